@@ -75,6 +75,8 @@ public:
     // A claimed entry's reward flies in; a pass made a track premium.
     void onRewardHandedOn(const RewardEntryList& rewards) override;
     void onTrackPassGranted(int32_t number) override;
+    // A delivery applied: the home screen hears of its unit.
+    void onDeliveryApplied(const Command& delivery) override;
 
 private:
     LogicListenerSlot& slot_;

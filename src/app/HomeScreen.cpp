@@ -17,6 +17,23 @@ HomeScreen::Maker& installedMaker() {
 
 HomeScreen::~HomeScreen() = default;
 
+DisplayObject* HomeScreen::findSideEntry(int order) const {
+    if (order < 0 || order >= 7) {
+        return nullptr;
+    }
+    std::unique_ptr<Sprite>& place = standInSides_[order];
+    if (place == nullptr) {
+        constexpr float kMargin = 48.0f;
+        float width = 0.0f;
+        float height = 0.0f;
+        PopupManager::usableScreen(width, height);
+        place = std::make_unique<Sprite>();
+        place->setPosition(width - kMargin, kMargin * 0.5f);
+        const_cast<HomeScreen*>(this)->addChild(place.get());
+    }
+    return place.get();
+}
+
 bool HomeScreen::selectedEntryIsNotKind12() const {
     const ProfileEntry* entry = selectedEntry();
     return entry == nullptr || entry->getId() != 12;

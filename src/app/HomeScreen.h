@@ -156,6 +156,23 @@ public:
         stepHighlight(screenDt);
     }
     virtual bool hasOpenSubPanel() const { return subPanelOpen; }
+    // Where a flying item of a kind lands on the screen, for the kinds that do not land on the side bar
+    // (null: none; the stand-in lands them on itself).
+    virtual DisplayObject* flyingTargetFor(int /*kind*/) { return this; }
+    // The side-bar entry of an order index 0 to 6: the clip of its place (null: none). The stand-in makes
+    // a bare place per order on first ask, at the screen's top right.
+    virtual DisplayObject* findSideEntry(int order) const;
+    // One delivery unit applied to the model: its kind, its first and second amounts, the amounts of its
+    // items, its data row and its record's two ints. The screen starts the flying items it stands for.
+    struct DeliveryUnit {
+        int32_t kind = -1;
+        int32_t amounts[2] = {0, 0};
+        std::vector<int32_t> itemAmounts;
+        const GameData* row = nullptr;
+        int32_t record[2] = {0, 0};
+    };
+    virtual void onDeliveryUnit(const DeliveryUnit& unit) { lastDeliveryKind = unit.kind; }
+    int32_t lastDeliveryKind = -1;
     bool subPanelOpen = false;
     int32_t updates = 0;
 
@@ -246,6 +263,7 @@ protected:
     }
 
 private:
+    mutable std::unique_ptr<Sprite> standInSides_[7];
     int32_t kind_ = 0;
     Sprite homeBar_; // leaves whichever parent holds it when the screen goes
     int32_t homeBarIndex_ = -1;

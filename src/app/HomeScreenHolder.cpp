@@ -1,4 +1,6 @@
 #include "app/HomeScreenHolder.h"
+
+#include "home/DeliveryCommand.h"
 #include "app/HomeShortcuts.h"
 #include "data/rows/Table03Data.h"
 #include "data/rows/DataTable09.h"
@@ -356,7 +358,7 @@ void HomeScreenHolder::enter() {
     PagedPopup::setModelViewHooks([this] { fadeInModelView(); }, nullptr);
     modelViewHookOwner() = this;
     landingHolder() = this;
-    FlyingItem::setCounterFinder([this](int kind) { return counterFor(kind); });
+    FlyingItem::setCounterFinder([this](int kind) { return flyingTargetFor(kind); });
     installHomePopupHooks(*this, home_);
     refreshTimer_ = 0.0f;
     checkTimer = 0.0f;
@@ -459,7 +461,6 @@ void HomeScreenHolder::leave() {
     if (PopupManager* popups = PopupManager::findInstance()) {
         popups->setScreenLayer(nullptr);
     }
-    flyingCounters.clear();
     homeScreen.reset();
     destroyLazyPanelB();
     SoundManager::instance().stopMusic();
@@ -999,22 +1000,52 @@ void HomeScreenHolder::refreshRowPanel(const GameData* row) {
     onModelChanged();
 }
 
-DisplayObject* HomeScreenHolder::counterFor(int kind) {
-    if (homeScreen == nullptr || kind < 0 || kind >= flying_item::kKindCount) {
+DisplayObject* HomeScreenHolder::flyingTargetFor(int kind) {
+    if (homeScreen == nullptr || kind < 1 || kind > 29 || kind == 9 || kind == 24 || kind == 28) {
         return nullptr;
     }
-    flyingCounters.resize(static_cast<size_t>(flying_item::kKindCount));
-    std::unique_ptr<Sprite>& counter = flyingCounters[static_cast<size_t>(kind)];
-    if (counter == nullptr) {
-        constexpr float kMargin = 48.0f;
-        float width = 0.0f;
-        float height = 0.0f;
-        PopupManager::usableScreen(width, height);
-        counter = std::make_unique<Sprite>();
-        counter->setPosition(width - kMargin, kMargin * 0.5f);
-        homeScreen->addChild(counter.get());
+    auto side = [this](int order) { return homeScreen->findSideEntry(order); };
+    switch (kind) {
+    case 1:
+    case 10:
+        return side(0);
+    case 2:
+        return side(1);
+    case 14:
+        return side(2);
+    case 20:
+        return side(3);
+    case 26:
+    case 27:
+        return side(5);
+    case 29:
+        return side(6);
+    case 22: {
+        // The character popup, while open, takes its item itself.
+        PopupManager* popups = PopupManager::findInstance();
+        Popup* character = popups != nullptr ? popups->findOpenPopupType27() : nullptr;
+        if (DisplayObject* target = character != nullptr ? character->flyingTarget() : nullptr) {
+            return target;
+        }
+        return side(2);
     }
-    return counter.get();
+    default:
+        return homeScreen->flyingTargetFor(kind);
+    }
+}
+
+void HomeScreenHolder::onDeliveryUnit(const Command& delivery) {
+    const auto* command = dynamic_cast<const DeliveryCommand*>(&delivery);
+    if (homeScreen == nullptr || command == nullptr) {
+        return;
+    }
+    // A delivery carries one amount and a row: its first amount and its one item (no second amount, no record).
+    HomeScreen::DeliveryUnit unit;
+    unit.kind = command->getDeliveryKind();
+    unit.amounts[0] = command->getAmount();
+    unit.itemAmounts = {command->getAmount()};
+    unit.row = command->getRowA();
+    homeScreen->onDeliveryUnit(unit);
 }
 
 void HomeScreenHolder::addFlyingItems(const void* source) {

@@ -243,6 +243,8 @@ public:
 
     // Events the home screen shows.
     void showAmountNotice(int32_t amount) override;
+    // A delivery's unit goes to the home screen (kind, amount, row); nothing outside the home.
+    void onDeliveryUnit(const Command& delivery) override;
     void showNoticePopup(int32_t kind, int32_t value) override;
     void closeTransientPopups(int32_t flags) override;
     void refreshTopPopupA(const void* object) override;
@@ -280,11 +282,12 @@ public:
         int32_t total() const { return scores + rowsAnnounced + cachedCounts + tierClaims + texts; }
     };
     DeliveryNotices deliveryNotices;
-    // Where the items of a flying kind land on the home screen: one marker per kind at the screen's top
-    // right (made on first use, gone with the home screen); flying items without a target of their own
-    // fly to it. Null outside the home or for a kind out of range.
-    DisplayObject* counterFor(int kind);
-    std::vector<std::unique_ptr<Sprite>> flyingCounters;
+    // Where the items of a flying kind land on the home screen (flying items without a target of their own
+    // fly to it): kinds 1 and 10 to the side-bar entry of order 0, 2 to order 1, 14 to order 2, 20 to
+    // order 3, 26 and 27 to order 5, 29 to order 6, 22 to the open character popup's target (else order
+    // 2); kinds 9, 24, 28 and those outside 1..29 nowhere; every other kind where the screen says. Null
+    // outside the home.
+    DisplayObject* flyingTargetFor(int kind);
 
     // The home's theme: the row of data table 41 the home model names (key 1) once the player is past the
     // first stage, else the default row; its music plays while the home is shown.

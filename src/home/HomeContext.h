@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "home/TimedRewardRecord.h"
 #include "core/LongId.h"
 #include "data/RewardEntry.h"
 #include "home/HomeEntry.h"
@@ -633,6 +634,8 @@ public:
     RowCounter& rowCounterFor(const GameData* row);
     FlagRows flagRows;
     int32_t spareInt = -1; // not on the wire
+    // The timed reward (null: none; not on the wire).
+    std::unique_ptr<TimedRewardRecord> timedReward;
 
 private:
     std::vector<ClaimedTriple> claimedTriples_;

@@ -99,7 +99,7 @@ private:
     std::vector<size_t> childrenOf(size_t index) const {
         std::vector<size_t> found;
         const ScreenChildName& parent = layout_.children[index];
-        if (parent.type != ScreenChildType::kPlace && parent.type != ScreenChildType::kClip) {
+        if (parent.type == ScreenChildType::kText) {
             return found;
         }
         for (size_t i = 0; i < layout_.children.size(); ++i) {
@@ -126,8 +126,17 @@ private:
         case ScreenChildType::kText:
             return kTextField;
         case ScreenChildType::kButton: {
+            // A button's own children (the spots its clip offers) follow its face and label.
             std::vector<ClipFileChild> parts = {{kButtonFace, "face"}, {kLabelField, sample_clips::kButtonLabel}};
-            return timeline(parts, child.labels, {});
+            std::vector<ClipFilePlacement> placements = {{0}, {1}};
+            int cell = 0;
+            for (size_t inner : childrenOf(index)) {
+                Matrix2x3 at;
+                at.tx = static_cast<float>(sideways * cell) * kStepX;
+                place(parts, placements, inner, define(inner, sideways), at);
+                cell += width(inner);
+            }
+            return timeline(parts, child.labels, placements);
         }
         case ScreenChildType::kClip:
         case ScreenChildType::kPlace: {
@@ -191,7 +200,7 @@ private:
         return timeline(children, {}, placements);
     }
 
-    uint16_t timeline(const std::vector<ClipFileChild>& children, const std::array<const char*, 4>& labels,
+    uint16_t timeline(const std::vector<ClipFileChild>& children, const ScreenChildLabels& labels,
                       std::vector<ClipFilePlacement> placements) {
         if (placements.empty()) {
             for (size_t i = 0; i < children.size(); ++i) {
@@ -407,7 +416,7 @@ private:
     }
 
     uint16_t frames(const std::vector<ClipFileChild>& children, std::vector<ClipFilePlacement> placements,
-                    const std::array<const char*, 4>& labels) {
+                    const ScreenChildLabels& labels) {
         if (placements.empty()) {
             for (size_t i = 0; i < children.size(); ++i) {
                 placements.push_back({static_cast<int16_t>(i)});

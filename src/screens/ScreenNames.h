@@ -18,6 +18,9 @@ enum class ScreenChildType : uint8_t {
     kPlace,  // a clip whose named children the screen replaces or fills
 };
 
+// A child's frame labels in frame order (null: none).
+using ScreenChildLabels = std::array<const char*, 8>;
+
 struct ScreenChildName {
     int role = 0;
     const char* name = nullptr;
@@ -25,7 +28,7 @@ struct ScreenChildName {
     int parent = -1; // the role of the clip holding it; -1: the layout part itself
     bool required = true;
     ScreenChildType type = ScreenChildType::kClip;
-    std::array<const char*, 4> labels{}; // frame labels in frame order (null: none)
+    ScreenChildLabels labels{};
 };
 
 struct ScreenLayoutNames {

@@ -115,6 +115,8 @@ public:
     // The home's hint while the popup is on top (held: new hints wait): true when the popup shows its own
     // hint, and the home's pointer then stays; the base shows none.
     virtual bool updateHomeHint(bool /*held*/, float /*dt*/) { return false; }
+    // Where a flying item that this popup takes lands on it (null: the popup takes none).
+    virtual DisplayObject* flyingTarget() { return nullptr; }
 
     // Buttons owned by the popup and shown as its children.
     Button* addCloseButton(std::unique_ptr<Button> button);

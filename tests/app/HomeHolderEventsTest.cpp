@@ -3,6 +3,9 @@
 // appear, and resource gains are shown at once or summed while a count runs.
 #include <gtest/gtest.h>
 
+#include "home/DeliveryCommand.h"
+#include "home/HomeLogic.h"
+
 #include <memory>
 #include <utility>
 #include <vector>
@@ -336,6 +339,15 @@ TEST(HomeHolderEventsSender, AConversionTellsTheGainWithItsFlag) {
     record.notify(ProgressChange::kChanged, 9, 0);
     EXPECT_EQ(gains, (std::vector<std::pair<int32_t, bool>>{{12, true}, {5, false}}));
     record.removeOwner(&slot);
+}
+
+// A delivery the home logic applies reaches the home screen as its unit (kind, first amount, row).
+TEST_F(HomeHolderEventsTest, AnAppliedDeliveryReachesTheHomeScreenAsItsUnit) {
+    DeliveryCommand delivery(80);
+    delivery.setAmount(3);
+    EXPECT_EQ(delivery.execute(const_cast<HomeLogic&>(home->mode->logic()), DeliveryCommand::kExecuteDeliveries, 0), 0);
+    ASSERT_NE(holder->homeScreen, nullptr);
+    EXPECT_EQ(holder->homeScreen->lastDeliveryKind, 80);
 }
 
 } // namespace

@@ -149,22 +149,52 @@ TEST_F(HomePressActionsTest, RewardNoticeFliesItsAmountAndLogsOnlyOnTheFirstPres
     }
 }
 
-TEST_F(HomePressActionsTest, TheEnteredHomeScreenHoldsTheCountersItemsFlyTo) {
-    // A home entered anew answers where items land (entered while the earlier one is still up, too).
+// A screen with a place per side-bar order and one spot of its own for every other kind.
+class TargetScreen final : public HomeScreen {
+public:
+    DisplayObject* flyingTargetFor(int /*kind*/) override { return &own; }
+    DisplayObject* findSideEntry(int order) const override {
+        return order >= 0 && order < 7 ? const_cast<Sprite*>(&sides[order]) : nullptr;
+    }
+    Sprite own;
+    Sprite sides[7];
+};
+
+TEST_F(HomePressActionsTest, TheEnteredHomeScreenTellsWhereEachKindLands) {
+    HomeScreen::setMaker([](HomeScreenHolder&) -> std::unique_ptr<HomeScreen> { return std::make_unique<TargetScreen>(); });
     home = std::make_unique<ReadyHome>(nullptr);
+    HomeScreen::setMaker(nullptr);
     HomeScreenHolder* holder = home->mode->controller();
     ASSERT_NE(holder, nullptr);
-    DisplayObject* landing = FlyingItem::findCounter(1);
-    ASSERT_NE(landing, nullptr);
-    EXPECT_EQ(landing, holder->counterFor(1));
-    EXPECT_NE(FlyingItem::findCounter(2), landing); // one per kind
-    EXPECT_EQ(holder->counterFor(-1), nullptr);
-    EXPECT_EQ(holder->counterFor(flying_item::kKindCount), nullptr);
+    auto* screen = dynamic_cast<TargetScreen*>(holder->homeScreen.get());
+    ASSERT_NE(screen, nullptr);
+    struct Case {
+        int kind;
+        int side; // -1: the screen's own spot; -2: nowhere
+    };
+    const Case cases[] = {{1, 0},  {10, 0}, {2, 1},   {14, 2},  {20, 3},  {26, 5},  {27, 5},  {29, 6}, {22, 2},
+                          {3, -1}, {19, -1}, {5, -1}, {0, -2},  {9, -2},  {24, -2}, {28, -2}, {30, -2}, {-1, -2}};
+    for (const Case& c : cases) {
+        const DisplayObject* expected = c.side >= 0 ? &screen->sides[c.side] : c.side == -1 ? &screen->own : nullptr;
+        EXPECT_EQ(holder->flyingTargetFor(c.kind), expected) << c.kind;
+        EXPECT_EQ(FlyingItem::findCounter(c.kind), expected) << c.kind;
+    }
+    // The character popup, while open, takes kind 22 itself.
+    class CharacterPopup final : public Popup {
+    public:
+        CharacterPopup() : Popup(PopupManager::kCharacterPopupKind) {}
+        DisplayObject* flyingTarget() override { return &spot; }
+        Sprite spot;
+    };
+    auto* character = show<CharacterPopup>();
+    EXPECT_EQ(holder->flyingTargetFor(22), &character->spot);
     auto* notice = show<RewardNoticePopup>(30, 4, home->mode.get());
     Button* take = notice->addAction(std::make_unique<Button>(), 0, nullptr);
     notice->onButtonPressed(*take);
     ASSERT_EQ(popups->flyingItemCount(), 1);
     EXPECT_TRUE(popups->flyingItemAt(0)->isPlaced());
+    popups->closeAll();
+    popups->update(1.0f);
     // Once the home is left nothing answers.
     home.reset();
     EXPECT_EQ(FlyingItem::findCounter(1), nullptr);

@@ -120,7 +120,7 @@ TEST_F(HomeLayoutScreenTest, ATapOnAButtonOpensThePopupOfItsKind) {
         int role;
         int kind;
     } cases[] = {{kHomePulsingButton, 25},   {kHomeMapButton, 62},           {kHomeEntryIndexButton, 75},
-                 {kHomeTimedRewardButton, 128}, {kHomeTrackButton, 142},     {kHomeCounterButton1, 38},
+                 {kHomeTrackButton, 142},     {kHomeCounterButton1, 38},
                  {kHomeCounterButton2, 8},   {kHomeCounterButton3, 6},       {kHomeCharactersButton, 39},
                  {kHomeEntryInfoButton, 41}, {kHomeConnectionButton, kConnectionPopupKind}, {kHomePlayerListButton, 37},
                  {kHomeRoomButton3, 32},     {kHomeEntrySwitchButton, 68},

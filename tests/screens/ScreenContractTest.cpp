@@ -159,9 +159,10 @@ TEST_F(ScreenContractTest, ALayoutThatLacksRequiredChildrenIsReportedForEach) {
     registerScreenClipFile(home.clipFile, makeSampleLayoutFile(reduced));
     std::unique_ptr<HomeLayoutScreen> screen;
     LoggedLines log;
-    // The play button, the place and the button it held (each as a missing child) and the place as a
-    // side-bar entry; the optional account button is not missed.
-    EXPECT_EQ(errorsDuring([&] { screen = std::make_unique<HomeLayoutScreen>(); }), 4);
+    // The play button, the place, the button it held and the button's four texts (each as a missing child)
+    // and the place as a side-bar entry; the optional account button is not missed.
+    EXPECT_EQ(errorsDuring([&] { screen = std::make_unique<HomeLayoutScreen>(); }), 8);
+    EXPECT_EQ(log.holding("lacks timed_step_text"), 1u);
     EXPECT_EQ(log.holding("lacks timed_reward_btn"), 1u);
     EXPECT_EQ(log.holding("lacks play_btn"), 1u);
     EXPECT_EQ(log.holding("lacks side_place_4"), 1u);

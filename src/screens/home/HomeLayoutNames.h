@@ -128,6 +128,30 @@ enum HomeRole : int {
     kHomeInviteAction,
     kHomeInviteName,
     kHomeInviteState,
+    // The group banner's content (under the banner clip).
+    kHomeBannerContent,
+    kHomeBannerVisible,
+    kHomeBannerTitle,
+    kHomeBannerTitleText,
+    kHomeBannerMemberLine,
+    kHomeBannerName,
+    kHomeBannerValue,
+    kHomeBannerIcon,
+    // Where flying items land: the currency button and panel, the reward target, the level bar's end and
+    // the track button's spot.
+    kHomeCurrencyButton,
+    kHomeCurrencyPanel,
+    kHomeCurrencyTarget,
+    kHomeRewardTarget,
+    kHomeLevelBar,
+    kHomeLevelBarEnd,
+    kHomeTrackTarget,
+    // The status widgets: the timed reward button's texts and the entry timer.
+    kHomeTimedStepText,
+    kHomeTimedLabelText,
+    kHomeTimedCountdownText,
+    kHomeTimedWaitText,
+    kHomeEntryTimerText,
     kHomeRoleCount
 };
 
@@ -160,6 +184,30 @@ inline constexpr const char kHomeBadgeOtherLabel[] = "other";
 const ScreenLayoutNames& homeLayoutNames();
 // The instance name of a home role ("" for none).
 const char* homeName(int role);
+
+// The group banner's labels: at rest, playing in, shown, pulsing, pulsed, playing out.
+inline constexpr const char kBannerIdle[] = "idle";
+inline constexpr const char kBannerShowStart[] = "show";
+inline constexpr const char kBannerShown[] = "shown";
+inline constexpr const char kBannerPulseStart[] = "pulse";
+inline constexpr const char kBannerPulsed[] = "pulsed";
+inline constexpr const char kBannerHideStart[] = "hide";
+// The banner content's labels (a group event of an open group entry, any other event, a member looking for
+// players, any other member) and its title's (by the event's team size n and second value c).
+inline constexpr const char kBannerEventEntry[] = "event_entry";
+inline constexpr const char kBannerEventOther[] = "event_other";
+inline constexpr const char kBannerMemberLooking[] = "looking";
+inline constexpr const char kBannerMemberPlain[] = "plain";
+inline constexpr const char kBannerTitleTeam[] = "team";
+inline constexpr const char kBannerTitlePairFull[] = "pair_full";
+inline constexpr const char kBannerTitlePair[] = "pair";
+inline constexpr const char kBannerTitleOneFull[] = "one_full";
+inline constexpr const char kBannerTitleOne[] = "one";
+inline constexpr const char kBannerTitleThree[] = "three";
+
+// The timed reward button's labels: its current step ready to claim, waiting for the next step.
+inline constexpr const char kTimedReadyLabel[] = "ready";
+inline constexpr const char kTimedWaitingLabel[] = "waiting";
 
 // The toggle area's label while it is hidden.
 inline constexpr char kToggleHiddenLabel[] = "hidden";

@@ -36,6 +36,7 @@
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HintPointer.h"
 #include "screens/home/FadingWidget.h"
+#include "screens/home/GroupBanner.h"
 #include "screens/home/HomeCharacterArea.h"
 #include "app/PlayerPopup.h"
 #include "data/rows/Table15Data.h"
@@ -90,7 +91,6 @@ bool holdsInstance(const Sprite& parent, const DisplayObject* child) {
 constexpr const char kPlayTextKey[] = "home.play";
 constexpr const char kSideButtonMissing[] = "the home side bar has no place or button %d (%s)";
 constexpr const char kRoomButton2TakenLabel[] = "taken";
-constexpr const char kBannerIdleLabel[] = "idle";
 // The press event of the sampled players: one parameter, the pressed button (the member buttons by place).
 constexpr const char kPressEventName[] = "home_button";
 constexpr const char kPressEventKey[] = "button";
@@ -212,8 +212,8 @@ HomeLayoutScreen::HomeLayoutScreen() {
             banner->setName(String(homeName(kHomeGroupBanner)));
             buttonList_.push_back(banner);
             bannerButton_ = banner;
-            if (MovieClip* face = banner->clip()) {
-                face->gotoAndStopAtLabel(kBannerIdleLabel);
+            if (MovieClip* face = banner->getOwnerClip()) {
+                face->gotoAndStopAtLabel(kBannerIdle);
             }
         }
     }
@@ -241,6 +241,9 @@ HomeLayoutScreen::HomeLayoutScreen() {
             clip->setVisible(false);
         }
     }
+    if (bannerButton_ != nullptr) {
+        banner_ = std::make_unique<GroupBanner>(bannerButton_, getBannerAnchor(false), getBannerAnchor(true));
+    }
     for (HomeRole text : {kHomeRoomCodeLabel, kHomeRoomCodeText}) {
         if (DisplayObject* field = part(kHomeRoomCodePart) != nullptr ? part(kHomeRoomCodePart)->getChildByName(homeName(text)) : nullptr) {
             field->setVisible(false);
@@ -262,6 +265,8 @@ HomeLayoutScreen::HomeLayoutScreen() {
         static_cast<GameButton*>(messageButton_)->setSound(Panel::buttonSound());
     }
     createTexts();
+    refreshEntryListButton();
+    refreshTimedRewardButton();
     // Whether this player's presses are sampled, once for the screen's life.
     if (const HomeMode* home = runningHomeMode()) {
         pressesSampled_ = isPressSampled(currentHomeModel(), home->playerId());
@@ -367,7 +372,19 @@ MovieClip* HomeLayoutScreen::holderOf(const ScreenChildName& child) const {
         return part(child.part);
     }
     const ScreenChildName* parent = homeLayoutNames().find(child.parent);
-    return parent != nullptr ? childClipOf(holderOf(*parent), parent->name) : nullptr;
+    if (parent == nullptr) {
+        return nullptr;
+    }
+    if (parent->role == kHomeBar && homeBarClip_ != nullptr) {
+        return homeBarClip_; // also while it is lifted out of its part
+    }
+    MovieClip* outer = holderOf(*parent);
+    if (MovieClip* clip = childClipOf(outer, parent->name)) {
+        return clip;
+    }
+    // A button's children (and those of a clip made into a button) stand in the clip the button shows.
+    const Button* button = findButtonIn(parent->name, outer);
+    return button != nullptr ? button->getOwnerClip() : nullptr;
 }
 
 int HomeLayoutScreen::reportMissingChildren() const {
@@ -907,6 +924,10 @@ bool HomeLayoutScreen::addHomeCommand(int type, int32_t value) {
         auto flag = std::make_unique<SetProgressFlag21Command>();
         flag->setBool(0, value != 0);
         command = std::move(flag);
+    } else if (type == 556) {
+        auto state = std::make_unique<SetProgressFlag25Command>();
+        state->setInt(0, value);
+        command = std::move(state);
     }
     return command != nullptr && home->addCommand(std::move(command));
 }
@@ -1470,6 +1491,7 @@ void HomeLayoutScreen::refreshAll() {
 void HomeLayoutScreen::update(float dt) {
     ++updates;
     computeHintStep();
+    syncTimedRewardState();
     stepHighlight(dt);
     // The entries the model turned off fall back to entry 1; the widgets that follow the entry.
     updateSelectedEntry();
@@ -1487,6 +1509,7 @@ void HomeLayoutScreen::update(float dt) {
     if (characters_ != nullptr) {
         characters_->update(dt);
     }
+    updateGroupBanner(dt);
     if (nameBadge_ != nullptr) {
         nameBadge_->refreshCount();
     }
@@ -1514,8 +1537,10 @@ void HomeLayoutScreen::update(float dt) {
         panelSet_->refreshTargetButton();
         panelSet_->updateTransition(dt);
     }
+    refreshEntryListButton();
     updateHalfSecondTimers(dt, locked);
     updateHintPointer(hintsHeld(), dt);
+    refreshTimedRewardTimer();
     // The notices asked for before this home: once, unless configuration value 28 marks them asked for.
     if (noticeRequested_) {
         noticeRequested_ = false;

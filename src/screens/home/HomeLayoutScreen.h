@@ -22,6 +22,7 @@ namespace ql {
 
 class Button;
 class FadingWidget;
+class GroupBanner;
 class HomeCharacterArea;
 class GameButton;
 class NameBadge;
@@ -38,6 +39,7 @@ class RoomView;
 class SoloPanel;
 class TabPage;
 class TextField;
+struct TimedRewardRecord;
 struct ScreenChildName;
 struct TouchEvent;
 
@@ -83,6 +85,55 @@ public:
     // The group banner's two anchors (hidden; the banner moves to the x of the one the flag picks).
     MovieClip* getBannerAnchor(bool second) const;
     Button* bannerButton() const { return bannerButton_; }
+    // Where flying items land (HomeLayoutScreenTargets.cpp): the side-bar entries by order index, the
+    // currency panel's target (its named child while that has a parent, else the panel), the reward target,
+    // and per kind the spot the holder does not take itself.
+    DisplayObject* findSideEntry(int order) const override;
+    DisplayObject* currencyTarget() const;
+    DisplayObject* rewardTarget() const;
+    DisplayObject* flyingTargetFor(int kind) override;
+    // The flying kinds of the deliveries: the currency, the second currency, the track.
+    static constexpr int kCurrencyFlyingKind = 14;
+    static constexpr int kSecondCurrencyFlyingKind = 13;
+    static constexpr int kTrackFlyingKind = 19;
+    // A delivery unit's flying items from the currency button, the reward target or the track; kind 68
+    // (record 17) keeps a value, kind 59 the pending track value.
+    void onDeliveryUnit(const DeliveryUnit& unit) override;
+    int32_t keptDeliveryValue() const { return keptDeliveryValue_; }
+    int32_t pendingTrackValue() const { return pendingTrackValue_; }
+    // The status widgets (HomeLayoutScreenStatus.cpp). The timed reward of the home context (null: none),
+    // the state its mirror, configuration value 25, holds (0 not started, 1 and 2 running, 3 all claimed,
+    // 4 expired) and the whole seconds since the home data came.
+    const TimedRewardRecord* timedReward() const;
+    int32_t timedRewardState() const;
+    static int64_t timedRewardElapsed();
+    // The mirror follows the record through command 556, added once per new state.
+    void syncTimedRewardState();
+    // The timed reward button: hidden without a record or once all are claimed or expired; the shown step
+    // (its number), ready with the current step's time left or waiting with the time to the next.
+    void refreshTimedRewardButton();
+    // Every frame: the button's texts, hidden once the unclaimed current step ran out.
+    void refreshTimedRewardTimer();
+    // Every half second: the entry timer's text by the selected entry and the room; the room action
+    // button locked while the room feature is out of reach.
+    void refreshEntryTimer();
+    void refreshLockedButton();
+    // The entry list button: shown while model value 10023 is 1, dimmed while the player is ready, the list
+    // is closed or the room has others, pending entries or a state.
+    void refreshEntryListButton();
+    // The named button's badge shows the count or the alert (none while locked); a missing button is
+    // reported (false).
+    bool setButtonBadge(const char* name, int32_t count, int32_t alert, bool locked);
+    // A clip of the name registry in the clip that holds it (null: missing).
+    MovieClip* findRoleClip(int role) const;
+    // A text field of the name registry in the clip that holds it (null: missing).
+    TextField* findPartText(int role) const;
+
+    // The group banner (screens/home/GroupBanner.h; null without a banner clip) and its frame: the subject
+    // of the group state's banner records while the entry panel shows and the held room has at most two
+    // members.
+    GroupBanner* groupBanner() const { return banner_.get(); }
+    void updateGroupBanner(float dt);
     const std::vector<Button*>& buttonList() const { return buttonList_; }
     const std::deque<SideBarEntry>& sideBar() const { return sideBar_; }
     const std::vector<const SideBarEntry*>& sortedSideBar() const { return sortedSideBar_; }
@@ -203,7 +254,6 @@ public:
     void requestRoomChoice(int slot);
     void refreshAllViews();
     void onCharacterItemChanged(const GameData* row, int value);
-    void refreshTimedRewardButton();
     void refreshTrackProgress();
     void refreshCharacterCard();
     void refreshEntryAndTeam();
@@ -265,6 +315,7 @@ private:
     void createMembers();
     void placeSideBar(bool altStart);
     void updateFade(float dt);
+    void showTimedRewardTexts(Button& button, const TimedRewardRecord& record);
     void dropFlightsUnderTopPopup();
     // The per-frame steps of the selected entry: entries the model turned off fall back to entry 1, and the
     // widgets that follow the entry.
@@ -326,6 +377,7 @@ private:
     std::array<Button*, 3> memberInfoButtons_{}; // centre, left, right
     std::array<Button*, 3> slotButtons_{};
     Button* bannerButton_ = nullptr; // owned by its layout part
+    std::unique_ptr<GroupBanner> banner_;
     std::unique_ptr<HomePanelSet> panelSet_;
     std::unique_ptr<SelectedEntryPanel> selectedEntry_;
     std::unique_ptr<HintPointer> hintPointer_;
@@ -372,6 +424,13 @@ private:
     int32_t pendingSecondAmount_ = 0;
     float entryTimer_ = 0.0f;
     int32_t lastRequestSent_ = 0;
+    int32_t keptDeliveryValue_ = 0;
+    int32_t sentTimedState_ = -1; // the timed reward state last asked for while the mirror stood at seen
+    int32_t seenTimedState_ = -1;
+    const Button* lockedButton_ = nullptr; // the room action's lock as last set
+    bool lockedShown_ = false;
+    int32_t lockedLevel_ = 0;
+    int32_t pendingTrackValue_ = 0;
 };
 
 // Makes the client's holders show this screen.

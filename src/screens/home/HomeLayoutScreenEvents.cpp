@@ -114,10 +114,6 @@ void HomeLayoutScreen::onCharacterItemChanged(const GameData* /*row*/, int /*val
     ++hookCalls_[static_cast<size_t>(kCharacterItemHook)];
 }
 
-void HomeLayoutScreen::refreshTimedRewardButton() {
-    ++hookCalls_[static_cast<size_t>(kTimedRewardHook)];
-}
-
 void HomeLayoutScreen::refreshTrackProgress() {
     ++hookCalls_[static_cast<size_t>(kTrackProgressHook)];
 }

@@ -223,7 +223,8 @@ void HomeLayoutScreen::updateHalfSecondTimers(float dt, bool locked) {
     entryTimer_ -= dt;
     if (entryTimer_ < 0.0f) {
         entryTimer_ = kHalfSecond;
-        ++hookCalls_[static_cast<size_t>(kEntryTimerHook)];
+        refreshEntryTimer();
+        refreshLockedButton();
     }
 }
 

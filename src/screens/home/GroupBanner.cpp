@@ -1,0 +1,218 @@
+#include "screens/home/GroupBanner.h"
+
+#include "app/GroupBannerRecords.h"
+#include "core/LocalizedText.h"
+#include "screens/home/HomeLayoutNames.h"
+#include "screens/home/HomeTexts.h"
+#include "screens/home/RoomSettingsChoice.h"
+#include "ui/Button.h"
+#include "ui/KeptText.h"
+#include "ui/MovieClip.h"
+#include "ui/TextField.h"
+
+namespace ql {
+
+namespace {
+
+constexpr const char kTeamTitleKey[] = "home.banner.team";
+
+bool isGroupEntry(int32_t id) { return id == GroupBanner::kGroupEntryA || id == GroupBanner::kGroupEntryB; }
+
+MovieClip* childClip(const MovieClip* clip, int role) {
+    return clip != nullptr ? clip->findMovieClip(homeName(role)) : nullptr;
+}
+
+TextField* childText(const MovieClip* clip, int role) {
+    return clip != nullptr ? clip->findTextField(homeName(role)) : nullptr;
+}
+
+void stopAt(MovieClip* clip, const char* label) {
+    if (clip != nullptr && clip->getFrameIndexByLabel(label) >= 0) {
+        clip->gotoAndStopAtLabel(label);
+    }
+}
+
+void setText(TextField* field, const String& text) {
+    if (field != nullptr) {
+        field->setText(text);
+    }
+}
+
+void showIf(DisplayObject* object, bool shown) {
+    if (object != nullptr) {
+        object->setVisible(shown);
+    }
+}
+
+} // namespace
+
+GroupBanner::GroupBanner(Button* button, MovieClip* anchorA, MovieClip* anchorB)
+    : button_(button), clip_(button != nullptr ? button->getOwnerClip() : nullptr), anchors_{anchorA, anchorB} {}
+
+GroupBanner::~GroupBanner() = default;
+
+bool GroupBanner::at(const char* label) const {
+    if (clip_ == nullptr) {
+        return false;
+    }
+    const int frame = clip_->getFrameIndexByLabel(label);
+    return frame >= 0 && clip_->getCurrentFrame() == frame;
+}
+
+void GroupBanner::play(const char* from, const char* to) {
+    if (clip_ != nullptr) {
+        clip_->playLabelRange(from, to, false);
+    }
+}
+
+void GroupBanner::update(float dt, GroupBannerRecords& records, const Scene& scene) {
+    time_ += dt;
+    const GroupBannerMember* member = records.member.get();
+    const GroupBannerEvent* event = records.event.get();
+    const bool eligible = scene.entryButtonShown && scene.roomMembers <= 2;
+    if (!eligible || (member == nullptr && event == nullptr)) {
+        hide();
+    } else {
+        bool chooseMember = false;
+        if (member != nullptr) {
+            chooseMember = scene.roomMembers >= 2 || scene.roomPending > 0 || event == nullptr || event->kind == 1 ||
+                           event->isFull() || event->entriesPass ||
+                           (records.freePlaces && !isGroupEntry(event->entryId) && member->looking && member->count > 0);
+        }
+        if (chooseMember) {
+            if (shownMember_ != nullptr && *shownMember_ == member->playerId && !records.memberNew) {
+                keep();
+            } else {
+                show(records, true);
+            }
+        } else if (shownEvent_ != nullptr && *shownEvent_ == event->hostId && !records.eventNew) {
+            keep();
+        } else {
+            show(records, false);
+        }
+    }
+    place(records, scene);
+}
+
+void GroupBanner::hide() {
+    if (at(kBannerShown) || at(kBannerPulsed)) {
+        play(kBannerHideStart, kBannerIdle);
+        shownMember_.reset();
+        shownEvent_.reset();
+    }
+}
+
+void GroupBanner::show(GroupBannerRecords& records, bool member) {
+    if (!at(kBannerIdle)) {
+        // A shown card plays out first; one still playing finishes, and the new content comes at idle.
+        if (at(kBannerShown) || at(kBannerPulsed)) {
+            play(kBannerHideStart, kBannerIdle);
+        }
+        return;
+    }
+    play(kBannerShowStart, kBannerShown);
+    shownMember_.reset();
+    shownEvent_.reset();
+    records.memberNew = false;
+    records.eventNew = false;
+    if (member) {
+        fillMember(*records.member, records.freePlaces);
+    } else {
+        fillEvent(*records.event);
+    }
+    time_ = 0.0f;
+    nextPulse_ = randomInRange(kFirstPulseMin, kFirstPulseMax);
+    ++shows_;
+}
+
+void GroupBanner::keep() {
+    if (time_ > nextPulse_) {
+        play(kBannerPulseStart, kBannerPulsed);
+        time_ = 0.0f;
+        nextPulse_ = randomInRange(kPulseMin, kPulseMax);
+        ++pulses_;
+    }
+}
+
+void GroupBanner::place(const GroupBannerRecords& records, const Scene& scene) {
+    MovieClip* content = childClip(clip_, kHomeBannerContent);
+    if (MovieClip* visibility = childClip(content, kHomeBannerVisible)) {
+        if (shownMember_ != nullptr && records.member != nullptr) {
+            visibility->setVisible(records.member->visible);
+        } else if (shownEvent_ != nullptr && records.event != nullptr) {
+            visibility->setVisible(records.event->visible != 0);
+        }
+    }
+    if (button_ == nullptr) {
+        return;
+    }
+    const bool second = scene.leftPlaceEmpty && !scene.inviteSlot0Shown;
+    if (const MovieClip* anchor = anchors_[second ? 1 : 0]) {
+        button_->setX(anchor->getX());
+    }
+    button_->setVisible(scene.rightPlaceEmpty);
+}
+
+void GroupBanner::setNameLine(const String& text) {
+    MovieClip* content = childClip(clip_, kHomeBannerContent);
+    TextField* field = childText(content, kHomeBannerMemberLine);
+    if (field == nullptr) {
+        return;
+    }
+    if (nameLine_ == nullptr || &nameLine_->field() != field) {
+        nameLine_ = std::make_unique<KeptText>(*field);
+    }
+    nameLine_->setText(text);
+}
+
+void GroupBanner::fillEvent(const GroupBannerEvent& event) {
+    shownEvent_ = std::make_unique<LongId>(event.hostId);
+    const int32_t n = event.teamSize;
+    const int32_t c = event.secondValue;
+    MovieClip* content = childClip(clip_, kHomeBannerContent);
+    stopAt(content, isGroupEntry(event.entryId) && event.entriesPass ? kBannerEventEntry : kBannerEventOther);
+    showIf(childClip(content, kHomeBannerVisible), event.visible != 0);
+    MovieClip* title = childClip(content, kHomeBannerTitle);
+    auto memberName = [&event](size_t i) { return i < event.memberNames.size() ? event.memberNames[i] : String(); };
+    if (event.kind == 1) {
+        stopAt(title, kBannerTitleTeam);
+        setText(childText(title, kHomeBannerTitleText), localizedWithValues(kTeamTitleKey, "{0}/{1}", {n, c}));
+    } else if (n == 2) {
+        stopAt(title, c == 2 ? kBannerTitlePairFull : kBannerTitlePair);
+    } else if (n == 1) {
+        stopAt(title, c == 1 ? kBannerTitleOneFull : kBannerTitleOne);
+        setNameLine(memberName(0));
+    } else if (n >= 3) {
+        stopAt(title, kBannerTitleThree);
+        setNameLine(String::format("%s, %s", memberName(0).c_str(), memberName(1).c_str()));
+    } else {
+        setNameLine(String());
+    }
+    // The entry's icon: 14 and 15 share a marker and hide the icon clip, 17 and 18 show theirs; entry 7
+    // hides it, any other shows it at its first frame.
+    MovieClip* icon = childClip(content, kHomeBannerIcon);
+    const int32_t id = event.entryId;
+    if (id == 14 || id == 15) {
+        showIf(icon, false);
+    } else if (id == 17 || id == 18) {
+        showIf(icon, true);
+    } else if (icon != nullptr) {
+        icon->gotoAndStop(id == 7 ? 1 : 0);
+        icon->setVisible(id != 7);
+    }
+}
+
+void GroupBanner::fillMember(const GroupBannerMember& member, bool freePlaces) {
+    shownMember_ = std::make_unique<LongId>(member.playerId);
+    MovieClip* content = childClip(clip_, kHomeBannerContent);
+    const bool looking = member.looking && member.count > 0 && member.second && freePlaces;
+    stopAt(content, looking ? kBannerMemberLooking : kBannerMemberPlain);
+    if (looking) {
+        setText(childText(content, kHomeBannerValue), String::format("%d", member.value));
+    }
+    showIf(childClip(content, kHomeBannerVisible), member.visible);
+    setNameLine(member.name);
+    setText(childText(content, kHomeBannerName), member.name);
+}
+
+} // namespace ql

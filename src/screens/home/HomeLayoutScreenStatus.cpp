@@ -1,0 +1,216 @@
+// The home screen's status widgets: the timed reward button and the state mirror of configuration value
+// 25, the entry timer, the room action's lock, the entry list button and the buttons' badges.
+#include "screens/home/HomeLayoutScreen.h"
+
+#include <cmath>
+
+#include "app/HomeMode.h"
+#include "app/HomeShortcuts.h"
+#include "app/HomeUiContext.h"
+#include "app/SystemAlerts.h"
+#include "app/TeamRoom.h"
+#include "core/Log.h"
+#include "core/LocalizedText.h"
+#include "core/Time.h"
+#include "home/HomeContext.h"
+#include "home/HomeModel.h"
+#include "net/MessageManager.h"
+#include "screens/cards/EntryBrowserPopup.h"
+#include "screens/home/HomeBadges.h"
+#include "screens/home/HomeButtonRules.h"
+#include "screens/home/HomeLayoutNames.h"
+#include "screens/home/HomeTexts.h"
+#include "ui/Button.h"
+#include "ui/MovieClip.h"
+#include "ui/TextField.h"
+
+namespace ql {
+
+namespace {
+
+constexpr int32_t kTimedStateConfigId = 25;
+constexpr int kTimedStateCommand = 556;
+constexpr int32_t kRoomFeatureLevelValue = 91;
+constexpr int32_t kEntryListSwitchValue = 10023;
+constexpr const char kBadgeChildName[] = "badge";
+
+TextField* buttonText(const Button* button, int role) {
+    MovieClip* clip = button != nullptr ? button->getOwnerClip() : nullptr;
+    return clip != nullptr ? clip->findTextField(homeName(role)) : nullptr;
+}
+
+void setText(TextField* field, const String& text, bool shown = true) {
+    if (field != nullptr) {
+        field->setText(text);
+        field->setVisible(shown);
+    }
+}
+
+} // namespace
+
+const TimedRewardRecord* HomeLayoutScreen::timedReward() const {
+    const HomeMode* home = runningHomeMode();
+    const HomeContext* context = home != nullptr ? home->context() : nullptr;
+    return context != nullptr ? context->timedReward.get() : nullptr;
+}
+
+int32_t HomeLayoutScreen::timedRewardState() const {
+    const HomeMode* home = runningHomeMode();
+    return homeConfigValue(home != nullptr ? &home->logic() : nullptr, kTimedStateConfigId);
+}
+
+int64_t HomeLayoutScreen::timedRewardElapsed() {
+    const MessageManager* messages = MessageManager::global();
+    const int64_t start = messages != nullptr ? messages->homeTimestamps[1] : 0;
+    if (start == 0) {
+        return 0;
+    }
+    return static_cast<int64_t>(std::floor(elapsedMilliseconds(start, getTimeTicks()) / 1000.0));
+}
+
+void HomeLayoutScreen::syncTimedRewardState() {
+    const int32_t r = timedRewardState();
+    const TimedRewardRecord* record = timedReward();
+    int32_t state = r;
+    if (record != nullptr) {
+        if (r == 0) {
+            state = 1;
+        } else if (r == 1 || r == 2) {
+            if (record->claimedCount >= record->lastStep) {
+                state = 3;
+            } else if (record->currentUnclaimed() && record->secondsLeft(timedRewardElapsed()) < 1) {
+                state = 4;
+            }
+        }
+    } else if (r == 1 || r == 2) {
+        state = 4;
+    }
+    // The mirror changes only through the command, which the home applies later: one command per new state
+    // while the mirror stands where it stood.
+    if (r != seenTimedState_) {
+        seenTimedState_ = r;
+        sentTimedState_ = -1;
+    }
+    if (state != r && state != sentTimedState_ && addHomeCommand(kTimedStateCommand, state)) {
+        sentTimedState_ = state;
+    }
+}
+
+void HomeLayoutScreen::refreshTimedRewardButton() {
+    ++hookCalls_[static_cast<size_t>(kTimedRewardHook)];
+    Button* button = findRoleButton(kHomeTimedRewardButton);
+    if (button == nullptr) {
+        return;
+    }
+    const TimedRewardRecord* record = timedReward();
+    const int32_t r = timedRewardState();
+    if (record == nullptr || r == 3 || r == 4) {
+        button->setVisible(false);
+        return;
+    }
+    button->setVisible(true);
+    showTimedRewardTexts(*button, *record);
+}
+
+void HomeLayoutScreen::refreshTimedRewardTimer() {
+    Button* button = findRoleButton(kHomeTimedRewardButton);
+    if (button == nullptr) {
+        return;
+    }
+    const TimedRewardRecord* record = timedReward();
+    if (record == nullptr || (record->currentUnclaimed() && record->secondsLeft(timedRewardElapsed()) <= 0)) {
+        button->setVisible(false);
+        return;
+    }
+    showTimedRewardTexts(*button, *record);
+}
+
+void HomeLayoutScreen::showTimedRewardTexts(Button& button, const TimedRewardRecord& record) {
+    const int32_t step = record.shownStep();
+    setText(buttonText(&button, kHomeTimedStepText), localizedWithValues("home.timed.step", "Step {0}", {step + 1}));
+    const int left = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(record.secondsLeft(timedRewardElapsed()), INT32_MAX)));
+    MovieClip* clip = button.getOwnerClip();
+    const bool ready = record.currentUnclaimed();
+    if (clip != nullptr) {
+        clip->gotoAndStopAtLabel(ready ? kTimedReadyLabel : kTimedWaitingLabel);
+    }
+    if (ready) {
+        setText(buttonText(&button, kHomeTimedLabelText), localizedTextOr("home.timed.ready", "Claim"));
+        setText(buttonText(&button, kHomeTimedCountdownText), formatTimeSpan(left));
+    } else {
+        setText(buttonText(&button, kHomeTimedWaitText), formatTimeSpan(left));
+    }
+}
+
+void HomeLayoutScreen::refreshEntryTimer() {
+    ++hookCalls_[static_cast<size_t>(kEntryTimerHook)];
+    TextField* timer = findPartText(kHomeEntryTimerText);
+    if (timer == nullptr) {
+        return;
+    }
+    timer->setVisible(false);
+    const ProfileEntry* entry = selectedEntry();
+    const int32_t id = entry != nullptr ? entry->getId() : -1;
+    const HomeUiContext* context = HomeUiContext::findInstance();
+    const TeamRoom* room = context != nullptr ? context->teamRoom.get() : nullptr;
+    const int members = room != nullptr ? static_cast<int>(room->members.size()) : 0;
+    // The context keeps no schedule records, so the scheduled entries show the texts of their rooms only.
+    if (id == 14 && members > 1) {
+        setText(timer, localizedTextOr("home.entry_timer.14", "Waiting for the team"));
+    } else if (id == 15 && (room == nullptr || members != 3)) {
+        setText(timer, localizedTextOr("home.entry_timer.15", "Three players needed"));
+    }
+}
+
+void HomeLayoutScreen::refreshLockedButton() {
+    auto* button = static_cast<GameButton*>(findRoleButton(kHomeRoomActionButton));
+    if (button == nullptr) {
+        return;
+    }
+    const HomeModel* model = currentHomeModel();
+    const int32_t level = model != nullptr ? model->getValueOrDefault(kRoomFeatureLevelValue) : 0;
+    const bool locked = !roomFeatureReachable(EntryBrowserHome::fromRunningHome());
+    // Set again only when it changes: the text is made anew each time.
+    if (button != lockedButton_ || locked != lockedShown_ || level != lockedLevel_) {
+        lockedButton_ = button;
+        lockedShown_ = locked;
+        lockedLevel_ = level;
+        button->setLocked(locked, localizedWithValues("home.room_locked", "Unlocks at level {0}", {level}));
+    }
+}
+
+void HomeLayoutScreen::refreshEntryListButton() {
+    Button* button = findRoleButton(kHomeEntryListButton);
+    if (button == nullptr) {
+        return;
+    }
+    const HomeModel* model = currentHomeModel();
+    const HomeUiContext* context = HomeUiContext::findInstance();
+    const TeamRoom* room = context != nullptr ? context->teamRoom.get() : nullptr;
+    const HomeMode* home = runningHomeMode();
+    const TeamRoom::Member* own = home != nullptr ? findOwnRoomMember(room, home->playerId()) : nullptr;
+    const bool busyRoom = room != nullptr && (room->members.size() > 1 || !room->invites.empty() || room->kind != 0);
+    const bool dimmed = (own != nullptr && own->isReady) || !canOpenEntryList(EntryBrowserHome::fromRunningHome()) || busyRoom;
+    button->setDimmed(dimmed, true);
+    button->setVisible(model != nullptr && model->getValueOrDefault(kEntryListSwitchValue) == 1);
+}
+
+bool HomeLayoutScreen::setButtonBadge(const char* name, int32_t count, int32_t alert, bool locked) {
+    Button* button = findButton(name);
+    if (button == nullptr) {
+        reportError(String::format("no home button \"%s\" for a badge", name != nullptr ? name : ""));
+        return false;
+    }
+    MovieClip* clip = button->getOwnerClip();
+    MovieClip* badge = clip != nullptr ? clip->findMovieClip(kBadgeChildName) : nullptr;
+    showCountBadge(badge, locked ? 0 : count, locked ? 0 : alert);
+    return true;
+}
+
+TextField* HomeLayoutScreen::findPartText(int role) const {
+    const ScreenChildName* child = homeLayoutNames().find(role);
+    MovieClip* holder = child != nullptr ? holderOf(*child) : nullptr;
+    return holder != nullptr ? holder->findTextField(homeName(role)) : nullptr;
+}
+
+} // namespace ql

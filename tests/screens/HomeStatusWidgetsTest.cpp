@@ -1,0 +1,493 @@
+// The home screen's status widgets, group banner and flying-item targets in the running home: the timed
+// reward button and its state mirror, the banner's plays between subjects, where each flying kind lands
+// and the flights a delivery starts.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "AppFixtures.h"
+#include "CurrentHome.h"
+#include "ReadyHome.h"
+#include "StageTaps.h"
+#include "TestPopupManager.h"
+#include "TestSupport.h"
+#include "app/ClientSession.h"
+#include "app/GameInstance.h"
+#include "app/GroupBannerRecords.h"
+#include "app/HomeMode.h"
+#include "app/HomeScreenHolder.h"
+#include "app/HomeUiContext.h"
+#include "app/ModeManager.h"
+#include "app/TeamRoom.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTables.h"
+#include "files/VirtualFileSystem.h"
+#include "home/HomeContext.h"
+#include "home/HomeLogic.h"
+#include "home/HomeSettings.h"
+#include "home/TimedRewardRecord.h"
+#include "home/WellKnownRows.h"
+#include "render/BatchRenderer.h"
+#include "render/device/null/NullContext.h"
+#include "screens/home/GroupBanner.h"
+#include "screens/home/HomeBadges.h"
+#include "screens/home/HomeLayoutNames.h"
+#include "screens/home/HomeLayoutScreen.h"
+#include "ui/Button.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+#include "ui/FlyingItem.h"
+#include "ui/MovieClip.h"
+#include "ui/Popup.h"
+#include "ui/PopupKinds.h"
+#include "ui/PopupManager.h"
+#include "ui/Stage.h"
+#include "ui/TextField.h"
+#include "ui/TouchDispatcher.h"
+
+namespace ql {
+namespace {
+
+const LongId kStatusPlayer(1, 100000);
+
+class StatusProbePopup final : public Popup {
+public:
+    explicit StatusProbePopup(int kind) : Popup(kind) {}
+    DisplayObject* flyingTarget() override { return &spot; }
+    void refresh() override { ++refreshes; }
+    Sprite spot;
+    int refreshes = 0;
+};
+
+class HomeStatusWidgetsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { registerAllDataClasses(); }
+    static void TearDownTestSuite() { DataTables::unloadAll(); }
+
+    void SetUp() override {
+        VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+        if (DataTables::getTable(41) == nullptr) {
+            ASSERT_TRUE(loadDataSet(String(test::sourcePath("content").c_str()), 0).ready);
+        }
+        game.start(nullptr);
+        setMainStage(&stage);
+        stage.setViewport(1024, 576);
+        PopupManager::createInstance();
+        popups = PopupManager::findInstance();
+        touches.addReceiver(&stage);
+        installHomeLayoutScreen();
+        GroupBannerRecords::instance().clear();
+        home = &test::enterCurrentHome(session, modes, kStatusPlayer);
+        HomeScreenHolder* holder = home->controller();
+        ASSERT_NE(holder, nullptr);
+        if (holder->homeScreen == nullptr) {
+            holder->enter();
+        }
+        screen = static_cast<HomeLayoutScreen*>(holder->homeScreen.get());
+        settings = home->logic().getHomeContext()->getLinkedContext();
+        ASSERT_NE(settings, nullptr);
+    }
+    void TearDown() override {
+        GroupBannerRecords::instance().clear();
+        HomeUiContext::getInstance().teamRoom.reset();
+        touches.removeReceiver(&stage);
+        HomeScreen::setMaker(nullptr);
+        modes.reset();
+        setModeManager(game.modeManager());
+        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
+        PopupManager::destroyInstance();
+        setMainStage(nullptr);
+    }
+    void frame(float dt = 0.016f) {
+        popups->update(dt);
+        screen->update(dt);
+        renderer.beginFrame(1024, 576);
+        stage.drawFrame(renderer, 1024, 576, dt);
+        renderer.endFrame();
+    }
+    void setConfig(int32_t id, int32_t value) {
+        for (ConfigValue& entry : settings->configValues) {
+            if (entry.id == id) {
+                entry.value = value;
+                return;
+            }
+        }
+        settings->configValues.push_back(ConfigValue{id, value});
+    }
+    HomeContext& context() { return *home->logic().getHomeContext(); }
+    Button& button(int role) {
+        Button* found = screen->findRoleButton(role);
+        EXPECT_NE(found, nullptr) << homeName(role);
+        return found != nullptr ? *found : *screen->buttonList().front();
+    }
+    std::vector<int32_t> sentStates() {
+        std::vector<int32_t> states;
+        for (const auto& [state, unused] : test::pendingCommandInts(*home, 556)) {
+            states.push_back(state);
+        }
+        return states;
+    }
+
+    GameInstance game;
+    Stage stage;
+    std::shared_ptr<ql3dContext> device = createNullContext();
+    BatchRenderer renderer{device};
+    TouchDispatcher touches;
+    ClientSession session{ConnectionSettings{}, ClientVersion{}};
+    std::unique_ptr<ModeManager> modes;
+    HomeMode* home = nullptr;
+    HomeLayoutScreen* screen = nullptr;
+    HomeSettings* settings = nullptr;
+    PopupManager* popups = nullptr;
+};
+
+std::unique_ptr<TimedRewardRecord> timedReward(int32_t current, int32_t claimed, int32_t last, int32_t seconds) {
+    auto record = std::make_unique<TimedRewardRecord>();
+    record->currentStep = current;
+    record->claimedCount = claimed;
+    record->lastStep = last;
+    for (int32_t i = 0; i <= last; ++i) {
+        record->steps.push_back({seconds, nullptr});
+    }
+    return record;
+}
+
+// The mirror of configuration value 25 follows the record through command 556, once per new state: it is
+// not asked for again while the home has not applied it yet.
+TEST_F(HomeStatusWidgetsTest, TheTimedRewardStateGoesOutOncePerNewState) {
+    const struct {
+        const char* what;
+        bool record;
+        int32_t current, claimed, last, seconds;
+        int32_t state;
+        std::vector<int32_t> sent;
+    } cases[] = {
+        {"not started", true, 1, 0, 3, 600, 0, {1}},
+        {"running", true, 1, 0, 3, 600, 1, {}},
+        {"all claimed", true, 3, 3, 3, 600, 2, {3}},
+        {"expired unclaimed", true, 1, 0, 3, 0, 1, {4}},
+        {"record gone", false, 0, 0, 0, 0, 2, {4}},
+        {"no record, not started", false, 0, 0, 0, 0, 0, {}},
+        {"expired stays", true, 1, 0, 3, 0, 4, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const_cast<HomeLogic&>(home->logic()).getCommandManager().clear();
+        context().timedReward = c.record ? timedReward(c.current, c.claimed, c.last, c.seconds) : nullptr;
+        setConfig(25, c.state);
+        frame();
+        frame();
+        EXPECT_EQ(sentStates(), c.sent);
+    }
+}
+
+// The button shows step s + 1: the current step while it is unclaimed (ready, with its time left), the
+// next one once it is claimed (waiting), never past the last; it hides once all are claimed or expired,
+// and a tap on the shown button opens the timed reward popup.
+TEST_F(HomeStatusWidgetsTest, TheTimedRewardButtonShowsItsStepAndOpensItsPopup) {
+    if (!PopupKindRegistry::instance().isRegistered(128)) {
+        PopupKindRegistry::instance().registerKind<StatusProbePopup>(128, String("status_probe_128"),
+                                                               [](int k) { return std::make_unique<StatusProbePopup>(k); });
+    }
+    Button& timed = button(kHomeTimedRewardButton);
+    const struct {
+        int32_t current, claimed, last, state;
+        bool shown;
+        const char* step;
+        const char* label;
+    } cases[] = {
+        {2, 1, 4, 1, true, "Step 3", kTimedReadyLabel},
+        {2, 2, 4, 1, true, "Step 4", kTimedWaitingLabel},
+        {4, 4, 4, 1, true, "Step 5", kTimedWaitingLabel},
+        {2, 1, 4, 3, false, nullptr, nullptr},
+        {2, 1, 4, 4, false, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.current << "/" << c.claimed << " state " << c.state);
+        context().timedReward = timedReward(c.current, c.claimed, c.last, 3600);
+        setConfig(25, c.state);
+        screen->refreshTimedRewardButton();
+        EXPECT_EQ(timed.isVisible(), c.shown);
+        if (!c.shown) {
+            continue;
+        }
+        const TextField* step = timed.getOwnerClip()->findTextField(homeName(kHomeTimedStepText));
+        ASSERT_NE(step, nullptr);
+        EXPECT_EQ(step->getText(), String(c.step));
+        EXPECT_EQ(timed.getOwnerClip()->getCurrentFrame(), timed.getOwnerClip()->getFrameIndexByLabel(c.label));
+    }
+    // An unclaimed current step whose time ran out hides the button on the next frame.
+    context().timedReward = timedReward(2, 1, 4, 0);
+    setConfig(25, 1);
+    screen->refreshTimedRewardButton();
+    frame();
+    EXPECT_FALSE(timed.isVisible());
+    // Shown again with time left, a tap opens the popup.
+    context().timedReward = timedReward(2, 1, 4, 3600);
+    screen->refreshTimedRewardButton();
+    frame();
+    ASSERT_TRUE(timed.isVisible());
+    test::tapStageCentre(touches, timed);
+    ASSERT_NE(popups->getTopPopup(), nullptr);
+    EXPECT_EQ(popups->getTopPopup()->getKind(), 128);
+}
+
+// The banner: a member turns up and the card plays in with it; a new subject while shown first plays out
+// to idle and only then in with the new content; a room of three members plays it out and keeps it hidden;
+// the first pulse comes 2.5 to 4 seconds after the show; an occupied right place hides the button while
+// the banner's state goes on.
+TEST_F(HomeStatusWidgetsTest, TheGroupBannerPlaysOutBeforeItShowsANewSubject) {
+    GroupBanner* banner = screen->groupBanner();
+    ASSERT_NE(banner, nullptr);
+    MovieClip* clip = screen->bannerButton()->getOwnerClip();
+    ASSERT_NE(clip, nullptr);
+    auto at = [clip](const char* label) { return clip->getCurrentFrame() == clip->getFrameIndexByLabel(label); };
+    auto settle = [this] {
+        for (int i = 0; i < 30; ++i) {
+            frame(0.05f);
+        }
+    };
+    GroupBannerRecords& records = GroupBannerRecords::instance();
+    auto member = std::make_unique<GroupBannerMember>();
+    member->playerId = LongId(7, 70);
+    member->name = String("Ada");
+    records.member = std::move(member);
+    records.memberNew = true;
+    frame();
+    ASSERT_NE(banner->shownMember(), nullptr);
+    EXPECT_EQ(*banner->shownMember(), LongId(7, 70));
+    EXPECT_FALSE(records.memberNew) << "the show takes the new-subject flag";
+    EXPECT_GE(banner->nextPulse(), GroupBanner::kFirstPulseMin);
+    EXPECT_LE(banner->nextPulse(), GroupBanner::kFirstPulseMax);
+    const TextField* name = clip->findMovieClip(homeName(kHomeBannerContent))->findTextField(homeName(kHomeBannerName));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->getText(), String("Ada"));
+    settle();
+    EXPECT_TRUE(at(kBannerShown) || at(kBannerPulsed));
+    EXPECT_EQ(banner->shows(), 1);
+
+    // A new member: out first (the content stays Ada's), then in with the new one.
+    records.member->playerId = LongId(8, 80);
+    records.member->name = String("Bo");
+    records.memberNew = true;
+    frame();
+    EXPECT_EQ(banner->shows(), 1);
+    EXPECT_EQ(name->getText(), String("Ada")) << "never changed in the middle of an animation";
+    settle();
+    EXPECT_EQ(banner->shows(), 2);
+    EXPECT_EQ(*banner->shownMember(), LongId(8, 80));
+    EXPECT_EQ(name->getText(), String("Bo"));
+
+    // Pulses while the subject stays: the first within 4 seconds of the show, the next 3 to 4.5 later.
+    const int pulses = banner->pulses();
+    for (int i = 0; i < 100 && banner->pulses() == pulses; ++i) {
+        frame(0.05f);
+    }
+    EXPECT_EQ(banner->pulses(), pulses + 1);
+    EXPECT_GE(banner->nextPulse(), GroupBanner::kPulseMin);
+    EXPECT_LE(banner->nextPulse(), GroupBanner::kPulseMax);
+
+    // A room of three: out, and hidden from then on.
+    auto room = std::make_unique<TeamRoom>();
+    room->members.resize(3);
+    HomeUiContext::getInstance().teamRoom = std::move(room);
+    settle();
+    EXPECT_TRUE(at(kBannerIdle));
+    EXPECT_EQ(banner->shownMember(), nullptr);
+    EXPECT_EQ(banner->shows(), 2);
+    HomeUiContext::getInstance().teamRoom.reset();
+    settle();
+    EXPECT_EQ(banner->shows(), 3) << "back with the room gone";
+    EXPECT_TRUE(screen->bannerButton()->isVisible());
+}
+
+// The choice between the member and the group event: the event shows unless the member wins by the room,
+// the event's kind or fullness, the entries test or a member looking for players with free places.
+TEST_F(HomeStatusWidgetsTest, TheGroupBannerChoosesTheMemberOrTheGroupEvent) {
+    GroupBanner* banner = screen->groupBanner();
+    ASSERT_NE(banner, nullptr);
+    const struct {
+        const char* what;
+        int32_t kind, capacity, entryId;
+        int members;
+        bool entriesPass, freePlaces, looking;
+        bool member;
+    } cases[] = {
+        {"an open event", 0, 4, 3, 2, false, false, false, false},
+        {"kind 1", 1, 4, 3, 2, false, false, false, true},
+        {"full", 0, 2, 3, 2, false, false, false, true},
+        {"entries test", 0, 4, 3, 2, true, false, false, true},
+        {"looking with free places", 0, 4, 3, 2, false, true, true, true},
+        {"looking, group entry", 0, 4, 16, 2, false, true, true, false},
+        {"looking, no free places", 0, 4, 3, 2, false, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GroupBannerRecords& records = GroupBannerRecords::instance();
+        records.clear();
+        auto member = std::make_unique<GroupBannerMember>();
+        member->playerId = LongId(7, 70);
+        member->looking = c.looking;
+        member->count = 1;
+        records.member = std::move(member);
+        auto event = std::make_unique<GroupBannerEvent>();
+        event->hostId = LongId(9, 90);
+        event->kind = c.kind;
+        event->capacity = c.capacity;
+        event->entryId = c.entryId;
+        event->memberNames.assign(static_cast<size_t>(c.members), String("m"));
+        event->entriesPass = c.entriesPass;
+        records.event = std::move(event);
+        records.freePlaces = c.freePlaces;
+        for (int i = 0; i < 40; ++i) {
+            frame(0.05f);
+        }
+        EXPECT_EQ(banner->shownMember() != nullptr, c.member);
+        EXPECT_EQ(banner->shownEvent() != nullptr, !c.member);
+    }
+}
+
+// Where each kind lands on the screen, and what the open popups take over.
+TEST_F(HomeStatusWidgetsTest, EachFlyingKindLandsOnItsSpot) {
+    HomeScreenHolder* holder = home->controller();
+    DisplayObject* currency = screen->currencyTarget();
+    DisplayObject* reward = screen->rewardTarget();
+    ASSERT_NE(currency, nullptr);
+    ASSERT_NE(reward, nullptr);
+    EXPECT_EQ(currency, screen->findRoleClip(kHomeCurrencyPanel)->findMovieClip(homeName(kHomeCurrencyTarget)))
+        << "the panel's child while it has a parent";
+    DisplayObject* side4 = screen->findSideEntry(4);
+    ASSERT_NE(side4, nullptr);
+    const struct {
+        int kind;
+        DisplayObject* target;
+    } cases[] = {{1, screen->findSideEntry(0)},  {2, screen->findSideEntry(1)}, {14, screen->findSideEntry(2)},
+                 {20, screen->findSideEntry(3)}, {27, screen->findSideEntry(5)}, {29, screen->findSideEntry(6)},
+                 {3, currency},                  {13, currency},                {17, currency},
+                 {18, currency},                 {19, side4},                   {21, reward},
+                 {23, reward},                   {25, reward},                  {16, button(kHomeCharactersButton).getOwnerClip()},
+                 {9, nullptr},                   {24, nullptr},                 {30, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(holder->flyingTargetFor(c.kind), c.target);
+    }
+    EXPECT_NE(screen->flyingTargetFor(5), nullptr) << "the level bar's end";
+    EXPECT_NE(screen->flyingTargetFor(15), nullptr) << "the track button's spot";
+    side4->setVisible(false);
+    EXPECT_EQ(holder->flyingTargetFor(19), reward) << "a hidden side entry gives way to the reward target";
+    side4->setVisible(true);
+    // Open popups take their kinds: 22 the character popup, 18 the row list, 23 the track.
+    for (int kind : {27, 75, 103}) {
+        ASSERT_TRUE(popups->showPopup(std::make_unique<StatusProbePopup>(kind), false, true));
+    }
+    EXPECT_EQ(holder->flyingTargetFor(22), &static_cast<StatusProbePopup*>(popups->findPopupByType(27))->spot);
+    EXPECT_EQ(holder->flyingTargetFor(18), &static_cast<StatusProbePopup*>(popups->findPopupByType(75))->spot);
+    EXPECT_EQ(holder->flyingTargetFor(23), &static_cast<StatusProbePopup*>(popups->findPopupByType(103))->spot);
+}
+
+// The flying items a delivery unit starts.
+TEST_F(HomeStatusWidgetsTest, ADeliveryUnitStartsTheFlightsOfItsKind) {
+    struct Flight {
+        int kind;
+        int amount;
+        bool operator==(const Flight&) const = default;
+    };
+    const struct {
+        const char* what;
+        int32_t kind;
+        int32_t first, second;
+        std::vector<int32_t> items;
+        std::vector<Flight> flights;
+    } cases[] = {
+        {"78 without a first amount", 78, 0, 3, {}, {{13, 3}}},
+        {"78 with both", 78, 5, 2, {}, {{14, 5}, {13, 2}}},
+        {"79 sums its items", 79, 0, 0, {2, 3, 4}, {{14, 9}}},
+        {"77 sums its amounts", 77, 4, 6, {}, {{14, 10}}},
+        {"80", 80, 7, 0, {}, {{14, 7}}},
+        {"61 below 1", 61, 0, 0, {}, {}},
+        {"61", 61, 2, 0, {}, {{19, 2}}},
+        {"an unknown kind", 12, 5, 5, {5}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        popups->removeFlyingItems(-1);
+        HomeScreen::DeliveryUnit unit;
+        unit.kind = c.kind;
+        unit.amounts[0] = c.first;
+        unit.amounts[1] = c.second;
+        unit.itemAmounts = c.items;
+        screen->onDeliveryUnit(unit);
+        std::vector<Flight> flights;
+        for (int i = 0; i < popups->flyingItemCount(); ++i) {
+            flights.push_back({popups->flyingItemAt(i)->getKind(), popups->flyingItemAt(i)->pendingCount()});
+        }
+        EXPECT_EQ(flights, c.flights);
+    }
+    // 59 keeps the pending track value (never below 0); 68 keeps the record's value when its first int is 17.
+    HomeScreen::DeliveryUnit track;
+    track.kind = 59;
+    track.amounts[0] = 6;
+    screen->onDeliveryUnit(track);
+    EXPECT_EQ(screen->pendingTrackValue(), 6);
+    track.amounts[0] = -3;
+    screen->onDeliveryUnit(track);
+    EXPECT_EQ(screen->pendingTrackValue(), 0);
+    HomeScreen::DeliveryUnit record;
+    record.kind = 68;
+    record.record[0] = 16;
+    record.record[1] = 44;
+    screen->onDeliveryUnit(record);
+    EXPECT_EQ(screen->keptDeliveryValue(), 0);
+    record.record[0] = 17;
+    screen->onDeliveryUnit(record);
+    EXPECT_EQ(screen->keptDeliveryValue(), 44);
+}
+
+// A badge clip: a frame per label, each with the number field.
+std::shared_ptr<ClipFile> badgeFile() {
+    ClipFileWriter w;
+    w.addTextField(10, String(), {-20, -10, 20, 10});
+    const char* labels[] = {kBadgeCountLabel, kBadgeAlertLabel, kBadgeAlertCountLabel};
+    std::vector<ClipFileFrame> frames(3);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        frames[i].placements = {{0}};
+        frames[i].label = String(labels[i]);
+    }
+    w.addTimelineFrames(30, {{10, kBadgeNumberText}}, frames);
+    w.addExport("badge", 30);
+    const auto bytes = w.write();
+    return ClipFile::fromBytes(bytes.data(), bytes.size(), String("badge.qc"));
+}
+
+// A count badge: the alert wins over the count, -1 is the bare alert, nothing above 0 hides it.
+TEST(HomeBadgesTest, ACountBadgeShowsTheAlertOrTheCount) {
+    const struct {
+        int32_t count, alert;
+        bool visible;
+        const char* label;
+        const char* number;
+    } cases[] = {
+        {3, 0, true, kBadgeCountLabel, "3"},   {3, 2, true, kBadgeAlertCountLabel, "2"},
+        {0, 0, false, kBadgeCountLabel, "0"},  {0, -1, true, kBadgeAlertLabel, nullptr},
+        {-4, 0, false, kBadgeCountLabel, "-4"},
+    };
+    const std::shared_ptr<ClipFile> file = badgeFile();
+    ASSERT_NE(file, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << "/" << c.alert);
+        std::unique_ptr<MovieClip> badge = file->instantiateExport("badge");
+        ASSERT_NE(badge, nullptr);
+        showCountBadge(badge.get(), c.count, c.alert);
+        EXPECT_EQ(badge->isVisible(), c.visible);
+        EXPECT_EQ(badge->getCurrentFrame(), badge->getFrameIndexByLabel(c.label));
+        if (c.number != nullptr) {
+            EXPECT_EQ(badge->findTextField(kBadgeNumberText)->getText(), String(c.number));
+        }
+    }
+    showCountBadge(nullptr, 1, 1); // nothing to show on
+}
+
+} // namespace
+} // namespace ql
