@@ -135,7 +135,7 @@ TEST_F(GroupStateMembershipTest, GroupDataDecidesJoiningAndLeaving) {
     for (const Step& step : steps) {
         deliver(state, 24399, [&step](FieldRecord& f) { groupData(f, step.groupLow); });
         EXPECT_EQ(members(state), step.members) << step.what;
-        EXPECT_EQ(state.streamEntries().size(), step.stream) << step.what;
+        EXPECT_EQ(list->items.size(), step.stream) << step.what;
         EXPECT_EQ(list->readCount, step.readCount) << step.what;
         EXPECT_FALSE(pages->isClosing() || pages->isClosed()) << step.what;
     }
@@ -147,7 +147,7 @@ TEST_F(GroupStateMembershipTest, GroupDataDecidesJoiningAndLeaving) {
     EXPECT_TRUE(state.isOwnGroup(LongId(8, 2)));
     EXPECT_TRUE(pages->isClosing() || pages->isClosed()) << "joining closes the paged popup";
     EXPECT_EQ(list->readCount, 0) << "joining starts the list again";
-    EXPECT_EQ(state.streamEntries().size(), 1u) << "joining keeps the stream";
+    EXPECT_EQ(list->items.size(), 1u) << "joining keeps the stream";
     EXPECT_EQ(members(state), "none") << "the members come with the own group's details";
 }
 
