@@ -269,6 +269,7 @@ int GroupState::handleMessage(MessagePtr& message) {
         return 1;
     }
     case kSearchedListType:
+        offerGroupListToPages(*message);
         searched_ = catalogue->takePayload();
         searchFoundNone_ = searched_->at("entries").records.empty();
         return 1;
@@ -424,12 +425,20 @@ int GroupState::handleMessage(MessagePtr& message) {
         return 1;
     }
     default: // the recommended groups: shown, and kept with the time of the answer
+        offerGroupListToPages(*message);
         keptRecommended_ = catalogue->takePayload();
         keptRecommendedAt_ = now();
         shownRecommended_ = std::make_unique<FieldRecord>(*keptRecommended_);
         requestPending_ = false;
         return 1;
     }
+}
+
+bool GroupState::offerGroupListToPages(const Message& message) {
+    // The open paged popup's pages hear a group list first; the state keeps its copy either way, from
+    // which the group search shows it.
+    PagedPopup* pages = findPagedPopup();
+    return pages != nullptr && pages->handleMessage(message) == 2;
 }
 
 const FieldRecord* GroupState::memberUpdate(const LongId& member) const {

@@ -457,6 +457,8 @@ public:
 
 private:
     void onOwnGroup(CatalogueMessage& message);
+    // Offers a group list (24304, 24310) to the open paged popup's pages; true when one took it.
+    bool offerGroupListToPages(const Message& message);
     void onGroupDetails(CatalogueMessage& message);
     bool sendBattleJoin(std::unique_ptr<CatalogueMessage, MessageDeleter> message);
     bool requestPending_ = false;

@@ -314,6 +314,22 @@ TEST_F(GroupStateMembershipTest, AnotherGroupsDetailsGoToThePages) {
     EXPECT_EQ(members(state), "1");
 }
 
+// The group lists (24304 recommended, 24310 searched) are offered to the open paged popup's pages first;
+// the group state keeps them all the same.
+TEST_F(GroupStateMembershipTest, GroupListsGoToThePagesFirst) {
+    GroupState state;
+    for (const int32_t takes : {0, 24304}) {
+        offered_.clear();
+        openPages(takes);
+        EXPECT_EQ(deliver(state, 24304, [](FieldRecord&) {}), 1) << takes;
+        EXPECT_EQ(deliver(state, 24310, [](FieldRecord& f) { f.at("entries").present = true; }), 1) << takes;
+        EXPECT_EQ(offered_, (std::vector<int32_t>{24304, 24310})) << takes;
+        EXPECT_NE(state.shownRecommended(), nullptr) << takes;
+        EXPECT_NE(state.searchedGroups(), nullptr) << takes;
+        PopupManager::destroyInstance();
+    }
+}
+
 // The ranking list (24403): with a paged popup open its pages hear codes 1 and 2 first, and one that takes
 // the list ends it there; any other code, or a list no page takes, builds the ranking panel as before.
 TEST_F(GroupStateMembershipTest, RankingListsOfCodesOneAndTwoGoToThePagesFirst) {
