@@ -4,6 +4,7 @@
 
 #include "app/ClientEventSenders.h"
 #include "app/LoadingState.h"
+#include "app/PlayerStatusCache.h"
 #include "app/PurchaseManager.h"
 #include "core/Log.h"
 #include "net/CatalogueMessage.h"
@@ -48,6 +49,13 @@ bool gDeveloperBuild = DebugOptions::kDeveloperSwitch;
 void DebugOptions::setDeveloperBuild(bool enabled) { gDeveloperBuild = enabled; }
 
 bool DebugOptions::developerBuild() { return gDeveloperBuild; }
+
+DebugOptions::DebugOptions() {
+    reset();
+    if (findPlayerStatusCache() == nullptr) {
+        playerStatusCache();
+    }
+}
 
 DebugOptions* getDebugOptions() { return holder().get(); }
 

@@ -28,7 +28,8 @@ public:
     static bool developerBuild();
     static constexpr int32_t kPurchasePopupKind = 32;
 
-    DebugOptions() { reset(); }
+    // Also makes the player status cache when there is none (the group state feeds it every 24113).
+    DebugOptions();
     virtual ~DebugOptions() = default;
 
     bool enabled() const { return enabled_; }

@@ -36,6 +36,8 @@
 #include "app/EventTracker.h"
 #include "core/MtRandom.h"
 #include "app/DebugOptions.h"
+#include "app/PlayerStatusCache.h"
+#include "app/GroupState.h"
 #include "app/FriendList.h"
 #include "app/ProfileListState.h"
 #include "app/GameCenterFriends.h"
@@ -187,6 +189,7 @@ GameInstance::~GameInstance() {
     }
     destroyModeManager();
     HomeUiContext::deleteInstance();
+    GroupState::deleteInstance(); // the screens that read it went with the modes
     if (started_) {
         destroyKakaoBridge();
         destroyLineBridge();
@@ -215,6 +218,7 @@ GameInstance::~GameInstance() {
     AccountInfo::destroy();
     LocalNotificationList::destroy();
     destroyDebugOptions();
+    destroyPlayerStatusCache();
     resetSupportService();
     deleteGroupedMessageList();
     SoundManager::instance().stopAll();
@@ -572,6 +576,15 @@ void GameInstance::restartGame() {
     dismissSystemAlert();
     session_->prepareRestart();
     destroyModeManager();
+    // The new connection starts from an empty group record and forgets the players' statuses (the cache
+    // itself stays while the developer options do, as they made it).
+    GroupState::deleteInstance();
+    if (findPlayerStatusCache() != nullptr) {
+        destroyPlayerStatusCache();
+        if (getDebugOptions() != nullptr) {
+            playerStatusCache();
+        }
+    }
     session_->reconnect();
     DataTables::unloadAll();
     createModeManager();

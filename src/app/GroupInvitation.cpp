@@ -30,7 +30,7 @@ void groupInvitationText(const char* key) {
 } // namespace
 
 bool isGroupActionOpen(const GroupState& group, const HomeMode* home) {
-    return group.record() != nullptr || groupInvitationStanding(home) >= 2;
+    return group.isInGroup() || groupInvitationStanding(home) >= 2;
 }
 
 InvitationAnswer handleGroupInvitation(const LongId& inviter, const String& text) {
@@ -40,7 +40,7 @@ InvitationAnswer handleGroupInvitation(const LongId& inviter, const String& text
         return InvitationAnswer::kRefused;
     }
     GroupState& group = GroupState::getInstance();
-    if (group.record() != nullptr) {
+    if (group.isInGroup()) {
         if (group.getGroupId() == inviter) {
             groupInvitationText(kInviteSameText);
             return InvitationAnswer::kSameGroup;

@@ -157,7 +157,9 @@ std::unique_ptr<GroupInfoRecord> GroupInfoRecord::clone() const {
     encode(scratch);
     scratch.rewindForReading();
     auto copy = std::make_unique<GroupInfoRecord>();
-    copy->decode(scratch);
+    if (!copy->decode(scratch)) {
+        return nullptr;
+    }
     return copy;
 }
 

@@ -147,7 +147,8 @@ public:
     // Reads a whole record; false (record emptied, stream failed) when the bytes run out or a count or
     // text does not fit in them.
     bool decode(ByteStream& stream);
-    // A deep copy made by writing the record to a scratch stream and reading it back.
+    // A deep copy made by writing the record to a scratch stream and reading it back; null when the
+    // written bytes cannot be read back (a text or a member list past what a record may hold).
     std::unique_ptr<GroupInfoRecord> clone() const;
     // Entry, text and members let go.
     void destroy();

@@ -12,7 +12,12 @@
 #include "app/LazyPanel.h"
 #include "app/PlayerStatusCache.h"
 #include "app/ModeManager.h"
+#include "app/SocialList.h"
+#include "core/Calendar.h"
 #include "core/Log.h"
+#include "core/Time.h"
+#include "data/rows/DataTable09.h"
+#include "home/HomeClock.h"
 #include "data/GameData.h"
 #include "data/rows/CellRowsGroup1.h"
 #include "home/HomeModel.h"
@@ -170,10 +175,20 @@ GroupTextHolder::GroupTextHolder() { text_ = String(); }
 
 GroupTextHolder::~GroupTextHolder() { text_ = String(); }
 
+namespace {
+std::unique_ptr<GroupState> gGroupState;
+} // namespace
+
 GroupState& GroupState::getInstance() {
-    static GroupState state;
-    return state;
+    if (gGroupState == nullptr) {
+        gGroupState = std::make_unique<GroupState>();
+    }
+    return *gGroupState;
 }
+
+void GroupState::deleteInstance() { gGroupState.reset(); }
+
+GroupState* GroupState::findInstance() { return gGroupState.get(); }
 
 GroupState::GroupState()
     : ownedArrays{std::make_unique<Array<void*>>(), std::make_unique<Array<void*>>()} {
@@ -209,8 +224,14 @@ int GroupState::handleMessage(MessagePtr& message) {
             return 0;
         }
         {
-            const FieldValue& text = catalogue->fields().at("text");
-            cachedText_.fill(text.present ? &text.text : nullptr, now(), kCachedTextSeconds);
+            FieldValue& text = catalogue->fields().at("text");
+            if (text.present) {
+                setSharePayload(text.text);
+                text.text = String();
+                text.present = false;
+            } else {
+                cachedText_.fill(nullptr, homeSeconds(), 0);
+            }
         }
         return 1;
     case kTallyPageAnswerType:
@@ -240,14 +261,15 @@ int GroupState::handleMessage(MessagePtr& message) {
         const FieldRecord* status = optional(catalogue->fields(), "status");
         kept = status != nullptr ? std::make_unique<FieldRecord>(*status) : nullptr;
         if (type == kTallyStatusType) {
-            tallyStatusTime_ = now();
+            memberRecordTime_ = ticks();
         } else {
-            groupStatusTimeMs_ = now() * 1000;
+            secondRecordTime_ = ticks();
             ++viewRevision_; // the status view shows the new status
         }
         return 1;
     }
     case kSearchedListType:
+        offerGroupListToPages(*message);
         searched_ = catalogue->takePayload();
         searchFoundNone_ = searched_->at("entries").records.empty();
         return 1;
@@ -368,46 +390,55 @@ int GroupState::handleMessage(MessagePtr& message) {
     }
     case kStreamListType:
     case kStreamEntryType: {
-        FieldRecord& fields = catalogue->fields();
-        std::vector<FieldRecord> incoming;
-        if (type == kStreamListType) {
-            incoming = std::move(fields.at("entries").records);
-        } else {
-            incoming.push_back(fields.record("entry"));
+        // The entries go to the first lazy panel's stream list; without that panel they stay in the
+        // message and go with it.
+        LazyPanel* panel = getLazyPanelA();
+        LazyStreamList* list = panel != nullptr ? panel->getTeamPart() : nullptr;
+        if (list == nullptr) {
+            debugLog("group stream: no stream list to take the entries");
+            return 1;
         }
-        for (FieldRecord& entry : incoming) {
-            const int32_t kind = entry.polyType();
-            if (streamMode_ == 1 && (kind == 2 || kind == 8)) {
-                continue; // dropped while the list shows its first mode
+        FieldRecord& fields = catalogue->fields();
+        if (type == kStreamListType) {
+            FieldValue& entries = fields.at("entries");
+            for (FieldRecord& entry : entries.records) {
+                list->addItem(std::move(entry));
             }
-            stream_.push_back(std::move(entry));
-            streamRemoved_.push_back(false);
+            entries.records.clear();
+            entries.present = false;
+        } else {
+            FieldValue& entry = fields.at("entry");
+            if (!entry.records.empty()) {
+                list->addItem(std::move(entry.records.front()));
+                entry.records.clear();
+            }
         }
         ++viewRevision_;
         return 1;
     }
     case kStreamEntryRemovedType: {
-        const LongId id = catalogue->fields().at("entryId").id;
-        bool found = false;
-        for (size_t i = 0; i < stream_.size(); ++i) {
-            if (stream_[i].record("base").at("firstId").id == id) {
-                streamRemoved_[i] = true;
-                found = true;
-            }
+        LazyPanel* panel = getLazyPanelA();
+        if (LazyStreamList* list = panel != nullptr ? panel->getTeamPart() : nullptr) {
+            list->removeItem(catalogue->fields().at("entryId").id);
+            ++viewRevision_;
         }
-        if (!found) {
-            debugLog(String::format("group stream: no entry %d-%d to remove", id.high, id.low));
-        }
-        ++viewRevision_;
         return 1;
     }
     default: // the recommended groups: shown, and kept with the time of the answer
+        offerGroupListToPages(*message);
         keptRecommended_ = catalogue->takePayload();
         keptRecommendedAt_ = now();
         shownRecommended_ = std::make_unique<FieldRecord>(*keptRecommended_);
         requestPending_ = false;
         return 1;
     }
+}
+
+bool GroupState::offerGroupListToPages(const Message& message) {
+    // The open paged popup's pages hear a group list first; the state keeps its copy either way, from
+    // which the group search shows it.
+    PagedPopup* pages = findPagedPopup();
+    return pages != nullptr && pages->handleMessage(message) == 2;
 }
 
 const FieldRecord* GroupState::memberUpdate(const LongId& member) const {
@@ -417,10 +448,6 @@ const FieldRecord* GroupState::memberUpdate(const LongId& member) const {
         }
     }
     return nullptr;
-}
-
-int32_t GroupState::streamEntryCount() const {
-    return static_cast<int32_t>(std::count(streamRemoved_.begin(), streamRemoved_.end(), false));
 }
 
 int32_t GroupState::tallyStageId() const {
@@ -680,7 +707,7 @@ void GroupState::onOwnGroup(CatalogueMessage& message) {
     ownGroup_ = message.takePayload();
     ownGroupValue_ = static_cast<int32_t>(ownGroup_->number("value"));
     statusValue_ = ownGroupValue_;
-    ownGroupAt_ = now();
+    groupMessageTime_ = ticks();
     const bool hasGroup = namesAGroup(ownGroup_.get());
     const bool left = hadMessage && hadGroup && !hasGroup;
     const bool joined = hadMessage && !hadGroup && hasGroup;
@@ -690,14 +717,13 @@ void GroupState::onOwnGroup(CatalogueMessage& message) {
         }
     }
     ++viewRevision_; // the group views rebuild
-    if (left) {
-        // The group's stream goes with the group; the first lazy panel starts its list again.
-        stream_.clear();
-        streamRemoved_.clear();
-    }
     if (left || joined) {
+        // The group's stream goes with the group (left); the first lazy panel's list starts again.
         LazyPanel* panel = getLazyPanelA();
         if (LazyStreamList* list = panel != nullptr ? panel->getTeamPart() : nullptr) {
+            if (left) {
+                list->clear();
+            }
             list->reset();
         }
     }
@@ -802,7 +828,7 @@ void GroupState::putPendingEntry(FieldRecord presence) {
     const FieldValue& team = presence.at("status");
     teamFromContact_.push_back(team.present && !team.records.empty());
     events_.push_back(std::move(presence));
-    eventsAddedAt_.push_back(now());
+    eventsAddedAt_.push_back(wallSeconds());
     ++eventsAdded_;
     ++pendingCount_;
 }
@@ -835,10 +861,8 @@ bool GroupState::removePendingEntry(const LongId& id) {
 }
 
 LongId GroupState::getGroupId() const {
-    if (const FieldRecord* entry = getGroupRecord()) {
-        return entry->at("id").id;
-    }
-    return record_ != nullptr ? record_->id : LongId();
+    const FieldRecord* entry = getGroupRecord();
+    return entry != nullptr ? entry->at("id").id : LongId();
 }
 
 const FieldRecord* GroupState::getGroupRecord() const {
@@ -867,6 +891,20 @@ bool GroupState::isListed(const LongId& id) const {
     }
     return false;
 }
+
+void GroupState::setSharePayload(const String& text) {
+    DataTable09* settings = DataTable09::getRegistered();
+    const int64_t validity = settings != nullptr
+                                 ? settings->getIntSetting(String(kShareValiditySetting), static_cast<int32_t>(kCachedTextSeconds))
+                                 : kCachedTextSeconds;
+    cachedText_.fill(&text, homeSeconds(), validity);
+}
+
+int64_t GroupState::homeSeconds() const { return homeClock_ ? homeClock_() : currentAdjustedCount(); }
+
+int64_t GroupState::ticks() const { return tickSource_ ? tickSource_() : getTimeTicks(); }
+
+int64_t GroupState::wallSeconds() const { return wallClock_ ? wallClock_() : currentTimeSeconds(); }
 
 int64_t GroupState::now() const {
     if (clock_) {

@@ -32,6 +32,8 @@ namespace ql {
 
 class CatalogueMessage;
 class GameData;
+class SocialEntry;
+class SocialTeam;
 
 class FieldRecord;
 
@@ -183,8 +185,9 @@ inline constexpr int32_t kOfferAnswerType = 14321;
 inline constexpr int32_t kChangedTextType = 14324;
 inline constexpr int32_t kCachedTextRequestType = 10309;
 inline constexpr int32_t kCachedTextAnswerType = 23302;
-// How long the group's cached text is kept after its answer.
+// How long the group's share text may be used after its answer: table 9's setting, else this default.
 inline constexpr int64_t kCachedTextSeconds = 300;
+inline constexpr const char kShareValiditySetting[] = "GROUP_SHARE_VALIDITY_SECONDS";
 // The recommended groups are asked for again once the kept list is this old.
 inline constexpr int64_t kRecommendedListSeconds = 60;
 // The roster field of a member's presence state (1 online, 0 offline, ...), and the field of a group update
@@ -219,7 +222,12 @@ public:
 
 class GroupState {
 public:
+    // The process's group state, made on first use; deleteInstance lets it go (the game instance's end and
+    // its connection restart), so the next getInstance starts from an empty record.
     static GroupState& getInstance();
+    static void deleteInstance();
+    // The instance when one was made (null before and after deleteInstance).
+    static GroupState* findInstance();
     GroupState();
     ~GroupState();
 
@@ -235,10 +243,9 @@ public:
     bool isRequestPending() const { return requestPending_; }
     // The tally status of the last 22161 (null before one, or when it had none).
     const FieldRecord* tallyStatus() const { return tallyStatus_.get(); }
-    // When the last 22161 arrived (the state's clock; 0 before one).
-    int64_t tallyStatusTime() const { return tallyStatusTime_; }
-    // When the last group status (22165) came, in milliseconds of the group state's clock (0 before one).
-    int64_t groupStatusTimeMs() const { return groupStatusTimeMs_; }
+    // When the last 22161 and the last group status (22165) arrived, in monotonic ticks (0 before one).
+    int64_t memberRecordTime() const { return memberRecordTime_; }
+    int64_t secondRecordTime() const { return secondRecordTime_; }
     // The group status of the last 22165 (null before one, or when it had none).
     const FieldRecord* groupStatus() const { return groupStatus_.get(); }
     // The stage id of the kept tally status's stage (0 without one).
@@ -293,10 +300,23 @@ public:
     // A screen's text with its settings (14324: the text and `value1`, the other settings at their
     // defaults), sent only when the text differs from the last one sent; false when nothing was sent.
     bool sendChangedText(const String& text, int32_t value1);
-    // The group's cached text: asked for (10309) only when none is kept or it expired; 23302 with code 1
-    // keeps its text for kCachedTextSeconds. False when the kept text is fresh or nothing went out.
-    bool requestCachedText() { return cachedText_.request(group_requests::kCachedTextRequestType, now()); }
+    // The group-link share text: asked for (10309) only when none is kept or it expired; 23302 with code 1
+    // keeps its text (setSharePayload). Both run on the home-logic clock (homeSeconds). False when the
+    // kept text is fresh or nothing went out.
+    bool requestCachedText() { return cachedText_.request(group_requests::kCachedTextRequestType, homeSeconds()); }
     const CachedText& cachedText() const { return cachedText_; }
+    // Keeps the share text until the validity period of table 9 (kShareValiditySetting, in seconds;
+    // kCachedTextSeconds without the table or the row) past the current home-logic time.
+    void setSharePayload(const String& text);
+    // The share text while it may be used (null before it came and once it expired).
+    const String* sharePayload() const { return cachedText_.isStale(homeSeconds()) ? nullptr : cachedText_.text(); }
+    int64_t sharePayloadExpiry() const { return cachedText_.expiresAt(); }
+    // The home-logic time in whole seconds (0 outside the home mode) unless a clock is set.
+    int64_t homeSeconds() const;
+    void setHomeClock(std::function<int64_t()> clock) { homeClock_ = std::move(clock); }
+    // The group-link share the player asked for: its kind (0 or 1) and whether it waits to be made.
+    int32_t shareKind = 0;
+    bool sharePending = false;
 
     const GroupRecord* record() const { return record_.get(); }
     // What the group badges and screens read of the player's membership: the group record (null while the
@@ -305,8 +325,8 @@ public:
     const GroupRecord* getTableObject() const { return record_.get(); }
     const GameData* getSecondaryRow() const { return record_ != nullptr ? record_->roleRow : nullptr; }
     bool hasLiveObject() const { return record_ != nullptr; }
-    // The id of the player's current group: the own-group record's of the last 24399 when one came, else
-    // the group record's (zero without either).
+    // The id of the player's current group: the own-group record's of the last 24399 (zero without a
+    // message, without a record or without an id).
     LongId getGroupId() const;
     bool isInGroup() const { return !getGroupId().isZero(); }
     // Whether the player is in a group and the id is that group's.
@@ -323,10 +343,10 @@ public:
     int32_t getOwnGroupEntryDelta() const;
 
     // The player's own group as the server last sent it (24399's fields; null before one), its value and
-    // when it came.
+    // when it came (monotonic ticks; screens compare it with the value they last showed).
     const FieldRecord* ownGroup() const { return ownGroup_.get(); }
     int32_t ownGroupValue() const { return ownGroupValue_; }
-    int64_t ownGroupAt() const { return ownGroupAt_; }
+    int64_t groupMessageTime() const { return groupMessageTime_; }
     // The last group update (20207): its state value, the number of updates, and per roster member the
     // last update that named it (GroupMemberUpdate fields; null when none). The update's own value
     // replaces the own group's entry value2.
@@ -375,7 +395,7 @@ public:
     // The presence records of the player's contacts (ContactPresence: GroupEventRecord fields) of 24555,
     // in arrival order, and how many were added and removed.
     const std::vector<FieldRecord>& events() const { return events_; }
-    // When each presence record arrived (seconds of now()), parallel to events().
+    // When each presence record arrived (wall-clock whole seconds), parallel to events().
     const std::vector<int64_t>& eventsAddedAt() const { return eventsAddedAt_; }
     // Whether the presence record's team came inside it (always, for a held record that carries one).
     bool isTeamFromContact(size_t index) const { return index < events_.size() && teamFromContact_[index]; }
@@ -390,12 +410,8 @@ public:
     bool dropPendingEntries(const LongId& id);
     // As dropPendingEntries, remembering the id of each record removed.
     bool removePendingEntry(const LongId& id);
-    // The group stream as the home screen's stream list holds it: 24311 and 24312 add entries (dropping
-    // types 2 and 8 while the list is in its mode 1), 24318 marks one removed (by its first id).
-    const std::vector<FieldRecord>& streamEntries() const { return stream_; }
-    bool isStreamEntryRemoved(size_t i) const { return i < streamRemoved_.size() && streamRemoved_[i]; }
-    int32_t streamEntryCount() const; // the entries not marked removed
-    void setStreamListMode(int32_t mode) { streamMode_ = mode; }
+    // The group stream is not kept here: 24311 and 24312 hand their entries to the first lazy panel's
+    // stream list and 24318 marks one removed there (LazyStreamList); leaving the group empties it.
     // Grows with every change of the own group, roster, statuses or events (the group views refresh).
     int32_t viewRevision() const { return viewRevision_; }
     // The group views show everything again (the model behind them was replaced).
@@ -414,32 +430,42 @@ public:
     // Seconds of the local clock (the process's steady seconds unless a clock is set).
     void setClock(std::function<int64_t()> clock) { clock_ = std::move(clock); }
     int64_t now() const;
+    // The monotonic ticks that stamp the kept records (getTimeTicks unless a source is set) and the wall
+    // clock that stamps the presence records (currentTimeSeconds unless a clock is set).
+    void setTickSource(std::function<int64_t()> ticks) { tickSource_ = std::move(ticks); }
+    int64_t ticks() const;
+    void setWallClock(std::function<int64_t()> clock) { wallClock_ = std::move(clock); }
+    int64_t wallSeconds() const;
 
 private:
     std::unique_ptr<TallyListController> tallyList_;
     std::unique_ptr<GroupTextHolder> textHolder_;
 
 public:
-    // Members kept for the share and suggestion screens of the group state (subsystem 26), which fill and
-    // read them: three counters, five flag bytes, two owned arrays (made empty by the constructor), two
-    // owned objects, two flags, a value and a count; all zero, empty or null after construction.
-    std::array<int32_t, 3> counters{};
-    std::array<uint8_t, 5> flagBytes{};
+    // Two owned arrays, made empty by the constructor and let go with the state; nothing adds to them.
     std::array<std::unique_ptr<Array<void*>>, 2> ownedArrays;
-    std::array<std::unique_ptr<GroupOwnedObject>, 2> ownedObjects;
-    std::array<bool, 2> suggestionFlags{};
-    float suggestionValue = 0.0f;
-    int32_t suggestionCount = 0;
+    // The home screen's suggestion: copies of the suggested player and team (null when none), whether
+    // each was confirmed with different contents (the team) or a different group event count (the
+    // player), the seconds since the suggestion last changed, and how many group mates and teams are
+    // ready for the group event.
+    std::unique_ptr<SocialEntry> suggestedEntry;
+    std::unique_ptr<SocialTeam> suggestedTeam;
+    bool suggestedTeamChanged = false;
+    bool suggestedEntryChanged = false;
+    float suggestionAge = 0.0f;
+    int32_t groupEventCandidates = 0;
 
 private:
     void onOwnGroup(CatalogueMessage& message);
+    // Offers a group list (24304, 24310) to the open paged popup's pages; true when one took it.
+    bool offerGroupListToPages(const Message& message);
     void onGroupDetails(CatalogueMessage& message);
     bool sendBattleJoin(std::unique_ptr<CatalogueMessage, MessageDeleter> message);
     bool requestPending_ = false;
     bool joinPending_ = false;
     std::unique_ptr<FieldRecord> tallyStatus_;
-    int64_t tallyStatusTime_ = 0;
-    int64_t groupStatusTimeMs_ = 0;
+    int64_t memberRecordTime_ = 0;
+    int64_t secondRecordTime_ = 0;
     std::unique_ptr<FieldRecord> groupStatus_;
     std::unique_ptr<FieldRecord> keptRecommended_; // the last list the server sent
     int64_t keptRecommendedAt_ = 0;                // when it arrived (seconds of now())
@@ -454,7 +480,7 @@ private:
     int32_t statusValue_ = 0;
     int32_t groupUpdates_ = 0;
     std::vector<FieldRecord> memberUpdates_;
-    int64_t ownGroupAt_ = 0;
+    int64_t groupMessageTime_ = 0;
     std::unique_ptr<FieldRecord> searched_;
     bool searchFoundNone_ = false;
     std::optional<GroupMemberList> members_;
@@ -467,15 +493,15 @@ private:
     int32_t memberVersion_ = 0;
     int32_t teamVersion_ = 0;
     int32_t presenceVersion_ = 0;
-    std::vector<FieldRecord> stream_;
-    std::vector<bool> streamRemoved_;
-    int32_t streamMode_ = 0;
     int32_t eventsAdded_ = 0;
     int32_t eventsRemoved_ = 0;
     int32_t viewRevision_ = 0;
     std::vector<std::pair<LongId, GroupPresence>> presences_;
     std::vector<LongId> listed_;
     std::function<int64_t()> clock_;
+    std::function<int64_t()> tickSource_;
+    std::function<int64_t()> wallClock_;
+    std::function<int64_t()> homeClock_;
 };
 
 } // namespace ql

@@ -37,6 +37,33 @@ void LazyStreamList::removeItem(const LongId& id, bool listed) {
     shownCount = std::max(0, shownCount - 1);
 }
 
+void LazyStreamList::addItem(FieldRecord item) {
+    const int32_t kind = item.polyType();
+    if (mode == 1 && (kind == 2 || kind == 8)) {
+        return;
+    }
+    items.push_back(std::move(item));
+}
+
+namespace {
+// The id an entry is withdrawn by: the first id of its base part.
+LongId itemId(const FieldRecord& item) {
+    const FieldValue& base = item.at("base");
+    return base.records.empty() ? LongId() : base.records.front().at("firstId").id;
+}
+} // namespace
+
+void LazyStreamList::removeItem(const LongId& id) {
+    const bool listed = std::any_of(items.begin(), items.end(), [&id](const FieldRecord& item) { return itemId(item) == id; });
+    removeItem(id, listed);
+}
+
+int32_t LazyStreamList::liveItemCount() const {
+    return static_cast<int32_t>(std::count_if(items.begin(), items.end(), [this](const FieldRecord& item) {
+        return std::find(removedIds.begin(), removedIds.end(), itemId(item)) == removedIds.end();
+    }));
+}
+
 LazyPanel::LazyPanel() : teamPart(std::make_unique<LazyStreamList>()) {
     teamPart->positionEntry = String("team_stream_position");
     teamPart->countEntry = String("team_stream_count");

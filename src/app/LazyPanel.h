@@ -6,6 +6,7 @@
 
 #include "core/LongId.h"
 #include "core/String.h"
+#include "net/FieldTable.h"
 
 // The home's second lazily built panel (panel B): built when the home screen is entered, dropped when it
 // is left. Its team part follows the player's home room: the room's message stream as far as the panel
@@ -26,6 +27,18 @@ public:
     bool complete = false;
     // The entries withdrawn by the server (their views show them removed); kept until reset.
     std::vector<LongId> removedIds;
+    // The group stream's entries (24311 / 24312), in arrival order; the list owns them.
+    std::vector<FieldRecord> items;
+    // In mode 1 entries of types 2 and 8 are dropped instead of kept.
+    int32_t mode = 0;
+    // Takes the entry, or drops it when the mode says so.
+    void addItem(FieldRecord item);
+    // Marks the held entry whose first id is that id removed (see below); a debug line without one.
+    void removeItem(const LongId& id);
+    // The held entries not marked removed.
+    int32_t liveItemCount() const;
+    // Every entry goes (the read position and the removal marks stay until reset).
+    void clear() { items.clear(); }
     // Marks the entry of that id removed and counts it out of the shown entries; listed tells whether the
     // room's stream holds an entry of that id. Without one, or when it is marked already, only a debug
     // line is written.

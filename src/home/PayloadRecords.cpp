@@ -52,7 +52,7 @@ void StringPair::decode(ByteStream& stream) {
 }
 
 void NamedRowRefs::encode(ChecksumSink& stream) const {
-    stream.writeStringReference(&name);
+    stream.writeStringReference(nameAbsent ? nullptr : &name);
     stream.writeVarInt(value);
     stream.writeVarInt(rowA);
     stream.writeVarInt(rowB);
@@ -62,6 +62,9 @@ void NamedRowRefs::encode(ChecksumSink& stream) const {
 void NamedRowRefs::decode(ByteStream& stream) {
     if (std::unique_ptr<String> read = stream.readStringPointer(kMaxText)) {
         name = *read;
+        nameAbsent = false;
+    } else {
+        nameAbsent = true;
     }
     value = stream.readVarInt();
     rowA = stream.readVarInt();

@@ -60,9 +60,11 @@ public:
     int32_t rowA = 0;
     int32_t rowB = 0;
     int32_t index = -1;
+    // The name came as none (a null text on the wire) and goes out as none again; a read name clears it.
+    bool nameAbsent = false;
 
     void encode(ChecksumSink& stream) const;
-    // A null name on the wire keeps the name held.
+    // A null name on the wire keeps the name held and marks it absent.
     void decode(ByteStream& stream);
     void reset();
     // Stores the row that decorates the name as row B (its GlobalId; 0 for no row).

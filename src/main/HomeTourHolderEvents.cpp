@@ -52,33 +52,6 @@ int holderEventsTourFlying(const ql::PopupManager& popups, int kind) {
     return amount;
 }
 
-// Invitations that send nothing: from the player's own group (a text) and from another group (a question,
-// left unanswered). A player outside any group is given a group for the step and none again after it.
-template <class Line> void holderEventsTourInvitations(ql::PopupManager& popups, const Line& line) {
-    ql::GroupState& group = ql::GroupState::getInstance();
-    const bool lent = group.record() == nullptr;
-    if (lent) {
-        group.setRecord(std::make_unique<ql::GroupRecord>(ql::GroupRecord{ql::LongId(9, 100)}));
-    }
-    const ql::LongId own = group.getGroupId();
-    const ql::InvitationAnswer same = ql::handleGroupInvitation(own, ql::String("Own Group"));
-    const ql::String sameText = *ql::localize(ql::String(ql::kInviteSameText));
-    const ql::FloatingTextSlot* slot = popups.findFloatingTextSlot(sameText);
-    const bool sameShown = slot != nullptr && slot->clip != nullptr && slot->clip->getText() == sameText;
-    const ql::InvitationAnswer other = ql::handleGroupInvitation(ql::LongId(own.getHigh(), own.getLow() + 1), ql::String("Other Group"));
-    auto* question = dynamic_cast<ql::QuestionPopup*>(popups.getTopPopup());
-    line("group invitation: from the own group %s (text %s); from another group %s (question %s)",
-         same == ql::InvitationAnswer::kSameGroup ? "answered" : "not answered", sameShown ? "shown" : "not shown",
-         other == ql::InvitationAnswer::kAsked ? "asked" : "not asked",
-         question != nullptr && question->backing() != nullptr ? "with a backdrop" : "missing");
-    if (question != nullptr) {
-        question->close();
-    }
-    if (lent) {
-        group.setRecord(nullptr);
-    }
-}
-
 // The entry contents over the home's first type-54 entry (a new one when the home holds none) and over an
 // entry of another type.
 template <class Line> void holderEventsTourEntryContents(const ql::HomeMode& home, const Line& line) {
@@ -165,6 +138,5 @@ void runHomeTourHolderEvents(double seconds) {
     popups->removeFlyingItems(ql::kResourceGainKind);
     popups->closePopupOfKind(ql::HomeScreenHolder::kEventPopupKind);
     probe->close();
-    holderEventsTourInvitations(*popups, line);
     holderEventsTourEntryContents(*home, line);
 }

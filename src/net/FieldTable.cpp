@@ -81,14 +81,15 @@ void writeCount(ChecksumSink& stream, const Field& field, const FieldValue& valu
     }
 }
 
-// Reads a list count: -1 is none (when the field allows it), other negative counts and counts that the
-// remaining bytes cannot hold fail the stream. Answers the count, or -1 for none.
+// Reads a list count: -1 is none, and so is any other negative count of a field that may be none; a
+// negative count of a field that may not, and counts that the remaining bytes cannot hold, fail the
+// stream. Answers the count, or -1 for none.
 int32_t readCount(ByteStream& stream, const Field& field, int32_t minBytesEach) {
     const int32_t count = field.wire == Wire::List32 ? stream.readInt() : stream.readVarInt();
     if (stream.hasFailed()) {
         return -1;
     }
-    if (count == -1) {
+    if (count == -1 || (count < 0 && field.nullable)) {
         return -1;
     }
     if (count < 0 || count > kMaxFieldListCount) {

@@ -21,6 +21,7 @@
 #include "app/AccountRequests.h"
 #include "app/FriendList.h"
 #include "app/GroupState.h"
+#include "GroupMembership.h"
 #include "app/KakaoBridge.h"
 #include "app/LineBridge.h"
 #include "app/LoadingState.h"
@@ -259,9 +260,7 @@ TEST_F(AccountGroupRequestsTest, TheRequestTableStartsAndResetsEmptyAndOwnsItsWa
     EXPECT_FALSE(fresh.tallyList().flag());
     EXPECT_TRUE(fresh.tallyList().text().isEmpty());
     EXPECT_EQ(fresh.tallyList().waiting(), 0u);
-    auto record = std::make_unique<GroupRecord>();
-    record->id = LongId(8, 9);
-    fresh.setRecord(std::move(record));
+    test::enterGroup(fresh, LongId(8, 9));
     EXPECT_EQ(fresh.getGroupId(), LongId(8, 9));
 
     PageLog log;
@@ -338,17 +337,18 @@ TEST_F(AccountGroupRequestsTest, GroupRequestsTakeTheirValuesFromTheKeptRecordsA
     EXPECT_TRUE(group.sendGroupStatusRequest(false));
     auto tally = makeCatalogueMessage(group_requests::kTallyStatusType);
     tally->fields().record("status").record("stage").setNumber("stageId", 42);
-    EXPECT_EQ(group.tallyStatusTime(), 0);
+    group.setTickSource([this] { return seconds * 10; });
+    EXPECT_EQ(group.memberRecordTime(), 0);
     seconds = 1234;
     receive(std::move(tally));
-    EXPECT_EQ(group.tallyStatusTime(), 1234) << "the arrival is noted";
+    EXPECT_EQ(group.memberRecordTime(), 12340) << "the arrival is noted in ticks";
     auto status = makeCatalogueMessage(group_requests::kGroupStatusType);
     status->fields().record("status").record("first").setNumber("a", 17);
-    EXPECT_EQ(group.groupStatusTimeMs(), 0);
+    EXPECT_EQ(group.secondRecordTime(), 0);
     const int32_t revision = group.viewRevision();
     seconds = 1240;
     receive(std::move(status));
-    EXPECT_EQ(group.groupStatusTimeMs(), 1240000) << "the group status's arrival is noted too";
+    EXPECT_EQ(group.secondRecordTime(), 12400) << "the group status's arrival is noted too";
     EXPECT_EQ(group.viewRevision(), revision + 1);
     EXPECT_TRUE(group.sendTallyStageRequest());
     EXPECT_TRUE(group.sendGroupStatusRequest(false));
@@ -503,7 +503,7 @@ TEST_F(AccountGroupRequestsTest, JoiningAGroupAsksFirstFromAnotherGroupAndNeverT
     PopupManager& popups = *PopupManager::findInstance();
     EXPECT_EQ(group.joinGroup(LongId(), String("none")), GroupState::JoinOutcome::NotSent);
     EXPECT_EQ(group.joinGroup(LongId(9, 100), String("Peer Group 1")), GroupState::JoinOutcome::Sent);
-    group.setRecord(std::make_unique<GroupRecord>(GroupRecord{LongId(9, 100)}));
+    test::enterGroup(group, LongId(9, 100));
     EXPECT_EQ(group.joinGroup(LongId(9, 100), String("Peer Group 1")), GroupState::JoinOutcome::SameGroup);
     EXPECT_EQ(popups.getTopPopup(), nullptr);
     EXPECT_EQ(group.joinGroup(LongId(9, 101), String("Peer Group 2")), GroupState::JoinOutcome::Asked);

@@ -14,6 +14,10 @@
 #include "core/FrameStepRegistry.h"
 #include "app/PurchaseManager.h"
 #include "app/GameInstance.h"
+#include "app/GroupState.h"
+#include "app/PlayerStatusCache.h"
+#include "net/CatalogueMessage.h"
+#include "GroupMembership.h"
 #include "app/ModelViewportDisplay.h"
 #include "app/AccountInfo.h"
 #include "app/QLIDManager.h"
@@ -327,6 +331,34 @@ TEST(GameInstanceTest, ARestartClearsTheStorePriceAndRechecksPaymentsOnlyWhileWo
         EXPECT_EQ(purchases->paymentsPossible, !waiting) << "no store here: the new answer is no";
     }
     purchases->sendPending = false;
+}
+
+// A restart of the connection starts the group record afresh and forgets the players' statuses (the cache
+// the developer options made stays, empty); the game's end lets both go.
+TEST(GameInstanceTest, ARestartStartsTheGroupRecordAndTheStatusCacheAfresh) {
+    {
+        ModeLog log;
+        Loop loop(log);
+        loop.driver->runFixedStep(1, 1.0f / 60.0f);
+        ASSERT_NE(findPlayerStatusCache(), nullptr) << "made with the developer options";
+        test::enterGroup(GroupState::getInstance(), LongId(8, 1));
+        auto profile = makeCatalogueMessage(group_requests::kPlayerProfileType);
+        profile->fields().record("details").setId("id", LongId(3, 9));
+        MessagePtr message(profile.release());
+        GroupState::getInstance().handleMessage(message);
+        ASSERT_TRUE(GroupState::getInstance().isInGroup());
+        ASSERT_NE(findPlayerStatusCache()->find(LongId(3, 9)), nullptr) << "a status reaches the cache";
+
+        loop.game.requestRestart();
+        loop.driver->runFixedStep(1, 1.0f / 60.0f);
+        ASSERT_EQ(loop.game.restartCount(), 1);
+        EXPECT_FALSE(GroupState::getInstance().isInGroup());
+        EXPECT_EQ(GroupState::getInstance().ownGroup(), nullptr);
+        ASSERT_NE(findPlayerStatusCache(), nullptr);
+        EXPECT_EQ(findPlayerStatusCache()->size(), 0u);
+    }
+    EXPECT_EQ(GroupState::findInstance(), nullptr);
+    EXPECT_EQ(findPlayerStatusCache(), nullptr);
 }
 
 // The restart lets an enabled account service drop what it was handed for the running game first; a

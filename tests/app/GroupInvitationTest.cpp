@@ -12,6 +12,7 @@
 #include "app/GameInstance.h"
 #include "app/GroupInvitation.h"
 #include "app/GroupState.h"
+#include "GroupMembership.h"
 #include "app/HomeMode.h"
 #include "app/LoadingState.h"
 #include "app/ModeManager.h"
@@ -49,11 +50,11 @@ protected:
         texts->texts[kInviteStandingText] = String("not yet");
         texts->texts[kInviteSameText] = String("same group");
         texts->texts[kInviteClosedText] = String("closed");
-        GroupState::getInstance().setRecord(nullptr);
+        GroupState::deleteInstance();
     }
     void TearDown() override {
         texts.reset();
-        GroupState::getInstance().setRecord(nullptr);
+        GroupState::deleteInstance();
         modes.reset();
         setModeManager(game.modeManager());
         ModeManager::setModeFactory(ModeKind::kHome, nullptr);
@@ -88,7 +89,7 @@ TEST_F(GroupInvitationTest, WithoutAHomeThePlayerCannotTakePartAndNothingIsAsked
 TEST_F(GroupInvitationTest, InAGroupTheInvitersOwnGroupIsATextAndAnotherGroupAQuestion) {
     const HomeMode& home = enterHome();
     GroupState& group = GroupState::getInstance();
-    group.setRecord(std::make_unique<GroupRecord>(GroupRecord{kGroupInvitationInviter}));
+    test::enterGroup(group, kGroupInvitationInviter);
     EXPECT_TRUE(isGroupActionOpen(group, &home));
     EXPECT_EQ(handleGroupInvitation(kGroupInvitationInviter, String("Peer Group")), InvitationAnswer::kSameGroup);
     EXPECT_TRUE(floats("same group"));

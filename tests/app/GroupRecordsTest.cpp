@@ -1,6 +1,8 @@
 // A group's details and its members: what travels, what comes back, deep copies, and bytes that end early.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 #include "app/GroupRecords.h"
@@ -164,6 +166,49 @@ TEST(GroupRecordsTest, DetailsThatEndEarlyOrClaimTooManyMembersAreRefused) {
     GroupInfoRecord read;
     EXPECT_FALSE(read.decode(claim));
     EXPECT_EQ(read.getMembers(), nullptr);
+}
+
+// A member count below zero is no list at all: -1 as sent by the server, and any other negative count
+// alike; the record still reads to its end.
+TEST(GroupRecordsTest, ANegativeMemberCountLeavesTheListNull) {
+    for (const int32_t count : {-1, -2, -1000, INT32_MIN}) {
+        ByteStream stream(0);
+        FieldRecord(records::kGroupEntry).encode(stream);
+        stream.writeStringReference(nullptr);
+        stream.writeVarInt(count);
+        stream.rewindForReading();
+        GroupInfoRecord read = groupInfo(GroupMemberList{member(1, 1, 1)});
+        EXPECT_TRUE(read.decode(stream)) << count;
+        EXPECT_FALSE(stream.hasFailed()) << count;
+        EXPECT_NE(read.getGroupRecord(), nullptr) << count;
+        EXPECT_EQ(read.getMembers(), nullptr) << count;
+    }
+}
+
+// A member whose display record came without a name sends it on without one, in a copy too; a name
+// read later is a name again.
+TEST(GroupRecordsTest, AnAbsentDisplayNameStaysAbsent) {
+    GroupMember nameless = member(1, 1, 1);
+    NamedRowRefs* refs = namedRowRefs(nameless.fields().record("displayRecord"));
+    refs->name = String();
+    refs->nameAbsent = true;
+    auto source = std::make_unique<GroupInfoRecord>(groupInfo(GroupMemberList{std::move(nameless), member(2, 0, 0)}));
+    std::unique_ptr<GroupInfoRecord> copy = source->clone();
+    ASSERT_NE(copy, nullptr);
+    const auto refsOf = [](GroupInfoRecord& info, size_t i) {
+        return namedRowRefs((*info.getMembers())[i].fields().record("displayRecord"));
+    };
+    ASSERT_NE(refsOf(*copy, 0), nullptr);
+    EXPECT_TRUE(refsOf(*copy, 0)->nameAbsent);
+    EXPECT_FALSE(refsOf(*copy, 1)->nameAbsent);
+    EXPECT_EQ(refsOf(*copy, 1)->name, String("Mira"));
+
+    ByteStream once(0);
+    source->encode(once);
+    ByteStream twice(0);
+    copy->encode(twice);
+    ASSERT_EQ(once.getLength(), twice.getLength());
+    EXPECT_TRUE(std::equal(once.getData(), once.getData() + once.getLength(), twice.getData()));
 }
 
 // The details message: its record is taken out (the message then holds nothing of it), a message of

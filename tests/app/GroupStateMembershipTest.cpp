@@ -135,7 +135,7 @@ TEST_F(GroupStateMembershipTest, GroupDataDecidesJoiningAndLeaving) {
     for (const Step& step : steps) {
         deliver(state, 24399, [&step](FieldRecord& f) { groupData(f, step.groupLow); });
         EXPECT_EQ(members(state), step.members) << step.what;
-        EXPECT_EQ(state.streamEntries().size(), step.stream) << step.what;
+        EXPECT_EQ(list->items.size(), step.stream) << step.what;
         EXPECT_EQ(list->readCount, step.readCount) << step.what;
         EXPECT_FALSE(pages->isClosing() || pages->isClosed()) << step.what;
     }
@@ -147,7 +147,7 @@ TEST_F(GroupStateMembershipTest, GroupDataDecidesJoiningAndLeaving) {
     EXPECT_TRUE(state.isOwnGroup(LongId(8, 2)));
     EXPECT_TRUE(pages->isClosing() || pages->isClosed()) << "joining closes the paged popup";
     EXPECT_EQ(list->readCount, 0) << "joining starts the list again";
-    EXPECT_EQ(state.streamEntries().size(), 1u) << "joining keeps the stream";
+    EXPECT_EQ(list->items.size(), 1u) << "joining keeps the stream";
     EXPECT_EQ(members(state), "none") << "the members come with the own group's details";
 }
 
@@ -312,6 +312,22 @@ TEST_F(GroupStateMembershipTest, AnotherGroupsDetailsGoToThePages) {
     deliver(state, 24301, [](FieldRecord& f) { ownDetails(f, {1}); });
     EXPECT_EQ(offered_.size(), 1u);
     EXPECT_EQ(members(state), "1");
+}
+
+// The group lists (24304 recommended, 24310 searched) are offered to the open paged popup's pages first;
+// the group state keeps them all the same.
+TEST_F(GroupStateMembershipTest, GroupListsGoToThePagesFirst) {
+    GroupState state;
+    for (const int32_t takes : {0, 24304}) {
+        offered_.clear();
+        openPages(takes);
+        EXPECT_EQ(deliver(state, 24304, [](FieldRecord&) {}), 1) << takes;
+        EXPECT_EQ(deliver(state, 24310, [](FieldRecord& f) { f.at("entries").present = true; }), 1) << takes;
+        EXPECT_EQ(offered_, (std::vector<int32_t>{24304, 24310})) << takes;
+        EXPECT_NE(state.shownRecommended(), nullptr) << takes;
+        EXPECT_NE(state.searchedGroups(), nullptr) << takes;
+        PopupManager::destroyInstance();
+    }
 }
 
 // The ranking list (24403): with a paged popup open its pages hear codes 1 and 2 first, and one that takes

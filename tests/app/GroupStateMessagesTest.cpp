@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/GroupState.h"
+#include "app/LazyPanel.h"
 #include "app/ScaleToggle.h"
 #include "data/GameData.h"
 #include "home/ProfileRecords.h"
@@ -13,6 +14,7 @@
 #include "net/CatalogueRecords.h"
 #include "net/EmbeddedHomeRecord.h"
 #include "ui/MovieClip.h"
+#include "GroupMembership.h"
 
 namespace ql {
 namespace {
@@ -46,28 +48,29 @@ void addMember(FieldRecord& member, int32_t low, int32_t roleIndex) {
 }
 
 // The player belongs to the group with the id.
-void joinGroup(GroupState& state, const LongId& id) {
-    auto own = std::make_unique<GroupRecord>();
-    own->id = id;
-    state.setRecord(std::move(own));
-}
+void joinGroup(GroupState& state, const LongId& id) { test::enterGroup(state, id); }
 
-// A new group state: no group record, its counters, flags, value and count zero, its owned objects null and
-// its two owned arrays made and empty.
+// A new group state: no group record, no share asked for, no suggestion, no arrival stamped, and its two
+// owned arrays made and empty.
 TEST(GroupStateMessagesTest, ANewGroupStateStartsEmpty) {
     GroupState group;
     EXPECT_EQ(group.record(), nullptr);
-    EXPECT_EQ(group.counters, (std::array<int32_t, 3>{}));
-    EXPECT_EQ(group.flagBytes, (std::array<uint8_t, 5>{}));
+    EXPECT_EQ(group.shareKind, 0);
+    EXPECT_FALSE(group.sharePending);
+    EXPECT_EQ(group.sharePayload(), nullptr);
     for (const auto& array : group.ownedArrays) {
         ASSERT_NE(array, nullptr);
         EXPECT_TRUE(array->isEmpty());
     }
     EXPECT_NE(group.ownedArrays[0].get(), group.ownedArrays[1].get());
-    for (const auto& object : group.ownedObjects) EXPECT_EQ(object, nullptr);
-    EXPECT_EQ(group.suggestionFlags, (std::array<bool, 2>{}));
-    EXPECT_EQ(group.suggestionValue, 0.0f);
-    EXPECT_EQ(group.suggestionCount, 0);
+    EXPECT_EQ(group.suggestedEntry, nullptr);
+    EXPECT_EQ(group.suggestedTeam, nullptr);
+    EXPECT_FALSE(group.suggestedTeamChanged || group.suggestedEntryChanged);
+    EXPECT_EQ(group.suggestionAge, 0.0f);
+    EXPECT_EQ(group.groupEventCandidates, 0);
+    EXPECT_EQ(group.groupMessageTime(), 0);
+    EXPECT_EQ(group.memberRecordTime(), 0);
+    EXPECT_EQ(group.secondRecordTime(), 0);
     EXPECT_FALSE(group.isRequestPending());
 }
 
@@ -148,12 +151,18 @@ TEST(GroupStateMessagesTest, RosterOfTheOwnGroupOnly) {
 TEST(GroupStateMessagesTest, OwnGroupStatusesAndEvents) {
     GroupState state;
     state.setClock([] { return int64_t{500}; });
+    state.setWallClock([] { return int64_t{1'800'000'000}; });
+    int64_t tick = 70;
+    state.setTickSource([&tick] { return tick; });
     const int32_t before = state.viewRevision();
     deliver(state, 24399, [](FieldRecord& f) { f.setNumber("value", 42); });
     ASSERT_NE(state.ownGroup(), nullptr);
     EXPECT_EQ(state.ownGroupValue(), 42);
-    EXPECT_EQ(state.ownGroupAt(), 500);
+    EXPECT_EQ(state.groupMessageTime(), 70);
     EXPECT_GT(state.viewRevision(), before);
+    ++tick; // the next one within the same second still gets a new stamp
+    deliver(state, 24399, [](FieldRecord& f) { f.setNumber("value", 43); });
+    EXPECT_EQ(state.groupMessageTime(), 71);
 
     const auto status = [](FieldRecord& list, int32_t low, int32_t a) {
         GroupMemberStatus* made = groupMemberStatus(list.append("statuses"));
@@ -192,7 +201,7 @@ TEST(GroupStateMessagesTest, OwnGroupStatusesAndEvents) {
         f.setId("playerId", LongId(3, 7));
         f.record("event").setId("playerId", LongId(3, 7));
     });
-    ASSERT_EQ(state.eventsAddedAt(), (std::vector<int64_t>{500}));
+    ASSERT_EQ(state.eventsAddedAt(), (std::vector<int64_t>{1'800'000'000})) << "stamped by the wall clock";
     deliver(state, 24555, [](FieldRecord& f) { f.setId("playerId", LongId(3, 7)); });
     EXPECT_TRUE(state.eventsAddedAt().empty());
     EXPECT_TRUE(state.events().empty());
@@ -310,32 +319,69 @@ TEST(GroupStateMessagesTest, PresenceMessagesDecideTheStateAMembersToggleShows) 
     EXPECT_EQ(state.members()->front().presenceState(), 7);
 }
 
-TEST(GroupStateMessagesTest, StreamEntriesAddedFilteredAndMarkedRemoved) {
+// The group stream's entries go to the first lazy panel's stream list, which drops types 2 and 8 in its
+// mode 1 and marks an entry removed by its first id; without that panel they are not kept anywhere.
+TEST(GroupStateMessagesTest, StreamEntriesGoToTheFirstLazyPanelsList) {
     GroupState state;
     const auto entry = [](FieldRecord& list, int32_t kind, int32_t low) {
         list.append("entries", kind).record("base").setId("firstId", LongId(2, low));
     };
-    deliver(state, 24311, [&](FieldRecord& f) {
-        f.at("entries").present = true;
-        entry(f, 2, 1);
-        entry(f, 3, 2);
-    });
-    state.setStreamListMode(1);
-    deliver(state, 24311, [&](FieldRecord& f) {
-        f.at("entries").present = true;
-        entry(f, 8, 3); // dropped in mode 1
-        entry(f, 4, 4);
-    });
+    const auto twoEntries = [&](int32_t kindA, int32_t lowA, int32_t kindB, int32_t lowB) {
+        return [=, &entry](FieldRecord& f) {
+            f.at("entries").present = true;
+            entry(f, kindA, lowA);
+            entry(f, kindB, lowB);
+        };
+    };
+    destroyLazyPanelA();
+    EXPECT_EQ(deliver(state, 24311, twoEntries(2, 1, 3, 2)), 1) << "no panel: logged and dropped";
+    EXPECT_EQ(deliver(state, 24318, [](FieldRecord& f) { f.setId("entryId", LongId(2, 1)); }), 1);
+
+    LazyStreamList& list = *createLazyPanelA().getTeamPart();
+    deliver(state, 24311, twoEntries(2, 1, 3, 2));
+    list.mode = 1;
+    deliver(state, 24311, twoEntries(8, 3, 4, 4)); // the 8 is dropped in mode 1
     deliver(state, 24312, [](FieldRecord& f) {
         f.at("entry").records = {FieldRecord(records::kStreamEntry6, 6)};
         f.at("entry").records.front().record("base").setId("firstId", LongId(2, 5));
     });
-    ASSERT_EQ(state.streamEntries().size(), 4u);
-    EXPECT_EQ(state.streamEntries()[2].polyType(), 4);
+    ASSERT_EQ(list.items.size(), 4u);
+    EXPECT_EQ(list.items[2].polyType(), 4);
+    EXPECT_EQ(list.items[3].polyType(), 6);
     deliver(state, 24318, [](FieldRecord& f) { f.setId("entryId", LongId(2, 2)); });
     deliver(state, 24318, [](FieldRecord& f) { f.setId("entryId", LongId(2, 99)); }); // logged only
-    EXPECT_TRUE(state.isStreamEntryRemoved(1));
-    EXPECT_EQ(state.streamEntryCount(), 3);
+    EXPECT_EQ(list.removedIds, (std::vector<LongId>{LongId(2, 2)}));
+    EXPECT_EQ(list.liveItemCount(), 3);
+    destroyLazyPanelA();
+}
+
+// The share text of 23302 (code 1) may be used until the validity period (table 9's setting, 300 seconds
+// without the table) past the home-logic time it came at; the other codes keep nothing.
+TEST(GroupStateMessagesTest, TheShareTextExpiresOnTheHomeLogicClock) {
+    GroupState state;
+    int64_t home = 1000;
+    state.setHomeClock([&home] { return home; });
+    state.setClock([] { return int64_t{5}; }); // the steady clock plays no part
+    EXPECT_EQ(deliver(state, 23302, [](FieldRecord& f) { f.setNumber("code", 2); }), 0);
+    EXPECT_EQ(state.sharePayload(), nullptr);
+    EXPECT_EQ(deliver(state, 23302, [](FieldRecord& f) {
+                  f.setNumber("code", 1);
+                  f.setText("text", String("qlgame://group/8-1"));
+              }),
+              1);
+    EXPECT_EQ(state.sharePayloadExpiry(), 1300);
+    const struct {
+        int64_t home;
+        bool usable;
+    } cases[] = {{1000, true}, {1299, true}, {1300, false}, {5000, false}};
+    for (const auto& c : cases) {
+        home = c.home;
+        const String* text = state.sharePayload();
+        EXPECT_EQ(text != nullptr, c.usable) << c.home;
+        if (text != nullptr) {
+            EXPECT_EQ(*text, String("qlgame://group/8-1"));
+        }
+    }
 }
 
 // Three values for the request table: its flag always goes; only a non-zero first value sets the status
@@ -370,7 +416,7 @@ namespace {
 TEST(GroupStateMessagesTest, CachedTextFromItsAnswer) {
     int64_t clock = 1000;
     GroupState state;
-    state.setClock([&clock] { return clock; });
+    state.setHomeClock([&clock] { return clock; });
     EXPECT_TRUE(state.cachedText().isStale(clock));
     // Another code is a result the dispatcher shows as a coded answer: the group state leaves it.
     EXPECT_EQ(deliver(state, 23302, [](FieldRecord& f) { f.setNumber("code", 3); f.setText("text", String("no")); }), 0);

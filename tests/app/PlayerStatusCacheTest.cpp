@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DebugOptions.h"
 #include "app/GroupState.h"
 #include "app/PlayerStatusCache.h"
 #include "net/CatalogueMessage.h"
@@ -110,6 +111,23 @@ TEST(PlayerStatusCacheTest, TheGroupStateFeedsTheCacheThenThePages) {
     PopupManager::destroyInstance();
     destroyPlayerStatusCache();
     EXPECT_EQ(findPlayerStatusCache(), nullptr);
+}
+
+// The developer options make the cache when there is none, so that the running client keeps the
+// statuses of 24113; a cache already there is kept with what it holds.
+TEST(PlayerStatusCacheTest, TheDeveloperOptionsMakeTheCache) {
+    destroyPlayerStatusCache();
+    { DebugOptions options; }
+    ASSERT_NE(findPlayerStatusCache(), nullptr);
+    GroupState state;
+    MessagePtr message(profile(LongId(3, 9), "Ada", 1, 0).release());
+    state.handleMessage(message);
+    PlayerStatusCache* cache = findPlayerStatusCache();
+    ASSERT_NE(cache->find(LongId(3, 9)), nullptr);
+    { DebugOptions again; }
+    EXPECT_EQ(findPlayerStatusCache(), cache);
+    EXPECT_EQ(cache->size(), 1u);
+    destroyPlayerStatusCache();
 }
 
 } // namespace player_status_test

@@ -48,7 +48,7 @@ TEST(EmbeddedHomeRecordTest, NamedRowRefsTravelsInTheHomeRecordsOwnForm) {
     EXPECT_NE(received.toString().view().find("Ann"), std::string_view::npos) << received.toString().c_str();
 }
 
-TEST(EmbeddedHomeRecordTest, NoneForANameReadsAsTheHeldNameAndGoesBackOutAsText) {
+TEST(EmbeddedHomeRecordTest, NoneForANameReadsAsTheHeldNameAndGoesBackOutAsNone) {
     FieldRecord holder(records::kNamedRowRefs);
     ASSERT_TRUE(decodeInto(holder, {0xff, 0xff, 0xff, 0xff, 1, 2, 3, 4}));
     const NamedRowRefs& refs = *namedRowRefs(holder);
@@ -57,7 +57,8 @@ TEST(EmbeddedHomeRecordTest, NoneForANameReadsAsTheHeldNameAndGoesBackOutAsText)
     EXPECT_EQ(refs.rowA, 2);
     EXPECT_EQ(refs.rowB, 3);
     EXPECT_EQ(refs.index, 4);
-    EXPECT_EQ(bytesOf(holder), (std::vector<uint8_t>{0, 0, 0, 0, 1, 2, 3, 4}));
+    EXPECT_TRUE(refs.nameAbsent);
+    EXPECT_EQ(bytesOf(holder), (std::vector<uint8_t>{0xff, 0xff, 0xff, 0xff, 1, 2, 3, 4}));
 }
 
 TEST(EmbeddedHomeRecordTest, ATruncatedRecordIsRefusedAndCopiesAreDeep) {

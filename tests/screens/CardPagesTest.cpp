@@ -9,6 +9,7 @@
 #include "LogCapture.h"
 #include "TestPopupManager.h"
 #include "TestSupport.h"
+#include "GroupMembership.h"
 #include "app/GroupState.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
@@ -84,7 +85,7 @@ protected:
     }
     void TearDown() override {
         PageServices::reset();
-        GroupState::getInstance().setRecord(nullptr);
+        GroupState::deleteInstance();
         setSelectedGameData(nullptr);
         PopupManager::destroyInstance();
         setMainStage(nullptr);
@@ -262,9 +263,7 @@ TEST_F(CardPagesTest, TheRangeCheckOfTheHomeUpdate) {
 // ---- the group page
 
 TEST_F(CardPagesTest, AGroupPageGoesOnTheOpenPagedPopupAndAsksForTheGroup) {
-    auto own = std::make_unique<GroupRecord>();
-    own->id = LongId(3, 33);
-    GroupState::getInstance().setRecord(std::move(own));
+    test::enterGroup(GroupState::getInstance(), LongId(3, 33));
 
     GroupPage* first = nullptr;
     const LongId ownId(3, 33);

@@ -10,6 +10,7 @@
 
 #include "AppFixtures.h"
 #include "CurrentHome.h"
+#include "GroupMembership.h"
 #include "app/ClientSession.h"
 #include "app/GameInstance.h"
 #include "app/GroupState.h"
@@ -83,6 +84,7 @@ protected:
     void TearDown() override {
         screen.reset();
         HomeUiContext::deleteInstance();
+        GroupState::deleteInstance();
         MessageManager::setGlobal(nullptr);
         modes.reset();
         setModeManager(game.modeManager());
@@ -416,9 +418,7 @@ TEST_F(HomeCharacterAreaTest, ARoomChoiceGoesOutOnlyFromARoom) {
 
 TEST_F(HomeCharacterAreaTest, TheBadgeTellsGroupMatesWithoutAnEmblemFromOthers) {
     GroupState& group = GroupState::getInstance();
-    auto record = std::make_unique<GroupRecord>();
-    record->id = LongId(9, 9);
-    group.setRecord(std::move(record));
+    test::enterGroup(group, LongId(9, 9));
     // The own group's details give the member list (empty); the mate joins it.
     auto details = makeCatalogueMessage(group_requests::kGroupDetailsType);
     ASSERT_NE(details, nullptr);
@@ -449,7 +449,6 @@ TEST_F(HomeCharacterAreaTest, TheBadgeTellsGroupMatesWithoutAnEmblemFromOthers) 
     left->fields().setId("memberId", kMateA);
     MessagePtr leave(left.release());
     group.handleMessage(leave);
-    group.setRecord(nullptr);
     ASSERT_FALSE(group.hasMember(kMateA));
     mate.update(false, 2.0f);
     EXPECT_STREQ(mate.badgeLabel(), kHomeBadgeGroupLabel);
