@@ -4,7 +4,7 @@
 
 #include "app/HomeMode.h"
 #include "app/ModeManager.h"
-#include "app/HomeScreenActions.h"
+#include "app/ScreenPopupMaker.h"
 #include "app/TargetPopup.h"
 #include "app/TargetProgressPopup.h"
 #include "core/Log.h"
@@ -133,14 +133,20 @@ bool openTargetDetailsPopup(HomeMode* home) {
         debugLog("openTargetDetailsPopup: no selected entry with a row");
         return false;
     }
-    RowStagePopup::Values values;
+    const ScreenPopupMaker& maker = screenPopupMaker();
+    if (!maker.rowStagePopup) {
+        debugLog("openTargetDetailsPopup: no row stage popup");
+        return false;
+    }
+    RowStageValues values;
     values.row = entry->row;
     values.progress = entry->value5;
     values.price = entry->getAdjustedPrice(*list);
     values.percent = targetPercent(*entry, *list);
     values.premiumPrice = entry->getPremiumPrice(*list, home != nullptr ? home->context() : nullptr);
     PopupManager* popups = getPopupManager();
-    return popups != nullptr && popups->showPopup(std::make_unique<RowStagePopup>(values, home), true);
+    std::unique_ptr<Popup> popup = popups != nullptr ? maker.rowStagePopup(values, 0, home) : nullptr;
+    return popup != nullptr && popups->showPopup(std::move(popup), true);
 }
 
 bool openTargetProgressPopup(int mode, HomeMode* home, bool force) {
@@ -225,7 +231,7 @@ Popup* checkMilestone(TargetPopup& view, HomeMode* home) {
         }
         // The milestone is announced once: the view now shows the new percent.
         view.showRow(entry->row, percent);
-        return popups->findPopupByType(RowStagePopup::kKind);
+        return popups->findPopupByType(kRowStagePopupKind);
     }
     view.showRow(entry->row, percent);
     return nullptr;
@@ -239,7 +245,6 @@ bool runTargetPopupCheck(HomeMode* home) {
 
 void registerCostTargetPopupKinds() {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
-    registerRowPopupKinds(); // the details are the row stage popup's
     if (!registry.isRegistered(TargetPopup::kKind)) {
         registry.registerKind<TargetPopup>(TargetPopup::kKind, String("cost_target"),
                               [](int) -> std::unique_ptr<Popup> { return std::make_unique<TargetPopup>(); });

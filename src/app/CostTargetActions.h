@@ -64,7 +64,7 @@ int32_t targetPercent(const SelectionChoice& entry, const HomeSelections& list);
 // The selection popup opens when the list needs a selection and no blocking popup is on top; whether it
 // opened.
 bool runTargetPopupCheck(HomeMode* home = nullptr);
-// Kinds 154, 160 and 161 in the popup kind registry.
+// Kinds 154 and 161 in the popup kind registry (the details, 160, are the screens' row stage popup).
 void registerCostTargetPopupKinds();
 
 } // namespace ql

@@ -73,6 +73,7 @@
 #include "app/ProgressTrackViews.h"
 #include "app/RowChoicePopup.h"
 #include "app/HomeScreenActions.h"
+#include "screens/RowStagePopup.h"
 #include "app/TargetPopup.h"
 #include "app/TargetProgressPopup.h"
 #include "data/DataTables.h"

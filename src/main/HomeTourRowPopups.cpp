@@ -10,6 +10,7 @@
 #include "app/HomeMode.h"
 #include "app/HomeScreenActions.h"
 #include "screens/RevealPopup.h"
+#include "screens/RowStagePopup.h"
 #include "app/SoundManager.h"
 #include "app/TargetProgressPopup.h"
 #include "data/DataTables.h"

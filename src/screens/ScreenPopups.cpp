@@ -14,6 +14,7 @@
 #include "screens/RankingPanel.h"
 #include "screens/RevealPopup.h"
 #include "screens/RowRewardPopup.h"
+#include "screens/RowStagePopup.h"
 #include "screens/SavedDataPanels.h"
 #include "screens/TextEntryPanels.h"
 #include "ui/Popup.h"
@@ -44,6 +45,7 @@ void registerScreensLibraryKinds() {
     // Of a shared kind: made by name.
     addScreenKind<RowRewardPopup>(RowRewardPopup::kKind, "row_reward", [] { return std::make_unique<RowRewardPopup>(nullptr); });
     registerRevealPopupKind();
+    registerRowStagePopupKind();
     // Made by their openers from what they show: the connection mode panel (the game's connection texts) and
     // the link popup (a link entry).
     PopupKindRegistry& registry = PopupKindRegistry::instance();
@@ -62,6 +64,9 @@ void installScreenPopups() {
     };
     maker.offerPopup = [](std::vector<const GameData*> offers, int selected, HomeMode* home) -> std::unique_ptr<Popup> {
         return std::make_unique<OfferPopup>(std::move(offers), selected, home);
+    };
+    maker.rowStagePopup = [](const RowStageValues& values, int extra, HomeMode* home) -> std::unique_ptr<Popup> {
+        return std::make_unique<RowStagePopup>(values, home, extra);
     };
     maker.rankingList = [](FieldRecord& fields) { rankingPanel().build(fields, localRankingContext()); };
     installScreenPopupMaker(std::move(maker));

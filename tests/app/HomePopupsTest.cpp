@@ -20,6 +20,7 @@
 #include "app/PlayerTagEntryPopup.h"
 #include "app/ProgressTrackViews.h"
 #include "app/RowChoicePopup.h"
+#include "app/ScreenPopupMaker.h"
 #include "app/HomeScreenActions.h"
 #include "app/TargetPopup.h"
 #include "app/TargetProgressPopup.h"
@@ -65,6 +66,12 @@ std::unique_ptr<SelectionChoice> entry(const GameData* row, int32_t price, int32
     return made;
 }
 
+// What the screens' maker makes for the row stage popup here: a popup of its kind holding the values.
+struct StandInStagePopup : Popup {
+    explicit StandInStagePopup(const RowStageValues& shown) : Popup(kRowStagePopupKind), values(shown) {}
+    RowStageValues values;
+};
+
 class HomePopupsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -72,8 +79,17 @@ protected:
         PopupManager::createInstance();
         popups = PopupManager::findInstance();
         registerHomeActionPopupKinds();
+        ScreenPopupMaker maker;
+        maker.rowStagePopup = [](const RowStageValues& values, int, HomeMode*) -> std::unique_ptr<Popup> {
+            return std::make_unique<StandInStagePopup>(values);
+        };
+        savedMaker = installScreenPopupMaker(std::move(maker));
     }
-    void TearDown() override { PopupManager::destroyInstance(); }
+    void TearDown() override {
+        installScreenPopupMaker(std::move(savedMaker));
+        PopupManager::destroyInstance();
+    }
+    ScreenPopupMaker savedMaker;
 
     // A cost list: target a (price 200, 120 gathered, group 1), others b and c (group 1) and one entry
     // without a row (group 2); a pool of 40.
@@ -145,17 +161,13 @@ TEST_F(HomePopupsTest, TheTargetPopupListsTheTargetGroupAndItsButtonsQueueTheLis
     EXPECT_EQ(pendingTypes(home), (std::vector<int>{561, 565, 563}));
 
     view->press(TargetPopup::kDetailsButton);
-    RowStagePopup* details = open<RowStagePopup>(RowStagePopup::kKind);
+    StandInStagePopup* details = open<StandInStagePopup>(kRowStagePopupKind);
     ASSERT_NE(details, nullptr);
-    EXPECT_EQ(details->values().row, &a);
-    EXPECT_EQ(details->values().progress, 120);
-    EXPECT_EQ(details->values().price, 200);
-    EXPECT_EQ(details->values().percent, 60);
-    details->press(RowStagePopup::kPreviewButton);
-    EXPECT_FALSE(closed(details));
-    details->press(RowStagePopup::kReleaseButton);
-    EXPECT_TRUE(closed(details));
-    EXPECT_EQ(pendingTypes(home), (std::vector<int>{561, 565, 563, 559, 564}));
+    EXPECT_EQ(details->values.row, &a);
+    EXPECT_EQ(details->values.progress, 120);
+    EXPECT_EQ(details->values.price, 200);
+    EXPECT_EQ(details->values.percent, 60);
+    details->close();
 
     view->press(TargetPopup::kProgressButton);
     TargetProgressPopup* progress = open<TargetProgressPopup>(TargetProgressPopup::kKind);
@@ -250,29 +262,6 @@ TEST_F(HomePopupsTest, AProgressPopupThatOutlivesItsHomeNeitherActsOnItNorUnsubs
     progress->onButtonPressed(*progress->sendButton());
     popups->update(0.016f); // deleted here: its unsubscription must not reach the gone home's record
     EXPECT_EQ(open<TargetProgressPopup>(TargetProgressPopup::kKind), nullptr);
-}
-
-TEST_F(HomePopupsTest, ATouchOnTheTargetDetailsLetsATransientBubbleOfKindThreeGo) {
-    const struct {
-        int bubbleKind;
-        bool closing;
-    } cases[] = {{RowStagePopup::kDismissedBubbleKind, true}, {1, false}, {4, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.bubbleKind);
-        RowStagePopup details(RowStagePopup::Values{});
-        TransientPopup* bubble = popups->showTransientPopup(std::make_unique<TransientPopup>(c.bubbleKind, 7));
-        ASSERT_NE(bubble, nullptr);
-        TouchEvent touch;
-        touch.touchId = 1;
-        EXPECT_TRUE(details.onTouchBegin(touch)); // the touch stays with the popup
-        EXPECT_EQ(bubble->isClosing(), c.closing);
-    }
-    // Without a bubble the touch is taken all the same.
-    popups->refreshTopPopup();
-    ASSERT_EQ(popups->getTransientPopup(), nullptr);
-    RowStagePopup details(RowStagePopup::Values{});
-    TouchEvent touch;
-    EXPECT_TRUE(details.onTouchBegin(touch));
 }
 
 TEST_F(HomePopupsTest, WithoutACostListOrSelectedEntryNothingOpens) {
@@ -383,7 +372,7 @@ TEST_F(HomePopupsTest, AMilestonePassedSinceTheViewLastShowedTheTargetIsAnnounce
         Popup* announced = checkMilestone(view, home.mode.get());
         if (c.announced) {
             ASSERT_NE(announced, nullptr) << c.progress;
-            EXPECT_EQ(announced->getKind(), c.otherPopupOnTop ? OfferChoicePopup::kKind : RowStagePopup::kKind);
+            EXPECT_EQ(announced->getKind(), c.otherPopupOnTop ? OfferChoicePopup::kKind : kRowStagePopupKind);
             EXPECT_TRUE(announced != above || c.otherPopupOnTop);
         } else {
             EXPECT_EQ(announced, nullptr) << c.progress;
@@ -793,7 +782,6 @@ TEST(HomePopupKindsTest, EveryKindIsRegisteredOnceWithItsName) {
         {CombinedChoicePopup::kKind, "combined_choice"},
         {OfferChoicePopup::kKind, "offer_choice"},
         {TargetPopup::kKind, "cost_target"},
-        {RowStagePopup::kKind, "row_stage"},
         {TargetProgressPopup::kKind, "cost_target_progress"},
         {CombinedEntryPopup::kKind, "combined_entry"},
         {ConversionPopup::kKind, "conversion"},
@@ -827,11 +815,11 @@ TEST_F(HomePopupsTest, AfterAModelChangeTheHomeScreenRefreshesTheOpenTargetPopup
 
     listOf(home).target()->value5 = 160; // the pool was spent on the target
     holder->updateHomeActions();         // nothing told the screen yet
-    EXPECT_EQ(open<RowStagePopup>(RowStagePopup::kKind), nullptr);
+    EXPECT_EQ(open<Popup>(kRowStagePopupKind), nullptr);
     holder->onModelChanged(0);
     holder->updateHomeActions();
     EXPECT_EQ(view->storedPercent(), 80);
-    EXPECT_NE(open<RowStagePopup>(RowStagePopup::kKind), nullptr);
+    EXPECT_NE(open<Popup>(kRowStagePopupKind), nullptr);
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "LogCapture.h"
 #include "TestPopupManager.h"
 #include "app/AppPopupKinds.h"
-#include "app/HomeScreenActions.h"
+#include "screens/RowStagePopup.h"
 #include "app/ModelEntryPopups.h"
 #include "app/TargetProgressPopup.h"
 #include "app/WebContentPopup.h"
