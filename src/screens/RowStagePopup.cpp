@@ -7,7 +7,7 @@
 #include "app/HomeScreenActions.h"
 #include "app/ModeManager.h"
 #include "app/PopupButtons.h"
-#include "app/RowQueuePopups.h"
+#include "screens/RowQueuePopups.h"
 #include "core/LocalizedText.h"
 #include "data/GameData.h"
 #include "home/HomeCommands.h"

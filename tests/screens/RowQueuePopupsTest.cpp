@@ -11,7 +11,7 @@
 #include "app/GameInstance.h"
 #include "app/HomeMode.h"
 #include "app/HomeScreenActions.h"
-#include "app/RowQueuePopups.h"
+#include "screens/RowQueuePopups.h"
 #include "app/TargetProgressPopup.h"
 #include "screens/RowStagePopup.h"
 #include "screens/ScreenPopups.h"
