@@ -6,7 +6,6 @@
 #include "app/ModeManager.h"
 #include "app/ScreenPopupMaker.h"
 #include "app/TargetPopup.h"
-#include "app/TargetProgressPopup.h"
 #include "core/Log.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
@@ -157,10 +156,20 @@ bool openTargetProgressPopup(int mode, HomeMode* home, bool force) {
         debugLog("openTargetProgressPopup: no selected entry");
         return false;
     }
+    const ScreenPopupMaker& maker = screenPopupMaker();
     PopupManager* popups = getPopupManager();
-    auto popup = std::make_unique<TargetProgressPopup>(mode, entry->row, entry->value5, entry->getAdjustedPrice(*list),
-                                                       list->value, home);
-    return popups != nullptr && popups->showPopup(std::move(popup), true, force);
+    if (!maker.targetProgressPopup) {
+        debugLog("openTargetProgressPopup: no progress popup");
+        return false;
+    }
+    TargetProgressValues values;
+    values.mode = mode;
+    values.row = entry->row;
+    values.progress = entry->value5;
+    values.price = entry->getAdjustedPrice(*list);
+    values.pool = list->value;
+    std::unique_ptr<Popup> popup = popups != nullptr ? maker.targetProgressPopup(values, home) : nullptr;
+    return popup != nullptr && popups->showPopup(std::move(popup), true, force);
 }
 
 bool showTargetGroup(const GameData* row, HomeMode* home) {
@@ -248,15 +257,6 @@ void registerCostTargetPopupKinds() {
     if (!registry.isRegistered(TargetPopup::kKind)) {
         registry.registerKind<TargetPopup>(TargetPopup::kKind, String("cost_target"),
                               [](int) -> std::unique_ptr<Popup> { return std::make_unique<TargetPopup>(); });
-    }
-    if (!registry.isRegistered(TargetProgressPopup::kKind)) {
-        registry.registerKind<TargetProgressPopup>(
-            TargetProgressPopup::kKind, String("cost_target_progress"),
-            [](int) -> std::unique_ptr<Popup> {
-                // The queue head's popup; an empty one while the queue is empty.
-                std::unique_ptr<TargetProgressPopup> popup = makeQueueHeadProgressPopup();
-                return popup != nullptr ? std::move(popup) : std::make_unique<TargetProgressPopup>(0, nullptr, 0, 0, 0);
-            });
     }
 }
 

@@ -35,6 +35,19 @@ struct RowStageValues {
     int32_t premiumPrice = 0;
 };
 
+// The cost target's progress popup's kind: the points gathered towards the target's price and the pool.
+inline constexpr int kTargetProgressPopupKind = 161;
+
+// What the progress popup shows, in one of the home's modes (0: the target as it stands, 1: after points
+// were added).
+struct TargetProgressValues {
+    int mode = 0;
+    const GameData* row = nullptr;
+    int32_t progress = 0;
+    int32_t price = 0;
+    int32_t pool = 0;
+};
+
 struct ScreenPopupMaker {
     // Registers the screens' popup kinds (registerGamePopupKinds runs it after the application's own).
     std::function<void()> registerKinds;
@@ -46,6 +59,8 @@ struct ScreenPopupMaker {
         offerPopup;
     // The row stage popup over the values; `extra` is the number its stage shows beside the row's name.
     std::function<std::unique_ptr<Popup>(const RowStageValues& values, int extra, HomeMode* home)> rowStagePopup;
+    // The cost target's progress popup over the values, listening to the home's progress record.
+    std::function<std::unique_ptr<Popup>(const TargetProgressValues& values, HomeMode* home)> targetProgressPopup;
     // A ranking list that arrived (the fields of a 24403): the ranking panel is rebuilt from it.
     std::function<void(FieldRecord& fields)> rankingList;
 };

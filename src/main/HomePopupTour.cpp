@@ -75,7 +75,7 @@
 #include "app/HomeScreenActions.h"
 #include "screens/RowStagePopup.h"
 #include "app/TargetPopup.h"
-#include "app/TargetProgressPopup.h"
+#include "screens/TargetProgressPopup.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "data/RewardEntry.h"

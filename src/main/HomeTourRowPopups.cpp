@@ -12,7 +12,7 @@
 #include "screens/RevealPopup.h"
 #include "screens/RowStagePopup.h"
 #include "app/SoundManager.h"
-#include "app/TargetProgressPopup.h"
+#include "screens/TargetProgressPopup.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "data/rows/Table73Data.h"

@@ -16,6 +16,7 @@
 #include "screens/RowRewardPopup.h"
 #include "screens/RowStagePopup.h"
 #include "screens/SavedDataPanels.h"
+#include "screens/TargetProgressPopup.h"
 #include "screens/TextEntryPanels.h"
 #include "ui/Popup.h"
 
@@ -46,6 +47,7 @@ void registerScreensLibraryKinds() {
     addScreenKind<RowRewardPopup>(RowRewardPopup::kKind, "row_reward", [] { return std::make_unique<RowRewardPopup>(nullptr); });
     registerRevealPopupKind();
     registerRowStagePopupKind();
+    registerTargetProgressPopupKind();
     // Made by their openers from what they show: the connection mode panel (the game's connection texts) and
     // the link popup (a link entry).
     PopupKindRegistry& registry = PopupKindRegistry::instance();
@@ -67,6 +69,10 @@ void installScreenPopups() {
     };
     maker.rowStagePopup = [](const RowStageValues& values, int extra, HomeMode* home) -> std::unique_ptr<Popup> {
         return std::make_unique<RowStagePopup>(values, home, extra);
+    };
+    maker.targetProgressPopup = [](const TargetProgressValues& values, HomeMode* home) -> std::unique_ptr<Popup> {
+        return std::make_unique<TargetProgressPopup>(values.mode, values.row, values.progress, values.price, values.pool,
+                                                     home);
     };
     maker.rankingList = [](FieldRecord& fields) { rankingPanel().build(fields, localRankingContext()); };
     installScreenPopupMaker(std::move(maker));

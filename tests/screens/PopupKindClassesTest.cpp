@@ -10,7 +10,7 @@
 #include "app/AppPopupKinds.h"
 #include "screens/RowStagePopup.h"
 #include "app/ModelEntryPopups.h"
-#include "app/TargetProgressPopup.h"
+#include "screens/TargetProgressPopup.h"
 #include "app/WebContentPopup.h"
 #include "battle_view/state/BattleViewPopupKinds.h"
 #include "battle_view/theme/ThemeRewardPopup.h"

@@ -12,7 +12,7 @@
 #include "app/HomeMode.h"
 #include "app/HomeScreenActions.h"
 #include "screens/RowQueuePopups.h"
-#include "app/TargetProgressPopup.h"
+#include "screens/TargetProgressPopup.h"
 #include "screens/RowStagePopup.h"
 #include "screens/ScreenPopups.h"
 #include "data/GameData.h"
