@@ -32,7 +32,7 @@ const HomeSelections* listFor(const HomeMode* home, const char* operation) {
 
 TargetPopup* openTargetView() {
     PopupManager* popups = PopupManager::findInstance();
-    return popups != nullptr ? dynamic_cast<TargetPopup*>(popups->findPopupByType(TargetPopup::kKind)) : nullptr;
+    return popups != nullptr ? queryPopupInterface<TargetPopup>(popups->findPopupByType(TargetPopup::kKind)) : nullptr;
 }
 
 // How many collectable characters the player must own before milestones are announced.
