@@ -76,7 +76,6 @@ void registerGamePopupKinds() {
     registerSpendingWarningPopupKind();
     registerHomePopupKinds();
     registerOptionsPanelKind();
-    registerRowPopupKinds();
     // The screens' popups, once the client installed them.
     if (const ScreenPopupMaker& screens = screenPopupMaker(); screens.registerKinds) {
         screens.registerKinds();

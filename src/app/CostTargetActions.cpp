@@ -4,9 +4,8 @@
 
 #include "app/HomeMode.h"
 #include "app/ModeManager.h"
-#include "app/HomeScreenActions.h"
+#include "app/ScreenPopupMaker.h"
 #include "app/TargetPopup.h"
-#include "app/TargetProgressPopup.h"
 #include "core/Log.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
@@ -33,7 +32,7 @@ const HomeSelections* listFor(const HomeMode* home, const char* operation) {
 
 TargetPopup* openTargetView() {
     PopupManager* popups = PopupManager::findInstance();
-    return popups != nullptr ? dynamic_cast<TargetPopup*>(popups->findPopupByType(TargetPopup::kKind)) : nullptr;
+    return popups != nullptr ? queryPopupInterface<TargetPopup>(popups->findPopupByType(TargetPopup::kKind)) : nullptr;
 }
 
 // How many collectable characters the player must own before milestones are announced.
@@ -133,14 +132,20 @@ bool openTargetDetailsPopup(HomeMode* home) {
         debugLog("openTargetDetailsPopup: no selected entry with a row");
         return false;
     }
-    RowStagePopup::Values values;
+    const ScreenPopupMaker& maker = screenPopupMaker();
+    if (!maker.rowStagePopup) {
+        debugLog("openTargetDetailsPopup: no row stage popup");
+        return false;
+    }
+    RowStageValues values;
     values.row = entry->row;
     values.progress = entry->value5;
     values.price = entry->getAdjustedPrice(*list);
     values.percent = targetPercent(*entry, *list);
     values.premiumPrice = entry->getPremiumPrice(*list, home != nullptr ? home->context() : nullptr);
     PopupManager* popups = getPopupManager();
-    return popups != nullptr && popups->showPopup(std::make_unique<RowStagePopup>(values, home), true);
+    std::unique_ptr<Popup> popup = popups != nullptr ? maker.rowStagePopup(values, 0, home) : nullptr;
+    return popup != nullptr && popups->showPopup(std::move(popup), true);
 }
 
 bool openTargetProgressPopup(int mode, HomeMode* home, bool force) {
@@ -151,10 +156,20 @@ bool openTargetProgressPopup(int mode, HomeMode* home, bool force) {
         debugLog("openTargetProgressPopup: no selected entry");
         return false;
     }
+    const ScreenPopupMaker& maker = screenPopupMaker();
     PopupManager* popups = getPopupManager();
-    auto popup = std::make_unique<TargetProgressPopup>(mode, entry->row, entry->value5, entry->getAdjustedPrice(*list),
-                                                       list->value, home);
-    return popups != nullptr && popups->showPopup(std::move(popup), true, force);
+    if (!maker.targetProgressPopup) {
+        debugLog("openTargetProgressPopup: no progress popup");
+        return false;
+    }
+    TargetProgressValues values;
+    values.mode = mode;
+    values.row = entry->row;
+    values.progress = entry->value5;
+    values.price = entry->getAdjustedPrice(*list);
+    values.pool = list->value;
+    std::unique_ptr<Popup> popup = popups != nullptr ? maker.targetProgressPopup(values, home) : nullptr;
+    return popup != nullptr && popups->showPopup(std::move(popup), true, force);
 }
 
 bool showTargetGroup(const GameData* row, HomeMode* home) {
@@ -225,7 +240,7 @@ Popup* checkMilestone(TargetPopup& view, HomeMode* home) {
         }
         // The milestone is announced once: the view now shows the new percent.
         view.showRow(entry->row, percent);
-        return popups->findPopupByType(RowStagePopup::kKind);
+        return popups->findPopupByType(kRowStagePopupKind);
     }
     view.showRow(entry->row, percent);
     return nullptr;
@@ -239,19 +254,9 @@ bool runTargetPopupCheck(HomeMode* home) {
 
 void registerCostTargetPopupKinds() {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
-    registerRowPopupKinds(); // the details are the row stage popup's
     if (!registry.isRegistered(TargetPopup::kKind)) {
         registry.registerKind<TargetPopup>(TargetPopup::kKind, String("cost_target"),
                               [](int) -> std::unique_ptr<Popup> { return std::make_unique<TargetPopup>(); });
-    }
-    if (!registry.isRegistered(TargetProgressPopup::kKind)) {
-        registry.registerKind<TargetProgressPopup>(
-            TargetProgressPopup::kKind, String("cost_target_progress"),
-            [](int) -> std::unique_ptr<Popup> {
-                // The queue head's popup; an empty one while the queue is empty.
-                std::unique_ptr<TargetProgressPopup> popup = makeQueueHeadProgressPopup();
-                return popup != nullptr ? std::move(popup) : std::make_unique<TargetProgressPopup>(0, nullptr, 0, 0, 0);
-            });
     }
 }
 

@@ -44,7 +44,7 @@ bool queueHomeCommand(std::unique_ptr<Command> command, HomeMode* home = nullptr
 bool openTargetPopup(HomeMode* home = nullptr);
 // The details of the selected entry (it needs a row). False without one.
 bool openTargetDetailsPopup(HomeMode* home = nullptr);
-// The progress popup of the selected entry in the mode.
+// The progress popup of the selected entry in the mode (made by the screens' maker; false without it).
 bool openTargetProgressPopup(int mode, HomeMode* home = nullptr, bool force = false);
 // Empties out, then appends the list's entries of the group (nothing without a list).
 void collectCurrentGroup(int32_t group, std::vector<SelectionChoice*>& out, const HomeMode* home = nullptr);
@@ -64,7 +64,7 @@ int32_t targetPercent(const SelectionChoice& entry, const HomeSelections& list);
 // The selection popup opens when the list needs a selection and no blocking popup is on top; whether it
 // opened.
 bool runTargetPopupCheck(HomeMode* home = nullptr);
-// Kinds 154, 160 and 161 in the popup kind registry.
+// Kind 154 in the popup kind registry (the details, 160, and the progress popup, 161, are the screens').
 void registerCostTargetPopupKinds();
 
 } // namespace ql

@@ -17,6 +17,8 @@ class PlayerState;
 
 class IHomeEventPopup {
 public:
+    // What the home's handlers ask an open popup for (queryPopupInterface).
+    static constexpr PopupInterfaceTag kPopupInterface{"home_events"};
     virtual ~IHomeEventPopup() = default;
     // Kind 39 (the list popup with its counters): the counter panels and the lists anew.
     virtual void updateCounterPanels() {}
@@ -51,15 +53,29 @@ public:
     virtual bool isBusy() const { return false; }
 };
 
+// A popup that takes the home's events: it answers the handlers' query for them with itself.
+class HomeEventPopup : public Popup, public IHomeEventPopup {
+public:
+    using Popup::Popup;
+    void* popupInterface(const PopupInterfaceTag& tag) override {
+        return &tag == &IHomeEventPopup::kPopupInterface ? static_cast<IHomeEventPopup*>(this) : Popup::popupInterface(tag);
+    }
+};
+
 // The home's popup of one index (kind 75): a paged list whose page, selection and index the home rebuilds,
 // with a header and a scroll position kept across a reopening.
-class IndexedPopup final : public Popup, public IHomeEventPopup {
+class IndexedPopup final : public HomeEventPopup {
 public:
     static constexpr int kKind = 75;
+    // The indexed popup itself, as the home finds it by kind.
+    static constexpr PopupInterfaceTag kPopupInterface{"indexed"};
+    void* popupInterface(const PopupInterfaceTag& tag) override {
+        return &tag == &kPopupInterface ? this : HomeEventPopup::popupInterface(tag);
+    }
     // The scroll position a reopened popup starts from at the least.
     static constexpr float kMinReopenScroll = 540.0f;
 
-    explicit IndexedPopup(int32_t index) : Popup(kKind), index_(index) {}
+    explicit IndexedPopup(int32_t index) : HomeEventPopup(kKind), index_(index) {}
 
     int32_t index() const { return index_; }
     // Builds the list again for a page (-1: the current one), a selection and an index (-1: the current

@@ -35,12 +35,12 @@ namespace ql {
 
 IHomeEventPopup* findHomeEventPopup(int kind) {
     const PopupManager* popups = PopupManager::findInstance();
-    return popups != nullptr ? dynamic_cast<IHomeEventPopup*>(popups->findPopupByType(kind)) : nullptr;
+    return popups != nullptr ? queryPopupInterface<IHomeEventPopup>(popups->findPopupByType(kind)) : nullptr;
 }
 
 IndexedPopup* findIndexedPopup() {
     const PopupManager* popups = PopupManager::findInstance();
-    return popups != nullptr ? dynamic_cast<IndexedPopup*>(popups->findPopupByType(IndexedPopup::kKind)) : nullptr;
+    return popups != nullptr ? queryPopupInterface<IndexedPopup>(popups->findPopupByType(IndexedPopup::kKind)) : nullptr;
 }
 
 namespace {
@@ -300,7 +300,7 @@ void HomeScreenHolder::onEntryValueChanged(const GameData* row, int32_t value) {
 void HomeScreenHolder::runOnPopupsB(int32_t value) {
     if (const PopupManager* popups = PopupManager::findInstance()) {
         popupBroadcasts += popups->callForPopupTypes([value](Popup& popup) {
-            if (auto* target = dynamic_cast<IHomeEventPopup*>(&popup)) {
+            if (auto* target = queryPopupInterface<IHomeEventPopup>(&popup)) {
                 target->takeEventInt(value);
             }
         });
@@ -324,7 +324,7 @@ void HomeScreenHolder::showRowMessage(const GameData* row, intptr_t value) {
 
 void HomeScreenHolder::updateTimerPopup(int which) {
     const PopupManager* popups = PopupManager::findInstance();
-    auto* timer = popups != nullptr ? dynamic_cast<IHomeEventPopup*>(popups->findOpenPopupType32()) : nullptr;
+    auto* timer = popups != nullptr ? queryPopupInterface<IHomeEventPopup>(popups->findOpenPopupType32()) : nullptr;
     if (timer == nullptr) {
         return;
     }
@@ -411,7 +411,7 @@ void HomeScreenHolder::showLinkedNotice() {
     popups->showFloatingText(localize(String(kLinkedNoticeText))->replace(String(kLinkedNoticePlaceholder), *linked->textB));
     ++linkedNoticesShown;
     popups->callForPopupTypes([](Popup& popup) {
-        if (auto* target = dynamic_cast<IHomeEventPopup*>(&popup)) {
+        if (auto* target = queryPopupInterface<IHomeEventPopup>(&popup)) {
             target->refreshNotice();
         }
     });

@@ -74,72 +74,10 @@ void closeHomeOverlays(HomeMode* home, bool full);
 // Queues a 565 command with the row of the queue's first selected entry; false without one.
 bool sendQueueHeadRowCommand(HomeMode* home = nullptr);
 
-// A full-screen popup showing one data row with a main button (kind 160): a press queues a 564 command
-// with the row, unless the queue's current row is already marked, when it only shows that row's
-// information bubble. Its header shows the back button (which closes it) without the home button; the
-// row's stage (a line naming the row) sits at the centre of the usable screen under the stage parts,
-// sized to the usable screen, whose stage button acts as the main button; its viewport holds the row's
-// model. It follows the home's model events (it closes when the home leaves).
-// Opened with the details of the selected cost entry (openTargetDetailsPopup) it also holds their values
-// (the progress made towards the price, the percent that is, what the rest costs); its release button (1)
-// queues the 564 command and closes it once queued, its preview button (2) queues the 559 preview. A touch
-// on it lets a transient bubble of kind kDismissedBubbleKind go (the touch stays with the popup).
-class RowStagePopup : public HomeActionPopup {
-public:
-    static constexpr int kKind = 160;
-    static constexpr const char kStageButton[] = "stage_btn";
-    static constexpr const char kStageLabelKey[] = "TID_ROW_STAGE_GO";
-    enum ButtonId : int { kReleaseButton = 1, kPreviewButton = 2 };
-    static constexpr int kDismissedBubbleKind = 3;
-    struct Values {
-        const GameData* row = nullptr;
-        int32_t progress = 0;
-        int32_t price = 0;
-        int32_t percent = 0;
-        int32_t premiumPrice = 0;
-    };
-
-    explicit RowStagePopup(const GameData* row, HomeMode* home = nullptr, int extra = 0);
-    explicit RowStagePopup(const Values& values, HomeMode* home = nullptr);
-    ~RowStagePopup() override;
-    const GameData* row() const { return row_; }
-    const Values& values() const { return values_; }
-    Button* mainButton() const { return main_.get(); }
-    int extra() const { return extra_; }
-    void onButtonPressed(Button& button) override;
-    void onActionButton(Button* button, int id) override;
-    void onBackButton(Button&) override { close(); }
-    bool keepsHomeElementsVisible() const override { return false; }
-    bool onTouchBegin(const TouchEvent& event) override;
-    // Showing the popup keeps the header's home button hidden.
-    void setVisible(bool visible) override;
-    // The stage parts (null when they could not be made), their button and the row's stage.
-    MovieClip* stageParts() const { return parts_.get(); }
-    Button* stageButton() const { return stageButton_; }
-    ClipWidget* stageContent() const { return stage_.get(); }
-    bool followsModel() const { return events_.isLinked(); }
-    // Per frame: the panel's update, then every model holder's (the stage's viewport with the row's model).
-    void update(float dt) override;
-    ModelViewport stageModels;
-    // The main button's presses (its own and the stage button's) and what they gave (handleRowPopupButton).
-    int presses = 0;
-    int lastPressResult = 0;
-
-private:
-    const GameData* row_ = nullptr;
-    Values values_;
-    int extra_ = 0;
-    std::unique_ptr<Button> main_;
-    std::unique_ptr<ClipWidget> stage_;
-    std::unique_ptr<MovieClip> parts_;
-    Button* stageButton_ = nullptr;
-    ModelPopupLink events_;
-};
-// The row's popup shown without centring, force or backing; whether the popup manager kept it.
+// The row's stage popup (kind 160, the screens' maker's) shown without centring, force or backing; whether
+// the popup manager kept it (false without the maker).
 bool showRowPopup(const GameData* row);
 bool showRowPopup(const GameData* row, int extra);
-// The main button's press: 1 when the command was queued, 2 when the bubble was shown, 0 otherwise.
-int handleRowPopupButton(RowStagePopup& popup);
 
 // An entry's action content, of two kinds. The borrowing kind (entryNumber set) acts: its action queues a
 // 528 command with the entry's number and code 27. The owning kind holds a copy of a type-54 entry (made
@@ -251,8 +189,5 @@ SettingsForm::Hooks makeHomeSettingsFormHooks(HomeMode* home, int32_t cost);
 // A row of data table 8 picked at random (rand() modulo the row count) as the settings form shows it: its
 // name, and its name and first text; an empty row without the table.
 SettingsStyleRow randomSettingsFormRow();
-
-// Registers the row stage popup (kind 160; again: nothing).
-void registerRowPopupKinds();
 
 } // namespace ql

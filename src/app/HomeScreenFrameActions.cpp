@@ -24,7 +24,7 @@ void HomeScreenHolder::updateHomeActions() {
         // An open target popup follows the list, and announces a milestone its target passed.
         const PopupManager* popups = PopupManager::findInstance();
         if (auto* view =
-                popups != nullptr ? dynamic_cast<TargetPopup*>(popups->findPopupByType(TargetPopup::kKind)) : nullptr) {
+                popups != nullptr ? queryPopupInterface<TargetPopup>(popups->findPopupByType(TargetPopup::kKind)) : nullptr) {
             refreshTargetList(*view, &home_);
             checkMilestone(*view, &home_);
         }

@@ -990,7 +990,7 @@ void HomeScreenHolder::refreshRowPanel(const GameData* row) {
         if (PopupManager* popups = PopupManager::findInstance()) {
             // The detail popup refreshes when it shows this row (a detail that does not say is refreshed).
             if (Popup* detail = popups->findListPopupPair()) {
-                const auto* shows = dynamic_cast<const IHomeEventPopup*>(detail);
+                const auto* shows = queryPopupInterface<IHomeEventPopup>(detail);
                 if (shows == nullptr || shows->shownRow() == row) {
                     detail->refresh();
                 }

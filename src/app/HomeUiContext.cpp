@@ -145,6 +145,11 @@ public:
         hideCloseButton(*this);
     }
     int getPopupKind() const override { return HomeUiContext::kInvitationPopupKind; }
+    // The invitation popup itself, as the home context finds it by kind.
+    static constexpr PopupInterfaceTag kPopupInterface{"team_invitation"};
+    void* popupInterface(const PopupInterfaceTag& tag) override {
+        return &tag == &kPopupInterface ? this : RoomQuestionPopup::popupInterface(tag);
+    }
     void press(int id) override {
         switch (id) {
         case 1:
@@ -428,7 +433,7 @@ void HomeUiContext::onInvitationMessage(int32_t action, TeamInvitation invitatio
         return;
     }
     if (PopupManager* popups = PopupManager::findInstance()) {
-        auto* shown = dynamic_cast<TeamInvitationPopup*>(popups->findPopupByType(kInvitationPopupKind));
+        auto* shown = queryPopupInterface<TeamInvitationPopup>(popups->findPopupByType(kInvitationPopupKind));
         if (shown != nullptr && shown->roomId == invitation.roomId) {
             shown->close();
             popups->showFloatingText(invitation.getName() + String(" withdrew the invitation"));
@@ -664,7 +669,7 @@ void HomeUiContext::processInvitations() {
             }
         }
         if (popups != nullptr) {
-            auto* shown = dynamic_cast<TeamInvitationPopup*>(popups->findPopupByType(kInvitationPopupKind));
+            auto* shown = queryPopupInterface<TeamInvitationPopup>(popups->findPopupByType(kInvitationPopupKind));
             if (shown != nullptr && !shown->inviterHasNoId && !shown->isClosing()) {
                 sendInvitationAnswer(2, shown->roomId);
                 shown->close();
@@ -951,11 +956,11 @@ int32_t getActivityState() {
         if (kind == 67) {
             return 12;
         }
-        if (const auto* indexed = dynamic_cast<const IndexedPopup*>(top); indexed != nullptr && indexed->index() == 1) {
+        if (const auto* indexed = queryPopupInterface<IndexedPopup>(top); indexed != nullptr && indexed->index() == 1) {
             return 13; // the indexed list popup on its second tab
         }
     }
-    if (const auto* draft = dynamic_cast<const TeamDraftPopup*>(popups->findPopupByType(91))) {
+    if (const auto* draft = queryPopupInterface<TeamDraftPopup>(popups->findPopupByType(91))) {
         return isActivityModeB(draft->roomMode()) ? 16 : 15;
     }
     ModeManager* modes = getModeManager();

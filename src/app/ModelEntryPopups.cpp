@@ -639,7 +639,7 @@ int ModelPopupWalker::showNextModelPopup(HomeMode& home) {
             continue; // no popup: the walk goes on
         }
         case 62: case 60: case 59: case 54:
-            if (auto* collector = dynamic_cast<EntryCollectingPopup*>(
+            if (auto* collector = queryPopupInterface<EntryCollectingPopup>(
                     popups->findPopupByType(model_entries::kCollectorPopupKind))) {
                 collector->addEntry(number);
                 markHandled(number);

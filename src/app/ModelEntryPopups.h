@@ -131,6 +131,11 @@ private:
 class EntryCollectingPopup : public Popup {
 public:
     EntryCollectingPopup() : Popup(model_entries::kCollectorPopupKind) {}
+    // The collecting popup itself, as the pending walk finds it by kind.
+    static constexpr PopupInterfaceTag kPopupInterface{"entry_collector"};
+    void* popupInterface(const PopupInterfaceTag& tag) override {
+        return &tag == &kPopupInterface ? this : Popup::popupInterface(tag);
+    }
     bool acceptsItemKind(int) const override { return true; }
     void addEntry(int32_t number);
     const std::vector<int32_t>& entries() const { return entries_; }

@@ -20,6 +20,11 @@ struct SelectionChoice;
 class TargetPopup final : public HomeActionPopup {
 public:
     static constexpr int kKind = 154;
+    // The target popup itself, as the home screen finds it by kind.
+    static constexpr PopupInterfaceTag kPopupInterface{"cost_target"};
+    void* popupInterface(const PopupInterfaceTag& tag) override {
+        return &tag == &kPopupInterface ? this : HomeActionPopup::popupInterface(tag);
+    }
     enum ButtonId : int {
         kSelectButton = 1,
         kRemoveButton = 2,

@@ -1440,7 +1440,7 @@ void RoomFoundPopup::update(float dt) {
 
 TeamDraftPopup* findTeamDraftPopup() {
     PopupManager* popups = PopupManager::findInstance();
-    return popups != nullptr ? dynamic_cast<TeamDraftPopup*>(popups->findPopupByType(team_draft::kDraftPopupKind))
+    return popups != nullptr ? queryPopupInterface<TeamDraftPopup>(popups->findPopupByType(team_draft::kDraftPopupKind))
                              : nullptr;
 }
 

@@ -118,6 +118,11 @@ private:
 
 class TeamDraftPopup final : public Popup {
 public:
+    // The draft popup itself, as the home context finds it by kind.
+    static constexpr PopupInterfaceTag kPopupInterface{"team_draft"};
+    void* popupInterface(const PopupInterfaceTag& tag) override {
+        return &tag == &kPopupInterface ? this : Popup::popupInterface(tag);
+    }
     // Sort orders of the card list: by rarity ascending, by rarity descending.
     static constexpr int kSortModes = 2;
     // The music row (data table 12) the draft plays.

@@ -17,9 +17,9 @@
 namespace {
 
 // A popup of one kind that records what the home's events hand it; it stops matching lists on request.
-class ReactionsTourPopup final : public ql::Popup, public ql::IHomeEventPopup {
+class ReactionsTourPopup final : public ql::HomeEventPopup {
 public:
-    explicit ReactionsTourPopup(int kind) : ql::Popup(kind) {}
+    explicit ReactionsTourPopup(int kind) : ql::HomeEventPopup(kind) {}
     bool takeList(const void*) override { return matches; }
     void updateTimer(int which, int mode) override {
         timerWhich = which;

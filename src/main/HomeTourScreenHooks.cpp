@@ -11,7 +11,7 @@
 #include "app/ListPopup.h"
 #include "app/PlatformTexts.h"
 #include "screens/RowCheckView.h"
-#include "app/RowQueuePopups.h"
+#include "screens/RowQueuePopups.h"
 #include "app/ScreenHooks.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"

@@ -14,7 +14,9 @@
 #include "screens/RankingPanel.h"
 #include "screens/RevealPopup.h"
 #include "screens/RowRewardPopup.h"
+#include "screens/RowStagePopup.h"
 #include "screens/SavedDataPanels.h"
+#include "screens/TargetProgressPopup.h"
 #include "screens/TextEntryPanels.h"
 #include "ui/Popup.h"
 
@@ -44,6 +46,8 @@ void registerScreensLibraryKinds() {
     // Of a shared kind: made by name.
     addScreenKind<RowRewardPopup>(RowRewardPopup::kKind, "row_reward", [] { return std::make_unique<RowRewardPopup>(nullptr); });
     registerRevealPopupKind();
+    registerRowStagePopupKind();
+    registerTargetProgressPopupKind();
     // Made by their openers from what they show: the connection mode panel (the game's connection texts) and
     // the link popup (a link entry).
     PopupKindRegistry& registry = PopupKindRegistry::instance();
@@ -62,6 +66,13 @@ void installScreenPopups() {
     };
     maker.offerPopup = [](std::vector<const GameData*> offers, int selected, HomeMode* home) -> std::unique_ptr<Popup> {
         return std::make_unique<OfferPopup>(std::move(offers), selected, home);
+    };
+    maker.rowStagePopup = [](const RowStageValues& values, int extra, HomeMode* home) -> std::unique_ptr<Popup> {
+        return std::make_unique<RowStagePopup>(values, home, extra);
+    };
+    maker.targetProgressPopup = [](const TargetProgressValues& values, HomeMode* home) -> std::unique_ptr<Popup> {
+        return std::make_unique<TargetProgressPopup>(values.mode, values.row, values.progress, values.price, values.pool,
+                                                     home);
     };
     maker.rankingList = [](FieldRecord& fields) { rankingPanel().build(fields, localRankingContext()); };
     installScreenPopupMaker(std::move(maker));

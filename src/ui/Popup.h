@@ -21,6 +21,13 @@ class Popup;
 class IPopupEventReceiver;
 class IPopupStateHolder;
 
+// The name of an interface a popup may hand out to the code that finds it by kind (no RTTI): the interface
+// declares one as `kPopupInterface`, its address is the identity, and a popup that offers the interface
+// answers Popup::popupInterface for it with itself as that interface.
+struct PopupInterfaceTag {
+    const char* name;
+};
+
 // What a popup's button hands on when pressed: a message for the server or a command for the home mode,
 // made by the code above the display layer. Sent at most once; the action gives it up when sent.
 class PopupSendable {
@@ -109,6 +116,9 @@ public:
     // The popup as a receiver of the home's events and as a holder of a state the home reads; popups that
     // take them answer themselves (none by default).
     virtual IPopupEventReceiver* eventReceiver() { return nullptr; }
+    // The popup as the interface of the tag (a pointer to that interface), null when it offers none such;
+    // queryPopupInterface below is the typed way to ask.
+    virtual void* popupInterface(const PopupInterfaceTag& /*tag*/) { return nullptr; }
     virtual const IPopupStateHolder* stateHolder() const { return nullptr; }
     // Whether an item-list event of the home refreshes the popup (the reward list does).
     virtual bool refreshesOnItemList() const { return false; }
@@ -292,6 +302,17 @@ T* popupCast(Popup* popup) {
     }
     reportPopupCastMismatch(*popup, typeid(T));
     return nullptr;
+}
+
+// The popup (found by kind) as interface I, asked through I::kPopupInterface; null for a null popup and for
+// one that does not offer I.
+template <class I>
+I* queryPopupInterface(Popup* popup) {
+    return popup != nullptr ? static_cast<I*>(popup->popupInterface(I::kPopupInterface)) : nullptr;
+}
+template <class I>
+const I* queryPopupInterface(const Popup* popup) {
+    return queryPopupInterface<I>(const_cast<Popup*>(popup));
 }
 
 // The text popup's create function.

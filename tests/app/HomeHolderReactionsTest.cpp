@@ -32,9 +32,9 @@ using test::GamePopupsTest;
 using test::ReadyHome;
 
 // A popup of any kind that records what the home's events hand it.
-class Target final : public Popup, public IHomeEventPopup {
+class Target final : public HomeEventPopup {
 public:
-    using Popup::Popup;
+    using HomeEventPopup::HomeEventPopup;
     bool takeList(const void*) override {
         ++lists;
         return matches;
@@ -340,9 +340,9 @@ TEST_F(HomeHolderReactionsTest, EntryEventsReachTheListTheDetailTheEntryAndTheTr
 }
 
 TEST_F(HomeHolderReactionsTest, TheOfferPopupWaitsWhileSuppressedOrWhileTheKind12PopupIsBusy) {
-    class Busy final : public Popup, public IHomeEventPopup {
+    class Busy final : public HomeEventPopup {
     public:
-        Busy() : Popup(HomeScreenHolder::kBusyPopupKind) {}
+        Busy() : HomeEventPopup(HomeScreenHolder::kBusyPopupKind) {}
         bool isBusy() const override { return true; }
     };
     const struct {

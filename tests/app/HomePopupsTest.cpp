@@ -20,9 +20,9 @@
 #include "app/PlayerTagEntryPopup.h"
 #include "app/ProgressTrackViews.h"
 #include "app/RowChoicePopup.h"
+#include "app/ScreenPopupMaker.h"
 #include "app/HomeScreenActions.h"
 #include "app/TargetPopup.h"
-#include "app/TargetProgressPopup.h"
 #include "core/LocalizedText.h"
 #include "core/Time.h"
 #include "data/GameData.h"
@@ -65,6 +65,18 @@ std::unique_ptr<SelectionChoice> entry(const GameData* row, int32_t price, int32
     return made;
 }
 
+// What the screens' maker makes for the row stage and progress popups here: a popup of the kind holding
+// the values.
+struct StandInStagePopup : Popup {
+    explicit StandInStagePopup(const RowStageValues& shown) : Popup(kRowStagePopupKind), values(shown) {}
+    RowStageValues values;
+};
+
+struct StandInProgressPopup : Popup {
+    explicit StandInProgressPopup(const TargetProgressValues& shown) : Popup(kTargetProgressPopupKind), values(shown) {}
+    TargetProgressValues values;
+};
+
 class HomePopupsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -72,8 +84,20 @@ protected:
         PopupManager::createInstance();
         popups = PopupManager::findInstance();
         registerHomeActionPopupKinds();
+        ScreenPopupMaker maker;
+        maker.rowStagePopup = [](const RowStageValues& values, int, HomeMode*) -> std::unique_ptr<Popup> {
+            return std::make_unique<StandInStagePopup>(values);
+        };
+        maker.targetProgressPopup = [](const TargetProgressValues& values, HomeMode*) -> std::unique_ptr<Popup> {
+            return std::make_unique<StandInProgressPopup>(values);
+        };
+        savedMaker = installScreenPopupMaker(std::move(maker));
     }
-    void TearDown() override { PopupManager::destroyInstance(); }
+    void TearDown() override {
+        installScreenPopupMaker(std::move(savedMaker));
+        PopupManager::destroyInstance();
+    }
+    ScreenPopupMaker savedMaker;
 
     // A cost list: target a (price 200, 120 gathered, group 1), others b and c (group 1) and one entry
     // without a row (group 2); a pool of 40.
@@ -145,134 +169,22 @@ TEST_F(HomePopupsTest, TheTargetPopupListsTheTargetGroupAndItsButtonsQueueTheLis
     EXPECT_EQ(pendingTypes(home), (std::vector<int>{561, 565, 563}));
 
     view->press(TargetPopup::kDetailsButton);
-    RowStagePopup* details = open<RowStagePopup>(RowStagePopup::kKind);
+    StandInStagePopup* details = open<StandInStagePopup>(kRowStagePopupKind);
     ASSERT_NE(details, nullptr);
-    EXPECT_EQ(details->values().row, &a);
-    EXPECT_EQ(details->values().progress, 120);
-    EXPECT_EQ(details->values().price, 200);
-    EXPECT_EQ(details->values().percent, 60);
-    details->press(RowStagePopup::kPreviewButton);
-    EXPECT_FALSE(closed(details));
-    details->press(RowStagePopup::kReleaseButton);
-    EXPECT_TRUE(closed(details));
-    EXPECT_EQ(pendingTypes(home), (std::vector<int>{561, 565, 563, 559, 564}));
+    EXPECT_EQ(details->values.row, &a);
+    EXPECT_EQ(details->values.progress, 120);
+    EXPECT_EQ(details->values.price, 200);
+    EXPECT_EQ(details->values.percent, 60);
+    details->close();
 
     view->press(TargetPopup::kProgressButton);
-    TargetProgressPopup* progress = open<TargetProgressPopup>(TargetProgressPopup::kKind);
+    StandInProgressPopup* progress = open<StandInProgressPopup>(kTargetProgressPopupKind);
     ASSERT_NE(progress, nullptr);
-    EXPECT_EQ(progress->mode(), 0);
-    EXPECT_EQ(progress->row(), &a);
-    EXPECT_EQ(progress->pool(), 40);
-    progress->press(TargetProgressPopup::kSpendButton);
-    EXPECT_TRUE(closed(progress));
-    EXPECT_EQ(pendingTypes(home).back(), SpendCostPoolCommand::kType);
-}
-
-TEST_F(HomePopupsTest, TheProgressPopupNamesTheRowAndItsClassDrawsItsProgressAndListensWhileOpen) {
-    test::ScopedTestTexts table;
-    table.set(target_progress::kTitleKey, "About <NAME>");
-    table.set(target_progress::kTextKey, "<NAME> is <CLASS>.");
-    table.set(target_progress::kClassSentenceKey, "<CLASS_NAME> (<CLASS_TEXT>)");
-    table.set("TID_ITEM_CLASS_2", "Rare");
-    table.set("TID_ITEM_CLASS_TEXT_2", "second of six");
-    const TargetProgressTexts shown = targetProgressTexts(&a, 2);
-    EXPECT_STREQ(shown.title.c_str(), (String("About ") + a.getNameString()).c_str());
-    EXPECT_STREQ(shown.text.c_str(), (a.getNameString() + " is Rare (second of six).").c_str());
-
-    ReadyHome home(nullptr, costList());
-    HomeProgressRecord& record = home.mode->progressRecord();
-    const size_t listeners = record.listenerCount();
-    ASSERT_TRUE(openTargetProgressPopup(0, home.mode.get()));
-    TargetProgressPopup* progress = open<TargetProgressPopup>(TargetProgressPopup::kKind);
-    ASSERT_NE(progress, nullptr);
-    popups->update(0.016f);
-    MovieClip* clip = progress->getClip();
-    ASSERT_NE(clip, nullptr);
-    EXPECT_FALSE(clip->getChildByName(target_progress::kPlaceholder)->isVisible());
-    MovieClip* bar = clip->findMovieClip(target_progress::kBar);
-    ASSERT_NE(bar, nullptr);
-    EXPECT_STREQ(bar->findTextField(target_progress::kBarText)->getText().c_str(), "120/200");
-    EXPECT_FLOAT_EQ(bar->getChildByName(target_progress::kBarFill)->getScaleX(), 0.6f);
-    EXPECT_TRUE(clip->findMovieClip(target_progress::kInfoPart) != nullptr &&
-                !clip->findMovieClip(target_progress::kInfoPart)->getChildByName(target_progress::kInfoBadge)->isVisible());
-    EXPECT_EQ(record.listenerCount(), listeners + 1);
-    // A change of the home's progress closes it; the queue's head is still its row: nothing reopens.
-    record.notify(ProgressChange::kChanged);
-    EXPECT_EQ(progress->progressChanges(), 1);
-    EXPECT_TRUE(closed(progress));
-    EXPECT_FALSE(progress->reopenedForNewHead());
-    popups->update(0.016f); // the closed popup is deleted: it listens no more
-    EXPECT_EQ(open<TargetProgressPopup>(TargetProgressPopup::kKind), nullptr);
-    EXPECT_EQ(record.listenerCount(), listeners);
-    record.notify(ProgressChange::kChanged);
-
-    // The queue's head moved on to another row: the change opens the head's popup in its place.
-    ASSERT_TRUE(openTargetProgressPopup(0, home.mode.get()));
-    progress = open<TargetProgressPopup>(TargetProgressPopup::kKind);
-    ASSERT_NE(progress, nullptr);
-    listOf(home).target()->row = &b;
-    record.notify(ProgressChange::kChanged);
-    EXPECT_TRUE(progress->reopenedForNewHead());
-    popups->update(0.016f);
-    TargetProgressPopup* next = open<TargetProgressPopup>(TargetProgressPopup::kKind);
-    ASSERT_NE(next, nullptr);
-    EXPECT_EQ(next->row(), &b);
-
-    // Its two buttons: one sends the head's row command after closing, the other only closes.
-    ASSERT_NE(next->sendButton(), nullptr);
-    ASSERT_NE(next->doneButton(), nullptr);
-    const size_t queued = pendingTypes(home).size();
-    next->onButtonPressed(*next->sendButton());
-    EXPECT_TRUE(closed(next));
-    ASSERT_EQ(pendingTypes(home).size(), queued + 1);
-    EXPECT_EQ(pendingTypes(home).back(), RemoveCostTargetCommand::kType);
-    popups->update(0.016f);
-    ASSERT_TRUE(openTargetProgressPopup(0, home.mode.get()));
-    next = open<TargetProgressPopup>(TargetProgressPopup::kKind);
-    ASSERT_NE(next, nullptr);
-    next->onButtonPressed(*next->doneButton());
-    EXPECT_TRUE(closed(next));
-    EXPECT_EQ(pendingTypes(home).size(), queued + 1);
-}
-
-TEST_F(HomePopupsTest, AProgressPopupThatOutlivesItsHomeNeitherActsOnItNorUnsubscribesFromIt) {
-    TargetProgressPopup* progress = nullptr;
-    {
-        ReadyHome home(nullptr, costList());
-        ASSERT_TRUE(openTargetProgressPopup(0, home.mode.get()));
-        progress = open<TargetProgressPopup>(TargetProgressPopup::kKind);
-        ASSERT_NE(progress, nullptr);
-    } // the home goes first (leaving, it closes its popups); the popup is not deleted yet
-    EXPECT_TRUE(closed(progress));
-    // Its buttons find no home to act on (the sanitizer runs see any touch of the gone one).
-    EXPECT_TRUE(progress->press(TargetProgressPopup::kSpendButton));
-    ASSERT_NE(progress->sendButton(), nullptr);
-    progress->onButtonPressed(*progress->sendButton());
-    popups->update(0.016f); // deleted here: its unsubscription must not reach the gone home's record
-    EXPECT_EQ(open<TargetProgressPopup>(TargetProgressPopup::kKind), nullptr);
-}
-
-TEST_F(HomePopupsTest, ATouchOnTheTargetDetailsLetsATransientBubbleOfKindThreeGo) {
-    const struct {
-        int bubbleKind;
-        bool closing;
-    } cases[] = {{RowStagePopup::kDismissedBubbleKind, true}, {1, false}, {4, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.bubbleKind);
-        RowStagePopup details(RowStagePopup::Values{});
-        TransientPopup* bubble = popups->showTransientPopup(std::make_unique<TransientPopup>(c.bubbleKind, 7));
-        ASSERT_NE(bubble, nullptr);
-        TouchEvent touch;
-        touch.touchId = 1;
-        EXPECT_TRUE(details.onTouchBegin(touch)); // the touch stays with the popup
-        EXPECT_EQ(bubble->isClosing(), c.closing);
-    }
-    // Without a bubble the touch is taken all the same.
-    popups->refreshTopPopup();
-    ASSERT_EQ(popups->getTransientPopup(), nullptr);
-    RowStagePopup details(RowStagePopup::Values{});
-    TouchEvent touch;
-    EXPECT_TRUE(details.onTouchBegin(touch));
+    EXPECT_EQ(progress->values.mode, 0);
+    EXPECT_EQ(progress->values.row, &a);
+    EXPECT_EQ(progress->values.progress, 120);
+    EXPECT_EQ(progress->values.price, 200);
+    EXPECT_EQ(progress->values.pool, 40);
 }
 
 TEST_F(HomePopupsTest, WithoutACostListOrSelectedEntryNothingOpens) {
@@ -383,7 +295,7 @@ TEST_F(HomePopupsTest, AMilestonePassedSinceTheViewLastShowedTheTargetIsAnnounce
         Popup* announced = checkMilestone(view, home.mode.get());
         if (c.announced) {
             ASSERT_NE(announced, nullptr) << c.progress;
-            EXPECT_EQ(announced->getKind(), c.otherPopupOnTop ? OfferChoicePopup::kKind : RowStagePopup::kKind);
+            EXPECT_EQ(announced->getKind(), c.otherPopupOnTop ? OfferChoicePopup::kKind : kRowStagePopupKind);
             EXPECT_TRUE(announced != above || c.otherPopupOnTop);
         } else {
             EXPECT_EQ(announced, nullptr) << c.progress;
@@ -793,8 +705,6 @@ TEST(HomePopupKindsTest, EveryKindIsRegisteredOnceWithItsName) {
         {CombinedChoicePopup::kKind, "combined_choice"},
         {OfferChoicePopup::kKind, "offer_choice"},
         {TargetPopup::kKind, "cost_target"},
-        {RowStagePopup::kKind, "row_stage"},
-        {TargetProgressPopup::kKind, "cost_target_progress"},
         {CombinedEntryPopup::kKind, "combined_entry"},
         {ConversionPopup::kKind, "conversion"},
         {RowChoicePopup::kKind, "row_choice"},
@@ -827,11 +737,11 @@ TEST_F(HomePopupsTest, AfterAModelChangeTheHomeScreenRefreshesTheOpenTargetPopup
 
     listOf(home).target()->value5 = 160; // the pool was spent on the target
     holder->updateHomeActions();         // nothing told the screen yet
-    EXPECT_EQ(open<RowStagePopup>(RowStagePopup::kKind), nullptr);
+    EXPECT_EQ(open<Popup>(kRowStagePopupKind), nullptr);
     holder->onModelChanged(0);
     holder->updateHomeActions();
     EXPECT_EQ(view->storedPercent(), 80);
-    EXPECT_NE(open<RowStagePopup>(RowStagePopup::kKind), nullptr);
+    EXPECT_NE(open<Popup>(kRowStagePopupKind), nullptr);
 }
 
 } // namespace

@@ -103,24 +103,12 @@ protected:
     GameData shown{nullptr};
 };
 
-TEST_F(RowQueueTest, TheQueueHeadIsSentAndTheStagePopupSendsItsRowUnlessTheHeadIsMarked) {
+TEST_F(RowQueueTest, TheQueueHeadIsSent) {
     {
         auto home = homeWithQueue({&head, &other}, {&other});
         EXPECT_TRUE(sendQueueHeadRowCommand(home->mode.get()));
-        RowStagePopup popup(&shown, home->mode.get());
-        EXPECT_EQ(handleRowPopupButton(popup), 1);
         using Rows = std::vector<std::pair<int, const GameData*>>;
-        EXPECT_EQ(pendingRows(*home->mode), (Rows{{565, &head}, {564, &shown}}));
-    }
-    {
-        // The head is marked: the press shows the head's bubble and sends nothing; a second press while
-        // that bubble is up only refreshes.
-        auto home = homeWithQueue({&head}, {&other, &head});
-        RowStagePopup popup(&shown, home->mode.get());
-        EXPECT_EQ(handleRowPopupButton(popup), 2);
-        ASSERT_NE(PopupManager::findInstance()->getTransientPopup(), nullptr);
-        EXPECT_EQ(handleRowPopupButton(popup), 0);
-        EXPECT_TRUE(pendingRows(*home->mode).empty());
+        EXPECT_EQ(pendingRows(*home->mode), (Rows{{565, &head}}));
     }
     {
         // No selections or an empty queue: nothing to send.
@@ -297,49 +285,6 @@ TEST_F(RowQueueTest, TheHomeRefreshRefreshesTheTopPopupWhoeverAsks) {
 
 namespace ql {
 namespace {
-
-TEST_F(RowQueueTest, TheRowStagePopupFillsTheScreenAndItsStageButtonIsItsMainButton) {
-    auto home = homeWithQueue({&head}, {});
-    auto owned = std::make_unique<RowStagePopup>(&shown, home->mode.get(), 7);
-    RowStagePopup& popup = *owned;
-    ASSERT_TRUE(PopupManager::findInstance()->showPopup(std::move(owned), false, false, false));
-    EXPECT_TRUE(popup.isFullScreen());
-    // The header: back shown and closing, home hidden.
-    ASSERT_NE(popup.backButton(), nullptr);
-    ASSERT_NE(popup.homeButton(), nullptr);
-    EXPECT_FALSE(popup.homeButton()->isVisible());
-    EXPECT_TRUE(popup.backButton()->isInteractive());
-    // The row's stage at the centre of the usable screen; the parts cover the usable screen.
-    float width = 0.0f, height = 0.0f;
-    PopupManager::usableScreen(width, height);
-    ASSERT_NE(popup.stageContent(), nullptr);
-    EXPECT_FLOAT_EQ(popup.stageContent()->getX(), std::floor(width * 0.5f));
-    EXPECT_FLOAT_EQ(popup.stageContent()->getY(), std::floor(height * 0.5f));
-    ASSERT_NE(popup.stageParts(), nullptr);
-    EXPECT_FLOAT_EQ(popup.stageParts()->getScaleX() * 1024.0f, width);
-    EXPECT_FLOAT_EQ(popup.stageParts()->getScaleY() * 576.0f, height);
-    ASSERT_NE(popup.stageButton(), nullptr);
-    EXPECT_EQ(findButtonField(popup.stageButton(), "stage_label")->getText(), String("Go"));
-    // The stage button is the main button: the row goes out as 564.
-    popup.onButtonPressed(*popup.stageButton());
-    EXPECT_EQ(popup.presses, 1);
-    EXPECT_EQ(popup.lastPressResult, 1);
-    using Rows = std::vector<std::pair<int, const GameData*>>;
-    EXPECT_EQ(pendingRows(*home->mode), (Rows{{564, &shown}}));
-    // Its frame runs the stage's model holder.
-    ASSERT_NE(popup.stageModels.firstModel(), nullptr);
-    popup.update(0.05f);
-    popup.update(0.05f);
-    EXPECT_EQ(popup.stageModels.firstModel()->updates, 2);
-    // It follows the home's model events: it closes when the home leaves.
-    EXPECT_TRUE(popup.followsModel());
-    home->mode->getListener().list19.fire(4);
-    EXPECT_TRUE(popup.isClosing() || popup.isClosed());
-
-    RowStagePopup back(&shown, home->mode.get());
-    back.onButtonPressed(*back.backButton());
-    EXPECT_TRUE(back.isClosing() || back.isClosed());
-}
 
 // The two kinds of entry action content: only a type-54 entry gets the owning kind, which is actionable,
 // takes the handled mark and queues nothing; the borrowing kind acts and is never marked.

@@ -538,6 +538,19 @@ TEST_F(HomeUiContextTest, InvitesWaitForTheRoomAndGoOutInOrder) {
     EXPECT_FALSE(context().invitePlayer(kMateC, true));
 }
 
+// A withdrawal closes the invitation popup it finds by kind; another popup of that kind stays.
+TEST_F(HomeUiContextTest, AWithdrawalLeavesAnotherPopupOfTheInvitationKindOpen) {
+    enterHome();
+    PopupManager& popups = *PopupManager::findInstance();
+    ASSERT_TRUE(popups.showPopup(std::make_unique<Popup>(HomeUiContext::kInvitationPopupKind)));
+    Popup* other = popups.getTopPopup();
+    receive(invitationMessage(1, LongId(8, 1), 1, "Host"));
+    receive(invitationMessage(0, LongId(8, 1), 1, "Host"));
+    EXPECT_FALSE(other->isClosing() || other->isClosed());
+    EXPECT_TRUE(floatingTexts().empty());
+    EXPECT_TRUE(context().invitations.empty()) << "the queued one went";
+}
+
 TEST_F(HomeUiContextTest, InvitationsAreShownOneAFrameOrAnsweredWhileTheRoomIsBusy) {
     enterHome();
     PopupManager& popups = *PopupManager::findInstance();

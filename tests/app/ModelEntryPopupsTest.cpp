@@ -276,6 +276,24 @@ TEST_F(ModelEntryPopupsTest, AnAcceptingTopPopupCollectsEntriesAndARefusingOneSt
     EXPECT_EQ(raw->entries(), std::vector<int32_t>{3});
 }
 
+// The walk finds the collector by its kind (103) and asks the popup whether it is one: another popup of
+// that kind collects nothing and the entry waits.
+TEST_F(ModelEntryPopupsTest, OnlyTheCollectingPopupOfItsKindCollectsEntries) {
+    auto home = homeWith({{62, 3}});
+    ASSERT_TRUE(popups->showPopup(std::make_unique<Popup>(model_entries::kCollectorPopupKind)));
+    ModelPopupWalker walker;
+    walker.showNextModelPopup(*home->mode);
+    EXPECT_TRUE(walker.handled().empty());
+    popups->closeAll();
+    popups->update(10.0f);
+    auto collector = std::make_unique<EntryCollectingPopup>();
+    EntryCollectingPopup* raw = collector.get();
+    ASSERT_TRUE(popups->showPopup(std::move(collector)));
+    walker.showNextModelPopup(*home->mode);
+    EXPECT_EQ(raw->entries(), std::vector<int32_t>{3});
+    EXPECT_EQ(walker.handled(), std::vector<int32_t>{3});
+}
+
 TEST_F(ModelEntryPopupsTest, ANewsKeyOpensOnceAndKeysMatchWhole) {
     // Type 83 with its text pair; the value is the key number (0: no key).
     auto home = std::make_unique<ReadyHome>(nullptr, [](HomeContext& context) {

@@ -12,6 +12,7 @@
 #include "screens/LinkPopup.h"
 #include "screens/RevealPopup.h"
 #include "screens/RowRewardPopup.h"
+#include "screens/RowStagePopup.h"
 #include "screens/SavedDataPanels.h"
 #include "screens/TextEntryPanels.h"
 #include "ui/Popup.h"
@@ -60,6 +61,7 @@ TEST_F(ScreenPopupKindsTest, TheScreensKindsAreRegisteredWithTheGamesForTheirCla
         {WatchPopup::kKind, nullptr, isA<WatchPopup>},
         {TwoTabRowPopup::kKind, nullptr, isA<TwoTabRowPopup>},
         {RowRewardPopup::kKind, "row_reward", isA<RowRewardPopup>},
+        {RowStagePopup::kKind, nullptr, isA<RowStagePopup>},
     };
     const PopupKindRegistry& registry = PopupKindRegistry::instance();
     for (const Case& c : cases) {

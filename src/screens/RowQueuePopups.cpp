@@ -1,4 +1,4 @@
-#include "app/RowQueuePopups.h"
+#include "screens/RowQueuePopups.h"
 
 #include "app/HomeMode.h"
 #include "app/HomeScreenActions.h"

@@ -1,4 +1,4 @@
-#include "app/TargetProgressPopup.h"
+#include "screens/TargetProgressPopup.h"
 
 #include <algorithm>
 
@@ -178,6 +178,17 @@ void TargetProgressPopup::onActionButton(Button*, int id) {
     if (id == kSpendButton && pool_ > 0 && home != nullptr &&
         queueHomeCommand(std::make_unique<SpendCostPoolCommand>(), home)) {
         close();
+    }
+}
+
+void registerTargetProgressPopupKind() {
+    PopupKindRegistry& registry = PopupKindRegistry::instance();
+    if (!registry.isRegistered(TargetProgressPopup::kKind)) {
+        registry.registerKind<TargetProgressPopup>(
+            TargetProgressPopup::kKind, String("cost_target_progress"), [](int) -> std::unique_ptr<Popup> {
+                std::unique_ptr<TargetProgressPopup> popup = makeQueueHeadProgressPopup();
+                return popup != nullptr ? std::move(popup) : std::make_unique<TargetProgressPopup>(0, nullptr, 0, 0, 0);
+            });
     }
 }
 

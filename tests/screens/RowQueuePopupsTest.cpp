@@ -11,8 +11,10 @@
 #include "app/GameInstance.h"
 #include "app/HomeMode.h"
 #include "app/HomeScreenActions.h"
-#include "app/RowQueuePopups.h"
-#include "app/TargetProgressPopup.h"
+#include "screens/RowQueuePopups.h"
+#include "screens/TargetProgressPopup.h"
+#include "screens/RowStagePopup.h"
+#include "screens/ScreenPopups.h"
 #include "data/GameData.h"
 #include "home/HomeContext.h"
 #include "ui/PopupManager.h"
@@ -24,8 +26,13 @@ namespace {
 using test::GamePopupsTest;
 using test::ReadyHome;
 
+// The game started with the screens' popups installed, as the client starts it.
 class RowQueuePopupsTest : public GamePopupsTest {
 protected:
+    void SetUp() override {
+        installScreenPopups();
+        GamePopupsTest::SetUp();
+    }
     // A home whose queue holds the rows in order (none: a home without selections).
     static std::unique_ptr<ReadyHome> homeWith(const std::vector<const GameData*>& rows, bool withQueue = true) {
         return std::make_unique<ReadyHome>(nullptr, [&](HomeContext& context) {

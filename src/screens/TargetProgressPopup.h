@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/HomeActionPopup.h"
+#include "app/ScreenPopupMaker.h"
 
 // The progress of the cost target: the points gathered towards its price and the pool waiting to be spent
 // on it, in one of the home's modes (0: the target as it stands, 1: after points were added). Its button
@@ -57,7 +58,7 @@ TargetProgressTexts targetProgressTexts(const GameData* row, int32_t itemClass);
 
 class TargetProgressPopup final : public HomeActionPopup {
 public:
-    static constexpr int kKind = 161;
+    static constexpr int kKind = kTargetProgressPopupKind;
     enum ButtonId : int { kSpendButton = 1 };
 
     // `home` (null: the running one) is the home whose progress record the popup listens to.
@@ -105,5 +106,9 @@ private:
 // selected item opens: the entry's row, its progress and its price after the queue's discount, in mode 0.
 // Null when the queue is empty.
 std::unique_ptr<TargetProgressPopup> makeQueueHeadProgressPopup(HomeMode* home = nullptr);
+
+// Registers the progress popup (kind 161, made over the running home's queue head, empty while the queue
+// is; again: nothing).
+void registerTargetProgressPopupKind();
 
 } // namespace ql
