@@ -355,7 +355,7 @@ void HomeScreenHolder::enter() {
     }
     PopupManager::setHomeRefresher([this](int reason) { refreshHomeScreen(reason); });
     PopupManager::setHomeBarMover([this](bool lift) { moveHomeBar(*this, lift); });
-    PagedPopup::setModelViewHooks([this] { fadeInModelView(); }, nullptr);
+    PagedPopup::setModelViewHooks([this] { fadeInModelView(); }, [this] { releaseModelView(); });
     modelViewHookOwner() = this;
     landingHolder() = this;
     FlyingItem::setCounterFinder([this](int kind) { return flyingTargetFor(kind); });
@@ -488,6 +488,14 @@ void HomeScreenHolder::fadeInModelView() {
     }
     modelViewport->setVisible(false);
     modelFadeElapsed_ = 0.0f;
+}
+
+void HomeScreenHolder::releaseModelView() {
+    modelFadeElapsed_ = -1.0f;
+    if (modelViewport != nullptr) {
+        modelViewport->setVisible(false);
+        modelViewport = nullptr;
+    }
 }
 
 void HomeScreenHolder::stepModelViewFade(float dt) {

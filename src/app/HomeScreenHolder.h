@@ -343,6 +343,9 @@ public:
     static constexpr float kModelFadeSeconds = 2.0f;
     DisplayObject* modelViewport = nullptr;
     void fadeInModelView();
+    // Lets the model view go: a pending fade stops, the view is hidden and the holder forgets it (the screen
+    // that showed it owns it). A page's hold ending and the paged popup's end call this.
+    void releaseModelView();
     bool modelViewFadePending() const { return modelFadeElapsed_ >= 0.0f; }
     // ---- the views and objects the holder owns between enter and leave ----
     // The theme's background clip (the theme row's file and export); null when the row names none.

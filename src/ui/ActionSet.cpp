@@ -20,7 +20,7 @@ ActionSet::~ActionSet() = default;
 
 void ActionSet::add(std::unique_ptr<UiAction> action) {
     if (action != nullptr) {
-        (stepping_ ? pending_ : actions_).push_back(std::move(action));
+        (walking_ > 0 ? pending_ : actions_).push_back(std::move(action));
     }
 }
 
@@ -42,6 +42,7 @@ bool ActionSet::step(float dt) {
     dt = sane(dt);
     if (!stepping_) {
         stepping_ = true;
+        ++walking_;
         // By index: an action may add to the set while it steps (that lands in pending_).
         for (size_t i = 0; i < actions_.size() && !clearRequested_;) {
             if (actions_[i]->step(dt)) {
@@ -52,16 +53,13 @@ bool ActionSet::step(float dt) {
                 ++i;
             }
         }
+        --walking_;
         stepping_ = false;
-        if (clearRequested_) {
-            clearRequested_ = false;
-            clear();
+        const bool cleared = clearRequested_ && walking_ == 0;
+        settle();
+        if (cleared) {
             return true;
         }
-        for (auto& action : pending_) {
-            actions_.push_back(std::move(action));
-        }
-        pending_.clear();
         lastEnd_ = std::max(0.0f, lastEnd_ - dt);
     }
     return isEmpty();
@@ -69,21 +67,50 @@ bool ActionSet::step(float dt) {
 
 bool ActionSet::signal(int32_t code) {
     bool taken = false;
-    for (const auto& action : actions_) {
-        taken = action->signal(code) || taken;
+    ++walking_;
+    // Only the actions there when the signal came; by index, as one of them may add to the set, clear it
+    // or step it while it takes the signal.
+    const size_t count = actions_.size();
+    for (size_t i = 0; i < count && i < actions_.size() && !clearRequested_; ++i) {
+        if (actions_[i] != nullptr) {
+            taken = actions_[i]->signal(code) || taken;
+        }
     }
+    --walking_;
+    settle();
     return taken;
 }
 
 void ActionSet::finish() {
-    for (const auto& action : actions_) {
-        action->finish();
+    ++walking_;
+    const size_t count = actions_.size();
+    for (size_t i = 0; i < count && i < actions_.size() && !clearRequested_; ++i) {
+        if (actions_[i] != nullptr) {
+            actions_[i]->finish();
+        }
     }
+    --walking_;
+    settle();
+}
+
+void ActionSet::settle() {
+    if (walking_ > 0) {
+        return; // an outer walk over the actions settles when it ends
+    }
+    if (clearRequested_) {
+        clearRequested_ = false;
+        clear();
+        return;
+    }
+    for (auto& action : pending_) {
+        actions_.push_back(std::move(action));
+    }
+    pending_.clear();
 }
 
 void ActionSet::clear() {
-    if (stepping_) {
-        // Deleting the actions would pull them from under the running step: they go when it ends.
+    if (walking_ > 0) {
+        // Deleting the actions would pull them from under the running walk: they go when it ends.
         clearRequested_ = true;
         return;
     }

@@ -7,8 +7,9 @@
 #include <vector>
 
 // Actions side by side: each step advances every action once, in the order they were added, and deletes
-// each that finishes; the set is finished when none is left. Actions added while the set is stepping
-// start on its next step. The set is itself an action (it can sit in an ActionSequence).
+// each that finishes; the set is finished when none is left. Actions added while the set is stepping,
+// signalled or finished join it when that ends (and start on its next step). The set is itself an action
+// (it can sit in an ActionSequence).
 //
 // Screens also add timed steps to it: a step waits its delay, then runs for its duration, told its progress
 // from 0 to 1 (a step of no duration runs once with 1). Main thread only.
@@ -44,10 +45,14 @@ public:
     size_t size() const { return actions_.size() + pending_.size(); }
 
 private:
+    // Moves the actions added during a walk over the set into it, or clears it when that was asked.
+    void settle();
+
     std::vector<std::unique_ptr<UiAction>> actions_;
-    std::vector<std::unique_ptr<UiAction>> pending_; // added while stepping
+    std::vector<std::unique_ptr<UiAction>> pending_; // added while stepping, signalling or finishing
     bool stepping_ = false;
-    bool clearRequested_ = false; // clear was called while stepping
+    int walking_ = 0; // nested walks over actions_ (step, signal, finish) now running
+    bool clearRequested_ = false; // clear was called during a walk
     float lastEnd_ = 0.0f; // when the last timed step added ends, from now
 };
 

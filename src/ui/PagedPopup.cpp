@@ -90,14 +90,22 @@ const String& pagedExport(bool framed) {
     return framed ? framedName : plainName;
 }
 
-// Waits until the page has its data (or the wait is cancelled).
-class PageWaitAction final : public UiAction {
+// Holds the change until the page has its data (or the hold is cancelled). Building it brings the home's
+// model view back in; destroying it, finished or not, releases that model view.
+class PageHoldAction final : public UiAction {
 public:
-    explicit PageWaitAction(TabPage* page) : page_(page) {
+    explicit PageHoldAction(TabPage* page) : page_(page) {
         if (modelViewFadeIn()) {
             modelViewFadeIn()();
         }
     }
+    ~PageHoldAction() override {
+        if (modelViewRelease()) {
+            modelViewRelease()();
+        }
+    }
+    PageHoldAction(const PageHoldAction&) = delete;
+    PageHoldAction& operator=(const PageHoldAction&) = delete;
     bool step(float) override { return cancelled_ || page_ == nullptr || !page_->isBusy(); }
     void finish() override { cancelled_ = true; }
 
@@ -288,7 +296,7 @@ bool PagedPopup::push(std::unique_ptr<TabPage> page) {
     }
     {
         std::vector<std::unique_ptr<UiAction>> wait;
-        wait.push_back(std::make_unique<PageWaitAction>(page.get()));
+        wait.push_back(std::make_unique<PageHoldAction>(page.get()));
         transition_->addStep(std::move(wait));
     }
     transition_->addStep(enterStep(*page, pageBelow));

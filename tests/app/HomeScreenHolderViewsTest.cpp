@@ -702,20 +702,29 @@ TEST_F(HomeScreenHolderViewsTest, APanelThatLiftsTheHomeBarHoldsItInFrontOfThePo
     }
 }
 
-TEST_F(HomeScreenHolderViewsTest, APageOpenedInThePagedPopupFadesTheHomeModelViewBackIn) {
+// A page whose data are still loading until the test says otherwise.
+class LoadingPage final : public TabPage {
+public:
+    using TabPage::TabPage;
+    bool isBusy() const override { return busy; }
+    bool busy = true;
+};
+
+TEST_F(HomeScreenHolderViewsTest, APageOpenedInThePagedPopupFadesTheHomeModelViewInAndItsEndReleasesIt) {
     Sprite model;
     {
         ReadyHome home([](HomeSettings&, HomeModel&) {});
         HomeScreenHolder* holder = home.mode->controller();
         ASSERT_NE(holder, nullptr);
         holder->modelViewport = &model;
-        PagedPopup popup;
-        popup.push(std::make_unique<TabPage>(1));
+        auto popup = std::make_unique<PagedPopup>();
+        auto first = std::make_unique<LoadingPage>(1);
+        LoadingPage* loading = first.get();
+        popup->push(std::move(first));
         EXPECT_FALSE(model.isVisible());
         EXPECT_TRUE(holder->modelViewFadePending());
-        popup.finishPendingTransition();
-        popup.push(std::make_unique<TabPage>(2)); // a fade pending: it goes on as it was
-        // Frames of 0.5 s: hidden through the first second, then alpha 0, 0.25, ... up to 1.
+        holder->fadeInModelView(); // a fade pending: it goes on as it was
+        // Frames of 0.5 s while the page loads: hidden through the first second, then alpha 0, 0.25, ... 1.
         const struct {
             bool visible;
             float alpha;
@@ -728,11 +737,36 @@ TEST_F(HomeScreenHolderViewsTest, APageOpenedInThePagedPopupFadesTheHomeModelVie
             }
         }
         EXPECT_FALSE(holder->modelViewFadePending());
-        holder->modelViewport = nullptr;
+        // The page's data arrive: its hold ends and lets the model view go.
+        loading->busy = false;
+        popup->finishPendingTransition();
+        EXPECT_FALSE(model.isVisible());
+        EXPECT_EQ(holder->modelViewport, nullptr);
+
+        // A hold cut short mid-fade releases too, and the fade stops with it.
+        model.setVisible(true);
+        holder->modelViewport = &model;
+        popup->push(std::make_unique<LoadingPage>(2));
+        holder->update(0.5f, 0.5f);
+        EXPECT_TRUE(holder->modelViewFadePending());
+        popup->finishPendingTransition();
+        EXPECT_FALSE(holder->modelViewFadePending());
+        EXPECT_EQ(holder->modelViewport, nullptr);
+
+        // The popup's end releases a model view shown after its last page change.
+        model.setVisible(true);
+        holder->modelViewport = &model;
+        popup.reset();
+        EXPECT_FALSE(model.isVisible());
+        EXPECT_EQ(holder->modelViewport, nullptr);
     }
     // Without an entered home a page leaves the model view alone.
-    PagedPopup popup;
-    popup.push(std::make_unique<TabPage>(3));
+    model.setVisible(true);
+    {
+        PagedPopup popup;
+        popup.push(std::make_unique<TabPage>(3));
+        popup.finishPendingTransition();
+    }
     EXPECT_TRUE(model.isVisible());
 }
 

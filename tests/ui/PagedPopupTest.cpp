@@ -368,5 +368,38 @@ TEST_F(PagedPopupTest, OpeningAPagedPopupClosesTheOpenOneAndThePageStackTakesOnl
     EXPECT_EQ(second->pageCount(), 1);
 }
 
+TEST_F(PagedPopupTest, EachPageHoldBringsTheModelViewInAndLetsItGoWhenItEnds) {
+    int fadeIns = 0;
+    int releases = 0;
+    PagedPopup::setModelViewHooks([&] { ++fadeIns; }, [&] { ++releases; });
+    {
+        auto popup = std::make_unique<PagedPopup>();
+        auto first = page(1);
+        ProbePage* loading = first.get();
+        loading->busy = true;
+        popup->push(std::move(first));
+        EXPECT_EQ(fadeIns, 1); // when the hold is built, before any frame
+        for (int i = 0; i < 10; ++i) {
+            popup->update(0.05f);
+        }
+        EXPECT_EQ(releases, 0) << "held while the page loads";
+        loading->busy = false;
+        for (int i = 0; i < 100 && popup->inTransition(); ++i) {
+            popup->update(0.05f);
+        }
+        EXPECT_EQ(releases, 1) << "the hold ended";
+        // A hold cancelled before it ran releases as well.
+        auto second = page(2);
+        second->busy = true;
+        popup->push(std::move(second));
+        EXPECT_EQ(fadeIns, 2);
+        popup->finishPendingTransition();
+        EXPECT_EQ(releases, 2);
+        popup.reset();
+        EXPECT_EQ(releases, 3) << "the popup's end";
+    }
+    PagedPopup::setModelViewHooks(nullptr, nullptr);
+}
+
 } // namespace
 } // namespace ql::test
