@@ -3,6 +3,7 @@
 #include "app/BattleStart.h"
 #include "app/HomeMode.h"
 #include "core/String.h"
+#include "home/HomeModel.h"
 #include "net/MessageManager.h"
 #include "core/LocalizedText.h"
 #include "ui/PopupManager.h"
@@ -13,6 +14,8 @@ BattleStartState& battleStartState() {
     static BattleStartState state;
     return state;
 }
+
+int32_t entryKindOf(const ProfileEntry* entry) { return entry != nullptr ? entry->getId() : -1; }
 
 int32_t battleFormatCode(int32_t mode) {
     switch (mode) {

@@ -11,6 +11,7 @@
 namespace ql {
 
 class GameData;
+class ProfileEntry;
 
 struct BattleStartState {
     static constexpr int32_t kNone = 0;
@@ -36,6 +37,10 @@ struct BattleStartState {
     void reset() { *this = BattleStartState{}; }
 };
 
+// An entry's kind: its id, the key of the home model's entry list (-1 without an entry). Not its mode id
+// (ProfileEntry::getKind, the game mode of its row). The start state and the start requests carry it.
+int32_t entryKindOf(const ProfileEntry* entry);
+
 // The process's state (main thread).
 BattleStartState& battleStartState();
 
@@ -46,5 +51,7 @@ int32_t battleFormatCode(int32_t mode);
 bool isRandomSideMode(int32_t mode);
 // The duo mode (9).
 inline bool isDuoMode(int32_t mode) { return mode == 9; }
+// The characters each player takes into a battle of the mode: 3 for mode 24, else 1.
+inline int32_t kindMultiplier(int32_t mode) { return mode == 24 ? 3 : 1; }
 
 } // namespace ql

@@ -31,6 +31,7 @@
 #include "data/rows/Table15Data.h"
 #include "files/VirtualFileSystem.h"
 #include "home/HomeModel.h"
+#include "home/PlayerState.h"
 #include "net/CatalogueMessage.h"
 #include "net/LocalStartMessage.h"
 #include "net/MessageManager.h"
@@ -205,6 +206,54 @@ TEST_F(HomeBattleStartTest, AnOpenWaitRefusesASecondStart) {
     frame();
     frame();
     EXPECT_FALSE(home->hasPendingStart());
+}
+
+// The start state keeps the entry's kind (its id, the key of the model's entries) apart from its mode id
+// (the game mode it names).
+TEST_F(HomeBattleStartTest, TheStateKeepsTheEntrysKindAndItsModeApart) {
+    enterHome();
+    selectEntry(30);
+    ProfileEntry* entry = currentHomeModel()->findProfileEntry(30);
+    ASSERT_NE(entry, nullptr);
+    entry->storedKind = 5;
+    tapPlay();
+    ASSERT_EQ(waitForRequests(1).size(), 1u);
+    EXPECT_EQ(battleStartState().entryId, 30);
+    EXPECT_EQ(battleStartState().entryKind, 30);
+    EXPECT_EQ(battleStartState().modeId, 5);
+}
+
+// Entry 9 plays only with a kind-4 item of the first character and while its used count (first counter) is
+// below its limit (second counter): a player without the item is refused whatever the counters, with a
+// floating text, the state left and nothing sent.
+TEST_F(HomeBattleStartTest, TheCountedEntryIsRefusedWithoutItsItem) {
+    HomeLayoutScreen& screen = enterHome();
+    selectEntry(9);
+    ProfileEntry* entry = currentHomeModel()->findProfileEntry(9);
+    ASSERT_NE(entry, nullptr);
+    const GameData* first = home->player() != nullptr ? home->player()->firstOwnedCharacter() : nullptr;
+    ASSERT_EQ(home->player() != nullptr ? home->player()->sumTable23Values(4, first) : 0, 0)
+        << "the sample player holds no kind-4 item";
+    const struct {
+        int32_t used;
+        int32_t limit;
+    } cases[] = {{0, 3}, {3, 3}, {0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.used << " of " << c.limit);
+        entry->countA = c.used;
+        entry->countB = c.limit;
+        battleStartState().entryId = 1234;
+        popups->updateFloatingTexts(100.0f);
+        HomeScreen::BattleStartRequest start;
+        start.entry = entry;
+        start.firstCharacter = first;
+        start.startMode = 1;
+        screen.startBattle(start);
+        EXPECT_EQ(battleStartState().entryId, 1234);
+        EXPECT_EQ(popups->liveFloatingTexts(), 1);
+        EXPECT_EQ(popups->getPopupCount(), 0);
+    }
+    EXPECT_FALSE(peer.waitFor([](const PeerStats& s) { return !s.battleStartRequests.empty(); }, 300));
 }
 
 // A battle on the device: the start state of the row's mode, a local start held by the message manager

@@ -21,6 +21,7 @@
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HomeLayoutScreen.h"
 #include "screens/home/HomePanelSet.h"
+#include "screens/home/MapInfoOpener.h"
 #include "screens/home/RoomView.h"
 #include "screens/home/SelectedEntryPanel.h"
 #include "app/SoundManager.h"
@@ -66,6 +67,11 @@ protected:
         stage.setViewport(1024, 576);
         popups = testPopupManager();
         probeKinds = registerProbeKinds();
+        // The map information popup is the battle view's; here a probe stands for it and keeps what it was made for.
+        previousMapInfoMaker = setMapInfoPopupMaker([this](const MapInfoRequest& request) -> std::unique_ptr<Popup> {
+            mapInfoRequests.push_back(request);
+            return std::make_unique<KindProbePopup>(41);
+        });
         touches.addReceiver(&stage);
         screen = std::make_unique<HomeLayoutScreen>();
         stage.root().addChildAt(screen.get(), 0);
@@ -81,6 +87,7 @@ protected:
         for (int kind : probeKinds) {
             PopupKindRegistry::instance().unregisterName(String::format("home_probe_%d", kind));
         }
+        setMapInfoPopupMaker(std::move(previousMapInfoMaker));
     }
     void frame(float dt = 0.016f) {
         popups->update(dt);
@@ -108,6 +115,8 @@ protected:
     BatchRenderer renderer{device};
     std::unique_ptr<HomeLayoutScreen> screen;
     std::vector<int> probeKinds; // the probe kinds this test registered
+    MapInfoPopupMaker previousMapInfoMaker;
+    std::vector<MapInfoRequest> mapInfoRequests;
 };
 
 // (The room button stands only past the player's first stages, which a screen outside a home never is.)
@@ -139,7 +148,8 @@ TEST_F(HomeLayoutScreenTest, ATapOnAButtonOpensThePopupOfItsKind) {
         const int32_t offering = c.role == kHomeMapButton ? 20
                                  : c.role == kHomeSeasonRankingButton ? 9
                                  : c.role == kHomeButton95 ? 14
-                                 : c.role == kHomeEntryButton ? 3 : 0;
+                                 : c.role == kHomeEntryButton ? 3
+                                 : c.role == kHomeEntryInfoButton ? 14 : 0;
         if (offering != 0) {
             PlayerSettings::instance().setEntryChoice(offering);
             SelectedEntrySource source;
@@ -163,6 +173,55 @@ TEST_F(HomeLayoutScreenTest, ATapOnAButtonOpensThePopupOfItsKind) {
         EXPECT_EQ(screen->lastOpenedKind(), c.kind);
         ASSERT_NE(popups->getTopPopup(), nullptr);
         EXPECT_EQ(popups->getTopPopup()->getKind(), c.kind);
+        closePopups();
+    }
+    PlayerSettings::instance().setEntryChoice(0);
+}
+
+// The entry info button opens the map information popup for the selected entry, its row and the room's
+// settings: never for entry 12, and without a row or settings only for the team entries 14, 15, 17, 18.
+TEST_F(HomeLayoutScreenTest, TheEntryInfoButtonOpensTheMapInformationForTheSelectedEntry) {
+    HomeModel entries;
+    for (int32_t id : {3, 12, 14, 15, 16, 17, 18}) {
+        entries.addProfileEntry(std::make_unique<ProfileEntry>(id));
+    }
+    const struct {
+        int32_t entry;
+        bool roomSettings;
+        bool opens;
+    } cases[] = {{12, false, false}, {12, true, false}, {3, false, false}, {16, false, false}, {14, false, true},
+                 {15, false, true},  {17, false, true}, {18, false, true}, {3, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "entry " << c.entry << " settings " << c.roomSettings);
+        ASSERT_EQ(popups->getPopupCount(), 0);
+        mapInfoRequests.clear();
+        if (c.roomSettings) {
+            auto room = std::make_unique<TeamRoom>();
+            room->settings = std::make_unique<RoomSettings>();
+            HomeUiContext::getInstance().teamRoom = std::move(room);
+        }
+        PlayerSettings::instance().setEntryChoice(c.entry);
+        SelectedEntrySource source;
+        source.model = &entries;
+        screen->selectedEntryPanel().refresh(source);
+        frame();
+        button(kHomeEntryInfoButton).setVisible(true);
+        frame();
+        tapCentre(button(kHomeEntryInfoButton));
+        if (c.opens) {
+            ASSERT_EQ(mapInfoRequests.size(), 1u);
+            ASSERT_NE(mapInfoRequests[0].entry, nullptr);
+            EXPECT_EQ(mapInfoRequests[0].entry->getId(), c.entry);
+            const TeamRoom* room = HomeUiContext::getInstance().teamRoom.get();
+            EXPECT_EQ(mapInfoRequests[0].settings, room != nullptr ? room->settings.get() : nullptr);
+            ASSERT_NE(popups->getTopPopup(), nullptr);
+            EXPECT_EQ(popups->getTopPopup()->getKind(), 41);
+            EXPECT_EQ(screen->lastOpenedKind(), 41);
+        } else {
+            EXPECT_TRUE(mapInfoRequests.empty());
+            EXPECT_EQ(popups->getPopupCount(), 0);
+        }
+        HomeUiContext::getInstance().teamRoom.reset();
         closePopups();
     }
     PlayerSettings::instance().setEntryChoice(0);

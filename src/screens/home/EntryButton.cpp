@@ -20,6 +20,7 @@
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
 #include "screens/SampleScreenClips.h"
+#include "screens/home/MapInfoOpener.h"
 #include "ui/ClipInit.h"
 #include "ui/Popup.h"
 #include "ui/PopupManager.h"
@@ -376,6 +377,15 @@ void EntryButton::openPopup(int kind) {
     }
 }
 
+void EntryButton::openMapInfo() {
+    openedPopup_ = entry_button::kInfoPopupKind;
+    PopupManager* popups = PopupManager::findInstance();
+    auto popup = makeMapInfoPopup(MapInfoRequest{source_.row, source_.entry, source_.settings.get()});
+    if (popups != nullptr && popup != nullptr) {
+        popups->showPopup(std::move(popup), true, false, true);
+    }
+}
+
 bool EntryButton::send(int32_t type, const std::function<void(CatalogueMessage&)>& fill) {
     auto message = makeCatalogueMessage(type);
     if (message == nullptr) {
@@ -656,7 +666,7 @@ void EntryButton::onChildButtonPressed(GameButton* child) {
     }
     if (child == infoButton_) {
         if (allowsInfoButton()) {
-            openPopup(entry_button::kInfoPopupKind);
+            openMapInfo();
         }
         return;
     }

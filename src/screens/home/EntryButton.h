@@ -203,6 +203,8 @@ private:
     bool sendPick(const ProfileEntry* entry);
     bool sendRowRequest(const GameData* row);
     void openPopup(int kind);
+    // The map information popup for the source (the installed maker builds it).
+    void openMapInfo();
     GameButton* detach(GameButton*& slot, int role, Sprite* target, int index);
     void refreshAuxiliary();
     int32_t entryKind() const;

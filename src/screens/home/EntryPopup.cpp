@@ -1,5 +1,6 @@
 #include "screens/home/EntryPopup.h"
 
+#include "app/BattleStartState.h"
 #include "app/HomeMode.h"
 #include "app/HomeScreen.h"
 #include "app/HomeScreenHolder.h"
@@ -174,11 +175,12 @@ void EntryPopup::onActionButton(Button*, int id) {
         return;
     }
     const ProfileEntry& entry = *button_->entry();
-    const int32_t mode = entry.getKind();
+    const int32_t kind = entryKindOf(&entry);
+    const int32_t mode = button_->source().modeId();
     const TeamRoom* room = heldRoom();
     PopupManager* popups = PopupManager::findInstance();
     const char* refusal = !modeAllowsStart(mode)                                        ? kModeRefusedKey
-                          : entry.getId() == kTeamEntry                                  ? kTeamRefusedKey
+                          : kind == kTeamEntry || kindMultiplier(mode) > 1               ? kTeamRefusedKey
                           : room != nullptr && room->members.size() >= 2 && mode == kDuoMode ? kDuoRefusedKey
                                                                                           : nullptr;
     if (refusal != nullptr) {
@@ -194,7 +196,7 @@ void EntryPopup::onActionButton(Button*, int id) {
         }
         if (auto message = makeCatalogueMessage(entry_popup::kStartType)) {
             message->fields().setNumber("entryValue", entry.getId());
-            message->fields().setNumber("entryKind", mode);
+            message->fields().setNumber("entryKind", kind);
             if (MessageManager* messages = MessageManager::global()) {
                 messages->sendMessage(MessagePtr(message.release()));
             }

@@ -50,6 +50,8 @@ constexpr int32_t kLocationTable = 15;
 constexpr int kHintBattleStep = 7;
 constexpr int kHintBattleConfigBit = 11;
 constexpr int32_t kLimitedEntry = 9;
+constexpr int32_t kCountedEntryItemKind = 4;
+constexpr const char kNoItemKey[] = "home.battle_entry_item_missing";
 constexpr int32_t kMapProgressEntry = 20;
 constexpr int32_t kPracticeRoomType = 22150;
 constexpr int32_t kPracticeBots = 5;
@@ -167,32 +169,41 @@ void HomeLayoutScreen::startBattle(const BattleStartRequest& request) {
         }
     }
     const ProfileEntry* entry = request.entry;
-    const int32_t entryKind = entry != nullptr ? entry->getId() : -1;
+    const int32_t entryKind = entryKindOf(entry);
     HomeMode* home = runningHomeMode();
     const HomeModel* model = currentHomeModel();
     PopupManager* popups = PopupManager::findInstance();
-    // An entry with a limit of plays refuses once it is used up.
-    if (entryKind == kLimitedEntry && entry->limitValue > 0 && entry->count >= entry->limitValue) {
-        if (popups != nullptr) {
-            popups->showFloatingTextCentred(localizedTextOr(kLimitReachedKey, "No plays of this battle are left"));
-        }
-        return;
-    }
-    BattleStartState& state = battleStartState();
-    const bool hintBattle = getHintStep() == kHintBattleStep && home != nullptr && home->context() != nullptr &&
-                            !home->context()->isConfigValueBitSet(kHintBattleConfigBit);
     const GameData* first = request.firstCharacter;
     if (first == nullptr && characters_ != nullptr && !characters_->selectedCharacters().empty()) {
         first = characters_->selectedCharacters().front();
     }
+    // The counted entry plays only with a kind-4 item of the first character and while plays are left (its
+    // first counter the plays used, its second their limit).
+    if (entryKind == kLimitedEntry) {
+        const PlayerState* player = home != nullptr ? home->player() : nullptr;
+        const bool noItem = player == nullptr || player->sumTable23Values(kCountedEntryItemKind, first) < 1;
+        if (noItem || entry->countA >= entry->countB) {
+            if (popups != nullptr) {
+                popups->showFloatingTextCentred(
+                    noItem ? localizedTextOr(kNoItemKey, "This battle needs an item of its kind")
+                           : localizedTextOr(kLimitReachedKey, "No plays of this battle are left"));
+            }
+            return;
+        }
+    }
+    BattleStartState& state = battleStartState();
+    const bool hintBattle = getHintStep() == kHintBattleStep && home != nullptr && home->context() != nullptr &&
+                            !home->context()->isConfigValueBitSet(kHintBattleConfigBit);
     SoundManager::instance().playNamedSound(String(kStartSoundName));
 
     state.reset();
     state.hintBattle = hintBattle;
     state.entryId = entry != nullptr ? entry->getId() : -1;
-    state.entryKind = entry != nullptr ? entry->getKind() : -1;
+    state.entryKind = entryKind;
     const GameData* row = entry != nullptr && entry->getRow() != nullptr ? entry->getRow() : request.row;
-    state.modeId = entry != nullptr ? entry->getKind() : row != nullptr ? rowModeId(row) : -1;
+    // The entry's mode, else the row's (an entry that names none takes its row's).
+    const int32_t entryMode = entry != nullptr ? entry->getKind() : -1;
+    state.modeId = entryMode != -1 ? entryMode : row != nullptr ? rowModeId(row) : -1;
     state.modeNotListed = !homeListsMode(model, state.modeId);
     const bool local = request.startMode == kLocalStartMode;
     if (local) {
@@ -281,7 +292,7 @@ void HomeLayoutScreen::startBattle(const BattleStartRequest& request) {
                     }
                 }
                 if (entry != nullptr) {
-                    call.entry = BattleStartEntry{entry->getId(), entry->getKind()};
+                    call.entry = BattleStartEntry{entry->getId(), entryKind};
                 }
             }
             lastRequestSent_ = sendBattleStartRequest(call, model);

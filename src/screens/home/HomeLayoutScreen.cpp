@@ -41,6 +41,7 @@
 #include "app/PlayerPopup.h"
 #include "data/rows/Table15Data.h"
 #include "screens/home/EntryPopup.h"
+#include "screens/home/MapInfoOpener.h"
 #include "screens/home/HomeBattleStart.h"
 #include "screens/home/HomeButtonRules.h"
 #include "screens/home/HomeLayoutNames.h"
@@ -449,6 +450,7 @@ void installHomeLayoutScreen() {
     registerEntryBrowserPopupKind();
     installLocalBattleStart();
     registerEntryPopupKind();
+    installMapInfoPopupMaker();
 }
 
 MovieClip* HomeLayoutScreen::part(int kind) const {
@@ -1035,7 +1037,6 @@ bool HomeLayoutScreen::dispatch(Button& button, bool& refresh, bool& closeMenu) 
         {kHomeButton5, 5, false, false, true, false},
         {kHomeCounterButton3, 6, false, false, true, true},
         {kHomeCharactersButton, 39, false, false, true, false},
-        {kHomeEntryInfoButton, 41, true, true, true, false},
         {kHomeButton47, 47, true, true, true, false},
         {kHomePlayerListButton, 37, false, false, true, false},
         {kHomeCounterButton1, 38, false, false, true, false},
@@ -1058,6 +1059,9 @@ bool HomeLayoutScreen::dispatch(Button& button, bool& refresh, bool& closeMenu) 
             popup->rebuildList(-1, entry != nullptr ? entry->getKind() : -1, -1);
         }
         return showMadePopup(std::move(popup), false, true);
+    }
+    if (is(button, kHomeEntryInfoButton)) {
+        return openSelectedEntryMapInfo();
     }
     for (const Row& row : kPopupRows) {
         if (!is(button, row.role)) {

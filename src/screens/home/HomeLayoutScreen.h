@@ -329,6 +329,10 @@ private:
     // A popup of the kind made by the registry, configured by `configure` before it is shown; false when the
     // kind is not registered or the manager refused it.
     bool openPopup(int kind, bool centred, bool backdrop, bool forced = false);
+    // The entry info button: the map information popup for the selected entry's row (or the room's), the
+    // entry and the room's settings; nothing for entry 12, nor, without a row and settings, for an entry
+    // other than 14, 15, 17 and 18 (screens/home/HomeLayoutMapInfo.cpp).
+    bool openSelectedEntryMapInfo();
     bool showMadePopup(std::unique_ptr<Popup> popup, bool centred, bool backdrop, bool forced = false);
     // The running home's configuration notice (the ranking pages do not open while it applies).
     bool configNoticeApplies() const;
