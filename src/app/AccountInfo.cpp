@@ -72,15 +72,11 @@ void AccountInfo::takeAccount(const LongId& id, const String texts[4]) {
     supportApiKey = texts[3];
 }
 
-void AccountInfo::updateAccount(const LongId* id, const String* const texts[4]) {
-    if (id != nullptr) {
-        accountId = *id;
-    }
+void AccountInfo::replaceAccount(const LongId* id, const String* const texts[4]) {
+    accountId = id != nullptr ? *id : LongId();
     String* held[4] = {&supportUserToken, &supportPlatformId, &supportDomain, &supportApiKey};
     for (int i = 0; i < 4; ++i) {
-        if (texts[i] != nullptr) {
-            *held[i] = *texts[i];
-        }
+        *held[i] = texts[i] != nullptr ? *texts[i] : String();
     }
 }
 

@@ -47,8 +47,8 @@ public:
 
     // The log-in answer's account id and its four support texts (in the message's order).
     void takeAccount(const LongId& id, const String texts[4]);
-    // A log-in refusal's update: the id when given, and each text given (null leaves the one held).
-    void updateAccount(const LongId* id, const String* const texts[4]);
+    // A log-in refusal's account values replace all five: a missing id is the zero id, a missing text empty.
+    void replaceAccount(const LongId* id, const String* const texts[4]);
 
     void startSupport();
     // Takes the switches the settings table holds (SupportOff, SupportLanguageSwitch, SupportNewPlayerMode,

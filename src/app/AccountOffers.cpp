@@ -139,8 +139,11 @@ int AccountOffers::handleMessage(MessagePtr& message) {
     }
     const bool flag = type != kRecoveredOfferType && offer.number("flag") != 0;
     const DebugOptions* options = getDebugOptions();
-    if (flag && bridgeActive && !(options != nullptr && options->keepsBridgeOfferClosed())) {
-        openPopup(kBridgeDialogType, offer, type);
+    if (flag && bridgeActive) {
+        // The account service's own dialog; enabled developer options keep it closed (and take nothing else).
+        if (options == nullptr || !options->enabled()) {
+            openPopup(kBridgeDialogType, offer, type);
+        }
         return 1;
     }
     const FieldValue& secondText = offer.at("text2");

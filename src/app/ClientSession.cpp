@@ -958,9 +958,6 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         return true; // counted by the message manager
     case Message24101::kType: {
         addBreadcrumb(String("home data"), String("login"), 2);
-        if (loading_.state == LoadingState::kStopped) {
-            return true;
-        }
         auto& home = static_cast<Message24101&>(*message);
         std::unique_ptr<HomeContext> context = home.takeContext();
         std::unique_ptr<PlayerState> player = home.takePlayerState();
@@ -1287,7 +1284,8 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
 
 namespace {
 
-// A refusal's update of the player's identity record: its player id and identity texts, each when present.
+// A refusal's account values replace the player's identity record whole: its player id and its four
+// identity texts (an absent one is empty).
 void updateIdentity(const Message20103& refused) {
     AccountInfo* info = AccountInfo::get();
     if (info == nullptr) {
@@ -1297,7 +1295,7 @@ void updateIdentity(const Message20103& refused) {
     for (int i = 0; i < 4; ++i) {
         texts[i] = refused.identityTexts[i].get();
     }
-    info->updateAccount(refused.playerId.get(), texts);
+    info->replaceAccount(refused.playerId.get(), texts);
 }
 
 } // namespace
@@ -1357,8 +1355,8 @@ void ClientSession::onLoginRefused(Message20103& refused) {
             if (loadingMode != nullptr) {
                 showLoadingStatus(refused.linkText, refused.linkKind, refused.linkTarget);
             }
-        } else if (loadingMode != nullptr) {
-            showLoadingNotice(text);
+        } else {
+            showLoadingNotice(text); // outside the loading mode it reports the error itself
         }
         loading_.reconnect(false);
         loading_.state = LoadingState::kWaitingRetry;

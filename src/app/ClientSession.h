@@ -125,8 +125,8 @@ public:
     // The accepted log-in's account name (its text after the three server values): written to the keychain
     // under kAccountNameKey; when it differs from the name remembered under kRememberedNameKey it is
     // remembered there and accountNameChanged is raised. The game instance keeps it (accountName).
-    static constexpr const char* kAccountNameKey = "account.name";
-    static constexpr const char* kRememberedNameKey = "account.rememberedName";
+    static constexpr const char* kAccountNameKey = LoadingState::kAccountNameKeys[0];
+    static constexpr const char* kRememberedNameKey = LoadingState::kAccountNameKeys[1];
     // The request name of the event service's log-in event, asked for on every accepted log-in while the
     // settings table's event-reporting switch is on.
     static constexpr const char* kLoginEventName = "login";

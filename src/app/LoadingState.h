@@ -83,8 +83,10 @@ public:
     // service keeps for the slot's environment (QLIDManager::clearStoredData with the slot's name).
     void forgetAccount(int slot);
     void forgetAllAccounts();
-    // The keychain entries of the account's name that forgetAccount removes as well.
-    static constexpr const char* kAccountNameKeys[3] = {"account.name", "account.previousName", "account.nameChanged"};
+    // The keychain entries of the account's name that forgetAccount removes as well: the accepted log-in's
+    // name, the name remembered from the log-in before, and the name-changed mark.
+    static constexpr const char* kAccountNameKeys[3] = {"account.name", "account.rememberedName",
+                                                        "account.nameChanged"};
     const CredentialSlot& getCredential(int slot) const;
     int slotIndex() const { return slotIndex_; }
     // Uses another slot from now on (the developer title screen's environment); ignored outside 0..4.

@@ -93,6 +93,8 @@ public:
               int32_t interfaceKind = 0);
     void close();
     bool isOpen() const { return descriptor_ >= 0; }
+    // Whether datagrams go out and come in sealed (the channel was opened with cipher settings).
+    bool sealed() const { return sendCipher_ != nullptr; }
 
     // Re-targets the socket (an address text that is not a dotted IPv4 address is logged and leaves the peer
     // as it was); answers whether the socket is open.

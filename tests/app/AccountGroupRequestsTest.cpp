@@ -667,18 +667,15 @@ TEST_F(AccountGroupRequestsTest, AccountOffersOpenTheirPopupsAndTheSwitchPopupAs
             popups->update(1.0f);
         }
     }
-    // Enabled developer options that keep bridge offers closed send a flagged offer down the plain path.
+    // Enabled developer options keep a flagged offer's service dialog closed, and the offer opens nothing else.
     DebugOptions::setDeveloperBuild(true);
     DebugOptions& options = createDebugOptions();
     DebugOptions::setDeveloperBuild(DebugOptions::kDeveloperSwitch);
-    options.keepBridgeOffersClosed = true;
+    ASSERT_TRUE(options.enabled());
     service.enabled = true;
     service.takes = false;
     offer(kSwitchOfferType, true, true, "a", nullptr);
-    EXPECT_EQ(findAccountOfferPopup(kBridgeDialogType), nullptr);
-    EXPECT_NE(findAccountOfferPopup(kSwitchDialogType), nullptr);
-    popups->closePopupOfKind(ConnectionPopup::kKind);
-    popups->update(1.0f);
+    EXPECT_EQ(popups->getPopupCount(), 0);
     destroyDebugOptions();
     // Without the platform-account bridge that sends the account change, the switch offer opens nothing.
     destroyPendingChangeRequest();

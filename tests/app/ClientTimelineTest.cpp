@@ -1102,6 +1102,17 @@ TEST_F(ClientTimelineTest, TheAcceptedLogInsAccountNameIsKeptAndAChangeIsFlagged
     }
 }
 
+// Forgetting the account forgets the names the accepted log-in wrote: a new account with the old name is
+// a changed name again.
+TEST_F(ClientTimelineTest, ForgettingTheAccountForgetsTheNamesTheLogInWrote) {
+    writeKeychainEntry(String(ClientSession::kAccountNameKey), String("alice"));
+    writeKeychainEntry(String(ClientSession::kRememberedNameKey), String("alice"));
+    ClientSession session(ConnectionSettings{}, ClientVersion{});
+    session.loading().forgetAccount(session.loading().slotIndex());
+    EXPECT_FALSE(keychainHasItem(std::string(ClientSession::kAccountNameKey)));
+    EXPECT_FALSE(keychainHasItem(std::string(ClientSession::kRememberedNameKey)));
+}
+
 // Records the address of every request and answers each with an empty 200.
 class RecordingEventTransport final : public IHttpTransport {
 public:

@@ -470,6 +470,42 @@ TEST(SystemAlerts, LogInRefusalsAndSessionEndsChooseTheirAlert) {
     }
 }
 
+// A refusal that carries the account replaces the whole identity record: a text it does not carry is
+// emptied, not kept from the account before.
+TEST(SystemAlerts, ARefusalsAccountValuesReplaceAllFive) {
+    for (const int32_t code : {11, 13, 26}) {
+        AlertGame g(false);
+        AccountInfo* info = giveSupportAccount();
+        ASSERT_NE(info, nullptr);
+        ClientSession session(ConnectionSettings{}, ClientVersion{});
+        session.loading().state = LoadingState::kWaitingLogin;
+        auto refused = makeMessage<Message20103>();
+        refused->setErrorCode(code);
+        refused->playerId = std::make_unique<LongId>(3, 4);
+        refused->identityTexts[1] = std::make_unique<String>("other-platform");
+        session.onMessage(std::move(refused));
+        EXPECT_EQ(info->accountId, LongId(3, 4)) << code;
+        EXPECT_STREQ(info->supportPlatformId.c_str(), "other-platform") << code;
+        EXPECT_TRUE(info->supportUserToken.isEmpty()) << code;
+        EXPECT_TRUE(info->supportDomain.isEmpty()) << code;
+        EXPECT_TRUE(info->supportApiKey.isEmpty()) << code;
+    }
+}
+
+// Code 29 shows its notice wherever it comes: outside the loading mode that is a reported error, and the
+// connection is dropped to wait for the loading mode either way.
+TEST(SystemAlerts, TheWaitNoticeRefusalOutsideTheLoadingModeIsReported) {
+    AlertGame g(false);
+    ClientSession session(ConnectionSettings{}, ClientVersion{});
+    session.loading().state = LoadingState::kWaitingLogin;
+    auto refused = makeMessage<Message20103>();
+    refused->setErrorCode(29);
+    refused->setReasonText(std::make_unique<String>("please wait"));
+    const int reported = test::errorsDuring([&] { session.onMessage(std::move(refused)); });
+    EXPECT_EQ(reported, 1);
+    EXPECT_EQ(session.loading().state, LoadingState::kWaitingRetry);
+}
+
 TEST(RemainingTimeLabel, AShownLabelTakesMarkupAndTheSpanInPlaceOfItsToken) {
     struct Case {
         bool shown;

@@ -540,5 +540,53 @@ TEST_F(DeviceBattleTest, ABattleStartDropsAnEarlierEndpointAndItsOwn24112OpensTh
     EXPECT_TRUE(messages.realtimeActive);
 }
 
+// The key block of an endpoint either is the channel's keys (80 bytes) or is absent; any other length
+// leaves the channel closed rather than opening it without a cipher.
+TEST_F(DeviceBattleTest, AnEndpointsKeyBlockOfAnotherLengthLeavesTheChannelClosed) {
+    BattleMode::registerMode();
+    ModeManager modes;
+    BattleMessageHandler handler([&modes] { return &modes; });
+    LocalBattleOptions options;
+    options.mode = localBattleModes().front();
+    LocalBattleSetup arena;
+    LocalBattleResult result;
+    ASSERT_TRUE(prepareLocalBattle(options, arena, result)) << result.error;
+    auto start = makeCatalogueMessage(kBattleStartType);
+    ASSERT_NE(start, nullptr);
+    start->fields().setNumber("a1", options.mode);
+    for (int32_t i = 0; i < arena.battle->getPlayerCount(); ++i) {
+        appendBattleStartParticipant(*start).setupId = LongId(0, i + 1);
+    }
+    MessagePtr startMessage(start.release());
+    ASSERT_TRUE(handler.handle(startMessage));
+    BattleMode* mode = handler.currentBattle();
+    ASSERT_NE(mode, nullptr);
+    const struct {
+        int32_t keyBytes; // -1: no key block
+        bool opens;
+        bool sealed;
+    } cases[] = {{-1, true, false}, {80, true, true}, {79, false, false}, {81, false, false}, {1, false, false}};
+    for (const auto& c : cases) {
+        auto message = makeMessage<Message24112>();
+        message->port = 9;
+        message->address = std::make_unique<String>("127.0.0.1");
+        const uint8_t token[UdpSocket::kTokenBytes] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+        message->token.assign(token, UdpSocket::kTokenBytes);
+        if (c.keyBytes >= 0) {
+            const std::vector<uint8_t> keys(static_cast<size_t>(c.keyBytes), 7);
+            message->cipherSettings.assign(keys.data(), c.keyBytes);
+        }
+        MessagePtr endpoint(message.release());
+        LoggedLines log;
+        EXPECT_TRUE(handler.handle(endpoint));
+        ASSERT_EQ(mode->link().hasChannel(), c.opens) << c.keyBytes;
+        if (c.opens) {
+            EXPECT_EQ(mode->link().channel()->sealed(), c.sealed) << c.keyBytes;
+        } else {
+            EXPECT_EQ(log.holding("key block of the wrong length"), 1u) << c.keyBytes;
+        }
+    }
+}
+
 } // namespace
 } // namespace ql::test

@@ -164,8 +164,13 @@ bool BattleMessageHandler::handle(MessagePtr& message) {
 
 void BattleMessageHandler::openChannel(BattleMode& mode) {
     const Message24112& endpoint = *endpoint_;
-    const bool sealed = endpoint.cipherSettings.present() &&
-                        endpoint.cipherSettings.length == Message24112::kCipherSettingsBytes;
+    const bool sealed = endpoint.cipherSettings.present() && endpoint.cipherSettings.length > 0;
+    if (sealed && endpoint.cipherSettings.length != Message24112::kCipherSettingsBytes) {
+        // A key block that cannot be the channel's keys: no plaintext channel in its place.
+        debugLog("battle endpoint with a key block of the wrong length: the datagram channel stays closed");
+        mode.link().closeChannel();
+        return;
+    }
     if (!mode.openRealtimeChannel(*endpoint.address, endpoint.port,
                                   reinterpret_cast<const uint8_t*>(endpoint.token.bytes.get()),
                                   sealed ? reinterpret_cast<const uint8_t*>(endpoint.cipherSettings.bytes.get())
