@@ -1517,6 +1517,9 @@ void ClientSession::takeContentManifest() {
         return;
     }
     contentRestart_ = loadingMode->downloadTotal() > 0;
+    if (!contentRestart_) {
+        loadingMode->keepManifestWithoutFiles(); // nothing to fetch: the manifest alone is new
+    }
     const ContentIndex* index = ResourceReloader::instance()->getIndex();
     phase(Phase::kNotice, String::format("content update: %d required and %d optional files",
                                          index != nullptr ? index->firstPhaseCount() : 0,

@@ -1,4 +1,5 @@
 #include "app/GameInstance.h"
+#include "app/NativeUi.h"
 
 #include "app/SystemAlerts.h"
 #include "ui/UiActions.h"
@@ -573,6 +574,9 @@ void GameInstance::restartGame() {
         purchases->stopObserving(); // the next log-in's resume observes again
     }
     deleteGroupedMessageList();
+    if (hasSystemAlert()) {
+        dismissAllAlerts(); // the alert on the screen belongs to the old game
+    }
     dismissSystemAlert();
     session_->prepareRestart();
     destroyModeManager();
@@ -642,6 +646,11 @@ void GameInstance::applyPause(bool paused, bool checkResume, bool handleVolume) 
         }
     }
     if (paused) {
+        // The player goes away: the reminders are scheduled afresh before the values are kept and again
+        // once the pause time is taken.
+        if (LocalNotificationList* reminders = LocalNotificationList::instance()) {
+            reminders->scheduleAll();
+        }
         // Leaving a home whose first update ran: the two kept values go to the keychain with the account.
         if (AccountInfo::get() != nullptr && modeManager_ && modeManager_->isModeKind(ModeKind::kHome)) {
             if (const auto* home = dynamic_cast<const HomeMode*>(modeManager_->getCurrentMode());
@@ -652,7 +661,6 @@ void GameInstance::applyPause(bool paused, bool checkResume, bool handleVolume) 
         }
         pauseTime_ = getTimeTicks();
         graceFrames_ = 0;
-        // The player goes away: the reminders of this moment replace those scheduled before.
         if (LocalNotificationList* reminders = LocalNotificationList::instance()) {
             reminders->scheduleAll();
         }

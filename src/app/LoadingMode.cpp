@@ -340,6 +340,17 @@ void LoadingMode::finishContentUpdate() {
     }
 }
 
+void LoadingMode::keepManifestWithoutFiles() {
+    if (manifestText_ == nullptr) {
+        return;
+    }
+    if (!writeManifestText(*manifestText_)) {
+        debugLog("content update: the new manifest could not be stored");
+        return;
+    }
+    ResourceRegistry::instance().remove(filetexts::kContentManifestName);
+}
+
 int LoadingMode::contentState() const {
     if (phase_ == 0) {
         return 0;
@@ -440,7 +451,7 @@ void LoadingMode::requestMaintenance(const String& title, int seconds, const Str
     maintenancePending_ = true;
     maintenanceTitle_ = title;
     maintenanceSeconds_ = seconds;
-    maintenanceStart_ = time_;
+    maintenanceStart_ = getTimeTicks();
     maintenanceText_ = text;
 }
 
@@ -465,8 +476,12 @@ int LoadingMode::maintenanceRemaining() const {
     if (!maintenanceShown_ && !maintenancePending_) {
         return 0;
     }
-    const double left = static_cast<double>(maintenanceSeconds_) - (time_ - maintenanceStart_);
+    const double left = maintenanceSecondsLeft();
     return left > 0.0 ? static_cast<int>(left) : 0;
+}
+
+double LoadingMode::maintenanceSecondsLeft() const {
+    return static_cast<double>(maintenanceSeconds_) - elapsedMilliseconds(maintenanceStart_, getTimeTicks()) / 1000.0;
 }
 
 void LoadingMode::connectAgain() {
@@ -548,7 +563,7 @@ void LoadingMode::showMaintenancePopup() {
         maintenancePopup_->setRecord(std::make_unique<MaintenanceRecord>(maintenanceTitle_, remaining, maintenanceText_));
     }
     // The record holds whole seconds; the countdown goes on from the exact time left.
-    maintenancePopup_->setTimeLeft(static_cast<double>(maintenanceSeconds_) - (time_ - maintenanceStart_));
+    maintenancePopup_->setTimeLeft(maintenanceSecondsLeft());
 }
 
 void LoadingMode::dropMaintenancePopup() {
@@ -596,6 +611,7 @@ void LoadingMode::stepScreen(float dt) {
     if (messagePopup_ != nullptr && messagePopup_->isFinished()) {
         messagePopup_->removeFromParent(); // the player closed it: the next message brings a new one
         messagePopup_.reset();
+        retryTimer_ = kFirstRetrySeconds; // and that popup's retries count from the start again
     }
     if (messagePopup_ != nullptr) {
         // A later message joins the popup already up, before the popup's frame.
@@ -623,9 +639,13 @@ void LoadingMode::stepScreen(float dt) {
         maintenancePopup_->update(dt);
         if (maintenancePending_) {
             showMaintenanceNotice(); // a newer notice updates the record of the popup already up
+        } else {
+            // What it shows keeps to the clock: time without frames (a pause, a long frame) counts too.
+            maintenancePopup_->setTimeLeft(maintenanceSecondsLeft());
         }
         // The countdown ends: a session that waits for it connects again.
-        if (maintenanceRemaining() < 1 && time_ - maintenanceStart_ >= kMinimumWaitSeconds) {
+        if (maintenanceRemaining() < 1 &&
+            elapsedMilliseconds(maintenanceStart_, getTimeTicks()) >= kMinimumWaitSeconds * 1000.0) {
             maintenanceShown_ = false;
             dropMaintenancePopup();
             if (session_ != nullptr && session_->loading().state == LoadingState::kWaitingRetry) {

@@ -189,6 +189,9 @@ public:
     // active manifest until then is the old one), the connection made anew, the tables and the replaced
     // files' resources dropped (the manifest's last), and the game restarts on the new content.
     void finishContentUpdate();
+    // A received manifest that lists no file to download: it is stored as the local one (and the cached
+    // copy of the old one dropped), with no restart, since no file changed.
+    void keepManifestWithoutFiles();
     int downloadTotal() const { return downloadTotal_; }
     const std::vector<String>& localPaths() const { return localPaths_; }
     const std::vector<String>& serverBases() const { return serverBases_; }
@@ -216,8 +219,9 @@ public:
     bool maintenancePending() const { return maintenancePending_; }
     const String& maintenanceTitle() const { return maintenanceTitle_; }
     const String& maintenanceText() const { return maintenanceText_; }
-    // When the maintenance notice was asked for, in the mode's frame time (seconds).
-    double maintenanceStart() const { return maintenanceStart_; }
+    // When the maintenance notice was asked for (getTimeTicks): the countdown runs on the monotonic clock,
+    // so time spent paused or in long frames counts.
+    int64_t maintenanceStart() const { return maintenanceStart_; }
     // The connection or message popup on the stage (null before the first message, and once the player
     // closed it: the next message brings a new one); its records, oldest first.
     ConnectionPopup* messagePopup() const { return messagePopup_.get(); }
@@ -251,6 +255,8 @@ private:
     void showMaintenanceNotice();
     void showMaintenancePopup();
     void dropMaintenancePopup();
+    // Seconds of the countdown left by the monotonic clock (negative once it ran out).
+    double maintenanceSecondsLeft() const;
     void connectAgain();
 
     ClientSession* session_;
@@ -301,7 +307,7 @@ private:
     bool maintenanceShown_ = false;
     String maintenanceTitle_;
     int maintenanceSeconds_ = 0;
-    double maintenanceStart_ = 0.0;
+    int64_t maintenanceStart_ = 0;
     String maintenanceText_;
 };
 

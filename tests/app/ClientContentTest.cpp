@@ -130,6 +130,30 @@ TEST_F(ClientContentTest, TheUpdateDownloadsEveryFileThenStoresTheManifestAndRes
     EXPECT_EQ(fixture.server.requestCount("/cdn/v2/same/u.bin"), 0); // the active manifest's digest holds
 }
 
+// A new manifest whose files all match the active ones fetches nothing, yet becomes the local manifest at
+// once; no file changed, so the game goes on to the home without a restart.
+TEST_F(ClientContentTest, ANewManifestWithoutChangedFilesIsStoredWithoutARestart) {
+    const std::string unchanged = "bytes of the unchanged file";
+    const std::vector<test::ManifestFile> entries{{"same/u.bin", test::sha1Of(unchanged), true, true}};
+    test::putFile(fixture.resources + "/same/u.bin", unchanged);
+    test::putFile(fixture.resources + "/" + filetexts::kContentManifestName, test::manifestJson("v1", entries));
+    fixture.server.serveFile(std::string("/cdn/") + filetexts::kContentManifestName, test::manifestJson("v2", entries));
+    fixture.server.serveFile("/cdn/v2/same/u.bin", unchanged);
+    PeerServer peer(PeerScenario::kHome, 30.0);
+    peer.setContentAddresses({fixture.server.url("/cdn")});
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Client c(port);
+    ASSERT_TRUE(c.runUntil([&] { return c.inHome(); }, 600)) << c.session->failureText().c_str();
+    const std::string stored = fixture.documents + "/" + filetexts::kContentManifestName;
+    ASSERT_TRUE(std::filesystem::exists(stored));
+    EXPECT_NE(test::readFile(stored).find("\"v2\""), std::string::npos) << "the received manifest is the local one";
+    EXPECT_EQ(c.game.restartCount(), 0);
+    EXPECT_EQ(peer.stats().logins, 1);
+    EXPECT_EQ(fixture.server.requestCount("/cdn/v2/same/u.bin"), 0);
+    EXPECT_FALSE(c.session->hasFailed());
+}
+
 // An update that ends before its files are in leaves the old manifest the local one: the next start lists
 // the same files again and finishes the update.
 TEST_F(ClientContentTest, AnUpdateThatEndsEarlyIsFinishedByTheNextStart) {

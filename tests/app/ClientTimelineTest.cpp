@@ -50,7 +50,9 @@
 #include "port/http/HttpTransport.h"
 #include "app/ListUpdateState.h"
 #include "app/LoadingMode.h"
+#include "SteppedTickClock.h"
 #include "app/MaintenancePopup.h"
+#include "core/Time.h"
 #include "app/SystemAlerts.h"
 #include "app/ModeManager.h"
 #include "app/PendingClaim.h"
@@ -140,6 +142,9 @@ struct Timeline {
     template <typename Done>
     bool runUntil(Done done, int frameCap) {
         for (int i = 0; i < frameCap; ++i) {
+            if (clock != nullptr) {
+                clock->advance(0.05); // the frame's 50 ms on the monotonic clock too
+            }
             driver->drawFrame(0.05f);
             ++frames;
             if (done()) {
@@ -162,6 +167,7 @@ struct Timeline {
     std::unique_ptr<FrameDriver> driver;
     std::vector<ClientSession::Phase> phases;
     int frames = 0;
+    test::SteppedTickClock* clock = nullptr; // moved on with each frame when set
 };
 
 class ClientTimelineTest : public ::testing::Test {
@@ -694,7 +700,9 @@ TEST_F(ClientTimelineTest, MaintenanceCountsDownOnTheLoadingScreenThenTheClientL
     peer.setMaintenanceSeconds(2);
     const int port = peer.start();
     ASSERT_GT(port, 0);
+    test::SteppedTickClock clock;
     Timeline t(port);
+    t.clock = &clock;
     ASSERT_TRUE(t.runUntil([&] { return t.session->loading().state == LoadingState::kWaitingRetry; }, 400));
     auto* loading = dynamic_cast<LoadingMode*>(t.game.modeManager()->getCurrentMode());
     ASSERT_NE(loading, nullptr);
@@ -708,7 +716,7 @@ TEST_F(ClientTimelineTest, MaintenanceCountsDownOnTheLoadingScreenThenTheClientL
     EXPECT_FALSE(countdown->titleLine().isEmpty());
     EXPECT_FALSE(t.session->hasFailed());
     EXPECT_FALSE(t.game.hasSystemAlert()); // the loading screen shows it, not an alert
-    // 50 ms frames: the countdown ends within about 20 frames, then the client connects again.
+    // 50 ms frames on the clock: the countdown ends within about 20 frames, then the client connects again.
     ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400)) << t.session->failureText().c_str();
     const PeerStats stats = peer.stats();
     EXPECT_EQ(stats.maintenanceRefusals, 1);
@@ -724,11 +732,17 @@ TEST_F(ClientTimelineTest, AMaintenanceWithoutTimeLeftStillWaitsASecondBeforeCon
         peer.setMaintenanceSeconds(seconds);
         const int port = peer.start();
         ASSERT_GT(port, 0);
+        test::SteppedTickClock clock;
         Timeline t(port);
+        t.clock = &clock;
         ASSERT_TRUE(t.runUntil([&] { return t.session->loading().state == LoadingState::kWaitingRetry; }, 400));
         const int refusedAt = t.frames;
+        const int64_t refusedTick = getTimeTicks();
         ASSERT_TRUE(t.runUntil([&] { return peer.stats().logins == 2; }, 400)) << seconds;
-        EXPECT_GE(t.frames - refusedAt, 19) << seconds; // 50 ms frames: about a second
+        EXPECT_GE(elapsedMilliseconds(refusedTick, getTimeTicks()), 1000.0) << seconds;
+        // Each frame moves the clock on by 50 ms: the second has passed by the 21st frame at the latest, and
+        // the new log-in takes a few frames more.
+        EXPECT_LE(t.frames - refusedAt, 30) << seconds;
         ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400)) << seconds;
     }
 }

@@ -12,6 +12,8 @@
 #include "app/LoadingMode.h"
 #include "app/MaintenancePopup.h"
 #include "app/SystemAlerts.h"
+#include "core/Time.h"
+#include "SteppedTickClock.h"
 #include "TestSupport.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
@@ -43,9 +45,13 @@ bool stageHolds(Stage& stage, const void* object) {
 }
 
 // Frames of 50 ms making up `seconds` of frame time.
-void runLoadingFrames(LoadingMode& mode, float seconds) {
+// With a clock, each frame also moves it on by its 50 ms.
+void runLoadingFrames(LoadingMode& mode, float seconds, test::SteppedTickClock* clock = nullptr) {
     const int frames = static_cast<int>(seconds * 20.0f + 0.5f);
     for (int i = 0; i < frames; ++i) {
+        if (clock != nullptr) {
+            clock->advance(0.05);
+        }
         mode.update(0.0f, 0.05f);
     }
 }
@@ -224,24 +230,29 @@ TEST(LoadingModePopups, AClosedPopupMakesWayForANewOneAtTheNextMessage) {
     mode.update(0.0f, 0.05f);
     ConnectionPopup* first = mode.messagePopup();
     ASSERT_NE(first, nullptr);
+    runLoadingFrames(mode, 25.0f);
+    ASSERT_LT(mode.retryTimer(), 6.0f);
     first->close();
     runLoadingFrames(mode, 3.0f); // the close runs out
     mode.requestErrorPopup(5, 3);
     mode.update(0.0f, 0.05f);
     ASSERT_NE(mode.messagePopup(), nullptr);
+    EXPECT_FLOAT_EQ(mode.retryTimer(), LoadingMode::kFirstRetrySeconds)
+        << "the new popup waits the first 30 s again before it retries";
     EXPECT_FALSE(mode.messagePopup()->isFinished());
     EXPECT_EQ(mode.messageRecords().size(), 2u);
     EXPECT_EQ(mode.messagePopup()->getParent(), &game.getStage()->root());
 }
 
 TEST(LoadingModePopups, TheMaintenanceCountdownShowsItsTextsAndLeavesTheStageWhenItEnds) {
+    test::SteppedTickClock clock;
     GameInstance game;
     game.start(nullptr);
     Stage& stage = *game.getStage();
     LoadingMode mode(nullptr);
     mode.requestMaintenance(String("Maintenance"), 3, String("We are back soon"));
     EXPECT_TRUE(mode.maintenancePending());
-    mode.update(0.0f, 0.05f);
+    runLoadingFrames(mode, 0.05f, &clock);
     MaintenancePopup* popup = mode.maintenancePopup();
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(popupOnStage(popup, stage));
@@ -252,24 +263,47 @@ TEST(LoadingModePopups, TheMaintenanceCountdownShowsItsTextsAndLeavesTheStageWhe
     EXPECT_EQ(popup->timeLine(), formatTimeSpan(2));
 
     // A newer notice updates the record of the popup already up.
-    runLoadingFrames(mode, 0.5f);
+    runLoadingFrames(mode, 0.5f, &clock);
+    const int64_t before = getTimeTicks();
     mode.requestMaintenance(String("Longer maintenance"), 10, String());
-    EXPECT_NEAR(mode.maintenanceStart(), 0.55, 1e-3) << "the countdown starts when it is asked for";
-    mode.update(0.0f, 0.05f);
+    EXPECT_GE(mode.maintenanceStart(), before) << "the countdown starts when it is asked for";
+    EXPECT_LE(mode.maintenanceStart(), getTimeTicks());
+    runLoadingFrames(mode, 0.05f, &clock);
     EXPECT_EQ(mode.maintenancePopup(), popup);
     ASSERT_NE(popup->record(), nullptr);
     EXPECT_STREQ(popup->titleLine().c_str(), "Longer maintenance");
     EXPECT_EQ(popup->remaining(), 9);
     EXPECT_EQ(popup->timeLine(), formatTimeSpan(9));
-    runLoadingFrames(mode, 1.9f);
-    // The popup counts down by itself, in step with the mode's own countdown.
+    runLoadingFrames(mode, 1.9f, &clock);
     EXPECT_EQ(popup->remaining(), 8);
     EXPECT_EQ(popup->timeLine(), formatTimeSpan(8));
     EXPECT_EQ(popup->remaining(), mode.maintenanceRemaining());
 
-    runLoadingFrames(mode, 9.5f);
+    runLoadingFrames(mode, 9.5f, &clock);
     EXPECT_FALSE(mode.hasMaintenance());
     EXPECT_EQ(mode.maintenancePopup(), nullptr) << "the countdown ran out";
+}
+
+// The countdown runs on the monotonic clock: time that passes without frames (the game paused, one long
+// frame) counts as much as frame time, and the popup shows what is left by that clock.
+TEST(LoadingModePopups, TheMaintenanceCountdownCountsTheTimeBetweenFrames) {
+    test::SteppedTickClock clock;
+    GameInstance game;
+    game.start(nullptr);
+    LoadingMode mode(nullptr);
+    mode.requestMaintenance(String("Maintenance"), 60, String());
+    mode.update(0.0f, 0.05f);
+    MaintenancePopup* popup = mode.maintenancePopup();
+    ASSERT_NE(popup, nullptr);
+    clock.advance(45.0); // 45 s without a frame
+    mode.update(0.0f, 0.05f);
+    EXPECT_EQ(mode.maintenanceRemaining(), 14);
+    EXPECT_EQ(popup->remaining(), 14);
+    EXPECT_EQ(popup->timeLine(), formatTimeSpan(14));
+    clock.advance(15.0);
+    mode.update(0.0f, 0.05f);
+    EXPECT_FALSE(mode.hasMaintenance());
+    EXPECT_EQ(mode.maintenancePopup(), nullptr) << "the countdown ran out with the clock, not the frames";
 }
 
 // Over the sample data set: a maintenance refusal met in the loading mode is the loading screen's own

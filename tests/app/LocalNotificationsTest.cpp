@@ -388,7 +388,9 @@ TEST_F(LocalNotificationsTest, GoingToTheBackgroundSchedulesAndComingBackClearsT
             return true;
         });
         game.setPaused(true);
-        EXPECT_EQ(center_.cancelAllCount(), 1);
+        // Scheduled afresh twice, before the kept values and after the pause time: the second set replaces
+        // the first, so the reminders stand once.
+        EXPECT_EQ(center_.cancelAllCount(), 2);
         ASSERT_EQ(center_.pending().size(), 2u);
         EXPECT_EQ(center_.pending()[0].delaySeconds, 900);
         EXPECT_EQ(center_.badgeNumber(), 0);

@@ -1,5 +1,6 @@
 // System alerts: the kind table's texts, showing, deferring, parking and the buttons; the session's
 // refusals and endings choose their alert.
+#include "app/NativeUi.h"
 #include "app/SystemAlerts.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +159,20 @@ TEST(SystemAlerts, AnAlertWaitsUntilTheGameCanShowItAndIsShownOnce) {
     g.game.onAlertButton(0);
     EXPECT_FALSE(g.game.hasSystemAlert());
     EXPECT_TRUE(g.game.isRestartRequested());
+}
+
+// A restart closes the alert the platform shows for the old game, together with the game's alert state.
+TEST(SystemAlerts, ARestartClosesTheAlertOnTheScreen) {
+    AlertGame g;
+    g.game.setAlertPresenter(AlertPresenter()); // the platform's own alert
+    dismissAllAlerts();
+    ASSERT_TRUE(g.game.showSystemAlert(3, 0, String("The line went dead."), String(), String()));
+    ASSERT_EQ(openAlerts().size(), 1u);
+    g.game.requestRestart();
+    g.game.update(0.016f, 0.016f);
+    EXPECT_EQ(g.game.restartCount(), 1);
+    EXPECT_FALSE(g.game.hasSystemAlert());
+    EXPECT_TRUE(openAlerts().empty()) << "no alert of the old game stays on the screen";
 }
 
 TEST(SystemAlerts, RequestsMeetingAnAlertAreParkedPriorityFirstAndRetried) {
