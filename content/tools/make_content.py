@@ -2250,7 +2250,12 @@ table(45, [
     # The reward clips of the reward views (display context 3: Text4, the alternate Text5).
     ("reward_views_3", {"Id": 3, "Text4": export("reward_character"), "Text5": export("reward_character_special")}),
     # Item rewards show the amount band of their count: up to 10, up to 100, above (the first band's frame).
-    ("reward_views_4", {"Id": 4, "Text4": export("reward_item"), "NameKey": text("TID_REWARD_TYPE_ITEM", "Item", "Gegenstand", "Objet"),
+    # Item rewards have a clip of their own for a single reward on a stage (layout 10, Text11), for two
+    # or more (layouts 16 and 17, Text12 and Text13) and for the reward slot of an entry popup (layout 24,
+    # Text24).
+    ("reward_views_4", {"Id": 4, "Text4": export("reward_item"), "Text11": export("reward_item_single"),
+                        "Text12": export("reward_item_pair"), "Text13": export("reward_item_row"),
+                        "Text24": export("reward_item_slot"), "NameKey": text("TID_REWARD_TYPE_ITEM", "Item", "Gegenstand", "Objet"),
                         "FrameLabel": "item", "AmountThresholds": [10, 100], "AmountFrames": [0, 1]}),
     ("reward_views_20", {"Id": 20, "Text4": export("reward_choices"), "Text5": export("reward_choices_special")}),
     # A band for any amount.

@@ -10,6 +10,9 @@
 #include "MemoryTexts.h"
 #include "TestSupport.h"
 #include "screens/rewards/RewardViews.h"
+#include "screens/rewards/RewardItemView.h"
+#include "ui/DrawContext.h"
+#include "data/RewardEntry.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "data/DataClasses.h"
@@ -369,10 +372,12 @@ TEST_F(RewardBundleViewsTest, SlotDefinitionsPlaceEntriesByType) {
         int errors;
     };
     const Case cases[] = {
-        {true, {4, 3}, {"slot_left 10", "slot_right 32"}, 0},
-        {true, {30, 4}, {"slot_left 10", "slot_right 32"}, 0}, // a type-30 character when no type 3
-        {true, {3, 8}, {"slot_left 10"}, 1},                   // no item: the type-8 entry has no slot
-        {true, {3, 4, 4}, {"slot_left 10", "slot_right 32"}, 1},
+        // Besides a mismatch, every view whose type has no clip export for its layout is reported: the
+        // sample character type has none for layout 10 and no type has one for layout 32.
+        {true, {4, 3}, {"slot_left 10", "slot_right 32"}, 2},
+        {true, {30, 4}, {"slot_left 10", "slot_right 32"}, 1}, // a type-30 character when no type 3
+        {true, {3, 8}, {"slot_left 10"}, 2},                   // no item: the type-8 entry has no slot
+        {true, {3, 4, 4}, {"slot_left 10", "slot_right 32"}, 3},
         {false, {3, 4}, {}, 1},
     };
     for (const Case& c : cases) {
@@ -417,6 +422,60 @@ TEST_F(RewardBundleViewsTest, SlotDefinitionsPlaceEntriesByType) {
     unloadResource(kRewardClipFile);
 }
 
+// A slot view shows the reward clip of its own layout (the sample item type names one for layouts 3, 10
+// and 24, the character type only for 3); a layout without an export is reported and the slot stays bare.
+// Drawing a slot that holds its clip moves its reward view on; a clip given away leaves that to the owner.
+TEST_F(RewardBundleViewsTest, ASlotViewShowsTheClipOfItsLayoutAndMovesOnWhenDrawn) {
+    registerClipFileKind();
+    VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+    ASSERT_TRUE(ResourceRegistry::instance().hasFile(kRewardClipFile) || loadResourceFileNow(kRewardClipFile));
+    struct Case {
+        int32_t type, layout;
+        const char* exportName; // null: no clip
+    };
+    const Case cases[] = {
+        {4, 3, "reward_item"}, {4, 10, "reward_item_single"}, {4, 24, "reward_item_slot"},
+        {4, 32, nullptr},      {3, 3, "reward_character"},    {3, 10, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " layout " << c.layout);
+        const RewardEntry entry(c.type, 2, nullptr, 0);
+        std::unique_ptr<RewardSlotView> view;
+        const int errors = test::errorsDuring([&] { view = makeRewardSlotView(entry, c.layout); });
+        if (c.exportName == nullptr) {
+            EXPECT_EQ(view->clip(), nullptr);
+            EXPECT_EQ(view->itemView(), nullptr);
+            EXPECT_EQ(errors, 1);
+            continue;
+        }
+        EXPECT_EQ(errors, 0);
+        ASSERT_NE(view->clip(), nullptr);
+        EXPECT_EQ(std::string(view->clip()->getExportName().c_str()), c.exportName);
+        EXPECT_EQ(view->clip()->getParent(), view.get());
+        ASSERT_NE(view->itemView(), nullptr);
+        EXPECT_EQ(view->itemView()->clip(), view->clip());
+        EXPECT_EQ(view->itemView()->layout(), c.layout);
+        EXPECT_FALSE(view->itemView()->firstUpdateDone());
+        DrawContext context;
+        view->draw(context, Matrix2x3{}, ColorTransform{}, 0, 0.016f);
+        EXPECT_TRUE(view->itemView()->firstUpdateDone());
+    }
+    const RewardEntry entry(4, 2, nullptr, 0);
+    std::unique_ptr<RewardSlotView> given = makeRewardSlotView(entry, 3);
+    ASSERT_NE(given->clip(), nullptr);
+    given->setHoldsClip(false);
+    auto holder = std::make_unique<Sprite>();
+    holder->addChild(given->clip());
+    DrawContext context;
+    given->draw(context, Matrix2x3{}, ColorTransform{}, 0, 0.016f);
+    EXPECT_FALSE(given->itemView()->firstUpdateDone());
+    given->update(0.016f);
+    EXPECT_TRUE(given->itemView()->firstUpdateDone());
+    given.reset(); // the clip goes with the view and leaves its new parent
+    EXPECT_EQ(holder->getNumChildren(), 0);
+    unloadResource(kRewardClipFile);
+}
+
 // With `single` no view goes into a slot and the result is the last view's clip; a view without a clip
 // (no reward clip file loaded here) is its own. Without a root the views are made all the same.
 TEST_F(RewardBundleViewsTest, SingleViewsStandAlone) {
@@ -453,7 +512,10 @@ TEST_F(RewardBundleViewsTest, TheSingleResultIsTheLastViewsClipAndShowsTheBundle
         w.addTimelineFrames(20, {{1, String()}}, labelled({"grade_default", "kind_3", "gold"}, 1));
         w.addTimelineFrames(21, {{20, String("grade")}, {10, String("counter")}, {11, String("counter_more")}},
                             labelled({"one", "two", "three"}, 3));
-        w.addExport(String("reward_item"), 21);
+        // The item's exports for the layouts a single view takes (10, 16 and 17).
+        for (const char* name : {"reward_item", "reward_item_single", "reward_item_pair", "reward_item_row"}) {
+            w.addExport(String(name), 21);
+        }
         ASSERT_TRUE(w.writeToFile(String(dir.file(kRewardClipFile).c_str())));
     }
     VirtualFileSystem::instance()->setPrimary(dir.path());

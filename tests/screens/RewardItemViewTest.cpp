@@ -272,6 +272,32 @@ TEST(ItemIconViewTest, TheTurntableShowsASquareViewportMadeAnewForEachRow) {
     EXPECT_EQ(view->hintRequests(), 1);
 }
 
+// The turntable and the info button belong to the clip: a clip that outlives the view keeps buttons that
+// report to no one, and a view that outlives its clip lets go of the buttons the clip deleted.
+TEST(ItemIconViewTest, TheButtonsAndTheViewMayGoInEitherOrder) {
+    std::unique_ptr<MovieClip> clip = testClip("icon_card");
+    ASSERT_NE(clip, nullptr);
+    std::unique_ptr<ItemIconView> view = ItemIconView::create(nullptr, clip.get(), 1.0f);
+    GameButton* turntable = view->turntableA();
+    GameButton* info = view->infoButton();
+    ASSERT_NE(turntable, nullptr);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(turntable->getListener(), view.get());
+    view.reset();
+    EXPECT_EQ(turntable->getListener(), nullptr);
+    EXPECT_EQ(info->getListener(), nullptr);
+    turntable->press(); // nothing listens: no call into the deleted view
+    info->press();
+
+    std::unique_ptr<ItemIconView> second = ItemIconView::create(nullptr, clip.get(), 1.0f);
+    ASSERT_NE(second->turntableA(), nullptr);
+    clip.reset();
+    EXPECT_EQ(second->turntableA(), nullptr);
+    EXPECT_EQ(second->infoButton(), nullptr);
+    second->setTurntablesTouchable(false); // no button left to touch
+    second.reset();
+}
+
 // A screen's featured item shows a still icon: its turntable does not take touches.
 TEST(ItemIconViewTest, TheFeaturedItemIsAStillIcon) {
     std::unique_ptr<MovieClip> screen = testClip("featured_screen");

@@ -6,6 +6,7 @@
 #include "data/rows/Table23Data.h"
 #include "home/HomeClock.h"
 #include "home/HomeLogic.h"
+#include "home/IndexedValueTable.h"
 #include "home/PlayerState.h"
 #include "screens/rewards/RewardEntryTexts.h"
 #include "ui/Button.h"
@@ -286,8 +287,9 @@ void GearSlotCard::refreshSlot() {
     if (character == nullptr || record_ == nullptr) {
         const PlayerState* player = currentPlayer();
         const HomeLogic* logic = currentHomeLogic();
+        // The slot's own unlock level (slot 1 has one, every other slot another).
         const bool reached = player != nullptr && logic != nullptr && character != nullptr &&
-                             logic->reachesUnlockLevel(character, 4);
+                             player->getLevel(character) >= logic->getTierTable().gearUnlockLevel(item_->valueB());
         stopAt(state, reached ? isc::kAvailableLabel : isc::kLockedLabel);
         if (reached && clip != nullptr) {
             showChild(clip, isc::kAvailableMarker, true);

@@ -66,11 +66,11 @@ std::unique_ptr<ItemIconView> ItemIconView::create(const GameData* row, MovieCli
         if (DisplayObject* still = clip->getChildByName(iv::kStillChild)) {
             still->setInteractive(false);
         }
-        view->turntableA_ = wrapChild(single != nullptr ? single : clip, iv::kTurntableArea, view.get());
+        view->turntableA_.reset(wrapChild(single != nullptr ? single : clip, iv::kTurntableArea, view.get()));
         if (twin != nullptr) {
-            view->turntableB_ = wrapChild(twin, iv::kTurntableArea, view.get());
+            view->turntableB_.reset(wrapChild(twin, iv::kTurntableArea, view.get()));
         }
-        view->infoButton_ = wrapChild(clip, iv::kInfoButton, view.get());
+        view->infoButton_.reset(wrapChild(clip, iv::kInfoButton, view.get()));
     }
     view->setItem(row, timeFactor);
     return view;
@@ -79,9 +79,15 @@ std::unique_ptr<ItemIconView> ItemIconView::create(const GameData* row, MovieCli
 ItemIconView::~ItemIconView() {
     main_.reset();
     companion_.reset();
-    turntableA_ = nullptr;
-    turntableB_ = nullptr;
-    infoButton_ = nullptr;
+    // The clip may keep its buttons: they stop reporting to the view.
+    for (GameButton* button : {turntableA(), turntableB(), infoButton()}) {
+        if (button != nullptr && button->getListener() == this) {
+            button->setListener(nullptr);
+        }
+    }
+    turntableA_.reset(nullptr);
+    turntableB_.reset(nullptr);
+    infoButton_.reset(nullptr);
     row_ = nullptr;
     listedRow_ = nullptr;
 }
@@ -92,7 +98,7 @@ void ItemIconView::setItem(const GameData* row, float timeFactor) {
     const Table29Data* modelRow = modelRowOf(row);
     // The one-model arrangement: the rows carry no companion model, so the second turntable stays hidden.
     const bool twin = false;
-    GameButton* chosen = twin ? turntableB_ : turntableA_;
+    GameButton* chosen = twin ? turntableB() : turntableA();
     main_.reset();
     companion_.reset();
     if (chosen != nullptr) {
@@ -117,16 +123,16 @@ void ItemIconView::setItem(const GameData* row, float timeFactor) {
             }
         }
     }
-    if (infoButton_ != nullptr) {
+    if (infoButton() != nullptr) {
         // No badge clip is made for a row yet: the button stays hidden and untouchable.
-        infoButton_->setVisible(false);
-        infoButton_->setInteractive(false);
+        infoButton()->setVisible(false);
+        infoButton()->setInteractive(false);
     }
-    if (turntableB_ != nullptr) {
-        turntableB_->setVisible(twin);
+    if (turntableB() != nullptr) {
+        turntableB()->setVisible(twin);
     }
-    if (turntableA_ != nullptr) {
-        turntableA_->setVisible(!twin);
+    if (turntableA() != nullptr) {
+        turntableA()->setVisible(!twin);
     }
 }
 
@@ -153,11 +159,11 @@ void ItemIconView::update(float dt) {
 }
 
 void ItemIconView::setTurntablesTouchable(bool touchable) {
-    if (turntableA_ != nullptr) {
-        turntableA_->setInteractive(touchable);
+    if (turntableA() != nullptr) {
+        turntableA()->setInteractive(touchable);
     }
-    if (turntableB_ != nullptr) {
-        turntableB_->setInteractive(touchable);
+    if (turntableB() != nullptr) {
+        turntableB()->setInteractive(touchable);
     }
 }
 
@@ -179,7 +185,7 @@ const String& ItemIconView::listenerText() const {
 }
 
 void ItemIconView::onButtonPressed(Button& button) {
-    if (&button == infoButton_) {
+    if (&button == infoButton()) {
         ++hintRequests_;
     } else {
         ++voiceRequests_;

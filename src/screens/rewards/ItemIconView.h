@@ -5,6 +5,7 @@
 
 #include "core/String.h"
 #include "ui/Button.h"
+#include "ui/DisplayObjectWatch.h"
 
 // The live icon of an item: the item's 3-D model in a square viewport laid into the turntable area of a
 // clip the screen already has, and an optional info button. The view listens to its buttons: the info
@@ -51,9 +52,10 @@ public:
     void onButtonPressed(Button& button) override;
 
     const GameData* row() const { return row_; }
-    GameButton* turntableA() const { return turntableA_; }
-    GameButton* turntableB() const { return turntableB_; }
-    GameButton* infoButton() const { return infoButton_; }
+    // The buttons belong to the clip: null once the clip deleted them.
+    GameButton* turntableA() const { return live(turntableA_); }
+    GameButton* turntableB() const { return live(turntableB_); }
+    GameButton* infoButton() const { return live(infoButton_); }
     ModelViewportDisplay* mainViewport() const { return main_.get(); }
     ModelViewportDisplay* companionViewport() const { return companion_.get(); }
     // How often a turntable press asked for the row's voice, and the info button for its hint.
@@ -62,13 +64,18 @@ public:
 
 private:
     ItemIconView() = default;
+    static GameButton* live(const DisplayObjectWatch& watch) {
+        return static_cast<GameButton*>(const_cast<DisplayObject*>(watch.get()));
+    }
 
-    GameButton* turntableA_ = nullptr; // held by the clip, in the turntable area's place
-    GameButton* turntableB_ = nullptr;
+    // Held by the clip (in the turntable area's and the info child's places), which may go first or last:
+    // watched, and their listener cleared when the view goes.
+    DisplayObjectWatch turntableA_;
+    DisplayObjectWatch turntableB_;
     const GameData* row_ = nullptr;
     std::unique_ptr<ModelViewportDisplay> main_;
     std::unique_ptr<ModelViewportDisplay> companion_;
-    GameButton* infoButton_ = nullptr;
+    DisplayObjectWatch infoButton_;
     const GameData* listedRow_ = nullptr;
     int voiceRequests_ = 0;
     int hintRequests_ = 0;

@@ -73,15 +73,17 @@ RewardSlotView::RewardSlotView(std::unique_ptr<CounterItem> item, int32_t mode)
     const int32_t amount = slot != nullptr && slot->kindAmount != nullptr ? slot->kindAmount->amount
                            : reward != nullptr                            ? reward->value
                                                                           : 0;
-    // The reward's clip of the reward views' display context (3), when table 45 lists its type.
-    RewardClip rewardClip;
+    // The reward's view in the slot's layout makes the clip of that layout (table 45 names an export per
+    // layout); a type the table does not list, or a layout without an export, leaves the slot bare.
     if (reward != nullptr && findTable45RowById(rewardClipTypeId(*reward)) != nullptr &&
-        isClipFileRegistered(String(kRewardClipFile)) && rewardCreateClip(*reward, 3, rewardClip)) {
-        clip_ = createClipFromExport(nullptr, 0, rewardClip.exportName, -1);
+        isClipFileRegistered(String(kRewardClipFile))) {
+        itemView_ = RewardItemView::create(reward, mode, nullptr);
+        clip_ = itemView_->clip();
         if (clip_ != nullptr) {
             clip_->setPosition(kSize * 0.5f, kSize * 0.5f);
-            addChild(clip_.get());
-            itemView_ = RewardItemView::create(reward, mode, clip_.get());
+            addChild(clip_);
+        } else {
+            itemView_.reset();
         }
     }
     name_ = makeField(*this, rewardDisplayName(reward), 8.0f);
@@ -89,8 +91,24 @@ RewardSlotView::RewardSlotView(std::unique_ptr<CounterItem> item, int32_t mode)
 }
 
 RewardSlotView::~RewardSlotView() {
-    itemView_.reset();
+    itemView_.reset(); // deletes the clip, which leaves whatever parent it has
     removeAllChildren();
+}
+
+void RewardSlotView::update(float dt) {
+    if (itemView_ != nullptr) {
+        itemView_->update(dt);
+    }
+}
+
+bool RewardSlotView::draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
+                          uint32_t flags, float dt) {
+    // A slot that holds its clip is drawn once a frame: its view moves on with it. A clip given away is
+    // drawn by its new parent; the slot's owner moves the view on (update).
+    if (holdsClip_) {
+        update(dt);
+    }
+    return Sprite::draw(context, parentMatrix, parentColour, flags, dt);
 }
 
 void RewardSlotView::setHoldsClip(bool holds) {
@@ -103,9 +121,9 @@ void RewardSlotView::setHoldsClip(bool holds) {
     }
     if (holds) {
         clip_->removeFromParent();
-        addChildAt(clip_.get(), 1); // over the backing, under the texts
+        addChildAt(clip_, 1); // over the backing, under the texts
     } else if (clip_->getParent() == this) {
-        removeChild(clip_.get());
+        removeChild(clip_);
     }
 }
 

@@ -42,23 +42,28 @@ public:
     const String& nameText() const;
     const String& amountText() const;
     // The reward's clip, or null.
-    const MovieClip* rewardClip() const { return clip_.get(); }
+    const MovieClip* rewardClip() const { return clip_; }
     // The reward view that fills the clip in the view's layout (null without a clip).
     RewardItemView* itemView() const { return itemView_.get(); }
     // The view's clip (its reward's clip), or null.
-    MovieClip* clip() const { return clip_.get(); }
+    MovieClip* clip() const { return clip_; }
     // Whether the view shows its clip among its own children (set when made). Cleared, the clip leaves the
     // view for whoever takes it as the view's display (it stays the view's: it goes with the view).
     bool holdsClip() const { return holdsClip_; }
     void setHoldsClip(bool holds);
+    // Moves the reward's view on by a frame (its models, icons and first-frame texts). Drawing a slot that
+    // holds its clip does it; whoever shows a clip the slot gave away calls it.
+    void update(float dt);
+    bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour, uint32_t flags,
+              float dt) override;
 
 private:
     std::unique_ptr<CounterItem> item_;
     int32_t mode_;
     bool holdsClip_ = true;
     std::unique_ptr<Shape> back_;
-    std::unique_ptr<MovieClip> clip_; // the reward's clip (table 45), when it has one
-    std::unique_ptr<RewardItemView> itemView_; // fills clip_; goes before it
+    std::unique_ptr<RewardItemView> itemView_; // makes and owns the reward's clip of the slot's layout
+    MovieClip* clip_ = nullptr;                // the view's clip, when it has one
     std::unique_ptr<TextField> name_;
     std::unique_ptr<TextField> amount_;
 };
