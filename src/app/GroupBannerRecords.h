@@ -14,6 +14,8 @@
 
 namespace ql {
 
+class GameData;
+
 struct GroupBannerMember {
     LongId playerId;
     bool looking = false; // looking for players
@@ -32,6 +34,9 @@ struct GroupBannerEvent {
     int32_t teamSize = 0;    // the int of the event's team-size row (n)
     int32_t secondValue = 0; // the event's second int (c)
     uint8_t visible = 1;
+    // The event's second row and its entry's table-48 row, whose clips show the entry (null: none).
+    const GameData* secondRow = nullptr;
+    const GameData* entryRow = nullptr;
     // The names of the event's members in list order (their count is the event's member count).
     std::vector<String> memberNames;
     // The group state's test of the event's member entries.

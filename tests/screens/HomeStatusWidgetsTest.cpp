@@ -13,6 +13,7 @@
 #include "TestPopupManager.h"
 #include "TestSupport.h"
 #include "app/ClientSession.h"
+#include "app/DebugOptions.h"
 #include "app/GameInstance.h"
 #include "app/GroupBannerRecords.h"
 #include "app/HomeMode.h"
@@ -347,6 +348,80 @@ TEST_F(HomeStatusWidgetsTest, TheGroupBannerChoosesTheMemberOrTheGroupEvent) {
         EXPECT_EQ(banner->shownMember() != nullptr, c.member);
         EXPECT_EQ(banner->shownEvent() != nullptr, !c.member);
     }
+}
+
+// The entry marker of a group event: entries 14 and 15 share one, 17 and 18 have their own, any other
+// entry none.
+TEST_F(HomeStatusWidgetsTest, TheGroupBannerMarksTheEventsEntry) {
+    MovieClip* clip = screen->bannerButton()->getOwnerClip();
+    ASSERT_NE(clip, nullptr);
+    MovieClip* content = clip->findMovieClip(homeName(kHomeBannerContent));
+    ASSERT_NE(content, nullptr);
+    MovieClip* marker = content->findMovieClip(homeName(kHomeBannerMarker));
+    ASSERT_NE(marker, nullptr);
+    const struct {
+        int32_t entryId;
+        const char* marker;
+    } cases[] = {
+        {14, kBannerMarkerShared}, {15, kBannerMarkerShared}, {17, kBannerMarker17},
+        {18, kBannerMarker18},     {7, kBannerMarkerNone},    {3, kBannerMarkerNone},
+    };
+    int32_t host = 1;
+    int shows = screen->groupBanner()->shows();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entryId);
+        GroupBannerRecords& records = GroupBannerRecords::instance();
+        records.clear();
+        auto event = std::make_unique<GroupBannerEvent>();
+        event->hostId = LongId(9, ++host);
+        event->capacity = 4;
+        event->entryId = c.entryId;
+        event->memberNames.assign(2, String("m"));
+        records.event = std::move(event);
+        records.eventNew = true;
+        // Checked on the frame the new content shows.
+        for (int i = 0; i < 40 && screen->groupBanner()->shows() == shows; ++i) {
+            frame(0.05f);
+        }
+        shows = screen->groupBanner()->shows();
+        ASSERT_NE(screen->groupBanner()->shownEvent(), nullptr);
+        EXPECT_EQ(*screen->groupBanner()->shownEvent(), LongId(9, host));
+        EXPECT_EQ(marker->getCurrentFrame(), marker->getFrameIndexByLabel(c.marker));
+    }
+}
+
+// The developer button shows only with the developer options; the row beside it moves left by the
+// button's room while it shows and back when it goes, once per change.
+TEST_F(HomeStatusWidgetsTest, TheDeveloperRowMakesRoomWhileTheButtonShows) {
+    Button& developer = button(kHomeDeveloperButton);
+    MovieClip* row = screen->findPartChild(homeName(kHomeDeveloperRow));
+    ASSERT_NE(row, nullptr);
+    destroyDebugOptions();
+    frame();
+    EXPECT_FALSE(developer.isVisible());
+    const float x = row->getX();
+    const float room = screen->developerButtonRoom();
+    ASSERT_GT(room, 0.0f);
+    DebugOptions::setDeveloperBuild(true);
+    createDebugOptions();
+    DebugOptions::setDeveloperBuild(DebugOptions::kDeveloperSwitch);
+    frame();
+    frame();
+    EXPECT_TRUE(developer.isVisible());
+    EXPECT_FLOAT_EQ(row->getX(), x - room);
+    destroyDebugOptions();
+    frame();
+    frame();
+    EXPECT_FALSE(developer.isVisible());
+    EXPECT_FLOAT_EQ(row->getX(), x);
+    createDebugOptions();
+}
+
+// A title by button name: the named button takes the key's text; a name with no button changes nothing.
+TEST_F(HomeStatusWidgetsTest, AButtonTakesItsTitleByName) {
+    EXPECT_TRUE(screen->setButtonTitleByName(homeName(kHomeRankingButton), "home.test.title"));
+    EXPECT_EQ(static_cast<GameButton&>(button(kHomeRankingButton)).getLastLabelText(), String("home.test.title"));
+    EXPECT_FALSE(screen->setButtonTitleByName("no_such_btn", "home.test.title"));
 }
 
 // Where each kind lands on the screen, and what the open popups take over.

@@ -2,10 +2,12 @@
 
 #include "app/GroupBannerRecords.h"
 #include "core/LocalizedText.h"
+#include "data/GameData.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HomeTexts.h"
 #include "screens/home/RoomSettingsChoice.h"
 #include "ui/Button.h"
+#include "ui/ClipFile.h"
 #include "ui/KeptText.h"
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"
@@ -188,18 +190,40 @@ void GroupBanner::fillEvent(const GroupBannerEvent& event) {
     } else {
         setNameLine(String());
     }
-    // The entry's icon: 14 and 15 share a marker and hide the icon clip, 17 and 18 show theirs; entry 7
-    // hides it, any other shows it at its first frame.
+    fillEntryIcon(content, event);
+}
+
+void GroupBanner::fillEntryIcon(MovieClip* content, const GroupBannerEvent& event) {
+    // 14 and 15 share a marker and hide the icon clip, 17 and 18 show theirs; any other entry shows the
+    // clip of its event's second row, of its table-48 row or the default export, at its second frame for
+    // entry 7 (which hides the icon clip), else at its first.
     MovieClip* icon = childClip(content, kHomeBannerIcon);
+    MovieClip* marker = childClip(content, kHomeBannerMarker);
     const int32_t id = event.entryId;
     if (id == 14 || id == 15) {
+        stopAt(marker, kBannerMarkerShared);
         showIf(icon, false);
-    } else if (id == 17 || id == 18) {
-        showIf(icon, true);
-    } else if (icon != nullptr) {
-        icon->gotoAndStop(id == 7 ? 1 : 0);
-        icon->setVisible(id != 7);
+        return;
     }
+    if (id == 17 || id == 18) {
+        stopAt(marker, id == 17 ? kBannerMarker17 : kBannerMarker18);
+        showIf(icon, true);
+        return;
+    }
+    stopAt(marker, kBannerMarkerNone);
+    const GameData* row = event.secondRow != nullptr ? event.secondRow : event.entryRow;
+    std::unique_ptr<MovieClip> clip;
+    if (row != nullptr && !row->getClipFileName().isEmpty()) {
+        clip = createExportedClip(row->getClipFileName(), row->getClipExportName());
+    }
+    if (clip == nullptr) {
+        clip = createExportedClip(homeLayoutNames().clipFile, kBannerDefaultEntryExport);
+    }
+    if (clip != nullptr && content != nullptr) {
+        clip->gotoAndStop(id == 7 ? 1 : 0);
+        content->setNamedInstance(homeName(kHomeBannerEntryClip), std::move(clip));
+    }
+    showIf(icon, id != 7);
 }
 
 void GroupBanner::fillMember(const GroupBannerMember& member, bool freePlaces) {

@@ -65,6 +65,7 @@ private:
     void keep();
     void place(const GroupBannerRecords& records, const Scene& scene);
     void fillEvent(const GroupBannerEvent& event);
+    void fillEntryIcon(MovieClip* content, const GroupBannerEvent& event);
     void fillMember(const GroupBannerMember& member, bool freePlaces);
     void setNameLine(const String& text);
 

@@ -35,6 +35,7 @@ constexpr ScreenChildName kHomeChildren[] = {
     {kHomeAccountButton, "account_btn", 8, -1, false, T::kButton},
     {kHomeAccountSwitchButton, "account_switch_btn", 8, -1, false, T::kButton},
     {kHomeDeveloperButton, "developer_btn", 8, -1, false, T::kButton},
+    {kHomeDeveloperRow, "developer_row", 8, -1, false, T::kClip},
     {kHomeRewardTarget, "reward_target", 8, -1, true, T::kClip},
     {kHomeRoomCodeLabel, "room_code_label", 8, -1, true, T::kText},
     {kHomeRoomCodeText, "room_code_text", 8, -1, true, T::kText},
@@ -56,6 +57,9 @@ constexpr ScreenChildName kHomeChildren[] = {
     {kHomeBannerName, "banner_name", 2, kHomeBannerContent, true, T::kText},
     {kHomeBannerValue, "banner_value", 2, kHomeBannerContent, true, T::kText},
     {kHomeBannerIcon, "banner_icon", 2, kHomeBannerContent, true, T::kClip},
+    {kHomeBannerMarker, "banner_marker", 2, kHomeBannerContent, true, T::kClip,
+     {kBannerMarkerNone, kBannerMarkerShared, kBannerMarker17, kBannerMarker18}},
+    {kHomeBannerEntryClip, "banner_entry_clip", 2, kHomeBannerContent, true, T::kClip},
     {kHomeBannerAnchorA, "banner_anchor_a", 2, -1, true, T::kClip},
     {kHomeBannerAnchorB, "banner_anchor_b", 2, -1, true, T::kClip},
     // Bottom centre: the play buttons and the selected entry's panel.

@@ -137,6 +137,8 @@ enum HomeRole : int {
     kHomeBannerName,
     kHomeBannerValue,
     kHomeBannerIcon,
+    kHomeBannerMarker,
+    kHomeBannerEntryClip,
     // Where flying items land: the currency button and panel, the reward target, the level bar's end and
     // the track button's spot.
     kHomeCurrencyButton,
@@ -152,6 +154,8 @@ enum HomeRole : int {
     kHomeTimedCountdownText,
     kHomeTimedWaitText,
     kHomeEntryTimerText,
+    // The top right row that makes room for the developer button while it shows.
+    kHomeDeveloperRow,
     kHomeRoleCount
 };
 
@@ -204,6 +208,13 @@ inline constexpr const char kBannerTitlePair[] = "pair";
 inline constexpr const char kBannerTitleOneFull[] = "one_full";
 inline constexpr const char kBannerTitleOne[] = "one";
 inline constexpr const char kBannerTitleThree[] = "three";
+// The banner marker's labels: the shared one of entries 14 and 15, those of 17 and 18, and none. The
+// export an entry without a clip of its own shows.
+inline constexpr const char kBannerMarkerShared[] = "marker_shared";
+inline constexpr const char kBannerMarker17[] = "marker_17";
+inline constexpr const char kBannerMarker18[] = "marker_18";
+inline constexpr const char kBannerMarkerNone[] = "marker_none";
+inline constexpr const char kBannerDefaultEntryExport[] = "banner_entry_default";
 
 // The timed reward button's labels: its current step ready to claim, waiting for the next step.
 inline constexpr const char kTimedReadyLabel[] = "ready";

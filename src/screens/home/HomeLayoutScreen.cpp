@@ -338,7 +338,15 @@ void HomeLayoutScreen::applyDeveloperButton() {
     const PopupManager* popups = PopupManager::findInstance();
     const Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr;
     const bool underSocialPanel = top != nullptr && top->getKind() == kSocialPanelKind;
-    developer->setVisible(options != nullptr && options->enabled() && !underSocialPanel);
+    const bool shown = options != nullptr && options->enabled() && !underSocialPanel;
+    developer->setVisible(shown);
+    // The row beside it moves left to make room while it shows, and back when it goes.
+    if (shown != developerShown_) {
+        developerShown_ = shown;
+        if (MovieClip* row = findPartChild(homeName(kHomeDeveloperRow))) {
+            row->setX(row->getX() + (shown ? -developerRoom_ : developerRoom_));
+        }
+    }
 }
 
 void HomeLayoutScreen::refreshAccountButtons(bool atStart) {

@@ -124,6 +124,8 @@ public:
     // The named button's badge shows the count or the alert (none while locked); a missing button is
     // reported (false).
     bool setButtonBadge(const char* name, int32_t count, int32_t alert, bool locked);
+    // The named button, when there is one, takes the key's localized text as its title (false: none).
+    bool setButtonTitleByName(const char* name, const char* key);
     // A clip of the name registry in the clip that holds it (null: missing).
     MovieClip* findRoleClip(int role) const;
     // A text field of the name registry in the clip that holds it (null: missing).
@@ -409,6 +411,7 @@ private:
     bool pressesSampled_ = false;
     float developerRoom_ = 0.0f;
     bool developerTitled_ = false;
+    bool developerShown_ = false; // as last applied (the row stands moved while it shows)
     String shownRoomCode_;
     // Touches the screen itself took at their begin, and touches it has heard of (bit per touch id).
     uint32_t ownTouches_ = 0;

@@ -213,4 +213,13 @@ TextField* HomeLayoutScreen::findPartText(int role) const {
     return holder != nullptr ? holder->findTextField(homeName(role)) : nullptr;
 }
 
+bool HomeLayoutScreen::setButtonTitleByName(const char* name, const char* key) {
+    Button* button = findButton(name);
+    if (button == nullptr) {
+        return false;
+    }
+    static_cast<GameButton*>(button)->setLabel(localizedTextOr(key, key));
+    return true;
+}
+
 } // namespace ql
