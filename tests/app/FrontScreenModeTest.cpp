@@ -533,6 +533,8 @@ String devStartPopupText(Panel* popup, const char* field) {
 
 TEST(FrontScreenModeTest, TheFirstDeveloperStartGreetsAndLaterStartsKeepTheSettingsForTheHelpButton) {
     registerLanguageAndSettingsClasses(); // as the client does at start-up: table 9's rows are settings rows
+    // The settings file is read from the sample data, not from what an earlier test left in the registry.
+    ResourceRegistry::instance().clearAll();
     MemoryKeychain keychain;
     setKeychain(&keychain);
     test::TempDir caches;

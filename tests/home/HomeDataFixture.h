@@ -31,16 +31,22 @@ namespace ql::home_fixture {
 // Loads the sample data set (content/ below root) once; true when it loaded cleanly.
 inline bool loadSampleData(const std::string& root) {
     static int state = 0; // 0 not tried, 1 loaded, 2 failed
-    // A test that ran a game to its end unloaded the tables: load them again.
-    if (state == 1 && !DataTables::isReady()) {
-        state = 0;
-    }
     if (state == 0) {
         registerAllDataClasses();
         const DataSetSummary summary = loadDataSet(String((root + "/content").c_str()), 0);
         state = summary.ok() ? 1 : 2;
     }
     return state == 1;
+}
+
+// The sample data for a test that needs its rows even after an earlier test's game unloaded them: loaded
+// again whenever the tables are not ready.
+inline bool ensureSampleData(const std::string& root) {
+    if (DataTables::isReady()) {
+        return true;
+    }
+    registerAllDataClasses();
+    return loadDataSet(String((root + "/content").c_str()), 0).ok();
 }
 
 // Row i (wrapping) of a table; null when the table has no rows.

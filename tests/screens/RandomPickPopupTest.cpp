@@ -36,7 +36,7 @@ class RandomPickPopupTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // Each test: a game that ran to its end in an earlier test unloaded the tables.
-        ASSERT_TRUE(home_fixture::loadSampleData(test::sourceDir()));
+        ASSERT_TRUE(home_fixture::ensureSampleData(test::sourceDir()));
         setMainStage(&stage);
         stage.setViewport(1024, 576);
         game.start(nullptr);
