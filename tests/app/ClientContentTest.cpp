@@ -57,7 +57,8 @@ protected:
     }
 
     struct Client {
-        explicit Client(int port) {
+        // The peer stops before the game goes: it writes its home data from the tables the game unloads.
+        Client(int port, PeerServer& peer) : peer_(peer) {
             ConnectionSettings settings;
             settings.port = port;
             settings.handshakeTimeoutMs = 3000;
@@ -68,6 +69,7 @@ protected:
             driver = std::make_unique<FrameDriver>(createNullContext(), &game, &config, 320, 240);
         }
         ~Client() {
+            peer_.stop();
             driver.reset();
             clearMainTaskQueue();
         }
@@ -88,6 +90,7 @@ protected:
             return home != nullptr && home->isReady();
         }
         GameConfig config;
+        PeerServer& peer_;
         GameInstance game;
         ClientSession* session = nullptr;
         std::unique_ptr<FrameDriver> driver;
@@ -105,7 +108,7 @@ TEST_F(ClientContentTest, TheUpdateDownloadsEveryFileThenStoresTheManifestAndRes
     peer.setContentAddresses({fixture.server.url("/cdn")});
     const int port = peer.start();
     ASSERT_GT(port, 0);
-    Client c(port);
+    Client c(port, peer);
     const std::string stored = fixture.documents + "/" + filetexts::kContentManifestName;
     bool storedBeforeFiles = false;
     ASSERT_TRUE(c.runUntil(
@@ -143,7 +146,7 @@ TEST_F(ClientContentTest, ANewManifestWithoutChangedFilesIsStoredWithoutARestart
     peer.setContentAddresses({fixture.server.url("/cdn")});
     const int port = peer.start();
     ASSERT_GT(port, 0);
-    Client c(port);
+    Client c(port, peer);
     ASSERT_TRUE(c.runUntil([&] { return c.inHome(); }, 600)) << c.session->failureText().c_str();
     const std::string stored = fixture.documents + "/" + filetexts::kContentManifestName;
     ASSERT_TRUE(std::filesystem::exists(stored));
@@ -164,7 +167,7 @@ TEST_F(ClientContentTest, AnUpdateThatEndsEarlyIsFinishedByTheNextStart) {
         peer.setContentAddresses({fixture.server.url("/cdn")});
         const int port = peer.start();
         ASSERT_GT(port, 0);
-        Client c(port);
+        Client c(port, peer);
         ASSERT_TRUE(c.runUntil([&] { return c.game.restartCount() >= 1; }, 1500));
         EXPECT_FALSE(std::filesystem::exists(stored)) << "no file came: the received manifest is not kept";
     }
@@ -173,7 +176,7 @@ TEST_F(ClientContentTest, AnUpdateThatEndsEarlyIsFinishedByTheNextStart) {
     peer.setContentAddresses({fixture.server.url("/cdn")});
     const int port = peer.start();
     ASSERT_GT(port, 0);
-    Client c(port);
+    Client c(port, peer);
     ASSERT_TRUE(c.runUntil([&] { return c.inHome(); }, 1500)) << c.session->failureText().c_str();
     EXPECT_EQ(test::readFile(fixture.documents + "/req/a.bin"), "bytes of req/a.bin");
     EXPECT_NE(test::readFile(stored).find("\"v2\""), std::string::npos);
@@ -189,7 +192,7 @@ TEST_F(ClientContentTest, TheManifestComesFromTheFirstBaseThatHasIt) {
     peer.setContentAddresses({plain, fixture.server.url("/empty"), fixture.server.url("/cdn")});
     const int port = peer.start();
     ASSERT_GT(port, 0);
-    Client c(port);
+    Client c(port, peer);
     ASSERT_TRUE(c.runUntil(
         [&] { return c.inHome() && ResourceReloader::instance()->getState() == ResourceReloader::kSecondPhaseDone; },
         1500))
@@ -208,7 +211,7 @@ TEST_F(ClientContentTest, AContentServerWithoutTheFilesRestartsTheGame) {
     peer.setContentAddresses({fixture.server.url("/cdn")});
     const int port = peer.start();
     ASSERT_GT(port, 0);
-    Client c(port);
+    Client c(port, peer);
     ASSERT_TRUE(c.runUntil([&] { return c.game.restartCount() >= 1; }, 1500));
     EXPECT_FALSE(c.inHome());
     EXPECT_FALSE(c.session->hasFailed());
@@ -222,7 +225,7 @@ TEST_F(ClientContentTest, WithoutContentAddressesNothingIsFetched) {
     PeerServer peer(PeerScenario::kHome, 30.0);
     const int port = peer.start();
     ASSERT_GT(port, 0);
-    Client c(port);
+    Client c(port, peer);
     ASSERT_TRUE(c.runUntil([&] { return c.inHome(); }, 400)) << c.session->failureText().c_str();
     EXPECT_FALSE(c.session->contentUpdateStarted());
     EXPECT_EQ(fixture.server.requestCount("/cdn/v2/req/a.bin"), 0);
@@ -261,7 +264,7 @@ TEST_F(ClientContentTest, AManifestThatIsMissingBrokenOrUnchangedDownloadsNothin
         peer.setContentAddresses({local.server.url("/cdn")});
         const int port = peer.start();
         ASSERT_GT(port, 0);
-        Client c(port);
+        Client c(port, peer);
         ASSERT_TRUE(c.runUntil([&] { return c.inHome(); }, 400)) << c.session->failureText().c_str();
         EXPECT_FALSE(c.session->hasFailed());
         EXPECT_EQ(c.session->contentUpdateStarted(), k.updateRuns);
@@ -289,7 +292,7 @@ TEST_F(ClientContentTest, TheHandOverToTheHomeFetchesTheNotices) {
     const int port = peer.start();
     ASSERT_GT(port, 0);
     {
-        Client c(port);
+        Client c(port, peer);
         EXPECT_FALSE(DownloadManager::global()->isStarted());
         ASSERT_TRUE(c.runUntil([&] { return c.inHome(); }, 400)) << c.session->failureText().c_str();
         EXPECT_TRUE(DownloadManager::global()->isStarted());

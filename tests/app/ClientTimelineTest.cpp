@@ -896,6 +896,8 @@ TEST_F(ClientTimelineTest, ALogInAnswerWithoutAnAttemptDropsTheConnection) {
         EXPECT_EQ(t.game.playerId(), nullptr) << "nothing of the answer is taken";
         EXPECT_FALSE(t.session->loading().getCredential(t.session->loading().slotIndex()).valid);
         EXPECT_FALSE(t.session->hasFailed());
+        // The peer goes first: it still writes its home data from the game's tables, which the game unloads.
+        peer.stop();
     }
     release = true;
     PeerServer second(PeerScenario::kHome, 20.0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
@@ -15,23 +16,24 @@ namespace ql::test {
 class SteppedTickClock {
 public:
     SteppedTickClock() {
-        added() = 0;
+        added().store(0);
         setTickClockSources(&host, &boot);
     }
     ~SteppedTickClock() { setTickClockSources(nullptr, nullptr); }
     SteppedTickClock(const SteppedTickClock&) = delete;
     SteppedTickClock& operator=(const SteppedTickClock&) = delete;
 
-    void advance(double seconds) { added() += static_cast<int64_t>(seconds * 1e9); }
+    void advance(double seconds) { added().fetch_add(static_cast<int64_t>(seconds * 1e9)); }
 
 private:
-    static int64_t& added() {
-        static int64_t nanoseconds = 0;
+    // Read by every thread that asks the clock (the network threads too).
+    static std::atomic<int64_t>& added() {
+        static std::atomic<int64_t> nanoseconds{0};
         return nanoseconds;
     }
     static int64_t host() {
         const auto now = std::chrono::steady_clock::now().time_since_epoch();
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() + added();
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() + added().load();
     }
     static int64_t boot() { return host() / 1000; }
 };
