@@ -7,13 +7,24 @@
 #include "app/LoadingState.h"
 #include "app/ModeManager.h"
 #include "core/LongId.h"
+#include "data/DataLoader.h"
+#include "data/DataTables.h"
+#include "files/VirtualFileSystem.h"
 #include "home/HomeContext.h"
 #include "home/HomeModel.h"
 #include "home/HomeSettings.h"
 #include "home/PlayerState.h"
 #include "net/HomeDataMessage.h"
+#include "TestSupport.h"
 
 namespace ql::test {
+
+// The sample content as the running game reads it: the file system's primary folder, and its data set,
+// loaded once (the tables stay until a test unloads them). False when the data set does not load.
+inline bool useSampleContent() {
+    VirtualFileSystem::instance()->setPrimary(sourcePath("content"));
+    return DataTables::getTable(41) != nullptr || loadDataSet(String(sourcePath("content").c_str()), 0).ready;
+}
 
 // A ready home mode made current (runningHomeMode answers it) in the mode manager `modes`, which the call
 // creates and installs, over empty home data of the player that the session takes. The caller puts the

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "CurrentHome.h"
 #include "MemoryTexts.h"
 #include "ReadyHome.h"
 #include "TestSupport.h"
@@ -73,10 +74,7 @@ protected:
     }
     static void TearDownTestSuite() { DataTables::unloadAll(); }
     void SetUp() override {
-        VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
-        if (DataTables::getTable(41) == nullptr) {
-            ASSERT_TRUE(loadDataSet(String(test::sourcePath("content").c_str()), 0).ready);
-        }
+        ASSERT_TRUE(test::useSampleContent());
         game.start(nullptr);
         PopupManager::createInstance();
         popups = PopupManager::findInstance();

@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include "CurrentHome.h"
 #include "LogCapture.h"
 #include "MemoryTexts.h"
 #include "ReadyHome.h"
@@ -68,10 +69,7 @@ protected:
 
     void SetUp() override {
         // Each test has the data set (the game instance of an earlier test releases it when it goes).
-        VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
-        if (DataTables::getTable(41) == nullptr) {
-            ASSERT_TRUE(loadDataSet(String(test::sourcePath("content").c_str()), 0).ready);
-        }
+        ASSERT_TRUE(test::useSampleContent());
         // The theme's file is the base clip file, which stays loaded once a screen loaded it (the prompt
         // before loading does): each test starts with nobody holding it.
         unloadResource(kThemeFile);
