@@ -5,6 +5,7 @@
 #include <set>
 
 #include "LogCapture.h"
+#include "PopupKindCases.h"
 #include "TestPopupManager.h"
 #include "app/AccountFlowPopup.h"
 #include "app/AppPopupKinds.h"
@@ -54,55 +55,34 @@ protected:
     Stage stage;
 };
 
-template <class T>
-bool isA(const Popup& popup) {
-    return dynamic_cast<const T*>(&popup) != nullptr;
-}
-
 // The kinds the game opens through the registry: by kind where one class holds the kind, by name where the
 // kind is shared. Each is registered for its class, and the registry makes that class with that kind.
 TEST_F(GamePopupKindsTest, EveryKindTheGameOpensIsRegisteredForItsClass) {
-    struct Case {
-        int kind;
-        const char* name; // null: made by kind
-        bool (*isClass)(const Popup&);
-    };
-    const Case cases[] = {
-        {RequestPopup::kKind, nullptr, isA<RequestPopup>},
-        {account_flow::kPopupKind, nullptr, isA<AccountFlowPopup>},
-        {IndexedPopup::kKind, nullptr, isA<IndexedPopup>},
-        {model_entries::kCollectorPopupKind, nullptr, isA<EntryCollectingPopup>},
-        {group_entries::kGroupEventPopupKind, nullptr, isA<GroupEventPopup>},
-        {Popup::kDefaultKind, "model", isA<ModelPopup>},
-        {RowValuesPopup::kKind, nullptr, isA<RowValuesPopup>},
-        {LevelUpPopup::kKind, nullptr, isA<LevelUpPopup>},
-        {InfoPagesPopup::kKind, nullptr, isA<InfoPagesPopup>},
-        {PlayerPopup::kKind, nullptr, isA<PlayerPopup>},
-        {StoredTextPopup::kKind, nullptr, isA<StoredTextPopup>},
-        {CallbackPopup::kKind, nullptr, isA<CallbackPopup>},
-        {SpendingWarningPopup::kKind, nullptr, isA<SpendingWarningPopup>},
-        {ListPopup::kKind, nullptr, isA<ListPopup>},
-        {web_content::kPopupKind, "web_content", isA<WebContentPopup>},
-        {kQuitQuestionPopupKind, nullptr, isA<ConnectionPopup>},
-        {entry_popups::kCodeRedeemKind, nullptr, isA<CodeRedeemPopup>},
-        {HomeScreenHolder::kEventPopupKind, nullptr, isA<TextPopup>},
-        {HomeScreenHolder::kOfferPopupKind, nullptr, isA<TextPopup>},
-        {kConnectionPopupKind, "connection", isA<ConnectionPopup>},
-        {TabPanelPopup::kKind, "tab_panel", isA<TabPanelPopup>},
-        {ContentPopup::kKind, "content", isA<ContentPopup>},
-        {Popup146::kKind, "reward_notice", isA<RewardNoticePopup>},
-    };
-    const PopupKindRegistry& registry = PopupKindRegistry::instance();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "kind " << c.kind << (c.name != nullptr ? " " : "") << (c.name ? c.name : ""));
-        ASSERT_TRUE(registry.isRegistered(c.kind));
-        EXPECT_EQ(findSharedPopupKind(c.kind) != nullptr, c.name != nullptr); // a shared kind is opened by name
-        std::unique_ptr<Popup> made;
-        errorsDuring([&] { made = c.name != nullptr ? registry.createByName(String(c.name)) : registry.create(c.kind); });
-        ASSERT_NE(made, nullptr);
-        EXPECT_EQ(made->getPopupKind(), c.kind);
-        EXPECT_TRUE(c.isClass(*made));
-    }
+    test::expectRegisteredClasses(PopupKindRegistry::instance(), {
+        {RequestPopup::kKind, nullptr, test::isPopupOf<RequestPopup>},
+        {account_flow::kPopupKind, nullptr, test::isPopupOf<AccountFlowPopup>},
+        {IndexedPopup::kKind, nullptr, test::isPopupOf<IndexedPopup>},
+        {model_entries::kCollectorPopupKind, nullptr, test::isPopupOf<EntryCollectingPopup>},
+        {group_entries::kGroupEventPopupKind, nullptr, test::isPopupOf<GroupEventPopup>},
+        {Popup::kDefaultKind, "model", test::isPopupOf<ModelPopup>},
+        {RowValuesPopup::kKind, nullptr, test::isPopupOf<RowValuesPopup>},
+        {LevelUpPopup::kKind, nullptr, test::isPopupOf<LevelUpPopup>},
+        {InfoPagesPopup::kKind, nullptr, test::isPopupOf<InfoPagesPopup>},
+        {PlayerPopup::kKind, nullptr, test::isPopupOf<PlayerPopup>},
+        {StoredTextPopup::kKind, nullptr, test::isPopupOf<StoredTextPopup>},
+        {CallbackPopup::kKind, nullptr, test::isPopupOf<CallbackPopup>},
+        {SpendingWarningPopup::kKind, nullptr, test::isPopupOf<SpendingWarningPopup>},
+        {ListPopup::kKind, nullptr, test::isPopupOf<ListPopup>},
+        {web_content::kPopupKind, "web_content", test::isPopupOf<WebContentPopup>},
+        {kQuitQuestionPopupKind, nullptr, test::isPopupOf<ConnectionPopup>},
+        {entry_popups::kCodeRedeemKind, nullptr, test::isPopupOf<CodeRedeemPopup>},
+        {HomeScreenHolder::kEventPopupKind, nullptr, test::isPopupOf<TextPopup>},
+        {HomeScreenHolder::kOfferPopupKind, nullptr, test::isPopupOf<TextPopup>},
+        {kConnectionPopupKind, "connection", test::isPopupOf<ConnectionPopup>},
+        {TabPanelPopup::kKind, "tab_panel", test::isPopupOf<TabPanelPopup>},
+        {ContentPopup::kKind, "content", test::isPopupOf<ContentPopup>},
+        {Popup146::kKind, "reward_notice", test::isPopupOf<RewardNoticePopup>},
+    });
 }
 
 // The classes their openers make from what they show hold their kinds all the same: a second class on one of

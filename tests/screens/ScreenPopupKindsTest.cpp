@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "LogCapture.h"
+#include "PopupKindCases.h"
 #include "TestPopupManager.h"
 #include "app/AppPopupKinds.h"
 #include "app/ScreenPopupMaker.h"
@@ -39,41 +40,20 @@ protected:
     Stage stage;
 };
 
-template <class T>
-bool isA(const Popup& popup) {
-    return dynamic_cast<const T*>(&popup) != nullptr;
-}
-
 // The screens' popups that the game opens by kind (or by name, where the kind is shared) are registered for
 // their classes once the game's kinds are, and the registry makes that class with that kind.
 TEST_F(ScreenPopupKindsTest, TheScreensKindsAreRegisteredWithTheGamesForTheirClasses) {
-    struct Case {
-        int kind;
-        const char* name; // null: made by kind
-        bool (*isClass)(const Popup&);
-    };
-    const Case cases[] = {
-        {ConfirmWordPanel::kKind, nullptr, isA<ConfirmWordPanel>},
-        {EntryNamePopup::kKind, nullptr, isA<EntryNamePopup>},
-        {PlayerTextPanel::kKind, nullptr, isA<PlayerTextPanel>},
-        {SlotPanel::kKind, nullptr, isA<SlotPanel>},
-        {RevealPopup::kKind, nullptr, isA<RevealPopup>},
-        {WatchPopup::kKind, nullptr, isA<WatchPopup>},
-        {TwoTabRowPopup::kKind, nullptr, isA<TwoTabRowPopup>},
-        {RowRewardPopup::kKind, "row_reward", isA<RowRewardPopup>},
-        {RowStagePopup::kKind, nullptr, isA<RowStagePopup>},
-    };
-    const PopupKindRegistry& registry = PopupKindRegistry::instance();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "kind " << c.kind << (c.name != nullptr ? " " : "") << (c.name ? c.name : ""));
-        ASSERT_TRUE(registry.isRegistered(c.kind));
-        EXPECT_EQ(findSharedPopupKind(c.kind) != nullptr, c.name != nullptr);
-        std::unique_ptr<Popup> made;
-        errorsDuring([&] { made = c.name != nullptr ? registry.createByName(String(c.name)) : registry.create(c.kind); });
-        ASSERT_NE(made, nullptr);
-        EXPECT_EQ(made->getPopupKind(), c.kind);
-        EXPECT_TRUE(c.isClass(*made));
-    }
+    test::expectRegisteredClasses(PopupKindRegistry::instance(), {
+        {ConfirmWordPanel::kKind, nullptr, test::isPopupOf<ConfirmWordPanel>},
+        {EntryNamePopup::kKind, nullptr, test::isPopupOf<EntryNamePopup>},
+        {PlayerTextPanel::kKind, nullptr, test::isPopupOf<PlayerTextPanel>},
+        {SlotPanel::kKind, nullptr, test::isPopupOf<SlotPanel>},
+        {RevealPopup::kKind, nullptr, test::isPopupOf<RevealPopup>},
+        {WatchPopup::kKind, nullptr, test::isPopupOf<WatchPopup>},
+        {TwoTabRowPopup::kKind, nullptr, test::isPopupOf<TwoTabRowPopup>},
+        {RowRewardPopup::kKind, "row_reward", test::isPopupOf<RowRewardPopup>},
+        {RowStagePopup::kKind, nullptr, test::isPopupOf<RowStagePopup>},
+    });
 }
 
 // The classes their openers make from what they show hold their kinds all the same, and the registry makes
