@@ -47,6 +47,25 @@ protected:
         ASSERT_TRUE(summary.ready);
     }
     static void TearDownTestSuite() { DataTables::unloadAll(); }
+
+    // The server's battle start for the first local mode, one participant per player of its arena (null when
+    // the arena cannot be prepared).
+    static MessagePtr firstModeStart() {
+        LocalBattleOptions options;
+        options.mode = localBattleModes().front();
+        LocalBattleSetup arena;
+        LocalBattleResult result;
+        auto start = makeCatalogueMessage(kBattleStartType);
+        if (!prepareLocalBattle(options, arena, result) || start == nullptr) {
+            ADD_FAILURE() << result.error;
+            return MessagePtr();
+        }
+        start->fields().setNumber("a1", options.mode);
+        for (int32_t i = 0; i < arena.battle->getPlayerCount(); ++i) {
+            appendBattleStartParticipant(*start).setupId = LongId(0, i + 1);
+        }
+        return MessagePtr(start.release());
+    }
 };
 
 struct HashingListener final : BattleListener {
@@ -494,18 +513,8 @@ TEST_F(DeviceBattleTest, ABattleStartDropsAnEarlierEndpointAndItsOwn24112OpensTh
     EXPECT_TRUE(handler.holdsEndpoint()); // no battle yet
     EXPECT_TRUE(messages.realtimeActive);
 
-    LocalBattleOptions options;
-    options.mode = localBattleModes().front();
-    LocalBattleSetup arena;
-    LocalBattleResult result;
-    ASSERT_TRUE(prepareLocalBattle(options, arena, result)) << result.error;
-    auto start = makeCatalogueMessage(kBattleStartType);
-    ASSERT_NE(start, nullptr);
-    start->fields().setNumber("a1", options.mode);
-    for (int32_t i = 0; i < arena.battle->getPlayerCount(); ++i) {
-        appendBattleStartParticipant(*start).setupId = LongId(0, i + 1);
-    }
-    MessagePtr startMessage(start.release());
+    MessagePtr startMessage = firstModeStart();
+    ASSERT_NE(startMessage, nullptr);
     // A running list-update watch counts its retries again from the battle's start.
     ListUpdateState& watch = ListUpdateState::instance();
     watch.active = true;
@@ -546,18 +555,8 @@ TEST_F(DeviceBattleTest, AnEndpointsKeyBlockOfAnotherLengthLeavesTheChannelClose
     BattleMode::registerMode();
     ModeManager modes;
     BattleMessageHandler handler([&modes] { return &modes; });
-    LocalBattleOptions options;
-    options.mode = localBattleModes().front();
-    LocalBattleSetup arena;
-    LocalBattleResult result;
-    ASSERT_TRUE(prepareLocalBattle(options, arena, result)) << result.error;
-    auto start = makeCatalogueMessage(kBattleStartType);
-    ASSERT_NE(start, nullptr);
-    start->fields().setNumber("a1", options.mode);
-    for (int32_t i = 0; i < arena.battle->getPlayerCount(); ++i) {
-        appendBattleStartParticipant(*start).setupId = LongId(0, i + 1);
-    }
-    MessagePtr startMessage(start.release());
+    MessagePtr startMessage = firstModeStart();
+    ASSERT_NE(startMessage, nullptr);
     ASSERT_TRUE(handler.handle(startMessage));
     BattleMode* mode = handler.currentBattle();
     ASSERT_NE(mode, nullptr);
