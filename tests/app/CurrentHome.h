@@ -20,10 +20,11 @@
 namespace ql::test {
 
 // The sample content as the running game reads it: the file system's primary folder, and its data set,
-// loaded once (the tables stay until a test unloads them). False when the data set does not load.
-inline bool useSampleContent() {
+// loaded unless table `present` already is (the tables stay until a test unloads them). False when the data
+// set does not load.
+inline bool useSampleContent(int present = 41) {
     VirtualFileSystem::instance()->setPrimary(sourcePath("content"));
-    return DataTables::getTable(41) != nullptr || loadDataSet(String(sourcePath("content").c_str()), 0).ready;
+    return DataTables::getTable(present) != nullptr || loadDataSet(String(sourcePath("content").c_str()), 0).ready;
 }
 
 // A ready home mode made current (runningHomeMode answers it) in the mode manager `modes`, which the call

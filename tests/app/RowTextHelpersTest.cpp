@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "CurrentHome.h"
 #include "TestSupport.h"
 #include "core/LocalizedText.h"
 #include "data/DataClasses.h"
@@ -26,10 +27,7 @@ protected:
     static void TearDownTestSuite() { DataTables::unloadAll(); }
 
     void SetUp() override {
-        VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
-        if (DataTables::getTable(16) == nullptr) {
-            ASSERT_TRUE(loadDataSet(String(test::sourcePath("content").c_str()), 0).ready);
-        }
+        ASSERT_TRUE(test::useSampleContent(16));
         // A panel with a title field (box 0..100 at x 10), a message field (box 5..105) inside a group, and
         // a shape named like a field.
         ClipFileWriter w;

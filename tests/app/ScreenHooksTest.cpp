@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CurrentHome.h"
 #include "LogCapture.h"
 #include "MemoryTexts.h"
 #include "ReadyHome.h"
@@ -45,10 +46,7 @@ protected:
     static void SetUpTestSuite() { registerAllDataClasses(); }
     static void TearDownTestSuite() { DataTables::unloadAll(); }
     void SetUp() override {
-        VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
-        if (DataTables::getTable(28) == nullptr) {
-            ASSERT_TRUE(loadDataSet(String(test::sourcePath("content").c_str()), 0).ready);
-        }
+        ASSERT_TRUE(test::useSampleContent(28));
         game.start(nullptr);
         PopupManager::createInstance();
         popups = PopupManager::findInstance();

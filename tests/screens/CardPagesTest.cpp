@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CurrentHome.h"
 #include "LogCapture.h"
 #include "TestPopupManager.h"
 #include "TestSupport.h"
@@ -52,10 +53,7 @@ protected:
     static void TearDownTestSuite() { DataTables::unloadAll(); }
 
     void SetUp() override {
-        VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
-        if (DataTables::getTable(14) == nullptr) {
-            ASSERT_TRUE(loadDataSet(String(test::sourcePath("content").c_str()), 0).ready);
-        }
+        ASSERT_TRUE(test::useSampleContent(14));
         setMainStage(&stage);
         stage.setViewport(1024, 576);
         popups = testPopupManager();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "CurrentHome.h"
 #include "MemoryTexts.h"
 #include "ReadyHome.h"
 #include "TestSupport.h"
@@ -35,10 +36,7 @@ protected:
     static void SetUpTestSuite() { registerAllDataClasses(); }
     static void TearDownTestSuite() { DataTables::unloadAll(); }
     void SetUp() override {
-        VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
-        if (DataTables::getTable(28) == nullptr) {
-            ASSERT_TRUE(loadDataSet(String(test::sourcePath("content").c_str()), 0).ready);
-        }
+        ASSERT_TRUE(test::useSampleContent(28));
         game.start(nullptr);
         PopupManager::createInstance();
         texts = std::make_unique<test::MemoryTexts>();
