@@ -212,10 +212,47 @@ int GroupState::handleMessage(MessagePtr& message) {
         type != kGroupStreamEventType && type != kPlayerProfileType) {
         return 0;
     }
-    auto* catalogue = dynamic_cast<CatalogueMessage*>(message.get());
-    if (catalogue == nullptr) {
+    if (dynamic_cast<CatalogueMessage*>(message.get()) == nullptr) {
         return 0;
     }
+    const int handled = handleGroupMessage(message, type);
+    switch (type) {
+    case kTallyStatusType:
+    case kGroupDetailsType:
+    case kMemberJoinedType:
+    case kMemberLeftType:
+    case kGroupUpdateType:
+    case kOwnGroupType:
+    case kMemberStatusesType:
+    case kMemberStatusRemovedType:
+        refreshBanner();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+void GroupState::refreshBanner() {
+    auto member = group_banner::memberOf(tallyStatus_.get(), members(), getGroupId());
+    const bool memberChanged = (member == nullptr) != (banner_.member == nullptr) ||
+                               (member != nullptr && !(*member == *banner_.member));
+    if (memberChanged) {
+        banner_.member = std::move(member);
+        banner_.memberNew = banner_.member != nullptr;
+    }
+    auto event = group_banner::eventOf(statuses_);
+    const bool eventChanged = (event == nullptr) != (banner_.event == nullptr) ||
+                              (event != nullptr && !(*event == *banner_.event));
+    if (eventChanged) {
+        banner_.event = std::move(event);
+        banner_.eventNew = banner_.event != nullptr;
+    }
+    banner_.freePlaces = group_banner::hasFreePlaces(statuses_);
+}
+
+int GroupState::handleGroupMessage(MessagePtr& message, int32_t type) {
+    auto* catalogue = static_cast<CatalogueMessage*>(message.get());
     switch (type) {
     case kCachedTextAnswerType:
         // Only code 1 carries the text; the other codes are results the player is told about (the

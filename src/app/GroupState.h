@@ -13,6 +13,7 @@
 #include "core/LongId.h"
 #include "core/String.h"
 #include "app/CachedText.h"
+#include "app/GroupBannerSubjects.h"
 #include "app/GroupRecords.h"
 #include "net/Message.h"
 
@@ -235,6 +236,13 @@ public:
     // deletes it), 2 when the group state kept it (the pointer is then null).
     int handleMessage(MessagePtr& message);
 
+    // What the home screen's group banner advertises, rebuilt after every message that changes the member
+    // record (22161), the own group's member list or membership (24301, 24308, 24309, 20207, 24399) or the
+    // group mates' teams (24364, 24365). A subject whose contents changed raises its new-subject flag; the
+    // banner clears it when it shows the subject.
+    GroupBannerSubjects& bannerSubjects() { return banner_; }
+    const GroupBannerSubjects& bannerSubjects() const { return banner_; }
+
     TallyListController& tallyList() { return *tallyList_; }
     const TallyListController& tallyList() const { return *tallyList_; }
     GroupTextHolder& textHolder() { return *textHolder_; }
@@ -456,6 +464,8 @@ public:
     int32_t groupEventCandidates = 0;
 
 private:
+    int handleGroupMessage(MessagePtr& message, int32_t type);
+    void refreshBanner();
     void onOwnGroup(CatalogueMessage& message);
     // Offers a group list (24304, 24310) to the open paged popup's pages; true when one took it.
     bool offerGroupListToPages(const Message& message);
@@ -502,6 +512,7 @@ private:
     std::function<int64_t()> tickSource_;
     std::function<int64_t()> wallClock_;
     std::function<int64_t()> homeClock_;
+    GroupBannerSubjects banner_;
 };
 
 } // namespace ql

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "AppFixtures.h"
+#include "GroupBannerMessages.h"
+#include "GroupMembership.h"
 #include "CurrentHome.h"
 #include "ReadyHome.h"
 #include "StageTaps.h"
@@ -15,7 +17,7 @@
 #include "app/ClientSession.h"
 #include "app/DebugOptions.h"
 #include "app/GameInstance.h"
-#include "app/GroupBannerRecords.h"
+#include "app/GroupState.h"
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeUiContext.h"
@@ -76,7 +78,7 @@ protected:
         popups = PopupManager::findInstance();
         touches.addReceiver(&stage);
         installHomeLayoutScreen();
-        GroupBannerRecords::instance().clear();
+        test::clearBannerSubjects(GroupState::getInstance());
         home = &test::enterCurrentHome(session, modes, kStatusPlayer);
         HomeScreenHolder* holder = home->controller();
         ASSERT_NE(holder, nullptr);
@@ -88,7 +90,7 @@ protected:
         ASSERT_NE(settings, nullptr);
     }
     void TearDown() override {
-        GroupBannerRecords::instance().clear();
+        test::clearBannerSubjects(GroupState::getInstance());
         HomeUiContext::getInstance().teamRoom.reset();
         touches.removeReceiver(&stage);
         HomeScreen::setMaker(nullptr);
@@ -247,16 +249,29 @@ TEST_F(HomeStatusWidgetsTest, TheGroupBannerPlaysOutBeforeItShowsANewSubject) {
             frame(0.05f);
         }
     };
-    GroupBannerRecords& records = GroupBannerRecords::instance();
-    auto member = std::make_unique<GroupBannerMember>();
-    member->playerId = LongId(7, 70);
-    member->name = String("Ada");
-    records.member = std::move(member);
-    records.memberNew = true;
+    GroupState& group = GroupState::getInstance();
+    const LongId groupId(8, 1);
+    test::enterGroup(group, groupId);
+    // The own group's member list names the members; the member record (22161) says which one the banner
+    // advertises.
+    auto advertise = [&](const LongId& id, const char* name) {
+        test::deliverGroupMessage(group, group_requests::kGroupDetailsType, [&](FieldRecord& f) {
+            f.setNumber("ownGroup", 1);
+            FieldRecord& profile = f.record("profile");
+            profile.at("members").present = true;
+            FieldRecord& member = profile.append("members");
+            member.setId("memberId", id);
+            namedRowRefs(member.record("displayRecord"))->name = String(name);
+        });
+        const test::BannerMemberFields fields{id, false, 0, 0, groupId};
+        test::sendMemberRecord(group, &fields);
+    };
+    advertise(LongId(7, 70), "Ada");
+    ASSERT_TRUE(group.bannerSubjects().memberNew);
     frame();
     ASSERT_NE(banner->shownMember(), nullptr);
     EXPECT_EQ(*banner->shownMember(), LongId(7, 70));
-    EXPECT_FALSE(records.memberNew) << "the show takes the new-subject flag";
+    EXPECT_FALSE(group.bannerSubjects().memberNew) << "the show takes the new-subject flag";
     EXPECT_GE(banner->nextPulse(), GroupBanner::kFirstPulseMin);
     EXPECT_LE(banner->nextPulse(), GroupBanner::kFirstPulseMax);
     const TextField* name = clip->findMovieClip(homeName(kHomeBannerContent))->findTextField(homeName(kHomeBannerName));
@@ -267,9 +282,7 @@ TEST_F(HomeStatusWidgetsTest, TheGroupBannerPlaysOutBeforeItShowsANewSubject) {
     EXPECT_EQ(banner->shows(), 1);
 
     // A new member: out first (the content stays Ada's), then in with the new one.
-    records.member->playerId = LongId(8, 80);
-    records.member->name = String("Bo");
-    records.memberNew = true;
+    advertise(LongId(8, 80), "Bo");
     frame();
     EXPECT_EQ(banner->shows(), 1);
     EXPECT_EQ(name->getText(), String("Ada")) << "never changed in the middle of an animation";
@@ -306,39 +319,34 @@ TEST_F(HomeStatusWidgetsTest, TheGroupBannerPlaysOutBeforeItShowsANewSubject) {
 TEST_F(HomeStatusWidgetsTest, TheGroupBannerChoosesTheMemberOrTheGroupEvent) {
     GroupBanner* banner = screen->groupBanner();
     ASSERT_NE(banner, nullptr);
+    GroupState& group = GroupState::getInstance();
+    const LongId groupId(8, 1);
+    test::enterGroup(group, groupId);
+    // Two of the team's places are taken (its members are the host and, for the entries test, the player).
     const struct {
         const char* what;
         int32_t kind, capacity, entryId;
-        int members;
-        bool entriesPass, freePlaces, looking;
+        bool playerInTeam, looking;
+        int32_t count;
         bool member;
     } cases[] = {
-        {"an open event", 0, 4, 3, 2, false, false, false, false},
-        {"kind 1", 1, 4, 3, 2, false, false, false, true},
-        {"full", 0, 2, 3, 2, false, false, false, true},
-        {"entries test", 0, 4, 3, 2, true, false, false, true},
-        {"looking with free places", 0, 4, 3, 2, false, true, true, true},
-        {"looking, group entry", 0, 4, 16, 2, false, true, true, false},
-        {"looking, no free places", 0, 4, 3, 2, false, false, true, false},
+        {"an open event", 0, 4, 3, false, false, 1, false},
+        {"kind 1", 1, 4, 3, false, false, 1, true},
+        {"full", 0, 2, 3, false, false, 1, true},
+        {"entries test", 0, 4, 3, true, false, 1, true},
+        {"looking with free places", 0, 4, 3, false, true, 1, true},
+        {"looking, group entry", 0, 4, 16, false, true, 1, false},
+        {"looking for none", 0, 4, 3, false, true, 0, false},
     };
+    int32_t team = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        GroupBannerRecords& records = GroupBannerRecords::instance();
-        records.clear();
-        auto member = std::make_unique<GroupBannerMember>();
-        member->playerId = LongId(7, 70);
-        member->looking = c.looking;
-        member->count = 1;
-        records.member = std::move(member);
-        auto event = std::make_unique<GroupBannerEvent>();
-        event->hostId = LongId(9, 90);
-        event->kind = c.kind;
-        event->capacity = c.capacity;
-        event->entryId = c.entryId;
-        event->memberNames.assign(static_cast<size_t>(c.members), String("m"));
-        event->entriesPass = c.entriesPass;
-        records.event = std::move(event);
-        records.freePlaces = c.freePlaces;
+        const test::BannerMemberFields member{LongId(7, 70), c.looking, c.count, 5, groupId};
+        test::sendMemberRecord(group, &member);
+        test::BannerTeamFields fields{LongId(4, ++team), LongId(9, 90), c.kind, c.capacity, 1, c.entryId, true, {}};
+        fields.members.emplace_back(LongId(9, 90), String("host"));
+        fields.members.emplace_back(c.playerInTeam ? kStatusPlayer : LongId(9, 91), String("m"));
+        test::sendTeams(group, {fields}, true);
         for (int i = 0; i < 40; ++i) {
             frame(0.05f);
         }
@@ -348,7 +356,7 @@ TEST_F(HomeStatusWidgetsTest, TheGroupBannerChoosesTheMemberOrTheGroupEvent) {
 }
 
 // The entry marker of a group event: entries 14 and 15 share one, 17 and 18 have their own, any other
-// entry none.
+// entry none; the icon clip hides for 14, 15 and 7 and shows for the others.
 TEST_F(HomeStatusWidgetsTest, TheGroupBannerMarksTheEventsEntry) {
     MovieClip* clip = screen->bannerButton()->getOwnerClip();
     ASSERT_NE(clip, nullptr);
@@ -359,24 +367,25 @@ TEST_F(HomeStatusWidgetsTest, TheGroupBannerMarksTheEventsEntry) {
     const struct {
         int32_t entryId;
         const char* marker;
+        bool iconShown;
     } cases[] = {
-        {14, kBannerMarkerShared}, {15, kBannerMarkerShared}, {17, kBannerMarker17},
-        {18, kBannerMarker18},     {7, kBannerMarkerNone},    {3, kBannerMarkerNone},
+        {14, kBannerMarkerShared, false}, {15, kBannerMarkerShared, false}, {17, kBannerMarker17, true},
+        {18, kBannerMarker18, true},      {7, kBannerMarkerNone, false},    {3, kBannerMarkerNone, true},
     };
+    MovieClip* icon = content->findMovieClip(homeName(kHomeBannerIcon));
+    ASSERT_NE(icon, nullptr);
+    GroupState& group = GroupState::getInstance();
     int32_t host = 1;
     int shows = screen->groupBanner()->shows();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entryId);
-        GroupBannerRecords& records = GroupBannerRecords::instance();
-        records.clear();
-        auto event = std::make_unique<GroupBannerEvent>();
-        event->hostId = LongId(9, ++host);
-        event->capacity = 4;
-        event->entryId = c.entryId;
-        event->memberNames.assign(2, String("m"));
-        records.event = std::move(event);
-        records.eventNew = true;
-        // Checked on the frame the new content shows.
+        ++host;
+        test::BannerTeamFields team{LongId(4, host), LongId(9, host), 0, 4, 1, c.entryId, true, {}};
+        team.members.emplace_back(LongId(9, host), String("m"));
+        team.members.emplace_back(LongId(9, 500 + host), String("n"));
+        test::sendTeams(group, {team}, true);
+        ASSERT_TRUE(group.bannerSubjects().eventNew);
+        // Checked right after the frame that shows the new content.
         for (int i = 0; i < 40 && screen->groupBanner()->shows() == shows; ++i) {
             frame(0.05f);
         }
@@ -384,6 +393,9 @@ TEST_F(HomeStatusWidgetsTest, TheGroupBannerMarksTheEventsEntry) {
         ASSERT_NE(screen->groupBanner()->shownEvent(), nullptr);
         EXPECT_EQ(*screen->groupBanner()->shownEvent(), LongId(9, host));
         EXPECT_EQ(marker->getCurrentFrame(), marker->getFrameIndexByLabel(c.marker));
+        EXPECT_EQ(icon->isVisible(), c.iconShown);
+        frame(0.05f);
+        EXPECT_EQ(icon->isVisible(), c.iconShown) << "and it stays so while the card plays in";
     }
 }
 

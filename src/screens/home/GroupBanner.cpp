@@ -1,6 +1,6 @@
 #include "screens/home/GroupBanner.h"
 
-#include "app/GroupBannerRecords.h"
+#include "app/GroupBannerSubjects.h"
 #include "core/LocalizedText.h"
 #include "data/GameData.h"
 #include "screens/home/HomeLayoutNames.h"
@@ -67,10 +67,10 @@ void GroupBanner::play(const char* from, const char* to) {
     }
 }
 
-void GroupBanner::update(float dt, GroupBannerRecords& records, const Scene& scene) {
+void GroupBanner::update(float dt, GroupBannerSubjects& subjects, const Scene& scene) {
     time_ += dt;
-    const GroupBannerMember* member = records.member.get();
-    const GroupBannerEvent* event = records.event.get();
+    const GroupBannerMember* member = subjects.member.get();
+    const GroupBannerEvent* event = subjects.event.get();
     const bool eligible = scene.entryButtonShown && scene.roomMembers <= 2;
     if (!eligible || (member == nullptr && event == nullptr)) {
         hide();
@@ -79,21 +79,21 @@ void GroupBanner::update(float dt, GroupBannerRecords& records, const Scene& sce
         if (member != nullptr) {
             chooseMember = scene.roomMembers >= 2 || scene.roomPending > 0 || event == nullptr || event->kind == 1 ||
                            event->isFull() || event->entriesPass ||
-                           (records.freePlaces && !isGroupEntry(event->entryId) && member->looking && member->count > 0);
+                           (subjects.freePlaces && !isGroupEntry(event->entryId) && member->looking && member->count > 0);
         }
         if (chooseMember) {
-            if (shownMember_ != nullptr && *shownMember_ == member->playerId && !records.memberNew) {
+            if (shownMember_ != nullptr && *shownMember_ == member->playerId && !subjects.memberNew) {
                 keep();
             } else {
-                show(records, true);
+                show(subjects, true);
             }
-        } else if (shownEvent_ != nullptr && *shownEvent_ == event->hostId && !records.eventNew) {
+        } else if (shownEvent_ != nullptr && *shownEvent_ == event->hostId && !subjects.eventNew) {
             keep();
         } else {
-            show(records, false);
+            show(subjects, false);
         }
     }
-    place(records, scene);
+    place(subjects, scene);
 }
 
 void GroupBanner::hide() {
@@ -104,7 +104,7 @@ void GroupBanner::hide() {
     }
 }
 
-void GroupBanner::show(GroupBannerRecords& records, bool member) {
+void GroupBanner::show(GroupBannerSubjects& subjects, bool member) {
     if (!at(kBannerIdle)) {
         // A shown card plays out first; one still playing finishes, and the new content comes at idle.
         if (at(kBannerShown) || at(kBannerPulsed)) {
@@ -115,12 +115,12 @@ void GroupBanner::show(GroupBannerRecords& records, bool member) {
     play(kBannerShowStart, kBannerShown);
     shownMember_.reset();
     shownEvent_.reset();
-    records.memberNew = false;
-    records.eventNew = false;
+    subjects.memberNew = false;
+    subjects.eventNew = false;
     if (member) {
-        fillMember(*records.member, records.freePlaces);
+        fillMember(*subjects.member, subjects.freePlaces);
     } else {
-        fillEvent(*records.event);
+        fillEvent(*subjects.event);
     }
     time_ = 0.0f;
     nextPulse_ = randomInRange(kFirstPulseMin, kFirstPulseMax);
@@ -136,23 +136,27 @@ void GroupBanner::keep() {
     }
 }
 
-void GroupBanner::place(const GroupBannerRecords& records, const Scene& scene) {
+void GroupBanner::place(const GroupBannerSubjects& subjects, const Scene& scene) {
+    if (button_ != nullptr) {
+        const bool second = scene.leftPlaceEmpty && !scene.inviteSlot0Shown;
+        if (const MovieClip* anchor = anchors_[second ? 1 : 0]) {
+            button_->setX(anchor->getX());
+        }
+        button_->setVisible(scene.rightPlaceEmpty);
+    }
+    // The button's visibility reaches every object inside it, so the content's own choices are made after
+    // it: the visibility child follows the shown subject, and an event's icon clip stays as its entry set it.
     MovieClip* content = childClip(clip_, kHomeBannerContent);
     if (MovieClip* visibility = childClip(content, kHomeBannerVisible)) {
-        if (shownMember_ != nullptr && records.member != nullptr) {
-            visibility->setVisible(records.member->visible);
-        } else if (shownEvent_ != nullptr && records.event != nullptr) {
-            visibility->setVisible(records.event->visible != 0);
+        if (shownMember_ != nullptr && subjects.member != nullptr) {
+            visibility->setVisible(subjects.member->visible);
+        } else if (shownEvent_ != nullptr && subjects.event != nullptr) {
+            visibility->setVisible(subjects.event->visible != 0);
         }
     }
-    if (button_ == nullptr) {
-        return;
+    if (shownEvent_ != nullptr) {
+        showIf(childClip(content, kHomeBannerIcon), iconShown_);
     }
-    const bool second = scene.leftPlaceEmpty && !scene.inviteSlot0Shown;
-    if (const MovieClip* anchor = anchors_[second ? 1 : 0]) {
-        button_->setX(anchor->getX());
-    }
-    button_->setVisible(scene.rightPlaceEmpty);
 }
 
 void GroupBanner::setNameLine(const String& text) {
@@ -202,11 +206,13 @@ void GroupBanner::fillEntryIcon(MovieClip* content, const GroupBannerEvent& even
     const int32_t id = event.entryId;
     if (id == 14 || id == 15) {
         stopAt(marker, kBannerMarkerShared);
+        iconShown_ = false;
         showIf(icon, false);
         return;
     }
     if (id == 17 || id == 18) {
         stopAt(marker, id == 17 ? kBannerMarker17 : kBannerMarker18);
+        iconShown_ = true;
         showIf(icon, true);
         return;
     }
@@ -223,7 +229,8 @@ void GroupBanner::fillEntryIcon(MovieClip* content, const GroupBannerEvent& even
         clip->gotoAndStop(id == 7 ? 1 : 0);
         content->setNamedInstance(homeName(kHomeBannerEntryClip), std::move(clip));
     }
-    showIf(icon, id != 7);
+    iconShown_ = id != 7;
+    showIf(icon, iconShown_);
 }
 
 void GroupBanner::fillMember(const GroupBannerMember& member, bool freePlaces) {

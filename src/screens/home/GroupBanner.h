@@ -19,7 +19,7 @@ class KeptText;
 class MovieClip;
 struct GroupBannerEvent;
 struct GroupBannerMember;
-struct GroupBannerRecords;
+struct GroupBannerSubjects;
 
 class GroupBanner {
 public:
@@ -47,7 +47,7 @@ public:
     ~GroupBanner();
 
     // One frame: the time moves by dt, then the subject is chosen and the card played and placed.
-    void update(float dt, GroupBannerRecords& records, const Scene& scene);
+    void update(float dt, GroupBannerSubjects& subjects, const Scene& scene);
 
     // The subject shown (null: none), the time since the last show or pulse and when the next pulse comes.
     const LongId* shownMember() const { return shownMember_.get(); }
@@ -61,9 +61,9 @@ private:
     bool at(const char* label) const;
     void play(const char* from, const char* to);
     void hide();
-    void show(GroupBannerRecords& records, bool member);
+    void show(GroupBannerSubjects& subjects, bool member);
     void keep();
-    void place(const GroupBannerRecords& records, const Scene& scene);
+    void place(const GroupBannerSubjects& subjects, const Scene& scene);
     void fillEvent(const GroupBannerEvent& event);
     void fillEntryIcon(MovieClip* content, const GroupBannerEvent& event);
     void fillMember(const GroupBannerMember& member, bool freePlaces);
@@ -75,6 +75,7 @@ private:
     std::unique_ptr<LongId> shownMember_;
     std::unique_ptr<LongId> shownEvent_;
     std::unique_ptr<KeptText> nameLine_;
+    bool iconShown_ = true; // the shown event's icon clip (entries 14, 15 and 7 hide it)
     float time_ = 0.0f;
     float nextPulse_ = 0.0f;
     int shows_ = 0;

@@ -1,7 +1,7 @@
 // The home screen's group banner frame: what the screen tells the banner of itself and of the held room.
 #include "screens/home/HomeLayoutScreen.h"
 
-#include "app/GroupBannerRecords.h"
+#include "app/GroupState.h"
 #include "app/HomeUiContext.h"
 #include "screens/home/GroupBanner.h"
 #include "screens/home/HomeCharacterArea.h"
@@ -28,7 +28,12 @@ void HomeLayoutScreen::updateGroupBanner(float dt) {
         scene.rightPlaceEmpty = characters_->view(2) == nullptr;
         scene.inviteSlot0Shown = characters_->inviteShown(0);
     }
-    banner_->update(dt, GroupBannerRecords::instance(), scene);
+    if (GroupState* group = GroupState::findInstance()) {
+        banner_->update(dt, group->bannerSubjects(), scene);
+    } else {
+        GroupBannerSubjects none; // no group state yet: nothing to advertise
+        banner_->update(dt, none, scene);
+    }
 }
 
 } // namespace ql
