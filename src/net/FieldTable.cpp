@@ -13,6 +13,26 @@ namespace ql {
 
 namespace {
 
+// A text whose length is above the limit but whose bytes are all there reads as none: its length and bytes
+// are passed over so that the fields after it read on. False (nothing read) for every other length, which
+// the text reader then takes as usual (a length past the data fails the stream).
+bool passOverlongText(ByteStream& stream) {
+    const int32_t left = stream.getRemainingBytes();
+    if (left < 4) {
+        return false;
+    }
+    const auto* at = reinterpret_cast<const unsigned char*>(stream.getData() + stream.getPosition());
+    const int32_t length = static_cast<int32_t>((uint32_t{at[0]} << 24) | (uint32_t{at[1]} << 16) |
+                                                (uint32_t{at[2]} << 8) | uint32_t{at[3]});
+    if (length <= kMaxStringLength || length > left - 4) {
+        return false;
+    }
+    debugLog(String::format("field table: a text of %d bytes (more than %d) read as none", length, kMaxStringLength));
+    stream.readIntRaw();
+    stream.seek(stream.getPosition() + length, 0, stream.getSeparateBitIndex(), stream.getSeparateByteOffset());
+    return true;
+}
+
 // Shapes never nest themselves, but a table mistake must not recurse without end.
 constexpr int kMaxDepth = 16;
 
@@ -443,6 +463,10 @@ void FieldRecord::decodeFields(ByteStream& stream, int depth) {
             value.number = stream.readVarLong();
             break;
         case Wire::Text: {
+            if (passOverlongText(stream)) {
+                value.present = false;
+                break;
+            }
             std::unique_ptr<String> text = stream.readStringPointer(kMaxStringLength);
             value.present = text != nullptr;
             if (text != nullptr) {

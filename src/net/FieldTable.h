@@ -33,7 +33,7 @@ enum class Wire : uint8_t {
     Bool,        // packed boolean bit
     Long,        // 64-bit as two 4-byte ints, high first
     VarLong,     // variable-length 64-bit
-    Text,        // nullable text: int32 length (-1 for none), then the bytes
+    Text,        // nullable text: int32 length (-1 for none), then the bytes; one longer than kMaxStringLength reads as none
     String,      // text held by value: the same bytes, never none (an absent one reads as empty)
     Row,         // data-row reference as its GlobalId: varint 0 for none, else varint table, varint row
     Id,          // LongId as two 4-byte ints, high then low; always present

@@ -185,6 +185,48 @@ TEST(GroupRecordsTest, ANegativeMemberCountLeavesTheListNull) {
     }
 }
 
+// A description longer than a text may be reads as none and the members after it read on; at the limit
+// it is a text; a length past the bytes that follow refuses the record.
+TEST(GroupRecordsTest, AnOverlongDescriptionReadsAsNone) {
+    const struct {
+        int32_t length;
+        int32_t sent; // bytes behind the length
+        bool reads, text;
+    } cases[] = {
+        {kMaxStringLength, kMaxStringLength, true, true},
+        {kMaxStringLength + 1, kMaxStringLength + 1, true, false},
+        {kMaxStringLength + 1, 16, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        ByteStream stream(0);
+        FieldRecord entry(records::kGroupEntry);
+        entry.setId("id", LongId(8, 1));
+        entry.encode(stream);
+        stream.writeIntRaw(c.length);
+        const std::string body(static_cast<size_t>(c.sent), 'x');
+        stream.writeBytesRaw(body.data(), c.sent);
+        if (c.sent == c.length) {
+            stream.writeVarInt(1);
+            member(1, 1, 1).encode(stream);
+        }
+        stream.rewindForReading();
+        GroupInfoRecord read;
+        EXPECT_EQ(read.decode(stream), c.reads);
+        if (!c.reads) {
+            EXPECT_EQ(read.getMembers(), nullptr);
+            continue;
+        }
+        EXPECT_EQ(stream.getRemainingBytes(), 0);
+        EXPECT_EQ(read.getText() != nullptr, c.text);
+        ASSERT_NE(read.getGroupId(), nullptr);
+        EXPECT_EQ(*read.getGroupId(), LongId(8, 1));
+        ASSERT_NE(read.getMembers(), nullptr);
+        ASSERT_EQ(read.getMembers()->size(), 1u);
+        EXPECT_EQ((*read.getMembers())[0].id(), LongId(5, 1));
+    }
+}
+
 // A member whose display record came without a name sends it on without one, in a copy too; a name
 // read later is a name again.
 TEST(GroupRecordsTest, AnAbsentDisplayNameStaysAbsent) {
