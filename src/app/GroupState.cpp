@@ -9,6 +9,8 @@
 #include <chrono>
 
 #include "app/HomeMode.h"
+#include "app/HomeScreen.h"
+#include "app/HomeScreenHolder.h"
 #include "app/LazyPanel.h"
 #include "app/PlayerStatusCache.h"
 #include "app/ModeManager.h"
@@ -16,7 +18,9 @@
 #include "core/Calendar.h"
 #include "core/Log.h"
 #include "core/Time.h"
+#include "data/DataTables.h"
 #include "data/rows/DataTable09.h"
+#include "data/rows/Table25Data.h"
 #include "home/HomeClock.h"
 #include "data/GameData.h"
 #include "data/rows/CellRowsGroup1.h"
@@ -753,7 +757,7 @@ void GroupState::onOwnGroup(CatalogueMessage& message) {
             pages->close();
         }
     }
-    ++viewRevision_; // the group views rebuild
+    refreshGroupViews();
     if (left || joined) {
         // The group's stream goes with the group (left); the first lazy panel's list starts again.
         LazyPanel* panel = getLazyPanelA();
@@ -766,6 +770,16 @@ void GroupState::onOwnGroup(CatalogueMessage& message) {
     }
     if (left) {
         clearMembers();
+    }
+}
+
+void GroupState::refreshGroupViews() {
+    ++viewRevision_;
+    ModeManager* modes = getModeManager();
+    auto* home = modes != nullptr ? dynamic_cast<HomeMode*>(modes->currentHomeMode()) : nullptr;
+    HomeScreenHolder* holder = home != nullptr ? home->controller() : nullptr;
+    if (holder != nullptr && holder->homeScreen != nullptr) {
+        holder->homeScreen->refreshGroupPanel();
     }
 }
 
@@ -909,6 +923,34 @@ const FieldRecord* GroupState::getGroupRecord() const {
 int32_t GroupState::getGroupRowId() const {
     const FieldRecord* own = ownGroup_ != nullptr ? optional(*ownGroup_, "ownGroup") : nullptr;
     return own != nullptr ? static_cast<int32_t>(own->number("row")) : 0;
+}
+
+const GameData* GroupState::getGroupRow() const {
+    const int32_t id = getGroupRowId();
+    return id != 0 ? DataTables::findRowByGlobalId(id) : nullptr;
+}
+
+namespace {
+
+const Table25Data* roleRow(const GameData* row) {
+    return row != nullptr && row->getTableId() == group_requests::kGroupRoleTable ? dynamic_cast<const Table25Data*>(row) : nullptr;
+}
+
+} // namespace
+
+bool GroupState::mayManage() const {
+    const Table25Data* role = roleRow(getGroupRow());
+    return role != nullptr && role->mayManage();
+}
+
+bool GroupState::mayEdit() const {
+    const Table25Data* role = roleRow(getGroupRow());
+    return role != nullptr && role->mayEdit();
+}
+
+bool GroupState::mayShare() const {
+    const Table25Data* role = roleRow(getGroupRow());
+    return role != nullptr && role->mayShare();
 }
 
 const GroupPresence* GroupState::getMemberRecord() const {

@@ -176,6 +176,8 @@ inline constexpr int32_t kStreamEntryRemovedType = 24318;
 inline constexpr int32_t kGroupTextType = 14315;
 inline constexpr int32_t kGroupQuickMessageType = 14469; // a quick message (table 40, kinds 3 and 8)
 inline constexpr int kQuickMessageTable = 40;
+// The table of the group roles, whose row the group data carries for the player's membership.
+inline constexpr int kGroupRoleTable = 25;
 inline constexpr int32_t kMemberRankType = 14306;
 inline constexpr int32_t kGroupJoinType = 17190;
 inline constexpr int32_t kJoinPlayerBattleType = 14104;
@@ -343,6 +345,12 @@ public:
     // with it (its GlobalId, 0 without).
     const FieldRecord* getGroupRecord() const;
     int32_t getGroupRowId() const;
+    // That data row, the player's role in the own group (null without a group or row), and what the role
+    // allows on the own group: managing it, editing it and sharing its link (each false without a role row).
+    const GameData* getGroupRow() const;
+    bool mayManage() const;
+    bool mayEdit() const;
+    bool mayShare() const;
     // The player's own entry in the member list (null when the player is not listed or no home runs).
     const GroupPresence* getMemberRecord() const;
     // Replaces the record (null: the player has no group).
@@ -466,6 +474,9 @@ public:
 private:
     int handleGroupMessage(MessagePtr& message, int32_t type);
     void refreshBanner();
+    // The views that show the membership: the view revision grows, and the running home's screen refreshes
+    // its group panel.
+    void refreshGroupViews();
     void onOwnGroup(CatalogueMessage& message);
     // Offers a group list (24304, 24310) to the open paged popup's pages; true when one took it.
     bool offerGroupListToPages(const Message& message);

@@ -88,6 +88,9 @@ public:
         ++fullRefreshes;
     }
     virtual void refreshPanels() { ++panelRefreshes; }
+    // The player's group changed (the group data came): what the screen shows of the group is shown anew.
+    virtual void refreshGroupPanel() { ++groupPanelRefreshes; }
+    int32_t groupPanelRefreshes = 0;
     // The selected entry and, after it, the characters on the home (the team's places and invite slots)
     // shown anew.
     virtual void refreshSelectedEntryAndTeam() { ++teamRefreshes; }

@@ -399,6 +399,19 @@ TEST_F(HomeStatusWidgetsTest, TheGroupBannerMarksTheEventsEntry) {
     }
 }
 
+// The group data refreshes the home screen's group panel, joining, again and leaving alike; the group
+// mates' teams do not.
+TEST_F(HomeStatusWidgetsTest, TheGroupDataRefreshesTheGroupPanel) {
+    GroupState& group = GroupState::getInstance();
+    const int32_t before = screen->groupPanelRefreshes;
+    test::enterGroup(group, LongId(8, 1));
+    test::enterGroup(group, LongId(8, 1));
+    test::enterGroup(group, LongId());
+    EXPECT_EQ(screen->groupPanelRefreshes, before + 3);
+    test::sendTeams(group, {});
+    EXPECT_EQ(screen->groupPanelRefreshes, before + 3);
+}
+
 // The developer button shows only with the developer options; the row beside it moves left by the
 // button's room while it shows and back when it goes, once per change.
 TEST_F(HomeStatusWidgetsTest, TheDeveloperRowMakesRoomWhileTheButtonShows) {

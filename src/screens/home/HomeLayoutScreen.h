@@ -215,6 +215,8 @@ public:
     // The selected entry (screens/home/SelectedEntryPanel.h) and the full refresh that chooses it again.
     const ProfileEntry* selectedEntry() const override;
     void refreshAll() override;
+    // The group data came: the member views' group badges show the membership now.
+    void refreshGroupPanel() override;
     void refreshSelectedEntry();
     const GameData* selectedEntryRow() const;
     int teamSize() const;
