@@ -1,8 +1,100 @@
 #include "app/ResourceFileSet.h"
 
+#include <cctype>
+#include <string_view>
+
+#include "data/ResourceLoadBatch.h"
 #include "data/ResourceRegistry.h"
 
 namespace ql {
+
+namespace {
+
+bool endsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+bool sameLetters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+String toString(const std::string& text) { return String::fromBytes(text.data(), static_cast<int>(text.size()), -1); }
+
+} // namespace
+
+String resourceNameVariant(const String& name) {
+    const std::string_view text = name.view();
+    if (!endsWith(text, resource_names::kSharpSuffix)) {
+        return name;
+    }
+    std::string variant(text.substr(0, text.size() - std::string_view(resource_names::kSharpSuffix).size()));
+    variant += resource_names::kSoftSuffix;
+    return toString(variant);
+}
+
+const char* getWaitingBackdropFileName() { return resource_names::kWaitingBackdropFile; }
+
+bool ResourceFileSet::acquire(const String& name, HeldName& holder, ResourceLoadBatch* batch) {
+    if (!holder.name_.isEmpty()) {
+        if (sameLetters(holder.name_.view(), name.view())) {
+            return true;
+        }
+        holder.release();
+    }
+    if (name.isEmpty()) {
+        return false;
+    }
+    const auto take = [this, &holder](const std::string& held) {
+        ++counts_[held];
+        holder.name_ = toString(held);
+        return true;
+    };
+    const std::string path(name.view());
+    if (counts_.count(path) != 0) {
+        return take(path);
+    }
+    if (endsWith(path, resource_names::kPlainSuffix)) {
+        std::string sharp = path.substr(0, path.size() - 3);
+        sharp += resource_names::kSharpSuffix;
+        const std::string soft(resourceNameVariant(name).view());
+        for (const std::string& edition : {sharp, soft}) {
+            if (counts_.count(edition) != 0) {
+                return take(edition);
+            }
+        }
+    }
+    if (batch != nullptr) {
+        batch->add(path, -1, -1, -1, -1, 0);
+    } else if (ResourceRegistry::instance().getPayloadObjectQuiet(path) == nullptr && !loadResourceFileNow(path)) {
+        return false;
+    }
+    counts_[path] = 0;
+    return take(path);
+}
+
+std::unique_ptr<HeldName> acquireMappedResourceFile(const String& key, const String& name) {
+    if (name.isEmpty()) {
+        return nullptr;
+    }
+    for (const resource_names::MappedFile& mapped : resource_names::kMappedFiles) {
+        if (key.view() == mapped.key && name.view() == mapped.name) {
+            auto held = std::make_unique<HeldName>();
+            if (!ResourceFileSet::instance().acquire(String(mapped.file), *held, nullptr)) {
+                return nullptr;
+            }
+            return held;
+        }
+    }
+    return nullptr;
+}
 
 ResourceFileSet& ResourceFileSet::instance() {
     static ResourceFileSet set;
@@ -74,10 +166,7 @@ void HeldNameMap::clear() {
 }
 
 bool HeldName::acquire(const String& name) {
-    release();
-    if (!ResourceFileSet::instance().acquire(name)) return false;
-    name_ = name;
-    return true;
+    return ResourceFileSet::instance().acquire(name, *this, nullptr);
 }
 
 void HeldName::release() {

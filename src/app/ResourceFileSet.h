@@ -17,6 +17,33 @@
 
 namespace ql {
 
+class HeldName;
+class ResourceLoadBatch;
+
+namespace resource_names {
+// A clip file name ends with kPlainSuffix; its sharp edition replaces those three characters with
+// kSharpSuffix, and the soft edition of a sharp file ends with kSoftSuffix instead.
+inline constexpr char kPlainSuffix[] = ".qc";
+inline constexpr char kSharpSuffix[] = "_hd.qc";
+inline constexpr char kSoftSuffix[] = "_sd.qc";
+// The waiting panel's backdrop, and the (key, name) pairs whose files acquireMappedResourceFile takes.
+inline constexpr char kWaitingBackdropFile[] = "ui/main.qc";
+struct MappedFile {
+    const char* key;
+    const char* name;
+    const char* file;
+};
+inline constexpr MappedFile kMappedFiles[] = {
+    {"backdrop", "waiting", kWaitingBackdropFile},
+    {"battle", "warning", "ui/battle_warning.qc"},
+};
+} // namespace resource_names
+
+// A name that ends with the sharp suffix, with the soft suffix in its place; any other name unchanged.
+String resourceNameVariant(const String& name);
+// The name of the waiting panel's backdrop file.
+const char* getWaitingBackdropFileName();
+
 class ResourceFileSet {
 public:
     static ResourceFileSet& instance();
@@ -24,6 +51,12 @@ public:
     // Loads the file when the registry lacks it, then adds one reference. False (no reference) for an
     // empty name or a file that cannot be loaded.
     bool acquire(const String& name);
+    // The holder takes the file of the name: nothing when it holds that name already (letter case aside);
+    // else its file is released first. A name in the set, or for a plain clip file name its sharp edition
+    // or that edition's soft form in the set, is taken with one more reference; otherwise the file is
+    // queued on the batch (or, without one, loaded now) and enters with one reference. False (the holder
+    // empty) for an empty name or a file that cannot be loaded now.
+    bool acquire(const String& name, HeldName& holder, ResourceLoadBatch* batch);
     // One reference less; a name not in the set is left alone.
     void release(const String& name);
     // The references of the name (0 when it is not in the set).
@@ -51,9 +84,14 @@ public:
     const String& name() const { return name_; }
 
 private:
+    friend class ResourceFileSet;
     friend void holdName(HeldName& held, const String& name);
     String name_;
 };
+
+// For a (key, name) pair of resource_names::kMappedFiles: a new held name that acquired the pair's file
+// (no batch); null for an empty name, a pair not in the list or a file that cannot be loaded.
+std::unique_ptr<HeldName> acquireMappedResourceFile(const String& key, const String& name);
 
 // The held name takes the name, for one more reference of it in the set (the name enters with 0 first);
 // the name held before is released. For a file its caller knows to be loaded: nothing is loaded here.

@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 #include "app/ResourceFileSet.h"
+#include "data/ResourceLoadBatch.h"
 #include "data/ResourceRegistry.h"
 #include "files/VirtualFileSystem.h"
 #include "ui/ClipFile.h"
@@ -98,6 +99,76 @@ TEST_F(ResourceFileSetTest, AMapOfHeldNamesAcquiresEachNameOnceAndReleasesAllAsI
         EXPECT_EQ(set.count(name), 1);
     }
     EXPECT_EQ(set.count(name), 0);
+    EXPECT_FALSE(fileSetHolds());
+}
+
+// A holder asked again for the name it holds (in any letter case) keeps its one reference, and the file
+// stays loaded throughout.
+TEST_F(ResourceFileSetTest, AHolderAskedForItsOwnNameAgainKeepsItsOneReference) {
+    ResourceFileSet& set = ResourceFileSet::instance();
+    const String name(kFileSetClip);
+    HeldName held;
+    ASSERT_TRUE(held.acquire(name));
+    const void* loaded = ResourceRegistry::instance().getPayloadObjectQuiet(kFileSetClip);
+    for (const char* again : {kFileSetClip, "UI/Main.QC"}) {
+        SCOPED_TRACE(again);
+        EXPECT_TRUE(set.acquire(String(again), held, nullptr));
+        EXPECT_EQ(held.name(), name);
+        EXPECT_EQ(set.count(name), 1);
+        EXPECT_EQ(ResourceRegistry::instance().getPayloadObjectQuiet(kFileSetClip), loaded) << "never unloaded";
+    }
+}
+
+// A plain clip file name takes its sharp edition, or the soft form of that edition, when the set already
+// counts one; nothing is loaded then.
+TEST_F(ResourceFileSetTest, AHeldEditionOfAClipFileServesItsPlainName) {
+    EXPECT_EQ(resourceNameVariant(String("ui/a_hd.qc")), String("ui/a_sd.qc"));
+    EXPECT_EQ(resourceNameVariant(String("ui/a.qc")), String("ui/a.qc"));
+    ResourceFileSet& set = ResourceFileSet::instance();
+    const struct {
+        const char* counted;
+        const char* asked;
+        const char* taken;
+    } cases[] = {
+        {"ui/edition_hd.qc", "ui/edition.qc", "ui/edition_hd.qc"},
+        {"ui/edition_sd.qc", "ui/edition_hd.qc", "ui/edition_sd.qc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        set.addReference(String(c.counted));
+        {
+            HeldName held;
+            ASSERT_TRUE(set.acquire(String(c.asked), held, nullptr));
+            EXPECT_EQ(held.name(), String(c.taken));
+            EXPECT_EQ(set.count(String(c.counted)), 2);
+            EXPECT_EQ(set.count(String(c.asked)), 0);
+        }
+        EXPECT_EQ(set.count(String(c.counted)), 1);
+        set.release(String(c.counted));
+    }
+}
+
+// With a batch the file is queued rather than loaded, and counted at once.
+TEST_F(ResourceFileSetTest, WithABatchTheFileIsQueuedAndCounted) {
+    ResourceFileSet& set = ResourceFileSet::instance();
+    ResourceLoadBatch batch;
+    HeldName held;
+    ASSERT_TRUE(set.acquire(String(kFileSetClip), held, &batch));
+    EXPECT_TRUE(batch.contains(kFileSetClip));
+    EXPECT_FALSE(fileSetHolds()) << "the batch loads it";
+    EXPECT_EQ(set.count(String(kFileSetClip)), 1);
+    held.release();
+    EXPECT_EQ(set.count(String(kFileSetClip)), 0);
+}
+
+TEST_F(ResourceFileSetTest, AMappedPairGivesAHolderOfItsFile) {
+    std::unique_ptr<HeldName> held = acquireMappedResourceFile(String("backdrop"), String("waiting"));
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->name(), String(getWaitingBackdropFileName()));
+    EXPECT_TRUE(fileSetHolds());
+    EXPECT_EQ(acquireMappedResourceFile(String("backdrop"), String()), nullptr);
+    EXPECT_EQ(acquireMappedResourceFile(String("backdrop"), String("other")), nullptr);
+    held.reset();
     EXPECT_FALSE(fileSetHolds());
 }
 

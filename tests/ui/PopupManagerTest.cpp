@@ -346,6 +346,45 @@ TEST_F(PopupManagerTest, ATextPopupShowsItsTextInTheMiddleOfTheScreenHoweverItIs
     }
 }
 
+// The sweep that closes every open popup: each popup open at its start is asked once, bottom to top; one
+// already closing is left alone, and a popup that a close opens stays open.
+class SweepProbe final : public ProbePopup {
+public:
+    SweepProbe(int kind, std::vector<int>& order) : ProbePopup(kind), order_(order) {}
+    void close() override {
+        order_.push_back(getKind());
+        ProbePopup::close();
+        if (opens != nullptr) {
+            auto opened = std::make_unique<SweepProbe>(90, order_);
+            *opens = opened.get();
+            PopupManager::findInstance()->showPopup(std::move(opened), true, true);
+        }
+    }
+    SweepProbe** opens = nullptr;
+
+private:
+    std::vector<int>& order_;
+};
+
+TEST_F(PopupManagerTest, TheSweepClosesEachPopupOpenAtItsStartOnce) {
+    std::vector<int> order;
+    std::vector<SweepProbe*> shown;
+    for (int kind : {80, 81, 82}) {
+        auto popup = std::make_unique<SweepProbe>(kind, order);
+        shown.push_back(popup.get());
+        ASSERT_TRUE(manager->showPopup(std::move(popup), true, true));
+    }
+    SweepProbe* opened = nullptr;
+    shown[2]->opens = &opened;
+    shown[1]->close(); // closing already
+    order.clear();
+    manager->closeAll();
+    EXPECT_EQ(order, (std::vector<int>{80, 82}));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_FALSE(opened->isClosing() || opened->isClosed());
+    EXPECT_EQ(manager->getTopPopup(), opened);
+}
+
 TEST(PopupKindRegistryTest, KindsAndNamesAreUnique) {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     auto make = [](int kind) { return createTextPopup(kind, "hello"); };
