@@ -3,6 +3,7 @@
 #include "app/GroupBannerSubjects.h"
 #include "core/LocalizedText.h"
 #include "data/GameData.h"
+#include "screens/SampleScreenClips.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HomeTexts.h"
 #include "screens/home/RoomSettingsChoice.h"
@@ -44,6 +45,16 @@ void showIf(DisplayObject* object, bool shown) {
     if (object != nullptr) {
         object->setVisible(shown);
     }
+}
+
+// The default entry clip from the home layout's file: the screen's own layout when one is registered
+// (without the export there is none), else the loaded file of that name.
+std::unique_ptr<MovieClip> defaultEntryClip() {
+    const char* file = homeLayoutNames().clipFile;
+    if (const ClipFile* own = findScreenClipFile(file)) {
+        return own->hasExport(kBannerDefaultEntryExport) ? own->instantiateExport(kBannerDefaultEntryExport) : nullptr;
+    }
+    return createExportedClip(file, kBannerDefaultEntryExport);
 }
 
 } // namespace
@@ -223,7 +234,7 @@ void GroupBanner::fillEntryIcon(MovieClip* content, const GroupBannerEvent& even
         clip = createExportedClip(row->getClipFileName(), row->getClipExportName());
     }
     if (clip == nullptr) {
-        clip = createExportedClip(homeLayoutNames().clipFile, kBannerDefaultEntryExport);
+        clip = defaultEntryClip();
     }
     if (clip != nullptr && content != nullptr) {
         clip->gotoAndStop(id == 7 ? 1 : 0);
