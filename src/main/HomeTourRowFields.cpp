@@ -51,6 +51,7 @@ void runHomeTourRowFields(double seconds) {
     const ql::GameData* row = ql::DataTables::getRow(76, 0);
     ql::TextField* title = ql::findPopupField(*popup, "title");
     ql::setRowTextField(row, rowFieldsHolder(title), ql::String("title"));
+    title = ql::findPopupField(*popup, "title"); // the entry field took the plain one's place
     const std::string titleText = title != nullptr ? title->getText().c_str() : "";
     // The message is an entry of the popup: its submit reaches the popup with the entry's tag.
     ql::TextField* message = ql::findPopupField(*popup, "message");

@@ -566,10 +566,8 @@ TransientPopup* PopupManager::showTransientPopup(std::unique_ptr<TransientPopup>
 }
 
 void PopupManager::closeAll() {
-    // By index over the popups open at the start: a popup's close may tell the manager it closed, or open
-    // another popup, which stays open.
-    const size_t count = stack_.size();
-    for (size_t i = 0; i < count && i < stack_.size(); ++i) {
+    // By index: a popup's close may tell the manager it closed.
+    for (size_t i = 0; i < stack_.size(); ++i) {
         if (!stack_[i]->isClosing() && !stack_[i]->isClosed()) {
             stack_[i]->close();
         }

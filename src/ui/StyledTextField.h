@@ -13,6 +13,12 @@ public:
     StyledTextField() = default;
     // Shows what `source` shows (its text settings), with no style record and no inline icons.
     explicit StyledTextField(const TextField& source);
+
+    // As an entry field (makeInputField): the object shown with the text (null: none; not owned), whether
+    // there is one, and the text last fitted into the box.
+    const void* inlineObject = nullptr;
+    bool hasInlineObject = false;
+    String lastFittedText;
 };
 
 } // namespace ql

@@ -1,8 +1,11 @@
 #include "ui/TextClipSupport.h"
 
+#include "ui/StyledTextField.h"
+
 #include <memory>
 
 #include "core/LocalizedText.h"
+#include "core/Log.h"
 #include "data/GameData.h"
 #include "ui/ClipInit.h"
 #include "ui/ClipSlot.h"
@@ -108,14 +111,24 @@ bool loadPopupClip(ScalableWidget& popup, const String& file, const String& expo
     return true;
 }
 
-TextField* makeInputField(TextField* field, const String& text, const void* /*object*/) {
+TextField* makeInputField(TextField* field, const String& text, const void* object) {
     if (field == nullptr) {
         return nullptr;
     }
-    if (!(field->getText() == text)) {
-        field->setTextFitted(text);
+    StyledTextField* entry = TextField::toStyledField(field); // reports a field outside a clip
+    if (entry == nullptr) {
+        debugLog("entry field: the field stays as it is");
+        return nullptr;
     }
-    return field;
+    entry->inlineObject = object;
+    entry->hasInlineObject = object != nullptr;
+    const String before = entry->getText();
+    entry->setText(text);
+    if (!(text == before) || !(text == entry->lastFittedText)) {
+        entry->setTextFitted(text);
+        entry->lastFittedText = text;
+    }
+    return entry;
 }
 
 void setRowTextField(const GameData* row, MovieClip* clip, const String& fieldName) {

@@ -66,9 +66,10 @@ void setHitRectFromNamedField(MovieClip* clip);
 // cannot be made). False when nothing changed.
 bool loadPopupClip(ScalableWidget& popup, const String& file, const String& exportName);
 
-// The field shows `text` as an entry field does: the text is set and, when it changed, fitted into the box.
-// `object` is what the field shows beside the text (our fields show none; kept for the callers' sake).
-// Null for a null field; else the field.
+// The field as an entry field: a plain field of a clip is replaced in its place by a styled one
+// (TextField::toStyledField), which keeps `object` (shown with the text; null for none), takes the text
+// and fits it into the box when it differs from the text before or from the text last fitted. Null (an
+// error reported) for a field that is not an instance of a clip, and for a null field.
 TextField* makeInputField(TextField* field, const String& text, const void* object);
 // The named field of the clip: with a row, shows the row's text key in the player's language (through
 // makeInputField, the row as its object); without a row, the empty text. Nothing when the field is missing.

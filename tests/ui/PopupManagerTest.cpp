@@ -346,27 +346,21 @@ TEST_F(PopupManagerTest, ATextPopupShowsItsTextInTheMiddleOfTheScreenHoweverItIs
     }
 }
 
-// The sweep that closes every open popup: each popup open at its start is asked once, bottom to top; one
-// already closing is left alone, and a popup that a close opens stays open.
+// The sweep that closes every open popup: each open popup is asked once, bottom to top; one already
+// closing is left alone.
 class SweepProbe final : public ProbePopup {
 public:
     SweepProbe(int kind, std::vector<int>& order) : ProbePopup(kind), order_(order) {}
     void close() override {
         order_.push_back(getKind());
         ProbePopup::close();
-        if (opens != nullptr) {
-            auto opened = std::make_unique<SweepProbe>(90, order_);
-            *opens = opened.get();
-            PopupManager::findInstance()->showPopup(std::move(opened), true, true);
-        }
     }
-    SweepProbe** opens = nullptr;
 
 private:
     std::vector<int>& order_;
 };
 
-TEST_F(PopupManagerTest, TheSweepClosesEachPopupOpenAtItsStartOnce) {
+TEST_F(PopupManagerTest, TheSweepClosesEachOpenPopupOnce) {
     std::vector<int> order;
     std::vector<SweepProbe*> shown;
     for (int kind : {80, 81, 82}) {
@@ -374,15 +368,13 @@ TEST_F(PopupManagerTest, TheSweepClosesEachPopupOpenAtItsStartOnce) {
         shown.push_back(popup.get());
         ASSERT_TRUE(manager->showPopup(std::move(popup), true, true));
     }
-    SweepProbe* opened = nullptr;
-    shown[2]->opens = &opened;
     shown[1]->close(); // closing already
     order.clear();
     manager->closeAll();
     EXPECT_EQ(order, (std::vector<int>{80, 82}));
-    ASSERT_NE(opened, nullptr);
-    EXPECT_FALSE(opened->isClosing() || opened->isClosed());
-    EXPECT_EQ(manager->getTopPopup(), opened);
+    for (SweepProbe* popup : shown) {
+        EXPECT_TRUE(popup->isClosing() || popup->isClosed());
+    }
 }
 
 TEST(PopupKindRegistryTest, KindsAndNamesAreUnique) {

@@ -9,6 +9,7 @@
 #include "ui/ClipFileWriter.h"
 #include "ui/MovieClip.h"
 #include "ui/StyledTextField.h"
+#include "ui/TextClipSupport.h"
 
 namespace ql::test {
 namespace {
@@ -65,6 +66,35 @@ TEST(StyledTextFieldTest, AFieldOutsideAClipCannotBeStyled) {
         EXPECT_EQ(styled, nullptr) << c.what;
     }
     EXPECT_EQ(loose.getParent(), &holder); // left where it was
+}
+
+// An entry field: the clip's field becomes the styled one in its place, keeps the object shown with the
+// text and the text it last fitted; outside a clip an error and no field.
+TEST(StyledTextFieldTest, AnEntryFieldKeepsItsObjectAndTheTextItLastFitted) {
+    auto clip = labelClip();
+    ASSERT_NE(clip, nullptr);
+    const int object = 7;
+    TextField* made = makeInputField(clip->findTextField("label"), String("12 tickets"), &object);
+    ASSERT_NE(made, nullptr);
+    auto* entry = dynamic_cast<StyledTextField*>(made);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(clip->findTextField("label"), entry);
+    EXPECT_EQ(entry->inlineObject, &object);
+    EXPECT_TRUE(entry->hasInlineObject);
+    EXPECT_EQ(entry->getText(), String("12 tickets"));
+    EXPECT_EQ(entry->lastFittedText, String("12 tickets"));
+    // Again, without an object and with a new text: the same field, the new text fitted.
+    EXPECT_EQ(makeInputField(entry, String("3 tickets"), nullptr), entry);
+    EXPECT_FALSE(entry->hasInlineObject);
+    EXPECT_EQ(entry->lastFittedText, String("3 tickets"));
+
+    Sprite holder;
+    TextField loose;
+    holder.addChild(&loose);
+    TextField* none = &loose;
+    EXPECT_EQ(errorsDuring([&] { none = makeInputField(&loose, String("x"), nullptr); }), 1);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(makeInputField(nullptr, String("x"), nullptr), nullptr);
 }
 
 } // namespace

@@ -204,7 +204,10 @@ TEST_F(TextClipSupportTest, ARowFieldShowsItsKeysTextAndARowlessOneIsEmptied) {
     ASSERT_TRUE(title->getParent()->isMovieClip());
     auto* holder = static_cast<MovieClip*>(title->getParent());
     const String wide("An entry text for the title box of this popup");
-    EXPECT_EQ(makeInputField(title, wide, nullptr), title);
+    // The entry field takes the plain field's place under its name.
+    title = makeInputField(title, wide, nullptr);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(fieldIn(*clip, "title"), title);
     EXPECT_EQ(title->getText(), wide);
     EXPECT_EQ(makeInputField(nullptr, wide, nullptr), nullptr);
     // A detached row has no text key: its field shows the empty text, as a rowless one does.
