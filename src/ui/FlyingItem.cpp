@@ -624,11 +624,11 @@ bool FlyingItem::update(float dt) {
         if (flagA_) {
             int wanted = pieceCount_;
             if (spawnDuration_ > 0.0f) {
-                float f = spawnTime_ / spawnDuration_;
+                double f = static_cast<double>(spawnTime_) / static_cast<double>(spawnDuration_);
                 if (flagB_) {
                     f = f * f * f;
                 }
-                wanted = static_cast<int>(f * static_cast<float>(pieceCount_));
+                wanted = static_cast<int>(std::clamp(f, 0.0, 1.0) * static_cast<double>(pieceCount_));
             }
             wanted = std::min(wanted, pieceCount_);
             while (spawned_ < wanted) {
