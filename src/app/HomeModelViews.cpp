@@ -317,55 +317,6 @@ std::unique_ptr<OwningList> buildUnlockList(const HomeLogic& logic, int32_t kind
 
 // ---- the progress bar and the tier list ----
 
-ProgressBarView::ProgressBarView(int32_t low, int32_t high, int32_t from, int32_t to)
-    : low_(low), high_(std::max(high, low)), from_(from), to_(to) {
-    const int64_t change = std::llabs(static_cast<int64_t>(to) - static_cast<int64_t>(from));
-    duration_ = static_cast<float>(std::min<double>(kMaxSeconds, static_cast<double>(change) * kSecondsPerUnit));
-    back_ = std::make_unique<Shape>();
-    ShapeItem backing;
-    backing.rect = {0.0f, 0.0f, kWidth, 16.0f};
-    backing.rgba = {0.1f, 0.1f, 0.14f, 1.0f};
-    back_->setItems({backing});
-    addChild(back_.get());
-    bar_ = std::make_unique<Shape>();
-    addChild(bar_.get());
-    const String label = to > from   ? String::format("+%lld", static_cast<long long>(change))
-                         : to < from ? String::format("-%lld", static_cast<long long>(change))
-                                     : String();
-    label_ = makeField(*this, label, kWidth + 8.0f, 0.0f);
-    update(0.0f);
-}
-
-ProgressBarView::~ProgressBarView() { removeAllChildren(); }
-
-void ProgressBarView::update(float dt) {
-    if (dt > 0.0f) {
-        elapsed_ = std::min(duration_, elapsed_ + dt);
-    }
-    ShapeItem fillItem;
-    fillItem.rect = {0.0f, 0.0f, kWidth * fill(), 16.0f};
-    fillItem.rgba = {0.3f, 0.8f, 0.4f, 1.0f};
-    bar_->setItems({fillItem});
-}
-
-int32_t ProgressBarView::shownValue() const {
-    if (duration_ <= 0.0f) {
-        return to_;
-    }
-    const double t = static_cast<double>(elapsed_) / static_cast<double>(duration_);
-    return static_cast<int32_t>(static_cast<double>(from_) + (static_cast<double>(to_) - from_) * t);
-}
-
-float ProgressBarView::fill() const {
-    if (high_ <= low_) {
-        return 1.0f;
-    }
-    const double part = (static_cast<double>(shownValue()) - low_) / (static_cast<double>(high_) - low_);
-    return static_cast<float>(std::clamp(part, 0.0, 1.0));
-}
-
-const String& ProgressBarView::labelText() const { return label_->getText(); }
-
 std::unique_ptr<ProgressBarView> createProgressBarForEntry(const IndexedValueTable& table, const TierRow& entry,
                                                            int32_t from, int32_t to) {
     int32_t high = entry.threshold;

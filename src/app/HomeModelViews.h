@@ -9,6 +9,7 @@
 #include "ui/Button.h"
 #include "ui/DisplayObject.h"
 #include "ui/Popup.h"
+#include "ui/ProgressBarView.h"
 
 // The lists, cards and popups the home screens build from the player model: the character grid, the
 // button lists over tables 28 and 14, the unlock list, a character card's state and level texts, a
@@ -126,31 +127,7 @@ std::unique_ptr<OwningList> buildUnlockList(const HomeLogic& logic, int32_t kind
 // card changed. The level texts show "Lv. level" and, below the maximum, "points / needed".
 bool fillCharacterCard(RowCard& card, int32_t status, int32_t level, int32_t points, int32_t needed);
 
-// A bar for a tier (entry) from one value to another toward the next tier's threshold: the label shows
-// the change ("+N", "-N" or nothing), the fill moves over 0.14 s per unit of change, at most 1 s.
-class ProgressBarView : public Sprite {
-public:
-    static constexpr float kSecondsPerUnit = 0.14f;
-    static constexpr float kMaxSeconds = 1.0f;
-    static constexpr float kWidth = 200.0f;
-
-    ProgressBarView(int32_t low, int32_t high, int32_t from, int32_t to);
-    ~ProgressBarView() override;
-    void update(float dt);
-    float duration() const { return duration_; }
-    bool isDone() const { return elapsed_ >= duration_; }
-    int32_t shownValue() const;
-    // The part of the bar filled, 0..1.
-    float fill() const;
-    const String& labelText() const;
-
-private:
-    int32_t low_, high_, from_, to_;
-    float duration_ = 0.0f;
-    float elapsed_ = 0.0f;
-    std::unique_ptr<Shape> back_, bar_;
-    std::unique_ptr<TextField> label_;
-};
+// A bar for a tier (entry) from one value to another toward the next tier's threshold.
 std::unique_ptr<ProgressBarView> createProgressBarForEntry(const IndexedValueTable& table, const TierRow& entry,
                                                            int32_t from, int32_t to);
 

@@ -664,7 +664,7 @@ void HomeScreenHolder::updateTrackButton() {
     const PopupManager* popups = PopupManager::findInstance();
     const Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr;
     trackScreen.topPopupKind = top != nullptr ? top->getKind() : -1;
-    trackScreen.flying = popups != nullptr ? popups->getFlyingAmount(2) : 0;
+    trackScreen.flying = popups != nullptr ? popups->getFlyingAmountOfKind(2, PopupManager::kAnyFlyingCategory) : 0;
     trackButton->update(home_.logic(), trackScreen, true);
     // The badge's texts are made again only when the level changes: a steady frame allocates nothing.
     if (trackButton->state.level != trackBadgeLevel_) {

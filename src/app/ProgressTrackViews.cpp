@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "ui/ActionSet.h"
+#include "ui/MovieClip.h"
 #include "core/LocalizedText.h"
 #include "data/rows/Table39Data.h"
 #include "home/HomeLogic.h"
@@ -159,6 +160,33 @@ void showLevelBadge(const IndexedValueTable& table, int32_t kind, LevelBadgeView
     badge.extraTextA = extra != nullptr ? *extra : String();
     badge.extraTextB = badge.extraTextA;
     badge.subBadgeVisible = false;
+}
+
+void showLevelOnClip(const IndexedValueTable& table, int32_t kind, MovieClip* clip, int32_t level) {
+    if (clip == nullptr) {
+        return;
+    }
+    LevelBadgeView badge;
+    badge.frameCount = clip->getFrameCount();
+    showLevelBadge(table, kind, badge, level);
+    if (badge.frameCount > 0) {
+        clip->gotoAndStop(badge.frame);
+    }
+    clip->setTextFieldText(level_badge::kLevelText, badge.text);
+    if (MovieClip* sub = clip->findMovieClip(level_badge::kSubBadge)) {
+        sub->setVisible(badge.subBadgeVisible);
+        sub->setTextFieldText(level_badge::kSubText, badge.subText);
+    }
+}
+
+LevelBadgeAction::~LevelBadgeAction() = default;
+
+bool LevelBadgeAction::step(float /*dt*/) {
+    if (table_ != nullptr) {
+        showLevelOnClip(*table_, kind_, clip_, level_);
+        table_ = nullptr; // once
+    }
+    return true;
 }
 
 bool ProgressTrackButton::isSeen() {

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "core/ActionSequence.h"
 #include "core/String.h"
 #include "data/RewardEntry.h"
 #include "home/TrackProgress.h"
@@ -19,6 +20,7 @@ class ActionSet;
 class HomeLogic;
 class IndexedValueTable;
 class JsonSettings;
+class MovieClip;
 
 // One reward entry shown in a layout, scaled into a slot of the screen.
 class RewardViewRecord {
@@ -53,6 +55,34 @@ struct LevelBadgeView {
 // Shows level on the badge. Kind 6 reads the frame and number columns of its tier (level - 2 on track
 // (6, 0), the last tier above the track's end); the other kinds show frame min(level, frames) - 1.
 void showLevelBadge(const IndexedValueTable& table, int32_t kind, LevelBadgeView& badge, int32_t level);
+
+namespace level_badge {
+// The badge clip's parts: the level text, and the sub-badge child with its own text.
+inline constexpr const char kLevelText[] = "level_text";
+inline constexpr const char kSubBadge[] = "sub_badge";
+inline constexpr const char kSubText[] = "sub_text";
+} // namespace level_badge
+
+// Shows level on a badge clip: the clip stops on the badge's frame (of its own frames), its level text
+// shows the level, and its sub-badge (when it has one) shows or hides with the badge's. Missing parts are
+// skipped; nothing without a clip.
+void showLevelOnClip(const IndexedValueTable& table, int32_t kind, MovieClip* clip, int32_t level);
+
+// A step of an action sequence that shows a level on a badge clip (showLevelOnClip) and is finished. The
+// table and the clip are the caller's and outlive the action.
+class LevelBadgeAction final : public UiAction {
+public:
+    LevelBadgeAction(const IndexedValueTable* table, int32_t kind, MovieClip* clip, int32_t level)
+        : table_(table), kind_(kind), clip_(clip), level_(level) {}
+    ~LevelBadgeAction() override;
+    bool step(float dt) override;
+
+private:
+    const IndexedValueTable* table_;
+    int32_t kind_;
+    MovieClip* clip_;
+    int32_t level_;
+};
 
 // The level-and-progress text of track (5, 0) on a player card: empty without the card's player values
 // (the record's sorted values); else the base text with "Lv. <level> (<progress>/<span>)" in its place,

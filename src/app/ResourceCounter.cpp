@@ -24,7 +24,7 @@ int32_t showResourceGain(int32_t amount, bool flag, const int32_t* knownCount) {
     const QuadRect centre{width * 0.5f - 1.0f, height * 0.5f - 1.0f, width * 0.5f + 1.0f, height * 0.5f + 1.0f};
     // Kind 28 does not look for its counter by itself: both are given the home screen's counter.
     const int kind = flag ? kResourceGainKind : kResourceGainOtherKind;
-    const FlyingItem* item = popups->addFlyingItemAt(centre, kind, amount, FlyingItem::findCounter(kResourceGainKind));
+    const FlyingItem* item = popups->addFlyingItemAt(centre, kind, amount, false, FlyingItem::findCounter(kResourceGainKind));
     return item != nullptr ? amount : 0;
 }
 

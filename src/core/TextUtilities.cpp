@@ -5,11 +5,13 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "core/StringBuilder.h"
 #include "core/TextUtilityTexts.h"
+#include "core/Utf8.h"
 
 namespace ql {
 
@@ -240,23 +242,75 @@ String bracedCharList(const Array<int32_t>& codePoints) {
     return builder.toString();
 }
 
+namespace {
+
+BlockedSequenceFilter& filterState() {
+    static BlockedSequenceFilter filter;
+    return filter;
+}
+
+} // namespace
+
+void setBlockedSequenceFilter(const BlockedSequenceFilter& filter) { filterState() = filter; }
+
+const BlockedSequenceFilter& blockedSequenceFilter() { return filterState(); }
+
 String stripBlockedCodePointSequence(const String& text) {
-    // U+202A..U+202E in UTF-8: E2 80 AA .. E2 80 AE.
-    static constexpr char kBlocked[] = "\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD\xE2\x80\xAE";
-    const std::string_view blocked(kBlocked, sizeof(kBlocked) - 1);
-    const std::string_view in(text.c_str(), static_cast<size_t>(text.length()));
-    if (in.find(blocked) == std::string_view::npos) {
+    const BlockedSequenceFilter& filter = filterState();
+    if (!filter.enabled || text.length() == 0) {
+        return text;
+    }
+    // Most texts do not hold the sequence's first character at all.
+    char first[8] = {};
+    const int firstLength = encodeScalarUtf8(filter.sequence[0], first);
+    if (firstLength <= 0 || text.view().find(std::string_view(first, static_cast<size_t>(firstLength))) == std::string_view::npos) {
+        return text;
+    }
+    // The characters with the byte each starts at (one past the last: the end).
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.c_str());
+    const int byteLength = text.length();
+    std::vector<int32_t> codePoints;
+    std::vector<int> starts;
+    for (int position = 0; position < byteLength;) {
+        starts.push_back(position);
+        codePoints.push_back(utf8::decodeNext(bytes, byteLength, position));
+    }
+    starts.push_back(byteLength);
+    const size_t n = codePoints.size();
+    constexpr size_t kLength = 5;
+    // Kept characters go to the output; a match is skipped whole and the scan goes on where it ended, so the
+    // characters before and after a cut are compared again as one text.
+    std::vector<size_t> kept;
+    kept.reserve(n);
+    bool cut = false;
+    for (size_t i = 0; i < n; ++i) {
+        kept.push_back(i);
+        if (kept.size() < kLength) {
+            continue;
+        }
+        const size_t from = kept.size() - kLength;
+        bool match = true;
+        for (size_t k = 0; k < kLength && match; ++k) {
+            match = static_cast<uint32_t>(codePoints[kept[from + k]]) == filter.sequence[k];
+        }
+        if (match) {
+            kept.resize(from);
+            cut = true;
+        }
+    }
+    if (!cut) {
         return text;
     }
     std::string out;
-    out.reserve(in.size());
-    size_t at = 0;
-    for (size_t hit = in.find(blocked); hit != std::string_view::npos; hit = in.find(blocked, at)) {
-        out.append(in.substr(at, hit - at));
-        at = hit + blocked.size();
+    out.reserve(static_cast<size_t>(byteLength));
+    for (size_t i : kept) {
+        out.append(reinterpret_cast<const char*>(bytes) + starts[i], static_cast<size_t>(starts[i + 1] - starts[i]));
     }
-    out.append(in.substr(at));
-    return String(out.c_str(), static_cast<int>(out.size()));
+    if (out.empty()) {
+        return filter.replacement;
+    }
+    return String(out.data(), static_cast<int>(out.size()));
 }
+
 
 } // namespace ql

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include <cstdint>
 
 #include "core/Array.h"
@@ -27,8 +29,19 @@ String removeTextMarkupBody(const String& text, bool keepSpacing);
 // occurrence of a tag's exact text being removed. A text without '<' comes back unchanged.
 String stripTagMarkup(const String& text);
 
-// The text without the five bidirectional embedding and override controls (U+202A to U+202E) written one
-// after the other: a name may not turn the texts it is shown in around.
+// Texts that players wrote (names, chat lines, notices) lose a five-character sequence known to break text
+// layout on some devices wherever it stands, while the filter is on (the application's settings may turn it
+// off). A sequence that a cut brings together is cut too; a text left empty becomes the replacement; a
+// copy when the filter is off or the text is empty. Bytes that are not UTF-8 are kept as they are.
+struct BlockedSequenceFilter {
+    bool enabled = true;
+    // The blocked characters; the scan compares five in a row.
+    std::array<uint32_t, 5> sequence{0x0C1C, 0x0C4D, 0x0C1E, 0x200C, 0x0C3E};
+    // What an emptied text becomes.
+    String replacement = String("?");
+};
+void setBlockedSequenceFilter(const BlockedSequenceFilter& filter);
+const BlockedSequenceFilter& blockedSequenceFilter();
 String stripBlockedCodePointSequence(const String& text);
 
 // The localized range text with its two placeholders replaced by formatNumber (first, grouped) and

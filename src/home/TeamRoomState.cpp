@@ -779,9 +779,8 @@ void destroyTeamRoom() { teamRoomSlot().reset(); }
 bool hasTeamRoom() { return teamRoomSlot() != nullptr; }
 
 String memberDisplayName(const TeamRoomMember& member) {
-    const String name = stripBlockedCodePointSequence(member.name);
-    if (!name.isEmpty()) {
-        return name;
+    if (!member.name.isEmpty()) {
+        return stripBlockedCodePointSequence(member.name); // a name of the sequence alone shows the filter's mark
     }
     return member.seat >= 0 && member.seat <= 2 ? String::format("Player %d", member.seat + 1) : String("Player");
 }

@@ -1,4 +1,5 @@
 #include "ui/ChatBubble.h"
+#include "core/TextUtilities.h"
 
 #include <algorithm>
 
@@ -85,10 +86,12 @@ bool ChatBubble::isPictographOnly(const String& text) {
     return true;
 }
 
-void ChatBubble::layoutText(const String& text) {
+void ChatBubble::layoutText(const String& written) {
     if (message_ == nullptr) {
         return;
     }
+    const String text = stripBlockedCodePointSequence(written); // a player's text
+
     const float w0 = message_->getBoxWidth();
     const float h0 = message_->getBoxHeight();
     const bool hasBreak = text.view().find(kLineBreakToken) != std::string_view::npos;

@@ -25,15 +25,6 @@ FlyingItem::SoundPlayer& soundPlayer() {
     return player;
 }
 
-void play(const std::vector<const GameData*>& sounds) {
-    if (!soundPlayer()) {
-        return;
-    }
-    for (const GameData* row : sounds) {
-        soundPlayer()(row);
-    }
-}
-
 // The sound rows of a fixed name (none when the name is null or the sound table lacks it).
 std::vector<const GameData*> soundRows(const char* name) {
     std::vector<const GameData*> rows;
@@ -81,8 +72,82 @@ void FlyingItem::setCounterFinder(CounterFinder finder) { counterFinder() = std:
 DisplayObject* FlyingItem::findCounter(int kind) { return counterFinder() ? counterFinder()(kind) : nullptr; }
 void FlyingItem::setSoundPlayer(SoundPlayer player) { soundPlayer() = std::move(player); }
 
+FlyingPiece::FlyingPiece(std::unique_ptr<DisplayObject> clip, const Motion& motion, const GameData* arrivalSound)
+    : arrivalSound_(arrivalSound), clip_(std::move(clip)), motion_(motion),
+      lifetime_(motion.flightDuration + motion.linger) {
+    if (clip_ != nullptr) {
+        addChild(clip_.get());
+    }
+    setAlpha(0.0f);
+}
+
+FlyingPiece::~FlyingPiece() { removeAllChildren(); }
+
+namespace {
+
+float smoothstep(float u) {
+    const float c = std::clamp(u, 0.0f, 1.0f);
+    return c * c * (3.0f - 2.0f * c);
+}
+
+// u / d for a phase of length d: a phase of no length is over at once.
+float phase(float t, float d) { return d > 0.0f ? t / d : 1.0f; }
+
+bool finite(float v) { return std::isfinite(v); }
+
+} // namespace
+
+bool FlyingPiece::update(float dt) {
+    if (!finite(dt) || dt < 0.0f) {
+        dt = 0.0f;
+    }
+    const float before = elapsed_;
+    elapsed_ += dt;
+    const float t = elapsed_;
+    const float a = 1.0f - std::pow(1.0f - smoothstep(phase(t, motion_.burstDuration)), 3.0f);
+    const float qx = motion_.startX + a * (motion_.burstX - motion_.startX);
+    const float qy = motion_.startY + a * (motion_.burstY - motion_.startY);
+    const float b = smoothstep(phase(t, motion_.flightDuration));
+    const float b2 = b * b;
+    const float b3 = b2 * b;
+    const float px = motion_.burstX + b3 * (motion_.targetX - motion_.burstX);
+    const float py = motion_.burstY + b3 * (motion_.targetY - motion_.burstY);
+    setPosition(qx + b2 * (px - qx), qy + b2 * (py - qy));
+
+    // The clip loops at 80 frames a second (a clip without frames still gets the number).
+    const double frameTime = static_cast<double>(t) * kFramesPerSecond;
+    int frame = frameTime < 2.0e9 ? static_cast<int>(frameTime) : 2000000000;
+    if (clip_ != nullptr && clip_->isMovieClip()) {
+        auto* movie = static_cast<MovieClip*>(clip_.get());
+        if (movie->getFrameCount() > 0) {
+            frame %= movie->getFrameCount();
+        }
+        movie->gotoAndStop(frame);
+    }
+    shownFrame_ = frame;
+
+    setScale(motion_.baseScale);
+    const float e = lifetime_ - kFadeTime;
+    if (t < kFadeTime) {
+        setAlpha(t / kFadeTime);
+    } else if (t > e) {
+        const float v = std::min((t - e) / kFadeTime, 1.0f);
+        setAlpha(1.0f - v * v * v);
+        setScale(motion_.baseScale * (1.0f - v * v * (1.0f - motion_.endScale)));
+    } else {
+        setAlpha(1.0f);
+    }
+    if (arrivalSound_ != nullptr && before < lifetime_ && t >= lifetime_ && soundPlayer()) {
+        soundPlayer()(arrivalSound_);
+    }
+    return t < lifetime_;
+}
+
 FlyingItem::FlyingItem(DisplayObject* source, int kind, int amount, Sprite* parent, DisplayObject* target,
                        const GameData* dataRow) {
+    if (source == nullptr) {
+        reportError("a flying item without a source starts from an empty box", true);
+    }
     configure(source != nullptr ? source->getStageBounds() : QuadRect{0, 0, 0, 0}, kind, amount, parent, target,
               dataRow);
 }
@@ -94,13 +159,32 @@ FlyingItem::FlyingItem(const QuadRect& startStageRect, int kind, int amount, Spr
 
 FlyingItem::~FlyingItem() {
     removeAllChildren();
+    counter_.reset();
+    for (size_t i = pieces_.size(); i-- > 0;) {
+        pieces_[i].reset();
+    }
+    pieces_.clear();
 }
 
 void FlyingItem::setAmount(int amount) {
     amount_ = std::max(amount, 0);
+    carried_ = amount_;
     if (counter_ != nullptr) {
         counter_->setText(String::format("+%d", amount_));
         counter_->fitText();
+    }
+    splitAmount();
+}
+
+void FlyingItem::splitAmount() {
+    pieceCount_ = piecesFor(amount_, amountPerPieceRule_, minPieces_, maxPieces_);
+    amountPerPiece_ = pieceCount_ > 0 ? amount_ / pieceCount_ : 0;
+    if (fixedPieceDelay_ >= 0.0f) {
+        spawnDuration_ = fixedPieceDelay_;
+    } else {
+        const float perMinimum = minPieces_ > 0 ? static_cast<float>(pieceCount_) / static_cast<float>(minPieces_)
+                                                : static_cast<float>(pieceCount_);
+        spawnDuration_ = std::clamp(perMinimum * 0.5f, 0.5f, 0.8f);
     }
 }
 
@@ -116,20 +200,71 @@ int FlyingItem::piecesFor(int amount, int amountPerPiece, int minPieces, int max
     return std::max(pieces, 1);
 }
 
-float FlyingItem::getPieceDelay() const {
-    if (fixedPieceDelay_ >= 0.0f) {
-        return fixedPieceDelay_;
-    }
-    // Many pieces leave faster, so that a large amount does not take long to arrive.
-    return pieceCount_ > 0 ? std::min(pieceDelay_, 1.2f / static_cast<float>(pieceCount_)) : pieceDelay_;
+float FlyingItem::getPieceDelay() const { return spawnDuration_; }
+
+FlyingItem::Burst FlyingItem::getBurst() const {
+    Burst burst;
+    burst.spawnDuration = spawnDuration_;
+    burst.burstDuration = motionB_[0];
+    burst.flightDuration = motionB_[1];
+    burst.linger = motionC_;
+    burst.baseScale = motionA_[0];
+    burst.endScale = motionA_[1];
+    burst.burstRadius = startRadius_;
+    burst.minRadius = window_[0];
+    burst.maxRadius = window_[1];
+    burst.spawning = flagA_;
+    burst.accelerate = flagB_;
+    burst.directed = useOffset_;
+    burst.baseAngle = offset_[0];
+    burst.spread = offset_[1];
+    burst.alternate = flagC_;
+    return burst;
+}
+
+void FlyingItem::setBurst(const Burst& burst) {
+    spawnDuration_ = burst.spawnDuration;
+    motionB_[0] = burst.burstDuration;
+    motionB_[1] = burst.flightDuration;
+    motionC_ = burst.linger;
+    motionA_[0] = burst.baseScale;
+    motionA_[1] = burst.endScale;
+    startRadius_ = burst.burstRadius;
+    window_[0] = burst.minRadius;
+    window_[1] = burst.maxRadius;
+    flagA_ = burst.spawning;
+    flagB_ = burst.accelerate;
+    useOffset_ = burst.directed;
+    offset_[0] = burst.baseAngle;
+    offset_[1] = burst.spread;
+    flagC_ = burst.alternate;
 }
 
 bool FlyingItem::configure(const QuadRect& startStageRect, int kind, int amount, Sprite* parent,
                            DisplayObject* target, const GameData* dataRow) {
+    // The reset values, then the kind's row.
     dataRow_ = dataRow;
     mode_ = 0;
-    amountPerPiece_ = 100;
+    amountPerPieceRule_ = 100;
+    minPieces_ = 1;
+    maxPieces_ = 0;
+    pieceDelay_ = 0.3f;
+    fixedPieceDelay_ = -1.0f;
     motionA_[0] = 1.0f;
+    motionA_[1] = 1.0f;
+    motionB_[0] = 0.3f;
+    motionB_[1] = 1.0f;
+    motionC_ = 0.1f;
+    flagA_ = true;
+    flagB_ = flagC_ = useOffset_ = false;
+    offset_[0] = offset_[1] = 0.0f;
+    category_ = 0;
+    state_ = kWaiting;
+    stopState_ = kNoStop;
+    delay_ = 0.0f;
+    spawnTime_ = 0.0f;
+    spawned_ = 0;
+    pieceLimit_ = 100;
     window_[0] = 0.25f;
     window_[1] = 0.75f;
     showCounter_ = true;
@@ -145,14 +280,14 @@ bool FlyingItem::configure(const QuadRect& startStageRect, int kind, int amount,
         motionB_[1] = 1.0f;
         motionC_ = 0.1f;
         minPieces_ = 5;
-        amountPerPiece_ = 1;
+        amountPerPieceRule_ = 1;
     };
     auto standard2 = [&](int n) {
         motionA_[0] = motionA_[1] = 0.7f;
         motionB_[0] = 0.4f;
         motionB_[1] = 1.5f;
         minPieces_ = n;
-        amountPerPiece_ = n;
+        amountPerPieceRule_ = n;
     };
     auto timing = [&](float a0, float c, int maxPieces, int perPiece) {
         pieceDelay_ = 0.3f;
@@ -163,7 +298,7 @@ bool FlyingItem::configure(const QuadRect& startStageRect, int kind, int amount,
         motionC_ = c;
         minPieces_ = 5;
         maxPieces_ = maxPieces;
-        amountPerPiece_ = perPiece;
+        amountPerPieceRule_ = perPiece;
     };
     SoundPair sounds{nullptr, nullptr};
     int exportKind = kind; // kinds that share a piece clip name the first of them
@@ -199,7 +334,7 @@ bool FlyingItem::configure(const QuadRect& startStageRect, int kind, int amount,
         motionA_[0] = motionA_[1] = 0.6f;
         motionB_[0] = 0.4f;
         motionB_[1] = 1.5f;
-        amountPerPiece_ = 40;
+        amountPerPieceRule_ = 40;
         minPieces_ = 4;
         sounds = kCoinSounds;
         break;
@@ -249,7 +384,7 @@ bool FlyingItem::configure(const QuadRect& startStageRect, int kind, int amount,
         motionB_[0] = 0.4f;
         motionB_[1] = 1.5f;
         minPieces_ = 1;
-        amountPerPiece_ = 1;
+        amountPerPieceRule_ = 1;
         showCounter_ = kind == 20;
         exportKind = 20;
         sounds = kind == 20 ? kCardSounds : SoundPair{nullptr, nullptr};
@@ -334,124 +469,195 @@ bool FlyingItem::configure(const QuadRect& startStageRect, int kind, int amount,
             placed_ = true;
         }
     }
-    // The count over the start, shown by the kinds that show it.
-    if (counter_ == nullptr) {
+    const float halfWidth = (startRect_.right - startRect_.left) / 2.0f;
+    const float halfHeight = (startRect_.bottom - startRect_.top) / 2.0f;
+    startRadius_ = std::sqrt(halfWidth * halfWidth + halfHeight * halfHeight);
+    // The count over the start (the source clip), made for the kinds that show it.
+    if (showCounter_ && counter_ == nullptr) {
         counter_ = std::make_unique<TextField>();
         if (Font* font = FontManager::firstFont()) {
             counter_->setFont(font);
         }
         counter_->setAlignFlags(0x12); // centred across, and vertically
         addChild(counter_.get());
+    } else if (!showCounter_ && counter_ != nullptr) {
+        counter_->removeFromParent();
+        counter_.reset();
     }
-    counter_->setBox(startRect_);
-    counter_->setVisible(showCounter_);
+    if (counter_ != nullptr) {
+        counter_->setBox(startRect_);
+        counter_->setVisible(true);
+    }
     setAmount(amount);
-    const float halfWidth = (startRect_.right - startRect_.left) / 2.0f;
-    const float halfHeight = (startRect_.bottom - startRect_.top) / 2.0f;
-    startRadius_ = std::sqrt(halfWidth * halfWidth + halfHeight * halfHeight);
 
     // The pieces' clip file when it is loaded (quietly: without it pieces are squares).
     clipFile_.reset();
     if (!clipExport_.isEmpty()) {
         clipFile_ = loadedClipFileHandle(clipFileName_);
     }
-    pieceCount_ = piecesFor(amount_, amountPerPiece_, minPieces_, maxPieces_);
-    pieces_.clear();
-    pieces_.resize(static_cast<size_t>(pieceCount_));
-    for (int i = 0; i < pieceCount_; ++i) {
-        pieces_[static_cast<size_t>(i)].carries =
-            amount_ / pieceCount_ + (i < amount_ % pieceCount_ ? 1 : 0);
+    for (size_t i = pieces_.size(); i-- > 0;) {
+        pieces_[i]->removeFromParent();
     }
-    launched_ = flying_ = arrived_ = 0;
-    clock_ = nextLaunch_ = 0.0f;
-    started_ = false;
+    pieces_.clear();
     return placed_;
 }
 
-void FlyingItem::moveBy(float dx, float dy) {
-    startRect_ = {startRect_.left + dx, startRect_.top + dy, startRect_.right + dx, startRect_.bottom + dy};
+void FlyingItem::setDelay(float seconds) {
+    delay_ = finite(seconds) ? seconds : 0.0f;
+    setSourceVisible(delay_ < 0.001f);
 }
 
-void FlyingItem::launchPiece() {
-    Piece& piece = pieces_[static_cast<size_t>(launched_)];
-    if (clipFile_ != nullptr && !clipExport_.isEmpty()) {
-        piece.shown = clipFile_->instantiateExport(clipExport_);
+void FlyingItem::setSourceVisible(bool visible) {
+    if (counter_ != nullptr) {
+        counter_->setVisible(visible);
     }
-    if (piece.shown == nullptr) {
+}
+
+void FlyingItem::moveBy(float dx, float dy) {
+    if (!finite(dx) || !finite(dy)) {
+        return;
+    }
+    startRect_ = {startRect_.left + dx, startRect_.top + dy, startRect_.right + dx, startRect_.bottom + dy};
+    if (counter_ != nullptr) {
+        counter_->setBox(startRect_);
+    }
+}
+
+std::unique_ptr<DisplayObject> FlyingItem::makePieceClip() const {
+    std::unique_ptr<DisplayObject> clip;
+    if (clipFile_ != nullptr && !clipExport_.isEmpty()) {
+        clip = clipFile_->instantiateExport(clipExport_);
+    }
+    if (clip == nullptr) {
         auto square = std::make_unique<Shape>();
         ShapeItem item;
         const float half = flying_item::kPieceSize / 2.0f;
         item.rect = {-half, -half, half, half};
         item.rgba = kFallbackColours[static_cast<size_t>(std::max(kind_, 0)) % kFallbackColours.size()];
         square->setItems({item});
-        piece.shown = std::move(square);
+        clip = std::move(square);
     }
-    piece.flying = true;
-    piece.age = 0.0f;
-    addChild(piece.shown.get());
-    movePiece(piece);
-    ++launched_;
-    ++flying_;
-    play(launched_ == 1 ? launchSounds_ : pieceSounds_);
+    return clip;
 }
 
-void FlyingItem::movePiece(Piece& piece) {
-    // A quadratic arc from a point round the start box to the target's centre, lifted by motionB's second
-    // value; the piece grows from motionA's first value to full size on the way.
-    const float flight = 0.4f + 0.4f * motionA_[1];
-    const float t = std::clamp(piece.age / flight, 0.0f, 1.0f);
-    const int index = static_cast<int>(&piece - pieces_.data());
-    const float angle = 2.399963f * static_cast<float>(index); // spread round the start (golden angle)
-    const float spread = startRadius_ * 0.5f;
-    float sx = (startRect_.left + startRect_.right) / 2.0f + std::cos(angle) * spread;
-    float sy = (startRect_.top + startRect_.bottom) / 2.0f + std::sin(angle) * spread;
-    if (useOffset_) {
-        sx += offset_[0] * startRadius_;
-        sy += offset_[1] * startRadius_;
+void FlyingItem::spawnPiece() {
+    if (pieces_.size() >= static_cast<size_t>(kMaxPieces)) {
+        debugLog("a flying item holds as many pieces as it may: no more spawn");
+        return;
     }
-    const float tx = (targetRect_.left + targetRect_.right) / 2.0f;
-    const float ty = (targetRect_.top + targetRect_.bottom) / 2.0f;
-    const float cx = (sx + tx) / 2.0f;
-    const float cy = std::min(sy, ty) - 60.0f * motionB_[1];
-    const float u = 1.0f - t;
-    piece.shown->setPosition(u * u * sx + 2.0f * u * t * cx + t * t * tx, u * u * sy + 2.0f * u * t * cy + t * t * ty);
-    piece.shown->setScale(motionA_[0] + (1.0f - motionA_[0]) * t);
+    constexpr float kPi = 3.14159265358979f;
+    const float r1 = static_cast<float>(std::rand() % 10000) / 10000.0f * kPi;
+    float angle = 0.0f;
+    if (useOffset_) {
+        angle = offset_[1] * r1 + offset_[0] * kPi;
+        if (flagC_ && pieces_.size() % 2 == 0) {
+            angle += kPi;
+        }
+    } else {
+        angle = 2.0f * r1;
+    }
+    const float r2 = static_cast<float>(std::rand() % 10000) / 10000.0f;
+    const float radius = startRadius_ * (window_[0] + r2 * (window_[1] - window_[0]));
+    FlyingPiece::Motion motion;
+    motion.startX = (startRect_.left + startRect_.right) / 2.0f;
+    motion.startY = (startRect_.top + startRect_.bottom) / 2.0f;
+    motion.burstX = motion.startX + radius * std::cos(angle);
+    motion.burstY = motion.startY + radius * std::sin(angle);
+    motion.targetX = (targetRect_.left + targetRect_.right) / 2.0f;
+    motion.targetY = (targetRect_.top + targetRect_.bottom) / 2.0f;
+    motion.burstDuration = motionB_[0];
+    motion.flightDuration = motionB_[1];
+    motion.linger = motionC_;
+    motion.endScale = motionA_[1];
+    motion.baseScale = motionA_[0];
+    const GameData* arrival =
+        pieceSounds_.empty() ? nullptr : pieceSounds_[static_cast<size_t>(spawned_) % pieceSounds_.size()];
+    if (!launchSounds_.empty() && soundPlayer()) {
+        soundPlayer()(launchSounds_[static_cast<size_t>(spawned_) % launchSounds_.size()]);
+    }
+    pieces_.push_back(std::make_unique<FlyingPiece>(makePieceClip(), motion, arrival));
+    FlyingPiece* piece = pieces_.back().get();
+    addChildAt(piece, 0); // newer pieces lie below older ones
+    piece->update(0.0f);
 }
 
 bool FlyingItem::update(float dt) {
-    if (dt < 0.0f) {
+    const int entered = state_;
+    if (state_ == stopState_) {
+        return true;
+    }
+    if (!finite(dt) || dt < 0.0f) {
         dt = 0.0f;
     }
-    if (delay_ > 0.0f) {
+    bool bursting = false;
+    for (size_t i = pieces_.size(); i-- > 0;) {
+        FlyingPiece& piece = *pieces_[i];
+        if (!piece.update(dt)) {
+            piece.removeFromParent();
+            pieces_.erase(pieces_.begin() + static_cast<std::ptrdiff_t>(i));
+            amount_ = std::max(amount_ - amountPerPiece_, 0);
+        } else if (piece.elapsed() < piece.burstDuration()) {
+            bursting = true;
+        }
+    }
+    switch (state_) {
+    case kWaiting:
         delay_ -= dt;
         if (delay_ > 0.0f) {
-            return false;
+            setSourceVisible(false);
+        } else {
+            setSourceVisible(true);
+            if (counter_ != nullptr) {
+                counter_->setAlpha(1.0f);
+            }
+            state_ = kShown;
         }
-        dt = -delay_;
-        delay_ = 0.0f;
-    }
-    started_ = true;
-    clock_ += dt;
-    while (launched_ < pieceCount_ && clock_ >= nextLaunch_) {
-        launchPiece();
-        nextLaunch_ += getPieceDelay();
-    }
-    const float flight = 0.4f + 0.4f * motionA_[1];
-    for (Piece& piece : pieces_) {
-        if (!piece.flying) {
-            continue;
+        break;
+    case kShown:
+        state_ = kSpawning;
+        break;
+    case kSpawning: {
+        if (!finite(spawnDuration_)) {
+            spawnDuration_ = 0.0f;
         }
-        piece.age += dt;
-        movePiece(piece);
-        if (piece.age >= flight) {
-            piece.flying = false;
-            piece.shown->removeFromParent();
-            piece.shown.reset();
-            --flying_;
-            arrived_ += piece.carries;
+        spawnTime_ = std::clamp(spawnTime_ + dt, 0.0f, std::max(spawnDuration_, 0.0f));
+        if (flagA_) {
+            int wanted = pieceCount_;
+            if (spawnDuration_ > 0.0f) {
+                double f = static_cast<double>(spawnTime_) / static_cast<double>(spawnDuration_);
+                if (flagB_) {
+                    f = f * f * f;
+                }
+                wanted = static_cast<int>(std::clamp(f, 0.0, 1.0) * static_cast<double>(pieceCount_));
+            }
+            wanted = std::min(wanted, pieceCount_);
+            while (spawned_ < wanted) {
+                if (pieces_.size() >= static_cast<size_t>(kMaxPieces)) {
+                    spawnPiece(); // refused and logged once; the rest of this frame's spawns count as refused too
+                    spawned_ = wanted;
+                    break;
+                }
+                spawnPiece();
+                ++spawned_;
+            }
+        } else {
+            spawnDuration_ = 3.0f; // nothing to spawn: the item waits
         }
+        if (spawnTime_ >= spawnDuration_ && !bursting) {
+            state_ = kLanding;
+        }
+        break;
     }
-    return isFinished();
+    case kLanding:
+        if (pieces_.empty()) {
+            amount_ = 0;
+            state_ = kFinished;
+        }
+        break;
+    default:
+        break;
+    }
+    return state_ != kFinished && entered != kFinished;
 }
 
 } // namespace ql

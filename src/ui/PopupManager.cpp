@@ -641,8 +641,9 @@ void PopupManager::update(float dt) {
             connectionIndicator_->setVisible(false);
         }
     }
+    // The last first; a hidden item waits; one that finished goes.
     for (size_t i = flyingItems_.size(); i-- > 0;) {
-        if (flyingItems_[i]->update(dt)) {
+        if (i < flyingItems_.size() && flyingItems_[i]->isVisible() && !flyingItems_[i]->update(dt)) {
             flyingItems_[i]->removeFromParent();
             flyingItems_.erase(flyingItems_.begin() + static_cast<std::ptrdiff_t>(i));
         }
@@ -757,41 +758,48 @@ FlyingItem* PopupManager::addFlyingItem(DisplayObject* source, int kind, int amo
         return nullptr;
     }
     item->moveBy(dx, dy);
-    item->setStartDelay(delay);
+    item->setDelay(delay);
     item->setVisible(!hidden);
     flyingItems_.push_back(std::move(item));
     return flyingItems_.back().get();
 }
 
-FlyingItem* PopupManager::addFlyingItemAt(const QuadRect& startStageRect, int kind, int amount, DisplayObject* target) {
-    auto item = std::make_unique<FlyingItem>(startStageRect, kind, amount, &layer(kLayerCount - 1), target);
+FlyingItem* PopupManager::addFlyingItemAt(const QuadRect& startStageRect, int kind, int amount, bool hidden,
+                                          DisplayObject* target, const GameData* dataRow, float dx, float dy,
+                                          float delay) {
+    auto item = std::make_unique<FlyingItem>(startStageRect, kind, amount, &layer(kLayerCount - 1), target, dataRow);
     if (!item->isPlaced()) {
         item->removeFromParent();
         return nullptr;
     }
+    item->moveBy(dx, dy);
+    item->setDelay(delay);
+    item->setVisible(!hidden);
     flyingItems_.push_back(std::move(item));
     return flyingItems_.back().get();
 }
 
-int PopupManager::getFlyingCount(int kind) const {
-    int count = 0;
-    for (const std::unique_ptr<FlyingItem>& item : flyingItems_) {
-        if (item->getKind() == kind) {
-            count += item->pendingCount();
+int PopupManager::getFlyingAmount(int category) const {
+    int amount = 0;
+    for (size_t i = flyingItems_.size(); i-- > 0;) {
+        const FlyingItem& item = *flyingItems_[i];
+        if (!item.isFinished() && (category == kAnyFlyingCategory || item.getCategory() == category)) {
+            amount += item.pendingCount();
         }
     }
-    return count;
+    return amount;
 }
 
-int PopupManager::getFlyingAmount(int kind) const {
-    constexpr int kEveryKind = 7;
-    int count = 0;
+int PopupManager::getFlyingAmountOfKind(int kind, int category) const {
+    int amount = 0;
     for (size_t i = flyingItems_.size(); i-- > 0;) {
-        if (kind == kEveryKind || flyingItems_[i]->getKind() == kind) {
-            count += flyingItems_[i]->pendingCount();
+        const FlyingItem& item = *flyingItems_[i];
+        if (item.getKind() == kind && !item.isFinished() &&
+            (category == kAnyFlyingCategory || item.getCategory() == category)) {
+            amount += item.pendingCount();
         }
     }
-    return count;
+    return amount;
 }
 
 void PopupManager::updateFloatingTexts(float dt) {

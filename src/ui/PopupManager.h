@@ -187,14 +187,19 @@ public:
     // placed (reported there).
     FlyingItem* addFlyingItem(DisplayObject* source, int kind, int amount, bool hidden = false,
                               DisplayObject* target = nullptr, float dx = 0.0f, float dy = 0.0f, float delay = 0.0f);
-    // The same from a rectangle in stage coordinates to `target` (null: the kind's counter); null when it
-    // cannot be placed.
-    FlyingItem* addFlyingItemAt(const QuadRect& startStageRect, int kind, int amount, DisplayObject* target = nullptr);
+    // The same from a rectangle in stage coordinates to `target` (null: the kind's counter), carrying
+    // `dataRow`; null when it cannot be placed.
+    FlyingItem* addFlyingItemAt(const QuadRect& startStageRect, int kind, int amount, bool hidden = false,
+                                DisplayObject* target = nullptr, const GameData* dataRow = nullptr, float dx = 0.0f,
+                                float dy = 0.0f, float delay = 0.0f);
     int flyingItemCount() const { return static_cast<int>(flyingItems_.size()); }
-    // The amount of a kind still on its way to its counter (a counter shows its value less this).
-    int getFlyingCount(int kind) const;
-    // The same, where kind 7 counts every kind.
-    int getFlyingAmount(int kind) const;
+    // Every flying amount category at once.
+    static constexpr int kAnyFlyingCategory = 7;
+    // The amount still on its way to a counter (a counter shows its value less this): of the unfinished
+    // items of the category (kAnyFlyingCategory: every item), and of those of one kind.
+    int getFlyingAmount(int category) const;
+    int getFlyingAmountOfKind(int kind, int category) const;
+    int getFlyingCount(int kind) const { return getFlyingAmountOfKind(kind, kAnyFlyingCategory); }
     FlyingItem* flyingItemAt(int index) const { return flyingItems_[static_cast<size_t>(index)].get(); }
 
     // `count` items of the kind fly from the stage point (x, y) to the kind's counter on the home screen,
@@ -205,6 +210,8 @@ public:
     int addFlyingItemToHome(int kind, int count, float x, float y, float spacing = 0.05f);
     // Drops the flying items of the kind (every kind for -1) at once; the number dropped.
     int removeFlyingItems(int kind);
+    // Drops every flying item, the last first.
+    void removeAllFlyingItems() { removeFlyingItems(-1); }
     // The items flying to the home screen's counters: kinds 4, 2 and 3, in that order; the number dropped.
     int removeHomeFlyingItems();
 

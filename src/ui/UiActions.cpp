@@ -2,6 +2,7 @@
 
 #include "ui/ClipSoundCues.h"
 #include "ui/DisplayObject.h"
+#include "ui/FlyingItem.h"
 #include "ui/MovieClip.h"
 #include "ui/PagedPopup.h"
 #include "ui/TextField.h"
@@ -411,6 +412,27 @@ void DeferredAction::finish() {
 }
 
 MarkerAction::~MarkerAction() = default;
+
+FlyItemAction::~FlyItemAction() = default;
+
+bool FlyItemAction::step(float dt) {
+    if (done_) {
+        return true;
+    }
+    if (item_ == nullptr) {
+        done_ = true;
+        return true;
+    }
+    if (!started_) {
+        started_ = true;
+        item_->setStopState(targetState_);
+    }
+    item_->update(dt);
+    if (!wait_ || item_->getState() == targetState_) {
+        done_ = true;
+    }
+    return done_;
+}
 
 // ---- paged popup header
 

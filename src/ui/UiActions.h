@@ -16,6 +16,7 @@
 namespace ql {
 
 class DisplayObject;
+class FlyingItem;
 class GameData;
 class MovieClip;
 class TabPage;
@@ -321,6 +322,29 @@ private:
     TabPage* page_;
     TextField* title_;
     TextField* subtitle_;
+};
+
+// Runs a flying item the caller keeps (and keeps alive while the action lives) until it reaches a state:
+// on its first step the item's stop state becomes that state, so the popup manager leaves the item alone
+// there; the action steps the item itself. Without `wait` it is finished after its first step. `finish`
+// ends it without touching the item.
+class FlyItemAction final : public UiAction {
+public:
+    explicit FlyItemAction(FlyingItem* item, int targetState = 5, bool wait = true)
+        : item_(item), targetState_(targetState), wait_(wait) {}
+    ~FlyItemAction() override;
+    bool step(float dt) override;
+    void finish() override {
+        done_ = true;
+        started_ = true;
+    }
+
+private:
+    FlyingItem* item_;
+    int targetState_;
+    bool wait_;
+    bool started_ = false;
+    bool done_ = false;
 };
 
 } // namespace ql

@@ -214,6 +214,7 @@ TEST_F(HomeModelViewsTest, ABarMovesAtItsPaceTowardTheNextTier) {
         }
         EXPECT_TRUE(bar->isDone());
         EXPECT_EQ(bar->shownValue(), c.to);
+        EXPECT_EQ(text(bar->valueText()), std::to_string(c.to)) << "the bar writes the value it reached";
     }
     auto bar = createProgressBarForEntry(table, first, 100, 200);
     EXPECT_FLOAT_EQ(bar->fill(), 0.0f);

@@ -5,6 +5,10 @@
 #include <vector>
 
 #include "ui/ActionSet.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+#include "ui/MovieClip.h"
+#include "ui/TextField.h"
 #include "app/ProgressTrackViews.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
@@ -216,6 +220,42 @@ TEST(LevelBadgeTest, FramesFollowTheLevel) {
     LevelBadgeView badge;
     showLevelBadge(table, 10, badge, 7);
     EXPECT_NE(std::string(badge.text.c_str()).find('7'), std::string::npos);
+}
+
+TEST(LevelBadgeTest, ABadgeStepShowsTheLevelOnItsClipOnce) {
+    // A badge of four frames with its level text and a sub-badge.
+    ClipFileWriter w;
+    w.addTextField(1, String(), {0, 0, 60, 20});
+    w.addTimeline(2, {{1, level_badge::kSubText}});
+    w.addTimeline(3, {{1, level_badge::kLevelText}, {2, level_badge::kSubBadge}}, 4);
+    w.addExport("badge", 3);
+    const auto bytes = w.write();
+    auto file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("badge.qc"));
+    ASSERT_NE(file, nullptr);
+    std::unique_ptr<DisplayObject> made = file->instantiateExport("badge");
+    ASSERT_TRUE(made != nullptr && made->isMovieClip());
+    auto* clip = static_cast<MovieClip*>(made.get());
+    ASSERT_EQ(clip->getFrameCount(), 4);
+    const IndexedValueTable table;
+    struct Case {
+        int32_t level;
+        int32_t frame;
+    };
+    for (const Case c : {Case{3, 2}, Case{9, 3}, Case{0, 0}}) {
+        LevelBadgeView expected;
+        expected.frameCount = 4;
+        showLevelBadge(table, 10, expected, c.level);
+        ActionSequence sequence;
+        sequence.add(std::make_unique<LevelBadgeAction>(&table, 10, clip, c.level));
+        sequence.step(0.0f);
+        EXPECT_TRUE(sequence.isEmpty()) << c.level << ": finished in its frame";
+        EXPECT_EQ(clip->getCurrentFrame(), c.frame) << c.level;
+        ASSERT_NE(clip->findTextField(level_badge::kLevelText), nullptr);
+        EXPECT_STREQ(clip->findTextField(level_badge::kLevelText)->getText().c_str(), expected.text.c_str());
+        EXPECT_FALSE(clip->findMovieClip(level_badge::kSubBadge)->isVisible()) << "kind 10 shows no sub-badge";
+    }
+    LevelBadgeAction none(&table, 10, nullptr, 2); // no clip: finished, nothing shown
+    EXPECT_TRUE(none.step(0.0f));
 }
 
 } // namespace

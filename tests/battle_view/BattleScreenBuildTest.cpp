@@ -281,9 +281,9 @@ TEST_F(BattleScreenBuildTest, AWatcherSeesTheWatchedNameFromTheStartWithoutBlock
         const char* name;
         const char* shown;
     } cases[] = {{"Rowan", "Rowan"},
-                 {"Ro\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD\xE2\x80\xAEwan", "Rowan"},
-                 // One control alone is no blocked sequence.
-                 {"Ro\xE2\x80\xAEwan", "Ro\xE2\x80\xAEwan"}};
+                 {"Ro\xE0\xB0\x9C\xE0\xB1\x8D\xE0\xB0\x9E\xE2\x80\x8C\xE0\xB0\xBEwan", "Rowan"},
+                 // One of its characters alone is no blocked sequence.
+                 {"Ro\xE0\xB0\x9Cwan", "Ro\xE0\xB0\x9Cwan"}};
     state->viewerKind = 1;
     if (state->watchedPlayerIndex < 0) {
         state->watchedPlayerIndex = 1;

@@ -217,22 +217,39 @@ TEST(TextUtilitiesTest, BracedCharList) {
     EXPECT_EQ(utilitiesText(bracedCharList(list)), "chars{ a €}");
 }
 
-TEST(TextUtilitiesTest, TheBlockedSequenceOfDirectionControlsIsRemovedWhereverItStands) {
-    const std::string seq = "\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD\xE2\x80\xAE";
+// The blocked sequence in UTF-8, and its first two characters and last three.
+const std::string kBlockedSeq = "\xE0\xB0\x9C\xE0\xB1\x8D\xE0\xB0\x9E\xE2\x80\x8C\xE0\xB0\xBE";
+
+TEST(TextUtilitiesTest, TheBlockedSequenceIsCutWhereverItStandsWhileTheFilterIsOn) {
+    const std::string& seq = kBlockedSeq;
+    const std::string head = seq.substr(0, 6);
+    const std::string tail = seq.substr(6);
     struct Case {
-        std::string in, out;
-    } cases[] = {{"plain", "plain"},
-                 {"", ""},
-                 {seq, ""},
-                 {"a" + seq + "b" + seq, "ab"},
-                 {seq + seq + "x", "x"},
-                 // The controls one at a time, or cut short, are kept.
-                 {"a\xE2\x80\xAE" "b", "a\xE2\x80\xAE" "b"},
-                 {seq.substr(0, 12) + "z", seq.substr(0, 12) + "z"}};
+        const char* what;
+        std::string text;
+        std::string shown;
+    } const cases[] = {
+        {"only the sequence", seq, "?"},
+        {"four of its five characters", seq.substr(0, 12) + "z", seq.substr(0, 12) + "z"},
+        {"one of its characters alone", "a\xE0\xB0\x9C" "b", "a\xE0\xB0\x9C" "b"},
+        {"between words", "ab " + seq + " cd" + seq, "ab  cd"},
+        {"twice in a row", seq + seq + "x", "x"},
+        {"one that the cut brings together", head + seq + tail + "!", "!"},
+        {"beside bytes that are not UTF-8", "\xFF" + seq + "\xC3", "\xFF\xC3"},
+        {"the empty text", "", ""},
+        {"plain text", "plain", "plain"},
+    };
     for (const Case& c : cases) {
-        const String out = stripBlockedCodePointSequence(String(c.in.c_str(), static_cast<int>(c.in.size())));
-        EXPECT_EQ(utilitiesText(out), c.out) << c.in;
+        const String out = stripBlockedCodePointSequence(String(c.text.c_str(), static_cast<int>(c.text.size())));
+        EXPECT_EQ(utilitiesText(out), c.shown) << c.what;
     }
+    // Off, nothing changes.
+    const BlockedSequenceFilter shipped = blockedSequenceFilter();
+    BlockedSequenceFilter off = shipped;
+    off.enabled = false;
+    setBlockedSequenceFilter(off);
+    EXPECT_EQ(utilitiesText(stripBlockedCodePointSequence(String(seq.c_str()))), seq);
+    setBlockedSequenceFilter(shipped);
 }
 
 } // namespace

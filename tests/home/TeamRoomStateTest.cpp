@@ -543,7 +543,7 @@ TEST(TeamRoomTexts, EveryNoticeHasAText) {
 }
 
 TEST(TeamRoomTexts, MemberNamesLoseTheBlockedSequence) {
-    const char* blocked = "\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD\xE2\x80\xAE";
+    const char* blocked = "\xE0\xB0\x9C\xE0\xB1\x8D\xE0\xB0\x9E\xE2\x80\x8C\xE0\xB0\xBE";
     struct Case {
         std::string name;
         int seat;
@@ -554,8 +554,8 @@ TEST(TeamRoomTexts, MemberNamesLoseTheBlockedSequence) {
         {"", 1, "Player 2"},
         {"", 7, "Player"},
         {std::string("A") + blocked + "B" + blocked, 0, "AB"},
-        {blocked, 2, "Player 3"},
-        {"\xE2\x80\xAE only one", 0, "\xE2\x80\xAE only one"}, // a single control is not the sequence
+        {blocked, 2, "?"}, // a written name, emptied: the filter's mark, not the seat's text
+        {"\xE0\xB0\x9C only one", 0, "\xE0\xB0\x9C only one"}, // one character is not the sequence
     };
     for (const Case& c : cases) {
         TeamRoomMember m;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "scene3d/ModelHolder.h"
+#include "scene3d/ModelAnimationAction.h"
+#include "ui/UiActions.h"
 
 namespace ql {
 namespace {
@@ -292,6 +294,26 @@ TEST(ModelViewportTest, SetAnimationStartsEveryInstanceAndTheFollowerTakesOverAt
     viewport.update(1.0f);
     EXPECT_EQ(viewport.views[0]->animation, 7);
     EXPECT_FLOAT_EQ(viewport.views[0]->clock.time, 0.5f);
+}
+
+TEST(ModelViewportTest, AModelAnimationStepStartsItsAnimationOnEveryModelOnceAndEndsAtOnce) {
+    ModelViewport viewport;
+    viewport.views.push_back(std::make_unique<ModelView>());
+    viewport.views.push_back(std::make_unique<ModelView>());
+    ActionSequence sequence;
+    sequence.add(std::make_unique<ModelAnimationAction>(nullptr, 4, -1)); // no viewport: ends, touching nothing
+    sequence.add(std::make_unique<ModelAnimationAction>(&viewport, 12, 2));
+    sequence.add(std::make_unique<DelayAction>(1.0f));
+    EXPECT_FALSE(sequence.step(0.0f));
+    EXPECT_EQ(viewport.views[0]->animation, -1) << "the next step waits for the next frame";
+    EXPECT_FALSE(sequence.step(0.0f));
+    EXPECT_EQ(sequence.count(), 1);
+    for (const auto& view : viewport.views) {
+        EXPECT_EQ(view->animation, 12);
+        EXPECT_EQ(view->nextAnimation, 2);
+        EXPECT_FLOAT_EQ(view->fadeTime, -1.0f);
+        EXPECT_EQ(view->effectStarts, 1);
+    }
 }
 
 } // namespace

@@ -897,7 +897,7 @@ TEST_F(HomeScreenInTheHomeTest, APendingRewardUnderTheEntryListFliesFromItsCard)
     screen.setPendingReward(7, 30);
     screen.update(0.016f);
     EXPECT_EQ(popups->flyingItemCount(), 1);
-    EXPECT_EQ(popups->getFlyingAmount(EntryBrowserPopup::kRewardFlyingKind), 30);
+    EXPECT_EQ(popups->getFlyingAmountOfKind(EntryBrowserPopup::kRewardFlyingKind, PopupManager::kAnyFlyingCategory), 30);
     screen.update(0.016f);
     EXPECT_EQ(popups->flyingItemCount(), 1) << "handed over once";
 }

@@ -650,7 +650,7 @@ TEST_F(PopupManagerTest, TheHomesFlyingItemsGoAndOthersKeepTheirOrder) {
     screen.addChild(&counter);
     const QuadRect start{0, 0, 10, 10};
     for (int kind : {1, 4, 2, 5, 3, 1}) {
-        ASSERT_NE(manager->addFlyingItemAt(start, kind, 1, &counter), nullptr) << kind;
+        ASSERT_NE(manager->addFlyingItemAt(start, kind, 1, false, &counter), nullptr) << kind;
     }
     EXPECT_EQ(manager->removeHomeFlyingItems(), 3);
     ASSERT_EQ(manager->flyingItemCount(), 3);
