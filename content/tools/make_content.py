@@ -1500,7 +1500,9 @@ table(40, [("notice_a", {"Kind": 1, "Text1": "first", "Int1": 1}), ("notice_b", 
            # the home's speech bubbles: a plain line (kind 0) and a question to the room (kind 7), kept out of
            # the unlock lists (Flag1)
            ("quick_greet", {"Kind": 0, "Text1": "greetings", "Flag1": True}),
-           ("quick_ask", {"Kind": 7, "Text1": "ready?", "Flag1": True})])
+           ("quick_ask", {"Kind": 7, "Text1": "ready?", "Flag1": True}),
+           # a proposed location (kind 4): the row proposals of a kind-1 room carry it
+           ("quick_map", {"Kind": 4, "Text1": "this map", "Flag1": True})])
 table(57, [(name, {"Text1": name, "Flag1": False}) for name in cached(112, 116)] + [
     ("level_entry_a", {"Text1": "first entry"}),
     ("level_entry_b", {"Text1": "second entry", "Text3": export("level_entry")}),

@@ -25,6 +25,7 @@ enum EntryPopupRole : int {
     kEntryPopupText,
     kEntryPopupDetail,
     kEntryPopupPlace,
+    kEntryPopupInfo,
     kEntryPopupRoleCount
 };
 
@@ -35,6 +36,8 @@ inline constexpr int kCancelId = 0;
 inline constexpr int kStartId = 1;
 inline constexpr int kWaitKind = 67;
 inline constexpr int32_t kStartType = 14199;
+// The mode the info button opens the home's entry list in.
+inline constexpr int kInfoListMode = 3;
 } // namespace entry_popup
 
 const ScreenLayoutNames& entryPopupNames();
@@ -59,7 +62,11 @@ public:
     const char* lastRefusal() const { return lastRefusal_; }
 
     void update(float dt) override;
+    // The info button opens the home's entry list for the selected entry (mode 3); the others are the
+    // popup's.
+    void onButtonPressed(Button& button) override;
     void onActionButton(Button* button, int id) override;
+    Button* infoButton() const { return info_; }
 
     // The entry button's owner side: every handler without effect, every query at its default.
     void onEntryButtonChosen(EntryButton*) override {}
@@ -67,6 +74,7 @@ public:
 
 private:
     std::unique_ptr<EntryButton> button_;
+    Button* info_ = nullptr; // on the popup's clip
     const char* lastRefusal_ = "";
 };
 

@@ -41,6 +41,7 @@
 #include "app/PlayerPopup.h"
 #include "data/rows/Table15Data.h"
 #include "screens/home/EntryPopup.h"
+#include "screens/home/ProposalPopup.h"
 #include "screens/home/MapInfoOpener.h"
 #include "screens/home/HomeBattleStart.h"
 #include "screens/home/HomeButtonRules.h"
@@ -458,6 +459,7 @@ void installHomeLayoutScreen() {
     registerEntryBrowserPopupKind();
     installLocalBattleStart();
     registerEntryPopupKind();
+    registerProposalPopupKind();
     installMapInfoPopupMaker();
 }
 

@@ -171,7 +171,7 @@ public:
     bool openEntryList();
     // The entry list from the entry selector (mode -1): refused with a floating text only while the
     // player's room member is ready.
-    bool openEntryListAt(int mode);
+    bool openEntryListAt(int mode) override;
     // The play button: outside a room the battle start of the selected entry (a matched battle without
     // one); in a room the player's member toggles its ready flag (Message14355) when the player is alone
     // in it or plays one a side outside mode 14, else a floating text. True when a request went out.
