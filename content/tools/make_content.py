@@ -2261,7 +2261,10 @@ table(45, [
                         "FrameLabel": "item", "AmountThresholds": [10, 100], "AmountFrames": [0, 1]}),
     ("reward_views_20", {"Id": 20, "Text4": export("reward_choices"), "Text5": export("reward_choices_special")}),
     # A band for any amount.
-    ("reward_views_36", {"Id": 36, "Text4": export("reward_levels"), "AmountThresholds": [-1, 5],
+    # The level rewards of the tier track also show in the home's progress preview (display context 9: Text30).
+    ("reward_views_36", {"Id": 36, "Text4": export("reward_levels"), "Text30": export("reward_levels"),
+                         "AmountThresholds": [-1, 5], "AmountFrames": [2, 3]}),
+    ("reward_views_37", {"Id": 37, "Text30": export("reward_levels"), "AmountThresholds": [-1, 5],
                          "AmountFrames": [2, 3]}),
 ])
 

@@ -47,6 +47,7 @@
 #include "screens/home/HomeButtonRules.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/NameBadge.h"
+#include "screens/home/ProgressPreview.h"
 #include "screens/home/HomePanelSet.h"
 #include "screens/home/SelectedEntryPanel.h"
 #include "screens/cards/EntryBrowserPopup.h"
@@ -196,6 +197,9 @@ HomeLayoutScreen::HomeLayoutScreen() {
         nameBadge_ = std::make_unique<NameBadge>(findRoleButton(kHomeProfileButton), bar, name->name,
                                                  childClipOf(bar, homeName(kHomeProfileBadge)),
                                                  homeName(kHomeProfileBadgeIcon));
+    }
+    if (Button* pulsing = findRoleButton(kHomePulsingButton)) {
+        preview_ = std::make_unique<ProgressPreview>(pulsing->clip());
     }
     fading_ = std::make_unique<FadingWidget>(findRoleButton(kHomeEntryIndexButton));
     corner_ = part(9) != nullptr ? childClipOf(part(9), homeName(kHomeCornerClip)) : nullptr;
@@ -422,6 +426,7 @@ HomeLayoutScreen::~HomeLayoutScreen() {
     dropSoloPanel();
     flushDeferredDeletes();
     panelSet_.reset();
+    preview_.reset(); // its reward views stand in the pulsing button's clip
     characters_.reset(); // the character views and the invite slots
     hintPointer_.reset();
     liftCornerClip(false);
@@ -1419,6 +1424,12 @@ bool HomeLayoutScreen::openEntryListAt(int mode) {
     return true;
 }
 
+void HomeLayoutScreen::refreshProgressPreview() {
+    if (preview_ != nullptr) {
+        preview_->refresh(true);
+    }
+}
+
 bool HomeLayoutScreen::hasOpenSubPanel() const { return sideMenuOpen_ || (panelSet_ != nullptr && panelSet_->isOpen()); }
 
 void HomeLayoutScreen::placeSideBar(bool altStart) {
@@ -1524,6 +1535,9 @@ void HomeLayoutScreen::update(float dt) {
         characters_->update(dt);
     }
     updateGroupBanner(dt);
+    if (preview_ != nullptr) {
+        preview_->update(dt);
+    }
     if (nameBadge_ != nullptr) {
         nameBadge_->refreshCount();
     }

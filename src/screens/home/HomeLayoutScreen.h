@@ -26,6 +26,7 @@ class GroupBanner;
 class HomeCharacterArea;
 class GameButton;
 class NameBadge;
+class ProgressPreview;
 class ToggleWidget;
 class HomeMode;
 class HomeEventLists;
@@ -294,6 +295,9 @@ public:
     bool readyLocked() const { return isReadyLocked(); }
     FadingWidget* fadingWidget() const { return fading_.get(); }
     NameBadge* nameBadge() const { return nameBadge_.get(); }
+    ProgressPreview* progressPreview() const { return preview_.get(); }
+    // A forced refresh of the progress preview.
+    void refreshProgressPreview();
     ToggleWidget* toggle() const { return toggle_; }
     int toggleMode() const { return toggleMode_; }
     // The developer button's room: its width, or its distance to the room button when that is larger.
@@ -402,6 +406,7 @@ private:
     TextField* roomCodeText_ = nullptr;
     std::unique_ptr<FadingWidget> fading_;
     std::unique_ptr<NameBadge> nameBadge_;
+    std::unique_ptr<ProgressPreview> preview_; // over the pulsing button
     ToggleWidget* toggle_ = nullptr; // owned by the toggle area's clip
     MovieClip* toggleArea_ = nullptr;
     int toggleMode_ = 0;
