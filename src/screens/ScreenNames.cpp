@@ -6,6 +6,7 @@
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/EntryPopup.h"
 #include "screens/home/ProposalPopup.h"
+#include "screens/home/RoomSettingsPopup.h"
 #include "screens/home/RandomPickPopup.h"
 #include "screens/home/EntryButton.h"
 #include "screens/home/RoomViewNames.h"
@@ -17,7 +18,7 @@ std::span<const ScreenLayoutNames* const> screenLayouts() {
     static const ScreenLayoutNames* const layouts[] = {&homeLayoutNames(), &roomViewNames(), &roomPopupNames(),
                                                          &randomPickNames(), &entryBrowserNames(),
                                                          &soloPanelNames(), &entryButtonNames(), &entryPopupNames(),
-                                                         &proposalPopupNames()};
+                                                         &proposalPopupNames(), &roomSettingsPopupNames()};
     return layouts;
 }
 

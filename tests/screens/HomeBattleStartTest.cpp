@@ -47,6 +47,8 @@
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HomeLayoutScreen.h"
 #include "screens/home/MemberView.h"
+#include "screens/home/RoomSettingsPopup.h"
+#include "screens/home/RoomView.h"
 #include "ui/Button.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
@@ -398,6 +400,31 @@ TEST_F(HomeBattleStartTest, AMembersLabelKeyFollowsTheMapEntryTheVariantsAndTheI
         EXPECT_EQ(test::errorsDuring([&] { key = MemberView::labelKey(c.a, c.b, c.index); }), c.errors);
         EXPECT_STREQ(key, c.key);
     }
+}
+
+// A confirmed settings popup leaves the home's room view waiting for the server's settings (its settings
+// button off) until the room is shown anew.
+TEST_F(HomeBattleStartTest, AConfirmedSettingsPopupLeavesTheRoomViewWaiting) {
+    HomeLayoutScreen& screen = enterHome();
+    auto room = std::make_unique<TeamRoom>();
+    room->kind = 1;
+    room->modeValue = 3;
+    TeamRoom::Member own;
+    own.id = kPlayer;
+    own.isLeader = true;
+    room->members.push_back(own);
+    screen.enterRoom(*room, 0);
+    ASSERT_NE(screen.shownRoomView(), nullptr);
+    EXPECT_FALSE(screen.shownRoomView()->settingsPending());
+    auto made = std::make_unique<RoomSettingsPopup>();
+    RoomSettingsPopup* popup = made.get();
+    popup->setRoom(room.get());
+    ASSERT_TRUE(popups->showPopup(std::move(made), true));
+    popup->onActionButton(nullptr, room_settings_popup::kConfirmId);
+    EXPECT_TRUE(popup->isClosing() || popup->isClosed());
+    EXPECT_TRUE(screen.shownRoomView()->settingsPending());
+    screen.shownRoomView()->setRoom(*room);
+    EXPECT_FALSE(screen.shownRoomView()->settingsPending()) << "the room shown anew";
 }
 
 using EntryPopupTest = HomeBattleStartTest;

@@ -20,6 +20,7 @@
 #include "screens/home/EntryButton.h"
 #include "screens/home/EntryPopup.h"
 #include "screens/home/ProposalPopup.h"
+#include "screens/home/RoomSettingsPopup.h"
 #include "screens/home/SoloPanel.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
@@ -57,6 +58,9 @@ std::unique_ptr<DisplayObject> buildScreen(const ScreenLayoutNames& layout) {
     }
     if (std::strcmp(layout.screen, "proposal_popup") == 0) {
         return std::make_unique<ProposalPopup>(RoomProposal{}); // without a room it builds no content
+    }
+    if (std::strcmp(layout.screen, "room_settings_popup") == 0) {
+        return std::make_unique<RoomSettingsPopup>();
     }
     if (std::strcmp(layout.screen, "entry_button") == 0) {
         static struct : EntryButtonOwner {

@@ -1424,6 +1424,12 @@ bool HomeLayoutScreen::openEntryListAt(int mode) {
     return true;
 }
 
+void HomeLayoutScreen::markRoomSettingsPending() {
+    if (roomView_ != nullptr) {
+        roomView_->setSettingsPending(true);
+    }
+}
+
 void HomeLayoutScreen::refreshProgressPreview() {
     if (preview_ != nullptr) {
         preview_->refresh(true);

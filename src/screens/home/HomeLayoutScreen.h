@@ -234,6 +234,7 @@ public:
     void leaveRoom() override;
     bool hasRoomView() const override { return roomView_ != nullptr; }
     RoomView* shownRoomView() const { return roomView_.get(); }
+    void markRoomSettingsPending() override;
     // Lets the room view go (deferred), as leaving the room does.
     void dropRoomViews();
     // The home UI context's held room; null without one.
