@@ -3167,6 +3167,26 @@ def write_theme_clip_file():
     subprocess.run([sys.executable, "-B", CLIP_TOOL, source, os.path.join(CONTENT, THEME_CLIP)], check=True)
 
 
+# The art the home's entry popup (kind 68) and room proposal popup (kind 60) hold while they are open (their
+# resource file): the frame behind the entry button.
+ENTRY_ART_CLIP = "clips/entry_art.qc"
+
+
+def entry_art_clip():
+    shapes = [{"id": 1, "rects": [[0, 0, 180, 120, "#30405aff"]]}]
+    timelines = [{"id": 10, "frames": 1, "frameRate": 24, "children": [{"id": 1}]}]
+    return {"shapes": shapes, "textFields": [], "timelines": timelines,
+            "exports": [{"name": "entry_art_frame", "id": 10}]}
+
+
+def write_entry_art_clip_file():
+    source = os.path.join(CONTENT, "clips", "entry_art.json")
+    with open(source, "w", encoding="utf-8", newline="\n") as f:
+        json.dump(entry_art_clip(), f, indent=1)
+        f.write("\n")
+    subprocess.run([sys.executable, "-B", CLIP_TOOL, source, os.path.join(CONTENT, ENTRY_ART_CLIP)], check=True)
+
+
 # ---- the battle screen's layout (battle_view/state/BattleScreen.h) ----
 # ui/battle.qc: the screen-anchored parts of base "battle_hud" (a2 top centre: the timer panel with its
 # text, the score message panel and the connection indicator of frames 0..5 bars; a7 top left: the left
@@ -3852,6 +3872,7 @@ if __name__ == "__main__":
     write_clip_file()
     write_startup_clip_file()
     write_theme_clip_file()
+    write_entry_art_clip_file()
     write_battle_screen_clip_files()
     write_material_library()
     write_graphs()

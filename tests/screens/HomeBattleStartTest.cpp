@@ -570,6 +570,14 @@ TEST_F(EntryPopupTest, ThePopupFollowsTheSelectionAndClosesWithoutOne) {
     EXPECT_EQ(alone->entryButton(), nullptr);
     alone->refreshEntry();
     EXPECT_NE(alone->entryButton(), nullptr) << "the home screen's selection";
+
+    // Each popup holds the entry art file while it lives; the last one gone lets it go.
+    const String art(entry_popup::kResourceFile);
+    EXPECT_EQ(alone->resourceName(), art);
+    const int32_t held = ResourceFileSet::instance().count(art);
+    EXPECT_GE(held, 1);
+    alone.reset();
+    EXPECT_EQ(ResourceFileSet::instance().count(art), held - 1);
 }
 
 // Scripted draws for the practice room: each call takes the next value (modulo the bound).

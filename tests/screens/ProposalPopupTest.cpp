@@ -204,6 +204,25 @@ TEST_F(ProposalPopupTest, TheTakeButtonClosesTheRoomLogAndTheOthersOnlyThePopup)
     }
 }
 
+// A built popup holds the entry art file until it goes; one refused before its content holds none.
+TEST_F(ProposalPopupTest, ABuiltPopupHoldsTheEntryArtUntilItGoes) {
+    const String art(proposal_popup::kResourceFile);
+    const int32_t before = ResourceFileSet::instance().count(art);
+    {
+        ProposalPopup refused(RoomProposal{nullptr, 3, 0});
+        EXPECT_TRUE(refused.resourceName().isEmpty()) << "no room: no content";
+        EXPECT_EQ(ResourceFileSet::instance().count(art), before);
+    }
+    holdRoom(1, true);
+    {
+        ProposalPopup popup(RoomProposal{mapProposal, -1, location->getGlobalId()});
+        ASSERT_NE(popup.entryButton(), nullptr);
+        EXPECT_EQ(popup.resourceName(), art);
+        EXPECT_EQ(ResourceFileSet::instance().count(art), before + 1);
+    }
+    EXPECT_EQ(ResourceFileSet::instance().count(art), before);
+}
+
 // Kind 60 is made by its opener: the registry holds the class and makes none by itself.
 TEST_F(ProposalPopupTest, KindSixtyIsMadeByItsOpener) {
     registerProposalPopupKind();

@@ -92,6 +92,7 @@ const char* entryPopupName(int role) { return entryPopupNames().nameOf(role); }
 
 EntryPopup::EntryPopup(const ProfileEntry* entry)
     : Popup(kKind, clipFile(), String(entry_popup::kExport), PanelLook()) {
+    resourceName_.acquire(String(entry_popup::kResourceFile));
     const bool inRoom = heldRoom() != nullptr;
     const char* primary = inRoom ? kRoomSuffix : kSoloSuffix;
     const char* secondary = inRoom ? kSoloSuffix : kRoomSuffix;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/ResourceFileSet.h"
 #include "screens/ScreenNames.h"
 #include "screens/home/EntryButton.h"
 #include "ui/Popup.h"
@@ -32,6 +33,8 @@ enum EntryPopupRole : int {
 namespace entry_popup {
 inline constexpr const char kClipFile[] = "builtin/entry_popup.qc";
 inline constexpr const char kExport[] = "entry_popup";
+// The art file the popup holds while it lives.
+inline constexpr const char kResourceFile[] = "clips/entry_art.qc";
 inline constexpr int kCancelId = 0;
 inline constexpr int kStartId = 1;
 inline constexpr int kWaitKind = 67;
@@ -58,6 +61,7 @@ public:
     // The home screen's selected entry shown; without one the button goes and the popup closes.
     void refreshEntry();
     EntryButton* entryButton() const { return button_.get(); }
+    const String& resourceName() const { return resourceName_.name(); }
     // The start refusal last shown (its key; empty: none).
     const char* lastRefusal() const { return lastRefusal_; }
 
@@ -74,6 +78,7 @@ public:
 
 private:
     std::unique_ptr<EntryButton> button_;
+    HeldName resourceName_; // the art file, released with the popup
     Button* info_ = nullptr; // on the popup's clip
     const char* lastRefusal_ = "";
 };

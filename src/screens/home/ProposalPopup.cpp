@@ -95,6 +95,7 @@ bool ProposalPopup::buildContent(int32_t kind, int32_t rowGlobalId, bool byRow) 
         close();
         return false;
     }
+    resourceName_.acquire(String(proposal_popup::kResourceFile));
     addLabelledButton(proposalPopupName(kProposalPopupDialog), String());
     if (TextField* text = getClip() != nullptr ? getClip()->findTextField(proposalPopupName(kProposalPopupText)) : nullptr) {
         text->setText(localizedTextOr(kTextKey, "A member proposes this battle"));

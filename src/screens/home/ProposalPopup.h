@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/ResourceFileSet.h"
 #include "screens/ScreenNames.h"
 #include "screens/home/EntryButton.h"
 #include "screens/home/EntryButtonLists.h"
@@ -29,6 +30,8 @@ enum ProposalPopupRole : int {
 namespace proposal_popup {
 inline constexpr const char kClipFile[] = "builtin/proposal_popup.qc";
 inline constexpr const char kExport[] = "proposal_popup";
+// The art file the popup holds while it lives (the entry popup's).
+inline constexpr const char kResourceFile[] = "clips/entry_art.qc";
 inline constexpr int kTakeId = 1;
 inline constexpr int kCancelId = 2;
 inline constexpr int kRoomLogKind = 66;
@@ -65,12 +68,14 @@ public:
     void afterEntryUsed() override { close(); }
 
     EntryButton* entryButton() const { return button_.get(); }
+    const String& resourceName() const { return resourceName_.name(); }
     const RoomProposal& proposal() const { return proposal_; }
     // How the last choice used the button: 1 the entry, 2 the companion, 0 none yet.
     int lastUse() const { return lastUse_; }
 
 private:
     std::unique_ptr<EntryButton> button_;
+    HeldName resourceName_; // the art file, released with the popup
     RoomProposal proposal_;
     int lastUse_ = 0;
 };
