@@ -20,6 +20,8 @@
 #include "screens/home/EntryButton.h"
 #include "screens/home/EntryPopup.h"
 #include "screens/home/ProposalPopup.h"
+#include "files/VirtualFileSystem.h"
+#include "TestSupport.h"
 #include "screens/home/RoomSettingsPopup.h"
 #include "screens/home/SoloPanel.h"
 #include "ui/ClipFile.h"
@@ -97,6 +99,10 @@ protected:
         stage.setViewport(1024, 576);
         setMainStage(&stage);
         registerSampleScreenClips();
+        // The content folder and its clip files, as the game reads them: a screen's resource files load
+        // from there.
+        VirtualFileSystem::instance()->setPrimary(sourcePath("content"));
+        registerClipFileKind();
     }
     void TearDown() override {
         // The sample files again, whatever a test registered in their place.
