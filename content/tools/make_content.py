@@ -1500,7 +1500,9 @@ table(40, [("notice_a", {"Kind": 1, "Text1": "first", "Int1": 1}), ("notice_b", 
            # the home's speech bubbles: a plain line (kind 0) and a question to the room (kind 7), kept out of
            # the unlock lists (Flag1)
            ("quick_greet", {"Kind": 0, "Text1": "greetings", "Flag1": True}),
-           ("quick_ask", {"Kind": 7, "Text1": "ready?", "Flag1": True})])
+           ("quick_ask", {"Kind": 7, "Text1": "ready?", "Flag1": True}),
+           # a proposed location (kind 4): the row proposals of a kind-1 room carry it
+           ("quick_map", {"Kind": 4, "Text1": "this map", "Flag1": True})])
 table(57, [(name, {"Text1": name, "Flag1": False}) for name in cached(112, 116)] + [
     ("level_entry_a", {"Text1": "first entry"}),
     ("level_entry_b", {"Text1": "second entry", "Text3": export("level_entry")}),
@@ -2259,7 +2261,10 @@ table(45, [
                         "FrameLabel": "item", "AmountThresholds": [10, 100], "AmountFrames": [0, 1]}),
     ("reward_views_20", {"Id": 20, "Text4": export("reward_choices"), "Text5": export("reward_choices_special")}),
     # A band for any amount.
-    ("reward_views_36", {"Id": 36, "Text4": export("reward_levels"), "AmountThresholds": [-1, 5],
+    # The level rewards of the tier track also show in the home's progress preview (display context 9: Text30).
+    ("reward_views_36", {"Id": 36, "Text4": export("reward_levels"), "Text30": export("reward_levels"),
+                         "AmountThresholds": [-1, 5], "AmountFrames": [2, 3]}),
+    ("reward_views_37", {"Id": 37, "Text30": export("reward_levels"), "AmountThresholds": [-1, 5],
                          "AmountFrames": [2, 3]}),
 ])
 
@@ -3162,6 +3167,26 @@ def write_theme_clip_file():
     subprocess.run([sys.executable, "-B", CLIP_TOOL, source, os.path.join(CONTENT, THEME_CLIP)], check=True)
 
 
+# The art the home's entry popup (kind 68) and room proposal popup (kind 60) hold while they are open (their
+# resource file): the frame behind the entry button.
+ENTRY_ART_CLIP = "clips/entry_art.qc"
+
+
+def entry_art_clip():
+    shapes = [{"id": 1, "rects": [[0, 0, 180, 120, "#30405aff"]]}]
+    timelines = [{"id": 10, "frames": 1, "frameRate": 24, "children": [{"id": 1}]}]
+    return {"shapes": shapes, "textFields": [], "timelines": timelines,
+            "exports": [{"name": "entry_art_frame", "id": 10}]}
+
+
+def write_entry_art_clip_file():
+    source = os.path.join(CONTENT, "clips", "entry_art.json")
+    with open(source, "w", encoding="utf-8", newline="\n") as f:
+        json.dump(entry_art_clip(), f, indent=1)
+        f.write("\n")
+    subprocess.run([sys.executable, "-B", CLIP_TOOL, source, os.path.join(CONTENT, ENTRY_ART_CLIP)], check=True)
+
+
 # ---- the battle screen's layout (battle_view/state/BattleScreen.h) ----
 # ui/battle.qc: the screen-anchored parts of base "battle_hud" (a2 top centre: the timer panel with its
 # text, the score message panel and the connection indicator of frames 0..5 bars; a7 top left: the left
@@ -3847,6 +3872,7 @@ if __name__ == "__main__":
     write_clip_file()
     write_startup_clip_file()
     write_theme_clip_file()
+    write_entry_art_clip_file()
     write_battle_screen_clip_files()
     write_material_library()
     write_graphs()

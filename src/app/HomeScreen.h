@@ -63,6 +63,12 @@ public:
     bool selectedEntryIsNotKind12() const;
     // A map entry (20 to 29) is selected.
     bool isMapEntrySelected() const;
+    // The home's entry list popup (kind 26) for the selected entry in the mode; false when it did not open
+    // (the stand-in has none).
+    virtual bool openEntryListAt(int /*mode*/) { return false; }
+    // The room view's settings wait for the server after a confirmed settings popup (the stand-in has no
+    // room view).
+    virtual void markRoomSettingsPending() {}
 
     // Enter's build: the layout, the badge layer and the panels.
     virtual void layout() { ++layouts; }

@@ -5,6 +5,8 @@
 #include "screens/cards/EntryBrowserPopup.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/EntryPopup.h"
+#include "screens/home/ProposalPopup.h"
+#include "screens/home/RoomSettingsPopup.h"
 #include "screens/home/RandomPickPopup.h"
 #include "screens/home/EntryButton.h"
 #include "screens/home/RoomViewNames.h"
@@ -15,7 +17,8 @@ namespace ql {
 std::span<const ScreenLayoutNames* const> screenLayouts() {
     static const ScreenLayoutNames* const layouts[] = {&homeLayoutNames(), &roomViewNames(), &roomPopupNames(),
                                                          &randomPickNames(), &entryBrowserNames(),
-                                                         &soloPanelNames(), &entryButtonNames(), &entryPopupNames()};
+                                                         &soloPanelNames(), &entryButtonNames(), &entryPopupNames(),
+                                                         &proposalPopupNames(), &roomSettingsPopupNames()};
     return layouts;
 }
 

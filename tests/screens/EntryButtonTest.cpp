@@ -307,5 +307,36 @@ TEST_F(EntryButtonTest, TheInfoButtonOpensTheEntrysInfoPopupAndAListEntryHasNone
     }
 }
 
+// A source's mode id: -1 for the team entries' kind 4, else from its list entry, settings, entry or row,
+// the first present; a source with none of them is reported.
+TEST_F(EntryButtonTest, ASourceTakesTheModeOfItsFirstPartAndReportsNone) {
+    RoomSettings settings;
+    settings.modeId = 17;
+    ProfileEntry stored(40);
+    stored.storedKind = 5;
+    const struct {
+        const char* what;
+        bool settings;
+        bool entry;
+        int kind; // -1: as made
+        int32_t mode;
+        int errors;
+    } cases[] = {{"the settings before the entry", true, true, -1, 17, 0},
+                 {"the entry", false, true, -1, 5, 0},
+                 {"the team entries' kind 4", true, true, 4, -1, 0},
+                 {"nothing", false, false, -1, -1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EntrySource source(nullptr, c.entry ? &stored : nullptr, nullptr, c.settings ? &settings : nullptr);
+        source.row = nullptr;
+        if (c.kind >= 0) {
+            source.kind = c.kind;
+        }
+        int32_t mode = 0;
+        EXPECT_EQ(errorsDuring([&] { mode = source.modeId(); }), c.errors);
+        EXPECT_EQ(mode, c.mode);
+    }
+}
+
 } // namespace
 } // namespace ql::test

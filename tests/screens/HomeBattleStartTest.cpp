@@ -13,6 +13,7 @@
 #include "AppFixtures.h"
 #include "CurrentHome.h"
 #include "StageTaps.h"
+#include "LogCapture.h"
 #include "TestSupport.h"
 #include "app/BattleStartState.h"
 #include "app/ClientSession.h"
@@ -20,10 +21,12 @@
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeUiContext.h"
+#include "app/LazyPanel.h"
 #include "app/ModeManager.h"
 #include "app/SoundManager.h"
 #include "app/TeamDraftPopup.h"
 #include "app/TeamRoom.h"
+#include "app/TeamRoomBridge.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTable.h"
@@ -37,11 +40,15 @@
 #include "net/MessageManager.h"
 #include "render/BatchRenderer.h"
 #include "render/device/null/NullContext.h"
+#include "screens/cards/EntryBrowserPopup.h"
 #include "screens/home/EntryPopup.h"
 #include "screens/home/HomeBattleStart.h"
 #include "screens/home/HomeButtonRules.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HomeLayoutScreen.h"
+#include "screens/home/MemberView.h"
+#include "screens/home/RoomSettingsPopup.h"
+#include "screens/home/RoomView.h"
 #include "ui/Button.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
@@ -156,8 +163,10 @@ TEST_F(HomeBattleStartTest, ThePlayButtonOpensTheWaitOfTheEntryAndSendsItsReques
         std::string request;
     } cases[] = {{30, 92, "14103 row"}, {3, 0, "14103 row"}, {0, 0, "14118 kind 8 automatic 0"}};
     size_t sent = 0;
+    LazyPanel& conversation = getLazyPanelB() != nullptr ? *getLazyPanelB() : createLazyPanelB();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
+        const int32_t refreshes = conversation.teamRefreshes;
         popups->closeAll();
         frame();
         frame();
@@ -168,6 +177,7 @@ TEST_F(HomeBattleStartTest, ThePlayButtonOpensTheWaitOfTheEntryAndSendsItsReques
         EXPECT_NE(popups->findPopupByType(c.waitKind), nullptr);
         EXPECT_TRUE(home->isWaiting());
         EXPECT_FALSE(screen.isVisible()) << "the wait hides the home screen";
+        EXPECT_EQ(conversation.teamRefreshes, refreshes + 1) << "the conversation panel shows the room anew";
         EXPECT_EQ(battleStartState().entryId, c.entry != 0 ? c.entry : -1);
         const std::vector<std::string> requests = waitForRequests(++sent);
         ASSERT_EQ(requests.size(), sent);
@@ -283,6 +293,8 @@ TEST_F(HomeBattleStartTest, ABattleOnTheDeviceIsLeftWithTheMessageManager) {
     EXPECT_EQ(manager.pendingStart()->row(), row);
     EXPECT_EQ(manager.pendingStart()->modeId, mode);
     EXPECT_EQ(manager.pendingStart()->localFlag, 1);
+    EXPECT_TRUE(manager.pendingStart()->tags().empty()) << "no entry, no tags";
+    EXPECT_EQ(manager.pendingStart()->tableValue, 80) << "the sample's table-3 constant 8";
     EXPECT_EQ(manager.localSeed(), manager.pendingStart()->seed);
     EXPECT_FALSE(home->isWaiting());
 
@@ -297,6 +309,14 @@ TEST_F(HomeBattleStartTest, ABattleOnTheDeviceIsLeftWithTheMessageManager) {
     EXPECT_EQ(handed[0]->row(), row);
     EXPECT_EQ(manager.pendingStart(), nullptr);
     EXPECT_TRUE(peer.stats().battleStartRequests.empty());
+
+    // An entry's tag list goes with its start, each tag once and in order.
+    ProfileEntry tagged(3);
+    tagged.values = {15, 39, 15, 2};
+    start.entry = &tagged;
+    screen.startBattle(start);
+    ASSERT_NE(manager.pendingStart(), nullptr);
+    EXPECT_EQ(manager.pendingStart()->tags(), (std::vector<int32_t>{15, 39, 2}));
 }
 
 // A team practice (entry 14) played on the device: its room is held for the room delay before it is handed
@@ -355,6 +375,56 @@ TEST_F(HomeBattleStartTest, AMapEntryIsOneOfTheEntries20To29) {
         ASSERT_EQ(screen.selectedEntry()->getId(), id);
         EXPECT_EQ(screen.isMapEntrySelected(), map);
     }
+}
+
+// A member's label key: the map key while a map entry is selected, else by variants and index; an index
+// above 2 is reported and read as 0.
+TEST_F(HomeBattleStartTest, AMembersLabelKeyFollowsTheMapEntryTheVariantsAndTheIndex) {
+    enterHome();
+    const struct {
+        int32_t entry;
+        bool a;
+        bool b;
+        int index;
+        const char* key;
+        int errors;
+    } cases[] = {{3, false, false, 0, "member.label_0", 0},     {3, false, false, 1, "member.label_1", 0},
+                 {3, false, false, 2, "member.label_2", 0},     {3, false, false, 3, "member.label_0", 1},
+                 {3, false, true, 1, "member.label_b_1", 0},    {3, true, true, 2, "member.label_ab_2", 0},
+                 {3, true, false, 0, "member.label_a_0", 0},    {3, true, false, 7, "member.label_a_0", 1},
+                 {22, true, false, 1, "member.label_map", 0},   {22, false, false, 0, "member.label_map", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.entry << " " << c.a << c.b << " " << c.index);
+        selectEntry(c.entry);
+        const char* key = nullptr;
+        EXPECT_EQ(test::errorsDuring([&] { key = MemberView::labelKey(c.a, c.b, c.index); }), c.errors);
+        EXPECT_STREQ(key, c.key);
+    }
+}
+
+// A confirmed settings popup leaves the home's room view waiting for the server's settings (its settings
+// button off) until the room is shown anew.
+TEST_F(HomeBattleStartTest, AConfirmedSettingsPopupLeavesTheRoomViewWaiting) {
+    HomeLayoutScreen& screen = enterHome();
+    auto room = std::make_unique<TeamRoom>();
+    room->kind = 1;
+    room->modeValue = 3;
+    TeamRoom::Member own;
+    own.id = kPlayer;
+    own.isLeader = true;
+    room->members.push_back(own);
+    screen.enterRoom(*room, 0);
+    ASSERT_NE(screen.shownRoomView(), nullptr);
+    EXPECT_FALSE(screen.shownRoomView()->settingsPending());
+    auto made = std::make_unique<RoomSettingsPopup>();
+    RoomSettingsPopup* popup = made.get();
+    popup->setRoom(room.get());
+    ASSERT_TRUE(popups->showPopup(std::move(made), true));
+    popup->onActionButton(nullptr, room_settings_popup::kConfirmId);
+    EXPECT_TRUE(popup->isClosing() || popup->isClosed());
+    EXPECT_TRUE(screen.shownRoomView()->settingsPending());
+    screen.shownRoomView()->setRoom(*room);
+    EXPECT_FALSE(screen.shownRoomView()->settingsPending()) << "the room shown anew";
 }
 
 using EntryPopupTest = HomeBattleStartTest;
@@ -450,6 +520,27 @@ TEST_F(EntryPopupTest, TheStartButtonAsksForTheEntryOrSaysWhyNot) {
     EXPECT_EQ(requests, 2);
 }
 
+// The popup's info button opens the home's entry list for the selected entry in its info mode (3); the
+// entry button's own info child stays hidden.
+TEST_F(EntryPopupTest, TheInfoButtonOpensTheEntryListForTheSelectedEntry) {
+    HomeLayoutScreen& screen = enterHome();
+    selectEntry(3);
+    EntryPopup* popup = openEntryPopup(screen, *popups, touches);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(popup->infoButton(), nullptr);
+    ASSERT_NE(popup->entryButton(), nullptr);
+    if (const GameButton* own = popup->entryButton()->infoButton()) {
+        EXPECT_FALSE(own->isVisible());
+    }
+    frame();
+    frame();
+    EXPECT_EQ(popups->findPopupByType(EntryBrowserPopup::kKind), nullptr);
+    tapPopupButton(touches, *popup, kEntryPopupInfo);
+    auto* list = dynamic_cast<EntryBrowserPopup*>(popups->findPopupByType(EntryBrowserPopup::kKind));
+    ASSERT_NE(list, nullptr) << "kind 26 opened";
+    EXPECT_EQ(list->mode(), entry_popup::kInfoListMode);
+}
+
 // The cancel button closes the popup; so does an update that finds an open matchmaking wait; a new
 // selection is shown on a new entry button.
 TEST_F(EntryPopupTest, ThePopupFollowsTheSelectionAndClosesWithoutOne) {
@@ -479,6 +570,14 @@ TEST_F(EntryPopupTest, ThePopupFollowsTheSelectionAndClosesWithoutOne) {
     EXPECT_EQ(alone->entryButton(), nullptr);
     alone->refreshEntry();
     EXPECT_NE(alone->entryButton(), nullptr) << "the home screen's selection";
+
+    // Each popup holds the entry art file while it lives; the last one gone lets it go.
+    const String art(entry_popup::kResourceFile);
+    EXPECT_EQ(alone->resourceName(), art);
+    const int32_t held = ResourceFileSet::instance().count(art);
+    EXPECT_GE(held, 1);
+    alone.reset();
+    EXPECT_EQ(ResourceFileSet::instance().count(art), held - 1);
 }
 
 // Scripted draws for the practice room: each call takes the next value (modulo the bound).
@@ -498,7 +597,7 @@ TEST_F(HomeBattleStartTest, ThePracticeRoomPutsTheBotsOnTheirTeamsAndSeats) {
                 gDraws.insert(gDraws.begin(), 0);
             }
             gDrawAt = 0;
-            auto message = makePracticeRoomMessage(kPlayer, 14, 33, &scriptedBelow);
+            auto message = makePracticeRoomMessage(kPlayer, String("Ann"), 14, 33, &scriptedBelow);
             ASSERT_NE(message, nullptr);
             FieldRecord& room = message->fields().record("room");
             EXPECT_EQ(room.number("kind"), 14);
@@ -509,11 +608,13 @@ TEST_F(HomeBattleStartTest, ThePracticeRoomPutsTheBotsOnTheirTeamsAndSeats) {
             EXPECT_EQ(members[0].number("side"), t);
             EXPECT_EQ(members[0].number("seat"), p);
             EXPECT_EQ(members[0].number("modeValue"), 33);
+            EXPECT_EQ(teamRoomMemberFromRecord(members[0]).name, String("Ann"));
             int seats[2] = {0, 0}; // the seats taken on each team, a bit each
             seats[t] = 1 << p;
             for (int i = 2; i <= 6; ++i) {
                 const FieldRecord& bot = members[static_cast<size_t>(i - 1)];
                 EXPECT_EQ(bot.at("id").id, LongId(0, i));
+                EXPECT_EQ(teamRoomMemberFromRecord(bot).name, String::format("Bot %d", i));
                 const int64_t side = bot.number("side");
                 EXPECT_EQ(side, i <= 3 ? t : 1 - t) << "bot " << i;
                 const int bit = 1 << bot.number("seat");

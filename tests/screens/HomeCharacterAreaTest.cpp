@@ -153,6 +153,17 @@ TEST_F(HomeCharacterAreaTest, TheLocalPlayerStandsInTheCentreAndTheFirstTwoOther
     }
 }
 
+// A view shows the player exactly when its member's id is the player's.
+TEST_F(HomeCharacterAreaTest, AViewShowsTheLocalPlayerWhenItsMemberIsThePlayer) {
+    holdRoom({member(kMateA), member(kPlayer), member(kMateB)});
+    for (int place = 0; place < 3; ++place) {
+        ASSERT_NE(area().view(place), nullptr) << place;
+        EXPECT_EQ(area().view(place)->showsLocalPlayer(), area().view(place)->member().id == kPlayer) << place;
+    }
+    EXPECT_TRUE(area().view(0)->showsLocalPlayer()) << "the player stands in the centre";
+    EXPECT_FALSE(area().view(1)->showsLocalPlayer());
+}
+
 TEST_F(HomeCharacterAreaTest, ARoomWithoutTheLocalPlayerLeavesTheCentreAsItWas) {
     ASSERT_NE(shownId(0), nullptr) << "solo play shows the player in the centre";
     const MemberView* centre = area().view(0);

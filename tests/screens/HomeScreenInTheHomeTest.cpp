@@ -44,6 +44,9 @@
 #include "screens/home/HomeButtonRules.h"
 #include "screens/home/HomeLayoutScreen.h"
 #include "ui/Button.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+#include "ui/Panel.h"
 #include "ui/Popup.h"
 #include "ui/PopupKinds.h"
 #include "ui/PopupManager.h"
@@ -879,25 +882,56 @@ TEST_F(HomeScreenInTheHomeTest, TheEntryListOpensWithTheRoomsRowSettingsFlagsAnd
     model->configValues.erase(model->configValues.begin());
 }
 
-// A reward pending for an entry while the entry list is on top flies from the list's card of that entry.
+// A card clip of three frames, the last one labelled as the reward frame.
+std::unique_ptr<MovieClip> rewardCardClip() {
+    static const bool registered = [] {
+        ClipFileWriter w;
+        w.addShape(1, {{-20, -20, 20, 20, 200, 200, 200, 255}});
+        std::vector<ClipFileFrame> frames(3);
+        for (ClipFileFrame& frame : frames) {
+            frame.placements = {{0, 0xFFFF, 0xFFFF}};
+        }
+        frames[2].label = String(EntryBrowserPopup::kRewardLabel);
+        w.addTimelineFrames(2, {{1, "face"}}, frames, 15);
+        w.addExport("reward_card", 2);
+        const std::vector<uint8_t> bytes = w.write();
+        std::shared_ptr<ClipFile> made(ClipFile::fromBytes(bytes.data(), bytes.size(), String("builtin/reward_card_test.qc")));
+        registerBuiltInClipFile(String("builtin/reward_card_test.qc"), made);
+        return true;
+    }();
+    (void)registered;
+    return instantiatePanelPart(String("builtin/reward_card_test.qc"), String("reward_card"));
+}
+
+// A reward pending for an entry while the entry list is on top flies from the list's card of that entry,
+// whose clip stops at its reward frame.
 TEST_F(HomeScreenInTheHomeTest, APendingRewardUnderTheEntryListFliesFromItsCard) {
     HomeLayoutScreen& screen = enterHome();
+    MovieClip* rewardClip = nullptr;
     auto made = std::make_unique<EntryBrowserPopup>(
-        nullptr, nullptr, nullptr, 1, false, false, 0, EntryBrowserHome(), [](EntryBrowserPopup& list, int) {
+        nullptr, nullptr, nullptr, 1, false, false, 0, EntryBrowserHome(), [&rewardClip](EntryBrowserPopup& list, int) {
             const int page = list.addPage();
             for (int32_t kind : {4, 7}) {
                 EntryCardFacts facts;
                 facts.present = true;
                 facts.kind = kind;
                 facts.id = kind;
-                list.addCard(std::make_unique<GameButton>(), facts, nullptr, page);
+                auto button = std::make_unique<GameButton>();
+                if (kind == 7) {
+                    button->attachClip(rewardCardClip());
+                    rewardClip = button->clip();
+                }
+                list.addCard(std::move(button), facts, nullptr, page);
             }
         });
     ASSERT_TRUE(popups->showPopup(std::move(made)));
+    ASSERT_NE(rewardClip, nullptr);
+    rewardClip->gotoAndStop(0);
     screen.setPendingReward(7, 30);
     screen.update(0.016f);
     EXPECT_EQ(popups->flyingItemCount(), 1);
     EXPECT_EQ(popups->getFlyingAmountOfKind(EntryBrowserPopup::kRewardFlyingKind, PopupManager::kAnyFlyingCategory), 30);
+    EXPECT_EQ(rewardClip->getCurrentFrame(), 2) << "the card stops at its reward frame";
     screen.update(0.016f);
     EXPECT_EQ(popups->flyingItemCount(), 1) << "handed over once";
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,9 @@
 #include "app/HomeUiContext.h"
 #include "screens/home/HomePanelSet.h"
 #include "screens/home/RoomPopup.h"
+#include "screens/home/RoomSettingsPopup.h"
+#include "net/CatalogueMessage.h"
+#include "ui/MovieClip.h"
 #include "ui/CheckButton.h"
 #include "screens/home/RoomView.h"
 #include "screens/home/RoomViewNames.h"
@@ -269,6 +273,89 @@ TEST_F(RoomViewTest, AReadyPlayerAndANonLeaderAreRefusedWithANotice) {
     shown.slots()[4]->onPressed(*shown.slots()[4]); // an empty place, not the leader
     EXPECT_EQ(shown.lastNotice(), String("room.place_ready"));
     EXPECT_EQ(shown.sentRequests().size(), 1u);
+}
+
+// The leader's settings button opens the settings popup for the room: its options show the room's
+// modifiers (the room's own non-zero ids, else its settings' code), the special controls take touches only
+// in the special rooms 30 to 32, and mode 24 turns the mode control off.
+TEST_F(RoomViewTest, TheSettingsButtonOpensThePopupForTheRoom) {
+    const char* const kCode = "x|x|33|x|x|x|x|x|x|x|x|x|x|x|x|x|x|x|x|x|x|x|x|x|x|x|x|x|x|x|x|x|x|x|x|x|M:4:1";
+    const struct {
+        const char* what;
+        std::vector<int32_t> ids; // the room's own modifier ids (none: empty and withIds false)
+        bool withIds;
+        const char* code; // the settings' code (null: no settings)
+        int32_t mode;
+        int32_t specialType;
+        std::set<int32_t> selected;
+        bool special;
+        bool modeControl;
+    } cases[] = {
+        {"own ids", {2, 0, 4}, true, nullptr, 3, 0, {2, 4}, false, true},
+        {"the settings' code", {}, false, kCode, 3, 0, {1, 4}, false, true},
+        {"own ids before the code", {3}, true, kCode, 3, 0, {3}, false, true},
+        {"a special room of mode 24", {}, false, "", 24, 31, {}, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        popups->closeAll();
+        popups->update(0.016f);
+        popups->update(0.016f);
+        auto room = makeRoom(1, 3, {{kRoomPlayer, 0, true}, {kRoomMate, 0}});
+        if (c.withIds) {
+            room->modifierIds = std::make_unique<std::vector<int32_t>>(c.ids);
+        }
+        if (c.code != nullptr) {
+            room->settings = std::make_unique<RoomSettings>();
+            room->settings->id = LongId(9, 9);
+            room->settings->modeId = c.mode;
+            room->settings->code = String(c.code);
+        }
+        room->specialType = c.specialType;
+        RoomView& shown = show(*room);
+        ASSERT_TRUE(shown.settingsButton() != nullptr);
+        shown.onButtonPressed(*shown.settingsButton());
+        auto* popup = dynamic_cast<RoomSettingsPopup*>(popups->getTopPopup());
+        ASSERT_NE(popup, nullptr) << "kind 99 opened";
+        EXPECT_EQ(popup->getKind(), RoomSettingsPopup::kKind);
+        EXPECT_EQ(popup->selectedIds(), c.selected);
+        for (int i = 0; i < room_settings_popup::kOptionCount; ++i) {
+            const RoomSettingsOption& option = popup->option(i);
+            EXPECT_EQ(option.selected, c.selected.count(option.modifierId) != 0) << i;
+            ASSERT_NE(option.button->clip(), nullptr);
+            EXPECT_EQ(option.button->clip()->getCurrentFrame(), option.selected ? 0 : 1) << i;
+        }
+        EXPECT_EQ(popup->isSpecial(), c.special);
+        EXPECT_EQ(popup->selectedSpecialType(), c.special ? c.specialType : room_settings_popup::kFirstSpecialType);
+        EXPECT_EQ(popup->control(kRoomSettingsSpecialA)->isEnabled(), c.special);
+        EXPECT_EQ(popup->control(kRoomSettingsModeControl)->isEnabled(), c.modeControl);
+        EXPECT_EQ(popup->settings().has_value(), c.code != nullptr);
+        view.reset();
+    }
+}
+
+// A toggle flips its option; the confirmation carries the room's list with the selected options added and
+// the unselected removed (12110 for the room's settings), and the confirm button closes the popup.
+TEST_F(RoomViewTest, TheSettingsPopupConfirmsTheToggledModifiers) {
+    auto room = makeRoom(1, 3, {{kRoomPlayer, 0, true}});
+    room->modifierIds = std::make_unique<std::vector<int32_t>>(std::vector<int32_t>{2, 7});
+    room->settings = std::make_unique<RoomSettings>();
+    room->settings->id = LongId(9, 9);
+    auto made = std::make_unique<RoomSettingsPopup>();
+    RoomSettingsPopup* popup = made.get();
+    popup->setRoom(room.get());
+    ASSERT_TRUE(popups->showPopup(std::move(made), true));
+    popup->onActionButton(nullptr, room_settings_popup::kFirstOptionId + 0); // option 1 on
+    popup->onActionButton(nullptr, room_settings_popup::kFirstOptionId + 1); // option 2 off
+    EXPECT_TRUE(popup->option(0).selected);
+    EXPECT_FALSE(popup->option(1).selected);
+    EXPECT_EQ(popup->option(0).button->clip()->getCurrentFrame(), 0);
+    RoomSettingsChoice choice = popup->choice();
+    const auto messages = roomSettingsConfirmation(choice);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0]->fields().at("values").ints, (std::vector<int32_t>{7, 1})) << "2 out, 7 kept, 1 in";
+    popup->onActionButton(nullptr, room_settings_popup::kConfirmId);
+    EXPECT_TRUE(popup->isClosing() || popup->isClosed());
 }
 
 TEST_F(RoomViewTest, TheMemberMenuClosesWhenItsTargetLeavesTheRoom) {

@@ -19,6 +19,10 @@
 #include "screens/home/RoomViewNames.h"
 #include "screens/home/EntryButton.h"
 #include "screens/home/EntryPopup.h"
+#include "screens/home/ProposalPopup.h"
+#include "files/VirtualFileSystem.h"
+#include "TestSupport.h"
+#include "screens/home/RoomSettingsPopup.h"
 #include "screens/home/SoloPanel.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
@@ -53,6 +57,12 @@ std::unique_ptr<DisplayObject> buildScreen(const ScreenLayoutNames& layout) {
     }
     if (std::strcmp(layout.screen, "entry_popup") == 0) {
         return std::make_unique<EntryPopup>(nullptr);
+    }
+    if (std::strcmp(layout.screen, "proposal_popup") == 0) {
+        return std::make_unique<ProposalPopup>(RoomProposal{}); // without a room it builds no content
+    }
+    if (std::strcmp(layout.screen, "room_settings_popup") == 0) {
+        return std::make_unique<RoomSettingsPopup>();
     }
     if (std::strcmp(layout.screen, "entry_button") == 0) {
         static struct : EntryButtonOwner {
@@ -89,6 +99,10 @@ protected:
         stage.setViewport(1024, 576);
         setMainStage(&stage);
         registerSampleScreenClips();
+        // The content folder and its clip files, as the game reads them: a screen's resource files load
+        // from there.
+        VirtualFileSystem::instance()->setPrimary(sourcePath("content"));
+        registerClipFileKind();
     }
     void TearDown() override {
         // The sample files again, whatever a test registered in their place.

@@ -794,6 +794,10 @@ bool EntryBrowserPopup::flyRewardFromEntryOfKind(int32_t kind, int32_t amount) {
     PopupManager* popups = PopupManager::findInstance();
     for (const std::unique_ptr<EntryBrowserCard>& card : cards_) {
         if (card->entry.present && card->entry.kind == kind && card->button != nullptr) {
+            // The card's clip settles on its reward frame when it has one, then the reward flies from it.
+            if (MovieClip* clip = card->button->clip(); clip != nullptr && clip->getFrameIndexByLabel(kRewardLabel) >= 0) {
+                clip->gotoAndStopAtLabel(kRewardLabel);
+            }
             card->button->setPulse(false);
             return popups != nullptr && popups->addFlyingItem(card->button.get(), kRewardFlyingKind, amount) != nullptr;
         }

@@ -210,8 +210,9 @@ public:
     void scrollToCard(const EntryBrowserCard& card, float duration);
 
     // A reward the home has for an entry: it flies (kind 11) from the first card of that entry kind, whose
-    // pulse stops. False when no card shows the kind.
+    // clip stops at its reward label (when it has one) and whose pulse stops. False when no card shows the kind.
     static constexpr int kRewardFlyingKind = 11;
+    static constexpr const char kRewardLabel[] = "reward";
     bool flyRewardFromEntryOfKind(int32_t kind, int32_t amount);
 
     // ---- queries ----

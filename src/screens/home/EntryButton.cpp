@@ -151,6 +151,9 @@ int32_t EntrySource::modeId() const {
     if (entry != nullptr) {
         return entry->getKind();
     }
+    if (row == nullptr) {
+        reportError("entry source: no list entry, settings, entry or row names a mode", true);
+    }
     return modeOfRow(row);
 }
 

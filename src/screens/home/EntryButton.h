@@ -106,7 +106,7 @@ struct EntrySource {
     int kind = 0;
 
     // -1 for source kind 4; else the mode id of the list entry, the settings, the entry or the row, the first
-    // present.
+    // present; a source with none of them is reported and gives the (absent) row's -1.
     int32_t modeId() const;
     bool isSelectableKind6() const;
     bool allowsInfoButton() const;

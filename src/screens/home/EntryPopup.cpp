@@ -25,7 +25,9 @@ namespace {
 
 using T = ScreenChildType;
 
+// (The info button first: the sample layout keeps it clear of the entry button on the place field.)
 constexpr ScreenChildName kEntryPopupChildren[] = {
+    {kEntryPopupInfo, "info_btn", 0, -1, true, T::kButton},
     {kEntryPopupContent, "content", 0, -1, true, T::kPlace},
     {kEntryPopupClose, "close_btn", 0, -1, true, T::kButton},
     {kEntryPopupTitle, "title", 0, -1, true, T::kText},
@@ -54,9 +56,9 @@ String clipFile() {
     return String(entry_popup::kClipFile);
 }
 
-const HomeScreen* runningHomeScreen() {
-    const HomeMode* home = runningHomeMode();
-    const HomeScreenHolder* holder = home != nullptr ? home->controller() : nullptr;
+HomeScreen* runningHomeScreen() {
+    HomeMode* home = runningHomeMode();
+    HomeScreenHolder* holder = home != nullptr ? home->controller() : nullptr;
     return holder != nullptr ? holder->homeScreen.get() : nullptr;
 }
 
@@ -90,12 +92,17 @@ const char* entryPopupName(int role) { return entryPopupNames().nameOf(role); }
 
 EntryPopup::EntryPopup(const ProfileEntry* entry)
     : Popup(kKind, clipFile(), String(entry_popup::kExport), PanelLook()) {
+    resourceName_.acquire(String(entry_popup::kResourceFile));
     const bool inRoom = heldRoom() != nullptr;
     const char* primary = inRoom ? kRoomSuffix : kSoloSuffix;
     const char* secondary = inRoom ? kSoloSuffix : kRoomSuffix;
     setTitle(keyOf(kTitlePrefix, primary));
     addButtonWithIdAndLabel(entryPopupName(kEntryPopupStart), entry_popup::kStartId, String(kStartLabelKey));
     addButtonWithId(entryPopupName(kEntryPopupCancel), entry_popup::kCancelId);
+    if (GameButton* info = createGameButton(entryPopupName(kEntryPopupInfo), 1)) {
+        info->setListener(this);
+        info_ = info;
+    }
     setTextOf(getClip(), entryPopupName(kEntryPopupText), keyOf(kTextPrefix, secondary));
     setTextOf(getClip(), entryPopupName(kEntryPopupDetail), keyOf(kDetailPrefix, primary));
     setEntry(entry);
@@ -164,6 +171,16 @@ void EntryPopup::update(float dt) {
         debugLog(selected == nullptr ? "entry popup: no entry is selected; closed" : "entry popup: a matchmaking wait is open; closed");
         close();
     }
+}
+
+void EntryPopup::onButtonPressed(Button& button) {
+    if (&button == info_ && info_ != nullptr) {
+        if (HomeScreen* screen = runningHomeScreen()) {
+            screen->openEntryListAt(entry_popup::kInfoListMode);
+        }
+        return;
+    }
+    Popup::onButtonPressed(button);
 }
 
 void EntryPopup::onActionButton(Button*, int id) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/ResourceFileSet.h"
 #include "screens/ScreenNames.h"
 #include "screens/home/EntryButton.h"
 #include "ui/Popup.h"
@@ -25,16 +26,21 @@ enum EntryPopupRole : int {
     kEntryPopupText,
     kEntryPopupDetail,
     kEntryPopupPlace,
+    kEntryPopupInfo,
     kEntryPopupRoleCount
 };
 
 namespace entry_popup {
 inline constexpr const char kClipFile[] = "builtin/entry_popup.qc";
 inline constexpr const char kExport[] = "entry_popup";
+// The art file the popup holds while it lives.
+inline constexpr const char kResourceFile[] = "clips/entry_art.qc";
 inline constexpr int kCancelId = 0;
 inline constexpr int kStartId = 1;
 inline constexpr int kWaitKind = 67;
 inline constexpr int32_t kStartType = 14199;
+// The mode the info button opens the home's entry list in.
+inline constexpr int kInfoListMode = 3;
 } // namespace entry_popup
 
 const ScreenLayoutNames& entryPopupNames();
@@ -55,11 +61,16 @@ public:
     // The home screen's selected entry shown; without one the button goes and the popup closes.
     void refreshEntry();
     EntryButton* entryButton() const { return button_.get(); }
+    const String& resourceName() const { return resourceName_.name(); }
     // The start refusal last shown (its key; empty: none).
     const char* lastRefusal() const { return lastRefusal_; }
 
     void update(float dt) override;
+    // The info button opens the home's entry list for the selected entry (mode 3); the others are the
+    // popup's.
+    void onButtonPressed(Button& button) override;
     void onActionButton(Button* button, int id) override;
+    Button* infoButton() const { return info_; }
 
     // The entry button's owner side: every handler without effect, every query at its default.
     void onEntryButtonChosen(EntryButton*) override {}
@@ -67,6 +78,8 @@ public:
 
 private:
     std::unique_ptr<EntryButton> button_;
+    HeldName resourceName_; // the art file, released with the popup
+    Button* info_ = nullptr; // on the popup's clip
     const char* lastRefusal_ = "";
 };
 

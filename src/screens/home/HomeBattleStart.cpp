@@ -13,6 +13,7 @@
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeShortcuts.h"
+#include "app/LazyPanel.h"
 #include "app/ModeManager.h"
 #include "app/RequestPopup.h"
 #include "app/SoundManager.h"
@@ -26,12 +27,15 @@
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
+#include "data/rows/DataTable03.h"
 #include "data/rows/Table15Data.h"
 #include "data/rows/Table47Data.h"
 #include "home/HomeContext.h"
 #include "home/HomeModel.h"
 #include "home/PlayerState.h"
+#include "home/PayloadRecords.h"
 #include "net/CatalogueMessage.h"
+#include "net/EmbeddedHomeRecord.h"
 #include "net/LocalStartMessage.h"
 #include "net/MessageManager.h"
 #include "screens/home/HomeCharacterArea.h"
@@ -55,6 +59,9 @@ constexpr const char kNoItemKey[] = "home.battle_entry_item_missing";
 constexpr int32_t kMapProgressEntry = 20;
 constexpr int32_t kPracticeRoomType = 22150;
 constexpr int32_t kPracticeBots = 5;
+constexpr const char kPracticeBotNameFormat[] = "Bot %d";
+// The constant of table 3 a local start carries.
+constexpr int kLocalStartConstant = 8;
 
 bool isPopupKindOpen(int kind) {
     const PopupManager* popups = PopupManager::findInstance();
@@ -112,6 +119,13 @@ void openWait(HomeScreen& screen, std::unique_ptr<Popup> wait) {
     }
 }
 
+// A room member's name, in its named-refs record.
+void setMemberName(FieldRecord& member, const String& name) {
+    if (NamedRowRefs* info = namedRowRefs(member.record("info"))) {
+        info->name = name;
+    }
+}
+
 bool isRoomWaitKind(int32_t entryKind) {
     static constexpr int32_t kKinds[] = {14, 15, 17, 30, 31, 32};
     return std::find(std::begin(kKinds), std::end(kKinds), entryKind) != std::end(kKinds);
@@ -119,8 +133,15 @@ bool isRoomWaitKind(int32_t entryKind) {
 
 } // namespace
 
-std::unique_ptr<CatalogueMessage, MessageDeleter> makePracticeRoomMessage(const LongId& playerId, int32_t entryKind,
-                                                                          int32_t playerValue,
+int32_t localStartConstant() {
+    const DataTable03* constants = DataTable03::cast(DataTables::getTable3());
+    return constants != nullptr ? constants->getIntConstant(kLocalStartConstant) : 0;
+}
+
+String practiceBotName(int32_t number) { return String::format(kPracticeBotNameFormat, number); }
+
+std::unique_ptr<CatalogueMessage, MessageDeleter> makePracticeRoomMessage(const LongId& playerId, const String& playerName,
+                                                                          int32_t entryKind, int32_t playerValue,
                                                                           int32_t (*randomBelowFn)(int32_t)) {
     auto draw = [randomBelowFn](int32_t n) { return randomBelowFn != nullptr ? randomBelowFn(n) : startRandom().nextBelow(n); };
     auto message = makeCatalogueMessage(kPracticeRoomType);
@@ -137,6 +158,7 @@ std::unique_ptr<CatalogueMessage, MessageDeleter> makePracticeRoomMessage(const 
     const int32_t position = draw(2);
     FieldRecord& own = room.append("members");
     own.setId("id", playerId);
+    setMemberName(own, playerName);
     own.setNumber("side", team);
     own.setNumber("seat", position);
     own.setNumber("modeValue", playerValue);
@@ -148,6 +170,7 @@ std::unique_ptr<CatalogueMessage, MessageDeleter> makePracticeRoomMessage(const 
         }
         FieldRecord& bot = room.append("members");
         bot.setId("id", LongId(0, i));
+        setMemberName(bot, practiceBotName(i));
         bot.setNumber("side", botTeam);
         bot.setNumber("seat", seat);
     }
@@ -244,7 +267,9 @@ void HomeLayoutScreen::startBattle(const BattleStartRequest& request) {
         MessageManager* messages = MessageManager::global();
         if (entryKind == 14 || entryKind == 15) {
             // The team practice: its room is built here and found after the room's delay.
-            auto room = makePracticeRoomMessage(home != nullptr ? home->playerId() : LongId(), entryKind,
+            const PlayerState* player = home != nullptr ? home->player() : nullptr;
+            auto room = makePracticeRoomMessage(home != nullptr ? home->playerId() : LongId(),
+                                                player != nullptr ? player->getName() : String(), entryKind,
                                                 model != nullptr ? model->getValueOrDefault(entryKind) : 0);
             if (messages != nullptr && room != nullptr) {
                 messages->setPendingRoomStart(MessagePtr(room.release()));
@@ -258,6 +283,12 @@ void HomeLayoutScreen::startBattle(const BattleStartRequest& request) {
             start->setModeId(rowModeId(row));
             start->localFlag = state.localFlag;
             start->setRow(row);
+            if (entry != nullptr) {
+                for (int32_t tag : entry->values) { // the entry's tag list
+                    start->addTag(tag);
+                }
+            }
+            start->tableValue = localStartConstant();
             if (messages != nullptr) {
                 messages->setPendingStart(std::move(start));
             } else {
@@ -274,6 +305,9 @@ void HomeLayoutScreen::startBattle(const BattleStartRequest& request) {
         }
         if (home != nullptr) {
             home->setWaiting(true);
+        }
+        if (LazyPanel* conversation = getLazyPanelB()) {
+            conversation->refreshTeamPart();
         }
         dropRoomViews();
         dropSoloPanel();

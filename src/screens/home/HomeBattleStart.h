@@ -13,15 +13,22 @@ namespace ql {
 class CatalogueMessage;
 class LocalStartMessage;
 class LongId;
+class String;
+
+// The name of practice bot i ("Bot i").
+String practiceBotName(int32_t number);
 
 // The room of a team practice (entries 14 and 15) played on the device, as the server's 22150 would hold
-// it: a random map of the enabled table-59 rows, the entry kind and a random flag; the player on a random
-// team t at a random seat 0 or 1 with its value, and five bots {0, 2} .. {0, 6}: bot i on team 1 for i - 1 < 3
+// it: a random map of the enabled table-59 rows, the entry kind and a random flag; the player (its id and
+// name) on a random team t at a random seat 0 or 1 with its value, and five bots named practiceBotName(i) {0, 2} .. {0, 6}: bot i on team 1 for i - 1 < 3
 // when t is 1, else on team (i - 1) / 3, at seat (i - 1) mod 3 (0 when that is the player's seat on the
 // player's team). `randomBelow` draws below its argument (null: the start's generator).
-std::unique_ptr<CatalogueMessage, MessageDeleter> makePracticeRoomMessage(const LongId& playerId, int32_t entryKind,
-                                                                          int32_t playerValue,
+std::unique_ptr<CatalogueMessage, MessageDeleter> makePracticeRoomMessage(const LongId& playerId, const String& playerName,
+                                                                          int32_t entryKind, int32_t playerValue,
                                                                           int32_t (*randomBelow)(int32_t) = nullptr);
+
+// The table-3 constant a local start carries (constant 8; 0 without the table).
+int32_t localStartConstant();
 
 // The player's map position: the count of the home model's entry 20 (0 without it).
 int32_t currentMapIndex();

@@ -41,11 +41,13 @@
 #include "app/PlayerPopup.h"
 #include "data/rows/Table15Data.h"
 #include "screens/home/EntryPopup.h"
+#include "screens/home/ProposalPopup.h"
 #include "screens/home/MapInfoOpener.h"
 #include "screens/home/HomeBattleStart.h"
 #include "screens/home/HomeButtonRules.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/NameBadge.h"
+#include "screens/home/ProgressPreview.h"
 #include "screens/home/HomePanelSet.h"
 #include "screens/home/SelectedEntryPanel.h"
 #include "screens/cards/EntryBrowserPopup.h"
@@ -195,6 +197,9 @@ HomeLayoutScreen::HomeLayoutScreen() {
         nameBadge_ = std::make_unique<NameBadge>(findRoleButton(kHomeProfileButton), bar, name->name,
                                                  childClipOf(bar, homeName(kHomeProfileBadge)),
                                                  homeName(kHomeProfileBadgeIcon));
+    }
+    if (Button* pulsing = findRoleButton(kHomePulsingButton)) {
+        preview_ = std::make_unique<ProgressPreview>(pulsing->clip());
     }
     fading_ = std::make_unique<FadingWidget>(findRoleButton(kHomeEntryIndexButton));
     corner_ = part(9) != nullptr ? childClipOf(part(9), homeName(kHomeCornerClip)) : nullptr;
@@ -421,6 +426,7 @@ HomeLayoutScreen::~HomeLayoutScreen() {
     dropSoloPanel();
     flushDeferredDeletes();
     panelSet_.reset();
+    preview_.reset(); // its reward views stand in the pulsing button's clip
     characters_.reset(); // the character views and the invite slots
     hintPointer_.reset();
     liftCornerClip(false);
@@ -458,6 +464,7 @@ void installHomeLayoutScreen() {
     registerEntryBrowserPopupKind();
     installLocalBattleStart();
     registerEntryPopupKind();
+    registerProposalPopupKind();
     installMapInfoPopupMaker();
 }
 
@@ -1417,6 +1424,18 @@ bool HomeLayoutScreen::openEntryListAt(int mode) {
     return true;
 }
 
+void HomeLayoutScreen::markRoomSettingsPending() {
+    if (roomView_ != nullptr) {
+        roomView_->setSettingsPending(true);
+    }
+}
+
+void HomeLayoutScreen::refreshProgressPreview() {
+    if (preview_ != nullptr) {
+        preview_->refresh(true);
+    }
+}
+
 bool HomeLayoutScreen::hasOpenSubPanel() const { return sideMenuOpen_ || (panelSet_ != nullptr && panelSet_->isOpen()); }
 
 void HomeLayoutScreen::placeSideBar(bool altStart) {
@@ -1522,6 +1541,9 @@ void HomeLayoutScreen::update(float dt) {
         characters_->update(dt);
     }
     updateGroupBanner(dt);
+    if (preview_ != nullptr) {
+        preview_->update(dt);
+    }
     if (nameBadge_ != nullptr) {
         nameBadge_->refreshCount();
     }

@@ -26,6 +26,7 @@ class GroupBanner;
 class HomeCharacterArea;
 class GameButton;
 class NameBadge;
+class ProgressPreview;
 class ToggleWidget;
 class HomeMode;
 class HomeEventLists;
@@ -171,7 +172,7 @@ public:
     bool openEntryList();
     // The entry list from the entry selector (mode -1): refused with a floating text only while the
     // player's room member is ready.
-    bool openEntryListAt(int mode);
+    bool openEntryListAt(int mode) override;
     // The play button: outside a room the battle start of the selected entry (a matched battle without
     // one); in a room the player's member toggles its ready flag (Message14355) when the player is alone
     // in it or plays one a side outside mode 14, else a floating text. True when a request went out.
@@ -235,6 +236,7 @@ public:
     void leaveRoom() override;
     bool hasRoomView() const override { return roomView_ != nullptr; }
     RoomView* shownRoomView() const { return roomView_.get(); }
+    void markRoomSettingsPending() override;
     // Lets the room view go (deferred), as leaving the room does.
     void dropRoomViews();
     // The home UI context's held room; null without one.
@@ -296,6 +298,9 @@ public:
     bool readyLocked() const { return isReadyLocked(); }
     FadingWidget* fadingWidget() const { return fading_.get(); }
     NameBadge* nameBadge() const { return nameBadge_.get(); }
+    ProgressPreview* progressPreview() const { return preview_.get(); }
+    // A forced refresh of the progress preview.
+    void refreshProgressPreview();
     ToggleWidget* toggle() const { return toggle_; }
     int toggleMode() const { return toggleMode_; }
     // The developer button's room: its width, or its distance to the room button when that is larger.
@@ -404,6 +409,7 @@ private:
     TextField* roomCodeText_ = nullptr;
     std::unique_ptr<FadingWidget> fading_;
     std::unique_ptr<NameBadge> nameBadge_;
+    std::unique_ptr<ProgressPreview> preview_; // over the pulsing button
     ToggleWidget* toggle_ = nullptr; // owned by the toggle area's clip
     MovieClip* toggleArea_ = nullptr;
     int toggleMode_ = 0;

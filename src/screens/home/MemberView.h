@@ -115,6 +115,13 @@ public:
     // Scales the view to fit the target's bounds and centres it on them.
     void fitTo(const DisplayObject& target);
 
+    // The key of a member's label: with the home's map entry selected its map key; with either variant
+    // the index's key of one of three tables (variant A clear: the first; both: the second; only A: the
+    // third); else the index's plain key. An index above 2 is reported and counts as 0.
+    static const char* labelKey(bool variantA, bool variantB, int index);
+    // The view's member is the player.
+    bool showsLocalPlayer() const;
+
     int position() const { return position_; }
     const TeamRoom::Member& member() const { return member_; }
     bool isOwn() const { return own_; }

@@ -1,4 +1,5 @@
 #include "screens/home/RoomView.h"
+#include "screens/home/RoomSettingsPopup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -888,9 +889,13 @@ void RoomView::onButtonPressed(Button& button) {
         }
     }
     if (&button == settingsButton_) {
-        // The settings popup (kind 99) is its own screen's; the leader check holds already.
+        // The settings popup (kind 99) for the room, centred.
         if (requireLeader() && !settingsPending_) {
-            showPopupNamed(String("room_settings"));
+            if (PopupManager* popups = PopupManager::findInstance()) {
+                auto settings = std::make_unique<RoomSettingsPopup>();
+                settings->setRoom(room_);
+                popups->showPopup(std::move(settings), true);
+            }
         }
         refreshHome();
         return;
