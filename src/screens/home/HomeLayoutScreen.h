@@ -39,7 +39,7 @@ class RoomView;
 class SoloPanel;
 class TabPage;
 class TextField;
-struct TimedRewardRecord;
+struct RewardLadder;
 struct ScreenChildName;
 struct TouchEvent;
 
@@ -104,7 +104,8 @@ public:
     // The status widgets (HomeLayoutScreenStatus.cpp). The timed reward of the home context (null: none),
     // the state its mirror, configuration value 25, holds (0 not started, 1 and 2 running, 3 all claimed,
     // 4 expired) and the whole seconds since the home data came.
-    const TimedRewardRecord* timedReward() const;
+    // The context's timed reward: its reward ladder (null: none).
+    const RewardLadder* timedReward() const;
     int32_t timedRewardState() const;
     static int64_t timedRewardElapsed();
     // The mirror follows the record through command 556, added once per new state.
@@ -317,7 +318,7 @@ private:
     void createMembers();
     void placeSideBar(bool altStart);
     void updateFade(float dt);
-    void showTimedRewardTexts(Button& button, const TimedRewardRecord& record);
+    void showTimedRewardTexts(Button& button, const RewardLadder& record);
     void dropFlightsUnderTopPopup();
     // The per-frame steps of the selected entry: entries the model turned off fall back to entry 1, and the
     // widgets that follow the entry.
