@@ -652,6 +652,86 @@ TEST_F(HomeStatusWidgetsTest, AClaimedEntryStartsTheFlightsOfItsUnit) {
     }
 }
 
+// The counters every half second: the first counter shows the unclaimed context entries (none while
+// configuration value 6 is 1), the side menu's badge their sum with the others, 0 while the menu is open.
+TEST_F(HomeStatusWidgetsTest, TheCountersShowTheUnclaimedEntriesAndTheirSum) {
+    MovieClip* counter = button(kHomeCounterButton1).getOwnerClip()->findMovieClip(kBadgeChildName);
+    MovieClip* menu = button(kHomeSideMenuButton).getOwnerClip()->findMovieClip(kBadgeChildName);
+    ASSERT_NE(counter, nullptr);
+    ASSERT_NE(menu, nullptr);
+    context().clearEntryList();
+    for (int32_t number : {1, 2, 3}) {
+        std::unique_ptr<HomeEntry> entry = createHomeEntry(80);
+        entry->number = number;
+        entry->flag = number == 2; // claimed
+        context().insertEntry(std::move(entry));
+    }
+    auto shown = [](MovieClip* badge) {
+        return badge->isVisible() ? badge->findTextField(kBadgeNumberText)->getText() : String("hidden");
+    };
+    frame(0.6f);
+    EXPECT_EQ(shown(counter), String("2"));
+    EXPECT_EQ(shown(menu), String("2"));
+    EXPECT_EQ(menu->getCurrentFrame(), menu->getFrameIndexByLabel(kBadgeAlertCountLabel));
+    setConfig(6, 1);
+    frame(0.6f);
+    EXPECT_EQ(shown(counter), String("hidden"));
+    EXPECT_EQ(shown(menu), String("hidden"));
+    setConfig(6, 0);
+    screen->toggleSideMenu(true, false);
+    ASSERT_TRUE(screen->sideMenuOpen());
+    frame(0.6f);
+    EXPECT_EQ(shown(counter), String("2"));
+    EXPECT_EQ(shown(menu), String("0")) << "shown (a counter shows), with 0 while the menu is open";
+}
+
+// The pending amounts fly one at a time in their order, each clearing its value: 1.8 s after a flight
+// while more wait, 2 s after the last; a popup on top ends the pause.
+TEST_F(HomeStatusWidgetsTest, PendingAmountsFlyOneAtATime) {
+    auto kinds = [this] {
+        std::vector<int> seen;
+        for (int i = 0; i < popups->flyingItemCount(); ++i) {
+            seen.push_back(popups->flyingItemAt(i)->getKind());
+        }
+        return seen;
+    };
+    setConfig(23, 3);
+    setConfig(4, 7);
+    popups->removeFlyingItems(-1);
+    frame();
+    EXPECT_EQ(kinds(), std::vector<int>{8}) << "value 4 goes first";
+    EXPECT_EQ(settings->getConfigValue(4, 0), 0);
+    EXPECT_FLOAT_EQ(screen->flightDelay(), 1.8f);
+    popups->removeFlyingItems(-1);
+    frame(1.0f);
+    EXPECT_TRUE(kinds().empty());
+    frame(0.9f);
+    EXPECT_EQ(kinds(), std::vector<int>{21});
+    EXPECT_EQ(settings->getConfigValue(23, 0), 0);
+    EXPECT_FLOAT_EQ(screen->flightDelay(), 2.0f) << "it was the last";
+    ASSERT_TRUE(popups->showPopup(std::make_unique<StatusProbePopup>(27), false, true));
+    frame();
+    EXPECT_LT(screen->flightDelay(), 0.0f);
+}
+
+// The level clip's event timer shows configuration value 10014 and the time left of the context's ladder,
+// and hides without a ladder.
+TEST_F(HomeStatusWidgetsTest, TheEventTimerShowsTheLaddersTimeLeft) {
+    MovieClip* level = button(kHomeLevelButton).getOwnerClip();
+    MovieClip* holder = level->findMovieClip(homeName(kHomeEventTimer));
+    ASSERT_NE(holder, nullptr);
+    TextField* timer = holder->findTextField(homeName(kHomeEventTimerText));
+    ASSERT_NE(timer, nullptr);
+    setConfig(10014, 3);
+    context().ladder = nullptr;
+    frame();
+    EXPECT_FALSE(timer->isVisible());
+    context().ladder = timedReward(1, 0, 3, 3600);
+    frame();
+    EXPECT_TRUE(timer->isVisible());
+    EXPECT_EQ(timer->getText(), String("x3 ") + formatTimeSpan(3600));
+}
+
 // A badge clip: a frame per label, each with the number field.
 std::shared_ptr<ClipFile> badgeFile() {
     ClipFileWriter w;
@@ -664,6 +744,11 @@ std::shared_ptr<ClipFile> badgeFile() {
     }
     w.addTimelineFrames(30, {{10, kBadgeNumberText}}, frames);
     w.addExport("badge", 30);
+    // A part that holds a badge.
+    std::vector<ClipFileFrame> holderFrames(1);
+    holderFrames[0].placements = {{0}};
+    w.addTimelineFrames(40, {{30, kBadgeChildName}}, holderFrames);
+    w.addExport("badge_holder", 40);
     const auto bytes = w.write();
     return ClipFile::fromBytes(bytes.data(), bytes.size(), String("badge.qc"));
 }
@@ -694,6 +779,47 @@ TEST(HomeBadgesTest, ACountBadgeShowsTheAlertOrTheCount) {
         }
     }
     showCountBadge(nullptr, 1, 1); // nothing to show on
+}
+
+// A counter badge: shown for a count, or for a zero that is both shown and highlighted; the sum and the
+// any-shown flag grow whether or not the badge exists.
+TEST(HomeBadgesTest, ACounterBadgeShowsItsCountAndAddsItUp) {
+    const struct {
+        int32_t count;
+        bool showZero, highlight;
+        bool visible;
+        const char* label;
+        bool anyShown;
+    } cases[] = {
+        {3, false, false, true, kBadgeCountLabel, false},
+        {3, true, false, true, kBadgeAlertCountLabel, true},
+        {0, true, true, true, kBadgeAlertLabel, true},
+        {0, true, false, false, kBadgeAlertCountLabel, false},
+        {0, false, true, false, kBadgeCountLabel, false},
+        {0, false, false, false, kBadgeCountLabel, false},
+    };
+    const std::shared_ptr<ClipFile> file = badgeFile();
+    ASSERT_NE(file, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " zero " << c.showZero << " highlight " << c.highlight);
+        std::unique_ptr<MovieClip> parent = file->instantiateExport("badge_holder");
+        ASSERT_NE(parent, nullptr);
+        MovieClip* badge = parent->findMovieClip(kBadgeChildName);
+        ASSERT_NE(badge, nullptr);
+        int32_t total = 5;
+        bool anyShown = false;
+        refreshCounterBadge(parent.get(), c.count, c.showZero, c.highlight, &total, &anyShown);
+        EXPECT_EQ(badge->isVisible(), c.visible);
+        EXPECT_EQ(badge->getCurrentFrame(), badge->getFrameIndexByLabel(c.label));
+        EXPECT_EQ(badge->findTextField(kBadgeNumberText)->getText(), String::format("%d", c.count));
+        EXPECT_EQ(total, 5 + c.count);
+        EXPECT_EQ(anyShown, c.anyShown);
+    }
+    int32_t total = 1;
+    bool anyShown = false;
+    refreshCounterBadge(nullptr, 2, true, false, &total, &anyShown);
+    EXPECT_EQ(total, 3);
+    EXPECT_TRUE(anyShown);
 }
 
 } // namespace

@@ -267,6 +267,7 @@ HomeLayoutScreen::HomeLayoutScreen() {
     }
     createTexts();
     refreshEntryListButton();
+    refreshLevelBar(levelClip());
     refreshTimedRewardButton();
     // Whether this player's presses are sampled, once for the screen's life.
     if (const HomeMode* home = runningHomeMode()) {
@@ -1462,7 +1463,11 @@ void HomeLayoutScreen::dropFlightsUnderTopPopup() {
     if (top == nullptr || top->isClosing() || top->isFinished()) {
         return;
     }
-    // The rewards flying to the home's counters stop under a popup; the entry list keeps its own.
+    // The rewards flying to the home's counters stop under a popup; the entry list keeps its own. A popup
+    // other than the one that holds the hints ends the pause between the pending flights.
+    if (!hintsHeld()) {
+        flightDelay_ = -1.0f;
+    }
     popups->removeFlyingItems(4);
     popups->removeFlyingItems(3);
     if (top->getKind() != kEntryListKind) {
@@ -1518,6 +1523,7 @@ void HomeLayoutScreen::update(float dt) {
     flySecondPendingAmount();
     updateRoomView(dt);
     flushDeferredDeletes();
+    refreshLevelBar(levelClip());
     if (characters_ != nullptr) {
         characters_->update(dt);
     }
@@ -1539,6 +1545,9 @@ void HomeLayoutScreen::update(float dt) {
     placeSideBar(top != nullptr && top->homeUsesAltSideStart());
     updateConnectionQuality();
     dropFlightsUnderTopPopup();
+    if (!hintsHeld()) {
+        startPendingRewardFlight(dt);
+    }
     flyPendingReward();
     updateFade(dt);
     if (fading_ != nullptr) {

@@ -33,7 +33,6 @@ constexpr int32_t kTimedStateConfigId = 25;
 constexpr int kTimedStateCommand = 556;
 constexpr int32_t kRoomFeatureLevelValue = 91;
 constexpr int32_t kEntryListSwitchValue = 10023;
-constexpr const char kBadgeChildName[] = "badge";
 
 TextField* buttonText(const Button* button, int role) {
     MovieClip* clip = button != nullptr ? button->getOwnerClip() : nullptr;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+// Small support operations of the home screen and the names of the children they address.
+
+namespace ql {
+
+class HomeLogic;
+
+// The level button's parts: its value text, its highlight clip and the highlight's text.
+inline constexpr const char kLevelTextName[] = "level_text";
+inline constexpr const char kLevelHighlightName[] = "level_highlight";
+inline constexpr const char kLevelHighlightText[] = "highlight_text";
+// The event timer inside the level clip: a holder clip and its text.
+inline constexpr const char kEventTimerName[] = "event_timer";
+inline constexpr const char kEventTimerText[] = "event_timer_text";
+// The buttons that take the kind-29 flights and the flights added on the home's layer.
+inline constexpr const char kKind29TargetName[] = "counter3_btn";
+inline constexpr const char kHomeFlyTargetName[] = "currency_btn";
+// Where the pending flights start: a button's icon child, and the entry panel's reward spot (two levels in).
+inline constexpr const char kFlightIconName[] = "icon";
+inline constexpr const char kEntryFlightHolder[] = "entry_reward";
+inline constexpr const char kEntryFlightSource[] = "reward_spot";
+
+// The context entries the player has yet to claim (none while configuration value 6 is 1). Every entry
+// type the home knows weighs 0, so each unclaimed entry counts; the weighing filter of the entry list is
+// never asked.
+int32_t countClaimableContextEntries(const HomeLogic& logic);
+
+} // namespace ql
