@@ -81,6 +81,14 @@ void HomeLayoutScreen::refreshCounters() {
     badge(3, kHomeSideMenuButton, combined, shown, true);
 }
 
+void HomeLayoutScreen::setLayoutPartsVisible(bool visible) {
+    for (const auto& layoutPart : parts_) {
+        if (layoutPart != nullptr) {
+            layoutPart->setVisible(visible);
+        }
+    }
+}
+
 MovieClip* HomeLayoutScreen::levelClip() const {
     Button* button = findRoleButton(kHomeLevelButton);
     return button != nullptr ? button->getOwnerClip() : nullptr;
