@@ -143,7 +143,8 @@ public:
     // flies (its value cleared), then 1.8 s (more pending) or 2 s pass before the next.
     void startPendingRewardFlight(float dt);
     float flightDelay() const { return flightDelay_; }
-    // The targets of the kind-29 flights and of the flights added on the home's layer.
+    // The targets of the kind-29 flights (the centre member button) and of the flights added on the home's
+    // layer (the currency button).
     Button* findKind29TargetButton() const;
     Button* findHomeFlyTargetButton() const;
     // The named button, when there is one, takes the key's localized text as its title (false: none).

@@ -41,7 +41,7 @@ constexpr int32_t kLevelMaximumValue = 10013;
 constexpr int32_t kEventTimerConfigValue = 10014;
 constexpr int32_t kLevelHighlightValueA = 14;
 constexpr int32_t kLevelHighlightValueB = 31;
-constexpr int32_t kProgressBarOptions = 256;
+constexpr int32_t kProgressBarOptions = progress_bar::kShowNow;
 constexpr float kFlightDelayMany = 1.8f;
 constexpr float kFlightDelayOne = 2.0f;
 
@@ -156,9 +156,9 @@ void HomeLayoutScreen::refreshEventTimerLabel(MovieClip* clip) {
     }
 }
 
-Button* HomeLayoutScreen::findKind29TargetButton() const { return findButton(kKind29TargetName); }
+Button* HomeLayoutScreen::findKind29TargetButton() const { return memberButtons_[0]; }
 
-Button* HomeLayoutScreen::findHomeFlyTargetButton() const { return findButton(kHomeFlyTargetName); }
+Button* HomeLayoutScreen::findHomeFlyTargetButton() const { return findRoleButton(kHomeCurrencyButton); }
 
 void HomeLayoutScreen::startPendingRewardFlight(float dt) {
     // The delay between two flights: done once its time is below 0.

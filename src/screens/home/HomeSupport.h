@@ -17,9 +17,6 @@ inline constexpr const char kLevelHighlightText[] = "highlight_text";
 // The event timer inside the level clip: a holder clip and its text.
 inline constexpr const char kEventTimerName[] = "event_timer";
 inline constexpr const char kEventTimerText[] = "event_timer_text";
-// The buttons that take the kind-29 flights and the flights added on the home's layer.
-inline constexpr const char kKind29TargetName[] = "counter3_btn";
-inline constexpr const char kHomeFlyTargetName[] = "currency_btn";
 // Where the pending flights start: a button's icon child, and the entry panel's reward spot (two levels in).
 inline constexpr const char kFlightIconName[] = "icon";
 inline constexpr const char kEntryFlightHolder[] = "entry_reward";
