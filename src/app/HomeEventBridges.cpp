@@ -157,7 +157,7 @@ void ContextBridge::onTrackPassGranted(int32_t number) {
     slot_.getListener().list5.fire();
 }
 
-void ContextBridge::onDeliveryApplied(const Command& delivery) { slot_.getListener().onDeliveryUnit(delivery); }
+void ContextBridge::onEntryApplied(const HomeEntry& entry) { slot_.getListener().onDeliveryUnit(entry); }
 
 void ContextBridge::onSlotAssignmentSet(const GameData* item, const GameData* /*choice*/, int32_t /*slot*/) {
     slot_.getListener().refreshRowPanel(item);

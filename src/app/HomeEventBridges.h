@@ -76,7 +76,7 @@ public:
     void onRewardHandedOn(const RewardEntryList& rewards) override;
     void onTrackPassGranted(int32_t number) override;
     // A delivery applied: the home screen hears of its unit.
-    void onDeliveryApplied(const Command& delivery) override;
+    void onEntryApplied(const HomeEntry& entry) override;
 
 private:
     LogicListenerSlot& slot_;

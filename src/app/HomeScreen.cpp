@@ -1,10 +1,49 @@
 #include "app/HomeScreen.h"
 
 #include "app/TeamRoom.h"
+#include "data/DataTables.h"
+#include "data/RewardEntry.h"
+#include "home/HomeEntry.h"
 #include "home/HomeModel.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
+
+HomeScreen::DeliveryUnit HomeScreen::deliveryUnitOf(const HomeEntry& entry) {
+    DeliveryUnit unit;
+    unit.kind = entry.getType();
+    unit.amounts[0] = entry.getInt(0);
+    unit.amounts[1] = entry.getInt(1);
+    for (int i = 0; i < entry.fieldCount(); ++i) {
+        switch (entry.fieldKind(i)) {
+        case EntryField::kQuads:
+            if (const std::vector<IntQuad>* quads = entry.getQuads(i)) {
+                for (const IntQuad& quad : *quads) {
+                    unit.itemAmounts.push_back(quad.b);
+                }
+            }
+            break;
+        case EntryField::kRow:
+        case EntryField::kTable8Row:
+            if (unit.row == nullptr) {
+                unit.row = entry.getRow(i);
+            }
+            break;
+        case EntryField::kOptionalReward:
+            if (const RewardEntry* reward = entry.getReward(i)) {
+                unit.record[0] = reward->type;
+                unit.record[1] = reward->value;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (unit.kind == 90 && unit.row == nullptr) {
+        unit.row = DataTables::findRowByGlobalId(entry.getInt(1));
+    }
+    return unit;
+}
 
 namespace {
 

@@ -180,6 +180,10 @@ public:
         const GameData* row = nullptr;
         int32_t record[2] = {0, 0};
     };
+    // The unit of a claimed home entry: its type; its first two varint fields (0 where the field is of
+    // another kind); the amounts of its sub-items (the second int of each); its row (a row field, else for
+    // type 90 the row its second varint names); its optional reward as {type, value}.
+    static DeliveryUnit deliveryUnitOf(const HomeEntry& entry);
     virtual void onDeliveryUnit(const DeliveryUnit& unit) { lastDeliveryKind = unit.kind; }
     int32_t lastDeliveryKind = -1;
     bool subPanelOpen = false;

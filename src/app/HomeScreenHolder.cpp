@@ -1042,18 +1042,10 @@ DisplayObject* HomeScreenHolder::flyingTargetFor(int kind) {
     }
 }
 
-void HomeScreenHolder::onDeliveryUnit(const Command& delivery) {
-    const auto* command = dynamic_cast<const DeliveryCommand*>(&delivery);
-    if (homeScreen == nullptr || command == nullptr) {
-        return;
+void HomeScreenHolder::onDeliveryUnit(const HomeEntry& entry) {
+    if (homeScreen != nullptr) {
+        homeScreen->onDeliveryUnit(HomeScreen::deliveryUnitOf(entry));
     }
-    // A delivery carries one amount and a row: its first amount and its one item (no second amount, no record).
-    HomeScreen::DeliveryUnit unit;
-    unit.kind = command->getDeliveryKind();
-    unit.amounts[0] = command->getAmount();
-    unit.itemAmounts = {command->getAmount()};
-    unit.row = command->getRowA();
-    homeScreen->onDeliveryUnit(unit);
 }
 
 void HomeScreenHolder::addFlyingItems(const void* source) {

@@ -243,8 +243,9 @@ public:
 
     // Events the home screen shows.
     void showAmountNotice(int32_t amount) override;
-    // A delivery's unit goes to the home screen (kind, amount, row); nothing outside the home.
-    void onDeliveryUnit(const Command& delivery) override;
+    // An applied entry goes to the home screen as its delivery unit (deliveryUnitOf); nothing outside the
+    // home.
+    void onDeliveryUnit(const HomeEntry& entry) override;
     void showNoticePopup(int32_t kind, int32_t value) override;
     void closeTransientPopups(int32_t flags) override;
     void refreshTopPopupA(const void* object) override;

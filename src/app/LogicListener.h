@@ -117,9 +117,9 @@ public:
     virtual void onCachedRowCountChanged(const GameData* /*row*/, int32_t /*count*/) {} // 82
     virtual void onScoreTiersClaimed(int32_t /*progress*/) {} // 83
     virtual void onProgressText(const String& /*line*/) {} // 84
-    // A delivery the home logic applied (its command, told after its effect): the home screen starts the
-    // flying items of its unit.
-    virtual void onDeliveryUnit(const Command& /*delivery*/) {} // 85
+    // A delivery unit the home logic applied (a claimed home entry, told after its effect): the home screen
+    // starts the flying items it stands for.
+    virtual void onDeliveryUnit(const HomeEntry& /*entry*/) {} // 85
 
     // Multicast lists (the callbacks' argument kinds: D, F, G an object; E, J an object and an int; I an
     // int and an object; H an int).

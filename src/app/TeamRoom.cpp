@@ -311,4 +311,17 @@ TeamInvitation teamInvitationFromRecord(FieldRecord& record) {
     return invitation;
 }
 
+const TeamRoomInvite* TeamRoom::findPendingEntry(const LongId& invited) const {
+    for (const TeamRoomInvite& invite : invites) {
+        if (invite.invitedId == invited) {
+            return &invite;
+        }
+    }
+    return nullptr;
+}
+
+bool roomHasPendingEntry(const TeamRoom* room, const LongId& invited) {
+    return room != nullptr && room->findPendingEntry(invited) != nullptr;
+}
+
 } // namespace ql

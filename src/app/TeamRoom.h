@@ -43,6 +43,8 @@ struct RoomSettings {
     int32_t variant = 0;
     // A copy of the code; empty when the settings have none.
     String getCode() const { return code; }
+    // Back to settings of nothing: no id, mode -1, no row, no code, variant 0.
+    void clear() { *this = RoomSettings(); }
 };
 
 // The modifier ids of a settings code: null when the code has fewer than 6 fields, its header value
@@ -169,6 +171,8 @@ public:
     // The pending entry at position n of the team: the (n - members of the team)-th invite of that team;
     // null when none (and when n is below the team's member count).
     const TeamRoomInvite* findPendingEntryInTeam(int32_t team, int32_t n) const;
+    // The first pending entry (invite) of the invited player; null when none.
+    const TeamRoomInvite* findPendingEntry(const LongId& invited) const;
     // The first member of status 1 with the leader flag; null when none.
     const Member* findActiveLeader() const;
     // findActiveLeader; else the last member of status 1; else null.
@@ -198,5 +202,8 @@ public:
 
 // The invitation of a decoded 24589 "invitation" record (its profile taken out of it).
 TeamInvitation teamInvitationFromRecord(FieldRecord& record);
+
+// Whether the room holds a pending entry of the invited player (false without a room).
+bool roomHasPendingEntry(const TeamRoom* room, const LongId& invited);
 
 } // namespace ql

@@ -1191,6 +1191,7 @@ int ValueCommand::execute(HomeLogic& logic, int, int) {
     HomeContextListener& listener = *context->getListener();
     listener.onEntryClaimed(*entry);
     valueEntryApply(logic, *context, *entry);
+    listener.onEntryApplied(*entry);
     return 0;
 }
 

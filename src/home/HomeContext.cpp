@@ -182,6 +182,13 @@ int32_t RewardLadder::remainingB(int32_t a) const {
     return saturateToInt32(static_cast<int64_t>(extraB) - a);
 }
 
+int32_t RewardLadder::shownStep() const {
+    if (!currentUnclaimed()) {
+        return extraA < lastStep() ? extraA + 1 : lastStep();
+    }
+    return extraA;
+}
+
 void RowGroup::encode(ChecksumSink& stream) const {
     stream.writeDataReference(head);
     home_wire::writeRowList(stream, rows);

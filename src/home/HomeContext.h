@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "home/TimedRewardRecord.h"
 #include "core/LongId.h"
 #include "data/RewardEntry.h"
 #include "home/HomeEntry.h"
@@ -153,6 +152,8 @@ public:
     virtual void onPurchaseChecked(int /*code*/, int32_t /*item*/, int32_t /*kind*/) {}
     // A delivery applied (whatever its kind did), told last.
     virtual void onDeliveryApplied(const Command& /*delivery*/) {}
+    // A claimed entry once its type's effect is applied (the home screen starts the flights it stands for).
+    virtual void onEntryApplied(const HomeEntry& /*entry*/) {}
     // What the client commands tell the home observer: a row's grade state raised; a row put into a slot
     // of the row array (row, slot) and the selection signals (-1, then the slot); a row refused for a slot
     // because it is null or not available (HomeLogic::isRowAvailable; told before the refusal); the settings
@@ -247,8 +248,22 @@ struct RewardLadder {
     RewardLadderTier* getAt(int32_t n) const;
     // n is the last index of the head's tiers.
     bool isLastFirstIndex(int32_t n) const;
+    // extraC - a and extraB - a (saturated).
     int32_t remainingC(int32_t a) const;
     int32_t remainingB(int32_t a) const;
+
+    // The ladder read as the home's timed reward: its steps unlock one after another. The current step is
+    // extraA, the claimed count extraD, the last step topValue; extraC is when the current step ends and
+    // extraB when the next one unlocks, both in whole seconds from the home data's arrival.
+    int32_t currentStep() const { return extraA; }
+    int32_t claimedCount() const { return extraD; }
+    int32_t lastStep() const { return topValue; }
+    bool currentUnclaimed() const { return extraD < extraA; }
+    // The step the timed reward shows: the current one, or once it is claimed the next, at most the last.
+    int32_t shownStep() const;
+    // The current step's time left and the wait for the next step, `elapsed` seconds after the arrival.
+    int64_t secondsLeft(int64_t elapsed) const { return int64_t{extraC} - elapsed; }
+    int64_t secondsToNext(int64_t elapsed) const { return int64_t{extraB} - elapsed; }
 };
 
 // A head row, a list of rows and two more rows; the varint 2 travels between the list and the last two.
@@ -634,8 +649,6 @@ public:
     RowCounter& rowCounterFor(const GameData* row);
     FlagRows flagRows;
     int32_t spareInt = -1; // not on the wire
-    // The timed reward (null: none; not on the wire).
-    std::unique_ptr<TimedRewardRecord> timedReward;
 
 private:
     std::vector<ClaimedTriple> claimedTriples_;

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "home/DeliveryCommand.h"
+#include "home/HomeCommands.h"
+#include "home/HomeContext.h"
+#include "home/HomeEntry.h"
 #include "home/HomeLogic.h"
 
 #include <memory>
@@ -339,12 +342,20 @@ TEST(HomeHolderEventsSender, AConversionTellsTheGainWithItsFlag) {
     record.removeOwner(&slot);
 }
 
-// A delivery the home logic applies reaches the home screen as its unit (kind, first amount, row).
-TEST_F(HomeHolderEventsTest, AnAppliedDeliveryReachesTheHomeScreenAsItsUnit) {
+// A claimed home entry reaches the home screen as its delivery unit once the logic applied it; a delivery
+// command (whose kinds number other things) is no unit.
+TEST_F(HomeHolderEventsTest, AClaimedEntryReachesTheHomeScreenAsItsUnit) {
+    auto& logic = const_cast<HomeLogic&>(home->mode->logic());
+    ASSERT_NE(holder->homeScreen, nullptr);
     DeliveryCommand delivery(80);
     delivery.setAmount(3);
-    EXPECT_EQ(delivery.execute(const_cast<HomeLogic&>(home->mode->logic()), DeliveryCommand::kExecuteDeliveries, 0), 0);
-    ASSERT_NE(holder->homeScreen, nullptr);
+    EXPECT_EQ(delivery.execute(logic, DeliveryCommand::kExecuteDeliveries, 0), 0);
+    EXPECT_EQ(holder->homeScreen->lastDeliveryKind, -1);
+    std::unique_ptr<HomeEntry> entry = createHomeEntry(80);
+    entry->number = 7;
+    entry->setInt(0, 3);
+    logic.getHomeContext()->insertEntry(std::move(entry));
+    EXPECT_EQ(ValueCommand(7, 21).execute(logic, 3, 0), 0);
     EXPECT_EQ(holder->homeScreen->lastDeliveryKind, 80);
 }
 

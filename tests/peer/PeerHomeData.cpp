@@ -24,6 +24,10 @@ MessagePtr makePeerHomeData() {
         // The skin the player has selected: the ranger, made for no character in particular, so that a battle
         // on the device dresses the character it plays in it.
         if (HomeContext* context = body.getContext(); context != nullptr && context->getLinkedContext() != nullptr) {
+            // The context's reward ladder is also its timed reward, one whose current step has run out: the
+            // state the client mirrors (configuration value 25) already stands at 4, so it reports nothing.
+            context->getLinkedContext()->removeConfigValue(25);
+            context->getLinkedContext()->addConfigValue(25, 4);
             if (const GameData* skin = DataTables::findInTable(String("archer_ranger"), 29, nullptr)) {
                 context->getLinkedContext()->setSlotRow(skin);
             }

@@ -446,6 +446,9 @@ void PeerServer::afterLogin(Client& client) {
             HomeContext* context = static_cast<Message24101&>(*home).body().getContext();
             if (HomeSettings* settings = context != nullptr ? context->getLinkedContext() : nullptr) {
                 settings->setConfigFlag(15, true);
+                // The question waits for value 25 to be unset; without a timed reward nothing else writes it.
+                settings->removeConfigValue(25);
+                context->ladder.reset();
             }
         }
         if (home != nullptr && sendSealed(client, *home)) {

@@ -3,6 +3,7 @@
 // and the flights a delivery starts.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "app/HomeScreenHolder.h"
 #include "app/HomeUiContext.h"
 #include "app/ModeManager.h"
+#include "app/SystemAlerts.h"
 #include "app/TeamRoom.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
@@ -30,7 +32,10 @@
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
 #include "home/HomeSettings.h"
-#include "home/TimedRewardRecord.h"
+#include "home/HomeCommands.h"
+#include "home/HomeEntry.h"
+#include "home/HomeEventLists.h"
+#include "core/ByteStream.h"
 #include "home/WellKnownRows.h"
 #include "render/BatchRenderer.h"
 #include "render/device/null/NullContext.h"
@@ -143,15 +148,30 @@ protected:
     PopupManager* popups = nullptr;
 };
 
-std::unique_ptr<TimedRewardRecord> timedReward(int32_t current, int32_t claimed, int32_t last, int32_t seconds) {
-    auto record = std::make_unique<TimedRewardRecord>();
-    record->currentStep = current;
-    record->claimedCount = claimed;
-    record->lastStep = last;
+// The timed reward as the server sends it: a reward ladder whose head has no tiers and whose one step
+// (value 1) has the tiers 0 to last, the current step, the next unlock (`next`, else `seconds`), the
+// current end at `seconds`,
+// the claimed count, and step 1 as the current one.
+std::unique_ptr<RewardLadder> timedReward(int32_t current, int32_t claimed, int32_t last, int32_t seconds,
+                                          int32_t next = -1) {
+    ByteStream bytes;
+    bytes.writeVarInt(0); // head: value, no tiers
+    bytes.writeVarInt(0);
+    bytes.writeVarInt(1); // one step
+    bytes.writeVarInt(1);
+    bytes.writeVarInt(last + 1);
     for (int32_t i = 0; i <= last; ++i) {
-        record->steps.push_back({seconds, nullptr});
+        bytes.writeVarInt(i); // tier value, no slots
+        bytes.writeVarInt(0);
     }
-    return record;
+    for (int32_t value : {current, next < 0 ? seconds : next, seconds, claimed, 1}) {
+        bytes.writeVarInt(value);
+    }
+    bytes.rewindForReading();
+    auto ladder = std::make_unique<RewardLadder>();
+    ladder->decode(bytes);
+    EXPECT_EQ(ladder->lastStep(), last);
+    return ladder;
 }
 
 // The mirror of configuration value 25 follows the record through command 556, once per new state: it is
@@ -175,7 +195,7 @@ TEST_F(HomeStatusWidgetsTest, TheTimedRewardStateGoesOutOncePerNewState) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const_cast<HomeLogic&>(home->logic()).getCommandManager().clear();
-        context().timedReward = c.record ? timedReward(c.current, c.claimed, c.last, c.seconds) : nullptr;
+        context().ladder = c.record ? timedReward(c.current, c.claimed, c.last, c.seconds) : nullptr;
         setConfig(25, c.state);
         frame();
         frame();
@@ -206,7 +226,7 @@ TEST_F(HomeStatusWidgetsTest, TheTimedRewardButtonShowsItsStepAndOpensItsPopup) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.current << "/" << c.claimed << " state " << c.state);
-        context().timedReward = timedReward(c.current, c.claimed, c.last, 3600);
+        context().ladder = timedReward(c.current, c.claimed, c.last, 3600);
         setConfig(25, c.state);
         screen->refreshTimedRewardButton();
         EXPECT_EQ(timed.isVisible(), c.shown);
@@ -219,19 +239,54 @@ TEST_F(HomeStatusWidgetsTest, TheTimedRewardButtonShowsItsStepAndOpensItsPopup) 
         EXPECT_EQ(timed.getOwnerClip()->getCurrentFrame(), timed.getOwnerClip()->getFrameIndexByLabel(c.label));
     }
     // An unclaimed current step whose time ran out hides the button on the next frame.
-    context().timedReward = timedReward(2, 1, 4, 0);
+    context().ladder = timedReward(2, 1, 4, 0);
     setConfig(25, 1);
     screen->refreshTimedRewardButton();
     frame();
     EXPECT_FALSE(timed.isVisible());
     // Shown again with time left, a tap opens the popup.
-    context().timedReward = timedReward(2, 1, 4, 3600);
+    context().ladder = timedReward(2, 1, 4, 3600);
     screen->refreshTimedRewardButton();
     frame();
     ASSERT_TRUE(timed.isVisible());
     test::tapStageCentre(touches, timed);
     ASSERT_NE(popups->getTopPopup(), nullptr);
     EXPECT_EQ(popups->getTopPopup()->getKind(), 128);
+}
+
+// The timed reward arrives as the server's ladder command: the button follows it through the home's event
+// list, the mirror stays running while the server holds a running reward (no "expired"), a claimed-out
+// ladder reports 3, and the waiting step counts down to the next unlock, not to the current step's end.
+TEST_F(HomeStatusWidgetsTest, TheServersLadderIsTheTimedReward) {
+    Button& timed = button(kHomeTimedRewardButton);
+    auto& logic = const_cast<HomeLogic&>(home->logic());
+    auto arrive = [&](std::unique_ptr<RewardLadder> ladder) {
+        logic.getCommandManager().clear();
+        ServerCombinedListCommand command;
+        command.setRecord(0, std::move(ladder));
+        ASSERT_EQ(command.execute(logic, 3, 0), 0);
+        logic.events().raiseFor(command, logic);
+        frame();
+        frame();
+    };
+    setConfig(25, 1);
+    arrive(nullptr);
+    EXPECT_EQ(sentStates(), std::vector<int32_t>{4}) << "no reward held: expired";
+    EXPECT_FALSE(timed.isVisible());
+
+    arrive(timedReward(1, 0, 3, 600));
+    EXPECT_TRUE(sentStates().empty()) << "a running reward keeps the state";
+    EXPECT_TRUE(timed.isVisible());
+    EXPECT_EQ(timed.getOwnerClip()->getCurrentFrame(), timed.getOwnerClip()->getFrameIndexByLabel(kTimedReadyLabel));
+
+    arrive(timedReward(2, 2, 3, 600, 90));
+    const TextField* wait = timed.getOwnerClip()->findTextField(homeName(kHomeTimedWaitText));
+    ASSERT_NE(wait, nullptr);
+    EXPECT_EQ(wait->getText(), formatTimeSpan(90));
+    EXPECT_TRUE(sentStates().empty());
+
+    arrive(timedReward(3, 3, 3, 600));
+    EXPECT_EQ(sentStates(), std::vector<int32_t>{3}) << "all steps claimed";
 }
 
 // The banner: a member turns up and the card plays in with it; a new subject while shown first plays out
@@ -542,6 +597,166 @@ TEST_F(HomeStatusWidgetsTest, ADeliveryUnitStartsTheFlightsOfItsKind) {
     EXPECT_EQ(screen->keptDeliveryValue(), 44);
 }
 
+// A home entry as the home data carries it: the base body (number, two flags, value, no text, extra),
+// then the fields the test writes.
+std::unique_ptr<HomeEntry> decodedEntry(int32_t type, int32_t number, const std::function<void(ByteStream&)>& fields) {
+    ByteStream bytes;
+    bytes.writeInt(number);
+    bytes.writeBoolean(false);
+    bytes.writeBoolean(false);
+    bytes.writeInt(0);
+    bytes.writeStringReference(nullptr);
+    bytes.writeVarInt(0);
+    fields(bytes);
+    bytes.rewindForReading();
+    std::unique_ptr<HomeEntry> entry = createHomeEntry(type);
+    entry->decode(bytes);
+    EXPECT_EQ(entry->number, number);
+    return entry;
+}
+
+// Entries claimed in the running home reach the screen as delivery units with every field their type
+// carries: 78's second amount starts the kind-13 flight, 77 flies the sum of its two amounts, 79 the sum
+// of its sub-items, and 68 keeps its reward's value when the reward is of type 17.
+TEST_F(HomeStatusWidgetsTest, AClaimedEntryStartsTheFlightsOfItsUnit) {
+    auto varints = [](std::vector<int32_t> values) {
+        return [values](ByteStream& bytes) {
+            for (int32_t v : values) {
+                bytes.writeVarInt(v);
+            }
+        };
+    };
+    auto withReward = [](int32_t type, int32_t value) {
+        return [type, value](ByteStream& bytes) {
+            for (int32_t v : {1, 2, 3}) {
+                bytes.writeVarInt(v);
+            }
+            bytes.writeBoolean(true);
+            bytes.writeVarInt(type);
+            bytes.writeVarInt(value);
+            bytes.writeDataReference(nullptr);
+            bytes.writeVarInt(0);
+        };
+    };
+    auto quads = [](ByteStream& bytes) {
+        bytes.writeVarInt(2);
+        for (int32_t amount : {5, 6}) {
+            for (int32_t v : {1, amount, 0, 0}) {
+                bytes.writeVarInt(v);
+            }
+        }
+    };
+    using Flights = std::vector<std::pair<int, int>>;
+    const struct {
+        const char* what;
+        int32_t type;
+        std::function<void(ByteStream&)> fields;
+        Flights flights;
+        int32_t kept;
+    } cases[] = {
+        {"78 without a first amount", 78, varints({0, 3}), {{13, 3}}, 0},
+        {"78 with both", 78, varints({5, 2}), {{14, 5}, {13, 2}}, 0},
+        {"77 sums its two amounts", 77, varints({4, 6, 9, 9, 9}), {{14, 10}}, 0},
+        {"79 sums its sub-items", 79, quads, {{14, 11}}, 0},
+        {"68 with another reward", 68, withReward(16, 44), {}, 0},
+        {"68 with a type-17 reward", 68, withReward(17, 44), {}, 44},
+    };
+    auto& logic = const_cast<HomeLogic&>(home->logic());
+    int32_t number = 900;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        popups->removeFlyingItems(-1);
+        context().insertEntry(decodedEntry(c.type, ++number, c.fields));
+        ASSERT_EQ(ValueCommand(number, 21).execute(logic, 3, 0), 0);
+        Flights flights;
+        for (int i = 0; i < popups->flyingItemCount(); ++i) {
+            flights.emplace_back(popups->flyingItemAt(i)->getKind(), popups->flyingItemAt(i)->pendingCount());
+        }
+        EXPECT_EQ(flights, c.flights);
+        EXPECT_EQ(screen->keptDeliveryValue(), c.kept);
+    }
+}
+
+// The counters every half second: the first counter shows the unclaimed context entries (none while
+// configuration value 6 is 1), the side menu's badge their sum with the others, 0 while the menu is open.
+TEST_F(HomeStatusWidgetsTest, TheCountersShowTheUnclaimedEntriesAndTheirSum) {
+    MovieClip* counter = button(kHomeCounterButton1).getOwnerClip()->findMovieClip(kBadgeChildName);
+    MovieClip* menu = button(kHomeSideMenuButton).getOwnerClip()->findMovieClip(kBadgeChildName);
+    ASSERT_NE(counter, nullptr);
+    ASSERT_NE(menu, nullptr);
+    context().clearEntryList();
+    for (int32_t number : {1, 2, 3}) {
+        std::unique_ptr<HomeEntry> entry = createHomeEntry(80);
+        entry->number = number;
+        entry->flag = number == 2; // claimed
+        context().insertEntry(std::move(entry));
+    }
+    auto shown = [](MovieClip* badge) {
+        return badge->isVisible() ? badge->findTextField(kBadgeNumberText)->getText() : String("hidden");
+    };
+    frame(0.6f);
+    EXPECT_EQ(shown(counter), String("2"));
+    EXPECT_EQ(shown(menu), String("2"));
+    EXPECT_EQ(menu->getCurrentFrame(), menu->getFrameIndexByLabel(kBadgeAlertCountLabel));
+    setConfig(6, 1);
+    frame(0.6f);
+    EXPECT_EQ(shown(counter), String("hidden"));
+    EXPECT_EQ(shown(menu), String("hidden"));
+    setConfig(6, 0);
+    screen->toggleSideMenu(true, false);
+    ASSERT_TRUE(screen->sideMenuOpen());
+    frame(0.6f);
+    EXPECT_EQ(shown(counter), String("2"));
+    EXPECT_EQ(shown(menu), String("0")) << "shown (a counter shows), with 0 while the menu is open";
+}
+
+// The pending amounts fly one at a time in their order, each clearing its value: 1.8 s after a flight
+// while more wait, 2 s after the last; a popup on top ends the pause.
+TEST_F(HomeStatusWidgetsTest, PendingAmountsFlyOneAtATime) {
+    auto kinds = [this] {
+        std::vector<int> seen;
+        for (int i = 0; i < popups->flyingItemCount(); ++i) {
+            seen.push_back(popups->flyingItemAt(i)->getKind());
+        }
+        return seen;
+    };
+    setConfig(23, 3);
+    setConfig(4, 7);
+    popups->removeFlyingItems(-1);
+    frame();
+    EXPECT_EQ(kinds(), std::vector<int>{8}) << "value 4 goes first";
+    EXPECT_EQ(settings->getConfigValue(4, 0), 0);
+    EXPECT_FLOAT_EQ(screen->flightDelay(), 1.8f);
+    popups->removeFlyingItems(-1);
+    frame(1.0f);
+    EXPECT_TRUE(kinds().empty());
+    frame(0.9f);
+    EXPECT_EQ(kinds(), std::vector<int>{21});
+    EXPECT_EQ(settings->getConfigValue(23, 0), 0);
+    EXPECT_FLOAT_EQ(screen->flightDelay(), 2.0f) << "it was the last";
+    ASSERT_TRUE(popups->showPopup(std::make_unique<StatusProbePopup>(27), false, true));
+    frame();
+    EXPECT_LT(screen->flightDelay(), 0.0f);
+}
+
+// The level clip's event timer shows configuration value 10014 and the time left of the context's ladder,
+// and hides without a ladder.
+TEST_F(HomeStatusWidgetsTest, TheEventTimerShowsTheLaddersTimeLeft) {
+    MovieClip* level = button(kHomeLevelButton).getOwnerClip();
+    MovieClip* holder = level->findMovieClip(homeName(kHomeEventTimer));
+    ASSERT_NE(holder, nullptr);
+    TextField* timer = holder->findTextField(homeName(kHomeEventTimerText));
+    ASSERT_NE(timer, nullptr);
+    setConfig(10014, 3);
+    context().ladder = nullptr;
+    frame();
+    EXPECT_FALSE(timer->isVisible());
+    context().ladder = timedReward(1, 0, 3, 3600);
+    frame();
+    EXPECT_TRUE(timer->isVisible());
+    EXPECT_EQ(timer->getText(), String("x3 ") + formatTimeSpan(3600));
+}
+
 // A badge clip: a frame per label, each with the number field.
 std::shared_ptr<ClipFile> badgeFile() {
     ClipFileWriter w;
@@ -554,6 +769,11 @@ std::shared_ptr<ClipFile> badgeFile() {
     }
     w.addTimelineFrames(30, {{10, kBadgeNumberText}}, frames);
     w.addExport("badge", 30);
+    // A part that holds a badge.
+    std::vector<ClipFileFrame> holderFrames(1);
+    holderFrames[0].placements = {{0}};
+    w.addTimelineFrames(40, {{30, kBadgeChildName}}, holderFrames);
+    w.addExport("badge_holder", 40);
     const auto bytes = w.write();
     return ClipFile::fromBytes(bytes.data(), bytes.size(), String("badge.qc"));
 }
@@ -584,6 +804,47 @@ TEST(HomeBadgesTest, ACountBadgeShowsTheAlertOrTheCount) {
         }
     }
     showCountBadge(nullptr, 1, 1); // nothing to show on
+}
+
+// A counter badge: shown for a count, or for a zero that is both shown and highlighted; the sum and the
+// any-shown flag grow whether or not the badge exists.
+TEST(HomeBadgesTest, ACounterBadgeShowsItsCountAndAddsItUp) {
+    const struct {
+        int32_t count;
+        bool showZero, highlight;
+        bool visible;
+        const char* label;
+        bool anyShown;
+    } cases[] = {
+        {3, false, false, true, kBadgeCountLabel, false},
+        {3, true, false, true, kBadgeAlertCountLabel, true},
+        {0, true, true, true, kBadgeAlertLabel, true},
+        {0, true, false, false, kBadgeAlertCountLabel, false},
+        {0, false, true, false, kBadgeCountLabel, false},
+        {0, false, false, false, kBadgeCountLabel, false},
+    };
+    const std::shared_ptr<ClipFile> file = badgeFile();
+    ASSERT_NE(file, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " zero " << c.showZero << " highlight " << c.highlight);
+        std::unique_ptr<MovieClip> parent = file->instantiateExport("badge_holder");
+        ASSERT_NE(parent, nullptr);
+        MovieClip* badge = parent->findMovieClip(kBadgeChildName);
+        ASSERT_NE(badge, nullptr);
+        int32_t total = 5;
+        bool anyShown = false;
+        refreshCounterBadge(parent.get(), c.count, c.showZero, c.highlight, &total, &anyShown);
+        EXPECT_EQ(badge->isVisible(), c.visible);
+        EXPECT_EQ(badge->getCurrentFrame(), badge->getFrameIndexByLabel(c.label));
+        EXPECT_EQ(badge->findTextField(kBadgeNumberText)->getText(), String::format("%d", c.count));
+        EXPECT_EQ(total, 5 + c.count);
+        EXPECT_EQ(anyShown, c.anyShown);
+    }
+    int32_t total = 1;
+    bool anyShown = false;
+    refreshCounterBadge(nullptr, 2, true, false, &total, &anyShown);
+    EXPECT_EQ(total, 3);
+    EXPECT_TRUE(anyShown);
 }
 
 } // namespace

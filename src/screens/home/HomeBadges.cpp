@@ -1,5 +1,8 @@
 #include "screens/home/HomeBadges.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "core/LocalizedText.h"
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"
@@ -46,6 +49,26 @@ void showNewBadge(MovieClip* badge, int32_t first, int32_t second) {
         stopAt(*badge, kBadgeAlertLabel);
         badge->setVisible(true);
     }
+}
+
+void refreshCounterBadge(MovieClip* part, int32_t count, bool showZero, bool highlight, int32_t* total,
+                         bool* anyShown) {
+    if (total != nullptr) {
+        *total = static_cast<int32_t>(std::clamp<int64_t>(int64_t{*total} + count, INT32_MIN, INT32_MAX));
+    }
+    if (anyShown != nullptr && showZero && (count > 0 || highlight)) {
+        *anyShown = true;
+    }
+    MovieClip* badge = part != nullptr ? part->findMovieClip(kBadgeChildName) : nullptr;
+    if (badge == nullptr) {
+        return;
+    }
+    const bool zeroHighlight = count == 0 && showZero && highlight;
+    badge->setVisible(count > 0 || zeroHighlight);
+    if (TextField* number = badge->findTextField(kBadgeNumberText)) {
+        number->setText(String::format("%d", count));
+    }
+    stopAt(*badge, zeroHighlight ? kBadgeAlertLabel : showZero ? kBadgeAlertCountLabel : kBadgeCountLabel);
 }
 
 } // namespace ql

@@ -25,4 +25,12 @@ void showCountBadge(MovieClip* badge, int32_t count, int32_t alert);
 // first value is above 0, otherwise at its alert label, shown.
 void showNewBadge(MovieClip* badge, int32_t first, int32_t second);
 
+// The counter badge of a part (its child kBadgeChildName): shown for a count above 0, or a count of 0
+// with showZero and highlight; the count as its number; at the alert label for a highlighted zero, else
+// at the alert count label with showZero or the count label without. total (when given) grows by the
+// count; anyShown (when given) is set when showZero and (count above 0 or highlight).
+inline constexpr const char kBadgeChildName[] = "badge";
+void refreshCounterBadge(MovieClip* part, int32_t count, bool showZero, bool highlight, int32_t* total = nullptr,
+                         bool* anyShown = nullptr);
+
 } // namespace ql

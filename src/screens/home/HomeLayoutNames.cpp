@@ -1,6 +1,8 @@
 #include "screens/home/HomeLayoutNames.h"
 
 #include "screens/SampleScreenClips.h"
+#include "screens/home/HomeBadges.h"
+#include "screens/home/HomeSupport.h"
 
 namespace ql {
 
@@ -22,6 +24,11 @@ constexpr ScreenChildName kHomeChildren[] = {
     {kHomeCurrencyTarget, "currency_target", 7, kHomeCurrencyPanel, true, T::kClip},
     {kHomeLevelBar, "level_bar", 7, kHomeLevelButton, true, T::kClip},
     {kHomeLevelBarEnd, "bar_end", 7, kHomeLevelBar, true, T::kClip},
+    {kHomeEventTimer, kEventTimerName, 7, kHomeLevelButton, false, T::kClip},
+    {kHomeEventTimerText, kEventTimerText, 7, kHomeEventTimer, false, T::kText},
+    {kHomeCounter1Badge, kBadgeChildName, 7, kHomeCounterButton1, false, T::kClip,
+     {kBadgeCountLabel, kBadgeAlertLabel, kBadgeAlertCountLabel}},
+    {kHomeCounter1BadgeNumber, kBadgeNumberText, 7, kHomeCounter1Badge, false, T::kText},
     // The player's name and badge beside the profile button.
     {kHomeProfileName, "player_name", 7, kHomeBar, true, T::kText},
     {kHomeProfileBadge, "profile_badge", 7, kHomeBar, true, T::kClip, {"none", "some"}},
@@ -36,6 +43,9 @@ constexpr ScreenChildName kHomeChildren[] = {
     {kHomeAccountSwitchButton, "account_switch_btn", 8, -1, false, T::kButton},
     {kHomeDeveloperButton, "developer_btn", 8, -1, false, T::kButton},
     {kHomeDeveloperRow, "developer_row", 8, -1, false, T::kClip},
+    {kHomeSideMenuBadge, kBadgeChildName, 8, kHomeSideMenuButton, false, T::kClip,
+     {kBadgeCountLabel, kBadgeAlertLabel, kBadgeAlertCountLabel}},
+    {kHomeSideMenuBadgeNumber, kBadgeNumberText, 8, kHomeSideMenuBadge, false, T::kText},
     {kHomeRewardTarget, "reward_target", 8, -1, true, T::kClip},
     {kHomeRoomCodeLabel, "room_code_label", 8, -1, true, T::kText},
     {kHomeRoomCodeText, "room_code_text", 8, -1, true, T::kText},

@@ -156,6 +156,14 @@ enum HomeRole : int {
     kHomeEntryTimerText,
     // The top right row that makes room for the developer button while it shows.
     kHomeDeveloperRow,
+    // The counter badges of the first counter and the side menu button (each a badge clip with its
+    // number), and the level clip's event timer with its text.
+    kHomeCounter1Badge,
+    kHomeCounter1BadgeNumber,
+    kHomeSideMenuBadge,
+    kHomeSideMenuBadgeNumber,
+    kHomeEventTimer,
+    kHomeEventTimerText,
     kHomeRoleCount
 };
 

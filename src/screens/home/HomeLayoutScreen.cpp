@@ -272,6 +272,7 @@ HomeLayoutScreen::HomeLayoutScreen() {
     }
     createTexts();
     refreshEntryListButton();
+    refreshLevelBar(levelClip());
     refreshTimedRewardButton();
     // Whether this player's presses are sampled, once for the screen's life.
     if (const HomeMode* home = runningHomeMode()) {
@@ -1481,7 +1482,11 @@ void HomeLayoutScreen::dropFlightsUnderTopPopup() {
     if (top == nullptr || top->isClosing() || top->isFinished()) {
         return;
     }
-    // The rewards flying to the home's counters stop under a popup; the entry list keeps its own.
+    // The rewards flying to the home's counters stop under a popup; the entry list keeps its own. A popup
+    // other than the one that holds the hints ends the pause between the pending flights.
+    if (!hintsHeld()) {
+        flightDelay_ = -1.0f;
+    }
     popups->removeFlyingItems(4);
     popups->removeFlyingItems(3);
     if (top->getKind() != kEntryListKind) {
@@ -1537,6 +1542,7 @@ void HomeLayoutScreen::update(float dt) {
     flySecondPendingAmount();
     updateRoomView(dt);
     flushDeferredDeletes();
+    refreshLevelBar(levelClip());
     if (characters_ != nullptr) {
         characters_->update(dt);
     }
@@ -1561,6 +1567,9 @@ void HomeLayoutScreen::update(float dt) {
     placeSideBar(top != nullptr && top->homeUsesAltSideStart());
     updateConnectionQuality();
     dropFlightsUnderTopPopup();
+    if (!hintsHeld()) {
+        startPendingRewardFlight(dt);
+    }
     flyPendingReward();
     updateFade(dt);
     if (fading_ != nullptr) {

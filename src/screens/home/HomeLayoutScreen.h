@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -40,7 +41,7 @@ class RoomView;
 class SoloPanel;
 class TabPage;
 class TextField;
-struct TimedRewardRecord;
+struct RewardLadder;
 struct ScreenChildName;
 struct TouchEvent;
 
@@ -79,6 +80,8 @@ public:
 
     // Layout lookups.
     MovieClip* part(int kind) const;
+    // Every layout part shown or hidden (the solo panel hides them while it shows).
+    void setLayoutPartsVisible(bool visible);
     MovieClip* findPartChild(const char* name) const;
     Button* findButton(const char* name) const;
     Button* findButtonIn(const char* name, const MovieClip* clip) const;
@@ -105,7 +108,8 @@ public:
     // The status widgets (HomeLayoutScreenStatus.cpp). The timed reward of the home context (null: none),
     // the state its mirror, configuration value 25, holds (0 not started, 1 and 2 running, 3 all claimed,
     // 4 expired) and the whole seconds since the home data came.
-    const TimedRewardRecord* timedReward() const;
+    // The context's timed reward: its reward ladder (null: none).
+    const RewardLadder* timedReward() const;
     int32_t timedRewardState() const;
     static int64_t timedRewardElapsed();
     // The mirror follows the record through command 556, added once per new state.
@@ -125,6 +129,25 @@ public:
     // The named button's badge shows the count or the alert (none while locked); a missing button is
     // reported (false).
     bool setButtonBadge(const char* name, int32_t count, int32_t alert, bool locked);
+    // The counters (HomeLayoutScreenCounters.cpp), every half second and when the ready lock changes:
+    // counter 1 with the claimable context entries, counter 2, the account button with the account
+    // service's count and alert; the side menu's badge with their sum (0 while the menu is open).
+    void refreshCounters();
+    // The level button's clip: its bar (the player's level of model value 10013), the event timer, the
+    // highlight while model value 14 or 31 is 1 (played once when it comes).
+    void refreshLevelBar(MovieClip* levelClip);
+    MovieClip* levelClip() const;
+    // The event timer two levels inside the clip: configuration value 10014 and the time left of the
+    // context's ladder, shown while that is not negative.
+    void refreshEventTimerLabel(MovieClip* clip);
+    // Every frame: the first pending amount among configuration values 4, 23, 26, 3, 8, 10, 14, 27 and 20
+    // flies (its value cleared), then 1.8 s (more pending) or 2 s pass before the next.
+    void startPendingRewardFlight(float dt);
+    float flightDelay() const { return flightDelay_; }
+    // The targets of the kind-29 flights (the centre member button) and of the flights added on the home's
+    // layer (the currency button).
+    Button* findKind29TargetButton() const;
+    Button* findHomeFlyTargetButton() const;
     // The named button, when there is one, takes the key's localized text as its title (false: none).
     bool setButtonTitleByName(const char* name, const char* key);
     // A clip of the name registry in the clip that holds it (null: missing).
@@ -324,7 +347,7 @@ private:
     void createMembers();
     void placeSideBar(bool altStart);
     void updateFade(float dt);
-    void showTimedRewardTexts(Button& button, const TimedRewardRecord& record);
+    void showTimedRewardTexts(Button& button, const RewardLadder& record);
     void dropFlightsUnderTopPopup();
     // The per-frame steps of the selected entry: entries the model turned off fall back to entry 1, and the
     // widgets that follow the entry.
@@ -440,6 +463,26 @@ private:
     float entryTimer_ = 0.0f;
     int32_t lastRequestSent_ = 0;
     int32_t keptDeliveryValue_ = 0;
+    float flightDelay_ = -1.0f; // the pause after a pending flight (below 0: none)
+    // What the level bar, its event timer and the counter badges show, so that a steady frame sets nothing.
+    struct ShownValues {
+        const void* clip = nullptr;
+        int64_t a = INT64_MIN;
+        int64_t b = INT64_MIN;
+        int64_t c = INT64_MIN;
+        bool same(const void* at, int64_t x, int64_t y, int64_t z) {
+            const bool unchanged = at == clip && x == a && y == b && z == c;
+            clip = at;
+            a = x;
+            b = y;
+            c = z;
+            return unchanged;
+        }
+    };
+    ShownValues levelShown_;
+    ShownValues eventTimerShown_;
+    std::array<ShownValues, 4> countersShown_{};
+    bool levelHighlighted_ = false;
     int32_t sentTimedState_ = -1; // the timed reward state last asked for while the mirror stood at seen
     int32_t seenTimedState_ = -1;
     const Button* lockedButton_ = nullptr; // the room action's lock as last set

@@ -2,6 +2,7 @@
 // 25, the entry timer, the room action's lock, the entry list button and the buttons' badges.
 #include "screens/home/HomeLayoutScreen.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/HomeMode.h"
@@ -32,7 +33,6 @@ constexpr int32_t kTimedStateConfigId = 25;
 constexpr int kTimedStateCommand = 556;
 constexpr int32_t kRoomFeatureLevelValue = 91;
 constexpr int32_t kEntryListSwitchValue = 10023;
-constexpr const char kBadgeChildName[] = "badge";
 
 TextField* buttonText(const Button* button, int role) {
     MovieClip* clip = button != nullptr ? button->getOwnerClip() : nullptr;
@@ -48,10 +48,10 @@ void setText(TextField* field, const String& text, bool shown = true) {
 
 } // namespace
 
-const TimedRewardRecord* HomeLayoutScreen::timedReward() const {
+const RewardLadder* HomeLayoutScreen::timedReward() const {
     const HomeMode* home = runningHomeMode();
     const HomeContext* context = home != nullptr ? home->context() : nullptr;
-    return context != nullptr ? context->timedReward.get() : nullptr;
+    return context != nullptr ? context->ladder.get() : nullptr;
 }
 
 int32_t HomeLayoutScreen::timedRewardState() const {
@@ -70,13 +70,13 @@ int64_t HomeLayoutScreen::timedRewardElapsed() {
 
 void HomeLayoutScreen::syncTimedRewardState() {
     const int32_t r = timedRewardState();
-    const TimedRewardRecord* record = timedReward();
+    const RewardLadder* record = timedReward();
     int32_t state = r;
     if (record != nullptr) {
         if (r == 0) {
             state = 1;
         } else if (r == 1 || r == 2) {
-            if (record->claimedCount >= record->lastStep) {
+            if (record->claimedCount() >= record->lastStep()) {
                 state = 3;
             } else if (record->currentUnclaimed() && record->secondsLeft(timedRewardElapsed()) < 1) {
                 state = 4;
@@ -102,7 +102,7 @@ void HomeLayoutScreen::refreshTimedRewardButton() {
     if (button == nullptr) {
         return;
     }
-    const TimedRewardRecord* record = timedReward();
+    const RewardLadder* record = timedReward();
     const int32_t r = timedRewardState();
     if (record == nullptr || r == 3 || r == 4) {
         button->setVisible(false);
@@ -117,7 +117,7 @@ void HomeLayoutScreen::refreshTimedRewardTimer() {
     if (button == nullptr) {
         return;
     }
-    const TimedRewardRecord* record = timedReward();
+    const RewardLadder* record = timedReward();
     if (record == nullptr || (record->currentUnclaimed() && record->secondsLeft(timedRewardElapsed()) <= 0)) {
         button->setVisible(false);
         return;
@@ -125,12 +125,14 @@ void HomeLayoutScreen::refreshTimedRewardTimer() {
     showTimedRewardTexts(*button, *record);
 }
 
-void HomeLayoutScreen::showTimedRewardTexts(Button& button, const TimedRewardRecord& record) {
+void HomeLayoutScreen::showTimedRewardTexts(Button& button, const RewardLadder& record) {
     const int32_t step = record.shownStep();
     setText(buttonText(&button, kHomeTimedStepText), localizedWithValues("home.timed.step", "Step {0}", {step + 1}));
-    const int left = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(record.secondsLeft(timedRewardElapsed()), INT32_MAX)));
-    MovieClip* clip = button.getOwnerClip();
     const bool ready = record.currentUnclaimed();
+    const int64_t elapsed = timedRewardElapsed();
+    const int64_t span = ready ? record.secondsLeft(elapsed) : record.secondsToNext(elapsed);
+    const int left = static_cast<int>(std::clamp<int64_t>(span, 0, INT32_MAX));
+    MovieClip* clip = button.getOwnerClip();
     if (clip != nullptr) {
         clip->gotoAndStopAtLabel(ready ? kTimedReadyLabel : kTimedWaitingLabel);
     }

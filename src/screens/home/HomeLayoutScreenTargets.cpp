@@ -94,8 +94,10 @@ DisplayObject* HomeLayoutScreen::flyingTargetFor(int kind) {
     case 21:
     case 25:
         return rewardTarget();
-    case 29:
-        return memberButtons_[0] != nullptr ? memberButtons_[0]->getOwnerClip() : nullptr;
+    case 29: {
+        Button* member = findKind29TargetButton();
+        return member != nullptr ? member->getOwnerClip() : nullptr;
+    }
     default:
         return nullptr;
     }

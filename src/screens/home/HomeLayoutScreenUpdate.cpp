@@ -213,7 +213,7 @@ void HomeLayoutScreen::updateHalfSecondTimers(float dt, bool locked) {
     counterTimer_ -= dt;
     if (counterTimer_ <= 0.0f) {
         counterTimer_ = kHalfSecond;
-        ++hookCalls_[static_cast<size_t>(kCountersHook)];
+        refreshCounters();
         const bool allowed = !locked && hintStepAllowsBadges();
         if (Button* connection = findRoleButton(kHomeConnectionButton)) {
             connection->setDimmed(locked, true);
