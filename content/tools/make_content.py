@@ -1764,6 +1764,9 @@ table(17, [
     ("volley_altar", {"TypeKeyword": "Altar", "Layer": "Ground", "Int2": 1500}),
     # The zone an aimed bolt leaves: Size is its extent in range units (the aim circle is Size - 1).
     ("bolt_zone", {"TypeKeyword": "Fire", "Layer": "Ground", "Int2": 1500, "Int3": 120, "Size": 4}),
+    # The blast of a tile trap going off; the battle finds it by name (an item of the trap's owner that
+    # names a blast replaces it).
+    ("trap_blast", {"TypeKeyword": "Geyser", "Layer": "Ground", "Int3": 200}),
 ], extra=[("Size", I), ("Growth", I)])
 table(18, [
     ("Barrier", {"Text1": "barrier", "Int1": 1, "Keyword": "Ground"}),

@@ -435,7 +435,6 @@ public:
     std::vector<int32_t> ruleIds;
     std::vector<BattleRule> rules;
     std::vector<int32_t> mapRuleIds;
-    const ObjectRow* trapBlastRow = nullptr; // the blast of a trap going off
     const ObjectRow* itemObjectRow = nullptr;
     const ObjectRow* modeDropRows[4] = {nullptr, nullptr, nullptr, nullptr}; // modes 6/9/10/14, 11, 27, 0 // the placed object of an item (table 18, kind 37)
     bool farDrops = false;                   // mode pick-ups drop farther from their spawner

@@ -21,6 +21,9 @@ namespace {
 
 constexpr int32_t kRule16Value = 140;
 constexpr int32_t kTrapFuseAfterTrigger = 4;
+constexpr int32_t kFallStartHeight = 400;
+// A share-of-health blast takes at most this much from a character on no team.
+constexpr int64_t kTeamlessBlastDamageCap = 2000;
 
 bool allowedFromMap(int32_t id) {
     switch (id) {
@@ -138,7 +141,10 @@ void Battle::updateRuleTimers() {
                 object->owner = -1;
                 object->team = -1;
                 if (objects.add(object) && object->objectType() == 3) {
-                    static_cast<GameObjectType3*>(object)->throwTo(sx, sy, 400, sx, sy, 0);
+                    // Dropped from high above the point (the flight reads heights in thousandths).
+                    auto* falling = static_cast<GameObjectType3*>(object);
+                    falling->throwTo(sx, sy, kFallStartHeight, sx, sy, 0);
+                    falling->launchPoint.z = kFallStartHeight * 1000;
                 }
             }
         }
@@ -154,7 +160,7 @@ void Battle::updateRuleTimers() {
                 if (level > 0) {
                     const int64_t hp = ((level * rule.guardRow->hitpoints / 1000 + 500) / 1000) * 1000;
                     guard->hitPoints = guard->maxHitPoints = guard->baseHitPoints =
-                        static_cast<int32_t>(std::clamp<int64_t>(hp, 1, 100000000));
+                        static_cast<int32_t>(std::clamp<int64_t>(hp, 0, 100000000));
                     guard->bonusDamage = static_cast<int32_t>(
                         std::clamp<int64_t>((((level - 1000) * rule.guardRow->damage / 1000 + 25) / 50) * 50, -1000000, 1000000));
                 }
@@ -217,13 +223,15 @@ bool Trap::update(Battle& battle) {
         const int64_t cy = tileCentre(row);
         for (GameObject* object : battle.objects.projectiles()) {
             const auto* shot = static_cast<ProjectileObject*>(object);
-            if (shot->row == nullptr || shot->row->kind != 1 || shot->owner != owner) {
+            // Lobbed shots pass over the trap.
+            if (shot->row == nullptr || shot->row->kind != 1 || shot->owner != owner || shot->row->groundTargeted) {
                 continue;
             }
+            // The squared distance is held against the plain sum of the two radii, so a shot has to come
+            // very close to the tile centre.
             const int64_t dx = shot->x - cx;
             const int64_t dy = shot->y - cy;
-            const int64_t reach = int64_t{radius} + shot->row->hitRadius;
-            if (dx * dx + dy * dy < reach * reach) {
+            if (dx * dx + dy * dy < int64_t{radius} + shot->row->hitRadius) {
                 trigger(battle, shot->damage);
                 break;
             }
@@ -240,13 +248,14 @@ void Trap::trigger(Battle& battle, int32_t blastValue) {
         return;
     }
     if (TileCell* cell = battle.tileMap.cellAtIndex(column + row * battle.tileMap.width())) {
-        if (cell->owner >= 0) {
+        const std::vector<TileCell*>& placed = battle.tileMap.placedCells();
+        if (std::find(placed.begin(), placed.end(), cell) != placed.end()) {
             cell->destroy();
         }
     }
     // An item of the owner's (the one picked up, else the loadout's first) that names a blast replaces
     // the fixed one.
-    const ObjectRow* blastRow = battle.trapBlastRow;
+    const ObjectRow* blastRow = battle.rowCache != nullptr ? battle.rowCache->findByName(17, kTrapBlastRow) : nullptr;
     if (const BattlePlayer* player = battle.getPlayer(owner)) {
         int32_t item = player->pickedItemRow;
         if (item == 0) {
@@ -321,12 +330,7 @@ void GameObjectType2::onSpawned() {
     const Battle* b = battle();
     const int32_t t = b != nullptr ? b->tick : 0;
     areaStartTick = t;
-    // A row without a lifetime lasts until its creator ends it; a blast is over once it has struck.
-    if (row != nullptr && row->durationMs > 0) {
-        areaEndTick = t + row->durationMs / 50;
-    } else {
-        areaEndTick = row != nullptr && row->isBlastKind() ? t : kNoEnd;
-    }
+    areaEndTick = t + (row != nullptr ? std::max(0, row->durationMs) / 50 : 0);
     if (row != nullptr && row->isBlastKind()) {
         strike();
     }
@@ -352,7 +356,7 @@ void GameObjectType2::strike() {
         if (fixedTargetId != 0 ? c->id != fixedTargetId : false) {
             continue;
         }
-        if (c->rowKind() == 13 || c->rowKind() == 19) {
+        if (c->rowKind() == 13 || c->rowKind() == 19 || (fixedTargetId == 0 && c->isUntargetable())) {
             continue;
         }
         const int64_t r = int64_t{radius} + c->getRadius() - 50;
@@ -364,14 +368,8 @@ void GameObjectType2::strike() {
         if (row->needsLine && !b->tileMap.isLineClear(x, y, c->x, c->y)) {
             continue;
         }
-        int32_t amount = damage;
-        if (row->kind == 14) {
-            // A share of the victim's base hit points, at least the area's own damage; characters on no
-            // player's side take the area's damage.
-            amount = percentHealthDamage(row->percent, 0, true, 0, 0, damage, *c);
-        }
         if (dealsDamage && c != ownerCharacter) {
-            b->dealDamage(*c, amount, owner, side);
+            b->dealDamage(*c, damageTo(*c), owner, side);
         }
         // Perk 46 keeps the owner's blasts of side value 2 from pushing.
         const bool perkStopsPush = secondValue == 2 && ownerPlayer != nullptr && ownerPlayer->perkValue(46, 1) != -1;
@@ -387,11 +385,21 @@ void GameObjectType2::strike() {
             knockback(*c, x, y, strength, true, false, false, false, 0, false, false, false, 0, 0);
         }
     }
-    if (row->breaksAll) {
-        b->tileMap.breakTilesInRadius(x, y, radius, 1);
-    } else if (row->breaksTiles) {
-        b->tileMap.breakTilesInRadius(x, y, radius, 0);
+    // Special blocking tiles go too, unless the row or the blast spares them.
+    b->tileMap.breakTilesInRadius(x, y, radius, row->breaksTiles || sparesSpecialTiles ? 0 : 1);
+}
+
+int32_t GameObjectType2::damageTo(const CharacterObject& c) const {
+    int64_t share = 0;
+    if (row != nullptr && row->kind == 14) {
+        // A share of the character's base hit points: the blast's own percentage, else its row's.
+        const int64_t percent = std::clamp(modifiers.healthPercent > 0 ? modifiers.healthPercent : row->percent, 0, 1000);
+        share = int64_t{std::max(0, c.baseHitPoints)} * percent / 100;
+        if (c.team == -1) {
+            share = std::min(share, kTeamlessBlastDamageCap);
+        }
     }
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{damage} + share, 0, 10000000));
 }
 
 } // namespace ql

@@ -1324,6 +1324,7 @@ void GameObjectType2::reset() {
     sourceObject = followedObject = nullptr;
     fixedTargetId = 0;
     noKnockback = false;
+    sparesSpecialTiles = false;
     indexValue = -1;
     stackCount = 0;
     extraFlag = false;

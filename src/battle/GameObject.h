@@ -303,6 +303,9 @@ public:
     void onSpawned() override;
     // The blast: damage to the enemies in reach, their knockback, and broken tiles.
     void strike();
+    // What the blast takes from a character it strikes: its damage, plus for kind 14 a share of the
+    // character's base hit points (at most 2,000 from a character on no team).
+    int32_t damageTo(const CharacterObject& c) const;
 
     static constexpr int32_t kNoEnd = 2147483647;
     int32_t areaStartTick = 0;
@@ -329,6 +332,7 @@ public:
     GameObject* followedObject = nullptr;
     int32_t fixedTargetId = 0; // a blast that strikes only this character (0: everyone in reach)
     bool noKnockback = false;
+    bool sparesSpecialTiles = false; // the blast breaks destructible tiles only
     int32_t indexValue = -1;
     int32_t stackCount = 0;
     bool extraFlag = false;

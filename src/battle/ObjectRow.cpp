@@ -313,7 +313,6 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.falloff = std::clamp(area->getInt6(), 0, 10000);
         info.needsLine = area->getFlag1();
         info.breaksTiles = area->getFlag2();
-        info.breaksAll = area->getFlag3();
         info.areaRowValue = area->getInt4();
         info.zeroAreaValue = area->getFlag5();
         const Table17Data* linked = area->getTable17Row();

@@ -353,7 +353,7 @@ struct ObjectRow {
     int32_t sightRange = 0;
     // Table 17: Int2 the lifetime (ms), Int3 the size (radius, units), Int4 the knockback strength, Int5 the
     // damage percentage of the base hit points (kind 14), Int6 the falloff distance; Flag1 the blast needs
-    // a clear line, Flag2 breaks destructible tiles, Flag3 breaks every breakable tile.
+    // a clear line, Flag2 breaks destructible tiles only (a blast breaks the special blocking ones otherwise).
     int32_t durationMs = 0;
     int32_t size = 0;
     int32_t knockback = 0;
@@ -361,7 +361,6 @@ struct ObjectRow {
     int32_t falloff = 0;
     bool needsLine = false;
     bool breaksTiles = false;
-    bool breaksAll = false;
     // Table 17: Int4 read unchanged (the two row values of the area object), Flag5 the area's value starts
     // at 0 instead of 20.
     int32_t areaRowValue = 0;
@@ -428,5 +427,7 @@ private:
 inline constexpr const char* kShotExplosionRow = "shot_explosion";
 inline constexpr const char* kSuperShotExplosionRow = "super_explosion";
 inline constexpr const char* kGearRingCharacterRow = "gear_ring_character";
+// The blast of a tile trap going off (table 17), unless its owner's item names another.
+inline constexpr const char* kTrapBlastRow = "trap_blast";
 
 } // namespace ql

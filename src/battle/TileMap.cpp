@@ -116,7 +116,10 @@ bool TileMap::load(const TileKindSet& kinds, std::string_view layoutText, const 
     for (int32_t i = 0; i < layerCount; ++i) {
         MapLayout layer;
         if (!layer.parse(layers[static_cast<size_t>(i)], error)) {
+            // An empty route keeps the later layers at their own indices.
             reportError(error);
+            routes_.emplace_back();
+            layerLayouts_.emplace_back();
             continue;
         }
         std::vector<IntPoint> points;
@@ -211,13 +214,26 @@ const std::vector<IntPoint>& TileMap::route(int32_t layer) const {
 
 // ---- sub-tiles ----
 
+namespace {
+
+// The mask bit of sub-tile (sx mod 3, sy mod 3) for a size class (a negative one counts as small); none
+// for a class whose bits lie outside the 64-bit mask.
+uint64_t subTileBit(int32_t sizeClass, int32_t sx, int32_t sy) {
+    const int32_t k = std::max(sizeClass, 0);
+    if (k > 6) {
+        return 0;
+    }
+    return uint64_t{1} << ((sx % 3) + 3 * (sy % 3) + 9 * k);
+}
+
+} // namespace
+
 bool TileMap::isSubTileFree(int32_t sizeClass, int32_t sx, int32_t sy, bool passLow, bool passSpecial) const {
     if (sx < 0 || sy < 0 || sx / 3 >= width_ || sy / 3 >= height_) {
         return false;
     }
     const TileCell& cell = cells_[static_cast<size_t>(sx / 3 + (sy / 3) * width_)];
-    const int32_t bit = (sx % 3) + 9 * std::clamp(sizeClass, 0, 2) + 3 * (sy % 3);
-    const uint64_t mask = uint64_t{1} << bit;
+    const uint64_t mask = subTileBit(sizeClass, sx, sy);
     if ((cell.solidMask & mask) != 0 || (cell.rectMask & mask) != 0) {
         return false;
     }
@@ -237,9 +253,10 @@ void TileMap::blockSubTile(int32_t sizeClass, int32_t sx, int32_t sy, bool low, 
         return;
     }
     uint64_t& mask = rect ? cell->rectMask : low ? cell->lowMask : special ? cell->specialMask : cell->solidMask;
-    const int32_t last = sizeClass > 2 ? sizeClass : 2;
-    for (int32_t k = std::max(sizeClass, 0); k <= last && k <= 2; ++k) {
-        mask |= uint64_t{1} << ((sx % 3) + 3 * (sy % 3) + 9 * k);
+    // Blocked for this class and every larger one up to large; a class above large for itself alone.
+    const int32_t first = std::max(sizeClass, 0);
+    for (int32_t k = first; k <= std::max(first, 2); ++k) {
+        mask |= subTileBit(k, sx, sy);
     }
 }
 

@@ -48,6 +48,11 @@ struct World {
         r.knockback = knockback;
         return rows.add(r);
     }
+    // The row a trap going off finds by name.
+    const ObjectRow* nameTrapBlast(const ObjectRow* row) {
+        rows.nameRow(17, kTrapBlastRow, row->globalId);
+        return row;
+    }
 };
 
 TEST(AreaObjectTest, ProgressFadingAndTheEnd) {
@@ -165,6 +170,111 @@ TEST(AreaObjectTest, ABlastHurtsAndPushesEnemiesInReachOnly) {
     EXPECT_EQ(w.battle->objects.type2Objects().size(), 0u); // a blast without lifetime is over at once
 }
 
+TEST(AreaObjectTest, AStartedAreaEndsAfterItsRowsLifetime) {
+    struct Case {
+        int32_t kind;
+        int32_t durationMs;
+        int32_t ticks; // end tick - start tick
+    };
+    // Kind 0 is a blast, kind 2 a lingering area: a lifetime of 0 ends both at their start.
+    const Case cases[] = {{2, 0, 0}, {2, 49, 0}, {2, 5000, 100}, {0, 0, 0}, {0, 1000, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.durationMs);
+        World w;
+        w.run(3);
+        GameObjectType2* area = w.battle->spawnArea(w.areaRow(1, c.kind, c.durationMs, 100), 3000, 3000, 0, 0, 0);
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->areaStartTick, w.battle->tick);
+        EXPECT_EQ(area->areaEndTick - area->areaStartTick, c.ticks);
+        w.run(c.ticks + 1);
+        w.battle->beginInputFrame();
+        EXPECT_TRUE(w.battle->objects.type2Objects().empty());
+    }
+}
+
+TEST(AreaObjectTest, AShareOfHealthBlastTakesItsShareOfTheBaseHitPoints) {
+    struct Case {
+        const char* what;
+        int32_t team;
+        int32_t baseHitPoints;
+        int32_t ownPercent; // the blast's own percentage (0: none)
+        int32_t damage;     // the blast's own damage
+        int32_t kind;
+        int32_t taken;
+    };
+    // The row's percentage is 30.
+    const Case cases[] = {
+        {"the row's share", 1, 1000, 0, 0, 14, 300},
+        {"the blast's own share", 1, 1000, 50, 0, 14, 500},
+        {"with the blast's damage", 1, 1000, 0, 100, 14, 400},
+        {"a big character on a team", 1, 10000, 0, 0, 14, 3000},
+        {"a big character on no team", -1, 10000, 0, 0, 14, 2000},
+        {"a small character on no team", -1, 1000, 0, 0, 14, 300},
+        {"no share for another kind", 1, 1000, 50, 100, 0, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        CharacterObject* target = w.place(1, 3200, 5000);
+        target->team = c.team;
+        target->hitPoints = target->maxHitPoints = target->baseHitPoints = c.baseHitPoints;
+        ObjectRow r = otherRow(17, 6, c.kind);
+        r.size = 400;
+        r.percent = 30;
+        GameObjectType2* blast = w.battle->makeArea(w.rows.add(r), 3000, 5000, 0, 0, c.damage);
+        ASSERT_NE(blast, nullptr);
+        blast->modifiers.healthPercent = c.ownPercent;
+        ASSERT_NE(w.battle->startArea(blast), nullptr);
+        EXPECT_EQ(c.baseHitPoints - target->hitPoints, c.taken);
+    }
+}
+
+TEST(AreaObjectTest, AnUntargetableCharacterIsSparedUnlessTheBlastIsAimedAtIt) {
+    struct Case {
+        bool untargetable;
+        bool aimedAtIt;
+        bool pushed;
+    };
+    for (const Case& c : {Case{false, false, true}, Case{true, false, false}, Case{true, true, true}}) {
+        SCOPED_TRACE(testing::Message() << c.untargetable << " " << c.aimedAtIt);
+        World w;
+        CharacterObject* enemy = w.place(1, 3200, 5000);
+        enemy->protectTicks = c.untargetable ? 5 : 0;
+        GameObjectType2* blast = w.battle->makeArea(w.areaRow(1, 0, 0, 400, 50), 3000, 5000, 0, 0, 100);
+        ASSERT_NE(blast, nullptr);
+        blast->fixedTargetId = c.aimedAtIt ? enemy->id : 0;
+        ASSERT_NE(w.battle->startArea(blast), nullptr);
+        EXPECT_EQ(enemy->knockedBack, c.pushed);
+    }
+}
+
+TEST(AreaObjectTest, ABlastBreaksSpecialTilesUnlessTheRowOrTheBlastSparesThem) {
+    struct Case {
+        bool rowBreaksDestructibleOnly;
+        bool blastSpares;
+        bool crateBroken;
+        bool specialBroken;
+    };
+    const Case cases[] = {{false, false, false, true}, {true, false, true, false}, {false, true, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rowBreaksDestructibleOnly << " " << c.blastSpares);
+        World w;
+        std::string text = openText(21, 33);
+        text[10 + 10 * 22] = 'x';
+        text[11 + 10 * 22] = 's';
+        ASSERT_TRUE(w.battle->loadTileMap(w.kinds, text, {}));
+        ObjectRow r = otherRow(17, 6, 0);
+        r.size = 200;
+        r.breaksTiles = c.rowBreaksDestructibleOnly;
+        GameObjectType2* blast = w.battle->makeArea(w.rows.add(r), 3300, 3150, 0, 0, 0);
+        ASSERT_NE(blast, nullptr);
+        blast->sparesSpecialTiles = c.blastSpares;
+        ASSERT_NE(w.battle->startArea(blast), nullptr);
+        EXPECT_EQ(w.battle->tileMap.getCell(10, 10)->empty, c.crateBroken);
+        EXPECT_EQ(w.battle->tileMap.getCell(11, 10)->empty, c.specialBroken);
+    }
+}
+
 TEST(AreaObjectTest, ABlastSidesWithItsOwnersOverridingTeam) {
     struct Case {
         int32_t teamOverride;
@@ -266,9 +376,61 @@ TEST(BattleRuleTest, ARuleTimerSpawnsAScaledGuardWhenItPassesFromOneToZero) {
     EXPECT_EQ(w.battle->objects.characters().size(), before + 1); // fires once
 }
 
+TEST(BattleRuleTest, AGuardsHitPointsAreTheLevelsShareRoundedToThousands) {
+    struct Case {
+        int32_t level;
+        int32_t rowHitPoints;
+        int32_t hitPoints;
+    };
+    // ((L x row hit points / 1000 + 500) / 1000) x 1000; a level of 0 or less keeps the row's.
+    const Case cases[] = {{1500, 4000, 6000}, {1000, 2499, 2000}, {1000, 2500, 3000}, {100, 4000, 0}, {0, 4000, 4000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.level << " " << c.rowHitPoints);
+        World w;
+        w.battle->addRule(2);
+        BattleRule* rule = w.battle->findRule(2);
+        ASSERT_NE(rule, nullptr);
+        rule->guardRow = w.rows.add(characterRow(5, 3, 0, c.rowHitPoints));
+        rule->level = c.level;
+        rule->spawnX = 3000;
+        rule->spawnY = 5000;
+        const size_t before = w.battle->objects.characters().size();
+        rule->spawnTimer = 1;
+        w.battle->updateRuleTimers();
+        ASSERT_EQ(w.battle->objects.characters().size(), before + 1);
+        const CharacterObject* guard = w.battle->objects.characters().back();
+        EXPECT_EQ(guard->hitPoints, c.hitPoints);
+        EXPECT_EQ(guard->maxHitPoints, c.hitPoints);
+        EXPECT_EQ(guard->baseHitPoints, c.hitPoints);
+    }
+}
+
+TEST(BattleRuleTest, ARulesFallingObjectDropsFromHighAboveItsPoint) {
+    World w;
+    w.battle->addRule(3);
+    BattleRule* rule = w.battle->findRule(3);
+    ASSERT_NE(rule, nullptr);
+    rule->fallingRow = w.rows.add(otherRow(18, 12, 0));
+    rule->spawnX = 3000;
+    rule->spawnY = 5000;
+    rule->spawnTimer = 1;
+    w.battle->updateRuleTimers();
+    ASSERT_EQ(w.battle->objects.type3Objects().size(), 1u);
+    const auto* falling = static_cast<const GameObjectType3*>(w.battle->objects.type3Objects()[0]);
+    EXPECT_EQ(falling->owner, -1);
+    EXPECT_EQ(falling->team, -1);
+    EXPECT_EQ(falling->launchPoint, IntVector3(3000, 5000, 400000)); // 400 units up, in thousandths
+    EXPECT_EQ(falling->landPoint, IntVector3(3000, 5000, 0));
+    w.run(3);
+    EXPECT_GT(falling->z, 100); // still high in its fall
+    w.run(20);
+    EXPECT_EQ(falling->z, 0);
+    EXPECT_EQ(falling->y, 5000);
+}
+
 TEST(TrapTest, ATrapSetsOffItsTeamsNeighboursOnly) {
     World w;
-    w.battle->trapBlastRow = w.areaRow(3, 0, 0, 200);
+    w.nameTrapBlast(w.areaRow(3, 0, 0, 200));
     ASSERT_TRUE(w.battle->armTrap(0, 0, 5, 5, 150, 100));
     ASSERT_TRUE(w.battle->armTrap(0, 0, 6, 6, 150, 100));
     ASSERT_TRUE(w.battle->armTrap(1, 1, 4, 5, 150, 100));
@@ -284,22 +446,54 @@ TEST(TrapTest, ATrapSetsOffItsTeamsNeighboursOnly) {
     EXPECT_EQ(w.battle->traps[0].team, 1);
 }
 
-TEST(TrapTest, AnOwnShotOfKindOneSetsItOffAndTheBlastHurts) {
+TEST(TrapTest, AnOwnFlatShotOfKindOneRightAtTheTileCentreSetsItOffAndTheBlastHurts) {
+    struct Case {
+        const char* what;
+        int32_t offset;    // units from the tile centre along x
+        int32_t shotOwner;
+        int32_t shotKind;
+        bool lobbed;       // a ground-targeted shot
+        bool triggered;
+    };
+    // The trap's radius is 100 and the shot's 30: it goes off while the squared distance is below 130.
+    const Case cases[] = {
+        {"at the centre", 0, 0, 1, false, true},
+        {"11 units off", 11, 0, 1, false, true},
+        {"12 units off", 12, 0, 1, false, false},
+        {"50 units off", 50, 0, 1, false, false},
+        {"another's shot", 0, 2, 1, false, false},
+        {"a shot of kind 2", 0, 0, 2, false, false},
+        {"a lobbed shot", 0, 0, 1, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        w.nameTrapBlast(w.areaRow(3, 0, 0, 400));
+        CharacterObject* enemy = w.place(1, tileCentre(5) + 100, tileCentre(5));
+        ASSERT_TRUE(w.battle->armTrap(0, 0, 5, 5, 100, 0));
+        ObjectRow shotRow = otherRow(6, 2, c.shotKind);
+        shotRow.hitRadius = 30;
+        shotRow.groundTargeted = c.lobbed;
+        auto* p = static_cast<ProjectileObject*>(createGameObject(w.rows.add(shotRow)));
+        p->setPosition(tileCentre(5) + c.offset, tileCentre(5), 0);
+        p->owner = c.shotOwner;
+        p->team = 0;
+        p->damage = 250;
+        ASSERT_TRUE(w.battle->objects.add(p));
+        w.battle->updateTraps();
+        ASSERT_EQ(w.battle->traps.size(), 1u);
+        EXPECT_EQ(w.battle->traps[0].triggered, c.triggered);
+        EXPECT_EQ(enemy->hitPoints, c.triggered ? 750 : 1000);
+    }
+}
+
+TEST(TrapTest, WithoutItsNamedBlastRowATrapGoesOffWithoutABlast) {
     World w;
-    w.battle->trapBlastRow = w.areaRow(3, 0, 0, 400);
-    CharacterObject* enemy = w.place(1, tileCentre(5) + 100, tileCentre(5));
     ASSERT_TRUE(w.battle->armTrap(0, 0, 5, 5, 100, 0));
-    ObjectRow shotRow = otherRow(6, 2, 1);
-    shotRow.hitRadius = 30;
-    auto* p = static_cast<ProjectileObject*>(createGameObject(w.rows.add(shotRow)));
-    p->setPosition(tileCentre(5) + 50, tileCentre(5), 0);
-    p->owner = 0;
-    p->team = 0;
-    p->damage = 250;
-    ASSERT_TRUE(w.battle->objects.add(p));
-    w.battle->updateTraps();
-    ASSERT_TRUE(w.battle->traps[0].triggered);
-    EXPECT_EQ(enemy->hitPoints, 750);
+    w.battle->traps[0].trigger(*w.battle, 100);
+    EXPECT_TRUE(w.battle->traps[0].triggered);
+    EXPECT_EQ(w.battle->traps[0].fuse, 4);
+    EXPECT_TRUE(w.battle->objects.type2Objects().empty());
 }
 
 TEST(TrapTest, AnItemThatNamesABlastReplacesTheTrapsOwnBlast) {
@@ -322,7 +516,7 @@ TEST(TrapTest, AnItemThatNamesABlastReplacesTheTrapsOwnBlast) {
         ObjectRow fixed = otherRow(17, 3, 0);
         fixed.size = 200;
         fixed.baseValue = 7;
-        w.battle->trapBlastRow = w.rows.add(fixed);
+        w.nameTrapBlast(w.rows.add(fixed));
         ObjectRow own = otherRow(17, 4, 14);
         own.size = 200;
         own.baseValue = 9;

@@ -214,6 +214,25 @@ TEST_F(BattleDataTest, ASnapshotFindsItsRowsThroughTheTables) {
     EXPECT_EQ(s.objects[0].character.hitPoints, 5201);
 }
 
+TEST_F(BattleDataTest, ATrapGoingOffBlastsWithTheSampleTrapBlastRow) {
+    loadText(17, readFile(sourcePath("content/data/table17.csv")), "table17.csv");
+    DataTables::resolveReferences();
+    const TileKindSet kinds = TileKindSet::fromTables();
+    ObjectRowCache rows; // empty: the blast row comes from the table by its name
+    Battle battle(1, 0, 6);
+    battle.rowCache = &rows;
+    ASSERT_TRUE(battle.loadTileMap(kinds, meadowText(), {}));
+    ASSERT_TRUE(battle.armTrap(-1, 0, 5, 5, 100, 0));
+    battle.traps[0].trigger(battle, 80);
+    ASSERT_EQ(battle.objects.type2Objects().size(), 1u);
+    const auto* blast = static_cast<const GameObjectType2*>(battle.objects.type2Objects()[0]);
+    ASSERT_NE(blast->row, nullptr);
+    EXPECT_EQ(blast->row->data, find<Table17Data>(17, "trap_blast"));
+    EXPECT_TRUE(blast->row->isBlastKind());
+    EXPECT_EQ(blast->x, 1650);
+    EXPECT_EQ(blast->damage, 80);
+}
+
 TEST_F(BattleDataTest, BotCandidatesAreThePlayableRows) {
     const std::vector<BotRowCandidate> candidates = botCandidatesFromTables();
     ASSERT_FALSE(candidates.empty());

@@ -179,6 +179,38 @@ TEST_F(TileMapTest, RouteLayersListWaypointsUntilTheFirstMissingNumber) {
     EXPECT_NE(map.getCell(0, 0), nullptr);
 }
 
+TEST_F(TileMapTest, ARouteLayerThatDoesNotParseKeepsItsPlaceAsAnEmptyRoute) {
+    const std::vector<std::string_view> layers = {"", "0..\n.1.\n...\n"};
+    ASSERT_TRUE(map.load(kinds, "Q.Q\n...\n...\n", layers, 0));
+    ASSERT_EQ(map.routeCount(), 2);
+    EXPECT_TRUE(map.route(0).empty());
+    ASSERT_EQ(map.route(1).size(), 2u); // the second 'Q' layer is still route 1
+    EXPECT_EQ(map.route(1)[1].x, 1);
+    EXPECT_EQ(map.route(1)[1].y, 1);
+}
+
+TEST_F(TileMapTest, ASubTileBlockedForAClassAboveLargeIsBlockedForThatClassAlone) {
+    struct Case {
+        int blockedClass;
+        const char* freeByClass; // classes 0 to 4 at the blocked sub-tile: '.' free, '#' blocked
+    };
+    const Case cases[] = {{0, "###.."}, {1, ".##.."}, {2, "..#.."}, {3, "...#."}, {4, "....#"}};
+    for (const Case& c : cases) {
+        load(openText(5, 5));
+        map.blockSubTile(c.blockedClass, 7, 8, false, false, false);
+        std::string got;
+        for (int k = 0; k <= 4; ++k) {
+            got += map.isSubTileFree(k, 7, 8, false, false) ? '.' : '#';
+        }
+        EXPECT_EQ(got, c.freeByClass) << c.blockedClass;
+        EXPECT_TRUE(map.isSubTileFree(c.blockedClass, 8, 8, false, false)); // its neighbour stays free
+    }
+    // Classes whose bits lie beyond the mask block nothing and are never blocked inside the grid.
+    map.blockSubTile(9, 7, 8, false, false, false);
+    EXPECT_TRUE(map.isSubTileFree(9, 7, 8, false, false));
+    EXPECT_FALSE(map.isSubTileFree(9, -1, 8, false, false));
+}
+
 TEST_F(TileMapTest, TileChangeQueueKeepsChangesInsideTheMapInCallOrder) {
     load(openText(4, 3));
     map.queueTileChange(1, 2, 7);
