@@ -35,6 +35,7 @@
 #include "app/LazyPanel.h"
 #include "app/LineBridge.h"
 #include "app/ListUpdateState.h"
+#include "app/CodedBreadcrumbs.h"
 #include "app/PurchaseManager.h"
 #include "app/LoadingMode.h"
 #include "app/TransitionOverlayView.h"
@@ -995,6 +996,30 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         if (MessageManager* m = manager()) {
             m->pendingRewards.reset(); // a reward list of the home before this one is not shown over it
             m->playerValue = playerState_->getCachedRowCount();
+        }
+        // A running list watch goes on; else a watch asked for before the home starts now; else a player
+        // who has not played the first battle plays it on the device before the home (at the hand-over).
+        firstBattlePending_ = false;
+        if (!ListUpdateState::instance().active) {
+            GameInstance* game = GameInstance::current();
+            if (game != nullptr && game->pendingListUpdateMode() >= 0) {
+                const int32_t watchMode = game->pendingListUpdateMode();
+                game->setPendingListUpdateMode(-1);
+                ListUpdateState::instance().startWatch(watchMode);
+            } else if (playerState_->firstBattleValue() == 0) {
+                firstBattlePending_ = true;
+            }
+        }
+        {
+            const int32_t stage = playerState_->progressStageValue();
+            if (MessageManager* m = manager()) {
+                m->homeValue = stage;
+            }
+            if (QLIDManager* service = getQLIDManager(); service != nullptr && service->enabled) {
+                service->newPlayer = stage < 2;
+            }
+        }
+        if (MessageManager* m = manager()) {
             m->stampHomeTimestamps(getTimeTicks());
         }
         if (MessageManager* m = manager();
@@ -1620,6 +1645,16 @@ void ClientSession::handOverToHome() {
     if (DownloadManager* notices = DownloadManager::global()) {
         refreshLanguageNoticeSources(*notices); // the addresses of the language now current
         notices->startDownloads(true);
+    }
+    if (firstBattlePending_) {
+        // The first battle comes before the home; its end leads to the home with the data kept here.
+        firstBattlePending_ = false;
+        if (firstBattleStarter_ && firstBattleStarter_()) {
+            ++firstBattlesStarted_;
+            addAppCodedBreadcrumb(3);
+            return;
+        }
+        debugLog("home data: the first battle did not start, the home follows");
     }
     if (modes != nullptr && ModeManager::hasModeFactory(ModeKind::kHome)) {
         modes->setPendingKind(ModeKind::kHome);

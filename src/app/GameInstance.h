@@ -172,6 +172,9 @@ public:
     void setSavedValueA(int value) { savedValueA_ = value; }
     int savedValueA() const { return savedValueA_; }
     int savedValueB() const { return savedValueB_; }
+    // The list-update watch mode to start with the next home data (-1: none).
+    void setPendingListUpdateMode(int32_t mode) { pendingListUpdateMode_ = mode < 0 ? -1 : mode; }
+    int32_t pendingListUpdateMode() const { return pendingListUpdateMode_; }
 
     // Tears the running game down to its start state and requests the first mode again.
     void restartGame();
@@ -432,6 +435,7 @@ private:
     std::function<void(const String&, const String&)> linkHandler_;
     int savedValueA_ = 0;
     int savedValueB_ = -1;
+    int32_t pendingListUpdateMode_ = -1;
     bool networkReachable_ = true;
     int networkChanges_ = 0;
     double sampleSum_ = 0.0;

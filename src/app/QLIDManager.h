@@ -283,6 +283,8 @@ public:
     // The home's flag: set as the home screen is entered (the home model's value 33 is 0).
     void setHomeFlag(bool value) { homeFlag = value; }
     bool homeFlag = false;
+    // The player is new (the home data's progress stage below 2).
+    bool newPlayer = false;
     bool openAtStart = false;
     String pendingViewText;
     // Whether the game starts with the account prompt (enabled and asked to).
