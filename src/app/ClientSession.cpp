@@ -1187,6 +1187,7 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
             m->newAccount = true;
         }
     }
+    loading_.retryCount = 0; // logged in: the reconnections before it are over
     if (MessageManager* m = manager()) {
         m->setKeepAliveEnabled(true);
         m->resetKeepAliveTimer();
@@ -1213,11 +1214,13 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
         info->takeAccount(accepted.playerId != nullptr ? *accepted.playerId : LongId(), texts);
     }
     if (PurchaseManager* purchases = getPurchaseManager()) {
-        purchases->onLoginAccepted(textOrEmpty(accepted.text16), accepted.playerId != nullptr
-                                                 ? String::format("%d-%d", accepted.playerId->getHigh(),
-                                                                  accepted.playerId->getLow())
-                                                 : String());
-        if (accepted.playerId != nullptr && purchases->billing() != nullptr) {
+        // The store learns the account only while the game's data (table 3) is loaded.
+        const bool giveAccount = accepted.playerId != nullptr && DataTables::getTable(3) != nullptr;
+        purchases->onLoginAccepted(textOrEmpty(accepted.text16),
+                                   giveAccount ? String::format("%d-%d", accepted.playerId->getHigh(),
+                                                                accepted.playerId->getLow())
+                                               : String());
+        if (giveAccount && purchases->billing() != nullptr) {
             purchases->billing()->setApplicationUsername(*accepted.playerId);
         }
     }
@@ -1251,10 +1254,12 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
     }
     if (QLIDManager* service = getQLIDManager(); service != nullptr && service->enabled) {
         String data;
-        if (accepted.accountData != nullptr && accepted.accountData->toString(data)) {
-            service->onAccountData(data);
+        if (accepted.accountData == nullptr || !accepted.accountData->toString(data)) {
+            data = String();
         }
-        service->accountFlag = accepted.flagB;
+        service->onLoginAccount(data, textOrEmpty(accepted.passToken),
+                                accepted.playerId != nullptr ? *accepted.playerId : LongId(), textOrEmpty(accepted.text4),
+                                accepted.flagB);
     }
     if (DebugOptions* options = getDebugOptions()) {
         // The answer's text 11: the developer options' platform account.
