@@ -185,12 +185,17 @@ GameInstance::~GameInstance() {
     if (g_currentGame == this) {
         g_currentGame = nullptr;
     }
+    // The stage takes no more touches, then the modes go.
+    if (touchDispatcher_ && stage_) {
+        touchDispatcher_->removeReceiver(stage_.get());
+    }
     if (touchDispatcher_ && modeManager_) {
         touchDispatcher_->removeReceiver(modeManager_.get());
     }
     destroyModeManager();
     HomeUiContext::deleteInstance();
     GroupState::deleteInstance(); // the screens that read it went with the modes
+    // The services of the start, then the tables.
     if (started_) {
         destroyKakaoBridge();
         destroyLineBridge();
@@ -205,37 +210,41 @@ GameInstance::~GameInstance() {
         destroyPlatformFriendList();
         destroyThirdSourceFriends();
         shutdownTweakClient();
-        destroyEventTracker();
+    }
+    destroyDebugOptions();
+    if (started_) {
         setClipExportFallback(String(), String());
         destroySoundSettings();
         DataTables::unloadAll();
-        destroyStartupGlobals();
-        markGameInstanceStarted(false);
     }
-    // The process-wide utility pipelines hold objects of the device, which goes after the game.
-    releaseUtilityPipelineCaches();
-    particleLibrary_.reset();
-    playerId_.reset();
-    AccountInfo::destroy();
-    LocalNotificationList::destroy();
-    destroyDebugOptions();
-    destroyPlayerStatusCache();
-    resetSupportService();
     deleteGroupedMessageList();
+    if (started_) {
+        destroyStartupGlobals();
+    }
+    // The stage with its popups' layers.
+    stageRenderer_.reset();
+    PopupManager::destroyInstance(); // its layers hang on the stage
+    stage_.reset();
+    AccountInfo::destroy();
     SoundManager::instance().stopAll();
     if (audioEngineMade_) {
         // The engine the start made goes with the game (the next start makes a new one).
         destroyGameAudioEngine();
         audioEngineMade_ = false;
     }
-    if (touchDispatcher_ && stage_) {
-        touchDispatcher_->removeReceiver(stage_.get());
-    }
-    stageRenderer_.reset();
-    PopupManager::destroyInstance(); // its layers hang on the stage
-    stage_.reset();
-    touchDispatcher_.reset();
     session_.reset();
+    playerId_.reset();
+    touchDispatcher_.reset();
+    // The process-wide utility pipelines hold objects of the device, which goes after the game.
+    releaseUtilityPipelineCaches();
+    if (started_) {
+        destroyEventTracker();
+        markGameInstanceStarted(false);
+    }
+    particleLibrary_.reset();
+    LocalNotificationList::destroy();
+    destroyPlayerStatusCache();
+    resetSupportService();
     clearLoginCallbacks();
     // The asset database goes with the game (after the stage, whose nodes hold its objects); the next
     // game starts with an empty one.
