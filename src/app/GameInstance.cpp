@@ -166,6 +166,9 @@ GameInstance* g_currentGame = nullptr;
 GameInstance* GameInstance::current() { return g_currentGame; }
 
 GameInstance::GameInstance() : session_(std::make_unique<GameSession>()) {
+    for (std::unique_ptr<Sprite>& layer : layers_) {
+        layer = std::make_unique<Sprite>(1);
+    }
     LocalNotificationList::create();
     // The cosmetic randomness (shakes, idle delays) starts from a new seed in every run; the battle
     // simulation has its own seeded generator and is not touched by this.
@@ -221,7 +224,10 @@ GameInstance::~GameInstance() {
     if (started_) {
         destroyStartupGlobals();
     }
-    // The stage with its popups' layers.
+    // The layer sprites leave the stage last first, then the stage goes with its popups' layers.
+    for (auto layer = layers_.rbegin(); layer != layers_.rend(); ++layer) {
+        (*layer)->removeFromParent();
+    }
     stageRenderer_.reset();
     PopupManager::destroyInstance(); // its layers hang on the stage
     stage_.reset();
@@ -355,7 +361,9 @@ bool GameInstance::start(const ConfigBase* config) {
         static_cast<uint8_t>(std::clamp(getStartupIntSetting(String(kFrameStepModeSetting), 0), 0, 2)));
     stage_ = std::make_unique<Stage>();
     setMainStage(stage_.get());
-    stage_->root().addChild(&overlayLayer_);
+    for (const std::unique_ptr<Sprite>& layer : layers_) {
+        stage_->root().addChild(layer.get());
+    }
     // A popup manager made before there was a stage (popups are made on first use) shows on this one.
     if (PopupManager* popups = PopupManager::findInstance(); popups != nullptr && popups->getParent() == nullptr) {
         addToStage(*popups, stage_.get());

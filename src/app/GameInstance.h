@@ -287,7 +287,10 @@ public:
     // The root of the display tree (drawn over every frame's pass; the first receiver of touches).
     Stage* getStage() { return stage_.get(); }
     // The overlay layer: above the screens, on the stage once the instance has started.
-    Sprite& overlayLayer() { return overlayLayer_; }
+    Sprite& overlayLayer() { return *layers_[0]; }
+    // The layer sprites the start puts on the stage, in order (0 to 3).
+    static constexpr int kLayerCount = 4;
+    Sprite& layer(int index) { return *layers_[static_cast<size_t>(index)]; }
     ModeManager* modeManager() const { return getModeManager(); }
     // The frame's render graph (made by the first rendered frame; null before). The scene lists its
     // skinned models in it; render starts it before recording and waits for it before the commit.
@@ -391,7 +394,8 @@ private:
     std::unique_ptr<TouchDispatcher> touchDispatcher_;
     std::unique_ptr<Stage> stage_;
     std::unique_ptr<StageRenderer> stageRenderer_;
-    Sprite overlayLayer_;
+    // The stage's four layer sprites, in their order on the stage (the first holds the overlays).
+    std::array<std::unique_ptr<Sprite>, 4> layers_;
     RenderContextProvider renderContextProvider_ = defaultRenderContextProvider();
     float stageDt_ = 0.0f;
     std::unique_ptr<ModeManager> modeManager_;
