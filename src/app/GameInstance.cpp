@@ -648,20 +648,29 @@ void GameInstance::applyPause(bool paused, bool checkResume, bool handleVolume) 
     }
     paused_ = paused;
     const bool active = session_->isConnectionActive();
-    // While paused the game is silent: the master volume of every sound, while the player's sound volume is
-    // on (with it off there is nothing to silence or to bring back). The music's volume of the moment is
-    // kept, and the resume brings the master volume back to it.
-    const SoundSettings* sound = getSoundSettings();
-    if (handleVolume && sound != nullptr && sound->isSecondVolumeOn()) {
-        if (paused) {
-            savedMusicVolume_ = SoundManager::instance().currentMusicVolume();
-            if (AudioEngine* audio = getAudioEngine()) {
-                audio->setMasterVolume(0.0f);
+    // Last of every path (after the pause is kept, or after the resume's catch-up or restart): while paused
+    // the game is silent, the master volume of every sound, while the player's sound volume is on (with it
+    // off there is nothing to silence or to bring back). The music's volume of the moment is kept, and the
+    // resume brings the master volume back to it.
+    struct VolumeStep {
+        GameInstance& game;
+        bool paused;
+        bool handleVolume;
+        ~VolumeStep() {
+            const SoundSettings* sound = getSoundSettings();
+            if (!handleVolume || sound == nullptr || !sound->isSecondVolumeOn()) {
+                return;
             }
-        } else if (AudioEngine* audio = getAudioEngine()) {
-            audio->setMasterVolume(savedMusicVolume_);
+            if (paused) {
+                game.savedMusicVolume_ = SoundManager::instance().currentMusicVolume();
+                if (AudioEngine* audio = getAudioEngine()) {
+                    audio->setMasterVolume(0.0f);
+                }
+            } else if (AudioEngine* audio = getAudioEngine()) {
+                audio->setMasterVolume(game.savedMusicVolume_);
+            }
         }
-    }
+    } volumeStep{*this, paused, handleVolume};
     if (paused) {
         // The player goes away: the reminders are scheduled afresh before the values are kept and again
         // once the pause time is taken.
