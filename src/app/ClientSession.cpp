@@ -50,6 +50,7 @@
 #include "core/Log.h"
 #include "core/Time.h"
 #include "data/DataTables.h"
+#include "data/LanguageSelection.h"
 #include "data/rows/Table01Data.h"
 #include "files/DownloadManager.h"
 #include "data/KeychainFlags.h"
@@ -1645,8 +1646,10 @@ void ClientSession::handOverToHome() {
         return;
     }
     homeWaiting_ = false;
-    // Ready: the notices are fetched, forced, for the home that follows (the language row was taken when
-    // the loading mode's base loads were done).
+    // Ready: the language row is taken again and the notices are fetched, forced, for the mode that follows.
+    if (DataTables::getTable(1) != nullptr) {
+        retakeCurrentLanguageRow();
+    }
     if (DownloadManager* notices = DownloadManager::global()) {
         refreshLanguageNoticeSources(*notices); // the addresses of the language now current
         notices->startDownloads(true);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "CurrentHome.h"
 #include "app/ClientSession.h"
 #include "app/CodedBreadcrumbs.h"
 #include "app/GameInstance.h"
@@ -12,6 +13,11 @@
 #include "app/LoadingState.h"
 #include "app/ModeManager.h"
 #include "app/QLIDManager.h"
+#include "data/DataClasses.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+#include "data/LanguageSelection.h"
+#include "data/rows/Table01Data.h"
 #include "home/HomeContext.h"
 #include "home/HomeModel.h"
 #include "home/HomeSettings.h"
@@ -123,6 +129,31 @@ TEST(HomeDataFirstSteps, TheAccountServiceHearsWhetherThePlayerIsNew) {
         EXPECT_EQ(service->newPlayer, c.after) << c.enabled << " " << c.stage;
     }
     setQLIDManager(nullptr);
+}
+
+// The hand-over to the home takes the language row again: a row made current in between gives way to the
+// start-up one.
+TEST(HomeDataFirstSteps, TheHandOverTakesTheLanguageRowAgain) {
+    registerAllDataClasses();
+    DataTables::unloadAll();
+    ASSERT_TRUE(test::useSampleContent(1));
+    Table01Data* startup = getStartupLanguageRow();
+    ASSERT_NE(startup, nullptr);
+    Table01Data* other = nullptr;
+    const DataTable* languages = DataTables::getTable(1);
+    for (int i = 0; i < languages->rowCount() && other == nullptr; ++i) {
+        auto* row = static_cast<Table01Data*>(languages->rowAt(i));
+        if (row != startup && row->isEnabled()) {
+            other = row;
+        }
+    }
+    ASSERT_NE(other, nullptr);
+    setCurrentLanguage(other);
+    ClientSession session{ConnectionSettings{}, ClientVersion{}};
+    session.loading().state = LoadingState::kLoggedIn;
+    session.onMessage(homeData(1, 2));
+    EXPECT_EQ(getCurrentLanguage(), startup);
+    DataTables::unloadAll();
 }
 
 } // namespace
