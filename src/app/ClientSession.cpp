@@ -408,6 +408,7 @@ void ClientSession::prepareRestart() {
     contentFinished_ = false;
     manifestFetch_.reset();
     homeWaiting_ = false;
+    firstBattlePending_ = false; // the next home data decides again
     if (MessageManager* m = manager()) {
         m->stopAllProbes(); // what they measured is reported; nothing probes across the restart
     }
