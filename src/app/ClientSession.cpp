@@ -35,6 +35,7 @@
 #include "app/LazyPanel.h"
 #include "app/LineBridge.h"
 #include "app/ListUpdateState.h"
+#include "app/CodedBreadcrumbs.h"
 #include "app/PurchaseManager.h"
 #include "app/LoadingMode.h"
 #include "app/TransitionOverlayView.h"
@@ -49,6 +50,7 @@
 #include "core/Log.h"
 #include "core/Time.h"
 #include "data/DataTables.h"
+#include "data/LanguageSelection.h"
 #include "data/rows/Table01Data.h"
 #include "files/DownloadManager.h"
 #include "data/KeychainFlags.h"
@@ -406,6 +408,7 @@ void ClientSession::prepareRestart() {
     contentFinished_ = false;
     manifestFetch_.reset();
     homeWaiting_ = false;
+    firstBattlePending_ = false; // the next home data decides again
     if (MessageManager* m = manager()) {
         m->stopAllProbes(); // what they measured is reported; nothing probes across the restart
     }
@@ -995,6 +998,30 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         if (MessageManager* m = manager()) {
             m->pendingRewards.reset(); // a reward list of the home before this one is not shown over it
             m->playerValue = playerState_->getCachedRowCount();
+        }
+        // A running list watch goes on; else a watch asked for before the home starts now; else a player
+        // who has not played the first battle plays it on the device before the home (at the hand-over).
+        firstBattlePending_ = false;
+        if (!ListUpdateState::instance().active) {
+            GameInstance* game = GameInstance::current();
+            if (game != nullptr && game->pendingListUpdateMode() >= 0) {
+                const int32_t watchMode = game->pendingListUpdateMode();
+                game->setPendingListUpdateMode(-1);
+                ListUpdateState::instance().startWatch(watchMode);
+            } else if (playerState_->firstBattleValue() == 0) {
+                firstBattlePending_ = true;
+            }
+        }
+        {
+            const int32_t stage = playerState_->progressStageValue();
+            if (MessageManager* m = manager()) {
+                m->homeValue = stage;
+            }
+            if (QLIDManager* service = getQLIDManager(); service != nullptr && service->enabled) {
+                service->newPlayer = stage < 2;
+            }
+        }
+        if (MessageManager* m = manager()) {
             m->stampHomeTimestamps(getTimeTicks());
         }
         if (MessageManager* m = manager();
@@ -1162,6 +1189,7 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
             m->newAccount = true;
         }
     }
+    loading_.retryCount = 0; // logged in: the reconnections before it are over
     if (MessageManager* m = manager()) {
         m->setKeepAliveEnabled(true);
         m->resetKeepAliveTimer();
@@ -1188,11 +1216,13 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
         info->takeAccount(accepted.playerId != nullptr ? *accepted.playerId : LongId(), texts);
     }
     if (PurchaseManager* purchases = getPurchaseManager()) {
-        purchases->onLoginAccepted(textOrEmpty(accepted.text16), accepted.playerId != nullptr
-                                                 ? String::format("%d-%d", accepted.playerId->getHigh(),
-                                                                  accepted.playerId->getLow())
-                                                 : String());
-        if (accepted.playerId != nullptr && purchases->billing() != nullptr) {
+        // The store learns the account only while the game's data (table 3) is loaded.
+        const bool giveAccount = accepted.playerId != nullptr && DataTables::getTable(3) != nullptr;
+        purchases->onLoginAccepted(textOrEmpty(accepted.text16),
+                                   giveAccount ? String::format("%d-%d", accepted.playerId->getHigh(),
+                                                                accepted.playerId->getLow())
+                                               : String());
+        if (giveAccount && purchases->billing() != nullptr) {
             purchases->billing()->setApplicationUsername(*accepted.playerId);
         }
     }
@@ -1226,10 +1256,12 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
     }
     if (QLIDManager* service = getQLIDManager(); service != nullptr && service->enabled) {
         String data;
-        if (accepted.accountData != nullptr && accepted.accountData->toString(data)) {
-            service->onAccountData(data);
+        if (accepted.accountData == nullptr || !accepted.accountData->toString(data)) {
+            data = String();
         }
-        service->accountFlag = accepted.flagB;
+        service->onLoginAccount(data, textOrEmpty(accepted.passToken),
+                                accepted.playerId != nullptr ? *accepted.playerId : LongId(), textOrEmpty(accepted.text4),
+                                accepted.flagB);
     }
     if (DebugOptions* options = getDebugOptions()) {
         // The answer's text 11: the developer options' platform account.
@@ -1615,11 +1647,23 @@ void ClientSession::handOverToHome() {
         return;
     }
     homeWaiting_ = false;
-    // Ready: the notices are fetched, forced, for the home that follows (the language row was taken when
-    // the loading mode's base loads were done).
+    // Ready: the language row is taken again and the notices are fetched, forced, for the mode that follows.
+    if (DataTables::getTable(1) != nullptr) {
+        retakeCurrentLanguageRow();
+    }
     if (DownloadManager* notices = DownloadManager::global()) {
         refreshLanguageNoticeSources(*notices); // the addresses of the language now current
         notices->startDownloads(true);
+    }
+    if (firstBattlePending_) {
+        // The first battle comes before the home; its end leads to the home with the data kept here.
+        firstBattlePending_ = false;
+        if (firstBattleStarter_ && firstBattleStarter_()) {
+            ++firstBattlesStarted_;
+            addAppCodedBreadcrumb(3);
+            return;
+        }
+        debugLog("home data: the first battle did not start, the home follows");
     }
     if (modes != nullptr && ModeManager::hasModeFactory(ModeKind::kHome)) {
         modes->setPendingKind(ModeKind::kHome);

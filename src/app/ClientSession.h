@@ -75,6 +75,14 @@ public:
     // Consulted for the messages this dispatcher does not know (the battle's, from the battle library): true
     // when it handled the message (it may take it, leaving null).
     void setExtraHandler(std::function<bool(MessagePtr&)> handler) { extraHandler_ = std::move(handler); }
+    // Starts the player's first battle on the device, without stopping a home logic (the battle library
+    // installs it beside the extra handler): the home data of a player whose first-battle value is 0 hands
+    // over to it instead of to the home, once the content is ready. False when the battle did not start
+    // (the home follows then).
+    void setFirstBattleStarter(std::function<bool()> starter) { firstBattleStarter_ = std::move(starter); }
+    // The last home data asked for the first battle, and the hand-over has not come yet.
+    bool firstBattlePending() const { return firstBattlePending_; }
+    int firstBattlesStarted() const { return firstBattlesStarted_; }
     // Server notices (22159) shown as floating texts in the home.
     int noticeTextsShown() const { return noticeTextsShown_; }
     // Server error codes (24108) that waited for the home and were shown once it was ready.
@@ -166,6 +174,9 @@ private:
     std::vector<std::unique_ptr<Command>> serverCommands_;
     std::function<void(Phase, const String&)> phaseListener_;
     std::function<bool(MessagePtr&)> extraHandler_;
+    std::function<bool()> firstBattleStarter_;
+    bool firstBattlePending_ = false;
+    int firstBattlesStarted_ = 0;
     int noticeTextsShown_ = 0;
     int parkedNoticesShown_ = 0;
     int roundTripsReported_ = 0;

@@ -166,6 +166,9 @@ GameInstance* g_currentGame = nullptr;
 GameInstance* GameInstance::current() { return g_currentGame; }
 
 GameInstance::GameInstance() : session_(std::make_unique<GameSession>()) {
+    for (std::unique_ptr<Sprite>& layer : layers_) {
+        layer = std::make_unique<Sprite>(1);
+    }
     LocalNotificationList::create();
     // The cosmetic randomness (shakes, idle delays) starts from a new seed in every run; the battle
     // simulation has its own seeded generator and is not touched by this.
@@ -185,12 +188,17 @@ GameInstance::~GameInstance() {
     if (g_currentGame == this) {
         g_currentGame = nullptr;
     }
+    // The stage takes no more touches, then the modes go.
+    if (touchDispatcher_ && stage_) {
+        touchDispatcher_->removeReceiver(stage_.get());
+    }
     if (touchDispatcher_ && modeManager_) {
         touchDispatcher_->removeReceiver(modeManager_.get());
     }
     destroyModeManager();
     HomeUiContext::deleteInstance();
     GroupState::deleteInstance(); // the screens that read it went with the modes
+    // The services of the start, then the tables.
     if (started_) {
         destroyKakaoBridge();
         destroyLineBridge();
@@ -205,37 +213,44 @@ GameInstance::~GameInstance() {
         destroyPlatformFriendList();
         destroyThirdSourceFriends();
         shutdownTweakClient();
-        destroyEventTracker();
+    }
+    destroyDebugOptions();
+    if (started_) {
         setClipExportFallback(String(), String());
         destroySoundSettings();
         DataTables::unloadAll();
-        destroyStartupGlobals();
-        markGameInstanceStarted(false);
     }
-    // The process-wide utility pipelines hold objects of the device, which goes after the game.
-    releaseUtilityPipelineCaches();
-    particleLibrary_.reset();
-    playerId_.reset();
-    AccountInfo::destroy();
-    LocalNotificationList::destroy();
-    destroyDebugOptions();
-    destroyPlayerStatusCache();
-    resetSupportService();
     deleteGroupedMessageList();
+    if (started_) {
+        destroyStartupGlobals();
+    }
+    // The layer sprites leave the stage last first, then the stage goes with its popups' layers.
+    for (auto layer = layers_.rbegin(); layer != layers_.rend(); ++layer) {
+        (*layer)->removeFromParent();
+    }
+    stageRenderer_.reset();
+    PopupManager::destroyInstance(); // its layers hang on the stage
+    stage_.reset();
+    AccountInfo::destroy();
     SoundManager::instance().stopAll();
     if (audioEngineMade_) {
         // The engine the start made goes with the game (the next start makes a new one).
         destroyGameAudioEngine();
         audioEngineMade_ = false;
     }
-    if (touchDispatcher_ && stage_) {
-        touchDispatcher_->removeReceiver(stage_.get());
-    }
-    stageRenderer_.reset();
-    PopupManager::destroyInstance(); // its layers hang on the stage
-    stage_.reset();
-    touchDispatcher_.reset();
     session_.reset();
+    playerId_.reset();
+    touchDispatcher_.reset();
+    // The process-wide utility pipelines hold objects of the device, which goes after the game.
+    releaseUtilityPipelineCaches();
+    if (started_) {
+        destroyEventTracker();
+        markGameInstanceStarted(false);
+    }
+    particleLibrary_.reset();
+    LocalNotificationList::destroy();
+    destroyPlayerStatusCache();
+    resetSupportService();
     clearLoginCallbacks();
     // The asset database goes with the game (after the stage, whose nodes hold its objects); the next
     // game starts with an empty one.
@@ -346,7 +361,9 @@ bool GameInstance::start(const ConfigBase* config) {
         static_cast<uint8_t>(std::clamp(getStartupIntSetting(String(kFrameStepModeSetting), 0), 0, 2)));
     stage_ = std::make_unique<Stage>();
     setMainStage(stage_.get());
-    stage_->root().addChild(&overlayLayer_);
+    for (const std::unique_ptr<Sprite>& layer : layers_) {
+        stage_->root().addChild(layer.get());
+    }
     // A popup manager made before there was a stage (popups are made on first use) shows on this one.
     if (PopupManager* popups = PopupManager::findInstance(); popups != nullptr && popups->getParent() == nullptr) {
         addToStage(*popups, stage_.get());
@@ -631,20 +648,29 @@ void GameInstance::applyPause(bool paused, bool checkResume, bool handleVolume) 
     }
     paused_ = paused;
     const bool active = session_->isConnectionActive();
-    // While paused the game is silent: the master volume of every sound, while the player's sound volume is
-    // on (with it off there is nothing to silence or to bring back). The music's volume of the moment is
-    // kept, and the resume brings the master volume back to it.
-    const SoundSettings* sound = getSoundSettings();
-    if (handleVolume && sound != nullptr && sound->isSecondVolumeOn()) {
-        if (paused) {
-            savedMusicVolume_ = SoundManager::instance().currentMusicVolume();
-            if (AudioEngine* audio = getAudioEngine()) {
-                audio->setMasterVolume(0.0f);
+    // Last of every path (after the pause is kept, or after the resume's catch-up or restart): while paused
+    // the game is silent, the master volume of every sound, while the player's sound volume is on (with it
+    // off there is nothing to silence or to bring back). The music's volume of the moment is kept, and the
+    // resume brings the master volume back to it.
+    struct VolumeStep {
+        GameInstance& game;
+        bool paused;
+        bool handleVolume;
+        ~VolumeStep() {
+            const SoundSettings* sound = getSoundSettings();
+            if (!handleVolume || sound == nullptr || !sound->isSecondVolumeOn()) {
+                return;
             }
-        } else if (AudioEngine* audio = getAudioEngine()) {
-            audio->setMasterVolume(savedMusicVolume_);
+            if (paused) {
+                game.savedMusicVolume_ = SoundManager::instance().currentMusicVolume();
+                if (AudioEngine* audio = getAudioEngine()) {
+                    audio->setMasterVolume(0.0f);
+                }
+            } else if (AudioEngine* audio = getAudioEngine()) {
+                audio->setMasterVolume(game.savedMusicVolume_);
+            }
         }
-    }
+    } volumeStep{*this, paused, handleVolume};
     if (paused) {
         // The player goes away: the reminders are scheduled afresh before the values are kept and again
         // once the pause time is taken.

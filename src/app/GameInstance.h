@@ -172,6 +172,9 @@ public:
     void setSavedValueA(int value) { savedValueA_ = value; }
     int savedValueA() const { return savedValueA_; }
     int savedValueB() const { return savedValueB_; }
+    // The list-update watch mode to start with the next home data (-1: none).
+    void setPendingListUpdateMode(int32_t mode) { pendingListUpdateMode_ = mode < 0 ? -1 : mode; }
+    int32_t pendingListUpdateMode() const { return pendingListUpdateMode_; }
 
     // Tears the running game down to its start state and requests the first mode again.
     void restartGame();
@@ -284,7 +287,10 @@ public:
     // The root of the display tree (drawn over every frame's pass; the first receiver of touches).
     Stage* getStage() { return stage_.get(); }
     // The overlay layer: above the screens, on the stage once the instance has started.
-    Sprite& overlayLayer() { return overlayLayer_; }
+    Sprite& overlayLayer() { return *layers_[0]; }
+    // The layer sprites the start puts on the stage, in order (0 to 3).
+    static constexpr int kLayerCount = 4;
+    Sprite& layer(int index) { return *layers_[static_cast<size_t>(index)]; }
     ModeManager* modeManager() const { return getModeManager(); }
     // The frame's render graph (made by the first rendered frame; null before). The scene lists its
     // skinned models in it; render starts it before recording and waits for it before the commit.
@@ -388,7 +394,8 @@ private:
     std::unique_ptr<TouchDispatcher> touchDispatcher_;
     std::unique_ptr<Stage> stage_;
     std::unique_ptr<StageRenderer> stageRenderer_;
-    Sprite overlayLayer_;
+    // The stage's four layer sprites, in their order on the stage (the first holds the overlays).
+    std::array<std::unique_ptr<Sprite>, 4> layers_;
     RenderContextProvider renderContextProvider_ = defaultRenderContextProvider();
     float stageDt_ = 0.0f;
     std::unique_ptr<ModeManager> modeManager_;
@@ -432,6 +439,7 @@ private:
     std::function<void(const String&, const String&)> linkHandler_;
     int savedValueA_ = 0;
     int savedValueB_ = -1;
+    int32_t pendingListUpdateMode_ = -1;
     bool networkReachable_ = true;
     int networkChanges_ = 0;
     double sampleSum_ = 0.0;

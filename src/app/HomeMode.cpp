@@ -1,4 +1,5 @@
 #include "app/HomeMode.h"
+#include "app/ModeController.h"
 
 #include "app/CodedBreadcrumbs.h"
 #include "app/QLIDManager.h"
@@ -347,6 +348,9 @@ void HomeMode::setLogicStopped(bool stopped) {
     }
     addAppCodedBreadcrumb(stopped ? kLogicStoppedBreadcrumb : kLogicResumedBreadcrumb);
     logicStopped_ = stopped;
+    if (ModeController* battle = battleController()) {
+        battle->setStopped(stopped);
+    }
     // The account service shows the player online while the home logic runs.
     if (QLIDManager* service = getQLIDManager()) {
         service->setOnline(!stopped);

@@ -161,6 +161,7 @@ void LoadingMode::leave() {
     }
     dropMaintenancePopup();
     screen_.reset();
+    dataBatch_.reset(); // the base loads are the mode's own
 }
 
 namespace {

@@ -253,6 +253,7 @@ bool LoadingState::connect(const String& host, int32_t port) {
 }
 
 void LoadingState::reconnect(bool restart) {
+    ++retryCount;
     state = kDropped; // the client drops the connection itself: marked before the socket goes
     attemptFlag = false;
     if (ServerConnection* connection = getConnection()) {

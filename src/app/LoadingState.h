@@ -123,6 +123,8 @@ public:
 
     int state = kNothingStarted;
     bool attemptFlag = false; // an attempt is under way whose log-in answer is awaited
+    // The times the connection was dropped to be made again since the last accepted log-in.
+    int retryCount = 0;
     // The host of the last connection attempt (addressText keeps the first one's address).
     String lastHost;
     // The folder the state was made for: the standard directory of kind 2 (secondary documents).

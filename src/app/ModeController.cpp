@@ -51,4 +51,12 @@ void ModeController::showMessageText(const String& text) {
     popups->showFloatingTextAt(x, y, shown, PopupManager::kWhite, 0.0f);
 }
 
+namespace {
+ModeController* gBattleController = nullptr;
+} // namespace
+
+ModeController* battleController() { return gBattleController; }
+
+void setBattleController(ModeController* controller) { gBattleController = controller; }
+
 } // namespace ql

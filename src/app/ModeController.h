@@ -62,4 +62,9 @@ private:
     bool stopped_ = false;
 };
 
+// The battle's controller while one exists (the battle library's battle manager registers itself as it
+// is made and goes as it is deleted): the home mode passes its stopped flag on to it. Main thread only.
+ModeController* battleController();
+void setBattleController(ModeController* controller);
+
 } // namespace ql

@@ -283,6 +283,8 @@ public:
     // The home's flag: set as the home screen is entered (the home model's value 33 is 0).
     void setHomeFlag(bool value) { homeFlag = value; }
     bool homeFlag = false;
+    // The player is new (the home data's progress stage below 2).
+    bool newPlayer = false;
     bool openAtStart = false;
     String pendingViewText;
     // Whether the game starts with the account prompt (enabled and asked to).
@@ -335,6 +337,19 @@ public:
         ++accountRecords;
     }
     virtual void onAccountData(const String& text) { accountData = text; }
+    // The accepted log-in's account for the service: the account data (decompressed), the pass token, the
+    // account id, the account name and the log-in's flag B. A token is a credential: never logged.
+    virtual void onLoginAccount(const String& data, const String& token, const LongId& accountId, const String& name,
+                                bool flag) {
+        onAccountData(data);
+        loginToken = token;
+        loginAccountId = accountId;
+        loginName = name;
+        accountFlag = flag;
+    }
+    String loginToken;
+    LongId loginAccountId;
+    String loginName;
     // A log-in refused with code 24 (the account was removed): the service forgets the game account's
     // texts it was handed.
     virtual void clearGameAccountTexts() {

@@ -125,12 +125,17 @@ void chooseStartupLanguage() {
     }
 }
 
-void initLanguage() {
+void retakeCurrentLanguageRow() {
     Table01Data* row = getStartupLanguageRow();
     if (row == nullptr || !row->isEnabled()) {
         row = findLanguage(getBuildDefaultLanguageName());
     }
     setCurrentLanguage(row);
+}
+
+void initLanguage() {
+    retakeCurrentLanguageRow();
+    Table01Data* row = getCurrentLanguage();
     chooseStartupLanguage();
 
     String code;

@@ -38,6 +38,10 @@ bool selectLanguageRow();
 
 // The table-1 row of the stored or device language, else of the build default; the name used is stored.
 Table01Data* getStartupLanguageRow();
+// The current language row taken again as initLanguage takes it (the start-up row, the build default's
+// when that row is missing or disabled); the texts stay. The loading hands over to the first play mode
+// with it.
+void retakeCurrentLanguageRow();
 String getStoredOrDeviceLanguageName();
 // The language of the device's preferred language code (normalizeLanguageCode); empty when none.
 String getDeviceLanguageName();

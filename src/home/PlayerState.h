@@ -376,6 +376,10 @@ public:
     void setPlayerId(const LongId& id) { playerId = id; }
     void setAccountId(const LongId& id) { accountId = id; }
     int32_t getOptionWord() const { return option; }
+    // Counter E: 0 until the player has played the first battle (the home data then starts it on the device).
+    int32_t firstBattleValue() const { return countersEtoJ[0]; }
+    // Counter F: the player's progress stage (below 2 for a new player), handed to the message manager.
+    int32_t progressStageValue() const { return countersEtoJ[1]; }
     void setFlag(bool value) { flag = value; }
 
     // ---- balances ----

@@ -4,12 +4,14 @@
 
 #include "app/ClientSession.h"
 #include "app/GameInstance.h"
+#include "app/ModeManager.h"
 #include "battle_view/model/CharacterModelSet.h"
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/BattleMessageHandler.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/LocalBattleStart.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/view/CharacterVisual.h"
@@ -20,6 +22,10 @@
 OnlineBattleStatus::OnlineBattleStatus(ql::ClientSession& session, ql::GameInstance& game)
     : handler_(std::make_unique<ql::BattleMessageHandler>([&game] { return game.modeManager(); })) {
     session.setExtraHandler([this](ql::MessagePtr& message) { return handler_->handle(message); });
+    session.setFirstBattleStarter([&game] {
+        ql::ModeManager* modes = game.modeManager();
+        return modes != nullptr && ql::startLocalBattle(*modes, false);
+    });
 }
 
 OnlineBattleStatus::~OnlineBattleStatus() = default;

@@ -1352,6 +1352,9 @@ int runClient(const ClientRunOptions& options) {
     }
     OnlineBattleStatus battles(*session, *game);
     battles.setServerAddress(host.c_str(), port);
+    // A list watch asked for at launch starts with the home data.
+    game->setPendingListUpdateMode(options.watchMode);
+    bool watchAnnounced = false;
     battles.setSeekReplay(options.seekReplay);
     if (!shell.watchNetwork(settings.host)) {
         ql::debugLog("client: the network watcher did not start");
@@ -1574,6 +1577,11 @@ int runClient(const ClientRunOptions& options) {
             }
             webPopupRun.frame(1.0f / 60.0f, secondsSince(start));
             battles.update(secondsSince(start));
+            if (options.watchMode >= 0 && !watchAnnounced && ql::ListUpdateState::instance().active) {
+                watchAnnounced = true; // started by the home data
+                std::printf("[%7.3f] list watch started (mode %d)\n", secondsSince(start),
+                            ql::ListUpdateState::instance().mode);
+            }
             if (session->hasFailed() || !alertLine.empty()) {
                 failure = !session->hasFailed() ? "alert: " + alertLine
                           : alertLine.empty()    ? std::string(session->failureText().c_str())
@@ -1701,10 +1709,6 @@ int runClient(const ClientRunOptions& options) {
                         std::printf("[%7.3f] home theme %s, music %s\n", secondsSince(start),
                                     holder->themeRow->getName().c_str(), music != nullptr ? music->getName().c_str() : "none");
                     }
-                }
-                if (options.watchMode >= 0) {
-                    ql::ListUpdateState::instance().startWatch(options.watchMode);
-                    std::printf("[%7.3f] list watch started (mode %d)\n", secondsSince(start), options.watchMode);
                 }
                 if (!options.postMessages.empty() && !postedMessages.started()) {
                     const bool queued = postedMessages.start(options.postMessages, [start] { return secondsSince(start); });

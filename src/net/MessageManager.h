@@ -220,6 +220,9 @@ public:
     String accountText1; // the log-in answer's account text (the social platform's)
     String accountText2; // and its second one
     int32_t playerValue = 0; // the player's count of the well-known row, from the home data
+    int32_t homeValue = 0;   // the player's progress stage, from the home data
+    // The kind of the battle that started last (20559's, or the game-mode row's of a device battle).
+    int32_t battleKind = 0;
     // Host ticks (core/Time.h) when the home data arrived, one per timer the home keeps; 0 before.
     static constexpr size_t kHomeTimestampCount = 10;
     std::array<int64_t, kHomeTimestampCount> homeTimestamps{};

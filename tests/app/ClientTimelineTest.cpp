@@ -54,6 +54,7 @@
 #include "app/MaintenancePopup.h"
 #include "core/Time.h"
 #include "app/SystemAlerts.h"
+#include "app/ModeController.h"
 #include "app/ModeManager.h"
 #include "app/PendingClaim.h"
 #include "app/QLIDManager.h"
@@ -443,8 +444,15 @@ TEST_F(ClientTimelineTest, AStoppedHomeLogicSendsItsCommandsAndWaitsForTheServer
     static std::vector<int> codes;
     codes.clear();
     setCodedBreadcrumbSink([](int code) { codes.push_back(code); });
+    // A battle's controller hears the stopped flag both ways.
+    struct BattleControllerProbe final : ModeController {
+        BattleControllerProbe() : ModeController(nullptr, true) {}
+        void update(float, float) override {}
+    } battleProbe;
+    setBattleController(&battleProbe);
     home->setLogicStopped(true);
     EXPECT_EQ(codes, std::vector<int>{HomeMode::kLogicStoppedBreadcrumb});
+    EXPECT_TRUE(battleProbe.isStopped());
     ASSERT_TRUE(t.runUntil([&] { return peer.stats().commands >= 1; }, 100)); // sent on stopping
     const int stoppedAt = home->tick();
     t.runUntil([] { return false; }, 10);
@@ -453,6 +461,8 @@ TEST_F(ClientTimelineTest, AStoppedHomeLogicSendsItsCommandsAndWaitsForTheServer
     peer.sendToClient(MessagePtr(resume.release()));
     ASSERT_TRUE(t.runUntil([&] { return !home->isLogicStopped(); }, 100));
     EXPECT_EQ(std::count(codes.begin(), codes.end(), HomeMode::kLogicResumedBreadcrumb), 1);
+    EXPECT_FALSE(battleProbe.isStopped());
+    setBattleController(nullptr);
     setCodedBreadcrumbSink(nullptr);
     ASSERT_TRUE(t.runUntil([&] { return home->tick() > stoppedAt; }, 20));
     ASSERT_TRUE(t.runUntil([&] { return t.session->resumeTextsShown() == 1; }, 20)); // reason 0, no watch

@@ -411,6 +411,13 @@ TEST(GameInstanceTest, TheStartMakesItsSmallGlobalsARestartRenewsTheScreenListAn
         EXPECT_TRUE(isAccountBridgeStarted());
         ASSERT_NE(getDisplayLayerTexts(), nullptr);
         EXPECT_EQ(getDisplayLayerTexts()->font, String(startup_globals::kDisplayFontText));
+        // The four layer sprites stand on the stage first, in their order.
+        ASSERT_NE(loop.game.getStage(), nullptr);
+        ASSERT_GE(loop.game.getStage()->root().getNumChildren(), GameInstance::kLayerCount);
+        for (int i = 0; i < GameInstance::kLayerCount; ++i) {
+            EXPECT_EQ(loop.game.getStage()->root().getChildAt(i), &loop.game.layer(i)) << i;
+        }
+        EXPECT_EQ(&loop.game.overlayLayer(), &loop.game.layer(0));
         ASSERT_NE(getScreenListObject(), nullptr);
         getScreenListObject()->entries.push_back(String("old game"));
         const int generation = getScreenListObject()->generation;

@@ -103,6 +103,8 @@ TEST_F(LoadingModeStartupTest, TheStartupFilesComeBeforeTheTablesAndTheLeftNotic
         EXPECT_STREQ(popupRow->getName().c_str(), "popup_button");
         EXPECT_STREQ(getDefaultButtonSoundRow()->getName().c_str(), "click");
         loading.leave();
+        EXPECT_EQ(loading.dataBatch(), nullptr); // the mode's base loads go as it is left
+        EXPECT_TRUE(DataTables::isReady());      // the tables made of them stay
     }
 }
 

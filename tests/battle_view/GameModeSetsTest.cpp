@@ -22,6 +22,7 @@
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
+#include "data/rows/Table48Data.h"
 #include "files/ResourceReloader.h"
 #include "files/VirtualFileSystem.h"
 #include "ui/DisplayObject.h"
@@ -131,6 +132,28 @@ TEST_F(LocalBattleStartTest, TheBattleModeBecomesCurrentWithTheModesBattleTypeAn
         EXPECT_TRUE(SoundManager::instance().playing().empty());
     }
     EXPECT_FALSE(localBattleState().active()); // the battle mode went with its manager
+}
+
+// The first battle of a new player: the fixed game-mode row's mode with its paired map, seed 123 and battle
+// type 5, counted as the first practice battle (it sends no report).
+TEST_F(LocalBattleStartTest, TheFirstBattlePlaysTheFixedGameModeRowAsThePracticeBattle) {
+    BattleMode::registerMode();
+    ModeManager modes;
+    setHomeEntered(true);
+    const auto* row = static_cast<const Table48Data*>(DataTables::findInTable(String(kLocalBattleModeRow), 48, nullptr));
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(startLocalBattle(modes, false));
+    EXPECT_EQ(localBattleState().gameMode, row->getGameMode());
+    auto* battle = static_cast<BattleMode*>(modes.currentBattleMode());
+    ASSERT_NE(battle, nullptr);
+    ASSERT_NE(battle->deviceBattle(), nullptr);
+    EXPECT_EQ(battle->deviceBattleKind, 1);
+    ASSERT_NE(battle->battleState, nullptr);
+    EXPECT_EQ(battle->battleState->battleType, kLocalBattleType);
+    EXPECT_EQ(battle->battleState->gameMode, row->getGameMode());
+    EXPECT_EQ(battle->localBattle->options.seed, kLocalBattleSeed);
+    EXPECT_FALSE(battle->sendBattleReport());
+    battle->leave();
 }
 
 // Content downloads held by the home go on beside a battle on the device (only an online battle would

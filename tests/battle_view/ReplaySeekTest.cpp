@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "net/MessageManager.h"
+
 #include "app/CodedBreadcrumbs.h"
 #include "app/EventTracker.h"
 #include "app/ListUpdateState.h"
@@ -593,11 +595,17 @@ TEST_F(ReplaySeekTest, TheBattleStartsViewModeMakesTheBattleWatchedOrASoughtRepl
     EventTracker& tracker = createEventTracker(true);
     int expectedEvents = tracker.eventsReported();
     std::vector<int> expectedBreadcrumbs;
+    // The message manager takes the battle's kind (its game mode); the battle its start tick.
+    MessageManager messages{nullptr};
+    MessageManager* previousMessages = MessageManager::global();
+    MessageManager::setGlobal(&messages);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.viewMode);
         auto start = makeCatalogueMessage(kBattleStartType);
         ASSERT_NE(start, nullptr);
+        messages.battleKind = -1;
         start->fields().setNumber("a1", gameMode);
+        start->fields().setNumber("a4", 40 + c.viewMode);
         start->fields().setNumber("b1", c.viewMode);
         start->fields().setNumber("b2", c.endTick);
         for (int32_t i = 0; i < arena.battle->getPlayerCount(); ++i) {
@@ -613,6 +621,8 @@ TEST_F(ReplaySeekTest, TheBattleStartsViewModeMakesTheBattleWatchedOrASoughtRepl
         ListUpdateState::instance().clear();
         EXPECT_EQ(mode->battleState->viewerKind, c.viewerKind);
         EXPECT_EQ(mode->battleState->replayEndTick, c.replayEndTick);
+        EXPECT_EQ(mode->battleState->startTick, 40 + c.viewMode);
+        EXPECT_EQ(messages.battleKind, gameMode);
         EXPECT_FALSE(mode->isSoughtReplay()); // online: the server answers the seeks
         if (c.viewerKind != 0) {
             expectedBreadcrumbs.push_back(kBattleStartWatchedBreadcrumb);
@@ -623,6 +633,7 @@ TEST_F(ReplaySeekTest, TheBattleStartsViewModeMakesTheBattleWatchedOrASoughtRepl
         EXPECT_EQ(tracker.eventsReported(), expectedEvents);
         EXPECT_EQ(breadcrumbs, expectedBreadcrumbs);
     }
+    MessageManager::setGlobal(previousMessages);
     setCodedBreadcrumbSink(nullptr);
     destroyEventTracker();
 }

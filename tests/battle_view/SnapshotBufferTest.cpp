@@ -68,6 +68,7 @@ TEST(ClientBattleStateTest, BufferTakesSnapshotsInTickOrder) {
         EXPECT_EQ(ticksOf(state), c.buffered);
         EXPECT_EQ(state.missedTicks, c.missed);
         EXPECT_FLOAT_EQ(state.stallTimer, c.stall);
+        EXPECT_FLOAT_EQ(state.playbackSpeed, c.stall > 0.0f ? 0.5f : 1.0f); // a resynchronisation halves it
     }
 }
 

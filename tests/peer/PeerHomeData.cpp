@@ -39,6 +39,7 @@ MessagePtr makePeerHomeData() {
         player->accountId = LongId(3333, 4444);
         player->name = String("Sample Player");
         player->balance = 1500;
+        player->countersEtoJ = {1, 2, 0, 0, 0, 0}; // the first battle played, past the first stages
         body.setHomeValue(1);
         body.setContext(std::make_unique<HomeContext>());
         body.setPlayerState(std::move(player));

@@ -187,6 +187,9 @@ bool BattleMessageHandler::startBattle(const CatalogueMessage& start) {
     const FieldRecord& fields = start.fields();
     const std::vector<const BattleSetup*> participants = battleStartParticipants(start);
     const auto gameMode = static_cast<int32_t>(fields.number("a1"));
+    if (MessageManager* messages = MessageManager::global()) {
+        messages->battleKind = gameMode; // the battle's kind is its game mode
+    }
     // The arena from the data tables, by the mode and the map row: the snapshots are read against it.
     LocalBattleOptions arenaOptions;
     arenaOptions.mode = gameMode;
@@ -219,6 +222,9 @@ bool BattleMessageHandler::startBattle(const CatalogueMessage& start) {
         return false;
     }
     mode->startOnlineBattle(gameMode, own, static_cast<int32_t>(fields.number("a3")), std::move(arena));
+    if (mode->battleState != nullptr) {
+        mode->battleState->startTick = static_cast<int32_t>(fields.number("a4"));
+    }
     // The view mode: 1 a battle watched live, 2 a replay that can be sought (with its last tick); either is
     // watched, not played.
     const auto viewMode = static_cast<int32_t>(fields.number("b1"));

@@ -104,6 +104,7 @@ ClientBattleManager::ClientBattleManager(BattleMode& mode) : ModeController(&mod
         return FootprintList::groundTakesPrint(map, x, y);
     });
     gManager = this;
+    setBattleController(this);
     effectHolder = std::make_unique<BattleEffectHolder>();
 }
 
@@ -140,6 +141,9 @@ ClientBattleManager::~ClientBattleManager() {
     }
     if (gManager == this) {
         gManager = nullptr;
+    }
+    if (battleController() == this) {
+        setBattleController(nullptr);
     }
     BattleEffect::setViewMirrored(false);
     battleMirrored = false;

@@ -96,6 +96,7 @@ bool ClientBattleState::addSnapshot(std::unique_ptr<Message24109> message) {
             lastSnapshotTick = b - 1;
             playbackMs = b * kTickMs;
             stallTimer = kStallSeconds;
+            playbackSpeed = 0.5f;
         } else {
             if (bufferedCount() > 2) {
                 receiving = true;

@@ -404,6 +404,7 @@ public:
     int32_t stageValue = 0;
     bool overFlag = false;
     int32_t replayEndTick = 0;
+    int32_t startTick = 0; // the tick the server's battle start names (the set-up's start tick)
     int32_t rewardMultiplier = 0;
     bool leaveAllowed = false;
     // Set at an online battle's start when the player came into it from a room of the home; with the home's
@@ -421,6 +422,8 @@ public:
     int32_t jumpFromX = -1;
     int32_t jumpFromY = -1;
     float stallTimer = 0.0f;
+    // 1 until a jump of the snapshot ticks resynchronises the queue, which sets it to 0.5.
+    float playbackSpeed = 1.0f;
     bool receiving = false;
     int32_t pendingMoveX = 0;
     int32_t pendingMoveY = 0;

@@ -11,7 +11,9 @@
 #include "battle/Battle.h"
 #include "battle/BattlePlayer.h"
 #include "core/Log.h"
+#include "data/DataTables.h"
 #include "data/GameData.h"
+#include "data/rows/Table48Data.h"
 #include "files/ResourceReloader.h"
 #include "home/HomeLogic.h"
 #include "home/HomeSettings.h"
@@ -92,6 +94,30 @@ bool startLocalBattle(ModeManager& modes, bool stopHomeLogic, const LocalBattleO
         reloader != nullptr && reloader->getState() == ResourceReloader::kFirstPhaseDone) {
         debugLog("startLocalBattle: the optional content loads during the battle");
         reloader->startOptionalPhase();
+    }
+    return true;
+}
+
+bool startLocalBattle(ModeManager& modes, bool stopHomeLogic) {
+    const auto* row = static_cast<const Table48Data*>(DataTables::findInTable(String(kLocalBattleModeRow), 48, nullptr));
+    if (row == nullptr) {
+        reportError("startLocalBattle: the data has no game-mode row for the battle", false);
+        return false;
+    }
+    if (MessageManager* manager = MessageManager::global()) {
+        manager->battleKind = row->getGameMode();
+    }
+    LocalBattleOptions options;
+    options.mode = row->getGameMode();
+    options.seed = kLocalBattleSeed;
+    if (!startLocalBattle(modes, stopHomeLogic, options)) {
+        return false;
+    }
+    if (auto* battle = static_cast<BattleMode*>(modes.currentBattleMode())) {
+        battle->deviceBattleKind = 1;
+        if (battle->battleState != nullptr) {
+            battle->battleState->setBattleType(kLocalBattleType);
+        }
     }
     return true;
 }
