@@ -75,6 +75,7 @@ const ColumnDef<Table29Data> Table29Data::kColumnDefs[] = {
     Def::cell(kFlag4, CsvColumnType::Bool),
     // The voice this skin gives its character's attacks (a table-4 row; empty: the character's own).
     Def::cell(kAttackVoice, CsvColumnType::Text).unchecked(),
+    Def::cell(kOwnedBadge, CsvColumnType::Bool).unchecked(),
 };
 ColumnTable<Table29Data, kColumnCount> Table29Data::sColumns(Table29Data::kColumnDefs, kColumnNames);
 

@@ -118,6 +118,8 @@ public:
     // The name of the table-4 row this skin's character attacks with (empty: the character's own voice).
     const String& getAttackVoiceName() const { return sColumns.cellText(*this, table29_texts::kAttackVoice); }
     bool isViewAnimated() const { return sColumns.cellBool(*this, table29_texts::kFlag4); }
+    // Whether a reward of the item shows the owned badge (OwnedBadge).
+    bool showsOwnedBadge() const { return sColumns.cellBool(*this, table29_texts::kOwnedBadge); }
     uint32_t getKeywordMask() const { return keywordMask; }
     bool hasKeyword(int bit) const { return bit >= 0 && bit < 32 && (keywordMask & (1u << bit)) != 0; }
 
