@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/ModelViewportDisplay.h"
+#include "core/BattleRandom.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "data/DataTable.h"
@@ -17,6 +19,9 @@
 #include "data/rows/Table45Data.h"
 #include "data/rows/Table52Data.h"
 #include "data/rows/Table53Data.h"
+#include "data/rows/Table76Data.h"
+#include "home/CharacterChoices.h"
+#include "home/CharacterOrder.h"
 #include "home/HomeClock.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
@@ -30,6 +35,7 @@
 #include "ui/ClipInit.h"
 #include "ui/Button.h"
 #include "ui/ClipSlot.h"
+#include "ui/InputField.h"
 #include "ui/MovieClip.h"
 #include "ui/RewardClips.h"
 #include "ui/TextField.h"
@@ -201,6 +207,7 @@ RewardItemView::RewardItemView(const RewardEntry* entry, int32_t layout, MovieCl
 }
 
 RewardItemView::~RewardItemView() {
+    input_.reset(); // before the clip that holds its text field
     model_.reset();
     companion_.reset();
     iconSlot_.reset();
@@ -523,6 +530,7 @@ void RewardItemView::showPortrait() {
     if (row == nullptr) {
         return;
     }
+    stopAtFrame(child(clip_, riv::kRarity), getItemClass(row));
     MovieClip* container = child(clip_, riv::kBackground);
     if (container == nullptr) {
         container = clip_;
@@ -558,8 +566,24 @@ void RewardItemView::showRowPortrait() {
 void RewardItemView::showItemPortrait() { showRowPortrait(); }
 
 void RewardItemView::showFramedIcon() {
-    if (MovieClip* content = child(clip_, riv::kContent)) {
-        content->setAlpha(1.0f);
+    const bool item = entry_->type == 4 || entry_->type == 24;
+    const GameData* row = item ? rewardItemRow(*entry_) : entry_->row;
+    stopAtFrame(child(clip_, riv::kRarity), getItemClass(entry_->row));
+    MovieClip* content = child(clip_, riv::kContent);
+    if (content == nullptr) {
+        return;
+    }
+    content->setAlpha(1.0f);
+    if (const auto* variant = dynamic_cast<const Table52Data*>(findTable52RowAt(row, 0));
+        variant != nullptr && content->getChildByName(riv::kIconPlaceholder) != nullptr) {
+        auto slot = std::make_unique<DataClipSlot>(variant->getClipFile(), variant->getClipExport());
+        if (MovieClip* shown = slot->getClip()) {
+            stopAtShown(*shown);
+        }
+        placeIconSlot(std::move(slot), content, riv::kIconPlaceholder, 3);
+    }
+    if (item) {
+        setText(content, riv::kFramedStatusText, text(riv::kFramedItemKey, "Item"));
     }
 }
 
@@ -628,12 +652,17 @@ void RewardItemView::loadProfileIcon(DataClipSlot& slot, int32_t id) {
     slot.loadClip(String(kRewardClipFile), rewardProfileIconExport(id));
 }
 
-void RewardItemView::showRarityTexts() {
-    const int32_t rarity = entry_->extra;
+// The rarity template with the rarity's name and second text.
+String rarityText(int32_t rarity) {
     const String name = text(formatted(riv::kRarityNameFormat, rarity).c_str(), "");
     const String second = text(formatted(riv::kRaritySecondFormat, rarity).c_str(), "");
-    const String composed = replaced(replaced(text(riv::kRarityTemplateKey, "<NAME> <TEXT>"), riv::kNamePlaceholder, name),
-                                     riv::kTextPlaceholder, second);
+    return replaced(replaced(text(riv::kRarityTemplateKey, "<NAME> <TEXT>"), riv::kNamePlaceholder, name),
+                    riv::kTextPlaceholder, second);
+}
+
+void RewardItemView::showRarityTexts() {
+    const int32_t rarity = entry_->extra;
+    const String composed = rarityText(rarity);
     setText(clip_, riv::kCaptionText, text(riv::kCaptionKey, "Random"));
     setText(clip_, riv::kRarityText, text(riv::kNewCharacterKey, "New"));
     setText(clip_, riv::kSecondRarityText, composed);
@@ -654,6 +683,7 @@ void RewardItemView::showCharacter() {
         if (TextField* f = field(clip_, riv::kTitle) != nullptr ? field(clip_, riv::kTitle) : field(clip_, riv::kTitleAlt)) {
             f->setText(name);
         }
+        setText(clip_, riv::kRarityText, rarityText(getItemClass(row)));
         setText(clip_, riv::kBannerText, upper(text(riv::kBannerKey, "New")));
         setText(clip_, riv::kFurtherText, text(riv::kFurtherKey, "Unlocked"));
         break;
@@ -689,6 +719,7 @@ void RewardItemView::showCharacter() {
         setText(clip_, riv::kDescription,
                 replaced(text(formatted(riv::kTypeTemplateFormat, entry_->type).c_str(), "<NAME>"),
                          riv::kNamePlaceholder, name));
+        showRarityLabel(child(clip_, riv::kRarityLabel), getItemClass(row));
         break;
     case 33:
         secondIconView_ = makeIconView(row, riv::kIconViewPlaceholder);
@@ -735,8 +766,8 @@ void RewardItemView::showItem() {
     default: {
         showItemTexts(item);
         setVisible(clip_->getChildByName(riv::kItemHiddenChild), false);
-        const HomeSettings* progress = currentProgress();
-        const bool owned = progress != nullptr && item != nullptr && progress->ownsItem(item);
+        const auto* itemRow = dynamic_cast<const Table29Data*>(item);
+        const bool owned = itemRow != nullptr && itemRow->showsOwnedBadge();
         if (MovieClip* badge = child(clip_, riv::kOwnedBadge)) {
             badge->setVisible(owned);
             if (owned) {
@@ -803,6 +834,54 @@ void RewardItemView::showSums() {
     }
 }
 
+void RewardItemView::showRarityShowcase() {
+    const int32_t rarity = entry_->extra;
+    if (const HomeLogic* logic = currentHomeLogic()) {
+        collectAvailableRowsOfRarity(*logic, rarity, variantRows_);
+    }
+    if (!variantRows_.empty()) {
+        BattleRandom random(static_cast<int32_t>(std::rand()));
+        shuffleEntries(variantRows_.data(), static_cast<int32_t>(variantRows_.size()), random.state);
+        if (MovieClip* showcase = child(clip_, riv::kShowcase)) {
+            showcase->play();
+        }
+        iconView_ = makeIconView(variantRows_.front(), riv::kShowcasePlaceholder);
+    }
+    setText(clip_, riv::kDescription,
+            replaced(text(riv::kShowcaseTemplateKey, "<TEXT>"), riv::kTextPlaceholder,
+                     text(formatted(riv::kRarityNameFormat, rarity).c_str(), "")));
+    showRarityLabel(child(clip_, riv::kRarityLabel), rarity);
+}
+
+void RewardItemView::cycleShowcase() {
+    MovieClip* showcase = child(clip_, riv::kShowcase);
+    if (showcase == nullptr || variantRows_.size() < 2 || showcase->getCurrentFrame() < showcase->getFrameCount() - 1) {
+        return;
+    }
+    variantIndex_ = (variantIndex_ + 1) % static_cast<int>(variantRows_.size());
+    showcase->play();
+    if (iconView_ != nullptr) {
+        iconView_->setItem(variantRows_[static_cast<size_t>(variantIndex_)], 1.0f);
+    }
+}
+
+void RewardItemView::showInputField() {
+    const Table76Data* row = DataTables::getRowAs<Table76Data>(76, entry_->extra);
+    if (row == nullptr) {
+        debugLog(String("reward view: no title row for the entry field"));
+        return;
+    }
+    TextField* field = reward_view_ops::field(clip_, riv::kInputText);
+    if (field == nullptr) {
+        return;
+    }
+    input_ = std::make_unique<PanelInputField>(field);
+    input_->setText(rowName(row));
+    const String& placeholder = row->getPlaceholderText();
+    input_->setPlaceholder(placeholder.isEmpty() ? String() : text(placeholder.c_str(), ""));
+    field->fitText();
+}
+
 void RewardItemView::showTypeContents() {
     const int32_t type = entry_->type;
     switch (type) {
@@ -824,7 +903,7 @@ void RewardItemView::showTypeContents() {
         if (layout_ != 28) {
             showRarityTexts();
         } else {
-            showRarityLabel(child(clip_, riv::kRarityLabel), entry_->extra);
+            showRarityShowcase();
         }
         showAmountBox();
         break;
@@ -994,6 +1073,9 @@ void RewardItemView::showTypeContents() {
     case 42:
         showSums();
         break;
+    case 43:
+        showInputField();
+        break;
     default:
         break;
     }
@@ -1028,6 +1110,9 @@ void RewardItemView::update(float dt) {
     }
     if (secondIconView_ != nullptr) {
         secondIconView_->update(dt);
+    }
+    if (layout_ == 28 && clip_ != nullptr) {
+        cycleShowcase();
     }
 }
 

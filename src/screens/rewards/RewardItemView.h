@@ -21,6 +21,7 @@ class ItemIconView;
 class GearSlotCard;
 class ModelViewportDisplay;
 class MovieClip;
+class PanelInputField;
 class Table29Data;
 struct RewardEntry;
 
@@ -102,6 +103,9 @@ inline constexpr const char kPlainAmountKey[] = "TID_REWARD_AMOUNT";        // <
 inline constexpr const char kTypeTextFormat[] = "TID_REWARD_TYPE_%d";        // layout 27, plain types
 inline constexpr const char kTypeTemplateFormat[] = "TID_REWARD_TITLE_%d";  // <NAME>
 inline constexpr const char kRarityTemplateKey[] = "TID_REWARD_RARITY";     // <NAME>, <TEXT>
+inline constexpr const char kShowcaseTemplateKey[] = "TID_REWARD_SHOWCASE"; // <TEXT>: the rarity's name
+inline constexpr const char kFramedItemKey[] = "TID_REWARD_FRAMED_ITEM";
+inline constexpr const char kFramedStatusText[] = "status";
 inline constexpr const char kRarityNameFormat[] = "TID_RARITY_%d";
 inline constexpr const char kRaritySecondFormat[] = "TID_RARITY_%d_INFO";
 inline constexpr const char kNewCharacterKey[] = "TID_REWARD_NEW_CHARACTER";
@@ -171,6 +175,8 @@ public:
     int variantIndex() const { return variantIndex_; }
     MovieClip* modelArea() const { return modelArea_; }
     bool firstUpdateDone() const { return firstUpdateDone_; }
+    // Type 43: the entry field made over the input text.
+    PanelInputField* inputField() const { return input_.get(); }
 
     // The parts the construction is made of (also for the screens that frame an entry).
     void showPortrait();
@@ -202,6 +208,9 @@ private:
     void showItem();
     void showSlotItem();
     void showSums();
+    void showRarityShowcase();
+    void showInputField();
+    void cycleShowcase();
     void placeIconSlot(std::unique_ptr<DataClipSlot> slot, MovieClip* parent, const char* placeholder, int fitMode);
     bool placeClip(std::unique_ptr<MovieClip> made, MovieClip* parent, DisplayObject* placeholder);
     std::unique_ptr<ItemIconView> makeIconView(const GameData* row, const char* placeholder);
@@ -216,6 +225,7 @@ private:
     std::unique_ptr<ModelViewportDisplay> companion_;
     std::unique_ptr<ItemIconView> iconView_;
     std::unique_ptr<ItemIconView> secondIconView_;
+    std::unique_ptr<PanelInputField> input_;
     std::vector<const GameData*> variantRows_;
     int variantIndex_ = 0;
     MovieClip* modelArea_ = nullptr;

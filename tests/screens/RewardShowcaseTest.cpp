@@ -1,0 +1,290 @@
+#include "screens/rewards/RewardItemView.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CurrentHome.h"
+#include "LogCapture.h"
+#include "MemoryTexts.h"
+#include "ReadyHome.h"
+#include "TestSupport.h"
+#include "app/GameInstance.h"
+#include "data/DataClasses.h"
+#include "data/DataTables.h"
+#include "data/GameData.h"
+#include "data/RewardEntry.h"
+#include "data/ResourceRegistry.h"
+#include "data/rows/Table23Data.h"
+#include "home/CharacterChoices.h"
+#include "home/HomeLogic.h"
+#include "home/PlayerState.h"
+#include "screens/rewards/GearSlotCard.h"
+#include "screens/rewards/ItemIconView.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+#include "ui/ClipInit.h"
+#include "ui/ClipSlot.h"
+#include "ui/InputField.h"
+#include "ui/MovieClip.h"
+#include "ui/Panel.h"
+#include "ui/RewardClips.h"
+#include "ui/TextField.h"
+
+namespace ql {
+namespace {
+
+namespace riv = reward_item_view;
+
+constexpr char kCardFile[] = "builtin/reward_showcase_test.qc";
+
+GameData* named(int table, const char* name) { return DataTables::findInTable(String(name), table, nullptr); }
+
+int rowIndex(int table, const char* name) {
+    const DataTable* rows = DataTables::getTable(table);
+    for (int i = 0; rows != nullptr && i < rows->rowCount(); ++i) {
+        if (rows->rowAt(i)->getName() == String(name)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+std::string textOf(MovieClip& clip, const char* name) {
+    TextField* field = clip.findTextField(name);
+    return field != nullptr ? std::string(field->getText().c_str()) : std::string("(no field)");
+}
+
+// A card with the children the rarity and badge steps write: a rarity clip of seven frames, the rarity
+// text, the owned badge with its text, the entry field's text, a title.
+std::unique_ptr<MovieClip> testCard() {
+    static const std::shared_ptr<ClipFile> file = [] {
+        ClipFileWriter w;
+        w.addShape(1, {{0, 0, 40, 40, 90, 90, 90, 255}});
+        for (uint16_t id = 2; id <= 6; ++id) {
+            w.addTextField(id, String());
+        }
+        std::vector<ClipFileFrame> frames(7);
+        for (ClipFileFrame& frame : frames) {
+            frame.placements = {{0}};
+        }
+        w.addTimelineFrames(10, {{1, String("face")}}, frames);
+        w.addTimeline(11, {{1, String("plate")}, {3, String("owned_text")}});
+        w.addTimeline(20, {{10, String("rarity")}, {2, String("rarity_text")}, {11, String("owned_badge")},
+                           {4, String("input")}, {5, String("title")}});
+        w.addExport("card", 20);
+        const std::vector<uint8_t> bytes = w.write();
+        return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(kCardFile)));
+    }();
+    registerBuiltInClipFile(String(kCardFile), file);
+    return loadClipInitNamed(String(kCardFile), String("card"));
+}
+
+class RewardShowcaseTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        registerAllDataClasses();
+        registerClipFileKind();
+    }
+    static void TearDownTestSuite() { DataTables::unloadAll(); }
+    void SetUp() override {
+        ASSERT_TRUE(test::useSampleContent(45));
+        ASSERT_TRUE(ResourceRegistry::instance().hasFile(kRewardClipFile) || loadResourceFileNow(kRewardClipFile));
+        game.start(nullptr);
+        texts = std::make_unique<test::MemoryTexts>();
+        texts->texts = {{"TID_RARITY_1", String("Rare")},
+                       {"TID_RARITY_1_INFO", String("find")},
+                       {"TID_REWARD_RARITY", String("<NAME> <TEXT>")},
+                       {"TID_REWARD_SHOWCASE", String("A <TEXT> one")},
+                       {"TID_TITLE_RED", String("Red badge")},
+                       {"TID_TITLE_RED_HINT", String("Name your badge")}};
+    }
+    void TearDown() override {
+        texts.reset();
+        unloadResource(kRewardClipFile);
+    }
+    // A home that offers the mage (a character the server opens: a model entry of offset 0) and whose
+    // player holds the listed characters' base entries.
+    static std::unique_ptr<test::ReadyHome> homeHolding(std::vector<const char*> characters) {
+        auto home = std::make_unique<test::ReadyHome>(
+            [](HomeSettings&, HomeModel& model) { model.rowEntries.push_back(RowIntPair{named(16, "mage"), 0, 0}); });
+        auto& player = const_cast<PlayerState&>(*home->mode->player());
+        for (const char* name : characters) {
+            player.setListValue(0, findBaseTable23Row(named(16, name)), 1, 0);
+        }
+        return home;
+    }
+
+    GameInstance game;
+    std::unique_ptr<test::MemoryTexts> texts;
+};
+
+// The candidates of a rarity: the characters whose base entry has it (the knight and the mage are rare, the
+// archer common), in table order, less those the player holds and those whose base entry is excluded (the
+// archer's is).
+TEST_F(RewardShowcaseTest, TheCandidatesOfARarityLeaveOutExcludedAndHeldCharacters) {
+    const GameData* knight = named(16, "knight");
+    const GameData* mage = named(16, "mage");
+    struct Case {
+        std::vector<const char*> held;
+        int32_t rarity;
+        std::vector<const GameData*> candidates;
+    };
+    const Case cases[] = {
+        {{}, 1, {knight, mage}},
+        {{"knight"}, 1, {mage}},
+        {{}, 0, {}},
+        {{}, 6, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rarity " << c.rarity << ", " << c.held.size() << " held");
+        auto home = homeHolding(c.held);
+        std::vector<const GameData*> found;
+        collectAvailableRowsOfRarity(home->mode->logic(), c.rarity, found);
+        EXPECT_EQ(found, c.candidates);
+    }
+    // The same home without the exclusion offers the archer.
+    auto home = homeHolding({});
+    std::vector<const GameData*> all;
+    home->mode->logic().charactersOfRarity(0, all);
+    EXPECT_EQ(all, (std::vector<const GameData*>{named(16, "archer")}));
+}
+
+// Layout 28 of a rarity reward: the sample header clip, its showcase playing with the icon card of a
+// candidate, the description and the rarity label; each time the showcase has played to its end the next
+// candidate shows (wrapping). Without a candidate no icon card is made.
+TEST_F(RewardShowcaseTest, ARarityHeaderCyclesItsCandidatesEachTimeTheShowcaseEnds) {
+    auto home = homeHolding({});
+    const RewardEntry entry(2, 1, nullptr, 1);
+    std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, 28, nullptr);
+    ASSERT_NE(view->clip(), nullptr);
+    EXPECT_EQ(std::string(view->clip()->getExportName().c_str()), "reward_showcase");
+    ASSERT_EQ(view->variantRows().size(), 2u);
+    ASSERT_NE(view->iconView(), nullptr);
+    EXPECT_EQ(view->iconView()->row(), view->variantRows()[0]);
+    EXPECT_EQ(textOf(*view->clip(), riv::kDescription), "A Rare one");
+    MovieClip* showcase = view->clip()->findMovieClip(riv::kShowcase);
+    ASSERT_NE(showcase, nullptr);
+    EXPECT_EQ(showcase->getCurrentFrame(), 0);
+    view->update(0.016f);
+    EXPECT_EQ(view->variantIndex(), 0) << "still playing";
+    for (int expected : {1, 0}) {
+        showcase->gotoAndStop(showcase->getFrameCount() - 1);
+        view->update(0.016f);
+        EXPECT_EQ(view->variantIndex(), expected);
+        EXPECT_EQ(showcase->getCurrentFrame(), 0) << "played again";
+        EXPECT_EQ(view->iconView()->row(), view->variantRows()[static_cast<size_t>(expected)]);
+    }
+
+    // One candidate never cycles; none makes no icon card.
+    home.reset();
+    auto holding = homeHolding({"knight"});
+    std::unique_ptr<RewardItemView> single = RewardItemView::create(&entry, 28, nullptr);
+    ASSERT_EQ(single->variantRows().size(), 1u);
+    ASSERT_NE(single->iconView(), nullptr);
+    MovieClip* played = single->clip()->findMovieClip(riv::kShowcase);
+    played->gotoAndStop(played->getFrameCount() - 1);
+    single->update(0.016f);
+    EXPECT_EQ(single->variantIndex(), 0);
+    EXPECT_EQ(played->getCurrentFrame(), played->getFrameCount() - 1);
+    const RewardEntry common(2, 1, nullptr, 0);
+    std::unique_ptr<RewardItemView> bare = RewardItemView::create(&common, 28, nullptr);
+    ASSERT_NE(bare->clip(), nullptr);
+    EXPECT_TRUE(bare->variantRows().empty());
+    EXPECT_EQ(bare->iconView(), nullptr);
+}
+
+// The rarity of a character reward is that of its base entry: the rarity clip stops at it, and layout 2
+// writes the rarity template with the rarity's two texts.
+TEST_F(RewardShowcaseTest, ACharacterRewardShowsTheRarityOfItsBaseEntry) {
+    struct Case {
+        const char* character;
+        int frame;
+        const char* rarityText;
+    };
+    const Case cases[] = {{"knight", 1, "Rare find"}, {"archer", 0, " "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.character);
+        std::unique_ptr<MovieClip> clip = testCard();
+        ASSERT_NE(clip, nullptr);
+        clip->findMovieClip(riv::kRarity)->gotoAndStop(5);
+        const RewardEntry entry(3, 1, named(16, c.character), 0);
+        std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, 2, clip.get());
+        EXPECT_EQ(clip->findMovieClip(riv::kRarity)->getCurrentFrame(), c.frame);
+        EXPECT_EQ(textOf(*clip, riv::kRarityText), c.rarityText);
+    }
+}
+
+// An item reward shows the owned badge when the item row asks for it (the bow does, the sword does not).
+TEST_F(RewardShowcaseTest, TheOwnedBadgeFollowsTheItemsColumn) {
+    const std::pair<const char*, bool> cases[] = {{"bow", true}, {"sword", false}};
+    for (auto [item, shown] : cases) {
+        SCOPED_TRACE(item);
+        std::unique_ptr<MovieClip> clip = testCard();
+        const RewardEntry entry(4, 1, nullptr, rowIndex(29, item));
+        std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, 3, clip.get());
+        MovieClip* badge = clip->findMovieClip(riv::kOwnedBadge);
+        EXPECT_EQ(badge->isVisible(), shown);
+        EXPECT_EQ(textOf(*badge, riv::kOwnedBadgeText), shown ? "Owned" : "");
+    }
+}
+
+// Type 43: the input text becomes an entry field holding the title row's name, which shows the row's
+// placeholder while it is empty; an index that names no row is logged and leaves the field alone.
+TEST_F(RewardShowcaseTest, ATitleRewardMakesAnEntryFieldWithTheRowsNameAndPlaceholder) {
+    std::unique_ptr<MovieClip> clip = testCard();
+    const RewardEntry entry(43, 1, nullptr, rowIndex(76, "badge_red"));
+    std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, 3, clip.get());
+    ASSERT_NE(view->inputField(), nullptr);
+    EXPECT_EQ(std::string(view->inputField()->text().c_str()), "Red badge");
+    EXPECT_EQ(textOf(*clip, riv::kInputText), "Red badge");
+    view->inputField()->setText(String());
+    EXPECT_EQ(textOf(*clip, riv::kInputText), "Name your badge");
+    view.reset(); // the field goes before the caller's clip
+
+    std::unique_ptr<MovieClip> other = testCard();
+    const RewardEntry missing(43, 1, nullptr, 9999);
+    test::LoggedLines log;
+    std::unique_ptr<RewardItemView> empty = RewardItemView::create(&missing, 3, other.get());
+    EXPECT_EQ(empty->inputField(), nullptr);
+    EXPECT_EQ(log.holding("no title row"), 1u);
+}
+
+// An item card of an item without an icon of its own takes, in the home, the icon export formed from its
+// character's name and its place among the character's enabled items of its parameter (the archer's first
+// parameter-2 card is disabled, so its live one is the first); outside the home it has no icon.
+TEST_F(RewardShowcaseTest, AnItemWithoutIconTakesItsPlaceAmongTheEnabledItems) {
+    auto file = [](const char* name, const char* exportName, bool withIcon) {
+        ClipFileWriter w;
+        w.addShape(1, {{0, 0, 30, 30, 20, 120, 40, 255}});
+        if (withIcon) {
+            w.addTimeline(2, {{1, String("icon")}});
+        } else {
+            w.addTimeline(2, {{1, String("face")}});
+        }
+        w.addExport(exportName, 2);
+        const std::vector<uint8_t> bytes = w.write();
+        registerBuiltInClipFile(String(name),
+                                std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(name))));
+    };
+    file(gear_slot_card::kClipFile, GearSlotCard::exportFor(7, 2).c_str(), true);
+    file(gear_slot_card::kIconFile, "archer_star_1", false);
+    const auto* item = static_cast<const Table23Data*>(named(23, "archer_attack_card"));
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->getIconExport().isEmpty());
+    {
+        auto home = homeHolding({});
+        std::unique_ptr<GearSlotCard> card = GearSlotCard::create(7, item, nullptr);
+        ASSERT_NE(card->iconSlot(), nullptr);
+        ASSERT_NE(card->iconSlot()->getClip(), nullptr);
+        EXPECT_EQ(std::string(card->iconSlot()->getClip()->getExportName().c_str()), "archer_star_1");
+    }
+    std::unique_ptr<GearSlotCard> away = GearSlotCard::create(7, item, nullptr);
+    EXPECT_EQ(away->iconSlot(), nullptr);
+}
+
+} // namespace
+} // namespace ql
