@@ -21,6 +21,7 @@
 #include "data/rows/Table23Data.h"
 #include "home/CharacterChoices.h"
 #include "home/HomeLogic.h"
+#include "home/HomeSettings.h"
 #include "home/PlayerState.h"
 #include "screens/rewards/GearSlotCard.h"
 #include "screens/rewards/ItemIconView.h"
@@ -58,13 +59,17 @@ std::string textOf(MovieClip& clip, const char* name) {
     return field != nullptr ? std::string(field->getText().c_str()) : std::string("(no field)");
 }
 
-// A card with the children the rarity and badge steps write: a rarity clip of seven frames, the rarity
-// text, the owned badge with its text, the entry field's text, a title.
+// A card with the children the rarity, badge and text steps write: a rarity clip of seven frames, a
+// second rarity label, the rarity text, the owned badge with its text, the entry field's text, the titles,
+// the linked name, the three sums, and a count text beside (not inside) its count box.
 std::unique_ptr<MovieClip> testCard() {
     static const std::shared_ptr<ClipFile> file = [] {
         ClipFileWriter w;
         w.addShape(1, {{0, 0, 40, 40, 90, 90, 90, 255}});
-        for (uint16_t id = 2; id <= 6; ++id) {
+        for (uint16_t id = 2; id <= 9; ++id) {
+            w.addTextField(id, String());
+        }
+        for (uint16_t id = 30; id <= 33; ++id) {
             w.addTextField(id, String());
         }
         std::vector<ClipFileFrame> frames(7);
@@ -72,9 +77,20 @@ std::unique_ptr<MovieClip> testCard() {
             frame.placements = {{0}};
         }
         w.addTimelineFrames(10, {{1, String("face")}}, frames);
+        std::vector<ClipFileFrame> labelled(4);
+        const char* labels[] = {"rarity_default", "rarity_0", "rarity_1", "rarity_2"};
+        for (size_t i = 0; i < labelled.size(); ++i) {
+            labelled[i].label = String(labels[i]);
+            labelled[i].placements = {{0}};
+        }
+        w.addTimelineFrames(12, {{1, String("face")}}, labelled);
         w.addTimeline(11, {{1, String("plate")}, {3, String("owned_text")}});
+        w.addTimeline(13, {{1, String("plate")}});
         w.addTimeline(20, {{10, String("rarity")}, {2, String("rarity_text")}, {11, String("owned_badge")},
-                           {4, String("input")}, {5, String("title")}});
+                           {4, String("input")}, {5, String("title")}, {6, String("title_alt")},
+                           {7, String("subtitle")}, {8, String("linked_name")}, {12, String("rarity_label_b")},
+                           {30, String("sum_a")}, {31, String("sum_b")}, {32, String("sum_c")},
+                           {33, String("count")}, {13, String("count_box")}});
         w.addExport("card", 20);
         const std::vector<uint8_t> bytes = w.write();
         return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(kCardFile)));
@@ -100,6 +116,8 @@ protected:
                        {"TID_REWARD_RARITY", String("<NAME> <TEXT>")},
                        {"TID_REWARD_SHOWCASE", String("A <TEXT> one")},
                        {"TID_TITLE_RED", String("Red badge")},
+                       {"TID_ARCHER", String("Archer")},
+                       {"TID_KNIGHT", String("Knight")},
                        {"TID_TITLE_RED_HINT", String("Name your badge")}};
     }
     void TearDown() override {
@@ -107,10 +125,19 @@ protected:
         unloadResource(kRewardClipFile);
     }
     // A home that offers the mage (a character the server opens: a model entry of offset 0) and whose
-    // player holds the listed characters' base entries.
+    // player holds the listed characters' base entries; its settings hold record 5 of kind 11, with two
+    // type-1 entries, one of type 41 and one of type 7.
     static std::unique_ptr<test::ReadyHome> homeHolding(std::vector<const char*> characters) {
-        auto home = std::make_unique<test::ReadyHome>(
-            [](HomeSettings&, HomeModel& model) { model.rowEntries.push_back(RowIntPair{named(16, "mage"), 0, 0}); });
+        auto home = std::make_unique<test::ReadyHome>([](HomeSettings& settings, HomeModel& model) {
+            model.rowEntries.push_back(RowIntPair{named(16, "mage"), 0, 0});
+            auto record = std::make_unique<RewardBundle>();
+            record->kind = 11;
+            record->id = 5;
+            for (auto [type, value] : {std::pair{1, 10}, {1, 15}, {41, 3}, {7, 1}}) {
+                record->rewards.add(new RewardEntry(type, value, nullptr, 0));
+            }
+            settings.bundles.push_back(std::move(record));
+        });
         auto& player = const_cast<PlayerState&>(*home->mode->player());
         for (const char* name : characters) {
             player.setListValue(0, findBaseTable23Row(named(16, name)), 1, 0);
@@ -284,6 +311,63 @@ TEST_F(RewardShowcaseTest, AnItemWithoutIconTakesItsPlaceAmongTheEnabledItems) {
     }
     std::unique_ptr<GearSlotCard> away = GearSlotCard::create(7, item, nullptr);
     EXPECT_EQ(away->iconSlot(), nullptr);
+}
+
+// Row texts by type: a pose reward (35) names its character; a choice reward (19) names its character,
+// and in layout 2 its class's label (0 to 2; any other class, as that of a missing row, is logged and shows
+// the default), the rarity texts and the character's name as subtitle.
+TEST_F(RewardShowcaseTest, LinkedNamesAndTheChoiceRewardsRarity) {
+    struct Case {
+        int32_t type, layout;
+        const char* row; // of table 68 for type 35, 52 for type 19
+        const char* linked;
+        int labelFrame;  // -1: not asked
+        const char* subtitle;
+        size_t logged;   // "no label" lines
+    };
+    const Case cases[] = {
+        {35, 3, "pose_knight", "Knight", -1, "", 0},
+        {35, 3, "pose_plain", "", -1, "", 0},
+        {19, 3, "category_archer", "Archer", -1, "", 0},
+        {19, 2, "category_archer", "Archer", 2, "Archer", 0}, // class 1
+        {19, 2, "category_plain", "", 1, "", 0},              // class 0
+        {19, 2, "(none)", "", 0, "", 1},                      // no row, no class: the default label
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " layout " << c.layout << " " << c.row);
+        std::unique_ptr<MovieClip> clip = testCard();
+        MovieClip* label = clip->findMovieClip(riv::kSecondRarityLabel);
+        label->gotoAndStop(3);
+        const RewardEntry entry(c.type, 1, nullptr, rowIndex(c.type == 35 ? 68 : 52, c.row));
+        test::LoggedLines log;
+        std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, c.layout, clip.get());
+        EXPECT_EQ(textOf(*clip, riv::kLinkedName), c.linked);
+        EXPECT_EQ(label->getCurrentFrame(), c.labelFrame < 0 ? 3 : c.labelFrame);
+        EXPECT_EQ(textOf(*clip, riv::kSubtitle), c.subtitle);
+        EXPECT_EQ(log.holding("no label for rarity"), c.logged);
+    }
+}
+
+// A counted amount leaves a count box alone that does not hold the count text; the sums of a type-42
+// reward add up every entry of their type (a second one logged) and log the others.
+TEST_F(RewardShowcaseTest, CountBoxesAndSums) {
+    for (int32_t amount : {1, 5}) {
+        std::unique_ptr<MovieClip> clip = testCard();
+        const RewardEntry entry(1, amount, nullptr, 0);
+        std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, 3, clip.get());
+        EXPECT_EQ(textOf(*clip, riv::kCountText), "x" + std::to_string(amount));
+        EXPECT_TRUE(clip->getChildByName(riv::kCountBox)->isVisible()) << amount;
+    }
+    auto home = homeHolding({});
+    std::unique_ptr<MovieClip> clip = testCard();
+    const RewardEntry entry(42, 1, nullptr, 5);
+    test::LoggedLines log;
+    std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, 3, clip.get());
+    EXPECT_EQ(textOf(*clip, "sum_a"), "25");
+    EXPECT_EQ(textOf(*clip, "sum_b"), "3");
+    EXPECT_EQ(textOf(*clip, "sum_c"), "0");
+    EXPECT_EQ(log.holding("a second entry of type 1"), 1u);
+    EXPECT_EQ(log.holding("an entry of type 7"), 1u);
 }
 
 } // namespace

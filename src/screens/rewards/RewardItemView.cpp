@@ -19,6 +19,7 @@
 #include "data/rows/Table45Data.h"
 #include "data/rows/Table52Data.h"
 #include "data/rows/Table53Data.h"
+#include "data/rows/Table68Data.h"
 #include "data/rows/Table76Data.h"
 #include "home/CharacterChoices.h"
 #include "home/CharacterOrder.h"
@@ -327,7 +328,8 @@ void RewardItemView::showAmount() {
                     count->setText(shown);
                 }
             }
-            if (box != nullptr) {
+            // The count box shows a count above 1 only when it holds the count text.
+            if (box != nullptr && count != nullptr && count->getParent() == box) {
                 box->setVisible(amount > 1);
             }
         } else if (amount > 1 || layout_ == 16) {
@@ -819,6 +821,7 @@ void RewardItemView::showSums() {
     if (found == nullptr) {
         debugLog(String::format("reward view: no record %d of kind 11", entry_->extra));
     } else {
+        bool seen[3] = {false, false, false};
         for (int i = 0; i < found->rewards.count(); ++i) {
             const RewardEntry* e = found->rewards.at(i);
             const int slot = e->type == 1 ? 0 : e->type == 41 ? 1 : e->type == 38 ? 2 : -1;
@@ -826,6 +829,11 @@ void RewardItemView::showSums() {
                 debugLog(String::format("reward view: record %d holds an entry of type %d", entry_->extra, e->type));
                 continue;
             }
+            if (seen[slot]) {
+                debugLog(String::format("reward view: record %d holds a second entry of type %d", entry_->extra,
+                                        e->type));
+            }
+            seen[slot] = true;
             sums[slot] = std::clamp<int64_t>(sums[slot] + e->value, INT32_MIN, INT32_MAX);
         }
     }
@@ -973,7 +981,25 @@ void RewardItemView::showTypeContents() {
     case 19: {
         const auto* variant = dynamic_cast<const Table52Data*>(table52RowOf(*entry_));
         showTable52Icons({variant});
-        setText(clip_, riv::kLinkedName, variant != nullptr ? rowName(variant->character.get()) : String());
+        const String linkedName = variant != nullptr ? rowName(variant->character.get()) : String();
+        setText(clip_, riv::kLinkedName, linkedName);
+        if (layout_ == 2) {
+            const int32_t rarity = choiceRowClass(variant);
+            MovieClip* label = child(clip_, riv::kSecondRarityLabel);
+            if (rarity >= 0 && rarity <= 2) {
+                const String name = formatted(riv::kRarityLabelFormat, rarity);
+                if (label != nullptr && clipHasFrameLabel(label, name)) {
+                    label->gotoAndStop(label->getFrameIndexByLabel(name.c_str()));
+                }
+            } else {
+                debugLog(String::format("reward view: no label for rarity %d", rarity));
+                if (label != nullptr && clipHasFrameLabel(label, String(riv::kRarityDefaultLabel))) {
+                    label->gotoAndStopAtLabel(riv::kRarityDefaultLabel);
+                }
+            }
+            setText(clip_, riv::kTitleAlt, rarityText(rarity));
+            setText(clip_, riv::kSubtitle, linkedName);
+        }
         break;
     }
     case 22:
@@ -1052,6 +1078,11 @@ void RewardItemView::showTypeContents() {
         if (!placeRowClip(place, parent, String(riv::kIconPlaceholder))) {
             debugLog(String("reward view: no place for the place clip"));
         }
+        const auto* pose = dynamic_cast<const Table68Data*>(place);
+        const GameData* shown = pose == nullptr                      ? nullptr
+                                : pose->character.get() != nullptr ? static_cast<const GameData*>(pose->character.get())
+                                                                     : pose->item.get();
+        setText(clip_, riv::kLinkedName, rowName(shown));
         break;
     }
     case 37:

@@ -89,7 +89,7 @@ inline constexpr const char kNoNameMarker[] = "-";
 inline constexpr const char kStagePlaceholderFormat[] = "%s_place";
 // Frame labels.
 inline constexpr const char kShownLabel[] = "shown";
-inline constexpr const char kRarityLabelFormat[] = "rarity_%d"; // rarities 2 to 5
+inline constexpr const char kRarityLabelFormat[] = "rarity_%d"; // rarities 2 to 5 (type 19's second label: 0 to 2)
 inline constexpr const char kRarityDefaultLabel[] = "rarity_default";
 inline constexpr const char kKindLabelFormat[] = "kind_%d";     // kinds 1 to 5
 // Exports of the reward clip file.
