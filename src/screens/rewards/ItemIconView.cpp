@@ -5,6 +5,8 @@
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table23Data.h"
 #include "data/rows/Table29Data.h"
+#include "scene3d/ModelHolder.h"
+#include "ui/ColorTransform.h"
 #include "ui/MovieClip.h"
 
 namespace ql {
@@ -155,6 +157,20 @@ void ItemIconView::update(float dt) {
     }
     if (main_ != nullptr) {
         main_->update(dt);
+    }
+}
+
+void ItemIconView::applyColor(const ColorTransform& colour) {
+    for (ModelViewportDisplay* display : {main_.get(), companion_.get()}) {
+        if (display == nullptr || display->viewport() == nullptr) {
+            continue;
+        }
+        for (const std::unique_ptr<ModelView>& model : display->viewport()->views) {
+            model->colour.multiplyAlpha = colour.multiplyAlpha;
+            model->colour.addRed = colour.addRed;
+            model->colour.addGreen = colour.addGreen;
+            model->colour.addBlue = colour.addBlue;
+        }
     }
 }
 

@@ -33,6 +33,8 @@ inline constexpr int kLoopAnimation = 8;
 inline constexpr float kHoldBlend = -1.0f;
 } // namespace item_icon_view
 
+struct ColorTransform;
+
 class ItemIconView : public IButtonListener {
 public:
     // Builds the view on `clip` (not owned; it must outlive the view) and shows the row.
@@ -47,6 +49,9 @@ public:
     void setTurntablesTouchable(bool touchable);
     void playAnimation(int id, float timeFactor);
     void setAnimation(int id, int frame, float blend);
+    // Gives the models of both viewports the transform's alpha and additive colour (their multiplied
+    // colour stays as it is).
+    void applyColor(const ColorTransform& colour);
 
     const String& listenerText() const override;
     void onButtonPressed(Button& button) override;
