@@ -61,7 +61,8 @@ std::string textOf(MovieClip& clip, const char* name) {
 
 // A card with the children the rarity, badge and text steps write: a rarity clip of seven frames, a
 // second rarity label, the rarity text, the owned badge with its text, the entry field's text, the titles,
-// the linked name, the three sums, and a count text beside (not inside) its count box.
+// the linked name, the three sums, a count text beside (not inside) its count box, and the stage content
+// with its icon placeholder and status text.
 std::unique_ptr<MovieClip> testCard() {
     static const std::shared_ptr<ClipFile> file = [] {
         ClipFileWriter w;
@@ -86,11 +87,12 @@ std::unique_ptr<MovieClip> testCard() {
         w.addTimelineFrames(12, {{1, String("face")}}, labelled);
         w.addTimeline(11, {{1, String("plate")}, {3, String("owned_text")}});
         w.addTimeline(13, {{1, String("plate")}});
+        w.addTimeline(14, {{1, String("icon")}, {9, String("status")}});
         w.addTimeline(20, {{10, String("rarity")}, {2, String("rarity_text")}, {11, String("owned_badge")},
                            {4, String("input")}, {5, String("title")}, {6, String("title_alt")},
                            {7, String("subtitle")}, {8, String("linked_name")}, {12, String("rarity_label_b")},
                            {30, String("sum_a")}, {31, String("sum_b")}, {32, String("sum_c")},
-                           {33, String("count")}, {13, String("count_box")}});
+                           {33, String("count")}, {13, String("count_box")}, {14, String("content")}});
         w.addExport("card", 20);
         const std::vector<uint8_t> bytes = w.write();
         return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(kCardFile)));
@@ -243,6 +245,29 @@ TEST_F(RewardShowcaseTest, ACharacterRewardShowsTheRarityOfItsBaseEntry) {
         EXPECT_EQ(clip->findMovieClip(riv::kRarity)->getCurrentFrame(), c.frame);
         EXPECT_EQ(textOf(*clip, riv::kRarityText), c.rarityText);
     }
+}
+
+// A framed icon (layout 27) shows the rarity of the entry's base entry and, at the content's icon
+// placeholder, the clip of the row's first table-52 row; an item writes its status text.
+TEST_F(RewardShowcaseTest, AFramedIconShowsTheRowsTable52ClipInTheContent) {
+    std::unique_ptr<MovieClip> clip = testCard();
+    MovieClip* content = clip->findMovieClip(riv::kContent);
+    content->setAlpha(0.0f);
+    clip->findMovieClip(riv::kRarity)->gotoAndStop(4);
+    const RewardEntry character(3, 1, named(16, "archer"), 0);
+    std::unique_ptr<RewardItemView> view = RewardItemView::create(&character, 27, clip.get());
+    EXPECT_FLOAT_EQ(content->getAlpha(), 1.0f);
+    EXPECT_EQ(clip->findMovieClip(riv::kRarity)->getCurrentFrame(), 0); // the archer is common
+    EXPECT_FALSE(content->getChildByName(riv::kIconPlaceholder)->isVisible());
+    ASSERT_NE(view->iconSlot(), nullptr);
+    ASSERT_NE(view->iconSlot()->getClip(), nullptr);
+    EXPECT_EQ(std::string(view->iconSlot()->getClip()->getExportName().c_str()), "category_archer");
+    EXPECT_EQ(textOf(*content, riv::kFramedStatusText), "");
+
+    std::unique_ptr<MovieClip> other = testCard();
+    const RewardEntry item(4, 1, nullptr, rowIndex(29, "sword"));
+    std::unique_ptr<RewardItemView> framed = RewardItemView::create(&item, 27, other.get());
+    EXPECT_EQ(textOf(*other->findMovieClip(riv::kContent), riv::kFramedStatusText), "Item");
 }
 
 // An item reward shows the owned badge when the item row asks for it (the bow does, the sword does not).
