@@ -2190,7 +2190,12 @@ table(29, [
                               # The knight's signature skin speaks its attacks with its own voice.
                               "AttackVoice": "signature_attack_voice" if name == "knight" else "",
                               # ImpactEffect: what the skin's shots add where they hit a character.
-                              "ImpactEffect": {"archer": "hit_spark", "knight": "glow"}.get(name, "")})
+                              "ImpactEffect": {"archer": "hit_spark", "knight": "glow"}.get(name, ""),
+                              # Companion / CompanionFlag: the knight's model views show the archer beside it
+                              # in a view of its own, the warden's the knight in the same view (SharedView).
+                              **({"Companion": "archer", "CompanionFlag": True} if name == "knight" else {}),
+                              **({"Companion": "knight", "CompanionFlag": True, "SharedView": True}
+                                 if name == "warden" else {})})
      for name in ("archer", "knight", "mage", "duelist", "warden")] + [
     # The ranger skin's two textures for the own team (Text1, Text3) and for the other (Text2, Text4), which a
     # battle queues with the skin when a player wears it.

@@ -13,6 +13,7 @@
 #include "ReadyHome.h"
 #include "TestSupport.h"
 #include "app/GameInstance.h"
+#include "app/ModelViewportDisplay.h"
 #include "data/DataClasses.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
@@ -23,6 +24,7 @@
 #include "home/HomeLogic.h"
 #include "home/HomeSettings.h"
 #include "home/PlayerState.h"
+#include "scene3d/ModelHolder.h"
 #include "screens/rewards/GearSlotCard.h"
 #include "screens/rewards/ItemIconView.h"
 #include "ui/ClipFile.h"
@@ -62,7 +64,7 @@ std::string textOf(MovieClip& clip, const char* name) {
 // A card with the children the rarity, badge and text steps write: a rarity clip of seven frames, a
 // second rarity label, the rarity text, the owned badge with its text, the entry field's text, the titles,
 // the linked name, the three sums, a count text beside (not inside) its count box, and the stage content
-// with its icon placeholder and status text.
+// with its icon placeholder and status text; the model area with its placeholder.
 std::unique_ptr<MovieClip> testCard() {
     static const std::shared_ptr<ClipFile> file = [] {
         ClipFileWriter w;
@@ -88,11 +90,13 @@ std::unique_ptr<MovieClip> testCard() {
         w.addTimeline(11, {{1, String("plate")}, {3, String("owned_text")}});
         w.addTimeline(13, {{1, String("plate")}});
         w.addTimeline(14, {{1, String("icon")}, {9, String("status")}});
+        w.addTimeline(15, {{1, String("model_area_place")}});
         w.addTimeline(20, {{10, String("rarity")}, {2, String("rarity_text")}, {11, String("owned_badge")},
                            {4, String("input")}, {5, String("title")}, {6, String("title_alt")},
                            {7, String("subtitle")}, {8, String("linked_name")}, {12, String("rarity_label_b")},
                            {30, String("sum_a")}, {31, String("sum_b")}, {32, String("sum_c")},
-                           {33, String("count")}, {13, String("count_box")}, {14, String("content")}});
+                           {33, String("count")}, {13, String("count_box")}, {14, String("content")},
+                           {15, String("model_area")}});
         w.addExport("card", 20);
         const std::vector<uint8_t> bytes = w.write();
         return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(kCardFile)));
@@ -268,6 +272,86 @@ TEST_F(RewardShowcaseTest, AFramedIconShowsTheRowsTable52ClipInTheContent) {
     const RewardEntry item(4, 1, nullptr, rowIndex(29, "sword"));
     std::unique_ptr<RewardItemView> framed = RewardItemView::create(&item, 27, other.get());
     EXPECT_EQ(textOf(*other->findMovieClip(riv::kContent), riv::kFramedStatusText), "Item");
+}
+
+// The model of a character reward in layouts 8 and 11 has its companion beside it: the knight's look names
+// the archer, in a view of its own over the placeholder; the warden's names the knight in the same view,
+// which then moves 50 units aside. Other layouts and a look without companion show none.
+TEST_F(RewardShowcaseTest, LayoutsEightAndElevenShowTheModelsCompanion) {
+    struct Case {
+        const char* character;
+        int32_t layout;
+        bool ownView;   // a companion viewport
+        size_t models;  // instances of the main viewport
+        float shift;
+    };
+    const Case cases[] = {
+        {"knight", 8, true, 1, 0.0f}, {"knight", 11, true, 1, 0.0f}, {"knight", 5, false, 1, 0.0f},
+        {"warden", 8, false, 2, 50.0f}, {"archer", 8, false, 1, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.character << " in layout " << c.layout);
+        std::unique_ptr<MovieClip> clip = testCard();
+        const RewardEntry entry(3, 1, named(16, c.character), 0);
+        std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, c.layout, clip.get());
+        ASSERT_NE(view->modelViewport(), nullptr);
+        ASSERT_NE(view->modelViewport()->viewport(), nullptr);
+        EXPECT_EQ(view->modelViewport()->viewport()->views.size(), c.models);
+        EXPECT_EQ(view->companionViewport() != nullptr, c.ownView);
+        DisplayObject* place = clip->findMovieClip(riv::kModelArea)->getChildByName(riv::kModelAreaPlaceholder);
+        const QuadRect box = place->getBoundsIn(place->getParent());
+        const float centre = (box.left + box.right) / 2.0f;
+        view->update(0.016f); // the models follow the placeholder, the main one kept aside
+        EXPECT_FLOAT_EQ(view->modelViewport()->getX(), centre + c.shift);
+        if (c.ownView) {
+            EXPECT_EQ(view->companionViewport()->getParent(), place->getParent());
+            EXPECT_FLOAT_EQ(view->companionViewport()->getX(), centre);
+        }
+    }
+}
+
+// The icon view of a look with a companion in a view of its own uses the two-model arrangement (the second
+// turntable) and puts the companion in the companion area beside that turntable; a companion in the same
+// view is a further model of the main viewport on the first turntable.
+TEST_F(RewardShowcaseTest, TheIconViewArrangesTheCompanion) {
+    static const std::shared_ptr<ClipFile> file = [] {
+        ClipFileWriter w;
+        w.addShape(1, {{0, 0, 60, 80, 200, 60, 60, 255}});
+        w.addTimeline(3, {{1, String("face")}});
+        w.addTimeline(2, {{3, String("turntable")}});
+        w.addTimeline(5, {{3, String("turntable")}, {3, String("companion_area")}});
+        w.addTimeline(4, {{2, String("single_model")}, {5, String("double_model")}});
+        w.addExport("twin_card", 4);
+        const std::vector<uint8_t> bytes = w.write();
+        return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String("builtin/twin.qc")));
+    }();
+    registerBuiltInClipFile(String("builtin/twin.qc"), file);
+    struct Case {
+        const char* character;
+        bool twin;
+        bool ownView;
+        size_t models;
+    };
+    const Case cases[] = {{"knight", true, true, 1}, {"warden", false, false, 2}, {"archer", false, false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.character);
+        std::unique_ptr<MovieClip> clip = loadClipInitNamed(String("builtin/twin.qc"), String("twin_card"));
+        ASSERT_NE(clip, nullptr);
+        std::unique_ptr<ItemIconView> view = ItemIconView::create(named(16, c.character), clip.get(), 1.0f);
+        ASSERT_NE(view->turntableA(), nullptr);
+        ASSERT_NE(view->turntableB(), nullptr);
+        EXPECT_EQ(view->turntableB()->isVisible(), c.twin);
+        EXPECT_EQ(view->turntableA()->isVisible(), !c.twin);
+        ASSERT_NE(view->mainViewport(), nullptr);
+        GameButton* chosen = c.twin ? view->turntableB() : view->turntableA();
+        EXPECT_EQ(view->mainViewport()->getParent(), chosen->target());
+        EXPECT_EQ(view->mainViewport()->viewport()->views.size(), c.models);
+        EXPECT_EQ(view->companionViewport() != nullptr, c.ownView);
+        if (c.ownView) {
+            EXPECT_EQ(view->companionViewport()->getParent(),
+                      clip->findMovieClip("double_model")->getChildByName("companion_area"));
+        }
+    }
 }
 
 // An item reward shows the owned badge when the item row asks for it (the bow does, the sword does not).

@@ -31,6 +31,19 @@ const CharacterData* modelCharacterOf(const GameData* row) {
     return nullptr;
 }
 
+CompanionModel companionOf(const Table29Data* modelRow, const GameData* linked) {
+    const auto* companion = modelRow != nullptr ? dynamic_cast<const CharacterData*>(modelRow->getCompanion()) : nullptr;
+    if (companion == nullptr || !modelRow->showsCompanion()) {
+        return {};
+    }
+    const Table29Data* linkedLook = modelRowOf(linked);
+    const Table29Data* look = linkedLook != nullptr ? linkedLook->ref2.get() : nullptr;
+    if (look == nullptr) {
+        look = companion->getDefaultAppearance();
+    }
+    return look != nullptr ? CompanionModel{companion, look} : CompanionModel{};
+}
+
 namespace icon_view_ops {
 
 // The named child of `parent` wrapped in a game button in its place, reporting to `listener`.
@@ -98,8 +111,10 @@ void ItemIconView::setItem(const GameData* row, float timeFactor) {
     namespace iv = item_icon_view;
     row_ = row;
     const Table29Data* modelRow = modelRowOf(row);
-    // The one-model arrangement: the rows carry no companion model, so the second turntable stays hidden.
-    const bool twin = false;
+    const CompanionModel companion = companionOf(modelRow, row);
+    const bool shared = modelRow != nullptr && modelRow->sharesView();
+    // The two-model arrangement: a companion in a view of its own, on the second turntable.
+    const bool twin = companion.character != nullptr && !shared && turntableB() != nullptr;
     GameButton* chosen = twin ? turntableB() : turntableA();
     main_.reset();
     companion_.reset();
@@ -116,12 +131,37 @@ void ItemIconView::setItem(const GameData* row, float timeFactor) {
         // The first child of the turntable's clip (of the button itself when its area is no clip).
         auto* into = dynamic_cast<Sprite*>(area);
         (into != nullptr ? into : static_cast<Sprite*>(chosen))->addChildAt(main_.get(), 0);
-        if (auto* parent = chosen->getParent() != nullptr ? dynamic_cast<MovieClip*>(chosen->getParent()) : nullptr) {
+        auto* parent = chosen->getParent() != nullptr ? dynamic_cast<MovieClip*>(chosen->getParent()) : nullptr;
+        if (parent != nullptr) {
             for (const char* name : iv::kDoubleChildren) {
                 parent->setChildVisible(name, twin);
             }
             for (const char* name : iv::kSingleChildren) {
                 parent->setChildVisible(name, !twin);
+            }
+        }
+        if (companion.character != nullptr && shared) {
+            // The companion stands in the main view, attached to its first model.
+            ModelView* first = main_->viewport() != nullptr ? main_->viewport()->firstModel() : nullptr;
+            if (ModelView* added = main_->viewport() != nullptr
+                                       ? addViewportModel(*main_->viewport(), companion.look, companion.character,
+                                                          nullptr, Vector3{}, 0.0f, true)
+                                       : nullptr) {
+                if (first != nullptr) {
+                    first->node.addChild(&added->node);
+                }
+                applyModelKind(*added, companion.character, iv::kViewportKind);
+            }
+        } else if (DisplayObject* place = companion.character != nullptr && parent != nullptr
+                                              ? parent->getChildByName(iv::kCompanionArea)
+                                              : nullptr) {
+            const QuadRect box = place->getBoundsIn(place);
+            companion_ = createModelViewport(iv::kViewportKind, companion.look, companion.character, false, true,
+                                             box.right - box.left, box.bottom - box.top);
+            companion_->playAnimation(iv::kStartAnimation, timeFactor);
+            companion_->setAnimation(iv::kLoopAnimation, iv::kStartAnimation, iv::kHoldBlend);
+            if (auto* holder = dynamic_cast<Sprite*>(place)) {
+                holder->addChild(companion_.get());
             }
         }
     }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/ModelViewportDisplay.h"
+#include "scene3d/ModelHolder.h"
 #include "core/BattleRandom.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
@@ -609,6 +610,9 @@ void RewardItemView::addModelViewport(const GameData* modelRow, const GameData* 
     if (linkedRow == nullptr) {
         linkedRow = modelRow;
     }
+    // Only layouts 8 and 11 show the companion beside the model.
+    const CompanionModel companion = layout_ == 8 || layout_ == 11 ? companionOf(look, linkedRow) : CompanionModel{};
+    const bool namesCompanion = look != nullptr && look->getCompanion() != nullptr;
     setVisible(clip_->getChildByName(riv::kModelHiddenChild), false);
     MovieClip* container = clip_;
     DisplayObject* place = nullptr;
@@ -622,7 +626,7 @@ void RewardItemView::addModelViewport(const GameData* modelRow, const GameData* 
     } else {
         modelArea_ = child(clip_, riv::kModelArea);
         if (modelArea_ == nullptr) {
-            modelArea_ = child(clip_, riv::kModelAreaC);
+            modelArea_ = child(clip_, namesCompanion ? riv::kModelAreaB : riv::kModelAreaC);
         }
         container = modelArea_;
         place = container != nullptr ? container->getChildByName(riv::kModelAreaPlaceholder) : nullptr;
@@ -643,6 +647,29 @@ void RewardItemView::addModelViewport(const GameData* modelRow, const GameData* 
     model_->setPosition((box.left + box.right) / 2.0f, (box.top + box.bottom) / 2.0f);
     holder->addChildAt(model_.get(), holder->getChildIndex(place) + 1);
     place->setVisible(false);
+    if (companion.character != nullptr) {
+        const Table29Data* linkedLook = modelRowOf(linkedRow);
+        if (linkedLook != nullptr && linkedLook->sharesView() && model_->viewport() != nullptr) {
+            // A further model of the main view, attached to its first model; the view moves aside for it.
+            ModelView* first = model_->viewport()->firstModel();
+            if (ModelView* added = addViewportModel(*model_->viewport(), companion.look, companion.character, nullptr,
+                                                    Vector3{}, 0.0f, true)) {
+                if (first != nullptr) {
+                    first->node.addChild(&added->node);
+                }
+                applyModelKind(*added, companion.character, 2);
+            }
+            modelShiftX_ = riv::kCompanionShift;
+            model_->setPosition(model_->getX() + modelShiftX_, model_->getY());
+        } else {
+            companion_ = createModelViewport(2, companion.look, companion.character, false, true, box.right - box.left,
+                                             box.bottom - box.top);
+            companion_->setPosition((box.left + box.right) / 2.0f, (box.top + box.bottom) / 2.0f);
+            holder->addChildAt(companion_.get(), holder->getChildIndex(place) + 1);
+            companion_->playAnimation(10, 0.0f);
+            companion_->setAnimation(8, 9, 0.0f);
+        }
+    }
     if (stage) {
         model_->setAnimation(14, -1, -1.0f);
     } else {
@@ -1126,7 +1153,12 @@ void RewardItemView::update(float dt) {
         if (DisplayObject* place = modelArea_->getChildByName(riv::kModelAreaPlaceholder)) {
             if (Sprite* holder = place->getParent()) {
                 const QuadRect box = place->getBoundsIn(holder);
-                model_->setPosition((box.left + box.right) / 2.0f, (box.top + box.bottom) / 2.0f);
+                const float x = (box.left + box.right) / 2.0f;
+                const float y = (box.top + box.bottom) / 2.0f;
+                model_->setPosition(x + modelShiftX_, y);
+                if (companion_ != nullptr) {
+                    companion_->setPosition(x, y);
+                }
             }
         }
     }

@@ -71,6 +71,8 @@ inline constexpr const char kModelAreaB[] = "model_area_b";
 inline constexpr const char kModelAreaC[] = "model_area_c";
 inline constexpr const char kModelAreaPlaceholder[] = "model_area_place";
 inline constexpr const char kModelHiddenChild[] = "model_shadow";
+// How far the view of a model moves aside when its companion stands in the same view.
+inline constexpr float kCompanionShift = 50.0f;
 inline constexpr const char kFiveIconStrip[] = "icons";
 inline constexpr const char kStripPartFormat[] = "icons_%d";
 inline constexpr const char kStripSlotFormat[] = "slot_%d";
@@ -229,6 +231,7 @@ private:
     std::vector<const GameData*> variantRows_;
     int variantIndex_ = 0;
     MovieClip* modelArea_ = nullptr;
+    float modelShiftX_ = 0.0f; // the main model's move aside for a companion in its view
     bool firstUpdateDone_ = false;
     bool ownsClip_ = false;
     std::unique_ptr<MovieClip> ownedClip_; // the clip when the view made it
