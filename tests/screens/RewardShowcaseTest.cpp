@@ -19,6 +19,8 @@
 #include "data/GameData.h"
 #include "data/RewardEntry.h"
 #include "data/ResourceRegistry.h"
+#include "data/SelectedGameData.h"
+#include "data/rows/Table01Data.h"
 #include "data/rows/Table23Data.h"
 #include "home/CharacterChoices.h"
 #include "home/HomeLogic.h"
@@ -62,7 +64,7 @@ std::string textOf(MovieClip& clip, const char* name) {
 }
 
 // A card with the children the rarity, badge and text steps write: a rarity clip of seven frames, a
-// second rarity label, the rarity text, the owned badge with its text, the entry field's text, the titles,
+// second rarity label, the two rarity texts, the owned badge with its text, the entry field's text, the titles,
 // the linked name, the three sums, a count text beside (not inside) its count box, and the stage content
 // with its icon placeholder and status text; the model area with its placeholder.
 std::unique_ptr<MovieClip> testCard() {
@@ -72,7 +74,7 @@ std::unique_ptr<MovieClip> testCard() {
         for (uint16_t id = 2; id <= 9; ++id) {
             w.addTextField(id, String());
         }
-        for (uint16_t id = 30; id <= 33; ++id) {
+        for (uint16_t id = 30; id <= 34; ++id) {
             w.addTextField(id, String());
         }
         std::vector<ClipFileFrame> frames(7);
@@ -91,7 +93,8 @@ std::unique_ptr<MovieClip> testCard() {
         w.addTimeline(13, {{1, String("plate")}});
         w.addTimeline(14, {{1, String("icon")}, {9, String("status")}});
         w.addTimeline(15, {{1, String("model_area_place")}});
-        w.addTimeline(20, {{10, String("rarity")}, {2, String("rarity_text")}, {11, String("owned_badge")},
+        w.addTimeline(20, {{10, String("rarity")}, {2, String("rarity_text")}, {34, String("rarity_text_b")},
+                           {11, String("owned_badge")},
                            {4, String("input")}, {5, String("title")}, {6, String("title_alt")},
                            {7, String("subtitle")}, {8, String("linked_name")}, {12, String("rarity_label_b")},
                            {30, String("sum_a")}, {31, String("sum_b")}, {32, String("sum_c")},
@@ -352,6 +355,28 @@ TEST_F(RewardShowcaseTest, TheIconViewArrangesTheCompanion) {
                       clip->findMovieClip("double_model")->getChildByName("companion_area"));
         }
     }
+}
+
+// A rarity reward outside layout 28 writes the fixed text and the rarity template into its two rarity
+// fields, the other way round for a language that swaps sides.
+TEST_F(RewardShowcaseTest, ARarityRewardsTextsSwapForALanguageThatSwapsSides) {
+    auto* language = DataTables::getRowAs<Table01Data>(1, 0);
+    ASSERT_NE(language, nullptr);
+    const GameData* before = getSelectedGameData();
+    setSelectedGameData(language);
+    texts->texts["TID_REWARD_NEW_CHARACTER"] = String("New");
+    for (bool swap : {false, true}) {
+        SCOPED_TRACE(swap);
+        language->swapSides = swap;
+        std::unique_ptr<MovieClip> clip = testCard();
+        const RewardEntry entry(2, 1, nullptr, 1);
+        std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, 3, clip.get());
+        EXPECT_EQ(textOf(*clip, riv::kRarityText), swap ? "Rare find" : "New");
+        EXPECT_EQ(textOf(*clip, riv::kSecondRarityText), swap ? "New" : "Rare find");
+        EXPECT_EQ(clip->findMovieClip(riv::kRarity)->getCurrentFrame(), 1);
+    }
+    language->swapSides = false;
+    setSelectedGameData(before);
 }
 
 // An item reward shows the owned badge when the item row asks for it (the bow does, the sword does not).

@@ -13,7 +13,9 @@
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "data/RewardEntry.h"
+#include "data/SelectedGameData.h"
 #include "data/rows/CharacterData.h"
+#include "data/rows/Table01Data.h"
 #include "data/rows/Table02Data.h"
 #include "data/rows/Table23Data.h"
 #include "data/rows/Table29Data.h"
@@ -693,8 +695,11 @@ void RewardItemView::showRarityTexts() {
     const int32_t rarity = entry_->extra;
     const String composed = rarityText(rarity);
     setText(clip_, riv::kCaptionText, text(riv::kCaptionKey, "Random"));
-    setText(clip_, riv::kRarityText, text(riv::kNewCharacterKey, "New"));
-    setText(clip_, riv::kSecondRarityText, composed);
+    // A language that swaps sides puts the rarity first.
+    const auto* language = dynamic_cast<const Table01Data*>(getSelectedGameData());
+    const bool swapped = language != nullptr && language->swapSides;
+    setText(clip_, swapped ? riv::kSecondRarityText : riv::kRarityText, text(riv::kNewCharacterKey, "New"));
+    setText(clip_, swapped ? riv::kRarityText : riv::kSecondRarityText, composed);
     MovieClip* icon = child(clip_, riv::kIconPlaceholder);
     if (icon == nullptr) {
         icon = child(child(clip_, riv::kBackground), riv::kIconPlaceholder);
