@@ -66,7 +66,7 @@ std::string textOf(MovieClip& clip, const char* name) {
 // A card with the children the rarity, badge and text steps write: a rarity clip of seven frames, a
 // second rarity label, the two rarity texts, the owned badge with its text, the entry field's text, the titles,
 // the linked name, the three sums, a count text beside (not inside) its count box, and the stage content
-// with its icon placeholder and status text; the model area with its placeholder.
+// with its icon placeholder and status text; the model area and the portrait with their placeholders.
 std::unique_ptr<MovieClip> testCard() {
     static const std::shared_ptr<ClipFile> file = [] {
         ClipFileWriter w;
@@ -93,13 +93,14 @@ std::unique_ptr<MovieClip> testCard() {
         w.addTimeline(13, {{1, String("plate")}});
         w.addTimeline(14, {{1, String("icon")}, {9, String("status")}});
         w.addTimeline(15, {{1, String("model_area_place")}});
+        w.addTimeline(16, {{1, String("portrait_place")}});
         w.addTimeline(20, {{10, String("rarity")}, {2, String("rarity_text")}, {34, String("rarity_text_b")},
                            {11, String("owned_badge")},
                            {4, String("input")}, {5, String("title")}, {6, String("title_alt")},
                            {7, String("subtitle")}, {8, String("linked_name")}, {12, String("rarity_label_b")},
                            {30, String("sum_a")}, {31, String("sum_b")}, {32, String("sum_c")},
                            {33, String("count")}, {13, String("count_box")}, {14, String("content")},
-                           {15, String("model_area")}});
+                           {15, String("model_area")}, {16, String("portrait")}});
         w.addExport("card", 20);
         const std::vector<uint8_t> bytes = w.write();
         return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(kCardFile)));
@@ -377,6 +378,22 @@ TEST_F(RewardShowcaseTest, ARarityRewardsTextsSwapForALanguageThatSwapsSides) {
     }
     language->swapSides = false;
     setSelectedGameData(before);
+}
+
+// Layout 9 shows an item's portrait from the item's model row (the entry names the item by its index);
+// without an item there is none.
+TEST_F(RewardShowcaseTest, AnItemsPortraitComesFromItsModelRow) {
+    const std::pair<int, bool> cases[] = {{rowIndex(29, "bow"), true}, {9999, false}};
+    for (auto [index, shown] : cases) {
+        SCOPED_TRACE(index);
+        std::unique_ptr<MovieClip> clip = testCard();
+        const RewardEntry entry(4, 1, nullptr, index);
+        std::unique_ptr<RewardItemView> view;
+        test::errorsDuring([&] { view = RewardItemView::create(&entry, 9, clip.get()); }); // no portrait export
+        EXPECT_EQ(view->iconSlot() != nullptr, shown);
+        MovieClip* portrait = clip->findMovieClip(riv::kPortraitPlaceholder);
+        EXPECT_EQ(portrait->getChildByName(riv::kPortraitSlot)->isVisible(), !shown);
+    }
 }
 
 // An item reward shows the owned badge when the item row asks for it (the bow does, the sword does not).

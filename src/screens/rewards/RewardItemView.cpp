@@ -551,8 +551,9 @@ void RewardItemView::showPortrait() {
     placeIconSlot(std::move(slot), frame, riv::kPortraitSlot, 1);
 }
 
-void RewardItemView::showRowPortrait() {
-    const GameData* row = entry_->row;
+void RewardItemView::showRowPortrait() { showRowPortraitOf(entry_->row); }
+
+void RewardItemView::showRowPortraitOf(const GameData* row) {
     if (row == nullptr) {
         return;
     }
@@ -568,7 +569,7 @@ void RewardItemView::showRowPortrait() {
     placeIconSlot(std::make_unique<DataClipSlot>(String(kRewardClipFile), name), frame, riv::kPortraitSlot, 1);
 }
 
-void RewardItemView::showItemPortrait() { showRowPortrait(); }
+void RewardItemView::showItemPortrait() { showRowPortraitOf(modelRowOf(rewardItemRow(*entry_))); }
 
 void RewardItemView::showFramedIcon() {
     const bool item = entry_->type == 4 || entry_->type == 24;

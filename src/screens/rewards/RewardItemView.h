@@ -210,6 +210,7 @@ private:
     void showItem();
     void showSlotItem();
     void showSums();
+    void showRowPortraitOf(const GameData* row);
     void showRarityShowcase();
     void showInputField();
     void cycleShowcase();
