@@ -2174,8 +2174,9 @@ table(29, [
              # TextureA / TextureB: the bow's previews (the theme reward popup's) draw its meshes in these
              # textures in place of the models' own first and second ones, where a mesh has one.
              "TextureA": "textures/checker.png", "TextureB": "textures/hero-mask.png",
-             # OwnedBadge: a reward of the bow shows the owned badge.
-             "OwnedBadge": True}),
+             # OwnedBadge: a reward of the bow shows the owned badge. ViewAnimation: a panel's header spins
+             # the bow's model (one of the reward views' animation names, src/screens/rewards/RewardItemView.h).
+             "OwnedBadge": True, "ViewAnimation": "spin"}),
     # Flag1: a locked item (owned, but not placed in a slot or collected). Int7: the item's kind (2: one
     # that an account link unlocks).
     ("sword", {"Text1": "sword", "Ref1": "sword", "Int6": 0, "Keywords": "Attack", "Ref5": ["level_entry_a"],

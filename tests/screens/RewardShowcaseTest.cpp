@@ -396,6 +396,25 @@ TEST_F(RewardShowcaseTest, AnItemsPortraitComesFromItsModelRow) {
     }
 }
 
+// A panel's header plays an item's own animation on the item's model when the item names one of the
+// animation names (the bow names the third); an item without one keeps the icon view's.
+TEST_F(RewardShowcaseTest, AHeaderPlaysTheItemsNamedAnimation) {
+    EXPECT_EQ(riv::itemAnimationId(String("spin")), 3);
+    EXPECT_EQ(riv::itemAnimationId(String("celebrate")), 22);
+    EXPECT_EQ(riv::itemAnimationId(String("")), 0);
+    EXPECT_EQ(riv::itemAnimationId(String("Spin")), 0);
+    const std::pair<const char*, int> cases[] = {{"bow", 3}, {"sword", 8}}; // 8: the icon view's own setting
+    for (auto [item, animation] : cases) {
+        SCOPED_TRACE(item);
+        const RewardEntry entry(4, 1, nullptr, rowIndex(29, item));
+        std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, 28, nullptr);
+        ASSERT_NE(view->iconView(), nullptr);
+        ModelView* model = view->iconView()->mainViewport()->firstModel();
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(model->animation, animation);
+    }
+}
+
 // An item reward shows the owned badge when the item row asks for it (the bow does, the sword does not).
 TEST_F(RewardShowcaseTest, TheOwnedBadgeFollowsTheItemsColumn) {
     const std::pair<const char*, bool> cases[] = {{"bow", true}, {"sword", false}};
@@ -445,8 +464,8 @@ TEST_F(RewardShowcaseTest, AnItemWithoutIconTakesItsPlaceAmongTheEnabledItems) {
         }
         w.addExport(exportName, 2);
         const std::vector<uint8_t> bytes = w.write();
-        registerBuiltInClipFile(String(name),
-                                std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(name))));
+        const String file(name);
+        registerBuiltInClipFile(file, std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), file)));
     };
     file(gear_slot_card::kClipFile, GearSlotCard::exportFor(7, 2).c_str(), true);
     file(gear_slot_card::kIconFile, "archer_star_1", false);

@@ -81,6 +81,7 @@ const ColumnDef<Table29Data> Table29Data::kColumnDefs[] = {
     Def::cell(kCompanion, CsvColumnType::Text).unchecked(),
     Def::cell(kCompanionFlag, CsvColumnType::Bool).unchecked(),
     Def::cell(kSharedView, CsvColumnType::Bool).unchecked(),
+    Def::cell(kViewAnimation, CsvColumnType::Text).unchecked(),
 };
 ColumnTable<Table29Data, kColumnCount> Table29Data::sColumns(Table29Data::kColumnDefs, kColumnNames);
 

@@ -126,6 +126,9 @@ public:
     const GameData* getCompanion() const;
     bool showsCompanion() const { return sColumns.cellBool(*this, table29_texts::kCompanionFlag); }
     bool sharesView() const { return sColumns.cellBool(*this, table29_texts::kSharedView); }
+    // The animation a panel's header plays on the item's model (one of the reward views' animation names;
+    // empty: the model's own).
+    const String& getViewAnimation() const { return sColumns.cellText(*this, table29_texts::kViewAnimation); }
     uint32_t getKeywordMask() const { return keywordMask; }
     bool hasKeyword(int bit) const { return bit >= 0 && bit < 32 && (keywordMask & (1u << bit)) != 0; }
 

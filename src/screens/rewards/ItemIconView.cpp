@@ -32,7 +32,8 @@ const CharacterData* modelCharacterOf(const GameData* row) {
 }
 
 CompanionModel companionOf(const Table29Data* modelRow, const GameData* linked) {
-    const auto* companion = modelRow != nullptr ? dynamic_cast<const CharacterData*>(modelRow->getCompanion()) : nullptr;
+    const auto* companion =
+        modelRow != nullptr ? dynamic_cast<const CharacterData*>(modelRow->getCompanion()) : nullptr;
     if (companion == nullptr || !modelRow->showsCompanion()) {
         return {};
     }

@@ -48,6 +48,15 @@ namespace ql {
 
 namespace riv = reward_item_view;
 
+int riv::itemAnimationId(const String& name) {
+    for (int i = 0; i < kItemAnimationCount && !name.isEmpty(); ++i) {
+        if (name == String(kItemAnimationNames[i])) {
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
 bool riv::isStageLayout(int32_t layout) {
     switch (layout) {
     case 10: case 16: case 17: case 18: case 19: case 20: case 21: case 22: case 24: case 25: case 26: case 29:
@@ -787,10 +796,17 @@ void RewardItemView::showItem() {
     case 27:
         showFramedIcon();
         break;
-    case 28:
+    case 28: {
         iconView_ = makeIconView(item, riv::kShowcasePlaceholder);
+        const auto* itemRow = dynamic_cast<const Table29Data*>(item);
+        if (const int animation = itemRow != nullptr ? riv::itemAnimationId(itemRow->getViewAnimation()) : 0;
+            animation > 0 && iconView_ != nullptr) {
+            iconView_->playAnimation(animation, 1.0f);
+            iconView_->setAnimation(animation, -1, -1.0f);
+        }
         showItemTexts(item);
         break;
+    }
     case 33:
         secondIconView_ = makeIconView(item, riv::kIconViewPlaceholder);
         if (secondIconView_ != nullptr) {
