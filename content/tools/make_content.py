@@ -2267,7 +2267,8 @@ table(45, [
     ("reward_views", {"Id": 1, "Int1": 1, "Int3": 0, "Int4": 0}),
     # A panel's header (layout 28, Export28) shows a reward of a rarity, a character or an item in its showcase;
     # the panel's rows show characters and items in its two row forms (layouts 32 and 33).
-    ("reward_views_2", {"Id": 2, "Int1": 2, "Int3": 1, "Int4": 2, "Export28": "reward_showcase"}),
+    ("reward_views_2", {"Id": 2, "Int1": 2, "Int3": 1, "Int4": 2, "Text4": export("reward_rarity"),
+                        "Export28": "reward_showcase"}),
     # The reward clips of the reward views (display context 3: Text4, the alternate Text5).
     ("reward_views_3", {"Id": 3, "Text4": export("reward_character"), "Text5": export("reward_character_special"),
                         "Export28": "reward_showcase", "Export32": "reward_row_icon", "Export33": "reward_row_model"}),
