@@ -511,6 +511,13 @@ text("TID_REWARD_AMOUNT", "x<AMOUNT>", "x<AMOUNT>", "x<AMOUNT>")
 text("TID_REWARD_AMOUNT_CAPTION", "Amount", "Menge", "Quantité")
 text("TID_REWARD_CAPTION", "Random", "Zufällig", "Aléatoire")
 text("TID_REWARD_RARITY", "<NAME> <TEXT>", "<NAME> <TEXT>", "<NAME> <TEXT>")
+text("TID_REWARD_SHOWCASE", "A <TEXT> character", "Ein Charakter: <TEXT>", "Un personnage : <TEXT>")
+text("TID_REWARD_FRAMED_ITEM", "Item", "Gegenstand", "Objet")
+for _n, (_en, _de, _fr) in enumerate([("Common", "Gewöhnlich", "Commun"), ("Rare", "Selten", "Rare"),
+                                      ("Super rare", "Sehr selten", "Très rare"), ("Epic", "Episch", "Épique"),
+                                      ("Mythic", "Mythisch", "Mythique"), ("Legendary", "Legendär", "Légendaire"),
+                                      ("Special", "Besonders", "Spécial")]):
+    text(f"TID_RARITY_{_n}", _en, _de, _fr)
 text("TID_REWARD_NEW_CHARACTER", "New character", "Neuer Charakter", "Nouveau personnage")
 text("TID_REWARD_BANNER", "New", "Neu", "Nouveau")
 text("TID_REWARD_FURTHER", "Unlocked", "Freigeschaltet", "Débloqué")
@@ -1912,7 +1919,8 @@ table(22, [
 
 # ---- table 23: character entries ----
 table(23, [
-    ("archer_base", {"Character": "archer", "Kind": "Base", "Keyword1": "Common", "Int1": 1, "Int2": 2,
+    # Excluded: the archer is left out of the characters a reward of its rarity may show.
+    ("archer_base", {"Character": "archer", "Kind": "Base", "Keyword1": "Common", "Int1": 1, "Int2": 2, "Excluded": True,
                      "TextKey": text("TID_ENTRY_ARCHER", "Archer training", "Bogentraining", "Entraînement à l'arc")}),
     ("knight_base", {"Character": "knight", "Kind": "Base", "Keyword1": "Rare", "Int1": 1, "Int2": 2,
                      "TextKey": text("TID_ENTRY_KNIGHT", "Knight training", "Rittertraining", "Entraînement du chevalier")}),
@@ -2170,7 +2178,10 @@ table(29, [
              "ListedLabel": ["apprentice", "expert"],
              # TextureA / TextureB: the bow's previews (the theme reward popup's) draw its meshes in these
              # textures in place of the models' own first and second ones, where a mesh has one.
-             "TextureA": "textures/checker.png", "TextureB": "textures/hero-mask.png"}),
+             "TextureA": "textures/checker.png", "TextureB": "textures/hero-mask.png",
+             # OwnedBadge: a reward of the bow shows the owned badge. ViewAnimation: a panel's header spins
+             # the bow's model (one of the reward views' animation names, src/screens/rewards/RewardItemView.h).
+             "OwnedBadge": True, "ViewAnimation": "spin"}),
     # Flag1: a locked item (owned, but not placed in a slot or collected). Int7: the item's kind (2: one
     # that an account link unlocks).
     ("sword", {"Text1": "sword", "Ref1": "sword", "Int6": 0, "Keywords": "Attack", "Ref5": ["level_entry_a"],
@@ -2185,7 +2196,12 @@ table(29, [
                               # The knight's signature skin speaks its attacks with its own voice.
                               "AttackVoice": "signature_attack_voice" if name == "knight" else "",
                               # ImpactEffect: what the skin's shots add where they hit a character.
-                              "ImpactEffect": {"archer": "hit_spark", "knight": "glow"}.get(name, "")})
+                              "ImpactEffect": {"archer": "hit_spark", "knight": "glow"}.get(name, ""),
+                              # Companion / CompanionFlag: the knight's model views show the archer beside it
+                              # in a view of its own, the warden's the knight in the same view (SharedView).
+                              **({"Companion": "archer", "CompanionFlag": True} if name == "knight" else {}),
+                              **({"Companion": "knight", "CompanionFlag": True, "SharedView": True}
+                                 if name == "warden" else {})})
      for name in ("archer", "knight", "mage", "duelist", "warden")] + [
     # The ranger skin's two textures for the own team (Text1, Text3) and for the other (Text2, Text4), which a
     # battle queues with the skin when a player wears it.
@@ -2207,7 +2223,10 @@ table(59, [("cached_089", {"Flag1": True}), ("meadow_map", {"Flag1": False})])
 table(65, [("bundle_a", {"Item1": "bow", "Item2": "sword", "Int1": 1}),
            ("bundle_b", {"Item1": "sword", "Int1": 2})])
 table(76, [
-    ("badge_red", {"TextKey": text("TID_TITLE_RED", "Red badge", "Rotes Abzeichen", "Insigne rouge"), "Table46Row": "colours"}),
+    # PlaceholderText: what an entry field of the title shows while it is empty.
+    ("badge_red", {"TextKey": text("TID_TITLE_RED", "Red badge", "Rotes Abzeichen", "Insigne rouge"), "Table46Row": "colours",
+                   "PlaceholderText": text("TID_TITLE_RED_HINT", "Name your badge", "Benenne dein Abzeichen",
+                                           "Nomme ton insigne")}),
     ("badge_grey", {"TextKey": text("TID_TITLE_GREY", "Grey badge", "Graues Abzeichen", "Insigne gris"), "Table46Row": "greys"}),
 ])
 
@@ -2251,16 +2270,21 @@ table(39, [
 # ---- table 45: clip exports by reward type ----
 table(45, [
     ("reward_views", {"Id": 1, "Int1": 1, "Int3": 0, "Int4": 0}),
-    ("reward_views_2", {"Id": 2, "Int1": 2, "Int3": 1, "Int4": 2}),
+    # A panel's header (layout 28, Export28) shows a reward of a rarity, a character or an item in its showcase;
+    # the panel's rows show characters and items in its two row forms (layouts 32 and 33).
+    ("reward_views_2", {"Id": 2, "Int1": 2, "Int3": 1, "Int4": 2, "Text4": export("reward_rarity"),
+                        "Export28": "reward_showcase"}),
     # The reward clips of the reward views (display context 3: Text4, the alternate Text5).
-    ("reward_views_3", {"Id": 3, "Text4": export("reward_character"), "Text5": export("reward_character_special")}),
+    ("reward_views_3", {"Id": 3, "Text4": export("reward_character"), "Text5": export("reward_character_special"),
+                        "Export28": "reward_showcase", "Export32": "reward_row_icon", "Export33": "reward_row_model"}),
     # Item rewards show the amount band of their count: up to 10, up to 100, above (the first band's frame).
     # Item rewards have a clip of their own for a single reward on a stage (layout 10, Text11), for two
     # or more (layouts 16 and 17, Text12 and Text13) and for the reward slot of an entry popup (layout 24,
     # Text24).
     ("reward_views_4", {"Id": 4, "Text4": export("reward_item"), "Text11": export("reward_item_single"),
                         "Text12": export("reward_item_pair"), "Text13": export("reward_item_row"),
-                        "Text24": export("reward_item_slot"), "NameKey": text("TID_REWARD_TYPE_ITEM", "Item", "Gegenstand", "Objet"),
+                        "Text24": export("reward_item_slot"), "Export28": "reward_showcase",
+                        "Export32": "reward_row_icon", "Export33": "reward_row_model", "NameKey": text("TID_REWARD_TYPE_ITEM", "Item", "Gegenstand", "Objet"),
                         "FrameLabel": "item", "AmountThresholds": [10, 100], "AmountFrames": [0, 1]}),
     ("reward_views_20", {"Id": 20, "Text4": export("reward_choices"), "Text5": export("reward_choices_special")}),
     # A band for any amount.
@@ -2680,7 +2704,9 @@ table(53, [("main_archer", {"Flag1": True, "Table52Row": "category_archer",
       + [("emote_cheer", {"EmoteSlot": 2, "ClipFile": "ui/battle.qc", "ExportName": "battle_emote_cheer"}),
          ("emote_laugh", {"EmoteSlot": 3, "ClipFile": "ui/battle.qc", "ExportName": "battle_emote_laugh"}),
          ("pin_star", {"EmoteSlot": -1, "ClipFile": "ui/battle.qc", "ExportName": "battle_pin_star"}),
-         ("pin_skull", {"EmoteSlot": -1, "ClipFile": "ui/battle.qc", "ExportName": "battle_pin_skull"})])
+         ("pin_skull", {"EmoteSlot": -1, "ClipFile": "ui/battle.qc", "ExportName": "battle_pin_skull"}),
+         # A group that names no single table-52 row: its reward shows the plain clip.
+         ("group_unlinked", {"Table52Rows": ["category_plain"]})])
 # ColourRed / ColourGreen / ColourBlue: the palette's colour, given to the effects an activated object plays.
 table(68, [("pose_archer", {"Character": "archer", "Int1": 1, "Keyword1": "Front", "ColourRed": 255, "ColourGreen": 128,
                             "ColourBlue": 0}),
@@ -2898,6 +2924,39 @@ def reward_popup_clip():
         "exports": [{"name": "reward_bundle", "id": 416}],
         "textFields": [{"id": 420, "text": ""}, {"id": 421, "text": ""}, {"id": 422, "text": ""}],
     }
+# The reward views' panel clips: the header of a data row's panel (layout 28: a showcase that plays with
+# the icon card of the shown row in it, the description and the rarity label) and the panel's two row
+# forms (layout 32: an item icon placeholder with the name and a subtitle; layout 33: the icon card with
+# the same texts). The icon card is the item icon view's: a single-model part holding the turntable area,
+# and the info button. Ids from 900 to 949.
+def reward_panel_clips():
+    def clip(id_, children, frames=1, labels=None):
+        t = {"id": id_, "frames": frames, "frameRate": 24, "children": children}
+        if labels:
+            t["labels"] = labels
+        return t
+    rarity_labels = ["rarity_default", "rarity_2", "rarity_3", "rarity_4", "rarity_5"]
+    texts = [{"id": 910 + i, "text": ""} for i in range(5)]
+    title, description, subtitle, title_alt = ({"id": 910, "name": "title"}, {"id": 911, "name": "description"},
+                                               {"id": 912, "name": "subtitle"}, {"id": 913, "name": "title_alt"})
+    return {
+        "shapes": [{"id": 900, "rects": [[0, 0, 160, 200, "#202a40ff"]]},
+                   {"id": 901, "rects": [[0, 0, 40, 40, "#c0a040ff"]]},
+                   {"id": 902, "rects": [[0, 0, 80, 80, "#405070ff"]]}],
+        "timelines": [clip(920, [{"id": 901}], frames=len(rarity_labels), labels=rarity_labels),   # rarity label
+                      clip(922, [{"id": 902, "name": "turntable"}]),                               # single model
+                      clip(921, [{"id": 922, "name": "single_model"}, {"id": 901, "name": "info_button"}]),
+                      clip(923, [{"id": 921, "name": "showcase_place"}], frames=12),               # showcase
+                      clip(930, [{"id": 900}, {"id": 923, "name": "showcase"}, title, description,
+                                 {"id": 920, "name": "rarity_label"}]),
+                      clip(931, [{"id": 900}, {"id": 901, "name": "item_icon"}, title_alt, subtitle]),
+                      clip(932, [{"id": 900}, {"id": 921, "name": "icon_view_place"}, title, title_alt, subtitle])],
+        "exports": [{"name": "reward_showcase", "id": 930}, {"name": "reward_row_icon", "id": 931},
+                    {"name": "reward_row_model", "id": 932}],
+        "textFields": texts,
+    }
+
+
 # The theme popups' clips (battle_view/theme/): the track popup (title, art with two shifted parts, the
 # countdown, hidden helpers), a track step (bar, anchor, progress text; labels by state), the end clip
 # (bar, themed placeholder, text, done mark), the bottom panel (labels claimed / full / open, its button,
@@ -3736,6 +3795,9 @@ def write_clip_file():
         loading = json.load(f)
     ranking = ranking_row_clip()
     reward = reward_popup_clip()
+    panel = reward_panel_clips()
+    for key in ("shapes", "timelines", "exports", "textFields"):
+        reward[key] = reward[key] + panel[key]
     theme = theme_clips()
     bars = character_bar_clips()
     # The message stack's line: a dark strip with its text field.

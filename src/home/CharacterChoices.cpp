@@ -73,6 +73,17 @@ bool holdsBaseOf(const PlayerState& state, const GameData* character) {
     return base != nullptr && state.hasItem(base);
 }
 
+void collectAvailableRowsOfRarity(const HomeLogic& logic, int32_t rarity, std::vector<const GameData*>& out) {
+    std::vector<const GameData*> found;
+    logic.charactersOfRarity(rarity, found);
+    for (const GameData* character : found) {
+        const Table23Data* base = findBaseTable23Row(character);
+        if (base != nullptr && !base->isExcludedFromRewards()) {
+            out.push_back(character);
+        }
+    }
+}
+
 bool isListedClass(int32_t value) { return value >= 2 && value <= 5; }
 
 bool hasMixedChoices(const std::vector<const GameData*>& rows) {

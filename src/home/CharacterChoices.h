@@ -32,5 +32,8 @@ void collectOwnerChoiceRows(std::vector<const GameData*>& out, const GameData* o
 // Empties out, then appends every shown collectable character the player lacks, of item class 6 and not
 // too early, sorted stably by the required owned count of its base row less 10,000 for the next release.
 void collectBuyableCharacters(const HomeLogic& logic, std::vector<const GameData*>& out);
+// The characters a reward of the rarity may show, in table order: HomeLogic::charactersOfRarity less those
+// whose base entry is excluded from rewards.
+void collectAvailableRowsOfRarity(const HomeLogic& logic, int32_t rarity, std::vector<const GameData*>& out);
 
 } // namespace ql

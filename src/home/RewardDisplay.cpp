@@ -10,6 +10,8 @@
 #include "data/RewardEntry.h"
 #include "data/rows/Table28Data.h"
 #include "data/rows/Table45Data.h"
+#include "data/rows/Table52Data.h"
+#include "data/rows/Table53Data.h"
 #include "home/RewardLists.h"
 
 namespace ql {
@@ -97,14 +99,20 @@ int32_t rewardClipTypeId(const RewardEntry& entry) {
 bool rewardCreateClip(const RewardEntry& entry, int context, RewardClip& out) {
     out = RewardClip{};
     out.typeId = rewardClipTypeId(entry);
-    const bool special = isSpecialTable53Reward(entry);
+    // A type-20 reward whose table-53 row names a table-52 row shows the variant export.
+    const auto* group = entry.type == 20 ? dynamic_cast<const Table53Data*>(rewardTable53Row(entry)) : nullptr;
+    const bool variant = group != nullptr && group->linkedTable52Row.get() != nullptr;
     out.row = findTable45RowById(out.typeId);
     if (out.row != nullptr) {
-        out.exportName = Table45Data::getExportForContext(out.row, context, special);
+        out.exportName = Table45Data::getExportForContext(out.row, context, variant);
     }
     if (out.exportName.isEmpty()) {
-        reportError(String::format("Reward clip: no export for context %d, type id %d (special %d)", context,
-                                   out.typeId, special ? 1 : 0));
+        if (out.row != nullptr) {
+            reportError(String::format("Reward clip: no export for context %d, type id %d (variant %d)", context,
+                                       out.typeId, variant ? 1 : 0));
+        } else {
+            reportError(String::format("Reward clip: no export for context %d, type id %d", context, out.typeId));
+        }
         return false;
     }
     return true;

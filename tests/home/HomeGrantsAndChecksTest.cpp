@@ -178,8 +178,10 @@ TEST_F(HomeGrantsAndChecksTest, TheBundleForARowMustCarryTheAskedStock) {
 
 TEST_F(HomeGrantsAndChecksTest, RewardClipsComeFromTheTypesTable45Row) {
     const int special = rowIndexOf(53, "main_archer");
-    const int plain = rowIndexOf(53, "entry_plain");
+    const int linked = rowIndexOf(53, "entry_plain");
+    const int unlinked = rowIndexOf(53, "group_unlinked");
     ASSERT_GE(special, 0);
+    ASSERT_GE(unlinked, 0);
     struct Case {
         const char* what;
         RewardEntry entry;
@@ -195,9 +197,12 @@ TEST_F(HomeGrantsAndChecksTest, RewardClipsComeFromTheTypesTable45Row) {
         {"type 37 with another amount", RewardEntry(37, 1, nullptr, 0), 3, false, 37, ""},
         {"a context without a column", RewardEntry(3, 1, nullptr, 0), 0, false, 3, ""},
         {"a type table 45 does not list", RewardEntry(99, 1, nullptr, 0), 3, false, 99, ""},
-        {"a flagged table-53 reward takes the alternate name", RewardEntry(20, 1, nullptr, special), 3, true, 20,
+        // The variant export goes with the table-53 row's own table-52 row, whatever its flag.
+        {"a flagged table-53 reward with a table-52 row", RewardEntry(20, 1, nullptr, special), 3, true, 20,
          "reward_choices_special"},
-        {"a plain table-53 reward", RewardEntry(20, 1, nullptr, plain), 3, true, 20, "reward_choices"},
+        {"an unflagged table-53 reward with a table-52 row", RewardEntry(20, 1, nullptr, linked), 3, true, 20,
+         "reward_choices_special"},
+        {"a table-53 reward without one", RewardEntry(20, 1, nullptr, unlinked), 3, true, 20, "reward_choices"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

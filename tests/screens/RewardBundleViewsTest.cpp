@@ -373,11 +373,11 @@ TEST_F(RewardBundleViewsTest, SlotDefinitionsPlaceEntriesByType) {
     };
     const Case cases[] = {
         // Besides a mismatch, every view whose type has no clip export for its layout is reported: the
-        // sample character type has none for layout 10 and no type has one for layout 32.
-        {true, {4, 3}, {"slot_left 10", "slot_right 32"}, 2},
-        {true, {30, 4}, {"slot_left 10", "slot_right 32"}, 1}, // a type-30 character when no type 3
+        // sample character type has none for layout 10 (both have one for layout 32).
+        {true, {4, 3}, {"slot_left 10", "slot_right 32"}, 1},
+        {true, {30, 4}, {"slot_left 10", "slot_right 32"}, 0}, // a type-30 character when no type 3
         {true, {3, 8}, {"slot_left 10"}, 2},                   // no item: the type-8 entry has no slot
-        {true, {3, 4, 4}, {"slot_left 10", "slot_right 32"}, 3},
+        {true, {3, 4, 4}, {"slot_left 10", "slot_right 32"}, 2},
         {false, {3, 4}, {}, 1},
     };
     for (const Case& c : cases) {
@@ -423,7 +423,8 @@ TEST_F(RewardBundleViewsTest, SlotDefinitionsPlaceEntriesByType) {
 }
 
 // A slot view shows the reward clip of its own layout (the sample item type names one for layouts 3, 10
-// and 24, the character type only for 3); a layout without an export is reported and the slot stays bare.
+// and 24, the character type not for 10; both for the panel layouts 28, 32 and 33, the rarity type only for
+// 28); a layout without an export is reported and the slot stays bare.
 // Drawing a slot that holds its clip moves its reward view on; a clip given away leaves that to the owner.
 TEST_F(RewardBundleViewsTest, ASlotViewShowsTheClipOfItsLayoutAndMovesOnWhenDrawn) {
     registerClipFileKind();
@@ -435,7 +436,10 @@ TEST_F(RewardBundleViewsTest, ASlotViewShowsTheClipOfItsLayoutAndMovesOnWhenDraw
     };
     const Case cases[] = {
         {4, 3, "reward_item"}, {4, 10, "reward_item_single"}, {4, 24, "reward_item_slot"},
-        {4, 32, nullptr},      {3, 3, "reward_character"},    {3, 10, nullptr},
+        {3, 3, "reward_character"}, {3, 10, nullptr},
+        // A panel's header and its two row forms.
+        {3, 28, "reward_showcase"}, {4, 28, "reward_showcase"}, {2, 28, "reward_showcase"},
+        {4, 32, "reward_row_icon"}, {3, 33, "reward_row_model"}, {2, 32, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " layout " << c.layout);

@@ -15,6 +15,7 @@
 #include "app/ModelViewportDisplay.h"
 #include "data/RewardEntry.h"
 #include "screens/rewards/GearSlotCard.h"
+#include "scene3d/ModelHolder.h"
 #include "screens/rewards/ItemIconView.h"
 #include "ui/Button.h"
 #include "ui/ClipFile.h"
@@ -296,6 +297,31 @@ TEST(ItemIconViewTest, TheButtonsAndTheViewMayGoInEitherOrder) {
     EXPECT_EQ(second->infoButton(), nullptr);
     second->setTurntablesTouchable(false); // no button left to touch
     second.reset();
+}
+
+// A colour given to the icon view reaches its models as an alpha and an additive colour; their own
+// multiplied colour stays.
+TEST(ItemIconViewTest, AColourGivesTheModelsItsAlphaAndAddedColour) {
+    std::unique_ptr<MovieClip> clip = testClip("icon_card");
+    std::unique_ptr<ItemIconView> view = ItemIconView::create(nullptr, clip.get(), 1.0f);
+    ASSERT_NE(view->mainViewport(), nullptr);
+    ASSERT_NE(view->mainViewport()->viewport(), nullptr);
+    auto& models = view->mainViewport()->viewport()->views;
+    models.push_back(std::make_unique<ModelView>());
+    models.back()->colour.multiplyRed = 100;
+    ColorTransform colour;
+    colour.multiplyRed = 5;
+    colour.multiplyAlpha = 128;
+    colour.addRed = 10;
+    colour.addGreen = 20;
+    colour.addBlue = 30;
+    view->applyColor(colour);
+    const ColorTransform& shown = models.back()->colour;
+    EXPECT_EQ(shown.multiplyAlpha, 128);
+    EXPECT_EQ(shown.addRed, 10);
+    EXPECT_EQ(shown.addGreen, 20);
+    EXPECT_EQ(shown.addBlue, 30);
+    EXPECT_EQ(shown.multiplyRed, 100);
 }
 
 // A screen's featured item shows a still icon: its turntable does not take touches.

@@ -89,6 +89,8 @@ const ColumnDef<Table23Data> Table23Data::kColumnDefs[] = {
     Def::cell(kGadgetShot, CsvColumnType::Text).unchecked(),
     Def::cell(kGadgetEffectOther, CsvColumnType::Text).unchecked(),
     Def::cell(kGadgetAttackLength, CsvColumnType::Int).unchecked(),
+    // Later again: files without it exclude no entry.
+    Def::cell(kExcluded, CsvColumnType::Bool).unchecked(),
 };
 ColumnTable<Table23Data, kColumnCount> Table23Data::sColumns(Table23Data::kColumnDefs, kColumnNames);
 

@@ -102,6 +102,8 @@ public:
     // The effect row (table 7) the gadget plays on its owner's characters of a kind other than 0; those of
     // kind 0 play GadgetEffect.
     const String& getGadgetEffectOther() const { return sColumns.cellText(*this, table23_texts::kGadgetEffectOther); }
+    // Whether the character of this base entry is left out of those a reward of its rarity may show.
+    bool isExcludedFromRewards() const { return sColumns.cellBool(*this, table23_texts::kExcluded); }
     // Whether the entry is left out of the searches for an owner's enabled entries.
     bool isDisabled() const { return sColumns.cellBool(*this, table23_texts::kDisabled); }
     // Flag2 for the value types 0 and 1; false for every other type.

@@ -17,7 +17,8 @@
     X(GadgetType, "GadgetType") X(GadgetEffect, "GadgetEffect") X(GadgetUses, "GadgetUses")                  \
     X(GadgetFull, "GadgetFull") X(IconFile, "IconFile") X(IconExport, "IconExport")                           \
     X(GadgetTargeting, "GadgetTargeting") X(GadgetRadius, "GadgetRadius") X(GadgetValue, "GadgetValue") \
-    X(GadgetMode, "GadgetMode") X(GadgetShot, "GadgetShot") X(GadgetEffectOther, "GadgetEffectOther") X(GadgetAttackLength, "GadgetAttackLength")
+    X(GadgetMode, "GadgetMode") X(GadgetShot, "GadgetShot") X(GadgetEffectOther, "GadgetEffectOther") X(GadgetAttackLength, "GadgetAttackLength") \
+    X(Excluded, "Excluded")
 
 namespace ql::table23_texts {
 

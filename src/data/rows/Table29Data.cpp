@@ -75,6 +75,13 @@ const ColumnDef<Table29Data> Table29Data::kColumnDefs[] = {
     Def::cell(kFlag4, CsvColumnType::Bool),
     // The voice this skin gives its character's attacks (a table-4 row; empty: the character's own).
     Def::cell(kAttackVoice, CsvColumnType::Text).unchecked(),
+    Def::cell(kOwnedBadge, CsvColumnType::Bool).unchecked(),
+    // The companion shown beside the item's model (a character) and how: whether it is shown at all, and
+    // whether it stands in the item's own view (else in a view of its own).
+    Def::cell(kCompanion, CsvColumnType::Text).unchecked(),
+    Def::cell(kCompanionFlag, CsvColumnType::Bool).unchecked(),
+    Def::cell(kSharedView, CsvColumnType::Bool).unchecked(),
+    Def::cell(kViewAnimation, CsvColumnType::Text).unchecked(),
 };
 ColumnTable<Table29Data, kColumnCount> Table29Data::sColumns(Table29Data::kColumnDefs, kColumnNames);
 
@@ -533,6 +540,11 @@ bool Table29Data::isPartnerText(const String& text) const {
         }
     }
     return false;
+}
+
+const GameData* Table29Data::getCompanion() const {
+    const String& name = sColumns.cellText(*this, table29_texts::kCompanion);
+    return name.isEmpty() ? nullptr : DataTables::findInTable(name, 16, nullptr);
 }
 
 bool Table29Data::listsRow(const GameData* row) const {

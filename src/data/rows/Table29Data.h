@@ -118,6 +118,17 @@ public:
     // The name of the table-4 row this skin's character attacks with (empty: the character's own voice).
     const String& getAttackVoiceName() const { return sColumns.cellText(*this, table29_texts::kAttackVoice); }
     bool isViewAnimated() const { return sColumns.cellBool(*this, table29_texts::kFlag4); }
+    // Whether a reward of the item shows the owned badge (OwnedBadge).
+    bool showsOwnedBadge() const { return sColumns.cellBool(*this, table29_texts::kOwnedBadge); }
+    // The companion the item's model views show beside it: a row of table 16 named by Companion (null
+    // when empty or not found; not reported), whether they show it (CompanionFlag) and whether it stands
+    // in the item's own view as a further model (SharedView).
+    const GameData* getCompanion() const;
+    bool showsCompanion() const { return sColumns.cellBool(*this, table29_texts::kCompanionFlag); }
+    bool sharesView() const { return sColumns.cellBool(*this, table29_texts::kSharedView); }
+    // The animation a panel's header plays on the item's model (one of the reward views' animation names;
+    // empty: the model's own).
+    const String& getViewAnimation() const { return sColumns.cellText(*this, table29_texts::kViewAnimation); }
     uint32_t getKeywordMask() const { return keywordMask; }
     bool hasKeyword(int bit) const { return bit >= 0 && bit < 32 && (keywordMask & (1u << bit)) != 0; }
 

@@ -11,7 +11,9 @@
     X(Int3, "Int3") X(Int4, "Int4") X(Int5, "Int5") X(Int6, "Int6") X(Ref5, "Ref5") X(Text6, "Text6")          \
     X(Keywords, "Keywords") X(Text7, "Text7") X(Text8, "Text8") X(Text9, "Text9") X(Int7, "Int7")              \
     X(Text10, "Text10") X(Int8, "Int8") X(Int9, "Int9") X(Flag3, "Flag3")           \
-    X(Int10, "Int10") X(Int11, "Int11") X(Flag4, "Flag4") X(AttackVoice, "AttackVoice")
+    X(Int10, "Int10") X(Int11, "Int11") X(Flag4, "Flag4") X(AttackVoice, "AttackVoice") \
+    X(OwnedBadge, "OwnedBadge") X(Companion, "Companion") X(CompanionFlag, "CompanionFlag")             \
+    X(SharedView, "SharedView") X(ViewAnimation, "ViewAnimation")
 
 namespace ql::table29_texts {
 

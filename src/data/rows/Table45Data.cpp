@@ -49,12 +49,12 @@ constexpr ContextColumns kContextColumns[] = {
     one(kText25),              // 25
     one(kText26),              // 26
     one(kText29),              // 27
-    kNoColumn,                 // 28
+    one(kExport28),            // 28
     {kText14, kText18},        // 29
     one(kText3),               // 30
     one(kText3),               // 31
-    kNoColumn,                 // 32
-    kNoColumn,                 // 33
+    one(kExport32),            // 32
+    one(kExport33),            // 33
     one(kText22),              // 34
     one(kText23),              // 35
 };
@@ -118,6 +118,11 @@ const ColumnDef<Table45Data> Table45Data::kColumnDefs[] = {
     Def::cell(kFrameLabel, CsvColumnType::Text),
     Def::cell(kAmountThresholds, CsvColumnType::Int),
     Def::cell(kAmountFrames, CsvColumnType::Int),
+    // The exports of the panel layouts (the header and the two row forms) came later: files without them
+    // have none.
+    Def::cell(kExport28, CsvColumnType::Text).unchecked(),
+    Def::cell(kExport32, CsvColumnType::Text).unchecked(),
+    Def::cell(kExport33, CsvColumnType::Text).unchecked(),
 };
 ColumnTable<Table45Data, kColumnCount> Table45Data::sColumns(Table45Data::kColumnDefs, kColumnNames);
 

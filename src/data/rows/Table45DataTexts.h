@@ -15,7 +15,7 @@
     X(Text30, "Text30") X(Text31, "Text31") X(Text32, "Text32") X(Text33, "Text33") X(Text34, "Text34")         \
     X(Flag6, "Flag6") X(Int3, "Int3") X(Int4, "Int4")                                                \
     X(NameKey, "NameKey") X(FrameLabel, "FrameLabel") X(AmountThresholds, "AmountThresholds")                  \
-    X(AmountFrames, "AmountFrames")
+    X(AmountFrames, "AmountFrames") X(Export28, "Export28") X(Export32, "Export32") X(Export33, "Export33")
 
 namespace ql::table45_texts {
 

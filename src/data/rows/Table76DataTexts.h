@@ -5,7 +5,8 @@
 
 // The columns of table 76 (Table76Data.h). TextKey is the rows' localisation key (the column every table
 // may have, read by GameData::getTextKey); Table46Row names a row of table 46.
-#define QL_TABLE76_COLUMNS(X) X(TextKey, ::ql::data_texts::kTextKeyColumnName) X(Table46Row, "Table46Row")
+#define QL_TABLE76_COLUMNS(X) X(TextKey, ::ql::data_texts::kTextKeyColumnName) X(Table46Row, "Table46Row") \
+    X(PlaceholderText, "PlaceholderText")
 
 namespace ql::table76_texts {
 

@@ -152,22 +152,27 @@ std::unique_ptr<DataClipSlot> GearSlotCard::makeIcon() const {
     if (!item->getIconFile().isEmpty() && !item->getIconExport().isEmpty()) {
         return std::make_unique<DataClipSlot>(item->getIconFile(), item->getIconExport());
     }
-    // An item without an icon of its own: the icon of its character's n-th item of its parameter.
+    // An item without an icon of its own, in the home: the icon of its character's n-th enabled item of its
+    // parameter (n counted from 1; 0 when the item itself is disabled).
     const GameData* character = item->getReferencedRow().row();
-    if (character == nullptr) {
+    if (character == nullptr || currentHomeLogic() == nullptr) {
         return nullptr;
     }
     int position = 0;
     const DataTable* table = item->getTable();
     for (int i = 0; table != nullptr && i < table->rowCount(); ++i) {
         const auto* other = dynamic_cast<const Table23Data*>(table->rowAt(i));
-        if (other != nullptr && other->getParam() == item->getParam() &&
-            other->getReferencedRow().row() == character) {
-            ++position;
-            if (other == item) {
-                break;
-            }
+        if (other == nullptr || other->isDisabled() || other->getParam() != item->getParam() ||
+            other->getReferencedRow().row() != character) {
+            continue;
         }
+        ++position;
+        if (other == item) {
+            break;
+        }
+    }
+    if (item->isDisabled()) {
+        position = 0;
     }
     const String name = String::format(item->getParam() == 4 ? isc::kGearIconFormat : isc::kOtherIconFormat,
                                        character->getName().c_str(), position);

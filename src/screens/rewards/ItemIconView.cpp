@@ -5,6 +5,8 @@
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table23Data.h"
 #include "data/rows/Table29Data.h"
+#include "scene3d/ModelHolder.h"
+#include "ui/ColorTransform.h"
 #include "ui/MovieClip.h"
 
 namespace ql {
@@ -27,6 +29,20 @@ const CharacterData* modelCharacterOf(const GameData* row) {
         return entry->getReferencedRow().get();
     }
     return nullptr;
+}
+
+CompanionModel companionOf(const Table29Data* modelRow, const GameData* linked) {
+    const auto* companion =
+        modelRow != nullptr ? dynamic_cast<const CharacterData*>(modelRow->getCompanion()) : nullptr;
+    if (companion == nullptr || !modelRow->showsCompanion()) {
+        return {};
+    }
+    const Table29Data* linkedLook = modelRowOf(linked);
+    const Table29Data* look = linkedLook != nullptr ? linkedLook->ref2.get() : nullptr;
+    if (look == nullptr) {
+        look = companion->getDefaultAppearance();
+    }
+    return look != nullptr ? CompanionModel{companion, look} : CompanionModel{};
 }
 
 namespace icon_view_ops {
@@ -96,8 +112,10 @@ void ItemIconView::setItem(const GameData* row, float timeFactor) {
     namespace iv = item_icon_view;
     row_ = row;
     const Table29Data* modelRow = modelRowOf(row);
-    // The one-model arrangement: the rows carry no companion model, so the second turntable stays hidden.
-    const bool twin = false;
+    const CompanionModel companion = companionOf(modelRow, row);
+    const bool shared = modelRow != nullptr && modelRow->sharesView();
+    // The two-model arrangement: a companion in a view of its own, on the second turntable.
+    const bool twin = companion.character != nullptr && !shared && turntableB() != nullptr;
     GameButton* chosen = twin ? turntableB() : turntableA();
     main_.reset();
     companion_.reset();
@@ -114,12 +132,37 @@ void ItemIconView::setItem(const GameData* row, float timeFactor) {
         // The first child of the turntable's clip (of the button itself when its area is no clip).
         auto* into = dynamic_cast<Sprite*>(area);
         (into != nullptr ? into : static_cast<Sprite*>(chosen))->addChildAt(main_.get(), 0);
-        if (auto* parent = chosen->getParent() != nullptr ? dynamic_cast<MovieClip*>(chosen->getParent()) : nullptr) {
+        auto* parent = chosen->getParent() != nullptr ? dynamic_cast<MovieClip*>(chosen->getParent()) : nullptr;
+        if (parent != nullptr) {
             for (const char* name : iv::kDoubleChildren) {
                 parent->setChildVisible(name, twin);
             }
             for (const char* name : iv::kSingleChildren) {
                 parent->setChildVisible(name, !twin);
+            }
+        }
+        if (companion.character != nullptr && shared) {
+            // The companion stands in the main view, attached to its first model.
+            ModelView* first = main_->viewport() != nullptr ? main_->viewport()->firstModel() : nullptr;
+            if (ModelView* added = main_->viewport() != nullptr
+                                       ? addViewportModel(*main_->viewport(), companion.look, companion.character,
+                                                          nullptr, Vector3{}, 0.0f, true)
+                                       : nullptr) {
+                if (first != nullptr) {
+                    first->node.addChild(&added->node);
+                }
+                applyModelKind(*added, companion.character, iv::kViewportKind);
+            }
+        } else if (DisplayObject* place = companion.character != nullptr && parent != nullptr
+                                              ? parent->getChildByName(iv::kCompanionArea)
+                                              : nullptr) {
+            const QuadRect box = place->getBoundsIn(place);
+            companion_ = createModelViewport(iv::kViewportKind, companion.look, companion.character, false, true,
+                                             box.right - box.left, box.bottom - box.top);
+            companion_->playAnimation(iv::kStartAnimation, timeFactor);
+            companion_->setAnimation(iv::kLoopAnimation, iv::kStartAnimation, iv::kHoldBlend);
+            if (auto* holder = dynamic_cast<Sprite*>(place)) {
+                holder->addChild(companion_.get());
             }
         }
     }
@@ -155,6 +198,20 @@ void ItemIconView::update(float dt) {
     }
     if (main_ != nullptr) {
         main_->update(dt);
+    }
+}
+
+void ItemIconView::applyColor(const ColorTransform& colour) {
+    for (ModelViewportDisplay* display : {main_.get(), companion_.get()}) {
+        if (display == nullptr || display->viewport() == nullptr) {
+            continue;
+        }
+        for (const std::unique_ptr<ModelView>& model : display->viewport()->views) {
+            model->colour.multiplyAlpha = colour.multiplyAlpha;
+            model->colour.addRed = colour.addRed;
+            model->colour.addGreen = colour.addGreen;
+            model->colour.addBlue = colour.addBlue;
+        }
     }
 }
 

@@ -33,6 +33,8 @@ inline constexpr int kLoopAnimation = 8;
 inline constexpr float kHoldBlend = -1.0f;
 } // namespace item_icon_view
 
+struct ColorTransform;
+
 class ItemIconView : public IButtonListener {
 public:
     // Builds the view on `clip` (not owned; it must outlive the view) and shows the row.
@@ -47,6 +49,9 @@ public:
     void setTurntablesTouchable(bool touchable);
     void playAnimation(int id, float timeFactor);
     void setAnimation(int id, int frame, float blend);
+    // Gives the models of both viewports the transform's alpha and additive colour (their multiplied
+    // colour stays as it is).
+    void applyColor(const ColorTransform& colour);
 
     const String& listenerText() const override;
     void onButtonPressed(Button& button) override;
@@ -93,6 +98,14 @@ std::unique_ptr<ItemIconView> showFeaturedItemIcon(MovieClip& screen, const Game
 // The model row a row is shown with: an item row (table 29) itself, a character's default look, the look
 // of the character an entry of table 23 refers to; null for any other row.
 const Table29Data* modelRowOf(const GameData* row);
+// The companion a model row shows beside its model: the companion character and the look its view shows
+// (the second reference of `linked`'s model row, else the companion's own default look). Both null when
+// the model row names no companion or does not show it.
+struct CompanionModel {
+    const CharacterData* character = nullptr;
+    const Table29Data* look = nullptr;
+};
+CompanionModel companionOf(const Table29Data* modelRow, const GameData* linked);
 // The character a row's model belongs to (the row itself, or the character an item or entry refers to).
 const CharacterData* modelCharacterOf(const GameData* row);
 } // namespace ql

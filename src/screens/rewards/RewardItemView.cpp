@@ -2,21 +2,30 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/ModelViewportDisplay.h"
+#include "scene3d/ModelHolder.h"
+#include "core/BattleRandom.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "data/RewardEntry.h"
+#include "data/SelectedGameData.h"
 #include "data/rows/CharacterData.h"
+#include "data/rows/Table01Data.h"
 #include "data/rows/Table02Data.h"
 #include "data/rows/Table23Data.h"
 #include "data/rows/Table29Data.h"
 #include "data/rows/Table45Data.h"
 #include "data/rows/Table52Data.h"
 #include "data/rows/Table53Data.h"
+#include "data/rows/Table68Data.h"
+#include "data/rows/Table76Data.h"
+#include "home/CharacterChoices.h"
+#include "home/CharacterOrder.h"
 #include "home/HomeClock.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
@@ -30,6 +39,7 @@
 #include "ui/ClipInit.h"
 #include "ui/Button.h"
 #include "ui/ClipSlot.h"
+#include "ui/InputField.h"
 #include "ui/MovieClip.h"
 #include "ui/RewardClips.h"
 #include "ui/TextField.h"
@@ -37,6 +47,15 @@
 namespace ql {
 
 namespace riv = reward_item_view;
+
+int riv::itemAnimationId(const String& name) {
+    for (int i = 0; i < kItemAnimationCount && !name.isEmpty(); ++i) {
+        if (name == String(kItemAnimationNames[i])) {
+            return i + 1;
+        }
+    }
+    return 0;
+}
 
 bool riv::isStageLayout(int32_t layout) {
     switch (layout) {
@@ -201,6 +220,7 @@ RewardItemView::RewardItemView(const RewardEntry* entry, int32_t layout, MovieCl
 }
 
 RewardItemView::~RewardItemView() {
+    input_.reset(); // before the clip that holds its text field
     model_.reset();
     companion_.reset();
     iconSlot_.reset();
@@ -320,7 +340,8 @@ void RewardItemView::showAmount() {
                     count->setText(shown);
                 }
             }
-            if (box != nullptr) {
+            // The count box shows a count above 1 only when it holds the count text.
+            if (box != nullptr && count != nullptr && count->getParent() == box) {
                 box->setVisible(amount > 1);
             }
         } else if (amount > 1 || layout_ == 16) {
@@ -523,6 +544,7 @@ void RewardItemView::showPortrait() {
     if (row == nullptr) {
         return;
     }
+    stopAtFrame(child(clip_, riv::kRarity), getItemClass(row));
     MovieClip* container = child(clip_, riv::kBackground);
     if (container == nullptr) {
         container = clip_;
@@ -538,8 +560,9 @@ void RewardItemView::showPortrait() {
     placeIconSlot(std::move(slot), frame, riv::kPortraitSlot, 1);
 }
 
-void RewardItemView::showRowPortrait() {
-    const GameData* row = entry_->row;
+void RewardItemView::showRowPortrait() { showRowPortraitOf(entry_->row); }
+
+void RewardItemView::showRowPortraitOf(const GameData* row) {
     if (row == nullptr) {
         return;
     }
@@ -555,11 +578,27 @@ void RewardItemView::showRowPortrait() {
     placeIconSlot(std::make_unique<DataClipSlot>(String(kRewardClipFile), name), frame, riv::kPortraitSlot, 1);
 }
 
-void RewardItemView::showItemPortrait() { showRowPortrait(); }
+void RewardItemView::showItemPortrait() { showRowPortraitOf(modelRowOf(rewardItemRow(*entry_))); }
 
 void RewardItemView::showFramedIcon() {
-    if (MovieClip* content = child(clip_, riv::kContent)) {
-        content->setAlpha(1.0f);
+    const bool item = entry_->type == 4 || entry_->type == 24;
+    const GameData* row = item ? rewardItemRow(*entry_) : entry_->row;
+    stopAtFrame(child(clip_, riv::kRarity), getItemClass(entry_->row));
+    MovieClip* content = child(clip_, riv::kContent);
+    if (content == nullptr) {
+        return;
+    }
+    content->setAlpha(1.0f);
+    if (const auto* variant = dynamic_cast<const Table52Data*>(findTable52RowAt(row, 0));
+        variant != nullptr && content->getChildByName(riv::kIconPlaceholder) != nullptr) {
+        auto slot = std::make_unique<DataClipSlot>(variant->getClipFile(), variant->getClipExport());
+        if (MovieClip* shown = slot->getClip()) {
+            stopAtShown(*shown);
+        }
+        placeIconSlot(std::move(slot), content, riv::kIconPlaceholder, 3);
+    }
+    if (item) {
+        setText(content, riv::kFramedStatusText, text(riv::kFramedItemKey, "Item"));
     }
 }
 
@@ -583,6 +622,9 @@ void RewardItemView::addModelViewport(const GameData* modelRow, const GameData* 
     if (linkedRow == nullptr) {
         linkedRow = modelRow;
     }
+    // Only layouts 8 and 11 show the companion beside the model.
+    const CompanionModel companion = layout_ == 8 || layout_ == 11 ? companionOf(look, linkedRow) : CompanionModel{};
+    const bool namesCompanion = look != nullptr && look->getCompanion() != nullptr;
     setVisible(clip_->getChildByName(riv::kModelHiddenChild), false);
     MovieClip* container = clip_;
     DisplayObject* place = nullptr;
@@ -596,7 +638,7 @@ void RewardItemView::addModelViewport(const GameData* modelRow, const GameData* 
     } else {
         modelArea_ = child(clip_, riv::kModelArea);
         if (modelArea_ == nullptr) {
-            modelArea_ = child(clip_, riv::kModelAreaC);
+            modelArea_ = child(clip_, namesCompanion ? riv::kModelAreaB : riv::kModelAreaC);
         }
         container = modelArea_;
         place = container != nullptr ? container->getChildByName(riv::kModelAreaPlaceholder) : nullptr;
@@ -617,6 +659,29 @@ void RewardItemView::addModelViewport(const GameData* modelRow, const GameData* 
     model_->setPosition((box.left + box.right) / 2.0f, (box.top + box.bottom) / 2.0f);
     holder->addChildAt(model_.get(), holder->getChildIndex(place) + 1);
     place->setVisible(false);
+    if (companion.character != nullptr) {
+        const Table29Data* linkedLook = modelRowOf(linkedRow);
+        if (linkedLook != nullptr && linkedLook->sharesView() && model_->viewport() != nullptr) {
+            // A further model of the main view, attached to its first model; the view moves aside for it.
+            ModelView* first = model_->viewport()->firstModel();
+            if (ModelView* added = addViewportModel(*model_->viewport(), companion.look, companion.character, nullptr,
+                                                    Vector3{}, 0.0f, true)) {
+                if (first != nullptr) {
+                    first->node.addChild(&added->node);
+                }
+                applyModelKind(*added, companion.character, 2);
+            }
+            modelShiftX_ = riv::kCompanionShift;
+            model_->setPosition(model_->getX() + modelShiftX_, model_->getY());
+        } else {
+            companion_ = createModelViewport(2, companion.look, companion.character, false, true, box.right - box.left,
+                                             box.bottom - box.top);
+            companion_->setPosition((box.left + box.right) / 2.0f, (box.top + box.bottom) / 2.0f);
+            holder->addChildAt(companion_.get(), holder->getChildIndex(place) + 1);
+            companion_->playAnimation(10, 0.0f);
+            companion_->setAnimation(8, 9, 0.0f);
+        }
+    }
     if (stage) {
         model_->setAnimation(14, -1, -1.0f);
     } else {
@@ -628,15 +693,23 @@ void RewardItemView::loadProfileIcon(DataClipSlot& slot, int32_t id) {
     slot.loadClip(String(kRewardClipFile), rewardProfileIconExport(id));
 }
 
-void RewardItemView::showRarityTexts() {
-    const int32_t rarity = entry_->extra;
+// The rarity template with the rarity's name and second text.
+String rarityText(int32_t rarity) {
     const String name = text(formatted(riv::kRarityNameFormat, rarity).c_str(), "");
     const String second = text(formatted(riv::kRaritySecondFormat, rarity).c_str(), "");
-    const String composed = replaced(replaced(text(riv::kRarityTemplateKey, "<NAME> <TEXT>"), riv::kNamePlaceholder, name),
-                                     riv::kTextPlaceholder, second);
+    return replaced(replaced(text(riv::kRarityTemplateKey, "<NAME> <TEXT>"), riv::kNamePlaceholder, name),
+                    riv::kTextPlaceholder, second);
+}
+
+void RewardItemView::showRarityTexts() {
+    const int32_t rarity = entry_->extra;
+    const String composed = rarityText(rarity);
     setText(clip_, riv::kCaptionText, text(riv::kCaptionKey, "Random"));
-    setText(clip_, riv::kRarityText, text(riv::kNewCharacterKey, "New"));
-    setText(clip_, riv::kSecondRarityText, composed);
+    // A language that swaps sides puts the rarity first.
+    const auto* language = dynamic_cast<const Table01Data*>(getSelectedGameData());
+    const bool swapped = language != nullptr && language->swapSides;
+    setText(clip_, swapped ? riv::kSecondRarityText : riv::kRarityText, text(riv::kNewCharacterKey, "New"));
+    setText(clip_, swapped ? riv::kRarityText : riv::kSecondRarityText, composed);
     MovieClip* icon = child(clip_, riv::kIconPlaceholder);
     if (icon == nullptr) {
         icon = child(child(clip_, riv::kBackground), riv::kIconPlaceholder);
@@ -654,6 +727,7 @@ void RewardItemView::showCharacter() {
         if (TextField* f = field(clip_, riv::kTitle) != nullptr ? field(clip_, riv::kTitle) : field(clip_, riv::kTitleAlt)) {
             f->setText(name);
         }
+        setText(clip_, riv::kRarityText, rarityText(getItemClass(row)));
         setText(clip_, riv::kBannerText, upper(text(riv::kBannerKey, "New")));
         setText(clip_, riv::kFurtherText, text(riv::kFurtherKey, "Unlocked"));
         break;
@@ -689,6 +763,7 @@ void RewardItemView::showCharacter() {
         setText(clip_, riv::kDescription,
                 replaced(text(formatted(riv::kTypeTemplateFormat, entry_->type).c_str(), "<NAME>"),
                          riv::kNamePlaceholder, name));
+        showRarityLabel(child(clip_, riv::kRarityLabel), getItemClass(row));
         break;
     case 33:
         secondIconView_ = makeIconView(row, riv::kIconViewPlaceholder);
@@ -721,10 +796,17 @@ void RewardItemView::showItem() {
     case 27:
         showFramedIcon();
         break;
-    case 28:
+    case 28: {
         iconView_ = makeIconView(item, riv::kShowcasePlaceholder);
+        const auto* itemRow = dynamic_cast<const Table29Data*>(item);
+        if (const int animation = itemRow != nullptr ? riv::itemAnimationId(itemRow->getViewAnimation()) : 0;
+            animation > 0 && iconView_ != nullptr) {
+            iconView_->playAnimation(animation, 1.0f);
+            iconView_->setAnimation(animation, -1, -1.0f);
+        }
         showItemTexts(item);
         break;
+    }
     case 33:
         secondIconView_ = makeIconView(item, riv::kIconViewPlaceholder);
         if (secondIconView_ != nullptr) {
@@ -735,8 +817,8 @@ void RewardItemView::showItem() {
     default: {
         showItemTexts(item);
         setVisible(clip_->getChildByName(riv::kItemHiddenChild), false);
-        const HomeSettings* progress = currentProgress();
-        const bool owned = progress != nullptr && item != nullptr && progress->ownsItem(item);
+        const auto* itemRow = dynamic_cast<const Table29Data*>(item);
+        const bool owned = itemRow != nullptr && itemRow->showsOwnedBadge();
         if (MovieClip* badge = child(clip_, riv::kOwnedBadge)) {
             badge->setVisible(owned);
             if (owned) {
@@ -788,6 +870,7 @@ void RewardItemView::showSums() {
     if (found == nullptr) {
         debugLog(String::format("reward view: no record %d of kind 11", entry_->extra));
     } else {
+        bool seen[3] = {false, false, false};
         for (int i = 0; i < found->rewards.count(); ++i) {
             const RewardEntry* e = found->rewards.at(i);
             const int slot = e->type == 1 ? 0 : e->type == 41 ? 1 : e->type == 38 ? 2 : -1;
@@ -795,12 +878,65 @@ void RewardItemView::showSums() {
                 debugLog(String::format("reward view: record %d holds an entry of type %d", entry_->extra, e->type));
                 continue;
             }
+            if (seen[slot]) {
+                debugLog(String::format("reward view: record %d holds a second entry of type %d", entry_->extra,
+                                        e->type));
+            }
+            seen[slot] = true;
             sums[slot] = std::clamp<int64_t>(sums[slot] + e->value, INT32_MIN, INT32_MAX);
         }
     }
     for (int i = 0; i < 3; ++i) {
         setText(clip_, riv::kSumTexts[i], String::valueOf(static_cast<int32_t>(sums[i])));
     }
+}
+
+void RewardItemView::showRarityShowcase() {
+    const int32_t rarity = entry_->extra;
+    if (const HomeLogic* logic = currentHomeLogic()) {
+        collectAvailableRowsOfRarity(*logic, rarity, variantRows_);
+    }
+    if (!variantRows_.empty()) {
+        BattleRandom random(static_cast<int32_t>(std::rand()));
+        shuffleEntries(variantRows_.data(), static_cast<int32_t>(variantRows_.size()), random.state);
+        if (MovieClip* showcase = child(clip_, riv::kShowcase)) {
+            showcase->play();
+        }
+        iconView_ = makeIconView(variantRows_.front(), riv::kShowcasePlaceholder);
+    }
+    setText(clip_, riv::kDescription,
+            replaced(text(riv::kShowcaseTemplateKey, "<TEXT>"), riv::kTextPlaceholder,
+                     text(formatted(riv::kRarityNameFormat, rarity).c_str(), "")));
+    showRarityLabel(child(clip_, riv::kRarityLabel), rarity);
+}
+
+void RewardItemView::cycleShowcase() {
+    MovieClip* showcase = child(clip_, riv::kShowcase);
+    if (showcase == nullptr || variantRows_.size() < 2 || showcase->getCurrentFrame() < showcase->getFrameCount() - 1) {
+        return;
+    }
+    variantIndex_ = (variantIndex_ + 1) % static_cast<int>(variantRows_.size());
+    showcase->play();
+    if (iconView_ != nullptr) {
+        iconView_->setItem(variantRows_[static_cast<size_t>(variantIndex_)], 1.0f);
+    }
+}
+
+void RewardItemView::showInputField() {
+    const Table76Data* row = DataTables::getRowAs<Table76Data>(76, entry_->extra);
+    if (row == nullptr) {
+        debugLog(String("reward view: no title row for the entry field"));
+        return;
+    }
+    TextField* field = reward_view_ops::field(clip_, riv::kInputText);
+    if (field == nullptr) {
+        return;
+    }
+    input_ = std::make_unique<PanelInputField>(field);
+    input_->setText(rowName(row));
+    const String& placeholder = row->getPlaceholderText();
+    input_->setPlaceholder(placeholder.isEmpty() ? String() : text(placeholder.c_str(), ""));
+    field->fitText();
 }
 
 void RewardItemView::showTypeContents() {
@@ -824,7 +960,7 @@ void RewardItemView::showTypeContents() {
         if (layout_ != 28) {
             showRarityTexts();
         } else {
-            showRarityLabel(child(clip_, riv::kRarityLabel), entry_->extra);
+            showRarityShowcase();
         }
         showAmountBox();
         break;
@@ -894,7 +1030,25 @@ void RewardItemView::showTypeContents() {
     case 19: {
         const auto* variant = dynamic_cast<const Table52Data*>(table52RowOf(*entry_));
         showTable52Icons({variant});
-        setText(clip_, riv::kLinkedName, variant != nullptr ? rowName(variant->character.get()) : String());
+        const String linkedName = variant != nullptr ? rowName(variant->character.get()) : String();
+        setText(clip_, riv::kLinkedName, linkedName);
+        if (layout_ == 2) {
+            const int32_t rarity = choiceRowClass(variant);
+            MovieClip* label = child(clip_, riv::kSecondRarityLabel);
+            if (rarity >= 0 && rarity <= 2) {
+                const String name = formatted(riv::kRarityLabelFormat, rarity);
+                if (label != nullptr && clipHasFrameLabel(label, name)) {
+                    label->gotoAndStop(label->getFrameIndexByLabel(name.c_str()));
+                }
+            } else {
+                debugLog(String::format("reward view: no label for rarity %d", rarity));
+                if (label != nullptr && clipHasFrameLabel(label, String(riv::kRarityDefaultLabel))) {
+                    label->gotoAndStopAtLabel(riv::kRarityDefaultLabel);
+                }
+            }
+            setText(clip_, riv::kTitleAlt, rarityText(rarity));
+            setText(clip_, riv::kSubtitle, linkedName);
+        }
         break;
     }
     case 22:
@@ -973,6 +1127,11 @@ void RewardItemView::showTypeContents() {
         if (!placeRowClip(place, parent, String(riv::kIconPlaceholder))) {
             debugLog(String("reward view: no place for the place clip"));
         }
+        const auto* pose = dynamic_cast<const Table68Data*>(place);
+        const GameData* shown = pose == nullptr                      ? nullptr
+                                : pose->character.get() != nullptr ? static_cast<const GameData*>(pose->character.get())
+                                                                     : pose->item.get();
+        setText(clip_, riv::kLinkedName, rowName(shown));
         break;
     }
     case 37:
@@ -994,6 +1153,9 @@ void RewardItemView::showTypeContents() {
     case 42:
         showSums();
         break;
+    case 43:
+        showInputField();
+        break;
     default:
         break;
     }
@@ -1013,7 +1175,12 @@ void RewardItemView::update(float dt) {
         if (DisplayObject* place = modelArea_->getChildByName(riv::kModelAreaPlaceholder)) {
             if (Sprite* holder = place->getParent()) {
                 const QuadRect box = place->getBoundsIn(holder);
-                model_->setPosition((box.left + box.right) / 2.0f, (box.top + box.bottom) / 2.0f);
+                const float x = (box.left + box.right) / 2.0f;
+                const float y = (box.top + box.bottom) / 2.0f;
+                model_->setPosition(x + modelShiftX_, y);
+                if (companion_ != nullptr) {
+                    companion_->setPosition(x, y);
+                }
             }
         }
     }
@@ -1028,6 +1195,9 @@ void RewardItemView::update(float dt) {
     }
     if (secondIconView_ != nullptr) {
         secondIconView_->update(dt);
+    }
+    if (layout_ == 28 && clip_ != nullptr) {
+        cycleShowcase();
     }
 }
 

@@ -21,6 +21,7 @@ class ItemIconView;
 class GearSlotCard;
 class ModelViewportDisplay;
 class MovieClip;
+class PanelInputField;
 class Table29Data;
 struct RewardEntry;
 
@@ -70,6 +71,8 @@ inline constexpr const char kModelAreaB[] = "model_area_b";
 inline constexpr const char kModelAreaC[] = "model_area_c";
 inline constexpr const char kModelAreaPlaceholder[] = "model_area_place";
 inline constexpr const char kModelHiddenChild[] = "model_shadow";
+// How far the view of a model moves aside when its companion stands in the same view.
+inline constexpr float kCompanionShift = 50.0f;
 inline constexpr const char kFiveIconStrip[] = "icons";
 inline constexpr const char kStripPartFormat[] = "icons_%d";
 inline constexpr const char kStripSlotFormat[] = "slot_%d";
@@ -88,7 +91,7 @@ inline constexpr const char kNoNameMarker[] = "-";
 inline constexpr const char kStagePlaceholderFormat[] = "%s_place";
 // Frame labels.
 inline constexpr const char kShownLabel[] = "shown";
-inline constexpr const char kRarityLabelFormat[] = "rarity_%d"; // rarities 2 to 5
+inline constexpr const char kRarityLabelFormat[] = "rarity_%d"; // rarities 2 to 5 (type 19's second label: 0 to 2)
 inline constexpr const char kRarityDefaultLabel[] = "rarity_default";
 inline constexpr const char kKindLabelFormat[] = "kind_%d";     // kinds 1 to 5
 // Exports of the reward clip file.
@@ -102,6 +105,9 @@ inline constexpr const char kPlainAmountKey[] = "TID_REWARD_AMOUNT";        // <
 inline constexpr const char kTypeTextFormat[] = "TID_REWARD_TYPE_%d";        // layout 27, plain types
 inline constexpr const char kTypeTemplateFormat[] = "TID_REWARD_TITLE_%d";  // <NAME>
 inline constexpr const char kRarityTemplateKey[] = "TID_REWARD_RARITY";     // <NAME>, <TEXT>
+inline constexpr const char kShowcaseTemplateKey[] = "TID_REWARD_SHOWCASE"; // <TEXT>: the rarity's name
+inline constexpr const char kFramedItemKey[] = "TID_REWARD_FRAMED_ITEM";
+inline constexpr const char kFramedStatusText[] = "status";
 inline constexpr const char kRarityNameFormat[] = "TID_RARITY_%d";
 inline constexpr const char kRaritySecondFormat[] = "TID_RARITY_%d_INFO";
 inline constexpr const char kNewCharacterKey[] = "TID_REWARD_NEW_CHARACTER";
@@ -136,6 +142,14 @@ inline constexpr const char kMultiLineMarker[] = "\n";
 // The number format of counted amounts.
 inline constexpr const char kCountFormat[] = "x%d";
 inline constexpr const char kPointsFormat[] = "+%d";
+// The animations a panel's header may play on an item's model, by the item's animation name: the id is the
+// name's place in this list, counted from 1.
+inline constexpr int kItemAnimationCount = 22;
+inline constexpr const char* kItemAnimationNames[kItemAnimationCount] = {
+    "cheer", "wave",  "spin",  "bow",   "jump",    "dance", "flex",  "point", "salute", "clap", "shrug",
+    "laugh", "taunt", "stretch", "kneel", "sit", "float", "roar",  "swing", "aim",    "guard", "celebrate"};
+// The id of the item animation name (1 to 22); 0 for an empty or unknown name.
+int itemAnimationId(const String& name);
 // The layouts that stand on a stage (their model lies in a placeholder of the clip).
 bool isStageLayout(int32_t layout);
 } // namespace reward_item_view
@@ -171,6 +185,8 @@ public:
     int variantIndex() const { return variantIndex_; }
     MovieClip* modelArea() const { return modelArea_; }
     bool firstUpdateDone() const { return firstUpdateDone_; }
+    // Type 43: the entry field made over the input text.
+    PanelInputField* inputField() const { return input_.get(); }
 
     // The parts the construction is made of (also for the screens that frame an entry).
     void showPortrait();
@@ -202,6 +218,10 @@ private:
     void showItem();
     void showSlotItem();
     void showSums();
+    void showRowPortraitOf(const GameData* row);
+    void showRarityShowcase();
+    void showInputField();
+    void cycleShowcase();
     void placeIconSlot(std::unique_ptr<DataClipSlot> slot, MovieClip* parent, const char* placeholder, int fitMode);
     bool placeClip(std::unique_ptr<MovieClip> made, MovieClip* parent, DisplayObject* placeholder);
     std::unique_ptr<ItemIconView> makeIconView(const GameData* row, const char* placeholder);
@@ -216,9 +236,11 @@ private:
     std::unique_ptr<ModelViewportDisplay> companion_;
     std::unique_ptr<ItemIconView> iconView_;
     std::unique_ptr<ItemIconView> secondIconView_;
+    std::unique_ptr<PanelInputField> input_;
     std::vector<const GameData*> variantRows_;
     int variantIndex_ = 0;
     MovieClip* modelArea_ = nullptr;
+    float modelShiftX_ = 0.0f; // the main model's move aside for a companion in its view
     bool firstUpdateDone_ = false;
     bool ownsClip_ = false;
     std::unique_ptr<MovieClip> ownedClip_; // the clip when the view made it

@@ -1,0 +1,544 @@
+#include "screens/rewards/RewardItemView.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CurrentHome.h"
+#include "LogCapture.h"
+#include "MemoryTexts.h"
+#include "ReadyHome.h"
+#include "TestSupport.h"
+#include "app/GameInstance.h"
+#include "app/ModelViewportDisplay.h"
+#include "data/DataClasses.h"
+#include "data/DataTables.h"
+#include "data/GameData.h"
+#include "data/RewardEntry.h"
+#include "data/ResourceRegistry.h"
+#include "data/SelectedGameData.h"
+#include "data/rows/Table01Data.h"
+#include "data/rows/Table23Data.h"
+#include "home/CharacterChoices.h"
+#include "home/HomeLogic.h"
+#include "home/HomeSettings.h"
+#include "home/PlayerState.h"
+#include "scene3d/ModelHolder.h"
+#include "screens/rewards/GearSlotCard.h"
+#include "screens/rewards/ItemIconView.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+#include "ui/ClipInit.h"
+#include "ui/ClipSlot.h"
+#include "ui/InputField.h"
+#include "ui/MovieClip.h"
+#include "ui/Panel.h"
+#include "ui/RewardClips.h"
+#include "ui/TextField.h"
+
+namespace ql {
+namespace {
+
+namespace riv = reward_item_view;
+
+constexpr char kCardFile[] = "builtin/reward_showcase_test.qc";
+
+GameData* named(int table, const char* name) { return DataTables::findInTable(String(name), table, nullptr); }
+
+int rowIndex(int table, const char* name) {
+    const DataTable* rows = DataTables::getTable(table);
+    for (int i = 0; rows != nullptr && i < rows->rowCount(); ++i) {
+        if (rows->rowAt(i)->getName() == String(name)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+std::string textOf(MovieClip& clip, const char* name) {
+    TextField* field = clip.findTextField(name);
+    return field != nullptr ? std::string(field->getText().c_str()) : std::string("(no field)");
+}
+
+// A card with the children the rarity, badge and text steps write: a rarity clip of seven frames, a
+// second rarity label, the two rarity texts, the owned badge with its text, the entry field's text, the titles,
+// the linked name, the three sums, a count text beside (not inside) its count box, and the stage content
+// with its icon placeholder and status text; the model area and the portrait with their placeholders.
+std::unique_ptr<MovieClip> testCard() {
+    static const std::shared_ptr<ClipFile> file = [] {
+        ClipFileWriter w;
+        w.addShape(1, {{0, 0, 40, 40, 90, 90, 90, 255}});
+        for (uint16_t id = 2; id <= 9; ++id) {
+            w.addTextField(id, String());
+        }
+        for (uint16_t id = 30; id <= 34; ++id) {
+            w.addTextField(id, String());
+        }
+        std::vector<ClipFileFrame> frames(7);
+        for (ClipFileFrame& frame : frames) {
+            frame.placements = {{0}};
+        }
+        w.addTimelineFrames(10, {{1, String("face")}}, frames);
+        std::vector<ClipFileFrame> labelled(4);
+        const char* labels[] = {"rarity_default", "rarity_0", "rarity_1", "rarity_2"};
+        for (size_t i = 0; i < labelled.size(); ++i) {
+            labelled[i].label = String(labels[i]);
+            labelled[i].placements = {{0}};
+        }
+        w.addTimelineFrames(12, {{1, String("face")}}, labelled);
+        w.addTimeline(11, {{1, String("plate")}, {3, String("owned_text")}});
+        w.addTimeline(13, {{1, String("plate")}});
+        w.addTimeline(14, {{1, String("icon")}, {9, String("status")}});
+        w.addTimeline(15, {{1, String("model_area_place")}});
+        w.addTimeline(16, {{1, String("portrait_place")}});
+        w.addTimeline(20, {{10, String("rarity")}, {2, String("rarity_text")}, {34, String("rarity_text_b")},
+                           {11, String("owned_badge")},
+                           {4, String("input")}, {5, String("title")}, {6, String("title_alt")},
+                           {7, String("subtitle")}, {8, String("linked_name")}, {12, String("rarity_label_b")},
+                           {30, String("sum_a")}, {31, String("sum_b")}, {32, String("sum_c")},
+                           {33, String("count")}, {13, String("count_box")}, {14, String("content")},
+                           {15, String("model_area")}, {16, String("portrait")}});
+        w.addExport("card", 20);
+        const std::vector<uint8_t> bytes = w.write();
+        return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(kCardFile)));
+    }();
+    registerBuiltInClipFile(String(kCardFile), file);
+    return loadClipInitNamed(String(kCardFile), String("card"));
+}
+
+class RewardShowcaseTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        registerAllDataClasses();
+        registerClipFileKind();
+    }
+    static void TearDownTestSuite() { DataTables::unloadAll(); }
+    void SetUp() override {
+        ASSERT_TRUE(test::useSampleContent(45));
+        ASSERT_TRUE(ResourceRegistry::instance().hasFile(kRewardClipFile) || loadResourceFileNow(kRewardClipFile));
+        game.start(nullptr);
+        texts = std::make_unique<test::MemoryTexts>();
+        texts->texts = {{"TID_RARITY_1", String("Rare")},
+                       {"TID_RARITY_1_INFO", String("find")},
+                       {"TID_REWARD_RARITY", String("<NAME> <TEXT>")},
+                       {"TID_REWARD_SHOWCASE", String("A <TEXT> one")},
+                       {"TID_TITLE_RED", String("Red badge")},
+                       {"TID_ARCHER", String("Archer")},
+                       {"TID_KNIGHT", String("Knight")},
+                       {"TID_TITLE_RED_HINT", String("Name your badge")}};
+    }
+    void TearDown() override {
+        texts.reset();
+        unloadResource(kRewardClipFile);
+    }
+    // A home that offers the mage (a character the server opens: a model entry of offset 0) and whose
+    // player holds the listed characters' base entries; its settings hold record 5 of kind 11, with two
+    // type-1 entries, one of type 41 and one of type 7.
+    static std::unique_ptr<test::ReadyHome> homeHolding(std::vector<const char*> characters) {
+        auto home = std::make_unique<test::ReadyHome>([](HomeSettings& settings, HomeModel& model) {
+            model.rowEntries.push_back(RowIntPair{named(16, "mage"), 0, 0});
+            auto record = std::make_unique<RewardBundle>();
+            record->kind = 11;
+            record->id = 5;
+            for (auto [type, value] : {std::pair{1, 10}, {1, 15}, {41, 3}, {7, 1}}) {
+                record->rewards.add(new RewardEntry(type, value, nullptr, 0));
+            }
+            settings.bundles.push_back(std::move(record));
+        });
+        auto& player = const_cast<PlayerState&>(*home->mode->player());
+        for (const char* name : characters) {
+            player.setListValue(0, findBaseTable23Row(named(16, name)), 1, 0);
+        }
+        return home;
+    }
+
+    GameInstance game;
+    std::unique_ptr<test::MemoryTexts> texts;
+};
+
+// The candidates of a rarity: the characters whose base entry has it (the knight and the mage are rare, the
+// archer common), in table order, less those the player holds and those whose base entry is excluded (the
+// archer's is).
+TEST_F(RewardShowcaseTest, TheCandidatesOfARarityLeaveOutExcludedAndHeldCharacters) {
+    const GameData* knight = named(16, "knight");
+    const GameData* mage = named(16, "mage");
+    struct Case {
+        std::vector<const char*> held;
+        int32_t rarity;
+        std::vector<const GameData*> candidates;
+    };
+    const Case cases[] = {
+        {{}, 1, {knight, mage}},
+        {{"knight"}, 1, {mage}},
+        {{}, 0, {}},
+        {{}, 6, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rarity " << c.rarity << ", " << c.held.size() << " held");
+        auto home = homeHolding(c.held);
+        std::vector<const GameData*> found;
+        collectAvailableRowsOfRarity(home->mode->logic(), c.rarity, found);
+        EXPECT_EQ(found, c.candidates);
+    }
+    // The same home without the exclusion offers the archer.
+    auto home = homeHolding({});
+    std::vector<const GameData*> all;
+    home->mode->logic().charactersOfRarity(0, all);
+    EXPECT_EQ(all, (std::vector<const GameData*>{named(16, "archer")}));
+}
+
+// Layout 28 of a rarity reward: the sample header clip, its showcase playing with the icon card of a
+// candidate, the description and the rarity label; each time the showcase has played to its end the next
+// candidate shows (wrapping). Without a candidate no icon card is made.
+TEST_F(RewardShowcaseTest, ARarityHeaderCyclesItsCandidatesEachTimeTheShowcaseEnds) {
+    auto home = homeHolding({});
+    const RewardEntry entry(2, 1, nullptr, 1);
+    std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, 28, nullptr);
+    ASSERT_NE(view->clip(), nullptr);
+    EXPECT_EQ(std::string(view->clip()->getExportName().c_str()), "reward_showcase");
+    ASSERT_EQ(view->variantRows().size(), 2u);
+    ASSERT_NE(view->iconView(), nullptr);
+    EXPECT_EQ(view->iconView()->row(), view->variantRows()[0]);
+    EXPECT_EQ(textOf(*view->clip(), riv::kDescription), "A Rare one");
+    MovieClip* showcase = view->clip()->findMovieClip(riv::kShowcase);
+    ASSERT_NE(showcase, nullptr);
+    EXPECT_EQ(showcase->getCurrentFrame(), 0);
+    view->update(0.016f);
+    EXPECT_EQ(view->variantIndex(), 0) << "still playing";
+    for (int expected : {1, 0}) {
+        showcase->gotoAndStop(showcase->getFrameCount() - 1);
+        view->update(0.016f);
+        EXPECT_EQ(view->variantIndex(), expected);
+        EXPECT_EQ(showcase->getCurrentFrame(), 0) << "played again";
+        EXPECT_EQ(view->iconView()->row(), view->variantRows()[static_cast<size_t>(expected)]);
+    }
+
+    // One candidate never cycles; none makes no icon card.
+    home.reset();
+    auto holding = homeHolding({"knight"});
+    std::unique_ptr<RewardItemView> single = RewardItemView::create(&entry, 28, nullptr);
+    ASSERT_EQ(single->variantRows().size(), 1u);
+    ASSERT_NE(single->iconView(), nullptr);
+    MovieClip* played = single->clip()->findMovieClip(riv::kShowcase);
+    played->gotoAndStop(played->getFrameCount() - 1);
+    single->update(0.016f);
+    EXPECT_EQ(single->variantIndex(), 0);
+    EXPECT_EQ(played->getCurrentFrame(), played->getFrameCount() - 1);
+    const RewardEntry common(2, 1, nullptr, 0);
+    std::unique_ptr<RewardItemView> bare = RewardItemView::create(&common, 28, nullptr);
+    ASSERT_NE(bare->clip(), nullptr);
+    EXPECT_TRUE(bare->variantRows().empty());
+    EXPECT_EQ(bare->iconView(), nullptr);
+}
+
+// The rarity of a character reward is that of its base entry: the rarity clip stops at it, and layout 2
+// writes the rarity template with the rarity's two texts.
+TEST_F(RewardShowcaseTest, ACharacterRewardShowsTheRarityOfItsBaseEntry) {
+    struct Case {
+        const char* character;
+        int frame;
+        const char* rarityText;
+    };
+    const Case cases[] = {{"knight", 1, "Rare find"}, {"archer", 0, " "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.character);
+        std::unique_ptr<MovieClip> clip = testCard();
+        ASSERT_NE(clip, nullptr);
+        clip->findMovieClip(riv::kRarity)->gotoAndStop(5);
+        const RewardEntry entry(3, 1, named(16, c.character), 0);
+        std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, 2, clip.get());
+        EXPECT_EQ(clip->findMovieClip(riv::kRarity)->getCurrentFrame(), c.frame);
+        EXPECT_EQ(textOf(*clip, riv::kRarityText), c.rarityText);
+    }
+}
+
+// A framed icon (layout 27) shows the rarity of the entry's base entry and, at the content's icon
+// placeholder, the clip of the row's first table-52 row; an item writes its status text.
+TEST_F(RewardShowcaseTest, AFramedIconShowsTheRowsTable52ClipInTheContent) {
+    std::unique_ptr<MovieClip> clip = testCard();
+    MovieClip* content = clip->findMovieClip(riv::kContent);
+    content->setAlpha(0.0f);
+    clip->findMovieClip(riv::kRarity)->gotoAndStop(4);
+    const RewardEntry character(3, 1, named(16, "archer"), 0);
+    std::unique_ptr<RewardItemView> view = RewardItemView::create(&character, 27, clip.get());
+    EXPECT_FLOAT_EQ(content->getAlpha(), 1.0f);
+    EXPECT_EQ(clip->findMovieClip(riv::kRarity)->getCurrentFrame(), 0); // the archer is common
+    EXPECT_FALSE(content->getChildByName(riv::kIconPlaceholder)->isVisible());
+    ASSERT_NE(view->iconSlot(), nullptr);
+    ASSERT_NE(view->iconSlot()->getClip(), nullptr);
+    EXPECT_EQ(std::string(view->iconSlot()->getClip()->getExportName().c_str()), "category_archer");
+    EXPECT_EQ(textOf(*content, riv::kFramedStatusText), "");
+
+    std::unique_ptr<MovieClip> other = testCard();
+    const RewardEntry item(4, 1, nullptr, rowIndex(29, "sword"));
+    std::unique_ptr<RewardItemView> framed = RewardItemView::create(&item, 27, other.get());
+    EXPECT_EQ(textOf(*other->findMovieClip(riv::kContent), riv::kFramedStatusText), "Item");
+}
+
+// The model of a character reward in layouts 8 and 11 has its companion beside it: the knight's look names
+// the archer, in a view of its own over the placeholder; the warden's names the knight in the same view,
+// which then moves 50 units aside. Other layouts and a look without companion show none.
+TEST_F(RewardShowcaseTest, LayoutsEightAndElevenShowTheModelsCompanion) {
+    struct Case {
+        const char* character;
+        int32_t layout;
+        bool ownView;   // a companion viewport
+        size_t models;  // instances of the main viewport
+        float shift;
+    };
+    const Case cases[] = {
+        {"knight", 8, true, 1, 0.0f}, {"knight", 11, true, 1, 0.0f}, {"knight", 5, false, 1, 0.0f},
+        {"warden", 8, false, 2, 50.0f}, {"archer", 8, false, 1, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.character << " in layout " << c.layout);
+        std::unique_ptr<MovieClip> clip = testCard();
+        const RewardEntry entry(3, 1, named(16, c.character), 0);
+        std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, c.layout, clip.get());
+        ASSERT_NE(view->modelViewport(), nullptr);
+        ASSERT_NE(view->modelViewport()->viewport(), nullptr);
+        EXPECT_EQ(view->modelViewport()->viewport()->views.size(), c.models);
+        EXPECT_EQ(view->companionViewport() != nullptr, c.ownView);
+        DisplayObject* place = clip->findMovieClip(riv::kModelArea)->getChildByName(riv::kModelAreaPlaceholder);
+        const QuadRect box = place->getBoundsIn(place->getParent());
+        const float centre = (box.left + box.right) / 2.0f;
+        view->update(0.016f); // the models follow the placeholder, the main one kept aside
+        EXPECT_FLOAT_EQ(view->modelViewport()->getX(), centre + c.shift);
+        if (c.ownView) {
+            EXPECT_EQ(view->companionViewport()->getParent(), place->getParent());
+            EXPECT_FLOAT_EQ(view->companionViewport()->getX(), centre);
+        }
+    }
+}
+
+// The icon view of a look with a companion in a view of its own uses the two-model arrangement (the second
+// turntable) and puts the companion in the companion area beside that turntable; a companion in the same
+// view is a further model of the main viewport on the first turntable.
+TEST_F(RewardShowcaseTest, TheIconViewArrangesTheCompanion) {
+    static const std::shared_ptr<ClipFile> file = [] {
+        ClipFileWriter w;
+        w.addShape(1, {{0, 0, 60, 80, 200, 60, 60, 255}});
+        w.addTimeline(3, {{1, String("face")}});
+        w.addTimeline(2, {{3, String("turntable")}});
+        w.addTimeline(5, {{3, String("turntable")}, {3, String("companion_area")}});
+        w.addTimeline(4, {{2, String("single_model")}, {5, String("double_model")}});
+        w.addExport("twin_card", 4);
+        const std::vector<uint8_t> bytes = w.write();
+        return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String("builtin/twin.qc")));
+    }();
+    registerBuiltInClipFile(String("builtin/twin.qc"), file);
+    struct Case {
+        const char* character;
+        bool twin;
+        bool ownView;
+        size_t models;
+    };
+    const Case cases[] = {{"knight", true, true, 1}, {"warden", false, false, 2}, {"archer", false, false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.character);
+        std::unique_ptr<MovieClip> clip = loadClipInitNamed(String("builtin/twin.qc"), String("twin_card"));
+        ASSERT_NE(clip, nullptr);
+        std::unique_ptr<ItemIconView> view = ItemIconView::create(named(16, c.character), clip.get(), 1.0f);
+        ASSERT_NE(view->turntableA(), nullptr);
+        ASSERT_NE(view->turntableB(), nullptr);
+        EXPECT_EQ(view->turntableB()->isVisible(), c.twin);
+        EXPECT_EQ(view->turntableA()->isVisible(), !c.twin);
+        ASSERT_NE(view->mainViewport(), nullptr);
+        GameButton* chosen = c.twin ? view->turntableB() : view->turntableA();
+        EXPECT_EQ(view->mainViewport()->getParent(), chosen->target());
+        EXPECT_EQ(view->mainViewport()->viewport()->views.size(), c.models);
+        EXPECT_EQ(view->companionViewport() != nullptr, c.ownView);
+        if (c.ownView) {
+            EXPECT_EQ(view->companionViewport()->getParent(),
+                      clip->findMovieClip("double_model")->getChildByName("companion_area"));
+        }
+    }
+}
+
+// A rarity reward outside layout 28 writes the fixed text and the rarity template into its two rarity
+// fields, the other way round for a language that swaps sides.
+TEST_F(RewardShowcaseTest, ARarityRewardsTextsSwapForALanguageThatSwapsSides) {
+    auto* language = DataTables::getRowAs<Table01Data>(1, 0);
+    ASSERT_NE(language, nullptr);
+    const GameData* before = getSelectedGameData();
+    setSelectedGameData(language);
+    texts->texts["TID_REWARD_NEW_CHARACTER"] = String("New");
+    for (bool swap : {false, true}) {
+        SCOPED_TRACE(swap);
+        language->swapSides = swap;
+        std::unique_ptr<MovieClip> clip = testCard();
+        const RewardEntry entry(2, 1, nullptr, 1);
+        std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, 3, clip.get());
+        EXPECT_EQ(textOf(*clip, riv::kRarityText), swap ? "Rare find" : "New");
+        EXPECT_EQ(textOf(*clip, riv::kSecondRarityText), swap ? "New" : "Rare find");
+        EXPECT_EQ(clip->findMovieClip(riv::kRarity)->getCurrentFrame(), 1);
+    }
+    language->swapSides = false;
+    setSelectedGameData(before);
+}
+
+// Layout 9 shows an item's portrait from the item's model row (the entry names the item by its index);
+// without an item there is none.
+TEST_F(RewardShowcaseTest, AnItemsPortraitComesFromItsModelRow) {
+    const std::pair<int, bool> cases[] = {{rowIndex(29, "bow"), true}, {9999, false}};
+    for (auto [index, shown] : cases) {
+        SCOPED_TRACE(index);
+        std::unique_ptr<MovieClip> clip = testCard();
+        const RewardEntry entry(4, 1, nullptr, index);
+        std::unique_ptr<RewardItemView> view;
+        test::errorsDuring([&] { view = RewardItemView::create(&entry, 9, clip.get()); }); // no portrait export
+        EXPECT_EQ(view->iconSlot() != nullptr, shown);
+        MovieClip* portrait = clip->findMovieClip(riv::kPortraitPlaceholder);
+        EXPECT_EQ(portrait->getChildByName(riv::kPortraitSlot)->isVisible(), !shown);
+    }
+}
+
+// A panel's header plays an item's own animation on the item's model when the item names one of the
+// animation names (the bow names the third); an item without one keeps the icon view's.
+TEST_F(RewardShowcaseTest, AHeaderPlaysTheItemsNamedAnimation) {
+    EXPECT_EQ(riv::itemAnimationId(String("spin")), 3);
+    EXPECT_EQ(riv::itemAnimationId(String("celebrate")), 22);
+    EXPECT_EQ(riv::itemAnimationId(String("")), 0);
+    EXPECT_EQ(riv::itemAnimationId(String("Spin")), 0);
+    const std::pair<const char*, int> cases[] = {{"bow", 3}, {"sword", 8}}; // 8: the icon view's own setting
+    for (auto [item, animation] : cases) {
+        SCOPED_TRACE(item);
+        const RewardEntry entry(4, 1, nullptr, rowIndex(29, item));
+        std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, 28, nullptr);
+        ASSERT_NE(view->iconView(), nullptr);
+        ModelView* model = view->iconView()->mainViewport()->firstModel();
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(model->animation, animation);
+    }
+}
+
+// An item reward shows the owned badge when the item row asks for it (the bow does, the sword does not).
+TEST_F(RewardShowcaseTest, TheOwnedBadgeFollowsTheItemsColumn) {
+    const std::pair<const char*, bool> cases[] = {{"bow", true}, {"sword", false}};
+    for (auto [item, shown] : cases) {
+        SCOPED_TRACE(item);
+        std::unique_ptr<MovieClip> clip = testCard();
+        const RewardEntry entry(4, 1, nullptr, rowIndex(29, item));
+        std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, 3, clip.get());
+        MovieClip* badge = clip->findMovieClip(riv::kOwnedBadge);
+        EXPECT_EQ(badge->isVisible(), shown);
+        EXPECT_EQ(textOf(*badge, riv::kOwnedBadgeText), shown ? "Owned" : "");
+    }
+}
+
+// Type 43: the input text becomes an entry field holding the title row's name, which shows the row's
+// placeholder while it is empty; an index that names no row is logged and leaves the field alone.
+TEST_F(RewardShowcaseTest, ATitleRewardMakesAnEntryFieldWithTheRowsNameAndPlaceholder) {
+    std::unique_ptr<MovieClip> clip = testCard();
+    const RewardEntry entry(43, 1, nullptr, rowIndex(76, "badge_red"));
+    std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, 3, clip.get());
+    ASSERT_NE(view->inputField(), nullptr);
+    EXPECT_EQ(std::string(view->inputField()->text().c_str()), "Red badge");
+    EXPECT_EQ(textOf(*clip, riv::kInputText), "Red badge");
+    view->inputField()->setText(String());
+    EXPECT_EQ(textOf(*clip, riv::kInputText), "Name your badge");
+    view.reset(); // the field goes before the caller's clip
+
+    std::unique_ptr<MovieClip> other = testCard();
+    const RewardEntry missing(43, 1, nullptr, 9999);
+    test::LoggedLines log;
+    std::unique_ptr<RewardItemView> empty = RewardItemView::create(&missing, 3, other.get());
+    EXPECT_EQ(empty->inputField(), nullptr);
+    EXPECT_EQ(log.holding("no title row"), 1u);
+}
+
+// An item card of an item without an icon of its own takes, in the home, the icon export formed from its
+// character's name and its place among the character's enabled items of its parameter (the archer's first
+// parameter-2 card is disabled, so its live one is the first); outside the home it has no icon.
+TEST_F(RewardShowcaseTest, AnItemWithoutIconTakesItsPlaceAmongTheEnabledItems) {
+    auto file = [](const char* name, const char* exportName, bool withIcon) {
+        ClipFileWriter w;
+        w.addShape(1, {{0, 0, 30, 30, 20, 120, 40, 255}});
+        if (withIcon) {
+            w.addTimeline(2, {{1, String("icon")}});
+        } else {
+            w.addTimeline(2, {{1, String("face")}});
+        }
+        w.addExport(exportName, 2);
+        const std::vector<uint8_t> bytes = w.write();
+        const String file(name);
+        registerBuiltInClipFile(file, std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), file)));
+    };
+    file(gear_slot_card::kClipFile, GearSlotCard::exportFor(7, 2).c_str(), true);
+    file(gear_slot_card::kIconFile, "archer_star_1", false);
+    const auto* item = static_cast<const Table23Data*>(named(23, "archer_attack_card"));
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->getIconExport().isEmpty());
+    {
+        auto home = homeHolding({});
+        std::unique_ptr<GearSlotCard> card = GearSlotCard::create(7, item, nullptr);
+        ASSERT_NE(card->iconSlot(), nullptr);
+        ASSERT_NE(card->iconSlot()->getClip(), nullptr);
+        EXPECT_EQ(std::string(card->iconSlot()->getClip()->getExportName().c_str()), "archer_star_1");
+    }
+    std::unique_ptr<GearSlotCard> away = GearSlotCard::create(7, item, nullptr);
+    EXPECT_EQ(away->iconSlot(), nullptr);
+}
+
+// Row texts by type: a pose reward (35) names its character; a choice reward (19) names its character,
+// and in layout 2 its class's label (0 to 2; any other class, as that of a missing row, is logged and shows
+// the default), the rarity texts and the character's name as subtitle.
+TEST_F(RewardShowcaseTest, LinkedNamesAndTheChoiceRewardsRarity) {
+    struct Case {
+        int32_t type, layout;
+        const char* row; // of table 68 for type 35, 52 for type 19
+        const char* linked;
+        int labelFrame;  // -1: not asked
+        const char* subtitle;
+        size_t logged;   // "no label" lines
+    };
+    const Case cases[] = {
+        {35, 3, "pose_knight", "Knight", -1, "", 0},
+        {35, 3, "pose_plain", "", -1, "", 0},
+        {19, 3, "category_archer", "Archer", -1, "", 0},
+        {19, 2, "category_archer", "Archer", 2, "Archer", 0}, // class 1
+        {19, 2, "category_plain", "", 1, "", 0},              // class 0
+        {19, 2, "(none)", "", 0, "", 1},                      // no row, no class: the default label
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " layout " << c.layout << " " << c.row);
+        std::unique_ptr<MovieClip> clip = testCard();
+        MovieClip* label = clip->findMovieClip(riv::kSecondRarityLabel);
+        label->gotoAndStop(3);
+        const RewardEntry entry(c.type, 1, nullptr, rowIndex(c.type == 35 ? 68 : 52, c.row));
+        test::LoggedLines log;
+        std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, c.layout, clip.get());
+        EXPECT_EQ(textOf(*clip, riv::kLinkedName), c.linked);
+        EXPECT_EQ(label->getCurrentFrame(), c.labelFrame < 0 ? 3 : c.labelFrame);
+        EXPECT_EQ(textOf(*clip, riv::kSubtitle), c.subtitle);
+        EXPECT_EQ(log.holding("no label for rarity"), c.logged);
+    }
+}
+
+// A counted amount leaves a count box alone that does not hold the count text; the sums of a type-42
+// reward add up every entry of their type (a second one logged) and log the others.
+TEST_F(RewardShowcaseTest, CountBoxesAndSums) {
+    for (int32_t amount : {1, 5}) {
+        std::unique_ptr<MovieClip> clip = testCard();
+        const RewardEntry entry(1, amount, nullptr, 0);
+        std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, 3, clip.get());
+        EXPECT_EQ(textOf(*clip, riv::kCountText), "x" + std::to_string(amount));
+        EXPECT_TRUE(clip->getChildByName(riv::kCountBox)->isVisible()) << amount;
+    }
+    auto home = homeHolding({});
+    std::unique_ptr<MovieClip> clip = testCard();
+    const RewardEntry entry(42, 1, nullptr, 5);
+    test::LoggedLines log;
+    std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, 3, clip.get());
+    EXPECT_EQ(textOf(*clip, "sum_a"), "25");
+    EXPECT_EQ(textOf(*clip, "sum_b"), "3");
+    EXPECT_EQ(textOf(*clip, "sum_c"), "0");
+    EXPECT_EQ(log.holding("a second entry of type 1"), 1u);
+    EXPECT_EQ(log.holding("an entry of type 7"), 1u);
+}
+
+} // namespace
+} // namespace ql
