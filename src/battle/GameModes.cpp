@@ -50,6 +50,13 @@ GameModeSettings& gameModeSettings() {
 void setBattleDebugSwitch(bool on) { debugBattleSwitch = on; }
 bool battleDebugSwitch() { return debugBattleSwitch; }
 
+namespace {
+bool spectatorSwitchOn = false;
+} // namespace
+
+void setBattleSpectatorSwitch(bool on) { spectatorSwitchOn = on; }
+bool battleSpectatorSwitch() { return spectatorSwitchOn; }
+
 int32_t getModeIntroTicks(int32_t mode) {
     return mode == 12 || mode == 13 ? gameModeSettings().introTicksShort : gameModeSettings().introTicks;
 }
