@@ -880,11 +880,11 @@ void Battle::updateSpawns() {
             const int64_t left = revival ? 0 : player->getAbilityTimer(static_cast<int32_t>(k)) - waitedMs;
             c->abilities[k].cooldown = static_cast<int32_t>(std::clamp<int64_t>(left, 0, INT32_MAX));
         }
-        // A super with a respawn wait waits that long (a third of it before the round starts); after a
-        // revival the perk's share of it. Supers without one keep the cooldown they had.
+        // The super waits its respawn wait (a third of it before the round starts; none without one); after
+        // a revival the perk's share of it.
         const int32_t superSlot = c->superSlot();
         const int64_t wait = superSlot >= 0 && superSlot < 2 && c->row != nullptr ? c->row->abilities[superSlot].respawnWaitSeconds : 0;
-        if (wait > 0 && static_cast<size_t>(superSlot) < c->abilities.size()) {
+        if (superSlot >= 0 && static_cast<size_t>(superSlot) < c->abilities.size()) {
             int64_t timer = wait * (roundPhase < 1 ? 33000 : 100000) / 100;
             if (revival) {
                 timer = int64_t{std::max(0, player->perkValue(65, 3))} * wait * 1000 / 100;
@@ -893,16 +893,12 @@ void Battle::updateSpawns() {
         }
         c->heldPoints = player->carriedCount;
         // What the entry left in play follows its new character.
-        bool followers = false;
         for (CharacterObject* other : objects.characters()) {
             if (other != c && other->owner == i) {
                 other->leaderId = c->id;
-                followers = true;
             }
         }
-        if (followers) {
-            c->wanderCountdown = 40;
-        }
+        c->wanderCountdown = 40;
         for (GameObject* object : objects.type3Objects()) {
             if (object->owner == i) {
                 static_cast<GameObjectType3*>(object)->linkedCharacter = c;

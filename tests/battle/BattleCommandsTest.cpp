@@ -73,6 +73,9 @@ TEST(BattleCommandsTest, AStopDropsThePathWhereTheCharacterStands) {
     arena.send(0, at(3, 0, 0));
     const int32_t y = arena.human->y;
     EXPECT_TRUE(arena.human->pathX.empty());
+    // The move ends at the tick before the one of the step that applied the stop.
+    EXPECT_EQ(arena.human->arrivalTick, arena.battle.getTick() - 2);
+    EXPECT_EQ(arena.human->startTick, arena.battle.getTick() - 2);
     for (int t = 0; t < 10; ++t) {
         arena.battle.beginInputFrame();
         arena.battle.step(nullptr, nullptr);
@@ -85,7 +88,7 @@ TEST(BattleCommandsTest, BotsAndUnknownPlayersAreNotSteered) {
     arena.send(1, at(2, 3000, 6600));
     EXPECT_TRUE(arena.bot->pathX.empty());
     int refused = errorsDuring([&] { EXPECT_FALSE(arena.battle.queueCommands(7, {at(2, 0, 0)})); });
-    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(refused, 0); // dropped without a message
     refused = errorsDuring([&] {
         for (int i = 0; i <= Battle::kMaxQueuedBatches; ++i) {
             arena.battle.queueCommands(0, {at(8, 0, 0)});
