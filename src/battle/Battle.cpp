@@ -274,14 +274,6 @@ int32_t getStartDelay(const GameObject& object) {
     return battle->getIntroTicks() - 1;
 }
 
-void TileMapHolder::resetBlank(const TileKindSet& kinds, int32_t width, int32_t height) {
-    if (map_) {
-        map_->release();
-    }
-    map_ = std::make_unique<TileMap>();
-    map_->initBlank(kinds, width, height);
-}
-
 void Battle::setSeed(uint32_t seed) {
     randomSeed = seed;
     rng.state = static_cast<int32_t>(seed);

@@ -589,14 +589,4 @@ struct BattleClock {
     static int32_t ticksDue(Battle& battle, float seconds) { return battle.ticksDue(seconds); }
 };
 
-// The map editing screen's holder of a tile map.
-class TileMapHolder {
-public:
-    void resetBlank(const TileKindSet& kinds, int32_t width, int32_t height);
-    TileMap* map() { return map_.get(); }
-
-private:
-    std::unique_ptr<TileMap> map_;
-};
-
 } // namespace ql
