@@ -759,8 +759,8 @@ void Battle::updateSpawns() {
     if (roundPhase > 10 || playerCount <= 0) {
         return;
     }
-    // In the round modes a character that falls stays out until the next round brings everyone back.
-    const int32_t d = respawnsInMode() && roundCountOfMode(gameMode) == 1 ? getModeRespawnDelay(gameMode) : -1;
+    // A mode without respawns (-1) brings back only revivals, and everyone between the rounds of the round modes.
+    const int32_t d = getModeRespawnDelay(gameMode);
     const int32_t delay = respawnDelayTicks >= 0 ? respawnDelayTicks : 20 * d;
     const int32_t width = tileMap.layout().width();
     const auto queuePosition = [this](const BattlePlayer* player) -> int32_t {
