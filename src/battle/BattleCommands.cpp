@@ -208,13 +208,7 @@ void Battle::applyAttackCommand(const BattleInputCommand& command, CharacterObje
     }
     const bool holding = character.carriedItem != nullptr;
     if (holding && !command.flagC) {
-        // A character holding an object does not fire; the command only aims.
-        if (character.isBusy() || (super && !character.isSuperReady())) {
-            return;
-        }
-        character.superAiming = super;
-        resetIdle(&player);
-        return;
+        return; // no row lets its character fire while holding an object: only a forced command is taken
     }
     // A point relative to the character unless the command aims at a place or at a character.
     int32_t ax = command.flagB ? px : character.x + px;
@@ -244,6 +238,15 @@ void Battle::applyAttackCommand(const BattleInputCommand& command, CharacterObje
     } else if (d <= 99) {
         ax = character.x + static_cast<int32_t>(dx * 100 / d);
         ay = character.y + static_cast<int32_t>(dy * 100 / d);
+    }
+    if (holding) {
+        // A character holding an object does not fire: the command only aims.
+        if (character.isBusy() || (super && !character.isSuperReady())) {
+            return;
+        }
+        character.superAiming = super;
+        resetIdle(&player);
+        return;
     }
     const int32_t stat = command.flagB ? 45 : 46;
     if (super) {

@@ -83,6 +83,34 @@ TEST(BattleCommandsTest, AStopDropsThePathWhereTheCharacterStands) {
     EXPECT_EQ(arena.human->y, y);
 }
 
+TEST(BattleCommandsTest, ACharacterHoldingAnObjectOnlyAimsAndOnlyWhenForced) {
+    struct Case {
+        const char* what;
+        bool holding;
+        bool forced; // flag C
+        int32_t attacks; // statistic 46: main attacks used
+        bool aimingAfter;
+    };
+    const Case cases[] = {
+        {"free hands fire", false, false, 1, false},
+        {"holding, not forced: nothing", true, false, 0, true},
+        {"holding, forced: the aim only", true, true, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CommandArena arena;
+        arena.human->superAiming = true;
+        arena.human->carriedItem = c.holding ? arena.bot : nullptr;
+        BattleInputCommand attack = at(0, 300, 0);
+        attack.flagC = c.forced;
+        arena.send(0, attack);
+        const BattlePlayer& player = *arena.battle.getPlayer(0);
+        EXPECT_EQ(player.statValue(46, player.currentLoadout), c.attacks);
+        EXPECT_EQ(arena.human->superAiming, c.aimingAfter);
+        arena.human->carriedItem = nullptr;
+    }
+}
+
 TEST(BattleCommandsTest, BotsAndUnknownPlayersAreNotSteered) {
     CommandArena arena;
     arena.send(1, at(2, 3000, 6600));
