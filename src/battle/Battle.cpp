@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "battle/BattleMapSource.h"
 #include "battle/BattleSnapshot.h"
 #include "battle/BattleUtilities.h"
 #include "battle/CharacterObject.h"
@@ -18,7 +19,7 @@
 namespace ql {
 
 Battle::Battle(int32_t newVariant, int32_t newGameMode, int32_t newModePlayerCount)
-    : variant(newVariant), gameMode(newGameMode), modePlayerCount(std::clamp(newModePlayerCount, 0, 16)) {
+    : variant(newVariant), gameMode(newGameMode), modePlayerCount(std::clamp(newModePlayerCount, 0, kMaxModePlayers)) {
     objects.setBattle(this);
     players.resize(static_cast<size_t>(modePlayerCount));
     teamMarkers.resize(static_cast<size_t>(modePlayerCount));
@@ -44,7 +45,7 @@ void Battle::setArena(const GameData* row, int32_t mode) {
     customMap.clear(); // an arena from the data replaces a map made on the device
     arenaRow = row;
     gameMode = mode;
-    modePlayerCount = std::clamp(getModePlayerCount(mode), 0, 16);
+    modePlayerCount = std::clamp(getModePlayerCount(mode), 0, kMaxModePlayers);
     if (static_cast<int32_t>(players.size()) < modePlayerCount) {
         players.resize(static_cast<size_t>(modePlayerCount));
     }
@@ -62,6 +63,9 @@ void Battle::setPlayerBot(int32_t playerIndex, bool value) {
     BattlePlayer* player = getPlayer(playerIndex);
     if (player == nullptr) {
         return;
+    }
+    if (player->isBot != value) {
+        viewerCount += value ? -1 : 1; // the viewers are the entries that are not bots
     }
     player->isBot = value;
     if (value) {
@@ -153,13 +157,16 @@ int32_t Battle::engagementScore(const CharacterObject& character) const {
             ? &teamMarkers[static_cast<size_t>(character.team)]
             : nullptr;
     const int32_t range = character.row != nullptr ? character.row->rangeSubTiles * 100 : 0;
+    // A main attack that flies over walls needs no clear path to its target.
+    const ObjectRow* mainAttack = character.attackRow();
+    const bool ignoresWalls = mainAttack != nullptr && mainAttack->fliesOverWalls;
     int32_t score = 0;
     for (const GameObject* object : objects.objects()) {
         if (object->objectType() != 0) {
             break;
         }
         const auto& other = *static_cast<const CharacterObject*>(object);
-        if (&other == &character || other.rowKind() != 0 || other.team == character.team || !other.isAlive()) {
+        if (&other == &character || other.rowKind() != 0 || other.team == character.team) {
             continue;
         }
         const int64_t dx = (int64_t{other.x} - character.x) / 100;
@@ -186,7 +193,7 @@ int32_t Battle::engagementScore(const CharacterObject& character) const {
              !remembers(other, character))) {
             continue;
         }
-        if (!tileMap.isLineClear(character.x, character.y, other.x, other.y)) {
+        if (!ignoresWalls && !tileMap.isLineClear(character.x, character.y, other.x, other.y)) {
             continue;
         }
         const int32_t near = abilityReady ? 400 : fullHealth ? 200 : 50;
@@ -267,14 +274,6 @@ int32_t getStartDelay(const GameObject& object) {
     return battle->getIntroTicks() - 1;
 }
 
-void TileMapHolder::resetBlank(const TileKindSet& kinds, int32_t width, int32_t height) {
-    if (map_) {
-        map_->release();
-    }
-    map_ = std::make_unique<TileMap>();
-    map_->initBlank(kinds, width, height);
-}
-
 void Battle::setSeed(uint32_t seed) {
     randomSeed = seed;
     rng.state = static_cast<int32_t>(seed);
@@ -287,6 +286,25 @@ bool Battle::loadTileMap(const TileKindSet& kinds, std::string_view layoutText,
         return false;
     }
     const bool ok = tileMap.load(kinds, layoutText, layers, gameMode);
+    wideArena = tileMap.width() > 21;
+    return ok;
+}
+
+bool Battle::loadTileMap(const TileKindSet& kinds, int32_t, int32_t mapIndex, int32_t option) {
+    BattleMapRequest request;
+    request.variant = variant;
+    request.gameMode = gameMode;
+    request.mapIndex = mapIndex;
+    request.option = option;
+    request.arenaRow = arenaRow;
+    request.settingsRow = settingsRow;
+    request.customMap = &customMap;
+    BattleMapText map;
+    if (!resolveBattleMap(request, map)) {
+        reportError(String(("Battle::loadTileMap: " + map.error).c_str()));
+        return false;
+    }
+    const bool ok = tileMap.load(kinds, map.layout, std::vector<std::string_view>(map.layers.begin(), map.layers.end()), gameMode);
     wideArena = tileMap.width() > 21;
     return ok;
 }
@@ -376,6 +394,8 @@ void Battle::removePlacedObject(int32_t id) {
         return;
     }
     placedIds.erase(it);
+    // The freed tile is filled again once the placement countdown has run out.
+    placementCountdown = kPlacementCountdown;
     if (i < placedTiles.size()) {
         placedTiles.erase(placedTiles.begin() + static_cast<std::ptrdiff_t>(i));
     }
@@ -432,7 +452,7 @@ void Battle::writeSnapshots(std::vector<BitStream>* streams, BitStream* spectato
     const int64_t modeAndLeader = (static_cast<int64_t>(leaderIndex) << 32) | static_cast<uint32_t>(gameMode);
     if (isLocal) {
         auto stream = std::make_unique<BitStream>(kLocalStreamCapacity);
-        BattlePlayer* viewer = spectatorSwitch ? nullptr : getPlayer(localViewer);
+        BattlePlayer* viewer = battleSpectatorSwitch() ? nullptr : getPlayer(localViewer);
         std::vector<TeamMarker>* markers = viewer != nullptr ? getTeamMarkers(viewer->team) : nullptr;
         const int32_t result = encodeBattleSnapshot(objects, *stream, tileMap, viewer, playerPointers_, markers, tick,
                                                     leadDeadlineTick, modeAndLeader);
@@ -478,9 +498,6 @@ void Battle::tickBody() {
     updateRuleTimers();
     kind7Timer = std::max(0, kind7Timer - 1);
     linkedObjectDamageTick();
-    if (!traps.empty()) {
-        updateTraps();
-    }
     if (!ended) {
         updateSpawns();
         if (roundCountOfMode(gameMode) > 1) {
@@ -499,6 +516,11 @@ void Battle::tickBody() {
         if (isAwardMode(gameMode)) {
             updateAwards();
         }
+    }
+    // Traps go off after the spawns and the mode updates: a trap's blast and what its kills drop take
+    // their ids and random draws after those of the tick's respawns.
+    if (!traps.empty()) {
+        updateTraps();
     }
     updateTeamMarkers();
     updatePlayers();

@@ -127,6 +127,10 @@ public:
     static constexpr int32_t kTickMs = 50;
     static constexpr int32_t kLocalStreamCapacity = 1500;
     static constexpr int32_t kLeaderInterval = 260;
+    // The most player slots a battle makes (far above any mode's count; a bad count cannot allocate more).
+    static constexpr int32_t kMaxModePlayers = 256;
+    // Mode 13: the ticks a destroyed placed object's tile waits before it is filled again.
+    static constexpr int32_t kPlacementCountdown = 80;
 
     Battle(int32_t variant, int32_t gameMode, int32_t modePlayerCount);
     virtual ~Battle();
@@ -139,6 +143,10 @@ public:
     void setArena(const GameData* arenaRow, int32_t mode);
     // Builds the arena from a layout text (variant 0 has no map source: reported, the map stays empty).
     bool loadTileMap(const TileKindSet& kinds, std::string_view layoutText, const std::vector<std::string_view>& layers);
+    // Builds the arena from the map source of the battle's variant (the arena row, the settings row, the
+    // table-21 row at mapIndex, the built-in map or the custom map; BattleMapSource.h); a source that gives
+    // no map is reported and leaves the map empty. Then wideArena = width above 21.
+    bool loadTileMap(const TileKindSet& kinds, int32_t playerCount, int32_t mapIndex, int32_t option);
     // Adds the next player entry (null or a full battle: refused); returns its index or -1.
     int32_t addPlayer(std::unique_ptr<BattlePlayer> player);
     // Places a character of the row for the player at (x, y) and makes it the player's character.
@@ -410,7 +418,6 @@ public:
     bool isLocal = false;
     // With isLocal: the player whose snapshot is handed to the listener (the device's own player).
     int32_t localViewer = 0;
-    bool spectatorSwitch = false;
     bool variant5EndRequested = false;
     bool forceEnded = false;
     bool playStarted = true;
@@ -579,16 +586,6 @@ int32_t getStartDelay(const GameObject& object);
 // How many ticks are due after a frame: the battle's clock.
 struct BattleClock {
     static int32_t ticksDue(Battle& battle, float seconds) { return battle.ticksDue(seconds); }
-};
-
-// The map editing screen's holder of a tile map.
-class TileMapHolder {
-public:
-    void resetBlank(const TileKindSet& kinds, int32_t width, int32_t height);
-    TileMap* map() { return map_.get(); }
-
-private:
-    std::unique_ptr<TileMap> map_;
 };
 
 } // namespace ql

@@ -759,8 +759,8 @@ void Battle::updateSpawns() {
     if (roundPhase > 10 || playerCount <= 0) {
         return;
     }
-    // In the round modes a character that falls stays out until the next round brings everyone back.
-    const int32_t d = respawnsInMode() && roundCountOfMode(gameMode) == 1 ? getModeRespawnDelay(gameMode) : -1;
+    // A mode without respawns (-1) brings back only revivals, and everyone between the rounds of the round modes.
+    const int32_t d = getModeRespawnDelay(gameMode);
     const int32_t delay = respawnDelayTicks >= 0 ? respawnDelayTicks : 20 * d;
     const int32_t width = tileMap.layout().width();
     const auto queuePosition = [this](const BattlePlayer* player) -> int32_t {
@@ -880,11 +880,11 @@ void Battle::updateSpawns() {
             const int64_t left = revival ? 0 : player->getAbilityTimer(static_cast<int32_t>(k)) - waitedMs;
             c->abilities[k].cooldown = static_cast<int32_t>(std::clamp<int64_t>(left, 0, INT32_MAX));
         }
-        // A super with a respawn wait waits that long (a third of it before the round starts); after a
-        // revival the perk's share of it. Supers without one keep the cooldown they had.
+        // The super waits its respawn wait (a third of it before the round starts; none without one); after
+        // a revival the perk's share of it.
         const int32_t superSlot = c->superSlot();
         const int64_t wait = superSlot >= 0 && superSlot < 2 && c->row != nullptr ? c->row->abilities[superSlot].respawnWaitSeconds : 0;
-        if (wait > 0 && static_cast<size_t>(superSlot) < c->abilities.size()) {
+        if (superSlot >= 0 && static_cast<size_t>(superSlot) < c->abilities.size()) {
             int64_t timer = wait * (roundPhase < 1 ? 33000 : 100000) / 100;
             if (revival) {
                 timer = int64_t{std::max(0, player->perkValue(65, 3))} * wait * 1000 / 100;
@@ -893,16 +893,12 @@ void Battle::updateSpawns() {
         }
         c->heldPoints = player->carriedCount;
         // What the entry left in play follows its new character.
-        bool followers = false;
         for (CharacterObject* other : objects.characters()) {
             if (other != c && other->owner == i) {
                 other->leaderId = c->id;
-                followers = true;
             }
         }
-        if (followers) {
-            c->wanderCountdown = 40;
-        }
+        c->wanderCountdown = 40;
         for (GameObject* object : objects.type3Objects()) {
             if (object->owner == i) {
                 static_cast<GameObjectType3*>(object)->linkedCharacter = c;

@@ -29,8 +29,11 @@ void resetIdle(BattlePlayer* player) {
 } // namespace
 
 bool Battle::queueCommands(int32_t playerIndex, std::vector<BattleInputCommand> batch) {
-    if (getPlayer(playerIndex) == nullptr || static_cast<int32_t>(pendingCommands.size()) >= kMaxQueuedBatches) {
-        reportError(String("Battle::queueCommands: unknown player or a full queue; batch dropped"));
+    if (getPlayer(playerIndex) == nullptr) {
+        return false; // a batch for a missing player is dropped without a message
+    }
+    if (static_cast<int32_t>(pendingCommands.size()) >= kMaxQueuedBatches) {
+        reportError(String("Battle::queueCommands: a full queue; batch dropped"));
         return false;
     }
     if (batch.size() > kMaxBatchCommands) {
@@ -131,7 +134,7 @@ void Battle::applyCommand(const BattleInputCommand& command, int32_t playerIndex
     case 3:
         if (character->arrivalTick >= tick && !character->inDash) {
             // Stopped where it stands: the path is dropped, as on arrival.
-            character->startTick = character->arrivalTick = -1;
+            character->startTick = character->arrivalTick = tick - 1;
             character->pathX.clear();
             character->pathY.clear();
         }
@@ -205,13 +208,7 @@ void Battle::applyAttackCommand(const BattleInputCommand& command, CharacterObje
     }
     const bool holding = character.carriedItem != nullptr;
     if (holding && !command.flagC) {
-        // A character holding an object does not fire; the command only aims.
-        if (character.isBusy() || (super && !character.isSuperReady())) {
-            return;
-        }
-        character.superAiming = super;
-        resetIdle(&player);
-        return;
+        return; // no row lets its character fire while holding an object: only a forced command is taken
     }
     // A point relative to the character unless the command aims at a place or at a character.
     int32_t ax = command.flagB ? px : character.x + px;
@@ -241,6 +238,15 @@ void Battle::applyAttackCommand(const BattleInputCommand& command, CharacterObje
     } else if (d <= 99) {
         ax = character.x + static_cast<int32_t>(dx * 100 / d);
         ay = character.y + static_cast<int32_t>(dy * 100 / d);
+    }
+    if (holding) {
+        // A character holding an object does not fire: the command only aims.
+        if (character.isBusy() || (super && !character.isSuperReady())) {
+            return;
+        }
+        character.superAiming = super;
+        resetIdle(&player);
+        return;
     }
     const int32_t stat = command.flagB ? 45 : 46;
     if (super) {
@@ -284,7 +290,8 @@ bool Battle::placeItem(CharacterObject& character, BattlePlayer& player, int32_t
     if (loadout == nullptr || loadout->itemRows.empty() || itemObjectRow == nullptr) {
         return false;
     }
-    const int32_t index = std::clamp(slot - 1, 0, std::min<int32_t>(5, static_cast<int32_t>(loadout->itemRows.size()) - 1));
+    // Item slots are numbered from 6 on.
+    const int32_t index = std::clamp(slot - 6, 0, static_cast<int32_t>(loadout->itemRows.size()) - 1);
     const int32_t itemRow = loadout->itemRows[static_cast<size_t>(index)];
     IntPoint at{-1000, -1000};
     for (const int32_t reach : {450, 150}) {

@@ -59,7 +59,7 @@ int32_t chooseAlternateForm(CharacterObject& character, const AbilityRowInfo& fo
         ++n;
     }
     Battle* b = character.battle();
-    const int32_t r = n > 1 && b != nullptr ? b->random(n) : 0;
+    const int32_t r = b != nullptr ? b->random(n) : 0; // drawn even with one form: the state moves on
     character.currentForm = r == 0 ? formRow.globalId : formRow.alternateForms[r - 1];
     return character.currentForm;
 }
@@ -89,10 +89,10 @@ BattlePlayer* Battle::addPlayer(uint64_t accountId, const Loadout& loadout, int3
     if (player == nullptr) {
         return nullptr;
     }
-    if (variant == 5) {
-        player->superChargeMax = 3216;
-    }
     spawnCharacter(loadout.character, loadout.perk, index, player->team, isBot);
+    if (variant == 5) {
+        player->superChargeMax = 3216; // after the first character took its start charge
+    }
     return player;
 }
 
@@ -495,7 +495,7 @@ void Battle::setupInitialPlacement(bool addBotsFirst, const std::vector<const Ga
         }
         character->setPosition(at.x, at.y, 0);
         character->faceRowStartAngle();
-        player->setSpawnPosition(character->x, character->y);
+        player->setViewPosition(character->x, character->y); // a spawn point is chosen only for a respawn
     }
     const auto placeObject = [&](const ObjectRow* row, const IntPoint& at, bool recordPlaced) -> GameObject* {
         if (row == nullptr) {

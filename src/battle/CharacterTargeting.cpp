@@ -16,7 +16,7 @@ namespace ql {
 
 namespace {
 
-int64_t distanceSquared(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+int64_t squaredDistanceBetween(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     const int64_t dx = int64_t{x2} - x1;
     const int64_t dy = int64_t{y2} - y1;
     return dx * dx + dy * dy;
@@ -90,7 +90,7 @@ bool CharacterObject::canAttack(const CharacterObject& other, int32_t range, boo
     if (requireKind0 && other.rowKind() != 0) {
         return false;
     }
-    if (distanceSquared(x, y, other.x, other.y) > rangeSquared(range)) {
+    if (squaredDistanceBetween(x, y, other.x, other.y) > rangeSquared(range)) {
         return false;
     }
     if (ignoreSight) {
@@ -149,7 +149,7 @@ CharacterObject* CharacterObject::findTarget(const TargetQuery& query) const {
         if (!ignoreSight && !b->tileMap.isInViewWindow(x, y, c->x, c->y, 0, 0, 0, flipped)) {
             continue;
         }
-        int64_t score = distanceSquared(x, y, c->x, c->y);
+        int64_t score = squaredDistanceBetween(x, y, c->x, c->y);
         if (score > reach) {
             continue;
         }

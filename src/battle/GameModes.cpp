@@ -36,7 +36,9 @@ int32_t modePlayerCountTable(int32_t mode) {
 }
 
 // Game configuration: respawn delay in seconds of modes 3..29.
-constexpr int32_t respawnDelayTable[27] = {5, 3, 3, 0, 5, 5, 5, 0, 5, 3, 5, 5, 5, 3, 5, 5, 5, 5, 3, 3, 3, 3, 3, 3, 5, 5, 5};
+// -1: the mode brings no one back but revivals (the survival modes 6, 9, 14, 15 and 28; the round modes 20 and
+// 24 bring everyone back only between rounds).
+constexpr int32_t respawnDelayTable[27] = {5, 3, 3, -1, 5, 5, -1, 0, 5, 3, 5, -1, -1, 3, 5, 5, 5, -1, 3, 3, 3, -1, 3, 3, 5, -1, 5};
 // Game configuration: extra objects placed at the start of modes 0..26.
 constexpr int32_t extraObjectTable[27] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
@@ -49,6 +51,13 @@ GameModeSettings& gameModeSettings() {
 
 void setBattleDebugSwitch(bool on) { debugBattleSwitch = on; }
 bool battleDebugSwitch() { return debugBattleSwitch; }
+
+namespace {
+bool spectatorSwitchOn = false;
+} // namespace
+
+void setBattleSpectatorSwitch(bool on) { spectatorSwitchOn = on; }
+bool battleSpectatorSwitch() { return spectatorSwitchOn; }
 
 int32_t getModeIntroTicks(int32_t mode) {
     return mode == 12 || mode == 13 ? gameModeSettings().introTicksShort : gameModeSettings().introTicks;

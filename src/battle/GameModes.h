@@ -21,6 +21,10 @@ GameModeSettings& gameModeSettings();
 // rows made afterwards count as having large hit points and type-0 characters start with four times theirs.
 void setBattleDebugSwitch(bool on);
 bool battleDebugSwitch();
+// The presentation's spectator switch: with it on, a battle run on the device writes its snapshots without a
+// viewer (the whole map, no team markers).
+void setBattleSpectatorSwitch(bool on);
+bool battleSpectatorSwitch();
 
 int32_t getModeDurationTicks(int32_t mode);
 int32_t getModeIntroTicks(int32_t mode);

@@ -318,8 +318,8 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
     }
     battle->locationRow = location;
     battle->locationName = result.map;
-    const std::vector<std::string> routes = loadRouteLayers(layoutName, layoutText);
-    if (!battle->loadTileMap(*setup.kinds, layoutText, std::vector<std::string_view>(routes.begin(), routes.end()))) {
+    // The arena comes from the map source of the battle's variant (the arena row's paired layout here).
+    if (!battle->loadTileMap(*setup.kinds, bots, 0, 0)) {
         result.error = "the map " + result.map + " does not load";
         return false;
     }
@@ -387,6 +387,7 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
         battle->chosenBotRows.push_back(info);
     }
     battle->setupInitialPlacement(true, {}, kLocalBotLevel, 0);
+    battle->addMapRules(); // the rules the map carries, restricted to the ones a map may add
     if (battle->playerCount != bots) {
         result.error = "the battle has " + std::to_string(battle->playerCount) + " of " + std::to_string(bots) + " bots";
         return false;

@@ -1,6 +1,7 @@
 #include "battle/TileMap.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "battle/BattleObjectManager.h"
 #include "battle/CharacterObject.h"
@@ -1192,6 +1193,14 @@ bool buildWallEdgeLine(const TileMap& map, int32_t x0, int32_t y0, int32_t x1, i
     start = {x0 - extend * h, y0 - extend * l};
     end = {x1 + extend * f, y1 + extend * g};
     return true;
+}
+
+void TileMapHolder::resetBlank(const TileKindSet& kinds, int32_t width, int32_t height) {
+    if (map_) {
+        map_->release();
+    }
+    map_ = std::make_unique<TileMap>();
+    map_->initBlank(kinds, width, height);
 }
 
 } // namespace ql

@@ -232,4 +232,16 @@ int32_t findNearestObstacleHitWide(int32_t x0, int32_t y0, int32_t x1, int32_t y
 // sub-tile outside the map counts as blocked.
 bool isNearBlockedSubtile(int32_t sx, int32_t sy, int32_t kind, const TileMap& map, int32_t sizeClass);
 
+// A tile map kept outside a battle (the map editing screen's): resetBlank releases and deletes the old map
+// and makes a new blank one of the size. Never without a map once reset.
+class TileMapHolder {
+public:
+    void resetBlank(const TileKindSet& kinds, int32_t width, int32_t height);
+    TileMap* map() { return map_.get(); }
+    const TileMap* map() const { return map_.get(); }
+
+private:
+    std::unique_ptr<TileMap> map_;
+};
+
 } // namespace ql

@@ -32,14 +32,14 @@ int32_t mod8(int32_t v) {
 
 } // namespace
 
-MapEditController::MapEditController(const TileKindSet& kinds) : kinds_(kinds) {}
+MapEditController::MapEditController(const TileKindSet& kinds) : kinds_(kinds) { holder_.resetBlank(kinds_, 0, 0); }
 
 bool MapEditController::resize(int32_t width, int32_t height) {
     if (width < 0 || height < 0 || width > MapLayout::kMaxSide || height > MapLayout::kMaxSide) {
         reportError(String::format("edited map of %d x %d cells too large", width, height));
         width = height = 0;
     }
-    map_.initBlank(kinds_, width, height);
+    holder_.resetBlank(kinds_, width, height);
     const size_t n = static_cast<size_t>(width * height);
     links_.assign(n, -1);
     parts_.assign(n, -1);
@@ -51,11 +51,11 @@ bool MapEditController::resize(int32_t width, int32_t height) {
 }
 
 bool MapEditController::inGrid(int32_t column, int32_t row) const {
-    return column >= 0 && row >= 0 && column < map_.width() && row < map_.height();
+    return column >= 0 && row >= 0 && column < map().width() && row < map().height();
 }
 
 const TileKind* MapEditController::kindAt(int32_t column, int32_t row) const {
-    const TileCell* cell = inGrid(column, row) ? map_.getCell(column, row) : nullptr;
+    const TileCell* cell = inGrid(column, row) ? map().getCell(column, row) : nullptr;
     return cell != nullptr && cell->tile != nullptr ? cell->tile : kinds_.empty();
 }
 
@@ -79,7 +79,7 @@ void MapEditController::setCell(int32_t column, int32_t row, const TileKind* kin
     if (!inGrid(column, row)) {
         return;
     }
-    map_.getCell(column, row)->setTile(kind != nullptr ? kind : kinds_.empty());
+    map().getCell(column, row)->setTile(kind != nullptr ? kind : kinds_.empty());
     links_[static_cast<size_t>(index(column, row))] = link;
     parts_[static_cast<size_t>(index(column, row))] = part;
 }
@@ -111,7 +111,7 @@ bool MapEditController::toggleOptionId(int32_t id) {
 int32_t MapEditController::loadMapText(std::string_view text, int32_t width, int32_t height) {
     resize(width, height);
     optionIds_.clear();
-    if (map_.width() != width || map_.height() != height) {
+    if (map().width() != width || map().height() != height) {
         return kMapWrongSize; // a tile set larger than the map can hold
     }
     if (text.empty()) {
@@ -178,7 +178,7 @@ int32_t MapEditController::loadMapText(std::string_view text, int32_t width, int
 bool MapEditController::loadTemplateGrid(std::string_view grid, std::string_view extras) {
     MapLayout layout;
     String error;
-    if (!layout.parse(grid, error) || layout.width() != map_.width() || layout.height() != map_.height()) {
+    if (!layout.parse(grid, error) || layout.width() != map().width() || layout.height() != map().height()) {
         return false;
     }
     MapTextLayout withExtras;
@@ -228,8 +228,8 @@ bool MapEditController::loadViewGrid(std::string_view grid) {
 }
 
 std::string MapEditController::writeMapText() {
-    const int32_t w = map_.width();
-    const int32_t h = map_.height();
+    const int32_t w = map().width();
+    const int32_t h = map().height();
     std::string out = std::to_string(header_) + "\n" + std::to_string(w) + "\n" + std::to_string(h) + "\n";
     const TileKind* eight = tileKindForChar(kinds_, kEight);
     if (mode_ == 11) {
@@ -308,8 +308,8 @@ bool MapEditController::placeTile(const TileKind* kind, int32_t column, int32_t 
         kind = kinds_.empty();
     }
     const bool large = isLarge(kind);
-    const int32_t w = map_.width();
-    const int32_t h = map_.height();
+    const int32_t w = map().width();
+    const int32_t h = map().height();
     if (kind != kinds_.empty()) {
         if (!force && !canPlaceMore(kind)) {
             feedback_.refusal = MapEditFeedback::Refusal::Limit;
@@ -450,8 +450,8 @@ int32_t MapEditController::placeWithSymmetry(int32_t column, int32_t row) {
 }
 
 bool MapEditController::symmetricPosition(int32_t copy, int32_t& column, int32_t& row, bool large) const {
-    const int32_t w = map_.width();
-    const int32_t h = map_.height();
+    const int32_t w = map().width();
+    const int32_t h = map().height();
     const int32_t e = w - 1;
     const int32_t f = h - 1;
     const int32_t l = large ? 1 : 0;
@@ -521,15 +521,15 @@ void MapEditController::markLargeTileParts(int32_t column, int32_t row) {
 
 void MapEditController::recountKinds() {
     counts_.clear();
-    for (int32_t i = 0; i < map_.cellCount(); ++i) {
-        ++counts_[kindAt(i % map_.width(), i / map_.width())];
+    for (int32_t i = 0; i < map().cellCount(); ++i) {
+        ++counts_[kindAt(i % map().width(), i / map().width())];
     }
 }
 
 int32_t MapEditController::countKind(const TileKind* kind) const {
     int32_t count = 0;
-    for (int32_t i = 0; i < map_.cellCount(); ++i) {
-        count += kindAt(i % map_.width(), i / map_.width()) == kind ? 1 : 0;
+    for (int32_t i = 0; i < map().cellCount(); ++i) {
+        count += kindAt(i % map().width(), i / map().width()) == kind ? 1 : 0;
     }
     return count;
 }
@@ -618,9 +618,9 @@ void MapEditController::applyModeTileLimits() {
 
 int32_t MapEditController::nextNumberedIndex(const TileKind* kind) const {
     bool used[20] = {};
-    for (int32_t i = 0; i < map_.cellCount(); ++i) {
+    for (int32_t i = 0; i < map().cellCount(); ++i) {
         const int32_t link = links_[static_cast<size_t>(i)];
-        if (kindAt(i % map_.width(), i / map_.width()) == kind && link >= 0 && link < 20) {
+        if (kindAt(i % map().width(), i / map().width()) == kind && link >= 0 && link < 20) {
             used[link] = true;
         }
     }
@@ -638,9 +638,9 @@ int32_t MapEditController::renumberTiles() {
     int32_t first[kNumbers];
     for (int32_t n = 0; n < kNumbers; ++n) {
         first[n] = -1;
-        for (int32_t i = 0; i < map_.cellCount() && first[n] < 0; ++i) {
-            const int32_t column = i % map_.width();
-            const int32_t row = i / map_.width();
+        for (int32_t i = 0; i < map().cellCount() && first[n] < 0; ++i) {
+            const int32_t column = i % map().width();
+            const int32_t row = i / map().width();
             if (symbolAt(column, row) == kNumbered && linkAt(column, row) == n) {
                 first[n] = i;
             }
@@ -655,8 +655,8 @@ int32_t MapEditController::renumberTiles() {
     }
     int32_t changed = 0;
     for (int32_t i = 0; i < packed; ++i) {
-        const int32_t column = first[i] % map_.width();
-        const int32_t row = first[i] / map_.width();
+        const int32_t column = first[i] % map().width();
+        const int32_t row = first[i] / map().width();
         const int32_t old = linkAt(column, row);
         if (symbolAt(column, row) != kNumbered || old == i) {
             continue;
@@ -741,7 +741,7 @@ void MapEditController::afterEdit() {
 // ---- bad cells ----
 
 void MapEditController::addMark(int32_t i, int32_t code) {
-    if (i < 0 || i >= map_.cellCount()) {
+    if (i < 0 || i >= map().cellCount()) {
         return;
     }
     if (markCodes_[static_cast<size_t>(i)] == 0) {
@@ -754,13 +754,13 @@ void MapEditController::addMark(int32_t i, int32_t code) {
 }
 
 void MapEditController::addRelatedCell(int32_t i) {
-    if (i >= 0 && i < map_.cellCount() && std::find(related_.begin(), related_.end(), i) == related_.end()) {
+    if (i >= 0 && i < map().cellCount() && std::find(related_.begin(), related_.end(), i) == related_.end()) {
         related_.push_back(i);
     }
 }
 
 int32_t MapEditController::markCodeAt(int32_t i) const {
-    return i >= 0 && i < map_.cellCount() ? markCodes_[static_cast<size_t>(i)] : 0;
+    return i >= 0 && i < map().cellCount() ? markCodes_[static_cast<size_t>(i)] : 0;
 }
 
 bool MapEditController::markInvalidCells() {
@@ -770,8 +770,8 @@ bool MapEditController::markInvalidCells() {
     marks_.clear();
     related_.clear();
     markCode_ = -1;
-    const int32_t w = map_.width();
-    const int32_t h = map_.height();
+    const int32_t w = map().width();
+    const int32_t h = map().height();
     if (w <= 0 || h <= 0) {
         return true;
     }

@@ -63,10 +63,10 @@ public:
     // ---- the edited map ----
     // A blank width x height map (false, reported, when the size is beyond what the map holds).
     bool resize(int32_t width, int32_t height);
-    TileMap& map() { return map_; }
-    const TileMap& map() const { return map_; }
-    int32_t width() const { return map_.width(); }
-    int32_t height() const { return map_.height(); }
+    TileMap& map() { return *holder_.map(); }
+    const TileMap& map() const { return *holder_.map(); }
+    int32_t width() const { return map().width(); }
+    int32_t height() const { return map().height(); }
     const TileKind* kindAt(int32_t column, int32_t row) const;
     int32_t linkAt(int32_t column, int32_t row) const;
     int32_t partAt(int32_t column, int32_t row) const;
@@ -170,7 +170,7 @@ public:
     int32_t lastCell() const { return lastCell_; }
 
 private:
-    int32_t index(int32_t column, int32_t row) const { return column + row * map_.width(); }
+    int32_t index(int32_t column, int32_t row) const { return column + row * map().width(); }
     bool inGrid(int32_t column, int32_t row) const;
     void setCell(int32_t column, int32_t row, const TileKind* kind, int32_t link, int32_t part);
     int32_t symbolAt(int32_t column, int32_t row) const;
@@ -179,7 +179,8 @@ private:
     void putTile(const TileKind* kind, int32_t column, int32_t row, int32_t link);
 
     const TileKindSet& kinds_;
-    TileMap map_;
+    // The edited map: replaced by a blank one of the new size on every resize.
+    TileMapHolder holder_;
     std::vector<int32_t> links_;
     std::vector<int32_t> parts_;
     std::vector<int32_t> markCodes_;

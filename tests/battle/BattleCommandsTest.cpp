@@ -73,6 +73,9 @@ TEST(BattleCommandsTest, AStopDropsThePathWhereTheCharacterStands) {
     arena.send(0, at(3, 0, 0));
     const int32_t y = arena.human->y;
     EXPECT_TRUE(arena.human->pathX.empty());
+    // The move ends at the tick before the one of the step that applied the stop.
+    EXPECT_EQ(arena.human->arrivalTick, arena.battle.getTick() - 2);
+    EXPECT_EQ(arena.human->startTick, arena.battle.getTick() - 2);
     for (int t = 0; t < 10; ++t) {
         arena.battle.beginInputFrame();
         arena.battle.step(nullptr, nullptr);
@@ -80,12 +83,40 @@ TEST(BattleCommandsTest, AStopDropsThePathWhereTheCharacterStands) {
     EXPECT_EQ(arena.human->y, y);
 }
 
+TEST(BattleCommandsTest, ACharacterHoldingAnObjectOnlyAimsAndOnlyWhenForced) {
+    struct Case {
+        const char* what;
+        bool holding;
+        bool forced; // flag C
+        int32_t attacks; // statistic 46: main attacks used
+        bool aimingAfter;
+    };
+    const Case cases[] = {
+        {"free hands fire", false, false, 1, false},
+        {"holding, not forced: nothing", true, false, 0, true},
+        {"holding, forced: the aim only", true, true, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CommandArena arena;
+        arena.human->superAiming = true;
+        arena.human->carriedItem = c.holding ? arena.bot : nullptr;
+        BattleInputCommand attack = at(0, 300, 0);
+        attack.flagC = c.forced;
+        arena.send(0, attack);
+        const BattlePlayer& player = *arena.battle.getPlayer(0);
+        EXPECT_EQ(player.statValue(46, player.currentLoadout), c.attacks);
+        EXPECT_EQ(arena.human->superAiming, c.aimingAfter);
+        arena.human->carriedItem = nullptr;
+    }
+}
+
 TEST(BattleCommandsTest, BotsAndUnknownPlayersAreNotSteered) {
     CommandArena arena;
     arena.send(1, at(2, 3000, 6600));
     EXPECT_TRUE(arena.bot->pathX.empty());
     int refused = errorsDuring([&] { EXPECT_FALSE(arena.battle.queueCommands(7, {at(2, 0, 0)})); });
-    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(refused, 0); // dropped without a message
     refused = errorsDuring([&] {
         for (int i = 0; i <= Battle::kMaxQueuedBatches; ++i) {
             arena.battle.queueCommands(0, {at(8, 0, 0)});

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "BattleTestSupport.h"
 #include "battle/GameModes.h"
+#include "core/BitStream.h"
 #include "core/Log.h"
 
 namespace ql::test {
@@ -268,6 +270,74 @@ TEST_F(BattleStepTest, AModeElevenBotStopsItsWalkWhereItEntersTheEnemyGuardsReac
         ASSERT_FALSE(walker->pathY.empty());
         EXPECT_EQ(walker->pathY.front(), k.expectedY) << "bot " << k.bot << " escorted " << k.escorted << " to " << k.toY;
         EXPECT_EQ(walker->pathX.front(), 3000);
+    }
+}
+
+TEST_F(BattleStepTest, TheEndStatisticsGiveWinsLossesDrawsAndTheBestPlayer) {
+    struct Case {
+        const char* what;
+        int32_t mode;
+        int32_t scores[4];     // players 0 and 2 are of team 0, 1 and 3 of team 1
+        int32_t killsOfLast;   // statistic 2 of player 3 (raises its rating)
+        int32_t result[4];     // the statistic each player got: 0 win, 1 loss, 12 draw
+        int32_t best;          // the player with statistic 8, -1 none
+    };
+    const Case cases[] = {
+        {"team 0 ahead", 2, {3, 1, 2, 0}, 0, {0, 1, 0, 1}, 0},
+        {"team 1 ahead", 2, {0, 2, 1, 4}, 0, {1, 0, 1, 0}, 1},
+        {"a draw and nobody rates", 2, {1, 1, 0, 0}, 0, {12, 12, 12, 12}, -1},
+        {"a draw, one with kills", 2, {1, 1, 0, 0}, 1, {12, 12, 12, 12}, 3},
+        {"no best player in mode 24", 24, {3, 1, 2, 0}, 0, {0, 1, 0, 1}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Battle battle(localVariantOfMode(c.mode), c.mode, 4);
+        ASSERT_TRUE(battle.loadTileMap(kinds, meadowText(), {}));
+        for (int i = 0; i < 4; ++i) {
+            battle.addPlayer(makePlayer(i % 2, true, &hero));
+            battle.getPlayer(i)->score = c.scores[i];
+        }
+        if (c.killsOfLast > 0) {
+            battle.getPlayer(3)->addStat(2, c.killsOfLast, 0);
+        }
+        battle.endRequested = true;
+        battle.step(nullptr, nullptr);
+        ASSERT_TRUE(battle.hasEnded());
+        for (int i = 0; i < 4; ++i) {
+            const BattlePlayer& p = *battle.getPlayer(i);
+            for (const int32_t kind : {0, 1, 12}) {
+                EXPECT_EQ(p.statValue(kind, 0), kind == c.result[i] ? 1 : 0) << "player " << i << " statistic " << kind;
+            }
+            EXPECT_EQ(p.statValue(8, 0), i == c.best ? 1 : 0) << "player " << i;
+        }
+    }
+}
+
+TEST_F(BattleStepTest, ABattleOnTheDeviceHandsOneStreamATickToItsListener) {
+    struct Captured {
+        int32_t tick;
+        size_t capacity;
+        size_t bytes;
+    };
+    struct Listener : BattleListener {
+        std::vector<Captured> got;
+        void deliverSnapshot(int32_t tick, std::unique_ptr<BitStream> stream) override {
+            got.push_back({tick, stream->getCapacity(), stream->getLength()});
+        }
+    };
+    for (const int mode : {0, 7}) {
+        SCOPED_TRACE(mode);
+        std::unique_ptr<Battle> battle = make(1, mode, 2);
+        Listener listener;
+        battle->isLocal = true;
+        battle->listener = &listener;
+        battle->runTicks(3);
+        ASSERT_EQ(listener.got.size(), 3u);
+        for (int t = 0; t < 3; ++t) {
+            EXPECT_EQ(listener.got[static_cast<size_t>(t)].tick, t);
+            EXPECT_EQ(listener.got[static_cast<size_t>(t)].capacity, static_cast<size_t>(Battle::kLocalStreamCapacity));
+            EXPECT_GT(listener.got[static_cast<size_t>(t)].bytes, 0u);
+        }
     }
 }
 

@@ -311,5 +311,77 @@ TEST(BattleModeUpdatesTest, Mode13PlacesOneObjectPerMarkerTileOnce) {
     EXPECT_EQ(battle.placedTiles, (std::vector<int32_t>{8, 6}));
 }
 
+TEST(BattleModeUpdatesTest, ADestroyedPlacedObjectsTileIsFilledAgainAfterTheCountdown) {
+    struct Case {
+        int32_t mode;
+        std::vector<int32_t> tilesAfterRemoval; // mode 14 keeps the tile and flags its object
+        int32_t countdown;
+    };
+    const Case cases[] = {{13, {8, 6}, 80}, {14, {0, 8, 6}, -1}}; // mode 14: the countdown only counts on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        TileKindSet kinds = testKinds();
+        Battle battle(localVariantOfMode(c.mode), c.mode, 1);
+        ASSERT_TRUE(battle.loadTileMap(kinds, "0...\n..2.\n0...\n", {}));
+        ObjectRow crate = otherRow(18, 1);
+        ObjectRow tower = characterRow(2, 6);
+        battle.mapObjectRows[0] = &crate;
+        battle.mapObjectRows[1] = &tower;
+        battle.placeMapObjects();
+        ASSERT_EQ(battle.placedIds.size(), 3u);
+        battle.removePlacedObject(battle.placedIds[0]);
+        EXPECT_EQ(battle.placedTiles, c.tilesAfterRemoval);
+        EXPECT_EQ(battle.placementCountdown, c.countdown);
+        EXPECT_EQ(battle.placedFlags[0], c.mode == 14 ? 1 : 0);
+    }
+    // Mode 13: the freed tile waits 79 placements, the 80th refills it (and only it).
+    TileKindSet kinds = testKinds();
+    Battle battle(8, 13, 1);
+    ASSERT_TRUE(battle.loadTileMap(kinds, "0...\n..2.\n0...\n", {}));
+    ObjectRow crate = otherRow(18, 1);
+    battle.mapObjectRows[0] = &crate;
+    battle.placeMapObjects();
+    battle.removePlacedObject(battle.placedIds[0]);
+    for (int i = 0; i < 79; ++i) {
+        battle.placeMapObjects();
+    }
+    EXPECT_EQ(battle.placedTiles, (std::vector<int32_t>{8}));
+    battle.placeMapObjects();
+    EXPECT_EQ(battle.placedTiles, (std::vector<int32_t>{8, 0}));
+}
+
+TEST(BattleModeUpdatesTest, AnAttackThatFliesOverWallsEngagesAcrossAWall) {
+    // Two enemies in a column beside the edge of a wall cell near the far one: the line probe of 100 units
+    // passes beside the wall, the clear path between the two does not.
+    TileKindSet kinds = testKinds();
+    std::string text = openText(9, 9);
+    text[static_cast<size_t>(7 * 10 + 2)] = '#';
+    const int32_t x = 890;
+    for (bool overWalls : {false, true}) {
+        SCOPED_TRACE(overWalls);
+        Battle battle(6, 6, getModePlayerCount(6));
+        ObjectRowCache rows;
+        battle.rowCache = &rows;
+        ASSERT_TRUE(battle.loadTileMap(kinds, text, {}));
+        ObjectRow shot = otherRow(6, 1, 0);
+        shot.fliesOverWalls = overWalls;
+        const ObjectRow* shotRow = rows.add(shot);
+        ObjectRow row = characterRow(1);
+        row.projectileId = shotRow->globalId;
+        const ObjectRow* fighter = rows.add(row);
+        battle.addPlayer(makePlayer(0, false, fighter));
+        battle.addPlayer(makePlayer(1, true, fighter));
+        CharacterObject* a = battle.placeCharacter(0, fighter, x, 750);
+        CharacterObject* b = battle.placeCharacter(1, fighter, x, 2550);
+        ASSERT_NE(a->attackRow(), nullptr);
+        ASSERT_TRUE(battle.tileMap.isLineClearToArea(a->x, a->y, b->x, b->y, 100));
+        ASSERT_FALSE(battle.tileMap.isLineClear(a->x, a->y, b->x, b->y));
+        a->knownEnemies.push_back(b); // each remembers the other: sight is not what is tested here
+        b->knownEnemies.push_back(a);
+        battle.tick = 600;
+        EXPECT_EQ(battle.engagementScore(*a), overWalls ? 150 : 0); // full health, the middle band
+    }
+}
+
 } // namespace
 } // namespace ql::test

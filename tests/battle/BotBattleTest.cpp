@@ -1063,8 +1063,11 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // team the snapshot was written for. Moved again when a kill stopped scoring a point outside the modes
     // that score kills (the team battle's scores stay 0). Moved again when a shot's launch began to take its
     // row's speed, fixed flight time and flag from the data row (a template's values replacing the row's
-    // own) and a character's own shots to start at its Int21 height (the mage's 120).
-    constexpr uint64_t kStoredHash = 0x402232f73714df56ull;
+    // own) and a character's own shots to start at its Int21 height (the mage's 120). Moved again when the
+    // first placement stopped counting as a chosen spawn point (each player's position count, which the
+    // records carry, starts at 0), and a returning character's super wait and follow timer were set for
+    // every character.
+    constexpr uint64_t kStoredHash = 0xeb43f9234f8a0ad4ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

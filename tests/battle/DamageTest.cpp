@@ -304,12 +304,16 @@ TEST(DamageTest, TheSlotCooldownsOfAFallenCharacterComeBackLessTheWait) {
     ObjectRow row = characterRow(1, 0, 600, 3000);
     row.abilities[0].globalId = 20 * 1000000 + 1;
     row.abilities[0].type = 1;
+    row.abilities[1].globalId = 20 * 1000000 + 2; // the super, without a respawn wait
+    row.abilities[1].type = 2;
     DamageArena arena(1, characterRow(5, 0, 600, 3000), &row);
     arena.battle->respawnDelayTicks = 20; // one second
     CharacterObject* victim = arena.victim;
     const int32_t firstId = victim->id;
-    ASSERT_FALSE(victim->abilities.empty());
+    ASSERT_EQ(victim->abilities.size(), 2u);
+    ASSERT_EQ(victim->superSlot(), 1);
     victim->abilities[0].cooldown = 2500;
+    victim->abilities[1].cooldown = 2500;
     arena.hit(*victim, 5000);
     EXPECT_EQ(arena.player(1).getAbilityTimer(0), 2500);
     for (int i = 0; i < 40 && arena.player(1).alive; ++i) {
@@ -326,6 +330,8 @@ TEST(DamageTest, TheSlotCooldownsOfAFallenCharacterComeBackLessTheWait) {
     // 2,500 ms less the second waited, then counted down by the ticks the new character has run.
     EXPECT_LE(back->abilities[0].cooldown, 1500);
     EXPECT_GT(back->abilities[0].cooldown, 1000);
+    // The super takes its respawn wait instead, none here.
+    EXPECT_EQ(back->abilities[1].cooldown, 0);
 }
 
 TEST(DamageTest, TheConfiguredRatiosScaleHealsAndSuperCharge) {

@@ -63,7 +63,10 @@ TEST(PlacementTest, TheFirstPlacementPutsEachTeamOnItsMarkersInOrderAndTheExtraO
         EXPECT_EQ(c->x, expected[i].column * 300 + 150);
         EXPECT_EQ(c->y, expected[i].row * 300 + 150);
         EXPECT_EQ(c->facingAngle, expected[i].facing);
-        EXPECT_TRUE(battle.getPlayer(i)->spawnPositionSet);
+        // Placed, not respawned: no spawn point is chosen, so the position count the snapshots carry is 0.
+        EXPECT_FALSE(battle.getPlayer(i)->spawnPositionSet);
+        EXPECT_EQ(battle.getPlayer(i)->positionUpdates, 0);
+        EXPECT_EQ(battle.getPlayer(i)->viewX, c->x);
     }
     ASSERT_EQ(battle.objects.type3Objects().size(), 1u);
     const GameObject* extra = battle.objects.type3Objects().front();
@@ -618,8 +621,9 @@ TEST(RespawnTest, ARowsStartingChargeFillsItsShareOfThePlayersSuper) {
         int32_t percent;
         int32_t charge;
     };
-    // Variant 5 fills to 3,216, the others to 4,000.
-    const Case cases[] = {{1, 0, 0}, {1, 25, 1000}, {5, 25, 804}, {1, 100, 4000}};
+    // The first character's share is of 4,000 in every variant: variant 5 lowers the maximum to 3,216 only
+    // after it.
+    const Case cases[] = {{1, 0, 0}, {1, 25, 1000}, {5, 25, 1000}, {1, 100, 4000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "variant " << c.variant << " percent " << c.percent);
         const TileKindSet kinds = testKinds();
@@ -633,6 +637,34 @@ TEST(RespawnTest, ARowsStartingChargeFillsItsShareOfThePlayersSuper) {
         const BattlePlayer* player = battle.addPlayer(0, loadout, 0, String("p"), false);
         ASSERT_NE(player, nullptr);
         EXPECT_EQ(player->superCharge, c.charge);
+        EXPECT_EQ(player->superChargeMax, c.variant == 5 ? 3216 : 4000);
+    }
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(PlacementTest, TheFormIsDrawnAmongTheBaseFormAndItsAlternatesEvenWhenThereIsNone) {
+    for (const int alternates : {0, 1, 3}) {
+        SCOPED_TRACE(alternates);
+        Battle battle(1, 0, 2);
+        battle.setSeed(9);
+        ObjectRow row = characterRow(1, 11);
+        row.abilities[1].globalId = 20 * 1000000 + 5;
+        for (int k = 0; k < alternates; ++k) {
+            row.abilities[1].alternateForms[k] = 20 * 1000000 + 6 + k;
+        }
+        CharacterObject* c = battle.placeCharacter(-1, &row, 1500, 1500);
+        ASSERT_NE(c, nullptr);
+        BattleRandom expected(*battle.getRandom());
+        const int32_t r = expected.next(alternates + 1);
+        const int32_t form = chooseAlternateForm(*c, row.abilities[1]);
+        EXPECT_EQ(form, r == 0 ? row.abilities[1].globalId : row.abilities[1].alternateForms[r - 1]);
+        EXPECT_EQ(c->currentForm, form);
+        EXPECT_EQ(*battle.getRandom(), expected.state); // one draw, also with a single form
     }
 }
 

@@ -382,6 +382,31 @@ TEST(ItemPlacementTest, ThePlacementCommandPlacesTheItemAndReplacesTheEarlierOne
     EXPECT_EQ(w.battle->objects.type3Objects()[1]->y, 5000 + 450 + 150);
 }
 
+TEST(ItemPlacementTest, TheSlotNumberPicksTheLoadoutsItemCountedFromSix) {
+    const struct {
+        int32_t slot;
+        int32_t item;
+    } cases[] = {{6, 42000001}, {7, 42000002}, {8, 42000003}, {20, 42000003}, {1, 42000001}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slot);
+        SummonWorld w;
+        w.battle->itemObjectRow = w.rows.add(otherRow(18, 9, 37));
+        Loadout loadout;
+        loadout.character = w.hero;
+        loadout.itemRows = {42000001, 42000002, 42000003};
+        w.battle->getPlayer(0)->loadouts = {loadout};
+        CharacterObject* hero = w.battle->placeCharacter(0, w.hero, 3000, 5000);
+        hero->forceActionState(0, -1);
+        BattleInputCommand place;
+        place.kind = BattleInputCommand::kKindPlacement;
+        place.value1 = c.slot;
+        w.battle->tick = 30;
+        w.battle->applyCommand(place, 0);
+        ASSERT_EQ(w.battle->objects.type3Objects().size(), 1u);
+        EXPECT_EQ(static_cast<GameObjectType3*>(w.battle->objects.type3Objects()[0])->linkValue, c.item);
+    }
+}
+
 TEST(ItemPlacementTest, NoItemOrNoFreeSpotPlacesNothing) {
     SummonWorld w;
     w.battle->itemObjectRow = w.rows.add(otherRow(18, 9, 37));

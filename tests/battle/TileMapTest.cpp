@@ -26,6 +26,22 @@ protected:
     }
 };
 
+TEST_F(TileMapTest, AHolderReplacesItsMapByABlankOneOfTheNewSize) {
+    TileMapHolder holder;
+    EXPECT_EQ(holder.map(), nullptr);
+    holder.resetBlank(kinds, 4, 3);
+    ASSERT_NE(holder.map(), nullptr);
+    holder.map()->getCell(1, 1)->setTile(kinds.bySymbol('#'));
+    EXPECT_FALSE(holder.map()->isSubTileFree(0, 4, 4, false, false));
+    holder.resetBlank(kinds, 6, 2);
+    ASSERT_NE(holder.map(), nullptr);
+    EXPECT_EQ(holder.map()->width(), 6);
+    EXPECT_EQ(holder.map()->height(), 2);
+    for (int32_t i = 0; i < holder.map()->cellCount(); ++i) {
+        EXPECT_EQ(holder.map()->getCell(i % 6, i / 6)->tile, kinds.empty()) << i; // nothing of the old map
+    }
+}
+
 TEST_F(TileMapTest, OneCellMapBlocksItsRingsBySizeClass) {
     load(".\n");
     EXPECT_EQ(freeRows(0, 0, 0, 2, 2), "...|...|...|");

@@ -124,11 +124,18 @@ TEST_F(DeviceBattleTest, SnapshotPathEndsLikeTheDirectRun) {
         ASSERT_TRUE(mode.loadUntilReady());
         ASSERT_NE(getClientBattleManager(), nullptr);
         float time = 0.0f;
-        for (int frame = 0; frame < 200000 && !mode.isFinished(); ++frame) {
+        int32_t outcomeTick = -1;
+        for (int frame = 0; frame < 200000 && !mode.localBattle->done; ++frame) {
             time += 0.033f;
             mode.update(time, 0.033f);
+            if (outcomeTick < 0 && mode.isFinished()) {
+                outcomeTick = mode.deviceBattle()->getTick();
+            }
         }
         ASSERT_TRUE(mode.isFinished());
+        // The end rules are asked right after each tick: an end is decided one step before the battle's
+        // own step marks it (which still runs, with its end statistics and its last snapshot).
+        EXPECT_EQ(outcomeTick, expected.ended ? expected.ticks - 1 : expected.ticks);
         const LocalBattleResult& got = mode.localBattle->result;
         EXPECT_EQ(got.snapshotHash, directViewerHash);
         EXPECT_EQ(got.ticks, expected.ticks);

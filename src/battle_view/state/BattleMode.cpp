@@ -122,6 +122,8 @@ bool BattleMode::createLocalBattle(const LocalBattleOptions& options, const Devi
     Battle* battle = localBattle->battle();
     battle->isLocal = true; // one snapshot a tick, the local player's, handed to the listener
     battle->localViewer = localBattle->options.localPlayer;
+    // Decided once, at the start: the start delay holds unless the selection record turns it off.
+    battle->startDelayActive = !(battle->variant == 8 && setup.selectionRecordType == 3);
     localBattle->result.snapshotHash = 0;
     battleState->isLocalBattle = true;
     deviceBattleKind = 2;
@@ -1023,7 +1025,15 @@ void BattleMode::stepDeviceBattle(float) {
     if (isSoughtReplay()) {
         localBattle->replayLog.stepped(battle.getTick());
     }
-    if (battle.hasEnded() || battle.getTick() >= localBattle->tickLimit) {
+    if (localBattle->outcomeDecided) {
+        if (battle.hasEnded() || battle.getTick() >= localBattle->tickLimit) {
+            finishLocalBattle();
+        }
+        return;
+    }
+    // The end rules are asked right after the tick: an end they report decides the result in this frame.
+    localBattle->endReported = battle.hasEnded() || battle.checkEnd();
+    if (localBattle->endReported || battle.getTick() >= localBattle->tickLimit) {
         decideLocalOutcome();
     }
 }
@@ -1097,6 +1107,7 @@ bool BattleMode::seekDeviceBattle(int32_t targetTick) {
         }
     }
     if (battle.hasEnded()) {
+        device.endReported = true;
         decideLocalOutcome();
     }
     ++seeksAnswered;
@@ -1104,12 +1115,19 @@ bool BattleMode::seekDeviceBattle(int32_t targetTick) {
     return true;
 }
 
-void BattleMode::decideLocalOutcome() {
+void BattleMode::finishLocalBattle() {
     DeviceBattle& device = *localBattle;
-    device.done = true;
+    device.done = device.battle()->hasEnded() || device.battle()->getTick() >= device.tickLimit;
     collectLocalBattleResult(*device.battle(), device.result);
+    device.result.ended = device.result.ended || device.endReported;
     device.result.snapshotHash = sink_.acceptedHash();
     takeBattlePlayers(*device.battle(), true);
+}
+
+void BattleMode::decideLocalOutcome() {
+    DeviceBattle& device = *localBattle;
+    device.outcomeDecided = true;
+    finishLocalBattle(); // the placings below read the players as they are now
     const int32_t mode = battleState->gameMode;
     if (mode == 9) {
         battleState->battleOutcome = teamSurvivalPlacing();
@@ -1118,8 +1136,11 @@ void BattleMode::decideLocalOutcome() {
     } else if (isFreeForAllMode(mode)) {
         battleState->battleOutcome = mode == 28 ? battleState->localRankByScoreAndTime() : battleState->localRankByScore();
     } else {
-        const int32_t winner = device.result.winnerTeam;
-        battleState->battleOutcome = winner < 0 ? 2 : (winner == battleState->localTeam ? 0 : 1);
+        // The team scores decide: win 0, loss 1, draw 2.
+        const Battle& battle = *device.battle();
+        const int32_t own = battle.teamScore(battleState->localTeam);
+        const int32_t other = battle.teamScore(battleState->localTeam == 0 ? 1 : 0);
+        battleState->battleOutcome = own > other ? 0 : own < other ? 1 : 2;
     }
 }
 

@@ -72,6 +72,10 @@ public:
         LocalBattleResult result;
         LocalBattleSetup setup;
         int32_t tickLimit = 0;
+        // The local result is decided (the end rules reported the end after a tick); the battle runs the
+        // step that marks the end in it (its end statistics, its last snapshot) and is then done.
+        bool outcomeDecided = false;
+        bool endReported = false; // the end rules reported the end (the result counts as ended)
         bool done = false;
         Battle* battle() const { return setup.battle.get(); }
         // A replay that can be sought (viewer kind 2): the setup values the battle took, the commands it
@@ -274,6 +278,9 @@ private:
     // The state's player entries from the battle's players (setup), or their values now (refresh).
     void takeBattlePlayers(const Battle& battle, bool refresh);
     void decideLocalOutcome();
+    // The result and the players' values are taken from the battle; it is done once it has run the step
+    // that marks its end (or reached its tick limit).
+    void finishLocalBattle();
     void applyDeviceSetup(Battle& battle, const DeviceBattleSetup& setup);
     // The arena's location, map settings and (for a layout made on the device) map data.
     void takeBattleLocation(const Battle& battle);

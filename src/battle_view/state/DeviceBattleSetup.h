@@ -42,6 +42,9 @@ struct DeviceBattleSetup {
     int32_t placementScheme = 0;
     // The battle's presentation options (ClientBattleState::battleOptions).
     std::vector<int32_t> battleOptions;
+    // The type of the presentation's selection record for the battle: type 3 turns the start delay off in a
+    // battle of variant 8 (the characters act from the first tick).
+    int32_t selectionRecordType = 0;
 };
 
 // The skin dresses the character: a table-29 row whose partner names that character or none.

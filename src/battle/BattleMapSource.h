@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/String.h"
+
+// Where the arena of a battle comes from. The battle's variant names the source: the arena row, the battle
+// settings row, a row of the entry table 21 chosen by index, the built-in default map, or a map made on the
+// device. A row's map is its layout in the layout table (table 55): the arena row's through the mode's
+// pairing (table 54), any other row's by the row's own name.
+
+namespace ql {
+
+class GameData;
+
+enum class BattleMapSource : int32_t {
+    kNone = 0,
+    kArenaRow = 1,
+    kSettingsRow = 2,
+    kIndexedRow = 3,
+    kBuiltIn = 4,
+    kCustomMap = 5,
+};
+
+// The source of a variant: 0 none; 1, 6, 7 and 8 the arena row; 2 the settings row; 3 a table-21 row by
+// index; 4 the built-in map; 5 the custom map; any other value none.
+BattleMapSource mapSourceOfVariant(int32_t variant);
+
+// What the map builder is given.
+struct BattleMapRequest {
+    int32_t variant = 0;
+    int32_t gameMode = 0;
+    int32_t mapIndex = 0;
+    int32_t option = 0;
+    const GameData* arenaRow = nullptr;
+    const GameData* settingsRow = nullptr;
+    const std::string* customMap = nullptr;
+};
+
+// The layout text of the map and its route layers; `error` says why there is none.
+struct BattleMapText {
+    std::string layout;
+    std::vector<std::string> layers;
+    String name;
+    std::string error;
+};
+
+// The built-in default map: an open 21 x 33 arena with the start markers of both sides.
+const char* builtInMapLayout();
+
+// Finds the map of the request's source; false (with `error` set) when the source gives none.
+bool resolveBattleMap(const BattleMapRequest& request, BattleMapText& out);
+
+// The layout text of a row of table 55 (its lines, each ended by '\n'); empty without such a row.
+std::string layoutTextOfName(const String& name);
+
+} // namespace ql

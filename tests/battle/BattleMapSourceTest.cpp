@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "BattleTestSupport.h"
+#include "battle/BattleMapSource.h"
+#include "core/Log.h"
+
+// The arena of a battle comes from the map source of its variant: the built-in map and a map made on the
+// device need no data; a source that gives no map is reported and leaves the arena empty.
+
+namespace ql::test {
+namespace {
+
+TEST(BattleMapSourceTest, EachVariantNamesItsSource) {
+    const BattleMapSource sources[] = {
+        BattleMapSource::kNone,        BattleMapSource::kArenaRow, BattleMapSource::kSettingsRow,
+        BattleMapSource::kIndexedRow,  BattleMapSource::kBuiltIn,  BattleMapSource::kCustomMap,
+        BattleMapSource::kArenaRow,    BattleMapSource::kArenaRow, BattleMapSource::kArenaRow,
+    };
+    for (int32_t variant = 0; variant <= 8; ++variant) {
+        EXPECT_EQ(mapSourceOfVariant(variant), sources[variant]) << variant;
+    }
+    EXPECT_EQ(mapSourceOfVariant(9), BattleMapSource::kNone);
+    EXPECT_EQ(mapSourceOfVariant(-1), BattleMapSource::kNone);
+}
+
+TEST(BattleMapSourceTest, TheBattleBuildsItsArenaFromItsVariantsSource) {
+    const std::string wide = openText(25, 9);
+    struct Case {
+        const char* what;
+        int32_t variant;
+        std::string customMap;
+        int32_t mapIndex;
+        bool loads;
+        int32_t width;
+        int32_t height;
+        bool wideArena;
+    };
+    const Case cases[] = {
+        {"no source", 0, "", 0, false, 0, 0, false},
+        {"the built-in map", 4, "", 0, true, 21, 33, false},
+        {"a custom map wider than 21", 5, wide, 0, true, 25, 9, true},
+        {"no custom map made", 5, "", 0, false, 0, 0, false},
+        {"a table-21 row outside the table", 3, "", 99, false, 0, 0, false},
+        {"an arena row that is not there", 1, "", 0, false, 0, 0, false},
+        {"a settings row that is not there", 2, "", 0, false, 0, 0, false},
+    };
+    const TileKindSet kinds = testKinds();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Battle battle(c.variant, 0, 6);
+        battle.customMap = c.customMap;
+        resetLogCounters();
+        EXPECT_EQ(battle.loadTileMap(kinds, 6, c.mapIndex, 0), c.loads);
+        EXPECT_EQ(getErrorCount(), c.loads ? 0 : 1);
+        EXPECT_EQ(battle.getTileMap().width(), c.width);
+        EXPECT_EQ(battle.getTileMap().height(), c.height);
+        EXPECT_EQ(battle.wideArena, c.wideArena);
+    }
+}
+
+} // namespace
+} // namespace ql::test
