@@ -54,7 +54,7 @@ TickResult runOneTick(bool respawnDue, bool trapGoesOff, bool drawFirst = false)
     battle.setSeed(23);
     EXPECT_TRUE(battle.loadTileMap(kinds, markerMap(), {}));
     battle.spawnEffectRow = effectRow;
-    battle.trapBlastRow = blastRow;
+    rows.nameRow(17, kTrapBlastRow, blastRow->globalId); // the row a trap going off finds by name
     battle.modeDropRows[3] = dropRow;
     battle.respawnDelayTicks = 60;
     battle.addPlayer(makePlayer(0, false, fighter));
