@@ -15,6 +15,7 @@
 #include "app/CachedText.h"
 #include "app/GroupBannerSubjects.h"
 #include "app/GroupRecords.h"
+#include "app/GroupStatusRecord.h"
 #include "net/Message.h"
 
 // The player's group as the screens see it: the group record the server last sent (null while the player
@@ -258,6 +259,11 @@ public:
     int64_t secondRecordTime() const { return secondRecordTime_; }
     // The group status of the last 22165 (null before one, or when it had none).
     const FieldRecord* groupStatus() const { return groupStatus_.get(); }
+    // The status record (null until one is set) and its state (0 without a record).
+    const GroupStatusRecord* statusRecord() const { return statusRecord_.get(); }
+    GroupStatusRecord* statusRecord() { return statusRecord_.get(); }
+    void setStatusRecord(std::unique_ptr<GroupStatusRecord> record) { statusRecord_ = std::move(record); }
+    int32_t statusState() const { return statusRecord_ != nullptr ? statusRecord_->state() : 0; }
     // The stage id of the kept tally status's stage (0 without one).
     int32_t tallyStageId() const;
     // The first value of the kept group status's first part (0 without one).
@@ -488,6 +494,7 @@ private:
     int64_t memberRecordTime_ = 0;
     int64_t secondRecordTime_ = 0;
     std::unique_ptr<FieldRecord> groupStatus_;
+    std::unique_ptr<GroupStatusRecord> statusRecord_;
     std::unique_ptr<FieldRecord> keptRecommended_; // the last list the server sent
     int64_t keptRecommendedAt_ = 0;                // when it arrived (seconds of now())
     std::unique_ptr<FieldRecord> shownRecommended_;

@@ -224,6 +224,11 @@ public:
     // Deletes every entry and list element and sets the id to -1.
     void clear();
 
+    // A count the home keeps beside the model's lists (not on the wire; 0 until set): the home screen
+    // adds it to the home logic's count.
+    int32_t extraCount() const { return extraCount_; }
+    void setExtraCount(int32_t count) { extraCount_ = count; }
+
     // ---- configuration values ----
     // The built-in default of a configuration id (0 for ids without one).
     static int32_t defaultValue(int32_t id);
@@ -271,6 +276,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<ProfileEntry>> profileEntries_;
+    int32_t extraCount_ = 0;
     std::unordered_map<int32_t, ProfileEntry*> firstById_; // the first entry of each id
 };
 

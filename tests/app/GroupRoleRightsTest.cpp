@@ -76,5 +76,35 @@ TEST_F(GroupRoleRightsTest, TheRoleRowOfTheGroupDataDecidesWhatThePlayerMayDo) {
     }
 }
 
+TEST_F(GroupRoleRightsTest, TheStatusRecordAnswersFromItsOneState) {
+    EXPECT_EQ(state.statusState(), 0) << "no status record";
+    state.setStatusRecord(std::make_unique<GroupStatusRecord>());
+    GroupStatusRecord& status = *state.statusRecord();
+    status.setSecondId(LongId(4, 40));
+    const struct {
+        int32_t value;
+        bool closing;
+        int32_t offset;
+        LongId second;
+    } cases[] = {
+        {2, false, -103, LongId(4, 40)}, {16, true, -89, LongId()}, {17, true, -88, LongId()},
+        {18, false, -87, LongId()},      {105, false, 0, LongId()}, {0, false, -105, LongId()},
+    };
+    for (const auto& c : cases) {
+        status.setState(c.value);
+        EXPECT_EQ(state.statusState(), c.value);
+        EXPECT_EQ(status.isClosing(), c.closing) << c.value;
+        EXPECT_EQ(status.stateOffset(), c.offset) << c.value;
+        EXPECT_DOUBLE_EQ(status.stateNumber(), static_cast<double>(c.value));
+        EXPECT_EQ(status.secondId(), c.second) << c.value;
+    }
+
+    // The state a role row names: its GlobalId; a name the table lacks gives 0.
+    status.setStateFromTable25(String("elder"));
+    EXPECT_EQ(status.state(), DataTables::getRow(group_requests::kGroupRoleTable, 1)->getGlobalId());
+    status.setStateFromTable25(String("nobody"));
+    EXPECT_EQ(status.state(), 0);
+}
+
 } // namespace
 } // namespace ql

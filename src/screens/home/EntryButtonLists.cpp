@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "app/HomeMode.h"
 #include "app/TeamRoom.h"
 #include "data/DataTables.h"
 #include "data/rows/CellRowsGroup1.h"
 #include "data/rows/Table15Data.h"
 #include "data/rows/Table48Data.h"
+#include "home/HomeContext.h"
 #include "home/HomeModel.h"
 #include "screens/home/EntryButton.h"
 #include "ui/DisplayObject.h"
@@ -82,6 +84,18 @@ CardColumnsResult layoutCardColumns(Sprite& content, float viewHeight, float lis
         x += upper->getWidth();
     }
     return {x, y, x - x0, y - y0};
+}
+
+bool isProposalForOtherRow(const RoomProposal* proposal, const HomeMode* home) {
+    if (proposal == nullptr || !proposal->proposer.has_value() || home == nullptr || *proposal->proposer != home->playerId()) {
+        return false;
+    }
+    const HomeContext* context = home->context();
+    if (context == nullptr) {
+        return false;
+    }
+    constexpr int kCharacterTable = 16;
+    return DataTables::getRowByGlobalIdOfTable(proposal->rowGlobalId, kCharacterTable) != context->getRowAt(0);
 }
 
 bool entryProposalApplies(const RoomProposal* proposal, const TeamRoom* room) {

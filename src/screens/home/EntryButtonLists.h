@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "core/LongId.h"
 #include "core/String.h"
 
 // The pieces the entry lists share: the tab labels of the entry pages and the column layout of entry
@@ -13,15 +15,17 @@ namespace ql {
 
 class EntryButton;
 class GameData;
+class HomeMode;
 class Sprite;
 class TeamRoom;
 
 // A room proposal another member sent: its table-40 row, the proposed entry kind and the location row's
-// GlobalId.
+// GlobalId, and the member who proposed it (none when the message does not say).
 struct RoomProposal {
     const GameData* proposalRow = nullptr;
     int32_t entryKind = -1;
     int32_t rowGlobalId = 0;
+    std::optional<LongId> proposer;
 };
 
 // Whether the proposal can be taken in the room: a location proposal (table-40 row of kind 4) in a kind-1
@@ -30,6 +34,10 @@ struct RoomProposal {
 // always for the kinds 12, 13, 15, 17 and 18, else when the GlobalId is the entry's row's (or, failing
 // that, its companion row's). False without a proposal or a room.
 bool entryProposalApplies(const RoomProposal* proposal, const TeamRoom* room);
+// Whether the local player proposed a character other than the one the home context has first: the
+// table-16 row of the proposal's GlobalId differs from the context's row 0. False without a proposal, a
+// proposer, a running home, or when another member proposed it.
+bool isProposalForOtherRow(const RoomProposal* proposal, const HomeMode* home);
 
 // The mode values of the listed table-48 rows (their Int1), each once, in table order.
 std::vector<int32_t> collectModeCategories();

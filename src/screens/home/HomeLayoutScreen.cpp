@@ -417,6 +417,13 @@ int HomeLayoutScreen::reportMissingChildren() const {
     return missing;
 }
 
+void HomeLayoutScreen::refreshNameBadge() {
+    if (nameBadge_ != nullptr) {
+        nameBadge_->rebuildIcon();
+        nameBadge_->refreshName();
+    }
+}
+
 HomeLayoutScreen::~HomeLayoutScreen() {
     unregisterEvents();
     addAppCodedBreadcrumb(0);

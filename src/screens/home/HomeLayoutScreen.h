@@ -321,6 +321,8 @@ public:
     bool readyLocked() const { return isReadyLocked(); }
     FadingWidget* fadingWidget() const { return fading_.get(); }
     NameBadge* nameBadge() const { return nameBadge_.get(); }
+    // The name badge shows its icon and name again (its icon from the context's third row).
+    void refreshNameBadge();
     ProgressPreview* progressPreview() const { return preview_.get(); }
     // A forced refresh of the progress preview.
     void refreshProgressPreview();

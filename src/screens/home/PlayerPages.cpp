@@ -1,0 +1,63 @@
+#include "screens/home/PlayerPages.h"
+
+#include "core/String.h"
+#include "screens/home/HomePanelSet.h"
+#include "ui/PagedPopup.h"
+#include "ui/ScreenCallables.h"
+
+namespace ql {
+
+namespace {
+
+void closeMenus(PlayerPageOwner& owner) {
+    for (ListBuffers* menu : owner.menus) {
+        if (menu != nullptr) {
+            menu->clear();
+        }
+    }
+}
+
+std::unique_ptr<TabPage> makePage(const LongId& player) {
+    const PlayerPageMaker& maker = playerPageMaker();
+    return maker ? maker(player) : nullptr;
+}
+
+} // namespace
+
+PlayerPageMaker& playerPageMaker() {
+    static PlayerPageMaker maker;
+    return maker;
+}
+
+bool openPlayerPage(PlayerPageOwner& owner) {
+    bool pushed = false;
+    if (owner.playerId != nullptr) {
+        const LongId player = *owner.playerId;
+        if (std::unique_ptr<TabPage> page = makePage(player)) {
+            PagedPopup* popup = findPagedPopup();
+            if (popup == nullptr) {
+                popup = createPagedPopup();
+            }
+            pushed = popup != nullptr && popup->push(std::move(page));
+        }
+    }
+    closeMenus(owner);
+    return pushed;
+}
+
+bool openPlayerPageFromList(PlayerPageOwner& owner, const LongId& player, DisplayObject& entry) {
+    if (owner.showsMenus && owner.memberMenu != nullptr) {
+        return owner.memberMenu->openForTarget(player, nullptr, String(), entry, false, false, false, 0.0f, 0, String(),
+                                               String());
+    }
+    bool pushed = false;
+    if (PagedPopup* popup = findPagedPopup()) {
+        if (std::unique_ptr<TabPage> page = makePage(player)) {
+            pushed = popup->push(std::move(page));
+        }
+    }
+    closeMenus(owner);
+    return pushed;
+}
+
+} // namespace ql
