@@ -747,7 +747,7 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             wait->onServerUpdate(progress);
         }
         if (PopupManager* popups = getPopupManager()) {
-            if (auto* found = dynamic_cast<RoomFoundPopup*>(popups->findPopupByType(team_draft::kRoomFoundPopupKind))) {
+            if (auto* found = findRoomFoundPopup()) {
                 const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
                 found->applyProgress(static_cast<int32_t>(fields.number("value1")),
                                      static_cast<int32_t>(fields.number("value2")),

@@ -154,10 +154,8 @@ int GroupEntryLists::handleMessage(MessagePtr& message) {
         fields.at("entries").records.clear();
         ++rowValuesReceived_;
         // The open popup of the values per row shows the new list.
-        if (PopupManager* popups = PopupManager::findInstance()) {
-            if (auto* open = dynamic_cast<RowValuesPopup*>(popups->findPopupByType(RowValuesPopup::kKind))) {
-                open->showRowValues(rowValues_);
-            }
+        if (RowValuesPopup* open = findRowValuesPopup()) {
+            open->showRowValues(rowValues_);
         }
         return 1;
     case kNamedRecordsType:

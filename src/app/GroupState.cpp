@@ -162,7 +162,7 @@ bool TallyListController::deliver(const FieldRecord& page) {
 bool TallyListController::passKeyLists(MessagePtr& message) {
     PopupManager* popups = PopupManager::findInstance();
     auto* popup = popups != nullptr
-                      ? dynamic_cast<PlayerConfirmPopup*>(popups->findPopupByType(player_requests::kSecondConfirmKind))
+                      ? queryPopupInterface<PlayerConfirmPopup>(popups->findPopupByType(player_requests::kSecondConfirmKind))
                       : nullptr;
     if (popup == nullptr || message == nullptr || popup->isClosing() || popup->isClosed()) {
         return false;

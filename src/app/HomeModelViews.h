@@ -141,6 +141,11 @@ std::unique_ptr<OwningList> showIndexedValues(const IndexedValueTable& table, in
 // back button closes it; the home screen's elements hide under it.
 class ModelPopup : public Popup {
 public:
+    // The model popup itself, as the code that finds one on top asks for it.
+    static constexpr PopupInterfaceTag kPopupInterface{"model_popup"};
+    void* popupInterface(const PopupInterfaceTag& tag) override {
+        return &tag == &kPopupInterface ? this : Popup::popupInterface(tag);
+    }
     // A popup of the base kind showing one of the views (model_popup below).
     ModelPopup(int view, const String& title);
     // What the popup shows: one of model_popup's views.

@@ -259,7 +259,7 @@ bool PendingLinkRequests::openTargetScreen(HomeMode& home) {
             return false;
         }
         PopupManager* manager = popups != nullptr ? popups : getPopupManager();
-        const auto* shown = dynamic_cast<const ModelPopup*>(manager != nullptr ? manager->getTopPopup() : nullptr);
+        const auto* shown = queryPopupInterface<ModelPopup>(manager != nullptr ? manager->getTopPopup() : nullptr);
         handled.push_back(String::format("character popup %s (%d model view(s))", targetName.c_str(),
                                          shown != nullptr ? shown->modelHolderCount() : 0));
         return true;

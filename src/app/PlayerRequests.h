@@ -40,6 +40,11 @@ inline constexpr const char kSecondConfirmRefusedKey[] = "TID_PLAYER_ACTION_UNAV
 // Kinds 111 and 112 have the player request state send its pending player.
 class PlayerConfirmPopup final : public Popup {
 public:
+    // The confirmation itself, as the code that finds one of kinds 111 to 114 asks for it.
+    static constexpr PopupInterfaceTag kPopupInterface{"player_confirm"};
+    void* popupInterface(const PopupInterfaceTag& tag) override {
+        return &tag == &kPopupInterface ? this : Popup::popupInterface(tag);
+    }
     PlayerConfirmPopup(int kind, std::unique_ptr<CatalogueMessage, MessageDeleter> message, const String& name);
     ~PlayerConfirmPopup() override;
 

@@ -230,7 +230,7 @@ bool RequestPopup::requestCheck() {
 
 RequestPopup* findMatchmakingWait() {
     PopupManager* popups = PopupManager::findInstance();
-    return popups != nullptr ? dynamic_cast<RequestPopup*>(popups->findPopupByType(RequestPopup::kKind)) : nullptr;
+    return popups != nullptr ? queryPopupInterface<RequestPopup>(popups->findPopupByType(RequestPopup::kKind)) : nullptr;
 }
 
 } // namespace ql

@@ -43,6 +43,11 @@ struct MatchmakingProgress {
 class RequestPopup final : public Popup {
 public:
     static constexpr int kKind = 0; // the matchmaking wait
+    // The wait itself, as findMatchmakingWait asks for it.
+    static constexpr PopupInterfaceTag kPopupInterface{"matchmaking_wait"};
+    void* popupInterface(const PopupInterfaceTag& tag) override {
+        return &tag == &kPopupInterface ? this : Popup::popupInterface(tag);
+    }
     static constexpr int32_t kDuoModeKind = 9;
     enum State { kCreated = 0, kUpdated = 1, kCancelled = 2 };
 

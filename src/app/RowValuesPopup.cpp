@@ -4,6 +4,7 @@
 #include "data/DataTables.h"
 #include "data/rows/Table64Data.h"
 #include "net/FieldTable.h"
+#include "ui/PopupManager.h"
 
 namespace ql {
 
@@ -30,6 +31,12 @@ void RowValuesPopup::showRowValues(const std::vector<FieldRecord>& entries) {
         values_.push_back(value);
         lines_.push_back(String::format("%s %d", row->getName().c_str(), value));
     }
+}
+
+RowValuesPopup* findRowValuesPopup() {
+    PopupManager* popups = PopupManager::findInstance();
+    return popups != nullptr ? queryPopupInterface<RowValuesPopup>(popups->findPopupByType(RowValuesPopup::kKind))
+                             : nullptr;
 }
 
 } // namespace ql

@@ -17,6 +17,11 @@ class FieldRecord;
 class RowValuesPopup final : public Popup {
 public:
     static constexpr int kKind = 135;
+    // The popup itself, as findRowValuesPopup asks for it.
+    static constexpr PopupInterfaceTag kPopupInterface{"row_values"};
+    void* popupInterface(const PopupInterfaceTag& tag) override {
+        return &tag == &kPopupInterface ? this : Popup::popupInterface(tag);
+    }
     static constexpr int kTable = 64;
     static constexpr int32_t kNoValue = -1;
 
@@ -33,5 +38,8 @@ private:
     std::vector<String> lines_;
     std::vector<int32_t> values_;
 };
+
+// The open popup of the values per row, or null (another popup of its kind is not it).
+RowValuesPopup* findRowValuesPopup();
 
 } // namespace ql

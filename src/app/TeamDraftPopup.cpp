@@ -1444,13 +1444,19 @@ TeamDraftPopup* findTeamDraftPopup() {
                              : nullptr;
 }
 
+RoomFoundPopup* findRoomFoundPopup() {
+    PopupManager* popups = PopupManager::findInstance();
+    return popups != nullptr ? queryPopupInterface<RoomFoundPopup>(popups->findPopupByType(team_draft::kRoomFoundPopupKind))
+                             : nullptr;
+}
+
 void updateTeamRoomPopups() {
     PopupManager* popups = PopupManager::findInstance();
     if (popups == nullptr) {
         return;
     }
     registerDraftKinds();
-    auto* found = dynamic_cast<RoomFoundPopup*>(popups->findPopupByType(team_draft::kRoomFoundPopupKind));
+    auto* found = findRoomFoundPopup();
     TeamDraftPopup* draft = findTeamDraftPopup();
     const TeamRoomState* room = draftRoom();
     if (room == nullptr || !room->hasRoom()) {
@@ -1471,7 +1477,7 @@ void updateTeamRoomPopups() {
         if (!popups->showPopup(std::make_unique<RoomFoundPopup>(room->getRoomInfo().kind), false, false, true)) {
             return;
         }
-        found = dynamic_cast<RoomFoundPopup*>(popups->findPopupByType(team_draft::kRoomFoundPopupKind));
+        found = findRoomFoundPopup();
         if (found == nullptr) {
             return;
         }

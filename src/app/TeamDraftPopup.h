@@ -262,6 +262,11 @@ void prepareTeamRoomPanel(DisplayObject* panel, bool show, bool animate, ActionS
 // server's progress notice made it usable. The device does not sleep while it is up.
 class RoomFoundPopup final : public Popup {
 public:
+    // The room-found popup itself, as the room's updates find it by kind (findRoomFoundPopup).
+    static constexpr PopupInterfaceTag kPopupInterface{"room_found"};
+    void* popupInterface(const PopupInterfaceTag& tag) override {
+        return &tag == &kPopupInterface ? this : Popup::popupInterface(tag);
+    }
     static constexpr float kRevealExtraSeconds = 0.5f;
     static constexpr float kItemSeconds = 1.5f;
     static constexpr int kWaitingItemTable = 59;
@@ -341,5 +346,7 @@ private:
 void updateTeamRoomPopups();
 // The open draft popup, or null.
 TeamDraftPopup* findTeamDraftPopup();
+// The open room-found popup, or null (another popup of its kind is not it).
+RoomFoundPopup* findRoomFoundPopup();
 
 } // namespace ql

@@ -474,7 +474,7 @@ bool PagedPopup::onTouchEnd(const TouchEvent& event) {
 
 PagedPopup* findPagedPopup() {
     PopupManager* popups = PopupManager::findInstance();
-    return popups != nullptr ? dynamic_cast<PagedPopup*>(popups->findOpenPopupType4()) : nullptr;
+    return popups != nullptr ? queryPopupInterface<PagedPopup>(popups->findOpenPopupType4()) : nullptr;
 }
 
 PagedPopup* createPagedPopup(bool framed) {

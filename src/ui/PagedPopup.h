@@ -106,6 +106,14 @@ private:
 class PagedPopup : public Popup, public IPagedPopup {
 public:
     static constexpr int kKind = PopupManager::kPagedPopupKind;
+    // The paged popup itself, as findPagedPopup asks for it; it answers for IPagedPopup too.
+    static constexpr PopupInterfaceTag kPopupInterface{"paged_popup"};
+    void* popupInterface(const PopupInterfaceTag& tag) override {
+        if (&tag == &kPopupInterface) {
+            return this;
+        }
+        return &tag == &IPagedPopup::kPopupInterface ? static_cast<IPagedPopup*>(this) : Popup::popupInterface(tag);
+    }
 
     explicit PagedPopup(bool framed = true);
     ~PagedPopup() override;

@@ -483,7 +483,7 @@ Popup* PopupManager::findListPopupPair() const {
 }
 
 void PopupManager::refreshPopupPages(Popup* popup, int reason) {
-    auto* paged = dynamic_cast<IPagedPopup*>(popup);
+    auto* paged = queryPopupInterface<IPagedPopup>(popup);
     if (paged == nullptr) {
         return;
     }
@@ -899,7 +899,7 @@ bool PopupManager::removeOverlay(DisplayObject* overlay) {
 }
 
 bool PopupManager::openPagedPopup(std::unique_ptr<Popup> popup) {
-    if (popup == nullptr || popup->getPopupKind() != kPagedPopupKind || dynamic_cast<IPagedPopup*>(popup.get()) == nullptr) {
+    if (popup == nullptr || popup->getPopupKind() != kPagedPopupKind || queryPopupInterface<IPagedPopup>(popup.get()) == nullptr) {
         return false;
     }
     closePopupType4();
@@ -907,12 +907,12 @@ bool PopupManager::openPagedPopup(std::unique_ptr<Popup> popup) {
 }
 
 bool PopupManager::pushPagedPopupPage(std::unique_ptr<DisplayObject> page) {
-    auto* paged = dynamic_cast<IPagedPopup*>(findOpenPopupType4());
+    auto* paged = queryPopupInterface<IPagedPopup>(findOpenPopupType4());
     return paged != nullptr && page != nullptr && paged->pushPage(std::move(page));
 }
 
 bool PopupManager::closeTopPage() {
-    auto* paged = dynamic_cast<IPagedPopup*>(findOpenPopupType4());
+    auto* paged = queryPopupInterface<IPagedPopup>(findOpenPopupType4());
     if (paged == nullptr) {
         return false;
     }

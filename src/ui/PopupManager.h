@@ -71,9 +71,11 @@ struct FloatingTextSlot {
 
 class PopupShade;
 
-// A popup made of pages (the paged popup of kind 4): each page can be refreshed with a reason code.
+// A popup made of pages (the paged popup of kind 4): each page can be refreshed with a reason code. A popup
+// that keeps pages answers the interface query for kPopupInterface with itself as an IPagedPopup.
 class IPagedPopup {
 public:
+    static constexpr PopupInterfaceTag kPopupInterface{"paged"};
     virtual ~IPagedPopup() = default;
     virtual int pageCount() const = 0;
     virtual void refreshPage(int index, int reason) = 0;

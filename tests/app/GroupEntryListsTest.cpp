@@ -199,6 +199,9 @@ TEST_F(GroupEntryListsTest, GroupResultsOpenAndCloseTheGroupEventPopup) {
 class PagedProbe final : public Popup, public IPagedPopup {
 public:
     PagedProbe() : Popup(PopupManager::kPagedPopupKind) {}
+    void* popupInterface(const PopupInterfaceTag& tag) override {
+        return &tag == &IPagedPopup::kPopupInterface ? static_cast<IPagedPopup*>(this) : Popup::popupInterface(tag);
+    }
     int pageCount() const override { return 2; }
     void refreshPage(int, int) override {}
     void goBack() override { ++backs; }

@@ -220,6 +220,25 @@ TEST_F(HomePopupsTest, ShowingARowsGroupMakesItsEntryCurrentInTheOpenPopup) {
     EXPECT_EQ(view->rebuilds(), 2);
 }
 
+// Another class holding the target popup's kind is not taken for it: the group is not shown in it, and the
+// manager opens no second popup of the kind beside it (so nothing opens). Once it is gone the group opens.
+TEST_F(HomePopupsTest, AnotherClassOfTheTargetKindIsNeitherRebuiltNorJoined) {
+    ReadyHome home(nullptr, costList());
+    auto other = std::make_unique<Popup>(TargetPopup::kKind);
+    Popup* shown = other.get();
+    ASSERT_TRUE(popups->showPopup(std::move(other)));
+    EXPECT_FALSE(showTargetGroup(&c, home.mode.get()));
+    EXPECT_FALSE(openTargetPopup(home.mode.get()));
+    EXPECT_EQ(popups->getPopupCount(), 1);
+    EXPECT_EQ(popups->findPopupByType(TargetPopup::kKind), shown);
+    shown->close();
+    popups->update(10.0f);
+    ASSERT_TRUE(showTargetGroup(&c, home.mode.get()));
+    TargetPopup* view = open<TargetPopup>(TargetPopup::kKind);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->currentItem()->row, &c);
+}
+
 TEST_F(HomePopupsTest, TheTargetListRefreshesInPlaceOnlyWhileItsGroupIsUnchanged) {
     enum Change { kNone, kEntryAdded, kClassChanged, kCurrentSelected, kCurrentWithoutRow };
     const struct {

@@ -25,6 +25,9 @@ using test::ReadyHome;
 class Probe final : public Popup, public IPagedPopup {
 public:
     using Popup::Popup;
+    void* popupInterface(const PopupInterfaceTag& tag) override {
+        return &tag == &IPagedPopup::kPopupInterface ? static_cast<IPagedPopup*>(this) : Popup::popupInterface(tag);
+    }
     int pageCount() const override { return 2; }
     void refreshPage(int index, int reason) override { pages.push_back(index * 10 + reason); }
     void refresh() override { ++refreshes; }

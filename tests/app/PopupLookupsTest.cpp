@@ -6,8 +6,15 @@
 #include <memory>
 
 #include "GamePopupsTest.h"
+#include "app/GroupState.h"
 #include "app/HomeEventPopups.h"
+#include "app/HomeModelViews.h"
+#include "app/PlayerRequests.h"
+#include "app/RequestPopup.h"
+#include "app/RowValuesPopup.h"
 #include "app/TeamDraftPopup.h"
+#include "net/CatalogueMessage.h"
+#include "ui/PagedPopup.h"
 #include "ui/PopupManager.h"
 
 namespace ql::test {
@@ -33,6 +40,33 @@ TEST_F(PopupLookupsTest, EachLookupFindsItsClassOfTheKindAndNotAnotherClassOfIt)
          [](Popup* p) { return findIndexedPopup() == static_cast<IndexedPopup*>(p); }},
         {"findTeamDraftPopup", team_draft::kDraftPopupKind, [] { return std::make_unique<TeamDraftPopup>(2); },
          [](Popup* p) { return findTeamDraftPopup() == static_cast<TeamDraftPopup*>(p); }},
+        {"findRoomFoundPopup", team_draft::kRoomFoundPopupKind, [] { return std::make_unique<RoomFoundPopup>(2); },
+         [](Popup* p) { return findRoomFoundPopup() == static_cast<RoomFoundPopup*>(p); }},
+        {"findMatchmakingWait", RequestPopup::kKind, [] { return std::make_unique<RequestPopup>(); },
+         [](Popup* p) { return findMatchmakingWait() == static_cast<RequestPopup*>(p); }},
+        {"findRowValuesPopup", RowValuesPopup::kKind, [] { return std::make_unique<RowValuesPopup>(); },
+         [](Popup* p) { return findRowValuesPopup() == static_cast<RowValuesPopup*>(p); }},
+        {"findPagedPopup", PagedPopup::kKind, [] { return std::make_unique<PagedPopup>(); },
+         [](Popup* p) { return findPagedPopup() == static_cast<PagedPopup*>(p); }},
+        // The keyed lists go to the open second confirmation only; elsewhere the message stays with the caller.
+        {"passKeyLists", player_requests::kSecondConfirmKind,
+         [] {
+             return std::make_unique<PlayerConfirmPopup>(player_requests::kSecondConfirmKind, makeCatalogueMessage(12104),
+                                                         String("Ann"));
+         },
+         [](Popup* p) {
+             TallyListController table;
+             MessagePtr lists(makeCatalogueMessage(group_requests::kTallyKeyListsType).release());
+             const bool taken = table.passKeyLists(lists);
+             if (p == nullptr) {
+                 return !taken && lists != nullptr;
+             }
+             return taken && lists == nullptr && static_cast<PlayerConfirmPopup*>(p)->keyListMessagesTaken() == 1;
+         }},
+        // The link to a character's values names the model views of the model popup on top.
+        {"model popup on top", Popup::kDefaultKind,
+         [] { return std::make_unique<ModelPopup>(model_popup::kCharacterValues, String("values")); },
+         [this](Popup* p) { return queryPopupInterface<ModelPopup>(popups->getTopPopup()) == static_cast<ModelPopup*>(p); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lookup);
@@ -51,6 +85,8 @@ TEST_F(PopupLookupsTest, EachLookupFindsItsClassOfTheKindAndNotAnotherClassOfIt)
         popups->update(10.0f);
     }
     EXPECT_EQ(findHomeEventPopup(39), nullptr) << "none open";
+    EXPECT_EQ(findRoomFoundPopup(), nullptr);
+    EXPECT_EQ(findPagedPopup(), nullptr);
 }
 
 // Every popup that takes the home's events answers the query for them, and no other interface through it.

@@ -784,6 +784,33 @@ TEST_F(HomeScreenInTheHomeTest, LeavingTheRoomRebuildsTheEntryBrowserOnTop) {
     EXPECT_EQ(builds, 2);
 }
 
+// The home's own lookups of the entry browser (on top when the room is left, by kind when the views refresh)
+// pass over another class of its kind, whatever the kind registry holds, and take the browser itself.
+TEST_F(HomeScreenInTheHomeTest, TheEntryBrowserLookupsTakeOnlyTheBrowserOfItsKind) {
+    HomeLayoutScreen& screen = enterHome();
+    auto other = std::make_unique<EntryListProbe>();
+    Popup* shownOther = other.get();
+    ASSERT_TRUE(popups->showPopup(std::move(other)));
+    ASSERT_EQ(popups->getTopPopup(), shownOther);
+    screen.leaveRoom();
+    screen.refreshAllViews();
+    EXPECT_EQ(popups->getTopPopup(), shownOther);
+    popups->closeAll();
+    for (int i = 0; i < 3; ++i) {
+        popups->update(0.016f);
+    }
+    ASSERT_EQ(popups->getPopupCount(), 0);
+
+    int builds = 0;
+    ASSERT_TRUE(popups->showPopup(std::make_unique<EntryBrowserPopup>(
+        nullptr, nullptr, nullptr, 1, false, false, 0, EntryBrowserHome(), [&builds](EntryBrowserPopup&, int) { ++builds; })));
+    ASSERT_EQ(builds, 1);
+    screen.leaveRoom();
+    EXPECT_EQ(builds, 2);
+    screen.refreshAllViews();
+    EXPECT_EQ(builds, 3);
+}
+
 // The web page is offered while the language has a page, home-model value 10042 is 1 (its default: a model
 // that sends 1 keeps no entry for it) and configuration value 18 is 1.
 TEST_F(HomeScreenInTheHomeTest, TheWebPageIsOfferedWhileValue10042IsOneEvenAtItsDefault) {

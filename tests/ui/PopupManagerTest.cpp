@@ -499,6 +499,9 @@ TEST(PanelAdoptTest, AGameButtonTakesTheChildsPlaceAndAMissingChildStopsIt) {
 class PagedProbe final : public ProbePopup, public IPagedPopup {
 public:
     using ProbePopup::ProbePopup;
+    void* popupInterface(const PopupInterfaceTag& tag) override {
+        return &tag == &IPagedPopup::kPopupInterface ? static_cast<IPagedPopup*>(this) : Popup::popupInterface(tag);
+    }
     int pageCount() const override { return 3; }
     void refreshPage(int index, int reason) override { pages.emplace_back(index, reason); }
     std::vector<std::pair<int, int>> pages;
@@ -507,6 +510,9 @@ public:
 class PageTakingProbe final : public ProbePopup, public IPagedPopup {
 public:
     using ProbePopup::ProbePopup;
+    void* popupInterface(const PopupInterfaceTag& tag) override {
+        return &tag == &IPagedPopup::kPopupInterface ? static_cast<IPagedPopup*>(this) : Popup::popupInterface(tag);
+    }
     int pageCount() const override { return static_cast<int>(pages.size()); }
     void refreshPage(int, int) override {}
     bool pushPage(std::unique_ptr<DisplayObject> page) override {
@@ -530,6 +536,11 @@ public:
 
 TEST_F(PopupManagerTest, OnePagedPopupAtATimeAndPagesGoOntoTheOpenOne) {
     EXPECT_FALSE(manager->pushPagedPopupPage(std::make_unique<Sprite>())); // none open
+    // A popup of the kind that keeps no pages takes neither a page nor a step back.
+    ProbePopup* plain = show(PopupManager::kPagedPopupKind);
+    EXPECT_FALSE(manager->pushPagedPopupPage(std::make_unique<Sprite>()));
+    EXPECT_FALSE(manager->closeTopPage());
+    plain->close();
     auto first = std::make_unique<PageTakingProbe>(PopupManager::kPagedPopupKind, &deleted);
     PageTakingProbe* shownFirst = first.get();
     ASSERT_TRUE(manager->openPagedPopup(std::move(first)));

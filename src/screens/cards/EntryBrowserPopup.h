@@ -144,6 +144,11 @@ struct EntryBrowserPage {
 class EntryBrowserPopup final : public Popup {
 public:
     static constexpr int kKind = 26;
+    // The browser itself, as the home screen finds it by kind or on top.
+    static constexpr PopupInterfaceTag kPopupInterface{"entry_browser"};
+    void* popupInterface(const PopupInterfaceTag& tag) override {
+        return &tag == &kPopupInterface ? this : Popup::popupInterface(tag);
+    }
     // The list builders: they fill the popup's pages and cards for the list source (1 or 2).
     using ListBuilder = std::function<void(EntryBrowserPopup& popup, int listSource)>;
 

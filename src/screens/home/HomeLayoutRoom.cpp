@@ -104,10 +104,8 @@ void HomeLayoutScreen::dropRoomViews() {
     }
     // An entry browser on top shows the entries the player has alone again.
     PopupManager* popups = PopupManager::findInstance();
-    Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr;
-    if (top != nullptr && top->getKind() == EntryBrowserPopup::kKind &&
-        PopupKindRegistry::instance().holdsClass<EntryBrowserPopup>(EntryBrowserPopup::kKind)) {
-        static_cast<EntryBrowserPopup*>(top)->rebuild();
+    if (auto* browser = queryPopupInterface<EntryBrowserPopup>(popups != nullptr ? popups->getTopPopup() : nullptr)) {
+        browser->rebuild();
     }
 }
 

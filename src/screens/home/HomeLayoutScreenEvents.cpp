@@ -96,7 +96,7 @@ void HomeLayoutScreen::refreshAllViews() {
             popups->closePopupOfKind(kRowDetailPopupKind);
         }
         // An open entry browser builds its list again from the new model, where it stands.
-        if (auto* browser = dynamic_cast<EntryBrowserPopup*>(popups->findPopupByType(kEntryListKind))) {
+        if (auto* browser = queryPopupInterface<EntryBrowserPopup>(popups->findPopupByType(kEntryListKind))) {
             browser->rebuild(false);
         }
     }

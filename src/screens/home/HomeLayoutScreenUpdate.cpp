@@ -195,7 +195,7 @@ void HomeLayoutScreen::flyPendingReward() {
     Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr;
     if (top != nullptr && top->getKind() == kEntryListKind) {
         // The entry list on top flies the reward from its card of the entry.
-        if (auto* list = dynamic_cast<EntryBrowserPopup*>(top)) {
+        if (auto* list = queryPopupInterface<EntryBrowserPopup>(top)) {
             list->flyRewardFromEntryOfKind(pendingRewardEntry_, pendingRewardAmount_);
         }
     } else if (top == nullptr && popups != nullptr) {
