@@ -467,6 +467,59 @@ TEST_F(DeviceBattleTest, TheSetupValuesReachTheBattleAndTheLocalPlayer) {
     }
 }
 
+// The loadouts built from the player's state give the local player's loadouts of their character their
+// level; one of another character, or of level 0, leaves the roster's level; setupLevel comes after them.
+TEST_F(DeviceBattleTest, TheBuiltLoadoutsGiveTheLocalCharacterItsLevel) {
+    const std::vector<int32_t> modes = localBattleModes();
+    ASSERT_FALSE(modes.empty());
+    const GameData* knight = DataTables::findInTable(String("knight"), 16, nullptr);
+    const GameData* archer = DataTables::findInTable(String("archer"), 16, nullptr);
+    ASSERT_TRUE(knight && archer);
+    const auto levelsWith = [&](const DeviceBattleSetup& setup) {
+        BattleMode mode;
+        mode.enter();
+        LocalBattleOptions options;
+        options.mode = modes.front();
+        options.maxTicks = 40;
+        options.characters = {"knight"};
+        std::vector<int32_t> levels;
+        EXPECT_TRUE(mode.createLocalBattle(options, setup));
+        if (const BattlePlayer* local = mode.deviceBattle() != nullptr ? mode.deviceBattle()->getPlayer(0) : nullptr) {
+            for (const Loadout& loadout : local->loadouts) {
+                EXPECT_EQ(loadout.character != nullptr ? loadout.character->data : nullptr, knight);
+                levels.push_back(loadout.perk.level);
+            }
+        }
+        return levels;
+    };
+    const std::vector<int32_t> roster = levelsWith(DeviceBattleSetup{});
+    ASSERT_FALSE(roster.empty());
+    ASSERT_NE(roster.front(), 8);
+    struct Case {
+        const char* name;
+        std::vector<LocalBattleLoadout> loadouts;
+        int32_t setupLevel;
+        int32_t expected; // -1: the roster's
+    };
+    const Case cases[] = {
+        {"own character", {{archer, 3}, {knight, 8}}, 0, 8},
+        {"another character", {{archer, 8}}, 0, -1},
+        {"level 0", {{knight, 0}}, 0, -1},
+        {"setupLevel after", {{knight, 8}}, 5, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceBattleSetup setup;
+        setup.localLoadouts = c.loadouts;
+        setup.setupLevel = c.setupLevel;
+        const std::vector<int32_t> levels = levelsWith(setup);
+        ASSERT_EQ(levels.size(), roster.size());
+        for (size_t i = 0; i < levels.size(); ++i) {
+            EXPECT_EQ(levels[i], c.expected == -1 ? roster[i] : c.expected) << i;
+        }
+    }
+}
+
 TEST_F(DeviceBattleTest, AGuidedBattleAsksForThePlayerSignInOnce) {
     LocalGameCenter service;
     service.signIn("g-1", "Ann", {});

@@ -152,6 +152,7 @@ TEST_F(LocalBattleStartTest, TheFirstBattlePlaysTheFixedGameModeRowAsThePractice
     EXPECT_EQ(battle->battleState->battleType, kLocalBattleType);
     EXPECT_EQ(battle->battleState->gameMode, row->getGameMode());
     EXPECT_EQ(battle->localBattle->options.seed, kLocalBattleSeed);
+    EXPECT_EQ(battle->battleState->startTick, kLocalBattleStartTick);
     EXPECT_FALSE(battle->sendBattleReport());
     battle->leave();
 }

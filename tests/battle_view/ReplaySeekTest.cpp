@@ -5,6 +5,7 @@
 #include "app/CodedBreadcrumbs.h"
 #include "app/EventTracker.h"
 #include "app/ListUpdateState.h"
+#include "app/ReplayViewFlag.h"
 
 #include <algorithm>
 #include <map>
@@ -16,6 +17,7 @@
 #include "SampleDataTest.h"
 #include "StageImageSupport.h"
 #include "battle/Battle.h"
+#include "battle/GameModes.h"
 #include "battle/BattleReplay.h"
 #include "battle/LocalBattle.h"
 #include "app/ModeManager.h"
@@ -636,6 +638,74 @@ TEST_F(ReplaySeekTest, TheBattleStartsViewModeMakesTheBattleWatchedOrASoughtRepl
     MessageManager::setGlobal(previousMessages);
     setCodedBreadcrumbSink(nullptr);
     destroyEventTracker();
+}
+
+// A watched start (view mode 1 or 2, or any start while the replay flag is set, which watches it live)
+// has no own or second index and records the player it views; in a special kind its second index is
+// that player unless a list watch runs. A played start keeps the own index in both.
+TEST_F(ReplaySeekTest, AWatchedStartHasNoOwnIndexAndRecordsTheViewedPlayer) {
+    BattleMode::registerMode();
+    ModeManager modes;
+    BattleMessageHandler handler([&modes] { return &modes; });
+    int32_t special = -1, plain = -1;
+    for (const int32_t mode : localBattleModes()) {
+        int32_t& slot = isUnmirroredMode(mode) ? special : plain;
+        if (slot == -1) {
+            slot = mode;
+        }
+    }
+    ASSERT_NE(special, -1);
+    ASSERT_NE(plain, -1);
+    struct Case {
+        int64_t viewMode;
+        bool replay, specialKind, watchActive;
+        int32_t viewerKind, ownIndex, secondIndex, viewed, viewValue;
+    };
+    const Case cases[] = {
+        {0, false, false, false, 0, 1, 1, -1, 0},  // played
+        {0, false, true, false, 0, 1, 1, -1, 0},   // played, a special kind
+        {1, false, false, false, 1, -1, -1, 1, 77}, // watched live
+        {2, false, false, false, 2, -1, -1, 1, 77}, // a sought replay
+        {1, false, true, false, 1, -1, 1, 1, 77},  // a special kind: the second index is the viewed player
+        {2, false, true, true, 2, -1, -1, 1, 77},  // ... unless a list watch runs
+        {0, true, false, false, 1, -1, -1, 1, 77},  // the replay flag watches a played start live
+        {2, true, false, false, 1, -1, -1, 1, 77},  // and a sought replay too
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.viewMode << c.replay << c.specialKind << c.watchActive);
+        const int32_t gameMode = c.specialKind ? special : plain;
+        LocalBattleOptions options;
+        options.mode = gameMode;
+        LocalBattleSetup arena;
+        LocalBattleResult result;
+        ASSERT_TRUE(prepareLocalBattle(options, arena, result)) << result.error;
+        ASSERT_GE(arena.battle->getPlayerCount(), 2);
+        auto start = makeCatalogueMessage(kBattleStartType);
+        ASSERT_NE(start, nullptr);
+        start->fields().setNumber("a1", gameMode);
+        start->fields().setNumber("a2", 1);
+        start->fields().setNumber("b1", c.viewMode);
+        start->fields().setNumber("b2", 77);
+        for (int32_t i = 0; i < arena.battle->getPlayerCount(); ++i) {
+            appendBattleStartParticipant(*start).setupId = LongId(0, i + 1);
+        }
+        MessagePtr message(start.release());
+        setReplayViewFlag(c.replay);
+        ListUpdateState::instance().active = c.watchActive;
+        ASSERT_TRUE(handler.handle(message));
+        setReplayViewFlag(false);
+        ListUpdateState::instance().clear();
+        BattleMode* mode = handler.currentBattle();
+        ASSERT_NE(mode, nullptr);
+        const ClientBattleState& state = *mode->battleState;
+        EXPECT_EQ(state.viewerKind, c.viewerKind);
+        EXPECT_EQ(state.setupOwnIndex, c.ownIndex);
+        EXPECT_EQ(state.setupSecondIndex, c.secondIndex);
+        EXPECT_EQ(state.viewedPlayer, c.viewed);
+        EXPECT_EQ(state.viewValue, c.viewValue);
+        EXPECT_EQ(state.localPlayerIndex, 1); // the snapshots are still read from the start's player
+        EXPECT_EQ(state.replayEndTick, c.viewerKind == 2 ? 77 : 0);
+    }
 }
 
 } // namespace

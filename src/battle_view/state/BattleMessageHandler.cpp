@@ -1,6 +1,7 @@
 #include "battle_view/state/BattleMessageHandler.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "battle_view/mapedit/MapEditMode.h"
 
@@ -8,6 +9,8 @@
 #include "app/GroupState.h"
 #include "app/HomeUiContext.h"
 #include "app/ListUpdateState.h"
+#include "app/ReplayViewFlag.h"
+#include "battle/GameModes.h"
 #include "app/NetworkInfo.h"
 #include "battle_view/state/PlayerEntryCache.h"
 #include "net/CatalogueMessage.h"
@@ -226,13 +229,22 @@ bool BattleMessageHandler::startBattle(const CatalogueMessage& start) {
         mode->battleState->startTick = static_cast<int32_t>(fields.number("a4"));
     }
     // The view mode: 1 a battle watched live, 2 a replay that can be sought (with its last tick); either is
-    // watched, not played.
-    const auto viewMode = static_cast<int32_t>(fields.number("b1"));
+    // watched, not played. A replay the player asked for is watched live. A watched battle has no own or
+    // second index: it records the player it views.
+    const bool replay = isReplayViewFlagSet();
+    const auto viewMode = replay ? 1 : static_cast<int32_t>(fields.number("b1"));
     const bool watched = viewMode == 1 || viewMode == 2;
-    if (watched && mode->battleState != nullptr) {
-        mode->battleState->viewerKind = viewMode;
-        mode->battleState->replayEndTick =
-            viewMode == 2 ? static_cast<int32_t>(std::clamp<int64_t>(fields.number("b2"), 0, 32767)) : 0;
+    if (ClientBattleState* state = mode->battleState.get()) {
+        state->setupOwnIndex = own;
+        state->setupSecondIndex = own;
+        if (watched) {
+            state->viewerKind = viewMode;
+            state->viewValue = static_cast<int32_t>(std::clamp<int64_t>(fields.number("b2"), INT32_MIN, INT32_MAX));
+            state->replayEndTick = viewMode == 2 ? std::clamp(state->viewValue, 0, 32767) : 0;
+            state->setupOwnIndex = -1;
+            state->setupSecondIndex = isUnmirroredMode(gameMode) && !ListUpdateState::instance().active ? own : -1;
+            state->viewedPlayer = own;
+        }
     }
     // A battle entered from the home's room: leaving it is then up to the room (exitButtonAllowed).
     if (const HomeUiContext* context = HomeUiContext::findInstance(); mode->battleState != nullptr) {

@@ -230,6 +230,15 @@ void BattleMode::applyDeviceSetup(Battle& battle, const DeviceBattleSetup& setup
     // The local player: its level, and in a battle of kind 2 with a named opponent the name of the
     // localized text.
     if (BattlePlayer* local = battle.getPlayer(battle.localViewer)) {
+        for (Loadout& loadout : local->loadouts) {
+            const GameData* character = loadout.character != nullptr ? loadout.character->data : nullptr;
+            for (const LocalBattleLoadout& built : setup.localLoadouts) {
+                if (built.character == character && built.level > 0) {
+                    loadout.perk.level = std::min(built.level, 99);
+                    break;
+                }
+            }
+        }
         if (setup.setupLevel > 0) {
             for (Loadout& loadout : local->loadouts) {
                 loadout.perk.level = std::min(setup.setupLevel, 99);

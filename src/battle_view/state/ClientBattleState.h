@@ -365,6 +365,14 @@ public:
     int32_t localPlayerIndex = -1;
     int32_t localTeam = -1;
     int32_t watchedPlayerIndex = -1;
+    // The own index and the second index the battle start gave the set-up. A watched battle has neither
+    // (-1); in the special kinds (isUnmirroredMode) its second index is the viewed player while no list
+    // watch runs. viewedPlayer: the player a watched battle was started for (-1 in a played one);
+    // viewValue: the start's view value (its replay's last tick for view mode 2).
+    int32_t setupOwnIndex = -1;
+    int32_t setupSecondIndex = -1;
+    int32_t viewedPlayer = -1;
+    int32_t viewValue = 0;
     int32_t viewerKind = 0; // 1 and 2: the battle is watched (a spectator, a replay), not played
     int32_t ownObjectId = -1;
     int32_t followedObjectId = 0;

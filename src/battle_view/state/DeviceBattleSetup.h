@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/LocalBattleLoadouts.h"
+
 // What the battle start of the home gives a battle simulated on the device beyond its mode, map, seed and
 // roster (LocalBattleOptions): filled before the battle mode builds the battle, applied by
 // BattleMode::createLocalBattle. Main thread only.
@@ -20,6 +22,10 @@ struct DeviceBattleSetup {
     bool namedOpponentSetup = false;
     // The level of the local player's loadouts (0 or less: as the roster gives it).
     int32_t setupLevel = 0;
+    // The loadouts built from the player's state for the local player's characters (buildLocalBattleLoadouts):
+    // a loadout of the battle whose character one of them names takes its level (a level of 0 or less
+    // leaves the roster's). setupLevel, when above 0, comes after them.
+    std::vector<LocalBattleLoadout> localLoadouts;
     // A test battle: the battle's test flag, and its level setting 4.
     bool setupTestFlag = false;
     int32_t setupBattleLevel = 0;

@@ -4,6 +4,7 @@
 
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
+#include "app/LocalBattleLoadouts.h"
 #include "app/ModeManager.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/GameModeSets.h"
@@ -21,6 +22,10 @@
 #include "net/MessageManager.h"
 
 namespace ql {
+
+namespace {
+constexpr int kCharacterTable = 16;
+} // namespace
 
 LocalBattleState& localBattleState() {
     static LocalBattleState state;
@@ -46,8 +51,15 @@ bool startLocalBattle(ModeManager& modes, bool stopHomeLogic, const LocalBattleO
         return false;
     }
     auto* home = static_cast<HomeMode*>(modes.currentHomeMode());
-    // The skins the home has selected for the player's characters go with the battle's set-up.
+    // The skins the home has selected for the player's characters go with the battle's set-up, and the
+    // loadouts of the characters the player takes, from the player's state before the home goes.
     localBattleState().setup.characterSkins = homeSelectedSkins(modes);
+    std::vector<const GameData*> roster;
+    for (const std::string& name : options.characters) {
+        roster.push_back(DataTables::findInTable(String(name.c_str()), kCharacterTable, nullptr));
+    }
+    localBattleState().setup.localLoadouts = buildLocalBattleLoadouts(
+        roster, home != nullptr ? home->player() : nullptr, home != nullptr ? home->context() : nullptr);
     if (stopHomeLogic) {
         if (home != nullptr && home->isReady()) {
             // The commands the logic ran so far go first, so that the server's home stays in step.
@@ -99,6 +111,9 @@ bool startLocalBattle(ModeManager& modes, bool stopHomeLogic, const LocalBattleO
 }
 
 bool startLocalBattle(ModeManager& modes, bool stopHomeLogic) {
+    // The first battle's loadouts follow the player's own state.
+    setLocalFixedLoadout(false);
+    setLocalSecondEntry(false);
     const auto* row = static_cast<const Table48Data*>(DataTables::findInTable(String(kLocalBattleModeRow), 48, nullptr));
     if (row == nullptr) {
         reportError("startLocalBattle: the data has no game-mode row for the battle", false);
@@ -117,6 +132,7 @@ bool startLocalBattle(ModeManager& modes, bool stopHomeLogic) {
         battle->deviceBattleKind = 1;
         if (battle->battleState != nullptr) {
             battle->battleState->setBattleType(kLocalBattleType);
+            battle->battleState->startTick = kLocalBattleStartTick;
         }
     }
     return true;

@@ -43,13 +43,15 @@ std::vector<const GameData*> homeSelectedSkins(ModeManager& modes);
 bool startLocalBattle(ModeManager& modes, bool stopHomeLogic, const LocalBattleOptions& options);
 
 // The device battle of the fixed game-mode row (table 48, kLocalBattleModeRow): its mode (the row's game
-// mode, which the message manager takes as the battle kind), the paired map, seed 123 and battle type 5;
-// the battle mode counts it as the first practice battle (no report). The home data starts it for a player
-// who has not played the first battle, without stopping a home logic. False (reported) without the row or
-// when the battle does not start.
+// mode, which the message manager takes as the battle kind), the paired map, seed 123, battle type 5 and
+// start tick 4; the battle mode counts it as the first practice battle (no report). The home data starts
+// it for a player who has not played the first battle, without stopping a home logic. Its loadouts follow
+// the player's own state (both loadout flags cleared). False (reported) without the row or when the
+// battle does not start.
 inline constexpr const char* kLocalBattleModeRow = "duel";
 inline constexpr uint32_t kLocalBattleSeed = 123;
 inline constexpr int32_t kLocalBattleType = 5;
+inline constexpr int32_t kLocalBattleStartTick = 4;
 bool startLocalBattle(ModeManager& modes, bool stopHomeLogic);
 
 } // namespace ql
