@@ -2181,11 +2181,13 @@ table(29, [
              "TextureA": "textures/checker.png", "TextureB": "textures/hero-mask.png",
              # OwnedBadge: a reward of the bow shows the owned badge. ViewAnimation: a panel's header spins
              # the bow's model (one of the reward views' animation names, src/screens/rewards/RewardItemView.h).
-             "OwnedBadge": True, "ViewAnimation": "spin"}),
+             "OwnedBadge": True, "ViewAnimation": "spin",
+             # Count1 / Amount: what a reward of the item says it comes with (ready copies, copies in stock).
+             "Count1": 1}),
     # Flag1: a locked item (owned, but not placed in a slot or collected). Int7: the item's kind (2: one
     # that an account link unlocks).
     ("sword", {"Text1": "sword", "Ref1": "sword", "Int6": 0, "Keywords": "Attack", "Ref5": ["level_entry_a"],
-               "Flag1": True, "Int7": 2}),
+               "Flag1": True, "Int7": 2, "Amount": 2}),
 ] + [(name + "_signature", {"Ref1": name + "_signature", "Int10": 25 if name == "archer" else 0,
                               "Flag4": name != "mage",
                               # MaterialFile: the material set the knight's previews copy their materials from.

@@ -63,7 +63,7 @@ _OVERRIDES = {
     24: {"AnimationFlags": INT},
     27: {"ModelCount": INT, "Sparkle": BOOL, "Cycling": BOOL, "BreakReaction": INT, "BreakPauseMs": INT},
     28: {"EventKind": INT, "FeatureKind": INT},
-    29: {"TextureVariant": INT, "OwnedBadge": BOOL, "CompanionFlag": BOOL, "SharedView": BOOL},
+    29: {"TextureVariant": INT, "OwnedBadge": BOOL, "CompanionFlag": BOOL, "SharedView": BOOL, "Count1": INT},
     68: {"ColourRed": INT, "ColourGreen": INT, "ColourBlue": INT},
     47: {name: TEXT for name in ("MinimapPrefix", "MinimapCentre", "MinimapModeSymbol", "MinimapSideA", "MinimapSideB")},
     52: {"EventId": INT},

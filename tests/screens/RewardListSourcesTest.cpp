@@ -42,7 +42,7 @@ TEST(RewardListSourcesTest, LayoutsAndSkippedTypesFollowTheBundle) {
             auto* view = dynamic_cast<RewardSlotView*>(plain.createItemClip(index));
             ASSERT_NE(view, nullptr);
             EXPECT_EQ(view->mode(), c.plainLayout) << index;
-            EXPECT_EQ(view->amountText(), String("x7"));
+            EXPECT_EQ(view->amount(), 7);
             const int debugLines = getDebugLogCount();
             auto* skipped = dynamic_cast<RewardSlotView*>(filtered.createItemClip(index));
             EXPECT_EQ(skipped != nullptr, shown) << index;

@@ -105,8 +105,7 @@ TEST_F(RewardPopupsTest, AnItemRewardIsMarkedByAnOpenBundleAndHintedWhenNotHeld)
         EXPECT_EQ(slot.reward->type, 26);
         EXPECT_EQ(slot.reward->row, bow);
         EXPECT_EQ(slot.reward->extra, bow->getRowIndex()) << "the item also by its row index";
-        EXPECT_EQ(text(popup.mainView()->nameText()), "bow");
-        EXPECT_EQ(text(popup.mainView()->amountText()), "x1");
+        EXPECT_EQ(popup.mainView()->amount(), 1);
     }
     ReadyHome home(nullptr);
     ItemRewardPopup single(bow, 3, 0, false, home.mode.get());
@@ -161,7 +160,7 @@ TEST_F(RewardPopupsTest, ASlotRewardShowsACopyOfItsSlot) {
         EXPECT_EQ(popup.secondView()->mode(), 3);
         EXPECT_TRUE(popup.mainView()->item().slot->equals(slot));
         EXPECT_NE(popup.mainView()->item().slot.get(), &slot);
-        EXPECT_EQ(text(popup.mainView()->amountText()), "x40");
+        EXPECT_EQ(popup.mainView()->amount(), 40) << "the slot's kind amount";
     }
 }
 
@@ -204,9 +203,9 @@ TEST_F(RewardPopupsTest, ABundlePopupShowsOneRewardViewPerEntry) {
     EXPECT_EQ(text(view->clipName()), RewardBundleView::kKind14ClipName);
     ASSERT_EQ(view->viewCount(), 2);
     // The character (a featured type) is listed ahead of the currency that arrived first.
-    EXPECT_EQ(text(view->viewAt(1)->nameText()), "type 6");
-    EXPECT_EQ(text(view->viewAt(1)->amountText()), "x250");
-    EXPECT_NE(text(view->viewAt(0)->nameText()), "type 3") << "a row reward shows the row";
+    EXPECT_EQ(view->viewAt(1)->item().slot->getReward()->type, 6);
+    EXPECT_EQ(view->viewAt(1)->amount(), 250);
+    EXPECT_EQ(view->viewAt(0)->item().slot->getReward()->row, named(16, "archer"));
     EXPECT_FLOAT_EQ(view->viewAt(0)->getX(), -view->viewAt(1)->getX()) << "centred in one row";
     bundle.kind = 4;
     EXPECT_EQ(text(createRewardItemView(bundle)->clipName()), RewardBundleView::kClipName);

@@ -20,8 +20,10 @@
 #include "data/RewardEntry.h"
 #include "data/ResourceRegistry.h"
 #include "data/SelectedGameData.h"
+#include "data/rows/CharacterData.h"
 #include "data/rows/Table01Data.h"
 #include "data/rows/Table23Data.h"
+#include "data/rows/Table29Data.h"
 #include "home/CharacterChoices.h"
 #include "home/HomeLogic.h"
 #include "home/HomeSettings.h"
@@ -107,6 +109,24 @@ std::unique_ptr<MovieClip> testCard() {
     }();
     registerBuiltInClipFile(String(kCardFile), file);
     return loadClipInitNamed(String(kCardFile), String("card"));
+}
+
+// An icon view's card: a single-model part with one turntable, a double-model part with a second one and
+// the companion area.
+std::unique_ptr<MovieClip> twinCard() {
+    static const std::shared_ptr<ClipFile> file = [] {
+        ClipFileWriter w;
+        w.addShape(1, {{0, 0, 60, 80, 200, 60, 60, 255}});
+        w.addTimeline(3, {{1, String("face")}});
+        w.addTimeline(2, {{3, String("turntable")}});
+        w.addTimeline(5, {{3, String("turntable")}, {3, String("companion_area")}});
+        w.addTimeline(4, {{2, String("single_model")}, {5, String("double_model")}});
+        w.addExport("twin_card", 4);
+        const std::vector<uint8_t> bytes = w.write();
+        return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String("builtin/twin.qc")));
+    }();
+    registerBuiltInClipFile(String("builtin/twin.qc"), file);
+    return loadClipInitNamed(String("builtin/twin.qc"), String("twin_card"));
 }
 
 class RewardShowcaseTest : public ::testing::Test {
@@ -291,7 +311,7 @@ TEST_F(RewardShowcaseTest, LayoutsEightAndElevenShowTheModelsCompanion) {
     };
     const Case cases[] = {
         {"knight", 8, true, 1, 0.0f}, {"knight", 11, true, 1, 0.0f}, {"knight", 5, false, 1, 0.0f},
-        {"warden", 8, false, 2, 50.0f}, {"archer", 8, false, 1, 0.0f},
+        {"warden", 8, false, 2, 50.0f}, {"mage", 8, false, 1, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.character << " in layout " << c.layout);
@@ -318,28 +338,16 @@ TEST_F(RewardShowcaseTest, LayoutsEightAndElevenShowTheModelsCompanion) {
 // turntable) and puts the companion in the companion area beside that turntable; a companion in the same
 // view is a further model of the main viewport on the first turntable.
 TEST_F(RewardShowcaseTest, TheIconViewArrangesTheCompanion) {
-    static const std::shared_ptr<ClipFile> file = [] {
-        ClipFileWriter w;
-        w.addShape(1, {{0, 0, 60, 80, 200, 60, 60, 255}});
-        w.addTimeline(3, {{1, String("face")}});
-        w.addTimeline(2, {{3, String("turntable")}});
-        w.addTimeline(5, {{3, String("turntable")}, {3, String("companion_area")}});
-        w.addTimeline(4, {{2, String("single_model")}, {5, String("double_model")}});
-        w.addExport("twin_card", 4);
-        const std::vector<uint8_t> bytes = w.write();
-        return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String("builtin/twin.qc")));
-    }();
-    registerBuiltInClipFile(String("builtin/twin.qc"), file);
     struct Case {
         const char* character;
         bool twin;
         bool ownView;
         size_t models;
     };
-    const Case cases[] = {{"knight", true, true, 1}, {"warden", false, false, 2}, {"archer", false, false, 1}};
+    const Case cases[] = {{"knight", true, true, 1}, {"warden", false, false, 2}, {"mage", false, false, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.character);
-        std::unique_ptr<MovieClip> clip = loadClipInitNamed(String("builtin/twin.qc"), String("twin_card"));
+        std::unique_ptr<MovieClip> clip = twinCard();
         ASSERT_NE(clip, nullptr);
         std::unique_ptr<ItemIconView> view = ItemIconView::create(named(16, c.character), clip.get(), 1.0f);
         ASSERT_NE(view->turntableA(), nullptr);
@@ -538,6 +546,102 @@ TEST_F(RewardShowcaseTest, CountBoxesAndSums) {
     EXPECT_EQ(textOf(*clip, "sum_c"), "0");
     EXPECT_EQ(log.holding("a second entry of type 1"), 1u);
     EXPECT_EQ(log.holding("an entry of type 7"), 1u);
+}
+
+// The subtitle of an item reward says what comes with it: ready copies (always so in layout 20), else
+// copies in stock, else that it is new.
+TEST_F(RewardShowcaseTest, AnItemsSubtitleFollowsItsReadyCountAndStock) {
+    struct Case {
+        const char* item; // bow: one ready copy; sword: two in stock; the ranger look: neither
+        int32_t layout;
+        const char* subtitle;
+    };
+    const Case cases[] = {
+        {"bow", 5, "Ready"},    {"sword", 5, "In stock"},      {"archer_ranger", 5, "New"},
+        {"sword", 20, "Ready"}, {"archer_ranger", 20, "Ready"}, {"sword", 33, "In stock"},
+        {"archer_ranger", 33, "New"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.item << " in layout " << c.layout);
+        std::unique_ptr<MovieClip> clip = testCard();
+        const RewardEntry entry(4, 1, nullptr, rowIndex(29, c.item));
+        std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, c.layout, clip.get());
+        EXPECT_EQ(textOf(*clip, riv::kSubtitle), c.subtitle);
+        EXPECT_EQ(textOf(*clip, riv::kTitle), textOf(*clip, riv::kTitleAlt));
+    }
+}
+
+// The archer's and the duelist's model views carry a further model: the mage in the archer's ranger look
+// (the look named after the archer), the knight in its own look (the duelist has no ranger look), of the
+// view's instance kind: 2 in a reward view, 3 in an icon view. Other characters carry none.
+TEST_F(RewardShowcaseTest, TheArcherAndTheDuelistCarryAFurtherModel) {
+    struct Loaded {
+        const ModelView* instance;
+        std::string look, character;
+    };
+    std::vector<Loaded> loaded;
+    ModelViewportServices services;
+    services.loadModel = [&loaded](ModelView& instance, const Table29Data* look, const CharacterData* character,
+                                   const ModelMaterial*) {
+        loaded.push_back({&instance, look != nullptr ? look->getName().c_str() : "",
+                          character != nullptr ? character->getName().c_str() : ""});
+        return true;
+    };
+    setModelViewportServices(std::move(services));
+    struct Uninstall {
+        ~Uninstall() { setModelViewportServices({}); }
+    } uninstall;
+    auto further = [&loaded](const ModelViewport& viewport) -> const Loaded* {
+        if (viewport.views.size() < 2) {
+            return nullptr;
+        }
+        for (const Loaded& l : loaded) {
+            if (l.instance == viewport.views.back().get()) {
+                return &l;
+            }
+        }
+        return nullptr;
+    };
+    struct Case {
+        const char* character;
+        const char* look;     // of the further model; null: none
+        const char* partner;
+    };
+    const Case cases[] = {
+        {"archer", "archer_ranger", "mage"}, {"duelist", "knight_signature", "knight"}, {"mage", nullptr, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.character);
+        for (int32_t layout : {8, 5}) {
+            SCOPED_TRACE(testing::Message() << "layout " << layout);
+            loaded.clear();
+            std::unique_ptr<MovieClip> clip = testCard();
+            const RewardEntry entry(3, 1, named(16, c.character), 0);
+            std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, layout, clip.get());
+            ASSERT_NE(view->modelViewport(), nullptr);
+            const ModelViewport& viewport = *view->modelViewport()->viewport();
+            EXPECT_EQ(viewport.views.size(), c.look != nullptr ? 2u : 1u);
+            const Loaded* added = further(viewport);
+            ASSERT_EQ(added != nullptr, c.look != nullptr);
+            if (added != nullptr) {
+                EXPECT_EQ(added->look, c.look);
+                EXPECT_EQ(added->character, c.partner);
+                EXPECT_EQ(viewport.views.back()->scaleKind, 2);
+            }
+        }
+        loaded.clear();
+        std::unique_ptr<MovieClip> clip = twinCard();
+        std::unique_ptr<ItemIconView> icon = ItemIconView::create(named(16, c.character), clip.get(), 1.0f);
+        ASSERT_NE(icon->mainViewport(), nullptr);
+        const ModelViewport& viewport = *icon->mainViewport()->viewport();
+        EXPECT_EQ(viewport.views.size(), c.look != nullptr ? 2u : 1u);
+        const Loaded* added = further(viewport);
+        ASSERT_EQ(added != nullptr, c.look != nullptr);
+        if (added != nullptr) {
+            EXPECT_EQ(added->look, c.look);
+            EXPECT_EQ(added->character, c.partner);
+            EXPECT_EQ(viewport.views.back()->scaleKind, 3);
+        }
+    }
 }
 
 } // namespace

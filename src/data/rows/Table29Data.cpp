@@ -82,6 +82,9 @@ const ColumnDef<Table29Data> Table29Data::kColumnDefs[] = {
     Def::cell(kCompanionFlag, CsvColumnType::Bool).unchecked(),
     Def::cell(kSharedView, CsvColumnType::Bool).unchecked(),
     Def::cell(kViewAnimation, CsvColumnType::Text).unchecked(),
+    // What a reward of the item says it comes with: ready copies (Count1) and copies in stock (Amount).
+    Def::cell(kCount1, CsvColumnType::Int).unchecked(),
+    Def::cell(kAmount, CsvColumnType::Int).unchecked(),
 };
 ColumnTable<Table29Data, kColumnCount> Table29Data::sColumns(Table29Data::kColumnDefs, kColumnNames);
 

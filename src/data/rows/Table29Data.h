@@ -129,6 +129,9 @@ public:
     // The animation a panel's header plays on the item's model (one of the reward views' animation names;
     // empty: the model's own).
     const String& getViewAnimation() const { return sColumns.cellText(*this, table29_texts::kViewAnimation); }
+    // The ready copies a reward of the item comes with (Count1) and the copies it holds in stock (Amount).
+    int32_t getReadyCount() const { return sColumns.cellInt(*this, table29_texts::kCount1); }
+    int32_t getStockAmount() const { return sColumns.cellInt(*this, table29_texts::kAmount); }
     uint32_t getKeywordMask() const { return keywordMask; }
     bool hasKeyword(int bit) const { return bit >= 0 && bit < 32 && (keywordMask & (1u << bit)) != 0; }
 

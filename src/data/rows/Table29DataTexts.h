@@ -13,7 +13,7 @@
     X(Text10, "Text10") X(Int8, "Int8") X(Int9, "Int9") X(Flag3, "Flag3")           \
     X(Int10, "Int10") X(Int11, "Int11") X(Flag4, "Flag4") X(AttackVoice, "AttackVoice") \
     X(OwnedBadge, "OwnedBadge") X(Companion, "Companion") X(CompanionFlag, "CompanionFlag")             \
-    X(SharedView, "SharedView") X(ViewAnimation, "ViewAnimation")
+    X(SharedView, "SharedView") X(ViewAnimation, "ViewAnimation") X(Count1, "Count1") X(Amount, "Amount")
 
 namespace ql::table29_texts {
 

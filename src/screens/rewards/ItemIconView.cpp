@@ -1,6 +1,7 @@
 #include "screens/rewards/ItemIconView.h"
 
 #include "app/ModelViewportDisplay.h"
+#include "data/DataTables.h"
 #include "data/GameData.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table23Data.h"
@@ -43,6 +44,32 @@ CompanionModel companionOf(const Table29Data* modelRow, const GameData* linked) 
         look = companion->getDefaultAppearance();
     }
     return look != nullptr ? CompanionModel{companion, look} : CompanionModel{};
+}
+
+CompanionModel pairedModelOf(const GameData* modelRow, const GameData* linked) {
+    if (modelRow == nullptr) {
+        return {};
+    }
+    for (const PairedModelRow& paired : kPairedModelRows) {
+        if (modelRow->getName() != String(paired.row)) {
+            continue;
+        }
+        const auto* character =
+            dynamic_cast<const CharacterData*>(DataTables::findInTable(String(paired.character), 16, nullptr));
+        if (character == nullptr) {
+            return {};
+        }
+        const Table29Data* look = nullptr;
+        if (linked != nullptr) {
+            look = dynamic_cast<const Table29Data*>(
+                DataTables::findInTable(linked->getName() + String(kPairedLookSuffix), 29, nullptr));
+        }
+        if (look == nullptr) {
+            look = character->getDefaultAppearance();
+        }
+        return look != nullptr ? CompanionModel{character, look} : CompanionModel{};
+    }
+    return {};
 }
 
 namespace icon_view_ops {
@@ -163,6 +190,14 @@ void ItemIconView::setItem(const GameData* row, float timeFactor) {
             companion_->setAnimation(iv::kLoopAnimation, iv::kStartAnimation, iv::kHoldBlend);
             if (auto* holder = dynamic_cast<Sprite*>(place)) {
                 holder->addChild(companion_.get());
+            }
+        }
+        // The row's fixed further model, when it has one.
+        const CompanionModel paired = pairedModelOf(row, row);
+        if (paired.character != nullptr && main_->viewport() != nullptr) {
+            if (ModelView* added = addViewportModel(*main_->viewport(), paired.look, paired.character, nullptr,
+                                                    Vector3{}, 0.0f, true)) {
+                applyModelKind(*added, paired.character, iv::kViewportKind);
             }
         }
     }

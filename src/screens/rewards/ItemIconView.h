@@ -106,6 +106,16 @@ struct CompanionModel {
     const Table29Data* look = nullptr;
 };
 CompanionModel companionOf(const Table29Data* modelRow, const GameData* linked);
+// The further model two rows carry in every model view of theirs (a rider beside the archer and the
+// duelist, kPairedModelRows): the fixed character and the look named by `linked`'s name with
+// kPairedLookSuffix, else that character's default look. Both null for any other row.
+struct PairedModelRow {
+    const char* row;
+    const char* character;
+};
+inline constexpr PairedModelRow kPairedModelRows[] = {{"archer", "mage"}, {"duelist", "knight"}};
+inline constexpr const char kPairedLookSuffix[] = "_ranger";
+CompanionModel pairedModelOf(const GameData* modelRow, const GameData* linked);
 // The character a row's model belongs to (the row itself, or the character an item or entry refers to).
 const CharacterData* modelCharacterOf(const GameData* row);
 } // namespace ql

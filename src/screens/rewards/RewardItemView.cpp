@@ -528,10 +528,14 @@ void RewardItemView::showItemTexts(const GameData* item) {
     const String name = stripTextMarkup(rowName(item));
     setText(clip_, riv::kTitleAlt, name);
     setText(clip_, riv::kTitle, name);
-    const HomeSettings* progress = currentProgress();
-    const bool held = progress != nullptr && item != nullptr && progress->ownsItem(item);
-    const int which = layout_ == 20 || held ? 0 : 2;
-    setText(clip_, riv::kSubtitle, text(riv::kItemSubtitleKeys[which], which == 0 ? "Ready" : "New"));
+    const auto* itemRow = dynamic_cast<const Table29Data*>(item);
+    int which = 2;
+    if (layout_ == 20 || (itemRow != nullptr && itemRow->getReadyCount() > 0)) {
+        which = 0;
+    } else if (itemRow != nullptr && itemRow->getStockAmount() > 0) {
+        which = 1;
+    }
+    setText(clip_, riv::kSubtitle, text(riv::kItemSubtitleKeys[which], riv::kItemSubtitleDefaults[which]));
 }
 
 void RewardItemView::showPortrait() {
@@ -680,6 +684,13 @@ void RewardItemView::addModelViewport(const GameData* modelRow, const GameData* 
             holder->addChildAt(companion_.get(), holder->getChildIndex(place) + 1);
             companion_->playAnimation(10, 0.0f);
             companion_->setAnimation(8, 9, 0.0f);
+        }
+    }
+    const CompanionModel paired = pairedModelOf(modelRow, linkedRow);
+    if (paired.character != nullptr && model_->viewport() != nullptr) {
+        if (ModelView* added = addViewportModel(*model_->viewport(), paired.look, paired.character, nullptr,
+                                                Vector3{}, 0.0f, true)) {
+            applyModelKind(*added, paired.character, 2);
         }
     }
     if (stage) {

@@ -118,6 +118,7 @@ inline constexpr const char kAmountCaptionKey[] = "TID_REWARD_AMOUNT_CAPTION";
 inline constexpr const char kRowSubtitleKey[] = "TID_REWARD_ROW_SUBTITLE";
 inline constexpr const char kItemSubtitleKeys[3][32] = {"TID_REWARD_ITEM_READY", "TID_REWARD_ITEM_STOCK",
                                                         "TID_REWARD_ITEM_LOCKED"};
+inline constexpr const char kItemSubtitleDefaults[3][16] = {"Ready", "In stock", "New"};
 inline constexpr const char kOwnedKey[] = "TID_REWARD_OWNED";
 inline constexpr const char kSlotTitleKeys[2][32] = {"TID_REWARD_STAR_ITEM", "TID_REWARD_GEAR"};
 inline constexpr const char kStageTextKeys[3][32] = {"TID_REWARD_STAGE_19", "TID_REWARD_STAGE_25",

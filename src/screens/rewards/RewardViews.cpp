@@ -62,6 +62,7 @@ HomeMode* resolveHome(HomeMode* home) {
 
 RewardSlotView::RewardSlotView(std::unique_ptr<CounterItem> item, int32_t mode)
     : item_(item != nullptr ? std::move(item) : std::make_unique<CounterItem>()), mode_(mode) {
+    // The slot's square: what a row of slots is spaced by, also where a slot has no clip.
     back_ = std::make_unique<Shape>();
     ShapeItem backing;
     backing.rect = {0.0f, 0.0f, kSize, kSize};
@@ -70,11 +71,9 @@ RewardSlotView::RewardSlotView(std::unique_ptr<CounterItem> item, int32_t mode)
     addChild(back_.get());
     const RewardSlot* slot = item_->slot.get();
     const RewardEntry* reward = slot != nullptr ? slot->getReward() : nullptr;
-    const int32_t amount = slot != nullptr && slot->kindAmount != nullptr ? slot->kindAmount->amount
-                           : reward != nullptr                            ? reward->value
-                                                                          : 0;
     // The reward's view in the slot's layout makes the clip of that layout (table 45 names an export per
-    // layout); a type the table does not list, or a layout without an export, leaves the slot bare.
+    // layout) and shows the reward in it; a type the table does not list, or a layout without an export,
+    // leaves the slot empty.
     if (reward != nullptr && findTable45RowById(rewardClipTypeId(*reward)) != nullptr &&
         isClipFileRegistered(String(kRewardClipFile))) {
         itemView_ = RewardItemView::create(reward, mode, nullptr);
@@ -86,8 +85,6 @@ RewardSlotView::RewardSlotView(std::unique_ptr<CounterItem> item, int32_t mode)
             itemView_.reset();
         }
     }
-    name_ = makeField(*this, rewardDisplayName(reward), 8.0f);
-    amount_ = makeField(*this, String::format("x%d", amount), kSize - 32.0f);
 }
 
 RewardSlotView::~RewardSlotView() {
@@ -121,14 +118,19 @@ void RewardSlotView::setHoldsClip(bool holds) {
     }
     if (holds) {
         clip_->removeFromParent();
-        addChildAt(clip_, 1); // over the backing, under the texts
+        addChild(clip_); // over the square
     } else if (clip_->getParent() == this) {
         removeChild(clip_);
     }
 }
 
-const String& RewardSlotView::nameText() const { return name_->getText(); }
-const String& RewardSlotView::amountText() const { return amount_->getText(); }
+int32_t RewardSlotView::amount() const {
+    const RewardSlot* slot = item_->slot.get();
+    const RewardEntry* reward = slot != nullptr ? slot->getReward() : nullptr;
+    return slot != nullptr && slot->kindAmount != nullptr ? slot->kindAmount->amount
+           : reward != nullptr                            ? reward->value
+                                                          : 0;
+}
 
 RewardBundleView::~RewardBundleView() { removeAllChildren(); }
 

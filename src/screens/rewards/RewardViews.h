@@ -29,8 +29,9 @@ class TextField;
 
 // ---- reward views and the reward popups ----
 
-// One reward slot shown in a view mode: the reward's name (the row's localized name for rows, "type N"
-// otherwise) and its amount, over a backing. The view owns the counter item it shows.
+// One reward slot shown in a view mode: the slot's reward item view (RewardItemView) in the layout of the
+// mode, its clip centred over a square of kSize. The view owns the counter item it shows; without a clip
+// for the reward's type and layout only the square shows.
 class RewardSlotView : public Sprite {
 public:
     static constexpr float kSize = 128.0f;
@@ -39,8 +40,8 @@ public:
     ~RewardSlotView() override;
     const CounterItem& item() const { return *item_; }
     int32_t mode() const { return mode_; }
-    const String& nameText() const;
-    const String& amountText() const;
+    // The amount the slot gives: its kind's amount, else its reward's value.
+    int32_t amount() const;
     // The reward's clip, or null.
     const MovieClip* rewardClip() const { return clip_; }
     // The reward view that fills the clip in the view's layout (null without a clip).
@@ -64,8 +65,6 @@ private:
     std::unique_ptr<Shape> back_;
     std::unique_ptr<RewardItemView> itemView_; // makes and owns the reward's clip of the slot's layout
     MovieClip* clip_ = nullptr;                // the view's clip, when it has one
-    std::unique_ptr<TextField> name_;
-    std::unique_ptr<TextField> amount_;
 };
 
 // A bundle's reward views in a row, centred: one slot view per reward entry (amount = the entry's value).
