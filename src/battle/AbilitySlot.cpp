@@ -113,8 +113,11 @@ AbilitySlot::AbilitySlot(const AbilityRowInfo* row, int32_t slotIndex) : ability
 }
 
 void AbilitySlot::addCharge(int32_t amount) {
-    const int64_t value = int64_t{charge} + int64_t{amount} * costUses * 10;
-    charge = static_cast<int32_t>(std::clamp<int64_t>(value, 0, fullCharge()));
+    // Capped at the row's uses x 1,000 only: a row without uses drops to 0, and a negative amount may take
+    // the charge below 0. The int32 range bounds what the sum can reach.
+    const int64_t cap = int64_t{ability != nullptr ? ability->uses : 0} * 1000;
+    const int64_t value = std::min(int64_t{charge} + int64_t{amount} * costUses * 10, cap);
+    charge = static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 int32_t AbilitySlot::scaledChargeTime(const CharacterObject& character) const {
@@ -163,6 +166,16 @@ bool AbilitySlot::use(CharacterObject& character, int32_t aimX, int32_t aimY, bo
     }
     character.prepareAbilityUse();
     activeTime = std::max(1, ability->durationMs);
+    if (ability->type == 3) {
+        // A kind-11 effect on the character lengthens this use by its value in seconds.
+        for (const PerkEffect& effect : character.perkEffects) {
+            if (effect.type == 11) {
+                activeTime = static_cast<int32_t>(
+                    std::clamp<int64_t>(int64_t{activeTime} + int64_t{effect.displayValue} * 1000, INT32_MIN, INT32_MAX));
+                break;
+            }
+        }
+    }
     if (index == 1 && ability->type == 18 && character.row != nullptr && character.row->characterClass == 13) {
         summonFromCharacter(character);
     }

@@ -51,7 +51,7 @@ struct AbilitySlot {
     }
     // charge = value clamped to 0 .. fullCharge().
     void setCharge(int32_t value) { charge = std::clamp(value, 0, fullCharge()); }
-    // charge += amount x costUses x 10, capped at the full charge.
+    // charge += amount x costUses x 10, capped at the row's uses x 1,000 (no floor).
     void addCharge(int32_t amount);
     bool isFullyCharged() const { return ability != nullptr && charge >= std::max(0, ability->uses) * 1000; }
     // One use's worth (costUses x 1,000) is taken off the charge.

@@ -158,21 +158,18 @@ bool segmentHitsBox(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t left
     if (xb < xa) {
         return false;
     }
-    Wide ya = y0;
-    Wide yb = y1;
+    // The line's slope and offset in double precision, each end truncated: a sum that lands a hair below a
+    // whole number counts as the number below. The comparison stays in double, so a steep line far out of
+    // range never overflows an integer.
+    double ya = y0;
+    double yb = y1;
     if (x1 != x0) {
-        Wide dx = static_cast<Wide>(x1) - x0;
-        Wide dy = static_cast<Wide>(y1) - y0;
-        if (dx < 0) {
-            dx = -dx;
-            dy = -dy;
-        }
-        ya = (static_cast<Wide>(y0) * dx + dy * (static_cast<Wide>(xa) - x0)) / dx;
-        yb = (static_cast<Wide>(y0) * dx + dy * (static_cast<Wide>(xb) - x0)) / dx;
+        const double s = (static_cast<double>(y1) - y0) / (static_cast<double>(x1) - x0);
+        const double m = y0 - s * x0;
+        ya = std::trunc(s * xa + m);
+        yb = std::trunc(m + s * xb);
     }
-    const Wide low = ya < yb ? ya : yb;
-    const Wide high = ya < yb ? yb : ya;
-    return (high < bottom ? high : static_cast<Wide>(bottom)) >= (low > top ? low : static_cast<Wide>(top));
+    return std::min<double>(bottom, std::max(ya, yb)) >= std::max<double>(top, std::min(ya, yb));
 }
 
 bool segmentCircleHit(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t cx, int32_t cy, int32_t r,

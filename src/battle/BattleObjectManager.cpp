@@ -164,7 +164,15 @@ GameObject* BattleObjectManager::getObjectByIdAndData(int32_t id, const ObjectRo
     return object != nullptr && object->row == row ? object : nullptr;
 }
 
-GameObject* BattleObjectManager::spawnObject(const ObjectRow* row, int32_t x, int32_t y, int32_t team, int32_t level) {
+GameObject* BattleObjectManager::spawnObject(const std::string& name, int32_t x, int32_t y, int32_t team,
+                                             int32_t level, GameObject* extra) {
+    const ObjectRow* row =
+        battle_ != nullptr && battle_->rowCache != nullptr ? battle_->rowCache->findByName(17, name) : nullptr;
+    return row != nullptr ? spawnObjectOfRow(row, x, y, team, level, extra) : nullptr;
+}
+
+GameObject* BattleObjectManager::spawnObjectOfRow(const ObjectRow* row, int32_t x, int32_t y, int32_t team,
+                                                  int32_t level, GameObject* extra) {
     GameObject* object = createGameObject(row);
     if (object == nullptr) {
         return nullptr;
@@ -172,6 +180,9 @@ GameObject* BattleObjectManager::spawnObject(const ObjectRow* row, int32_t x, in
     object->setPosition(x, y, 0);
     object->owner = -1;
     object->team = team;
+    if (extra != nullptr && object->objectType() == 2) {
+        static_cast<GameObjectType2*>(object)->extra = extra;
+    }
     if (!add(object)) {
         return nullptr;
     }

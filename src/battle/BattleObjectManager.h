@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 // Owns every game object of one battle. Ids are (type + 1) x 1,000,000 + a per-type counter, the list is
@@ -49,9 +50,14 @@ public:
     void appendType3Objects(std::vector<GameObject*>& out) const;
     GameObject* getObjectByIdAndData(int32_t id, const ObjectRow* row) const;
     const std::vector<GameObject*>& getObjects() const { return objects_; }
-    // Creates the object of the row at (x, y), owner -1, the team given, adds it and adjusts a type-2
-    // object to the level; null when the row makes no object or the object was refused.
-    GameObject* spawnObject(const ObjectRow* row, int32_t x, int32_t y, int32_t team, int32_t level);
+    // Creates the object of the area row (table 17) of that name at (x, y) with height 0, owner -1 and the
+    // team given, hands it `extra` when one is given, adds it, runs its onSpawned and adjusts it to the
+    // level; null when the battle knows no such row or the object was refused.
+    GameObject* spawnObject(const std::string& name, int32_t x, int32_t y, int32_t team, int32_t level,
+                            GameObject* extra = nullptr);
+    // The same for a row at hand, of any table (a type-2 object is adjusted to the level).
+    GameObject* spawnObjectOfRow(const ObjectRow* row, int32_t x, int32_t y, int32_t team, int32_t level,
+                                 GameObject* extra = nullptr);
     // The living player characters (row kind 0) of the character's team, itself included, in id order.
     void collectAllies(CharacterObject& character) const;
 

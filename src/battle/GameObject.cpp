@@ -1303,6 +1303,9 @@ void GameObjectType2::onObjectRemoved(GameObject* removed, int32_t removedId) {
     if (sourceObject == removed) {
         sourceObject = nullptr;
     }
+    if (extra == removed) {
+        extra = nullptr;
+    }
     GameObject::onObjectRemoved(removed, removedId);
 }
 
@@ -1310,7 +1313,6 @@ void GameObjectType2::reset() {
     GameObject::reset();
     areaStartTick = 0;
     areaEndTick = kNoEnd;
-    levelA = levelB = levelStart = 0;
     visibilityCap = 10;
     stateFlag = false;
     progress = secondPercent = 0;
@@ -1321,7 +1323,7 @@ void GameObjectType2::reset() {
     remainingHits = 1;
     finished = false;
     sourceKind = 0;
-    sourceObject = followedObject = nullptr;
+    sourceObject = followedObject = extra = nullptr;
     fixedTargetId = 0;
     noKnockback = false;
     sparesSpecialTiles = false;
@@ -1426,12 +1428,16 @@ bool isOwnedNonPlayer(const GameObject& object) {
 }
 
 void adjustToLevel(GameObjectType2& object, int32_t level) {
-    const int64_t d = (static_cast<int64_t>(object.levelB) - object.levelA) * (static_cast<int64_t>(level) - object.levelStart);
+    // The span moves back by one tick per hundred of (end - start) x (level - progress), and the progress
+    // field takes the level.
+    const int64_t d = (static_cast<int64_t>(object.areaEndTick) - object.areaStartTick) *
+                      (static_cast<int64_t>(level) - object.progress);
     if (d < -99 || d > 99) {
-        const auto step = static_cast<int32_t>(std::clamp<int64_t>(d / 100, INT32_MIN, INT32_MAX));
-        object.levelA -= step;
-        object.levelB -= step;
-        object.levelStart = level;
+        // Wrapping int32 steps, as the fields are int32: an area without an end keeps a defined value.
+        const auto step = static_cast<uint32_t>(static_cast<uint64_t>(d / 100));
+        object.areaStartTick = static_cast<int32_t>(static_cast<uint32_t>(object.areaStartTick) - step);
+        object.areaEndTick = static_cast<int32_t>(static_cast<uint32_t>(object.areaEndTick) - step);
+        object.progress = level;
     }
 }
 

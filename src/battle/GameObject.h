@@ -310,9 +310,6 @@ public:
     static constexpr int32_t kNoEnd = 2147483647;
     int32_t areaStartTick = 0;
     int32_t areaEndTick = kNoEnd; // an area its creator never started lasts until it is removed
-    int32_t levelA = 0;
-    int32_t levelB = 0;
-    int32_t levelStart = 0;
     int32_t visibilityCap = 10;
     bool stateFlag = false;
     int32_t progress = 0;
@@ -330,6 +327,9 @@ public:
     int32_t sourceKind = 0;
     GameObject* sourceObject = nullptr;
     GameObject* followedObject = nullptr;
+    // An object its spawner hands along (BattleObjectManager::spawnObject); not owned, forgotten when it
+    // leaves the battle.
+    GameObject* extra = nullptr;
     int32_t fixedTargetId = 0; // a blast that strikes only this character (0: everyone in reach)
     bool noKnockback = false;
     bool sparesSpecialTiles = false; // the blast breaks destructible tiles only
@@ -451,8 +451,8 @@ void writeObjectReference(ByteStream& stream, const GameObject* object);
 // The object has an owner player and its row is not a regular player character (kind other than 0).
 bool isOwnedNonPlayer(const GameObject& object);
 
-// adjustToLevel of a type-2 object: when (b - a) x (level - s) leaves -99..99, a and b drop by that / 100
-// and s = level.
+// adjustToLevel of a type-2 object: when (areaEndTick - areaStartTick) x (level - progress) leaves
+// -99..99, both ticks drop by that / 100 and progress = level.
 void adjustToLevel(GameObjectType2& object, int32_t level);
 
 } // namespace ql

@@ -220,7 +220,7 @@ void PathFinder::findPath(int32_t sizeClass, IntPoint start, IntPoint goal, bool
     largestOpen_ = 0;
     listLength_ = 0;
     target_ = goal;
-    useTeleporters_ = (flags >> 8) != 0;
+    useTeleporters_ = static_cast<uint8_t>(flags >> 8) != 0; // the byte above the pass flags
     const bool passSpecial = (flags & 1) != 0;
     std::fill(penalty_.begin(), penalty_.end(), 0);
     if (avoidList != nullptr) {

@@ -47,9 +47,11 @@ CharacterObject* spawnCharacter(const ObjectRow* row, int32_t x, int32_t y, int3
                     break;
                 }
                 if (countsTowardCap(*c, row, row->summonRowId, owner)) {
-                    // A character that died earlier in this tick still counts and goes first.
-                    if (c->isAlive() && battle.dealDamage(*c, c->hitPoints, -1, -2) == 0) {
-                        c->hitPoints = 0; // protected or after the end: it makes room all the same
+                    // A character that died earlier in this tick still counts and goes first. The kill
+                    // is an ordinary hit of its own hit points with no attacker: one that is protected or
+                    // shielded lives on, and the count drops all the same.
+                    if (c->isAlive()) {
+                        battle.takeDamage(*c, -1, c->hitPoints, c->x, c->y, DamageFlags{});
                     }
                     --counted;
                 }

@@ -7,7 +7,7 @@ namespace ql {
 void TileCell::init(const TileKind* kind, int32_t newColumn, int32_t newRow, TileMap* newMap) {
     solidMask = lowMask = specialMask = rectMask = 0;
     regrowTicks = 0;
-    regrowMsLeft = 0;
+    regrowSecondsLeft = 0.0f;
     lifetimeLeft = 0;
     map = newMap;
     setBaseTile(kind);
@@ -61,7 +61,7 @@ void TileCell::destroy() {
     const TileKind* emptyKind = map != nullptr && map->kinds() != nullptr ? map->kinds()->empty() : nullptr;
     setTile(emptyKind);
     regrowTicks = baseTile != nullptr ? baseTile->regrowSeconds * 20 : 0;
-    regrowMsLeft = baseTile != nullptr ? baseTile->regrowSeconds * 1000 : 0;
+    regrowSecondsLeft = baseTile != nullptr ? static_cast<float>(baseTile->regrowSeconds) : 0.0f;
     if (map != nullptr) {
         map->removePlacedCell(this);
     }

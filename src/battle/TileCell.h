@@ -40,7 +40,7 @@ public:
     uint64_t specialMask = 0;
     uint64_t rectMask = 0;
     int32_t regrowTicks = 0;
-    int32_t regrowMsLeft = 0; // the presentation's own countdown (TileMap::updateRegrowTimers)
+    float regrowSecondsLeft = 0.0f; // the presentation's own countdown (TileMap::updateRegrowTimers)
     int32_t column = 0;
     int32_t row = 0;
     bool hides = false;

@@ -1043,13 +1043,14 @@ void TileMap::tickCell(TileCell& cell, const BattleObjectManager* objects) {
     cell.rectMask = 0;
 }
 
-void TileMap::updateRegrowTimers(TileListener* listener, int32_t elapsedMs) {
+void TileMap::updateRegrowTimers(TileListener* listener, float seconds) {
     for (TileCell& cell : cells_) {
         if (!cell.openSpecial || !cell.regrows || !cell.empty) {
             continue;
         }
-        cell.regrowMsLeft -= elapsedMs;
-        if (cell.regrowMsLeft <= 0) {
+        cell.regrowSecondsLeft -= seconds;
+        if (!(cell.regrowSecondsLeft > 0.0f)) { // a NaN frame time ends the wait too
+            cell.regrowSecondsLeft = 0.0f;
             cell.setTile(cell.baseTile);
             if (listener != nullptr) {
                 listener->tileRestored(cell.column, cell.row);

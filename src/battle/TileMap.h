@@ -159,7 +159,7 @@ public:
     // The presentation's regrowth of open special cells by frame time: each cell that came back is told to
     // the listener (may be null), in cell order. Not part of the simulation (the battle's own regrowth is
     // tick()).
-    void updateRegrowTimers(TileListener* listener, int32_t elapsedMs);
+    void updateRegrowTimers(TileListener* listener, float seconds);
     // The once-per-tick update (objects may be null: nothing stands in the way of regrowth then).
     void tick(const BattleObjectManager* objects);
 

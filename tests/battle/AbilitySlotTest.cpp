@@ -155,6 +155,37 @@ TEST(AbilitySlotTest, AUseNeedsAWholeChargeAndAChargeConsumingRowTakesEveryStore
     }
 }
 
+// A kind-11 effect on the character adds its value in seconds to a type-3 use only.
+TEST(AbilitySlotTest, AKindElevenEffectLengthensATypeThreeUse) {
+    struct Case {
+        const char* name;
+        int type;
+        int effectType;
+        int activeTime;
+    };
+    const Case cases[] = {
+        {"type 3 with a kind-11 effect", 3, 11, 500 + 4000},
+        {"type 3 with another effect", 3, 7, 500},
+        {"type 3 without effects", 3, 0, 500},
+        {"another type with a kind-11 effect", 6, 11, 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlotArena arena;
+        AbilityRowInfo& row = arena.character.abilities[0];
+        row = abilityRow(c.type);
+        row.durationMs = 500;
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        ASSERT_FALSE(a->abilities.empty());
+        a->reloadTicks = 1000;
+        if (c.effectType != 0) {
+            a->perkEffects.push_back({c.effectType, false, 4});
+        }
+        ASSERT_TRUE(a->abilities[0].use(*a, 3000, 5000, false, false));
+        EXPECT_EQ(a->abilities[0].activeTime, c.activeTime);
+    }
+}
+
 TEST(AbilitySlotTest, ABotsUseTakesOneMoreStepAfterAnInstantActivation) {
     struct Case {
         bool bot;
@@ -185,8 +216,10 @@ TEST(AbilitySlotTest, ChargeOperationsClampToTheStoredUses) {
     EXPECT_EQ(empty.charge, 1000);
     empty.setCharge(-3);
     EXPECT_EQ(empty.charge, 0);
-    empty.addCharge(100); // 100 x costUses x 10
-    EXPECT_EQ(empty.charge, 1000);
+    empty.addCharge(100); // 100 x costUses x 10, but a row without uses caps the charge at 0
+    EXPECT_EQ(empty.charge, 0);
+    empty.addCharge(-10); // no floor
+    EXPECT_EQ(empty.charge, -100);
     AbilityRowInfo three = abilityRow(6);
     three.uses = 3;
     AbilitySlot slot(&three, 0);

@@ -58,7 +58,7 @@ struct World {
 TEST(AreaObjectTest, ProgressFadingAndTheEnd) {
     World w;
     const ObjectRow* cloud = w.areaRow(1, 2, 0);
-    auto* area = static_cast<GameObjectType2*>(w.battle->objects.spawnObject(cloud, 3000, 3000, 0, 0));
+    auto* area = static_cast<GameObjectType2*>(w.battle->objects.spawnObjectOfRow(cloud, 3000, 3000, 0, 0));
     ASSERT_NE(area, nullptr);
     area->areaStartTick = 100;
     area->areaEndTick = 200;
@@ -79,9 +79,44 @@ TEST(AreaObjectTest, ProgressFadingAndTheEnd) {
     EXPECT_EQ(w.battle->objects.type2Objects().size(), 0u); // finished at 200 and removed
 }
 
+// An area spawned by its row's name starts at the current tick and then moves its span back by a tick per
+// hundred of (span x levels); it keeps the extra object handed to it until that one leaves.
+TEST(AreaObjectTest, AnAreaSpawnedByNameFollowsTheLevelAndKeepsItsExtraObject) {
+    struct Case {
+        int32_t level;
+        int32_t start, end, progress; // from tick 40, a span of 200 ticks
+    };
+    const Case cases[] = {{0, 40, 240, 0}, {2, 36, 236, 2}, {-1, 42, 242, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        World w;
+        w.rows.nameRow(17, "level_cloud", w.areaRow(1, 2, 10000)->globalId);
+        w.battle->tick = 40;
+        auto* carrier = static_cast<GameObjectType2*>(w.battle->objects.spawnObjectOfRow(w.areaRow(2, 2, 0), 3000, 3000, 0, 0));
+        ASSERT_NE(carrier, nullptr);
+        auto* area =
+            static_cast<GameObjectType2*>(w.battle->objects.spawnObject("level_cloud", 3300, 3600, 1, c.level, carrier));
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->areaStartTick, c.start);
+        EXPECT_EQ(area->areaEndTick, c.end);
+        EXPECT_EQ(area->progress, c.progress);
+        EXPECT_EQ(area->x, 3300);
+        EXPECT_EQ(area->y, 3600);
+        EXPECT_EQ(area->z, 0);
+        EXPECT_EQ(area->owner, -1);
+        EXPECT_EQ(area->team, 1);
+        EXPECT_EQ(area->extra, carrier);
+        carrier->finished = true;
+        w.battle->beginInputFrame(); // the finished carrier leaves the battle
+        EXPECT_EQ(area->extra, nullptr);
+    }
+    World w;
+    EXPECT_EQ(w.battle->objects.spawnObject("no_such_area", 3000, 3000, 0, 0), nullptr);
+}
+
 TEST(AreaObjectTest, ProgressIsComputedInSinglePrecisionAndTruncated) {
     World w;
-    auto* area = static_cast<GameObjectType2*>(w.battle->objects.spawnObject(w.areaRow(1, 2, 0), 3000, 3000, 0, 0));
+    auto* area = static_cast<GameObjectType2*>(w.battle->objects.spawnObjectOfRow(w.areaRow(1, 2, 0), 3000, 3000, 0, 0));
     ASSERT_NE(area, nullptr);
     struct Case {
         int32_t start, end, tick, progress;
@@ -135,7 +170,7 @@ TEST(AreaObjectTest, AnAreaNobodyStartedStays) {
 TEST(AreaObjectTest, AnAreaFollowsItsObjectAndStaysWhenItLeaves) {
     World w;
     CharacterObject* c = w.place(0, 3000, 6000);
-    auto* area = static_cast<GameObjectType2*>(w.battle->objects.spawnObject(w.areaRow(1, 2, 5000), 100, 100, 0, 0));
+    auto* area = static_cast<GameObjectType2*>(w.battle->objects.spawnObjectOfRow(w.areaRow(1, 2, 5000), 100, 100, 0, 0));
     ASSERT_NE(area, nullptr);
     EXPECT_EQ(area->areaEndTick - area->areaStartTick, 100); // 5,000 ms
     area->followedObject = c;

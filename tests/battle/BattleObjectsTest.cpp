@@ -106,7 +106,7 @@ TEST_F(ObjectsTest, AType2ObjectFollowsTheLevelOnlyForAStepOfAHundredOrMore) {
         int32_t level;
         int32_t a, b, start;
     };
-    // a 100, b 150, start level 1: the step is (b - a) x (level - start).
+    // Ticks 100 to 150 made for level 1: the step is (end - start) x (level - progress).
     const Case cases[] = {{2, 100, 150, 1}, {3, 99, 149, 3}, {0, 100, 150, 1}, {-1, 101, 151, -1}, {1, 100, 150, 1}};
     const ObjectRow area = otherRow(17, 4);
     for (const Case& c : cases) {
@@ -114,13 +114,13 @@ TEST_F(ObjectsTest, AType2ObjectFollowsTheLevelOnlyForAStepOfAHundredOrMore) {
         std::unique_ptr<GameObject> object(createGameObject(&area));
         ASSERT_EQ(object->objectType(), 2);
         auto& o = static_cast<GameObjectType2&>(*object);
-        o.levelA = 100;
-        o.levelB = 150;
-        o.levelStart = 1;
+        o.areaStartTick = 100;
+        o.areaEndTick = 150;
+        o.progress = 1;
         adjustToLevel(o, c.level);
-        EXPECT_EQ(o.levelA, c.a);
-        EXPECT_EQ(o.levelB, c.b);
-        EXPECT_EQ(o.levelStart, c.start);
+        EXPECT_EQ(o.areaStartTick, c.a);
+        EXPECT_EQ(o.areaEndTick, c.b);
+        EXPECT_EQ(o.progress, c.start);
     }
 }
 

@@ -142,8 +142,8 @@ TEST(BotPerceptionTest, InModeSeventeenAPlacedObjectiveCountsWhileTheTeamsShareI
         Sight s(openText(21, 33));
         CharacterObject* bot = s.place(0, 3000, 5000);
         const ObjectRow* zone = s.rows.add(otherRow(17, 1, 2));
-        GameObject* nearZone = s.battle->objects.spawnObject(zone, 3000, 5300, 0, 0);
-        GameObject* farZone = s.battle->objects.spawnObject(zone, 3000, 9500, 0, 0);
+        GameObject* nearZone = s.battle->objects.spawnObjectOfRow(zone, 3000, 5300, 0, 0);
+        GameObject* farZone = s.battle->objects.spawnObjectOfRow(zone, 3000, 9500, 0, 0);
         s.battle->gameMode = k.mode;
         s.battle->objectiveTotal = 100;
         s.battle->placedIds = {nearZone->id, -5};
@@ -158,8 +158,8 @@ TEST(BotPerceptionTest, ObjectiveAndIncomingShot) {
     CharacterObject* bot = s.place(0, 3000, 5000);
     const ObjectRow* zone = s.rows.add(otherRow(17, 1, 2));
     const ObjectRow* other = s.rows.add(otherRow(17, 2, 2));
-    s.battle->objects.spawnObject(other, 3000, 5100, 0, 0);
-    GameObject* far = s.battle->objects.spawnObject(zone, 3000, 9500, 0, 0); // outside the view: still counts
+    s.battle->objects.spawnObjectOfRow(other, 3000, 5100, 0, 0);
+    GameObject* far = s.battle->objects.spawnObjectOfRow(zone, 3000, 9500, 0, 0); // outside the view: still counts
     EXPECT_EQ(bot->objectiveObject({zone}, 0), far);
     EXPECT_EQ(bot->objectiveObject({}, 0), nullptr);
     auto* shot = static_cast<ProjectileObject*>(createGameObject(s.rows.add(otherRow(6, 1))));

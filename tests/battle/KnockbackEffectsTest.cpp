@@ -314,7 +314,7 @@ TEST(EffectsTest, AnExemptCarrierWearsDownWhatItCarries) {
     ObjectRow carrierRow = characterRow(5, 3, 0, 5000);
     carrierRow.exempt = true;
     const ObjectRow* row = arena.rows.add(carrierRow);
-    auto* carrier = static_cast<CharacterObject*>(arena.battle->objects.spawnObject(row, 3000, 3000, 1, 0));
+    auto* carrier = static_cast<CharacterObject*>(arena.battle->objects.spawnObjectOfRow(row, 3000, 3000, 1, 0));
     CharacterObject* carried = arena.place(0, 3000, 3300);
     carried->hitPoints = carried->maxHitPoints = 3000;
     carrier->carriedItem = carried;
@@ -370,8 +370,8 @@ TEST(EffectsTest, RouteAndVectorHelpers) {
 TEST(EffectsTest, FarthestOwnObjectAndWaypoints) {
     PushArena arena;
     CharacterObject* a = arena.place(0, 3000, 4500);
-    auto* near = static_cast<CharacterObject*>(arena.battle->objects.spawnObject(arena.small, 3300, 4500, 0, 0));
-    auto* far = static_cast<CharacterObject*>(arena.battle->objects.spawnObject(arena.small, 3000, 8000, 0, 0));
+    auto* near = static_cast<CharacterObject*>(arena.battle->objects.spawnObjectOfRow(arena.small, 3300, 4500, 0, 0));
+    auto* far = static_cast<CharacterObject*>(arena.battle->objects.spawnObjectOfRow(arena.small, 3000, 8000, 0, 0));
     ASSERT_TRUE(near && far);
     near->owner = far->owner = 0;
     near->hitPoints = far->hitPoints = 100;

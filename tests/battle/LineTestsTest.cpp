@@ -84,6 +84,32 @@ TEST(SegmentGeometry, TheNearestSideOfARectangleIsMetFirst) {
     }
 }
 
+// The segment's height at each end of the box's span comes from a double-precision slope and offset,
+// truncated: a value a hair below a whole number falls to the number below, which decides hits that
+// graze a box's top or bottom edge.
+TEST(SegmentGeometry, ASegmentMeetsABoxByItsTruncatedDoubleSlope) {
+    struct Case {
+        const char* name;
+        int32_t x0, y0, x1, y1, left, top, right, bottom;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"through the middle", 0, 0, 300, 300, 100, 100, 200, 200, true},
+        {"passes above", 0, 0, 300, 50, 100, 100, 200, 200, false},
+        {"vertical inside the span", 150, 0, 150, 300, 100, 100, 200, 200, true},
+        {"vertical left of the span", 50, 0, 50, 300, 100, 100, 200, 200, false},
+        {"right of the span", 250, 0, 400, 300, 100, 100, 200, 200, false},
+        {"2749.9999999999995 stays above the top", 1973, 1165, 1196, 2750, 950, 2750, 1250, 3050, false},
+        {"2698.99... stays above the top", 963, 1125, 1056, 2699, 899, 2699, 1201, 3001, false},
+        {"1501.99... reaches the bottom", 1126, 3172, 2255, 1502, 2099, 1199, 2401, 1501, true},
+        {"a near-vertical line far out of range", 0, INT32_MIN, 1, INT32_MAX, 0, 0, 1, 10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(segmentHitsBox(c.x0, c.y0, c.x1, c.y1, c.left, c.top, c.right, c.bottom), c.hit);
+    }
+}
+
 TEST(SegmentGeometry, VectorsAndRectangles) {
     IntVector3 zero;
     EXPECT_EQ(zero.setLength(50), 0);
@@ -224,6 +250,11 @@ TEST(PathFinderTest, TeleportersShortenPathsAndAvoidedSubTilesCostExtra) {
         jumped = jumped || std::abs(finder.getPathX(i) - finder.getPathX(i - 1)) > 1;
     }
     EXPECT_TRUE(jumped);
+    // Only the byte above the pass flags turns the teleporters on: a bit beyond it does not.
+    finder.findPath(0, {4, 4}, {16, 4}, false, out, false, false, 0x10000, nullptr);
+    EXPECT_EQ(out.x, -1);
+    finder.findPath(0, {4, 4}, {16, 4}, false, out, false, false, 0x18000, nullptr);
+    EXPECT_EQ(out.x, 16);
     // An avoid list forces a search even on a straight open line, and the path bends around the marks.
     TileMap open;
     ASSERT_TRUE(open.load(kinds, openText(5, 5), {}, 0));

@@ -86,6 +86,34 @@ TEST(SummonTest, CapsWithAndWithoutReplacement) {
     }
 }
 
+// Making room is an ordinary hit with no attacker: an old summon that cannot be hurt stays, yet the new one
+// comes all the same.
+TEST(SummonTest, ReplacingAProtectedSummonLeavesItAlive) {
+    struct Case {
+        const char* name;
+        bool protectedOld;
+        bool oldAlive;
+    };
+    const Case cases[] = {
+        {"an ordinary summon dies", false, false},
+        {"a protected summon lives on", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SummonWorld w;
+        CharacterObject* old = w.summon(1, 0, false);
+        ASSERT_NE(old, nullptr);
+        old->uncounted = false;
+        old->protectTicks = c.protectedOld ? 10 : 0;
+        const int32_t hitPoints = old->hitPoints;
+        CharacterObject* fresh = w.summon(1, 1, true);
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_NE(fresh, old);
+        EXPECT_EQ(old->isAlive(), c.oldAlive);
+        EXPECT_EQ(old->hitPoints, c.oldAlive ? hitPoints : 0);
+    }
+}
+
 TEST(SummonTest, RadiusZeroPlacesTheFirstOnThePointAndTheNextOnARing) {
     SummonWorld w;
     CharacterObject* first = w.summon(2, 0, false, 0);

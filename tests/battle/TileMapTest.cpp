@@ -439,23 +439,42 @@ TEST(TileMapRegrowth, EachCellThatComesBackIsToldToTheListener) {
         std::vector<std::pair<int32_t, int32_t>> cells;
         void tileRestored(int32_t column, int32_t row) override { cells.emplace_back(column, row); }
     } listener;
-    const int32_t waits[] = {100, 40};
+    const float waits[] = {0.5f, 0.25f}; // seconds
     for (int32_t column : {2, 0}) {
         TileCell* cell = map.getCell(column, 0);
         ASSERT_NE(cell, nullptr);
         cell->openSpecial = cell->regrows = true;
         cell->destroy();
         ASSERT_TRUE(cell->empty);
-        cell->regrowMsLeft = waits[column / 2];
+        cell->regrowSecondsLeft = waits[column / 2];
     }
-    map.updateRegrowTimers(&listener, 30);
+    map.updateRegrowTimers(&listener, 0.125f);
     EXPECT_TRUE(listener.cells.empty());
-    map.updateRegrowTimers(&listener, 70); // both are due now: told in cell order
+    map.updateRegrowTimers(&listener, 0.375f); // both are due now: told in cell order
     EXPECT_EQ(listener.cells, (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {2, 0}}));
     EXPECT_FALSE(map.getCell(0, 0)->empty);
-    map.updateRegrowTimers(&listener, 500);
+    map.updateRegrowTimers(&listener, 0.5f);
     EXPECT_EQ(listener.cells.size(), 2u);
-    map.updateRegrowTimers(nullptr, 10); // no listener: nothing to tell
+    map.updateRegrowTimers(nullptr, 0.01f); // no listener: nothing to tell
+}
+
+// The presentation counts the wait in seconds by the frame's own time: a 5-second wait at 60 frames a
+// second ends on the 300th frame (whole milliseconds a frame would end it five frames early).
+TEST(TileMapRegrowth, ThePresentationCountsFrameSeconds) {
+    TileKindSet kinds = testKinds();
+    TileMap map;
+    ASSERT_TRUE(map.load(kinds, "x\n", {}, 0));
+    TileCell* cell = map.getCell(0, 0);
+    ASSERT_NE(cell, nullptr);
+    cell->openSpecial = cell->regrows = true;
+    cell->destroy();
+    cell->regrowSecondsLeft = 5.0f;
+    int frames = 0;
+    while (cell->empty && frames < 400) {
+        map.updateRegrowTimers(nullptr, 1.0f / 60.0f);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 300);
 }
 
 } // namespace

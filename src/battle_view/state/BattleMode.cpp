@@ -965,7 +965,7 @@ void BattleMode::update(float, float dt) {
         TileListener* redraw = battleState->currentSet != nullptr
                                    ? dynamic_cast<BattleVisualRegistry*>(battleState->currentSet->getListener())
                                    : nullptr;
-        map->updateRegrowTimers(redraw, static_cast<int32_t>(step * 1000.0f + 0.5f));
+        map->updateRegrowTimers(redraw, step);
     }
     if (!authStarted && battleState->gameMode == kGameCenterMode) {
         // A battle of this mode signs the player in to the platform's game-player service, once.
