@@ -225,6 +225,34 @@ TEST_F(HomeCharacterAreaTest, PendingInvitationsTakeTheFreeSlotsAndASentRequestA
     EXPECT_EQ(area().inviteSlot(0)->keptText(), String("B"));
 }
 
+// The team refresh decides the room buttons, and the per-frame rules keep its answer for the first one.
+TEST_F(HomeCharacterAreaTest, TheTeamRefreshDecidesTheRoomButtonsAndTheFrameKeepsIt) {
+    Button* first = screen->findRoleButton(kHomeRoomButton);
+    Button* second = screen->findRoleButton(kHomeRoomButton2);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const bool open = screen->isHomeStageOpen();
+    // A mate on the left: the first button goes, the second stands while the second slot is free.
+    holdRoom({member(kPlayer), member(kMateA)});
+    screen->refreshTeam(true);
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_EQ(second->isVisible(), open && !area().inviteShown(1));
+    screen->update(0.0f);
+    EXPECT_FALSE(first->isVisible()) << "the frame gives way to the team refresh";
+    // The info buttons answer only where a view stands: the centre and the left, not the empty right.
+    for (int place = 0; place < 3; ++place) {
+        Button* info = screen->memberInfoButton(place);
+        ASSERT_NE(info, nullptr) << place;
+        EXPECT_EQ(info->isInteractive(), place < 2) << "info button " << place;
+    }
+    // A room request under way blocks every room button.
+    rooms->createRequestPending = true;
+    screen->refreshTeam(true);
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_FALSE(second->isVisible());
+    rooms->createRequestPending = false;
+}
+
 TEST_F(HomeCharacterAreaTest, TheActionButtonWithdrawsWhatTheSlotShows) {
     holdRoom({member(kPlayer)}, {kMateA});
     InviteSlot& invitation = *area().inviteSlot(2);

@@ -157,6 +157,12 @@ TEST_F(HomeLayoutScreenTest, ATapOnAButtonOpensThePopupOfItsKind) {
             screen->selectedEntryPanel().refresh(source);
             frame();
         }
+        if (c.role == kHomeRoomButton3) {
+            // The room buttons stand only with the home's stage open, which a screen without a home lacks.
+            EXPECT_FALSE(button(c.role).isVisible());
+            button(c.role).setVisible(true);
+            frame();
+        }
         if (c.role == kHomeCharacterChoiceButton) {
             // It shows only while a selected entry has a first character, which a screen without a home lacks.
             EXPECT_FALSE(button(c.role).isVisible());
@@ -308,6 +314,8 @@ TEST_F(HomeLayoutScreenTest, APopupAlreadyOpenIsNotOpenedAgainAndABuriedRoomPopu
     closePopups();
     // Room button 2 goes to its taken label and stops taking touches once it opened the room popup.
     Button& second = button(kHomeRoomButton2);
+    second.setVisible(true); // it stands only with the home's stage open
+    frame();
     tapCentre(second);
     EXPECT_EQ(screen->lastOpenedKind(), HomeLayoutScreen::kRoomPopupKind);
     EXPECT_FALSE(second.isInteractive());

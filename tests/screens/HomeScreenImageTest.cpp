@@ -29,6 +29,11 @@ TEST(HomeScreenImageTest, TheHomeScreenShowsItsBackingAndItsButtonsWhereTheirBou
         HomeLayoutScreen screen;
         stage.root().addChild(&screen);
         screen.update(0.016f);
+        // The room buttons stand only with the home's stage open, which a screen without a home lacks; the
+        // image shows the top part by one of them.
+        if (Button* room = screen.findRoleButton(kHomeRoomButton2)) {
+            room->setVisible(true);
+        }
 
         const test::RgbaImage image = test::renderStageImage(device, stage, kWidth, kHeight);
         const std::vector<uint8_t>& pixels = image.pixels;

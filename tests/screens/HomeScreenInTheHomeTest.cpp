@@ -41,6 +41,7 @@
 #include "screens/home/NameBadge.h"
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"
+#include "screens/home/HomeCharacterArea.h"
 #include "screens/home/HomeButtonRules.h"
 #include "screens/home/HomeLayoutScreen.h"
 #include "ui/Button.h"

@@ -308,6 +308,7 @@ void HomeCharacterArea::refreshTeamViews() {
             shown->refreshBubble(false);
         }
     }
+    screen_->refreshMemberInfoButtons();
 }
 
 void HomeCharacterArea::watchMessageLog() {

@@ -54,6 +54,7 @@ constexpr ScreenChildName kHomeChildren[] = {
     {kHomeRoomButton, "room_btn", 2, -1, true, T::kButton},
     {kHomeRoomButton2, "room2_btn", 2, -1, true, T::kButton, {"idle", "taken"}},
     {kHomeRoomButton3, "room3_btn", 2, -1, true, T::kButton},
+    {kHomeRoomButton4, "room4_btn", 2, -1, false, T::kButton},
     {kHomeGroupModeRoomButton, "group_room_btn", 2, -1, true, T::kButton},
     {kHomeGroupBanner, "group_banner", 2, -1, true, T::kClip,
      {kBannerIdle, kBannerShowStart, kBannerShown, kBannerPulseStart, kBannerPulsed, kBannerHideStart, kBannerIdle}},

@@ -15,6 +15,7 @@ enum HomeRole : int {
     kHomeRoomButton,
     kHomeRoomButton2,
     kHomeRoomButton3,
+    kHomeRoomButton4,
     kHomeLevelButton,
     kHomeEntryButton,
     kHomeSideMenuButton,

@@ -1523,6 +1523,7 @@ void HomeLayoutScreen::refreshTeam(bool immediate) {
     if (characters_ != nullptr) {
         characters_->refreshTeam(immediate);
     }
+    refreshRoomDependentButtons();
 }
 
 void HomeLayoutScreen::refreshAll() {

@@ -279,6 +279,12 @@ public:
     int hookCalls(Hook hook) const { return hookCalls_[static_cast<size_t>(hook)]; }
     int lastRoomChoiceSlot() const { return lastRoomChoiceSlot_; }
     void refreshTeam(bool immediate);
+    // The room buttons around the character places and the side places' room parts, from the room view,
+    // the side characters, the invite slots and the selected entry (HomeRoomButtons.cpp); the team
+    // refresh ends with it.
+    void refreshRoomDependentButtons();
+    // Each member info button answers presses exactly while its place's view stands with its info panel.
+    void refreshMemberInfoButtons();
     void refreshCharacterButtons();
     void requestRoomChoice(int slot);
     void refreshAllViews();
@@ -444,6 +450,9 @@ private:
     bool pressesSampled_ = false;
     float developerRoom_ = 0.0f;
     bool developerTitled_ = false;
+    bool roomButton1Allowed_ = true;  // the first room button as the last team refresh decided
+    bool roomButton4BaseTaken_ = false;
+    float roomButton4BaseY_ = 0.0f;
     bool developerShown_ = false; // as last applied (the row stands moved while it shows)
     String shownRoomCode_;
     // Touches the screen itself took at their begin, and touches it has heard of (bit per touch id).

@@ -91,7 +91,8 @@ void HomeLayoutScreen::updateStageButtons(const TopAnswers& answers, bool locked
         showIf(part(5), open);
     }
     const bool group = isGroupEntry(entryId);
-    showIf(findRoleButton(kHomeRoomButton), answers.groupArea && !group);
+    // The team refresh decides whether the room button may stand; a popup on top can still hide it.
+    showIf(findRoleButton(kHomeRoomButton), answers.groupArea && !group && roomButton1Allowed_);
     showIf(findRoleButton(kHomeGroupModeRoomButton), answers.groupArea && group);
     for (DisplayObject* object : {static_cast<DisplayObject*>(sideMenuButton_), static_cast<DisplayObject*>(sideMenu_)}) {
         showIf(object, answers.menu);
