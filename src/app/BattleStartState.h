@@ -15,6 +15,7 @@ class ProfileEntry;
 
 struct BattleStartState {
     static constexpr int32_t kNone = 0;
+    static constexpr int32_t kLocalWithRecord = 2; // on the device, for a player in mode 1
     static constexpr int32_t kLocal = 3;
 
     int32_t startKind = kNone;
@@ -33,6 +34,10 @@ struct BattleStartState {
     // The characters the battle registers: the first one, then the others (table 16).
     std::vector<const GameData*> characters;
     std::vector<const GameData*> homeRows;          // the home context's rows, kept for the battle
+    // A battle on the device: the characters (table 16) it may offer, in table order, and for a player in
+    // mode 1 the model's count keyed {8, the player's id} (0 otherwise).
+    std::vector<const GameData*> allowedCharacters;
+    int32_t playerRecord = 0;
 
     void reset() { *this = BattleStartState{}; }
 };

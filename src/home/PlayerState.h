@@ -380,6 +380,9 @@ public:
     int32_t firstBattleValue() const { return countersEtoJ[0]; }
     // Counter F: the player's progress stage (below 2 for a new player), handed to the message manager.
     int32_t progressStageValue() const { return countersEtoJ[1]; }
+    // Counter G: the player's play mode as the server sets it; 1 has battles on the device keep the
+    // model's record of the player (the start kind 2).
+    int32_t modeValue() const { return countersEtoJ[2]; }
     void setFlag(bool value) { flag = value; }
 
     // ---- balances ----

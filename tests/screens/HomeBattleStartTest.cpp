@@ -5,6 +5,7 @@
 // popup (kind 68) the entry switch opens: its start request, its refusals and its closing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -31,9 +32,11 @@
 #include "data/DataLoader.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
+#include "data/rows/CharacterData.h"
 #include "data/rows/Table15Data.h"
 #include "files/VirtualFileSystem.h"
 #include "home/HomeModel.h"
+#include "home/PayloadRecords.h"
 #include "home/PlayerState.h"
 #include "net/CatalogueMessage.h"
 #include "net/LocalStartMessage.h"
@@ -317,6 +320,98 @@ TEST_F(HomeBattleStartTest, ABattleOnTheDeviceIsLeftWithTheMessageManager) {
     screen.startBattle(start);
     ASSERT_NE(manager.pendingStart(), nullptr);
     EXPECT_EQ(manager.pendingStart()->tags(), (std::vector<int32_t>{15, 39, 2}));
+}
+
+// A battle on the device for a player in mode 1 starts as kind 2 with the model's record of the player
+// (keyed {8, the player's id}) and draws no side or bot tier; any other mode starts as kind 3. Either way
+// the battle may offer the characters of type 0 that the model marks with 1.
+TEST_F(HomeBattleStartTest, ThePlayersModeChoosesTheKindOfABattleOnTheDevice) {
+    HomeLayoutScreen& screen = enterHome();
+    HomeModel* model = currentHomeModel();
+    ASSERT_NE(model, nullptr);
+    PlayerState* player = const_cast<PlayerState*>(home->player());
+    ASSERT_NE(player, nullptr);
+    const DataTable* characters = DataTables::getTable(16);
+    ASSERT_NE(characters, nullptr);
+    const CharacterData* typeZero = nullptr;
+    const CharacterData* otherType = nullptr;
+    const CharacterData* unmarked = nullptr;
+    for (int i = 0; i < characters->rowCount(); ++i) {
+        const auto* row = static_cast<const CharacterData*>(characters->rowAt(i));
+        const CharacterData*& slot = !row->isIntFieldZero() ? otherType : typeZero == nullptr ? typeZero : unmarked;
+        if (slot == nullptr) {
+            slot = row;
+        }
+    }
+    ASSERT_TRUE(typeZero != nullptr && otherType != nullptr && unmarked != nullptr);
+    model->addConfigValue(typeZero->getGlobalId(), 1);
+    model->addConfigValue(otherType->getGlobalId(), 1);
+    model->addConfigValue(unmarked->getGlobalId(), 2);
+    model->quads.push_back(IntQuad{8, kPlayer.getHigh(), kPlayer.getLow(), 42});
+    model->quads.push_back(IntQuad{8, kPlayer.getHigh(), kPlayer.getLow() + 1, 7});
+
+    // A location row of a mode whose side is drawn, so that the mode-1 start is seen to draw none.
+    const GameData* row = nullptr;
+    const DataTable* locations = DataTables::getTable(15);
+    for (int i = 0; locations != nullptr && i < locations->rowCount() && row == nullptr; ++i) {
+        const auto* location = static_cast<const Table15Data*>(locations->rowAt(i));
+        if (isRandomSideMode(location->getReferencedTable48Int())) {
+            row = location;
+        }
+    }
+    ASSERT_NE(row, nullptr);
+    const struct {
+        int32_t mode;
+        int32_t kind;
+        int32_t record;
+    } cases[] = {{0, BattleStartState::kLocal, 0}, {1, BattleStartState::kLocalWithRecord, 42},
+                 {2, BattleStartState::kLocal, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        player->countersEtoJ[2] = c.mode;
+        manager.setPendingStart(nullptr);
+        HomeScreen::BattleStartRequest start;
+        start.row = row;
+        start.startMode = HomeLayoutScreen::kLocalStartMode;
+        battleStartState().sideBit = 5;
+        battleStartState().botTier = 5;
+        screen.startBattle(start);
+        const BattleStartState& state = battleStartState();
+        EXPECT_EQ(state.startKind, c.kind);
+        EXPECT_EQ(state.playerRecord, c.record);
+        const auto allowed = [&state](const GameData* r) {
+            return std::find(state.allowedCharacters.begin(), state.allowedCharacters.end(), r) !=
+                   state.allowedCharacters.end();
+        };
+        EXPECT_TRUE(allowed(typeZero));
+        EXPECT_FALSE(allowed(otherType)) << "a type other than 0";
+        EXPECT_FALSE(allowed(unmarked)) << "marked 2, not 1";
+        if (c.mode == 1) {
+            EXPECT_EQ(state.sideBit, 0) << "no side is drawn";
+            EXPECT_EQ(state.botTier, 0);
+        } else {
+            EXPECT_TRUE(state.sideBit == 0 || state.sideBit == 1);
+        }
+        EXPECT_NE(manager.pendingStart(), nullptr) << "the battle is still left with the message manager";
+    }
+    EXPECT_TRUE(allowedCharacters(nullptr).empty());
+}
+
+// The play hint of maps: a map entry (20 to 29) whose tag list starts with 39.
+TEST(MapHintTagTest, AMapEntryWhoseTagsStartWith39) {
+    const struct {
+        int32_t id;
+        std::vector<int32_t> tags;
+        bool hint;
+    } cases[] = {{20, {39}, true},      {29, {39, 2}, true}, {25, {2, 39}, false}, {25, {}, false},
+                 {19, {39}, false},     {30, {39}, false},   {9, {39}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        ProfileEntry entry(c.id);
+        entry.values = c.tags;
+        EXPECT_EQ(selectedMapHasTag39(&entry), c.hint);
+    }
+    EXPECT_FALSE(selectedMapHasTag39(nullptr));
 }
 
 // A team practice (entry 14) played on the device: its room is held for the room delay before it is handed

@@ -27,6 +27,7 @@
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
+#include "data/rows/CharacterData.h"
 #include "data/rows/DataTable03.h"
 #include "data/rows/Table15Data.h"
 #include "data/rows/Table47Data.h"
@@ -62,6 +63,13 @@ constexpr int32_t kPracticeBots = 5;
 constexpr const char kPracticeBotNameFormat[] = "Bot %d";
 // The constant of table 3 a local start carries.
 constexpr int kLocalStartConstant = 8;
+// The player mode whose battles on the device keep the model's record of the player, and that record's key.
+constexpr int32_t kRecordedPlayerMode = 1;
+constexpr int32_t kPlayerRecordKey = 8;
+constexpr int32_t kCharacterTable = 16;
+constexpr int32_t kFirstMapEntry = 20;
+constexpr int32_t kLastMapEntry = 29;
+constexpr int32_t kMapHintTag = 39;
 
 bool isPopupKindOpen(int kind) {
     const PopupManager* popups = PopupManager::findInstance();
@@ -126,6 +134,10 @@ void setMemberName(FieldRecord& member, const String& name) {
     }
 }
 
+int32_t playerRecordOf(const HomeModel* model, const LongId& player) {
+    return model != nullptr ? model->countFor(kPlayerRecordKey, player.getHigh(), player.getLow()) : 0;
+}
+
 bool isRoomWaitKind(int32_t entryKind) {
     static constexpr int32_t kKinds[] = {14, 15, 17, 30, 31, 32};
     return std::find(std::begin(kKinds), std::end(kKinds), entryKind) != std::end(kKinds);
@@ -175,6 +187,27 @@ std::unique_ptr<CatalogueMessage, MessageDeleter> makePracticeRoomMessage(const 
         bot.setNumber("seat", seat);
     }
     return message;
+}
+
+std::vector<const GameData*> allowedCharacters(const HomeModel* model) {
+    std::vector<const GameData*> rows;
+    const DataTable* table = DataTables::getTable(kCharacterTable);
+    if (model == nullptr || table == nullptr) {
+        return rows;
+    }
+    for (int i = 0; i < table->rowCount(); ++i) {
+        const CharacterData* row = rowCast<const CharacterData>(table->rowAt(i));
+        if (row != nullptr && row->isIntFieldZero() && model->getValueForRow(row) == 1) {
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+bool selectedMapHasTag39(const ProfileEntry* selected) {
+    const int32_t kind = entryKindOf(selected);
+    return kind >= kFirstMapEntry && kind <= kLastMapEntry && !selected->values.empty() &&
+           selected->values.front() == kMapHintTag;
 }
 
 int32_t currentMapIndex() {
@@ -238,10 +271,16 @@ void HomeLayoutScreen::startBattle(const BattleStartRequest& request) {
         state.localRow = row;
         state.startKind = BattleStartState::kLocal;
         const PlayerState* player = home != nullptr ? home->player() : nullptr;
-        if (isRandomSideMode(state.modeId)) {
-            state.sideBit = randomBit();
+        if (player != nullptr && player->modeValue() == kRecordedPlayerMode) {
+            state.startKind = BattleStartState::kLocalWithRecord;
+            state.playerRecord = playerRecordOf(model, home->playerId());
+        } else {
+            if (isRandomSideMode(state.modeId)) {
+                state.sideBit = randomBit();
+            }
+            state.botTier = player != nullptr && first != nullptr ? player->getTier(first) : 0;
         }
-        state.botTier = player != nullptr && first != nullptr ? player->getTier(first) : 0;
+        state.allowedCharacters = allowedCharacters(model);
     }
     if (home != nullptr && home->hasPendingStart()) {
         return;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "net/Message.h"
 
@@ -11,8 +12,11 @@
 namespace ql {
 
 class CatalogueMessage;
+class GameData;
+class HomeModel;
 class LocalStartMessage;
 class LongId;
+class ProfileEntry;
 class String;
 
 // The name of practice bot i ("Bot i").
@@ -29,6 +33,14 @@ std::unique_ptr<CatalogueMessage, MessageDeleter> makePracticeRoomMessage(const 
 
 // The table-3 constant a local start carries (constant 8; 0 without the table).
 int32_t localStartConstant();
+
+// The characters (table 16) a battle on the device may offer: the rows whose type code is 0 and which the
+// model marks with 1 (HomeModel::getValueForRow), in table order; none without a model.
+std::vector<const GameData*> allowedCharacters(const HomeModel* model);
+
+// Whether the selected entry is a map entry (20 to 29) whose own tag list starts with the hint tag 39 (the
+// play button's hint for such maps). Null: false.
+bool selectedMapHasTag39(const ProfileEntry* selected);
 
 // The player's map position: the count of the home model's entry 20 (0 without it).
 int32_t currentMapIndex();
