@@ -5,6 +5,7 @@
 
 #include "screens/home/HomePanel.h"
 #include "screens/rewards/RewardListSources.h"
+#include "screens/rewards/RewardItemView.h"
 #include "screens/rewards/RewardViews.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
@@ -87,9 +88,8 @@ void runHomeTourItemSlots(double seconds) {
     int plainLayout = -1;
     int filteredRows = 0;
     for (int i = 0; i < bundle.rewards.count(); ++i) {
-        if (auto* view = dynamic_cast<ql::RewardSlotView*>(plain.createItemClip(i))) {
-            plainLayout = view->mode();
-        }
+        plain.createItemClip(i);
+        plainLayout = plain.views().count() > 0 ? plain.views()[plain.views().count() - 1]->layout() : -1;
         filteredRows += filtered.createItemClip(i) != nullptr ? 1 : 0;
     }
     printHomeTourLine(seconds,

@@ -5,10 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
 
-#include "screens/rewards/RewardViews.h"
-#include "core/Log.h"
+#include "LogCapture.h"
+#include "TestSupport.h"
+#include "screens/rewards/RewardItemView.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTables.h"
+#include "data/ResourceRegistry.h"
+#include "data/RewardEntry.h"
+#include "files/VirtualFileSystem.h"
 #include "home/HomeSettings.h"
+#include "ui/ClipFile.h"
+#include "ui/MovieClip.h"
+#include "ui/RewardClips.h"
 
 namespace ql {
 namespace {
@@ -19,17 +30,44 @@ void fill(RewardBundle& bundle, std::initializer_list<int32_t> types) {
     }
 }
 
-TEST(RewardListSourcesTest, LayoutsAndSkippedTypesFollowTheBundle) {
+// The sample content: its reward display table and the reward clip file.
+class RewardListSourcesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        registerAllDataClasses();
+        registerClipFileKind();
+        VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+    }
+    static void TearDownTestSuite() {
+        unloadResource(kRewardClipFile);
+        DataTables::unloadAll();
+    }
+    void SetUp() override {
+        if (DataTables::getTable(45) == nullptr) {
+            ASSERT_TRUE(loadDataSet(String((test::sourceDir() + "/content").c_str()), 0).ok());
+        }
+        ASSERT_TRUE(ResourceRegistry::instance().hasFile(kRewardClipFile) || loadResourceFileNow(kRewardClipFile));
+    }
+};
+
+std::string exportOf(const DisplayObject* clip) {
+    return clip != nullptr ? std::string(static_cast<const MovieClip*>(clip)->getExportName().c_str()) : "";
+}
+
+// Each request keeps a view of the entry in the source's layout and hands out its clip; the filtered
+// source skips the track types with a debug line. Layout 11 has no reward clip: its row stays empty.
+TEST_F(RewardListSourcesTest, LayoutsAndSkippedTypesFollowTheBundle) {
     struct Case {
         std::initializer_list<int32_t> types;
-        int32_t plainLayout;             // the plain source's layout for every entry
-        std::initializer_list<bool> shownFiltered; // which entries the filtered source gives a view
+        int32_t plainLayout;                          // the plain source's layout for every entry
+        std::initializer_list<const char*> plainClip; // the export of each entry's clip ("" none)
+        std::initializer_list<bool> shownFiltered;    // which entries the filtered source gives a view
     };
     const Case cases[] = {
-        {{4}, 11, {false}},
-        {{4, 4}, 3, {false, false}},
-        {{2}, 3, {true}},
-        {{3, 30, 31, 1}, 3, {false, false, true, true}},
+        {{4}, 11, {""}, {false}},
+        {{4, 4}, 3, {"reward_item", "reward_item"}, {false, false}},
+        {{2}, 3, {"reward_rarity"}, {true}},
+        {{3, 30, 31, 2}, 3, {"reward_character", "", "", "reward_rarity"}, {false, false, true, true}},
     };
     for (const Case& c : cases) {
         RewardBundle bundle;
@@ -38,29 +76,43 @@ TEST(RewardListSourcesTest, LayoutsAndSkippedTypesFollowTheBundle) {
         FilteredRewardListSource filtered(&bundle);
         int index = 0;
         int kept = 0;
-        for (bool shown : c.shownFiltered) {
-            auto* view = dynamic_cast<RewardSlotView*>(plain.createItemClip(index));
-            ASSERT_NE(view, nullptr);
-            EXPECT_EQ(view->mode(), c.plainLayout) << index;
-            EXPECT_EQ(view->amount(), 7);
-            const int debugLines = getDebugLogCount();
-            auto* skipped = dynamic_cast<RewardSlotView*>(filtered.createItemClip(index));
-            EXPECT_EQ(skipped != nullptr, shown) << index;
-            EXPECT_EQ(getDebugLogCount() - debugLines, shown ? 0 : 1) << index;
-            if (skipped != nullptr) {
-                EXPECT_EQ(skipped->mode(), 3);
+        const bool* shown = c.shownFiltered.begin();
+        for (const char* clipName : c.plainClip) {
+            SCOPED_TRACE(testing::Message() << "entry " << index << " of " << c.types.size());
+            DisplayObject* clip = plain.createItemClip(index);
+            EXPECT_EQ(exportOf(clip), clipName);
+            ASSERT_EQ(plain.views().count(), index + 1);
+            const RewardItemView* view = plain.views()[index];
+            EXPECT_EQ(view->layout(), c.plainLayout);
+            EXPECT_EQ(view->entry(), bundle.rewards.at(index)) << "the bundle's own entry";
+            EXPECT_EQ(view->clip(), clip);
+            const int before = filtered.views().count();
+            test::LoggedLines logged;
+            DisplayObject* filteredClip = filtered.createItemClip(index);
+            EXPECT_EQ(filtered.views().count() - before, *shown ? 1 : 0);
+            EXPECT_EQ(logged.holding(FilteredRewardListSource::kSkippedEntryLine), *shown ? 0u : 1u);
+            if (*shown) {
+                EXPECT_EQ(filtered.views()[before]->layout(), 3);
+                EXPECT_EQ(exportOf(filteredClip), exportOf(clip));
                 ++kept;
+            } else {
+                EXPECT_EQ(filteredClip, nullptr);
             }
             ++index;
+            ++shown;
         }
-        EXPECT_EQ(plain.views().count(), index);
         EXPECT_EQ(filtered.views().count(), kept);
     }
+    RewardBundle bundle;
+    fill(bundle, {4});
+    RewardListSource plain(&bundle, 0);
+    EXPECT_EQ(plain.createItemClip(1), nullptr) << "no entry";
+    EXPECT_EQ(plain.views().count(), 0);
 }
 
-TEST(RewardListSourcesTest, EveryRequestMakesAFreshViewThatTheSourceKeeps) {
+TEST_F(RewardListSourcesTest, EveryRequestMakesAFreshViewThatTheSourceKeepsAndMovesOn) {
     RewardBundle bundle;
-    fill(bundle, {2, 5});
+    fill(bundle, {2, 4});
     RewardListSource source(&bundle, 1);
     DisplayObject* first = source.createItemClip(1);
     DisplayObject* again = source.createItemClip(1);
@@ -72,9 +124,16 @@ TEST(RewardListSourcesTest, EveryRequestMakesAFreshViewThatTheSourceKeeps) {
     }
     ASSERT_EQ(source.views().count(), 6);
     EXPECT_EQ(source.views().capacity(), 10); // 5 from empty, then twice the count
-    EXPECT_EQ(source.views()[0], first);
-    EXPECT_EQ(source.views()[1], again);
-    EXPECT_EQ(source.views()[5]->item().value, 7);
+    EXPECT_EQ(source.views()[0]->clip(), first);
+    EXPECT_EQ(source.views()[1]->clip(), again);
+    EXPECT_EQ(source.views()[5]->entry()->value, 7);
+    for (int i = 0; i < source.views().count(); ++i) {
+        EXPECT_FALSE(source.views()[i]->firstUpdateDone());
+    }
+    source.update(0.016f);
+    for (int i = 0; i < source.views().count(); ++i) {
+        EXPECT_TRUE(source.views()[i]->firstUpdateDone()) << i;
+    }
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "screens/rewards/RewardListSources.h"
 
-#include "screens/rewards/RewardViews.h"
+#include "screens/rewards/RewardItemView.h"
 #include "core/Log.h"
+#include "data/RewardEntry.h"
+#include "ui/MovieClip.h"
 #include "home/HomeSettings.h"
 
 namespace ql {
@@ -20,9 +22,16 @@ DisplayObject* RewardListSource::keepView(int index, int32_t layout) {
     if (entry == nullptr) {
         return nullptr;
     }
-    RewardSlotView* view = makeRewardSlotView(*entry, layout).release();
+    // The entry is the bundle's, which outlives the source and so the view.
+    RewardItemView* view = RewardItemView::create(entry, layout, nullptr).release();
     views_.add(view);
-    return view;
+    return view->clip();
+}
+
+void RewardListSource::update(float dt) {
+    for (int i = 0; i < views_.count(); ++i) {
+        views_[i]->update(dt);
+    }
 }
 
 DisplayObject* RewardListSource::createItemClip(int index) {

@@ -42,8 +42,6 @@ public:
     int32_t mode() const { return mode_; }
     // The amount the slot gives: its kind's amount, else its reward's value.
     int32_t amount() const;
-    // The reward's clip, or null.
-    const MovieClip* rewardClip() const { return clip_; }
     // The reward view that fills the clip in the view's layout (null without a clip).
     RewardItemView* itemView() const { return itemView_.get(); }
     // The view's clip (its reward's clip), or null.
