@@ -50,7 +50,7 @@ void Battle::setArena(const GameData* row, int32_t mode) {
         players.resize(static_cast<size_t>(modePlayerCount));
     }
     teamMarkers.resize(static_cast<size_t>(std::max<int32_t>(modePlayerCount, static_cast<int32_t>(teamMarkers.size()))));
-    scoreTarget = 10;
+    scoreTarget = kLeadModeScoreTarget;
     leadHoldSeconds = 18;
 }
 

@@ -37,7 +37,6 @@ struct SnapshotPlayerRecord {
     int32_t pickedItemRow = 0;
     bool alive = false;
     bool superReady = false;
-    bool shieldUp = false; // the player's character holds its shield up (an active shield ability)
     bool hasTeamOverride = false;
     int32_t teamOverride = -1;
     bool hasControlled = false;
@@ -60,9 +59,6 @@ struct SnapshotPlayerRecord {
     bool hasHit = false;
     int32_t hitLevel = 0;
     int32_t hitTick = 0;
-    // game mode 0: the pickups the viewer's character holds and the score a team must reach (0 to 63 each)
-    int32_t modeCharge = 0;
-    int32_t modeChargeMax = 0;
     // score and kills
     bool hasScore = false;
     int32_t score = 0;
@@ -98,7 +94,9 @@ struct BattleSnapshot {
     std::vector<int32_t> slotValues;
     bool leader = false;
     int32_t markerValue = -1;
-    int32_t viewerTeam = -1; // the team the snapshot was written for (-1: a spectator's), -16 to 15
+    // The team the snapshot was written for (-1: a spectator's); not on the wire, the reader takes it
+    // from its layout (SnapshotLayout::localTeam).
+    int32_t viewerTeam = -1;
     // map window
     bool clamped[4] = {false, false, false, false}; // left, top, right, bottom
     int32_t left = 0;
@@ -138,6 +136,7 @@ struct SnapshotLayout {
     const TileMap* map = nullptr; // which cells of the window carry a state bit
     std::vector<Slot> slots;      // the present player slots, in slot order
     int32_t localPlayerIndex = -1;
+    int32_t localTeam = -1; // the local player's team (-1: a spectator's view)
     int32_t localCharacterId = 0; // filled from the snapshot's header while reading
     // The perk effect types of a character by object id (the client's own objects know them); none when
     // empty.

@@ -870,8 +870,8 @@ void CharacterObject::fillRecord(ObjectRecord& out, const RecordContext& context
     c.hitMarkers[0] = hitMarkers[0];
     c.hitMarkers[1] = hitMarkers[1];
     c.flags[1] = rowKind() == 19 && tick > context.introTicks;
-    // Status C, the attack lock: a character carried by its dash starts no other attack until it ends.
-    c.flags[2] = inDash;
+    // The third status flag is the server's to set; a dash travels as its own bit (inDash).
+    c.flags[2] = false;
     c.weakened = weakened;
     c.hitPoints = hitPoints;
     c.maxHitPoints = maxHitPoints;
@@ -980,7 +980,7 @@ void CharacterObject::fillRecord(ObjectRecord& out, const RecordContext& context
     c.positionUpdatesMod3 = context.ownerPositionUpdates % 3;
     if (!pathX.empty() && arrivalTick >= tick && pathX.size() >= 2) {
         out.path.clear();
-        for (size_t i = 0; i < pathX.size() && i < 64; ++i) {
+        for (size_t i = 0; i < pathX.size() && i < pathY.size(); ++i) {
             out.path.push_back({pathX[i], pathY[i]});
         }
     } else {

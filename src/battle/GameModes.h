@@ -26,6 +26,9 @@ bool battleDebugSwitch();
 void setBattleSpectatorSwitch(bool on);
 bool battleSpectatorSwitch();
 
+// The score a team must reach in game mode 0 (the pickups its characters hold).
+inline constexpr int32_t kLeadModeScoreTarget = 10;
+
 int32_t getModeDurationTicks(int32_t mode);
 int32_t getModeIntroTicks(int32_t mode);
 int32_t getModeBaseTicks(int32_t mode);

@@ -685,7 +685,9 @@ bool codeSnapshot(IO& io, BattleSnapshot& s, SnapshotLayout layout, ObjectRowCac
     }
     io.bit(s.leader);
     io.i(s.markerValue, 4);
-    io.i(s.viewerTeam, 5);
+    if constexpr (IO::kReading) {
+        s.viewerTeam = layout.localTeam;
+    }
     for (bool& clamped : s.clamped) {
         io.bit(clamped);
     }
@@ -752,7 +754,6 @@ bool codeSnapshot(IO& io, BattleSnapshot& s, SnapshotLayout layout, ObjectRowCac
         const SnapshotLayout::Slot& slot = layout.slots[i];
         io.bit(p.alive);
         io.bit(p.superReady);
-        io.bit(p.shieldUp);
         io.bit(p.hasTeamOverride);
         if (p.hasTeamOverride) {
             io.i(p.teamOverride, 4);
@@ -805,10 +806,6 @@ bool codeSnapshot(IO& io, BattleSnapshot& s, SnapshotLayout layout, ObjectRowCac
             if (p.hasHit) {
                 io.u(p.hitLevel, 2);
                 io.u(p.hitTick, 14);
-            }
-            if (mode == 0) {
-                io.u(p.modeCharge, 6);
-                io.u(p.modeChargeMax, 6);
             }
         }
     }

@@ -34,16 +34,6 @@ bool isAlwaysVisible(const CharacterObject& c) {
            c.delayedDeathTick > 0 || c.inDash || c.revealTicks > 0;
 }
 
-// The tick the battle ends at, as the view counts its time left down to it: the tick it ended at, else the
-// end of the mode's time limit; 0 (no count) when the limit lies beyond the field's 16 bits, as with the
-// battle debug switch.
-int32_t snapshotEndTick(const Battle& battle, int32_t mode) {
-    if (battle.ended) {
-        return battle.endTick;
-    }
-    const int32_t limit = getModeDurationTicks(mode);
-    return limit >= 1 && limit <= 65535 ? limit : 0;
-}
 
 struct Selection {
     GameObject* object;
@@ -64,6 +54,9 @@ SnapshotLayout snapshotLayoutOf(const BattleObjectManager& objects, const TileMa
     for (const BattlePlayer* player : players) {
         if (player != nullptr) {
             layout.slots.push_back({player->index, player->gadget != nullptr});
+            if (player->index == localPlayerIndex) {
+                layout.localTeam = player->team;
+            }
         }
     }
     layout.localPlayerIndex = localPlayerIndex;
@@ -215,14 +208,12 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
         s.modeFlag = phase >= 1 && battle->modeFlag;
         s.slotValues.assign(static_cast<size_t>(n), -1);
         for (size_t i = 0; i < s.slotValues.size() && i < battle->slotValues.size(); ++i) {
-            // The field is a signed 7-bit value: a drawn round (100) goes out as 2, which no team uses.
-            const int32_t result = battle->slotValues[i];
-            s.slotValues[i] = result == 100 ? 2 : std::clamp(result, -1, 1);
+            s.slotValues[i] = battle->slotValues[i];
         }
     }
     s.leader = viewer != nullptr && leaderIndex == viewer->index;
     s.markerValue = viewer != nullptr ? viewer->markerValue : -1;
-    s.viewerTeam = std::clamp(viewerTeam, -16, 15);
+    s.viewerTeam = viewerTeam;
 
     // Map window cells, placed cells, rectangles, traps.
     for (int32_t c = s.left; c <= s.right; ++c) {
@@ -254,7 +245,6 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
         r.alive = p->alive;
         r.superReady = p->isChargeFull();
         const auto* character = static_cast<const CharacterObject*>(objects.getObjectByIdOfType(p->characterId, 0));
-        r.shieldUp = character != nullptr && character->isAlive() && character->hasActiveType14Ability();
         r.hasTeamOverride = p->teamOverride != -1;
         r.teamOverride = p->teamOverride;
         r.hasControlled = p->controlledObjectId != 0;
@@ -285,11 +275,6 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
             r.hasHit = tick < p->hitTick + 5;
             r.hitLevel = p->hitLevel;
             r.hitTick = p->hitTick;
-            if (battle != nullptr && battle->gameMode == 0) {
-                const CharacterObject* own = battle->getPlayerCharacter(p->index);
-                r.modeCharge = std::clamp(own != nullptr ? own->heldPoints : 0, 0, 63);
-                r.modeChargeMax = std::clamp(battle->scoreTarget, 0, 63);
-            }
         }
         r.hasScore = p->score != 0;
         r.score = mode == 15 ? std::min(p->score, 134217727) : mode == 14 ? std::min(p->score, 524287) : p->score;
@@ -304,7 +289,7 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
     if (battle != nullptr) {
         s.rule16 = battle->getRuleValue(16);
         s.displayValue = battle->displayValue == 0 ? 0 : battle->displayValue + 90;
-        s.endTick = snapshotEndTick(*battle, mode);
+        s.endTick = battle->endTick;
         s.playStarted = battle->playStarted;
         s.startValue = battle->startValue;
     }
@@ -388,7 +373,7 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
         break;
     }
     case 13: {
-        const BattlePlayer* p = viewer != nullptr ? viewer : (present.empty() ? nullptr : present.front());
+        const BattlePlayer* p = viewer != nullptr ? viewer : (players.empty() ? nullptr : players.front());
         m = {p != nullptr ? std::clamp(Battle::damageBurstValue(p->damageWindow), 0, 131071) : 0};
         break;
     }

@@ -1067,7 +1067,9 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // first placement stopped counting as a chosen spawn point (each player's position count, which the
     // records carry, starts at 0), and a returning character's super wait and follow timer were set for
     // every character.
-    constexpr uint64_t kStoredHash = 0xeb43f9234f8a0ad4ull;
+    // Moved again when the header's team, the players' shield bit and mode 0's charge pair left the stream,
+    // and the end tick became 0 while the battle runs.
+    constexpr uint64_t kStoredHash = 0xdbebf4fe3695aa51ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

@@ -173,8 +173,10 @@ TEST(DeterminismTest, TheGoldenBattleHashesToTheStoredValue) {
     // while the battle runs and the header the team the snapshot was written for. Moved again when the
     // viewer's marker value began to be its character's (2 for an ordinary marker, -1 before). Moved again
     // when a death no player brought about began to be a kill of the player it is credited to (its kill
-    // list entry carries what the death scored, 0 here, instead of -1).
-    constexpr uint64_t kStoredHash = 0x730552b0702b3e57ull;
+    // list entry carries what the death scored, 0 here, instead of -1). Moved again when the header's team,
+    // the players' shield bit and mode 0's charge pair left the stream, and the end tick became 0 while the
+    // battle runs.
+    constexpr uint64_t kStoredHash = 0xa865a5331aec1cd7ull;
     const GoldenRun first = runGoldenBattle(800);
     const GoldenRun second = runGoldenBattle(800);
     EXPECT_EQ(first.hash, second.hash);

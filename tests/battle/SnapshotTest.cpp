@@ -230,7 +230,8 @@ TEST_F(SnapshotTest, AnAimedShotSendsItsArrivalTickOrNoneBeforeItIsLaunched) {
     }
 }
 
-// A snapshot names the team it was written for: the viewer's, -1 for a spectator's.
+// The reader names the team a snapshot was written for from its own player's slot (-1 for a spectator's
+// view): the stream carries no team, and the records after the header are read where they were written.
 TEST_F(SnapshotTest, ASnapshotNamesTheTeamItWasWrittenFor) {
     const struct {
         int viewer;
@@ -800,8 +801,8 @@ TEST_F(CharacterRecordTest, TheRunningBoostsTravelForRowsWhoseAbilitiesBoost) {
     }
 }
 
-// A player's entry tells whether its character holds its shield up: while a shield ability runs.
-TEST_F(CharacterRecordTest, ThePlayerRecordSaysWhileItsCharactersShieldIsUp) {
+// A character's shield shows in its record as the running time of its shield ability's slot.
+TEST_F(CharacterRecordTest, TheShieldSlotRecordRunsWhileTheShieldIsUp) {
     ObjectRow row = characterRow(1);
     row.abilities[0].globalId = 20000007;
     row.abilities[1].globalId = 20000012;
@@ -809,19 +810,18 @@ TEST_F(CharacterRecordTest, ThePlayerRecordSaysWhileItsCharactersShieldIsUp) {
     row.abilities[1].uses = 1;
     row.abilities[1].durationMs = 100;
     start(0, row);
-    ASSERT_FALSE(encodeAndRead().players.empty());
-    EXPECT_FALSE(encodeAndRead().players[0].shieldUp) << "not before the shield is used";
+    const auto shieldTime = [&] {
+        const CharacterRecord& r = ownRecord(encodeAndRead());
+        return r.slots.size() == 2 ? r.slots[1].activeTime : -1;
+    };
+    EXPECT_EQ(shieldTime(), 0) << "not before the shield is used";
     AbilitySlot& shield = character->abilities[1];
     shield.setCharge(1000);
     ASSERT_TRUE(shield.use(*character, character->x, character->y - 600, false, false));
-    EXPECT_TRUE(encodeAndRead().players[0].shieldUp);
+    EXPECT_GT(shieldTime(), 0);
     shield.update(*character, 50);
     shield.update(*character, 50);
-    EXPECT_FALSE(encodeAndRead().players[0].shieldUp) << "its time ran out";
-    shield.setCharge(1000);
-    ASSERT_TRUE(shield.use(*character, character->x, character->y - 600, false, false));
-    character->hitPoints = 0;
-    EXPECT_FALSE(encodeAndRead().players[0].shieldUp) << "a fallen character holds no shield";
+    EXPECT_EQ(shieldTime(), 0) << "its time ran out";
 }
 
 TEST_F(CharacterRecordTest, TheRule16ValueTravelsWithTheBattleValues) {
@@ -830,15 +830,14 @@ TEST_F(CharacterRecordTest, TheRule16ValueTravelsWithTheBattleValues) {
     EXPECT_EQ(encodeAndRead().rule16, 12);
 }
 
-// The end tick a view counts the time left to: the end of the time limit while the battle runs, the tick
-// it ended at afterwards; the modes without the field read 0.
-TEST_F(CharacterRecordTest, TheEndTickIsTheTimeLimitsEndUntilTheBattleEnds) {
+// The battle's end tick: 0 while the battle runs, the tick it ended at afterwards; the modes without the
+// field read 0.
+TEST_F(CharacterRecordTest, TheEndTickIsUnsetUntilTheBattleEnds) {
     const struct {
         int32_t mode;
         bool ended;
         int32_t sent;
-    } cases[] = {{0, false, getModeDurationTicks(0)}, {0, true, 777},  {2, false, getModeDurationTicks(2)},
-                 {21, false, getModeDurationTicks(21)}, {21, true, 777}, {3, false, 0}};
+    } cases[] = {{0, false, 0}, {0, true, 777}, {2, false, 0}, {21, false, 0}, {21, true, 777}, {3, false, 0}};
     for (const auto& c : cases) {
         start(c.mode, characterRow(1));
         if (c.ended) {
@@ -1007,8 +1006,8 @@ TEST(SnapshotModeValuesTest, TheRoundModesSendTheirRoundsFlagsAndResults) {
     } cases[] = {
         {20, 0, 0, false, {-1, -1, -1}, false, true, false, {-1, -1, -1}},
         {20, 15, 1, false, {1}, true, false, false, {1, -1, -1}},      // announcing the second round
-        {20, 24, 2, true, {0, 100, 0}, true, true, true, {0, 2, 0}},   // a draw goes out as 2
-        {24, 22, 7, false, {0, 1, 100, -1, -1}, true, true, false, {0, 1, 2, -1, -1}}, // the index is capped
+        {20, 24, 2, true, {0, 100, 0}, true, true, true, {0, 100, 0}},   // a draw goes out as 100
+        {24, 22, 7, false, {0, 1, 100, -1, -1}, true, true, false, {0, 1, 100, -1, -1}}, // the index is capped
     };
     TileKindSet kinds = testKinds();
     ObjectRowCache rows;

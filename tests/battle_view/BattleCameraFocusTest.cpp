@@ -344,14 +344,16 @@ TEST_F(BattleCameraFocusTest, WithoutAFocusTheCameraHoldsStill) {
 namespace ql::test {
 namespace {
 
-// A device battle's snapshots end at its time limit, so the HUD counts the time left down to it.
+// While a device battle runs its snapshots carry no end tick: the HUD counts the time left down to the end
+// of the mode's time limit.
 class DeviceTimeLeftTest : public PlayerDeviceBattleTest {};
 
 TEST_F(DeviceTimeLeftTest, TheHudCountsTheTimeLeftDownToTheBattlesTimeLimit) {
     ASSERT_NE(untilOwnCharacter(), nullptr);
-    EXPECT_EQ(state->endTick, getModeDurationTicks(state->gameMode)) << "mode " << state->gameMode;
+    EXPECT_EQ(state->endTick, 0) << "mode " << state->gameMode;
+    EXPECT_EQ(state->countdownEndTick(), getModeDurationTicks(state->gameMode)) << "mode " << state->gameMode;
     const BattleHudFrame frame = BattleHudFrame::of(*state, true);
-    const int64_t ticksLeft = int64_t{state->endTick} - state->getDisplayTick();
+    const int64_t ticksLeft = int64_t{state->countdownEndTick()} - state->getDisplayTick();
     EXPECT_EQ(frame.remainingSeconds, static_cast<int32_t>((ticksLeft * ClientBattleState::kTickMs + 999) / 1000));
     EXPECT_GT(frame.remainingSeconds, 15) << "a battle that just began has plenty of time left";
 }

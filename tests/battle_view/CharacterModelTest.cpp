@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "GlTestSupport.h"
+#include "battle/GameModes.h"
 #include "LogCapture.h"
 #include "TestSupport.h"
 #include "battle_view/model/AnimatedModelView.h"
@@ -1872,6 +1873,41 @@ TEST_F(CharacterModelTest, SpeedBoostsCountForPlayerCharactersWithAnOwnerAndForC
     set.objects.clear();
     state.applyPlayerSpeedBoosts(set);
     EXPECT_FALSE(state.players[0]->speedBoosted) << "no character shown: not boosted";
+
+    // The same walk tells the shield (an ability of type 14 running on the living main character) and, in
+    // game mode 0, the local player's mode charge (the held points its record sends as the score).
+    AbilityRowInfo shieldRow;
+    shieldRow.type = 14;
+    AbilityRowInfo shotRow;
+    shotRow.type = 1;
+    const struct {
+        const char* what;
+        const AbilityRowInfo* running;
+        int32_t hitPoints;
+        bool shieldUp;
+    } shields[] = {{"shield running", &shieldRow, 100, true},
+                   {"another ability running", &shotRow, 100, false},
+                   {"nothing running", nullptr, 100, false},
+                   {"fallen", &shieldRow, 0, false}};
+    state.setGameMode(0);
+    state.localPlayerIndex = 0;
+    for (const auto& c : shields) {
+        auto object = std::make_unique<ClientCharacterObject>(archer);
+        object->objectRow = &main;
+        object->ownerIndex = 0;
+        object->hitPoints = c.hitPoints;
+        object->shownScore = 4;
+        object->abilitySlots.emplace_back(&shotRow);
+        object->abilitySlots.emplace_back(c.running != nullptr ? c.running : &shieldRow);
+        object->abilitySlots.back().valueA = c.running != nullptr ? 5 : 0;
+        set.objects.clear();
+        set.objects.push_back(std::move(object));
+        state.applyPlayerSpeedBoosts(set);
+        EXPECT_EQ(state.players[0]->shieldUp, c.shieldUp) << c.what;
+        EXPECT_EQ(state.players[0]->modeCharge, 4) << c.what;
+        EXPECT_EQ(state.players[0]->modeChargeMax, kLeadModeScoreTarget) << c.what;
+        EXPECT_EQ(state.players[1]->modeCharge, 0) << "only the local player's";
+    }
 }
 
 TEST_F(CharacterModelTest, AMaterialTemplateGivesEveryPieceACopyOfItsOwn) {

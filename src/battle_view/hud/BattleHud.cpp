@@ -79,8 +79,8 @@ String finalCountdownSideText(bool ownLeads) {
 BattleHudFrame BattleHudFrame::of(const ClientBattleState& state, bool introDone) {
     BattleHudFrame frame;
     frame.introDone = introDone;
-    if (state.endTick > 0) {
-        const int64_t ticks = std::max<int64_t>(0, static_cast<int64_t>(state.endTick) - state.getDisplayTick());
+    if (const int32_t end = state.countdownEndTick(); end > 0) {
+        const int64_t ticks = std::max<int64_t>(0, static_cast<int64_t>(end) - state.getDisplayTick());
         frame.remainingSeconds = static_cast<int32_t>((ticks * ClientBattleState::kTickMs + 999) / 1000);
     }
     const int64_t shownTick = state.decodedEarlierTick >= 0 ? state.decodedEarlierTick : state.getDisplayTick();

@@ -400,7 +400,7 @@ bool BattleScreen::seekBy(int32_t ticks) {
     }
     const int32_t start = seekStartTick(state->gameMode);
     // A replay ends at its last tick; a live battle that is watched at its end tick.
-    const int32_t last = state->viewerKind == 2 && state->replayEndTick > 0 ? state->replayEndTick : state->endTick;
+    const int32_t last = state->viewerKind == 2 && state->replayEndTick > 0 ? state->replayEndTick : state->countdownEndTick();
     const int32_t end = std::max(start, last - kScreenButtonsSeekEndMargin);
     BattleInputCommand input;
     input.kind = kScreenButtonsSeekInput;

@@ -314,7 +314,8 @@ public:
         const int32_t i = letter - 'A';
         return i >= 0 && i < kStatusBytes && statusBytes[static_cast<size_t>(i)] != 0;
     }
-    bool isAttackLocked() const { return status('C'); }
+    // Locked by status C, or while its dash carries it (a dash starts no other attack until it ends).
+    bool isAttackLocked() const { return status('C') || dashing; }
 
     // The alternate animation set (the model's ids 18 to 24): wanted by a level of 3, a clear
     // altSetAllowed byte or a running status of kind 7 or 14; a class-13 row takes its own set byte

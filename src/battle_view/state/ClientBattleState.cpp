@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "battle/BattleSnapshot.h"
+#include "battle/GameModes.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle/PathFinder.h"
 #include "battle/TileMap.h"
@@ -165,6 +166,12 @@ void ClientBattleState::decodePair(const Message24109& earlier, const Message241
 }
 
 namespace {
+
+// The modes whose snapshots carry the battle's end tick.
+bool sendsEndTick(int32_t mode) {
+    static constexpr int32_t kEndTickModes[] = {0, 2, 5, 7, 8, 11, 16, 17, 19, 21, 22, 23, 25, 26, 27, 28, 29, 30};
+    return std::find(std::begin(kEndTickModes), std::end(kEndTickModes), mode) != std::end(kEndTickModes);
+}
 
 // A running time or a cooldown: gone at once when the earlier one is out, the later one at once when it
 // rose (a new use), else gliding down.
@@ -421,10 +428,22 @@ void ClientBattleState::applyPlayerSpeedBoosts(const ObjectSet& set) {
     for (auto& entry : players) {
         if (entry == nullptr) continue;
         entry->speedBoosted = false;
+        entry->shieldUp = false;
+        entry->modeCharge = 0;
+        entry->modeChargeMax = 0;
         for (const std::unique_ptr<ClientBattleObject>& object : set.objects) {
             const ClientCharacterObject* character = asCharacter(object.get());
             if (character == nullptr || character->ownerIndex != entry->index || character->rowKind() != 0) continue;
             entry->speedBoosted = character->isSpeedBoosted();
+            // The shield is up while the character runs an ability of type 14 (its slot's active time).
+            const AbilityRowInfo* running = character->activeAttack();
+            entry->shieldUp = character->isAlive() && running != nullptr && running->type == 14;
+            if (gameMode == 0 && entry->index == localPlayerIndex) {
+                // The pickups the character holds travel as its record's score; the target is the mode's.
+                const Table48Data* row = getModeRow();
+                entry->modeCharge = std::clamp(character->shownScore, 0, 63);
+                entry->modeChargeMax = std::clamp(row != nullptr && row->getInt3() > 0 ? row->getInt3() : kLeadModeScoreTarget, 0, 63);
+            }
             break;
         }
     }
@@ -453,7 +472,6 @@ void ClientBattleState::applySnapshotPlayers(const BattleSnapshot& snapshot, con
             entry->spectateTarget = record.spectateTarget;
             entry->gadgetLevel = record.gadgetLevel;
             entry->superReady = record.superReady;
-            entry->shieldUp = record.shieldUp;
             // A use shows as the uses left falling: the special counter grows by as many.
             if (record.gadget.a < entry->gadgetUses) {
                 const int64_t grown = int64_t{entry->specialCounter} + entry->gadgetUses - record.gadget.a;
@@ -481,8 +499,6 @@ void ClientBattleState::applySnapshotPlayers(const BattleSnapshot& snapshot, con
                 entry->noRespawn = record.noRespawn;
                 entry->hitLevel = record.hasHit ? record.hitLevel : 0;
                 entry->hitTick = record.hasHit ? record.hitTick : 0;
-                entry->modeCharge = record.modeCharge;
-                entry->modeChargeMax = record.modeChargeMax;
             }
         }
     }
@@ -517,8 +533,7 @@ void ClientBattleState::applySnapshotPlayers(const BattleSnapshot& snapshot, con
     if (markerValue == -1) {
         markerValue = snapshot.markerValue;
     }
-    static constexpr int32_t kEndTickModes[] = {0, 2, 5, 7, 8, 11, 16, 17, 19, 21, 22, 23, 25, 26, 27, 28, 29, 30};
-    if (std::find(std::begin(kEndTickModes), std::end(kEndTickModes), layout.mode) != std::end(kEndTickModes)) {
+    if (sendsEndTick(layout.mode)) {
         endTick = snapshot.endTick;
     }
 }
@@ -554,6 +569,14 @@ void ClientBattleState::setActiveModifiers(const std::vector<int32_t>* list) {
 
 bool ClientBattleState::hasModifier(int32_t id) const {
     return std::find(activeModifiers.begin(), activeModifiers.end(), id) != activeModifiers.end();
+}
+
+int32_t ClientBattleState::countdownEndTick() const {
+    if (endTick > 0 || !sendsEndTick(gameMode)) {
+        return endTick;
+    }
+    const int32_t limit = getModeDurationTicks(gameMode);
+    return limit >= 1 && limit <= 65535 ? limit : 0;
 }
 
 void ClientBattleState::setGameMode(int32_t mode) {

@@ -234,8 +234,9 @@ public:
     BattlePlayerEntry* player(int32_t index);
     // Takes the players' values of an applied snapshot (slots as the layout lists them).
     void applySnapshotPlayers(const BattleSnapshot& snapshot, const SnapshotLayout& layout);
-    // Every entry's speed-boost byte from the shown set: set while the player's main character (the first
-    // character of row kind 0 with the entry's index as its owner) has a speed bonus, clear without one.
+    // What every entry reads off the player's main character in the shown set (the first character of row
+    // kind 0 with the entry's index as its owner): the speed-boost byte (a speed bonus), the shield (an
+    // ability of type 14 running) and, for the local player in game mode 0, its mode charge.
     void applyPlayerSpeedBoosts(const ObjectSet& set);
     // The players' kill streaks and rank stars from the kills and falls of the snapshot of `tick`.
     void countRankStars(const BattleSnapshot& snapshot, const SnapshotLayout& layout, int32_t tick);
@@ -349,7 +350,10 @@ public:
     // still -1) and the battle's end tick (0 until the mode sends one).
     int32_t leadDeadlineTick = 0;
     int32_t markerValue = -1;
-    int32_t endTick = 0;
+    int32_t endTick = 0; // the battle's end tick from the snapshots: 0 while the battle runs
+    // The tick the shown time counts down to: the end tick once the battle has one, else the end of the
+    // mode's time limit (0, no count, when the limit lies beyond 65,535 ticks, as with the debug switch).
+    int32_t countdownEndTick() const;
     // The mode's own values of the shown snapshots: the two pair lists (mode 17), the two mode players
     // (mode 19), and the round values of modes 20 and 24 (timer, phase bits, selected index, flag, slot
     // values).

@@ -217,8 +217,8 @@ void CharacterVisual::updateHealthBar(float dt) {
     }
     look.fillFrame = frame;
     markEnemyFill(*character, state);
-    // The charge flash runs while the attack lock (status C) holds.
-    const bool locked = character->status('C');
+    // The charge flash runs while the attack lock holds.
+    const bool locked = character->isAttackLocked();
     if (locked && !shown.lastChargeFlag) {
         look.chargeFlashShown = true;
         look.chargeFlashFrame = 1;
