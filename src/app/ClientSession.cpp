@@ -1646,6 +1646,11 @@ void ClientSession::handOverToHome() {
     if (modes != nullptr && modes->shownAlertKind() == kStoreUpdateAlertKind) {
         return;
     }
+    // The loading mode hands over only once it is ready (its base loads, the log-in and the content).
+    if (modes != nullptr && modes->isModeKind(ModeKind::kLoading) && modes->getCurrentMode() != nullptr &&
+        !modes->getCurrentMode()->isReady()) {
+        return;
+    }
     homeWaiting_ = false;
     // Ready: the language row is taken again and the notices are fetched, forced, for the mode that follows.
     if (DataTables::getTable(1) != nullptr) {
@@ -1665,8 +1670,13 @@ void ClientSession::handOverToHome() {
         }
         debugLog("home data: the first battle did not start, the home follows");
     }
-    if (modes != nullptr && ModeManager::hasModeFactory(ModeKind::kHome)) {
-        modes->setPendingKind(ModeKind::kHome);
+    if (modes != nullptr) {
+        const ModeKind next = modes->nextKind();
+        if (next != ModeKind::kLoading && ModeManager::hasModeFactory(next)) {
+            modes->setPendingKind(next);
+        } else if (ModeManager::hasModeFactory(ModeKind::kHome)) {
+            modes->setPendingKind(ModeKind::kHome);
+        }
     }
 }
 

@@ -142,6 +142,11 @@ public:
 
     // Registers the loading and home modes of this session with the mode manager's factory.
     void registerModes();
+    // The home data is in: the mode that follows the loading (the mode manager's next kind, the home
+    // unless told otherwise; or the first battle) is asked for once the required content is ready, no
+    // store alert (the game needs an update) is up and the loading mode, while it is the current mode, is
+    // ready. Called by the session's frame and by the loading mode's frames once it is ready.
+    void handOverToHome();
 
 private:
     bool dispatchMessage(MessagePtr& message);
@@ -162,9 +167,6 @@ private:
     void updateContent();
     // The fetched manifest goes to the loading mode, which lists the changed files and starts the update.
     void takeContentManifest();
-    // The home data is in: the home mode follows once the required content is ready and no store
-    // alert (the game needs an update) is up.
-    void handOverToHome();
     void phase(Phase p, const String& text = String());
 
     LoadingState loading_;

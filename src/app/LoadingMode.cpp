@@ -38,11 +38,25 @@
 
 namespace ql {
 
+TimedNoticeList::TimedNoticeList() : display_(std::make_unique<Sprite>()) {}
+
+TimedNoticeList::~TimedNoticeList() {
+    entries_.clear();
+    display_->removeFromParent();
+}
+
 bool TimedNoticeList::add(const String& text, float delay, float lifetime) {
     if (entries_.size() >= kMaxNotices) {
         return false;
     }
-    entries_.push_back(Entry{text, delay, lifetime});
+    auto field = std::make_unique<TextField>();
+    field->setMultiline(true);
+    field->setAlignFlags(0x12); // centred both ways on the list's origin
+    field->setBox({-kFieldWidth / 2, -kFieldHeight / 2, kFieldWidth / 2, kFieldHeight / 2});
+    field->setText(text);
+    field->setVisible(delay <= 0.0f); // a notice waiting for its turn is not shown yet
+    display_->addChild(field.get());
+    entries_.push_back(Entry{text, delay, lifetime, std::move(field)});
     return true;
 }
 
@@ -53,11 +67,13 @@ void TimedNoticeList::update(float dt) {
         if (e.delay > 0.0f) {
             return; // the ones after it wait for it
         }
+        e.object->setVisible(true);
         e.lifetime -= dt;
         if (e.lifetime < 0.0f) {
-            entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
+            entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i)); // the field leaves the display
             continue;
         }
+        e.object->setAlpha(e.lifetime < 1.0f ? e.lifetime : 1.0f);
         ++i;
     }
 }
@@ -160,6 +176,7 @@ void LoadingMode::leave() {
         messagePopup_.reset();
     }
     dropMaintenancePopup();
+    notices_.display().removeFromParent();
     screen_.reset();
     dataBatch_.reset(); // the base loads are the mode's own
 }
@@ -411,6 +428,17 @@ void LoadingMode::showNotice(const String& text) {
         debugLog("loading: notice list full, notice dropped");
         return;
     }
+    // The notices go over everything on the stage, centred across at 0.4 of the usable height.
+    if (notices_.display().getParent() == nullptr) {
+        GameInstance* game = GameInstance::current();
+        if (Stage* stage = game != nullptr ? game->getStage() : nullptr) {
+            float width = 0.0f;
+            float height = 0.0f;
+            PopupManager::usableScreen(width, height);
+            notices_.display().setPositionRounded(width * 0.5f, height * 0.4f);
+            stage->root().addChild(&notices_.display());
+        }
+    }
     if (screen_ != nullptr) {
         screen_->showMessage(text, false); // a line over the loading screen
     }
@@ -585,9 +613,35 @@ void LoadingMode::showMaintenanceNotice() {
     }
 }
 
+bool LoadingMode::isReady() const {
+    const ModeManager* modes = getModeManager();
+    if (modes != nullptr && modes->shownAlertKind() == ClientSession::kStoreUpdateAlertKind) {
+        return false;
+    }
+    if (phase_ != kScreenShown) {
+        return false;
+    }
+    if (session_ == nullptr) {
+        return true;
+    }
+    if (session_->loading().state != LoadingState::kLoggedIn || !session_->isContentReady()) {
+        return false;
+    }
+    // A running content update: past its required files (the optional ones may still come).
+    const ResourceReloader* reloader = ResourceReloader::instance();
+    return !session_->contentUpdateStarted() || reloader == nullptr ||
+           reloader->getState() > ResourceReloader::kFirstPhaseDone;
+}
+
 void LoadingMode::update(float /*time*/, float dt) {
-    // Loads the loading screen and its requests started finish here, at most 100 ms of them a frame.
-    pumpLoadingTimed();
+    if (session_ != nullptr) {
+        session_->handOverToHome();
+    }
+    time_ += dt;
+    notices_.update(dt);
+}
+
+void LoadingMode::loadStep(float dt) {
     if (screen_ != nullptr) {
         screen_->setProgress(getLoadProgress());
     }
@@ -598,8 +652,13 @@ void LoadingMode::update(float /*time*/, float dt) {
     } else {
         stepScreen(dt);
     }
-    if (phase_ == 1 && DataTables::isReady()) {
-        selectLanguageRow(); // tables built by now: their language's texts
+    // Loads the loading screen and its requests started finish here, at most 100 ms of them a frame.
+    const bool loadsDone = pumpLoadingTimed();
+    if (phase_ == 1 && loadsDone && (dataBatch_ == nullptr || dataBatch_->countPending() == 0)) {
+        // The base loads are in: the tables from their files unless they are there already.
+        if (finishDataBatch()) {
+            selectLanguageRow(); // their language's texts
+        }
         FrameRate::instance().setPreset(2, 120.0); // battles run at 120 frames per second
         phase_ = kScreenShown;
     }

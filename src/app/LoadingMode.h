@@ -10,10 +10,12 @@
 #include "data/StartupLoads.h"
 #include "files/ContentManifest.h"
 #include "ui/LoadingScreen.h"
+#include "ui/TextField.h"
 
 // The loading mode (kind 2): the first mode of the game. Entering it starts the connection to the server;
-// it stays up while the log-in and the home data arrive, and the session's dispatcher moves the game on
-// to the home mode when the home data is in. While it is up, the loading screen (an export of the main
+// it stays up while the log-in and the home data arrive. Until it is ready (base loads done, logged in,
+// content ready) its frames run behind the full overlay; once it is ready and the home data is in, the
+// session hands over to the mode that follows. While it is up, the loading screen (an export of the main
 // clip file, when that file is loaded) shows on the game's stage with the load progress.
 //
 // Before the home exists the server's notices appear here: timed notices over the screen, a message or
@@ -34,11 +36,20 @@ void setLoadingFirstNotice(const String& text);
 // Takes that text (empty when none is left).
 String takeLoadingFirstNotice();
 
-// The timed notices over the loading screen: each waits for the ones before it, then lives its time.
+// The timed notices over the loading screen: each waits for the ones before it, then lives its time. Every
+// notice is a centred text field on the list's display, shown from its turn on and faded out over its
+// last second; it leaves the display (and is deleted) when its time is over.
 class TimedNoticeList {
 public:
     static constexpr float kLifetime = 4.0f;
     static constexpr size_t kMaxNotices = 16;
+    static constexpr float kFieldWidth = 600.0f;
+    static constexpr float kFieldHeight = 40.0f;
+
+    TimedNoticeList();
+    ~TimedNoticeList();
+    TimedNoticeList(const TimedNoticeList&) = delete;
+    TimedNoticeList& operator=(const TimedNoticeList&) = delete;
 
     // False (and nothing added) when the list is full.
     bool add(const String& text, float delay, float lifetime = kLifetime);
@@ -47,13 +58,20 @@ public:
     const String& textAt(size_t i) const { return entries_[i].text; }
     // 1 while showing, fading to 0 in the last second; 0 while waiting.
     float alphaAt(size_t i) const;
+    // The notice's text field on the display.
+    const TextField& objectAt(size_t i) const { return *entries_[i].object; }
+    // What the list shows; its owner puts it where the notices belong.
+    Sprite& display() { return *display_; }
+    const Sprite& display() const { return *display_; }
 
 private:
     struct Entry {
         String text;
         float delay;
         float lifetime;
+        std::unique_ptr<TextField> object;
     };
+    std::unique_ptr<Sprite> display_; // declared first: the fields go before it
     std::vector<Entry> entries_;
 };
 
@@ -122,14 +140,21 @@ public:
     void enter() override;
     // The loading screen and both popups go.
     void leave() override;
-    bool isReady() const override { return true; }
-    void loadStep(float /*dt*/) override {}
+    // Ready once no store alert (kind 41) is up, the base loads are done (phase 2), the session is logged
+    // in and its content is ready (the content updater past its required files). Without a session: once
+    // the base loads are done.
+    bool isReady() const override;
+    // A frame while the mode is not ready (the mode manager runs it behind the full overlay): the notices,
+    // the panel, popups and countdown, and the base loads' end (phase 2).
+    void loadStep(float dt) override;
     float getLoadProgress() const override;
     String getName() const override;
     // The bar may move back while content files download (their count is only known then).
     bool isProgressResettable() const override { return contentState() == kContentDownloading; }
     // 0 before enter, else by the session's content update.
     int contentState() const;
+    // A frame once the mode is ready: the session hands over to the mode that follows (once the home
+    // data is in), and the notices go on.
     void update(float time, float dt) override;
     void onTouch1(int) override {}
     void onTouch2(int) override {}

@@ -642,7 +642,8 @@ TEST_F(ClientTimelineTest, ADropBeforeTheHomeIsAnsweredByConnectingAgain) {
     ModeManager* modes = t.game.modeManager();
     ASSERT_TRUE(modes->isModeKind(ModeKind::kLoading));
     auto* loading = static_cast<LoadingMode*>(modes->getCurrentMode());
-    ASSERT_TRUE(t.runUntil([&] { return loading->hasMessagePopup(); }, 5));
+    // The popup comes with the next loading step, behind the overlay faded in again (0.6 s of frames).
+    ASSERT_TRUE(t.runUntil([&] { return loading->hasMessagePopup(); }, 20));
     // The error popup stands on the stage over the loading screen.
     ASSERT_NE(loading->messagePopup(), nullptr);
     EXPECT_EQ(loading->messagePopup()->getParent(), &t.game.getStage()->root());
@@ -716,7 +717,7 @@ TEST_F(ClientTimelineTest, MaintenanceCountsDownOnTheLoadingScreenThenTheClientL
     ASSERT_TRUE(t.runUntil([&] { return t.session->loading().state == LoadingState::kWaitingRetry; }, 400));
     auto* loading = dynamic_cast<LoadingMode*>(t.game.modeManager()->getCurrentMode());
     ASSERT_NE(loading, nullptr);
-    ASSERT_TRUE(t.runUntil([&] { return loading->hasMaintenance(); }, 5));
+    ASSERT_TRUE(t.runUntil([&] { return loading->hasMaintenance(); }, 20)); // behind the full overlay
     EXPECT_EQ(loading->maintenanceRemaining(), 1); // whole seconds, truncated
     // The countdown stands on the stage with the time left.
     const MaintenancePopup* countdown = loading->maintenancePopup();
@@ -764,7 +765,8 @@ TEST_F(ClientTimelineTest, ABusyServersNoticeShowsOnTheLoadingScreenWithoutAnAle
     ASSERT_GT(port, 0);
     Timeline t(port);
     ASSERT_TRUE(t.runUntil([&] { return t.session->loading().state == LoadingState::kWaitingRetry; }, 400));
-    ASSERT_TRUE(t.runUntil([&] { return !t.phases.empty() && t.phases.back() == ClientSession::Phase::kNotice; }, 5));
+    // The popup comes with the next loading step, behind the full overlay.
+    ASSERT_TRUE(t.runUntil([&] { return !t.phases.empty() && t.phases.back() == ClientSession::Phase::kNotice; }, 20));
     auto* loading = dynamic_cast<LoadingMode*>(t.game.modeManager()->getCurrentMode());
     ASSERT_NE(loading, nullptr);
     EXPECT_TRUE(loading->hasMessagePopup());
@@ -964,6 +966,10 @@ TEST_F(ClientTimelineTest, EachFamilyOfLogInRefusalsHasItsOwnReaction) {
              ASSERT_NE(loadingMode(t), nullptr);
              EXPECT_STREQ(loadingMode(t)->entryListText().c_str(), kPeerChoiceText);
              EXPECT_EQ(entries(t), (Entries{"north", "south"}));
+             // The loading screen's popup shows the choice: the text over its entries.
+             ASSERT_FALSE(loadingMode(t)->messageRecords().empty());
+             EXPECT_STREQ(loadingMode(t)->messageRecords().back().text.c_str(),
+                          (std::string(kPeerChoiceText) + "\n- north\n- south").c_str());
          }},
         {"choice-one-entry", 0, 0, "", true, LoadingState::kStopped,
          [&](Timeline& t) { EXPECT_EQ(entries(t), Entries{"west"}); }},
@@ -1036,7 +1042,8 @@ TEST_F(ClientTimelineTest, EachFamilyOfLogInRefusalsHasItsOwnReaction) {
         ASSERT_GT(port, 0);
         Timeline t(port);
         ASSERT_TRUE(t.runUntil([&] { return peer.stats().refusalsSent == 1; }, 400));
-        t.runUntil([] { return false; }, 10); // the refusal arrives and what follows it in the next frames
+        // The refusal arrives and what follows it in the next frames (the loading steps behind the full overlay).
+        t.runUntil([] { return false; }, 25);
         EXPECT_EQ(t.game.sessionValue(), kPeerRefusalSessionValue);
         EXPECT_EQ(t.session->hasFailed(), c.ends) << t.session->failureText().c_str();
         EXPECT_EQ(t.game.systemAlert().kind, c.alertKind);

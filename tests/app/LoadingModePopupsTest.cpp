@@ -52,7 +52,7 @@ void runLoadingFrames(LoadingMode& mode, float seconds, test::SteppedTickClock* 
         if (clock != nullptr) {
             clock->advance(0.05);
         }
-        mode.update(0.0f, 0.05f);
+        mode.loadStep(0.05f);
     }
 }
 
@@ -67,7 +67,7 @@ TEST(LoadingModePopups, LaterMessagesJoinTheOnePopupAndAPlainMessageStopsTheRetr
         EXPECT_EQ(mode.messageCode(), 7);
         EXPECT_FALSE(mode.retryBlocked());
         EXPECT_EQ(mode.messagePopup(), nullptr) << "shown at the next frame, not when asked for";
-        mode.update(0.0f, 0.05f);
+        mode.loadStep(0.05f);
         ConnectionPopup* popup = mode.messagePopup();
         ASSERT_NE(popup, nullptr);
         EXPECT_TRUE(popupOnStage(popup, stage));
@@ -86,7 +86,7 @@ TEST(LoadingModePopups, LaterMessagesJoinTheOnePopupAndAPlainMessageStopsTheRetr
 
         mode.requestMessagePopup(String("The server is busy"));
         EXPECT_TRUE(mode.retryBlocked());
-        mode.update(0.0f, 0.05f);
+        mode.loadStep(0.05f);
         EXPECT_EQ(mode.messagePopup(), popup) << "a second message goes to the popup already up";
         ASSERT_EQ(mode.messageRecords().size(), 2u);
         EXPECT_EQ(mode.messageRecords()[1].kind, 2);
@@ -109,7 +109,7 @@ TEST(LoadingModePopups, ALaterMessageShowsOnThePopupAlreadyUp) {
     game.start(nullptr);
     LoadingMode mode(nullptr);
     mode.requestErrorPopup(7, 3);
-    mode.update(0.0f, 0.05f);
+    mode.loadStep(0.05f);
     ConnectionPopup* popup = mode.messagePopup();
     ASSERT_NE(popup, nullptr);
     EXPECT_STREQ(popup->errorText().c_str(), "connection error 7 (kind 3)");
@@ -128,7 +128,7 @@ TEST(LoadingModePopups, ALaterMessageShowsOnThePopupAlreadyUp) {
         } else {
             mode.requestErrorPopup(step.code, 3);
         }
-        mode.update(0.0f, 0.05f);
+        mode.loadStep(0.05f);
         ASSERT_EQ(mode.messagePopup(), popup) << "no second popup";
         EXPECT_FALSE(mode.messagePending());
         EXPECT_STREQ(popup->errorText().c_str(), step.shown);
@@ -165,7 +165,7 @@ TEST(LoadingModePopups, TheInformationPanelCoversTheScreenAndHoldsEverythingElse
     mode.requestInformationPanel();
     EXPECT_EQ(mode.panel(), nullptr) << "made at the next frame";
     mode.requestErrorPopup(7, 3);
-    mode.update(0.0f, 0.05f);
+    mode.loadStep(0.05f);
     InformationPanel* panel = mode.panel();
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(mode.panelRequested());
@@ -194,18 +194,18 @@ TEST(LoadingModePopups, TheMessagePopupsFrameOpensAParkedAddressWhoseFlagIs1) {
     game.start(nullptr);
     LoadingMode mode(nullptr);
     setLoadingPendingAddress(String("https://www.qlgame.example/status"), 2);
-    mode.update(0.0f, 0.05f);
+    mode.loadStep(0.05f);
     EXPECT_TRUE(hasLoadingPendingAddress()) << "no popup: nothing opens";
     mode.requestErrorPopup(7, 3);
-    mode.update(0.0f, 0.05f);
-    mode.update(0.0f, 0.05f);
+    mode.loadStep(0.05f);
+    mode.loadStep(0.05f);
     EXPECT_TRUE(opened.empty()) << "flag 2 does not open";
     EXPECT_TRUE(hasLoadingPendingAddress());
     setLoadingPendingAddress(String("https://www.qlgame.example/status"), 1);
-    mode.update(0.0f, 0.05f);
+    mode.loadStep(0.05f);
     EXPECT_EQ(opened, (std::vector<std::string>{"https://www.qlgame.example/status"}));
     EXPECT_FALSE(hasLoadingPendingAddress());
-    mode.update(0.0f, 0.05f);
+    mode.loadStep(0.05f);
     EXPECT_EQ(opened.size(), 1u);
 }
 
@@ -214,7 +214,7 @@ TEST(LoadingModePopups, APlainMessageAloneShowsItsTextWithoutRetrying) {
     game.start(nullptr);
     LoadingMode mode(nullptr);
     mode.requestMessagePopup(String("Please update the game"));
-    mode.update(0.0f, 0.05f);
+    mode.loadStep(0.05f);
     ASSERT_NE(mode.messagePopup(), nullptr);
     EXPECT_TRUE(mode.messagePopup()->isPlain());
     EXPECT_STREQ(mode.messagePopup()->errorText().c_str(), "Please update the game");
@@ -227,7 +227,7 @@ TEST(LoadingModePopups, AClosedPopupMakesWayForANewOneAtTheNextMessage) {
     game.start(nullptr);
     LoadingMode mode(nullptr);
     mode.requestErrorPopup(4, 3);
-    mode.update(0.0f, 0.05f);
+    mode.loadStep(0.05f);
     ConnectionPopup* first = mode.messagePopup();
     ASSERT_NE(first, nullptr);
     runLoadingFrames(mode, 25.0f);
@@ -235,7 +235,7 @@ TEST(LoadingModePopups, AClosedPopupMakesWayForANewOneAtTheNextMessage) {
     first->close();
     runLoadingFrames(mode, 3.0f); // the close runs out
     mode.requestErrorPopup(5, 3);
-    mode.update(0.0f, 0.05f);
+    mode.loadStep(0.05f);
     ASSERT_NE(mode.messagePopup(), nullptr);
     EXPECT_FLOAT_EQ(mode.retryTimer(), LoadingMode::kFirstRetrySeconds)
         << "the new popup waits the first 30 s again before it retries";
@@ -292,16 +292,16 @@ TEST(LoadingModePopups, TheMaintenanceCountdownCountsTheTimeBetweenFrames) {
     game.start(nullptr);
     LoadingMode mode(nullptr);
     mode.requestMaintenance(String("Maintenance"), 60, String());
-    mode.update(0.0f, 0.05f);
+    mode.loadStep(0.05f);
     MaintenancePopup* popup = mode.maintenancePopup();
     ASSERT_NE(popup, nullptr);
     clock.advance(45.0); // 45 s without a frame
-    mode.update(0.0f, 0.05f);
+    mode.loadStep(0.05f);
     EXPECT_EQ(mode.maintenanceRemaining(), 14);
     EXPECT_EQ(popup->remaining(), 14);
     EXPECT_EQ(popup->timeLine(), formatTimeSpan(14));
     clock.advance(15.0);
-    mode.update(0.0f, 0.05f);
+    mode.loadStep(0.05f);
     EXPECT_FALSE(mode.hasMaintenance());
     EXPECT_EQ(mode.maintenancePopup(), nullptr) << "the countdown ran out with the clock, not the frames";
 }
@@ -366,7 +366,7 @@ TEST_F(LoadingModeRetrySettingTest, SettingsWithTheRetrySwitchOffLeaveTheErrorPo
     game.start(nullptr);
     LoadingMode mode(nullptr);
     mode.requestErrorPopup(7, 3);
-    mode.update(0.0f, 0.05f);
+    mode.loadStep(0.05f);
     ASSERT_NE(mode.messagePopup(), nullptr);
     EXPECT_FALSE(mode.retryBlocked()) << "the message itself allows retries";
     runLoadingFrames(mode, 45.0f);

@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "app/GameInstance.h"
 #include "app/LoadingMode.h"
+#include "app/ModeManager.h"
 #include "core/String.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
@@ -147,6 +148,43 @@ TEST_F(LoadingModeStartupTest, TheStartupFontAtlasFollowsTheLaidOutScreen) {
         setStartupFonts(installed);
     }
     setScreenSize(0, 0);
+}
+
+// The mode manager runs the loading steps only behind the full overlay; the mode is ready once the base
+// loads are done, and never while the store alert (kind 41) is up.
+TEST_F(LoadingModeStartupTest, TheStepsRunBehindTheFullOverlayAndTheStoreAlertHoldsTheMode) {
+    ModeManager* modes = game.modeManager();
+    ASSERT_NE(modes, nullptr);
+    ASSERT_EQ(getModeManager(), modes);
+    ModeManager::setModeFactory(ModeKind::kLoading, [](ModeManager&) { return std::make_unique<LoadingMode>(nullptr); });
+    ASSERT_TRUE(modes->setPendingKind(ModeKind::kLoading));
+    modes->update(0.0f, 0.0f);
+    auto* loading = dynamic_cast<LoadingMode*>(modes->getCurrentMode());
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->screenState(), 1);
+    EXPECT_FALSE(loading->isReady()) << "the base loads are not done before the first step";
+
+    // Frames of 50 ms: the overlay fades in first (0.6 s of frames), the steps wait for it.
+    int frames = 0;
+    while (modes->overlayFade() < 0.99f && frames < 40) {
+        EXPECT_EQ(loading->screenState(), 1) << "a step ran at fade " << modes->overlayFade();
+        modes->update(0.0f, 0.05f);
+        ++frames;
+    }
+    ASSERT_GE(modes->overlayFade(), 0.99f);
+    EXPECT_GE(frames, 12) << "a fade from 0.01 to full takes 0.6 s of frames";
+    modes->update(0.0f, 0.05f); // the first step behind the full overlay ends the base loads
+    EXPECT_EQ(loading->screenState(), LoadingMode::kScreenShown);
+
+    const struct {
+        int alert;
+        bool ready;
+    } cases[] = {{-1, true}, {41, false}, {10, true}, {40, true}};
+    for (const auto& c : cases) {
+        modes->setShownAlertKind(c.alert);
+        EXPECT_EQ(loading->isReady(), c.ready) << "alert " << c.alert;
+    }
+    modes->setShownAlertKind(-1);
 }
 
 } // namespace
