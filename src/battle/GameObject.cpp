@@ -1309,7 +1309,7 @@ void GameObjectType2::onObjectRemoved(GameObject* removed, int32_t removedId) {
 void GameObjectType2::reset() {
     GameObject::reset();
     areaStartTick = 0;
-    areaEndTick = kNoEnd;
+    areaEndTick = 0;
     levelA = levelB = levelStart = 0;
     visibilityCap = 10;
     stateFlag = false;

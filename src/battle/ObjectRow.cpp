@@ -323,9 +323,9 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.kind = placed->getTypeCode();
         info.count = std::clamp(placed->getInt1(), 0, 16);
         info.distance = std::clamp(placed->getInt2(), 0, 1000);
-        info.triggerRadius = std::clamp(placed->getInt3(), 0, 100);
-        info.fuseMs = std::clamp(placed->getInt4(), 0, 600000);
-        info.lifetimeTicks = std::clamp(placed->getInt5(), 0, 1000000);
+        info.fuseMs = std::clamp(placed->getInt2(), 0, 600000);
+        info.lifetimeTicks = std::clamp(placed->getInt3(), 0, 1000000); // 0 or less: no lifetime
+        info.triggerRadius = std::clamp(placed->getInt4(), 0, 100);
         info.triggers = placed->getFlag1();
         info.baseValue = std::clamp(placed->getInt2(), -1000000, 1000000);
     }

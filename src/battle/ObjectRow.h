@@ -372,9 +372,10 @@ struct ObjectRow {
     // a trap's blast).
     int32_t baseValue = 0;
     // Table 18 (kind: the behaviour code of the row's name): Int1 the count, Int2 the distance (x 50 units
-    // for the drops of spawners) and the value, Int3 the trigger radius (x 100 units), Int4 the fuse and
-    // the flight time (ms), Int5 the lifetime (ticks), Flag1 the trigger flag. dropRowId: the row a spawner
-    // drops (its Table17Row names no table-18 row, so the battle's configuration gives it).
+    // for the drops of spawners), the value, the fuse (ms; kind 32 and the kinds that arm with the row's
+    // fuse) and the flight time (ms, kind 14), Int3 the lifetime (ticks, when above 0), Int4 the trigger
+    // radius (x 100 units), Flag1 the trigger flag. dropRowId: the row a spawner drops (its Table17Row
+    // names no table-18 row, so the battle's configuration gives it).
     int32_t count = 0;
     int32_t distance = 0;
     int32_t triggerRadius = 0;

@@ -121,15 +121,15 @@ TEST(AreaObjectTest, RowValuesAndTheZeroValueFlagAtConstructionOnly) {
     EXPECT_EQ(z.rowValueCopy, 0);
 }
 
-TEST(AreaObjectTest, AnAreaNobodyStartedStays) {
+TEST(AreaObjectTest, AnAreaNobodyStartedIsGoneAfterItsFirstTick) {
     World w;
     auto* area = static_cast<GameObjectType2*>(createGameObject(w.areaRow(5, 2, 0)));
     area->setPosition(3000, 3000, 0);
+    EXPECT_EQ(area->areaEndTick, 0);
     ASSERT_TRUE(w.battle->objects.add(area));
-    w.run(30);
+    w.run(1);
     w.battle->beginInputFrame();
-    EXPECT_EQ(w.battle->objects.type2Objects().size(), 1u);
-    EXPECT_EQ(area->progress, 0);
+    EXPECT_TRUE(w.battle->objects.type2Objects().empty());
 }
 
 TEST(AreaObjectTest, AnAreaFollowsItsObjectAndStaysWhenItLeaves) {
@@ -635,6 +635,62 @@ TEST(PlacedObjectTest, AModeSpawnerDropsOnItsScheduleAfterOneDraw) {
     EXPECT_EQ(dropTicks, (std::vector<int>{40, 260, 400, 540, 680}));
 }
 
+// A kind-13 spawner aims each of its drops at a different enemy it can target, without any random draw
+// once it has one; a count of 0 drops nothing.
+TEST(PlacedObjectTest, AnAimingSpawnerLandsOneDropOnEachEnemyItCanTarget) {
+    struct Outcome {
+        std::vector<IntVector3> landings;
+        int64_t randomState = 0;
+    };
+    // The same battle with and without the spawner (count -1: none), three ticks long.
+    const auto play = [](int count) {
+        World w;
+        GameObjectType3* s = nullptr;
+        if (count >= 0) {
+            ObjectRow drop = otherRow(18, 2, 3);
+            const ObjectRow* dropRow = w.rows.add(drop);
+            ObjectRow spawner = otherRow(18, 1, 13);
+            spawner.count = count;
+            spawner.distance = 10; // reach 1,000
+            spawner.dropRowId = dropRow->globalId;
+            s = static_cast<GameObjectType3*>(createGameObject(w.rows.add(spawner)));
+            s->setPosition(3000, 3000, 0);
+            s->team = 0;
+            s->owner = 0;
+            EXPECT_TRUE(w.battle->objects.add(s));
+        }
+        CharacterObject* mate = w.place(1, 3100, 3000);
+        CharacterObject* shielded = w.place(3, 3000, 3200);
+        shielded->protectTicks = 1000; // cannot be targeted
+        CharacterObject* first = w.place(4, 3300, 3000);
+        CharacterObject* far = w.place(5, 4500, 3000); // beyond reach
+        CharacterObject* second = w.place(2, 3000, 2600);
+        mate->team = 0;
+        for (CharacterObject* c : {shielded, first, far, second}) {
+            c->team = 1;
+        }
+        for (CharacterObject* c : {mate, shielded, first, far, second}) {
+            c->startTick = c->arrivalTick = -1;
+        }
+        w.run(3);
+        Outcome out;
+        for (const GameObject* o : w.battle->objects.type3Objects()) {
+            if (o != s) {
+                out.landings.push_back(static_cast<const GameObjectType3*>(o)->landPoint);
+            }
+        }
+        out.randomState = w.battle->rng.state;
+        return out;
+    };
+    const Outcome without = play(-1);
+    const Outcome two = play(2);
+    EXPECT_EQ(two.landings, (std::vector<IntVector3>{{3300, 3000, 0}, {3000, 2600, 0}}));
+    EXPECT_EQ(two.randomState, without.randomState); // both drops found a target: no try drew a number
+    const Outcome none = play(0);
+    EXPECT_TRUE(none.landings.empty()); // a count of 0 drops nothing
+    EXPECT_EQ(none.randomState, without.randomState);
+}
+
 TEST(PlacedObjectTest, ADroppedPickupLandsAndScoresForTheOneWhoTakesIt) {
     Placed w;
     auto* pickup = static_cast<GameObjectType3*>(createGameObject(w.pickupRow));
@@ -664,7 +720,7 @@ TEST(PlacedObjectTest, ADroppedPickupLandsAndScoresForTheOneWhoTakesIt) {
 }
 
 // A boost (an aura of kind 9) in a battle of the device makes the character that takes it stronger and
-// counts as one of its upgrades; each boost taken counts one more.
+// counts as one of its upgrades; each boost taken counts one more and adds its hit points to the gains.
 TEST(PlacedObjectTest, ATakenBoostCountsAsAnUpgradeOfItsCharacter) {
     Placed w;
     w.battle->lowLocalKind = true;
@@ -687,6 +743,7 @@ TEST(PlacedObjectTest, ATakenBoostCountsAsAnUpgradeOfItsCharacter) {
         EXPECT_EQ(taker->upgradeCount, n);
         EXPECT_EQ(taker->damageBonusPercent, 10 * n);
         EXPECT_EQ(taker->maxHitPoints, hpBefore + 200 * n);
+        EXPECT_EQ(taker->hitPointGainTotal, 200 * n);
     }
 }
 
