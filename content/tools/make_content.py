@@ -1774,6 +1774,9 @@ table(17, [
     # The blast of a tile trap going off; the battle finds it by name (an item of the trap's owner that
     # names a blast replaces it).
     ("trap_blast", {"TypeKeyword": "Geyser", "Layer": "Ground", "Int3": 200}),
+    # The ring a cycle spawner (a "Well", kind 24) raises when it starts; the battle finds it by name.
+    # No sample battle places such a spawner.
+    ("cycle_area", {"TypeKeyword": "Decoration", "Layer": "Ground", "Int2": 1000, "Int3": 150}),
 ], extra=[("Size", I), ("Growth", I)])
 table(18, [
     ("Barrier", {"Text1": "barrier", "Int1": 1, "Keyword": "Ground"}),

@@ -441,7 +441,12 @@ void GameObjectType3::spawnerStep(int32_t t) {
         if (k == 24) {
             cycleLength = std::clamp(b->cycleEndTick - t, 0, kMaxSpawnTick);
             cycleFactor = std::clamp(cycleFactor, 0, 100);
-            b->spawnArea(b->rowCache != nullptr ? b->rowCache->find(b->cycleAreaRowId) : nullptr, x, y, owner, team, 0);
+            const ObjectRow* area = nullptr;
+            if (b->rowCache != nullptr) {
+                area = b->cycleAreaRowId != 0 ? b->rowCache->find(b->cycleAreaRowId)
+                                              : b->rowCache->findByName(17, kCycleAreaRow);
+            }
+            b->spawnArea(area, x, y, owner, team, 0);
             nextSpawnTick = t + (cycleLength + 10) * cycleFactor + 240;
             cycleEnd = nextSpawnTick + cycleLength;
         } else if (k == 5) {
@@ -489,7 +494,18 @@ void GameObjectType3::spawnerStep(int32_t t) {
 void GameObjectType3::dropObjects(int32_t t) {
     Battle* b = battle();
     const int32_t k = row->kind;
-    const ObjectRow* dropRow = b->rowCache != nullptr ? b->rowCache->find(row->dropRowId) : nullptr;
+    // What it drops: for kinds 8 and 11 the object of the owner's skin when it has one, else the row the
+    // spawner was given, else the drop row of its kind by name.
+    const ObjectRow* dropRow = nullptr;
+    if (k == 8 || k == 11) {
+        if (const CharacterSkin* skin = b->skinOf(owner); skin != nullptr) {
+            dropRow = skin->finishObject;
+        }
+    }
+    if (dropRow == nullptr && b->rowCache != nullptr) {
+        dropRow = row->dropRowId != 0 ? b->rowCache->find(row->dropRowId)
+                                      : b->rowCache->findByName(18, spawnerDropRowName(k));
+    }
     if (dropRow == nullptr || manager == nullptr) {
         return;
     }

@@ -430,5 +430,20 @@ inline constexpr const char* kSuperShotExplosionRow = "super_explosion";
 inline constexpr const char* kGearRingCharacterRow = "gear_ring_character";
 // The blast of a tile trap going off (table 17), unless its owner's item names another.
 inline constexpr const char* kTrapBlastRow = "trap_blast";
+// The area a cycle spawner (table 18, kind 24) fires when it starts (table 17), unless the battle names
+// another.
+inline constexpr const char* kCycleAreaRow = "cycle_area";
+// The row a spawner (table 18) drops when neither its own row nor, for kinds 8 and 11, its owner's skin
+// gives one: each spawner kind has its own (table 18).
+inline const char* spawnerDropRowName(int32_t kind) {
+    switch (kind) {
+    case 5: return "mine_drop";
+    case 7: return "bush_drop";
+    case 8: return "rock_drop";
+    case 11: return "pit_drop";
+    case 13: return "portal_drop";
+    default: return "spawner_drop";
+    }
+}
 
 } // namespace ql

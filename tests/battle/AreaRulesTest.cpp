@@ -691,6 +691,56 @@ TEST(PlacedObjectTest, AnAimingSpawnerLandsOneDropOnEachEnemyItCanTarget) {
     EXPECT_EQ(none.randomState, without.randomState);
 }
 
+// A cycle spawner (kind 24) starts by raising the battle's cycle area where it stands; its cycle runs to
+// the battle's cycle end tick, and it waits for the first drop step by its factor.
+TEST(PlacedObjectTest, ACycleSpawnerStartsWithItsAreaAndTheBattlesCycle) {
+    World w;
+    const ObjectRow* ring = w.areaRow(4, 2, 1000);
+    w.rows.nameRow(17, kCycleAreaRow, ring->globalId);
+    auto* s = static_cast<GameObjectType3*>(createGameObject(w.rows.add(otherRow(18, 1, 24))));
+    s->setPosition(3000, 3000, 0);
+    s->cycleFactor = 2;
+    ASSERT_TRUE(w.battle->objects.add(s));
+    w.run(1);
+    const int32_t t = s->lastSpawnTick;
+    EXPECT_EQ(s->cycleLength, w.battle->cycleEndTick - t);
+    EXPECT_EQ(s->nextSpawnTick, t + (s->cycleLength + 10) * 2 + 240);
+    EXPECT_EQ(s->cycleEnd, s->nextSpawnTick + s->cycleLength);
+    ASSERT_EQ(w.battle->objects.type2Objects().size(), 1u);
+    const GameObject* area = w.battle->objects.type2Objects().front();
+    EXPECT_EQ(area->row, ring);
+    EXPECT_EQ(area->x, 3000);
+    EXPECT_EQ(area->y, 3000);
+}
+
+// A spawner given no drop row drops the row named for its kind.
+TEST(PlacedObjectTest, ASpawnerWithoutADropRowDropsTheRowOfItsKind) {
+    for (const int kind : {7, 8, 11, 13}) { // two drops each (kind 7 always, the others by their count)
+        SCOPED_TRACE(kind);
+        World w;
+        const ObjectRow* dropRow = w.rows.add(otherRow(18, 2, 3));
+        w.rows.nameRow(18, spawnerDropRowName(kind), dropRow->globalId);
+        w.rows.nameRow(18, spawnerDropRowName(kind == 7 ? 8 : 7), w.rows.add(otherRow(18, 4, 3))->globalId);
+        ObjectRow spawner = otherRow(18, 1, kind);
+        spawner.count = 2;
+        spawner.distance = 6;
+        auto* s = static_cast<GameObjectType3*>(createGameObject(w.rows.add(spawner)));
+        s->setPosition(3000, 3000, 0);
+        s->team = 0;
+        s->owner = -1;
+        ASSERT_TRUE(w.battle->objects.add(s));
+        w.run(3);
+        int dropped = 0;
+        for (const GameObject* o : w.battle->objects.type3Objects()) {
+            if (o != s) {
+                EXPECT_EQ(o->row, dropRow);
+                ++dropped;
+            }
+        }
+        EXPECT_EQ(dropped, 2);
+    }
+}
+
 TEST(PlacedObjectTest, ADroppedPickupLandsAndScoresForTheOneWhoTakesIt) {
     Placed w;
     auto* pickup = static_cast<GameObjectType3*>(createGameObject(w.pickupRow));
