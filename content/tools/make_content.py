@@ -1723,7 +1723,7 @@ table(16, [
     # The reach of a lookout gadget of mode 1 under modifier 117: the battle view reads its radius (Int3,
     # 1500 units = 5 tiles) by name. Never placed: off the home's lists (Flag1) and the bots' (Flag2).
     ("lookout_sight", {**CHARGE_RATES, "Flag1": True, "Flag2": True, "Hitpoints": 100, "TypeKeyword": "Building", "Kind": 6,
-                       "Int1": 1, "Int3": 1500, "Text1": "tower"}),
+                       "Int1": 1, "Int3": 1500, "Text1": "tower", "TrapTarget": 1}),
 # The characters' model materials: an override model and the row's own base and second textures (the
 # Alt pair for the other side).
 ], extra=[TEXT_KEY, ("MaterialModel", S), ("TextureA", S), ("TextureAAlt", S), ("TextureB", S),
@@ -1731,7 +1731,9 @@ table(16, [
           # The width the aim's strip adds to a shot of an attack row flagged WidensAim (logic units).
           ("AimWidth", I),
           # Set: a change of animation set plays no going-in or coming-out pose.
-          ("NoSetChangePoses", B)])
+          ("NoSetChangePoses", B),
+          # Above 0: the enemy-catching traps arm on a character of the row that is no player character.
+          ("TrapTarget", I)])
 text("TID_ARCHER_DESC", "Shoots arrows from afar.", "Schießt Pfeile aus der Ferne.", "Tire des flèches de loin.")
 text("TID_KNIGHT_DESC", "Charges into battle.", "Stürmt in den Kampf.", "Charge dans la bataille.")
 text("TID_MAGE_DESC", "Throws rings of embers.", "Wirft Ringe aus Glut.", "Lance des anneaux de braises.")

@@ -355,7 +355,7 @@ void GameObjectType3::armOnNearest(int32_t t) {
         if (!c->isAlive() || c->x == kUnplaced) {
             continue;
         }
-        if (!(c->rowKind() == 0 || (isFuseKind(k) && c->rowKind() == 7))) {
+        if (!(c->rowKind() == 0 || (isFuseKind(k) && (c->rowKind() == 7 || c->row->trapTarget > 0)))) {
             continue;
         }
         // Only thrown traps (12, 14, 25) catch what cannot be targeted.

@@ -190,6 +190,7 @@ ObjectRow objectRowFromData(const GameData& row) {
             info.itemRowIds[0] = item->getGlobalId();
         }
         info.neverTarget = row.getBoolByColumnName(String("Flag9"));
+        info.trapTarget = std::clamp(row.getIntByColumnName(String("TrapTarget")), 0, 1000000);
         info.fighterFlag = row.getBoolByColumnName(String("Flag10"));
         info.areaMelee = row.getBoolByColumnName(String("Flag11"));
         info.staysUnmarked = character->getFlag6();

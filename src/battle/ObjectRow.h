@@ -173,6 +173,9 @@ struct ObjectRow {
     // reach).
     bool neverTarget = false;
     bool fighterFlag = false;
+    // Table 16 TrapTarget: above 0, the traps of the enemy-catching kinds arm on a character of the row
+    // even when it is not a player character.
+    int32_t trapTarget = 0;
     // Table 16 Flag6: a character of the row never shows on its team's markers.
     bool staysUnmarked = false;
     bool areaMelee = false;

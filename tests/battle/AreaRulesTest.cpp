@@ -846,6 +846,40 @@ TEST(PlacedObjectTest, OnlyThrownTrapsArmOnAnUntargetableCharacter) {
     }
 }
 
+// Traps that catch enemies (kind 6 here) also arm on a character that is no player character when its
+// row says it is a trap target; a pick-up (kind 0) never does.
+TEST(PlacedObjectTest, TrapsArmOnTheCharactersTheirRowsMarkAsTargets) {
+    const struct {
+        int objectKind;
+        int trapTarget;
+        bool arms;
+    } cases[] = {{6, 1, true}, {6, 0, false}, {0, 1, false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.objectKind << " " << k.trapTarget);
+        World w;
+        ObjectRow r = otherRow(18, 3, k.objectKind);
+        r.triggers = true;
+        r.triggerRadius = 2;
+        r.fuseMs = 500;
+        auto* object = static_cast<GameObjectType3*>(createGameObject(w.rows.add(r)));
+        object->setPosition(3000, 3000, 0);
+        object->team = 0;
+        object->flightLeft = 0;
+        ASSERT_TRUE(w.battle->objects.add(object));
+        ObjectRow tower = characterRow(7, 6);
+        tower.trapTarget = k.trapTarget;
+        CharacterObject* c = w.battle->placeCharacter(1, w.rows.add(tower), 3100, 3000);
+        ASSERT_NE(c, nullptr);
+        c->team = 1;
+        c->hitPoints = c->maxHitPoints - 1;
+        c->spawnProtected = false;
+        c->protectionStartTick = -1000;
+        w.battle->tick = 10;
+        object->tick();
+        EXPECT_EQ(object->armed, k.arms);
+    }
+}
+
 TEST(PlacedObjectTest, AnArmedTrapSendsItsFuseInTheSnapshot) {
     Placed w;
     ObjectRow r = otherRow(18, 3, 6);
