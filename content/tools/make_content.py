@@ -1723,7 +1723,7 @@ table(16, [
     # The reach of a lookout gadget of mode 1 under modifier 117: the battle view reads its radius (Int3,
     # 1500 units = 5 tiles) by name. Never placed: off the home's lists (Flag1) and the bots' (Flag2).
     ("lookout_sight", {**CHARGE_RATES, "Flag1": True, "Flag2": True, "Hitpoints": 100, "TypeKeyword": "Building", "Kind": 6,
-                       "Int1": 1, "Int3": 1500, "Text1": "tower"}),
+                       "Int1": 1, "Int3": 1500, "Text1": "tower", "TrapTarget": 1}),
 # The characters' model materials: an override model and the row's own base and second textures (the
 # Alt pair for the other side).
 ], extra=[TEXT_KEY, ("MaterialModel", S), ("TextureA", S), ("TextureAAlt", S), ("TextureB", S),
@@ -1731,7 +1731,9 @@ table(16, [
           # The width the aim's strip adds to a shot of an attack row flagged WidensAim (logic units).
           ("AimWidth", I),
           # Set: a change of animation set plays no going-in or coming-out pose.
-          ("NoSetChangePoses", B)])
+          ("NoSetChangePoses", B),
+          # Above 0: the enemy-catching traps arm on a character of the row that is no player character.
+          ("TrapTarget", I)])
 text("TID_ARCHER_DESC", "Shoots arrows from afar.", "Schießt Pfeile aus der Ferne.", "Tire des flèches de loin.")
 text("TID_KNIGHT_DESC", "Charges into battle.", "Stürmt in den Kampf.", "Charge dans la bataille.")
 text("TID_MAGE_DESC", "Throws rings of embers.", "Wirft Ringe aus Glut.", "Lance des anneaux de braises.")
@@ -1774,6 +1776,9 @@ table(17, [
     # The blast of a tile trap going off; the battle finds it by name (an item of the trap's owner that
     # names a blast replaces it).
     ("trap_blast", {"TypeKeyword": "Geyser", "Layer": "Ground", "Int3": 200}),
+    # The ring a cycle spawner (a "Well", kind 24) raises when it starts; the battle finds it by name.
+    # No sample battle places such a spawner.
+    ("cycle_area", {"TypeKeyword": "Decoration", "Layer": "Ground", "Int2": 1000, "Int3": 150}),
 ], extra=[("Size", I), ("Growth", I)])
 table(18, [
     ("Barrier", {"Text1": "barrier", "Int1": 1, "Keyword": "Ground"}),
@@ -1782,12 +1787,12 @@ table(18, [
     # A mine glows while it is seen (its idle effect).
     ("Mine", {"Text1": "mine", "Keyword": "Ground", "Table07RowA": "glow"}),
     # The pick-up of game mode 0, shown as the prop model (Text6) in the battle's model scene.
-    ("Totem", {"Text1": "totem", "Keyword": "Over", "Flag1": True, "Int3": 2, "Text6": "prop"}),
+    ("Totem", {"Text1": "totem", "Keyword": "Over", "Flag1": True, "Int4": 2, "Text6": "prop"}),
     # The object pair of the type-16 abilities (kind 49): one where the user stands, one at the aim.
     ("Throne", {"Text1": "throne", "Keyword": "Ground"}),
-    # A beacon (kind 6) blinks red faster as its second of fuse time (Int4) runs out; no sample battle
+    # A beacon (kind 6) blinks red faster as its second of fuse time (Int2) runs out; no sample battle
     # places it.
-    ("Beacon", {"Text1": "beacon", "Keyword": "Over", "Int4": 1000}),
+    ("Beacon", {"Text1": "beacon", "Keyword": "Over", "Int2": 1000}),
     # A door (kind 46) shown as the prop model (Text6), the crate model its second one (Text8), casting a
     # shadow (Flag3); a turning gate (kind 16) as the prop model. No sample battle places them.
     ("Mirror", {"Keyword": "Ground", "Text6": "prop", "Text8": "crate", "Flag3": True}),
@@ -1797,12 +1802,13 @@ table(18, [
     # The boost (kind 9) that a character defeated in a showdown mode leaves: the one who takes it gains
     # 10 per cent of damage (Int1) and 200 hit points (Int2), and counts one more upgrade.
     # Its model is the arena's own (the stand-in name the arena map's ArenaModel replaces).
-    ("Banner", {"Text1": "totem", "Keyword": "Over", "Flag1": True, "Int1": 10, "Int2": 200, "Int3": 2,
+    ("Banner", {"Text1": "totem", "Keyword": "Over", "Flag1": True, "Int1": 10, "Int2": 200, "Int4": 2,
                 "Text6": "arena_model"}),
     # A healing spot (kind 32): its warning takes the second look (AltWarning); no sample battle places it.
+    # It goes off 700 ms after it is made (Int2) and lasts 5 ticks at most (Int3).
     # Its main clip, the nine-frame "volley" export of the main clip file, starts stopped at a random frame
     # (StartFrameMode 2).
-    ("Healer", {"Text1": "volley", "Text3": MAIN_CLIP, "Keyword": "Ground", "AltWarning": True, "StartFrameMode": 2,
+    ("Healer", {"Text1": "volley", "Text3": MAIN_CLIP, "Keyword": "Ground", "Int2": 700, "Int3": 5, "AltWarning": True, "StartFrameMode": 2,
                 "Table07RowB": "glow"}),
     # What a character defeated in bounty (game mode 11) and in game mode 27 scatters, one for each item it
     # carried: pick-ups made from the totem (their Template gives their kind, 3, and its trigger columns).

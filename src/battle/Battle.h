@@ -445,8 +445,10 @@ public:
     const ObjectRow* itemObjectRow = nullptr;
     const ObjectRow* modeDropRows[4] = {nullptr, nullptr, nullptr, nullptr}; // modes 6/9/10/14, 11, 27, 0 // the placed object of an item (table 18, kind 37)
     bool farDrops = false;                   // mode pick-ups drop farther from their spawner
-    int32_t cycleEndTick = 0;                // cycle spawners (kind 24): end tick of the first cycle
-    int32_t cycleAreaRowId = 0;              // and the area fired when they start
+    // Cycle spawners (kind 24): the end tick of their first cycle (two minutes in) and the area they fire
+    // when they start (0: the table-17 row named kCycleAreaRow).
+    int32_t cycleEndTick = 2400;
+    int32_t cycleAreaRowId = 0;
     bool rulesChangedLate = false;
     int32_t displayValue = 0;
     int32_t modeTimer = 0;

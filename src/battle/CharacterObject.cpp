@@ -115,7 +115,7 @@ void CharacterObject::reset() {
     chargeProgress = 0;
     chargeSide = false;
     chargeX = chargeY = kUnplaced;
-    weakenEndTick = weakenPercent = overrideEndTick = growCount = upgradeCount = 0;
+    weakenEndTick = weakenPercent = overrideEndTick = growCount = upgradeCount = hitPointGainTotal = 0;
     overrideProjectile = overrideProjectile2 = nullptr;
     patternVariant = shotsPerVolley = attackSpread = shotIndex = lastCombatTick = 0;
     attackEndTick = -1;

@@ -768,6 +768,7 @@ public:
     int32_t bonusValue = 0;
     int32_t growCount = 0; // times a transforming shot grew the character: the grow counter of its record
     int32_t upgradeCount = 0; // boosts (aura pickups) the character took this life
+    int32_t hitPointGainTotal = 0; // hit points the boosts added to the maximum this life
     int32_t damageBonusPercent = 0;
     std::vector<DamageOverTime> damageOverTime;
     std::vector<TimedEffect> timedEffects;

@@ -1312,7 +1312,7 @@ void GameObjectType2::onObjectRemoved(GameObject* removed, int32_t removedId) {
 void GameObjectType2::reset() {
     GameObject::reset();
     areaStartTick = 0;
-    areaEndTick = kNoEnd;
+    areaEndTick = 0;
     visibilityCap = 10;
     stateFlag = false;
     progress = secondPercent = 0;

@@ -124,7 +124,6 @@ public:
     // character it stops on. Reflected and chained shots do not take them.
     void takeFiringValues();
     int32_t objectType() const override { return 1; }
-    bool isAlive() const override { return finishReason == 0 || finishTicks > 0; }
     // A finished projectile stays five more ticks (the snapshots carry its last state), then goes.
     bool shouldRemove() const override { return finishReason != 0 && ticksSinceFinished > 5; }
     void tick() override;
@@ -307,9 +306,8 @@ public:
     // character's base hit points (at most 2,000 from a character on no team).
     int32_t damageTo(const CharacterObject& c) const;
 
-    static constexpr int32_t kNoEnd = 2147483647;
     int32_t areaStartTick = 0;
-    int32_t areaEndTick = kNoEnd; // an area its creator never started lasts until it is removed
+    int32_t areaEndTick = 0; // an area its creator never started is over at its first tick
     int32_t visibilityCap = 10;
     bool stateFlag = false;
     int32_t progress = 0;

@@ -61,7 +61,7 @@ GameObjectType3::GameObjectType3(const ObjectRow* newRow) : GameObject(newRow) {
         fuse = row->fuseMs;
     }
     if (row->kind == 14) {
-        flightLeft = flightTotal = std::max(1, row->fuseMs);
+        flightLeft = flightTotal = row->fuseMs;
     }
     if (row->lifetimeTicks > 0) {
         lifetime = row->lifetimeTicks;
@@ -355,7 +355,7 @@ void GameObjectType3::armOnNearest(int32_t t) {
         if (!c->isAlive() || c->x == kUnplaced) {
             continue;
         }
-        if (!(c->rowKind() == 0 || (isFuseKind(k) && c->rowKind() == 7))) {
+        if (!(c->rowKind() == 0 || (isFuseKind(k) && (c->rowKind() == 7 || c->row->trapTarget > 0)))) {
             continue;
         }
         // Only thrown traps (12, 14, 25) catch what cannot be targeted.
@@ -414,6 +414,7 @@ void GameObjectType3::act(int32_t t) {
             character->damageBonusPercent += row->count;
             character->hitPoints += row->distance;
             character->maxHitPoints += row->distance;
+            character->hitPointGainTotal += row->distance;
             ++character->upgradeCount;
             if (player != nullptr) {
                 player->addStat(kStatKillStreak, 1, 0);
@@ -440,7 +441,12 @@ void GameObjectType3::spawnerStep(int32_t t) {
         if (k == 24) {
             cycleLength = std::clamp(b->cycleEndTick - t, 0, kMaxSpawnTick);
             cycleFactor = std::clamp(cycleFactor, 0, 100);
-            b->spawnArea(b->rowCache != nullptr ? b->rowCache->find(b->cycleAreaRowId) : nullptr, x, y, owner, team, 0);
+            const ObjectRow* area = nullptr;
+            if (b->rowCache != nullptr) {
+                area = b->cycleAreaRowId != 0 ? b->rowCache->find(b->cycleAreaRowId)
+                                              : b->rowCache->findByName(17, kCycleAreaRow);
+            }
+            b->spawnArea(area, x, y, owner, team, 0);
             nextSpawnTick = t + (cycleLength + 10) * cycleFactor + 240;
             cycleEnd = nextSpawnTick + cycleLength;
         } else if (k == 5) {
@@ -488,7 +494,18 @@ void GameObjectType3::spawnerStep(int32_t t) {
 void GameObjectType3::dropObjects(int32_t t) {
     Battle* b = battle();
     const int32_t k = row->kind;
-    const ObjectRow* dropRow = b->rowCache != nullptr ? b->rowCache->find(row->dropRowId) : nullptr;
+    // What it drops: for kinds 8 and 11 the object of the owner's skin when it has one, else the row the
+    // spawner was given, else the drop row of its kind by name.
+    const ObjectRow* dropRow = nullptr;
+    if (k == 8 || k == 11) {
+        if (const CharacterSkin* skin = b->skinOf(owner); skin != nullptr) {
+            dropRow = skin->finishObject;
+        }
+    }
+    if (dropRow == nullptr && b->rowCache != nullptr) {
+        dropRow = row->dropRowId != 0 ? b->rowCache->find(row->dropRowId)
+                                      : b->rowCache->findByName(18, spawnerDropRowName(k));
+    }
     if (dropRow == nullptr || manager == nullptr) {
         return;
     }
@@ -502,7 +519,7 @@ void GameObjectType3::dropObjects(int32_t t) {
         lo = 300;
         hi = 600;
     } else if (k == 8 || k == 11 || k == 13) {
-        n = std::clamp(row->count, 1, 16);
+        n = std::clamp(row->count, 0, 16); // a count of 0 drops nothing
         lo = std::clamp(row->distance, 0, 1000) * 50;
         hi = std::clamp(row->distance, 0, 1000) * 100;
         spacing = k == 11 ? 0 : 600;
@@ -523,24 +540,35 @@ void GameObjectType3::dropObjects(int32_t t) {
     const int32_t w = b->tileMap.widthUnits();
     const int32_t h = b->tileMap.heightUnits();
     PathFinder* finder = b->tileMap.pathFinder();
-    CharacterObject* aimed = nullptr;
-    if (k == 13) {
-        // The first living enemy within reach and sight.
-        for (CharacterObject* c : manager->characters()) {
+    // Kind 13 aims each drop at an enemy: the first one in reach and sight after the last one chosen,
+    // then once more from the start.
+    const std::vector<CharacterObject*>& characters = manager->characters();
+    size_t searchFrom = 0;
+    const auto aimAt = [&]() -> CharacterObject* {
+        const std::vector<TeamMarker>* markers = b->getTeamMarkers(team);
+        const size_t count = characters.size();
+        for (size_t step = 0; step < count; ++step) {
+            const size_t index = (searchFrom + step) % count;
+            CharacterObject* c = characters[index];
             const int64_t dx = int64_t{c->x} - x;
             const int64_t dy = int64_t{c->y} - y;
-            if (c->isAlive() && c->team != team && !(c->isStatic && c->team == -1) &&
+            if (c->isAlive() && c->team != team && !(c->isStatic && c->team == -1) && !c->isUntargetable() &&
                 !(c->inCover && !c->revealed && c->carriedItem == nullptr) && dx * dx + dy * dy <= int64_t{hi} * hi &&
-                b->tileMap.isLineClear(x, y, c->x, c->y)) {
-                aimed = c;
-                break;
+                manager->canSee(b->tileMap, x, y, markers, c->x, c->y, flipped, team)) {
+                searchFrom = index + 1;
+                return c;
             }
         }
-    }
+        return nullptr;
+    };
     std::vector<IntPoint> placed;
     for (int32_t i = 0; i < n; ++i) {
         IntPoint at{x, y};
-        bool found = false;
+        CharacterObject* aimed = k == 13 ? aimAt() : nullptr;
+        bool found = aimed != nullptr;
+        if (aimed != nullptr) {
+            at = {aimed->x, aimed->y};
+        }
         for (int32_t attempt = 0; attempt < 200 && !found; ++attempt) {
             int32_t d = hi;
             int32_t a = firstAngle;
@@ -574,9 +602,6 @@ void GameObjectType3::dropObjects(int32_t t) {
                 at = p;
                 found = true;
             }
-        }
-        if (aimed != nullptr) {
-            at = {aimed->x, aimed->y};
         }
         placed.push_back(at);
         GameObject* drop = createGameObject(dropRow);

@@ -190,6 +190,7 @@ ObjectRow objectRowFromData(const GameData& row) {
             info.itemRowIds[0] = item->getGlobalId();
         }
         info.neverTarget = row.getBoolByColumnName(String("Flag9"));
+        info.trapTarget = std::clamp(row.getIntByColumnName(String("TrapTarget")), 0, 1000000);
         info.fighterFlag = row.getBoolByColumnName(String("Flag10"));
         info.areaMelee = row.getBoolByColumnName(String("Flag11"));
         info.staysUnmarked = character->getFlag6();
@@ -323,9 +324,9 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.kind = placed->getTypeCode();
         info.count = std::clamp(placed->getInt1(), 0, 16);
         info.distance = std::clamp(placed->getInt2(), 0, 1000);
-        info.triggerRadius = std::clamp(placed->getInt3(), 0, 100);
-        info.fuseMs = std::clamp(placed->getInt4(), 0, 600000);
-        info.lifetimeTicks = std::clamp(placed->getInt5(), 0, 1000000);
+        info.fuseMs = std::clamp(placed->getInt2(), 0, 600000);
+        info.lifetimeTicks = std::clamp(placed->getInt3(), 0, 1000000); // 0 or less: no lifetime
+        info.triggerRadius = std::clamp(placed->getInt4(), 0, 100);
         info.triggers = placed->getFlag1();
         info.baseValue = std::clamp(placed->getInt2(), -1000000, 1000000);
     }

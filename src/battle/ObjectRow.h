@@ -173,6 +173,9 @@ struct ObjectRow {
     // reach).
     bool neverTarget = false;
     bool fighterFlag = false;
+    // Table 16 TrapTarget: above 0, the traps of the enemy-catching kinds arm on a character of the row
+    // even when it is not a player character.
+    int32_t trapTarget = 0;
     // Table 16 Flag6: a character of the row never shows on its team's markers.
     bool staysUnmarked = false;
     bool areaMelee = false;
@@ -372,9 +375,10 @@ struct ObjectRow {
     // a trap's blast).
     int32_t baseValue = 0;
     // Table 18 (kind: the behaviour code of the row's name): Int1 the count, Int2 the distance (x 50 units
-    // for the drops of spawners) and the value, Int3 the trigger radius (x 100 units), Int4 the fuse and
-    // the flight time (ms), Int5 the lifetime (ticks), Flag1 the trigger flag. dropRowId: the row a spawner
-    // drops (its Table17Row names no table-18 row, so the battle's configuration gives it).
+    // for the drops of spawners), the value, the fuse (ms; kind 32 and the kinds that arm with the row's
+    // fuse) and the flight time (ms, kind 14), Int3 the lifetime (ticks, when above 0), Int4 the trigger
+    // radius (x 100 units), Flag1 the trigger flag. dropRowId: the row a spawner drops (its Table17Row
+    // names no table-18 row, so the battle's configuration gives it).
     int32_t count = 0;
     int32_t distance = 0;
     int32_t triggerRadius = 0;
@@ -429,5 +433,20 @@ inline constexpr const char* kSuperShotExplosionRow = "super_explosion";
 inline constexpr const char* kGearRingCharacterRow = "gear_ring_character";
 // The blast of a tile trap going off (table 17), unless its owner's item names another.
 inline constexpr const char* kTrapBlastRow = "trap_blast";
+// The area a cycle spawner (table 18, kind 24) fires when it starts (table 17), unless the battle names
+// another.
+inline constexpr const char* kCycleAreaRow = "cycle_area";
+// The row a spawner (table 18) drops when neither its own row nor, for kinds 8 and 11, its owner's skin
+// gives one: each spawner kind has its own (table 18).
+inline const char* spawnerDropRowName(int32_t kind) {
+    switch (kind) {
+    case 5: return "mine_drop";
+    case 7: return "bush_drop";
+    case 8: return "rock_drop";
+    case 11: return "pit_drop";
+    case 13: return "portal_drop";
+    default: return "spawner_drop";
+    }
+}
 
 } // namespace ql

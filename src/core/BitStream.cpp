@@ -52,7 +52,6 @@ void BitStream::reset() {
         writtenBits_ = std::max(writtenBits_, bytePosition_ * 8 + static_cast<size_t>(bitPosition_));
         bitLimit_ = writtenBits_;
         writtenLength_ = std::max(writtenLength_, bytePosition_ + 1);
-        writtenBits_ = 0;
     }
     bytePosition_ = 0;
     bitPosition_ = 0;
@@ -101,6 +100,7 @@ BitStream& BitStream::writeBits(uint32_t value, int n) {
     if (bytePosition_ == 0 && bitPosition_ == 0) {
         owned_[0] = 0;
         writtenLength_ = 0; // a new round of writing over a rewound stream
+        writtenBits_ = 0;
         bitLimit_ = 0;
     }
     // The bits land where the bit-by-bit rule puts them: every byte that writing enters is cleared once,

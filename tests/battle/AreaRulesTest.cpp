@@ -156,15 +156,15 @@ TEST(AreaObjectTest, RowValuesAndTheZeroValueFlagAtConstructionOnly) {
     EXPECT_EQ(z.rowValueCopy, 0);
 }
 
-TEST(AreaObjectTest, AnAreaNobodyStartedStays) {
+TEST(AreaObjectTest, AnAreaNobodyStartedIsGoneAfterItsFirstTick) {
     World w;
     auto* area = static_cast<GameObjectType2*>(createGameObject(w.areaRow(5, 2, 0)));
     area->setPosition(3000, 3000, 0);
+    EXPECT_EQ(area->areaEndTick, 0);
     ASSERT_TRUE(w.battle->objects.add(area));
-    w.run(30);
+    w.run(1);
     w.battle->beginInputFrame();
-    EXPECT_EQ(w.battle->objects.type2Objects().size(), 1u);
-    EXPECT_EQ(area->progress, 0);
+    EXPECT_TRUE(w.battle->objects.type2Objects().empty());
 }
 
 TEST(AreaObjectTest, AnAreaFollowsItsObjectAndStaysWhenItLeaves) {
@@ -670,6 +670,112 @@ TEST(PlacedObjectTest, AModeSpawnerDropsOnItsScheduleAfterOneDraw) {
     EXPECT_EQ(dropTicks, (std::vector<int>{40, 260, 400, 540, 680}));
 }
 
+// A kind-13 spawner aims each of its drops at a different enemy it can target, without any random draw
+// once it has one; a count of 0 drops nothing.
+TEST(PlacedObjectTest, AnAimingSpawnerLandsOneDropOnEachEnemyItCanTarget) {
+    struct Outcome {
+        std::vector<IntVector3> landings;
+        int64_t randomState = 0;
+    };
+    // The same battle with and without the spawner (count -1: none), three ticks long.
+    const auto play = [](int count) {
+        World w;
+        GameObjectType3* s = nullptr;
+        if (count >= 0) {
+            ObjectRow drop = otherRow(18, 2, 3);
+            const ObjectRow* dropRow = w.rows.add(drop);
+            ObjectRow spawner = otherRow(18, 1, 13);
+            spawner.count = count;
+            spawner.distance = 10; // reach 1,000
+            spawner.dropRowId = dropRow->globalId;
+            s = static_cast<GameObjectType3*>(createGameObject(w.rows.add(spawner)));
+            s->setPosition(3000, 3000, 0);
+            s->team = 0;
+            s->owner = 0;
+            EXPECT_TRUE(w.battle->objects.add(s));
+        }
+        CharacterObject* mate = w.place(1, 3100, 3000);
+        CharacterObject* shielded = w.place(3, 3000, 3200);
+        shielded->protectTicks = 1000; // cannot be targeted
+        CharacterObject* first = w.place(4, 3300, 3000);
+        CharacterObject* far = w.place(5, 4500, 3000); // beyond reach
+        CharacterObject* second = w.place(2, 3000, 2600);
+        mate->team = 0;
+        for (CharacterObject* c : {shielded, first, far, second}) {
+            c->team = 1;
+        }
+        for (CharacterObject* c : {mate, shielded, first, far, second}) {
+            c->startTick = c->arrivalTick = -1;
+        }
+        w.run(3);
+        Outcome out;
+        for (const GameObject* o : w.battle->objects.type3Objects()) {
+            if (o != s) {
+                out.landings.push_back(static_cast<const GameObjectType3*>(o)->landPoint);
+            }
+        }
+        out.randomState = w.battle->rng.state;
+        return out;
+    };
+    const Outcome without = play(-1);
+    const Outcome two = play(2);
+    EXPECT_EQ(two.landings, (std::vector<IntVector3>{{3300, 3000, 0}, {3000, 2600, 0}}));
+    EXPECT_EQ(two.randomState, without.randomState); // both drops found a target: no try drew a number
+    const Outcome none = play(0);
+    EXPECT_TRUE(none.landings.empty()); // a count of 0 drops nothing
+    EXPECT_EQ(none.randomState, without.randomState);
+}
+
+// A cycle spawner (kind 24) starts by raising the battle's cycle area where it stands; its cycle runs to
+// the battle's cycle end tick, and it waits for the first drop step by its factor.
+TEST(PlacedObjectTest, ACycleSpawnerStartsWithItsAreaAndTheBattlesCycle) {
+    World w;
+    const ObjectRow* ring = w.areaRow(4, 2, 1000);
+    w.rows.nameRow(17, kCycleAreaRow, ring->globalId);
+    auto* s = static_cast<GameObjectType3*>(createGameObject(w.rows.add(otherRow(18, 1, 24))));
+    s->setPosition(3000, 3000, 0);
+    s->cycleFactor = 2;
+    ASSERT_TRUE(w.battle->objects.add(s));
+    w.run(1);
+    const int32_t t = s->lastSpawnTick;
+    EXPECT_EQ(s->cycleLength, w.battle->cycleEndTick - t);
+    EXPECT_EQ(s->nextSpawnTick, t + (s->cycleLength + 10) * 2 + 240);
+    EXPECT_EQ(s->cycleEnd, s->nextSpawnTick + s->cycleLength);
+    ASSERT_EQ(w.battle->objects.type2Objects().size(), 1u);
+    const GameObject* area = w.battle->objects.type2Objects().front();
+    EXPECT_EQ(area->row, ring);
+    EXPECT_EQ(area->x, 3000);
+    EXPECT_EQ(area->y, 3000);
+}
+
+// A spawner given no drop row drops the row named for its kind.
+TEST(PlacedObjectTest, ASpawnerWithoutADropRowDropsTheRowOfItsKind) {
+    for (const int kind : {7, 8, 11, 13}) { // two drops each (kind 7 always, the others by their count)
+        SCOPED_TRACE(kind);
+        World w;
+        const ObjectRow* dropRow = w.rows.add(otherRow(18, 2, 3));
+        w.rows.nameRow(18, spawnerDropRowName(kind), dropRow->globalId);
+        w.rows.nameRow(18, spawnerDropRowName(kind == 7 ? 8 : 7), w.rows.add(otherRow(18, 4, 3))->globalId);
+        ObjectRow spawner = otherRow(18, 1, kind);
+        spawner.count = 2;
+        spawner.distance = 6;
+        auto* s = static_cast<GameObjectType3*>(createGameObject(w.rows.add(spawner)));
+        s->setPosition(3000, 3000, 0);
+        s->team = 0;
+        s->owner = -1;
+        ASSERT_TRUE(w.battle->objects.add(s));
+        w.run(3);
+        int dropped = 0;
+        for (const GameObject* o : w.battle->objects.type3Objects()) {
+            if (o != s) {
+                EXPECT_EQ(o->row, dropRow);
+                ++dropped;
+            }
+        }
+        EXPECT_EQ(dropped, 2);
+    }
+}
+
 TEST(PlacedObjectTest, ADroppedPickupLandsAndScoresForTheOneWhoTakesIt) {
     Placed w;
     auto* pickup = static_cast<GameObjectType3*>(createGameObject(w.pickupRow));
@@ -699,7 +805,7 @@ TEST(PlacedObjectTest, ADroppedPickupLandsAndScoresForTheOneWhoTakesIt) {
 }
 
 // A boost (an aura of kind 9) in a battle of the device makes the character that takes it stronger and
-// counts as one of its upgrades; each boost taken counts one more.
+// counts as one of its upgrades; each boost taken counts one more and adds its hit points to the gains.
 TEST(PlacedObjectTest, ATakenBoostCountsAsAnUpgradeOfItsCharacter) {
     Placed w;
     w.battle->lowLocalKind = true;
@@ -722,6 +828,7 @@ TEST(PlacedObjectTest, ATakenBoostCountsAsAnUpgradeOfItsCharacter) {
         EXPECT_EQ(taker->upgradeCount, n);
         EXPECT_EQ(taker->damageBonusPercent, 10 * n);
         EXPECT_EQ(taker->maxHitPoints, hpBefore + 200 * n);
+        EXPECT_EQ(taker->hitPointGainTotal, 200 * n);
     }
 }
 
@@ -771,6 +878,40 @@ TEST(PlacedObjectTest, OnlyThrownTrapsArmOnAnUntargetableCharacter) {
         w.battle->tick = 10;
         object->tick();
         EXPECT_EQ(object->armed, k.arms) << "kind " << k.kind << (k.untargetable ? " untargetable" : "");
+    }
+}
+
+// Traps that catch enemies (kind 6 here) also arm on a character that is no player character when its
+// row says it is a trap target; a pick-up (kind 0) never does.
+TEST(PlacedObjectTest, TrapsArmOnTheCharactersTheirRowsMarkAsTargets) {
+    const struct {
+        int objectKind;
+        int trapTarget;
+        bool arms;
+    } cases[] = {{6, 1, true}, {6, 0, false}, {0, 1, false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.objectKind << " " << k.trapTarget);
+        World w;
+        ObjectRow r = otherRow(18, 3, k.objectKind);
+        r.triggers = true;
+        r.triggerRadius = 2;
+        r.fuseMs = 500;
+        auto* object = static_cast<GameObjectType3*>(createGameObject(w.rows.add(r)));
+        object->setPosition(3000, 3000, 0);
+        object->team = 0;
+        object->flightLeft = 0;
+        ASSERT_TRUE(w.battle->objects.add(object));
+        ObjectRow tower = characterRow(7, 6);
+        tower.trapTarget = k.trapTarget;
+        CharacterObject* c = w.battle->placeCharacter(1, w.rows.add(tower), 3100, 3000);
+        ASSERT_NE(c, nullptr);
+        c->team = 1;
+        c->hitPoints = c->maxHitPoints - 1;
+        c->spawnProtected = false;
+        c->protectionStartTick = -1000;
+        w.battle->tick = 10;
+        object->tick();
+        EXPECT_EQ(object->armed, k.arms);
     }
 }
 

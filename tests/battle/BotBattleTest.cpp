@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 #include "TestSupport.h"
 #include "battle/GameModes.h"
 #include "core/BitStream.h"
 #include "battle/CharacterObject.h"
+#include "battle/GameObject.h"
 #include "battle/BattleSnapshot.h"
 #include "battle/Battle.h"
 #include "battle/LocalBattle.h"
@@ -846,6 +848,27 @@ TEST_F(BotBattleTest, UnderShotPatternElevenTheAbilitysVariantPicksTheShotAndRai
             EXPECT_EQ(fired->damage, plainDamage * k.damagePercent / 100);
         }
     }
+}
+
+TEST_F(BotBattleTest, APlacedObjectTakesItsFuseFlightAndLifetimeFromItsRow) {
+    ObjectRowCache rows;
+    const ObjectRow* healer = rows.fromData(DataTables::getTable(18)->findByNameSilent(String("Healer")));
+    ASSERT_NE(healer, nullptr);
+    ASSERT_EQ(healer->kind, 32);
+    std::unique_ptr<GameObject> made(createGameObject(healer));
+    const auto* spot = static_cast<const GameObjectType3*>(made.get());
+    EXPECT_EQ(spot->fuse, 700);      // Int2
+    EXPECT_EQ(spot->lifetime, 5);    // Int3
+    EXPECT_EQ(spot->flightTotal, 750);
+    // The same column is the flight time of kind 14; a lifetime of 0 or less leaves the object unlimited.
+    ObjectRow crystal = *healer;
+    crystal.kind = 14;
+    crystal.lifetimeTicks = 0;
+    GameObjectType3 flying(&crystal);
+    EXPECT_EQ(flying.flightLeft, 700);
+    EXPECT_EQ(flying.flightTotal, 700);
+    EXPECT_EQ(flying.fuse, 0);
+    EXPECT_EQ(flying.lifetime, 0);
 }
 
 TEST_F(BotBattleTest, TheSampleRowsCarryTheBattleRolesTheBattleReads) {

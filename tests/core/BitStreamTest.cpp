@@ -119,6 +119,25 @@ TEST(BitStreamWriter, AReadPastTheWrittenBitsGivesZerosAndStaysFailed) {
     EXPECT_FALSE(s.hasFailed());
 }
 
+TEST(BitStreamWriter, EveryRewindReadsBackAllTheWrittenBits) {
+    // Each row: bits read before a further rewind (-1: rewind twice in a row).
+    for (int before : {-1, 0, 7, 20}) {
+        SCOPED_TRACE(before);
+        BitStream s(64);
+        s.writeUInt(0xABCDE, 20);
+        s.reset();
+        if (before < 0) {
+            s.reset();
+        } else {
+            s.readBits(before);
+            s.reset();
+        }
+        EXPECT_EQ(s.remainingBits(), 20u);
+        EXPECT_EQ(s.readBits(20), 0xABCDEu);
+        EXPECT_FALSE(s.hasFailed());
+    }
+}
+
 TEST(BitStreamWriter, AStreamOverForeignBytesRefusesWrites) {
     const uint8_t bytes[2] = {0xFF, 0x01};
     BitStream s(bytes, sizeof(bytes));

@@ -1301,7 +1301,7 @@ void GameObjectType3Visual::update(const ClientBattleObject& object, float dt) {
     // The blink: red flashes that come faster as the time runs out (kind 25 at a fixed pace below 700).
     flash = 0.0f;
     const int32_t r = item.timeB;
-    const int32_t rowTime = data != nullptr ? data->getInt4() : 0;
+    const int32_t rowTime = data != nullptr ? data->getInt2() : 0;
     if (isBlinkingKind(kind) && r >= 1 && (kind != 25 || r <= 700) && rowTime > 0) {
         blinkTimer += step;
         float level = blinkLevel;
