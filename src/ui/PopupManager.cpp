@@ -566,12 +566,79 @@ TransientPopup* PopupManager::showTransientPopup(std::unique_ptr<TransientPopup>
 }
 
 void PopupManager::closeAll() {
-    // By index: a popup's close may tell the manager it closed.
-    for (size_t i = 0; i < stack_.size(); ++i) {
+    // The popups open when the sweep starts, bottom to top: a popup a close opens is not swept, and a
+    // close that takes popups off the stack cuts the sweep short.
+    const size_t count = stack_.size();
+    for (size_t i = 0; i < count && i < stack_.size(); ++i) {
         if (!stack_[i]->isClosing() && !stack_[i]->isClosed()) {
             stack_[i]->close();
         }
     }
+}
+
+std::unique_ptr<Popup> PopupManager::removePopup(Popup* popup) {
+    const auto it = std::find_if(stack_.begin(), stack_.end(), [popup](const auto& entry) { return entry.get() == popup; });
+    if (popup == nullptr || it == stack_.end()) {
+        return nullptr;
+    }
+    const int kind = popup->getPopupKind();
+    onPanelClosed(popup);
+    const bool wasTop = it + 1 == stack_.end();
+    std::unique_ptr<Popup> taken = std::move(*it);
+    stack_.erase(it);
+    taken->removeFromParent();
+    if (wasTop) {
+        if (Popup* top = getTopPopup()) {
+            top->onUncovered();
+        }
+    }
+    placeShade();
+    notify(kind, stack_.empty() ? -1 : stack_.back()->getPopupKind());
+    return taken;
+}
+
+std::unique_ptr<Popup> PopupManager::replacePopup(Popup* old, std::unique_ptr<Popup> replacement) {
+    const auto it = std::find_if(stack_.begin(), stack_.end(), [old](const auto& entry) { return entry.get() == old; });
+    if (old == nullptr || it == stack_.end()) {
+        return nullptr;
+    }
+    if (replacement == nullptr) {
+        const int kind = old->getPopupKind();
+        onPanelClosed(old);
+        // The top once the old entry is gone, told while it is still there.
+        const Popup* below = nullptr;
+        for (auto entry = stack_.rbegin(); entry != stack_.rend() && below == nullptr; ++entry) {
+            if (entry->get() != old) {
+                below = entry->get();
+            }
+        }
+        notify(kind, below == nullptr ? -1 : below->getPopupKind());
+        const auto again = std::find_if(stack_.begin(), stack_.end(), [old](const auto& entry) { return entry.get() == old; });
+        if (again == stack_.end()) {
+            return nullptr; // a listener took it away
+        }
+        std::unique_ptr<Popup> taken = std::move(*again);
+        stack_.erase(again);
+        taken->removeFromParent();
+        placeShade();
+        return taken;
+    }
+    Sprite& target = layers_[replacement->getPopupKind() == kTopPopupKind ? kTopPopupLayer : kShadeLayer];
+    int index = -1;
+    if (old->getParent() != nullptr) {
+        index = old->getIndexInParent();
+    }
+    old->removeFromParent();
+    replacement->setPosition(std::floor(old->getX()), std::floor(old->getY()));
+    Popup* raw = replacement.get();
+    if (index < 0 || index > target.getNumChildren() || !target.addChildAt(raw, index)) {
+        target.addChild(raw);
+    }
+    std::unique_ptr<Popup> taken = std::move(*it);
+    *it = std::move(replacement);
+    applyVisibility();
+    placeShade();
+    return taken;
 }
 
 void PopupManager::addListener(IPopupListener* listener) {

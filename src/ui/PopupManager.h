@@ -173,8 +173,18 @@ public:
     void refreshTopPopup();
     // The home screen (reason 0), then the top popup, refreshed; the transient popup stays shown.
     void refreshHomeAndTopPopup();
-    // Every open popup that is not closing yet starts closing, bottom to top.
+    // Every popup open when the sweep starts that is not closing yet starts closing, bottom to top; the
+    // popups those closes open stay open.
     void closeAll();
+    // Takes the popup off the stack without deleting it: the popups below show as if it had closed, it
+    // leaves its layer and the listeners hear (its kind, the new top's kind or -1). The popup, now the
+    // caller's; null when it is not on the stack.
+    std::unique_ptr<Popup> removePopup(Popup* popup);
+    // Puts the replacement in the old popup's place: its stack entry, its position (rounded down) and its
+    // child index, in the layer of the replacement's kind; nobody is told. Without a replacement, as
+    // removePopup, but the listeners are told while the old entry is still on the stack. The old popup,
+    // now the caller's; null when it is not on the stack (the replacement is deleted then).
+    std::unique_ptr<Popup> replacePopup(Popup* old, std::unique_ptr<Popup> replacement);
     // The shade's tap: the top popup closes when it closes on outside taps, else hears onOutsideTap. True
     // when one closed.
     bool closeTopPopupFromShade();

@@ -377,6 +377,131 @@ TEST_F(PopupManagerTest, TheSweepClosesEachOpenPopupOnce) {
     }
 }
 
+// A popup whose close opens the next step: the sweep takes the count of open popups as it starts, so the
+// popup a close opens stays open.
+class OpensOnClose final : public ProbePopup {
+public:
+    OpensOnClose(int kind, std::vector<int>& order) : ProbePopup(kind), order_(order) {}
+    void close() override {
+        order_.push_back(getKind());
+        ProbePopup::close();
+        auto next = std::make_unique<SweepProbe>(getKind() + 10, order_);
+        opened = next.get();
+        getPopupManager()->showPopup(std::move(next), true, true);
+    }
+    SweepProbe* opened = nullptr;
+
+private:
+    std::vector<int>& order_;
+};
+
+TEST_F(PopupManagerTest, APopupThatACloseOpensOutlivesTheSweep) {
+    std::vector<int> order;
+    auto lower = std::make_unique<OpensOnClose>(83, order);
+    OpensOnClose* opener = lower.get();
+    ASSERT_TRUE(manager->showPopup(std::move(lower), true, true));
+    ASSERT_TRUE(manager->showPopup(std::make_unique<SweepProbe>(84, order), true, true));
+    manager->closeAll();
+    EXPECT_EQ(order, (std::vector<int>{83, 84}));
+    ASSERT_NE(opener->opened, nullptr);
+    EXPECT_FALSE(opener->opened->isClosing() || opener->opened->isClosed());
+    for (int i = 0; i < 60; ++i) {
+        frame();
+    }
+    ASSERT_EQ(manager->getPopupCount(), 1);
+    EXPECT_EQ(manager->getTopPopup()->getKind(), 93);
+    EXPECT_EQ(order, (std::vector<int>{83, 84}));
+}
+
+// A popup taken off the stack is handed back undeleted: the full-screen one no longer hides the popup
+// below, the listeners hear its kind with the new top's, and a later frame does not touch it.
+TEST_F(PopupManagerTest, ARemovedPopupIsHandedBackAndUncoversThePopupBelow) {
+    auto open = [this](int kind, bool fullScreen) {
+        auto popup = std::make_unique<ProbePopup>(kind, &deleted);
+        popup->setFullScreen(fullScreen);
+        ProbePopup* raw = popup.get();
+        EXPECT_TRUE(manager->showPopup(std::move(popup), true));
+        return raw;
+    };
+    ProbePopup* lower = open(60, false);
+    ProbePopup* full = open(61, true);
+    ProbePopup* top = open(62, true);
+    for (int i = 0; i < 60; ++i) {
+        frame(); // through the opening zooms
+    }
+    ASSERT_FALSE(lower->isVisible());
+    ASSERT_FALSE(full->isVisible());
+    changes.seen.clear();
+    std::unique_ptr<Popup> taken = manager->removePopup(top);
+    ASSERT_EQ(taken.get(), top);
+    EXPECT_EQ(deleted, 0);
+    EXPECT_EQ(taken->getParent(), nullptr);
+    EXPECT_EQ(changes.seen, (std::vector<std::pair<int, int>>{{62, 61}}));
+    EXPECT_TRUE(full->isVisible());
+    EXPECT_FALSE(lower->isVisible()); // still under the full-screen one
+    EXPECT_EQ(full->uncovered, 1);
+    EXPECT_EQ(manager->removePopup(top), nullptr) << "no longer on the stack";
+    EXPECT_EQ(manager->removePopup(nullptr), nullptr);
+    std::unique_ptr<Popup> second = manager->removePopup(full);
+    EXPECT_TRUE(lower->isVisible());
+    frame();
+    EXPECT_EQ(manager->getPopupCount(), 1);
+    EXPECT_EQ(deleted, 0);
+}
+
+// The replacement takes the old popup's stack entry, its position rounded down and its child index in the
+// layer of its kind (popups of kind 2 stand in their own layer); nobody is told. Without a replacement the
+// old popup leaves as by removePopup.
+TEST_F(PopupManagerTest, AReplacementTakesTheOldPopupsPlace) {
+    struct Case {
+        int kind;
+        int layer;
+    };
+    for (const Case c : {Case{2, 3}, Case{70, 2}}) {
+        ProbePopup* old = show(c.kind, true);
+        ASSERT_NE(old, nullptr);
+        ProbePopup* above = show(c.kind, true);
+        ASSERT_NE(above, nullptr);
+        old->setPosition(10.7f, 20.2f);
+        const int index = manager->layer(c.layer).getChildIndex(old);
+        ASSERT_GE(index, 0);
+        changes.seen.clear();
+        auto replacement = std::make_unique<ProbePopup>(c.kind, &deleted);
+        ProbePopup* fresh = replacement.get();
+        std::unique_ptr<Popup> taken = manager->replacePopup(old, std::move(replacement));
+        ASSERT_EQ(taken.get(), old) << c.kind;
+        EXPECT_EQ(taken->getParent(), nullptr);
+        EXPECT_EQ(manager->getPopupAt(manager->getPopupCount() - 2), fresh);
+        EXPECT_EQ(manager->layer(c.layer).getChildIndex(fresh), index) << c.kind;
+        EXPECT_EQ(fresh->getX(), 10.0f);
+        EXPECT_EQ(fresh->getY(), 20.0f);
+        EXPECT_TRUE(changes.seen.empty());
+        // Without a replacement the listeners are told while the old one still stands.
+        struct StackWatch : IPopupListener {
+            PopupManager* manager = nullptr;
+            int countWhenTold = -1;
+            void onPopupStackChanged(int, int) override { countWhenTold = manager->getPopupCount(); }
+        } watch;
+        watch.manager = manager;
+        manager->addListener(&watch);
+        const int before = manager->getPopupCount();
+        std::unique_ptr<Popup> gone = manager->replacePopup(above, nullptr);
+        manager->removeListener(&watch);
+        EXPECT_EQ(gone.get(), above);
+        EXPECT_EQ(watch.countWhenTold, before);
+        EXPECT_EQ(changes.seen, (std::vector<std::pair<int, int>>{{c.kind, c.kind}}));
+        EXPECT_EQ(manager->getTopPopup(), fresh);
+        int dropped = 0;
+        EXPECT_EQ(manager->replacePopup(above, std::make_unique<ProbePopup>(71, &dropped)), nullptr);
+        EXPECT_EQ(dropped, 1) << "a replacement for a popup not on the stack is deleted";
+        manager->closeAll();
+        for (int i = 0; i < 60; ++i) {
+            frame();
+        }
+        ASSERT_EQ(manager->getPopupCount(), 0);
+    }
+}
+
 TEST(PopupKindRegistryTest, KindsAndNamesAreUnique) {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     auto make = [](int kind) { return createTextPopup(kind, "hello"); };
