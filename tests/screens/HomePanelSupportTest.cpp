@@ -120,7 +120,9 @@ TEST(HomePanelSupportTest, APanelsRewardFliesFromItsSourceToTheRewardButton) {
     ASSERT_NE(popups, nullptr);
     std::unique_ptr<MovieClip> content = panelClip(false);
     std::unique_ptr<MovieClip> bare = panelClip(false);
-    bare->getChildByName(kRewardSourceName)->removeFromParent();
+    DisplayObject* source = bare->getChildByName(kRewardSourceName);
+    source->removeFromParent();
+    const std::unique_ptr<DisplayObject> removedSource(source); // taken out by hand: ours to delete
     stage.root().addChild(content.get());
     stage.root().addChild(bare.get());
     ClipWidget owner;

@@ -58,16 +58,16 @@ TEST(HomeSupportTest, AnInactiveToggleStaysVisibleButDimmedAndUntouchable) {
 
 TEST(HomeSupportTest, APointIsCarriedFromOneSpaceIntoAnother) {
     Sprite root;
-    auto* a = new Sprite();
-    auto* b = new Sprite();
-    a->setPosition(10.0f, 20.0f);
-    b->setPosition(30.0f, 5.0f);
-    b->setScale(2.0f);
-    root.addChild(a);
-    root.addChild(b);
+    Sprite a;
+    Sprite b;
+    a.setPosition(10.0f, 20.0f);
+    b.setPosition(30.0f, 5.0f);
+    b.setScale(2.0f);
+    root.addChild(&a);
+    root.addChild(&b);
     float x = 5.0f;
     float y = 5.0f;
-    ASSERT_TRUE(convertPoint(*a, *b, x, y));
+    ASSERT_TRUE(convertPoint(a, b, x, y));
     EXPECT_FLOAT_EQ(x, (15.0f - 30.0f) / 2.0f);
     EXPECT_FLOAT_EQ(y, (25.0f - 5.0f) / 2.0f);
 }
