@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "battle/Battle.h"
+#include "battle/BattleMapSource.h"
 #include "battle/CharacterObject.h"
 #include "battle/BattleGeometry.h"
 #include "battle/GameModes.h"
@@ -45,7 +46,6 @@ PerkHolder localBotPerk(int32_t pair) {
 
 constexpr uint64_t kFnvOffset = 14695981039346656037ull;
 constexpr uint64_t kFnvPrime = 1099511628211ull;
-constexpr int32_t kMaxLayoutLines = 200;
 constexpr int32_t kEndMarginTicks = 400;
 
 uint64_t fnv1a(uint64_t hash, const uint8_t* bytes, size_t n) {
@@ -68,19 +68,6 @@ const Table48Data* findModeRow(int32_t mode) {
         }
     }
     return nullptr;
-}
-
-// The lines of a layout row of table 55 (column 1), each ended by '\n'; empty when there is no such row.
-std::string layoutRowText(DataTable& layouts, const String& name) {
-    const GameData* layout = layouts.findByNameSilent(name);
-    const CsvRow* record = layout != nullptr ? layout->getCsvRow() : nullptr;
-    std::string text;
-    const int lines = record != nullptr ? std::min(record->getArraySize(1), kMaxLayoutLines) : 0;
-    for (int line = 0; line < lines; ++line) {
-        text += record->getStringAt(1, line).view();
-        text += '\n';
-    }
-    return text;
 }
 
 // The layout text of the first pairing that gives the mode the map (or any map when `map` is empty).
@@ -106,22 +93,16 @@ bool findLayout(const Table48Data* modeRow, const std::string& map, std::string&
                 continue;
             }
             const GameData* layout = layouts->findByNameSilent(pairing->getText1At(k));
-            const CsvRow* record = layout != nullptr ? layout->getCsvRow() : nullptr;
-            if (record == nullptr) {
+            if (layout == nullptr || layout->getCsvRow() == nullptr) {
                 continue;
             }
-            const int lines = std::min(record->getArraySize(1), kMaxLayoutLines);
-            outText.clear();
-            for (int line = 0; line < lines; ++line) {
-                outText += record->getStringAt(1, line).view();
-                outText += '\n';
-            }
+            outText = layoutTextOfName(pairing->getText1At(k));
             outMap = mapName;
             outLocation = mapRow;
             if (outName != nullptr) {
                 *outName = pairing->getText1At(k);
             }
-            return lines > 0;
+            return !outText.empty();
         }
     }
     return false;
@@ -240,7 +221,7 @@ std::vector<std::string> loadRouteLayers(const String& layoutName, std::string_v
     DataTable* layouts = DataTables::getTable(55);
     const auto routes = std::count(layoutText.begin(), layoutText.end(), kRouteSymbol);
     for (int64_t i = 0; layouts != nullptr && i < routes; ++i) {
-        std::string text = layoutRowText(*layouts, layoutName + kRouteLayerSeparator + static_cast<int>(i));
+        std::string text = layoutTextOfName(layoutName + kRouteLayerSeparator + static_cast<int>(i));
         if (!text.empty()) {
             layers.push_back(std::move(text));
         }

@@ -244,7 +244,6 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
         SnapshotPlayerRecord& r = s.players[i];
         r.alive = p->alive;
         r.superReady = p->isChargeFull();
-        const auto* character = static_cast<const CharacterObject*>(objects.getObjectByIdOfType(p->characterId, 0));
         r.hasTeamOverride = p->teamOverride != -1;
         r.teamOverride = p->teamOverride;
         r.hasControlled = p->controlledObjectId != 0;
