@@ -811,7 +811,7 @@ TEST_F(CharacterRecordTest, TheShieldSlotRecordRunsWhileTheShieldIsUp) {
     row.abilities[1].durationMs = 100;
     start(0, row);
     const auto shieldTime = [&] {
-        const CharacterRecord& r = ownRecord(encodeAndRead());
+        const CharacterRecord r = ownRecord(encodeAndRead()); // a copy: the snapshot read is a temporary
         return r.slots.size() == 2 ? r.slots[1].activeTime : -1;
     };
     EXPECT_EQ(shieldTime(), 0) << "not before the shield is used";
