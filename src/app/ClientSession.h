@@ -50,6 +50,7 @@ public:
     void reconnect() override;
     void resetLoadingState() override { loading_.resetState(); }
     void resetAccountState() override { loading_.forgetAllAccounts(); }
+    void closeNetwork() override { loading_.closeNetwork(); }
     // The account service (getQLIDManager) asks for its prompt before loading.
     bool accountPromptNeeded() const override;
     bool storedAccountId(LongId& id) const override;

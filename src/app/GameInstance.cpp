@@ -215,6 +215,9 @@ GameInstance::~GameInstance() {
         shutdownTweakClient();
     }
     destroyDebugOptions();
+    if (session_) {
+        session_->closeNetwork(); // its thread reads the tables while it decodes
+    }
     if (started_) {
         setClipExportFallback(String(), String());
         destroySoundSettings();

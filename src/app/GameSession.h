@@ -32,6 +32,9 @@ public:
     virtual void resetLoadingState() {}
     // Forgets the game accounts the session keeps (every environment's stored credential).
     virtual void resetAccountState() {}
+    // The connection and its message manager go (their thread decodes messages against the data tables,
+    // so the game closes them before it unloads the tables).
+    virtual void closeNetwork() {}
 };
 
 } // namespace ql

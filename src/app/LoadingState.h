@@ -114,6 +114,8 @@ public:
     static const char* getEnvironmentName(int slot);
 
     NetworkSession* network() const { return network_.get(); }
+    // The connection and its message manager go (the game's end, before the data tables unload).
+    void closeNetwork() { network_.reset(); }
     ServerConnection* getConnection() const;
     MessageManager* manager() const;
     const ConnectionSettings& settings() const { return settings_; }
