@@ -497,7 +497,7 @@ public:
     bool lowLocalKind = false;
     int32_t creatorValue = 3;
     bool debugRun = false;
-    bool debugBrain = false; // bots run the debug brain (a patrol near the own side)
+    bool debugBrain = false; // the battle debug switch: bots run the debug brain (a patrol near the own side)
     bool botGear = false;
     bool botGearWithoutItems = false;
     std::vector<int32_t> loadoutAdvanceIds;
@@ -523,7 +523,7 @@ public:
     const ObjectRow* fixedMapObjectRows[3] = {nullptr, nullptr, nullptr};
     const ObjectRow* scatteredObjectRow = nullptr;
     // The objects the bots go for beyond the mode's drops: the mode's own objective (a table-16 row in
-    // modes 3 and 15, a table-17 zone in modes 17, 23 and 26), the carried item of modes 5, 16, 21, 22 and
+    // modes 3 and 15, a table-17 zone in modes 17, 23 and 26, a table-18 row in mode 29), the carried item of modes 5, 16, 21, 22 and
     // 23, the objects of rules 1 and 18, and one row every mode has. Null: none. The mode-22 objects
     // (ids) are where a bot carries its item in mode 22.
     const ObjectRow* modeObjectiveRow = nullptr;
@@ -537,6 +537,8 @@ public:
     const ObjectRow* dropOwnerRow = nullptr;
     // The shot an attack with an ally-seeking projectile sends to its target (table 6 `ally_shot`).
     const ObjectRow* allyShotRow = nullptr;
+    // The dash (table 20 GlobalId; 0: none) that bots never use against an enemy.
+    int32_t botSkippedAbilityId = 0;
     // Mode 17: the objective total (table 48 Int2 of the mode's row) that the bots share out over the placed
     // map objects.
     int32_t objectiveTotal = 0;

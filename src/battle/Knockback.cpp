@@ -400,11 +400,11 @@ void knockback(CharacterObject& c, int32_t originX, int32_t originY, int32_t amo
     }
 }
 
-void knockbackAlong(int32_t dx, int32_t dy, CharacterObject& character, int32_t amount) {
+void knockbackAlong(int32_t dx, int32_t dy, CharacterObject& character, int32_t amount, int32_t arc) {
     const int32_t a = dx != 0 || dy != 0 ? fixedAtan2(dx, dy) : character.moveAngle;
     const int32_t ox = character.x - fixedRotateSecond(1000, 0, a);
     const int32_t oy = character.y - fixedRotate(1000, 0, a);
-    knockback(character, ox, oy, amount, true, true, true, false, 1, true, false, false, 0, 0);
+    knockback(character, ox, oy, amount, true, true, true, false, 1, true, false, false, arc, 0);
 }
 
 } // namespace ql

@@ -233,10 +233,26 @@ TEST(BotBrainTest, TheSuperWaitsForTheChargeTheOptionAndOneThink) {
     carrier->carriedItem = nullptr;
 }
 
+TEST(BotBrainTest, BotsWithoutAProjectileThinkToo) {
+    BotArena arena;
+    ASSERT_EQ(arena.character.projectileId, 0); // strikes in reach only
+    CharacterObject* bot = arena.place(0, 3000, 3000);
+    CharacterObject* enemy = arena.place(1, 3000, 4200);
+    enemy->isBot = false;
+    bot->spawnProtected = enemy->spawnProtected = false;
+    for (int t = 0; t < 40; ++t) {
+        arena.battle->beginInputFrame();
+        arena.battle->step(nullptr, nullptr);
+    }
+    EXPECT_GT(bot->nextThinkTick, 0);        // it thought
+    EXPECT_FALSE(bot->knownEnemies.empty()); // and saw the enemy
+}
+
 TEST(BotBrainTest, ABotMoveNearerThan200UnitsOrdersNothing) {
     BotArena arena;
     CharacterObject* bot = arena.place(0, 3000, 5000);
     EXPECT_FALSE(bot->botMove(3000, 5199, false, false, false, false));
+    EXPECT_FALSE(bot->botMove(3140, 5142, false, false, false, false)); // 199.4 units
     EXPECT_TRUE(bot->pathX.empty());
     EXPECT_TRUE(bot->botMove(3000, 5600, false, false, false, false));
     ASSERT_FALSE(bot->pathX.empty());

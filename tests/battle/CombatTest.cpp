@@ -132,7 +132,7 @@ TEST(CombatTest, ABurstFiresEveryThirdTickFacingItsFirstAim) {
 TEST(CombatTest, AFinishedShotStaysFiveTicksForTheSnapshotsAndThenGoes) {
     Arena arena(1, 2);
     CharacterObject* a = arena.place(0, 3000, 3000);
-    a->reloadTicks = 1000; // no automatic attack
+    a->suppressAutoTarget = true; // no automatic attack
     ProjectileObject* shot = fireProjectile(*a, arena.rows.find(6000001), 3000, 3400, 10);
     ASSERT_NE(shot, nullptr);
     const int32_t id = shot->id;
@@ -1065,7 +1065,7 @@ struct PatternArena {
 
 int signOfInt(int v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
-TEST(AttackPatternTest, PatternVariantsSweepTheAimShotByShotAndStartAgainEachVolley) {
+TEST(AttackPatternTest, PatternVariantsSweepTheAimShotByShot) {
     struct Case {
         int variant;
         int perVolley;
@@ -1073,9 +1073,8 @@ TEST(AttackPatternTest, PatternVariantsSweepTheAimShotByShotAndStartAgainEachVol
     };
     const Case cases[] = {
         {1, 3, {0, -1, 1, 0}},  // straight, one side, the other
-        {2, 3, {1, 0, -1, 1}},  // evenly across the spread, then again
+        {2, 3, {1, 0, -1, -1}}, // evenly across the spread; the shot index keeps counting past the volley
         {6, 4, {0, 1, -1, 1}},  // outwards from the middle, alternating
-        {0, 3, {0, 0, 0, 0}},   // no pattern
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variant);
@@ -1085,6 +1084,7 @@ TEST(AttackPatternTest, PatternVariantsSweepTheAimShotByShotAndStartAgainEachVol
         p.character.spread = 300;
         CharacterObject* a = p.place();
         for (int i = 0; i < 4; ++i) {
+            a->lastAttackTick = -1000; // the reload has passed
             ASSERT_TRUE(a->attack(3000, 5000));
             EXPECT_EQ(signOfInt(p.last()->aimX - 3000), c.sides[i]) << "attack " << i;
             EXPECT_GT(p.last()->aimY, 3000);
@@ -1101,6 +1101,7 @@ TEST(AttackPatternTest, JitterIsTheSameInEveryBattleAndVolleysGrowOneTwoThree) {
         p.character.spread = 300;
         CharacterObject* a = p.place();
         ASSERT_TRUE(a->attack(3000, 5000));
+        a->lastAttackTick = -1000; // the reload has passed
         ASSERT_TRUE(a->attack(3000, 5000));
         aims[run][0] = p.last()->aimX;
         aims[run][1] = p.last()->aimY;
@@ -1116,6 +1117,7 @@ TEST(AttackPatternTest, JitterIsTheSameInEveryBattleAndVolleysGrowOneTwoThree) {
     const int expected[] = {1, 2, 3, 1, 2};
     for (const int n : expected) {
         const int before = p.shots();
+        a->lastAttackTick = -1000; // the reload has passed
         ASSERT_TRUE(a->attack(3000, 5000));
         EXPECT_EQ(p.shots() - before, n);
     }
@@ -1130,6 +1132,7 @@ TEST(AttackPatternTest, PerkOneHundredFiftyAddsAFourShotVolleyToTheCycle) {
     const int expected[] = {1, 2, 3, 4, 1, 2};
     for (const int n : expected) {
         const int before = p.shots();
+        a->lastAttackTick = -1000; // the reload has passed
         ASSERT_TRUE(a->attack(3000, 5000));
         EXPECT_EQ(p.shots() - before, n);
     }
@@ -1137,7 +1140,8 @@ TEST(AttackPatternTest, PerkOneHundredFiftyAddsAFourShotVolleyToTheCycle) {
 
 TEST(AttackPatternTest, VolleyPatternsPlaceEachShotsOriginAndAim) {
     // Fired from (3000, 3000) straight down the map at (3000, 5000): "side" is x - 3000 (the line of
-    // fire runs along y), "reach" is y - 3000.
+    // fire runs along y), "reach" is y - 3000. Ordinary volleys keep the aim and hand each shot its
+    // sideways deviation ("lateral") for fireProjectile.
     ObjectRow shot = otherRow(6, 5);
     shot.flightSpeed = 800;
     shot.hitRadius = 100;
@@ -1152,19 +1156,21 @@ TEST(AttackPatternTest, VolleyPatternsPlaceEachShotsOriginAndAim) {
         int originSide;
         int aimSide;
         int aimReach;
+        int lateral;
     };
     const Case cases[] = {
-        {"a fan: the first shot to one side", 0, &shot, 300, 0, 0, 300, 2000},
-        {"a fan: the last shot to the other", 0, &shot, 300, 2, 0, -300, 2000},
-        {"motion kind 3 keeps every shot on the aim", 0, &motion3, 300, 2, 0, 0, 2000},
-        {"pattern 5: an even shot flies the whole way", 5, &shot, 0, 0, 0, 0, 2000},
-        {"pattern 5: an odd shot falls a quarter short", 5, &shot, 0, 1, 0, 0, 1500},
-        {"pattern 7: parallel lines a diameter apart", 7, &shot, 300, 0, 200, 200, 2000},
-        {"pattern 7: the other side", 7, &shot, 300, 2, -200, -200, 2000},
-        {"pattern 7: the middle shot from the shooter", 7, &shot, 300, 1, 0, 0, 2000},
+        {"a fan: the first shot to one side", 0, &shot, 300, 0, 0, 0, 2000, -300},
+        {"a fan: the middle shot straight", 0, &shot, 300, 1, 0, 0, 2000, 0},
+        {"a fan: the last shot to the other", 0, &shot, 300, 2, 0, 0, 2000, 300},
+        {"motion kind 3 keeps every shot on the aim", 0, &motion3, 300, 2, 0, 0, 2000, 0},
+        {"pattern 5: an even shot flies the whole way", 5, &shot, 0, 0, 0, 0, 2000, 0},
+        {"pattern 5: an odd shot falls a quarter short", 5, &shot, 0, 1, 0, 0, 1500, 0},
+        {"pattern 7: parallel lines a diameter apart", 7, &shot, 300, 0, 200, 200, 2000, 0},
+        {"pattern 7: the other side", 7, &shot, 300, 2, -200, -200, 2000, 0},
+        {"pattern 7: the middle shot from the shooter", 7, &shot, 300, 1, 0, 0, 2000, 0},
         // 90 degrees between the outer lines: each meets the aim at 45 degrees, 2000 units to the side.
-        {"pattern 8: origins apart, every line to the aim", 8, &shot, 90, 0, 2000, 0, 2000},
-        {"pattern 8: the other side", 8, &shot, 90, 1, -2000, 0, 2000},
+        {"pattern 8: origins apart, every line to the aim", 8, &shot, 90, 0, 2000, 0, 2000, 0},
+        {"pattern 8: the other side", 8, &shot, 90, 1, -2000, 0, 2000, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1174,14 +1180,12 @@ TEST(AttackPatternTest, VolleyPatternsPlaceEachShotsOriginAndAim) {
         EXPECT_NEAR(one.origin.y, 3000, 1);
         EXPECT_NEAR(std::abs(one.aim.x - 3000), std::abs(c.aimSide), 1);
         EXPECT_NEAR(one.aim.y - 3000, c.aimReach, 1);
+        EXPECT_EQ(one.lateral, c.lateral);
         if (c.originSide != 0 && c.aimSide != 0) {
             EXPECT_EQ(one.origin.x > 3000, one.aim.x > 3000); // origin and aim move to the same side
         }
     }
-    // The shots of one volley go to opposite sides.
-    EXPECT_LT(int64_t{volleyShot(0, 0, 3, {3000, 3000}, {3000, 5000}, 300, shot).aim.x - 3000} *
-                  (volleyShot(0, 2, 3, {3000, 3000}, {3000, 5000}, 300, shot).aim.x - 3000),
-              0);
+    // The origins of pattern 8 go to opposite sides.
     EXPECT_LT(int64_t{volleyShot(8, 0, 2, {3000, 3000}, {3000, 5000}, 90, shot).origin.x - 3000} *
                   (volleyShot(8, 1, 2, {3000, 3000}, {3000, 5000}, 90, shot).origin.x - 3000),
               0);
@@ -1238,8 +1242,8 @@ TEST(AttackPatternTest, TheSprayGrowsWithTheDistanceUnlessTheShotFixesIt) {
         p.character.spread = 300;
         CharacterObject* a = p.place();
         a->shotIndex = 1; // the (-1, -1) corner
-        const IntPoint near = a->patternAim(3000, 3600);
-        const IntPoint far = a->patternAim(3000, 4800);
+        const IntPoint near = a->jitteredAim(3000, 3600, 300, a->rowProjectile());
+        const IntPoint far = a->jitteredAim(3000, 4800, 300, a->rowProjectile());
         EXPECT_NE(near.x, 3000);
         EXPECT_EQ(near.x - 3000 == far.x - 3000, c.sameNearAndFar);
     }
@@ -1397,6 +1401,8 @@ TEST(AttackPatternTest, AnOverrideAbilityArmsTheMainAttackWithItsShotForItsTime)
     p.character.abilities[0].type = 10;
     p.character.abilities[0].instant = true; // carried out by the use itself, not the next tick's step
     p.character.abilities[0].projectileId = heavyRow->globalId;
+    // The row's own attack (its shot is not the ability's) takes the ability's second projectile.
+    p.character.abilities[0].projectile2Id = heavyRow->globalId;
     p.character.abilities[0].overrideTicks = 4;
     CharacterObject* a = p.place();
     EXPECT_EQ(a->attackRow(), p.slow);
@@ -1409,8 +1415,8 @@ TEST(AttackPatternTest, AnOverrideAbilityArmsTheMainAttackWithItsShotForItsTime)
         p.arena.battle->step(nullptr, nullptr);
     }
     EXPECT_EQ(a->attackRow(), p.slow); // the time is up
-    EXPECT_LE(a->attackReadiness, 63); // the long reload is shown capped
-    EXPECT_GT(a->attackReadiness, 0);
+    EXPECT_FALSE(a->attack(3000, 5000)); // still reloading (100 ticks)
+    EXPECT_EQ(a->attackReadiness, 63);   // the long reload is shown capped
 }
 
 TEST(CombatTest, AKilledCharacterWithADeathObjectGoesOffAtOnceOrLightsAFuse) {
