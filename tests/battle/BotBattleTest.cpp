@@ -154,6 +154,39 @@ TEST_F(BotBattleTest, TheCreatorFindsTheDropRowsOfTheModesByName) {
     }
 }
 
+// The objects the bots go for besides the drops, and the dash they leave alone, are found by name; the
+// battle debug switch turns the bots' debug brain on.
+TEST_F(BotBattleTest, TheCreatorFindsTheBotsObjectiveRowsAndFollowsTheDebugSwitch) {
+    for (const bool debug : {false, true}) {
+        SCOPED_TRACE(debug);
+        setBattleDebugSwitch(debug);
+        LocalBattleOptions options;
+        options.mode = 0;
+        LocalBattleSetup setup;
+        LocalBattleResult result;
+        const bool prepared = prepareLocalBattle(options, setup, result);
+        setBattleDebugSwitch(false);
+        ASSERT_TRUE(prepared) << result.error;
+        const Battle& battle = *setup.battle;
+        EXPECT_EQ(battle.debugBrain, debug);
+        DataTable* placed = DataTables::getTable(18);
+        const struct {
+            const ObjectRow* row;
+            const char* name;
+        } expected[] = {{battle.ruleObjectiveRows[0], "Mine"}, {battle.ruleObjectiveRows[1], "Gate"},
+                        {battle.commonObjectiveRow, "Healer"}};
+        for (const auto& e : expected) {
+            SCOPED_TRACE(e.name);
+            ASSERT_NE(e.row, nullptr);
+            EXPECT_EQ(e.row->data, placed->findByNameSilent(String(e.name)));
+        }
+        EXPECT_EQ(battle.modeObjectiveRow, nullptr); // mode 0 goes for its totems
+        const GameData* dash = DataTables::getTable(20)->findByNameSilent(String("charge_long"));
+        ASSERT_NE(dash, nullptr);
+        EXPECT_EQ(battle.botSkippedAbilityId, dash->getGlobalId());
+    }
+}
+
 TEST_F(BotBattleTest, EveryModeOfTheSampleDataEndsWithTheWinnerItsRulesGive) {
     const std::vector<int32_t> modes = localBattleModes();
     ASSERT_GE(modes.size(), 2u);
@@ -1091,8 +1124,10 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // records carry, starts at 0), and a returning character's super wait and follow timer were set for
     // every character.
     // Moved again when the header's team, the players' shield bit and mode 0's charge pair left the stream,
-    // and the end tick became 0 while the battle runs.
-    constexpr uint64_t kStoredHash = 0xdbebf4fe3695aa51ull;
+    // and the end tick became 0 while the battle runs. Moved again when the control step's attacks began to
+    // go through the full attack (its reload, and shots fired by fireProjectile with the spread as their
+    // deviation), bots without a projectile began to think and the bots' objective rows were found.
+    constexpr uint64_t kStoredHash = 0x8caf9ce7e1dde1aaull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";
