@@ -1938,10 +1938,12 @@ table(23, [
                        "TextKey": text("TID_ENTRY_CHARGE", "Charge", "Ansturm", "Charge")}),
     ("mage_base", {"Character": "mage", "Kind": "Base", "Keyword1": "Rare", "Int1": 1, "Int2": 2,
                    "TextKey": text("TID_ENTRY_MAGE", "Mage training", "Magiertraining", "Entraînement du mage")}),
-    # A skin (Param 4): the duelist's shots become bolts, its second ability's arrows stay arrows, and its
-    # ordinary shots that explode leave the volley's blast in place of the standard explosion.
+    # A skin (Param 4): the duelist's shots become bolts, its second ability's arrows stay arrows, its
+    # streak shot becomes a hex bolt, and its ordinary shots that explode leave the volley's blast in place
+    # of the standard explosion.
     ("duelist_skin", {"Character": "duelist", "Kind": "Kind001", "Keyword1": "Epic", "Param": 4, "Int4": 1,
-                      "SkinProjectile1": "bolt", "SkinProjectile2": "arrow", "SkinExplosion": "volley_blast",
+                      "SkinProjectile1": "bolt", "SkinProjectile2": "arrow", "SkinProjectile3": "hex_bolt",
+                      "SkinExplosion": "volley_blast",
                       "TextKey": text("TID_ENTRY_DUELIST_SKIN", "Duelist bolts", "Duellantenbolzen", "Carreaux du duelliste")}),
     # The archer's cards of its main attack (index 2) and super (index 3): a base value per stat (Amount,
     # Amount2, Amount3, Amount4) and a growth per level (Step1 to Step3) that the stats popup shows.

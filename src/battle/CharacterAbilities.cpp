@@ -348,10 +348,14 @@ ProjectileObject* CharacterObject::attack(CharacterObject* victim, int32_t aimAt
     const AbilityRowInfo* first = firstAbility();
     if (first != nullptr && first->streak > 0 && superUses >= first->streak) {
         if (!superMode) {
-            // Enough supers since the last streak attack: this one hits harder, with the streak's shot.
+            // Enough supers since the last streak attack: this one hits harder, with the streak's shot (the
+            // skin's, else the ability's).
             damage = static_cast<int32_t>(std::clamp<int64_t>(int64_t{damage} * first->streakDamagePercent / 100, 0, 10000000));
-            if (const ObjectRow* streakShot = b->rowCache != nullptr ? b->rowCache->find(first->streakProjectileId) : nullptr;
-                streakShot != nullptr && streakShot->objectType() == 1) {
+            const CharacterSkin* skin = b->skinOf(owner);
+            const ObjectRow* streakShot = skin != nullptr && skin->streakProjectile != nullptr ? skin->streakProjectile
+                                          : b->rowCache != nullptr ? b->rowCache->find(first->streakProjectileId)
+                                                                   : nullptr;
+            if (streakShot != nullptr && streakShot->objectType() == 1) {
                 projectile = streakShot;
             }
             superUses = 0;
@@ -523,7 +527,9 @@ ProjectileObject* CharacterObject::attack(CharacterObject* victim, int32_t aimAt
             // The volley's shots know each other (rows with shared hits) and run ahead together.
             linkSiblingShots(siblings);
             markShotsByGadget(gadget, siblings);
-            attackPattern(shotX, shotY, kind, count, spread, projectile, damage, secondValue);
+            if (ProjectileObject* further = attackPattern(shotX, shotY, kind, count, spread, projectile, damage, secondValue)) {
+                last = further;
+            }
         }
         ++shotIndex;
         lastCombatTick = now;

@@ -313,13 +313,19 @@ bool CharacterObject::rowAttack(CharacterObject* victim, int32_t aimAtX, int32_t
     return lastAttackTick == b->tick && before != b->tick;
 }
 
-void CharacterObject::attackPattern(int32_t aimAtX, int32_t aimAtY, int32_t kind, int32_t count, int32_t spread,
-                                    const ObjectRow* shot, int32_t damage, int32_t charge) {
+ProjectileObject* CharacterObject::attackPattern(int32_t aimAtX, int32_t aimAtY, int32_t kind, int32_t count, int32_t spread,
+                                                 const ObjectRow* shot, int32_t damage, int32_t charge) {
     Battle* b = battle();
     const int32_t extra = count - 1;
+    ProjectileObject* last = nullptr;
     if (b == nullptr || extra < 1) {
-        return;
+        return last;
     }
+    const auto keep = [&last](ProjectileObject* fired) {
+        if (fired != nullptr) {
+            last = fired;
+        }
+    };
     const auto distanceTo = [this](int32_t px, int32_t py) {
         return static_cast<int32_t>(std::min<int64_t>(isqrt64(distanceSquared(x, y, px, py)), INT32_MAX));
     };
@@ -328,15 +334,15 @@ void CharacterObject::attackPattern(int32_t aimAtX, int32_t aimAtY, int32_t kind
         burstNextTick = b->tick + 3;
         burstShotsLeft = extra;
         burstAim = {aimAtX, aimAtY};
-        return;
+        return last;
     case 2:
         // At the aim, deviated sideways by the spread, alternately to the left and to the right.
         for (int32_t i = 1; i <= extra; ++i) {
-            fireFanOf(shot, aimAtX, aimAtY, damage, distanceTo(aimAtX, aimAtY), nullptr, nullptr, nullptr, charge,
-                      i % 2 == 1 ? -spread : spread, true);
+            keep(fireFanOf(shot, aimAtX, aimAtY, damage, distanceTo(aimAtX, aimAtY), nullptr, nullptr, nullptr, charge,
+                           i % 2 == 1 ? -spread : spread, true));
         }
         faceAngle(fixedAtan2(aimAtX - x, aimAtY - y));
-        return;
+        return last;
     case 4: {
         const int32_t n = extra + 1;
         const int32_t reach = std::clamp(row->rangeSubTiles, 0, 1000) * 100;
@@ -346,12 +352,12 @@ void CharacterObject::attackPattern(int32_t aimAtX, int32_t aimAtY, int32_t kind
             rotateVector(v, i * (360 / n));
             IntPoint at;
             CharacterObject::findWalkablePoint(1, aimAtX + v.x, aimAtY + v.y, b->tileMap, at, false);
-            fireFanOf(shot, at.x, at.y, damage, distanceTo(at.x, at.y), &ring, nullptr, nullptr, charge);
+            keep(fireFanOf(shot, at.x, at.y, damage, distanceTo(at.x, at.y), &ring, nullptr, nullptr, charge));
         }
         faceAngle(fixedAtan2(aimAtX - x, aimAtY - y));
-        return;
+        return last;
     }
-    default: return;
+    default: return last;
     }
 }
 

@@ -482,9 +482,9 @@ public:
     // The further shots of an attack of kind `kind` with `count` shots after the first: a burst (one shot
     // every 3 ticks, from the control step), count - 1 shots at the aim deviated sideways by -spread and
     // +spread in turn (kind 2), or count - 1 shots around the aim (kind 4, a ring). Their shots of `shot`
-    // carry `damage` and `charge`.
-    void attackPattern(int32_t aimAtX, int32_t aimAtY, int32_t kind, int32_t count, int32_t spread, const ObjectRow* shot,
-                       int32_t damage, int32_t charge);
+    // carry `damage` and `charge`. The last of them, or null.
+    ProjectileObject* attackPattern(int32_t aimAtX, int32_t aimAtY, int32_t kind, int32_t count, int32_t spread,
+                                    const ObjectRow* shot, int32_t damage, int32_t charge);
     // The fan of the projectile row towards (aimX, aimY) with the damage given, flying `reach` units (0: the
     // row's range); the last projectile made, or null. Every shot is fired by fireProjectile with `charge`
     // and `spread` (sideways with `perpendicular`, else at random).

@@ -1117,52 +1117,63 @@ TEST(AbilitySlotTest, AnAttackEndsTheRunningAbilitiesOfType3UnlessTheCharacterKe
 }
 
 TEST(AbilitySlotTest, AfterTheStreakCountOfSupersTheMainAttackFiresTheStreakShot) {
-    SlotArena arena;
-    ObjectRow streakRow = otherRow(6, 2);
-    streakRow.flightSpeed = 200;
-    const ObjectRow* streakShot = arena.rows.add(streakRow);
-    arena.character.abilities[0] = mainAttack(arena.slowShot->globalId);
-    arena.character.abilities[0].streak = 2;
-    arena.character.abilities[0].streakDamagePercent = 150;
-    arena.character.abilities[0].streakProjectileId = streakShot->globalId;
-    arena.character.abilities[0].uses = 3;
-    arena.character.abilities[0].cooldownMs = 0;
-    arena.character.abilities[1] = abilityRow(6);
-    arena.character.abilities[1].durationMs = 50;
-    CharacterObject* a = arena.place(0, 3000, 3000);
-    BattlePlayer* player = arena.battle->getPlayer(0);
-    const auto useSuper = [&] {
-        player->superCharge = player->superChargeMax;
-        a->abilities[1].setCharge(1000);
-        ASSERT_TRUE(a->useSuper(3000, 4000));
-        arena.step(3);
-    };
-    const auto attackOnce = [&]() -> std::pair<const ObjectRow*, int32_t> {
-        const int before = arena.shots();
-        EXPECT_TRUE(a->attack(3000, 4000));
-        arena.step(1);
-        EXPECT_EQ(arena.shots(), before + 2);
-        arena.step(12); // the reload and the slot's next use
-        a->abilities[0].setCharge(3000);
-        const ProjectileObject* shot = static_cast<const ProjectileObject*>(arena.battle->objects.projectiles()[before]);
-        return {shot->row, shot->damage};
-    };
-    useSuper();
-    EXPECT_EQ(a->superUses, 1);
-    EXPECT_EQ(attackOnce().first, arena.slowShot); // one super short of the streak
-    EXPECT_EQ(a->superStreak, 0);
-    useSuper();
-    useSuper(); // held at the streak count
-    EXPECT_EQ(a->superUses, 2);
-    const auto [streakFired, streakDamage] = attackOnce();
-    EXPECT_EQ(streakFired, streakShot);
-    EXPECT_EQ(streakDamage, 500 * 150 / 100);
-    EXPECT_EQ(a->superUses, 0);
-    EXPECT_EQ(a->superStreak, 1);
-    const auto [nextFired, nextDamage] = attackOnce();
-    EXPECT_EQ(nextFired, arena.slowShot);
-    EXPECT_EQ(nextDamage, 500);
-    EXPECT_EQ(a->superStreak, 0);
+    // The streak shot is the ability's, or the one the owner's skin names in its place.
+    for (const bool skinned : {false, true}) {
+        SCOPED_TRACE(skinned ? "skin" : "no skin");
+        SlotArena arena;
+        ObjectRow streakRow = otherRow(6, 2);
+        streakRow.flightSpeed = 200;
+        const ObjectRow* streakShot = arena.rows.add(streakRow);
+        ObjectRow skinStreakRow = otherRow(6, 3);
+        skinStreakRow.flightSpeed = 200;
+        const ObjectRow* skinStreakShot = arena.rows.add(skinStreakRow);
+        arena.character.abilities[0] = mainAttack(arena.slowShot->globalId);
+        arena.character.abilities[0].streak = 2;
+        arena.character.abilities[0].streakDamagePercent = 150;
+        arena.character.abilities[0].streakProjectileId = streakShot->globalId;
+        arena.character.abilities[0].uses = 3;
+        arena.character.abilities[0].cooldownMs = 0;
+        arena.character.abilities[1] = abilityRow(6);
+        arena.character.abilities[1].durationMs = 50;
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        BattlePlayer* player = arena.battle->getPlayer(0);
+        if (skinned) {
+            ASSERT_FALSE(player->loadouts.empty());
+            player->loadouts[static_cast<size_t>(std::max(0, player->currentLoadout))].skin.streakProjectile = skinStreakShot;
+        }
+        const auto useSuper = [&] {
+            player->superCharge = player->superChargeMax;
+            a->abilities[1].setCharge(1000);
+            ASSERT_TRUE(a->useSuper(3000, 4000));
+            arena.step(3);
+        };
+        const auto attackOnce = [&]() -> std::pair<const ObjectRow*, int32_t> {
+            const int before = arena.shots();
+            EXPECT_TRUE(a->attack(3000, 4000));
+            arena.step(1);
+            EXPECT_EQ(arena.shots(), before + 2);
+            arena.step(12); // the reload and the slot's next use
+            a->abilities[0].setCharge(3000);
+            const ProjectileObject* shot = static_cast<const ProjectileObject*>(arena.battle->objects.projectiles()[before]);
+            return {shot->row, shot->damage};
+        };
+        useSuper();
+        EXPECT_EQ(a->superUses, 1);
+        EXPECT_EQ(attackOnce().first, arena.slowShot); // one super short of the streak
+        EXPECT_EQ(a->superStreak, 0);
+        useSuper();
+        useSuper(); // held at the streak count
+        EXPECT_EQ(a->superUses, 2);
+        const auto [streakFired, streakDamage] = attackOnce();
+        EXPECT_EQ(streakFired, skinned ? skinStreakShot : streakShot);
+        EXPECT_EQ(streakDamage, 500 * 150 / 100);
+        EXPECT_EQ(a->superUses, 0);
+        EXPECT_EQ(a->superStreak, 1);
+        const auto [nextFired, nextDamage] = attackOnce();
+        EXPECT_EQ(nextFired, arena.slowShot);
+        EXPECT_EQ(nextDamage, 500);
+        EXPECT_EQ(a->superStreak, 0);
+    }
 }
 
 TEST(AbilitySlotTest, TheStoredAttackFollowsThePatternVariantChargeTypeAndOffsetShooting) {

@@ -565,6 +565,8 @@ TEST_F(BotBattleTest, ASkinReplacesTheShotsOfItsOwnersCharacter) {
         ASSERT_NE(skin.secondProjectile, nullptr);
         EXPECT_EQ(std::string(skin.firstProjectile->data->getName().view()), "bolt");
         EXPECT_EQ(std::string(skin.secondProjectile->data->getName().view()), "arrow");
+        ASSERT_NE(skin.streakProjectile, nullptr); // its streak shot
+        EXPECT_EQ(std::string(skin.streakProjectile->data->getName().view()), "hex_bolt");
         ASSERT_NE(skin.explosion, nullptr); // its ordinary shots explode as the volley's blast
         EXPECT_EQ(std::string(skin.explosion->data->getName().view()), "volley_blast");
         EXPECT_EQ(skin.finishObject, nullptr);

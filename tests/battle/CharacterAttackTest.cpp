@@ -105,6 +105,22 @@ TEST(CharacterAttackTest, TheSidewaysDeviationOfAVolleyGrowsWithTheDistance) {
     }
 }
 
+TEST(CharacterAttackTest, TheAttackHandsBackTheLastShotItFiredPairedShotsIncluded) {
+    // Attack kind 2 with an extra-shot count of 3: the shot at the aim, then two more beside it.
+    struct Case {
+        int kind;
+        int shots;
+    };
+    for (const Case& c : {Case{0, 1}, Case{2, 3}}) {
+        SCOPED_TRACE(c.kind);
+        AttackArena arena;
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        ProjectileObject* fired = a->attack(nullptr, 3000, 4000, 100, 0, arena.shotRow(), 100, false, 3, c.kind);
+        ASSERT_EQ(arena.shots(), c.shots);
+        EXPECT_EQ(fired, arena.last());
+    }
+}
+
 TEST(CharacterAttackTest, TheCharactersShotsCountAgainstItsPlayersShotCounter) {
     AttackArena arena;
     CharacterObject* a = arena.place(0, 3000, 3000);
