@@ -105,6 +105,52 @@ TEST(CharacterAttackTest, TheSidewaysDeviationOfAVolleyGrowsWithTheDistance) {
     }
 }
 
+TEST(CharacterAttackTest, TheReloadComesFromTheActiveAttackTheCastTheMainAttackOrTheRow) {
+    // The row reloads in 500 ms (10 ticks); its first ability, a main attack, in 600 ms.
+    struct Case {
+        const char* what;
+        int rowKind;
+        int reloadMs;
+        bool mainAttack;
+        bool active;   // the main attack runs with an interval of 400 ms
+        bool casting;  // the first slot is casting a use of 300 ms
+        int ticks;
+    };
+    const Case cases[] = {
+        {"the row's reload", 0, 500, false, false, false, 10},
+        {"at least one tick", 0, 0, false, false, false, 1},
+        {"the main attack's interval", 0, 500, true, false, false, 12},
+        {"rows of kind 16 keep the row's reload", 16, 500, true, false, false, 10},
+        {"rows of kind 1 too", 1, 500, true, false, false, 10},
+        {"while the main attack runs, its interval", 0, 500, true, true, false, 8},
+        {"while casting, the cast time", 0, 500, true, false, true, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AttackArena arena;
+        arena.character.kind = c.rowKind;
+        arena.character.reloadMs = c.reloadMs;
+        if (c.mainAttack) {
+            AbilityRowInfo& main = arena.character.abilities[0];
+            main.globalId = 20000001;
+            main.type = 0;
+            main.attackIntervalMs = 600;
+            main.castTimeMs = c.casting ? 300 : 0;
+        }
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        ASSERT_NE(a, nullptr);
+        if (c.active) {
+            a->abilities[0].activeTime = 10;
+            a->attackInterval = 400;
+        }
+        if (c.casting) {
+            a->abilities[0].activated = true;
+            a->castTime = 3;
+        }
+        EXPECT_EQ(a->attackReloadTicks(), c.ticks);
+    }
+}
+
 TEST(CharacterAttackTest, TheAttackHandsBackTheLastShotItFiredPairedShotsIncluded) {
     // Attack kind 2 with an extra-shot count of 3: the shot at the aim, then two more beside it.
     struct Case {
