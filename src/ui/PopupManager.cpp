@@ -507,7 +507,7 @@ int PopupManager::callForPopupTypes(const std::function<void(Popup&)>& callback)
 Popup* PopupManager::setPopupKind99Mode(int mode) {
     Popup* popup = findPopupByType(kModePopupKind);
     if (popup != nullptr && mode >= 0 && mode <= 2) {
-        if (auto* holder = dynamic_cast<IPopupModeHolder*>(popup)) {
+        if (auto* holder = queryPopupInterface<IPopupModeHolder>(popup)) {
             holder->setPopupMode(mode);
         }
     }

@@ -91,6 +91,7 @@ public:
 // A popup with a mode the home switches (kind 99).
 class IPopupModeHolder {
 public:
+    static constexpr PopupInterfaceTag kPopupInterface{"popup_mode_holder"};
     virtual ~IPopupModeHolder() = default;
     virtual void setPopupMode(int mode) = 0;
 };
@@ -142,8 +143,13 @@ public:
     T* findOpenPopup(int kind) const {
         for (const auto& popup : stack_) {
             if (popup->getPopupKind() == kind && !popup->isFinished() && !popup->isClosing()) {
-                if (auto* found = dynamic_cast<T*>(popup.get())) {
-                    return found;
+                if constexpr (std::is_same_v<T, Popup>) {
+                    return popup.get();
+                } else {
+                    static_assert(std::is_same_v<typename T::PopupTagOwner, T>, "the class names itself with QL_POPUP_CLASS");
+                    if (auto* found = static_cast<T*>(popup->popupInterface(T::kPopupInterface))) {
+                        return found;
+                    }
                 }
             }
         }

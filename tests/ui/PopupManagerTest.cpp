@@ -648,6 +648,7 @@ public:
 };
 class ModeProbe final : public ProbePopup, public IPopupModeHolder {
 public:
+    QL_POPUP_OFFERS(IPopupModeHolder, ProbePopup)
     using ProbePopup::ProbePopup;
     void setPopupMode(int value) override { mode = value; }
     int mode = -1;
