@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "../data/BattleRowsTestSupport.h"
+#include "BattleTestSupport.h"
+#include "battle/BattleSnapshot.h"
+#include "core/BitStream.h"
 #include "battle/CharacterObject.h"
 #include "battle/ObjectRow.h"
 #include "data/RowFactory.h"
@@ -143,6 +146,67 @@ TEST_F(SnapshotRowColumnsTest, AStaticCharacterIsOneWithoutDamageAttackKindAndSp
         CharacterObject character(&tower);
         EXPECT_EQ(character.isStatic, c.isStatic);
     }
+}
+
+// Records of objects made from the sample rows: a placed object whose row gives its tile sends the tile's
+// corner without height; a standing character whose row has a heading sends its facing, one without none.
+TEST_F(SnapshotRowColumnsTest, TheLoadedColumnsShapeTheRecordsOfTheirObjects) {
+    ObjectRowCache rows;
+    const ObjectRow* hero = rows.add(characterRow(1));
+    const ObjectRow* beacon = rows.fromData(DataTables::findInTableView("Beacon", 18, nullptr));
+    const ObjectRow* barrier = rows.fromData(DataTables::findInTableView("Barrier", 18, nullptr));
+    const ObjectRow* headed = rows.fromData(DataTables::findInTableView("quiet_post", 16, nullptr));
+    const ObjectRow* plain = rows.fromData(DataTables::findInTableView("wave_post_0", 16, nullptr));
+    ASSERT_TRUE(beacon != nullptr && barrier != nullptr && headed != nullptr && plain != nullptr);
+    ASSERT_TRUE(headed->isStaticCharacter() && plain->isStaticCharacter());
+    TileKindSet kinds = testKinds();
+    Battle battle(1, 0, 6);
+    ASSERT_TRUE(battle.loadTileMap(kinds, meadowText(), {}));
+    battle.addPlayer(makePlayer(0, false, hero));
+    battle.placeCharacter(0, hero, 4500, 3600);
+    battle.tick = 300;
+    std::vector<GameObject*> placed;
+    for (const ObjectRow* row : {beacon, barrier}) {
+        GameObject* object = createGameObject(row);
+        object->setPosition(4500, 2999, 40);
+        object->team = 0;
+        ASSERT_TRUE(battle.objects.add(object));
+        placed.push_back(object);
+    }
+    for (const ObjectRow* row : {headed, plain}) {
+        auto* post = static_cast<CharacterObject*>(createGameObject(row));
+        post->setPosition(3900, 3000, 0);
+        post->team = 0;
+        post->facingAngle = 135;
+        ASSERT_TRUE(battle.objects.add(post));
+        placed.push_back(post);
+    }
+    BitStream stream(1500);
+    encodeBattleSnapshot(battle.objects, stream, battle.tileMap, battle.getPlayer(0), battle.playerList(), nullptr,
+                         battle.tick, 0, 0);
+    stream.reset();
+    BattleSnapshot s;
+    ASSERT_TRUE(decodeBattleSnapshot(stream, snapshotLayoutOf(battle.objects, battle.tileMap, battle.playerList(), 0),
+                                     rows, s));
+    const auto recordOf = [&](const GameObject* object) -> const ObjectRecord* {
+        for (const ObjectRecord& r : s.objects) {
+            if (r.id == object->id) {
+                return &r;
+            }
+        }
+        return nullptr;
+    };
+    const ObjectRecord* coarse = recordOf(placed[0]);
+    const ObjectRecord* exact = recordOf(placed[1]);
+    const ObjectRecord* withHeading = recordOf(placed[2]);
+    const ObjectRecord* withoutHeading = recordOf(placed[3]);
+    ASSERT_TRUE(coarse != nullptr && exact != nullptr && withHeading != nullptr && withoutHeading != nullptr);
+    EXPECT_EQ(coarse->common.x, 4500);
+    EXPECT_EQ(coarse->common.y, 2700);
+    EXPECT_EQ(coarse->common.z, 0);
+    EXPECT_EQ(exact->common.y, 2999);
+    EXPECT_EQ(withHeading->character.facingAngle, 135);
+    EXPECT_EQ(withoutHeading->character.facingAngle, 0);
 }
 
 } // namespace
