@@ -1802,13 +1802,13 @@ table(17, [
     # The ring a cycle spawner (a "Well", kind 24) raises when it starts; the battle finds it by name.
     # No sample battle places such a spawner.
     # Only its owner's team sees it (OwnerOnly); its snapshots send the state flag (Mode 8) and the
-    # second percentage (Shape 4); as a watcher it would see 900 units (SightRange).
+    # second percentage (Shape 4).
     ("cycle_area", {"TypeKeyword": "Decoration", "Layer": "Ground", "Int2": 1000, "Int3": 150, "OwnerOnly": True,
-                    "Mode": 8, "Shape": 4, "SightRange": 900}),
+                    "Mode": 8, "Shape": 4}),
 ], extra=[("Size", I), ("Growth", I),
           # The snapshot's columns: seen by the owner's team only, seen by everyone, the state and shape
-          # values, a watcher's sight range (units).
-          ("OwnerOnly", B), ("AlwaysVisible", B), ("Mode", I), ("Shape", I), ("SightRange", I)])
+          # values.
+          ("OwnerOnly", B), ("AlwaysVisible", B), ("Mode", I), ("Shape", I)])
 table(18, [
     ("Barrier", {"Text1": "barrier", "Int1": 1, "Keyword": "Ground"}),
     ("Gate", {"Text1": "gate", "Int1": 2, "Keyword": "Over", "Table17Row": "barrel"}),

@@ -343,15 +343,15 @@ ObjectRow objectRowFromData(const GameData& row) {
         const Table17Data* linked = area->getTable17Row();
         info.keepsShotHeight = area->getFlag6() || (linked != nullptr && linked->getFlag6());
         info.baseValue = std::clamp(area->getInt7(), -1000000, 1000000);
-        // The area's radius is its size; the snapshot's rim test reads it as the radius. OwnerOnly: only its
-        // owner's team sees it; AlwaysVisible: seen without the sight tests; Mode 8 sends its state flag,
-        // Shape 4 its second percentage; SightRange (units): how far a watcher area (kinds 29, 30) sees.
+        // The area's radius is its size: the snapshot's rim test reads it, and a watcher area (kinds 29, 30)
+        // sees as far. OwnerOnly: only its owner's team sees it; AlwaysVisible: seen without the sight tests;
+        // Mode 8 sends its state flag, Shape 4 its second percentage.
         info.radius = info.size;
+        info.sightRange = info.size;
         info.ownerOnly = row.getBoolByColumnName(String("OwnerOnly"));
         info.alwaysVisible = row.getBoolByColumnName(String("AlwaysVisible"));
         info.modeColumn = std::clamp(row.getIntByColumnName(String("Mode")), 0, 100);
         info.shapeColumn = std::clamp(row.getIntByColumnName(String("Shape")), 0, 100);
-        info.sightRange = std::clamp(row.getIntByColumnName(String("SightRange")), 0, 30000);
     } else if (row.isTable18Data()) {
         const auto* placed = static_cast<const Table18Data*>(&row);
         info.kind = placed->getTypeCode();

@@ -109,7 +109,7 @@ TEST_F(SnapshotRowColumnsTest, TheSnapshotColumnsOfEachTableAreLoaded) {
         {17, "cycle_area", "owner only", [](const ObjectRow& r) { return int32_t{r.ownerOnly}; }, 1},
         {17, "cycle_area", "mode column", [](const ObjectRow& r) { return r.modeColumn; }, 8},
         {17, "cycle_area", "shape column", [](const ObjectRow& r) { return r.shapeColumn; }, 4},
-        {17, "cycle_area", "sight range", [](const ObjectRow& r) { return r.sightRange; }, 900},
+        {17, "cycle_area", "sight range is the size", [](const ObjectRow& r) { return r.sightRange; }, 150},
         {17, "cycle_area", "radius is the size", [](const ObjectRow& r) { return r.radius; }, 150},
         {17, "wall_burst", "always visible", [](const ObjectRow& r) { return int32_t{r.alwaysVisible && !r.ownerOnly}; }, 1},
         {17, "ember_burn", "neither", [](const ObjectRow& r) { return int32_t{r.alwaysVisible || r.ownerOnly}; }, 0},
