@@ -135,7 +135,7 @@ void codeCharacter(IO& io, ObjectRecord& rec, const ObjectRow& row, const Record
     const int32_t kind = row.kind;
     const bool own = ctx.own;
     const int32_t mode = ctx.mode;
-    const bool isStatic = !row.hasAttack && row.speed == 0 && kind != 7;
+    const bool isStatic = row.isStaticCharacter();
     if (isStatic) {
         io.u(c.actionState, 3);
         if (kind == 19 || kind == 13 || row.twoHeading) {

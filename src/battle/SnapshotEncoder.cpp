@@ -417,7 +417,7 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
         forCharacters([&](CharacterObject& c) {
             const BattlePlayer* owner = battle->getPlayer(c.owner);
             if (c.team == viewerTeam && owner != nullptr && owner->gadget != nullptr && owner->gadget->kind == 12 &&
-                owner->gadget->active) {
+                owner->gadget->active && owner->gadget->modeValue == 0) {
                 teamReveal = true;
             }
         });
@@ -459,6 +459,8 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
                 }
             } else if (type == 1) {
                 noSightTest = true;
+                // In the team modes a map-clamped shot is seen at once, unless its row says otherwise.
+                full = always = (mode == 10 || mode == 18) && row != nullptr && row->mapClamped && !row->secondVisibilityFlag;
                 linger = kind == 10;
                 if (row != nullptr && row->offMap &&
                     (object->x < 0 || object->x > map.widthUnits() || object->y < 0 || object->y > map.heightUnits())) {
