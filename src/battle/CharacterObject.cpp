@@ -919,8 +919,6 @@ void CharacterObject::fillRecord(ObjectRecord& out, const RecordContext& context
     c.abilityReady = abilityReadyFlag;
     c.healingEffects = static_cast<int32_t>(
         std::count_if(timedEffects.begin(), timedEffects.end(), [](const TimedEffect& e) { return e.kind == 9; }));
-    c.boostEffects = static_cast<int32_t>(
-        std::count_if(timedEffects.begin(), timedEffects.end(), [](const TimedEffect& e) { return e.kind == 2; }));
     c.growing = growCount > 0;
     c.growCounter = std::clamp(growCount, 0, rowKind() == 8 ? 31 : 7);
     c.growCounterMode = std::clamp(growCount, 0, 7);
@@ -930,10 +928,6 @@ void CharacterObject::fillRecord(ObjectRecord& out, const RecordContext& context
     c.hasCarriedItem = carriedItem != nullptr;
     c.markX = context.sameTeam ? markedX : 0;
     c.markY = context.sameTeam ? markedY : 0;
-    const Battle* markerBattle = battle();
-    c.markerValue = (c.markX != 0 || c.markY != 0) && markerBattle != nullptr
-                        ? std::clamp(markerBattle->markerValueOf(*this), -kSnapshotMarkerValueMost, kSnapshotMarkerValueMost)
-                        : -1;
     c.carriedSerial = carriedItem != nullptr ? carriedItem->id % 1000000 : 0;
     c.castTime50 = std::max(0, castTime / 50);
     c.superAiming = superAiming;
@@ -980,11 +974,8 @@ void CharacterObject::fillRecord(ObjectRecord& out, const RecordContext& context
     c.reductionActive = reductionTicks > 0;
     c.inCover = inCover;
     c.lastHitAngle = ((lastHitAngle % 360) + 360) % 360;
-    c.upgradeCount = std::clamp(upgradeCount, 0, 127);
     c.protectedFlag = protectTicks > 0;
     c.revealed = revealed;
-    c.chargeProgress = std::clamp(chargeProgress, 0, ObjectRow::kMaxChargeTicks);
-    c.chargeSide = chargeSide;
     c.healthNumbers.clear();
     for (const HealthEvent& event : healthEvents) {
         if (event.timer == 0 && (event.sourcePlayer == context.viewerIndex || owner == context.viewerIndex) &&

@@ -1119,8 +1119,9 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // records carry, starts at 0), and a returning character's super wait and follow timer were set for
     // every character.
     // Moved again when the header's team, the players' shield bit and mode 0's charge pair left the stream,
-    // and the end tick became 0 while the battle runs.
-    constexpr uint64_t kStoredHash = 0xdbebf4fe3695aa51ull;
+    // and the end tick became 0 while the battle runs. Moved again when the character records stopped
+    // carrying a charge, a boost count, an upgrade count and a marker value after the mark point.
+    constexpr uint64_t kStoredHash = 0x0714b5454a4bc769ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";
