@@ -104,6 +104,8 @@ public:
 
     // ---- shared queries ----
     bool isBusy() const;
+    // The owner's gadget while it runs (null: none, or idle).
+    const Gadget* runningOwnerGadget() const;
     bool hasActiveAbility(int32_t type) const;
     // The shield form: false at once for characters without an ability of type 14 (hasType14Ability).
     bool hasActiveType14Ability() const { return hasType14Ability && hasActiveAbility(14); }
@@ -281,6 +283,14 @@ public:
     std::vector<CharacterObject*> knownEnemies;
     std::vector<int32_t> knownEnemyTicks;
     bool targetKnown = false;
+    // Objects linked to the character, each with the two values its snapshot record sends (0 to 15 each,
+    // the second first). A link outlives its object: the object pointer goes null when it leaves.
+    struct Link {
+        GameObject* object = nullptr;
+        int32_t first = 0;
+        int32_t second = 0;
+    };
+    std::vector<Link> links;
 
     // ---- combat (CharacterCombat.cpp) ----
     // Reload, ability charge, the bot brain, the automatic target and the main attack of one tick.
@@ -478,7 +488,7 @@ public:
     bool thinkNow = false;
     bool superSeen = false;
     bool superPending = false;
-    int32_t scheduledThinkTick = -1;
+    int32_t scheduledThinkTick = 0;
     // The further shots of an attack of kind `kind` with `count` shots after the first: a burst (one shot
     // every 3 ticks, from the control step), count - 1 shots at the aim deviated sideways by -spread and
     // +spread in turn (kind 2), or count - 1 shots around the aim (kind 4, a ring). Their shots of `shot`

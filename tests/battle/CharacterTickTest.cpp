@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BattleTestSupport.h"
+#include "battle/GameModes.h"
 
 // The phases of a character's tick that act on it alone: the tile under it, regeneration and poison, its
 // life time and decay, the link of a steered character, and the damage operation those use.
