@@ -199,8 +199,9 @@ bool CharacterObject::useAbilityOfType(int32_t type, const AbilityRowInfo* onlyR
             } else if (i == 0 && superPending) {
                 superPending = false;
             } else if (!isBusy()) {
-                // The super's use spends the owner's super charge like a player's.
-                if (i == superSlot()) {
+                // The second slot's use spends the owner's super charge like a player's super; the first
+                // slot needs none, whatever its ability.
+                if (i > 0 && i == superSlot()) {
                     useSuper(aimAtX, aimAtY, false);
                 } else {
                     useAbility(i, aimAtX, aimAtY, false);

@@ -215,6 +215,22 @@ TEST(BotBrainTest, AVolleySuperIsNotFiredAtTheEnemyTheMainAttackIs) {
     EXPECT_TRUE(bot->abilities[0].activated || bot->abilities[0].charge < 1000);
 }
 
+TEST(BotBrainTest, AFirstSlotThatIsNoAttackNeedsNoSuperCharge) {
+    // A character whose only ability is a dash in its first slot: the bots use it without a super charge,
+    // and the owner's charge stays as it was.
+    BotArena arena;
+    arena.character.abilities[0] = ability(2, 1);
+    arena.character.abilities[1] = AbilityRowInfo{};
+    CharacterObject* bot = arena.place(0, 3000, 5000);
+    BattlePlayer* owner = arena.battle->getPlayer(0);
+    owner->superCharge = 1000;
+    ASSERT_FALSE(bot->canUseSuper());
+    EXPECT_TRUE(bot->useAbilityOfType(2, nullptr, nullptr, nullptr, 3000, 5600, true, kNoSuper));
+    EXPECT_TRUE(bot->abilities[0].activated || bot->abilities[0].activeTime > 0);
+    EXPECT_EQ(owner->superCharge, 1000);
+    EXPECT_EQ(bot->supersUsed, 0);
+}
+
 TEST(BotBrainTest, TheSuperWaitsForTheChargeTheOptionAndOneThink) {
     BotArena arena;
     CharacterObject* bot = arena.place(0, 3000, 5000);

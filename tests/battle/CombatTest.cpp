@@ -109,6 +109,8 @@ TEST(CombatTest, ABotStopsToShootAtATargetInReachAHumansCharacterWalksOn) {
         ASSERT_TRUE(a && enemy);
         a->isBot = k.bot;
         a->botRetreating = k.retreating;
+        ASSERT_FALSE(a->abilities.empty());
+        a->abilities[0].cooldown = 1000; // its dash waits: a bot only shoots
         a->moveTo(5400, 1500, false, 0);
         ASSERT_GT(a->arrivalTick, arena.battle->tick + 1);
         arena.battle->beginInputFrame();
