@@ -346,6 +346,28 @@ TEST(ProjectileFlightTest, FiringLowersThePlayersShotCounterByAFifthOfTheDamageD
     EXPECT_EQ(player->shotCounterPeak, 60);
 }
 
+// A row that makes another kind of object fires nothing: the refusal is reported, no object joins the
+// battle, and the counter has moved as for any firing.
+TEST(ProjectileFlightTest, FiringARowOfAnotherKindIsReportedAndFiresNothing) {
+    TileKindSet kinds = testKinds();
+    const ObjectRow areaRow = otherRow(17, 1);
+    ObjectRow fighterRow = characterRow(1);
+    Battle battle(1, 0, 6);
+    ASSERT_TRUE(battle.loadTileMap(kinds, openText(21, 33), {}));
+    ASSERT_EQ(battle.addPlayer(makePlayer(0, false, &fighterRow)), 0);
+    auto* from = static_cast<CharacterObject*>(createGameObject(&fighterRow));
+    ASSERT_TRUE(battle.objects.add(from));
+    from->setPosition(3000, 3000, 0);
+    from->owner = 0;
+    battle.getPlayer(0)->shotCounter = 100;
+    const size_t objects = battle.objects.objects().size();
+    const int errors = getErrorCount();
+    EXPECT_EQ(fireProjectile(-1, -1, from, *from, &areaRow, 3000, 3600, 200, 0, 0, false, 0, battle, 0, 1), nullptr);
+    EXPECT_EQ(getErrorCount(), errors + 1);
+    EXPECT_EQ(battle.objects.objects().size(), objects);
+    EXPECT_EQ(battle.getPlayer(0)->shotCounter, 60);
+}
+
 } // namespace
 } // namespace ql::test
 
