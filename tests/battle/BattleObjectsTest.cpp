@@ -456,7 +456,8 @@ TEST(ProjectileObjectTest, AShotStaysOnTheMapUnlessItsRowLetsItLeave) {
             battle.tick = t;
             battle.objects.updateAll();
         }
-        EXPECT_EQ(shot->finishReason, 1);
+        // The border stops the one (reason 2) and lets the other fly to its aim (reason 1).
+        EXPECT_EQ(shot->finishReason, mayLeave ? 1 : 2);
         if (mayLeave) {
             EXPECT_LT(shot->x, 0);
         } else {

@@ -1091,8 +1091,10 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // records carry, starts at 0), and a returning character's super wait and follow timer were set for
     // every character.
     // Moved again when the header's team, the players' shield bit and mode 0's charge pair left the stream,
-    // and the end tick became 0 while the battle runs.
-    constexpr uint64_t kStoredHash = 0xdbebf4fe3695aa51ull;
+    // and the end tick became 0 while the battle runs. Moved again when a shot's hit began to charge what
+    // the shot carries and to come from its shooter, shots without damage began to stop on walls, and a
+    // shot's stopping hit stopped being shared with its siblings.
+    constexpr uint64_t kStoredHash = 0x55920d22e87a4f6cull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

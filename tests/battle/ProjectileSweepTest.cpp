@@ -118,6 +118,22 @@ TEST(ProjectileSweepTest, TilesStopBreakOrLetThroughByTheirRoles) {
     }
 }
 
+// A shot without damage sweeps its path all the same: a wall stops it; the characters it cannot act on
+// it passes.
+TEST(ProjectileSweepTest, AShotWithoutDamageStopsOnAWallAndPassesCharacters) {
+    for (const int damage : {500, 0}) {
+        SCOPED_TRACE(damage);
+        SweepArena arena('#', 1, 19);
+        CharacterObject* enemy = arena.battle->placeCharacter(1, arena.character, 3050, 2700);
+        ASSERT_NE(enemy, nullptr);
+        ProjectileObject* shot = arena.launch(arena.shotRow(plainShot(1)), 3050, 2400, 3050, 3900, 8, damage);
+        arena.run(shot, 12);
+        EXPECT_EQ(shot->finishReason, damage > 0 ? kFinishHitObject : kFinishHitTile);
+        EXPECT_EQ(enemy->hitPoints, damage > 0 ? 500 : 1000);
+        EXPECT_LE(shot->y, 3000);
+    }
+}
+
 TEST(ProjectileSweepTest, AStopNearATilesMiddleIsRecordedOnlyForNearCentreKinds) {
     struct Case {
         char symbol;
@@ -587,6 +603,7 @@ TEST(ProjectileSweepTest, AlliedObjectsAreHealedOrHurtOnlyByTheRulesThatReachThe
         {"an own object without a rule is passed", true, 0, 0, 0, 0, 500},
         {"an enemy is hurt", false, 0, 0, 0, 0, 0},
         {"a shot that reaches allies passes enemies", false, 0, 0, 0, 1, 500},
+        {"a shot that reaches allies hurts the one it stops on", true, 0, 0, 0, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
