@@ -1093,8 +1093,9 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // Moved again when the header's team, the players' shield bit and mode 0's charge pair left the stream,
     // and the end tick became 0 while the battle runs. Moved again when a shot's hit began to charge what
     // the shot carries and to come from its shooter, shots without damage began to stop on walls, and a
-    // shot's stopping hit stopped being shared with its siblings.
-    constexpr uint64_t kStoredHash = 0x55920d22e87a4f6cull;
+    // shot's stopping hit stopped being shared with its siblings. Moved again when the attacks' shots began
+    // to carry the shooter's damage column as their charge.
+    constexpr uint64_t kStoredHash = 0xdd40453dcc4ff071ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";
