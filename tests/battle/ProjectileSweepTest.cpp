@@ -185,6 +185,43 @@ TEST(ProjectileSweepTest, AShotWithALifetimeEndsOnlyWhenItRunsOut) {
     EXPECT_EQ(shot->finishReason, kFinishArrived);
 }
 
+// A piercing shot that lingers on an enemy (its lifetime outlasts its flight) hits it once without a
+// re-hit time of its own, and with one of n ticks again every n ticks.
+TEST(ProjectileSweepTest, APiercingShotHitsAnObjectAgainOnlyAfterItsRehitTime) {
+    struct Case {
+        int32_t rehitTicks;
+        std::vector<int> gaps; // ticks between one hit and the next (every tick it lingers, for 1)
+    };
+    const Case cases[] = {{0, {}}, {5, {5, 5, 5}}, {1, std::vector<int>(18, 1)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rehitTicks);
+        SweepArena arena('.', 1, 1);
+        CharacterObject* enemy = arena.battle->placeCharacter(1, arena.character, 3050, 2700);
+        ASSERT_NE(enemy, nullptr);
+        ObjectRow row = plainShot(1);
+        row.piercing = true;
+        row.rehitTicks = c.rehitTicks;
+        row.lifetimeMs = 1000; // 20 ticks; the flight is over after 3
+        row.hasLifetime = true;
+        ProjectileObject* shot = arena.launch(arena.shotRow(row), 3050, 2400, 3050, 2700, 3, 10);
+        std::vector<int> hitTicks;
+        int32_t before = enemy->hitPoints;
+        for (int t = 0; t < 25 && shot->finishReason == kFinishFlying; ++t) {
+            arena.run(shot, 1);
+            if (enemy->hitPoints < before) {
+                hitTicks.push_back(t);
+            }
+            before = enemy->hitPoints;
+        }
+        ASSERT_FALSE(hitTicks.empty());
+        std::vector<int> gaps;
+        for (size_t i = 1; i < hitTicks.size(); ++i) {
+            gaps.push_back(hitTicks[i] - hitTicks[i - 1]);
+        }
+        EXPECT_EQ(gaps, c.gaps);
+    }
+}
+
 TEST(ProjectileSweepTest, TheExecuteBonusLandsOnlyOnACharacterWeakEnough) {
     struct Case {
         int32_t hitPoints;
