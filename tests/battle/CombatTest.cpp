@@ -393,6 +393,45 @@ TEST(CombatTest, AHitChargesTheShotsChargeAndComesFromItsShooterAndItsLastPositi
     }
 }
 
+// A piercing shot with a fixed (negative) damage deals its magnitude to the enemies it passes, without
+// charge, push or the hit marker of a counted hit; without it the pierced enemy takes the shot's damage
+// and charge, is pushed and marks the player's hit.
+TEST(CombatTest, AFixedDamagePierceHurtsByItsMagnitudeWithoutChargePushOrCount) {
+    struct Case {
+        int32_t fixedDamage;
+        int32_t lost;
+        int32_t superCharge;
+        bool pushed;
+        int32_t hitLevel;
+    };
+    const Case cases[] = {{-120, 120, 0, false, 0}, {0, 500, 300, true, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixedDamage);
+        Arena arena(1, 2);
+        ObjectRow row = *arena.rows.find(6000001);
+        row.globalId = 6000015;
+        row.piercing = true;
+        row.pushAmount = 100;
+        CharacterObject* own = arena.place(0, 6000, 6000, false);
+        CharacterObject* target = arena.place(1, 3000, 2500, false);
+        ASSERT_TRUE(own && target);
+        ProjectileObject* shot = launchAlongTheLine(arena, arena.rows.add(row));
+        shot->shooterId = own->id;
+        shot->charge = 300;
+        shot->fixedDamage = c.fixedDamage;
+        bool pushed = false;
+        for (int t = 0; t < 12; ++t) {
+            arena.battle->beginInputFrame();
+            arena.battle->step(nullptr, nullptr);
+            pushed = pushed || target->knockedBack;
+        }
+        EXPECT_EQ(1000 - target->hitPoints, c.lost);
+        EXPECT_EQ(arena.battle->getPlayer(0)->superCharge, c.superCharge);
+        EXPECT_EQ(pushed, c.pushed);
+        EXPECT_EQ(arena.battle->getPlayer(0)->hitLevel, c.hitLevel);
+    }
+}
+
 // The attack's stronger push makes the push half as fast again over the same distance.
 TEST(CombatTest, TheStrongerPushIsFasterNotLonger) {
     for (const bool stronger : {false, true}) {

@@ -134,6 +134,36 @@ TEST(ProjectileSweepTest, AShotWithoutDamageStopsOnAWallAndPassesCharacters) {
     }
 }
 
+// A row whose shots pass a wall right behind their shooter: a shot that leaves from inside the wall's
+// cell away from it flies on when the cell on the shooter's side is open; aimed into the wall, or from a
+// row without the rule, it stops there.
+TEST(ProjectileSweepTest, AShotFlyingAwayFromAWallBehindItsShooterPassesIt) {
+    struct Case {
+        const char* what;
+        bool rule;
+        int32_t aimY;
+        int32_t reason;
+    };
+    const Case cases[] = {
+        {"without the rule the wall stops it", false, 4500, kFinishHitTile},
+        {"away from the wall it flies on", true, 4500, kFinishArrived},
+        {"into the wall it stops", true, 1500, kFinishHitTile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SweepArena arena('#', 1, 19); // row 10: y 3000 .. 3300
+        CharacterObject* shooter = arena.battle->placeCharacter(0, arena.character, 3050, 3600);
+        ASSERT_NE(shooter, nullptr);
+        shooter->setPosition(3050, 3290, 0); // hugging the wall from inside its cell
+        ObjectRow row = plainShot(1);
+        row.wallBehindShooter = c.rule;
+        ProjectileObject* shot = arena.launch(arena.shotRow(row), 3050, 3290, 3050, c.aimY, 4);
+        shot->shooterId = shooter->id;
+        arena.run(shot, 6);
+        EXPECT_EQ(shot->finishReason, c.reason);
+    }
+}
+
 TEST(ProjectileSweepTest, AStopNearATilesMiddleIsRecordedOnlyForNearCentreKinds) {
     struct Case {
         char symbol;
