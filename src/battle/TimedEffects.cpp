@@ -62,10 +62,10 @@ IntPoint spreadAimPoint(int32_t fromX, int32_t fromY, const ObjectRow& shot, int
             // Only the direction changes: the aim keeps its distance.
             int32_t vx = static_cast<int32_t>(std::clamp<int64_t>(px - fromX, -1000000, 1000000));
             int32_t vy = static_cast<int32_t>(std::clamp<int64_t>(py - fromY, -1000000, 1000000));
-            if (scaleToLength(vx, vy, d) != 0) {
-                aimX = fromX + vx;
-                aimY = fromY + vy;
-            }
+            // (A deviation back onto the source leaves no direction: the aim is the source itself.)
+            scaleToLength(vx, vy, d);
+            aimX = fromX + vx;
+            aimY = fromY + vy;
         }
     }
     return {aimX, aimY};
