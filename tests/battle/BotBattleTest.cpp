@@ -1120,8 +1120,11 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // every character.
     // Moved again when the header's team, the players' shield bit and mode 0's charge pair left the stream,
     // and the end tick became 0 while the battle runs. Moved again when the character records stopped
-    // carrying a charge, a boost count, an upgrade count and a marker value after the mark point.
-    constexpr uint64_t kStoredHash = 0x0714b5454a4bc769ull;
+    // carrying a charge, a boost count, an upgrade count and a marker value after the mark point. Moved
+    // again when a shot's hit began to charge what the shot carries and to come from its shooter, shots
+    // without damage began to stop on walls, a shot's stopping hit stopped being shared with its siblings,
+    // and the attacks' shots began to carry the shooter's damage column as their charge.
+    constexpr uint64_t kStoredHash = 0xe824f8f4a57295e1ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";
