@@ -476,13 +476,14 @@ TEST(AbilitySlotTest, TheSuperNeedsAFullSuperChargeWhichOrdinaryHitsFillAndSuper
     arena.step(60); // the super's shot hits b: no charge
     EXPECT_LT(b->hitPoints, 2000);
     EXPECT_EQ(player->superCharge, 0);
-    // An ordinary shot's hit charges it.
+    // An ordinary shot's hit charges it by the charge the shot carries: the shooter's damage column.
     const int32_t before = player->statValue(kStatDamageDealt, 0);
     ASSERT_TRUE(a->attack(3000, 3500));
     a->suppressAutoTarget = true; // no automatic attacks
+    EXPECT_EQ(arena.last()->charge, 100);
     arena.step(60);
     EXPECT_GT(player->statValue(kStatDamageDealt, 0), before);
-    EXPECT_EQ(player->superCharge, BattlePlayer::kSuperChargePerHit);
+    EXPECT_EQ(player->superCharge, 100);
 }
 
 TEST(AbilitySlotTest, AFirstAbilityThatIsNotAnAttackIsTheSuper) {
@@ -665,7 +666,8 @@ TEST(AbilitySlotTest, OnlyScoringTargetsChargeTheSuper) {
         ASSERT_TRUE(a->attack(3000, 3500));
         a->suppressAutoTarget = true; // no automatic attacks
         arena.step(60);
-        EXPECT_EQ(arena.battle->getPlayer(0)->superCharge, c.scoring ? BattlePlayer::kSuperChargePerHit : 0);
+        // (The shot carries the shooter's damage column, 100, as its charge.)
+        EXPECT_EQ(arena.battle->getPlayer(0)->superCharge, c.scoring ? 100 : 0);
     }
     EXPECT_FALSE(isScoringTarget(nullptr));
 }

@@ -1156,10 +1156,13 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // Moved again when the header's team, the players' shield bit and mode 0's charge pair left the stream,
     // and the end tick became 0 while the battle runs. Moved again when the character records stopped
     // carrying a charge, a boost count, an upgrade count and a marker value after the mark point. Moved
-    // again when the control step's attacks began to go through the full attack (its reload, and shots
-    // fired by fireProjectile with the spread as their deviation), bots without a projectile began to think
-    // and the bots' objective rows were found.
-    constexpr uint64_t kStoredHash = 0x6cb219f58108b3f1ull;
+    // again when a shot's hit began to charge what the shot carries and to come from its shooter, shots
+    // without damage began to stop on walls, a shot's stopping hit stopped being shared with its siblings,
+    // and the attacks' shots began to carry the shooter's damage column as their charge. Moved again when
+    // the control step's attacks began to go through the full attack (its reload, and shots fired by
+    // fireProjectile with the spread as their deviation), bots without a projectile began to think and the
+    // bots' objective rows were found.
+    constexpr uint64_t kStoredHash = 0x3861fbd65d5b8ef5ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";
