@@ -222,7 +222,8 @@ public:
     virtual void applyDamage(CharacterObject& target, int32_t amount);
     // Exempt characters wear down what they carry: 1,000 damage to the carried character every 20 ticks
     // it stays the same. Each index keeps its own counters (the carried object's id and the ticks; -1 and
-    // -1 without one).
+    // -1 without one). A grounded exempt character also marks a 300-unit avoid disc of its team around
+    // itself, which the other teams' routes go round.
     void linkedObjectDamageTick(int32_t index = 0);
     struct LinkedDamageCounter {
         int32_t index = 0;

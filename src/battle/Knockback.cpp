@@ -220,9 +220,10 @@ bool CharacterObject::setMovePath(int32_t toX, int32_t toY, IntPoint& outPoint, 
 void CharacterObject::setWaypoints(int32_t toX, int32_t toY, int32_t speed, const std::vector<IntPoint>* points) {
     clearWaypoints();
     if (points != nullptr && !points->empty()) {
-        for (const IntPoint& p : *points) {
-            pathX.push_back(p.x);
-            pathY.push_back(p.y);
+        // The lists run from the destination back to the character: the given route's last point first.
+        for (auto p = points->rbegin(); p != points->rend(); ++p) {
+            pathX.push_back(p->x);
+            pathY.push_back(p->y);
         }
     } else {
         pathX.push_back(toX);

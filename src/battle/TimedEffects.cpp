@@ -208,6 +208,11 @@ void Battle::linkedObjectDamageTick(int32_t index) {
         if (c->row == nullptr || !c->row->exempt) {
             continue;
         }
+        // A grounded exempt object stands in the other teams' way: their routes go round a 300-unit disc
+        // around it (its own team's do not).
+        if (c->row->exemptGround && c->isAlive()) {
+            tileMap.markDisc(c->x, c->y, 300, c->team);
+        }
         auto it = std::find_if(linkedDamageCounters.begin(), linkedDamageCounters.end(), [&](const LinkedDamageCounter& counter) {
             return counter.index == index && counter.characterId == c->id;
         });

@@ -431,6 +431,40 @@ TEST(EffectsTest, AnExemptCarrierWearsDownWhatItCarries) {
     EXPECT_EQ(carried->hitPoints, 0);
 }
 
+TEST(EffectsTest, AGroundedExemptObjectMarksAnAvoidDiscForTheOtherTeams) {
+    struct Case {
+        const char* what;
+        bool exempt, grounded;
+        bool marked; // the other team's routes avoid its sub-tile
+    };
+    const Case cases[] = {{"grounded exempt", true, true, true},
+                          {"exempt, not grounded", true, false, false},
+                          {"grounded flag alone", false, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PushArena arena;
+        ObjectRow row = characterRow(5, 3, 0, 5000);
+        row.exempt = c.exempt;
+        row.exemptGround = c.grounded;
+        auto* post = static_cast<CharacterObject*>(arena.battle->objects.spawnObjectOfRow(arena.rows.add(row), 3050, 4550, 1, 1));
+        ASSERT_NE(post, nullptr);
+        arena.run(2); // a mark counts from the tick after the one that made it
+        const TileMap& map = arena.battle->tileMap;
+        const int32_t own = 30 + 45 * map.subWidth();
+        const int32_t edge = 33 + 45 * map.subWidth(); // 300 units to the side
+        const int32_t outside = 34 + 45 * map.subWidth();
+        std::vector<int32_t> enemy;
+        std::vector<int32_t> friendly;
+        map.collectAvoidMarks(0, enemy);
+        map.collectAvoidMarks(1, friendly);
+        const auto has = [](const std::vector<int32_t>& v, int32_t i) { return std::find(v.begin(), v.end(), i) != v.end(); };
+        EXPECT_EQ(has(enemy, own), c.marked);
+        EXPECT_EQ(has(enemy, edge), c.marked);
+        EXPECT_FALSE(has(enemy, outside));
+        EXPECT_TRUE(friendly.empty());
+    }
+}
+
 TEST(EffectsTest, TheEndShotIsTheEffectPlayersWithTheEffectsChargeAndCountsForNoStatistics) {
     PushArena arena;
     // The effect sits on a summon of player 0; the shot is fired by player 0's own character.
@@ -508,6 +542,13 @@ TEST(EffectsTest, FarthestOwnObjectAndWaypoints) {
     a->setWaypoints(3000, 5100, 600, nullptr);
     EXPECT_EQ(a->pathLength, 600);
     EXPECT_EQ(a->arrivalTick - a->startTick, 20);
+    // A route given in walking order ends at its last point, which leads the destination-first lists.
+    const std::vector<IntPoint> route{{3000, 4800}, {3300, 4800}};
+    a->setWaypoints(0, 0, 300, &route);
+    EXPECT_EQ(a->pathX, (std::vector<int32_t>{3300, 3000, 3000}));
+    EXPECT_EQ(a->pathY, (std::vector<int32_t>{4800, 4800, 4500}));
+    EXPECT_EQ(a->pathLength, 600);
+    EXPECT_EQ(a->arrivalTick - a->startTick, 40);
 }
 
 } // namespace
