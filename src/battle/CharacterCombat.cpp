@@ -735,6 +735,7 @@ void CharacterObject::controlStep() {
                     melee(victim);
                 }
                 lastAttackTick = b->tick;
+                attackEndTick = b->tick + 2;
                 reloadTicks = std::max(1, row->reloadMs / Battle::kTickMs);
                 faceAngle(fixedAtan2(victim->x - x, victim->y - y));
                 revealToBots();

@@ -75,6 +75,26 @@ TEST(CombatTest, AShotHitsTheFirstEnemyOnItsWayAndNeverAFriend) {
     EXPECT_EQ(a->abilities.at(0).charge, 1000);
 }
 
+// A fighter without a shot strikes the enemy in its reach; its attack ends two ticks after the strike, as
+// every attack's does.
+TEST(CombatTest, AStrikeWithoutAShotEndsTwoTicksAfterIt) {
+    Arena arena(1, 2);
+    ObjectRow fist = characterRow(3, 0, 600, 1000);
+    fist.damage = 300;
+    fist.reloadMs = 500;
+    fist.rangeSubTiles = 3;
+    CharacterObject* a = arena.battle->placeCharacter(0, arena.rows.add(fist), 3000, 1500);
+    CharacterObject* b = arena.place(1, 3000, 1700, false);
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    for (int t = 0; t < 12 && a->lastAttackTick < 0; ++t) {
+        arena.battle->beginInputFrame();
+        arena.battle->step(nullptr, nullptr);
+    }
+    ASSERT_GE(a->lastAttackTick, 0);
+    EXPECT_LT(b->hitPoints, 1000);
+    EXPECT_EQ(a->attackEndTick, a->lastAttackTick + 2);
+}
+
 TEST(CombatTest, ABotStopsToShootAtATargetInReachAHumansCharacterWalksOn) {
     struct Case {
         bool bot;

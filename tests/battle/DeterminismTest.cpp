@@ -175,8 +175,10 @@ TEST(DeterminismTest, TheGoldenBattleHashesToTheStoredValue) {
     // when a death no player brought about began to be a kill of the player it is credited to (its kill
     // list entry carries what the death scored, 0 here, instead of -1). Moved again when the header's team,
     // the players' shield bit and mode 0's charge pair left the stream, and the end tick became 0 while the
-    // battle runs. Moved again when a dying character's shots began to fly on instead of ending with it.
-    constexpr uint64_t kStoredHash = 0x3413afb5720e2725ull;
+    // battle runs. Moved again when the character records stopped carrying a charge, a boost count, an
+    // upgrade count and a marker value after the mark point. Moved again when a dying character's shots
+    // began to fly on instead of ending with it.
+    constexpr uint64_t kStoredHash = 0xef66cf8326e58a1eull;
     const GoldenRun first = runGoldenBattle(800);
     const GoldenRun second = runGoldenBattle(800);
     EXPECT_EQ(first.hash, second.hash);
