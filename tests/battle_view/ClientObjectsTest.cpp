@@ -1613,7 +1613,9 @@ TEST(CharacterRecordFieldsTest, TheChargeFollowsTheCharactersMovesFromTickToTick
 }
 
 // A damage boost shows as the aura from the tick its boosting ability begins to run until the ability's
-// status time has passed, one level per boost running; an ability of another status shows none.
+// status time has passed, one level per boost running; an ability of another status shows none. A start is
+// the slot's active time rising, or its charge falling: an attack's use is over within its tick, so only
+// the charge it spent tells of it.
 TEST(CharacterRecordFieldsTest, TheAuraLastsTheBoostingAbilitysStatusTime) {
     ObjectRow row;
     row.globalId = 16000001;
@@ -1625,16 +1627,20 @@ TEST(CharacterRecordFieldsTest, TheAuraLastsTheBoostingAbilitysStatusTime) {
     row.abilities[1].statusKind = 9;
     row.abilities[1].statusTimeMs = 5000;
     struct Step {
-        int32_t tick, mainActive, superActive;
+        int32_t tick, mainActive, mainCharge, superActive;
         int32_t aura;
     };
-    // The main ability boosts for four ticks from each start (its active time rising); starts overlap.
-    const Step steps[] = {{1, 0, 0, 0},  {2, 5, 4, 1},  {3, 5, 4, 1},  {5, 0, 4, 1},  {6, 0, 0, 0},
-                          {7, 3, 0, 1},  {12, 3, 0, 0}, {13, 6, 0, 1}, {14, 8, 0, 2}, {17, 5, 0, 1}};
+    // The main ability boosts for four ticks from each start; starts overlap. From tick 20 its uses show
+    // only as spent charge (a refill starts nothing).
+    const Step steps[] = {{1, 0, 3000, 0, 0},  {2, 5, 3000, 4, 1},  {3, 5, 3000, 4, 1},  {5, 0, 3000, 4, 1},
+                          {6, 0, 3000, 0, 0},  {7, 3, 3000, 0, 1},  {12, 3, 3000, 0, 0}, {13, 6, 3000, 0, 1},
+                          {14, 8, 3000, 0, 2}, {17, 5, 3000, 0, 1}, {20, 0, 2000, 0, 1}, {21, 0, 1000, 0, 2},
+                          {22, 0, 1500, 0, 2}, {25, 0, 2500, 0, 0}};
     ObjectSet set;
     for (const Step& step : steps) {
         std::vector<AbilitySlotRecord> slots(2);
         slots[0].activeTime = step.mainActive;
+        slots[0].charge = step.mainCharge;
         slots[1].activeTime = step.superActive;
         set.fill(characterSnapshot(row, 1000, slots), step.tick);
         EXPECT_EQ(asCharacter(set.objects.at(0).get())->auraLevel, step.aura) << "tick " << step.tick;

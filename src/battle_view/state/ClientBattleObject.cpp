@@ -170,6 +170,7 @@ void ClientCharacterObject::release() {
     for (size_t s = 0; s < 2; ++s) {
         boostStartTicks[s].clear();
         boostSlotActive[s] = 0;
+        boostSlotCharge[s] = -1;
     }
     markedBy = markerValue = pickupKind = cameraX = cameraY = -1;
     pickupCount = landingKind = 0;
@@ -211,13 +212,15 @@ void ClientCharacterObject::stepChargeAndBoosts(const ObjectRecord& record, int3
     const std::vector<AbilitySlotRecord>& slots = record.character.slots;
     for (size_t s = 0; s < 2; ++s) {
         const int32_t active = r != nullptr && s < slots.size() ? std::max(slots[s].activeTime, 0) : 0;
+        const int32_t charge = r != nullptr && s < slots.size() ? std::max(slots[s].charge, 0) : -1;
         const bool boosts = r != nullptr && r->abilities[s].statusKind == 2;
         std::vector<int32_t>& starts = boostStartTicks[s];
         if (!boosts) {
             starts.clear();
         } else {
-            if (active > boostSlotActive[s]) {
-                // The boosting ability began (again): its active time rose.
+            if (active > boostSlotActive[s] || (charge >= 0 && boostSlotCharge[s] >= 0 && charge < boostSlotCharge[s])) {
+                // The boosting ability began (again): its active time rose, or a use spent its charge (an
+                // attack's use is over within the tick).
                 if (starts.size() >= kMaxBoosts) starts.erase(starts.begin());
                 starts.push_back(tick);
             }
@@ -226,6 +229,7 @@ void ClientCharacterObject::stepChargeAndBoosts(const ObjectRecord& record, int3
             auraLevel += static_cast<int32_t>(starts.size());
         }
         boostSlotActive[s] = active;
+        boostSlotCharge[s] = charge;
     }
 }
 

@@ -216,13 +216,14 @@ public:
     int32_t specialMoveStartLife = -1;
     // Where and at which snapshot tick the charge last stepped (chargeTick -1: not yet); the snapshot ticks
     // at which the damage boosts still running began (one per start of a boosting ability, at most
-    // kMaxBoosts), and each slot's active time of the last step.
+    // kMaxBoosts), and each slot's active time and charge of the last step (charge -1: not yet seen).
     static constexpr size_t kMaxBoosts = 8;
     int32_t chargeX = 0;
     int32_t chargeY = 0;
     int32_t chargeTick = -1;
     std::vector<int32_t> boostStartTicks[2];
     int32_t boostSlotActive[2] = {0, 0};
+    int32_t boostSlotCharge[2] = {-1, -1};
     // The object's action time: milliseconds since its special move began (0 outside one).
     int32_t actionTimeMs() const;
     bool stunned = false;
