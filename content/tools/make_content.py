@@ -1705,7 +1705,9 @@ table(16, [
                  "Table20Row1": "duelist_shot", "Table20Row2": "duelist_guard", "Table04Row2": "intro_voice", "Table04Row3": "kill_voice", "Table04Row4": "second_voice", "Table04Row6": "super_voice", "Int1": 1, "Int2": 450, "Int3": 120,
                  "Int4": 12, "Int6": 400, "Text1": "duelist", "Flag2": True, "Int40": 40,
                  # Its appearance: the character model, a blade of that model at its side.
-                 "Table29Row": "duelist_signature"}),
+                 "Table29Row": "duelist_signature",
+                 # It steps over low obstacles where the others walk round them (its path finder rule, MoveRule).
+                 "MoveRule": 1}),
     # The character a player's ring gear (gear type 68) puts in place of a shot's ring characters; the
     # battle finds it by name. Flag1 keeps it off the home's lists, Flag2 away from the bots.
     ("gear_ring_character", {**CHARGE_RATES, "Flag1": True, "Flag2": True, "Hitpoints": 300, "TypeKeyword": "Troop", "Kind": 2, "Int1": 1,

@@ -221,8 +221,17 @@ public:
     // The damage the battle deals itself (zone damage); the damage rules of the characters replace it.
     virtual void applyDamage(CharacterObject& target, int32_t amount);
     // Exempt characters wear down what they carry: 1,000 damage to the carried character every 20 ticks
-    // it stays the same (linkTicks counts, linkSourceIndex remembers its id; -1 without one).
-    void linkedObjectDamageTick();
+    // it stays the same. Each index keeps its own counters (the carried object's id and the ticks; -1 and
+    // -1 without one). A grounded exempt character also marks a 300-unit avoid disc of its team around
+    // itself, which the other teams' routes go round.
+    void linkedObjectDamageTick(int32_t index = 0);
+    struct LinkedDamageCounter {
+        int32_t index = 0;
+        int32_t characterId = 0;
+        int32_t linkedId = -1;
+        int32_t ticks = -1;
+    };
+    std::vector<LinkedDamageCounter> linkedDamageCounters;
     // Heals a living character by `amount` raised by its row's healing bonus, never above its maximum.
     // A healer (healerIndex >= 0) of a player character counts the rise in its statistics (healed
     // itself or another); fromAlly lowers the healer's share in the target's attacker list by the amount.

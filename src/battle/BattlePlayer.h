@@ -141,6 +141,8 @@ public:
     void setStat(int32_t kind, int32_t value, int32_t key);
     // Value of the first entry with kind and key; 0 when none.
     int32_t statValue(int32_t kind, int32_t key) const;
+    // Sum of the entries of a kind over all keys (a statistic kept per character or per loadout).
+    int32_t statTotal(int32_t kind) const;
     int32_t rating() const;
     const std::vector<StatEntry>& stats() const { return stats_; }
 

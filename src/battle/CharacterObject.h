@@ -185,6 +185,8 @@ public:
     bool snapDestination(PathFinder* finder);
     // Every living character carrying this one lets go.
     void releaseHolders();
+    // The character this one carries goes free.
+    void releaseCarried();
     // Waypoints to (toX, toY) or through `points` (last first), the current position last, and the move
     // ticks at `speed` units per second.
     void setWaypoints(int32_t toX, int32_t toY, int32_t speed, const std::vector<IntPoint>* points);
@@ -216,9 +218,10 @@ public:
     void countPlayTime();
     // At delayedDeathTick the character dies and leaves its death object.
     void delayedDeath();
-    // The death object of the row (table 17) at the character's place, in its team; its damage is the
-    // character's own (with its bonuses) when the row moves, else the death object's.
-    void leaveDeathObject();
+    // The death object of the row (table 17) at the character's place, in its team, owned by the character
+    // as an attack of kind 2; its damage is the character's own (with its bonuses) when the row moves (a
+    // speed above 0, or any speed but 0 for a death in a hit), else the death object's.
+    void leaveDeathObject(bool diedOfHit = false);
     // A moving character with a death object dies when an enemy comes within its contact reach.
     void contactSelfDestruct();
     // The link of a linking shot: ends when its time runs out or the steered character is worn down.
@@ -672,6 +675,8 @@ public:
     int32_t revealTicks = 0;
     int32_t lastRevealTick = 0;
     CharacterObject* carriedItem = nullptr;
+    // A player character that routes round the other teams' blocking cells as the computer's characters do.
+    bool routesAroundBlockers = false;
     GameObject* heldBy = nullptr;
     int32_t holdAngle = 0;
     int32_t linkTicks = 0;

@@ -439,12 +439,12 @@ void collectLocalBattleResult(const Battle& battle, LocalBattleResult& result) {
         line.team = player->team;
         line.score = player->score;
         line.kills = player->statValue(kStatKills, 0);
-        line.deaths = player->statValue(kStatDeaths, 0);
-        line.damage = player->statValue(kStatDamageDealt, 0);
+        line.deaths = player->statTotal(kStatDeaths);
+        line.damage = player->statTotal(kStatDamageDealt);
         for (const StatEntry& stat : player->stats()) {
             line.pickups += stat.kind == kStatPickups ? stat.value : 0; // kept per loadout
         }
-        line.pickupsLost = player->statValue(kStatPickupsLost, 0);
+        line.pickupsLost = player->statTotal(kStatPickupsLost);
         line.abilityAttacks = player->abilityAttacks;
         line.supers = player->supersUsed;
         line.superHolds = player->superHolds;

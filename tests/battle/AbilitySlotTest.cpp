@@ -477,12 +477,12 @@ TEST(AbilitySlotTest, TheSuperNeedsAFullSuperChargeWhichOrdinaryHitsFillAndSuper
     EXPECT_LT(b->hitPoints, 2000);
     EXPECT_EQ(player->superCharge, 0);
     // An ordinary shot's hit charges it by the charge the shot carries: the shooter's damage column.
-    const int32_t before = player->statValue(kStatDamageDealt, 0);
+    const int32_t before = player->statTotal(kStatDamageDealt);
     ASSERT_TRUE(a->attack(3000, 3500));
     a->suppressAutoTarget = true; // no automatic attacks
     EXPECT_EQ(arena.last()->charge, 100);
     arena.step(60);
-    EXPECT_GT(player->statValue(kStatDamageDealt, 0), before);
+    EXPECT_GT(player->statTotal(kStatDamageDealt), before);
     EXPECT_EQ(player->superCharge, 100);
 }
 
@@ -915,7 +915,7 @@ TEST(AbilityTypesTest, ATransformationReplacesTheCharacterWithoutADeath) {
     EXPECT_EQ(now->bonusValue, 35);
     EXPECT_EQ(now->hitPoints, 5000);
     EXPECT_FALSE(a->isAlive());
-    EXPECT_EQ(arena.battle->getPlayer(0)->statValue(kStatDeaths, 0), 0);
+    EXPECT_EQ(arena.battle->getPlayer(0)->statTotal(kStatDeaths), 0);
     arena.step(2);
     EXPECT_EQ(arena.battle->objects.characters().size(), 1u); // the old one has left
 }

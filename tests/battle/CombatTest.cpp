@@ -74,7 +74,7 @@ TEST(CombatTest, AShotHitsTheFirstEnemyOnItsWayAndNeverAFriend) {
     EXPECT_EQ(friendInTheWay->hitPoints, 1000);
     EXPECT_LT(b->hitPoints, 1000);                 // the nearer enemy takes the shot
     EXPECT_EQ(c->hitPoints, 1000);
-    EXPECT_EQ(arena.battle->getPlayer(0)->statValue(kStatDamageDealt, 0), 1000 - b->hitPoints);
+    EXPECT_EQ(arena.battle->getPlayer(0)->statTotal(kStatDamageDealt), 1000 - b->hitPoints);
     // The hit charges the player's super by what the shot carries, not the ability slot, which is full
     // from the start.
     ASSERT_GE(shotCharge, 0);
@@ -520,7 +520,7 @@ TEST(CombatTest, ShotsWithSharedHitsPassWhatASiblingPiercedAndOthersDoNot) {
             return now != nullptr && now->isAlive() ? now : nullptr;
         };
         EXPECT_EQ(alive(nearId) == nullptr, c.nearFalls);
-        EXPECT_EQ(arena.battle->getPlayer(1)->statValue(kStatDeaths, 0), c.nearFalls ? 1 : 0);
+        EXPECT_EQ(arena.battle->getPlayer(1)->statTotal(kStatDeaths), c.nearFalls ? 1 : 0);
         const CharacterObject* far = alive(farId);
         EXPECT_EQ(far != nullptr ? far->hitPoints : 0, c.farLeft);
     }
@@ -970,9 +970,9 @@ TEST(CombatTest, AKillIsCreditedAndTheVictimRespawnsAfterTheDelayProtected) {
     const BattlePlayer* killer = arena.battle->getPlayer(0);
     const BattlePlayer* dead = arena.battle->getPlayer(1);
     EXPECT_EQ(killer->score, 0); // a team battle scores no kills
-    EXPECT_EQ(killer->statValue(kStatKills, 0), 1);
-    EXPECT_EQ(killer->statValue(kStatBestStreak, 0), 1);
-    EXPECT_EQ(dead->statValue(kStatDeaths, 0), 1);
+    EXPECT_EQ(killer->statTotal(kStatKills), 1);
+    EXPECT_EQ(killer->statTotal(kStatBestStreak), 1);
+    EXPECT_EQ(dead->statTotal(kStatDeaths), 1);
     const int32_t victimId = victim->id;
     int respawnTick = -1;
     for (int t = 0; t < 80 && respawnTick < 0; ++t) {
@@ -1656,6 +1656,71 @@ TEST(CombatTest, AKilledCharacterWithADeathObjectGoesOffAtOnceOrLightsAFuse) {
             EXPECT_EQ(area->damage, 55); // a standing row: the death object's own damage
         }
     }
+}
+
+// A felled character that leaves a blast owns it as an attack of kind 2: a row that moves (any speed but
+// 0) gives it the character's damage and, with the charge flag, the row's damage as its charge.
+TEST(CombatTest, TheDeathBlastOfAHitIsTheVictimsOwnAttack) {
+    struct Case {
+        const char* what;
+        int32_t speed;
+        bool fullDamage;
+        int32_t damage, charge;
+    };
+    // Damage column 200, bonus damage 100, bonus 50 %: (200 + 100) * 150 / 100.
+    const Case cases[] = {{"a moving row", 600, true, 450, 200},
+                          {"a row moving backwards", -600, true, 450, 200},
+                          {"without the charge flag", 600, false, 450, 0},
+                          {"a standing row", 0, true, 55, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Arena arena(1, 2);
+        ObjectRow blast = otherRow(17, 9, 2);
+        blast.durationMs = 1000;
+        blast.damage = 55;
+        ObjectRow bombRow = characterRow(9, 9, c.speed, 4000);
+        bombRow.hasAttack = false;
+        bombRow.damage = 200;
+        bombRow.areaRowId = arena.rows.add(blast)->globalId;
+        arena.place(0, 3000, 1500, false);
+        CharacterObject* bomb = arena.battle->placeCharacter(1, arena.rows.add(bombRow), 3000, 3000);
+        ASSERT_NE(bomb, nullptr);
+        bomb->bonusDamage = 100;
+        bomb->damageBonusPercent = 50;
+        bomb->fullDamage = c.fullDamage;
+        arena.battle->dealDamage(*bomb, 100000, 0, 0);
+        ASSERT_EQ(arena.battle->objects.type2Objects().size(), 1u);
+        const auto* area = static_cast<const GameObjectType2*>(arena.battle->objects.type2Objects().back());
+        EXPECT_EQ(area->damage, c.damage);
+        EXPECT_EQ(area->charge, c.charge);
+        EXPECT_EQ(area->sourceObject, bomb);
+        EXPECT_EQ(area->sourceKind, 2);
+    }
+}
+
+// At its death a character lets go of the character it carries; the shots it fired fly on.
+TEST(CombatTest, ADyingCharacterReleasesWhatItCarriesAndItsShotsFlyOn) {
+    Arena arena(1, 2);
+    CharacterObject* carrier = arena.place(1, 3000, 3000, false);
+    CharacterObject* held = arena.place(0, 3000, 1500, false);
+    carrier->carriedItem = held;
+    held->heldBy = carrier;
+    held->holdAngle = 90;
+    ObjectRow markRow = otherRow(6, 31, 5);
+    markRow.flightSpeed = 1000;
+    auto* shot = static_cast<ProjectileObject*>(createGameObject(arena.rows.add(markRow)));
+    ASSERT_NE(shot, nullptr);
+    shot->setPosition(3000, 4000, 0);
+    shot->owner = 1;
+    shot->team = 1;
+    ASSERT_TRUE(arena.battle->objects.add(shot));
+    shot->shooterId = carrier->id;
+    arena.battle->dealDamage(*carrier, 100000, 0, 0);
+    ASSERT_FALSE(carrier->isAlive());
+    EXPECT_EQ(carrier->carriedItem, nullptr);
+    EXPECT_EQ(held->heldBy, nullptr);
+    EXPECT_EQ(held->holdAngle, -1);
+    EXPECT_EQ(shot->finishReason, 0);
 }
 
 TEST(CombatTest, AShotsRowDecidesWhetherItHurtsEnemiesBuffsFriendsSticksOrOnlyCarries) {
