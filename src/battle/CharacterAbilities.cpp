@@ -737,7 +737,8 @@ void CharacterObject::cancelOwnedProjectiles() {
         if (shot->shooterId != id || shot->finishReason != 0 || shot->row == nullptr) {
             continue;
         }
-        if (shot->carried || shot->row->kind == 5) {
+        // A carrier or a kind-5 shot ends where it is.
+        if (shot->row->carrier || shot->row->kind == 5) {
             shot->finish(kFinishCancelled);
         } else if (shot->row->returns) {
             // A returning shot comes back to a shooter that calls it: at once when it has a target, else

@@ -582,26 +582,39 @@ TEST(AbilitySlotTest, DistancePerksGrantChargeForEveryStepOfTheirLength) {
     }
 }
 
-TEST(AbilitySlotTest, CancellingEndsOnlyTheCharactersOwnCarriedShotsAndStopsIt) {
-    SlotArena arena;
-    CharacterObject* a = arena.place(0, 3000, 3000);
-    CharacterObject* b = arena.place(1, 3000, 6000);
-    ASSERT_TRUE(a->attack(3000, 5000));
-    ProjectileObject* carried = arena.last();
-    carried->carried = true;
-    a->lastAttackTick = -100;
-    ASSERT_TRUE(a->attack(3000, 5000));
-    ProjectileObject* ordinary = arena.last();
-    ASSERT_TRUE(b->attack(3000, 4000));
-    ProjectileObject* others = arena.last();
-    others->carried = true;
-    a->moveTo(3000, 4000, false, 0);
-    a->cancelOwnedProjectiles();
-    EXPECT_EQ(carried->finishReason, 5);
-    EXPECT_EQ(ordinary->finishReason, 0);
-    EXPECT_EQ(others->finishReason, 0);
-    EXPECT_TRUE(a->pathX.empty());
-    EXPECT_EQ(a->arrivalTick, arena.battle->getTick() - 1);
+TEST(AbilitySlotTest, CancellingEndsTheCharactersOwnCarrierAndKindFiveShotsAndStopsIt) {
+    const struct {
+        const char* name;
+        bool carrierRow;   // the row's carrier flag
+        int32_t kind;
+        bool transforming; // a shot that changes what it reaches (carried, but no carrier row)
+        bool ownShot;      // fired by the character that cancels
+        int32_t reason;
+    } cases[] = {
+        {"carrier row", true, 0, false, true, 5},
+        {"kind 5", false, 5, false, true, 5},
+        {"transforming shot, no carrier row", false, 0, true, true, 0},
+        {"ordinary shot", false, 0, false, true, 0},
+        {"someone else's carrier", true, 0, false, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlotArena arena;
+        ObjectRow shotRow = otherRow(6, 2, c.kind);
+        shotRow.flightSpeed = 200;
+        shotRow.carrier = c.carrierRow;
+        shotRow.transformKind = c.transforming ? 1 : 0;
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        CharacterObject* b = arena.place(1, 3000, 6000);
+        ProjectileObject* shot = fireProjectile(c.ownShot ? *a : *b, &shotRow, 3000, 4500, 10);
+        ASSERT_NE(shot, nullptr);
+        EXPECT_EQ(shot->carried, c.transforming);
+        a->moveTo(3000, 4000, false, 0);
+        a->cancelOwnedProjectiles();
+        EXPECT_EQ(shot->finishReason, c.reason);
+        EXPECT_TRUE(a->pathX.empty());
+        EXPECT_EQ(a->arrivalTick, arena.battle->getTick() - 1);
+    }
 }
 
 TEST(AbilitySlotTest, AReturningShotComesBackWhenItsShooterCallsItAndAKindSixGivesTheChargeBack) {
