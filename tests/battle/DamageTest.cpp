@@ -947,17 +947,21 @@ TEST(DamageTest, AnActiveGuardAbilityReducesTheDamage) {
 }
 
 TEST(DamageTest, AnActiveChargePerkEffectScalesTheCharge) {
+    enum By { Character, Area, Nobody };
     struct Case {
         const char* what;
         bool onAttacker, onTarget, active;
         int32_t value;
+        By by;           // what deals the hit for player 0
         int32_t charged; // of a hit of charge 400
     };
     const Case cases[] = {
-        {"on the attacker", true, false, true, 50, 600},
-        {"inactive", true, false, false, 50, 400},
-        {"on the target while there is an attacker", false, true, true, 50, 400},
-        {"a value of -100 or less keeps a hundredth", true, false, true, -150, 4},
+        {"on the attacker", true, false, true, 50, Character, 600},
+        {"inactive", true, false, false, 50, Character, 400},
+        {"on the target while there is an attacker", false, true, true, 50, Character, 400},
+        {"a value of -100 or less keeps a hundredth", true, false, true, -150, Character, 4},
+        {"an area's hit: the target's effect does not count", false, true, true, 50, Area, 400},
+        {"no attacker: the target's effect counts", false, true, true, 50, Nobody, 600},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -969,7 +973,16 @@ TEST(DamageTest, AnActiveChargePerkEffectScalesTheCharge) {
         if (c.onTarget) {
             target->perkEffects.push_back({6, c.active, c.value});
         }
-        arena.battle->takeDamage(*target, 0, 100, 400, arena.attacker, 0, 0, nullptr, DamageFlags{});
+        GameObject* attacker = arena.attacker;
+        if (c.by == Area) {
+            attacker = createGameObject(arena.rows.add(otherRow(17, 1)));
+            attacker->owner = 0;
+            attacker->team = 0;
+            ASSERT_TRUE(arena.battle->objects.add(attacker));
+        } else if (c.by == Nobody) {
+            attacker = nullptr;
+        }
+        arena.battle->takeDamage(*target, 0, 100, 400, attacker, 0, 0, nullptr, DamageFlags{});
         EXPECT_EQ(arena.player(0).superCharge, c.charged);
     }
 }
