@@ -673,7 +673,7 @@ void Battle::dropAround(const CharacterObject& victim, int32_t count, const Obje
     const int32_t w = tileMap.widthUnits();
     const int32_t h = tileMap.heightUnits();
     std::vector<IntPoint> placed;
-    for (int32_t k = 0; k < std::min(count, 32); ++k) {
+    for (int32_t k = 0; k < std::min(count, kMaxSpawnedAtOnce); ++k) {
         IntPoint at{victim.x, victim.y};
         bool found = false;
         for (int32_t band = 0; band < 3 && !found; ++band) {
