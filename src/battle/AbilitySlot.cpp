@@ -46,11 +46,15 @@ void fireAbilityShot(CharacterObject& character, const ObjectRow* shot, IntPoint
     }
 }
 
-// Ability type 2, sub-type 16: the character becomes a character of the ability's linked row at its place
-// (the old one leaves without a death); the new one keeps the row's value (scaled for the mode-7 boss).
+// Ability type 2, sub-type 16: the character becomes a character of the player's skin's row, else of the
+// ability's linked row, at its place (the old one leaves without a death); the new one keeps the row's value
+// (scaled for the mode-7 boss).
 void replaceCharacter(CharacterObject& character, const AbilityRowInfo& row, int32_t value) {
     Battle* b = character.battle();
-    const ObjectRow* into = b != nullptr && b->rowCache != nullptr ? b->rowCache->find(row.linkedCharacterId) : nullptr;
+    const CharacterSkin* skin = b != nullptr ? b->skinOf(character.owner) : nullptr;
+    const ObjectRow* into = skin != nullptr && skin->character != nullptr ? skin->character
+                            : b != nullptr && b->rowCache != nullptr ? b->rowCache->find(row.linkedCharacterId)
+                                                                     : nullptr;
     if (into == nullptr || into->objectType() != 0 || !character.isAlive()) {
         return;
     }

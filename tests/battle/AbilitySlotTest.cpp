@@ -1025,30 +1025,49 @@ TEST(AbilityTypesTest, ARecallSendsAHomingShotFromThePlayersObjectBackToTheChara
     EXPECT_EQ(back->timeOffset, 2);
     EXPECT_EQ(back->y, 5000 - 2 * 100); // two ticks along its way
     EXPECT_TRUE(anchor->shouldRemove());
+    // A skin with a shot of its own for the slot sends that one.
+    const ObjectRow* skinShot = arena.rows.add(otherRow(6, 9));
+    arena.battle->getPlayer(0)->loadouts[0].skin.firstProjectile = skinShot;
+    auto* second = static_cast<GameObjectType3*>(createGameObject(anchorRow));
+    second->owner = 0;
+    second->setPosition(3000, 5000, 0);
+    ASSERT_TRUE(arena.battle->objects.add(second));
+    activateWith(*a, 0, &recall, 0, 0);
+    ASSERT_EQ(arena.shots(), 2);
+    EXPECT_EQ(arena.last()->row, skinShot);
 }
 
+// The character becomes one of the ability's linked row, or of its player's skin's row when the skin names
+// one.
 TEST(AbilityTypesTest, ATransformationReplacesTheCharacterWithoutADeath) {
-    SlotArena arena;
-    arena.character.abilities[0] = abilityRow(2);
-    CharacterObject* a = arena.place(0, 3000, 3000);
-    const ObjectRow* form = arena.rows.add(characterRow(7, 0, 600, 5000));
-    AbilityRowInfo change = abilityRow(2);
-    change.subType = 16;
-    change.linkedCharacterId = form->globalId;
-    change.value = 35;
-    activateWith(*a, 0, &change, 0, 0);
-    CharacterObject* now = arena.battle->getPlayerCharacter(0);
-    ASSERT_NE(now, nullptr);
-    ASSERT_NE(now, a);
-    EXPECT_EQ(now->row, form);
-    EXPECT_EQ(now->x, 3000);
-    EXPECT_EQ(now->y, 3000);
-    EXPECT_EQ(now->bonusValue, 35);
-    EXPECT_EQ(now->hitPoints, 5000);
-    EXPECT_FALSE(a->isAlive());
-    EXPECT_EQ(arena.battle->getPlayer(0)->statTotal(kStatDeaths), 0);
-    arena.step(2);
-    EXPECT_EQ(arena.battle->objects.characters().size(), 1u); // the old one has left
+    for (const bool skinned : {false, true}) {
+        SCOPED_TRACE(skinned ? "the skin's row" : "the ability's row");
+        SlotArena arena;
+        arena.character.abilities[0] = abilityRow(2);
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        const ObjectRow* form = arena.rows.add(characterRow(7, 0, 600, 5000));
+        const ObjectRow* skinForm = arena.rows.add(characterRow(9, 0, 600, 4000));
+        if (skinned) {
+            arena.battle->getPlayer(0)->loadouts[0].skin.character = skinForm;
+        }
+        AbilityRowInfo change = abilityRow(2);
+        change.subType = 16;
+        change.linkedCharacterId = form->globalId;
+        change.value = 35;
+        activateWith(*a, 0, &change, 0, 0);
+        CharacterObject* now = arena.battle->getPlayerCharacter(0);
+        ASSERT_NE(now, nullptr);
+        ASSERT_NE(now, a);
+        EXPECT_EQ(now->row, skinned ? skinForm : form);
+        EXPECT_EQ(now->x, 3000);
+        EXPECT_EQ(now->y, 3000);
+        EXPECT_EQ(now->bonusValue, 35);
+        EXPECT_EQ(now->hitPoints, skinned ? 4000 : 5000);
+        EXPECT_FALSE(a->isAlive());
+        EXPECT_EQ(arena.battle->getPlayer(0)->statTotal(kStatDeaths), 0);
+        arena.step(2);
+        EXPECT_EQ(arena.battle->objects.characters().size(), 1u); // the old one has left
+    }
 }
 
 TEST(AbilityTypesTest, AClass10CharactersFlaggedSecondAbilityRaisesItsBuff) {
