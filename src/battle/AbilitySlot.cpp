@@ -184,6 +184,10 @@ AbilityDescription describeAbility(const ObjectRow& character, const AbilityRowI
     if (area != nullptr && area->kind == 1) {
         out.phraseKey = String("TID_ABILITY_AREA_SECONDS");
         out.number = area->durationMs / 1000;
+    } else if (shot != nullptr && shot->kind == 12 && shot->linkValue > 0) {
+        // A linking shot: how long the link holds (its link value in ticks).
+        out.phraseKey = String("TID_ABILITY_LINK_SECONDS");
+        out.number = shot->linkValue / 20;
     } else if (ability.durationMs >= 1000) {
         out.phraseKey = String("TID_ABILITY_SECONDS");
         out.number = ability.durationMs / 1000;

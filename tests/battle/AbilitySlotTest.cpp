@@ -1184,6 +1184,16 @@ TEST(AbilityTypesTest, TheDescriptionNamesTheAreaSecondsOrTheAbilitysOwn) {
     EXPECT_EQ(d.number, 3);
     d = describeAbility(character, abilityRow(0), rows);
     EXPECT_TRUE(d.phraseKey.isEmpty());
+    // A linking shot names how long its link holds, before the ability's own seconds.
+    ObjectRow link = otherRow(6, 2, 12);
+    link.linkValue = 60;
+    rows.add(link);
+    AbilityRowInfo linking = abilityRow(1);
+    linking.projectileId = link.globalId;
+    linking.durationMs = 5000;
+    d = describeAbility(character, linking, rows);
+    EXPECT_EQ(d.phraseKey, String("TID_ABILITY_LINK_SECONDS"));
+    EXPECT_EQ(d.number, 3);
 }
 
 TEST(AbilitySlotTest, TheSlotQueriesFindTheRowsAndTypesOfTheTwoSlots) {
