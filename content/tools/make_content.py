@@ -1369,6 +1369,8 @@ table(6, [
     # the breakable walls (WallMode 1).
     ("push_bolt", {"Int1": 6000, "Text1": "bolt", "Int2": 7, "Int5": 50, "KindCode": 7, "Table07Row1": "hit_spark",
                    "Bounces": True, "BounceRange": 300, "WallMode": 1}),
+    # The shot a character fires instead of its own while its owner wears the gear of type 47.
+    ("gear_shot", {"Int1": 7000, "Text1": "ember", "Int2": 6, "Int5": 60}),
 ], extra=[("AllySeeking", B), ("GroundMarker", B),
           # The aim's area circle: a shot that keeps its range over its flight; the distance its spread counts from.
           ("FlatFlight", B), ("MinDistance", I),

@@ -221,7 +221,7 @@ public:
     // The damage the battle deals itself (zone damage); the damage rules of the characters replace it.
     virtual void applyDamage(CharacterObject& target, int32_t amount);
     // Exempt characters wear down what they carry: 1,000 damage to the carried character every 20 ticks
-    // it stays the same (linkTicks counts, linkSourceIndex remembers its id; -1 without one).
+    // it stays the same (carryTicks counts, carrySourceId remembers its id; -1 without one).
     void linkedObjectDamageTick();
     // Heals a living character by `amount` raised by its row's healing bonus, never above its maximum.
     // A healer (healerIndex >= 0) of a player character counts the rise in its statistics (healed
@@ -537,6 +537,9 @@ public:
     const ObjectRow* dropOwnerRow = nullptr;
     // The shot an attack with an ally-seeking projectile sends to its target (table 6 `ally_shot`).
     const ObjectRow* allyShotRow = nullptr;
+    // The shot that replaces a character's own in the control step while its owner's gear of type 47 is
+    // on (table 6 `gear_shot`; null: the shot stays).
+    const ObjectRow* gearShotRow = nullptr;
     // Mode 17: the objective total (table 48 Int2 of the mode's row) that the bots share out over the placed
     // map objects.
     int32_t objectiveTotal = 0;

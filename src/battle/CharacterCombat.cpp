@@ -582,10 +582,11 @@ void CharacterObject::controlStep() {
         return;
     }
     const int32_t now = b->tick;
+    const int32_t entryArrival = arrivalTick; // the path as it stood when the step began
+    const bool entryCover = inCover;
     if (reloadTicks > 0) {
         --reloadTicks;
     }
-    attackReadiness = std::min(reloadTicks, 63);
     const bool mainActive = hasActiveAbility(0);
     const bool lockFlag = mainActive && firstActiveAbility() != nullptr && firstActiveAbility()->lockFlag;
     lastHeight = z;
@@ -653,23 +654,37 @@ void CharacterObject::controlStep() {
     if (!acts || !isAlive()) {
         return;
     }
-    // The automatic target, before the step: a bot or creature with a target in reach stops and stands
-    // (a human's character keeps walking, and so do retreating bots, busy characters and pets).
-    const bool ranged = attackRow() != nullptr;
+    // A dash after a character that got away breaks off first, so the step below does not follow the old
+    // path.
+    followDash(now);
+    const int32_t kind = rowKind();
+    const ObjectRow* shot = ownProjectileRow();
+    const bool pointShot = shot != nullptr && shot->aimed; // the shot flies to the point it aims at
+    const bool armed = row->hasAttack;
+    const int32_t range = std::clamp(row->rangeSubTiles, 0, 1000);
+    const bool alliesOnly = targetsAllies();
+    // The target is kept until an attack is made (or cover or the leader calls it off); only a character
+    // without one looks for a new one.
     CharacterObject* found = nullptr;
-    if (ranged) {
-        found = suppressAutoTarget ? nullptr : automaticTarget();
-        if (found != nullptr && rowKind() == 16 && maxHitPoints > 0 && int64_t{hitPoints} * 100 / maxHitPoints > 75) {
-            found = nullptr; // a healthy kind-16 character does not pick fights
-        }
-        if (found != nullptr && !(rowKind() == 0 && !isBot) && !botRetreating && !isBusy() && rowKind() != 2) {
-            startTick = arrivalTick = now - 1;
-        }
+    if (!hasTarget && !isBusy() && armed && range >= 1 && !entryCover && !suppressAutoTarget) {
+        found = automaticTarget(pointShot);
+    }
+    if (hasTarget && entryCover) {
+        hasTarget = false;
+    }
+    if (!hasTarget && found != nullptr) {
+        target = found;
+        hasTarget = true;
+    }
+    if (kind == 16 && maxHitPoints > 0 && int64_t{hitPoints} * 100 / maxHitPoints > 75) {
+        target = nullptr; // a healthy kind-16 character does not pick fights
+        hasTarget = false;
     }
     // A pet keeps to its leader: a leader more than 900 units away calls it back even while it fires; a
     // leader hiding in cover and out of the fight calls it off its target altogether.
     bool petFar = false;
-    if (rowKind() == 2 && leaderId != 0) {
+    bool calledOff = false;
+    if (kind == 2 && leaderId != 0) {
         if (const GameObject* leader = manager->findPositiveId(leaderId)) {
             if (distanceSquared(x, y, leader->x, leader->y) > 810000) {
                 petFar = true;
@@ -679,15 +694,76 @@ void CharacterObject::controlStep() {
                 const bool fighting = leaderCharacter != nullptr && now < leaderCharacter->lastCombatTick + 20 &&
                                       spawnTick + 10 < leaderCharacter->lastCombatTick;
                 if (cell != nullptr && cell->hides && !fighting) {
-                    found = nullptr;
                     target = nullptr;
                     hasTarget = false;
+                    calledOff = true;
                 }
             }
         }
     }
-    const bool walking = !stepBlocked && (isSpinning() || (arrivalTick >= now && pathX.size() >= 2));
-    stepAlongPath(now, mainActive, lockFlag);
+    // Engaging a target in reach: aim at it (a shot that flies its full range aims along the line to it);
+    // a bot or creature stops and stands, a human's character, a retreating bot, a busy character and a
+    // pet keep walking.
+    bool engaged = false;
+    if (!calledOff && hasTarget && target != nullptr &&
+        canAttack(*target, range + 4, false, kind == 6, pointShot, alliesOnly)) {
+        if (shot == nullptr || pointShot) {
+            aimX = target->x;
+            aimY = target->y;
+        } else {
+            int32_t dx = target->x - x;
+            int32_t dy = target->y - y;
+            scaleToLength(dx, dy, range * 100);
+            aimX = x + dx;
+            aimY = y + dy;
+        }
+        if (!(kind == 0 && !isBot) && !botRetreating && !isBusy() && kind != 2) {
+            startTick = arrivalTick = now - 1;
+            engaged = true;
+        }
+    }
+    // Whether the character fires: a ring shooter at a point its range ahead (a shot that leaves
+    // characters where it lands aims at a place they can stand on), others at their target.
+    bool fire = false;
+    if (!calledOff && armed) {
+        if (row->attackKind == 4) {
+            IntPoint aim{x, y + (flippedView() ? -1 : 1) * range * 100};
+            if (shot != nullptr && shot->ringRowId != 0) {
+                CharacterObject::findWalkablePoint(1, aim.x, aim.y, b->tileMap, aim, false);
+            }
+            aimX = aim.x;
+            aimY = aim.y;
+            if (lastAttackTick < 0) {
+                lastAttackTick = now; // the first ring waits one reload
+            }
+            fire = true;
+        } else {
+            fire = hasTarget;
+        }
+    }
+    const bool steps = (entryArrival >= now || isSpinning()) && !engaged && !stepBlocked;
+    if (stepAlongPath(now, steps, mainActive, lockFlag)) {
+        if (kind == 2 && fire) {
+            // A pet fires while it walks (with its own shot), and a far leader calls it back.
+            setActionState(3, -1);
+            if (petFar) {
+                creatureFollow();
+                hasTarget = false;
+            }
+            controlAttack(true);
+        } else if (const AbilityRowInfo* blocking = firstBlockingAbility(); blocking != nullptr && !blocking->keepsMoving) {
+            hasTarget = false; // an ability that holds the character in its use takes its attention
+        }
+    } else if (fire && !b->endCheckPaused) {
+        setStateForcedBy(2, lockFlag);
+        if (kind == 2) {
+            setStateForcedBy(3, lockFlag);
+            creatureFollow();
+        }
+        controlAttack(false);
+    } else {
+        standWithoutTarget(mainActive, lockFlag);
+    }
     // A dash that has reached its point lands: its object, then a blow on everyone around it.
     if ((inDash || dashBlowDamage > 0) && arrivalTick < 0) {
         landDash();
@@ -704,30 +780,11 @@ void CharacterObject::controlStep() {
             }
         }
     }
-    followDash(b->tick);
-    // The rest of a burst: one fan every 3 ticks at the first aim, facing it all along (a walker shows
-    // the walk-and-shoot state, a stander the firing one).
-    if (burstShotsLeft > 0) {
-        facingAngle = fixedAtan2(burstAim.x - x, burstAim.y - y);
-        if (actionState == 1 || actionState == 0) {
-            setStateForcedBy(actionState == 1 ? 3 : 2, lockFlag);
-        }
-    }
-    if (burstShotsLeft > 0 && b->tick >= burstNextTick) {
-        --burstShotsLeft;
-        burstNextTick = b->tick + 3;
-        const IntPoint aim = patternAim(burstAim.x, burstAim.y);
-        if (fireFan(aim.x, aim.y)) {
-            advanceShotIndex();
-        }
-    }
     periodicActions();
-    if (!ranged) {
+    if (!armed) {
         // Fighters without a projectile strike what stands in reach.
-        CharacterObject* victim = nullptr;
         if (row->damage > 0 && b->tick >= spawnTick + getStartDelay(*this) && reloadTicks == 0 && !isBusy()) {
-            victim = findTarget(attackReach(*row) + 100);
-            if (victim != nullptr) {
+            if (CharacterObject* victim = findTarget(attackReach(*row) + 100)) {
                 superMode = false; // the ordinary attack
                 if (row->attackKind == 3) {
                     swing(victim->x, victim->y, row->spread);
@@ -740,62 +797,86 @@ void CharacterObject::controlStep() {
                 revealToBots();
             }
         }
-        if (victim == nullptr && reloadTicks == 0 && !isBusy()) {
-            standWithoutTarget();
-        }
         return;
     }
     if (isBot) {
         runBotBrain();
     }
-    target = found;
-    hasTarget = found != nullptr;
-    if (found != nullptr && reloadTicks == 0 && !isBusy()) {
-        if (walking && rowKind() == 2) {
-            setActionState(3, -1);
-            if (petFar) {
-                creatureFollow();
-                hasTarget = false;
+    // The rest of a burst: one more shot every 3 ticks at the first aim, facing it all along (a walker
+    // shows the walk-and-shoot state, a stander the firing one).
+    if (burstShotsLeft > 0) {
+        if (now >= burstNextTick) {
+            // (Not only on the tick itself: a burst that skipped a tick, the character stunned or
+            // casting, would never end.)
+            const int64_t base = int64_t{bonusDamage} + row->damage;
+            const int32_t damage = static_cast<int32_t>(std::clamp<int64_t>(base + base * damageBonusPercent / 100, 0, INT32_MAX));
+            if (ProjectileObject* fired = fireProjectile(-1, -1, this, *this, shot, burstAim.x, burstAim.y, damage,
+                                                         row->damage, 0, false, 0, *b, 0, 0)) {
+                fired->takeFiringValues();
+                fired->fastForward();
             }
+            --burstShotsLeft;
+            burstNextTick = now + 3;
         }
-        attack(found->x, found->y);
-    } else if (found == nullptr && !isBusy()) {
-        // A ring shooter needs no target: standing, it fires its ring around a point its range ahead (a
-        // shot that leaves characters where it lands aims at a place they can stand on).
-        if (row->attackKind == 4 && !walking && !b->endCheckPaused) {
-            IntPoint aim{x, y + (flippedView() ? -1 : 1) * std::clamp(row->rangeSubTiles, 0, 1000) * 100};
-            const ObjectRow* shot = attackRow();
-            if (shot != nullptr && shot->ringRowId != 0 && shot->ringCount > 0) {
-                CharacterObject::findWalkablePoint(1, aim.x, aim.y, b->tileMap, aim, false);
-            }
-            if (lastAttackTick < 0) {
-                // The first ring waits one reload.
-                lastAttackTick = now;
-                reloadTicks = std::max(1, row->reloadMs / Battle::kTickMs);
-            } else if (reloadTicks == 0) {
-                attack(aim.x, aim.y);
-            }
+        facingAngle = fixedAtan2(burstAim.x - x, burstAim.y - y);
+        if (actionState == 1 || actionState == 0) {
+            setStateForcedBy(actionState == 1 ? 3 : 2, lockFlag);
         }
-        standWithoutTarget();
     }
 }
 
-CharacterObject* CharacterObject::automaticTarget() {
+const ObjectRow* CharacterObject::ownProjectileRow() const {
+    const Battle* b = battle();
+    if (b == nullptr || b->rowCache == nullptr || row == nullptr || row->projectileId == 0) {
+        return nullptr;
+    }
+    const ObjectRow* shot = b->rowCache->find(row->projectileId);
+    return shot != nullptr && shot->objectType() == 1 ? shot : nullptr;
+}
+
+void CharacterObject::controlAttack(bool ownShot) {
     Battle* b = battle();
-    if (b == nullptr || row == nullptr || inCover) {
+    if (b == nullptr || row == nullptr) {
+        return;
+    }
+    const int64_t base = int64_t{bonusDamage} + row->damage;
+    const int32_t damage = static_cast<int32_t>(std::clamp<int64_t>(base + base * damageBonusPercent / 100, 0, INT32_MAX));
+    const int32_t second = fullDamage ? row->damage : 0;
+    const ObjectRow* shot = ownProjectileRow();
+    if (!ownShot) {
+        // The owner's skin may dress the shot: its first projectile for creatures and turrets; with the
+        // owner's gear of type 47 on, the gear's shot for everyone, or the skin's second projectile.
+        const CharacterSkin* skin = b->skinOf(owner);
+        if (ownerGearValue(47, 1) < 0) {
+            if (rowKind() != 0 && skin != nullptr && skin->firstProjectile != nullptr) {
+                shot = skin->firstProjectile;
+            }
+        } else {
+            if (b->gearShotRow != nullptr && b->gearShotRow->objectType() == 1) {
+                shot = b->gearShotRow;
+            }
+            if (skin != nullptr && skin->secondProjectile != nullptr) {
+                shot = skin->secondProjectile;
+            }
+        }
+    }
+    attack(hasTarget ? target : nullptr, aimX, aimY, damage, second, shot, row->spread, b->tick < weakenEndTick,
+           row->shotCount, row->attackKind);
+}
+
+CharacterObject* CharacterObject::automaticTarget(bool throughCover) {
+    Battle* b = battle();
+    if (b == nullptr || row == nullptr || manager == nullptr) {
         return nullptr;
     }
     const int32_t kind = rowKind();
-    if (kind == 0) {
-        // Player characters: the nearest enemy in reach with a clear line.
-        return findTarget(attackReach(*row));
-    }
-    const int32_t range = std::max(1, row->rangeSubTiles);
+    const int32_t range = std::clamp(row->rangeSubTiles, 0, 1000);
     if (kind == 20 && lastAttackerIndex >= 0) {
         // The last attacker, when it stands in reach out of cover.
         for (CharacterObject* c : manager->characters()) {
             if (c->owner == lastAttackerIndex) {
-                return c->isAlive() && c->rowKind() == 0 && !c->inCover && canAttack(*c, range, true, true, true, false)
+                return c->isAlive() && c->rowKind() == 0 && !c->inCover &&
+                               distanceSquared(x, y, c->x, c->y) <= int64_t{range * 100} * (range * 100)
                            ? c
                            : nullptr;
             }
@@ -805,28 +886,27 @@ CharacterObject* CharacterObject::automaticTarget() {
     TargetQuery query;
     query.range = range;
     query.ignoreSight = kind == 6;
+    query.throughCover = throughCover;
     query.alliesOnly = targetsAllies();
-    CharacterObject* found = findTarget(query);
-    if (found != nullptr && !canAttack(*found, range + 4, false, kind == 6, false, query.alliesOnly)) {
-        return nullptr;
-    }
-    return found;
+    return findTarget(query);
 }
 
-void CharacterObject::standWithoutTarget() {
+void CharacterObject::standWithoutTarget(bool mainActive, bool lockFlag) {
     Battle* b = battle();
-    if (b == nullptr || row == nullptr || rowKind() == 0 || owner != -1) {
+    if (b == nullptr || row == nullptr) {
         return;
     }
-    // Creatures wander (pets follow their leader); owner-less characters use their ability now and then.
-    if (row->speed > 0 && rowKind() != 16 && rowKind() != 1) {
+    const int32_t kind = rowKind();
+    // Creatures wander (pets follow their leader).
+    if (kind != 0 && row->speed > 0 && kind != 16 && kind != 1) {
         creatureFollow();
     }
-    if (b->tick > nextThinkTick + 10 && !b->endCheckPaused) {
-        autoAbility();
-        nextThinkTick = b->tick;
+    if (mainActive) {
+        setStateForcedBy(2, lockFlag);
+    } else {
+        setActionState(0, -1);
     }
-    if (row->speed == 0) {
+    if (row->speed == 0 && (row->hasAttack || row->areaRowId != 0)) {
         // A turret without damage turns 13 degrees a tick; one with damage turns to a random facing now and
         // then (a one-in-two chance once 700 ms have passed).
         if (row->damage < 1) {

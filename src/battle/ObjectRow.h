@@ -188,6 +188,9 @@ struct ObjectRow {
     // Exempt objects (a row with the exempt reference) take pushes their own way; the ground flag of the
     // exempt row keeps them in place.
     bool exempt = false;
+    // Table 16: the movement rule the path finder walks the character's paths by (not 0: over low
+    // obstacles). No sample column carries it yet: 0 for every loaded row.
+    int32_t movementRule = 0;
     bool exemptGround = false;
     AbilityRowInfo abilities[2];
     // Table 16: Projectile (0: none), Int6 the damage of one hit, Int5Ms the reload time of the main attack.

@@ -199,16 +199,16 @@ void Battle::linkedObjectDamageTick() {
         }
         CharacterObject* linked = c->carriedItem;
         if (linked == nullptr) {
-            c->linkSourceIndex = -1;
-            c->linkTicks = -1;
+            c->carrySourceId = -1;
+            c->carryTicks = -1;
             continue;
         }
-        if (c->linkSourceIndex != linked->id) {
-            c->linkSourceIndex = linked->id;
-            c->linkTicks = 0;
+        if (c->carrySourceId != linked->id) {
+            c->carrySourceId = linked->id;
+            c->carryTicks = 0;
         }
-        if (++c->linkTicks >= kEffectPeriod) {
-            c->linkTicks = 0;
+        if (++c->carryTicks >= kEffectPeriod) {
+            c->carryTicks = 0;
             DamageFlags flags;
             flags.recordAttacker = true;
             flags.recordDirection = true;

@@ -431,7 +431,7 @@ TEST(AbilitySlotTest, TheSuperNeedsAFullSuperChargeWhichOrdinaryHitsFillAndSuper
     CharacterObject* a = arena.place(0, 3000, 3000);
     CharacterObject* b = arena.battle->placeCharacter(1, arena.rows.add(characterRow(2, 0, 600, 2000)), 3000, 3500); // unarmed
     ASSERT_TRUE(a && b);
-    a->reloadTicks = 1000; // no automatic attacks
+    a->suppressAutoTarget = true; // no automatic attacks
     BattlePlayer* player = arena.battle->getPlayer(0);
     EXPECT_EQ(a->superSlot(), 1);
     EXPECT_FALSE(a->useSuper(3000, 3500));
@@ -449,7 +449,7 @@ TEST(AbilitySlotTest, TheSuperNeedsAFullSuperChargeWhichOrdinaryHitsFillAndSuper
     // An ordinary shot's hit charges it.
     const int32_t before = player->statValue(kStatDamageDealt, 0);
     ASSERT_TRUE(a->attack(3000, 3500));
-    a->reloadTicks = 1000;
+    a->suppressAutoTarget = true;
     arena.step(60);
     EXPECT_GT(player->statValue(kStatDamageDealt, 0), before);
     EXPECT_EQ(player->superCharge, BattlePlayer::kSuperChargePerHit);
@@ -633,7 +633,7 @@ TEST(AbilitySlotTest, OnlyScoringTargetsChargeTheSuper) {
         ASSERT_TRUE(a && b);
         EXPECT_EQ(isScoringTarget(b), c.scoring);
         ASSERT_TRUE(a->attack(3000, 3500));
-        a->reloadTicks = 1000;
+        a->suppressAutoTarget = true; // no automatic attacks
         arena.step(60);
         EXPECT_EQ(arena.battle->getPlayer(0)->superCharge, c.scoring ? BattlePlayer::kSuperChargePerHit : 0);
     }
@@ -1306,6 +1306,7 @@ TEST(AbilitySlotTest, ALoneStoredShotForThePointCarriesTheTarget) {
         CharacterObject* a = arena.place(0, 3000, 3000);
         CharacterObject* enemy = arena.place(1, 3000, 3800);
         ASSERT_NE(enemy, nullptr);
+        a->suppressAutoTarget = enemy->suppressAutoTarget = true; // (standing, they would fire at each other)
         a->target = enemy;
         ASSERT_TRUE(a->attack(3000, 3800));
         arena.step(1);

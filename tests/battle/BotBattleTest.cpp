@@ -1091,8 +1091,11 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // records carry, starts at 0), and a returning character's super wait and follow timer were set for
     // every character.
     // Moved again when the header's team, the players' shield bit and mode 0's charge pair left the stream,
-    // and the end tick became 0 while the battle runs.
-    constexpr uint64_t kStoredHash = 0xdbebf4fe3695aa51ull;
+    // and the end tick became 0 while the battle runs. Moved again when a character kept its target until
+    // it attacked, fired on its own only while standing, and owned creatures and turrets began to wander
+    // and turn; when regeneration stopped waiting after hits, and the arcs of jumps took single-precision
+    // steps.
+    constexpr uint64_t kStoredHash = 0x1f4a2f1862bfd2a1ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

@@ -76,12 +76,15 @@ TEST(CombatTest, AShotHitsTheFirstEnemyOnItsWayAndNeverAFriend) {
 }
 
 TEST(CombatTest, ABotStopsToShootAtATargetInReachAHumansCharacterWalksOn) {
+    // Only a character that stands fires on its own: a human's character shoots through its ability
+    // commands, so walking it leaves the enemy alone.
     struct Case {
         bool bot;
         bool retreating;
         bool walksOn;
+        size_t shots;
     };
-    const Case cases[] = {{false, false, true}, {true, false, false}, {true, true, true}};
+    const Case cases[] = {{false, false, true, 0}, {true, false, false, 1}, {true, true, true, 0}};
     for (const Case& k : cases) {
         Arena arena(1, 2);
         CharacterObject* a = arena.place(0, 3000, 1500);
@@ -94,7 +97,7 @@ TEST(CombatTest, ABotStopsToShootAtATargetInReachAHumansCharacterWalksOn) {
         arena.battle->beginInputFrame();
         arena.battle->step(nullptr, nullptr);
         EXPECT_EQ(a->x > 3000, k.walksOn) << "bot " << k.bot << " retreating " << k.retreating;
-        EXPECT_EQ(arena.battle->objects.projectiles().size(), 1u); // it shoots either way
+        EXPECT_EQ(arena.battle->objects.projectiles().size(), k.shots) << "bot " << k.bot << " retreating " << k.retreating;
     }
 }
 
@@ -1033,6 +1036,7 @@ TEST(AttackPatternTest, AFighterWithoutProjectileStrikesInReachAndBotsLearnOfIt)
     fist.damage = 150;
     fist.reloadMs = 1000;
     fist.rangeSubTiles = 3;
+    fist.hasAttack = false; // as the loader gives a row without projectile
     const ObjectRow* row = arena.rows.add(fist);
     CharacterObject* a = arena.battle->placeCharacter(0, row, 3000, 3000);
     CharacterObject* b = arena.place(1, 3000, 3350, false);

@@ -175,8 +175,10 @@ TEST(DeterminismTest, TheGoldenBattleHashesToTheStoredValue) {
     // when a death no player brought about began to be a kill of the player it is credited to (its kill
     // list entry carries what the death scored, 0 here, instead of -1). Moved again when the header's team,
     // the players' shield bit and mode 0's charge pair left the stream, and the end tick became 0 while the
-    // battle runs.
-    constexpr uint64_t kStoredHash = 0xa865a5331aec1cd7ull;
+    // battle runs. Moved again when a character kept its target until it attacked, fired on its own only
+    // while standing, and owned creatures and turrets began to wander and turn; when regeneration stopped
+    // waiting after hits and was credited to its player, and the arcs of jumps took single-precision steps.
+    constexpr uint64_t kStoredHash = 0x8a179ae38795ee5bull;
     const GoldenRun first = runGoldenBattle(800);
     const GoldenRun second = runGoldenBattle(800);
     EXPECT_EQ(first.hash, second.hash);

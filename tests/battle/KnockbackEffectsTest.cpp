@@ -330,7 +330,7 @@ TEST(EffectsTest, AnExemptCarrierWearsDownWhatItCarries) {
     EXPECT_EQ(carried->hitPoints, 1000);
     carrier->carriedItem = nullptr;
     arena.run(1);
-    EXPECT_EQ(carrier->linkSourceIndex, -1);
+    EXPECT_EQ(carrier->carrySourceId, -1);
 }
 
 TEST(EffectsTest, AbilityChargeHoldsOneUseOrTheRowsUses) {
