@@ -1735,7 +1735,9 @@ table(16, [
           # Set: a change of animation set plays no going-in or coming-out pose.
           ("NoSetChangePoses", B),
           # Above 0: the enemy-catching traps arm on a character of the row that is no player character.
-          ("TrapTarget", I)])
+          ("TrapTarget", I),
+          # The movement rule the path finder walks the row's paths by: not 0 crosses low obstacles (water).
+          ("MovementRule", I)])
 text("TID_ARCHER_DESC", "Shoots arrows from afar.", "Schießt Pfeile aus der Ferne.", "Tire des flèches de loin.")
 text("TID_KNIGHT_DESC", "Charges into battle.", "Stürmt in den Kampf.", "Charge dans la bataille.")
 text("TID_MAGE_DESC", "Throws rings of embers.", "Wirft Ringe aus Glut.", "Lance des anneaux de braises.")

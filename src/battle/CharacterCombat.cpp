@@ -141,30 +141,6 @@ IntPoint CharacterObject::patternAim(int32_t aimAtX, int32_t aimAtY, int32_t spr
     return out;
 }
 
-CharacterObject* CharacterObject::findTarget(int32_t reach) const {
-    const Battle* b = battle();
-    if (b == nullptr || manager == nullptr || reach <= 0) {
-        return nullptr;
-    }
-    CharacterObject* best = nullptr;
-    int64_t bestDistance = int64_t{reach} * reach;
-    for (CharacterObject* other : manager->characters()) {
-        if (other == this || !other->isAlive() || other->team == team || other->x == kUnplaced) {
-            continue;
-        }
-        const int64_t d = distanceSquared(x, y, other->x, other->y);
-        if (d > bestDistance || (best != nullptr && d == bestDistance)) {
-            continue;
-        }
-        if (!b->tileMap.isLineClear(x, y, other->x, other->y)) {
-            continue;
-        }
-        best = other;
-        bestDistance = d;
-    }
-    return best;
-}
-
 CharacterObject* CharacterObject::nearestEnemy() const {
     if (manager == nullptr) {
         return nullptr;
@@ -588,13 +564,20 @@ void CharacterObject::controlStep() {
         --reloadTicks;
     }
     const bool mainActive = hasActiveAbility(0);
-    const bool lockFlag = mainActive && firstActiveAbility() != nullptr && firstActiveAbility()->lockFlag;
+    // The lock flag of the first running main attack ability forces the states it shows.
+    bool lockFlag = false;
+    for (const AbilitySlot& slot : abilities) {
+        if (slot.ability != nullptr && slot.ability->type == 0 && slot.activeTime > 0) {
+            lockFlag = slot.ability->lockFlag;
+            break;
+        }
+    }
     lastHeight = z;
     if (!mainActive && !inDash) {
         abilityEvent = false;
     }
-    // The last four positions, the newest first.
-    if (positionCount < 4) {
+    // The last four positions, the newest first (filled with the first position).
+    while (positionCount < 4) {
         positionHistory[static_cast<size_t>(positionCount++)] = {x, y};
     }
     for (size_t i = 3; i > 0; --i) {
@@ -641,7 +624,8 @@ void CharacterObject::controlStep() {
     } else if (stunned) {
         setActionState(0, -1);
         lastCombatTick = now;
-        if (stunTicks < 1 || --stunTicks == 0) {
+        const int32_t before = stunTicks--;
+        if (before < 1 || stunTicks == 0) {
             stunned = false;
         }
     }
@@ -742,7 +726,8 @@ void CharacterObject::controlStep() {
         }
     }
     const bool steps = (entryArrival >= now || isSpinning()) && !engaged && !stepBlocked;
-    if (stepAlongPath(now, steps, mainActive, lockFlag)) {
+    if (steps) {
+        placeOnPath(now);
         if (kind == 2 && fire) {
             // A pet fires while it walks (with its own shot), and a far leader calls it back.
             setActionState(3, -1);
@@ -751,54 +736,37 @@ void CharacterObject::controlStep() {
                 hasTarget = false;
             }
             controlAttack(true);
-        } else if (const AbilityRowInfo* blocking = firstBlockingAbility(); blocking != nullptr && !blocking->keepsMoving) {
-            hasTarget = false; // an ability that holds the character in its use takes its attention
-        }
-    } else if (fire && !b->endCheckPaused) {
-        setStateForcedBy(2, lockFlag);
-        if (kind == 2) {
-            setStateForcedBy(3, lockFlag);
-            creatureFollow();
-        }
-        controlAttack(false);
-    } else {
-        standWithoutTarget(mainActive, lockFlag);
-    }
-    // A dash that has reached its point lands: its object, then a blow on everyone around it.
-    if ((inDash || dashBlowDamage > 0) && arrivalTick < 0) {
-        landDash();
-        const int32_t blow = dashBlowDamage;
-        endDash();
-        for (CharacterObject* other : manager->characters()) {
-            if (other != this && other->isAlive() && other->team != team &&
-                distanceSquared(x, y, other->x, other->y) <= int64_t{kDashBlowRadius + other->getRadius()} *
-                                                                 (kDashBlowRadius + other->getRadius())) {
-                b->dealDamage(*other, blow, owner, team, PlayerHit{0, false, this, nullptr});
-                if (other->isAlive()) {
-                    knockback(*other, x, y, kDashBlowPush, true, false, false, false, 0, false, false, false, 0, 0);
-                }
+        } else {
+            if (mainActive) {
+                setStateForcedBy(3, lockFlag);
+            } else {
+                setActionState(1, -1);
             }
+            if (const AbilityRowInfo* blocking = firstBlockingAbility(); blocking != nullptr && !blocking->keepsMoving) {
+                hasTarget = false; // an ability that holds the character in its use takes its attention
+            }
+        }
+        turnToStep();
+        // A dash lands on the tick its path ends: its object, then a blow on everyone around it.
+        if (inDash && now == entryArrival) {
+            landDash();
+            dashBlow();
+        }
+        lastStepTick = now;
+    } else {
+        stand();
+        if (fire && !b->endCheckPaused) {
+            setStateForcedBy(2, lockFlag);
+            if (kind == 2) {
+                setStateForcedBy(3, lockFlag);
+                creatureFollow();
+            }
+            controlAttack(false);
+        } else {
+            standWithoutTarget(mainActive, lockFlag);
         }
     }
     periodicActions();
-    if (!armed) {
-        // Fighters without a projectile strike what stands in reach.
-        if (row->damage > 0 && b->tick >= spawnTick + getStartDelay(*this) && reloadTicks == 0 && !isBusy()) {
-            if (CharacterObject* victim = findTarget(attackReach(*row) + 100)) {
-                superMode = false; // the ordinary attack
-                if (row->attackKind == 3) {
-                    swing(victim->x, victim->y, row->spread);
-                } else {
-                    melee(victim);
-                }
-                lastAttackTick = b->tick;
-                reloadTicks = std::max(1, row->reloadMs / Battle::kTickMs);
-                faceAngle(fixedAtan2(victim->x - x, victim->y - y));
-                revealToBots();
-            }
-        }
-        return;
-    }
     if (isBot) {
         runBotBrain();
     }
@@ -821,6 +789,25 @@ void CharacterObject::controlStep() {
         facingAngle = fixedAtan2(burstAim.x - x, burstAim.y - y);
         if (actionState == 1 || actionState == 0) {
             setStateForcedBy(actionState == 1 ? 3 : 2, lockFlag);
+        }
+    }
+}
+
+void CharacterObject::dashBlow() {
+    Battle* b = battle();
+    const int32_t blow = dashBlowDamage;
+    dashBlowDamage = 0;
+    if (b == nullptr || manager == nullptr || blow <= 0) {
+        return;
+    }
+    for (CharacterObject* other : manager->characters()) {
+        if (other != this && other->isAlive() && other->team != team &&
+            distanceSquared(x, y, other->x, other->y) <= int64_t{kDashBlowRadius + other->getRadius()} *
+                                                             (kDashBlowRadius + other->getRadius())) {
+            b->dealDamage(*other, blow, owner, team, PlayerHit{0, false, this, nullptr});
+            if (other->isAlive()) {
+                knockback(*other, x, y, kDashBlowPush, true, false, false, false, 0, false, false, false, 0, 0);
+            }
         }
     }
 }
@@ -860,7 +847,7 @@ void CharacterObject::controlAttack(bool ownShot) {
             }
         }
     }
-    attack(hasTarget ? target : nullptr, aimX, aimY, damage, second, shot, row->spread, b->tick < weakenEndTick,
+    attack(target, aimX, aimY, damage, second, shot, row->spread, b->tick < weakenEndTick,
            row->shotCount, row->attackKind);
 }
 

@@ -491,73 +491,55 @@ void CharacterObject::moveTo(int32_t toX, int32_t toY, bool useSpeed, int32_t sp
     }
 }
 
-bool CharacterObject::stepAlongPath(int32_t now, bool steps, bool walkingWithAbility, bool lockFlag) {
-    // Movement along the current path, or the spin of a spinning ability (which steers itself).
-    const bool spinning = isSpinning();
-    if (steps && (spinning || pathX.size() >= 2)) {
-        IntPoint point;
-        IntPoint waypoint{x, y};
-        const int32_t height = spinning ? spinStep(point) : pathPositionAt(now, point, waypoint);
-        stepTarget = point;
-        stepWaypoint = waypoint;
-        setPosition(point.x, point.y, height);
-        if (walkingWithAbility) {
-            setStateForcedBy(3, lockFlag);
-        } else {
-            setActionState(1, -1);
-        }
-        const IntPoint& h = positionHistory[0];
-        if (point.x != h.x || point.y != h.y) {
-            if (!facingHeld()) {
-                // The heading of the step, 256 units long: from where the character stood, or from the path
-                // point behind it when that is not the nearer of the two.
-                const bool fromStand = saturatedSquaredDistance(point.x, point.y, waypoint.x, waypoint.y) <
-                                       saturatedSquaredDistance(point.x, point.y, h.x, h.y);
-                const int32_t dx = point.x - (fromStand ? h.x : waypoint.x);
-                const int32_t dy = point.y - (fromStand ? h.y : waypoint.y);
-                const int64_t length = std::max<int64_t>(1, isqrt64(int64_t{dx} * dx + int64_t{dy} * dy));
-                moveDirection = {static_cast<int32_t>(int64_t{dx} * 256 / length), static_cast<int32_t>(int64_t{dy} * 256 / length)};
-                moveAngle = fixedAtan2(dx, dy);
-                if (knockedBack && faceAwayWhilePushed) {
-                    moveAngle = (moveAngle + 180) % 360;
-                }
-            }
-            // Walking turns the character to its heading; walking with an ability running keeps its aim.
-            if (actionState == 1) {
-                facingAngle = moveAngle;
-            }
-            const int64_t ddx = int64_t{point.x} - h.x;
-            const int64_t ddy = int64_t{point.y} - h.y;
-            applyDistancePerks(static_cast<int32_t>(std::min<int64_t>(isqrt64(ddx * ddx + ddy * ddy), INT32_MAX)));
-        }
-        lastStepTick = now;
-        if (!spinning && now >= arrivalTick) {
-            // The end of the path: a push is over, and the path is spent.
-            if (knockedBack) {
-                knockedBack = false;
-                pushEnded = true;
-                knockbackImmune = false;
-                overWallsPush = false;
-                dashSpeed = 0;
-            }
-            arrivalTick = -1;
-            startTick = -1;
-            pathX.clear();
-            pathY.clear();
-            setActionState(0, -1);
-        }
-        return true;
+void CharacterObject::placeOnPath(int32_t now) {
+    // A spinning character steers itself (its path waypoint stays as it was); others take the point of the
+    // path for this tick.
+    IntPoint point;
+    int32_t height = 0;
+    if (isSpinning()) {
+        height = spinStep(point);
     } else {
-        // Standing: whatever dash or push was under way has ended (also one that never got a path).
-        inDash = knockedBack = false;
-        dashElapsed = 0;
-        overWallsPush = pushEnded = knockbackImmune = false;
-        dashTarget = nullptr;
-        if (actionState == 4) {
-            setActionState(0, -1);
+        height = pathPositionAt(now, point, stepWaypoint);
+    }
+    stepTarget = point;
+    setPosition(point.x, point.y, height);
+}
+
+void CharacterObject::turnToStep() {
+    const IntPoint& h = positionHistory[0];
+    if (stepTarget.x == h.x && stepTarget.y == h.y) {
+        return;
+    }
+    if (!facingHeld()) {
+        // The heading of the step, 256 units long: from where the character stood, or from the path point
+        // behind it when that is not the nearer of the two.
+        const IntPoint& p = stepTarget;
+        const bool fromStand = saturatedSquaredDistance(p.x, p.y, stepWaypoint.x, stepWaypoint.y) <
+                               saturatedSquaredDistance(p.x, p.y, h.x, h.y);
+        int32_t dx = p.x - (fromStand ? h.x : stepWaypoint.x);
+        int32_t dy = p.y - (fromStand ? h.y : stepWaypoint.y);
+        moveAngle = fixedAtan2(dx, dy);
+        scaleToLength(dx, dy, 256);
+        moveDirection = {dx, dy};
+        if (knockedBack && faceAwayWhilePushed) {
+            moveAngle = (moveAngle + 180) % 360;
         }
     }
-    return false;
+    // Walking turns the character to its heading; walking with an ability running keeps its aim.
+    if (actionState == 1) {
+        facingAngle = moveAngle;
+    }
+    const int64_t ddx = int64_t{stepTarget.x} - h.x;
+    const int64_t ddy = int64_t{stepTarget.y} - h.y;
+    applyDistancePerks(static_cast<int32_t>(std::min<int64_t>(isqrt64(ddx * ddx + ddy * ddy), INT32_MAX)));
+}
+
+void CharacterObject::stand() {
+    // Standing: whatever dash or push was under way has ended (also one that never got a path).
+    inDash = knockedBack = false;
+    dashElapsed = 0;
+    overWallsPush = pushEnded = knockbackImmune = false;
+    dashTarget = nullptr;
 }
 
 void CharacterObject::keepOutOfGuardReach(int32_t& toX, int32_t& toY) const {
@@ -632,7 +614,7 @@ int32_t CharacterObject::pathPositionAt(int32_t t, IntPoint& out, IntPoint& outW
     if (!((inDash && (dashKind == 2 || dashKind == 3 || dashKind == 6 || dashKind == 8 || dashKind == 11 ||
                       dashKind == 16)) ||
           knockedBack) ||
-        dashSpeed == 0 || dashKind == 9) {
+        dashSpeed == 0) {
         return 0;
     }
     return arcHeight(knockedBack, dashKind, dashSpeed, total, distance);

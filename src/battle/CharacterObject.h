@@ -295,12 +295,17 @@ public:
     void setStateForcedBy(int32_t state, bool force);
     // A held character stays beside its holder: a character (at the angle from its heading) or a shot.
     void holdInPlace();
-    // The movement of this tick along the path (or the state change of a character without one).
-    bool stepAlongPath(int32_t now, bool steps, bool walkingWithAbility, bool lockFlag);
+    // The step of this tick: the character placed at its path's point (or its spin's).
+    void placeOnPath(int32_t now);
+    // After a step that moved it: the heading (unless the facing is held), the facing of a walker and the
+    // distance perks.
+    void turnToStep();
+    // A character that does not step this tick: its dash or push is over.
+    void stand();
+    // The blow of a landing dash on the enemies around it (once: the blow's damage is spent).
+    void dashBlow();
     // The ability row of the first slot whose use is running; null when none runs.
     const AbilityRowInfo* firstActiveAbility() const;
-    // The nearest living enemy within `reach` units with a clear line (earlier id on equal distance).
-    CharacterObject* findTarget(int32_t reach) const;
     // The target a character picks by itself: row kind 20 its last attacker in reach, others through
     // findTarget (allies for rows that support them; throughCover: the shot aims at the point).
     CharacterObject* automaticTarget(bool throughCover);

@@ -308,20 +308,28 @@ void CharacterObject::periodicActions() {
             useAbility(first, p->x, p->y, false, false);
         }
         moveNear(p->x, p->y, kind != 12);
-    } else if (targetsAllies()) {
-        TargetQuery query;
-        query.range = wholeMap;
-        query.ignoreSight = query.throughCover = true;
-        query.alliesOnly = query.anyHealth = true;
-        CharacterObject* ally = findTarget(query);
-        const ObjectRow* shot = ownProjectileRow();
-        if (ally != nullptr && !canAttack(*ally, row->rangeSubTiles + 2, false, kind == 6, shot != nullptr && shot->aimed, true)) {
+    } else {
+        // A supporter goes to an ally out of its reach; a guard goes home; a supporter with nobody to go to
+        // (or already in reach) stands.
+        CharacterObject* ally = nullptr;
+        if (targetsAllies()) {
+            TargetQuery query;
+            query.range = wholeMap;
+            query.ignoreSight = query.throughCover = true;
+            query.alliesOnly = query.anyHealth = true;
+            ally = findTarget(query);
+            const ObjectRow* shot = ownProjectileRow();
+            if (ally != nullptr && canAttack(*ally, row->rangeSubTiles + 2, false, kind == 6, shot != nullptr && shot->aimed, true)) {
+                ally = nullptr;
+            }
+        }
+        if (ally != nullptr) {
             moveNear(ally->x, ally->y, true);
-        } else if (ally == nullptr && !isBusy()) {
+        } else if (kind == 20) {
+            moveNear(homeX, homeY, true);
+        } else if (targetsAllies() && !isBusy()) {
             startTick = arrivalTick = now - 1;
         }
-    } else if (kind == 20) {
-        moveNear(homeX, homeY, true);
     }
     if (owner == -1) {
         autoAbility();

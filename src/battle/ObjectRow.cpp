@@ -175,7 +175,6 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.noReset = character->getFlag12();
         info.countsActivations = character->getFlag7();
         info.largeHealth = character->hasLargeHitpoints();
-        info.hasAttack = character->getProjectile() != nullptr;
         info.linkedRow = character->getLinkedCharacter() != nullptr;
         if (const CharacterData* summon = character->getLinkedCharacter()) {
             info.summonRowId = summon->getGlobalId();
@@ -191,6 +190,7 @@ ObjectRow objectRowFromData(const GameData& row) {
         }
         info.neverTarget = row.getBoolByColumnName(String("Flag9"));
         info.trapTarget = std::clamp(row.getIntByColumnName(String("TrapTarget")), 0, 1000000);
+        info.movementRule = std::clamp(row.getIntByColumnName(String("MovementRule")), 0, 1000000);
         info.fighterFlag = row.getBoolByColumnName(String("Flag10"));
         info.areaMelee = row.getBoolByColumnName(String("Flag11"));
         info.staysUnmarked = character->getFlag6();
@@ -208,6 +208,8 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.damage = std::clamp(character->getInt6(), 0, 1000000);
         const String& kind = character->getText6();
         info.attackKind = kind == String("Burst") ? 1 : kind == String("Paired") ? 2 : kind == String("Swing") ? 3 : kind == String("Ring") ? 4 : 0;
+        // A row attacks when it deals damage or names an attack kind (with or without a projectile).
+        info.hasAttack = info.damage > 0 || info.attackKind > 0;
         info.shotCount = std::clamp(row.getIntByColumnName(String("Int7")), 0, 16);
         info.spread = std::clamp(row.getIntByColumnName(String("Int8")), 0, 3000);
         info.patternVariant = std::clamp(character->getInt9(), 0, 100);

@@ -188,8 +188,8 @@ struct ObjectRow {
     // Exempt objects (a row with the exempt reference) take pushes their own way; the ground flag of the
     // exempt row keeps them in place.
     bool exempt = false;
-    // Table 16: the movement rule the path finder walks the character's paths by (not 0: over low
-    // obstacles). No sample column carries it yet: 0 for every loaded row.
+    // Table 16 `MovementRule`: the movement rule the path finder walks the character's paths by (not 0: over
+    // low obstacles).
     int32_t movementRule = 0;
     bool exemptGround = false;
     AbilityRowInfo abilities[2];

@@ -1094,8 +1094,9 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // and the end tick became 0 while the battle runs. Moved again when a character kept its target until
     // it attacked, fired on its own only while standing, and owned creatures and turrets began to wander
     // and turn; when regeneration stopped waiting after hits, and the arcs of jumps took single-precision
-    // steps.
-    constexpr uint64_t kStoredHash = 0x1f4a2f1862bfd2a1ull;
+    // steps. Moved again when a walker kept walking (and its path) through its arrival tick and stood only
+    // on the tick after.
+    constexpr uint64_t kStoredHash = 0xed320142a0e723d3ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

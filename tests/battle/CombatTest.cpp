@@ -1036,10 +1036,10 @@ TEST(AttackPatternTest, AFighterWithoutProjectileStrikesInReachAndBotsLearnOfIt)
     fist.damage = 150;
     fist.reloadMs = 1000;
     fist.rangeSubTiles = 3;
-    fist.hasAttack = false; // as the loader gives a row without projectile
+    fist.hasAttack = true; // its damage makes it an attacker
     const ObjectRow* row = arena.rows.add(fist);
     CharacterObject* a = arena.battle->placeCharacter(0, row, 3000, 3000);
-    CharacterObject* b = arena.place(1, 3000, 3350, false);
+    CharacterObject* b = arena.place(1, 3000, 3250, false);
     b->isBot = true;
     for (int t = 0; t < 3; ++t) {
         arena.battle->beginInputFrame();

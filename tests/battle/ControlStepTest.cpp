@@ -248,6 +248,117 @@ TEST_F(ControlStepTest, ABurstWhoseShotTickWentByGoesOn) {
     EXPECT_EQ(battle->objects.projectiles().size(), 1u);
 }
 
+TEST_F(ControlStepTest, AWalkerWalksThroughItsArrivalTickAndStandsTheTickAfter) {
+    // 600 units at 600 a second take 20 ticks. The character is at its destination from the tick before
+    // the arrival (the progress counts the current tick as done), still walks on the arrival tick with
+    // its path kept, and stands idle from the tick after.
+    CharacterObject* c = player(0, 3000, 3000);
+    ASSERT_NE(c, nullptr);
+    c->moveTo(3000, 3600, false, 0);
+    const int32_t arrival = c->arrivalTick;
+    ASSERT_EQ(arrival - c->startTick, 20);
+    while (battle->tick < arrival) {
+        battle->step(nullptr, nullptr);
+    }
+    EXPECT_EQ(c->y, 3600);
+    EXPECT_EQ(c->actionState, 1);
+    battle->step(nullptr, nullptr); // the arrival tick
+    EXPECT_EQ(c->actionState, 1);
+    EXPECT_EQ(c->lastStepTick, arrival);
+    EXPECT_FALSE(c->pathX.empty());
+    battle->step(nullptr, nullptr);
+    EXPECT_EQ(c->actionState, 0);
+    EXPECT_EQ(c->lastStepTick, arrival);
+}
+
+TEST_F(ControlStepTest, ADashLandsOnItsArrivalTickAndEndsOnTheNext) {
+    const ObjectRow* blastRow = rows.add(otherRow(17, 71));
+    CharacterObject* c = player(0, 3000, 3000);
+    ASSERT_NE(c, nullptr);
+    c->setStraightPath(3000, 3500);
+    c->startTick = battle->tick;
+    c->arrivalTick = battle->tick + 5;
+    c->inDash = true;
+    c->dashLandingRow = blastRow;
+    const int32_t arrival = c->arrivalTick;
+    while (battle->tick < arrival) {
+        battle->step(nullptr, nullptr);
+    }
+    EXPECT_TRUE(battle->objects.type2Objects().empty()); // at the point already, but not landed
+    battle->step(nullptr, nullptr);
+    EXPECT_EQ(battle->objects.type2Objects().size(), 1u);
+    EXPECT_TRUE(c->inDash); // the dash is over once it stands
+    battle->step(nullptr, nullptr);
+    EXPECT_FALSE(c->inDash);
+    EXPECT_EQ(battle->objects.type2Objects().size(), 1u);
+}
+
+TEST_F(ControlStepTest, ASupporterGoesToAnAllyOutOfReachAndStandsBesideOneInReach) {
+    // A periodic creature whose shot helps allies, with nobody hurt: it heads for the nearest ally when that
+    // one is beyond its range and two sub-tiles, and stops where it is otherwise.
+    ObjectRow help = *shot;
+    help.globalId += 60;
+    help.allyBuff = 100;
+    const ObjectRow* helpShot = rows.add(help);
+    ObjectRow medic = characterRow(61, 3, 600, 2000);
+    medic.projectileId = helpShot->globalId;
+    medic.rangeSubTiles = 10;
+    medic.hasAttack = false;
+    const ObjectRow* medicRow = rows.add(medic);
+    struct Case {
+        int allyOffset; // units south of the medic
+        bool moves;
+    };
+    const Case cases[] = {{800, false}, {3000, true}};
+    for (const Case& k : cases) {
+        freshBattle(1);
+        CharacterObject* c = creature(medicRow, 0, 3000, 2000);
+        CharacterObject* ally = player(0, 3000, 2000 + k.allyOffset);
+        ASSERT_TRUE(c && ally);
+        ASSERT_TRUE(c->targetsAllies());
+        c->moveTo(500, 500, false, 0); // walking away
+        c->nextThinkTick = -100;
+        battle->step(nullptr, nullptr);
+        if (k.moves) {
+            ASSERT_FALSE(c->pathY.empty());
+            EXPECT_LE(std::abs(c->pathY.front() - ally->y), 300) << k.allyOffset;
+            EXPECT_GT(c->arrivalTick, battle->tick) << k.allyOffset;
+        } else {
+            EXPECT_EQ(c->arrivalTick, battle->tick - 2) << k.allyOffset; // stopped on the tick before this one
+        }
+    }
+}
+
+TEST_F(ControlStepTest, TheRowsMovementRuleLetsItsPathCrossWater) {
+    // A band of water across the map: only a row whose movement rule is not 0 finds a way to the far side.
+    std::string text = openText(20, 20);
+    for (int c = 0; c < 20; ++c) {
+        text[static_cast<size_t>(10 * 21 + c)] = 'w';
+    }
+    struct Case {
+        int32_t rule;
+        bool crosses;
+    };
+    const Case cases[] = {{0, false}, {1, true}};
+    for (const Case& k : cases) {
+        battle = std::make_unique<Battle>(localVariantOfMode(1), 1, 6);
+        battle->startDelayActive = false;
+        battle->rowCache = &rows;
+        ASSERT_TRUE(battle->loadTileMap(kinds, text, {}));
+        ObjectRow walker = *hero;
+        walker.globalId += 200 + k.rule;
+        walker.movementRule = k.rule;
+        CharacterObject* c = player(0, 3000, 1500, rows.add(walker));
+        ASSERT_NE(c, nullptr);
+        c->moveTo(3000, 4500, false, 0);
+        EXPECT_EQ(c->arrivalTick > battle->tick, k.crosses) << k.rule;
+        if (k.crosses) {
+            EXPECT_EQ(c->pathX.front(), 3000);
+            EXPECT_EQ(c->pathY.front(), 4500);
+        }
+    }
+}
+
 TEST(JumpArcTest, TheHeightFollowsTheSinglePrecisionSteps) {
     struct Case {
         bool knocked;

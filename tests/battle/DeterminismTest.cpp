@@ -178,7 +178,9 @@ TEST(DeterminismTest, TheGoldenBattleHashesToTheStoredValue) {
     // battle runs. Moved again when a character kept its target until it attacked, fired on its own only
     // while standing, and owned creatures and turrets began to wander and turn; when regeneration stopped
     // waiting after hits and was credited to its player, and the arcs of jumps took single-precision steps.
-    constexpr uint64_t kStoredHash = 0x8a179ae38795ee5bull;
+    // Moved again when a walker kept walking (and its path) through its arrival tick and stood only on the
+    // tick after.
+    constexpr uint64_t kStoredHash = 0x8cd217b78abeed0aull;
     const GoldenRun first = runGoldenBattle(800);
     const GoldenRun second = runGoldenBattle(800);
     EXPECT_EQ(first.hash, second.hash);

@@ -112,18 +112,21 @@ TEST(KnockbackTest, ThePushedCharacterArrivesAndThePushEnds) {
     EXPECT_EQ(ch->dashSpeed, 600);       // 12 units per second per point
     EXPECT_EQ(ch->arrivalTick - ch->startTick, 10); // 300 units at 600 per second
     EXPECT_TRUE(ch->isBusy());
+    // It is pushed along the path up to the arrival tick (and is there a tick early: the progress counts
+    // the current tick as done); the tick after, it stands, and standing ends the push.
     int ticks = 0;
-    while (ch->knockedBack && ticks < 12) {
+    while (ch->knockedBack && ticks < 20) {
         arena.run(1);
         ++ticks;
+        if (ticks == 10) {
+            EXPECT_EQ(ch->y, 4200);
+        }
     }
-    EXPECT_LE(ticks, 11);
+    EXPECT_EQ(ticks, 12);
     EXPECT_EQ(ch->x, 3000);
     EXPECT_EQ(ch->y, 4200);
-    EXPECT_FALSE(ch->knockedBack);
-    EXPECT_TRUE(ch->pushEnded); // for the tick of the arrival
-    arena.run(1);
-    EXPECT_FALSE(ch->pushEnded); // standing ends it
+    EXPECT_FALSE(ch->pushEnded);
+    EXPECT_FALSE(ch->isBusy());
 }
 
 TEST(KnockbackTest, APushFromTheOwnPositionDrawsFourNumbersFirst) {
