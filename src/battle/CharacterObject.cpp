@@ -699,10 +699,7 @@ int32_t CharacterObject::findWalkablePoint(int32_t sizeClass, int32_t px, int32_
             return 1;
         }
     }
-    if (best.x >= 0) {
-        out = {(3 * best.x + 1) * 100, (3 * best.y + 1) * 100};
-        return 1;
-    }
+    // (With requireClear on a map of fewer than six rings, a tile found in the early rings is not taken.)
     return 0;
 }
 

@@ -244,7 +244,7 @@ CharacterObject* CharacterObject::periodicTarget(int32_t wholeMap) const {
         for (CharacterObject* c : manager->characters()) {
             const int64_t dx = int64_t{c->x} - homeX;
             const int64_t dy = int64_t{c->y} - homeY;
-            if (c != this && c->isAlive() && c->rowKind() == 0 && dx * dx + dy * dy <= best) {
+            if (c != this && c->rowKind() == 0 && dx * dx + dy * dy <= best) {
                 nearest = c;
                 best = dx * dx + dy * dy;
             }

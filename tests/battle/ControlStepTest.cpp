@@ -359,6 +359,63 @@ TEST_F(ControlStepTest, TheRowsMovementRuleLetsItsPathCrossWater) {
     }
 }
 
+TEST_F(ControlStepTest, APetFiresWhileItWalksAndKeepsItsFacing) {
+    // A pet (row kind 2) with a target in reach walks on, shows the walk-and-fire state and shoots its own
+    // shot. The shot comes before the heading of the step: the pet faces its target, and the facing just
+    // set holds the heading (its direction is not taken from the step).
+    CharacterObject* leader = player(0, 3000, 3000);
+    ObjectRow petRow = *gunRow(70, true);
+    petRow.globalId += 1000;
+    petRow.kind = 2;
+    petRow.speed = 300;
+    CharacterObject* pet = creature(rows.add(petRow), 0, 3000, 3300, 0);
+    CharacterObject* enemy = player(1, 3000, 4500);
+    ASSERT_TRUE(leader && pet && enemy);
+    pet->leaderId = leader->id;
+    pet->moveTo(4500, 3300, false, 0); // walking east, the enemy to the south
+    const IntPoint direction = pet->moveDirection;
+    battle->step(nullptr, nullptr);
+    EXPECT_GT(pet->x, 3000);
+    EXPECT_EQ(pet->actionState, 3);
+    ASSERT_EQ(battle->objects.projectiles().size(), 1u);
+    EXPECT_EQ(battle->objects.projectiles().front()->row->globalId, petRow.projectileId);
+    EXPECT_EQ(pet->facingAngle, fixedAtan2(enemy->x - pet->x, enemy->y - pet->y));
+    EXPECT_EQ(pet->moveAngle, pet->facingAngle);
+    EXPECT_EQ(pet->moveDirection.x, direction.x);
+    EXPECT_EQ(pet->moveDirection.y, direction.y);
+}
+
+TEST(WalkablePointTest, AFreePointStaysElseTheNearestFreeTileCentreOfTheRings) {
+    // A wall tile at (5, 5) of a 20 x 20 map; a 4 x 4 map of walls with one ground tile at (3, 3).
+    TileKindSet kinds = testKinds();
+    std::string walled = openText(20, 20);
+    walled[static_cast<size_t>(5 * 21 + 5)] = '#';
+    const std::string tiny = "####\n####\n####\n###.\n";
+    struct Case {
+        const char* what;
+        const std::string* text;
+        IntPoint from;
+        bool requireClear;
+        int32_t found;
+        IntPoint out;
+    };
+    const Case cases[] = {
+        {"a free point", &walled, {1000, 1000}, false, 1, {1000, 1000}},
+        {"inside the wall: the first tile of ring 1 at distance 1", &walled, {1650, 1650}, false, 1, {1300, 1600}},
+        {"off the map: the search starts at the clamped tile", &walled, {-5000, 1650}, false, 1, {100, 1600}},
+        {"the tiny map's one tile, without the clear walk", &tiny, {150, 150}, false, 1, {1000, 1000}},
+        {"with it, a map of fewer than six rings gives nothing", &tiny, {150, 150}, true, 0, {150, 150}},
+    };
+    for (const Case& k : cases) {
+        TileMap map;
+        ASSERT_TRUE(map.load(kinds, *k.text, {}, 1)) << k.what;
+        IntPoint out{-1, -1};
+        EXPECT_EQ(CharacterObject::findWalkablePoint(1, k.from.x, k.from.y, map, out, k.requireClear), k.found) << k.what;
+        EXPECT_EQ(out.x, k.out.x) << k.what;
+        EXPECT_EQ(out.y, k.out.y) << k.what;
+    }
+}
+
 TEST(JumpArcTest, TheHeightFollowsTheSinglePrecisionSteps) {
     struct Case {
         bool knocked;
