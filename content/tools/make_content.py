@@ -1340,17 +1340,23 @@ table(6, [
     ("thorn", {"Int1": 6000, "Text1": "arrow", "Int2": 7, "Int5": 50, "Keyword": "Pierce", "Int12": 10,
                "Int15": 20, "Flag18": True, "Flag21": True, "Flag22": True, "Character": "tower",
                # Its shooter's sight is blocked by hiding tiles instead of walls (SightByHides).
-               "SightByHides": True}),
+               "SightByHides": True,
+               # It may leave the map (LeavesMap) and tells where a tile stopped it (HitTile).
+               "LeavesMap": True, "HitTile": True}),
     # A pod thrown at a point on the ground (Flag6: a shot for the point, sprayed over at least Int31
     # units) that no shipping character throws;
     # units); its thrown path falls under a gravity of 300 (a tenth of it a step).
-    ("seed_pod", {"Int1": 4000, "Text1": "ember", "Int2": 6, "Int5": 60, "Flag6": True, "Int31": 600, "Gravity": 300}),
+    # In the team modes everyone sees it fly at once (MapClamped).
+    ("seed_pod", {"Int1": 4000, "Text1": "ember", "Int2": 6, "Int5": 60, "Flag6": True, "Int31": 600, "Gravity": 300,
+                  "MapClamped": True}),
     # A hex no shipping character fires; the firing code gives each of its shots: a standard explosion of
     # 80 where it ends (Int34), 50 healing for its own player's objects (Int35), 40 more damage on a
     # character at or below 30 % of its maximum (Int37, Int38), tag 2 and value 7 for its ring characters
     # and finish areas (Int39, Int48), and it holds the character it stops on (Flag23).
     ("hex_bolt", {"Int1": 6000, "Text1": "bolt", "Int2": 7, "Int5": 50, "Int34": 80, "Int35": 50,
-                  "Int37": 30, "Int38": 40, "Int39": 2, "Int48": 7, "Flag23": True}),
+                  "Int37": 30, "Int38": 40, "Int39": 2, "Int48": 7, "Flag23": True,
+                  # Map-clamped but under its second visibility flag: the team modes do not show it at once.
+                  "MapClamped": True, "SecondVisibility": True}),
     # An ally-seeking shot (AllySeeking): its attack sends the fixed ally shot (`ally_shot`) to the target
     # instead. No shipping character fires it.
     # A bolt no shipping character fires: it leaves a snare and, after it, an ember burn that takes 40 %
@@ -1368,7 +1374,9 @@ table(6, [
     # Its aim goes on off a wall for what is left of its reach and 300 more (Bounces, BounceRange) and passes
     # the breakable walls (WallMode 1).
     ("push_bolt", {"Int1": 6000, "Text1": "bolt", "Int2": 7, "Int5": 50, "KindCode": 7, "Table07Row1": "hit_spark",
-                   "Bounces": True, "BounceRange": 300, "WallMode": 1}),
+                   "Bounces": True, "BounceRange": 300, "WallMode": 1,
+                   # Its snapshots send no direction (DirectionMode 3).
+                   "DirectionMode": 3}),
     # The shot a character fires instead of its own while its owner wears the gear of type 47.
     ("gear_shot", {"Int1": 7000, "Text1": "ember", "Int2": 6, "Int5": 60}),
 ], extra=[("AllySeeking", B), ("GroundMarker", B),
@@ -1396,7 +1404,10 @@ table(6, [
           ("Gravity", I), ("HeavyFlight", B),
           # A shot that goes on off the walls it meets (BounceRange further) and the walls that stop it on the
           # aim's path (WallMode 1: only solid walls).
-          ("Bounces", B), ("BounceRange", I), ("WallMode", I)])
+          ("Bounces", B), ("BounceRange", I), ("WallMode", I),
+          # The snapshot's columns: a shot that may leave the map, one whose record tells the tile that
+          # stopped it, how its direction is sent (3: not), and the team modes' visibility pair.
+          ("LeavesMap", B), ("HitTile", B), ("DirectionMode", I), ("MapClamped", B), ("SecondVisibility", B)])
 
 # ---- table 7: effects ----
 EFFECTS = [(name, {"Duration": 250}) for name in cached(3, 32) + cached(36, 37) + cached(90, 111)]
@@ -1597,6 +1608,10 @@ table(15, [
 # Every character's player gains super charge from its hits at Int33 percent, and from the hits of its
 # super's own attacks at Int34 percent. Int50: the share of the super charge a new character starts with.
 CHARGE_RATES = {"Int33": 100, "Int34": 25}
+# A hit charges by its character's damage (Int6) at that rate: the playable characters' rate is set so that
+# each hit gives about a quarter of the default super meter (4,000), four hits filling it.
+def hit_charge_rate(damage):
+    return round(100 * 1000 / damage)
 # The characters with 3-D models: Factor1 is the models' first scale factor (percent), so that the 2-unit
 # sample models stand about a tile high (34.4 render units a model unit, 300 a tile).
 MODEL_SCALE = {"Factor1": 400}
@@ -1606,7 +1621,7 @@ MODEL_SCALE = {"Factor1": 400}
 BARS = {"BarClip": MAIN_CLIP, "BarHeight": 90, "UpgradeMaximum": 5}
 table(16, [
     # Highlight 1: the archer is the player's highlighted character (its mark, the home's character badge).
-    ("archer", {**CHARGE_RATES, "AimWidth": 40, "Highlight": 1, "SightFlag1": True, **MODEL_SCALE, **BARS, "Hitpoints": 1200, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 500, "Projectile": "arrow",
+    ("archer", {**CHARGE_RATES, "Int33": hit_charge_rate(420), "AimWidth": 40, "Highlight": 1, "SightFlag1": True, **MODEL_SCALE, **BARS, "Hitpoints": 1200, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 500, "Projectile": "arrow",
                 "Table20Row1": "volley", "Table04Row1": "hit", "Table04Row2": "intro_voice", "Table04Row3": "kill_voice", "Table04Row4": "second_voice", "Table04Row6": "super_voice", "AttackVoice": "attack_voice", "Table07Row1": "spawn_glow", "Int1": 1, "Int2": 550,
                 "Int3": 120, "Int4": 22, "Int6": 420, "Text1": "archer", "Table74Row": "archer_card",
                 "Text6": "Burst", "Int7": 2, "Int8": 150, "Int9": 2, "Int10": 2, "Table29Row": "archer_signature",
@@ -1619,7 +1634,7 @@ table(16, [
     # 1.2 times as large (BarSize 200 x 0.006).
     # The knight's super meter lights up only for gains above 120 charge (Int36), and its own effect
     # (Table07Row15) plays on the knight as it does.
-    ("knight", {**CHARGE_RATES, "NoSetChangePoses": True, "SightFlag1": True, **MODEL_SCALE, **BARS, "Int36": 120, "Table07Row15": "glow", "BarStatusFlag": True, "BarSize": 200, "Hitpoints": 2400, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 800, "Projectile": "arrow",
+    ("knight", {**CHARGE_RATES, "Int33": hit_charge_rate(760), "NoSetChangePoses": True, "SightFlag1": True, **MODEL_SCALE, **BARS, "Int36": 120, "Table07Row15": "glow", "BarStatusFlag": True, "BarSize": 200, "Hitpoints": 2400, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 800, "Projectile": "arrow",
                 "Table20Row1": "knight_shot", "Table20Row2": "charge", "Table04Row1": "hit", "Table04Row2": "intro_voice", "Table04Row3": "kill_voice", "Table04Row4": "second_voice", "Table04Row6": "super_voice", "AttackVoice": "attack_voice", "Int1": 1, "Int2": 300,
                 "Text1": "knight",
                 "Int3": 150, "Int4": 10, "Int6": 760, "Text6": "Paired", "Int7": 2, "Int8": 60,
@@ -1655,7 +1670,7 @@ table(16, [
     # damage, Int22 a share (percent) of the target's health a hit deals. Its first ability is a recall
     # (type 13), its super. Flag1: the home lists it only when its model names it (not released in the
     # sample home; the local battles' bots play it).
-    ("mage", {**CHARGE_RATES, "SightFlag1": True, **MODEL_SCALE, **BARS, "Flag1": True, "Hitpoints": 1600, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 700, "Projectile": "ember",
+    ("mage", {**CHARGE_RATES, "Int33": hit_charge_rate(300), "SightFlag1": True, **MODEL_SCALE, **BARS, "Flag1": True, "Hitpoints": 1600, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 700, "Projectile": "ember",
               "Table20Row1": "recall", "Table04Row1": "hit", "Table04Row2": "intro_voice", "Table04Row3": "kill_voice", "Table04Row4": "second_voice", "Table04Row6": "super_voice", "AttackVoice": "attack_voice", "Int1": 1, "Int2": 400, "Int3": 120, "Int4": 16,
               "Int6": 300, "Text1": "mage", "Text6": "Ring", "Int7": 3, "Int8": 200,
               "Table17Row2": "ember_burn", "Int21": 120, "Int22": 5, "Table74Row": "mage_card",
@@ -1674,7 +1689,7 @@ table(16, [
     # thrones (type 16), its second, its ward, buffs it when used with the flag (the class-10 buff), else
     # fires ward sparks. It regenerates 5 % a second (Int12) and takes half the damage without attacker
     # (Int14).
-    ("warden", {**CHARGE_RATES, "SightFlag1": True, **MODEL_SCALE, "Hitpoints": 3000, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 600, "Projectile": "ward_bolt",
+    ("warden", {**CHARGE_RATES, "Int33": hit_charge_rate(500), "SightFlag1": True, **MODEL_SCALE, "Hitpoints": 3000, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 600, "Projectile": "ward_bolt",
                 "Table20Row1": "warden_pair", "Table20Row2": "warden_ward", "Int1": 1, "Int2": 350, "Int3": 130,
                 "Int4": 12, "Int6": 500, "Text1": "warden", "Flag2": True, "Int11": 10, "Int12": 5, "Int14": 50,
                 # Its appearance: the character model, a banner of that model at its side. Its walk shows at
@@ -1690,13 +1705,15 @@ table(16, [
     # alternative effect in a score battle without a goal.
     # The duelist's body wears a cold blue of its own when nothing else colours it (ColourAdd*/ColourMul*),
     # and shows status G's effect (StatusGFlag).
-    ("duelist", {**CHARGE_RATES, **MODEL_SCALE, **BARS, "SightFlag1": True, "ColourAddRed": 0, "ColourAddGreen": 20, "ColourAddBlue": 60,
+    ("duelist", {**CHARGE_RATES, "Int33": hit_charge_rate(400), **MODEL_SCALE, **BARS, "SightFlag1": True, "ColourAddRed": 0, "ColourAddGreen": 20, "ColourAddBlue": 60,
                  "ColourMulRed": 200, "ColourMulGreen": 220, "ColourMulBlue": 255, "StatusGFlag": True, "BarSize": 170, "Table60Row": "duelist_body", "SideMode": 1,
                  "AltDeathEffect": "hit_spark", "Hitpoints": 2000, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 600, "Projectile": "arrow",
                  "Table20Row1": "duelist_shot", "Table20Row2": "duelist_guard", "Table04Row2": "intro_voice", "Table04Row3": "kill_voice", "Table04Row4": "second_voice", "Table04Row6": "super_voice", "Int1": 1, "Int2": 450, "Int3": 120,
                  "Int4": 12, "Int6": 400, "Text1": "duelist", "Flag2": True, "Int40": 40,
                  # Its appearance: the character model, a blade of that model at its side.
-                 "Table29Row": "duelist_signature"}),
+                 "Table29Row": "duelist_signature",
+                 # It steps over low obstacles where the others walk round them (its path finder rule, MoveRule).
+                 "MoveRule": 1}),
     # The character a player's ring gear (gear type 68) puts in place of a shot's ring characters; the
     # battle finds it by name. Flag1 keeps it off the home's lists, Flag2 away from the bots.
     ("gear_ring_character", {**CHARGE_RATES, "Flag1": True, "Flag2": True, "Hitpoints": 300, "TypeKeyword": "Troop", "Kind": 2, "Int1": 1,
@@ -1716,16 +1733,23 @@ table(16, [
                      "Int3": 90, "Text1": "tower", "Flag2": True, "Int39": 90}),
     # A post that stays unmarked (Flag6): its team's markers never show it (not playable, Flag2).
     ("quiet_post", {**CHARGE_RATES, "SecondaryTarget": True, "Hitpoints": 1500, "TypeKeyword": "Building", "Kind": 6, "Int1": 1,
-                    "Int3": 140, "Text1": "tower", "Flag2": True, "Flag6": True}),
+                    "Int3": 140, "Text1": "tower", "Flag2": True, "Flag6": True,
+                    # Its snapshots send its facing (Heading).
+                    "Heading": True}),
     # A post of row kind 19: once its team has scored more than 99 its flat body (20 frames) holds the
     # score pose's frame of the time since. Never placed: off the home's lists (Flag1) and the bots' (Flag2).
     ("score_post", {**CHARGE_RATES, "Flag1": True, "Flag2": True, "Hitpoints": 1500, "TypeKeyword": "Building", "Kind": 19,
                     "Int1": 1, "Int3": 140, "Text1": "tower", "BodyClip": MAIN_CLIP, "BodyExport": "score_post_body",
-                    "BodyEnemyExport": "score_post_body"}),
+                    "BodyEnemyExport": "score_post_body",
+                    # Its snapshots send both its facing and its moving angle (TwoHeading).
+                    "TwoHeading": True}),
     # The reach of a lookout gadget of mode 1 under modifier 117: the battle view reads its radius (Int3,
     # 1500 units = 5 tiles) by name. Never placed: off the home's lists (Flag1) and the bots' (Flag2).
     ("lookout_sight", {**CHARGE_RATES, "Flag1": True, "Flag2": True, "Hitpoints": 100, "TypeKeyword": "Building", "Kind": 6,
-                       "Int1": 1, "Int3": 1500, "Text1": "tower", "TrapTarget": 1}),
+                       "Int1": 1, "Int3": 1500, "Text1": "tower", "TrapTarget": 1,
+                       # The snapshot's columns of a character: its owned companions (SpecialFlag), its grow
+                       # counter (CarryFlag), its meter's third (MeterThird) and its ranged value (Ranged).
+                       "SpecialFlag": True, "CarryFlag": True, "MeterThird": True, "Ranged": 5}),
 # The characters' model materials: an override model and the row's own base and second textures (the
 # Alt pair for the other side).
 ], extra=[TEXT_KEY, ("MaterialModel", S), ("TextureA", S), ("TextureAAlt", S), ("TextureB", S),
@@ -1736,8 +1760,9 @@ table(16, [
           ("NoSetChangePoses", B),
           # Above 0: the enemy-catching traps arm on a character of the row that is no player character.
           ("TrapTarget", I),
-          # The movement rule the path finder walks the row's paths by: not 0 crosses low obstacles (water).
-          ("MovementRule", I)])
+          # What a character's snapshot record sends: both angles, the facing, the grow counter, the meter's
+          # third, the ranged value.
+          ("TwoHeading", B), ("Heading", B), ("CarryFlag", B), ("MeterThird", B), ("Ranged", I)])
 text("TID_ARCHER_DESC", "Shoots arrows from afar.", "Schießt Pfeile aus der Ferne.", "Tire des flèches de loin.")
 text("TID_KNIGHT_DESC", "Charges into battle.", "Stürmt in den Kampf.", "Charge dans la bataille.")
 text("TID_MAGE_DESC", "Throws rings of embers.", "Wirft Ringe aus Glut.", "Lance des anneaux de braises.")
@@ -1771,7 +1796,9 @@ table(17, [
                "Growth": 40}),
     # A wall that bursts up for two seconds, the tiles around it shaken as it appears (no sample shot
     # leaves it).
-    ("wall_burst", {"TypeKeyword": "Wall", "Layer": "Ground", "Int2": 2000, "Int3": 150, "Table07RowA": "spawn_glow"}),
+    # Everyone sees it, wherever it stands (AlwaysVisible).
+    ("wall_burst", {"TypeKeyword": "Wall", "Layer": "Ground", "Int2": 2000, "Int3": 150, "Table07RowA": "spawn_glow",
+                    "AlwaysVisible": True}),
     # The altar the archer's volley names (kind 20): it needs the effect row "altar_flame" besides its own
     # (last: the battle numbers the rows before it).
     ("volley_altar", {"TypeKeyword": "Altar", "Layer": "Ground", "Int2": 1500}),
@@ -1782,8 +1809,14 @@ table(17, [
     ("trap_blast", {"TypeKeyword": "Geyser", "Layer": "Ground", "Int3": 200}),
     # The ring a cycle spawner (a "Well", kind 24) raises when it starts; the battle finds it by name.
     # No sample battle places such a spawner.
-    ("cycle_area", {"TypeKeyword": "Decoration", "Layer": "Ground", "Int2": 1000, "Int3": 150}),
-], extra=[("Size", I), ("Growth", I)])
+    # Only its owner's team sees it (OwnerOnly); its snapshots send the state flag (Mode 8) and the
+    # second percentage (Shape 4).
+    ("cycle_area", {"TypeKeyword": "Decoration", "Layer": "Ground", "Int2": 1000, "Int3": 150, "OwnerOnly": True,
+                    "Mode": 8, "Shape": 4}),
+], extra=[("Size", I), ("Growth", I),
+          # The snapshot's columns: seen by the owner's team only, seen by everyone, the state and shape
+          # values.
+          ("OwnerOnly", B), ("AlwaysVisible", B), ("Mode", I), ("Shape", I)])
 table(18, [
     ("Barrier", {"Text1": "barrier", "Int1": 1, "Keyword": "Ground"}),
     ("Gate", {"Text1": "gate", "Int1": 2, "Keyword": "Over", "Table17Row": "barrel"}),
@@ -1796,7 +1829,8 @@ table(18, [
     ("Throne", {"Text1": "throne", "Keyword": "Ground"}),
     # A beacon (kind 6) blinks red faster as its second of fuse time (Int2) runs out; no sample battle
     # places it.
-    ("Beacon", {"Text1": "beacon", "Keyword": "Over", "Int2": 1000}),
+    # Everyone sees it (Flag4); its snapshots give its tile, not its point (CoarsePosition).
+    ("Beacon", {"Text1": "beacon", "Keyword": "Over", "Int2": 1000, "Flag4": True, "CoarsePosition": True}),
     # A door (kind 46) shown as the prop model (Text6), the crate model its second one (Text8), casting a
     # shadow (Flag3); a turning gate (kind 16) as the prop model. No sample battle places them.
     ("Mirror", {"Keyword": "Ground", "Text6": "prop", "Text8": "crate", "Flag3": True}),
@@ -1819,7 +1853,7 @@ table(18, [
     # The battle finds them by name; last, so that the rows before them keep their numbers.
     ("Star", {"Text1": "totem", "Keyword": "Over", "Template": "Totem", "Text6": "prop"}),
     ("Relic", {"Text1": "totem", "Keyword": "Over", "Template": "Totem", "Text6": "prop"}),
-], extra=[("StartFrameMode", I), ("AltWarning", B)])
+], extra=[("StartFrameMode", I), ("AltWarning", B), ("CoarsePosition", B)])
 
 # ---- table 20: abilities ----
 table(20, [
@@ -1942,10 +1976,12 @@ table(23, [
                        "TextKey": text("TID_ENTRY_CHARGE", "Charge", "Ansturm", "Charge")}),
     ("mage_base", {"Character": "mage", "Kind": "Base", "Keyword1": "Rare", "Int1": 1, "Int2": 2,
                    "TextKey": text("TID_ENTRY_MAGE", "Mage training", "Magiertraining", "Entraînement du mage")}),
-    # A skin (Param 4): the duelist's shots become bolts, its second ability's arrows stay arrows, and its
-    # ordinary shots that explode leave the volley's blast in place of the standard explosion.
+    # A skin (Param 4): the duelist's shots become bolts, its second ability's arrows stay arrows, its
+    # streak shot becomes a hex bolt, and its ordinary shots that explode leave the volley's blast in place
+    # of the standard explosion.
     ("duelist_skin", {"Character": "duelist", "Kind": "Kind001", "Keyword1": "Epic", "Param": 4, "Int4": 1,
-                      "SkinProjectile1": "bolt", "SkinProjectile2": "arrow", "SkinExplosion": "volley_blast",
+                      "SkinProjectile1": "bolt", "SkinProjectile2": "arrow", "SkinProjectile3": "hex_bolt",
+                      "SkinExplosion": "volley_blast",
                       "TextKey": text("TID_ENTRY_DUELIST_SKIN", "Duelist bolts", "Duellantenbolzen", "Carreaux du duelliste")}),
     # The archer's cards of its main attack (index 2) and super (index 3): a base value per stat (Amount,
     # Amount2, Amount3, Amount4) and a growth per level (Step1 to Step3) that the stats popup shows.
@@ -1994,8 +2030,9 @@ table(23, [
                           "GadgetMode": 14, "GadgetValue": 60, "GadgetEffect": "glow", "GadgetUses": 3, "GadgetFull": 100,
                           "IconFile": "ui/battle.qc", "IconExport": "battle_gadget_icon_spark", "GadgetTargeting": 1,
                           "GadgetRadius": 900, "TextKey": "TID_ENTRY_SPARK"}),
+    # While the duelist's lookout runs, the duelist's other characters hold still (GadgetStopsOthers).
     ("duelist_gadget", {"Character": "duelist", "Kind": "Kind012", "Keyword1": "Common", "GadgetType": "lookout",
-                      "GadgetMode": 0, "GadgetEffect": "glow", "GadgetUses": 3, "GadgetFull": 100, "IconFile": "ui/battle.qc",
+                      "GadgetMode": 0, "GadgetStopsOthers": True, "GadgetEffect": "glow", "GadgetUses": 3, "GadgetFull": 100, "IconFile": "ui/battle.qc",
                       "IconExport": "battle_gadget_icon_spark", "GadgetTargeting": 1, "GadgetRadius": 900,
                       "TextKey": "TID_ENTRY_SPARK"}),
     # The mage's second gadget, an overdrive of GadgetMode 1: its ordinary attacks spread over GadgetValue
@@ -2004,7 +2041,10 @@ table(23, [
                         "GadgetMode": 1, "GadgetValue": 40, "GadgetEffect": "glow", "GadgetUses": 3, "GadgetFull": 100,
                         "IconFile": "ui/battle.qc", "IconExport": "battle_gadget_icon_spark", "GadgetTargeting": 1,
                         "GadgetRadius": 900, "TextKey": "TID_ENTRY_SPARK"}),
-], extra=[TEXT_KEY, ("AnimLength", I)])
+], extra=[TEXT_KEY, ("AnimLength", I),
+          # While the gadget runs: its owner's player character cannot act, its owner's other characters
+          # cannot act, no character of its owner starts an ability.
+          ("GadgetStopsActing", B), ("GadgetStopsOthers", B), ("GadgetBlocksAbilities", B)])
 text("TID_ENTRY_SPARK", "Spark", "Funke", "Étincelle")
 text("TID_ENTRY_ARCHER_ATTACK_DESC", "Shoots a long-range arrow.", "Schießt einen weiten Pfeil.", "Tire une flèche à longue portée.")
 # The stat rows of the character stats popup and card tooltips (battle_view/hud/CardStats.cpp).

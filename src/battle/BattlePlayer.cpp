@@ -49,6 +49,14 @@ int32_t BattlePlayer::statValue(int32_t kind, int32_t key) const {
     return 0;
 }
 
+int32_t BattlePlayer::statTotal(int32_t kind) const {
+    int64_t total = 0;
+    for (const StatEntry& entry : stats_) {
+        total += entry.kind == kind ? entry.value : 0;
+    }
+    return static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
+}
+
 int32_t BattlePlayer::rating() const {
     int64_t total = 0;
     for (const StatEntry& e : stats_) {
@@ -198,6 +206,15 @@ void BattlePlayer::refreshLoadout() {
         gadget->attackLength = loadout->perk.gadgetAttackLength;
         gadget->values[0] = loadout->perk.gadgetUses;
         gadget->values[3] = loadout->perk.gadgetFullValue;
+        if (const GameData* data = loadout->perk.gadgetData) {
+            const auto flag = [data](const char* name) {
+                const int column = data->findColumn(String(name));
+                return column >= 0 && data->getBoolColumn(column);
+            };
+            gadget->stopsPlayerCharacter = flag("GadgetStopsActing");
+            gadget->stopsOtherCharacters = flag("GadgetStopsOthers");
+            gadget->blocksAbilities = flag("GadgetBlocksAbilities");
+        }
     }
     const int32_t value = perkValue(29, 1);
     perk29Value = value >= 0 ? value : 0;

@@ -31,8 +31,8 @@ struct PerkHolder {
     const ObjectRow* gadgetRow = nullptr;
     int32_t gadgetPercent = 0;
     int32_t gadgetAttackLength = 0; // the gadget row's attack length (ms; 0: none)
-    // The gadget's uses at the start, the value at which a use is done, and its data row (kept for the
-    // presentation; the battle reads none of its columns).
+    // The gadget's uses at the start, the value at which a use is done, and its data row (the presentation
+    // reads it; the battle reads the columns that stop its owner's characters, see Gadget).
     int32_t gadgetUses = 0;
     int32_t gadgetFullValue = 0;
     const GameData* gadgetData = nullptr;
@@ -47,12 +47,15 @@ int32_t gadgetKindOfType(std::string_view typeName);
 struct CharacterSkin {
     const ObjectRow* firstProjectile = nullptr;
     const ObjectRow* secondProjectile = nullptr;
+    // The shot of the main attack's streak attack (in place of the ability's streak projectile).
+    const ObjectRow* streakProjectile = nullptr;
     // The explosion (table 17) that replaces the standard one of its ordinary shots, and the object (table
     // 18) that replaces the kind-41 objects its shots leave.
     const ObjectRow* explosion = nullptr;
     const ObjectRow* finishObject = nullptr;
     bool empty() const {
-        return firstProjectile == nullptr && secondProjectile == nullptr && explosion == nullptr && finishObject == nullptr;
+        return firstProjectile == nullptr && secondProjectile == nullptr && streakProjectile == nullptr && explosion == nullptr &&
+               finishObject == nullptr;
     }
 };
 
@@ -88,6 +91,12 @@ struct Gadget {
     int32_t percent = 0;
     // The gadget row's attack length (ms, 0: none): how long the attacks it changes take.
     int32_t attackLength = 0;
+    // While the gadget runs: its owner's player character (row kind 0) cannot act (GadgetStopsActing), its
+    // owner's other characters cannot act (GadgetStopsOthers), no character of its owner starts an ability
+    // (GadgetBlocksAbilities). Columns of the gadget row; a row without them stops nothing.
+    bool stopsPlayerCharacter = false;
+    bool stopsOtherCharacters = false;
+    bool blocksAbilities = false;
 };
 
 struct StatEntry {
@@ -132,6 +141,8 @@ public:
     void setStat(int32_t kind, int32_t value, int32_t key);
     // Value of the first entry with kind and key; 0 when none.
     int32_t statValue(int32_t kind, int32_t key) const;
+    // Sum of the entries of a kind over all keys (a statistic kept per character or per loadout).
+    int32_t statTotal(int32_t kind) const;
     int32_t rating() const;
     const std::vector<StatEntry>& stats() const { return stats_; }
 

@@ -32,6 +32,12 @@ int32_t attackReach(const ObjectRow& row) { return std::clamp(row.rangeSubTiles,
 
 } // namespace
 
+int32_t swingHalfCone(int32_t width) {
+    // width x 0.008 radians in whole degrees (truncated), halved, plus 10.
+    const float degrees = static_cast<float>(std::clamp(width, -100000, 100000)) * 0.008f * 180.0f / 3.14159265f;
+    return static_cast<int32_t>(degrees) / 2 + 10;
+}
+
 const ObjectRow* CharacterObject::attackRow() const {
     const Battle* b = battle();
     if (b == nullptr || b->rowCache == nullptr || row == nullptr || row->projectileId == 0) {
@@ -45,11 +51,6 @@ const ObjectRow* CharacterObject::attackRow() const {
         return overrideProjectile;
     }
     return shot;
-}
-
-void CharacterObject::advanceShotIndex() {
-    // A volley is shotsPerVolley fans; the pattern starts again with the next one.
-    shotIndex = (shotIndex + 1) % (shotsPerVolley > 1 ? shotsPerVolley : 1000);
 }
 
 void CharacterObject::weaken(int32_t percent, int32_t ticks) {
@@ -84,60 +85,62 @@ int32_t CharacterObject::attackDamage() const {
     return std::max(1, damage - static_cast<int32_t>(int64_t{damage} * weakenPercent / 100));
 }
 
-IntPoint CharacterObject::patternAim(int32_t aimAtX, int32_t aimAtY, int32_t spread) const {
+IntPoint CharacterObject::jitteredAim(int32_t aimAtX, int32_t aimAtY, int32_t spread, const ObjectRow* shot) const {
     const Battle* b = battle();
-    const int32_t v = patternVariant;
     const int32_t s = shotIndex;
-    if (b == nullptr || (v != 1 && v != 2 && v != 3 && v != 6 && v != 9)) {
+    if (b == nullptr) {
         return {aimAtX, aimAtY};
     }
     const int64_t dx = int64_t{aimAtX} - x;
     const int64_t dy = int64_t{aimAtY} - y;
     const int64_t d = isqrt64(dx * dx + dy * dy);
-    IntPoint out{aimAtX, aimAtY};
-    if (v == 9) {
-        // The same jitter for the same shot in every battle: a generator of its own, seeded by the shot.
-        int32_t state = s + 12345;
-        const int64_t r1 = BattleRandom::next(state, 1000);
-        const int64_t r2 = BattleRandom::next(state, 1000);
-        // The spray grows with the distance (at least the shot's own for a shot for the point), unless fixed.
-        const ObjectRow* shot = attackRow();
-        const int64_t over = shot != nullptr && shot->aimed && d < shot->minSprayDistance ? shot->minSprayDistance : d;
-        const int64_t e = shot != nullptr && shot->fixedSpray ? int64_t{std::abs(spread)} * 3
-                                                              : int64_t{std::abs(spread)} * over / 300;
-        const int64_t q = e / 4;
-        static constexpr int32_t kSigns[5][2] = {{0, 0}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
-        const int32_t* sign = kSigns[s % 5];
-        int64_t shiftX = sign[0] * e - q + r1 * q / 500;
-        int64_t shiftY = sign[1] * e - q + r2 * q / 500;
-        if (flippedView()) {
-            shiftX = -shiftX;
-            shiftY = -shiftY;
-        }
-        out.x = static_cast<int32_t>(std::clamp<int64_t>(aimAtX + shiftX, 1, std::max(1, b->tileMap.widthUnits() - 2)));
-        out.y = static_cast<int32_t>(std::clamp<int64_t>(aimAtY + shiftY, 1, std::max(1, b->tileMap.heightUnits() - 2)));
-        return out;
+    // The same jitter for the same shot in every battle: a generator of its own, seeded by the shot.
+    int32_t state = s + 12345;
+    const int64_t r1 = BattleRandom::next(state, 1000);
+    const int64_t r2 = BattleRandom::next(state, 1000);
+    // The spray grows with the distance (at least the shot's own for a shot for the point), unless fixed.
+    const int64_t over = shot != nullptr && shot->aimed && d < shot->minSprayDistance ? shot->minSprayDistance : d;
+    const int64_t e = shot != nullptr && shot->fixedSpray ? int64_t{std::abs(spread)} * 3 : int64_t{std::abs(spread)} * over / 300;
+    const int64_t q = e / 4;
+    static constexpr int32_t kSigns[5][2] = {{0, 0}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+    const int32_t* sign = kSigns[((s % 5) + 5) % 5];
+    int64_t shiftX = sign[0] * e - q + r1 * q / 500;
+    int64_t shiftY = sign[1] * e - q + r2 * q / 500;
+    if (flippedView()) {
+        shiftX = -shiftX;
+        shiftY = -shiftY;
     }
+    return {static_cast<int32_t>(std::clamp<int64_t>(aimAtX + shiftX, 1, std::max(1, b->tileMap.widthUnits() - 2))),
+            static_cast<int32_t>(std::clamp<int64_t>(aimAtY + shiftY, 1, std::max(1, b->tileMap.heightUnits() - 2)))};
+}
+
+SweepShot CharacterObject::sweepShot(int32_t aimAtX, int32_t aimAtY, int32_t spread, const ObjectRow& shot) const {
+    const int32_t v = patternVariant;
+    const int32_t s = std::max(0, shotIndex);
     const int32_t n = std::max(1, shotsPerVolley);
+    const int64_t dx = int64_t{aimAtX} - x;
+    const int64_t dy = int64_t{aimAtY} - y;
+    const int64_t d = isqrt64(dx * dx + dy * dy);
+    // Every third shot reaches beyond the aim, the two between fall short of it, by e = D x spread / 450.
+    const int64_t e = d * spread / 450;
     int32_t lateral = s % 3 == 0 ? 0 : (s % 3 == 1 ? spread : -spread);
+    const int64_t reach = s % 3 == 0 ? d + e : d - e;
     if (n > 4) {
-        lateral = (fixedSin(s * 1080 / (n - 1)) * spread) >> 10;
+        lateral = (fixedSin(static_cast<int32_t>(int64_t{s} * 1080 / (n - 1) % 360)) * spread) >> 10;
     }
     if (v == 2) {
         lateral = n > 1 ? s * (2 * spread / (n - 1)) - spread : 0;
     } else if (v == 3) {
-        lateral = n > 1 ? (fixedSin(s * 720 / (n - 1)) * spread) >> 10 : 0;
+        lateral = n > 1 ? (fixedSin(static_cast<int32_t>(int64_t{s} * 720 / (n - 1) % 360)) * spread) >> 10 : 0;
     } else if (v == 6) {
         lateral = s == 0 ? 0 : ((s + 1) / 2) * (spread / std::max(1, n / 2)) * (s % 2 == 1 ? -1 : 1);
     }
-    // Sideways: perpendicular to the line of fire, positive to its right.
-    int32_t sx = static_cast<int32_t>(-dy);
-    int32_t sy = static_cast<int32_t>(dx);
-    if (lateral == 0 || scaleToLength(sx, sy, std::abs(lateral)) == 0) {
-        return out;
+    SweepShot out{{aimAtX, aimAtY}, lateral};
+    // Only a shot for the point (or one of motion kind 6) lands at the reach; the others keep the aim.
+    if ((shot.aimed || shot.kind == 6) && d > 0) {
+        const int64_t r = std::clamp<int64_t>(reach, 0, 1000000);
+        out.aim = {static_cast<int32_t>(x + dx * r / d), static_cast<int32_t>(y + dy * r / d)};
     }
-    out.x = aimAtX + (lateral < 0 ? -sx : sx);
-    out.y = aimAtY + (lateral < 0 ? -sy : sy);
     return out;
 }
 
@@ -160,20 +163,6 @@ CharacterObject* CharacterObject::nearestEnemy() const {
     return best;
 }
 
-bool CharacterObject::fireFan(int32_t aimAtX, int32_t aimAtY) {
-    const ObjectRow* shot = attackRow();
-    // The owner's skin replaces the shot outside a super: by its first projectile, or by its second while
-    // the owner's gear of type 47 is on.
-    const Battle* b = battle();
-    if (const CharacterSkin* skin = b != nullptr && shot != nullptr && !superMode ? b->skinOf(owner) : nullptr) {
-        const ObjectRow* skinShot = ownerGearValue(47, 1) >= 0 ? skin->secondProjectile : skin->firstProjectile;
-        if (skinShot != nullptr) {
-            shot = skinShot;
-        }
-    }
-    return fireFanOf(shot, aimAtX, aimAtY, attackDamage()) != nullptr;
-}
-
 AttackModifiers CharacterObject::ringShotModifiers() const {
     AttackModifiers m = secondaryAttack;
     const Battle* b = battle();
@@ -191,7 +180,7 @@ AttackModifiers CharacterObject::ringShotModifiers() const {
 
 ProjectileObject* CharacterObject::fireFanOf(const ObjectRow* shot, int32_t aimAtX, int32_t aimAtY, int32_t damage, int32_t reach,
                                              const AttackModifiers* modifiers, std::vector<ProjectileObject*>* volley,
-                                             const IntPoint* origin) {
+                                             const IntPoint* origin, int32_t charge, int32_t spread, bool perpendicular) {
     Battle* b = battle();
     if (b == nullptr || shot == nullptr || shot->objectType() != 1 || row == nullptr || manager == nullptr) {
         return nullptr;
@@ -206,6 +195,9 @@ ProjectileObject* CharacterObject::fireFanOf(const ObjectRow* shot, int32_t aimA
         dx = 0;
         dy = team == 1 ? -100 : 100;
     }
+    // Rows of kind 18 fire their sweeping patterns as super shots.
+    const bool sweep = patternVariant == 1 || patternVariant == 2 || patternVariant == 3 || patternVariant == 6;
+    const int32_t shotKind = superMode || (sweep && rowKind() == 18) ? 2 : 1;
     ProjectileObject* last = nullptr;
     std::vector<ProjectileObject*> fan;
     for (int32_t i = 0; i < count; ++i) {
@@ -215,32 +207,22 @@ ProjectileObject* CharacterObject::fireFanOf(const ObjectRow* shot, int32_t aimA
         if (angle != 0) {
             rotateVector(v, angle);
         }
-        auto* projectile = static_cast<ProjectileObject*>(createGameObjectOfType(shot, 1));
+        // Launched from the character's muzzle (or beside it, for offset shooting), with the row's flight
+        // time; the spread deviates the aim (sideways by it, or at random).
+        ProjectileObject* projectile =
+            fireProjectile(origin != nullptr ? origin->x : -1, origin != nullptr ? origin->y : -1, this, *this, shot, fromX + v.x,
+                           fromY + v.y, std::max(0, damage), charge, spread, perpendicular, 0, *b, 0, shotKind);
         if (projectile == nullptr) {
-            break;
+            continue;
         }
-        projectile->setPosition(fromX, fromY, 0);
-        projectile->owner = owner;
-        projectile->team = team;
-        projectile->damage = std::max(0, damage);
-        // Rows of kind 18 fire their sweeping patterns as super shots.
-        const bool sweep = patternVariant == 1 || patternVariant == 2 || patternVariant == 3 || patternVariant == 6;
-        projectile->shotKind = superMode || (sweep && rowKind() == 18) ? 2 : 1;
         projectile->marked = markShots || sweep;
         if (sweep && rowKind() == 18) {
             const BattlePlayer* ownerPlayer = b->getPlayer(owner);
             projectile->ownerPerkValue = ownerPlayer != nullptr ? ownerPlayer->perkValue(124, 1) : -1;
         }
-        projectile->shooterId = id;
         if (modifiers != nullptr) {
             projectile->modifiers = *modifiers;
         }
-        if (!manager->add(projectile)) {
-            continue;
-        }
-        // Launched from the character's muzzle (or beside it, for offset shooting), with the row's flight time.
-        projectile->launch(origin != nullptr ? origin->x : -1, origin != nullptr ? origin->y : -1, this, *this, fromX + v.x,
-                           fromY + v.y, b->tick, projectile->damage, 0, 0, projectile->shotKind);
         projectile->takeFiringValues();
         fan.push_back(projectile);
         last = projectile;
@@ -266,71 +248,83 @@ bool CharacterObject::attack(int32_t aimAtX, int32_t aimAtY) {
         superMode = false;
         return useAbility(0, aimAtX, aimAtY);
     }
-    bool fired = false;
-    if (patternVariant == 14) {
-        // Volleys of 1, 2, 3 shots in turn (up to 4 with perk 150), the spread widening with the count.
-        const int32_t count = shotCycle + 1;
-        const int32_t spread = attackSpread * std::max(0, shotCycle);
-        advanceShotCycle();
-        int32_t sx = -(aimAtY - y);
-        int32_t sy = aimAtX - x;
-        const bool sideways = scaleToLength(sx, sy, 1000) != 0;
-        for (int32_t k = 0; k < count; ++k) {
-            const int32_t lateral = count > 1 ? -spread + k * (2 * spread / (count - 1)) : 0;
-            const int32_t ox = sideways ? static_cast<int32_t>(int64_t{sx} * lateral / 1000) : 0;
-            const int32_t oy = sideways ? static_cast<int32_t>(int64_t{sy} * lateral / 1000) : 0;
-            fired = fireFan(aimAtX + ox, aimAtY + oy) || fired;
-        }
-    } else {
-        const IntPoint aim = patternAim(aimAtX, aimAtY);
-        fired = fireFan(aim.x, aim.y);
-    }
-    if (fired) {
-        advanceShotIndex();
-        lastAttackTick = b->tick;
-        lastCombatTick = b->tick;
-        if (const ObjectRow* shot = attackRow()) {
-            lastShotValue = shot->revealValue;
-        }
-        attackEndTick = b->tick + 2;
-        reloadTicks = std::max(1, row->reloadMs / Battle::kTickMs);
-        attackPattern(aimAtX, aimAtY);
-        revealToBots();
-    }
-    return fired;
+    return rowAttack(hasTarget ? target : nullptr, aimAtX, aimAtY, false);
 }
 
-void CharacterObject::attackPattern(int32_t aimAtX, int32_t aimAtY) {
-    attackPattern(aimAtX, aimAtY, row->attackKind, row->shotCount, row->spread, attackRow(), attackDamage());
+const ObjectRow* CharacterObject::rowProjectile() const {
+    const Battle* b = battle();
+    if (b == nullptr || b->rowCache == nullptr || row == nullptr || row->projectileId == 0) {
+        return nullptr;
+    }
+    const ObjectRow* shot = b->rowCache->find(row->projectileId);
+    return shot != nullptr && shot->objectType() == 1 ? shot : nullptr;
 }
 
-void CharacterObject::attackPattern(int32_t aimAtX, int32_t aimAtY, int32_t kind, int32_t count, int32_t spread,
-                                    const ObjectRow* shot, int32_t damage) {
+bool CharacterObject::rowAttack(CharacterObject* victim, int32_t aimAtX, int32_t aimAtY, bool ownProjectile) {
+    Battle* b = battle();
+    if (b == nullptr || row == nullptr) {
+        return false;
+    }
+    // The row's own attack: its damage with the bonuses, the damage column as the second value while the
+    // character deals full damage, and the row's projectile, which the owner's skin may replace (for rows
+    // that are no player characters its first projectile; its second while the owner's gear of type 47 is on).
+    const int64_t base = int64_t{bonusDamage} + row->damage;
+    const auto damage = static_cast<int32_t>(std::clamp<int64_t>(base + base * damageBonusPercent / 100, 0, 10000000));
+    const int32_t second = fullDamage ? row->damage : 0;
+    const ObjectRow* shot = rowProjectile();
+    if (!ownProjectile) {
+        // With the owner's gear of type 47 on, the gear's shot replaces the row's first (for every row),
+        // and the skin's second projectile may replace that.
+        const CharacterSkin* skin = b->skinOf(owner);
+        if (ownerGearValue(47, 1) < 0) {
+            if (rowKind() != 0 && skin != nullptr && skin->firstProjectile != nullptr) {
+                shot = skin->firstProjectile;
+            }
+        } else {
+            if (b->gearShotRow != nullptr && b->gearShotRow->objectType() == 1) {
+                shot = b->gearShotRow;
+            }
+            if (skin != nullptr && skin->secondProjectile != nullptr) {
+                shot = skin->secondProjectile;
+            }
+        }
+    }
+    superMode = false; // the ordinary attack
+    const int32_t before = lastAttackTick;
+    attack(victim, aimAtX, aimAtY, damage, second, shot, row->spread, b->tick < weakenEndTick, row->shotCount, row->attackKind);
+    return lastAttackTick == b->tick && before != b->tick;
+}
+
+ProjectileObject* CharacterObject::attackPattern(int32_t aimAtX, int32_t aimAtY, int32_t kind, int32_t count, int32_t spread,
+                                                 const ObjectRow* shot, int32_t damage, int32_t charge) {
     Battle* b = battle();
     const int32_t extra = count - 1;
+    ProjectileObject* last = nullptr;
     if (b == nullptr || extra < 1) {
-        return;
+        return last;
     }
+    const auto keep = [&last](ProjectileObject* fired) {
+        if (fired != nullptr) {
+            last = fired;
+        }
+    };
+    const auto distanceTo = [this](int32_t px, int32_t py) {
+        return static_cast<int32_t>(std::min<int64_t>(isqrt64(distanceSquared(x, y, px, py)), INT32_MAX));
+    };
     switch (kind) {
     case 1:
         burstNextTick = b->tick + 3;
         burstShotsLeft = extra;
         burstAim = {aimAtX, aimAtY};
-        return;
-    case 2: {
-        // Beside the aim, alternately right and left of the line of fire.
-        int32_t sx = -(aimAtY - y);
-        int32_t sy = aimAtX - x;
-        if (scaleToLength(sx, sy, spread) == 0) {
-            return;
-        }
+        return last;
+    case 2:
+        // At the aim, deviated sideways by the spread, alternately to the left and to the right.
         for (int32_t i = 1; i <= extra; ++i) {
-            const int32_t side = i % 2 == 1 ? -1 : 1;
-            fireFanOf(shot, aimAtX + side * sx, aimAtY + side * sy, damage);
+            keep(fireFanOf(shot, aimAtX, aimAtY, damage, distanceTo(aimAtX, aimAtY), nullptr, nullptr, nullptr, charge,
+                           i % 2 == 1 ? -spread : spread, true));
         }
         faceAngle(fixedAtan2(aimAtX - x, aimAtY - y));
-        return;
-    }
+        return last;
     case 4: {
         const int32_t n = extra + 1;
         const int32_t reach = std::clamp(row->rangeSubTiles, 0, 1000) * 100;
@@ -340,12 +334,29 @@ void CharacterObject::attackPattern(int32_t aimAtX, int32_t aimAtY, int32_t kind
             rotateVector(v, i * (360 / n));
             IntPoint at;
             CharacterObject::findWalkablePoint(1, aimAtX + v.x, aimAtY + v.y, b->tileMap, at, false);
-            fireFanOf(shot, at.x, at.y, damage, 0, &ring);
+            keep(fireFanOf(shot, at.x, at.y, damage, distanceTo(at.x, at.y), &ring, nullptr, nullptr, charge));
         }
         faceAngle(fixedAtan2(aimAtX - x, aimAtY - y));
+        return last;
+    }
+    default: return last;
+    }
+}
+
+void CharacterObject::strike(CharacterObject& victim, int32_t damage, int32_t charge, bool* applied) {
+    Battle* b = battle();
+    if (b == nullptr) {
         return;
     }
-    default: return;
+    // The attacker is on record whoever strikes (a creature without owner too), also for a strike of 0.
+    DamageFlags flags;
+    flags.superCharge = superMode;
+    flags.recordDirection = true;
+    flags.countsForStats = true;
+    flags.recordAttacker = true;
+    const bool hit = b->takeDamage(victim, owner, damage, charge, this, x, y, nullptr, flags);
+    if (applied != nullptr) {
+        *applied = hit;
     }
 }
 
@@ -355,11 +366,10 @@ void CharacterObject::melee(CharacterObject* victim, int32_t damage, int32_t cha
         return;
     }
     const int64_t reach = int64_t{std::clamp(row->rangeSubTiles, 0, 1000)} * 100 + 100;
-    const int32_t strike = damage < 0 ? attackDamage() : damage;
+    const int32_t amount = damage < 0 ? attackDamage() : damage;
     const auto hit = [&](CharacterObject& c) {
         if (c.isAlive() && distanceSquared(x, y, c.x, c.y) <= reach * reach) {
-            b->dealDamage(c, strike, owner, team, PlayerHit{charge, superMode, this, nullptr});
-            c.noteEnemy(this);
+            strike(c, amount, charge);
         }
     };
     if (!row->areaMelee) {
@@ -392,11 +402,10 @@ void CharacterObject::swing(int32_t aimAtX, int32_t aimAtY, int32_t width, int32
         knockOnHit = false;
         return;
     }
-    const int32_t strike = damage < 0 ? attackDamage() : damage;
+    const int32_t amount = damage < 0 ? attackDamage() : damage;
     const int64_t reach = isqrt64(distanceSquared(x, y, aimAtX, aimAtY));
     const int32_t direction = fixedAtan2(aimAtX - x, aimAtY - y);
-    // width x 0.008 radians in whole degrees, halved, plus 10.
-    const int32_t halfCone = static_cast<int32_t>(int64_t{std::clamp(width, 0, 100000)} * 8 * 180 / (1000 * 314159 / 100000)) / 2 + 10;
+    const int32_t halfCone = swingHalfCone(width);
     const std::vector<CharacterObject*> characters = manager->characters();
     for (CharacterObject* c : characters) {
         if (c == this || !c->isAlive() || c->team == team) {
@@ -409,8 +418,9 @@ void CharacterObject::swing(int32_t aimAtX, int32_t aimAtY, int32_t width, int32
         }
         const bool inCone = angleDifference(fixedAtan2(c->x - x, c->y - y), direction) <= halfCone || d2 < 301 * 301;
         if (inCone && b->tileMap.isLineClearToArea(x, y, c->x, c->y, c->getRadius() + 80)) {
-            const int32_t dealt = b->dealDamage(*c, strike, owner, team, PlayerHit{charge, superMode, this, nullptr});
-            if (knockOnHit && dealt > 0 && c->isAlive()) {
+            bool applied = false;
+            strike(*c, amount, charge, &applied);
+            if (knockOnHit && applied && c->isAlive()) {
                 knockback(*c, x, y, knockOnHitDistance, false, false, false, false, 0, false, false, false, 0, 0);
             }
         }
@@ -560,9 +570,6 @@ void CharacterObject::controlStep() {
     const int32_t now = b->tick;
     const int32_t entryArrival = arrivalTick; // the path as it stood when the step began
     const bool entryCover = inCover;
-    if (reloadTicks > 0) {
-        --reloadTicks;
-    }
     const bool mainActive = hasActiveAbility(0);
     // The lock flag of the first running main attack ability forces the states it shows.
     bool lockFlag = false;
@@ -642,7 +649,7 @@ void CharacterObject::controlStep() {
     // path.
     followDash(now);
     const int32_t kind = rowKind();
-    const ObjectRow* shot = ownProjectileRow();
+    const ObjectRow* shot = rowProjectile();
     const bool pointShot = shot != nullptr && shot->aimed; // the shot flies to the point it aims at
     const bool armed = row->hasAttack;
     const int32_t range = std::clamp(row->rangeSubTiles, 0, 1000);
@@ -777,9 +784,9 @@ void CharacterObject::controlStep() {
             // (Not only on the tick itself: a burst that skipped a tick, the character stunned or
             // casting, would never end.)
             const int64_t base = int64_t{bonusDamage} + row->damage;
-            const int32_t damage = static_cast<int32_t>(std::clamp<int64_t>(base + base * damageBonusPercent / 100, 0, INT32_MAX));
+            const auto damage = static_cast<int32_t>(std::clamp<int64_t>(base + base * damageBonusPercent / 100, 0, 10000000));
             if (ProjectileObject* fired = fireProjectile(-1, -1, this, *this, shot, burstAim.x, burstAim.y, damage,
-                                                         row->damage, 0, false, 0, *b, 0, 0)) {
+                                                         row->damage, 0, false, 0, *b, 0, 1)) {
                 fired->takeFiringValues();
                 fired->fastForward();
             }
@@ -812,43 +819,14 @@ void CharacterObject::dashBlow() {
     }
 }
 
-const ObjectRow* CharacterObject::ownProjectileRow() const {
-    const Battle* b = battle();
-    if (b == nullptr || b->rowCache == nullptr || row == nullptr || row->projectileId == 0) {
-        return nullptr;
-    }
-    const ObjectRow* shot = b->rowCache->find(row->projectileId);
-    return shot != nullptr && shot->objectType() == 1 ? shot : nullptr;
-}
-
 void CharacterObject::controlAttack(bool ownShot) {
-    Battle* b = battle();
-    if (b == nullptr || row == nullptr) {
-        return;
+    // The slot of a main attack ability, else the row's own attack at the aim (a pet firing on the move
+    // fires its own projectile, whatever its owner's skin and gear).
+    if (hasMainAttackSlot()) {
+        attack(aimX, aimY);
+    } else {
+        rowAttack(target, aimX, aimY, ownShot);
     }
-    const int64_t base = int64_t{bonusDamage} + row->damage;
-    const int32_t damage = static_cast<int32_t>(std::clamp<int64_t>(base + base * damageBonusPercent / 100, 0, INT32_MAX));
-    const int32_t second = fullDamage ? row->damage : 0;
-    const ObjectRow* shot = ownProjectileRow();
-    if (!ownShot) {
-        // The owner's skin may dress the shot: its first projectile for creatures and turrets; with the
-        // owner's gear of type 47 on, the gear's shot for everyone, or the skin's second projectile.
-        const CharacterSkin* skin = b->skinOf(owner);
-        if (ownerGearValue(47, 1) < 0) {
-            if (rowKind() != 0 && skin != nullptr && skin->firstProjectile != nullptr) {
-                shot = skin->firstProjectile;
-            }
-        } else {
-            if (b->gearShotRow != nullptr && b->gearShotRow->objectType() == 1) {
-                shot = b->gearShotRow;
-            }
-            if (skin != nullptr && skin->secondProjectile != nullptr) {
-                shot = skin->secondProjectile;
-            }
-        }
-    }
-    attack(target, aimX, aimY, damage, second, shot, row->spread, b->tick < weakenEndTick,
-           row->shotCount, row->attackKind);
 }
 
 CharacterObject* CharacterObject::automaticTarget(bool throughCover) {

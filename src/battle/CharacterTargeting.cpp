@@ -318,7 +318,7 @@ void CharacterObject::periodicActions() {
             query.ignoreSight = query.throughCover = true;
             query.alliesOnly = query.anyHealth = true;
             ally = findTarget(query);
-            const ObjectRow* shot = ownProjectileRow();
+            const ObjectRow* shot = rowProjectile();
             if (ally != nullptr && canAttack(*ally, row->rangeSubTiles + 2, false, kind == 6, shot != nullptr && shot->aimed, true)) {
                 ally = nullptr;
             }

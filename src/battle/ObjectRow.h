@@ -188,9 +188,6 @@ struct ObjectRow {
     // Exempt objects (a row with the exempt reference) take pushes their own way; the ground flag of the
     // exempt row keeps them in place.
     bool exempt = false;
-    // Table 16 `MovementRule`: the movement rule the path finder walks the character's paths by (not 0: over
-    // low obstacles).
-    int32_t movementRule = 0;
     bool exemptGround = false;
     AbilityRowInfo abilities[2];
     // Table 16: Projectile (0: none), Int6 the damage of one hit, Int5Ms the reload time of the main attack.
@@ -217,6 +214,9 @@ struct ObjectRow {
     // living character of a linking row carries more than this.
     int32_t linkedCarryLimit = 0;
     static constexpr int32_t kMaxPlacementHeight = 3000;
+    // Table 16 MoveRule: the path finder's movement rule of the character (0 walks, and low obstacles stop
+    // it; any other value passes over them).
+    int32_t movementRule = 0;
     int32_t placementHeight = 0;
     // Table 16: the character's two gear rows (the first two table-62 rows that list it, in table order)
     // and its item rows (Table29Row; GlobalIds, 0: none), which a bot with gear takes.
@@ -231,6 +231,10 @@ struct ObjectRow {
     // ---- projectiles (table 6) ----
     bool offMap = false;
     bool hitTileFlag = false;
+    // In modes 10 and 18 a shot whose row is map-clamped is fully seen at once, unless the row's second
+    // visibility flag is set.
+    bool mapClamped = false;
+    bool secondVisibilityFlag = false;
     bool aimed = false;
     bool hasLifetime = false;
     int32_t directionMode = 0;
@@ -400,6 +404,9 @@ struct ObjectRow {
     int32_t rowIndex() const { return globalId % 1000000; }
     // 0 character, 1 projectile, 2 type 2, 3 type 3; -1 for any other table.
     int32_t objectType() const;
+    // A character of the row stands still for good: no attack, no speed, and not of kind 7 (its snapshot
+    // record sends the short static part).
+    bool isStaticCharacter() const;
     // Rows of table 17 whose objects strike at once when they appear (kinds 0, 7, 14, 16, 23, 26, 34).
     bool isBlastKind() const;
 };

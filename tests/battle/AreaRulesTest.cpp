@@ -19,7 +19,9 @@ struct World {
     std::unique_ptr<Battle> battle;
 
     explicit World(int32_t mode = 1) {
-        fighter = rows.add(characterRow(1, 0, 600, 1000));
+        ObjectRow bare = characterRow(1, 0, 600, 1000);
+        bare.hasAttack = false; // no damage, no attack kind: the characters do not strike each other
+        fighter = rows.add(bare);
         battle = std::make_unique<Battle>(localVariantOfMode(mode), mode, getModePlayerCount(mode));
         battle->rowCache = &rows;
         battle->startDelayActive = false;
@@ -33,6 +35,7 @@ struct World {
         CharacterObject* c = battle->placeCharacter(player, fighter, x, y);
         c->spawnProtected = false;
         c->protectionStartTick = -1000;
+        c->lastCombatTick = 1 << 20; // (as if it had just acted: no regeneration heals what the tests count)
         return c;
     }
     void run(int ticks) {
@@ -199,7 +202,7 @@ TEST(AreaObjectTest, ABlastHurtsAndPushesEnemiesInReachOnly) {
     EXPECT_TRUE(enemyNear->knockedBack);
     EXPECT_GT(enemyNear->pathX.front(), 3200); // pushed away from the blast
     EXPECT_FALSE(friendNear->knockedBack);
-    EXPECT_EQ(w.battle->getPlayer(0)->statValue(kStatDamageDealt, 0), 300);
+    EXPECT_EQ(w.battle->getPlayer(0)->statTotal(kStatDamageDealt), 300);
     w.run(1);
     w.battle->beginInputFrame();
     EXPECT_EQ(w.battle->objects.type2Objects().size(), 0u); // a blast without lifetime is over at once
@@ -964,7 +967,7 @@ TEST(DropTest, AVictimsCarriedPointsScatterAsDropsOfTheMode) {
     EXPECT_NE(w.battle->rng.state, stateBefore);
     ASSERT_EQ(w.battle->objects.type3Objects().size(), 3u);
     EXPECT_EQ(w.battle->getPlayer(1)->score, 2);          // the carried points are lost
-    EXPECT_EQ(w.battle->getPlayer(1)->statValue(17, 0), 3);
+    EXPECT_EQ(w.battle->getPlayer(1)->statTotal(17), 3);
     EXPECT_EQ(victim->heldPoints, 0);
     std::vector<IntPoint> lands;
     for (size_t k = 0; k < 3; ++k) {

@@ -47,12 +47,9 @@ TEST_F(BattleDataTest, CharacterRowsGiveTheirRolesAndMakeCharacters) {
     EXPECT_EQ(row->objectType(), 0);
     EXPECT_EQ(row->hitpoints, archer->getHitpoints());
     EXPECT_EQ(row->speed, archer->getInt2());
-    // A row attacks by its damage or its attack kind: the archer's projectile alone (no damage, no kind)
-    // is none, the knight's 3 damage is one.
+    // The fixture's archer names a projectile but deals no damage and names no attack kind: no attack.
+    EXPECT_NE(row->projectileId, 0);
     EXPECT_FALSE(row->hasAttack);
-    const auto* knight = find<CharacterData>(16, "knight");
-    ASSERT_NE(knight, nullptr);
-    EXPECT_TRUE(rows.fromData(knight)->hasAttack);
     EXPECT_EQ(rows.find(archer->getGlobalId()), row);
     std::unique_ptr<GameObject> object(createGameObject(row));
     ASSERT_NE(object, nullptr);

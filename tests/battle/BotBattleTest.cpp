@@ -154,6 +154,39 @@ TEST_F(BotBattleTest, TheCreatorFindsTheDropRowsOfTheModesByName) {
     }
 }
 
+// The objects the bots go for besides the drops, and the dash they leave alone, are found by name; the
+// battle debug switch turns the bots' debug brain on.
+TEST_F(BotBattleTest, TheCreatorFindsTheBotsObjectiveRowsAndFollowsTheDebugSwitch) {
+    for (const bool debug : {false, true}) {
+        SCOPED_TRACE(debug);
+        setBattleDebugSwitch(debug);
+        LocalBattleOptions options;
+        options.mode = 0;
+        LocalBattleSetup setup;
+        LocalBattleResult result;
+        const bool prepared = prepareLocalBattle(options, setup, result);
+        setBattleDebugSwitch(false);
+        ASSERT_TRUE(prepared) << result.error;
+        const Battle& battle = *setup.battle;
+        EXPECT_EQ(battle.debugBrain, debug);
+        DataTable* placed = DataTables::getTable(18);
+        const struct {
+            const ObjectRow* row;
+            const char* name;
+        } expected[] = {{battle.ruleObjectiveRows[0], "Mine"}, {battle.ruleObjectiveRows[1], "Gate"},
+                        {battle.commonObjectiveRow, "Healer"}};
+        for (const auto& e : expected) {
+            SCOPED_TRACE(e.name);
+            ASSERT_NE(e.row, nullptr);
+            EXPECT_EQ(e.row->data, placed->findByNameSilent(String(e.name)));
+        }
+        EXPECT_EQ(battle.modeObjectiveRow, nullptr); // mode 0 goes for its totems
+        const GameData* dash = DataTables::getTable(20)->findByNameSilent(String("charge_long"));
+        ASSERT_NE(dash, nullptr);
+        EXPECT_EQ(battle.botSkippedAbilityId, dash->getGlobalId());
+    }
+}
+
 TEST_F(BotBattleTest, EveryModeOfTheSampleDataEndsWithTheWinnerItsRulesGive) {
     const std::vector<int32_t> modes = localBattleModes();
     ASSERT_GE(modes.size(), 2u);
@@ -532,6 +565,8 @@ TEST_F(BotBattleTest, ASkinReplacesTheShotsOfItsOwnersCharacter) {
         ASSERT_NE(skin.secondProjectile, nullptr);
         EXPECT_EQ(std::string(skin.firstProjectile->data->getName().view()), "bolt");
         EXPECT_EQ(std::string(skin.secondProjectile->data->getName().view()), "arrow");
+        ASSERT_NE(skin.streakProjectile, nullptr); // its streak shot
+        EXPECT_EQ(std::string(skin.streakProjectile->data->getName().view()), "hex_bolt");
         ASSERT_NE(skin.explosion, nullptr); // its ordinary shots explode as the volley's blast
         EXPECT_EQ(std::string(skin.explosion->data->getName().view()), "volley_blast");
         EXPECT_EQ(skin.finishObject, nullptr);
@@ -1021,6 +1056,34 @@ TEST_F(BotBattleTest, TheSameSeedGivesTheSameBattleAndOtherSeedsDiffer) {
     EXPECT_NE(a.snapshotHash, c.snapshotHash);
 }
 
+// Nothing of one battle carries over into the next one of the process: a battle run after others of other
+// modes, seeds and switches gives the hash it gives first.
+TEST_F(BotBattleTest, ABattleAfterOthersGivesTheHashItGivesFirst) {
+    LocalBattleOptions options;
+    options.mode = 1;
+    options.map = "meadow_night";
+    options.seed = 20261217u;
+    options.maxTicks = 600;
+    const LocalBattleResult first = runLocalBattle(options);
+    ASSERT_TRUE(first.ok) << first.error;
+    for (const int32_t mode : {0, 20}) {
+        LocalBattleOptions other;
+        other.mode = mode;
+        other.seed = 7;
+        other.maxTicks = 300;
+        EXPECT_TRUE(runLocalBattle(other).ok) << "mode " << mode;
+    }
+    setBattleDebugSwitch(true);
+    LocalBattleOptions debugRun = options;
+    debugRun.seed = 3;
+    EXPECT_TRUE(runLocalBattle(debugRun).ok);
+    setBattleDebugSwitch(false);
+    const LocalBattleResult again = runLocalBattle(options);
+    ASSERT_TRUE(again.ok) << again.error;
+    EXPECT_EQ(again.snapshotHash, first.snapshotHash);
+    EXPECT_EQ(again.ticks, first.ticks);
+}
+
 TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // Moved when bots began to see only what is in view and not hidden (and to remember it briefly), and
     // when the sample characters gained their attack kinds (bursts, paired shots), the volley its push and
@@ -1091,12 +1154,20 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // records carry, starts at 0), and a returning character's super wait and follow timer were set for
     // every character.
     // Moved again when the header's team, the players' shield bit and mode 0's charge pair left the stream,
-    // and the end tick became 0 while the battle runs. Moved again when a character kept its target until
-    // it attacked, fired on its own only while standing, and owned creatures and turrets began to wander
-    // and turn; when regeneration stopped waiting after hits, and the arcs of jumps took single-precision
-    // steps. Moved again when a walker kept walking (and its path) through its arrival tick and stood only
-    // on the tick after.
-    constexpr uint64_t kStoredHash = 0xed320142a0e723d3ull;
+    // and the end tick became 0 while the battle runs. Moved again when the character records stopped
+    // carrying a charge, a boost count, an upgrade count and a marker value after the mark point. Moved
+    // again when a shot's hit began to charge what the shot carries and to come from its shooter, shots
+    // without damage began to stop on walls, a shot's stopping hit stopped being shared with its siblings,
+    // and the attacks' shots began to carry the shooter's damage column as their charge. Moved again when
+    // the control step's attacks began to go through the full attack (its reload, and shots fired by
+    // fireProjectile with the spread as their deviation), bots without a projectile began to think and the
+    // bots' objective rows were found. Moved again when a dying character's shots began to fly on, and when
+    // the sample characters' charge rates were set so that a hit, charging by the damage column, still gives
+    // about a quarter of the super meter. Moved again when a character kept its target until it attacked,
+    // fired on its own only while standing and walked through its arrival tick, owned creatures and turrets
+    // began to wander and turn, regeneration stopped waiting after hits, and jump arcs took single-precision
+    // steps.
+    constexpr uint64_t kStoredHash = 0x7d84e767d48f85b3ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BattleTestSupport.h"
+#include "battle/GameModes.h"
 
 // The phases of a character's tick that act on it alone: the tile under it, regeneration and poison, its
 // life time and decay, the link of a steered character, and the damage operation those use.
@@ -98,7 +99,9 @@ TEST_F(CharacterTickTest, ABlastTileStrikesEveryTwentyTicksInTheEvenMinuteWindow
 }
 
 TEST_F(CharacterTickTest, APlayerCharacterRegeneratesOutOfCombatAndPoisonStrikesEveryTick) {
-    const ObjectRow* row = rows.add(characterRow(1, 0, 0, 10000));
+    ObjectRow bare = characterRow(1, 0, 0, 10000);
+    bare.hasAttack = false; // (it does not strike the creature below)
+    const ObjectRow* row = rows.add(bare);
     CharacterObject* c = place(row, 0, 4, 4);
     ASSERT_NE(c, nullptr);
     c->hitPoints = 5000;
@@ -116,8 +119,8 @@ TEST_F(CharacterTickTest, APlayerCharacterRegeneratesOutOfCombatAndPoisonStrikes
     // The healing is the player's own, on its statistics.
     const BattlePlayer* player = battle->getPlayer(c->owner);
     ASSERT_NE(player, nullptr);
-    EXPECT_EQ(player->statValue(kStatHealing, 0), 3900);
-    EXPECT_EQ(player->statValue(kStatHealedSelf, 0), 3900);
+    EXPECT_EQ(player->statTotal(kStatHealing), 3900);
+    EXPECT_EQ(player->statTotal(kStatHealedSelf), 3900);
     // A creature whose row regenerates a negative amount is poisoned on every tick once the first period
     // has passed (the healing step's tick never moves).
     ObjectRow sick = characterRow(2, 9, 0, 10000);
@@ -324,9 +327,12 @@ TEST_F(CharacterTickTest, TheClosingZoneStrikesWithTheRowsShareOfDamageWithoutAt
         ASSERT_TRUE(battle->loadTileMap(kinds, openText(9, 9), {}));
         ObjectRow row = characterRow(1, 0, 0, 10000);
         row.environmentDamagePercent = share;
+        row.hasAttack = false; // (the two do not strike each other)
         CharacterObject* c = place(rows.add(row), 0, 0, 4); // on the edge column: outside from tick 540
         ASSERT_NE(c, nullptr);
-        ASSERT_NE(place(rows.add(characterRow(2, 0, 0, 10000)), 1, 4, 4), nullptr); // a rival keeps it going
+        ObjectRow rival = characterRow(2, 0, 0, 10000);
+        rival.hasAttack = false;
+        ASSERT_NE(place(rows.add(rival), 1, 4, 4), nullptr); // a rival keeps it going
         battle->tick = 540;
         const std::vector<int32_t> losses = lossesOver(*c, 20);
         EXPECT_EQ(losses.back(), share == 0 ? 1000 : 500);
@@ -417,10 +423,11 @@ TEST_F(CharacterTickTest, ADelayedDeathLeavesTheDeathObjectWithTheDamageOfItsRow
         int speed;
         bool fullDamage;
         int damage;
-        int secondValue;
+        int charge;
     };
-    // Damage column 200, bonus damage 100, bonus percentage 50: (100 + 200) + 150.
-    const Case cases[] = {{600, true, 450, 200}, {600, false, 450, 0}, {0, true, 77, 0}};
+    // Damage column 200, bonus damage 100, bonus percentage 50: (100 + 200) + 150. A row that does not
+    // move forward (speed 0 or below) leaves the death object's own damage.
+    const Case cases[] = {{600, true, 450, 200}, {600, false, 450, 0}, {0, true, 77, 0}, {-600, true, 77, 0}};
     int index = 1;
     for (const Case& k : cases) {
         ObjectRow doomed = characterRow(index, 9, k.speed, 4000);
@@ -445,7 +452,9 @@ TEST_F(CharacterTickTest, ADelayedDeathLeavesTheDeathObjectWithTheDamageOfItsRow
         EXPECT_EQ(area->y, c->y);
         EXPECT_EQ(area->team, 1);
         EXPECT_EQ(area->damage, k.damage) << "speed " << k.speed;
-        EXPECT_EQ(area->secondValue, k.secondValue) << "speed " << k.speed;
+        EXPECT_EQ(area->charge, k.charge) << "speed " << k.speed;
+        EXPECT_EQ(area->sourceObject, c); // the character's own blast, an attack of kind 2
+        EXPECT_EQ(area->sourceKind, 2);
         EXPECT_EQ(area->areaEndTick - area->areaStartTick, 40); // started by its spawn
     }
 }

@@ -175,12 +175,17 @@ TEST(DeterminismTest, TheGoldenBattleHashesToTheStoredValue) {
     // when a death no player brought about began to be a kill of the player it is credited to (its kill
     // list entry carries what the death scored, 0 here, instead of -1). Moved again when the header's team,
     // the players' shield bit and mode 0's charge pair left the stream, and the end tick became 0 while the
-    // battle runs. Moved again when a character kept its target until it attacked, fired on its own only
-    // while standing, and owned creatures and turrets began to wander and turn; when regeneration stopped
-    // waiting after hits and was credited to its player, and the arcs of jumps took single-precision steps.
-    // Moved again when a walker kept walking (and its path) through its arrival tick and stood only on the
-    // tick after.
-    constexpr uint64_t kStoredHash = 0x8cd217b78abeed0aull;
+    // battle runs. Moved again when the character records stopped carrying a charge, a boost count, an
+    // upgrade count and a marker value after the mark point. Moved again when a shot's hit began to charge
+    // what the shot carries and to come from its shooter, shots without damage began to stop on walls, and
+    // a shot's stopping hit stopped being shared with its siblings. Moved again when the control step's
+    // attacks began to go through the full attack (its reload, and shots fired by fireProjectile with the
+    // spread as their deviation) and bots without a projectile began to think. Moved again when a dying
+    // character's shots began to fly on instead of ending with it. Moved again when a character kept its
+    // target until it attacked, fired on its own only while standing and walked through its arrival tick,
+    // owned creatures and turrets began to wander and turn, regeneration stopped waiting after hits and was
+    // credited to its player, and jump arcs took single-precision steps.
+    constexpr uint64_t kStoredHash = 0xd92cc9552b75e2a6ull;
     const GoldenRun first = runGoldenBattle(800);
     const GoldenRun second = runGoldenBattle(800);
     EXPECT_EQ(first.hash, second.hash);
