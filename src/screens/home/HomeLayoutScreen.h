@@ -288,7 +288,14 @@ public:
     void refreshCharacterButtons();
     void requestRoomChoice(int slot);
     void refreshAllViews();
-    void onCharacterItemChanged(const GameData* row, int value);
+    // A character's side choice of slot 0 (flag clear) or 1 changed: the views showing that character (the
+    // side places only for a team) show the context's choice for the slot.
+    void onCharacterItemChanged(const GameData* row, int flag);
+    // The player's items of a kind (4 or 5) changed: every view shows its character's owned item of the
+    // kind as its first (4) or second (5) item.
+    static constexpr int32_t kItemKindFirst = 4;
+    static constexpr int32_t kItemKindSecond = 5;
+    void onItemKindChanged(int32_t kind);
     void refreshTrackProgress();
     void refreshCharacterCard();
     void refreshEntryAndTeam();
@@ -331,7 +338,12 @@ public:
     void refreshNameBadge();
     ProgressPreview* progressPreview() const { return preview_.get(); }
     // A forced refresh of the progress preview.
-    void refreshProgressPreview();
+    void refreshProgressPreview() override;
+    // The entry list for a claimed track reward (HomeTrackRewardList.cpp): outside a room the selected
+    // entry's own list; in a room, for a member who does not lead it, the entry's list with the room's
+    // settings; for its leader, while not ready, the entry's (or the room row's) list that may change the
+    // room's entry. Outside a room its cards of the entry kind pulse.
+    bool openEntryListForReward(int32_t pulseKind) override;
     ToggleWidget* toggle() const { return toggle_; }
     int toggleMode() const { return toggleMode_; }
     // The developer button's room: its width, or its distance to the room button when that is larger.
@@ -494,6 +506,7 @@ private:
     ShownValues eventTimerShown_;
     std::array<ShownValues, 4> countersShown_{};
     bool levelHighlighted_ = false;
+    int levelHighlightFont_ = -1; // the highlight text's own font size, once a language made it smaller
     int32_t sentTimedState_ = -1; // the timed reward state last asked for while the mirror stood at seen
     int32_t seenTimedState_ = -1;
     const Button* lockedButton_ = nullptr; // the room action's lock as last set
