@@ -28,21 +28,26 @@
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
+#include "data/rows/Table01Data.h"
 #include "files/VirtualFileSystem.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
+#include "home/HomeModel.h"
 #include "home/HomeSettings.h"
 #include "home/HomeCommands.h"
 #include "home/HomeEntry.h"
 #include "home/HomeEventLists.h"
 #include "core/ByteStream.h"
+#include "core/LocalizedText.h"
 #include "home/WellKnownRows.h"
 #include "render/BatchRenderer.h"
+#include "text/Font.h"
 #include "render/device/null/NullContext.h"
 #include "screens/home/GroupBanner.h"
 #include "screens/home/HomeBadges.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HomeLayoutScreen.h"
+#include "screens/home/HomeSupport.h"
 #include "ui/Button.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
@@ -755,6 +760,72 @@ TEST_F(HomeStatusWidgetsTest, TheEventTimerShowsTheLaddersTimeLeft) {
     frame();
     EXPECT_TRUE(timer->isVisible());
     EXPECT_EQ(timer->getText(), String("x3 ") + formatTimeSpan(3600));
+}
+
+// A level clip with its highlight: two frames, the second with the highlight's text.
+std::shared_ptr<ClipFile> levelFile() {
+    ClipFileWriter w;
+    w.addTextField(10, String(), {-40, -10, 40, 10});
+    std::vector<ClipFileFrame> frames(2);
+    frames[0].placements = {{0}};
+    frames[1].placements = {{0}};
+    w.addTimelineFrames(20, {{10, kLevelHighlightText}}, frames);
+    std::vector<ClipFileFrame> levelFrames(1);
+    levelFrames[0].placements = {{0}};
+    w.addTimelineFrames(30, {{20, kLevelHighlightName}}, levelFrames);
+    w.addExport("level", 30);
+    const auto bytes = w.write();
+    return ClipFile::fromBytes(bytes.data(), bytes.size(), String("level.qc"));
+}
+
+// The level highlight's text: the stored text of model value 31 over 14, two points smaller in the language
+// whose text runs long, and no smaller when the highlight comes back.
+TEST_F(HomeStatusWidgetsTest, TheLevelHighlightTextIsSmallerInTheLongLanguageOnce) {
+    const std::shared_ptr<ClipFile> file = levelFile();
+    ASSERT_NE(file, nullptr);
+    Table01Data* german = nullptr;
+    for (int i = 0; const GameData* row = DataTables::getRow(1, i); ++i) {
+        if (row->getName() == String("DE")) {
+            german = const_cast<Table01Data*>(static_cast<const Table01Data*>(row));
+        }
+    }
+    ASSERT_NE(german, nullptr);
+    Table01Data* before = getCurrentLanguage();
+    HomeModel& model = *context().getModel();
+    auto setModel = [&model](int32_t id, int32_t value) {
+        std::erase_if(model.configValues, [id](const ConfigValue& entry) { return entry.id == id; });
+        model.configValues.push_back(ConfigValue{id, value});
+    };
+    const std::unique_ptr<Font> font(
+        Font::createFromFile(String((test::sourceDir() + "/content/fonts/default_regular.ttf").c_str()), 20));
+    ASSERT_NE(font, nullptr);
+    for (Table01Data* language : {before, german}) {
+        SCOPED_TRACE(language == german ? "DE" : "current");
+        setCurrentLanguage(language);
+        std::unique_ptr<MovieClip> level = file->instantiateExport("level");
+        ASSERT_NE(level, nullptr);
+        TextField* text = level->findMovieClip(kLevelHighlightName)->findTextField(kLevelHighlightText);
+        ASSERT_NE(text, nullptr);
+        text->setFont(font.get());
+        const int own = text->getFontSize();
+        ASSERT_EQ(own, 20);
+        const int expected = language == german ? own - 2 : own;
+        setModel(14, 1);
+        setModel(31, 1);
+        screen->refreshLevelBar(level.get());
+        EXPECT_EQ(text->getText(), localizedTextOr("home.level.highlight_b", "New season"));
+        EXPECT_EQ(text->getFontSize(), expected);
+        setModel(14, 0);
+        setModel(31, 0);
+        screen->refreshLevelBar(level.get());
+        setModel(14, 1);
+        screen->refreshLevelBar(level.get());
+        EXPECT_EQ(text->getText(), localizedTextOr("home.level.highlight_a", "Level up"));
+        EXPECT_EQ(text->getFontSize(), expected) << "no smaller the second time";
+        setModel(14, 0);
+        screen->refreshLevelBar(level.get());
+    }
+    setCurrentLanguage(before);
 }
 
 // A badge clip: a frame per label, each with the number field.
