@@ -37,6 +37,9 @@
 #include "home/HomeCommands.h"
 #include "home/HomeEntry.h"
 #include "home/HomeEventLists.h"
+#include "home/EntryQueries.h"
+#include "app/SoundManager.h"
+#include "home/ThemeEntry.h"
 #include "core/ByteStream.h"
 #include "core/LocalizedText.h"
 #include "home/WellKnownRows.h"
@@ -826,6 +829,111 @@ TEST_F(HomeStatusWidgetsTest, TheLevelHighlightTextIsSmallerInTheLongLanguageOnc
         screen->refreshLevelBar(level.get());
     }
     setCurrentLanguage(before);
+}
+
+// A map entry the player cannot play now moves on: to the current map while a step is left (in a room only
+// when the player leads it), else back to entry 1; the current map stays chosen.
+TEST_F(HomeStatusWidgetsTest, AMapEntryMovesOnToTheCurrentMapOrBackToTheFirstEntry) {
+    HomeModel& model = *context().getModel();
+    std::erase_if(model.configValues, [](const ConfigValue& entry) { return entry.id == map_entries::kLimitValue; });
+    model.configValues.push_back(ConfigValue{map_entries::kLimitValue, 4});
+    auto mapEntry = [&model](int32_t id) {
+        if (model.findProfileEntry(id) == nullptr) {
+            model.addProfileEntry(std::make_unique<ProfileEntry>(id));
+        }
+        ProfileEntry* entry = model.findProfileEntry(id);
+        entry->width = 2;
+        return entry;
+    };
+    ProfileEntry* first = mapEntry(20);
+    mapEntry(21);
+    if (model.findProfileEntry(1) == nullptr) {
+        model.addProfileEntry(std::make_unique<ProfileEntry>(1));
+    }
+    auto selectedId = [this] { return screen->selectedEntry() != nullptr ? screen->selectedEntry()->getId() : -1; };
+    const LongId other(1, 100001);
+    struct Case {
+        const char* what;
+        int32_t selected;
+        int32_t count;    // entry 20's count: the player's place among the maps (20 holds 0 and 1, 21 2 and 3)
+        int32_t stepsDone;
+        int room;         // 0 none, 1 led by the player, 2 led by another
+        bool moved;
+        int32_t choice;
+    };
+    const Case cases[] = {
+        {"another map moves on to the current one", 21, 1, 0, 0, true, 20},
+        {"the current map stays", 20, 1, 0, 0, false, 20},
+        {"no step left: back to entry 1", 20, 1, 4, 0, true, 1},
+        {"no current map: back to entry 1", 21, 7, 0, 0, true, 1},
+        {"the room's leader moves the room on", 21, 1, 0, 1, true, 20},
+        {"a member who does not lead changes nothing", 21, 1, 0, 2, false, 21},
+        {"another entry is no map", 1, 1, 0, 0, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        first->count = c.count;
+        setThemeValue(*first, ThemeValue::kStage, c.stepsDone);
+        HomeUiContext::getInstance().teamRoom.reset();
+        if (c.room != 0) {
+            auto room = std::make_unique<TeamRoom>();
+            room->serverEventValue = c.selected;
+            TeamRoom::Member own;
+            own.id = kStatusPlayer;
+            own.isLeader = c.room == 1;
+            TeamRoom::Member leader;
+            leader.id = other;
+            leader.isLeader = c.room == 2;
+            room->members = {own, leader};
+            HomeUiContext::getInstance().teamRoom = std::move(room);
+        }
+        PlayerSettings::instance().setEntryChoice(c.selected);
+        screen->refreshAll();
+        ASSERT_EQ(selectedId(), c.selected) << "the entry is open to the player";
+        EXPECT_EQ(screen->checkMapEntry(), c.moved);
+        EXPECT_EQ(PlayerSettings::instance().entryChoice(), c.choice);
+        if (c.room == 0) {
+            EXPECT_EQ(selectedId(), c.choice) << "the full refresh chose it";
+        }
+    }
+    // The frame runs the check.
+    HomeUiContext::getInstance().teamRoom.reset();
+    first->count = 1;
+    setThemeValue(*first, ThemeValue::kStage, 0);
+    PlayerSettings::instance().setEntryChoice(21);
+    screen->refreshAll();
+    frame();
+    EXPECT_EQ(PlayerSettings::instance().entryChoice(), 20);
+    EXPECT_EQ(selectedId(), 20);
+    PlayerSettings::instance().setEntryChoice(1);
+}
+
+// The season ranking button counts the latest season's record less what is still to fly there: the
+// pending amount of configuration value 10 and the kind-15 flights in the air.
+TEST_F(HomeStatusWidgetsTest, TheRankingCountLeavesOutWhatIsStillToCome) {
+    Button& ranking = button(kHomeSeasonRankingButton);
+    TextField* count = ranking.getOwnerClip()->findTextField(homeName(kHomeRankingCountText));
+    TextField* title = ranking.getOwnerClip()->findTextField(homeName(kHomeRankingTitleText));
+    ASSERT_NE(count, nullptr);
+    ASSERT_NE(title, nullptr);
+    settings->pairs.clear();
+    screen->refreshRankingCount();
+    EXPECT_EQ(count->getText(), String("0")) << "no record";
+    EXPECT_EQ(title->getText(), localizedTextOr("home.ranking.title", "Season"));
+    settings->addPair(1, 50);
+    settings->addPair(3, 70);
+    settings->addPair(2, 90);
+    screen->refreshRankingCount();
+    EXPECT_EQ(count->getText(), String("70")) << "the latest season's";
+    setConfig(10, 5);
+    popups->addFlyingItem(&ranking, 15, 4);
+    popups->addFlyingItem(&ranking, 14, 9); // another kind
+    screen->refreshRankingCount();
+    EXPECT_EQ(count->getText(), String("61"));
+    setConfig(10, 0);
+    screen->refreshRankingCount();
+    EXPECT_EQ(count->getText(), String("66"));
+    settings->pairs.clear();
 }
 
 // A badge clip: a frame per label, each with the number field.

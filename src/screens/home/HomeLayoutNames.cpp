@@ -109,6 +109,8 @@ constexpr ScreenChildName kHomeChildren[] = {
     {kHomeSidePlace5, "side_place_5", 5, kHomeSideBar, true, T::kPlace},
     {kHomeSidePlace6, "side_place_6", 5, kHomeSideBar, true, T::kPlace},
     {kHomeSeasonRankingButton, "season_ranking_btn", 5, kHomeSidePlace0, true, T::kButton},
+    {kHomeRankingTitleText, "ranking_title_text", 5, kHomeSeasonRankingButton, true, T::kText},
+    {kHomeRankingCountText, "ranking_count_text", 5, kHomeSeasonRankingButton, true, T::kText},
     {kHomeRankingButton, "ranking_btn", 5, kHomeSidePlace1, true, T::kButton},
     {kHomeCharactersButton, "characters_btn", 5, kHomeSidePlace2, true, T::kButton},
     {kHomeTrackButton, "track_btn", 5, kHomeSidePlace3, true, T::kButton},

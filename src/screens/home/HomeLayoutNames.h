@@ -165,6 +165,9 @@ enum HomeRole : int {
     kHomeSideMenuBadgeNumber,
     kHomeEventTimer,
     kHomeEventTimerText,
+    // The season ranking button's title and count texts.
+    kHomeRankingTitleText,
+    kHomeRankingCountText,
     kHomeRoleCount
 };
 

@@ -1534,8 +1534,9 @@ void HomeLayoutScreen::refreshAll() {
 
 void HomeLayoutScreen::update(float dt) {
     ++updates;
-    computeHintStep();
+    checkMapEntry();
     syncTimedRewardState();
+    computeHintStep();
     stepHighlight(dt);
     // The entries the model turned off fall back to entry 1; the widgets that follow the entry.
     updateSelectedEntry();

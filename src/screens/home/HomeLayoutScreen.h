@@ -126,6 +126,14 @@ public:
     // The entry list button: shown while model value 10023 is 1, dimmed while the player is ready, the list
     // is closed or the room has others, pending entries or a state.
     void refreshEntryListButton();
+    // The season ranking button (shown for entry 9): its title, and the count of the latest season's record
+    // less what is still to fly there (configuration value 10 and the kind-15 flights); 0 without a record.
+    static int64_t rankingCount();
+    void refreshRankingCount();
+    // A map entry (20 to 29) the player cannot play now: without a map step left the choice falls back to
+    // entry 1; another map than the current one moves on to the current one (1 without), in a room only for
+    // its leader. Then the full refresh (true); the current map entry stays as it is.
+    bool checkMapEntry();
     // The named button's badge shows the count or the alert (none while locked); a missing button is
     // reported (false).
     bool setButtonBadge(const char* name, int32_t count, int32_t alert, bool locked);
@@ -513,6 +521,8 @@ private:
     bool lockedShown_ = false;
     int32_t lockedLevel_ = 0;
     int32_t pendingTrackValue_ = 0;
+    const Button* rankingShownButton_ = nullptr;
+    int64_t rankingShown_ = INT64_MIN;
 };
 
 // Makes the client's holders show this screen.

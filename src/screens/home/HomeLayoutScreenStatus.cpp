@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "app/HomeMode.h"
+#include "app/HomeScreenActions.h"
+#include "app/HomeSharedQueries.h"
 #include "app/HomeShortcuts.h"
 #include "app/HomeUiContext.h"
 #include "app/SystemAlerts.h"
@@ -15,6 +17,7 @@
 #include "core/Time.h"
 #include "home/HomeContext.h"
 #include "home/HomeModel.h"
+#include "home/HomeSettings.h"
 #include "net/MessageManager.h"
 #include "screens/cards/EntryBrowserPopup.h"
 #include "screens/home/HomeBadges.h"
@@ -23,6 +26,7 @@
 #include "screens/home/HomeTexts.h"
 #include "ui/Button.h"
 #include "ui/MovieClip.h"
+#include "ui/PopupManager.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -33,6 +37,10 @@ constexpr int32_t kTimedStateConfigId = 25;
 constexpr int kTimedStateCommand = 556;
 constexpr int32_t kRoomFeatureLevelValue = 91;
 constexpr int32_t kEntryListSwitchValue = 10023;
+// The ranking count leaves out what is still to come: the pending amount of configuration value 10 and
+// the amounts of the flights of kind 15 in the air.
+constexpr int32_t kRankingPendingConfigValue = 10;
+constexpr int kRankingFlyingKind = 15;
 
 TextField* buttonText(const Button* button, int role) {
     MovieClip* clip = button != nullptr ? button->getOwnerClip() : nullptr;
@@ -207,6 +215,39 @@ bool HomeLayoutScreen::setButtonBadge(const char* name, int32_t count, int32_t a
     MovieClip* badge = clip != nullptr ? clip->findMovieClip(kBadgeChildName) : nullptr;
     showCountBadge(badge, locked ? 0 : count, locked ? 0 : alert);
     return true;
+}
+
+int64_t HomeLayoutScreen::rankingCount() {
+    // The linked context's record of the latest season: its second value, the player's count there.
+    const HomeSettings* settings = homeContextsReady() ? currentHomeContext() : nullptr;
+    const SettingsPair* season = settings != nullptr ? settings->findPair(settings->maxPairKey()) : nullptr;
+    if (season == nullptr) {
+        return 0;
+    }
+    const PopupManager* popups = PopupManager::findInstance();
+    const int64_t flying = popups != nullptr ? popups->getFlyingCount(kRankingFlyingKind) : 0;
+    return int64_t{season->second} - settings->getConfigValue(kRankingPendingConfigValue, 0) - flying;
+}
+
+void HomeLayoutScreen::refreshRankingCount() {
+    Button* button = findRoleButton(kHomeSeasonRankingButton);
+    if (button == nullptr) {
+        return;
+    }
+    const int64_t count = rankingCount();
+    // Set again only when the count changed: the title is fitted anew each time.
+    if (button == rankingShownButton_ && count == rankingShown_) {
+        return;
+    }
+    rankingShownButton_ = button;
+    rankingShown_ = count;
+    if (TextField* title = buttonText(button, kHomeRankingTitleText)) {
+        title->setTextFitted(localizedTextOr("home.ranking.title", "Season"));
+    }
+    if (TextField* text = buttonText(button, kHomeRankingCountText)) {
+        text->setTextFitted(localizedWithValues("home.ranking.count", "{0}",
+                                                  {static_cast<int32_t>(std::clamp<int64_t>(count, INT32_MIN, INT32_MAX))}), true, false);
+    }
 }
 
 TextField* HomeLayoutScreen::findPartText(int role) const {
