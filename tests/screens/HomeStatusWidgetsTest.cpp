@@ -29,6 +29,7 @@
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
 #include "data/rows/Table01Data.h"
+#include "data/rows/Table23Data.h"
 #include "files/VirtualFileSystem.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
@@ -40,6 +41,8 @@
 #include "home/EntryQueries.h"
 #include "app/SoundManager.h"
 #include "home/ThemeEntry.h"
+#include "home/PlayerState.h"
+#include "ui/ProgressBar.h"
 #include "core/ByteStream.h"
 #include "core/LocalizedText.h"
 #include "home/WellKnownRows.h"
@@ -934,6 +937,136 @@ TEST_F(HomeStatusWidgetsTest, TheRankingCountLeavesOutWhatIsStillToCome) {
     screen->refreshRankingCount();
     EXPECT_EQ(count->getText(), String("66"));
     settings->pairs.clear();
+}
+
+// A track button's clip: a frame per label, each with two bars of eleven empty frames (the fill shows as
+// the frame), the art's place and a badge (a frame per label with its number).
+std::shared_ptr<ClipFile> trackFile() {
+    ClipFileWriter w;
+    w.addTimelineFrames(20, {}, std::vector<ClipFileFrame>(11));
+    w.addTimelineFrames(25, {}, std::vector<ClipFileFrame>(1));
+    w.addTextField(10, String(), {-20, -10, 20, 10});
+    std::vector<ClipFileFrame> badgeFrames(3);
+    const char* badgeLabels[] = {kBadgeCountLabel, kBadgeAlertLabel, kBadgeAlertCountLabel};
+    for (size_t i = 0; i < badgeFrames.size(); ++i) {
+        badgeFrames[i].placements = {{0}};
+        badgeFrames[i].label = String(badgeLabels[i]);
+    }
+    w.addTimelineFrames(30, {{10, kBadgeNumberText}}, badgeFrames);
+    std::vector<ClipFileFrame> frames(4);
+    const char* labels[] = {kTrackReadyLabel, kTrackIdleLabel, kTrackOpenLabel, kTrackReachedLabel};
+    for (size_t i = 0; i < frames.size(); ++i) {
+        frames[i].placements = {{0}, {1}, {2}, {3}};
+        frames[i].label = String(labels[i]);
+    }
+    w.addTimelineFrames(40, {{20, kTrackBarName}, {20, kTrackCountBarName}, {25, kTrackIconName}, {30, kBadgeChildName}},
+                        frames);
+    w.addExport("track", 40);
+    const auto bytes = w.write();
+    return ClipFile::fromBytes(bytes.data(), bytes.size(), String("track.qc"));
+}
+
+// The track button: hidden without the row queue; without a current entry the count of row B against the
+// model's first threshold, the reached thresholds on the badge; with one the entry's progress against its
+// price, ready while a threshold is reached (the badge counts them) or an owned character cannot be chosen
+// now (the badge alerts).
+TEST_F(HomeStatusWidgetsTest, TheTrackButtonShowsTheQueuesEntryOrTheCountOfRowB) {
+    Button& track = button(kHomeTrackButton);
+    const std::shared_ptr<ClipFile> file = trackFile();
+    ASSERT_NE(file, nullptr);
+    std::unique_ptr<MovieClip> trackClip = file->instantiateExport("track");
+    ASSERT_NE(trackClip, nullptr);
+    MovieClip* clip = trackClip.get();
+    MovieClip* badge = clip->findMovieClip(kBadgeChildName);
+    MovieClip* entryBar = clip->findMovieClip(kTrackBarName);
+    MovieClip* countBar = clip->findMovieClip(kTrackCountBarName);
+    ASSERT_NE(badge, nullptr);
+    ASSERT_NE(entryBar, nullptr);
+    ASSERT_NE(countBar, nullptr);
+    PlayerState* player = home->logic().getPlayerState();
+    ASSERT_EQ(player, home->player());
+    const GameData* rowB = wellKnownRow(WellKnownRow::kB);
+    ASSERT_NE(rowB, nullptr);
+    for (int i = 0; player->collectDerivedList(0).empty(); ++i) {
+        const GameData* character = DataTables::getRow(16, i);
+        ASSERT_NE(character, nullptr) << "a character the player can own";
+        if (const GameData* base = findBaseTable23Row(character)) {
+            player->setListValue(0, base, 1, 0);
+        }
+    }
+    const std::vector<const GameData*> owned = player->collectDerivedList(0);
+    HomeModel& model = *context().getModel();
+    model.intList5 = {10, 5, 20};
+    auto label = [clip] { return clip->getFrameLabel(clip->getCurrentFrame()); };
+    auto shownBadge = [badge] {
+        return badge->isVisible() ? badge->findTextField(kBadgeNumberText)->getText() : String("hidden");
+    };
+
+    context().setSelections(nullptr);
+    screen->refreshTrackProgress();
+    EXPECT_FALSE(track.isVisible()) << "no queue";
+    context().setSelections(std::make_unique<HomeSelections>());
+    screen->refreshTrackProgress();
+    EXPECT_TRUE(track.isVisible());
+    struct Count {
+        int32_t count;
+        const char* label;
+        int32_t barValue; // of the first threshold, 5
+        const char* badge;
+    };
+    for (const Count& c : {Count{-3, kTrackOpenLabel, 0, "hidden"}, Count{3, kTrackOpenLabel, 3, "hidden"},
+                           Count{5, kTrackReachedLabel, 5, "1"}, Count{12, kTrackReachedLabel, 5, "2"}}) {
+        SCOPED_TRACE(c.count);
+        player->setListValue(0, rowB, c.count, 0);
+        const int refreshes = screen->hookCalls(HomeLayoutScreen::kTrackProgressHook);
+        frame();
+        EXPECT_EQ(screen->hookCalls(HomeLayoutScreen::kTrackProgressHook), refreshes + 1)
+            << "a new count refreshes the queue without an entry";
+        screen->showTrackProgress(*clip);
+        EXPECT_EQ(label(), String(c.label));
+        EXPECT_EQ(countBar->getCurrentFrame(), ProgressBar::fillFrame(c.barValue / 5.0, 11));
+        EXPECT_EQ(shownBadge(), String(c.badge));
+    }
+
+    auto queue = std::make_unique<HomeSelections>();
+    queue->choicesA = std::make_unique<HomeSelections::Entries>();
+    auto choice = std::make_unique<SelectionChoice>();
+    choice->row = owned.front();
+    choice->value2 = 8;
+    choice->value5 = 2;
+    SelectionChoice* entry = choice.get();
+    queue->choicesA->push_back(std::move(choice));
+    context().setSelections(std::move(queue));
+    ASSERT_EQ(entry->getAdjustedPrice(*context().getRowQueue()), 8);
+    player->setListValue(0, rowB, 0, 0);
+    screen->showTrackProgress(*clip);
+    EXPECT_EQ(label(), String(kTrackIdleLabel));
+    EXPECT_EQ(shownBadge(), String("hidden"));
+    EXPECT_EQ(entryBar->getCurrentFrame(), ProgressBar::fillFrame(2 / 8.0, 11));
+    player->setListValue(0, rowB, 6, 0);
+    screen->showTrackProgress(*clip);
+    EXPECT_EQ(label(), String(kTrackReadyLabel));
+    EXPECT_EQ(shownBadge(), String("1"));
+    // An owned character the model marks unavailable: the next frame sees it and the badge alerts.
+    player->setListValue(0, rowB, 0, 0);
+    model.configValues.push_back(ConfigValue{owned.back()->getGlobalId(), 1});
+    int refreshes = screen->hookCalls(HomeLayoutScreen::kTrackProgressHook);
+    frame();
+    EXPECT_EQ(screen->hookCalls(HomeLayoutScreen::kTrackProgressHook), refreshes + 1);
+    EXPECT_TRUE(screen->unusableCharacter());
+    screen->showTrackProgress(*clip);
+    EXPECT_EQ(label(), String(kTrackReadyLabel));
+    EXPECT_TRUE(badge->isVisible());
+    EXPECT_EQ(badge->getCurrentFrame(), badge->getFrameIndexByLabel(kBadgeAlertLabel));
+    frame();
+    EXPECT_EQ(screen->hookCalls(HomeLayoutScreen::kTrackProgressHook), refreshes + 1) << "a steady flag refreshes nothing";
+    std::erase_if(model.configValues, [&](const ConfigValue& v) { return v.id == owned.back()->getGlobalId(); });
+    frame();
+    EXPECT_FALSE(screen->unusableCharacter());
+    screen->showTrackProgress(*clip);
+    EXPECT_EQ(label(), String(kTrackIdleLabel));
+    context().setSelections(nullptr);
+    model.intList5.clear();
 }
 
 // A badge clip: a frame per label, each with the number field.

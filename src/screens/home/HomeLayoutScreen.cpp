@@ -1593,6 +1593,7 @@ void HomeLayoutScreen::update(float dt) {
     updateHalfSecondTimers(dt, locked);
     updateHintPointer(hintsHeld(), dt);
     refreshTimedRewardTimer();
+    watchTrackInputs();
     // The notices asked for before this home: once, unless configuration value 28 marks them asked for.
     if (noticeRequested_) {
         noticeRequested_ = false;

@@ -304,7 +304,20 @@ public:
     static constexpr int32_t kItemKindFirst = 4;
     static constexpr int32_t kItemKindSecond = 5;
     void onItemKindChanged(int32_t kind);
+    // The track button (HomeLayoutScreenTrack.cpp): hidden without the context's row queue; with a current
+    // entry its art and progress against the entry's adjusted price, ready (badge) while a step of row B is
+    // reached or an owned character cannot be chosen now, else idle; without one the count of row B
+    // against the model's first threshold, with the reached steps on the badge.
     void refreshTrackProgress();
+    // The same on a track button's clip (its labels, bars, art place and badge).
+    void showTrackProgress(MovieClip& clip);
+    // The player's count of well-known row B; whether an owned character is marked unavailable.
+    static int32_t trackCount();
+    static bool hasUnusableCharacter();
+    bool unusableCharacter() const { return unusableCharacter_; }
+    // Every frame: a new count of row B refreshes a queue without a current entry, a change of the
+    // unusable flag the button.
+    void watchTrackInputs();
     void refreshCharacterCard();
     void refreshEntryAndTeam();
     void refreshAndLeaveRoom();
@@ -523,6 +536,8 @@ private:
     int32_t pendingTrackValue_ = 0;
     const Button* rankingShownButton_ = nullptr;
     int64_t rankingShown_ = INT64_MIN;
+    bool unusableCharacter_ = false;
+    int32_t seenTrackCount_ = INT32_MIN;
 };
 
 // Makes the client's holders show this screen.

@@ -148,10 +148,6 @@ void HomeLayoutScreen::onItemKindChanged(int32_t kind) {
     }
 }
 
-void HomeLayoutScreen::refreshTrackProgress() {
-    ++hookCalls_[static_cast<size_t>(kTrackProgressHook)];
-}
-
 void HomeLayoutScreen::refreshCharacterCard() {
     ++hookCalls_[static_cast<size_t>(kCharacterCardHook)];
 }
