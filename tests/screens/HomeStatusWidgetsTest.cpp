@@ -51,6 +51,7 @@
 #include "render/device/null/NullContext.h"
 #include "screens/home/GroupBanner.h"
 #include "screens/home/HomeBadges.h"
+#include "screens/home/HomeHints.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HomeLayoutScreen.h"
 #include "screens/home/HomeSupport.h"
@@ -937,6 +938,36 @@ TEST_F(HomeStatusWidgetsTest, TheRankingCountLeavesOutWhatIsStillToCome) {
     screen->refreshRankingCount();
     EXPECT_EQ(count->getText(), String("66"));
     settings->pairs.clear();
+}
+
+// A button's badge by name: the alert over the count, none while the button is locked (it is dimmed then)
+// or while the hint step leaves no room for badges; a missing button is refused.
+TEST_F(HomeStatusWidgetsTest, AButtonsBadgeShowsUnlessLockedOrHeldBackByTheHint) {
+    MovieClip* clip = button(kHomeCounterButton1).getOwnerClip();
+    MovieClip* badge = clip->findMovieClip(kBadgeChildName);
+    ASSERT_NE(badge, nullptr);
+    const int stepBefore = getHintStep();
+    struct Case {
+        int32_t count;
+        int32_t alert;
+        bool locked;
+        int hintStep;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {3, 0, false, -1, "3"}, {3, 2, false, -1, "2"}, {0, 0, false, 3, "hidden"},
+        {3, 0, true, -1, "hidden"}, {3, 0, false, 2, "hidden"}, {4, 0, false, 8, "4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << "/" << c.alert << " locked " << c.locked << " step " << c.hintStep);
+        setHintStep(c.hintStep);
+        ASSERT_TRUE(screen->setButtonBadge(homeName(kHomeCounterButton1), c.count, c.alert, c.locked));
+        EXPECT_EQ(badge->isVisible() ? badge->findTextField(kBadgeNumberText)->getText() : String("hidden"),
+                  String(c.shown));
+        EXPECT_NEAR(clip->getAlpha(), c.locked ? 0.7f : 1.0f, 0.01f) << "dimmed while locked";
+    }
+    EXPECT_FALSE(screen->setButtonBadge("no_such_btn", 1, 0, false));
+    setHintStep(stepBefore);
 }
 
 // A track button's clip: a frame per label, each with two bars of eleven empty frames (the fill shows as

@@ -134,9 +134,12 @@ public:
     // entry 1; another map than the current one moves on to the current one (1 without), in a room only for
     // its leader. Then the full refresh (true); the current map entry stays as it is.
     bool checkMapEntry();
-    // The named button's badge shows the count or the alert (none while locked); a missing button is
-    // reported (false).
+    // The named button's badge (setBadge, the button dimmed while locked); a missing button is reported
+    // (false).
     bool setButtonBadge(const char* name, int32_t count, int32_t alert, bool locked);
+    // A clip's badge child shows the count or the alert; the clip is dimmed as asked, and its badge shows
+    // only while it is not dimmed and the hint step allows badges.
+    static void setBadge(MovieClip* clip, int32_t count, int32_t alert, bool dimmed);
     // The counters (HomeLayoutScreenCounters.cpp), every half second and when the ready lock changes:
     // counter 1 with the claimable context entries, counter 2, the account button with the account
     // service's count and alert; the side menu's badge with their sum (0 while the menu is open).

@@ -22,6 +22,7 @@
 #include "screens/cards/EntryBrowserPopup.h"
 #include "screens/home/HomeBadges.h"
 #include "screens/home/HomeButtonRules.h"
+#include "screens/home/HomeHints.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HomeTexts.h"
 #include "ui/Button.h"
@@ -211,10 +212,21 @@ bool HomeLayoutScreen::setButtonBadge(const char* name, int32_t count, int32_t a
         reportError(String::format("no home button \"%s\" for a badge", name != nullptr ? name : ""));
         return false;
     }
-    MovieClip* clip = button->getOwnerClip();
-    MovieClip* badge = clip != nullptr ? clip->findMovieClip(kBadgeChildName) : nullptr;
-    showCountBadge(badge, locked ? 0 : count, locked ? 0 : alert);
+    setBadge(button->getOwnerClip(), count, alert, locked);
     return true;
+}
+
+void HomeLayoutScreen::setBadge(MovieClip* clip, int32_t count, int32_t alert, bool dimmed) {
+    if (clip == nullptr) {
+        return;
+    }
+    MovieClip* badge = clip->findMovieClip(kBadgeChildName);
+    showCountBadge(badge, count, alert);
+    clip->setDimmed(dimmed, true);
+    // A dimmed button shows no badge; another one only while the hint step leaves room for badges.
+    if (badge != nullptr && (dimmed || !hintStepAllowsBadges())) {
+        badge->setVisible(false);
+    }
 }
 
 int64_t HomeLayoutScreen::rankingCount() {
