@@ -29,6 +29,7 @@
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
 #include "data/rows/Table01Data.h"
+#include "data/rows/Table05Data.h"
 #include "data/rows/Table23Data.h"
 #include "files/VirtualFileSystem.h"
 #include "home/HomeContext.h"
@@ -909,6 +910,55 @@ TEST_F(HomeStatusWidgetsTest, AMapEntryMovesOnToTheCurrentMapOrBackToTheFirstEnt
     frame();
     EXPECT_EQ(PlayerSettings::instance().entryChoice(), 20);
     EXPECT_EQ(selectedId(), 20);
+    PlayerSettings::instance().setEntryChoice(1);
+}
+
+// The play hint: with enough of row B and a selected map whose tags start with the hint tag, the entry timer
+// (which shows nothing else for a map) tells of it; without enough of row B, or for another map, nothing.
+TEST_F(HomeStatusWidgetsTest, TheEntryTimerShowsThePlayHintOfTheSelectedMap) {
+    HomeModel& model = *context().getModel();
+    std::erase_if(model.configValues, [](const ConfigValue& entry) { return entry.id == map_entries::kLimitValue; });
+    model.configValues.push_back(ConfigValue{map_entries::kLimitValue, 4});
+    if (model.findProfileEntry(20) == nullptr) {
+        model.addProfileEntry(std::make_unique<ProfileEntry>(20));
+    }
+    ProfileEntry* map = model.findProfileEntry(20);
+    map->width = 2;
+    map->count = 0;
+    const auto* rowB = static_cast<const Table05Data*>(wellKnownRow(WellKnownRow::kB));
+    ASSERT_NE(rowB, nullptr);
+    ASSERT_GT(rowB->getRequired(), 0) << "row B needs an amount for the hint";
+    PlayerState* player = home->logic().getPlayerState();
+    TextField* timer = screen->findPartText(kHomeEntryTimerText);
+    ASSERT_NE(timer, nullptr);
+    PlayerSettings::instance().setEntryChoice(20);
+    screen->refreshAll();
+    ASSERT_NE(screen->selectedEntry(), nullptr);
+    ASSERT_EQ(screen->selectedEntry()->getId(), 20);
+    struct Case {
+        int32_t held;
+        std::vector<int32_t> tags;
+        int state;
+    };
+    const Case cases[] = {
+        {rowB->getRequired(), {39, 2}, 2},
+        {rowB->getRequired() - 1, {39}, 0},
+        {rowB->getRequired() + 5, {2, 39}, 0},
+        {rowB->getRequired(), {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "held " << c.held << ", " << c.tags.size() << " tags");
+        player->setListValue(0, rowB, c.held, 0);
+        map->values = c.tags;
+        frame(0.6f); // the hint, then the entry timer a frame later
+        frame(0.6f);
+        EXPECT_EQ(screen->playHintState(), c.state);
+        EXPECT_EQ(timer->isVisible(), c.state == 2);
+        if (c.state == 2) {
+            EXPECT_EQ(timer->getText(), localizedTextOr("home.play_hint.map", "This map brings more"));
+        }
+    }
+    map->values.clear();
     PlayerSettings::instance().setEntryChoice(1);
 }
 

@@ -1594,6 +1594,7 @@ void HomeLayoutScreen::update(float dt) {
     updateHintPointer(hintsHeld(), dt);
     refreshTimedRewardTimer();
     watchTrackInputs();
+    computePlayHint();
     // The notices asked for before this home: once, unless configuration value 28 marks them asked for.
     if (noticeRequested_) {
         noticeRequested_ = false;

@@ -122,6 +122,11 @@ public:
     // Every half second: the entry timer's text by the selected entry and the room; the room action
     // button locked while the room feature is out of reach.
     void refreshEntryTimer();
+    // Every frame: the play hint state, 0 without enough of well-known row B, else 1 for the first selected
+    // character's hint, 2 for the selected map's (selectedMapHasTag39), else 0. The entry timer shows its
+    // text while it shows nothing else.
+    void computePlayHint();
+    int playHintState() const { return playHintState_; }
     void refreshLockedButton();
     // The entry list button: shown while model value 10023 is 1, dimmed while the player is ready, the list
     // is closed or the room has others, pending entries or a state.
@@ -540,6 +545,7 @@ private:
     const Button* rankingShownButton_ = nullptr;
     int64_t rankingShown_ = INT64_MIN;
     bool unusableCharacter_ = false;
+    int playHintState_ = 0;
     int32_t seenTrackCount_ = INT32_MIN;
 };
 

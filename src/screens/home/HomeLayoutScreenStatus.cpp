@@ -18,9 +18,12 @@
 #include "home/HomeContext.h"
 #include "home/HomeModel.h"
 #include "home/HomeSettings.h"
+#include "home/PlayerState.h"
+#include "home/WellKnownRows.h"
 #include "net/MessageManager.h"
 #include "screens/cards/EntryBrowserPopup.h"
 #include "screens/home/HomeBadges.h"
+#include "screens/home/HomeBattleStart.h"
 #include "screens/home/HomeButtonRules.h"
 #include "screens/home/HomeHints.h"
 #include "screens/home/HomeLayoutNames.h"
@@ -171,6 +174,23 @@ void HomeLayoutScreen::refreshEntryTimer() {
     } else if (id == 15 && (room == nullptr || members != 3)) {
         setText(timer, localizedTextOr("home.entry_timer.15", "Three players needed"));
     }
+    // Otherwise the play hint, while there is one, tells what the next play brings.
+    if (!timer->isVisible() && (playHintState_ == 1 || playHintState_ == 2)) {
+        setText(timer, playHintState_ == 1 ? localizedTextOr("home.play_hint.character", "Your character brings more")
+                                           : localizedTextOr("home.play_hint.map", "This map brings more"));
+    }
+}
+
+void HomeLayoutScreen::computePlayHint() {
+    const HomeMode* home = runningHomeMode();
+    const PlayerState* player = home != nullptr ? home->player() : nullptr;
+    if (player == nullptr || !player->hasEnoughFor(wellKnownRow(WellKnownRow::kB))) {
+        playHintState_ = 0;
+        return;
+    }
+    // The character's hint needs the context's linked records, which this client does not keep: only the
+    // map's hint can hold.
+    playHintState_ = selectedMapHasTag39(selectedEntry()) ? 2 : 0;
 }
 
 void HomeLayoutScreen::refreshLockedButton() {
