@@ -895,10 +895,14 @@ TEST_F(HomeStatusWidgetsTest, AMapEntryMovesOnToTheCurrentMapOrBackToTheFirstEnt
         PlayerSettings::instance().setEntryChoice(c.selected);
         screen->refreshAll();
         ASSERT_EQ(selectedId(), c.selected) << "the entry is open to the player";
+        const int refreshes = screen->fullRefreshes;
         EXPECT_EQ(screen->checkMapEntry(), c.moved);
         EXPECT_EQ(PlayerSettings::instance().entryChoice(), c.choice);
+        EXPECT_EQ(screen->fullRefreshes, refreshes + (c.moved ? 1 : 0));
         if (c.room == 0) {
             EXPECT_EQ(selectedId(), c.choice) << "the full refresh chose it";
+        } else if (c.moved) {
+            EXPECT_FALSE(screen->checkMapEntry()) << "the room's entry stays selected: no refresh every frame";
         }
     }
     // The frame runs the check.

@@ -71,6 +71,11 @@ bool HomeLayoutScreen::checkMapEntry() {
         const ProfileEntry* current = currentMapEntry(*model);
         choice = current != nullptr ? current->getId() : 1;
     }
+    // A choice already stored changes nothing a refresh would show (in a room the room's entry stays
+    // selected): the refresh runs once, not every frame.
+    if (PlayerSettings::instance().entryChoice() == choice) {
+        return false;
+    }
     PlayerSettings::instance().setEntryChoice(choice);
     refreshAll();
     return true;
