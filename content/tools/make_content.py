@@ -1707,7 +1707,9 @@ table(16, [
                  "Table20Row1": "duelist_shot", "Table20Row2": "duelist_guard", "Table04Row2": "intro_voice", "Table04Row3": "kill_voice", "Table04Row4": "second_voice", "Table04Row6": "super_voice", "Int1": 1, "Int2": 450, "Int3": 120,
                  "Int4": 12, "Int6": 400, "Text1": "duelist", "Flag2": True, "Int40": 40,
                  # Its appearance: the character model, a blade of that model at its side.
-                 "Table29Row": "duelist_signature"}),
+                 "Table29Row": "duelist_signature",
+                 # It steps over low obstacles where the others walk round them (its path finder rule, MoveRule).
+                 "MoveRule": 1}),
     # The character a player's ring gear (gear type 68) puts in place of a shot's ring characters; the
     # battle finds it by name. Flag1 keeps it off the home's lists, Flag2 away from the bots.
     ("gear_ring_character", {**CHARGE_RATES, "Flag1": True, "Flag2": True, "Hitpoints": 300, "TypeKeyword": "Troop", "Kind": 2, "Int1": 1,
@@ -1970,10 +1972,12 @@ table(23, [
                        "TextKey": text("TID_ENTRY_CHARGE", "Charge", "Ansturm", "Charge")}),
     ("mage_base", {"Character": "mage", "Kind": "Base", "Keyword1": "Rare", "Int1": 1, "Int2": 2,
                    "TextKey": text("TID_ENTRY_MAGE", "Mage training", "Magiertraining", "Entraînement du mage")}),
-    # A skin (Param 4): the duelist's shots become bolts, its second ability's arrows stay arrows, and its
-    # ordinary shots that explode leave the volley's blast in place of the standard explosion.
+    # A skin (Param 4): the duelist's shots become bolts, its second ability's arrows stay arrows, its
+    # streak shot becomes a hex bolt, and its ordinary shots that explode leave the volley's blast in place
+    # of the standard explosion.
     ("duelist_skin", {"Character": "duelist", "Kind": "Kind001", "Keyword1": "Epic", "Param": 4, "Int4": 1,
-                      "SkinProjectile1": "bolt", "SkinProjectile2": "arrow", "SkinExplosion": "volley_blast",
+                      "SkinProjectile1": "bolt", "SkinProjectile2": "arrow", "SkinProjectile3": "hex_bolt",
+                      "SkinExplosion": "volley_blast",
                       "TextKey": text("TID_ENTRY_DUELIST_SKIN", "Duelist bolts", "Duellantenbolzen", "Carreaux du duelliste")}),
     # The archer's cards of its main attack (index 2) and super (index 3): a base value per stat (Amount,
     # Amount2, Amount3, Amount4) and a growth per level (Step1 to Step3) that the stats popup shows.
