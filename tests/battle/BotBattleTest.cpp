@@ -1161,8 +1161,10 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // and the attacks' shots began to carry the shooter's damage column as their charge. Moved again when
     // the control step's attacks began to go through the full attack (its reload, and shots fired by
     // fireProjectile with the spread as their deviation), bots without a projectile began to think and the
-    // bots' objective rows were found.
-    constexpr uint64_t kStoredHash = 0x3861fbd65d5b8ef5ull;
+    // bots' objective rows were found. Moved again when a dying character's shots began to fly on, and when
+    // the sample characters' charge rates were set so that a hit, charging by the damage column, still gives
+    // about a quarter of the super meter.
+    constexpr uint64_t kStoredHash = 0x1d0119b375613851ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";
