@@ -2095,39 +2095,45 @@ table(24, [
 # ---- table 27: tile kinds (the map layouts name them by their symbol; Flag8: the map editor places the
 # kind by its symbol, which the kinds of the fixed map characters do not need) ----
 TILE_KINDS = [
-    ("cached_038", ".", "Ground", {}),                                  # plain ground, and unknown symbols
-    ("cached_039", "#", "Wall", {"Flag1": True, "Flag2": True, "Flag8": True}),
+    # ModelName: how the map editor's palette shows the kind (tile_<x>: from the tile set's groups;
+    # own_model: the kind's own ModelFile and PartName, which the arena view also shows).
+    ("cached_038", ".", "Ground", {"ModelName": "tile_ground"}),         # plain ground, and unknown symbols
+    ("cached_039", "#", "Wall", {"Flag1": True, "Flag2": True, "Flag8": True, "ModelName": "tile_wall"}),
     # Sparkle: a battle's sparkle waves flash the kind's tiles; Cycling: they play the 6-second cycle.
-    ("cached_040", "w", "Water", {"Flag1": True, "Flag8": True, "Sparkle": True, "Cycling": True}),
-    ("cached_041", "b", "Bush", {"Flag3": True, "Flag8": True, "ModelCount": 4}),
+    ("cached_040", "w", "Water", {"Flag1": True, "Flag8": True, "Sparkle": True, "Cycling": True,
+                                   "ModelName": "tile_water"}),
+    ("cached_041", "b", "Bush", {"Flag3": True, "Flag8": True, "ModelCount": 4, "ModelName": "tile_bush"}),
     # EffectName: the effect row a broken tile starts.
     # BreakReaction: a hit crate flashes (1: the plain flash), then takes no unforced hit for 150 ms.
     ("cached_042", "x", "Crate", {"Flag1": True, "Flag2": True, "Flag4": True, "Int2": 10, "Flag8": True,
-                                  "EffectName": "crate_break", "BreakReaction": 1, "BreakPauseMs": 150}),
+                                  "EffectName": "crate_break", "BreakReaction": 1, "BreakPauseMs": 150,
+                                  "ModelName": "tile_crate"}),
     ("cached_043", "1", "SpawnTeam0", {}),
     ("cached_044", "2", "SpawnTeam1", {}),
-    # Placed objects: their own model (ModelName), part shown alone (PartName), turn (RotationStep).
-    ("cached_045", "0", "Object", {"ModelName": "object_point", "RotationStep": 90}),
+    # Placed objects: their own model (ModelFile), part shown alone (PartName), turn (RotationStep).
+    ("cached_045", "0", "Object", {"ModelName": "own_model", "ModelFile": "object_point", "RotationStep": 90}),
     ("cached_046", "4", "ObjectPoint2", {}),
     # ModelCount (here and on the bush): the map editor's palette shows the kind with that many models (2
     # or 4; else one) laid out like the tile.
     # AmbientEffect: the teleporter's shimmer plays on its tile from the battle's start.
-    ("cached_047", "c", "TeleportC", {"ModelCount": 4, "AmbientEffect": "teleport_shimmer"}),
-    ("cached_048", "d", "TeleportD", {"ModelCount": 4}),
-    ("cached_049", "F", "Fence", {"Flag1": True, "Flag8": True, "ModelCount": 2}),
-    ("cached_050", "v", "Vine", {"Flag3": True}),
-    ("cached_051", "8", "Object", {"ModelName": "objective_blue", "FlagLayer1": True}),
+    ("cached_047", "c", "TeleportC", {"ModelCount": 4, "AmbientEffect": "teleport_shimmer",
+                                       "ModelName": "own_model", "ModelFile": "teleport_pad"}),
+    ("cached_048", "d", "TeleportD", {"ModelCount": 4, "ModelName": "own_model", "ModelFile": "teleport_pad"}),
+    ("cached_049", "F", "Fence", {"Flag1": True, "Flag8": True, "ModelCount": 2, "ModelName": "tile_fence"}),
+    ("cached_050", "v", "Vine", {"Flag3": True, "ModelName": "own_model", "ModelFile": "vine"}),
+    ("cached_051", "8", "Object", {"ModelName": "own_model", "ModelFile": "objective_blue", "FlagLayer1": True}),
     ("cached_052", "5", "NoBuild2", {}),
-    ("cached_053", "h", "Hazard", {"Int4": 1, "Flag8": True}),
-    ("cached_054", "r", "Rock", {"Flag1": True, "Flag2": True, "Flag8": True}),
-    ("cached_055", "s", "Sand", {"Flag8": True}),
-    ("cached_056", "t", "Tree", {"Flag1": True, "Flag2": True, "Flag8": True}),
-    ("cached_057", "g", "Grass", {}),
-    ("cached_058", "m", "Mud", {"Int1": 1, "Flag8": True}),
+    ("cached_053", "h", "Hazard", {"Int4": 1, "Flag8": True, "ModelName": "own_model", "ModelFile": "hazard"}),
+    ("cached_054", "r", "Rock", {"Flag1": True, "Flag2": True, "Flag8": True, "ModelName": "tile_rock"}),
+    ("cached_055", "s", "Sand", {"Flag8": True, "ModelName": "tile_sand"}),
+    ("cached_056", "t", "Tree", {"Flag1": True, "Flag2": True, "Flag8": True, "ModelName": "tile_tree"}),
+    ("cached_057", "g", "Grass", {"ModelName": "tile_grass"}),
+    ("cached_058", "m", "Mud", {"Int1": 1, "Flag8": True, "ModelName": "tile_mud"}),
     # Flag9 soft (a shot that breaks soft tiles breaks it), Flag10 spreading, Flag11 near-centre.
     ("hedge", "k", "Hedge", {"Flag1": True, "Flag2": True, "Flag4": True, "Flag9": True, "Flag8": True,
                              "EffectName": "hedge_break"}),
-    ("pillar", "p", "Pillar", {"Flag1": True, "Flag2": True, "Flag10": True, "Flag11": True, "Flag8": True}),
+    ("pillar", "p", "Pillar", {"Flag1": True, "Flag2": True, "Flag10": True, "Flag11": True, "Flag8": True,
+                               "ModelName": "pillar"}),
     # A path: the arena view shows each of its cells as a piece of the path through it.
     ("path", "N", "Path", {"Flag8": True}),
     # The corner filler: the wall a closed gate and the corner blocks of mode 5 are made of (not placed by
@@ -2138,7 +2144,7 @@ TILE_KINDS = [
 ]
 table(27, [(name, dict({"Symbol": symbol, "KindName": kind}, **cells)) for name, symbol, kind, cells in TILE_KINDS],
       # AmbientEffect: the effect row each tile of the kind plays from the battle's start (from its corner).
-      extra=[("AmbientEffect", S)])
+      extra=[("AmbientEffect", S), ("ModelFile", S)])
 
 # ---- table 28: ordered character entries ----
 # Clip/ClipExport: the clip a collection cell shows for the row; MinTrack, MinLevel, EventKind and
@@ -2453,6 +2459,8 @@ table(47, [
                      "MinimapPrefix": "minimap_meadow_", "MinimapCentre": "minimap_centre",
                      "MinimapModeSymbol": "minimap_point", "MinimapSideA": "minimap_side_marker_left",
                      "MinimapSideB": "minimap_side_marker_right",
+                     # The objective model the map editor's palette shows (objective_<name>).
+                     "ObjectiveModel": "banner",
                      # The arena's own model and its alternative, shown by the rows naming their stand-ins.
                      "ArenaModel": "prop", "ArenaAltModel": "satchel",
                      # A cell drawn in its group's second look (variant 1 and above) breaks with the effect
@@ -2475,7 +2483,7 @@ table(47, [
 # TileAmbience: the location's tiles play their ambient effects; VariantEffectSuffix: the suffix of the effect
 # names of cells drawn in a variant above 0 (empty: no variant effects).
 ], extra=[("DefaultSkin1", S), ("DefaultSkin2", S), ("DefaultSkin3", S), ("TileAmbience", B), ("ArenaModel", S),
-          ("ArenaAltModel", S), ("IntroCountdown", B), ("VariantEffectSuffix", S)])
+          ("ArenaAltModel", S), ("IntroCountdown", B), ("VariantEffectSuffix", S), ("ObjectiveModel", S)])
 
 # ---- table 48: modes (Index is the row's position; Int2 the order they are offered in; ModeName, Description
 # and AltDescription the battle-mode panel's texts); table 54: mode-map pairings ----
