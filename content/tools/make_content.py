@@ -2144,7 +2144,7 @@ TILE_KINDS = [
 ]
 table(27, [(name, dict({"Symbol": symbol, "KindName": kind}, **cells)) for name, symbol, kind, cells in TILE_KINDS],
       # AmbientEffect: the effect row each tile of the kind plays from the battle's start (from its corner).
-      extra=[("AmbientEffect", S), ("ModelFile", S)])
+      extra=[("AmbientEffect", S)])
 
 # ---- table 28: ordered character entries ----
 # Clip/ClipExport: the clip a collection cell shows for the row; MinTrack, MinLevel, EventKind and
@@ -2483,7 +2483,7 @@ table(47, [
 # TileAmbience: the location's tiles play their ambient effects; VariantEffectSuffix: the suffix of the effect
 # names of cells drawn in a variant above 0 (empty: no variant effects).
 ], extra=[("DefaultSkin1", S), ("DefaultSkin2", S), ("DefaultSkin3", S), ("TileAmbience", B), ("ArenaModel", S),
-          ("ArenaAltModel", S), ("IntroCountdown", B), ("VariantEffectSuffix", S), ("ObjectiveModel", S)])
+          ("ArenaAltModel", S), ("IntroCountdown", B), ("VariantEffectSuffix", S)])
 
 # ---- table 48: modes (Index is the row's position; Int2 the order they are offered in; ModeName, Description
 # and AltDescription the battle-mode panel's texts); table 54: mode-map pairings ----

@@ -40,6 +40,8 @@
 #include "home/HomeModel.h"
 #include "home/HomeSettings.h"
 #include "home/PlayerState.h"
+#include "home/PayloadRecords.h"
+#include "data/RewardEntry.h"
 #include "tilemap/MapDocument.h"
 #include "tilemap/MapServices.h"
 #include "ui/Button.h"
@@ -93,6 +95,8 @@ TEST_F(MapScreensTest, TheKindOfASourceFollowsItsOrigin) {
     shared.mapText = own.mapText;
     ProfileEntry counter(16);
     ProfileEntry tickets(14);
+    ProfileEntry onItsRow(14);
+    onItsRow.row = location();
     struct Case {
         const char* what;
         MapSource source;
@@ -106,6 +110,8 @@ TEST_F(MapScreensTest, TheKindOfASourceFollowsItsOrigin) {
         {"shared map", MapSource(nullptr, nullptr, nullptr, &shared), map_source::kSharedMapKind, true},
         {"ticket entry", MapSource(location(), &tickets, nullptr, nullptr), map_source::kLocationKind, true},
         {"counter entry", MapSource(location(), &counter, nullptr, nullptr), map_source::kNoMapKind, false},
+        {"an entry alone, on its row", MapSource(nullptr, &onItsRow, nullptr, nullptr), map_source::kLocationKind,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -115,8 +121,40 @@ TEST_F(MapScreensTest, TheKindOfASourceFollowsItsOrigin) {
         EXPECT_EQ(c.source.getGameMode() >= 0, c.hasMap);
         EXPECT_EQ(c.source.hasMapName(), c.hasMap);
     }
-    // A source of nothing shows the default location.
+    // A source of nothing shows the default location; an entry alone plays on its row's location.
     EXPECT_EQ(cases[2].source.location(), location());
+    EXPECT_EQ(cases[6].source.location(), location());
+    EXPECT_EQ(cases[6].source.getTileSet(), location()->ref1.get());
+}
+
+// The popup of an entry of type 16 or 17 takes the entry's first six values as its score record (and so
+// shows the score button); other entries, or too few values, have none.
+TEST_F(MapScreensTest, CountedEntriesBringTheirScoreRecord) {
+    const struct {
+        int32_t type;
+        std::vector<int32_t> values;
+        bool record;
+    } cases[] = {
+        {16, {1, 2, 3, 4, 5, 6}, true},  {17, {6, 5, 4, 3, 2, 1, 9}, true}, {16, {1, 2, 3, 4, 5}, false},
+        {15, {1, 2, 3, 4, 5, 6}, false}, {14, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        ProfileEntry entry(c.type);
+        entry.values = c.values;
+        const std::optional<std::array<int32_t, 6>> record = entryScoreRecord(&entry);
+        ASSERT_EQ(record.has_value(), c.record);
+        if (c.record) {
+            EXPECT_TRUE(std::equal(record->begin(), record->end(), c.values.begin()));
+        }
+        const std::unique_ptr<MapInfoPopup> popup = createMapInfoPopup(location(), &entry, nullptr, nullptr);
+        Button* score = popup->button(MapInfoPopup::Press::kScore);
+        EXPECT_EQ(score != nullptr && score->isVisible(), c.record);
+        const std::unique_ptr<MapInfoPopup> copy = createMapInfoPopupFrom(popup->source());
+        Button* copiedScore = copy->button(MapInfoPopup::Press::kScore);
+        EXPECT_EQ(copiedScore != nullptr && copiedScore->isVisible(), c.record);
+    }
+    EXPECT_FALSE(entryScoreRecord(nullptr).has_value());
 }
 
 TEST_F(MapScreensTest, ALocationGivesItsTableLayoutAndAnOwnMapItsText) {
@@ -558,6 +596,41 @@ TEST_F(MapScreensTest, TheEventTextFillsItsPlaceholdersAndKeepsTheMissingOnes) {
     EXPECT_EQ(popup.eventRow(), row);
     EXPECT_EQ(text(popup.getClip(), "title"), "Weekly brawl");
     EXPECT_EQ(text(popup.getClip(), "desc_text"), std::string(popup.description().c_str()));
+}
+
+// The event entry (entry 20: the entry itself, else the model's) names the event's text through its text
+// reference and its reward by the reward's display name.
+TEST_F(MapScreensTest, TheEventEntrysTextReferenceAndRewardFillTheEventText) {
+    const Table49Data* row = findTable49RowById(event_info::kEventEntryId);
+    ASSERT_NE(row, nullptr);
+    ScopedTestTexts texts;
+    texts.set("TID_EVENT_WEEKLY", "Weekly brawl");
+    texts.set("TID_EVENT_WEEKLY_TEXT", "<event>. Prize: <reward>");
+    texts.set("TID_CLASS_3", "archer");
+    texts.set("TID_REWARD_CHOICE_OF_CLASS", "an <CLASS> of your choice");
+    ProfileEntry event(20);
+    event.textRef = std::make_unique<LocalizedText>(0, String("Night brawl"));
+    event.reward = std::make_unique<RewardEntry>(23, 1, nullptr, 3);
+    ProfileEntry textOnly(20);
+    textOnly.textRef = std::make_unique<LocalizedText>(2, String("unused"));
+    const struct {
+        const ProfileEntry* entry;
+        const char* expected;
+    } cases[] = {
+        {&event, "Night brawl. Prize: an archer of your choice"},
+        {&textOnly, "Weekly brawl. Prize: <reward>"}, // kind 2: the row's own text
+        {nullptr, "Weekly brawl. Prize: <reward>"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(std::string(eventInfoText(*row, EventProgress{}, c.entry).c_str()), c.expected);
+    }
+    // Which entry is the event entry.
+    HomeModel model;
+    model.addProfileEntry(std::make_unique<ProfileEntry>(20));
+    ProfileEntry other(21);
+    EXPECT_EQ(eventEntryOf(&event, &model), &event);
+    EXPECT_EQ(eventEntryOf(&other, &model), model.findProfileEntry(20));
+    EXPECT_EQ(eventEntryOf(&other, nullptr), nullptr);
 }
 
 TEST_F(MapScreensTest, AMapStatusShowsItsShareWithTheColourOfItsHalf) {
