@@ -2,6 +2,7 @@
 
 #include "BattleTestSupport.h"
 #include "battle/GameModes.h"
+#include "battle/SnapshotRecords.h"
 #include "core/Log.h"
 
 // Fighting on a hand-made arena: projectiles hit the first enemy they touch and stop on walls, damage
@@ -62,16 +63,22 @@ TEST(CombatTest, AShotHitsTheFirstEnemyOnItsWayAndNeverAFriend) {
     CharacterObject* b = arena.place(1, 3000, 2800, false);
     CharacterObject* c = arena.place(3, 3000, 3300, false);
     ASSERT_TRUE(a && friendInTheWay && b && c);
+    int32_t shotCharge = -1;
     for (int t = 0; t < 12; ++t) {
         arena.battle->beginInputFrame();
         arena.battle->step(nullptr, nullptr);
+        if (shotCharge < 0 && !arena.battle->objects.projectiles().empty()) {
+            shotCharge = static_cast<const ProjectileObject*>(arena.battle->objects.projectiles()[0])->charge;
+        }
     }
     EXPECT_EQ(friendInTheWay->hitPoints, 1000);
     EXPECT_LT(b->hitPoints, 1000);                 // the nearer enemy takes the shot
     EXPECT_EQ(c->hitPoints, 1000);
-    EXPECT_EQ(arena.battle->getPlayer(0)->statValue(kStatDamageDealt, 0), 1000 - b->hitPoints);
-    // Hits charge the player's super (four fill it), not the ability slot, which is full from the start.
-    EXPECT_EQ(arena.battle->getPlayer(0)->superCharge, BattlePlayer::kSuperChargePerHit);
+    EXPECT_EQ(arena.battle->getPlayer(0)->statTotal(kStatDamageDealt), 1000 - b->hitPoints);
+    // The hit charges the player's super by what the shot carries, not the ability slot, which is full
+    // from the start.
+    ASSERT_GE(shotCharge, 0);
+    EXPECT_EQ(arena.battle->getPlayer(0)->superCharge, shotCharge);
     EXPECT_EQ(a->abilities.at(0).charge, 1000);
 }
 
@@ -109,6 +116,8 @@ TEST(CombatTest, ABotStopsToShootAtATargetInReachAHumansCharacterWalksOn) {
         ASSERT_TRUE(a && enemy);
         a->isBot = k.bot;
         a->botRetreating = k.retreating;
+        ASSERT_FALSE(a->abilities.empty());
+        a->abilities[0].cooldown = 1000; // its dash waits: a bot only shoots
         a->moveTo(5400, 1500, false, 0);
         ASSERT_GT(a->arrivalTick, arena.battle->tick + 1);
         arena.battle->beginInputFrame();
@@ -152,7 +161,7 @@ TEST(CombatTest, ABurstFiresEveryThirdTickFacingItsFirstAim) {
 TEST(CombatTest, AFinishedShotStaysFiveTicksForTheSnapshotsAndThenGoes) {
     Arena arena(1, 2);
     CharacterObject* a = arena.place(0, 3000, 3000);
-    a->reloadTicks = 1000; // no automatic attack
+    a->suppressAutoTarget = true; // no automatic attack
     ProjectileObject* shot = fireProjectile(*a, arena.rows.find(6000001), 3000, 3400, 10);
     ASSERT_NE(shot, nullptr);
     const int32_t id = shot->id;
@@ -362,35 +371,158 @@ TEST(CombatTest, AShareOfHealthHitDealsAtLeastTheShotsDamageAndChargesOneHit) {
     }
 }
 
-TEST(CombatTest, ShotsWithSharedHitsPassWhatASiblingHitAndOthersDoNot) {
-    for (const bool shared : {false, true}) {
-        SCOPED_TRACE(shared);
+// A hit hands the damage operation the shot's own charge (a stopping hit adds the row's bonus charge),
+// its shooter as the attacker and the shot's position at the start of the tick as where it came from.
+TEST(CombatTest, AHitChargesTheShotsChargeAndComesFromItsShooterAndItsLastPosition) {
+    struct Case {
+        const char* what;
+        bool piercing;
+        int32_t charge;
+        bool turretFires; // else the player's character, far off to the side
+        int32_t superCharge;
+        int32_t hitLevel; // the marker of a hit by the player's own character
+    };
+    const Case cases[] = {
+        {"a stopping hit: the charge and the row's half again", false, 300, false, 450, 2},
+        {"a shot fired without charge charges nothing", false, 0, false, 0, 2},
+        {"a piercing hit: the charge alone", true, 300, false, 300, 2},
+        {"a turret's shot is the turret's hit", false, 300, true, 450, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Arena arena(1, 2);
+        ObjectRow row = *arena.rows.find(6000001);
+        row.globalId = 6000013;
+        row.piercing = c.piercing;
+        row.bonusChargePercent = 50;
+        CharacterObject* own = arena.place(0, 6000, 6000, false);
+        CharacterObject* target = arena.place(1, 3000, 2500, false);
+        CharacterObject* turret = spawnCharacter(arena.rows.add(characterRow(7, 2, 0, 1000)), 300, 9000, 0, 1, 0, 0, 0,
+                                                 *arena.battle, 0, 0, 0, false, 0, 0, false, false);
+        ASSERT_TRUE(own && target && turret);
+        ProjectileObject* shot = launchAlongTheLine(arena, arena.rows.add(row));
+        shot->shooterId = c.turretFires ? turret->id : own->id;
+        shot->charge = c.charge;
+        for (int t = 0; t < 12 && target->lastHitTick <= 0; ++t) {
+            arena.battle->beginInputFrame();
+            arena.battle->step(nullptr, nullptr);
+        }
+        EXPECT_EQ(target->hitPoints, 500);
+        EXPECT_EQ(arena.battle->getPlayer(0)->superCharge, c.superCharge);
+        EXPECT_EQ(arena.battle->getPlayer(0)->hitLevel, c.hitLevel);
+        // From straight above (the shot flies down the column), not from the shooter.
+        EXPECT_EQ(target->lastHitAngle, 90);
+    }
+}
+
+// A piercing shot with a fixed (negative) damage deals its magnitude to the enemies it passes, without
+// charge, push or the hit marker of a counted hit; without it the pierced enemy takes the shot's damage
+// and charge, is pushed and marks the player's hit.
+TEST(CombatTest, AFixedDamagePierceHurtsByItsMagnitudeWithoutChargePushOrCount) {
+    struct Case {
+        int32_t fixedDamage;
+        int32_t lost;
+        int32_t superCharge;
+        bool pushed;
+        int32_t hitLevel;
+    };
+    const Case cases[] = {{-120, 120, 0, false, 0}, {0, 500, 300, true, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixedDamage);
+        Arena arena(1, 2);
+        ObjectRow row = *arena.rows.find(6000001);
+        row.globalId = 6000015;
+        row.piercing = true;
+        row.pushAmount = 100;
+        CharacterObject* own = arena.place(0, 6000, 6000, false);
+        CharacterObject* target = arena.place(1, 3000, 2500, false);
+        ASSERT_TRUE(own && target);
+        ProjectileObject* shot = launchAlongTheLine(arena, arena.rows.add(row));
+        shot->shooterId = own->id;
+        shot->charge = 300;
+        shot->fixedDamage = c.fixedDamage;
+        bool pushed = false;
+        for (int t = 0; t < 12; ++t) {
+            arena.battle->beginInputFrame();
+            arena.battle->step(nullptr, nullptr);
+            pushed = pushed || target->knockedBack;
+        }
+        EXPECT_EQ(1000 - target->hitPoints, c.lost);
+        EXPECT_EQ(arena.battle->getPlayer(0)->superCharge, c.superCharge);
+        EXPECT_EQ(pushed, c.pushed);
+        EXPECT_EQ(arena.battle->getPlayer(0)->hitLevel, c.hitLevel);
+    }
+}
+
+// The attack's stronger push makes the push half as fast again over the same distance.
+TEST(CombatTest, TheStrongerPushIsFasterNotLonger) {
+    for (const bool stronger : {false, true}) {
+        SCOPED_TRACE(stronger);
+        Arena arena(1, 2);
+        ObjectRow row = *arena.rows.find(6000001);
+        row.globalId = 6000014;
+        row.piercing = true; // the push of a pierced character is the shot's push alone
+        row.pushAmount = 100;
+        arena.place(0, 3000, 1500, false);
+        CharacterObject* target = arena.place(1, 3000, 2500, false);
+        ProjectileObject* shot = launchAlongTheLine(arena, arena.rows.add(row));
+        shot->modifiers.strongerPush = stronger;
+        int32_t pushTicks = -1;
+        for (int t = 0; t < 30; ++t) {
+            arena.battle->beginInputFrame();
+            arena.battle->step(nullptr, nullptr);
+            if (pushTicks < 0 && target->knockedBack) {
+                pushTicks = target->arrivalTick - target->startTick;
+            }
+        }
+        // 600 units away from where the shot started, in 10 ticks, or in 6 with the stronger push.
+        EXPECT_EQ(pushTicks, stronger ? 6 : 10);
+        EXPECT_EQ(target->x, 3000);
+        EXPECT_EQ(target->y, 3100);
+    }
+}
+
+TEST(CombatTest, ShotsWithSharedHitsPassWhatASiblingPiercedAndOthersDoNot) {
+    struct Case {
+        const char* what;
+        bool shared;
+        bool piercing;
+        bool nearFalls;   // (1,000 hit points, 500 a shot)
+        int32_t farLeft;
+    };
+    const Case cases[] = {
+        {"piercing, shared: each enemy takes one shot", true, true, false, 500},
+        {"piercing, not shared: each enemy takes both", false, true, true, 0},
+        {"a stopping hit is not shared: both shots end in the nearer", true, false, true, 1000},
+        {"not shared, not piercing: the same", false, false, true, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         Arena arena(1, 4);
         ObjectRow row = *arena.rows.find(6000001);
         row.globalId = 6000002;
-        row.sharedHits = shared;
+        row.sharedHits = c.shared;
+        row.piercing = c.piercing;
         const ObjectRow* sharing = arena.rows.add(row);
         arena.place(0, 3000, 1500, false);
         const int32_t nearId = arena.place(1, 3000, 2500, false)->id;
-        CharacterObject* far = arena.place(3, 3000, 3500, false);
+        const int32_t farId = arena.place(3, 3000, 3500, false)->id;
         std::vector<ProjectileObject*> pair = {launchAlongTheLine(arena, sharing), launchAlongTheLine(arena, sharing)};
         linkSiblingShots(pair);
-        EXPECT_EQ(pair[0]->siblingIds, shared ? std::vector<int32_t>{pair[1]->id} : std::vector<int32_t>{});
+        EXPECT_EQ(pair[0]->siblingIds, c.shared ? std::vector<int32_t>{pair[1]->id} : std::vector<int32_t>{});
         for (int t = 0; t < 12; ++t) {
             arena.battle->beginInputFrame();
             arena.battle->step(nullptr, nullptr);
         }
-        // Sharing: each enemy takes one shot. Not sharing: both shots end in the nearer one, which falls
-        // (and leaves the battle: it is looked up by id, not touched).
-        const auto* nearNow = static_cast<const CharacterObject*>(arena.battle->objects.getObjectByIdOfType(nearId, 0));
-        if (shared) {
-            ASSERT_NE(nearNow, nullptr);
-            EXPECT_EQ(nearNow->hitPoints, 500);
-        } else {
-            EXPECT_TRUE(nearNow == nullptr || !nearNow->isAlive());
-            EXPECT_EQ(arena.battle->getPlayer(1)->statValue(kStatDeaths, 0), 1);
-        }
-        EXPECT_EQ(far->hitPoints, shared ? 500 : 1000);
+        // A character that falls leaves the battle: it is looked up by id, not touched.
+        const auto alive = [&](int32_t id) {
+            const auto* now = static_cast<const CharacterObject*>(arena.battle->objects.getObjectByIdOfType(id, 0));
+            return now != nullptr && now->isAlive() ? now : nullptr;
+        };
+        EXPECT_EQ(alive(nearId) == nullptr, c.nearFalls);
+        EXPECT_EQ(arena.battle->getPlayer(1)->statTotal(kStatDeaths), c.nearFalls ? 1 : 0);
+        const CharacterObject* far = alive(farId);
+        EXPECT_EQ(far != nullptr ? far->hitPoints : 0, c.farLeft);
     }
 }
 
@@ -423,6 +555,38 @@ TEST(CombatTest, AFastForwardedShotStartsItsFlightAheadAndSaysItIsNew) {
     EXPECT_EQ(plainArrived - aheadArrived, 3);
 }
 
+// The run ahead takes every step of the row, also those after the shot ended on the way: it then counts
+// them as ticks after its finish and is gone in the next update once that count passes five.
+TEST(CombatTest, AFastForwardRunsEveryStepAlsoAfterTheShotFinished) {
+    struct Case {
+        int32_t steps;
+        int32_t finishReason;
+        int32_t ticksSinceFinished;
+        bool removedInTheNextUpdate;
+    };
+    // The flight takes ten ticks.
+    const Case cases[] = {{3, kFinishFlying, 0, false}, {13, kFinishArrived, 3, false}, {16, kFinishArrived, 6, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        Arena arena(1, 2);
+        ObjectRow row = *arena.rows.find(6000001);
+        row.globalId = 6000004;
+        row.fastForwardTicks = c.steps;
+        const ObjectRow* ahead = arena.rows.add(row);
+        arena.place(0, 3000, 1500, false);
+        ProjectileObject* shot = launchAlongTheLine(arena, ahead);
+        const int32_t id = shot->id;
+        shot->fastForward();
+        EXPECT_EQ(shot->timeOffset, c.steps);
+        EXPECT_EQ(shot->finishReason, c.finishReason);
+        EXPECT_EQ(shot->ticksSinceFinished, c.ticksSinceFinished);
+        EXPECT_TRUE(shot->isNew);
+        arena.battle->beginInputFrame();
+        arena.battle->step(nullptr, nullptr);
+        EXPECT_EQ(arena.battle->objects.getObjectById(id) == nullptr, c.removedInTheNextUpdate);
+    }
+}
+
 TEST(CombatTest, AnObjectOfAnotherTypeThanAskedIsReportedAndReturned) {
     const ObjectRow shotRow = otherRow(6, 9);
     const ObjectRow areaRow = otherRow(17, 9);
@@ -435,7 +599,7 @@ TEST(CombatTest, AnObjectOfAnotherTypeThanAskedIsReportedAndReturned) {
     EXPECT_EQ(area->objectType(), 2);
 }
 
-TEST(CombatTest, OnlyShotsThatDealDamageAndFlyFreeCollideOnTheWay) {
+TEST(CombatTest, OnlyShotsThatFlyFreeCollideOnTheWay) {
     struct Case {
         const char* name;
         bool homing, ground, attached;
@@ -444,7 +608,7 @@ TEST(CombatTest, OnlyShotsThatDealDamageAndFlyFreeCollideOnTheWay) {
         bool collides;
     };
     const Case cases[] = {
-        {"plain", false, false, false, 0, 500, true},  {"no damage", false, false, false, 0, 0, false},
+        {"plain", false, false, false, 0, 500, true},  {"no damage", false, false, false, 0, 0, true},
         {"homing", true, false, false, 0, 500, false}, {"ground", false, true, false, 0, 500, false},
         {"attached", false, false, true, 0, 500, false}, {"kind 10", false, false, false, 10, 500, false},
     };
@@ -492,6 +656,11 @@ TEST(CombatTest, AHomingShotPostponesItsArrivalWhileItsTargetCannotBeTargeted) {
         // (The target counts its invulnerability down in its own tick, before the shot moves: with 16
         // ticks it can be targeted again on tick 15.)
         EXPECT_EQ(finishedAt, untargetableTicks == 0 ? 10 : 9 + untargetableTicks);
+        // The snapshots carry the arrival as it was moved.
+        EXPECT_EQ(shot->arrivalTick, finishedAt);
+        ObjectRecord record;
+        shot->fillRecord(record, RecordContext{});
+        EXPECT_EQ(record.projectile.endOrArrival, finishedAt);
     }
 }
 
@@ -722,14 +891,16 @@ TEST(CombatTest, AClass10ShootersOrdinaryShotLeavesNoObjectOnCertainKinds) {
         int32_t shotKind; // 2: a super's shot
         int32_t targetKind;
         bool doubleDamage;
+        bool attacksOwn; // the objects are the attack's, not the shot's row's
         size_t objects;
     };
     const Case cases[] = {
-        {"on a kind-6 object", 10, 1, 6, false, 0},
-        {"on a double-damage row", 10, 1, 0, true, 0},
-        {"on a player character", 10, 1, 0, false, 1},
-        {"a super's shot", 10, 2, 6, false, 1},
-        {"another class", 0, 1, 6, false, 1},
+        {"on a kind-6 object", 10, 1, 6, false, false, 0},
+        {"on a double-damage row", 10, 1, 0, true, false, 0},
+        {"on a player character", 10, 1, 0, false, false, 1},
+        {"a super's shot", 10, 2, 6, false, false, 1},
+        {"another class", 0, 1, 6, false, false, 1},
+        {"the attack's own objects stay", 10, 1, 6, false, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -743,7 +914,12 @@ TEST(CombatTest, AClass10ShootersOrdinaryShotLeavesNoObjectOnCertainKinds) {
         ProjectileObject* shot = launchAlongTheLine(arena, arena.rows.find(6000001));
         shot->shooterId = shooter->id;
         shot->shotKind = c.shotKind;
-        shot->modifiers.spawnRow = arena.rows.add(otherRow(18, 4, 3));
+        const ObjectRow* objects = arena.rows.add(otherRow(18, 4, 3));
+        if (c.attacksOwn) {
+            shot->modifiers.spawnRow = objects;
+        } else {
+            shot->finishSpawnRow = objects;
+        }
         for (int t = 0; t < 5 && shot->finishReason == kFinishFlying; ++t) {
             arena.battle->beginInputFrame();
             arena.battle->step(nullptr, nullptr);
@@ -794,9 +970,9 @@ TEST(CombatTest, AKillIsCreditedAndTheVictimRespawnsAfterTheDelayProtected) {
     const BattlePlayer* killer = arena.battle->getPlayer(0);
     const BattlePlayer* dead = arena.battle->getPlayer(1);
     EXPECT_EQ(killer->score, 0); // a team battle scores no kills
-    EXPECT_EQ(killer->statValue(kStatKills, 0), 1);
-    EXPECT_EQ(killer->statValue(kStatBestStreak, 0), 1);
-    EXPECT_EQ(dead->statValue(kStatDeaths, 0), 1);
+    EXPECT_EQ(killer->statTotal(kStatKills), 1);
+    EXPECT_EQ(killer->statTotal(kStatBestStreak), 1);
+    EXPECT_EQ(dead->statTotal(kStatDeaths), 1);
     const int32_t victimId = victim->id;
     int respawnTick = -1;
     for (int t = 0; t < 80 && respawnTick < 0; ++t) {
@@ -1085,7 +1261,7 @@ struct PatternArena {
 
 int signOfInt(int v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
-TEST(AttackPatternTest, PatternVariantsSweepTheAimShotByShotAndStartAgainEachVolley) {
+TEST(AttackPatternTest, PatternVariantsSweepTheAimShotByShot) {
     struct Case {
         int variant;
         int perVolley;
@@ -1093,9 +1269,8 @@ TEST(AttackPatternTest, PatternVariantsSweepTheAimShotByShotAndStartAgainEachVol
     };
     const Case cases[] = {
         {1, 3, {0, -1, 1, 0}},  // straight, one side, the other
-        {2, 3, {1, 0, -1, 1}},  // evenly across the spread, then again
+        {2, 3, {1, 0, -1, -1}}, // evenly across the spread; the shot index keeps counting past the volley
         {6, 4, {0, 1, -1, 1}},  // outwards from the middle, alternating
-        {0, 3, {0, 0, 0, 0}},   // no pattern
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variant);
@@ -1105,6 +1280,7 @@ TEST(AttackPatternTest, PatternVariantsSweepTheAimShotByShotAndStartAgainEachVol
         p.character.spread = 300;
         CharacterObject* a = p.place();
         for (int i = 0; i < 4; ++i) {
+            a->lastAttackTick = -1000; // the reload has passed
             ASSERT_TRUE(a->attack(3000, 5000));
             EXPECT_EQ(signOfInt(p.last()->aimX - 3000), c.sides[i]) << "attack " << i;
             EXPECT_GT(p.last()->aimY, 3000);
@@ -1121,6 +1297,7 @@ TEST(AttackPatternTest, JitterIsTheSameInEveryBattleAndVolleysGrowOneTwoThree) {
         p.character.spread = 300;
         CharacterObject* a = p.place();
         ASSERT_TRUE(a->attack(3000, 5000));
+        a->lastAttackTick = -1000; // the reload has passed
         ASSERT_TRUE(a->attack(3000, 5000));
         aims[run][0] = p.last()->aimX;
         aims[run][1] = p.last()->aimY;
@@ -1136,6 +1313,7 @@ TEST(AttackPatternTest, JitterIsTheSameInEveryBattleAndVolleysGrowOneTwoThree) {
     const int expected[] = {1, 2, 3, 1, 2};
     for (const int n : expected) {
         const int before = p.shots();
+        a->lastAttackTick = -1000; // the reload has passed
         ASSERT_TRUE(a->attack(3000, 5000));
         EXPECT_EQ(p.shots() - before, n);
     }
@@ -1150,6 +1328,7 @@ TEST(AttackPatternTest, PerkOneHundredFiftyAddsAFourShotVolleyToTheCycle) {
     const int expected[] = {1, 2, 3, 4, 1, 2};
     for (const int n : expected) {
         const int before = p.shots();
+        a->lastAttackTick = -1000; // the reload has passed
         ASSERT_TRUE(a->attack(3000, 5000));
         EXPECT_EQ(p.shots() - before, n);
     }
@@ -1157,7 +1336,8 @@ TEST(AttackPatternTest, PerkOneHundredFiftyAddsAFourShotVolleyToTheCycle) {
 
 TEST(AttackPatternTest, VolleyPatternsPlaceEachShotsOriginAndAim) {
     // Fired from (3000, 3000) straight down the map at (3000, 5000): "side" is x - 3000 (the line of
-    // fire runs along y), "reach" is y - 3000.
+    // fire runs along y), "reach" is y - 3000. Ordinary volleys keep the aim and hand each shot its
+    // sideways deviation ("lateral") for fireProjectile.
     ObjectRow shot = otherRow(6, 5);
     shot.flightSpeed = 800;
     shot.hitRadius = 100;
@@ -1172,19 +1352,21 @@ TEST(AttackPatternTest, VolleyPatternsPlaceEachShotsOriginAndAim) {
         int originSide;
         int aimSide;
         int aimReach;
+        int lateral;
     };
     const Case cases[] = {
-        {"a fan: the first shot to one side", 0, &shot, 300, 0, 0, 300, 2000},
-        {"a fan: the last shot to the other", 0, &shot, 300, 2, 0, -300, 2000},
-        {"motion kind 3 keeps every shot on the aim", 0, &motion3, 300, 2, 0, 0, 2000},
-        {"pattern 5: an even shot flies the whole way", 5, &shot, 0, 0, 0, 0, 2000},
-        {"pattern 5: an odd shot falls a quarter short", 5, &shot, 0, 1, 0, 0, 1500},
-        {"pattern 7: parallel lines a diameter apart", 7, &shot, 300, 0, 200, 200, 2000},
-        {"pattern 7: the other side", 7, &shot, 300, 2, -200, -200, 2000},
-        {"pattern 7: the middle shot from the shooter", 7, &shot, 300, 1, 0, 0, 2000},
+        {"a fan: the first shot to one side", 0, &shot, 300, 0, 0, 0, 2000, -300},
+        {"a fan: the middle shot straight", 0, &shot, 300, 1, 0, 0, 2000, 0},
+        {"a fan: the last shot to the other", 0, &shot, 300, 2, 0, 0, 2000, 300},
+        {"motion kind 3 keeps every shot on the aim", 0, &motion3, 300, 2, 0, 0, 2000, 0},
+        {"pattern 5: an even shot flies the whole way", 5, &shot, 0, 0, 0, 0, 2000, 0},
+        {"pattern 5: an odd shot falls a quarter short", 5, &shot, 0, 1, 0, 0, 1500, 0},
+        {"pattern 7: parallel lines a diameter apart", 7, &shot, 300, 0, 200, 200, 2000, 0},
+        {"pattern 7: the other side", 7, &shot, 300, 2, -200, -200, 2000, 0},
+        {"pattern 7: the middle shot from the shooter", 7, &shot, 300, 1, 0, 0, 2000, 0},
         // 90 degrees between the outer lines: each meets the aim at 45 degrees, 2000 units to the side.
-        {"pattern 8: origins apart, every line to the aim", 8, &shot, 90, 0, 2000, 0, 2000},
-        {"pattern 8: the other side", 8, &shot, 90, 1, -2000, 0, 2000},
+        {"pattern 8: origins apart, every line to the aim", 8, &shot, 90, 0, 2000, 0, 2000, 0},
+        {"pattern 8: the other side", 8, &shot, 90, 1, -2000, 0, 2000, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1194,14 +1376,12 @@ TEST(AttackPatternTest, VolleyPatternsPlaceEachShotsOriginAndAim) {
         EXPECT_NEAR(one.origin.y, 3000, 1);
         EXPECT_NEAR(std::abs(one.aim.x - 3000), std::abs(c.aimSide), 1);
         EXPECT_NEAR(one.aim.y - 3000, c.aimReach, 1);
+        EXPECT_EQ(one.lateral, c.lateral);
         if (c.originSide != 0 && c.aimSide != 0) {
             EXPECT_EQ(one.origin.x > 3000, one.aim.x > 3000); // origin and aim move to the same side
         }
     }
-    // The shots of one volley go to opposite sides.
-    EXPECT_LT(int64_t{volleyShot(0, 0, 3, {3000, 3000}, {3000, 5000}, 300, shot).aim.x - 3000} *
-                  (volleyShot(0, 2, 3, {3000, 3000}, {3000, 5000}, 300, shot).aim.x - 3000),
-              0);
+    // The origins of pattern 8 go to opposite sides.
     EXPECT_LT(int64_t{volleyShot(8, 0, 2, {3000, 3000}, {3000, 5000}, 90, shot).origin.x - 3000} *
                   (volleyShot(8, 1, 2, {3000, 3000}, {3000, 5000}, 90, shot).origin.x - 3000),
               0);
@@ -1258,8 +1438,8 @@ TEST(AttackPatternTest, TheSprayGrowsWithTheDistanceUnlessTheShotFixesIt) {
         p.character.spread = 300;
         CharacterObject* a = p.place();
         a->shotIndex = 1; // the (-1, -1) corner
-        const IntPoint near = a->patternAim(3000, 3600);
-        const IntPoint far = a->patternAim(3000, 4800);
+        const IntPoint near = a->jitteredAim(3000, 3600, 300, a->rowProjectile());
+        const IntPoint far = a->jitteredAim(3000, 4800, 300, a->rowProjectile());
         EXPECT_NE(near.x, 3000);
         EXPECT_EQ(near.x - 3000 == far.x - 3000, c.sameNearAndFar);
     }
@@ -1417,6 +1597,8 @@ TEST(AttackPatternTest, AnOverrideAbilityArmsTheMainAttackWithItsShotForItsTime)
     p.character.abilities[0].type = 10;
     p.character.abilities[0].instant = true; // carried out by the use itself, not the next tick's step
     p.character.abilities[0].projectileId = heavyRow->globalId;
+    // The row's own attack (its shot is not the ability's) takes the ability's second projectile.
+    p.character.abilities[0].projectile2Id = heavyRow->globalId;
     p.character.abilities[0].overrideTicks = 4;
     CharacterObject* a = p.place();
     EXPECT_EQ(a->attackRow(), p.slow);
@@ -1429,8 +1611,8 @@ TEST(AttackPatternTest, AnOverrideAbilityArmsTheMainAttackWithItsShotForItsTime)
         p.arena.battle->step(nullptr, nullptr);
     }
     EXPECT_EQ(a->attackRow(), p.slow); // the time is up
-    EXPECT_LE(a->attackReadiness, 63); // the long reload is shown capped
-    EXPECT_GT(a->attackReadiness, 0);
+    EXPECT_FALSE(a->attack(3000, 5000)); // still reloading (100 ticks)
+    EXPECT_EQ(a->attackReadiness, 63);   // the long reload is shown capped
 }
 
 TEST(CombatTest, AKilledCharacterWithADeathObjectGoesOffAtOnceOrLightsAFuse) {
@@ -1476,6 +1658,71 @@ TEST(CombatTest, AKilledCharacterWithADeathObjectGoesOffAtOnceOrLightsAFuse) {
     }
 }
 
+// A felled character that leaves a blast owns it as an attack of kind 2: a row that moves (any speed but
+// 0) gives it the character's damage and, with the charge flag, the row's damage as its charge.
+TEST(CombatTest, TheDeathBlastOfAHitIsTheVictimsOwnAttack) {
+    struct Case {
+        const char* what;
+        int32_t speed;
+        bool fullDamage;
+        int32_t damage, charge;
+    };
+    // Damage column 200, bonus damage 100, bonus 50 %: (200 + 100) * 150 / 100.
+    const Case cases[] = {{"a moving row", 600, true, 450, 200},
+                          {"a row moving backwards", -600, true, 450, 200},
+                          {"without the charge flag", 600, false, 450, 0},
+                          {"a standing row", 0, true, 55, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Arena arena(1, 2);
+        ObjectRow blast = otherRow(17, 9, 2);
+        blast.durationMs = 1000;
+        blast.damage = 55;
+        ObjectRow bombRow = characterRow(9, 9, c.speed, 4000);
+        bombRow.hasAttack = false;
+        bombRow.damage = 200;
+        bombRow.areaRowId = arena.rows.add(blast)->globalId;
+        arena.place(0, 3000, 1500, false);
+        CharacterObject* bomb = arena.battle->placeCharacter(1, arena.rows.add(bombRow), 3000, 3000);
+        ASSERT_NE(bomb, nullptr);
+        bomb->bonusDamage = 100;
+        bomb->damageBonusPercent = 50;
+        bomb->fullDamage = c.fullDamage;
+        arena.battle->dealDamage(*bomb, 100000, 0, 0);
+        ASSERT_EQ(arena.battle->objects.type2Objects().size(), 1u);
+        const auto* area = static_cast<const GameObjectType2*>(arena.battle->objects.type2Objects().back());
+        EXPECT_EQ(area->damage, c.damage);
+        EXPECT_EQ(area->charge, c.charge);
+        EXPECT_EQ(area->sourceObject, bomb);
+        EXPECT_EQ(area->sourceKind, 2);
+    }
+}
+
+// At its death a character lets go of the character it carries; the shots it fired fly on.
+TEST(CombatTest, ADyingCharacterReleasesWhatItCarriesAndItsShotsFlyOn) {
+    Arena arena(1, 2);
+    CharacterObject* carrier = arena.place(1, 3000, 3000, false);
+    CharacterObject* held = arena.place(0, 3000, 1500, false);
+    carrier->carriedItem = held;
+    held->heldBy = carrier;
+    held->holdAngle = 90;
+    ObjectRow markRow = otherRow(6, 31, 5);
+    markRow.flightSpeed = 1000;
+    auto* shot = static_cast<ProjectileObject*>(createGameObject(arena.rows.add(markRow)));
+    ASSERT_NE(shot, nullptr);
+    shot->setPosition(3000, 4000, 0);
+    shot->owner = 1;
+    shot->team = 1;
+    ASSERT_TRUE(arena.battle->objects.add(shot));
+    shot->shooterId = carrier->id;
+    arena.battle->dealDamage(*carrier, 100000, 0, 0);
+    ASSERT_FALSE(carrier->isAlive());
+    EXPECT_EQ(carrier->carriedItem, nullptr);
+    EXPECT_EQ(held->heldBy, nullptr);
+    EXPECT_EQ(held->holdAngle, -1);
+    EXPECT_EQ(shot->finishReason, 0);
+}
+
 TEST(CombatTest, AShotsRowDecidesWhetherItHurtsEnemiesBuffsFriendsSticksOrOnlyCarries) {
     struct Case {
         const char* what;
@@ -1491,7 +1738,7 @@ TEST(CombatTest, AShotsRowDecidesWhetherItHurtsEnemiesBuffsFriendsSticksOrOnlyCa
     };
     const Case cases[] = {
         {"an ordinary shot hurts the enemy and passes no friend", 0, 0, false, false, 500, 0, -1, kFinishHitObject},
-        {"a buff for allies passes the enemy and buffs the friend", 300, 0, false, false, 0, 300, -1, kFinishHitObject},
+        {"a buff for allies passes the enemy, buffs the friend and hurts it", 300, 0, false, false, 0, 300, -1, kFinishHitObject},
         {"a buff for allies without damage still buffs", 300, 0, false, false, 0, 300, -1, kFinishHitObject, 0},
         {"a sticking shot leaves the enemy stuck", 0, 1, false, false, 500, 0, 6, kFinishHitObject},
         {"a carrier without a target reaches nobody", 0, 0, true, false, 0, 0, -1, kFinishArrived},
@@ -1524,7 +1771,8 @@ TEST(CombatTest, AShotsRowDecidesWhetherItHurtsEnemiesBuffsFriendsSticksOrOnlyCa
         }
         EXPECT_EQ(shot->finishReason, c.reason);
         EXPECT_EQ(1000 - enemy->hitPoints, c.enemyLoss);
-        EXPECT_EQ(friendBehind->hitPoints, 1000);
+        // The friend a shot stops on takes its damage as anyone would.
+        EXPECT_EQ(friendBehind->hitPoints, c.friendBuff > 0 ? 1000 - c.damage : 1000);
         EXPECT_EQ(friendBehind->buffValue, c.friendBuff);
         EXPECT_EQ(friendBehind->buffKind, c.friendBuff > 0 ? 2 : 0);
         if (c.enemyState >= 0) {

@@ -176,8 +176,13 @@ TEST(DeterminismTest, TheGoldenBattleHashesToTheStoredValue) {
     // list entry carries what the death scored, 0 here, instead of -1). Moved again when the header's team,
     // the players' shield bit and mode 0's charge pair left the stream, and the end tick became 0 while the
     // battle runs. Moved again when the character records stopped carrying a charge, a boost count, an
-    // upgrade count and a marker value after the mark point.
-    constexpr uint64_t kStoredHash = 0x6e8ff12d982a8628ull;
+    // upgrade count and a marker value after the mark point. Moved again when a shot's hit began to charge
+    // what the shot carries and to come from its shooter, shots without damage began to stop on walls, and
+    // a shot's stopping hit stopped being shared with its siblings. Moved again when the control step's
+    // attacks began to go through the full attack (its reload, and shots fired by fireProjectile with the
+    // spread as their deviation) and bots without a projectile began to think. Moved again when a dying
+    // character's shots began to fly on instead of ending with it.
+    constexpr uint64_t kStoredHash = 0xf2ec545e1c22bc18ull;
     const GoldenRun first = runGoldenBattle(800);
     const GoldenRun second = runGoldenBattle(800);
     EXPECT_EQ(first.hash, second.hash);
