@@ -1284,6 +1284,8 @@ table(4, SOUNDS)
 # ---- table 5: counted entries ----
 COUNTED = [("cached_001", {"Text1": "currency", "Int1": 1})]
 COUNTED += [(name, {"Text1": "counter", "Int1": 0}) for name in cached(65, 83)]
+# Row B (cached row 65) is enough from 10 on: the home's play hint waits for it.
+COUNTED[1][1]["Required"] = 10
 COUNTED += [
     # Gold stops at its maximum; gems only stop growing once they are at or past theirs.
     ("gold", {"Text1": "gold", "Flag1": True, "Int1": 1, "Int2": 100, "Int3": 0, "Required": 0, "Maximum": 999999}),
