@@ -1379,6 +1379,8 @@ table(6, [
                    "Bounces": True, "BounceRange": 300, "WallMode": 1,
                    # Its snapshots send no direction (DirectionMode 3).
                    "DirectionMode": 3}),
+    # The shot a character fires instead of its own while its owner wears the gear of type 47.
+    ("gear_shot", {"Int1": 7000, "Text1": "ember", "Int2": 6, "Int5": 60}),
 ], extra=[("AllySeeking", B), ("GroundMarker", B),
           # The aim's area circle: a shot that keeps its range over its flight; the distance its spread counts from.
           ("FlatFlight", B), ("MinDistance", I),
