@@ -693,7 +693,7 @@ void CharacterObject::controlStep() {
         }
     }
     followDash(b->tick);
-    // The rest of a burst: one fan every 3 ticks at the first aim, facing it all along (a walker shows
+    // The rest of a burst: one shot every 3 ticks at the first aim, facing it all along (a walker shows
     // the walk-and-shoot state, a stander the firing one).
     if (burstShotsLeft > 0) {
         facingAngle = fixedAtan2(burstAim.x - x, burstAim.y - y);

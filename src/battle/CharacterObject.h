@@ -556,7 +556,7 @@ public:
     int32_t patternVariant = 0;
     int32_t shotsPerVolley = 0;
     int32_t attackSpread = 0;
-    int32_t shotIndex = 0;       // fans fired in the current volley
+    int32_t shotIndex = 0;       // calls that fired in the current attack
     int32_t attackEndTick = -1;  // the attack pose lasts until this tick
     int32_t lastCombatTick = 0;  // the last tick the character attacked
     // The damage of one hit: the row's damage and the bonus damage, raised by damageBonusPercent.

@@ -202,7 +202,7 @@ struct ObjectRow {
     // Table 16 Int40: how far sideways (units) the shots of offset shooting start, the side alternating
     // shot by shot (0: the shots start at the character).
     int32_t sideOffset = 0;
-    // Table 16: Int9 the pattern variant of the main attack's fans (1, 2, 3, 6 sweep the aim sideways over
+    // Table 16: Int9 the pattern variant of the main attack's shots (1, 2, 3, 6 sweep the aim sideways over
     // the spread, 9 jitters it, 14 fires volleys of 1, 2, 3 shots in turn), Int10 the shots of one volley
     // (0: the attack kind's Int7).
     int32_t patternVariant = 0;
