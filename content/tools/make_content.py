@@ -1302,11 +1302,12 @@ table(6, [
                "Table07Row3": "shot_trail", "Int25": 8,
                # The arrow flies as the crate model (Model), the other teams' arrows as the prop (ModelEnemy).
                "Model": "crate", "ModelEnemy": "prop"}),
-    # The archer's lobbed volley, drawn from the main clip file by its pitch (PitchFrames: the nine frames of
-    # the "volley" export) with an overlay glow, marks its landing point
+    # The archer's lobbed volley (Arc: the height of its arc, about a tile at 2,000 units; the volley's
+    # arrows are the ability's shots), drawn from the main clip file by its pitch (PitchFrames: the nine
+    # frames of the "volley" export) with an overlay glow, marks its landing point
     # on the ground in the last 600 ms of its flight (MarkerLead), the marker at 80 % (MarkerScale), another
     # for the enemies' volleys.
-    ("arrow_volley", {"Template": "arrow", "Int1": 6000, "Int2": 5, "RepeatCount": 3, "Arc": 20,
+    ("arrow_volley", {"Template": "arrow", "Int1": 6000, "Int2": 5, "Arc": 800,
                       "Keyword": "Pierce", "Text1": "volley", "PitchFrames": True, "Int3": 30, "Table17Row1": "volley_blast", "Flag4": True,
                       "Text3": MAIN_CLIP, "Text6": export("volley_overlay"), "MarkerLead": 600,
                       "MarkerExport": export("shot_landing_marker"), "MarkerExportEnemy": export("shot_landing_marker_enemy"),
@@ -1863,8 +1864,9 @@ table(20, [
     # AttackLength: the volley takes 250 ms; the archer's voice follows it.
     # AnimRate: its attack animation's rate; its length comes from the archer's attack card (AnimLength).
     # ValueBonus: what the volley adds to the value of an ability that names it as its BonusRow.
-    # WidensAim: its aim strip adds the archer's AimWidth to the arrows' width.
-    ("volley", {"Kind": "Kind1", "WidensAim": True, "AttackLength": 250, "ValueBonus": 50, "AnimRate": 2, "Int1": 3, "Int2": 1000, "Projectile": "arrow_volley", "Character": "archer",
+    # WidensAim: its aim strip adds the archer's AimWidth to the arrows' width; Spread: its aim circle
+    # widens by 20 with the distance.
+    ("volley", {"Kind": "Kind1", "WidensAim": True, "Spread": 20, "AttackLength": 250, "ValueBonus": 50, "AnimRate": 2, "Int1": 3, "Int2": 1000, "Projectile": "arrow_volley", "Character": "archer",
                 "Effect1": "hit_spark", "Effect3": "glow", "Sound": "hit", "Table17Row2": "volley_altar",
                 "Text1": text("TID_VOLLEY_DESC", "Three arrows at once.", "Drei Pfeile auf einmal.",
                               "Trois flèches à la fois.")}),
