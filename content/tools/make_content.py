@@ -3632,6 +3632,14 @@ text("TID_RESULT_DEFEAT", "Defeat", "Niederlage", "Défaite")
 text("TID_RESULT_DRAW", "Draw", "Unentschieden", "Égalité")
 text("TID_RESULT_LEAVE", "Exit", "Verlassen", "Quitter")
 text("TID_RESULT_HOME", "Home", "Startseite", "Accueil")
+text("TID_RESULT_CONTINUE", "Continue", "Weiter", "Continuer")
+text("TID_RESULT_CONTINUE_WAIT", "Watch next", "Nächstes ansehen", "Regarder la suite")
+text("TID_RESULT_CONTINUE_LEAVE", "Exit", "Verlassen", "Quitter")
+text("TID_RESULT_FIRST", "First place!", "Erster Platz!", "Première place !")
+text("TID_RESULT_TOP", "Top of the arena!", "Spitze der Arena!", "Au sommet de l'arène !")
+text("TID_RESULT_PLACE", "Place %d", "Platz %d", "Place %d")
+text("TID_RESULT_STAGE_LOST", "Stage %d lost", "Stufe %d verloren", "Étape %d perdue")
+text("TID_RESULT_STAGE_WON", "<STAGE> cleared", "<STAGE> geschafft", "<STAGE> réussie")
 
 
 def battle_intro_clips(clip):
@@ -3697,7 +3705,7 @@ def battle_intro_clips(clip):
                              {"id": 790, "name": "effect_anchor", "y": -160}],
                        frames=111, labels=sequence_labels)]
     # The battle result popup (battle_result_popup): its back, the outcome title, the arena and the players'
-    # list, and two leave buttons (a label each). Ids 1610..1619.
+    # list, two leave buttons and the continue button (a label each). Ids 1610..1619.
     shapes += [{"id": 1610, "rects": [[-300, -200, 300, 200, "#141c30f0"]]},  # popup back
                {"id": 1611, "rects": [[-80, -24, 80, 24, "#40a060e0"]]}]      # leave button face
     fields += [{"id": 1612 + i, "text": ""} for i in range(4)]
@@ -3706,7 +3714,8 @@ def battle_intro_clips(clip):
                               {"id": 1613, "name": "arena_text", "x": -120, "y": -140},
                               {"id": 1614, "name": "players_text", "x": -260, "y": -100},
                               {"id": 1616, "name": "leave_button_a", "x": -120, "y": 150},
-                              {"id": 1616, "name": "leave_button_b", "x": 120, "y": 150}])]
+                              {"id": 1616, "name": "leave_button_b", "x": 120, "y": 150},
+                              {"id": 1616, "name": "continue_button", "x": 0, "y": 90}])]
 
     exports = [("battle_intro", 791), ("intro_portrait_", 793), ("battle_intro_sequence", 795),
                ("battle_result_popup", 1617)] + \

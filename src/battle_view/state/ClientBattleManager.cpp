@@ -1,6 +1,6 @@
 #include "port/device/Haptic.h"
 #include "battle_view/state/ClientBattleManager.h"
-#include "battle_view/hud/CompositePanel.h"
+#include "battle_view/hud/BattleResultPopup.h"
 
 #include "data/rows/Table23Data.h"
 #include "battle_view/view/VisualAnchor.h"
@@ -988,7 +988,7 @@ void ClientBattleManager::update(float dt, float dt2) {
     // manager) stays on top of the stage in its place.
     if (battleScreen != nullptr) {
         Sprite* stage = battleScreen->layer.getParent();
-        if (CompositePanel* result = battleScreen->ownResultPopup.get();
+        if (BattleResultPopup* result = battleScreen->ownResultPopup.get();
             hideView && result != nullptr && stage != nullptr && result->getParent() == &battleScreen->layer) {
             stage->addChild(result);
         }

@@ -1,0 +1,449 @@
+#include "screens/panels/CompositePanel.h"
+
+#include <algorithm>
+
+#include "app/ListUpdateState.h"
+#include "app/SoundManager.h"
+#include "battle_view/state/BattleMode.h"
+#include "battle_view/state/ClientBattleManager.h"
+#include "core/ActionSequence.h"
+#include "core/LocalizedText.h"
+#include "core/Log.h"
+#include "data/DataTables.h"
+#include "net/CatalogueMessage.h"
+#include "net/FieldTable.h"
+#include "ui/ActionSet.h"
+#include "ui/Button.h"
+#include "ui/MovieClip.h"
+#include "ui/Popup.h"
+#include "ui/PopupManager.h"
+#include "ui/TextField.h"
+
+namespace ql {
+
+namespace {
+
+constexpr int32_t kOfferAnswerType = 14177;
+
+const GameData* soundRow(const char* name) { return DataTables::findInTable4(String(name)); }
+
+bool listUpdateActive() { return ListUpdateState::instance().active; }
+
+} // namespace
+
+bool CompositePanel::modeKindHoldsBattle() {
+    const ClientBattleManager* manager = getClientBattleManager();
+    const int32_t kind = manager != nullptr ? manager->mode().deviceBattleKind : 0;
+    return kind == 1 || kind == 2;
+}
+
+bool CompositePanel::isFirst(const ResultFields& f) {
+    return f.battleKind == 2 || f.battleKind == 5 ? f.result == 1 : f.result == 0;
+}
+
+bool CompositePanel::isLow(const ResultFields& f) {
+    switch (f.battleKind) {
+    case 5:
+        return f.result > 3;
+    case 2:
+        return f.result > 5;
+    default:
+        return f.result == 1;
+    }
+}
+
+bool CompositePanel::isWin(const ResultFields& f) {
+    const bool noEventRow = f.eventRowId == -1;
+    switch (f.battleKind) {
+    case 5:
+        return f.result < 3 || (noEventRow && f.valueChange > 0);
+    case 2:
+        return f.result < 5 || (noEventRow && f.valueChange > 0);
+    default:
+        return f.result == 0;
+    }
+}
+
+bool CompositePanel::isLoss(const ResultFields& f) {
+    const bool noEventRow = f.eventRowId == -1;
+    const int32_t limit = f.battleKind == 5 ? 3 : 5;
+    if (f.battleKind == 5 || f.battleKind == 2) {
+        return f.result >= limit && (!noEventRow || f.valueChange <= 0);
+    }
+    return f.result == 1 || (!noEventRow && f.result >= 3);
+}
+
+int32_t CompositePanel::headerFor(const ResultFields& f, bool companionBattle) {
+    const bool groupKind = f.category == 16 || f.category == 17;
+    if (f.flagB(7)) {
+        return 1;
+    }
+    if (f.eventRowId != -1) {
+        return 7;
+    }
+    if (f.hasEvent) {
+        return groupKind ? 2 : 3;
+    }
+    if (groupKind) {
+        return 2;
+    }
+    if (companionBattle) {
+        return 4;
+    }
+    return f.j[2] > 0 || f.j[3] > 0 ? 5 : 6;
+}
+
+bool CompositePanel::hasTwoSides(const ResultFields& f) {
+    return std::count_if(f.players.begin(), f.players.end(), [](const ResultPlayer& p) { return p.isOpponent; }) > 1;
+}
+
+CompositePanel::ResultMarker CompositePanel::resultMarkerFor(const ResultFields& f, bool twoSides) {
+    const int32_t k = f.battleKind;
+    if (k == 2 || k == 3 || k == 5) {
+        return kPlacedMarker;
+    }
+    if (f.result == 2) {
+        return kDrawMarker;
+    }
+    if (k == 4) {
+        const bool won = f.result == 0;
+        return twoSides ? (won ? kSidesWinMarker : kSidesLossMarker) : (won ? kTeamWinMarker : kTeamLossMarker);
+    }
+    const bool noOpponent =
+        std::none_of(f.players.begin(), f.players.end(), [](const ResultPlayer& p) { return p.isOpponent; });
+    if (f.players.size() <= 3 && noOpponent) {
+        return kPlacedMarker;
+    }
+    if (f.result == 1) {
+        return kLossMarker;
+    }
+    return f.result == 0 ? kWinMarker : kNoMarker;
+}
+
+String CompositePanel::layoutTitle(const ResultFields& f) {
+    const auto text = [](const char* key) { return String(*localize(String(key))); };
+    switch (f.battleKind) {
+    case 2:
+    case 5:
+        if (isFirst(f)) {
+            return text(f.battleKind == 2 ? "TID_RESULT_FIRST" : "TID_RESULT_TOP");
+        }
+        return formatCountPattern(text("TID_RESULT_PLACE"), f.result);
+    case 3:
+    case 6:
+        if (f.result != 0) {
+            return formatCountPattern(text("TID_RESULT_STAGE_LOST"), f.stageNumber);
+        } else {
+            String stage;
+            stage.copyConvertedCase(*localize(String::format("TID_STAGE_%d", static_cast<int>(f.stageNumber))), 1);
+            return text("TID_RESULT_STAGE_WON").replace(String("<STAGE>"), stage);
+        }
+    case 4:
+        return text(isFirst(f) ? "TID_RESULT_VICTORY" : "TID_RESULT_DEFEAT");
+    default:
+        return text(isFirst(f) ? "TID_RESULT_VICTORY" : isLow(f) ? "TID_RESULT_DEFEAT" : "TID_RESULT_DRAW");
+    }
+}
+
+CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapData, const Message* companion)
+    : BattleResultPopup(String(kClipFile), String(kExport)) {
+    readResult(result, mapData, companion);
+    // The message stays the battle manager's; what the popup reads of it is copied here, the offer taken.
+    fields_ = ResultFields::read(result);
+    eventInfo_ = std::make_unique<ResultEventInfo>(fields_);
+    companion_ = companion != nullptr;
+    if (fields_.isResult) {
+        revealTitle_ = layoutTitle(fields_);
+        setResultTitle(revealTitle_);
+    }
+    setAnimatesOpen(false); // the stages are the popup's animation
+    if (MovieClip* clip = getClip()) {
+        clip->setTextFieldText("title_text", titleText());
+        clip->setTextFieldText("arena_text", arenaText());
+        String lines;
+        for (const String& line : playerLines()) {
+            lines += (lines.isEmpty() ? String() : String("\n")) + line;
+        }
+        clip->setTextFieldText("players_text", lines);
+        for (int32_t i = 0; i < 2; ++i) {
+            const bool flag = i == 0;
+            if (Button* button = addButtonWithCallback(kLeaveButtonNames[i], [this, flag] { leave(flag); })) {
+                button->setVisible(true);
+                countButton();
+            }
+        }
+        if (MovieClip* a = clip->findMovieClip(kLeaveButtonNames[0])) {
+            a->setTextFieldText("label", *localize(String("TID_RESULT_LEAVE")));
+        }
+        if (MovieClip* b = clip->findMovieClip(kLeaveButtonNames[1])) {
+            b->setTextFieldText("label", *localize(String("TID_RESULT_HOME")));
+        }
+        // The continue button: at its first frame, hidden until the reveal fades it in.
+        continueClip_ = clip->findMovieClip(kContinueButton);
+        continueButton_ = addButtonWithCallback(kContinueButton, [this] { onContinue(); });
+        if (continueClip_ != nullptr) {
+            continueClip_->gotoAndStop(0);
+            continueClip_->setTextFieldText("label", *localize(String(kContinueKey)));
+        }
+        if (continueButton_ != nullptr) {
+            continueButton_->setVisible(false);
+        }
+    }
+    if (fields_.hasOffer) {
+        offer_ = std::make_unique<ResultOffer>(fields_.offer);
+        offerTime_ = static_cast<float>(offer_->remainingMs) / 1000.0f;
+    }
+    const bool watching = listUpdateActive();
+    if (watching) {
+        listUpdateDelay_ = kListUpdateDelay;
+        listUpdateHandled_ = false;
+    }
+    const GameData* music = DataTables::findInTable(String(musicRow()), 12, nullptr);
+    if (music != nullptr) {
+        SoundManager::instance().playMusic(music);
+    }
+    if (isOfferBlocked() || fields_.category == 16 || fields_.category == 17) {
+        offer_.reset();
+    }
+    continueAfterListUpdate_ = watching;
+    setStage(eventInfo_->hasEvent() ? kEventStage : kRevealStage);
+    setIdleTimerDisabled(false);
+}
+
+CompositePanel::~CompositePanel() = default;
+
+bool CompositePanel::create(const Message& result, const Message* companion) {
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr) {
+        return false;
+    }
+    return popups->showPopup(std::make_unique<CompositePanel>(result, nullptr, companion), true, true);
+}
+
+const char* CompositePanel::musicRow() const {
+    if (eventInfo_->hasEvent() && eventInfo_->hasEventGoal()) {
+        return kEventGoalMusic;
+    }
+    return kOutcomeMusic[isFirst(fields_) ? 0 : isLow(fields_) ? 1 : 2];
+}
+
+bool CompositePanel::isOfferBlocked() const {
+    if (listUpdateActive() || modeKindHoldsBattle() || !companion_) {
+        return false;
+    }
+    return fields_.category == 12;
+}
+
+bool CompositePanel::stayOnEvent() const {
+    return eventInfo_->hasEvent() && eventInfo_->hasEventGoal() && modeKindHoldsBattle();
+}
+
+void CompositePanel::setStage(int32_t s) {
+    if (stage_ == s) {
+        debugLog(String::format("battle result: stage %d already runs", static_cast<int>(s)));
+        return;
+    }
+    finishStageAnimation();
+    stageAnimation_ = buildStage(s);
+    stage_ = s;
+    ++stagesStarted_;
+}
+
+std::unique_ptr<ActionSequence> CompositePanel::buildStage(int32_t s) {
+    switch (s) {
+    case kEventStage:
+        return buildEventProgressStage();
+    case kRevealStage:
+        return buildResultReveal();
+    case kRewardStage:
+        return buildRewardStage();
+    default:
+        reportError(String::format("battle result: no stage %d", static_cast<int>(s)));
+        return nullptr;
+    }
+}
+
+void CompositePanel::finishStageAnimation() {
+    if (stageAnimation_ == nullptr) {
+        return;
+    }
+    stageAnimation_->finish();
+    // What is left steps at 0.1 s (at the stage rate) until it ends; a sequence that never ends is let go
+    // after the cap. Only the sequence steps: the rest of the frame's work waits for the next frame.
+    for (int32_t i = 0; i < kFastForwardSteps && stageAnimation_ != nullptr; ++i) {
+        if (stageAnimation_->step(kStageRate * 0.1f)) {
+            stageAnimation_.reset();
+        }
+    }
+    stageAnimation_.reset();
+    speedUp_ = false;
+}
+
+void CompositePanel::advanceStage(bool leaveWhenDone) {
+    finishStageAnimation();
+    switch (stage_) {
+    case kEventStage:
+        if (!stayOnEvent()) {
+            setStage(kRevealStage);
+            return;
+        }
+        break;
+    case kRevealStage:
+        if (!(fields_.flagB(4) || fields_.flagB(6) || modeKindHoldsBattle())) {
+            setStage(kRewardStage);
+            return;
+        }
+        break;
+    case kRewardStage:
+        break;
+    default:
+        reportError(String::format("battle result: no stage %d to advance from", static_cast<int>(stage_)));
+        return;
+    }
+    if (leaveWhenDone) {
+        leaveWithoutFlag();
+    } else {
+        debugLog(String::format("battle result: stage %d stays", static_cast<int>(stage_)));
+    }
+}
+
+std::unique_ptr<ActionSequence> CompositePanel::buildEventProgressStage() {
+    auto sequence = std::make_unique<ActionSequence>();
+    // Once the event's progress has shown, the reveal follows.
+    sequence->add(std::make_unique<PanelStateAction>(this, kRevealStage));
+    return sequence;
+}
+
+std::unique_ptr<UiAction> CompositePanel::continueFadeStep() {
+    const ListUpdateState& watch = ListUpdateState::instance();
+    if (watch.active && (watch.mode == 3 || watch.mode == 0)) {
+        return nullptr;
+    }
+    if (continueButton_ == nullptr) {
+        return nullptr;
+    }
+    continueButton_->setVisible(false);
+    return std::make_unique<FadeInAction>(kSlotFadeTime, continueButton_);
+}
+
+std::unique_ptr<ActionSequence> CompositePanel::buildResultReveal() {
+    if ((fields_.flagB(4) || fields_.flagB(6) || modeKindHoldsBattle()) && continueClip_ != nullptr) {
+        continueClip_->setTextFieldText("label",
+                                        *localize(String(listUpdateActive() ? kContinueWaitKey : kContinueLeaveKey)));
+    }
+    // The header: the layout's title in the header its result asks for.
+    header_ = headerFor(fields_, companion_ && fields_.category == 12);
+    if (MovieClip* clip = getClip(); clip != nullptr && fields_.isResult) {
+        clip->setTextFieldText("title_text", revealTitle_);
+    }
+    auto sequence = std::make_unique<ActionSequence>();
+    auto reveal = std::make_unique<ActionSet>();
+    reveal->add(std::make_unique<SoundAction>(soundRow(kRevealSound)));
+    sequence->add(std::move(reveal));
+    sequence->add(std::make_unique<DelayAction>(kRevealPause));
+    auto outcome = std::make_unique<ActionSet>();
+    const int32_t sound = isFirst(fields_) ? 0 : isLow(fields_) ? 1 : 2;
+    outcome->add(std::make_unique<SoundAction>(soundRow(kOutcomeSounds[sound])));
+    auto tail = std::make_unique<ActionSequence>();
+    tail->add(std::make_unique<DelayAction>(kContinueFadeDelay));
+    tail->add(continueFadeStep());
+    outcome->add(std::move(tail));
+    sequence->add(std::move(outcome));
+    return sequence;
+}
+
+std::unique_ptr<ActionSequence> CompositePanel::buildRewardStage() {
+    auto sequence = std::make_unique<ActionSequence>();
+    sequence->add(std::make_unique<PageRefreshAction>(this));
+    return sequence;
+}
+
+void CompositePanel::showPageBar() { ++pageBarRefreshes_; }
+
+void CompositePanel::showContinue() {
+    if (continueButton_ != nullptr && !continueButton_->isVisible()) {
+        continueButton_->setVisible(true);
+        continueButton_->setAlpha(1.0f);
+    }
+}
+
+void CompositePanel::onContinue() {
+    ListUpdateState& watch = ListUpdateState::instance();
+    if (watch.active && !listUpdateHandled_) {
+        watch.clear();
+    }
+    advanceStage(true);
+}
+
+void CompositePanel::update(float dt) {
+    BattleResultPopup::update(dt);
+    if (!(dt >= 0.0f) || dt > 10.0f) {
+        dt = 0.0f; // a frame time that is not one moves nothing
+    }
+    const float f = kStageRate * dt * (speedUp_ ? kSpeedUpFactor : 1.0f);
+    if (stageAnimation_ != nullptr && stageAnimation_->step(f)) {
+        stageAnimation_.reset();
+        speedUp_ = false;
+    }
+    if (pendingStage_ != -1) {
+        const int32_t next = pendingStage_;
+        pendingStage_ = -1;
+        setStage(next);
+    }
+    offerTime_ -= dt;
+    if (listUpdateActive()) {
+        if (listUpdateDelay_ >= 0.0f) {
+            listUpdateDelay_ -= dt;
+        }
+        if (continueRevealDelay_ >= 0.0f) {
+            continueRevealDelay_ -= dt;
+            if (continueRevealDelay_ < 0.0f) {
+                showContinue();
+            }
+        }
+        if (listUpdateDelay_ < 0.0f && !listUpdateHandled_) {
+            ListUpdateState::instance().requestList(false);
+            listUpdateHandled_ = true;
+            continueRevealDelay_ = kListUpdateDelay;
+        }
+    } else if (continueAfterListUpdate_) {
+        showContinue();
+    }
+}
+
+bool CompositePanel::onTouchEnd(const TouchEvent& event) {
+    if (stageAnimation_ != nullptr) {
+        speedUp_ = true;
+    }
+    return BattleResultPopup::onTouchEnd(event);
+}
+
+void CompositePanel::leave(bool flag) { leaveWith(flag ? 1 : 0); }
+
+void CompositePanel::leaveWithoutFlag() { leaveWith(-1); }
+
+void CompositePanel::leaveWith(int32_t flag) {
+    if (hasLeft()) {
+        return;
+    }
+    // An offer nobody answered yet is declined on the way out.
+    if (offer_ != nullptr && offer_->state == 0) {
+        offerDeclines_ += sendCatalogueMessage(kOfferAnswerType, [](FieldRecord& fields) { fields.setNumber("flag", 0); }) ? 1 : 0;
+    }
+    markLeft(flag);
+}
+
+String CompositePanel::describe() const {
+    return BattleResultPopup::describe() +
+           String::format(", stage %d (%d started)", static_cast<int>(stage_), static_cast<int>(stagesStarted_));
+}
+
+void installBattleResultPanel() {
+    setBattleResultPopupMaker(
+        [](const Message& result, const BattleMapData* mapData,
+           const Message* companion) -> std::unique_ptr<BattleResultPopup> {
+            return std::make_unique<CompositePanel>(result, mapData, companion);
+        });
+}
+
+} // namespace ql

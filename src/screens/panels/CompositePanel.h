@@ -1,0 +1,162 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "battle_view/hud/BattleResultPopup.h"
+#include "screens/panels/ResultFields.h"
+#include "ui/UiActions.h"
+
+// The game's battle result popup (kind 28): what the plain result popup shows (outcome, arena, players,
+// the two leave buttons, the reward list hand-over) and the stages it runs through. Each stage is one timed
+// sequence built when the stage starts and stepped every frame (2.5 x the frame time, ten times that after
+// a touch while it runs): stage 0 the battle event's progress (when the result carries an event), stage 1
+// the result reveal, stage 3 the rewards. The continue button finishes the running sequence at once and
+// starts the next stage; after stage 3 it leaves the battle. The battle screen makes it through the maker
+// installBattleResultPanel installs. Main thread only.
+
+namespace ql {
+
+class ActionSequence;
+class Button;
+class MovieClip;
+
+class CompositePanel final : public BattleResultPopup, public StagedPanel {
+public:
+    static constexpr int32_t kEventStage = 0;
+    static constexpr int32_t kRevealStage = 1;
+    static constexpr int32_t kRewardStage = 3;
+    static constexpr const char* kContinueButton = "continue_button";
+    static constexpr const char* kContinueKey = "TID_RESULT_CONTINUE";
+    static constexpr const char* kContinueWaitKey = "TID_RESULT_CONTINUE_WAIT";
+    static constexpr const char* kContinueLeaveKey = "TID_RESULT_CONTINUE_LEAVE";
+    // Sound rows (table 4) of the reveal and the outcome; music rows (table 12) of the outcome.
+    static constexpr const char* kRevealSound = "result_reveal";
+    static constexpr const char* kOutcomeSounds[3] = {"result_first", "result_low", "result_other"};
+    static constexpr const char* kEventGoalMusic = "result_music_event";
+    static constexpr const char* kOutcomeMusic[3] = {"result_music_win", "result_music_low", "result_music_other"};
+    static constexpr float kRevealPause = 1.3f;
+    static constexpr float kContinueFadeDelay = 0.2f;
+    static constexpr float kSlotFadeTime = 0.2f;
+    static constexpr float kSpeedUpFactor = 10.0f;
+    static constexpr float kStageRate = 2.5f;
+    // Finishing a stage steps what is left of its sequence 0.1 s at a time, at most this many times.
+    static constexpr int32_t kFastForwardSteps = 600;
+    static constexpr float kListUpdateDelay = 5.0f;
+
+    CompositePanel(const Message& result, const BattleMapData* mapData, const Message* companion);
+    ~CompositePanel() override;
+
+    // Makes the popup and shows it forced through the popup manager; false when it refused it.
+    static bool create(const Message& result, const Message* companion);
+
+    // ---- stages ----
+    int32_t stage() const { return stage_; }
+    // Starts stage s (0, 1 or 3; another value is reported and leaves the popup without a sequence); the
+    // stage that already runs is not started again (a debug line).
+    void setStage(int32_t s);
+    // Finishes the running sequence, then starts the next stage; from the last stage it leaves when asked.
+    void advanceStage(bool leaveWhenDone);
+    // Brings the running sequence to its end at once.
+    void finishStageAnimation();
+    const UiAction* stageAnimation() const { return stageAnimation_.get(); }
+    bool speedUp() const { return speedUp_; }
+    int32_t pendingStage() const { return pendingStage_; }
+
+    // ---- StagedPanel ----
+    void showPageBar() override;
+    void setIntroState(int32_t value) override { pendingStage_ = value; }
+    int32_t pageBarRefreshes() const { return pageBarRefreshes_; }
+
+    void update(float dt) override;
+    bool onTouchEnd(const TouchEvent& event) override;
+    // Leaves the battle: declines an undecided offer first; once.
+    void leave(bool flag) override;
+    void leaveWithoutFlag();
+    // Declines of the offer sent on leaving (at most one).
+    int32_t offerDeclines() const { return offerDeclines_; }
+    String describe() const override;
+
+    Button* continueButton() const { return continueButton_; }
+    const ResultFields& fields() const { return fields_; }
+    const ResultEventInfo& eventInfo() const { return *eventInfo_; }
+    bool hasOffer() const { return offer_ != nullptr; }
+    // Which of the outcome music rows the result plays (kEventGoalMusic or one of kOutcomeMusic).
+    const char* musicRow() const;
+
+    // ---- outcome terms of a result ----
+    // A win, or first place in the placed kinds (2 and 5).
+    static bool isFirst(const ResultFields& f);
+    // A low place (kind 5 above 3, kind 2 above 5) or a loss.
+    static bool isLow(const ResultFields& f);
+    static bool isWin(const ResultFields& f);
+    static bool isLoss(const ResultFields& f);
+    // The header the title goes into (1 to 7): flag B7 1, an event row 7, an event 2 (kinds 16, 17) or 3;
+    // without: kinds 16 and 17 2, a group battle with a companion 4, J3 or J4 above 0 5, else 6.
+    static int32_t headerFor(const ResultFields& f, bool companionBattle);
+    // The outcome's place marker: none, the placed-battle, draw, win or loss marker, or in kind 4 one of four
+    // by the two sides and a win.
+    enum ResultMarker : int32_t {
+        kNoMarker,
+        kPlacedMarker,
+        kDrawMarker,
+        kWinMarker,
+        kLossMarker,
+        kTeamLossMarker,
+        kTeamWinMarker,
+        kSidesLossMarker,
+        kSidesWinMarker
+    };
+    static ResultMarker resultMarkerFor(const ResultFields& f, bool twoSides);
+    // More than one opponent among the players (the kind-4 layout's two sides).
+    static bool hasTwoSides(const ResultFields& f);
+    // The title of the result's layout (by battle kind) and the header it went into.
+    const String& revealTitle() const { return revealTitle_; }
+    int32_t header() const { return header_; }
+    static String layoutTitle(const ResultFields& f);
+
+    // The offer can't be taken (a group battle with a companion).
+    bool isOfferBlocked() const;
+    // The event stage waits for the player rather than going on to the reveal.
+    bool stayOnEvent() const;
+
+private:
+    std::unique_ptr<ActionSequence> buildStage(int32_t s);
+    std::unique_ptr<ActionSequence> buildEventProgressStage();
+    std::unique_ptr<ActionSequence> buildResultReveal();
+    std::unique_ptr<ActionSequence> buildRewardStage();
+    // The continue button's fade-in at the end of the reveal (null while the list-update watch holds
+    // the button back).
+    std::unique_ptr<UiAction> continueFadeStep();
+    void onContinue();
+    void leaveWith(int32_t flag);
+    void showContinue();
+    static bool modeKindHoldsBattle();
+
+    ResultFields fields_;
+    std::unique_ptr<ResultEventInfo> eventInfo_;
+    std::unique_ptr<ResultOffer> offer_;
+    bool companion_ = false;
+    Button* continueButton_ = nullptr;
+    MovieClip* continueClip_ = nullptr;
+    std::unique_ptr<UiAction> stageAnimation_;
+    int32_t stage_ = -1;
+    int32_t pendingStage_ = -1;
+    bool speedUp_ = false;
+    float offerTime_ = 0.0f;
+    float listUpdateDelay_ = -1.0f;
+    float continueRevealDelay_ = -1.0f;
+    bool listUpdateHandled_ = false;
+    bool continueAfterListUpdate_ = false;
+    int32_t pageBarRefreshes_ = 0;
+    int32_t stagesStarted_ = 0;
+    int32_t offerDeclines_ = 0;
+    String revealTitle_;
+    int32_t header_ = 0;
+};
+
+// Installs the popup as the battle screen's result popup maker (its kind is registered with the screens'
+// popups, registerScreensLibraryKinds).
+void installBattleResultPanel();
+
+} // namespace ql
