@@ -405,6 +405,37 @@ TEST_F(CompositePanelTest, TheEventStageHandsOverToTheRevealAndStagesStartOnce) 
     EXPECT_FALSE(panel.hasLeft());
 }
 
+// While the list-update watch runs (mode 3) the reveal leaves the continue button hidden: after 5 s the
+// watch asks for its list again and 5 s later the button shows. A press stops a watch not yet handled.
+TEST_F(CompositePanelTest, TheListUpdateWatchHoldsTheContinueButtonBack) {
+    ListUpdateState& watch = ListUpdateState::instance();
+    watch.active = true;
+    watch.mode = 3;
+    CompositePanel panel(*resultOfKind(0, 0), nullptr, nullptr);
+    struct Step {
+        float seconds;
+        bool shown;
+    } steps[] = {{4.9f, false}, {9.8f, false}, {10.2f, true}};
+    float elapsed = 0.0f;
+    for (const Step& step : steps) {
+        while (elapsed < step.seconds) {
+            panel.update(0.1f);
+            elapsed += 0.1f;
+        }
+        EXPECT_EQ(panel.continueButton()->isVisible(), step.shown) << step.seconds;
+    }
+    EXPECT_TRUE(watch.active) << "a handled watch goes on";
+
+    CompositePanel early(*resultOfKind(0, 0), nullptr, nullptr);
+    early.update(0.1f);
+    early.continueButton()->press();
+    EXPECT_FALSE(watch.active) << "pressed before the watch was handled: it stops";
+    EXPECT_EQ(early.stage(), CompositePanel::kRewardStage);
+    early.update(0.1f);
+    EXPECT_TRUE(early.continueButton()->isVisible()) << "the watch is over: the button shows";
+    watch.clear();
+}
+
 // The offer is kept unless the result is of categories 16 or 17; a popup that never took one has none.
 TEST_F(CompositePanelTest, TheOfferStaysUnlessTheCategoryRefusesIt) {
     struct Case {
