@@ -208,6 +208,7 @@ CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapDa
     continueAfterListUpdate_ = watching;
     setStage(eventInfo_->hasEvent() ? kEventStage : kRevealStage);
     setIdleTimerDisabled(false);
+    refreshTextFieldsRecursive(getClip(), false, false, false);
 }
 
 CompositePanel::~CompositePanel() = default;
