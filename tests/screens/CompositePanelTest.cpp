@@ -2,11 +2,13 @@
 
 #include <memory>
 
+#include "AppFixtures.h"
 #include "BuiltScreenTest.h"
 #include "LogCapture.h"
 #include "MemoryTexts.h"
 #include "TestPopupManager.h"
 #include "app/ListUpdateState.h"
+#include "app/SystemAlerts.h"
 #include "battle_view/hud/BattleResultPopup.h"
 #include "core/LocalizedText.h"
 #include "net/BattleResultMessage.h"
@@ -18,6 +20,7 @@
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
+#include "ui/TextField.h"
 
 namespace ql::test {
 namespace {
@@ -473,6 +476,291 @@ TEST_F(CompositePanelTest, TheMusicFollowsTheOutcomeOrTheEventGoal) {
         const CompositePanel panel(*result, nullptr, nullptr);
         EXPECT_STREQ(panel.musicRow(), c.row);
     }
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// A result of kind 0 with the own player, `allies` players of the own side (ids 0:7, 0:8, ...) and an
+// opponent; with an undecided offer when `offer` is set.
+std::unique_ptr<BattleResultMessage> groupResult(int allies, bool offer) {
+    auto message = resultOfKind(0, 0);
+    FieldRecord& f = message->fields();
+    for (int i = 0; i < allies; ++i) {
+        f.append("players").setId("optionalId", LongId(0, 7 + i));
+    }
+    if (offer) {
+        f.record("idLists").setNumber("second", 0);
+    }
+    return message;
+}
+
+std::unique_ptr<ResultOffer> offerOf(int32_t state, std::vector<LongId> accepted, std::vector<LongId> declined,
+                                     int32_t remainingMs = 0) {
+    auto offer = std::make_unique<ResultOffer>();
+    offer->state = state;
+    offer->accepted = std::move(accepted);
+    offer->declined = std::move(declined);
+    offer->remainingMs = remainingMs;
+    return offer;
+}
+
+bool atLabel(const MovieClip* clip, const char* label) {
+    return clip != nullptr && clip->getCurrentFrame() == clip->getFrameIndexByLabel(label);
+}
+
+// With an offer the own player takes the middle slot and up to two players of the own side the left and
+// the right; two filled slots re-centre by the marker's width, a single one hides the middle slot.
+TEST_F(CompositePanelTest, TheGroupTakesTheSlotsAndTwoOfThemReCentre) {
+    struct Case {
+        int allies;
+        bool offer;
+        int32_t placed;
+    } cases[] = {{0, true, 1}, {1, true, 2}, {2, true, 3}, {3, true, 3}, {2, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.allies << " allies, offer " << c.offer);
+        CompositePanel panel(*groupResult(c.allies, c.offer), nullptr, nullptr);
+        EXPECT_EQ(panel.placedCount(), c.placed);
+        ASSERT_NE(panel.slotsHolder(), nullptr);
+        EXPECT_FALSE(panel.slotsHolder()->isVisible()) << "a result stage shows the slots";
+        for (int32_t i = 0; i < 3; ++i) {
+            ASSERT_NE(panel.slot(i), nullptr);
+            const bool filled = c.offer && (i == 1 || (i == 0 && c.allies >= 1) || (i == 2 && c.allies >= 2));
+            EXPECT_EQ(atLabel(panel.slot(i), CompositePanel::kPlacedLabel), filled) << "slot " << i;
+        }
+        // The sample layout: holder at x 0, slots at -100, 0 and 100; they move by the marker's width.
+        const MovieClip* marker = panel.slotsHolder()->findMovieClip(CompositePanel::kSlotMarker);
+        ASSERT_NE(marker, nullptr);
+        const float w = marker->getWidth();
+        if (c.placed == 2) {
+            EXPECT_FLOAT_EQ(panel.slotsHolder()->getX(), w);
+            EXPECT_FLOAT_EQ(panel.slot(0)->getX(), 100.0f - w) << "slot 0 takes slot 2's place, moved left";
+            EXPECT_FLOAT_EQ(panel.slot(1)->getX(), -w);
+            EXPECT_FLOAT_EQ(panel.slot(2)->getX(), 100.0f - w);
+        } else {
+            EXPECT_FLOAT_EQ(panel.slotsHolder()->getX(), 0.0f);
+            EXPECT_FLOAT_EQ(panel.slot(0)->getX(), -100.0f);
+            EXPECT_FLOAT_EQ(panel.slot(2)->getX(), 100.0f);
+        }
+        panel.slot(1)->setVisible(true);
+        panel.update(0.05f);
+        EXPECT_EQ(panel.slot(1)->isVisible(), c.placed != 1) << "one filled slot: the middle one hides each frame";
+    }
+}
+
+// An offer update shows each other player's answer in its slot; an answered offer (3) lets the slots slide
+// and gives the continue button back; a group that took it (2) opens the offer popup after 0.5 s, at once
+// when the player is alone.
+TEST_F(CompositePanelTest, AnOfferUpdateShowsEachAnswer) {
+    CompositePanel panel(*groupResult(2, true), nullptr, nullptr);
+    panel.setOffer(offerOf(0, {LongId(0, 7)}, {LongId(0, 8)}));
+    EXPECT_TRUE(atLabel(panel.slot(0), CompositePanel::kAcceptedLabel));
+    EXPECT_TRUE(atLabel(panel.slot(2), CompositePanel::kDeclinedLabel));
+    EXPECT_TRUE(atLabel(panel.slot(1), CompositePanel::kPlacedLabel));
+    EXPECT_TRUE(panel.fadingSlots());
+    panel.update(0.05f);
+    EXPECT_TRUE(panel.slot(0)->isVisible());
+    EXPECT_NEAR(panel.slot(0)->getAlpha(), 0.5f, 0.01f) << "2 x 0.05 s of a 0.2 s fade";
+
+    CompositePanel waiting(*groupResult(1, true), nullptr, nullptr);
+    waiting.setOffer(offerOf(0, {}, {LongId(0, 99)}));
+    EXPECT_TRUE(atLabel(waiting.slot(0), CompositePanel::kWaitingLabel));
+    EXPECT_TRUE(waiting.fadingSlots());
+
+    CompositePanel answered(*groupResult(1, true), nullptr, nullptr);
+    answered.continueButton()->setEnabled(false);
+    answered.setOffer(offerOf(3, {}, {}));
+    EXPECT_TRUE(answered.sliding());
+    EXPECT_FALSE(answered.offerButton()->isEnabled());
+    EXPECT_TRUE(answered.continueButton()->isEnabled());
+
+    CompositePanel group(*groupResult(1, true), nullptr, nullptr);
+    group.setOffer(offerOf(2, {LongId(0, 7)}, {}));
+    EXPECT_TRUE(group.offerPopupPending());
+    for (int i = 0; i < 9; ++i) {
+        group.update(0.05f);
+    }
+    EXPECT_EQ(group.offerPopupsOpened(), 0);
+    group.update(0.06f);
+    EXPECT_EQ(group.offerPopupsOpened(), 1);
+    EXPECT_FALSE(group.offerPopupPending());
+    group.update(1.0f);
+    EXPECT_EQ(group.offerPopupsOpened(), 1) << "once";
+
+    CompositePanel alone(*groupResult(0, true), nullptr, nullptr);
+    alone.setOffer(offerOf(2, {}, {}));
+    EXPECT_EQ(alone.offerPopupsOpened(), 1) << "alone: at once";
+    EXPECT_FALSE(alone.offerPopupPending());
+}
+
+// Categories 16 and 17 never take an offer, nor does category 12 in a battle with a companion; without a
+// companion category 12 takes it.
+TEST_F(CompositePanelTest, AnOfferUpdateIsDroppedWhereTheResultRefusesOffers) {
+    auto companion = makeCatalogueMessage(14109);
+    ASSERT_NE(companion, nullptr);
+    struct Case {
+        int32_t category;
+        bool withCompanion;
+        bool kept;
+    } cases[] = {{0, true, true}, {16, false, false}, {17, false, false}, {12, true, false}, {12, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "category " << c.category << " companion " << c.withCompanion);
+        auto result = groupResult(1, false);
+        result->fields().setNumber("value20", c.category);
+        CompositePanel panel(*result, nullptr, c.withCompanion ? companion.get() : nullptr);
+        panel.setOffer(offerOf(0, {LongId(0, 7)}, {}, 3000));
+        EXPECT_EQ(panel.hasOffer(), c.kept);
+        EXPECT_EQ(atLabel(panel.slot(0), CompositePanel::kAcceptedLabel), c.kept);
+    }
+}
+
+// The countdown shows the time left while the offer has some; an answered offer's countdown is left alone.
+TEST_F(CompositePanelTest, TheOfferCountdownShowsWhileTimeIsLeft) {
+    MemoryTexts texts;
+    texts.texts = {{CompositePanel::kOfferTimeKey, String("<TIME> left")}};
+    CompositePanel panel(*groupResult(1, true), nullptr, nullptr);
+    TextField* countdown = panel.offerButton() != nullptr && panel.offerButton()->getOwnerClip() != nullptr
+                               ? panel.offerButton()->getOwnerClip()->findTextField(CompositePanel::kOfferCountdownText)
+                               : nullptr;
+    ASSERT_NE(countdown, nullptr);
+    panel.setOffer(offerOf(0, {}, {}, 4000));
+    EXPECT_FLOAT_EQ(panel.offerTime(), 4.0f);
+    EXPECT_FALSE(countdown->isVisible()) << "the update shows it before the time is taken";
+    panel.update(0.0f);
+    EXPECT_TRUE(countdown->isVisible());
+    EXPECT_EQ(countdown->getText(), formatTimeSpan(4, 1, 0) + String(" left"));
+    for (int i = 0; i < 41; ++i) {
+        panel.update(0.1f);
+    }
+    EXPECT_FALSE(countdown->isVisible()) << "the time ran out";
+
+    panel.setOffer(offerOf(0, {}, {}, 0));
+    EXPECT_FALSE(countdown->isVisible()) << "an offer without time shows none";
+    panel.setOffer(offerOf(0, {}, {}, 9000));
+    panel.update(0.0f);
+    ASSERT_TRUE(countdown->isVisible());
+    const String shown = countdown->getText();
+    panel.setOffer(offerOf(3, {}, {}, 9000));
+    for (int i = 0; i < 30; ++i) {
+        panel.update(0.1f);
+    }
+    EXPECT_TRUE(countdown->isVisible());
+    EXPECT_EQ(countdown->getText(), shown) << "answered: no longer updated";
+}
+
+// An answered offer slides the slots and the offer button down in the reward stage once the slide's start
+// delay has passed: max(slide time, 0) x 20 points a frame.
+TEST_F(CompositePanelTest, AnAnsweredOfferSlidesInTheRewardStage) {
+    CompositePanel panel(*groupResult(1, true), nullptr, nullptr);
+    panel.setOffer(offerOf(3, {}, {}));
+    const float start = panel.slotsHolder()->getY();
+    panel.update(0.5f);
+    EXPECT_FLOAT_EQ(panel.slotsHolder()->getY(), start) << "not during the reveal";
+    panel.continueButton()->press();
+    ASSERT_EQ(panel.stage(), CompositePanel::kRewardStage);
+    while (panel.stageAnimation() != nullptr) {
+        panel.update(0.0f);
+    }
+    for (int i = 0; i < 15; ++i) {
+        panel.update(0.1f); // the slide time climbs from -1.5 to 0
+    }
+    EXPECT_NEAR(panel.slotsHolder()->getY(), start, 1e-3f);
+    panel.update(0.1f);
+    EXPECT_NEAR(panel.slotsHolder()->getY(), start + 2.0f, 1e-3f);
+    panel.update(0.1f);
+    EXPECT_NEAR(panel.slotsHolder()->getY(), start + 6.0f, 1e-3f);
+}
+
+// The details toggle works only where the result allows it and the battle lets it.
+TEST_F(CompositePanelTest, TheDetailsToggleFollowsTheResultAndTheBattle) {
+    struct Case {
+        bool allowed;
+        bool watch;
+        int32_t deviceKind;
+        bool flagB6;
+        int32_t category;
+        bool allowedNow;
+        bool pressToggles; // a press first ends a watch not yet handled
+    } cases[] = {{true, false, 0, false, 0, true, true},    {false, false, 0, false, 0, false, false},
+                 {true, true, 0, false, 0, false, true},    {false, true, 0, false, 0, false, false},
+                 {true, false, 1, false, 0, false, false},  {true, false, 2, false, 0, false, false},
+                 {true, false, 0, true, 0, false, false},   {true, false, 0, false, 31, false, false},
+                 {true, false, 0, false, 33, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.allowed << c.watch << c.deviceKind << c.flagB6 << " " << c.category);
+        ListUpdateState::instance().clear();
+        ListUpdateState::instance().active = c.watch;
+        mode.deviceBattleKind = c.deviceKind;
+        auto result = resultOfKind(0, 0);
+        result->fields().setNumber("flag13", c.allowed ? 1 : 0);
+        result->fields().setNumber("flag8", c.flagB6 ? 1 : 0);
+        result->fields().setNumber("value20", c.category);
+        result->fields().record("progress");
+        CompositePanel panel(*result, nullptr, nullptr);
+        EXPECT_EQ(panel.isDetailsToggleAllowed(), c.allowedNow);
+        ASSERT_NE(panel.detailsButton(), nullptr);
+        const MovieClip* clip = panel.detailsButton()->getOwnerClip();
+        EXPECT_TRUE(atLabel(clip, CompositePanel::kDetailsOffLabel));
+        panel.detailsButton()->press();
+        EXPECT_EQ(panel.detailsMode(), c.pressToggles);
+        EXPECT_EQ(atLabel(clip, CompositePanel::kDetailsOnLabel), c.pressToggles);
+    }
+    ListUpdateState::instance().clear();
+}
+
+// The offer button and leaving answer the offer to the server (14177): the button takes an undecided offer
+// (1) or turns down a decided one (0), once, and moves on from the reveal; leaving turns an undecided offer
+// down. A refused offer sends nothing.
+class CompositePanelOfferAnswerTest : public CompositePanelTest, public PeerSession {
+protected:
+    void SetUp() override {
+        CompositePanelTest::SetUp();
+        if (!HasFatalFailure()) {
+            openPeerSession();
+        }
+    }
+    void TearDown() override {
+        closePeerSession();
+        CompositePanelTest::TearDown();
+    }
+    std::vector<int32_t> answersOnceThereAre(size_t count) {
+        EXPECT_TRUE(peer.waitFor([count](const PeerStats& s) { return s.offerAnswers.size() >= count; }, 3000));
+        return peer.stats().offerAnswers;
+    }
+};
+
+TEST_F(CompositePanelOfferAnswerTest, TheOfferButtonAndLeavingAnswerTheOffer) {
+    auto refusing = groupResult(1, true);
+    refusing->fields().setNumber("value20", 16);
+    CompositePanel refused(*refusing, nullptr, nullptr);
+    ASSERT_NE(refused.offerButton(), nullptr);
+    refused.offerButton()->press();
+    EXPECT_FALSE(refused.offerSent());
+
+    CompositePanel panel(*groupResult(1, true), nullptr, nullptr);
+    panel.offerButton()->press();
+    EXPECT_TRUE(panel.offerSent());
+    EXPECT_EQ(answersOnceThereAre(1), std::vector<int32_t>{1});
+    EXPECT_EQ(panel.offerButton()->getOwnerClip()->getCurrentFrame(), 1);
+    EXPECT_FALSE(panel.offerButton()->isInteractive());
+    EXPECT_FALSE(panel.continueButton()->isEnabled());
+    EXPECT_TRUE(atLabel(panel.slot(1), CompositePanel::kAcceptedLabel));
+    EXPECT_EQ(panel.stage(), CompositePanel::kRewardStage) << "on from the reveal, without leaving";
+    EXPECT_FALSE(panel.hasLeft());
+    panel.offerButton()->press();
+
+    CompositePanel decided(*groupResult(1, true), nullptr, nullptr);
+    decided.setOffer(offerOf(2, {}, {}));
+    decided.offerButton()->press();
+    EXPECT_EQ(answersOnceThereAre(2), (std::vector<int32_t>{1, 0})) << "the second press sent nothing";
+
+    CompositePanel leaving(*groupResult(1, true), nullptr, nullptr);
+    leaving.leave(true);
+    EXPECT_TRUE(atLabel(leaving.slot(1), CompositePanel::kDeclinedLabel));
+    EXPECT_EQ(answersOnceThereAre(3), (std::vector<int32_t>{1, 0, 0}));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "app/ListUpdateState.h"
 #include "app/SoundManager.h"
+#include "app/SystemAlerts.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "core/ActionSequence.h"
@@ -165,11 +166,12 @@ CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapDa
             lines += (lines.isEmpty() ? String() : String("\n")) + line;
         }
         clip->setTextFieldText("players_text", lines);
+        // Every button of the popup reports to onButtonPressed, which acts by the button.
         for (int32_t i = 0; i < 2; ++i) {
-            const bool flag = i == 0;
-            if (Button* button = addButtonWithCallback(kLeaveButtonNames[i], [this, flag] { leave(flag); })) {
+            if (Button* button = addButtonWithCallback(kLeaveButtonNames[i], [] {})) {
                 button->setVisible(true);
                 countButton();
+                (i == 0 ? leaveButtonA_ : leaveButtonB_) = button;
             }
         }
         if (MovieClip* a = clip->findMovieClip(kLeaveButtonNames[0])) {
@@ -180,7 +182,7 @@ CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapDa
         }
         // The continue button: at its first frame, hidden until the reveal fades it in.
         continueClip_ = clip->findMovieClip(kContinueButton);
-        continueButton_ = addButtonWithCallback(kContinueButton, [this] { onContinue(); });
+        continueButton_ = addButtonWithCallback(kContinueButton, [] {});
         if (continueClip_ != nullptr) {
             continueClip_->gotoAndStop(0);
             continueClip_->setTextFieldText("label", *localize(String(kContinueKey)));
@@ -188,10 +190,66 @@ CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapDa
         if (continueButton_ != nullptr) {
             continueButton_->setVisible(false);
         }
+        // The offer button: at its first frame and hidden; its label and its caption (fitted to its box).
+        offerClip_ = clip->findMovieClip(kOfferButton);
+        if (offerClip_ != nullptr) {
+            offerButton_ = addButtonWithCallback(kOfferButton, [] {});
+            offerClip_->gotoAndStop(0);
+            offerClip_->setTextFieldText("label", *localize(String(kOfferKey)));
+            offerClip_->setTextFieldTextFitted("caption", *localize(String(kOfferCaptionKey)));
+        }
+        if (offerButton_ != nullptr) {
+            offerButton_->setVisible(false);
+        }
+        // The slots of the group, hidden in their hidden holder until a result stage shows them.
+        slotsHolder_ = clip->findMovieClip(kSlotsHolder);
+        if (slotsHolder_ != nullptr) {
+            slotsHolder_->setVisible(false);
+            for (int32_t i = 0; i < kSlotCount; ++i) {
+                slots_[i] = slotsHolder_->findMovieClip(String::format(kSlotPattern, static_cast<int>(i + 1)).c_str());
+                if (slots_[i] != nullptr) {
+                    slots_[i]->setVisible(false);
+                }
+            }
+        }
     }
+    // The offer is the popup's from here on (the message's copy is dropped).
     if (fields_.hasOffer) {
         offer_ = std::make_unique<ResultOffer>(fields_.offer);
-        offerTime_ = static_cast<float>(offer_->remainingMs) / 1000.0f;
+        fields_.hasOffer = false;
+        fields_.offer = ResultOffer();
+    }
+    if (offer_ != nullptr) {
+        // The own player takes the middle slot, the other players of the own side the left, then the right.
+        int32_t others = 0;
+        for (const ResultPlayer& entry : fields_.players) {
+            if (entry.isOwn) {
+                placeSlotEntry(1, entry, 1);
+            } else if (!entry.isOpponent && others < 2) {
+                const int32_t index = others == 0 ? 0 : 2;
+                placeSlotEntry(index, entry, index);
+                ++others;
+            }
+        }
+        if (placedCount_ == 2 && slotsHolder_ != nullptr && slots_[0] != nullptr && slots_[2] != nullptr) {
+            const MovieClip* marker = slotsHolder_->findMovieClip(kSlotMarker);
+            const float width = marker != nullptr ? marker->getWidth() : 0.0f;
+            slotsHolder_->setX(slotsHolder_->getX() + width);
+            slots_[0]->setX(slots_[2]->getX());
+            for (MovieClip* s : slots_) {
+                if (s != nullptr) {
+                    s->setX(s->getX() - width);
+                }
+            }
+        }
+    }
+    if (MovieClip* clip = getClip(); clip != nullptr && clip->findMovieClip(kDetailsButton) != nullptr) {
+        detailsClip_ = clip->findMovieClip(kDetailsButton);
+        detailsButton_ = addButtonWithCallback(kDetailsButton, [] {});
+        if (detailsButton_ != nullptr) {
+            detailsButton_->setVisible(false);
+            showDetailsMode();
+        }
     }
     const bool watching = listUpdateActive();
     if (watching) {
@@ -202,7 +260,7 @@ CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapDa
     if (music != nullptr) {
         SoundManager::instance().playMusic(music);
     }
-    if (isOfferBlocked() || fields_.category == 16 || fields_.category == 17) {
+    if (offerRefused()) {
         offer_.reset();
     }
     continueAfterListUpdate_ = watching;
@@ -368,12 +426,189 @@ void CompositePanel::showContinue() {
     }
 }
 
-void CompositePanel::onContinue() {
+void CompositePanel::onButtonPressed(Button& button) {
     ListUpdateState& watch = ListUpdateState::instance();
     if (watch.active && !listUpdateHandled_) {
         watch.clear();
     }
-    advanceStage(true);
+    if (&button == continueButton_) {
+        advanceStage(true);
+    } else if (&button == offerButton_) {
+        onOfferPressed();
+    } else if (&button == leaveButtonA_ || &button == leaveButtonB_) {
+        leave(&button == leaveButtonA_);
+    } else if (&button == detailsButton_) {
+        if (isDetailsToggleAllowed()) {
+            detailsMode_ = !detailsMode_;
+            showDetailsMode();
+        }
+    } else {
+        BattleResultPopup::onButtonPressed(button);
+    }
+}
+
+bool CompositePanel::offerRefused() const {
+    return isOfferBlocked() || fields_.category == 16 || fields_.category == 17;
+}
+
+MovieClip* CompositePanel::slot(int32_t index) const {
+    return index >= 0 && index < kSlotCount ? slots_[index] : nullptr;
+}
+
+void CompositePanel::moveSlotTo(int32_t index, const char* label) {
+    if (MovieClip* s = slot(index)) {
+        s->gotoAndStopAtLabel(label);
+    }
+}
+
+void CompositePanel::placeSlotEntry(int32_t index, const ResultPlayer& entry, int32_t) {
+    (void)entry;
+    if (index < 0 || index >= kSlotCount) {
+        return;
+    }
+    slotFilled_[index] = true;
+    moveSlotTo(index, kPlacedLabel);
+    ++placedCount_;
+}
+
+void CompositePanel::onOfferPressed() {
+    if (offerRefused() || offer_ == nullptr || offerSent_) {
+        return;
+    }
+    const int32_t answer = offer_->state == 0 ? 1 : 0;
+    sendCatalogueMessage(kOfferAnswerType, [answer](FieldRecord& fields) { fields.setNumber("flag", answer); });
+    if (placedCount_ != 1 && offerClip_ != nullptr) {
+        offerClip_->gotoAndStop(1);
+    }
+    if (offerButton_ != nullptr) {
+        offerButton_->setInteractive(false);
+    }
+    if (continueButton_ != nullptr) {
+        continueButton_->setEnabled(false);
+    }
+    moveSlotTo(1, kAcceptedLabel);
+    advanceStage(false);
+    offerSent_ = true;
+}
+
+void CompositePanel::setOffer(std::unique_ptr<ResultOffer> offer) {
+    offer_.reset();
+    if (offerRefused() || offer == nullptr) {
+        return;
+    }
+    offer_ = std::move(offer);
+    applyOffer();
+    offerTime_ = static_cast<float>(offer_->remainingMs) / 1000.0f;
+}
+
+void CompositePanel::applyOffer() {
+    if (offer_ == nullptr) {
+        return;
+    }
+    if (offer_->state == 3) {
+        sliding_ = true;
+        if (offerButton_ != nullptr) {
+            offerButton_->setEnabled(false);
+        }
+        if (continueButton_ != nullptr) {
+            continueButton_->setEnabled(true);
+        }
+    } else if (offer_->state == 2) {
+        if (placedCount_ == 1) {
+            openOfferPopup();
+            return;
+        }
+        offerPopupPending_ = true;
+    }
+    int32_t others = 0;
+    for (const ResultPlayer& entry : fields_.players) {
+        if (entry.isOwn || entry.isOpponent || others >= 2) {
+            continue;
+        }
+        const int32_t index = others == 0 ? 0 : 2;
+        showOfferState(index, entry, index);
+        ++others;
+    }
+    refreshOfferCountdown();
+}
+
+void CompositePanel::showOfferState(int32_t index, const ResultPlayer& entry, int32_t) {
+    const auto holds = [&entry](const std::vector<LongId>& ids) {
+        return entry.hasPlayerId && std::find(ids.begin(), ids.end(), entry.playerId) != ids.end();
+    };
+    if (holds(offer_->accepted)) {
+        moveSlotTo(index, kAcceptedLabel);
+        fadingSlots_ = true;
+    } else if (holds(offer_->declined)) {
+        moveSlotTo(index, kDeclinedLabel);
+    } else {
+        moveSlotTo(index, kWaitingLabel);
+        fadingSlots_ = true;
+    }
+}
+
+void CompositePanel::openOfferPopup() {
+    close();
+    ++offerPopupsOpened_;
+}
+
+void CompositePanel::refreshOfferCountdown() {
+    if (offer_ != nullptr && offer_->state == 3) {
+        return; // an answered offer's countdown stays as it is
+    }
+    TextField* text = offerClip_ != nullptr ? offerClip_->findTextField(kOfferCountdownText) : nullptr;
+    if (text == nullptr) {
+        return;
+    }
+    text->setVisible(false);
+    if (offer_ != nullptr && offer_->remainingMs > 0 && offerTime_ > 0.0f) {
+        const String time = formatTimeSpan(static_cast<int>(offerTime_), 1, 0);
+        text->setText(localize(String(kOfferTimeKey))->replace(String(kOfferTimeToken), time));
+        text->setVisible(true);
+    }
+}
+
+void CompositePanel::advanceSlide(float dt) {
+    if (!sliding_ || stage_ != kRewardStage || stageAnimation_ != nullptr) {
+        return;
+    }
+    slideTime_ = std::min(slideTime_ + dt, kSlideEnd);
+    const float step = std::max(slideTime_, 0.0f) * kSlideStep;
+    if (slotsHolder_ != nullptr) {
+        slotsHolder_->setY(slotsHolder_->getY() + step);
+    }
+    if (offerClip_ != nullptr) {
+        offerClip_->setY(offerClip_->getY() + step);
+    }
+}
+
+void CompositePanel::fadeSlots(float dt) {
+    if (!fadingSlots_) {
+        return;
+    }
+    slotFadeElapsed_ += 2.0f * dt;
+    const float target = std::min(slotFadeElapsed_ / kSlotFadeTime, 1.0f);
+    for (int32_t i = 0; i < kSlotCount; ++i) {
+        if (slots_[i] == nullptr || !slotFilled_[i]) {
+            continue;
+        }
+        const float current = slots_[i]->isVisible() ? slots_[i]->getAlpha() : 0.0f;
+        slots_[i]->setVisible(true);
+        slots_[i]->setAlpha(std::max(current, target));
+    }
+}
+
+bool CompositePanel::isDetailsToggleAllowed() const {
+    if (listUpdateActive() || modeKindHoldsBattle() || fields_.flagB(6) || eventInfo_->isTimedEvent()) {
+        return false;
+    }
+    return fields_.detailsAllowed;
+}
+
+void CompositePanel::showDetailsMode() {
+    if (detailsClip_ != nullptr) {
+        detailsClip_->gotoAndStopAtLabel(detailsMode_ ? kDetailsOnLabel : kDetailsOffLabel);
+    }
 }
 
 void CompositePanel::update(float dt) {
@@ -392,6 +627,20 @@ void CompositePanel::update(float dt) {
         setStage(next);
     }
     offerTime_ -= dt;
+    refreshOfferCountdown();
+    advanceSlide(dt);
+    fadeSlots(dt);
+    if (placedCount_ == 1 && slots_[1] != nullptr) {
+        slots_[1]->setVisible(false);
+    }
+    if (offerPopupPending_) {
+        offerPopupDelay_ -= dt;
+        if (offerPopupDelay_ <= 0.0f) {
+            offerPopupPending_ = false;
+            offerPopupDelay_ = kOfferPopupUsed;
+            openOfferPopup();
+        }
+    }
     if (listUpdateActive()) {
         if (listUpdateDelay_ >= 0.0f) {
             listUpdateDelay_ -= dt;
@@ -430,6 +679,7 @@ void CompositePanel::leaveWith(int32_t flag) {
     // An offer nobody answered yet is declined on the way out.
     if (offer_ != nullptr && offer_->state == 0) {
         offerDeclines_ += sendCatalogueMessage(kOfferAnswerType, [](FieldRecord& fields) { fields.setNumber("flag", 0); }) ? 1 : 0;
+        moveSlotTo(1, kDeclinedLabel);
     }
     markLeft(flag);
 }

@@ -43,6 +43,30 @@ public:
     // Finishing a stage steps what is left of its sequence 0.1 s at a time, at most this many times.
     static constexpr int32_t kFastForwardSteps = 600;
     static constexpr float kListUpdateDelay = 5.0f;
+    // The play-again offer: its button (frame 0 ready, 1 sent) with its texts, the slots of the group
+    // (frames by label) in their holder, the marker whose width re-centres two slots.
+    static constexpr const char* kOfferButton = "offer_button";
+    static constexpr const char* kOfferKey = "TID_RESULT_OFFER";
+    static constexpr const char* kOfferCaptionKey = "TID_RESULT_OFFER_CAPTION";
+    static constexpr const char* kOfferTimeKey = "TID_RESULT_OFFER_TIME";
+    static constexpr const char* kOfferTimeToken = "<TIME>";
+    static constexpr const char* kOfferCountdownText = "countdown_text";
+    static constexpr const char* kSlotsHolder = "slots_holder";
+    static constexpr const char* kSlotPattern = "slot_%d";
+    static constexpr const char* kSlotMarker = "slot_marker";
+    static constexpr const char* kPlacedLabel = "placed";
+    static constexpr const char* kAcceptedLabel = "accepted";
+    static constexpr const char* kDeclinedLabel = "declined";
+    static constexpr const char* kWaitingLabel = "waiting";
+    static constexpr const char* kDetailsButton = "details_button";
+    static constexpr const char* kDetailsOnLabel = "details_on";
+    static constexpr const char* kDetailsOffLabel = "details_off";
+    static constexpr int32_t kSlotCount = 3;
+    static constexpr float kOfferPopupDelay = 0.5f;
+    static constexpr float kOfferPopupUsed = 999.0f;
+    static constexpr float kSlideStart = -1.5f;
+    static constexpr float kSlideEnd = 2.0f;
+    static constexpr float kSlideStep = 20.0f;
 
     CompositePanel(const Message& result, const BattleMapData* mapData, const Message* companion);
     ~CompositePanel() override;
@@ -81,6 +105,42 @@ public:
     const ResultFields& fields() const { return fields_; }
     const ResultEventInfo& eventInfo() const { return *eventInfo_; }
     bool hasOffer() const { return offer_ != nullptr; }
+    const ResultOffer* offer() const { return offer_.get(); }
+    float offerTime() const { return offerTime_; }
+
+    // ---- the play-again offer ----
+    // An offer update from the server: replaces the offer (dropped when the offer can't be taken) and
+    // shows its answers.
+    void setOffer(std::unique_ptr<ResultOffer> offer);
+    // Shows the offer's state: answered (3) lets the slots slide and the continue button work, accepted by
+    // the group (2) opens the offer popup (at once with one slot filled, else after 0.5 s); every other
+    // player of the own side shows its answer in slot 0 or 2.
+    void applyOffer();
+    // Closes the popup for the offer's result (the offer-result popup takes over).
+    void openOfferPopup();
+    Button* offerButton() const { return offerButton_; }
+    bool offerSent() const { return offerSent_; }
+    bool offerPopupPending() const { return offerPopupPending_; }
+    int32_t offerPopupsOpened() const { return offerPopupsOpened_; }
+    bool sliding() const { return sliding_; }
+    bool fadingSlots() const { return fadingSlots_; }
+    // The slots of the group (0 left, 1 middle, 2 right; null when the layout lacks one) and how many hold
+    // a player.
+    MovieClip* slot(int32_t index) const;
+    MovieClip* slotsHolder() const { return slotsHolder_; }
+    int32_t placedCount() const { return placedCount_; }
+
+    // ---- details mode of the player rows ----
+    // Not while the list-update watch runs, in a battle the device holds, with flag B6 or in a timed
+    // event; otherwise as the result allows.
+    bool isDetailsToggleAllowed() const;
+    void showDetailsMode();
+    bool detailsMode() const { return detailsMode_; }
+    Button* detailsButton() const { return detailsButton_; }
+
+    // Every press of the popup's buttons: a press stops a list-update watch not yet handled, then acts by
+    // the button.
+    void onButtonPressed(Button& button) override;
     // Which of the outcome music rows the result plays (kEventGoalMusic or one of kOutcomeMusic).
     const char* musicRow() const;
 
@@ -128,16 +188,42 @@ private:
     // The continue button's fade-in at the end of the reveal (null while the list-update watch holds
     // the button back).
     std::unique_ptr<UiAction> continueFadeStep();
-    void onContinue();
     void leaveWith(int32_t flag);
     void showContinue();
     static bool modeKindHoldsBattle();
+    void onOfferPressed();
+    void placeSlotEntry(int32_t slot, const ResultPlayer& entry, int32_t index);
+    void showOfferState(int32_t slot, const ResultPlayer& entry, int32_t index);
+    void refreshOfferCountdown();
+    void advanceSlide(float dt);
+    void fadeSlots(float dt);
+    void moveSlotTo(int32_t slot, const char* label);
+    bool offerRefused() const;
 
     ResultFields fields_;
     std::unique_ptr<ResultEventInfo> eventInfo_;
     std::unique_ptr<ResultOffer> offer_;
     bool companion_ = false;
     Button* continueButton_ = nullptr;
+    Button* offerButton_ = nullptr;
+    MovieClip* offerClip_ = nullptr;
+    Button* leaveButtonA_ = nullptr;
+    Button* leaveButtonB_ = nullptr;
+    Button* detailsButton_ = nullptr;
+    MovieClip* detailsClip_ = nullptr;
+    MovieClip* slotsHolder_ = nullptr;
+    MovieClip* slots_[kSlotCount] = {nullptr, nullptr, nullptr};
+    bool slotFilled_[kSlotCount] = {false, false, false};
+    int32_t placedCount_ = 0;
+    bool offerSent_ = false;
+    bool sliding_ = false;
+    float slideTime_ = kSlideStart;
+    bool fadingSlots_ = false;
+    float slotFadeElapsed_ = 0.0f;
+    float offerPopupDelay_ = kOfferPopupDelay;
+    bool offerPopupPending_ = false;
+    int32_t offerPopupsOpened_ = 0;
+    bool detailsMode_ = false;
     MovieClip* continueClip_ = nullptr;
     std::unique_ptr<UiAction> stageAnimation_;
     int32_t stage_ = -1;
