@@ -1340,17 +1340,23 @@ table(6, [
     ("thorn", {"Int1": 6000, "Text1": "arrow", "Int2": 7, "Int5": 50, "Keyword": "Pierce", "Int12": 10,
                "Int15": 20, "Flag18": True, "Flag21": True, "Flag22": True, "Character": "tower",
                # Its shooter's sight is blocked by hiding tiles instead of walls (SightByHides).
-               "SightByHides": True}),
+               "SightByHides": True,
+               # It may leave the map (LeavesMap) and tells where a tile stopped it (HitTile).
+               "LeavesMap": True, "HitTile": True}),
     # A pod thrown at a point on the ground (Flag6: a shot for the point, sprayed over at least Int31
     # units) that no shipping character throws;
     # units); its thrown path falls under a gravity of 300 (a tenth of it a step).
-    ("seed_pod", {"Int1": 4000, "Text1": "ember", "Int2": 6, "Int5": 60, "Flag6": True, "Int31": 600, "Gravity": 300}),
+    # In the team modes everyone sees it fly at once (MapClamped).
+    ("seed_pod", {"Int1": 4000, "Text1": "ember", "Int2": 6, "Int5": 60, "Flag6": True, "Int31": 600, "Gravity": 300,
+                  "MapClamped": True}),
     # A hex no shipping character fires; the firing code gives each of its shots: a standard explosion of
     # 80 where it ends (Int34), 50 healing for its own player's objects (Int35), 40 more damage on a
     # character at or below 30 % of its maximum (Int37, Int38), tag 2 and value 7 for its ring characters
     # and finish areas (Int39, Int48), and it holds the character it stops on (Flag23).
     ("hex_bolt", {"Int1": 6000, "Text1": "bolt", "Int2": 7, "Int5": 50, "Int34": 80, "Int35": 50,
-                  "Int37": 30, "Int38": 40, "Int39": 2, "Int48": 7, "Flag23": True}),
+                  "Int37": 30, "Int38": 40, "Int39": 2, "Int48": 7, "Flag23": True,
+                  # Map-clamped but under its second visibility flag: the team modes do not show it at once.
+                  "MapClamped": True, "SecondVisibility": True}),
     # An ally-seeking shot (AllySeeking): its attack sends the fixed ally shot (`ally_shot`) to the target
     # instead. No shipping character fires it.
     # A bolt no shipping character fires: it leaves a snare and, after it, an ember burn that takes 40 %
@@ -1368,7 +1374,9 @@ table(6, [
     # Its aim goes on off a wall for what is left of its reach and 300 more (Bounces, BounceRange) and passes
     # the breakable walls (WallMode 1).
     ("push_bolt", {"Int1": 6000, "Text1": "bolt", "Int2": 7, "Int5": 50, "KindCode": 7, "Table07Row1": "hit_spark",
-                   "Bounces": True, "BounceRange": 300, "WallMode": 1}),
+                   "Bounces": True, "BounceRange": 300, "WallMode": 1,
+                   # Its snapshots send no direction (DirectionMode 3).
+                   "DirectionMode": 3}),
 ], extra=[("AllySeeking", B), ("GroundMarker", B),
           # The aim's area circle: a shot that keeps its range over its flight; the distance its spread counts from.
           ("FlatFlight", B), ("MinDistance", I),
@@ -1394,7 +1402,10 @@ table(6, [
           ("Gravity", I), ("HeavyFlight", B),
           # A shot that goes on off the walls it meets (BounceRange further) and the walls that stop it on the
           # aim's path (WallMode 1: only solid walls).
-          ("Bounces", B), ("BounceRange", I), ("WallMode", I)])
+          ("Bounces", B), ("BounceRange", I), ("WallMode", I),
+          # The snapshot's columns: a shot that may leave the map, one whose record tells the tile that
+          # stopped it, how its direction is sent (3: not), and the team modes' visibility pair.
+          ("LeavesMap", B), ("HitTile", B), ("DirectionMode", I), ("MapClamped", B), ("SecondVisibility", B)])
 
 # ---- table 7: effects ----
 EFFECTS = [(name, {"Duration": 250}) for name in cached(3, 32) + cached(36, 37) + cached(90, 111)]
@@ -1714,16 +1725,23 @@ table(16, [
                      "Int3": 90, "Text1": "tower", "Flag2": True, "Int39": 90}),
     # A post that stays unmarked (Flag6): its team's markers never show it (not playable, Flag2).
     ("quiet_post", {**CHARGE_RATES, "SecondaryTarget": True, "Hitpoints": 1500, "TypeKeyword": "Building", "Kind": 6, "Int1": 1,
-                    "Int3": 140, "Text1": "tower", "Flag2": True, "Flag6": True}),
+                    "Int3": 140, "Text1": "tower", "Flag2": True, "Flag6": True,
+                    # Its snapshots send its facing (Heading).
+                    "Heading": True}),
     # A post of row kind 19: once its team has scored more than 99 its flat body (20 frames) holds the
     # score pose's frame of the time since. Never placed: off the home's lists (Flag1) and the bots' (Flag2).
     ("score_post", {**CHARGE_RATES, "Flag1": True, "Flag2": True, "Hitpoints": 1500, "TypeKeyword": "Building", "Kind": 19,
                     "Int1": 1, "Int3": 140, "Text1": "tower", "BodyClip": MAIN_CLIP, "BodyExport": "score_post_body",
-                    "BodyEnemyExport": "score_post_body"}),
+                    "BodyEnemyExport": "score_post_body",
+                    # Its snapshots send both its facing and its moving angle (TwoHeading).
+                    "TwoHeading": True}),
     # The reach of a lookout gadget of mode 1 under modifier 117: the battle view reads its radius (Int3,
     # 1500 units = 5 tiles) by name. Never placed: off the home's lists (Flag1) and the bots' (Flag2).
     ("lookout_sight", {**CHARGE_RATES, "Flag1": True, "Flag2": True, "Hitpoints": 100, "TypeKeyword": "Building", "Kind": 6,
-                       "Int1": 1, "Int3": 1500, "Text1": "tower", "TrapTarget": 1}),
+                       "Int1": 1, "Int3": 1500, "Text1": "tower", "TrapTarget": 1,
+                       # The snapshot's columns of a character: its owned companions (SpecialFlag), its grow
+                       # counter (CarryFlag), its meter's third (MeterThird) and its ranged value (Ranged).
+                       "SpecialFlag": True, "CarryFlag": True, "MeterThird": True, "Ranged": 5}),
 # The characters' model materials: an override model and the row's own base and second textures (the
 # Alt pair for the other side).
 ], extra=[TEXT_KEY, ("MaterialModel", S), ("TextureA", S), ("TextureAAlt", S), ("TextureB", S),
@@ -1733,7 +1751,10 @@ table(16, [
           # Set: a change of animation set plays no going-in or coming-out pose.
           ("NoSetChangePoses", B),
           # Above 0: the enemy-catching traps arm on a character of the row that is no player character.
-          ("TrapTarget", I)])
+          ("TrapTarget", I),
+          # What a character's snapshot record sends: both angles, the facing, the grow counter, the meter's
+          # third, the ranged value.
+          ("TwoHeading", B), ("Heading", B), ("CarryFlag", B), ("MeterThird", B), ("Ranged", I)])
 text("TID_ARCHER_DESC", "Shoots arrows from afar.", "Schießt Pfeile aus der Ferne.", "Tire des flèches de loin.")
 text("TID_KNIGHT_DESC", "Charges into battle.", "Stürmt in den Kampf.", "Charge dans la bataille.")
 text("TID_MAGE_DESC", "Throws rings of embers.", "Wirft Ringe aus Glut.", "Lance des anneaux de braises.")
@@ -1767,7 +1788,9 @@ table(17, [
                "Growth": 40}),
     # A wall that bursts up for two seconds, the tiles around it shaken as it appears (no sample shot
     # leaves it).
-    ("wall_burst", {"TypeKeyword": "Wall", "Layer": "Ground", "Int2": 2000, "Int3": 150, "Table07RowA": "spawn_glow"}),
+    # Everyone sees it, wherever it stands (AlwaysVisible).
+    ("wall_burst", {"TypeKeyword": "Wall", "Layer": "Ground", "Int2": 2000, "Int3": 150, "Table07RowA": "spawn_glow",
+                    "AlwaysVisible": True}),
     # The altar the archer's volley names (kind 20): it needs the effect row "altar_flame" besides its own
     # (last: the battle numbers the rows before it).
     ("volley_altar", {"TypeKeyword": "Altar", "Layer": "Ground", "Int2": 1500}),
@@ -1778,8 +1801,14 @@ table(17, [
     ("trap_blast", {"TypeKeyword": "Geyser", "Layer": "Ground", "Int3": 200}),
     # The ring a cycle spawner (a "Well", kind 24) raises when it starts; the battle finds it by name.
     # No sample battle places such a spawner.
-    ("cycle_area", {"TypeKeyword": "Decoration", "Layer": "Ground", "Int2": 1000, "Int3": 150}),
-], extra=[("Size", I), ("Growth", I)])
+    # Only its owner's team sees it (OwnerOnly); its snapshots send the state flag (Mode 8) and the
+    # second percentage (Shape 4).
+    ("cycle_area", {"TypeKeyword": "Decoration", "Layer": "Ground", "Int2": 1000, "Int3": 150, "OwnerOnly": True,
+                    "Mode": 8, "Shape": 4}),
+], extra=[("Size", I), ("Growth", I),
+          # The snapshot's columns: seen by the owner's team only, seen by everyone, the state and shape
+          # values.
+          ("OwnerOnly", B), ("AlwaysVisible", B), ("Mode", I), ("Shape", I)])
 table(18, [
     ("Barrier", {"Text1": "barrier", "Int1": 1, "Keyword": "Ground"}),
     ("Gate", {"Text1": "gate", "Int1": 2, "Keyword": "Over", "Table17Row": "barrel"}),
@@ -1792,7 +1821,8 @@ table(18, [
     ("Throne", {"Text1": "throne", "Keyword": "Ground"}),
     # A beacon (kind 6) blinks red faster as its second of fuse time (Int2) runs out; no sample battle
     # places it.
-    ("Beacon", {"Text1": "beacon", "Keyword": "Over", "Int2": 1000}),
+    # Everyone sees it (Flag4); its snapshots give its tile, not its point (CoarsePosition).
+    ("Beacon", {"Text1": "beacon", "Keyword": "Over", "Int2": 1000, "Flag4": True, "CoarsePosition": True}),
     # A door (kind 46) shown as the prop model (Text6), the crate model its second one (Text8), casting a
     # shadow (Flag3); a turning gate (kind 16) as the prop model. No sample battle places them.
     ("Mirror", {"Keyword": "Ground", "Text6": "prop", "Text8": "crate", "Flag3": True}),
@@ -1815,7 +1845,7 @@ table(18, [
     # The battle finds them by name; last, so that the rows before them keep their numbers.
     ("Star", {"Text1": "totem", "Keyword": "Over", "Template": "Totem", "Text6": "prop"}),
     ("Relic", {"Text1": "totem", "Keyword": "Over", "Template": "Totem", "Text6": "prop"}),
-], extra=[("StartFrameMode", I), ("AltWarning", B)])
+], extra=[("StartFrameMode", I), ("AltWarning", B), ("CoarsePosition", B)])
 
 # ---- table 20: abilities ----
 table(20, [
@@ -1990,8 +2020,9 @@ table(23, [
                           "GadgetMode": 14, "GadgetValue": 60, "GadgetEffect": "glow", "GadgetUses": 3, "GadgetFull": 100,
                           "IconFile": "ui/battle.qc", "IconExport": "battle_gadget_icon_spark", "GadgetTargeting": 1,
                           "GadgetRadius": 900, "TextKey": "TID_ENTRY_SPARK"}),
+    # While the duelist's lookout runs, the duelist's other characters hold still (GadgetStopsOthers).
     ("duelist_gadget", {"Character": "duelist", "Kind": "Kind012", "Keyword1": "Common", "GadgetType": "lookout",
-                      "GadgetMode": 0, "GadgetEffect": "glow", "GadgetUses": 3, "GadgetFull": 100, "IconFile": "ui/battle.qc",
+                      "GadgetMode": 0, "GadgetStopsOthers": True, "GadgetEffect": "glow", "GadgetUses": 3, "GadgetFull": 100, "IconFile": "ui/battle.qc",
                       "IconExport": "battle_gadget_icon_spark", "GadgetTargeting": 1, "GadgetRadius": 900,
                       "TextKey": "TID_ENTRY_SPARK"}),
     # The mage's second gadget, an overdrive of GadgetMode 1: its ordinary attacks spread over GadgetValue
@@ -2000,7 +2031,10 @@ table(23, [
                         "GadgetMode": 1, "GadgetValue": 40, "GadgetEffect": "glow", "GadgetUses": 3, "GadgetFull": 100,
                         "IconFile": "ui/battle.qc", "IconExport": "battle_gadget_icon_spark", "GadgetTargeting": 1,
                         "GadgetRadius": 900, "TextKey": "TID_ENTRY_SPARK"}),
-], extra=[TEXT_KEY, ("AnimLength", I)])
+], extra=[TEXT_KEY, ("AnimLength", I),
+          # While the gadget runs: its owner's player character cannot act, its owner's other characters
+          # cannot act, no character of its owner starts an ability.
+          ("GadgetStopsActing", B), ("GadgetStopsOthers", B), ("GadgetBlocksAbilities", B)])
 text("TID_ENTRY_SPARK", "Spark", "Funke", "Étincelle")
 text("TID_ENTRY_ARCHER_ATTACK_DESC", "Shoots a long-range arrow.", "Schießt einen weiten Pfeil.", "Tire une flèche à longue portée.")
 # The stat rows of the character stats popup and card tooltips (battle_view/hud/CardStats.cpp).

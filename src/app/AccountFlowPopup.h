@@ -52,6 +52,7 @@ struct AccountFlowPage {
 
 class AccountFlowPopup final : public PageStackPanel, public IPageEventPopup {
 public:
+    QL_POPUP_OFFERS(IPageEventPopup, PageStackPanel)
     AccountFlowPopup() : PageStackPanel(true, true, account_flow::kPopupKind) {}
     ~AccountFlowPopup() override;
     void pushGenericPage(int kind, int32_t value);

@@ -38,6 +38,7 @@ inline constexpr const char kNoAccountKey[] = "TID_ACCOUNT_OFFER_NO_ID";
 // (`type` the offer's message type, 0 when not known); it keeps the offer's fields.
 class AccountOfferPopup final : public ConnectionPopup {
 public:
+    QL_POPUP_CLASS(AccountOfferPopup, ConnectionPopup, "account_offer")
     AccountOfferPopup(int dialogType, FieldRecord offer, int32_t type = 0);
     const FieldRecord& offer() const { return offer_; }
     int dialogType() const { return dialogType_; }

@@ -165,7 +165,7 @@ void handleAccountPageMessage(int32_t type, const FieldRecord& fields, LoadingSt
         popups->showPopup(std::make_unique<AccountFlowPopup>());
     }
     Popup* open = popups != nullptr ? popups->findPopupByType(IPageEventPopup::kAccountPagesPopupKind) : nullptr;
-    auto* pages = dynamic_cast<IPageEventPopup*>(open);
+    auto* pages = queryPopupInterface<IPageEventPopup>(open);
     if (pages == nullptr) {
         return;
     }

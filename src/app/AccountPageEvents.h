@@ -4,6 +4,7 @@
 
 #include "core/LongId.h"
 #include "core/String.h"
+#include "ui/Popup.h"
 
 // The account service's answers that drive the pages of the account popup (kind 15, AccountFlowPopup):
 // 26002 (a page of kind 5), 26003, 26004, 26005 (the code page of kind 1 or 2 the popup shows), 26007
@@ -42,6 +43,7 @@ struct PageEvent {
 // receives the events.
 class IPageEventPopup {
 public:
+    static constexpr PopupInterfaceTag kPopupInterface{"account_page_events"};
     static constexpr int kAccountPagesPopupKind = 15;
 
     virtual ~IPageEventPopup() = default;

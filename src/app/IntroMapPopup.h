@@ -19,6 +19,7 @@ class TextField;
 class IntroMapPopup {
 public:
     static constexpr int kKind = 41;
+    static constexpr PopupInterfaceTag kPopupInterface{"intro_map"};
     virtual ~IntroMapPopup() = default;
     virtual void setIntroMode(bool flag) = 0;
     // The opening animation has run.

@@ -1051,11 +1051,11 @@ void TeamDraftPopup::updateIntro(TeamRoomState& room, float dt) {
     introTimer_ -= dt;
     PopupManager* popups = PopupManager::findInstance();
     Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr;
-    auto* map = top != nullptr && top->getPopupKind() == IntroMapPopup::kKind ? dynamic_cast<IntroMapPopup*>(top) : nullptr;
+    auto* map = top != nullptr && top->getPopupKind() == IntroMapPopup::kKind ? queryPopupInterface<IntroMapPopup>(top) : nullptr;
     if (map == nullptr && popups != nullptr) {
         if (IntroMapPopupMaker maker = introMapPopupMaker()) {
             if (std::unique_ptr<Popup> made = maker(room.getRoomInfo().mapRow)) {
-                if (auto* intro = dynamic_cast<IntroMapPopup*>(made.get())) {
+                if (auto* intro = queryPopupInterface<IntroMapPopup>(made.get())) {
                     intro->setIntroMode(true);
                 }
                 if (popups->showPopup(std::move(made), true)) {

@@ -84,6 +84,7 @@ void registerWebContentPopupKinds();
 
 class WebContentPopup final : public Popup {
 public:
+    QL_POPUP_CLASS(WebContentPopup, Popup, "web_content")
     // kind: kPopupKind or kDownloadPopupKind. tabKinds: the page kind of each tab (0, 1 or 2; other values
     // count as 0).
     WebContentPopup(int kind, std::vector<int32_t> tabKinds);

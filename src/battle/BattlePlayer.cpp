@@ -198,6 +198,15 @@ void BattlePlayer::refreshLoadout() {
         gadget->attackLength = loadout->perk.gadgetAttackLength;
         gadget->values[0] = loadout->perk.gadgetUses;
         gadget->values[3] = loadout->perk.gadgetFullValue;
+        if (const GameData* data = loadout->perk.gadgetData) {
+            const auto flag = [data](const char* name) {
+                const int column = data->findColumn(String(name));
+                return column >= 0 && data->getBoolColumn(column);
+            };
+            gadget->stopsPlayerCharacter = flag("GadgetStopsActing");
+            gadget->stopsOtherCharacters = flag("GadgetStopsOthers");
+            gadget->blocksAbilities = flag("GadgetBlocksAbilities");
+        }
     }
     const int32_t value = perkValue(29, 1);
     perk29Value = value >= 0 ? value : 0;

@@ -31,8 +31,8 @@ struct PerkHolder {
     const ObjectRow* gadgetRow = nullptr;
     int32_t gadgetPercent = 0;
     int32_t gadgetAttackLength = 0; // the gadget row's attack length (ms; 0: none)
-    // The gadget's uses at the start, the value at which a use is done, and its data row (kept for the
-    // presentation; the battle reads none of its columns).
+    // The gadget's uses at the start, the value at which a use is done, and its data row (the presentation
+    // reads it; the battle reads the columns that stop its owner's characters, see Gadget).
     int32_t gadgetUses = 0;
     int32_t gadgetFullValue = 0;
     const GameData* gadgetData = nullptr;
@@ -88,6 +88,12 @@ struct Gadget {
     int32_t percent = 0;
     // The gadget row's attack length (ms, 0: none): how long the attacks it changes take.
     int32_t attackLength = 0;
+    // While the gadget runs: its owner's player character (row kind 0) cannot act (GadgetStopsActing), its
+    // owner's other characters cannot act (GadgetStopsOthers), no character of its owner starts an ability
+    // (GadgetBlocksAbilities). Columns of the gadget row; a row without them stops nothing.
+    bool stopsPlayerCharacter = false;
+    bool stopsOtherCharacters = false;
+    bool blocksAbilities = false;
 };
 
 struct StatEntry {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -43,6 +44,7 @@ struct SnapshotPlayerRecord {
     int32_t controlledId = 0;
     int32_t spectateTarget = 0;
     SnapshotGadgetRecord gadget;
+    bool hasGadget = false; // the player's loadout has a gadget: its record and level are in the snapshot
     int32_t gadgetLevel = 0;
     bool starFlag = false;
     int32_t counterValue = 0;
@@ -104,6 +106,8 @@ struct BattleSnapshot {
     int32_t right = 0;
     int32_t bottom = 0;
     std::vector<uint8_t> cellStates; // one per state-carrying cell of the window, column-major
+    // Writing: the cells' states come from the layout's map as the window is walked (cellStates unused).
+    bool cellStatesFromMap = false;
     std::vector<std::pair<int32_t, int32_t>> placedCells; // (cell index, kind number)
     std::vector<IntRect> blockRects;
     std::vector<SnapshotTrap> traps;
@@ -127,7 +131,13 @@ struct BattleSnapshot {
 struct SnapshotLayout {
     struct Slot {
         int32_t index = 0;      // the player's id
-        bool hasGadget = false;
+        bool hasGadget = false; // the player has a gadget (with its current loadout, `loadout`)
+        // Which of the player's loadouts (by the snapshot's loadout index) have a gadget, when known: a
+        // snapshot that names another loadout than `loadout` (the player respawned with the next one) has
+        // the gadget record of that loadout.
+        bool knowsLoadouts = false;
+        int32_t loadout = 0;
+        std::array<bool, 4> loadoutGadgets{};
     };
     int32_t mode = 0;
     bool wideMap = false;

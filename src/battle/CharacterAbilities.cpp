@@ -606,7 +606,8 @@ void CharacterObject::fireAbilityVolley(const AbilitySlot& slot) {
             }
             // Later volleys leave a little later: a streak of shots along one line. Each leaves from the
             // muzzle with the row's flight time.
-            projectile->launch(-1, -1, this, *this, x + dir.x, y + dir.y, b->tick + v, outgoingDamage(), 0, 0, super ? 2 : 1);
+            projectile->launch(-1, -1, this, *this, x + dir.x, y + dir.y, b->tick + v, outgoingDamage(),
+                               fullDamage && row != nullptr ? row->damage : 0, 0, super ? 2 : 1);
             projectile->takeFiringValues();
             fired.push_back(projectile);
         }

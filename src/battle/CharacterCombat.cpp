@@ -262,9 +262,10 @@ ProjectileObject* CharacterObject::fireFanOf(const ObjectRow* shot, int32_t aimA
         if (!manager->add(projectile)) {
             continue;
         }
-        // Launched from the character's muzzle (or beside it, for offset shooting), with the row's flight time.
+        // Launched from the character's muzzle (or beside it, for offset shooting), with the row's flight time;
+        // its hits charge by the character's damage column (none without full damage).
         projectile->launch(origin != nullptr ? origin->x : -1, origin != nullptr ? origin->y : -1, this, *this, fromX + v.x,
-                           fromY + v.y, b->tick, projectile->damage, 0, 0, projectile->shotKind);
+                           fromY + v.y, b->tick, projectile->damage, fullDamage ? row->damage : 0, 0, projectile->shotKind);
         projectile->takeFiringValues();
         fan.push_back(projectile);
         last = projectile;
@@ -735,6 +736,7 @@ void CharacterObject::controlStep() {
                     melee(victim);
                 }
                 lastAttackTick = b->tick;
+                attackEndTick = b->tick + 2;
                 reloadTicks = std::max(1, row->reloadMs / Battle::kTickMs);
                 faceAngle(fixedAtan2(victim->x - x, victim->y - y));
                 revealToBots();

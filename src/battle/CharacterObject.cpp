@@ -39,7 +39,7 @@ CharacterObject::CharacterObject(const ObjectRow* newRow) : GameObject(newRow) {
         // The debug switch gives type-0 characters four times their hit points.
         const int64_t start = battleDebugSwitch() && row->typeCode == 0 ? 4LL * row->hitpoints : row->hitpoints;
         hitPoints = maxHitPoints = baseHitPoints = static_cast<int32_t>(std::clamp<int64_t>(start, INT32_MIN, INT32_MAX));
-        isStatic = !row->hasAttack && row->speed == 0 && row->kind != 7;
+        isStatic = row->isStaticCharacter();
         lifeTicks = row->lifeTime > 0 ? row->lifeTime : 0;
         meterKind = row->meterKind;
         staysUnmarked = row->staysUnmarked;
@@ -90,6 +90,7 @@ void CharacterObject::reset() {
     attackLevelDamage = extraReach = 0;
     aimOffset = {};
     siblings.clear();
+    links.clear();
     revealOnAttack = true;
     hasType14Ability = false;
     attackHold = 0;
@@ -109,7 +110,7 @@ void CharacterObject::reset() {
     chargeLevel = -1;
     goal = BotGoal{};
     botRetreating = thinkNow = superSeen = superPending = false;
-    scheduledThinkTick = -1;
+    scheduledThinkTick = 0;
     attackReadiness = meterKind = meterValue = meterMax = meterTimer = heldPoints = 0;
     weakened = inCover = revealed = false;
     chargeProgress = 0;
@@ -252,6 +253,11 @@ void CharacterObject::onObjectRemoved(GameObject* removed, int32_t removedId) {
         dashTarget = nullptr;
     }
     siblings.erase(std::remove(siblings.begin(), siblings.end(), removed), siblings.end());
+    for (Link& link : links) {
+        if (link.object == removed) {
+            link.object = nullptr;
+        }
+    }
     for (size_t i = knownEnemies.size(); i-- > 0;) {
         if (knownEnemies[i] == removed) {
             knownEnemies.erase(knownEnemies.begin() + static_cast<std::ptrdiff_t>(i));
@@ -273,7 +279,19 @@ void CharacterObject::postTick() {
     }
 }
 
+const Gadget* CharacterObject::runningOwnerGadget() const {
+    const Battle* b = battle();
+    const BattlePlayer* player = b != nullptr ? b->getPlayer(owner) : nullptr;
+    const Gadget* gadget = player != nullptr ? player->gadget.get() : nullptr;
+    return gadget != nullptr && gadget->active ? gadget : nullptr;
+}
+
 bool CharacterObject::isBusy() const {
+    if (const Gadget* gadget = runningOwnerGadget()) {
+        if (rowKind() == 0 ? gadget->stopsPlayerCharacter : gadget->stopsOtherCharacters) {
+            return true;
+        }
+    }
     return inDash || knockedBack || stunned || heldBy != nullptr || (isBot && botSuspended);
 }
 
@@ -335,6 +353,9 @@ bool CharacterObject::useAbility(const AbilityRowInfo* ability, int32_t aimAtX, 
     AbilitySlot* slot = slotOf(ability);
     if (slot == nullptr || battle() == nullptr || (slot->activeTime > 0 && (ability->type == 0 || ability->type == 2)) ||
         slot->cooldown > 0 || castTime > 0 || isBusy()) {
+        return false;
+    }
+    if (const Gadget* gadget = runningOwnerGadget(); gadget != nullptr && gadget->blocksAbilities) {
         return false;
     }
     if (!slot->use(*this, aimAtX, aimAtY, flag, flag2)) {
@@ -873,6 +894,11 @@ void CharacterObject::fillRecord(ObjectRecord& out, const RecordContext& context
     // The third status flag is the server's to set; a dash travels as its own bit (inDash).
     c.flags[2] = false;
     c.weakened = weakened;
+    // The record holds at most eight links.
+    c.links.clear();
+    for (size_t i = 0; i < links.size() && i < 8; ++i) {
+        c.links.emplace_back(std::clamp(links[i].second, 0, 15), std::clamp(links[i].first, 0, 15));
+    }
     c.hitPoints = hitPoints;
     c.maxHitPoints = maxHitPoints;
     c.heldByViewer = heldBy != nullptr && heldBy->owner == context.viewerIndex && heldBy->objectType() == 0 &&
@@ -893,8 +919,6 @@ void CharacterObject::fillRecord(ObjectRecord& out, const RecordContext& context
     c.abilityReady = abilityReadyFlag;
     c.healingEffects = static_cast<int32_t>(
         std::count_if(timedEffects.begin(), timedEffects.end(), [](const TimedEffect& e) { return e.kind == 9; }));
-    c.boostEffects = static_cast<int32_t>(
-        std::count_if(timedEffects.begin(), timedEffects.end(), [](const TimedEffect& e) { return e.kind == 2; }));
     c.growing = growCount > 0;
     c.growCounter = std::clamp(growCount, 0, rowKind() == 8 ? 31 : 7);
     c.growCounterMode = std::clamp(growCount, 0, 7);
@@ -904,10 +928,6 @@ void CharacterObject::fillRecord(ObjectRecord& out, const RecordContext& context
     c.hasCarriedItem = carriedItem != nullptr;
     c.markX = context.sameTeam ? markedX : 0;
     c.markY = context.sameTeam ? markedY : 0;
-    const Battle* markerBattle = battle();
-    c.markerValue = (c.markX != 0 || c.markY != 0) && markerBattle != nullptr
-                        ? std::clamp(markerBattle->markerValueOf(*this), -kSnapshotMarkerValueMost, kSnapshotMarkerValueMost)
-                        : -1;
     c.carriedSerial = carriedItem != nullptr ? carriedItem->id % 1000000 : 0;
     c.castTime50 = std::max(0, castTime / 50);
     c.superAiming = superAiming;
@@ -954,11 +974,8 @@ void CharacterObject::fillRecord(ObjectRecord& out, const RecordContext& context
     c.reductionActive = reductionTicks > 0;
     c.inCover = inCover;
     c.lastHitAngle = ((lastHitAngle % 360) + 360) % 360;
-    c.upgradeCount = std::clamp(upgradeCount, 0, 127);
     c.protectedFlag = protectTicks > 0;
     c.revealed = revealed;
-    c.chargeProgress = std::clamp(chargeProgress, 0, ObjectRow::kMaxChargeTicks);
-    c.chargeSide = chargeSide;
     c.healthNumbers.clear();
     for (const HealthEvent& event : healthEvents) {
         if (event.timer == 0 && (event.sourcePlayer == context.viewerIndex || owner == context.viewerIndex) &&

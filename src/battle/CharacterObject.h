@@ -98,6 +98,8 @@ public:
 
     // ---- shared queries ----
     bool isBusy() const;
+    // The owner's gadget while it runs (null: none, or idle).
+    const Gadget* runningOwnerGadget() const;
     bool hasActiveAbility(int32_t type) const;
     // The shield form: false at once for characters without an ability of type 14 (hasType14Ability).
     bool hasActiveType14Ability() const { return hasType14Ability && hasActiveAbility(14); }
@@ -275,6 +277,14 @@ public:
     std::vector<CharacterObject*> knownEnemies;
     std::vector<int32_t> knownEnemyTicks;
     bool targetKnown = false;
+    // Objects linked to the character, each with the two values its snapshot record sends (0 to 15 each,
+    // the second first). A link outlives its object: the object pointer goes null when it leaves.
+    struct Link {
+        GameObject* object = nullptr;
+        int32_t first = 0;
+        int32_t second = 0;
+    };
+    std::vector<Link> links;
 
     // ---- combat (CharacterCombat.cpp) ----
     // Reload, ability charge, the bot brain, the automatic target and the main attack of one tick.
@@ -465,7 +475,7 @@ public:
     bool thinkNow = false;
     bool superSeen = false;
     bool superPending = false;
-    int32_t scheduledThinkTick = -1;
+    int32_t scheduledThinkTick = 0;
     // The further shots of the row's attack kind after the first fan: a burst (one fan every 3 ticks),
     // paired shots beside the aim, or a ring around the aim.
     void attackPattern(int32_t aimAtX, int32_t aimAtY);

@@ -121,6 +121,7 @@ void ProjectileObject::reset() {
     siblingIds.clear();
     carried = false;
     shotKind = 1;
+    eventTick = secondaryRowId = secondaryAmount1 = secondaryAmount2 = secondaryValue = secondaryCounter = 0;
     marked = false;
     ownerPerkValue = -1;
     shooterId = 0;
@@ -287,7 +288,6 @@ void ProjectileObject::curve() {
 
 
 namespace {
-constexpr int32_t kSharedHitTicks = 20;
 // A piercing shot hits each object once (its row has no re-hit time of its own).
 constexpr int32_t kPiercedHitTicks = 99999;
 constexpr int32_t kAreaObjectLimit = 999; // the objects one player's attacks may leave, without a limit of their own
@@ -309,8 +309,13 @@ int32_t ProjectileObject::collide() {
     const bool mapLoaded = map.width() > 0;
     const int32_t w = map.widthUnits();
     const int32_t h = map.heightUnits();
-    const auto clampX = [&](int64_t v) { return mapLoaded ? static_cast<int32_t>(std::clamp<int64_t>(v, 0, w - 1)) : static_cast<int32_t>(v); };
-    const auto clampY = [&](int64_t v) { return mapLoaded ? static_cast<int32_t>(std::clamp<int64_t>(v, 0, h - 1)) : static_cast<int32_t>(v); };
+    // Points clamped to the map keep one unit off its border.
+    const auto clampX = [&](int64_t v) {
+        return mapLoaded ? static_cast<int32_t>(std::clamp<int64_t>(v, 1, std::max(1, w - 2))) : static_cast<int32_t>(v);
+    };
+    const auto clampY = [&](int64_t v) {
+        return mapLoaded ? static_cast<int32_t>(std::clamp<int64_t>(v, 1, std::max(1, h - 2))) : static_cast<int32_t>(v);
+    };
     const bool overWalls = modifiers.flyOverWalls == 1 || (modifiers.flyOverWalls < 0 && row != nullptr && row->fliesOverWalls);
     // This tick's path, lengthened by 20 units so that a fast shot cannot step over a target between two
     // ticks; the stop nearest to its start wins (a later one only when strictly nearer).
@@ -382,12 +387,13 @@ int32_t ProjectileObject::collide() {
                 const int32_t cx = c * 300 + 150;
                 const int32_t cy = r * 300 + 150;
                 if (row != nullptr && row->wallBehindShooter && shooter != nullptr) {
-                    // A wall right behind the shooter is passed when the shot flies away from it.
+                    // A wall right behind the shooter is passed when the shot flies away from it (towards its
+                    // aim as it stands now: a curving shot turns its aim).
                     const auto sign = [](int64_t v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
                     const int32_t sy = sign(int64_t{shooter->y} - cy);
                     const int32_t sx = sign(int64_t{shooter->x} - cx);
-                    const bool alongY = sy == sign(int64_t{launchAimPoint.y} - startPoint.y) && sy == sign(int64_t{startPoint.y} - cy);
-                    const bool alongX = sx == sign(int64_t{launchAimPoint.x} - startPoint.x) && sx == sign(int64_t{startPoint.x} - cx);
+                    const bool alongY = sy == sign(int64_t{aimY} - startPoint.y) && sy == sign(int64_t{startPoint.y} - cy);
+                    const bool alongX = sx == sign(int64_t{aimX} - startPoint.x) && sx == sign(int64_t{startPoint.x} - cx);
                     if ((alongY && exists(c, r + sy) && !isWall(c, r + sy)) || (alongX && exists(c + sx, r) && !isWall(c + sx, r))) {
                         continue;
                     }
@@ -500,9 +506,12 @@ int32_t ProjectileObject::collide() {
         x1 = stopPoint.x;
         y1 = stopPoint.y;
     }
+    // Only a shot that can act on characters looks for them: one with damage, one that reaches friends (an
+    // ally amount or an ally buff), one of the marking, kind-7 or linking kinds, or one that transforms
+    // what it reaches.
     const bool actsOnObjects = damage != 0 || (row != nullptr && (row->kind == 5 || row->kind == 7 || row->kind == 12 ||
                                                                   row->transformKind != 0)) ||
-                               allyBuffValue > 0 || allyAmount > 0 || ownHealAmount > 0 || fixedDamage != 0;
+                               allyBuffValue > 0 || allyAmount > 0;
     const int32_t motion = row != nullptr ? row->kind : 0;
     bool solidSeen = false;
     for (CharacterObject* candidate : actsOnObjects ? manager->characters() : std::vector<CharacterObject*>{}) {
@@ -556,15 +565,16 @@ int32_t ProjectileObject::collide() {
             if (row != nullptr && row->sharedHits) {
                 shareHit(candidate->id, cooldown);
             }
-            if (!ally) {
+            if (enemy) {
                 if (fixedDamage < 0) {
-                    // A fixed hit: its magnitude, no charge and no push.
+                    // A fixed hit: its magnitude, no charge, not counted, and no push.
                     DamageFlags flags;
                     flags.recordDirection = true;
-                    flags.recordAttacker = owner >= 0;
-                    b->takeDamage(*candidate, owner, -fixedDamage, 0, shooter, previousPosition.x, previousPosition.y, row, flags);
+                    flags.recordAttacker = true;
+                    b->takeDamage(*candidate, owner, -fixedDamage, 0, manager->findPositiveId(shooterId), previousPosition.x,
+                                  previousPosition.y, row, flags);
                 } else {
-                    strike(*candidate);
+                    strike(*candidate, damage, charge);
                 }
             }
             continue;
@@ -683,24 +693,10 @@ int32_t ProjectileObject::collide() {
         transformTarget(*hit);
         return 2;
     }
-    if (row != nullptr && row->sharedHits) {
-        // The shots fired with this one pass the object it hit for a second.
-        shareHit(hit->id, kSharedHitTicks);
-    }
-    // The objects a class-10 shooter's ordinary shot leaves are not left on objects, kinds 4, 6, 10, 13, 19
-    // and double-damage rows.
-    const int32_t hitKind = hit->rowKind();
-    if (shotKind != 2 && shooter != nullptr && shooter->isAlive() && shooter->row != nullptr &&
-        shooter->row->characterClass == 10 &&
-        (hitKind == 4 || hitKind == 6 || hitKind == 10 || hitKind == 13 || hitKind == 19 ||
-         (hit->row != nullptr && hit->row->doubleDamage))) {
-        modifiers.spawnRow = nullptr;
-        finishSpawnRow = nullptr;
-    }
-    // The hit: the push from where the shot started, the buff a friend gets, the stick, then the damage,
-    // which a row with a finish area leaves to its area and a carrier never deals. Friends take no damage;
-    // the player's own objects that are no player characters are healed instead when the shot carries a
-    // heal for them.
+    // The hit: the push from where the shot started, the buff a friend gets, the stick, the class-10
+    // shooter's rule, the link, then the damage, which a row with a finish area leaves to its area and a
+    // carrier never deals. The player's own objects that are no player characters are healed instead when
+    // the shot carries a heal for them.
     if (row != nullptr && row->pushAmount != 0 && (hit->row == nullptr || !hit->row->exempt)) {
         knockback(*hit, flight.startX, flight.startY, row->pushAmount, false, false, false, false, 0, false, false, false, 0, 0);
     }
@@ -720,6 +716,15 @@ int32_t ProjectileObject::collide() {
     }
     if (sticksToTarget || (row != nullptr && row->stickValue > 0)) {
         hit->actionState = 6; // the shot sticks to it
+    }
+    // The objects a class-10 shooter's ordinary shot leaves at its finish are not left on objects of kinds
+    // 4, 6, 10, 13, 19 and double-damage rows (the attack's own spawn row still is).
+    const int32_t hitKind = hit->rowKind();
+    if (shotKind != 2 && shooter != nullptr && shooter->isAlive() && shooter->row != nullptr &&
+        shooter->row->characterClass == 10 &&
+        (hitKind == 4 || hitKind == 6 || hitKind == 10 || hitKind == 13 || hitKind == 19 ||
+         (hit->row != nullptr && hit->row->doubleDamage))) {
+        finishSpawnRow = nullptr;
     }
     bool linkCleared = false;
     if (row != nullptr && row->kind == 12 && shooter != nullptr && shooter->isAlive()) {
@@ -757,65 +762,62 @@ int32_t ProjectileObject::collide() {
     if (attachSpawn(hit, true) || linkCleared) {
         return 2;
     }
-    const bool hitAlly = sideOf(*hit) == team;
     if ((row == nullptr || row->areaRowId == 0) && !carrier && damage > 0 && (hit->row == nullptr || !hit->row->exempt)) {
         if (hit->owner == owner && ownHealAmount > 0) {
             b->heal(*hit, owner, ownHealAmount, true, row);
-        } else if (hitAlly && hit->owner == owner && hit->row != nullptr && hit->row->characterClass == 8 && row != nullptr &&
-                   row->ownClassValue > 0) {
-            // The player's own class-8 objects take the row's own-class damage, without charge.
-            DamageFlags flags;
-            flags.superCharge = shotKind == 2;
-            flags.recordDirection = true;
-            flags.countsForStats = !(noStatsValue > 0 && row->kind == 3);
-            b->takeDamage(*hit, owner, row->ownClassValue, 0, shooter, previousPosition.x, previousPosition.y, row, flags);
-            pushTarget(*hit);
-        } else if (!hitAlly) {
-            strike(*hit, true);
+        } else {
+            // The shot's damage and charge, with the execute bonus on a weakened character, the row's bonus
+            // charge and the attack's share of health; the player's own class-8 objects take the row's
+            // own-class damage without charge instead.
+            int64_t amount = damage;
+            int64_t gain = charge;
+            if (executeBonus > 0 && !(hit->neutral && hit->team == -1)) {
+                const int64_t share = hit->maxHitPoints != 0 ? int64_t{hit->hitPoints} * 100 / hit->maxHitPoints : 0;
+                if (share <= executeThreshold) {
+                    amount += executeBonus;
+                }
+            }
+            if (row != nullptr && row->bonusChargePercent != 0) {
+                gain += gain * row->bonusChargePercent / 100;
+            }
+            if (modifiers.healthPercent > 0) {
+                // A share of the target's health, never less than the shot's own damage, when someone fired
+                // it; such a hit charges exactly one hit's worth.
+                if (manager->findPositiveId(shooterId) != nullptr) {
+                    const int32_t least = static_cast<int32_t>(std::clamp<int64_t>(amount, 0, 10000000));
+                    amount = percentHealthDamage(modifiers.healthPercent, least, false, modifiers.healthPercentUp,
+                                                 modifiers.healthPercentDown, modifiers.healthLevel, *hit);
+                    if (modifiers.healthFlat >= 0) {
+                        amount += modifiers.healthFlat;
+                    }
+                }
+                gain = BattlePlayer::kSuperChargePerHit;
+            }
+            if (hit->owner == owner && hit->row != nullptr && hit->row->characterClass == 8) {
+                amount = row != nullptr ? row->ownClassValue : 0;
+                gain = 0;
+            }
+            strike(*hit, static_cast<int32_t>(std::clamp<int64_t>(amount, 0, 10000000)),
+                   static_cast<int32_t>(std::clamp<int64_t>(gain, -10000000, 10000000)));
         }
     }
     return 2;
 }
 
-void ProjectileObject::strike(CharacterObject& target, bool stoppingHit) {
+void ProjectileObject::strike(CharacterObject& target, int32_t amount, int32_t chargeAmount) {
     Battle* b = battle();
-    if (b == nullptr || damage <= 0) {
+    if (b == nullptr || manager == nullptr) {
         return;
     }
-    int64_t amount = damage;
-    // A shot that hurts charges its player's super (a super's own shots at the row's alternative rate).
-    int64_t charge = BattlePlayer::kSuperChargePerHit;
-    if (stoppingHit) {
-        if (executeBonus > 0 && !(target.neutral && target.team == -1)) {
-            const int64_t share = target.maxHitPoints != 0 ? int64_t{target.hitPoints} * 100 / target.maxHitPoints : 0;
-            if (share <= executeThreshold) {
-                amount += executeBonus;
-            }
-        }
-        if (row != nullptr && row->bonusChargePercent != 0) {
-            charge += charge * row->bonusChargePercent / 100;
-        }
-    }
-    if (modifiers.healthPercent > 0) {
-        // A share of the target's health, never less than the shot's own damage, when someone fired it;
-        // such a hit charges exactly one hit's worth, whatever the row's bonus charge.
-        if (shooterId != 0 && manager != nullptr && manager->getObjectById(shooterId) != nullptr) {
-            const int32_t least = static_cast<int32_t>(std::clamp<int64_t>(amount, 0, 10000000));
-            amount = percentHealthDamage(modifiers.healthPercent, least, false, modifiers.healthPercentUp,
-                                         modifiers.healthPercentDown, modifiers.healthLevel, target);
-            if (modifiers.healthFlat >= 0) {
-                amount += modifiers.healthFlat;
-            }
-        }
-        charge = BattlePlayer::kSuperChargePerHit;
-    }
-    PlayerHit hit;
-    hit.charge = static_cast<int32_t>(std::clamp<int64_t>(charge, 0, 10000000));
-    hit.superCharge = shotKind == 2;
-    hit.attacker = b->getPlayerCharacter(owner);
-    hit.sourceRow = row;
-    hit.countsForStats = !(noStatsValue > 0 && row != nullptr && row->kind == 3);
-    b->dealDamage(target, static_cast<int32_t>(std::clamp<int64_t>(amount, 0, 10000000)), owner, team, hit);
+    // From the shooter (credited, its player charged by chargeAmount), out of where the shot stood at the
+    // start of the tick.
+    DamageFlags flags;
+    flags.superCharge = shotKind == 2;
+    flags.recordDirection = true;
+    flags.recordAttacker = true;
+    flags.countsForStats = !(noStatsValue > 0 && row != nullptr && row->kind == 3);
+    b->takeDamage(target, owner, amount, chargeAmount, manager->findPositiveId(shooterId), previousPosition.x, previousPosition.y,
+                  row, flags);
     pushTarget(target);
 }
 
@@ -1040,7 +1042,7 @@ int32_t ProjectileObject::spawnCharacterRing() {
 
 void ProjectileObject::pushTarget(CharacterObject& target) {
     Battle* b = battle();
-    if (b == nullptr || row == nullptr || row->pushAmount == 0 || (target.row != nullptr && target.row->exempt)) {
+    if (b == nullptr || row == nullptr || row->pushAmount == 0) {
         return;
     }
     int32_t ox = flight.startX;
@@ -1054,7 +1056,9 @@ void ProjectileObject::pushTarget(CharacterObject& target) {
         ox = flight.startX + (target.x - aimX);
         oy = flight.startY + (target.y - aimY);
     }
-    knockback(target, ox, oy, row->pushAmount + (modifiers.strongerPush ? 50 : 0), false, false, false, false, 0, false, false, false, ownerGearValue(88, 1), 0);
+    // The attack's stronger push moves half as fast again.
+    knockback(target, ox, oy, row->pushAmount, false, false, false, false, 0, false, false, false, ownerGearValue(88, 1),
+              modifiers.strongerPush ? 50 : 0);
 }
 
 int32_t ProjectileObject::pathPosition(int32_t localTick, IntPoint& out) const {
@@ -1111,6 +1115,7 @@ bool ProjectileObject::moveStep() {
         const GameObject* target = manager->getObjectByIdOfType(targetId, 0);
         if (target != nullptr && static_cast<const CharacterObject*>(target)->isUntargetable()) {
             ++flight.endTick;
+            arrivalTick = flight.endTick;
             return false;
         }
     }
@@ -1118,18 +1123,13 @@ bool ProjectileObject::moveStep() {
 }
 
 bool ProjectileObject::canCollide() const {
-    // A shot without damage still acts when it transforms or buffs what it reaches.
-    if (damage <= 0 && ownHealAmount <= 0 && fixedDamage == 0 &&
-        (row == nullptr || (row->transformKind == 0 && row->allyBuff <= 0 && row->allyAmount <= 0 && row->kind != 5 &&
-                            row->kind != 7 && row->kind != 12))) {
-        return false;
-    }
     return row == nullptr || !(row->homing || row->groundTargeted || row->attachedToTarget || row->kind == 10);
 }
 
 void ProjectileObject::fastForward() {
-    const int32_t n = row != nullptr ? std::clamp(row->fastForwardTicks, 0, 40) : 0;
-    for (int32_t i = 0; i < n && finishReason == 0; ++i) {
+    // Every step runs, also after the shot finished in one of them (it then counts its ticks as finished).
+    const int32_t n = row != nullptr ? row->fastForwardTicks : 0;
+    for (int32_t i = 0; i < n; ++i) {
         ++timeOffset;
         tick();
         isNew = true;
@@ -1195,6 +1195,7 @@ void ProjectileObject::tick() {
         if (finishTicks > 0) {
             --finishTicks;
         }
+        updateHitCooldowns();
         keepOnMap();
         return;
     }

@@ -146,8 +146,8 @@ public:
     int32_t pathPosition(int32_t localTick, IntPoint& out) const;
     // Moves the projectile along its flight to the local tick; true when the flight is over.
     bool moveStep();
-    // Whether the projectile can hit anything on its way: it deals damage (or transforms), and it is not
-    // homing, ground-targeted, attached to its target or of row kind 10 (those act only where they end).
+    // Whether the projectile sweeps its path at all: it is not homing, ground-targeted, attached to its
+    // target or of row kind 10 (those act only where they end).
     bool canCollide() const;
     // Runs the projectile the row's fast-forward ticks ahead of the battle clock (right after firing).
     void fastForward();
@@ -168,10 +168,10 @@ public:
     void finish(int32_t reason);
     // The push of a character this projectile hit (the row's push amount from the row's origin).
     void pushTarget(CharacterObject& target);
-    // The damage of a hit on the character (or a share of its health under the attack's modifiers),
-    // followed by the push. A stopping hit adds the execute bonus on a weakened character and the row's
-    // bonus charge.
-    void strike(CharacterObject& target, bool stoppingHit = false);
+    // A hit on the character: `amount` of damage and `chargeAmount` for the attacker's charge, from the
+    // shooter out of the position at the start of the tick (a super's shot charges as such; the hits of a
+    // kind-3 row with a no-stats value do not count), followed by the push.
+    void strike(CharacterObject& target, int32_t amount, int32_t chargeAmount);
     // The ring of characters a finished shot leaves (the row's ring row, ringCount of them): one on the
     // spot, or evenly around it at 600 units, the first behind the shot's side of the map. Returns how
     // many were made.

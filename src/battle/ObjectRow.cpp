@@ -25,6 +25,8 @@ int32_t ObjectRow::objectType() const {
     }
 }
 
+bool ObjectRow::isStaticCharacter() const { return !hasAttack && speed == 0 && kind != 7; }
+
 bool ObjectRow::isBlastKind() const {
     if (table() != 17) {
         return false;
@@ -124,6 +126,7 @@ AbilityRowInfo abilityRowFromData(const Table20Data& row) {
     }
     a.kind = std::clamp(ability->getInt23(), 0, 100);
     a.variant = std::clamp(ability->getIntByColumnName(String("Variant")), 0, 2);
+    a.hasVariant = a.variant != 0; // the slot's record names its row
     a.variantPercent = std::clamp(ability->getIntByColumnName(String("VariantPercent")), 0, 1000);
     a.statusKind = std::clamp(ability->getIntByColumnName(String("StatusKind")), 0, 100);
     a.statusTimeMs = std::clamp(ability->getIntByColumnName(String("StatusTime")), 0, 600000);
@@ -175,7 +178,6 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.noReset = character->getFlag12();
         info.countsActivations = character->getFlag7();
         info.largeHealth = character->hasLargeHitpoints();
-        info.hasAttack = character->getProjectile() != nullptr;
         info.linkedRow = character->getLinkedCharacter() != nullptr;
         if (const CharacterData* summon = character->getLinkedCharacter()) {
             info.summonRowId = summon->getGlobalId();
@@ -189,6 +191,16 @@ ObjectRow objectRowFromData(const GameData& row) {
         if (const GameData* item = character->getTable29Row().get()) {
             info.itemRowIds[0] = item->getGlobalId();
         }
+        // The snapshot record's columns: the kind-15 flag is the row's type code 15; SpecialFlag sends the
+        // owned-companions bit; TwoHeading sends both angles in the static part, Heading the facing alone;
+        // CarryFlag sends the grow counter; MeterThird the meter's third; Ranged (above 0) the ranged value.
+        info.kind15Flag = character->isTypeCode15();
+        info.specialFlag = character->specialFlag();
+        info.twoHeading = row.getBoolByColumnName(String("TwoHeading"));
+        info.headingRow = row.getBoolByColumnName(String("Heading"));
+        info.carryFlag = row.getBoolByColumnName(String("CarryFlag"));
+        info.meterThird = row.getBoolByColumnName(String("MeterThird"));
+        info.rangedColumn = std::clamp(row.getIntByColumnName(String("Ranged")), 0, 1023);
         info.neverTarget = row.getBoolByColumnName(String("Flag9"));
         info.trapTarget = std::clamp(row.getIntByColumnName(String("TrapTarget")), 0, 1000000);
         info.fighterFlag = row.getBoolByColumnName(String("Flag10"));
@@ -208,6 +220,9 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.damage = std::clamp(character->getInt6(), 0, 1000000);
         const String& kind = character->getText6();
         info.attackKind = kind == String("Burst") ? 1 : kind == String("Paired") ? 2 : kind == String("Swing") ? 3 : kind == String("Ring") ? 4 : 0;
+        // A row attacks when its hits deal damage or it names an attack kind (a shot without damage is
+        // no attack of its own).
+        info.hasAttack = info.damage > 0 || info.attackKind > 0;
         info.shotCount = std::clamp(row.getIntByColumnName(String("Int7")), 0, 16);
         info.spread = std::clamp(row.getIntByColumnName(String("Int8")), 0, 3000);
         info.patternVariant = std::clamp(character->getInt9(), 0, 100);
@@ -256,6 +271,15 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.minSprayDistance = std::clamp(cell("Int31"), 0, 100000);
         info.revealValue = std::clamp(cell("Int41"), -1000000, 1000000);
         info.allySeeking = row.getBoolByColumnName(String("AllySeeking"));
+        // LeavesMap: the shot is not held inside the map (its record's positions are signed); HitTile: its
+        // record tells whether a tile stopped it; DirectionMode 3 sends no direction; MapClamped and
+        // SecondVisibility: in the team modes 10 and 18 a map-clamped shot is seen by everyone at once unless
+        // its second visibility flag is set.
+        info.offMap = flag("LeavesMap");
+        info.hitTileFlag = flag("HitTile");
+        info.directionMode = std::clamp(cell("DirectionMode"), 0, 100);
+        info.mapClamped = flag("MapClamped");
+        info.secondVisibilityFlag = flag("SecondVisibility");
         // KindCode: the shot's kind (12 links characters; 0 an ordinary shot).
         info.kind = std::clamp(projectile->getKindCode(), 0, 100); // the flight's kind too (flightValues)
         info.lifetimeMs = std::clamp(cell("Int9"), 0, 600000);
@@ -319,6 +343,15 @@ ObjectRow objectRowFromData(const GameData& row) {
         const Table17Data* linked = area->getTable17Row();
         info.keepsShotHeight = area->getFlag6() || (linked != nullptr && linked->getFlag6());
         info.baseValue = std::clamp(area->getInt7(), -1000000, 1000000);
+        // The area's radius is its size: the snapshot's rim test reads it, and a watcher area (kinds 29, 30)
+        // sees as far. OwnerOnly: only its owner's team sees it; AlwaysVisible: seen without the sight tests;
+        // Mode 8 sends its state flag, Shape 4 its second percentage.
+        info.radius = info.size;
+        info.sightRange = info.size;
+        info.ownerOnly = row.getBoolByColumnName(String("OwnerOnly"));
+        info.alwaysVisible = row.getBoolByColumnName(String("AlwaysVisible"));
+        info.modeColumn = std::clamp(row.getIntByColumnName(String("Mode")), 0, 100);
+        info.shapeColumn = std::clamp(row.getIntByColumnName(String("Shape")), 0, 100);
     } else if (row.isTable18Data()) {
         const auto* placed = static_cast<const Table18Data*>(&row);
         info.kind = placed->getTypeCode();
@@ -329,6 +362,10 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.triggerRadius = std::clamp(placed->getInt4(), 0, 100);
         info.triggers = placed->getFlag1();
         info.baseValue = std::clamp(placed->getInt2(), -1000000, 1000000);
+        // Flag4 (inherited): the object is seen without the sight tests; CoarsePosition: its record gives
+        // its tile, not its point.
+        info.alwaysVisible = placed->getFlag4();
+        info.coarsePosition = row.getBoolByColumnName(String("CoarsePosition"));
     }
     return info;
 }

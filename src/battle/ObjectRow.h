@@ -228,6 +228,10 @@ struct ObjectRow {
     // ---- projectiles (table 6) ----
     bool offMap = false;
     bool hitTileFlag = false;
+    // In modes 10 and 18 a shot whose row is map-clamped is fully seen at once, unless the row's second
+    // visibility flag is set.
+    bool mapClamped = false;
+    bool secondVisibilityFlag = false;
     bool aimed = false;
     bool hasLifetime = false;
     int32_t directionMode = 0;
@@ -397,6 +401,9 @@ struct ObjectRow {
     int32_t rowIndex() const { return globalId % 1000000; }
     // 0 character, 1 projectile, 2 type 2, 3 type 3; -1 for any other table.
     int32_t objectType() const;
+    // A character of the row stands still for good: no attack, no speed, and not of kind 7 (its snapshot
+    // record sends the short static part).
+    bool isStaticCharacter() const;
     // Rows of table 17 whose objects strike at once when they appear (kinds 0, 7, 14, 16, 23, 26, 34).
     bool isBlastKind() const;
 };

@@ -135,7 +135,7 @@ void codeCharacter(IO& io, ObjectRecord& rec, const ObjectRow& row, const Record
     const int32_t kind = row.kind;
     const bool own = ctx.own;
     const int32_t mode = ctx.mode;
-    const bool isStatic = !row.hasAttack && row.speed == 0 && kind != 7;
+    const bool isStatic = row.isStaticCharacter();
     if (isStatic) {
         io.u(c.actionState, 3);
         if (kind == 19 || kind == 13 || row.twoHeading) {
@@ -240,12 +240,6 @@ void codeCharacter(IO& io, ObjectRecord& rec, const ObjectRow& row, const Record
                 }
                 io.optvar(c.markX, 4);
                 io.optvar(c.markY, 4);
-                if (c.markX != 0 || c.markY != 0) {
-                    if constexpr (!IO::kReading) {
-                        c.markerValue = std::clamp(c.markerValue, -kSnapshotMarkerValueMost, kSnapshotMarkerValueMost);
-                    }
-                    io.i(c.markerValue, 4);
-                }
                 io.var(c.carriedSerial, 4);
             }
         }
@@ -353,13 +347,6 @@ void codeCharacter(IO& io, ObjectRecord& rec, const ObjectRow& row, const Record
     if (row.rangedColumn > 0) {
         io.u(c.rangedValue, 10);
     }
-    if (row.chargeTicks >= 1) {
-        io.u(c.chargeProgress, 10);
-        io.bit(c.chargeSide);
-    }
-    if (row.abilities[0].statusKind == 2 || row.abilities[1].statusKind == 2) {
-        io.optvar(c.boostEffects, 3);
-    }
     if (row.linkedRow) {
         io.bit(c.linkedRowFlag);
     }
@@ -427,9 +414,6 @@ void codeCharacter(IO& io, ObjectRecord& rec, const ObjectRow& row, const Record
         }
     }
     io.u(c.positionUpdatesMod3, 2);
-    if (kind == 0) {
-        io.u(c.upgradeCount, 7);
-    }
 }
 
 template <class IO>
@@ -638,8 +622,20 @@ bool codeSnapshot(IO& io, BattleSnapshot& s, SnapshotLayout layout, ObjectRowCac
     if constexpr (IO::kReading) {
         s.players.assign(layout.slots.size(), SnapshotPlayerRecord());
     }
-    for (SnapshotPlayerRecord& p : s.players) {
+    for (size_t i = 0; i < s.players.size(); ++i) {
+        SnapshotPlayerRecord& p = s.players[i];
         io.u(p.loadout, 2);
+        if (i < layout.slots.size()) {
+            // The gadget record further on follows the loadout this snapshot names.
+            SnapshotLayout::Slot& slot = layout.slots[i];
+            if constexpr (IO::kReading) {
+                if (slot.knowsLoadouts && p.loadout != slot.loadout && p.loadout >= 0 &&
+                    p.loadout < static_cast<int32_t>(slot.loadoutGadgets.size())) {
+                    slot.hasGadget = slot.loadoutGadgets[static_cast<size_t>(p.loadout)];
+                }
+            }
+            p.hasGadget = slot.hasGadget;
+        }
         io.bit(p.hasPickedItem);
         if (p.hasPickedItem) {
             io.ref(p.pickedItemRow);
@@ -703,12 +699,14 @@ bool codeSnapshot(IO& io, BattleSnapshot& s, SnapshotLayout layout, ObjectRowCac
     if (layout.map != nullptr) {
         for (int32_t c = s.left; c <= s.right; ++c) {
             for (int32_t r = s.top; r <= s.bottom; ++r) {
-                if (!carriesState(layout.map->getCell(c, r))) {
+                const TileCell* cell = layout.map->getCell(c, r);
+                if (!carriesState(cell)) {
                     continue;
                 }
                 bool empty = false;
                 if constexpr (!IO::kReading) {
-                    empty = cellIndex < s.cellStates.size() && s.cellStates[cellIndex] != 0;
+                    empty = s.cellStatesFromMap ? cell->empty
+                                                : cellIndex < s.cellStates.size() && s.cellStates[cellIndex] != 0;
                 }
                 io.bit(empty);
                 if constexpr (IO::kReading) {

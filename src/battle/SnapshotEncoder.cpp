@@ -23,11 +23,6 @@ int32_t healthPercent(const CharacterObject& c) {
     return std::max(1, static_cast<int32_t>(int64_t{c.hitPoints} * 100 / c.maxHitPoints));
 }
 
-bool encoderCarriesState(const TileCell* cell) {
-    const TileKind* b = cell != nullptr ? cell->baseTile : nullptr;
-    return b != nullptr && (b->destructible || b->isSpecialBlocking() || b->restoresBase);
-}
-
 bool isAlwaysVisible(const CharacterObject& c) {
     const int32_t k = c.rowKind();
     return k == 6 || k == 11 || k == 12 || k == 20 || c.carriedItem != nullptr || !c.isAlive() ||
@@ -53,7 +48,15 @@ SnapshotLayout snapshotLayoutOf(const BattleObjectManager& objects, const TileMa
     layout.map = &map;
     for (const BattlePlayer* player : players) {
         if (player != nullptr) {
-            layout.slots.push_back({player->index, player->gadget != nullptr});
+            SnapshotLayout::Slot slot;
+            slot.index = player->index;
+            slot.hasGadget = player->gadget != nullptr;
+            slot.knowsLoadouts = true;
+            slot.loadout = player->currentLoadout;
+            for (size_t k = 0; k < player->loadouts.size() && k < slot.loadoutGadgets.size(); ++k) {
+                slot.loadoutGadgets[k] = player->loadouts[k].perk.gadgetKind != 0;
+            }
+            layout.slots.push_back(slot);
             if (player->index == localPlayerIndex) {
                 layout.localTeam = player->team;
             }
@@ -215,15 +218,8 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
     s.markerValue = viewer != nullptr ? viewer->markerValue : -1;
     s.viewerTeam = viewerTeam;
 
-    // Map window cells, placed cells, rectangles, traps.
-    for (int32_t c = s.left; c <= s.right; ++c) {
-        for (int32_t r = s.top; r <= s.bottom; ++r) {
-            const TileCell* cell = map.getCell(c, r);
-            if (encoderCarriesState(cell)) {
-                s.cellStates.push_back(cell->empty ? 1 : 0);
-            }
-        }
-    }
+    // Map window cells (written as the writer walks the window), placed cells, rectangles, traps.
+    s.cellStatesFromMap = true;
     for (const TileCell* cell : map.placedCells()) {
         s.placedCells.emplace_back(cell->column + cell->row * width, cell->tile != nullptr ? cell->tile->kindNumber : 0);
     }
@@ -308,7 +304,7 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
         for (const BattlePlayer* p : present) {
             n += p->alive || p->isAwaitingReturn() ? 1 : 0;
         }
-        m = {std::min(n, 15)};
+        m = {n};
         break;
     }
     case 16: m = {std::clamp(battle != nullptr ? battle->goalCounters[0] : 0, 0, 8191),
@@ -321,7 +317,7 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
                 teams.push_back(p->team);
             }
         }
-        m = {std::min(static_cast<int32_t>(teams.size()), 7)};
+        m = {static_cast<int32_t>(teams.size())};
         break;
     }
     case 2:
@@ -341,14 +337,12 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
             }
         });
         if (mode == 8) {
-            m = {std::min(a, 127), battle != nullptr ? std::clamp(battle->modeTargetValue, 0, 127) : 0,
-                 battle != nullptr && battle->modeTargetFlag ? 1 : 0};
+            m = {a, battle != nullptr ? battle->modeTargetValue : 0, battle != nullptr && battle->modeTargetFlag ? 1 : 0};
         } else if (mode == 2) {
-            m = {std::min(a, 127), std::min(b, 127)};
+            m = {a, b};
         } else {
             // The largest mode counters of the kind-12 characters are not kept by the simulation: 0.
-            m = {std::min(a, 127), std::min(b, 127), std::clamp(counterA, 0, 255), std::clamp(counterB, 0, 255),
-                 std::min(count0, 7), std::min(count1, 7), 0, 0, battle != nullptr && battle->finalPhase ? 1 : 0};
+            m = {a, b, counterA, counterB, count0, count1, 0, 0, battle != nullptr && battle->finalPhase ? 1 : 0};
         }
         break;
     }
@@ -363,7 +357,7 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
                 k = healthPercent(c);
             }
         });
-        m = {std::min(k, 127)};
+        m = {k};
         if (mode == 18) {
             m.push_back(1);
         } else if (mode == 14) {
@@ -373,7 +367,7 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
     }
     case 13: {
         const BattlePlayer* p = viewer != nullptr ? viewer : (players.empty() ? nullptr : players.front());
-        m = {p != nullptr ? std::clamp(Battle::damageBurstValue(p->damageWindow), 0, 131071) : 0};
+        m = {p != nullptr ? Battle::damageBurstValue(p->damageWindow) : 0};
         break;
     }
     case 19:
@@ -381,11 +375,11 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
     case 26:
         m = {std::min(battle != nullptr ? battle->teamScore(0) : 0, 100), std::min(battle != nullptr ? battle->teamScore(1) : 0, 100)};
         break;
-    case 27: m = {std::clamp(battle != nullptr ? battle->mode27Value : 0, 0, 7)}; break;
+    case 27: m = {battle != nullptr ? battle->mode27Value : 0}; break;
     case 28: {
         const CharacterObject* focus = battle != nullptr ? battle->getPlayerCharacter(battle->focusPlayer) : nullptr;
         if (focus != nullptr && focus->isAlive()) {
-            m = {1, battle->focusPlayer, std::clamp(focus->x, 0, 262143), std::clamp(focus->y, 0, 262143)};
+            m = {1, battle->focusPlayer, focus->x, focus->y};
         } else {
             m = {0};
         }
@@ -398,11 +392,9 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
                 found = &c;
             }
         });
-        m = found != nullptr ? std::vector<int32_t>{1, std::clamp(found->x, 0, 262143), std::clamp(found->y, 0, 262143),
-                                                    std::min(healthPercent(*found), 127)}
-                             : std::vector<int32_t>{0};
-        m.push_back(std::clamp(battle != nullptr ? (battle->mode29Countdown + 19) / 20 : 0, 0, 31));
-        m.push_back(battle != nullptr ? std::clamp(battle->modeTargetValue, 0, 127) : 0);
+        m = found != nullptr ? std::vector<int32_t>{1, found->x, found->y, healthPercent(*found)} : std::vector<int32_t>{0};
+        m.push_back(battle != nullptr ? (battle->mode29Countdown + 19) / 20 : 0);
+        m.push_back(battle != nullptr ? battle->modeTargetValue : 0);
         m.push_back(battle != nullptr && battle->modeTargetFlag ? 1 : 0);
         break;
     }
@@ -417,7 +409,7 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
         forCharacters([&](CharacterObject& c) {
             const BattlePlayer* owner = battle->getPlayer(c.owner);
             if (c.team == viewerTeam && owner != nullptr && owner->gadget != nullptr && owner->gadget->kind == 12 &&
-                owner->gadget->active) {
+                owner->gadget->active && owner->gadget->modeValue == 0) {
                 teamReveal = true;
             }
         });
@@ -459,6 +451,8 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
                 }
             } else if (type == 1) {
                 noSightTest = true;
+                // In the team modes a map-clamped shot is seen at once, unless its row says otherwise.
+                full = always = (mode == 10 || mode == 18) && row != nullptr && row->mapClamped && !row->secondVisibilityFlag;
                 linger = kind == 10;
                 if (row != nullptr && row->offMap &&
                     (object->x < 0 || object->x > map.widthUnits() || object->y < 0 || object->y > map.heightUnits())) {

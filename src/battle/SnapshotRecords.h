@@ -94,9 +94,6 @@ struct CharacterRecord {
     bool hasCarriedItem = false;
     int32_t markX = 0;
     int32_t markY = 0;
-    // The character's marker value (Battle::markerValueOf, held to the int:4 of the record), sent with a
-    // set mark; -1 without one.
-    int32_t markerValue = -1;
     int32_t carriedSerial = 0;
     int32_t castTime50 = 0;
     bool growing = false;
@@ -138,9 +135,6 @@ struct CharacterRecord {
     int32_t heldPoints = 0;
     // tail
     int32_t rangedValue = 0;
-    int32_t chargeProgress = 0; // rows that charge (ObjectRow::chargeTicks): ticks charged, 0..1023
-    bool chargeSide = false;    // the charge runs down (the character moves)
-    int32_t boostEffects = 0;   // rows whose abilities boost: the damage boosts running on the character
     bool linkedRowFlag = false;
     bool abilityReady = false;
     bool botSuspended = false;
@@ -160,8 +154,6 @@ struct CharacterRecord {
     bool revealed = false;
     std::vector<int32_t> healthNumbers;
     std::vector<AbilitySlotRecord> slots;
-    // Player characters (row kind 0): the boosts taken (0 to 127).
-    int32_t upgradeCount = 0;
     int32_t positionUpdatesMod3 = 0;
 };
 

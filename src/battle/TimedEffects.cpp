@@ -62,10 +62,10 @@ IntPoint spreadAimPoint(int32_t fromX, int32_t fromY, const ObjectRow& shot, int
             // Only the direction changes: the aim keeps its distance.
             int32_t vx = static_cast<int32_t>(std::clamp<int64_t>(px - fromX, -1000000, 1000000));
             int32_t vy = static_cast<int32_t>(std::clamp<int64_t>(py - fromY, -1000000, 1000000));
-            if (scaleToLength(vx, vy, d) != 0) {
-                aimX = fromX + vx;
-                aimY = fromY + vy;
-            }
+            // (A deviation back onto the source leaves no direction: the aim is the source itself.)
+            scaleToLength(vx, vy, d);
+            aimX = fromX + vx;
+            aimY = fromY + vy;
         }
     }
     return {aimX, aimY};
@@ -75,7 +75,7 @@ ProjectileObject* fireProjectile(int32_t startX, int32_t startY, GameObject* own
                                  int32_t aimX, int32_t aimY, int32_t damage, int32_t charge, int32_t spread,
                                  bool perpendicularSpread, int32_t speedAdjust, Battle& battle, int32_t launchTag,
                                  int32_t attackKind) {
-    if (row == nullptr || row->objectType() != 1) {
+    if (row == nullptr) {
         return nullptr;
     }
     if (owner != nullptr && owner->owner >= 0) {
@@ -84,10 +84,14 @@ ProjectileObject* fireProjectile(int32_t startX, int32_t startY, GameObject* own
             player->shotCounterPeak = std::max(player->shotCounterPeak, player->shotCounter);
         }
     }
-    auto* projectile = static_cast<ProjectileObject*>(createGameObjectOfType(row, 1));
-    if (projectile == nullptr) {
+    GameObject* made = createGameObjectOfType(row, 1);
+    if (made == nullptr || made->objectType() != 1) {
+        // A row of another kind has been reported by createGameObjectOfType; its object is no projectile,
+        // so nothing is fired.
+        delete made;
         return nullptr;
     }
+    auto* projectile = static_cast<ProjectileObject*>(made);
     projectile->owner = source.owner;
     projectile->team = source.team;
     const IntPoint aim = spreadAimPoint(source.x, source.y, *row, aimX, aimY, spread, perpendicularSpread, battle);

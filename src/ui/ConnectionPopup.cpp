@@ -480,7 +480,7 @@ ConnectionPopup* findSystemMessagePanel(const PopupManager* manager, int mode) {
         return nullptr;
     }
     for (int i = 0; i < manager->getPopupCount(); ++i) {
-        auto* panel = dynamic_cast<ConnectionPopup*>(manager->getPopupAt(i));
+        auto* panel = queryPopupInterface<ConnectionPopup>(manager->getPopupAt(i));
         if (panel != nullptr && panel->isSystemMessage() && panel->getPopupKind() == ConnectionPopup::kKind &&
             panel->popupMode() == mode && !panel->isClosing() && !panel->isFinished()) {
             return panel;

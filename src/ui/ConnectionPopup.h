@@ -163,6 +163,7 @@ SystemMessageServices setSystemMessageServices(SystemMessageServices services);
 
 class ConnectionPopup : public Popup {
 public:
+    QL_POPUP_CLASS(ConnectionPopup, Popup, "connection")
     // The system message panel's kind; the connection popup answers kConnectionKind.
     static constexpr int kKind = 3;
     static constexpr int kConnectionKind = 29;

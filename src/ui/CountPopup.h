@@ -76,6 +76,7 @@ const HomeHooks& installedHomeHooks();
 
 class CommandPopup : public Popup {
 public:
+    QL_POPUP_CLASS(CommandPopup, Popup, "command")
     // queue(target value, log value) hands the command on (null: nothing is queued).
     CommandPopup(const String& title, const String& message, int targetValue, bool showOnly,
                  std::function<void(int, int)> queue);
@@ -122,6 +123,7 @@ private:
 // it is only shown, it queues its target's command (log value 18) once.
 class CloseCommandPopup : public CommandPopup {
 public:
+    QL_POPUP_CLASS(CloseCommandPopup, CommandPopup, "close_command")
     CloseCommandPopup(const String& title, const String& message, int targetValue, bool showOnly,
                       std::function<void(int, int)> queue);
     ~CloseCommandPopup() override;

@@ -456,6 +456,31 @@ String Panel::buttonSound() {
     return row != nullptr ? row->getName() : String(kButtonSoundRow);
 }
 
+bool Panel::setupCloseButtonFromClip() {
+    MovieClip* clip = getClip();
+    if (homeButton_ != nullptr || clip == nullptr || clip->getChildByName(kHeaderHomeName) == nullptr) {
+        return false;
+    }
+    GameButton* button = createGameButton(kHeaderHomeName, 1);
+    if (button == nullptr) {
+        return false;
+    }
+    button->setSound(popupButtonSound());
+    homeButton_ = button;
+    return true;
+}
+
+void Panel::setContentY(float y) {
+    if (header_ != nullptr) {
+        header_->setPosition(header_->getX(), y);
+    }
+    if (backdrop_ != nullptr) {
+        float width = 0, height = 0;
+        PopupManager::usableScreen(width, height);
+        backdrop_->setPosition(backdrop_->getX(), height * 0.5f + y);
+    }
+}
+
 void Panel::showHeader() {
     MovieClip* clip = getClip();
     const char* const closeNames[2] = {kCloseNames[0], kCloseNames[1]};

@@ -161,6 +161,12 @@ public:
     // Shows the header bar with its back and home buttons (a full-screen panel), or makes the close and
     // back buttons from the panel clip's own instances.
     virtual void showHeader();
+    // For a panel whose own clip carries the header's home instance: that instance becomes the home button
+    // (with the popup button sound). False when the clip has none or the button was made already.
+    bool setupCloseButtonFromClip();
+    // Moves the header bar to y, and the backdrop under the panel with it (to half the usable height
+    // plus y).
+    void setContentY(float y);
 
     // Per frame; derived panels call the base first.
     void update(float dt) override;

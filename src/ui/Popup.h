@@ -28,6 +28,21 @@ struct PopupInterfaceTag {
     const char* name;
 };
 
+// A popup class that code finds by kind names itself with this in its class body: its own tag, answered
+// with the popup as that class; other tags go to the base class. popupCast and findOpenPopup below use it
+// (no RTTI): a class derived from it answers its base's tag too, as a base-class pointer would.
+#define QL_POPUP_CLASS(Self, Base, name)                                                                  \
+    using PopupTagOwner = Self;                                                                          \
+    static constexpr ::ql::PopupInterfaceTag kPopupInterface{name};                                      \
+    void* popupInterface(const ::ql::PopupInterfaceTag& tag) override {                                  \
+        return &tag == &kPopupInterface ? static_cast<Self*>(this) : Base::popupInterface(tag);          \
+    }
+// A popup that offers one interface (its kPopupInterface) beside what its base class offers.
+#define QL_POPUP_OFFERS(Interface, Base)                                                                  \
+    void* popupInterface(const ::ql::PopupInterfaceTag& tag) override {                                  \
+        return &tag == &Interface::kPopupInterface ? static_cast<Interface*>(this) : Base::popupInterface(tag); \
+    }
+
 // What a popup's button hands on when pressed: a message for the server or a command for the home mode,
 // made by the code above the display layer. Sent at most once; the action gives it up when sent.
 class PopupSendable {
@@ -165,6 +180,7 @@ void shiftToTopEdge(DisplayObject* object);
 // A popup that shows one text (the transient text popup and simple notices).
 class TextPopup : public Popup {
 public:
+    QL_POPUP_CLASS(TextPopup, Popup, "text")
     // The notice kind (one of the engine's own, engine_popup_kinds::kNotice): the back button closes it
     // (it may have no close button) and the home screen's elements are hidden behind it.
     static constexpr int kNoticeKind = 1111;
@@ -290,18 +306,23 @@ const SharedPopupKind* findSharedPopupKind(int kind);
 bool isSharedPopupClass(int kind, const String& className);
 
 // The checked cast of a popup found by kind: the popup as a T, null (reported) when it is another class.
-// A null popup is null, unreported.
+// A null popup is null, unreported. T names itself with QL_POPUP_CLASS.
 void reportPopupCastMismatch(const Popup& popup, const std::type_info& wanted);
 template <class T>
 T* popupCast(Popup* popup) {
     if (popup == nullptr) {
         return nullptr;
     }
-    if (auto* cast = dynamic_cast<T*>(popup)) {
-        return cast;
+    if constexpr (std::is_same_v<T, Popup>) {
+        return popup;
+    } else {
+        static_assert(std::is_same_v<typename T::PopupTagOwner, T>, "the class names itself with QL_POPUP_CLASS");
+        if (auto* cast = static_cast<T*>(popup->popupInterface(T::kPopupInterface))) {
+            return cast;
+        }
+        reportPopupCastMismatch(*popup, typeid(T));
+        return nullptr;
     }
-    reportPopupCastMismatch(*popup, typeid(T));
-    return nullptr;
 }
 
 // The popup (found by kind) as interface I, asked through I::kPopupInterface; null for a null popup and for

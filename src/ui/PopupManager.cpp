@@ -368,10 +368,38 @@ void PopupManager::onPanelClosed(Panel* panel) {
         }
         coveredByFull = coveredByFull || popup.isFullScreen();
     }
+    if (top != nullptr) {
+        // Drawn above the other popups, with the home bar in front of it when it asks for the bar.
+        layers_[kShadeLayer].addChild(top);
+        if (top->liftsHomeBar() && !top->keepsHomeBarInPlace()) {
+            moveHomeBar(true);
+        }
+    }
     if (screenLayer_ != nullptr) {
         screenLayer_->DisplayObject::setVisible(top == nullptr || !(coveredByFull && top->isFullScreen()));
     }
     placeShade();
+}
+
+bool PopupManager::attachKeepingPosition(DisplayObject* object, Sprite& container, int index) {
+    onPanelClosed(nullptr);
+    if (object == nullptr) {
+        return false;
+    }
+    float stageX = 0.0f, stageY = 0.0f;
+    object->localToGlobal(0.0f, 0.0f, stageX, stageY);
+    if (object->getParent() != nullptr) {
+        // Where the object stands: its origin in its parent's space, as the stage sees it.
+        object->getParent()->localToGlobal(object->getX(), object->getY(), stageX, stageY);
+    }
+    const bool attached = index < 0 ? container.addChild(object) : container.addChildAt(object, index);
+    if (!attached) {
+        return false;
+    }
+    float x = stageX, y = stageY;
+    container.globalToLocal(stageX, stageY, x, y);
+    object->setPosition(x, y);
+    return true;
 }
 
 void PopupManager::placeShade() {
@@ -507,7 +535,7 @@ int PopupManager::callForPopupTypes(const std::function<void(Popup&)>& callback)
 Popup* PopupManager::setPopupKind99Mode(int mode) {
     Popup* popup = findPopupByType(kModePopupKind);
     if (popup != nullptr && mode >= 0 && mode <= 2) {
-        if (auto* holder = dynamic_cast<IPopupModeHolder*>(popup)) {
+        if (auto* holder = queryPopupInterface<IPopupModeHolder>(popup)) {
             holder->setPopupMode(mode);
         }
     }
@@ -696,9 +724,11 @@ void PopupManager::update(float dt) {
         }
     }
     if (transient_ != nullptr) {
-        transient_->update(dt);
+        // A transient popup whose time ran out gives way to a refresh of the top popup; else it runs.
         if (transient_->remainingTime() < 0.0f) {
             refreshTopPopup();
+        } else {
+            transient_->update(dt);
         }
     }
     updateFloatingTexts(dt);

@@ -91,6 +91,7 @@ public:
 // A popup with a mode the home switches (kind 99).
 class IPopupModeHolder {
 public:
+    static constexpr PopupInterfaceTag kPopupInterface{"popup_mode_holder"};
     virtual ~IPopupModeHolder() = default;
     virtual void setPopupMode(int mode) = 0;
 };
@@ -142,8 +143,13 @@ public:
     T* findOpenPopup(int kind) const {
         for (const auto& popup : stack_) {
             if (popup->getPopupKind() == kind && !popup->isFinished() && !popup->isClosing()) {
-                if (auto* found = dynamic_cast<T*>(popup.get())) {
-                    return found;
+                if constexpr (std::is_same_v<T, Popup>) {
+                    return popup.get();
+                } else {
+                    static_assert(std::is_same_v<typename T::PopupTagOwner, T>, "the class names itself with QL_POPUP_CLASS");
+                    if (auto* found = static_cast<T*>(popup->popupInterface(T::kPopupInterface))) {
+                        return found;
+                    }
                 }
             }
         }
@@ -154,8 +160,13 @@ public:
     // The display object showing the current screen: hidden under full-screen popups.
     void setScreenLayer(DisplayObject* screen) { screenLayer_ = screen; }
     // A panel reached the closed state: the popups below show again (those under a settled full-screen
-    // popup stay hidden) and the screen layer shows unless such a popup is left.
+    // popup stay hidden), the top standing popup becomes the last child of the popups' layer (the home
+    // bar lifted in front of it when it asks for the bar), and the screen layer shows unless such a popup
+    // is left. Null: every popup counts.
     void onPanelClosed(Panel* panel);
+    // Appends the object to the container (index -1) or inserts it at the index, keeping where it stands on
+    // the stage; the popups' visibility is brought up to date first. False when the container refuses it.
+    bool attachKeepingPosition(DisplayObject* object, Sprite& container, int index = -1);
     // Whether the shade blocks touches (some open popup is modal) and darkens (the top popup closes on
     // outside taps), as of the last update.
     bool shadeBlocks() const { return shadeBlocks_; }

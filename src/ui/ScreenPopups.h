@@ -46,6 +46,7 @@ private:
 // closes it. Popups made without hooks (the kind registry's) take the ones the client installed.
 class FollowUpPopup : public MessagePopup {
 public:
+    QL_POPUP_CLASS(FollowUpPopup, MessagePopup, "follow_up")
     static constexpr int kKind = MessagePopup::kConfirmationKind;
     struct Hooks {
         std::function<void()> homeAction;

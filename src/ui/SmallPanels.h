@@ -128,6 +128,7 @@ std::function<bool(const String&)> fontShowsText(TextField* field);
 // and go home; the home screen's elements hide behind it.
 class NamePanel : public Popup {
 public:
+    QL_POPUP_CLASS(NamePanel, Popup, "name_panel")
     NamePanel();
     void onButtonPressed(Button& button) override;
     bool keepsHomeElementsVisible() const override { return false; }

@@ -21,6 +21,14 @@ struct TabPanelOptions {
 
 class TabPanelPopup : public Popup, public IPopupModeHolder {
 public:
+    using PopupTagOwner = TabPanelPopup;
+    static constexpr PopupInterfaceTag kPopupInterface{"tab_panel"};
+    void* popupInterface(const PopupInterfaceTag& tag) override {
+        if (&tag == &kPopupInterface) {
+            return this;
+        }
+        return &tag == &IPopupModeHolder::kPopupInterface ? static_cast<IPopupModeHolder*>(this) : Popup::popupInterface(tag);
+    }
     static constexpr int kKind = PopupManager::kModePopupKind;
     static constexpr int kTabCount = 3;
     static constexpr const char kClipFile[] = "builtin/tab_panel.qc";

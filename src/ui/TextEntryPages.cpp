@@ -119,7 +119,7 @@ void PageStackPopup::update(float dt) {
 }
 
 PageStackPopup* findPageStackPopup(const PopupManager* popups) {
-    return popups != nullptr ? dynamic_cast<PageStackPopup*>(popups->findPopupKind16()) : nullptr;
+    return popups != nullptr ? queryPopupInterface<PageStackPopup>(popups->findPopupKind16()) : nullptr;
 }
 
 PageStackPopup* openPageStackPopup(PopupManager* popups, std::unique_ptr<NamedWidget> page) {

@@ -54,6 +54,7 @@ const TextPageServices& textPageServices();
 // top one is kept off the container (not drawn, not touched) until the pages above it leave.
 class PageStackPopup : public Popup {
 public:
+    QL_POPUP_CLASS(PageStackPopup, Popup, "page_stack")
     static constexpr int kKind = text_pages::kPopupKind;
     PageStackPopup();
     ~PageStackPopup() override;

@@ -42,6 +42,7 @@ struct TextEntryHooks {
 
 class TextEntryPopup : public Popup {
 public:
+    QL_POPUP_CLASS(TextEntryPopup, Popup, "text_entry")
     // What a popup made by its kind gets: the running home's hooks, made as the popup opens (installed by
     // the home as it is entered, emptied as it leaves; none: empty hooks).
     static void setHooksMaker(std::function<TextEntryHooks()> maker);

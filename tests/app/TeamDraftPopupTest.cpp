@@ -872,6 +872,7 @@ TEST_F(TeamDraftPopupTest, TheRoomFoundPopupTakesTheServersProgressNotices) {
 // A map information popup as the intro drives it: its opening done when the test says so.
 class FakeIntroMap final : public Popup, public IntroMapPopup {
 public:
+    QL_POPUP_OFFERS(IntroMapPopup, Popup)
     int getPopupKind() const override { return IntroMapPopup::kKind; }
     void setIntroMode(bool flag) override { intro = flag; }
     bool isOpeningDone() const override { return opened; }

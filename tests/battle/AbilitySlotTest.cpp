@@ -446,13 +446,14 @@ TEST(AbilitySlotTest, TheSuperNeedsAFullSuperChargeWhichOrdinaryHitsFillAndSuper
     arena.step(60); // the super's shot hits b: no charge
     EXPECT_LT(b->hitPoints, 2000);
     EXPECT_EQ(player->superCharge, 0);
-    // An ordinary shot's hit charges it.
+    // An ordinary shot's hit charges it by the charge the shot carries: the shooter's damage column.
     const int32_t before = player->statValue(kStatDamageDealt, 0);
     ASSERT_TRUE(a->attack(3000, 3500));
     a->reloadTicks = 1000;
+    EXPECT_EQ(arena.last()->charge, 100);
     arena.step(60);
     EXPECT_GT(player->statValue(kStatDamageDealt, 0), before);
-    EXPECT_EQ(player->superCharge, BattlePlayer::kSuperChargePerHit);
+    EXPECT_EQ(player->superCharge, 100);
 }
 
 TEST(AbilitySlotTest, AFirstAbilityThatIsNotAnAttackIsTheSuper) {
@@ -635,7 +636,8 @@ TEST(AbilitySlotTest, OnlyScoringTargetsChargeTheSuper) {
         ASSERT_TRUE(a->attack(3000, 3500));
         a->reloadTicks = 1000;
         arena.step(60);
-        EXPECT_EQ(arena.battle->getPlayer(0)->superCharge, c.scoring ? BattlePlayer::kSuperChargePerHit : 0);
+        // (The shot carries the shooter's damage column, 100, as its charge.)
+        EXPECT_EQ(arena.battle->getPlayer(0)->superCharge, c.scoring ? 100 : 0);
     }
     EXPECT_FALSE(isScoringTarget(nullptr));
 }
@@ -1040,6 +1042,43 @@ TEST(AbilitySlotTest, TheSlotQueriesFindTheRowsAndTypesOfTheTwoSlots) {
     EXPECT_FALSE(a->hasAbilityOfType(0));
 }
 
+// Gives the character's owner a gadget (running or idle) with the three stops of its row.
+void giveGadget(CharacterObject& c, bool active, bool stopsPlayer, bool stopsOthers, bool blocksAbilities) {
+    auto gadget = std::make_unique<Gadget>();
+    gadget->kind = 21;
+    gadget->active = active;
+    gadget->stopsPlayerCharacter = stopsPlayer;
+    gadget->stopsOtherCharacters = stopsOthers;
+    gadget->blocksAbilities = blocksAbilities;
+    c.battle()->getPlayer(c.owner)->gadget = std::move(gadget);
+}
+
+// A running gadget of the owner makes its player character (row kind 0) or its other characters busy, as
+// its row says.
+TEST(AbilitySlotTest, TheOwnersRunningGadgetMakesThePlayerCharacterOrTheOthersBusy) {
+    struct Case {
+        int32_t rowKind;
+        bool active;
+        bool stopsPlayer;
+        bool stopsOthers;
+        bool busy;
+    };
+    const Case cases[] = {
+        {0, true, true, false, true},  {0, true, false, true, false}, {2, true, false, true, true},
+        {2, true, true, false, false}, {0, false, true, true, false}, {2, false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row kind " << c.rowKind << (c.active ? " running" : " idle") << " stops "
+                                        << c.stopsPlayer << c.stopsOthers);
+        SlotArena arena;
+        arena.character.kind = c.rowKind;
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        EXPECT_FALSE(a->isBusy());
+        giveGadget(*a, c.active, c.stopsPlayer, c.stopsOthers, false);
+        EXPECT_EQ(a->isBusy(), c.busy);
+    }
+}
+
 TEST(AbilitySlotTest, AUseByRowIsRefusedWithoutItsSlotWhileBusyCastingOrCoolingDown) {
     struct Case {
         const char* name;
@@ -1054,6 +1093,12 @@ TEST(AbilitySlotTest, AUseByRowIsRefusedWithoutItsSlotWhileBusyCastingOrCoolingD
         {"casting", [](CharacterObject& c) { c.castTime = 100; }, false, false},
         {"cooling down", [](CharacterObject& c) { c.abilities[1].cooldown = 50; }, false, false},
         {"still active", [](CharacterObject& c) { c.abilities[1].activeTime = 50; }, false, false},
+        // The owner's gadget: a running one that blocks abilities or stops the player character refuses the
+        // use; an idle one, or one that stops only the owner's other characters, does not.
+        {"gadget blocks abilities", [](CharacterObject& c) { giveGadget(c, true, 0, 0, 1); }, false, false},
+        {"idle gadget", [](CharacterObject& c) { giveGadget(c, false, 1, 1, 1); }, false, true},
+        {"gadget stops the player character", [](CharacterObject& c) { giveGadget(c, true, 1, 0, 0); }, false, false},
+        {"gadget stops the others", [](CharacterObject& c) { giveGadget(c, true, 0, 1, 0); }, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

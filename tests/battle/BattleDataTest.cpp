@@ -47,7 +47,9 @@ TEST_F(BattleDataTest, CharacterRowsGiveTheirRolesAndMakeCharacters) {
     EXPECT_EQ(row->objectType(), 0);
     EXPECT_EQ(row->hitpoints, archer->getHitpoints());
     EXPECT_EQ(row->speed, archer->getInt2());
-    EXPECT_TRUE(row->hasAttack); // the archer shoots its projectile
+    // The fixture's archer names a projectile but deals no damage and names no attack kind: no attack.
+    EXPECT_NE(row->projectileId, 0);
+    EXPECT_FALSE(row->hasAttack);
     EXPECT_EQ(rows.find(archer->getGlobalId()), row);
     std::unique_ptr<GameObject> object(createGameObject(row));
     ASSERT_NE(object, nullptr);

@@ -346,6 +346,51 @@ TEST(ProjectileFlightTest, FiringLowersThePlayersShotCounterByAFifthOfTheDamageD
     EXPECT_EQ(player->shotCounterPeak, 60);
 }
 
+// The random spread turns the aim and keeps its distance; a deviation that lands on the source leaves no
+// direction to keep, and the aim is the source itself (not the aim before the spread).
+TEST(ProjectileFlightTest, ASpreadOntoTheSourceAimsAtTheSource) {
+    TileKindSet kinds = testKinds();
+    ObjectRow shotRow = otherRow(6, 1);
+    Battle battle(1, 0, 6);
+    ASSERT_TRUE(battle.loadTileMap(kinds, openText(21, 33), {}));
+    // 4 units to the aim and a spread of 675: s = 675 x 4 / 300 = 9, offsets 2 next(9) - 8. Find a state
+    // whose two draws are 2 and 4, the offsets (-4, 0) that take the aim back onto the source.
+    int32_t seed = 0;
+    for (int32_t candidate = 1; candidate < 100000 && seed == 0; ++candidate) {
+        BattleRandom r(candidate);
+        if (r.next(9) == 2 && r.next(9) == 4) {
+            seed = candidate;
+        }
+    }
+    ASSERT_NE(seed, 0);
+    battle.rng = BattleRandom(seed);
+    const IntPoint onSource = spreadAimPoint(3000, 3000, shotRow, 3004, 3000, 675, false, battle);
+    EXPECT_EQ(onSource.x, 3000);
+    EXPECT_EQ(onSource.y, 3000);
+}
+
+// A row that makes another kind of object fires nothing: the refusal is reported, no object joins the
+// battle, and the counter has moved as for any firing.
+TEST(ProjectileFlightTest, FiringARowOfAnotherKindIsReportedAndFiresNothing) {
+    TileKindSet kinds = testKinds();
+    const ObjectRow areaRow = otherRow(17, 1);
+    ObjectRow fighterRow = characterRow(1);
+    Battle battle(1, 0, 6);
+    ASSERT_TRUE(battle.loadTileMap(kinds, openText(21, 33), {}));
+    ASSERT_EQ(battle.addPlayer(makePlayer(0, false, &fighterRow)), 0);
+    auto* from = static_cast<CharacterObject*>(createGameObject(&fighterRow));
+    ASSERT_TRUE(battle.objects.add(from));
+    from->setPosition(3000, 3000, 0);
+    from->owner = 0;
+    battle.getPlayer(0)->shotCounter = 100;
+    const size_t objects = battle.objects.objects().size();
+    const int errors = getErrorCount();
+    EXPECT_EQ(fireProjectile(-1, -1, from, *from, &areaRow, 3000, 3600, 200, 0, 0, false, 0, battle, 0, 1), nullptr);
+    EXPECT_EQ(getErrorCount(), errors + 1);
+    EXPECT_EQ(battle.objects.objects().size(), objects);
+    EXPECT_EQ(battle.getPlayer(0)->shotCounter, 60);
+}
+
 } // namespace
 } // namespace ql::test
 
@@ -434,7 +479,8 @@ TEST(ProjectileObjectTest, AShotStaysOnTheMapUnlessItsRowLetsItLeave) {
             battle.tick = t;
             battle.objects.updateAll();
         }
-        EXPECT_EQ(shot->finishReason, 1);
+        // The border stops the one (reason 2) and lets the other fly to its aim (reason 1).
+        EXPECT_EQ(shot->finishReason, mayLeave ? 1 : 2);
         if (mayLeave) {
             EXPECT_LT(shot->x, 0);
         } else {

@@ -1021,6 +1021,34 @@ TEST_F(BotBattleTest, TheSameSeedGivesTheSameBattleAndOtherSeedsDiffer) {
     EXPECT_NE(a.snapshotHash, c.snapshotHash);
 }
 
+// Nothing of one battle carries over into the next one of the process: a battle run after others of other
+// modes, seeds and switches gives the hash it gives first.
+TEST_F(BotBattleTest, ABattleAfterOthersGivesTheHashItGivesFirst) {
+    LocalBattleOptions options;
+    options.mode = 1;
+    options.map = "meadow_night";
+    options.seed = 20261217u;
+    options.maxTicks = 600;
+    const LocalBattleResult first = runLocalBattle(options);
+    ASSERT_TRUE(first.ok) << first.error;
+    for (const int32_t mode : {0, 20}) {
+        LocalBattleOptions other;
+        other.mode = mode;
+        other.seed = 7;
+        other.maxTicks = 300;
+        EXPECT_TRUE(runLocalBattle(other).ok) << "mode " << mode;
+    }
+    setBattleDebugSwitch(true);
+    LocalBattleOptions debugRun = options;
+    debugRun.seed = 3;
+    EXPECT_TRUE(runLocalBattle(debugRun).ok);
+    setBattleDebugSwitch(false);
+    const LocalBattleResult again = runLocalBattle(options);
+    ASSERT_TRUE(again.ok) << again.error;
+    EXPECT_EQ(again.snapshotHash, first.snapshotHash);
+    EXPECT_EQ(again.ticks, first.ticks);
+}
+
 TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // Moved when bots began to see only what is in view and not hidden (and to remember it briefly), and
     // when the sample characters gained their attack kinds (bursts, paired shots), the volley its push and
@@ -1091,8 +1119,12 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // records carry, starts at 0), and a returning character's super wait and follow timer were set for
     // every character.
     // Moved again when the header's team, the players' shield bit and mode 0's charge pair left the stream,
-    // and the end tick became 0 while the battle runs.
-    constexpr uint64_t kStoredHash = 0xdbebf4fe3695aa51ull;
+    // and the end tick became 0 while the battle runs. Moved again when the character records stopped
+    // carrying a charge, a boost count, an upgrade count and a marker value after the mark point. Moved
+    // again when a shot's hit began to charge what the shot carries and to come from its shooter, shots
+    // without damage began to stop on walls, a shot's stopping hit stopped being shared with its siblings,
+    // and the attacks' shots began to carry the shooter's damage column as their charge.
+    constexpr uint64_t kStoredHash = 0xe824f8f4a57295e1ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

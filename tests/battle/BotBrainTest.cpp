@@ -90,6 +90,19 @@ TEST(BotBrainTest, TheThinkingPaceFollowsTheDifficultyAndThinkNowCutsTheWait) {
     }
 }
 
+// A fresh bot takes its first decision at the battle's first tick (its scheduled decision), then keeps
+// its pace.
+TEST(BotBrainTest, AFreshBotDecidesAtTheFirstTick) {
+    BotArena arena;
+    CharacterObject* bot = arena.place(0, 3000, 5000);
+    arena.battle->tick = 0;
+    bot->runBotBrain();
+    EXPECT_EQ(arena.thinks(0), 1);
+    arena.battle->tick = 1;
+    bot->runBotBrain();
+    EXPECT_EQ(arena.thinks(0), 1);
+}
+
 TEST(BotBrainTest, ASlotThatIsCoolingActiveOrShortOfAChargeIsNeverUsedByBots) {
     struct Case {
         const char* name;

@@ -2,6 +2,7 @@
 
 #include "BattleTestSupport.h"
 #include "battle/GameModes.h"
+#include "battle/SnapshotRecords.h"
 #include "core/Log.h"
 
 // Fighting on a hand-made arena: projectiles hit the first enemy they touch and stop on walls, damage
@@ -62,17 +63,43 @@ TEST(CombatTest, AShotHitsTheFirstEnemyOnItsWayAndNeverAFriend) {
     CharacterObject* b = arena.place(1, 3000, 2800, false);
     CharacterObject* c = arena.place(3, 3000, 3300, false);
     ASSERT_TRUE(a && friendInTheWay && b && c);
+    int32_t shotCharge = -1;
     for (int t = 0; t < 12; ++t) {
         arena.battle->beginInputFrame();
         arena.battle->step(nullptr, nullptr);
+        if (shotCharge < 0 && !arena.battle->objects.projectiles().empty()) {
+            shotCharge = static_cast<const ProjectileObject*>(arena.battle->objects.projectiles()[0])->charge;
+        }
     }
     EXPECT_EQ(friendInTheWay->hitPoints, 1000);
     EXPECT_LT(b->hitPoints, 1000);                 // the nearer enemy takes the shot
     EXPECT_EQ(c->hitPoints, 1000);
     EXPECT_EQ(arena.battle->getPlayer(0)->statValue(kStatDamageDealt, 0), 1000 - b->hitPoints);
-    // Hits charge the player's super (four fill it), not the ability slot, which is full from the start.
-    EXPECT_EQ(arena.battle->getPlayer(0)->superCharge, BattlePlayer::kSuperChargePerHit);
+    // The hit charges the player's super by what the shot carries, not the ability slot, which is full
+    // from the start.
+    ASSERT_GE(shotCharge, 0);
+    EXPECT_EQ(arena.battle->getPlayer(0)->superCharge, shotCharge);
     EXPECT_EQ(a->abilities.at(0).charge, 1000);
+}
+
+// A fighter without a shot strikes the enemy in its reach; its attack ends two ticks after the strike, as
+// every attack's does.
+TEST(CombatTest, AStrikeWithoutAShotEndsTwoTicksAfterIt) {
+    Arena arena(1, 2);
+    ObjectRow fist = characterRow(3, 0, 600, 1000);
+    fist.damage = 300;
+    fist.reloadMs = 500;
+    fist.rangeSubTiles = 3;
+    CharacterObject* a = arena.battle->placeCharacter(0, arena.rows.add(fist), 3000, 1500);
+    CharacterObject* b = arena.place(1, 3000, 1700, false);
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    for (int t = 0; t < 12 && a->lastAttackTick < 0; ++t) {
+        arena.battle->beginInputFrame();
+        arena.battle->step(nullptr, nullptr);
+    }
+    ASSERT_GE(a->lastAttackTick, 0);
+    EXPECT_LT(b->hitPoints, 1000);
+    EXPECT_EQ(a->attackEndTick, a->lastAttackTick + 2);
 }
 
 TEST(CombatTest, ABotStopsToShootAtATargetInReachAHumansCharacterWalksOn) {
@@ -342,35 +369,158 @@ TEST(CombatTest, AShareOfHealthHitDealsAtLeastTheShotsDamageAndChargesOneHit) {
     }
 }
 
-TEST(CombatTest, ShotsWithSharedHitsPassWhatASiblingHitAndOthersDoNot) {
-    for (const bool shared : {false, true}) {
-        SCOPED_TRACE(shared);
+// A hit hands the damage operation the shot's own charge (a stopping hit adds the row's bonus charge),
+// its shooter as the attacker and the shot's position at the start of the tick as where it came from.
+TEST(CombatTest, AHitChargesTheShotsChargeAndComesFromItsShooterAndItsLastPosition) {
+    struct Case {
+        const char* what;
+        bool piercing;
+        int32_t charge;
+        bool turretFires; // else the player's character, far off to the side
+        int32_t superCharge;
+        int32_t hitLevel; // the marker of a hit by the player's own character
+    };
+    const Case cases[] = {
+        {"a stopping hit: the charge and the row's half again", false, 300, false, 450, 2},
+        {"a shot fired without charge charges nothing", false, 0, false, 0, 2},
+        {"a piercing hit: the charge alone", true, 300, false, 300, 2},
+        {"a turret's shot is the turret's hit", false, 300, true, 450, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Arena arena(1, 2);
+        ObjectRow row = *arena.rows.find(6000001);
+        row.globalId = 6000013;
+        row.piercing = c.piercing;
+        row.bonusChargePercent = 50;
+        CharacterObject* own = arena.place(0, 6000, 6000, false);
+        CharacterObject* target = arena.place(1, 3000, 2500, false);
+        CharacterObject* turret = spawnCharacter(arena.rows.add(characterRow(7, 2, 0, 1000)), 300, 9000, 0, 1, 0, 0, 0,
+                                                 *arena.battle, 0, 0, 0, false, 0, 0, false, false);
+        ASSERT_TRUE(own && target && turret);
+        ProjectileObject* shot = launchAlongTheLine(arena, arena.rows.add(row));
+        shot->shooterId = c.turretFires ? turret->id : own->id;
+        shot->charge = c.charge;
+        for (int t = 0; t < 12 && target->lastHitTick <= 0; ++t) {
+            arena.battle->beginInputFrame();
+            arena.battle->step(nullptr, nullptr);
+        }
+        EXPECT_EQ(target->hitPoints, 500);
+        EXPECT_EQ(arena.battle->getPlayer(0)->superCharge, c.superCharge);
+        EXPECT_EQ(arena.battle->getPlayer(0)->hitLevel, c.hitLevel);
+        // From straight above (the shot flies down the column), not from the shooter.
+        EXPECT_EQ(target->lastHitAngle, 90);
+    }
+}
+
+// A piercing shot with a fixed (negative) damage deals its magnitude to the enemies it passes, without
+// charge, push or the hit marker of a counted hit; without it the pierced enemy takes the shot's damage
+// and charge, is pushed and marks the player's hit.
+TEST(CombatTest, AFixedDamagePierceHurtsByItsMagnitudeWithoutChargePushOrCount) {
+    struct Case {
+        int32_t fixedDamage;
+        int32_t lost;
+        int32_t superCharge;
+        bool pushed;
+        int32_t hitLevel;
+    };
+    const Case cases[] = {{-120, 120, 0, false, 0}, {0, 500, 300, true, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixedDamage);
+        Arena arena(1, 2);
+        ObjectRow row = *arena.rows.find(6000001);
+        row.globalId = 6000015;
+        row.piercing = true;
+        row.pushAmount = 100;
+        CharacterObject* own = arena.place(0, 6000, 6000, false);
+        CharacterObject* target = arena.place(1, 3000, 2500, false);
+        ASSERT_TRUE(own && target);
+        ProjectileObject* shot = launchAlongTheLine(arena, arena.rows.add(row));
+        shot->shooterId = own->id;
+        shot->charge = 300;
+        shot->fixedDamage = c.fixedDamage;
+        bool pushed = false;
+        for (int t = 0; t < 12; ++t) {
+            arena.battle->beginInputFrame();
+            arena.battle->step(nullptr, nullptr);
+            pushed = pushed || target->knockedBack;
+        }
+        EXPECT_EQ(1000 - target->hitPoints, c.lost);
+        EXPECT_EQ(arena.battle->getPlayer(0)->superCharge, c.superCharge);
+        EXPECT_EQ(pushed, c.pushed);
+        EXPECT_EQ(arena.battle->getPlayer(0)->hitLevel, c.hitLevel);
+    }
+}
+
+// The attack's stronger push makes the push half as fast again over the same distance.
+TEST(CombatTest, TheStrongerPushIsFasterNotLonger) {
+    for (const bool stronger : {false, true}) {
+        SCOPED_TRACE(stronger);
+        Arena arena(1, 2);
+        ObjectRow row = *arena.rows.find(6000001);
+        row.globalId = 6000014;
+        row.piercing = true; // the push of a pierced character is the shot's push alone
+        row.pushAmount = 100;
+        arena.place(0, 3000, 1500, false);
+        CharacterObject* target = arena.place(1, 3000, 2500, false);
+        ProjectileObject* shot = launchAlongTheLine(arena, arena.rows.add(row));
+        shot->modifiers.strongerPush = stronger;
+        int32_t pushTicks = -1;
+        for (int t = 0; t < 30; ++t) {
+            arena.battle->beginInputFrame();
+            arena.battle->step(nullptr, nullptr);
+            if (pushTicks < 0 && target->knockedBack) {
+                pushTicks = target->arrivalTick - target->startTick;
+            }
+        }
+        // 600 units away from where the shot started, in 10 ticks, or in 6 with the stronger push.
+        EXPECT_EQ(pushTicks, stronger ? 6 : 10);
+        EXPECT_EQ(target->x, 3000);
+        EXPECT_EQ(target->y, 3100);
+    }
+}
+
+TEST(CombatTest, ShotsWithSharedHitsPassWhatASiblingPiercedAndOthersDoNot) {
+    struct Case {
+        const char* what;
+        bool shared;
+        bool piercing;
+        bool nearFalls;   // (1,000 hit points, 500 a shot)
+        int32_t farLeft;
+    };
+    const Case cases[] = {
+        {"piercing, shared: each enemy takes one shot", true, true, false, 500},
+        {"piercing, not shared: each enemy takes both", false, true, true, 0},
+        {"a stopping hit is not shared: both shots end in the nearer", true, false, true, 1000},
+        {"not shared, not piercing: the same", false, false, true, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         Arena arena(1, 4);
         ObjectRow row = *arena.rows.find(6000001);
         row.globalId = 6000002;
-        row.sharedHits = shared;
+        row.sharedHits = c.shared;
+        row.piercing = c.piercing;
         const ObjectRow* sharing = arena.rows.add(row);
         arena.place(0, 3000, 1500, false);
         const int32_t nearId = arena.place(1, 3000, 2500, false)->id;
-        CharacterObject* far = arena.place(3, 3000, 3500, false);
+        const int32_t farId = arena.place(3, 3000, 3500, false)->id;
         std::vector<ProjectileObject*> pair = {launchAlongTheLine(arena, sharing), launchAlongTheLine(arena, sharing)};
         linkSiblingShots(pair);
-        EXPECT_EQ(pair[0]->siblingIds, shared ? std::vector<int32_t>{pair[1]->id} : std::vector<int32_t>{});
+        EXPECT_EQ(pair[0]->siblingIds, c.shared ? std::vector<int32_t>{pair[1]->id} : std::vector<int32_t>{});
         for (int t = 0; t < 12; ++t) {
             arena.battle->beginInputFrame();
             arena.battle->step(nullptr, nullptr);
         }
-        // Sharing: each enemy takes one shot. Not sharing: both shots end in the nearer one, which falls
-        // (and leaves the battle: it is looked up by id, not touched).
-        const auto* nearNow = static_cast<const CharacterObject*>(arena.battle->objects.getObjectByIdOfType(nearId, 0));
-        if (shared) {
-            ASSERT_NE(nearNow, nullptr);
-            EXPECT_EQ(nearNow->hitPoints, 500);
-        } else {
-            EXPECT_TRUE(nearNow == nullptr || !nearNow->isAlive());
-            EXPECT_EQ(arena.battle->getPlayer(1)->statValue(kStatDeaths, 0), 1);
-        }
-        EXPECT_EQ(far->hitPoints, shared ? 500 : 1000);
+        // A character that falls leaves the battle: it is looked up by id, not touched.
+        const auto alive = [&](int32_t id) {
+            const auto* now = static_cast<const CharacterObject*>(arena.battle->objects.getObjectByIdOfType(id, 0));
+            return now != nullptr && now->isAlive() ? now : nullptr;
+        };
+        EXPECT_EQ(alive(nearId) == nullptr, c.nearFalls);
+        EXPECT_EQ(arena.battle->getPlayer(1)->statValue(kStatDeaths, 0), c.nearFalls ? 1 : 0);
+        const CharacterObject* far = alive(farId);
+        EXPECT_EQ(far != nullptr ? far->hitPoints : 0, c.farLeft);
     }
 }
 
@@ -403,6 +553,38 @@ TEST(CombatTest, AFastForwardedShotStartsItsFlightAheadAndSaysItIsNew) {
     EXPECT_EQ(plainArrived - aheadArrived, 3);
 }
 
+// The run ahead takes every step of the row, also those after the shot ended on the way: it then counts
+// them as ticks after its finish and is gone in the next update once that count passes five.
+TEST(CombatTest, AFastForwardRunsEveryStepAlsoAfterTheShotFinished) {
+    struct Case {
+        int32_t steps;
+        int32_t finishReason;
+        int32_t ticksSinceFinished;
+        bool removedInTheNextUpdate;
+    };
+    // The flight takes ten ticks.
+    const Case cases[] = {{3, kFinishFlying, 0, false}, {13, kFinishArrived, 3, false}, {16, kFinishArrived, 6, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        Arena arena(1, 2);
+        ObjectRow row = *arena.rows.find(6000001);
+        row.globalId = 6000004;
+        row.fastForwardTicks = c.steps;
+        const ObjectRow* ahead = arena.rows.add(row);
+        arena.place(0, 3000, 1500, false);
+        ProjectileObject* shot = launchAlongTheLine(arena, ahead);
+        const int32_t id = shot->id;
+        shot->fastForward();
+        EXPECT_EQ(shot->timeOffset, c.steps);
+        EXPECT_EQ(shot->finishReason, c.finishReason);
+        EXPECT_EQ(shot->ticksSinceFinished, c.ticksSinceFinished);
+        EXPECT_TRUE(shot->isNew);
+        arena.battle->beginInputFrame();
+        arena.battle->step(nullptr, nullptr);
+        EXPECT_EQ(arena.battle->objects.getObjectById(id) == nullptr, c.removedInTheNextUpdate);
+    }
+}
+
 TEST(CombatTest, AnObjectOfAnotherTypeThanAskedIsReportedAndReturned) {
     const ObjectRow shotRow = otherRow(6, 9);
     const ObjectRow areaRow = otherRow(17, 9);
@@ -415,7 +597,7 @@ TEST(CombatTest, AnObjectOfAnotherTypeThanAskedIsReportedAndReturned) {
     EXPECT_EQ(area->objectType(), 2);
 }
 
-TEST(CombatTest, OnlyShotsThatDealDamageAndFlyFreeCollideOnTheWay) {
+TEST(CombatTest, OnlyShotsThatFlyFreeCollideOnTheWay) {
     struct Case {
         const char* name;
         bool homing, ground, attached;
@@ -424,7 +606,7 @@ TEST(CombatTest, OnlyShotsThatDealDamageAndFlyFreeCollideOnTheWay) {
         bool collides;
     };
     const Case cases[] = {
-        {"plain", false, false, false, 0, 500, true},  {"no damage", false, false, false, 0, 0, false},
+        {"plain", false, false, false, 0, 500, true},  {"no damage", false, false, false, 0, 0, true},
         {"homing", true, false, false, 0, 500, false}, {"ground", false, true, false, 0, 500, false},
         {"attached", false, false, true, 0, 500, false}, {"kind 10", false, false, false, 10, 500, false},
     };
@@ -472,6 +654,11 @@ TEST(CombatTest, AHomingShotPostponesItsArrivalWhileItsTargetCannotBeTargeted) {
         // (The target counts its invulnerability down in its own tick, before the shot moves: with 16
         // ticks it can be targeted again on tick 15.)
         EXPECT_EQ(finishedAt, untargetableTicks == 0 ? 10 : 9 + untargetableTicks);
+        // The snapshots carry the arrival as it was moved.
+        EXPECT_EQ(shot->arrivalTick, finishedAt);
+        ObjectRecord record;
+        shot->fillRecord(record, RecordContext{});
+        EXPECT_EQ(record.projectile.endOrArrival, finishedAt);
     }
 }
 
@@ -702,14 +889,16 @@ TEST(CombatTest, AClass10ShootersOrdinaryShotLeavesNoObjectOnCertainKinds) {
         int32_t shotKind; // 2: a super's shot
         int32_t targetKind;
         bool doubleDamage;
+        bool attacksOwn; // the objects are the attack's, not the shot's row's
         size_t objects;
     };
     const Case cases[] = {
-        {"on a kind-6 object", 10, 1, 6, false, 0},
-        {"on a double-damage row", 10, 1, 0, true, 0},
-        {"on a player character", 10, 1, 0, false, 1},
-        {"a super's shot", 10, 2, 6, false, 1},
-        {"another class", 0, 1, 6, false, 1},
+        {"on a kind-6 object", 10, 1, 6, false, false, 0},
+        {"on a double-damage row", 10, 1, 0, true, false, 0},
+        {"on a player character", 10, 1, 0, false, false, 1},
+        {"a super's shot", 10, 2, 6, false, false, 1},
+        {"another class", 0, 1, 6, false, false, 1},
+        {"the attack's own objects stay", 10, 1, 6, false, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -723,7 +912,12 @@ TEST(CombatTest, AClass10ShootersOrdinaryShotLeavesNoObjectOnCertainKinds) {
         ProjectileObject* shot = launchAlongTheLine(arena, arena.rows.find(6000001));
         shot->shooterId = shooter->id;
         shot->shotKind = c.shotKind;
-        shot->modifiers.spawnRow = arena.rows.add(otherRow(18, 4, 3));
+        const ObjectRow* objects = arena.rows.add(otherRow(18, 4, 3));
+        if (c.attacksOwn) {
+            shot->modifiers.spawnRow = objects;
+        } else {
+            shot->finishSpawnRow = objects;
+        }
         for (int t = 0; t < 5 && shot->finishReason == kFinishFlying; ++t) {
             arena.battle->beginInputFrame();
             arena.battle->step(nullptr, nullptr);
@@ -1471,7 +1665,7 @@ TEST(CombatTest, AShotsRowDecidesWhetherItHurtsEnemiesBuffsFriendsSticksOrOnlyCa
     };
     const Case cases[] = {
         {"an ordinary shot hurts the enemy and passes no friend", 0, 0, false, false, 500, 0, -1, kFinishHitObject},
-        {"a buff for allies passes the enemy and buffs the friend", 300, 0, false, false, 0, 300, -1, kFinishHitObject},
+        {"a buff for allies passes the enemy, buffs the friend and hurts it", 300, 0, false, false, 0, 300, -1, kFinishHitObject},
         {"a buff for allies without damage still buffs", 300, 0, false, false, 0, 300, -1, kFinishHitObject, 0},
         {"a sticking shot leaves the enemy stuck", 0, 1, false, false, 500, 0, 6, kFinishHitObject},
         {"a carrier without a target reaches nobody", 0, 0, true, false, 0, 0, -1, kFinishArrived},
@@ -1504,7 +1698,8 @@ TEST(CombatTest, AShotsRowDecidesWhetherItHurtsEnemiesBuffsFriendsSticksOrOnlyCa
         }
         EXPECT_EQ(shot->finishReason, c.reason);
         EXPECT_EQ(1000 - enemy->hitPoints, c.enemyLoss);
-        EXPECT_EQ(friendBehind->hitPoints, 1000);
+        // The friend a shot stops on takes its damage as anyone would.
+        EXPECT_EQ(friendBehind->hitPoints, c.friendBuff > 0 ? 1000 - c.damage : 1000);
         EXPECT_EQ(friendBehind->buffValue, c.friendBuff);
         EXPECT_EQ(friendBehind->buffKind, c.friendBuff > 0 ? 2 : 0);
         if (c.enemyState >= 0) {

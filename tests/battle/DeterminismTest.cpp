@@ -175,8 +175,11 @@ TEST(DeterminismTest, TheGoldenBattleHashesToTheStoredValue) {
     // when a death no player brought about began to be a kill of the player it is credited to (its kill
     // list entry carries what the death scored, 0 here, instead of -1). Moved again when the header's team,
     // the players' shield bit and mode 0's charge pair left the stream, and the end tick became 0 while the
-    // battle runs.
-    constexpr uint64_t kStoredHash = 0xa865a5331aec1cd7ull;
+    // battle runs. Moved again when the character records stopped carrying a charge, a boost count, an
+    // upgrade count and a marker value after the mark point. Moved again when a shot's hit began to charge
+    // what the shot carries and to come from its shooter, shots without damage began to stop on walls, and
+    // a shot's stopping hit stopped being shared with its siblings.
+    constexpr uint64_t kStoredHash = 0x05b33d2a9f7f0ce3ull;
     const GoldenRun first = runGoldenBattle(800);
     const GoldenRun second = runGoldenBattle(800);
     EXPECT_EQ(first.hash, second.hash);

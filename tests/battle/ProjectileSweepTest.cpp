@@ -118,6 +118,52 @@ TEST(ProjectileSweepTest, TilesStopBreakOrLetThroughByTheirRoles) {
     }
 }
 
+// A shot without damage sweeps its path all the same: a wall stops it; the characters it cannot act on
+// it passes.
+TEST(ProjectileSweepTest, AShotWithoutDamageStopsOnAWallAndPassesCharacters) {
+    for (const int damage : {500, 0}) {
+        SCOPED_TRACE(damage);
+        SweepArena arena('#', 1, 19);
+        CharacterObject* enemy = arena.battle->placeCharacter(1, arena.character, 3050, 2700);
+        ASSERT_NE(enemy, nullptr);
+        ProjectileObject* shot = arena.launch(arena.shotRow(plainShot(1)), 3050, 2400, 3050, 3900, 8, damage);
+        arena.run(shot, 12);
+        EXPECT_EQ(shot->finishReason, damage > 0 ? kFinishHitObject : kFinishHitTile);
+        EXPECT_EQ(enemy->hitPoints, damage > 0 ? 500 : 1000);
+        EXPECT_LE(shot->y, 3000);
+    }
+}
+
+// A row whose shots pass a wall right behind their shooter: a shot that leaves from inside the wall's
+// cell away from it flies on when the cell on the shooter's side is open; aimed into the wall, or from a
+// row without the rule, it stops there.
+TEST(ProjectileSweepTest, AShotFlyingAwayFromAWallBehindItsShooterPassesIt) {
+    struct Case {
+        const char* what;
+        bool rule;
+        int32_t aimY;
+        int32_t reason;
+    };
+    const Case cases[] = {
+        {"without the rule the wall stops it", false, 4500, kFinishHitTile},
+        {"away from the wall it flies on", true, 4500, kFinishArrived},
+        {"into the wall it stops", true, 1500, kFinishHitTile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SweepArena arena('#', 1, 19); // row 10: y 3000 .. 3300
+        CharacterObject* shooter = arena.battle->placeCharacter(0, arena.character, 3050, 3600);
+        ASSERT_NE(shooter, nullptr);
+        shooter->setPosition(3050, 3290, 0); // hugging the wall from inside its cell
+        ObjectRow row = plainShot(1);
+        row.wallBehindShooter = c.rule;
+        ProjectileObject* shot = arena.launch(arena.shotRow(row), 3050, 3290, 3050, c.aimY, 4);
+        shot->shooterId = shooter->id;
+        arena.run(shot, 6);
+        EXPECT_EQ(shot->finishReason, c.reason);
+    }
+}
+
 TEST(ProjectileSweepTest, AStopNearATilesMiddleIsRecordedOnlyForNearCentreKinds) {
     struct Case {
         char symbol;
@@ -167,6 +213,43 @@ TEST(ProjectileSweepTest, AShotWithALifetimeEndsOnlyWhenItRunsOut) {
     EXPECT_EQ(shot->y, 3000);
     arena.run(shot, 5);
     EXPECT_EQ(shot->finishReason, kFinishArrived);
+}
+
+// A piercing shot that lingers on an enemy (its lifetime outlasts its flight) hits it once without a
+// re-hit time of its own, and with one of n ticks again every n ticks.
+TEST(ProjectileSweepTest, APiercingShotHitsAnObjectAgainOnlyAfterItsRehitTime) {
+    struct Case {
+        int32_t rehitTicks;
+        std::vector<int> gaps; // ticks between one hit and the next (every tick it lingers, for 1)
+    };
+    const Case cases[] = {{0, {}}, {5, {5, 5, 5}}, {1, std::vector<int>(18, 1)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rehitTicks);
+        SweepArena arena('.', 1, 1);
+        CharacterObject* enemy = arena.battle->placeCharacter(1, arena.character, 3050, 2700);
+        ASSERT_NE(enemy, nullptr);
+        ObjectRow row = plainShot(1);
+        row.piercing = true;
+        row.rehitTicks = c.rehitTicks;
+        row.lifetimeMs = 1000; // 20 ticks; the flight is over after 3
+        row.hasLifetime = true;
+        ProjectileObject* shot = arena.launch(arena.shotRow(row), 3050, 2400, 3050, 2700, 3, 10);
+        std::vector<int> hitTicks;
+        int32_t before = enemy->hitPoints;
+        for (int t = 0; t < 25 && shot->finishReason == kFinishFlying; ++t) {
+            arena.run(shot, 1);
+            if (enemy->hitPoints < before) {
+                hitTicks.push_back(t);
+            }
+            before = enemy->hitPoints;
+        }
+        ASSERT_FALSE(hitTicks.empty());
+        std::vector<int> gaps;
+        for (size_t i = 1; i < hitTicks.size(); ++i) {
+            gaps.push_back(hitTicks[i] - hitTicks[i - 1]);
+        }
+        EXPECT_EQ(gaps, c.gaps);
+    }
 }
 
 TEST(ProjectileSweepTest, TheExecuteBonusLandsOnlyOnACharacterWeakEnough) {
@@ -587,6 +670,7 @@ TEST(ProjectileSweepTest, AlliedObjectsAreHealedOrHurtOnlyByTheRulesThatReachThe
         {"an own object without a rule is passed", true, 0, 0, 0, 0, 500},
         {"an enemy is hurt", false, 0, 0, 0, 0, 0},
         {"a shot that reaches allies passes enemies", false, 0, 0, 0, 1, 500},
+        {"a shot that reaches allies hurts the one it stops on", true, 0, 0, 0, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -289,6 +289,7 @@ TEST_F(SnapshotTest, APlayerGadgetRecordIsWrittenWhereTheReaderExpectsIt) {
     streams.emplace_back(1500);
     battle->step(&streams, nullptr);
     const BattleSnapshot own = roundTrip(streams[0], 0);
+    ASSERT_EQ(own.players.size(), 3u);
     EXPECT_EQ(own.players[0].gadget.tick, 1234);
     EXPECT_EQ(own.players[0].gadgetLevel, 5);
     EXPECT_EQ(own.players[1].gadget.value, 99);
@@ -531,6 +532,13 @@ protected:
         EXPECT_TRUE(decodeBattleSnapshot(stream, layout, *rows, s));
         return s;
     }
+    // The snapshot's length in bits (it has one object, the character).
+    size_t encodedBits() {
+        BitStream stream(1500);
+        encodeBattleSnapshot(battle->objects, stream, battle->tileMap, battle->getPlayer(0), battle->playerList(),
+                             nullptr, battle->tick, 0, battle->gameMode);
+        return stream.bytePosition() * 8 + static_cast<size_t>(stream.bitPosition());
+    }
     const CharacterRecord& ownRecord(const BattleSnapshot& s) {
         for (const ObjectRecord& r : s.objects) {
             if (r.id == character->id) {
@@ -586,21 +594,20 @@ TEST_F(CharacterRecordTest, TheCharacterStateTravelsInItsRecord) {
     EXPECT_EQ(r.slots[1].variantRow, 12);
 }
 
-// A set mark travels with its character's marker value (held to the record's int:4), none without a mark;
-// the viewer's own marker value is its character's, kept by the team markers' refresh.
-TEST_F(CharacterRecordTest, AMarkTravelsWithItsCharactersMarkerValue) {
+// A set mark travels as its point alone; the viewer's marker value is its character's, kept by the team
+// markers' refresh and sent once in the snapshot's header (held to its int:4).
+TEST_F(CharacterRecordTest, AMarkTravelsAsItsPointAndTheViewersMarkerValueInTheHeader) {
     struct Case {
         const char* what;
         bool marked;
         int32_t dashPerk; // the dash perk's value (type 10), -1 none
-        int32_t value;    // expected in the record
         int32_t viewer;   // the viewer's marker value
     };
     const Case cases[] = {
-        {"no mark sends none", false, -1, -1, 2},
-        {"an ordinary mark", true, -1, 2, 2},
-        {"a dash perk's value", true, 5, 5, 5},
-        {"held to what the record carries", true, 40, 15, 15},
+        {"no mark", false, -1, 2},
+        {"an ordinary mark", true, -1, 2},
+        {"a dash perk's value", true, 5, 5},
+        {"held to what the header carries", true, 40, 15},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -628,24 +635,21 @@ TEST_F(CharacterRecordTest, AMarkTravelsWithItsCharactersMarkerValue) {
         EXPECT_EQ(s.markerValue, c.viewer);
         const CharacterRecord& r = ownRecord(s);
         EXPECT_EQ(r.markX, c.marked ? 2400 : 0);
-        EXPECT_EQ(r.markerValue, c.value);
+        EXPECT_EQ(r.markY, c.marked ? 3000 : 0);
+        EXPECT_EQ(r.carriedSerial, item->id % 1000000) << "the carried serial follows the point";
         character->carriedItem = nullptr;
     }
 }
 
-// A player character's upgrades (the boosts it took) travel in its record, at most 127.
-TEST_F(CharacterRecordTest, ThePlayerCharactersUpgradeCountTravelsInItsRecord) {
-    const struct {
-        int32_t taken, sent;
-    } cases[] = {{0, 0}, {3, 3}, {127, 127}, {300, 127}};
-    for (const auto& c : cases) {
-        start(0, characterRow(1));
-        ASSERT_EQ(character->rowKind(), 0);
-        character->upgradeCount = c.taken;
-        const BattleSnapshot s = encodeAndRead();
-        EXPECT_EQ(ownRecord(s).upgradeCount, c.sent) << c.taken;
-        ASSERT_EQ(ownRecord(s).slots.size(), character->row->abilities[0].present() ? 2u : 0u)
-            << "the fields after it are read where they were written";
+// A player character's upgrades (the boosts it took) have no field of their own: its record is the same
+// whatever it took (the kill-count modes show them through the score, the owner's streak).
+TEST_F(CharacterRecordTest, APlayerCharactersUpgradesAddNothingToItsRecord) {
+    start(0, characterRow(1));
+    ASSERT_EQ(character->rowKind(), 0);
+    const size_t plain = encodedBits();
+    for (const int32_t taken : {3, 127, 300}) {
+        character->upgradeCount = taken;
+        EXPECT_EQ(encodedBits(), plain) << taken;
     }
 }
 
@@ -749,8 +753,8 @@ TEST_F(CharacterRecordTest, ASteeredLinkNeedsTheOwnersTeamOverride) {
 }
 
 // A row with a charge time charges while its character stands and runs down while it walks; the record
-// carries the charge and which way it runs.
-TEST_F(CharacterRecordTest, AChargingRowFillsStandingRunsDownWalkingAndSendsItsCharge) {
+// has no field for it (the client follows the charge from the character's moves).
+TEST_F(CharacterRecordTest, AChargingRowFillsStandingRunsDownWalkingAndSendsNoCharge) {
     ObjectRow row = characterRow(1);
     row.chargeTicks = 3;
     start(0, row);
@@ -768,37 +772,33 @@ TEST_F(CharacterRecordTest, AChargingRowFillsStandingRunsDownWalkingAndSendsItsC
         character->chargeStep();
         EXPECT_EQ(character->chargeProgress, steps[i].progress);
         EXPECT_EQ(character->chargeSide, steps[i].side);
-        const CharacterRecord r = ownRecord(encodeAndRead());
-        EXPECT_EQ(r.chargeProgress, steps[i].progress);
-        EXPECT_EQ(r.chargeSide, steps[i].side);
     }
-    // A character whose row does not charge keeps no charge, and its record sends none.
+    // The charging row's record is as long as one of a row that does not charge.
+    character->x = 1650;
+    const size_t charging = encodedBits();
     start(0, characterRow(1));
     character->chargeStep();
-    character->chargeProgress = 5; // not written for such a row: the reader keeps 0
-    EXPECT_EQ(ownRecord(encodeAndRead()).chargeProgress, 0);
+    EXPECT_EQ(character->chargeProgress, 0);
+    EXPECT_EQ(encodedBits(), charging);
 }
 
-// The damage boosts running on a character travel in its record when its row's abilities can boost it;
-// another row's record has no room for them.
-TEST_F(CharacterRecordTest, TheRunningBoostsTravelForRowsWhoseAbilitiesBoost) {
-    const struct {
-        int32_t statusKind; // of the main attack
-        int32_t boosts;
-        int32_t sent;
-    } cases[] = {{2, 0, 0}, {2, 1, 1}, {2, 3, 3}, {9, 2, 0}};
-    for (const auto& k : cases) {
-        SCOPED_TRACE(testing::Message() << "status kind " << k.statusKind << ", " << k.boosts << " boosts");
+// The record counts a character's running heals; its damage boosts have no field, whatever its row's
+// abilities (the client shows a boost from the boosting ability's slot).
+TEST_F(CharacterRecordTest, TheRecordCountsHealsAndSendsNoBoosts) {
+    size_t bits[2] = {0, 0};
+    const int32_t statusKinds[] = {2, 9}; // of the main attack: a damage boost, another status
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(testing::Message() << "status kind " << statusKinds[i]);
         ObjectRow row = characterRow(1);
         row.abilities[0].globalId = 20000007;
-        row.abilities[0].statusKind = k.statusKind;
+        row.abilities[0].statusKind = statusKinds[i];
         start(0, row);
-        for (int32_t i = 0; i < k.boosts; ++i) character->timedEffects.push_back({2, 40});
+        for (int32_t n = 0; n < 3; ++n) character->timedEffects.push_back({2, 40});
         character->timedEffects.push_back({9, 40}); // a heal is no boost
-        const CharacterRecord r = ownRecord(encodeAndRead());
-        EXPECT_EQ(r.boostEffects, k.sent);
-        EXPECT_EQ(r.healingEffects, 1);
+        EXPECT_EQ(ownRecord(encodeAndRead()).healingEffects, 1);
+        bits[i] = encodedBits();
     }
+    EXPECT_EQ(bits[0], bits[1]);
 }
 
 // A character's shield shows in its record as the running time of its shield ability's slot.
@@ -1122,6 +1122,61 @@ TEST(SnapshotVisibilityTest, TheDebugSwitchShowsEveryObjectFadingInAsUsual) {
     EXPECT_EQ(valueOfEnemy(), 2);
     setBattleDebugSwitch(false);
     EXPECT_EQ(valueOfEnemy(), 1); // unseen again: fading out
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// A player whose loadouts differ in their gadget respawns with the next one: the snapshots then carry the
+// gadget record or not by the loadout they name, and a reader that took the layout at the battle's start
+// keeps in step (the score and the objects after the players read back as written).
+TEST(SnapshotLoadoutTest, AReaderFollowsTheGadgetOfTheLoadoutEachSnapshotNames) {
+    for (const bool firstHasGadget : {true, false}) {
+        SCOPED_TRACE(firstHasGadget ? "a gadget, then none" : "none, then a gadget");
+        TileKindSet kinds = testKinds();
+        ObjectRowCache rows;
+        const ObjectRow* hero = rows.add(characterRow(1));
+        Battle battle(1, 0, 6);
+        ASSERT_TRUE(battle.loadTileMap(kinds, meadowText(), {}));
+        Loadout first;
+        first.character = hero;
+        first.perk.gadgetKind = firstHasGadget ? 12 : 0;
+        Loadout second = first;
+        second.perk.gadgetKind = firstHasGadget ? 0 : 12;
+        auto player = std::make_unique<BattlePlayer>(0, String("p"), -1, 0, first, false);
+        player->addLoadout(second);
+        player->refreshLoadout();
+        battle.addPlayer(std::move(player));
+        battle.addPlayer(makePlayer(1, false, hero));
+        battle.placeCharacter(0, hero, 1650, 1650);
+        // The client's layout, taken once at the start, as both the local and another player's reader.
+        const SnapshotLayout asOwner = snapshotLayoutOf(battle.objects, battle.tileMap, battle.playerList(), 0);
+        const SnapshotLayout asOther = snapshotLayoutOf(battle.objects, battle.tileMap, battle.playerList(), 1);
+        BattlePlayer* p = battle.getPlayer(0);
+        ASSERT_EQ(p->gadget != nullptr, firstHasGadget);
+        p->advanceLoadout();
+        ASSERT_EQ(p->currentLoadout, 1);
+        ASSERT_EQ(p->gadget != nullptr, !firstHasGadget);
+        p->score = 5;
+        for (const int viewer : {0, 1}) {
+            BitStream stream(1500);
+            encodeBattleSnapshot(battle.objects, stream, battle.tileMap, battle.getPlayer(viewer), battle.playerList(),
+                                 nullptr, 40, 0, battle.gameMode);
+            stream.reset();
+            BattleSnapshot s;
+            ASSERT_TRUE(decodeBattleSnapshot(stream, viewer == 0 ? asOwner : asOther, rows, s)) << "viewer " << viewer;
+            ASSERT_EQ(s.players.size(), 2u);
+            EXPECT_EQ(s.players[0].loadout, 1);
+            EXPECT_EQ(s.players[0].hasGadget, !firstHasGadget);
+            EXPECT_EQ(s.players[0].score, 5) << "viewer " << viewer;
+            ASSERT_EQ(s.objects.size(), 1u) << "viewer " << viewer;
+            EXPECT_EQ(s.objects[0].character.hitPoints, 3000);
+            EXPECT_EQ(stream.remainingBits(), 0u);
+        }
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "BattleTestSupport.h"
 #include "battle/BattleSnapshot.h"
+#include "battle/CharacterObject.h"
+#include "battle/GameModes.h"
 #include "core/BitStream.h"
 
 // The snapshot is a wire format shared with the game server: these tests read a written snapshot field by
@@ -141,6 +143,209 @@ INSTANTIATE_TEST_SUITE_P(
                       WireCase{"RoundsWithADraw", 20, false, false, {0, 100, 1}, 0},
                       WireCase{"RoundsShortList", 20, false, false, {-1}, 0}),
     [](const ::testing::TestParamInfo<WireCase>& info) { return std::string(info.param.name); });
+
+// One character's record read by hand, field by field, for a mode-5 snapshot (which carries the carried-item
+// block), from the common record to the position-update count; then the path when the stream has paths.
+// `own`: the record goes to the character's own player. Returns false when a field was not as expected.
+struct HandCharacter {
+    const CharacterObject* character = nullptr;
+    bool own = false;
+    int32_t modePlayerCount = 6;
+    const CharacterObject* carried = nullptr; // what it carries (its serial follows the mark point)
+    int32_t markX = 0, markY = 0;
+    int32_t positionUpdatesMod3 = 0;
+};
+
+void readCharacterRecord(BitStream& stream, const HandCharacter& h, bool paths) {
+    const CharacterObject& c = *h.character;
+    SCOPED_TRACE(h.own ? "the own character's record" : "another character's record");
+    // Common record: var:4 x, var:4 y, var:4 z, var:3 owner + 16 x team, uint:4 visibility.
+    EXPECT_EQ(stream.readVarUInt(4), c.x);
+    EXPECT_EQ(stream.readVarUInt(4), c.y);
+    EXPECT_EQ(stream.readVarUInt(4), c.z);
+    const int32_t owner = c.owner < 0 ? h.modePlayerCount : c.owner;
+    const int32_t team = c.team < 0 ? h.modePlayerCount : c.team;
+    EXPECT_EQ(stream.readVarUInt(3), owner + 16 * team);
+    const int32_t visibility = static_cast<int32_t>(stream.readBits(4));
+    EXPECT_LE(visibility, 10);
+    // Full part (a moving row).
+    bool angles = !h.own;
+    if (h.own) {
+        const bool busy = stream.readBool();
+        const bool turned = stream.readBool();
+        angles = busy || turned;
+    }
+    if (angles) {
+        EXPECT_EQ(static_cast<int32_t>(stream.readBits(9)), ((c.facingAngle % 360) + 360) % 360);
+        stream.readBits(9); // the move angle
+    }
+    EXPECT_EQ(static_cast<int32_t>(stream.readBits(3)), c.actionState);
+    stream.readBits(1); // carrying
+    EXPECT_EQ(stream.readInt(6), c.attackReadiness);
+    stream.readBits(1); // knocked back
+    if (stream.readBool()) {
+        stream.readBits(1); // the stun ends on damage
+    }
+    stream.readBits(1); // a stuck projectile's countdown
+    stream.readBits(1); // spawn flag
+    // No life-time column. Hit markers, the ten flags, tenths, links, weakened, healing effects.
+    EXPECT_EQ(stream.readOptionalVarUInt(4), c.hitMarkers[0]);
+    EXPECT_EQ(stream.readOptionalVarUInt(4), c.hitMarkers[1]);
+    EXPECT_EQ(stream.readBits(10), 0u) << "ten flags, all clear for this row";
+    EXPECT_EQ(stream.readOptionalVarUInt(3), 0); // tenths value
+    EXPECT_EQ(stream.readOptionalVarUInt(3), 0); // links
+    stream.readBits(1);                          // weakened
+    EXPECT_EQ(stream.readOptionalVarUInt(3), 0); // healing effects
+    // Hit points: var:4 each in this mode.
+    EXPECT_EQ(stream.readVarUInt(4), c.hitPoints);
+    EXPECT_EQ(stream.readVarUInt(4), c.maxHitPoints);
+    EXPECT_FALSE(stream.readBool()); // held by the viewer
+    // Score block (row kind 0): score, buff bit, pickup-blocked bit (alive: no dying bit).
+    stream.readOptionalVarUInt(3);
+    EXPECT_FALSE(stream.readBool());
+    stream.readBits(1);
+    stream.readBits(1); // step blocked
+    // Player-character block: the carried item with the mark point and the item's serial, nothing between.
+    EXPECT_EQ(stream.readBool(), h.carried != nullptr);
+    if (h.carried != nullptr) {
+        EXPECT_EQ(stream.readOptionalVarUInt(4), h.markX);
+        EXPECT_EQ(stream.readOptionalVarUInt(4), h.markY);
+        EXPECT_EQ(stream.readVarUInt(4), h.carried->id % 1000000) << "the serial follows the mark point";
+    }
+    EXPECT_EQ(stream.readOptionalVarUInt(3), 0); // cast time / 50
+    stream.readBits(1);                          // growing
+    if (stream.readBool()) {
+        stream.readBits(5); // the status group's five flags
+    }
+    if (h.own && stream.readBool()) {
+        stream.readInt(16); // the view hold's point
+        stream.readInt(16);
+    }
+    // No abilities, special flag, meter third: the value countdown; no dash; meter kind 0; no perk effects.
+    if (stream.readBool()) {
+        stream.readBits(4);
+        stream.readBits(3);
+    }
+    // The tail: no charge, boost or upgrade fields anywhere in it.
+    stream.readBits(1);                   // reduction active
+    EXPECT_EQ(stream.readBits(2), 0u);    // presentation value
+    stream.readBits(1);                   // in cover
+    EXPECT_EQ(static_cast<int32_t>(stream.readBits(9)), ((c.lastHitAngle % 360) + 360) % 360);
+    stream.readBits(1);                   // protected
+    EXPECT_FALSE(stream.readBool());      // no steered link
+    if (h.own) {
+        EXPECT_FALSE(stream.readBool()); // own flag 0
+        stream.readBits(1);              // revealed
+    }
+    EXPECT_EQ(stream.readBits(5), 0u);    // health numbers
+    EXPECT_EQ(static_cast<int32_t>(stream.readBits(2)), h.positionUpdatesMod3);
+    if (paths) {
+        EXPECT_EQ(stream.readOptionalVarUInt(4), 0); // no current path
+    }
+}
+
+// A snapshot of mode 5 with two player characters: the viewer's own, which carries the other and has set a
+// mark, and the carried one. Both records are read by hand to the last bit.
+TEST(SnapshotWireLayoutCharacterTest, CharacterRecordsHoldTheDocumentedFieldsAndNothingElse) {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* hero = rows.add(characterRow(1));
+    Battle battle(1, 5, 6);
+    ASSERT_TRUE(battle.loadTileMap(kinds, openText(7, 6), {}));
+    battle.addPlayer(makePlayer(0, false, hero));
+    battle.addPlayer(makePlayer(1, false, hero));
+    CharacterObject* own = battle.placeCharacter(0, hero, 900, 750);
+    CharacterObject* other = battle.placeCharacter(1, hero, 1350, 1050);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(other, nullptr);
+    own->hitPoints = 2500;
+    own->attackReadiness = -5;
+    own->hitMarkers[0] = 2;
+    own->hitMarkers[1] = 3;
+    own->lastHitAngle = 123;
+    own->carriedItem = other;
+    own->markedX = 2400;
+    own->markedY = 3000;
+    own->markedTicks = 5;
+    other->lastHitAngle = 480; // sent as 120
+    BattlePlayer* viewer = battle.getPlayer(0);
+    battle.updateTeamMarkers();
+    viewer->positionUpdates = 7;
+    battle.getPlayer(1)->positionUpdates = 3;
+    BitStream stream(600);
+    const int64_t modeAndLeader = 5 | (static_cast<int64_t>(-1) << 32);
+    encodeBattleSnapshot(battle.objects, stream, battle.tileMap, viewer, battle.playerList(), nullptr, 40, 0,
+                         modeAndLeader);
+    ASSERT_FALSE(stream.hasFailed());
+    stream.reset();
+
+    // Header.
+    EXPECT_EQ(static_cast<int32_t>(stream.readBits(21)), own->id);
+    EXPECT_EQ(stream.readBits(21), 0u);
+    EXPECT_FALSE(stream.readBool()); // rules
+    EXPECT_FALSE(stream.readBool()); // statistic 47
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(stream.readBits(2), 0u);
+        EXPECT_FALSE(stream.readBool());
+    }
+    EXPECT_FALSE(stream.readBool()); // leader
+    EXPECT_EQ(stream.readInt(4), viewer->markerValue);
+    stream.readBits(4); // clamp bits
+    const int32_t left = static_cast<int32_t>(stream.readBits(5));
+    stream.readBits(6);
+    const int32_t right = static_cast<int32_t>(stream.readBits(5));
+    stream.readBits(6);
+    EXPECT_LE(left, right);
+    EXPECT_EQ(stream.readOptionalVarUInt(4), 0); // placed cells
+    EXPECT_EQ(stream.readOptionalVarUInt(4), 0); // rectangles
+    EXPECT_EQ(stream.readOptionalVarUInt(4), 0); // traps
+    for (int i = 0; i < 2; ++i) {
+        stream.readBits(2);                      // alive, super ready
+        EXPECT_FALSE(stream.readBool());         // team override
+        EXPECT_FALSE(stream.readBool());         // controlled object
+        EXPECT_EQ(stream.readOptionalVarUInt(3), 0);
+        stream.readBits(3);                      // cool-downs, emote
+        if (i == 0) {
+            stream.readBits(12);
+            stream.readBits(2);
+            stream.readOptionalVarUInt(3);
+            EXPECT_FALSE(stream.readBool());
+        }
+    }
+    EXPECT_EQ(stream.readOptionalVarUInt(4), 0); // rule 16
+    EXPECT_EQ(stream.readOptionalVarUInt(3), 0); // display value
+    EXPECT_EQ(stream.readOptionalVarUInt(4), 0); // end tick
+    stream.readBits(1);                          // play started
+    stream.readInt(1);                           // start value
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(stream.readBool()); // score
+        EXPECT_FALSE(stream.readBool()); // kill list
+    }
+    // Objects: count, data references, serials, the paths flag, then the records.
+    ASSERT_EQ(stream.readVarUInt(4), 2);
+    EXPECT_EQ(stream.readDataReferenceId(), hero->globalId);
+    EXPECT_EQ(stream.readDataReferenceId(), hero->globalId);
+    EXPECT_EQ(stream.readVarUInt(4), own->id % 1000000);
+    EXPECT_EQ(stream.readVarUInt(4), other->id % 1000000);
+    const bool paths = stream.readBool();
+    HandCharacter first;
+    first.character = own;
+    first.own = true;
+    first.modePlayerCount = getModePlayerCount(5);
+    first.carried = other;
+    first.markX = 2400;
+    first.markY = 3000;
+    first.positionUpdatesMod3 = 1;
+    readCharacterRecord(stream, first, paths);
+    HandCharacter second;
+    second.character = other;
+    second.modePlayerCount = first.modePlayerCount;
+    second.positionUpdatesMod3 = 0;
+    readCharacterRecord(stream, second, paths);
+    EXPECT_FALSE(stream.hasFailed());
+    EXPECT_EQ(stream.remainingBits(), 0u) << "bits past the documented fields";
+    own->carriedItem = nullptr;
+}
 
 } // namespace
 } // namespace ql::test

@@ -502,6 +502,28 @@ TEST(BattlePlayersTest, AnAppliedSnapshotStoresThePlayersValuesAndTakesVotesApar
     }
 }
 
+// The applied snapshots carry a player's score as it is; one that falls back to 0 sends no value and the
+// player's score is 0 again.
+TEST(BattlePlayersTest, AnAppliedSnapshotsScoreFallsBackToZero) {
+    ClientBattleState state;
+    fillPlayers(state, {{0, 0, 0, true}});
+    SnapshotLayout layout;
+    layout.slots = {{0, false}};
+    layout.localPlayerIndex = 0;
+    const struct {
+        bool sent;
+        int32_t score;
+    } steps[] = {{true, 5}, {false, 0}, {true, 2}};
+    for (const auto& step : steps) {
+        BattleSnapshot snapshot;
+        snapshot.players.resize(1);
+        snapshot.players[0].hasScore = step.sent;
+        snapshot.players[0].score = step.score;
+        state.applySnapshotPlayers(snapshot, layout);
+        EXPECT_EQ(state.player(0)->score, step.score);
+    }
+}
+
 TEST(BattlePlayersTest, EveryDecodeStoresTheLoadoutPickedItemAndTheLocalKills) {
     ClientBattleState state;
     fillPlayers(state, {{0, 0, 0, true}, {1, 0, 0, true}});

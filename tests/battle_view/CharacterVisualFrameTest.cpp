@@ -1850,12 +1850,19 @@ TEST(CharacterArrivalDecode, TheRecordGivesAppearingLandingPickupsAndTheMarksSet
     record.common.owner = 2;
     record.character.markX = 900;
     record.character.markY = 1200;
-    record.character.markerValue = 4;
     first.decodeCharacter(record, false, 0, nullptr);
     EXPECT_EQ(first.landingKind, 0);
     EXPECT_TRUE(first.marked);
     EXPECT_EQ(first.markedBy, 2) << "the owner marks its own point";
-    EXPECT_EQ(first.markerValue, 4) << "the mark's marker value";
+    EXPECT_EQ(first.markerValue, -1) << "another's mark: the client knows no marker value of it";
+    // The own character's mark has the viewer's marker value as its snapshot tells it.
+    ObjectSet view;
+    view.viewerMarkerValue = 4;
+    ClientCharacterObject own;
+    own.attachToSet(&view);
+    own.decodeCharacter(record, true, 0, nullptr);
+    EXPECT_EQ(own.markerValue, 4);
+    own.release();
     first.release();
     EXPECT_EQ(first.markedBy, -1);
     EXPECT_EQ(first.markerValue, -1);

@@ -684,8 +684,10 @@ protected:
     struct Events : ObjectSetListener {
         std::vector<std::pair<int32_t, int32_t>> changed;
         std::vector<std::pair<int32_t, int32_t>> restored;
+        std::vector<std::vector<int32_t>> kinds; // kind number, column, row
         void tileChanged(int32_t column, int32_t row, bool, bool, bool) override { changed.emplace_back(column, row); }
         void tileSpecial(int32_t column, int32_t row) override { restored.emplace_back(column, row); }
+        void tileKindChanged(int32_t kind, int32_t column, int32_t row) override { kinds.push_back({kind, column, row}); }
     };
 
     void SetUp() override {
@@ -744,14 +746,26 @@ TEST_F(CellStatesTest, ABrokenCellBreaksOnTheClientsMapAndComesBackWhenTheBitCle
     EXPECT_TRUE(set.emptyCells.empty());
 }
 
-TEST_F(CellStatesTest, APlacedCellOfAnotherKindThanTheClientShowsIsEmptiedOnce) {
+TEST_F(CellStatesTest, APlacedCellOfAnotherKindThanTheClientShowsIsEmptiedOnceAndToldItsKind) {
     // The crate at (1, 1) is of kind number 0 on the client; the battle sends kind 3 placed there.
     BattleSnapshot placed = snapshotWith({0, 0});
     placed.placedCells = {{5, 3}};
+    set.fill(placed, 10, nullptr, context(false, true)); // a look-ahead decode changes and tells nothing
+    EXPECT_FALSE(map.getCell(1, 1)->empty);
+    EXPECT_TRUE(events.kinds.empty());
     set.fill(placed, 10, nullptr, context(true, true));
     EXPECT_TRUE(map.getCell(1, 1)->empty);
     EXPECT_GT(map.getCell(1, 1)->regrowTicks, 0); // it regrows like a broken crate
     EXPECT_EQ(events.changed, (std::vector<std::pair<int32_t, int32_t>>{{1, 1}}));
+    EXPECT_EQ(events.kinds, (std::vector<std::vector<int32_t>>{{3, 1, 1}})) << "the listener places the new kind";
+    // Still listed, now with kind 2: the client's cell (empty, kind 0) differs again and is told again.
+    BattleSnapshot rekinded = snapshotWith({0, 0});
+    rekinded.placedCells = {{5, 2}};
+    set.fill(rekinded, 11, nullptr, context(true, true));
+    EXPECT_EQ(events.kinds.size(), 2u);
+    EXPECT_EQ(events.kinds.back(), (std::vector<int32_t>{2, 1, 1}));
+    events.changed.pop_back();
+    events.kinds.pop_back();
     // The same entry again: the cell shows the empty kind (0 as well) and the crate stays empty.
     BattleSnapshot emptied = snapshotWith({0, 0});
     emptied.placedCells = {{5, 0}};
@@ -1543,6 +1557,135 @@ TEST_F(SurvivalEndTest, ATeamMatesKind2ObjectOfRowKind9HoldsTheTeamSurvivalEnd) 
     EXPECT_TRUE(manager->localEndSent);
     state.currentSet->objects.pop_back();
     mode.leave();
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// A character record placed in a one-object snapshot of the given tick.
+BattleSnapshot characterSnapshot(const ObjectRow& row, int32_t x, std::vector<AbilitySlotRecord> slots = {},
+                                 int32_t score = 0) {
+    BattleSnapshot s;
+    ObjectRecord record;
+    record.id = 1000001;
+    record.objectType = 0;
+    record.row = &row;
+    record.common.x = x;
+    record.common.y = 900;
+    record.character.hitPoints = 100;
+    record.character.score = score;
+    record.character.slots = std::move(slots);
+    s.objects.push_back(record);
+    return s;
+}
+
+// The records carry no charge: the client follows it from the character's place in each snapshot tick, a
+// tick up while it stands and down while it moves, between 0 and the row's charge time; a tick decoded
+// again changes nothing and a gap of several ticks counts them all.
+TEST(CharacterRecordFieldsTest, TheChargeFollowsTheCharactersMovesFromTickToTick) {
+    ObjectRow row;
+    row.globalId = 16000001;
+    row.speed = 600;
+    row.chargeTicks = 3;
+    struct Step {
+        int32_t tick, x;
+        int32_t progress;
+        bool side;
+    };
+    const Step steps[] = {{1, 1000, 1, false}, {2, 1000, 2, false}, {2, 1000, 2, false}, {3, 1000, 3, false},
+                          {4, 1000, 3, false}, {5, 1300, 2, true},  {8, 1600, 0, true},  {9, 1600, 1, false}};
+    ObjectSet set;
+    for (const Step& step : steps) {
+        set.fill(characterSnapshot(row, step.x), step.tick);
+        auto* character = asCharacter(set.objects.at(0).get());
+        ASSERT_NE(character, nullptr);
+        EXPECT_EQ(character->chargeProgress, step.progress) << "tick " << step.tick;
+        EXPECT_EQ(character->chargeSide, step.side) << "tick " << step.tick;
+    }
+    ObjectRow still = row;
+    still.chargeTicks = 0; // a row that does not charge shows none
+    ObjectSet other;
+    other.fill(characterSnapshot(still, 1000), 1);
+    EXPECT_EQ(asCharacter(other.objects.at(0).get())->chargeProgress, 0);
+}
+
+// A damage boost shows as the aura from the tick its boosting ability begins to run until the ability's
+// status time has passed, one level per boost running; an ability of another status shows none. A start is
+// the slot's active time rising, or its charge falling: an attack's use is over within its tick, so only
+// the charge it spent tells of it.
+TEST(CharacterRecordFieldsTest, TheAuraLastsTheBoostingAbilitysStatusTime) {
+    ObjectRow row;
+    row.globalId = 16000001;
+    row.speed = 600;
+    row.abilities[0].globalId = 20000007;
+    row.abilities[0].statusKind = 2;
+    row.abilities[0].statusTimeMs = 200; // four ticks
+    row.abilities[1].globalId = 20000008;
+    row.abilities[1].statusKind = 9;
+    row.abilities[1].statusTimeMs = 5000;
+    struct Step {
+        int32_t tick, mainActive, mainCharge, superActive;
+        int32_t aura;
+    };
+    // The main ability boosts for four ticks from each start; starts overlap. From tick 20 its uses show
+    // only as spent charge (a refill starts nothing).
+    const Step steps[] = {{1, 0, 3000, 0, 0},  {2, 5, 3000, 4, 1},  {3, 5, 3000, 4, 1},  {5, 0, 3000, 4, 1},
+                          {6, 0, 3000, 0, 0},  {7, 3, 3000, 0, 1},  {12, 3, 3000, 0, 0}, {13, 6, 3000, 0, 1},
+                          {14, 8, 3000, 0, 2}, {17, 5, 3000, 0, 1}, {20, 0, 2000, 0, 1}, {21, 0, 1000, 0, 2},
+                          {22, 0, 1500, 0, 2}, {25, 0, 2500, 0, 0}};
+    ObjectSet set;
+    for (const Step& step : steps) {
+        std::vector<AbilitySlotRecord> slots(2);
+        slots[0].activeTime = step.mainActive;
+        slots[0].charge = step.mainCharge;
+        slots[1].activeTime = step.superActive;
+        set.fill(characterSnapshot(row, 1000, slots), step.tick);
+        EXPECT_EQ(asCharacter(set.objects.at(0).get())->auraLevel, step.aura) << "tick " << step.tick;
+    }
+}
+
+// A snapshot without paths leaves each character's path as the last one with paths gave it.
+TEST(CharacterRecordFieldsTest, ASnapshotWithoutPathsKeepsThePaths) {
+    ObjectRow row;
+    row.globalId = 16000001;
+    const struct {
+        bool paths;
+        std::vector<IntPoint> path;
+        size_t kept;
+    } steps[] = {{true, {{300, 300}, {600, 300}}, 2}, {false, {}, 2}, {true, {}, 0}};
+    ObjectSet set;
+    int32_t tick = 1;
+    for (const auto& step : steps) {
+        BattleSnapshot s = characterSnapshot(row, 1000);
+        s.paths = step.paths;
+        s.objects[0].path = step.path;
+        set.fill(s, tick++);
+        EXPECT_EQ(asCharacter(set.objects.at(0).get())->pathPoints.size(), step.kept) << "tick " << tick - 1;
+    }
+}
+
+// A player character's upgrades are its score in the kill-count modes (its owner's streak, which each
+// upgrade raises); elsewhere, and for other kinds of character, none.
+TEST(CharacterRecordFieldsTest, TheUpgradesAreThePlayerCharactersScoreInTheKillCountModes) {
+    struct Case {
+        int32_t mode, rowKind, score;
+        int32_t upgrades;
+    };
+    const Case cases[] = {{6, 0, 4, 4}, {9, 0, 2, 2}, {10, 0, 1, 1}, {14, 0, 300, 127},
+                          {0, 0, 4, 0}, {3, 0, 4, 0}, {6, 1, 4, 0}};
+    for (const Case& c : cases) {
+        ObjectRow row;
+        row.globalId = 16000001;
+        row.kind = c.rowKind;
+        ObjectSet set;
+        ObjectSet::DecodeContext context;
+        context.gameMode = c.mode;
+        set.fill(characterSnapshot(row, 1000, {}, c.score), 1, nullptr, context);
+        EXPECT_EQ(asCharacter(set.objects.at(0).get())->upgradeCount, c.upgrades) << "mode " << c.mode;
+    }
 }
 
 } // namespace

@@ -145,6 +145,7 @@ TEST(ClientStateQueriesTest, ShownObjectsFindTheirOwnersObjectsStatusesAndLinks)
     a.character.healingEffects = 2;
     a.character.meterValue = 12;
     a.path = {{300, 300}, {600, 300}};
+    snapshot.paths = true; // the snapshot carries the paths
     a.character.healthNumbers = {25, 40};
     ObjectRecord b = recordOf(11, 0, &pet, 0);
     ObjectRecord c = recordOf(12, 1, &straight, 0);

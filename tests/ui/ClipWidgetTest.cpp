@@ -6,6 +6,7 @@
 #include "ui/ClipFileWriter.h"
 #include "ui/ClipWidget.h"
 #include "ui/Panel.h"
+#include "ui/PopupManager.h"
 #include "ui/ScrollView.h"
 #include "ui/Stage.h"
 #include "ui/TextField.h"
@@ -402,6 +403,52 @@ TEST(PanelTitle, AFullScreenPanelsHeaderTitleComesFirst) {
         const char* inHeader = c.headerGetsIt ? "title" : "title_text";
         EXPECT_EQ(panel.header()->findTextField(inHeader)->getText() == String("Shop"), c.headerGetsIt) << c.header;
         EXPECT_EQ(panel.getClip()->findTextField("title")->getText() == String("Shop"), !c.headerGetsIt) << c.header;
+    }
+    registerBuiltInClipFile(name, nullptr);
+}
+
+// A panel whose own clip carries the header's home instance makes its home button of it once; the
+// header bar and the backdrop follow setContentY (the backdrop half the usable height further down).
+TEST(PanelFrame, TheClipsHomeInstanceBecomesTheHomeButtonAndTheContentMovesWithItsBackdrop) {
+    ClipFileWriter w;
+    w.addShape(1, {{0, 0, 40, 40, 255, 255, 255, 255}});
+    w.addTimeline(2, {{1, "face"}});
+    w.addTimeline(3, {{2, "home_btn"}}); // the panel's own clip
+    w.addTimeline(4, {{1, "bar"}});      // header
+    w.addTimeline(5, {});                // backdrop
+    w.addExport("body", 3);
+    w.addExport("head", 4);
+    w.addExport("backdrop", 5);
+    const auto bytes = w.write();
+    const String name("builtin/frame_parts.qc");
+    registerBuiltInClipFile(name, std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), name)));
+    PanelLook look;
+    look.fullScreen = true;
+    look.backdropFile = name;
+    look.backdropExport = String("backdrop");
+    look.headerExport = String("head");
+    look.frameOverlayFile = name;
+    {
+        Panel panel(name, String("body"), look);
+        ASSERT_NE(panel.header(), nullptr);
+        ASSERT_NE(panel.backdrop(), nullptr);
+        EXPECT_EQ(panel.homeButton(), nullptr);
+        EXPECT_TRUE(panel.setupCloseButtonFromClip());
+        ASSERT_NE(panel.homeButton(), nullptr);
+        EXPECT_EQ(panel.getClip()->getChildByName("home_btn"), panel.homeButton());
+        EXPECT_FALSE(panel.setupCloseButtonFromClip()) << "made once";
+        float width = 0, height = 0;
+        PopupManager::usableScreen(width, height);
+        panel.setContentY(-120.0f);
+        EXPECT_FLOAT_EQ(panel.header()->getY(), -120.0f);
+        EXPECT_FLOAT_EQ(panel.backdrop()->getY(), height * 0.5f - 120.0f);
+    }
+    {
+        look.fullScreen = false;
+        look.headerExport = String();
+        Panel plain(name, String("head"), look); // no home instance, no header
+        EXPECT_FALSE(plain.setupCloseButtonFromClip());
+        plain.setContentY(10.0f); // nothing to move
     }
     registerBuiltInClipFile(name, nullptr);
 }

@@ -19,14 +19,17 @@ namespace {
 // Two plain popup classes of the test's own kinds (no kind of theirs is shared).
 class FirstProbe : public Popup {
 public:
+    QL_POPUP_CLASS(FirstProbe, Popup, "first_probe")
     explicit FirstProbe(int kind) : Popup(kind) {}
 };
 class SecondProbe : public Popup {
 public:
+    QL_POPUP_CLASS(SecondProbe, Popup, "second_probe")
     explicit SecondProbe(int kind) : Popup(kind) {}
 };
 class DerivedProbe : public FirstProbe {
 public:
+    QL_POPUP_CLASS(DerivedProbe, FirstProbe, "derived_probe")
     explicit DerivedProbe(int kind) : FirstProbe(kind) {}
 };
 

@@ -449,6 +449,67 @@ TEST_F(PopupManagerTest, ARemovedPopupIsHandedBackAndUncoversThePopupBelow) {
     EXPECT_EQ(deleted, 0);
 }
 
+// When the top popup closes, the popup now standing on top is drawn above the other popups and takes the
+// home bar when it asks for it.
+TEST_F(PopupManagerTest, ThePopupLeftOnTopIsDrawnAboveTheOthersAndTakesTheHomeBar) {
+    std::vector<bool> lifts;
+    PopupManager::setHomeBarMover([&lifts](bool lift) { lifts.push_back(lift); });
+    auto open = [this](int kind, bool fullScreen) {
+        auto popup = std::make_unique<ProbePopup>(kind, &deleted);
+        popup->setFullScreen(fullScreen);
+        ProbePopup* raw = popup.get();
+        EXPECT_TRUE(manager->showPopup(std::move(popup), true));
+        return raw;
+    };
+    ProbePopup* lower = open(63, true); // full screen: it lifts the home bar
+    ProbePopup* top = open(64, false);
+    for (int i = 0; i < 60; ++i) {
+        frame();
+    }
+    Sprite& layer = manager->layer(2);
+    ASSERT_LT(layer.getChildIndex(lower), layer.getChildIndex(top));
+    lifts.clear();
+    top->setAnimationState(4);
+    EXPECT_GT(layer.getChildIndex(lower), layer.getChildIndex(top));
+    EXPECT_EQ(lifts, (std::vector<bool>{true}));
+    frame();
+    EXPECT_EQ(manager->getTopPopup(), lower);
+    PopupManager::setHomeBarMover(nullptr);
+}
+
+// An object moved into another container keeps where it stands on the stage, appended or at the index.
+TEST_F(PopupManagerTest, AnAttachedObjectKeepsItsStagePosition) {
+    Sprite from;
+    Sprite into;
+    Sprite first;
+    Sprite moved;
+    from.setPosition(30.0f, 40.0f);
+    into.setPosition(100.0f, 10.0f);
+    moved.setPosition(5.0f, 6.0f);
+    manager->layer(4).addChild(&from);
+    manager->layer(5).addChild(&into);
+    from.addChild(&moved);
+    into.addChild(&first);
+    float beforeX = 0, beforeY = 0;
+    moved.localToGlobal(0.0f, 0.0f, beforeX, beforeY);
+    ASSERT_TRUE(manager->attachKeepingPosition(&moved, into, 0));
+    EXPECT_EQ(moved.getParent(), &into);
+    EXPECT_EQ(into.getChildIndex(&moved), 0);
+    float afterX = 0, afterY = 0;
+    moved.localToGlobal(0.0f, 0.0f, afterX, afterY);
+    EXPECT_FLOAT_EQ(afterX, beforeX);
+    EXPECT_FLOAT_EQ(afterY, beforeY);
+    EXPECT_FLOAT_EQ(moved.getX(), 30.0f + 5.0f - 100.0f);
+    ASSERT_TRUE(manager->attachKeepingPosition(&moved, from));
+    EXPECT_EQ(from.getChildIndex(&moved), from.getNumChildren() - 1);
+    EXPECT_FLOAT_EQ(moved.getX(), 5.0f);
+    EXPECT_FALSE(manager->attachKeepingPosition(nullptr, from));
+    from.removeAllChildren();
+    into.removeAllChildren();
+    from.removeFromParent();
+    into.removeFromParent();
+}
+
 // The replacement takes the old popup's stack entry, its position rounded down and its child index in the
 // layer of its kind (popups of kind 2 stand in their own layer); nobody is told. Without a replacement the
 // old popup leaves as by removePopup.
@@ -648,6 +709,7 @@ public:
 };
 class ModeProbe final : public ProbePopup, public IPopupModeHolder {
 public:
+    QL_POPUP_OFFERS(IPopupModeHolder, ProbePopup)
     using ProbePopup::ProbePopup;
     void setPopupMode(int value) override { mode = value; }
     int mode = -1;

@@ -544,11 +544,16 @@ TEST_F(PopupRulesTest, TransientPopupsFadeCloseOnTheirOwnTapAndGo) {
     EXPECT_TRUE(notice->isClosing());
     frame(0.1f);
     EXPECT_NE(manager->transientPopup(), nullptr);
-    frame(0.1f); // faded out
+    frame(0.1f); // faded out: the next frame takes it away instead of running it
+    EXPECT_NE(manager->transientPopup(), nullptr);
+    frame(0.1f);
     EXPECT_EQ(manager->transientPopup(), nullptr);
 
-    // The show time runs out; refreshing the top popup deletes one at once.
+    // The show time runs out; the frame after, the top popup is refreshed, which deletes it. Refreshing
+    // the top popup deletes one at once.
     manager->showTransientPopup(std::make_unique<TransientPopup>(2, 5, 0.3f));
+    frame(0.2f);
+    EXPECT_NE(manager->transientPopup(), nullptr);
     frame(0.2f);
     EXPECT_NE(manager->transientPopup(), nullptr);
     frame(0.2f);

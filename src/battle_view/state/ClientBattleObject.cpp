@@ -165,6 +165,13 @@ void ClientCharacterObject::release() {
     statusDVariant = statusIValue = statusJValue = 0;
     marked = pickupBlocked = dying = knockedBack = stunEndsOnDamage = inCover = revealed = chargeSide = false;
     chargeProgress = auraLevel = modeValue = 0;
+    chargeX = chargeY = 0;
+    chargeTick = -1;
+    for (size_t s = 0; s < 2; ++s) {
+        boostStartTicks[s].clear();
+        boostSlotActive[s] = 0;
+        boostSlotCharge[s] = -1;
+    }
     markedBy = markerValue = pickupKind = cameraX = cameraY = -1;
     pickupCount = landingKind = 0;
     damageEvents.clear();
@@ -183,6 +190,47 @@ int32_t ClientCharacterObject::shieldValue() const {
         if (it->type == kShieldModifier) return it->value;
     }
     return 0;
+}
+
+void ClientCharacterObject::stepChargeAndBoosts(const ObjectRecord& record, int32_t tick) {
+    const ObjectRow* r = record.row;
+    const int32_t full = r != nullptr ? std::clamp(r->chargeTicks, 0, ObjectRow::kMaxChargeTicks) : 0;
+    if (full >= 1) {
+        // The ticks since the last step (at least one, and no more than a full charge).
+        const int32_t steps = chargeTick < 0 || tick <= chargeTick ? 1 : std::min(tick - chargeTick, full);
+        const bool moved = chargeTick >= 0 && (x != chargeX || y != chargeY);
+        chargeSide = moved;
+        chargeProgress = std::clamp(chargeProgress + (moved ? -steps : steps), 0, full);
+    } else {
+        chargeProgress = 0;
+        chargeSide = false;
+    }
+    chargeX = x;
+    chargeY = y;
+    chargeTick = tick;
+    auraLevel = 0;
+    const std::vector<AbilitySlotRecord>& slots = record.character.slots;
+    for (size_t s = 0; s < 2; ++s) {
+        const int32_t active = r != nullptr && s < slots.size() ? std::max(slots[s].activeTime, 0) : 0;
+        const int32_t charge = r != nullptr && s < slots.size() ? std::max(slots[s].charge, 0) : -1;
+        const bool boosts = r != nullptr && r->abilities[s].statusKind == 2;
+        std::vector<int32_t>& starts = boostStartTicks[s];
+        if (!boosts) {
+            starts.clear();
+        } else {
+            if (active > boostSlotActive[s] || (charge >= 0 && boostSlotCharge[s] >= 0 && charge < boostSlotCharge[s])) {
+                // The boosting ability began (again): its active time rose, or a use spent its charge (an
+                // attack's use is over within the tick).
+                if (starts.size() >= kMaxBoosts) starts.erase(starts.begin());
+                starts.push_back(tick);
+            }
+            const int64_t lasts = std::max(r->abilities[s].statusTimeMs, 50);
+            std::erase_if(starts, [&](int32_t start) { return (int64_t{tick} - start) * 50 >= lasts; });
+            auraLevel += static_cast<int32_t>(starts.size());
+        }
+        boostSlotActive[s] = active;
+        boostSlotCharge[s] = charge;
+    }
 }
 
 void ClientCharacterObject::decode(const ObjectRecord& record, int32_t gameMode) {
@@ -267,7 +315,7 @@ void ClientCharacterObject::decodeCharacter(const ObjectRecord& record, bool isO
     markY = c.markY;
     marked = c.markX != 0 || c.markY != 0;
     markedBy = marked ? ownerIndex : -1;
-    markerValue = marked ? std::clamp(c.markerValue, -kSnapshotMarkerValueMost, kSnapshotMarkerValueMost) : -1;
+    markerValue = marked && isOwn && set != nullptr ? set->viewerMarkerValue : -1;
     carriedSerial = std::max(c.carriedSerial, 0);
     shownScore = std::max(c.score, 0);
     // Modes 3 and 15 show the held points less two, the kill-count modes a kill streak: there the score
@@ -282,11 +330,16 @@ void ClientCharacterObject::decodeCharacter(const ObjectRecord& record, bool isO
     stunEndsOnDamage = c.stunEndsOnDamage;
     inCover = c.inCover;
     revealed = c.revealed;
-    chargeProgress = std::max(c.chargeProgress, 0);
-    chargeSide = c.chargeSide;
-    auraLevel = std::max(c.boostEffects, 0);
     lastHitAngle = ((c.lastHitAngle % 360) + 360) % 360;
-    upgradeCount = std::clamp(c.upgradeCount, 0, 127);
+    // In the kill-count modes the score is the owner's streak, which every upgrade pickup raises.
+    const bool scoreIsStreak = gameMode == 6 || gameMode == 9 || gameMode == 10 || gameMode == 14;
+    upgradeCount = scoreIsStreak && rowKind() == 0 ? std::clamp(shownScore, 0, 127) : 0;
+    // Charge and boosts step once per snapshot tick (a set's later decodes of the same tick change nothing);
+    // decoded outside a set, every decode is the next tick.
+    const int32_t tick = set != nullptr ? set->tick : chargeTick + 1;
+    if (tick != chargeTick) {
+        stepChargeAndBoosts(record, tick);
+    }
     damageEvents.assign(c.healthNumbers.begin(),
                         c.healthNumbers.begin() + std::min(c.healthNumbers.size(), kMaxDamageEvents));
     modifiers.clear();
@@ -294,12 +347,14 @@ void ClientCharacterObject::decodeCharacter(const ObjectRecord& record, bool isO
         if (modifiers.size() >= kMaxModifiers) break;
         modifiers.push_back({effect.type, effect.flag, effect.type == kShieldModifier ? std::clamp(effect.value, 0, 1023) : 0});
     }
-    pathPoints.clear();
-    for (const IntPoint& point : record.path) {
-        if (static_cast<int32_t>(pathPoints.size()) >= kMaxPathPoints) {
-            break;
+    if (set == nullptr || set->pathsPresent) {
+        pathPoints.clear();
+        for (const IntPoint& point : record.path) {
+            if (static_cast<int32_t>(pathPoints.size()) >= kMaxPathPoints) {
+                break;
+            }
+            appendPathPoint(point.x, point.y);
         }
-        appendPathPoint(point.x, point.y);
     }
     pathValues.assign(c.healthNumbers.begin(),
                       c.healthNumbers.begin() + std::min<size_t>(c.healthNumbers.size(), kMaxPathPoints));

@@ -127,6 +127,9 @@ public:
                          const SnapshotPlayerRecord* ownPlayer);
     void decode(const ObjectRecord& record, int32_t gameMode) override;
     bool isSpecialState() const { return specialMove; }
+    // One snapshot tick of the charge (chargeProgress, chargeSide) and of the damage boosts (auraLevel),
+    // after the record placed the character.
+    void stepChargeAndBoosts(const ObjectRecord& record, int32_t tick);
     // Moving faster than the row's speed (a speed bonus holds).
     bool isSpeedBoosted() const { return speedBonus > 0; }
 
@@ -211,6 +214,16 @@ public:
     bool specialMove = false;
     // The life tick (lifeTicks) at which the current special move began; -1 outside one.
     int32_t specialMoveStartLife = -1;
+    // Where and at which snapshot tick the charge last stepped (chargeTick -1: not yet); the snapshot ticks
+    // at which the damage boosts still running began (one per start of a boosting ability, at most
+    // kMaxBoosts), and each slot's active time and charge of the last step (charge -1: not yet seen).
+    static constexpr size_t kMaxBoosts = 8;
+    int32_t chargeX = 0;
+    int32_t chargeY = 0;
+    int32_t chargeTick = -1;
+    std::vector<int32_t> boostStartTicks[2];
+    int32_t boostSlotActive[2] = {0, 0};
+    int32_t boostSlotCharge[2] = {-1, -1};
     // The object's action time: milliseconds since its special move began (0 outside one).
     int32_t actionTimeMs() const;
     bool stunned = false;
@@ -248,8 +261,9 @@ public:
     int32_t markedBy = -1;            // the player entry that set the mark (the owner's, who marks its point); -1 none
     int32_t markX = 0;
     int32_t markY = 0;
-    // The character's marker value sent with its mark (-1 without a mark); the bar's colour compares it
-    // with the viewer's (ClientBattleState::markerValue).
+    // The marker value of the own character's mark: the viewer's marker value as the latest snapshot tells
+    // it (-1 without a mark, and for every other character). The bar's colour compares it with the value
+    // the viewer's first snapshot told (ClientBattleState::markerValue).
     int32_t markerValue = -1;
     // The camera point the own character holds while its player steers another object (its record's
     // view hold), logic units; -1 while it holds none (always for other characters).
@@ -268,13 +282,18 @@ public:
     bool inCover = false;
     bool revealed = false;            // seen although in cover
     // A row that charges (its charge time): the ticks charged (0 up to the charge time) and whether the
-    // charge runs down (chargeSide).
+    // charge runs down (chargeSide). The client follows it itself from one snapshot tick to the next: it
+    // builds a tick at a time while the character stands and runs down while it moves.
     int32_t chargeProgress = 0;
     bool chargeSide = false;
-    // The character's aura: how many damage boosts run on it (0 none).
+    // The character's aura: how many damage boosts run on it (0 none). A boost starts whenever an ability
+    // whose status is a damage boost begins to run (its slot's active time rises) and lasts the ability's
+    // status time; boosts that overlap count each.
     int32_t auraLevel = 0;
     int32_t lastHitAngle = 0;         // 0..359, the way the last hit came from
-    int32_t upgradeCount = 0;         // a player character's boosts taken this life (0..127)
+    // A player character's upgrades: in the kill-count modes its record's score (the owner's streak,
+    // which every upgrade pickup raises); 0 elsewhere.
+    int32_t upgradeCount = 0;
     // What the character picked up (its held points: the score pickups it carries and the items taken
     // from the characters it defeated, in the modes whose records show them), and the kind of the last one
     // (kPickupHeldPoint; -1 none).

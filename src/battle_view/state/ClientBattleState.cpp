@@ -466,9 +466,7 @@ void ClientBattleState::applySnapshotPlayers(const BattleSnapshot& snapshot, con
             entry->alive = record.alive;
             entry->flagged = record.starFlag;
             entry->secondValue = record.deathTick;
-            if (record.hasScore) {
-                entry->score = record.score;
-            }
+            entry->score = record.hasScore ? record.score : 0; // a score that fell to 0 sends no value
             entry->spectateTarget = record.spectateTarget;
             entry->gadgetLevel = record.gadgetLevel;
             entry->superReady = record.superReady;
@@ -480,7 +478,7 @@ void ClientBattleState::applySnapshotPlayers(const BattleSnapshot& snapshot, con
             entry->gadgetUses = record.gadget.a;
             entry->gadgetState = record.gadget.b;
             entry->gadgetActive = record.gadget.active;
-            entry->gadgetRecorded = layout.slots[i].hasGadget;
+            entry->gadgetRecorded = record.hasGadget;
             entry->gadgetProgress = record.gadget.tick;
             entry->gadgetFullValue = record.gadget.value;
             entry->killList = record.killList;

@@ -189,7 +189,7 @@ void ObjectSet::decodeModeValues(const BattleSnapshot& snapshot, int32_t gameMod
     }
 }
 
-void ObjectSet::takeChangedTiles(const BattleSnapshot& snapshot, int32_t mapWidth) {
+void ObjectSet::takeChangedTiles(const BattleSnapshot& snapshot, int32_t mapWidth, bool announce) {
     std::vector<int32_t> previous;
     previous.swap(changedTiles);
     changedTiles.reserve(snapshot.placedCells.size());
@@ -199,7 +199,7 @@ void ObjectSet::takeChangedTiles(const BattleSnapshot& snapshot, int32_t mapWidt
             continue;
         }
         changedTiles.push_back(cell);
-        if (mapWidth > 0 && std::find(previous.begin(), previous.end(), cell) == previous.end()) {
+        if (announce && mapWidth > 0 && std::find(previous.begin(), previous.end(), cell) == previous.end()) {
             listener.tileKindChanged(kindRow, cell % mapWidth, cell / mapWidth);
         }
     }
@@ -237,23 +237,6 @@ void ObjectSet::applyCellStates(const BattleSnapshot& snapshot, const DecodeCont
                (context.flipped && r == snapshot.bottom) || c < windowFirstColumn || c > windowLastColumn ||
                r < windowFirstRow || r > windowLastRow;
     };
-    // A placed cell whose kind is not the one the client shows there: the cell is emptied (it regrows like
-    // a broken one) and no longer counts among the placed cells of the last decode.
-    std::vector<int32_t> placedBefore = previousPlaced;
-    bool placedChanged = false;
-    for (const auto& [index, kindNumber] : snapshot.placedCells) {
-        const TileCell* cell = index >= 0 ? map->cellAtIndex(index) : nullptr;
-        const int32_t shown = cell != nullptr && cell->tile != nullptr ? cell->tile->kindNumber : 0;
-        if (cell == nullptr || shown == kindNumber) {
-            continue;
-        }
-        listener.tileChanged(index % width, index / width, atEdge(index % width, index / width), true, true);
-        if (TileCell* own = cellOf(index)) {
-            own->destroy();
-        }
-        std::erase(placedBefore, index);
-        placedChanged = true;
-    }
     // The window's bits: a 1 is a broken cell; a 0 for a cell broken before brings its base kind back.
     std::vector<int32_t> nowEmpty;
     size_t bit = 0;
@@ -274,6 +257,25 @@ void ObjectSet::applyCellStates(const BattleSnapshot& snapshot, const DecodeCont
                 }
             }
         }
+    }
+    // A placed cell whose kind is not the one the client shows there: the cell is emptied (it regrows like
+    // a broken one) and no longer counts among the placed cells of the last decode.
+    std::vector<int32_t> placedBefore = previousPlaced;
+    bool placedChanged = false;
+    for (const auto& [index, kindNumber] : snapshot.placedCells) {
+        const TileCell* cell = index >= 0 ? map->cellAtIndex(index) : nullptr;
+        const int32_t shown = cell != nullptr && cell->tile != nullptr ? cell->tile->kindNumber : 0;
+        if (cell == nullptr || shown == kindNumber) {
+            continue;
+        }
+        listener.tileChanged(index % width, index / width, atEdge(index % width, index / width), true, true);
+        if (TileCell* own = cellOf(index)) {
+            own->destroy();
+        }
+        std::erase(placedBefore, index);
+        placedChanged = true;
+        // The listener learns the kind the cell now holds (it places it on the client's copy).
+        listener.tileKindChanged(kindNumber, index % width, index / width);
     }
     // Broken cells and placed cells that went, which the client still shows.
     std::vector<int32_t> changed;
@@ -325,6 +327,8 @@ void ObjectSet::fill(const BattleSnapshot& snapshot, int32_t snapshotTick, const
     secondObjectId = snapshot.controlledObjectId;
     team = snapshot.viewerTeam;
     tick = snapshotTick;
+    viewerMarkerValue = snapshot.markerValue;
+    pathsPresent = snapshot.paths;
 
     // The objects of the previous decode by id; those taken again leave the map.
     std::unordered_map<int32_t, std::unique_ptr<ClientBattleObject>> previous;
@@ -407,7 +411,9 @@ void ObjectSet::fill(const BattleSnapshot& snapshot, int32_t snapshotTick, const
     windowFirstRow = snapshot.top;
     windowLastColumn = snapshot.right;
     windowLastRow = snapshot.bottom;
-    takeChangedTiles(snapshot, context.mapWidth);
+    // On the client's own copy of the arena the shown decode tells the placed kinds (above); a running
+    // battle's map placed them itself, so the cells the list names anew are told here.
+    takeChangedTiles(snapshot, context.mapWidth, context.ownMap == nullptr);
     decodeModeValues(snapshot, context.gameMode);
     statistic47 = snapshot.hasStat47 ? snapshot.stat47 : 0;
     voiceFlag = voiceFlag || (snapshot.leader && !leader);

@@ -97,6 +97,10 @@ public:
     int32_t secondObjectId = 0;
     int32_t team = -1; // the team the snapshot was written for (-1: a spectator's)
     int32_t tick = 0;
+    // The viewer's marker value as this snapshot tells it (-1 for a spectator's).
+    int32_t viewerMarkerValue = -1;
+    // The snapshot carries the characters' paths (a snapshot without them leaves the paths as they are).
+    bool pathsPresent = true;
     int32_t modeValueA = 100;
     int32_t modeValueB = 100;
     // The mode counters the objective widgets show: the tick of the next event (mode 14), the arena still
@@ -150,7 +154,7 @@ public:
 
 private:
     void decodeModeValues(const BattleSnapshot& snapshot, int32_t gameMode);
-    void takeChangedTiles(const BattleSnapshot& snapshot, int32_t mapWidth);
+    void takeChangedTiles(const BattleSnapshot& snapshot, int32_t mapWidth, bool announce);
     // The cell bits of the window and the placed cells that went: broken cells are broken on the client's
     // map too and reported; cells that came back are restored.
     void applyCellStates(const BattleSnapshot& snapshot, const DecodeContext& context,

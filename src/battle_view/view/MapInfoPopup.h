@@ -84,6 +84,7 @@ private:
 
 class MapInfoPopup : public Popup, public IntroMapPopup {
 public:
+    QL_POPUP_OFFERS(IntroMapPopup, Popup)
     enum class Press { kClose, kDetails, kInfo, kExtra, kScore, kMode24, kAction, kName };
 
     // `score`: the six ints of a score record (entries of types 16 and 17), or none.
