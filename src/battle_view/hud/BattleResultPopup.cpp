@@ -151,9 +151,9 @@ void BattleResultPopup::leave(bool flag) {
 void BattleResultPopup::markLeft(int32_t flag) {
     hasLeft_ = true;
     leaveFlag_ = flag;
-    // The battle manager sends the leave message once (the device flag in battles run on the device).
+    // The battle manager sends the leave message once (the flag goes with the exit of an online battle).
     if (ClientBattleManager* manager = getClientBattleManager()) {
-        manager->leaveDeviceBattle();
+        manager->leaveBattle(flag);
     }
 }
 

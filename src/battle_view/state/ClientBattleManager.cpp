@@ -2130,6 +2130,16 @@ void ClientBattleManager::onTouch2(int) { idleTime = 0.0f; }
 
 void ClientBattleManager::keepResultMessage(MessagePtr message) { keptMessage_ = std::move(message); }
 
+void ClientBattleManager::leaveBattle(int32_t flag, bool modeKindCounts) {
+    if (leaveSent) {
+        return;
+    }
+    leaveSent = true;
+    hideView = true;
+    const int32_t kind = modeKindCounts ? mode_.deviceBattleKind : 0;
+    mode_.leaveBattle(BattleMode::leaveRequestFor(mode_.localBattle != nullptr, kind), flag == 1);
+}
+
 void ClientBattleManager::leaveDeviceBattle() {
     if (leaveSent) {
         return;
