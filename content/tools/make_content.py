@@ -3675,6 +3675,8 @@ text("TID_RESULT_PLACE", "Place %d", "Platz %d", "Place %d")
 text("TID_RESULT_STAGE_LOST", "Stage %d lost", "Stufe %d verloren", "Étape %d perdue")
 text("TID_RESULT_STAGE_WON", "<STAGE> cleared", "<STAGE> geschafft", "<STAGE> réussie")
 text("TID_RESULT_OFFER", "Play again", "Nochmal spielen", "Rejouer")
+text("TID_RESULT_INFO_TITLE", "This battle", "Dieser Kampf", "Ce combat")
+text("TID_RESULT_INFO_COUNT", "shown", "gezeigt", "affichés")
 text("TID_RESULT_OFFER_CAPTION", "With the same group", "Mit derselben Gruppe", "Avec le même groupe")
 text("TID_RESULT_OFFER_TIME", "<TIME> left", "Noch <TIME>", "Encore <TIME>")
 
@@ -3765,6 +3767,9 @@ def battle_intro_clips(clip):
                        [{"id": 1666, "name": "slot_marker", "x": -30, "y": 60}]),
                   clip(1667, [{"id": 1660}, {"id": 1615, "name": "label", "x": -70, "y": -12}],
                        frames=2, labels=["details_off", "details_on"])]
+    # The info box of the result popup: its title and the counter of the shown results (count and caption).
+    timelines += [clip(1670, [{"id": 1668, "name": "count_text"}, {"id": 1668, "name": "caption", "x": 30}]),
+                  clip(1669, [{"id": 1668, "name": "title"}, {"id": 1670, "name": "counter", "y": 20}])]
     timelines += [clip(1616, [{"id": 1611}, {"id": 1615, "name": "label", "x": -60, "y": -12}]),
                   clip(1617, [{"id": 1610}, {"id": 1612, "name": "title_text", "x": -120, "y": -180},
                               {"id": 1613, "name": "arena_text", "x": -120, "y": -140},
@@ -3774,7 +3779,8 @@ def battle_intro_clips(clip):
                               {"id": 1616, "name": "continue_button", "x": 0, "y": 90},
                               {"id": 1661, "name": "offer_button", "x": 0, "y": 40},
                               {"id": 1667, "name": "details_button", "x": 220, "y": -180},
-                              {"id": 1665, "name": "slots_holder", "x": 0, "y": -40}])]
+                              {"id": 1665, "name": "slots_holder", "x": 0, "y": -40},
+                              {"id": 1669, "name": "info_box", "x": 160, "y": -140}])]
 
     exports = [("battle_intro", 791), ("intro_portrait_", 793), ("battle_intro_sequence", 795),
                ("battle_result_popup", 1617)] + \

@@ -8,6 +8,7 @@
 #include "MemoryTexts.h"
 #include "TestPopupManager.h"
 #include "app/ListUpdateState.h"
+#include "app/NoticeText.h"
 #include "app/SystemAlerts.h"
 #include "battle_view/hud/BattleResultPopup.h"
 #include "core/LocalizedText.h"
@@ -709,6 +710,99 @@ TEST_F(CompositePanelTest, TheDetailsToggleFollowsTheResultAndTheBattle) {
         EXPECT_EQ(atLabel(clip, CompositePanel::kDetailsOnLabel), c.pressToggles);
     }
     ListUpdateState::instance().clear();
+}
+
+// A server notice the battle kept is taken by the popup's next frame: codes 5 and 6 leave the battle and keep
+// their text for the home; another code is dropped.
+TEST_F(CompositePanelTest, TheBattlesServerNoticeIsTakenAndCodesFiveAndSixLeave) {
+    struct Case {
+        int32_t code;
+        bool leaves;
+    } cases[] = {{4, false}, {5, true}, {6, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        manager->leaveSent = false;
+        pendingNoticeText() = String("earlier");
+        CompositePanel panel(*resultOfKind(0, 0), nullptr, nullptr);
+        auto notice = makeCatalogueMessage(BattleMode::kNoticeMessageType);
+        ASSERT_NE(notice, nullptr);
+        notice->fields().setNumber("value", c.code);
+        mode.keepNotice(*notice);
+        ASSERT_NE(mode.keptNotice(), nullptr);
+        panel.update(0.05f);
+        EXPECT_EQ(mode.keptNotice(), nullptr);
+        EXPECT_EQ(manager->leaveSent, c.leaves);
+        EXPECT_FALSE(panel.hasLeft()) << "the popup itself stays";
+        EXPECT_EQ(pendingNoticeText(), c.leaves ? buildNoticeText(*notice) : String("earlier"));
+    }
+    pendingNoticeText() = String();
+}
+
+// The popup keeps a copy of the battle's companion message of its own: the original may go.
+TEST_F(CompositePanelTest, ThePopupKeepsItsOwnCopyOfTheCompanion) {
+    auto companion = makeCatalogueMessage(23457);
+    ASSERT_NE(companion, nullptr);
+    companion->fields().setNumber("value", 41);
+    companion->fields().setText("text", String("Mia"));
+    CompositePanel panel(*resultOfKind(0, 0), nullptr, companion.get());
+    companion.reset();
+    const auto* copy = dynamic_cast<const CatalogueMessage*>(panel.companion());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->messageType(), 23457);
+    EXPECT_EQ(copy->fields().number("value"), 41);
+    EXPECT_EQ(copy->fields().at("text").text, String("Mia"));
+    EXPECT_EQ(CompositePanel(*resultOfKind(0, 0), nullptr, nullptr).companion(), nullptr);
+}
+
+// The info box is hidden and titled; with shown results its counter tells how many, without them the title
+// moves down by 16 in the counter's place.
+TEST_F(CompositePanelTest, TheInfoBoxCountsTheShownResults) {
+    MemoryTexts texts;
+    texts.texts = {{CompositePanel::kInfoTitleKey, String("This battle")}, {CompositePanel::kInfoCountKey, String("shown")}};
+    struct Case {
+        int32_t shown;
+        const char* count;
+        float titleY;
+    } cases[] = {{3, "3", 0.0f}, {0, nullptr, 16.0f}, {-2, nullptr, 16.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        auto result = resultOfKind(0, 0);
+        result->fields().setNumber("value21", c.shown);
+        CompositePanel panel(*result, nullptr, nullptr);
+        ASSERT_NE(panel.infoBox(), nullptr);
+        EXPECT_FALSE(panel.infoBox()->isVisible());
+        const TextField* title = panel.infoBox()->findTextField("title");
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->getText(), String("This battle"));
+        EXPECT_FLOAT_EQ(title->getY(), c.titleY);
+        const MovieClip* counter = panel.infoBox()->findMovieClip("counter");
+        ASSERT_NE(counter, nullptr);
+        if (c.count != nullptr) {
+            EXPECT_TRUE(counter->isVisible());
+            EXPECT_EQ(counter->findTextField("count_text")->getText(), String(c.count));
+            EXPECT_EQ(counter->findTextField("caption")->getText(), String("shown"));
+        }
+    }
+}
+
+// Over the battle the popup neither closes on a tap outside nor blocks what lies below.
+TEST_F(CompositePanelTest, ThePopupIsNeitherModalNorClosedByAnOutsideTap) {
+    const CompositePanel panel(*resultOfKind(0, 0), nullptr, nullptr);
+    EXPECT_FALSE(panel.closesOnOutsideTap());
+    EXPECT_FALSE(panel.isModal());
+}
+
+// Continue in the event stage finishes it frame by frame: the reveal it asks for starts and is finished on
+// the way, so the press lands in the reward stage.
+TEST_F(CompositePanelTest, ContinueInTheEventStageRunsThroughTheReveal) {
+    auto result = resultOfKind(0, 0);
+    result->fields().record("progress");
+    CompositePanel panel(*result, nullptr, nullptr);
+    ASSERT_EQ(panel.stage(), CompositePanel::kEventStage);
+    panel.continueButton()->press();
+    EXPECT_EQ(panel.stage(), CompositePanel::kRewardStage);
+    EXPECT_TRUE(panel.continueButton()->isVisible()) << "the finished reveal faded it in";
+    EXPECT_FALSE(panel.hasLeft());
 }
 
 // The offer button and leaving answer the offer to the server (14177): the button takes an undecided offer

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/ListUpdateState.h"
+#include "app/NoticeText.h"
 #include "app/SoundManager.h"
 #include "app/SystemAlerts.h"
 #include "battle_view/state/BattleMode.h"
@@ -13,6 +14,7 @@
 #include "data/DataTables.h"
 #include "net/CatalogueMessage.h"
 #include "net/FieldTable.h"
+#include "net/MessageManager.h"
 #include "ui/ActionSet.h"
 #include "ui/Button.h"
 #include "ui/MovieClip.h"
@@ -152,7 +154,7 @@ CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapDa
     // The message stays the battle manager's; what the popup reads of it is copied here, the offer taken.
     fields_ = ResultFields::read(result);
     eventInfo_ = std::make_unique<ResultEventInfo>(fields_);
-    companion_ = companion != nullptr;
+    companion_ = copyCompanion(companion);
     if (fields_.isResult) {
         revealTitle_ = layoutTitle(fields_);
         setResultTitle(revealTitle_);
@@ -243,6 +245,23 @@ CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapDa
             }
         }
     }
+    // The info box: hidden, titled; the count of shown results when there is one, else the title moves down.
+    if (MovieClip* clip = getClip()) {
+        infoBox_ = clip->findMovieClip(kInfoBox);
+    }
+    if (infoBox_ != nullptr) {
+        infoBox_->setVisible(false);
+        infoBox_->setTextFieldText("title", *localize(String(kInfoTitleKey)));
+        if (fields_.shownCount > 0) {
+            if (MovieClip* counter = infoBox_->findMovieClip("counter")) {
+                counter->setVisible(true);
+                counter->setTextFieldText("count_text", formatCountPattern(String(kInfoCountPattern), fields_.shownCount));
+                counter->setTextFieldText("caption", *localize(String(kInfoCountKey)));
+            }
+        } else if (TextField* title = infoBox_->findTextField("title")) {
+            title->setY(title->getY() + kInfoTitleDrop);
+        }
+    }
     if (MovieClip* clip = getClip(); clip != nullptr && clip->findMovieClip(kDetailsButton) != nullptr) {
         detailsClip_ = clip->findMovieClip(kDetailsButton);
         detailsButton_ = addButtonWithCallback(kDetailsButton, [] {});
@@ -271,6 +290,21 @@ CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapDa
 
 CompositePanel::~CompositePanel() = default;
 
+MessagePtr CompositePanel::copyCompanion(const Message* companion) {
+    if (companion == nullptr) {
+        return nullptr;
+    }
+    // A message of the catalogue copies its fields; another its encoded body, decoded anew.
+    if (const auto* catalogued = dynamic_cast<const CatalogueMessage*>(companion)) {
+        auto copy = makeCatalogueMessage(catalogued->messageType());
+        if (copy != nullptr && copy->copyFrom(*catalogued)) {
+            return MessagePtr(copy.release());
+        }
+        return nullptr;
+    }
+    return MessageManager::cloneMessage(*companion);
+}
+
 bool CompositePanel::create(const Message& result, const Message* companion) {
     PopupManager* popups = PopupManager::findInstance();
     if (popups == nullptr) {
@@ -287,7 +321,7 @@ const char* CompositePanel::musicRow() const {
 }
 
 bool CompositePanel::isOfferBlocked() const {
-    if (listUpdateActive() || modeKindHoldsBattle() || !companion_) {
+    if (listUpdateActive() || modeKindHoldsBattle() || companion_ == nullptr) {
         return false;
     }
     return fields_.category == 12;
@@ -327,12 +361,10 @@ void CompositePanel::finishStageAnimation() {
         return;
     }
     stageAnimation_->finish();
-    // What is left steps at 0.1 s (at the stage rate) until it ends; a sequence that never ends is let go
-    // after the cap. Only the sequence steps: the rest of the frame's work waits for the next frame.
+    // Then whole frames of 0.1 s until the sequence has ended (a stage it asks for starts on the way); a
+    // sequence that never ends is let go after the cap.
     for (int32_t i = 0; i < kFastForwardSteps && stageAnimation_ != nullptr; ++i) {
-        if (stageAnimation_->step(kStageRate * 0.1f)) {
-            stageAnimation_.reset();
-        }
+        update(0.1f);
     }
     stageAnimation_.reset();
     speedUp_ = false;
@@ -391,7 +423,7 @@ std::unique_ptr<ActionSequence> CompositePanel::buildResultReveal() {
                                         *localize(String(listUpdateActive() ? kContinueWaitKey : kContinueLeaveKey)));
     }
     // The header: the layout's title in the header its result asks for.
-    header_ = headerFor(fields_, companion_ && fields_.category == 12);
+    header_ = headerFor(fields_, companion_ != nullptr && fields_.category == 12);
     if (MovieClip* clip = getClip(); clip != nullptr && fields_.isResult) {
         clip->setTextFieldText("title_text", revealTitle_);
     }
@@ -658,6 +690,22 @@ void CompositePanel::update(float dt) {
         }
     } else if (continueAfterListUpdate_) {
         showContinue();
+    }
+    takeServerNotice();
+}
+
+void CompositePanel::takeServerNotice() {
+    ClientBattleManager* manager = getClientBattleManager();
+    MessagePtr notice = manager != nullptr ? manager->mode().takeNotice() : nullptr;
+    const auto* catalogued = dynamic_cast<const CatalogueMessage*>(notice.get());
+    if (catalogued == nullptr) {
+        return;
+    }
+    // Codes 5 and 6 end the battle; the home shows their text once it runs.
+    const int64_t code = catalogued->fields().number("value");
+    if (code == 5 || code == 6) {
+        manager->leaveBattle(-1, false);
+        pendingNoticeText() = buildNoticeText(*catalogued);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "battle_view/hud/BattleResultPopup.h"
 #include "screens/panels/ResultFields.h"
+#include "net/Message.h"
 #include "ui/UiActions.h"
 
 // The game's battle result popup (kind 28): what the plain result popup shows (outcome, arena, players,
@@ -40,7 +41,7 @@ public:
     static constexpr float kSlotFadeTime = 0.2f;
     static constexpr float kSpeedUpFactor = 10.0f;
     static constexpr float kStageRate = 2.5f;
-    // Finishing a stage steps what is left of its sequence 0.1 s at a time, at most this many times.
+    // Finishing a stage runs frames of 0.1 s until its sequence ends, at most this many.
     static constexpr int32_t kFastForwardSteps = 600;
     static constexpr float kListUpdateDelay = 5.0f;
     // The play-again offer: its button (frame 0 ready, 1 sent) with its texts, the slots of the group
@@ -62,6 +63,12 @@ public:
     static constexpr const char* kDetailsOnLabel = "details_on";
     static constexpr const char* kDetailsOffLabel = "details_off";
     static constexpr int32_t kSlotCount = 3;
+    // The info box: its title, and the count of shown results (a pattern and a caption) in its counter.
+    static constexpr const char* kInfoBox = "info_box";
+    static constexpr const char* kInfoTitleKey = "TID_RESULT_INFO_TITLE";
+    static constexpr const char* kInfoCountKey = "TID_RESULT_INFO_COUNT";
+    static constexpr const char* kInfoCountPattern = "%d";
+    static constexpr float kInfoTitleDrop = 16.0f;
     static constexpr float kOfferPopupDelay = 0.5f;
     static constexpr float kOfferPopupUsed = 999.0f;
     static constexpr float kSlideStart = -1.5f;
@@ -94,6 +101,9 @@ public:
 
     void update(float dt) override;
     bool onTouchEnd(const TouchEvent& event) override;
+    // The popup stays over the battle without a shade's say: no close on a tap outside, not modal.
+    bool closesOnOutsideTap() const override { return false; }
+    bool isModal() const override { return false; }
     // Leaves the battle: declines an undecided offer first; once.
     void leave(bool flag) override;
     void leaveWithoutFlag();
@@ -106,6 +116,7 @@ public:
     const ResultEventInfo& eventInfo() const { return *eventInfo_; }
     bool hasOffer() const { return offer_ != nullptr; }
     const ResultOffer* offer() const { return offer_.get(); }
+    const Message* companion() const { return companion_.get(); }
     float offerTime() const { return offerTime_; }
 
     // ---- the play-again offer ----
@@ -128,6 +139,7 @@ public:
     // a player.
     MovieClip* slot(int32_t index) const;
     MovieClip* slotsHolder() const { return slotsHolder_; }
+    MovieClip* infoBox() const { return infoBox_; }
     int32_t placedCount() const { return placedCount_; }
 
     // ---- details mode of the player rows ----
@@ -191,7 +203,12 @@ private:
     void leaveWith(int32_t flag);
     void showContinue();
     static bool modeKindHoldsBattle();
+    // The popup's own copy of the battle's companion message (null without one).
+    static MessagePtr copyCompanion(const Message* companion);
     void onOfferPressed();
+    // Takes the server notice the battle kept: codes 5 and 6 leave the battle and keep their text for the
+    // home.
+    void takeServerNotice();
     void placeSlotEntry(int32_t slot, const ResultPlayer& entry, int32_t index);
     void showOfferState(int32_t slot, const ResultPlayer& entry, int32_t index);
     void refreshOfferCountdown();
@@ -203,7 +220,7 @@ private:
     ResultFields fields_;
     std::unique_ptr<ResultEventInfo> eventInfo_;
     std::unique_ptr<ResultOffer> offer_;
-    bool companion_ = false;
+    MessagePtr companion_;
     Button* continueButton_ = nullptr;
     Button* offerButton_ = nullptr;
     MovieClip* offerClip_ = nullptr;
@@ -212,6 +229,7 @@ private:
     Button* detailsButton_ = nullptr;
     MovieClip* detailsClip_ = nullptr;
     MovieClip* slotsHolder_ = nullptr;
+    MovieClip* infoBox_ = nullptr;
     MovieClip* slots_[kSlotCount] = {nullptr, nullptr, nullptr};
     bool slotFilled_[kSlotCount] = {false, false, false};
     int32_t placedCount_ = 0;
