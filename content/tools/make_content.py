@@ -1606,6 +1606,10 @@ table(15, [
 # Every character's player gains super charge from its hits at Int33 percent, and from the hits of its
 # super's own attacks at Int34 percent. Int50: the share of the super charge a new character starts with.
 CHARGE_RATES = {"Int33": 100, "Int34": 25}
+# A hit charges by its character's damage (Int6) at that rate: the playable characters' rate is set so that
+# each hit gives about a quarter of the default super meter (4,000), four hits filling it.
+def hit_charge_rate(damage):
+    return round(100 * 1000 / damage)
 # The characters with 3-D models: Factor1 is the models' first scale factor (percent), so that the 2-unit
 # sample models stand about a tile high (34.4 render units a model unit, 300 a tile).
 MODEL_SCALE = {"Factor1": 400}
@@ -1615,7 +1619,7 @@ MODEL_SCALE = {"Factor1": 400}
 BARS = {"BarClip": MAIN_CLIP, "BarHeight": 90, "UpgradeMaximum": 5}
 table(16, [
     # Highlight 1: the archer is the player's highlighted character (its mark, the home's character badge).
-    ("archer", {**CHARGE_RATES, "AimWidth": 40, "Highlight": 1, "SightFlag1": True, **MODEL_SCALE, **BARS, "Hitpoints": 1200, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 500, "Projectile": "arrow",
+    ("archer", {**CHARGE_RATES, "Int33": hit_charge_rate(420), "AimWidth": 40, "Highlight": 1, "SightFlag1": True, **MODEL_SCALE, **BARS, "Hitpoints": 1200, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 500, "Projectile": "arrow",
                 "Table20Row1": "volley", "Table04Row1": "hit", "Table04Row2": "intro_voice", "Table04Row3": "kill_voice", "Table04Row4": "second_voice", "Table04Row6": "super_voice", "AttackVoice": "attack_voice", "Table07Row1": "spawn_glow", "Int1": 1, "Int2": 550,
                 "Int3": 120, "Int4": 22, "Int6": 420, "Text1": "archer", "Table74Row": "archer_card",
                 "Text6": "Burst", "Int7": 2, "Int8": 150, "Int9": 2, "Int10": 2, "Table29Row": "archer_signature",
@@ -1628,7 +1632,7 @@ table(16, [
     # 1.2 times as large (BarSize 200 x 0.006).
     # The knight's super meter lights up only for gains above 120 charge (Int36), and its own effect
     # (Table07Row15) plays on the knight as it does.
-    ("knight", {**CHARGE_RATES, "NoSetChangePoses": True, "SightFlag1": True, **MODEL_SCALE, **BARS, "Int36": 120, "Table07Row15": "glow", "BarStatusFlag": True, "BarSize": 200, "Hitpoints": 2400, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 800, "Projectile": "arrow",
+    ("knight", {**CHARGE_RATES, "Int33": hit_charge_rate(760), "NoSetChangePoses": True, "SightFlag1": True, **MODEL_SCALE, **BARS, "Int36": 120, "Table07Row15": "glow", "BarStatusFlag": True, "BarSize": 200, "Hitpoints": 2400, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 800, "Projectile": "arrow",
                 "Table20Row1": "knight_shot", "Table20Row2": "charge", "Table04Row1": "hit", "Table04Row2": "intro_voice", "Table04Row3": "kill_voice", "Table04Row4": "second_voice", "Table04Row6": "super_voice", "AttackVoice": "attack_voice", "Int1": 1, "Int2": 300,
                 "Text1": "knight",
                 "Int3": 150, "Int4": 10, "Int6": 760, "Text6": "Paired", "Int7": 2, "Int8": 60,
@@ -1664,7 +1668,7 @@ table(16, [
     # damage, Int22 a share (percent) of the target's health a hit deals. Its first ability is a recall
     # (type 13), its super. Flag1: the home lists it only when its model names it (not released in the
     # sample home; the local battles' bots play it).
-    ("mage", {**CHARGE_RATES, "SightFlag1": True, **MODEL_SCALE, **BARS, "Flag1": True, "Hitpoints": 1600, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 700, "Projectile": "ember",
+    ("mage", {**CHARGE_RATES, "Int33": hit_charge_rate(300), "SightFlag1": True, **MODEL_SCALE, **BARS, "Flag1": True, "Hitpoints": 1600, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 700, "Projectile": "ember",
               "Table20Row1": "recall", "Table04Row1": "hit", "Table04Row2": "intro_voice", "Table04Row3": "kill_voice", "Table04Row4": "second_voice", "Table04Row6": "super_voice", "AttackVoice": "attack_voice", "Int1": 1, "Int2": 400, "Int3": 120, "Int4": 16,
               "Int6": 300, "Text1": "mage", "Text6": "Ring", "Int7": 3, "Int8": 200,
               "Table17Row2": "ember_burn", "Int21": 120, "Int22": 5, "Table74Row": "mage_card",
@@ -1683,7 +1687,7 @@ table(16, [
     # thrones (type 16), its second, its ward, buffs it when used with the flag (the class-10 buff), else
     # fires ward sparks. It regenerates 5 % a second (Int12) and takes half the damage without attacker
     # (Int14).
-    ("warden", {**CHARGE_RATES, "SightFlag1": True, **MODEL_SCALE, "Hitpoints": 3000, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 600, "Projectile": "ward_bolt",
+    ("warden", {**CHARGE_RATES, "Int33": hit_charge_rate(500), "SightFlag1": True, **MODEL_SCALE, "Hitpoints": 3000, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 600, "Projectile": "ward_bolt",
                 "Table20Row1": "warden_pair", "Table20Row2": "warden_ward", "Int1": 1, "Int2": 350, "Int3": 130,
                 "Int4": 12, "Int6": 500, "Text1": "warden", "Flag2": True, "Int11": 10, "Int12": 5, "Int14": 50,
                 # Its appearance: the character model, a banner of that model at its side. Its walk shows at
@@ -1699,13 +1703,15 @@ table(16, [
     # alternative effect in a score battle without a goal.
     # The duelist's body wears a cold blue of its own when nothing else colours it (ColourAdd*/ColourMul*),
     # and shows status G's effect (StatusGFlag).
-    ("duelist", {**CHARGE_RATES, **MODEL_SCALE, **BARS, "SightFlag1": True, "ColourAddRed": 0, "ColourAddGreen": 20, "ColourAddBlue": 60,
+    ("duelist", {**CHARGE_RATES, "Int33": hit_charge_rate(400), **MODEL_SCALE, **BARS, "SightFlag1": True, "ColourAddRed": 0, "ColourAddGreen": 20, "ColourAddBlue": 60,
                  "ColourMulRed": 200, "ColourMulGreen": 220, "ColourMulBlue": 255, "StatusGFlag": True, "BarSize": 170, "Table60Row": "duelist_body", "SideMode": 1,
                  "AltDeathEffect": "hit_spark", "Hitpoints": 2000, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 600, "Projectile": "arrow",
                  "Table20Row1": "duelist_shot", "Table20Row2": "duelist_guard", "Table04Row2": "intro_voice", "Table04Row3": "kill_voice", "Table04Row4": "second_voice", "Table04Row6": "super_voice", "Int1": 1, "Int2": 450, "Int3": 120,
                  "Int4": 12, "Int6": 400, "Text1": "duelist", "Flag2": True, "Int40": 40,
                  # Its appearance: the character model, a blade of that model at its side.
-                 "Table29Row": "duelist_signature"}),
+                 "Table29Row": "duelist_signature",
+                 # It steps over low obstacles where the others walk round them (its path finder rule, MoveRule).
+                 "MoveRule": 1}),
     # The character a player's ring gear (gear type 68) puts in place of a shot's ring characters; the
     # battle finds it by name. Flag1 keeps it off the home's lists, Flag2 away from the bots.
     ("gear_ring_character", {**CHARGE_RATES, "Flag1": True, "Flag2": True, "Hitpoints": 300, "TypeKeyword": "Troop", "Kind": 2, "Int1": 1,
@@ -1968,10 +1974,12 @@ table(23, [
                        "TextKey": text("TID_ENTRY_CHARGE", "Charge", "Ansturm", "Charge")}),
     ("mage_base", {"Character": "mage", "Kind": "Base", "Keyword1": "Rare", "Int1": 1, "Int2": 2,
                    "TextKey": text("TID_ENTRY_MAGE", "Mage training", "Magiertraining", "Entraînement du mage")}),
-    # A skin (Param 4): the duelist's shots become bolts, its second ability's arrows stay arrows, and its
-    # ordinary shots that explode leave the volley's blast in place of the standard explosion.
+    # A skin (Param 4): the duelist's shots become bolts, its second ability's arrows stay arrows, its
+    # streak shot becomes a hex bolt, and its ordinary shots that explode leave the volley's blast in place
+    # of the standard explosion.
     ("duelist_skin", {"Character": "duelist", "Kind": "Kind001", "Keyword1": "Epic", "Param": 4, "Int4": 1,
-                      "SkinProjectile1": "bolt", "SkinProjectile2": "arrow", "SkinExplosion": "volley_blast",
+                      "SkinProjectile1": "bolt", "SkinProjectile2": "arrow", "SkinProjectile3": "hex_bolt",
+                      "SkinExplosion": "volley_blast",
                       "TextKey": text("TID_ENTRY_DUELIST_SKIN", "Duelist bolts", "Duellantenbolzen", "Carreaux du duelliste")}),
     # The archer's cards of its main attack (index 2) and super (index 3): a base value per stat (Amount,
     # Amount2, Amount3, Amount4) and a growth per level (Step1 to Step3) that the stats popup shows.

@@ -55,7 +55,7 @@ _OVERRIDES = {
          "ForcedLocomotion": BOOL, "SkinChoice": INT, "PlacementHeight": INT, "Highlight": INT,
          "AmmoDisplay": BOOL, "UpgradeMaximum": INT, "ColourAddRed": INT, "ColourAddGreen": INT,
          "ColourAddBlue": INT, "ColourMulRed": INT, "ColourMulGreen": INT, "ColourMulBlue": INT, "StatusGFlag": BOOL, "NoSetChangePoses": BOOL,
-         "MuzzleOffset": INT, "RecoilDistance": INT},
+         "MuzzleOffset": INT, "RecoilDistance": INT, "MoveRule": INT},
     20: {"OneBarCharge": BOOL, "AttackLength": INT, "MustAim": BOOL},
     23: {"Kind": TEXT, "Step1": INT, "Step2": INT, "Step3": INT, "GadgetUses": INT, "GadgetFull": INT,
          "GadgetTargeting": INT, "GadgetRadius": INT, "GadgetValue": INT, "GadgetMode": INT,

@@ -221,8 +221,17 @@ public:
     // The damage the battle deals itself (zone damage); the damage rules of the characters replace it.
     virtual void applyDamage(CharacterObject& target, int32_t amount);
     // Exempt characters wear down what they carry: 1,000 damage to the carried character every 20 ticks
-    // it stays the same (linkTicks counts, linkSourceIndex remembers its id; -1 without one).
-    void linkedObjectDamageTick();
+    // it stays the same. Each index keeps its own counters (the carried object's id and the ticks; -1 and
+    // -1 without one). A grounded exempt character also marks a 300-unit avoid disc of its team around
+    // itself, which the other teams' routes go round.
+    void linkedObjectDamageTick(int32_t index = 0);
+    struct LinkedDamageCounter {
+        int32_t index = 0;
+        int32_t characterId = 0;
+        int32_t linkedId = -1;
+        int32_t ticks = -1;
+    };
+    std::vector<LinkedDamageCounter> linkedDamageCounters;
     // Heals a living character by `amount` raised by its row's healing bonus, never above its maximum.
     // A healer (healerIndex >= 0) of a player character counts the rise in its statistics (healed
     // itself or another); fromAlly lowers the healer's share in the target's attacker list by the amount.
@@ -497,7 +506,7 @@ public:
     bool lowLocalKind = false;
     int32_t creatorValue = 3;
     bool debugRun = false;
-    bool debugBrain = false; // bots run the debug brain (a patrol near the own side)
+    bool debugBrain = false; // the battle debug switch: bots run the debug brain (a patrol near the own side)
     bool botGear = false;
     bool botGearWithoutItems = false;
     std::vector<int32_t> loadoutAdvanceIds;
@@ -523,7 +532,7 @@ public:
     const ObjectRow* fixedMapObjectRows[3] = {nullptr, nullptr, nullptr};
     const ObjectRow* scatteredObjectRow = nullptr;
     // The objects the bots go for beyond the mode's drops: the mode's own objective (a table-16 row in
-    // modes 3 and 15, a table-17 zone in modes 17, 23 and 26), the carried item of modes 5, 16, 21, 22 and
+    // modes 3 and 15, a table-17 zone in modes 17, 23 and 26, a table-18 row in mode 29), the carried item of modes 5, 16, 21, 22 and
     // 23, the objects of rules 1 and 18, and one row every mode has. Null: none. The mode-22 objects
     // (ids) are where a bot carries its item in mode 22.
     const ObjectRow* modeObjectiveRow = nullptr;
@@ -537,6 +546,8 @@ public:
     const ObjectRow* dropOwnerRow = nullptr;
     // The shot an attack with an ally-seeking projectile sends to its target (table 6 `ally_shot`).
     const ObjectRow* allyShotRow = nullptr;
+    // The dash (table 20 GlobalId; 0: none) that bots never use against an enemy.
+    int32_t botSkippedAbilityId = 0;
     // Mode 17: the objective total (table 48 Int2 of the mode's row) that the bots share out over the placed
     // map objects.
     int32_t objectiveTotal = 0;

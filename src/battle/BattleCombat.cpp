@@ -35,6 +35,13 @@ void recordKillStreak(BattlePlayer& killer) {
 
 void resetKillStreak(BattlePlayer& victim) { victim.setStat(kStatKillStreak, 0, 0); }
 
+// The damage, healing and death statistics are kept per character: keyed by the row of the player's
+// current character (0 without one).
+int32_t statKey(const BattlePlayer& player) {
+    const Loadout* loadout = player.currentLoadoutEntry();
+    return loadout != nullptr && loadout->character != nullptr ? loadout->character->globalId : 0;
+}
+
 // The attacker joins the target's recent attackers for 4 ticks (a known one has its time renewed).
 void noteRecentAttacker(CharacterObject& target, int32_t attackerIndex) {
     if (attackerIndex < 0) {
@@ -198,13 +205,14 @@ void Battle::recordAttacker(CharacterObject& target, int32_t attackerIndex, int3
     const int32_t timer = assist > 1 ? 2 : 0;
     for (CharacterObject::AttackerEntry& entry : target.attackers) {
         if (entry.playerIndex == attackerIndex) {
-            entry.damage = static_cast<int32_t>(std::clamp<int64_t>(int64_t{entry.damage} + damage, 0, INT32_MAX));
+            // The sum may stay below 0: an ally's heal takes its amount off the healer's entry.
+            entry.damage = static_cast<int32_t>(std::clamp<int64_t>(int64_t{entry.damage} + damage, INT32_MIN, INT32_MAX));
             entry.timer = timer;
             return;
         }
     }
     if (target.attackers.size() < 16) {
-        target.attackers.push_back({attackerIndex, std::max(0, damage), timer});
+        target.attackers.push_back({attackerIndex, damage, timer});
     }
 }
 
@@ -215,9 +223,9 @@ bool Battle::takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t 
 
 bool Battle::takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t damage, int32_t charge, GameObject* attacker,
                         int32_t sourceX, int32_t sourceY, const ObjectRow* sourceRow, const DamageFlags& flags) {
-    if (!target.isAlive()) {
-        return false;
-    }
+    // A target without hit points still takes the hit's records (direction, last damaged tick, stealth);
+    // only the credit, the statistics and the attacker list need hit points.
+    const bool hasHitPoints = target.hitPoints > 0;
     const ObjectRow* row = target.row;
     const int32_t kind = target.rowKind();
     const int32_t shift = row != nullptr && row->doubleDamage ? 1 : 0;
@@ -254,7 +262,7 @@ bool Battle::takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t 
                 u = slot.ability->reductionPercent; // the active guard of the character
             }
         }
-        if (u < 0 && row != nullptr && row->characterClass == 13 && kind != 0 && row->class13ReductionPercent >= 1) {
+        if (row != nullptr && row->characterClass == 13 && kind != 0 && row->class13ReductionPercent >= 1) {
             u = row->class13ReductionPercent;
         }
         if (u >= 100) {
@@ -281,11 +289,20 @@ bool Battle::takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t 
     if (sourceRow != nullptr && sourceRow->table() == 6 && sourceRow->piercing) {
         target.lastProjectileRow = sourceRow->rowIndex() + 1;
     } else if (sourceRow == nullptr && attacker != nullptr) {
-        const ObjectRow* from = attacker->row;
+        // A player character is named by its player's current character; anything else by the row that
+        // character links (its summon), else by the attacker's own linked row.
+        const BattlePlayer* owner = getPlayer(attacker->owner);
+        const Loadout* loadout = owner != nullptr ? owner->currentLoadoutEntry() : nullptr;
+        const ObjectRow* entry = loadout != nullptr ? loadout->character : nullptr;
+        const ObjectRow* from = nullptr;
         if (attackerCharacter != nullptr && attackerCharacter->rowKind() == 0) {
-            const BattlePlayer* owner = getPlayer(attacker->owner);
-            const Loadout* loadout = owner != nullptr ? owner->currentLoadoutEntry() : nullptr;
-            from = loadout != nullptr && loadout->character != nullptr ? loadout->character : from;
+            from = entry != nullptr ? entry : attacker->row;
+        } else {
+            const auto linkedOf = [this](const ObjectRow* r) -> const ObjectRow* {
+                return r != nullptr && r->summonRowId != 0 && rowCache != nullptr ? rowCache->find(r->summonRowId) : nullptr;
+            };
+            from = linkedOf(entry);
+            from = from != nullptr ? from : linkedOf(attacker->row);
         }
         if (from != nullptr) {
             target.lastAttackerRow = from->rowIndex() + 1;
@@ -294,7 +311,7 @@ bool Battle::takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t 
     BattlePlayer* source = getPlayer(attackerIndex);
     BattlePlayer* victim = getPlayer(target.owner);
     // Who hit: the hit marker and the super charge of the attacker's player.
-    if (attackerIndex >= 0 && attackerIndex != target.owner) {
+    if (attackerIndex >= 0 && attackerIndex != target.owner && hasHitPoints) {
         if (source != nullptr && attackerCharacter != nullptr && attackerCharacter->rowKind() == 0 && flags.countsForStats) {
             source->markHit(2, tick);
         }
@@ -310,7 +327,8 @@ bool Battle::takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t 
     // The last stand of the target's gear: a blow that would fell it leaves it 1 hit point, once a battle.
     const int32_t beforeLastStand = d;
     const int32_t lastStand = target.ownerGearValue(76, 1);
-    if (d >= target.hitPoints && lastStand >= 1 && victim != nullptr && !victim->lastStandUsed && !flags.noSideEffects &&
+    // (A target without hit points has nothing to keep: the stand would raise it to 1.)
+    if (hasHitPoints && d >= target.hitPoints && lastStand >= 1 && victim != nullptr && !victim->lastStandUsed && !flags.noSideEffects &&
         playerCharacter && victim->characterId == target.id) {
         d = target.hitPoints - 1;
         target.lastStandValue = lastStand;
@@ -326,28 +344,28 @@ bool Battle::takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t 
     // Attribution: the statistics of both players.
     const int32_t h = target.hitPoints;
     const int32_t m = std::min(d, h);
-    if (!ended) {
+    if (!ended && hasHitPoints) {
         if (attackerIndex == -1) {
             if (attacker != nullptr && attacker->row != nullptr && attacker->row->kind == 12 && kind == 6) {
                 addTeamDamage(attacker->team, d);
             }
         } else if (source != nullptr) {
             if (kind == 6) {
-                source->addStat(kStatObjectDamage, m, 0);
+                source->addStat(kStatObjectDamage, m, statKey(*source));
                 if (gameMode == 2) {
-                    source->addStat(kStatMode2ObjectDamage, m, 0);
+                    source->addStat(kStatMode2ObjectDamage, m, statKey(*source));
                 }
             } else if (kind == 12) {
-                source->addStat(kStatKind12Damage, m, 0);
+                source->addStat(kStatKind12Damage, m, statKey(*source));
             } else if (gameMode == 13 && kind == 7) {
                 source->addModeDamage(d);
             } else if (isScoringTarget(&target)) {
-                source->addStat(kStatDamageDealt, m, 0);
+                source->addStat(kStatDamageDealt, m, statKey(*source));
                 if (victim != nullptr) {
-                    victim->addStat(kStatDamageTaken, d, 0);
+                    victim->addStat(kStatDamageTaken, d, statKey(*victim));
                 }
             } else if (isOwnedNonPlayer(target)) {
-                source->addStat(kStatOwnedDamage, m, 0);
+                source->addStat(kStatOwnedDamage, m, statKey(*source));
             }
             source->pushFrameValues(target.id, m);
             source->addToCounter(static_cast<int32_t>(std::max<int64_t>(-2 * int64_t{d}, INT32_MIN)));
@@ -356,7 +374,7 @@ bool Battle::takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t 
             }
         }
     }
-    if (flags.recordAttacker) {
+    if (flags.recordAttacker && hasHitPoints) {
         recordAttacker(target, attackerIndex, beforeLastStand, attacker);
         if (victim != nullptr && playerCharacter) {
             victim->markHit(1, tick);
@@ -445,8 +463,8 @@ int32_t Battle::heal(CharacterObject& target, int32_t healerIndex, int32_t amoun
     target.healthEvents.push_back({-gained, healerIndex, 0});
     BattlePlayer* healer = getPlayer(healerIndex);
     if (healer != nullptr && !ended && target.rowKind() == 0) {
-        healer->addStat(kStatHealing, gained, 0);
-        healer->addStat(healerIndex == target.owner ? kStatHealedSelf : kStatHealedOthers, gained, 0);
+        healer->addStat(kStatHealing, gained, statKey(*healer));
+        healer->addStat(healerIndex == target.owner ? kStatHealedSelf : kStatHealedOthers, gained, statKey(*healer));
     }
     if (fromAlly) {
         const int32_t healed = static_cast<int32_t>(std::min<int64_t>(a, INT32_MAX));
@@ -504,11 +522,11 @@ void Battle::processDeath(CharacterObject& target, int32_t attackerIndex, const 
                 victim->addScore(-n);
             }
             if (gameMode == 0 && n > 0) {
-                victim->addStat(kStatPickupsLost, n, 0);
+                victim->addStat(kStatPickupsLost, n, statKey(*victim));
             }
             if (victim->characterId == target.id) {
-                victim->addStat(kStatDeaths, 1, 0);
-                victim->addStat(kStatCarried, -200 * carried, 0);
+                victim->addStat(kStatDeaths, 1, statKey(*victim));
+                victim->addStat(kStatCarried, -200 * carried, statKey(*victim));
                 resetKillStreak(*victim);
             }
         }
@@ -540,12 +558,11 @@ void Battle::processDeath(CharacterObject& target, int32_t attackerIndex, const 
         default: n = target.heldPoints; break;
         }
     }
-    // What the character left for its drop owner.
+    // What the character left for its drop owner: an object of the drop value's damage, owned by the
+    // drop owner's object.
     if (!flags.noSideEffects && !stepMarked && target.dropValue > 0 && dropOwnerRow != nullptr) {
-        if (GameObjectType3* left = spawnAreaObjects(dropOwnerRow, target.x, target.y, 1, 999, target.owner, target.team, *this)) {
-            left->linkValue = target.dropValue;
-            left->link = objects.findPositiveId(target.dropOwnerId);
-        }
+        spawnAreaObjects(dropOwnerRow, target.x, target.y, 1, 999, target.owner, target.team, *this, target.dropValue, 0,
+                         objects.findPositiveId(target.dropOwnerId), 0);
     }
     // The kill: its score and its streak. Modes 3 and 15 score the carried items (a million points each in
     // mode 15), modes 25 and 28 one point, the other modes nothing. A player's own hit that fells its
@@ -571,7 +588,7 @@ void Battle::processDeath(CharacterObject& target, int32_t attackerIndex, const 
                 if (gameMode == 28) {
                     credited->lastKillTick = tick;
                 } else {
-                    credited->addStat(kStatKillScore, d, 0);
+                    credited->addStat(kStatKillScore, d, statKey(*credited));
                 }
                 if (victim != nullptr && victim->starFlag) {
                     // The star goes to the player who scored the kill.
@@ -592,7 +609,7 @@ void Battle::processDeath(CharacterObject& target, int32_t attackerIndex, const 
                 }
                 victim->killedBy = credited->index;
                 if (d >= 1) {
-                    victim->addStat(kStatKilledScore, d, 0);
+                    victim->addStat(kStatKilledScore, d, statKey(*victim));
                 }
             }
         }
@@ -608,9 +625,9 @@ void Battle::processDeath(CharacterObject& target, int32_t attackerIndex, const 
             }
         }
     }
-    // What the victim held goes free, and its carried shots end with it (not for a marked step).
+    // What the victim held goes free (not for a marked step); its shots fly on.
     if (!stepMarked && (target.row == nullptr || target.row->characterClass != 11)) {
-        target.cancelOwnedProjectiles();
+        target.releaseCarried();
     }
     // A row with a death object leaves it behind. A row of fewer than 3 hit points lights a fuse instead: the
     // character stays at 1 hit point and goes off 30 ticks later. A marked step is no death.
@@ -621,7 +638,7 @@ void Battle::processDeath(CharacterObject& target, int32_t attackerIndex, const 
         } else {
             target.hitPoints = 0;
             target.delayedDeathTick = 0;
-            target.leaveDeathObject();
+            target.leaveDeathObject(true);
         }
     }
     if (target.rowKind() == 7 && kind7Id == target.id) {

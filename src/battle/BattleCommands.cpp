@@ -259,7 +259,7 @@ void Battle::applyAttackCommand(const BattleInputCommand& command, CharacterObje
         return;
     }
     character.superAiming = false;
-    if (character.reloadTicks == 0 && !character.isBusy()) {
+    if (!character.isBusy()) {
         character.attack(ax, ay);
     }
     player.addStat(stat, 1, player.currentLoadout);

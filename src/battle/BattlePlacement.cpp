@@ -174,6 +174,7 @@ CharacterSkin Battle::skinForCharacter(const ObjectRow* row) const {
     };
     skin.firstProjectile = named(entry->getSkinProjectile1(), 6, 1);
     skin.secondProjectile = named(entry->getSkinProjectile2(), 6, 1);
+    skin.streakProjectile = named(entry->getSkinProjectile3(), 6, 1);
     skin.explosion = named(entry->getSkinExplosion(), 17, 2);
     skin.finishObject = named(entry->getSkinObject(), 18, 3);
     return skin;

@@ -49,6 +49,14 @@ int32_t BattlePlayer::statValue(int32_t kind, int32_t key) const {
     return 0;
 }
 
+int32_t BattlePlayer::statTotal(int32_t kind) const {
+    int64_t total = 0;
+    for (const StatEntry& entry : stats_) {
+        total += entry.kind == kind ? entry.value : 0;
+    }
+    return static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
+}
+
 int32_t BattlePlayer::rating() const {
     int64_t total = 0;
     for (const StatEntry& e : stats_) {

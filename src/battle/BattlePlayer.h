@@ -47,12 +47,15 @@ int32_t gadgetKindOfType(std::string_view typeName);
 struct CharacterSkin {
     const ObjectRow* firstProjectile = nullptr;
     const ObjectRow* secondProjectile = nullptr;
+    // The shot of the main attack's streak attack (in place of the ability's streak projectile).
+    const ObjectRow* streakProjectile = nullptr;
     // The explosion (table 17) that replaces the standard one of its ordinary shots, and the object (table
     // 18) that replaces the kind-41 objects its shots leave.
     const ObjectRow* explosion = nullptr;
     const ObjectRow* finishObject = nullptr;
     bool empty() const {
-        return firstProjectile == nullptr && secondProjectile == nullptr && explosion == nullptr && finishObject == nullptr;
+        return firstProjectile == nullptr && secondProjectile == nullptr && streakProjectile == nullptr && explosion == nullptr &&
+               finishObject == nullptr;
     }
 };
 
@@ -138,6 +141,8 @@ public:
     void setStat(int32_t kind, int32_t value, int32_t key);
     // Value of the first entry with kind and key; 0 when none.
     int32_t statValue(int32_t kind, int32_t key) const;
+    // Sum of the entries of a kind over all keys (a statistic kept per character or per loadout).
+    int32_t statTotal(int32_t kind) const;
     int32_t rating() const;
     const std::vector<StatEntry>& stats() const { return stats_; }
 

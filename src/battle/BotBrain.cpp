@@ -11,6 +11,8 @@
 #include "battle/TileMap.h"
 #include "core/BattleRandom.h"
 #include "core/BitUtils.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table20Data.h"
 
 // The brain of the characters the battle drives itself: every few ticks (by difficulty) a bot perceives
 // its enemies, weighs four goals (fight the best enemy, retreat from the enemy group, an unused slot, the
@@ -54,6 +56,17 @@ bool walkableAt(const TileMap& map, const IntPoint& p) {
 
 bool isPlayerCharacter(const CharacterObject& c) { return c.rowKind() == 0; }
 
+// The reach of the row's first ability in units as the ability data computes it (its range and its
+// projectile's part, no extra range); rows made without data keep their stored reach.
+int32_t firstAbilityReach(const ObjectRow& row) {
+    if (row.data != nullptr && row.data->isCharacterData()) {
+        if (const Table20Data* ability = static_cast<const CharacterData*>(row.data)->getTable20Row1().get()) {
+            return ability->computeValueA(0);
+        }
+    }
+    return row.abilities[0].reach;
+}
+
 // The objective rows of the mode: what the mode drops (table 18), the mode's own objective, the carried
 // item, the rule objects and the common row.
 std::vector<const ObjectRow*> objectiveRows(const Battle& b, const CharacterObject& bot) {
@@ -66,7 +79,7 @@ std::vector<const ObjectRow*> objectiveRows(const Battle& b, const CharacterObje
     const int32_t mode = b.gameMode;
     const bool dropModes = mode == 27 || mode == 11 || mode == 0 || mode == 29;
     if ((dropModes && bot.rowKind() != 21) || mode == 6 || mode == 9 || mode == 10 || mode == 14) {
-        add(b.dropRowForMode(mode));
+        add(mode == 29 ? b.modeObjectiveRow : b.dropRowForMode(mode)); // mode 29 drops nothing: its own row
     }
     if (mode == 3 || mode == 15 || mode == 17 || mode == 23 || mode == 26) {
         add(b.modeObjectiveRow);
@@ -162,8 +175,8 @@ bool CharacterObject::useAbilityOfType(int32_t type, const AbilityRowInfo* onlyR
         if (!slot.canUse() || !mayAct) {
             continue;
         }
-        // The super's slot (the first when that is no attack) waits for the owner's super charge.
-        if ((i > 0 || i == superSlot()) && !(canUseSuper() && options[2] != 0)) {
+        // Every slot but the first waits for the owner's super charge.
+        if (i > 0 && !(canUseSuper() && options[2] != 0)) {
             continue;
         }
         int32_t reach = ability->movementKind == 15 ? 30 : ability->rangeSubTiles;
@@ -186,14 +199,16 @@ bool CharacterObject::useAbilityOfType(int32_t type, const AbilityRowInfo* onlyR
             } else if (i == 0 && superPending) {
                 superPending = false;
             } else if (!isBusy()) {
-                if (i == superSlot()) {
-                    useSuper(aimAtX, aimAtY, flag);
+                // The second slot's use spends the owner's super charge like a player's super; the first
+                // slot needs none, whatever its ability.
+                if (i > 0 && i == superSlot()) {
+                    useSuper(aimAtX, aimAtY, false);
                 } else {
-                    useAbility(i, aimAtX, aimAtY, flag);
+                    useAbility(i, aimAtX, aimAtY, false);
                 }
             }
         } else if (!isBusy()) {
-            slot.use(*this, aimAtX, aimAtY, flag, false);
+            slot.use(*this, aimAtX, aimAtY, false, false);
         }
         return true;
     }
@@ -248,8 +263,8 @@ bool CharacterObject::botMove(int32_t toX, int32_t toY, bool useAbilities, bool 
         toX = cover.x;
         toY = cover.y;
     }
-    if (withinUnits(*this, toX, toY, 199)) {
-        return false;
+    if (unitsSquared(x, y, toX, toY) < 200 * 200) {
+        return false; // nearer than 200 units: no move
     }
     moveTo(toX, toY, false, 0);
     if (useAbilities) {
@@ -297,8 +312,14 @@ void CharacterObject::useAbilitiesOn(CharacterObject& enemy, bool seen, bool inO
     const bool superOk = enemy.maxHitPoints > 1 && superAllowed;
     const uint8_t options[4] = {static_cast<uint8_t>(inOpen), static_cast<uint8_t>(lowLineClear),
                                 static_cast<uint8_t>(superOk), 0};
-    // Dashes (type 2) go at the aim point.
-    if ((playerLike || moving) && useAbilityOfType(2, nullptr, nullptr, nullptr, aim.x, aim.y, seen, options)) {
+    // Dashes (type 2) go at the aim point, except the battle's one dash that bots leave alone.
+    const AbilityRowInfo* skipped = nullptr;
+    for (const AbilitySlot& slot : abilities) {
+        if (slot.ability != nullptr && b->botSkippedAbilityId != 0 && slot.ability->globalId == b->botSkippedAbilityId) {
+            skipped = slot.ability;
+        }
+    }
+    if ((playerLike || moving) && useAbilityOfType(2, nullptr, skipped, nullptr, aim.x, aim.y, seen, options)) {
         return;
     }
     if (playerLike) {
@@ -460,12 +481,10 @@ bool CharacterObject::runCarryErrand(int32_t t) {
     botRetreating = true;
     nextThinkTick = t;
     if (mode == 5) {
-        // To the middle of the own goal line, looking for a shot on the way.
+        // To the middle of the own goal line; the shot probe only draws.
         moveTo(width / 2, team == 1 ? height - 1200 : 1200, false, 0);
         IntPoint shot;
-        if (shotProbe(shot) && reloadTicks == 0 && !isBusy()) {
-            attack(shot.x, shot.y);
-        }
+        shotProbe(shot);
     } else if (mode == 16) {
         // To a drop point ('8' marker) of the own half.
         const int32_t k = b->pickPlacementTile('8', -1, {}, 0, 0, team == 1 ? 2 : 1);
@@ -842,7 +861,7 @@ void CharacterObject::thinkAndAct(int32_t t) {
         if (mode == 7 && team == 1) {
             if (known) {
                 // In reach of the first ability the bot looks for cover around itself instead of the point.
-                const int32_t reach = row->abilities[0].reach;
+                const int32_t reach = firstAbilityReach(*row);
                 const bool inReach = enemy != nullptr && seen && unitDistance(x, y, enemy->x, enemy->y) < reach - 200;
                 botMove(fight.x, fight.y, false, false, true, inReach);
             } else {

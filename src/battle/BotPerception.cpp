@@ -96,7 +96,7 @@ CharacterObject* CharacterObject::bestEnemy(bool onlyPlayers, bool ignoreSight, 
     const TileMap& map = b->tileMap;
     const bool flipped = flippedView();
     std::vector<TeamMarker>* markers = const_cast<Battle*>(b)->getTeamMarkers(team);
-    const int32_t abilityRange = row != nullptr && row->abilities[0].present() ? row->abilities[0].reach / 100 : 0;
+    const int32_t abilityRange = row != nullptr && row->abilities[0].present() ? row->abilities[0].rangeSubTiles : 0;
     CharacterObject* best = nullptr;
     int64_t bestScore = INT64_MAX;
     for (CharacterObject* c : manager->characters()) {

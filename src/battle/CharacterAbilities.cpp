@@ -73,8 +73,8 @@ VolleyShot volleyShot(int32_t variant, int32_t k, int32_t count, IntPoint from, 
             at = back < 0 ? IntPoint{aim.x - ux, aim.y - uy} : IntPoint{aim.x + ux, aim.y + uy};
         }
     }
-    const int32_t lateral = shot.kind == 3 ? 0 : -spread + k * (2 * spread / (count - 1));
-    out.aim = shiftSideways(from.x, from.y, at.x, at.y, lateral);
+    out.lateral = shot.kind == 3 ? 0 : -spread + k * (2 * spread / (count - 1));
+    out.aim = at;
     return out;
 }
 
@@ -265,9 +265,9 @@ void CharacterObject::performAttack() {
     int64_t damage = base + base * damageBonusPercent / 100 + bonusDamage;
     damage = std::clamp<int64_t>(damage, 0, 10000000);
     superMode = (p.flags & kAttackSuper) != 0;
-    const int32_t kind = attackProjectile != nullptr ? 0 : (row->attackKind == 3 ? 3 : 0);
+    // The row's attack kind and extra-shot count: a burst, paired shots or a ring follow the stored shots.
     attack(target, aim.x, aim.y, static_cast<int32_t>(damage), p.damageValue, attackProjectile, p.valueB, b->tick < weakenEndTick,
-           p.packedA, kind);
+           row->shotCount, row->attackKind);
     attackFlag = true;
     lastPerformTick = b->tick;
     if (lastAttackTick == b->tick) { // fired (not held back by the reload)
@@ -306,11 +306,14 @@ ProjectileObject* CharacterObject::attack(CharacterObject* victim, int32_t aimAt
         return nullptr;
     }
     const int32_t now = b->tick;
-    // Shot substitutions: the owner's skin (outside a super its first projectile replaces a shot), pattern
-    // 11's variant, and a class-9 row, which fires the skin's projectile of the ability in use (the second in
-    // a super, else the first) or else that ability's own.
+    if (row->characterClass == 2 || row->characterClass == 7) {
+        secondValue = 0; // their hits give no second amount
+    }
+    // Shot substitutions: the owner's skin (outside a super its first projectile replaces the shot, also
+    // for an attack without one), pattern 11's variant, and a class-9 row, which fires the skin's
+    // projectile of the ability in use (the second for the second ability) or else that ability's own.
     if (const CharacterSkin* skin = b->skinOf(owner)) {
-        if (!superMode && projectile != nullptr && skin->firstProjectile != nullptr) {
+        if (!superMode && skin->firstProjectile != nullptr) {
             projectile = skin->firstProjectile;
         }
     }
@@ -330,8 +333,12 @@ ProjectileObject* CharacterObject::attack(CharacterObject* victim, int32_t aimAt
     if (row->characterClass == 9 && b->getPlayer(owner) != nullptr) {
         const CharacterSkin* skin = b->skinOf(owner);
         const AbilityRowInfo* used = superMode ? secondAbility() : firstBlockingAbility();
+        const bool second = superMode || (used != nullptr && used == secondAbility());
         const ObjectRow* own = used != nullptr && b->rowCache != nullptr ? b->rowCache->find(used->projectileId) : nullptr;
-        const ObjectRow* skinShot = skin == nullptr ? nullptr : superMode ? skin->secondProjectile : skin->firstProjectile;
+        if (own != nullptr && own->objectType() != 1) {
+            own = nullptr;
+        }
+        const ObjectRow* skinShot = skin == nullptr ? nullptr : second ? skin->secondProjectile : skin->firstProjectile;
         if (skinShot != nullptr || own != nullptr) {
             projectile = skinShot != nullptr ? skinShot : own;
         }
@@ -341,10 +348,14 @@ ProjectileObject* CharacterObject::attack(CharacterObject* victim, int32_t aimAt
     const AbilityRowInfo* first = firstAbility();
     if (first != nullptr && first->streak > 0 && superUses >= first->streak) {
         if (!superMode) {
-            // Enough supers since the last streak attack: this one hits harder, with the streak's shot.
+            // Enough supers since the last streak attack: this one hits harder, with the streak's shot (the
+            // skin's, else the ability's).
             damage = static_cast<int32_t>(std::clamp<int64_t>(int64_t{damage} * first->streakDamagePercent / 100, 0, 10000000));
-            if (const ObjectRow* streakShot = b->rowCache != nullptr ? b->rowCache->find(first->streakProjectileId) : nullptr;
-                streakShot != nullptr && streakShot->objectType() == 1) {
+            const CharacterSkin* skin = b->skinOf(owner);
+            const ObjectRow* streakShot = skin != nullptr && skin->streakProjectile != nullptr ? skin->streakProjectile
+                                          : b->rowCache != nullptr ? b->rowCache->find(first->streakProjectileId)
+                                                                   : nullptr;
+            if (streakShot != nullptr && streakShot->objectType() == 1) {
                 projectile = streakShot;
             }
             superUses = 0;
@@ -356,13 +367,11 @@ ProjectileObject* CharacterObject::attack(CharacterObject* victim, int32_t aimAt
     if (const AbilityRowInfo* blocking = firstBlockingAbility(); blocking != nullptr && blocking->kind == 13) {
         spread -= chargeLevel * 10;
     }
-    int32_t shots = std::max(1, count);
+    int32_t shots = patternShots;
     if (patternVariant == 14) {
         shots = shotCycle + 1;
         spread = spread * std::max(0, shotCycle);
         advanceShotCycle();
-    } else if (patternShots > 0) {
-        shots = patternShots;
     }
     // The owner's running gadget: kind 23 changes ordinary attacks by its subtype, kind 31 of subtype 3 the
     // shot of a super.
@@ -386,11 +395,13 @@ ProjectileObject* CharacterObject::attack(CharacterObject* victim, int32_t aimAt
             }
             damage = withPercent(damage, gadget->percent);
         } else if (gadget->subtype == 15) {
-            // A lunge toward the aim, longer with the charge level.
-            const int32_t v = gadget->values[0];
-            const int32_t c = std::clamp(chargeLevel, 0, 13) * 1000 / 13;
-            const int32_t distance = static_cast<int32_t>((int64_t{v} * c + int64_t{1000 - c} * (v / 2)) / 1000);
-            knockbackAlong(aimAtX - x, aimAtY - y, *this, distance);
+            // A lunge toward the aim, longer and flatter with the charge level.
+            const int64_t v = gadget->values[0];
+            const int64_t c = int64_t{std::clamp(chargeLevel, -1000, 1000)} * 1000 / 13;
+            const auto lerp = [c](int64_t from, int64_t to) {
+                return static_cast<int32_t>(std::clamp<int64_t>((to * c + (1000 - c) * from) / 1000, INT32_MIN, INT32_MAX));
+            };
+            knockbackAlong(aimAtX - x, aimAtY - y, *this, lerp(v / 2, v), lerp(20, -10));
             faceAwayWhilePushed = true;
         } else if (gadget->subtype == 1) {
             spread = gadget->values[0];
@@ -420,7 +431,7 @@ ProjectileObject* CharacterObject::attack(CharacterObject* victim, int32_t aimAt
         attackEndTick = now + 2;
         if (projectile == nullptr) {
             if (kind == 3) {
-                swing(aimAtX, aimAtY, spread, damage, secondValue);
+                swing(aimAtX, aimAtY, attackSpread, damage, secondValue); // the row's spread, not the narrowed one
             } else {
                 melee(victim, damage, secondValue);
             }
@@ -454,52 +465,58 @@ ProjectileObject* CharacterObject::attack(CharacterObject* victim, int32_t aimAt
             const int32_t shotX = aimAtX + stepWaypoint.x;
             const int32_t shotY = aimAtY + stepWaypoint.y;
             siblings.clear();
-            const auto fireAt = [&](int32_t atX, int32_t atY) {
-                if (ProjectileObject* shot = fireFanOf(projectile, atX, atY, damage, lengthOf(int64_t{atX} - fromX, int64_t{atY} - fromY),
-                                                       nullptr, &siblings, origin)) {
+            // Every shot through fireProjectile, deviated by its lateral value (sideways by it with
+            // `sideways`, else at random).
+            const auto fireAt = [&](const ObjectRow* shotRow, int32_t atX, int32_t atY, int32_t lateral, bool sideways,
+                                    const IntPoint* from) -> ProjectileObject* {
+                const int32_t sx = from != nullptr ? from->x : fromX;
+                const int32_t sy = from != nullptr ? from->y : fromY;
+                ProjectileObject* shot = fireFanOf(shotRow, atX, atY, damage, lengthOf(int64_t{atX} - sx, int64_t{atY} - sy), nullptr,
+                                                   &siblings, from != nullptr ? from : origin, secondValue, lateral, sideways);
+                if (shot != nullptr) {
                     last = shot;
                 }
+                return shot;
             };
             const int32_t v = patternVariant;
-            if (v == 1 || v == 2 || v == 3 || v == 6 || v == 9) {
-                // One shot a call, swept sideways (or jittered) by the shot index.
-                const IntPoint at = patternAim(shotX, shotY, spread);
-                fireAt(at.x, at.y);
+            if (v == 1 || v == 2 || v == 3 || v == 6) {
+                // One shot a call, swept sideways (and for a shot for the point, nearer or farther) by the
+                // shot index.
+                const SweepShot sweep = sweepShot(shotX, shotY, spread, *projectile);
+                fireAt(projectile, sweep.aim.x, sweep.aim.y, sweep.lateral, true, nullptr);
+            } else if (v == 9) {
+                // One shot a call, jittered by the shot index.
+                const IntPoint at = jitteredAim(shotX, shotY, spread, projectile);
+                fireAt(projectile, at.x, at.y, 0, false, nullptr);
             } else if (v == 12) {
                 // Along the heading, patternReach sub-tiles (and a half tile) out.
                 IntPoint along{std::clamp(patternReach, 0, 1000) * 100 + 50, 0};
                 rotateVector(along, moveAngle);
-                fireAt(std::clamp(x + along.x, 1, std::max(1, b->tileMap.widthUnits() - 2)),
-                       std::clamp(y + along.y, 1, std::max(1, b->tileMap.heightUnits() - 2)));
+                fireAt(projectile, std::clamp(x + along.x, 1, std::max(1, b->tileMap.widthUnits() - 2)),
+                       std::clamp(y + along.y, 1, std::max(1, b->tileMap.heightUnits() - 2)), 0, false, nullptr);
             } else if (shots >= 2) {
-                // A volley: across the spread, or from origins beside the shooter (patterns 7 and 8).
+                // A volley: across the spread (each shot deviated sideways by its lateral value), or from
+                // origins beside the shooter (patterns 7 and 8, no deviation).
                 for (int32_t k = 0; k < shots; ++k) {
                     const VolleyShot one = volleyShot(v, k, shots, {fromX, fromY}, {shotX, shotY}, spread, *projectile);
-                    if (one.origin.x == fromX && one.origin.y == fromY) {
-                        fireAt(one.aim.x, one.aim.y);
-                    } else if (ProjectileObject* shot = fireFanOf(projectile, one.aim.x, one.aim.y, damage,
-                                                                  lengthOf(int64_t{one.aim.x} - one.origin.x,
-                                                                           int64_t{one.aim.y} - one.origin.y),
-                                                                  nullptr, &siblings, &one.origin)) {
-                        last = shot;
+                    if (v == 7 || v == 8) {
+                        const bool moved = one.origin.x != fromX || one.origin.y != fromY;
+                        fireAt(projectile, one.aim.x, one.aim.y, 0, false, moved ? &one.origin : nullptr);
+                    } else {
+                        fireAt(projectile, one.aim.x, one.aim.y, one.lateral, true, nullptr);
                     }
                 }
             } else if (projectile->allySeeking) {
                 // The fixed ally shot goes to the target instead; without a target nothing is fired.
                 const ObjectRow* allyShot = b->allyShotRow;
                 if (victim != nullptr && allyShot != nullptr && allyShot->objectType() == 1) {
-                    if (ProjectileObject* shot = fireFanOf(allyShot, victim->x, victim->y, damage,
-                                                           lengthOf(int64_t{victim->x} - fromX, int64_t{victim->y} - fromY),
-                                                           nullptr, &siblings, origin)) {
+                    if (ProjectileObject* shot = fireAt(allyShot, victim->x, victim->y, 0, false, nullptr)) {
                         shot->targetId = victim->id;
-                        last = shot;
                     }
                 }
             } else {
                 // One shot, deviated at random by the spread (paired attacks keep the aim).
-                const IntPoint at = kind == 2 ? IntPoint{shotX, shotY}
-                                              : spreadAimPoint(fromX, fromY, *projectile, shotX, shotY, spread, false, *b);
-                fireAt(at.x, at.y);
+                fireAt(projectile, shotX, shotY, kind == 2 ? 0 : spread, false, nullptr);
                 if (projectile->aimed && victim != nullptr) {
                     // A shot for the point carries its target along (a homing row follows it).
                     for (ProjectileObject* fired : siblings) {
@@ -510,7 +527,9 @@ ProjectileObject* CharacterObject::attack(CharacterObject* victim, int32_t aimAt
             // The volley's shots know each other (rows with shared hits) and run ahead together.
             linkSiblingShots(siblings);
             markShotsByGadget(gadget, siblings);
-            attackPattern(shotX, shotY, kind, count, spread, projectile, damage);
+            if (ProjectileObject* further = attackPattern(shotX, shotY, kind, count, spread, projectile, damage, secondValue)) {
+                last = further;
+            }
         }
         ++shotIndex;
         lastCombatTick = now;

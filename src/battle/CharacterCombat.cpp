@@ -32,6 +32,12 @@ int32_t attackReach(const ObjectRow& row) { return std::clamp(row.rangeSubTiles,
 
 } // namespace
 
+int32_t swingHalfCone(int32_t width) {
+    // width x 0.008 radians in whole degrees (truncated), halved, plus 10.
+    const float degrees = static_cast<float>(std::clamp(width, -100000, 100000)) * 0.008f * 180.0f / 3.14159265f;
+    return static_cast<int32_t>(degrees) / 2 + 10;
+}
+
 const ObjectRow* CharacterObject::attackRow() const {
     const Battle* b = battle();
     if (b == nullptr || b->rowCache == nullptr || row == nullptr || row->projectileId == 0) {
@@ -45,11 +51,6 @@ const ObjectRow* CharacterObject::attackRow() const {
         return overrideProjectile;
     }
     return shot;
-}
-
-void CharacterObject::advanceShotIndex() {
-    // A volley is shotsPerVolley fans; the pattern starts again with the next one.
-    shotIndex = (shotIndex + 1) % (shotsPerVolley > 1 ? shotsPerVolley : 1000);
 }
 
 void CharacterObject::weaken(int32_t percent, int32_t ticks) {
@@ -84,60 +85,62 @@ int32_t CharacterObject::attackDamage() const {
     return std::max(1, damage - static_cast<int32_t>(int64_t{damage} * weakenPercent / 100));
 }
 
-IntPoint CharacterObject::patternAim(int32_t aimAtX, int32_t aimAtY, int32_t spread) const {
+IntPoint CharacterObject::jitteredAim(int32_t aimAtX, int32_t aimAtY, int32_t spread, const ObjectRow* shot) const {
     const Battle* b = battle();
-    const int32_t v = patternVariant;
     const int32_t s = shotIndex;
-    if (b == nullptr || (v != 1 && v != 2 && v != 3 && v != 6 && v != 9)) {
+    if (b == nullptr) {
         return {aimAtX, aimAtY};
     }
     const int64_t dx = int64_t{aimAtX} - x;
     const int64_t dy = int64_t{aimAtY} - y;
     const int64_t d = isqrt64(dx * dx + dy * dy);
-    IntPoint out{aimAtX, aimAtY};
-    if (v == 9) {
-        // The same jitter for the same shot in every battle: a generator of its own, seeded by the shot.
-        int32_t state = s + 12345;
-        const int64_t r1 = BattleRandom::next(state, 1000);
-        const int64_t r2 = BattleRandom::next(state, 1000);
-        // The spray grows with the distance (at least the shot's own for a shot for the point), unless fixed.
-        const ObjectRow* shot = attackRow();
-        const int64_t over = shot != nullptr && shot->aimed && d < shot->minSprayDistance ? shot->minSprayDistance : d;
-        const int64_t e = shot != nullptr && shot->fixedSpray ? int64_t{std::abs(spread)} * 3
-                                                              : int64_t{std::abs(spread)} * over / 300;
-        const int64_t q = e / 4;
-        static constexpr int32_t kSigns[5][2] = {{0, 0}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
-        const int32_t* sign = kSigns[s % 5];
-        int64_t shiftX = sign[0] * e - q + r1 * q / 500;
-        int64_t shiftY = sign[1] * e - q + r2 * q / 500;
-        if (flippedView()) {
-            shiftX = -shiftX;
-            shiftY = -shiftY;
-        }
-        out.x = static_cast<int32_t>(std::clamp<int64_t>(aimAtX + shiftX, 1, std::max(1, b->tileMap.widthUnits() - 2)));
-        out.y = static_cast<int32_t>(std::clamp<int64_t>(aimAtY + shiftY, 1, std::max(1, b->tileMap.heightUnits() - 2)));
-        return out;
+    // The same jitter for the same shot in every battle: a generator of its own, seeded by the shot.
+    int32_t state = s + 12345;
+    const int64_t r1 = BattleRandom::next(state, 1000);
+    const int64_t r2 = BattleRandom::next(state, 1000);
+    // The spray grows with the distance (at least the shot's own for a shot for the point), unless fixed.
+    const int64_t over = shot != nullptr && shot->aimed && d < shot->minSprayDistance ? shot->minSprayDistance : d;
+    const int64_t e = shot != nullptr && shot->fixedSpray ? int64_t{std::abs(spread)} * 3 : int64_t{std::abs(spread)} * over / 300;
+    const int64_t q = e / 4;
+    static constexpr int32_t kSigns[5][2] = {{0, 0}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+    const int32_t* sign = kSigns[((s % 5) + 5) % 5];
+    int64_t shiftX = sign[0] * e - q + r1 * q / 500;
+    int64_t shiftY = sign[1] * e - q + r2 * q / 500;
+    if (flippedView()) {
+        shiftX = -shiftX;
+        shiftY = -shiftY;
     }
+    return {static_cast<int32_t>(std::clamp<int64_t>(aimAtX + shiftX, 1, std::max(1, b->tileMap.widthUnits() - 2))),
+            static_cast<int32_t>(std::clamp<int64_t>(aimAtY + shiftY, 1, std::max(1, b->tileMap.heightUnits() - 2)))};
+}
+
+SweepShot CharacterObject::sweepShot(int32_t aimAtX, int32_t aimAtY, int32_t spread, const ObjectRow& shot) const {
+    const int32_t v = patternVariant;
+    const int32_t s = std::max(0, shotIndex);
     const int32_t n = std::max(1, shotsPerVolley);
+    const int64_t dx = int64_t{aimAtX} - x;
+    const int64_t dy = int64_t{aimAtY} - y;
+    const int64_t d = isqrt64(dx * dx + dy * dy);
+    // Every third shot reaches beyond the aim, the two between fall short of it, by e = D x spread / 450.
+    const int64_t e = d * spread / 450;
     int32_t lateral = s % 3 == 0 ? 0 : (s % 3 == 1 ? spread : -spread);
+    const int64_t reach = s % 3 == 0 ? d + e : d - e;
     if (n > 4) {
-        lateral = (fixedSin(s * 1080 / (n - 1)) * spread) >> 10;
+        lateral = (fixedSin(static_cast<int32_t>(int64_t{s} * 1080 / (n - 1) % 360)) * spread) >> 10;
     }
     if (v == 2) {
         lateral = n > 1 ? s * (2 * spread / (n - 1)) - spread : 0;
     } else if (v == 3) {
-        lateral = n > 1 ? (fixedSin(s * 720 / (n - 1)) * spread) >> 10 : 0;
+        lateral = n > 1 ? (fixedSin(static_cast<int32_t>(int64_t{s} * 720 / (n - 1) % 360)) * spread) >> 10 : 0;
     } else if (v == 6) {
         lateral = s == 0 ? 0 : ((s + 1) / 2) * (spread / std::max(1, n / 2)) * (s % 2 == 1 ? -1 : 1);
     }
-    // Sideways: perpendicular to the line of fire, positive to its right.
-    int32_t sx = static_cast<int32_t>(-dy);
-    int32_t sy = static_cast<int32_t>(dx);
-    if (lateral == 0 || scaleToLength(sx, sy, std::abs(lateral)) == 0) {
-        return out;
+    SweepShot out{{aimAtX, aimAtY}, lateral};
+    // Only a shot for the point (or one of motion kind 6) lands at the reach; the others keep the aim.
+    if ((shot.aimed || shot.kind == 6) && d > 0) {
+        const int64_t r = std::clamp<int64_t>(reach, 0, 1000000);
+        out.aim = {static_cast<int32_t>(x + dx * r / d), static_cast<int32_t>(y + dy * r / d)};
     }
-    out.x = aimAtX + (lateral < 0 ? -sx : sx);
-    out.y = aimAtY + (lateral < 0 ? -sy : sy);
     return out;
 }
 
@@ -184,20 +187,6 @@ CharacterObject* CharacterObject::nearestEnemy() const {
     return best;
 }
 
-bool CharacterObject::fireFan(int32_t aimAtX, int32_t aimAtY) {
-    const ObjectRow* shot = attackRow();
-    // The owner's skin replaces the shot outside a super: by its first projectile, or by its second while
-    // the owner's gear of type 47 is on.
-    const Battle* b = battle();
-    if (const CharacterSkin* skin = b != nullptr && shot != nullptr && !superMode ? b->skinOf(owner) : nullptr) {
-        const ObjectRow* skinShot = ownerGearValue(47, 1) >= 0 ? skin->secondProjectile : skin->firstProjectile;
-        if (skinShot != nullptr) {
-            shot = skinShot;
-        }
-    }
-    return fireFanOf(shot, aimAtX, aimAtY, attackDamage()) != nullptr;
-}
-
 AttackModifiers CharacterObject::ringShotModifiers() const {
     AttackModifiers m = secondaryAttack;
     const Battle* b = battle();
@@ -215,7 +204,7 @@ AttackModifiers CharacterObject::ringShotModifiers() const {
 
 ProjectileObject* CharacterObject::fireFanOf(const ObjectRow* shot, int32_t aimAtX, int32_t aimAtY, int32_t damage, int32_t reach,
                                              const AttackModifiers* modifiers, std::vector<ProjectileObject*>* volley,
-                                             const IntPoint* origin) {
+                                             const IntPoint* origin, int32_t charge, int32_t spread, bool perpendicular) {
     Battle* b = battle();
     if (b == nullptr || shot == nullptr || shot->objectType() != 1 || row == nullptr || manager == nullptr) {
         return nullptr;
@@ -230,6 +219,9 @@ ProjectileObject* CharacterObject::fireFanOf(const ObjectRow* shot, int32_t aimA
         dx = 0;
         dy = team == 1 ? -100 : 100;
     }
+    // Rows of kind 18 fire their sweeping patterns as super shots.
+    const bool sweep = patternVariant == 1 || patternVariant == 2 || patternVariant == 3 || patternVariant == 6;
+    const int32_t shotKind = superMode || (sweep && rowKind() == 18) ? 2 : 1;
     ProjectileObject* last = nullptr;
     std::vector<ProjectileObject*> fan;
     for (int32_t i = 0; i < count; ++i) {
@@ -239,33 +231,22 @@ ProjectileObject* CharacterObject::fireFanOf(const ObjectRow* shot, int32_t aimA
         if (angle != 0) {
             rotateVector(v, angle);
         }
-        auto* projectile = static_cast<ProjectileObject*>(createGameObjectOfType(shot, 1));
+        // Launched from the character's muzzle (or beside it, for offset shooting), with the row's flight
+        // time; the spread deviates the aim (sideways by it, or at random).
+        ProjectileObject* projectile =
+            fireProjectile(origin != nullptr ? origin->x : -1, origin != nullptr ? origin->y : -1, this, *this, shot, fromX + v.x,
+                           fromY + v.y, std::max(0, damage), charge, spread, perpendicular, 0, *b, 0, shotKind);
         if (projectile == nullptr) {
-            break;
+            continue;
         }
-        projectile->setPosition(fromX, fromY, 0);
-        projectile->owner = owner;
-        projectile->team = team;
-        projectile->damage = std::max(0, damage);
-        // Rows of kind 18 fire their sweeping patterns as super shots.
-        const bool sweep = patternVariant == 1 || patternVariant == 2 || patternVariant == 3 || patternVariant == 6;
-        projectile->shotKind = superMode || (sweep && rowKind() == 18) ? 2 : 1;
         projectile->marked = markShots || sweep;
         if (sweep && rowKind() == 18) {
             const BattlePlayer* ownerPlayer = b->getPlayer(owner);
             projectile->ownerPerkValue = ownerPlayer != nullptr ? ownerPlayer->perkValue(124, 1) : -1;
         }
-        projectile->shooterId = id;
         if (modifiers != nullptr) {
             projectile->modifiers = *modifiers;
         }
-        if (!manager->add(projectile)) {
-            continue;
-        }
-        // Launched from the character's muzzle (or beside it, for offset shooting), with the row's flight time;
-        // its hits charge by the character's damage column (none without full damage).
-        projectile->launch(origin != nullptr ? origin->x : -1, origin != nullptr ? origin->y : -1, this, *this, fromX + v.x,
-                           fromY + v.y, b->tick, projectile->damage, fullDamage ? row->damage : 0, 0, projectile->shotKind);
         projectile->takeFiringValues();
         fan.push_back(projectile);
         last = projectile;
@@ -291,71 +272,77 @@ bool CharacterObject::attack(int32_t aimAtX, int32_t aimAtY) {
         superMode = false;
         return useAbility(0, aimAtX, aimAtY);
     }
-    bool fired = false;
-    if (patternVariant == 14) {
-        // Volleys of 1, 2, 3 shots in turn (up to 4 with perk 150), the spread widening with the count.
-        const int32_t count = shotCycle + 1;
-        const int32_t spread = attackSpread * std::max(0, shotCycle);
-        advanceShotCycle();
-        int32_t sx = -(aimAtY - y);
-        int32_t sy = aimAtX - x;
-        const bool sideways = scaleToLength(sx, sy, 1000) != 0;
-        for (int32_t k = 0; k < count; ++k) {
-            const int32_t lateral = count > 1 ? -spread + k * (2 * spread / (count - 1)) : 0;
-            const int32_t ox = sideways ? static_cast<int32_t>(int64_t{sx} * lateral / 1000) : 0;
-            const int32_t oy = sideways ? static_cast<int32_t>(int64_t{sy} * lateral / 1000) : 0;
-            fired = fireFan(aimAtX + ox, aimAtY + oy) || fired;
-        }
-    } else {
-        const IntPoint aim = patternAim(aimAtX, aimAtY);
-        fired = fireFan(aim.x, aim.y);
-    }
-    if (fired) {
-        advanceShotIndex();
-        lastAttackTick = b->tick;
-        lastCombatTick = b->tick;
-        if (const ObjectRow* shot = attackRow()) {
-            lastShotValue = shot->revealValue;
-        }
-        attackEndTick = b->tick + 2;
-        reloadTicks = std::max(1, row->reloadMs / Battle::kTickMs);
-        attackPattern(aimAtX, aimAtY);
-        revealToBots();
-    }
-    return fired;
+    return rowAttack(hasTarget ? target : nullptr, aimAtX, aimAtY, false);
 }
 
-void CharacterObject::attackPattern(int32_t aimAtX, int32_t aimAtY) {
-    attackPattern(aimAtX, aimAtY, row->attackKind, row->shotCount, row->spread, attackRow(), attackDamage());
+const ObjectRow* CharacterObject::rowProjectile() const {
+    const Battle* b = battle();
+    if (b == nullptr || b->rowCache == nullptr || row == nullptr || row->projectileId == 0) {
+        return nullptr;
+    }
+    const ObjectRow* shot = b->rowCache->find(row->projectileId);
+    return shot != nullptr && shot->objectType() == 1 ? shot : nullptr;
 }
 
-void CharacterObject::attackPattern(int32_t aimAtX, int32_t aimAtY, int32_t kind, int32_t count, int32_t spread,
-                                    const ObjectRow* shot, int32_t damage) {
+bool CharacterObject::rowAttack(CharacterObject* victim, int32_t aimAtX, int32_t aimAtY, bool ownProjectile) {
+    Battle* b = battle();
+    if (b == nullptr || row == nullptr) {
+        return false;
+    }
+    // The row's own attack: its damage with the bonuses, the damage column as the second value while the
+    // character deals full damage, and the row's projectile, which the owner's skin may replace (for rows
+    // that are no player characters its first projectile; its second while the owner's gear of type 47 is on).
+    const int64_t base = int64_t{bonusDamage} + row->damage;
+    const auto damage = static_cast<int32_t>(std::clamp<int64_t>(base + base * damageBonusPercent / 100, 0, 10000000));
+    const int32_t second = fullDamage ? row->damage : 0;
+    const ObjectRow* shot = rowProjectile();
+    if (!ownProjectile) {
+        if (const CharacterSkin* skin = b->skinOf(owner)) {
+            if (ownerGearValue(47, 1) < 0) {
+                if (rowKind() != 0 && skin->firstProjectile != nullptr) {
+                    shot = skin->firstProjectile;
+                }
+            } else if (skin->secondProjectile != nullptr) {
+                shot = skin->secondProjectile;
+            }
+        }
+    }
+    superMode = false; // the ordinary attack
+    const int32_t before = lastAttackTick;
+    attack(victim, aimAtX, aimAtY, damage, second, shot, row->spread, b->tick < weakenEndTick, row->shotCount, row->attackKind);
+    return lastAttackTick == b->tick && before != b->tick;
+}
+
+ProjectileObject* CharacterObject::attackPattern(int32_t aimAtX, int32_t aimAtY, int32_t kind, int32_t count, int32_t spread,
+                                                 const ObjectRow* shot, int32_t damage, int32_t charge) {
     Battle* b = battle();
     const int32_t extra = count - 1;
+    ProjectileObject* last = nullptr;
     if (b == nullptr || extra < 1) {
-        return;
+        return last;
     }
+    const auto keep = [&last](ProjectileObject* fired) {
+        if (fired != nullptr) {
+            last = fired;
+        }
+    };
+    const auto distanceTo = [this](int32_t px, int32_t py) {
+        return static_cast<int32_t>(std::min<int64_t>(isqrt64(distanceSquared(x, y, px, py)), INT32_MAX));
+    };
     switch (kind) {
     case 1:
         burstNextTick = b->tick + 3;
         burstShotsLeft = extra;
         burstAim = {aimAtX, aimAtY};
-        return;
-    case 2: {
-        // Beside the aim, alternately right and left of the line of fire.
-        int32_t sx = -(aimAtY - y);
-        int32_t sy = aimAtX - x;
-        if (scaleToLength(sx, sy, spread) == 0) {
-            return;
-        }
+        return last;
+    case 2:
+        // At the aim, deviated sideways by the spread, alternately to the left and to the right.
         for (int32_t i = 1; i <= extra; ++i) {
-            const int32_t side = i % 2 == 1 ? -1 : 1;
-            fireFanOf(shot, aimAtX + side * sx, aimAtY + side * sy, damage);
+            keep(fireFanOf(shot, aimAtX, aimAtY, damage, distanceTo(aimAtX, aimAtY), nullptr, nullptr, nullptr, charge,
+                           i % 2 == 1 ? -spread : spread, true));
         }
         faceAngle(fixedAtan2(aimAtX - x, aimAtY - y));
-        return;
-    }
+        return last;
     case 4: {
         const int32_t n = extra + 1;
         const int32_t reach = std::clamp(row->rangeSubTiles, 0, 1000) * 100;
@@ -365,12 +352,29 @@ void CharacterObject::attackPattern(int32_t aimAtX, int32_t aimAtY, int32_t kind
             rotateVector(v, i * (360 / n));
             IntPoint at;
             CharacterObject::findWalkablePoint(1, aimAtX + v.x, aimAtY + v.y, b->tileMap, at, false);
-            fireFanOf(shot, at.x, at.y, damage, 0, &ring);
+            keep(fireFanOf(shot, at.x, at.y, damage, distanceTo(at.x, at.y), &ring, nullptr, nullptr, charge));
         }
         faceAngle(fixedAtan2(aimAtX - x, aimAtY - y));
+        return last;
+    }
+    default: return last;
+    }
+}
+
+void CharacterObject::strike(CharacterObject& victim, int32_t damage, int32_t charge, bool* applied) {
+    Battle* b = battle();
+    if (b == nullptr) {
         return;
     }
-    default: return;
+    // The attacker is on record whoever strikes (a creature without owner too), also for a strike of 0.
+    DamageFlags flags;
+    flags.superCharge = superMode;
+    flags.recordDirection = true;
+    flags.countsForStats = true;
+    flags.recordAttacker = true;
+    const bool hit = b->takeDamage(victim, owner, damage, charge, this, x, y, nullptr, flags);
+    if (applied != nullptr) {
+        *applied = hit;
     }
 }
 
@@ -380,11 +384,10 @@ void CharacterObject::melee(CharacterObject* victim, int32_t damage, int32_t cha
         return;
     }
     const int64_t reach = int64_t{std::clamp(row->rangeSubTiles, 0, 1000)} * 100 + 100;
-    const int32_t strike = damage < 0 ? attackDamage() : damage;
+    const int32_t amount = damage < 0 ? attackDamage() : damage;
     const auto hit = [&](CharacterObject& c) {
         if (c.isAlive() && distanceSquared(x, y, c.x, c.y) <= reach * reach) {
-            b->dealDamage(c, strike, owner, team, PlayerHit{charge, superMode, this, nullptr});
-            c.noteEnemy(this);
+            strike(c, amount, charge);
         }
     };
     if (!row->areaMelee) {
@@ -417,11 +420,10 @@ void CharacterObject::swing(int32_t aimAtX, int32_t aimAtY, int32_t width, int32
         knockOnHit = false;
         return;
     }
-    const int32_t strike = damage < 0 ? attackDamage() : damage;
+    const int32_t amount = damage < 0 ? attackDamage() : damage;
     const int64_t reach = isqrt64(distanceSquared(x, y, aimAtX, aimAtY));
     const int32_t direction = fixedAtan2(aimAtX - x, aimAtY - y);
-    // width x 0.008 radians in whole degrees, halved, plus 10.
-    const int32_t halfCone = static_cast<int32_t>(int64_t{std::clamp(width, 0, 100000)} * 8 * 180 / (1000 * 314159 / 100000)) / 2 + 10;
+    const int32_t halfCone = swingHalfCone(width);
     const std::vector<CharacterObject*> characters = manager->characters();
     for (CharacterObject* c : characters) {
         if (c == this || !c->isAlive() || c->team == team) {
@@ -434,8 +436,9 @@ void CharacterObject::swing(int32_t aimAtX, int32_t aimAtY, int32_t width, int32
         }
         const bool inCone = angleDifference(fixedAtan2(c->x - x, c->y - y), direction) <= halfCone || d2 < 301 * 301;
         if (inCone && b->tileMap.isLineClearToArea(x, y, c->x, c->y, c->getRadius() + 80)) {
-            const int32_t dealt = b->dealDamage(*c, strike, owner, team, PlayerHit{charge, superMode, this, nullptr});
-            if (knockOnHit && dealt > 0 && c->isAlive()) {
+            bool applied = false;
+            strike(*c, amount, charge, &applied);
+            if (knockOnHit && applied && c->isAlive()) {
                 knockback(*c, x, y, knockOnHitDistance, false, false, false, false, 0, false, false, false, 0, 0);
             }
         }
@@ -583,10 +586,6 @@ void CharacterObject::controlStep() {
         return;
     }
     const int32_t now = b->tick;
-    if (reloadTicks > 0) {
-        --reloadTicks;
-    }
-    attackReadiness = std::min(reloadTicks, 63);
     const bool mainActive = hasActiveAbility(0);
     const bool lockFlag = mainActive && firstActiveAbility() != nullptr && firstActiveAbility()->lockFlag;
     lastHeight = z;
@@ -715,55 +714,62 @@ void CharacterObject::controlStep() {
         }
     }
     if (burstShotsLeft > 0 && b->tick >= burstNextTick) {
+        // One more shot of the row's projectile at the burst's aim, run ahead like every fresh shot.
         --burstShotsLeft;
         burstNextTick = b->tick + 3;
-        const IntPoint aim = patternAim(burstAim.x, burstAim.y);
-        if (fireFan(aim.x, aim.y)) {
-            advanceShotIndex();
+        const int64_t base = int64_t{bonusDamage} + row->damage;
+        const auto damage = static_cast<int32_t>(std::clamp<int64_t>(base + base * damageBonusPercent / 100, 0, 10000000));
+        if (ProjectileObject* shot = fireProjectile(-1, -1, this, *this, rowProjectile(), burstAim.x, burstAim.y, damage,
+                                                    row->damage, 0, false, 0, *b, 0, 1)) {
+            shot->takeFiringValues();
+            shot->fastForward();
         }
     }
     periodicActions();
+    if (isBot) {
+        runBotBrain();
+    }
+    // The attack: the slot of a main attack ability, else the row's own attack (a pet firing on the move
+    // fires its own projectile, whatever its owner's skin).
+    const auto fire = [this](CharacterObject* victim, int32_t ax, int32_t ay, bool ownProjectile) {
+        if (hasMainAttackSlot()) {
+            attack(ax, ay);
+        } else {
+            rowAttack(victim, ax, ay, ownProjectile);
+        }
+    };
     if (!ranged) {
         // Fighters without a projectile strike what stands in reach.
         CharacterObject* victim = nullptr;
-        if (row->damage > 0 && b->tick >= spawnTick + getStartDelay(*this) && reloadTicks == 0 && !isBusy()) {
+        if (row->damage > 0 && b->tick >= spawnTick + getStartDelay(*this) && !isBusy()) {
             victim = findTarget(attackReach(*row) + 100);
             if (victim != nullptr) {
-                superMode = false; // the ordinary attack
-                if (row->attackKind == 3) {
-                    swing(victim->x, victim->y, row->spread);
-                } else {
-                    melee(victim);
-                }
-                lastAttackTick = b->tick;
-                attackEndTick = b->tick + 2;
-                reloadTicks = std::max(1, row->reloadMs / Battle::kTickMs);
-                faceAngle(fixedAtan2(victim->x - x, victim->y - y));
-                revealToBots();
+                target = victim;
+                hasTarget = true;
+                fire(victim, victim->x, victim->y, false);
             }
         }
-        if (victim == nullptr && reloadTicks == 0 && !isBusy()) {
+        if (victim == nullptr && !isBusy()) {
             standWithoutTarget();
         }
         return;
     }
-    if (isBot) {
-        runBotBrain();
-    }
     target = found;
     hasTarget = found != nullptr;
-    if (found != nullptr && reloadTicks == 0 && !isBusy()) {
-        if (walking && rowKind() == 2) {
+    if (found != nullptr && !isBusy()) {
+        const bool petWalking = walking && rowKind() == 2;
+        if (petWalking) {
             setActionState(3, -1);
             if (petFar) {
                 creatureFollow();
                 hasTarget = false;
             }
         }
-        attack(found->x, found->y);
+        fire(found, found->x, found->y, petWalking);
     } else if (found == nullptr && !isBusy()) {
         // A ring shooter needs no target: standing, it fires its ring around a point its range ahead (a
-        // shot that leaves characters where it lands aims at a place they can stand on).
+        // shot that leaves characters where it lands aims at a place they can stand on); the first ring
+        // waits one reload.
         if (row->attackKind == 4 && !walking && !b->endCheckPaused) {
             IntPoint aim{x, y + (flippedView() ? -1 : 1) * std::clamp(row->rangeSubTiles, 0, 1000) * 100};
             const ObjectRow* shot = attackRow();
@@ -771,12 +777,9 @@ void CharacterObject::controlStep() {
                 CharacterObject::findWalkablePoint(1, aim.x, aim.y, b->tileMap, aim, false);
             }
             if (lastAttackTick < 0) {
-                // The first ring waits one reload.
                 lastAttackTick = now;
-                reloadTicks = std::max(1, row->reloadMs / Battle::kTickMs);
-            } else if (reloadTicks == 0) {
-                attack(aim.x, aim.y);
             }
+            fire(nullptr, aim.x, aim.y, false);
         }
         standWithoutTarget();
     }

@@ -122,6 +122,7 @@ void CharacterObject::reset() {
     attackEndTick = -1;
     revealTicks = lastRevealTick = 0;
     carriedItem = nullptr;
+    routesAroundBlockers = false;
     heldBy = nullptr;
     holdAngle = linkTicks = 0;
     linkSourceIndex = -1;
@@ -494,7 +495,7 @@ void CharacterObject::moveTo(int32_t toX, int32_t toY, bool useSpeed, int32_t sp
         setStraightPath(toX, toY);
         return;
     }
-    setMovePath(toX, toY, stepTarget, map.pathFinder(), 0, retryNearest);
+    setMovePath(toX, toY, stepTarget, map.pathFinder(), row != nullptr ? row->movementRule : 0, retryNearest);
     pathLength = computePathLength();
     if (pathLength < 1) {
         return;

@@ -76,6 +76,12 @@ struct TimedEffect {
     void end(CharacterObject& character);
 };
 
+// A shot of a sweeping pattern: where it flies and its sideways deviation (a signed spread).
+struct SweepShot {
+    IntPoint aim;
+    int32_t lateral = 0;
+};
+
 struct HealthEvent {
     int32_t amount = 0;
     int32_t sourcePlayer = -1;
@@ -179,6 +185,8 @@ public:
     bool snapDestination(PathFinder* finder);
     // Every living character carrying this one lets go.
     void releaseHolders();
+    // The character this one carries goes free.
+    void releaseCarried();
     // Waypoints to (toX, toY) or through `points` (last first), the current position last, and the move
     // ticks at `speed` units per second.
     void setWaypoints(int32_t toX, int32_t toY, int32_t speed, const std::vector<IntPoint>* points);
@@ -210,9 +218,10 @@ public:
     void countPlayTime();
     // At delayedDeathTick the character dies and leaves its death object.
     void delayedDeath();
-    // The death object of the row (table 17) at the character's place, in its team; its damage is the
-    // character's own (with its bonuses) when the row moves, else the death object's.
-    void leaveDeathObject();
+    // The death object of the row (table 17) at the character's place, in its team, owned by the character
+    // as an attack of kind 2; its damage is the character's own (with its bonuses) when the row moves (a
+    // speed above 0, or any speed but 0 for a death in a hit), else the death object's.
+    void leaveDeathObject(bool diedOfHit = false);
     // A moving character with a death object dies when an enemy comes within its contact reach.
     void contactSelfDestruct();
     // The link of a linking shot: ends when its time runs out or the steered character is worn down.
@@ -315,8 +324,15 @@ public:
     // The nearest living enemy at any distance; null when none.
     CharacterObject* nearestEnemy() const;
     // The ordinary attack at (aimX, aimY): through the main attack slot when the first ability row is an
-    // attack (type 0), else the row's fan of shots, each with the row's damage. True when something started.
+    // attack (type 0), else the row's own attack (rowAttack) at the target. True when something started.
     bool attack(int32_t aimAtX, int32_t aimAtY);
+    // The row's own attack at (aimX, aimY): the row's damage with the bonuses, the damage column as the second
+    // value while fullDamage holds, the row's projectile (the owner's skin may replace it unless
+    // ownProjectile), its spread, shot count and attack kind, through the full attack below. True when it
+    // fired (the reload had passed).
+    bool rowAttack(CharacterObject* victim, int32_t aimAtX, int32_t aimAtY, bool ownProjectile);
+    // The row's own projectile (no override, no skin); null when it has none.
+    const ObjectRow* rowProjectile() const;
     // One attack with the values given (an ability's stored attack): the override rows, the shot cycle of
     // variant 14, the reload (attackReloadTicks), the weakening, then the shots (variant 12 aims along the
     // heading, a count of 2 or more fires a volley across the spread) or, without projectile, a swing
@@ -476,21 +492,24 @@ public:
     bool superSeen = false;
     bool superPending = false;
     int32_t scheduledThinkTick = 0;
-    // The further shots of the row's attack kind after the first fan: a burst (one fan every 3 ticks),
-    // paired shots beside the aim, or a ring around the aim.
-    void attackPattern(int32_t aimAtX, int32_t aimAtY);
-    // The same for an attack of kind `kind` with `count` shots and `spread`: its shots of `shot` with
-    // `damage` (the ring shots from `origin` when given, else from the character).
-    void attackPattern(int32_t aimAtX, int32_t aimAtY, int32_t kind, int32_t count, int32_t spread, const ObjectRow* shot,
-                       int32_t damage);
-    // Fires the fan of the main attack at (aimX, aimY) without the reload bookkeeping; false when nothing flew.
-    bool fireFan(int32_t aimAtX, int32_t aimAtY);
+    // The further shots of an attack of kind `kind` with `count` shots after the first: a burst (one shot
+    // every 3 ticks, from the control step), count - 1 shots at the aim deviated sideways by -spread and
+    // +spread in turn (kind 2), or count - 1 shots around the aim (kind 4, a ring). Their shots of `shot`
+    // carry `damage` and `charge`. The last of them, or null.
+    ProjectileObject* attackPattern(int32_t aimAtX, int32_t aimAtY, int32_t kind, int32_t count, int32_t spread,
+                                    const ObjectRow* shot, int32_t damage, int32_t charge);
     // The fan of the projectile row towards (aimX, aimY) with the damage given, flying `reach` units (0: the
-    // row's range); the last projectile made, or null.
+    // row's range); the last projectile made, or null. Every shot is fired by fireProjectile with `charge`
+    // and `spread` (sideways with `perpendicular`, else at random).
     // With `volley` the projectiles are appended to it and the caller links them (linkSiblingShots).
     ProjectileObject* fireFanOf(const ObjectRow* shot, int32_t aimAtX, int32_t aimAtY, int32_t damage, int32_t reach = 0,
                                 const AttackModifiers* modifiers = nullptr, std::vector<ProjectileObject*>* volley = nullptr,
-                                const IntPoint* origin = nullptr);
+                                const IntPoint* origin = nullptr, int32_t charge = 0, int32_t spread = 0,
+                                bool perpendicular = false);
+    // One hit of a strike without projectile: takeDamage with the character's owner as attacker index, the
+    // character as attacker (on record), its position as the source, the super flag of superMode; `applied`
+    // (when given) tells whether the hit was applied.
+    void strike(CharacterObject& victim, int32_t damage, int32_t charge, bool* applied = nullptr);
     // The secondary attack of the ring shots: secondaryAttack, completed from the row's secondary columns.
     AttackModifiers ringShotModifiers() const;
     // A strike without projectile: the row's damage to the target in reach, or (swing) to every enemy in
@@ -508,13 +527,14 @@ public:
     int32_t burstShotsLeft = 0;
     int32_t burstNextTick = 0;
     IntPoint burstAim;
-    // The aim of the next fan of the current attack under the row's pattern variant (1, 2, 3, 6 sweep it
-    // sideways shot by shot, 9 jitters it by a generator of its own, 14 is handled by the caller); other
-    // variants keep the aim. shotIndex counts the fans of the volley.
-    IntPoint patternAim(int32_t aimAtX, int32_t aimAtY) const { return patternAim(aimAtX, aimAtY, attackSpread); }
-    // The same with the spread of a stored attack.
-    IntPoint patternAim(int32_t aimAtX, int32_t aimAtY, int32_t spread) const;
-    void advanceShotIndex();
+    // Pattern 9's aim of the shot shotIndex: jittered by a generator of its own seeded by the index, the
+    // jitter growing with the distance (from the least spray distance for a shot of `shot` for the point,
+    // fixed for a fixed spray), clamped into the map.
+    IntPoint jitteredAim(int32_t aimAtX, int32_t aimAtY, int32_t spread, const ObjectRow* shot) const;
+    // Patterns 1, 2, 3 and 6: the shot shotIndex of the volley of shotsPerVolley: its sideways deviation
+    // (handed to fireProjectile) and its aim, which moves to a reach of D + e (every third shot) or D - e
+    // (e = D x spread / 450) for a shot for the point or of motion kind 6.
+    SweepShot sweepShot(int32_t aimAtX, int32_t aimAtY, int32_t spread, const ObjectRow& shot) const;
     // Pattern 14's volley size steps 0, 1, 2 (0, 1, 2, 3 when the owner has perk 150), then starts over.
     void advanceShotCycle();
     // A weakening: the character's attacks lose `percent` % of their damage for `ticks` ticks (a later,
@@ -544,7 +564,6 @@ public:
     const ObjectRow* attackRow() const;
 
     static constexpr int32_t kFullCharge = 1000;
-    int32_t reloadTicks = 0;
     int32_t nextThinkTick = 0;
     int32_t dashBlowDamage = 0;
     bool superAiming = false;
@@ -656,6 +675,8 @@ public:
     int32_t revealTicks = 0;
     int32_t lastRevealTick = 0;
     CharacterObject* carriedItem = nullptr;
+    // A player character that routes round the other teams' blocking cells as the computer's characters do.
+    bool routesAroundBlockers = false;
     GameObject* heldBy = nullptr;
     int32_t holdAngle = 0;
     int32_t linkTicks = 0;
@@ -852,16 +873,21 @@ ProjectileObject* fireProjectile(int32_t startX, int32_t startY, GameObject* own
                                  int32_t attackKind);
 
 // One shot of a volley of `count` shots (k from 0) fired from `from` at `aim`: where it leaves (`origin`) and
-// where it flies (`aim`). Ordinary volleys fan the aims across the spread (motion kind 3 keeps them on the
-// aim); pattern 5 pulls every odd shot back along its line to (v - v / 4) / v of the distance, v the shot's
+// where it flies (`aim`). Ordinary volleys fan the shots across the spread by their `lateral` deviation
+// (motion kind 3 keeps them on the aim); pattern 5 pulls every odd shot back along its line to (v - v / 4) / v of the distance, v the shot's
 // speed; pattern 7 fires parallel shots from origins twice the shot's radius apart beside the shooter;
 // pattern 8 spreads the origins so that the outer lines meet the aim at the spread's angle (degrees).
 struct VolleyShot {
     IntPoint origin;
     IntPoint aim;
+    int32_t lateral = 0; // the sideways deviation handed to fireProjectile (ordinary volleys)
 };
 VolleyShot volleyShot(int32_t variant, int32_t k, int32_t count, IntPoint from, IntPoint aim, int32_t spread,
                       const ObjectRow& shot);
+
+// Half the cone of a swing of `width` (width x 0.008 radians in whole degrees, truncated, halved) plus 10
+// degrees.
+int32_t swingHalfCone(int32_t width);
 
 // The aim of a shot of the row from (fromX, fromY) at (aimX, aimY) deviated by the spread (a signed
 // amount): sideways by it with perpendicularSpread, else by two draws of the battle's generator (x first);
@@ -875,8 +901,9 @@ IntPoint spreadAimPoint(int32_t fromX, int32_t fromY, const ObjectRow& shot, int
 void knockback(CharacterObject& character, int32_t originX, int32_t originY, int32_t amount, bool keepSpeed,
                bool overWalls, bool shortPush, bool forced, int32_t tag, bool halfSpeed, bool strong, bool override,
                int32_t unused, int32_t extraPercent);
-// A push by `amount` along the direction (dx, dy) (the character's heading for the zero vector).
-void knockbackAlong(int32_t dx, int32_t dy, CharacterObject& character, int32_t amount);
+// A push by `amount` along the direction (dx, dy) (the character's heading for the zero vector); `arc` is
+// handed to knockback's unused value.
+void knockbackAlong(int32_t dx, int32_t dy, CharacterObject& character, int32_t amount, int32_t arc = 0);
 // Walks the sub-tile line from (x0, y0) to (x1, y1) (units): when it meets a blocked sub-tile, out = the
 // centre of the last free one and true; else out = (-1, -1) and false.
 bool lineStopPoint(int32_t sizeClass, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const TileMap& map,

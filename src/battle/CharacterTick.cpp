@@ -138,7 +138,7 @@ void CharacterObject::delayedDeath() {
     leaveDeathObject();
 }
 
-void CharacterObject::leaveDeathObject() {
+void CharacterObject::leaveDeathObject(bool diedOfHit) {
     Battle* b = battle();
     const ObjectRow* deathRow = b != nullptr && row != nullptr && b->rowCache != nullptr ? b->rowCache->find(row->areaRowId) : nullptr;
     if (deathRow == nullptr || deathRow->objectType() != 2) {
@@ -151,13 +151,15 @@ void CharacterObject::leaveDeathObject() {
     area->setPosition(x, y, z);
     area->owner = owner;
     area->team = team;
-    if (row->speed > 0) {
+    area->sourceObject = this;
+    area->sourceKind = 2;
+    if (diedOfHit ? row->speed != 0 : row->speed > 0) {
         const int64_t base = int64_t{bonusDamage} + row->damage;
         area->damage = static_cast<int32_t>(std::clamp<int64_t>(base + base * damageBonusPercent / 100, INT32_MIN, INT32_MAX));
-        area->secondValue = fullDamage ? row->damage : 0;
+        area->charge = fullDamage ? row->damage : 0;
     } else {
         area->damage = deathRow->damage;
-        area->secondValue = 0;
+        area->charge = 0;
     }
     if (!b->objects.add(area)) {
         return;

@@ -111,6 +111,14 @@ void CharacterObject::releaseHolders() {
     holdAngle = -1;
 }
 
+void CharacterObject::releaseCarried() {
+    if (carriedItem != nullptr) {
+        carriedItem->heldBy = nullptr;
+        carriedItem->holdAngle = -1;
+        carriedItem = nullptr;
+    }
+}
+
 bool CharacterObject::snapDestination(PathFinder* finder) {
     (void)finder;
     const Battle* b = battle();
@@ -161,8 +169,16 @@ bool CharacterObject::setMovePath(int32_t toX, int32_t toY, IntPoint& outPoint, 
         return false;
     }
     const int32_t size = sizeClass();
+    // The other teams' blocking cells stand in the way, except for a player character that does not heed
+    // them and for a character passing over everything (dashing, pushed over walls).
+    std::vector<int32_t> blockers;
+    const bool heedsBlockers = (rowKind() != 0 || routesAroundBlockers) && !inDash && !overWallsPush;
+    if (heedsBlockers) {
+        b->tileMap.collectAvoidMarks(team, blockers);
+    }
     IntPoint reached;
-    finder->findPath(size, pathStartCell, pathEndCell, retryNearest, reached, false, movementRule != 0, 0, nullptr);
+    finder->findPath(size, pathStartCell, pathEndCell, retryNearest, reached, false, movementRule != 0, 0,
+                     blockers.empty() ? nullptr : &blockers);
     int32_t n = finder->getPathLength();
     if (n > 0 && reached.x >= 0 && (reached.x != pathEndCell.x || reached.y != pathEndCell.y)) {
         // The nearest reachable sub-tile stands in for the destination.
@@ -172,7 +188,8 @@ bool CharacterObject::setMovePath(int32_t toX, int32_t toY, IntPoint& outPoint, 
     }
     if (n > 0) {
         outPoint = {finder->getPathX(0) * 100 + 50, finder->getPathY(0) * 100 + 50};
-        const bool skip = true;
+        // Straight runs are cut short only on a map without blocking cells.
+        const bool skip = blockers.empty() && b->tileMap.avoidMarkCount() == 0;
         for (int32_t i = 0; i < n; ++i) {
             const int32_t cx = finder->getPathX(i);
             const int32_t cy = finder->getPathY(i);
@@ -203,9 +220,10 @@ bool CharacterObject::setMovePath(int32_t toX, int32_t toY, IntPoint& outPoint, 
 void CharacterObject::setWaypoints(int32_t toX, int32_t toY, int32_t speed, const std::vector<IntPoint>* points) {
     clearWaypoints();
     if (points != nullptr && !points->empty()) {
-        for (const IntPoint& p : *points) {
-            pathX.push_back(p.x);
-            pathY.push_back(p.y);
+        // The lists run from the destination back to the character: the given route's last point first.
+        for (auto p = points->rbegin(); p != points->rend(); ++p) {
+            pathX.push_back(p->x);
+            pathY.push_back(p->y);
         }
     } else {
         pathX.push_back(toX);
@@ -293,6 +311,8 @@ void knockback(CharacterObject& c, int32_t originX, int32_t originY, int32_t amo
     c.knockedBack = true;
     c.pushEnded = false;
     const int32_t size = c.sizeClass();
+    const int32_t rule = row.movementRule;
+    const bool passLow = rule != 0;
     IntPoint dest{c.x, c.y};
     if (exempt && row.exemptGround && !strong) {
         c.overWallsPush = overWalls;
@@ -305,7 +325,7 @@ void knockback(CharacterObject& c, int32_t originX, int32_t originY, int32_t amo
         dest.y = std::clamp(dest.y, 0, h - 1);
         const int32_t gx = dest.x / 100;
         const int32_t gy = dest.y / 100;
-        if (!map.isSubTileFree(size, gx, gy, false, false)) {
+        if (!map.isSubTileFree(size, gx, gy, passLow, false)) {
             const int32_t sx0 = c.x / 100;
             const int32_t sy0 = c.y / 100;
             const int64_t ddx = gx - sx0;
@@ -318,7 +338,7 @@ void knockback(CharacterObject& c, int32_t originX, int32_t originY, int32_t amo
             IntPoint found{-1, -1};
             for (int32_t cx = std::max(0, gx - s); cx <= std::min(cols - 1, gx + s); ++cx) {
                 for (int32_t cy = std::max(0, gy - s); cy <= std::min(rows - 1, gy + s); ++cy) {
-                    if (!map.isSubTileFree(size, cx, cy, false, false)) {
+                    if (!map.isSubTileFree(size, cx, cy, passLow, false)) {
                         continue;
                     }
                     const int64_t d = int64_t{cx - gx} * (cx - gx) + int64_t{cy - gy} * (cy - gy);
@@ -335,7 +355,7 @@ void knockback(CharacterObject& c, int32_t originX, int32_t originY, int32_t amo
     } else {
         dest = {targetX, targetY};
         IntPoint stop;
-        if (lineStopPoint(size, c.x, c.y, targetX, targetY, map, stop, 0, 0)) {
+        if (lineStopPoint(size, c.x, c.y, targetX, targetY, map, stop, rule, 0)) {
             // Short of the wall: 20 units back along the line, or R - 5 for a stop closer than that.
             const int64_t rx = int64_t{stop.x} - c.x;
             const int64_t ry = int64_t{stop.y} - c.y;
@@ -353,7 +373,7 @@ void knockback(CharacterObject& c, int32_t originX, int32_t originY, int32_t amo
     const int32_t t = b->tick;
     c.startTick = c.arrivalTick = -1;
     IntPoint first;
-    c.setMovePath(dest.x, dest.y, first, map.pathFinder(), 0, false);
+    c.setMovePath(dest.x, dest.y, first, map.pathFinder(), rule, false);
     int64_t s = l >= 0 ? int64_t{l} * 12 : int64_t{l} * -8;
     if (strong) {
         s *= 2;
@@ -373,8 +393,8 @@ void knockback(CharacterObject& c, int32_t originX, int32_t originY, int32_t amo
     c.pathLength = c.computePathLength();
     if (c.pathLength > 0) {
         c.startTick = t;
-        const int64_t ticks = s != 0 ? int64_t{c.pathLength} * 20 / s : 0;
-        c.arrivalTick = s != 0 ? t + static_cast<int32_t>(std::clamp<int64_t>(ticks, exempt ? 20 : 1, 100000)) : t;
+        const int64_t ticks = std::max<int64_t>(exempt ? 20 : 1, s != 0 ? int64_t{c.pathLength} * 20 / s : 0);
+        c.arrivalTick = static_cast<int32_t>(std::min<int64_t>(int64_t{t} + ticks, INT32_MAX));
     }
     if (exempt) {
         s = s * 9 / 4;
@@ -393,18 +413,13 @@ void knockback(CharacterObject& c, int32_t originX, int32_t originY, int32_t amo
     c.movedFlag = true;
     c.pushTag = tag;
     c.pushedNormally = !(c.overWallsPush || exempt) && !c.pushEnded;
-    if (c.pathLength <= 0) {
-        // Nowhere to go: the push is over at once.
-        c.knockedBack = false;
-        c.pushEnded = true;
-    }
 }
 
-void knockbackAlong(int32_t dx, int32_t dy, CharacterObject& character, int32_t amount) {
+void knockbackAlong(int32_t dx, int32_t dy, CharacterObject& character, int32_t amount, int32_t arc) {
     const int32_t a = dx != 0 || dy != 0 ? fixedAtan2(dx, dy) : character.moveAngle;
     const int32_t ox = character.x - fixedRotateSecond(1000, 0, a);
     const int32_t oy = character.y - fixedRotate(1000, 0, a);
-    knockback(character, ox, oy, amount, true, true, true, false, 1, true, false, false, 0, 0);
+    knockback(character, ox, oy, amount, true, true, true, false, 1, true, false, false, arc, 0);
 }
 
 } // namespace ql

@@ -174,6 +174,37 @@ void findModeDropRows(ObjectRowCache& rows, const ObjectRow* out[4]) {
     }
 }
 
+// The row named in a table, when it makes an object of the type given; null otherwise.
+const ObjectRow* namedRow(ObjectRowCache& rows, int table, const char* name, int32_t objectType) {
+    DataTable* data = DataTables::getTable(table);
+    const GameData* row = data != nullptr ? data->findByNameSilent(String(name)) : nullptr;
+    const ObjectRow* info = row != nullptr ? rows.fromData(row) : nullptr;
+    return info != nullptr && info->objectType() == objectType ? info : nullptr;
+}
+
+// The objects the bots go for, by name: the mode's own objective (the tower of modes 3 and 15, the zone
+// of modes 17, 23 and 26, the beacon of mode 29), the carried ball of modes 5, 16, 21, 22 and 23, the mine
+// of rule 1 and the gate of rule 18, and the healing spot of every mode. A name the tables lack leaves it out.
+void findObjectiveRows(Battle& battle, ObjectRowCache& rows, int32_t mode) {
+    if (mode == 3 || mode == 15) {
+        battle.modeObjectiveRow = namedRow(rows, 16, "tower", 0);
+    } else if (mode == 17 || mode == 23 || mode == 26) {
+        battle.modeObjectiveRow = namedRow(rows, 17, "bolt_zone", 2);
+    } else if (mode == 29) {
+        battle.modeObjectiveRow = namedRow(rows, 18, "Beacon", 3);
+    }
+    battle.carriedItemRow = namedRow(rows, 16, "ball", 0);
+    battle.ruleObjectiveRows[0] = namedRow(rows, 18, "Mine", 3);
+    battle.ruleObjectiveRows[1] = namedRow(rows, 18, "Gate", 3);
+    battle.commonObjectiveRow = namedRow(rows, 18, "Healer", 3);
+    // The long charge is the one dash the bots keep out of their fights.
+    if (DataTable* abilities = DataTables::getTable(20)) {
+        if (const GameData* dash = abilities->findByNameSilent(String("charge_long"))) {
+            battle.botSkippedAbilityId = dash->getGlobalId();
+        }
+    }
+}
+
 const ObjectRow* firstPlacedRowOfKind(ObjectRowCache& rows, int32_t kind) {
     DataTable* table = DataTables::getTable(18);
     const int n = table != nullptr ? table->rowCount() : 0;
@@ -325,6 +356,7 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
     // What a defeated character scatters in the modes that drop (the showdown modes' boosts, the score
     // race's totems, ...).
     findModeDropRows(rows, battle->modeDropRows);
+    findObjectiveRows(*battle, rows, options.mode);
     // The object pair that type-16 abilities place (the first table-18 row of kind 49).
     battle->abilityPairRow = firstPlacedRowOfKind(rows, 49);
     // What a character with a drop value leaves for its drop owner: the table-18 totem.
@@ -344,6 +376,7 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
     battle->lowLocalKind = options.localKind == 1 || options.localKind == 2;
     battle->modeParameter = options.modeParameter;
     battle->debugRun = battleDebugSwitch();
+    battle->debugBrain = battleDebugSwitch(); // the bots patrol instead of thinking
     battle->botGear = options.botGear;
     battle->creatorValue = battle->debugRun ? 4 : 3;
     battle->spawnEffectRow = findSpawnEffectRow(rows);
@@ -406,12 +439,12 @@ void collectLocalBattleResult(const Battle& battle, LocalBattleResult& result) {
         line.team = player->team;
         line.score = player->score;
         line.kills = player->statValue(kStatKills, 0);
-        line.deaths = player->statValue(kStatDeaths, 0);
-        line.damage = player->statValue(kStatDamageDealt, 0);
+        line.deaths = player->statTotal(kStatDeaths);
+        line.damage = player->statTotal(kStatDamageDealt);
         for (const StatEntry& stat : player->stats()) {
             line.pickups += stat.kind == kStatPickups ? stat.value : 0; // kept per loadout
         }
-        line.pickupsLost = player->statValue(kStatPickupsLost, 0);
+        line.pickupsLost = player->statTotal(kStatPickupsLost);
         line.abilityAttacks = player->abilityAttacks;
         line.supers = player->supersUsed;
         line.superHolds = player->superHolds;

@@ -188,6 +188,7 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.startAngle = ((character->getInt39() % 360) + 360) % 360;
         info.dropCount = std::clamp(character->getInt43(), 0, 32);
         info.placementHeight = std::clamp(character->getPlacementHeight(), 0, ObjectRow::kMaxPlacementHeight);
+        info.movementRule = character->getMoveRule();
         if (const GameData* item = character->getTable29Row().get()) {
             info.itemRowIds[0] = item->getGlobalId();
         }

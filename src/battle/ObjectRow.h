@@ -214,6 +214,9 @@ struct ObjectRow {
     // living character of a linking row carries more than this.
     int32_t linkedCarryLimit = 0;
     static constexpr int32_t kMaxPlacementHeight = 3000;
+    // Table 16 MoveRule: the path finder's movement rule of the character (0 walks, and low obstacles stop
+    // it; any other value passes over them).
+    int32_t movementRule = 0;
     int32_t placementHeight = 0;
     // Table 16: the character's two gear rows (the first two table-62 rows that list it, in table order)
     // and its item rows (Table29Row; GlobalIds, 0: none), which a bot with gear takes.

@@ -171,10 +171,15 @@ void TimedEffect::end(CharacterObject& character) {
     if (best == nullptr) {
         return;
     }
-    if (ProjectileObject* shot = fireProjectile(character, b->rowCache->find(projectileRowId), best->x, best->y, amount)) {
+    // The shot leaves the character, fired by the effect's player's character with the effect's damage and
+    // charge; its hits do not count for the statistics while its no-stats value is set.
+    CharacterObject* shooter = b->getPlayerCharacter(playerIndex);
+    if (ProjectileObject* shot = fireProjectile(-1, -1, shooter, character, b->rowCache->find(projectileRowId), best->x,
+                                                best->y, amount, value, 0, false, 0, *b, 0, 1)) {
         shot->owner = playerIndex;
         shot->team = team;
         shot->targetId = best->id;
+        shot->noStatsValue = damageBonus + 1;
     }
 }
 
@@ -195,24 +200,42 @@ void CharacterObject::tickEffects() {
     }
 }
 
-void Battle::linkedObjectDamageTick() {
+void Battle::linkedObjectDamageTick(int32_t index) {
     const std::vector<CharacterObject*> characters = objects.characters();
+    // Counters of characters that left the battle go with them.
+    std::erase_if(linkedDamageCounters, [&](const LinkedDamageCounter& counter) {
+        return counter.index == index && std::none_of(characters.begin(), characters.end(), [&](const CharacterObject* c) {
+                   return c->id == counter.characterId;
+               });
+    });
     for (CharacterObject* c : characters) {
         if (c->row == nullptr || !c->row->exempt) {
             continue;
         }
+        // A grounded exempt object stands in the other teams' way: their routes go round a 300-unit disc
+        // around it (its own team's do not).
+        if (c->row->exemptGround && c->isAlive()) {
+            tileMap.markDisc(c->x, c->y, 300, c->team);
+        }
+        auto it = std::find_if(linkedDamageCounters.begin(), linkedDamageCounters.end(), [&](const LinkedDamageCounter& counter) {
+            return counter.index == index && counter.characterId == c->id;
+        });
+        if (it == linkedDamageCounters.end()) {
+            linkedDamageCounters.push_back({index, c->id, -1, -1});
+            it = linkedDamageCounters.end() - 1;
+        }
         CharacterObject* linked = c->carriedItem;
         if (linked == nullptr) {
-            c->linkSourceIndex = -1;
-            c->linkTicks = -1;
+            it->linkedId = -1;
+            it->ticks = -1;
             continue;
         }
-        if (c->linkSourceIndex != linked->id) {
-            c->linkSourceIndex = linked->id;
-            c->linkTicks = 0;
+        if (it->linkedId != linked->id) {
+            it->linkedId = linked->id;
+            it->ticks = 0;
         }
-        if (++c->linkTicks >= kEffectPeriod) {
-            c->linkTicks = 0;
+        if (++it->ticks >= kEffectPeriod) {
+            it->ticks = 0;
             DamageFlags flags;
             flags.recordAttacker = true;
             flags.recordDirection = true;

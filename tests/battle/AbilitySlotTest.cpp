@@ -177,7 +177,7 @@ TEST(AbilitySlotTest, AKindElevenEffectLengthensATypeThreeUse) {
         row.durationMs = 500;
         CharacterObject* a = arena.place(0, 3000, 3000);
         ASSERT_FALSE(a->abilities.empty());
-        a->reloadTicks = 1000;
+        a->suppressAutoTarget = true; // no automatic attacks
         if (c.effectType != 0) {
             a->perkEffects.push_back({c.effectType, false, 4});
         }
@@ -381,6 +381,35 @@ AbilityRowInfo mainAttack(int32_t projectileId) {
     return row;
 }
 
+TEST(AbilitySlotTest, TheMainAttackSlotsShotsFollowTheRowsAttackKind) {
+    // One shot of the slot, then the row's attack kind with its three shots: a burst (two more, 3 ticks
+    // apart), paired shots or a ring (two more at once); other kinds fire the slot's shot only. (A ring
+    // shooter fires again by itself once it may: its later count is not looked at.)
+    struct Case {
+        int attackKind;
+        int atOnce;
+        int later;
+    };
+    for (const Case& c : {Case{0, 1, 1}, Case{1, 1, 3}, Case{2, 3, 3}, Case{4, 3, -1}}) {
+        SCOPED_TRACE(c.attackKind);
+        SlotArena arena;
+        arena.character.abilities[0] = mainAttack(arena.slowShot->globalId);
+        arena.character.abilities[0].shots = 1;
+        arena.character.attackKind = c.attackKind;
+        arena.character.shotCount = 3;
+        arena.character.rangeSubTiles = 5;
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        a->suppressAutoTarget = true;
+        ASSERT_TRUE(a->attack(3000, 6000));
+        arena.step(1);
+        EXPECT_EQ(arena.shots(), c.atOnce);
+        arena.step(7);
+        if (c.later >= 0) {
+            EXPECT_EQ(arena.shots(), c.later);
+        }
+    }
+}
+
 TEST(AbilitySlotTest, TheMainAttackSlotStoresItsAttackAndPerformsItAtRange) {
     SlotArena arena;
     arena.character.abilities[0] = mainAttack(arena.slowShot->globalId);
@@ -397,7 +426,8 @@ TEST(AbilitySlotTest, TheMainAttackSlotStoresItsAttackAndPerformsItAtRange) {
         EXPECT_EQ(shot->damage, (500 + 30) * 110 / 100);
         EXPECT_EQ(shot->shotKind, 1);
         EXPECT_EQ(shot->shooterId, a->id);
-        EXPECT_EQ(std::abs(shot->aimX - 3000), 100); // one each side
+        // One each side: 100 sideways for every 300 units of the distance, the distance kept.
+        EXPECT_NEAR(std::abs(shot->aimX - 3000), 316, 1);
     }
     EXPECT_TRUE(a->pendingAttack.pending);
     EXPECT_EQ(a->aimOffset.y, 1000);
@@ -415,7 +445,7 @@ TEST(AbilitySlotTest, TheMainAttackSlotStoresItsAttackAndPerformsItAtRange) {
     a->lastAttackTick = -100;
     a->performAttack();
     EXPECT_EQ(arena.shots(), 6);
-    EXPECT_EQ(std::abs(arena.last()->aimX - 4000), 100);
+    EXPECT_NEAR(std::abs(arena.last()->aimX - 4000), 316, 1);
 }
 
 TEST(AbilitySlotTest, TheSuperNeedsAFullSuperChargeWhichOrdinaryHitsFillAndSuperShotsDoNot) {
@@ -431,7 +461,7 @@ TEST(AbilitySlotTest, TheSuperNeedsAFullSuperChargeWhichOrdinaryHitsFillAndSuper
     CharacterObject* a = arena.place(0, 3000, 3000);
     CharacterObject* b = arena.battle->placeCharacter(1, arena.rows.add(characterRow(2, 0, 600, 2000)), 3000, 3500); // unarmed
     ASSERT_TRUE(a && b);
-    a->reloadTicks = 1000; // no automatic attacks
+    a->suppressAutoTarget = true; // no automatic attacks
     BattlePlayer* player = arena.battle->getPlayer(0);
     EXPECT_EQ(a->superSlot(), 1);
     EXPECT_FALSE(a->useSuper(3000, 3500));
@@ -447,12 +477,12 @@ TEST(AbilitySlotTest, TheSuperNeedsAFullSuperChargeWhichOrdinaryHitsFillAndSuper
     EXPECT_LT(b->hitPoints, 2000);
     EXPECT_EQ(player->superCharge, 0);
     // An ordinary shot's hit charges it by the charge the shot carries: the shooter's damage column.
-    const int32_t before = player->statValue(kStatDamageDealt, 0);
+    const int32_t before = player->statTotal(kStatDamageDealt);
     ASSERT_TRUE(a->attack(3000, 3500));
-    a->reloadTicks = 1000;
+    a->suppressAutoTarget = true; // no automatic attacks
     EXPECT_EQ(arena.last()->charge, 100);
     arena.step(60);
-    EXPECT_GT(player->statValue(kStatDamageDealt, 0), before);
+    EXPECT_GT(player->statTotal(kStatDamageDealt), before);
     EXPECT_EQ(player->superCharge, 100);
 }
 
@@ -634,7 +664,7 @@ TEST(AbilitySlotTest, OnlyScoringTargetsChargeTheSuper) {
         ASSERT_TRUE(a && b);
         EXPECT_EQ(isScoringTarget(b), c.scoring);
         ASSERT_TRUE(a->attack(3000, 3500));
-        a->reloadTicks = 1000;
+        a->suppressAutoTarget = true; // no automatic attacks
         arena.step(60);
         // (The shot carries the shooter's damage column, 100, as its charge.)
         EXPECT_EQ(arena.battle->getPlayer(0)->superCharge, c.scoring ? 100 : 0);
@@ -885,7 +915,7 @@ TEST(AbilityTypesTest, ATransformationReplacesTheCharacterWithoutADeath) {
     EXPECT_EQ(now->bonusValue, 35);
     EXPECT_EQ(now->hitPoints, 5000);
     EXPECT_FALSE(a->isAlive());
-    EXPECT_EQ(arena.battle->getPlayer(0)->statValue(kStatDeaths, 0), 0);
+    EXPECT_EQ(arena.battle->getPlayer(0)->statTotal(kStatDeaths), 0);
     arena.step(2);
     EXPECT_EQ(arena.battle->objects.characters().size(), 1u); // the old one has left
 }
@@ -1132,52 +1162,63 @@ TEST(AbilitySlotTest, AnAttackEndsTheRunningAbilitiesOfType3UnlessTheCharacterKe
 }
 
 TEST(AbilitySlotTest, AfterTheStreakCountOfSupersTheMainAttackFiresTheStreakShot) {
-    SlotArena arena;
-    ObjectRow streakRow = otherRow(6, 2);
-    streakRow.flightSpeed = 200;
-    const ObjectRow* streakShot = arena.rows.add(streakRow);
-    arena.character.abilities[0] = mainAttack(arena.slowShot->globalId);
-    arena.character.abilities[0].streak = 2;
-    arena.character.abilities[0].streakDamagePercent = 150;
-    arena.character.abilities[0].streakProjectileId = streakShot->globalId;
-    arena.character.abilities[0].uses = 3;
-    arena.character.abilities[0].cooldownMs = 0;
-    arena.character.abilities[1] = abilityRow(6);
-    arena.character.abilities[1].durationMs = 50;
-    CharacterObject* a = arena.place(0, 3000, 3000);
-    BattlePlayer* player = arena.battle->getPlayer(0);
-    const auto useSuper = [&] {
-        player->superCharge = player->superChargeMax;
-        a->abilities[1].setCharge(1000);
-        ASSERT_TRUE(a->useSuper(3000, 4000));
-        arena.step(3);
-    };
-    const auto attackOnce = [&]() -> std::pair<const ObjectRow*, int32_t> {
-        const int before = arena.shots();
-        EXPECT_TRUE(a->attack(3000, 4000));
-        arena.step(1);
-        EXPECT_EQ(arena.shots(), before + 2);
-        arena.step(12); // the reload and the slot's next use
-        a->abilities[0].setCharge(3000);
-        const ProjectileObject* shot = static_cast<const ProjectileObject*>(arena.battle->objects.projectiles()[before]);
-        return {shot->row, shot->damage};
-    };
-    useSuper();
-    EXPECT_EQ(a->superUses, 1);
-    EXPECT_EQ(attackOnce().first, arena.slowShot); // one super short of the streak
-    EXPECT_EQ(a->superStreak, 0);
-    useSuper();
-    useSuper(); // held at the streak count
-    EXPECT_EQ(a->superUses, 2);
-    const auto [streakFired, streakDamage] = attackOnce();
-    EXPECT_EQ(streakFired, streakShot);
-    EXPECT_EQ(streakDamage, 500 * 150 / 100);
-    EXPECT_EQ(a->superUses, 0);
-    EXPECT_EQ(a->superStreak, 1);
-    const auto [nextFired, nextDamage] = attackOnce();
-    EXPECT_EQ(nextFired, arena.slowShot);
-    EXPECT_EQ(nextDamage, 500);
-    EXPECT_EQ(a->superStreak, 0);
+    // The streak shot is the ability's, or the one the owner's skin names in its place.
+    for (const bool skinned : {false, true}) {
+        SCOPED_TRACE(skinned ? "skin" : "no skin");
+        SlotArena arena;
+        ObjectRow streakRow = otherRow(6, 2);
+        streakRow.flightSpeed = 200;
+        const ObjectRow* streakShot = arena.rows.add(streakRow);
+        ObjectRow skinStreakRow = otherRow(6, 3);
+        skinStreakRow.flightSpeed = 200;
+        const ObjectRow* skinStreakShot = arena.rows.add(skinStreakRow);
+        arena.character.abilities[0] = mainAttack(arena.slowShot->globalId);
+        arena.character.abilities[0].streak = 2;
+        arena.character.abilities[0].streakDamagePercent = 150;
+        arena.character.abilities[0].streakProjectileId = streakShot->globalId;
+        arena.character.abilities[0].uses = 3;
+        arena.character.abilities[0].cooldownMs = 0;
+        arena.character.abilities[1] = abilityRow(6);
+        arena.character.abilities[1].durationMs = 50;
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        BattlePlayer* player = arena.battle->getPlayer(0);
+        if (skinned) {
+            ASSERT_FALSE(player->loadouts.empty());
+            player->loadouts[static_cast<size_t>(std::max(0, player->currentLoadout))].skin.streakProjectile = skinStreakShot;
+        }
+        const auto useSuper = [&] {
+            player->superCharge = player->superChargeMax;
+            a->abilities[1].setCharge(1000);
+            ASSERT_TRUE(a->useSuper(3000, 4000));
+            arena.step(3);
+        };
+        const auto attackOnce = [&]() -> std::pair<const ObjectRow*, int32_t> {
+            const int before = arena.shots();
+            EXPECT_TRUE(a->attack(3000, 4000));
+            arena.step(1);
+            EXPECT_EQ(arena.shots(), before + 2);
+            arena.step(12); // the reload and the slot's next use
+            a->abilities[0].setCharge(3000);
+            const ProjectileObject* shot = static_cast<const ProjectileObject*>(arena.battle->objects.projectiles()[before]);
+            return {shot->row, shot->damage};
+        };
+        useSuper();
+        EXPECT_EQ(a->superUses, 1);
+        EXPECT_EQ(attackOnce().first, arena.slowShot); // one super short of the streak
+        EXPECT_EQ(a->superStreak, 0);
+        useSuper();
+        useSuper(); // held at the streak count
+        EXPECT_EQ(a->superUses, 2);
+        const auto [streakFired, streakDamage] = attackOnce();
+        EXPECT_EQ(streakFired, skinned ? skinStreakShot : streakShot);
+        EXPECT_EQ(streakDamage, 500 * 150 / 100);
+        EXPECT_EQ(a->superUses, 0);
+        EXPECT_EQ(a->superStreak, 1);
+        const auto [nextFired, nextDamage] = attackOnce();
+        EXPECT_EQ(nextFired, arena.slowShot);
+        EXPECT_EQ(nextDamage, 500);
+        EXPECT_EQ(a->superStreak, 0);
+    }
 }
 
 TEST(AbilitySlotTest, TheStoredAttackFollowsThePatternVariantChargeTypeAndOffsetShooting) {
@@ -1198,14 +1239,16 @@ TEST(AbilitySlotTest, TheStoredAttackFollowsThePatternVariantChargeTypeAndOffset
     };
     const Case cases[] = {
         {"straight", 0, 0, 0, 0, 0, 1, 0, {{3000, 3050}, {3000, 3050}, {3000, 3050}}, {{3000, 4000}, {3000, 4000}, {3000, 4000}}},
-        // Variant 2 sweeps the shot from one side of the spread to the other over a volley of three.
-        {"variant 2 sweeps", 2, 3, 0, 0, 0, 1, 100, {{3004, 3049}, {3000, 3050}, {2996, 3049}}, {{3100, 4000}, {3000, 4000}, {2900, 4000}}},
+        // Variant 2 sweeps the shot from one side of the spread to the other over a volley of three: 100
+        // sideways for every 300 units (333 at 1,000), the aim kept 1,000 units away.
+        {"variant 2 sweeps", 2, 3, 0, 0, 0, 1, 100, {{3015, 3047}, {3000, 3050}, {2985, 3047}}, {{3316, 3949}, {3000, 4000}, {2684, 3949}}},
         // Offset shooting: 50 units ahead and 40 to one side, then the other, aimed as far to that side.
         {"offset shooting", 0, 0, 40, 0, 0, 1, 0, {{2960, 3050}, {3040, 3050}, {2960, 3050}}, {{2960, 4000}, {3040, 4000}, {2960, 4000}}},
         // Charge type 13: the charge level narrows the volley's spread (100) by 10 a level; the last shot of
         // the volley is the one to the right.
-        // (The tick counts the level up once before the slot step: 6 levels, 40 units off either side.)
-        {"charge narrows the volley", 0, 0, 0, 13, 5, 2, 100, {{2998, 3050}, {2998, 3050}, {2998, 3050}}, {{2960, 4000}, {2960, 4000}, {2960, 4000}}},
+        // (The tick counts the level up once before the slot step: 6 levels, a spread of 40 either side,
+        // 133 units sideways at 1,000.)
+        {"charge narrows the volley", 0, 0, 0, 13, 5, 2, 100, {{2994, 3049}, {2994, 3049}, {2994, 3049}}, {{2869, 3992}, {2869, 3992}, {2869, 3992}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

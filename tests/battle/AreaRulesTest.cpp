@@ -199,7 +199,7 @@ TEST(AreaObjectTest, ABlastHurtsAndPushesEnemiesInReachOnly) {
     EXPECT_TRUE(enemyNear->knockedBack);
     EXPECT_GT(enemyNear->pathX.front(), 3200); // pushed away from the blast
     EXPECT_FALSE(friendNear->knockedBack);
-    EXPECT_EQ(w.battle->getPlayer(0)->statValue(kStatDamageDealt, 0), 300);
+    EXPECT_EQ(w.battle->getPlayer(0)->statTotal(kStatDamageDealt), 300);
     w.run(1);
     w.battle->beginInputFrame();
     EXPECT_EQ(w.battle->objects.type2Objects().size(), 0u); // a blast without lifetime is over at once
@@ -964,7 +964,7 @@ TEST(DropTest, AVictimsCarriedPointsScatterAsDropsOfTheMode) {
     EXPECT_NE(w.battle->rng.state, stateBefore);
     ASSERT_EQ(w.battle->objects.type3Objects().size(), 3u);
     EXPECT_EQ(w.battle->getPlayer(1)->score, 2);          // the carried points are lost
-    EXPECT_EQ(w.battle->getPlayer(1)->statValue(17, 0), 3);
+    EXPECT_EQ(w.battle->getPlayer(1)->statTotal(17), 3);
     EXPECT_EQ(victim->heldPoints, 0);
     std::vector<IntPoint> lands;
     for (size_t k = 0; k < 3; ++k) {

@@ -154,6 +154,39 @@ TEST_F(BotBattleTest, TheCreatorFindsTheDropRowsOfTheModesByName) {
     }
 }
 
+// The objects the bots go for besides the drops, and the dash they leave alone, are found by name; the
+// battle debug switch turns the bots' debug brain on.
+TEST_F(BotBattleTest, TheCreatorFindsTheBotsObjectiveRowsAndFollowsTheDebugSwitch) {
+    for (const bool debug : {false, true}) {
+        SCOPED_TRACE(debug);
+        setBattleDebugSwitch(debug);
+        LocalBattleOptions options;
+        options.mode = 0;
+        LocalBattleSetup setup;
+        LocalBattleResult result;
+        const bool prepared = prepareLocalBattle(options, setup, result);
+        setBattleDebugSwitch(false);
+        ASSERT_TRUE(prepared) << result.error;
+        const Battle& battle = *setup.battle;
+        EXPECT_EQ(battle.debugBrain, debug);
+        DataTable* placed = DataTables::getTable(18);
+        const struct {
+            const ObjectRow* row;
+            const char* name;
+        } expected[] = {{battle.ruleObjectiveRows[0], "Mine"}, {battle.ruleObjectiveRows[1], "Gate"},
+                        {battle.commonObjectiveRow, "Healer"}};
+        for (const auto& e : expected) {
+            SCOPED_TRACE(e.name);
+            ASSERT_NE(e.row, nullptr);
+            EXPECT_EQ(e.row->data, placed->findByNameSilent(String(e.name)));
+        }
+        EXPECT_EQ(battle.modeObjectiveRow, nullptr); // mode 0 goes for its totems
+        const GameData* dash = DataTables::getTable(20)->findByNameSilent(String("charge_long"));
+        ASSERT_NE(dash, nullptr);
+        EXPECT_EQ(battle.botSkippedAbilityId, dash->getGlobalId());
+    }
+}
+
 TEST_F(BotBattleTest, EveryModeOfTheSampleDataEndsWithTheWinnerItsRulesGive) {
     const std::vector<int32_t> modes = localBattleModes();
     ASSERT_GE(modes.size(), 2u);
@@ -532,6 +565,8 @@ TEST_F(BotBattleTest, ASkinReplacesTheShotsOfItsOwnersCharacter) {
         ASSERT_NE(skin.secondProjectile, nullptr);
         EXPECT_EQ(std::string(skin.firstProjectile->data->getName().view()), "bolt");
         EXPECT_EQ(std::string(skin.secondProjectile->data->getName().view()), "arrow");
+        ASSERT_NE(skin.streakProjectile, nullptr); // its streak shot
+        EXPECT_EQ(std::string(skin.streakProjectile->data->getName().view()), "hex_bolt");
         ASSERT_NE(skin.explosion, nullptr); // its ordinary shots explode as the volley's blast
         EXPECT_EQ(std::string(skin.explosion->data->getName().view()), "volley_blast");
         EXPECT_EQ(skin.finishObject, nullptr);
@@ -1123,8 +1158,13 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // carrying a charge, a boost count, an upgrade count and a marker value after the mark point. Moved
     // again when a shot's hit began to charge what the shot carries and to come from its shooter, shots
     // without damage began to stop on walls, a shot's stopping hit stopped being shared with its siblings,
-    // and the attacks' shots began to carry the shooter's damage column as their charge.
-    constexpr uint64_t kStoredHash = 0xe824f8f4a57295e1ull;
+    // and the attacks' shots began to carry the shooter's damage column as their charge. Moved again when
+    // the control step's attacks began to go through the full attack (its reload, and shots fired by
+    // fireProjectile with the spread as their deviation), bots without a projectile began to think and the
+    // bots' objective rows were found. Moved again when a dying character's shots began to fly on, and when
+    // the sample characters' charge rates were set so that a hit, charging by the damage column, still gives
+    // about a quarter of the super meter.
+    constexpr uint64_t kStoredHash = 0x1d0119b375613851ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

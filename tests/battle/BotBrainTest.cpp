@@ -215,6 +215,22 @@ TEST(BotBrainTest, AVolleySuperIsNotFiredAtTheEnemyTheMainAttackIs) {
     EXPECT_TRUE(bot->abilities[0].activated || bot->abilities[0].charge < 1000);
 }
 
+TEST(BotBrainTest, AFirstSlotThatIsNoAttackNeedsNoSuperCharge) {
+    // A character whose only ability is a dash in its first slot: the bots use it without a super charge,
+    // and the owner's charge stays as it was.
+    BotArena arena;
+    arena.character.abilities[0] = ability(2, 1);
+    arena.character.abilities[1] = AbilityRowInfo{};
+    CharacterObject* bot = arena.place(0, 3000, 5000);
+    BattlePlayer* owner = arena.battle->getPlayer(0);
+    owner->superCharge = 1000;
+    ASSERT_FALSE(bot->canUseSuper());
+    EXPECT_TRUE(bot->useAbilityOfType(2, nullptr, nullptr, nullptr, 3000, 5600, true, kNoSuper));
+    EXPECT_TRUE(bot->abilities[0].activated || bot->abilities[0].activeTime > 0);
+    EXPECT_EQ(owner->superCharge, 1000);
+    EXPECT_EQ(bot->supersUsed, 0);
+}
+
 TEST(BotBrainTest, TheSuperWaitsForTheChargeTheOptionAndOneThink) {
     BotArena arena;
     CharacterObject* bot = arena.place(0, 3000, 5000);
@@ -246,10 +262,26 @@ TEST(BotBrainTest, TheSuperWaitsForTheChargeTheOptionAndOneThink) {
     carrier->carriedItem = nullptr;
 }
 
+TEST(BotBrainTest, BotsWithoutAProjectileThinkToo) {
+    BotArena arena;
+    ASSERT_EQ(arena.character.projectileId, 0); // strikes in reach only
+    CharacterObject* bot = arena.place(0, 3000, 3000);
+    CharacterObject* enemy = arena.place(1, 3000, 4200);
+    enemy->isBot = false;
+    bot->spawnProtected = enemy->spawnProtected = false;
+    for (int t = 0; t < 40; ++t) {
+        arena.battle->beginInputFrame();
+        arena.battle->step(nullptr, nullptr);
+    }
+    EXPECT_GT(bot->nextThinkTick, 0);        // it thought
+    EXPECT_FALSE(bot->knownEnemies.empty()); // and saw the enemy
+}
+
 TEST(BotBrainTest, ABotMoveNearerThan200UnitsOrdersNothing) {
     BotArena arena;
     CharacterObject* bot = arena.place(0, 3000, 5000);
     EXPECT_FALSE(bot->botMove(3000, 5199, false, false, false, false));
+    EXPECT_FALSE(bot->botMove(3140, 5142, false, false, false, false)); // 199.4 units
     EXPECT_TRUE(bot->pathX.empty());
     EXPECT_TRUE(bot->botMove(3000, 5600, false, false, false, false));
     ASSERT_FALSE(bot->pathX.empty());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BattleTestSupport.h"
+#include "battle/GameModes.h"
 
 // The phases of a character's tick that act on it alone: the tile under it, regeneration and poison, its
 // life time and decay, the link of a steered character, and the damage operation those use.
@@ -367,10 +368,11 @@ TEST_F(CharacterTickTest, ADelayedDeathLeavesTheDeathObjectWithTheDamageOfItsRow
         int speed;
         bool fullDamage;
         int damage;
-        int secondValue;
+        int charge;
     };
-    // Damage column 200, bonus damage 100, bonus percentage 50: (100 + 200) + 150.
-    const Case cases[] = {{600, true, 450, 200}, {600, false, 450, 0}, {0, true, 77, 0}};
+    // Damage column 200, bonus damage 100, bonus percentage 50: (100 + 200) + 150. A row that does not
+    // move forward (speed 0 or below) leaves the death object's own damage.
+    const Case cases[] = {{600, true, 450, 200}, {600, false, 450, 0}, {0, true, 77, 0}, {-600, true, 77, 0}};
     int index = 1;
     for (const Case& k : cases) {
         ObjectRow doomed = characterRow(index, 9, k.speed, 4000);
@@ -395,7 +397,9 @@ TEST_F(CharacterTickTest, ADelayedDeathLeavesTheDeathObjectWithTheDamageOfItsRow
         EXPECT_EQ(area->y, c->y);
         EXPECT_EQ(area->team, 1);
         EXPECT_EQ(area->damage, k.damage) << "speed " << k.speed;
-        EXPECT_EQ(area->secondValue, k.secondValue) << "speed " << k.speed;
+        EXPECT_EQ(area->charge, k.charge) << "speed " << k.speed;
+        EXPECT_EQ(area->sourceObject, c); // the character's own blast, an attack of kind 2
+        EXPECT_EQ(area->sourceKind, 2);
         EXPECT_EQ(area->areaEndTick - area->areaStartTick, 40); // started by its spawn
     }
 }

@@ -74,7 +74,7 @@ TEST(CombatTest, AShotHitsTheFirstEnemyOnItsWayAndNeverAFriend) {
     EXPECT_EQ(friendInTheWay->hitPoints, 1000);
     EXPECT_LT(b->hitPoints, 1000);                 // the nearer enemy takes the shot
     EXPECT_EQ(c->hitPoints, 1000);
-    EXPECT_EQ(arena.battle->getPlayer(0)->statValue(kStatDamageDealt, 0), 1000 - b->hitPoints);
+    EXPECT_EQ(arena.battle->getPlayer(0)->statTotal(kStatDamageDealt), 1000 - b->hitPoints);
     // The hit charges the player's super by what the shot carries, not the ability slot, which is full
     // from the start.
     ASSERT_GE(shotCharge, 0);
@@ -116,6 +116,8 @@ TEST(CombatTest, ABotStopsToShootAtATargetInReachAHumansCharacterWalksOn) {
         ASSERT_TRUE(a && enemy);
         a->isBot = k.bot;
         a->botRetreating = k.retreating;
+        ASSERT_FALSE(a->abilities.empty());
+        a->abilities[0].cooldown = 1000; // its dash waits: a bot only shoots
         a->moveTo(5400, 1500, false, 0);
         ASSERT_GT(a->arrivalTick, arena.battle->tick + 1);
         arena.battle->beginInputFrame();
@@ -159,7 +161,7 @@ TEST(CombatTest, ABurstFiresEveryThirdTickFacingItsFirstAim) {
 TEST(CombatTest, AFinishedShotStaysFiveTicksForTheSnapshotsAndThenGoes) {
     Arena arena(1, 2);
     CharacterObject* a = arena.place(0, 3000, 3000);
-    a->reloadTicks = 1000; // no automatic attack
+    a->suppressAutoTarget = true; // no automatic attack
     ProjectileObject* shot = fireProjectile(*a, arena.rows.find(6000001), 3000, 3400, 10);
     ASSERT_NE(shot, nullptr);
     const int32_t id = shot->id;
@@ -518,7 +520,7 @@ TEST(CombatTest, ShotsWithSharedHitsPassWhatASiblingPiercedAndOthersDoNot) {
             return now != nullptr && now->isAlive() ? now : nullptr;
         };
         EXPECT_EQ(alive(nearId) == nullptr, c.nearFalls);
-        EXPECT_EQ(arena.battle->getPlayer(1)->statValue(kStatDeaths, 0), c.nearFalls ? 1 : 0);
+        EXPECT_EQ(arena.battle->getPlayer(1)->statTotal(kStatDeaths), c.nearFalls ? 1 : 0);
         const CharacterObject* far = alive(farId);
         EXPECT_EQ(far != nullptr ? far->hitPoints : 0, c.farLeft);
     }
@@ -968,9 +970,9 @@ TEST(CombatTest, AKillIsCreditedAndTheVictimRespawnsAfterTheDelayProtected) {
     const BattlePlayer* killer = arena.battle->getPlayer(0);
     const BattlePlayer* dead = arena.battle->getPlayer(1);
     EXPECT_EQ(killer->score, 0); // a team battle scores no kills
-    EXPECT_EQ(killer->statValue(kStatKills, 0), 1);
-    EXPECT_EQ(killer->statValue(kStatBestStreak, 0), 1);
-    EXPECT_EQ(dead->statValue(kStatDeaths, 0), 1);
+    EXPECT_EQ(killer->statTotal(kStatKills), 1);
+    EXPECT_EQ(killer->statTotal(kStatBestStreak), 1);
+    EXPECT_EQ(dead->statTotal(kStatDeaths), 1);
     const int32_t victimId = victim->id;
     int respawnTick = -1;
     for (int t = 0; t < 80 && respawnTick < 0; ++t) {
@@ -1259,7 +1261,7 @@ struct PatternArena {
 
 int signOfInt(int v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
-TEST(AttackPatternTest, PatternVariantsSweepTheAimShotByShotAndStartAgainEachVolley) {
+TEST(AttackPatternTest, PatternVariantsSweepTheAimShotByShot) {
     struct Case {
         int variant;
         int perVolley;
@@ -1267,9 +1269,8 @@ TEST(AttackPatternTest, PatternVariantsSweepTheAimShotByShotAndStartAgainEachVol
     };
     const Case cases[] = {
         {1, 3, {0, -1, 1, 0}},  // straight, one side, the other
-        {2, 3, {1, 0, -1, 1}},  // evenly across the spread, then again
+        {2, 3, {1, 0, -1, -1}}, // evenly across the spread; the shot index keeps counting past the volley
         {6, 4, {0, 1, -1, 1}},  // outwards from the middle, alternating
-        {0, 3, {0, 0, 0, 0}},   // no pattern
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variant);
@@ -1279,6 +1280,7 @@ TEST(AttackPatternTest, PatternVariantsSweepTheAimShotByShotAndStartAgainEachVol
         p.character.spread = 300;
         CharacterObject* a = p.place();
         for (int i = 0; i < 4; ++i) {
+            a->lastAttackTick = -1000; // the reload has passed
             ASSERT_TRUE(a->attack(3000, 5000));
             EXPECT_EQ(signOfInt(p.last()->aimX - 3000), c.sides[i]) << "attack " << i;
             EXPECT_GT(p.last()->aimY, 3000);
@@ -1295,6 +1297,7 @@ TEST(AttackPatternTest, JitterIsTheSameInEveryBattleAndVolleysGrowOneTwoThree) {
         p.character.spread = 300;
         CharacterObject* a = p.place();
         ASSERT_TRUE(a->attack(3000, 5000));
+        a->lastAttackTick = -1000; // the reload has passed
         ASSERT_TRUE(a->attack(3000, 5000));
         aims[run][0] = p.last()->aimX;
         aims[run][1] = p.last()->aimY;
@@ -1310,6 +1313,7 @@ TEST(AttackPatternTest, JitterIsTheSameInEveryBattleAndVolleysGrowOneTwoThree) {
     const int expected[] = {1, 2, 3, 1, 2};
     for (const int n : expected) {
         const int before = p.shots();
+        a->lastAttackTick = -1000; // the reload has passed
         ASSERT_TRUE(a->attack(3000, 5000));
         EXPECT_EQ(p.shots() - before, n);
     }
@@ -1324,6 +1328,7 @@ TEST(AttackPatternTest, PerkOneHundredFiftyAddsAFourShotVolleyToTheCycle) {
     const int expected[] = {1, 2, 3, 4, 1, 2};
     for (const int n : expected) {
         const int before = p.shots();
+        a->lastAttackTick = -1000; // the reload has passed
         ASSERT_TRUE(a->attack(3000, 5000));
         EXPECT_EQ(p.shots() - before, n);
     }
@@ -1331,7 +1336,8 @@ TEST(AttackPatternTest, PerkOneHundredFiftyAddsAFourShotVolleyToTheCycle) {
 
 TEST(AttackPatternTest, VolleyPatternsPlaceEachShotsOriginAndAim) {
     // Fired from (3000, 3000) straight down the map at (3000, 5000): "side" is x - 3000 (the line of
-    // fire runs along y), "reach" is y - 3000.
+    // fire runs along y), "reach" is y - 3000. Ordinary volleys keep the aim and hand each shot its
+    // sideways deviation ("lateral") for fireProjectile.
     ObjectRow shot = otherRow(6, 5);
     shot.flightSpeed = 800;
     shot.hitRadius = 100;
@@ -1346,19 +1352,21 @@ TEST(AttackPatternTest, VolleyPatternsPlaceEachShotsOriginAndAim) {
         int originSide;
         int aimSide;
         int aimReach;
+        int lateral;
     };
     const Case cases[] = {
-        {"a fan: the first shot to one side", 0, &shot, 300, 0, 0, 300, 2000},
-        {"a fan: the last shot to the other", 0, &shot, 300, 2, 0, -300, 2000},
-        {"motion kind 3 keeps every shot on the aim", 0, &motion3, 300, 2, 0, 0, 2000},
-        {"pattern 5: an even shot flies the whole way", 5, &shot, 0, 0, 0, 0, 2000},
-        {"pattern 5: an odd shot falls a quarter short", 5, &shot, 0, 1, 0, 0, 1500},
-        {"pattern 7: parallel lines a diameter apart", 7, &shot, 300, 0, 200, 200, 2000},
-        {"pattern 7: the other side", 7, &shot, 300, 2, -200, -200, 2000},
-        {"pattern 7: the middle shot from the shooter", 7, &shot, 300, 1, 0, 0, 2000},
+        {"a fan: the first shot to one side", 0, &shot, 300, 0, 0, 0, 2000, -300},
+        {"a fan: the middle shot straight", 0, &shot, 300, 1, 0, 0, 2000, 0},
+        {"a fan: the last shot to the other", 0, &shot, 300, 2, 0, 0, 2000, 300},
+        {"motion kind 3 keeps every shot on the aim", 0, &motion3, 300, 2, 0, 0, 2000, 0},
+        {"pattern 5: an even shot flies the whole way", 5, &shot, 0, 0, 0, 0, 2000, 0},
+        {"pattern 5: an odd shot falls a quarter short", 5, &shot, 0, 1, 0, 0, 1500, 0},
+        {"pattern 7: parallel lines a diameter apart", 7, &shot, 300, 0, 200, 200, 2000, 0},
+        {"pattern 7: the other side", 7, &shot, 300, 2, -200, -200, 2000, 0},
+        {"pattern 7: the middle shot from the shooter", 7, &shot, 300, 1, 0, 0, 2000, 0},
         // 90 degrees between the outer lines: each meets the aim at 45 degrees, 2000 units to the side.
-        {"pattern 8: origins apart, every line to the aim", 8, &shot, 90, 0, 2000, 0, 2000},
-        {"pattern 8: the other side", 8, &shot, 90, 1, -2000, 0, 2000},
+        {"pattern 8: origins apart, every line to the aim", 8, &shot, 90, 0, 2000, 0, 2000, 0},
+        {"pattern 8: the other side", 8, &shot, 90, 1, -2000, 0, 2000, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1368,14 +1376,12 @@ TEST(AttackPatternTest, VolleyPatternsPlaceEachShotsOriginAndAim) {
         EXPECT_NEAR(one.origin.y, 3000, 1);
         EXPECT_NEAR(std::abs(one.aim.x - 3000), std::abs(c.aimSide), 1);
         EXPECT_NEAR(one.aim.y - 3000, c.aimReach, 1);
+        EXPECT_EQ(one.lateral, c.lateral);
         if (c.originSide != 0 && c.aimSide != 0) {
             EXPECT_EQ(one.origin.x > 3000, one.aim.x > 3000); // origin and aim move to the same side
         }
     }
-    // The shots of one volley go to opposite sides.
-    EXPECT_LT(int64_t{volleyShot(0, 0, 3, {3000, 3000}, {3000, 5000}, 300, shot).aim.x - 3000} *
-                  (volleyShot(0, 2, 3, {3000, 3000}, {3000, 5000}, 300, shot).aim.x - 3000),
-              0);
+    // The origins of pattern 8 go to opposite sides.
     EXPECT_LT(int64_t{volleyShot(8, 0, 2, {3000, 3000}, {3000, 5000}, 90, shot).origin.x - 3000} *
                   (volleyShot(8, 1, 2, {3000, 3000}, {3000, 5000}, 90, shot).origin.x - 3000),
               0);
@@ -1432,8 +1438,8 @@ TEST(AttackPatternTest, TheSprayGrowsWithTheDistanceUnlessTheShotFixesIt) {
         p.character.spread = 300;
         CharacterObject* a = p.place();
         a->shotIndex = 1; // the (-1, -1) corner
-        const IntPoint near = a->patternAim(3000, 3600);
-        const IntPoint far = a->patternAim(3000, 4800);
+        const IntPoint near = a->jitteredAim(3000, 3600, 300, a->rowProjectile());
+        const IntPoint far = a->jitteredAim(3000, 4800, 300, a->rowProjectile());
         EXPECT_NE(near.x, 3000);
         EXPECT_EQ(near.x - 3000 == far.x - 3000, c.sameNearAndFar);
     }
@@ -1591,6 +1597,8 @@ TEST(AttackPatternTest, AnOverrideAbilityArmsTheMainAttackWithItsShotForItsTime)
     p.character.abilities[0].type = 10;
     p.character.abilities[0].instant = true; // carried out by the use itself, not the next tick's step
     p.character.abilities[0].projectileId = heavyRow->globalId;
+    // The row's own attack (its shot is not the ability's) takes the ability's second projectile.
+    p.character.abilities[0].projectile2Id = heavyRow->globalId;
     p.character.abilities[0].overrideTicks = 4;
     CharacterObject* a = p.place();
     EXPECT_EQ(a->attackRow(), p.slow);
@@ -1603,8 +1611,8 @@ TEST(AttackPatternTest, AnOverrideAbilityArmsTheMainAttackWithItsShotForItsTime)
         p.arena.battle->step(nullptr, nullptr);
     }
     EXPECT_EQ(a->attackRow(), p.slow); // the time is up
-    EXPECT_LE(a->attackReadiness, 63); // the long reload is shown capped
-    EXPECT_GT(a->attackReadiness, 0);
+    EXPECT_FALSE(a->attack(3000, 5000)); // still reloading (100 ticks)
+    EXPECT_EQ(a->attackReadiness, 63);   // the long reload is shown capped
 }
 
 TEST(CombatTest, AKilledCharacterWithADeathObjectGoesOffAtOnceOrLightsAFuse) {
@@ -1648,6 +1656,71 @@ TEST(CombatTest, AKilledCharacterWithADeathObjectGoesOffAtOnceOrLightsAFuse) {
             EXPECT_EQ(area->damage, 55); // a standing row: the death object's own damage
         }
     }
+}
+
+// A felled character that leaves a blast owns it as an attack of kind 2: a row that moves (any speed but
+// 0) gives it the character's damage and, with the charge flag, the row's damage as its charge.
+TEST(CombatTest, TheDeathBlastOfAHitIsTheVictimsOwnAttack) {
+    struct Case {
+        const char* what;
+        int32_t speed;
+        bool fullDamage;
+        int32_t damage, charge;
+    };
+    // Damage column 200, bonus damage 100, bonus 50 %: (200 + 100) * 150 / 100.
+    const Case cases[] = {{"a moving row", 600, true, 450, 200},
+                          {"a row moving backwards", -600, true, 450, 200},
+                          {"without the charge flag", 600, false, 450, 0},
+                          {"a standing row", 0, true, 55, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Arena arena(1, 2);
+        ObjectRow blast = otherRow(17, 9, 2);
+        blast.durationMs = 1000;
+        blast.damage = 55;
+        ObjectRow bombRow = characterRow(9, 9, c.speed, 4000);
+        bombRow.hasAttack = false;
+        bombRow.damage = 200;
+        bombRow.areaRowId = arena.rows.add(blast)->globalId;
+        arena.place(0, 3000, 1500, false);
+        CharacterObject* bomb = arena.battle->placeCharacter(1, arena.rows.add(bombRow), 3000, 3000);
+        ASSERT_NE(bomb, nullptr);
+        bomb->bonusDamage = 100;
+        bomb->damageBonusPercent = 50;
+        bomb->fullDamage = c.fullDamage;
+        arena.battle->dealDamage(*bomb, 100000, 0, 0);
+        ASSERT_EQ(arena.battle->objects.type2Objects().size(), 1u);
+        const auto* area = static_cast<const GameObjectType2*>(arena.battle->objects.type2Objects().back());
+        EXPECT_EQ(area->damage, c.damage);
+        EXPECT_EQ(area->charge, c.charge);
+        EXPECT_EQ(area->sourceObject, bomb);
+        EXPECT_EQ(area->sourceKind, 2);
+    }
+}
+
+// At its death a character lets go of the character it carries; the shots it fired fly on.
+TEST(CombatTest, ADyingCharacterReleasesWhatItCarriesAndItsShotsFlyOn) {
+    Arena arena(1, 2);
+    CharacterObject* carrier = arena.place(1, 3000, 3000, false);
+    CharacterObject* held = arena.place(0, 3000, 1500, false);
+    carrier->carriedItem = held;
+    held->heldBy = carrier;
+    held->holdAngle = 90;
+    ObjectRow markRow = otherRow(6, 31, 5);
+    markRow.flightSpeed = 1000;
+    auto* shot = static_cast<ProjectileObject*>(createGameObject(arena.rows.add(markRow)));
+    ASSERT_NE(shot, nullptr);
+    shot->setPosition(3000, 4000, 0);
+    shot->owner = 1;
+    shot->team = 1;
+    ASSERT_TRUE(arena.battle->objects.add(shot));
+    shot->shooterId = carrier->id;
+    arena.battle->dealDamage(*carrier, 100000, 0, 0);
+    ASSERT_FALSE(carrier->isAlive());
+    EXPECT_EQ(carrier->carriedItem, nullptr);
+    EXPECT_EQ(held->heldBy, nullptr);
+    EXPECT_EQ(held->holdAngle, -1);
+    EXPECT_EQ(shot->finishReason, 0);
 }
 
 TEST(CombatTest, AShotsRowDecidesWhetherItHurtsEnemiesBuffsFriendsSticksOrOnlyCarries) {

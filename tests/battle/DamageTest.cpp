@@ -52,6 +52,113 @@ struct DamageArena {
     }
 };
 
+// The damage statistics are kept per character: under the row of the player's current character.
+TEST(DamageTest, TheStatisticsOfAHitAreKeyedByThePlayersCharacterRow) {
+    const ObjectRow targetRow = characterRow(2, 0, 600, 3000);
+    DamageArena arena(1, characterRow(1, 0, 600, 3000), &targetRow);
+    arena.hit(*arena.victim, 400);
+    const int32_t own = arena.player(0).currentLoadoutEntry()->character->globalId;
+    const int32_t other = arena.player(1).currentLoadoutEntry()->character->globalId;
+    EXPECT_EQ(arena.player(0).statValue(kStatDamageDealt, own), 400);
+    EXPECT_EQ(arena.player(0).statValue(kStatDamageDealt, 0), 0);
+    EXPECT_EQ(arena.player(1).statValue(kStatDamageTaken, other), 400);
+    EXPECT_EQ(arena.player(0).statTotal(kStatDamageDealt), 400);
+}
+
+// An ally's heal leaves the healer's entry below 0; later hits add to it from there.
+TEST(DamageTest, AnAttackerEntryBelowZeroSumsWithTheNextHit) {
+    const ObjectRow targetRow = characterRow(2, 0, 600, 3000);
+    DamageArena arena(1, characterRow(1, 0, 600, 3000), &targetRow);
+    CharacterObject& v = *arena.victim;
+    v.attackers.push_back({0, -500, 0});
+    arena.hit(v, 100);
+    ASSERT_EQ(v.attackers.size(), 1u);
+    EXPECT_EQ(v.attackers[0].damage, -400);
+    arena.battle->recordAttacker(v, 0, -50, nullptr);
+    EXPECT_EQ(v.attackers[0].damage, -450);
+}
+
+// A hit on a character without hit points is applied: it takes the hit's records, but no credit,
+// statistics or attacker entry, and a last stand does not raise it.
+TEST(DamageTest, AHitOnATargetWithoutHitPointsKeepsOnlyItsRecords) {
+    PerkHolder stand;
+    stand.perkType = 76; // the last stand gear
+    stand.values[0] = 7;
+    const ObjectRow targetRow = characterRow(2, 0, 600, 3000);
+    DamageArena arena(1, characterRow(1, 0, 600, 3000), &targetRow, stand);
+    CharacterObject& v = *arena.victim;
+    v.hitPoints = 0;
+    arena.battle->tick = 40;
+    DamageFlags flags;
+    flags.recordAttacker = true;
+    flags.recordDirection = true;
+    flags.countsForStats = true;
+    EXPECT_TRUE(arena.battle->takeDamage(v, 0, 300, 100, arena.attacker, 3000, 3000, nullptr, flags));
+    EXPECT_EQ(v.hitPoints, 0);
+    EXPECT_EQ(v.lastHitTick, 40);
+    EXPECT_EQ(v.lastDamagedTick, 40);
+    EXPECT_TRUE(v.attackers.empty());
+    EXPECT_EQ(v.lastAttackerIndex, -1);
+    EXPECT_EQ(arena.player(0).statTotal(kStatDamageDealt), 0);
+    EXPECT_FALSE(arena.player(1).lastStandUsed);
+}
+
+// A class-13 object that is not a player character takes its row's reduction over any other.
+TEST(DamageTest, TheClass13ReductionOfTheRowReplacesTheCharactersOwn) {
+    struct Case {
+        const char* what;
+        int32_t ownReduction; // the character's reduction state (-1: none)
+        int32_t left;
+    };
+    const Case cases[] = {{"the row's 20 %", -1, 5000 - 800}, {"the row's 20 % over the character's 50 %", 50, 5000 - 800}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DamageArena arena(1);
+        ObjectRow row = characterRow(3, 3, 0, 5000);
+        row.characterClass = 13;
+        row.class13ReductionPercent = 20;
+        CharacterObject* t = arena.object(row, -1, 1);
+        t->reductionTicks = c.ownReduction > 0 ? 100 : 0;
+        t->reductionPercent = c.ownReduction;
+        arena.hit(*t, 1000);
+        EXPECT_EQ(t->hitPoints, c.left);
+    }
+}
+
+// The hit of a player's other object names the row the player's character summons, else the attacker's
+// own summon row; a player character names the player's current character.
+TEST(DamageTest, TheLastAttackerRowOfAHitWithoutASourceRow) {
+    struct Case {
+        const char* what;
+        bool byObject;       // a summon of player 0 hits, not its character
+        bool entrySummons;   // player 0's character row names a summon row
+        bool objectSummons;  // the summon's own row names one
+        int32_t expected;    // the row index + 1 (0: nothing recorded)
+    };
+    const Case cases[] = {
+        {"the player's character", false, true, false, 1 + 1},
+        {"a summon: the character's summon row", true, true, true, 40 + 1},
+        {"a summon: its own summon row", true, false, true, 41 + 1},
+        {"a summon without either", true, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjectRow own = characterRow(1, 0, 600, 3000);
+        own.summonRowId = c.entrySummons ? 16000040 : 0;
+        DamageArena arena(1, own);
+        arena.battle->rowCache = &arena.rows;
+        arena.rows.add(characterRow(40, 3));
+        arena.rows.add(characterRow(41, 3));
+        ObjectRow summonRow = characterRow(30, 3);
+        summonRow.summonRowId = c.objectSummons ? 16000041 : 0;
+        CharacterObject* summon = arena.object(summonRow, 0, 0);
+        CharacterObject* t = arena.object(characterRow(5, 3, 0, 5000), -1, 1);
+        DamageFlags flags;
+        arena.battle->takeDamage(*t, 0, 100, 0, c.byObject ? summon : arena.attacker, 0, 0, nullptr, flags);
+        EXPECT_EQ(t->lastAttackerRow, c.expected);
+    }
+}
+
 TEST(DamageTest, AHitIsCreditedToTheStatisticOfWhatItHit) {
     struct Case {
         const char* what;
@@ -79,13 +186,13 @@ TEST(DamageTest, AHitIsCreditedToTheStatisticOfWhatItHit) {
         ASSERT_NE(target, nullptr);
         EXPECT_EQ(arena.hit(*target, c.damage), std::min(c.damage, 3000));
         const BattlePlayer& p = arena.player(0);
-        EXPECT_EQ(p.statValue(3, 0), c.stat3);
-        EXPECT_EQ(p.statValue(5, 0), c.stat5);
-        EXPECT_EQ(p.statValue(14, 0), c.stat14);
-        EXPECT_EQ(p.statValue(15, 0), c.stat15);
-        EXPECT_EQ(p.statValue(34, 0), c.stat34);
+        EXPECT_EQ(p.statTotal(3), c.stat3);
+        EXPECT_EQ(p.statTotal(5), c.stat5);
+        EXPECT_EQ(p.statTotal(14), c.stat14);
+        EXPECT_EQ(p.statTotal(15), c.stat15);
+        EXPECT_EQ(p.statTotal(34), c.stat34);
         EXPECT_EQ(p.frameDamage, c.modeDamage);
-        EXPECT_EQ(arena.player(1).statValue(9, 0), c.taken9);
+        EXPECT_EQ(arena.player(1).statTotal(9), c.taken9);
         EXPECT_EQ(p.rating(), c.rating);
         EXPECT_EQ(p.hitLevel, 2); // the attacker's hit marker
         EXPECT_EQ(arena.player(1).hitLevel, c.owner == 2 ? 1 : 0);
@@ -207,7 +314,7 @@ TEST(DamageTest, ANeutralCharacterScoresForNoOne) {
     EXPECT_FALSE(isScoringTarget(arena.victim));
     EXPECT_FALSE(isScoringTarget(nullptr));
     arena.hit(*arena.victim, 400, PlayerHit{BattlePlayer::kSuperChargePerHit, false, nullptr, nullptr});
-    EXPECT_EQ(arena.player(0).statValue(3, 0), 0);
+    EXPECT_EQ(arena.player(0).statTotal(3), 0);
     EXPECT_EQ(arena.player(0).superCharge, 0);
     EXPECT_EQ(arena.victim->hitPoints, 2600);
 }
@@ -240,9 +347,9 @@ TEST(DamageTest, AHealStopsAtTheMaximumAndCountsOnlyTheRise) {
         target->hitPoints = 2000;
         EXPECT_EQ(arena.battle->heal(*target, c.healer, c.amount, c.fromAlly), c.expect);
         const BattlePlayer& healer = c.healer >= 0 ? arena.player(c.healer) : arena.player(0);
-        EXPECT_EQ(healer.statValue(11, 0), c.stat11);
-        EXPECT_EQ(healer.statValue(25, 0), c.stat25);
-        EXPECT_EQ(healer.statValue(26, 0), c.stat26);
+        EXPECT_EQ(healer.statTotal(11), c.stat11);
+        EXPECT_EQ(healer.statTotal(25), c.stat25);
+        EXPECT_EQ(healer.statTotal(26), c.stat26);
         EXPECT_EQ(target->attackers.empty() ? 0 : target->attackers[0].damage, c.listed);
     }
     const ObjectRow plain = characterRow(2, 0, 600, 3000);
@@ -261,10 +368,10 @@ TEST(DamageTest, TheUpkeepCountsTheCarriedItemAndTheDamageWindowSeesTheHits) {
         CharacterObject* carried = arena.object(item, -1, 5);
         arena.attacker->heldPoints = 3;
         arena.battle->step(nullptr, nullptr);
-        EXPECT_EQ(arena.player(0).statValue(4, 0), 3);
+        EXPECT_EQ(arena.player(0).statTotal(4), 3);
         arena.attacker->carriedItem = carried;
         arena.battle->step(nullptr, nullptr);
-        EXPECT_EQ(arena.player(0).statValue(4, 0), 3 + 3 + 2);
+        EXPECT_EQ(arena.player(0).statTotal(4), 3 + 3 + 2);
     }
     DamageArena arena(13);
     CharacterObject* target = arena.object(characterRow(7, 7, 0, 100000), -1, 5);
@@ -596,15 +703,15 @@ TEST(DamageTest, ADeathCountsWhatTheVictimCarried) {
         arena.battle->takeDamage(*arena.victim, 0, 5000, 0, arena.attacker, 0, 0, nullptr, DamageFlags{});
         ASSERT_FALSE(arena.victim->isAlive());
         const BattlePlayer& victim = arena.player(1);
-        EXPECT_EQ(victim.statValue(kStatDeaths, 0), 1);
-        EXPECT_EQ(victim.statValue(kStatCarried, 0), -200 * c.carried);
+        EXPECT_EQ(victim.statTotal(kStatDeaths), 1);
+        EXPECT_EQ(victim.statTotal(kStatCarried), -200 * c.carried);
         EXPECT_EQ(victim.deathValue, c.deathValue);
         EXPECT_EQ(arena.player(0).score - (c.mode == 15 ? 5000 : 0), c.killerScore);
         EXPECT_EQ(arena.attacker->heldPoints, std::min(6 + c.killerHeld, 7));
         EXPECT_TRUE(arena.battle->objects.type3Objects().empty());
         const int32_t scored = c.mode == 1 ? 0 : c.carried; // what the kill scored in the item modes
-        EXPECT_EQ(arena.player(0).statValue(kStatKillScore, 0), scored);
-        EXPECT_EQ(victim.statValue(kStatKilledScore, 0), scored);
+        EXPECT_EQ(arena.player(0).statTotal(kStatKillScore), scored);
+        EXPECT_EQ(victim.statTotal(kStatKilledScore), scored);
         EXPECT_EQ(victim.killedBy, 0);
     }
     // The star of a victim goes to the player whose kill scored; a kill that scores nothing leaves it.
@@ -806,7 +913,7 @@ TEST(DamageTest, ADeathWithoutAPlayersHitIsCreditedToTheLastAttacker) {
         EXPECT_EQ(arena.player(credited).statValue(kStatKills, 0), 1);
         EXPECT_EQ(arena.player(2 - credited).statValue(kStatKills, 0), 0);
         EXPECT_EQ(arena.player(credited).score, 0); // a kill scores nothing in a team battle
-        EXPECT_EQ(arena.player(1).statValue(kStatDeaths, 0), 1);
+        EXPECT_EQ(arena.player(1).statTotal(kStatDeaths), 1);
     }
 }
 
@@ -878,7 +985,7 @@ TEST(DamageTest, AnItemCarriersDeathWithoutAnyAttackerScoresForTheFirstEnemyPlay
         arena.battle->takeDamage(*arena.victim, -1, 5000, 0, nullptr, 0, 0, nullptr, environment);
         ASSERT_FALSE(arena.victim->isAlive());
         EXPECT_EQ(arena.player(0).score, mode == 15 ? 2000000 : 2);
-        EXPECT_EQ(arena.player(0).statValue(kStatKillScore, 0), 2);
+        EXPECT_EQ(arena.player(0).statTotal(kStatKillScore), 2);
         EXPECT_EQ(arena.player(0).statValue(kStatKills, 0), 1);
         EXPECT_EQ(arena.player(0).killVictims, std::vector<int32_t>{1});
         EXPECT_EQ(arena.player(0).killCounts, std::vector<int32_t>{2});
@@ -914,9 +1021,9 @@ TEST(DamageTest, AKillInTheOnePointModesScoresOnlyForItsKiller) {
                                  nullptr, environment);
         ASSERT_FALSE(arena.victim->isAlive());
         EXPECT_EQ(arena.player(0).score, c.score);
-        EXPECT_EQ(arena.player(0).statValue(kStatKillScore, 0), c.killScore);
+        EXPECT_EQ(arena.player(0).statTotal(kStatKillScore), c.killScore);
         EXPECT_EQ(arena.player(0).lastKillTick, c.lastKillTick);
-        EXPECT_EQ(arena.player(1).statValue(kStatKilledScore, 0), c.score);
+        EXPECT_EQ(arena.player(1).statTotal(kStatKilledScore), c.score);
         EXPECT_EQ(arena.player(1).killedBy, 0);
     }
 }
@@ -987,8 +1094,9 @@ TEST(DamageTest, ADyingCharacterWithADropValueLeavesTheDropOwnersObjectAndTheKin
             if (o->objectType() == 3 && o->row == totem) {
                 ++left;
                 const auto* object = static_cast<const GameObjectType3*>(o);
-                EXPECT_EQ(object->linkValue, c.dropValue);
-                EXPECT_EQ(object->link, arena.attacker);
+                EXPECT_EQ(object->damage, c.dropValue);
+                EXPECT_EQ(object->sourceObject, arena.attacker);
+                EXPECT_EQ(object->link, nullptr);
                 EXPECT_EQ(object->team, 1);
             }
         }
@@ -1057,8 +1165,8 @@ TEST(DamageTest, ACharacterOfTheItemModesSpawnsWithTwoItemsThatItsDeathScores) {
         ASSERT_FALSE(victim.isAlive());
         const BattlePlayer& scorer = *b.battle->getPlayer(0);
         EXPECT_EQ(scorer.score - (mode == 15 ? 5000 : 0), mode == 15 ? 2000000 : 2);
-        EXPECT_EQ(scorer.statValue(kStatKillScore, 0), 2);
-        EXPECT_EQ(b.battle->getPlayer(1)->statValue(kStatCarried, 0), -400);
+        EXPECT_EQ(scorer.statTotal(kStatKillScore), 2);
+        EXPECT_EQ(b.battle->getPlayer(1)->statTotal(kStatCarried), -400);
         EXPECT_EQ(killer.heldPoints, 3);
     }
 }
@@ -1075,10 +1183,10 @@ TEST(DamageTest, TheEndStatisticsCountTheItemsTheCharactersCarry) {
         b.battle->step(nullptr, nullptr);
         ASSERT_TRUE(b.battle->hasEnded());
         const BattlePlayer& player = *b.battle->getPlayer(0);
-        EXPECT_EQ(player.statValue(kStatCarried, 0), held * 400 + held); // the end, and the step's upkeep
-        EXPECT_EQ(player.statValue(34, 0), held >= 4 ? 1 : 0);
-        EXPECT_EQ(b.battle->getPlayer(1)->statValue(kStatCarried, 0), 2 * 400 + 2);
-        EXPECT_EQ(b.battle->getPlayer(1)->statValue(34, 0), 0);
+        EXPECT_EQ(player.statTotal(kStatCarried), held * 400 + held); // the end, and the step's upkeep
+        EXPECT_EQ(player.statTotal(34), held >= 4 ? 1 : 0);
+        EXPECT_EQ(b.battle->getPlayer(1)->statTotal(kStatCarried), 2 * 400 + 2);
+        EXPECT_EQ(b.battle->getPlayer(1)->statTotal(34), 0);
     }
 }
 
@@ -1141,11 +1249,11 @@ TEST(DamageTest, APlayersOwnHitThatFellsItsCharacterIsItsOwnKill) {
         ASSERT_FALSE(arena.victim->isAlive());
         const BattlePlayer& self = arena.player(1);
         EXPECT_EQ(self.score, c.score);
-        EXPECT_EQ(self.statValue(kStatKillScore, 0), c.scored);
-        EXPECT_EQ(self.statValue(kStatKilledScore, 0), c.scored);
+        EXPECT_EQ(self.statTotal(kStatKillScore), c.scored);
+        EXPECT_EQ(self.statTotal(kStatKilledScore), c.scored);
         EXPECT_EQ(self.statValue(kStatKills, 0), 1);
         EXPECT_EQ(self.statValue(kStatKillStreak, 0), 1);
-        EXPECT_EQ(self.statValue(kStatDeaths, 0), 1);
+        EXPECT_EQ(self.statTotal(kStatDeaths), 1);
         EXPECT_EQ(self.killVictims, std::vector<int32_t>{1});
         EXPECT_EQ(self.killCounts, std::vector<int32_t>{c.scored});
         EXPECT_EQ(self.killedBy, 1);

@@ -178,8 +178,11 @@ TEST(DeterminismTest, TheGoldenBattleHashesToTheStoredValue) {
     // battle runs. Moved again when the character records stopped carrying a charge, a boost count, an
     // upgrade count and a marker value after the mark point. Moved again when a shot's hit began to charge
     // what the shot carries and to come from its shooter, shots without damage began to stop on walls, and
-    // a shot's stopping hit stopped being shared with its siblings.
-    constexpr uint64_t kStoredHash = 0x05b33d2a9f7f0ce3ull;
+    // a shot's stopping hit stopped being shared with its siblings. Moved again when the control step's
+    // attacks began to go through the full attack (its reload, and shots fired by fireProjectile with the
+    // spread as their deviation) and bots without a projectile began to think. Moved again when a dying
+    // character's shots began to fly on instead of ending with it.
+    constexpr uint64_t kStoredHash = 0xf2ec545e1c22bc18ull;
     const GoldenRun first = runGoldenBattle(800);
     const GoldenRun second = runGoldenBattle(800);
     EXPECT_EQ(first.hash, second.hash);

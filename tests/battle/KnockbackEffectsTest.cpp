@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 #include "BattleTestSupport.h"
 #include "battle/GameModes.h"
@@ -18,8 +19,8 @@ struct PushArena {
     const ObjectRow* shot = nullptr;
     std::unique_ptr<Battle> battle;
 
-    // Open 21 x 33 arena; a wall across row 10 (units 3000..3299) when `wall`.
-    explicit PushArena(bool wall = false) {
+    // Open 21 x 33 arena; a wall (or another tile) across row 10 (units 3000..3299) when `wall`.
+    explicit PushArena(bool wall = false, char across = '#') {
         ObjectRow s = otherRow(6, 1);
         s.flightSpeed = 4000;
         s.hitRadius = 50;
@@ -35,7 +36,7 @@ struct PushArena {
         std::string text = openText(21, 33);
         if (wall) {
             for (int c = 1; c < 20; ++c) {
-                text[static_cast<size_t>(10 * 22 + c)] = '#';
+                text[static_cast<size_t>(10 * 22 + c)] = across;
             }
         }
         EXPECT_TRUE(battle->loadTileMap(kinds, text, {}));
@@ -161,6 +162,92 @@ TEST(KnockbackTest, RefusalsAndTheSpeedWithoutKeepSpeed) {
     EXPECT_EQ(held->pathY.front(), endY);
 }
 
+TEST(KnockbackTest, TheRowsMovementRuleCarriesAPushOverLowObstacles) {
+    struct Case {
+        const char* what;
+        int rule;
+        bool over; // the push ends beyond the row of water
+    };
+    const Case cases[] = {{"a walker stops short", 0, false}, {"another rule passes over", 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PushArena arena(true, 'w'); // low obstacles across sub-tile rows 30..32
+        ObjectRow row = characterRow(7, 0, 600, 1000);
+        row.movementRule = c.rule;
+        CharacterObject* ch = arena.place(0, 3050, 4050, arena.rows.add(row));
+        push(*ch, 3050, 4400, 200); // 1,200 units upwards, over the row to y 2850
+        ASSERT_FALSE(ch->pathY.empty());
+        if (c.over) {
+            EXPECT_EQ(ch->pathY.front(), 2850);
+        } else {
+            EXPECT_GT(ch->pathY.front(), 3300);
+        }
+    }
+}
+
+TEST(KnockbackTest, TheMoveTakesAtLeastOneTickAndAnExemptOneTwentyEvenWithoutSpeed) {
+    for (const bool exempt : {false, true}) {
+        SCOPED_TRACE(exempt);
+        PushArena arena;
+        ObjectRow row = characterRow(8, 3, 600, 1000);
+        row.exempt = exempt;
+        CharacterObject* ch = arena.place(0, 3000, 4500, arena.rows.add(row));
+        // A speed bonus of -100 % leaves the push no speed.
+        knockback(*ch, 3000, 5000, 50, true, false, false, false, 0, false, false, false, 0, -100);
+        EXPECT_EQ(ch->startTick, arena.battle->tick);
+        EXPECT_EQ(ch->arrivalTick, arena.battle->tick + (exempt ? 20 : 1));
+    }
+}
+
+TEST(KnockbackTest, APushWithNowhereToGoStillRefusesASecondPushInTheSameTick) {
+    PushArena arena;
+    ObjectRow row = characterRow(9, 3, 0, 1000);
+    row.exempt = row.exemptGround = true; // a grounded exempt object stays where it is
+    CharacterObject* ch = arena.place(0, 3000, 4500, arena.rows.add(row));
+    push(*ch, 3000, 5000, 50);
+    EXPECT_EQ(ch->pathLength, 0);
+    EXPECT_TRUE(ch->knockedBack);
+    EXPECT_FALSE(ch->pushEnded);
+    // A strong push would store the immune flag; it is refused before it gets there.
+    knockback(*ch, 3000, 5000, 50, true, false, false, false, 0, false, true, false, 0, 0);
+    EXPECT_FALSE(ch->knockbackImmune);
+    arena.run(1); // standing ends the push
+    EXPECT_FALSE(ch->knockedBack);
+}
+
+TEST(MovePathTest, TheComputersCharactersRouteRoundTheOtherTeamsBlockingCells) {
+    struct Case {
+        const char* what;
+        int kind;          // row kind: 0 a player character
+        bool heeds;        // the player character's blocker flag
+        bool routesAround; // the route leaves the straight way round the marked disc
+    };
+    const Case cases[] = {{"a computer's character", 3, false, true},
+                          {"a player character", 0, false, false},
+                          {"a player character with the flag", 0, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PushArena arena;
+        TileMap& map = arena.battle->tileMap;
+        map.markDisc(3050, 3550, 300, -1); // counts for every team
+        map.compactMarks();
+        ObjectRow row = characterRow(10, c.kind, 600, 1000);
+        CharacterObject* ch = arena.place(0, 3050, 4550, arena.rows.add(row));
+        ch->routesAroundBlockers = c.heeds;
+        IntPoint first;
+        ch->setMovePath(3050, 2550, first, map.pathFinder(), 0, false);
+        ASSERT_GE(ch->pathX.size(), 2u);
+        EXPECT_EQ(ch->pathX.front(), 3050);
+        EXPECT_EQ(ch->pathY.front(), 2550);
+        // The straight way runs down sub-tile column 30, through the disc.
+        bool detour = false;
+        for (const int32_t x : ch->pathX) {
+            detour = detour || x / 100 != 30;
+        }
+        EXPECT_EQ(detour, c.routesAround);
+    }
+}
+
 TEST(KnockbackTest, KnockbackAlongADirection) {
     PushArena arena;
     CharacterObject* ch = arena.place(0, 3000, 4500);
@@ -214,7 +301,7 @@ TEST(EffectsTest, DamageOverTimeHitsThreeTimesTwentyTicksApart) {
     }
     EXPECT_EQ(hitTicks, (std::vector<int>{0, 20, 40}));
     EXPECT_EQ(ch->hitPoints, 700);
-    EXPECT_EQ(arena.battle->getPlayer(1)->statValue(kStatDamageDealt, 0), 300);
+    EXPECT_EQ(arena.battle->getPlayer(1)->statTotal(kStatDamageDealt), 300);
 }
 
 TEST(EffectsTest, DamageOverTimeReachesAnUntargetableCharacterAndRecordsItsAttacker) {
@@ -330,7 +417,83 @@ TEST(EffectsTest, AnExemptCarrierWearsDownWhatItCarries) {
     EXPECT_EQ(carried->hitPoints, 1000);
     carrier->carriedItem = nullptr;
     arena.run(1);
+    // The wear keeps its own counters: the carrier's link of a linking shot is left as it was.
     EXPECT_EQ(carrier->linkSourceIndex, -1);
+    carrier->linkSourceIndex = 1;
+    carrier->linkTicks = 60;
+    carrier->carriedItem = carried;
+    arena.run(1);
+    EXPECT_EQ(carrier->linkSourceIndex, 1);
+    EXPECT_EQ(carrier->linkTicks, 60);
+    arena.run(18);
+    EXPECT_EQ(carried->hitPoints, 1000); // a new carry counts its 20 ticks afresh
+    arena.run(1);
+    EXPECT_EQ(carried->hitPoints, 0);
+}
+
+TEST(EffectsTest, AGroundedExemptObjectMarksAnAvoidDiscForTheOtherTeams) {
+    struct Case {
+        const char* what;
+        bool exempt, grounded;
+        bool marked; // the other team's routes avoid its sub-tile
+    };
+    const Case cases[] = {{"grounded exempt", true, true, true},
+                          {"exempt, not grounded", true, false, false},
+                          {"grounded flag alone", false, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PushArena arena;
+        ObjectRow row = characterRow(5, 3, 0, 5000);
+        row.exempt = c.exempt;
+        row.exemptGround = c.grounded;
+        auto* post = static_cast<CharacterObject*>(arena.battle->objects.spawnObjectOfRow(arena.rows.add(row), 3050, 4550, 1, 1));
+        ASSERT_NE(post, nullptr);
+        arena.run(2); // a mark counts from the tick after the one that made it
+        const TileMap& map = arena.battle->tileMap;
+        const int32_t own = 30 + 45 * map.subWidth();
+        const int32_t edge = 33 + 45 * map.subWidth(); // 300 units to the side
+        const int32_t outside = 34 + 45 * map.subWidth();
+        std::vector<int32_t> enemy;
+        std::vector<int32_t> friendly;
+        map.collectAvoidMarks(0, enemy);
+        map.collectAvoidMarks(1, friendly);
+        const auto has = [](const std::vector<int32_t>& v, int32_t i) { return std::find(v.begin(), v.end(), i) != v.end(); };
+        EXPECT_EQ(has(enemy, own), c.marked);
+        EXPECT_EQ(has(enemy, edge), c.marked);
+        EXPECT_FALSE(has(enemy, outside));
+        EXPECT_TRUE(friendly.empty());
+    }
+}
+
+TEST(EffectsTest, TheEndShotIsTheEffectPlayersWithTheEffectsChargeAndCountsForNoStatistics) {
+    PushArena arena;
+    // The effect sits on a summon of player 0; the shot is fired by player 0's own character.
+    CharacterObject* own = arena.place(0, 6000, 1500);
+    auto* ch = static_cast<CharacterObject*>(arena.battle->objects.spawnObjectOfRow(arena.small, 3000, 4500, 0, 0));
+    ASSERT_NE(ch, nullptr);
+    ch->owner = 0;
+    ASSERT_EQ(arena.battle->getPlayerCharacter(0), own);
+    CharacterObject* enemy = arena.place(1, 3000, 5400);
+    TimedEffect fire;
+    fire.kind = 13;
+    fire.remaining = fire.startValue = 1;
+    fire.range = 1000;
+    fire.amount = 250;
+    fire.value = 40;
+    fire.damageBonus = 6;
+    fire.playerIndex = 0;
+    fire.team = 0;
+    fire.projectileRowId = arena.shot->globalId;
+    fire.tick(*ch);
+    const auto& shots = arena.battle->objects.projectiles();
+    ASSERT_FALSE(shots.empty());
+    const auto* shot = static_cast<const ProjectileObject*>(shots.back());
+    EXPECT_EQ(shot->targetId, enemy->id);
+    EXPECT_EQ(shot->charge, 40);
+    EXPECT_EQ(shot->noStatsValue, 7);
+    EXPECT_EQ(shot->shooterId, own->id);
+    // It leaves the character with the effect, not its shooter.
+    EXPECT_LT(std::abs(shot->x - ch->x) + std::abs(shot->y - ch->y), 500);
 }
 
 TEST(EffectsTest, AbilityChargeHoldsOneUseOrTheRowsUses) {
@@ -379,6 +542,13 @@ TEST(EffectsTest, FarthestOwnObjectAndWaypoints) {
     a->setWaypoints(3000, 5100, 600, nullptr);
     EXPECT_EQ(a->pathLength, 600);
     EXPECT_EQ(a->arrivalTick - a->startTick, 20);
+    // A route given in walking order ends at its last point, which leads the destination-first lists.
+    const std::vector<IntPoint> route{{3000, 4800}, {3300, 4800}};
+    a->setWaypoints(0, 0, 300, &route);
+    EXPECT_EQ(a->pathX, (std::vector<int32_t>{3300, 3000, 3000}));
+    EXPECT_EQ(a->pathY, (std::vector<int32_t>{4800, 4800, 4500}));
+    EXPECT_EQ(a->pathLength, 600);
+    EXPECT_EQ(a->arrivalTick - a->startTick, 40);
 }
 
 } // namespace

@@ -263,7 +263,7 @@ TEST(SummonTest, AReplacingShotKillsOnlyThroughTheDamageAndHandsItsValuesToTheRe
         }
         EXPECT_EQ(shot->finishReason, 1);
         EXPECT_EQ(target->isAlive(), !c.dies);
-        EXPECT_EQ(world.battle->getPlayer(1)->statValue(kStatDeaths, 0), c.dies ? 1 : 0);
+        EXPECT_EQ(world.battle->getPlayer(1)->statTotal(kStatDeaths), c.dies ? 1 : 0);
         int replacements = 0;
         for (const CharacterObject* imp : world.battle->objects.characters()) {
             if (imp->row != world.imp) {

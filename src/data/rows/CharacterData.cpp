@@ -267,6 +267,9 @@ const ColumnDef<CharacterData> CharacterData::kColumnDefs[] = {
     // the muzzles stand a third of the weapon's reach to the side and the body recoils the common distance).
     Def::cell(kMuzzleOffset, CsvColumnType::Int).unchecked(),
     Def::cell(kRecoilDistance, CsvColumnType::Int).unchecked(),
+    // How the path finder routes the character (optional; 0: as a walker, which low obstacles stop; any
+    // other value passes over them).
+    Def::cell(kMoveRule, CsvColumnType::Int).unchecked(),
 };
 
 ColumnTable<CharacterData, kColumnCount> CharacterData::sColumns(CharacterData::kColumnDefs, kColumnNames);

@@ -277,6 +277,7 @@ public:
     // (logic units, 0..1000; -1: the row gives none).
     int32_t getMuzzleOffset() const { return optionalDistance(character_texts::kMuzzleOffset); }
     int32_t getRecoilDistance() const { return optionalDistance(character_texts::kRecoilDistance); }
+    int32_t getMoveRule() const { return cellInt(character_texts::kMoveRule); }
     int32_t getSideKind() const { return cellInt(character_texts::kSideKind); }
     // The five shadow columns of a 2-D body, 0..4: x scale, y scale, x, y and skew (0 when empty).
     float getShadowShape(int n) const;

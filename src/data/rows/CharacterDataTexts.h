@@ -58,11 +58,12 @@ namespace ql::character_texts {
     X(BodyExport, "BodyExport") X(BodyEnemyExport, "BodyEnemyExport") X(BodyShadowExport, "BodyShadowExport")  \
     X(ColourAddRed, "ColourAddRed") X(ColourAddGreen, "ColourAddGreen") X(ColourAddBlue, "ColourAddBlue")   \
     X(ColourMulRed, "ColourMulRed") X(ColourMulGreen, "ColourMulGreen") X(ColourMulBlue, "ColourMulBlue")   \
-    X(StatusGFlag, "StatusGFlag") X(MuzzleOffset, "MuzzleOffset") X(RecoilDistance, "RecoilDistance")
+    X(StatusGFlag, "StatusGFlag") X(MuzzleOffset, "MuzzleOffset") X(RecoilDistance, "RecoilDistance") \
+    X(MoveRule, "MoveRule")
 
 enum Column : int { QL_CHARACTER_COLUMNS(QL_COLUMN_ID) kColumnCount };
 inline constexpr const char* const kColumnNames[] = {QL_CHARACTER_COLUMNS(QL_COLUMN_TEXT)};
-static_assert(kColumnCount == 176);
+static_assert(kColumnCount == 177);
 
 // TypeKeyword (exact comparison): an unknown or empty keyword is reported and gives 0.
 inline constexpr KeywordEntry kTypeWords[] = {

@@ -91,6 +91,8 @@ const ColumnDef<Table23Data> Table23Data::kColumnDefs[] = {
     Def::cell(kGadgetAttackLength, CsvColumnType::Int).unchecked(),
     // Later again: files without it exclude no entry.
     Def::cell(kExcluded, CsvColumnType::Bool).unchecked(),
+    // Later again: files without it give the skin no streak shot.
+    Def::cell(kSkinProjectile3, CsvColumnType::Text).unchecked(),
 };
 ColumnTable<Table23Data, kColumnCount> Table23Data::sColumns(Table23Data::kColumnDefs, kColumnNames);
 
@@ -242,7 +244,7 @@ Table23Data* findSkinTable23Row(const GameData* character) {
     for (int i = 0; i < count; ++i) {
         auto* entry = static_cast<Table23Data*>(table->rowAt(i));
         if (entry != nullptr && entry->character.row() == character && entry->isSkin() && !entry->isDisabled() &&
-            (!entry->getSkinProjectile1().isEmpty() || !entry->getSkinProjectile2().isEmpty() ||
+            (!entry->getSkinProjectile1().isEmpty() || !entry->getSkinProjectile2().isEmpty() || !entry->getSkinProjectile3().isEmpty() ||
              !entry->getSkinExplosion().isEmpty() || !entry->getSkinObject().isEmpty())) {
             return entry;
         }

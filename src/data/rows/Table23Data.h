@@ -62,10 +62,13 @@ public:
     bool getFlag1() const { return sColumns.cellBool(*this, table23_texts::kFlag1); }
     bool getFlag3() const { return sColumns.cellBool(*this, table23_texts::kFlag3); }
     // Skin entries (Param 4 or 5) name the table-6 rows that replace the character's shots: the first for
-    // its main attack and first ability, the second for its second ability (empty: no replacement).
+    // its main attack and first ability, the second for its second ability, the third for the streak attack
+    // (empty: no replacement).
     bool isSkin() const { return param == 4 || param == 5; }
     const String& getSkinProjectile1() const { return sColumns.cellText(*this, table23_texts::kSkinProjectile1); }
     const String& getSkinProjectile2() const { return sColumns.cellText(*this, table23_texts::kSkinProjectile2); }
+    // The table-6 row of the streak attack of the character's main attack (empty: the ability's own).
+    const String& getSkinProjectile3() const { return sColumns.cellText(*this, table23_texts::kSkinProjectile3); }
     // A skin's table-17 row in place of the standard explosion its ordinary shots leave, and its table-18
     // row in place of the kind-41 objects its shots leave where they end (empty: no replacement).
     const String& getSkinExplosion() const { return sColumns.cellText(*this, table23_texts::kSkinExplosion); }
