@@ -11,6 +11,7 @@
 #include "app/NoticeText.h"
 #include "app/SystemAlerts.h"
 #include "battle_view/hud/BattleResultPopup.h"
+#include "battle_view/state/BattleMessageHandler.h"
 #include "core/LocalizedText.h"
 #include "net/BattleResultMessage.h"
 #include "net/CatalogueMessage.h"
@@ -595,6 +596,35 @@ TEST_F(CompositePanelTest, AnOfferUpdateShowsEachAnswer) {
     alone.setOffer(offerOf(2, {}, {}));
     EXPECT_EQ(alone.offerPopupsOpened(), 1) << "alone: at once";
     EXPECT_FALSE(alone.offerPopupPending());
+}
+
+// The server's offer update (24179) reaches the open result popup through the battle's message handler; with
+// no result popup open it is taken and dropped.
+TEST_F(CompositePanelTest, TheServersOfferUpdateReachesTheOpenPopup) {
+    BattleMessageHandler handler([] { return static_cast<ModeManager*>(nullptr); });
+    const auto update = [&handler](int32_t state, int32_t ms) {
+        auto message = makeCatalogueMessage(BattleResultPopup::kOfferUpdateType);
+        EXPECT_NE(message, nullptr);
+        FieldRecord& offer = message->fields().record("offer");
+        offer.setNumber("first", state);
+        offer.append("listA").setId("id", LongId(0, 7));
+        offer.setNumber("second", ms);
+        MessagePtr taken(message.release());
+        return handler.handle(taken);
+    };
+    EXPECT_TRUE(update(0, 2000)) << "no popup open: taken all the same";
+
+    ASSERT_TRUE(PopupManager::findInstance()->showPopup(
+        std::make_unique<CompositePanel>(*groupResult(1, true), nullptr, nullptr), true, true));
+    auto* panel = dynamic_cast<CompositePanel*>(PopupManager::findInstance()->getTopPopup());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(update(0, 2000));
+    ASSERT_NE(panel->offer(), nullptr);
+    EXPECT_EQ(panel->offer()->accepted, std::vector<LongId>{LongId(0, 7)});
+    EXPECT_FLOAT_EQ(panel->offerTime(), 2.0f);
+    EXPECT_TRUE(atLabel(panel->slot(0), CompositePanel::kAcceptedLabel));
+    EXPECT_TRUE(update(3, 0));
+    EXPECT_TRUE(panel->sliding());
 }
 
 // Categories 16 and 17 never take an offer, nor does category 12 in a battle with a companion; without a

@@ -51,6 +51,10 @@ public:
     virtual void leave(bool flag);
     virtual bool hasLeft() const { return hasLeft_; }
     int32_t leaveFlag() const { return leaveFlag_; }
+    // An update of the play-again offer (the offer record of the server's 24179) while the popup is open;
+    // the plain popup shows no offer.
+    static constexpr int32_t kOfferUpdateType = 24179;
+    virtual void takeOfferUpdate(const FieldRecord& offer) { (void)offer; }
     // The server's reward list, taken while the popup is open (null before).
     void takeRewardList(std::unique_ptr<FieldRecord> list) override;
     const FieldRecord* rewardList() const { return rewardList_.get(); }

@@ -533,6 +533,10 @@ void CompositePanel::setOffer(std::unique_ptr<ResultOffer> offer) {
     offerTime_ = static_cast<float>(offer_->remainingMs) / 1000.0f;
 }
 
+void CompositePanel::takeOfferUpdate(const FieldRecord& offer) {
+    setOffer(std::make_unique<ResultOffer>(readResultOffer(offer)));
+}
+
 void CompositePanel::applyOffer() {
     if (offer_ == nullptr) {
         return;

@@ -123,6 +123,7 @@ public:
     // An offer update from the server: replaces the offer (dropped when the offer can't be taken) and
     // shows its answers.
     void setOffer(std::unique_ptr<ResultOffer> offer);
+    void takeOfferUpdate(const FieldRecord& offer) override;
     // Shows the offer's state: answered (3) lets the slots slide and the continue button work, accepted by
     // the group (2) opens the offer popup (at once with one slot filled, else after 0.5 s); every other
     // player of the own side shows its answer in slot 0 or 2.

@@ -33,6 +33,15 @@ std::vector<LongId> idsOf(const FieldValue& list) {
 
 } // namespace
 
+ResultOffer readResultOffer(const FieldRecord& o) {
+    ResultOffer offer;
+    offer.state = toInt(o.number("first"));
+    offer.accepted = idsOf(o.at("listA"));
+    offer.declined = idsOf(o.at("listB"));
+    offer.remainingMs = toInt(o.number("second"));
+    return offer;
+}
+
 const ResultPlayer* ResultFields::ownPlayer() const {
     for (const ResultPlayer& player : players) {
         if (player.isOwn) {
@@ -81,12 +90,8 @@ ResultFields ResultFields::read(const Message& message) {
         out.players.push_back(player);
     }
     if (const FieldValue& offer = f.at("idLists"); offer.present && !offer.records.empty()) {
-        const FieldRecord& o = offer.records.front();
         out.hasOffer = true;
-        out.offer.state = toInt(o.number("first"));
-        out.offer.accepted = idsOf(o.at("listA"));
-        out.offer.declined = idsOf(o.at("listB"));
-        out.offer.remainingMs = toInt(o.number("second"));
+        out.offer = readResultOffer(offer.records.front());
     }
     out.unlockFlag = f.number("flag11") != 0;
     out.category = toInt(f.number("value20"));

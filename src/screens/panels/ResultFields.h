@@ -41,6 +41,11 @@ struct ResultOffer {
     int32_t remainingMs = 0;
 };
 
+class FieldRecord;
+
+// The offer of an offer record (the result's idLists, or an offer update).
+ResultOffer readResultOffer(const FieldRecord& record);
+
 struct ResultFields {
     bool isResult = false;
     int32_t battleKind = 0;
