@@ -1284,6 +1284,8 @@ table(4, SOUNDS)
 # ---- table 5: counted entries ----
 COUNTED = [("cached_001", {"Text1": "currency", "Int1": 1})]
 COUNTED += [(name, {"Text1": "counter", "Int1": 0}) for name in cached(65, 83)]
+# Row B (cached row 65) is enough from 10 on: the home's play hint waits for it.
+COUNTED[1][1]["Required"] = 10
 COUNTED += [
     # Gold stops at its maximum; gems only stop growing once they are at or past theirs.
     ("gold", {"Text1": "gold", "Flag1": True, "Int1": 1, "Int2": 100, "Int3": 0, "Required": 0, "Maximum": 999999}),
@@ -1377,6 +1379,8 @@ table(6, [
                    "Bounces": True, "BounceRange": 300, "WallMode": 1,
                    # Its snapshots send no direction (DirectionMode 3).
                    "DirectionMode": 3}),
+    # The shot a character fires instead of its own while its owner wears the gear of type 47.
+    ("gear_shot", {"Int1": 7000, "Text1": "ember", "Int2": 6, "Int5": 60}),
 ], extra=[("AllySeeking", B), ("GroundMarker", B),
           # The aim's area circle: a shot that keeps its range over its flight; the distance its spread counts from.
           ("FlatFlight", B), ("MinDistance", I),
