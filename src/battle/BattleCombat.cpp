@@ -60,15 +60,18 @@ void noteRecentAttacker(CharacterObject& target, int32_t attackerIndex) {
 
 } // namespace
 
-bool isScoringTarget(const CharacterObject* object) {
+bool isScoringTarget(const GameObject* object) {
     if (object == nullptr) {
         return false;
     }
     const Battle* b = object->battle();
     const int32_t mode = b != nullptr ? b->gameMode : -1;
-    const bool scores = object->rowKind() == 0 || object->rowKind() == 7 || mode == 8 || mode == 10 || mode == 18 ||
+    const auto* character = object->objectType() == 0 ? static_cast<const CharacterObject*>(object) : nullptr;
+    const int32_t kind = character != nullptr ? character->rowKind() : object->row != nullptr ? object->row->kind : -1;
+    const bool scores = (character != nullptr && kind == 0) || kind == 7 || mode == 8 || mode == 10 || mode == 18 ||
                         mode == 29 || mode == 30;
-    return scores && !object->neutral;
+    // Only characters carry the neutral flag.
+    return scores && (character == nullptr || !character->neutral);
 }
 
 void chargeAttacker(const CharacterObject* target, int32_t amount, bool superCharge, bool fromDamageTaken, BattlePlayer* player,
@@ -340,7 +343,7 @@ bool Battle::takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t 
     }
     // The target's player charges from the damage it takes.
     const int32_t takenPercent = row != nullptr ? row->damageTakenChargePercent : 0;
-    if (takenPercent > 0 && victim != nullptr && (attackerIndex >= 0 || isScoringTarget(attackerCharacter))) {
+    if (takenPercent > 0 && victim != nullptr && (attackerIndex >= 0 || isScoringTarget(attacker))) {
         const int64_t divisor = int64_t{target.baseHitPoints} * takenPercent / 100;
         const int64_t gain = divisor != 0 ? 4 * (int64_t{d} * 1000 / divisor) : 0;
         chargeAttacker(&target, static_cast<int32_t>(std::clamp<int64_t>(gain, 0, INT32_MAX)), false, true, victim, nullptr);

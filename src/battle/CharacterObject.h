@@ -868,8 +868,8 @@ int32_t chooseAlternateForm(CharacterObject& character, const AbilityRowInfo& fo
 CharacterObject* summonFromCharacter(CharacterObject& character);
 
 // Whether hits on the object count for its attacker's super charge and scores: player characters, rows of
-// kind 7, and every character in modes 8, 10, 18, 29 and 30, unless the object is neutral.
-bool isScoringTarget(const CharacterObject* object);
+// kind 7, and every object in modes 8, 10, 18, 29 and 30, unless the object is a neutral character.
+bool isScoringTarget(const GameObject* object);
 
 // Super charge for a hit on `target` (or, fromDamageTaken, for damage the target took) to `player`: at
 // least 1 for a positive amount. A super's own hits (superCharge) charge at the row's alternative rate.

@@ -306,6 +306,28 @@ TEST(DamageTest, DamageTakenChargesTheTargetsOwnPlayer) {
     }
 }
 
+// Damage from an object no player owns (an area, a placed object) charges the target's player where that
+// object counts as a scoring one: in the modes where every object scores, or when the object is of kind 7.
+TEST(DamageTest, DamageTakenFromAnUnownedObjectChargesInTheScoringModes) {
+    struct Case {
+        int32_t mode, objectKind, charge;
+    };
+    const Case cases[] = {{1, 0, 0}, {8, 0, 800}, {18, 0, 800}, {30, 0, 800}, {1, 7, 800}};
+    for (const Case& c : cases) {
+        ObjectRow enemy = characterRow(2, 0, 600, 3000);
+        enemy.damageTakenChargePercent = 50;
+        DamageArena arena(c.mode, characterRow(1, 0, 600, 3000), &enemy);
+        arena.victim->baseHitPoints = 3000;
+        GameObject* area = createGameObject(arena.rows.add(otherRow(17, 3, c.objectKind)));
+        ASSERT_NE(area, nullptr);
+        area->owner = -1;
+        area->setPosition(3000, 6000, 0);
+        ASSERT_TRUE(arena.battle->objects.add(area));
+        arena.battle->takeDamage(*arena.victim, -1, 300, 0, area, 0, 0, nullptr, DamageFlags{});
+        EXPECT_EQ(arena.player(1).superCharge, c.charge) << "mode " << c.mode << " kind " << c.objectKind;
+    }
+}
+
 TEST(DamageTest, ANeutralCharacterScoresForNoOne) {
     const ObjectRow enemy = characterRow(2, 0, 600, 3000);
     DamageArena arena(1, characterRow(1, 0, 600, 3000), &enemy);
