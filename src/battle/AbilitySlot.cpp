@@ -84,7 +84,7 @@ void recallShot(CharacterObject& character, const AbilityRowInfo& row, const Obj
     for (GameObject* object : b->objects.type3Objects()) {
         auto* candidate = static_cast<GameObjectType3*>(object);
         if (candidate->owner == character.owner && candidate->row != nullptr && candidate->row->kind == 43 &&
-            !candidate->shouldRemove()) {
+            !candidate->armed) {
             source = candidate;
             break;
         }

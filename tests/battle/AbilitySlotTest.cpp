@@ -1039,6 +1039,51 @@ TEST(AbilityTypesTest, ARecallSendsAHomingShotFromThePlayersObjectBackToTheChara
     EXPECT_EQ(arena.last()->row, skinShot);
 }
 
+// An object that has armed is finished even while its fuse still runs: the recall passes it by for the next
+// one that has not, and sends nothing when there is none.
+TEST(AbilityTypesTest, ARecallPassesByAnArmedObjectWhoseFuseStillRuns) {
+    struct Case {
+        const char* name;
+        bool firstArmed, secondPresent;
+        int32_t shots;
+        int32_t fromY; // where the shot left from
+    };
+    const Case cases[] = {{"an unarmed object is taken", false, false, 1, 5000},
+                          {"an armed object on its fuse is passed by", true, true, 1, 7000},
+                          {"only an armed object: nothing is sent", true, false, 0, 0}};
+    for (const Case& c : cases) {
+        SlotArena arena;
+        arena.character.abilities[0] = abilityRow(2);
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        const ObjectRow* shot = arena.rows.add(otherRow(6, 7));
+        AbilityRowInfo recall = abilityRow(13);
+        recall.projectileId = shot->globalId;
+        recall.damage = 300;
+        const ObjectRow* anchorRow = arena.rows.add(otherRow(18, 4, 43));
+        auto* first = static_cast<GameObjectType3*>(createGameObject(anchorRow));
+        first->owner = 0;
+        first->setPosition(3000, 5000, 0);
+        first->armed = c.firstArmed;
+        first->fuse = c.firstArmed ? 250 : 0;
+        ASSERT_TRUE(arena.battle->objects.add(first));
+        GameObjectType3* second = nullptr;
+        if (c.secondPresent) {
+            second = static_cast<GameObjectType3*>(createGameObject(anchorRow));
+            second->owner = 0;
+            second->setPosition(3000, 7000, 0);
+            ASSERT_TRUE(arena.battle->objects.add(second));
+        }
+        activateWith(*a, 0, &recall, 0, 0);
+        ASSERT_EQ(arena.shots(), c.shots) << c.name;
+        if (c.shots > 0) {
+            EXPECT_EQ(arena.last()->y, c.fromY) << c.name;
+        }
+        // The armed object is left to its fuse.
+        EXPECT_EQ(first->fuse, c.firstArmed ? 250 : 0) << c.name;
+        EXPECT_EQ(first->shouldRemove(), !c.firstArmed) << c.name;
+    }
+}
+
 // The character becomes one of the ability's linked row, or of its player's skin's row when the skin names
 // one.
 TEST(AbilityTypesTest, ATransformationReplacesTheCharacterWithoutADeath) {
