@@ -21,6 +21,19 @@
 
 namespace ql {
 
+namespace {
+
+// A row the battle asks for by name; a name the data lacks is reported and gives no row.
+const ObjectRow* namedRow(ObjectRowCache& rows, int32_t table, const char* name) {
+    const ObjectRow* row = rows.findByName(table, name);
+    if (row == nullptr) {
+        reportError(String::format("createGameObject: no row named %s in table %d", name, table));
+    }
+    return row;
+}
+
+} // namespace
+
 GameObject::GameObject(const ObjectRow* newRow) { init(newRow); }
 
 void GameObject::init(const ObjectRow* newRow) {
@@ -941,9 +954,11 @@ void ProjectileObject::finish(int32_t reason) {
     }
     if (b != nullptr && explosionDamage > 0 && b->rowCache != nullptr) {
         // The standard explosion (a super's shot leaves its own kind) with the shot's explosion damage.
-        const ObjectRow* blast = b->rowCache->findByName(17, shotKind == 2 ? kSuperShotExplosionRow : kShotExplosionRow);
+        const ObjectRow* blast = nullptr;
         if (const CharacterSkin* skin = shotKind != 2 ? b->skinOf(owner) : nullptr; skin != nullptr && skin->explosion != nullptr) {
             blast = skin->explosion; // the player's skin explodes its own way
+        } else {
+            blast = namedRow(*b->rowCache, 17, shotKind == 2 ? kSuperShotExplosionRow : kShotExplosionRow);
         }
         if (GameObjectType2* area = b->makeArea(blast, x, y, owner, team, explosionDamage)) {
             area->sourceObject = manager != nullptr ? manager->findPositiveId(shooterId) : nullptr;
@@ -1019,7 +1034,7 @@ int32_t ProjectileObject::spawnCharacterRing() {
     }
     if (ownerGearValue(68, 1) >= 0 && b->rowCache != nullptr) {
         // The player's ring gear replaces the ring's character.
-        ring = b->rowCache->findByName(16, kGearRingCharacterRow);
+        ring = namedRow(*b->rowCache, 16, kGearRingCharacterRow);
     }
     if (ring == nullptr || ring->objectType() != 0) {
         return 0;

@@ -187,6 +187,48 @@ TEST(SummonTest, AShotWithARingLeavesItsCharactersAroundWhereItEnds) {
     }
 }
 
+// The rows a finish asks for by name: a name the data lacks is reported and leaves nothing in its place.
+TEST(SummonTest, AFinishWithANamedRowTheDataLacksReportsItAndMakesNothing) {
+    struct Case {
+        const char* what;
+        bool ringGear; // the player's ring gear names the ring's character
+        bool named;    // the data has the named row
+        int areas, imps, errors;
+    };
+    const Case cases[] = {
+        {"the explosion row is there", false, true, 1, 0, 0},
+        {"the explosion row is missing", false, false, 0, 0, 1},
+        {"the gear's ring character is there", true, true, 0, 2, 0},
+        {"the gear's ring character is missing", true, false, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SummonWorld world;
+        if (c.named) {
+            world.rows.nameRow(17, kShotExplosionRow, world.rows.add(otherRow(17, 1, 3))->globalId);
+            world.rows.nameRow(16, kGearRingCharacterRow, world.imp->globalId);
+        }
+        world.battle->placeCharacter(0, world.hero, 1500, 1500);
+        if (c.ringGear) {
+            world.battle->getPlayer(0)->loadouts[0].perk.perkType = 68;
+        }
+        ObjectRow shotRow = otherRow(6, 3);
+        shotRow.ringRowId = c.ringGear ? world.pet->globalId : 0; // the ring the gear replaces
+        auto* shot = static_cast<ProjectileObject*>(createGameObject(world.rows.add(shotRow)));
+        shot->setPosition(3000, 5000, 0);
+        shot->owner = 0;
+        ASSERT_TRUE(world.battle->objects.add(shot));
+        shot->explosionDamage = c.ringGear ? 0 : 300;
+        shot->spawnCount = c.ringGear ? 2 : 0;
+        resetLogCounters();
+        shot->finish(1);
+        EXPECT_EQ(static_cast<int>(world.battle->objects.type2Objects().size()), c.areas);
+        EXPECT_EQ(world.countOf(world.imp), c.imps);
+        EXPECT_EQ(world.countOf(world.pet), 0);
+        EXPECT_EQ(getErrorCount(), c.errors);
+    }
+}
+
 // A replacing shot leaves its spawn count of characters (none for a count of 0), led by its shooter.
 TEST(SummonTest, ATransformingShotGrowsOrReplacesTheCharacterItReaches) {
     struct Case {
