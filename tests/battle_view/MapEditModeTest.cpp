@@ -193,12 +193,13 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     EXPECT_EQ(SoundManager::instance().playing().back().row, sound);
     EXPECT_FLOAT_EQ(SoundManager::instance().playing().back().volume, 0.5f);
     EXPECT_FLOAT_EQ(SoundManager::instance().playing().back().pitch, 1.25f);
-    // The palette scrolls every item but the first (the empty kind's), which stands outside it.
+    // The palette scrolls every item but the first (the empty kind's), which stands outside it, on the
+    // panel's layer.
     const MapEditPanel& panel = screen.panel();
     ASSERT_NE(panel.palette, nullptr);
     ASSERT_GE(screen.paletteItems().size(), 2u);
     EXPECT_EQ(panel.palette->content().getNumChildren(), static_cast<int>(screen.paletteItems().size()) - 1);
-    EXPECT_EQ(screen.paletteItems()[0]->getParent(), nullptr);
+    EXPECT_EQ(screen.paletteItems()[0]->getParent(), &screen.panelLayer);
     EXPECT_EQ(screen.paletteItems()[1]->getParent(), &panel.palette->content());
     EXPECT_FLOAT_EQ(panel.palette->getContentWidth(),
                     static_cast<float>(screen.paletteItems().size() - 1) * MapEditPanel::kEntryWidth + 10.0f);

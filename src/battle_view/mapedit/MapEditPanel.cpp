@@ -52,8 +52,11 @@ std::shared_ptr<ClipFile> makeMapEditPanelFace() {
     // Bar B's option frame: the parts showOptionIcons switches, and its marker.
     w.addTimeline(11, {{1, kOptionsShownName}, {1, kOptionsNoneName}, {4, kOptionsTitleName}, {1, kOptionMarkerName}});
     uint16_t id = 20;
-    const auto bar = [&](const char* exportName, std::vector<const char*> buttons, bool optionFrame = false) {
-        std::vector<ClipFileChild> children{{2, "back"}};
+    w.addShape(9, {{0, 0, 96, 48, 28, 32, 44, 220}});   // the middle bar's back: one button wide, so that it
+                                                         // covers no button of the right bar
+    const auto bar = [&](const char* exportName, std::vector<const char*> buttons, bool optionFrame = false,
+                         uint16_t back = 2) {
+        std::vector<ClipFileChild> children{{back, "back"}};
         for (const char* name : buttons) children.push_back({10, name});
         if (optionFrame) children.push_back({11, kOptionFrameName});
         w.addTimeline(id, children);
@@ -62,8 +65,11 @@ std::shared_ptr<ClipFile> makeMapEditPanelFace() {
     };
     bar(kBarAExport, {kClearName, kUndoName, kRedoName});
     bar(kBarBExport, {kSaveName, kColouringName, kInfoName, kExitName}, true);
-    bar(kBarCExport, {kSymmetryName});
-    w.addTimeline(id, {{3, "back"}, {5, kFrameField}});
+    bar(kBarCExport, {kSymmetryName}, false, 9);
+    // The frame's field sits above the frame's origin, so that the palette (placed by the field) stands
+    // on the screen's bottom edge.
+    const uint16_t fieldAt = w.addMatrix(Matrix2x3{1, 0, 0, 1, 0, -140});
+    w.addTimelineFrames(id, {{3, "back"}, {5, kFrameField}}, {{{{0, 0xFFFF, 0xFFFF}, {1, fieldAt, 0xFFFF}}, String()}});
     w.addExport(String(kFrameExport), id++);
     w.addTimeline(id, {{10, kBackName}});
     w.addExport(String(kBackExport), id++);
