@@ -14,6 +14,8 @@
 #include "core/Log.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
+#include "data/rows/Table27Data.h"
+#include "data/rows/Table47Data.h"
 #include "data/rows/Table48Data.h"
 #include "tilemap/MapDocument.h"
 #include "ui/ClipFile.h"
@@ -122,11 +124,28 @@ std::unique_ptr<MovieClip> makeMapEditOverlay(float width, float height) {
     return overlay;
 }
 
-bool isPaletteKindShown(const TileKind* kind, int32_t gameMode) {
+bool isPaletteKindShown(const TileKind* kind, int32_t gameMode, const Table47Data* tileSet) {
+    using namespace map_edit_panel;
     if (kind == nullptr) {
         return false;
     }
     const int32_t m = gameMode;
+    const auto* row = dynamic_cast<const Table27Data*>(kind->row);
+    const String category = row != nullptr ? row->getKindName() : String();
+    if (category == kTwinCategory) {
+        // Group A is the wall's, group B the fence's.
+        const auto same = [tileSet](const String& (Table47Data::*text)(int, int) const) {
+            return (tileSet->*text)(Table47Data::tileGroupOf('A'), 0) == (tileSet->*text)(Table47Data::tileGroupOf('B'), 0);
+        };
+        return tileSet == nullptr || !(same(&Table47Data::getGroupModel) && same(&Table47Data::getGroupPart));
+    }
+    if (category == kNoMode5Category) {
+        return m != 5;
+    }
+    if (row != nullptr && row->getName() == kPropertyKindName) {
+        const String properties = tileSet != nullptr ? tileSet->getStringByColumnName(String("Properties")) : String();
+        return !properties.isEmpty() && !properties.contains(kPropertyKindOff);
+    }
     switch (kind->symbol) {
     case tile_chars::kOne: return m != 9;
     case tile_chars::kTwo: return m != 6;
@@ -384,11 +403,14 @@ void MapEditPanel::build() {
     }
     const TileKindSet& kinds = edit->kinds();
     entries.push_back(PaletteEntry{kinds.empty(), true, String()});
-    for (int32_t symbol = 1; symbol < 128; ++symbol) {
-        // The kinds the editor may place: the fixed map characters' and those flagged placeable.
-        const TileKind* kind = tileKindForChar(kinds, symbol);
-        if (kind != nullptr && kind != kinds.empty() && kind->symbol == symbol &&
-            isPaletteKindShown(kind, edit->gameMode())) {
+    // The tile rows in table order, the first standing for the empty kind. A row is offered when it is a
+    // kind the editor may place (a fixed map character's, or flagged placeable) that the filter accepts.
+    const DataTable* table = DataTables::getTable(27);
+    for (int i = 1; table != nullptr && i < table->rowCount(); ++i) {
+        const auto* row = dynamic_cast<const Table27Data*>(table->rowAt(i));
+        const TileKind* kind = row != nullptr ? tileKindForChar(kinds, row->getSymbol()) : nullptr;
+        if (kind != nullptr && kind != kinds.empty() && kind->row == row &&
+            isPaletteKindShown(kind, edit->gameMode(), mode_.tileSetRow)) {
             entries.push_back(PaletteEntry{kind, false, String()});
         }
     }

@@ -18,6 +18,7 @@ namespace ql {
 class MapEditController;
 class MapEditMode;
 class ScrollView;
+class Table47Data;
 class TilePaletteItem;
 struct TileKind;
 
@@ -74,8 +75,18 @@ inline constexpr const char kExitUnsavedText[] = "Leave the map editor? The chan
 // The editor's full-screen cover for a usable screen of width x height points, centred and hidden.
 std::unique_ptr<MovieClip> makeMapEditOverlay(float width, float height);
 
-// Whether the palette offers the kind in a map of the game mode.
-bool isPaletteKindShown(const TileKind* kind, int32_t gameMode);
+namespace map_edit_panel {
+// The palette's category and name rules: a fence is not offered where the tile set draws it as its wall
+// (the same first model and part in both groups); a hazard is not offered in game mode 5; the hedge is
+// offered only by a tile set whose properties are given and do not turn it off.
+inline constexpr const char kTwinCategory[] = "Fence";
+inline constexpr const char kNoMode5Category[] = "Hazard";
+inline constexpr const char kPropertyKindName[] = "hedge";
+inline constexpr const char kPropertyKindOff[] = "hedge=0";
+} // namespace map_edit_panel
+
+// Whether the palette offers the kind in a map of the game mode drawn with the tile set (may be null).
+bool isPaletteKindShown(const TileKind* kind, int32_t gameMode, const Table47Data* tileSet);
 
 class MapEditPanel : public IButtonListener {
 public:
