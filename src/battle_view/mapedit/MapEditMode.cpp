@@ -271,7 +271,14 @@ void MapEditMode::update(float, float dt) {
         controller->updateTouches(dt);
         MapEditController* editor = logic != nullptr ? logic->editor() : nullptr;
         if (editor != nullptr && controller->view() != nullptr) {
+            const MapEditTouches& touches = controller->touches;
+            highlights.touchHeld = touches.touchDown || touches.hoverChanged;
+            highlights.pickedKind = touches.picked[0].kind;
             highlights.update(*controller->view(), *editor, logic->context.viewOnly, dt);
+            if (highlights.viewStale) {
+                highlights.viewStale = false;
+                controller->rebuildView();
+            }
         }
     }
     if (logic != nullptr && logic->saveNow && controllerEntered) {

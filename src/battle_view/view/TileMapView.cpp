@@ -215,6 +215,8 @@ int32_t CellStore::cellVariant(int32_t column, int32_t row) const {
 void CellStore::setCellLit(int32_t column, int32_t row, bool lit) {
     if (TileMapVisual* visual = cellVisual(column, row)) {
         visual->lit = lit;
+        visual->registered = lit; // a lit visual is drawn with the registered ones
+        queueRefresh(visual->x, visual->y);
     }
 }
 
