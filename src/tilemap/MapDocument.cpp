@@ -259,8 +259,17 @@ bool MapEditContext::applyDocument(MapDocument* document, bool& saveNow) {
     return true;
 }
 
+MapDocument* MapEditContext::firstDocument() const {
+    for (const std::unique_ptr<MapDocument>& document : documents) {
+        if (document != nullptr) {
+            return document.get();
+        }
+    }
+    return nullptr;
+}
+
 bool MapEditContext::prepareSave(MapSaveRequest& out) {
-    MapDocument* document = documents.empty() ? nullptr : documents.front().get();
+    MapDocument* document = firstDocument();
     if (document == nullptr || editor == nullptr) {
         return false;
     }

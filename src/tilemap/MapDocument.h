@@ -93,6 +93,8 @@ struct MapSaveRequest {
 // editor, MapEditController). Filled when the editor is opened.
 struct MapEditContext {
     std::vector<std::unique_ptr<MapDocument>> documents;
+    // The document the editor opens and saves: the first entry that is not null (null without one).
+    MapDocument* firstDocument() const;
     const Table15Data* targetLocation = nullptr;
     const GameData* targetLayoutRow = nullptr;
     bool viewOnly = false;

@@ -606,12 +606,14 @@ TEST_F(MapEditModeTest, AMapWithoutATileSetLeavesTheEditorAtItsFirstFrame) {
     if (!ModeManager::hasModeFactory(ModeKind::kHome)) {
         ModeManager::setModeFactory(ModeKind::kHome, [](ModeManager&) { return std::unique_ptr<Mode>(); });
     }
+    // A null first entry is passed over: the document behind it is opened and gives the tile set.
     const struct {
         int32_t gameMode;
+        bool nullFirst;
         bool leaves;
-    } cases[] = {{99, true}, {0, false}};
+    } cases[] = {{99, false, true}, {0, false, false}, {0, true, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.gameMode);
+        SCOPED_TRACE(::testing::Message() << c.gameMode << (c.nullFirst ? " behind a null entry" : ""));
         MapEditMode::registerMode();
         ModeManager modes;
         setModeManager(&modes);
@@ -622,6 +624,7 @@ TEST_F(MapEditModeTest, AMapWithoutATileSetLeavesTheEditorAtItsFirstFrame) {
         auto document = std::make_unique<MapDocument>();
         document->id = 77;
         document->gameMode = c.gameMode;
+        if (c.nullFirst) mode->logic->context.documents.push_back(nullptr);
         mode->logic->context.documents.push_back(std::move(document));
         float time = 0.0f;
         for (int frames = 0; frames < 100 && !mode->isReady(); ++frames) {

@@ -122,11 +122,8 @@ TEST_F(MapDocumentTest, TheEditorOpensTheFirstDocumentAndSavesIt) {
     EXPECT_TRUE(saveNow);
     EXPECT_TRUE(edit.isDirty());
     EXPECT_EQ(edit.width(), 9);
-    // The save writes from the first entry, which is null.
-    EXPECT_FALSE(context.prepareSave(request));
-    context.documents.front() = std::move(context.documents.back());
-    context.documents.pop_back();
-
+    // The save writes into the document that was opened, past the null entry.
+    EXPECT_EQ(context.firstDocument(), &document);
     ASSERT_TRUE(context.prepareSave(request));
     EXPECT_EQ(request.code, kMapValid);
     EXPECT_EQ(request.documentId, document.id);

@@ -357,7 +357,7 @@ bool MapEditMode::openFirstDocument() {
     }
     // An opened map is drawn through its own tile set when it names one.
     const MapDocument* document =
-        logic->context.documents.empty() ? nullptr : logic->context.documents.front().get();
+        logic->context.firstDocument();
     if (document != nullptr && document->getTileSet() != nullptr && !logic->context.viewOnly) {
         tileSetRow = document->getTileSet();
         readTileSetColours();
@@ -369,7 +369,7 @@ bool MapEditMode::openFirstDocument() {
 }
 
 bool MapEditMode::save() {
-    if (logic == nullptr || logic->context.documents.empty() || logic->context.documents.front() == nullptr) {
+    if (logic == nullptr || logic->context.firstDocument() == nullptr) {
         return false;
     }
     const bool automatic = logic->saveNow;

@@ -322,10 +322,9 @@ void MapEditPanel::buildModeInfo() {
             mapNameLimit = static_cast<int32_t>(limit);
         }
     }
-    const auto& documents = mode_.logic->context.documents;
     if (TextField* name = modeInfo->findTextField(kMapNameField);
-        name != nullptr && !documents.empty() && documents.front() != nullptr) {
-        String text = documents.front()->name;
+        name != nullptr && mode_.logic->context.firstDocument() != nullptr) {
+        String text = mode_.logic->context.firstDocument()->name;
         if (mapNameLimit >= 0 && text.countCharacters() > mapNameLimit) {
             text = text.substring(0, mapNameLimit);
         }

@@ -94,8 +94,8 @@ void MapEditScreen::enter() {
     const Table47Data* tileSet = nullptr;
     if (logic != nullptr && logic->context.viewOnly) {
         tileSet = logic->context.targetLocation != nullptr ? logic->context.targetLocation->getRef1().get() : nullptr;
-    } else if (logic != nullptr && !logic->context.documents.empty()) {
-        const MapDocument* document = logic->context.documents.front().get();
+    } else if (logic != nullptr && logic->context.firstDocument() != nullptr) {
+        const MapDocument* document = logic->context.firstDocument();
         tileSet = document != nullptr ? document->getTileSet() : nullptr;
     } else if (editor != nullptr) {
         tileSet = firstTileSetForMode(editor->gameMode());
