@@ -745,6 +745,7 @@ void TileMapView::placeCellVisual(const TileKind* kind, int32_t column, int32_t 
         visual.rotation = battleMirrored ? 180 : 0;
         visual.detail = false;
         visual.marker = true;
+        visual.held = true; // stopped at the start of its animation
         visual.x = (static_cast<float>(column) + 0.5f) * kUnitsPerTile;
         visual.y = (static_cast<float>(row) + 0.5f) * kUnitsPerTile;
         layers_.place(visual);
