@@ -345,6 +345,10 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     const Vector2 lookedBefore{screen.camera.cameraX, screen.camera.cameraY};
     EXPECT_FALSE(screen.panel().reportCheckResult());
     ASSERT_FALSE(editor.marks().empty());
+    // The player is told what the first marked cell breaks.
+    ASSERT_GE(editor.markCode(), 1);
+    ASSERT_LE(editor.markCode(), 6);
+    EXPECT_STREQ(screen.panel().lastMessage.c_str(), map_edit_panel::kMarkCodeTexts[editor.markCode() - 1]);
     const int32_t marked = editor.marks().front();
     const Vector2 markAt{(marked % editor.width()) * 48.0f + 250.0f, (marked / editor.width()) * 36.0f + 250.0f};
     screen.camera.update(MapEditPanel::kMarkedCellSeconds + 0.01f);

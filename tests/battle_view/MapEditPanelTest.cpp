@@ -124,6 +124,19 @@ TEST_F(MapEditPanelTest, ThePaletteFollowsTheTileRowsOrder) {
     }
 }
 
+// Each mark code has its own text; a code outside 1 to 6 gets the general one.
+TEST(MapEditPanelTexts, EachMarkCodeTellsItsOwnRule) {
+    std::set<std::string> seen;
+    for (int32_t code = 1; code <= 6; ++code) {
+        const std::string text = map_edit_panel::markedCellsText(code);
+        EXPECT_NE(text, map_edit_panel::kMarkedCellsText) << code;
+        EXPECT_TRUE(seen.insert(text).second) << code;
+    }
+    for (const int32_t other : {-1, 0, 7, 1000}) {
+        EXPECT_STREQ(map_edit_panel::markedCellsText(other), map_edit_panel::kMarkedCellsText) << other;
+    }
+}
+
 TEST_F(MapEditPanelTest, TheEmptyEntryTappedTwiceChoosesTheKindBeforeItAgain) {
     useMode(0);
     int32_t wall = -1;

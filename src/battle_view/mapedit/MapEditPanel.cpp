@@ -162,6 +162,10 @@ bool isPaletteKindShown(const TileKind* kind, int32_t gameMode, const Table47Dat
     return true;
 }
 
+const char* map_edit_panel::markedCellsText(int32_t markCode) {
+    return markCode >= 1 && markCode <= 6 ? kMarkCodeTexts[markCode - 1] : kMarkedCellsText;
+}
+
 MapEditPanel::MapEditPanel(MapEditMode& mode) : mode_(mode) {}
 
 MapEditPanel::~MapEditPanel() = default;
@@ -551,7 +555,7 @@ bool MapEditPanel::reportCheckResult() {
                                             kMarkedCellSeconds);
     }
     mode_.playSoundRow(mode_.popupButtonSound, 1.0f, 1.0f);
-    show(String(map_edit_panel::kMarkedCellsText));
+    show(String(map_edit_panel::markedCellsText(edit->markCode())));
     return false;
 }
 

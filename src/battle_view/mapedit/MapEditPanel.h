@@ -30,6 +30,17 @@ inline constexpr const char kExactCountText[] = "The map needs exactly %max% of 
 inline constexpr const char kTooFewObjectivesText[] = "The map needs at least %min% objectives.";
 inline constexpr const char kTooFewNumberedText[] = "The map needs at least %min% numbered tiles.";
 inline constexpr const char kMarkedCellsText[] = "Some tiles break the map rules: see the marked cells.";
+// What the save check tells for the mark code of the map's first marked cell (codes 1 to 6 of
+// markInvalidCells); any other code gets kMarkedCellsText.
+inline constexpr const char* kMarkCodeTexts[6] = {
+    "Some walls have a shape the map rules forbid: see the marked cells.",
+    "Some water stands alone: see the marked cells.",
+    "Some cells cannot be reached: see the marked cells.",
+    "Some tiles may not stand where they are: see the marked cells.",
+    "The map holds a second objective: see the marked cells.",
+    "Some start tiles have no partner on the other side: see the marked cells.",
+};
+const char* markedCellsText(int32_t markCode);
 inline constexpr const char kCountFormat[] = "%count%/%max%";
 // The panel's clips: one stored file (a face built in code) with the
 // three bars of buttons, the palette's frame (its text field sizes the palette) and the back button of
