@@ -577,8 +577,8 @@ TEST_F(MapEditModeTest, ALocationIsOnlyShown) {
     PopupManager::usableScreen(width, height);
     EXPECT_FALSE(screen.placeAt(width * 0.5f, height * 0.4f));
     EXPECT_EQ(screen.placements, 0);
-    // Left alone for five seconds the shown map is toured: the camera glides to the top middle over
-    // 10 s; a touch holds it where it is.
+    // Five seconds after it opened the shown map is toured: the camera glides to the top middle over
+    // 10 s; a touch halts the glide under way, and the tour goes on to the bottom middle.
     for (int frames = 0; frames < 52; ++frames) {
         mode->update(0.0f, 0.1f);
     }
@@ -593,11 +593,14 @@ TEST_F(MapEditModeTest, ALocationIsOnlyShown) {
     touch.x = width * 0.5f;
     touch.y = height * 0.5f;
     screen.onTouchBeganAt(touch);
-    const Vector2 held = screen.cameraFocus();
-    for (int frames = 0; frames < 20; ++frames) {
+    EXPECT_EQ(screen.tour.step, 1);
+    const Vector2 touched = screen.cameraFocus();
+    for (int frames = 0; frames < 60; ++frames) {
         mode->update(0.0f, 0.1f);
     }
-    EXPECT_FLOAT_EQ(screen.cameraFocus().y, held.y);
+    EXPECT_EQ(screen.tour.step, 2) << "the touch did not start the tour over";
+    EXPECT_NEAR(screen.cameraFocus().x, 10.0f * 300.0f, 1.0f);
+    EXPECT_GT(screen.cameraFocus().y, touched.y + 1000.0f) << "on its way to the bottom middle";
     EXPECT_EQ(screen.placements, 0);
     ASSERT_TRUE(modes.setPendingKind(ModeKind::kMapEdit));
     modes.switchMode();

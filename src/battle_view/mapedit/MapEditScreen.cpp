@@ -241,7 +241,9 @@ void MapEditScreen::update(float screenDt, float) {
     const MapEditController* editor = logic != nullptr ? logic->editor() : nullptr;
     if (editor != nullptr && logic->context.viewOnly) {
         MapEditTour::Point point;
-        if (tour.update(idleSeconds, screenDt, editor->width(), editor->height(), point)) {
+        // The tour runs on the time since the screen opened: a touch halts the glide under way, and the
+        // tour goes on with its next point.
+        if (tour.update(shownTime, screenDt, editor->width(), editor->height(), point)) {
             camera.moveToCell(point.column, point.row, 1.0f, point.seconds);
         }
     }
