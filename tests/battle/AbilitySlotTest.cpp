@@ -1394,6 +1394,7 @@ TEST(AbilitySlotTest, ALoneStoredShotForThePointCarriesTheTarget) {
         CharacterObject* a = arena.place(0, 3000, 3000);
         CharacterObject* enemy = arena.place(1, 3000, 3800);
         ASSERT_NE(enemy, nullptr);
+        a->suppressAutoTarget = enemy->suppressAutoTarget = true; // (standing, they would fire at each other)
         a->target = enemy;
         ASSERT_TRUE(a->attack(3000, 3800));
         arena.step(1);

@@ -36,7 +36,9 @@ struct Arena {
         character.abilities[0].type = 2;
         character.abilities[0].reach = 1500;
         shooter = rows.add(character);
-        unarmed = rows.add(characterRow(2, 0, 600, 1000));
+        ObjectRow bare = characterRow(2, 0, 600, 1000);
+        bare.hasAttack = false; // no damage, no attack kind
+        unarmed = rows.add(bare);
         battle = std::make_unique<Battle>(localVariantOfMode(mode), mode, getModePlayerCount(mode));
         battle->rowCache = &rows;
         battle->startDelayActive = false;
@@ -103,12 +105,15 @@ TEST(CombatTest, AStrikeWithoutAShotEndsTwoTicksAfterIt) {
 }
 
 TEST(CombatTest, ABotStopsToShootAtATargetInReachAHumansCharacterWalksOn) {
+    // Only a character that stands fires on its own: a human's character shoots through its ability
+    // commands, so walking it leaves the enemy alone.
     struct Case {
         bool bot;
         bool retreating;
         bool walksOn;
+        size_t shots;
     };
-    const Case cases[] = {{false, false, true}, {true, false, false}, {true, true, true}};
+    const Case cases[] = {{false, false, true, 0}, {true, false, false, 1}, {true, true, true, 0}};
     for (const Case& k : cases) {
         Arena arena(1, 2);
         CharacterObject* a = arena.place(0, 3000, 1500);
@@ -123,7 +128,7 @@ TEST(CombatTest, ABotStopsToShootAtATargetInReachAHumansCharacterWalksOn) {
         arena.battle->beginInputFrame();
         arena.battle->step(nullptr, nullptr);
         EXPECT_EQ(a->x > 3000, k.walksOn) << "bot " << k.bot << " retreating " << k.retreating;
-        EXPECT_EQ(arena.battle->objects.projectiles().size(), 1u); // it shoots either way
+        EXPECT_EQ(arena.battle->objects.projectiles().size(), k.shots) << "bot " << k.bot << " retreating " << k.retreating;
     }
 }
 
@@ -1229,9 +1234,10 @@ TEST(AttackPatternTest, AFighterWithoutProjectileStrikesInReachAndBotsLearnOfIt)
     fist.damage = 150;
     fist.reloadMs = 1000;
     fist.rangeSubTiles = 3;
+    fist.hasAttack = true; // its damage makes it an attacker
     const ObjectRow* row = arena.rows.add(fist);
     CharacterObject* a = arena.battle->placeCharacter(0, row, 3000, 3000);
-    CharacterObject* b = arena.place(1, 3000, 3350, false);
+    CharacterObject* b = arena.place(1, 3000, 3250, false);
     b->isBot = true;
     for (int t = 0; t < 3; ++t) {
         arena.battle->beginInputFrame();
