@@ -20,6 +20,7 @@
 #include "tilemap/MapEditController.h"
 #include "ui/Button.h"
 #include "ui/ClipFile.h"
+#include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/ScrollView.h"
 #include "ui/Stage.h"
@@ -143,6 +144,25 @@ TEST_F(MapEditDisplayTest, ThePanelsButtonsTakeTaps) {
     }
     // A tap on a button does not reach the map below it.
     EXPECT_EQ(screen->placements, 0);
+}
+
+// The symmetry button's clip shows the look of each symmetry: frames 1, 2, 4, 3 for symmetry 1 to 4 and
+// frame 0 for none (also when the panel is built).
+TEST_F(MapEditDisplayTest, TheSymmetryButtonShowsTheFrameOfEachSymmetry) {
+    MapEditPanel& panel = screen->panel();
+    ASSERT_NE(panel.symmetryButton, nullptr);
+    MovieClip* look = panel.symmetryButton->getOwnerClip();
+    ASSERT_NE(look, nullptr);
+    ASSERT_EQ(look->getFrameCount(), 5);
+    EXPECT_EQ(look->getCurrentFrame(), 0);
+    const struct {
+        int32_t symmetry, frame;
+    } steps[] = {{1, 1}, {2, 2}, {3, 4}, {4, 3}, {0, 0}};
+    for (const auto& s : steps) {
+        tapOn(*panel.symmetryButton);
+        EXPECT_EQ(mode->logic->editor()->symmetry(), s.symmetry);
+        EXPECT_EQ(look->getCurrentFrame(), s.frame) << s.symmetry;
+    }
 }
 
 TEST_F(MapEditDisplayTest, APaletteEntrysTapChoosesItsKindAndTheEmptyEntryTwiceChoosesItAgain) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "battle/TileKind.h"
 #include "battle_view/mapedit/MapEditLogic.h"
@@ -51,6 +52,10 @@ std::shared_ptr<ClipFile> makeMapEditPanelFace() {
     w.addTextField(4, String(), {4, 8, 86, 32});
     w.addTextField(5, String(), {0, 0, 600, 50});
     w.addTimeline(10, {{1, "plate"}, {4, "label"}});
+    // The symmetry button's plate: one frame per symmetry look (0 none, 1 across, 2 down, 3 turned, 4 both).
+    std::vector<ClipFileFrame> symmetryLooks(5);
+    for (ClipFileFrame& look : symmetryLooks) look.placements = {{0}, {1}};
+    w.addTimelineFrames(12, {{1, "plate"}, {4, "label"}}, symmetryLooks);
     // Bar B's option frame: the parts showOptionIcons switches, and its marker.
     w.addTimeline(11, {{1, kOptionsShownName}, {1, kOptionsNoneName}, {4, kOptionsTitleName}, {1, kOptionMarkerName}});
     uint16_t id = 20;
@@ -60,6 +65,7 @@ std::shared_ptr<ClipFile> makeMapEditPanelFace() {
                          uint16_t back = 2) {
         std::vector<ClipFileChild> children{{back, "back"}};
         for (const char* name : buttons) children.push_back({10, name});
+        if (std::string(exportName) == kBarCExport) children.push_back({12, kSymmetryName});
         if (optionFrame) children.push_back({11, kOptionFrameName});
         w.addTimeline(id, children);
         w.addExport(String(exportName), id);
@@ -67,7 +73,7 @@ std::shared_ptr<ClipFile> makeMapEditPanelFace() {
     };
     bar(kBarAExport, {kClearName, kUndoName, kRedoName});
     bar(kBarBExport, {kSaveName, kColouringName, kInfoName, kExitName}, true);
-    bar(kBarCExport, {kSymmetryName}, false, 9);
+    bar(kBarCExport, {}, false, 9);
     // The frame's field sits above the frame's origin, so that the palette (placed by the field) stands
     // on the screen's bottom edge.
     const uint16_t fieldAt = w.addMatrix(Matrix2x3{1, 0, 0, 1, 0, -140});
@@ -243,6 +249,9 @@ void MapEditPanel::buildClips(float width, float height) {
     const int32_t symmetry = edit != nullptr ? edit->symmetry() : 0;
     if (symmetryButton != nullptr && symmetry >= 0 && symmetry <= 4) {
         symmetryButton->setLabel(String(kSymmetryLabels[symmetry]));
+        constexpr int32_t kFrames[5] = {0, 1, 2, 4, 3};
+        symmetryFrame = kFrames[symmetry];
+        if (MovieClip* look = symmetryButton->getOwnerClip()) look->gotoAndStop(symmetryFrame);
     }
 }
 
@@ -608,6 +617,7 @@ void MapEditPanel::onButton(Button button) {
         symmetryFrame = kFrames[next];
         if (symmetryButton != nullptr) {
             symmetryButton->setLabel(String(map_edit_panel::kSymmetryLabels[next]));
+            if (MovieClip* look = symmetryButton->getOwnerClip()) look->gotoAndStop(symmetryFrame);
         }
         mode_.highlights.refreshHighlights = true;
         break;
