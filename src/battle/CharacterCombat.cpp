@@ -185,7 +185,6 @@ ProjectileObject* CharacterObject::fireFanOf(const ObjectRow* shot, int32_t aimA
     if (b == nullptr || shot == nullptr || shot->objectType() != 1 || row == nullptr || manager == nullptr) {
         return nullptr;
     }
-    const int32_t count = std::max(1, shot->repeatCount);
     const int32_t fromX = origin != nullptr ? origin->x : x;
     const int32_t fromY = origin != nullptr ? origin->y : y;
     int32_t dx = aimAtX - fromX;
@@ -198,41 +197,26 @@ ProjectileObject* CharacterObject::fireFanOf(const ObjectRow* shot, int32_t aimA
     // Rows of kind 18 fire their sweeping patterns as super shots.
     const bool sweep = patternVariant == 1 || patternVariant == 2 || patternVariant == 3 || patternVariant == 6;
     const int32_t shotKind = superMode || (sweep && rowKind() == 18) ? 2 : 1;
-    ProjectileObject* last = nullptr;
-    std::vector<ProjectileObject*> fan;
-    for (int32_t i = 0; i < count; ++i) {
-        // A fan of `count` shots spread evenly over the row's arc, centred on the aim.
-        const int32_t angle = count > 1 ? shot->arc * (2 * i - (count - 1)) / (2 * (count - 1)) : 0;
-        IntPoint v{dx, dy};
-        if (angle != 0) {
-            rotateVector(v, angle);
-        }
-        // Launched from the character's muzzle (or beside it, for offset shooting), with the row's flight
-        // time; the spread deviates the aim (sideways by it, or at random).
-        ProjectileObject* projectile =
-            fireProjectile(origin != nullptr ? origin->x : -1, origin != nullptr ? origin->y : -1, this, *this, shot, fromX + v.x,
-                           fromY + v.y, std::max(0, damage), charge, spread, perpendicular, 0, *b, 0, shotKind);
-        if (projectile == nullptr) {
-            continue;
-        }
-        projectile->marked = markShots || sweep;
+    // Launched from the character's muzzle (or beside it, for offset shooting), with the row's flight time;
+    // the spread deviates the aim (sideways by it, or at random).
+    ProjectileObject* last = fireProjectile(origin != nullptr ? origin->x : -1, origin != nullptr ? origin->y : -1, this, *this,
+                                            shot, fromX + dx, fromY + dy, std::max(0, damage), charge, spread, perpendicular, 0,
+                                            *b, 0, shotKind);
+    if (last != nullptr) {
+        last->marked = markShots || sweep;
         if (sweep && rowKind() == 18) {
             const BattlePlayer* ownerPlayer = b->getPlayer(owner);
-            projectile->ownerPerkValue = ownerPlayer != nullptr ? ownerPlayer->perkValue(124, 1) : -1;
+            last->ownerPerkValue = ownerPlayer != nullptr ? ownerPlayer->perkValue(124, 1) : -1;
         }
         if (modifiers != nullptr) {
-            projectile->modifiers = *modifiers;
+            last->modifiers = *modifiers;
         }
-        projectile->takeFiringValues();
-        fan.push_back(projectile);
-        last = projectile;
-    }
-    if (volley != nullptr) {
-        volley->insert(volley->end(), fan.begin(), fan.end());
-    } else {
-        linkSiblingShots(fan);
-    }
-    if (last != nullptr) {
+        last->takeFiringValues();
+        if (volley != nullptr) {
+            volley->push_back(last);
+        } else {
+            linkSiblingShots({last});
+        }
         faceAngle(fixedAtan2(dx, dy));
     }
     return last;
@@ -296,16 +280,20 @@ bool CharacterObject::rowAttack(CharacterObject* victim, int32_t aimAtX, int32_t
 }
 
 ProjectileObject* CharacterObject::attackPattern(int32_t aimAtX, int32_t aimAtY, int32_t kind, int32_t count, int32_t spread,
-                                                 const ObjectRow* shot, int32_t damage, int32_t charge) {
+                                                 const ObjectRow* shot, int32_t damage, int32_t charge,
+                                                 std::vector<ProjectileObject*>* fired) {
     Battle* b = battle();
     const int32_t extra = count - 1;
     ProjectileObject* last = nullptr;
     if (b == nullptr || extra < 1) {
         return last;
     }
-    const auto keep = [&last](ProjectileObject* fired) {
-        if (fired != nullptr) {
-            last = fired;
+    const auto keep = [&last, fired](ProjectileObject* one) {
+        if (one != nullptr) {
+            last = one;
+            if (fired != nullptr) {
+                fired->push_back(one);
+            }
         }
     };
     const auto distanceTo = [this](int32_t px, int32_t py) {
