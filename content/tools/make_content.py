@@ -1892,9 +1892,10 @@ table(20, [
     # The knight's main attack (Kind0): two arrows 60 units either side of the aim (Int1 shots, Int13 spread),
     # 10 sub-tiles out (Int4), three stored uses (Int7) that recharge in 900 ms each (Int6) after an 800 ms
     # cooldown (Int5), 760 damage (Int8, +40 per 20 levels in Int10), aimed at the point (Flag1) and fired at
-    # once (Flag2).
+    # once (Flag2). Int14: the knight's own attack, when it fires it by itself (a bot), reloads in 800 ms.
     # SummonRow / SummonCount: the shot places one tower where it lands (its aim circle: 2.3 range units).
     ("knight_shot", {"Kind": "Kind0", "AnimRate": 2, "AnimLength": 12, "Projectile": "arrow", "Character": "knight", "Int1": 2, "Int13": 60,
+                     "Int14": 800,
                      "SummonRow": "tower", "SummonCount": 1,
                      "Effect1": "hit_spark", "Effect3": "shot_trail",
                      "Text1": text("TID_KNIGHT_SHOT_DESC", "Two arrows side by side.", "Zwei Pfeile nebeneinander.",
@@ -1907,7 +1908,7 @@ table(20, [
     # The duelist's main attack (Kind0): two arrows 80 units apart, 12 sub-tiles out, 500 damage; charge type
     # 13 (Int23: while aimed the charge level narrows the pair by 10 units a level); after two supers (Int15)
     # the next shot is a streak shot, a bolt (Projectile3) at 150 % damage (Int21).
-    ("duelist_shot", {"Kind": "Kind0", "Projectile": "arrow", "Character": "duelist", "Int1": 2, "Int13": 80,
+    ("duelist_shot", {"Kind": "Kind0", "Projectile": "arrow", "Character": "duelist", "Int1": 2, "Int13": 80, "Int14": 600,
                       "Int4": 12, "Int5": 600, "Int6": 900, "Int7": 3, "Int8": 500, "Flag1": True, "Flag2": True,
                       "Int15": 2, "Int21": 150, "Projectile3": "bolt", "Int23": 13,
                       # Each use leaves a status: 25 % more damage for two seconds.
@@ -1926,7 +1927,8 @@ table(20, [
     ("piercing_volley", {"Kind": "Kind11", "Int23": 25, "Table20Row1": "volley"}),
     # The tower's bolt must be aimed (MustAim): no auto-aim, a tap only tells the player to aim it.
     # ZoneRow: the bolt leaves a bolt_zone; its aim circle is the zone's Size - 1 range units.
-    ("aimed_bolt", {"Kind": "Kind0", "Projectile": "bolt", "Character": "tower", "ZoneRow": "bolt_zone", "Int1": 1, "Int4": 14,
+    # Int14: the tower fires its own bolt every 700 ms.
+    ("aimed_bolt", {"Kind": "Kind0", "Projectile": "bolt", "Character": "tower", "ZoneRow": "bolt_zone", "Int1": 1, "Int4": 14, "Int14": 700,
                     "Int5": 700, "Int6": 1000, "Int7": 2, "Int8": 900, "MustAim": True}),
     # The attacks a linked character aims under battle rule 17 in place of its partner's: a bolt as its main
     # attack, a volley as its super.
