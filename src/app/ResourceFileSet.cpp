@@ -140,12 +140,12 @@ void holdName(HeldName& held, const String& name) {
     held.name_ = name;
 }
 
-bool HeldNameMap::acquireOnce(const String& name) {
+bool HeldNameMap::acquireOnce(const String& name, ResourceLoadBatch* batch) {
     const std::string key(name.view());
     auto found = held_.find(key);
     if (found == held_.end()) {
         auto held = std::make_unique<HeldName>();
-        held->acquire(name);
+        held->acquire(name, batch);
         found = held_.emplace(key, std::move(held)).first;
     }
     return !found->second->name().isEmpty();
@@ -165,8 +165,8 @@ void HeldNameMap::clear() {
     held_.clear();
 }
 
-bool HeldName::acquire(const String& name) {
-    return ResourceFileSet::instance().acquire(name, *this, nullptr);
+bool HeldName::acquire(const String& name, ResourceLoadBatch* batch) {
+    return ResourceFileSet::instance().acquire(name, *this, batch);
 }
 
 void HeldName::release() {

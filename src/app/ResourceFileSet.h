@@ -76,9 +76,10 @@ public:
     HeldName(const HeldName&) = delete;
     HeldName& operator=(const HeldName&) = delete;
 
-    // Acquires the file and holds its name, releasing the one held before. False when it cannot be acquired
-    // (the held name is then empty).
-    bool acquire(const String& name);
+    // Acquires the file and holds its name, releasing the one held before; with a batch a file not in the
+    // set is queued on it instead of loaded now. False when it cannot be acquired (the held name is then
+    // empty).
+    bool acquire(const String& name, ResourceLoadBatch* batch = nullptr);
     // Releases the held name (nothing when empty) and empties it.
     void release();
     const String& name() const { return name_; }
@@ -105,9 +106,10 @@ public:
     HeldNameMap(const HeldNameMap&) = delete;
     HeldNameMap& operator=(const HeldNameMap&) = delete;
 
-    // When the name has no entry yet: a new held name acquires it and enters the map, acquired or not (a
-    // file that could not be loaded then stays empty until reacquire). True when the name is held.
-    bool acquireOnce(const String& name);
+    // When the name has no entry yet: a new held name acquires it (through the batch when one is given)
+    // and enters the map, acquired or not (a file that could not be loaded then stays empty until
+    // reacquire). True when the name is held.
+    bool acquireOnce(const String& name, ResourceLoadBatch* batch = nullptr);
     // The name's entry is released and dropped, then acquired again as acquireOnce does.
     bool reacquire(const String& name);
     // Whether the name has an entry that holds its file.

@@ -27,6 +27,7 @@
 #include "tilemap/MapDocument.h"
 #include "tilemap/MapTextLayout.h"
 #include "battle_view/mapedit/NewMapPopup.h"
+#include "ui/InputField.h"
 #include "ui/ClipSlot.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/ClientBattleManager.h"
@@ -537,11 +538,12 @@ void editMap(ql::MapEditMode& mode, double t) {
                 iconIds().c_str());
     // A new map asked of the server: the second mode and its first template, under a typed name.
     ql::NewMapPopup newMap;
-    newMap.name = ql::String("Meadow remix");
+    if (ql::InputField* typed = newMap.nameInput()) typed->setText(ql::String("Meadow remix"));
     const ql::DisplayObject* marker = newMap.noTemplateMarker();
     newMap.showMode();
     const bool markerAtStart = marker != nullptr && marker->isVisible();
-    // Through the first mode to the second: each shows its icon in the popup's icon place.
+    // Through the first mode to the second: the icon place shows the chosen template's icon (the shipped
+    // template row names no clip), kept when the next mode offers the same template.
     newMap.stepMode(1);
     const ql::ClipSlot* icon = newMap.iconSlot();
     const bool firstIconShown = icon != nullptr && icon->getClip() != nullptr;

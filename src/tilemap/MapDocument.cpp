@@ -1,5 +1,7 @@
 #include "tilemap/MapDocument.h"
 
+#include "battle/BattleMapSource.h"
+#include "battle/TileMap.h"
 #include "core/CompressedString.h"
 #include "core/Log.h"
 #include "data/CsvRow.h"
@@ -207,9 +209,28 @@ bool MapEditContext::buildTileMap() {
         editor->resize(0, 0);
         return false;
     }
-    editor->setGameMode(targetLocation->getReferencedGameMode());
-    const String name = targetLayoutRow != nullptr ? targetLayoutRow->getName() : locationLayoutName(*targetLocation);
-    return editor->loadViewGrid(tableLayoutGrid(55, name));
+    const int32_t gameMode = targetLocation->getReferencedGameMode();
+    editor->setGameMode(gameMode);
+    // The map a battle at the location plays on: the layout of the second row when one is given, else the
+    // location's own (its tile set paired with its game mode), loaded as a battle loads it.
+    BattleMapRequest request;
+    request.gameMode = gameMode;
+    if (targetLayoutRow != nullptr) {
+        request.variant = static_cast<int32_t>(BattleMapSource::kSettingsRow);
+        request.settingsRow = targetLayoutRow;
+    } else {
+        request.variant = static_cast<int32_t>(BattleMapSource::kArenaRow);
+        request.arenaRow = targetLocation->ref1.get();
+    }
+    BattleMapText text;
+    TileMap loaded;
+    if (!resolveBattleMap(request, text) ||
+        !loaded.load(editor->kinds(), text.layout,
+                     std::vector<std::string_view>(text.layers.begin(), text.layers.end()), gameMode)) {
+        editor->resize(0, 0);
+        return false;
+    }
+    return editor->loadViewGrid(text.layout);
 }
 
 bool MapEditContext::openFirstDocument(bool& saveNow) {
@@ -238,8 +259,17 @@ bool MapEditContext::applyDocument(MapDocument* document, bool& saveNow) {
     return true;
 }
 
+MapDocument* MapEditContext::firstDocument() const {
+    for (const std::unique_ptr<MapDocument>& document : documents) {
+        if (document != nullptr) {
+            return document.get();
+        }
+    }
+    return nullptr;
+}
+
 bool MapEditContext::prepareSave(MapSaveRequest& out) {
-    MapDocument* document = documents.empty() ? nullptr : documents.front().get();
+    MapDocument* document = firstDocument();
     if (document == nullptr || editor == nullptr) {
         return false;
     }

@@ -93,6 +93,8 @@ struct MapSaveRequest {
 // editor, MapEditController). Filled when the editor is opened.
 struct MapEditContext {
     std::vector<std::unique_ptr<MapDocument>> documents;
+    // The document the editor opens and saves: the first entry that is not null (null without one).
+    MapDocument* firstDocument() const;
     const Table15Data* targetLocation = nullptr;
     const GameData* targetLayoutRow = nullptr;
     bool viewOnly = false;
@@ -108,10 +110,11 @@ struct MapEditContext {
     // text is repaired once and checked again, and the repair is what is sent (the document keeps the
     // written text). False when there is no first document (then nothing was written).
     bool prepareSave(MapSaveRequest& out);
-    // The map shown without editing: the editor takes the game mode of `targetLocation` and the layout of
-    // `targetLayoutRow` (by its name) or else the location's own layout, every character standing for its
-    // kind (placeable or not). False, the map left empty, when there is no location or its layout does not
-    // load.
+    // The map shown without editing: the editor takes the game mode of `targetLocation` and the map a
+    // battle there loads (resolveBattleMap and TileMap::load): the layout of `targetLayoutRow` (by its
+    // name) or else the location's own (its tile set paired with its game mode), every character standing
+    // for its kind (placeable or not). False, the map left empty, when there is no location or its layout
+    // does not load.
     bool buildTileMap();
 };
 

@@ -161,6 +161,24 @@ TEST_F(ResourceFileSetTest, WithABatchTheFileIsQueuedAndCounted) {
     EXPECT_EQ(set.count(String(kFileSetClip)), 0);
 }
 
+// A held-name map given a batch queues a new name on it; a name it holds already is not queued again.
+TEST_F(ResourceFileSetTest, AMapOfHeldNamesQueuesANewNameOnTheBatchItIsGiven) {
+    ResourceFileSet& set = ResourceFileSet::instance();
+    {
+        HeldNameMap held;
+        ResourceLoadBatch first;
+        ASSERT_TRUE(held.acquireOnce(String(kFileSetClip), &first));
+        EXPECT_TRUE(first.contains(kFileSetClip));
+        EXPECT_FALSE(fileSetHolds()) << "the batch loads it";
+        EXPECT_EQ(set.count(String(kFileSetClip)), 1);
+        ResourceLoadBatch second;
+        ASSERT_TRUE(held.acquireOnce(String(kFileSetClip), &second));
+        EXPECT_FALSE(second.contains(kFileSetClip));
+        EXPECT_EQ(set.count(String(kFileSetClip)), 1);
+    }
+    EXPECT_EQ(set.count(String(kFileSetClip)), 0);
+}
+
 TEST_F(ResourceFileSetTest, AMappedPairGivesAHolderOfItsFile) {
     std::unique_ptr<HeldName> held = acquireMappedResourceFile(String("backdrop"), String("waiting"));
     ASSERT_NE(held, nullptr);

@@ -167,6 +167,94 @@ TEST_F(MapEditHighlightsMapTest, RemovingANumberedTileNumbersTheOthersAgainOnThe
     EXPECT_FALSE(editor_->numberedChanged());
 }
 
+// The numbered tiles left after one is removed get their new numbers once no touch is held, and the view
+// takes them in the same frame: nothing is left for the next placement's refresh to find.
+TEST_F(MapEditHighlightsMapTest, RenumberedTilesAreShownOnceTheTouchIsLifted) {
+    const TileKind* numbered = kinds_.bySymbol('g');
+    ASSERT_NE(numbered, nullptr);
+    struct Frame {
+        bool touchHeld;
+        int32_t linkAt3, linkAt4; // the links of the tiles at (3, 1) and (4, 1) after the frame
+    };
+    const Frame frames[] = {
+        {true, 1, 2},  // a finger still down: nothing yet
+        {true, 1, 2},
+        {false, 0, 1}, // lifted: numbered again
+        {false, 0, 1},
+    };
+    for (int32_t c = 2; c <= 4; ++c) ASSERT_TRUE(editor_->placeTile(numbered, c, 1, c - 2, false, true));
+    view_.cellOrientation = [this](int32_t column, int32_t row) { return editor_->linkAt(column, row); };
+    build(false);
+    MapEditHighlights highlights;
+    highlights.update(view_, *editor_, false, 0.016f);
+    editor_->beginUndoStep();
+    ASSERT_TRUE(editor_->placeTile(kinds_.empty(), 2, 1, -1, false, false)); // number 0 goes
+    editor_->endUndoStep();
+    ASSERT_GT(view_.refreshEditorCells(), 0); // the placement's own refresh
+    for (size_t i = 0; i < std::size(frames); ++i) {
+        SCOPED_TRACE(i);
+        const Frame& f = frames[i];
+        highlights.touchHeld = f.touchHeld;
+        highlights.update(view_, *editor_, false, 0.016f);
+        EXPECT_EQ(editor_->linkAt(3, 1), f.linkAt3);
+        EXPECT_EQ(editor_->linkAt(4, 1), f.linkAt4);
+        EXPECT_EQ(editor_->numberedChanged(), f.touchHeld);
+        EXPECT_EQ(view_.refreshEditorCells(), 0) << "the view shows every cell's current number";
+        EXPECT_FALSE(highlights.viewStale);
+    }
+    EXPECT_EQ(highlights.renumbered, 2);
+}
+
+// While a tile is carried, the empty cells are darkened where the carried kind may not stand, not the
+// palette's kind.
+TEST_F(MapEditHighlightsMapTest, ACarriedTilesKindDecidesTheForbiddenCells) {
+    const TileKind* carried = start_;
+    int32_t cell[2] = {-1, -1};
+    for (int32_t r = 0; r < 33 && cell[0] < 0; ++r) {
+        for (int32_t c = 0; c < 21 && cell[0] < 0; ++c) {
+            if (isTileForbiddenAt(carried->symbol, c, r, 21, 33, editor_->gameMode()) !=
+                isTileForbiddenAt(kinds_.empty()->symbol, c, r, 21, 33, editor_->gameMode())) {
+                cell[0] = c;
+                cell[1] = r;
+            }
+        }
+    }
+    ASSERT_GE(cell[0], 0) << "a cell where the carried kind and the empty kind differ";
+    const bool carriedForbidden = isTileForbiddenAt(carried->symbol, cell[0], cell[1], 21, 33, editor_->gameMode());
+    editor_->selectKind(kinds_.empty());
+    const struct {
+        const TileKind* picked;
+        bool dark;
+    } cases[] = {{nullptr, !carriedForbidden}, {carried, carriedForbidden}};
+    for (const auto& c : cases) {
+        build(false);
+        MapEditHighlights highlights;
+        highlights.pickedKind = c.picked;
+        highlights.update(view_, *editor_, false, 0.016f);
+        const TileMapVisual* visual = view_.layers().cellVisual(cell[0], cell[1]);
+        ASSERT_NE(visual, nullptr);
+        EXPECT_EQ(visual->multiply == (std::array<int32_t, 3>{128, 128, 128}), c.dark) << (c.picked != nullptr);
+    }
+}
+
+// Lighting a cell marks its visual registered as lit and queues its position for the layer's refresh.
+TEST_F(MapEditHighlightsMapTest, LightingACellQueuesItsVisualForRefresh) {
+    ASSERT_TRUE(editor_->placeTile(wall_, 5, 5, -1, false, true));
+    build(true);
+    bool everything = false;
+    for (const bool lit : {false, true, false}) {
+        view_.layers().takeRefreshList(everything);
+        view_.layers().setCellLit(5, 5, lit);
+        const TileMapVisual* visual = view_.layers().cellVisual(5, 5);
+        ASSERT_NE(visual, nullptr);
+        EXPECT_EQ(visual->lit, lit);
+        EXPECT_EQ(visual->registered, lit);
+        ASSERT_EQ(view_.layers().refreshList().size(), 1u);
+        EXPECT_EQ(view_.layers().refreshList()[0][0], visual->x);
+        EXPECT_EQ(view_.layers().refreshList()[0][1], visual->y);
+    }
+}
+
 TEST_F(MapEditHighlightsMapTest, MarkedCellsBlinkRedAndRelatedCellsWhiteExceptWhilePainting) {
     build(false);
     editor_->addMark(2 + 3 * 21, 1);

@@ -198,12 +198,13 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     EXPECT_EQ(SoundManager::instance().playing().back().row, sound);
     EXPECT_FLOAT_EQ(SoundManager::instance().playing().back().volume, 0.5f);
     EXPECT_FLOAT_EQ(SoundManager::instance().playing().back().pitch, 1.25f);
-    // The palette scrolls every item but the first (the empty kind's), which stands outside it.
+    // The palette scrolls every item but the first (the empty kind's), which stands outside it, on the
+    // panel's layer.
     const MapEditPanel& panel = screen.panel();
     ASSERT_NE(panel.palette, nullptr);
     ASSERT_GE(screen.paletteItems().size(), 2u);
     EXPECT_EQ(panel.palette->content().getNumChildren(), static_cast<int>(screen.paletteItems().size()) - 1);
-    EXPECT_EQ(screen.paletteItems()[0]->getParent(), nullptr);
+    EXPECT_EQ(screen.paletteItems()[0]->getParent(), &screen.panelLayer);
     EXPECT_EQ(screen.paletteItems()[1]->getParent(), &panel.palette->content());
     EXPECT_FLOAT_EQ(panel.palette->getContentWidth(),
                     static_cast<float>(screen.paletteItems().size() - 1) * MapEditPanel::kEntryWidth + 10.0f);
@@ -401,6 +402,10 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     const Vector2 lookedBefore{screen.camera.cameraX, screen.camera.cameraY};
     EXPECT_FALSE(screen.panel().reportCheckResult());
     ASSERT_FALSE(editor.marks().empty());
+    // The player is told what the first marked cell breaks.
+    ASSERT_GE(editor.markCode(), 1);
+    ASSERT_LE(editor.markCode(), 6);
+    EXPECT_STREQ(screen.panel().lastMessage.c_str(), map_edit_panel::kMarkCodeTexts[editor.markCode() - 1]);
     const int32_t marked = editor.marks().front();
     const Vector2 markAt{(marked % editor.width()) * 48.0f + 250.0f, (marked / editor.width()) * 36.0f + 250.0f};
     screen.camera.update(MapEditPanel::kMarkedCellSeconds + 0.01f);
@@ -629,8 +634,8 @@ TEST_F(MapEditModeTest, ALocationIsOnlyShown) {
     PopupManager::usableScreen(width, height);
     EXPECT_FALSE(screen.placeAt(width * 0.5f, height * 0.4f));
     EXPECT_EQ(screen.placements, 0);
-    // Left alone for five seconds the shown map is toured: the camera glides to the top middle over
-    // 10 s; a touch holds it where it is.
+    // Five seconds after it opened the shown map is toured: the camera glides to the top middle over
+    // 10 s; a touch halts the glide under way, and the tour goes on to the bottom middle.
     for (int frames = 0; frames < 52; ++frames) {
         mode->update(0.0f, 0.1f);
     }
@@ -645,11 +650,14 @@ TEST_F(MapEditModeTest, ALocationIsOnlyShown) {
     touch.x = width * 0.5f;
     touch.y = height * 0.5f;
     screen.onTouchBeganAt(touch);
-    const Vector2 held = screen.cameraFocus();
-    for (int frames = 0; frames < 20; ++frames) {
+    EXPECT_EQ(screen.tour.step, 1);
+    const Vector2 touched = screen.cameraFocus();
+    for (int frames = 0; frames < 60; ++frames) {
         mode->update(0.0f, 0.1f);
     }
-    EXPECT_FLOAT_EQ(screen.cameraFocus().y, held.y);
+    EXPECT_EQ(screen.tour.step, 2) << "the touch did not start the tour over";
+    EXPECT_NEAR(screen.cameraFocus().x, 10.0f * 300.0f, 1.0f);
+    EXPECT_GT(screen.cameraFocus().y, touched.y + 1000.0f) << "on its way to the bottom middle";
     EXPECT_EQ(screen.placements, 0);
     ASSERT_TRUE(modes.setPendingKind(ModeKind::kMapEdit));
     modes.switchMode();
@@ -662,12 +670,14 @@ TEST_F(MapEditModeTest, AMapWithoutATileSetLeavesTheEditorAtItsFirstFrame) {
     if (!ModeManager::hasModeFactory(ModeKind::kHome)) {
         ModeManager::setModeFactory(ModeKind::kHome, [](ModeManager&) { return std::unique_ptr<Mode>(); });
     }
+    // A null first entry is passed over: the document behind it is opened and gives the tile set.
     const struct {
         int32_t gameMode;
+        bool nullFirst;
         bool leaves;
-    } cases[] = {{99, true}, {0, false}};
+    } cases[] = {{99, false, true}, {0, false, false}, {0, true, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.gameMode);
+        SCOPED_TRACE(::testing::Message() << c.gameMode << (c.nullFirst ? " behind a null entry" : ""));
         MapEditMode::registerMode();
         ModeManager modes;
         setModeManager(&modes);
@@ -678,6 +688,7 @@ TEST_F(MapEditModeTest, AMapWithoutATileSetLeavesTheEditorAtItsFirstFrame) {
         auto document = std::make_unique<MapDocument>();
         document->id = 77;
         document->gameMode = c.gameMode;
+        if (c.nullFirst) mode->logic->context.documents.push_back(nullptr);
         mode->logic->context.documents.push_back(std::move(document));
         float time = 0.0f;
         for (int frames = 0; frames < 100 && !mode->isReady(); ++frames) {

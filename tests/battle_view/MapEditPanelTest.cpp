@@ -11,6 +11,8 @@
 #include "battle_view/mapedit/MapEditLogic.h"
 #include "battle_view/mapedit/MapEditMode.h"
 #include "data/DataTables.h"
+#include "data/DataTable.h"
+#include "data/rows/Table47Data.h"
 #include "tilemap/MapEditController.h"
 #include "tilemap/MapDocument.h"
 #include "ui/Button.h"
@@ -70,6 +72,68 @@ TEST_F(MapEditPanelTest, ThePaletteOffersTheKindsOfTheGameMode) {
         ASSERT_FALSE(panel_.entries.empty());
         EXPECT_EQ(panel_.entries[0].kind, editor()->kinds().empty()); // the empty kind first, selected
         EXPECT_TRUE(panel_.entries[0].selected);
+    }
+}
+
+// The category and name rules read the edited map's tile set: the fence only where the tile set draws it
+// otherwise than its wall, the hazard in every mode but 5, the hedge only with the tile set's properties
+// given and not turning it off.
+TEST_F(MapEditPanelTest, ThePaletteAsksTheTileSetForTheFenceAndTheHedge) {
+    const Table47Data* meadow = findInTable47(String("meadow"), nullptr);      // wall_a and fence
+    const Table47Data* night = findInTable47(String("meadow_night"), nullptr); // no wall or fence models
+    ASSERT_NE(meadow, nullptr);
+    ASSERT_NE(night, nullptr);
+    const struct {
+        const Table47Data* tileSet;
+        int32_t gameMode;
+        bool fence, hazard, hedge;
+    } cases[] = {
+        {meadow, 0, true, true, true},  {night, 0, false, true, true}, {nullptr, 0, true, true, false},
+        {meadow, 5, true, false, true}, {night, 5, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.tileSet != nullptr ? c.tileSet->getName().c_str() : "none") << " mode "
+                                          << c.gameMode);
+        mode_.tileSetRow = c.tileSet;
+        useMode(c.gameMode);
+        const std::set<int32_t> shown = paletteSymbols();
+        EXPECT_EQ(shown.count('F'), c.fence ? 1u : 0u);
+        EXPECT_EQ(shown.count('h'), c.hazard ? 1u : 0u);
+        EXPECT_EQ(shown.count('k'), c.hedge ? 1u : 0u);
+        EXPECT_EQ(isPaletteKindShown(kind('F'), c.gameMode, c.tileSet), c.fence);
+    }
+}
+
+// The palette lists the offered kinds in the order of the tile rows, the empty kind first.
+TEST_F(MapEditPanelTest, ThePaletteFollowsTheTileRowsOrder) {
+    const DataTable* tiles = DataTables::getTable(27);
+    ASSERT_NE(tiles, nullptr);
+    for (const int32_t gameMode : {0, 5, 11}) {
+        SCOPED_TRACE(gameMode);
+        useMode(gameMode);
+        ASSERT_GE(panel_.entries.size(), 3u);
+        int previous = 0;
+        for (size_t i = 1; i < panel_.entries.size(); ++i) {
+            int index = -1;
+            for (int r = 0; r < tiles->rowCount() && index < 0; ++r) {
+                if (tiles->rowAt(r) == panel_.entries[i].kind->row) index = r;
+            }
+            EXPECT_GT(index, previous) << char(panel_.entries[i].kind->symbol);
+            previous = index;
+        }
+    }
+}
+
+// Each mark code has its own text; a code outside 1 to 6 gets the general one.
+TEST(MapEditPanelTexts, EachMarkCodeTellsItsOwnRule) {
+    std::set<std::string> seen;
+    for (int32_t code = 1; code <= 6; ++code) {
+        const std::string text = map_edit_panel::markedCellsText(code);
+        EXPECT_NE(text, map_edit_panel::kMarkedCellsText) << code;
+        EXPECT_TRUE(seen.insert(text).second) << code;
+    }
+    for (const int32_t other : {-1, 0, 7, 1000}) {
+        EXPECT_STREQ(map_edit_panel::markedCellsText(other), map_edit_panel::kMarkedCellsText) << other;
     }
 }
 

@@ -10,6 +10,9 @@
 #include "data/rows/Table54Data.h"
 #include "ui/ClipSlot.h"
 #include "ui/MovieClip.h"
+#include "ui/InputField.h"
+#include "ui/TextField.h"
+#include "core/LocalizedText.h"
 
 // The new-map popup's choices against the shipped data set: stepping through modes and templates with
 // wrapping, the template kept across mode changes, and the create button's refusals and its single send.
@@ -32,7 +35,7 @@ TEST_F(NewMapPopupTest, IndicesWrapBothWays) {
 TEST_F(NewMapPopupTest, ModesAndTemplatesStepWithWrappingAndTheTemplateStays) {
     NewMapPopup popup;
     ASSERT_EQ(popup.modes.size(), 8u); // the sample's modes, in table order
-    EXPECT_TRUE(popup.noTemplateShown());
+    EXPECT_TRUE(popup.noTemplateChosen());
     struct Step {
         bool mode; // a mode step, else a template step
         int32_t step;
@@ -59,7 +62,7 @@ TEST_F(NewMapPopupTest, ModesAndTemplatesStepWithWrappingAndTheTemplateStays) {
     // The enabled pairing offers every mode; the disabled one offers none.
     ASSERT_NE(popup.chosenTemplate(), nullptr);
     EXPECT_EQ(std::string(popup.chosenTemplate()->getName().c_str()), "standard_pairing");
-    EXPECT_FALSE(popup.noTemplateShown());
+    EXPECT_FALSE(popup.noTemplateChosen());
     for (const Table48Data* mode : popup.modes) {
         EXPECT_EQ(templatesForMode(mode).size(), 1u);
     }
@@ -73,7 +76,8 @@ TEST_F(NewMapPopupTest, ModesAndTemplatesStepWithWrappingAndTheTemplateStays) {
 
 TEST_F(NewMapPopupTest, CreateNeedsAModeAndATemplateAndSendsOnce) {
     NewMapPopup popup;
-    popup.name = String("My arena");
+    ASSERT_NE(popup.nameInput(), nullptr);
+    popup.nameInput()->setText(String("My arena"));
     EXPECT_FALSE(popup.create());
     EXPECT_EQ(popup.lastFloatingText, String(new_map::kNoModeText));
     // A mode that no template offers: the first index over an empty list, and no template to create with.
@@ -82,7 +86,7 @@ TEST_F(NewMapPopupTest, CreateNeedsAModeAndATemplateAndSendsOnce) {
     bare.selectMode(0);
     EXPECT_EQ(bare.templateIndex, 0);
     EXPECT_TRUE(bare.templates.empty());
-    EXPECT_TRUE(bare.noTemplateShown());
+    EXPECT_TRUE(bare.noTemplateChosen());
     bare.selectTemplate(3); // nothing to choose
     EXPECT_EQ(bare.templateIndex, 0);
     EXPECT_FALSE(bare.create());
@@ -92,10 +96,11 @@ TEST_F(NewMapPopupTest, CreateNeedsAModeAndATemplateAndSendsOnce) {
     none.selectMode(1);
     EXPECT_EQ(none.modeIndex, -1);
     EXPECT_EQ(none.errorsReported, 1);
-    // With both chosen the request goes out once.
+    // With both chosen the request goes out once, with the typed name.
     popup.selectMode(1);
     EXPECT_TRUE(popup.create());
     EXPECT_TRUE(popup.busy);
+    EXPECT_EQ(popup.sentName, String("My arena"));
     EXPECT_FALSE(popup.create());
 }
 
@@ -103,7 +108,7 @@ TEST_F(NewMapPopupTest, CreateNeedsAModeAndATemplateAndSendsOnce) {
 // choice wraps to the last), create sends the request once.
 TEST_F(NewMapPopupTest, ItsButtonsStepTheChoicesAndCreateOnce) {
     NewMapPopup popup;
-    popup.name = String("Button arena");
+    popup.nameInput()->setText(String("Button arena"));
     for (int b = 0; b < static_cast<int>(NewMapPopup::Button::Count); ++b) {
         ASSERT_NE(popup.button(static_cast<NewMapPopup::Button>(b)), nullptr) << b;
     }
@@ -139,7 +144,8 @@ TEST_F(NewMapPopupTest, ItsButtonsStepTheChoicesAndCreateOnce) {
     EXPECT_EQ(popup.buttonPresses, 7);
 }
 
-TEST_F(NewMapPopupTest, TheChosenModesIconStandsInTheIconPlaceAndLoadsOncePerRow) {
+// The icon place shows the chosen template's icon, the mode panel names the chosen mode.
+TEST_F(NewMapPopupTest, TheChosenTemplatesIconStandsInTheIconPlaceAndTheModeIsNamed) {
     NewMapPopup popup;
     ASSERT_NE(popup.clip(), nullptr);
     ASSERT_GE(popup.modes.size(), 2u);
@@ -149,57 +155,72 @@ TEST_F(NewMapPopupTest, TheChosenModesIconStandsInTheIconPlaceAndLoadsOncePerRow
     EXPECT_EQ(popup.errorsReported, errors + 1);
     EXPECT_EQ(popup.iconSlot(), nullptr);
 
-    popup.selectMode(0);
-    ClipSlot* slot = popup.iconSlot();
-    ASSERT_NE(slot, nullptr);
     auto* panel = static_cast<MovieClip*>(popup.clip()->getChildByName(new_map::kModePanel));
     ASSERT_NE(panel, nullptr);
     auto* frame = static_cast<MovieClip*>(panel->getChildByName(new_map::kIconFrame));
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(slot->getParent(), frame);
-    EXPECT_FALSE(frame->getChildByName(new_map::kIconPlaceholder)->isVisible());
-    EXPECT_EQ(slot->getDataRow(), popup.modes[0]);
-    EXPECT_EQ(popup.iconLoads, 1);
-
-    // The same row again loads nothing; another mode reloads the same slot.
-    popup.showRowIcon(popup.modes[0]);
-    popup.selectMode(0);
-    EXPECT_EQ(popup.iconLoads, 1);
-    popup.stepMode(1);
-    EXPECT_EQ(popup.iconSlot(), slot);
-    EXPECT_EQ(slot->getDataRow(), popup.modes[1]);
-    EXPECT_EQ(popup.iconRow(), popup.modes[1]);
-    EXPECT_EQ(popup.iconLoads, 2);
+    const TextField* modeName = panel->findTextField(new_map::kModeNameField);
+    ASSERT_NE(modeName, nullptr);
+    for (int32_t m = 0; m < 2; ++m) {
+        SCOPED_TRACE(m);
+        popup.selectMode(m);
+        ASSERT_NE(popup.chosenTemplate(), nullptr);
+        ClipSlot* slot = popup.iconSlot();
+        ASSERT_NE(slot, nullptr);
+        EXPECT_EQ(slot->getParent(), frame);
+        EXPECT_FALSE(frame->getChildByName(new_map::kIconPlaceholder)->isVisible());
+        EXPECT_EQ(popup.iconRow(), popup.chosenTemplate());
+        EXPECT_EQ(slot->getDataRow(), popup.chosenTemplate());
+        const Table48Data& mode = *popup.modes[static_cast<size_t>(m)];
+        const String key = mode.getTextKey().isEmpty() ? mode.getName() : mode.getTextKey();
+        EXPECT_EQ(modeName->getText(), localizedTextOr(key.c_str(), key.c_str()));
+    }
+    // The same template again loads nothing.
+    const int32_t loads = popup.iconLoads;
+    popup.showTemplate();
+    EXPECT_EQ(popup.iconLoads, loads);
 }
 
-TEST_F(NewMapPopupTest, TheNoTemplateMarkerShowsUntilAModeWithATemplateIsChosen) {
+// The marker shows exactly while no template index is set; a mode offering no template shows no marker
+// (its index is 0) but the template display reports the missing entry.
+TEST_F(NewMapPopupTest, TheNoTemplateMarkerShowsWhileNoTemplateIndexIsSet) {
     NewMapPopup popup;
     DisplayObject* marker = popup.noTemplateMarker();
     ASSERT_NE(marker, nullptr);
     ASSERT_GE(popup.modes.size(), 2u);
-    // Nothing chosen yet: the marker stands.
+    // Nothing chosen yet: the marker stands and the mode panel names nothing.
     popup.showMode();
     EXPECT_TRUE(marker->isVisible());
-    // A mode that offers a template: the marker goes and the mode's icon shows.
+    // A mode that offers a template: the marker goes and the template's icon shows.
     popup.selectMode(1);
     EXPECT_FALSE(marker->isVisible());
     ASSERT_NE(popup.iconSlot(), nullptr);
     EXPECT_TRUE(popup.iconSlot()->isVisible());
-    EXPECT_EQ(popup.iconRow(), popup.modes[1]);
-    // Its template list emptied under it: the template display reports the missing entry, the marker is back.
+    // Its template list emptied under it: the template display reports the missing entry and hides the icon;
+    // the index is still set, so no marker.
     popup.templates.clear();
-    const int32_t errors = popup.errorsReported;
+    int32_t errors = popup.errorsReported;
     popup.showTemplate();
     EXPECT_EQ(popup.errorsReported, errors + 1);
+    EXPECT_FALSE(marker->isVisible());
+    EXPECT_FALSE(popup.iconSlot()->isVisible());
+    // An index cleared: the mode display shows the marker.
+    popup.templateIndex = -1;
+    errors = popup.errorsReported;
+    popup.showMode();
     EXPECT_TRUE(marker->isVisible());
-    // No mode at all: the marker shows and the icon place is hidden, with no report of a missing template.
+    // No mode at all: the marker shows, the mode's name is cleared and the icon place is hidden, with no
+    // report of a missing template.
     popup.modes.clear();
-    const int32_t before = popup.errorsReported;
+    errors = popup.errorsReported;
     popup.selectMode(0);
     EXPECT_EQ(popup.modeIndex, -1);
-    EXPECT_EQ(popup.errorsReported, before + 1); // only the empty mode list
+    EXPECT_EQ(popup.errorsReported, errors + 1); // only the empty mode list
     EXPECT_TRUE(marker->isVisible());
     EXPECT_FALSE(popup.iconSlot()->isVisible());
+    auto* panel = static_cast<MovieClip*>(popup.clip()->getChildByName(new_map::kModePanel));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->findTextField(new_map::kModeNameField)->getText().isEmpty());
 }
 
 } // namespace

@@ -81,6 +81,7 @@ TEST_F(TileMapViewBuildTest, CellsGetTheirKindsVisualAtTheCellCentreTurnedWithTh
         int32_t markers = 0;
         for (const TileMapVisual& v : view.layers().layer(3)) {
             markers += v.marker ? 1 : 0;
+            if (v.marker) EXPECT_TRUE(v.held) << "a marker stands at the start of its animation";
         }
         EXPECT_EQ(markers, c.markers);
     }

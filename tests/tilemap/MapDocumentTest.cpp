@@ -122,11 +122,8 @@ TEST_F(MapDocumentTest, TheEditorOpensTheFirstDocumentAndSavesIt) {
     EXPECT_TRUE(saveNow);
     EXPECT_TRUE(edit.isDirty());
     EXPECT_EQ(edit.width(), 9);
-    // The save writes from the first entry, which is null.
-    EXPECT_FALSE(context.prepareSave(request));
-    context.documents.front() = std::move(context.documents.back());
-    context.documents.pop_back();
-
+    // The save writes into the document that was opened, past the null entry.
+    EXPECT_EQ(context.firstDocument(), &document);
     ASSERT_TRUE(context.prepareSave(request));
     EXPECT_EQ(request.code, kMapValid);
     EXPECT_EQ(request.documentId, document.id);
@@ -219,6 +216,37 @@ TEST_F(MapDocumentTest, ALocationIsShownWithEveryKindOfItsLayout) {
     context.targetLocation = row<Table15Data>(15, "nowhere");
     EXPECT_FALSE(context.buildTileMap());
     EXPECT_EQ(edit.width(), 0);
+}
+
+// A location only shown is the map a battle there plays on: its tile set paired with its game mode, even
+// by a template no longer offered to new maps.
+TEST_F(MapDocumentTest, ALocationShowsTheMapABattleThereLoads) {
+    loadText(54, "Name,Flag1,Table48Rows,Table47Rows,Texts1\n"
+                 "String,Boolean,String,String,String\n"
+                 "retired,TRUE,mode3,wide,arena_g\n"
+                 "shown,,mode4,small,arena_q\n");
+    loadText(15, "Name,Ref1,Ref2\nString,String,String\nold_spot,wide,mode3\nspot,small,mode4\nnowhere,wide,mode4\n");
+    DataTables::resolveReferences();
+    MapEditController edit(kinds);
+    MapEditContext context;
+    context.editor = &edit;
+    const struct {
+        const char* location;
+        bool shown;
+        int32_t width, height;
+    } cases[] = {{"old_spot", true, 9, 11}, {"spot", true, 3, 2}, {"nowhere", false, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.location);
+        context.targetLocation = row<Table15Data>(15, c.location);
+        ASSERT_NE(context.targetLocation, nullptr);
+        EXPECT_EQ(context.buildTileMap(), c.shown);
+        EXPECT_EQ(edit.width(), c.width);
+        EXPECT_EQ(edit.height(), c.height);
+    }
+    // The numbered tiles of the retired template's layout are read as the editor reads any map.
+    context.targetLocation = row<Table15Data>(15, "old_spot");
+    ASSERT_TRUE(context.buildTileMap());
+    EXPECT_EQ(edit.kindAt(2, 4)->symbol, 'g');
 }
 
 } // namespace

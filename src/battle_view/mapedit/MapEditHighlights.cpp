@@ -48,15 +48,20 @@ void MapEditHighlights::setFloorColour(TileMapVisual& visual, bool onAxis) const
 void MapEditHighlights::update(TileMapView& view, MapEditController& editor, bool viewOnly, float dt) {
     blinkTime += std::isfinite(dt) ? dt : 0.0f;
     const float s = std::sin(10.0f * blinkTime);
-    if (editor.numberedChanged()) {
-        renumbered += editor.renumberTiles();
+    if (editor.numberedChanged() && !touchHeld) {
+        const int32_t changed = editor.renumberTiles();
+        renumbered += changed;
+        // The renumbered tiles show their new numbers.
+        if (changed > 0 && view.refreshEditorCells() < 0) {
+            viewStale = true;
+        }
     }
     const int32_t width = std::min(editor.width(), view.width());
     const int32_t height = std::min(editor.height(), view.height());
     const TileKind* empty = editor.kinds().empty();
     if (refreshHighlights) {
         forbiddenCells = floorCells = 0;
-        const TileKind* selected = editor.selectedKind();
+        const TileKind* selected = pickedKind != nullptr ? pickedKind : editor.selectedKind();
         for (int32_t column = 0; column < width; ++column) {
             for (int32_t row = 0; row < height; ++row) {
                 TileMapVisual* visual = view.layers().cellVisual(column, row);

@@ -38,6 +38,14 @@ struct MapEditHighlights {
     int32_t floorCells = 0;
     int32_t blinkingCells = 0;
     int32_t renumbered = 0;
+    // Set by the mode each frame: a touch is down or its cell just changed (numbered tiles are numbered
+    // again only once it is lifted, so that a carried tile keeps its number), and the kind of the first
+    // picked-up tile while one is carried (the forbidden cells are those of that kind then).
+    bool touchHeld = false;
+    const TileKind* pickedKind = nullptr;
+    // Numbered tiles got new numbers but the view could not show them cell by cell: the view is to be
+    // built again (the mode does it and clears the mark).
+    bool viewStale = false;
 
     // Steps the tint; numbered tiles are numbered again first when an edit changed them.
     void update(TileMapView& view, MapEditController& editor, bool viewOnly, float dt);

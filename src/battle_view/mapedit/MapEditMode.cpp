@@ -271,7 +271,14 @@ void MapEditMode::update(float, float dt) {
         controller->updateTouches(dt);
         MapEditController* editor = logic != nullptr ? logic->editor() : nullptr;
         if (editor != nullptr && controller->view() != nullptr) {
+            const MapEditTouches& touches = controller->touches;
+            highlights.touchHeld = touches.touchDown || touches.hoverChanged;
+            highlights.pickedKind = touches.picked[0].kind;
             highlights.update(*controller->view(), *editor, logic->context.viewOnly, dt);
+            if (highlights.viewStale) {
+                highlights.viewStale = false;
+                controller->rebuildView();
+            }
         }
     }
     if (logic != nullptr && logic->saveNow && controllerEntered) {
@@ -350,7 +357,7 @@ bool MapEditMode::openFirstDocument() {
     }
     // An opened map is drawn through its own tile set when it names one.
     const MapDocument* document =
-        logic->context.documents.empty() ? nullptr : logic->context.documents.front().get();
+        logic->context.firstDocument();
     if (document != nullptr && document->getTileSet() != nullptr && !logic->context.viewOnly) {
         tileSetRow = document->getTileSet();
         readTileSetColours();
@@ -362,7 +369,7 @@ bool MapEditMode::openFirstDocument() {
 }
 
 bool MapEditMode::save() {
-    if (logic == nullptr || logic->context.documents.empty() || logic->context.documents.front() == nullptr) {
+    if (logic == nullptr || logic->context.firstDocument() == nullptr) {
         return false;
     }
     const bool automatic = logic->saveNow;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "battle/TileKind.h"
 #include "battle_view/mapedit/MapEditLogic.h"
@@ -14,6 +15,8 @@
 #include "core/Log.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
+#include "data/rows/Table27Data.h"
+#include "data/rows/Table47Data.h"
 #include "data/rows/Table48Data.h"
 #include "tilemap/MapDocument.h"
 #include "ui/ClipFile.h"
@@ -49,12 +52,20 @@ std::shared_ptr<ClipFile> makeMapEditPanelFace() {
     w.addTextField(4, String(), {4, 8, 86, 32});
     w.addTextField(5, String(), {0, 0, 600, 50});
     w.addTimeline(10, {{1, "plate"}, {4, "label"}});
+    // The symmetry button's plate: one frame per symmetry look (0 none, 1 across, 2 down, 3 turned, 4 both).
+    std::vector<ClipFileFrame> symmetryLooks(5);
+    for (ClipFileFrame& look : symmetryLooks) look.placements = {{0}, {1}};
+    w.addTimelineFrames(12, {{1, "plate"}, {4, "label"}}, symmetryLooks);
     // Bar B's option frame: the parts showOptionIcons switches, and its marker.
     w.addTimeline(11, {{1, kOptionsShownName}, {1, kOptionsNoneName}, {4, kOptionsTitleName}, {1, kOptionMarkerName}});
     uint16_t id = 20;
-    const auto bar = [&](const char* exportName, std::vector<const char*> buttons, bool optionFrame = false) {
-        std::vector<ClipFileChild> children{{2, "back"}};
+    w.addShape(9, {{0, 0, 96, 48, 28, 32, 44, 220}});   // the middle bar's back: one button wide, so that it
+                                                         // covers no button of the right bar
+    const auto bar = [&](const char* exportName, std::vector<const char*> buttons, bool optionFrame = false,
+                         uint16_t back = 2) {
+        std::vector<ClipFileChild> children{{back, "back"}};
         for (const char* name : buttons) children.push_back({10, name});
+        if (std::string(exportName) == kBarCExport) children.push_back({12, kSymmetryName});
         if (optionFrame) children.push_back({11, kOptionFrameName});
         w.addTimeline(id, children);
         w.addExport(String(exportName), id);
@@ -62,8 +73,11 @@ std::shared_ptr<ClipFile> makeMapEditPanelFace() {
     };
     bar(kBarAExport, {kClearName, kUndoName, kRedoName});
     bar(kBarBExport, {kSaveName, kColouringName, kInfoName, kExitName}, true);
-    bar(kBarCExport, {kSymmetryName});
-    w.addTimeline(id, {{3, "back"}, {5, kFrameField}});
+    bar(kBarCExport, {}, false, 9);
+    // The frame's field sits above the frame's origin, so that the palette (placed by the field) stands
+    // on the screen's bottom edge.
+    const uint16_t fieldAt = w.addMatrix(Matrix2x3{1, 0, 0, 1, 0, -140});
+    w.addTimelineFrames(id, {{3, "back"}, {5, kFrameField}}, {{{{0, 0xFFFF, 0xFFFF}, {1, fieldAt, 0xFFFF}}, String()}});
     w.addExport(String(kFrameExport), id++);
     w.addTimeline(id, {{10, kBackName}});
     w.addExport(String(kBackExport), id++);
@@ -116,11 +130,28 @@ std::unique_ptr<MovieClip> makeMapEditOverlay(float width, float height) {
     return overlay;
 }
 
-bool isPaletteKindShown(const TileKind* kind, int32_t gameMode) {
+bool isPaletteKindShown(const TileKind* kind, int32_t gameMode, const Table47Data* tileSet) {
+    using namespace map_edit_panel;
     if (kind == nullptr) {
         return false;
     }
     const int32_t m = gameMode;
+    const auto* row = dynamic_cast<const Table27Data*>(kind->row);
+    const String category = row != nullptr ? row->getKindName() : String();
+    if (category == kTwinCategory) {
+        // Group A is the wall's, group B the fence's.
+        const auto same = [tileSet](const String& (Table47Data::*text)(int, int) const) {
+            return (tileSet->*text)(Table47Data::tileGroupOf('A'), 0) == (tileSet->*text)(Table47Data::tileGroupOf('B'), 0);
+        };
+        return tileSet == nullptr || !(same(&Table47Data::getGroupModel) && same(&Table47Data::getGroupPart));
+    }
+    if (category == kNoMode5Category) {
+        return m != 5;
+    }
+    if (row != nullptr && row->getName() == kPropertyKindName) {
+        const String properties = tileSet != nullptr ? tileSet->getStringByColumnName(String("Properties")) : String();
+        return !properties.isEmpty() && !properties.contains(kPropertyKindOff);
+    }
     switch (kind->symbol) {
     case tile_chars::kOne: return m != 9;
     case tile_chars::kTwo: return m != 6;
@@ -135,6 +166,10 @@ bool isPaletteKindShown(const TileKind* kind, int32_t gameMode) {
         return m != 5;
     }
     return true;
+}
+
+const char* map_edit_panel::markedCellsText(int32_t markCode) {
+    return markCode >= 1 && markCode <= 6 ? kMarkCodeTexts[markCode - 1] : kMarkedCellsText;
 }
 
 MapEditPanel::MapEditPanel(MapEditMode& mode) : mode_(mode) {}
@@ -214,6 +249,9 @@ void MapEditPanel::buildClips(float width, float height) {
     const int32_t symmetry = edit != nullptr ? edit->symmetry() : 0;
     if (symmetryButton != nullptr && symmetry >= 0 && symmetry <= 4) {
         symmetryButton->setLabel(String(kSymmetryLabels[symmetry]));
+        constexpr int32_t kFrames[5] = {0, 1, 2, 4, 3};
+        symmetryFrame = kFrames[symmetry];
+        if (MovieClip* look = symmetryButton->getOwnerClip()) look->gotoAndStop(symmetryFrame);
     }
 }
 
@@ -297,10 +335,9 @@ void MapEditPanel::buildModeInfo() {
             mapNameLimit = static_cast<int32_t>(limit);
         }
     }
-    const auto& documents = mode_.logic->context.documents;
     if (TextField* name = modeInfo->findTextField(kMapNameField);
-        name != nullptr && !documents.empty() && documents.front() != nullptr) {
-        String text = documents.front()->name;
+        name != nullptr && mode_.logic->context.firstDocument() != nullptr) {
+        String text = mode_.logic->context.firstDocument()->name;
         if (mapNameLimit >= 0 && text.countCharacters() > mapNameLimit) {
             text = text.substring(0, mapNameLimit);
         }
@@ -380,11 +417,14 @@ void MapEditPanel::build() {
     }
     const TileKindSet& kinds = edit->kinds();
     entries.push_back(PaletteEntry{kinds.empty(), true, String()});
-    for (int32_t symbol = 1; symbol < 128; ++symbol) {
-        // The kinds the editor may place: the fixed map characters' and those flagged placeable.
-        const TileKind* kind = tileKindForChar(kinds, symbol);
-        if (kind != nullptr && kind != kinds.empty() && kind->symbol == symbol &&
-            isPaletteKindShown(kind, edit->gameMode())) {
+    // The tile rows in table order, the first standing for the empty kind. A row is offered when it is a
+    // kind the editor may place (a fixed map character's, or flagged placeable) that the filter accepts.
+    const DataTable* table = DataTables::getTable(27);
+    for (int i = 1; table != nullptr && i < table->rowCount(); ++i) {
+        const auto* row = dynamic_cast<const Table27Data*>(table->rowAt(i));
+        const TileKind* kind = row != nullptr ? tileKindForChar(kinds, row->getSymbol()) : nullptr;
+        if (kind != nullptr && kind != kinds.empty() && kind->row == row &&
+            isPaletteKindShown(kind, edit->gameMode(), mode_.tileSetRow)) {
             entries.push_back(PaletteEntry{kind, false, String()});
         }
     }
@@ -549,7 +589,7 @@ bool MapEditPanel::reportCheckResult() {
                                             kMarkedCellSeconds);
     }
     mode_.playSoundRow(mode_.popupButtonSound, 1.0f, 1.0f);
-    show(String(map_edit_panel::kMarkedCellsText));
+    show(String(map_edit_panel::markedCellsText(edit->markCode())));
     return false;
 }
 
@@ -602,6 +642,7 @@ void MapEditPanel::onButton(Button button) {
         symmetryFrame = kFrames[next];
         if (symmetryButton != nullptr) {
             symmetryButton->setLabel(String(map_edit_panel::kSymmetryLabels[next]));
+            if (MovieClip* look = symmetryButton->getOwnerClip()) look->gotoAndStop(symmetryFrame);
         }
         mode_.highlights.refreshHighlights = true;
         break;

@@ -18,6 +18,7 @@ namespace ql {
 class MapEditController;
 class MapEditMode;
 class ScrollView;
+class Table47Data;
 class TilePaletteItem;
 struct TileKind;
 
@@ -29,6 +30,17 @@ inline constexpr const char kExactCountText[] = "The map needs exactly %max% of 
 inline constexpr const char kTooFewObjectivesText[] = "The map needs at least %min% objectives.";
 inline constexpr const char kTooFewNumberedText[] = "The map needs at least %min% numbered tiles.";
 inline constexpr const char kMarkedCellsText[] = "Some tiles break the map rules: see the marked cells.";
+// What the save check tells for the mark code of the map's first marked cell (codes 1 to 6 of
+// markInvalidCells); any other code gets kMarkedCellsText.
+inline constexpr const char* kMarkCodeTexts[6] = {
+    "Some walls have a shape the map rules forbid: see the marked cells.",
+    "Some water stands alone: see the marked cells.",
+    "Some cells cannot be reached: see the marked cells.",
+    "Some tiles may not stand where they are: see the marked cells.",
+    "The map holds a second objective: see the marked cells.",
+    "Some start tiles have no partner on the other side: see the marked cells.",
+};
+const char* markedCellsText(int32_t markCode);
 inline constexpr const char kCountFormat[] = "%count%/%max%";
 // The text field of a palette item that shows its entry's count text.
 inline constexpr const char kCountField[] = "count";
@@ -76,8 +88,18 @@ inline constexpr const char kExitUnsavedText[] = "Leave the map editor? The chan
 // The editor's full-screen cover for a usable screen of width x height points, centred and hidden.
 std::unique_ptr<MovieClip> makeMapEditOverlay(float width, float height);
 
-// Whether the palette offers the kind in a map of the game mode.
-bool isPaletteKindShown(const TileKind* kind, int32_t gameMode);
+namespace map_edit_panel {
+// The palette's category and name rules: a fence is not offered where the tile set draws it as its wall
+// (the same first model and part in both groups); a hazard is not offered in game mode 5; the hedge is
+// offered only by a tile set whose properties are given and do not turn it off.
+inline constexpr const char kTwinCategory[] = "Fence";
+inline constexpr const char kNoMode5Category[] = "Hazard";
+inline constexpr const char kPropertyKindName[] = "hedge";
+inline constexpr const char kPropertyKindOff[] = "hedge=0";
+} // namespace map_edit_panel
+
+// Whether the palette offers the kind in a map of the game mode drawn with the tile set (may be null).
+bool isPaletteKindShown(const TileKind* kind, int32_t gameMode, const Table47Data* tileSet);
 
 class MapEditPanel : public IButtonListener {
 public:

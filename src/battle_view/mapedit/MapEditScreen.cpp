@@ -23,6 +23,7 @@
 #include "tilemap/MapTextLayout.h"
 #include "core/LocalizedText.h"
 #include "ui/Popup.h"
+#include "ui/Stage.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
@@ -94,8 +95,8 @@ void MapEditScreen::enter() {
     const Table47Data* tileSet = nullptr;
     if (logic != nullptr && logic->context.viewOnly) {
         tileSet = logic->context.targetLocation != nullptr ? logic->context.targetLocation->getRef1().get() : nullptr;
-    } else if (logic != nullptr && !logic->context.documents.empty()) {
-        const MapDocument* document = logic->context.documents.front().get();
+    } else if (logic != nullptr && logic->context.firstDocument() != nullptr) {
+        const MapDocument* document = logic->context.firstDocument();
         tileSet = document != nullptr ? document->getTileSet() : nullptr;
     } else if (editor != nullptr) {
         tileSet = firstTileSetForMode(editor->gameMode());
@@ -111,10 +112,14 @@ void MapEditScreen::enter() {
         const auto* row = entry.kind != nullptr ? dynamic_cast<const Table27Data*>(entry.kind->row) : nullptr;
         auto item = std::make_unique<TilePaletteItem>(row, previewSet, editor != nullptr ? editor->gameMode() : 0);
         item->buildPreview();
+        // A tap on the entry's face chooses its kind.
+        const auto index = static_cast<int32_t>(paletteItems_.size());
+        item->createCallbackButton("face", [this, index] { pressEntry(index); }, 0);
         paletteItems_.push_back(std::move(item));
     }
     view_ = std::make_unique<TileMapView>(editor != nullptr ? &editor->map() : nullptr);
     view_->tileFlag = true;
+    viewHolder.addChild(view_.get());
     rebuildView();
     float width = 0.0f;
     float height = 0.0f;
@@ -145,6 +150,10 @@ void MapEditScreen::enter() {
         }
     }
     overlay = makeMapEditOverlay(width, height);
+    fillPanelLayer();
+    if (GameInstance* game = GameInstance::current(); game != nullptr && game->getStage() != nullptr) {
+        attachDisplay(game->getStage()->root());
+    }
     // The arena's music plays while the player edits or looks.
     if (tileSet != nullptr && tileSet->music.get() != nullptr) {
         SoundManager::instance().playMusic(tileSet->music.get());
@@ -164,7 +173,54 @@ void MapEditScreen::extra(const GameData* soundRow, float volume, float pitch) {
     SoundManager::instance().playSound(soundRow, -1, -1, volume, 0.0f, pitch);
 }
 
+void MapEditScreen::attachDisplay(Sprite& root) {
+    root.addChildAt(&viewHolder, 0);
+    root.addChildAt(&panelLayer, 1);
+    if (overlay != nullptr) {
+        root.addChildAt(overlay.get(), 2);
+    }
+}
+
+void MapEditScreen::fillPanelLayer() {
+    panelLayer.removeAllChildren();
+    MapEditPanel& p = *panel_;
+    DisplayObject* parts[] = {p.barA.get(), p.barB.get(), p.barC.get(), p.frame.get(), p.palette.get(),
+                              p.modeInfo.get(), p.backClip.get()};
+    for (DisplayObject* part : parts) {
+        if (part != nullptr) panelLayer.addChild(part);
+    }
+    // The empty kind's entry stands outside the scrolled palette, on the panel itself (a map only shown
+    // has no palette).
+    if (p.palette != nullptr && !paletteItems_.empty() && paletteItems_.front() != nullptr) {
+        panelLayer.addChild(paletteItems_.front().get());
+    }
+    for (const std::unique_ptr<MapOptionItem>& item : optionItems_) {
+        if (item != nullptr) panelLayer.addChild(item.get());
+    }
+    // Touches find the buttons through every sprite on their way; none of those takes a touch itself, so a
+    // touch beside the buttons still reaches the map.
+    panelLayer.setInteractive(true);
+}
+
+void MapEditScreen::placeViewHolder() {
+    // The camera's position is the centre of the usable screen; a camera unit is a point at zoom 1 when
+    // a cell is drawn kCellWidth points wide.
+    const float scale = camera.zoom * camera.pointsPerCell / MapEditCamera::kCellWidth;
+    viewHolder.setPosition(camera.usableWidth * 0.5f, camera.usableHeight * 0.5f);
+    viewHolder.setScale(scale, scale);
+    if (view_ != nullptr) {
+        constexpr float kRowStretch = MapEditCamera::kCellWidth / MapEditCamera::kCellHeight;
+        view_->setPosition(camera.originX - camera.cameraX, (camera.originY - camera.cameraY) * kRowStretch);
+        view_->setScale(1.0f, kRowStretch);
+    }
+}
+
 void MapEditScreen::leave() {
+    viewHolder.removeFromParent();
+    panelLayer.removeFromParent();
+    if (overlay != nullptr) {
+        overlay->removeFromParent();
+    }
     // The common leave of a play screen: the background black again, every sound stopped, the idle timer
     // allowed again (no logic to detach, no real-time channel in the editor).
     if (GameInstance* game = GameInstance::current()) {
@@ -186,7 +242,9 @@ void MapEditScreen::update(float screenDt, float) {
     const MapEditController* editor = logic != nullptr ? logic->editor() : nullptr;
     if (editor != nullptr && logic->context.viewOnly) {
         MapEditTour::Point point;
-        if (tour.update(idleSeconds, screenDt, editor->width(), editor->height(), point)) {
+        // The tour runs on the time since the screen opened: a touch halts the glide under way, and the
+        // tour goes on with its next point.
+        if (tour.update(shownTime, screenDt, editor->width(), editor->height(), point)) {
             camera.moveToCell(point.column, point.row, 1.0f, point.seconds);
         }
     }
@@ -203,6 +261,10 @@ void MapEditScreen::update(float screenDt, float) {
         panel_->updateTools(false);
         panel_->followOptionIcons();
     }
+    // Shown every frame; what is hidden inside them stays hidden.
+    if (view_ != nullptr) view_->DisplayObject::setVisible(true);
+    panelLayer.DisplayObject::setVisible(true);
+    viewHolder.DisplayObject::setVisible(true);
 }
 
 void MapEditScreen::applyCamera() {
@@ -214,6 +276,7 @@ void MapEditScreen::applyCamera() {
     float points = 1.0f;
     camera.viewPlacement(left, top, points);
     view_->setPlacement(left, top, points);
+    placeViewHolder();
     cameraFocus_ = camera.worldFocus();
     viewFocus_ = TileMapView::focusLookingAt(cameraFocus_.x, cameraFocus_.y);
     view_->zoom = camera.zoom;

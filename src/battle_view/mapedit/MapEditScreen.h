@@ -104,6 +104,18 @@ public:
     std::unique_ptr<MovieClip> overlay;
     // The view placed and its 3-D camera aimed where the camera looks.
     void applyCamera();
+    // What the player sees of the editor, on the game's root sprite at indices 0, 1 and 2: the holder of
+    // the view (centred on the usable screen, scaled by the camera's zoom; the view in it at the camera's
+    // offset, its rows stretched to the columns' width so that it lies where viewPlacement says), the
+    // panel's layer (its bars, frame, palette, first palette entry, mode block, back button and option
+    // items) and the overlay. Entering attaches them to the game's stage when there is one.
+    Sprite viewHolder;
+    Sprite panelLayer;
+    void attachDisplay(Sprite& root);
+    // The panel's layer filled again from the panel's current clips (after each build of its clips).
+    void fillPanelLayer();
+    // The holder's and the view's transforms for the camera of this frame.
+    void placeViewHolder();
     // The side panel: its buttons and palette entries act on the edited map, which is then shown again.
     MapEditPanel& panel() { return *panel_; }
     void pressButton(MapEditPanel::Button button);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
@@ -12,6 +13,8 @@
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
 #include "ui/ClipSlot.h"
+#include "ui/InputField.h"
+#include "ui/TextField.h"
 #include "ui/Matrix2x3.h"
 #include "ui/MovieClip.h"
 #include "ui/Panel.h"
@@ -57,7 +60,9 @@ std::shared_ptr<ClipFile> makeNewMapPopupFace() {
     w.addShape(2, {{-70, -50, 70, 50, 60, 70, 96, 255}});
     w.addShape(3, {{-40, -40, 40, 40, 200, 200, 200, 255}}); // the placeholder
     w.addTimeline(10, {{3, new_map::kIconPlaceholder}});
-    w.addTimeline(11, {{2, "frame_back"}, {10, new_map::kIconFrame}});
+    w.addTextField(7, String(), {-70, -70, 70, -52});
+    w.addTimeline(11, {{2, "frame_back"}, {10, new_map::kIconFrame}, {7, new_map::kModeNameField}});
+    w.addTextField(8, String(), {-120, 62, 120, 86});
     w.addShape(4, {{-120, 90, 120, 120, 180, 60, 60, 255}});
     w.addTimeline(13, {{4, "marker_back"}});
     w.addShape(5, {{0, 0, 80, 36, 52, 60, 84, 255}}); // a button's plate
@@ -66,6 +71,7 @@ std::shared_ptr<ClipFile> makeNewMapPopupFace() {
     w.addTimeline(12, {{1, "back"},
                        {11, new_map::kModePanel},
                        {13, new_map::kNoTemplateMarker},
+                       {8, new_map::kNameField},
                        {14, new_map::kPreviousModeName},
                        {14, new_map::kNextModeName},
                        {14, new_map::kPreviousTemplateName},
@@ -126,6 +132,12 @@ NewMapPopup::NewMapPopup(std::unique_ptr<MovieClip> clip) : clip_(std::move(clip
             buttons_[static_cast<size_t>(b.which)] = adoptPopupButton(clip_.get(), b.name, this, b.label, b.x, b.y);
         }
     }
+    if (clip_ != nullptr) {
+        if (TextField* field = clip_->findTextField(new_map::kNameField)) {
+            nameInput_ = std::make_unique<InputField>(field);
+            nameInput_->addStoredCharacters();
+        }
+    }
     if (const DataTable* table = DataTables::getTable(48)) {
         for (int i = 0; i < table->rowCount(); ++i) {
             if (const auto* row = static_cast<const Table48Data*>(table->rowAt(i))) {
@@ -134,6 +146,8 @@ NewMapPopup::NewMapPopup(std::unique_ptr<MovieClip> clip) : clip_(std::move(clip
         }
     }
 }
+
+String NewMapPopup::typedName() const { return nameInput_ != nullptr ? nameInput_->text() : String(); }
 
 NewMapPopup::~NewMapPopup() {
     if (icon_ != nullptr) {
@@ -171,34 +185,36 @@ DisplayObject* NewMapPopup::noTemplateMarker() const {
 
 void NewMapPopup::showMode() {
     DisplayObject* marker = noTemplateMarker();
-    if (modeIndex < 0) {
-        if (marker != nullptr) {
-            marker->setVisible(true);
+    MovieClip* panel = popupChildClip(clip_.get(), new_map::kModePanel);
+    TextField* modeName = panel != nullptr ? panel->findTextField(new_map::kModeNameField) : nullptr;
+    if (marker != nullptr) {
+        marker->setVisible(modeIndex < 0 || templateIndex < 0);
+    }
+    if (modeName != nullptr) {
+        const Table48Data* m = mode();
+        String text;
+        if (m != nullptr) {
+            // The row's text key, localized; a table without text keys names the mode by its row.
+            const String key = m->getTextKey().isEmpty() ? m->getName() : m->getTextKey();
+            const String* localized = localize(key);
+            text = localized != nullptr ? *localized : key;
         }
-        if (icon_ != nullptr) {
-            icon_->setVisible(false);
-        }
-    } else {
-        if (marker != nullptr) {
-            marker->setVisible(templateIndex < 0);
-        }
-        if (mode() != nullptr) {
-            showRowIcon(mode());
-            if (icon_ != nullptr) {
-                icon_->setVisible(true);
-            }
-        }
+        modeName->setText(text);
+    }
+    if (modeIndex < 0 && icon_ != nullptr) {
+        icon_->setVisible(false);
     }
     showTemplate();
 }
 
 void NewMapPopup::showTemplate() {
-    if (modeIndex >= 0 && chosenTemplate() == nullptr) {
-        ++errorsReported;
-        reportError(new_map::kNoTemplateRowText, true);
+    if (modeIndex < 0) {
+        return;
     }
-    if (DisplayObject* marker = noTemplateMarker()) {
-        marker->setVisible(noTemplateShown());
+    const Table54Data* templ = chosenTemplate();
+    showRowIcon(templ); // a missing template is reported there
+    if (icon_ != nullptr) {
+        icon_->setVisible(templ != nullptr);
     }
 }
 
@@ -304,7 +320,8 @@ bool NewMapPopup::create() {
         return false;
     }
     FieldRecord& fields = message->fields();
-    fields.setText("text", name);
+    sentName = typedName();
+    fields.setText("text", sentName);
     fields.setNumber("rowValue", chosenMode->getInt1());
     fields.setNumber("item", templ->getGlobalId());
     if (MessageManager* messages = MessageManager::global()) {

@@ -12,9 +12,10 @@
 // that mode (an enabled row of table 54 that lists the mode), each stepped forwards and backwards with
 // wrapping, and the create button, which sends the create-map request (12100) once with the mode's kind,
 // the typed name and the template. A mode change keeps the chosen template when the new mode offers it,
-// else takes the new mode's first. The chosen mode's icon (the clip its row names) stands in the popup's icon
-// place: the placeholder inside the popup's mode panel and its icon frame; a marker child shows while no
-// template is chosen. Main thread only.
+// else takes the new mode's first. The chosen mode's name shows in the mode panel's text field and the
+// chosen template's icon (the clip its row names) in the popup's icon place: the placeholder inside the
+// mode panel and its icon frame; a marker child shows while no template index is set. The map's name is
+// typed into the popup's entry field. Main thread only.
 
 namespace ql {
 
@@ -22,6 +23,7 @@ class ClipSlot;
 class DisplayObject;
 class GameButton;
 class GameData;
+class InputField;
 class MovieClip;
 class Table48Data;
 class Table54Data;
@@ -38,6 +40,9 @@ inline constexpr const char kIconFrame[] = "icon_frame";
 inline constexpr const char kIconPlaceholder[] = "row_icon";
 // The child clip shown while no template is chosen.
 inline constexpr const char kNoTemplateMarker[] = "no_template_marker";
+// The mode panel's text field naming the chosen mode, and the popup's entry field for the map's name.
+inline constexpr const char kModeNameField[] = "mode_name";
+inline constexpr const char kNameField[] = "name_field";
 // The popup's buttons, each a game button on the child of that name.
 inline constexpr const char kPreviousModeName[] = "previous_mode_btn";
 inline constexpr const char kNextModeName[] = "next_mode_btn";
@@ -45,7 +50,6 @@ inline constexpr const char kPreviousTemplateName[] = "previous_template_btn";
 inline constexpr const char kNextTemplateName[] = "next_template_btn";
 inline constexpr const char kCreateName[] = "create_btn";
 inline constexpr const char kNoIconRowText[] = "new map popup: no row to show the icon of";
-inline constexpr const char kNoTemplateRowText[] = "new map popup: the chosen mode offers no map template";
 // The icon is stretched over the placeholder's box (fit mode 3), alignment 1.
 inline constexpr int kIconFitMode = 3;
 inline constexpr int kIconAlign = 1;
@@ -70,11 +74,12 @@ public:
     void stepMode(int32_t step);
     // Chooses template i (wrapped); nothing without a mode or templates.
     void selectTemplate(int32_t i);
-    // The mode display: without a mode the no-template marker shows and the icon place is hidden; with one
-    // the marker shows when no template index is set and the icon place shows the mode. Then showTemplate.
+    // The mode display: without a mode the no-template marker shows, the mode's name is cleared and the
+    // icon place is hidden; with one the marker shows exactly when no template index is set and the mode's
+    // name shows. Then showTemplate.
     void showMode();
-    // The template display: the marker shows exactly when no template is chosen; a chosen mode that offers
-    // no template is reported.
+    // The template display: with a mode, the chosen template's icon (showRowIcon; a missing template is
+    // reported there).
     void showTemplate();
     void stepTemplate(int32_t step);
     // The create button: sends the request when a mode and a template are chosen (once), else shows why
@@ -89,15 +94,18 @@ public:
 
     const Table48Data* mode() const;
     const Table54Data* chosenTemplate() const;
-    // Whether the no-template marker shows.
-    bool noTemplateShown() const { return modeIndex < 0 || templateIndex < 0 || chosenTemplate() == nullptr; }
+    // Whether no template is chosen (no mode, no index, or an index over an empty list).
+    bool noTemplateChosen() const { return modeIndex < 0 || templateIndex < 0 || chosenTemplate() == nullptr; }
 
     std::vector<const Table48Data*> modes;
     int32_t modeIndex = -1;
     std::vector<const Table54Data*> templates;
     int32_t templateIndex = -1;
     bool busy = false;
-    String name; // the popup's text field
+    // The name typed into the popup's entry field (empty without one), and the name the request carried.
+    String typedName() const;
+    InputField* nameInput() const { return nameInput_.get(); }
+    String sentName;
     int32_t errorsReported = 0;
     String lastFloatingText;
 
@@ -118,6 +126,7 @@ private:
     void showText(const char* text);
 
     std::unique_ptr<MovieClip> clip_;
+    std::unique_ptr<InputField> nameInput_;
     std::unique_ptr<ClipSlot> icon_; // a display child of the icon frame while both live; goes first
     const GameData* iconRow_ = nullptr;
     std::array<GameButton*, static_cast<size_t>(Button::Count)> buttons_{}; // owned by the clip

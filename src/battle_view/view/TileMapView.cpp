@@ -215,6 +215,8 @@ int32_t CellStore::cellVariant(int32_t column, int32_t row) const {
 void CellStore::setCellLit(int32_t column, int32_t row, bool lit) {
     if (TileMapVisual* visual = cellVisual(column, row)) {
         visual->lit = lit;
+        visual->registered = lit; // a lit visual is drawn with the registered ones
+        queueRefresh(visual->x, visual->y);
     }
 }
 
@@ -746,6 +748,7 @@ void TileMapView::placeCellVisual(const TileKind* kind, int32_t column, int32_t 
         visual.rotation = battleMirrored ? 180 : 0;
         visual.detail = false;
         visual.marker = true;
+        visual.held = true; // stopped at the start of its animation
         visual.x = (static_cast<float>(column) + 0.5f) * kUnitsPerTile;
         visual.y = (static_cast<float>(row) + 0.5f) * kUnitsPerTile;
         layers_.place(visual);

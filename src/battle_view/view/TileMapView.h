@@ -137,7 +137,8 @@ public:
     TileMapVisual* cellVisual(int32_t column, int32_t row);
     // The tile-set variant the cell's visual shows; 0 outside the map or on a cell without one.
     int32_t cellVariant(int32_t column, int32_t row) const;
-    // The lit state of the cell's visual (nothing outside the map or on a cell without one).
+    // The lit state of the cell's visual, its registered mark the same, and its position queued for
+    // refresh (nothing outside the map or on a cell without one).
     void setCellLit(int32_t column, int32_t row, bool lit);
     // The cell's visual switches to display set 0 … 4; false when nothing changed (no visual, a set out of
     // range, or the set already shown). A registered visual's position is queued for refresh.
