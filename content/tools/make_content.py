@@ -903,6 +903,7 @@ text("TID_MODE_CARD_COUNTER", "<count>/<limit>", "<count>/<limit>", "<count>/<li
 text("TID_MODE_CARD_EVENT_14", "Play with your tickets", "Play with your tickets", "Play with your tickets")
 text("TID_MODE_CARD_EVENT_15", "Free entry", "Free entry", "Free entry")
 text("TID_MODE_CARD_EVENT_TITLE", "Event", "Event", "Event")
+text("TID_MODE_CARD_MODE9", "Collect them all", "Sammle sie alle", "Collect them all")
 text("TID_MODE_CARD_LIMIT", "From <limit> trophies", "From <limit> trophies", "From <limit> trophies")
 text("TID_MODE_CARD_LIMIT_9", "Opened by your collection", "Opened by your collection", "Opened by your collection")
 text("TID_MODE_CARD_LIMIT_REACHED", "Every trophy step reached", "Every trophy step reached", "Every trophy step reached")
@@ -2112,37 +2113,41 @@ TILE_KINDS = [
     # BreakReaction: a hit crate flashes (1: the plain flash), then takes no unforced hit for 150 ms.
     ("cached_042", "x", "Crate", {"Flag1": True, "Flag2": True, "Flag4": True, "Int2": 10, "Flag8": True,
                                   "EffectName": "crate_break", "BreakReaction": 1, "BreakPauseMs": 150}),
-    ("cached_043", "1", "SpawnTeam0", {}),
-    ("cached_044", "2", "SpawnTeam1", {}),
+    ("cached_043", "1", "Object", {"ModelName": "start_team0"}),
+    ("cached_044", "2", "Object", {"ModelName": "start_team1"}),
     # Placed objects: their own model (ModelName), part shown alone (PartName), turn (RotationStep).
     ("cached_045", "0", "Object", {"ModelName": "object_point", "RotationStep": 90}),
-    ("cached_046", "4", "ObjectPoint2", {}),
+    ("cached_046", "4", "Object", {"ModelName": "object_point_2"}),
     # ModelCount (here and on the bush): the map editor's palette shows the kind with that many models (2
     # or 4; else one) laid out like the tile.
     # AmbientEffect: the teleporter's shimmer plays on its tile from the battle's start.
-    ("cached_047", "c", "TeleportC", {"ModelCount": 4, "AmbientEffect": "teleport_shimmer"}),
-    ("cached_048", "d", "TeleportD", {"ModelCount": 4}),
+    ("cached_047", "c", "Object", {"ModelName": "teleport_c", "ModelCount": 4, "AmbientEffect": "teleport_shimmer"}),
+    ("cached_048", "d", "Object", {"ModelName": "teleport_d", "ModelCount": 4}),
     ("cached_049", "F", "Fence", {"Flag1": True, "Flag8": True, "ModelCount": 2}),
-    ("cached_050", "v", "Vine", {"Flag3": True}),
+    ("cached_050", "v", "Object", {"Flag3": True, "ModelName": "vine"}),
     ("cached_051", "8", "Object", {"ModelName": "objective_blue", "FlagLayer1": True}),
-    ("cached_052", "5", "NoBuild2", {}),
-    ("cached_053", "h", "Hazard", {"Int4": 1, "Flag8": True}),
+    ("cached_052", "5", "Object", {"ModelName": "no_build"}),
+    ("cached_053", "h", "Object", {"Int4": 1, "Flag8": True, "ModelName": "hazard"}),
     ("cached_054", "r", "Rock", {"Flag1": True, "Flag2": True, "Flag8": True}),
     ("cached_055", "s", "Sand", {"Flag8": True}),
     ("cached_056", "t", "Tree", {"Flag1": True, "Flag2": True, "Flag8": True}),
     ("cached_057", "g", "Grass", {}),
     ("cached_058", "m", "Mud", {"Int1": 1, "Flag8": True}),
     # Flag9 soft (a shot that breaks soft tiles breaks it), Flag10 spreading, Flag11 near-centre.
-    ("hedge", "k", "Hedge", {"Flag1": True, "Flag2": True, "Flag4": True, "Flag9": True, "Flag8": True,
+    ("hedge", "k", "Object", {"ModelName": "hedge", "Flag1": True, "Flag2": True, "Flag4": True, "Flag9": True, "Flag8": True,
                              "EffectName": "hedge_break"}),
     ("pillar", "p", "Pillar", {"Flag1": True, "Flag2": True, "Flag10": True, "Flag11": True, "Flag8": True}),
     # A path: the arena view shows each of its cells as a piece of the path through it.
     ("path", "N", "Path", {"Flag8": True}),
     # The corner filler: the wall a closed gate and the corner blocks of mode 5 are made of (not placed by
     # the player).
-    ("corner", "J", "Corner", {"Flag1": True, "Flag2": True}),
+    ("corner", "J", "Object", {"Flag1": True, "Flag2": True, "ModelName": "corner_block"}),
     # A stream bank: the minimap shows its cells by the kind's model export.
-    ("stream", "a", "Stream", {"Flag1": True, "ModelName": "stream_bank"}),
+    ("stream", "a", "Object", {"Flag1": True, "ModelName": "stream_bank"}),
+    # A shrub: a placed object whose cells take one of two looks and start its sway at their own point.
+    ("shrub", "u", "Object", {"Flag3": True, "ModelName": "shrub"}),
+    # Fog: a kind of a category the arena view has no visual for (its cells show nothing).
+    ("fog", "q", "Fog", {}),
 ]
 table(27, [(name, dict({"Symbol": symbol, "KindName": kind}, **cells)) for name, symbol, kind, cells in TILE_KINDS],
       # AmbientEffect: the effect row each tile of the kind plays from the battle's start (from its corner).

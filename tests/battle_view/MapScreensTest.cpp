@@ -606,14 +606,20 @@ private:
 
 TEST_F(MapScreensTest, ARestrictedCardRefusesTheRestrictedModesButSix) {
     ChoosingHost host(0);
-    for (const auto& [kind, disabled] : {std::pair{7, true}, std::pair{6, false}, std::pair{0, false}}) {
-        ProfileEntry entry(3);
-        entry.storedKind = kind;
+    // A theme step (entry kinds 20 to 29) keeps its button enabled whatever its mode.
+    const struct {
+        int32_t entryKind, modeKind;
+        bool disabled, enabled;
+    } cases[] = {{3, 7, true, false}, {3, 6, false, true}, {3, 0, false, true}, {21, 7, true, true}, {21, 0, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.entryKind << " " << c.modeKind);
+        ProfileEntry entry(c.entryKind);
+        entry.storedKind = c.modeKind;
         ModeEntryCard card(&host, std::make_unique<MapSource>(location(), &entry, nullptr, nullptr), &entry, nullptr);
         card.restrictModes = true;
         card.build();
-        EXPECT_EQ(card.disabled(), disabled) << kind;
-        EXPECT_EQ(card.isEnabled(), !disabled) << kind;
+        EXPECT_EQ(card.disabled(), c.disabled);
+        EXPECT_EQ(card.isEnabled(), c.enabled);
     }
 }
 
@@ -685,6 +691,11 @@ TEST_F(MapScreensTest, AKindNineCardShowsItsTwoCountersAndTheirDifference) {
         entry.countB = c.b;
         ModeEntryCard card(&host, std::make_unique<MapSource>(location(), &entry, nullptr, nullptr), &entry, nullptr);
         card.build();
+        // The card's kind-9 part shows, with its text, on kind-9 cards only.
+        const TextField* part = card.cardClip()->findTextField("mode9_part");
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part->isVisible(), c.shown);
+        EXPECT_EQ(text(card.cardClip(), "mode9_part"), c.shown ? "Collect them all" : "");
         ASSERT_NE(card.content(), nullptr);
         const TextField* field = card.content()->findTextField("counters_text");
         ASSERT_NE(field, nullptr);
@@ -1076,7 +1087,7 @@ TEST_F(MapScreensTest, APalettePreviewLaysOutTheKindsModelCountAndHoldsSomeKinds
     } cases[] = {
         {"cached_041", 4, 32.0f, 0.0f, false},  // the bush: four on a unit square
         {"cached_049", 2, 32.0f, 0.0f, false},  // the fence: two side by side
-        {"cached_047", 0, 32.0f, 35.0f, true},  // a paired teleport: the steeper look (no model to show)
+        {"cached_047", 4, 32.0f, 35.0f, true},  // a paired teleport: the steeper look, four still
         {"cached_051", 1, 45.0f, 45.0f, true},  // the objective (the raised model): one, still
         {"cached_045", 1, 45.0f, 0.0f, false},  // a placed object: one, playing
     };
