@@ -958,7 +958,7 @@ TEST_F(MapScreensTest, AModeIconHolderBuildsOncePerModeAndTakesItsSlotAlong) {
 
 // A counted entry's card takes its icons from its table-63 row: the row's file with its idle export, and
 // its running export while the entry runs; a row naming no idle or running export leaves the mode's art
-// and icon. The icon holder loads the row's export from the row's file.
+// and icon. The icon holder loads the row's export from the stored file.
 TEST_F(MapScreensTest, ACountedCardTakesItsIconsFromItsKindsRow) {
     ChoosingHost host(0);
     const struct {

@@ -631,12 +631,11 @@ ClipSlot* ModeIconHolder::update(int32_t mode, int32_t kind) {
         return slot_.get();
     }
     if (kind == 16 || kind == 17) {
-        // The row's own file and export when it names both, else its export in the default file.
+        // The row's icon text, from the stored file.
         const Table63Data* row = findTable63RowByKind(kind);
         if (row != nullptr && !row->getText1().isEmpty()) {
             slot_ = std::make_unique<ClipSlot>();
-            slot_->setClip(createExportedClipChecked(row->getIconFile().isEmpty() ? file : row->getIconFile(),
-                                                     row->getText1()));
+            slot_->setClip(createExportedClipChecked(file, row->getText1()));
             return slot_.get();
         }
     }
