@@ -499,8 +499,7 @@ void ModeEntryCard::refresh() {
             iconSlot_ = ClipSlot::replacePlaceholder(
                 std::make_unique<DataClipSlot>(mapScreensFile(), String(map_screen_clips::kFeaturedIconExport)), clip_,
                 String("icon_place"), 1, 0);
-        } else if (iconSlot_ == nullptr && k != 14 && k != 15 && k != 19 && source_->kind() != map_source::kNothingKind &&
-                   isClipFileRegistered(iconFile)) {
+        } else if (iconSlot_ == nullptr && k != 14 && k != 15 && k != 19 && source_->kind() != map_source::kNothingKind) {
             auto slot = std::make_unique<ClipSlot>();
             MovieClip* parent = clip_;
             if (running && content_ != nullptr) {
