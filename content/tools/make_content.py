@@ -1285,6 +1285,8 @@ table(4, SOUNDS)
 # ---- table 5: counted entries ----
 COUNTED = [("cached_001", {"Text1": "currency", "Int1": 1})]
 COUNTED += [(name, {"Text1": "counter", "Int1": 0}) for name in cached(65, 83)]
+# Row B (cached row 65) is enough from 10 on: the home's play hint waits for it.
+COUNTED[1][1]["Required"] = 10
 COUNTED += [
     # Gold stops at its maximum; gems only stop growing once they are at or past theirs.
     ("gold", {"Text1": "gold", "Flag1": True, "Int1": 1, "Int2": 100, "Int3": 0, "Required": 0, "Maximum": 999999}),
@@ -1301,11 +1303,12 @@ table(6, [
                "Table07Row3": "shot_trail", "Int25": 8,
                # The arrow flies as the crate model (Model), the other teams' arrows as the prop (ModelEnemy).
                "Model": "crate", "ModelEnemy": "prop"}),
-    # The archer's lobbed volley, drawn from the main clip file by its pitch (PitchFrames: the nine frames of
-    # the "volley" export) with an overlay glow, marks its landing point
+    # The archer's lobbed volley (Arc: the height of its arc, about a tile at 2,000 units; the volley's
+    # arrows are the ability's shots), drawn from the main clip file by its pitch (PitchFrames: the nine
+    # frames of the "volley" export) with an overlay glow, marks its landing point
     # on the ground in the last 600 ms of its flight (MarkerLead), the marker at 80 % (MarkerScale), another
     # for the enemies' volleys.
-    ("arrow_volley", {"Template": "arrow", "Int1": 6000, "Int2": 5, "RepeatCount": 3, "Arc": 20,
+    ("arrow_volley", {"Template": "arrow", "Int1": 6000, "Int2": 5, "Arc": 800,
                       "Keyword": "Pierce", "Text1": "volley", "PitchFrames": True, "Int3": 30, "Table17Row1": "volley_blast", "Flag4": True,
                       "Text3": MAIN_CLIP, "Text6": export("volley_overlay"), "MarkerLead": 600,
                       "MarkerExport": export("shot_landing_marker"), "MarkerExportEnemy": export("shot_landing_marker_enemy"),
@@ -1378,6 +1381,8 @@ table(6, [
                    "Bounces": True, "BounceRange": 300, "WallMode": 1,
                    # Its snapshots send no direction (DirectionMode 3).
                    "DirectionMode": 3}),
+    # The shot a character fires instead of its own while its owner wears the gear of type 47.
+    ("gear_shot", {"Int1": 7000, "Text1": "ember", "Int2": 6, "Int5": 60}),
 ], extra=[("AllySeeking", B), ("GroundMarker", B),
           # The aim's area circle: a shot that keeps its range over its flight; the distance its spread counts from.
           ("FlatFlight", B), ("MinDistance", I),
@@ -1860,8 +1865,9 @@ table(20, [
     # AttackLength: the volley takes 250 ms; the archer's voice follows it.
     # AnimRate: its attack animation's rate; its length comes from the archer's attack card (AnimLength).
     # ValueBonus: what the volley adds to the value of an ability that names it as its BonusRow.
-    # WidensAim: its aim strip adds the archer's AimWidth to the arrows' width.
-    ("volley", {"Kind": "Kind1", "WidensAim": True, "AttackLength": 250, "ValueBonus": 50, "AnimRate": 2, "Int1": 3, "Int2": 1000, "Projectile": "arrow_volley", "Character": "archer",
+    # WidensAim: its aim strip adds the archer's AimWidth to the arrows' width; Spread: its aim circle
+    # widens by 20 with the distance.
+    ("volley", {"Kind": "Kind1", "WidensAim": True, "Spread": 20, "AttackLength": 250, "ValueBonus": 50, "AnimRate": 2, "Int1": 3, "Int2": 1000, "Projectile": "arrow_volley", "Character": "archer",
                 "Effect1": "hit_spark", "Effect3": "glow", "Sound": "hit", "Table17Row2": "volley_altar",
                 "Text1": text("TID_VOLLEY_DESC", "Three arrows at once.", "Drei Pfeile auf einmal.",
                               "Trois flèches à la fois.")}),
@@ -2104,48 +2110,54 @@ table(24, [
 # ---- table 27: tile kinds (the map layouts name them by their symbol; Flag8: the map editor places the
 # kind by its symbol, which the kinds of the fixed map characters do not need) ----
 TILE_KINDS = [
-    ("cached_038", ".", "Ground", {}),                                  # plain ground, and unknown symbols
-    ("cached_039", "#", "Wall", {"Flag1": True, "Flag2": True, "Flag8": True}),
+    # ModelName: how the map editor's palette shows the kind (tile_<x>: from the tile set's groups;
+    # own_model: the kind's own ModelFile and PartName, which the arena view also shows).
+    ("cached_038", ".", "Ground", {"ModelName": "tile_ground"}),         # plain ground, and unknown symbols
+    ("cached_039", "#", "Wall", {"Flag1": True, "Flag2": True, "Flag8": True, "ModelName": "tile_wall"}),
     # Sparkle: a battle's sparkle waves flash the kind's tiles; Cycling: they play the 6-second cycle.
-    ("cached_040", "w", "Water", {"Flag1": True, "Flag8": True, "Sparkle": True, "Cycling": True}),
-    ("cached_041", "b", "Bush", {"Flag3": True, "Flag8": True, "ModelCount": 4}),
+    ("cached_040", "w", "Water", {"Flag1": True, "Flag8": True, "Sparkle": True, "Cycling": True,
+                                   "ModelName": "tile_water"}),
+    ("cached_041", "b", "Bush", {"Flag3": True, "Flag8": True, "ModelCount": 4, "ModelName": "tile_bush"}),
     # EffectName: the effect row a broken tile starts.
     # BreakReaction: a hit crate flashes (1: the plain flash), then takes no unforced hit for 150 ms.
     ("cached_042", "x", "Crate", {"Flag1": True, "Flag2": True, "Flag4": True, "Int2": 10, "Flag8": True,
-                                  "EffectName": "crate_break", "BreakReaction": 1, "BreakPauseMs": 150}),
-    ("cached_043", "1", "Object", {"ModelName": "start_team0"}),
-    ("cached_044", "2", "Object", {"ModelName": "start_team1"}),
-    # Placed objects: their own model (ModelName), part shown alone (PartName), turn (RotationStep).
-    ("cached_045", "0", "Object", {"ModelName": "object_point", "RotationStep": 90}),
-    ("cached_046", "4", "Object", {"ModelName": "object_point_2"}),
+                                  "EffectName": "crate_break", "BreakReaction": 1, "BreakPauseMs": 150,
+                                  "ModelName": "tile_crate"}),
+    ("cached_043", "1", "Object", {}),
+    ("cached_044", "2", "Object", {}),
+    # Placed objects: their own model (ModelFile), part shown alone (PartName), turn (RotationStep).
+    ("cached_045", "0", "Object", {"ModelName": "own_model", "ModelFile": "object_point", "RotationStep": 90}),
+    ("cached_046", "4", "Object", {}),
     # ModelCount (here and on the bush): the map editor's palette shows the kind with that many models (2
     # or 4; else one) laid out like the tile.
     # AmbientEffect: the teleporter's shimmer plays on its tile from the battle's start.
-    ("cached_047", "c", "Object", {"ModelName": "teleport_c", "ModelCount": 4, "AmbientEffect": "teleport_shimmer"}),
-    ("cached_048", "d", "Object", {"ModelName": "teleport_d", "ModelCount": 4}),
-    ("cached_049", "F", "Fence", {"Flag1": True, "Flag8": True, "ModelCount": 2}),
-    ("cached_050", "v", "Object", {"Flag3": True, "ModelName": "vine"}),
-    ("cached_051", "8", "Object", {"ModelName": "objective_blue", "FlagLayer1": True}),
-    ("cached_052", "5", "Object", {"ModelName": "no_build"}),
-    ("cached_053", "h", "Object", {"Int4": 1, "Flag8": True, "ModelName": "hazard"}),
-    ("cached_054", "r", "Rock", {"Flag1": True, "Flag2": True, "Flag8": True}),
-    ("cached_055", "s", "Sand", {"Flag8": True}),
-    ("cached_056", "t", "Tree", {"Flag1": True, "Flag2": True, "Flag8": True}),
-    ("cached_057", "g", "Grass", {}),
-    ("cached_058", "m", "Mud", {"Int1": 1, "Flag8": True}),
+    ("cached_047", "c", "Object", {"ModelCount": 4, "AmbientEffect": "teleport_shimmer",
+                                       "ModelName": "own_model", "ModelFile": "teleport_pad"}),
+    ("cached_048", "d", "Object", {"ModelCount": 4, "ModelName": "own_model", "ModelFile": "teleport_pad"}),
+    ("cached_049", "F", "Fence", {"Flag1": True, "Flag8": True, "ModelCount": 2, "ModelName": "tile_fence"}),
+    ("cached_050", "v", "Object", {"Flag3": True, "ModelName": "own_model", "ModelFile": "vine"}),
+    ("cached_051", "8", "Object", {"ModelName": "own_model", "ModelFile": "objective_blue", "FlagLayer1": True}),
+    ("cached_052", "5", "Object", {}),
+    ("cached_053", "h", "Object", {"Int4": 1, "Flag8": True, "ModelName": "own_model", "ModelFile": "hazard"}),
+    ("cached_054", "r", "Rock", {"Flag1": True, "Flag2": True, "Flag8": True, "ModelName": "tile_rock"}),
+    ("cached_055", "s", "Sand", {"Flag8": True, "ModelName": "tile_sand"}),
+    ("cached_056", "t", "Tree", {"Flag1": True, "Flag2": True, "Flag8": True, "ModelName": "tile_tree"}),
+    ("cached_057", "g", "Grass", {"ModelName": "tile_grass"}),
+    ("cached_058", "m", "Mud", {"Int1": 1, "Flag8": True, "ModelName": "tile_mud"}),
     # Flag9 soft (a shot that breaks soft tiles breaks it), Flag10 spreading, Flag11 near-centre.
-    ("hedge", "k", "Object", {"ModelName": "hedge", "Flag1": True, "Flag2": True, "Flag4": True, "Flag9": True, "Flag8": True,
+    ("hedge", "k", "Object", {"Flag1": True, "Flag2": True, "Flag4": True, "Flag9": True, "Flag8": True,
                              "EffectName": "hedge_break"}),
-    ("pillar", "p", "Pillar", {"Flag1": True, "Flag2": True, "Flag10": True, "Flag11": True, "Flag8": True}),
+    ("pillar", "p", "Pillar", {"Flag1": True, "Flag2": True, "Flag10": True, "Flag11": True, "Flag8": True,
+                               "ModelName": "pillar"}),
     # A path: the arena view shows each of its cells as a piece of the path through it.
     ("path", "N", "Path", {"Flag8": True}),
     # The corner filler: the wall a closed gate and the corner blocks of mode 5 are made of (not placed by
     # the player).
-    ("corner", "J", "Object", {"Flag1": True, "Flag2": True, "ModelName": "corner_block"}),
+    ("corner", "J", "Object", {"Flag1": True, "Flag2": True}),
     # A stream bank: the minimap shows its cells by the kind's model export.
     ("stream", "a", "Object", {"Flag1": True, "ModelName": "stream_bank"}),
     # A shrub: a placed object whose cells take one of two looks and start its sway at their own point.
-    ("shrub", "u", "Object", {"Flag3": True, "ModelName": "shrub"}),
+    ("shrub", "u", "Object", {"Flag3": True, "ModelName": "own_model", "ModelFile": "shrub"}),
     # Fog: a kind of a category the arena view has no visual for (its cells show nothing).
     ("fog", "q", "Fog", {}),
 ]
@@ -2466,6 +2478,8 @@ table(47, [
                      "MinimapPrefix": "minimap_meadow_", "MinimapCentre": "minimap_centre",
                      "MinimapModeSymbol": "minimap_point", "MinimapSideA": "minimap_side_marker_left",
                      "MinimapSideB": "minimap_side_marker_right",
+                     # The objective model the map editor's palette shows (objective_<name>).
+                     "ObjectiveModel": "banner",
                      # The arena's own model and its alternative, shown by the rows naming their stand-ins.
                      "ArenaModel": "prop", "ArenaAltModel": "satchel",
                      # A cell drawn in its group's second look (variant 1 and above) breaks with the effect

@@ -159,6 +159,16 @@ void ContextBridge::onTrackPassGranted(int32_t number) {
 
 void ContextBridge::onEntryApplied(const HomeEntry& entry) { slot_.getListener().onDeliveryUnit(entry); }
 
+void ContextBridge::onTierRewardClaimed(int32_t kind, int32_t /*track*/, const RewardEntry* reward,
+                                        const GameData* /*row*/, int32_t bit) {
+    slot_.getListener().onTrackRewardClaimed(kind, reward, bit - 2);
+}
+
+void ContextBridge::onTierKept(int32_t kind, int32_t /*track*/, const RewardEntry* reward, const GameData* /*row*/,
+                               int32_t bit) {
+    slot_.getListener().onTrackRewardClaimed(kind, reward, bit - 2);
+}
+
 void ContextBridge::onSlotAssignmentSet(const GameData* item, const GameData* /*choice*/, int32_t /*slot*/) {
     slot_.getListener().refreshRowPanel(item);
 }

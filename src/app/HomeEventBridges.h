@@ -77,6 +77,11 @@ public:
     void onTrackPassGranted(int32_t number) override;
     // A delivery applied: the home screen hears of its unit.
     void onEntryApplied(const HomeEntry& entry) override;
+    // A track reward the player claimed (granted by the server or followed up by the screens): the home
+    // hears of it with the ladder kind and the tier's index (bit - 2).
+    void onTierRewardClaimed(int32_t kind, int32_t track, const RewardEntry* reward, const GameData* row,
+                             int32_t bit) override;
+    void onTierKept(int32_t kind, int32_t track, const RewardEntry* reward, const GameData* row, int32_t bit) override;
 
 private:
     LogicListenerSlot& slot_;

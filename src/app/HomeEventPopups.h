@@ -14,6 +14,7 @@ namespace ql {
 class GameData;
 class HomeEntry;
 class PlayerState;
+struct RewardEntry;
 
 class IHomeEventPopup {
 public:
@@ -75,9 +76,28 @@ public:
     // The scroll position a reopened popup starts from at the least.
     static constexpr float kMinReopenScroll = 540.0f;
 
-    explicit IndexedPopup(int32_t index) : HomeEventPopup(kKind), index_(index) {}
+    // Mode 0 lists the index's items; mode 1 opens on the claimed rewards' follow-up.
+    explicit IndexedPopup(int32_t index, int mode = 0) : HomeEventPopup(kKind), index_(index), mode_(mode) {}
 
     int32_t index() const { return index_; }
+    int mode() const { return mode_; }
+    // The shown item of a list index, its child named kItemPrefix + the index (the popup itself while it
+    // shows no item there): where the items that leave it start.
+    static constexpr const char kItemPrefix[] = "item_";
+    DisplayObject* itemAt(int32_t index);
+    // A track reward the player claimed here: a reward of type 16 flies (kind 2) from the item at the
+    // index with its amount; then the popup shows mode 0 again for the ladder kind and the index.
+    static constexpr int32_t kFlyingRewardType = 16;
+    static constexpr int kRewardFlyingKind = 2;
+    void onRewardClaimed(int32_t a, const RewardEntry* reward, int32_t index);
+    // Shows the mode again for a ladder kind and an index.
+    void refreshFor(int mode, int32_t a, int32_t index) {
+        mode_ = mode;
+        ladderKind_ = a;
+        index_ = index;
+        ++rebuilds_;
+    }
+    int32_t ladderKind() const { return ladderKind_; }
     // Builds the list again for a page (-1: the current one), a selection and an index (-1: the current
     // one).
     void rebuildList(int32_t page, int32_t selection, int32_t index) {
@@ -103,6 +123,8 @@ public:
 
 private:
     int32_t index_;
+    int mode_ = 0;
+    int32_t ladderKind_ = 0;
     int32_t page_ = 0;
     int32_t selection_ = -1;
     int rebuilds_ = 0;

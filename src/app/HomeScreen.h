@@ -66,6 +66,18 @@ public:
     // The home's entry list popup (kind 26) for the selected entry in the mode; false when it did not open
     // (the stand-in has none).
     virtual bool openEntryListAt(int /*mode*/) { return false; }
+    // The entry list opened for a claimed track reward, whose cards of the entry kind pulse outside a room
+    // (false when it did not open; the stand-in counts the asks).
+    virtual bool openEntryListForReward(int32_t pulseKind) {
+        ++rewardEntryLists;
+        lastRewardPulseKind = pulseKind;
+        return false;
+    }
+    int32_t rewardEntryLists = 0;
+    int32_t lastRewardPulseKind = -1;
+    // The progress preview shown anew (the stand-in counts).
+    virtual void refreshProgressPreview() { ++previewRefreshes; }
+    int32_t previewRefreshes = 0;
     // The room view's settings wait for the server after a confirmed settings popup (the stand-in has no
     // room view).
     virtual void markRoomSettingsPending() {}

@@ -246,6 +246,16 @@ public:
     // An applied entry goes to the home screen as its delivery unit (deliveryUnitOf); nothing outside the
     // home.
     void onDeliveryUnit(const HomeEntry& entry) override;
+    // A claimed track reward (app/HomeTrackRewards.cpp): the track popups (kinds 25 and 75) follow it, or,
+    // for a reward of type 13 outside a kind-1 room, close for the entry list; the progress preview shows
+    // anew; types 44 and 18 open the indexed popup at the context's newest entry number, 29 the group
+    // offer (or a floating text with a member record), 37 one of the two row popups.
+    static constexpr int kTrackListPopupKind = 25;
+    static constexpr int kGroupOfferPopupKind = 108;
+    static constexpr int kRowCountPopupKinds[2] = {133, 134}; // the cached count equals the track's, or not
+    void onTrackRewardClaimed(int32_t a, const RewardEntry* reward, int32_t index) override;
+    bool pendingGroup = false;
+    int32_t trackRewardsSeen = 0;
     void showNoticePopup(int32_t kind, int32_t value) override;
     void closeTransientPopups(int32_t flags) override;
     void refreshTopPopupA(const void* object) override;

@@ -18,6 +18,7 @@ namespace ql {
 class Command;
 class GameData;
 class HomeEntry;
+struct RewardEntry;
 class Message;
 
 class LogicListener {
@@ -120,6 +121,9 @@ public:
     // A delivery unit the home logic applied (a claimed home entry, told after its effect): the home screen
     // starts the flying items it stands for.
     virtual void onDeliveryUnit(const HomeEntry& /*entry*/) {} // 85
+    // The player claimed a reward of a track (the ladder kind, the reward, the tier's index): the home
+    // follows it up on the track popups and with the popups the reward leads to.
+    virtual void onTrackRewardClaimed(int32_t /*a*/, const RewardEntry* /*reward*/, int32_t /*index*/) {} // 86
 
     // Multicast lists (the callbacks' argument kinds: D, F, G an object; E, J an object and an int; I an
     // int and an object; H an int).

@@ -546,6 +546,9 @@ public:
     const ObjectRow* dropOwnerRow = nullptr;
     // The shot an attack with an ally-seeking projectile sends to its target (table 6 `ally_shot`).
     const ObjectRow* allyShotRow = nullptr;
+    // The shot that replaces a character's own in the control step while its owner's gear of type 47 is
+    // on (table 6 `gear_shot`; null: the shot stays).
+    const ObjectRow* gearShotRow = nullptr;
     // The dash (table 20 GlobalId; 0: none) that bots never use against an enemy.
     int32_t botSkippedAbilityId = 0;
     // Mode 17: the objective total (table 48 Int2 of the mode's row) that the bots share out over the placed

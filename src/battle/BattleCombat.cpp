@@ -154,7 +154,7 @@ void applyLevel(CharacterObject& character, const PerkHolder& holder) {
     } else if (holder.perkType == 29) {
         character.modeTotal = static_cast<int32_t>(std::clamp<int64_t>(int64_t{character.modeTotal} + holder.values[0], INT32_MIN, INT32_MAX));
     } else if (holder.perkType >= 2 && holder.perkType <= 159 && holder.perkType != 51 && character.perkEffects.size() < 16) {
-        character.perkEffects.push_back({holder.perkType, false, 0});
+        character.perkEffects.push_back({holder.perkType, false, 0, holder.values[0]});
         if (Battle* battle = character.battle(); battle != nullptr && character.id > 0) {
             battle->perkEffectTypesById[character.id].push_back(holder.perkType);
         }

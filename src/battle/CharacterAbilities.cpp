@@ -526,10 +526,13 @@ ProjectileObject* CharacterObject::attack(CharacterObject* victim, int32_t aimAt
             }
             // The volley's shots know each other (rows with shared hits) and run ahead together.
             linkSiblingShots(siblings);
-            markShotsByGadget(gadget, siblings);
-            if (ProjectileObject* further = attackPattern(shotX, shotY, kind, count, spread, projectile, damage, secondValue)) {
+            std::vector<ProjectileObject*> created = siblings;
+            if (ProjectileObject* further =
+                    attackPattern(shotX, shotY, kind, count, spread, projectile, damage, secondValue, &created)) {
                 last = further;
             }
+            markShotsByGadget(gadget, created); // the paired and ring shots too
+
         }
         ++shotIndex;
         lastCombatTick = now;
@@ -604,32 +607,24 @@ void CharacterObject::fireAbilityVolley(const AbilitySlot& slot) {
     }
     const bool super = slot.index == superSlot();
     const int32_t volleys = std::max(1, slot.ability->shots);
-    const int32_t count = std::max(1, shotRow->repeatCount);
     std::vector<ProjectileObject*> fired;
     for (int32_t v = 0; v < volleys; ++v) {
-        for (int32_t i = 0; i < count; ++i) {
-            const int32_t angle = count > 1 ? shotRow->arc * (2 * i - (count - 1)) / (2 * (count - 1)) : 0;
-            IntPoint dir{slot.targetX - x, slot.targetY - y};
-            if (angle != 0) {
-                rotateVector(dir, angle);
-            }
-            auto* projectile = static_cast<ProjectileObject*>(createGameObjectOfType(shotRow, 1));
-            if (projectile == nullptr) {
-                break;
-            }
-            projectile->setPosition(x, y, 0);
-            projectile->owner = owner;
-            projectile->team = team;
-            if (!manager->add(projectile)) {
-                continue;
-            }
-            // Later volleys leave a little later: a streak of shots along one line. Each leaves from the
-            // muzzle with the row's flight time.
-            projectile->launch(-1, -1, this, *this, x + dir.x, y + dir.y, b->tick + v, outgoingDamage(),
-                               fullDamage && row != nullptr ? row->damage : 0, 0, super ? 2 : 1);
-            projectile->takeFiringValues();
-            fired.push_back(projectile);
+        auto* projectile = static_cast<ProjectileObject*>(createGameObjectOfType(shotRow, 1));
+        if (projectile == nullptr) {
+            break;
         }
+        projectile->setPosition(x, y, 0);
+        projectile->owner = owner;
+        projectile->team = team;
+        if (!manager->add(projectile)) {
+            continue;
+        }
+        // Later shots leave a little later: a streak of shots along one line. Each leaves from the muzzle
+        // with the row's flight time.
+        projectile->launch(-1, -1, this, *this, slot.targetX, slot.targetY, b->tick + v, outgoingDamage(),
+                           fullDamage && row != nullptr ? row->damage : 0, 0, super ? 2 : 1);
+        projectile->takeFiringValues();
+        fired.push_back(projectile);
     }
     linkSiblingShots(fired);
     faceAngle(fixedAtan2(slot.targetX - x, slot.targetY - y));

@@ -144,30 +144,6 @@ SweepShot CharacterObject::sweepShot(int32_t aimAtX, int32_t aimAtY, int32_t spr
     return out;
 }
 
-CharacterObject* CharacterObject::findTarget(int32_t reach) const {
-    const Battle* b = battle();
-    if (b == nullptr || manager == nullptr || reach <= 0) {
-        return nullptr;
-    }
-    CharacterObject* best = nullptr;
-    int64_t bestDistance = int64_t{reach} * reach;
-    for (CharacterObject* other : manager->characters()) {
-        if (other == this || !other->isAlive() || other->team == team || other->x == kUnplaced) {
-            continue;
-        }
-        const int64_t d = distanceSquared(x, y, other->x, other->y);
-        if (d > bestDistance || (best != nullptr && d == bestDistance)) {
-            continue;
-        }
-        if (!b->tileMap.isLineClear(x, y, other->x, other->y)) {
-            continue;
-        }
-        best = other;
-        bestDistance = d;
-    }
-    return best;
-}
-
 CharacterObject* CharacterObject::nearestEnemy() const {
     if (manager == nullptr) {
         return nullptr;
@@ -209,7 +185,6 @@ ProjectileObject* CharacterObject::fireFanOf(const ObjectRow* shot, int32_t aimA
     if (b == nullptr || shot == nullptr || shot->objectType() != 1 || row == nullptr || manager == nullptr) {
         return nullptr;
     }
-    const int32_t count = std::max(1, shot->repeatCount);
     const int32_t fromX = origin != nullptr ? origin->x : x;
     const int32_t fromY = origin != nullptr ? origin->y : y;
     int32_t dx = aimAtX - fromX;
@@ -222,41 +197,26 @@ ProjectileObject* CharacterObject::fireFanOf(const ObjectRow* shot, int32_t aimA
     // Rows of kind 18 fire their sweeping patterns as super shots.
     const bool sweep = patternVariant == 1 || patternVariant == 2 || patternVariant == 3 || patternVariant == 6;
     const int32_t shotKind = superMode || (sweep && rowKind() == 18) ? 2 : 1;
-    ProjectileObject* last = nullptr;
-    std::vector<ProjectileObject*> fan;
-    for (int32_t i = 0; i < count; ++i) {
-        // A fan of `count` shots spread evenly over the row's arc, centred on the aim.
-        const int32_t angle = count > 1 ? shot->arc * (2 * i - (count - 1)) / (2 * (count - 1)) : 0;
-        IntPoint v{dx, dy};
-        if (angle != 0) {
-            rotateVector(v, angle);
-        }
-        // Launched from the character's muzzle (or beside it, for offset shooting), with the row's flight
-        // time; the spread deviates the aim (sideways by it, or at random).
-        ProjectileObject* projectile =
-            fireProjectile(origin != nullptr ? origin->x : -1, origin != nullptr ? origin->y : -1, this, *this, shot, fromX + v.x,
-                           fromY + v.y, std::max(0, damage), charge, spread, perpendicular, 0, *b, 0, shotKind);
-        if (projectile == nullptr) {
-            continue;
-        }
-        projectile->marked = markShots || sweep;
+    // Launched from the character's muzzle (or beside it, for offset shooting), with the row's flight time;
+    // the spread deviates the aim (sideways by it, or at random).
+    ProjectileObject* last = fireProjectile(origin != nullptr ? origin->x : -1, origin != nullptr ? origin->y : -1, this, *this,
+                                            shot, fromX + dx, fromY + dy, std::max(0, damage), charge, spread, perpendicular, 0,
+                                            *b, 0, shotKind);
+    if (last != nullptr) {
+        last->marked = markShots || sweep;
         if (sweep && rowKind() == 18) {
             const BattlePlayer* ownerPlayer = b->getPlayer(owner);
-            projectile->ownerPerkValue = ownerPlayer != nullptr ? ownerPlayer->perkValue(124, 1) : -1;
+            last->ownerPerkValue = ownerPlayer != nullptr ? ownerPlayer->perkValue(124, 1) : -1;
         }
         if (modifiers != nullptr) {
-            projectile->modifiers = *modifiers;
+            last->modifiers = *modifiers;
         }
-        projectile->takeFiringValues();
-        fan.push_back(projectile);
-        last = projectile;
-    }
-    if (volley != nullptr) {
-        volley->insert(volley->end(), fan.begin(), fan.end());
-    } else {
-        linkSiblingShots(fan);
-    }
-    if (last != nullptr) {
+        last->takeFiringValues();
+        if (volley != nullptr) {
+            volley->push_back(last);
+        } else {
+            linkSiblingShots({last});
+        }
         faceAngle(fixedAtan2(dx, dy));
     }
     return last;
@@ -297,12 +257,18 @@ bool CharacterObject::rowAttack(CharacterObject* victim, int32_t aimAtX, int32_t
     const int32_t second = fullDamage ? row->damage : 0;
     const ObjectRow* shot = rowProjectile();
     if (!ownProjectile) {
-        if (const CharacterSkin* skin = b->skinOf(owner)) {
-            if (ownerGearValue(47, 1) < 0) {
-                if (rowKind() != 0 && skin->firstProjectile != nullptr) {
-                    shot = skin->firstProjectile;
-                }
-            } else if (skin->secondProjectile != nullptr) {
+        // With the owner's gear of type 47 on, the gear's shot replaces the row's first (for every row),
+        // and the skin's second projectile may replace that.
+        const CharacterSkin* skin = b->skinOf(owner);
+        if (ownerGearValue(47, 1) < 0) {
+            if (rowKind() != 0 && skin != nullptr && skin->firstProjectile != nullptr) {
+                shot = skin->firstProjectile;
+            }
+        } else {
+            if (b->gearShotRow != nullptr && b->gearShotRow->objectType() == 1) {
+                shot = b->gearShotRow;
+            }
+            if (skin != nullptr && skin->secondProjectile != nullptr) {
                 shot = skin->secondProjectile;
             }
         }
@@ -314,16 +280,20 @@ bool CharacterObject::rowAttack(CharacterObject* victim, int32_t aimAtX, int32_t
 }
 
 ProjectileObject* CharacterObject::attackPattern(int32_t aimAtX, int32_t aimAtY, int32_t kind, int32_t count, int32_t spread,
-                                                 const ObjectRow* shot, int32_t damage, int32_t charge) {
+                                                 const ObjectRow* shot, int32_t damage, int32_t charge,
+                                                 std::vector<ProjectileObject*>* fired) {
     Battle* b = battle();
     const int32_t extra = count - 1;
     ProjectileObject* last = nullptr;
     if (b == nullptr || extra < 1) {
         return last;
     }
-    const auto keep = [&last](ProjectileObject* fired) {
-        if (fired != nullptr) {
-            last = fired;
+    const auto keep = [&last, fired](ProjectileObject* one) {
+        if (one != nullptr) {
+            last = one;
+            if (fired != nullptr) {
+                fired->push_back(one);
+            }
         }
     };
     const auto distanceTo = [this](int32_t px, int32_t py) {
@@ -586,14 +556,23 @@ void CharacterObject::controlStep() {
         return;
     }
     const int32_t now = b->tick;
+    const int32_t entryArrival = arrivalTick; // the path as it stood when the step began
+    const bool entryCover = inCover;
     const bool mainActive = hasActiveAbility(0);
-    const bool lockFlag = mainActive && firstActiveAbility() != nullptr && firstActiveAbility()->lockFlag;
+    // The lock flag of the first running main attack ability forces the states it shows.
+    bool lockFlag = false;
+    for (const AbilitySlot& slot : abilities) {
+        if (slot.ability != nullptr && slot.ability->type == 0 && slot.activeTime > 0) {
+            lockFlag = slot.ability->lockFlag;
+            break;
+        }
+    }
     lastHeight = z;
     if (!mainActive && !inDash) {
         abilityEvent = false;
     }
-    // The last four positions, the newest first.
-    if (positionCount < 4) {
+    // The last four positions, the newest first (filled with the first position).
+    while (positionCount < 4) {
         positionHistory[static_cast<size_t>(positionCount++)] = {x, y};
     }
     for (size_t i = 3; i > 0; --i) {
@@ -640,7 +619,8 @@ void CharacterObject::controlStep() {
     } else if (stunned) {
         setActionState(0, -1);
         lastCombatTick = now;
-        if (stunTicks < 1 || --stunTicks == 0) {
+        const int32_t before = stunTicks--;
+        if (before < 1 || stunTicks == 0) {
             stunned = false;
         }
     }
@@ -653,23 +633,37 @@ void CharacterObject::controlStep() {
     if (!acts || !isAlive()) {
         return;
     }
-    // The automatic target, before the step: a bot or creature with a target in reach stops and stands
-    // (a human's character keeps walking, and so do retreating bots, busy characters and pets).
-    const bool ranged = attackRow() != nullptr;
+    // A dash after a character that got away breaks off first, so the step below does not follow the old
+    // path.
+    followDash(now);
+    const int32_t kind = rowKind();
+    const ObjectRow* shot = rowProjectile();
+    const bool pointShot = shot != nullptr && shot->aimed; // the shot flies to the point it aims at
+    const bool armed = row->hasAttack;
+    const int32_t range = std::clamp(row->rangeSubTiles, 0, 1000);
+    const bool alliesOnly = targetsAllies();
+    // The target is kept until an attack is made (or cover or the leader calls it off); only a character
+    // without one looks for a new one.
     CharacterObject* found = nullptr;
-    if (ranged) {
-        found = suppressAutoTarget ? nullptr : automaticTarget();
-        if (found != nullptr && rowKind() == 16 && maxHitPoints > 0 && int64_t{hitPoints} * 100 / maxHitPoints > 75) {
-            found = nullptr; // a healthy kind-16 character does not pick fights
-        }
-        if (found != nullptr && !(rowKind() == 0 && !isBot) && !botRetreating && !isBusy() && rowKind() != 2) {
-            startTick = arrivalTick = now - 1;
-        }
+    if (!hasTarget && !isBusy() && armed && range >= 1 && !entryCover && !suppressAutoTarget) {
+        found = automaticTarget(pointShot);
+    }
+    if (hasTarget && entryCover) {
+        hasTarget = false;
+    }
+    if (!hasTarget && found != nullptr) {
+        target = found;
+        hasTarget = true;
+    }
+    if (kind == 16 && maxHitPoints > 0 && int64_t{hitPoints} * 100 / maxHitPoints > 75) {
+        target = nullptr; // a healthy kind-16 character does not pick fights
+        hasTarget = false;
     }
     // A pet keeps to its leader: a leader more than 900 units away calls it back even while it fires; a
     // leader hiding in cover and out of the fight calls it off its target altogether.
     bool petFar = false;
-    if (rowKind() == 2 && leaderId != 0) {
+    bool calledOff = false;
+    if (kind == 2 && leaderId != 0) {
         if (const GameObject* leader = manager->findPositiveId(leaderId)) {
             if (distanceSquared(x, y, leader->x, leader->y) > 810000) {
                 petFar = true;
@@ -679,128 +673,163 @@ void CharacterObject::controlStep() {
                 const bool fighting = leaderCharacter != nullptr && now < leaderCharacter->lastCombatTick + 20 &&
                                       spawnTick + 10 < leaderCharacter->lastCombatTick;
                 if (cell != nullptr && cell->hides && !fighting) {
-                    found = nullptr;
                     target = nullptr;
                     hasTarget = false;
+                    calledOff = true;
                 }
             }
         }
     }
-    const bool walking = !stepBlocked && (isSpinning() || (arrivalTick >= now && pathX.size() >= 2));
-    stepAlongPath(now, mainActive, lockFlag);
-    // A dash that has reached its point lands: its object, then a blow on everyone around it.
-    if ((inDash || dashBlowDamage > 0) && arrivalTick < 0) {
-        landDash();
-        const int32_t blow = dashBlowDamage;
-        endDash();
-        for (CharacterObject* other : manager->characters()) {
-            if (other != this && other->isAlive() && other->team != team &&
-                distanceSquared(x, y, other->x, other->y) <= int64_t{kDashBlowRadius + other->getRadius()} *
-                                                                 (kDashBlowRadius + other->getRadius())) {
-                b->dealDamage(*other, blow, owner, team, PlayerHit{0, false, this, nullptr});
-                if (other->isAlive()) {
-                    knockback(*other, x, y, kDashBlowPush, true, false, false, false, 0, false, false, false, 0, 0);
-                }
+    // Engaging a target in reach: aim at it (a shot that flies its full range aims along the line to it);
+    // a bot or creature stops and stands, a human's character, a retreating bot, a busy character and a
+    // pet keep walking.
+    bool engaged = false;
+    if (!calledOff && hasTarget && target != nullptr &&
+        canAttack(*target, range + 4, false, kind == 6, pointShot, alliesOnly)) {
+        if (shot == nullptr || pointShot) {
+            aimX = target->x;
+            aimY = target->y;
+        } else {
+            int32_t dx = target->x - x;
+            int32_t dy = target->y - y;
+            scaleToLength(dx, dy, range * 100);
+            aimX = x + dx;
+            aimY = y + dy;
+        }
+        if (!(kind == 0 && !isBot) && !botRetreating && !isBusy() && kind != 2) {
+            startTick = arrivalTick = now - 1;
+            engaged = true;
+        }
+    }
+    // Whether the character fires: a ring shooter at a point its range ahead (a shot that leaves
+    // characters where it lands aims at a place they can stand on), others at their target.
+    bool fire = false;
+    if (!calledOff && armed) {
+        if (row->attackKind == 4) {
+            IntPoint aim{x, y + (flippedView() ? -1 : 1) * range * 100};
+            if (shot != nullptr && shot->ringRowId != 0) {
+                CharacterObject::findWalkablePoint(1, aim.x, aim.y, b->tileMap, aim, false);
+            }
+            aimX = aim.x;
+            aimY = aim.y;
+            if (lastAttackTick < 0) {
+                lastAttackTick = now; // the first ring waits one reload
+            }
+            fire = true;
+        } else {
+            fire = hasTarget;
+        }
+    }
+    const bool steps = (entryArrival >= now || isSpinning()) && !engaged && !stepBlocked;
+    if (steps) {
+        placeOnPath(now);
+        if (kind == 2 && fire) {
+            // A pet fires while it walks (with its own shot), and a far leader calls it back.
+            setActionState(3, -1);
+            if (petFar) {
+                creatureFollow();
+                hasTarget = false;
+            }
+            controlAttack(true);
+        } else {
+            if (mainActive) {
+                setStateForcedBy(3, lockFlag);
+            } else {
+                setActionState(1, -1);
+            }
+            if (const AbilityRowInfo* blocking = firstBlockingAbility(); blocking != nullptr && !blocking->keepsMoving) {
+                hasTarget = false; // an ability that holds the character in its use takes its attention
             }
         }
-    }
-    followDash(b->tick);
-    // The rest of a burst: one fan every 3 ticks at the first aim, facing it all along (a walker shows
-    // the walk-and-shoot state, a stander the firing one).
-    if (burstShotsLeft > 0) {
-        facingAngle = fixedAtan2(burstAim.x - x, burstAim.y - y);
-        if (actionState == 1 || actionState == 0) {
-            setStateForcedBy(actionState == 1 ? 3 : 2, lockFlag);
+        turnToStep();
+        // A dash lands on the tick its path ends: its object, then a blow on everyone around it.
+        if (inDash && now == entryArrival) {
+            landDash();
+            dashBlow();
         }
-    }
-    if (burstShotsLeft > 0 && b->tick >= burstNextTick) {
-        // One more shot of the row's projectile at the burst's aim, run ahead like every fresh shot.
-        --burstShotsLeft;
-        burstNextTick = b->tick + 3;
-        const int64_t base = int64_t{bonusDamage} + row->damage;
-        const auto damage = static_cast<int32_t>(std::clamp<int64_t>(base + base * damageBonusPercent / 100, 0, 10000000));
-        if (ProjectileObject* shot = fireProjectile(-1, -1, this, *this, rowProjectile(), burstAim.x, burstAim.y, damage,
-                                                    row->damage, 0, false, 0, *b, 0, 1)) {
-            shot->takeFiringValues();
-            shot->fastForward();
+        lastStepTick = now;
+    } else {
+        stand();
+        if (fire && !b->endCheckPaused) {
+            setStateForcedBy(2, lockFlag);
+            if (kind == 2) {
+                setStateForcedBy(3, lockFlag);
+                creatureFollow();
+            }
+            controlAttack(false);
+        } else {
+            standWithoutTarget(mainActive, lockFlag);
         }
     }
     periodicActions();
     if (isBot) {
         runBotBrain();
     }
-    // The attack: the slot of a main attack ability, else the row's own attack (a pet firing on the move
-    // fires its own projectile, whatever its owner's skin).
-    const auto fire = [this](CharacterObject* victim, int32_t ax, int32_t ay, bool ownProjectile) {
-        if (hasMainAttackSlot()) {
-            attack(ax, ay);
-        } else {
-            rowAttack(victim, ax, ay, ownProjectile);
-        }
-    };
-    if (!ranged) {
-        // Fighters without a projectile strike what stands in reach.
-        CharacterObject* victim = nullptr;
-        if (row->damage > 0 && b->tick >= spawnTick + getStartDelay(*this) && !isBusy()) {
-            victim = findTarget(attackReach(*row) + 100);
-            if (victim != nullptr) {
-                target = victim;
-                hasTarget = true;
-                fire(victim, victim->x, victim->y, false);
+    // The rest of a burst: one more shot every 3 ticks at the first aim, facing it all along (a walker
+    // shows the walk-and-shoot state, a stander the firing one).
+    if (burstShotsLeft > 0) {
+        if (now >= burstNextTick) {
+            // (Not only on the tick itself: a burst that skipped a tick, the character stunned or
+            // casting, would never end.)
+            const int64_t base = int64_t{bonusDamage} + row->damage;
+            const auto damage = static_cast<int32_t>(std::clamp<int64_t>(base + base * damageBonusPercent / 100, 0, 10000000));
+            if (ProjectileObject* fired = fireProjectile(-1, -1, this, *this, shot, burstAim.x, burstAim.y, damage,
+                                                         row->damage, 0, false, 0, *b, 0, 1)) {
+                fired->takeFiringValues();
+                fired->fastForward();
             }
+            --burstShotsLeft;
+            burstNextTick = now + 3;
         }
-        if (victim == nullptr && !isBusy()) {
-            standWithoutTarget();
+        facingAngle = fixedAtan2(burstAim.x - x, burstAim.y - y);
+        if (actionState == 1 || actionState == 0) {
+            setStateForcedBy(actionState == 1 ? 3 : 2, lockFlag);
         }
-        return;
-    }
-    target = found;
-    hasTarget = found != nullptr;
-    if (found != nullptr && !isBusy()) {
-        const bool petWalking = walking && rowKind() == 2;
-        if (petWalking) {
-            setActionState(3, -1);
-            if (petFar) {
-                creatureFollow();
-                hasTarget = false;
-            }
-        }
-        fire(found, found->x, found->y, petWalking);
-    } else if (found == nullptr && !isBusy()) {
-        // A ring shooter needs no target: standing, it fires its ring around a point its range ahead (a
-        // shot that leaves characters where it lands aims at a place they can stand on); the first ring
-        // waits one reload.
-        if (row->attackKind == 4 && !walking && !b->endCheckPaused) {
-            IntPoint aim{x, y + (flippedView() ? -1 : 1) * std::clamp(row->rangeSubTiles, 0, 1000) * 100};
-            const ObjectRow* shot = attackRow();
-            if (shot != nullptr && shot->ringRowId != 0 && shot->ringCount > 0) {
-                CharacterObject::findWalkablePoint(1, aim.x, aim.y, b->tileMap, aim, false);
-            }
-            if (lastAttackTick < 0) {
-                lastAttackTick = now;
-            }
-            fire(nullptr, aim.x, aim.y, false);
-        }
-        standWithoutTarget();
     }
 }
 
-CharacterObject* CharacterObject::automaticTarget() {
+void CharacterObject::dashBlow() {
     Battle* b = battle();
-    if (b == nullptr || row == nullptr || inCover) {
+    const int32_t blow = dashBlowDamage;
+    dashBlowDamage = 0;
+    if (b == nullptr || manager == nullptr || blow <= 0) {
+        return;
+    }
+    for (CharacterObject* other : manager->characters()) {
+        if (other != this && other->isAlive() && other->team != team &&
+            distanceSquared(x, y, other->x, other->y) <= int64_t{kDashBlowRadius + other->getRadius()} *
+                                                             (kDashBlowRadius + other->getRadius())) {
+            b->dealDamage(*other, blow, owner, team, PlayerHit{0, false, this, nullptr});
+            if (other->isAlive()) {
+                knockback(*other, x, y, kDashBlowPush, true, false, false, false, 0, false, false, false, 0, 0);
+            }
+        }
+    }
+}
+
+void CharacterObject::controlAttack(bool ownShot) {
+    // The slot of a main attack ability, else the row's own attack at the aim (a pet firing on the move
+    // fires its own projectile, whatever its owner's skin and gear).
+    if (hasMainAttackSlot()) {
+        attack(aimX, aimY);
+    } else {
+        rowAttack(target, aimX, aimY, ownShot);
+    }
+}
+
+CharacterObject* CharacterObject::automaticTarget(bool throughCover) {
+    Battle* b = battle();
+    if (b == nullptr || row == nullptr || manager == nullptr) {
         return nullptr;
     }
     const int32_t kind = rowKind();
-    if (kind == 0) {
-        // Player characters: the nearest enemy in reach with a clear line.
-        return findTarget(attackReach(*row));
-    }
-    const int32_t range = std::max(1, row->rangeSubTiles);
+    const int32_t range = std::clamp(row->rangeSubTiles, 0, 1000);
     if (kind == 20 && lastAttackerIndex >= 0) {
         // The last attacker, when it stands in reach out of cover.
         for (CharacterObject* c : manager->characters()) {
             if (c->owner == lastAttackerIndex) {
-                return c->isAlive() && c->rowKind() == 0 && !c->inCover && canAttack(*c, range, true, true, true, false)
+                return c->isAlive() && c->rowKind() == 0 && !c->inCover &&
+                               distanceSquared(x, y, c->x, c->y) <= int64_t{range * 100} * (range * 100)
                            ? c
                            : nullptr;
             }
@@ -810,28 +839,27 @@ CharacterObject* CharacterObject::automaticTarget() {
     TargetQuery query;
     query.range = range;
     query.ignoreSight = kind == 6;
+    query.throughCover = throughCover;
     query.alliesOnly = targetsAllies();
-    CharacterObject* found = findTarget(query);
-    if (found != nullptr && !canAttack(*found, range + 4, false, kind == 6, false, query.alliesOnly)) {
-        return nullptr;
-    }
-    return found;
+    return findTarget(query);
 }
 
-void CharacterObject::standWithoutTarget() {
+void CharacterObject::standWithoutTarget(bool mainActive, bool lockFlag) {
     Battle* b = battle();
-    if (b == nullptr || row == nullptr || rowKind() == 0 || owner != -1) {
+    if (b == nullptr || row == nullptr) {
         return;
     }
-    // Creatures wander (pets follow their leader); owner-less characters use their ability now and then.
-    if (row->speed > 0 && rowKind() != 16 && rowKind() != 1) {
+    const int32_t kind = rowKind();
+    // Creatures wander (pets follow their leader).
+    if (kind != 0 && row->speed > 0 && kind != 16 && kind != 1) {
         creatureFollow();
     }
-    if (b->tick > nextThinkTick + 10 && !b->endCheckPaused) {
-        autoAbility();
-        nextThinkTick = b->tick;
+    if (mainActive) {
+        setStateForcedBy(2, lockFlag);
+    } else {
+        setActionState(0, -1);
     }
-    if (row->speed == 0) {
+    if (row->speed == 0 && (row->hasAttack || row->areaRowId != 0)) {
         // A turret without damage turns 13 degrees a tick; one with damage turns to a random facing now and
         // then (a one-in-two chance once 700 ms have passed).
         if (row->damage < 1) {

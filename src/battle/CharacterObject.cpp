@@ -137,6 +137,7 @@ void CharacterObject::reset() {
     wanderInCover = false;
     target = nullptr;
     hasTarget = false;
+    aimX = aimY = -1;
     allies.clear();
     perkEffects.clear();
     spinGoalAngle = spinAngle = -1;
@@ -191,23 +192,17 @@ void CharacterObject::tick() {
         abilityEvent = tickEvent = false; // the two presentation fields
         return;
     }
+    // Every phase runs on every tick, even after the character died in an earlier one: each phase that
+    // acts on a living character checks for itself (a dead one still lets go of its attached object).
     countPlayTime();
     tickTimers();
-    if (!isAlive()) {
-        return;
-    }
     tickEffects();
-    if (!isAlive()) {
-        return;
-    }
     updateAbilities();
-    tileEffects();
-    if (!isAlive()) {
-        return;
+    if (isAlive()) {
+        tileEffects();
     }
-    regenerate();
-    if (!isAlive()) {
-        return;
+    if (isAlive()) {
+        regenerate();
     }
     controlStep();
     delayedDeath();
@@ -491,11 +486,12 @@ void CharacterObject::moveTo(int32_t toX, int32_t toY, bool useSpeed, int32_t sp
     }
     toX = std::clamp(toX, 1, map.widthUnits() - 2);
     toY = std::clamp(toY, 1, map.heightUnits() - 2);
+    // A spinning character steers itself; its order still times the path and makes the wander draws.
     if (isSpinning()) {
         setStraightPath(toX, toY);
-        return;
+    } else {
+        setMovePath(toX, toY, stepTarget, map.pathFinder(), row != nullptr ? row->movementRule : 0, retryNearest);
     }
-    setMovePath(toX, toY, stepTarget, map.pathFinder(), row != nullptr ? row->movementRule : 0, retryNearest);
     pathLength = computePathLength();
     if (pathLength < 1) {
         return;
@@ -517,72 +513,55 @@ void CharacterObject::moveTo(int32_t toX, int32_t toY, bool useSpeed, int32_t sp
     }
 }
 
-void CharacterObject::stepAlongPath(int32_t now, bool walkingWithAbility, bool lockFlag) {
-    // Movement along the current path, or the spin of a spinning ability (which steers itself).
-    const bool spinning = isSpinning();
-    if (!stepBlocked && (spinning || (arrivalTick >= 0 && startTick >= 0 && pathX.size() >= 2))) {
-        IntPoint point;
-        IntPoint waypoint{x, y};
-        const int32_t height = spinning ? spinStep(point) : pathPositionAt(now, point, waypoint);
-        stepTarget = point;
-        stepWaypoint = waypoint;
-        if (point.x != x || point.y != y) {
-            // The heading of the step, 256 units long: from where the character stood, or from the path
-            // point behind it when that is not the nearer of the two.
-            const IntPoint& h = positionHistory[0];
-            const bool fromStand = saturatedSquaredDistance(point.x, point.y, waypoint.x, waypoint.y) <
-                                   saturatedSquaredDistance(point.x, point.y, h.x, h.y);
-            const int32_t dx = point.x - (fromStand ? h.x : waypoint.x);
-            const int32_t dy = point.y - (fromStand ? h.y : waypoint.y);
-            const int64_t length = std::max<int64_t>(1, isqrt64(int64_t{dx} * dx + int64_t{dy} * dy));
-            moveDirection = {static_cast<int32_t>(int64_t{dx} * 256 / length), static_cast<int32_t>(int64_t{dy} * 256 / length)};
-            if (!facingHeld()) {
-                moveAngle = facingAngle = fixedAtan2(dx, dy);
-                if (knockedBack && faceAwayWhilePushed) {
-                    moveAngle = (moveAngle + 180) % 360;
-                }
-            }
-            lastStepTick = now;
-        }
-        const int32_t walked = static_cast<int32_t>(
-            std::min<int64_t>(isqrt64((int64_t{point.x} - x) * (int64_t{point.x} - x) + (int64_t{point.y} - y) * (int64_t{point.y} - y)),
-                              INT32_MAX));
-        setPosition(point.x, point.y, height);
-        applyDistancePerks(walked);
-        if (spinning) {
-            if (walkingWithAbility) {
-                setStateForcedBy(3, lockFlag);
-            } else {
-                setActionState(1, -1);
-            }
-        } else if (now >= arrivalTick) {
-            if (knockedBack) {
-                knockedBack = false;
-                pushEnded = true;
-                knockbackImmune = false;
-                overWallsPush = false;
-                dashSpeed = 0;
-            }
-            arrivalTick = -1;
-            startTick = -1;
-            pathX.clear();
-            pathY.clear();
-            setActionState(0, -1);
-        } else if (walkingWithAbility) {
-            setStateForcedBy(3, lockFlag);
-        } else {
-            setActionState(1, -1);
-        }
+void CharacterObject::placeOnPath(int32_t now) {
+    // A spinning character steers itself (its path waypoint stays as it was); others take the point of the
+    // path for this tick.
+    IntPoint point;
+    int32_t height = 0;
+    if (isSpinning()) {
+        height = spinStep(point);
     } else {
-        // Standing: whatever dash or push was under way has ended (also one that never got a path).
-        inDash = knockedBack = false;
-        dashElapsed = 0;
-        overWallsPush = pushEnded = knockbackImmune = false;
-        dashTarget = nullptr;
-        if (actionState == 4) {
-            setActionState(0, -1);
+        height = pathPositionAt(now, point, stepWaypoint);
+    }
+    stepTarget = point;
+    setPosition(point.x, point.y, height);
+}
+
+void CharacterObject::turnToStep() {
+    const IntPoint& h = positionHistory[0];
+    if (stepTarget.x == h.x && stepTarget.y == h.y) {
+        return;
+    }
+    if (!facingHeld()) {
+        // The heading of the step, 256 units long: from where the character stood, or from the path point
+        // behind it when that is not the nearer of the two.
+        const IntPoint& p = stepTarget;
+        const bool fromStand = saturatedSquaredDistance(p.x, p.y, stepWaypoint.x, stepWaypoint.y) <
+                               saturatedSquaredDistance(p.x, p.y, h.x, h.y);
+        int32_t dx = p.x - (fromStand ? h.x : stepWaypoint.x);
+        int32_t dy = p.y - (fromStand ? h.y : stepWaypoint.y);
+        moveAngle = fixedAtan2(dx, dy);
+        scaleToLength(dx, dy, 256);
+        moveDirection = {dx, dy};
+        if (knockedBack && faceAwayWhilePushed) {
+            moveAngle = (moveAngle + 180) % 360;
         }
     }
+    // Walking turns the character to its heading; walking with an ability running keeps its aim.
+    if (actionState == 1) {
+        facingAngle = moveAngle;
+    }
+    const int64_t ddx = int64_t{stepTarget.x} - h.x;
+    const int64_t ddy = int64_t{stepTarget.y} - h.y;
+    applyDistancePerks(static_cast<int32_t>(std::min<int64_t>(isqrt64(ddx * ddx + ddy * ddy), INT32_MAX)));
+}
+
+void CharacterObject::stand() {
+    // Standing: whatever dash or push was under way has ended (also one that never got a path).
+    inDash = knockedBack = false;
+    dashElapsed = 0;
+    overWallsPush = pushEnded = knockbackImmune = false;
+    dashTarget = nullptr;
 }
 
 void CharacterObject::keepOutOfGuardReach(int32_t& toX, int32_t& toY) const {
@@ -657,34 +636,39 @@ int32_t CharacterObject::pathPositionAt(int32_t t, IntPoint& out, IntPoint& outW
     if (!((inDash && (dashKind == 2 || dashKind == 3 || dashKind == 6 || dashKind == 8 || dashKind == 11 ||
                       dashKind == 16)) ||
           knockedBack) ||
-        dashSpeed == 0 || dashKind == 9) {
+        dashSpeed == 0) {
         return 0;
     }
-    // The arc: -k x 300 x s x (T - s) with s and T the covered and total distance over the speed; the
-    // curvature k per movement kind, in exact integer form.
-    const int64_t rootL = std::max<int64_t>(isqrt64(total), 1);
-    int64_t num = 105000;
-    int64_t den = rootL * 40;
-    if (knockedBack) {
-        num = 75000;
-    } else if (dashKind == 2) {
-        num = 105;
-        den = 1;
-    } else if (dashKind == 3) {
-        num = 60000;
-    } else if (dashKind == 6) {
-        num = 30;
-        den = 1;
-    } else if (dashKind == 11) {
-        num = 60;
-        den = 1;
-    } else if (dashKind == 16) {
-        num = 75;
-        den = 1;
+    return arcHeight(knockedBack, dashKind, dashSpeed, total, distance);
+}
+
+int32_t CharacterObject::arcHeight(bool knocked, int32_t kind, int32_t speed, int64_t total, int64_t covered) {
+    // The arc k x s x s - k x T x s (scaled by 300) with s and T the covered and the whole distance over
+    // the speed, in single-precision steps: the heights the battle's clients show depend on the rounding.
+    if (speed == 0 || (!knocked && kind == 9)) {
+        return 0;
     }
-    const int64_t speed = std::max(dashSpeed, 1);
-    const int64_t height = num * distance * (total - distance) * 100 / (den * speed * speed);
-    return static_cast<int32_t>(std::clamp<int64_t>(height, 0, 3000));
+    const float root = static_cast<float>(std::max<int64_t>(isqrt64(std::max<int64_t>(total, 0)), 1)) * 40.0f;
+    float k = -350.0f / root;
+    if (knocked) {
+        k = -250.0f / root;
+    } else if (kind == 2) {
+        k = -0.35f;
+    } else if (kind == 3) {
+        k = -200.0f / root;
+    } else if (kind == 6) {
+        k = -0.1f;
+    } else if (kind == 11) {
+        k = -0.2f;
+    } else if (kind == 16) {
+        k = -0.25f;
+    }
+    const float v = std::max(static_cast<float>(speed) * 0.1f, 0.1f);
+    const float whole = std::max(static_cast<float>(total) / v, 0.1f);
+    const float s = static_cast<float>(covered) / v;
+    const float height = (k * s * s - k * whole * s) * 300.0f;
+    // Clamped as a float first: a huge path must not turn into an out-of-range conversion.
+    return static_cast<int32_t>(std::clamp(height, 0.0f, 3000.0f));
 }
 
 int32_t CharacterObject::findWalkablePoint(int32_t sizeClass, int32_t px, int32_t py, const TileMap& map,
@@ -719,8 +703,8 @@ int32_t CharacterObject::findWalkablePoint(int32_t sizeClass, int32_t px, int32_
                             ck += ty > ck ? 1 : -1;
                         }
                         const TileCell* cell = map.getCell(cj, ck);
-                        if (cell != nullptr && cell->tile != nullptr && cell->tile->kindNumber <= 0 &&
-                            !cell->tile->isLowObstacle() && cell->tile->blocksMovement) {
+                        // A cell without a tile kind is ordinary ground (kind number 0).
+                        if (cell != nullptr && (cell->tile == nullptr || (cell->tile->kindNumber <= 0 && !cell->tile->isLowObstacle()))) {
                             score *= 10;
                             break;
                         }
@@ -737,10 +721,7 @@ int32_t CharacterObject::findWalkablePoint(int32_t sizeClass, int32_t px, int32_
             return 1;
         }
     }
-    if (best.x >= 0) {
-        out = {(3 * best.x + 1) * 100, (3 * best.y + 1) * 100};
-        return 1;
-    }
+    // (With requireClear on a map of fewer than six rings, a tile found in the early rings is not taken.)
     return 0;
 }
 

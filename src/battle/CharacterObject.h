@@ -40,6 +40,7 @@ struct PerkEffect {
     int32_t type = 0;
     bool active = false;
     int32_t displayValue = 0;
+    int32_t percent = 0; // the perk row's percentage (its first value)
 };
 
 // Damage dealt again every 20 ticks (one second) for a number of repetitions. The attacker is kept by id:
@@ -151,6 +152,9 @@ public:
     void setStraightPath(int32_t x, int32_t y);
     // Position (and waypoint) on the path at a tick; returns the height.
     int32_t pathPositionAt(int32_t t, IntPoint& out, IntPoint& outWaypoint);
+    // The height of a jump, dash or knock-back arc after `covered` of `total` units at `speed` (the dash
+    // speed; 0 gives no arc); in [0, 3000].
+    static int32_t arcHeight(bool knocked, int32_t kind, int32_t speed, int64_t total, int64_t covered);
     // Places the character, clamped into the map (row kind 13 excepted).
     void setPosition(int32_t newX, int32_t newY, int32_t height);
     void holdPath();
@@ -310,17 +314,26 @@ public:
     void setStateForcedBy(int32_t state, bool force);
     // A held character stays beside its holder: a character (at the angle from its heading) or a shot.
     void holdInPlace();
-    // The movement of this tick along the path (or the state change of a character without one).
-    void stepAlongPath(int32_t now, bool walkingWithAbility, bool lockFlag);
+    // The step of this tick: the character placed at its path's point (or its spin's).
+    void placeOnPath(int32_t now);
+    // After a step that moved it: the heading (unless the facing is held), the facing of a walker and the
+    // distance perks.
+    void turnToStep();
+    // A character that does not step this tick: its dash or push is over.
+    void stand();
+    // The blow of a landing dash on the enemies around it (once: the blow's damage is spent).
+    void dashBlow();
     // The ability row of the first slot whose use is running; null when none runs.
     const AbilityRowInfo* firstActiveAbility() const;
-    // The nearest living enemy within `reach` units with a clear line (earlier id on equal distance).
-    CharacterObject* findTarget(int32_t reach) const;
-    // The target a character picks by itself: player characters the nearest enemy in clear line, others
-    // through findTarget (allies for rows that support them; row kind 20 its last attacker) and canAttack.
-    CharacterObject* automaticTarget();
-    // A character without target: creatures wander or follow, owner-less ones use their ability, turrets turn.
-    void standWithoutTarget();
+    // The target a character picks by itself: row kind 20 its last attacker in reach, others through
+    // findTarget (allies for rows that support them; throughCover: the shot aims at the point).
+    CharacterObject* automaticTarget(bool throughCover);
+    // A character standing without firing: creatures wander or follow, turrets turn; the state shows idle
+    // (casting while the main ability runs).
+    void standWithoutTarget(bool mainActive, bool lockFlag);
+    // The control step's attack at (aimX, aimY) at `target`: the main attack slot, else the row's own
+    // attack; `ownShot` keeps the row's own projectile (no skin or gear substitution).
+    void controlAttack(bool ownShot);
     // The nearest living enemy at any distance; null when none.
     CharacterObject* nearestEnemy() const;
     // The ordinary attack at (aimX, aimY): through the main attack slot when the first ability row is an
@@ -495,13 +508,14 @@ public:
     // The further shots of an attack of kind `kind` with `count` shots after the first: a burst (one shot
     // every 3 ticks, from the control step), count - 1 shots at the aim deviated sideways by -spread and
     // +spread in turn (kind 2), or count - 1 shots around the aim (kind 4, a ring). Their shots of `shot`
-    // carry `damage` and `charge`. The last of them, or null.
+    // carry `damage` and `charge`. The last of them, or null; each is also appended to `fired` when given.
     ProjectileObject* attackPattern(int32_t aimAtX, int32_t aimAtY, int32_t kind, int32_t count, int32_t spread,
-                                    const ObjectRow* shot, int32_t damage, int32_t charge);
-    // The fan of the projectile row towards (aimX, aimY) with the damage given, flying `reach` units (0: the
-    // row's range); the last projectile made, or null. Every shot is fired by fireProjectile with `charge`
-    // and `spread` (sideways with `perpendicular`, else at random).
-    // With `volley` the projectiles are appended to it and the caller links them (linkSiblingShots).
+                                    const ObjectRow* shot, int32_t damage, int32_t charge,
+                                    std::vector<ProjectileObject*>* fired = nullptr);
+    // One shot of the projectile row towards (aimX, aimY) with the damage given, flying `reach` units (0:
+    // the row's range); the projectile, or null. It is fired by fireProjectile with `charge` and `spread`
+    // (sideways with `perpendicular`, else at random). With `volley` it is appended to it and the caller
+    // links the volley (linkSiblingShots).
     ProjectileObject* fireFanOf(const ObjectRow* shot, int32_t aimAtX, int32_t aimAtY, int32_t damage, int32_t reach = 0,
                                 const AttackModifiers* modifiers = nullptr, std::vector<ProjectileObject*>* volley = nullptr,
                                 const IntPoint* origin = nullptr, int32_t charge = 0, int32_t spread = 0,
@@ -555,7 +569,7 @@ public:
     int32_t patternVariant = 0;
     int32_t shotsPerVolley = 0;
     int32_t attackSpread = 0;
-    int32_t shotIndex = 0;       // fans fired in the current volley
+    int32_t shotIndex = 0;       // calls that fired in the current attack
     int32_t attackEndTick = -1;  // the attack pose lasts until this tick
     int32_t lastCombatTick = 0;  // the last tick the character attacked
     // The damage of one hit: the row's damage and the bonus damage, raised by damageBonusPercent.
@@ -774,6 +788,9 @@ public:
     bool wanderInCover = false;
     CharacterObject* target = nullptr;
     bool hasTarget = false;
+    // The point the next attack of the control step aims at (-1, -1: none yet).
+    int32_t aimX = -1;
+    int32_t aimY = -1;
     std::vector<CharacterObject*> allies;
     std::vector<PerkEffect> perkEffects;
     int32_t spinGoalAngle = -1;

@@ -116,7 +116,8 @@ CharacterObject* CharacterObject::findTarget(const TargetQuery& query) const {
     CharacterObject* best = nullptr;
     int64_t bestScore = 999999999;
     for (CharacterObject* c : manager->characters()) {
-        if (c == this || c->x == kUnplaced) {
+        // The searcher itself passes the team rule only as a hurt ally (a healer may pick itself).
+        if (c->x == kUnplaced) {
             continue;
         }
         const int32_t kind = c->rowKind();
@@ -243,7 +244,7 @@ CharacterObject* CharacterObject::periodicTarget(int32_t wholeMap) const {
         for (CharacterObject* c : manager->characters()) {
             const int64_t dx = int64_t{c->x} - homeX;
             const int64_t dy = int64_t{c->y} - homeY;
-            if (c != this && c->isAlive() && c->rowKind() == 0 && dx * dx + dy * dy <= best) {
+            if (c != this && c->rowKind() == 0 && dx * dx + dy * dy <= best) {
                 nearest = c;
                 best = dx * dx + dy * dy;
             }
@@ -253,6 +254,29 @@ CharacterObject* CharacterObject::periodicTarget(int32_t wholeMap) const {
     if (kind == 12) {
         query.filter = 3;
         query.alliesOnly = false;
+    }
+    if (kind == 3 && battle() != nullptr && battle()->gameMode == 29) {
+        // The nearest player character or kind-21 character out of cover (the first of equals), when it
+        // is near enough; else the last kind-21 character, whatever its state.
+        CharacterObject* nearest = nullptr;
+        CharacterObject* fallback = nullptr;
+        int64_t best = INT64_MAX;
+        for (CharacterObject* c : manager->characters()) {
+            const int32_t k = c->rowKind();
+            if (k == 21) {
+                fallback = c;
+            }
+            if (c == this || !c->isAlive() || (k != 0 && k != 21) || c->inCover) {
+                continue;
+            }
+            const int64_t d = squaredDistanceBetween(x, y, c->x, c->y);
+            if (d < best) {
+                nearest = c;
+                best = d;
+            }
+        }
+        const int64_t limit = row != nullptr ? int64_t{row->rangeSubTiles} * 300 : 0;
+        return nearest != nullptr && best < limit ? nearest : fallback;
     }
     return findTarget(query);
 }
@@ -278,24 +302,34 @@ void CharacterObject::periodicActions() {
     const int32_t wholeMap = 2 * (h / 100);
     if (CharacterObject* p = periodicTarget(wholeMap)) {
         const AbilityRowInfo* first = firstAbility();
+        const ObjectRow* abilityShot = first != nullptr && b->rowCache != nullptr ? b->rowCache->find(first->projectileId) : nullptr;
         if (first != nullptr && !abilities.empty() && abilities[0].cooldown <= 0 &&
-            canAttack(*p, first->rangeSubTiles, false, kind == 6, false, targetsAllies())) {
+            canAttack(*p, first->rangeSubTiles, false, kind == 6, abilityShot != nullptr && abilityShot->aimed, targetsAllies())) {
             useAbility(first, p->x, p->y, false, false);
         }
         moveNear(p->x, p->y, kind != 12);
-    } else if (targetsAllies()) {
-        TargetQuery query;
-        query.range = wholeMap;
-        query.ignoreSight = query.throughCover = true;
-        query.alliesOnly = query.anyHealth = true;
-        CharacterObject* ally = findTarget(query);
-        if (ally != nullptr && !canAttack(*ally, row->rangeSubTiles + 2, false, kind == 6, false, true)) {
+    } else {
+        // A supporter goes to an ally out of its reach; a guard goes home; a supporter with nobody to go to
+        // (or already in reach) stands.
+        CharacterObject* ally = nullptr;
+        if (targetsAllies()) {
+            TargetQuery query;
+            query.range = wholeMap;
+            query.ignoreSight = query.throughCover = true;
+            query.alliesOnly = query.anyHealth = true;
+            ally = findTarget(query);
+            const ObjectRow* shot = rowProjectile();
+            if (ally != nullptr && canAttack(*ally, row->rangeSubTiles + 2, false, kind == 6, shot != nullptr && shot->aimed, true)) {
+                ally = nullptr;
+            }
+        }
+        if (ally != nullptr) {
             moveNear(ally->x, ally->y, true);
-        } else if (ally == nullptr && !isBusy()) {
+        } else if (kind == 20) {
+            moveNear(homeX, homeY, true);
+        } else if (targetsAllies() && !isBusy()) {
             startTick = arrivalTick = now - 1;
         }
-    } else if (kind == 20) {
-        moveNear(homeX, homeY, true);
     }
     if (owner == -1) {
         autoAbility();
@@ -350,17 +384,26 @@ void CharacterObject::landDash() {
     object->setPosition(x, y, 0);
     object->owner = owner;
     object->team = team;
+    // Whatever lands gets the dash's modifiers, its damage pair and the character as its creator.
     if (object->objectType() == 1) {
         auto* shot = static_cast<ProjectileObject*>(object);
         shot->modifiers = dashModifiers;
         shot->damage = dashDamage[0];
+        shot->charge = dashDamage[1];
         shot->shooterId = id;
     } else if (object->objectType() == 2) {
         auto* area = static_cast<GameObjectType2*>(object);
+        area->modifiers = dashModifiers;
         area->damage = dashDamage[0];
         area->secondValue = dashDamage[1];
         area->sourceKind = 2;
         area->sourceObject = this;
+    } else if (object->objectType() == 3) {
+        auto* placed = static_cast<GameObjectType3*>(object);
+        placed->modifiers = dashModifiers;
+        placed->damage = dashDamage[0];
+        placed->charge = dashDamage[1];
+        placed->sourceObject = this;
     }
     if (b->objects.add(object)) {
         object->onSpawned();

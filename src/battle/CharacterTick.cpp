@@ -37,9 +37,6 @@ void CharacterObject::tickTimers() {
         } else {
             hitPoints = 0;
         }
-        if (!isAlive()) {
-            return;
-        }
     }
     if (viewTargetHold >= 1 && --viewTargetHold == 0) {
         viewTargetX = viewTargetY = -1;
@@ -48,6 +45,9 @@ void CharacterObject::tickTimers() {
     if (nextThinkTick == 0 && b != nullptr) {
         // The first periodic action comes a little after the intro, at a random moment.
         nextThinkTick = 110 + b->nextInRange(-10, 10);
+    }
+    if (lastPerformTick != now) {
+        attackReadiness = 63; // no attack this tick
     }
     for (RecentAttacker& recent : recentAttackers) {
         --recent.timer;
@@ -204,18 +204,18 @@ void CharacterObject::clearLink() {
         if (player->controlledObjectId > 0) {
             player->controlledObjectId = 0;
         }
-        player->teamOverride = -1;
+        if (player->teamOverride != -1) {
+            player->teamOverride = -1;
+        }
     }
     linkSourceIndex = -1;
     linkTicks = 0;
 }
 
 void CharacterObject::updateLink() {
-    // Characters that wear down what they carry count their own link time (the battle's carried damage).
-    if (row != nullptr && row->exempt) {
-        return;
-    }
     if (linkTicks <= 0) {
+        // Only a character that was linked clears its owner's steering: the owner's other characters
+        // must not end a link they do not hold.
         if (linkSourceIndex != -1) {
             clearLink();
         }
@@ -295,10 +295,11 @@ int32_t CharacterObject::regenerationAmount() const {
         return 0;
     }
     const int32_t percent = row->regeneration > 0 ? row->regeneration : kPlayerRegenPercent;
-    int64_t amount = int64_t{maxHitPoints} * std::min(percent, 1000) / 100;
+    int64_t amount = int64_t{maxHitPoints} * percent / 100;
     for (const PerkEffect& effect : perkEffects) {
         if (effect.type == 1) {
-            amount += amount * std::clamp(effect.displayValue, 0, 1000) / 100;
+            // Kept in range so a wild percentage cannot overflow (no real row comes near the bound).
+            amount = std::clamp<int64_t>(amount + amount * effect.percent / 100, INT32_MIN, INT32_MAX);
         }
     }
     return static_cast<int32_t>(std::clamp<int64_t>(amount, 0, INT32_MAX));
@@ -314,9 +315,7 @@ void CharacterObject::regenerate() {
         lastCombatTick = now;
     }
     const int32_t amount = regenerationAmount();
-    // Fighting is attacking, casting and being hit.
-    const int32_t lastFight = std::max({lastCombatTick, lastAttackTick, lastHitTick, lastDamagedTick});
-    if (amount == 0 || now < lastRegenTick + kRegenPeriod || (amount > 0 && now < lastFight + kOutOfCombatTicks) ||
+    if (amount == 0 || now < lastRegenTick + kRegenPeriod || (amount > 0 && now < lastCombatTick + kOutOfCombatTicks) ||
         now < getStartDelay(*this)) {
         return;
     }
@@ -334,7 +333,7 @@ void CharacterObject::regenerate() {
             }
         }
     }
-    b->heal(*this, -1, amount);
+    b->heal(*this, owner, amount, false, row);
     lastRegenTick = now;
 }
 

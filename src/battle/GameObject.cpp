@@ -521,6 +521,11 @@ int32_t ProjectileObject::collide() {
         }
         const int32_t kind = candidate->rowKind();
         const bool solid = kind == 13 || kind == 19;
+        if (!solid && hitIds.size() >= kMaxHitEntries) {
+            // As many hits held as the shot remembers: it reaches nothing new (solid objects still stop it)
+            // until one runs out, so nothing it struck is struck again.
+            continue;
+        }
         const bool notTarget = motion == 10 && candidate->id != targetId;
         const bool ally = sideOf(*candidate) == team && !solid;
         const bool reachesAlly = ally && allyAmount > 0 && !notTarget;
@@ -558,10 +563,8 @@ int32_t ProjectileObject::collide() {
         const bool pierced = !solid && (piercingRule || (ally && (gear56 > 0 || gear62 > 0)));
         if (pierced && (row == nullptr || row->transformKind == 0)) {
             const int32_t cooldown = row != nullptr && row->rehitTicks > 0 ? row->rehitTicks : kPiercedHitTicks;
-            if (hitIds.size() < 64) {
-                hitIds.push_back(candidate->id);
-                hitCooldowns.push_back(cooldown);
-            }
+            hitIds.push_back(candidate->id);
+            hitCooldowns.push_back(cooldown);
             if (row != nullptr && row->sharedHits) {
                 shareHit(candidate->id, cooldown);
             }
@@ -1077,35 +1080,33 @@ bool ProjectileObject::moveStep() {
         return true;
     }
     IntPoint at{x, y};
-    if ((row != nullptr && row->fixedHeight) || motion == 8) {
-        z = startHeight; // placed by its shooter's code
-    } else {
-        z = pathPosition(now, at);
+    int32_t height = startHeight; // placed by its shooter's code with the fixed height or when tied (kind 8)
+    if (!((row != nullptr && row->fixedHeight) || motion == 8)) {
+        height = pathPosition(now, at);
     }
     if (row != nullptr && row->groundTargeted && b != nullptr && b->tileMap.width() > 0) {
         const int32_t w = b->tileMap.widthUnits();
         const int32_t h = b->tileMap.heightUnits();
         if (at.x < 2 || at.x >= w - 2 || at.y < 2 || at.y >= h - 2) {
             // A shot at the ground ends at the map's edge.
-            setPosition(std::clamp(at.x, 1, std::max(1, w - 2)), std::clamp(at.y, 1, std::max(1, h - 2)), z);
+            setPosition(std::clamp(at.x, 1, std::max(1, w - 2)), std::clamp(at.y, 1, std::max(1, h - 2)), height);
             return true;
         }
     }
+    // A shot that does not move keeps its height too: one moved by its shooter (kind 12), and one of kind 1
+    // that the path would take backwards along the aim.
     if (motion == 12) {
         if (shooter == nullptr) {
             return true; // moved by its shooter, which is gone
         }
     } else if (motion == 1) {
-        // Never backwards along the aim.
         const int64_t along = (int64_t{at.x} - x) * (int64_t{launchAimPoint.x} - startPoint.x) +
                               (int64_t{at.y} - y) * (int64_t{launchAimPoint.y} - startPoint.y);
         if (along > 0) {
-            x = at.x;
-            y = at.y;
+            setPosition(at.x, at.y, height);
         }
     } else {
-        x = at.x;
-        y = at.y;
+        setPosition(at.x, at.y, height);
     }
     if (now != flight.endTick) {
         return false;
@@ -1136,13 +1137,22 @@ void ProjectileObject::fastForward() {
     }
 }
 
+void ProjectileObject::repeatTicks() {
+    const int32_t n = row != nullptr ? row->repeatCount : 0;
+    for (int32_t i = 1; i < n && finishReason == kFinishFlying && flying; ++i) {
+        ++timeOffset;
+        tick();
+    }
+}
+
 void ProjectileObject::shareHit(int32_t hitId, int32_t cooldown) {
     if (manager == nullptr) {
         return;
     }
     for (const int32_t sibling : siblingIds) {
         auto* other = static_cast<ProjectileObject*>(manager->getObjectByIdOfType(sibling, 1));
-        if (other != nullptr && other != this && other->hitIds.size() < 64) {
+        if (other != nullptr && other != this && other->hitIds.size() < kMaxHitEntries &&
+            std::find(other->hitIds.begin(), other->hitIds.end(), hitId) == other->hitIds.end()) {
             other->hitIds.push_back(hitId);
             other->hitCooldowns.push_back(cooldown);
         }

@@ -370,6 +370,9 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
         if (const GameData* allyShot = shots->findByNameSilent(String("ally_shot"))) {
             battle->allyShotRow = rows.fromData(allyShot);
         }
+        if (const GameData* gearShot = shots->findByNameSilent(String("gear_shot"))) {
+            battle->gearShotRow = rows.fromData(gearShot);
+        }
     }
     // What the creator tells the battle about the run (the placement reads them): its local kind, the
     // mode parameter, and whether it is a debug run (the battle debug switch; the creator value is then 4).

@@ -115,6 +115,10 @@ public:
     // A claimed tier whose reward the server grants: kind, track, the reward, the row, bit (index + 2).
     virtual void onTierRewardClaimed(int32_t /*kind*/, int32_t /*track*/, const RewardEntry* /*reward*/,
                                      const GameData* /*row*/, int32_t /*bit*/) {}
+    // A claimed tier whose reward the screens follow up themselves (types 13, 18, 29, 37 and 44: the
+    // player's listener heard onTierClaimed first): kind, track, the reward, the row, bit (index + 2).
+    virtual void onTierKept(int32_t /*kind*/, int32_t /*track*/, const RewardEntry* /*reward*/,
+                            const GameData* /*row*/, int32_t /*bit*/) {}
     // A progress entry moved along its thresholds (its number, the distance its start moved).
     virtual void onEntryAdvanced(int32_t /*number*/, int32_t /*distance*/) {}
     // The home's first counter grown by a grant (amount, before, after, reason); a row marked as granted

@@ -603,6 +603,7 @@ int HomeLogic::claimTier(int32_t kind, const GameData* row, int32_t track, int32
         }
         markTierClaimed(kind, track, bit);
         playerState_->getListener().onTierClaimed(kind, bit, track);
+        context_->getListener()->onTierKept(kind, track, reward, row, bit);
         progressRecord_.notifyTierKept(kind, reward, claimed->level);
         break;
     default: {

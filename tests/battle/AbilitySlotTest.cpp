@@ -1284,27 +1284,27 @@ TEST(AbilitySlotTest, TheStoredAttackFollowsThePatternVariantChargeTypeAndOffset
     }
 }
 
-TEST(AbilitySlotTest, TheShotsOfAVolleyKnowEachOtherAcrossItsFans) {
+TEST(AbilitySlotTest, TheShotsOfAVolleyKnowEachOther) {
     SlotArena arena;
-    ObjectRow fanRow = otherRow(6, 3);
-    fanRow.flightSpeed = 200;
-    fanRow.repeatCount = 2;
-    fanRow.arc = 10;
-    fanRow.sharedHits = true;
-    const ObjectRow* fan = arena.rows.add(fanRow);
-    arena.character.abilities[0] = mainAttack(fan->globalId); // two fans of two shots
+    ObjectRow volleyRow = otherRow(6, 3);
+    volleyRow.flightSpeed = 200;
+    volleyRow.repeatCount = 2; // a flight two ticks a battle tick: still one shot per shot of the volley
+    volleyRow.sharedHits = true;
+    const ObjectRow* volley = arena.rows.add(volleyRow);
+    arena.character.abilities[0] = mainAttack(volley->globalId); // a volley of three
+    arena.character.abilities[0].shots = 3;
     CharacterObject* a = arena.place(0, 3000, 3000);
     ASSERT_TRUE(a->attack(3000, 4000));
     arena.step(1);
-    ASSERT_EQ(arena.shots(), 4);
-    ASSERT_EQ(a->siblings.size(), 4u);
+    ASSERT_EQ(arena.shots(), 3);
+    ASSERT_EQ(a->siblings.size(), 3u);
     for (const ProjectileObject* shot : a->siblings) {
-        EXPECT_EQ(shot->siblingIds.size(), 3u);
+        EXPECT_EQ(shot->siblingIds.size(), 2u);
     }
     // A shot that leaves the battle is forgotten.
     ProjectileObject* gone = a->siblings.front();
     a->onObjectRemoved(gone, gone->id);
-    EXPECT_EQ(a->siblings.size(), 3u);
+    EXPECT_EQ(a->siblings.size(), 2u);
 }
 
 TEST(AbilitySlotTest, AnAimedMainAttackOfChargeType13CountsItsChargeLevel) {
@@ -1394,6 +1394,7 @@ TEST(AbilitySlotTest, ALoneStoredShotForThePointCarriesTheTarget) {
         CharacterObject* a = arena.place(0, 3000, 3000);
         CharacterObject* enemy = arena.place(1, 3000, 3800);
         ASSERT_NE(enemy, nullptr);
+        a->suppressAutoTarget = enemy->suppressAutoTarget = true; // (standing, they would fire at each other)
         a->target = enemy;
         ASSERT_TRUE(a->attack(3000, 3800));
         arena.step(1);

@@ -19,7 +19,9 @@ struct World {
     std::unique_ptr<Battle> battle;
 
     explicit World(int32_t mode = 1) {
-        fighter = rows.add(characterRow(1, 0, 600, 1000));
+        ObjectRow bare = characterRow(1, 0, 600, 1000);
+        bare.hasAttack = false; // no damage, no attack kind: the characters do not strike each other
+        fighter = rows.add(bare);
         battle = std::make_unique<Battle>(localVariantOfMode(mode), mode, getModePlayerCount(mode));
         battle->rowCache = &rows;
         battle->startDelayActive = false;
@@ -33,6 +35,7 @@ struct World {
         CharacterObject* c = battle->placeCharacter(player, fighter, x, y);
         c->spawnProtected = false;
         c->protectionStartTick = -1000;
+        c->lastCombatTick = 1 << 20; // (as if it had just acted: no regeneration heals what the tests count)
         return c;
     }
     void run(int ticks) {

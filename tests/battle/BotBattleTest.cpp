@@ -1163,8 +1163,11 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // fireProjectile with the spread as their deviation), bots without a projectile began to think and the
     // bots' objective rows were found. Moved again when a dying character's shots began to fly on, and when
     // the sample characters' charge rates were set so that a hit, charging by the damage column, still gives
-    // about a quarter of the super meter.
-    constexpr uint64_t kStoredHash = 0x1d0119b375613851ull;
+    // about a quarter of the super meter. Moved again when a character kept its target until it attacked,
+    // fired on its own only while standing and walked through its arrival tick, owned creatures and turrets
+    // began to wander and turn, regeneration stopped waiting after hits, and jump arcs took single-precision
+    // steps.
+    constexpr uint64_t kStoredHash = 0x7d84e767d48f85b3ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

@@ -58,7 +58,7 @@ protected:
 };
 
 TEST_F(CharacterTickTest, ADamagingTileStrikesFromTheTwentiethTickAndHarderAfterSixSeconds) {
-    const ObjectRow* row = rows.add(characterRow(1, 0, 0, 100000));
+    const ObjectRow* row = rows.add(characterRow(1, 9, 0, 100000));
     CharacterObject* c = place(row, 0, 2, 2);
     ASSERT_NE(c, nullptr);
     std::vector<int32_t> losses = lossesOver(*c, 19);
@@ -99,11 +99,14 @@ TEST_F(CharacterTickTest, ABlastTileStrikesEveryTwentyTicksInTheEvenMinuteWindow
 }
 
 TEST_F(CharacterTickTest, APlayerCharacterRegeneratesOutOfCombatAndPoisonStrikesEveryTick) {
-    const ObjectRow* row = rows.add(characterRow(1, 0, 0, 10000));
+    ObjectRow bare = characterRow(1, 0, 0, 10000);
+    bare.hasAttack = false; // (it does not strike the creature below)
+    const ObjectRow* row = rows.add(bare);
     CharacterObject* c = place(row, 0, 4, 4);
     ASSERT_NE(c, nullptr);
     c->hitPoints = 5000;
-    c->lastHitTick = 0;
+    // Being hit is not acting: only the character's own last action holds the healing back.
+    c->lastHitTick = c->lastDamagedTick = 50;
     std::vector<int32_t> losses = lossesOver(*c, 120);
     std::vector<int> healTicks;
     for (size_t t = 0; t < losses.size(); ++t) {
@@ -113,6 +116,11 @@ TEST_F(CharacterTickTest, APlayerCharacterRegeneratesOutOfCombatAndPoisonStrikes
         }
     }
     EXPECT_EQ(healTicks, (std::vector<int>{60, 80, 100}));
+    // The healing is the player's own, on its statistics.
+    const BattlePlayer* player = battle->getPlayer(c->owner);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->statTotal(kStatHealing), 3900);
+    EXPECT_EQ(player->statTotal(kStatHealedSelf), 3900);
     // A creature whose row regenerates a negative amount is poisoned on every tick once the first period
     // has passed (the healing step's tick never moves).
     ObjectRow sick = characterRow(2, 9, 0, 10000);
@@ -241,6 +249,48 @@ TEST_F(CharacterTickTest, ALinkEndsWhenItsTimeRunsOutOrTheSteeredCharacterIsWorn
     EXPECT_EQ(owner->teamOverride, -1);
 }
 
+TEST_F(CharacterTickTest, OnlyTheLinkedCharacterEndsItsOwnersSteering) {
+    // The owner's other characters hold no link: their tick leaves the steering alone. An exempt row's
+    // link counts down like any other (the carried damage keeps its own count).
+    const ObjectRow* row = rows.add(characterRow(1, 0, 600, 10000));
+    ObjectRow exemptRow = characterRow(2, 9, 0, 10000);
+    exemptRow.exempt = true;
+    exemptRow.hasAttack = false;
+    CharacterObject* linked = place(row, 0, 4, 4);
+    ASSERT_NE(linked, nullptr);
+    CharacterObject* other = battle->placeCharacter(0, rows.add(exemptRow), 2 * 300 + 150, 2 * 300 + 150);
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(other->owner, linked->owner);
+    BattlePlayer* owner = battle->getPlayer(linked->owner);
+    linked->linkTicks = 10;
+    linked->linkSourceIndex = 5;
+    owner->teamOverride = 1;
+    other->linkTicks = 2;
+    other->linkSourceIndex = 5;
+    for (int t = 0; t < 3; ++t) {
+        battle->step(nullptr, nullptr);
+    }
+    EXPECT_EQ(other->linkTicks, 0);
+    EXPECT_EQ(other->linkSourceIndex, -1);
+    // The exempt character's link ended and cleared the steering; set it again: the unlinked one no
+    // longer touches it.
+    owner->teamOverride = 1;
+    battle->step(nullptr, nullptr);
+    EXPECT_EQ(owner->teamOverride, 1);
+    EXPECT_EQ(linked->linkTicks, 6);
+}
+
+TEST_F(CharacterTickTest, ARegenerationPerkRaisesTheStepByItsRowsPercentage) {
+    const ObjectRow* row = rows.add(characterRow(1, 0, 0, 10000));
+    CharacterObject* c = place(row, 0, 4, 4);
+    ASSERT_NE(c, nullptr);
+    c->perkEffects.push_back({1, false, 0, 50});
+    c->hitPoints = 5000;
+    const std::vector<int32_t> losses = lossesOver(*c, 61);
+    EXPECT_EQ(losses.back(), -1950); // 13 % of the maximum, and half of that again
+    EXPECT_EQ(c->perkEffects[0].displayValue, 10);
+}
+
 TEST_F(CharacterTickTest, TheTickKeepsTheLastPositionsAndAPushedCharacterMayFaceAway) {
     const ObjectRow* row = rows.add(characterRow(1, 0, 600, 10000));
     CharacterObject* c = place(row, 0, 1, 4);
@@ -257,14 +307,16 @@ TEST_F(CharacterTickTest, TheTickKeepsTheLastPositionsAndAPushedCharacterMayFace
     }
     EXPECT_GT(c->moveDirection.x, 250); // walking east, 256 long
     EXPECT_EQ(c->moveAngle, c->facingAngle);
-    // Pushed 600 units east while facing away: the heading turns half round, the facing follows the push.
+    // Pushed 600 units east while facing away: the heading turns half round, and the walking character
+    // faces it, back to the push.
     c->faceAwayWhilePushed = true;
     knockback(*c, c->x - 300, c->y, 100, false, false, false, true, 0, false, false, false, 0, 0);
     ASSERT_TRUE(c->knockedBack);
     battle->step(nullptr, nullptr);
     ASSERT_TRUE(c->knockedBack);
-    EXPECT_EQ(c->facingAngle, fixedAtan2(1, 0));
-    EXPECT_EQ(c->moveAngle, (c->facingAngle + 180) % 360);
+    ASSERT_EQ(c->actionState, 1);
+    EXPECT_EQ(c->moveAngle, (fixedAtan2(1, 0) + 180) % 360);
+    EXPECT_EQ(c->facingAngle, c->moveAngle);
 }
 
 TEST_F(CharacterTickTest, TheClosingZoneStrikesWithTheRowsShareOfDamageWithoutAttacker) {
@@ -275,9 +327,12 @@ TEST_F(CharacterTickTest, TheClosingZoneStrikesWithTheRowsShareOfDamageWithoutAt
         ASSERT_TRUE(battle->loadTileMap(kinds, openText(9, 9), {}));
         ObjectRow row = characterRow(1, 0, 0, 10000);
         row.environmentDamagePercent = share;
+        row.hasAttack = false; // (the two do not strike each other)
         CharacterObject* c = place(rows.add(row), 0, 0, 4); // on the edge column: outside from tick 540
         ASSERT_NE(c, nullptr);
-        ASSERT_NE(place(rows.add(characterRow(2, 0, 0, 10000)), 1, 4, 4), nullptr); // a rival keeps it going
+        ObjectRow rival = characterRow(2, 0, 0, 10000);
+        rival.hasAttack = false;
+        ASSERT_NE(place(rows.add(rival), 1, 4, 4), nullptr); // a rival keeps it going
         battle->tick = 540;
         const std::vector<int32_t> losses = lossesOver(*c, 20);
         EXPECT_EQ(losses.back(), share == 0 ? 1000 : 500);
@@ -497,7 +552,7 @@ TEST_F(CharacterTickTest, InModeFiveAPlayerCharacterAppearsUnlessItIsProtected) 
 }
 
 TEST_F(CharacterTickTest, AStunWearsOffAndAHeldCharacterStaysBesideItsHolder) {
-    ObjectRow idleRow = characterRow(1, 9, 600, 4000);
+    ObjectRow idleRow = characterRow(1, 9, 0, 4000); // (standing: a creature that moves would wander)
     idleRow.hasAttack = false;
     const ObjectRow* idle = rows.add(idleRow);
     CharacterObject* stunnedOne = place(idle, 1, 1, 1);
@@ -550,13 +605,14 @@ TEST_F(CharacterTickTest, SeekingCreaturesHeadForTheirTargetEveryElevenTicks) {
         int playerTile; // the player character on the diagonal tile (n, n)
         bool moves;
         int towardX, towardY; // where it heads (up to 300 units off on each axis)
+        bool seeks = true;
     };
     const Case cases[] = {
-        {20, 2, true, 750, 750},   // kind 20: the player character near its home
-        {20, 7, true, 750, 450},   // nobody near its home: back home
-        {8, 2, true, 750, 750},    // kind 8 within 24 sub-tiles
-        {8, 8, false, 0, 0},       // ... and not beyond
-        {9, 2, false, 0, 0},       // other kinds do not seek
+        {20, 2, true, 750, 750},        // kind 20: the player character near its home
+        {20, 7, true, 750, 450},        // nobody near its home: back home
+        {8, 2, true, 750, 750},         // kind 8 within 24 sub-tiles
+        {8, 8, false, 0, 0},            // ... and not beyond
+        {9, 2, true, 450, 450, false},  // other kinds do not seek: they wander about where they stand
     };
     int index = 2;
     for (const Case& k : cases) {
@@ -576,9 +632,13 @@ TEST_F(CharacterTickTest, SeekingCreaturesHeadForTheirTargetEveryElevenTicks) {
         if (!k.moves || seeker->pathX.empty()) {
             continue;
         }
-        EXPECT_EQ(seeker->nextThinkTick, 200);
         EXPECT_LE(std::abs(seeker->pathX.front() - k.towardX), 300) << k.kind;
         EXPECT_LE(std::abs(seeker->pathY.front() - k.towardY), 300) << k.kind;
+        if (!k.seeks) {
+            EXPECT_EQ(seeker->nextThinkTick, 150);
+            continue;
+        }
+        EXPECT_EQ(seeker->nextThinkTick, 200);
         for (int t = 0; t < 10; ++t) {
             battle->step(nullptr, nullptr); // ticks 201 .. 210: no new order
         }
@@ -654,6 +714,7 @@ TEST_F(CharacterTickTest, ASpinningAbilityCarriesTheCharacterTowardsItsAimAndLif
     spin.movementKind = 15;
     spin.spinSpeed = 600; // 30 units a tick
     spin.durationMs = 2000;
+    spin.keepsMoving = true; // a move order does not stop it
     ObjectRow spinnerRow = characterRow(1, 0, 600, 4000);
     spinnerRow.hasAttack = false;
     spinnerRow.abilities[0] = spin;
@@ -679,6 +740,17 @@ TEST_F(CharacterTickTest, ASpinningAbilityCarriesTheCharacterTowardsItsAimAndLif
         lastHeight = c->z;
     }
     EXPECT_GT(lastHeight, 0);
+    // A move order while spinning times the path and makes the first order's two wander draws.
+    c->wanderPointTimer = -1;
+    ASSERT_TRUE(c->isSpinning());
+    BattleRandom expected = battle->rng;
+    expected.next(901);
+    expected.next(901);
+    c->moveTo(c->x, c->y + 900, false, 0);
+    EXPECT_EQ(c->startTick, battle->tick);
+    EXPECT_GT(c->arrivalTick, battle->tick);
+    EXPECT_EQ(c->wanderPointTimer, 10);
+    EXPECT_EQ(battle->rng.next(1000000), expected.next(1000000));
 }
 
 } // namespace

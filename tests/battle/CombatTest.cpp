@@ -36,7 +36,9 @@ struct Arena {
         character.abilities[0].type = 2;
         character.abilities[0].reach = 1500;
         shooter = rows.add(character);
-        unarmed = rows.add(characterRow(2, 0, 600, 1000));
+        ObjectRow bare = characterRow(2, 0, 600, 1000);
+        bare.hasAttack = false; // no damage, no attack kind
+        unarmed = rows.add(bare);
         battle = std::make_unique<Battle>(localVariantOfMode(mode), mode, getModePlayerCount(mode));
         battle->rowCache = &rows;
         battle->startDelayActive = false;
@@ -103,12 +105,15 @@ TEST(CombatTest, AStrikeWithoutAShotEndsTwoTicksAfterIt) {
 }
 
 TEST(CombatTest, ABotStopsToShootAtATargetInReachAHumansCharacterWalksOn) {
+    // Only a character that stands fires on its own: a human's character shoots through its ability
+    // commands, so walking it leaves the enemy alone.
     struct Case {
         bool bot;
         bool retreating;
         bool walksOn;
+        size_t shots;
     };
-    const Case cases[] = {{false, false, true}, {true, false, false}, {true, true, true}};
+    const Case cases[] = {{false, false, true, 0}, {true, false, false, 1}, {true, true, true, 0}};
     for (const Case& k : cases) {
         Arena arena(1, 2);
         CharacterObject* a = arena.place(0, 3000, 1500);
@@ -123,7 +128,7 @@ TEST(CombatTest, ABotStopsToShootAtATargetInReachAHumansCharacterWalksOn) {
         arena.battle->beginInputFrame();
         arena.battle->step(nullptr, nullptr);
         EXPECT_EQ(a->x > 3000, k.walksOn) << "bot " << k.bot << " retreating " << k.retreating;
-        EXPECT_EQ(arena.battle->objects.projectiles().size(), 1u); // it shoots either way
+        EXPECT_EQ(arena.battle->objects.projectiles().size(), k.shots) << "bot " << k.bot << " retreating " << k.retreating;
     }
 }
 
@@ -451,6 +456,49 @@ TEST(CombatTest, AFixedDamagePierceHurtsByItsMagnitudeWithoutChargePushOrCount) 
         EXPECT_EQ(arena.battle->getPlayer(0)->superCharge, c.superCharge);
         EXPECT_EQ(pushed, c.pushed);
         EXPECT_EQ(arena.battle->getPlayer(0)->hitLevel, c.hitLevel);
+    }
+}
+
+// A piercing shot remembers at most a bounded number of hits; one that holds that many strikes nothing new,
+// so a slow shot that lies over an enemy for several ticks never strikes it twice.
+TEST(CombatTest, APiercingShotThatRemembersAllTheHitsItCanStrikesNothingNew) {
+    struct Case {
+        const char* what;
+        size_t heldBefore; // hits of characters that have left the battle
+        int32_t lost;
+    };
+    const Case cases[] = {
+        {"nothing held: one strike", 0, 500},
+        {"one place left: one strike, then the list is full", ProjectileObject::kMaxHitEntries - 1, 500},
+        {"full: it passes", ProjectileObject::kMaxHitEntries, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Arena arena(1, 2);
+        ObjectRow row = *arena.rows.find(6000001);
+        row.globalId = 6000016;
+        row.piercing = true;
+        arena.place(0, 3000, 1500, false);
+        CharacterObject* target = arena.place(1, 3000, 2500, false);
+        ASSERT_NE(target, nullptr);
+        auto* shot = static_cast<ProjectileObject*>(createGameObject(arena.rows.add(row)));
+        shot->setPosition(3000, 1500, 0);
+        shot->team = 0;
+        shot->owner = 0;
+        shot->damage = 500;
+        ASSERT_TRUE(arena.battle->objects.add(shot));
+        shot->launch(3000, 4500, 0, 100); // 30 units a tick: over the target for several ticks
+        for (size_t i = 0; i < c.heldBefore; ++i) {
+            shot->hitIds.push_back(1900000 + static_cast<int32_t>(i));
+            shot->hitCooldowns.push_back(99999);
+        }
+        for (int t = 0; t < 45; ++t) {
+            arena.battle->beginInputFrame();
+            arena.battle->step(nullptr, nullptr);
+        }
+        EXPECT_GT(shot->y, 2800); // past the target
+        EXPECT_EQ(1000 - target->hitPoints, c.lost);
+        EXPECT_LE(shot->hitIds.size(), ProjectileObject::kMaxHitEntries);
     }
 }
 
@@ -1229,9 +1277,10 @@ TEST(AttackPatternTest, AFighterWithoutProjectileStrikesInReachAndBotsLearnOfIt)
     fist.damage = 150;
     fist.reloadMs = 1000;
     fist.rangeSubTiles = 3;
+    fist.hasAttack = true; // its damage makes it an attacker
     const ObjectRow* row = arena.rows.add(fist);
     CharacterObject* a = arena.battle->placeCharacter(0, row, 3000, 3000);
-    CharacterObject* b = arena.place(1, 3000, 3350, false);
+    CharacterObject* b = arena.place(1, 3000, 3250, false);
     b->isBot = true;
     for (int t = 0; t < 3; ++t) {
         arena.battle->beginInputFrame();

@@ -181,8 +181,11 @@ TEST(DeterminismTest, TheGoldenBattleHashesToTheStoredValue) {
     // a shot's stopping hit stopped being shared with its siblings. Moved again when the control step's
     // attacks began to go through the full attack (its reload, and shots fired by fireProjectile with the
     // spread as their deviation) and bots without a projectile began to think. Moved again when a dying
-    // character's shots began to fly on instead of ending with it.
-    constexpr uint64_t kStoredHash = 0xf2ec545e1c22bc18ull;
+    // character's shots began to fly on instead of ending with it. Moved again when a character kept its
+    // target until it attacked, fired on its own only while standing and walked through its arrival tick,
+    // owned creatures and turrets began to wander and turn, regeneration stopped waiting after hits and was
+    // credited to its player, and jump arcs took single-precision steps.
+    constexpr uint64_t kStoredHash = 0xd92cc9552b75e2a6ull;
     const GoldenRun first = runGoldenBattle(800);
     const GoldenRun second = runGoldenBattle(800);
     EXPECT_EQ(first.hash, second.hash);

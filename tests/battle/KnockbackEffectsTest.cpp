@@ -25,9 +25,12 @@ struct PushArena {
         s.flightSpeed = 4000;
         s.hitRadius = 50;
         shot = rows.add(s);
-        small = rows.add(characterRow(1, 0, 600, 1000));
+        ObjectRow a = characterRow(1, 0, 600, 1000);
+        a.hasAttack = false; // no damage, no attack kind: the characters do not strike each other
+        small = rows.add(a);
         ObjectRow b = characterRow(2, 0, 600, 1000);
         b.radius = 150;
+        b.hasAttack = false;
         big = rows.add(b);
         battle = std::make_unique<Battle>(localVariantOfMode(1), 1, getModePlayerCount(1));
         battle->rowCache = &rows;
@@ -113,18 +116,21 @@ TEST(KnockbackTest, ThePushedCharacterArrivesAndThePushEnds) {
     EXPECT_EQ(ch->dashSpeed, 600);       // 12 units per second per point
     EXPECT_EQ(ch->arrivalTick - ch->startTick, 10); // 300 units at 600 per second
     EXPECT_TRUE(ch->isBusy());
+    // It is pushed along the path up to the arrival tick (and is there a tick early: the progress counts
+    // the current tick as done); the tick after, it stands, and standing ends the push.
     int ticks = 0;
-    while (ch->knockedBack && ticks < 12) {
+    while (ch->knockedBack && ticks < 20) {
         arena.run(1);
         ++ticks;
+        if (ticks == 10) {
+            EXPECT_EQ(ch->y, 4200);
+        }
     }
-    EXPECT_LE(ticks, 11);
+    EXPECT_EQ(ticks, 12);
     EXPECT_EQ(ch->x, 3000);
     EXPECT_EQ(ch->y, 4200);
-    EXPECT_FALSE(ch->knockedBack);
-    EXPECT_TRUE(ch->pushEnded); // for the tick of the arrival
-    arena.run(1);
-    EXPECT_FALSE(ch->pushEnded); // standing ends it
+    EXPECT_FALSE(ch->pushEnded);
+    EXPECT_FALSE(ch->isBusy());
 }
 
 TEST(KnockbackTest, APushFromTheOwnPositionDrawsFourNumbersFirst) {
@@ -400,10 +406,12 @@ TEST(EffectsTest, AnExemptCarrierWearsDownWhatItCarries) {
     PushArena arena;
     ObjectRow carrierRow = characterRow(5, 3, 0, 5000);
     carrierRow.exempt = true;
+    carrierRow.hasAttack = false;
     const ObjectRow* row = arena.rows.add(carrierRow);
     auto* carrier = static_cast<CharacterObject*>(arena.battle->objects.spawnObjectOfRow(row, 3000, 3000, 1, 0));
     CharacterObject* carried = arena.place(0, 3000, 3300);
     carried->hitPoints = carried->maxHitPoints = 3000;
+    carried->lastCombatTick = 1 << 20; // (as if it had just acted: no regeneration between the blows)
     carrier->carriedItem = carried;
     arena.run(19);
     EXPECT_EQ(carried->hitPoints, 3000);
@@ -417,14 +425,14 @@ TEST(EffectsTest, AnExemptCarrierWearsDownWhatItCarries) {
     EXPECT_EQ(carried->hitPoints, 1000);
     carrier->carriedItem = nullptr;
     arena.run(1);
-    // The wear keeps its own counters: the carrier's link of a linking shot is left as it was.
+    // The wear keeps its own counters: the carrier's link of a linking shot only counts down its own time.
     EXPECT_EQ(carrier->linkSourceIndex, -1);
     carrier->linkSourceIndex = 1;
     carrier->linkTicks = 60;
     carrier->carriedItem = carried;
     arena.run(1);
     EXPECT_EQ(carrier->linkSourceIndex, 1);
-    EXPECT_EQ(carrier->linkTicks, 60);
+    EXPECT_EQ(carrier->linkTicks, 59);
     arena.run(18);
     EXPECT_EQ(carried->hitPoints, 1000); // a new carry counts its 20 ticks afresh
     arena.run(1);

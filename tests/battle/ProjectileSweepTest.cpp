@@ -33,6 +33,7 @@ struct SweepArena {
         kinds.add(glass);
         ObjectRow c = characterRow(1, 0, 600, 1000);
         c.muzzleHeight = 120;
+        c.hasAttack = false; // no damage, no attack kind: the characters do not strike on their own
         character = rows.add(c);
         battle = std::make_unique<Battle>(localVariantOfMode(1), 1, getModePlayerCount(1));
         battle->rowCache = &rows;
@@ -601,13 +602,16 @@ TEST(ProjectileFinishTest, ALinkingShotLinksAPlayersCharacterFreesALinkedOneAndH
         SCOPED_TRACE(static_cast<int>(t));
         SweepArena arena('.', 1, 1);
         ObjectRow shooterRow = characterRow(7, 0, 0, 1000);
+        shooterRow.hasAttack = false;
         shooterRow.linkDamage = 150;
         shooterRow.linkEntryValue = 30;
         const ObjectRow* linker = arena.rows.add(shooterRow);
         CharacterObject* shooter = arena.battle->placeCharacter(0, linker, 3000, 2000);
         CharacterObject* victim = t == Target::NoPlayer ? nullptr : arena.battle->placeCharacter(1, arena.character, 3000, 3000);
         if (t == Target::NoPlayer) {
-            victim = spawnCharacter(arena.rows.add(characterRow(8, 2, 0, 1000)), 3000, 3000, 0, 1, 0, 0, 0, *arena.battle, 1, 1,
+            ObjectRow pet = characterRow(8, 2, 0, 1000);
+            pet.hasAttack = false;
+            victim = spawnCharacter(arena.rows.add(pet), 3000, 3000, 0, 1, 0, 0, 0, *arena.battle, 1, 1,
                                     0, false, 0, 0, false, false);
         }
         ASSERT_TRUE(shooter && victim);

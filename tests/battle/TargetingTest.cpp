@@ -82,7 +82,7 @@ TEST_F(TargetingTest, FiltersTeamsAndTheLinesDecideTheCandidates) {
         {"player characters and bosses", 2, false, false, false, false, "enemy"},
         {"a full-health ally is skipped", 1, true, false, false, false, "none"},
         {"a hurt ally", 1, true, false, false, true, "ally"},
-        {"any health", 1, true, true, false, false, "ally"},
+        {"any health: the searcher itself, nearest of all", 1, true, true, false, false, "self"},
         {"the four lines must be clear", 1, false, false, true, false, "turret"},
     };
     for (const Case& k : cases) {
@@ -106,7 +106,7 @@ TEST_F(TargetingTest, FiltersTeamsAndTheLinesDecideTheCandidates) {
         query.clearLines = k.clearLines;
         const CharacterObject* found = self->findTarget(query);
         const std::string name = found == enemy ? "enemy" : found == turret ? "turret" : found == ally ? "ally"
-                                 : found == nullptr ? "none" : "other";
+                                 : found == self ? "self" : found == nullptr ? "none" : "other";
         EXPECT_EQ(name, k.expected);
     }
 }
@@ -161,14 +161,19 @@ TEST_F(TargetingTest, ACharacterInABushIsSeenOnlyWhenRevealed) {
 }
 
 TEST_F(TargetingTest, TurretsTurnAndCreaturesWanderAtTheirPace) {
+    // Turrets: rows that do not move but leave an object (or attack). An owned turret turns like one of
+    // the map's.
     ObjectRow spinner = characterRow(5, 9, 0, 2000);
     spinner.hasAttack = false;
+    spinner.areaRowId = 17000001;
     CharacterObject* fan = creature(rows.add(spinner), 3, 1000, 1000);
     ObjectRow gunRow = characterRow(6, 9, 0, 2000);
     gunRow.hasAttack = false;
+    gunRow.areaRowId = 17000001;
     gunRow.damage = 100;
     CharacterObject* gun = creature(rows.add(gunRow), 3, 5000, 1000);
-    ObjectRow walkerRow = characterRow(7, 5, 300, 2000);
+    gun->owner = 0;
+    ObjectRow walkerRow = characterRow(7, 5, 3000, 2000); // (fast: a new order comes once it stands)
     walkerRow.hasAttack = false;
     CharacterObject* walker = creature(rows.add(walkerRow), 3, 3000, 3000);
     std::vector<int> fanAngles;

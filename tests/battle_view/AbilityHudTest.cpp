@@ -210,19 +210,22 @@ protected:
 TEST_F(SampleAbilityHudTest, TheOwnCharactersSlotsAreShownWithTheirDescriptions) {
     struct Case {
         uint32_t seed;
-        const char* character; // player 0's row with this seed
+        const char* character; // the local player's row with this seed
         const char* ability;   // its super
         const char* text;
+        int32_t localPlayer; // (player 1 wears perk 77: the mage, whose shots fly ahead of it, charges its
+                             // super by walking)
     };
     const Case cases[] = {
-        {4, "archer", "volley", "Three arrows at once."},
-        {21, "mage", "recall", "Calls an ember back from the hive."},
+        {4, "archer", "volley", "Three arrows at once.", 0},
+        {2, "mage", "recall", "Calls an ember back from the hive.", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.character);
         LocalBattleOptions options;
         options.mode = 1;
         options.seed = c.seed;
+        options.localPlayer = c.localPlayer;
         BattleMode mode;
         mode.enter();
         ASSERT_TRUE(mode.createLocalBattle(options));

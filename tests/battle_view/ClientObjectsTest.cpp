@@ -1433,7 +1433,7 @@ TEST(BorderEffectsTest, ThePassesLayTheirTilesOnTheBandAndItsInnerRingOnly) {
 TEST_F(SurvivalEndTest, TheBorderCloudsStartWithTheClosingZone) {
     LocalBattleOptions options;
     options.mode = 6;
-    options.seed = 4;
+    options.seed = 0; // a battle that lasts beyond the closing of the zone
     BattleMode mode;
     mode.enter();
     ASSERT_TRUE(mode.createLocalBattle(options));

@@ -230,8 +230,14 @@ TEST_F(HomeProgressTest, EveryOlderTrackWithUnclaimedTiers) {
 
 struct ClaimEvents final : HomeContextListener {
     std::vector<int32_t> bits;
+    std::vector<int32_t> keptBits;
+    std::vector<const RewardEntry*> keptRewards;
     void onTierRewardClaimed(int32_t, int32_t, const RewardEntry*, const GameData*, int32_t bit) override {
         bits.push_back(bit);
+    }
+    void onTierKept(int32_t, int32_t, const RewardEntry* reward, const GameData*, int32_t bit) override {
+        keptBits.push_back(bit);
+        keptRewards.push_back(reward);
     }
 };
 
@@ -275,6 +281,29 @@ TEST_F(HomeProgressTest, ImmediateRewardsMarkTheTierAtOnce) {
     EXPECT_TRUE(logic_.isTierClaimed(6, 0, 1));
     EXPECT_EQ(progress().headValues[HomeSettings::kKind6Progress], 3);
     EXPECT_EQ(logic_.checkTierClaim(6, nullptr, 0, 0), 2) << "tier 0 counts as claimed below the progress";
+}
+
+TEST_F(HomeProgressTest, AKeptTierTellsTheContextItsRewardAndAGrantedOneDoesNot) {
+    RewardEntry kept(29, 1, nullptr, 0);
+    RewardEntry granted(5, 40, nullptr, 0);
+    std::vector<TierRow> tiers(2);
+    for (int32_t level = 0; level < 2; ++level) {
+        tiers[static_cast<size_t>(level)].kind = 6;
+        tiers[static_cast<size_t>(level)].threshold = 10 * level;
+        tiers[static_cast<size_t>(level)].level = level;
+    }
+    tiers[0].reward = &granted;
+    tiers[1].reward = &kept;
+    logic_.setTierTable(std::make_unique<IndexedValueTable>(std::move(tiers)));
+    progress().headValues[HomeSettings::kBestScoreTotal] = 10;
+    auto events = std::make_unique<ClaimEvents>();
+    ClaimEvents* seen = events.get();
+    logic_.getHomeContext()->setListener(std::move(events));
+
+    EXPECT_EQ(logic_.claimTier(6, nullptr, 0, 1), 0);
+    EXPECT_EQ(seen->keptBits, std::vector<int32_t>{3});
+    EXPECT_EQ(seen->keptRewards, std::vector<const RewardEntry*>{&kept});
+    EXPECT_TRUE(seen->bits.empty()) << "a kept reward is not the server's to grant";
 }
 
 class HomeProgressRowsTest : public ::testing::Test {

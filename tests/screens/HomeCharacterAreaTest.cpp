@@ -22,6 +22,9 @@
 #include "app/ModelViewportDisplay.h"
 #include "app/ModeManager.h"
 #include "app/TeamRoom.h"
+#include "home/HomeContext.h"
+#include "home/HomeEventLists.h"
+#include "home/PlayerState.h"
 #include "data/DataLoader.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
@@ -509,6 +512,67 @@ TEST_F(HomeCharacterAreaTest, SideEntriesStandOnTheirPlaceholdersAndAnEmptyOneHi
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(view.sideCard(1), nullptr);
     EXPECT_FALSE(second->isVisible());
+}
+
+// A character's side choice changed by the home (its event carries the character and the slot): the views of
+// that character take the context's choice for the slot; the side places only for a team, other characters
+// never.
+TEST_F(HomeCharacterAreaTest, AChangedSideChoiceReachesTheViewsOfItsCharacter) {
+    const CharacterData* archer = characterNamed("archer");
+    const CharacterData* knight = characterNamed("knight");
+    ASSERT_NE(archer, nullptr);
+    ASSERT_NE(knight, nullptr);
+    const GameData* first = quickRow("quick_hello");
+    ASSERT_NE(first, nullptr);
+    TeamRoom::Member own = member(kPlayer);
+    own.characterRow = archer;
+    TeamRoom::Member mateA = member(kMateA);
+    mateA.characterRow = archer;
+    TeamRoom::Member mateB = member(kMateB);
+    mateB.characterRow = knight;
+    holdRoom({own, mateA, mateB});
+    ASSERT_NE(area().view(1), nullptr);
+    ASSERT_EQ(screen->teamSize(), 1) << "the fixture's entry is played alone";
+    HomeContext& context = const_cast<HomeContext&>(*home->context());
+    RowGroup& group = *context.findRowGroup(archer, true);
+    group.second = nullptr;
+    group.third = first;
+    context.findRowGroup(knight, true)->third = first;
+
+    home->events().raise(HomeEventLists::kSlotItemChanged, {1, archer});
+    EXPECT_EQ(area().view(0)->member().sideEntries[1], first);
+    EXPECT_EQ(area().view(0)->member().sideEntries[0], nullptr) << "slot 0 is left alone";
+    ASSERT_NE(area().view(0)->sideCard(1), nullptr);
+    EXPECT_EQ(area().view(0)->sideCard(1)->getDataRow(), first);
+    EXPECT_EQ(area().view(1)->member().sideEntries[1], nullptr) << "a side place of a solo entry";
+    EXPECT_EQ(area().view(2)->member().sideEntries[1], nullptr) << "another character";
+
+    // The delivery's change names no character: no view takes it.
+    group.third = nullptr;
+    home->events().raise(HomeEventLists::kSlotItemChanged, {1, nullptr});
+    EXPECT_EQ(area().view(0)->member().sideEntries[1], first);
+}
+
+// The player's items of kind 4 or 5 changed: every view shows its character's owned item of that kind in
+// the item slot of the kind; other kinds change nothing.
+TEST_F(HomeCharacterAreaTest, AChangedItemKindReachesEveryViewsItemSlot) {
+    const CharacterData* archer = characterNamed("archer");
+    ASSERT_NE(archer, nullptr);
+    const GameData* marker = quickRow("quick_hello");
+    TeamRoom::Member own = member(kPlayer);
+    own.characterRow = archer;
+    own.itemRows = {marker, marker};
+    TeamRoom::Member mate = member(kMateA);
+    mate.itemRows = {marker, marker};
+    holdRoom({own, mate});
+    const GameData* owned = home->player()->findTable23Row(5, archer);
+    ASSERT_NE(owned, marker);
+    screen->onItemKindChanged(6);
+    EXPECT_EQ(area().view(0)->member().itemRows[0], marker);
+    screen->onItemKindChanged(5);
+    EXPECT_EQ(area().view(0)->member().itemRows[1], owned);
+    EXPECT_EQ(area().view(0)->member().itemRows[0], marker) << "the other kind's slot stays";
+    EXPECT_EQ(area().view(1)->member().itemRows[1], nullptr) << "a view without a character holds none";
 }
 
 TEST_F(HomeCharacterAreaTest, AMemberThatBecomesReadyPlaysTheBubbleSoundOnce) {

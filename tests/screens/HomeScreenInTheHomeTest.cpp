@@ -910,6 +910,66 @@ TEST_F(HomeScreenInTheHomeTest, TheEntryListOpensWithTheRoomsRowSettingsFlagsAnd
     model->configValues.erase(model->configValues.begin());
 }
 
+// The entry list a claimed track reward opens: outside a room the selected entry's own list, pulsing the
+// reward's entry kind; a member who does not lead gets the entry's list with the room's settings; the leader
+// the list that may change the room's entry while not ready, and none once ready.
+TEST_F(HomeScreenInTheHomeTest, TheEntryListOfATrackRewardFollowsTheRoomAndPulsesOutsideOne) {
+    HomeLayoutScreen& screen = enterHome();
+    ASSERT_NE(DataTables::getTable(44), nullptr);
+    const GameData* modeRow = DataTables::getTable(44)->rowAt(0);
+    const ProfileEntry* entry = screen.selectedEntry();
+    const struct {
+        bool room;
+        bool leads;
+        bool ready;
+        bool opens;
+        const GameData* row;
+        int source;
+        bool flagA;
+        bool flagB;
+        int32_t pulse;
+    } cases[] = {
+        {false, false, false, true, nullptr, 2, false, false, 6},
+        {true, false, false, true, nullptr, 2, true, false, -1},
+        {true, true, false, true, entry == nullptr ? modeRow : nullptr, entry != nullptr ? 2 : 1, true, true, -1},
+        {true, true, true, false, nullptr, 0, false, false, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "room " << c.room << " leads " << c.leads << " ready " << c.ready);
+        if (c.room) {
+            auto room = std::make_unique<TeamRoom>();
+            room->modeRow = modeRow;
+            room->settings = std::make_unique<RoomSettings>();
+            TeamRoom::Member member;
+            member.id = kPlayer;
+            member.isLeader = c.leads;
+            member.isReady = c.ready;
+            room->members.push_back(member);
+            HomeUiContext::getInstance().teamRoom = std::move(room);
+        }
+        const TeamRoom* room = HomeUiContext::getInstance().teamRoom.get();
+        EXPECT_EQ(screen.openEntryListForReward(6), c.opens);
+        auto* list = dynamic_cast<EntryBrowserPopup*>(popups->findPopupByType(EntryBrowserPopup::kKind));
+        if (!c.opens) {
+            EXPECT_EQ(list, nullptr);
+        } else {
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(list->openedForRow(), c.row);
+            EXPECT_EQ(list->openedForEntry(), entry);
+            EXPECT_EQ(list->openedForRef(), room != nullptr ? room->settings.get() : nullptr);
+            EXPECT_EQ(list->listSource(), c.source);
+            EXPECT_EQ(list->flagA(), c.flagA);
+            EXPECT_EQ(list->flagB(), c.flagB);
+            EXPECT_EQ(list->requestedPulse(), c.pulse);
+        }
+        popups->closeAll();
+        for (int i = 0; i < 3; ++i) {
+            popups->update(0.016f);
+        }
+        HomeUiContext::getInstance().teamRoom.reset();
+    }
+}
+
 // A card clip of three frames, the last one labelled as the reward frame.
 std::unique_ptr<MovieClip> rewardCardClip() {
     static const bool registered = [] {

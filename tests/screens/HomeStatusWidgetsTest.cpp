@@ -28,21 +28,34 @@
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
+#include "data/rows/Table01Data.h"
+#include "data/rows/Table05Data.h"
+#include "data/rows/Table23Data.h"
 #include "files/VirtualFileSystem.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
+#include "home/HomeModel.h"
 #include "home/HomeSettings.h"
 #include "home/HomeCommands.h"
 #include "home/HomeEntry.h"
 #include "home/HomeEventLists.h"
+#include "home/EntryQueries.h"
+#include "app/SoundManager.h"
+#include "home/ThemeEntry.h"
+#include "home/PlayerState.h"
+#include "ui/ProgressBar.h"
 #include "core/ByteStream.h"
+#include "core/LocalizedText.h"
 #include "home/WellKnownRows.h"
 #include "render/BatchRenderer.h"
+#include "text/Font.h"
 #include "render/device/null/NullContext.h"
 #include "screens/home/GroupBanner.h"
 #include "screens/home/HomeBadges.h"
+#include "screens/home/HomeHints.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HomeLayoutScreen.h"
+#include "screens/home/HomeSupport.h"
 #include "ui/Button.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
@@ -755,6 +768,390 @@ TEST_F(HomeStatusWidgetsTest, TheEventTimerShowsTheLaddersTimeLeft) {
     frame();
     EXPECT_TRUE(timer->isVisible());
     EXPECT_EQ(timer->getText(), String("x3 ") + formatTimeSpan(3600));
+}
+
+// A level clip with its highlight: two frames, the second with the highlight's text.
+std::shared_ptr<ClipFile> levelFile() {
+    ClipFileWriter w;
+    w.addTextField(10, String(), {-40, -10, 40, 10});
+    std::vector<ClipFileFrame> frames(2);
+    frames[0].placements = {{0}};
+    frames[1].placements = {{0}};
+    w.addTimelineFrames(20, {{10, kLevelHighlightText}}, frames);
+    std::vector<ClipFileFrame> levelFrames(1);
+    levelFrames[0].placements = {{0}};
+    w.addTimelineFrames(30, {{20, kLevelHighlightName}}, levelFrames);
+    w.addExport("level", 30);
+    const auto bytes = w.write();
+    return ClipFile::fromBytes(bytes.data(), bytes.size(), String("level.qc"));
+}
+
+// The level highlight's text: the stored text of model value 31 over 14, two points smaller in the language
+// whose text runs long, and no smaller when the highlight comes back.
+TEST_F(HomeStatusWidgetsTest, TheLevelHighlightTextIsSmallerInTheLongLanguageOnce) {
+    const std::shared_ptr<ClipFile> file = levelFile();
+    ASSERT_NE(file, nullptr);
+    Table01Data* german = nullptr;
+    for (int i = 0; const GameData* row = DataTables::getRow(1, i); ++i) {
+        if (row->getName() == String("DE")) {
+            german = const_cast<Table01Data*>(static_cast<const Table01Data*>(row));
+        }
+    }
+    ASSERT_NE(german, nullptr);
+    Table01Data* before = getCurrentLanguage();
+    HomeModel& model = *context().getModel();
+    auto setModel = [&model](int32_t id, int32_t value) {
+        std::erase_if(model.configValues, [id](const ConfigValue& entry) { return entry.id == id; });
+        model.configValues.push_back(ConfigValue{id, value});
+    };
+    const std::unique_ptr<Font> font(
+        Font::createFromFile(String((test::sourceDir() + "/content/fonts/default_regular.ttf").c_str()), 20));
+    ASSERT_NE(font, nullptr);
+    for (Table01Data* language : {before, german}) {
+        SCOPED_TRACE(language == german ? "DE" : "current");
+        setCurrentLanguage(language);
+        std::unique_ptr<MovieClip> level = file->instantiateExport("level");
+        ASSERT_NE(level, nullptr);
+        TextField* text = level->findMovieClip(kLevelHighlightName)->findTextField(kLevelHighlightText);
+        ASSERT_NE(text, nullptr);
+        text->setFont(font.get());
+        const int own = text->getFontSize();
+        ASSERT_EQ(own, 20);
+        const int expected = language == german ? own - 2 : own;
+        setModel(14, 1);
+        setModel(31, 1);
+        screen->refreshLevelBar(level.get());
+        EXPECT_EQ(text->getText(), localizedTextOr("home.level.highlight_b", "New season"));
+        EXPECT_EQ(text->getFontSize(), expected);
+        setModel(14, 0);
+        setModel(31, 0);
+        screen->refreshLevelBar(level.get());
+        setModel(14, 1);
+        screen->refreshLevelBar(level.get());
+        EXPECT_EQ(text->getText(), localizedTextOr("home.level.highlight_a", "Level up"));
+        EXPECT_EQ(text->getFontSize(), expected) << "no smaller the second time";
+        setModel(14, 0);
+        screen->refreshLevelBar(level.get());
+    }
+    setCurrentLanguage(before);
+}
+
+// A map entry the player cannot play now moves on: to the current map while a step is left (in a room only
+// when the player leads it), else back to entry 1; the current map stays chosen.
+TEST_F(HomeStatusWidgetsTest, AMapEntryMovesOnToTheCurrentMapOrBackToTheFirstEntry) {
+    HomeModel& model = *context().getModel();
+    std::erase_if(model.configValues, [](const ConfigValue& entry) { return entry.id == map_entries::kLimitValue; });
+    model.configValues.push_back(ConfigValue{map_entries::kLimitValue, 4});
+    auto mapEntry = [&model](int32_t id) {
+        if (model.findProfileEntry(id) == nullptr) {
+            model.addProfileEntry(std::make_unique<ProfileEntry>(id));
+        }
+        ProfileEntry* entry = model.findProfileEntry(id);
+        entry->width = 2;
+        return entry;
+    };
+    ProfileEntry* first = mapEntry(20);
+    mapEntry(21);
+    if (model.findProfileEntry(1) == nullptr) {
+        model.addProfileEntry(std::make_unique<ProfileEntry>(1));
+    }
+    auto selectedId = [this] { return screen->selectedEntry() != nullptr ? screen->selectedEntry()->getId() : -1; };
+    const LongId other(1, 100001);
+    struct Case {
+        const char* what;
+        int32_t selected;
+        int32_t count;    // entry 20's count: the player's place among the maps (20 holds 0 and 1, 21 2 and 3)
+        int32_t stepsDone;
+        int room;         // 0 none, 1 led by the player, 2 led by another
+        bool moved;
+        int32_t choice;
+    };
+    const Case cases[] = {
+        {"another map moves on to the current one", 21, 1, 0, 0, true, 20},
+        {"the current map stays", 20, 1, 0, 0, false, 20},
+        {"no step left: back to entry 1", 20, 1, 4, 0, true, 1},
+        {"no current map: back to entry 1", 21, 7, 0, 0, true, 1},
+        {"the room's leader moves the room on", 21, 1, 0, 1, true, 20},
+        {"a member who does not lead changes nothing", 21, 1, 0, 2, false, 21},
+        {"another entry is no map", 1, 1, 0, 0, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        first->count = c.count;
+        setThemeValue(*first, ThemeValue::kStage, c.stepsDone);
+        HomeUiContext::getInstance().teamRoom.reset();
+        if (c.room != 0) {
+            auto room = std::make_unique<TeamRoom>();
+            room->serverEventValue = c.selected;
+            TeamRoom::Member own;
+            own.id = kStatusPlayer;
+            own.isLeader = c.room == 1;
+            TeamRoom::Member leader;
+            leader.id = other;
+            leader.isLeader = c.room == 2;
+            room->members = {own, leader};
+            HomeUiContext::getInstance().teamRoom = std::move(room);
+        }
+        PlayerSettings::instance().setEntryChoice(c.selected);
+        screen->refreshAll();
+        ASSERT_EQ(selectedId(), c.selected) << "the entry is open to the player";
+        const int refreshes = screen->fullRefreshes;
+        EXPECT_EQ(screen->checkMapEntry(), c.moved);
+        EXPECT_EQ(PlayerSettings::instance().entryChoice(), c.choice);
+        EXPECT_EQ(screen->fullRefreshes, refreshes + (c.moved ? 1 : 0));
+        if (c.room == 0) {
+            EXPECT_EQ(selectedId(), c.choice) << "the full refresh chose it";
+        } else if (c.moved) {
+            EXPECT_FALSE(screen->checkMapEntry()) << "the room's entry stays selected: no refresh every frame";
+        }
+    }
+    // The frame runs the check.
+    HomeUiContext::getInstance().teamRoom.reset();
+    first->count = 1;
+    setThemeValue(*first, ThemeValue::kStage, 0);
+    PlayerSettings::instance().setEntryChoice(21);
+    screen->refreshAll();
+    frame();
+    EXPECT_EQ(PlayerSettings::instance().entryChoice(), 20);
+    EXPECT_EQ(selectedId(), 20);
+    PlayerSettings::instance().setEntryChoice(1);
+}
+
+// The play hint: with enough of row B and a selected map whose tags start with the hint tag, the entry timer
+// (which shows nothing else for a map) tells of it; without enough of row B, or for another map, nothing.
+TEST_F(HomeStatusWidgetsTest, TheEntryTimerShowsThePlayHintOfTheSelectedMap) {
+    HomeModel& model = *context().getModel();
+    std::erase_if(model.configValues, [](const ConfigValue& entry) { return entry.id == map_entries::kLimitValue; });
+    model.configValues.push_back(ConfigValue{map_entries::kLimitValue, 4});
+    if (model.findProfileEntry(20) == nullptr) {
+        model.addProfileEntry(std::make_unique<ProfileEntry>(20));
+    }
+    ProfileEntry* map = model.findProfileEntry(20);
+    map->width = 2;
+    map->count = 0;
+    const auto* rowB = static_cast<const Table05Data*>(wellKnownRow(WellKnownRow::kB));
+    ASSERT_NE(rowB, nullptr);
+    ASSERT_GT(rowB->getRequired(), 0) << "row B needs an amount for the hint";
+    PlayerState* player = home->logic().getPlayerState();
+    TextField* timer = screen->findPartText(kHomeEntryTimerText);
+    ASSERT_NE(timer, nullptr);
+    PlayerSettings::instance().setEntryChoice(20);
+    screen->refreshAll();
+    ASSERT_NE(screen->selectedEntry(), nullptr);
+    ASSERT_EQ(screen->selectedEntry()->getId(), 20);
+    struct Case {
+        int32_t held;
+        std::vector<int32_t> tags;
+        int state;
+    };
+    const Case cases[] = {
+        {rowB->getRequired(), {39, 2}, 2},
+        {rowB->getRequired() - 1, {39}, 0},
+        {rowB->getRequired() + 5, {2, 39}, 0},
+        {rowB->getRequired(), {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "held " << c.held << ", " << c.tags.size() << " tags");
+        player->setListValue(0, rowB, c.held, 0);
+        map->values = c.tags;
+        frame(0.6f); // the hint, then the entry timer a frame later
+        frame(0.6f);
+        EXPECT_EQ(screen->playHintState(), c.state);
+        EXPECT_EQ(timer->isVisible(), c.state == 2);
+        if (c.state == 2) {
+            EXPECT_EQ(timer->getText(), localizedTextOr("home.play_hint.map", "This map brings more"));
+        }
+    }
+    map->values.clear();
+    PlayerSettings::instance().setEntryChoice(1);
+}
+
+// The season ranking button counts the latest season's record less what is still to fly there: the
+// pending amount of configuration value 10 and the kind-15 flights in the air.
+TEST_F(HomeStatusWidgetsTest, TheRankingCountLeavesOutWhatIsStillToCome) {
+    Button& ranking = button(kHomeSeasonRankingButton);
+    TextField* count = ranking.getOwnerClip()->findTextField(homeName(kHomeRankingCountText));
+    TextField* title = ranking.getOwnerClip()->findTextField(homeName(kHomeRankingTitleText));
+    ASSERT_NE(count, nullptr);
+    ASSERT_NE(title, nullptr);
+    settings->pairs.clear();
+    screen->refreshRankingCount();
+    EXPECT_EQ(count->getText(), String("0")) << "no record";
+    EXPECT_EQ(title->getText(), localizedTextOr("home.ranking.title", "Season"));
+    settings->addPair(1, 50);
+    settings->addPair(3, 70);
+    settings->addPair(2, 90);
+    screen->refreshRankingCount();
+    EXPECT_EQ(count->getText(), String("70")) << "the latest season's";
+    setConfig(10, 5);
+    popups->addFlyingItem(&ranking, 15, 4);
+    popups->addFlyingItem(&ranking, 14, 9); // another kind
+    screen->refreshRankingCount();
+    EXPECT_EQ(count->getText(), String("61"));
+    setConfig(10, 0);
+    screen->refreshRankingCount();
+    EXPECT_EQ(count->getText(), String("66"));
+    settings->pairs.clear();
+}
+
+// A button's badge by name: the alert over the count, none while the button is locked (it is dimmed then)
+// or while the hint step leaves no room for badges; a missing button is refused.
+TEST_F(HomeStatusWidgetsTest, AButtonsBadgeShowsUnlessLockedOrHeldBackByTheHint) {
+    MovieClip* clip = button(kHomeCounterButton1).getOwnerClip();
+    MovieClip* badge = clip->findMovieClip(kBadgeChildName);
+    ASSERT_NE(badge, nullptr);
+    const int stepBefore = getHintStep();
+    struct Case {
+        int32_t count;
+        int32_t alert;
+        bool locked;
+        int hintStep;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {3, 0, false, -1, "3"}, {3, 2, false, -1, "2"}, {0, 0, false, 3, "hidden"},
+        {3, 0, true, -1, "hidden"}, {3, 0, false, 2, "hidden"}, {4, 0, false, 8, "4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << "/" << c.alert << " locked " << c.locked << " step " << c.hintStep);
+        setHintStep(c.hintStep);
+        ASSERT_TRUE(screen->setButtonBadge(homeName(kHomeCounterButton1), c.count, c.alert, c.locked));
+        EXPECT_EQ(badge->isVisible() ? badge->findTextField(kBadgeNumberText)->getText() : String("hidden"),
+                  String(c.shown));
+        EXPECT_NEAR(clip->getAlpha(), c.locked ? 0.7f : 1.0f, 0.01f) << "dimmed while locked";
+    }
+    EXPECT_FALSE(screen->setButtonBadge("no_such_btn", 1, 0, false));
+    setHintStep(stepBefore);
+}
+
+// A track button's clip: a frame per label, each with two bars of eleven empty frames (the fill shows as
+// the frame), the art's place and a badge (a frame per label with its number).
+std::shared_ptr<ClipFile> trackFile() {
+    ClipFileWriter w;
+    w.addTimelineFrames(20, {}, std::vector<ClipFileFrame>(11));
+    w.addTimelineFrames(25, {}, std::vector<ClipFileFrame>(1));
+    w.addTextField(10, String(), {-20, -10, 20, 10});
+    std::vector<ClipFileFrame> badgeFrames(3);
+    const char* badgeLabels[] = {kBadgeCountLabel, kBadgeAlertLabel, kBadgeAlertCountLabel};
+    for (size_t i = 0; i < badgeFrames.size(); ++i) {
+        badgeFrames[i].placements = {{0}};
+        badgeFrames[i].label = String(badgeLabels[i]);
+    }
+    w.addTimelineFrames(30, {{10, kBadgeNumberText}}, badgeFrames);
+    std::vector<ClipFileFrame> frames(4);
+    const char* labels[] = {kTrackReadyLabel, kTrackIdleLabel, kTrackOpenLabel, kTrackReachedLabel};
+    for (size_t i = 0; i < frames.size(); ++i) {
+        frames[i].placements = {{0}, {1}, {2}, {3}};
+        frames[i].label = String(labels[i]);
+    }
+    w.addTimelineFrames(40, {{20, kTrackBarName}, {20, kTrackCountBarName}, {25, kTrackIconName}, {30, kBadgeChildName}},
+                        frames);
+    w.addExport("track", 40);
+    const auto bytes = w.write();
+    return ClipFile::fromBytes(bytes.data(), bytes.size(), String("track.qc"));
+}
+
+// The track button: hidden without the row queue; without a current entry the count of row B against the
+// model's first threshold, the reached thresholds on the badge; with one the entry's progress against its
+// price, ready while a threshold is reached (the badge counts them) or an owned character cannot be chosen
+// now (the badge alerts).
+TEST_F(HomeStatusWidgetsTest, TheTrackButtonShowsTheQueuesEntryOrTheCountOfRowB) {
+    Button& track = button(kHomeTrackButton);
+    const std::shared_ptr<ClipFile> file = trackFile();
+    ASSERT_NE(file, nullptr);
+    std::unique_ptr<MovieClip> trackClip = file->instantiateExport("track");
+    ASSERT_NE(trackClip, nullptr);
+    MovieClip* clip = trackClip.get();
+    MovieClip* badge = clip->findMovieClip(kBadgeChildName);
+    MovieClip* entryBar = clip->findMovieClip(kTrackBarName);
+    MovieClip* countBar = clip->findMovieClip(kTrackCountBarName);
+    ASSERT_NE(badge, nullptr);
+    ASSERT_NE(entryBar, nullptr);
+    ASSERT_NE(countBar, nullptr);
+    PlayerState* player = home->logic().getPlayerState();
+    ASSERT_EQ(player, home->player());
+    const GameData* rowB = wellKnownRow(WellKnownRow::kB);
+    ASSERT_NE(rowB, nullptr);
+    for (int i = 0; player->collectDerivedList(0).empty(); ++i) {
+        const GameData* character = DataTables::getRow(16, i);
+        ASSERT_NE(character, nullptr) << "a character the player can own";
+        if (const GameData* base = findBaseTable23Row(character)) {
+            player->setListValue(0, base, 1, 0);
+        }
+    }
+    const std::vector<const GameData*> owned = player->collectDerivedList(0);
+    HomeModel& model = *context().getModel();
+    model.intList5 = {10, 5, 20};
+    auto label = [clip] { return clip->getFrameLabel(clip->getCurrentFrame()); };
+    auto shownBadge = [badge] {
+        return badge->isVisible() ? badge->findTextField(kBadgeNumberText)->getText() : String("hidden");
+    };
+
+    context().setSelections(nullptr);
+    screen->refreshTrackProgress();
+    EXPECT_FALSE(track.isVisible()) << "no queue";
+    context().setSelections(std::make_unique<HomeSelections>());
+    screen->refreshTrackProgress();
+    EXPECT_TRUE(track.isVisible());
+    struct Count {
+        int32_t count;
+        const char* label;
+        int32_t barValue; // of the first threshold, 5
+        const char* badge;
+    };
+    for (const Count& c : {Count{-3, kTrackOpenLabel, 0, "hidden"}, Count{3, kTrackOpenLabel, 3, "hidden"},
+                           Count{5, kTrackReachedLabel, 5, "1"}, Count{12, kTrackReachedLabel, 5, "2"}}) {
+        SCOPED_TRACE(c.count);
+        player->setListValue(0, rowB, c.count, 0);
+        const int refreshes = screen->hookCalls(HomeLayoutScreen::kTrackProgressHook);
+        frame();
+        EXPECT_EQ(screen->hookCalls(HomeLayoutScreen::kTrackProgressHook), refreshes + 1)
+            << "a new count refreshes the queue without an entry";
+        screen->showTrackProgress(*clip);
+        EXPECT_EQ(label(), String(c.label));
+        EXPECT_EQ(countBar->getCurrentFrame(), ProgressBar::fillFrame(c.barValue / 5.0, 11));
+        EXPECT_EQ(shownBadge(), String(c.badge));
+    }
+
+    auto queue = std::make_unique<HomeSelections>();
+    queue->choicesA = std::make_unique<HomeSelections::Entries>();
+    auto choice = std::make_unique<SelectionChoice>();
+    choice->row = owned.front();
+    choice->value2 = 8;
+    choice->value5 = 2;
+    SelectionChoice* entry = choice.get();
+    queue->choicesA->push_back(std::move(choice));
+    context().setSelections(std::move(queue));
+    ASSERT_EQ(entry->getAdjustedPrice(*context().getRowQueue()), 8);
+    player->setListValue(0, rowB, 0, 0);
+    screen->showTrackProgress(*clip);
+    EXPECT_EQ(label(), String(kTrackIdleLabel));
+    EXPECT_EQ(shownBadge(), String("hidden"));
+    EXPECT_EQ(entryBar->getCurrentFrame(), ProgressBar::fillFrame(2 / 8.0, 11));
+    player->setListValue(0, rowB, 6, 0);
+    screen->showTrackProgress(*clip);
+    EXPECT_EQ(label(), String(kTrackReadyLabel));
+    EXPECT_EQ(shownBadge(), String("1"));
+    // An owned character the model marks unavailable: the next frame sees it and the badge alerts.
+    player->setListValue(0, rowB, 0, 0);
+    model.configValues.push_back(ConfigValue{owned.back()->getGlobalId(), 1});
+    int refreshes = screen->hookCalls(HomeLayoutScreen::kTrackProgressHook);
+    frame();
+    EXPECT_EQ(screen->hookCalls(HomeLayoutScreen::kTrackProgressHook), refreshes + 1);
+    EXPECT_TRUE(screen->unusableCharacter());
+    screen->showTrackProgress(*clip);
+    EXPECT_EQ(label(), String(kTrackReadyLabel));
+    EXPECT_TRUE(badge->isVisible());
+    EXPECT_EQ(badge->getCurrentFrame(), badge->getFrameIndexByLabel(kBadgeAlertLabel));
+    frame();
+    EXPECT_EQ(screen->hookCalls(HomeLayoutScreen::kTrackProgressHook), refreshes + 1) << "a steady flag refreshes nothing";
+    std::erase_if(model.configValues, [&](const ConfigValue& v) { return v.id == owned.back()->getGlobalId(); });
+    frame();
+    EXPECT_FALSE(screen->unusableCharacter());
+    screen->showTrackProgress(*clip);
+    EXPECT_EQ(label(), String(kTrackIdleLabel));
+    context().setSelections(nullptr);
+    model.intList5.clear();
 }
 
 // A badge clip: a frame per label, each with the number field.

@@ -206,6 +206,7 @@ public:
     void cancelFocus();
     // The next frame highlights (pulses) and scrolls to the cards of the entry type (4 and 6 are twins).
     void requestPulse(int32_t entryType) { pulseEntryType_ = entryType; }
+    int32_t requestedPulse() const { return pulseEntryType_; }
     void requestScrollTo(int index) {
         scrollRequest_ = true;
         scrollRequestIndex_ = index;

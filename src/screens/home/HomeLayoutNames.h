@@ -165,6 +165,9 @@ enum HomeRole : int {
     kHomeSideMenuBadgeNumber,
     kHomeEventTimer,
     kHomeEventTimerText,
+    // The season ranking button's title and count texts.
+    kHomeRankingTitleText,
+    kHomeRankingCountText,
     kHomeRoleCount
 };
 
@@ -228,6 +231,18 @@ inline constexpr const char kBannerDefaultEntryExport[] = "banner_entry_default"
 // The timed reward button's labels: its current step ready to claim, waiting for the next step.
 inline constexpr const char kTimedReadyLabel[] = "ready";
 inline constexpr const char kTimedWaitingLabel[] = "waiting";
+
+// The track button's labels: with a current entry ready (a step reached or a character unusable) or idle;
+// without one, no step reached yet (open) or some reached.
+inline constexpr const char kTrackReadyLabel[] = "ready";
+inline constexpr const char kTrackIdleLabel[] = "idle";
+inline constexpr const char kTrackOpenLabel[] = "open";
+inline constexpr const char kTrackReachedLabel[] = "reached";
+// The track button's parts a loaded layout gives it (the sample has none): the art of the queue's current
+// entry, its bar, the bar of the count of row B; its badge is the badge child.
+inline constexpr const char kTrackIconName[] = "track_icon";
+inline constexpr const char kTrackBarName[] = "track_bar";
+inline constexpr const char kTrackCountBarName[] = "track_count_bar";
 
 // The toggle area's label while it is hidden.
 inline constexpr char kToggleHiddenLabel[] = "hidden";

@@ -1534,8 +1534,9 @@ void HomeLayoutScreen::refreshAll() {
 
 void HomeLayoutScreen::update(float dt) {
     ++updates;
-    computeHintStep();
+    checkMapEntry();
     syncTimedRewardState();
+    computeHintStep();
     stepHighlight(dt);
     // The entries the model turned off fall back to entry 1; the widgets that follow the entry.
     updateSelectedEntry();
@@ -1592,6 +1593,8 @@ void HomeLayoutScreen::update(float dt) {
     updateHalfSecondTimers(dt, locked);
     updateHintPointer(hintsHeld(), dt);
     refreshTimedRewardTimer();
+    watchTrackInputs();
+    computePlayHint();
     // The notices asked for before this home: once, unless configuration value 28 marks them asked for.
     if (noticeRequested_) {
         noticeRequested_ = false;

@@ -122,13 +122,29 @@ public:
     // Every half second: the entry timer's text by the selected entry and the room; the room action
     // button locked while the room feature is out of reach.
     void refreshEntryTimer();
+    // Every frame: the play hint state, 0 without enough of well-known row B, else 1 for the first selected
+    // character's hint, 2 for the selected map's (selectedMapHasTag39), else 0. The entry timer shows its
+    // text while it shows nothing else.
+    void computePlayHint();
+    int playHintState() const { return playHintState_; }
     void refreshLockedButton();
     // The entry list button: shown while model value 10023 is 1, dimmed while the player is ready, the list
     // is closed or the room has others, pending entries or a state.
     void refreshEntryListButton();
-    // The named button's badge shows the count or the alert (none while locked); a missing button is
-    // reported (false).
+    // The season ranking button (shown for entry 9): its title, and the count of the latest season's record
+    // less what is still to fly there (configuration value 10 and the kind-15 flights); 0 without a record.
+    static int64_t rankingCount();
+    void refreshRankingCount();
+    // A map entry (20 to 29) the player cannot play now: without a map step left the choice falls back to
+    // entry 1; another map than the current one moves on to the current one (1 without), in a room only for
+    // its leader. Then the full refresh (true); the current map entry stays as it is.
+    bool checkMapEntry();
+    // The named button's badge (setBadge, the button dimmed while locked); a missing button is reported
+    // (false).
     bool setButtonBadge(const char* name, int32_t count, int32_t alert, bool locked);
+    // A clip's badge child shows the count or the alert; the clip is dimmed as asked, and its badge shows
+    // only while it is not dimmed and the hint step allows badges.
+    static void setBadge(MovieClip* clip, int32_t count, int32_t alert, bool dimmed);
     // The counters (HomeLayoutScreenCounters.cpp), every half second and when the ready lock changes:
     // counter 1 with the claimable context entries, counter 2, the account button with the account
     // service's count and alert; the side menu's badge with their sum (0 while the menu is open).
@@ -288,8 +304,28 @@ public:
     void refreshCharacterButtons();
     void requestRoomChoice(int slot);
     void refreshAllViews();
-    void onCharacterItemChanged(const GameData* row, int value);
+    // A character's side choice of slot 0 (flag clear) or 1 changed: the views showing that character (the
+    // side places only for a team) show the context's choice for the slot.
+    void onCharacterItemChanged(const GameData* row, int flag);
+    // The player's items of a kind (4 or 5) changed: every view shows its character's owned item of the
+    // kind as its first (4) or second (5) item.
+    static constexpr int32_t kItemKindFirst = 4;
+    static constexpr int32_t kItemKindSecond = 5;
+    void onItemKindChanged(int32_t kind);
+    // The track button (HomeLayoutScreenTrack.cpp): hidden without the context's row queue; with a current
+    // entry its art and progress against the entry's adjusted price, ready (badge) while a step of row B is
+    // reached or an owned character cannot be chosen now, else idle; without one the count of row B
+    // against the model's first threshold, with the reached steps on the badge.
     void refreshTrackProgress();
+    // The same on a track button's clip (its labels, bars, art place and badge).
+    void showTrackProgress(MovieClip& clip);
+    // The player's count of well-known row B; whether an owned character is marked unavailable.
+    static int32_t trackCount();
+    static bool hasUnusableCharacter();
+    bool unusableCharacter() const { return unusableCharacter_; }
+    // Every frame: a new count of row B refreshes a queue without a current entry, a change of the
+    // unusable flag the button.
+    void watchTrackInputs();
     void refreshCharacterCard();
     void refreshEntryAndTeam();
     void refreshAndLeaveRoom();
@@ -331,7 +367,12 @@ public:
     void refreshNameBadge();
     ProgressPreview* progressPreview() const { return preview_.get(); }
     // A forced refresh of the progress preview.
-    void refreshProgressPreview();
+    void refreshProgressPreview() override;
+    // The entry list for a claimed track reward (HomeTrackRewardList.cpp): outside a room the selected
+    // entry's own list; in a room, for a member who does not lead it, the entry's list with the room's
+    // settings; for its leader, while not ready, the entry's (or the room row's) list that may change the
+    // room's entry. Outside a room its cards of the entry kind pulse.
+    bool openEntryListForReward(int32_t pulseKind) override;
     ToggleWidget* toggle() const { return toggle_; }
     int toggleMode() const { return toggleMode_; }
     // The developer button's room: its width, or its distance to the room button when that is larger.
@@ -494,12 +535,18 @@ private:
     ShownValues eventTimerShown_;
     std::array<ShownValues, 4> countersShown_{};
     bool levelHighlighted_ = false;
+    int levelHighlightFont_ = -1; // the highlight text's own font size, once a language made it smaller
     int32_t sentTimedState_ = -1; // the timed reward state last asked for while the mirror stood at seen
     int32_t seenTimedState_ = -1;
     const Button* lockedButton_ = nullptr; // the room action's lock as last set
     bool lockedShown_ = false;
     int32_t lockedLevel_ = 0;
     int32_t pendingTrackValue_ = 0;
+    const Button* rankingShownButton_ = nullptr;
+    int64_t rankingShown_ = INT64_MIN;
+    bool unusableCharacter_ = false;
+    int playHintState_ = 0;
+    int32_t seenTrackCount_ = INT32_MIN;
 };
 
 // Makes the client's holders show this screen.

@@ -15,6 +15,7 @@
 #include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "core/Time.h"
+#include "data/rows/Table01Data.h"
 #include "home/HomeContext.h"
 #include "home/HomeEntry.h"
 #include "home/HomeLogic.h"
@@ -44,6 +45,9 @@ constexpr int32_t kLevelHighlightValueB = 31;
 constexpr int32_t kProgressBarOptions = progress_bar::kShowNow;
 constexpr float kFlightDelayMany = 1.8f;
 constexpr float kFlightDelayOne = 2.0f;
+// The language (its row's name) whose level highlight text is set this much smaller.
+constexpr const char kSmallHighlightLanguage[] = "DE";
+constexpr int kSmallHighlightStep = 2;
 
 MovieClip* levelChildClip(MovieClip* clip, const char* name) {
     return clip != nullptr ? clip->findMovieClip(name) : nullptr;
@@ -119,6 +123,16 @@ void HomeLayoutScreen::refreshLevelBar(MovieClip* levelClip) {
                 highlight->setTextFieldText(kLevelHighlightText,
                                             b == 1 ? localizedTextOr("home.level.highlight_b", "New season")
                                                    : localizedTextOr("home.level.highlight_a", "Level up"));
+                // The language whose highlight text runs long takes it two points smaller.
+                const Table01Data* language = getCurrentLanguage();
+                TextField* label = highlight->findTextField(kLevelHighlightText);
+                if (language != nullptr && label != nullptr && language->getName() == String(kSmallHighlightLanguage)) {
+                    // Smaller than the layout's own size, however often the highlight comes back.
+                    if (levelHighlightFont_ < 0) {
+                        levelHighlightFont_ = label->getFontSize();
+                    }
+                    label->setFontSize(levelHighlightFont_ - kSmallHighlightStep);
+                }
             }
             levelHighlighted_ = true;
         } else {

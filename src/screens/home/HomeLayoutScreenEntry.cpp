@@ -2,8 +2,12 @@
 #include "screens/home/HomeLayoutScreen.h"
 
 #include "app/GroupState.h"
+#include "app/HomeMode.h"
 #include "app/HomeSharedQueries.h"
+#include "app/HomeUiContext.h"
 #include "app/SoundManager.h"
+#include "app/TeamRoom.h"
+#include "home/EntryQueries.h"
 #include "home/HomeModel.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/SelectedEntryPanel.h"
@@ -45,6 +49,38 @@ void showIfPresent(DisplayObject* object, bool visible) {
 
 } // namespace
 
+bool HomeLayoutScreen::checkMapEntry() {
+    const HomeModel* model = currentHomeModelOfContext();
+    const ProfileEntry* entry = selectedEntry();
+    if (model == nullptr || entry == nullptr || !isMapEntryOfFrame(entry->getId())) {
+        return false;
+    }
+    int32_t choice = 1;
+    if (hasMapStepLeft(*model)) {
+        if (isCurrentMapEntry(*model, entry)) {
+            return false;
+        }
+        // In a room only its leader moves the room on to the current map.
+        if (const TeamRoom* room = heldRoom()) {
+            const TeamRoom::Member* leader = room->findLeader();
+            const HomeMode* home = runningHomeMode();
+            if (leader == nullptr || home == nullptr || leader->id != home->playerId()) {
+                return false;
+            }
+        }
+        const ProfileEntry* current = currentMapEntry(*model);
+        choice = current != nullptr ? current->getId() : 1;
+    }
+    // A choice already stored changes nothing a refresh would show (in a room the room's entry stays
+    // selected): the refresh runs once, not every frame.
+    if (PlayerSettings::instance().entryChoice() == choice) {
+        return false;
+    }
+    PlayerSettings::instance().setEntryChoice(choice);
+    refreshAll();
+    return true;
+}
+
 void HomeLayoutScreen::updateSelectedEntry() {
     const HomeModel* model = currentHomeModelOfContext();
     if (const ProfileEntry* entry = selectedEntry(); entry != nullptr && model != nullptr &&
@@ -62,6 +98,9 @@ void HomeLayoutScreen::updateSelectedEntry() {
     }
     showIfPresent(findRoleButton(kHomeEntryButton), entry != nullptr);
     showIfPresent(findRoleButton(kHomeSeasonRankingButton), id == 9);
+    if (id == 9) {
+        refreshRankingCount();
+    }
     showIfPresent(findRoleButton(kHomeMapButton), isMapEntryOfFrame(id));
     showIfPresent(findRoleButton(kHomeButton95), id == 14 || id == 15);
 }

@@ -6,9 +6,12 @@
 #include "app/HomeShortcuts.h"
 #include "app/HomeUiContext.h"
 #include "app/TeamRoom.h"
+#include "home/HomeContext.h"
 #include "home/HomeEventLists.h"
+#include "home/PlayerState.h"
 #include "screens/cards/EntryBrowserPopup.h"
 #include "screens/home/HomeCharacterArea.h"
+#include "screens/home/MemberView.h"
 #include "screens/home/RoomView.h"
 #include "ui/Popup.h"
 #include "ui/PopupManager.h"
@@ -109,13 +112,40 @@ void HomeLayoutScreen::refreshAllViews() {
     GroupState::getInstance().refreshViews();
 }
 
-void HomeLayoutScreen::onCharacterItemChanged(const GameData* /*row*/, int /*value*/) {
-    // The character view showing the row takes the item here once the views exist.
+void HomeLayoutScreen::onCharacterItemChanged(const GameData* row, int flag) {
     ++hookCalls_[static_cast<size_t>(kCharacterItemHook)];
+    const HomeMode* home = runningHomeMode();
+    const HomeContext* context = home != nullptr ? home->context() : nullptr;
+    if (characters_ == nullptr || context == nullptr || row == nullptr) {
+        return;
+    }
+    const int slot = flag != 0 ? 1 : 0;
+    // The side places show a team's characters only.
+    const int places = teamSize() > 1 ? 3 : 1;
+    for (int place = 0; place < places; ++place) {
+        MemberView* view = characters_->view(place);
+        if (view != nullptr && view->characterRow() == row) {
+            view->setSideEntry(slot, context->findSelectedForRow(row, slot));
+        }
+    }
 }
 
-void HomeLayoutScreen::refreshTrackProgress() {
-    ++hookCalls_[static_cast<size_t>(kTrackProgressHook)];
+void HomeLayoutScreen::onItemKindChanged(int32_t kind) {
+    if (kind != kItemKindFirst && kind != kItemKindSecond) {
+        return;
+    }
+    const HomeMode* home = runningHomeMode();
+    const PlayerState* player = home != nullptr ? home->player() : nullptr;
+    if (characters_ == nullptr || player == nullptr) {
+        return;
+    }
+    for (int place = 0; place < 3; ++place) {
+        if (MemberView* view = characters_->view(place)) {
+            const GameData* character = view->characterRow();
+            view->setItemRow(kind == kItemKindFirst ? 0 : 1,
+                             character != nullptr ? player->findTable23Row(kind, character) : nullptr);
+        }
+    }
 }
 
 void HomeLayoutScreen::refreshCharacterCard() {

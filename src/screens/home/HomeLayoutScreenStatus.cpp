@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "app/HomeMode.h"
+#include "app/HomeScreenActions.h"
+#include "app/HomeSharedQueries.h"
 #include "app/HomeShortcuts.h"
 #include "app/HomeUiContext.h"
 #include "app/SystemAlerts.h"
@@ -15,14 +17,20 @@
 #include "core/Time.h"
 #include "home/HomeContext.h"
 #include "home/HomeModel.h"
+#include "home/HomeSettings.h"
+#include "home/PlayerState.h"
+#include "home/WellKnownRows.h"
 #include "net/MessageManager.h"
 #include "screens/cards/EntryBrowserPopup.h"
 #include "screens/home/HomeBadges.h"
+#include "screens/home/HomeBattleStart.h"
 #include "screens/home/HomeButtonRules.h"
+#include "screens/home/HomeHints.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HomeTexts.h"
 #include "ui/Button.h"
 #include "ui/MovieClip.h"
+#include "ui/PopupManager.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -33,6 +41,10 @@ constexpr int32_t kTimedStateConfigId = 25;
 constexpr int kTimedStateCommand = 556;
 constexpr int32_t kRoomFeatureLevelValue = 91;
 constexpr int32_t kEntryListSwitchValue = 10023;
+// The ranking count leaves out what is still to come: the pending amount of configuration value 10 and
+// the amounts of the flights of kind 15 in the air.
+constexpr int32_t kRankingPendingConfigValue = 10;
+constexpr int kRankingFlyingKind = 15;
 
 TextField* buttonText(const Button* button, int role) {
     MovieClip* clip = button != nullptr ? button->getOwnerClip() : nullptr;
@@ -162,6 +174,23 @@ void HomeLayoutScreen::refreshEntryTimer() {
     } else if (id == 15 && (room == nullptr || members != 3)) {
         setText(timer, localizedTextOr("home.entry_timer.15", "Three players needed"));
     }
+    // Otherwise the play hint, while there is one, tells what the next play brings.
+    if (!timer->isVisible() && (playHintState_ == 1 || playHintState_ == 2)) {
+        setText(timer, playHintState_ == 1 ? localizedTextOr("home.play_hint.character", "Your character brings more")
+                                           : localizedTextOr("home.play_hint.map", "This map brings more"));
+    }
+}
+
+void HomeLayoutScreen::computePlayHint() {
+    const HomeMode* home = runningHomeMode();
+    const PlayerState* player = home != nullptr ? home->player() : nullptr;
+    if (player == nullptr || !player->hasEnoughFor(wellKnownRow(WellKnownRow::kB))) {
+        playHintState_ = 0;
+        return;
+    }
+    // The character's hint needs the context's linked records, which this client does not keep: only the
+    // map's hint can hold.
+    playHintState_ = selectedMapHasTag39(selectedEntry()) ? 2 : 0;
 }
 
 void HomeLayoutScreen::refreshLockedButton() {
@@ -203,10 +232,54 @@ bool HomeLayoutScreen::setButtonBadge(const char* name, int32_t count, int32_t a
         reportError(String::format("no home button \"%s\" for a badge", name != nullptr ? name : ""));
         return false;
     }
-    MovieClip* clip = button->getOwnerClip();
-    MovieClip* badge = clip != nullptr ? clip->findMovieClip(kBadgeChildName) : nullptr;
-    showCountBadge(badge, locked ? 0 : count, locked ? 0 : alert);
+    setBadge(button->getOwnerClip(), count, alert, locked);
     return true;
+}
+
+void HomeLayoutScreen::setBadge(MovieClip* clip, int32_t count, int32_t alert, bool dimmed) {
+    if (clip == nullptr) {
+        return;
+    }
+    MovieClip* badge = clip->findMovieClip(kBadgeChildName);
+    showCountBadge(badge, count, alert);
+    clip->setDimmed(dimmed, true);
+    // A dimmed button shows no badge; another one only while the hint step leaves room for badges.
+    if (badge != nullptr && (dimmed || !hintStepAllowsBadges())) {
+        badge->setVisible(false);
+    }
+}
+
+int64_t HomeLayoutScreen::rankingCount() {
+    // The linked context's record of the latest season: its second value, the player's count there.
+    const HomeSettings* settings = homeContextsReady() ? currentHomeContext() : nullptr;
+    const SettingsPair* season = settings != nullptr ? settings->findPair(settings->maxPairKey()) : nullptr;
+    if (season == nullptr) {
+        return 0;
+    }
+    const PopupManager* popups = PopupManager::findInstance();
+    const int64_t flying = popups != nullptr ? popups->getFlyingCount(kRankingFlyingKind) : 0;
+    return int64_t{season->second} - settings->getConfigValue(kRankingPendingConfigValue, 0) - flying;
+}
+
+void HomeLayoutScreen::refreshRankingCount() {
+    Button* button = findRoleButton(kHomeSeasonRankingButton);
+    if (button == nullptr) {
+        return;
+    }
+    const int64_t count = rankingCount();
+    // Set again only when the count changed: the title is fitted anew each time.
+    if (button == rankingShownButton_ && count == rankingShown_) {
+        return;
+    }
+    rankingShownButton_ = button;
+    rankingShown_ = count;
+    if (TextField* title = buttonText(button, kHomeRankingTitleText)) {
+        title->setTextFitted(localizedTextOr("home.ranking.title", "Season"));
+    }
+    if (TextField* text = buttonText(button, kHomeRankingCountText)) {
+        text->setTextFitted(localizedWithValues("home.ranking.count", "{0}",
+                                                  {static_cast<int32_t>(std::clamp<int64_t>(count, INT32_MIN, INT32_MAX))}), true, false);
+    }
 }
 
 TextField* HomeLayoutScreen::findPartText(int role) const {

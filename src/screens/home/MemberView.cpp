@@ -555,6 +555,22 @@ void MemberView::refreshLayout() {
     centreNameLine();
 }
 
+void MemberView::setSideEntry(int slot, const GameData* entry) {
+    if (slot < 0 || slot >= static_cast<int>(member_.sideEntries.size())) {
+        return;
+    }
+    member_.sideEntries[static_cast<size_t>(slot)] = entry;
+    refreshLayout();
+}
+
+void MemberView::setItemRow(int slot, const GameData* item) {
+    if (slot < 0 || slot >= static_cast<int>(member_.itemRows.size())) {
+        return;
+    }
+    member_.itemRows[static_cast<size_t>(slot)] = item;
+    refreshLayout();
+}
+
 void MemberView::centreNameLine() {
     MovieClip* panel = infoPanel();
     TextField* name = textChild(panel, kHomeCharacterName);

@@ -124,6 +124,10 @@ public:
 
     int position() const { return position_; }
     const TeamRoom::Member& member() const { return member_; }
+    // The character's choice of a side slot (0 or 1) or its item row of a slot (0: param 4, 1: param 5)
+    // changed: the view shows it (its frame and side cards again). Other slots are ignored.
+    void setSideEntry(int slot, const GameData* entry);
+    void setItemRow(int slot, const GameData* item);
     bool isOwn() const { return own_; }
     const GameData* characterRow() const { return characterRow_; }
     const GameData* skinRow() const { return skinRow_; }
