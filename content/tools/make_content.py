@@ -1774,6 +1774,7 @@ text("TID_MAGE_DESC", "Throws rings of embers.", "Wirft Ringe aus Glut.", "Lance
 text("TID_ABILITY_SECONDS", "Lasts <NUMBER> s.", "Dauert <NUMBER> s.", "Dure <NUMBER> s.")
 text("TID_ABILITY_AREA_SECONDS", "Leaves an area for <NUMBER> s.", "Hinterlässt <NUMBER> s lang eine Fläche.",
      "Laisse une zone pendant <NUMBER> s.")
+text("TID_ABILITY_LINK_SECONDS", "Links for <NUMBER> s.", "Verbindet <NUMBER> s lang.", "Lie pendant <NUMBER> s.")
 
 # ---- table 17, 18: battle objects ----
 table(17, [

@@ -180,6 +180,13 @@ void CharacterObject::updateAbilities() {
     }
 }
 
+namespace {
+// A ground-targeted shot and one of motion kind 6 fly to the point aimed at, not to a point at range.
+bool landsOnAimPoint(const ObjectRow* projectile) {
+    return projectile != nullptr && (projectile->aimed || projectile->kind == 6);
+}
+} // namespace
+
 void CharacterObject::beginAttack(int32_t aimAtX, int32_t aimAtY, int32_t levelDamage, int32_t reachSubTiles, int32_t rangeValue,
                                   int32_t baseDamage, int32_t damageValue, int32_t packedA, int32_t valueB,
                                   const ObjectRow* projectile, int32_t packedFlags, int32_t flags) {
@@ -195,8 +202,8 @@ void CharacterObject::beginAttack(int32_t aimAtX, int32_t aimAtY, int32_t levelD
     }
     attackProjectile = projectile;
     extraReach = std::clamp(rangeValue, 0, 100000);
-    if (projectile != nullptr && projectile->aimed) {
-        // A ground-targeted shot lands on the point itself.
+    if (landsOnAimPoint(projectile)) {
+        // A ground-targeted shot, or one of motion kind 6, lands on the point itself.
         p.point = {aimAtX, aimAtY};
         aimOffset = {aimAtX - x, aimAtY - y};
     } else {
@@ -257,12 +264,20 @@ void CharacterObject::performAttack() {
         attackCounter = locked ? 2 : -1;
     }
     IntPoint aim = p.point;
-    if (attackProjectile == nullptr || !attackProjectile->aimed) {
+    if (!landsOnAimPoint(attackProjectile)) {
         // Re-aimed from where the character stands now.
         aim = {x + aimOffset.x, y + aimOffset.y};
     }
     const int64_t base = int64_t{p.baseDamage} + attackLevelDamage;
-    int64_t damage = base + base * damageBonusPercent / 100 + bonusDamage;
+    int64_t damage = base;
+    // The damage bonus, except on the boss team of mode 7 with a shot that reaches allies; the bonus damage
+    // only for a player's objects other than its own character.
+    if (!(b->gameMode == 7 && team == 1 && attackProjectile != nullptr && attackProjectile->allyAmount > 0)) {
+        damage += base * damageBonusPercent / 100;
+    }
+    if (owner >= 0 && b->getPlayerCharacter(owner) != this) {
+        damage += bonusDamage;
+    }
     damage = std::clamp<int64_t>(damage, 0, 10000000);
     superMode = (p.flags & kAttackSuper) != 0;
     // The row's attack kind and extra-shot count: a burst, paired shots or a ring follow the stored shots.
@@ -732,7 +747,8 @@ void CharacterObject::cancelOwnedProjectiles() {
         if (shot->shooterId != id || shot->finishReason != 0 || shot->row == nullptr) {
             continue;
         }
-        if (shot->carried || shot->row->kind == 5) {
+        // A carrier or a kind-5 shot ends where it is.
+        if (shot->row->carrier || shot->row->kind == 5) {
             shot->finish(kFinishCancelled);
         } else if (shot->row->returns) {
             // A returning shot comes back to a shooter that calls it: at once when it has a target, else

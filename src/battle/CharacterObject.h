@@ -873,8 +873,9 @@ bool isScoringTarget(const CharacterObject* object);
 
 // Super charge for a hit on `target` (or, fromDamageTaken, for damage the target took) to `player`: at
 // least 1 for a positive amount. A super's own hits (superCharge) charge at the row's alternative rate.
+// The attacker's type-6 perk effect scales it (the target's when there is no attacker).
 void chargeAttacker(const CharacterObject* target, int32_t amount, bool superCharge, bool fromDamageTaken, BattlePlayer* player,
-                    const CharacterObject* attacker);
+                    const GameObject* attacker);
 
 // Fires a projectile of the row from the character at (aimX, aimY) with the damage given (owner and team the
 // character's); null when the row is not a projectile row or the object was refused.

@@ -207,6 +207,8 @@ public:
     bool marked = false;
     int32_t ownerPerkValue = -1;
     int32_t shooterId = 0;
+    // The shooter's id while it is in the battle, else 0.
+    int32_t shooterObjectId() const;
     bool cancelled = false;
     bool grow = false;
     bool ringDisabled = false;

@@ -962,6 +962,7 @@ TEST(CombatTest, AClass10ShootersOrdinaryShotLeavesNoObjectOnCertainKinds) {
         ProjectileObject* shot = launchAlongTheLine(arena, arena.rows.find(6000001));
         shot->shooterId = shooter->id;
         shot->shotKind = c.shotKind;
+        shot->spawnCount = 1;
         const ObjectRow* objects = arena.rows.add(otherRow(18, 4, 3));
         if (c.attacksOwn) {
             shot->modifiers.spawnRow = objects;
