@@ -253,7 +253,7 @@ bool CharacterObject::rowAttack(CharacterObject* victim, int32_t aimAtX, int32_t
     // character deals full damage, and the row's projectile, which the owner's skin may replace (for rows
     // that are no player characters its first projectile; its second while the owner's gear of type 47 is on).
     const int64_t base = int64_t{bonusDamage} + row->damage;
-    const auto damage = static_cast<int32_t>(std::clamp<int64_t>(base + base * damageBonusPercent / 100, 0, 10000000));
+    const int32_t damage = saturateToInt32(base + base * damageBonusPercent / 100);
     const int32_t second = fullDamage ? row->damage : 0;
     const ObjectRow* shot = rowProjectile();
     if (!ownProjectile) {
@@ -772,7 +772,7 @@ void CharacterObject::controlStep() {
             // (Not only on the tick itself: a burst that skipped a tick, the character stunned or
             // casting, would never end.)
             const int64_t base = int64_t{bonusDamage} + row->damage;
-            const auto damage = static_cast<int32_t>(std::clamp<int64_t>(base + base * damageBonusPercent / 100, 0, 10000000));
+            const int32_t damage = saturateToInt32(base + base * damageBonusPercent / 100);
             if (ProjectileObject* fired = fireProjectile(-1, -1, this, *this, shot, burstAim.x, burstAim.y, damage,
                                                          row->damage, 0, false, 0, *b, 0, 1)) {
                 fired->takeFiringValues();
@@ -808,13 +808,9 @@ void CharacterObject::dashBlow() {
 }
 
 void CharacterObject::controlAttack(bool ownShot) {
-    // The slot of a main attack ability, else the row's own attack at the aim (a pet firing on the move
-    // fires its own projectile, whatever its owner's skin and gear).
-    if (hasMainAttackSlot()) {
-        attack(aimX, aimY);
-    } else {
-        rowAttack(target, aimX, aimY, ownShot);
-    }
+    // The row's own attack at the aim, also for a row whose first ability is an attack (its interval sets
+    // the reload); a pet firing on the move fires its own projectile, whatever its owner's skin and gear.
+    rowAttack(target, aimX, aimY, ownShot);
 }
 
 CharacterObject* CharacterObject::automaticTarget(bool throughCover) {

@@ -417,7 +417,8 @@ AbilityRowInfo mainAttack(int32_t projectileId) {
 TEST(AbilitySlotTest, TheMainAttackSlotsShotsFollowTheRowsAttackKind) {
     // One shot of the slot, then the row's attack kind with its three shots: a burst (two more, 3 ticks
     // apart), paired shots or a ring (two more at once); other kinds fire the slot's shot only. (A ring
-    // shooter fires again by itself once it may: its later count is not looked at.)
+    // shooter fires again by itself once its reload, the ability's interval, lets it: its later count is
+    // not looked at.)
     struct Case {
         int attackKind;
         int atOnce;
@@ -428,6 +429,7 @@ TEST(AbilitySlotTest, TheMainAttackSlotsShotsFollowTheRowsAttackKind) {
         SlotArena arena;
         arena.character.abilities[0] = mainAttack(arena.slowShot->globalId);
         arena.character.abilities[0].shots = 1;
+        arena.character.abilities[0].attackIntervalMs = 1000;
         arena.character.attackKind = c.attackKind;
         arena.character.shotCount = 3;
         arena.character.rangeSubTiles = 5;

@@ -1167,8 +1167,9 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // fired on its own only while standing and walked through its arrival tick, owned creatures and turrets
     // began to wander and turn, regeneration stopped waiting after hits, and jump arcs took single-precision
     // steps. Moved again when a second ability of an attack type began to cool both slots from its own
-    // active time.
-    constexpr uint64_t kStoredHash = 0x4024790b79708c91ull;
+    // active time. Moved again when the control step fired the row's own attack also beside a main attack
+    // ability (reloading by that ability's interval, which the sample main attacks now give).
+    constexpr uint64_t kStoredHash = 0x45ebf849e6d6061aull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";
