@@ -903,6 +903,7 @@ text("TID_MODE_CARD_COUNTER", "<count>/<limit>", "<count>/<limit>", "<count>/<li
 text("TID_MODE_CARD_EVENT_14", "Play with your tickets", "Play with your tickets", "Play with your tickets")
 text("TID_MODE_CARD_EVENT_15", "Free entry", "Free entry", "Free entry")
 text("TID_MODE_CARD_EVENT_TITLE", "Event", "Event", "Event")
+text("TID_MODE_CARD_MODE9", "Collect them all", "Sammle sie alle", "Collect them all")
 text("TID_MODE_CARD_LIMIT", "From <limit> trophies", "From <limit> trophies", "From <limit> trophies")
 text("TID_MODE_CARD_LIMIT_9", "Opened by your collection", "Opened by your collection", "Opened by your collection")
 text("TID_MODE_CARD_LIMIT_REACHED", "Every trophy step reached", "Every trophy step reached", "Every trophy step reached")
@@ -2125,29 +2126,29 @@ TILE_KINDS = [
     ("cached_042", "x", "Crate", {"Flag1": True, "Flag2": True, "Flag4": True, "Int2": 10, "Flag8": True,
                                   "EffectName": "crate_break", "BreakReaction": 1, "BreakPauseMs": 150,
                                   "ModelName": "tile_crate"}),
-    ("cached_043", "1", "SpawnTeam0", {}),
-    ("cached_044", "2", "SpawnTeam1", {}),
+    ("cached_043", "1", "Object", {}),
+    ("cached_044", "2", "Object", {}),
     # Placed objects: their own model (ModelFile), part shown alone (PartName), turn (RotationStep).
     ("cached_045", "0", "Object", {"ModelName": "own_model", "ModelFile": "object_point", "RotationStep": 90}),
-    ("cached_046", "4", "ObjectPoint2", {}),
+    ("cached_046", "4", "Object", {}),
     # ModelCount (here and on the bush): the map editor's palette shows the kind with that many models (2
     # or 4; else one) laid out like the tile.
     # AmbientEffect: the teleporter's shimmer plays on its tile from the battle's start.
-    ("cached_047", "c", "TeleportC", {"ModelCount": 4, "AmbientEffect": "teleport_shimmer",
+    ("cached_047", "c", "Object", {"ModelCount": 4, "AmbientEffect": "teleport_shimmer",
                                        "ModelName": "own_model", "ModelFile": "teleport_pad"}),
-    ("cached_048", "d", "TeleportD", {"ModelCount": 4, "ModelName": "own_model", "ModelFile": "teleport_pad"}),
+    ("cached_048", "d", "Object", {"ModelCount": 4, "ModelName": "own_model", "ModelFile": "teleport_pad"}),
     ("cached_049", "F", "Fence", {"Flag1": True, "Flag8": True, "ModelCount": 2, "ModelName": "tile_fence"}),
-    ("cached_050", "v", "Vine", {"Flag3": True, "ModelName": "own_model", "ModelFile": "vine"}),
+    ("cached_050", "v", "Object", {"Flag3": True, "ModelName": "own_model", "ModelFile": "vine"}),
     ("cached_051", "8", "Object", {"ModelName": "own_model", "ModelFile": "objective_blue", "FlagLayer1": True}),
-    ("cached_052", "5", "NoBuild2", {}),
-    ("cached_053", "h", "Hazard", {"Int4": 1, "Flag8": True, "ModelName": "own_model", "ModelFile": "hazard"}),
+    ("cached_052", "5", "Object", {}),
+    ("cached_053", "h", "Object", {"Int4": 1, "Flag8": True, "ModelName": "own_model", "ModelFile": "hazard"}),
     ("cached_054", "r", "Rock", {"Flag1": True, "Flag2": True, "Flag8": True, "ModelName": "tile_rock"}),
     ("cached_055", "s", "Sand", {"Flag8": True, "ModelName": "tile_sand"}),
     ("cached_056", "t", "Tree", {"Flag1": True, "Flag2": True, "Flag8": True, "ModelName": "tile_tree"}),
     ("cached_057", "g", "Grass", {"ModelName": "tile_grass"}),
     ("cached_058", "m", "Mud", {"Int1": 1, "Flag8": True, "ModelName": "tile_mud"}),
     # Flag9 soft (a shot that breaks soft tiles breaks it), Flag10 spreading, Flag11 near-centre.
-    ("hedge", "k", "Hedge", {"Flag1": True, "Flag2": True, "Flag4": True, "Flag9": True, "Flag8": True,
+    ("hedge", "k", "Object", {"Flag1": True, "Flag2": True, "Flag4": True, "Flag9": True, "Flag8": True,
                              "EffectName": "hedge_break"}),
     ("pillar", "p", "Pillar", {"Flag1": True, "Flag2": True, "Flag10": True, "Flag11": True, "Flag8": True,
                                "ModelName": "pillar"}),
@@ -2155,9 +2156,13 @@ TILE_KINDS = [
     ("path", "N", "Path", {"Flag8": True}),
     # The corner filler: the wall a closed gate and the corner blocks of mode 5 are made of (not placed by
     # the player).
-    ("corner", "J", "Corner", {"Flag1": True, "Flag2": True}),
+    ("corner", "J", "Object", {"Flag1": True, "Flag2": True}),
     # A stream bank: the minimap shows its cells by the kind's model export.
-    ("stream", "a", "Stream", {"Flag1": True, "ModelName": "stream_bank"}),
+    ("stream", "a", "Object", {"Flag1": True, "ModelName": "stream_bank"}),
+    # A shrub: a placed object whose cells take one of two looks and start its sway at their own point.
+    ("shrub", "u", "Object", {"Flag3": True, "ModelName": "own_model", "ModelFile": "shrub"}),
+    # Fog: a kind of a category the arena view has no visual for (its cells show nothing).
+    ("fog", "q", "Fog", {}),
 ]
 table(27, [(name, dict({"Symbol": symbol, "KindName": kind}, **cells)) for name, symbol, kind, cells in TILE_KINDS],
       # AmbientEffect: the effect row each tile of the kind plays from the battle's start (from its corner).

@@ -3,6 +3,14 @@
 namespace ql {
 
 bool MapLayout::parse(std::string_view text, String& error) {
+    return read(text, error, false);
+}
+
+bool MapLayout::parseShifted(std::string_view text, String& error) {
+    return read(text, error, true);
+}
+
+bool MapLayout::read(std::string_view text, String& error, bool shifted) {
     width_ = 0;
     height_ = 0;
     symbols_.clear();
@@ -40,14 +48,24 @@ bool MapLayout::parse(std::string_view text, String& error) {
         error = String::format("map layout: a row of %d cells (1 to %d allowed)", static_cast<int>(width), kMaxSide);
         return false;
     }
+    bool unequal = false;
     for (size_t r = 0; r < lines.size(); ++r) {
-        if (lines[r].size() != width) {
+        if (lines[r].size() == width) {
+            continue;
+        }
+        if (!shifted || lines[r].size() > static_cast<size_t>(kMaxSide)) {
             error = String::format("map layout: row %d has %d cells, the first row %d", static_cast<int>(r),
                                    static_cast<int>(lines[r].size()), static_cast<int>(width));
             return false;
         }
+        if (!unequal) {
+            error = String::format("map layout: row %d has %d cells, the first row %d", static_cast<int>(r),
+                                   static_cast<int>(lines[r].size()), static_cast<int>(width));
+        }
+        unequal = true;
     }
-    symbols_.reserve(width * lines.size());
+    // Every row is at most kMaxSide symbols long.
+    symbols_.reserve(static_cast<size_t>(kMaxSide) * lines.size());
     for (const std::string_view line : lines) {
         for (const char c : line) {
             symbols_.push_back(static_cast<uint8_t>(c));
@@ -62,7 +80,8 @@ int32_t MapLayout::symbolAt(int32_t column, int32_t row) const {
     if (column < 0 || row < 0 || column >= width_ || row >= height_) {
         return 0;
     }
-    return symbols_[static_cast<size_t>(column + row * width_)];
+    const size_t index = static_cast<size_t>(column + row * width_);
+    return index < symbols_.size() ? symbols_[index] : 0;
 }
 
 int32_t MapLayout::countSymbol(int32_t symbol) const {

@@ -20,6 +20,12 @@ public:
     MapLayout() = default;
     // Reads the text; false with `error` set (and the layout empty) when it is not a valid grid.
     bool parse(std::string_view text, String& error);
+    // As parse, but rows of another length than the first are taken as they are: every row's symbols are
+    // appended in order, so the later rows shift (the grid keeps the first row's width and the row count;
+    // cells past the symbols read 0). Such a text still sets `error` and returns true.
+    bool parseShifted(std::string_view text, String& error);
+    // The symbols read (width × height unless the rows were of unequal length).
+    int32_t symbolCount() const { return static_cast<int32_t>(symbols_.size()); }
 
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
@@ -33,6 +39,8 @@ public:
     static int32_t waypointNumber(int32_t symbol);
 
 private:
+    bool read(std::string_view text, String& error, bool shifted);
+
     int32_t width_ = 0;
     int32_t height_ = 0;
     std::vector<uint8_t> symbols_;

@@ -99,10 +99,14 @@ bool TileMap::load(const TileKindSet& kinds, std::string_view layoutText, const 
                    int32_t gameMode) {
     MapLayout layout;
     String error;
-    if (!layout.parse(layoutText, error)) {
+    // Rows of unequal length are no reason to refuse the arena: it is built from what the layout holds.
+    if (!layout.parseShifted(layoutText, error)) {
         reportError(error);
         release();
         return false;
+    }
+    if (!error.isEmpty()) {
+        reportError(error);
     }
     initBlank(kinds, layout.width(), layout.height());
     layout_ = std::move(layout);
@@ -116,11 +120,9 @@ bool TileMap::load(const TileKindSet& kinds, std::string_view layoutText, const 
     const int32_t layerCount = std::min<int32_t>(layout_.countSymbol('Q'), static_cast<int32_t>(layers.size()));
     for (int32_t i = 0; i < layerCount; ++i) {
         MapLayout layer;
-        if (!layer.parse(layers[static_cast<size_t>(i)], error)) {
-            // An empty route keeps the later layers at their own indices.
+        if (!layer.parseShifted(layers[static_cast<size_t>(i)], error)) {
+            // A route layer that cannot be read is dropped: the later ones move down.
             reportError(error);
-            routes_.emplace_back();
-            layerLayouts_.emplace_back();
             continue;
         }
         std::vector<IntPoint> points;

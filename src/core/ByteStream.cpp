@@ -370,8 +370,9 @@ ByteStream::RecordWriter::State ByteStream::RecordWriter::writeTextChecked(ByteS
 }
 
 void ByteStream::RecordWriter::overrun(int32_t n) const {
-    reportFailure("record writer", n, position_, nullptr, "%d more bytes than the room it was given (position %d, capacity %d)",
-                  n, position_, stream_.capacity_);
+    reportFailure("record writer", nullptr, __LINE__, nullptr,
+                  "%d more bytes than the room it was given (position %d, capacity %d)", n, position_,
+                  stream_.capacity_);
     std::abort(); // the writer cannot go on past its room, whatever the handler answered
 }
 

@@ -12,13 +12,13 @@ namespace ql {
 
 namespace {
 
-bool defaultHandler(const char* origin, const char* message, int32_t first, int32_t second) {
-    String text = String::format("failure (%d, %d)", first, second);
-    if (origin != nullptr) {
-        text = text + String::format(" in %s", origin);
+bool defaultHandler(const char* detailA, const char* detailB, int32_t line, const char* message) {
+    String text = String::format("failure at line %d: %s", line, message != nullptr ? message : "");
+    if (detailA != nullptr) {
+        text = text + String::format(" in %s", detailA);
     }
-    if (message != nullptr) {
-        text = text + String::format(": %s", message);
+    if (detailB != nullptr) {
+        text = text + String::format(" (%s)", detailB);
     }
     reportError(text);
     return true;
@@ -41,7 +41,8 @@ FailureHandler defaultFailureHandler() {
     return &defaultHandler;
 }
 
-void reportFailure(const char* origin, int32_t first, int32_t second, FailureHandler handler, const char* format, ...) {
+void reportFailure(const char* detailA, const char* detailB, int32_t line, FailureHandler handler,
+                   const char* format, ...) {
     char buffer[1024];
     const char* message = nullptr;
     if (format != nullptr) {
@@ -51,13 +52,13 @@ void reportFailure(const char* origin, int32_t first, int32_t second, FailureHan
         va_end(args);
         message = buffer;
     }
-    callFailureHandler(origin, message, first, second, handler);
+    callFailureHandler(detailA, detailB, line, message, handler);
 }
 
-void callFailureHandler(const char* origin, const char* message, int32_t first, int32_t second,
+void callFailureHandler(const char* detailA, const char* detailB, int32_t line, const char* message,
                         FailureHandler handler) {
     FailureHandler use = handler != nullptr ? handler : getFailureHandler();
-    if (use(origin, message, first, second)) {
+    if (use(detailA, detailB, line, message)) {
         std::abort();
     }
 }

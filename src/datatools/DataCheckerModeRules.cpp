@@ -414,11 +414,12 @@ void checkTable15Row(DataChecker& checker, const Table15Data& row) {
     }
     if (!row.getFlag2()) {
         if (map != nullptr && isDisabledMap(*map)) {
-            addFormatted(checker, &row, kTable15MapDisabledFormat, label.c_str());
+            addFormatted(checker, &row, kTable15MapDisabledFormat, label.c_str(), map->getName().c_str());
         }
         const Table48Data* mode = row.ref2.get();
         if (mode != nullptr && mode->getFlag1()) {
-            addFormatted(checker, &row, kTable15ModeDisabledFormat, label.c_str());
+            addFormatted(checker, &row, kTable15ModeDisabledFormat, label.c_str(),
+                         checker.describeRow(mode).c_str());
         }
     }
     if (row.getFlag1() && map != nullptr && map->getText5().isEmpty()) {

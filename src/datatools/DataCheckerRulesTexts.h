@@ -260,8 +260,8 @@ inline constexpr const char kTable56DuplicateEntryFormat[] = "%s: lists '%s' mor
 // ---- Table 15 (map rows) ----
 
 inline constexpr const char kTable15NoMapFormat[] = "%s: names no map of table 47";
-inline constexpr const char kTable15MapDisabledFormat[] = "%s: its map is disabled";
-inline constexpr const char kTable15ModeDisabledFormat[] = "%s: its table-48 row is disabled";
+inline constexpr const char kTable15MapDisabledFormat[] = "%s: its map '%s' is disabled";
+inline constexpr const char kTable15ModeDisabledFormat[] = "%s: its table-48 row %s is disabled";
 inline constexpr const char kTable15NoMapTextFormat[] = "%s: has Flag1 set, but its map's Text5 is empty";
 // Label, layout name, cells, width, height.
 inline constexpr const char kTable15LayoutCellsFormat[] = "%s: tile layout '%s' has %d cells, not %d x %d";

@@ -20,9 +20,9 @@ constexpr const char kHeldFile[] = "clips/loading.clip";
 std::string gWalkFailure;
 
 // The walk's handler: it keeps the failure and lets the program go on.
-bool keepWalkFailure(const char* origin, const char* message, int32_t first, int32_t second) {
-    gWalkFailure = std::string(origin != nullptr ? origin : "?") + " (" + std::to_string(first) + ", " +
-                   std::to_string(second) + "): " + (message != nullptr ? message : "");
+bool keepWalkFailure(const char* detailA, const char* detailB, int32_t line, const char* message) {
+    gWalkFailure = std::string(detailA != nullptr ? detailA : "?") + " (" + (detailB != nullptr ? detailB : "-") +
+                   ", line " + std::to_string(line) + "): " + (message != nullptr ? message : "");
     return false;
 }
 
@@ -63,7 +63,7 @@ void runHomeTourMapServices(double seconds) {
     // A failure through the hook, to a handler that lets the walk go on; then the default one again.
     gWalkFailure.clear();
     ql::setFailureHandler(&keepWalkFailure);
-    ql::reportFailure("home walk", 2, 9, nullptr, "gate %d has no cells", 4);
+    ql::reportFailure("home walk", "gates", 9, nullptr, "gate %d has no cells", 4);
     ql::setFailureHandler(nullptr);
     const bool defaultBack = ql::getFailureHandler() == ql::defaultFailureHandler();
 

@@ -39,6 +39,49 @@ void Scene3DView::setTime(float offset) {
     time_ = std::fmin(start_ + offset, end_);
 }
 
+void Scene3DView::setPartNames(const std::vector<String>& names) {
+    parts_.clear();
+    parts_.reserve(names.size());
+    for (const String& name : names) {
+        parts_.push_back(Part{name, true});
+    }
+    partsChanged_ = true;
+}
+
+const String& Scene3DView::getPartName(int i) const {
+    static const String none;
+    return i >= 0 && i < partCount() ? parts_[static_cast<size_t>(i)].name : none;
+}
+
+void Scene3DView::setPartVisible(Part& part, bool visible) {
+    if (part.visible != visible) {
+        part.visible = visible;
+        partsChanged_ = true;
+    }
+}
+
+void Scene3DView::showOnlyPart(const String& name) {
+    for (Part& part : parts_) {
+        setPartVisible(part, part.name == name);
+    }
+}
+
+void Scene3DView::showPart(const String& name) {
+    for (Part& part : parts_) {
+        if (part.name == name) {
+            setPartVisible(part, true);
+        }
+    }
+}
+
+void Scene3DView::hidePartsWithPrefix(const String& prefix) {
+    for (Part& part : parts_) {
+        if (part.name.view().substr(0, prefix.view().size()) == prefix.view()) {
+            setPartVisible(part, false);
+        }
+    }
+}
+
 void Scene3DView::advanceAnimation(float dt) {
     if (!playing_ || !(dt > 0.0f)) {
         return;

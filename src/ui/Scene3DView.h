@@ -2,6 +2,9 @@
 
 #include <array>
 #include <memory>
+#include <vector>
+
+#include "core/String.h"
 
 #include "core/Matrix4.h"
 #include "core/Vector3.h"
@@ -98,6 +101,34 @@ public:
     // (rangeEnd + 1 - rangeStart) until it is at most rangeEnd + 1; otherwise a time past rangeEnd is held
     // at rangeEnd.
     void advanceAnimation(float dt);
+    // playing with the time at the start / stopped at the start.
+    void playFromStart() {
+        playing_ = true;
+        time_ = start_;
+    }
+    void resetAnimation() {
+        playing_ = false;
+        time_ = start_;
+    }
+    // The range the advance wraps within when looping (the play range).
+    void setLoopRange(float from, float to) { setPlayRange(from, to); }
+
+    // The named parts of the model, each shown or hidden (all shown when set). Changing a part's visibility
+    // sets the changed flag, which the drawing clears once it has applied the parts.
+    void setPartNames(const std::vector<String>& names);
+    int partCount() const { return static_cast<int>(parts_.size()); }
+    // The name of part i; a shared empty text for an index without a part.
+    const String& getPartName(int i) const;
+    bool isPartVisible(int i) const { return i >= 0 && i < partCount() && parts_[static_cast<size_t>(i)].visible; }
+    // Each part is shown exactly when its name is `name`.
+    void showOnlyPart(const String& name);
+    // The parts of that name are shown; the others keep their state.
+    void showPart(const String& name);
+    // Every part whose name begins with `prefix` is hidden.
+    void hidePartsWithPrefix(const String& prefix);
+    bool partsChanged() const { return partsChanged_; }
+    void clearPartsChanged() { partsChanged_ = false; }
+
     void setUniformScale(float scale) { uniformScale_ = scale; }
     float getUniformScale() const { return uniformScale_; }
 
@@ -122,6 +153,13 @@ private:
     bool looping_ = true;
     bool playing_ = true;
     float uniformScale_ = 1.0f;
+    struct Part {
+        String name;
+        bool visible = true;
+    };
+    void setPartVisible(Part& part, bool visible);
+    std::vector<Part> parts_;
+    bool partsChanged_ = false;
     QuadRect lastViewport_{0, 0, 0, 0}; // of the last draw, for touches
 };
 

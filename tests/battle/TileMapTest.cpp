@@ -167,7 +167,7 @@ TEST_F(TileMapTest, ViewReachGrowsAtTheEdgesOfTheGrid) {
 }
 
 TEST_F(TileMapTest, LayoutErrorsAreReportedAndLeaveAnEmptyMap) {
-    const std::string bad[] = {"", "\n\n", "...\n..\n", std::string(65, '.'), openText(3, 65)};
+    const std::string bad[] = {"", "\n\n", std::string(65, '.'), openText(3, 65), "...\n" + std::string(65, '.')};
     for (const std::string& text : bad) {
         resetLogCounters();
         EXPECT_FALSE(map.load(kinds, text, {}, 0)) << text;
@@ -195,14 +195,41 @@ TEST_F(TileMapTest, RouteLayersListWaypointsUntilTheFirstMissingNumber) {
     EXPECT_NE(map.getCell(0, 0), nullptr);
 }
 
-TEST_F(TileMapTest, ARouteLayerThatDoesNotParseKeepsItsPlaceAsAnEmptyRoute) {
+TEST_F(TileMapTest, RowsOfUnequalLengthAreReportedAndTheMapIsBuiltFromTheShiftedSymbols) {
+    // The grid keeps the first row's width and the row count; the symbols follow one another, so a short
+    // row pulls the later ones forward, and cells past the last symbol hold the empty kind.
+    struct Case {
+        const char* text;
+        int32_t width, height;
+        const char* cells; // row-major: '#' a wall, '.' the empty kind
+    };
+    const Case cases[] = {
+        {"...\n..\n", 3, 2, "......"},
+        {"#..\n#\n#..\n", 3, 3, "#..##...."},
+        {"..\n####\n..\n", 2, 3, "..####"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        resetLogCounters();
+        ASSERT_TRUE(map.load(kinds, c.text, {}, 0));
+        EXPECT_EQ(getErrorCount(), 1);
+        ASSERT_EQ(map.width(), c.width);
+        ASSERT_EQ(map.height(), c.height);
+        for (int32_t i = 0; i < c.width * c.height; ++i) {
+            const TileCell* cell = map.getCell(i % c.width, i / c.width);
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(cell->tile == kinds.bySymbol('#'), c.cells[i] == '#') << i;
+        }
+    }
+}
+
+TEST_F(TileMapTest, ARouteLayerThatDoesNotParseIsDroppedAndTheLaterOnesMoveDown) {
     const std::vector<std::string_view> layers = {"", "0..\n.1.\n...\n"};
     ASSERT_TRUE(map.load(kinds, "Q.Q\n...\n...\n", layers, 0));
-    ASSERT_EQ(map.routeCount(), 2);
-    EXPECT_TRUE(map.route(0).empty());
-    ASSERT_EQ(map.route(1).size(), 2u); // the second 'Q' layer is still route 1
-    EXPECT_EQ(map.route(1)[1].x, 1);
-    EXPECT_EQ(map.route(1)[1].y, 1);
+    ASSERT_EQ(map.routeCount(), 1);
+    ASSERT_EQ(map.route(0).size(), 2u); // the second 'Q' layer is now route 0
+    EXPECT_EQ(map.route(0)[1].x, 1);
+    EXPECT_EQ(map.route(0)[1].y, 1);
 }
 
 TEST_F(TileMapTest, ASubTileBlockedForAClassAboveLargeIsBlockedForThatClassAlone) {

@@ -680,14 +680,20 @@ private:
 
 TEST_F(MapScreensTest, ARestrictedCardRefusesTheRestrictedModesButSix) {
     ChoosingHost host(0);
-    for (const auto& [kind, disabled] : {std::pair{7, true}, std::pair{6, false}, std::pair{0, false}}) {
-        ProfileEntry entry(3);
-        entry.storedKind = kind;
+    // A theme step (entry kinds 20 to 29) keeps its button enabled whatever its mode.
+    const struct {
+        int32_t entryKind, modeKind;
+        bool disabled, enabled;
+    } cases[] = {{3, 7, true, false}, {3, 6, false, true}, {3, 0, false, true}, {21, 7, true, true}, {21, 0, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.entryKind << " " << c.modeKind);
+        ProfileEntry entry(c.entryKind);
+        entry.storedKind = c.modeKind;
         ModeEntryCard card(&host, std::make_unique<MapSource>(location(), &entry, nullptr, nullptr), &entry, nullptr);
         card.restrictModes = true;
         card.build();
-        EXPECT_EQ(card.disabled(), disabled) << kind;
-        EXPECT_EQ(card.isEnabled(), !disabled) << kind;
+        EXPECT_EQ(card.disabled(), c.disabled);
+        EXPECT_EQ(card.isEnabled(), c.enabled);
     }
 }
 
@@ -759,6 +765,11 @@ TEST_F(MapScreensTest, AKindNineCardShowsItsTwoCountersAndTheirDifference) {
         entry.countB = c.b;
         ModeEntryCard card(&host, std::make_unique<MapSource>(location(), &entry, nullptr, nullptr), &entry, nullptr);
         card.build();
+        // The card's kind-9 part shows, with its text, on kind-9 cards only.
+        const TextField* part = card.cardClip()->findTextField("mode9_part");
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part->isVisible(), c.shown);
+        EXPECT_EQ(text(card.cardClip(), "mode9_part"), c.shown ? "Collect them all" : "");
         ASSERT_NE(card.content(), nullptr);
         const TextField* field = card.content()->findTextField("counters_text");
         ASSERT_NE(field, nullptr);
@@ -1021,7 +1032,7 @@ TEST_F(MapScreensTest, AModeIconHolderBuildsOncePerModeAndTakesItsSlotAlong) {
 
 // A counted entry's card takes its icons from its table-63 row: the row's file with its idle export, and
 // its running export while the entry runs; a row naming no idle or running export leaves the mode's art
-// and icon. The icon holder loads the row's export from the row's file.
+// and icon. The icon holder loads the row's export from the stored file.
 TEST_F(MapScreensTest, ACountedCardTakesItsIconsFromItsKindsRow) {
     ChoosingHost host(0);
     const struct {

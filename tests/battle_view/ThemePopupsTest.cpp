@@ -3,8 +3,12 @@
 #include <memory>
 #include <string>
 
+#include "../app/ReadyHome.h"
 #include "MemoryTexts.h"
 #include "SampleDataTest.h"
+#include "app/HomeMode.h"
+#include "app/HomeScreenHolder.h"
+#include "app/ModeManager.h"
 #include "app/ResourceFileSet.h"
 #include "battle_view/theme/ThemeArt.h"
 #include "battle_view/theme/ThemeRewardPopup.h"
@@ -102,6 +106,7 @@ TEST_F(ThemePopupsTest, AThemedClipComesFromTheThemeFileOnlyWhenItIsLoadedAndHas
         int variant;
         const char* file;
         float scale;
+        const char* secondTheme = ""; // the second theme name, loaded when given
     };
     const Case cases[] = {
         {"theme_spring.qc", false, 0, kMainClip, 1.0f},
@@ -109,14 +114,24 @@ TEST_F(ThemePopupsTest, AThemedClipComesFromTheThemeFileOnlyWhenItIsLoadedAndHas
         {"theme_spring.qc", true, 0, kThemeClip, 1.25f}, // its art is 80 x 40
         {"theme_spring.qc", true, 1, kMainClip, 1.0f},   // loaded, but without the alternative
         {"../ui/main.qc", true, 0, kMainClip, 1.0f},     // a name that leaves the directory: never looked at
+        // The first held file decides: without the export it gives the default file, even when the
+        // second theme has the export; a theme file not held leaves the choice to the second.
+        {"entry_art.qc", true, 0, kMainClip, 1.0f, "theme_spring.qc"},
+        {"entry_art.qc", false, 0, kThemeClip, 1.25f, "theme_spring.qc"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.themeFile << " " << c.loadTheme << " " << c.secondTheme);
         theme_->themeFile = String(c.themeFile);
         LoadedFiles files;
         if (c.loadTheme) {
             acquireThemeFile(files, theme_->themeFile);
         }
+        setSecondThemeName(String(c.secondTheme));
+        if (*c.secondTheme != 0) {
+            acquireThemeFile(files, String(c.secondTheme));
+        }
         std::unique_ptr<MovieClip> placed = placeThemedClip(*end, kRow, c.variant);
+        setSecondThemeName(String());
         ASSERT_NE(placed, nullptr) << c.themeFile;
         EXPECT_EQ(std::string(placed->getClipFile().getPath().c_str()), c.file) << c.themeFile << " " << c.variant;
         EXPECT_FLOAT_EQ(placed->getScaleX(), c.scale) << c.themeFile << " " << c.variant;
@@ -128,6 +143,40 @@ TEST_F(ThemePopupsTest, AThemedClipComesFromTheThemeFileOnlyWhenItIsLoadedAndHas
     EXPECT_EQ(placeThemedClip(*end, 999, 0), nullptr) << "no row";
     std::unique_ptr<MovieClip> bare = createExportedClip(String(kMainClip), "theme_spring");
     EXPECT_EQ(placeThemedClip(*bare, kRow, 0), nullptr) << "no placeholder";
+}
+
+TEST_F(ThemePopupsTest, BuildingTheTrackLetsTheHomeScreensModelViewGo) {
+    // The home the mode manager runs, with a model view shown on its screen.
+    ClientSession session(ConnectionSettings{}, ClientVersion{});
+    ReadyHome::deliverHomeData(session);
+    ModeManager modes;
+    ModeManager::setModeFactory(ModeKind::kHome, [&session](ModeManager&) { return std::make_unique<HomeMode>(&session); });
+    setModeManager(&modes);
+    modes.setPendingKind(ModeKind::kHome);
+    modes.switchMode();
+    auto* home = static_cast<HomeMode*>(modes.currentHomeMode());
+    ASSERT_NE(home, nullptr);
+    for (int i = 0; i < 10 && !home->isReady(); ++i) {
+        home->loadStep(0.016f);
+    }
+    HomeScreenHolder* holder = home->controller();
+    ASSERT_NE(holder, nullptr);
+    setCurrentHomeModel(&model_);
+    Sprite model;
+    holder->modelViewport = &model;
+
+    auto popup = ThemeTrackPopup::create();
+    popup->update(0.016f);
+    EXPECT_TRUE(model.isVisible()) << "no track yet: the view stays";
+    EXPECT_EQ(holder->modelViewport, &model);
+    deliverTrackData();
+    popup->update(0.016f);
+    ASSERT_NE(popup->steps(), nullptr);
+    EXPECT_FALSE(model.isVisible());
+    EXPECT_EQ(holder->modelViewport, nullptr);
+    popup.reset();
+    setModeManager(nullptr);
+    ModeManager::setModeFactory(ModeKind::kHome, nullptr);
 }
 
 TEST_F(ThemePopupsTest, TheTrackIsBuiltOnTheFirstFrameAfterItsDataArrive) {

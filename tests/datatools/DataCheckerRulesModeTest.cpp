@@ -41,7 +41,8 @@ TEST_F(DataCheckerModeRulesTest, ModeFixtureIsCaughtRowByRow) {
         {54, "pair_empty", {"lists no modes", "lists no maps"}},
         {15, "spot_ok", {}},
         {15, "spot_nomap", {"names no map of table 47"}},
-        {15, "spot_off", {"its map is disabled", "its table-48 row is disabled"}},
+        // Each finding names the disabled row: the map by its name, the mode row by its label.
+        {15, "spot_off", {"its map 'map_b' is disabled", "its table-48 row 'mode_off' (id "}},
         {15, "spot_exempt", {}},
         {15, "spot_text", {"has Flag1 set, but its map's Text5 is empty"}},
         {15, "spot_text_ok", {}},

@@ -5,6 +5,9 @@
 #include "TileMapTestSupport.h"
 #include "battle/TileMap.h"
 #include "core/ByteStream.h"
+#include "core/FailureHook.h"
+#include "core/Log.h"
+#include "core/String.h"
 #include "tilemap/MapServices.h"
 #include "tilemap/MapTextLayout.h"
 
@@ -63,21 +66,46 @@ TEST(MapServicesTest, LevelIndex) {
 
 std::string lastFailure;
 
-TEST(MapServicesTest, FailureHandlerGetsTheMessage) {
-    const FailureHandler keep = [](const char* origin, const char* message, int32_t first, int32_t second) {
-        lastFailure = std::string(origin != nullptr ? origin : "-") + "|" + (message != nullptr ? message : "-") + "|" +
-                      std::to_string(first) + "|" + std::to_string(second);
+TEST(MapServicesTest, FailureHandlerGetsTheDetailsLineAndMessage) {
+    const FailureHandler keep = [](const char* detailA, const char* detailB, int32_t line, const char* message) {
+        lastFailure = std::string(detailA != nullptr ? detailA : "-") + "|" + (detailB != nullptr ? detailB : "-") +
+                      "|" + std::to_string(line) + "|" + (message != nullptr ? message : "-");
         return false;
     };
     setFailureHandler(keep);
     EXPECT_EQ(getFailureHandler(), keep);
-    reportFailure("map", 1, 2, nullptr, "cell %d", 42);
-    EXPECT_EQ(lastFailure, "map|cell 42|1|2");
-    reportFailure(nullptr, 3, 4, nullptr, nullptr);
-    EXPECT_EQ(lastFailure, "-|-|3|4");
+    reportFailure("map", "cells", 12, nullptr, "cell %d", 42);
+    EXPECT_EQ(lastFailure, "map|cells|12|cell 42");
+    reportFailure(nullptr, nullptr, 3, nullptr, nullptr);
+    EXPECT_EQ(lastFailure, "-|-|3|-");
     setFailureHandler(nullptr);
     EXPECT_EQ(getFailureHandler(), defaultFailureHandler());
-    EXPECT_DEATH(reportFailure("map", 1, 2, nullptr, "fatal"), "");
+    EXPECT_DEATH(reportFailure("map", nullptr, 1, nullptr, "fatal"), "");
+}
+
+TEST(MapServicesTest, TheDefaultFailureHandlerReportsTheLineAndMessageThenEachDetailGiven) {
+    class Lines : public IDebugLogListener {
+    public:
+        void onLogLine(const String& text, uint32_t) override { last = text.c_str(); }
+        std::string last;
+    } lines;
+    setDebugLogListener(&lines);
+    const struct {
+        const char* detailA;
+        const char* detailB;
+        const char* text;
+    } cases[] = {
+        {"writer", "record", "failure at line 7: out of room in writer (record)"},
+        {"writer", nullptr, "failure at line 7: out of room in writer"},
+        {nullptr, "record", "failure at line 7: out of room (record)"},
+        {nullptr, nullptr, "failure at line 7: out of room"},
+    };
+    for (const auto& c : cases) {
+        lines.last.clear();
+        EXPECT_TRUE(defaultFailureHandler()(c.detailA, c.detailB, 7, "out of room"));
+        EXPECT_NE(lines.last.find(c.text), std::string::npos) << lines.last;
+    }
+    setDebugLogListener(nullptr);
 }
 
 TEST(MapServicesTest, EasingEnds) {

@@ -53,8 +53,8 @@ String exportAt(const Array<String>& list, int index, const String& fallback) {
 // The localized text of a key (the key itself when no text is found), empty for an empty key.
 String localized(const String& key) { return key.isEmpty() ? String() : *localize(key); }
 
-// The file the themed export comes from: the theme entry's file and the second theme name, each held in
-// directory 1 and having the export, else the row's default file.
+// The file the themed export comes from: the first of the theme entry's file and the second theme name
+// that is held in directory 1, when it has the export; else the row's default file.
 String themedFileFor(const Table49Data& row, const String& exportName) {
     const String* entryFile = themeEntryFile();
     const String candidates[2] = {entryFile != nullptr ? *entryFile : String(), secondThemeName()};
@@ -66,8 +66,8 @@ String themedFileFor(const Table49Data& row, const String& exportName) {
         if (path.isEmpty()) {
             continue;
         }
-        if (const ClipFile* file = findLoadedClipFile(path); clipFileHasExport(file, &exportName)) {
-            return path;
+        if (const ClipFile* file = findLoadedClipFile(path)) {
+            return clipFileHasExport(file, &exportName) ? path : row.getText1();
         }
     }
     return row.getText1();

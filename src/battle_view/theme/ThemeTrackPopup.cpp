@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/HomeMode.h"
+#include "app/HomeScreenHolder.h"
 #include "app/HomeShortcuts.h"
 #include "app/SystemAlerts.h"
 #include "battle_view/theme/ThemeArt.h"
@@ -331,6 +332,10 @@ void ThemeTrackPopup::applyThemeArt() {
 void ThemeTrackPopup::buildTrack() {
     if (!themeTrackEntryReady()) {
         return;
+    }
+    // The home screen's model view goes: the track covers it.
+    if (HomeMode* home = runningHomeMode(); home != nullptr && home->controller() != nullptr) {
+        home->controller()->releaseModelView();
     }
     list_->clearContent();
     clearSteps();

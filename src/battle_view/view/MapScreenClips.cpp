@@ -109,8 +109,8 @@ std::shared_ptr<ClipFile> makeMapScreensFile() {
                         labelledFrames({"t12", "t13"}, 4));
     const std::vector<ClipFileChild> card = {{6, "face"}, {301, "content"}, {301, "timer_part"}, {11, "colour"},
                                              {11, "locked_mark"}, {11, "progress_mark"}, {11, "new_badge"},
-                                             {304, "x_part"}, {10, "icon_place"}, {11, "mode9_part"},
-                                             {302, "count_part"}, {10, "theme_placeholder"}, {11, "ticket_part"},
+                                             {304, "x_part"}, {10, "icon_place"},
+                                             {text(-80, 150, 80, 170), "mode9_part"}, {302, "count_part"}, {10, "theme_placeholder"}, {11, "ticket_part"},
                                              {text(-80, -80, 80, -60), "event_title"},
                                              {text(-80, -58, 80, -38), "event_text"},
                                              {text(40, -58, 88, -40), "counter_text"},

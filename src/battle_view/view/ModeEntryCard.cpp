@@ -66,6 +66,7 @@ constexpr CardText kTicketTexts[2] = {{"TID_MODE_CARD_TICKETS_12_TEXT", "One tic
 constexpr const char kCountersFormat[] = "%d / %d (%d)";
 constexpr CardText kEventNumberText{"TID_MODE_CARD_EVENT_NUMBER", "Event <number>"};
 constexpr CardText kEventCardTitle{"TID_MODE_CARD_EVENT_TITLE", "Event"};
+constexpr CardText kModeNineText{"TID_MODE_CARD_MODE9", "Collect them all"};
 constexpr CardText kEventCardTexts[2] = {{"TID_MODE_CARD_EVENT_14", "Play with your tickets"},
                                          {"TID_MODE_CARD_EVENT_15", "Free entry"}};
 constexpr CardText kOpenTitles[3] = {{"TID_MODE_CARD_OPEN_12", "Ticket match open"},
@@ -422,8 +423,11 @@ void ModeEntryCard::refresh() {
         }
         if (k == 12 && content_ != nullptr) content_->setChildVisible("count_text", false);
     }
-    // 11. The kind-9 part.
+    // 11. The kind-9 part, with its text.
     clip_->setChildVisible("mode9_part", k == 9);
+    if (k == 9) {
+        if (TextField* part = clip_->findTextField("mode9_part")) part->setTextFitted(kModeNineText.get());
+    }
     // 12. The event entries' two texts.
     if (k == 14 || k == 15) {
         if (TextField* title = clip_->findTextField("event_title")) title->setTextFitted(kEventCardTitle.get());
@@ -495,8 +499,7 @@ void ModeEntryCard::refresh() {
             iconSlot_ = ClipSlot::replacePlaceholder(
                 std::make_unique<DataClipSlot>(mapScreensFile(), String(map_screen_clips::kFeaturedIconExport)), clip_,
                 String("icon_place"), 1, 0);
-        } else if (iconSlot_ == nullptr && k != 14 && k != 15 && k != 19 && source_->kind() != map_source::kNothingKind &&
-                   isClipFileRegistered(iconFile)) {
+        } else if (iconSlot_ == nullptr && k != 14 && k != 15 && k != 19 && source_->kind() != map_source::kNothingKind) {
             auto slot = std::make_unique<ClipSlot>();
             MovieClip* parent = clip_;
             if (running && content_ != nullptr) {
@@ -515,6 +518,8 @@ void ModeEntryCard::refresh() {
         }
         // 14. The entry's own texts.
         showEntryTexts(k, g);
+        // 15. A theme step's card keeps its enabled state.
+        setEnabled(!disabled_);
     } else {
         // 16. A theme step: its row's text, the counter while it does not run, the themed art over the
         // placeholder, and the frame of a running step.
@@ -529,8 +534,6 @@ void ModeEntryCard::refresh() {
         if (themedClip_ == nullptr) themedClip_ = placeThemedClip(themePart != nullptr ? *themePart : *clip_, rowId, 0);
         clip_->gotoAndStop(running || listed ? 1 : 0);
     }
-    // 15.
-    setEnabled(!disabled_);
 }
 
 void ModeEntryCard::showEntryTexts(int32_t k, int32_t g) {
@@ -627,12 +630,11 @@ ClipSlot* ModeIconHolder::update(int32_t mode, int32_t kind) {
         return slot_.get();
     }
     if (kind == 16 || kind == 17) {
-        // The row's own file and export when it names both, else its export in the default file.
+        // The row's icon text, from the stored file.
         const Table63Data* row = findTable63RowByKind(kind);
         if (row != nullptr && !row->getText1().isEmpty()) {
             slot_ = std::make_unique<ClipSlot>();
-            slot_->setClip(createExportedClipChecked(row->getIconFile().isEmpty() ? file : row->getIconFile(),
-                                                     row->getText1()));
+            slot_->setClip(createExportedClipChecked(file, row->getText1()));
             return slot_.get();
         }
     }

@@ -145,6 +145,9 @@ public:
     const std::vector<std::unique_ptr<MovieClip>>& addedClips() const { return addedClips_; }
 
     bool restrictModes = false;
+    // The card maker's own flag and value (the card itself reads neither).
+    bool makerFlag = false;
+    int32_t makerValue = 0;
     bool iconVariant = false;
 
 private:

@@ -1,7 +1,6 @@
 #include "battle_view/view/TileCellShapes.h"
 
 #include <cstdlib>
-#include <random>
 
 #include "battle/TileCell.h"
 #include "battle/TileMap.h"
@@ -52,10 +51,8 @@ int32_t cellHash(int32_t column, int32_t row) {
 }
 
 int32_t cellRandom() {
-    // The cells' own sequence, apart from every other user of rand(): the looks cells take follow only the
-    // order in which cells are made on this thread (it runs on from one arena into the next).
-    thread_local std::minstd_rand generator(1);
-    return static_cast<int32_t>(generator() & 0x7FFFFFFF);
+    // The process's rand(): the view seeds it with the time before a build, so battles look different.
+    return static_cast<int32_t>(std::rand() & 0x7FFFFFFF);
 }
 
 int32_t pickVariant(int32_t count, int32_t column, int32_t row, bool random) {

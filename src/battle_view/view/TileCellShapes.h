@@ -20,8 +20,7 @@ namespace tile_cells {
 // The cell hash: a = wang(row), b = wang(a + column), |wang(b + a)| as a signed 32-bit value.
 uint32_t wang(uint32_t x);
 int32_t cellHash(int32_t column, int32_t row);
-// A random number 0..2^31-1 of the arena cells' own sequence (no other code draws from it; one sequence a
-// thread, not restarted for a new arena).
+// A random number 0..2^31-1 from rand() (the view seeds it with the time before each build).
 int32_t cellRandom();
 // A variant below `count`: cellRandom() when `random` (0 below two), else the cell hash modulo count (0 for
 // -1; the hash itself for 0).

@@ -188,6 +188,7 @@ void CellStore::place(const TileMapVisual& visual) {
     std::vector<TileMapVisual>& layer = layers_[kind];
     layer.push_back(visual);
     layer.back().layer = kind;
+    layer.back().placeOrder = nextPlaceOrder_++;
     if (visual.column >= 0 && visual.column < width_ && visual.row >= 0 && visual.row < height_) {
         slots_[static_cast<size_t>(visual.row) * static_cast<size_t>(width_) + static_cast<size_t>(visual.column)] =
             Slot{kind, static_cast<int32_t>(layer.size()) - 1};
@@ -262,16 +263,22 @@ bool CellStore::removeCellVisual(int32_t column, int32_t row) {
 }
 
 void CellStore::rebuildCellIndex() {
+    // Entries in the order they were placed, whatever their layer: a later one on a cell takes its slot.
     std::fill(slots_.begin(), slots_.end(), Slot{});
+    std::vector<std::pair<uint64_t, Slot>> placed;
     for (int32_t kind = 0; kind < kLayerCount; ++kind) {
         const std::vector<TileMapVisual>& layer = layers_[kind];
         for (size_t i = 0; i < layer.size(); ++i) {
             const TileMapVisual& v = layer[i];
             if (v.column >= 0 && v.column < width_ && v.row >= 0 && v.row < height_) {
-                slots_[static_cast<size_t>(v.row) * static_cast<size_t>(width_) + static_cast<size_t>(v.column)] =
-                    Slot{kind, static_cast<int32_t>(i)};
+                placed.push_back({v.placeOrder, Slot{kind, static_cast<int32_t>(i)}});
             }
         }
+    }
+    std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [order, slot] : placed) {
+        const TileMapVisual& v = layers_[slot.layer][static_cast<size_t>(slot.index)];
+        slots_[static_cast<size_t>(v.row) * static_cast<size_t>(width_) + static_cast<size_t>(v.column)] = slot;
     }
 }
 
@@ -375,6 +382,10 @@ constexpr const char* kTileObjectMarkerFormat = "marker_%d";
 constexpr const char* kTileObjectHiddenPrefix = "editor_";
 constexpr const char* kTileObjectPhasedModel = "shrub";
 constexpr const char* kTileObjectPhasedAlternative = "shrub_alt";
+// The two kinds drawn on layer 1 whatever their row says (the mode-5 objects).
+constexpr int32_t kTileLayerKindA = '6';
+constexpr int32_t kTileLayerKindB = '7';
+constexpr const char* kTileUnknownCategoryFormat = "tile map view: no visual for tile category '%.100s'";
 
 } // namespace
 
@@ -455,50 +466,8 @@ bool TileMapView::createCellVisual(const TileKind* kind, int32_t column, int32_t
             visual.rotation = tile_cells::pickRotation(step, column, row, random);
         }
     };
-    if (kindName == pathKindName()) {
-        // A piece of the path through the cell, turned the way the path runs.
-        tile_cells::tracePathFrom(map_, kind, column, row);
-        const auto found = tile_cells::pathDirections().find({column, row});
-        const int32_t d = found != tile_cells::pathDirections().end() ? found->second : 0;
-        const auto has = [&](int32_t dx, int32_t dy) {
-            return tile_cells::cellHasTile(map_, kind, column + dx, row + dy, false) ? 1 : 0;
-        };
-        const int32_t m = has(0, -1) * 8 + has(-1, 0) * 4 + has(1, 0) * 2 + has(0, 1);
-        const bool firstStraight = editorBuild_ || ((column + row) & 1) != 0 || (tile_cells::cellRandom() & 1) != 0;
-        tile_cells::pathPiece(m, d, firstStraight, visual.part, visual.rotation);
-        return true;
-    }
-    if (kindName == joinedKindName()) {
-        // Its base, joined to the same kind one row up and one column right (down and left when turned).
-        const int group = groupOf(kTileJoinedGroup);
-        if (groupCount(group) > 0 && !tileSetRow_->getGroupModel(group, 0).isEmpty()) {
-            visual.model = tileSetRow_->getGroupModel(group, 0);
-        }
-        const int32_t turn = battleMirrored ? -1 : 1;
-        visual.part = String(kTileJoinedBasePart);
-        if (tile_cells::cellHasTile(map_, kind, column, row - turn, false)) {
-            visual.alsoShown.emplace_back(kTileJoinedUpPart);
-        }
-        if (tile_cells::cellHasTile(map_, kind, column + turn, row, false)) {
-            visual.alsoShown.emplace_back(kTileJoinedSidePart);
-        }
-        return true;
-    }
-    if (kindName == edgeKindName()) {
-        // The edge piece of the single model of group M; without that model the cell shows nothing.
-        const int group = groupOf(kTileEdgeGroup);
-        if (groupCount(group) <= 0 || tileSetRow_->getGroupModel(group, 0).isEmpty()) {
-            return false;
-        }
-        visual.model = tileSetRow_->getGroupModel(group, 0);
-        edgePartName(kind, column, row, visual.part, visual.rotation);
-        visual.layer = 0;
-        return true;
-    }
-    for (const TileVisualCategory& rule : kTileVisualCategories) {
-        if (category != rule.category) {
-            continue;
-        }
+    // The category rules, each a pick from its group of the tile-set row.
+    const auto applyRule = [&](const TileVisualCategory& rule) {
         const int group = groupOf(rule.group);
         const int32_t count = groupCount(group);
         switch (rule.rule) {
@@ -556,12 +525,72 @@ bool TileMapView::createCellVisual(const TileKind* kind, int32_t column, int32_t
             break;
         }
         }
+    };
+    // The first matching rule wins: the ten group categories, then the kinds known by name, then the
+    // group without turns, then the placed objects.
+    const TileVisualCategory* matched = nullptr;
+    for (const TileVisualCategory& rule : kTileVisualCategories) {
+        if (category == rule.category) {
+            matched = &rule;
+            break;
+        }
+    }
+    if (matched != nullptr && matched->rule != TileVisualRule::PickNoRotation) {
+        applyRule(*matched);
+        return true;
+    }
+    if (kindName == pathKindName()) {
+        // A piece of the path through the cell, turned the way the path runs.
+        tile_cells::tracePathFrom(map_, kind, column, row);
+        const auto found = tile_cells::pathDirections().find({column, row});
+        const int32_t d = found != tile_cells::pathDirections().end() ? found->second : 0;
+        const auto has = [&](int32_t dx, int32_t dy) {
+            return tile_cells::cellHasTile(map_, kind, column + dx, row + dy, false) ? 1 : 0;
+        };
+        const int32_t m = has(0, -1) * 8 + has(-1, 0) * 4 + has(1, 0) * 2 + has(0, 1);
+        const bool firstStraight = editorBuild_ || ((column + row) & 1) != 0 || (tile_cells::cellRandom() & 1) != 0;
+        tile_cells::pathPiece(m, d, firstStraight, visual.part, visual.rotation);
+        return true;
+    }
+    if (kindName == joinedKindName()) {
+        // Its base, joined to the same kind one row up and one column right (down and left when turned).
+        const int group = groupOf(kTileJoinedGroup);
+        if (groupCount(group) > 0 && !tileSetRow_->getGroupModel(group, 0).isEmpty()) {
+            visual.model = tileSetRow_->getGroupModel(group, 0);
+        }
+        const int32_t turn = battleMirrored ? -1 : 1;
+        visual.part = String(kTileJoinedBasePart);
+        if (tile_cells::cellHasTile(map_, kind, column, row - turn, false)) {
+            visual.alsoShown.emplace_back(kTileJoinedUpPart);
+        }
+        if (tile_cells::cellHasTile(map_, kind, column + turn, row, false)) {
+            visual.alsoShown.emplace_back(kTileJoinedSidePart);
+        }
+        return true;
+    }
+    if (kindName == edgeKindName()) {
+        // The edge piece of the single model of group M; without that model the cell shows nothing.
+        const int group = groupOf(kTileEdgeGroup);
+        if (groupCount(group) <= 0 || tileSetRow_->getGroupModel(group, 0).isEmpty()) {
+            return false;
+        }
+        visual.model = tileSetRow_->getGroupModel(group, 0);
+        edgePartName(kind, column, row, visual.part, visual.rotation);
+        visual.layer = 0;
+        return true;
+    }
+    if (matched != nullptr) {
+        applyRule(*matched);
         return true;
     }
     if (category == objectCategory() && kindRow != nullptr) {
         createObjectVisual(*kind, *kindRow, column, row, visual, size);
+        return true;
     }
-    return true;
+    char line[160];
+    std::snprintf(line, sizeof line, kTileUnknownCategoryFormat, category.c_str());
+    debugLog(line);
+    return false;
 }
 
 void TileMapView::createObjectVisual(const TileKind& kind, const Table27Data& kindRow, int32_t column, int32_t row,
@@ -631,6 +660,12 @@ void TileMapView::createObjectVisual(const TileKind& kind, const Table27Data& ki
         if (k4 != 0) {
             visual.detail = false;
         }
+        // Each one starts at its own point of its animation.
+        const int32_t duration = modelDuration ? modelDuration(visual.model) : 0;
+        if (duration > 0) {
+            visual.start = static_cast<float>(tile_cells::cellRandom() % duration);
+            visual.time = visual.start;
+        }
     } else if (kind.symbol == 'v') {
         // Stopped on the frame that shows the tint of the tile set.
         visual.loopStart = 12.0f;
@@ -642,7 +677,7 @@ void TileMapView::createObjectVisual(const TileKind& kind, const Table27Data& ki
             visual.elementColour = 0xFF000000u | channel(tileSetRow_->getTintRed()) << 16 |
                                    channel(tileSetRow_->getTintGreen()) << 8 | channel(tileSetRow_->getTintBlue());
         }
-    } else if (kindRow.getFlagLayer1()) {
+    } else if (kindRow.getFlagLayer1() || kind.symbol == kTileLayerKindA || kind.symbol == kTileLayerKindB) {
         visual.layer = 1;
     }
     if (held) {

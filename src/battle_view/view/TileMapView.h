@@ -75,6 +75,8 @@ struct TileMapVisual {
     float loopStart = -1.0f; // the loop range of its animation (-1: the whole animation)
     float loopEnd = -1.0f;
     bool playsOnce = false; // the range plays once and stops on its last frame (else it loops)
+    float start = 0.0f; // where its animation starts (a phase of its own for some models)
+    uint64_t placeOrder = 0; // set by the layer set: the order in which its visuals were placed
     uint32_t elementColour = 0; // when set: the colour of the second element of its first part (ARGB)
     // What the per-frame tinting sets: shown or not, the animation time, the lit state and the colour
     // transform (multiply and add, red, green, blue, 0 to 255).
@@ -190,6 +192,7 @@ private:
     int32_t conditionalRefreshes_ = 0;
     int32_t width_ = 0;
     int32_t height_ = 0;
+    uint64_t nextPlaceOrder_ = 0;
 };
 
 // The home values the environment's rules read (values 17 and 75 of the home model, taken by every build
@@ -235,6 +238,8 @@ public:
     int32_t orientationAt(int32_t column, int32_t row) const {
         return cellOrientation ? cellOrientation(column, row) : -1;
     }
+    // The whole seconds of a model's animation (unset, or 0: the model has none).
+    std::function<int32_t(const String& model)> modelDuration;
     // The model text of the linked object row of the location being edited (empty: the location has
     // none): the editor's objective tiles show "objective_" followed by it on modes other than 11 and 17.
     String linkedObjectModel;
