@@ -76,7 +76,7 @@ TEST_F(MapEditPanelTest, ThePaletteOffersTheKindsOfTheGameMode) {
 }
 
 // The category and name rules read the edited map's tile set: the fence only where the tile set draws it
-// otherwise than its wall, the hazard in every mode but 5, the hedge only with the tile set's properties
+// otherwise than its wall, water in every mode but 5, the hedge only with the tile set's properties
 // given and not turning it off.
 TEST_F(MapEditPanelTest, ThePaletteAsksTheTileSetForTheFenceAndTheHedge) {
     const Table47Data* meadow = findInTable47(String("meadow"), nullptr);      // wall_a and fence
@@ -86,7 +86,7 @@ TEST_F(MapEditPanelTest, ThePaletteAsksTheTileSetForTheFenceAndTheHedge) {
     const struct {
         const Table47Data* tileSet;
         int32_t gameMode;
-        bool fence, hazard, hedge;
+        bool fence, water, hedge;
     } cases[] = {
         {meadow, 0, true, true, true},  {night, 0, false, true, true}, {nullptr, 0, true, true, false},
         {meadow, 5, true, false, true}, {night, 5, false, false, true},
@@ -98,7 +98,8 @@ TEST_F(MapEditPanelTest, ThePaletteAsksTheTileSetForTheFenceAndTheHedge) {
         useMode(c.gameMode);
         const std::set<int32_t> shown = paletteSymbols();
         EXPECT_EQ(shown.count('F'), c.fence ? 1u : 0u);
-        EXPECT_EQ(shown.count('h'), c.hazard ? 1u : 0u);
+        EXPECT_EQ(shown.count('w'), c.water ? 1u : 0u);
+        EXPECT_EQ(shown.count('h'), 1u); // an object kind: offered everywhere
         EXPECT_EQ(shown.count('k'), c.hedge ? 1u : 0u);
         EXPECT_EQ(isPaletteKindShown(kind('F'), c.gameMode, c.tileSet), c.fence);
     }

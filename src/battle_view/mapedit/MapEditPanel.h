@@ -90,10 +90,10 @@ std::unique_ptr<MovieClip> makeMapEditOverlay(float width, float height);
 
 namespace map_edit_panel {
 // The palette's category and name rules: a fence is not offered where the tile set draws it as its wall
-// (the same first model and part in both groups); a hazard is not offered in game mode 5; the hedge is
+// (the same first model and part in both groups); water is not offered in game mode 5; the hedge is
 // offered only by a tile set whose properties are given and do not turn it off.
 inline constexpr const char kTwinCategory[] = "Fence";
-inline constexpr const char kNoMode5Category[] = "Hazard";
+inline constexpr const char kNoMode5Category[] = "Water";
 inline constexpr const char kPropertyKindName[] = "hedge";
 inline constexpr const char kPropertyKindOff[] = "hedge=0";
 } // namespace map_edit_panel
