@@ -380,6 +380,10 @@ bool LoadingMode::downloadFrom(const String& base) {
     if (reloader == nullptr) {
         return false;
     }
+    // The content files come two at a time.
+    ContentUpdateOptions options = reloader->options();
+    options.phaseTransfers = kContentTransfers;
+    reloader->setOptions(options);
     // The updater tries the bases after this one when a file fails, and reports when none is left.
     std::vector<String> bases{base};
     bases.insert(bases.end(), serverBases_.begin(), serverBases_.end());

@@ -136,6 +136,8 @@ public:
     static constexpr int kContentNone = 1;
     static constexpr int kContentDownloading = 2;
     static constexpr int kContentFinished = 3;
+    // The content files of an update download this many at a time.
+    static constexpr int kContentTransfers = 2;
     // getName: while content files download, and otherwise.
     static constexpr const char* kNameDownloading = "loading content";
     static constexpr const char* kNameLoading = "loading";
