@@ -67,6 +67,7 @@ public:
 
     // The home data, until the home mode takes it.
     bool hasHomeData() const { return homeContext_ != nullptr && playerState_ != nullptr; }
+    const PlayerState* heldPlayerState() const override { return playerState_.get(); }
     std::unique_ptr<HomeContext> takeHomeContext();
     std::unique_ptr<PlayerState> takePlayerState();
     int32_t homeValue() const { return homeValue_; }
