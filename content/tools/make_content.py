@@ -1306,11 +1306,12 @@ table(6, [
                "Table07Row3": "shot_trail", "Int25": 8,
                # The arrow flies as the crate model (Model), the other teams' arrows as the prop (ModelEnemy).
                "Model": "crate", "ModelEnemy": "prop"}),
-    # The archer's lobbed volley, drawn from the main clip file by its pitch (PitchFrames: the nine frames of
-    # the "volley" export) with an overlay glow, marks its landing point
+    # The archer's lobbed volley (Arc: the height of its arc, about a tile at 2,000 units; the volley's
+    # arrows are the ability's shots), drawn from the main clip file by its pitch (PitchFrames: the nine
+    # frames of the "volley" export) with an overlay glow, marks its landing point
     # on the ground in the last 600 ms of its flight (MarkerLead), the marker at 80 % (MarkerScale), another
     # for the enemies' volleys.
-    ("arrow_volley", {"Template": "arrow", "Int1": 6000, "Int2": 5, "RepeatCount": 3, "Arc": 20,
+    ("arrow_volley", {"Template": "arrow", "Int1": 6000, "Int2": 5, "Arc": 800,
                       "Keyword": "Pierce", "Text1": "volley", "PitchFrames": True, "Int3": 30, "Table17Row1": "volley_blast", "Flag4": True,
                       "Text3": MAIN_CLIP, "Text6": export("volley_overlay"), "MarkerLead": 600,
                       "MarkerExport": export("shot_landing_marker"), "MarkerExportEnemy": export("shot_landing_marker_enemy"),
@@ -1776,6 +1777,7 @@ text("TID_MAGE_DESC", "Throws rings of embers.", "Wirft Ringe aus Glut.", "Lance
 text("TID_ABILITY_SECONDS", "Lasts <NUMBER> s.", "Dauert <NUMBER> s.", "Dure <NUMBER> s.")
 text("TID_ABILITY_AREA_SECONDS", "Leaves an area for <NUMBER> s.", "Hinterlässt <NUMBER> s lang eine Fläche.",
      "Laisse une zone pendant <NUMBER> s.")
+text("TID_ABILITY_LINK_SECONDS", "Links for <NUMBER> s.", "Verbindet <NUMBER> s lang.", "Lie pendant <NUMBER> s.")
 
 # ---- table 17, 18: battle objects ----
 table(17, [
@@ -1867,8 +1869,9 @@ table(20, [
     # AttackLength: the volley takes 250 ms; the archer's voice follows it.
     # AnimRate: its attack animation's rate; its length comes from the archer's attack card (AnimLength).
     # ValueBonus: what the volley adds to the value of an ability that names it as its BonusRow.
-    # WidensAim: its aim strip adds the archer's AimWidth to the arrows' width.
-    ("volley", {"Kind": "Kind1", "WidensAim": True, "AttackLength": 250, "ValueBonus": 50, "AnimRate": 2, "Int1": 3, "Int2": 1000, "Projectile": "arrow_volley", "Character": "archer",
+    # WidensAim: its aim strip adds the archer's AimWidth to the arrows' width; Spread: its aim circle
+    # widens by 20 with the distance.
+    ("volley", {"Kind": "Kind1", "WidensAim": True, "Spread": 20, "AttackLength": 250, "ValueBonus": 50, "AnimRate": 2, "Int1": 3, "Int2": 1000, "Projectile": "arrow_volley", "Character": "archer",
                 "Effect1": "hit_spark", "Effect3": "glow", "Sound": "hit", "Table17Row2": "volley_altar",
                 "Text1": text("TID_VOLLEY_DESC", "Three arrows at once.", "Drei Pfeile auf einmal.",
                               "Trois flèches à la fois.")}),
@@ -1893,9 +1896,10 @@ table(20, [
     # The knight's main attack (Kind0): two arrows 60 units either side of the aim (Int1 shots, Int13 spread),
     # 10 sub-tiles out (Int4), three stored uses (Int7) that recharge in 900 ms each (Int6) after an 800 ms
     # cooldown (Int5), 760 damage (Int8, +40 per 20 levels in Int10), aimed at the point (Flag1) and fired at
-    # once (Flag2).
+    # once (Flag2). Int14: the knight's own attack, when it fires it by itself (a bot), reloads in 800 ms.
     # SummonRow / SummonCount: the shot places one tower where it lands (its aim circle: 2.3 range units).
     ("knight_shot", {"Kind": "Kind0", "AnimRate": 2, "AnimLength": 12, "Projectile": "arrow", "Character": "knight", "Int1": 2, "Int13": 60,
+                     "Int14": 800,
                      "SummonRow": "tower", "SummonCount": 1,
                      "Effect1": "hit_spark", "Effect3": "shot_trail",
                      "Text1": text("TID_KNIGHT_SHOT_DESC", "Two arrows side by side.", "Zwei Pfeile nebeneinander.",
@@ -1908,7 +1912,7 @@ table(20, [
     # The duelist's main attack (Kind0): two arrows 80 units apart, 12 sub-tiles out, 500 damage; charge type
     # 13 (Int23: while aimed the charge level narrows the pair by 10 units a level); after two supers (Int15)
     # the next shot is a streak shot, a bolt (Projectile3) at 150 % damage (Int21).
-    ("duelist_shot", {"Kind": "Kind0", "Projectile": "arrow", "Character": "duelist", "Int1": 2, "Int13": 80,
+    ("duelist_shot", {"Kind": "Kind0", "Projectile": "arrow", "Character": "duelist", "Int1": 2, "Int13": 80, "Int14": 600,
                       "Int4": 12, "Int5": 600, "Int6": 900, "Int7": 3, "Int8": 500, "Flag1": True, "Flag2": True,
                       "Int15": 2, "Int21": 150, "Projectile3": "bolt", "Int23": 13,
                       # Each use leaves a status: 25 % more damage for two seconds.
@@ -1927,7 +1931,8 @@ table(20, [
     ("piercing_volley", {"Kind": "Kind11", "Int23": 25, "Table20Row1": "volley"}),
     # The tower's bolt must be aimed (MustAim): no auto-aim, a tap only tells the player to aim it.
     # ZoneRow: the bolt leaves a bolt_zone; its aim circle is the zone's Size - 1 range units.
-    ("aimed_bolt", {"Kind": "Kind0", "Projectile": "bolt", "Character": "tower", "ZoneRow": "bolt_zone", "Int1": 1, "Int4": 14,
+    # Int14: the tower fires its own bolt every 700 ms.
+    ("aimed_bolt", {"Kind": "Kind0", "Projectile": "bolt", "Character": "tower", "ZoneRow": "bolt_zone", "Int1": 1, "Int4": 14, "Int14": 700,
                     "Int5": 700, "Int6": 1000, "Int7": 2, "Int8": 900, "MustAim": True}),
     # The attacks a linked character aims under battle rule 17 in place of its partner's: a bolt as its main
     # attack, a volley as its super.
@@ -2111,39 +2116,45 @@ table(24, [
 # ---- table 27: tile kinds (the map layouts name them by their symbol; Flag8: the map editor places the
 # kind by its symbol, which the kinds of the fixed map characters do not need) ----
 TILE_KINDS = [
-    ("cached_038", ".", "Ground", {}),                                  # plain ground, and unknown symbols
-    ("cached_039", "#", "Wall", {"Flag1": True, "Flag2": True, "Flag8": True}),
+    # ModelName: how the map editor's palette shows the kind (tile_<x>: from the tile set's groups;
+    # own_model: the kind's own ModelFile and PartName, which the arena view also shows).
+    ("cached_038", ".", "Ground", {"ModelName": "tile_ground"}),         # plain ground, and unknown symbols
+    ("cached_039", "#", "Wall", {"Flag1": True, "Flag2": True, "Flag8": True, "ModelName": "tile_wall"}),
     # Sparkle: a battle's sparkle waves flash the kind's tiles; Cycling: they play the 6-second cycle.
-    ("cached_040", "w", "Water", {"Flag1": True, "Flag8": True, "Sparkle": True, "Cycling": True}),
-    ("cached_041", "b", "Bush", {"Flag3": True, "Flag8": True, "ModelCount": 4}),
+    ("cached_040", "w", "Water", {"Flag1": True, "Flag8": True, "Sparkle": True, "Cycling": True,
+                                   "ModelName": "tile_water"}),
+    ("cached_041", "b", "Bush", {"Flag3": True, "Flag8": True, "ModelCount": 4, "ModelName": "tile_bush"}),
     # EffectName: the effect row a broken tile starts.
     # BreakReaction: a hit crate flashes (1: the plain flash), then takes no unforced hit for 150 ms.
     ("cached_042", "x", "Crate", {"Flag1": True, "Flag2": True, "Flag4": True, "Int2": 10, "Flag8": True,
-                                  "EffectName": "crate_break", "BreakReaction": 1, "BreakPauseMs": 150}),
+                                  "EffectName": "crate_break", "BreakReaction": 1, "BreakPauseMs": 150,
+                                  "ModelName": "tile_crate"}),
     ("cached_043", "1", "SpawnTeam0", {}),
     ("cached_044", "2", "SpawnTeam1", {}),
-    # Placed objects: their own model (ModelName), part shown alone (PartName), turn (RotationStep).
-    ("cached_045", "0", "Object", {"ModelName": "object_point", "RotationStep": 90}),
+    # Placed objects: their own model (ModelFile), part shown alone (PartName), turn (RotationStep).
+    ("cached_045", "0", "Object", {"ModelName": "own_model", "ModelFile": "object_point", "RotationStep": 90}),
     ("cached_046", "4", "ObjectPoint2", {}),
     # ModelCount (here and on the bush): the map editor's palette shows the kind with that many models (2
     # or 4; else one) laid out like the tile.
     # AmbientEffect: the teleporter's shimmer plays on its tile from the battle's start.
-    ("cached_047", "c", "TeleportC", {"ModelCount": 4, "AmbientEffect": "teleport_shimmer"}),
-    ("cached_048", "d", "TeleportD", {"ModelCount": 4}),
-    ("cached_049", "F", "Fence", {"Flag1": True, "Flag8": True, "ModelCount": 2}),
-    ("cached_050", "v", "Vine", {"Flag3": True}),
-    ("cached_051", "8", "Object", {"ModelName": "objective_blue", "FlagLayer1": True}),
+    ("cached_047", "c", "TeleportC", {"ModelCount": 4, "AmbientEffect": "teleport_shimmer",
+                                       "ModelName": "own_model", "ModelFile": "teleport_pad"}),
+    ("cached_048", "d", "TeleportD", {"ModelCount": 4, "ModelName": "own_model", "ModelFile": "teleport_pad"}),
+    ("cached_049", "F", "Fence", {"Flag1": True, "Flag8": True, "ModelCount": 2, "ModelName": "tile_fence"}),
+    ("cached_050", "v", "Vine", {"Flag3": True, "ModelName": "own_model", "ModelFile": "vine"}),
+    ("cached_051", "8", "Object", {"ModelName": "own_model", "ModelFile": "objective_blue", "FlagLayer1": True}),
     ("cached_052", "5", "NoBuild2", {}),
-    ("cached_053", "h", "Hazard", {"Int4": 1, "Flag8": True}),
-    ("cached_054", "r", "Rock", {"Flag1": True, "Flag2": True, "Flag8": True}),
-    ("cached_055", "s", "Sand", {"Flag8": True}),
-    ("cached_056", "t", "Tree", {"Flag1": True, "Flag2": True, "Flag8": True}),
-    ("cached_057", "g", "Grass", {}),
-    ("cached_058", "m", "Mud", {"Int1": 1, "Flag8": True}),
+    ("cached_053", "h", "Hazard", {"Int4": 1, "Flag8": True, "ModelName": "own_model", "ModelFile": "hazard"}),
+    ("cached_054", "r", "Rock", {"Flag1": True, "Flag2": True, "Flag8": True, "ModelName": "tile_rock"}),
+    ("cached_055", "s", "Sand", {"Flag8": True, "ModelName": "tile_sand"}),
+    ("cached_056", "t", "Tree", {"Flag1": True, "Flag2": True, "Flag8": True, "ModelName": "tile_tree"}),
+    ("cached_057", "g", "Grass", {"ModelName": "tile_grass"}),
+    ("cached_058", "m", "Mud", {"Int1": 1, "Flag8": True, "ModelName": "tile_mud"}),
     # Flag9 soft (a shot that breaks soft tiles breaks it), Flag10 spreading, Flag11 near-centre.
     ("hedge", "k", "Hedge", {"Flag1": True, "Flag2": True, "Flag4": True, "Flag9": True, "Flag8": True,
                              "EffectName": "hedge_break"}),
-    ("pillar", "p", "Pillar", {"Flag1": True, "Flag2": True, "Flag10": True, "Flag11": True, "Flag8": True}),
+    ("pillar", "p", "Pillar", {"Flag1": True, "Flag2": True, "Flag10": True, "Flag11": True, "Flag8": True,
+                               "ModelName": "pillar"}),
     # A path: the arena view shows each of its cells as a piece of the path through it.
     ("path", "N", "Path", {"Flag8": True}),
     # The corner filler: the wall a closed gate and the corner blocks of mode 5 are made of (not placed by
@@ -2469,6 +2480,8 @@ table(47, [
                      "MinimapPrefix": "minimap_meadow_", "MinimapCentre": "minimap_centre",
                      "MinimapModeSymbol": "minimap_point", "MinimapSideA": "minimap_side_marker_left",
                      "MinimapSideB": "minimap_side_marker_right",
+                     # The objective model the map editor's palette shows (objective_<name>).
+                     "ObjectiveModel": "banner",
                      # The arena's own model and its alternative, shown by the rows naming their stand-ins.
                      "ArenaModel": "prop", "ArenaAltModel": "satchel",
                      # A cell drawn in its group's second look (variant 1 and above) breaks with the effect

@@ -96,6 +96,9 @@ struct ModelViewportServices {
     std::function<bool(ModelView& instance, const Table29Data* modelRow, const CharacterData* dataRow,
                        const ModelMaterial* light)>
         loadModel;
+    // Gives a new instance the model of a content file (a path inside the content folder). False when the
+    // file could not be had: the instance stays empty.
+    std::function<bool(ModelView& instance, const String& file)> loadModelFile;
     // Appends the content of every model viewport alive to `out`, under the viewports' registry lock;
     // every rendered frame takes this snapshot as it begins.
     std::function<void(std::vector<IScene3DContent*>& out)> snapshotViewports;

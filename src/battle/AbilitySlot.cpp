@@ -19,11 +19,42 @@ int32_t abilityDamage(const AbilityRowInfo& row, int32_t level) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, 0, 10000000));
 }
 
-// Ability type 2, sub-type 16: the character becomes a character of the ability's linked row at its place
-// (the old one leaves without a death); the new one keeps the row's value (scaled for the mode-7 boss).
+// The ability's shot as the player's skin shows it: the skin's first projectile for the first slot, its
+// second for the second, else the row given.
+const ObjectRow* skinnedShot(const CharacterObject& character, const AbilitySlot& slot, const ObjectRow* shot) {
+    const Battle* b = character.battle();
+    if (const CharacterSkin* skin = b != nullptr ? b->skinOf(character.owner) : nullptr) {
+        const bool firstSlot = !character.abilities.empty() && &character.abilities.front() == &slot;
+        if (const ObjectRow* skinShot = firstSlot ? skin->firstProjectile : skin->secondProjectile) {
+            return skinShot;
+        }
+    }
+    return shot;
+}
+
+// A shot of an ability (attack kind 2) from the character to the aim point, on the character's team.
+void fireAbilityShot(CharacterObject& character, const ObjectRow* shot, IntPoint aim, int32_t damage, int32_t speedAdjust) {
+    Battle* b = character.battle();
+    if (b == nullptr || character.manager == nullptr) {
+        return;
+    }
+    ProjectileObject* projectile =
+        fireProjectile(-1, -1, &character, character, shot, aim.x, aim.y, damage, 0, 0, false, speedAdjust, *b, 0, 2);
+    if (projectile != nullptr) {
+        projectile->team = character.team;
+        projectile->takeFiringValues();
+    }
+}
+
+// Ability type 2, sub-type 16: the character becomes a character of the player's skin's row, else of the
+// ability's linked row, at its place (the old one leaves without a death); the new one keeps the row's value
+// (scaled for the mode-7 boss).
 void replaceCharacter(CharacterObject& character, const AbilityRowInfo& row, int32_t value) {
     Battle* b = character.battle();
-    const ObjectRow* into = b != nullptr && b->rowCache != nullptr ? b->rowCache->find(row.linkedCharacterId) : nullptr;
+    const CharacterSkin* skin = b != nullptr ? b->skinOf(character.owner) : nullptr;
+    const ObjectRow* into = skin != nullptr && skin->character != nullptr ? skin->character
+                            : b != nullptr && b->rowCache != nullptr ? b->rowCache->find(row.linkedCharacterId)
+                                                                     : nullptr;
     if (into == nullptr || into->objectType() != 0 || !character.isAlive()) {
         return;
     }
@@ -153,6 +184,10 @@ AbilityDescription describeAbility(const ObjectRow& character, const AbilityRowI
     if (area != nullptr && area->kind == 1) {
         out.phraseKey = String("TID_ABILITY_AREA_SECONDS");
         out.number = area->durationMs / 1000;
+    } else if (shot != nullptr && shot->kind == 12 && shot->linkValue > 0) {
+        // A linking shot: how long the link holds (its link value in ticks).
+        out.phraseKey = String("TID_ABILITY_LINK_SECONDS");
+        out.number = shot->linkValue / 20;
     } else if (ability.durationMs >= 1000) {
         out.phraseKey = String("TID_ABILITY_SECONDS");
         out.number = ability.durationMs / 1000;
@@ -283,8 +318,9 @@ bool AbilitySlot::activate(CharacterObject& character) {
     if (index == 0) {
         cooldown = activeTime + row.cooldownMs;
     } else if (row.type == 0 || row.type == 2 || row.type == 8) {
+        // This use's active time, then each slot's own cooldown.
         for (AbilitySlot& slot : character.abilities) {
-            slot.cooldown = slot.activeTime + (slot.ability != nullptr ? slot.ability->cooldownMs : 0);
+            slot.cooldown = activeTime + (slot.ability != nullptr ? slot.ability->cooldownMs : 0);
         }
     }
     if (row.uses > 0) {
@@ -373,7 +409,7 @@ bool AbilitySlot::activate(CharacterObject& character) {
         break;
     case 12: skipRest = true; break;
     case 13:
-        recallShot(character, row, abilityShot, abilityDamage(row, level));
+        recallShot(character, row, skinnedShot(character, *this, abilityShot), abilityDamage(row, level));
         skipRest = true;
         break;
     case 16:
@@ -382,7 +418,7 @@ bool AbilitySlot::activate(CharacterObject& character) {
     case 17:
         if (b != nullptr && b->rowCache != nullptr) {
             const IntPoint aim = row.aimsAtPoint ? IntPoint{targetX, targetY} : IntPoint{character.x, character.y};
-            fireProjectile(character, b->rowCache->find(row.projectile2Id), aim.x, aim.y, abilityDamage(row, level));
+            fireAbilityShot(character, b->rowCache->find(row.projectile2Id), aim, abilityDamage(row, level), row.speedValue);
         }
         break;
     default:
@@ -402,15 +438,8 @@ void AbilitySlot::update(CharacterObject& character, int32_t stepMs) {
     if (firePending) {
         if (ability->type == 17 && b != nullptr && b->rowCache != nullptr) {
             const IntPoint aim = ability->aimsAtPoint ? IntPoint{targetX, targetY} : IntPoint{character.x, character.y};
-            // The player's skin replaces the ability's shot: the first skin projectile for the first slot.
-            const ObjectRow* shot = b->rowCache->find(ability->projectileId);
-            if (const CharacterSkin* skin = b->skinOf(character.owner)) {
-                const bool firstSlot = !character.abilities.empty() && &character.abilities.front() == this;
-                if (const ObjectRow* skinShot = firstSlot ? skin->firstProjectile : skin->secondProjectile) {
-                    shot = skinShot;
-                }
-            }
-            fireProjectile(character, shot, aim.x, aim.y, 0);
+            // The player's skin replaces the ability's shot; the shot itself deals no damage.
+            fireAbilityShot(character, skinnedShot(character, *this, b->rowCache->find(ability->projectileId)), aim, 0, 0);
         }
         firePending = false;
     }

@@ -111,7 +111,8 @@ struct AbilityDescription {
     int32_t number = 0;
 };
 // The phrase by the ability's projectile and type: the seconds of the area its shot leaves when that area
-// is of kind 1 ("TID_ABILITY_AREA_SECONDS"), else the ability's own seconds when it lasts
+// is of kind 1 ("TID_ABILITY_AREA_SECONDS"), the seconds a linking shot (kind 12) holds its link
+// ("TID_ABILITY_LINK_SECONDS", its link value / 20), else the ability's own seconds when it lasts
 // ("TID_ABILITY_SECONDS"). Rows are looked up through `rows`.
 AbilityDescription describeAbility(const ObjectRow& character, const AbilityRowInfo& ability, ObjectRowCache& rows);
 

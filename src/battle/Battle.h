@@ -129,6 +129,9 @@ public:
     static constexpr int32_t kLeaderInterval = 260;
     // The most player slots a battle makes (far above any mode's count; a bad count cannot allocate more).
     static constexpr int32_t kMaxModePlayers = 256;
+    // The most objects or characters one spawn makes at once (a ring, a batch of left objects, a death's
+    // drops): far above any count the rows give, so that a bad count in the data cannot allocate without end.
+    static constexpr int32_t kMaxSpawnedAtOnce = 100;
     // Mode 13: the ticks a destroyed placed object's tile waits before it is filled again.
     static constexpr int32_t kPlacementCountdown = 80;
 

@@ -72,7 +72,7 @@ bool isScoringTarget(const CharacterObject* object) {
 }
 
 void chargeAttacker(const CharacterObject* target, int32_t amount, bool superCharge, bool fromDamageTaken, BattlePlayer* player,
-                    const CharacterObject* attacker) {
+                    const GameObject* attacker) {
     if (player == nullptr || amount == 0) {
         return;
     }
@@ -92,8 +92,12 @@ void chargeAttacker(const CharacterObject* target, int32_t amount, bool superCha
             v = v * config.rule13ChargePercent / 100;
         }
     }
-    // An active perk effect of type 6 on the attacker (without one, on the target) scales the charge.
-    if (const CharacterObject* holder = attacker != nullptr ? attacker : target) {
+    // An active perk effect of type 6 on the attacker (without an attacker, on the target) scales the
+    // charge; an attacker that is no character (an area, a placed object) carries none.
+    const CharacterObject* holder = attacker == nullptr               ? target
+                                    : attacker->objectType() == 0 ? static_cast<const CharacterObject*>(attacker)
+                                                                  : nullptr;
+    if (holder != nullptr) {
         for (const PerkEffect& effect : holder->perkEffects) {
             if (effect.type == 6 && effect.active) {
                 v = v * std::max(1, effect.displayValue + 100) / 100;
@@ -320,7 +324,7 @@ bool Battle::takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t 
                 const int64_t g = std::max(0, source->perkValue(114, 1));
                 charge = static_cast<int32_t>(std::clamp<int64_t>(charge + charge * g / 100, INT32_MIN, INT32_MAX));
             }
-            chargeAttacker(&target, charge, flags.superCharge, false, source, attackerCharacter);
+            chargeAttacker(&target, charge, flags.superCharge, false, source, attacker);
         }
         target.lastAttackerIndex = attackerIndex;
     }
@@ -669,7 +673,7 @@ void Battle::dropAround(const CharacterObject& victim, int32_t count, const Obje
     const int32_t w = tileMap.widthUnits();
     const int32_t h = tileMap.heightUnits();
     std::vector<IntPoint> placed;
-    for (int32_t k = 0; k < std::min(count, 32); ++k) {
+    for (int32_t k = 0; k < std::min(count, kMaxSpawnedAtOnce); ++k) {
         IntPoint at{victim.x, victim.y};
         bool found = false;
         for (int32_t band = 0; band < 3 && !found; ++band) {

@@ -61,6 +61,9 @@ void BattleObjectManager::updateAll() {
     tickList_ = objects_;
     for (GameObject* object : tickList_) {
         object->tick();
+        if (object->objectType() == 1) {
+            static_cast<ProjectileObject*>(object)->repeatTicks();
+        }
     }
 }
 

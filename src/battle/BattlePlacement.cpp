@@ -177,6 +177,7 @@ CharacterSkin Battle::skinForCharacter(const ObjectRow* row) const {
     skin.streakProjectile = named(entry->getSkinProjectile3(), 6, 1);
     skin.explosion = named(entry->getSkinExplosion(), 17, 2);
     skin.finishObject = named(entry->getSkinObject(), 18, 3);
+    skin.character = named(entry->getSkinCharacter(), 16, 0);
     return skin;
 }
 

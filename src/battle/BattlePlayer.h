@@ -53,9 +53,11 @@ struct CharacterSkin {
     // 18) that replaces the kind-41 objects its shots leave.
     const ObjectRow* explosion = nullptr;
     const ObjectRow* finishObject = nullptr;
+    // The character (table 16) an ability of type 2, sub-type 16 turns it into, in place of the ability's.
+    const ObjectRow* character = nullptr;
     bool empty() const {
         return firstProjectile == nullptr && secondProjectile == nullptr && streakProjectile == nullptr && explosion == nullptr &&
-               finishObject == nullptr;
+               finishObject == nullptr && character == nullptr;
     }
 };
 

@@ -180,6 +180,13 @@ void CharacterObject::updateAbilities() {
     }
 }
 
+namespace {
+// A ground-targeted shot and one of motion kind 6 fly to the point aimed at, not to a point at range.
+bool landsOnAimPoint(const ObjectRow* projectile) {
+    return projectile != nullptr && (projectile->aimed || projectile->kind == 6);
+}
+} // namespace
+
 void CharacterObject::beginAttack(int32_t aimAtX, int32_t aimAtY, int32_t levelDamage, int32_t reachSubTiles, int32_t rangeValue,
                                   int32_t baseDamage, int32_t damageValue, int32_t packedA, int32_t valueB,
                                   const ObjectRow* projectile, int32_t packedFlags, int32_t flags) {
@@ -195,8 +202,8 @@ void CharacterObject::beginAttack(int32_t aimAtX, int32_t aimAtY, int32_t levelD
     }
     attackProjectile = projectile;
     extraReach = std::clamp(rangeValue, 0, 100000);
-    if (projectile != nullptr && projectile->aimed) {
-        // A ground-targeted shot lands on the point itself.
+    if (landsOnAimPoint(projectile)) {
+        // A ground-targeted shot, or one of motion kind 6, lands on the point itself.
         p.point = {aimAtX, aimAtY};
         aimOffset = {aimAtX - x, aimAtY - y};
     } else {
@@ -257,12 +264,20 @@ void CharacterObject::performAttack() {
         attackCounter = locked ? 2 : -1;
     }
     IntPoint aim = p.point;
-    if (attackProjectile == nullptr || !attackProjectile->aimed) {
+    if (!landsOnAimPoint(attackProjectile)) {
         // Re-aimed from where the character stands now.
         aim = {x + aimOffset.x, y + aimOffset.y};
     }
     const int64_t base = int64_t{p.baseDamage} + attackLevelDamage;
-    int64_t damage = base + base * damageBonusPercent / 100 + bonusDamage;
+    int64_t damage = base;
+    // The damage bonus, except on the boss team of mode 7 with a shot that reaches allies; the bonus damage
+    // only for a player's objects other than its own character.
+    if (!(b->gameMode == 7 && team == 1 && attackProjectile != nullptr && attackProjectile->allyAmount > 0)) {
+        damage += base * damageBonusPercent / 100;
+    }
+    if (owner >= 0 && b->getPlayerCharacter(owner) != this) {
+        damage += bonusDamage;
+    }
     damage = std::clamp<int64_t>(damage, 0, 10000000);
     superMode = (p.flags & kAttackSuper) != 0;
     // The row's attack kind and extra-shot count: a burst, paired shots or a ring follow the stored shots.
@@ -526,10 +541,13 @@ ProjectileObject* CharacterObject::attack(CharacterObject* victim, int32_t aimAt
             }
             // The volley's shots know each other (rows with shared hits) and run ahead together.
             linkSiblingShots(siblings);
-            markShotsByGadget(gadget, siblings);
-            if (ProjectileObject* further = attackPattern(shotX, shotY, kind, count, spread, projectile, damage, secondValue)) {
+            std::vector<ProjectileObject*> created = siblings;
+            if (ProjectileObject* further =
+                    attackPattern(shotX, shotY, kind, count, spread, projectile, damage, secondValue, &created)) {
                 last = further;
             }
+            markShotsByGadget(gadget, created); // the paired and ring shots too
+
         }
         ++shotIndex;
         lastCombatTick = now;
@@ -604,32 +622,24 @@ void CharacterObject::fireAbilityVolley(const AbilitySlot& slot) {
     }
     const bool super = slot.index == superSlot();
     const int32_t volleys = std::max(1, slot.ability->shots);
-    const int32_t count = std::max(1, shotRow->repeatCount);
     std::vector<ProjectileObject*> fired;
     for (int32_t v = 0; v < volleys; ++v) {
-        for (int32_t i = 0; i < count; ++i) {
-            const int32_t angle = count > 1 ? shotRow->arc * (2 * i - (count - 1)) / (2 * (count - 1)) : 0;
-            IntPoint dir{slot.targetX - x, slot.targetY - y};
-            if (angle != 0) {
-                rotateVector(dir, angle);
-            }
-            auto* projectile = static_cast<ProjectileObject*>(createGameObjectOfType(shotRow, 1));
-            if (projectile == nullptr) {
-                break;
-            }
-            projectile->setPosition(x, y, 0);
-            projectile->owner = owner;
-            projectile->team = team;
-            if (!manager->add(projectile)) {
-                continue;
-            }
-            // Later volleys leave a little later: a streak of shots along one line. Each leaves from the
-            // muzzle with the row's flight time.
-            projectile->launch(-1, -1, this, *this, x + dir.x, y + dir.y, b->tick + v, outgoingDamage(),
-                               fullDamage && row != nullptr ? row->damage : 0, 0, super ? 2 : 1);
-            projectile->takeFiringValues();
-            fired.push_back(projectile);
+        auto* projectile = static_cast<ProjectileObject*>(createGameObjectOfType(shotRow, 1));
+        if (projectile == nullptr) {
+            break;
         }
+        projectile->setPosition(x, y, 0);
+        projectile->owner = owner;
+        projectile->team = team;
+        if (!manager->add(projectile)) {
+            continue;
+        }
+        // Later shots leave a little later: a streak of shots along one line. Each leaves from the muzzle
+        // with the row's flight time.
+        projectile->launch(-1, -1, this, *this, slot.targetX, slot.targetY, b->tick + v, outgoingDamage(),
+                           fullDamage && row != nullptr ? row->damage : 0, 0, super ? 2 : 1);
+        projectile->takeFiringValues();
+        fired.push_back(projectile);
     }
     linkSiblingShots(fired);
     faceAngle(fixedAtan2(slot.targetX - x, slot.targetY - y));
@@ -737,7 +747,8 @@ void CharacterObject::cancelOwnedProjectiles() {
         if (shot->shooterId != id || shot->finishReason != 0 || shot->row == nullptr) {
             continue;
         }
-        if (shot->carried || shot->row->kind == 5) {
+        // A carrier or a kind-5 shot ends where it is.
+        if (shot->row->carrier || shot->row->kind == 5) {
             shot->finish(kFinishCancelled);
         } else if (shot->row->returns) {
             // A returning shot comes back to a shooter that calls it: at once when it has a target, else

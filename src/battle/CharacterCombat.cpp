@@ -185,7 +185,6 @@ ProjectileObject* CharacterObject::fireFanOf(const ObjectRow* shot, int32_t aimA
     if (b == nullptr || shot == nullptr || shot->objectType() != 1 || row == nullptr || manager == nullptr) {
         return nullptr;
     }
-    const int32_t count = std::max(1, shot->repeatCount);
     const int32_t fromX = origin != nullptr ? origin->x : x;
     const int32_t fromY = origin != nullptr ? origin->y : y;
     int32_t dx = aimAtX - fromX;
@@ -198,41 +197,26 @@ ProjectileObject* CharacterObject::fireFanOf(const ObjectRow* shot, int32_t aimA
     // Rows of kind 18 fire their sweeping patterns as super shots.
     const bool sweep = patternVariant == 1 || patternVariant == 2 || patternVariant == 3 || patternVariant == 6;
     const int32_t shotKind = superMode || (sweep && rowKind() == 18) ? 2 : 1;
-    ProjectileObject* last = nullptr;
-    std::vector<ProjectileObject*> fan;
-    for (int32_t i = 0; i < count; ++i) {
-        // A fan of `count` shots spread evenly over the row's arc, centred on the aim.
-        const int32_t angle = count > 1 ? shot->arc * (2 * i - (count - 1)) / (2 * (count - 1)) : 0;
-        IntPoint v{dx, dy};
-        if (angle != 0) {
-            rotateVector(v, angle);
-        }
-        // Launched from the character's muzzle (or beside it, for offset shooting), with the row's flight
-        // time; the spread deviates the aim (sideways by it, or at random).
-        ProjectileObject* projectile =
-            fireProjectile(origin != nullptr ? origin->x : -1, origin != nullptr ? origin->y : -1, this, *this, shot, fromX + v.x,
-                           fromY + v.y, std::max(0, damage), charge, spread, perpendicular, 0, *b, 0, shotKind);
-        if (projectile == nullptr) {
-            continue;
-        }
-        projectile->marked = markShots || sweep;
+    // Launched from the character's muzzle (or beside it, for offset shooting), with the row's flight time;
+    // the spread deviates the aim (sideways by it, or at random).
+    ProjectileObject* last = fireProjectile(origin != nullptr ? origin->x : -1, origin != nullptr ? origin->y : -1, this, *this,
+                                            shot, fromX + dx, fromY + dy, std::max(0, damage), charge, spread, perpendicular, 0,
+                                            *b, 0, shotKind);
+    if (last != nullptr) {
+        last->marked = markShots || sweep;
         if (sweep && rowKind() == 18) {
             const BattlePlayer* ownerPlayer = b->getPlayer(owner);
-            projectile->ownerPerkValue = ownerPlayer != nullptr ? ownerPlayer->perkValue(124, 1) : -1;
+            last->ownerPerkValue = ownerPlayer != nullptr ? ownerPlayer->perkValue(124, 1) : -1;
         }
         if (modifiers != nullptr) {
-            projectile->modifiers = *modifiers;
+            last->modifiers = *modifiers;
         }
-        projectile->takeFiringValues();
-        fan.push_back(projectile);
-        last = projectile;
-    }
-    if (volley != nullptr) {
-        volley->insert(volley->end(), fan.begin(), fan.end());
-    } else {
-        linkSiblingShots(fan);
-    }
-    if (last != nullptr) {
+        last->takeFiringValues();
+        if (volley != nullptr) {
+            volley->push_back(last);
+        } else {
+            linkSiblingShots({last});
+        }
         faceAngle(fixedAtan2(dx, dy));
     }
     return last;
@@ -269,7 +253,7 @@ bool CharacterObject::rowAttack(CharacterObject* victim, int32_t aimAtX, int32_t
     // character deals full damage, and the row's projectile, which the owner's skin may replace (for rows
     // that are no player characters its first projectile; its second while the owner's gear of type 47 is on).
     const int64_t base = int64_t{bonusDamage} + row->damage;
-    const auto damage = static_cast<int32_t>(std::clamp<int64_t>(base + base * damageBonusPercent / 100, 0, 10000000));
+    const int32_t damage = saturateToInt32(base + base * damageBonusPercent / 100);
     const int32_t second = fullDamage ? row->damage : 0;
     const ObjectRow* shot = rowProjectile();
     if (!ownProjectile) {
@@ -296,16 +280,20 @@ bool CharacterObject::rowAttack(CharacterObject* victim, int32_t aimAtX, int32_t
 }
 
 ProjectileObject* CharacterObject::attackPattern(int32_t aimAtX, int32_t aimAtY, int32_t kind, int32_t count, int32_t spread,
-                                                 const ObjectRow* shot, int32_t damage, int32_t charge) {
+                                                 const ObjectRow* shot, int32_t damage, int32_t charge,
+                                                 std::vector<ProjectileObject*>* fired) {
     Battle* b = battle();
     const int32_t extra = count - 1;
     ProjectileObject* last = nullptr;
     if (b == nullptr || extra < 1) {
         return last;
     }
-    const auto keep = [&last](ProjectileObject* fired) {
-        if (fired != nullptr) {
-            last = fired;
+    const auto keep = [&last, fired](ProjectileObject* one) {
+        if (one != nullptr) {
+            last = one;
+            if (fired != nullptr) {
+                fired->push_back(one);
+            }
         }
     };
     const auto distanceTo = [this](int32_t px, int32_t py) {
@@ -784,7 +772,7 @@ void CharacterObject::controlStep() {
             // (Not only on the tick itself: a burst that skipped a tick, the character stunned or
             // casting, would never end.)
             const int64_t base = int64_t{bonusDamage} + row->damage;
-            const auto damage = static_cast<int32_t>(std::clamp<int64_t>(base + base * damageBonusPercent / 100, 0, 10000000));
+            const int32_t damage = saturateToInt32(base + base * damageBonusPercent / 100);
             if (ProjectileObject* fired = fireProjectile(-1, -1, this, *this, shot, burstAim.x, burstAim.y, damage,
                                                          row->damage, 0, false, 0, *b, 0, 1)) {
                 fired->takeFiringValues();
@@ -820,13 +808,9 @@ void CharacterObject::dashBlow() {
 }
 
 void CharacterObject::controlAttack(bool ownShot) {
-    // The slot of a main attack ability, else the row's own attack at the aim (a pet firing on the move
-    // fires its own projectile, whatever its owner's skin and gear).
-    if (hasMainAttackSlot()) {
-        attack(aimX, aimY);
-    } else {
-        rowAttack(target, aimX, aimY, ownShot);
-    }
+    // The row's own attack at the aim, also for a row whose first ability is an attack (its interval sets
+    // the reload); a pet firing on the move fires its own projectile, whatever its owner's skin and gear.
+    rowAttack(target, aimX, aimY, ownShot);
 }
 
 CharacterObject* CharacterObject::automaticTarget(bool throughCover) {

@@ -192,27 +192,20 @@ void CharacterObject::tick() {
         abilityEvent = tickEvent = false; // the two presentation fields
         return;
     }
-    // Every phase runs on every tick, even after the character died in an earlier one: each phase that
-    // acts on a living character checks for itself (a dead one still lets go of its attached object).
+    // Every phase runs to the end of the tick, even after the character died in an earlier one: the tile,
+    // the poison, the contact and the decay still hit it (the hit lands, and the blast's push follows), and
+    // a heal is refused to it.
     countPlayTime();
     tickTimers();
     tickEffects();
     updateAbilities();
-    if (isAlive()) {
-        tileEffects();
-    }
-    if (isAlive()) {
-        regenerate();
-    }
+    tileEffects();
+    regenerate();
     controlStep();
     delayedDeath();
     releaseAttachedObject();
-    if (isAlive()) {
-        contactSelfDestruct();
-    }
-    if (isAlive()) {
-        decay();
-    }
+    contactSelfDestruct();
+    decay();
     if (isAlive()) {
         chargeStep();
     }
@@ -602,9 +595,9 @@ void CharacterObject::keepOutOfGuardReach(int32_t& toX, int32_t& toY) const {
 
 int32_t CharacterObject::pathPositionAt(int32_t t, IntPoint& out, IntPoint& outWaypoint) {
     const int32_t d = arrivalTick - startTick;
-    if (d == 0 || pathX.size() < 2) {
-        out = {x, y};
-        outWaypoint = {x, y};
+    out = {x, y};
+    outWaypoint = {x, y};
+    if (d == 0) {
         return 0;
     }
     const int64_t elapsed = std::min<int64_t>(static_cast<int64_t>(t) - startTick + 1, d);
@@ -612,9 +605,12 @@ int32_t CharacterObject::pathPositionAt(int32_t t, IntPoint& out, IntPoint& outW
     const int64_t total = pathLength;
     const int64_t distance = total * moveProgress / 1000;
     int64_t before = 0;
-    const size_t last = pathX.size() - 1;
-    out = {pathX[0], pathY[0]};
-    outWaypoint = {pathX[1 <= last ? 1 : 0], pathY[1 <= last ? 1 : 0]};
+    // (Without a segment the character stays where it is, but its height follows the rules below.)
+    const size_t last = pathX.size() < 2 ? 0 : pathX.size() - 1;
+    if (last > 0) {
+        out = {pathX[0], pathY[0]};
+        outWaypoint = {pathX[1], pathY[1]};
+    }
     for (size_t i = last; i > 0; --i) {
         const int32_t ax = pathX[i];
         const int32_t ay = pathY[i];

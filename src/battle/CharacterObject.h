@@ -508,13 +508,14 @@ public:
     // The further shots of an attack of kind `kind` with `count` shots after the first: a burst (one shot
     // every 3 ticks, from the control step), count - 1 shots at the aim deviated sideways by -spread and
     // +spread in turn (kind 2), or count - 1 shots around the aim (kind 4, a ring). Their shots of `shot`
-    // carry `damage` and `charge`. The last of them, or null.
+    // carry `damage` and `charge`. The last of them, or null; each is also appended to `fired` when given.
     ProjectileObject* attackPattern(int32_t aimAtX, int32_t aimAtY, int32_t kind, int32_t count, int32_t spread,
-                                    const ObjectRow* shot, int32_t damage, int32_t charge);
-    // The fan of the projectile row towards (aimX, aimY) with the damage given, flying `reach` units (0: the
-    // row's range); the last projectile made, or null. Every shot is fired by fireProjectile with `charge`
-    // and `spread` (sideways with `perpendicular`, else at random).
-    // With `volley` the projectiles are appended to it and the caller links them (linkSiblingShots).
+                                    const ObjectRow* shot, int32_t damage, int32_t charge,
+                                    std::vector<ProjectileObject*>* fired = nullptr);
+    // One shot of the projectile row towards (aimX, aimY) with the damage given, flying `reach` units (0:
+    // the row's range); the projectile, or null. It is fired by fireProjectile with `charge` and `spread`
+    // (sideways with `perpendicular`, else at random). With `volley` it is appended to it and the caller
+    // links the volley (linkSiblingShots).
     ProjectileObject* fireFanOf(const ObjectRow* shot, int32_t aimAtX, int32_t aimAtY, int32_t damage, int32_t reach = 0,
                                 const AttackModifiers* modifiers = nullptr, std::vector<ProjectileObject*>* volley = nullptr,
                                 const IntPoint* origin = nullptr, int32_t charge = 0, int32_t spread = 0,
@@ -568,7 +569,7 @@ public:
     int32_t patternVariant = 0;
     int32_t shotsPerVolley = 0;
     int32_t attackSpread = 0;
-    int32_t shotIndex = 0;       // fans fired in the current volley
+    int32_t shotIndex = 0;       // calls that fired in the current attack
     int32_t attackEndTick = -1;  // the attack pose lasts until this tick
     int32_t lastCombatTick = 0;  // the last tick the character attacked
     // The damage of one hit: the row's damage and the bonus damage, raised by damageBonusPercent.
@@ -872,8 +873,9 @@ bool isScoringTarget(const CharacterObject* object);
 
 // Super charge for a hit on `target` (or, fromDamageTaken, for damage the target took) to `player`: at
 // least 1 for a positive amount. A super's own hits (superCharge) charge at the row's alternative rate.
+// The attacker's type-6 perk effect scales it (the target's when there is no attacker).
 void chargeAttacker(const CharacterObject* target, int32_t amount, bool superCharge, bool fromDamageTaken, BattlePlayer* player,
-                    const CharacterObject* attacker);
+                    const GameObject* attacker);
 
 // Fires a projectile of the row from the character at (aimX, aimY) with the damage given (owner and team the
 // character's); null when the row is not a projectile row or the object was refused.

@@ -267,15 +267,11 @@ void CharacterObject::tileEffects() {
     } else {
         hazardTicks = 0;
     }
-    if (!isAlive()) {
-        return;
-    }
     const TileKind* kind = cell->tile;
     if (kind != nullptr && kind->symbol == 'v' && (b->tick / 60) % 2 == 0 && hazardCooldown <= 0) {
+        // The blast pushes whoever it hit, also one it has just killed: the push draws its origin.
         if (b->takeDamage(*this, -1, 500, x, y, DamageFlags{})) {
-            if (isAlive()) {
-                knockback(*this, x, y, 50, true, false, false, false, 1, true, true, true, 0, 0);
-            }
+            knockback(*this, x, y, 50, true, false, false, false, 1, true, true, true, 0, 0);
             hazardCooldown = 20;
         }
     }
@@ -302,7 +298,7 @@ int32_t CharacterObject::regenerationAmount() const {
             amount = std::clamp<int64_t>(amount + amount * effect.percent / 100, INT32_MIN, INT32_MAX);
         }
     }
-    return static_cast<int32_t>(std::clamp<int64_t>(amount, 0, INT32_MAX));
+    return static_cast<int32_t>(std::clamp<int64_t>(amount, INT32_MIN, INT32_MAX)); // below 0 it poisons
 }
 
 void CharacterObject::regenerate() {
@@ -323,7 +319,7 @@ void CharacterObject::regenerate() {
         // Poison: strikes on every tick that passes, since the healing step's tick stays where it was.
         DamageFlags flags;
         flags.ignoreUntargetable = true;
-        b->takeDamage(*this, -1, -std::max(amount, -1000000), x, y, flags);
+        b->takeDamage(*this, -1, -std::max(amount, -INT32_MAX), x, y, flags);
         return;
     }
     if (hitPoints < maxHitPoints) {

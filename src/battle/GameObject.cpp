@@ -187,6 +187,9 @@ void ProjectileObject::launch(int32_t targetX, int32_t targetY, int32_t tick, in
     }
     if (ringCharacterRow == nullptr && row != nullptr && row->ringRowId != 0 && b != nullptr && b->rowCache != nullptr) {
         ringCharacterRow = b->rowCache->find(row->ringRowId);
+        if (spawnCount == 0) {
+            spawnCount = row->ringCount; // the row's ring, unless the firing code counts it itself
+        }
     }
     flying = true;
     isNew = true;
@@ -290,7 +293,6 @@ void ProjectileObject::curve() {
 namespace {
 // A piercing shot hits each object once (its row has no re-hit time of its own).
 constexpr int32_t kPiercedHitTicks = 99999;
-constexpr int32_t kAreaObjectLimit = 999; // the objects one player's attacks may leave, without a limit of their own
 } // namespace
 
 int32_t ProjectileObject::hitRadiusPercent(int32_t atProgress) const {
@@ -521,6 +523,11 @@ int32_t ProjectileObject::collide() {
         }
         const int32_t kind = candidate->rowKind();
         const bool solid = kind == 13 || kind == 19;
+        if (!solid && hitIds.size() >= kMaxHitEntries) {
+            // As many hits held as the shot remembers: it reaches nothing new (solid objects still stop it)
+            // until one runs out, so nothing it struck is struck again.
+            continue;
+        }
         const bool notTarget = motion == 10 && candidate->id != targetId;
         const bool ally = sideOf(*candidate) == team && !solid;
         const bool reachesAlly = ally && allyAmount > 0 && !notTarget;
@@ -558,10 +565,8 @@ int32_t ProjectileObject::collide() {
         const bool pierced = !solid && (piercingRule || (ally && (gear56 > 0 || gear62 > 0)));
         if (pierced && (row == nullptr || row->transformKind == 0)) {
             const int32_t cooldown = row != nullptr && row->rehitTicks > 0 ? row->rehitTicks : kPiercedHitTicks;
-            if (hitIds.size() < 64) {
-                hitIds.push_back(candidate->id);
-                hitCooldowns.push_back(cooldown);
-            }
+            hitIds.push_back(candidate->id);
+            hitCooldowns.push_back(cooldown);
             if (row != nullptr && row->sharedHits) {
                 shareHit(candidate->id, cooldown);
             }
@@ -647,8 +652,8 @@ int32_t ProjectileObject::collide() {
                 }
             }
         }
-        GameObjectType3* placed = spawnAreaObjects(finishSpawnRow, x, y, std::max(1, spawnCount),
-                                                   spawnParam1 > 0 ? spawnParam1 : kAreaObjectLimit, owner, team, *b,
+        // The firing code's count and per-player limit (a count of 0 leaves nothing).
+        GameObjectType3* placed = spawnAreaObjects(finishSpawnRow, x, y, spawnCount, spawnParam1, owner, team, *b,
                                                    damage, charge, manager->findPositiveId(shooterId), shotKind);
         if (placed != nullptr) {
             placed->attachTo(target);
@@ -925,14 +930,10 @@ void ProjectileObject::finish(int32_t reason) {
         }
     }
     if (b != nullptr && spawnRow != nullptr && spawnRow->objectType() == 3) {
-        // spawnCount of them (at least one), a player keeping spawnParam1 at most.
-        GameObjectType3* placed = spawnAreaObjects(spawnRow, x, y, std::max(1, spawnCount),
-                                                   spawnParam1 > 0 ? spawnParam1 : kAreaObjectLimit, owner, team, *b,
-                                                   damage, charge, manager != nullptr ? manager->findPositiveId(shooterId) : nullptr,
+        // spawnCount of them (none for 0), a player keeping fewer than spawnParam1 (older ones expire).
+        GameObjectType3* placed = spawnAreaObjects(spawnRow, x, y, spawnCount, spawnParam1, owner, team, *b, damage,
+                                                   charge, manager != nullptr ? manager->findPositiveId(shooterId) : nullptr,
                                                    shotKind);
-        if (placed != nullptr && modifiers.attachedDurationTicks > 0) {
-            placed->fuse = modifiers.attachedDurationTicks;
-        }
         if (placed != nullptr) {
             placed->spawnTick = b->tick;
             placed->modifiers = modifiers;
@@ -968,6 +969,10 @@ void ProjectileObject::finish(int32_t reason) {
     }
 }
 
+int32_t ProjectileObject::shooterObjectId() const {
+    return manager != nullptr && shooterId != 0 && manager->findPositiveId(shooterId) != nullptr ? shooterId : 0;
+}
+
 void ProjectileObject::transformTarget(CharacterObject& character) {
     carried = false;
     Battle* b = battle();
@@ -979,7 +984,7 @@ void ProjectileObject::transformTarget(CharacterObject& character) {
                 std::clamp<int64_t>(int64_t{spawnParam1} + spawnParam3 + character.maxHitPoints, 1, 100000000));
             character.hitPoints = character.maxHitPoints = character.baseHitPoints = health;
             ++character.growCount;
-        } else if (ringDisabled && character.isAlive()) {
+        } else if (ringDisabled) {
             const int32_t atX = character.x;
             const int32_t atY = character.y;
             // The character takes its own hit points from no player, through every check of the damage
@@ -992,11 +997,10 @@ void ProjectileObject::transformTarget(CharacterObject& character) {
             if (ring == nullptr && row != nullptr && b->rowCache != nullptr) {
                 ring = b->rowCache->find(row->ringRowId);
             }
-            // Its replacements, the shot's spawn count of them (none for 0, at most 16), take the shot's
-            // spawn values and ring flags, as the shot's ring does.
-            const CharacterObject* shooter = b->getPlayerCharacter(owner);
-            spawnCharacter(ring, atX, atY, 0, std::min(spawnCount, 16), spawnParam1, spawnParam2, spawnParam3, *b,
-                           owner, team, shooter != nullptr ? shooter->id : 0, flagB, ringTag, areaInt, flagA, false);
+            // Its replacements, the shot's spawn count of them (none for 0), take the shot's spawn values and
+            // ring flags and follow the shooter, as the shot's ring does.
+            spawnCharacter(ring, atX, atY, 0, spawnCount, spawnParam1, spawnParam2, spawnParam3, *b, owner, team,
+                           shooterObjectId(), flagB, ringTag, areaInt, flagA, false);
         }
     }
     finishReason = kFinishArrived;
@@ -1020,11 +1024,16 @@ int32_t ProjectileObject::spawnCharacterRing() {
     if (ring == nullptr || ring->objectType() != 0) {
         return 0;
     }
-    const int32_t n = std::clamp(spawnCount > 0 && row->transformKind == 0 ? spawnCount : row->ringCount, 1, 16);
+    // spawnCount characters (none for 0) on a circle of 600 around the end, one at the end itself.
+    const int32_t n = std::min(spawnCount, Battle::kMaxSpawnedAtOnce);
+    if (n <= 0) {
+        return 0;
+    }
     const int32_t radius = n > 1 ? 600 : 0;
     const int32_t step = 360 / n;
     const int32_t base = team == 1 && !isSpecialBattleKind(b->gameMode) ? 0 : 180;
-    const CharacterObject* shooter = b->getPlayerCharacter(owner);
+    // The shooter (a player's turret as much as its character) leads them.
+    const int32_t leaderId = shooterObjectId();
     int32_t made = 0;
     for (int32_t i = 0; i < n; ++i) {
         const int32_t a = base + i * step;
@@ -1032,8 +1041,8 @@ int32_t ProjectileObject::spawnCharacterRing() {
         const int32_t py = y + radius * fixedCos(a) / 1024;
         // The ring's values: the cap and the two bonuses, then the replace flag, the tag, the int and the
         // second flag the firing code gave the shot.
-        made += spawnCharacter(ring, px, py, 0, 1, spawnParam1, spawnParam2, spawnParam3, *b, owner, team,
-                               shooter != nullptr ? shooter->id : 0, flagB, ringTag, areaInt, flagA, false) != nullptr
+        made += spawnCharacter(ring, px, py, 0, 1, spawnParam1, spawnParam2, spawnParam3, *b, owner, team, leaderId,
+                               flagB, ringTag, areaInt, flagA, false) != nullptr
                     ? 1
                     : 0;
     }
@@ -1077,35 +1086,33 @@ bool ProjectileObject::moveStep() {
         return true;
     }
     IntPoint at{x, y};
-    if ((row != nullptr && row->fixedHeight) || motion == 8) {
-        z = startHeight; // placed by its shooter's code
-    } else {
-        z = pathPosition(now, at);
+    int32_t height = startHeight; // placed by its shooter's code with the fixed height or when tied (kind 8)
+    if (!((row != nullptr && row->fixedHeight) || motion == 8)) {
+        height = pathPosition(now, at);
     }
     if (row != nullptr && row->groundTargeted && b != nullptr && b->tileMap.width() > 0) {
         const int32_t w = b->tileMap.widthUnits();
         const int32_t h = b->tileMap.heightUnits();
         if (at.x < 2 || at.x >= w - 2 || at.y < 2 || at.y >= h - 2) {
             // A shot at the ground ends at the map's edge.
-            setPosition(std::clamp(at.x, 1, std::max(1, w - 2)), std::clamp(at.y, 1, std::max(1, h - 2)), z);
+            setPosition(std::clamp(at.x, 1, std::max(1, w - 2)), std::clamp(at.y, 1, std::max(1, h - 2)), height);
             return true;
         }
     }
+    // A shot that does not move keeps its height too: one moved by its shooter (kind 12), and one of kind 1
+    // that the path would take backwards along the aim.
     if (motion == 12) {
         if (shooter == nullptr) {
             return true; // moved by its shooter, which is gone
         }
     } else if (motion == 1) {
-        // Never backwards along the aim.
         const int64_t along = (int64_t{at.x} - x) * (int64_t{launchAimPoint.x} - startPoint.x) +
                               (int64_t{at.y} - y) * (int64_t{launchAimPoint.y} - startPoint.y);
         if (along > 0) {
-            x = at.x;
-            y = at.y;
+            setPosition(at.x, at.y, height);
         }
     } else {
-        x = at.x;
-        y = at.y;
+        setPosition(at.x, at.y, height);
     }
     if (now != flight.endTick) {
         return false;
@@ -1136,13 +1143,22 @@ void ProjectileObject::fastForward() {
     }
 }
 
+void ProjectileObject::repeatTicks() {
+    const int32_t n = row != nullptr ? row->repeatCount : 0;
+    for (int32_t i = 1; i < n && finishReason == kFinishFlying && flying; ++i) {
+        ++timeOffset;
+        tick();
+    }
+}
+
 void ProjectileObject::shareHit(int32_t hitId, int32_t cooldown) {
     if (manager == nullptr) {
         return;
     }
     for (const int32_t sibling : siblingIds) {
         auto* other = static_cast<ProjectileObject*>(manager->getObjectByIdOfType(sibling, 1));
-        if (other != nullptr && other != this && other->hitIds.size() < 64) {
+        if (other != nullptr && other != this && other->hitIds.size() < kMaxHitEntries &&
+            std::find(other->hitIds.begin(), other->hitIds.end(), hitId) == other->hitIds.end()) {
             other->hitIds.push_back(hitId);
             other->hitCooldowns.push_back(cooldown);
         }

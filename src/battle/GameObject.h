@@ -151,6 +151,10 @@ public:
     bool canCollide() const;
     // Runs the projectile the row's fast-forward ticks ahead of the battle clock (right after firing).
     void fastForward();
+    // The further runs of the tick in one battle tick: a row's RepeatCount (above 1) runs the flight that
+    // many ticks of its own per battle tick, each a tick ahead of the last (the clock offset grows), until
+    // the shot finishes; the object manager calls it right after the ordinary tick.
+    void repeatTicks();
     // Hands a hit on the object `id` to the shots fired with this one: they pass it for `cooldown` ticks.
     void shareHit(int32_t id, int32_t cooldown);
     // Counts the re-hit cooldowns down; an object whose cooldown runs out may be hit again.
@@ -160,6 +164,9 @@ public:
     int32_t targetId = 0;
     // Copied from the attack that fired it (the character's secondary attack for its ring shots).
     AttackModifiers modifiers;
+    // The objects hit, each with its re-hit cooldown: at most kMaxHitEntries (a shot that holds that many
+    // reaches no further object but solid ones until an entry runs out).
+    static constexpr size_t kMaxHitEntries = 64;
     std::vector<int32_t> hitIds;
     std::vector<int32_t> hitCooldowns;
     std::vector<int32_t> siblingIds;
@@ -200,6 +207,8 @@ public:
     bool marked = false;
     int32_t ownerPerkValue = -1;
     int32_t shooterId = 0;
+    // The shooter's id while it is in the battle, else 0.
+    int32_t shooterObjectId() const;
     bool cancelled = false;
     bool grow = false;
     bool ringDisabled = false;

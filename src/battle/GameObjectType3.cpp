@@ -159,7 +159,7 @@ GameObjectType3* spawnAreaObjects(const ObjectRow* row, int32_t x, int32_t y, in
     const int32_t w = battle.tileMap.widthUnits();
     const int32_t h = battle.tileMap.heightUnits();
     GameObjectType3* last = nullptr;
-    for (int32_t n = 0; n < std::min(count, 32); ++n) {
+    for (int32_t n = 0; n < std::min(count, Battle::kMaxSpawnedAtOnce); ++n) {
         IntPoint at{x, y};
         int32_t radius = 0;
         for (int32_t attempt = 0; attempt < 50; ++attempt) {
@@ -206,6 +206,14 @@ GameObjectType3* spawnAreaObjects(const ObjectRow* row, int32_t x, int32_t y, in
 void GameObjectType3::expire() {
     armed = true;
     fuse = 0;
+    link = nullptr;
+    if (rowKindOf(this) == 49) {
+        team = -1; // a kind-49 object stops standing for its team at once
+    }
+    // The object it tells when it arms is done with it as well.
+    if (announce != nullptr && announce->objectType() == 3) {
+        static_cast<GameObjectType3*>(announce)->announced = true;
+    }
 }
 
 void GameObjectType3::throwTo(int32_t fromX, int32_t fromY, int32_t height, int32_t toX, int32_t toY, int32_t toHeight) {

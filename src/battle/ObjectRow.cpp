@@ -247,8 +247,7 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.hitRadius = std::clamp(cell("Int5"), 0, 3000);
         info.radiusStartPercent = std::clamp(cell("Percent1"), 0, 1000);
         info.radiusEndPercent = std::clamp(cell("Percent2"), 0, 1000);
-        info.repeatCount = std::clamp(row.getIntByColumnName(String("RepeatCount")), 0, 16);
-        info.arc = std::clamp(row.getIntByColumnName(String("Arc")), 0, 360);
+        info.repeatCount = std::clamp(projectile->getRepeatCount(), 0, 16);
         info.pushAmount = std::clamp(cell("Int3"), -1000, 1000);
         info.pushOriginMode = std::clamp(cell("Int4"), 0, 2);
         info.fastForwardTicks = std::clamp(cell("Int6"), 0, 40);
@@ -267,7 +266,7 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.botFlagA = flag("Flag12");
         info.botFlagB = flag("Flag13");
         info.flatDamage = flag("Flag14");
-        info.fixedSpray = flag("Flag15");
+        info.fixedSpray = projectile->getArcFlag(); // the fixed-range flag of the flight (its template's too)
         info.carrier = flag("Flag20");
         info.minSprayDistance = std::clamp(cell("Int31"), 0, 100000);
         info.revealValue = std::clamp(cell("Int41"), -1000000, 1000000);

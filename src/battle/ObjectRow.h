@@ -202,7 +202,7 @@ struct ObjectRow {
     // Table 16 Int40: how far sideways (units) the shots of offset shooting start, the side alternating
     // shot by shot (0: the shots start at the character).
     int32_t sideOffset = 0;
-    // Table 16: Int9 the pattern variant of the main attack's fans (1, 2, 3, 6 sweep the aim sideways over
+    // Table 16: Int9 the pattern variant of the main attack's shots (1, 2, 3, 6 sweep the aim sideways over
     // the spread, 9 jitters it, 14 fires volleys of 1, 2, 3 shots in turn), Int10 the shots of one volley
     // (0: the attack kind's Int7).
     int32_t patternVariant = 0;
@@ -239,15 +239,14 @@ struct ObjectRow {
     bool hasLifetime = false;
     int32_t directionMode = 0;
     // Table 6: Int1 the speed (units per second: 20 ticks; the row's own value, or its template's when it
-    // names one), Int5 the hit radius, RepeatCount and Arc (degrees) the fan of shots fired together (the
-    // template row's values when the row has none).
+    // names one), Int5 the hit radius, RepeatCount how many ticks of its flight the shot runs in one battle
+    // tick (0 and 1: one; the template row's value when the row has none).
     int32_t flightSpeed = 0;
     int32_t hitRadius = 0;
     // The hit radius in percent at the start and at the end of the flight (Percent1, Percent2; 0 read as 100).
     int32_t radiusStartPercent = 0;
     int32_t radiusEndPercent = 0;
     int32_t repeatCount = 0;
-    int32_t arc = 0;
     // Table 6: Int3 the push of a hit (knockback strength; 0 none), Int4 its origin (0 the launch point,
     // 1 the launch point moved by the target's offset from the aim, 2 a random point beside the target).
     int32_t pushAmount = 0;
@@ -289,9 +288,10 @@ struct ObjectRow {
     // the target in the open; B: with the target in the open or seen).
     bool botFlagA = false;
     bool botFlagB = false;
-    // Table 6: Flag14 flat damage (a weakened shooter's shots keep their full damage); Flag15 a fixed spray
-    // (the jitter of a sprayed attack does not grow with the distance) and Int31 the least distance (units)
-    // the spray of a shot for the point is reckoned over.
+    // Table 6: Flag14 flat damage (a weakened shooter's shots keep their full damage); ArcFlag, the flight's
+    // fixed-range flag, also fixes the spray (the jitter of a sprayed attack and the spread of a shot do
+    // not grow with the distance: 3 x |spread|), and Int31 the least distance (units) the spray of a shot
+    // for the point is reckoned over.
     bool flatDamage = false;
     bool fixedSpray = false;
     int32_t minSprayDistance = 0;

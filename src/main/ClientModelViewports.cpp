@@ -1,5 +1,6 @@
 #include "main/ClientModelViewports.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -60,6 +61,36 @@ bool loadClientViewportModel(ql::ModelView& instance, const ql::Table29Data* mod
     return true;
 }
 
+// A content-relative file: not absolute, no back slash, no ".." step.
+bool insideContent(const std::string& file) {
+    if (file.empty() || file.front() == '/' || file.find('\\') != std::string::npos) {
+        return false;
+    }
+    for (size_t start = 0; start <= file.size();) {
+        const size_t end = std::min(file.find('/', start), file.size());
+        if (end - start == 2 && file.compare(start, 2, "..") == 0) {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+bool loadClientModelFile(ql::ModelView& instance, const ql::String& file) {
+    ClientViewportModels* models = clientViewportModels().get();
+    const std::string name = file.c_str();
+    if (models == nullptr || !insideContent(name)) {
+        return false;
+    }
+    ql::ModelResource* resource = clientViewportModel(*models, name);
+    if (resource == nullptr) {
+        return false;
+    }
+    instance.resource = resource;
+    instance.drawList.build(*resource, nullptr, nullptr, models->meshes, models->device);
+    return true;
+}
+
 } // namespace
 
 void installClientModelViewports(std::shared_ptr<ql::ql3dContext> device, const std::string& contentDir, int viewWidth,
@@ -93,6 +124,7 @@ void installClientModelViewports(std::shared_ptr<ql::ql3dContext> device, const 
     };
     services.loadModel = [](ql::ModelView& instance, const ql::Table29Data* modelRow, const ql::CharacterData*,
                             const ql::ModelMaterial*) { return loadClientViewportModel(instance, modelRow); };
+    services.loadModelFile = loadClientModelFile;
     ql::setModelViewportServices(std::move(services));
 }
 

@@ -333,12 +333,10 @@ bool MapEditController::placeTile(const TileKind* kind, int32_t column, int32_t 
     if (old->symbol == kCorner) {
         return false;
     }
-    // Corner tiles cannot be edited, neither under the other three cells of a 2x2 tile.
-    if (large && (symbolAt(column + 1, row) == kCorner || symbolAt(column, row + 1) == kCorner ||
-                  symbolAt(column + 1, row + 1) == kCorner)) {
-        return false;
-    }
-    if (old == kind && linkAt(column, row) == -1 && partAt(column, row) == -1) {
+    // Nothing changes where the cell holds the kind already; the empty kind counts only when it is the
+    // selected one (a cell emptied by other means is emptied again).
+    if (old == kind && linkAt(column, row) == -1 && partAt(column, row) == -1 &&
+        (kind != kinds_.empty() || kind == selected_)) {
         return false;
     }
     if (kind->symbol != kBlock && kind->symbol != kNumbered) {
@@ -391,8 +389,10 @@ bool MapEditController::placeTile(const TileKind* kind, int32_t column, int32_t 
     lastCell_ = index(column, row);
     if (kind == kinds_.empty()) {
         feedback_.removedSound = withFeedback;
+        feedback_.removedSounds = withFeedback ? 1 : 0;
     } else if (withFeedback) {
         feedback_.placedSound = true;
+        feedback_.placedSounds = 1;
         feedback_.highlightColumn = column;
         feedback_.highlightRow = row;
     }
@@ -432,6 +432,8 @@ int32_t MapEditController::placeWithSymmetry(int32_t column, int32_t row) {
         if (symmetricPosition(copy, c, r, large)) {
             const bool done = placeTile(selected_, c, r, links[copy], true, false);
             recountKinds();
+            whole.placedSounds += done && feedback_.placedSound ? 1 : 0;
+            whole.removedSounds += done && feedback_.removedSound ? 1 : 0;
             if (done && placed++ == 0) {
                 whole.placedSound = feedback_.placedSound;
                 whole.removedSound = feedback_.removedSound;
@@ -523,6 +525,9 @@ void MapEditController::recountKinds() {
     counts_.clear();
     for (int32_t i = 0; i < map().cellCount(); ++i) {
         ++counts_[kindAt(i % map().width(), i / map().width())];
+    }
+    if (afterRecount) {
+        afterRecount();
     }
 }
 
@@ -822,16 +827,11 @@ bool MapEditController::markInvalidCells() {
             stack.push_back(i);
         }
     }
+    // A start cell that is a wall (the block's anchor) reaches nothing of its own, as in the save check.
     std::vector<int32_t> seeds = stack;
     stack.clear();
     for (int32_t seed : seeds) {
-        const int32_t c = seed % w;
-        const int32_t r = seed / w;
         stack.push_back(seed);
-        if (c > 0) stack.push_back(seed - 1);
-        if (c + 1 < w) stack.push_back(seed + 1);
-        if (r > 0) stack.push_back(seed - w);
-        if (r + 1 < h) stack.push_back(seed + w);
         while (!stack.empty()) {
             const int32_t i = stack.back();
             stack.pop_back();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,6 +26,10 @@ struct MapEditFeedback {
     Refusal refusal = Refusal::None;
     bool placedSound = false;
     bool removedSound = false;
+    // How many placements and removals of the action each ask for their sound (a symmetric placement
+    // one per copy).
+    int32_t placedSounds = 0;
+    int32_t removedSounds = 0;
     int32_t highlightColumn = -1;
     int32_t highlightRow = -1;
 };
@@ -115,7 +120,9 @@ public:
     bool symmetricPosition(int32_t copy, int32_t& column, int32_t& row, bool large) const;
     void clearCell(int32_t column, int32_t row);
     void markLargeTileParts(int32_t column, int32_t row);
+    // Counts the tiles of every kind; then the owner's palette is told (afterRecount).
     void recountKinds();
+    std::function<void()> afterRecount;
     bool canPlaceMore(const TileKind* kind) const;
     int32_t kindLimit(const TileKind* kind) const;
     void setKindLimit(const TileKind* kind, int32_t limit) { limits_[kind] = limit; }

@@ -1,6 +1,7 @@
 #include "tilemap/MapTextLayout.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "battle/TileMap.h"
@@ -206,7 +207,16 @@ void MapTextLayout::replaceChar(int32_t from, int32_t to) {
     std::replace(cells_.begin(), cells_.end(), static_cast<uint8_t>(from), static_cast<uint8_t>(to));
 }
 
-int32_t MapTextLayout::findCharPosition(int32_t c, int32_t n) const {
+int32_t MapTextLayout::findCharPosition(int32_t c, int32_t n,
+                                        const std::function<int32_t(int32_t count)>& random) const {
+    if (n == -1) {
+        const int32_t count = countChar(c);
+        if (count == 0) {
+            return -1;
+        }
+        const int32_t drawn = random ? random(count) : static_cast<int32_t>(std::rand());
+        n = (drawn % count + count) % count;
+    }
     int32_t seen = 0;
     for (size_t i = 0; i < cells_.size(); ++i) {
         if (cells_[i] == c && seen++ == n) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,8 +60,9 @@ public:
     bool containsChar(int32_t c) const { return countChar(c) > 0; }
     int32_t countChar(int32_t c) const;
     void replaceChar(int32_t from, int32_t to);
-    // Index of the n-th cell (row-major) holding c; -1 when none.
-    int32_t findCharPosition(int32_t c, int32_t n) const;
+    // Index of the n-th cell (row-major) holding c; for n = -1 one of those cells chosen by `random`
+    // (given the number of them, an index below it; empty: the C library's rand); -1 when none.
+    int32_t findCharPosition(int32_t c, int32_t n, const std::function<int32_t(int32_t count)>& random = {}) const;
     const std::vector<MapLayoutExtra>& extras() const { return extras_; }
     // The extra record at a cell; null when none.
     const MapLayoutExtra* extraAt(int32_t column, int32_t row) const;

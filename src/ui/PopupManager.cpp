@@ -759,13 +759,14 @@ void PopupManager::removeAt(size_t i) {
     stack_.erase(stack_.begin() + static_cast<std::ptrdiff_t>(i));
     done->removeFromParent();
     const int closedKind = done->getPopupKind();
-    done.reset();
     if (wasTop) {
         if (Popup* top = getTopPopup()) {
             top->onUncovered();
         }
     }
+    // The listeners hear of it before it is deleted.
     notify(closedKind, stack_.empty() ? -1 : stack_.back()->getPopupKind());
+    done.reset();
 }
 
 void PopupManager::removeFinished() {

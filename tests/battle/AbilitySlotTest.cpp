@@ -255,6 +255,39 @@ TEST(AbilitySlotTest, AnActivationUnderAnAttackHoldOnlyCopiesTheHoldIntoBothCool
     EXPECT_TRUE(a->abilities[0].activated); // carried out once the hold has run down
 }
 
+// A second ability of type 0, 2 or 8 holds both slots back: each for this use's active time and its own
+// row's cooldown (the first slot's own running time does not count).
+TEST(AbilitySlotTest, ASecondAbilityOfAnAttackTypeCoolsBothSlotsFromItsOwnActiveTime) {
+    const struct {
+        int type;
+        int firstCooldown, secondCooldown; // after the activating step of the second slot
+    } cases[] = {
+        {0, 1300, 1150}, // 1,000 + 300; 1,000 + 200, less the step
+        {8, 1300, 1150},
+        {6, 0, 0},       // other types leave the cooldowns alone
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        SlotArena arena;
+        AbilityRowInfo first = abilityRow(0);
+        first.globalId = 20000001;
+        first.cooldownMs = 300;
+        AbilityRowInfo second = abilityRow(c.type);
+        second.globalId = 20000002;
+        second.durationMs = 1000;
+        second.cooldownMs = 200;
+        arena.character.abilities[0] = first;
+        arena.character.abilities[1] = second;
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        ASSERT_EQ(a->abilities.size(), 2u);
+        a->abilities[0].activeTime = 600; // the main attack still runs
+        ASSERT_TRUE(a->abilities[1].use(*a, 3000, 4000, false, false));
+        a->abilities[1].update(*a, 50);
+        EXPECT_EQ(a->abilities[0].cooldown, c.firstCooldown);
+        EXPECT_EQ(a->abilities[1].cooldown, c.secondCooldown);
+    }
+}
+
 TEST(AbilitySlotTest, InterruptingNeedsForceAndEndsARunningAttackWithTheInterruptionCooldowns) {
     SlotArena arena;
     AbilityRowInfo first = abilityRow(0);
@@ -384,7 +417,8 @@ AbilityRowInfo mainAttack(int32_t projectileId) {
 TEST(AbilitySlotTest, TheMainAttackSlotsShotsFollowTheRowsAttackKind) {
     // One shot of the slot, then the row's attack kind with its three shots: a burst (two more, 3 ticks
     // apart), paired shots or a ring (two more at once); other kinds fire the slot's shot only. (A ring
-    // shooter fires again by itself once it may: its later count is not looked at.)
+    // shooter fires again by itself once its reload, the ability's interval, lets it: its later count is
+    // not looked at.)
     struct Case {
         int attackKind;
         int atOnce;
@@ -395,6 +429,7 @@ TEST(AbilitySlotTest, TheMainAttackSlotsShotsFollowTheRowsAttackKind) {
         SlotArena arena;
         arena.character.abilities[0] = mainAttack(arena.slowShot->globalId);
         arena.character.abilities[0].shots = 1;
+        arena.character.abilities[0].attackIntervalMs = 1000;
         arena.character.attackKind = c.attackKind;
         arena.character.shotCount = 3;
         arena.character.rangeSubTiles = 5;
@@ -446,6 +481,77 @@ TEST(AbilitySlotTest, TheMainAttackSlotStoresItsAttackAndPerformsItAtRange) {
     a->performAttack();
     EXPECT_EQ(arena.shots(), 6);
     EXPECT_NEAR(std::abs(arena.last()->aimX - 4000), 316, 1);
+}
+
+// The stored attack's damage: base + level damage, the damage bonus (not for the boss team of mode 7 with
+// a shot that reaches allies), and the bonus damage only for a player's objects other than its character.
+TEST(AbilitySlotTest, APerformedAttacksDamageTakesTheBonusesByWhoAttacks) {
+    const struct {
+        const char* name;
+        int mode, team;
+        int allyAmount;   // of the shot
+        bool turret;      // a further character of the player, not its own
+        int damage;
+    } cases[] = {
+        {"own character: the percentage, no bonus damage", 1, 0, 0, false, 330},
+        {"a turret of the player: both", 1, 0, 0, true, 330 + 40},
+        {"mode 7 boss with an ally shot: no percentage", 7, 1, 5, false, 300},
+        {"mode 7 boss, ordinary shot", 7, 1, 0, false, 330},
+        {"mode 7 other team with an ally shot", 7, 0, 5, false, 330},
+        {"mode 1, team 1 with an ally shot", 1, 1, 5, false, 330},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlotArena arena(c.mode);
+        ObjectRow shotRow = otherRow(6, 5);
+        shotRow.flightSpeed = 200;
+        shotRow.allyAmount = c.allyAmount;
+        const ObjectRow* shot = arena.rows.add(shotRow);
+        CharacterObject* turret = arena.place(0, 4500, 3000);
+        CharacterObject* own = arena.place(0, 3000, 3000);
+        ASSERT_TRUE(turret && own);
+        CharacterObject* a = c.turret ? turret : own;
+        a->team = c.team;
+        a->damageBonusPercent = 10;
+        a->bonusDamage = 40;
+        a->lastAttackTick = -100;
+        a->beginAttack(a->x, 5000, 50, 0, 1000, 250, 250, 1, 0, shot, 0, 0);
+        a->performAttack();
+        ASSERT_GE(arena.shots(), 1);
+        EXPECT_EQ(arena.last()->damage, c.damage);
+    }
+}
+
+// A ground-targeted shot and one of motion kind 6 keep the aimed point, also after the character moved;
+// others fly to the point at range from where the character stands when it attacks.
+TEST(AbilitySlotTest, AShotOfMotionKindSixOrAimedAtTheGroundKeepsThePointAimedAt) {
+    const struct {
+        const char* name;
+        int kind;
+        bool aimed;
+        int aimX, aimY; // of the shot, after the character stepped 1,000 to the side
+    } cases[] = {
+        {"ordinary: at range from the new place", 0, false, 4000, 4000},
+        {"motion kind 6: the point", 6, false, 3000, 5000},
+        {"ground-targeted: the point", 0, true, 3000, 5000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlotArena arena;
+        ObjectRow shotRow = otherRow(6, 5, c.kind);
+        shotRow.flightSpeed = 200;
+        shotRow.aimed = c.aimed;
+        const ObjectRow* shot = arena.rows.add(shotRow);
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        ASSERT_NE(a, nullptr);
+        a->lastAttackTick = -100;
+        a->beginAttack(3000, 5000, 0, 0, 1000, 100, 100, 1, 0, shot, 0, 0); // range 1,000: short of the point
+        a->setPosition(4000, 3000, 0);
+        a->performAttack();
+        ASSERT_GE(arena.shots(), 1);
+        EXPECT_NEAR(arena.last()->aimX, c.aimX, 2);
+        EXPECT_NEAR(arena.last()->aimY, c.aimY, 2);
+    }
 }
 
 TEST(AbilitySlotTest, TheSuperNeedsAFullSuperChargeWhichOrdinaryHitsFillAndSuperShotsDoNot) {
@@ -582,26 +688,39 @@ TEST(AbilitySlotTest, DistancePerksGrantChargeForEveryStepOfTheirLength) {
     }
 }
 
-TEST(AbilitySlotTest, CancellingEndsOnlyTheCharactersOwnCarriedShotsAndStopsIt) {
-    SlotArena arena;
-    CharacterObject* a = arena.place(0, 3000, 3000);
-    CharacterObject* b = arena.place(1, 3000, 6000);
-    ASSERT_TRUE(a->attack(3000, 5000));
-    ProjectileObject* carried = arena.last();
-    carried->carried = true;
-    a->lastAttackTick = -100;
-    ASSERT_TRUE(a->attack(3000, 5000));
-    ProjectileObject* ordinary = arena.last();
-    ASSERT_TRUE(b->attack(3000, 4000));
-    ProjectileObject* others = arena.last();
-    others->carried = true;
-    a->moveTo(3000, 4000, false, 0);
-    a->cancelOwnedProjectiles();
-    EXPECT_EQ(carried->finishReason, 5);
-    EXPECT_EQ(ordinary->finishReason, 0);
-    EXPECT_EQ(others->finishReason, 0);
-    EXPECT_TRUE(a->pathX.empty());
-    EXPECT_EQ(a->arrivalTick, arena.battle->getTick() - 1);
+TEST(AbilitySlotTest, CancellingEndsTheCharactersOwnCarrierAndKindFiveShotsAndStopsIt) {
+    const struct {
+        const char* name;
+        bool carrierRow;   // the row's carrier flag
+        int32_t kind;
+        bool transforming; // a shot that changes what it reaches (carried, but no carrier row)
+        bool ownShot;      // fired by the character that cancels
+        int32_t reason;
+    } cases[] = {
+        {"carrier row", true, 0, false, true, 5},
+        {"kind 5", false, 5, false, true, 5},
+        {"transforming shot, no carrier row", false, 0, true, true, 0},
+        {"ordinary shot", false, 0, false, true, 0},
+        {"someone else's carrier", true, 0, false, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlotArena arena;
+        ObjectRow shotRow = otherRow(6, 2, c.kind);
+        shotRow.flightSpeed = 200;
+        shotRow.carrier = c.carrierRow;
+        shotRow.transformKind = c.transforming ? 1 : 0;
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        CharacterObject* b = arena.place(1, 3000, 6000);
+        ProjectileObject* shot = fireProjectile(c.ownShot ? *a : *b, &shotRow, 3000, 4500, 10);
+        ASSERT_NE(shot, nullptr);
+        EXPECT_EQ(shot->carried, c.transforming);
+        a->moveTo(3000, 4000, false, 0);
+        a->cancelOwnedProjectiles();
+        EXPECT_EQ(shot->finishReason, c.reason);
+        EXPECT_TRUE(a->pathX.empty());
+        EXPECT_EQ(a->arrivalTick, arena.battle->getTick() - 1);
+    }
 }
 
 TEST(AbilitySlotTest, AReturningShotComesBackWhenItsShooterCallsItAndAKindSixGivesTheChargeBack) {
@@ -743,6 +862,8 @@ TEST(AbilitySlotTest, TheActivationByTypeAndTheStepsItSkips) {
         row.followUp = c.followUp;
         row.aimsAtPoint = true;
         row.performsAttack = true;
+        row.speedValue = 100; // type 17 slows its second projectile by it
+        row.reach = c.type == 17 ? 2000 : 0; // and aims it 1,000 away
         arena.character.abilities[0] = abilityRow(6);
         arena.character.abilities[1] = row;
         CharacterObject* a = arena.place(0, 3000, 3000);
@@ -760,6 +881,18 @@ TEST(AbilitySlotTest, TheActivationByTypeAndTheStepsItSkips) {
         if (c.type == 0) {
             EXPECT_TRUE(a->superMode); // the second ability's attack
             EXPECT_EQ(arena.last()->shotKind, 2);
+        }
+        if (c.type == 17) {
+            // Both fly as ability shots (their hits charge no super) on the character's team; the second
+            // at the row's speed less the speed value.
+            for (GameObject* o : arena.battle->objects.projectiles()) {
+                EXPECT_EQ(static_cast<ProjectileObject*>(o)->shotKind, 2);
+                EXPECT_EQ(o->team, a->team);
+            }
+            const ProjectileObject* slowed = arena.last();
+            const ProjectileObject* plain = fireProjectile(*a, secondRow, slowed->aimX, slowed->aimY, 0);
+            ASSERT_NE(plain, nullptr);
+            EXPECT_GT(slowed->flight.endTick - slowed->flight.startTick, plain->flight.endTick - plain->flight.startTick);
         }
     }
 }
@@ -894,30 +1027,49 @@ TEST(AbilityTypesTest, ARecallSendsAHomingShotFromThePlayersObjectBackToTheChara
     EXPECT_EQ(back->timeOffset, 2);
     EXPECT_EQ(back->y, 5000 - 2 * 100); // two ticks along its way
     EXPECT_TRUE(anchor->shouldRemove());
+    // A skin with a shot of its own for the slot sends that one.
+    const ObjectRow* skinShot = arena.rows.add(otherRow(6, 9));
+    arena.battle->getPlayer(0)->loadouts[0].skin.firstProjectile = skinShot;
+    auto* second = static_cast<GameObjectType3*>(createGameObject(anchorRow));
+    second->owner = 0;
+    second->setPosition(3000, 5000, 0);
+    ASSERT_TRUE(arena.battle->objects.add(second));
+    activateWith(*a, 0, &recall, 0, 0);
+    ASSERT_EQ(arena.shots(), 2);
+    EXPECT_EQ(arena.last()->row, skinShot);
 }
 
+// The character becomes one of the ability's linked row, or of its player's skin's row when the skin names
+// one.
 TEST(AbilityTypesTest, ATransformationReplacesTheCharacterWithoutADeath) {
-    SlotArena arena;
-    arena.character.abilities[0] = abilityRow(2);
-    CharacterObject* a = arena.place(0, 3000, 3000);
-    const ObjectRow* form = arena.rows.add(characterRow(7, 0, 600, 5000));
-    AbilityRowInfo change = abilityRow(2);
-    change.subType = 16;
-    change.linkedCharacterId = form->globalId;
-    change.value = 35;
-    activateWith(*a, 0, &change, 0, 0);
-    CharacterObject* now = arena.battle->getPlayerCharacter(0);
-    ASSERT_NE(now, nullptr);
-    ASSERT_NE(now, a);
-    EXPECT_EQ(now->row, form);
-    EXPECT_EQ(now->x, 3000);
-    EXPECT_EQ(now->y, 3000);
-    EXPECT_EQ(now->bonusValue, 35);
-    EXPECT_EQ(now->hitPoints, 5000);
-    EXPECT_FALSE(a->isAlive());
-    EXPECT_EQ(arena.battle->getPlayer(0)->statTotal(kStatDeaths), 0);
-    arena.step(2);
-    EXPECT_EQ(arena.battle->objects.characters().size(), 1u); // the old one has left
+    for (const bool skinned : {false, true}) {
+        SCOPED_TRACE(skinned ? "the skin's row" : "the ability's row");
+        SlotArena arena;
+        arena.character.abilities[0] = abilityRow(2);
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        const ObjectRow* form = arena.rows.add(characterRow(7, 0, 600, 5000));
+        const ObjectRow* skinForm = arena.rows.add(characterRow(9, 0, 600, 4000));
+        if (skinned) {
+            arena.battle->getPlayer(0)->loadouts[0].skin.character = skinForm;
+        }
+        AbilityRowInfo change = abilityRow(2);
+        change.subType = 16;
+        change.linkedCharacterId = form->globalId;
+        change.value = 35;
+        activateWith(*a, 0, &change, 0, 0);
+        CharacterObject* now = arena.battle->getPlayerCharacter(0);
+        ASSERT_NE(now, nullptr);
+        ASSERT_NE(now, a);
+        EXPECT_EQ(now->row, skinned ? skinForm : form);
+        EXPECT_EQ(now->x, 3000);
+        EXPECT_EQ(now->y, 3000);
+        EXPECT_EQ(now->bonusValue, 35);
+        EXPECT_EQ(now->hitPoints, skinned ? 4000 : 5000);
+        EXPECT_FALSE(a->isAlive());
+        EXPECT_EQ(arena.battle->getPlayer(0)->statTotal(kStatDeaths), 0);
+        arena.step(2);
+        EXPECT_EQ(arena.battle->objects.characters().size(), 1u); // the old one has left
+    }
 }
 
 TEST(AbilityTypesTest, AClass10CharactersFlaggedSecondAbilityRaisesItsBuff) {
@@ -1034,6 +1186,16 @@ TEST(AbilityTypesTest, TheDescriptionNamesTheAreaSecondsOrTheAbilitysOwn) {
     EXPECT_EQ(d.number, 3);
     d = describeAbility(character, abilityRow(0), rows);
     EXPECT_TRUE(d.phraseKey.isEmpty());
+    // A linking shot names how long its link holds, before the ability's own seconds.
+    ObjectRow link = otherRow(6, 2, 12);
+    link.linkValue = 60;
+    rows.add(link);
+    AbilityRowInfo linking = abilityRow(1);
+    linking.projectileId = link.globalId;
+    linking.durationMs = 5000;
+    d = describeAbility(character, linking, rows);
+    EXPECT_EQ(d.phraseKey, String("TID_ABILITY_LINK_SECONDS"));
+    EXPECT_EQ(d.number, 3);
 }
 
 TEST(AbilitySlotTest, TheSlotQueriesFindTheRowsAndTypesOfTheTwoSlots) {
@@ -1284,27 +1446,27 @@ TEST(AbilitySlotTest, TheStoredAttackFollowsThePatternVariantChargeTypeAndOffset
     }
 }
 
-TEST(AbilitySlotTest, TheShotsOfAVolleyKnowEachOtherAcrossItsFans) {
+TEST(AbilitySlotTest, TheShotsOfAVolleyKnowEachOther) {
     SlotArena arena;
-    ObjectRow fanRow = otherRow(6, 3);
-    fanRow.flightSpeed = 200;
-    fanRow.repeatCount = 2;
-    fanRow.arc = 10;
-    fanRow.sharedHits = true;
-    const ObjectRow* fan = arena.rows.add(fanRow);
-    arena.character.abilities[0] = mainAttack(fan->globalId); // two fans of two shots
+    ObjectRow volleyRow = otherRow(6, 3);
+    volleyRow.flightSpeed = 200;
+    volleyRow.repeatCount = 2; // a flight two ticks a battle tick: still one shot per shot of the volley
+    volleyRow.sharedHits = true;
+    const ObjectRow* volley = arena.rows.add(volleyRow);
+    arena.character.abilities[0] = mainAttack(volley->globalId); // a volley of three
+    arena.character.abilities[0].shots = 3;
     CharacterObject* a = arena.place(0, 3000, 3000);
     ASSERT_TRUE(a->attack(3000, 4000));
     arena.step(1);
-    ASSERT_EQ(arena.shots(), 4);
-    ASSERT_EQ(a->siblings.size(), 4u);
+    ASSERT_EQ(arena.shots(), 3);
+    ASSERT_EQ(a->siblings.size(), 3u);
     for (const ProjectileObject* shot : a->siblings) {
-        EXPECT_EQ(shot->siblingIds.size(), 3u);
+        EXPECT_EQ(shot->siblingIds.size(), 2u);
     }
     // A shot that leaves the battle is forgotten.
     ProjectileObject* gone = a->siblings.front();
     a->onObjectRemoved(gone, gone->id);
-    EXPECT_EQ(a->siblings.size(), 3u);
+    EXPECT_EQ(a->siblings.size(), 2u);
 }
 
 TEST(AbilitySlotTest, AnAimedMainAttackOfChargeType13CountsItsChargeLevel) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "BattleTestSupport.h"
@@ -110,6 +111,91 @@ TEST(AreaObjectsTest, AShotLeavesItsRowsObjectsOnlyForTheFinishReasonTheRowNames
         }
         EXPECT_EQ(left, c.left);
         EXPECT_EQ(shot->finishReason, c.reason);
+    }
+}
+
+// The shot's spawn count and limit are taken as the firing code set them: a count of 0 leaves nothing,
+// a limit of 0 expires every older object of the player; a count far beyond any row is bounded. The
+// objects keep their row's own life (the attached duration is for objects stuck to a hit).
+TEST(AreaObjectsTest, AShotLeavesItsSpawnCountOfObjectsAndItsPlayerKeepsFewerThanItsLimit) {
+    const struct {
+        const char* what;
+        int32_t count, limit;
+        int32_t older;      // the player's objects already standing
+        int32_t made;       // new objects
+        int32_t expired;    // of the older ones
+    } cases[] = {
+        {"no count: nothing, nothing expires", 0, 0, 2, 0, 0},
+        {"below the limit", 1, 4, 2, 1, 0},
+        {"at the limit: the oldest goes", 1, 2, 2, 1, 1},
+        {"limit 0: every older one goes", 2, 0, 3, 2, 3},
+        {"a count beyond reason is bounded", 1000000, 2000000, 0, Battle::kMaxSpawnedAtOnce, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TileKindSet kinds = testKinds();
+        ObjectRowCache rows;
+        const ObjectRow* mine = rows.add(otherRow(18, 1, 9));
+        ObjectRow shotRow = otherRow(6, 1);
+        shotRow.finishSpawnRowId = mine->globalId;
+        Battle battle(1, 1, 6);
+        battle.rowCache = &rows;
+        ASSERT_TRUE(battle.loadTileMap(kinds, openText(20, 20), {}));
+        if (c.older > 0) {
+            ASSERT_NE(spawnAreaObjects(mine, 1500, 1500, c.older, 99, 0, 0, battle), nullptr);
+        }
+        const std::vector<GameObject*> before = battle.objects.objects();
+        auto* shot = static_cast<ProjectileObject*>(createGameObject(&shotRow));
+        shot->setPosition(3000, 3000, 0);
+        ASSERT_TRUE(battle.objects.add(shot));
+        shot->launch(3000, 4000, 0, 10);
+        shot->owner = 0;
+        shot->team = 0;
+        shot->spawnCount = c.count;
+        shot->spawnParam1 = c.limit;
+        shot->modifiers.attachedDurationTicks = 30;
+        shot->finish(1);
+        int32_t made = 0;
+        int32_t expired = 0;
+        for (GameObject* o : battle.objects.objects()) {
+            if (o->objectType() != 3) {
+                continue;
+            }
+            const auto* t = static_cast<const GameObjectType3*>(o);
+            const bool isOlder = std::find(before.begin(), before.end(), o) != before.end();
+            made += isOlder ? 0 : 1;
+            expired += isOlder && t->armed && t->fuse == 0 ? 1 : 0;
+            if (!isOlder) {
+                EXPECT_EQ(t->fuse, 0); // the row's life, not the attached duration
+            }
+        }
+        EXPECT_EQ(made, c.made);
+        EXPECT_EQ(expired, c.expired);
+    }
+}
+
+TEST(AreaObjectsTest, AnExpiredObjectLetsGoOfItsLinkAndAKindFortyNineOneOfItsTeam) {
+    const struct {
+        int32_t kind;
+        bool withAnnounce;
+        int32_t team; // afterwards
+    } cases[] = {{49, false, -1}, {9, true, 1}, {49, true, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.withAnnounce);
+        ObjectRowCache rows;
+        GameObjectType3 object(rows.add(otherRow(18, 1, c.kind)));
+        GameObjectType3 told(rows.add(otherRow(18, 2, 9)));
+        GameObjectType3 linked(rows.add(otherRow(18, 3, 9)));
+        object.team = 1;
+        object.link = &linked;
+        object.announce = c.withAnnounce ? &told : nullptr;
+        object.expire();
+        EXPECT_TRUE(object.armed);
+        EXPECT_EQ(object.fuse, 0);
+        EXPECT_TRUE(object.shouldRemove());
+        EXPECT_EQ(object.link, nullptr);
+        EXPECT_EQ(object.team, c.team);
+        EXPECT_EQ(told.announced, c.withAnnounce);
     }
 }
 

@@ -77,6 +77,44 @@ TEST_F(BattleDataTest, LaunchValuesComeFromTheProjectileAndCharacterRows) {
     EXPECT_EQ(rows.fromData(archer)->muzzleHeight, archer->getInt21());
 }
 
+// The fixed-range flag of a shot's spread is the flight's ArcFlag (inherited from the template), not
+// Flag15: with it a spread of 100 deviates the aim by 300 units at any distance, without it by 100 x the
+// distance (600) / 300.
+TEST_F(BattleDataTest, TheSpreadIsFixedByTheFlightsArcFlag) {
+    loadText(6,
+             csvText(ProjectileData::columns(),
+                     {{"lobbed", {{"Int1", "2000"}, {"Flag6", "TRUE"}, {"ArcFlag", "TRUE"}}},
+                      {"lobbed_child", {{"Template", "lobbed"}, {"Int1", "2000"}}},
+                      {"flag15_only", {{"Int1", "2000"}, {"Flag6", "TRUE"}, {"Flag15", "TRUE"}}},
+                      {"plain", {{"Int1", "2000"}, {"Flag6", "TRUE"}}}}),
+             "table06.csv");
+    DataTables::resolveReferences();
+    const struct {
+        const char* name;
+        bool fixed;
+        int32_t deviation;
+    } cases[] = {{"lobbed", true, 300}, {"lobbed_child", true, 300}, {"flag15_only", false, 200}, {"plain", false, 200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ObjectRowCache rows;
+        const ObjectRow* shotRow = rows.fromData(find<ProjectileData>(6, c.name));
+        ASSERT_NE(shotRow, nullptr);
+        EXPECT_EQ(shotRow->fixedSpray, c.fixed);
+        TileKindSet kinds = testKinds();
+        Battle battle(1, 0, 6);
+        ASSERT_TRUE(battle.loadTileMap(kinds, openText(21, 33), {}));
+        ObjectRow fighterRow = characterRow(1);
+        auto* from = static_cast<CharacterObject*>(createGameObject(&fighterRow));
+        ASSERT_TRUE(battle.objects.add(from));
+        from->setPosition(3000, 3000, 0);
+        // Sideways (a quarter turn of the direction to the aim) and at the ground: the deviated point is the aim.
+        ProjectileObject* shot = fireProjectile(-1, -1, from, *from, shotRow, 3000, 3600, 50, 0, 100, true, 0, battle, 0, 1);
+        ASSERT_NE(shot, nullptr);
+        EXPECT_EQ(shot->aimX, 3000 - c.deviation);
+        EXPECT_EQ(shot->aimY, 3600);
+    }
+}
+
 TEST_F(BattleDataTest, ThePlacementHeightColumnIsReadWithinItsRange) {
     // The sample characters with their PlacementHeight cells set (the sample leaves them empty).
     const struct {

@@ -583,18 +583,21 @@ TEST(ProjectileFlightTest, MotionKindsAndTheFixedHeightDecideHowTheShotMoves) {
         bool fixedHeight;
         bool withShooter;
         int32_t expectedY; // after one tick, the shot having been put 400 units ahead of its path
+        bool onThePath;    // its height too is the path's (the arc's), else the one it was put at
         int32_t expectedReason;
     } cases[] = {
-        {"follows the path back", 0, false, true, 3100, 0},
-        {"never backwards", 1, false, true, 3500, 0},
-        {"fixed height: left where its shooter put it", 0, true, true, 3500, 0},
-        {"moved by its shooter", 12, false, true, 3500, 0},
-        {"moved by its shooter, which is gone", 12, false, false, 3500, 1},
+        {"follows the path back", 0, false, true, 3100, true, 0},
+        {"never backwards, nor up or down", 1, false, true, 3500, false, 0},
+        {"fixed height: left where its shooter put it", 0, true, true, 3500, false, 0},
+        {"moved by its shooter", 12, false, true, 3500, false, 0},
+        {"moved by its shooter, which is gone", 12, false, false, 3500, false, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ObjectRow row = otherRow(6, 1, c.motion);
         row.fixedHeight = c.fixedHeight;
+        row.flightValues.arc = 100; // the path's height changes from tick to tick
+        row.flightValues.speed = 6000;
         ObjectRow shooterRow = characterRow(1);
         FlightFixture f;
         f.launch(row, {3000, 3000}, {3000, 4000}, 10, 200);
@@ -605,10 +608,48 @@ TEST(ProjectileFlightTest, MotionKindsAndTheFixedHeightDecideHowTheShotMoves) {
             f.shot->shooterId = shooter->id;
         }
         f.shot->setPosition(3000, 3500, 200);
+        IntPoint at;
+        const int32_t pathHeight = f.shot->pathPosition(1, at);
+        ASSERT_NE(pathHeight, 200);
         f.runTo(1);
         EXPECT_EQ(f.shot->y, c.expectedY);
-        EXPECT_EQ(f.shot->z, 200); // the launch height
+        EXPECT_EQ(f.shot->z, c.onThePath ? pathHeight : 200);
         EXPECT_EQ(f.shot->finishReason, c.expectedReason);
+    }
+}
+
+// A row's repeat count runs that many ticks of the flight in each battle tick (0 and 1: one), each with
+// its own sweep and end test; a finished shot runs no more of them and still stays five battle ticks.
+TEST(ProjectileFlightTest, TheRepeatCountRunsThatManyTicksOfTheFlightInEachBattleTick) {
+    const struct {
+        int32_t repeatCount;
+        int32_t yAfterOne;  // 100 units a tick of the flight
+        int32_t finishedAt; // the battle tick in which the 10-tick flight ends
+    } cases[] = {{0, 3100, 10}, {1, 3100, 10}, {2, 3200, 5}, {3, 3300, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.repeatCount);
+        ObjectRow row = otherRow(6, 1);
+        row.repeatCount = c.repeatCount;
+        FlightFixture f;
+        f.launch(row, {3000, 3000}, {3000, 4000}, 10);
+        f.runTo(1);
+        EXPECT_EQ(f.shot->y, c.yAfterOne);
+        int32_t finishedAt = -1;
+        while (f.battle.tick < 20 && finishedAt < 0) {
+            f.runTo(f.battle.tick + 1);
+            if (f.shot->finishReason != kFinishFlying) {
+                finishedAt = f.battle.tick;
+            }
+        }
+        EXPECT_EQ(finishedAt, c.finishedAt);
+        EXPECT_EQ(f.shot->y, 4000);
+        EXPECT_EQ(f.shot->ticksSinceFinished, 0);
+        f.runTo(finishedAt + 5);
+        f.battle.objects.removeDeadObjects();
+        ASSERT_EQ(f.battle.objects.projectiles().size(), 1u);
+        f.runTo(finishedAt + 6);
+        f.battle.objects.removeDeadObjects();
+        EXPECT_TRUE(f.battle.objects.projectiles().empty());
     }
 }
 

@@ -1166,8 +1166,10 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // about a quarter of the super meter. Moved again when a character kept its target until it attacked,
     // fired on its own only while standing and walked through its arrival tick, owned creatures and turrets
     // began to wander and turn, regeneration stopped waiting after hits, and jump arcs took single-precision
-    // steps.
-    constexpr uint64_t kStoredHash = 0x7d84e767d48f85b3ull;
+    // steps. Moved again when a second ability of an attack type began to cool both slots from its own
+    // active time. Moved again when the control step fired the row's own attack also beside a main attack
+    // ability (reloading by that ability's interval, which the sample main attacks now give).
+    constexpr uint64_t kStoredHash = 0x45ebf849e6d6061aull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

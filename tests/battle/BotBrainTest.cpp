@@ -265,6 +265,7 @@ TEST(BotBrainTest, TheSuperWaitsForTheChargeTheOptionAndOneThink) {
 TEST(BotBrainTest, BotsWithoutAProjectileThinkToo) {
     BotArena arena;
     ASSERT_EQ(arena.character.projectileId, 0); // strikes in reach only
+    arena.character.abilities[0].attackIntervalMs = 500; // (its own strikes reload as its row does)
     CharacterObject* bot = arena.place(0, 3000, 3000);
     CharacterObject* enemy = arena.place(1, 3000, 4200);
     enemy->isBot = false;

@@ -167,6 +167,83 @@ TEST(CharacterAttackTest, TheAttackHandsBackTheLastShotItFiredPairedShotsInclude
     }
 }
 
+// One shot for each shot of the attack, whatever the row's repeat count (which is a matter of its flight):
+// the single shot at the aim, the paired and the ring shots after the first, and the volley of the pattern.
+TEST(CharacterAttackTest, EachShotOfAnAttackIsOneProjectileWhateverTheRowsRepeatCount) {
+    struct Case {
+        const char* what;
+        int kind;
+        int count;        // the row's extra-shot count
+        int patternShots; // a volley of the pattern from 2
+        int shots;
+    };
+    const Case cases[] = {
+        {"a single shot", 0, 1, 0, 1},
+        {"paired shots", 2, 3, 0, 3},
+        {"a ring", 4, 3, 0, 3},
+        {"a volley", 0, 1, 4, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AttackArena arena;
+        arena.shot.repeatCount = 3;
+        arena.character.rangeSubTiles = 5;
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        a->patternShots = c.patternShots;
+        ASSERT_NE(a->attack(nullptr, 3000, 4000, 100, 0, arena.shotRow(), 0, false, c.count, c.kind), nullptr);
+        EXPECT_EQ(arena.shots(), c.shots);
+        // The first shot flies straight at the aim.
+        const auto* first = static_cast<const ProjectileObject*>(arena.battle->objects.projectiles().front());
+        EXPECT_EQ(first->launchAimPoint.x, 3000);
+        EXPECT_EQ(first->launchAimPoint.y, 4000);
+    }
+}
+
+// The owner's running gadget of kind 23 marks every shot the attack creates: the paired and the ring shots
+// after the first as well; it is spent once for all of them.
+TEST(CharacterAttackTest, TheGadgetMarksEveryShotOfTheAttackPairedAndRingShotsIncluded) {
+    struct Case {
+        const char* what;
+        int kind;
+        int subtype;
+        bool spent;
+    };
+    const Case cases[] = {
+        {"paired shots pierce", 2, 3, true},
+        {"ring shots push harder", 4, 7, true},
+        {"paired shots fly over walls", 2, 11, true},
+        {"ring shots take the spawn values", 4, 9, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AttackArena arena;
+        arena.character.rangeSubTiles = 5;
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        BattlePlayer* player = arena.battle->getPlayer(0);
+        player->gadget = std::make_unique<Gadget>();
+        player->gadget->kind = 23;
+        player->gadget->subtype = c.subtype;
+        player->gadget->active = true;
+        player->gadget->values[0] = 4;
+        player->gadget->values[1] = 2;
+        ASSERT_NE(a->attack(nullptr, 3000, 4000, 100, 0, arena.shotRow(), 60, false, 3, c.kind), nullptr);
+        ASSERT_EQ(arena.shots(), 3);
+        for (const GameObject* object : arena.battle->objects.projectiles()) {
+            const auto* shot = static_cast<const ProjectileObject*>(object);
+            switch (c.subtype) {
+            case 3: EXPECT_EQ(shot->modifiers.piercing, 1); break;
+            case 7: EXPECT_TRUE(shot->modifiers.strongerPush); break;
+            case 11: EXPECT_EQ(shot->modifiers.flyOverWalls, 1); break;
+            default:
+                EXPECT_EQ(shot->spawnCount, 4);
+                EXPECT_EQ(shot->spawnParam1, 2);
+                break;
+            }
+        }
+        EXPECT_EQ(player->gadget->active, !c.spent);
+    }
+}
+
 TEST(CharacterAttackTest, TheCharactersShotsCountAgainstItsPlayersShotCounter) {
     AttackArena arena;
     CharacterObject* a = arena.place(0, 3000, 3000);

@@ -98,6 +98,92 @@ TEST_F(CharacterTickTest, ABlastTileStrikesEveryTwentyTicksInTheEvenMinuteWindow
     EXPECT_EQ(hitTicks, (std::vector<int>{0, 20, 40})); // ticks 60 to 119 are an odd window
 }
 
+TEST_F(CharacterTickTest, TheBlastPushesWhomeverItHitsAlsoOneThatIsDeadAlready) {
+    // The push of a blast tile draws four numbers (its origin), also on a character the blast kills or
+    // one that died earlier in the same tick: the battle's numbers must not depend on who survived.
+    struct Case {
+        const char* what;
+        int32_t hitPoints;
+        int32_t lifeTime;
+        int32_t cooldown;
+        bool pushed;
+    };
+    const Case cases[] = {
+        {"survives the blast", 100000, 0, 0, true},
+        {"killed by the blast", 500, 0, 0, true},
+        {"died of its life time this tick", 100000, 1, 0, true},
+        {"blast cooling down", 100000, 0, 5, false},
+    };
+    int index = 20;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::unique_ptr<Battle> twins[2];
+        CharacterObject* placed[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            SetUp();
+            ObjectRow r = characterRow(index++, 9, 0, 100000);
+            r.hasAttack = false;
+            r.lifeTime = k.lifeTime;
+            // The twin stands on the ground beside the blast tiles: it makes every other draw.
+            placed[i] = place(rows.add(r), 0, i == 0 ? 6 : 3, 6);
+            ASSERT_NE(placed[i], nullptr);
+            placed[i]->hitPoints = k.hitPoints;
+            placed[i]->hazardCooldown = k.cooldown;
+            twins[i] = std::move(battle);
+        }
+        for (auto& twin : twins) {
+            twin->step(nullptr, nullptr);
+        }
+        BattleRandom expected = twins[1]->rng;
+        for (int d = 0; d < (k.pushed ? 4 : 0); ++d) {
+            expected.next(1000);
+        }
+        EXPECT_EQ(twins[0]->rng.next(1 << 30), expected.next(1 << 30));
+        EXPECT_EQ(placed[0]->knockedBack, k.pushed);
+        EXPECT_EQ(placed[0]->hazardCooldown, k.pushed ? 20 : 4);
+    }
+}
+
+TEST_F(CharacterTickTest, TheTileThePoisonAndTheDecayStillHitACharacterThatDiedThisTick) {
+    // The life time ends on tick 20, a tick of the decay; the tile's count is set to strike then too. A hit
+    // on the dead character counts for nothing but is still a hit of this tick (on its record).
+    struct Case {
+        const char* what;
+        int tileX;
+        int32_t regeneration;
+        int32_t decay;
+    };
+    const Case cases[] = {
+        {"damaging tile", 2, 0, 0},
+        {"poison", 4, -70, 0},
+        {"decay", 4, 0, 100},
+        {"none of them", 4, 0, 0},
+    };
+    int index = 30;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        SetUp();
+        ObjectRow r = characterRow(index++, 9, 0, 4000);
+        r.hasAttack = false;
+        r.lifeTime = 21;
+        r.regeneration = k.regeneration;
+        r.decay = k.decay;
+        CharacterObject* c = place(rows.add(r), 1, k.tileX, 2);
+        ASSERT_NE(c, nullptr);
+        for (int t = 0; t < 20; ++t) {
+            battle->step(nullptr, nullptr);
+        }
+        ASSERT_TRUE(c->isAlive());
+        c->hazardTicks = 19;
+        c->healthEvents.clear(); // (those of the earlier ticks)
+        battle->step(nullptr, nullptr);
+        EXPECT_FALSE(c->isAlive());
+        // The life time's blow, then the tile's, the poison's or the decay's.
+        EXPECT_EQ(c->healthEvents.size(), k.tileX == 2 || k.regeneration < 0 || k.decay > 0 ? 2u : 1u);
+        EXPECT_EQ(c->healthEvents.back().amount, c->healthEvents.size() == 2 ? 0 : c->healthEvents[0].amount);
+    }
+}
+
 TEST_F(CharacterTickTest, APlayerCharacterRegeneratesOutOfCombatAndPoisonStrikesEveryTick) {
     ObjectRow bare = characterRow(1, 0, 0, 10000);
     bare.hasAttack = false; // (it does not strike the creature below)
@@ -289,6 +375,29 @@ TEST_F(CharacterTickTest, ARegenerationPerkRaisesTheStepByItsRowsPercentage) {
     const std::vector<int32_t> losses = lossesOver(*c, 61);
     EXPECT_EQ(losses.back(), -1950); // 13 % of the maximum, and half of that again
     EXPECT_EQ(c->perkEffects[0].displayValue, 10);
+}
+
+TEST_F(CharacterTickTest, APerkUnderMinusAHundredPercentTurnsAPlayersRegenerationIntoPoison) {
+    struct Case {
+        int32_t percent;
+        std::vector<int32_t> lastLosses; // of ticks 58, 59 and 60
+    };
+    const Case cases[] = {
+        {-100, {0, 0, 0}},          // nothing left to heal
+        {-150, {650, 650, 650}},    // -650 a step: poison on every tick, even so soon after the spawn
+        {-200, {1300, 1300, 1300}}, // exactly the amount turned round
+    };
+    int index = 40;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.percent);
+        SetUp();
+        CharacterObject* c = place(rows.add(characterRow(index++, 0, 0, 100000)), 0, 4, 4);
+        ASSERT_NE(c, nullptr);
+        c->maxHitPoints = 10000;
+        c->perkEffects.push_back({1, false, 0, k.percent});
+        const std::vector<int32_t> losses = lossesOver(*c, 61);
+        EXPECT_EQ(std::vector<int32_t>(losses.end() - 3, losses.end()), k.lastLosses);
+    }
 }
 
 TEST_F(CharacterTickTest, TheTickKeepsTheLastPositionsAndAPushedCharacterMayFaceAway) {

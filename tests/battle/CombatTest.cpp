@@ -459,6 +459,49 @@ TEST(CombatTest, AFixedDamagePierceHurtsByItsMagnitudeWithoutChargePushOrCount) 
     }
 }
 
+// A piercing shot remembers at most a bounded number of hits; one that holds that many strikes nothing new,
+// so a slow shot that lies over an enemy for several ticks never strikes it twice.
+TEST(CombatTest, APiercingShotThatRemembersAllTheHitsItCanStrikesNothingNew) {
+    struct Case {
+        const char* what;
+        size_t heldBefore; // hits of characters that have left the battle
+        int32_t lost;
+    };
+    const Case cases[] = {
+        {"nothing held: one strike", 0, 500},
+        {"one place left: one strike, then the list is full", ProjectileObject::kMaxHitEntries - 1, 500},
+        {"full: it passes", ProjectileObject::kMaxHitEntries, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Arena arena(1, 2);
+        ObjectRow row = *arena.rows.find(6000001);
+        row.globalId = 6000016;
+        row.piercing = true;
+        arena.place(0, 3000, 1500, false);
+        CharacterObject* target = arena.place(1, 3000, 2500, false);
+        ASSERT_NE(target, nullptr);
+        auto* shot = static_cast<ProjectileObject*>(createGameObject(arena.rows.add(row)));
+        shot->setPosition(3000, 1500, 0);
+        shot->team = 0;
+        shot->owner = 0;
+        shot->damage = 500;
+        ASSERT_TRUE(arena.battle->objects.add(shot));
+        shot->launch(3000, 4500, 0, 100); // 30 units a tick: over the target for several ticks
+        for (size_t i = 0; i < c.heldBefore; ++i) {
+            shot->hitIds.push_back(1900000 + static_cast<int32_t>(i));
+            shot->hitCooldowns.push_back(99999);
+        }
+        for (int t = 0; t < 45; ++t) {
+            arena.battle->beginInputFrame();
+            arena.battle->step(nullptr, nullptr);
+        }
+        EXPECT_GT(shot->y, 2800); // past the target
+        EXPECT_EQ(1000 - target->hitPoints, c.lost);
+        EXPECT_LE(shot->hitIds.size(), ProjectileObject::kMaxHitEntries);
+    }
+}
+
 // The attack's stronger push makes the push half as fast again over the same distance.
 TEST(CombatTest, TheStrongerPushIsFasterNotLonger) {
     for (const bool stronger : {false, true}) {
@@ -919,6 +962,7 @@ TEST(CombatTest, AClass10ShootersOrdinaryShotLeavesNoObjectOnCertainKinds) {
         ProjectileObject* shot = launchAlongTheLine(arena, arena.rows.find(6000001));
         shot->shooterId = shooter->id;
         shot->shotKind = c.shotKind;
+        shot->spawnCount = 1;
         const ObjectRow* objects = arena.rows.add(otherRow(18, 4, 3));
         if (c.attacksOwn) {
             shot->modifiers.spawnRow = objects;

@@ -233,6 +233,104 @@ TEST_F(ControlStepTest, TheOwnersGearReplacesTheShotOfTheControlStep) {
     }
 }
 
+TEST_F(ControlStepTest, TheControlStepFiresTheRowsOwnAttackAlsoBesideAMainAttackAbility) {
+    // The character's own attack: the row's damage with its bonuses and the row's shot, never a use of a
+    // main attack ability in its first slot (that ability's interval is only its reload).
+    ObjectRow slotShot = *shot;
+    slotShot.globalId += 70;
+    AbilityRowInfo main;
+    main.globalId = 20000050;
+    main.type = 0;
+    main.projectileId = rows.add(slotShot)->globalId;
+    main.damage = 900;
+    main.uses = 1;
+    main.shots = 1;
+    main.rangeSubTiles = 10;
+    main.attackIntervalMs = 1000;
+    struct Case {
+        const char* what;
+        bool mainSlot;
+        int32_t bonusDamage;
+        int32_t damageBonusPercent;
+        int32_t damage;
+    };
+    const Case cases[] = {
+        {"no ability", false, 0, 0, 100},
+        {"a main attack ability", true, 0, 0, 100},
+        {"bonuses", true, 100, 50, 300},
+        {"no cap short of the int range", false, 19999900, 0, 20000000},
+        {"the int range", false, 2000000000, 100, INT32_MAX},
+    };
+    int index = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ObjectRow armed = *hero;
+        armed.globalId += 200 + index;
+        armed.projectileId = shot->globalId;
+        armed.damage = 100;
+        if (k.mainSlot) {
+            armed.abilities[0] = main;
+        }
+        CharacterObject* c = player(0, 3000, 3000 + 600 * index++, rows.add(armed));
+        ASSERT_NE(c, nullptr);
+        ASSERT_EQ(c->hasMainAttackSlot(), k.mainSlot);
+        c->bonusDamage = k.bonusDamage;
+        c->damageBonusPercent = k.damageBonusPercent;
+        const int32_t charge = k.mainSlot ? c->abilities[0].charge : 0;
+        const size_t before = battle->objects.projectiles().size();
+        c->lastAttackTick = -1000; // ready
+        c->aimX = c->x + 1000;
+        c->aimY = c->y;
+        c->controlAttack(false);
+        ASSERT_EQ(battle->objects.projectiles().size(), before + 1);
+        EXPECT_EQ(battle->objects.projectiles().back()->row->globalId, shot->globalId);
+        EXPECT_EQ(static_cast<const ProjectileObject*>(battle->objects.projectiles().back())->damage, k.damage);
+        if (k.mainSlot) {
+            EXPECT_FALSE(c->abilities[0].activated);
+            EXPECT_EQ(c->abilities[0].charge, charge); // no use spent
+        }
+    }
+}
+
+TEST_F(ControlStepTest, WithoutASegmentTheCharacterStaysAndACarriableRowKeepsItsHeight) {
+    struct Case {
+        const char* what;
+        bool carriable;
+        size_t points;
+        int32_t duration;
+        int32_t height;
+    };
+    const Case cases[] = {
+        {"carriable, one point", true, 1, 10, 250},
+        {"carriable, no point", true, 0, 10, 250},
+        {"carriable, no time", true, 1, 0, 0},
+        {"other row, one point", false, 1, 10, 0},
+    };
+    int index = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ObjectRow item = *hero;
+        item.globalId += 300 + index;
+        item.carriable = k.carriable;
+        CharacterObject* c = player(0, 3000, 3000 + 600 * index++, rows.add(item));
+        ASSERT_NE(c, nullptr);
+        c->setPosition(c->x, c->y, 250);
+        c->pathX.assign(k.points, 4500);
+        c->pathY.assign(k.points, 4500);
+        c->startTick = battle->tick;
+        c->arrivalTick = battle->tick + k.duration;
+        IntPoint out;
+        IntPoint waypoint;
+        EXPECT_EQ(c->pathPositionAt(battle->tick + 4, out, waypoint), k.height);
+        EXPECT_EQ(out.x, c->x);
+        EXPECT_EQ(out.y, c->y);
+        EXPECT_EQ(waypoint.x, c->x);
+        if (k.duration > 0) {
+            EXPECT_EQ(c->moveProgress, 500); // 5 of the 10 ticks
+        }
+    }
+}
+
 TEST_F(ControlStepTest, ABurstWhoseShotTickWentByGoesOn) {
     // The burst's shot tick passed while the character could not act (stunned, held, appearing): the
     // shot comes on the next tick it acts, instead of the burst hanging with its facing locked.

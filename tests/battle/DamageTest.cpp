@@ -679,6 +679,38 @@ TEST(DamageTest, InMode10TheBigCharactersLossesAreMarkedInStepsThatDrop) {
     }
 }
 
+// A marked step is no death: a big character whose row leaves a death area keeps its hit points and
+// leaves no area at a step; only its real death leaves the area.
+TEST(DamageTest, AMode10StepOfABigCharacterWithADeathAreaLeavesNoAreaAndKeepsItStanding) {
+    const struct {
+        const char* what;
+        int32_t before, damage;
+        int32_t after;  // hit points
+        size_t areas;   // death areas left
+        size_t drops;
+    } cases[] = {
+        {"a step", 200000, 50000, 150000, 0, 1},
+        {"the death", 30000, 50000, 0, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DamageArena arena(10);
+        arena.battle->stageCounter = 4;
+        arena.battle->rowCache = &arena.rows;
+        arena.battle->modeDropRows[0] = arena.rows.add(otherRow(18, 2, 3));
+        const ObjectRow* area = arena.rows.add(otherRow(17, 4));
+        ObjectRow bigRow = characterRow(8, 1, 0, 200000);
+        bigRow.areaRowId = area->globalId;
+        CharacterObject* big = arena.object(bigRow, -1, 5);
+        big->maxHitPoints = 200000;
+        big->hitPoints = c.before;
+        arena.battle->takeDamage(*big, 0, c.damage, 0, arena.attacker, 0, 0, nullptr, DamageFlags{});
+        EXPECT_EQ(big->hitPoints, c.after);
+        EXPECT_EQ(arena.battle->objects.type2Objects().size(), c.areas);
+        EXPECT_EQ(arena.battle->objects.type3Objects().size(), c.drops);
+    }
+}
+
 TEST(DamageTest, ADeathCountsWhatTheVictimCarried) {
     struct Case {
         const char* what;
@@ -947,17 +979,21 @@ TEST(DamageTest, AnActiveGuardAbilityReducesTheDamage) {
 }
 
 TEST(DamageTest, AnActiveChargePerkEffectScalesTheCharge) {
+    enum By { Character, Area, Nobody };
     struct Case {
         const char* what;
         bool onAttacker, onTarget, active;
         int32_t value;
+        By by;           // what deals the hit for player 0
         int32_t charged; // of a hit of charge 400
     };
     const Case cases[] = {
-        {"on the attacker", true, false, true, 50, 600},
-        {"inactive", true, false, false, 50, 400},
-        {"on the target while there is an attacker", false, true, true, 50, 400},
-        {"a value of -100 or less keeps a hundredth", true, false, true, -150, 4},
+        {"on the attacker", true, false, true, 50, Character, 600},
+        {"inactive", true, false, false, 50, Character, 400},
+        {"on the target while there is an attacker", false, true, true, 50, Character, 400},
+        {"a value of -100 or less keeps a hundredth", true, false, true, -150, Character, 4},
+        {"an area's hit: the target's effect does not count", false, true, true, 50, Area, 400},
+        {"no attacker: the target's effect counts", false, true, true, 50, Nobody, 600},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -969,7 +1005,16 @@ TEST(DamageTest, AnActiveChargePerkEffectScalesTheCharge) {
         if (c.onTarget) {
             target->perkEffects.push_back({6, c.active, c.value});
         }
-        arena.battle->takeDamage(*target, 0, 100, 400, arena.attacker, 0, 0, nullptr, DamageFlags{});
+        GameObject* attacker = arena.attacker;
+        if (c.by == Area) {
+            attacker = createGameObject(arena.rows.add(otherRow(17, 1)));
+            attacker->owner = 0;
+            attacker->team = 0;
+            ASSERT_TRUE(arena.battle->objects.add(attacker));
+        } else if (c.by == Nobody) {
+            attacker = nullptr;
+        }
+        arena.battle->takeDamage(*target, 0, 100, 400, attacker, 0, 0, nullptr, DamageFlags{});
         EXPECT_EQ(arena.player(0).superCharge, c.charged);
     }
 }
@@ -1200,9 +1245,10 @@ TEST(DamageTest, AVictimsItemsScatterFromItsModesDropRowOrGoOneToTheKiller) {
         size_t drops;
         int32_t killerHeld;
         bool noSideEffects = false;
+        int32_t held = 2; // the victim's items
     };
     const Case cases[] = {{11, 1, 2, 0},       {27, 2, 2, 0},       {0, 3, 2, 0}, {11, -1, 0, 1}, {2, -1, 0, 1},
-                          {11, 1, 2, 0, true}, {2, -1, 0, 1, true}};
+                          {11, 1, 2, 0, true}, {2, -1, 0, 1, true}, {11, 1, 40, 0, false, 40}}; // every item drops
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " row " << c.dropRow << " quiet " << c.noSideEffects);
         const ObjectRow enemy = characterRow(2, 0, 600, 3000);
@@ -1211,7 +1257,7 @@ TEST(DamageTest, AVictimsItemsScatterFromItsModesDropRowOrGoOneToTheKiller) {
         if (c.dropRow >= 0) {
             arena.battle->modeDropRows[c.dropRow] = drop;
         }
-        arena.victim->heldPoints = 2;
+        arena.victim->heldPoints = c.held;
         DamageFlags flags;
         flags.noSideEffects = c.noSideEffects;
         arena.battle->takeDamage(*arena.victim, 0, 5000, 0, arena.attacker, 0, 0, nullptr, flags);

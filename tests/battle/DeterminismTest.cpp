@@ -184,8 +184,10 @@ TEST(DeterminismTest, TheGoldenBattleHashesToTheStoredValue) {
     // character's shots began to fly on instead of ending with it. Moved again when a character kept its
     // target until it attacked, fired on its own only while standing and walked through its arrival tick,
     // owned creatures and turrets began to wander and turn, regeneration stopped waiting after hits and was
-    // credited to its player, and jump arcs took single-precision steps.
-    constexpr uint64_t kStoredHash = 0xd92cc9552b75e2a6ull;
+    // credited to its player, and jump arcs took single-precision steps. Moved again when the control step
+    // fired the row's own attack also beside a main attack ability, and a dead character's tick went on
+    // through its tile, poison, contact and decay.
+    constexpr uint64_t kStoredHash = 0xe1ce9887d01f76bcull;
     const GoldenRun first = runGoldenBattle(800);
     const GoldenRun second = runGoldenBattle(800);
     EXPECT_EQ(first.hash, second.hash);

@@ -565,6 +565,7 @@ TEST(ProjectileFinishTest, ObjectsOfKinds32And40StickToWhatTheShotStoppedOn) {
         const ObjectRow* spawned = arena.rows.add(otherRow(18, 1, c.spawnKind));
         row.finishSpawnRowId = spawned->globalId;
         ProjectileObject* shot = arena.launch(arena.shotRow(row), 3000, 2000, 3000, 4000, 10);
+        shot->spawnCount = 1; // one object, as its firing code asks
         shot->charge = 70;
         shot->shotKind = 2;
         shot->modifiers.areaDamage = 33;
@@ -725,6 +726,7 @@ TEST(ProjectileFinishTest, ASkinnedPlayersShotsLeaveTheSkinsExplosionAndObjects)
         shot->shotKind = c.shotKind;
         shot->explosionDamage = 100;
         shot->finishSpawnRow = own;
+        shot->spawnCount = 1;
         arena.run(shot, 6);
         ASSERT_EQ(shot->finishReason, kFinishArrived);
         const auto count = [&](const std::vector<GameObject*>& objects, const ObjectRow* row) {

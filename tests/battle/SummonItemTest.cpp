@@ -128,44 +128,66 @@ TEST(SummonTest, RadiusZeroPlacesTheFirstOnThePointAndTheNextOnARing) {
     EXPECT_LE(dx * dx + dy * dy, 152 * 152);
 }
 
+// The ring: the shot's spawn count of characters (a launch takes the row's ring count when the firing
+// code gave none), led by whoever fired the shot.
 TEST(SummonTest, AShotWithARingLeavesItsCharactersAroundWhereItEnds) {
     struct Case {
-        int count;
+        const char* what;
+        int count;        // the shot's spawn count (-1: launched, the row's ring count of 4)
         int team;
+        bool turretShoots; // fired by a turret of the player, not by its character
         int made;
         int firstDx, firstDy; // the first one's place from the shot's end
     };
     const Case cases[] = {
-        {1, 0, 1, 0, 0},      // one: on the spot
-        {4, 0, 4, 0, -600},   // four around it, the first behind team 0's side
-        {4, 1, 4, 0, 600},    // and behind team 1's
-        {0, 0, 1, 0, 0},      // no count: one
+        {"one: on the spot", 1, 0, false, 1, 0, 0},
+        {"four around it, the first behind team 0's side", 4, 0, false, 4, 0, -600},
+        {"and behind team 1's", 4, 1, false, 4, 0, 600},
+        {"a count of 0 leaves none", 0, 0, false, 0, 0, 0},
+        {"a launched shot counts the row's ring", -1, 0, false, 4, 0, -600},
+        {"a turret's shot: the turret leads them", 1, 0, true, 1, 0, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.count * 10 + c.team);
+        SCOPED_TRACE(c.what);
         SummonWorld world;
+        // The turret first: the character placed last is the player's own.
+        CharacterObject* turret = world.battle->placeCharacter(c.team, world.pet, 4500, 1500);
+        CharacterObject* own = world.battle->placeCharacter(c.team, world.hero, 1500, 1500);
+        ASSERT_NE(own, nullptr);
+        ASSERT_NE(turret, nullptr);
         ObjectRow shotRow = otherRow(6, 3);
         shotRow.ringRowId = world.imp->globalId;
-        shotRow.ringCount = c.count;
+        shotRow.ringCount = 4;
         auto* shot = static_cast<ProjectileObject*>(createGameObject(world.rows.add(shotRow)));
         shot->setPosition(3000, 5000, 0);
         shot->team = c.team;
         shot->owner = c.team;
         ASSERT_TRUE(world.battle->objects.add(shot));
+        if (c.count < 0) {
+            shot->launch(3000, 5000, world.battle->getTick(), 10);
+        } else {
+            shot->spawnCount = c.count;
+        }
+        shot->shooterId = c.turretShoots ? turret->id : own->id;
         shot->finish(1);
         EXPECT_EQ(world.countOf(world.imp), c.made);
         const CharacterObject* first = nullptr;
         for (const CharacterObject* ch : world.battle->objects.characters()) {
             first = first == nullptr && ch->row == world.imp ? ch : first;
         }
+        if (c.made == 0) {
+            EXPECT_EQ(first, nullptr);
+            continue;
+        }
         ASSERT_NE(first, nullptr);
         EXPECT_NEAR(first->x - 3000, c.firstDx, 2);
         EXPECT_NEAR(first->y - 5000, c.firstDy, 2);
         EXPECT_EQ(first->team, c.team);
+        EXPECT_EQ(first->leaderId, c.turretShoots ? turret->id : own->id);
     }
 }
 
-// A replacing shot leaves its spawn count of characters (none for a count of 0, at most 16).
+// A replacing shot leaves its spawn count of characters (none for a count of 0), led by its shooter.
 TEST(SummonTest, ATransformingShotGrowsOrReplacesTheCharacterItReaches) {
     struct Case {
         int kind;
@@ -174,10 +196,11 @@ TEST(SummonTest, ATransformingShotGrowsOrReplacesTheCharacterItReaches) {
         int maxHitPoints; // of the target when it lives on
         int ringCount = 3;
     };
-    const Case cases[] = {{1, 2, 0, 1250}, {2, 1, 3, 0}, {2, 1, 0, 0, 0}, {2, 1, 16, 0, 40}};
+    const Case cases[] = {{1, 2, 0, 1250}, {2, 1, 3, 0}, {2, 1, 0, 0, 0}, {2, 1, 20, 0, 20}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " count " << c.ringCount);
         SummonWorld world;
+        CharacterObject* turret = world.battle->placeCharacter(0, world.pet, 1500, 2000);
         world.battle->placeCharacter(0, world.hero, 3000, 2000);
         CharacterObject* target = world.battle->placeCharacter(1, world.hero, 3000, 4000);
         ASSERT_NE(target, nullptr);
@@ -194,6 +217,7 @@ TEST(SummonTest, ATransformingShotGrowsOrReplacesTheCharacterItReaches) {
         shot->owner = 0;
         ASSERT_TRUE(world.battle->objects.add(shot));
         shot->launch(3000, 6000, world.battle->getTick(), 10);
+        shot->shooterId = turret->id; // a turret of player 0 fired it
         for (int t = 0; t < 10 && shot->finishReason == 0; ++t) {
             world.battle->beginInputFrame();
             world.battle->step(nullptr, nullptr);
@@ -202,6 +226,11 @@ TEST(SummonTest, ATransformingShotGrowsOrReplacesTheCharacterItReaches) {
         EXPECT_FALSE(shot->carried);
         EXPECT_EQ(world.countOf(world.hero), c.heroesAlive);
         EXPECT_EQ(world.countOf(world.imp), c.imps);
+        for (const CharacterObject* ch : world.battle->objects.characters()) {
+            if (ch->row == world.imp) {
+                EXPECT_EQ(ch->leaderId, turret->id);
+            }
+        }
         if (c.kind == 1) {
             EXPECT_EQ(target->maxHitPoints, c.maxHitPoints);
             EXPECT_EQ(target->hitPoints, c.maxHitPoints);

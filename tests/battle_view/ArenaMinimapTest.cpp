@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "../data/EntryRowsTestSupport.h"
 #include "battle_view/view/Minimap.h"
+#include "data/DataClasses.h"
+#include "data/rows/Table27Data.h"
 #include "datatools/TileGraphic.h"
 
 // The arena minimap built from small layout grids with a symbol maker that records which export each
@@ -61,6 +64,37 @@ TEST(ArenaMinimapTest, FloorSquaresTakeTheEvenCellsAndStartAtScaleZero) {
     EXPECT_FLOAT_EQ(floors[1]->getY(), 20.0f);
     for (const DisplayObject* symbol : map->tileSymbols()) EXPECT_FLOAT_EQ(symbol->getScaleX(), 0.0f);
     EXPECT_FLOAT_EQ(map->timer(), -0.05f);
+}
+
+// The floor leaves out the cells of covering walls: kinds that block movement (the wall flag) with the
+// first cover flag set and the second clear; any one of the three otherwise keeps the floor.
+class ArenaMinimapCoverTest : public TablesTest {
+protected:
+    void SetUp() override {
+        TablesTest::SetUp();
+        registerAllDataClasses();
+        const std::string text = csvFor(Table27Data::sColumns,
+                                        {{"ground", {{"Symbol", "."}}},
+                                         {"cover", {{"Symbol", "C"}, {"Flag1", "TRUE"}, {"Flag6", "TRUE"}}},
+                                         {"open_cover", {{"Symbol", "D"}, {"Flag6", "TRUE"}}},
+                                         {"restoring", {{"Symbol", "E"}, {"Flag1", "TRUE"}, {"Flag6", "TRUE"},
+                                                        {"Flag7", "TRUE"}}},
+                                         {"wall", {{"Symbol", "F"}, {"Flag1", "TRUE"}}},
+                                         {"special", {{"Symbol", "G"}, {"Flag5", "TRUE"}, {"Flag6", "TRUE"}}}});
+        std::shared_ptr<CsvPayload> payload = parsePayload(text, "table27.csv");
+        DataTables::createTable(payload->section(), 27, payload);
+        DataTables::resolveReferences();
+    }
+};
+
+TEST_F(ArenaMinimapCoverTest, OnlyCoveringWallsHideTheFloor) {
+    MinimapRecorder recorder;
+    // Even cells: C (covering), D, E, F, G; the odd cells have no floor anyway.
+    const TileCodeGrid grid = minimapGrid({"C.D.E.F.G."});
+    auto map = ArenaMinimap::create({}, 0, grid, 100.0f, 10.0f, 10.0f, recorder.maker());
+    std::vector<float> xs;
+    for (const DisplayObject* floor : recorder.named(*map, minimap_exports::kFloor)) xs.push_back(floor->getX());
+    EXPECT_EQ(xs, (std::vector<float>{20.0f, 40.0f, 60.0f, 80.0f}));
 }
 
 TEST(ArenaMinimapTest, ModeTwentyTwoSkipsEightRowsAndCentresItsSideMarkersOnTheRest) {

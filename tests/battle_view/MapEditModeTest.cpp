@@ -2,6 +2,8 @@
 
 #include "ui/Popup.h"
 #include "ui/PopupManager.h"
+#include "ui/MovieClip.h"
+#include "ui/TextField.h"
 
 #include "data/DataTable.h"
 
@@ -20,13 +22,16 @@
 #include "core/CompressedString.h"
 #include "battle_view/mapedit/MapEditLogic.h"
 #include "battle_view/mapedit/MapEditMode.h"
+#include "battle_view/mapedit/MapEditPanel.h"
 #include "battle_view/mapedit/MapEditScreen.h"
+#include "battle_view/mapedit/TilePaletteItem.h"
 #include "battle_view/view/CameraExport.h"
 #include "battle_view/view/TileMapView.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
 #include "data/ResourceLoadBatch.h"
+#include "data/rows/Table04Data.h"
 #include "data/rows/Table15Data.h"
 #include "data/rows/Table12Data.h"
 #include "data/rows/Table47Data.h"
@@ -235,9 +240,48 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     int32_t column = 0, row = 0;
     TileMapView::cellOf(mapX, mapY, column, row);
     const int32_t before = editor.kindCount(editor.selectedKind());
+    const int32_t countsBefore = screen.panel().countRefreshes;
+    // The button sounds the start-up settings name (none in this data set): two rows of table 4.
+    ASSERT_GE(DataTables::getTable(4)->rowCount(), 2);
+    mode->buttonSound = static_cast<const Table04Data*>(DataTables::getTable(4)->rowAt(0));
+    mode->popupButtonSound = static_cast<const Table04Data*>(DataTables::getTable(4)->rowAt(1));
+    ASSERT_NE(mode->placementSound(), nullptr);
+    ASSERT_NE(mode->refusalSound(), nullptr);
+    const int64_t playsBefore = SoundManager::instance().playCount();
     EXPECT_TRUE(screen.placeAt(width * 0.5f, height * 0.2f));
     EXPECT_EQ(editor.kindAt(column, row), editor.selectedKind());
     EXPECT_GT(editor.kindCount(editor.selectedKind()), before);
+    // The placement plays its sound quietly at a pitch of 1.1 - 0.01 k (k below 20), and the palette's
+    // counts follow the edit; each item's count field shows its entry's count text.
+    EXPECT_EQ(SoundManager::instance().playCount(), playsBefore + 1);
+    ASSERT_FALSE(SoundManager::instance().playing().empty());
+    const SoundManager::Playing placedSound = SoundManager::instance().playing().back();
+    EXPECT_EQ(placedSound.row, mode->placementSound());
+    EXPECT_FLOAT_EQ(placedSound.volume, 0.2f);
+    EXPECT_GE(placedSound.pitch, 0.905f);
+    EXPECT_LE(placedSound.pitch, 1.105f);
+    EXPECT_GT(screen.panel().countRefreshes, countsBefore);
+    ASSERT_EQ(screen.paletteItems().size(), screen.panel().entries.size());
+    for (size_t i = 0; i < screen.paletteItems().size(); ++i) {
+        const TextField* count = screen.paletteItems()[i]->getClip()->findTextField("count");
+        ASSERT_NE(count, nullptr);
+        EXPECT_EQ(count->getText(), screen.panel().entries[i].countText) << i;
+    }
+    const struct {
+        int32_t random;
+        float pitch;
+    } pitches[] = {{0, 1.1f}, {1, 1.09f}, {19, 0.91f}, {20, 1.1f}, {45, 1.05f}};
+    for (const auto& p : pitches) EXPECT_FLOAT_EQ(MapEditScreen::editSoundPitch(p.random), p.pitch) << p.random;
+    // A refused tap plays the refusal sound at full volume and pitch.
+    const int32_t wallLimit = editor.kindLimit(editor.selectedKind());
+    editor.setKindLimit(editor.selectedKind(), editor.kindCount(editor.selectedKind()));
+    const int32_t refusedBefore = screen.refusals;
+    EXPECT_FALSE(screen.placeAt(width * 0.45f, height * 0.2f));
+    EXPECT_EQ(screen.refusals, refusedBefore + 1);
+    EXPECT_EQ(SoundManager::instance().playing().back().row, mode->refusalSound());
+    EXPECT_FLOAT_EQ(SoundManager::instance().playing().back().volume, 1.0f);
+    EXPECT_FLOAT_EQ(SoundManager::instance().playing().back().pitch, 1.0f);
+    editor.setKindLimit(editor.selectedKind(), wallLimit);
     // With a mirror chosen, the same tap fills the mirrored cell (the tapped one holds the tile already);
     // that is a placement, not a refusal. Then the tap places nothing and says nothing.
     const int32_t mirrorRow = editor.height() - 1 - row;
@@ -284,6 +328,19 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     screen.onTouchCancelled(touch.touchId);
     EXPECT_EQ(editor.kindAt(column, row), editor.selectedKind());
     EXPECT_EQ(screen.pickSounds, soundsBefore + 1);
+    // A second finger's zoom while the tiles are carried edits nothing and leaves them carried.
+    screen.onTouchBeganAt(touch);
+    for (int frames = 0; frames < 3; ++frames) mode->update(0.0f, 0.1f);
+    ASSERT_EQ(screen.touches.dragState, MapEditTouches::kMovingPicked);
+    TouchEvent zoom = touch;
+    zoom.touchId = touch.touchId + 5;
+    zoom.x = width * 0.6f;
+    screen.onTouchBeganAt(zoom);
+    screen.onTouch3(zoom.touchId);
+    EXPECT_EQ(screen.touches.dragState, MapEditTouches::kMovingPicked);
+    EXPECT_NE(editor.kindAt(column, row), editor.selectedKind());
+    screen.onTouchCancelled(touch.touchId);
+    EXPECT_EQ(editor.kindAt(column, row), editor.selectedKind());
 
     // Two fingers down together zoom the camera and edit nothing when they are lifted; a lone tap on the
     // same place then places the tile.

@@ -33,12 +33,15 @@
 #include "data/rows/Table49Data.h"
 #include "data/rows/Table54Data.h"
 #include "data/rows/Table73Data.h"
+#include "models/ModelResource.h"
 #include "datatools/TileGraphic.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
 #include "home/HomeModel.h"
 #include "home/HomeSettings.h"
 #include "home/PlayerState.h"
+#include "home/PayloadRecords.h"
+#include "data/RewardEntry.h"
 #include "tilemap/MapDocument.h"
 #include "tilemap/MapServices.h"
 #include "ui/Button.h"
@@ -92,6 +95,8 @@ TEST_F(MapScreensTest, TheKindOfASourceFollowsItsOrigin) {
     shared.mapText = own.mapText;
     ProfileEntry counter(16);
     ProfileEntry tickets(14);
+    ProfileEntry onItsRow(14);
+    onItsRow.row = location();
     struct Case {
         const char* what;
         MapSource source;
@@ -105,6 +110,8 @@ TEST_F(MapScreensTest, TheKindOfASourceFollowsItsOrigin) {
         {"shared map", MapSource(nullptr, nullptr, nullptr, &shared), map_source::kSharedMapKind, true},
         {"ticket entry", MapSource(location(), &tickets, nullptr, nullptr), map_source::kLocationKind, true},
         {"counter entry", MapSource(location(), &counter, nullptr, nullptr), map_source::kNoMapKind, false},
+        {"an entry alone, on its row", MapSource(nullptr, &onItsRow, nullptr, nullptr), map_source::kLocationKind,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -114,8 +121,40 @@ TEST_F(MapScreensTest, TheKindOfASourceFollowsItsOrigin) {
         EXPECT_EQ(c.source.getGameMode() >= 0, c.hasMap);
         EXPECT_EQ(c.source.hasMapName(), c.hasMap);
     }
-    // A source of nothing shows the default location.
+    // A source of nothing shows the default location; an entry alone plays on its row's location.
     EXPECT_EQ(cases[2].source.location(), location());
+    EXPECT_EQ(cases[6].source.location(), location());
+    EXPECT_EQ(cases[6].source.getTileSet(), location()->ref1.get());
+}
+
+// The popup of an entry of type 16 or 17 takes the entry's first six values as its score record (and so
+// shows the score button); other entries, or too few values, have none.
+TEST_F(MapScreensTest, CountedEntriesBringTheirScoreRecord) {
+    const struct {
+        int32_t type;
+        std::vector<int32_t> values;
+        bool record;
+    } cases[] = {
+        {16, {1, 2, 3, 4, 5, 6}, true},  {17, {6, 5, 4, 3, 2, 1, 9}, true}, {16, {1, 2, 3, 4, 5}, false},
+        {15, {1, 2, 3, 4, 5, 6}, false}, {14, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        ProfileEntry entry(c.type);
+        entry.values = c.values;
+        const std::optional<std::array<int32_t, 6>> record = entryScoreRecord(&entry);
+        ASSERT_EQ(record.has_value(), c.record);
+        if (c.record) {
+            EXPECT_TRUE(std::equal(record->begin(), record->end(), c.values.begin()));
+        }
+        const std::unique_ptr<MapInfoPopup> popup = createMapInfoPopup(location(), &entry, nullptr, nullptr);
+        Button* score = popup->button(MapInfoPopup::Press::kScore);
+        EXPECT_EQ(score != nullptr && score->isVisible(), c.record);
+        const std::unique_ptr<MapInfoPopup> copy = createMapInfoPopupFrom(popup->source());
+        Button* copiedScore = copy->button(MapInfoPopup::Press::kScore);
+        EXPECT_EQ(copiedScore != nullptr && copiedScore->isVisible(), c.record);
+    }
+    EXPECT_FALSE(entryScoreRecord(nullptr).has_value());
 }
 
 TEST_F(MapScreensTest, ALocationGivesItsTableLayoutAndAnOwnMapItsText) {
@@ -557,6 +596,41 @@ TEST_F(MapScreensTest, TheEventTextFillsItsPlaceholdersAndKeepsTheMissingOnes) {
     EXPECT_EQ(popup.eventRow(), row);
     EXPECT_EQ(text(popup.getClip(), "title"), "Weekly brawl");
     EXPECT_EQ(text(popup.getClip(), "desc_text"), std::string(popup.description().c_str()));
+}
+
+// The event entry (entry 20: the entry itself, else the model's) names the event's text through its text
+// reference and its reward by the reward's display name.
+TEST_F(MapScreensTest, TheEventEntrysTextReferenceAndRewardFillTheEventText) {
+    const Table49Data* row = findTable49RowById(event_info::kEventEntryId);
+    ASSERT_NE(row, nullptr);
+    ScopedTestTexts texts;
+    texts.set("TID_EVENT_WEEKLY", "Weekly brawl");
+    texts.set("TID_EVENT_WEEKLY_TEXT", "<event>. Prize: <reward>");
+    texts.set("TID_CLASS_3", "archer");
+    texts.set("TID_REWARD_CHOICE_OF_CLASS", "an <CLASS> of your choice");
+    ProfileEntry event(20);
+    event.textRef = std::make_unique<LocalizedText>(0, String("Night brawl"));
+    event.reward = std::make_unique<RewardEntry>(23, 1, nullptr, 3);
+    ProfileEntry textOnly(20);
+    textOnly.textRef = std::make_unique<LocalizedText>(2, String("unused"));
+    const struct {
+        const ProfileEntry* entry;
+        const char* expected;
+    } cases[] = {
+        {&event, "Night brawl. Prize: an archer of your choice"},
+        {&textOnly, "Weekly brawl. Prize: <reward>"}, // kind 2: the row's own text
+        {nullptr, "Weekly brawl. Prize: <reward>"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(std::string(eventInfoText(*row, EventProgress{}, c.entry).c_str()), c.expected);
+    }
+    // Which entry is the event entry.
+    HomeModel model;
+    model.addProfileEntry(std::make_unique<ProfileEntry>(20));
+    ProfileEntry other(21);
+    EXPECT_EQ(eventEntryOf(&event, &model), &event);
+    EXPECT_EQ(eventEntryOf(&other, &model), model.findProfileEntry(20));
+    EXPECT_EQ(eventEntryOf(&other, nullptr), nullptr);
 }
 
 TEST_F(MapScreensTest, AMapStatusShowsItsShareWithTheColourOfItsHalf) {
@@ -1035,7 +1109,7 @@ TEST_F(MapScreensTest, APaletteItemHoldsOnePreviewAndTheEmptyKindNone) {
     EXPECT_EQ(attached, 1);
     EXPECT_EQ(item.viewport()->viewport()->views.size(), 1u);
     EXPECT_FLOAT_EQ(item.viewport()->turnParameter, 45.0f);
-    // A kind without a model of its own shows its category's model of the tile set.
+    // A kind shown from the tile set's groups takes its group's model.
     const auto* wall = dynamic_cast<const Table27Data*>(kinds->findByNameSilent(String("cached_039")));
     ASSERT_NE(wall, nullptr);
     const Table47Data* tileSet = location()->getRef1().get();
@@ -1076,9 +1150,11 @@ TEST_F(MapScreensTest, APalettePreviewLaysOutTheKindsModelCountAndHoldsSomeKinds
     } cases[] = {
         {"cached_041", 4, 32.0f, 0.0f, false},  // the bush: four on a unit square
         {"cached_049", 2, 32.0f, 0.0f, false},  // the fence: two side by side
-        {"cached_047", 0, 32.0f, 35.0f, true},  // a paired teleport: the steeper look (no model to show)
-        {"cached_051", 1, 45.0f, 45.0f, true},  // the objective (the raised model): one, still
-        {"cached_045", 1, 45.0f, 0.0f, false},  // a placed object: one, playing
+        {"cached_047", 4, 32.0f, 35.0f, true},  // a paired teleport: the steeper look, still
+        {"cached_051", 1, 45.0f, 35.0f, true},  // the objective: one, still, steeper
+        {"pillar", 1, 45.0f, 45.0f, false},     // the raised kind: the steepest look
+        {"cached_045", 1, 45.0f, 35.0f, false}, // a placed object of the steep model file: one, playing
+        {"cached_054", 1, 45.0f, 0.0f, false},  // the rock: one, the plain look
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
@@ -1100,6 +1176,123 @@ TEST_F(MapScreensTest, APalettePreviewLaysOutTheKindsModelCountAndHoldsSomeKinds
         EXPECT_FLOAT_EQ(item.turnValue(), c.turn);
         EXPECT_FLOAT_EQ(item.viewport()->turnParameter, c.turn);
         EXPECT_FLOAT_EQ(item.tiltValue(), c.tilt);
+    }
+}
+
+// How each model name (and the few kind names) chooses what the palette shows as model `index`, from the
+// sample tile set (the meadow: walls wall_a / wall_b "cracked", ground floor, water, pillar, tint 40/120/200,
+// objective model "banner").
+TEST_F(MapScreensTest, APaletteKindsModelNameChoosesItsPreviewModel) {
+    DataTable* kinds = DataTables::getTable(27);
+    ASSERT_NE(kinds, nullptr);
+    const Table47Data* meadow = location()->getRef1().get();
+    ASSERT_NE(meadow, nullptr);
+    const struct {
+        const char* row;
+        bool tileSet;
+        int32_t mode;
+        int32_t index;
+        bool known;
+        const char* model;
+        const char* part;
+        const char* also;
+        float rotation;
+    } cases[] = {
+        {"cached_039", true, 0, 0, true, "wall_a", "", "", 0.0f},        // a group: variant = index
+        {"cached_039", true, 0, 1, true, "wall_b", "cracked", "", 0.0f},
+        {"cached_039", true, 0, 2, true, "wall_a", "", "", 0.0f},        // wrapping
+        {"cached_039", false, 0, 0, true, "", "", "", 0.0f},             // no tile set: nothing to show
+        {"cached_038", true, 0, 1, true, "floor", "floor_even", "", 0.0f}, // ground: one part of its own
+        {"cached_040", true, 0, 0, true, "water", "water_corner_outer", "", 270.0f}, // the pond's corners
+        {"cached_040", true, 0, 1, true, "water", "water_corner_outer", "", 180.0f},
+        {"cached_040", true, 0, 2, true, "water", "water_corner_outer", "", 0.0f},
+        {"cached_040", true, 0, 5, true, "water", "water_corner_outer", "", 90.0f},
+        {"pillar", true, 0, 0, true, "pillar", "base", "join_up", 0.0f}, // by kind name; the first also joins
+        {"pillar", true, 0, 1, true, "pillar", "base", "", 0.0f},
+        {"hedge", true, 0, 0, true, "wall_a", "hedge", "", 0.0f},
+        {"path", true, 0, 0, true, "floor", "path_straight", "", 0.0f},
+        {"cached_045", true, 0, 0, true, "object_point", "", "", 0.0f},  // its own model file
+        {"cached_051", true, 0, 0, true, "objective_banner", "", "", 0.0f}, // the tile set's objective
+        {"cached_051", false, 0, 0, true, "objective_blue", "", "", 0.0f},
+        {"cached_051", true, 17, 0, true, "objective_mode17", "base", "", 0.0f}, // mode 17's own
+        {"stream", true, 0, 0, false, "", "", "", 0.0f},                  // a model name the palette lacks
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.row << " mode " << c.mode << " index " << c.index);
+        const auto* kind = dynamic_cast<const Table27Data*>(kinds->findByNameSilent(String(c.row)));
+        ASSERT_NE(kind, nullptr);
+        PalettePreviewChoice choice;
+        ASSERT_EQ(choosePalettePreview(*kind, c.tileSet ? meadow : nullptr, c.mode, c.index, choice), c.known);
+        EXPECT_EQ(std::string(choice.model.c_str()), c.model);
+        EXPECT_EQ(std::string(choice.part.c_str()), c.part);
+        EXPECT_EQ(std::string(choice.alsoShown.c_str()), c.also);
+        EXPECT_FLOAT_EQ(choice.rotation, c.rotation);
+    }
+    // The vine takes the 12 x 12 size and the tile set's tint as its element colour.
+    const auto* vine = dynamic_cast<const Table27Data*>(kinds->findByNameSilent(String("cached_050")));
+    ASSERT_NE(vine, nullptr);
+    PalettePreviewChoice choice;
+    ASSERT_TRUE(choosePalettePreview(*vine, meadow, 0, 0, choice));
+    EXPECT_EQ(choice.size, 12);
+    EXPECT_EQ(choice.elementColour, 0xFF2878C8u);
+    EXPECT_EQ(paletteModelFile(String("wall_a")), String("models/wall_a.qlm"));
+    EXPECT_EQ(paletteModelFile(String("models/prop.qlm")), String("models/prop.qlm"));
+}
+
+// Each preview model is loaded from its file through the installed services, and then shows only the
+// part its choice names (the pillar's first model also its join).
+TEST_F(MapScreensTest, APalettePreviewLoadsItsModelsAndShowsTheirChosenParts) {
+    DataTable* kinds = DataTables::getTable(27);
+    ASSERT_NE(kinds, nullptr);
+    const Table47Data* meadow = location()->getRef1().get();
+    ASSERT_NE(meadow, nullptr);
+    static const char* const kPartNames[] = {"base", "join_up", "floor_even", "cracked"};
+    std::vector<std::unique_ptr<ModelPart>> nodes;
+    for (const char* name : kPartNames) {
+        nodes.push_back(std::make_unique<ModelPart>());
+        nodes.back()->name = String(name);
+    }
+    std::vector<std::string> loaded;
+    ModelViewportServices services;
+    services.loadModelFile = [&](ModelView& instance, const String& file) {
+        loaded.emplace_back(file.c_str());
+        for (const auto& node : nodes) {
+            DrawListPart part;
+            part.node = node.get();
+            instance.drawList.parts.push_back(part);
+        }
+        return true;
+    };
+    setModelViewportServices(std::move(services));
+    struct Uninstall {
+        ~Uninstall() { setModelViewportServices({}); }
+    } uninstall;
+    const struct {
+        const char* row;
+        std::vector<std::string> files;
+        std::vector<std::vector<bool>> shown; // per model, per part of kPartNames
+    } cases[] = {
+        {"pillar", {"models/pillar.qlm"}, {{true, true, false, false}}},
+        {"cached_049", {"models/fence.qlm", "models/fence.qlm"}, {{true, true, true, true}, {true, true, true, true}}},
+        {"cached_055", {"models/sand_floor.qlm"}, {{false, false, true, false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        loaded.clear();
+        const auto* kind = dynamic_cast<const Table27Data*>(kinds->findByNameSilent(String(c.row)));
+        ASSERT_NE(kind, nullptr);
+        TilePaletteItem item(kind, meadow);
+        item.buildPreview();
+        ASSERT_NE(item.viewport(), nullptr);
+        EXPECT_EQ(loaded, c.files);
+        const auto& views = item.viewport()->viewport()->views;
+        ASSERT_EQ(views.size(), c.shown.size());
+        for (size_t m = 0; m < views.size(); ++m) {
+            ASSERT_EQ(views[m]->drawList.parts.size(), 4u);
+            for (size_t p = 0; p < 4; ++p) {
+                EXPECT_EQ(views[m]->drawList.parts[p].visible, c.shown[m][p]) << m << " " << kPartNames[p];
+            }
+        }
     }
 }
 

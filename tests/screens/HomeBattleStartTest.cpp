@@ -663,7 +663,7 @@ TEST_F(EntryPopupTest, ThePopupFollowsTheSelectionAndClosesWithoutOne) {
 
     auto alone = std::make_unique<EntryPopup>(nullptr);
     EXPECT_EQ(alone->entryButton(), nullptr);
-    alone->refreshEntry();
+    alone->refresh(); // as the home's refresh of its views asks of an open entry popup
     EXPECT_NE(alone->entryButton(), nullptr) << "the home screen's selection";
 
     // Each popup holds the entry art file while it lives; the last one gone lets it go.

@@ -507,11 +507,14 @@ TEST_F(HomeStatusWidgetsTest, TheDeveloperRowMakesRoomWhileTheButtonShows) {
     createDebugOptions();
 }
 
-// A title by button name: the named button takes the key's text; a name with no button changes nothing.
+// A title by button name: the named button takes the key's text; a name with no button, or a plain button
+// without a title (the group banner), changes nothing.
 TEST_F(HomeStatusWidgetsTest, AButtonTakesItsTitleByName) {
     EXPECT_TRUE(screen->setButtonTitleByName(homeName(kHomeRankingButton), "home.test.title"));
     EXPECT_EQ(static_cast<GameButton&>(button(kHomeRankingButton)).getLastLabelText(), String("home.test.title"));
     EXPECT_FALSE(screen->setButtonTitleByName("no_such_btn", "home.test.title"));
+    ASSERT_NE(screen->findButton(homeName(kHomeGroupBanner)), nullptr);
+    EXPECT_FALSE(screen->setButtonTitleByName(homeName(kHomeGroupBanner), "home.test.title"));
 }
 
 // Where each kind lands on the screen, and what the open popups take over.

@@ -128,6 +128,7 @@ TEST_F(MapEditControllerTest, ASymmetricPlacementTellsOfAllItsCopies) {
         EXPECT_EQ(cellsOf('#'), c.expected);
         EXPECT_EQ(edit.feedback().refusal, c.refusal);
         EXPECT_EQ(edit.feedback().placedSound, c.placed > 0);
+        EXPECT_EQ(edit.feedback().placedSounds, c.placed); // one sound per copy placed
         if (c.placed > 0) {
             EXPECT_EQ(edit.feedback().highlightColumn, c.paintedBefore >= 0 ? 17 : 3); // the first copy placed
             EXPECT_EQ(edit.feedback().highlightRow, 5);
@@ -170,6 +171,41 @@ TEST_F(MapEditControllerTest, LimitsAndPositionRules) {
     EXPECT_FALSE(edit.placeTile(kind('1'), 0, 0, -1, true, true));  // already there
     EXPECT_EQ(edit.kindLimit(kind('1')), 1);
     EXPECT_EQ(edit.kindLimit(kind('2')), 0);
+}
+
+// A placement on a cell that holds the kind changes nothing, but the empty kind counts as held only when
+// it is the selected kind; a 2x2 tile is refused only on a corner-filler target, and covers one beside it.
+TEST_F(MapEditControllerTest, WhatCountsAsAlreadyThere) {
+    struct Case {
+        const char* what;
+        int selected;  // the palette's kind ('.': the empty kind)
+        int placed;    // the kind placed at (3, 3)
+        const char* row3; // row 3 of the map before
+        bool done;
+        int partRightOfTarget; // of (4, 3) afterwards
+    };
+    const Case cases[] = {
+        {"emptying an empty cell, the empty kind selected", '.', '.', ".........", false, -1},
+        {"emptying an empty cell, another kind selected", '#', '.', ".........", true, -1},
+        {"a wall on a wall", '#', '#', "...#.....", false, -1},
+        {"a 2x2 tile beside a corner filler", 'c', 'c', "....J....", true, 1},
+        {"a 2x2 tile on a corner filler", 'c', 'c', "...J.....", false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        edit.setGameMode(20);
+        std::vector<std::string> rows = teamRows();
+        rows[3] = c.row3;
+        paint(rows);
+        edit.selectKind(c.selected == '.' ? kinds.empty() : kind(c.selected));
+        edit.beginUndoStep();
+        const TileKind* placed = c.placed == '.' ? kinds.empty() : kind(c.placed);
+        EXPECT_EQ(edit.placeTile(placed, 3, 3, -1, true, false), c.done);
+        EXPECT_EQ(edit.undoStep(edit.undoStepIndex()).size(), c.done ? 1u : 0u);
+        EXPECT_EQ(edit.feedback().removedSounds, c.done && c.placed == '.' ? 1 : 0);
+        EXPECT_EQ(edit.partAt(4, 3), c.partRightOfTarget);
+        edit.endUndoStep();
+    }
 }
 
 TEST_F(MapEditControllerTest, PaintingOverAPartRemovesTheWholeLargeTile) {
@@ -306,6 +342,36 @@ TEST_F(MapEditControllerTest, InvalidCellMarks) {
     paint(rows);
     edit.markInvalidCells();
     EXPECT_EQ(marked(kMarkSecondEight), (Cells{{6, 3}}));
+}
+
+// As in the save check, a fill does not spread from a start cell that is a wall (the block's anchor),
+// only from the open cells of its tile: a pocket closed by the anchor is unreachable.
+TEST_F(MapEditControllerTest, ABlocksAnchorReachesNothingOfItsOwn) {
+    struct Case {
+        const char* what;
+        bool openLeft;
+        Cells unreachable;
+    };
+    const Case cases[] = {
+        // (4, 5) touches the anchor diagonally past a wall, so the shape rule marks it first.
+        {"closed by the anchor below it", false, {{3, 4}, {4, 4}, {3, 5}}},
+        {"open to the left", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        edit.setGameMode(20);
+        std::vector<std::string> rows = teamRows();
+        rows[3] = "..####...";
+        rows[4] = c.openLeft ? ".....#..." : "..#..#...";
+        rows[5] = "..#..#...";
+        rows[6] = "..##K....";
+        paint(rows);
+        ASSERT_EQ(edit.kindAt(4, 6)->symbol, 'K');
+        ASSERT_EQ(edit.partAt(4, 7), 2);
+        edit.markInvalidCells();
+        EXPECT_EQ(marked(kMarkUnreachable), c.unreachable);
+        EXPECT_EQ(edit.markCodeAt(4 + 5 * edit.width()), kMarkWallShape);
+    }
 }
 
 TEST_F(MapEditControllerTest, WritesAndReadsMapTexts) {

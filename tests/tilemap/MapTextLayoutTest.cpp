@@ -58,6 +58,20 @@ TEST(MapTextLayoutTest, ReadsGridsAndRefusesBrokenTexts) {
     EXPECT_EQ(layout.countChar('1'), 2);
     EXPECT_EQ(layout.findCharPosition('1', 1), 2);
     EXPECT_EQ(layout.findCharPosition('1', 2), -1);
+    // n = -1: the cell the random draw picks among those holding the code (a draw is taken modulo their
+    // number); none for a code no cell holds.
+    const struct {
+        int32_t code;
+        int32_t draw;
+        int32_t expected;
+    } randomCases[] = {{'1', 0, 0}, {'1', 1, 2}, {'1', 5, 2}, {'2', 7, 5}, {'8', 0, -1}};
+    for (const auto& c : randomCases) {
+        EXPECT_EQ(layout.findCharPosition(c.code, -1, [&](int32_t) { return c.draw; }), c.expected) << c.draw;
+    }
+    for (int i = 0; i < 20; ++i) {
+        const int32_t drawn = layout.findCharPosition('1', -1);
+        EXPECT_TRUE(drawn == 0 || drawn == 2) << drawn;
+    }
     EXPECT_EQ(layout.gridText(), "1.1\n..2\n");
     ErrorCount errors;
     EXPECT_EQ(layout.getChar(3, 0), '.');

@@ -563,6 +563,39 @@ TEST_F(PopupManagerTest, AReplacementTakesTheOldPopupsPlace) {
     }
 }
 
+// A popup whose close has ended leaves the stack in the frame's update: the listeners hear its kind and the
+// new top's while it still lives, and only then is it deleted.
+TEST_F(PopupManagerTest, AClosedPopupIsDeletedAfterTheListenersHeardOfIt) {
+    int deleted = 0;
+    ASSERT_TRUE(manager->showPopup(std::make_unique<ProbePopup>(72)));
+    auto made = std::make_unique<ProbePopup>(73, &deleted);
+    Popup* top = made.get();
+    ASSERT_TRUE(manager->showPopup(std::move(made)));
+    struct DeletionWatch : IPopupListener {
+        const int* deleted = nullptr;
+        std::vector<std::pair<int, int>> heard;
+        int deletedWhenTold = -1;
+        void onPopupStackChanged(int previous, int topKind) override {
+            heard.emplace_back(previous, topKind);
+            deletedWhenTold = *deleted;
+        }
+    } watch;
+    watch.deleted = &deleted;
+    manager->addListener(&watch);
+    top->close();
+    for (int i = 0; i < 60 && deleted == 0; ++i) {
+        frame();
+    }
+    manager->removeListener(&watch);
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(watch.heard, (std::vector<std::pair<int, int>>{{73, 72}}));
+    EXPECT_EQ(watch.deletedWhenTold, 0);
+    manager->closeAll();
+    for (int i = 0; i < 60; ++i) {
+        frame();
+    }
+}
+
 TEST(PopupKindRegistryTest, KindsAndNamesAreUnique) {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     auto make = [](int kind) { return createTextPopup(kind, "hello"); };

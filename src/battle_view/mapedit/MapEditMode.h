@@ -105,6 +105,11 @@ public:
     const Table04Data* gameButtonSound = nullptr;
     const Table04Data* popupButtonSound = nullptr;
     const Table04Data* buttonSound = nullptr;
+    // The editor's three feedback sounds: a refused placement plays the popup button's, a placement the
+    // plain button's, a removal the game button's.
+    const Table04Data* refusalSound() const { return popupButtonSound; }
+    const Table04Data* placementSound() const { return buttonSound; }
+    const Table04Data* removalSound() const { return gameButtonSound; }
     // Plays a sound row at the volume and pitch (nothing for a null row); whether it was taken.
     bool playSoundRow(const Table04Data* row, float volume, float pitch);
     // The selected kind of the palette, the empty kind for null.

@@ -309,6 +309,8 @@ void MapEditPanel::buildModeInfo() {
 }
 
 void MapEditPanel::fillPalette(const std::vector<std::unique_ptr<TilePaletteItem>>& items) {
+    paletteItems_ = &items;
+    showCounts();
     if (palette == nullptr) {
         return;
     }
@@ -388,6 +390,12 @@ void MapEditPanel::build() {
     }
     entryBroken.assign(entries.size(), false);
     edit->selectKind(kinds.empty());
+    // Every recount of the editor (each placement of a tap or drag, undo, redo) refreshes the counts.
+    edit->afterRecount = [panel = this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.lock() != nullptr) {
+            panel->showCounts();
+        }
+    };
     refreshCounts();
 }
 
@@ -397,7 +405,19 @@ void MapEditPanel::refreshCounts() {
         return;
     }
     edit->recountKinds();
-    for (PaletteEntry& entry : entries) {
+    if (!edit->afterRecount) {
+        showCounts();
+    }
+}
+
+void MapEditPanel::showCounts() {
+    MapEditController* edit = editor();
+    if (edit == nullptr || mode_.logic->context.viewOnly) {
+        return;
+    }
+    ++countRefreshes;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        PaletteEntry& entry = entries[i];
         const int32_t max = edit->kindLimit(entry.kind);
         const int32_t min = edit->kindMinimum(entry.kind);
         const int32_t count = edit->kindCount(entry.kind);
@@ -409,6 +429,11 @@ void MapEditPanel::refreshCounts() {
             entry.countText = String();
         } else {
             entry.countText = mapEditPanelFill(map_edit_panel::kCountFormat, count, min, max);
+        }
+        if (paletteItems_ != nullptr && i < paletteItems_->size() && (*paletteItems_)[i] != nullptr) {
+            if (MovieClip* clip = (*paletteItems_)[i]->getClip()) {
+                clip->setTextFieldText(map_edit_panel::kCountField, entry.countText);
+            }
         }
     }
 }

@@ -30,6 +30,8 @@ inline constexpr const char kTooFewObjectivesText[] = "The map needs at least %m
 inline constexpr const char kTooFewNumberedText[] = "The map needs at least %min% numbered tiles.";
 inline constexpr const char kMarkedCellsText[] = "Some tiles break the map rules: see the marked cells.";
 inline constexpr const char kCountFormat[] = "%count%/%max%";
+// The text field of a palette item that shows its entry's count text.
+inline constexpr const char kCountField[] = "count";
 // The panel's clips: one stored file (a face built in code) with the
 // three bars of buttons, the palette's frame (its text field sizes the palette) and the back button of
 // a map only shown. Each button is a child clip of its bar; its label is its "label" field.
@@ -93,7 +95,11 @@ public:
     // Fills the palette from the editor's kinds for its game mode (view-only maps have none) with the
     // empty kind selected.
     void build();
+    // Counts the tiles again; the editor then tells the panel, which shows each entry's count text (also
+    // in the count field of its palette item).
     void refreshCounts();
+    void showCounts();
+    int32_t countRefreshes = 0;
     // The panel's clips for a usable screen of width x height points: the bars at (0, 0), (w, 0) and
     // (w / 2, 0) with their buttons, each a game button on its named child with the panel as listener,
     // labelled and with the button sound; a map only shown gets the back button alone, 10 points in from
@@ -191,6 +197,10 @@ private:
     void show(const String& text);
 
     MapEditMode& mode_;
+    // The screen's palette items, one per entry (not owned; null before fillPalette).
+    const std::vector<std::unique_ptr<TilePaletteItem>>* paletteItems_ = nullptr;
+    // While the panel lives: what the editor's recount hook checks before it calls back.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace ql

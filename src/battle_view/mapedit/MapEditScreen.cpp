@@ -3,6 +3,7 @@
 #include "battle_view/hud/HudControls.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/GameInstance.h"
 #include "app/SoundManager.h"
@@ -108,7 +109,7 @@ void MapEditScreen::enter() {
     if (previewSet == nullptr && editor != nullptr) previewSet = firstTileSetForMode(editor->gameMode());
     for (const MapEditPanel::PaletteEntry& entry : panel_->entries) {
         const auto* row = entry.kind != nullptr ? dynamic_cast<const Table27Data*>(entry.kind->row) : nullptr;
-        auto item = std::make_unique<TilePaletteItem>(row, previewSet);
+        auto item = std::make_unique<TilePaletteItem>(row, previewSet, editor != nullptr ? editor->gameMode() : 0);
         item->buildPreview();
         paletteItems_.push_back(std::move(item));
     }
@@ -262,6 +263,16 @@ void MapEditScreen::highlightPlacement() {
     if (feedback.placedSound && cell != nullptr) {
         view_->highlightCell(feedback.highlightColumn, feedback.highlightRow, cell->hides, false);
     }
+    for (int32_t i = 0; i < feedback.placedSounds; ++i) {
+        mode_.playSoundRow(mode_.placementSound(), kEditSoundVolume, editSoundPitch(std::rand()));
+    }
+    for (int32_t i = 0; i < feedback.removedSounds; ++i) {
+        mode_.playSoundRow(mode_.removalSound(), kEditSoundVolume, editSoundPitch(std::rand()));
+    }
+}
+
+float MapEditScreen::editSoundPitch(int32_t random) {
+    return 1.1f - 0.01f * static_cast<float>((random % 20 + 20) % 20);
 }
 
 bool MapEditScreen::cellAt(float x, float y, int32_t& column, int32_t& row) const {
@@ -320,10 +331,8 @@ void MapEditScreen::onTouch3(int touchId) {
     const bool pinch = camera.touchEnded(touchId);
     MapEditLogic* logic = mode_.logic.get();
     if (pinch) {
-        // A finger of a two-finger zoom edits nothing: a carried tile goes back home.
-        if (logic != nullptr && logic->editor() != nullptr && touches.cancel(*logic->editor(), view_.get())) {
-            refreshView();
-        }
+        // A finger of a two-finger zoom edits nothing; carried tiles stay carried.
+        touches.endHandledByCamera();
     } else if (logic != nullptr && logic->editor() != nullptr) {
         const bool tap = touches.touchDown && touches.dragState == MapEditTouches::kPending;
         if (touches.end(*logic->editor(), view_.get(), touchColumn_, touchRow_, logic->context.viewOnly)) {
@@ -382,6 +391,7 @@ void MapEditScreen::showRefusal() {
     const MapEditFeedback& feedback = editor->feedback();
     if (feedback.refusal != MapEditFeedback::Refusal::None) {
         ++refusals;
+        mode_.playSoundRow(mode_.refusalSound(), 1.0f, 1.0f);
         showMessageText(String(feedback.refusal == MapEditFeedback::Refusal::Limit ? kLimitText : kForbiddenText));
     }
 }

@@ -35,6 +35,7 @@ public:
         bool enabled = true;
     };
     static constexpr const char* kLimitText = "No more of this tile fits the map.";
+    static constexpr float kEditSoundVolume = 0.2f;
     static constexpr const char* kForbiddenText = "This tile cannot go there.";
 
     explicit MapEditScreen(MapEditMode& mode);
@@ -82,8 +83,11 @@ public:
     void refreshView();
     int32_t cellRefreshes = 0; // placements shown by their cells
     int32_t fullBuilds = 0;    // placements that needed a full build
-    // The cell of the last placement with feedback flashes in the view.
+    // The cell of the last placement with feedback flashes in the view, and each placement and removal
+    // of the action plays its sound (volume 0.2, pitch editSoundPitch of a random value).
     void highlightPlacement();
+    // The pitch of a placement or removal sound: 1.1 - 0.01 x (random mod 20).
+    static float editSoundPitch(int32_t random);
     // The frame step of a held touch (the long press).
     void updateTouches(float dt);
     // The cell under a screen point (inside the map); false without a map or a view.

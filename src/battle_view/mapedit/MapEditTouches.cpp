@@ -230,6 +230,12 @@ bool MapEditTouches::cancel(MapEditController& editor, TileMapView* view) {
     return changed;
 }
 
+void MapEditTouches::endHandledByCamera() {
+    touchDown = false;
+    hoverChanged = false;
+    pressTime = 0.0f;
+}
+
 void MapEditTouches::release() {
     dragState = kPending;
     touchDown = false;

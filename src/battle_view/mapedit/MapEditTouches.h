@@ -53,6 +53,9 @@ public:
     bool end(MapEditController& editor, TileMapView* view, int32_t column, int32_t row, bool viewOnly);
     // The touch is gone without an end: picked tiles go back home.
     bool cancel(MapEditController& editor, TileMapView* view);
+    // The camera took the touch's end (a finger of a two-finger zoom): nothing is edited and the drag
+    // state, carried tiles included, stays; only the press is over.
+    void endHandledByCamera();
     // The frame step: the long press of a held touch.
     bool update(MapEditController& editor, TileMapView* view, float dt, bool viewOnly);
     // Places the selected kind along the line (with symmetry); returns the tiles placed.

@@ -1,6 +1,8 @@
 #include "battle_view/mapedit/TilePaletteItem.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "app/ModelViewportDisplay.h"
 #include "battle_view/view/MapScreenClips.h"
@@ -56,8 +58,138 @@ bool holdsPreviewAnimation(int32_t symbol) {
 
 bool isEmptyPaletteKind(const Table27Data* kind) { return kind == nullptr || kind->getSymbol() == '.'; }
 
-TilePaletteItem::TilePaletteItem(const Table27Data* kind, const Table47Data* tileSet)
-    : kind_(kind), tileSet_(tileSet) {
+namespace {
+
+// Model names that show variant `index` (wrapping) of a group of the tile set: its model and its part.
+struct GroupPreview {
+    const char* modelName;
+    char group;
+};
+constexpr GroupPreview kGroupPreviews[] = {
+    {"tile_wall", 'A'},  {"tile_fence", 'B'}, {"tile_bush", 'C'}, {"tile_crate", 'D'},
+    {"tile_grass", 'G'}, {"tile_tree", 'H'},  {"tile_rock", 'I'}, {"tile_mud", 'N'},
+};
+// Names (model names, then kind names) that show the first model of a group with one part of their own.
+struct PartPreview {
+    const char* name;
+    char group;
+    const char* part;
+};
+constexpr PartPreview kFloorPreviews[] = {{"tile_ground", 'E', "floor_even"}, {"tile_sand", 'F', "floor_even"}};
+// The water: a corner piece of the pond, turned so that four of them close it.
+constexpr const char* kPondModel = "tile_water";
+constexpr char kPondGroup = 'J';
+constexpr const char* kPondPartPrefix = "water_";
+constexpr const char* kPondPartPiece = "corner";
+constexpr const char* kPondPartSuffix = "_outer";
+// The raised kind: its base, and on its first model its upward join.
+constexpr char kRaisedGroup = 'L';
+constexpr const char* kRaisedPart = "base";
+constexpr const char* kRaisedFirstPart = "join_up";
+constexpr PartPreview kKindPreviews[] = {{"hedge", 'A', "hedge"}, {"path", 'E', "path_straight"}};
+// The ledge: the first model and part of its group.
+constexpr const char* kLedgeModel = "tile_ledge";
+constexpr char kLedgeGroup = 'M';
+// Exceptions of the kinds shown by their own model.
+constexpr int32_t kObjectiveOwnMode = 17;
+constexpr const char* kObjectiveModeModel = "objective_mode17";
+constexpr const char* kObjectiveModePart = "base";
+constexpr const char* kObjectivePrefix = "objective_";
+constexpr const char* kMarkerPart = "marker";
+constexpr const char* kHiddenEditorPart = "editor_marker";
+constexpr int32_t kVineSize = 12;
+
+const String& groupModel(const Table47Data* tileSet, char letter, int32_t index, String* part) {
+    static const String none;
+    const int group = tileSet != nullptr ? Table47Data::tileGroupOf(letter) : -1;
+    const int count = group >= 0 ? tileSet->getGroupCount(group) : 0;
+    if (count <= 0) return none;
+    const int v = index >= 0 ? index % count : 0;
+    if (part != nullptr) *part = tileSet->getGroupPart(group, v);
+    return tileSet->getGroupModel(group, v);
+}
+
+uint32_t tintChannel(int32_t v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); }
+
+} // namespace
+
+bool choosePalettePreview(const Table27Data& kind, const Table47Data* tileSet, int32_t gameMode, int32_t index,
+                          PalettePreviewChoice& choice) {
+    choice = PalettePreviewChoice();
+    const int32_t symbol = kind.getSymbol();
+    choice.held = holdsPreviewAnimation(symbol);
+    const String& modelName = kind.getModelName();
+    const String& kindName = kind.getName();
+    for (const GroupPreview& entry : kGroupPreviews) {
+        if (modelName == entry.modelName) {
+            choice.model = groupModel(tileSet, entry.group, index, &choice.part);
+            return true;
+        }
+    }
+    for (const PartPreview& entry : kFloorPreviews) {
+        if (modelName == entry.name) {
+            choice.model = groupModel(tileSet, entry.group, 0, nullptr);
+            choice.part = String(entry.part);
+            return true;
+        }
+    }
+    if (modelName == kPondModel) {
+        choice.model = groupModel(tileSet, kPondGroup, 0, nullptr);
+        choice.part = String(kPondPartPrefix) + String(kPondPartPiece) + String(kPondPartSuffix);
+        choice.rotation = index == 0 ? 270.0f : index == 1 ? 180.0f : index == 2 ? 0.0f : 90.0f;
+        return true;
+    }
+    if (kindName == tile_palette::kRaisedModel) {
+        choice.model = groupModel(tileSet, kRaisedGroup, 0, nullptr);
+        choice.part = String(kRaisedPart);
+        if (index == 0) choice.alsoShown = String(kRaisedFirstPart);
+        return true;
+    }
+    for (const PartPreview& entry : kKindPreviews) {
+        if (kindName == entry.name) {
+            choice.model = groupModel(tileSet, entry.group, 0, nullptr);
+            choice.part = String(entry.part);
+            return true;
+        }
+    }
+    if (modelName == kLedgeModel) {
+        choice.model = groupModel(tileSet, kLedgeGroup, 0, &choice.part);
+        return true;
+    }
+    if (modelName != tile_palette::kOwnModel) {
+        return false;
+    }
+    choice.model = kind.getModelFile();
+    choice.part = kind.getPartName();
+    if (symbol == tile_chars::kEight) {
+        if (gameMode == kObjectiveOwnMode) {
+            choice.model = String(kObjectiveModeModel);
+            choice.part = String(kObjectiveModePart);
+        } else if (tileSet != nullptr && !tileSet->getObjectiveModel().isEmpty()) {
+            choice.model = String(kObjectivePrefix) + tileSet->getObjectiveModel();
+        }
+    } else if (symbol == 'g') {
+        choice.part = String(kMarkerPart);
+    } else if (symbol == tile_chars::kY) {
+        choice.hidden = String(kHiddenEditorPart);
+    } else if (symbol == 'v') {
+        choice.size = kVineSize;
+        if (tileSet != nullptr) {
+            choice.elementColour = 0xFF000000u | tintChannel(tileSet->getTintRed()) << 16 |
+                                   tintChannel(tileSet->getTintGreen()) << 8 | tintChannel(tileSet->getTintBlue());
+        }
+    }
+    return true;
+}
+
+String paletteModelFile(const String& model) {
+    const std::string name = model.c_str();
+    if (name.empty() || name.find('/') != std::string::npos || name.find('.') != std::string::npos) return model;
+    return String(tile_palette::kModelFolder) + model + String(tile_palette::kModelExtension);
+}
+
+TilePaletteItem::TilePaletteItem(const Table27Data* kind, const Table47Data* tileSet, int32_t gameMode)
+    : kind_(kind), tileSet_(tileSet), gameMode_(gameMode) {
     setExportName(String(map_screen_clips::kPaletteItemExport));
     setClip(createMapScreenClip(String(map_screen_clips::kPaletteItemExport)));
     if (MovieClip* clip = getClip()) {
@@ -74,28 +206,21 @@ TilePaletteItem::~TilePaletteItem() {
 std::unique_ptr<ModelView> TilePaletteItem::buildModel(int32_t index, float& angle, String* chosenModel) const {
     angle = 0.0f;
     if (kind_ == nullptr) return nullptr;
-    // The kind's own model and part; a kind without one shows a variant of its category's group of the
-    // tile set (variant `index`, wrapping), as the arena view shows its cells.
-    String modelName = kind_->getModelName();
-    String partName = kind_->getPartName();
-    if (modelName.isEmpty() && tileSet_ != nullptr) {
-        const int group = Table47Data::tileGroupOf(TileMapView::categoryGroup(kind_->getKindName()));
-        const int count = tileSet_->getGroupCount(group);
-        if (count > 0) {
-            modelName = tileSet_->getGroupModel(group, index % count);
-            partName = tileSet_->getGroupPart(group, index % count);
-        }
-    }
-    if (modelName.isEmpty()) {
-        debugLog(String::format(tile_palette::kMissingModelFormat, kind_->getKindName().c_str()));
+    PalettePreviewChoice choice;
+    if (!choosePalettePreview(*kind_, tileSet_, gameMode_, index, choice) || choice.model.isEmpty()) {
+        debugLog(String::format(tile_palette::kMissingModelFormat, kind_->getModelName().c_str()));
         return nullptr;
     }
     auto model = std::make_unique<ModelView>();
     model->node.view = model.get();
-    if (chosenModel != nullptr) *chosenModel = modelName;
-    angle = static_cast<float>(kind_->getRotationStep() * index % 360);
-    if (!partName.isEmpty()) showOnlySubMesh(*model, partName);
-    if (holdsPreviewAnimation(kind_->getSymbol())) {
+    const ModelViewportServices& services = modelViewportServices();
+    if (services.loadModelFile) services.loadModelFile(*model, paletteModelFile(choice.model));
+    if (chosenModel != nullptr) *chosenModel = choice.model;
+    angle = choice.rotation;
+    if (!choice.part.isEmpty()) showOnlySubMesh(*model, choice.part);
+    if (!choice.alsoShown.isEmpty()) setSubMeshVisible(*model, choice.alsoShown, true, false);
+    if (!choice.hidden.isEmpty()) setSubMeshVisible(*model, choice.hidden, false, true);
+    if (choice.held) {
         model->clock.time = 0.0f; // stopped at the start of its animation
         model->clock.speed = 0.0f;
     }
@@ -126,7 +251,8 @@ void TilePaletteItem::buildPreview() {
     const bool raised = kind_->getModelName() == String(tp::kRaisedModel);
     const int32_t symbol = kind_->getSymbol();
     const bool objective = symbol == tile_chars::kEight;
-    const bool steep = objective || symbol == tile_chars::kY || isPairedChar(symbol);
+    const bool steep = objective || symbol == tile_chars::kY || isPairedChar(symbol) ||
+                       kind_->getModelFile() == String(tp::kSteepModelFile);
     const float lookZ = raised ? 0.2f : objective ? 0.3f : 0.0f;
     const Matrix4 projection = Matrix4::perspective(tp::kFieldOfView, 1.0f, tp::kNearPlane, tp::kFarPlane);
     const Matrix4 view = Matrix4::lookAt({tp::kCameraDistance * std::cos(cameraAngle_),

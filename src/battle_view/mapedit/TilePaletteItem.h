@@ -27,10 +27,38 @@ inline constexpr float kFieldOfView = 50.0f;
 inline constexpr float kNearPlane = 5.0f;
 inline constexpr float kFarPlane = 95.0f;
 inline constexpr float kCameraDistance = 50.0f;
-// Kinds shown with a raised look-at point and a steeper view: their model names.
-inline constexpr const char kRaisedModel[] = "objective_blue";
+// The kind shown with a raised look-at point and the steepest view (by model name), and the model file
+// whose kinds are also seen steeply.
+inline constexpr const char kRaisedModel[] = "pillar";
+inline constexpr const char kSteepModelFile[] = "object_point";
 inline constexpr const char kMissingModelFormat[] = "tile palette: no preview model for '%s'";
+// The model name of the kinds shown by their own model file and part.
+inline constexpr const char kOwnModel[] = "own_model";
+// A model name without a folder or an extension is the model file models/<name>.qlm.
+inline constexpr const char kModelFolder[] = "models/";
+inline constexpr const char kModelExtension[] = ".qlm";
 } // namespace tile_palette
+
+// What the palette shows as model `index` of a kind: the model, the one part shown alone (empty: every
+// part), a further part shown, the parts hidden by name, the turn in degrees, whether its animation
+// stands at the start, and for the vine the size and the colour (ARGB) of its first part's second element.
+struct PalettePreviewChoice {
+    String model;
+    String part;
+    String alsoShown;
+    String hidden;
+    float rotation = 0.0f;
+    bool held = false;
+    int32_t size = 0;
+    uint32_t elementColour = 0;
+};
+
+// How a kind's model name (and, for a few kinds, its kind name) picks model `index` from the tile-set row
+// (may be null) in that game mode; false (nothing chosen) for a model name the palette does not know.
+bool choosePalettePreview(const Table27Data& kind, const Table47Data* tileSet, int32_t gameMode, int32_t index,
+                          PalettePreviewChoice& choice);
+// The content file of a preview model name.
+String paletteModelFile(const String& model);
 
 // Where the models of a kind of that model count class stand: four on a unit square (class 4), two side
 // by side (class 2), else one at the centre.
@@ -47,13 +75,14 @@ bool setSubMeshVisible(ModelView& model, const String& name, bool visible, bool 
 class TilePaletteItem : public ScalableWidget {
 public:
     // The kind's item on the palette item export; `tileSet` is the edited map's tile set (may be null).
-    TilePaletteItem(const Table27Data* kind, const Table47Data* tileSet);
+    TilePaletteItem(const Table27Data* kind, const Table47Data* tileSet, int32_t gameMode = 0);
     ~TilePaletteItem() override;
 
     // Replaces the preview viewport (nothing for a null or empty kind, or without a placeholder).
     void buildPreview();
-    // A new model instance for the kind's model `index` with its turn in degrees (and the name of the model
-    // it shows in `chosenModel`); null (logged) for a kind whose model name is not known.
+    // A new model instance for the kind's model `index`, its model loaded through the model viewport
+    // services, with its turn in degrees (and the name of the model it shows in `chosenModel`); null
+    // (logged) for a kind whose model name is not known.
     std::unique_ptr<ModelView> buildModel(int32_t index, float& angle, String* chosenModel = nullptr) const;
     // The models the preview shows, by name.
     const std::vector<String>& modelNames() const { return modelNames_; }
@@ -68,6 +97,7 @@ public:
 private:
     const Table27Data* kind_ = nullptr;
     const Table47Data* tileSet_ = nullptr;
+    int32_t gameMode_ = 0;
     MovieClip* placeholder_ = nullptr;
     std::unique_ptr<ModelViewportDisplay> viewport_;
     std::vector<String> modelNames_;

@@ -112,7 +112,6 @@ void AimRules::takeProjectile(const ObjectRow* projectile) {
     }
     hasProjectile = true;
     flightKind = projectile->directionMode;
-    spread = std::clamp(projectile->arc, 0, 360);
     projectileWidth = std::clamp(projectile->hitRadius, 0, 10000);
     projectileSpeed = std::clamp(projectile->flightSpeed / 20, 0, 100000); // units per tick: one step of the arc
     passesWalls = passesWalls || projectile->fliesOverWalls;

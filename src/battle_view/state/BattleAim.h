@@ -81,8 +81,8 @@ struct AimRules {
     bool hasAreaLink() const {
         return projectileAreaRow || areaRadiusUnits > 0 || zoneSize >= 0 || summonCount >= 0 || placesCharacter;
     }
-    // The projectile's columns over these rules: its flight kind, fan arc as the spread, hit radius, speed
-    // and wall flag.
+    // The projectile's columns over these rules: its flight kind, hit radius, speed and wall flag (the
+    // spread is the ability row's).
     void takeProjectile(const ObjectRow* projectile);
     // The projectile row's bounce and wall columns (null: unchanged).
     void takeWallColumns(const ProjectileData* shot);
@@ -90,10 +90,10 @@ struct AimRules {
     void addProjectileArea(const ObjectRow* projectile, ObjectRowCache* rows);
     // The columns of an ability row (a row without ability gives the defaults).
     static AimRules fromRow(const AbilityRowInfo* row);
-    // The same with the row's projectile (its flight kind, fan arc as the spread, hit radius, speed and wall
-    // flag); null keeps the ability's own columns. An ability row of the loaded data (table 20, found by
-    // the row's id) then gives its aim columns: its flight kind, spread, area radius, throw speed, placement
-    // mode and aim-indicator flag where set, and its projectile's ground-marker flag.
+    // The same with the row's projectile (its flight kind, hit radius, speed and wall flag); null keeps the
+    // ability's own columns. An ability row of the loaded data (table 20, found by the row's id) then gives
+    // its aim columns: its flight kind, spread, area radius, throw speed, placement mode and aim-indicator
+    // flag where set, and its projectile's ground-marker flag.
     static AimRules fromRows(const AbilityRowInfo* row, const ObjectRow* projectile);
     // The aim columns of a table-20 row over these rules (null: unchanged).
     void addAimColumns(const Table20Data* ability);

@@ -7,6 +7,9 @@
 #include "data/rows/Table49Data.h"
 #include "data/rows/Table51Data.h"
 #include "home/HomeModel.h"
+#include "home/PayloadRecords.h"
+#include "home/RewardLists.h"
+#include "files/DirectoryRegistry.h"
 #include "ui/Button.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipSlot.h"
@@ -40,32 +43,55 @@ EventProgress eventProgressOf(const HomeModel* model) {
     return progress;
 }
 
-String eventInfoText(const Table49Data& row, const EventProgress& progress) {
+const ProfileEntry* eventEntryOf(const ProfileEntry* entry, const HomeModel* model) {
+    if (entry != nullptr && entry->getId() == event_info::kEventEntryId) return entry;
+    return model != nullptr ? model->findProfileEntry(event_info::kEventEntryId) : nullptr;
+}
+
+String eventInfoText(const Table49Data& row, const EventProgress& progress, const ProfileEntry* eventEntry) {
     using namespace event_info;
     String text(*localize(row.getText3()));
     text = text.replace(String(kCountPlaceholder), String::format("%lld", static_cast<long long>(progress.countSum)));
     text = text.replace(String(kHoursPlaceholder), String::format("%lld", static_cast<long long>(progress.secondsLeft / 3600)));
-    text = text.replace(String(kEventPlaceholder), plainLocalized(row.getText2()));
+    // The row's own text, unless the event entry's text reference gives another.
+    String own = row.getText2().isEmpty() ? String() : String(*localize(row.getText2()));
+    if (eventEntry != nullptr && eventEntry->textRef != nullptr) own = eventEntry->textRef->resolve(own);
+    text = text.replace(String(kEventPlaceholder), removeTextMarkup(own));
     if (const Table51Data* second = row.linkedTable51Row1.get()) {
         text = text.replace(String(kSecondPlaceholder), plainLocalized(second->getName()));
     }
-    // No event entry carries a reward yet: the reward placeholder stays.
+    if (eventEntry != nullptr && eventEntry->reward != nullptr) {
+        text = text.replace(String(kRewardPlaceholder), rewardDisplayName(*eventEntry->reward));
+    }
     return text;
 }
 
-bool showEventArtwork(MovieClip& clip, const Table49Data& eventRow, std::vector<String>& nameList) {
-    // No entry names downloaded artwork yet: the row's own clip file is the one looked up.
-    const String file = eventRow.getText1();
+bool showEventArtwork(MovieClip& clip, const Table49Data& eventRow, std::vector<String>& nameList,
+                      const ProfileEntry* eventEntry) {
+    // The event entry's downloaded artwork when the download directory holds it, else the row's clip file.
+    String file = eventRow.getText1();
+    String downloaded;
+    if (eventEntry != nullptr && !eventEntry->themeFile.isEmpty()) {
+        const String path =
+            DirectoryRegistry::instance().pathIfPresent(DirectoryRegistry::kThemeFiles, eventEntry->themeFile);
+        if (!path.isEmpty()) {
+            file = path;
+            downloaded = eventEntry->themeFile;
+        }
+    }
     const String exportName = eventRow.getText4();
     if (file.isEmpty() || exportName.isEmpty() || !isClipFileRegistered(file)) return false;
     const ClipFile* clips = findClipFile(file, "the event info popup");
     if (clips == nullptr || !clips->hasExport(exportName)) return false;
     std::unique_ptr<MovieClip> art = createExportedClip(file, exportName);
     if (art == nullptr) return false;
-    nameList.push_back(file);
+    nameList.push_back(downloaded.isEmpty() ? file : downloaded);
     MovieClip* shown = art.get();
     if (!clip.setNamedInstance(event_info::kArtPlace, std::move(art))) return false;
-    if (const Table29Data* item = eventRow.item.get(); item != nullptr && shown->getChildByName(event_info::kIconChild)) {
+    // The icon: the item of the table-49 row the row's id names.
+    const Table49Data* iconRow = findTable49RowById(eventRow.getId());
+    const Table29Data* item = iconRow != nullptr ? iconRow->item.get() : nullptr;
+    if (item != nullptr && shown->getChildByName(event_info::kIconChild)) {
         ClipSlot::replacePlaceholder(std::make_unique<ClipSlot>(item), shown, String(event_info::kIconChild), 1, 0);
     }
     return true;
@@ -77,10 +103,11 @@ EventInfoPopup::EventInfoPopup(const ProfileEntry& entry, const HomeModel* model
     row_ = findTable49RowById(entry.getId());
     if (clip == nullptr) return;
     clip->setInteractive(false);
+    const ProfileEntry* eventEntry = eventEntryOf(&entry, model);
     if (row_ != nullptr) {
         clip->setTextFieldText("title", plainLocalized(row_->getText2()));
-        description_ = eventInfoText(*row_, eventProgressOf(model));
-        artworkShown_ = showEventArtwork(*clip, *row_, artworkNames_);
+        description_ = eventInfoText(*row_, eventProgressOf(model), eventEntry);
+        artworkShown_ = showEventArtwork(*clip, *row_, artworkNames_, eventEntry);
     }
     if (TextField* field = clip->findTextField("desc_text")) {
         field->setText(description_);

@@ -38,14 +38,18 @@ struct EventProgress {
 EventProgress eventProgressOf(const HomeModel* model);
 
 // The description: the row's template (localized; its Text3) with the progress, the row's own text (Text2,
-// localized, without markup) and the second row's text filled in; a placeholder whose value is missing
-// stays as it is.
-String eventInfoText(const Table49Data& row, const EventProgress& progress);
+// localized, resolved through the event entry's text reference when it has one, without markup), the
+// second row's text and the event entry's reward filled in; a placeholder whose value is missing stays.
+String eventInfoText(const Table49Data& row, const EventProgress& progress, const ProfileEntry* eventEntry = nullptr);
+// The event entry: the entry itself when it is entry 20, else the model's entry 20 (null: none).
+const ProfileEntry* eventEntryOf(const ProfileEntry* entry, const HomeModel* model);
 
-// Puts the row's artwork (its clip file Text1 and export Text4) into the clip's art place, with the icon
-// of the row's item in the artwork's icon child. The artwork's file names are added to `nameList`. False
-// when nothing could be shown.
-bool showEventArtwork(MovieClip& clip, const Table49Data& eventRow, std::vector<String>& nameList);
+// Puts the row's artwork (the event entry's downloaded file when the download directory has it, else the
+// row's clip file Text1; export Text4) into the clip's art place, with the icon of the item of the row its
+// id names in the artwork's icon child. The name used (the downloaded name, or the row's file) is added
+// to `nameList`. False when nothing could be shown.
+bool showEventArtwork(MovieClip& clip, const Table49Data& eventRow, std::vector<String>& nameList,
+                      const ProfileEntry* eventEntry = nullptr);
 
 class EventInfoPopup : public Popup {
 public:

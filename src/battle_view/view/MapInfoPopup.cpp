@@ -1,5 +1,6 @@
 #include "battle_view/view/MapInfoPopup.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "app/HomeEventPopups.h"
@@ -541,13 +542,23 @@ bool MapInfoPopup::openModeListPopup(int32_t mode) {
     return popups->showPopup(std::move(list));
 }
 
+std::optional<std::array<int32_t, 6>> entryScoreRecord(const ProfileEntry* entry) {
+    if (entry == nullptr || (entry->getId() != 16 && entry->getId() != 17) || entry->values.size() < 6) {
+        return std::nullopt;
+    }
+    std::array<int32_t, 6> record{};
+    std::copy_n(entry->values.begin(), 6, record.begin());
+    return record;
+}
+
 std::unique_ptr<MapInfoPopup> createMapInfoPopup(const Table15Data* location, const ProfileEntry* entry,
                                                  const MapDocument* userMap, const SharedMap* sharedMap) {
-    return std::make_unique<MapInfoPopup>(std::make_unique<MapSource>(location, entry, userMap, sharedMap));
+    return std::make_unique<MapInfoPopup>(std::make_unique<MapSource>(location, entry, userMap, sharedMap),
+                                          entryScoreRecord(entry));
 }
 
 std::unique_ptr<MapInfoPopup> createMapInfoPopupFrom(const MapSource& source) {
-    return std::make_unique<MapInfoPopup>(source.clone());
+    return std::make_unique<MapInfoPopup>(source.clone(), entryScoreRecord(source.entry()));
 }
 
 std::unique_ptr<Popup> createIntroMapPopup(const GameData* mapRow) {

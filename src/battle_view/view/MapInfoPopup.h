@@ -155,6 +155,9 @@ private:
     std::array<bool, 8> shownBeforeIntro_{};
 };
 
+// The score record of an entry of type 16 or 17: its first six values (none for other entries or with
+// fewer values).
+std::optional<std::array<int32_t, 6>> entryScoreRecord(const ProfileEntry* entry);
 std::unique_ptr<MapInfoPopup> createMapInfoPopup(const Table15Data* location, const ProfileEntry* entry,
                                                  const MapDocument* userMap, const SharedMap* sharedMap);
 // The popup on a copy of the source.

@@ -126,8 +126,9 @@ std::shared_ptr<ClipFile> makeMapScreensFile() {
     w.addTimeline(303, {{11, "star"}});
     w.addExport(String(kFeaturedIconExport), 303);
 
-    // The palette item: a face, the preview's place and the kind's label.
-    w.addTimeline(400, {{2, "face"}, {10, "preview_place"}, {text(-40, 34, 40, 50), "label"}});
+    // The palette item: a face, the preview's place, the kind's label and its count.
+    w.addTimeline(400, {{2, "face"}, {10, "preview_place"}, {text(-40, 34, 40, 50), "label"},
+                        {text(-40, -50, 40, -34), "count"}});
     w.addExport(String(kPaletteItemExport), 400);
 
     // The editor's option item and the options' pictures.

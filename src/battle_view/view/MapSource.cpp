@@ -84,6 +84,10 @@ MapSource::MapSource(const Table15Data* location, const ProfileEntry* entry, con
                      const SharedMap* sharedMap)
     : location_(location), entry_(entry), userMap_(userMap) {
     using namespace map_source;
+    // An entry without a location plays on the location its row names.
+    if (location_ == nullptr && entry_ != nullptr) {
+        location_ = entry_->getRow();
+    }
     if (sharedMap != nullptr) {
         sharedMap_ = sharedMap->copy();
     } else if (userMap_ == nullptr && entry_ != nullptr && !entry_->attachedMapBytes.empty()) {
@@ -125,6 +129,9 @@ const Table47Data* MapSource::getTileSet() const {
     if (kind_ == map_source::kNoMapKind) return nullptr;
     if (userMap_ != nullptr) return userMap_->getTileSet();
     if (sharedMap_ != nullptr) return templateTileSet(sharedMap_->templ, sharedMap_->gameMode);
+    if (entry_ != nullptr && entry_->getRow() != nullptr && entry_->getRow()->ref1.get() != nullptr) {
+        return entry_->getRow()->ref1.get(); // the entry's row's tile set
+    }
     if (entry_ != nullptr && entry_->getKind() >= 0) {
         if (const Table47Data* set = firstTileSetForMode(entry_->getKind())) return set;
     }

@@ -47,7 +47,8 @@ String minimapSpecialExport(int32_t code, int32_t mode) {
 }
 
 bool minimapIsCoveringWall(const Table27Data* kind) {
-    return kind != nullptr && kind->getFlag5() && kind->getFlag6() && !kind->getFlag7();
+    // A wall (the kind's movement-blocking flag) with the first cover flag set and the second clear.
+    return kind != nullptr && kind->flag1 && kind->getFlag6() && !kind->getFlag7();
 }
 
 bool minimapCellIs(const TileCodeGrid& grid, int32_t column, int32_t row, int32_t code) {

@@ -564,7 +564,8 @@ bool TileMapView::createCellVisual(const TileKind* kind, int32_t column, int32_t
 
 void TileMapView::createObjectVisual(const TileKind& kind, const Table27Data& kindRow, int32_t column, int32_t row,
                                      TileMapVisual& visual, float& size) const {
-    const String& model = kindRow.getModelName();
+    // A kind with a model file shows that file (its model name then tells the editor's palette how).
+    const String& model = kindRow.getModelFile().isEmpty() ? kindRow.getModelName() : kindRow.getModelFile();
     if (!model.isEmpty()) {
         visual.model = model;
     }
@@ -694,6 +695,8 @@ bool TileMapView::makeCellVisual(const TileKind* kind, int32_t column, int32_t r
     visual.kind = kind;
     visual.column = column;
     visual.row = row;
+    visual.scale = size;
+    visual.editorHidden = editorBuild_ && size > 0.5f;
     visual.x = (static_cast<float>(column) + size) * kUnitsPerTile;
     visual.y = (static_cast<float>(row) + size) * kUnitsPerTile;
     return true;

@@ -65,6 +65,9 @@ struct TileMapVisual {
     bool detail = true;
     bool registered = false;
     bool marker = false; // the editor's empty-cell marker
+    float scale = 0.5f;  // where in its cell it stands: 0.5 the centre, 1 the corner a 2x2 tile shares
+    // A visual above the one-cell scale (a 2x2 tile) is flagged hidden while the map editor builds it.
+    bool editorHidden = false;
     std::vector<String> alsoShown; // parts shown besides `part`
     String hiddenPrefix; // when set: the parts whose names begin with it are hidden
     bool held = false; // stopped at the start of its animation

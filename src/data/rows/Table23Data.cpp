@@ -93,6 +93,8 @@ const ColumnDef<Table23Data> Table23Data::kColumnDefs[] = {
     Def::cell(kExcluded, CsvColumnType::Bool).unchecked(),
     // Later again: files without it give the skin no streak shot.
     Def::cell(kSkinProjectile3, CsvColumnType::Text).unchecked(),
+    // Later again: files without it give the skin no character of its own.
+    Def::cell(kSkinCharacter, CsvColumnType::Text).unchecked(),
 };
 ColumnTable<Table23Data, kColumnCount> Table23Data::sColumns(Table23Data::kColumnDefs, kColumnNames);
 
@@ -245,7 +247,8 @@ Table23Data* findSkinTable23Row(const GameData* character) {
         auto* entry = static_cast<Table23Data*>(table->rowAt(i));
         if (entry != nullptr && entry->character.row() == character && entry->isSkin() && !entry->isDisabled() &&
             (!entry->getSkinProjectile1().isEmpty() || !entry->getSkinProjectile2().isEmpty() || !entry->getSkinProjectile3().isEmpty() ||
-             !entry->getSkinExplosion().isEmpty() || !entry->getSkinObject().isEmpty())) {
+             !entry->getSkinExplosion().isEmpty() || !entry->getSkinObject().isEmpty() ||
+             !entry->getSkinCharacter().isEmpty())) {
             return entry;
         }
     }

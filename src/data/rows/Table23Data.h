@@ -73,6 +73,9 @@ public:
     // row in place of the kind-41 objects its shots leave where they end (empty: no replacement).
     const String& getSkinExplosion() const { return sColumns.cellText(*this, table23_texts::kSkinExplosion); }
     const String& getSkinObject() const { return sColumns.cellText(*this, table23_texts::kSkinObject); }
+    // The table-16 row a skinned character becomes when an ability turns it into another character (empty:
+    // the ability's own row).
+    const String& getSkinCharacter() const { return sColumns.cellText(*this, table23_texts::kSkinCharacter); }
     // A card's growth per level of its first three stat values (Amount to Amount3) and its fourth base value.
     int32_t getStep1() const { return sColumns.cellInt(*this, table23_texts::kStep1); }
     int32_t getStep2() const { return sColumns.cellInt(*this, table23_texts::kStep2); }

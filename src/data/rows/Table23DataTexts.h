@@ -18,7 +18,7 @@
     X(GadgetFull, "GadgetFull") X(IconFile, "IconFile") X(IconExport, "IconExport")                           \
     X(GadgetTargeting, "GadgetTargeting") X(GadgetRadius, "GadgetRadius") X(GadgetValue, "GadgetValue") \
     X(GadgetMode, "GadgetMode") X(GadgetShot, "GadgetShot") X(GadgetEffectOther, "GadgetEffectOther") X(GadgetAttackLength, "GadgetAttackLength") \
-    X(Excluded, "Excluded") X(SkinProjectile3, "SkinProjectile3")
+    X(Excluded, "Excluded") X(SkinProjectile3, "SkinProjectile3") X(SkinCharacter, "SkinCharacter")
 
 namespace ql::table23_texts {
 

@@ -62,6 +62,9 @@ public:
     // The cell visual of a kind whose visual is its own: model, part shown alone, rotation step, layer 1.
     const String& getModelName() const { return cellText(table27_texts::kModelName); }
     const String& getPartName() const { return cellText(table27_texts::kPartName); }
+    // The model file a kind shows as its own; where it is set, ModelName says how the editor's palette
+    // shows the kind (empty: ModelName is the model itself).
+    const String& getModelFile() const { return cellText(table27_texts::kModelFile); }
     int32_t getRotationStep() const { return cellInt(table27_texts::kRotationStep); }
     bool getFlagLayer1() const { return cellBool(table27_texts::kFlagLayer1); }
     const String& getEffectName() const { return cellText(table27_texts::kEffectName); }

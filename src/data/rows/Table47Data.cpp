@@ -160,6 +160,7 @@ const ColumnDef<Table47Data> Table47Data::kColumnDefs[] = {
     Def::cell(kMinimapModeSymbol, CsvColumnType::Text).unchecked(),
     Def::cell(kMinimapSideA, CsvColumnType::Text).unchecked(),
     Def::cell(kMinimapSideB, CsvColumnType::Text).unchecked(),
+    Def::cell(kObjectiveModel, CsvColumnType::Text).unchecked(),
 };
 
 ColumnTable<Table47Data, kColumnCount> Table47Data::sColumns(Table47Data::kColumnDefs, kColumnNames);

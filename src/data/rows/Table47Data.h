@@ -153,6 +153,8 @@ public:
     const String& getMinimapModeSymbol() const { return cellText(table47_texts::kMinimapModeSymbol); }
     const String& getMinimapSideA() const { return cellText(table47_texts::kMinimapSideA); }
     const String& getMinimapSideB() const { return cellText(table47_texts::kMinimapSideB); }
+    // The objective model the map editor's palette shows for this tile set (behind a prefix; empty: none).
+    const String& getObjectiveModel() const { return cellText(table47_texts::kObjectiveModel); }
 
     bool hasProperty(const String& key) const;
     // The value stored for the key, or the key itself when the map lacks it.

@@ -49,7 +49,8 @@ namespace ql::table47_texts {
     /* the map info popup's minimap: the prefix of its tile exports, the centre symbol (modes 0 and 5), the \
        mode symbol (modes 2 and 8) and the two side symbols of mode 5 */ \
     X(MinimapPrefix, "MinimapPrefix") X(MinimapCentre, "MinimapCentre") X(MinimapModeSymbol, "MinimapModeSymbol") \
-    X(MinimapSideA, "MinimapSideA") X(MinimapSideB, "MinimapSideB")
+    X(MinimapSideA, "MinimapSideA") X(MinimapSideB, "MinimapSideB") \
+    X(ObjectiveModel, "ObjectiveModel") /* the editor palette's objective model of the tile set (empty: none) */
 
 enum Column : int { QL_TABLE47_COLUMNS(QL_COLUMN_ID) kColumnCount };
 inline constexpr const char* const kColumnNames[] = {QL_TABLE47_COLUMNS(QL_COLUMN_TEXT)};

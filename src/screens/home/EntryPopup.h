@@ -60,6 +60,8 @@ public:
     void setEntry(const ProfileEntry* entry);
     // The home screen's selected entry shown; without one the button goes and the popup closes.
     void refreshEntry();
+    // A refresh of the home's views shows the selected entry anew.
+    void refresh() override { refreshEntry(); }
     EntryButton* entryButton() const { return button_.get(); }
     const String& resourceName() const { return resourceName_.name(); }
     // The start refusal last shown (its key; empty: none).

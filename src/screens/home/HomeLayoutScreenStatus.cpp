@@ -289,11 +289,13 @@ TextField* HomeLayoutScreen::findPartText(int role) const {
 }
 
 bool HomeLayoutScreen::setButtonTitleByName(const char* name, const char* key) {
-    Button* button = findButton(name);
+    // Only a game button has a title; the screen's plain buttons (the group banner, the member buttons)
+    // have none.
+    auto* button = dynamic_cast<GameButton*>(findButton(name));
     if (button == nullptr) {
         return false;
     }
-    static_cast<GameButton*>(button)->setLabel(localizedTextOr(key, key));
+    button->setLabel(localizedTextOr(key, key));
     return true;
 }
 
