@@ -3695,6 +3695,19 @@ text("TID_RESULT_DEFEAT", "Defeat", "Niederlage", "Défaite")
 text("TID_RESULT_DRAW", "Draw", "Unentschieden", "Égalité")
 text("TID_RESULT_LEAVE", "Exit", "Verlassen", "Quitter")
 text("TID_RESULT_HOME", "Home", "Startseite", "Accueil")
+text("TID_RESULT_CONTINUE", "Continue", "Weiter", "Continuer")
+text("TID_RESULT_CONTINUE_WAIT", "Watch next", "Nächstes ansehen", "Regarder la suite")
+text("TID_RESULT_CONTINUE_LEAVE", "Exit", "Verlassen", "Quitter")
+text("TID_RESULT_FIRST", "First place!", "Erster Platz!", "Première place !")
+text("TID_RESULT_TOP", "Top of the arena!", "Spitze der Arena!", "Au sommet de l'arène !")
+text("TID_RESULT_PLACE", "Place %d", "Platz %d", "Place %d")
+text("TID_RESULT_STAGE_LOST", "Stage %d lost", "Stufe %d verloren", "Étape %d perdue")
+text("TID_RESULT_STAGE_WON", "<STAGE> cleared", "<STAGE> geschafft", "<STAGE> réussie")
+text("TID_RESULT_OFFER", "Play again", "Nochmal spielen", "Rejouer")
+text("TID_RESULT_INFO_TITLE", "This battle", "Dieser Kampf", "Ce combat")
+text("TID_RESULT_INFO_COUNT", "shown", "gezeigt", "affichés")
+text("TID_RESULT_OFFER_CAPTION", "With the same group", "Mit derselben Gruppe", "Avec le même groupe")
+text("TID_RESULT_OFFER_TIME", "<TIME> left", "Noch <TIME>", "Encore <TIME>")
 
 
 def battle_intro_clips(clip):
@@ -3760,16 +3773,43 @@ def battle_intro_clips(clip):
                              {"id": 790, "name": "effect_anchor", "y": -160}],
                        frames=111, labels=sequence_labels)]
     # The battle result popup (battle_result_popup): its back, the outcome title, the arena and the players'
-    # list, and two leave buttons (a label each). Ids 1610..1619.
+    # list, two leave buttons and the continue button (a label each). Ids 1610..1619.
     shapes += [{"id": 1610, "rects": [[-300, -200, 300, 200, "#141c30f0"]]},  # popup back
                {"id": 1611, "rects": [[-80, -24, 80, 24, "#40a060e0"]]}]      # leave button face
     fields += [{"id": 1612 + i, "text": ""} for i in range(4)]
+    # The play-again offer of the result popup: the offer button (frames "ready" / "sent", its label, a
+    # caption and the countdown), the three slots of the group (a player's look by the answer) in their
+    # holder with the marker whose width re-centres two slots, and the details toggle. Ids 1660..1669.
+    shapes += [{"id": 1660, "rects": [[-90, -22, 90, 22, "#d08030e0"]]},   # offer / details button face
+               {"id": 1662, "rects": [[-36, -36, 36, 36, "#304060e0"]]},   # slot back
+               {"id": 1663, "rects": [[0, -4, 60, 4, "#ffffff30"]]}]       # slot marker (60 wide)
+    fields += [{"id": 1668, "text": ""}]
+    slot_labels = ["empty", "placed", "waiting", "accepted", "declined"]
+    timelines += [clip(1661, [{"id": 1660}, {"id": 1615, "name": "label", "x": -70, "y": -14},
+                              {"id": 1668, "name": "caption", "x": -70, "y": 4},
+                              {"id": 1668, "name": "countdown_text", "x": -70, "y": 26}],
+                       frames=2, labels=["ready", "sent"]),
+                  clip(1664, [{"id": 1662}, {"id": 1668, "name": "name", "x": -34, "y": 38}],
+                       frames=len(slot_labels), labels=slot_labels),
+                  clip(1666, [{"id": 1663}]),
+                  clip(1665, [{"id": 1664, "name": "slot_%d" % n, "x": (n - 2) * 100} for n in (1, 2, 3)] +
+                       [{"id": 1666, "name": "slot_marker", "x": -30, "y": 60}]),
+                  clip(1667, [{"id": 1660}, {"id": 1615, "name": "label", "x": -70, "y": -12}],
+                       frames=2, labels=["details_off", "details_on"])]
+    # The info box of the result popup: its title and the counter of the shown results (count and caption).
+    timelines += [clip(1670, [{"id": 1668, "name": "count_text"}, {"id": 1668, "name": "caption", "x": 30}]),
+                  clip(1669, [{"id": 1668, "name": "title"}, {"id": 1670, "name": "counter", "y": 20}])]
     timelines += [clip(1616, [{"id": 1611}, {"id": 1615, "name": "label", "x": -60, "y": -12}]),
                   clip(1617, [{"id": 1610}, {"id": 1612, "name": "title_text", "x": -120, "y": -180},
                               {"id": 1613, "name": "arena_text", "x": -120, "y": -140},
                               {"id": 1614, "name": "players_text", "x": -260, "y": -100},
                               {"id": 1616, "name": "leave_button_a", "x": -120, "y": 150},
-                              {"id": 1616, "name": "leave_button_b", "x": 120, "y": 150}])]
+                              {"id": 1616, "name": "leave_button_b", "x": 120, "y": 150},
+                              {"id": 1616, "name": "continue_button", "x": 0, "y": 90},
+                              {"id": 1661, "name": "offer_button", "x": 0, "y": 40},
+                              {"id": 1667, "name": "details_button", "x": 220, "y": -180},
+                              {"id": 1665, "name": "slots_holder", "x": 0, "y": -40},
+                              {"id": 1669, "name": "info_box", "x": 160, "y": -140}])]
 
     exports = [("battle_intro", 791), ("intro_portrait_", 793), ("battle_intro_sequence", 795),
                ("battle_result_popup", 1617)] + \

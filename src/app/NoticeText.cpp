@@ -38,4 +38,9 @@ int32_t indexOfText(const std::vector<String>& texts, const char* text, int32_t 
     return -1;
 }
 
+String& pendingNoticeText() {
+    static String text;
+    return text;
+}
+
 } // namespace ql

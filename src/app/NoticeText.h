@@ -22,6 +22,10 @@ String buildNoticeText(int32_t code, const std::vector<String>& names);
 // From the message's fields (value: the code, texts: the names).
 String buildNoticeText(const CatalogueMessage& message);
 
+// The notice text kept for the home to show once it runs (the battle result popup keeps the text of a
+// notice of code 5 or 6 that ended the battle); empty when none.
+String& pendingNoticeText();
+
 // The index of the first text at or after start that equals text (a null text never matches); -1 when
 // none does or start is not below the count.
 int32_t indexOfText(const std::vector<String>& texts, const char* text, int32_t start);

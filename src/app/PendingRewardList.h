@@ -3,7 +3,7 @@
 #include <memory>
 
 // The reward list the server sends (message 24777) goes to the battle result popup (kind 28, the battle
-// view's CompositePanel) once it is open; until then the list waits in the message manager
+// view's BattleResultPopup and the screens' CompositePanel made on it) once it is open; until then the list waits in the message manager
 // (MessageManager::pendingRewards).
 
 namespace ql {

@@ -55,6 +55,7 @@
 #include "reflection/TypeRegistry.h"
 #include "screens/cards/EntryBrowserPopup.h"
 #include "screens/home/HomeLayoutScreen.h"
+#include "screens/panels/CompositePanel.h"
 #include "screens/rewards/RewardScreens.h"
 #include "screens/ScreenPopups.h"
 #include "text/FontManager.h"
@@ -494,6 +495,7 @@ int main(int argc, char** argv) {
     ql::EntryBrowserPopup::setPlayerPopupOpener(ql::openRegisteredPlayerPopup);
     ql::installRewardViews(); // the home's popups show their rewards through the reward views
     ql::installScreenPopups(); // the screens' popups hold their kinds, and the home opens them
+    ql::installBattleResultPanel(); // a finished battle shows the staged result popup
     ql::registerBattleViewPopupKinds(); // the battle view's popups hold their kinds beside the game's
     registerClientUiTests(); // the client's screens' tests beside the app's
     for (int i = 1; i < argc; ++i) {

@@ -32,6 +32,8 @@ constexpr Field f23457[] = {varInt("value"), text("text"), list("records", kFive
 constexpr Field f23774[] = {string("text")};
 constexpr Field fInt32Value[] = {int32("value")};
 constexpr Field f24777[] = {record("record", kIdListRecord)};
+// The play-again offer as it stands (state, accepted ids, declined ids, time left in ms).
+constexpr Field f24179[] = {record("offer", kIdListRecord)};
 // The battle start: its players (each by its own codec), int pairs and ints, each list behind an int count.
 constexpr Field kBattleStartParticipantFields[] = {embedded("participant", kBattleParticipantCodec)};
 constexpr FieldShape kBattleStartParticipant{"BattleParticipant", kBattleStartParticipantFields};
@@ -78,6 +80,7 @@ constexpr MessageShape kShapes[] = {
     {24215, 9, {"Message24215", {}}},
     {24216, 9, {"Message24216", {}}},
     {24777, 9, {"Message24777", f24777}},
+    {24179, 27, {"Message24179", f24179}},
 };
 
 } // namespace

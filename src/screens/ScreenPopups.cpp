@@ -18,6 +18,7 @@
 #include "screens/SavedDataPanels.h"
 #include "screens/TargetProgressPopup.h"
 #include "screens/TextEntryPanels.h"
+#include "screens/panels/CompositePanel.h"
 #include "ui/Popup.h"
 
 namespace ql {
@@ -53,6 +54,8 @@ void registerScreensLibraryKinds() {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     registry.registerOpenedKind<ConnectionModePanel>(ConnectionModePanel::kKind, String("connection_mode"));
     registry.registerOpenedKind<LinkPopup>(LinkPopup::kKind, String("link"));
+    // The battle result popup: made by the battle screen from the kept result (installBattleResultPanel).
+    registry.registerOpenedKind<CompositePanel>(CompositePanel::kKind, String("battle_result"));
 }
 
 void installScreenPopups() {

@@ -436,6 +436,30 @@ bool FlyItemAction::step(float dt) {
 
 // ---- paged popup header
 
+StagedPanel::~StagedPanel() = default;
+
+PageRefreshAction::~PageRefreshAction() = default;
+
+bool PageRefreshAction::step(float /*dt*/) {
+    if (panel_ != nullptr) {
+        panel_->showPageBar();
+        panel_ = nullptr; // once
+    }
+    return true;
+}
+
+PanelStateAction::~PanelStateAction() = default;
+
+bool PanelStateAction::step(float /*dt*/) {
+    if (!applied_) {
+        applied_ = true;
+        if (panel_ != nullptr) {
+            panel_->setIntroState(value_);
+        }
+    }
+    return true;
+}
+
 PageHeaderAction::~PageHeaderAction() = default;
 
 bool PageHeaderAction::step(float /*dt*/) {

@@ -324,6 +324,40 @@ private:
     TextField* subtitle_;
 };
 
+// What a staged popup's sequence reaches while it runs: the page bar of its reward lines and its intro
+// state (the stage it starts once the running sequence has passed the action).
+class StagedPanel {
+public:
+    virtual ~StagedPanel();
+    virtual void showPageBar() = 0;
+    virtual void setIntroState(int32_t value) = 0;
+};
+
+// Refreshes the panel's page bar once; finished.
+class PageRefreshAction final : public UiAction {
+public:
+    explicit PageRefreshAction(StagedPanel* panel) : panel_(panel) {}
+    ~PageRefreshAction() override;
+    bool step(float dt) override;
+
+private:
+    StagedPanel* panel_;
+};
+
+// Writes its value into the panel's intro state on its first step (later steps write nothing); finished.
+class PanelStateAction final : public UiAction {
+public:
+    explicit PanelStateAction(StagedPanel* panel, int32_t value = -1) : panel_(panel), value_(value) {}
+    ~PanelStateAction() override;
+    bool step(float dt) override;
+    bool applied() const { return applied_; }
+
+private:
+    StagedPanel* panel_;
+    int32_t value_;
+    bool applied_ = false;
+};
+
 // Runs a flying item the caller keeps (and keeps alive while the action lives) until it reaches a state:
 // on its first step the item's stop state becomes that state, so the popup manager leaves the item alone
 // there; the action steps the item itself. Without `wait` it is finished after its first step. `finish`

@@ -26,7 +26,7 @@
 #include "data/rows/Table48Data.h"
 #include "data/CsvRow.h"
 #include "render/ScreenMetrics.h"
-#include "battle_view/hud/CompositePanel.h"
+#include "battle_view/hud/BattleResultPopup.h"
 #include "ui/DisplayObject.h"
 #include "ui/PopupManager.h"
 

@@ -34,7 +34,7 @@
 #include "data/rows/Table03Data.h"
 #include "data/rows/Table07Data.h"
 #include "data/rows/Table48Data.h"
-#include "battle_view/hud/CompositePanel.h"
+#include "battle_view/hud/BattleResultPopup.h"
 #include "net/BattleResultMessage.h"
 #include "home/PayloadRecords.h"
 #include "home/HomeSettings.h"
@@ -2088,14 +2088,14 @@ TEST_F(BattleScreenClipsTest, TheAlternativeIntroRunsItsSequenceToItsEndAndThenH
 namespace ql::test {
 namespace {
 
-TEST(CompositePanelTextsTest, EachOutcomeHasItsTitleKeyAndOddValuesReadAsNeither) {
+TEST(BattleResultPopupTextsTest, EachOutcomeHasItsTitleKeyAndOddValuesReadAsNeither) {
     struct Case {
         int32_t outcome;
         const char* key;
     } cases[] = {{0, "TID_RESULT_VICTORY"}, {1, "TID_RESULT_DEFEAT"}, {2, "TID_RESULT_DRAW"},
                  {-1, "TID_RESULT_DRAW"},   {7, "TID_RESULT_DRAW"}};
     for (const Case& c : cases) {
-        EXPECT_STREQ(CompositePanel::outcomeKey(c.outcome), c.key) << c.outcome;
+        EXPECT_STREQ(BattleResultPopup::outcomeKey(c.outcome), c.key) << c.outcome;
     }
 }
 
@@ -2130,7 +2130,7 @@ TEST_F(BattleScreenClipsTest, TheEndRuleShowsTheResultPopupWhoseButtonsLeaveTheB
         EXPECT_EQ(s.resultPopupsShown, 1);
         EXPECT_EQ(s.resultEffectsCleared, c.cleared);
         EXPECT_TRUE(manager->hideView);
-        const CompositePanel& popup = *s.resultPopup;
+        const BattleResultPopup& popup = *s.resultPopup;
         EXPECT_EQ(popup.outcome(), 0);
         EXPECT_EQ(popup.titleText(), String(*localize(String("TID_RESULT_VICTORY"))));
         EXPECT_EQ(static_cast<int32_t>(popup.playerLines().size()), state->playerCount);
@@ -2275,10 +2275,10 @@ TEST_F(BattleScreenClipsTest, TheResultPopupPairsTheProgressRewards) {
     add("itemsB", 2, 20);
     add("itemsB", 3, 30);
     add("itemsB", 1, 10);
-    const CompositePanel popup(result, nullptr, nullptr);
+    const BattleResultPopup popup(result, nullptr, nullptr);
     EXPECT_EQ(popup.rewardMatches(), (std::vector<int32_t>{1, -1, 0}));
     BattleResultMessage bare;
-    EXPECT_TRUE(CompositePanel(bare, nullptr, nullptr).rewardMatches().empty());
+    EXPECT_TRUE(BattleResultPopup(bare, nullptr, nullptr).rewardMatches().empty());
 }
 
 TEST_F(BattleScreenClipsTest, TheResultPopupReadsAnOddResultSafely) {
@@ -2288,15 +2288,15 @@ TEST_F(BattleScreenClipsTest, TheResultPopupReadsAnOddResultSafely) {
         FieldRecord& player = odd.fields().append("players");
         player.setNumber("isOwnPlayer", i == 0 ? 1 : 0);
     }
-    const CompositePanel fromOdd(odd, nullptr, nullptr);
+    const BattleResultPopup fromOdd(odd, nullptr, nullptr);
     EXPECT_EQ(fromOdd.outcome(), 2);
-    EXPECT_EQ(static_cast<int32_t>(fromOdd.playerLines().size()), CompositePanel::kMaxShownPlayers);
+    EXPECT_EQ(static_cast<int32_t>(fromOdd.playerLines().size()), BattleResultPopup::kMaxShownPlayers);
     EXPECT_EQ(fromOdd.arenaText(), String());
     EXPECT_FALSE(fromOdd.hasCompanion());
 
     auto other = makeCatalogueMessage(14109);
     ASSERT_NE(other, nullptr);
-    const CompositePanel fromOther(*other, nullptr, nullptr);
+    const BattleResultPopup fromOther(*other, nullptr, nullptr);
     EXPECT_EQ(fromOther.outcome(), 2);
     EXPECT_TRUE(fromOther.playerLines().empty());
 }

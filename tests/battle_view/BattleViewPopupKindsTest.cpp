@@ -8,8 +8,8 @@
 #include "TestPopupManager.h"
 #include "app/AppPopupKinds.h"
 #include "app/PendingRewardList.h"
+#include "battle_view/hud/BattleResultPopup.h"
 #include "battle_view/hud/CharacterStatsPopup.h"
-#include "battle_view/hud/CompositePanel.h"
 #include "battle_view/state/BattleViewPopupKinds.h"
 #include "battle_view/state/GuideHintPopup.h"
 #include "battle_view/theme/ThemeRewardPopup.h"
@@ -57,7 +57,6 @@ TEST_F(BattleViewPopupKindsTest, TheBattleViewsKindsStandBesideTheGamesWithoutAC
     const Case cases[] = {
         {CharacterPopup::kKind, registry.holdsClass<CharacterPopup>(CharacterPopup::kKind), false},
         {CharacterStatsPopup::kKind, registry.holdsClass<CharacterStatsPopup>(CharacterStatsPopup::kKind), false},
-        {CompositePanel::kKind, registry.holdsClass<CompositePanel>(CompositePanel::kKind), false},
         {map_info::kKind, registry.holdsClass<MapInfoPopup>(map_info::kKind), false},
         {theme_reward::kKind, registry.holdsClass<ThemeRewardPopup>(theme_reward::kKind), false},
         {theme_track::kKind, registry.holdsClass<ThemeTrackPopup>(theme_track::kKind), true},
@@ -110,8 +109,8 @@ TEST_F(BattleViewPopupKindsTest, TheBattleResultPopupTakesTheWaitingRewardList) 
     ASSERT_NE(messages.pendingRewards, nullptr);
 
     BattleResultMessage result;
-    auto panel = std::make_unique<CompositePanel>(result, nullptr, nullptr);
-    CompositePanel* shown = panel.get();
+    auto panel = std::make_unique<BattleResultPopup>(result, nullptr, nullptr);
+    BattleResultPopup* shown = panel.get();
     ASSERT_TRUE(popups->showPopup(std::move(panel), false, true));
     EXPECT_TRUE(handPendingRewards(messages, popups));
     EXPECT_EQ(messages.pendingRewards, nullptr);

@@ -143,6 +143,21 @@ TEST(BattleModeTest, TheLeaveRequestChoosesTheMessage) {
     }
 }
 
+// The result popups' leave: a battle on the device leaves with 14109 whatever its kind; otherwise kinds 1 and
+// 2 leave to the home (14108) and the others exit (14101).
+TEST(BattleModeTest, TheResultPopupsLeaveFollowsTheBattleAndItsKind) {
+    using R = BattleMode::LeaveRequest;
+    struct Case {
+        bool device;
+        int32_t kind;
+        R request;
+    } cases[] = {{true, 0, R::kDeviceBattle}, {true, 1, R::kDeviceBattle}, {false, 1, R::kHome},
+                 {false, 2, R::kHome},        {false, 0, R::kExit},        {false, 3, R::kExit}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(BattleMode::leaveRequestFor(c.device, c.kind), c.request) << c.device << " " << c.kind;
+    }
+}
+
 TEST(BattleModeTest, LeavingAnOnlineBattleSendsItsLeaveWithTheOption) {
     for (const bool option : {false, true}) {
         MessagePtr message = BattleMode::makeLeaveMessage(false, option);

@@ -675,6 +675,11 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
                                       std::to_string(choice.eventId));
         break;
     }
+    case 14177:
+        if (const auto* answer = dynamic_cast<const CatalogueMessage*>(message.get()); decoded && answer != nullptr) {
+            stats_.offerAnswers.push_back(static_cast<int32_t>(answer->fields().number("flag")));
+        }
+        break;
     case kLeftDeviceBattleType: {
         // The player left a battle run on the device: the home data again, as after any battle.
         stats_.deviceBattlesLeft++;

@@ -106,6 +106,7 @@ struct PeerStats {
     int battleResultsSent = 0;               // 23456 after the battle
     std::vector<std::string> pushTokens;     // the token bytes of every 10113
     int deviceBattlesLeft = 0;               // 14109: answered with the home data
+    std::vector<int32_t> offerAnswers;       // 14177 flags (1 takes the play-again offer), in order
     std::vector<std::string> claims;         // products of the shop-item claims (12469), each delivered
     std::vector<std::string> nativeDataBlocks; // the bytes of every 17339
     std::vector<std::string> networkReports; // 10177 at battle starts: "host network port"

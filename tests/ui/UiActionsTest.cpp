@@ -299,6 +299,47 @@ TEST(UiActionsTest, WaitsPollsAndDeferredActions) {
 }
 
 // A clip of `frames` frames (labels "start" at 2 and "end" at 6 when there are enough) at 10 per second.
+// A staged panel's sequence: a wait, the page bar refreshed once, then the intro state written once, each
+// on its own frame (neither action is instant; the emptied sequence ends on the frame after), against a
+// table of frame times.
+TEST(UiActionsTest, APanelSequenceRefreshesItsPageBarAndWritesItsStateOnce) {
+    struct Panel final : StagedPanel {
+        void showPageBar() override { ++refreshes; }
+        void setIntroState(int32_t value) override { states.push_back(value); }
+        int refreshes = 0;
+        std::vector<int32_t> states;
+    } panel;
+    ActionSequence sequence;
+    sequence.add(std::make_unique<DelayAction>(0.5f));
+    sequence.add(std::make_unique<PageRefreshAction>(&panel));
+    sequence.add(std::make_unique<PanelStateAction>(&panel, 1));
+    struct Frame {
+        float dt;
+        bool done;
+        int refreshes;
+        size_t states;
+    } frames[] = {{0.3f, false, 0, 0}, {0.3f, false, 0, 0}, {0.1f, false, 1, 0}, {0.1f, false, 1, 1}, {0.1f, true, 1, 1}};
+    for (const Frame& f : frames) {
+        EXPECT_EQ(sequence.step(f.dt), f.done);
+        EXPECT_EQ(panel.refreshes, f.refreshes);
+        EXPECT_EQ(panel.states.size(), f.states);
+    }
+    EXPECT_EQ(panel.states, std::vector<int32_t>{1});
+
+    // Stepped again (a holder that keeps a finished action), neither acts a second time; no panel: nothing.
+    PageRefreshAction refresh(&panel);
+    PanelStateAction state(&panel);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(refresh.step(0.0f));
+        EXPECT_TRUE(state.step(0.0f));
+    }
+    EXPECT_EQ(panel.refreshes, 2);
+    EXPECT_EQ(panel.states, (std::vector<int32_t>{1, -1})) << "the default value is -1";
+    EXPECT_TRUE(state.applied());
+    EXPECT_TRUE(PageRefreshAction(nullptr).step(0.0f));
+    EXPECT_TRUE(PanelStateAction(nullptr, 3).step(0.0f));
+}
+
 class ClipActionsTest : public ::testing::Test {
 protected:
     std::unique_ptr<MovieClip> clip(int frames) {

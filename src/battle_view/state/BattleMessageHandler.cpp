@@ -21,6 +21,7 @@
 #include "battle/Battle.h"
 #include "battle/BattleSnapshot.h"
 #include "battle/LocalBattle.h"
+#include "battle_view/hud/BattleResultPopup.h"
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/ClientBattleManager.h"
@@ -32,6 +33,7 @@
 #include "net/BattleMessages.h"
 #include "net/BattleSetup.h"
 #include "net/UdpSocket.h"
+#include "ui/PopupManager.h"
 
 namespace ql {
 
@@ -146,6 +148,19 @@ bool BattleMessageHandler::handle(MessagePtr& message) {
             return false;
         }
         mode->keepNotice(*message);
+        return true;
+    }
+    case BattleResultPopup::kOfferUpdateType: {
+        // The offer goes to the open result popup; without one it is dropped.
+        PopupManager* popups = PopupManager::findInstance();
+        auto* popup = popups != nullptr
+                          ? dynamic_cast<BattleResultPopup*>(popups->findPopupByType(BattleResultPopup::kKind))
+                          : nullptr;
+        const auto* update = dynamic_cast<const CatalogueMessage*>(message.get());
+        if (popup != nullptr && update != nullptr && update->fields().at("offer").present &&
+            !update->fields().at("offer").records.empty()) {
+            popup->takeOfferUpdate(update->fields().at("offer").records.front());
+        }
         return true;
     }
     case ClientBattleManager::kResultMessageType:

@@ -811,13 +811,13 @@ void BattleMode::sendLeaveMessage() {
     sendLeaveMessage(localBattle != nullptr ? LeaveRequest::kDeviceBattle : LeaveRequest::kExit);
 }
 
-void BattleMode::sendLeaveMessage(LeaveRequest request) {
+void BattleMode::sendLeaveMessage(LeaveRequest request, bool option) {
     if (leaveSent) {
         return;
     }
     leaveSent = true;
     MessageManager* messages = MessageManager::global();
-    MessagePtr message = messages != nullptr ? makeLeaveMessage(request) : nullptr;
+    MessagePtr message = messages != nullptr ? makeLeaveMessage(request, option) : nullptr;
     if (message != nullptr) {
         messages->sendMessage(std::move(message));
     }
@@ -827,7 +827,14 @@ void BattleMode::leaveBattle() {
     leaveBattle(localBattle != nullptr ? LeaveRequest::kDeviceBattle : LeaveRequest::kExit);
 }
 
-void BattleMode::leaveBattle(LeaveRequest request) {
+BattleMode::LeaveRequest BattleMode::leaveRequestFor(bool deviceBattle, int32_t modeKind) {
+    if (deviceBattle) {
+        return LeaveRequest::kDeviceBattle;
+    }
+    return modeKind == 1 || modeKind == 2 ? LeaveRequest::kHome : LeaveRequest::kExit;
+}
+
+void BattleMode::leaveBattle(LeaveRequest request, bool option) {
     if (leaveSent) {
         return;
     }
@@ -837,7 +844,7 @@ void BattleMode::leaveBattle(LeaveRequest request) {
     link_->closeChannel();
     inputSender->setActive(false);
     inputQueue->enabled = false;
-    sendLeaveMessage(request);
+    sendLeaveMessage(request, option);
 }
 
 bool BattleMode::leaveWatchedBattle() {

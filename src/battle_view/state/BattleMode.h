@@ -185,7 +185,10 @@ public:
     // Leaves the battle for the home: the pending mode becomes the home, the input link closes and the
     // leave message goes out (14109 on the device, else 14101; or the request asked for). Acts once.
     void leaveBattle();
-    void leaveBattle(LeaveRequest request);
+    void leaveBattle(LeaveRequest request, bool option = false);
+    // What the result popups' leave sends: 14109 for a battle on the device, else the leave to the home
+    // (14108) when the mode's kind is 1 or 2, else the exit (14101).
+    static LeaveRequest leaveRequestFor(bool deviceBattle, int32_t modeKind);
     // Leaves a watched battle for the home: as leaveBattle, but the one message that goes out is 14107
     // (the watcher's leave); the player's leave (14101/14109) is never sent for it. Acts once; false when
     // the battle was left already.
@@ -193,7 +196,7 @@ public:
     static constexpr int32_t kWatchedLeaveType = 14107;
     // Sends the battle's one leave message (nothing when it went already).
     void sendLeaveMessage();
-    void sendLeaveMessage(LeaveRequest request);
+    void sendLeaveMessage(LeaveRequest request, bool option = false);
     // Tells the server how a battle on the device went (14110: the outcome, the local team, the placing in
     // the modes ranked by placing, and one entry per player); once, never for the first practice battle.
     // False when nothing was sent.
@@ -212,6 +215,8 @@ public:
     // becomes the battle's notice text.
     void keepNotice(const Message& notice);
     const Message* keptNotice() const { return keptNotice_.get(); }
+    // Hands the kept notice over (the battle result popup takes it); null when none is kept.
+    MessagePtr takeNotice() { return std::move(keptNotice_); }
     const String& noticeText() const { return noticeText_; }
     // The outcome is decided (see ClientBattleState::battleOutcome).
     bool isFinished() const { return battleState != nullptr && battleState->battleOutcome != -1; }

@@ -8,7 +8,7 @@
 #include "battle/ObjectRow.h"
 #include "battle/TileMap.h"
 #include "battle_view/hud/BattleCountdownOverlay.h"
-#include "battle_view/hud/CompositePanel.h"
+#include "battle_view/hud/BattleResultPopup.h"
 #include "battle_view/hud/HudEffectLayer.h"
 #include "battle_view/state/IntroSequence.h"
 #include "battle_view/state/BattleMode.h"
@@ -631,7 +631,11 @@ void BattleScreen::showResultPopup() {
         game->recordFinishedBattle(state != nullptr ? state->eventRowId() : 0);
     }
     // The battle keeps no companion message of its own (no group offer comes with our results).
-    auto popup = std::make_unique<CompositePanel>(*kept, state != nullptr ? state->mapData.get() : nullptr, nullptr);
+    std::unique_ptr<BattleResultPopup> popup =
+        makeBattleResultPopup(*kept, state != nullptr ? state->mapData.get() : nullptr, nullptr);
+    if (popup == nullptr) {
+        return;
+    }
     resultPopup = popup.get();
     ++resultPopupsShown;
     resultPopupLine = popup->describe() + String::format(", arena effects %s, %d battle file(s) let go",

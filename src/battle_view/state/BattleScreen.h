@@ -27,7 +27,7 @@ class ClipSlot;
 class GameData;
 class ClientBattleManager;
 class ClientBattleState;
-class CompositePanel;
+class BattleResultPopup;
 class GameData;
 class HudEffectLayer;
 class IntroSequence;
@@ -376,13 +376,14 @@ public:
     String describeIntroSequence() const;
 
     // ---- the result popup of the end rule ----
-    // Made from the kept result, the map data and the companion message when the result takes the screen:
-    // shown forced through the popup manager (which owns it), or, without one, kept here on the layer.
+    // Made from the kept result, the map data and the companion message when the result takes the screen,
+    // by the maker the client installs (setBattleResultPopupMaker; without one the plain popup): shown forced
+    // through the popup manager (which owns it), or, without one, kept here on the layer.
     // resultPopup is valid while the popup manager keeps the popup open; the report reads the line kept
     // when it was shown.
-    CompositePanel* resultPopup = nullptr;
+    BattleResultPopup* resultPopup = nullptr;
     String resultPopupLine;
-    std::unique_ptr<CompositePanel> ownResultPopup;
+    std::unique_ptr<BattleResultPopup> ownResultPopup;
     int32_t resultPopupsShown = 0;
     bool resultEffectsCleared = false;
     // The settings list of platforms whose result keeps the arena's effects (ours is not among them).

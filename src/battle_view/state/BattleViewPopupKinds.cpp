@@ -1,7 +1,6 @@
 #include "battle_view/state/BattleViewPopupKinds.h"
 
 #include "battle_view/hud/CharacterStatsPopup.h"
-#include "battle_view/hud/CompositePanel.h"
 #include "battle_view/state/GuideHintPopup.h"
 #include "battle_view/theme/ThemeRewardPopup.h"
 #include "battle_view/theme/ThemeTrackPopup.h"
@@ -18,7 +17,6 @@ void registerBattleViewPopupKinds() {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     registry.registerOpenedKind<CharacterPopup>(CharacterPopup::kKind, "character");
     registry.registerOpenedKind<CharacterStatsPopup>(CharacterStatsPopup::kKind, "character_stats");
-    registry.registerOpenedKind<CompositePanel>(CompositePanel::kKind, "battle_result");
     registry.registerOpenedKind<MapInfoPopup>(map_info::kKind, "map_info");
     registry.registerOpenedKind<ThemeRewardPopup>(theme_reward::kKind, "theme_reward");
     // The track popup reads the running home's theme entry itself (the home's delivery event opens it by kind).

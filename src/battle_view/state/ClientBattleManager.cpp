@@ -1,6 +1,6 @@
 #include "port/device/Haptic.h"
 #include "battle_view/state/ClientBattleManager.h"
-#include "battle_view/hud/CompositePanel.h"
+#include "battle_view/hud/BattleResultPopup.h"
 
 #include "data/rows/Table23Data.h"
 #include "battle_view/view/VisualAnchor.h"
@@ -988,7 +988,7 @@ void ClientBattleManager::update(float dt, float dt2) {
     // manager) stays on top of the stage in its place.
     if (battleScreen != nullptr) {
         Sprite* stage = battleScreen->layer.getParent();
-        if (CompositePanel* result = battleScreen->ownResultPopup.get();
+        if (BattleResultPopup* result = battleScreen->ownResultPopup.get();
             hideView && result != nullptr && stage != nullptr && result->getParent() == &battleScreen->layer) {
             stage->addChild(result);
         }
@@ -2129,6 +2129,16 @@ void ClientBattleManager::onTouch1(int) { idleTime = 0.0f; }
 void ClientBattleManager::onTouch2(int) { idleTime = 0.0f; }
 
 void ClientBattleManager::keepResultMessage(MessagePtr message) { keptMessage_ = std::move(message); }
+
+void ClientBattleManager::leaveBattle(int32_t flag, bool modeKindCounts) {
+    if (leaveSent) {
+        return;
+    }
+    leaveSent = true;
+    hideView = true;
+    const int32_t kind = modeKindCounts ? mode_.deviceBattleKind : 0;
+    mode_.leaveBattle(BattleMode::leaveRequestFor(mode_.localBattle != nullptr, kind), flag == 1);
+}
 
 void ClientBattleManager::leaveDeviceBattle() {
     if (leaveSent) {

@@ -193,6 +193,10 @@ public:
     const Message* keptMessage() const { return keptMessage_.get(); }
     // Leaves the battle for the home (once): see BattleMode::leaveBattle.
     void leaveDeviceBattle();
+    // The result popups' leave (once): the message BattleMode::leaveRequestFor picks for the battle and its
+    // mode's kind (or, with modeKindCounts clear, as for a kind of 0), the exit carrying the flag (1 sets its
+    // option; 0 and -1, none, leave it clear).
+    void leaveBattle(int32_t flag, bool modeKindCounts = true);
     // Leaves a watched battle (once per view): 14107 goes out and nothing else. With toHome set the watch
     // that led here is over and the player goes back to the home; clear, the list watch takes up after the
     // battle (watchedLeaveToHome keeps which).

@@ -1,6 +1,7 @@
-#include "battle_view/hud/CompositePanel.h"
+#include "battle_view/hud/BattleResultPopup.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/ClientBattleManager.h"
@@ -39,7 +40,7 @@ String compositeArenaName(const BattleMapData* mapData) {
 
 } // namespace
 
-std::vector<int32_t> CompositePanel::pairProgressRewards(const FieldRecord& progress) {
+std::vector<int32_t> BattleResultPopup::pairProgressRewards(const FieldRecord& progress) {
     std::vector<const CounterItem*> first;
     for (const FieldRecord& holder : progress.at("itemsA").records) {
         first.push_back(counterItem(holder));
@@ -59,7 +60,7 @@ std::vector<int32_t> CompositePanel::pairProgressRewards(const FieldRecord& prog
     return matches;
 }
 
-const char* CompositePanel::outcomeKey(int32_t outcome) {
+const char* BattleResultPopup::outcomeKey(int32_t outcome) {
     switch (outcome) {
     case 0:
         return "TID_RESULT_VICTORY";
@@ -70,11 +71,14 @@ const char* CompositePanel::outcomeKey(int32_t outcome) {
     }
 }
 
-CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapData, const Message* companion)
-    : Popup(kKind, String(BattleScreen::kLayoutFile), String(kExport), PanelLook()) {
+BattleResultPopup::BattleResultPopup(const String& clipFile, const String& exportName)
+    : Popup(kKind, clipFile, exportName, PanelLook()) {}
+
+bool BattleResultPopup::readResult(const Message& result, const BattleMapData* mapData, const Message* companion) {
     hasCompanion_ = companion != nullptr;
     const auto* message = dynamic_cast<const CatalogueMessage*>(&result);
-    if (message != nullptr && message->messageType() == kResultMessageType) {
+    const bool isResult = message != nullptr && message->messageType() == kResultMessageType;
+    if (isResult) {
         const FieldRecord& fields = message->fields();
         const int64_t value = fields.number("value2");
         outcome_ = value == 0 || value == 1 ? static_cast<int32_t>(value) : 2;
@@ -99,6 +103,12 @@ CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapDa
     }
     title_ = *localize(String(outcomeKey(outcome_)));
     arena_ = compositeArenaName(mapData);
+    return isResult;
+}
+
+BattleResultPopup::BattleResultPopup(const Message& result, const BattleMapData* mapData, const Message* companion)
+    : Popup(kKind, String(kClipFile), String(kExport), PanelLook()) {
+    readResult(result, mapData, companion);
     MovieClip* clip = getClip();
     if (clip == nullptr) {
         return; // no layout: the popup still leaves through leave()
@@ -125,26 +135,47 @@ CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapDa
     }
 }
 
-CompositePanel::~CompositePanel() = default;
+BattleResultPopup::~BattleResultPopup() = default;
 
-void CompositePanel::takeRewardList(std::unique_ptr<FieldRecord> list) { rewardList_ = std::move(list); }
+static_assert(std::string_view(BattleResultPopup::kClipFile) == BattleScreen::kLayoutFile);
 
-void CompositePanel::leave(bool flag) {
+void BattleResultPopup::takeRewardList(std::unique_ptr<FieldRecord> list) { rewardList_ = std::move(list); }
+
+void BattleResultPopup::leave(bool flag) {
     if (hasLeft_) {
         return;
     }
+    markLeft(flag ? 1 : 0);
+}
+
+void BattleResultPopup::markLeft(int32_t flag) {
     hasLeft_ = true;
-    leaveFlag_ = flag ? 1 : 0;
-    // The battle manager sends the leave message once (the device flag in battles run on the device).
+    leaveFlag_ = flag;
+    // The battle manager sends the leave message once (the flag goes with the exit of an online battle).
     if (ClientBattleManager* manager = getClientBattleManager()) {
-        manager->leaveDeviceBattle();
+        manager->leaveBattle(flag);
     }
 }
 
-String CompositePanel::describe() const {
+String BattleResultPopup::describe() const {
     return String::format("\"%s\" on %s, %d player(s), %d leave button(s), %s", title_.c_str(),
                           arena_.isEmpty() ? "no arena" : arena_.c_str(), static_cast<int>(players_.size()),
                           static_cast<int>(buttonsMade_), hasLeft_ ? "left" : "waiting");
+}
+
+namespace {
+BattleResultPopupMaker gResultPopupMaker = nullptr;
+} // namespace
+
+void setBattleResultPopupMaker(BattleResultPopupMaker maker) { gResultPopupMaker = maker; }
+BattleResultPopupMaker battleResultPopupMaker() { return gResultPopupMaker; }
+
+std::unique_ptr<BattleResultPopup> makeBattleResultPopup(const Message& result, const BattleMapData* mapData,
+                                                         const Message* companion) {
+    if (gResultPopupMaker != nullptr) {
+        return gResultPopupMaker(result, mapData, companion);
+    }
+    return std::make_unique<BattleResultPopup>(result, mapData, companion);
 }
 
 } // namespace ql

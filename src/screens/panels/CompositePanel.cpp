@@ -1,0 +1,752 @@
+#include "screens/panels/CompositePanel.h"
+
+#include <algorithm>
+
+#include "app/ListUpdateState.h"
+#include "app/NoticeText.h"
+#include "app/SoundManager.h"
+#include "app/SystemAlerts.h"
+#include "battle_view/state/BattleMode.h"
+#include "battle_view/state/ClientBattleManager.h"
+#include "core/ActionSequence.h"
+#include "core/LocalizedText.h"
+#include "core/Log.h"
+#include "data/DataTables.h"
+#include "net/CatalogueMessage.h"
+#include "net/FieldTable.h"
+#include "net/MessageManager.h"
+#include "ui/ActionSet.h"
+#include "ui/Button.h"
+#include "ui/MovieClip.h"
+#include "ui/Popup.h"
+#include "ui/PopupManager.h"
+#include "ui/TextField.h"
+
+namespace ql {
+
+namespace {
+
+constexpr int32_t kOfferAnswerType = 14177;
+
+const GameData* soundRow(const char* name) { return DataTables::findInTable4(String(name)); }
+
+bool listUpdateActive() { return ListUpdateState::instance().active; }
+
+} // namespace
+
+bool CompositePanel::modeKindHoldsBattle() {
+    const ClientBattleManager* manager = getClientBattleManager();
+    const int32_t kind = manager != nullptr ? manager->mode().deviceBattleKind : 0;
+    return kind == 1 || kind == 2;
+}
+
+bool CompositePanel::isFirst(const ResultFields& f) {
+    return f.battleKind == 2 || f.battleKind == 5 ? f.result == 1 : f.result == 0;
+}
+
+bool CompositePanel::isLow(const ResultFields& f) {
+    switch (f.battleKind) {
+    case 5:
+        return f.result > 3;
+    case 2:
+        return f.result > 5;
+    default:
+        return f.result == 1;
+    }
+}
+
+bool CompositePanel::isWin(const ResultFields& f) {
+    const bool noEventRow = f.eventRowId == -1;
+    switch (f.battleKind) {
+    case 5:
+        return f.result < 3 || (noEventRow && f.valueChange > 0);
+    case 2:
+        return f.result < 5 || (noEventRow && f.valueChange > 0);
+    default:
+        return f.result == 0;
+    }
+}
+
+bool CompositePanel::isLoss(const ResultFields& f) {
+    const bool noEventRow = f.eventRowId == -1;
+    const int32_t limit = f.battleKind == 5 ? 3 : 5;
+    if (f.battleKind == 5 || f.battleKind == 2) {
+        return f.result >= limit && (!noEventRow || f.valueChange <= 0);
+    }
+    return f.result == 1 || (!noEventRow && f.result >= 3);
+}
+
+int32_t CompositePanel::headerFor(const ResultFields& f, bool companionBattle) {
+    const bool groupKind = f.category == 16 || f.category == 17;
+    if (f.flagB(7)) {
+        return 1;
+    }
+    if (f.eventRowId != -1) {
+        return 7;
+    }
+    if (f.hasEvent) {
+        return groupKind ? 2 : 3;
+    }
+    if (groupKind) {
+        return 2;
+    }
+    if (companionBattle) {
+        return 4;
+    }
+    return f.j[2] > 0 || f.j[3] > 0 ? 5 : 6;
+}
+
+bool CompositePanel::hasTwoSides(const ResultFields& f) {
+    return std::count_if(f.players.begin(), f.players.end(), [](const ResultPlayer& p) { return p.isOpponent; }) > 1;
+}
+
+CompositePanel::ResultMarker CompositePanel::resultMarkerFor(const ResultFields& f, bool twoSides) {
+    const int32_t k = f.battleKind;
+    if (k == 2 || k == 3 || k == 5) {
+        return kPlacedMarker;
+    }
+    if (f.result == 2) {
+        return kDrawMarker;
+    }
+    if (k == 4) {
+        const bool won = f.result == 0;
+        return twoSides ? (won ? kSidesWinMarker : kSidesLossMarker) : (won ? kTeamWinMarker : kTeamLossMarker);
+    }
+    const bool noOpponent =
+        std::none_of(f.players.begin(), f.players.end(), [](const ResultPlayer& p) { return p.isOpponent; });
+    if (f.players.size() <= 3 && noOpponent) {
+        return kPlacedMarker;
+    }
+    if (f.result == 1) {
+        return kLossMarker;
+    }
+    return f.result == 0 ? kWinMarker : kNoMarker;
+}
+
+String CompositePanel::layoutTitle(const ResultFields& f) {
+    const auto text = [](const char* key) { return String(*localize(String(key))); };
+    switch (f.battleKind) {
+    case 2:
+    case 5:
+        if (isFirst(f)) {
+            return text(f.battleKind == 2 ? "TID_RESULT_FIRST" : "TID_RESULT_TOP");
+        }
+        return formatCountPattern(text("TID_RESULT_PLACE"), f.result);
+    case 3:
+    case 6:
+        if (f.result != 0) {
+            return formatCountPattern(text("TID_RESULT_STAGE_LOST"), f.stageNumber);
+        } else {
+            String stage;
+            stage.copyConvertedCase(*localize(String::format("TID_STAGE_%d", static_cast<int>(f.stageNumber))), 1);
+            return text("TID_RESULT_STAGE_WON").replace(String("<STAGE>"), stage);
+        }
+    case 4:
+        return text(isFirst(f) ? "TID_RESULT_VICTORY" : "TID_RESULT_DEFEAT");
+    default:
+        return text(isFirst(f) ? "TID_RESULT_VICTORY" : isLow(f) ? "TID_RESULT_DEFEAT" : "TID_RESULT_DRAW");
+    }
+}
+
+CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapData, const Message* companion)
+    : BattleResultPopup(String(kClipFile), String(kExport)) {
+    readResult(result, mapData, companion);
+    // The message stays the battle manager's; what the popup reads of it is copied here, the offer taken.
+    fields_ = ResultFields::read(result);
+    eventInfo_ = std::make_unique<ResultEventInfo>(fields_);
+    companion_ = copyCompanion(companion);
+    if (fields_.isResult) {
+        revealTitle_ = layoutTitle(fields_);
+        setResultTitle(revealTitle_);
+    }
+    setAnimatesOpen(false); // the stages are the popup's animation
+    if (MovieClip* clip = getClip()) {
+        clip->setTextFieldText("title_text", titleText());
+        clip->setTextFieldText("arena_text", arenaText());
+        String lines;
+        for (const String& line : playerLines()) {
+            lines += (lines.isEmpty() ? String() : String("\n")) + line;
+        }
+        clip->setTextFieldText("players_text", lines);
+        // Every button of the popup reports to onButtonPressed, which acts by the button.
+        for (int32_t i = 0; i < 2; ++i) {
+            if (Button* button = addButtonWithCallback(kLeaveButtonNames[i], [] {})) {
+                button->setVisible(true);
+                countButton();
+                (i == 0 ? leaveButtonA_ : leaveButtonB_) = button;
+            }
+        }
+        if (MovieClip* a = clip->findMovieClip(kLeaveButtonNames[0])) {
+            a->setTextFieldText("label", *localize(String("TID_RESULT_LEAVE")));
+        }
+        if (MovieClip* b = clip->findMovieClip(kLeaveButtonNames[1])) {
+            b->setTextFieldText("label", *localize(String("TID_RESULT_HOME")));
+        }
+        // The continue button: at its first frame, hidden until the reveal fades it in.
+        continueClip_ = clip->findMovieClip(kContinueButton);
+        continueButton_ = addButtonWithCallback(kContinueButton, [] {});
+        if (continueClip_ != nullptr) {
+            continueClip_->gotoAndStop(0);
+            continueClip_->setTextFieldText("label", *localize(String(kContinueKey)));
+        }
+        if (continueButton_ != nullptr) {
+            continueButton_->setVisible(false);
+        }
+        // The offer button: at its first frame and hidden; its label and its caption (fitted to its box).
+        offerClip_ = clip->findMovieClip(kOfferButton);
+        if (offerClip_ != nullptr) {
+            offerButton_ = addButtonWithCallback(kOfferButton, [] {});
+            offerClip_->gotoAndStop(0);
+            offerClip_->setTextFieldText("label", *localize(String(kOfferKey)));
+            offerClip_->setTextFieldTextFitted("caption", *localize(String(kOfferCaptionKey)));
+        }
+        if (offerButton_ != nullptr) {
+            offerButton_->setVisible(false);
+        }
+        // The slots of the group, hidden in their hidden holder until a result stage shows them.
+        slotsHolder_ = clip->findMovieClip(kSlotsHolder);
+        if (slotsHolder_ != nullptr) {
+            slotsHolder_->setVisible(false);
+            for (int32_t i = 0; i < kSlotCount; ++i) {
+                slots_[i] = slotsHolder_->findMovieClip(String::format(kSlotPattern, static_cast<int>(i + 1)).c_str());
+                if (slots_[i] != nullptr) {
+                    slots_[i]->setVisible(false);
+                }
+            }
+        }
+    }
+    // The offer is the popup's from here on (the message's copy is dropped).
+    if (fields_.hasOffer) {
+        offer_ = std::make_unique<ResultOffer>(fields_.offer);
+        fields_.hasOffer = false;
+        fields_.offer = ResultOffer();
+    }
+    if (offer_ != nullptr) {
+        // The own player takes the middle slot, the other players of the own side the left, then the right.
+        int32_t others = 0;
+        for (const ResultPlayer& entry : fields_.players) {
+            if (entry.isOwn) {
+                placeSlotEntry(1, entry, 1);
+            } else if (!entry.isOpponent && others < 2) {
+                const int32_t index = others == 0 ? 0 : 2;
+                placeSlotEntry(index, entry, index);
+                ++others;
+            }
+        }
+        if (placedCount_ == 2 && slotsHolder_ != nullptr && slots_[0] != nullptr && slots_[2] != nullptr) {
+            const MovieClip* marker = slotsHolder_->findMovieClip(kSlotMarker);
+            const float width = marker != nullptr ? marker->getWidth() : 0.0f;
+            slotsHolder_->setX(slotsHolder_->getX() + width);
+            slots_[0]->setX(slots_[2]->getX());
+            for (MovieClip* s : slots_) {
+                if (s != nullptr) {
+                    s->setX(s->getX() - width);
+                }
+            }
+        }
+    }
+    // The info box: hidden, titled; the count of shown results when there is one, else the title moves down.
+    if (MovieClip* clip = getClip()) {
+        infoBox_ = clip->findMovieClip(kInfoBox);
+    }
+    if (infoBox_ != nullptr) {
+        infoBox_->setVisible(false);
+        infoBox_->setTextFieldText("title", *localize(String(kInfoTitleKey)));
+        if (fields_.shownCount > 0) {
+            if (MovieClip* counter = infoBox_->findMovieClip("counter")) {
+                counter->setVisible(true);
+                counter->setTextFieldText("count_text", formatCountPattern(String(kInfoCountPattern), fields_.shownCount));
+                counter->setTextFieldText("caption", *localize(String(kInfoCountKey)));
+            }
+        } else if (TextField* title = infoBox_->findTextField("title")) {
+            title->setY(title->getY() + kInfoTitleDrop);
+        }
+    }
+    if (MovieClip* clip = getClip(); clip != nullptr && clip->findMovieClip(kDetailsButton) != nullptr) {
+        detailsClip_ = clip->findMovieClip(kDetailsButton);
+        detailsButton_ = addButtonWithCallback(kDetailsButton, [] {});
+        if (detailsButton_ != nullptr) {
+            detailsButton_->setVisible(false);
+            showDetailsMode();
+        }
+    }
+    const bool watching = listUpdateActive();
+    if (watching) {
+        listUpdateDelay_ = kListUpdateDelay;
+        listUpdateHandled_ = false;
+    }
+    const GameData* music = DataTables::findInTable(String(musicRow()), 12, nullptr);
+    if (music != nullptr) {
+        SoundManager::instance().playMusic(music);
+    }
+    if (offerRefused()) {
+        offer_.reset();
+    }
+    continueAfterListUpdate_ = watching;
+    setStage(eventInfo_->hasEvent() ? kEventStage : kRevealStage);
+    setIdleTimerDisabled(false);
+    refreshTextFieldsRecursive(getClip(), false, false, false);
+}
+
+CompositePanel::~CompositePanel() = default;
+
+MessagePtr CompositePanel::copyCompanion(const Message* companion) {
+    if (companion == nullptr) {
+        return nullptr;
+    }
+    // A message of the catalogue copies its fields; another its encoded body, decoded anew.
+    if (const auto* catalogued = dynamic_cast<const CatalogueMessage*>(companion)) {
+        auto copy = makeCatalogueMessage(catalogued->messageType());
+        if (copy != nullptr && copy->copyFrom(*catalogued)) {
+            return MessagePtr(copy.release());
+        }
+        return nullptr;
+    }
+    return MessageManager::cloneMessage(*companion);
+}
+
+bool CompositePanel::create(const Message& result, const Message* companion) {
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr) {
+        return false;
+    }
+    return popups->showPopup(std::make_unique<CompositePanel>(result, nullptr, companion), true, true);
+}
+
+const char* CompositePanel::musicRow() const {
+    if (eventInfo_->hasEvent() && eventInfo_->hasEventGoal()) {
+        return kEventGoalMusic;
+    }
+    return kOutcomeMusic[isFirst(fields_) ? 0 : isLow(fields_) ? 1 : 2];
+}
+
+bool CompositePanel::isOfferBlocked() const {
+    if (listUpdateActive() || modeKindHoldsBattle() || companion_ == nullptr) {
+        return false;
+    }
+    return fields_.category == 12;
+}
+
+bool CompositePanel::stayOnEvent() const {
+    return eventInfo_->hasEvent() && eventInfo_->hasEventGoal() && modeKindHoldsBattle();
+}
+
+void CompositePanel::setStage(int32_t s) {
+    if (stage_ == s) {
+        debugLog(String::format("battle result: stage %d already runs", static_cast<int>(s)));
+        return;
+    }
+    finishStageAnimation();
+    stageAnimation_ = buildStage(s);
+    stage_ = s;
+    ++stagesStarted_;
+}
+
+std::unique_ptr<ActionSequence> CompositePanel::buildStage(int32_t s) {
+    switch (s) {
+    case kEventStage:
+        return buildEventProgressStage();
+    case kRevealStage:
+        return buildResultReveal();
+    case kRewardStage:
+        return buildRewardStage();
+    default:
+        reportError(String::format("battle result: no stage %d", static_cast<int>(s)));
+        return nullptr;
+    }
+}
+
+void CompositePanel::finishStageAnimation() {
+    if (stageAnimation_ == nullptr) {
+        return;
+    }
+    stageAnimation_->finish();
+    // Then whole frames of 0.1 s until the sequence has ended (a stage it asks for starts on the way); a
+    // sequence that never ends is let go after the cap.
+    for (int32_t i = 0; i < kFastForwardSteps && stageAnimation_ != nullptr; ++i) {
+        update(0.1f);
+    }
+    stageAnimation_.reset();
+    speedUp_ = false;
+}
+
+void CompositePanel::advanceStage(bool leaveWhenDone) {
+    finishStageAnimation();
+    switch (stage_) {
+    case kEventStage:
+        if (!stayOnEvent()) {
+            setStage(kRevealStage);
+            return;
+        }
+        break;
+    case kRevealStage:
+        if (!(fields_.flagB(4) || fields_.flagB(6) || modeKindHoldsBattle())) {
+            setStage(kRewardStage);
+            return;
+        }
+        break;
+    case kRewardStage:
+        break;
+    default:
+        reportError(String::format("battle result: no stage %d to advance from", static_cast<int>(stage_)));
+        return;
+    }
+    if (leaveWhenDone) {
+        leaveWithoutFlag();
+    } else {
+        debugLog(String::format("battle result: stage %d stays", static_cast<int>(stage_)));
+    }
+}
+
+std::unique_ptr<ActionSequence> CompositePanel::buildEventProgressStage() {
+    auto sequence = std::make_unique<ActionSequence>();
+    // Once the event's progress has shown, the reveal follows.
+    sequence->add(std::make_unique<PanelStateAction>(this, kRevealStage));
+    return sequence;
+}
+
+std::unique_ptr<UiAction> CompositePanel::continueFadeStep() {
+    const ListUpdateState& watch = ListUpdateState::instance();
+    if (watch.active && (watch.mode == 3 || watch.mode == 0)) {
+        return nullptr;
+    }
+    if (continueButton_ == nullptr) {
+        return nullptr;
+    }
+    continueButton_->setVisible(false);
+    return std::make_unique<FadeInAction>(kSlotFadeTime, continueButton_);
+}
+
+std::unique_ptr<ActionSequence> CompositePanel::buildResultReveal() {
+    if ((fields_.flagB(4) || fields_.flagB(6) || modeKindHoldsBattle()) && continueClip_ != nullptr) {
+        continueClip_->setTextFieldText("label",
+                                        *localize(String(listUpdateActive() ? kContinueWaitKey : kContinueLeaveKey)));
+    }
+    // The header: the layout's title in the header its result asks for.
+    header_ = headerFor(fields_, companion_ != nullptr && fields_.category == 12);
+    if (MovieClip* clip = getClip(); clip != nullptr && fields_.isResult) {
+        clip->setTextFieldText("title_text", revealTitle_);
+    }
+    auto sequence = std::make_unique<ActionSequence>();
+    auto reveal = std::make_unique<ActionSet>();
+    reveal->add(std::make_unique<SoundAction>(soundRow(kRevealSound)));
+    sequence->add(std::move(reveal));
+    sequence->add(std::make_unique<DelayAction>(kRevealPause));
+    auto outcome = std::make_unique<ActionSet>();
+    const int32_t sound = isFirst(fields_) ? 0 : isLow(fields_) ? 1 : 2;
+    outcome->add(std::make_unique<SoundAction>(soundRow(kOutcomeSounds[sound])));
+    auto tail = std::make_unique<ActionSequence>();
+    tail->add(std::make_unique<DelayAction>(kContinueFadeDelay));
+    tail->add(continueFadeStep());
+    outcome->add(std::move(tail));
+    sequence->add(std::move(outcome));
+    return sequence;
+}
+
+std::unique_ptr<ActionSequence> CompositePanel::buildRewardStage() {
+    auto sequence = std::make_unique<ActionSequence>();
+    sequence->add(std::make_unique<PageRefreshAction>(this));
+    return sequence;
+}
+
+void CompositePanel::showPageBar() { ++pageBarRefreshes_; }
+
+void CompositePanel::showContinue() {
+    if (continueButton_ != nullptr && !continueButton_->isVisible()) {
+        continueButton_->setVisible(true);
+        continueButton_->setAlpha(1.0f);
+    }
+}
+
+void CompositePanel::onButtonPressed(Button& button) {
+    ListUpdateState& watch = ListUpdateState::instance();
+    if (watch.active && !listUpdateHandled_) {
+        watch.clear();
+    }
+    if (&button == continueButton_) {
+        advanceStage(true);
+    } else if (&button == offerButton_) {
+        onOfferPressed();
+    } else if (&button == leaveButtonA_ || &button == leaveButtonB_) {
+        leave(&button == leaveButtonA_);
+    } else if (&button == detailsButton_) {
+        if (isDetailsToggleAllowed()) {
+            detailsMode_ = !detailsMode_;
+            showDetailsMode();
+        }
+    } else {
+        BattleResultPopup::onButtonPressed(button);
+    }
+}
+
+bool CompositePanel::offerRefused() const {
+    return isOfferBlocked() || fields_.category == 16 || fields_.category == 17;
+}
+
+MovieClip* CompositePanel::slot(int32_t index) const {
+    return index >= 0 && index < kSlotCount ? slots_[index] : nullptr;
+}
+
+void CompositePanel::moveSlotTo(int32_t index, const char* label) {
+    if (MovieClip* s = slot(index)) {
+        s->gotoAndStopAtLabel(label);
+    }
+}
+
+void CompositePanel::placeSlotEntry(int32_t index, const ResultPlayer& entry, int32_t) {
+    (void)entry;
+    if (index < 0 || index >= kSlotCount) {
+        return;
+    }
+    slotFilled_[index] = true;
+    moveSlotTo(index, kPlacedLabel);
+    ++placedCount_;
+}
+
+void CompositePanel::onOfferPressed() {
+    if (offerRefused() || offer_ == nullptr || offerSent_) {
+        return;
+    }
+    const int32_t answer = offer_->state == 0 ? 1 : 0;
+    sendCatalogueMessage(kOfferAnswerType, [answer](FieldRecord& fields) { fields.setNumber("flag", answer); });
+    if (placedCount_ != 1 && offerClip_ != nullptr) {
+        offerClip_->gotoAndStop(1);
+    }
+    if (offerButton_ != nullptr) {
+        offerButton_->setInteractive(false);
+    }
+    if (continueButton_ != nullptr) {
+        continueButton_->setEnabled(false);
+    }
+    moveSlotTo(1, kAcceptedLabel);
+    advanceStage(false);
+    offerSent_ = true;
+}
+
+void CompositePanel::setOffer(std::unique_ptr<ResultOffer> offer) {
+    offer_.reset();
+    if (offerRefused() || offer == nullptr) {
+        return;
+    }
+    offer_ = std::move(offer);
+    applyOffer();
+    offerTime_ = static_cast<float>(offer_->remainingMs) / 1000.0f;
+}
+
+void CompositePanel::takeOfferUpdate(const FieldRecord& offer) {
+    setOffer(std::make_unique<ResultOffer>(readResultOffer(offer)));
+}
+
+void CompositePanel::applyOffer() {
+    if (offer_ == nullptr) {
+        return;
+    }
+    if (offer_->state == 3) {
+        sliding_ = true;
+        if (offerButton_ != nullptr) {
+            offerButton_->setEnabled(false);
+        }
+        if (continueButton_ != nullptr) {
+            continueButton_->setEnabled(true);
+        }
+    } else if (offer_->state == 2) {
+        if (placedCount_ == 1) {
+            openOfferPopup();
+            return;
+        }
+        offerPopupPending_ = true;
+    }
+    int32_t others = 0;
+    for (const ResultPlayer& entry : fields_.players) {
+        if (entry.isOwn || entry.isOpponent || others >= 2) {
+            continue;
+        }
+        const int32_t index = others == 0 ? 0 : 2;
+        showOfferState(index, entry, index);
+        ++others;
+    }
+    refreshOfferCountdown();
+}
+
+void CompositePanel::showOfferState(int32_t index, const ResultPlayer& entry, int32_t) {
+    const auto holds = [&entry](const std::vector<LongId>& ids) {
+        return entry.hasPlayerId && std::find(ids.begin(), ids.end(), entry.playerId) != ids.end();
+    };
+    if (holds(offer_->accepted)) {
+        moveSlotTo(index, kAcceptedLabel);
+        fadingSlots_ = true;
+    } else if (holds(offer_->declined)) {
+        moveSlotTo(index, kDeclinedLabel);
+    } else {
+        moveSlotTo(index, kWaitingLabel);
+        fadingSlots_ = true;
+    }
+}
+
+void CompositePanel::openOfferPopup() {
+    close();
+    ++offerPopupsOpened_;
+}
+
+void CompositePanel::refreshOfferCountdown() {
+    if (offer_ != nullptr && offer_->state == 3) {
+        return; // an answered offer's countdown stays as it is
+    }
+    TextField* text = offerClip_ != nullptr ? offerClip_->findTextField(kOfferCountdownText) : nullptr;
+    if (text == nullptr) {
+        return;
+    }
+    text->setVisible(false);
+    if (offer_ != nullptr && offer_->remainingMs > 0 && offerTime_ > 0.0f) {
+        const String time = formatTimeSpan(static_cast<int>(offerTime_), 1, 0);
+        text->setText(localize(String(kOfferTimeKey))->replace(String(kOfferTimeToken), time));
+        text->setVisible(true);
+    }
+}
+
+void CompositePanel::advanceSlide(float dt) {
+    if (!sliding_ || stage_ != kRewardStage || stageAnimation_ != nullptr) {
+        return;
+    }
+    slideTime_ = std::min(slideTime_ + dt, kSlideEnd);
+    const float step = std::max(slideTime_, 0.0f) * kSlideStep;
+    if (slotsHolder_ != nullptr) {
+        slotsHolder_->setY(slotsHolder_->getY() + step);
+    }
+    if (offerClip_ != nullptr) {
+        offerClip_->setY(offerClip_->getY() + step);
+    }
+}
+
+void CompositePanel::fadeSlots(float dt) {
+    if (!fadingSlots_) {
+        return;
+    }
+    slotFadeElapsed_ += 2.0f * dt;
+    const float target = std::min(slotFadeElapsed_ / kSlotFadeTime, 1.0f);
+    for (int32_t i = 0; i < kSlotCount; ++i) {
+        if (slots_[i] == nullptr || !slotFilled_[i]) {
+            continue;
+        }
+        const float current = slots_[i]->isVisible() ? slots_[i]->getAlpha() : 0.0f;
+        slots_[i]->setVisible(true);
+        slots_[i]->setAlpha(std::max(current, target));
+    }
+}
+
+bool CompositePanel::isDetailsToggleAllowed() const {
+    if (listUpdateActive() || modeKindHoldsBattle() || fields_.flagB(6) || eventInfo_->isTimedEvent()) {
+        return false;
+    }
+    return fields_.detailsAllowed;
+}
+
+void CompositePanel::showDetailsMode() {
+    if (detailsClip_ != nullptr) {
+        detailsClip_->gotoAndStopAtLabel(detailsMode_ ? kDetailsOnLabel : kDetailsOffLabel);
+    }
+}
+
+void CompositePanel::update(float dt) {
+    BattleResultPopup::update(dt);
+    if (!(dt >= 0.0f) || dt > 10.0f) {
+        dt = 0.0f; // a frame time that is not one moves nothing
+    }
+    const float f = kStageRate * dt * (speedUp_ ? kSpeedUpFactor : 1.0f);
+    if (stageAnimation_ != nullptr && stageAnimation_->step(f)) {
+        stageAnimation_.reset();
+        speedUp_ = false;
+    }
+    if (pendingStage_ != -1) {
+        const int32_t next = pendingStage_;
+        pendingStage_ = -1;
+        setStage(next);
+    }
+    offerTime_ -= dt;
+    refreshOfferCountdown();
+    advanceSlide(dt);
+    fadeSlots(dt);
+    if (placedCount_ == 1 && slots_[1] != nullptr) {
+        slots_[1]->setVisible(false);
+    }
+    if (offerPopupPending_) {
+        offerPopupDelay_ -= dt;
+        if (offerPopupDelay_ <= 0.0f) {
+            offerPopupPending_ = false;
+            offerPopupDelay_ = kOfferPopupUsed;
+            openOfferPopup();
+        }
+    }
+    if (listUpdateActive()) {
+        if (listUpdateDelay_ >= 0.0f) {
+            listUpdateDelay_ -= dt;
+        }
+        if (continueRevealDelay_ >= 0.0f) {
+            continueRevealDelay_ -= dt;
+            if (continueRevealDelay_ < 0.0f) {
+                showContinue();
+            }
+        }
+        if (listUpdateDelay_ < 0.0f && !listUpdateHandled_) {
+            ListUpdateState::instance().requestList(false);
+            listUpdateHandled_ = true;
+            continueRevealDelay_ = kListUpdateDelay;
+        }
+    } else if (continueAfterListUpdate_) {
+        showContinue();
+    }
+    takeServerNotice();
+}
+
+void CompositePanel::takeServerNotice() {
+    ClientBattleManager* manager = getClientBattleManager();
+    MessagePtr notice = manager != nullptr ? manager->mode().takeNotice() : nullptr;
+    const auto* catalogued = dynamic_cast<const CatalogueMessage*>(notice.get());
+    if (catalogued == nullptr) {
+        return;
+    }
+    // Codes 5 and 6 end the battle; the home shows their text once it runs.
+    const int64_t code = catalogued->fields().number("value");
+    if (code == 5 || code == 6) {
+        manager->leaveBattle(-1, false);
+        pendingNoticeText() = buildNoticeText(*catalogued);
+    }
+}
+
+bool CompositePanel::onTouchEnd(const TouchEvent& event) {
+    if (stageAnimation_ != nullptr) {
+        speedUp_ = true;
+    }
+    return BattleResultPopup::onTouchEnd(event);
+}
+
+void CompositePanel::leave(bool flag) { leaveWith(flag ? 1 : 0); }
+
+void CompositePanel::leaveWithoutFlag() { leaveWith(-1); }
+
+void CompositePanel::leaveWith(int32_t flag) {
+    if (hasLeft()) {
+        return;
+    }
+    // An offer nobody answered yet is declined on the way out.
+    if (offer_ != nullptr && offer_->state == 0) {
+        offerDeclines_ += sendCatalogueMessage(kOfferAnswerType, [](FieldRecord& fields) { fields.setNumber("flag", 0); }) ? 1 : 0;
+        moveSlotTo(1, kDeclinedLabel);
+    }
+    markLeft(flag);
+}
+
+String CompositePanel::describe() const {
+    return BattleResultPopup::describe() +
+           String::format(", stage %d (%d started)", static_cast<int>(stage_), static_cast<int>(stagesStarted_));
+}
+
+void installBattleResultPanel() {
+    setBattleResultPopupMaker(
+        [](const Message& result, const BattleMapData* mapData,
+           const Message* companion) -> std::unique_ptr<BattleResultPopup> {
+            return std::make_unique<CompositePanel>(result, mapData, companion);
+        });
+}
+
+} // namespace ql

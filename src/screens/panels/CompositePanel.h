@@ -1,0 +1,267 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "battle_view/hud/BattleResultPopup.h"
+#include "screens/panels/ResultFields.h"
+#include "net/Message.h"
+#include "ui/UiActions.h"
+
+// The game's battle result popup (kind 28): what the plain result popup shows (outcome, arena, players,
+// the two leave buttons, the reward list hand-over) and the stages it runs through. Each stage is one timed
+// sequence built when the stage starts and stepped every frame (2.5 x the frame time, ten times that after
+// a touch while it runs): stage 0 the battle event's progress (when the result carries an event), stage 1
+// the result reveal, stage 3 the rewards. The continue button finishes the running sequence at once and
+// starts the next stage; after stage 3 it leaves the battle. The battle screen makes it through the maker
+// installBattleResultPanel installs. Main thread only.
+
+namespace ql {
+
+class ActionSequence;
+class Button;
+class MovieClip;
+
+class CompositePanel final : public BattleResultPopup, public StagedPanel {
+public:
+    static constexpr int32_t kEventStage = 0;
+    static constexpr int32_t kRevealStage = 1;
+    static constexpr int32_t kRewardStage = 3;
+    static constexpr const char* kContinueButton = "continue_button";
+    static constexpr const char* kContinueKey = "TID_RESULT_CONTINUE";
+    static constexpr const char* kContinueWaitKey = "TID_RESULT_CONTINUE_WAIT";
+    static constexpr const char* kContinueLeaveKey = "TID_RESULT_CONTINUE_LEAVE";
+    // Sound rows (table 4) of the reveal and the outcome; music rows (table 12) of the outcome.
+    static constexpr const char* kRevealSound = "result_reveal";
+    static constexpr const char* kOutcomeSounds[3] = {"result_first", "result_low", "result_other"};
+    static constexpr const char* kEventGoalMusic = "result_music_event";
+    static constexpr const char* kOutcomeMusic[3] = {"result_music_win", "result_music_low", "result_music_other"};
+    static constexpr float kRevealPause = 1.3f;
+    static constexpr float kContinueFadeDelay = 0.2f;
+    static constexpr float kSlotFadeTime = 0.2f;
+    static constexpr float kSpeedUpFactor = 10.0f;
+    static constexpr float kStageRate = 2.5f;
+    // Finishing a stage runs frames of 0.1 s until its sequence ends, at most this many.
+    static constexpr int32_t kFastForwardSteps = 600;
+    static constexpr float kListUpdateDelay = 5.0f;
+    // The play-again offer: its button (frame 0 ready, 1 sent) with its texts, the slots of the group
+    // (frames by label) in their holder, the marker whose width re-centres two slots.
+    static constexpr const char* kOfferButton = "offer_button";
+    static constexpr const char* kOfferKey = "TID_RESULT_OFFER";
+    static constexpr const char* kOfferCaptionKey = "TID_RESULT_OFFER_CAPTION";
+    static constexpr const char* kOfferTimeKey = "TID_RESULT_OFFER_TIME";
+    static constexpr const char* kOfferTimeToken = "<TIME>";
+    static constexpr const char* kOfferCountdownText = "countdown_text";
+    static constexpr const char* kSlotsHolder = "slots_holder";
+    static constexpr const char* kSlotPattern = "slot_%d";
+    static constexpr const char* kSlotMarker = "slot_marker";
+    static constexpr const char* kPlacedLabel = "placed";
+    static constexpr const char* kAcceptedLabel = "accepted";
+    static constexpr const char* kDeclinedLabel = "declined";
+    static constexpr const char* kWaitingLabel = "waiting";
+    static constexpr const char* kDetailsButton = "details_button";
+    static constexpr const char* kDetailsOnLabel = "details_on";
+    static constexpr const char* kDetailsOffLabel = "details_off";
+    static constexpr int32_t kSlotCount = 3;
+    // The info box: its title, and the count of shown results (a pattern and a caption) in its counter.
+    static constexpr const char* kInfoBox = "info_box";
+    static constexpr const char* kInfoTitleKey = "TID_RESULT_INFO_TITLE";
+    static constexpr const char* kInfoCountKey = "TID_RESULT_INFO_COUNT";
+    static constexpr const char* kInfoCountPattern = "%d";
+    static constexpr float kInfoTitleDrop = 16.0f;
+    static constexpr float kOfferPopupDelay = 0.5f;
+    static constexpr float kOfferPopupUsed = 999.0f;
+    static constexpr float kSlideStart = -1.5f;
+    static constexpr float kSlideEnd = 2.0f;
+    static constexpr float kSlideStep = 20.0f;
+
+    CompositePanel(const Message& result, const BattleMapData* mapData, const Message* companion);
+    ~CompositePanel() override;
+
+    // Makes the popup and shows it forced through the popup manager; false when it refused it.
+    static bool create(const Message& result, const Message* companion);
+
+    // ---- stages ----
+    int32_t stage() const { return stage_; }
+    // Starts stage s (0, 1 or 3; another value is reported and leaves the popup without a sequence); the
+    // stage that already runs is not started again (a debug line).
+    void setStage(int32_t s);
+    // Finishes the running sequence, then starts the next stage; from the last stage it leaves when asked.
+    void advanceStage(bool leaveWhenDone);
+    // Brings the running sequence to its end at once.
+    void finishStageAnimation();
+    const UiAction* stageAnimation() const { return stageAnimation_.get(); }
+    bool speedUp() const { return speedUp_; }
+    int32_t pendingStage() const { return pendingStage_; }
+
+    // ---- StagedPanel ----
+    void showPageBar() override;
+    void setIntroState(int32_t value) override { pendingStage_ = value; }
+    int32_t pageBarRefreshes() const { return pageBarRefreshes_; }
+
+    void update(float dt) override;
+    bool onTouchEnd(const TouchEvent& event) override;
+    // The popup stays over the battle without a shade's say: no close on a tap outside, not modal.
+    bool closesOnOutsideTap() const override { return false; }
+    bool isModal() const override { return false; }
+    // Leaves the battle: declines an undecided offer first; once.
+    void leave(bool flag) override;
+    void leaveWithoutFlag();
+    // Declines of the offer sent on leaving (at most one).
+    int32_t offerDeclines() const { return offerDeclines_; }
+    String describe() const override;
+
+    Button* continueButton() const { return continueButton_; }
+    const ResultFields& fields() const { return fields_; }
+    const ResultEventInfo& eventInfo() const { return *eventInfo_; }
+    bool hasOffer() const { return offer_ != nullptr; }
+    const ResultOffer* offer() const { return offer_.get(); }
+    const Message* companion() const { return companion_.get(); }
+    float offerTime() const { return offerTime_; }
+
+    // ---- the play-again offer ----
+    // An offer update from the server: replaces the offer (dropped when the offer can't be taken) and
+    // shows its answers.
+    void setOffer(std::unique_ptr<ResultOffer> offer);
+    void takeOfferUpdate(const FieldRecord& offer) override;
+    // Shows the offer's state: answered (3) lets the slots slide and the continue button work, accepted by
+    // the group (2) opens the offer popup (at once with one slot filled, else after 0.5 s); every other
+    // player of the own side shows its answer in slot 0 or 2.
+    void applyOffer();
+    // Closes the popup for the offer's result (the offer-result popup takes over).
+    void openOfferPopup();
+    Button* offerButton() const { return offerButton_; }
+    bool offerSent() const { return offerSent_; }
+    bool offerPopupPending() const { return offerPopupPending_; }
+    int32_t offerPopupsOpened() const { return offerPopupsOpened_; }
+    bool sliding() const { return sliding_; }
+    bool fadingSlots() const { return fadingSlots_; }
+    // The slots of the group (0 left, 1 middle, 2 right; null when the layout lacks one) and how many hold
+    // a player.
+    MovieClip* slot(int32_t index) const;
+    MovieClip* slotsHolder() const { return slotsHolder_; }
+    MovieClip* infoBox() const { return infoBox_; }
+    int32_t placedCount() const { return placedCount_; }
+
+    // ---- details mode of the player rows ----
+    // Not while the list-update watch runs, in a battle the device holds, with flag B6 or in a timed
+    // event; otherwise as the result allows.
+    bool isDetailsToggleAllowed() const;
+    void showDetailsMode();
+    bool detailsMode() const { return detailsMode_; }
+    Button* detailsButton() const { return detailsButton_; }
+
+    // Every press of the popup's buttons: a press stops a list-update watch not yet handled, then acts by
+    // the button.
+    void onButtonPressed(Button& button) override;
+    // Which of the outcome music rows the result plays (kEventGoalMusic or one of kOutcomeMusic).
+    const char* musicRow() const;
+
+    // ---- outcome terms of a result ----
+    // A win, or first place in the placed kinds (2 and 5).
+    static bool isFirst(const ResultFields& f);
+    // A low place (kind 5 above 3, kind 2 above 5) or a loss.
+    static bool isLow(const ResultFields& f);
+    static bool isWin(const ResultFields& f);
+    static bool isLoss(const ResultFields& f);
+    // The header the title goes into (1 to 7): flag B7 1, an event row 7, an event 2 (kinds 16, 17) or 3;
+    // without: kinds 16 and 17 2, a group battle with a companion 4, J3 or J4 above 0 5, else 6.
+    static int32_t headerFor(const ResultFields& f, bool companionBattle);
+    // The outcome's place marker: none, the placed-battle, draw, win or loss marker, or in kind 4 one of four
+    // by the two sides and a win.
+    enum ResultMarker : int32_t {
+        kNoMarker,
+        kPlacedMarker,
+        kDrawMarker,
+        kWinMarker,
+        kLossMarker,
+        kTeamLossMarker,
+        kTeamWinMarker,
+        kSidesLossMarker,
+        kSidesWinMarker
+    };
+    static ResultMarker resultMarkerFor(const ResultFields& f, bool twoSides);
+    // More than one opponent among the players (the kind-4 layout's two sides).
+    static bool hasTwoSides(const ResultFields& f);
+    // The title of the result's layout (by battle kind) and the header it went into.
+    const String& revealTitle() const { return revealTitle_; }
+    int32_t header() const { return header_; }
+    static String layoutTitle(const ResultFields& f);
+
+    // The offer can't be taken (a group battle with a companion).
+    bool isOfferBlocked() const;
+    // The event stage waits for the player rather than going on to the reveal.
+    bool stayOnEvent() const;
+
+private:
+    std::unique_ptr<ActionSequence> buildStage(int32_t s);
+    std::unique_ptr<ActionSequence> buildEventProgressStage();
+    std::unique_ptr<ActionSequence> buildResultReveal();
+    std::unique_ptr<ActionSequence> buildRewardStage();
+    // The continue button's fade-in at the end of the reveal (null while the list-update watch holds
+    // the button back).
+    std::unique_ptr<UiAction> continueFadeStep();
+    void leaveWith(int32_t flag);
+    void showContinue();
+    static bool modeKindHoldsBattle();
+    // The popup's own copy of the battle's companion message (null without one).
+    static MessagePtr copyCompanion(const Message* companion);
+    void onOfferPressed();
+    // Takes the server notice the battle kept: codes 5 and 6 leave the battle and keep their text for the
+    // home.
+    void takeServerNotice();
+    void placeSlotEntry(int32_t slot, const ResultPlayer& entry, int32_t index);
+    void showOfferState(int32_t slot, const ResultPlayer& entry, int32_t index);
+    void refreshOfferCountdown();
+    void advanceSlide(float dt);
+    void fadeSlots(float dt);
+    void moveSlotTo(int32_t slot, const char* label);
+    bool offerRefused() const;
+
+    ResultFields fields_;
+    std::unique_ptr<ResultEventInfo> eventInfo_;
+    std::unique_ptr<ResultOffer> offer_;
+    MessagePtr companion_;
+    Button* continueButton_ = nullptr;
+    Button* offerButton_ = nullptr;
+    MovieClip* offerClip_ = nullptr;
+    Button* leaveButtonA_ = nullptr;
+    Button* leaveButtonB_ = nullptr;
+    Button* detailsButton_ = nullptr;
+    MovieClip* detailsClip_ = nullptr;
+    MovieClip* slotsHolder_ = nullptr;
+    MovieClip* infoBox_ = nullptr;
+    MovieClip* slots_[kSlotCount] = {nullptr, nullptr, nullptr};
+    bool slotFilled_[kSlotCount] = {false, false, false};
+    int32_t placedCount_ = 0;
+    bool offerSent_ = false;
+    bool sliding_ = false;
+    float slideTime_ = kSlideStart;
+    bool fadingSlots_ = false;
+    float slotFadeElapsed_ = 0.0f;
+    float offerPopupDelay_ = kOfferPopupDelay;
+    bool offerPopupPending_ = false;
+    int32_t offerPopupsOpened_ = 0;
+    bool detailsMode_ = false;
+    MovieClip* continueClip_ = nullptr;
+    std::unique_ptr<UiAction> stageAnimation_;
+    int32_t stage_ = -1;
+    int32_t pendingStage_ = -1;
+    bool speedUp_ = false;
+    float offerTime_ = 0.0f;
+    float listUpdateDelay_ = -1.0f;
+    float continueRevealDelay_ = -1.0f;
+    bool listUpdateHandled_ = false;
+    bool continueAfterListUpdate_ = false;
+    int32_t pageBarRefreshes_ = 0;
+    int32_t stagesStarted_ = 0;
+    int32_t offerDeclines_ = 0;
+    String revealTitle_;
+    int32_t header_ = 0;
+};
+
+// Installs the popup as the battle screen's result popup maker (its kind is registered with the screens'
+// popups, registerScreensLibraryKinds).
+void installBattleResultPanel();
+
+} // namespace ql

@@ -1,0 +1,130 @@
+#include "screens/panels/ResultFields.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "net/BattleResultMessage.h"
+#include "net/CatalogueMessage.h"
+#include "net/FieldTable.h"
+
+namespace ql {
+
+namespace {
+
+// A wire number as an int (a value out of range is held at the nearest end).
+int32_t toInt(int64_t value) {
+    if (value > std::numeric_limits<int32_t>::max()) {
+        return std::numeric_limits<int32_t>::max();
+    }
+    if (value < std::numeric_limits<int32_t>::min()) {
+        return std::numeric_limits<int32_t>::min();
+    }
+    return static_cast<int32_t>(value);
+}
+
+std::vector<LongId> idsOf(const FieldValue& list) {
+    std::vector<LongId> ids;
+    ids.reserve(list.records.size());
+    for (const FieldRecord& item : list.records) {
+        ids.push_back(item.at("id").id);
+    }
+    return ids;
+}
+
+} // namespace
+
+ResultOffer readResultOffer(const FieldRecord& o) {
+    ResultOffer offer;
+    offer.state = toInt(o.number("first"));
+    offer.accepted = idsOf(o.at("listA"));
+    offer.declined = idsOf(o.at("listB"));
+    offer.remainingMs = toInt(o.number("second"));
+    return offer;
+}
+
+const ResultPlayer* ResultFields::ownPlayer() const {
+    for (const ResultPlayer& player : players) {
+        if (player.isOwn) {
+            return &player;
+        }
+    }
+    return nullptr;
+}
+
+ResultFields ResultFields::read(const Message& message) {
+    ResultFields out;
+    const auto* catalogue = dynamic_cast<const CatalogueMessage*>(&message);
+    if (catalogue == nullptr || catalogue->messageType() != BattleResultMessage::kMessageType) {
+        return out;
+    }
+    const FieldRecord& f = catalogue->fields();
+    out.isResult = true;
+    out.battleKind = toInt(f.number("value1"));
+    out.result = toInt(f.number("value2"));
+    out.valueChange = toInt(f.number("value4"));
+    out.extraValue = toInt(f.number("value5"));
+    out.stageNumber = toInt(f.number("value9"));
+    static constexpr const char* kJ[5] = {"value14", "value15", "value16", "value17", "value18"};
+    for (int i = 0; i < 5; ++i) {
+        out.j[i] = toInt(f.number(kJ[i]));
+    }
+    static constexpr const char* kB[7] = {"flag3", "flag4", "flag5", "flag6", "flag7", "flag8", "flag9"};
+    for (int i = 0; i < 7; ++i) {
+        out.b[i] = f.number(kB[i]) != 0;
+    }
+    out.eventRowId = toInt(f.number("value19"));
+    out.singleLinePages = f.number("flag10") != 0;
+    for (const FieldRecord& p : f.at("players").records) {
+        ResultPlayer player;
+        player.isOwn = p.number("isOwnPlayer") != 0;
+        player.isOpponent = p.number("isOpponent") != 0;
+        player.marked = p.number("flag3") != 0;
+        const FieldValue& id = p.at("optionalId");
+        player.hasPlayerId = id.present;
+        player.playerId = id.id;
+        if (const FieldValue& group = p.at("group"); group.present && !group.records.empty()) {
+            player.hasGroup = true;
+            player.groupId = group.records.front().at("groupId").id;
+        }
+        player.characterCount = static_cast<int32_t>(std::min<size_t>(p.at("rowsA").ints.size(), 3));
+        out.players.push_back(player);
+    }
+    if (const FieldValue& offer = f.at("idLists"); offer.present && !offer.records.empty()) {
+        out.hasOffer = true;
+        out.offer = readResultOffer(offer.records.front());
+    }
+    out.unlockFlag = f.number("flag11") != 0;
+    out.category = toInt(f.number("value20"));
+    out.shownCount = toInt(f.number("value21"));
+    if (const FieldValue& event = f.at("progress"); event.present && !event.records.empty()) {
+        out.hasEvent = true;
+        static constexpr const char* kC[11] = {"c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8", "c9", "c10", "c11"};
+        for (int i = 0; i < 11; ++i) {
+            out.event[i] = toInt(event.records.front().number(kC[i]));
+        }
+    }
+    out.barLimit = toInt(f.number("value23"));
+    out.c1 = f.number("flag12") != 0;
+    out.detailsAllowed = f.number("flag13") != 0;
+    return out;
+}
+
+ResultEventInfo::ResultEventInfo(const ResultFields& fields) : kind_(fields.category), hasEvent_(fields.hasEvent) {
+    for (int i = 0; i < 11; ++i) {
+        record_[i] = fields.event[i];
+    }
+}
+
+ResultEventInfo::~ResultEventInfo() = default;
+
+bool ResultEventInfo::isEventShown() const { return hasEvent_ && kind_ != 16 && kind_ != 17; }
+
+bool ResultEventInfo::isTimedEvent() const { return hasEvent_ && (kind_ == 30 || kind_ == 31 || kind_ == 32); }
+
+bool ResultEventInfo::hasEventGoal() const { return hasEvent_ && record_[3] > 0; }
+
+bool ResultEventInfo::eventIncomplete() const {
+    return isEventShown() && record_[3] <= 0 && (record_[0] < record_[2] || record_[1] < record_[2]);
+}
+
+} // namespace ql

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/LongId.h"
+
+// What the battle result popup reads of a battle result (message type 23456): the body's fields under the
+// names the popup's rules use, read once, so that the rules never index the body by its wire names. A
+// message of another type reads as an empty result (kind 0, result 2, no players, no event, no offer).
+//
+// Wire names of the body (net/BattleResultMessage.cpp) and what they are here:
+//   value1 battleKind, value2 result, value4 valueChange, value5 extraValue, value9 stageNumber;
+//   value14..value18 j[0..4]; flag3..flag9 b[0..6]; value19 eventRowId; flag10 singleLinePages;
+//   idLists the play-again offer (first: state, listA: accepted ids, listB: declined ids, second: the
+//   time left in ms); flag11 unlockFlag; value20 category; value21 shownCount; progress the event record
+//   (c1..c11 its ints); value23 barLimit; flag12 c1; flag13 detailsAllowed.
+// A player (players): isOwnPlayer, isOpponent, flag3 the mark flag, optionalId the player id, group's
+// groupId the group, rowsA the character rows.
+
+namespace ql {
+
+class Message;
+
+struct ResultPlayer {
+    bool isOwn = false;
+    bool isOpponent = false;
+    bool marked = false;
+    bool hasPlayerId = false;
+    LongId playerId;
+    bool hasGroup = false;
+    LongId groupId;
+    int32_t characterCount = 0;
+};
+
+// The play-again offer: state 0 undecided, 2 and 3 answered.
+struct ResultOffer {
+    int32_t state = 0;
+    std::vector<LongId> accepted;
+    std::vector<LongId> declined;
+    int32_t remainingMs = 0;
+};
+
+class FieldRecord;
+
+// The offer of an offer record (the result's idLists, or an offer update).
+ResultOffer readResultOffer(const FieldRecord& record);
+
+struct ResultFields {
+    bool isResult = false;
+    int32_t battleKind = 0;
+    int32_t result = 2;
+    int32_t valueChange = 0;
+    int32_t extraValue = 0;
+    int32_t stageNumber = 0;
+    int32_t j[5] = {0, 0, 0, 0, 0};
+    bool b[7] = {false, false, false, false, false, false, false};
+    int32_t eventRowId = -1;
+    bool singleLinePages = false;
+    std::vector<ResultPlayer> players;
+    bool hasOffer = false;
+    ResultOffer offer;
+    bool unlockFlag = false;
+    int32_t category = 0;
+    int32_t shownCount = 0;
+    bool hasEvent = false;
+    int32_t event[11] = {}; // the event record's ints, in order
+    int32_t barLimit = 0;
+    bool c1 = false;
+    bool detailsAllowed = false;
+
+    // The flags by their number (b4 is b[3]); an out-of-range number is false.
+    bool flagB(int n) const { return n >= 1 && n <= 7 && b[n - 1]; }
+    // The own entry (the first with the own flag), or null.
+    const ResultPlayer* ownPlayer() const;
+
+    static ResultFields read(const Message& message);
+};
+
+// The event facts of a result: its kind is the result's category.
+class ResultEventInfo {
+public:
+    explicit ResultEventInfo(const ResultFields& fields);
+    virtual ~ResultEventInfo();
+
+    bool hasEvent() const { return hasEvent_; }
+    int32_t kind() const { return kind_; }
+    // The record's ints (all 0 without one).
+    const int32_t* record() const { return record_; }
+
+    // There is an event and its kind is neither 16 nor 17.
+    bool isEventShown() const;
+    // There is an event of kind 30, 31 or 32.
+    bool isTimedEvent() const;
+    // There is an event whose goal count (the record's fourth int) is positive.
+    bool hasEventGoal() const;
+    // A shown event without a goal whose first or second progress int is below its target (the third).
+    bool eventIncomplete() const;
+
+private:
+    int32_t record_[11] = {};
+    int32_t kind_ = 0;
+    bool hasEvent_ = false;
+};
+
+} // namespace ql

@@ -1,0 +1,891 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "AppFixtures.h"
+#include "BuiltScreenTest.h"
+#include "LogCapture.h"
+#include "MemoryTexts.h"
+#include "TestPopupManager.h"
+#include "app/ListUpdateState.h"
+#include "app/NoticeText.h"
+#include "app/SystemAlerts.h"
+#include "battle_view/hud/BattleResultPopup.h"
+#include "battle_view/state/BattleMessageHandler.h"
+#include "core/LocalizedText.h"
+#include "net/BattleResultMessage.h"
+#include "net/CatalogueMessage.h"
+#include "net/FieldTable.h"
+#include "screens/panels/CompositePanel.h"
+#include "screens/panels/ResultFields.h"
+#include "ui/Button.h"
+#include "ui/MovieClip.h"
+#include "ui/PopupManager.h"
+#include "ui/Stage.h"
+#include "ui/TextField.h"
+
+namespace ql::test {
+namespace {
+
+// A result of the battle kind with the outcome, the own player and an opponent.
+std::unique_ptr<BattleResultMessage> resultOfKind(int32_t kind, int32_t result) {
+    auto message = std::make_unique<BattleResultMessage>();
+    FieldRecord& f = message->fields();
+    f.setNumber("value1", kind);
+    f.setNumber("value2", result);
+    f.append("players").setNumber("isOwnPlayer", 1);
+    f.append("players").setNumber("isOpponent", 1);
+    return message;
+}
+
+ResultFields termsOf(int32_t kind, int32_t result, int32_t valueChange, int32_t eventRowId) {
+    ResultFields f;
+    f.battleKind = kind;
+    f.result = result;
+    f.valueChange = valueChange;
+    f.eventRowId = eventRowId;
+    return f;
+}
+
+TEST(ResultTermsTest, FirstLowWinAndLossFollowTheBattleKind) {
+    struct Case {
+        int32_t kind, result, valueChange, eventRowId;
+        bool first, low, win, loss;
+    } cases[] = {
+        // Team kinds: 0 a win, 1 a loss, 2 a draw (neither); with an event row a result of 3 or more loses.
+        {0, 0, 0, -1, true, false, true, false},
+        {0, 1, 5, -1, false, true, false, true},
+        {0, 2, 0, -1, false, false, false, false},
+        {3, 3, 0, -1, false, false, false, false},
+        {3, 3, 0, 7, false, false, false, true},
+        // Kind 5 places: 1 first, below 3 a win, above 3 low; a later place with a gain still wins.
+        {5, 1, 0, -1, true, false, true, false},
+        {5, 3, 0, -1, false, false, false, true},
+        {5, 4, 10, -1, false, true, true, false},
+        {5, 4, 10, 2, false, true, false, true},
+        // Kind 2 places: below 5 a win, above 5 low; sixth place with a gain wins and is not a loss.
+        {2, 1, 0, -1, true, false, true, false},
+        {2, 5, 0, -1, false, false, false, true},
+        {2, 6, 3, -1, false, true, true, false},
+        {2, 6, -3, -1, false, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " result " << c.result << " change " << c.valueChange
+                                        << " event row " << c.eventRowId);
+        const ResultFields f = termsOf(c.kind, c.result, c.valueChange, c.eventRowId);
+        EXPECT_EQ(CompositePanel::isFirst(f), c.first);
+        EXPECT_EQ(CompositePanel::isLow(f), c.low);
+        EXPECT_EQ(CompositePanel::isWin(f), c.win);
+        EXPECT_EQ(CompositePanel::isLoss(f), c.loss);
+    }
+}
+
+TEST(ResultTermsTest, TheEventTestsReadTheKindAndTheRecord) {
+    struct Case {
+        bool hasEvent;
+        int32_t kind;
+        int32_t record[4];
+        bool shown, timed, goal, incomplete;
+    } cases[] = {
+        {false, 30, {0, 0, 5, 0}, false, false, false, false},
+        {true, 16, {0, 0, 5, 0}, false, false, false, false},
+        {true, 17, {9, 9, 5, 2}, false, false, true, false},
+        {true, 30, {1, 5, 5, 0}, true, true, false, true},
+        {true, 32, {5, 5, 5, 0}, true, true, false, false},
+        {true, 4, {5, 2, 5, 1}, true, false, true, false},
+        {true, 33, {5, 6, 5, 0}, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " event " << c.hasEvent);
+        ResultFields f;
+        f.hasEvent = c.hasEvent;
+        f.category = c.kind;
+        for (int i = 0; i < 4; ++i) {
+            f.event[i] = c.record[i];
+        }
+        const ResultEventInfo info(f);
+        EXPECT_EQ(info.isEventShown(), c.shown);
+        EXPECT_EQ(info.isTimedEvent(), c.timed);
+        EXPECT_EQ(info.hasEventGoal(), c.goal);
+        EXPECT_EQ(info.eventIncomplete(), c.incomplete);
+    }
+}
+
+TEST(ResultTermsTest, TheHeaderAndTheMarkerFollowTheResult) {
+    struct HeaderCase {
+        bool b7;
+        int32_t eventRowId;
+        bool hasEvent;
+        int32_t category;
+        bool companion;
+        int32_t j3, j4;
+        int32_t header;
+    } headers[] = {{true, 3, true, 16, true, 1, 1, 1}, {false, 3, true, 16, true, 1, 1, 7},
+                   {false, -1, true, 16, false, 0, 0, 2}, {false, -1, true, 4, false, 0, 0, 3},
+                   {false, -1, false, 17, true, 0, 0, 2}, {false, -1, false, 12, true, 0, 0, 4},
+                   {false, -1, false, 0, false, 0, 2, 5},  {false, -1, false, 0, false, 0, 0, 6}};
+    for (const HeaderCase& c : headers) {
+        SCOPED_TRACE(c.header);
+        ResultFields f;
+        f.b[6] = c.b7;
+        f.eventRowId = c.eventRowId;
+        f.hasEvent = c.hasEvent;
+        f.category = c.category;
+        f.j[2] = c.j3;
+        f.j[3] = c.j4;
+        EXPECT_EQ(CompositePanel::headerFor(f, c.companion), c.header);
+    }
+
+    using M = CompositePanel::ResultMarker;
+    struct MarkerCase {
+        int32_t kind, result, opponents, ownSide;
+        M marker;
+    } markers[] = {{2, 4, 0, 1, M::kPlacedMarker},  {3, 1, 3, 3, M::kPlacedMarker},   {0, 2, 3, 3, M::kDrawMarker},
+                   {4, 0, 1, 3, M::kTeamWinMarker}, {4, 1, 1, 3, M::kTeamLossMarker}, {4, 0, 3, 1, M::kSidesWinMarker},
+                   {4, 1, 2, 1, M::kSidesLossMarker}, {1, 1, 0, 3, M::kPlacedMarker}, {0, 1, 3, 3, M::kLossMarker},
+                   {0, 0, 3, 3, M::kWinMarker},     {0, 7, 3, 3, M::kNoMarker}};
+    for (const MarkerCase& c : markers) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " result " << c.result << " opponents " << c.opponents);
+        ResultFields f = termsOf(c.kind, c.result, 0, -1);
+        for (int i = 0; i < c.opponents + c.ownSide; ++i) {
+            ResultPlayer player;
+            player.isOpponent = i < c.opponents;
+            f.players.push_back(player);
+        }
+        EXPECT_EQ(CompositePanel::resultMarkerFor(f, CompositePanel::hasTwoSides(f)), c.marker);
+    }
+}
+
+// The body read under the popup's names, also after a trip over the wire; another message reads as no
+// result.
+TEST(ResultFieldsTest, TheBodyIsReadUnderThePopupsNames) {
+    auto message = resultOfKind(4, 1);
+    FieldRecord& f = message->fields();
+    f.setNumber("value4", -12);
+    f.setNumber("value5", 40);
+    f.setNumber("value9", 3);
+    f.setNumber("value18", 9);  // J5
+    f.setNumber("flag6", 1);    // B4
+    f.setNumber("value19", 11); // the event row
+    f.setNumber("value20", 12); // the category
+    f.setNumber("value21", 2);  // shown count
+    f.setNumber("flag13", 1);   // details allowed
+    FieldRecord& offer = f.record("idLists");
+    offer.setNumber("first", 2);
+    offer.append("listA").setId("id", LongId(0, 7));
+    offer.append("listB").setId("id", LongId(0, 8));
+    offer.append("listB").setId("id", LongId(0, 9));
+    offer.setNumber("second", 4500);
+    f.record("progress").setNumber("c4", 6);
+    f.at("players").records[0].at("rowsA").ints = {1, 2, 3, 4, 5};
+
+    ByteStream wire(256);
+    message->fields().encode(wire);
+    BattleResultMessage decoded;
+    wire.rewindForReading();
+    ASSERT_TRUE(decoded.fields().decode(wire));
+
+    for (const Message* m : {static_cast<const Message*>(message.get()), static_cast<const Message*>(&decoded)}) {
+        const ResultFields r = ResultFields::read(*m);
+        EXPECT_TRUE(r.isResult);
+        EXPECT_EQ(r.battleKind, 4);
+        EXPECT_EQ(r.result, 1);
+        EXPECT_EQ(r.valueChange, -12);
+        EXPECT_EQ(r.extraValue, 40);
+        EXPECT_EQ(r.stageNumber, 3);
+        EXPECT_EQ(r.j[4], 9);
+        EXPECT_TRUE(r.flagB(4));
+        EXPECT_FALSE(r.flagB(5));
+        EXPECT_FALSE(r.flagB(0));
+        EXPECT_FALSE(r.flagB(8));
+        EXPECT_EQ(r.eventRowId, 11);
+        EXPECT_EQ(r.category, 12);
+        EXPECT_EQ(r.shownCount, 2);
+        EXPECT_TRUE(r.detailsAllowed);
+        ASSERT_TRUE(r.hasOffer);
+        EXPECT_EQ(r.offer.state, 2);
+        EXPECT_EQ(r.offer.accepted, std::vector<LongId>{LongId(0, 7)});
+        EXPECT_EQ(r.offer.declined.size(), 2u);
+        EXPECT_EQ(r.offer.remainingMs, 4500);
+        EXPECT_TRUE(r.hasEvent);
+        EXPECT_EQ(r.event[3], 6);
+        ASSERT_EQ(r.players.size(), 2u);
+        EXPECT_EQ(r.ownPlayer(), &r.players[0]);
+        EXPECT_EQ(r.players[0].characterCount, 3) << "at most three characters";
+        EXPECT_TRUE(r.players[1].isOpponent);
+    }
+
+    BattleResultMessage bare;
+    const ResultFields empty = ResultFields::read(bare);
+    EXPECT_EQ(empty.eventRowId, -1);
+    EXPECT_FALSE(empty.hasEvent || empty.hasOffer);
+    auto other = makeCatalogueMessage(14109);
+    ASSERT_NE(other, nullptr);
+    const ResultFields none = ResultFields::read(*other);
+    EXPECT_FALSE(none.isResult);
+    EXPECT_TRUE(none.players.empty());
+}
+
+// A device battle with the battle screen's layout loaded and the staged result popup installed.
+class CompositePanelTest : public BuiltScreenTest {
+protected:
+    void SetUp() override {
+        BuiltScreenTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        setMainStage(&stage);
+        stage.setViewport(1136, 640);
+        testPopupManager();
+        installBattleResultPanel();
+        ListUpdateState::instance().clear();
+        mode.deviceBattleKind = 0; // as an online battle: the rewards follow the reveal
+    }
+    void TearDown() override {
+        setBattleResultPopupMaker(nullptr);
+        PopupManager::destroyInstance();
+        setMainStage(nullptr);
+        BuiltScreenTest::TearDown();
+    }
+
+    // Frames of 0.05 s until the continue button shows (at most 100); the frames it took, -1 when it never did.
+    static int framesUntilContinue(CompositePanel& panel) {
+        for (int frame = 1; frame <= 100; ++frame) {
+            panel.update(0.05f);
+            if (panel.continueButton() != nullptr && panel.continueButton()->isVisible()) {
+                return frame;
+            }
+        }
+        return -1;
+    }
+
+    Stage stage;
+};
+
+// Each layout titles its result: places in kinds 2 and 5, the stage in kinds 3 and 6 (a cleared stage by
+// its upper-cased name), the outcome else.
+TEST_F(CompositePanelTest, EachLayoutTitlesItsResult) {
+    MemoryTexts texts;
+    texts.texts = {{"TID_RESULT_VICTORY", String("Won")},         {"TID_RESULT_DEFEAT", String("Lost")},
+                   {"TID_RESULT_DRAW", String("Even")},           {"TID_RESULT_FIRST", String("First!")},
+                   {"TID_RESULT_TOP", String("Top!")},            {"TID_RESULT_PLACE", String("Place %d of 100%%")},
+                   {"TID_RESULT_STAGE_LOST", String("Stage %d lost")}, {"TID_RESULT_STAGE_WON", String("<STAGE> cleared")},
+                   {"TID_STAGE_2", String("Canyon")}};
+    struct Case {
+        int32_t kind, result, stageNumber;
+        const char* title;
+    } cases[] = {{0, 0, 0, "Won"},          {0, 1, 0, "Lost"},          {7, 2, 0, "Even"},
+                 {4, 0, 0, "Won"},          {4, 2, 0, "Lost"},          {2, 1, 0, "First!"},
+                 {2, 4, 0, "Place 4 of 100%"}, {5, 1, 0, "Top!"},        {5, 3, 0, "Place 3 of 100%"},
+                 {3, 1, 4, "Stage 4 lost"}, {6, 0, 2, "CANYON cleared"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " result " << c.result);
+        ResultFields f = termsOf(c.kind, c.result, 0, -1);
+        f.stageNumber = c.stageNumber;
+        EXPECT_STREQ(CompositePanel::layoutTitle(f).c_str(), c.title);
+    }
+}
+
+// The battle screen makes its result popup through the installed maker: the staged popup, registered under
+// its kind, taking the battle's kept result.
+TEST_F(CompositePanelTest, TheEndRuleShowsTheStagedPopupThroughTheMaker) {
+    BattleScreen& s = build();
+    state->battleOutcome = 0;
+    s.onBattleEnded();
+    manager->keepResultMessage(MessagePtr(resultOfKind(5, 1).release()));
+    for (int i = 0; i < 200 && !s.endRuleDone(); ++i) {
+        s.update(0.05f);
+    }
+    ASSERT_TRUE(s.endRuleDone());
+    auto* panel = dynamic_cast<CompositePanel*>(s.resultPopup);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getPopupKind(), 28);
+    EXPECT_EQ(PopupManager::findInstance()->getTopPopup(), panel);
+    EXPECT_EQ(panel->fields().battleKind, 5);
+    EXPECT_EQ(panel->stage(), CompositePanel::kRevealStage);
+    EXPECT_TRUE(s.describeResultPopup().contains(String("stage 1")));
+    ASSERT_NE(panel->continueButton(), nullptr);
+    EXPECT_FALSE(panel->continueButton()->isVisible()) << "the reveal fades it in";
+
+    setBattleResultPopupMaker(nullptr); // without a maker the plain popup stands in
+    auto plain = makeBattleResultPopup(*resultOfKind(0, 0), nullptr, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(dynamic_cast<CompositePanel*>(plain.get()), nullptr);
+}
+
+// A result of every battle kind: the reveal ends with the continue button; its first press finishes what
+// runs and starts the rewards, the second leaves the battle, once.
+TEST_F(CompositePanelTest, EveryBattleKindRevealsThenTheFirstPressShowsTheRewardsAndTheSecondLeaves) {
+    for (int32_t kind = 0; kind <= 7; ++kind) {
+        SCOPED_TRACE(kind);
+        manager->leaveSent = false;
+        CompositePanel panel(*resultOfKind(kind, kind == 2 || kind == 5 ? 1 : 0), nullptr, nullptr);
+        EXPECT_EQ(panel.stage(), CompositePanel::kRevealStage);
+        EXPECT_EQ(panel.titleText(), CompositePanel::layoutTitle(panel.fields())) << "the describe line's title";
+        ASSERT_NE(panel.continueButton(), nullptr);
+        const int frames = framesUntilContinue(panel);
+        // A frame for the reveal sound, 1.3 s of pause at 2.5 x the frame time (11 frames), 0.2 s (2 frames)
+        // and the fade's first frame.
+        EXPECT_EQ(frames, 15);
+        panel.continueButton()->press();
+        EXPECT_EQ(panel.stage(), CompositePanel::kRewardStage);
+        EXPECT_FALSE(panel.hasLeft());
+        panel.update(0.05f);
+        EXPECT_EQ(panel.pageBarRefreshes(), 1) << "the reward stage shows its page bar";
+        panel.update(0.05f);
+        EXPECT_EQ(panel.stageAnimation(), nullptr) << "and ends";
+        EXPECT_EQ(panel.pageBarRefreshes(), 1);
+        panel.continueButton()->press();
+        EXPECT_TRUE(panel.hasLeft());
+        EXPECT_EQ(panel.leaveFlag(), -1) << "continue leaves with no flag";
+        EXPECT_TRUE(manager->leaveSent);
+        panel.continueButton()->press();
+        EXPECT_EQ(panel.stage(), CompositePanel::kRewardStage);
+    }
+}
+
+// Pressing continue in the middle of the reveal finishes it at once (the continue button shows) and moves
+// on; a result that holds the battle (flag B4 or B6) and a battle played on the device leave from the reveal.
+TEST_F(CompositePanelTest, ContinueFinishesTheRevealAndAHeldResultLeavesFromIt) {
+    CompositePanel panel(*resultOfKind(0, 1), nullptr, nullptr);
+    panel.update(0.05f);
+    ASSERT_NE(panel.stageAnimation(), nullptr);
+    panel.continueButton()->press();
+    EXPECT_EQ(panel.stage(), CompositePanel::kRewardStage);
+    EXPECT_TRUE(panel.continueButton()->isVisible()) << "the finished reveal faded it in";
+    EXPECT_FLOAT_EQ(panel.continueButton()->getAlpha(), 1.0f);
+
+    struct Case {
+        const char* flag;
+        int32_t deviceKind;
+    } cases[] = {{"flag6", 0}, {"flag8", 0}, {nullptr, 1}, {nullptr, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deviceKind);
+        mode.deviceBattleKind = c.deviceKind;
+        manager->leaveSent = false;
+        auto held = resultOfKind(0, 0);
+        if (c.flag != nullptr) {
+            held->fields().setNumber(c.flag, 1);
+        }
+        CompositePanel heldPanel(*held, nullptr, nullptr);
+        heldPanel.continueButton()->press();
+        EXPECT_EQ(heldPanel.stage(), CompositePanel::kRevealStage);
+        EXPECT_TRUE(heldPanel.hasLeft());
+        EXPECT_TRUE(manager->leaveSent);
+    }
+}
+
+// A touch while a stage runs makes it run ten times faster; without one the same reveal takes longer.
+TEST_F(CompositePanelTest, ATouchSpeedsTheRunningStageUp) {
+    CompositePanel slow(*resultOfKind(1, 0), nullptr, nullptr);
+    const int slowFrames = framesUntilContinue(slow);
+    CompositePanel fast(*resultOfKind(1, 0), nullptr, nullptr);
+    TouchEvent touch;
+    touch.touchId = 1;
+    fast.onTouchEnd(touch);
+    EXPECT_TRUE(fast.speedUp());
+    const int fastFrames = framesUntilContinue(fast);
+    EXPECT_GT(slowFrames, 0);
+    EXPECT_GT(fastFrames, 0);
+    EXPECT_LE(fastFrames * 3, slowFrames);
+}
+
+// With an event the popup starts on the event stage, whose sequence asks for the reveal once it has run;
+// starting the current stage again changes nothing and an unknown stage is reported.
+TEST_F(CompositePanelTest, TheEventStageHandsOverToTheRevealAndStagesStartOnce) {
+    auto result = resultOfKind(0, 0);
+    result->fields().record("progress");
+    CompositePanel panel(*result, nullptr, nullptr);
+    EXPECT_TRUE(panel.eventInfo().hasEvent());
+    EXPECT_EQ(panel.stage(), CompositePanel::kEventStage);
+    panel.update(0.05f);
+    EXPECT_EQ(panel.stage(), CompositePanel::kRevealStage);
+    const UiAction* reveal = panel.stageAnimation();
+    ASSERT_NE(reveal, nullptr);
+    EXPECT_EQ(errorsDuring([&] { panel.setStage(CompositePanel::kRevealStage); }), 0);
+    EXPECT_EQ(panel.stageAnimation(), reveal) << "the running reveal goes on";
+    EXPECT_EQ(errorsDuring([&] { panel.setStage(2); }), 1);
+    EXPECT_EQ(panel.stageAnimation(), nullptr);
+    EXPECT_EQ(errorsDuring([&] { panel.advanceStage(true); }), 1) << "no stage 2 to advance from";
+    EXPECT_FALSE(panel.hasLeft());
+}
+
+// While the list-update watch runs (mode 3) the reveal leaves the continue button hidden: after 5 s the
+// watch asks for its list again and 5 s later the button shows. A press stops a watch not yet handled.
+TEST_F(CompositePanelTest, TheListUpdateWatchHoldsTheContinueButtonBack) {
+    ListUpdateState& watch = ListUpdateState::instance();
+    watch.active = true;
+    watch.mode = 3;
+    CompositePanel panel(*resultOfKind(0, 0), nullptr, nullptr);
+    struct Step {
+        float seconds;
+        bool shown;
+    } steps[] = {{4.9f, false}, {9.8f, false}, {10.2f, true}};
+    float elapsed = 0.0f;
+    for (const Step& step : steps) {
+        while (elapsed < step.seconds) {
+            panel.update(0.1f);
+            elapsed += 0.1f;
+        }
+        EXPECT_EQ(panel.continueButton()->isVisible(), step.shown) << step.seconds;
+    }
+    EXPECT_TRUE(watch.active) << "a handled watch goes on";
+
+    CompositePanel early(*resultOfKind(0, 0), nullptr, nullptr);
+    early.update(0.1f);
+    early.continueButton()->press();
+    EXPECT_FALSE(watch.active) << "pressed before the watch was handled: it stops";
+    EXPECT_EQ(early.stage(), CompositePanel::kRewardStage);
+    early.update(0.1f);
+    EXPECT_TRUE(early.continueButton()->isVisible()) << "the watch is over: the button shows";
+    watch.clear();
+}
+
+// The offer is kept unless the result is of categories 16 or 17; a popup that never took one has none.
+TEST_F(CompositePanelTest, TheOfferStaysUnlessTheCategoryRefusesIt) {
+    struct Case {
+        int32_t category;
+        bool sent;
+        bool kept;
+    } cases[] = {{0, true, true}, {12, true, true}, {16, true, false}, {17, true, false}, {0, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.category);
+        auto result = resultOfKind(0, 0);
+        result->fields().setNumber("value20", c.category);
+        if (c.sent) {
+            result->fields().record("idLists").setNumber("second", 3000);
+        }
+        CompositePanel panel(*result, nullptr, nullptr);
+        EXPECT_EQ(panel.hasOffer(), c.kept);
+    }
+}
+
+// The music follows the outcome, or the event's goal.
+TEST_F(CompositePanelTest, TheMusicFollowsTheOutcomeOrTheEventGoal) {
+    struct Case {
+        int32_t kind, result;
+        bool goal;
+        const char* row;
+    } cases[] = {{0, 0, false, CompositePanel::kOutcomeMusic[0]}, {0, 1, false, CompositePanel::kOutcomeMusic[1]},
+                 {0, 2, false, CompositePanel::kOutcomeMusic[2]}, {2, 6, false, CompositePanel::kOutcomeMusic[1]},
+                 {5, 2, false, CompositePanel::kOutcomeMusic[2]}, {0, 1, true, CompositePanel::kEventGoalMusic}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.result);
+        auto result = resultOfKind(c.kind, c.result);
+        if (c.goal) {
+            result->fields().record("progress").setNumber("c4", 1);
+        }
+        const CompositePanel panel(*result, nullptr, nullptr);
+        EXPECT_STREQ(panel.musicRow(), c.row);
+    }
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// A result of kind 0 with the own player, `allies` players of the own side (ids 0:7, 0:8, ...) and an
+// opponent; with an undecided offer when `offer` is set.
+std::unique_ptr<BattleResultMessage> groupResult(int allies, bool offer) {
+    auto message = resultOfKind(0, 0);
+    FieldRecord& f = message->fields();
+    for (int i = 0; i < allies; ++i) {
+        f.append("players").setId("optionalId", LongId(0, 7 + i));
+    }
+    if (offer) {
+        f.record("idLists").setNumber("second", 0);
+    }
+    return message;
+}
+
+std::unique_ptr<ResultOffer> offerOf(int32_t state, std::vector<LongId> accepted, std::vector<LongId> declined,
+                                     int32_t remainingMs = 0) {
+    auto offer = std::make_unique<ResultOffer>();
+    offer->state = state;
+    offer->accepted = std::move(accepted);
+    offer->declined = std::move(declined);
+    offer->remainingMs = remainingMs;
+    return offer;
+}
+
+bool atLabel(const MovieClip* clip, const char* label) {
+    return clip != nullptr && clip->getCurrentFrame() == clip->getFrameIndexByLabel(label);
+}
+
+// With an offer the own player takes the middle slot and up to two players of the own side the left and
+// the right; two filled slots re-centre by the marker's width, a single one hides the middle slot.
+TEST_F(CompositePanelTest, TheGroupTakesTheSlotsAndTwoOfThemReCentre) {
+    struct Case {
+        int allies;
+        bool offer;
+        int32_t placed;
+    } cases[] = {{0, true, 1}, {1, true, 2}, {2, true, 3}, {3, true, 3}, {2, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.allies << " allies, offer " << c.offer);
+        CompositePanel panel(*groupResult(c.allies, c.offer), nullptr, nullptr);
+        EXPECT_EQ(panel.placedCount(), c.placed);
+        ASSERT_NE(panel.slotsHolder(), nullptr);
+        EXPECT_FALSE(panel.slotsHolder()->isVisible()) << "a result stage shows the slots";
+        for (int32_t i = 0; i < 3; ++i) {
+            ASSERT_NE(panel.slot(i), nullptr);
+            const bool filled = c.offer && (i == 1 || (i == 0 && c.allies >= 1) || (i == 2 && c.allies >= 2));
+            EXPECT_EQ(atLabel(panel.slot(i), CompositePanel::kPlacedLabel), filled) << "slot " << i;
+        }
+        // The sample layout: holder at x 0, slots at -100, 0 and 100; they move by the marker's width.
+        const MovieClip* marker = panel.slotsHolder()->findMovieClip(CompositePanel::kSlotMarker);
+        ASSERT_NE(marker, nullptr);
+        const float w = marker->getWidth();
+        if (c.placed == 2) {
+            EXPECT_FLOAT_EQ(panel.slotsHolder()->getX(), w);
+            EXPECT_FLOAT_EQ(panel.slot(0)->getX(), 100.0f - w) << "slot 0 takes slot 2's place, moved left";
+            EXPECT_FLOAT_EQ(panel.slot(1)->getX(), -w);
+            EXPECT_FLOAT_EQ(panel.slot(2)->getX(), 100.0f - w);
+        } else {
+            EXPECT_FLOAT_EQ(panel.slotsHolder()->getX(), 0.0f);
+            EXPECT_FLOAT_EQ(panel.slot(0)->getX(), -100.0f);
+            EXPECT_FLOAT_EQ(panel.slot(2)->getX(), 100.0f);
+        }
+        panel.slot(1)->setVisible(true);
+        panel.update(0.05f);
+        EXPECT_EQ(panel.slot(1)->isVisible(), c.placed != 1) << "one filled slot: the middle one hides each frame";
+    }
+}
+
+// An offer update shows each other player's answer in its slot; an answered offer (3) lets the slots slide
+// and gives the continue button back; a group that took it (2) opens the offer popup after 0.5 s, at once
+// when the player is alone.
+TEST_F(CompositePanelTest, AnOfferUpdateShowsEachAnswer) {
+    CompositePanel panel(*groupResult(2, true), nullptr, nullptr);
+    panel.setOffer(offerOf(0, {LongId(0, 7)}, {LongId(0, 8)}));
+    EXPECT_TRUE(atLabel(panel.slot(0), CompositePanel::kAcceptedLabel));
+    EXPECT_TRUE(atLabel(panel.slot(2), CompositePanel::kDeclinedLabel));
+    EXPECT_TRUE(atLabel(panel.slot(1), CompositePanel::kPlacedLabel));
+    EXPECT_TRUE(panel.fadingSlots());
+    panel.update(0.05f);
+    EXPECT_TRUE(panel.slot(0)->isVisible());
+    EXPECT_NEAR(panel.slot(0)->getAlpha(), 0.5f, 0.01f) << "2 x 0.05 s of a 0.2 s fade";
+
+    CompositePanel waiting(*groupResult(1, true), nullptr, nullptr);
+    waiting.setOffer(offerOf(0, {}, {LongId(0, 99)}));
+    EXPECT_TRUE(atLabel(waiting.slot(0), CompositePanel::kWaitingLabel));
+    EXPECT_TRUE(waiting.fadingSlots());
+
+    CompositePanel answered(*groupResult(1, true), nullptr, nullptr);
+    answered.continueButton()->setEnabled(false);
+    answered.setOffer(offerOf(3, {}, {}));
+    EXPECT_TRUE(answered.sliding());
+    EXPECT_FALSE(answered.offerButton()->isEnabled());
+    EXPECT_TRUE(answered.continueButton()->isEnabled());
+
+    CompositePanel group(*groupResult(1, true), nullptr, nullptr);
+    group.setOffer(offerOf(2, {LongId(0, 7)}, {}));
+    EXPECT_TRUE(group.offerPopupPending());
+    for (int i = 0; i < 9; ++i) {
+        group.update(0.05f);
+    }
+    EXPECT_EQ(group.offerPopupsOpened(), 0);
+    group.update(0.06f);
+    EXPECT_EQ(group.offerPopupsOpened(), 1);
+    EXPECT_FALSE(group.offerPopupPending());
+    group.update(1.0f);
+    EXPECT_EQ(group.offerPopupsOpened(), 1) << "once";
+
+    CompositePanel alone(*groupResult(0, true), nullptr, nullptr);
+    alone.setOffer(offerOf(2, {}, {}));
+    EXPECT_EQ(alone.offerPopupsOpened(), 1) << "alone: at once";
+    EXPECT_FALSE(alone.offerPopupPending());
+}
+
+// The server's offer update (24179) reaches the open result popup through the battle's message handler; with
+// no result popup open it is taken and dropped.
+TEST_F(CompositePanelTest, TheServersOfferUpdateReachesTheOpenPopup) {
+    BattleMessageHandler handler([] { return static_cast<ModeManager*>(nullptr); });
+    const auto update = [&handler](int32_t state, int32_t ms) {
+        auto message = makeCatalogueMessage(BattleResultPopup::kOfferUpdateType);
+        EXPECT_NE(message, nullptr);
+        FieldRecord& offer = message->fields().record("offer");
+        offer.setNumber("first", state);
+        offer.append("listA").setId("id", LongId(0, 7));
+        offer.setNumber("second", ms);
+        MessagePtr taken(message.release());
+        return handler.handle(taken);
+    };
+    EXPECT_TRUE(update(0, 2000)) << "no popup open: taken all the same";
+
+    ASSERT_TRUE(PopupManager::findInstance()->showPopup(
+        std::make_unique<CompositePanel>(*groupResult(1, true), nullptr, nullptr), true, true));
+    auto* panel = dynamic_cast<CompositePanel*>(PopupManager::findInstance()->getTopPopup());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(update(0, 2000));
+    ASSERT_NE(panel->offer(), nullptr);
+    EXPECT_EQ(panel->offer()->accepted, std::vector<LongId>{LongId(0, 7)});
+    EXPECT_FLOAT_EQ(panel->offerTime(), 2.0f);
+    EXPECT_TRUE(atLabel(panel->slot(0), CompositePanel::kAcceptedLabel));
+    EXPECT_TRUE(update(3, 0));
+    EXPECT_TRUE(panel->sliding());
+}
+
+// Categories 16 and 17 never take an offer, nor does category 12 in a battle with a companion; without a
+// companion category 12 takes it.
+TEST_F(CompositePanelTest, AnOfferUpdateIsDroppedWhereTheResultRefusesOffers) {
+    auto companion = makeCatalogueMessage(14109);
+    ASSERT_NE(companion, nullptr);
+    struct Case {
+        int32_t category;
+        bool withCompanion;
+        bool kept;
+    } cases[] = {{0, true, true}, {16, false, false}, {17, false, false}, {12, true, false}, {12, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "category " << c.category << " companion " << c.withCompanion);
+        auto result = groupResult(1, false);
+        result->fields().setNumber("value20", c.category);
+        CompositePanel panel(*result, nullptr, c.withCompanion ? companion.get() : nullptr);
+        panel.setOffer(offerOf(0, {LongId(0, 7)}, {}, 3000));
+        EXPECT_EQ(panel.hasOffer(), c.kept);
+        EXPECT_EQ(atLabel(panel.slot(0), CompositePanel::kAcceptedLabel), c.kept);
+    }
+}
+
+// The countdown shows the time left while the offer has some; an answered offer's countdown is left alone.
+TEST_F(CompositePanelTest, TheOfferCountdownShowsWhileTimeIsLeft) {
+    MemoryTexts texts;
+    texts.texts = {{CompositePanel::kOfferTimeKey, String("<TIME> left")}};
+    CompositePanel panel(*groupResult(1, true), nullptr, nullptr);
+    TextField* countdown = panel.offerButton() != nullptr && panel.offerButton()->getOwnerClip() != nullptr
+                               ? panel.offerButton()->getOwnerClip()->findTextField(CompositePanel::kOfferCountdownText)
+                               : nullptr;
+    ASSERT_NE(countdown, nullptr);
+    panel.setOffer(offerOf(0, {}, {}, 4000));
+    EXPECT_FLOAT_EQ(panel.offerTime(), 4.0f);
+    EXPECT_FALSE(countdown->isVisible()) << "the update shows it before the time is taken";
+    panel.update(0.0f);
+    EXPECT_TRUE(countdown->isVisible());
+    EXPECT_EQ(countdown->getText(), formatTimeSpan(4, 1, 0) + String(" left"));
+    for (int i = 0; i < 41; ++i) {
+        panel.update(0.1f);
+    }
+    EXPECT_FALSE(countdown->isVisible()) << "the time ran out";
+
+    panel.setOffer(offerOf(0, {}, {}, 0));
+    EXPECT_FALSE(countdown->isVisible()) << "an offer without time shows none";
+    panel.setOffer(offerOf(0, {}, {}, 9000));
+    panel.update(0.0f);
+    ASSERT_TRUE(countdown->isVisible());
+    const String shown = countdown->getText();
+    panel.setOffer(offerOf(3, {}, {}, 9000));
+    for (int i = 0; i < 30; ++i) {
+        panel.update(0.1f);
+    }
+    EXPECT_TRUE(countdown->isVisible());
+    EXPECT_EQ(countdown->getText(), shown) << "answered: no longer updated";
+}
+
+// An answered offer slides the slots and the offer button down in the reward stage once the slide's start
+// delay has passed: max(slide time, 0) x 20 points a frame.
+TEST_F(CompositePanelTest, AnAnsweredOfferSlidesInTheRewardStage) {
+    CompositePanel panel(*groupResult(1, true), nullptr, nullptr);
+    panel.setOffer(offerOf(3, {}, {}));
+    const float start = panel.slotsHolder()->getY();
+    panel.update(0.5f);
+    EXPECT_FLOAT_EQ(panel.slotsHolder()->getY(), start) << "not during the reveal";
+    panel.continueButton()->press();
+    ASSERT_EQ(panel.stage(), CompositePanel::kRewardStage);
+    while (panel.stageAnimation() != nullptr) {
+        panel.update(0.0f);
+    }
+    for (int i = 0; i < 15; ++i) {
+        panel.update(0.1f); // the slide time climbs from -1.5 to 0
+    }
+    EXPECT_NEAR(panel.slotsHolder()->getY(), start, 1e-3f);
+    panel.update(0.1f);
+    EXPECT_NEAR(panel.slotsHolder()->getY(), start + 2.0f, 1e-3f);
+    panel.update(0.1f);
+    EXPECT_NEAR(panel.slotsHolder()->getY(), start + 6.0f, 1e-3f);
+}
+
+// The details toggle works only where the result allows it and the battle lets it.
+TEST_F(CompositePanelTest, TheDetailsToggleFollowsTheResultAndTheBattle) {
+    struct Case {
+        bool allowed;
+        bool watch;
+        int32_t deviceKind;
+        bool flagB6;
+        int32_t category;
+        bool allowedNow;
+        bool pressToggles; // a press first ends a watch not yet handled
+    } cases[] = {{true, false, 0, false, 0, true, true},    {false, false, 0, false, 0, false, false},
+                 {true, true, 0, false, 0, false, true},    {false, true, 0, false, 0, false, false},
+                 {true, false, 1, false, 0, false, false},  {true, false, 2, false, 0, false, false},
+                 {true, false, 0, true, 0, false, false},   {true, false, 0, false, 31, false, false},
+                 {true, false, 0, false, 33, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.allowed << c.watch << c.deviceKind << c.flagB6 << " " << c.category);
+        ListUpdateState::instance().clear();
+        ListUpdateState::instance().active = c.watch;
+        mode.deviceBattleKind = c.deviceKind;
+        auto result = resultOfKind(0, 0);
+        result->fields().setNumber("flag13", c.allowed ? 1 : 0);
+        result->fields().setNumber("flag8", c.flagB6 ? 1 : 0);
+        result->fields().setNumber("value20", c.category);
+        result->fields().record("progress");
+        CompositePanel panel(*result, nullptr, nullptr);
+        EXPECT_EQ(panel.isDetailsToggleAllowed(), c.allowedNow);
+        ASSERT_NE(panel.detailsButton(), nullptr);
+        const MovieClip* clip = panel.detailsButton()->getOwnerClip();
+        EXPECT_TRUE(atLabel(clip, CompositePanel::kDetailsOffLabel));
+        panel.detailsButton()->press();
+        EXPECT_EQ(panel.detailsMode(), c.pressToggles);
+        EXPECT_EQ(atLabel(clip, CompositePanel::kDetailsOnLabel), c.pressToggles);
+    }
+    ListUpdateState::instance().clear();
+}
+
+// A server notice the battle kept is taken by the popup's next frame: codes 5 and 6 leave the battle and keep
+// their text for the home; another code is dropped.
+TEST_F(CompositePanelTest, TheBattlesServerNoticeIsTakenAndCodesFiveAndSixLeave) {
+    struct Case {
+        int32_t code;
+        bool leaves;
+    } cases[] = {{4, false}, {5, true}, {6, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        manager->leaveSent = false;
+        pendingNoticeText() = String("earlier");
+        CompositePanel panel(*resultOfKind(0, 0), nullptr, nullptr);
+        auto notice = makeCatalogueMessage(BattleMode::kNoticeMessageType);
+        ASSERT_NE(notice, nullptr);
+        notice->fields().setNumber("value", c.code);
+        mode.keepNotice(*notice);
+        ASSERT_NE(mode.keptNotice(), nullptr);
+        panel.update(0.05f);
+        EXPECT_EQ(mode.keptNotice(), nullptr);
+        EXPECT_EQ(manager->leaveSent, c.leaves);
+        EXPECT_FALSE(panel.hasLeft()) << "the popup itself stays";
+        EXPECT_EQ(pendingNoticeText(), c.leaves ? buildNoticeText(*notice) : String("earlier"));
+    }
+    pendingNoticeText() = String();
+}
+
+// The popup keeps a copy of the battle's companion message of its own: the original may go.
+TEST_F(CompositePanelTest, ThePopupKeepsItsOwnCopyOfTheCompanion) {
+    auto companion = makeCatalogueMessage(23457);
+    ASSERT_NE(companion, nullptr);
+    companion->fields().setNumber("value", 41);
+    companion->fields().setText("text", String("Mia"));
+    CompositePanel panel(*resultOfKind(0, 0), nullptr, companion.get());
+    companion.reset();
+    const auto* copy = dynamic_cast<const CatalogueMessage*>(panel.companion());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->messageType(), 23457);
+    EXPECT_EQ(copy->fields().number("value"), 41);
+    EXPECT_EQ(copy->fields().at("text").text, String("Mia"));
+    EXPECT_EQ(CompositePanel(*resultOfKind(0, 0), nullptr, nullptr).companion(), nullptr);
+}
+
+// The info box is hidden and titled; with shown results its counter tells how many, without them the title
+// moves down by 16 in the counter's place.
+TEST_F(CompositePanelTest, TheInfoBoxCountsTheShownResults) {
+    MemoryTexts texts;
+    texts.texts = {{CompositePanel::kInfoTitleKey, String("This battle")}, {CompositePanel::kInfoCountKey, String("shown")}};
+    struct Case {
+        int32_t shown;
+        const char* count;
+        float titleY;
+    } cases[] = {{3, "3", 0.0f}, {0, nullptr, 16.0f}, {-2, nullptr, 16.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        auto result = resultOfKind(0, 0);
+        result->fields().setNumber("value21", c.shown);
+        CompositePanel panel(*result, nullptr, nullptr);
+        ASSERT_NE(panel.infoBox(), nullptr);
+        EXPECT_FALSE(panel.infoBox()->isVisible());
+        const TextField* title = panel.infoBox()->findTextField("title");
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->getText(), String("This battle"));
+        EXPECT_FLOAT_EQ(title->getY(), c.titleY);
+        const MovieClip* counter = panel.infoBox()->findMovieClip("counter");
+        ASSERT_NE(counter, nullptr);
+        if (c.count != nullptr) {
+            EXPECT_TRUE(counter->isVisible());
+            EXPECT_EQ(counter->findTextField("count_text")->getText(), String(c.count));
+            EXPECT_EQ(counter->findTextField("caption")->getText(), String("shown"));
+        }
+    }
+}
+
+// Over the battle the popup neither closes on a tap outside nor blocks what lies below.
+TEST_F(CompositePanelTest, ThePopupIsNeitherModalNorClosedByAnOutsideTap) {
+    const CompositePanel panel(*resultOfKind(0, 0), nullptr, nullptr);
+    EXPECT_FALSE(panel.closesOnOutsideTap());
+    EXPECT_FALSE(panel.isModal());
+}
+
+// Continue in the event stage finishes it frame by frame: the reveal it asks for starts and is finished on
+// the way, so the press lands in the reward stage.
+TEST_F(CompositePanelTest, ContinueInTheEventStageRunsThroughTheReveal) {
+    auto result = resultOfKind(0, 0);
+    result->fields().record("progress");
+    CompositePanel panel(*result, nullptr, nullptr);
+    ASSERT_EQ(panel.stage(), CompositePanel::kEventStage);
+    panel.continueButton()->press();
+    EXPECT_EQ(panel.stage(), CompositePanel::kRewardStage);
+    EXPECT_TRUE(panel.continueButton()->isVisible()) << "the finished reveal faded it in";
+    EXPECT_FALSE(panel.hasLeft());
+}
+
+// The offer button and leaving answer the offer to the server (14177): the button takes an undecided offer
+// (1) or turns down a decided one (0), once, and moves on from the reveal; leaving turns an undecided offer
+// down. A refused offer sends nothing.
+class CompositePanelOfferAnswerTest : public CompositePanelTest, public PeerSession {
+protected:
+    void SetUp() override {
+        CompositePanelTest::SetUp();
+        if (!HasFatalFailure()) {
+            openPeerSession();
+        }
+    }
+    void TearDown() override {
+        closePeerSession();
+        CompositePanelTest::TearDown();
+    }
+    std::vector<int32_t> answersOnceThereAre(size_t count) {
+        EXPECT_TRUE(peer.waitFor([count](const PeerStats& s) { return s.offerAnswers.size() >= count; }, 3000));
+        return peer.stats().offerAnswers;
+    }
+};
+
+TEST_F(CompositePanelOfferAnswerTest, TheOfferButtonAndLeavingAnswerTheOffer) {
+    auto refusing = groupResult(1, true);
+    refusing->fields().setNumber("value20", 16);
+    CompositePanel refused(*refusing, nullptr, nullptr);
+    ASSERT_NE(refused.offerButton(), nullptr);
+    refused.offerButton()->press();
+    EXPECT_FALSE(refused.offerSent());
+
+    CompositePanel panel(*groupResult(1, true), nullptr, nullptr);
+    panel.offerButton()->press();
+    EXPECT_TRUE(panel.offerSent());
+    EXPECT_EQ(answersOnceThereAre(1), std::vector<int32_t>{1});
+    EXPECT_EQ(panel.offerButton()->getOwnerClip()->getCurrentFrame(), 1);
+    EXPECT_FALSE(panel.offerButton()->isInteractive());
+    EXPECT_FALSE(panel.continueButton()->isEnabled());
+    EXPECT_TRUE(atLabel(panel.slot(1), CompositePanel::kAcceptedLabel));
+    EXPECT_EQ(panel.stage(), CompositePanel::kRewardStage) << "on from the reveal, without leaving";
+    EXPECT_FALSE(panel.hasLeft());
+    panel.offerButton()->press();
+
+    CompositePanel decided(*groupResult(1, true), nullptr, nullptr);
+    decided.setOffer(offerOf(2, {}, {}));
+    decided.offerButton()->press();
+    EXPECT_EQ(answersOnceThereAre(2), (std::vector<int32_t>{1, 0})) << "the second press sent nothing";
+
+    CompositePanel leaving(*groupResult(1, true), nullptr, nullptr);
+    leaving.leave(true);
+    EXPECT_TRUE(atLabel(leaving.slot(1), CompositePanel::kDeclinedLabel));
+    EXPECT_EQ(answersOnceThereAre(3), (std::vector<int32_t>{1, 0, 0}));
+}
+
+} // namespace
+} // namespace ql::test
