@@ -1080,6 +1080,10 @@ def setting_rows():
         "RelativeTeamColours": {"IntValues": [0x3AD8F0, 0xF8402A, 0xF2C230, 0x70E040, 0xC040F0]},
         # The content updater takes the high-resolution texture variants where they exist.
         "HighResolutionVariant": {"BoolValue": True},
+        # The colour palette: a lighter text colour, a deep blue outline, the highlight as decimal, the
+        # fourth left at the built-in colour (empty), the rest the built-in ones written out.
+        "PaletteColours": {"TextValues": ["0xF4F0E8", "0x101830", "16766976", "", "0xF8402A", "0x70E040",
+                                          "0xDC2828", "0xA0A0A0", "0xC040F0", "0xF2C230"]},
     }
     for name, kind, required, initial, missing, after in setting_defs:
         if name in seen:

@@ -69,6 +69,7 @@
 #include "net/EmbeddedHomeRecord.h"
 #include "home/PlayerInfo.h"
 #include "app/HomeUiContext.h"
+#include "app/TeamRoom.h"
 #include "app/ProfileListState.h"
 #include "app/ScreenPopupMaker.h"
 #include "app/JsonSettingsStore.h"
@@ -1666,6 +1667,14 @@ void ClientSession::handOverToHome() {
         if (firstBattleStarter_ && firstBattleStarter_()) {
             ++firstBattlesStarted_;
             addAppCodedBreadcrumb(3);
+            if (const HomeUiContext* ui = HomeUiContext::findInstance(); ui != nullptr && ui->teamRoom != nullptr) {
+                const TeamRoom& room = *ui->teamRoom;
+                if (room.chosenEntryKind == kFirstBattleEntryKind) {
+                    writeKeychainEntry(String(kFirstBattleEntryKey), String::format("%d", room.chosenEntryId));
+                } else {
+                    deleteKeychainEntry(String(kFirstBattleEntryKey));
+                }
+            }
             return;
         }
         debugLog("home data: the first battle did not start, the home follows");

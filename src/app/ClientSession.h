@@ -67,6 +67,7 @@ public:
 
     // The home data, until the home mode takes it.
     bool hasHomeData() const { return homeContext_ != nullptr && playerState_ != nullptr; }
+    const PlayerState* heldPlayerState() const override { return playerState_.get(); }
     std::unique_ptr<HomeContext> takeHomeContext();
     std::unique_ptr<PlayerState> takePlayerState();
     int32_t homeValue() const { return homeValue_; }
@@ -83,6 +84,11 @@ public:
     void setFirstBattleStarter(std::function<bool()> starter) { firstBattleStarter_ = std::move(starter); }
     // The last home data asked for the first battle, and the hand-over has not come yet.
     bool firstBattlePending() const { return firstBattlePending_; }
+    // Once the first battle has started: while the home UI context holds a room, the room's chosen entry,
+    // when it is of kind 2, is kept in the keychain under kFirstBattleEntryKey (its id, decimal); a room
+    // with a chosen entry of another kind, or none, deletes the entry. Without a room nothing changes.
+    static constexpr const char* kFirstBattleEntryKey = "home.first_battle_entry";
+    static constexpr int32_t kFirstBattleEntryKind = 2;
     int firstBattlesStarted() const { return firstBattlesStarted_; }
     // Server notices (22159) shown as floating texts in the home.
     int noticeTextsShown() const { return noticeTextsShown_; }

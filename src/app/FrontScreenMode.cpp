@@ -155,7 +155,7 @@ void FrontScreenMode::enter() {
     }
 
     // The common layout: the screen centred on the safe area, its panel at 0.4 of the height left over,
-    // the message stack above the centre and the overlay over everything.
+    // the timed notices and the message stack above the centre and the overlay over everything.
     if (rootClip_ != nullptr) {
         rootClip_->setPositionRounded(width * 0.5f, height * 0.5f);
         if (stage != nullptr) {
@@ -171,7 +171,10 @@ void FrontScreenMode::enter() {
     if (overlay_ != nullptr) {
         overlay_->setPosition(width * 0.5f, height * 0.5f);
     }
+    // The timed notices, as the loading mode shows them: centred across at 0.4 of the usable height.
+    notices_.display().setPositionRounded(width * 0.5f, height * 0.4f);
     if (stage != nullptr) {
+        stage->root().addChild(&notices_.display());
         stage->root().addChild(messages_.get());
         if (overlay_ != nullptr) {
             stage->root().addChild(overlay_.get());
@@ -180,6 +183,7 @@ void FrontScreenMode::enter() {
 }
 
 void FrontScreenMode::leave() {
+    notices_.display().removeFromParent();
     toggle_ = nullptr;
     linkField_ = nullptr;
     panel_ = nullptr;

@@ -7,6 +7,7 @@
 namespace ql {
 
 class LongId;
+class PlayerState;
 
 class GameSession {
 public:
@@ -19,6 +20,8 @@ public:
     virtual bool accountPromptNeeded() const { return false; }
     // The account stored for the server in use (a valid credential slot): true and its id.
     virtual bool storedAccountId(LongId& /*id*/) const { return false; }
+    // The player state of the home data that waits for the home mode (null when none waits).
+    virtual const PlayerState* heldPlayerState() const { return nullptr; }
     // Once per frame before the mode manager: one received message is handled.
     virtual void update(float /*gameTime*/, float /*dt*/) {}
     // The game resumed at this game time.

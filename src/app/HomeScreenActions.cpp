@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "app/CostTargetActions.h"
+#include "app/GameInstance.h"
+#include "app/GameSession.h"
 #include "app/HomeMode.h"
 #include "app/PopupButtons.h"
 #include "app/HomeScreenHolder.h"
@@ -78,8 +80,17 @@ HomeSettings* currentHomeContext() {
 }
 
 const PlayerState* currentPlayerState() {
-    const HomeMode* home = runningHomeMode();
-    return home != nullptr ? home->player() : nullptr;
+    ModeManager* modes = getModeManager();
+    if (const Mode* mode = modes != nullptr && modes->isModeKind(ModeKind::kBattle) ? modes->getCurrentMode() : nullptr;
+        mode != nullptr && mode->battlePlayerState() != nullptr) {
+        return mode->battlePlayerState();
+    }
+    if (const HomeMode* home = runningHomeMode()) {
+        return home->player();
+    }
+    // The home data that waits for the home (before the home, and behind the first battle).
+    GameInstance* game = GameInstance::current();
+    return game != nullptr ? game->session().heldPlayerState() : nullptr;
 }
 
 HomeSelections* currentRowQueue() {

@@ -39,7 +39,8 @@ class TransientPopup;
 HomeSettings* currentHomeContext();
 // Whether the home model of `home` (null: the running home) exists and holds 1 for the key.
 bool isHomeModelValueSet(HomeMode* home, int key);
-// The player state of the running home (null outside the home or before its data arrived).
+// The player's state: in a battle the one its battle mode was given, when it has one; else the running
+// home's; else that of the home data waiting for the home (null when there is none).
 const PlayerState* currentPlayerState();
 // The running home's selections as the row queue (null outside the home or without selections).
 HomeSelections* currentRowQueue();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <optional>
+#include <string_view>
 
 #include "app/ClientSession.h"
 #include "app/GameInstance.h"
@@ -29,6 +31,7 @@
 #include "files/FileTexts.h"
 #include "files/StandardDirectories.h"
 #include "files/ResourceReloader.h"
+#include "text/MarkupParser.h"
 #include "render/ScreenMetrics.h"
 #include "ui/Stage.h"
 #include "app/FrameRate.h"
@@ -99,6 +102,55 @@ String takeLoadingFirstNotice() {
     String text = firstNotice();
     firstNotice() = String();
     return text;
+}
+
+namespace {
+
+// The text's number, its low 24 bits; none for a text that is not a number (at most 16 digits are read).
+std::optional<uint32_t> parsePaletteText(std::string_view text) {
+    uint64_t base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    if (text.empty() || text.size() > 16) {
+        return std::nullopt;
+    }
+    uint64_t value = 0;
+    for (const char c : text) {
+        uint64_t digit = 16;
+        if (c >= '0' && c <= '9') {
+            digit = static_cast<uint64_t>(c - '0');
+        } else if (c >= 'a' && c <= 'f') {
+            digit = static_cast<uint64_t>(c - 'a' + 10);
+        } else if (c >= 'A' && c <= 'F') {
+            digit = static_cast<uint64_t>(c - 'A' + 10);
+        }
+        if (digit >= base) {
+            return std::nullopt;
+        }
+        value = value * base + digit;
+    }
+    return static_cast<uint32_t>(value & 0xFFFFFFu);
+}
+
+} // namespace
+
+int applyPaletteTexts(const Array<String>& texts) {
+    int set = 0;
+    for (int j = 0; j < kPaletteColourCount && j < texts.count(); ++j) {
+        if (const std::optional<uint32_t> rgb = parsePaletteText(texts[j].view())) {
+            setPaletteColour(j, PaletteColour{static_cast<uint8_t>(*rgb >> 16), static_cast<uint8_t>(*rgb >> 8),
+                                              static_cast<uint8_t>(*rgb)});
+            ++set;
+        }
+    }
+    return set;
+}
+
+int applyTable9Palette() {
+    const DataTable09* table = DataTable09::getRegistered();
+    return table != nullptr ? applyPaletteTexts(table->getTextList(Table09Setting::PaletteColours)) : 0;
 }
 
 void LoadingMode::beginStartupLoads() {
@@ -328,6 +380,10 @@ bool LoadingMode::downloadFrom(const String& base) {
     if (reloader == nullptr) {
         return false;
     }
+    // The content files come two at a time.
+    ContentUpdateOptions options = reloader->options();
+    options.phaseTransfers = kContentTransfers;
+    reloader->setOptions(options);
     // The updater tries the bases after this one when a file fails, and reports when none is left.
     std::vector<String> bases{base};
     bases.insert(bases.end(), serverBases_.begin(), serverBases_.end());
@@ -659,6 +715,7 @@ void LoadingMode::loadStep(float dt) {
         if (finishDataBatch()) {
             selectLanguageRow(); // their language's texts
         }
+        applyTable9Palette(); // the screens' colours as the settings give them
         FrameRate::instance().setPreset(2, 120.0); // battles run at 120 frames per second
         phase_ = kScreenShown;
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/Mode.h"
+#include "core/Array.h"
 #include "core/String.h"
 #include "data/StartupChecks.h"
 #include "data/StartupLoads.h"
@@ -35,6 +36,14 @@ class InformationPanel;
 void setLoadingFirstNotice(const String& text);
 // Takes that text (empty when none is left).
 String takeLoadingFirstNotice();
+
+// The colour texts of the settings into the text palette (the <cN> colours): entry j from text j (at most
+// ten), a decimal number or a hexadecimal one after "0x" whose bits 16-23, 8-15 and 0-7 give red, green and
+// blue (higher bits are ignored). An empty text, or one that is no such number, leaves its entry as it
+// was. The number of entries set.
+int applyPaletteTexts(const Array<String>& texts);
+// The same with table 9's PaletteColours (run at the end of the base loads); nothing without table 9.
+int applyTable9Palette();
 
 // The timed notices over the loading screen: each waits for the ones before it, then lives its time. Every
 // notice is a centred text field on the list's display, shown from its turn on and faded out over its
@@ -127,6 +136,8 @@ public:
     static constexpr int kContentNone = 1;
     static constexpr int kContentDownloading = 2;
     static constexpr int kContentFinished = 3;
+    // The content files of an update download this many at a time.
+    static constexpr int kContentTransfers = 2;
     // getName: while content files download, and otherwise.
     static constexpr const char* kNameDownloading = "loading content";
     static constexpr const char* kNameLoading = "loading";

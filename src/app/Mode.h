@@ -12,6 +12,7 @@
 namespace ql {
 
 class LogicListenerSlot;
+class PlayerState;
 
 enum class ModeKind : int {
     kNone = 0,
@@ -58,6 +59,8 @@ public:
     // A battle mode whose battle's outcome is known; false for every other mode.
     virtual bool battleOutcomeDecided() const { return false; }
     virtual bool runsOnDevice() const { return false; }
+    // The player state a battle mode was given for its battle (null: none; the other modes have none).
+    virtual const PlayerState* battlePlayerState() const { return nullptr; }
     // The listener slot of the mode's logic, where its controller attaches itself; null without logic.
     virtual LogicListenerSlot* logicListenerSlot() { return nullptr; }
 };

@@ -1,5 +1,6 @@
 #include "files/ContentBatch.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "stream/PackReader.h"
@@ -71,8 +72,8 @@ String contentAddress(const String& base, const String& name) {
     return String::fromBytes(address.data(), static_cast<int>(address.size()), -1);
 }
 
-ContentBatch::ContentBatch(const ContentUpdateOptions& options)
-    : options_(options), queue_(1, this, options.completionQueue) {}
+ContentBatch::ContentBatch(const ContentUpdateOptions& options, int transfers)
+    : options_(options), queue_(std::max(transfers, 1), this, options.completionQueue) {}
 
 ContentBatch::~ContentBatch() = default;
 

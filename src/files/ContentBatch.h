@@ -9,7 +9,7 @@
 #include "files/ContentIndex.h"
 #include "files/DownloadQueue.h"
 
-// A batch of content downloads through a one-slot DownloadQueue, with a record per address that ties the
+// A batch of content downloads through a DownloadQueue (one slot unless asked for more), with a record per address that ties the
 // download to its index entry, and the notifications that move the entry's state and tell its waiters.
 //
 // Threads: main thread only.
@@ -30,6 +30,8 @@ struct ContentUpdateOptions {
     std::function<int64_t()> currentTime;
     // Where the batches' slots post their outcomes; null: downloadCompletionQueue() (drained by the polls).
     TaskQueue* completionQueue = nullptr;
+    // The transfers a phase batch runs at once (at least 1); the group and on-demand batches run one.
+    int phaseTransfers = 1;
 };
 
 class ContentBatch final : public DownloadListener {
@@ -43,7 +45,7 @@ public:
     };
 
     // options must outlive the batch.
-    explicit ContentBatch(const ContentUpdateOptions& options);
+    explicit ContentBatch(const ContentUpdateOptions& options, int transfers = 1);
     ~ContentBatch() override;
 
     // Queues the file: address = base joined with the name (bytes outside the URL-safe set escaped),

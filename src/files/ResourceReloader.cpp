@@ -131,7 +131,7 @@ void ResourceReloader::startPhase(bool required) {
         state_ = required ? kFirstPhaseDone : kSecondPhaseDone;
         return;
     }
-    phaseBatch_ = std::make_unique<ContentBatch>(options_);
+    phaseBatch_ = std::make_unique<ContentBatch>(options_, options_.phaseTransfers);
     const String& base = addressAt(primaryAddresses_, addressIndex_);
     if (base.isEmpty()) {
         state_ = required ? kFirstPhaseRetry : kSecondPhaseGivenUp;

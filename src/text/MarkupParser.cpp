@@ -8,10 +8,18 @@ namespace ql {
 
 namespace {
 
-constexpr PaletteColour kPalette[10] = {
+constexpr PaletteColour kBuiltInPalette[kPaletteColourCount] = {
     {255, 255, 255}, {255, 80, 80},  {110, 230, 90}, {90, 160, 255},  {255, 220, 60},
     {80, 230, 230},  {230, 110, 230}, {255, 150, 40}, {170, 170, 170}, {20, 20, 20},
 };
+
+PaletteColour (&palette())[kPaletteColourCount] {
+    static PaletteColour colours[kPaletteColourCount] = {
+        kBuiltInPalette[0], kBuiltInPalette[1], kBuiltInPalette[2], kBuiltInPalette[3], kBuiltInPalette[4],
+        kBuiltInPalette[5], kBuiltInPalette[6], kBuiltInPalette[7], kBuiltInPalette[8], kBuiltInPalette[9],
+    };
+    return colours;
+}
 
 bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 uint32_t hexValue(char c) {
@@ -53,7 +61,21 @@ char32_t decodeAt(const std::string& s, size_t p, size_t& length) {
 
 } // namespace
 
-PaletteColour paletteColour(int index) { return index >= 0 && index <= 9 ? kPalette[index] : PaletteColour{}; }
+PaletteColour paletteColour(int index) {
+    return index >= 0 && index < kPaletteColourCount ? palette()[index] : PaletteColour{};
+}
+
+void setPaletteColour(int index, PaletteColour colour) {
+    if (index >= 0 && index < kPaletteColourCount) {
+        palette()[index] = colour;
+    }
+}
+
+void resetPaletteColours() {
+    for (int i = 0; i < kPaletteColourCount; ++i) {
+        palette()[i] = kBuiltInPalette[i];
+    }
+}
 
 MarkupParser::MarkupParser(std::string_view text, RichTextDocument& document, InlineObjectFactory factory)
     : document_(document), factory_(std::move(factory)) {
@@ -105,7 +127,7 @@ void MarkupParser::reportMarkupError(int from, int to, const char* message) {
 }
 
 void MarkupParser::parse() {
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < kPaletteColourCount; ++i) {
         const PaletteColour p = paletteColour(i);
         const uint32_t colour = 0xFF000000u | (uint32_t{p.red} << 16) | (uint32_t{p.green} << 8) | p.blue;
         document_.styles().derive(i, document_.styles().defaultId(), colour);

@@ -22,9 +22,16 @@ namespace ql {
 
 struct PaletteColour {
     uint8_t red = 255, green = 255, blue = 255;
+    bool operator==(const PaletteColour&) const = default;
 };
-// Palette colours 0..9 (registered as style ids 0..9); any other index gives white.
+inline constexpr int kPaletteColourCount = 10;
+// Palette colours 0..9 (registered as style ids 0..9 by every parse); any other index gives white. The
+// palette starts at the built-in colours; the game's settings may replace them (main thread only).
 PaletteColour paletteColour(int index);
+// Entry `index` becomes the colour (nothing for an index outside 0..9).
+void setPaletteColour(int index, PaletteColour colour);
+// Every entry back to its built-in colour.
+void resetPaletteColours();
 
 struct InlineObject {
     InlineObjectMetrics metrics;

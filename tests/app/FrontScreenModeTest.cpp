@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -518,6 +520,38 @@ TEST(FrontScreenModeTest, TheMessagesAndTheOverlayAreTheStagesLastChildren) {
         EXPECT_EQ(root.getChildAt(last), mode.messageStack());
     }
     mode.leave();
+}
+
+// The screens' timed notices show on the stage (centred across at 0.4 of the height, under the message
+// stack) while the screen is up, and go with it.
+TEST(FrontScreenModeTest, TheTimedNoticesShowOnTheStageWhileTheScreenIsUp) {
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    GameInstance game;
+    SampleStartupFiles files;
+    game.start(nullptr);
+    Stage* stage = game.getStage();
+    stage->setViewport(1000.0f, 600.0f);
+    NoticeMode mode;
+    mode.enter();
+    const Sprite& notices = mode.notices().display();
+    ASSERT_EQ(notices.getParent(), &stage->root());
+    EXPECT_FLOAT_EQ(notices.getX(), std::round(frontSafeWidth(stage) * 0.5f));
+    EXPECT_FLOAT_EQ(notices.getY(), std::round(frontSafeHeight(stage) * 0.4f));
+    const Sprite& root = stage->root();
+    int noticesAt = -1;
+    int messagesAt = -1;
+    for (int i = 0; i < root.getNumChildren(); ++i) {
+        noticesAt = root.getChildAt(i) == &notices ? i : noticesAt;
+        messagesAt = root.getChildAt(i) == mode.messageStack() ? i : messagesAt;
+    }
+    EXPECT_LT(noticesAt, messagesAt);
+    mode.onButton(mode.confirmButton()); // not accepted: the hint shows as a timed notice
+    ASSERT_EQ(mode.notices().size(), 1u);
+    EXPECT_EQ(notices.getNumChildren(), 1);
+    mode.leave();
+    EXPECT_EQ(notices.getParent(), nullptr);
+    setKeychain(nullptr);
 }
 
 // The button made on a popup's named child (null without one).

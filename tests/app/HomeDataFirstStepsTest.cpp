@@ -9,13 +9,16 @@
 #include "app/CodedBreadcrumbs.h"
 #include "app/GameInstance.h"
 #include "app/HomeMode.h"
+#include "app/HomeUiContext.h"
 #include "app/ListUpdateState.h"
 #include "app/LoadingState.h"
 #include "app/ModeManager.h"
 #include "app/QLIDManager.h"
+#include "app/TeamRoom.h"
 #include "data/DataClasses.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
+#include "data/KeychainFlags.h"
 #include "data/LanguageSelection.h"
 #include "data/rows/Table01Data.h"
 #include "home/HomeContext.h"
@@ -23,6 +26,7 @@
 #include "home/HomeSettings.h"
 #include "home/PlayerState.h"
 #include "net/HomeDataMessage.h"
+#include "port/keychain/MemoryKeychain.h"
 
 namespace ql {
 namespace {
@@ -108,6 +112,56 @@ TEST(HomeDataFirstSteps, TheWatchThePendingWatchModeOrTheFirstBattleDecideWhatFo
     ListUpdateState::instance().clear();
     ModeManager::setModeFactory(ModeKind::kHome, nullptr);
     setCodedBreadcrumbSink(nullptr);
+}
+
+// Once the first battle has started, the entry of kind 2 chosen in the held room is kept in the keychain;
+// a room choosing another kind or nothing deletes what was kept; without a room, or when no battle started,
+// the kept entry stays as it was.
+TEST(HomeDataFirstSteps, TheFirstBattleKeepsTheRoomsEntryOfKindTwo) {
+    struct Case {
+        const char* name;
+        bool room;
+        int32_t entryKind;
+        int32_t entryId;
+        int32_t firstBattle;
+        const char* expected; // the entry afterwards ("" when deleted)
+    };
+    const Case cases[] = {
+        {"kind 2 kept", true, 2, 41, 0, "41"},
+        {"other kind deletes", true, 5, 41, 0, ""},
+        {"no chosen entry deletes", true, -1, -1, 0, ""},
+        {"no room leaves it", false, 2, 41, 0, "old"},
+        {"no battle leaves it", true, 2, 41, 3, "old"},
+    };
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    GameInstance game;
+    game.start(nullptr);
+    ModeManager::setModeFactory(ModeKind::kHome, [](ModeManager&) { return std::unique_ptr<Mode>(); });
+    for (const Case& c : cases) {
+        ListUpdateState::instance().clear();
+        game.setPendingListUpdateMode(-1);
+        ASSERT_TRUE(writeKeychainEntry(String(ClientSession::kFirstBattleEntryKey), String("old")));
+        HomeUiContext::deleteInstance();
+        if (c.room) {
+            auto room = std::make_unique<TeamRoom>();
+            room->chosenEntryKind = c.entryKind;
+            room->chosenEntryId = c.entryId;
+            HomeUiContext::getInstance().teamRoom = std::move(room);
+        }
+        ModeManager modes;
+        ModeManager* before = getModeManager();
+        setModeManager(&modes);
+        ClientSession session{ConnectionSettings{}, ClientVersion{}};
+        session.setFirstBattleStarter([] { return true; });
+        session.loading().state = LoadingState::kLoggedIn;
+        session.onMessage(homeData(c.firstBattle, 2));
+        EXPECT_EQ(readKeychainEntry(String(ClientSession::kFirstBattleEntryKey)), String(c.expected)) << c.name;
+        setModeManager(before);
+    }
+    HomeUiContext::deleteInstance();
+    ModeManager::setModeFactory(ModeKind::kHome, nullptr);
+    setKeychain(nullptr);
 }
 
 // The progress stage of the home data marks a new player (below 2) for the account service when it is on.

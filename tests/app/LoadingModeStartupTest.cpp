@@ -22,6 +22,7 @@
 #include "data/rows/Table04Data.h"
 #include "files/VirtualFileSystem.h"
 #include "render/ScreenMetrics.h"
+#include "text/MarkupParser.h"
 
 namespace ql {
 namespace {
@@ -173,8 +174,16 @@ TEST_F(LoadingModeStartupTest, TheStepsRunBehindTheFullOverlayAndTheStoreAlertHo
     }
     ASSERT_GE(modes->overlayFade(), 0.99f);
     EXPECT_GE(frames, 12) << "a fade from 0.01 to full takes 0.6 s of frames";
+    resetPaletteColours();
+    const PaletteColour builtInFourth = paletteColour(3);
     modes->update(0.0f, 0.05f); // the first step behind the full overlay ends the base loads
     EXPECT_EQ(loading->screenState(), LoadingMode::kScreenShown);
+    // The end of the base loads copies table 9's colours into the palette (an empty text keeps its entry).
+    EXPECT_EQ(paletteColour(0), (PaletteColour{0xF4, 0xF0, 0xE8}));
+    EXPECT_EQ(paletteColour(1), (PaletteColour{0x10, 0x18, 0x30}));
+    EXPECT_EQ(paletteColour(3), builtInFourth);
+    EXPECT_EQ(paletteColour(9), (PaletteColour{0xF2, 0xC2, 0x30}));
+    resetPaletteColours();
 
     const struct {
         int alert;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,6 +105,38 @@ TEST_F(ResourceReloaderTest, FailsOverToTheNextAddressForWhatIsStillMissing) {
     ReloadCountingWaiter late;
     EXPECT_TRUE(reloader.isFileReady(String("a.bin"), &late));
     EXPECT_FALSE(late.waiting);
+}
+
+// A phase runs as many transfers at once as the options ask for (one by default), and fetches every file.
+TEST_F(ResourceReloaderTest, APhaseRunsTheTransfersAskedForAtOnce) {
+    const std::vector<std::string> names = {"a.bin", "b.bin", "c.bin"};
+    publish({{names[0], true}, {names[1], true}, {names[2], true}}, {"/cdn"});
+    for (const int transfers : {1, 2}) {
+        SCOPED_TRACE(transfers);
+        ResourceReloader local;
+        ContentUpdateOptions options;
+        options.phaseTransfers = transfers;
+        local.setOptions(options);
+        for (const std::string& name : names) {
+            std::remove((fixture.documents + "/" + name).c_str());
+        }
+        ASSERT_TRUE(local.reload({base("/cdn")}, {}));
+        int most = 0;
+        ASSERT_TRUE(test::pumpUntil(
+            [&] {
+                local.update();
+                int downloading = 0;
+                for (const std::string& name : names) {
+                    downloading += local.getIndex()->find(String(name.c_str())).state == ContentState::kDownloading;
+                }
+                most = std::max(most, downloading);
+            },
+            [&] { return local.getState() == ResourceReloader::kFirstPhaseDone; }));
+        EXPECT_EQ(most, transfers);
+        for (const std::string& name : names) {
+            EXPECT_TRUE(inDocuments(name)) << name;
+        }
+    }
 }
 
 TEST_F(ResourceReloaderTest, GivesUpAfterThreeRoundsOverEveryAddress) {

@@ -39,6 +39,22 @@ protected:
     void SetUp() override { setErrorBacktraces(false); }
 };
 
+// A palette entry the settings replaced colours the next parse's <cN> runs; the reset brings the built-in
+// colour back.
+TEST_F(MarkupParserTest, PaletteTagsTakeTheColourSetForTheirEntry) {
+    const PaletteColour builtIn = paletteColour(4);
+    setPaletteColour(4, PaletteColour{0x12, 0x34, 0x56});
+    setPaletteColour(10, PaletteColour{1, 2, 3}); // outside the palette: nothing
+    Parsed p = parse("<c4>x");
+    EXPECT_EQ(colourAt(p, 0), 0xFF123456u);
+    EXPECT_EQ(paletteColour(10), PaletteColour{});
+    resetPaletteColours();
+    EXPECT_EQ(paletteColour(4), builtIn);
+    Parsed again = parse("<c4>x");
+    EXPECT_EQ(colourAt(again, 0),
+              0xFF000000u | (uint32_t{builtIn.red} << 16) | (uint32_t{builtIn.green} << 8) | builtIn.blue);
+}
+
 TEST_F(MarkupParserTest, ColourTagsPushAndPopStyles) {
     Parsed p = parse("a<c3>bc</c>d");
     EXPECT_FALSE(p.error);

@@ -115,6 +115,9 @@ public:
     void update(float time, float dt) override;
     bool isPlayMode() const override { return true; }
     int32_t battleGameModeKind() const override { return battleState != nullptr ? battleState->gameMode : -1; }
+    const PlayerState* battlePlayerState() const override {
+        return battleState != nullptr ? battleState->playerState : nullptr;
+    }
     int32_t activityBattleState() const override { return state; }
     bool battleOutcomeDecided() const override { return battleState != nullptr && battleState->isBattleOver(); }
     bool runsOnDevice() const override { return battleState != nullptr && battleState->isLocalBattle; }

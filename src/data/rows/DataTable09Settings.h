@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-// The 150 settings of table 9 (DataTable09), in the order they are read: the row name each is read from,
+// The 151 settings of table 9 (DataTable09), in the order they are read: the row name each is read from,
 // its kind, whether the row must exist, the value before the first read (constructor and unloadRows) and
 // the value an optional setting takes when its row is missing. A row named <name>_linux overrides the
 // plain row (language_texts::kPlatformSuffix).
@@ -188,6 +188,9 @@ enum class Table09Setting : int {
     HighResolutionVariant,
     // The home's player menu shows its settings panel.
     SettingPanelShown,
+    // The ten colours of the global colour palette (ColourPalette.h), each a number whose bits 16-23, 8-15
+    // and 0-7 are red, green and blue; an empty text keeps the palette's own colour.
+    PaletteColours,
     Count
 };
 
@@ -345,6 +348,7 @@ inline constexpr Table09SettingDef kTable09SettingDefs[kTable09SettingCount] = {
     {"RelativeTeamColours", Table09SettingKind::IntList, false, 0, 0, false},
     {"HighResolutionVariant", Table09SettingKind::Bool, false, 0, 0, false},
     {"SettingPanelShown", Table09SettingKind::Bool, false, 0, 0, false},
+    {"PaletteColours", Table09SettingKind::TextList, false, 0, 0, false},
 };
 
 } // namespace ql
