@@ -18,8 +18,9 @@ fi
 if [ "${4:-}" = replay ]; then
     peer_extra=(--battle-replay)
     client_extra=(--seek-replay)
-    # The seek panel opens after the intro's 6 s, so the replay's seeks and its result come later.
-    ticks=300 peer_seconds=21 client_seconds=18
+    # The seek panel opens after the intro's 6 s, so the replay's seeks and its result come later (about
+    # 14 s in; the rest is room for a loaded machine, where the first snapshot can come seconds late).
+    ticks=300 peer_seconds=26 client_seconds=23
 fi
 # With "emotes" the peer sends the own player's chosen emotes and pins (and its mute flag) with the start.
 if [ "${4:-}" = emotes ]; then
