@@ -7,6 +7,8 @@
 #include <string>
 
 #include "battle/Battle.h"
+#include "battle/BattleSnapshot.h"
+#include "core/BitStream.h"
 #include "battle/CharacterObject.h"
 #include "battle/ObjectRow.h"
 #include "battle/TileKind.h"
@@ -118,6 +120,18 @@ inline std::unique_ptr<BattlePlayer> makePlayer(int team, bool bot, const Object
     Loadout loadout;
     loadout.character = character;
     return std::make_unique<BattlePlayer>(0, String("p"), -1, team, loadout, bot);
+}
+
+// The snapshot the battle writes for its player 0 at its tick (with the mode-and-leader value given), read
+// back as that player's client reads it; false when it does not decode.
+inline bool snapshotSeenByFirstPlayer(Battle& battle, ObjectRowCache& rows, BattleSnapshot& out,
+                                      int64_t modeAndLeader = 0) {
+    BitStream stream(1500);
+    encodeBattleSnapshot(battle.objects, stream, battle.tileMap, battle.getPlayer(0), battle.playerList(), nullptr,
+                         battle.tick, 0, modeAndLeader);
+    stream.reset();
+    return decodeBattleSnapshot(stream, snapshotLayoutOf(battle.objects, battle.tileMap, battle.playerList(), 0), rows,
+                                out);
 }
 
 } // namespace ql::test

@@ -31,13 +31,8 @@ protected:
         battle.tick = 300;
     }
     std::vector<std::pair<int32_t, int32_t>> sentLinks() {
-        BitStream stream(1500);
-        encodeBattleSnapshot(battle.objects, stream, battle.tileMap, battle.getPlayer(0), battle.playerList(), nullptr,
-                             battle.tick, 0, 0);
-        stream.reset();
         BattleSnapshot s;
-        EXPECT_TRUE(decodeBattleSnapshot(stream, snapshotLayoutOf(battle.objects, battle.tileMap, battle.playerList(), 0),
-                                         rows, s));
+        EXPECT_TRUE(snapshotSeenByFirstPlayer(battle, rows, s));
         for (const ObjectRecord& r : s.objects) {
             if (r.id == character->id) {
                 return r.character.links;

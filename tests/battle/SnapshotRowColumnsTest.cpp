@@ -181,13 +181,8 @@ TEST_F(SnapshotRowColumnsTest, TheLoadedColumnsShapeTheRecordsOfTheirObjects) {
         ASSERT_TRUE(battle.objects.add(post));
         placed.push_back(post);
     }
-    BitStream stream(1500);
-    encodeBattleSnapshot(battle.objects, stream, battle.tileMap, battle.getPlayer(0), battle.playerList(), nullptr,
-                         battle.tick, 0, 0);
-    stream.reset();
     BattleSnapshot s;
-    ASSERT_TRUE(decodeBattleSnapshot(stream, snapshotLayoutOf(battle.objects, battle.tileMap, battle.playerList(), 0),
-                                     rows, s));
+    ASSERT_TRUE(snapshotSeenByFirstPlayer(battle, rows, s));
     const auto recordOf = [&](const GameObject* object) -> const ObjectRecord* {
         for (const ObjectRecord& r : s.objects) {
             if (r.id == object->id) {

@@ -60,13 +60,8 @@ protected:
         object->owner = c.enemy ? 1 : 0;
         EXPECT_TRUE(battle.objects.add(object));
         object->addVisibility(0, c.startValue);
-        BitStream stream(1500);
-        encodeBattleSnapshot(battle.objects, stream, battle.tileMap, battle.getPlayer(0), battle.playerList(), nullptr,
-                             battle.tick, 0, c.mode);
-        stream.reset();
         BattleSnapshot s;
-        EXPECT_TRUE(decodeBattleSnapshot(stream, snapshotLayoutOf(battle.objects, battle.tileMap, battle.playerList(), 0),
-                                         rows, s));
+        EXPECT_TRUE(snapshotSeenByFirstPlayer(battle, rows, s, c.mode));
         bool selected = false;
         for (const ObjectRecord& r : s.objects) {
             selected = selected || r.id == object->id;
@@ -156,13 +151,8 @@ TEST_F(SnapshotVisibilityRulesTest, OnlyAnActiveLookoutOfModeZeroRevealsEveryCha
             gadget->active = c.active;
             battle.getPlayer(0)->gadget = std::move(gadget);
         }
-        BitStream stream(1500);
-        encodeBattleSnapshot(battle.objects, stream, battle.tileMap, battle.getPlayer(0), battle.playerList(), nullptr,
-                             battle.tick, 0, 0);
-        stream.reset();
         BattleSnapshot s;
-        ASSERT_TRUE(decodeBattleSnapshot(stream, snapshotLayoutOf(battle.objects, battle.tileMap, battle.playerList(), 0),
-                                         rows, s));
+        ASSERT_TRUE(snapshotSeenByFirstPlayer(battle, rows, s));
         int32_t value = -1;
         for (const ObjectRecord& r : s.objects) {
             if (r.id == enemy->id) {
