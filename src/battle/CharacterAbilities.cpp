@@ -486,7 +486,7 @@ ProjectileObject* CharacterObject::attack(CharacterObject* victim, int32_t aimAt
                                     const IntPoint* from) -> ProjectileObject* {
                 const int32_t sx = from != nullptr ? from->x : fromX;
                 const int32_t sy = from != nullptr ? from->y : fromY;
-                ProjectileObject* shot = fireFanOf(shotRow, atX, atY, damage, lengthOf(int64_t{atX} - sx, int64_t{atY} - sy), nullptr,
+                ProjectileObject* shot = fireShotOf(shotRow, atX, atY, damage, lengthOf(int64_t{atX} - sx, int64_t{atY} - sy), nullptr,
                                                    &siblings, from != nullptr ? from : origin, secondValue, lateral, sideways);
                 if (shot != nullptr) {
                     last = shot;

@@ -178,9 +178,9 @@ AttackModifiers CharacterObject::ringShotModifiers() const {
     return m;
 }
 
-ProjectileObject* CharacterObject::fireFanOf(const ObjectRow* shot, int32_t aimAtX, int32_t aimAtY, int32_t damage, int32_t reach,
-                                             const AttackModifiers* modifiers, std::vector<ProjectileObject*>* volley,
-                                             const IntPoint* origin, int32_t charge, int32_t spread, bool perpendicular) {
+ProjectileObject* CharacterObject::fireShotOf(const ObjectRow* shot, int32_t aimAtX, int32_t aimAtY, int32_t damage, int32_t reach,
+                                              const AttackModifiers* modifiers, std::vector<ProjectileObject*>* volley,
+                                              const IntPoint* origin, int32_t charge, int32_t spread, bool perpendicular) {
     Battle* b = battle();
     if (b == nullptr || shot == nullptr || shot->objectType() != 1 || row == nullptr || manager == nullptr) {
         return nullptr;
@@ -308,7 +308,7 @@ ProjectileObject* CharacterObject::attackPattern(int32_t aimAtX, int32_t aimAtY,
     case 2:
         // At the aim, deviated sideways by the spread, alternately to the left and to the right.
         for (int32_t i = 1; i <= extra; ++i) {
-            keep(fireFanOf(shot, aimAtX, aimAtY, damage, distanceTo(aimAtX, aimAtY), nullptr, nullptr, nullptr, charge,
+            keep(fireShotOf(shot, aimAtX, aimAtY, damage, distanceTo(aimAtX, aimAtY), nullptr, nullptr, nullptr, charge,
                            i % 2 == 1 ? -spread : spread, true));
         }
         faceAngle(fixedAtan2(aimAtX - x, aimAtY - y));
@@ -322,7 +322,7 @@ ProjectileObject* CharacterObject::attackPattern(int32_t aimAtX, int32_t aimAtY,
             rotateVector(v, i * (360 / n));
             IntPoint at;
             CharacterObject::findWalkablePoint(1, aimAtX + v.x, aimAtY + v.y, b->tileMap, at, false);
-            keep(fireFanOf(shot, at.x, at.y, damage, distanceTo(at.x, at.y), &ring, nullptr, nullptr, charge));
+            keep(fireShotOf(shot, at.x, at.y, damage, distanceTo(at.x, at.y), &ring, nullptr, nullptr, charge));
         }
         faceAngle(fixedAtan2(aimAtX - x, aimAtY - y));
         return last;

@@ -516,10 +516,10 @@ public:
     // the row's range); the projectile, or null. It is fired by fireProjectile with `charge` and `spread`
     // (sideways with `perpendicular`, else at random). With `volley` it is appended to it and the caller
     // links the volley (linkSiblingShots).
-    ProjectileObject* fireFanOf(const ObjectRow* shot, int32_t aimAtX, int32_t aimAtY, int32_t damage, int32_t reach = 0,
-                                const AttackModifiers* modifiers = nullptr, std::vector<ProjectileObject*>* volley = nullptr,
-                                const IntPoint* origin = nullptr, int32_t charge = 0, int32_t spread = 0,
-                                bool perpendicular = false);
+    ProjectileObject* fireShotOf(const ObjectRow* shot, int32_t aimAtX, int32_t aimAtY, int32_t damage, int32_t reach = 0,
+                                 const AttackModifiers* modifiers = nullptr, std::vector<ProjectileObject*>* volley = nullptr,
+                                 const IntPoint* origin = nullptr, int32_t charge = 0, int32_t spread = 0,
+                                 bool perpendicular = false);
     // One hit of a strike without projectile: takeDamage with the character's owner as attacker index, the
     // character as attacker (on record), its position as the source, the super flag of superMode; `applied`
     // (when given) tells whether the hit was applied.

@@ -377,7 +377,7 @@ TEST(ProjectileSweepTest, OnlyACharactersFiringCodeGivesItsShotsTheRowsFiringVal
         bool takesValues;
     };
     const Case cases[] = {
-        {"the attack's fan", [](CharacterObject& c, const ObjectRow* r, Battle&) { return c.fireFanOf(r, 3000, 4000, 100); }, true},
+        {"the attack's fan", [](CharacterObject& c, const ObjectRow* r, Battle&) { return c.fireShotOf(r, 3000, 4000, 100); }, true},
         {"an ability's shot", [](CharacterObject& c, const ObjectRow* r, Battle&) { return fireProjectile(c, r, 3000, 4000, 100); }, true},
         {"a bare shot", [](CharacterObject& c, const ObjectRow* r, Battle& b) {
              return fireProjectile(-1, -1, &c, c, r, 3000, 4000, 100, 0, 0, false, 0, b, 0, 4);
@@ -419,7 +419,7 @@ TEST(ProjectileSweepTest, ACharactersAttackExecutesAndHoldsWhatItsRowSays) {
         row.shotExecuteThreshold = 30;
         row.shotExecuteBonus = 40;
         row.shotHoldsTarget = true;
-        ProjectileObject* shot = shooter->fireFanOf(arena.shotRow(row), 3050, 3900, 200);
+        ProjectileObject* shot = shooter->fireShotOf(arena.shotRow(row), 3050, 3900, 200);
         ASSERT_NE(shot, nullptr);
         arena.run(shot, 12);
         EXPECT_EQ(shot->finishReason, kFinishHitObject);
@@ -456,7 +456,7 @@ TEST(ProjectileSweepTest, AMarkingShotsHitIsRememberedByItsShooter) {
         ASSERT_TRUE(shooter && target);
         ObjectRow row = plainShot(1);
         row.kind = kind;
-        ProjectileObject* shot = shooter->fireFanOf(arena.shotRow(row), 3050, 3900, 100);
+        ProjectileObject* shot = shooter->fireShotOf(arena.shotRow(row), 3050, 3900, 100);
         ASSERT_NE(shot, nullptr);
         arena.run(shot, 12);
         EXPECT_EQ(shot->finishReason, kFinishHitObject);
