@@ -202,23 +202,23 @@ TEST_F(CharacterStatsPopupTest, StatsRowsFollowTheCardsAndCountUpWhenAnimated) {
     player.setLevel(archer(), 3);
     auto stats = CharacterStatsPopup::create(0, archer(), &player);
     ASSERT_NE(stats, nullptr);
-    EXPECT_EQ(String("440"), stats->rowValue(cs::kAttackRows[0]));
+    EXPECT_EQ(String("3x 440"), stats->rowValue(cs::kAttackRows[0]));
     EXPECT_FALSE(stats->isRowShown(cs::kAttackRows[1]));
     EXPECT_EQ(String("990"), stats->rowValue(cs::kSuperRows[0]));
     EXPECT_EQ(String::valueOf(archer()->getHitpoints()), stats->rowValue(cs::kPrimaryRow));
 
     auto preview = CharacterStatsPopup::create(CharacterStatsPopup::kUpgradePreview, archer(), &player);
-    EXPECT_EQ(String("440 +20"), preview->rowValue(cs::kAttackRows[0]));
+    EXPECT_EQ(String("3x 440 +20"), preview->rowValue(cs::kAttackRows[0]));
 
     stats->animateValues = true;
     stats->refresh();
-    EXPECT_EQ(String("420"), stats->rowValue(cs::kAttackRows[0])); // from the previous level's value
+    EXPECT_EQ(String("3x 420"), stats->rowValue(cs::kAttackRows[0])); // from the previous level's value
     stats->update(0.3f);
-    EXPECT_EQ(String("430"), stats->rowValue(cs::kAttackRows[0]));
+    EXPECT_EQ(String("3x 430"), stats->rowValue(cs::kAttackRows[0]));
     stats->update(0.4f);
-    EXPECT_EQ(String("440"), stats->rowValue(cs::kAttackRows[0]));
+    EXPECT_EQ(String("3x 440"), stats->rowValue(cs::kAttackRows[0]));
     stats->update(0.4f);
-    EXPECT_EQ(String("440"), stats->rowValue(cs::kAttackRows[0]));
+    EXPECT_EQ(String("3x 440"), stats->rowValue(cs::kAttackRows[0]));
 
     EXPECT_EQ(CharacterStatsPopup::create(0, nullptr, &player), nullptr);
 }
@@ -280,6 +280,33 @@ TEST_F(CharacterStatsPopupTest, ATooltipAndItsRowsPlayTheirOpeningEachTimeShown)
         EXPECT_FALSE(clip->isLoopingRange());
     }
     EXPECT_EQ(String("400"), field(tooltip, cs::kTooltipRows[0], cs::kValueField)); // level 1 without a player
+}
+
+// The main attack's rows: a volley shows the shot count the battle fires (the knight's two arrows, the
+// archer's three) with the attack card's value in the count template (the knight has no attack card:
+// no value); neither sample attack sends waves, so no row shows the wave template (the battle's spread
+// and reload columns are not counts).
+TEST_F(CharacterStatsPopupTest, MainAttackRowsCountTheShotsTheBattleFires) {
+    const struct {
+        const char* character;
+        const char* valuePrefix;
+    } cases[] = {
+        {"knight", ""},
+        {"archer", "3x "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.character);
+        const auto* row = dynamic_cast<const CharacterData*>(DataTables::findInTable(String(c.character), 16, nullptr));
+        ASSERT_NE(row, nullptr);
+        PlayerState player;
+        player.setLevel(row, 2);
+        auto stats = CharacterStatsPopup::create(0, row, &player);
+        ASSERT_NE(stats, nullptr);
+        const String label = stats->rowLabel(cs::kAttackRows[0]);
+        EXPECT_EQ(String("Shots"), label) << label.c_str();
+        EXPECT_TRUE(stats->rowValue(cs::kAttackRows[0]).startsWith(String(c.valuePrefix))) << stats->rowValue(cs::kAttackRows[0]).c_str();
+        EXPECT_FALSE(stats->isRowShown(cs::kAttackRows[1]));
+    }
 }
 
 TEST_F(CharacterStatsPopupTest, SuperListsItsFollowUpRowAfterItsOwnStats) {

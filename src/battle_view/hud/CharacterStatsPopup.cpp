@@ -300,8 +300,8 @@ String CharacterStatsPopup::cardValueText(const Table23Data* card, int32_t stat,
 
 void CharacterStatsPopup::fillAttackRows(const Table23Data* card, const Table20Data* attack,
                                          const char* const* rowNames, int rowCount, int& used) {
-    const int32_t count = attack != nullptr ? attack->getInt13() : 0;
-    const int32_t secondCount = attack != nullptr ? attack->getInt14() : 0;
+    const int32_t count = attack != nullptr ? attack->getInt1() : 0;
+    const int32_t secondCount = attack != nullptr ? attack->getWaves() : 0;
     const String firstName = card != nullptr ? card->getText1() : String();
     if (used >= rowCount) {
         return;
@@ -468,7 +468,7 @@ void CharacterStatsPopup::refresh() {
     if (secondName.isEmpty()) {
         if (kind11) {
             setRow(cs::kSuperRows[used], String(super != nullptr && super->kind == 15 ? "TID_STAT_SUPER_B" : "TID_STAT_SUPER"),
-                   cardValueText(card3, 1, super != nullptr ? super->getInt13() : 0,
+                   cardValueText(card3, 1, super != nullptr ? super->getInt1() : 0,
                                  super != nullptr ? super->getInt16() : 0, cs::kSuperRows[used]));
             ++used;
         } else if (super != nullptr && super->getFlag12()) {

@@ -16,7 +16,8 @@
 //
 // Columns read (the data tables name no roles, so these are this client's choice): the main attack is the
 // character's Table20Row1, the super its Table20Row2; an attack's kind is its `kind`, its timing Int3 (ms),
-// its second timing Int4, its count Int13, its second count Int14, its two further values Int15 and Int16
+// its second timing Int4, its count the shot count Int1 the battle fires, its second count the named
+// column Waves (Table20Data::getWaves), its two further values Int15 and Int16
 // (Int16 is also the extra value of a kind-11 super; a super with Flag12 has no stat row of its own;
 // a super's linked rows are its Table20Row1 and Table20Row2, a follow-up row of kind 13 shows its Int8);
 // the character's primary value is its hit points, its duration Int5 (ticks), its badge columns Int45,

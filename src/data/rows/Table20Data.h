@@ -98,6 +98,9 @@ public:
     int32_t getThrowSpeed() const { return getIntByColumnName(String("ThrowSpeed")); }
     int32_t getPlacementMode() const { return getIntByColumnName(String("PlacementMode")); }
     bool hasAimIndicator() const { return !getBoolByColumnName(String("NoAimIndicator")); }
+    // The number of waves an attack sends (named column Waves; 0 or absent: one volley). The shot count of
+    // a volley is Int1, the one the battle fires.
+    int32_t getWaves() const { return getIntByColumnName(String("Waves")); }
     // AimsAlongMove: a tap aims the attack where the character moves (or faces), not at an enemy.
     bool aimsAlongMovement() const { return getBoolByColumnName(String("AimsAlongMove")); }
     // WidensAim: the aim's strip adds the firing character's AimWidth (a table-16 column) to the shot's width.
