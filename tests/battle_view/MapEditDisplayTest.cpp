@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "MapEditTestSupport.h"
 #include "TestSupport.h"
 #include "app/ModeManager.h"
 #include "app/SoundManager.h"
@@ -51,6 +52,7 @@ protected:
         modes.switchMode();
         mode = static_cast<MapEditMode*>(modes.currentMapEditMode());
         ASSERT_NE(mode, nullptr);
+        mode->logic->context.documents.push_back(blankMapDocument()); // a listed map to edit
         for (int frames = 0; frames < 100 && !mode->isReady(); ++frames) {
             modes.update(0.05f, 0.05f);
         }
@@ -144,6 +146,47 @@ TEST_F(MapEditDisplayTest, ThePanelsButtonsTakeTaps) {
     }
     // A tap on a button does not reach the map below it.
     EXPECT_EQ(screen->placements, 0);
+}
+
+// Clear, undo and redo tapped on the panel: the view shows the emptied cells (each with the empty kind's
+// look) and the restored tiles at once, and the highlights are refreshed.
+TEST_F(MapEditDisplayTest, ClearUndoAndRedoTapsShowTheChangedCells) {
+    MapEditPanel& panel = screen->panel();
+    MapEditController& editor = *mode->logic->editor();
+    const TileKind* wall = editor.kinds().bySymbol('#');
+    ASSERT_NE(wall, nullptr);
+    const int32_t cells[][2] = {{3, 4}, {8, 10}};
+    editor.beginUndoStep();
+    for (const auto& cell : cells) ASSERT_TRUE(editor.placeTile(wall, cell[0], cell[1], -1, false, true));
+    editor.endUndoStep();
+    editor.afterEdit();
+    screen->refreshView();
+    const auto shows = [&](const TileKind* kind) {
+        for (const auto& cell : cells) {
+            const TileMapVisual* visual = screen->view()->layers().cellVisual(cell[0], cell[1]);
+            if (visual == nullptr || visual->kind != kind) return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(shows(wall));
+    const struct {
+        const char* name;
+        GameButton* button;
+        const TileKind* shown;
+    } taps[] = {{"clear", panel.clearButton, editor.kinds().empty()},
+                {"undo", panel.undoButton, wall},
+                {"redo", panel.redoButton, editor.kinds().empty()}};
+    for (const auto& tap : taps) {
+        SCOPED_TRACE(tap.name);
+        ASSERT_NE(tap.button, nullptr);
+        mode->highlights.refreshHighlights = false;
+        const int32_t presses = panel.buttonPresses;
+        tapOn(*tap.button);
+        EXPECT_EQ(panel.buttonPresses, presses + 1);
+        EXPECT_EQ(editor.kindAt(3, 4), tap.shown);
+        EXPECT_TRUE(shows(tap.shown));
+        EXPECT_TRUE(mode->highlights.refreshHighlights);
+    }
 }
 
 // The symmetry button's clip shows the look of each symmetry: frames 1, 2, 4, 3 for symmetry 1 to 4 and

@@ -310,6 +310,7 @@ void MapEditPanel::buildModeInfo() {
         return;
     }
     modeInfo->setScale(kModeInfoScale, kModeInfoScale);
+    modeInfo->setPosition(0.0f, kModeInfoY); // below barA, clear of its buttons
     const Table48Data* modeRow = nullptr;
     if (const DataTable* table = DataTables::getTable(48)) {
         for (int i = 0; i < table->rowCount() && modeRow == nullptr; ++i) {
@@ -648,16 +649,20 @@ void MapEditPanel::onButton(Button button) {
         break;
     }
     case Button::Clear:
-        clearMap();
+        if (clearMap()) {
+            showEditedCells();
+        }
         break;
     case Button::Undo:
         if (edit->undo()) {
             edit->afterEdit();
+            showEditedCells();
         }
         break;
     case Button::Redo:
         if (edit->redo()) {
             edit->afterEdit();
+            showEditedCells();
         }
         break;
     case Button::Save:
@@ -678,6 +683,15 @@ void MapEditPanel::onButton(Button button) {
         break;
     }
     refreshCounts();
+}
+
+void MapEditPanel::showEditedCells() {
+    // The emptied and restored cells and the rings around them are drawn again (or the whole view where
+    // only that shows the change), and the highlights follow.
+    if (mode_.controller != nullptr) {
+        mode_.controller->refreshView();
+    }
+    mode_.highlights.refreshHighlights = true;
 }
 
 void MapEditPanel::confirmExit(bool dirty) {

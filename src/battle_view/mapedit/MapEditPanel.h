@@ -57,6 +57,7 @@ inline constexpr const char kModeInfoExport[] = "map_edit_mode_info";
 inline constexpr const char kModeNameField[] = "mode_name";
 inline constexpr const char kMapNameField[] = "map_name";
 inline constexpr float kModeInfoScale = 0.75f;
+inline constexpr float kModeInfoY = 56.0f; // the block's top, below barA
 // The full-screen cover shown while a popup is open: an 80-point square about its centre, scaled by
 // (width × 0.0125, height × 0.0125).
 inline constexpr const char kOverlayExport[] = "map_edit_overlay";
@@ -186,6 +187,9 @@ public:
     // Every tile off the map in one undo step (nothing on an empty map); false when nothing changed.
     bool clearMap();
     bool isMapEmpty() const;
+    // After clear, undo or redo changed the map: the screen's view shows the changed cells again and the
+    // highlights are refreshed.
+    void showEditedCells();
     // The tool buttons' states for this frame (skipped while `suspended` or without an editor): a save
     // that has waited more than kToolWaitSeconds disables every tool and entry; otherwise clear, undo and
     // redo are enabled, save only on an editable map, every entry enabled; then undo is disabled while

@@ -90,24 +90,25 @@ void MapEditScreen::enter() {
         mode_.openFirstDocument();
     }
     MapEditController* editor = logic != nullptr ? logic->editor() : nullptr;
-    // The tile set the view shows: the shown location's, else the opened document's; an editor opened
-    // without a listed map edits a blank arena of its game mode's first tile set. None: the mode leaves.
+    // The tile set the view shows: the shown location's, else the opened document's. None (no listed map,
+    // or no tile set for its game mode): nothing is built and the mode leaves at its first frame.
     const Table47Data* tileSet = nullptr;
     if (logic != nullptr && logic->context.viewOnly) {
         tileSet = logic->context.targetLocation != nullptr ? logic->context.targetLocation->getRef1().get() : nullptr;
     } else if (logic != nullptr && logic->context.firstDocument() != nullptr) {
         const MapDocument* document = logic->context.firstDocument();
         tileSet = document != nullptr ? document->getTileSet() : nullptr;
-    } else if (editor != nullptr) {
-        tileSet = firstTileSetForMode(editor->gameMode());
     }
     mode_.tileSetRow = tileSet;
+    if (tileSet == nullptr) {
+        gScreen = this;
+        return;
+    }
     mode_.readTileSetColours();
     panel_->build();
     paletteItems_.clear();
-    // The palette's previews show the kinds in that tile set, else in the first one of the mode.
+    // The palette's previews show the kinds in that tile set.
     const Table47Data* previewSet = tileSet;
-    if (previewSet == nullptr && editor != nullptr) previewSet = firstTileSetForMode(editor->gameMode());
     for (const MapEditPanel::PaletteEntry& entry : panel_->entries) {
         const auto* row = entry.kind != nullptr ? dynamic_cast<const Table27Data*>(entry.kind->row) : nullptr;
         auto item = std::make_unique<TilePaletteItem>(row, previewSet, editor != nullptr ? editor->gameMode() : 0);
@@ -419,8 +420,7 @@ void MapEditScreen::onTouchCancelled(int touchId) {
 }
 
 void MapEditScreen::pressButton(MapEditPanel::Button button) {
-    panel_->onButton(button);
-    rebuildView();
+    panel_->onButton(button); // the panel shows what its button changed
 }
 
 void MapEditScreen::pressEntry(int32_t i) {
