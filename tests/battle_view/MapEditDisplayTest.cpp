@@ -189,6 +189,22 @@ TEST_F(MapEditDisplayTest, ClearUndoAndRedoTapsShowTheChangedCells) {
     }
 }
 
+// The save check marks the entries whose limit the map breaks: their faces pulse, the others' do not.
+TEST_F(MapEditDisplayTest, TheSaveCheckMakesTheBrokenEntriesPulse) {
+    MapEditPanel& panel = screen->panel();
+    ASSERT_EQ(panel.entryFaces.size(), panel.entries.size());
+    EXPECT_TRUE(panel.checkTileLimits()); // the empty arena lacks the start tiles
+    int32_t pulsing = 0;
+    for (size_t i = 0; i < panel.entries.size(); ++i) {
+        SCOPED_TRACE(static_cast<char>(panel.entries[i].kind->symbol));
+        ASSERT_NE(panel.entryFaces[i], nullptr);
+        EXPECT_EQ(panel.entryFaces[i]->isPulsing(), static_cast<bool>(panel.entryBroken[i]));
+        pulsing += panel.entryFaces[i]->isPulsing() ? 1 : 0;
+    }
+    EXPECT_GT(pulsing, 0);
+    EXPECT_FALSE(panel.entryFaces[0]->isPulsing()); // the empty kind has no limit
+}
+
 // The symmetry button's clip shows the look of each symmetry: frames 1, 2, 4, 3 for symmetry 1 to 4 and
 // frame 0 for none (also when the panel is built).
 TEST_F(MapEditDisplayTest, TheSymmetryButtonShowsTheFrameOfEachSymmetry) {

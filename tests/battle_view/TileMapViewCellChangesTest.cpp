@@ -309,6 +309,10 @@ TEST_F(TileMapViewCellChangesTest, GhostsStandAtTheirCellMoveByTheOffsetAndQueue
     view.moveGhost(2, 0.0f, 0.0f, 300.0f, 350.0f);
     view.createGhost(4, kinds_.bySymbol('#'), 0, 0);
     view.createGhost(-1, kinds_.bySymbol('#'), 0, 0);
+    // So does a kind without a data row: it has no category, so no look to carry.
+    TileKind rowless = *kinds_.bySymbol('#');
+    rowless.row = nullptr;
+    view.createGhost(2, &rowless, 0, 0);
     EXPECT_FALSE(view.ghost(2).exists);
     EXPECT_TRUE(view.layers().refreshList().empty());
     // A ghost of the path kind takes its cell out of the traced path; the rest of the path stays.

@@ -60,6 +60,9 @@ MapEditScreen::~MapEditScreen() {
 }
 
 void MapEditScreen::releaseWorldObjects() {
+    if (panel_ != nullptr) {
+        panel_->entryFaces.clear(); // the faces go with their items
+    }
     while (!optionItems_.empty()) {
         optionItems_.pop_back();
     }
@@ -107,6 +110,7 @@ void MapEditScreen::enter() {
     mode_.readTileSetColours();
     panel_->build();
     paletteItems_.clear();
+    panel_->entryFaces.clear();
     // The palette's previews show the kinds in that tile set.
     const Table47Data* previewSet = tileSet;
     for (const MapEditPanel::PaletteEntry& entry : panel_->entries) {
@@ -115,7 +119,7 @@ void MapEditScreen::enter() {
         item->buildPreview();
         // A tap on the entry's face chooses its kind.
         const auto index = static_cast<int32_t>(paletteItems_.size());
-        item->createCallbackButton("face", [this, index] { pressEntry(index); }, 0);
+        panel_->entryFaces.push_back(item->createCallbackButton("face", [this, index] { pressEntry(index); }, 0));
         paletteItems_.push_back(std::move(item));
     }
     view_ = std::make_unique<TileMapView>(editor != nullptr ? &editor->map() : nullptr);

@@ -886,19 +886,20 @@ void TileMapView::createGhost(int32_t i, const TileKind* kind, int32_t column, i
     if (i < 0 || i >= kGhostCount || kind == nullptr) {
         return;
     }
+    // A kind without a category (a kind with no data row has none) has no look to carry.
+    if (categoryText(kind).isEmpty()) {
+        return;
+    }
     TileMapVisual visual;
     visual.rotation = 0;
     visual.layer = 3;
     visual.detail = false;
     visual.registered = false;
-    if (kind->row != nullptr) {
-        float size = 0.5f;
-        if (categoryText(kind).isEmpty() || !createCellVisual(kind, column, row, visual, size)) {
-            return;
-        }
+    float size = 0.5f;
+    if (createCellVisual(kind, column, row, visual, size)) {
+        visual.kind = kind;
+        storeGhost(visual, i, column, row, ghostHighlighted(kind), true, visual.rotation);
     }
-    visual.kind = kind;
-    storeGhost(visual, i, column, row, ghostHighlighted(kind), true, visual.rotation);
     if (kind->symbol == 'N') {
         // The carried path piece no longer belongs to the path it was traced in.
         tile_cells::pathDirections().erase({column, row});
