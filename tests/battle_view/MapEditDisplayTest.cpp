@@ -117,6 +117,9 @@ TEST_F(MapEditDisplayTest, TheViewThePanelAndTheOverlayAreTheRootsFirstThreeChil
     EXPECT_FLOAT_EQ(screen->viewHolder.getX(), width * 0.5f);
     EXPECT_FLOAT_EQ(screen->viewHolder.getY(), height * 0.5f);
     EXPECT_FLOAT_EQ(screen->viewHolder.getScaleX(), 1.25f);
+    // An edited map's view is panned by the camera, seen through the view's own following camera.
+    EXPECT_FLOAT_EQ(screen->view()->getX(), screen->camera.originX - screen->camera.cameraX);
+    EXPECT_FALSE(screen->view()->cameraLocked);
     // Leaving takes them off the stage.
     screen->leave();
     EXPECT_EQ(screen->viewHolder.getParent(), nullptr);

@@ -633,6 +633,13 @@ TEST_F(MapEditModeTest, ALocationIsOnlyShown) {
     // linked area object (the gate).
     EXPECT_EQ(screen.view()->tileSetRow(), context.targetLocation->getRef1().get());
     EXPECT_EQ(std::string(screen.view()->linkedObjectModel.c_str()), "gate");
+    // Before the tour the map is seen through the shown map's own look, the view at the holder's origin.
+    screen.applyCamera();
+    EXPECT_FLOAT_EQ(screen.view()->getX(), 0.0f);
+    EXPECT_FLOAT_EQ(screen.view()->getY(), 0.0f);
+    EXPECT_TRUE(screen.view()->cameraLocked);
+    EXPECT_FLOAT_EQ(screen.view()->cameraFieldOfView, screen.camera.fov);
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(screen.view()->cameraView.m[i], screen.camera.viewMatrix.m[i]) << i;
     ASSERT_TRUE(screen.select(0));
     float width = 0.0f, height = 0.0f;
     PopupManager::usableScreen(width, height);

@@ -215,7 +215,13 @@ void MapEditScreen::placeViewHolder() {
     viewHolder.setScale(scale, scale);
     if (view_ != nullptr) {
         constexpr float kRowStretch = MapEditCamera::kCellWidth / MapEditCamera::kCellHeight;
-        view_->setPosition(camera.originX - camera.cameraX, (camera.originY - camera.cameraY) * kRowStretch);
+        // A map only shown is seen through its fixed 3-D look, not panned: the view stays at the holder's
+        // origin.
+        if (camera.viewOnly) {
+            view_->setPosition(0.0f, 0.0f);
+        } else {
+            view_->setPosition(camera.originX - camera.cameraX, (camera.originY - camera.cameraY) * kRowStretch);
+        }
         view_->setScale(1.0f, kRowStretch);
     }
 }
@@ -285,6 +291,23 @@ void MapEditScreen::applyCamera() {
     cameraFocus_ = camera.worldFocus();
     viewFocus_ = TileMapView::focusLookingAt(cameraFocus_.x, cameraFocus_.y);
     view_->zoom = camera.zoom;
+    // A map only shown is drawn through the camera's own look (its field of view, eye and view matrix)
+    // while that look stands (the tour turns it to the edited map's tilt and no turn); otherwise the
+    // view's camera follows the focus.
+    const bool fixedLook = camera.viewOnly && camera.turn != 0.0f;
+    view_->cameraLocked = fixedLook;
+    if (fixedLook) {
+        const float aspect = view_->screenWidth > 0.0f && view_->screenHeight > 0.0f
+                                 ? view_->screenWidth / view_->screenHeight
+                                 : 1024.0f / 576.0f;
+        view_->cameraFieldOfView = camera.fov;
+        view_->cameraEye = camera.eye;
+        view_->cameraTarget = camera.target;
+        view_->cameraView = camera.viewMatrix;
+        view_->cameraProjection = Matrix4::perspective(camera.fov, aspect, MapEditCamera::kViewOnlyNear,
+                                                       MapEditCamera::kViewOnlyFar);
+        view_->cameraViewProjection = view_->cameraProjection * view_->cameraView;
+    }
     view_->updateCamera();
 }
 
