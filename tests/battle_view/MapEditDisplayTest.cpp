@@ -208,6 +208,16 @@ TEST_F(MapEditDisplayTest, TheSaveCheckMakesTheBrokenEntriesPulse) {
     EXPECT_FALSE(panel.entryFaces[0]->isPulsing()); // the empty kind has no limit
 }
 
+// The arena's cycling parts switch while the map is edited, as in a battle.
+TEST_F(MapEditDisplayTest, TheArenasCyclingPartsSwitchEveryFrame) {
+    ASSERT_FALSE(screen->view()->cyclingParts().empty());
+    const int32_t before = screen->view()->partCycles;
+    for (int frames = 0; frames < 3; ++frames) {
+        mode->update(0.0f, 0.05f);
+    }
+    EXPECT_GT(screen->view()->partCycles, before);
+}
+
 // The symmetry button's clip shows the look of each symmetry: frames 1, 2, 4, 3 for symmetry 1 to 4 and
 // frame 0 for none (also when the panel is built).
 TEST_F(MapEditDisplayTest, TheSymmetryButtonShowsTheFrameOfEachSymmetry) {

@@ -262,6 +262,7 @@ void MapEditScreen::update(float screenDt, float) {
     camera.update(screenDt);
     if (view_ != nullptr) {
         view_->layers().updateHighlights(screenDt);
+        view_->updateParts(screenDt); // the arena's cycling parts switch in the editor too
     }
     if (tour.timer > 0.0f || (logic != nullptr && !logic->context.viewOnly)) {
         camera.tilt = 36.0f; // the edited map's and the tour's look
