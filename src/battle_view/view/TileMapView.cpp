@@ -166,6 +166,7 @@ void CellStore::resize(int32_t width, int32_t height) {
     for (auto& layer : layers_) {
         layer.clear();
     }
+    specialParts_.fill(SpecialPart{}); // they named models of the layers just cleared
     const int32_t oldWidth = width_;
     const int32_t oldHeight = height_;
     width_ = std::max(0, width);
@@ -193,6 +194,27 @@ void CellStore::place(const TileMapVisual& visual) {
         slots_[static_cast<size_t>(visual.row) * static_cast<size_t>(width_) + static_cast<size_t>(visual.column)] =
             Slot{kind, static_cast<int32_t>(layer.size()) - 1};
     }
+    if (visual.remembersSpecialParts) {
+        rememberSpecialParts(visual, kind, static_cast<int32_t>(layer.size()) - 1);
+    }
+}
+
+void CellStore::rememberSpecialParts(const TileMapVisual& visual, int32_t layer, int32_t index) {
+    if (!visual.model.endsWith(String(kSpecialModelSuffix))) {
+        return;
+    }
+    for (size_t p = 0; p < visual.partNames.size(); ++p) {
+        for (size_t k = 0; k < specialParts_.size(); ++k) {
+            if (!specialParts_[k].filled() && visual.partNames[p] == kSpecialPartNames[k]) {
+                specialParts_[k] = SpecialPart{layer, index, static_cast<int32_t>(p)};
+            }
+        }
+    }
+}
+
+const CellStore::SpecialPart& CellStore::specialPart(int32_t k) const {
+    static const SpecialPart none;
+    return k >= 0 && k < static_cast<int32_t>(specialParts_.size()) ? specialParts_[static_cast<size_t>(k)] : none;
 }
 
 const TileMapVisual* CellStore::cellVisual(int32_t column, int32_t row) const {

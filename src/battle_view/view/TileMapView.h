@@ -76,6 +76,10 @@ struct TileMapVisual {
     float loopEnd = -1.0f;
     bool playsOnce = false; // the range plays once and stops on its last frame (else it loops)
     float start = 0.0f; // where its animation starts (a phase of its own for some models)
+    // Its model's part names in model order, when known, and whether the layer set remembers its special
+    // parts when it is placed (CellStore::rememberSpecialParts).
+    std::vector<String> partNames;
+    bool remembersSpecialParts = false;
     uint64_t placeOrder = 0; // set by the layer set: the order in which its visuals were placed
     uint32_t elementColour = 0; // when set: the colour of the second element of its first part (ARGB)
     // What the per-frame tinting sets: shown or not, the animation time, the lit state and the colour
@@ -139,6 +143,20 @@ public:
     TileMapVisual* cellVisual(int32_t column, int32_t row);
     // The tile-set variant the cell's visual shows; 0 outside the map or on a cell without one.
     int32_t cellVariant(int32_t column, int32_t row) const;
+    // The four special parts: for a placed model whose name ends with kSpecialModelSuffix, each of its
+    // parts (in order) named kSpecialPartNames[k] fills slot k with {the model's layer and index there, the
+    // part's index} while that slot is empty; a filled slot keeps its first model. Run by place for a
+    // visual that asks for it (`remembersSpecialParts`, with its model's part names in `partNames`).
+    static constexpr const char* kSpecialModelSuffix = "_special";
+    static constexpr const char* kSpecialPartNames[4] = {"special_1", "special_2", "special_3", "special_4"};
+    struct SpecialPart {
+        int32_t layer = -1;
+        int32_t index = -1; // the model's index in its layer
+        int32_t part = -1;  // the part's index in the model
+        bool filled() const { return layer >= 0; }
+    };
+    void rememberSpecialParts(const TileMapVisual& visual, int32_t layer, int32_t index);
+    const SpecialPart& specialPart(int32_t k) const;
     // The lit state of the cell's visual, its registered mark the same, and its position queued for
     // refresh (nothing outside the map or on a cell without one).
     void setCellLit(int32_t column, int32_t row, bool lit);
@@ -185,6 +203,7 @@ private:
     void rebuildCellIndex();
 
     std::vector<TileMapVisual> layers_[kLayerCount];
+    std::array<SpecialPart, 4> specialParts_{};
     std::vector<Slot> slots_;
     std::vector<CellHighlight> highlights_;
     std::vector<std::array<float, 2>> refreshList_;
