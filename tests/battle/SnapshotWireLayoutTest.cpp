@@ -155,6 +155,7 @@ struct HandCharacter {
     const CharacterObject* carried = nullptr; // what it carries (its serial follows the mark point)
     int32_t markX = 0, markY = 0;
     int32_t positionUpdatesMod3 = 0;
+    std::vector<IntPoint> path; // the current path as sent (empty: none)
 };
 
 void readCharacterRecord(BitStream& stream, const HandCharacter& h, bool paths) {
@@ -241,12 +242,18 @@ void readCharacterRecord(BitStream& stream, const HandCharacter& h, bool paths) 
     EXPECT_EQ(stream.readBits(5), 0u);    // health numbers
     EXPECT_EQ(static_cast<int32_t>(stream.readBits(2)), h.positionUpdatesMod3);
     if (paths) {
-        EXPECT_EQ(stream.readOptionalVarUInt(4), 0); // no current path
+        // optvar:4 point count, then uint:16 x and uint:16 y per point.
+        ASSERT_EQ(stream.readOptionalVarUInt(4), static_cast<int32_t>(h.path.size()));
+        for (const IntPoint& point : h.path) {
+            EXPECT_EQ(static_cast<int32_t>(stream.readBits(16)), point.x);
+            EXPECT_EQ(static_cast<int32_t>(stream.readBits(16)), point.y);
+        }
     }
 }
 
 // A snapshot of mode 5 with two player characters: the viewer's own, which carries the other and has set a
-// mark, and the carried one. Both records are read by hand to the last bit.
+// mark and walks a path (sent, with the points beyond their 16-bit fields clamped and reported), and the
+// carried one, without a current path. Both records are read by hand to the last bit.
 TEST(SnapshotWireLayoutCharacterTest, CharacterRecordsHoldTheDocumentedFieldsAndNothingElse) {
     TileKindSet kinds = testKinds();
     ObjectRowCache rows;
@@ -273,10 +280,17 @@ TEST(SnapshotWireLayoutCharacterTest, CharacterRecordsHoldTheDocumentedFieldsAnd
     battle.updateTeamMarkers();
     viewer->positionUpdates = 7;
     battle.getPlayer(1)->positionUpdates = 3;
+    battle.objects.pathsInSnapshots = true;
+    own->pathX = {900, 70000, 1800};
+    own->pathY = {750, 1200, -5};
+    own->arrivalTick = 60;
     BitStream stream(600);
     const int64_t modeAndLeader = 5 | (static_cast<int64_t>(-1) << 32);
-    encodeBattleSnapshot(battle.objects, stream, battle.tileMap, viewer, battle.playerList(), nullptr, 40, 0,
-                         modeAndLeader);
+    EXPECT_EQ(errorsDuring([&] {
+                  encodeBattleSnapshot(battle.objects, stream, battle.tileMap, viewer, battle.playerList(), nullptr, 40,
+                                       0, modeAndLeader);
+              }),
+              2);
     ASSERT_FALSE(stream.hasFailed());
     stream.reset();
 
@@ -329,6 +343,7 @@ TEST(SnapshotWireLayoutCharacterTest, CharacterRecordsHoldTheDocumentedFieldsAnd
     EXPECT_EQ(stream.readVarUInt(4), own->id % 1000000);
     EXPECT_EQ(stream.readVarUInt(4), other->id % 1000000);
     const bool paths = stream.readBool();
+    EXPECT_TRUE(paths);
     HandCharacter first;
     first.character = own;
     first.own = true;
@@ -337,6 +352,7 @@ TEST(SnapshotWireLayoutCharacterTest, CharacterRecordsHoldTheDocumentedFieldsAnd
     first.markX = 2400;
     first.markY = 3000;
     first.positionUpdatesMod3 = 1;
+    first.path = {{900, 750}, {65535, 1200}, {1800, 0}};
     readCharacterRecord(stream, first, paths);
     HandCharacter second;
     second.character = other;
