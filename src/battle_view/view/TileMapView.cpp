@@ -125,10 +125,7 @@ void showOnlyPartsEndingWith(TileMapVisual& visual, const String& suffix) {
     visual.partsEndingWith = suffix;
 }
 
-TileMapViewSettings& tileMapViewSettings() {
-    static TileMapViewSettings settings;
-    return settings;
-}
+TileMapViewSettings& tileMapViewSettings() { return homeEntryValues(); }
 
 const CellStore::CellHighlight* CellStore::cellHighlight(int32_t column, int32_t row) const {
     if (column < 0 || row < 0 || column >= width_ || row >= height_) {
@@ -741,11 +738,6 @@ void TileMapView::beginBuild(const TileMap* map, const Table47Data* tileSetRow, 
     height_ = map != nullptr ? map->height() : 0;
     if (width_ <= 0 || height_ <= 0 || int64_t{width_} * height_ > kMaxTiles) {
         width_ = height_ = 0;
-    }
-    // The home values of the environment rules, kept from the last home seen (a battle has none).
-    if (const HomeModel* home = currentHomeModel()) {
-        tileMapViewSettings().homeValue17 = home->getIntValue(17, 0);
-        tileMapViewSettings().homeValue75 = home->getIntValue(75, 0);
     }
     // The game's detail level decides the environment's extras.
     if (const GameInstance* game = GameInstance::current()) {

@@ -10,6 +10,7 @@
 #include "core/MulDiv.h"
 #include "core/String.h"
 #include "core/Vector3.h"
+#include "home/HomeModel.h"
 #include "ui/MeshShape.h"
 
 // The one view of an arena's tile map, in a battle and in the map editor.
@@ -218,13 +219,10 @@ private:
     uint64_t nextPlaceOrder_ = 0;
 };
 
-// The home values the environment's rules read (values 17 and 75 of the home model, taken by every build
-// while a home model exists and kept for the builds without one). Whether the map is shown turned round
-// is the battle's `battleMirrored`.
-struct TileMapViewSettings {
-    int32_t homeValue17 = 0;
-    int32_t homeValue75 = 0;
-};
+// The home values the environment's rules read (values 17 and 75 of the home model, kept from the moment
+// the home screen was last entered: homeEntryValues). Whether the map is shown turned round is the
+// battle's `battleMirrored`.
+using TileMapViewSettings = HomeEntryValues;
 TileMapViewSettings& tileMapViewSettings();
 
 class TileMapView : public MeshSprite {
