@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "AppFixtures.h"
@@ -694,11 +695,14 @@ TEST_F(HomeStatusWidgetsTest, AClaimedEntryStartsTheFlightsOfItsUnit) {
 }
 
 // The counters every half second: the first counter shows the unclaimed context entries (none while
-// configuration value 6 is 1), the side menu's badge their sum with the others, 0 while the menu is open.
+// configuration value 6 is 1), the second its panel's count, the side menu's badge their sum with the
+// others, 0 while the menu is open.
 TEST_F(HomeStatusWidgetsTest, TheCountersShowTheUnclaimedEntriesAndTheirSum) {
     MovieClip* counter = button(kHomeCounterButton1).getOwnerClip()->findMovieClip(kBadgeChildName);
+    MovieClip* second = button(kHomeCounterButton2).getOwnerClip()->findMovieClip(kBadgeChildName);
     MovieClip* menu = button(kHomeSideMenuButton).getOwnerClip()->findMovieClip(kBadgeChildName);
     ASSERT_NE(counter, nullptr);
+    ASSERT_NE(second, nullptr);
     ASSERT_NE(menu, nullptr);
     context().clearEntryList();
     for (int32_t number : {1, 2, 3}) {
@@ -724,6 +728,18 @@ TEST_F(HomeStatusWidgetsTest, TheCountersShowTheUnclaimedEntriesAndTheirSum) {
     frame(0.6f);
     EXPECT_EQ(shown(counter), String("2"));
     EXPECT_EQ(shown(menu), String("0")) << "shown (a counter shows), with 0 while the menu is open";
+    screen->toggleSideMenu(true, false);
+    ASSERT_FALSE(screen->sideMenuOpen());
+    HomeScreenHolder* holder = home->controller();
+    ASSERT_NE(holder, nullptr);
+    for (const auto& [count, secondShown, sum] : {std::tuple{0, "hidden", "2"}, std::tuple{3, "3", "5"}}) {
+        SCOPED_TRACE(count);
+        holder->secondCounterCount = count;
+        frame(0.6f);
+        EXPECT_EQ(shown(second), String(secondShown));
+        EXPECT_EQ(shown(menu), String(sum));
+    }
+    holder->secondCounterCount = 0;
 }
 
 // The pending amounts fly one at a time in their order, each clearing its value: 1.8 s after a flight
@@ -1096,14 +1112,16 @@ TEST_F(HomeStatusWidgetsTest, TheTrackButtonShowsTheQueuesEntryOrTheCountOfRowB)
     context().setSelections(std::make_unique<HomeSelections>());
     screen->refreshTrackProgress();
     EXPECT_TRUE(track.isVisible());
+    // The bar fills towards the next threshold not reached yet (5, then 10, then 20), full past the last.
     struct Count {
         int32_t count;
         const char* label;
-        int32_t barValue; // of the first threshold, 5
+        double fill;
         const char* badge;
     };
-    for (const Count& c : {Count{-3, kTrackOpenLabel, 0, "hidden"}, Count{3, kTrackOpenLabel, 3, "hidden"},
-                           Count{5, kTrackReachedLabel, 5, "1"}, Count{12, kTrackReachedLabel, 5, "2"}}) {
+    for (const Count& c : {Count{-3, kTrackOpenLabel, 0.0, "hidden"}, Count{3, kTrackOpenLabel, 3 / 5.0, "hidden"},
+                           Count{5, kTrackReachedLabel, 5 / 10.0, "1"}, Count{12, kTrackReachedLabel, 12 / 20.0, "2"},
+                           Count{20, kTrackReachedLabel, 1.0, "3"}, Count{31, kTrackReachedLabel, 1.0, "3"}}) {
         SCOPED_TRACE(c.count);
         player->setListValue(0, rowB, c.count, 0);
         const int refreshes = screen->hookCalls(HomeLayoutScreen::kTrackProgressHook);
@@ -1112,7 +1130,7 @@ TEST_F(HomeStatusWidgetsTest, TheTrackButtonShowsTheQueuesEntryOrTheCountOfRowB)
             << "a new count refreshes the queue without an entry";
         screen->showTrackProgress(*clip);
         EXPECT_EQ(label(), String(c.label));
-        EXPECT_EQ(countBar->getCurrentFrame(), ProgressBar::fillFrame(c.barValue / 5.0, 11));
+        EXPECT_EQ(countBar->getCurrentFrame(), ProgressBar::fillFrame(c.fill, 11));
         EXPECT_EQ(shownBadge(), String(c.badge));
     }
 

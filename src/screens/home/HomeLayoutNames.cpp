@@ -29,6 +29,9 @@ constexpr ScreenChildName kHomeChildren[] = {
     {kHomeCounter1Badge, kBadgeChildName, 7, kHomeCounterButton1, false, T::kClip,
      {kBadgeCountLabel, kBadgeAlertLabel, kBadgeAlertCountLabel}},
     {kHomeCounter1BadgeNumber, kBadgeNumberText, 7, kHomeCounter1Badge, false, T::kText},
+    {kHomeCounter2Badge, kBadgeChildName, 7, kHomeCounterButton2, false, T::kClip,
+     {kBadgeCountLabel, kBadgeAlertLabel, kBadgeAlertCountLabel}},
+    {kHomeCounter2BadgeNumber, kBadgeNumberText, 7, kHomeCounter2Badge, false, T::kText},
     // The player's name and badge beside the profile button.
     {kHomeProfileName, "player_name", 7, kHomeBar, true, T::kText},
     {kHomeProfileBadge, "profile_badge", 7, kHomeBar, true, T::kClip, {"none", "some"}},

@@ -157,10 +157,12 @@ enum HomeRole : int {
     kHomeEntryTimerText,
     // The top right row that makes room for the developer button while it shows.
     kHomeDeveloperRow,
-    // The counter badges of the first counter and the side menu button (each a badge clip with its
-    // number), and the level clip's event timer with its text.
+    // The counter badges of the first and second counters and the side menu button (each a badge clip
+    // with its number), and the level clip's event timer with its text.
     kHomeCounter1Badge,
     kHomeCounter1BadgeNumber,
+    kHomeCounter2Badge,
+    kHomeCounter2BadgeNumber,
     kHomeSideMenuBadge,
     kHomeSideMenuBadgeNumber,
     kHomeEventTimer,

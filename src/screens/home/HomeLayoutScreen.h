@@ -322,6 +322,9 @@ public:
     // The player's count of well-known row B; whether an owned character is marked unavailable.
     static int32_t trackCount();
     static bool hasUnusableCharacter();
+    // The bar of a queue without an entry fills towards the smallest threshold above the count (the largest
+    // once all are reached; the logic's minimum, value 10043, without thresholds).
+    static int32_t nextTrackThreshold(int32_t count);
     bool unusableCharacter() const { return unusableCharacter_; }
     // Every frame: a new count of row B refreshes a queue without a current entry, a change of the
     // unusable flag the button.
