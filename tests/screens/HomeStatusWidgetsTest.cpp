@@ -32,6 +32,7 @@
 #include "data/rows/Table01Data.h"
 #include "data/rows/Table05Data.h"
 #include "data/rows/Table23Data.h"
+#include "data/rows/Table73Data.h"
 #include "files/VirtualFileSystem.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
@@ -65,6 +66,7 @@
 #include "ui/Popup.h"
 #include "ui/PopupKinds.h"
 #include "ui/PopupManager.h"
+#include "ui/RowAccessors.h"
 #include "ui/Stage.h"
 #include "ui/TextField.h"
 #include "ui/TouchDispatcher.h"
@@ -740,6 +742,74 @@ TEST_F(HomeStatusWidgetsTest, TheCountersShowTheUnclaimedEntriesAndTheirSum) {
         EXPECT_EQ(shown(menu), String(sum));
     }
     holder->secondCounterCount = 0;
+}
+
+// The character card follows the first selected character's entry of the row queue: the entry's value
+// picks the table-73 level the card shows (scaled by the level's first value), the badge shows
+// max(0, price - value - 1); hidden while the level's value is below 2 and nothing remains.
+TEST_F(HomeStatusWidgetsTest, TheCharacterCardShowsTheFirstCharactersLevelAndRemainingCount) {
+    Button& card = button(kHomeCharacterCardButton);
+    MovieClip* rowCard = screen->findRoleClip(kHomeCharacterCard);
+    MovieClip* badge = screen->findRoleClip(kHomeCharacterCardBadge);
+    ASSERT_NE(rowCard, nullptr);
+    ASSERT_NE(badge, nullptr);
+    const Table73Data* second = findRowAtOrBelowInTable73(100);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second->getInt1(), 2) << "the sample's levels: value 0, 100 and 250 with first values 1, 2 and 3";
+    const GameData* character = DataTables::getRow(16, 0);
+    ASSERT_NE(character, nullptr);
+    settings->rows.insert(settings->rows.begin(), character);
+    screen->refreshTeam(true);
+    ASSERT_FALSE(screen->characterArea().selectedCharacters().empty());
+    ASSERT_EQ(screen->characterArea().selectedCharacters().front(), character);
+    const GameData* other = DataTables::getRow(16, 1);
+    ASSERT_NE(other, nullptr);
+    auto shownBadge = [badge] {
+        return badge->isVisible() ? badge->findTextField(kBadgeNumberText)->getText() : String("hidden");
+    };
+    struct Case {
+        const char* what;
+        const GameData* row; // the queue entry's row (null: no queue entry)
+        int32_t value;
+        int32_t price;
+        bool shown;
+        float scale; // the level's first value as a percentage
+        const char* badge;
+    };
+    const Case cases[] = {
+        {"no entry", nullptr, 0, 0, false, 0.0f, ""},
+        {"another character's entry", other, 300, 900, false, 0.0f, ""},
+        {"first level, nothing remains", character, 0, 1, false, 0.0f, ""},
+        {"first level, some remain", character, 0, 5, true, 0.01f, "4"},
+        {"second level, nothing remains", character, 100, 101, true, 0.02f, "hidden"},
+        {"third level, some remain", character, 260, 310, true, 0.03f, "49"},
+        {"past the price", character, 400, 100, true, 0.03f, "hidden"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto queue = std::make_unique<HomeSelections>();
+        queue->choicesA = std::make_unique<HomeSelections::Entries>();
+        if (c.row != nullptr) {
+            auto choice = std::make_unique<SelectionChoice>();
+            choice->row = c.row;
+            choice->value2 = c.price;
+            choice->value5 = c.value;
+            queue->choicesA->push_back(std::move(choice));
+        }
+        context().setSelections(std::move(queue));
+        const int calls = screen->hookCalls(HomeLayoutScreen::kCharacterCardHook);
+        home->events().raise(HomeEventLists::kValueChanged);
+        EXPECT_EQ(screen->hookCalls(HomeLayoutScreen::kCharacterCardHook), calls + 1) << "the value list refreshes it";
+        EXPECT_EQ(card.isVisible(), c.shown);
+        if (c.shown) {
+            EXPECT_TRUE(rowCard->isVisible());
+            EXPECT_FLOAT_EQ(rowCard->getScaleX(), c.scale);
+            EXPECT_EQ(rowCard->findTextField(kRowCardNameField)->getText(), character->getNameText());
+            EXPECT_EQ(shownBadge(), String(c.badge));
+        }
+    }
+    context().setSelections(nullptr);
+    settings->rows.erase(settings->rows.begin());
 }
 
 // The pending amounts fly one at a time in their order, each clearing its value: 1.8 s after a flight

@@ -3,6 +3,7 @@
 #include "screens/SampleScreenClips.h"
 #include "screens/home/HomeBadges.h"
 #include "screens/home/HomeSupport.h"
+#include "ui/RowAccessors.h"
 
 namespace ql {
 
@@ -102,6 +103,12 @@ constexpr ScreenChildName kHomeChildren[] = {
     {kHomeEntryBadgeText, "entry_badge_text", 3, kHomeEntryBadge, true, T::kText},
     {kHomeEntryKindIcon, "entry_kind_icon", 3, -1, true, T::kPlace},
     {kHomeEntryCountText, "entry_count_text", 3, kHomeEntryKindIcon, true, T::kText},
+    {kHomeCharacterCardButton, "character_card_btn", 3, -1, false, T::kButton},
+    {kHomeCharacterCard, "row_card", 3, kHomeCharacterCardButton, false, T::kClip},
+    {kHomeCharacterCardName, kRowCardNameField, 3, kHomeCharacterCard, false, T::kText},
+    {kHomeCharacterCardBadge, kBadgeChildName, 3, kHomeCharacterCardButton, false, T::kClip,
+     {kBadgeCountLabel, kBadgeAlertLabel, kBadgeAlertCountLabel}},
+    {kHomeCharacterCardBadgeNumber, kBadgeNumberText, 3, kHomeCharacterCardBadge, false, T::kText},
     // Left middle: the side bar of seven places (the place of order index 1 first: the bar starts there).
     {kHomeSideBar, "side_bar", 5, -1, true, T::kPlace},
     {kHomeSidePlace1, "side_place_1", 5, kHomeSideBar, true, T::kPlace},

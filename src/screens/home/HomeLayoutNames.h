@@ -170,6 +170,13 @@ enum HomeRole : int {
     // The season ranking button's title and count texts.
     kHomeRankingTitleText,
     kHomeRankingCountText,
+    // The character card button: the row card of the first selected character's track level (with its
+    // name) and the badge of its remaining count.
+    kHomeCharacterCardButton,
+    kHomeCharacterCard,
+    kHomeCharacterCardName,
+    kHomeCharacterCardBadge,
+    kHomeCharacterCardBadgeNumber,
     kHomeRoleCount
 };
 

@@ -40,6 +40,7 @@ class Popup;
 class RoomView;
 class SoloPanel;
 class TabPage;
+class Table73Data;
 class TextField;
 struct RewardLadder;
 struct ScreenChildName;
@@ -329,6 +330,18 @@ public:
     // Every frame: a new count of row B refreshes a queue without a current entry, a change of the
     // unusable flag the button.
     void watchTrackInputs();
+    // The character card button, from the first selected character's entry of the row queue: its value
+    // picks the table-73 level (its first value), its remaining count is max(0, price - value - 1). Hidden
+    // while the level's value is below 2 and nothing remains; otherwise the card shows the level for the
+    // character and the badge the remaining count (hidden at 0).
+    struct CharacterCardValues {
+        const GameData* character = nullptr;
+        int32_t value = 0;
+        int32_t remaining = 0;
+        const Table73Data* level = nullptr;
+        int32_t levelValue = 0;
+    };
+    CharacterCardValues characterCardValues() const;
     void refreshCharacterCard();
     void refreshEntryAndTeam();
     void refreshAndLeaveRoom();
@@ -485,6 +498,7 @@ private:
     std::unique_ptr<FadingWidget> fading_;
     std::unique_ptr<NameBadge> nameBadge_;
     std::unique_ptr<ProgressPreview> preview_; // over the pulsing button
+    std::unique_ptr<Button> characterCardButton_; // on the character card's row card
     ToggleWidget* toggle_ = nullptr; // owned by the toggle area's clip
     MovieClip* toggleArea_ = nullptr;
     int toggleMode_ = 0;

@@ -12,6 +12,7 @@
 #include "app/HomeUiContext.h"
 #include "app/SystemAlerts.h"
 #include "app/TeamRoom.h"
+#include "data/rows/Table73Data.h"
 #include "core/Log.h"
 #include "core/LocalizedText.h"
 #include "core/Time.h"
@@ -25,12 +26,15 @@
 #include "screens/home/HomeBadges.h"
 #include "screens/home/HomeBattleStart.h"
 #include "screens/home/HomeButtonRules.h"
+#include "screens/home/HomeCharacterArea.h"
 #include "screens/home/HomeHints.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HomeTexts.h"
+#include "screens/home/RoomSettingsChoice.h"
 #include "ui/Button.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
+#include "ui/RowAccessors.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -297,6 +301,49 @@ bool HomeLayoutScreen::setButtonTitleByName(const char* name, const char* key) {
     }
     button->setLabel(localizedTextOr(key, key));
     return true;
+}
+
+HomeLayoutScreen::CharacterCardValues HomeLayoutScreen::characterCardValues() const {
+    CharacterCardValues values;
+    if (characters_ != nullptr && !characters_->selectedCharacters().empty()) {
+        values.character = characters_->selectedCharacters().front();
+    }
+    const HomeMode* home = runningHomeMode();
+    const HomeContext* context = home != nullptr ? home->context() : nullptr;
+    const RowQueue* list = context != nullptr ? context->getRowQueue() : nullptr;
+    if (const SelectionChoice* entry =
+            list != nullptr && values.character != nullptr ? list->findEntry(values.character) : nullptr) {
+        values.value = entry->value5;
+        values.remaining = remainingCount(entry->getAdjustedPrice(*list), entry->value5);
+    }
+    values.level = findRowAtOrBelowInTable73(values.value);
+    values.levelValue = values.level != nullptr ? values.level->getInt1() : 0;
+    return values;
+}
+
+void HomeLayoutScreen::refreshCharacterCard() {
+    ++hookCalls_[static_cast<size_t>(kCharacterCardHook)];
+    Button* button = findRoleButton(kHomeCharacterCardButton);
+    if (button == nullptr) {
+        return;
+    }
+    const CharacterCardValues values = characterCardValues();
+    if (values.levelValue < 2 && values.remaining < 1) {
+        button->setVisible(false);
+        return;
+    }
+    button->setVisible(true);
+    if (MovieClip* card = findRoleClip(kHomeCharacterCard)) {
+        const bool filled = values.level != nullptr && values.character != nullptr;
+        card->setVisible(filled);
+        if (filled) {
+            if (characterCardButton_ != nullptr && characterCardButton_->getParent() != card) {
+                characterCardButton_.reset(); // made on a card of a layout that is gone
+            }
+            fillRowCard(*card, *values.level, *values.character, characterCardButton_, 0);
+        }
+    }
+    showCountBadge(findRoleClip(kHomeCharacterCardBadge), values.remaining, 0);
 }
 
 } // namespace ql
