@@ -18,9 +18,12 @@
 #include "TestSupport.h"
 #include "app/ClientSession.h"
 #include "app/DebugOptions.h"
+#include "app/EntrySchedule.h"
 #include "app/GameInstance.h"
 #include "app/GroupState.h"
+#include "app/HomeEventPopups.h"
 #include "app/HomeMode.h"
+#include "app/ModelEntryPopups.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeUiContext.h"
 #include "app/ModeManager.h"
@@ -48,6 +51,7 @@
 #include "ui/ProgressBar.h"
 #include "core/ByteStream.h"
 #include "core/LocalizedText.h"
+#include "core/Time.h"
 #include "home/WellKnownRows.h"
 #include "render/BatchRenderer.h"
 #include "text/Font.h"
@@ -558,6 +562,110 @@ TEST_F(HomeStatusWidgetsTest, EachFlyingKindLandsOnItsSpot) {
     EXPECT_EQ(holder->flyingTargetFor(23), &static_cast<StatusProbePopup*>(popups->findPopupByType(103))->spot);
 }
 
+// A clip with an empty child clip under each name (the file must outlive the clip).
+std::shared_ptr<ClipFile> namedChildrenFile(const std::vector<const char*>& names) {
+    ClipFileWriter w;
+    w.addTimelineFrames(20, {}, std::vector<ClipFileFrame>(1));
+    std::vector<ClipFileChild> children;
+    std::vector<ClipFileFrame> frames(1);
+    for (size_t i = 0; i < names.size(); ++i) {
+        children.push_back({20, String(names[i])});
+        frames[0].placements.push_back({static_cast<int16_t>(i)});
+    }
+    w.addTimelineFrames(40, children, frames);
+    w.addExport("holder", 40);
+    const auto bytes = w.write();
+    return ClipFile::fromBytes(bytes.data(), bytes.size(), String("holder.qc"));
+}
+
+// The home's own popups give their spots: the indexed popup (75) its target child, else the item of its
+// index, else nothing (the currency target then); the collector (103) its target child, else itself. A
+// track delivery (53) with the collector open moves it to its next entry and starts at that entry's item.
+TEST_F(HomeStatusWidgetsTest, TheIndexedPopupAndTheCollectorGiveTheirSpots) {
+    HomeScreenHolder* holder = home->controller();
+    DisplayObject* currency = screen->currencyTarget();
+    ASSERT_NE(currency, nullptr);
+    struct IndexedCase {
+        std::vector<const char*> children;
+        const char* lands; // null: the currency target
+    };
+    const IndexedCase indexedCases[] = {
+        {{}, nullptr},
+        {{"item_2"}, nullptr}, // another index's item
+        {{"item_2", "item_3"}, "item_3"},
+        {{"item_3", IndexedPopup::kTargetName}, IndexedPopup::kTargetName},
+    };
+    for (const IndexedCase& c : indexedCases) {
+        SCOPED_TRACE(c.children.size());
+        const std::shared_ptr<ClipFile> file = namedChildrenFile(c.children);
+        ASSERT_NE(file, nullptr);
+        popups->closePopupOfKind(IndexedPopup::kKind);
+        popups->update(1.0f);
+        auto owned = std::make_unique<IndexedPopup>(3);
+        IndexedPopup* indexed = owned.get();
+        indexed->setClip(file->instantiateExport("holder"));
+        ASSERT_TRUE(popups->showPopup(std::move(owned), false, true));
+        DisplayObject* expected = c.lands != nullptr ? indexed->getChildByName(c.lands) : currency;
+        ASSERT_NE(expected, nullptr);
+        EXPECT_EQ(holder->flyingTargetFor(18), expected);
+        popups->closePopupOfKind(IndexedPopup::kKind);
+        popups->update(1.0f);
+    }
+
+    const std::shared_ptr<ClipFile> file = namedChildrenFile({"item_42"});
+    ASSERT_NE(file, nullptr);
+    auto collectorOwned = std::make_unique<EntryCollectingPopup>();
+    EntryCollectingPopup* collector = collectorOwned.get();
+    collector->setClip(file->instantiateExport("holder"));
+    ASSERT_TRUE(popups->showPopup(std::move(collectorOwned), false, true));
+    EXPECT_EQ(holder->flyingTargetFor(23), collector) << "without a target child, the popup";
+    collector->addEntry(41);
+    collector->addEntry(42);
+    DisplayObject* item42 = collector->getChildByName("item_42");
+    ASSERT_NE(item42, nullptr);
+    Button* trackButton = screen->findRoleButton(kHomeTrackButton);
+    ASSERT_NE(trackButton, nullptr);
+    const struct {
+        const char* what;
+        int32_t kind;
+        int32_t shownAfter;
+        bool fromItem;
+    } cases[] = {
+        {"61 leaves the collector", 61, -1, false},
+        {"53: the first entry has no item", 53, 41, false},
+        {"53: the second entry's item", 53, 42, true},
+        {"53: no entry after the last", 53, 42, true},
+    };
+    // A flight's start is the stage box of its source: the item stands apart from the track button.
+    item42->setX(300.0f);
+    item42->setY(200.0f);
+    auto startOf = [this](DisplayObject* source) {
+        popups->removeFlyingItems(-1);
+        FlyingItem* flight = popups->addFlyingItem(source, HomeLayoutScreen::kTrackFlyingKind, 1);
+        return flight != nullptr ? flight->getStartRect() : QuadRect{-1, -1, -1, -1};
+    };
+    const QuadRect fromButton = startOf(trackButton);
+    const QuadRect fromItem = startOf(item42);
+    ASSERT_FALSE(fromButton.left == fromItem.left && fromButton.top == fromItem.top);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        popups->removeFlyingItems(-1);
+        HomeScreen::DeliveryUnit unit;
+        unit.kind = c.kind;
+        unit.amounts[0] = 2;
+        screen->onDeliveryUnit(unit);
+        EXPECT_EQ(collector->shownEntry(), c.shownAfter);
+        ASSERT_EQ(popups->flyingItemCount(), 1);
+        const QuadRect start = popups->flyingItemAt(0)->getStartRect();
+        const QuadRect expected = c.fromItem ? fromItem : fromButton;
+        EXPECT_FLOAT_EQ(start.left, expected.left);
+        EXPECT_FLOAT_EQ(start.top, expected.top);
+    }
+    popups->removeFlyingItems(-1);
+    popups->closePopupOfKind(model_entries::kCollectorPopupKind);
+    popups->update(1.0f);
+}
+
 // The flying items a delivery unit starts.
 TEST_F(HomeStatusWidgetsTest, ADeliveryUnitStartsTheFlightsOfItsKind) {
     struct Flight {
@@ -1052,6 +1160,60 @@ TEST_F(HomeStatusWidgetsTest, TheEntryTimerShowsThePlayHintOfTheSelectedMap) {
         }
     }
     map->values.clear();
+    PlayerSettings::instance().setEntryChoice(1);
+}
+
+// A scheduled entry (14, 15, 17, 30, 31, 32) with a schedule shows the time left (whole seconds passed
+// since its start, never below 0); without one, entries 14 and 15 show their room's text; another entry
+// never shows a schedule.
+TEST_F(HomeStatusWidgetsTest, TheEntryTimerShowsTheTimeLeftOfTheEntrysSchedule) {
+    HomeModel& model = *context().getModel();
+    TextField* timer = screen->findPartText(kHomeEntryTimerText);
+    ASSERT_NE(timer, nullptr);
+    const double msPerMillionTicks = elapsedMilliseconds(0, 1'000'000);
+    ASSERT_GT(msPerMillionTicks, 0.0);
+    auto ticksAgo = [msPerMillionTicks](double seconds) {
+        return getTimeTicks() - static_cast<int64_t>(seconds * 1000.0 / msPerMillionTicks * 1'000'000.0);
+    };
+    const String scheduled = localizedTextOr("home.entry_timer.scheduled", "Ends in {0}");
+    auto endsIn = [&scheduled](int seconds) { return scheduled.replace(String("{0}"), formatTimeSpan(seconds)); };
+    struct Case {
+        const char* what;
+        int32_t entry;
+        bool withSchedule;
+        int32_t seconds;
+        double startedAgo; // negative: starts later
+        const char* shown;  // null: hidden
+        int left;           // for a shown schedule
+    };
+    const Case cases[] = {
+        {"running", 14, true, 90, 30.5, "", 60},
+        {"expired", 31, true, 10, 20.0, "", 0},
+        {"starts later", 30, true, 45, -5.0, "", 45},
+        {"without a schedule, no room", 15, false, 0, 0.0, "Three players needed", 0},
+        {"not a scheduled entry", 20, true, 90, 1.0, nullptr, 0},
+    };
+    EntrySchedules& schedules = EntrySchedules::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (model.findProfileEntry(c.entry) == nullptr) {
+            model.addProfileEntry(std::make_unique<ProfileEntry>(c.entry));
+        }
+        PlayerSettings::instance().setEntryChoice(c.entry);
+        screen->refreshAll();
+        ASSERT_NE(screen->selectedEntry(), nullptr);
+        ASSERT_EQ(screen->selectedEntry()->getId(), c.entry);
+        schedules.clear();
+        if (c.withSchedule) {
+            schedules.set(EntrySchedule{c.entry, 2, c.seconds, ticksAgo(c.startedAgo)});
+        }
+        screen->refreshEntryTimer();
+        EXPECT_EQ(timer->isVisible(), c.shown != nullptr);
+        if (c.shown != nullptr) {
+            EXPECT_EQ(timer->getText(), c.withSchedule ? endsIn(c.left) : localizedTextOr("home.entry_timer.15", c.shown));
+        }
+    }
+    schedules.clear();
     PlayerSettings::instance().setEntryChoice(1);
 }
 

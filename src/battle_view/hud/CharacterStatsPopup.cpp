@@ -615,6 +615,11 @@ bool CharacterPopup::showsHighlight() const {
     return mark != nullptr && mark->isVisible();
 }
 
+DisplayObject* CharacterPopup::flyingTarget() {
+    DisplayObject* target = getChildByName(kFlyingTargetName);
+    return target != nullptr ? target : this;
+}
+
 std::unique_ptr<CharacterPopup> CharacterPopup::create(const CharacterData* character, const PlayerState* player,
                                                        bool upgradePreview) {
     if (character == nullptr) {

@@ -176,6 +176,10 @@ public:
     MovieClip* tooltipOf(int cardIndex) const;
     // The character is highlighted (CharacterData::isHighlighted): its mark shows.
     bool showsHighlight() const;
+    // The flights that land on the popup (the character's items) land on its target child
+    // (kFlyingTargetName), else on the popup.
+    static constexpr const char kFlyingTargetName[] = "flying_target";
+    DisplayObject* flyingTarget() override;
 
 private:
     CharacterPopup(const CharacterData* character, const PlayerState* player, bool upgradePreview);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/EntrySchedule.h"
 #include "app/HomeMode.h"
 #include "app/HomeScreenActions.h"
 #include "app/HomeSharedQueries.h"
@@ -172,8 +173,11 @@ void HomeLayoutScreen::refreshEntryTimer() {
     const HomeUiContext* context = HomeUiContext::findInstance();
     const TeamRoom* room = context != nullptr ? context->teamRoom.get() : nullptr;
     const int members = room != nullptr ? static_cast<int>(room->members.size()) : 0;
-    // The context keeps no schedule records, so the scheduled entries show the texts of their rooms only.
-    if (id == 14 && members > 1) {
+    const bool scheduledEntry = id == 14 || id == 15 || id == 17 || id == 30 || id == 31 || id == 32;
+    if (const EntrySchedule* schedule = scheduledEntry ? EntrySchedules::instance().find(id) : nullptr) {
+        const String text = localizedTextOr("home.entry_timer.scheduled", "Ends in {0}");
+        setText(timer, text.replace(String("{0}"), formatTimeSpan(schedule->remainingSeconds(getTimeTicks()))));
+    } else if (id == 14 && members > 1) {
         setText(timer, localizedTextOr("home.entry_timer.14", "Waiting for the team"));
     } else if (id == 15 && (room == nullptr || members != 3)) {
         setText(timer, localizedTextOr("home.entry_timer.15", "Three players needed"));
