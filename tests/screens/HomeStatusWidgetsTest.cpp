@@ -26,6 +26,7 @@
 #include "app/ModelEntryPopups.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeUiContext.h"
+#include "app/MapRecords.h"
 #include "app/ModeManager.h"
 #include "app/SystemAlerts.h"
 #include "app/TeamRoom.h"
@@ -60,6 +61,7 @@
 #include "screens/home/HomeBadges.h"
 #include "screens/home/HomeHints.h"
 #include "screens/home/HomeLayoutNames.h"
+#include "screens/home/MapPreview.h"
 #include "screens/home/HomeLayoutScreen.h"
 #include "screens/home/HomeSupport.h"
 #include "ui/Button.h"
@@ -1215,6 +1217,67 @@ TEST_F(HomeStatusWidgetsTest, TheEntryTimerShowsTheTimeLeftOfTheEntrysSchedule) 
     }
     schedules.clear();
     PlayerSettings::instance().setEntryChoice(1);
+}
+
+// A map entry's button gets the preview of its map once; the retry runs at most every 3 seconds and, once
+// the entry's map record names a file that is there, makes the preview anew, asks for the record and
+// stops. The badge shows while the record's map is not seen.
+TEST_F(HomeStatusWidgetsTest, TheMapPreviewRetriesEveryThreeSecondsUntilItsFileIsThere) {
+    HomeModel& model = *context().getModel();
+    std::erase_if(model.configValues, [](const ConfigValue& entry) { return entry.id == map_entries::kLimitValue; });
+    model.configValues.push_back(ConfigValue{map_entries::kLimitValue, 4});
+    if (model.findProfileEntry(20) == nullptr) {
+        model.addProfileEntry(std::make_unique<ProfileEntry>(20));
+    }
+    ProfileEntry* map = model.findProfileEntry(20);
+    map->width = 2;
+    map->count = 0;
+    MapRecords& records = MapRecords::instance();
+    records.clear();
+    PlayerSettings::instance().setEntryChoice(20);
+    screen->refreshAll();
+    frame(); // the frame's entry widgets: the map button shows, with its preview
+    ASSERT_EQ(screen->selectedMapEntryId(), 20);
+    Button& mapButton = button(kHomeMapButton);
+    EXPECT_TRUE(mapButton.isVisible());
+    ASSERT_NE(screen->mapPreview(), nullptr);
+    EXPECT_EQ(screen->mapPreview()->getParent(), mapButton.getOwnerClip());
+    EXPECT_EQ(screen->mapPreview()->entryId(), 20);
+    MovieClip* badge = screen->findRoleClip(kHomeMapBadge);
+    ASSERT_NE(badge, nullptr);
+
+    const String present("data/common_texts.csv");
+    ASSERT_TRUE(fileExists(present.c_str()));
+    records.set(MapRecord{20, String("maps/missing_map.txt"), false});
+    frame(3.1f);
+    EXPECT_TRUE(badge->isVisible()) << "a map not yet seen";
+    EXPECT_FALSE(screen->mapRetryDone()) << "its file is not there";
+    EXPECT_FLOAT_EQ(screen->mapRetryCooldown(), HomeLayoutScreen::kMapRetrySeconds);
+    records.set(MapRecord{20, present, true});
+    for (float dt : {1.0f, 1.0f}) {
+        frame(dt);
+        EXPECT_FALSE(screen->mapRetryDone()) << "not before 3 seconds";
+    }
+    EXPECT_FALSE(badge->isVisible()) << "seen";
+    frame(1.1f);
+    EXPECT_TRUE(screen->mapRetryDone());
+    EXPECT_EQ(screen->requestedMapRecords(), std::vector<int32_t>{20});
+    ASSERT_NE(screen->mapPreview(), nullptr);
+    EXPECT_EQ(screen->mapPreview()->getParent(), mapButton.getOwnerClip());
+    const int children = mapButton.getOwnerClip()->getNumChildren();
+    records.set(MapRecord{20, String("maps/missing_map.txt"), false});
+    frame(3.5f);
+    frame(3.5f);
+    EXPECT_TRUE(screen->mapRetryDone()) << "it stops after its first success";
+    EXPECT_EQ(screen->requestedMapRecords().size(), 1u);
+    EXPECT_EQ(mapButton.getOwnerClip()->getNumChildren(), children) << "one preview on the button";
+
+    PlayerSettings::instance().setEntryChoice(1);
+    screen->refreshAll();
+    frame();
+    EXPECT_EQ(screen->selectedMapEntryId(), -1);
+    EXPECT_FALSE(badge->isVisible()) << "no badge outside the map entries";
+    records.clear();
 }
 
 // The season ranking button counts the latest season's record less what is still to fly there: the

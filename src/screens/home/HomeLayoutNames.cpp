@@ -86,6 +86,7 @@ constexpr ScreenChildName kHomeChildren[] = {
     {kHomeEntryButton, "entry_btn", 3, -1, true, T::kButton},
     {kHomeEntryIndexButton, "entry_index_btn", 3, -1, true, T::kButton},
     {kHomeMapButton, "map_btn", 3, -1, true, T::kButton},
+    {kHomeMapBadge, "map_badge", 3, kHomeMapButton, false, T::kClip},
     {kHomeRoomActionButton, "room_action_btn", 3, -1, true, T::kButton},
     {kHomeGroupStartButton, "group_start_btn", 3, -1, true, T::kButton},
     {kHomePulsingButton, "pulsing_btn", 3, -1, true, T::kButton},

@@ -177,6 +177,8 @@ enum HomeRole : int {
     kHomeCharacterCardName,
     kHomeCharacterCardBadge,
     kHomeCharacterCardBadgeNumber,
+    // The map button's badge of a map not yet seen.
+    kHomeMapBadge,
     kHomeRoleCount
 };
 
