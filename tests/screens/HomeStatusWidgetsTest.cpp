@@ -30,9 +30,11 @@
 #include "app/ModeManager.h"
 #include "app/SystemAlerts.h"
 #include "app/TeamRoom.h"
+#include "battle_view/hud/CharacterStatsPopup.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
+#include "data/rows/CharacterData.h"
 #include "data/rows/Table01Data.h"
 #include "data/rows/Table05Data.h"
 #include "data/rows/Table23Data.h"
@@ -58,6 +60,8 @@
 #include "text/Font.h"
 #include "render/device/null/NullContext.h"
 #include "screens/home/GroupBanner.h"
+#include "screens/home/CharacterPopupHint.h"
+#include "screens/home/HintPointer.h"
 #include "screens/home/HomeBadges.h"
 #include "screens/home/HomeHints.h"
 #include "screens/home/HomeLayoutNames.h"
@@ -666,6 +670,108 @@ TEST_F(HomeStatusWidgetsTest, TheIndexedPopupAndTheCollectorGiveTheirSpots) {
     popups->removeFlyingItems(-1);
     popups->closePopupOfKind(model_entries::kCollectorPopupKind);
     popups->update(1.0f);
+}
+
+// A character popup clip with the hint targets and two item cards, each with its hint field.
+std::shared_ptr<ClipFile> characterHintFile() {
+    ClipFileWriter w;
+    w.addTimelineFrames(20, {}, std::vector<ClipFileFrame>(1));
+    w.addTextField(10, String(), {-20, -10, 20, 10});
+    std::vector<ClipFileFrame> cardFrames(1);
+    cardFrames[0].placements = {{0}};
+    w.addTimelineFrames(30, {{10, String(CharacterPopup::kItemCardHintField)}}, cardFrames);
+    std::vector<ClipFileFrame> frames(1);
+    frames[0].placements = {{0}, {1}, {2}, {3}, {4}};
+    w.addTimelineFrames(40,
+                        {{20, String(CharacterPopup::kHintTargets[0])}, {20, String(CharacterPopup::kHintTargets[1])},
+                         {20, String(CharacterPopup::kHintTargets[2])}, {30, String(CharacterPopup::kItemCards[0])},
+                         {30, String(CharacterPopup::kItemCards[1])}},
+                        frames);
+    w.addExport("character_hint", 40);
+    const auto bytes = w.write();
+    return ClipFile::fromBytes(bytes.data(), bytes.size(), String("character_hint.qc"));
+}
+
+// The character popup's hint: its main target while its hint flag is set and the target shows; else the
+// second target for step 2 about its character, the third for step 12 with the mark, the item cards'
+// fields for a character past the item's unlock level without the item (unless the popup keeps card hints
+// back), the main target for step 4 about its character; else none.
+TEST_F(HomeStatusWidgetsTest, TheCharacterPopupPointsAtItsOwnParts) {
+    const GameData* row = DataTables::getRow(16, 0);
+    const GameData* other = DataTables::getRow(16, 1);
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(other, nullptr);
+    auto owned = CharacterPopup::create(dynamic_cast<const CharacterData*>(row), nullptr);
+    ASSERT_NE(owned, nullptr);
+    CharacterPopup* popup = owned.get();
+    const std::shared_ptr<ClipFile> file = characterHintFile();
+    ASSERT_NE(file, nullptr);
+    popup->setClip(file->instantiateExport("character_hint"));
+    DisplayObject* main = popup->hintTarget(0);
+    DisplayObject* second = popup->hintTarget(1);
+    DisplayObject* third = popup->hintTarget(2);
+    DisplayObject* card1 = popup->itemCardHintField(0);
+    DisplayObject* card2 = popup->itemCardHintField(1);
+    for (DisplayObject* part : {main, second, third, card1, card2}) {
+        ASSERT_NE(part, nullptr);
+    }
+    HintPointer* pointer = screen->hintPointer();
+    ASSERT_NE(pointer, nullptr);
+    using Marks = CharacterHintMarks;
+    const Marks none;
+    const Marks item4{false, true, true, false, true}; // past both unlocks, holds only kind 5
+    const Marks item5{false, true, true, true, false};
+    const Marks step12{true, false, false, false, false};
+    struct Case {
+        const char* what;
+        bool flag;
+        bool mainShown;
+        bool noCardHint;
+        int step;
+        const GameData* about;
+        Marks marks;
+        DisplayObject* target; // null: no pointer
+    };
+    const Case cases[] = {
+        {"the flag", true, true, false, -1, nullptr, none, main},
+        {"the flag, the main target hidden", true, false, false, -1, nullptr, none, nullptr},
+        {"step 2 about it", false, true, false, 2, row, none, second},
+        {"step 2 about another", false, true, false, 2, other, none, nullptr},
+        {"step 12 marked", false, true, false, 12, nullptr, step12, third},
+        {"step 12 not marked", false, true, false, 12, nullptr, none, nullptr},
+        {"no item of kind 4", false, true, false, -1, nullptr, item4, card1},
+        {"no item of kind 5", false, true, false, -1, nullptr, item5, card2},
+        {"card hints kept back", false, true, true, -1, nullptr, item4, nullptr},
+        {"step 4 about it", false, true, false, 4, row, none, main},
+        {"step 4, the main target hidden", false, false, false, 4, row, none, nullptr},
+        {"the flag before step 2", true, true, false, 2, row, none, main},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pointer->hide();
+        popup->setHintFlag(c.flag);
+        popup->setNoCardHint(c.noCardHint);
+        main->setVisible(c.mainShown);
+        setHintStep(c.step);
+        setHintCharacter(c.about);
+        showCharacterPopupHint(*popup, *pointer, c.marks);
+        EXPECT_EQ(pointer->target(), c.target);
+        EXPECT_EQ(pointer->clip() != nullptr, c.target != nullptr);
+    }
+
+    // On top, the home's frame points through it, hint step or not; under another popup the pointer goes.
+    setHintStep(kNoHintStep);
+    setHintCharacter(nullptr);
+    popup->setHintFlag(true);
+    main->setVisible(true);
+    ASSERT_TRUE(popups->showPopup(std::move(owned), false, true));
+    screen->updateHintPointer(false, 0.016f);
+    EXPECT_EQ(pointer->target(), main);
+    ASSERT_TRUE(popups->showPopup(std::make_unique<StatusProbePopup>(128), false, true));
+    setHintStep(2);
+    screen->updateHintPointer(false, 0.016f);
+    EXPECT_EQ(pointer->target(), nullptr);
+    setHintStep(kNoHintStep);
 }
 
 // The flying items a delivery unit starts.
