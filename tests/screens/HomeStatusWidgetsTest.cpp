@@ -631,6 +631,8 @@ TEST_F(HomeStatusWidgetsTest, TheIndexedPopupAndTheCollectorGiveTheirSpots) {
     ASSERT_NE(item42, nullptr);
     Button* trackButton = screen->findRoleButton(kHomeTrackButton);
     ASSERT_NE(trackButton, nullptr);
+    DisplayObject* trackTarget = trackButton->getOwnerClip()->getChildByName(homeName(kHomeTrackTarget));
+    ASSERT_NE(trackTarget, nullptr) << "the track flights start at the button's target child";
     const struct {
         const char* what;
         int32_t kind;
@@ -642,17 +644,22 @@ TEST_F(HomeStatusWidgetsTest, TheIndexedPopupAndTheCollectorGiveTheirSpots) {
         {"53: the second entry's item", 53, 42, true},
         {"53: no entry after the last", 53, 42, true},
     };
-    // A flight's start is the stage box of its source: the item stands apart from the track button.
+    // A flight's start is the stage box of its source: the item and the button's target child stand
+    // apart from the button's corner.
     item42->setX(300.0f);
     item42->setY(200.0f);
+    trackTarget->setX(40.0f);
+    trackTarget->setY(30.0f);
     auto startOf = [this](DisplayObject* source) {
         popups->removeFlyingItems(-1);
         FlyingItem* flight = popups->addFlyingItem(source, HomeLayoutScreen::kTrackFlyingKind, 1);
         return flight != nullptr ? flight->getStartRect() : QuadRect{-1, -1, -1, -1};
     };
-    const QuadRect fromButton = startOf(trackButton);
+    const QuadRect fromButton = startOf(trackTarget);
     const QuadRect fromItem = startOf(item42);
+    const QuadRect fromCorner = startOf(trackButton);
     ASSERT_FALSE(fromButton.left == fromItem.left && fromButton.top == fromItem.top);
+    ASSERT_FALSE(fromButton.left == fromCorner.left && fromButton.top == fromCorner.top);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         popups->removeFlyingItems(-1);

@@ -155,7 +155,12 @@ void HomeLayoutScreen::onDeliveryUnit(const DeliveryUnit& unit) {
             break;
         }
         Popup* track = popups->findPopupByType(kTrackPopupKind);
-        DisplayObject* from = findRoleButton(kHomeTrackButton);
+        // The flight starts at the track button's target child (the button itself in a layout without it).
+        Button* trackButton = findRoleButton(kHomeTrackButton);
+        DisplayObject* from = trackButton != nullptr ? childClip(trackButton->getOwnerClip(), kHomeTrackTarget) : nullptr;
+        if (from == nullptr) {
+            from = trackButton;
+        }
         if (auto* collector = unit.kind == 53 ? queryPopupInterface<EntryCollectingPopup>(track) : nullptr) {
             // The open collector moves on to its next entry first; the item it then shows is where the
             // flight starts.
