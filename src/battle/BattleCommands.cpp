@@ -212,16 +212,16 @@ bool Battle::isSuperReadyForCommand(const CharacterObject& character) const {
 void Battle::applyAttackCommand(const BattleInputCommand& command, CharacterObject& character, BattlePlayer& player,
                                 int32_t px, int32_t py) {
     const bool super = command.kind == 1;
-    const int32_t slot = super ? character.superSlot() : 0;
-    const AbilityRowInfo* ability = nullptr;
-    if (super) {
-        ability = slot >= 0 && static_cast<size_t>(slot) < character.abilities.size() ? character.abilities[static_cast<size_t>(slot)].ability
-                                                                                     : nullptr;
-    } else if (character.row != nullptr && character.row->hasAttack && character.hasMainAttackSlot()) {
-        ability = character.abilities[0].ability;
-    }
-    if (super ? character.superSlot() < 0 : (character.row == nullptr || !character.row->hasAttack)) {
+    const int32_t superSlot = character.superSlot();
+    if (super ? superSlot < 0 : (character.row == nullptr || !character.row->hasAttack)) {
         return; // no ability row for the command
+    }
+    // The row's own aim and holding columns: the super's slot, or the main attack's slot when it has one.
+    const AbilityRowInfo* ability = nullptr;
+    if (super && static_cast<size_t>(superSlot) < character.abilities.size()) {
+        ability = character.abilities[static_cast<size_t>(superSlot)].ability;
+    } else if (!super && character.hasMainAttackSlot()) {
+        ability = character.abilities[0].ability;
     }
     const CharacterObject* held = character.carriedItem;
     const bool holding = held != nullptr;
