@@ -1971,6 +1971,8 @@ table(20, [
           # placement mode of its landing point (0: from the flight kind, 99: none) and NoAimIndicator (no
           # strips or sector while aimed).
           ("Spread", I), ("AreaRadius", I), ("ThrowSpeed", I), ("PlacementMode", I), ("NoAimIndicator", B),
+          # Waves: how many waves of shots the attack sends (the stats popup's count of waves; 0: one).
+          ("Waves", I),
           # AimsAlongMove: a tap aims the attack along the character's movement (or facing).
           ("AimsAlongMove", B),
           # FiresWhileHolding: fired while its character holds an object (no sample row); AimsAbsolutely:
