@@ -1071,6 +1071,130 @@ TEST_F(MapScreensTest, ACountedCardTakesItsIconsFromItsKindsRow) {
     EXPECT_EQ(std::string(slot->getClip()->getExportName().c_str()), "counted_icon_16");
 }
 
+// The home's part of a card, recorded.
+class RecordingCardServices final : public ModeEntryCardServices {
+public:
+    void refreshNewBadge(MovieClip&, const ProfileEntry* entry) const override {
+        ++badgeRefreshes;
+        badgeEntry = entry;
+    }
+    void showExtraTexts(MovieClip&, const ProfileEntry& entry) const override { extraTextKinds.push_back(entry.getId()); }
+    std::unique_ptr<MovieClip> loadIcon(const String& file, const String& exportName, const MapSource& source,
+                                        int32_t gameMode) const override {
+        iconAsks.push_back({file.c_str(), exportName.c_str(), source.location() != nullptr, gameMode});
+        return MovieClip::createEmpty();
+    }
+    struct IconAsk {
+        std::string file;
+        std::string exportName;
+        bool fromLocation;
+        int32_t mode;
+    };
+    mutable int badgeRefreshes = 0;
+    mutable const ProfileEntry* badgeEntry = nullptr;
+    mutable std::vector<int32_t> extraTextKinds;
+    mutable std::vector<IconAsk> iconAsks;
+};
+
+// The card asks its home for the new badge whenever it fills its content, for the event entries' own texts
+// (kinds 14 and 15 only) and, for the counted kinds, for their row's icon (the row's file and export when it
+// names both, else the source's location and mode), which goes over the count icon's place once.
+TEST_F(MapScreensTest, ACardAsksItsHomeForItsBadgeItsEventTextsAndItsCountedIcon) {
+    ChoosingHost host(0);
+    const struct {
+        int32_t kind;
+        bool extraTexts;
+        int iconAsks;
+        const char* iconFile;
+        const char* iconExport;
+    } cases[] = {
+        {14, true, 0, "", ""},
+        {15, true, 0, "", ""},
+        {5, false, 0, "", ""},
+        {16, false, 1, "ui/main.qc", "counted_icon_16"}, // its row names its file and export
+        {17, false, 1, "", ""},                           // its row names no file: the location's mode
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        RecordingCardServices services;
+        ProfileEntry entry(c.kind);
+        ModeEntryCard card(&host, std::make_unique<MapSource>(location(), &entry, nullptr, nullptr), &entry, nullptr);
+        card.services = &services;
+        card.build();
+        ASSERT_NE(card.content(), nullptr);
+        EXPECT_EQ(services.badgeRefreshes, 1);
+        EXPECT_EQ(services.badgeEntry, &entry);
+        EXPECT_EQ(services.extraTextKinds, c.extraTexts ? std::vector<int32_t>{c.kind} : std::vector<int32_t>{});
+        ASSERT_EQ(static_cast<int>(services.iconAsks.size()), c.iconAsks);
+        if (c.iconAsks > 0) {
+            EXPECT_EQ(services.iconAsks[0].file, c.iconFile);
+            EXPECT_EQ(services.iconAsks[0].exportName, c.iconExport);
+            EXPECT_TRUE(services.iconAsks[0].fromLocation);
+            EXPECT_EQ(services.iconAsks[0].mode, card.source().getGameMode());
+            ASSERT_NE(card.countIconSlot(), nullptr);
+            EXPECT_EQ(card.countIconSlot()->getParent(), card.cardClip());
+            card.refresh(); // made once
+            EXPECT_EQ(static_cast<int>(services.iconAsks.size()), 1);
+        } else {
+            EXPECT_EQ(card.countIconSlot(), nullptr);
+        }
+    }
+    // Without the home's part the card leaves its badge as the clip has it.
+    ProfileEntry plain(5);
+    ModeEntryCard bare(&host, std::make_unique<MapSource>(location(), &plain, nullptr, nullptr), &plain, nullptr);
+    bare.build();
+    EXPECT_TRUE(bare.cardClip()->getChildByName("new_badge")->isVisible());
+}
+
+// A card is open when its home reaches its kind and its host does not hold it closed, with or without an
+// entry (a card without one asks for kind -1); an open card shows the open title and limit. The time part
+// keeps the visibility its clip gives it whether or not the entry runs.
+TEST_F(MapScreensTest, ACardOpensByItsHomeAndHostAlsoWithoutAnEntry) {
+    class Host final : public ModeEntryCardHost {
+    public:
+        explicit Host(bool blocks) : blocks_(blocks) {}
+        bool wantsModeArt() const override { return false; }
+        int32_t getTextStyle() const override { return 0; }
+        int32_t getLabelChoice(int32_t) const override { return 0; }
+        bool blocksOpenState() const override { return blocks_; }
+
+    private:
+        bool blocks_;
+    };
+    PlayerState player;
+    HomeLogic logic;
+    auto context = std::make_unique<HomeContext>();
+    context->setSettings(std::make_unique<HomeSettings>());
+    context->setModel(std::make_unique<HomeModel>());
+    logic.init(std::move(context), &player, 0);
+    logic.getHomeContext()->getModel()->addConfigValue(10018, 1); // every feature reached
+    const struct {
+        bool withEntry;
+        bool withHome;
+        bool blocks;
+        bool open;
+    } cases[] = {
+        {false, true, false, true}, {false, true, true, false}, {false, false, false, false},
+        {true, true, false, true},  {true, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.withEntry << c.withHome << c.blocks);
+        Host host(c.blocks);
+        ProfileEntry entry(5);
+        const ProfileEntry* shown = c.withEntry ? &entry : nullptr;
+        ModeEntryCard card(&host, std::make_unique<MapSource>(location(), shown, nullptr, nullptr), shown,
+                           c.withHome ? &logic : nullptr);
+        card.build();
+        ASSERT_NE(card.content(), nullptr);
+        EXPECT_EQ(card.isOpen(), c.open);
+        // Without an entry the card stands at its state label, open or not.
+        EXPECT_EQ(std::string(card.stateLabel().c_str()), c.open && c.withEntry ? "open" : "state");
+        EXPECT_EQ(text(card.content(), "entry_text"), c.open ? "Open now" : "");
+        EXPECT_EQ(card.entryTexts().emphasised, c.open);
+        EXPECT_TRUE(card.cardClip()->findMovieClip("timer_part")->isVisible());
+    }
+}
+
 TEST_F(MapScreensTest, TheValuesOfAnEntryLineUpTheirIconsFromTheAnchor) {
     ChoosingHost host(0);
     ProfileEntry entry(3);
