@@ -259,7 +259,8 @@ Button* Popup::addButtonWithCommand(const char* name, std::unique_ptr<PopupSenda
 }
 
 void Popup::resetListArea() {
-    MovieClip* clip = getClip();
+    // The list area belongs to the popup's inner content: its content widget's clip, else its own clip.
+    MovieClip* clip = content_ != nullptr && content_->getClip() != nullptr ? content_->getClip() : getClip();
     if (clip == nullptr) return;
     for (const char* name : kListAreaNames) {
         DisplayObject* area = clip->getChildByName(name);

@@ -145,8 +145,8 @@ public:
 
     // The names of the popup clip's list area (the placeholders a list of the popup is made over).
     static constexpr const char kListAreaNames[2][16] = {"list_area", "list_area_alt"};
-    // Resets the list area: each of the two instances of the popup's clip is shown again, and a clip stops
-    // at its first frame; a missing one is skipped.
+    // Resets the list area: each of the two instances of the popup's inner content (its content widget's
+    // clip, else its own clip) is shown again, and a clip stops at its first frame; a missing one is skipped.
     void resetListArea();
 
     // Buttons owned by the popup and shown as its children.
