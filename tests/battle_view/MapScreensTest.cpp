@@ -35,6 +35,7 @@
 #include "data/rows/Table73Data.h"
 #include "models/ModelResource.h"
 #include "datatools/TileGraphic.h"
+#include "files/DirectoryRegistry.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
 #include "home/HomeModel.h"
@@ -596,6 +597,35 @@ TEST_F(MapScreensTest, TheEventTextFillsItsPlaceholdersAndKeepsTheMissingOnes) {
     EXPECT_EQ(popup.eventRow(), row);
     EXPECT_EQ(text(popup.getClip(), "title"), "Weekly brawl");
     EXPECT_EQ(text(popup.getClip(), "desc_text"), std::string(popup.description().c_str()));
+}
+
+// The artwork list names a downloaded artwork as soon as the download directory has it, whether or not its
+// file holds the event's export; the row's own clip file is never listed.
+TEST_F(MapScreensTest, TheEventArtworkListNamesOnlyTheDownloadedArtworkInUse) {
+    const Table49Data* row = findTable49RowById(event_info::kEventEntryId);
+    ASSERT_NE(row, nullptr);
+    DirectoryRegistry::instance().setDirectory(DirectoryRegistry::kThemeFiles, String("clips"));
+    const struct {
+        const char* themeFile;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"", {}},
+        {"theme_spring.qc", {"theme_spring.qc"}}, // present, without the event's export
+        {"no_such_file.qc", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.themeFile);
+        ProfileEntry event(20);
+        event.themeFile = String(c.themeFile);
+        std::unique_ptr<MovieClip> clip = createMapScreenClip(String(map_screen_clips::kEventInfoExport));
+        ASSERT_NE(clip, nullptr);
+        std::vector<String> names;
+        showEventArtwork(*clip, *row, names, &event);
+        std::vector<std::string> listed;
+        for (const String& name : names) listed.emplace_back(name.c_str());
+        EXPECT_EQ(listed, c.names);
+    }
+    DirectoryRegistry::instance().removeDirectory(DirectoryRegistry::kThemeFiles);
 }
 
 // The event entry (entry 20: the entry itself, else the model's) names the event's text through its text
