@@ -1101,6 +1101,48 @@ TEST_F(MapScreensTest, ACountedCardTakesItsIconsFromItsKindsRow) {
     EXPECT_EQ(std::string(slot->getClip()->getExportName().c_str()), "counted_icon_16");
 }
 
+// The card's clip by the first rule that matches its entry and source: the counted kinds' count card, the
+// event entries' card by the host's choice of mode art, the map card of an own map, the featured card of
+// entry 18 (its mode card with mode art), else the plain card.
+TEST_F(MapScreensTest, ACardChoosesItsExportByItsEntryAndSource) {
+    class ArtHost final : public ModeEntryCardHost {
+    public:
+        explicit ArtHost(bool art) : art_(art) {}
+        bool wantsModeArt() const override { return art_; }
+        int32_t getTextStyle() const override { return 0; }
+        int32_t getLabelChoice(int32_t) const override { return 0; }
+        bool blocksOpenState() const override { return false; }
+
+    private:
+        bool art_;
+    };
+    const MapDocument own = ownMap();
+    const struct {
+        bool art;
+        int32_t kind; // -1: no entry
+        bool ownMap;
+        const char* exportName;
+    } cases[] = {
+        {false, 16, false, "mode_card_count"}, {true, 17, false, "mode_card_count"},
+        {true, 14, false, "mode_card"},        {false, 15, false, "mode_card_map"},
+        {false, -1, true, "mode_card_map"},    {false, -1, false, "mode_card"},
+        {false, 18, false, "mode_card_featured"}, {true, 18, false, "mode_card_mode"},
+        {false, 5, false, "mode_card"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.art << " " << c.kind << " " << c.ownMap);
+        ArtHost host(c.art);
+        ProfileEntry entry(c.kind);
+        const ProfileEntry* shown = c.kind >= 0 ? &entry : nullptr;
+        auto source = c.ownMap ? std::make_unique<MapSource>(nullptr, nullptr, &own, nullptr)
+                               : std::make_unique<MapSource>(location(), shown, nullptr, nullptr);
+        ModeEntryCard card(&host, std::move(source), shown, nullptr);
+        card.build();
+        EXPECT_EQ(std::string(card.exportName().c_str()), c.exportName);
+        ASSERT_NE(card.cardClip(), nullptr);
+    }
+}
+
 // The home's part of a card, recorded.
 class RecordingCardServices final : public ModeEntryCardServices {
 public:
