@@ -3066,7 +3066,7 @@ def reward_panel_clips():
 
 
 # The theme popups' clips (battle_view/theme/): the track popup (title, art with two shifted parts, the
-# countdown, hidden helpers), a track step (bar, anchor, progress text; labels by state), the end clip
+# countdown, hidden helpers, the track's list area), a track step (bar, anchor, progress text; labels by state), the end clip
 # (bar, themed placeholder, text, done mark), the bottom panel (labels claimed / full / open, its button,
 # the pip group with its flash, four button pips and three panel pips), the reward popup (title, text, two
 # buttons, themed placeholder, the preview's anchor), the track art and the sample theme's two exports.
@@ -3085,7 +3085,7 @@ def theme_clips():
               {"id": 505, "rects": [[0, 0, 20, 20, "#c0c8dcff"]]},
               {"id": 506, "rects": [[-240, -160, 240, 160, "#283048ff"]]},
               {"id": 507, "rects": [[0, 0, 1024, 120, "#0b1020ff"]]}]
-    fields = [{"id": 510 + i, "text": ""} for i in range(8)]
+    fields = [{"id": 510 + i, "text": ""} for i in range(8)] + [{"id": 518, "text": "", "box": (0, 0, 1024, 576)}]
     pip = 523
     timelines = [
         clip(520, [{"id": 503}, {"id": 505, "name": "art_left"}, {"id": 505, "name": "art_right", "x": 30}],
@@ -3107,7 +3107,8 @@ def theme_clips():
              frames=3, labels=["claimed", "full", "open"]),                                        # theme_bottom_panel
         clip(528, [{"id": 501, "name": "bar"}, {"id": 502, "name": "theme_placeholder", "y": 40},
                    {"id": 516, "name": "end_text", "y": -30}, {"id": 505, "name": "done_mark", "x": 120}]),  # theme_end
-        clip(529, [{"id": 500}, {"id": 510, "name": "title", "y": 20}, {"id": 520, "name": "theme_art", "x": -400, "y": 60},
+        clip(529, [{"id": 500}, {"id": 518, "name": "list_area", "x": -512}, {"id": 510, "name": "title", "y": 20},
+                   {"id": 520, "name": "theme_art", "x": -400, "y": 60},
                    {"id": 521, "name": "countdown", "x": 300, "y": 20}, {"id": 505, "name": "loading"},
                    {"id": 505, "name": "hint"}, {"id": 505, "name": "track_loading"}, {"id": 505, "name": "end_hint"},
                    {"id": 505, "name": "intro"}, {"id": 525, "name": "close_btn", "x": 420, "y": 10}]),  # theme_track_popup

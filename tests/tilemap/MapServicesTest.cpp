@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "TileMapTestSupport.h"
 #include "battle/TileMap.h"
@@ -8,6 +9,11 @@
 #include "core/FailureHook.h"
 #include "core/Log.h"
 #include "core/String.h"
+#include "data/CsvSection.h"
+#include "data/CsvTable.h"
+#include "data/RowColumns.h"
+#include "data/rows/Table47Data.h"
+#include "data/rows/Table49Data.h"
 #include "tilemap/MapServices.h"
 #include "tilemap/MapTextLayout.h"
 
@@ -106,6 +112,50 @@ TEST(MapServicesTest, TheDefaultFailureHandlerReportsTheLineAndMessageThenEachDe
         EXPECT_NE(lines.last.find(c.text), std::string::npos) << lines.last;
     }
     setDebugLogListener(nullptr);
+}
+
+// The tile-set and theme tables report a missing or mistyped column with an empty message and the hook,
+// and bind exactly their 61 and 21 checked columns so.
+TEST(MapServicesTest, TheTileSetAndThemeTablesReportAMistypedColumnWithAnEmptyMessage) {
+    static std::vector<std::string> hooked;
+    hooked.clear();
+    const ErrorHook previous = errorHook();
+    setErrorHook([](const char* text) { hooked.emplace_back(text != nullptr ? text : "(null)"); });
+    const std::string csv = "Name,Count,Flag\nString,Int,Bool\nrow,1,true\n";
+    CsvSection section(csv.data(), static_cast<int>(csv.size()), String("t.csv"));
+    const CsvTable& table = *section.getTable();
+    const struct {
+        const char* column;
+        CsvColumnType type;
+        int index;
+        size_t reports;
+    } cases[] = {
+        {"Count", CsvColumnType::Int, 1, 0},
+        {"Flag", CsvColumnType::Bool, 2, 0},
+        {"Count", CsvColumnType::Text, 1, 1},  // another type
+        {"Flag", CsvColumnType::Int, 2, 1},
+        {"Missing", CsvColumnType::Text, -1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        hooked.clear();
+        ColumnInfo info;
+        info.type = c.type;
+        info.check = ColumnCheck::BareType;
+        EXPECT_EQ(row_columns::lookUpColumn(table, c.column, info), c.index);
+        ASSERT_EQ(hooked.size(), c.reports);
+        if (c.reports > 0) {
+            EXPECT_EQ(hooked[0], "");
+        }
+    }
+    setErrorHook(previous);
+    const auto bare = [](const auto& defs) {
+        int n = 0;
+        for (const auto& def : defs) n += def.info.check == ColumnCheck::BareType ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(bare(Table47Data::kColumnDefs), 61);
+    EXPECT_EQ(bare(Table49Data::kColumnDefs), 21);
 }
 
 TEST(MapServicesTest, EasingEnds) {
