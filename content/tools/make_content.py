@@ -2122,8 +2122,10 @@ TILE_KINDS = [
     ("cached_038", ".", "Ground", {"ModelName": "tile_ground"}),         # plain ground, and unknown symbols
     ("cached_039", "#", "Wall", {"Flag1": True, "Flag2": True, "Flag8": True, "ModelName": "tile_wall"}),
     # Sparkle: a battle's sparkle waves flash the kind's tiles; Cycling: they play the 6-second cycle.
+    # AffectsNeighbours: the kind's look joins its neighbours of the same kind (the map editor redraws the
+    # cells around a placed or removed one).
     ("cached_040", "w", "Water", {"Flag1": True, "Flag8": True, "Sparkle": True, "Cycling": True,
-                                   "ModelName": "tile_water"}),
+                                   "ModelName": "tile_water", "AffectsNeighbours": True}),
     ("cached_041", "b", "Bush", {"Flag3": True, "Flag8": True, "ModelCount": 4, "ModelName": "tile_bush"}),
     # EffectName: the effect row a broken tile starts.
     # BreakReaction: a hit crate flashes (1: the plain flash), then takes no unforced hit for 150 ms.
@@ -2153,11 +2155,11 @@ TILE_KINDS = [
     ("cached_058", "m", "Mud", {"Int1": 1, "Flag8": True, "ModelName": "tile_mud"}),
     # Flag9 soft (a shot that breaks soft tiles breaks it), Flag10 spreading, Flag11 near-centre.
     ("hedge", "k", "Object", {"Flag1": True, "Flag2": True, "Flag4": True, "Flag9": True, "Flag8": True,
-                             "EffectName": "hedge_break"}),
+                             "EffectName": "hedge_break", "AffectsNeighbours": True}),
     ("pillar", "p", "Pillar", {"Flag1": True, "Flag2": True, "Flag10": True, "Flag11": True, "Flag8": True,
-                               "ModelName": "pillar"}),
+                               "ModelName": "pillar", "AffectsNeighbours": True}),
     # A path: the arena view shows each of its cells as a piece of the path through it.
-    ("path", "N", "Path", {"Flag8": True}),
+    ("path", "N", "Path", {"Flag8": True, "AffectsNeighbours": True}),
     # The corner filler: the wall a closed gate and the corner blocks of mode 5 are made of (not placed by
     # the player).
     ("corner", "J", "Object", {"Flag1": True, "Flag2": True}),
