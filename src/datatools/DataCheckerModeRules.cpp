@@ -2,6 +2,7 @@
 // layouts) and 15 (map rows), the tile-count helpers, and the list tables 52 (categories) and 56 (levels).
 
 #include <cstdint>
+#include <cstdlib>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -133,9 +134,12 @@ const String& TileLayout::line(int r) const {
     return record->getStringAt(1, r);
 }
 
+// The table of the battles' layouts (battle/BattleMapSource.h reads the same one).
+constexpr int32_t kBattleLayouts = 19;
+
 TileLayout findTileLayout(const String& name) {
     TileLayout layout;
-    DataTable* table = DataTables::getTable(55);
+    DataTable* table = DataTables::getTable(kBattleLayouts);
     if (table == nullptr || name.isEmpty()) {
         return layout;
     }
@@ -340,6 +344,9 @@ void checkTable54Row(DataChecker& checker, const Table54Data& row) {
 // ---- table 15 (map rows) ----
 
 void checkLocationLayout(DataChecker& checker, const Table15Data& row) {
+    // The location's map is checked as a battle would build it, with a random source seeded from the
+    // process's rand(): the seed is drawn even though the counts below need no random number.
+    static_cast<void>(std::rand());
     const String layoutName = pairedLayoutName(row);
     const TileLayout layout = findTileLayout(layoutName);
     if (!layout) {

@@ -107,7 +107,7 @@ void checkTable15Row(DataChecker& checker, const Table15Data& row);
 int32_t expectedMapWidth(int32_t modeId);
 int32_t expectedMapHeight(int32_t modeId);
 
-// A tile layout: a row of table 55 whose column 1 holds one text per tile row.
+// A tile layout: a row of table 19 (the battles' layouts) whose column 1 holds one text per tile row.
 struct TileLayout {
     const GameData* row = nullptr; // null: no layout of that name
     int width = 0;                 // characters of the first line
@@ -117,7 +117,7 @@ struct TileLayout {
     // Line r (the empty text outside the lines).
     const String& line(int r) const;
 };
-// The layout named `name` (column 0 of table 55, byte-equal); none for an empty name or a miss.
+// The layout named `name` (column 0 of table 19, byte-equal); none for an empty name or a miss.
 TileLayout findTileLayout(const String& name);
 // The cells of the layout (width x height; a short line has fewer) that hold the code point `tile`.
 int countTiles(const TileLayout& layout, int32_t tile);

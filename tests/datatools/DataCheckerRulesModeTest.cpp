@@ -103,7 +103,7 @@ TEST_F(DataCheckerModeRulesTest, LocationsNeedTheStartTilesOfTheirMode) {
                   "on,FALSE,m0,field,duel\n,,m5,field,siege\n,,m6,field,duel\n,,m9,field,duel\n"
                   ",,m28,field,duel\n,,m29,field,duel\n"
                   "ragged_pair,FALSE,m6,arena,ragged\n");
-    makeTable(55, "Name,Lines\nString,String\n"
+    makeTable(19, "Name,Lines\nString,String\n"
                   "duel,111.\n,..g.\n,222.\n"
                   "siege,1162\n,7...\n,.7..\n"
                   "ragged,11\n,1...\n,2\n");
@@ -130,7 +130,7 @@ TEST_F(DataCheckerModeRulesTest, LocationsNeedTheStartTilesOfTheirMode) {
 }
 
 TEST_F(DataCheckerModeRulesTest, TileCountsCompareCodePointsOverTheLayout) {
-    makeTable(55, "Name,Lines\nString,String\ntiny,x\xC3\xA9x\n,\xC3\xA9\xC3\xA9\xC3\xA9\n,x\n");
+    makeTable(19, "Name,Lines\nString,String\ntiny,x\xC3\xA9x\n,\xC3\xA9\xC3\xA9\xC3\xA9\n,x\n");
     makeTable(13, "Name,Value\nString,Int\nrow,1\n");
     resolve();
     const TileLayout layout = findTileLayout(String("tiny"));
