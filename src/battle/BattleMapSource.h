@@ -7,9 +7,9 @@
 #include "core/String.h"
 
 // Where the arena of a battle comes from. The battle's variant names the source: the arena row, the battle
-// settings row, a row of the entry table 21 chosen by index, the built-in default map, or a map made on the
-// device. A row's map is its layout in the layout table (table 55): the arena row's through the mode's
-// pairing (table 54), any other row's by the row's own name.
+// settings row, a row of the entry table 21 chosen by index, the layout of a fixed name, or a map made on
+// the device. A row's map is its layout in the battles' layout table (table 19): the arena row's through
+// the mode's pairing (table 54), any other row's by the row's own name.
 
 namespace ql {
 

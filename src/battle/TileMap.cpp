@@ -1004,6 +1004,21 @@ void TileMap::queueTileChange(int32_t column, int32_t row, int32_t value) {
     changedMarks_.push_back(1);
 }
 
+void TileMap::putChangedCell(int32_t column, int32_t row, int32_t value) {
+    if (column < 0 || column >= width_ || row < 0 || row >= height_) {
+        return;
+    }
+    const int32_t index = column + row * width_;
+    const auto found = std::find(changedIndices_.begin(), changedIndices_.end(), index);
+    if (found != changedIndices_.end()) {
+        changedValues_[static_cast<size_t>(found - changedIndices_.begin())] = value;
+        return;
+    }
+    changedIndices_.push_back(index);
+    changedValues_.push_back(value);
+    changedMarks_.push_back(1);
+}
+
 void TileMap::tickCell(TileCell& cell, const BattleObjectManager* objects) {
     if (cell.tile != nullptr && cell.tile->lifetimeTicks >= 1) {
         --cell.lifetimeLeft;

@@ -157,6 +157,9 @@ public:
     void clearBlockRects();
     // Queues a change of one tile for the caller that applies queued changes; outside the grid nothing.
     void queueTileChange(int32_t column, int32_t row, int32_t value);
+    // Puts a cell in the changed-cells list with its value: an entry of the same cell takes the value,
+    // else it is appended; outside the grid nothing.
+    void putChangedCell(int32_t column, int32_t row, int32_t value);
     // The presentation's regrowth of open special cells by frame time: each cell that came back is told to
     // the listener (may be null), in cell order. Not part of the simulation (the battle's own regrowth is
     // tick()).

@@ -134,12 +134,9 @@ const String& TileLayout::line(int r) const {
     return record->getStringAt(1, r);
 }
 
-// The table of the battles' layouts (battle/BattleMapSource.h reads the same one).
-constexpr int32_t kBattleLayouts = 19;
-
-TileLayout findTileLayout(const String& name) {
+TileLayout findTileLayout(const String& name, int32_t tableIndex) {
     TileLayout layout;
-    DataTable* table = DataTables::getTable(kBattleLayouts);
+    DataTable* table = DataTables::getTable(tableIndex);
     if (table == nullptr || name.isEmpty()) {
         return layout;
     }
@@ -322,7 +319,7 @@ void checkTable54Row(DataChecker& checker, const Table54Data& row) {
             addFormatted(checker, &row, kTable54NoLayoutFormat, label.c_str(), modeId);
             continue;
         }
-        const TileLayout layout = findTileLayout(layoutName);
+        const TileLayout layout = findTileLayout(layoutName, kTemplateLayoutTable);
         if (!layout) {
             addFormatted(checker, &row, kTable54UnknownLayoutFormat, label.c_str(), layoutName.c_str(), modeId);
             continue;
@@ -348,7 +345,7 @@ void checkLocationLayout(DataChecker& checker, const Table15Data& row) {
     // process's rand(): the seed is drawn even though the counts below need no random number.
     static_cast<void>(std::rand());
     const String layoutName = pairedLayoutName(row);
-    const TileLayout layout = findTileLayout(layoutName);
+    const TileLayout layout = findTileLayout(layoutName, kLocationLayoutTable);
     if (!layout) {
         return; // the pairing's own check reports a missing layout
     }
