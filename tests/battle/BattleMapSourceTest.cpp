@@ -30,8 +30,8 @@ class BattleMapSourceRowsTest : public BattleRowsTest {};
 
 TEST_F(BattleMapSourceRowsTest, TheBattleBuildsItsArenaFromItsVariantsSource) {
     // The battles' layout table holds the layout of the fixed name (here 4 x 3).
-    loadText(kBattleLayoutTable, std::string("Name,Layout\nString,String\n") + kBuiltInLayoutName + ",####\n,#12#\n,####\n",
-             "table19.csv");
+    const std::string header = "Name,Layout\nString,String\n";
+    loadText(kBattleLayoutTable, header + kBuiltInLayoutName + ",####\n,#12#\n,####\n", "table19.csv");
     DataTables::resolveReferences();
     const std::string wide = openText(25, 9);
     struct Case {

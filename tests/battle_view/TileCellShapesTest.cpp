@@ -109,9 +109,12 @@ TEST(TileCellShapesTest, ABattleCellIsReadByItsBaseKindUnlessTheOverlayIsAsked) 
         bool battle, useOverlay, expected;
     };
     const Case cases[] = {
-        {"battle, base kind", w, true, false, true},     {"battle, base kind is not the overlay", m, true, false, false},
-        {"battle, overlay", m, true, true, true},        {"battle, overlay is not the base", w, true, true, false},
-        {"editor, the shown kind", m, false, false, true}, {"editor, not the stale base", w, false, false, false},
+        {"battle, base kind", w, true, false, true},
+        {"battle, base kind is not the overlay", m, true, false, false},
+        {"battle, overlay", m, true, true, true},
+        {"battle, overlay is not the base", w, true, true, false},
+        {"editor, the shown kind", m, false, false, true},
+        {"editor, not the stale base", w, false, false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(cellHasTile(&map, c.kind, 1, 0, false, c.battle, c.useOverlay), c.expected) << c.what;

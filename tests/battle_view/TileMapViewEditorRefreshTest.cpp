@@ -67,6 +67,8 @@ TEST_F(TileMapViewEditorRefreshTest, ChangedCellsAndTheirRingsMatchAFullBuild) {
         {"a path piece at the edge", {{5, 2, 'N'}}, -1, 6},
         {"the path grows", {{4, 2, 'N'}}, -1, 9},
         {"the path grows down", {{4, 3, 'N'}}, -1, 9},
+        // A 2x2 tile: the block it covers and the twelve cells around it (the map ends below row 4).
+        {"a teleporter placed", {{1, 2, 'c'}}, -1, 16},
     };
     for (const Edit& e : edits) {
         SCOPED_TRACE(e.what);

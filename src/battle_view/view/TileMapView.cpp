@@ -824,12 +824,13 @@ int32_t TileMapView::refreshEditorCells() {
             edited[i] = true;
             redraw[i] = true;
             // The cells around are drawn again only when the old or the new kind's look follows its
-            // neighbours, or a 2x2 tile was placed.
+            // neighbours, or a 2x2 tile was placed: the eight around a 1x1 tile, the twelve around a 2x2 one.
             const bool ring = affectsNeighbours(kind) || affectsNeighbours(cellKinds_[i]) || isLargeTileKind(kind);
+            const int32_t far = isLargeTileKind(kind) || isLargeTileKind(cellKinds_[i]) ? 2 : 1;
             cellKinds_[i] = kind;
             cellLinks_[i] = link;
-            for (int32_t dy = -1; dy <= 1 && ring; ++dy) {
-                for (int32_t dx = -1; dx <= 1; ++dx) {
+            for (int32_t dy = -1; dy <= far && ring; ++dy) {
+                for (int32_t dx = -1; dx <= far; ++dx) {
                     const int32_t c = column + dx;
                     const int32_t r = row + dy;
                     if (c >= 0 && c < width_ && r >= 0 && r < height_) {
