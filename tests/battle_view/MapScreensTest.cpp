@@ -161,7 +161,7 @@ TEST_F(MapScreensTest, CountedEntriesBringTheirScoreRecord) {
 TEST_F(MapScreensTest, ALocationGivesItsTableLayoutAndAnOwnMapItsText) {
     const MapDocument own = ownMap();
     const std::unique_ptr<TileCodeGrid> table = MapSource(location(), nullptr, nullptr, nullptr).createLayout();
-    const std::string grid = tableLayoutGrid(55, locationLayoutName(*location()));
+    const std::string grid = tableLayoutGrid(19, locationLayoutName(*location()));
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->getWidth(), static_cast<int32_t>(grid.find('\n')));
     EXPECT_EQ(table->getCode(0, 0), grid[0]);

@@ -103,8 +103,9 @@ protected:
 TEST_F(ThemePopupsTest, AThemedClipComesFromTheThemeFileOnlyWhenItIsLoadedAndHasTheExport) {
     std::unique_ptr<MovieClip> end = createExportedClip(String(kMainClip), "theme_end");
     ASSERT_NE(end, nullptr);
-    // The theme file is in the directory but not loaded: the row's default file, fitted into the 100 x 50
-    // placeholder (a 100 x 50 clip stays at scale 1; the 50 x 50 alternative too: min of 2 and 1).
+    // The theme file is in the directory but not loaded: the row's default file, scaled evenly to the width
+    // of the 100 x 50 placeholder (a 100 x 50 clip stays at scale 1; the 50 x 50 alternative takes 2, its
+    // height then past the placeholder's).
     struct Case {
         const char* themeFile;
         bool loadTheme;
@@ -115,9 +116,9 @@ TEST_F(ThemePopupsTest, AThemedClipComesFromTheThemeFileOnlyWhenItIsLoadedAndHas
     };
     const Case cases[] = {
         {"theme_spring.qc", false, 0, kMainClip, 1.0f},
-        {"theme_spring.qc", false, 1, kMainClip, 1.0f},
+        {"theme_spring.qc", false, 1, kMainClip, 2.0f},
         {"theme_spring.qc", true, 0, kThemeClip, 1.25f}, // its art is 80 x 40
-        {"theme_spring.qc", true, 1, kMainClip, 1.0f},   // loaded, but without the alternative
+        {"theme_spring.qc", true, 1, kMainClip, 2.0f},   // loaded, but without the alternative
         {"../ui/main.qc", true, 0, kMainClip, 1.0f},     // a name that leaves the directory: never looked at
         // The first held file decides: without the export it gives the default file, even when the
         // second theme has the export; a theme file not held leaves the choice to the second.

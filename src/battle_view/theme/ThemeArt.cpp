@@ -168,9 +168,9 @@ std::unique_ptr<MovieClip> placeThemedClip(MovieClip& container, int32_t rowId, 
     }
     const QuadRect box = placeholder->getBounds();
     const float clipWidth = clip->getWidth();
-    const float clipHeight = clip->getHeight();
-    if (clipWidth > 0.0f && clipHeight > 0.0f) {
-        const float fit = std::min((box.bottom - box.top) / clipHeight, (box.right - box.left) / clipWidth);
+    if (clipWidth > 0.0f) {
+        // Scaled evenly so that its width matches the placeholder's.
+        const float fit = (box.right - box.left) / clipWidth;
         clip->setScale(clip->getScaleX() * fit, clip->getScaleY() * fit);
     }
     clip->setPosition(placeholder->getX(), placeholder->getY());

@@ -81,10 +81,10 @@ ClipFile* acquireThemeFile(LoadedFiles& files, const String& name);
 const String* themeEntryFile();
 
 // The themed clip of `container`: the named placeholder is hidden (none: null) and a clip of the row's
-// export (alternative export for variant 1) takes its place, index and fitted scale. The file is the
-// first of the theme entry's file and the second theme name held in directory 1 that has the export,
-// else the row's default file; null when that file is not loaded or there is no row. The caller owns the
-// clip (a child of the container while it lives).
+// export (alternative export for variant 1) takes its place and index, scaled evenly so that its width
+// matches the placeholder's. The file is the first of the theme entry's file and the second theme name
+// held in directory 1 that has the export, else the row's default file; null when that file is not
+// loaded or there is no row. The caller owns the clip (a child of the container while it lives).
 std::unique_ptr<MovieClip> placeThemedClip(MovieClip& container, int32_t rowId, int variant);
 // The same export chosen the same way after acquiring the theme file into `files`, created and not
 // placed; null when nothing could be made.
