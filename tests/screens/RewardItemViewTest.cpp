@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../home/HomeDataFixture.h"
 #include "LogCapture.h"
 #include "TestSupport.h"
 #include "data/DataClasses.h"
@@ -14,6 +15,15 @@
 #include "data/rows/Table45Data.h"
 #include "app/ModelViewportDisplay.h"
 #include "data/RewardEntry.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table23Data.h"
+#include "home/PlayerState.h"
+#include "home/IndexedValueTable.h"
+#include "home/HomeSettings.h"
+#include "home/HomeModel.h"
+#include "home/HomeLogic.h"
+#include "home/HomeContext.h"
+#include "home/HomeClock.h"
 #include "screens/rewards/GearSlotCard.h"
 #include "scene3d/ModelHolder.h"
 #include "screens/rewards/ItemIconView.h"
@@ -426,6 +436,69 @@ TEST(GearSlotCardTest, ASelectedCardIsDrawnFullSize) {
     card->select(false);
     EXPECT_FLOAT_EQ(card->button()->getScaleX(), 0.85f);
     EXPECT_FALSE(card->isSelected());
+}
+
+// A slot card at a home: the state label by style, record, ownership and the character's level against the
+// slot's unlock level. The wide strip cards (16, 17, 20, 21) show no available marker.
+TEST(GearSlotCardTest, ASlotCardsLabelFollowsTheRecordAndTheUnlockLevel) {
+    ASSERT_TRUE(home_fixture::ensureSampleData(test::sourceDir()));
+    registerGearCards();
+    const Table23Data* record = nullptr;
+    for (int i = 0; record == nullptr && i < 10'000; ++i) {
+        const Table23Data* entry = DataTables::getRowAs<Table23Data>(23, i);
+        if (entry == nullptr) {
+            break;
+        }
+        if (entry->getReferencedRow().get() != nullptr && !entry->isDisabled()) {
+            record = entry;
+        }
+    }
+    ASSERT_NE(record, nullptr);
+    const GameData* hero = record->getReferencedRow().get();
+    struct Home {
+        PlayerState player;
+        HomeLogic logic;
+        Home() {
+            auto context = std::make_unique<HomeContext>();
+            context->setSettings(std::make_unique<HomeSettings>());
+            context->setModel(std::make_unique<HomeModel>());
+            logic.init(std::move(context), &player, 0);
+            setCurrentHomeLogic(&logic);
+        }
+        ~Home() { setCurrentHomeLogic(nullptr); }
+    };
+    const int32_t unlock = Home().logic.getTierTable().gearUnlockLevel(0);
+    ASSERT_GT(unlock, 1);
+    enum Label { kOwned = 0, kAvailable = 3, kLocked = 4 };
+    struct Case {
+        int32_t style;
+        bool withRecord, owned, reached;
+        Label label;
+        bool marker;
+    };
+    const Case cases[] = {
+        {3, false, false, false, kLocked, false},   {3, false, false, true, kAvailable, true},
+        {16, false, false, true, kAvailable, false}, {17, false, false, true, kAvailable, false},
+        {20, false, false, true, kAvailable, false}, {21, false, false, true, kAvailable, false},
+        {3, true, true, false, kLocked, false},     {16, true, true, false, kLocked, false},
+        {3, true, true, true, kAvailable, true},    {3, true, false, true, kAvailable, true},
+        {16, true, true, true, kOwned, false},      {15, true, false, true, kAvailable, true},
+        {22, true, false, false, kOwned, false},    {18, true, false, false, kOwned, false},
+    };
+    for (const Case& c : cases) {
+        Home home;
+        home.player.setLevel(hero, c.reached ? unlock : unlock - 1);
+        if (c.owned) {
+            home.player.setListValue(0, record, 1, 0);
+        }
+        std::unique_ptr<GearSlotCard> card =
+            GearSlotCard::createForSlot(c.style, hero, 1, c.withRecord ? record : nullptr, 0, nullptr);
+        ASSERT_NE(card->stateClip(), nullptr);
+        EXPECT_EQ(card->stateClip()->getCurrentFrame(), c.label) << c.style << " " << c.withRecord << c.owned << c.reached;
+        const DisplayObject* marker = card->cardClip()->getChildByName("available_marker");
+        ASSERT_NE(marker, nullptr);
+        EXPECT_EQ(marker->isVisible(), c.marker) << c.style << " " << c.withRecord << c.owned << c.reached;
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "data/GameData.h"
 #include "data/rows/Table23Data.h"
 #include "home/HomeClock.h"
+#include "home/HomeContext.h"
 #include "home/HomeLogic.h"
 #include "home/IndexedValueTable.h"
 #include "home/PlayerState.h"
@@ -278,33 +279,135 @@ void GearSlotCard::refreshItem() {
     }
 }
 
+namespace gear_card_ops {
+
+// A frame number the record keeps in a column of its own (0 when its table lacks the column).
+int32_t recordFrame(const GameData* record, const char* column) {
+    if (record == nullptr || record->findColumn(String(column)) < 0) {
+        return 0;
+    }
+    return record->getIntByColumnName(String(column));
+}
+
+void stopAtFrame(MovieClip* clip, int32_t frame) {
+    if (clip != nullptr) {
+        clip->gotoAndStop(frame);
+    }
+}
+
+} // namespace gear_card_ops
+
+void GearSlotCard::showSlotFrames(int32_t frame, int32_t iconFrame) {
+    MovieClip* clip = cardClip();
+    stopAtFrame(clip != nullptr ? clip->findMovieClip(isc::kFrameChild) : nullptr, frame);
+    if (icon_ != nullptr) {
+        stopAtFrame(icon_->getClip(), iconFrame);
+    }
+}
+
+bool GearSlotCard::slotUnlocked() const {
+    const PlayerState* player = currentPlayer();
+    const HomeLogic* logic = currentHomeLogic();
+    const GameData* character = item_->row();
+    // The slot's own unlock level (slot 1 has one, every other slot another).
+    return player != nullptr && logic != nullptr && character != nullptr &&
+           player->getLevel(character) >= logic->getTierTable().gearUnlockLevel(item_->valueB());
+}
+
+bool GearSlotCard::slotIsCurrent() const {
+    if (style_ == 16 || style_ == 17 || style_ == 20 || style_ == 21) {
+        return selected_;
+    }
+    const HomeLogic* logic = currentHomeLogic();
+    const HomeContext* context = logic != nullptr ? logic->getHomeContext() : nullptr;
+    return context != nullptr && record_ != nullptr &&
+           context->findSelectedForRow(item_->row(), item_->valueB()) == record_;
+}
+
 void GearSlotCard::refreshSlot() {
     MovieClip* state = stateClip();
     MovieClip* clip = cardClip();
-    if (clip != nullptr) {
-        clip->setTextFieldText(isc::kStatusText, String());
-    }
     const GameData* character = item_->row();
+    const bool current = slotIsCurrent();
+    if (clip != nullptr) {
+        const bool fixed = current && (style_ == 18 || style_ == 20);
+        clip->setTextFieldText(isc::kStatusText, fixed ? localizedTextOr(isc::kSelectedKey, "Selected") : String());
+        clip->setTextFieldText(isc::kSecondText, String());
+    }
+    // The available marker goes with the available label only.
+    showChild(clip, isc::kAvailableMarker, false);
+    const int32_t frame = recordFrame(record_, isc::kRecordFrameColumn);
+    const int32_t second = recordFrame(record_, isc::kRecordSecondColumn);
+    const auto stopAll = [state](const char* label) {
+        stopAt(state, label);
+        if (state != nullptr) {
+            state->stopAllRecursive();
+        }
+    };
     if (style_ == 1 || style_ == 13) {
-        stopAt(state, isc::kOwnedLabel);
+        stopAll(isc::kOwnedLabel);
+        if (record_ == nullptr) {
+            showSlotFrames(0, 0);
+        } else if (item_->valueA() > 0) {
+            showSlotFrames(frame, frame);
+        } else {
+            showSlotFrames(second, 0);
+        }
         return;
     }
     if (character == nullptr || record_ == nullptr) {
-        const PlayerState* player = currentPlayer();
-        const HomeLogic* logic = currentHomeLogic();
-        // The slot's own unlock level (slot 1 has one, every other slot another).
-        const bool reached = player != nullptr && logic != nullptr && character != nullptr &&
-                             player->getLevel(character) >= logic->getTierTable().gearUnlockLevel(item_->valueB());
+        const bool reached = slotUnlocked();
         stopAt(state, reached ? isc::kAvailableLabel : isc::kLockedLabel);
-        if (reached && clip != nullptr) {
-            showChild(clip, isc::kAvailableMarker, true);
-        }
+        // The wide cards of the choice strips show no marker with the available label.
+        const bool marker = reached && !(style_ == 16 || style_ == 17 || style_ == 20 || style_ == 21);
+        showChild(clip, isc::kAvailableMarker, marker);
         if (icon_ != nullptr) {
             icon_->setVisible(false);
         }
         return;
     }
-    stopAt(state, isc::kOwnedLabel);
+    const PlayerState* player = currentPlayer();
+    const bool hasIt = player != nullptr && player->hasItem(record_);
+    if (style_ >= 18 && style_ <= 21) {
+        stopAll(isc::kOwnedLabel);
+        if (style_ % 2 == 1 || hasIt) {
+            showSlotFrames(frame, frame);
+        } else {
+            showSlotFrames(second, 0);
+        }
+        return;
+    }
+    if (style_ == 22) {
+        stopAll(isc::kOwnedLabel);
+        showChild(clip, isc::kBadgeChild, false);
+        showSlotFrames(frame, frame);
+        return;
+    }
+    const bool obtained = hasIt || style_ == 15 || style_ == 17;
+    if (!slotUnlocked()) {
+        stopAt(state, isc::kLockedLabel);
+        showChild(clip, isc::kAvailableMarker, false);
+    } else if (obtained && (current || style_ == 16)) {
+        stopAt(state, isc::kOwnedLabel);
+        showChild(clip, isc::kAvailableMarker, false);
+    } else {
+        stopAt(state, isc::kAvailableLabel);
+        showChild(clip, isc::kAvailableMarker, true);
+    }
+    if (state != nullptr) {
+        state->stopAllRecursive();
+    }
+    if (obtained) {
+        showSlotFrames(frame, frame);
+        if (icon_ != nullptr) {
+            icon_->setVisible(true);
+        }
+    } else {
+        showSlotFrames(second, 0);
+        if (icon_ != nullptr && (style_ == 14 || style_ == 16)) {
+            icon_->setVisible(false);
+        }
+    }
 }
 
 GearSlotCard::~GearSlotCard() {

@@ -40,6 +40,11 @@ inline constexpr const char kBadgeText[] = "badge_text";
 inline constexpr const char kSelectionChild[] = "selection";
 inline constexpr const char kStatusChild[] = "status";
 inline constexpr const char kStatusText[] = "status_text";
+inline constexpr const char kSecondText[] = "status_text_2";
+inline constexpr const char kFrameChild[] = "frame";
+// The equipment record's columns: the frame it shows, and the frame of a slot whose item is not held.
+inline constexpr const char kRecordFrameColumn[] = "CardFrame";
+inline constexpr const char kRecordSecondColumn[] = "CardFrameLocked";
 inline constexpr const char kAvailableMarker[] = "available_marker";
 inline constexpr const char kOwnedLabel[] = "owned";
 inline constexpr const char kNotCurrentLabel[] = "not_current";
@@ -93,6 +98,9 @@ private:
     void finish(DisplayObject* placeholder);
     void refreshItem();
     void refreshSlot();
+    void showSlotFrames(int32_t frame, int32_t iconFrame);
+    bool slotUnlocked() const;
+    bool slotIsCurrent() const;
 
     int32_t style_ = 0;
     std::unique_ptr<GameButton> button_;
