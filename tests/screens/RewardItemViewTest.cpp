@@ -283,8 +283,8 @@ TEST(ItemIconViewTest, TheTurntableShowsASquareViewportMadeAnewForEachRow) {
     EXPECT_EQ(view->hintRequests(), 1);
 }
 
-// The turntable and the info button belong to the clip: a clip that outlives the view keeps buttons that
-// report to no one, and a view that outlives its clip lets go of the buttons the clip deleted.
+// The turntable and the info button go with the view: a clip that outlives the view loses them, and a view
+// that outlives its clip lets go of the buttons the clip deleted.
 TEST(ItemIconViewTest, TheButtonsAndTheViewMayGoInEitherOrder) {
     std::unique_ptr<MovieClip> clip = testClip("icon_card");
     ASSERT_NE(clip, nullptr);
@@ -294,15 +294,17 @@ TEST(ItemIconViewTest, TheButtonsAndTheViewMayGoInEitherOrder) {
     ASSERT_NE(turntable, nullptr);
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(turntable->getListener(), view.get());
+    DisplayObjectWatch turntableWatch(turntable);
+    DisplayObjectWatch infoWatch(info);
     view.reset();
-    EXPECT_EQ(turntable->getListener(), nullptr);
-    EXPECT_EQ(info->getListener(), nullptr);
-    turntable->press(); // nothing listens: no call into the deleted view
-    info->press();
+    EXPECT_EQ(turntableWatch.get(), nullptr);
+    EXPECT_EQ(infoWatch.get(), nullptr);
+    EXPECT_EQ(clip->getChildByName("info_button"), nullptr);
 
-    std::unique_ptr<ItemIconView> second = ItemIconView::create(nullptr, clip.get(), 1.0f);
+    std::unique_ptr<MovieClip> other = testClip("icon_card");
+    std::unique_ptr<ItemIconView> second = ItemIconView::create(nullptr, other.get(), 1.0f);
     ASSERT_NE(second->turntableA(), nullptr);
-    clip.reset();
+    other.reset();
     EXPECT_EQ(second->turntableA(), nullptr);
     EXPECT_EQ(second->infoButton(), nullptr);
     second->setTurntablesTouchable(false); // no button left to touch

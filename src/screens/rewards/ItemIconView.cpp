@@ -1,6 +1,7 @@
 #include "screens/rewards/ItemIconView.h"
 
 #include "app/ModelViewportDisplay.h"
+#include "app/SoundManager.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "data/rows/CharacterData.h"
@@ -122,10 +123,15 @@ std::unique_ptr<ItemIconView> ItemIconView::create(const GameData* row, MovieCli
 ItemIconView::~ItemIconView() {
     main_.reset();
     companion_.reset();
-    // The clip may keep its buttons: they stop reporting to the view.
+    // The buttons go with the view: each is taken out of the clip that holds it and deleted (a clip that
+    // went first has deleted them already).
     for (GameButton* button : {turntableA(), turntableB(), infoButton()}) {
-        if (button != nullptr && button->getListener() == this) {
-            button->setListener(nullptr);
+        if (button == nullptr) {
+            continue;
+        }
+        button->setListener(nullptr);
+        if (auto* parent = dynamic_cast<MovieClip*>(button->getParent())) {
+            parent->removeChildInstance(button); // handed back and deleted here
         }
     }
     turntableA_.reset(nullptr);
@@ -276,11 +282,19 @@ const String& ItemIconView::listenerText() const {
     return name;
 }
 
+void ItemIconView::playVoice() {
+    ++voiceRequests_;
+    if (const CharacterData* character = modelCharacterOf(row_)) {
+        SoundManager::instance().playSoundEntry(character->getSound(item_icon_view::kVoiceSound, modelRowOf(row_)), -1,
+                                                -1, 1.0f, 0.0f, 1.0f);
+    }
+}
+
 void ItemIconView::onButtonPressed(Button& button) {
     if (&button == infoButton()) {
         ++hintRequests_;
     } else {
-        ++voiceRequests_;
+        playVoice();
     }
 }
 

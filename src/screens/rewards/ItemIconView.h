@@ -23,6 +23,7 @@ inline constexpr const char kDoublePart[] = "double_model";
 inline constexpr const char kStillChild[] = "still";
 inline constexpr const char kTurntableArea[] = "turntable";
 inline constexpr const char kInfoButton[] = "info_button";
+inline constexpr int kVoiceSound = 1; // the character's sound that is its voice
 inline constexpr const char kCompanionArea[] = "companion_area";
 // Shown in the two-model arrangement (and hidden in the single one), and the reverse.
 inline constexpr const char kDoubleChildren[4][16] = {"double_a", "double_b", "double_c", "double_d"};
@@ -52,6 +53,8 @@ public:
     // Gives the models of both viewports the transform's alpha and additive colour (their multiplied
     // colour stays as it is).
     void applyColor(const ColorTransform& colour);
+    // Plays the row's character voice at full volume (a turntable press does the same).
+    void playVoice();
 
     const String& listenerText() const override;
     void onButtonPressed(Button& button) override;
