@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -155,8 +156,9 @@ protected:
         unloadResource(kRewardClipFile);
     }
     // A home that offers the mage (a character the server opens: a model entry of offset 0) and whose
-    // player holds the listed characters' base entries; its settings hold record 5 of kind 11, with two
-    // type-1 entries, one of type 41 and one of type 7.
+    // player holds the listed characters' base entries; its settings hold record 5 of kind 11 in two
+    // bundles, with two type-1 entries, one of type 41, one of type 7 and (in the second) one of type 38,
+    // and a record 6 of kind 11.
     static std::unique_ptr<test::ReadyHome> homeHolding(std::vector<const char*> characters) {
         auto home = std::make_unique<test::ReadyHome>([](HomeSettings& settings, HomeModel& model) {
             model.rowEntries.push_back(RowIntPair{named(16, "mage"), 0, 0});
@@ -167,6 +169,13 @@ protected:
                 record->rewards.add(new RewardEntry(type, value, nullptr, 0));
             }
             settings.bundles.push_back(std::move(record));
+            for (auto [id, type, value] : {std::tuple{5, 38, 4}, {6, 1, 100}}) {
+                auto more = std::make_unique<RewardBundle>();
+                more->kind = 11;
+                more->id = id;
+                more->rewards.add(new RewardEntry(type, value, nullptr, 0));
+                settings.bundles.push_back(std::move(more));
+            }
         });
         auto& player = const_cast<PlayerState&>(*home->mode->player());
         for (const char* name : characters) {
@@ -527,7 +536,8 @@ TEST_F(RewardShowcaseTest, LinkedNamesAndTheChoiceRewardsRarity) {
 }
 
 // A counted amount leaves a count box alone that does not hold the count text; the sums of a type-42
-// reward add up every entry of their type (a second one logged) and log the others.
+// reward add up every entry of their type over all the record's bundles (a second one logged) and log the
+// others.
 TEST_F(RewardShowcaseTest, CountBoxesAndSums) {
     for (int32_t amount : {1, 5}) {
         std::unique_ptr<MovieClip> clip = testCard();
@@ -543,7 +553,7 @@ TEST_F(RewardShowcaseTest, CountBoxesAndSums) {
     std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, 3, clip.get());
     EXPECT_EQ(textOf(*clip, "sum_a"), "25");
     EXPECT_EQ(textOf(*clip, "sum_b"), "3");
-    EXPECT_EQ(textOf(*clip, "sum_c"), "0");
+    EXPECT_EQ(textOf(*clip, "sum_c"), "4"); // from the record's second bundle
     EXPECT_EQ(log.holding("a second entry of type 1"), 1u);
     EXPECT_EQ(log.holding("an entry of type 7"), 1u);
 }

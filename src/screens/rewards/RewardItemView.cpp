@@ -869,21 +869,17 @@ void RewardItemView::showSlotItem() {
 void RewardItemView::showSums() {
     int64_t sums[3] = {0, 0, 0};
     const HomeSettings* progress = currentProgress();
-    const RewardBundle* found = nullptr;
-    if (progress != nullptr) {
-        for (const auto& bundle : progress->bundles) {
-            if (bundle != nullptr && bundle->kind == 11 && bundle->id == entry_->extra) {
-                found = bundle.get();
-                break;
-            }
+    // The record's rewards may come in several bundles of its kind and id: every one adds to the sums.
+    bool found = false;
+    bool seen[3] = {false, false, false};
+    for (size_t b = 0; progress != nullptr && b < progress->bundles.size(); ++b) {
+        const RewardBundle* bundle = progress->bundles[b].get();
+        if (bundle == nullptr || bundle->kind != 11 || bundle->id != entry_->extra) {
+            continue;
         }
-    }
-    if (found == nullptr) {
-        debugLog(String::format("reward view: no record %d of kind 11", entry_->extra));
-    } else {
-        bool seen[3] = {false, false, false};
-        for (int i = 0; i < found->rewards.count(); ++i) {
-            const RewardEntry* e = found->rewards.at(i);
+        found = true;
+        for (int i = 0; i < bundle->rewards.count(); ++i) {
+            const RewardEntry* e = bundle->rewards.at(i);
             const int slot = e->type == 1 ? 0 : e->type == 41 ? 1 : e->type == 38 ? 2 : -1;
             if (slot < 0) {
                 debugLog(String::format("reward view: record %d holds an entry of type %d", entry_->extra, e->type));
@@ -896,6 +892,9 @@ void RewardItemView::showSums() {
             seen[slot] = true;
             sums[slot] = std::clamp<int64_t>(sums[slot] + e->value, INT32_MIN, INT32_MAX);
         }
+    }
+    if (!found) {
+        debugLog(String::format("reward view: no record %d of kind 11", entry_->extra));
     }
     for (int i = 0; i < 3; ++i) {
         setText(clip_, riv::kSumTexts[i], String::valueOf(static_cast<int32_t>(sums[i])));
