@@ -12,6 +12,7 @@
 #include "app/SystemAlerts.h"
 #include "battle_view/hud/BattleResultPopup.h"
 #include "battle_view/state/BattleMessageHandler.h"
+#include "core/ActionSequence.h"
 #include "core/LocalizedText.h"
 #include "net/BattleResultMessage.h"
 #include "net/CatalogueMessage.h"
@@ -23,6 +24,7 @@
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
 #include "ui/TextField.h"
+#include "ui/UiActions.h"
 
 namespace ql::test {
 namespace {
@@ -833,6 +835,69 @@ TEST_F(CompositePanelTest, ContinueInTheEventStageRunsThroughTheReveal) {
     EXPECT_EQ(panel.stage(), CompositePanel::kRewardStage);
     EXPECT_TRUE(panel.continueButton()->isVisible()) << "the finished reveal faded it in";
     EXPECT_FALSE(panel.hasLeft());
+}
+
+// Both ways of showing the popup (the battle's end rule and create) put it up forced where its clip stands,
+// not centred; once the popup manager lets it go, the battle screen's pointer to it is cleared.
+TEST_F(CompositePanelTest, TheBattleShowsThePopupAsCreateDoesAndForgetsItOnceItGoes) {
+    BattleScreen& s = build();
+    state->battleOutcome = 0;
+    s.onBattleEnded();
+    manager->keepResultMessage(MessagePtr(resultOfKind(0, 0).release()));
+    for (int i = 0; i < 200 && !s.endRuleDone(); ++i) {
+        s.update(0.05f);
+    }
+    auto* shown = dynamic_cast<CompositePanel*>(s.resultPopup);
+    ASSERT_NE(shown, nullptr);
+    PopupManager& popups = *PopupManager::findInstance();
+    ASSERT_TRUE(CompositePanel::create(*resultOfKind(0, 0), nullptr));
+    Popup* created = popups.getTopPopup();
+    ASSERT_NE(created, shown);
+    EXPECT_EQ(created->getPopupKind(), 28) << "forced over the open one of its kind";
+    for (const Popup* popup : {static_cast<const Popup*>(shown), static_cast<const Popup*>(created)}) {
+        EXPECT_FLOAT_EQ(popup->getX(), 0.0f);
+        EXPECT_FLOAT_EQ(popup->getY(), 0.0f);
+    }
+
+    shown->openOfferPopup(); // the offer-result popup takes over: this one closes
+    for (int i = 0; i < 100 && s.resultPopup != nullptr; ++i) {
+        popups.update(0.05f);
+    }
+    EXPECT_EQ(s.resultPopup, nullptr);
+    EXPECT_EQ(popups.getTopPopup(), created);
+    EXPECT_TRUE(s.describeResultPopup().contains(String("closed")));
+    s.update(0.05f); // the end rule does not show the kept result again
+    EXPECT_EQ(s.resultPopupsShown, 1);
+}
+
+// Finishing a stage runs it in 0.1 s frames to its end, with what follows in its sequence; a sequence that
+// has not ended after 600 frames (150 s of stage time) is dropped there, so a press never hangs on a wait
+// that nothing ends.
+TEST_F(CompositePanelTest, FinishingAStageRunsItToItsEndOrDropsItAfterTheCap) {
+    const struct {
+        float delay; // negative: a wait that never ends
+        bool tailRuns;
+    } cases[] = {{10.0f, true}, {149.0f, true}, {151.0f, false}, {-1.0f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.delay);
+        CompositePanel panel(*resultOfKind(0, 0), nullptr, nullptr);
+        panel.finishStageAnimation(); // past the reveal
+        Sprite marker;
+        marker.setVisible(false);
+        auto sequence = std::make_unique<ActionSequence>();
+        if (c.delay >= 0.0f) {
+            sequence->add(std::make_unique<DelayAction>(c.delay));
+        } else {
+            sequence->add(std::make_unique<FlagWaitAction>());
+        }
+        sequence->add(std::make_unique<SetVisibleAction>(&marker, true));
+        panel.setStageAnimation(std::move(sequence));
+        panel.finishStageAnimation();
+        EXPECT_EQ(panel.stageAnimation(), nullptr);
+        EXPECT_EQ(marker.isVisible(), c.tailRuns);
+        panel.continueButton()->press();
+        EXPECT_EQ(panel.stage(), CompositePanel::kRewardStage) << "the press goes on";
+    }
 }
 
 // The offer button and leaving answer the offer to the server (14177): the button takes an undecided offer

@@ -310,7 +310,7 @@ bool CompositePanel::create(const Message& result, const Message* companion) {
     if (popups == nullptr) {
         return false;
     }
-    return popups->showPopup(std::make_unique<CompositePanel>(result, nullptr, companion), true, true);
+    return showBattleResultPopup(*popups, std::make_unique<CompositePanel>(result, nullptr, companion));
 }
 
 const char* CompositePanel::musicRow() const {

@@ -41,7 +41,9 @@ public:
     static constexpr float kSlotFadeTime = 0.2f;
     static constexpr float kSpeedUpFactor = 10.0f;
     static constexpr float kStageRate = 2.5f;
-    // Finishing a stage runs frames of 0.1 s until its sequence ends, at most this many.
+    // Finishing a stage runs frames of 0.1 s until its sequence ends, at most this many (a minute of the
+    // popup's time, 150 s of stage time): a sequence that waits on something the popup never gives, or a
+    // looping clip, would hold the press for ever; it is dropped after the cap.
     static constexpr int32_t kFastForwardSteps = 600;
     static constexpr float kListUpdateDelay = 5.0f;
     // The play-again offer: its button (frame 0 ready, 1 sent) with its texts, the slots of the group
@@ -91,6 +93,8 @@ public:
     // Brings the running sequence to its end at once.
     void finishStageAnimation();
     const UiAction* stageAnimation() const { return stageAnimation_.get(); }
+    // Runs the sequence as the current stage's animation from the next frame (the running one is dropped).
+    void setStageAnimation(std::unique_ptr<UiAction> animation) { stageAnimation_ = std::move(animation); }
     bool speedUp() const { return speedUp_; }
     int32_t pendingStage() const { return pendingStage_; }
 
