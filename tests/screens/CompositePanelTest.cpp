@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "AppFixtures.h"
 #include "BuiltScreenTest.h"
 #include "LogCapture.h"
 #include "MemoryTexts.h"
 #include "TestPopupManager.h"
+#include "app/CompanionHolder.h"
 #include "app/ListUpdateState.h"
 #include "app/NoticeText.h"
 #include "app/SystemAlerts.h"
@@ -14,6 +17,7 @@
 #include "battle_view/state/BattleMessageHandler.h"
 #include "core/ActionSequence.h"
 #include "core/LocalizedText.h"
+#include "home/PlayerState.h"
 #include "net/BattleResultMessage.h"
 #include "net/CatalogueMessage.h"
 #include "net/FieldTable.h"
@@ -898,6 +902,81 @@ TEST_F(CompositePanelTest, FinishingAStageRunsItToItsEndOrDropsItAfterTheCap) {
         panel.continueButton()->press();
         EXPECT_EQ(panel.stage(), CompositePanel::kRewardStage) << "the press goes on";
     }
+}
+
+// A close asked for from outside makes the next leave close the popup instead, once; a leave then sends
+// the battle's leave and hands the outcome's leave event to the named-event hook, once.
+TEST_F(CompositePanelTest, LeavingHonoursACloseRequestThenLeavesWithItsNamedEvent) {
+    std::vector<std::string> events;
+    setNamedEventHook([&events](const String& name, int32_t) { events.push_back(name.c_str()); });
+    const struct {
+        int32_t result;
+        const char* event;
+    } cases[] = {{0, CompositePanel::kLeaveEventWin}, {1, CompositePanel::kLeaveEventOther}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        events.clear();
+        manager->leaveSent = false;
+        CompositePanel panel(*resultOfKind(0, c.result), nullptr, nullptr);
+        CompositePanel::closeRequest() = true;
+        panel.leave(true);
+        EXPECT_TRUE(panel.isClosed());
+        EXPECT_FALSE(CompositePanel::closeRequest()) << "the request is used up";
+        EXPECT_FALSE(panel.hasLeft());
+        EXPECT_FALSE(manager->leaveSent);
+        EXPECT_TRUE(events.empty());
+        panel.leave(true);
+        panel.leave(false);
+        EXPECT_TRUE(panel.hasLeft());
+        EXPECT_TRUE(manager->leaveSent);
+        EXPECT_EQ(events, std::vector<std::string>{c.event});
+    }
+    setNamedEventHook(nullptr);
+}
+
+// Leaving keeps the companion for the home only for a held group battle (flag B6) of another player's group
+// of kind 2 that the player is not a member of, outside the list-update watch and the device's battles.
+TEST(ResultTermsTest, LeavingKeepsTheCompanionOfAGroupThePlayerIsNotIn) {
+    const LongId me(0, 5), other(0, 9);
+    const struct {
+        bool b6, watching, deviceBattle, companion, player;
+        LongId companionPlayer;
+        int32_t kind;
+        bool memberIsMe;
+        bool kept;
+    } cases[] = {
+        {true, false, false, true, true, other, 2, false, true},
+        {false, false, false, true, true, other, 2, false, false},
+        {true, true, false, true, true, other, 2, false, false},
+        {true, false, true, true, true, other, 2, false, false},
+        {true, false, false, false, true, other, 2, false, false},
+        {true, false, false, true, false, other, 2, false, false},
+        {true, false, false, true, true, me, 2, false, false},
+        {true, false, false, true, true, other, 1, false, false},
+        {true, false, false, true, true, other, 2, true, false},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(i);
+        ResultFields f;
+        f.b[5] = c.b6;
+        CompositePanel::CompanionTerms companion;
+        companion.playerId = c.companionPlayer;
+        companion.kind = c.kind;
+        companion.members = {LongId(0, 11)};
+        if (c.memberIsMe) {
+            companion.members.push_back(me);
+        }
+        PlayerState player;
+        player.playerId = me;
+        EXPECT_EQ(CompositePanel::keepsCompanion(f, c.companion ? &companion : nullptr, c.player ? &player : nullptr,
+                                                 c.watching, c.deviceBattle),
+                  c.kept);
+    }
+    // A companion message without the group's fields has no terms (nothing is kept).
+    auto plain = makeCatalogueMessage(23457);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(CompositePanel::readCompanionTerms(*plain).has_value());
 }
 
 // The offer button and leaving answer the offer to the server (14177): the button takes an undecided offer

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "battle_view/hud/BattleResultPopup.h"
 #include "screens/panels/ResultFields.h"
@@ -21,6 +23,7 @@ namespace ql {
 class ActionSequence;
 class Button;
 class MovieClip;
+class PlayerState;
 
 class CompositePanel final : public BattleResultPopup, public StagedPanel {
 public:
@@ -101,6 +104,9 @@ public:
     // ---- StagedPanel ----
     void showPageBar() override;
     void setIntroState(int32_t value) override { pendingStage_ = value; }
+    // The badges the reward lines attach (kept until the page changes or the popup goes).
+    void addShownItem(std::unique_ptr<DisplayObject> item) override;
+    size_t rowBadgeCount() const { return rowBadges_.size(); }
     int32_t pageBarRefreshes() const { return pageBarRefreshes_; }
 
     void update(float dt) override;
@@ -108,8 +114,30 @@ public:
     // The popup stays over the battle without a shade's say: no close on a tap outside, not modal.
     bool closesOnOutsideTap() const override { return false; }
     bool isModal() const override { return false; }
-    // Leaves the battle: declines an undecided offer first; once.
+    // Leaves the battle, once: a pending close request closes the popup instead (and is cleared); an
+    // undecided offer is declined, the companion is kept when it should be (keepsCompanion), the battle
+    // manager leaves, and the win or the other leave event goes to the named-event hook.
     void leave(bool flag) override;
+    // The close request set from outside the popup (the next leave closes it instead).
+    static bool& closeRequest();
+    // Whether leaving keeps the companion for the home: flag B6, no list-update watch, not a battle the
+    // device holds, a companion and a player state, the companion's player not the player, its kind 2 and
+    // its members without the player.
+    struct CompanionTerms {
+        LongId playerId;
+        int64_t kind = 0;
+        std::vector<LongId> members;
+    };
+    static bool keepsCompanion(const ResultFields& result, const CompanionTerms* companion,
+                               const PlayerState* player, bool watching, bool deviceBattle);
+    // The companion's player, kind and members; none when its message carries no such fields.
+    static std::optional<CompanionTerms> readCompanionTerms(const Message& companion);
+    static constexpr const char* kLeaveEventWin = "battle_result_win";
+    static constexpr const char* kLeaveEventOther = "battle_result_other";
+    // The companion's fields: its player, kind and member list (records of an "id").
+    static constexpr const char* kCompanionPlayerId = "playerId";
+    static constexpr const char* kCompanionKind = "kind";
+    static constexpr const char* kCompanionMembers = "memberIds";
     void leaveWithoutFlag();
     // Declines of the offer sent on leaving (at most one).
     int32_t offerDeclines() const { return offerDeclines_; }
@@ -262,6 +290,7 @@ private:
     int32_t offerDeclines_ = 0;
     String revealTitle_;
     int32_t header_ = 0;
+    std::vector<std::unique_ptr<DisplayObject>> rowBadges_;
 };
 
 // Installs the popup as the battle screen's result popup maker (its kind is registered with the screens'
