@@ -904,6 +904,36 @@ TEST_F(CompositePanelTest, FinishingAStageRunsItToItsEndOrDropsItAfterTheCap) {
     }
 }
 
+// The popup shows the result's marker at its "shown" frame; the other markers but the placed-battle one
+// start hidden.
+TEST_F(CompositePanelTest, TheResultsMarkerShows) {
+    using M = CompositePanel::ResultMarker;
+    const struct {
+        int32_t kind, result, extraOpponents;
+        M marker;
+    } cases[] = {{0, 0, 0, M::kWinMarker},       {0, 1, 0, M::kLossMarker},     {0, 2, 0, M::kDrawMarker},
+                 {5, 3, 0, M::kPlacedMarker},    {4, 0, 0, M::kTeamWinMarker},  {4, 1, 1, M::kSidesLossMarker},
+                 {4, 0, 1, M::kSidesWinMarker}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " result " << c.result);
+        auto result = resultOfKind(c.kind, c.result);
+        for (int i = 0; i < c.extraOpponents; ++i) {
+            result->fields().append("players").setNumber("isOpponent", 1);
+        }
+        CompositePanel panel(*result, nullptr, nullptr);
+        EXPECT_EQ(panel.resultMarker(), c.marker);
+        for (int32_t m = M::kPlacedMarker; m <= M::kSidesWinMarker; ++m) {
+            SCOPED_TRACE(CompositePanel::kMarkerNames[m]);
+            const MovieClip* marker = panel.getClip()->findMovieClip(CompositePanel::kMarkerNames[m]);
+            ASSERT_NE(marker, nullptr);
+            EXPECT_EQ(marker->isVisible(), m == c.marker || m == M::kPlacedMarker);
+            if (m == c.marker) {
+                EXPECT_TRUE(atLabel(marker, CompositePanel::kMarkerShownLabel));
+            }
+        }
+    }
+}
+
 // A close asked for from outside makes the next leave close the popup instead, once; a leave then sends
 // the battle's leave and hands the outcome's leave event to the named-event hook, once.
 TEST_F(CompositePanelTest, LeavingHonoursACloseRequestThenLeavesWithItsNamedEvent) {

@@ -273,10 +273,23 @@ CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapDa
             showDetailsMode();
         }
     }
+    // The result markers start hidden but the placed-battle one; the result's own marker then shows.
+    twoSides_ = fields_.battleKind == 4 && hasTwoSides(fields_);
+    if (MovieClip* clip = getClip()) {
+        for (int32_t m = kDrawMarker; m <= kSidesWinMarker; ++m) {
+            clip->setChildVisible(kMarkerNames[m], false);
+        }
+    }
     const bool watching = listUpdateActive();
     if (watching) {
         listUpdateDelay_ = kListUpdateDelay;
         listUpdateHandled_ = false;
+    }
+    if (const char* name = kMarkerNames[resultMarker()]; name != nullptr && getClip() != nullptr) {
+        if (MovieClip* marker = getClip()->findMovieClip(name)) {
+            marker->setVisible(true);
+            marker->gotoAndStopAtLabel(kMarkerShownLabel);
+        }
     }
     const GameData* music = DataTables::findInTable(String(musicRow()), 12, nullptr);
     if (music != nullptr) {

@@ -213,6 +213,14 @@ public:
         kSidesWinMarker
     };
     static ResultMarker resultMarkerFor(const ResultFields& f, bool twoSides);
+    // The marker children by ResultMarker (none for kNoMarker) and the label the shown one stops at.
+    static constexpr const char* kMarkerNames[9] = {nullptr,           "marker_placed",    "marker_draw",
+                                                    "marker_win",      "marker_loss",      "marker_team_loss",
+                                                    "marker_team_win", "marker_sides_loss", "marker_sides_win"};
+    static constexpr const char* kMarkerShownLabel = "shown";
+    // The result's marker as the popup shows it (its two sides as the kind-4 layout counts them).
+    ResultMarker resultMarker() const { return resultMarkerFor(fields_, twoSides_); }
+    bool twoSides() const { return twoSides_; }
     // More than one opponent among the players (the kind-4 layout's two sides).
     static bool hasTwoSides(const ResultFields& f);
     // The title of the result's layout (by battle kind) and the header it went into.
@@ -291,6 +299,7 @@ private:
     String revealTitle_;
     int32_t header_ = 0;
     std::vector<std::unique_ptr<DisplayObject>> rowBadges_;
+    bool twoSides_ = false;
 };
 
 // Installs the popup as the battle screen's result popup maker (its kind is registered with the screens'
