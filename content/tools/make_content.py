@@ -3862,6 +3862,11 @@ def battle_intro_clips(clip):
     # The info box of the result popup: its title and the counter of the shown results (count and caption).
     timelines += [clip(1670, [{"id": 1668, "name": "count_text"}, {"id": 1668, "name": "caption", "x": 30}]),
                   clip(1669, [{"id": 1668, "name": "title"}, {"id": 1670, "name": "counter", "y": 20}])]
+    # The result markers of the result popup (one per outcome look; frames "hidden" / "shown"). Ids 1671..1672.
+    shapes += [{"id": 1671, "rects": [[-20, -20, 20, 20, "#f0d040e0"]]}]
+    timelines += [clip(1672, [{"id": 1671}], frames=2, labels=["hidden", "shown"])]
+    result_markers = ["marker_placed", "marker_draw", "marker_win", "marker_loss", "marker_team_loss",
+                      "marker_team_win", "marker_sides_loss", "marker_sides_win"]
     timelines += [clip(1616, [{"id": 1611}, {"id": 1615, "name": "label", "x": -60, "y": -12}]),
                   clip(1617, [{"id": 1610}, {"id": 1612, "name": "title_text", "x": -120, "y": -180},
                               {"id": 1613, "name": "arena_text", "x": -120, "y": -140},
@@ -3872,7 +3877,8 @@ def battle_intro_clips(clip):
                               {"id": 1661, "name": "offer_button", "x": 0, "y": 40},
                               {"id": 1667, "name": "details_button", "x": 220, "y": -180},
                               {"id": 1665, "name": "slots_holder", "x": 0, "y": -40},
-                              {"id": 1669, "name": "info_box", "x": 160, "y": -140}])]
+                              {"id": 1669, "name": "info_box", "x": 160, "y": -140}] +
+                       [{"id": 1672, "name": name, "x": -240, "y": -180} for name in result_markers])]
 
     exports = [("battle_intro", 791), ("intro_portrait_", 793), ("battle_intro_sequence", 795),
                ("battle_result_popup", 1617)] + \
