@@ -239,6 +239,7 @@ void GearSlotCard::refreshItem() {
                       player->findTable23Row(item->getParam(), item->getReferencedRow().row()) == item;
         }
         showIcon(true);
+        showChild(clip, isc::kAvailableMarker, false); // shown with the available label only
         const bool reached = logic != nullptr && logic->isUnlockLevelReached(item);
         const bool playing = state != nullptr && state->getPlayState() < 2;
         if (reached && owned) {
