@@ -297,6 +297,10 @@ bool AbilitySlot::activate(CharacterObject& character) {
     Battle* b = character.battle();
     const AbilityRowInfo& row = *ability;
     character.abilityReadyFlag = false;
+    if (character.meterKind == 0 && character.row != nullptr) {
+        // Using an ability grants the meter the character's row names.
+        character.meterKind = character.row->meterKind;
+    }
     if (index == 1) {
         character.queuedActivation = true; // sent in the status group until the second slot has run its course
     }

@@ -110,17 +110,10 @@ void GameObject::fillRecord(ObjectRecord& out, const RecordContext& context) con
 }
 
 ProjectileObject::ProjectileObject(const ObjectRow* newRow) : GameObject(newRow) {
+    // The curve and the transform values start at 0: the firing code sets them (takeFiringValues), so a
+    // shot that no firing code launches, a reflected one, flies straight and transforms nothing.
     if (row != nullptr) {
         flightValues = row->flightValues;
-        curveAngle = row->curveAngle;
-    }
-    if (row != nullptr && row->transformKind != 0) {
-        carried = true;
-        grow = row->transformKind == 1;
-        ringDisabled = row->transformKind == 2;
-        spawnCount = row->ringCount;
-        spawnParam1 = row->growHitPoints;
-        spawnParam2 = row->growDamage;
     }
 }
 
@@ -283,6 +276,15 @@ void ProjectileObject::takeFiringValues() {
     ringTag = row->shotRingTag;
     areaInt = row->shotAreaValue;
     sticksToTarget = row->shotHoldsTarget;
+    curveAngle = row->curveAngle;
+    if (row->transformKind != 0) {
+        carried = true;
+        grow = row->transformKind == 1;
+        ringDisabled = row->transformKind == 2;
+        spawnCount = row->ringCount;
+        spawnParam1 = row->growHitPoints;
+        spawnParam2 = row->growDamage;
+    }
 }
 
 void ProjectileObject::curve() {
@@ -1170,12 +1172,21 @@ void ProjectileObject::shareHit(int32_t hitId, int32_t cooldown) {
     if (manager == nullptr) {
         return;
     }
+    // Every sibling that still exists holds the hit for the cooldown. An id it holds already keeps one
+    // entry, with the longer of the two cooldowns: it stays held exactly as long as with a second entry,
+    // and the list never holds an id twice (so it holds at most one entry per character).
     for (const int32_t sibling : siblingIds) {
         auto* other = static_cast<ProjectileObject*>(manager->getObjectByIdOfType(sibling, 1));
-        if (other != nullptr && other != this && other->hitIds.size() < kMaxHitEntries &&
-            std::find(other->hitIds.begin(), other->hitIds.end(), hitId) == other->hitIds.end()) {
+        if (other == nullptr || other == this) {
+            continue;
+        }
+        const auto held = std::find(other->hitIds.begin(), other->hitIds.end(), hitId);
+        if (held == other->hitIds.end()) {
             other->hitIds.push_back(hitId);
             other->hitCooldowns.push_back(cooldown);
+        } else {
+            int32_t& kept = other->hitCooldowns[static_cast<size_t>(held - other->hitIds.begin())];
+            kept = std::max(kept, cooldown);
         }
     }
 }

@@ -120,8 +120,9 @@ public:
     void launch(int32_t startX, int32_t startY, GameObject* owner, GameObject& source, int32_t aimX, int32_t aimY,
                 int32_t tick, int32_t damage, int32_t charge, int32_t speedAdjust, int32_t attackKind);
     // What a character's firing code gives a shot it has just fired, from the shot's row: the explosion
-    // damage, own-heal amount, fixed damage, execute pair, ring tag, area value and the hold on the
-    // character it stops on. Reflected and chained shots do not take them.
+    // damage, own-heal amount, fixed damage, execute pair, ring tag, area value, the hold on the
+    // character it stops on, the curve angle and a transforming row's values (carried, grow or ring off,
+    // the spawn count and the two grow values). Reflected and chained shots do not take them.
     void takeFiringValues();
     int32_t objectType() const override { return 1; }
     // A finished projectile stays five more ticks (the snapshots carry its last state), then goes.

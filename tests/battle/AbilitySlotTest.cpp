@@ -615,8 +615,8 @@ TEST(AbilitySlotTest, AFirstAbilityThatIsNotAnAttackIsTheSuper) {
 
 TEST(AbilitySlotTest, Variant12AimsAlongTheHeadingAtThePatternReach) {
     SlotArena arena;
-    arena.character.patternVariant = 12;
     CharacterObject* a = arena.place(0, 3000, 3000);
+    a->patternVariant = 12; // (as an attack's begin stores it)
     a->patternReach = 5;
     a->moveAngle = 0; // along +x
     ASSERT_NE(a->attack(nullptr, 3000, 9000, 100, 0, arena.slowShot, 0, false, 1, 0), nullptr);
@@ -642,15 +642,100 @@ TEST(AbilitySlotTest, AnAttackBeforeItsReloadOnlyShowsTheReadinessCappedAt63) {
 }
 
 TEST(AbilitySlotTest, ASwingThatKnocksOnHitPushesWhatItHurtOnce) {
+    // Also a target the swing kills is pushed: the push follows the damage that was applied.
+    struct Case {
+        const char* what;
+        int32_t hitPoints;
+        int32_t left;
+    };
+    const Case cases[] = {{"survives", 2000, 1900}, {"killed", 100, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SlotArena arena;
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        CharacterObject* b = arena.place(1, 3000, 3250);
+        b->hitPoints = c.hitPoints;
+        a->knockOnHit = true;
+        a->knockOnHitDistance = 50;
+        a->swing(3000, 3300, 200, 100);
+        EXPECT_EQ(b->hitPoints, c.left);
+        EXPECT_TRUE(b->knockedBack);
+        EXPECT_FALSE(a->knockOnHit);
+    }
+}
+
+TEST(AbilitySlotTest, FiringTurnsTheHeadingOnlyOfThoseThatStopToAttack) {
+    // The facing always turns to the aim (here along +x); the heading only for a row with speed that is no
+    // player character without a blocking ability, or one whose blocking ability does not keep moving.
+    // Every attack kind alike; firing is no facing change of the spin or an ability.
+    struct Case {
+        const char* what;
+        int32_t kind;
+        int32_t speed;
+        int32_t attackKind;
+        int32_t blocking; // -1 none, 0 a blocking ability that stops, 1 one that keeps moving
+        int32_t heading;
+    };
+    const Case cases[] = {
+        {"player character, single shot", 0, 600, 0, -1, 90},
+        {"player character, paired shots", 0, 600, 2, -1, 90},
+        {"player character, ring", 0, 600, 4, -1, 90},
+        {"player character, blocking ability that stops", 0, 600, 0, 0, 0},
+        {"player character, blocking ability that keeps moving", 0, 600, 0, 1, 90},
+        {"creature", 9, 600, 0, -1, 0},
+        {"creature, paired shots", 9, 600, 2, -1, 0},
+        {"turret without speed", 9, 0, 0, -1, 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SlotArena arena;
+        arena.character.kind = c.kind;
+        arena.character.speed = c.speed;
+        arena.character.rangeSubTiles = 5;
+        if (c.blocking >= 0) {
+            arena.character.abilities[0] = abilityRow(0);
+            arena.character.abilities[0].keepsMoving = c.blocking == 1;
+        }
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        ASSERT_NE(a, nullptr);
+        if (c.blocking >= 0) {
+            a->abilities[0].activeTime = 1000;
+        }
+        a->moveAngle = a->facingAngle = 90;
+        const int32_t facingTick = a->lastFacingTick;
+        ASSERT_NE(a->attack(nullptr, 4000, 3000, 100, 0, arena.slowShot, 20, false, 3, c.attackKind), nullptr);
+        EXPECT_EQ(a->facingAngle, 0);
+        EXPECT_EQ(a->moveAngle, c.heading);
+        EXPECT_EQ(a->lastFacingTick, facingTick);
+    }
+}
+
+TEST(AbilitySlotTest, TheShotPatternIsStoredByTheAttacksBeginAndTheMeterGrantedByAnAbilitysUse) {
     SlotArena arena;
+    arena.character.patternVariant = 2;
+    arena.character.shotsPerVolley = 3;
+    arena.character.spread = 150;
+    arena.character.meterKind = 1;
+    arena.character.abilities[0] = abilityRow(0);
+    arena.character.abilities[0].projectileId = arena.slowShot->globalId;
+    arena.character.abilities[0].shots = 1;
+    arena.character.abilities[0].size = 40;
     CharacterObject* a = arena.place(0, 3000, 3000);
-    CharacterObject* b = arena.place(1, 3000, 3250);
-    a->knockOnHit = true;
-    a->knockOnHitDistance = 50;
-    a->swing(3000, 3300, 200, 100);
-    EXPECT_EQ(b->hitPoints, 1900);
-    EXPECT_TRUE(b->knockedBack);
-    EXPECT_FALSE(a->knockOnHit);
+    ASSERT_NE(a, nullptr);
+    // A new character has the reset values: no pattern, no spread, no meter.
+    EXPECT_EQ(a->patternVariant, 0);
+    EXPECT_EQ(a->shotsPerVolley, 0);
+    EXPECT_EQ(a->attackSpread, 0);
+    EXPECT_EQ(a->meterKind, 0);
+    AbilitySlot& slot = a->abilities[0];
+    ASSERT_TRUE(slot.use(*a, 3000, 4000, false, false));
+    slot.update(*a, AbilitySlot::kStepMs);
+    EXPECT_EQ(a->patternVariant, 2);
+    EXPECT_EQ(a->shotsPerVolley, 3);
+    EXPECT_EQ(a->attackSpread, 40); // the attack's spread, not the row's
+    EXPECT_EQ(a->patternShots, 1);
+    EXPECT_TRUE(a->markShots); // pattern 2 marks its shots
+    EXPECT_EQ(a->meterKind, 1);
 }
 
 TEST(AbilitySlotTest, DistancePerksGrantChargeForEveryStepOfTheirLength) {

@@ -1168,8 +1168,11 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // began to wander and turn, regeneration stopped waiting after hits, and jump arcs took single-precision
     // steps. Moved again when a second ability of an attack type began to cool both slots from its own
     // active time. Moved again when the control step fired the row's own attack also beside a main attack
-    // ability (reloading by that ability's interval, which the sample main attacks now give).
-    constexpr uint64_t kStoredHash = 0x45ebf849e6d6061aull;
+    // ability (reloading by that ability's interval, which the sample main attacks now give). Moved again
+    // when the shot pattern came only from an attack's begin, shots stopped turning a walker's heading, the
+    // shots fed the player's running counter, dying characters took their control step, shots took their
+    // curve from the firing code, templated shot rows their template's columns, and the sample mage fired bursts.
+    constexpr uint64_t kStoredHash = 0xd6cbcd26119fea88ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

@@ -253,6 +253,8 @@ TEST(SummonTest, ATransformingShotGrowsOrReplacesTheCharacterItReaches) {
         shotRow.growHitPoints = 250;
         shotRow.growDamage = 40;
         auto* shot = static_cast<ProjectileObject*>(createGameObject(world.rows.add(shotRow)));
+        EXPECT_FALSE(shot->carried); // the firing code gives it its transform values
+        shot->takeFiringValues();
         EXPECT_TRUE(shot->carried);
         shot->setPosition(3000, 2000, 0);
         shot->team = 0;
@@ -319,6 +321,7 @@ TEST(SummonTest, AReplacingShotKillsOnlyThroughTheDamageAndHandsItsValuesToTheRe
             target->immunities.push_back({-1, c.immunity == 1 ? shotInfo : nullptr});
         }
         auto* shot = static_cast<ProjectileObject*>(createGameObject(shotInfo));
+        shot->takeFiringValues(); // (as its firing code does)
         shot->setPosition(3000, 2000, 0);
         shot->team = 0;
         shot->owner = 0;
