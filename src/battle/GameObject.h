@@ -182,8 +182,12 @@ public:
     void strike(CharacterObject& target, int32_t amount, int32_t chargeAmount);
     // The ring of characters a finished shot leaves (the row's ring row, ringCount of them): one on the
     // spot, or evenly around it at 600 units, the first behind the shot's side of the map. Returns how
-    // many were made.
+    // many were made. A ring character of class 5 gets a secondary attack (giveRingSecondaryAttack).
     int32_t spawnCharacterRing();
+    // A class-5 ring character's secondary attack: its shots' finish leaves one object of its row's linked
+    // row (linked), at most 10 of the player's, with the damage of that row scaled by the player's
+    // character's damage percentage (0 without a character), and no charge.
+    void giveRingSecondaryAttack(CharacterObject& character, const ObjectRow* linked) const;
     // What a transforming shot does to the character it reaches instead of damage: it grows it (bonus
     // damage + spawnCount + spawnParam2; hit points, maximum and base all spawnParam1 + spawnParam3 + the
     // maximum) or, with ringDisabled, deals it its own hit points (from no player, the shot's row as the
