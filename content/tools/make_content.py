@@ -1368,7 +1368,8 @@ table(6, [
     # 80 where it ends (Int34), 50 healing for its own player's objects (Int35), 40 more damage on a
     # character at or below 30 % of its maximum (Int37, Int38), tag 2 and value 7 for its ring characters
     # and finish areas (Int39, Int48), and it holds the character it stops on (Flag23).
-    ("hex_bolt", {"Int1": 6000, "Text1": "bolt", "Int2": 7, "Int5": 50, "Int34": 80, "Int35": 50,
+    # Its ability descriptions name it as hitting 1.5 times as hard (Multiplier).
+    ("hex_bolt", {"Int1": 6000, "Text1": "bolt", "Int2": 7, "Int5": 50, "Int34": 80, "Int35": 50, "Multiplier": True,
                   "Int37": 30, "Int38": 40, "Int39": 2, "Int48": 7, "Flag23": True,
                   # Map-clamped but under its second visibility flag: the team modes do not show it at once.
                   "MapClamped": True, "SecondVisibility": True}),
@@ -1398,6 +1399,8 @@ table(6, [
     # The shot a character fires instead of its own while its owner wears the gear of type 47.
     ("gear_shot", {"Int1": 7000, "Text1": "ember", "Int2": 6, "Int5": 60}),
 ], extra=[("AllySeeking", B), ("GroundMarker", B),
+          # The ability descriptions name a shot of the row as hitting 1.5 times as hard.
+          ("Multiplier", B),
           # The aim's area circle: a shot that keeps its range over its flight; the distance its spread counts from.
           ("FlatFlight", B), ("MinDistance", I),
           # The auto-aim tests the way to a target with the shot's own line, not the movement's.
@@ -1789,7 +1792,18 @@ text("TID_MAGE_DESC", "Throws bursts of embers.", "Wirft Salven aus Glut.", "Lan
 text("TID_ABILITY_SECONDS", "Lasts <NUMBER> s.", "Dauert <NUMBER> s.", "Dure <NUMBER> s.")
 text("TID_ABILITY_AREA_SECONDS", "Leaves an area for <NUMBER> s.", "Hinterlässt <NUMBER> s lang eine Fläche.",
      "Laisse une zone pendant <NUMBER> s.")
-text("TID_ABILITY_LINK_SECONDS", "Links for <NUMBER> s.", "Verbindet <NUMBER> s lang.", "Lie pendant <NUMBER> s.")
+# The link's phrase also names the link entry's value (<VALUE>: the share of health at which a steered
+# character's link ends).
+text("TID_ABILITY_LINK_SECONDS", "Links for <NUMBER> s, down to <VALUE> % health.",
+     "Verbindet <NUMBER> s lang, bis <VALUE> % Gesundheit.", "Lie pendant <NUMBER> s, jusqu'à <VALUE> % de santé.")
+text("TID_ABILITY_MULTIPLIER", "Hits <NUMBER> times as hard.", "Trifft <NUMBER>-mal so hart.",
+     "Frappe <NUMBER> fois plus fort.")
+text("TID_ABILITY_CHAIN_PERCENT", "Its chained shot starts <NUMBER> % smaller.",
+     "Sein Folgeschuss beginnt <NUMBER> % kleiner.", "Son tir enchaîné commence <NUMBER> % plus petit.")
+text("TID_ABILITY_REDUCTION", "Shrugs off <NUMBER> % of the damage.", "Wehrt <NUMBER> % des Schadens ab.",
+     "Ignore <NUMBER> % des dégâts.")
+text("TID_ABILITY_STEP_SECONDS", "<NUMBER> s longer per level step.", "<NUMBER> s länger je Stufe.",
+     "<NUMBER> s de plus par palier.")
 
 # ---- table 17, 18: battle objects ----
 table(17, [

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/rows/CharacterData.h"
+#include "data/CsvRow.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "data/rows/ProjectileData.h"
@@ -266,6 +267,10 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.minSprayDistance = std::clamp(projectile->getInt31(), 0, 100000);
         info.revealValue = std::clamp(projectile->getInt41(), -1000000, 1000000);
         info.allySeeking = row.getBoolByColumnName(String("AllySeeking"));
+        // Multiplier: a file without the column has no multiplier rows.
+        const CsvRow* cells = row.getCsvRow();
+        info.multiplier = cells != nullptr && cells->getColumnIndex(String("Multiplier")) >= 0 &&
+                          row.getBoolByColumnName(String("Multiplier"));
         // LeavesMap: the shot is not held inside the map (its record's positions are signed); HitTile: its
         // record tells whether a tile stopped it; DirectionMode 3 sends no direction; MapClamped and
         // SecondVisibility: in the team modes 10 and 18 a map-clamped shot is seen by everyone at once unless

@@ -1295,37 +1295,72 @@ TEST(AbilityTypesTest, TheValueColumnIsScaledForTheMode7BossAndTheClientSlotStar
     EXPECT_EQ(ClientAbilitySlot(nullptr).charge, 1000);
 }
 
-TEST(AbilityTypesTest, TheDescriptionNamesTheAreaSecondsOrTheAbilitysOwn) {
+TEST(AbilityTypesTest, TheDescriptionNamesThePhraseOfItsShotOrItsOwnSeconds) {
+    // The first phrase that applies: the seconds of a kind-1 finish area, the shot's multiplier, 100 minus
+    // the chained row's percentage, a link's seconds with the link entry's value, else the ability's own
+    // seconds (for type 7 with the share it shrugs off and its step).
     ObjectRowCache rows;
     ObjectRow area = otherRow(17, 1, 1);
     area.durationMs = 4500;
     rows.add(area);
-    ObjectRow shot = otherRow(6, 1);
-    shot.areaRowId = area.globalId;
-    rows.add(shot);
+    ObjectRow plainShot = otherRow(6, 1);
+    ObjectRow areaShot = otherRow(6, 2);
+    areaShot.areaRowId = area.globalId;
+    ObjectRow strongShot = otherRow(6, 3);
+    strongShot.multiplier = true;
+    strongShot.areaRowId = otherRow(17, 2, 3).globalId; // (an area of another kind, not in the cache)
+    ObjectRow chainedRow = otherRow(6, 4);
+    chainedRow.radiusStartPercent = 70;
+    rows.add(chainedRow);
+    ObjectRow chainingShot = otherRow(6, 5);
+    chainingShot.chainedRowId = chainedRow.globalId;
+    ObjectRow linkShot = otherRow(6, 6, 12);
+    linkShot.linkValue = 60;
+    for (const ObjectRow* r : {&plainShot, &areaShot, &strongShot, &chainingShot, &linkShot}) {
+        rows.add(*r);
+    }
     ObjectRow character = characterRow(1);
-    AbilityRowInfo leavesArea = abilityRow(1);
-    leavesArea.projectileId = shot.globalId;
-    AbilityDescription d = describeAbility(character, leavesArea, rows);
-    EXPECT_EQ(d.phraseKey, String("TID_ABILITY_AREA_SECONDS"));
-    EXPECT_EQ(d.number, 4);
-    AbilityRowInfo lasting = abilityRow(8);
-    lasting.durationMs = 3000;
-    d = describeAbility(character, lasting, rows);
-    EXPECT_EQ(d.phraseKey, String("TID_ABILITY_SECONDS"));
-    EXPECT_EQ(d.number, 3);
-    d = describeAbility(character, abilityRow(0), rows);
-    EXPECT_TRUE(d.phraseKey.isEmpty());
-    // A linking shot names how long its link holds, before the ability's own seconds.
-    ObjectRow link = otherRow(6, 2, 12);
-    link.linkValue = 60;
-    rows.add(link);
-    AbilityRowInfo linking = abilityRow(1);
-    linking.projectileId = link.globalId;
-    linking.durationMs = 5000;
-    d = describeAbility(character, linking, rows);
-    EXPECT_EQ(d.phraseKey, String("TID_ABILITY_LINK_SECONDS"));
-    EXPECT_EQ(d.number, 3);
+    character.linkEntryValue = 30;
+    struct Case {
+        const char* what;
+        int32_t type;
+        int32_t projectileId;
+        int32_t durationMs;
+        const char* key;
+        int32_t number;
+        const char* numberText;
+        int32_t value;
+        size_t further;
+    };
+    const Case cases[] = {
+        {"a kind-1 area", 1, areaShot.globalId, 5000, "TID_ABILITY_AREA_SECONDS", 4, "", 0, 0},
+        {"a multiplier", 1, strongShot.globalId, 5000, "TID_ABILITY_MULTIPLIER", 1, "1.5", 0, 0},
+        {"a chained row", 1, chainingShot.globalId, 5000, "TID_ABILITY_CHAIN_PERCENT", 30, "", 0, 0},
+        {"a link", 1, linkShot.globalId, 5000, "TID_ABILITY_LINK_SECONDS", 3, "", 30, 0},
+        {"its own seconds", 8, plainShot.globalId, 3000, "TID_ABILITY_SECONDS", 3, "", 0, 0},
+        {"type 7", 7, 0, 3000, "TID_ABILITY_SECONDS", 3, "", 0, 2},
+        {"nothing", 0, 0, 500, "", 0, "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AbilityRowInfo ability = abilityRow(c.type);
+        ability.projectileId = c.projectileId;
+        ability.durationMs = c.durationMs;
+        ability.reductionPercent = 40;
+        ability.durationStepMs = 2000;
+        const AbilityDescription d = describeAbility(character, ability, rows);
+        EXPECT_EQ(d.phraseKey, String(c.key));
+        EXPECT_EQ(d.number, c.number);
+        EXPECT_EQ(d.numberText, String(c.numberText));
+        EXPECT_EQ(d.value, c.value);
+        ASSERT_EQ(d.further.size(), c.further);
+        if (c.further == 2) {
+            EXPECT_EQ(d.further[0].key, String("TID_ABILITY_REDUCTION"));
+            EXPECT_EQ(d.further[0].number, 40);
+            EXPECT_EQ(d.further[1].key, String("TID_ABILITY_STEP_SECONDS"));
+            EXPECT_EQ(d.further[1].number, 2);
+        }
+    }
 }
 
 TEST(AbilitySlotTest, TheSlotQueriesFindTheRowsAndTypesOfTheTwoSlots) {
