@@ -834,11 +834,18 @@ IntPoint CharacterObject::superAbilityPoint() const {
         return {pathX.front(), pathY.front()};
     }
     if (manager != nullptr) {
+        // The first living object of row kind 5 that came from this character, of whatever type: a shot
+        // it fired, or an area or placed object it left.
         for (const GameObject* object : manager->objects()) {
-            if (object->objectType() != 2 || object->row == nullptr || object->row->kind != 5 || object->shouldRemove()) {
+            if (object->row == nullptr || object->row->kind != 5 || object->shouldRemove()) {
                 continue;
             }
-            if (static_cast<const GameObjectType2*>(object)->sourceObject == this) {
+            const int32_t type = object->objectType();
+            const bool fromThis =
+                (type == 1 && id != 0 && static_cast<const ProjectileObject*>(object)->shooterId == id) ||
+                (type == 2 && static_cast<const GameObjectType2*>(object)->sourceObject == this) ||
+                (type == 3 && static_cast<const GameObjectType3*>(object)->sourceObject == this);
+            if (fromThis) {
                 return {object->x, object->y};
             }
         }

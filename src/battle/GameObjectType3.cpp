@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "battle/Battle.h"
@@ -18,6 +19,11 @@ namespace ql {
 namespace {
 
 constexpr int32_t kMaxSpawnTick = 16383;
+
+// A tick worked out in 64 bits, kept to the range of a tick field (beyond it the tick never comes).
+int32_t saturatedTick(int64_t tick) {
+    return static_cast<int32_t>(std::clamp<int64_t>(tick, INT32_MIN, INT32_MAX));
+}
 
 bool objectKindOneOf(int32_t k, std::initializer_list<int32_t> set) { return std::find(set.begin(), set.end(), k) != set.end(); }
 
@@ -228,6 +234,11 @@ void GameObjectType3::tick() {
         return;
     }
     const int32_t t = b->tick;
+    visibilityCap = 10;
+    if (t < revealTick) {
+        visibilityCap = 0;
+        return; // it waits where it was left, attached or not
+    }
     if (attachedTo != nullptr) {
         if (!attachedTo->isAlive()) {
             attachedTo = nullptr;
@@ -236,11 +247,6 @@ void GameObjectType3::tick() {
             x = attachedTo->x + attachDistance * fixedCos(a) / 1024;
             y = attachedTo->y + attachDistance * fixedSin(a) / 1024;
         }
-    }
-    visibilityCap = 10;
-    if (t < revealTick) {
-        visibilityCap = 0;
-        return;
     }
     ++activeTicks;
     const int32_t k = row->kind;
@@ -447,16 +453,17 @@ void GameObjectType3::spawnerStep(int32_t t) {
     const int32_t k = row->kind;
     if (nextSpawnTick == 1) {
         if (k == 24) {
-            cycleLength = std::clamp(b->cycleEndTick - t, 0, kMaxSpawnTick);
-            cycleFactor = std::clamp(cycleFactor, 0, 100);
+            // The cycle and the factor are taken as they come: a cycle end already passed gives a
+            // negative length. The products are worked out wide and kept to a tick's range.
+            cycleLength = saturatedTick(int64_t{b->cycleEndTick} - t);
             const ObjectRow* area = nullptr;
             if (b->rowCache != nullptr) {
                 area = b->cycleAreaRowId != 0 ? b->rowCache->find(b->cycleAreaRowId)
                                               : b->rowCache->findByName(17, kCycleAreaRow);
             }
             b->spawnArea(area, x, y, owner, team, 0);
-            nextSpawnTick = t + (cycleLength + 10) * cycleFactor + 240;
-            cycleEnd = nextSpawnTick + cycleLength;
+            nextSpawnTick = saturatedTick(t + (int64_t{cycleLength} + 10) * cycleFactor + 240);
+            cycleEnd = saturatedTick(int64_t{nextSpawnTick} + cycleLength);
         } else if (k == 5) {
             b->nextInRange(180, 261); // not used; the draw keeps every device's generator in step
             nextSpawnTick = b->gameMode == 0 ? 40 : 400;
@@ -477,12 +484,12 @@ void GameObjectType3::spawnerStep(int32_t t) {
     if (k == 24) {
         if (chainCount < 3) {
             if (chainCount == 0) {
-                cycleEnd = std::min(cycleLength + t, kMaxSpawnTick);
+                cycleEnd = saturatedTick(std::min<int64_t>(int64_t{cycleLength} + t, kMaxSpawnTick));
             }
             nextSpawnTick = t + 9;
             ++chainCount;
         } else {
-            nextSpawnTick = t + 2 * cycleLength;
+            nextSpawnTick = saturatedTick(t + 2 * int64_t{cycleLength});
             chainCount = 0;
         }
     } else if (b->gameMode == 0) {
@@ -629,12 +636,11 @@ void GameObjectType3::dropObjects(int32_t t) {
         } else {
             drop->setPosition(at.x, at.y, 0);
         }
-        if (!manager->add(drop)) {
-            continue;
-        }
+        // The next drop turns on by its share of the circle whether or not this one found room.
         if (firstAngle >= 0) {
             firstAngle = (firstAngle + 360 / n) % 360;
         }
+        manager->add(drop);
     }
 }
 

@@ -903,10 +903,6 @@ bool codeSnapshot(IO& io, BattleSnapshot& s, SnapshotLayout layout, ObjectRowCac
                     return false;
                 }
                 for (IntPoint& point : rec.path) {
-                    if constexpr (!IO::kReading) {
-                        point.x = std::clamp(point.x, 0, 65535);
-                        point.y = std::clamp(point.y, 0, 65535);
-                    }
                     io.u(point.x, 16);
                     io.u(point.y, 16);
                 }

@@ -22,6 +22,7 @@ namespace ql {
 
 class CallbackCheckButton;
 class ScrollView;
+class ScalableWidget;
 class TabGroup;
 class TextInput;
 
@@ -38,6 +39,8 @@ public:
     ~ClipWidget() override;
 
     bool isClipWidget() const override { return true; }
+    // The widget as one that runs a per-frame update (null for a plain clip widget).
+    virtual ScalableWidget* asScalableWidget() { return nullptr; }
 
     // Takes the clip: a different clip held before is deleted; the new one (when not null) becomes
     // interactive and the widget's last child. Passing the current clip keeps it and moves it last.
@@ -115,6 +118,7 @@ void initTextFieldsRecursive(MovieClip& clip);
 class ScalableWidget : public ClipWidget {
 public:
     ScalableWidget() = default;
+    ScalableWidget* asScalableWidget() override { return this; }
     ScalableWidget(const String& clipFile, const String& exportName);
     // The same construction through the wrapped entry (a trailing argument is ignored).
     static std::unique_ptr<ScalableWidget> ScalableWidgetWrapped(const String& clipFile, const String& exportName,

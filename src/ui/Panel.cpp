@@ -425,7 +425,8 @@ void Panel::close() {
     }
     if (!animatesClose()) {
         setAnimationState(kClosed);
-    } else if (state_ != kClosing && state_ != kClosed) {
+    } else if (state_ != kClosing) {
+        // A closed panel closed again plays its closing once more.
         state_ = kClosing;
         timer_ = 0.0f;
     }
@@ -507,7 +508,8 @@ void Panel::showHeader() {
     }
     float width = 0, height = 0;
     PopupManager::usableScreen(width, height);
-    const float shift = (width - kDesignWidth) * 0.5f;
+    // Wide screens only: on a narrower one the buttons stay where the header has them.
+    const float shift = width > kDesignWidth ? (width - kDesignWidth) * 0.5f : 0.0f;
     if (homeButton_ == nullptr && header_->getChildByName(kHeaderHomeName) != nullptr) {
         if (GameButton* button = adoptGameButton(*header_, kHeaderHomeName)) {
             button->setSound(popupButtonSound());
@@ -523,9 +525,9 @@ void Panel::showHeader() {
             button->setPosition(button->getX() - shift, button->getY());
             backButton_ = button;
         }
-        if (DisplayObject* left = header_->getChildByName(kHeaderLeftPart)) {
-            left->setPosition(left->getX() - shift, left->getY());
-        }
+    }
+    if (DisplayObject* left = header_->getChildByName(kHeaderLeftPart)) {
+        left->setPosition(left->getX() - shift, left->getY());
     }
     if (DisplayObject* bar = header_->getChildByName(kHeaderBar)) {
         // The usable width plus twice the larger side inset: the bar is centred on the usable area, so with

@@ -171,7 +171,7 @@ public:
     // Per frame; derived panels call the base first.
     void update(float dt) override;
     // Closes: no more touches, the close sound, then closed at once or the closing animation (a second
-    // call while it runs changes nothing).
+    // call while it runs changes nothing; on a closed panel it runs again).
     virtual void close();
     void requestDestroy() { destroyRequested_ = true; }
     bool isDestroyRequested() const { return destroyRequested_; }

@@ -9,6 +9,7 @@
 #include "render/BatchRenderer.h"
 #include "ui/BlurBackdrop.h"
 #include "ui/Button.h"
+#include "ui/ClipWidget.h"
 #include "ui/ScreenRecords.h"
 #include "ui/Stage.h"
 #include "ui/TextField.h"
@@ -23,7 +24,6 @@ constexpr int kShadeLayer = 2;
 constexpr int kTopPopupLayer = 3;
 constexpr int kTextLayer = 4;
 constexpr int kTopPopupKind = 2;
-constexpr float kShadeExtent = 8192.0f;
 constexpr float kCentreSeconds = 2.0f;
 constexpr float kFloatingTextWidth = 600.0f;
 
@@ -34,26 +34,67 @@ std::array<float, 4> toRgba(uint32_t argb) {
 
 } // namespace
 
-// The shade under the top popup: darkens what lies below, takes every touch outside the popups and
-// closes the top popup on a tap (a touch that ends over it).
+// The shade under the top popup: the screen behind blurred and darkened. While shown it takes every touch
+// outside the popups and passes a tap (a touch that ends over it) to the manager. Its clip is a unit square
+// centred on the shade, scaled when a showing starts to the whole screen plus the margin on each side; the
+// shade itself stands at the centre of the usable screen.
 class PopupShade : public Sprite {
 public:
     explicit PopupShade(PopupManager& manager) : manager_(manager) {
-        interactive_ = true;
         ShapeItem item;
-        item.rect = {-kShadeExtent, -kShadeExtent, kShadeExtent, kShadeExtent};
+        item.rect = {-0.5f, -0.5f, 0.5f, 0.5f};
         item.rgba = {0.0f, 0.0f, 0.0f, 0.5f};
         shape_.setItems({item});
-        addChild(&backdrop_); // the screen behind the popup, blurred, under the dark shade
-        addChild(&shape_);
-        setHitRect(item.rect);
+        clip_.addChild(&backdrop_); // the screen behind the popup, blurred, under the dark shape
+        clip_.addChild(&shape_);
+        addChild(&clip_);
+        setVisible(false);
     }
-    ~PopupShade() override { removeAllChildren(); }
+    ~PopupShade() override {
+        clip_.removeAllChildren();
+        removeAllChildren();
+    }
 
-    // Blocks touches while some popup is modal; dark and blurred only while the top popup dims.
-    void setDims(bool dims) {
-        shape_.setVisible(dims);
-        backdrop_.setVisible(dims);
+    bool isEnabled() const { return enabled_; }
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    bool inputOpen() const { return inputOpen_; }
+    bool dims() const { return dims_; }
+    float shownTime() const { return shownTime_; }
+    const Sprite& clip() const { return clip_; }
+
+    void update(bool dim, bool inputOpen, float dt) {
+        if (!enabled_) {
+            dims_ = false;
+            setInteractive(false);
+            setVisible(false);
+            return;
+        }
+        inputOpen_ = inputOpen;
+        dims_ = dim;
+        if (dim) {
+            if (shownTime_ == 0.0f) {
+                // The first frame of a showing: over the whole screen and past its edges.
+                float fullWidth = 1024.0f, fullHeight = 576.0f;
+                if (const Stage* stage = mainStage(); stage != nullptr && stage->viewport().right > stage->viewport().left) {
+                    fullWidth = (stage->viewport().right - stage->viewport().left) / stage->scale();
+                    fullHeight = (stage->viewport().bottom - stage->viewport().top) / stage->scale();
+                }
+                const float width = fullWidth + 2.0f * PopupManager::kShadeMargin;
+                const float height = fullHeight + 2.0f * PopupManager::kShadeMargin;
+                clip_.setScale(width, height);
+                setHitRect({-width * 0.5f, -height * 0.5f, width * 0.5f, height * 0.5f});
+                float usableWidth = 0.0f, usableHeight = 0.0f;
+                PopupManager::usableScreen(usableWidth, usableHeight);
+                setPosition(std::floor(usableWidth * 0.5f), std::floor(usableHeight * 0.5f));
+            }
+            setInteractive(true);
+            shownTime_ += dt;
+        } else {
+            shownTime_ = 0.0f;
+            setInteractive(false);
+        }
+        setVisible(dim);
+        setAlpha(1.0f);
     }
 
     bool onTouchBegin(const TouchEvent& event) override {
@@ -71,8 +112,13 @@ public:
 
 private:
     PopupManager& manager_;
+    Sprite clip_;
     BlurBackdrop backdrop_;
     Shape shape_;
+    float shownTime_ = 0.0f;
+    bool enabled_ = true;
+    bool inputOpen_ = true;
+    bool dims_ = false;
 };
 
 // The dimming backing of a popup shown with one: takes every touch on it.
@@ -152,7 +198,8 @@ PopupManager::PopupManager() : shade_(std::make_unique<PopupShade>(*this)), cent
     }
     layers_[1].setInteractive(false);
     layers_[kShadeLayer].addChild(shade_.get());
-    shade_->setVisible(false);
+    frameLayer_.setInteractive(true);
+    addChild(&frameLayer_);
     centre_->setVisible(false);
     centre_->setBox({-kFloatingTextWidth / 2, -30.0f, kFloatingTextWidth / 2, 30.0f});
     layers_[kTextLayer].addChild(centre_.get());
@@ -190,6 +237,7 @@ PopupManager::~PopupManager() {
     for (Sprite& layer : layers_) {
         layer.removeAllChildren();
     }
+    frameLayer_.removeAllChildren();
     removeAllChildren();
 }
 
@@ -321,10 +369,9 @@ bool PopupManager::showPopup(std::unique_ptr<Popup> popup, bool centre, bool for
     if (raw->liftsHomeBar() && !raw->keepsHomeBarInPlace()) {
         moveHomeBar(true); // in front of the popups while this one stands
     }
-    if (screenLayer_ != nullptr) {
-        screenLayer_->DisplayObject::setVisible(!raw->isFullScreen()); // its screens keep what they hid
-    }
-    applyVisibility();
+    bool covered = false;
+    const Popup* top = applyVisibility(nullptr, covered);
+    applyScreenLayer(top, covered);
     placeShade();
     notify(previous, kind);
     return true;
@@ -336,14 +383,30 @@ namespace {
 void popupManagerShow(Popup& popup, bool shown) { popup.DisplayObject::setVisible(shown); }
 } // namespace
 
-void PopupManager::applyVisibility() {
-    // From the top down every popup shows until the first full-screen one (which shows too).
-    bool covered = false;
+Popup* PopupManager::applyVisibility(const Panel* excluded, bool& covered) {
+    covered = false;
+    Popup* top = nullptr;
     for (size_t i = stack_.size(); i-- > 0;) {
-        popupManagerShow(*stack_[i], !covered);
-        if (stack_[i]->isFullScreen()) {
-            covered = true;
+        Popup& popup = *stack_[i];
+        popupManagerShow(popup, true);
+        if (&popup == excluded || !popup.isOpenOrIdle()) {
+            continue; // closing and closed popups stay drawn and hide nothing
         }
+        if (covered) {
+            popupManagerShow(popup, false);
+        }
+        if (top == nullptr) {
+            top = &popup;
+        }
+        covered = covered || popup.isFullScreen();
+    }
+    return top;
+}
+
+void PopupManager::applyScreenLayer(const Popup* top, bool covered) {
+    if (screenLayer_ != nullptr) {
+        // Its screens keep what they hid.
+        screenLayer_->DisplayObject::setVisible(top == nullptr || !(covered && top->isFullScreen()));
     }
 }
 
@@ -351,23 +414,8 @@ void PopupManager::onPanelClosed(Panel* panel) {
     if (popupHomeRefresher()) {
         popupHomeRefresher()(1);
     }
-    // From the top down: popups under a settled full-screen one stay hidden.
-    bool coveredByFull = false;
-    Popup* top = nullptr;
-    for (size_t i = stack_.size(); i-- > 0;) {
-        Popup& popup = *stack_[i];
-        popupManagerShow(popup, true);
-        if (&popup == panel || !popup.isOpenOrIdle()) {
-            continue;
-        }
-        if (coveredByFull) {
-            popupManagerShow(popup, false);
-        }
-        if (top == nullptr) {
-            top = &popup;
-        }
-        coveredByFull = coveredByFull || popup.isFullScreen();
-    }
+    bool covered = false;
+    Popup* top = applyVisibility(panel, covered);
     if (top != nullptr) {
         // Drawn above the other popups, with the home bar in front of it when it asks for the bar.
         layers_[kShadeLayer].addChild(top);
@@ -375,9 +423,7 @@ void PopupManager::onPanelClosed(Panel* panel) {
             moveHomeBar(true);
         }
     }
-    if (screenLayer_ != nullptr) {
-        screenLayer_->DisplayObject::setVisible(top == nullptr || !(coveredByFull && top->isFullScreen()));
-    }
+    applyScreenLayer(top, covered);
     placeShade();
 }
 
@@ -410,20 +456,8 @@ void PopupManager::placeShade() {
             break;
         }
     }
-    bool modal = false;
-    for (const auto& popup : stack_) {
-        modal = modal || (!popup->isFinished() && !popup->isClosing() && popup->isModal());
-    }
-    shadeBlocks_ = top != nullptr && modal;
-    shadeDims_ = top != nullptr && top->closesOnOutsideTap();
-    shade_->setDims(shadeDims_);
-    if (!shadeBlocks_) {
-        shade_->setVisible(false);
-        return;
-    }
-    shade_->setVisible(true);
     Sprite& layer = layers_[kShadeLayer];
-    if (top->getParent() == &layer) {
+    if (top != nullptr && top->getParent() == &layer) {
         // Right under the top popup.
         const int at = layer.getChildIndex(top);
         const int shadeAt = layer.getChildIndex(shade_.get());
@@ -432,6 +466,16 @@ void PopupManager::placeShade() {
         layer.moveChildToIndex(shade_.get(), layer.getNumChildren() - 1);
     }
 }
+
+void PopupManager::updateShade(bool dim, bool inputOpen, float dt) {
+    shade_->update(dim, inputOpen, dt);
+}
+
+bool PopupManager::shadeDims() const { return shade_->dims(); }
+bool PopupManager::shadeInputOpen() const { return shade_->inputOpen(); }
+float PopupManager::shadeShownTime() const { return shade_->shownTime(); }
+void PopupManager::setShadeEnabled(bool enabled) { shade_->setEnabled(enabled); }
+bool PopupManager::isShadeEnabled() const { return shade_->isEnabled(); }
 
 const Sprite* PopupManager::shade() const {
     return shade_.get();
@@ -664,7 +708,9 @@ std::unique_ptr<Popup> PopupManager::replacePopup(Popup* old, std::unique_ptr<Po
     }
     std::unique_ptr<Popup> taken = std::move(*it);
     *it = std::move(replacement);
-    applyVisibility();
+    bool covered = false;
+    const Popup* top = applyVisibility(nullptr, covered);
+    applyScreenLayer(top, covered);
     placeShade();
     return taken;
 }
@@ -698,13 +744,21 @@ void PopupManager::update(float dt) {
     updating_ = true;
     // From the top of the stack down; popups shown during the pass (pushed above) wait for the next frame.
     // A popup that is finished after its update leaves the stack at once (the listeners are told before
-    // the popups below it run theirs).
+    // the popups below it run theirs). The top popup says whether the shade lets touches through; any
+    // modal popup makes it dim.
+    bool inputOpen = true;
+    bool dim = false;
+    const size_t topIndex = stack_.size();
     bool removed = false;
     for (size_t i = stack_.size(); i-- > 0;) {
         if (i >= stack_.size()) {
             continue; // the stack shrank under the pass
         }
         Popup* popup = stack_[i].get();
+        if (i + 1 == topIndex) {
+            inputOpen = popup->closesOnOutsideTap();
+        }
+        dim = dim || popup->isModal();
         popup->runUpdate(dt);
         if (i < stack_.size() && stack_[i].get() == popup && popup->isFinished()) {
             removeAt(i);
@@ -712,10 +766,7 @@ void PopupManager::update(float dt) {
         }
     }
     updating_ = false;
-    if (removed) {
-        applyVisibility();
-    }
-    removeFinished();
+    removeFinished(removed);
     if (tooltip_ != nullptr) {
         tooltip_->update(dt);
         if (tooltip_->isClosed()) {
@@ -731,6 +782,20 @@ void PopupManager::update(float dt) {
             transient_->update(dt);
         }
     }
+    // The per-frame layer's widgets; one that an update takes out is passed over, one put in waits.
+    std::vector<DisplayObject*> frameChildren;
+    frameChildren.reserve(static_cast<size_t>(frameLayer_.getNumChildren()));
+    for (int i = 0; i < frameLayer_.getNumChildren(); ++i) {
+        frameChildren.push_back(frameLayer_.getChildAt(i));
+    }
+    for (DisplayObject* child : frameChildren) {
+        if (child->getParent() == &frameLayer_ && child->isClipWidget()) {
+            if (ScalableWidget* widget = static_cast<ClipWidget*>(child)->asScalableWidget()) {
+                widget->update(dt);
+            }
+        }
+    }
+    updateShade(dim, inputOpen, dt);
     updateFloatingTexts(dt);
     if (connectionIndicatorTime_ > 0.0f) {
         connectionIndicatorTime_ = std::max(connectionIndicatorTime_ - dt, 0.0f);
@@ -769,8 +834,7 @@ void PopupManager::removeAt(size_t i) {
     done.reset();
 }
 
-void PopupManager::removeFinished() {
-    bool removed = false;
+void PopupManager::removeFinished(bool removed) {
     for (size_t i = stack_.size(); i-- > 0;) {
         if (i >= stack_.size() || !stack_[i]->isFinished()) {
             continue;
@@ -779,7 +843,11 @@ void PopupManager::removeFinished() {
         removed = true;
     }
     if (removed) {
-        applyVisibility();
+        // The rule of every change of the stack: what a popup destroyed without closing covered shows
+        // again, and a closed one leaves the popups as its close left them.
+        bool covered = false;
+        const Popup* top = applyVisibility(nullptr, covered);
+        applyScreenLayer(top, covered);
     }
     placeShade();
 }

@@ -13,18 +13,25 @@
 #include "ui/TransientPopup.h"
 
 // The popup manager: the one display object above every screen. It owns seven display layers, the stack
-// of open popups (bottom first), the shade under the top popup, the centre message and six floating-text
-// slots.
+// of open popups (bottom first), the backdrop (the shade) under the top popup, the per-frame layer, the
+// centre message and six floating-text slots.
 //
 // Layers: 0, 1 (not interactive), 2 popups and the shade, 3 popups of kind 2 (above every other popup),
-// 4 floating texts and the centre message, 5 the timed indicator, 6 topmost.
+// 4 floating texts and the centre message, 5 the timed indicator, 6 topmost; above them the per-frame
+// layer, whose widgets the manager's update runs every frame.
 //
 // Stack rules: showPopup refuses (deletes) a popup whose kind is already open unless forced, and says
-// whether it kept it; a full-screen popup hides every popup below it; a tap on the shade closes the top
-// popup when it allows it; closed popups, and popups that asked to be destroyed during their own update,
-// are deleted by the manager's update right after that update has returned, before the popups below run
-// theirs. Listeners hear every change of
+// whether it kept it; one visibility rule serves every change of the stack: from the top down, a popup
+// that stands (created or open, not closing or closed) is hidden below a standing full-screen one, and
+// popups that are closing or closed stay drawn. Closed popups, and popups that asked to be destroyed
+// during their own update, are deleted by the manager's update right after that update has returned and
+// the listeners have heard of it, before the popups below run theirs. Listeners hear every change of
 // the top: (kind that closed or the previous top, kind of the new top; -1 for none).
+//
+// The shade: shown (opaque, taking every touch outside the popups, spread over the whole screen plus a
+// margin) while some popup on the stack is modal, as of the last update; a tap on it closes the top popup
+// when that popup closes on outside taps, else the popup hears onOutsideTap. A disabled shade stays
+// hidden.
 //
 // Floating texts: short texts that appear at a point, play once and go; a text already shown restarts
 // in its slot; at most six live at once (more are dropped).
@@ -167,10 +174,21 @@ public:
     // Appends the object to the container (index -1) or inserts it at the index, keeping where it stands on
     // the stage; the popups' visibility is brought up to date first. False when the container refuses it.
     bool attachKeepingPosition(DisplayObject* object, Sprite& container, int index = -1);
-    // Whether the shade blocks touches (some open popup is modal) and darkens (the top popup closes on
-    // outside taps), as of the last update.
-    bool shadeBlocks() const { return shadeBlocks_; }
-    bool shadeDims() const { return shadeDims_; }
+    // As of the last update: whether the shade shows and takes touches (some popup on the stack is modal:
+    // the frame's dim), and its input flag (the top popup lets touches through: it is not full-screen).
+    bool shadeDims() const;
+    bool shadeInputOpen() const;
+    // How long the shade has been shown (0 while hidden).
+    float shadeShownTime() const;
+    // A disabled shade stays hidden whatever the popups ask (enabled at first).
+    void setShadeEnabled(bool enabled);
+    bool isShadeEnabled() const;
+    // The margin by which the shade reaches past each edge of the screen.
+    static constexpr float kShadeMargin = 26.0f;
+
+    // The per-frame layer: every widget that is a child of it runs its update each frame, after the
+    // transient popup (other children are only drawn). Drawn above the seven layers.
+    Sprite& frameLayer() { return frameLayer_; }
 
     // The transient popup: a new one replaces the one shown (deleted).
     TransientPopup* showTransientPopup(std::unique_ptr<TransientPopup> popup);
@@ -294,7 +312,9 @@ public:
     // runs; without one: centred, three tenths down the usable screen).
     static void setFloatingTextPosition(std::function<void(float& x, float& y)> position);
 
-    // Per frame: popups, floating texts, flying items, the connection indicator's time.
+    // Per frame: the popups from the top down (each one's update; a finished one leaves the stack, the
+    // listeners hear, then it is deleted), the tooltip, the transient popup, the per-frame layer, the
+    // shade, floating texts, the connection indicator's time, flying items and the centre message.
     void update(float dt);
 
     // The connection indicator in the timed-indicator layer (5): shown for 3 s from the last call (a
@@ -352,12 +372,22 @@ public:
 
 private:
     void notify(int previousKind, int topKind);
+    // Keeps the shade right under the top standing popup in the popups' layer.
     void placeShade();
-    void applyVisibility();
+    // The visibility rule: from the top down every popup shows; one that stands (isOpenOrIdle) and is not
+    // `excluded` is hidden when a standing full-screen popup lies above it. Answers the top standing
+    // popup (null when none) and whether a standing full-screen popup was met.
+    Popup* applyVisibility(const Panel* excluded, bool& covered);
+    // The screen layer shows unless the top standing popup is full-screen.
+    void applyScreenLayer(const Popup* top, bool covered);
+    // Step of the frame: the shade follows the frame's dim and input flag.
+    void updateShade(bool dim, bool inputOpen, float dt);
     // Takes the finished popup at stack index i out: deleted, the new top uncovered when it was the top,
     // the listeners told.
     void removeAt(size_t i);
-    void removeFinished();
+    // Takes the finished popups out; after a removal (`removed`: one was taken out already) the
+    // visibility rule runs.
+    void removeFinished(bool removed = false);
 
     std::array<Sprite, kLayerCount> layers_;
     std::vector<std::unique_ptr<Popup>> stack_;
@@ -374,8 +404,7 @@ private:
     std::unique_ptr<TooltipBubble> tooltip_;
     std::vector<std::unique_ptr<DisplayObject>> overlays_;
     std::vector<std::pair<const void*, DisplayObject*>> watched_;
-    bool shadeBlocks_ = false;
-    bool shadeDims_ = false;
+    Sprite frameLayer_;
     std::unique_ptr<Sprite> connectionIndicator_;
     float connectionIndicatorTime_ = 0.0f;
     int connectionIndicatorShows_ = 0;

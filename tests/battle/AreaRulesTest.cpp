@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BattleTestSupport.h"
+#include "LogCapture.h"
 #include "battle/BattleSnapshot.h"
 #include "battle/GameModes.h"
 #include "core/BitStream.h"
@@ -749,6 +750,84 @@ TEST(PlacedObjectTest, ACycleSpawnerStartsWithItsAreaAndTheBattlesCycle) {
     EXPECT_EQ(area->row, ring);
     EXPECT_EQ(area->x, 3000);
     EXPECT_EQ(area->y, 3000);
+}
+
+// The cycle and its factor are taken as they come: a factor above 100, a cycle end that has passed
+// (a negative cycle) and values whose product leaves the tick range (it stays at the largest tick).
+TEST(PlacedObjectTest, ACycleSpawnerTakesItsCycleAndFactorAsTheyCome) {
+    struct Case {
+        int32_t cycleEndTick;
+        int32_t factor;
+    };
+    for (const Case c : {Case{2400, 150}, Case{0, 3}, Case{INT32_MAX, 1000}}) {
+        SCOPED_TRACE(testing::Message() << c.cycleEndTick << " x " << c.factor);
+        World w;
+        w.battle->cycleEndTick = c.cycleEndTick;
+        auto* s = static_cast<GameObjectType3*>(createGameObject(w.rows.add(otherRow(18, 1, 24))));
+        s->setPosition(3000, 3000, 0);
+        s->cycleFactor = c.factor;
+        ASSERT_TRUE(w.battle->objects.add(s));
+        w.run(1);
+        const int64_t t = s->lastSpawnTick;
+        const int64_t length = int64_t{c.cycleEndTick} - t;
+        const auto tickOf = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+        const int32_t next = tickOf(t + (length + 10) * c.factor + 240);
+        EXPECT_EQ(s->cycleLength, length);
+        EXPECT_EQ(s->cycleFactor, c.factor);
+        EXPECT_EQ(s->nextSpawnTick, next);
+        EXPECT_EQ(s->cycleEnd, tickOf(int64_t{next} + length));
+    }
+}
+
+// An object attached to a character waits where it was left until its reveal tick, then follows.
+TEST(PlacedObjectTest, AnAttachedObjectStaysPutUntilItsRevealTick) {
+    World w;
+    CharacterObject* carrier = w.place(0, 3000, 3000);
+    auto* o = static_cast<GameObjectType3*>(createGameObject(w.rows.add(otherRow(18, 2, 3))));
+    o->setPosition(3200, 3000, 0);
+    o->revealTick = w.battle->tick + 5;
+    ASSERT_TRUE(w.battle->objects.add(o));
+    o->attachTo(carrier);
+    carrier->setPosition(4000, 3600, 0);
+    w.run(3);
+    EXPECT_EQ(o->x, 3200);
+    EXPECT_EQ(o->y, 3000);
+    EXPECT_EQ(o->activeTicks, 0);
+    w.run(4);
+    EXPECT_GT(o->activeTicks, 0);
+    EXPECT_NE(o->x, 3200); // revealed: it keeps to the carrier
+    EXPECT_LT(std::abs(o->x - carrier->x), 400);
+    EXPECT_LT(std::abs(o->y - carrier->y), 400);
+}
+
+// A drop the manager refuses still takes its turn of the circle: the next drop of a fixed-angle spawner
+// leaves at the following angle, not at the refused one's.
+TEST(PlacedObjectTest, ARefusedDropStillTurnsTheNextDropsAngle) {
+    World w;
+    const ObjectRow* dropRow = w.rows.add(otherRow(18, 2, 3));
+    ObjectRow spawner = otherRow(18, 1, 11); // fixed first angle 0, no spacing, any point
+    spawner.count = 2;
+    spawner.distance = 6; // 600 units
+    spawner.dropRowId = dropRow->globalId;
+    auto* s = static_cast<GameObjectType3*>(createGameObject(w.rows.add(spawner)));
+    s->setPosition(3000, 3000, 0);
+    s->team = 0;
+    s->owner = -1;
+    ASSERT_TRUE(w.battle->objects.add(s));
+    // An object already holds the id the first drop would get: that drop is refused.
+    GameObject* holder = createGameObject(w.rows.add(otherRow(18, 3, 3)));
+    holder->id = s->id + 1;
+    holder->setPosition(1000, 1000, 0);
+    ASSERT_TRUE(w.battle->objects.add(holder));
+    EXPECT_EQ(errorsDuring([&] { w.run(1); }), 1);
+    std::vector<IntVector3> landings;
+    for (const GameObject* o : w.battle->objects.type3Objects()) {
+        if (o->row == dropRow) {
+            landings.push_back(static_cast<const GameObjectType3*>(o)->landPoint);
+        }
+    }
+    const IntVector3 half{3000 + fixedRotateSecond(600, 0, 180), 3000 + fixedRotate(600, 0, 180), 0};
+    EXPECT_EQ(landings, std::vector<IntVector3>{half});
 }
 
 // A spawner given no drop row drops the row named for its kind.

@@ -1043,17 +1043,19 @@ TEST(SnapshotModeValuesTest, TheRoundModesSendTheirRoundsFlagsAndResults) {
     }
 }
 
-TEST(SuperPointTest, TheDashPathOrTheOwnKind5AreaElseNone) {
+TEST(SuperPointTest, TheDashPathOrTheFirstOwnKind5ObjectElseNone) {
     TileKindSet kinds = testKinds();
     ObjectRowCache rows;
     const ObjectRow* hero = rows.add(characterRow(1));
     const ObjectRow* zone = rows.add(otherRow(17, 1, 5));
     const ObjectRow* otherZone = rows.add(otherRow(17, 2, 4));
+    const ObjectRow* shot = rows.add(otherRow(6, 1, 5));
+    const ObjectRow* placed = rows.add(otherRow(18, 1, 5));
     struct Case {
         const char* name;
         bool dash13;
-        const ObjectRow* area; // null: none
-        bool ownArea;
+        const ObjectRow* object; // null: none
+        bool own;
         IntPoint expected;
     };
     const Case cases[] = {
@@ -1062,6 +1064,10 @@ TEST(SuperPointTest, TheDashPathOrTheOwnKind5AreaElseNone) {
         {"an own area of kind 5", false, zone, true, {900, 1200}},
         {"someone else's area of kind 5", false, zone, false, {-1, -1}},
         {"an own area of another kind", false, otherZone, true, {-1, -1}},
+        {"an own shot of kind 5", false, shot, true, {900, 1200}},
+        {"someone else's shot of kind 5", false, shot, false, {-1, -1}},
+        {"an own placed object of kind 5", false, placed, true, {900, 1200}},
+        {"someone else's placed object of kind 5", false, placed, false, {-1, -1}},
     };
     for (const Case& c : cases) {
         Battle battle(1, 0, 6);
@@ -1076,11 +1082,16 @@ TEST(SuperPointTest, TheDashPathOrTheOwnKind5AreaElseNone) {
             character->pathX = {2400, 1650};
             character->pathY = {3300, 1650};
         }
-        if (c.area != nullptr) {
-            auto* area = static_cast<GameObjectType2*>(createGameObject(c.area));
-            area->setPosition(900, 1200, 0);
-            area->sourceObject = c.ownArea ? static_cast<GameObject*>(character) : someone;
-            ASSERT_TRUE(battle.objects.add(area));
+        if (c.object != nullptr) {
+            GameObject* object = createGameObject(c.object);
+            object->setPosition(900, 1200, 0);
+            CharacterObject* source = c.own ? character : someone;
+            switch (object->objectType()) {
+            case 1: static_cast<ProjectileObject*>(object)->shooterId = source->id; break;
+            case 2: static_cast<GameObjectType2*>(object)->sourceObject = source; break;
+            default: static_cast<GameObjectType3*>(object)->sourceObject = source; break;
+            }
+            ASSERT_TRUE(battle.objects.add(object));
         }
         const IntPoint p = character->superAbilityPoint();
         EXPECT_EQ(p.x, c.expected.x) << c.name;

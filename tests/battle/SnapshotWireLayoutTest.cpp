@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BattleTestSupport.h"
+#include "LogCapture.h"
 #include "battle/BattleSnapshot.h"
 #include "battle/CharacterObject.h"
 #include "battle/GameModes.h"
@@ -154,6 +155,7 @@ struct HandCharacter {
     const CharacterObject* carried = nullptr; // what it carries (its serial follows the mark point)
     int32_t markX = 0, markY = 0;
     int32_t positionUpdatesMod3 = 0;
+    std::vector<IntPoint> path; // the current path as sent (empty: none)
 };
 
 void readCharacterRecord(BitStream& stream, const HandCharacter& h, bool paths) {
@@ -240,12 +242,18 @@ void readCharacterRecord(BitStream& stream, const HandCharacter& h, bool paths) 
     EXPECT_EQ(stream.readBits(5), 0u);    // health numbers
     EXPECT_EQ(static_cast<int32_t>(stream.readBits(2)), h.positionUpdatesMod3);
     if (paths) {
-        EXPECT_EQ(stream.readOptionalVarUInt(4), 0); // no current path
+        // optvar:4 point count, then uint:16 x and uint:16 y per point.
+        ASSERT_EQ(stream.readOptionalVarUInt(4), static_cast<int32_t>(h.path.size()));
+        for (const IntPoint& point : h.path) {
+            EXPECT_EQ(static_cast<int32_t>(stream.readBits(16)), point.x);
+            EXPECT_EQ(static_cast<int32_t>(stream.readBits(16)), point.y);
+        }
     }
 }
 
 // A snapshot of mode 5 with two player characters: the viewer's own, which carries the other and has set a
-// mark, and the carried one. Both records are read by hand to the last bit.
+// mark and walks a path (sent, with the points beyond their 16-bit fields clamped and reported), and the
+// carried one, without a current path. Both records are read by hand to the last bit.
 TEST(SnapshotWireLayoutCharacterTest, CharacterRecordsHoldTheDocumentedFieldsAndNothingElse) {
     TileKindSet kinds = testKinds();
     ObjectRowCache rows;
@@ -272,10 +280,17 @@ TEST(SnapshotWireLayoutCharacterTest, CharacterRecordsHoldTheDocumentedFieldsAnd
     battle.updateTeamMarkers();
     viewer->positionUpdates = 7;
     battle.getPlayer(1)->positionUpdates = 3;
+    battle.objects.pathsInSnapshots = true;
+    own->pathX = {900, 70000, 1800};
+    own->pathY = {750, 1200, -5};
+    own->arrivalTick = 60;
     BitStream stream(600);
     const int64_t modeAndLeader = 5 | (static_cast<int64_t>(-1) << 32);
-    encodeBattleSnapshot(battle.objects, stream, battle.tileMap, viewer, battle.playerList(), nullptr, 40, 0,
-                         modeAndLeader);
+    EXPECT_EQ(errorsDuring([&] {
+                  encodeBattleSnapshot(battle.objects, stream, battle.tileMap, viewer, battle.playerList(), nullptr, 40,
+                                       0, modeAndLeader);
+              }),
+              2);
     ASSERT_FALSE(stream.hasFailed());
     stream.reset();
 
@@ -328,6 +343,7 @@ TEST(SnapshotWireLayoutCharacterTest, CharacterRecordsHoldTheDocumentedFieldsAnd
     EXPECT_EQ(stream.readVarUInt(4), own->id % 1000000);
     EXPECT_EQ(stream.readVarUInt(4), other->id % 1000000);
     const bool paths = stream.readBool();
+    EXPECT_TRUE(paths);
     HandCharacter first;
     first.character = own;
     first.own = true;
@@ -336,6 +352,7 @@ TEST(SnapshotWireLayoutCharacterTest, CharacterRecordsHoldTheDocumentedFieldsAnd
     first.markX = 2400;
     first.markY = 3000;
     first.positionUpdatesMod3 = 1;
+    first.path = {{900, 750}, {65535, 1200}, {1800, 0}};
     readCharacterRecord(stream, first, paths);
     HandCharacter second;
     second.character = other;
@@ -345,6 +362,114 @@ TEST(SnapshotWireLayoutCharacterTest, CharacterRecordsHoldTheDocumentedFieldsAnd
     EXPECT_FALSE(stream.hasFailed());
     EXPECT_EQ(stream.remainingBits(), 0u) << "bits past the documented fields";
     own->carriedItem = nullptr;
+}
+
+// Lists longer than their count field holds go out cut to what the count can say: the count and its
+// entries agree, so the reader stays in step (a clamped count followed by every entry would leave the rest
+// of the snapshot read from the wrong bits). The lists here: 40 late rules (uint:5 count), 9 mode-17 pairs
+// (uint:3) and 20 kill entries (uint:4).
+TEST(SnapshotWireLayoutListTest, OverlongListsAreCutToWhatTheirCountsCarry) {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* hero = rows.add(characterRow(1));
+    Battle battle(1, 17, 6);
+    ASSERT_TRUE(battle.loadTileMap(kinds, openText(7, 6), {}));
+    battle.addPlayer(makePlayer(0, false, hero));
+    battle.addPlayer(makePlayer(1, false, hero));
+    CharacterObject* own = battle.placeCharacter(0, hero, 900, 750);
+    ASSERT_NE(own, nullptr);
+    battle.rulesChangedLate = true;
+    battle.ruleIds.clear();
+    for (int32_t i = 0; i < 40; ++i) {
+        battle.ruleIds.push_back(i % 32);
+    }
+    battle.placedTiles.assign(9, 0);
+    battle.pairValuesFirst.clear();
+    battle.pairValuesSecond.clear();
+    for (int32_t i = 0; i < 9; ++i) {
+        battle.pairValuesFirst.push_back(10 + i);
+        battle.pairValuesSecond.push_back(50 + i);
+    }
+    BattlePlayer* killer = battle.getPlayer(1);
+    for (int32_t i = 0; i < 20; ++i) {
+        killer->killVictims.push_back(i % 16);
+        killer->killCounts.push_back(i % 4);
+    }
+    BitStream stream(1500);
+    const int64_t modeAndLeader = 17 | (static_cast<int64_t>(-1) << 32);
+    encodeBattleSnapshot(battle.objects, stream, battle.tileMap, battle.getPlayer(0), battle.playerList(), nullptr, 40,
+                         0, modeAndLeader);
+    ASSERT_FALSE(stream.hasFailed());
+    stream.reset();
+
+    // By hand up to the pairs of mode section A.
+    EXPECT_EQ(static_cast<int32_t>(stream.readBits(21)), own->id);
+    EXPECT_EQ(stream.readBits(21), 0u);
+    ASSERT_TRUE(stream.readBool());
+    ASSERT_EQ(stream.readBits(5), 31u);
+    for (int32_t i = 0; i < 31; ++i) {
+        EXPECT_EQ(static_cast<int32_t>(stream.readBits(5)), battle.ruleIds[static_cast<size_t>(i)]) << "rule " << i;
+    }
+    EXPECT_FALSE(stream.readBool()); // statistic 47
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(stream.readBits(2), 0u);
+        EXPECT_FALSE(stream.readBool());
+    }
+    ASSERT_EQ(stream.readBits(3), 7u);
+    for (int32_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(static_cast<int32_t>(stream.readBits(7)), 10 + i);
+        EXPECT_EQ(static_cast<int32_t>(stream.readBits(7)), 50 + i);
+    }
+    EXPECT_FALSE(stream.readBool()); // leader
+
+    // The whole snapshot reads back in step, the character record after the kill list included.
+    stream.reset();
+    BattleSnapshot s;
+    ASSERT_TRUE(decodeBattleSnapshot(stream, snapshotLayoutOf(battle.objects, battle.tileMap, battle.playerList(), 0),
+                                     rows, s));
+    EXPECT_EQ(s.ruleIds, std::vector<int32_t>(battle.ruleIds.begin(), battle.ruleIds.begin() + 31));
+    EXPECT_EQ(s.pairValues.size(), 7u);
+    ASSERT_EQ(s.players.size(), 2u);
+    ASSERT_EQ(s.players[1].killList.size(), 15u);
+    for (size_t i = 0; i < 15; ++i) {
+        EXPECT_EQ(s.players[1].killList[i], std::make_pair(killer->killVictims[i], killer->killCounts[i])) << i;
+    }
+    ASSERT_EQ(s.objects.size(), 1u);
+    EXPECT_EQ(s.objects[0].id, own->id);
+    EXPECT_EQ(s.objects[0].common.x, 900);
+    EXPECT_EQ(s.objects[0].common.y, 750);
+    EXPECT_EQ(s.objects[0].character.hitPoints, own->hitPoints);
+    EXPECT_EQ(stream.remainingBits(), 0u);
+}
+
+// A path point beyond its 16-bit field is clamped by the stream, which reports it; the reader gets the
+// clamped point and stays in step.
+TEST(SnapshotWireLayoutListTest, APathPointBeyondItsFieldIsClampedAndReported) {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* hero = rows.add(characterRow(1));
+    Battle battle(1, 1, 6);
+    ASSERT_TRUE(battle.loadTileMap(kinds, openText(7, 6), {}));
+    battle.addPlayer(makePlayer(0, false, hero));
+    CharacterObject* own = battle.placeCharacter(0, hero, 900, 750);
+    ASSERT_NE(own, nullptr);
+    BattleSnapshot s;
+    s.players.resize(1);
+    ObjectRecord record;
+    own->fillRecord(record, RecordContext{});
+    record.path = {{70000, 1200}, {-5, 1500}};
+    s.characterId = own->id;
+    s.paths = true;
+    s.objects.push_back(record);
+    SnapshotLayout layout = snapshotLayoutOf(battle.objects, battle.tileMap, battle.playerList(), 0);
+    BitStream stream(1500);
+    EXPECT_EQ(errorsDuring([&] { writeBattleSnapshot(stream, s, layout); }), 2);
+    stream.reset();
+    BattleSnapshot back;
+    ASSERT_TRUE(readBattleSnapshot(stream, back, layout, rows, true));
+    ASSERT_EQ(back.objects.size(), 1u);
+    EXPECT_EQ(back.objects[0].path, (std::vector<IntPoint>{{65535, 1200}, {0, 1500}}));
+    EXPECT_EQ(stream.remainingBits(), 0u);
 }
 
 } // namespace

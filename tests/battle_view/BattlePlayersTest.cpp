@@ -548,6 +548,91 @@ TEST(BattlePlayersTest, EveryDecodeStoresTheLoadoutPickedItemAndTheLocalKills) {
     }
 }
 
+// A snapshot naming another loadout than the player's gives it that loadout's gadget, afresh; the same
+// loadout again leaves the gadget as it is. Without the loadouts' gadgets the row stays.
+TEST(BattlePlayersTest, ANamedLoadoutRebuildsThePlayersGadget) {
+    GameData bolt(nullptr);
+    GameData shield(nullptr);
+    struct Step {
+        int32_t loadout;
+        const GameData* row;
+        int32_t kind;
+        int32_t uses; // after the step (the gadget's uses were 5 before it)
+    };
+    const Step steps[] = {
+        {0, &bolt, 3, 5},    // the loadout the player has: nothing changes
+        {1, nullptr, 0, 0},  // no gadget with the second one
+        {2, &shield, 7, 0},  // the third one's gadget, no use seen of it yet
+        {2, &shield, 7, 5},
+        {3, nullptr, 0, 0},  // a loadout the player does not have: none
+    };
+    ClientBattleState state;
+    fillPlayers(state, {{0, 0, 0, true}});
+    BattlePlayerEntry& entry = *state.players[0];
+    entry.loadoutGadgetRows = {&bolt, nullptr, &shield};
+    entry.loadoutGadgetKinds = {3, 0, 7};
+    entry.gadgetRow = &bolt;
+    entry.gadgetKind = 3;
+    SnapshotLayout layout;
+    layout.slots = {{0, false}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.loadout);
+        entry.gadgetUses = 5;
+        entry.gadgetRecorded = true;
+        BattleSnapshot snapshot;
+        snapshot.players.resize(1);
+        snapshot.players[0].loadout = step.loadout;
+        state.takeSnapshotPlayerValues(snapshot, layout);
+        EXPECT_EQ(entry.loadout, step.loadout);
+        EXPECT_EQ(entry.gadgetRow, step.row);
+        EXPECT_EQ(entry.gadgetKind, step.kind);
+        EXPECT_EQ(entry.gadgetUses, step.uses);
+        EXPECT_EQ(entry.gadgetRecorded, step.uses != 0);
+    }
+    // An entry that does not know its loadouts' gadgets keeps its row.
+    entry.loadoutGadgetRows.clear();
+    entry.loadoutGadgetKinds.clear();
+    BattleSnapshot snapshot;
+    snapshot.players.resize(1);
+    snapshot.players[0].loadout = 1;
+    state.takeSnapshotPlayerValues(snapshot, layout);
+    EXPECT_EQ(entry.gadgetRow, nullptr); // as the last step left it
+    entry.gadgetRow = &bolt;
+    snapshot.players[0].loadout = 0;
+    state.takeSnapshotPlayerValues(snapshot, layout);
+    EXPECT_EQ(entry.gadgetRow, &bolt);
+}
+
+// The local player's hit marker: within one tick only a stronger level replaces it; a new tick always does;
+// a snapshot without a hit clears it.
+TEST(BattlePlayersTest, TheHitMarkerKeepsTheStrongerLevelWithinATick) {
+    struct Step {
+        bool hasHit;
+        int32_t level, tick;
+        int32_t expectedLevel, expectedTick;
+    };
+    const Step steps[] = {
+        {true, 2, 38, 2, 38}, {true, 1, 38, 2, 38}, {true, 2, 38, 2, 38}, {true, 3, 38, 3, 38},
+        {true, 1, 40, 1, 40}, {false, 0, 0, 0, 0},  {true, 0, 0, 0, 0},   {true, 1, 0, 1, 0},
+    };
+    ClientBattleState state;
+    fillPlayers(state, {{0, 0, 0, true}});
+    state.localPlayerIndex = 0;
+    SnapshotLayout layout;
+    layout.slots = {{0, false}};
+    layout.localPlayerIndex = 0;
+    for (const Step& step : steps) {
+        BattleSnapshot snapshot;
+        snapshot.players.resize(1);
+        snapshot.players[0].hasHit = step.hasHit;
+        snapshot.players[0].hitLevel = step.level;
+        snapshot.players[0].hitTick = step.tick;
+        state.applySnapshotPlayers(snapshot, layout);
+        EXPECT_EQ(state.player(0)->hitLevel, step.expectedLevel) << step.level << " at " << step.tick;
+        EXPECT_EQ(state.player(0)->hitTick, step.expectedTick) << step.level << " at " << step.tick;
+    }
+}
+
 TEST(BattlePlayersTest, AnAppliedSnapshotStoresItsModesOwnValues) {
     ClientBattleState state;
     fillPlayers(state, {{0, 0, 0, true}});

@@ -10,6 +10,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "LogCapture.h"
@@ -777,6 +778,80 @@ TEST_F(CellStatesTest, APlacedCellOfAnotherKindThanTheClientShowsIsEmptiedOnceAn
     set.fill(same, 12, nullptr, context(true, true));
     EXPECT_FALSE(map.getCell(2, 1)->empty);
     EXPECT_EQ(events.changed.size(), 1u);
+}
+
+// One shown decode tells the map's changes first, then the objects that went, then the new ones (decoded
+// by then).
+TEST_F(CellStatesTest, TheMapsEventsComeBeforeTheObjectsEvents) {
+    struct Ordered : ObjectSetListener {
+        std::vector<std::string> told;
+        void tileChanged(int32_t c, int32_t r, bool, bool, bool) override {
+            told.push_back("cell " + std::to_string(c) + "," + std::to_string(r));
+        }
+        void objectRemoved(ClientBattleObject&, int32_t id) override { told.push_back("gone " + std::to_string(id)); }
+        void objectAdded(ClientBattleObject& object) override {
+            told.push_back("new " + std::to_string(object.id) + " at " + std::to_string(object.x));
+        }
+    };
+    ObjectRow row;
+    row.globalId = 16000001;
+    row.speed = 600;
+    const auto character = [&row](int32_t id, int32_t x) {
+        ObjectRecord record;
+        record.id = id;
+        record.objectType = 0;
+        record.row = &row;
+        record.common.x = x;
+        record.common.y = 300;
+        record.character.hitPoints = 100;
+        return record;
+    };
+    Ordered told;
+    ObjectSet ordered;
+    ordered.setListener(&told);
+    BattleSnapshot first = snapshotWith({0, 0});
+    first.objects = {character(1000001, 150), character(1000002, 450)};
+    ordered.fill(first, 10, nullptr, context(true, true));
+    BattleSnapshot second = snapshotWith({1, 0});
+    second.objects = {character(1000002, 450), character(1000003, 750)};
+    ordered.fill(second, 11, nullptr, context(true, true));
+    EXPECT_EQ(told.told, (std::vector<std::string>{"new 1000001 at 150", "new 1000002 at 450", "cell 1,1", "gone 1000001",
+                                                   "new 1000003 at 750"}));
+    ordered.setListener(nullptr);
+}
+
+// The mode fields of the sections that carry more than the shown health: the target value and flag of
+// modes 8 and 29 (after the objective's place when one is shown), and mode 11's largest counters.
+TEST(ModeFieldsTest, EveryModeValueHasItsPlaceInTheSet) {
+    struct Case {
+        int32_t mode;
+        std::vector<int32_t> values;
+        int32_t targetValue;
+        bool targetFlag;
+        int32_t max0, max1, countdown;
+    };
+    const Case cases[] = {
+        {8, {40, 77, 1}, 77, true, 0, 0, 0},
+        {8, {40, 12, 0}, 12, false, 0, 0, 0},
+        {29, {1, 900, 1200, 55, 6, 88, 1}, 88, true, 0, 0, 6},
+        {29, {0, 4, 21, 0}, 21, false, 0, 0, 4},
+        {11, {60, 70, 5, 6, 2, 3, 41, 17, 1}, 0, false, 41, 17, 0},
+        {2, {60, 70}, 0, false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ObjectSet set;
+        BattleSnapshot s;
+        s.modeValues = c.values;
+        ObjectSet::DecodeContext context;
+        context.gameMode = c.mode;
+        set.fill(s, 1, nullptr, context);
+        EXPECT_EQ(set.modeTargetValue, c.targetValue);
+        EXPECT_EQ(set.modeTargetFlag, c.targetFlag);
+        EXPECT_EQ(set.teamCounterMax(0), c.max0);
+        EXPECT_EQ(set.teamCounterMax(1), c.max1);
+        EXPECT_EQ(set.mode29Countdown, c.countdown);
+    }
 }
 
 TEST_F(CellStatesTest, OnlyTheShownDecodeOfTheClientsOwnMapChangesCells) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "battle/BattleSnapshot.h"
@@ -120,6 +122,49 @@ TEST(ClientBattleStateTest, PlaybackStartsWithThreeSnapshotsAndBlendsBetweenThem
     state.update(10.2f, 0.14f);
     EXPECT_FALSE(state.playing);
     EXPECT_EQ(state.playbackMs, 5100);
+}
+
+// The state takes both ids of each shown decode, 0 included (no character: it fell, or a spectator's
+// view); a shown decode that fails leaves them as they were.
+TEST(ClientBattleStateTest, TheShownDecodesIdsAreTakenOverZeroIncluded) {
+    struct Sent {
+        int32_t own;
+        int32_t controlled;
+        bool reads;
+    };
+    const std::map<int32_t, Sent> sent = {
+        {100, {7, 0, true}},  {101, {7, 0, true}},  {102, {0, 0, true}}, {103, {0, 2000004, true}},
+        {104, {9, 0, true}},  {105, {0, 0, false}}, {106, {9, 0, true}}, {107, {9, 0, true}},
+        {108, {9, 0, true}},  {109, {9, 0, true}},
+    };
+    ClientBattleState state;
+    state.setDecoder([&sent](const Message24109& message, ObjectSet& set, bool) {
+        const Sent& s = sent.at(message.tick);
+        set.ownObjectId = s.own;
+        set.secondObjectId = s.controlled;
+        return s.reads;
+    });
+    for (int32_t t : {100, 101, 102}) {
+        ASSERT_TRUE(state.addSnapshot(snapshotOf(t)));
+    }
+    state.update(10.0f, 0.016f);
+    int32_t expectedOwn = -1;
+    int32_t expectedControlled = 0;
+    std::set<int32_t> shown;
+    for (int i = 1; i <= 6; ++i) {
+        ASSERT_TRUE(state.addSnapshot(snapshotOf(102 + i)));
+        state.update(10.0f + 0.05f * static_cast<float>(i), 0.05f);
+        const Sent& s = sent.at(state.decodedEarlierTick);
+        if (s.reads) {
+            expectedOwn = s.own;
+            expectedControlled = s.controlled;
+        }
+        shown.insert(state.decodedEarlierTick);
+        EXPECT_EQ(state.ownObjectId, expectedOwn) << state.decodedEarlierTick;
+        EXPECT_EQ(state.followedObjectId, expectedControlled) << state.decodedEarlierTick;
+    }
+    EXPECT_TRUE(shown.count(102) != 0 || shown.count(103) != 0) << "a decode with no own character was shown";
+    EXPECT_TRUE(shown.count(105) != 0) << "the failing decode was shown";
 }
 
 TEST(ClientBattleStateTest, DecodedObjectsAreBlendedByTheirIds) {

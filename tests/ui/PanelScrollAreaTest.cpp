@@ -55,6 +55,13 @@ void registerScrollFile() {
     w.addShape(5, {{0, 0, 2000, 1000, 10, 10, 10, 255}});
     w.addTimeline(29, {{5, "body"}});
     w.addExport("huge", 29);
+    // Headers with home and back buttons and a left part (placed by the tests); one without a back button.
+    w.addShape(6, {{-5, -5, 5, 5, 200, 200, 200, 255}});
+    w.addTimeline(30, {{6, "body"}});
+    w.addTimeline(31, {{4, Panel::kHeaderBar}, {30, Panel::kHeaderHomeName}, {30, Panel::kHeaderBackName}, {30, Panel::kHeaderLeftPart}});
+    w.addExport("header_buttons", 31);
+    w.addTimeline(32, {{4, Panel::kHeaderBar}, {30, Panel::kHeaderHomeName}, {30, Panel::kHeaderLeftPart}});
+    w.addExport("header_no_back", 32);
     const auto bytes = w.write();
     registerBuiltInClipFile(String(kFile), ClipFile::fromBytes(bytes.data(), bytes.size(), String(kFile)));
 }
@@ -214,6 +221,48 @@ TEST_F(PanelScrollAreaTest, TheHeaderBarReachesBothScreenEdgesWhateverTheSideIns
         const QuadRect box = header->getChildByName(Panel::kHeaderBar)->getBounds();
         EXPECT_NEAR(box.right - box.left, c.barWidth, 0.01f);
         EXPECT_NEAR(box.left + box.right, 0.0f, 0.01f); // centred on the header
+    }
+}
+
+// On a screen wider than 1024 units the back button and the header's left part move left and the home
+// button right, each by half the extra width; on a narrower one nothing moves. The left part moves
+// whether or not the header has a back button.
+TEST_F(PanelScrollAreaTest, TheHeaderButtonsSpreadOnlyOnWideScreens) {
+    struct Case {
+        const char* header;
+        float width;
+        float shift;
+    };
+    const Case cases[] = {
+        {"header_buttons", 800.0f, 0.0f},
+        {"header_buttons", 1024.0f, 0.0f},
+        {"header_buttons", 1224.0f, 100.0f},
+        {"header_no_back", 800.0f, 0.0f},
+        {"header_no_back", 1224.0f, 100.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.header) + " " + std::to_string(c.width));
+        stage.setViewport(c.width, 576);
+        Panel panel(String(kFile), String("bare"), PanelLook{true, false, String(kFile), String("bare"), String(c.header), false, String(kFile)});
+        MovieClip* header = panel.header();
+        ASSERT_NE(header, nullptr);
+        const bool hasBack = header->getChildByName(Panel::kHeaderBackName) != nullptr;
+        header->getChildByName(Panel::kHeaderHomeName)->setPosition(400.0f, 10.0f);
+        header->getChildByName(Panel::kHeaderLeftPart)->setPosition(-300.0f, 10.0f);
+        if (hasBack) {
+            header->getChildByName(Panel::kHeaderBackName)->setPosition(-400.0f, 10.0f);
+        }
+        panel.showHeader();
+        ASSERT_NE(panel.homeButton(), nullptr);
+        EXPECT_FLOAT_EQ(panel.homeButton()->getX(), 400.0f + c.shift);
+        EXPECT_FLOAT_EQ(panel.homeButton()->getY(), 10.0f);
+        const DisplayObject* left = header->getChildByName(Panel::kHeaderLeftPart);
+        EXPECT_FLOAT_EQ(left->getX(), -300.0f - c.shift);
+        EXPECT_FLOAT_EQ(left->getY(), 10.0f);
+        EXPECT_EQ(panel.backButton() != nullptr, hasBack);
+        if (hasBack) {
+            EXPECT_FLOAT_EQ(panel.backButton()->getX(), -400.0f - c.shift);
+        }
     }
 }
 

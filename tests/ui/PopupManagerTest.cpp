@@ -47,7 +47,8 @@ public:
     void onCovered() override { ++covered; }
     void onUncovered() override { ++uncovered; }
     bool closesOnOutsideTap() const override { return shadeCloses; }
-    bool animatesClose() const override { return true; }
+    bool animatesClose() const override { return animated; }
+    bool isModal() const override { return modal; }
 
     int updates = 0;
     int uncoveredWhenUpdated = -1;
@@ -55,6 +56,8 @@ public:
     int uncovered = 0;
     bool destroyOnUpdate = false;
     bool shadeCloses = true;
+    bool animated = true;
+    bool modal = true;
     Shape& body() { return body_; }
 
 private:
@@ -108,7 +111,8 @@ protected:
 TEST_F(PopupManagerTest, TheAccessorIsNullUntilTheOwnerMakesTheManagerOnceOnTheMainStage) {
     EXPECT_EQ(getPopupManager(), manager);
     EXPECT_TRUE(isOnStage(*manager));
-    EXPECT_EQ(manager->getNumChildren(), PopupManager::kLayerCount);
+    EXPECT_EQ(manager->getNumChildren(), PopupManager::kLayerCount + 1) << "the layers and the per-frame layer";
+    EXPECT_EQ(manager->getChildAt(PopupManager::kLayerCount), &manager->frameLayer());
     EXPECT_FALSE(manager->layer(1).isInteractive());
     EXPECT_TRUE(manager->layer(2).isInteractive());
     PopupManager::createInstance();
@@ -246,8 +250,13 @@ TEST_F(PopupManagerTest, ATapOnTheShadeClosesOnlyTheTopPopup) {
 }
 
 TEST_F(PopupManagerTest, ShadeHidesWhenTheStackEmpties) {
-    show(1)->close();
+    ProbePopup* only = show(1);
+    EXPECT_FALSE(manager->shade()->isVisible()) << "the frame shows it";
+    frame();
     EXPECT_TRUE(manager->shade()->isVisible());
+    only->close();
+    frame();
+    EXPECT_TRUE(manager->shade()->isVisible()) << "a closing popup still asks for it";
     for (int i = 0; i < 20; ++i) {
         frame();
     }
@@ -901,6 +910,267 @@ TEST_F(PopupManagerTest, TheConnectionIndicatorShowsForThreeSecondsOrUntilHidden
     EXPECT_FALSE(manager->isConnectionIndicatorVisible());
     manager->hideConnectionIndicator(); // hidden already: nothing more
     EXPECT_FALSE(manager->isConnectionIndicatorVisible());
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// One visibility rule after every change of the stack: a popup that stands (created or open) is hidden
+// under a standing full-screen popup; a closing or closed popup stays drawn and hides nothing; the
+// screen layer hides only under a standing full-screen top.
+TEST_F(PopupManagerTest, EveryChangeOfTheStackKeepsTheOneVisibilityRule) {
+    enum class Leave { kClosed, kDestroyed };
+    struct Case {
+        const char* name;
+        bool aFull, bFull, bClosing, cFull;
+        Leave how;
+        bool aShown, bShown, screenShown;
+    };
+    const Case cases[] = {
+        {"closing full-screen B over open full-screen A", true, true, true, false, Leave::kClosed, true, true, false},
+        {"open full-screen B over A", false, true, false, false, Leave::kClosed, false, true, false},
+        {"open B over full-screen A", true, false, false, false, Leave::kClosed, true, true, true},
+        {"closing full-screen B over A", false, true, true, false, Leave::kClosed, true, true, true},
+        {"destroyed full-screen C over A and B", false, false, false, true, Leave::kDestroyed, true, true, true},
+        {"destroyed C over open full-screen B", false, true, false, false, Leave::kDestroyed, false, true, false},
+    };
+    Sprite screen;
+    manager->setScreenLayer(&screen);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProbePopup* popups[3] = {};
+        const bool full[3] = {c.aFull, c.bFull, c.cFull};
+        for (int i = 0; i < 3; ++i) {
+            auto made = std::make_unique<ProbePopup>(40 + i, &deleted);
+            made->setFullScreen(full[i]);
+            popups[i] = made.get();
+            ASSERT_TRUE(manager->showPopup(std::move(made)));
+            popups[i]->setAnimationState(Panel::kOpen);
+        }
+        ProbePopup* a = popups[0];
+        ProbePopup* b = popups[1];
+        if (c.bClosing) {
+            b->close(); // 0.22 s of closing: longer than the frame below
+            ASSERT_TRUE(b->isClosing());
+        }
+        if (c.how == Leave::kClosed) {
+            popups[2]->setAnimationState(Panel::kClosed);
+        } else {
+            popups[2]->destroyOnUpdate = true;
+        }
+        frame();
+        ASSERT_EQ(manager->getPopupCount(), 2);
+        EXPECT_EQ(a->isVisible(), c.aShown);
+        EXPECT_EQ(b->isVisible(), c.bShown);
+        EXPECT_EQ(screen.isVisible(), c.screenShown);
+        manager->closeAll();
+        for (int i = 0; i < 20; ++i) {
+            frame();
+        }
+        ASSERT_EQ(manager->getPopupCount(), 0);
+    }
+    manager->setScreenLayer(nullptr);
+}
+
+// Showing and replacing follow the same rule: a new full-screen popup hides the standing popups below
+// but not one that is closing; a plain replacement of a full-screen popup shows what it hid.
+TEST_F(PopupManagerTest, ShowingAndReplacingFollowTheSameVisibilityRule) {
+    Sprite screen;
+    manager->setScreenLayer(&screen);
+    ProbePopup* a = show(50);
+    a->setAnimationState(Panel::kOpen);
+    ProbePopup* leaving = show(51);
+    leaving->setAnimationState(Panel::kOpen);
+    leaving->close();
+    auto made = std::make_unique<ProbePopup>(52, &deleted);
+    made->setFullScreen(true);
+    ProbePopup* full = made.get();
+    ASSERT_TRUE(manager->showPopup(std::move(made)));
+    EXPECT_FALSE(a->isVisible());
+    EXPECT_TRUE(leaving->isVisible()) << "closing: drawn until it is gone";
+    EXPECT_FALSE(screen.isVisible());
+
+    std::unique_ptr<Popup> old = manager->replacePopup(full, std::make_unique<ProbePopup>(53, &deleted));
+    ASSERT_EQ(old.get(), full);
+    EXPECT_TRUE(a->isVisible());
+    EXPECT_TRUE(screen.isVisible());
+    manager->setScreenLayer(nullptr);
+}
+
+// The shade follows the frame: shown and taking touches while any popup on the stack (closing ones
+// too) is modal, its input flag the top popup's outside-tap answer, hidden when disabled.
+TEST_F(PopupManagerTest, TheShadeShowsWhileAnyPopupIsModalAndTakesItsInputFlagFromTheTop) {
+    struct Case {
+        const char* name;
+        bool lowerModal, topModal, topCloses, topClosing, enabled;
+        bool shown, inputOpen;
+    };
+    const Case cases[] = {
+        {"modal top", false, true, true, false, true, true, true},
+        {"no modal popup", false, false, true, false, true, false, true},
+        {"modal popup under a loose top that keeps taps", true, false, false, false, true, true, false},
+        {"closing modal top", false, true, false, true, true, true, false},
+        {"disabled", true, true, true, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager->setShadeEnabled(c.enabled);
+        ProbePopup* lower = show(60);
+        lower->modal = c.lowerModal;
+        ProbePopup* top = show(61);
+        top->modal = c.topModal;
+        top->shadeCloses = c.topCloses;
+        if (c.topClosing) {
+            top->close();
+        }
+        frame();
+        const Sprite* shade = manager->shade();
+        EXPECT_EQ(shade->isVisible(), c.shown);
+        EXPECT_EQ(shade->isInteractive(), c.shown);
+        EXPECT_EQ(manager->shadeDims(), c.shown);
+        EXPECT_FLOAT_EQ(shade->getAlpha(), 1.0f);
+        if (c.enabled) {
+            EXPECT_EQ(manager->shadeInputOpen(), c.inputOpen);
+        }
+        manager->closeAll();
+        for (int i = 0; i < 20; ++i) {
+            frame();
+        }
+        EXPECT_FALSE(shade->isVisible());
+        EXPECT_FLOAT_EQ(manager->shadeShownTime(), 0.0f);
+    }
+    manager->setShadeEnabled(true);
+}
+
+// A showing starts by spreading the shade over the whole screen and 26 past each edge, centred on the
+// usable screen (rounded down); it counts its shown time and keeps its size until it shows anew.
+TEST_F(PopupManagerTest, TheShadeIsSizedWhenAShowingStartsAndCountsItsShownTime) {
+    stage.setInsets(3.0f, 0.0f, 0.0f, 1.0f); // usable 397 x 299
+    const Sprite* shade = manager->shade();
+    ProbePopup* p = show(70);
+    frame(0.25f);
+    ASSERT_TRUE(shade->isVisible());
+    EXPECT_FLOAT_EQ(shade->getX(), 198.0f);
+    EXPECT_FLOAT_EQ(shade->getY(), 149.0f);
+    const DisplayObject* clip = shade->getChildAt(0);
+    EXPECT_FLOAT_EQ(clip->getScaleX(), 452.0f);
+    EXPECT_FLOAT_EQ(clip->getScaleY(), 352.0f);
+    EXPECT_FLOAT_EQ(manager->shadeShownTime(), 0.25f);
+    // A touch anywhere on the screen lands on the shade, not on what lies under the popups.
+    EXPECT_TRUE(const_cast<Sprite*>(shade)->hitTest(399.0f, 1.0f));
+    EXPECT_TRUE(const_cast<Sprite*>(shade)->hitTest(1.0f, 299.0f));
+    stage.setScale(2.0f); // the screen is now 200 x 150 units, usable 199 x 150
+    frame(0.25f);
+    EXPECT_FLOAT_EQ(clip->getScaleX(), 452.0f) << "sized once per showing";
+    EXPECT_FLOAT_EQ(manager->shadeShownTime(), 0.5f);
+    p->modal = false;
+    frame();
+    EXPECT_FALSE(shade->isVisible());
+    EXPECT_FALSE(shade->isInteractive());
+    EXPECT_FLOAT_EQ(manager->shadeShownTime(), 0.0f);
+    p->modal = true;
+    frame(0.25f);
+    EXPECT_FLOAT_EQ(clip->getScaleX(), 252.0f);
+    EXPECT_FLOAT_EQ(clip->getScaleY(), 202.0f);
+    EXPECT_FLOAT_EQ(shade->getX(), 99.0f);
+    EXPECT_FLOAT_EQ(shade->getY(), 75.0f);
+}
+
+// close: without a closing animation the panel is closed at once and the popups below show again; with
+// one it closes 0.22 s later, a second call while closing changes nothing, and a closed panel closed again
+// plays its closing once more.
+TEST_F(PopupManagerTest, CloseGoesStraightToClosedOrAnimatesFromAnyStateButClosing) {
+    struct Case {
+        const char* name;
+        bool animated;
+        int state;
+        float timer;
+        int stateAfter;
+        float timerAfter;
+        bool closedLater; // closed after 0.22 s more
+    };
+    const Case cases[] = {
+        {"plain, open", false, Panel::kOpen, 0.1f, Panel::kClosed, 0.0f, false},
+        {"plain, closed", false, Panel::kClosed, 0.1f, Panel::kClosed, 0.1f, false},
+        {"animated, open", true, Panel::kOpen, 0.1f, Panel::kClosing, 0.0f, true},
+        {"animated, opening", true, Panel::kOpening, 0.1f, Panel::kClosing, 0.0f, true},
+        {"animated, closing", true, Panel::kClosing, 0.1f, Panel::kClosing, 0.1f, false},
+        {"animated, closed", true, Panel::kClosed, 0.1f, Panel::kClosing, 0.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProbePopup panel(90);
+        panel.animated = c.animated;
+        panel.setAnimationState(c.state);
+        panel.setAnimationTime(c.timer);
+        panel.close();
+        EXPECT_EQ(panel.getAnimationState(), c.stateAfter);
+        EXPECT_FLOAT_EQ(panel.getAnimationTime(), c.timerAfter);
+        if (c.closedLater) {
+            panel.update(0.2f);
+            EXPECT_TRUE(panel.isClosing());
+            panel.update(0.03f);
+            EXPECT_TRUE(panel.isClosed());
+        }
+    }
+
+    ProbePopup* below = show(91);
+    auto made = std::make_unique<ProbePopup>(92, &deleted);
+    made->setFullScreen(true);
+    made->animated = false;
+    ProbePopup* full = made.get();
+    ASSERT_TRUE(manager->showPopup(std::move(made)));
+    ASSERT_FALSE(below->isVisible());
+    full->close();
+    EXPECT_TRUE(full->isClosed());
+    EXPECT_TRUE(below->isVisible()) << "shown again before the next frame";
+}
+
+// A widget of the per-frame layer runs each frame after the popups; one that another takes out during
+// the pass is not run, and children that are no widget are only drawn.
+class FrameWidget : public ScalableWidget {
+public:
+    void update(float dt) override {
+        ++updates;
+        lastDt = dt;
+        if (popup != nullptr) {
+            popupUpdatesSeen = popup->updates;
+        }
+        if (takesOut != nullptr) {
+            takesOut->removeFromParent();
+        }
+    }
+    int updates = 0;
+    float lastDt = 0.0f;
+    int popupUpdatesSeen = -1;
+    const ProbePopup* popup = nullptr;
+    DisplayObject* takesOut = nullptr;
+};
+
+TEST_F(PopupManagerTest, ThePerFrameLayerRunsItsWidgetsEveryFrame) {
+    FrameWidget first, second;
+    Sprite plain;
+    ProbePopup* p = show(80);
+    first.popup = p;
+    first.takesOut = &second;
+    Sprite& layer = manager->frameLayer();
+    layer.addChild(&plain);
+    layer.addChild(&first);
+    layer.addChild(&second);
+    frame(0.5f);
+    EXPECT_EQ(first.updates, 1);
+    EXPECT_FLOAT_EQ(first.lastDt, 0.5f);
+    EXPECT_EQ(first.popupUpdatesSeen, 1) << "after the popups";
+    EXPECT_EQ(second.updates, 0) << "taken out before its turn";
+    first.takesOut = nullptr;
+    layer.addChild(&second);
+    frame();
+    EXPECT_EQ(first.updates, 2);
+    EXPECT_EQ(second.updates, 1);
+    layer.removeAllChildren();
 }
 
 } // namespace

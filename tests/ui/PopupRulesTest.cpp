@@ -313,8 +313,8 @@ TEST_F(PopupRulesTest, ShadeBlocksForModalPopupsAndTapsFollowTheTopPopup) {
     keep->outsideCloses = false;
     Probe* b = show(std::move(keep));
     frame();
-    EXPECT_TRUE(manager->shadeBlocks());
-    EXPECT_FALSE(manager->shadeDims());
+    EXPECT_TRUE(manager->shadeDims()) << "a modal popup is up";
+    EXPECT_FALSE(manager->shadeInputOpen()) << "the top popup keeps outside taps";
     tap(5, 5);
     EXPECT_EQ(b->outsideTaps, 1);
     EXPECT_FALSE(b->isClosed());

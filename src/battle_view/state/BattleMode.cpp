@@ -366,6 +366,12 @@ void BattleMode::takeBattlePlayers(const Battle& battle, bool refresh) {
                     entry->characterBadges.push_back(badge != 0 ? DataTables::getRowByGlobalId(badge) : nullptr);
                 }
                 entry->selectedCharacter = p->currentLoadout;
+                entry->loadout = p->currentLoadout;
+                for (const Loadout& loadout : p->loadouts) {
+                    const bool has = loadout.perk.gadgetKind != 0;
+                    entry->loadoutGadgetRows.push_back(has ? loadout.perk.gadgetData : nullptr);
+                    entry->loadoutGadgetKinds.push_back(has ? loadout.perk.gadgetKind : 0);
+                }
                 takePlayerStats(*p, *entry);
             }
             battleState->appendPlayer(std::move(entry));

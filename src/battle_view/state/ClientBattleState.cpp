@@ -126,6 +126,7 @@ bool ClientBattleState::addSnapshot(std::unique_ptr<Message24109> message) {
 }
 
 void ClientBattleState::decodePair(const Message24109& earlier, const Message24109& later) {
+    bool shownRead = false;
     if (decoder_) {
         if (!decoder_(later, *laterSet, false)) {
             laterSet->clear();
@@ -142,7 +143,7 @@ void ClientBattleState::decodePair(const Message24109& earlier, const Message241
         if (!earlierRead) {
             earlierSet->clear();
         }
-        const bool shownRead = decoder_(earlier, *currentSet, true);
+        shownRead = decoder_(earlier, *currentSet, true);
         if (!shownRead) {
             currentSet->clear();
         }
@@ -156,11 +157,12 @@ void ClientBattleState::decodePair(const Message24109& earlier, const Message241
         }
     }
     currentSet->tick = earlier.tick;
-    if (currentSet->ownObjectId != 0) {
+    // The shown decode's two ids are the state's, 0 included (no character: dead, or a spectator). The
+    // object the viewer's commands steer instead of its character (0: none) is the one followed.
+    if (shownRead) {
         ownObjectId = currentSet->ownObjectId;
+        followedObjectId = currentSet->secondObjectId;
     }
-    // The object the viewer's commands steer instead of its character (0: none) is the one followed.
-    followedObjectId = currentSet->secondObjectId;
     decodedEarlierTick = earlier.tick;
     decodedLaterTick = later.tick;
 }
@@ -495,8 +497,7 @@ void ClientBattleState::applySnapshotPlayers(const BattleSnapshot& snapshot, con
                 entry->superCharge = record.superCharge;
                 entry->chargeOverflow = record.chargeOverflow;
                 entry->noRespawn = record.noRespawn;
-                entry->hitLevel = record.hasHit ? record.hitLevel : 0;
-                entry->hitTick = record.hasHit ? record.hitTick : 0;
+                entry->markHit(record.hasHit ? record.hitLevel : 0, record.hasHit ? record.hitTick : 0);
             }
         }
     }
@@ -536,6 +537,26 @@ void ClientBattleState::applySnapshotPlayers(const BattleSnapshot& snapshot, con
     }
 }
 
+void BattlePlayerEntry::refreshLoadout() {
+    if (!loadoutGadgetKinds.empty()) {
+        const bool known = loadout >= 0 && static_cast<size_t>(loadout) < loadoutGadgetKinds.size();
+        gadgetKind = known ? loadoutGadgetKinds[static_cast<size_t>(loadout)] : 0;
+        gadgetRow = known && static_cast<size_t>(loadout) < loadoutGadgetRows.size()
+                        ? loadoutGadgetRows[static_cast<size_t>(loadout)]
+                        : nullptr;
+    }
+    gadgetUses = gadgetState = gadgetProgress = gadgetFullValue = 0;
+    gadgetActive = gadgetRecorded = false;
+}
+
+void BattlePlayerEntry::markHit(int32_t level, int32_t tick) {
+    if (tick == hitTick && hitLevel >= level) {
+        return;
+    }
+    hitLevel = std::clamp(level, 0, 3);
+    hitTick = tick;
+}
+
 void ClientBattleState::takeSnapshotPlayerValues(const BattleSnapshot& snapshot, const SnapshotLayout& layout) {
     for (size_t i = 0; i < snapshot.players.size() && i < layout.slots.size(); ++i) {
         const SnapshotPlayerRecord& record = snapshot.players[i];
@@ -543,7 +564,10 @@ void ClientBattleState::takeSnapshotPlayerValues(const BattleSnapshot& snapshot,
             if (entry == nullptr || entry->index != layout.slots[i].index) {
                 continue;
             }
-            entry->loadout = record.loadout;
+            if (record.loadout != entry->loadout) {
+                entry->loadout = record.loadout;
+                entry->refreshLoadout();
+            }
             entry->pickedItemRow = record.hasPickedItem ? record.pickedItemRow : 0;
             entry->teamOverride = record.hasTeamOverride ? record.teamOverride : -1;
             entry->controlledObjectId = record.hasControlled ? record.controlledId : 0;

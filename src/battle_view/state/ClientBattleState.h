@@ -88,10 +88,19 @@ struct BattlePlayerEntry {
     // know which) and its kind (0 none).
     const GameData* gadgetRow = nullptr;
     int32_t gadgetKind = 0;
+    // The gadget of each of the player's loadouts (by the snapshots' loadout index; null and 0: none), when
+    // the client knows them (a battle on the device); empty otherwise.
+    std::vector<const GameData*> loadoutGadgetRows;
+    std::vector<int32_t> loadoutGadgetKinds;
+    // The snapshots named another loadout (`loadout`): the gadget becomes that loadout's, afresh (no record
+    // of it yet, no use seen). Without the loadouts' gadgets the row and kind stay.
+    void refreshLoadout();
     bool chargeOverflow = false;
     bool noRespawn = false;
+    // The last hit marker: a mark of the same tick replaces it only with a stronger level (0..3).
     int32_t hitLevel = 0;
     int32_t hitTick = 0;
+    void markHit(int32_t level, int32_t tick);
     // The local player's charge toward the game mode's objective and its maximum (game mode 0: the
     // pickups its character holds, and the score a team must reach; 0 elsewhere).
     int32_t modeCharge = 0;

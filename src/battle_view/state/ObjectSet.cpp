@@ -62,6 +62,9 @@ void ObjectSet::clear() {
     extraCount_ = 0;
     teamCounts_[0] = teamCounts_[1] = 0;
     teamObjectiveCounts_[0] = teamObjectiveCounts_[1] = 0;
+    teamCounterMax_[0] = teamCounterMax_[1] = 0;
+    modeTargetValue = 0;
+    modeTargetFlag = false;
 }
 
 int32_t ObjectSet::waveIndex() const {
@@ -125,6 +128,9 @@ void ObjectSet::decodeModeValues(const BattleSnapshot& snapshot, int32_t gameMod
     sideEventTicks[0] = sideEventTicks[1] = 0;
     modePlayerIndices[0] = modePlayerIndices[1] = -1;
     objectiveFlag = false;
+    modeTargetValue = 0;
+    modeTargetFlag = false;
+    teamCounterMax_[0] = teamCounterMax_[1] = 0;
     switch (gameMode) {
     case 2:
     case 11:
@@ -136,10 +142,16 @@ void ObjectSet::decodeModeValues(const BattleSnapshot& snapshot, int32_t gameMod
             teamCounts_[1] = valueAt(m, 3, 0);
             teamObjectiveCounts_[0] = valueAt(m, 4, 0);
             teamObjectiveCounts_[1] = valueAt(m, 5, 0);
+            teamCounterMax_[0] = valueAt(m, 6, 0);
+            teamCounterMax_[1] = valueAt(m, 7, 0);
             objectiveFlag = valueAt(m, 8, 0) != 0;
         }
         break;
-    case 8: modeValueA = valueAt(m, 0, 100); break;
+    case 8:
+        modeValueA = valueAt(m, 0, 100);
+        modeTargetValue = valueAt(m, 1, 0);
+        modeTargetFlag = valueAt(m, 2, 0) != 0;
+        break;
     case 7:
     case 10:
     case 14:
@@ -165,7 +177,10 @@ void ObjectSet::decodeModeValues(const BattleSnapshot& snapshot, int32_t gameMod
         // A shown objective carries its place and health before the countdown.
         const bool found = valueAt(m, 0, 0) != 0;
         modeValueA = found ? valueAt(m, 3, 0) : 0;
-        mode29Countdown = valueAt(m, found ? 4 : 1, 0);
+        const size_t after = found ? 4 : 1; // the countdown, the target value and flag follow
+        mode29Countdown = valueAt(m, after, 0);
+        modeTargetValue = valueAt(m, after + 1, 0);
+        modeTargetFlag = valueAt(m, after + 2, 0) != 0;
         break;
     }
     case 6:
@@ -330,16 +345,41 @@ void ObjectSet::fill(const BattleSnapshot& snapshot, int32_t snapshotTick, const
     viewerMarkerValue = snapshot.markerValue;
     pathsPresent = snapshot.paths;
 
+    // The map first: the received blocking rectangles, and with apply the window's cells (their events
+    // come before those of the objects).
+    if (context.ownMap != nullptr) {
+        // The received blocking rectangles replace the arena's on every decode.
+        context.ownMap->clearBlockRects();
+        for (const IntRect& rect : snapshot.blockRects) {
+            context.ownMap->addBlockRect(rect.x0, rect.y0, rect.x1, rect.y1);
+        }
+    }
+    if (context.apply) {
+        applyCellStates(snapshot, context, changedTiles);
+    }
+    windowFirstColumn = snapshot.left;
+    windowFirstRow = snapshot.top;
+    windowLastColumn = snapshot.right;
+    windowLastRow = snapshot.bottom;
+    // On the client's own copy of the arena the shown decode tells the placed kinds (above); a running
+    // battle's map placed them itself, so the cells the list names anew are told here.
+    takeChangedTiles(snapshot, context.mapWidth, context.ownMap == nullptr);
+
     // The objects of the previous decode by id; those taken again leave the map.
     std::unordered_map<int32_t, std::unique_ptr<ClientBattleObject>> previous;
+    std::vector<int32_t> previousOrder;
     previous.reserve(objects.size());
+    previousOrder.reserve(objects.size());
     for (auto& object : objects) {
         const int32_t id = object->id;
-        previous.emplace(id, std::move(object));
+        if (previous.emplace(id, std::move(object)).second) {
+            previousOrder.push_back(id);
+        }
     }
     objects.clear();
     objects.reserve(snapshot.objects.size());
-    std::vector<ClientBattleObject*> added;
+    std::vector<const ObjectRecord*> records;
+    records.reserve(snapshot.objects.size());
     std::unordered_set<int32_t> taken;
     taken.reserve(snapshot.objects.size());
     for (const ObjectRecord& record : snapshot.objects) {
@@ -362,7 +402,21 @@ void ObjectSet::fill(const BattleSnapshot& snapshot, int32_t snapshotTick, const
             object->isNew = true;
             object->attachToSet(this);
         }
-        if (ClientCharacterObject* character = asCharacter(object.get())) {
+        objects.push_back(std::move(object));
+        records.push_back(&record);
+    }
+    // The ones that went leave before the records are read, in the order of the previous list.
+    for (const int32_t id : previousOrder) {
+        if (auto it = previous.find(id); it != previous.end()) {
+            listener.objectRemoved(*it->second, id);
+            it->second->release();
+        }
+    }
+    previous.clear();
+    for (size_t i = 0; i < objects.size(); ++i) {
+        ClientBattleObject* object = objects[i].get();
+        const ObjectRecord& record = *records[i];
+        if (ClientCharacterObject* character = asCharacter(object)) {
             const bool own = record.id == ownObjectId && ownObjectId != 0;
             if (own && object->isNew) {
                 // A new own character faces up the map, or down it on team 1, until it turns.
@@ -381,39 +435,15 @@ void ObjectSet::fill(const BattleSnapshot& snapshot, int32_t snapshotTick, const
         } else {
             object->decode(record, context.gameMode);
         }
+    }
+    // Then the new ones, decoded.
+    for (const auto& object : objects) {
         if (object->isNew) {
-            added.push_back(object.get());
+            listener.objectAdded(*object);
+            object->isNew = false;
         }
-        objects.push_back(std::move(object));
-    }
-    // The ones that went, then the new ones.
-    for (auto& [id, object] : previous) {
-        listener.objectRemoved(*object, id);
-        object->release();
-    }
-    previous.clear();
-    for (ClientBattleObject* object : added) {
-        listener.objectAdded(*object);
-        object->isNew = false;
     }
 
-    if (context.ownMap != nullptr) {
-        // The received blocking rectangles replace the arena's on every decode.
-        context.ownMap->clearBlockRects();
-        for (const IntRect& rect : snapshot.blockRects) {
-            context.ownMap->addBlockRect(rect.x0, rect.y0, rect.x1, rect.y1);
-        }
-    }
-    if (context.apply) {
-        applyCellStates(snapshot, context, changedTiles);
-    }
-    windowFirstColumn = snapshot.left;
-    windowFirstRow = snapshot.top;
-    windowLastColumn = snapshot.right;
-    windowLastRow = snapshot.bottom;
-    // On the client's own copy of the arena the shown decode tells the placed kinds (above); a running
-    // battle's map placed them itself, so the cells the list names anew are told here.
-    takeChangedTiles(snapshot, context.mapWidth, context.ownMap == nullptr);
     decodeModeValues(snapshot, context.gameMode);
     statistic47 = snapshot.hasStat47 ? snapshot.stat47 : 0;
     voiceFlag = voiceFlag || (snapshot.leader && !leader);

@@ -89,6 +89,8 @@ public:
     int32_t teamObjectiveCount(int32_t team) const { return teamObjectiveCounts_[team == 0 ? 0 : 1]; }
     void setTeamCount(int32_t team, int32_t value) { teamCounts_[team == 0 ? 0 : 1] = value; }
     void setTeamObjectiveCount(int32_t team, int32_t value) { teamObjectiveCounts_[team == 0 ? 0 : 1] = value; }
+    // Mode 11: the largest mode counter among each side's objective characters (team 0, any other team).
+    int32_t teamCounterMax(int32_t team) const { return teamCounterMax_[team == 0 ? 0 : 1]; }
 
     std::vector<std::unique_ptr<ClientBattleObject>> objects;
     std::vector<int32_t> changedTiles; // cells whose tile kind the battle changed, as the snapshot lists them
@@ -120,6 +122,9 @@ public:
     bool running = true;
     // Game mode 11: the battle's final phase has begun (the third objective event).
     bool objectiveFlag = false;
+    // Game modes 8 and 29: the battle's mode target value and flag.
+    int32_t modeTargetValue = 0;
+    bool modeTargetFlag = false;
     bool hasModePoint = false;
     int32_t modePointX = 0;
     int32_t modePointY = 0;
@@ -164,6 +169,7 @@ private:
     int32_t extraCount_ = 0;
     int32_t teamCounts_[2] = {0, 0};
     int32_t teamObjectiveCounts_[2] = {0, 0};
+    int32_t teamCounterMax_[2] = {0, 0};
 };
 
 } // namespace ql
