@@ -1646,6 +1646,8 @@ table(16, [
                 "Table20Row1": "volley", "Table04Row1": "hit", "Table04Row2": "intro_voice", "Table04Row3": "kill_voice", "Table04Row4": "second_voice", "Table04Row6": "super_voice", "AttackVoice": "attack_voice", "Table07Row1": "spawn_glow", "Int1": 1, "Int2": 550,
                 "Int3": 120, "Int4": 22, "Int6": 420, "Text1": "archer", "Table74Row": "archer_card",
                 "Text6": "Burst", "Int7": 2, "Int8": 150, "Int9": 2, "Int10": 2, "Table29Row": "archer_signature",
+                # Int9 and Int10 (a sweep of 2 shots a volley) are the shot pattern an attack begun by an
+                # ability stores; the archer's own attack, fired without one, has no pattern.
                 # The archer appears in a glow with its voice, and its player hears it fall.
                 "AppearEffect": "spawn_glow", "AppearSound": "intro_voice", "DeathSound": "hit",
                 # Its shots leave the bow 50 units beside the aim line, and each pushes it back 60 units.
