@@ -1385,9 +1385,9 @@ table(6, [
     ("ally_shot", {"Int1": 8000, "Text1": "ember", "Int2": 6, "Int5": 60, "Flag5": True}),
     # A thorn whose shooter sees through every tile (SightThrough); its template gives the hiding test and
     # the thorn's other inherited columns. The columns a template does not supply are its own: the radius
-    # (Int5), the charge (Int15), LeavesMap and HitTile.
+    # (Int5) and the charge (Int15).
     ("thorn_seer", {"Template": "thorn", "Int1": 6000, "Text1": "arrow", "Int2": 7, "Int5": 50, "SightThrough": True,
-                    "Int15": 20, "LeavesMap": True, "HitTile": True}),
+                    "Int15": 20}),
     # A shot of kind 7 (KindCode) that no shipping character fires: ended with its flagB it shows no end
     # effect of its own.
     # Its aim goes on off a wall for what is left of its reach and 300 more (Bounces, BounceRange) and passes

@@ -241,7 +241,11 @@ ObjectRow objectRowFromData(const GameData& row) {
         const auto* projectile = static_cast<const ProjectileData*>(&row);
         // The columns as the row class takes them: a row naming a template has the template's whole value of
         // every column the template supplies (ProjectileData.h), its own cells of those columns ignored; the
-        // other columns, and those read by name, are the row's own.
+        // row class's other columns are the row's own. The columns read by name here come wholly from the
+        // template as well when the row names one.
+        const GameData* base = projectile->getTemplateRow() != nullptr ? projectile->getTemplateRow() : &row;
+        const auto namedFlag = [base](const char* name) { return base->getBoolByColumnName(String(name)); };
+        const auto namedInt = [base](const char* name) { return base->getIntByColumnName(String(name)); };
         info.flightSpeed = std::clamp(projectile->getInt1(), 0, 200000);
         info.hitRadius = std::clamp(projectile->getInt5(), 0, 3000);
         info.radiusStartPercent = std::clamp(projectile->getPercent1(), 0, 1000);
@@ -266,20 +270,19 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.carrier = projectile->getFlag20();
         info.minSprayDistance = std::clamp(projectile->getInt31(), 0, 100000);
         info.revealValue = std::clamp(projectile->getInt41(), -1000000, 1000000);
-        info.allySeeking = row.getBoolByColumnName(String("AllySeeking"));
+        info.allySeeking = namedFlag("AllySeeking");
         // Multiplier: a file without the column has no multiplier rows.
-        const CsvRow* cells = row.getCsvRow();
-        info.multiplier = cells != nullptr && cells->getColumnIndex(String("Multiplier")) >= 0 &&
-                          row.getBoolByColumnName(String("Multiplier"));
+        const CsvRow* cells = base->getCsvRow();
+        info.multiplier = cells != nullptr && cells->getColumnIndex(String("Multiplier")) >= 0 && namedFlag("Multiplier");
         // LeavesMap: the shot is not held inside the map (its record's positions are signed); HitTile: its
         // record tells whether a tile stopped it; DirectionMode 3 sends no direction; MapClamped and
         // SecondVisibility: in the team modes 10 and 18 a map-clamped shot is seen by everyone at once unless
         // its second visibility flag is set.
-        info.offMap = row.getBoolByColumnName(String("LeavesMap"));
-        info.hitTileFlag = row.getBoolByColumnName(String("HitTile"));
-        info.directionMode = std::clamp(row.getIntByColumnName(String("DirectionMode")), 0, 100);
-        info.mapClamped = row.getBoolByColumnName(String("MapClamped"));
-        info.secondVisibilityFlag = row.getBoolByColumnName(String("SecondVisibility"));
+        info.offMap = namedFlag("LeavesMap");
+        info.hitTileFlag = namedFlag("HitTile");
+        info.directionMode = std::clamp(namedInt("DirectionMode"), 0, 100);
+        info.mapClamped = namedFlag("MapClamped");
+        info.secondVisibilityFlag = namedFlag("SecondVisibility");
         // KindCode: the shot's kind (12 links characters; 0 an ordinary shot).
         info.kind = std::clamp(projectile->getKindCode(), 0, 100); // the flight's kind too (flightValues)
         info.lifetimeMs = std::clamp(projectile->getInt9(), 0, 600000);
