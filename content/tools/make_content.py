@@ -1977,6 +1977,8 @@ table(20, [
           # placement mode of its landing point (0: from the flight kind, 99: none) and NoAimIndicator (no
           # strips or sector while aimed).
           ("Spread", I), ("AreaRadius", I), ("ThrowSpeed", I), ("PlacementMode", I), ("NoAimIndicator", B),
+          # Waves: how many waves of shots the attack sends (the stats popup's count of waves; 0: one).
+          ("Waves", I),
           # AimsAlongMove: a tap aims the attack along the character's movement (or facing).
           ("AimsAlongMove", B),
           # ZoneRow: the table-17 zone the attack leaves; SummonRow and SummonCount: the character it places.

@@ -85,6 +85,10 @@ public:
     // shows no item there): where the items that leave it start.
     static constexpr const char kItemPrefix[] = "item_";
     DisplayObject* itemAt(int32_t index);
+    // The flights that land on the popup land on its target child (kTargetName), else on the shown item of
+    // its index; null (they land elsewhere) while it has neither.
+    static constexpr const char kTargetName[] = "flying_target";
+    DisplayObject* flyingTarget() override;
     // A track reward the player claimed here: a reward of type 16 flies (kind 2) from the item at the
     // index with its amount; then the popup shows mode 0 again for the ladder kind and the index.
     static constexpr int32_t kFlyingRewardType = 16;

@@ -107,6 +107,9 @@ public:
     // The server's newest value list for the home screen (23457): a newer one replaces it.
     MessagePtr latestValueList;
     int32_t homeScreenKind = 0;
+    // The count of the second counter button's panel, which that button's badge shows (the panel keeps it
+    // here; 0 until it tells one).
+    int32_t secondCounterCount = 0;
     // [0] set at enter, [1] the home screen is visible, [2] it is fading out.
     std::array<uint8_t, 3> screenFlags{};
     // The top popup hides the home (a full-screen popup), as of the last update.

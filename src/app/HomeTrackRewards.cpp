@@ -55,6 +55,14 @@ DisplayObject* IndexedPopup::itemAt(int32_t index) {
     return item != nullptr ? item : this;
 }
 
+DisplayObject* IndexedPopup::flyingTarget() {
+    if (DisplayObject* target = getChildByName(kTargetName)) {
+        return target;
+    }
+    DisplayObject* item = itemAt(index_);
+    return item != this ? item : nullptr;
+}
+
 void IndexedPopup::onRewardClaimed(int32_t a, const RewardEntry* reward, int32_t index) {
     if (reward != nullptr && reward->type == kFlyingRewardType) {
         if (PopupManager* popups = PopupManager::findInstance()) {

@@ -413,6 +413,31 @@ void EntryCollectingPopup::addEntry(int32_t number) {
     }
 }
 
+bool EntryCollectingPopup::advance() {
+    if (static_cast<size_t>(shown_ + 1) >= entries_.size()) {
+        return false;
+    }
+    ++shown_;
+    return true;
+}
+
+int32_t EntryCollectingPopup::shownEntry() const {
+    return shown_ >= 0 && static_cast<size_t>(shown_) < entries_.size() ? entries_[static_cast<size_t>(shown_)] : -1;
+}
+
+DisplayObject* EntryCollectingPopup::shownItem() {
+    if (shown_ < 0 || static_cast<size_t>(shown_) >= entries_.size()) {
+        return nullptr;
+    }
+    const String name = String(kItemPrefix) + String::format("%d", entries_[static_cast<size_t>(shown_)]);
+    return getChildByName(name.c_str());
+}
+
+DisplayObject* EntryCollectingPopup::flyingTarget() {
+    DisplayObject* target = getChildByName(kTargetName);
+    return target != nullptr ? target : this;
+}
+
 namespace {
 // The paged detail panel of an entry: its first page shows the entry's detail (its text, else the names of
 // its first reward list) in a text field made when the page is first asked for.

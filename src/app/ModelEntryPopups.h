@@ -139,9 +139,20 @@ public:
     bool acceptsItemKind(int) const override { return true; }
     void addEntry(int32_t number);
     const std::vector<int32_t>& entries() const { return entries_; }
+    // The entries show one at a time, in the order they came: advance moves to the next one (false when
+    // there is none after the shown one). The shown entry's item is the child named kItemPrefix + its
+    // number (null: no entry shown, or the popup has no item for it); a track delivery starts there.
+    static constexpr const char kItemPrefix[] = "item_";
+    bool advance();
+    int32_t shownEntry() const;
+    DisplayObject* shownItem();
+    // The flights that land on the popup land on its target child (kTargetName), else on the popup.
+    static constexpr const char kTargetName[] = "flying_target";
+    DisplayObject* flyingTarget() override;
 
 private:
     std::vector<int32_t> entries_;
+    int shown_ = -1; // index into entries_; -1 before the first advance
 };
 
 // The popup for an entry: the registered popup class of the kind when there is one (and it is not the model

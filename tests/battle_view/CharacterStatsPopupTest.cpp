@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "SampleDataTest.h"
 #include "app/HomeModelViews.h"
@@ -8,6 +10,8 @@
 #include "data/rows/CharacterData.h"
 #include "home/PlayerState.h"
 #include "ui/Button.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/TooltipBubble.h"
@@ -412,6 +416,27 @@ TEST_F(CharacterStatsPopupTest, ATapOnAHomeCharacterCardOpensTheCharacterPopupAn
     if (ownManager) {
         PopupManager::destroyInstance();
     }
+}
+
+// The character's flights land on the popup's target child when its clip has one, else on the popup.
+TEST_F(CharacterStatsPopupTest, TheCharactersFlightsLandOnItsTargetChildOrThePopup) {
+    auto popup = CharacterPopup::create(archer(), nullptr);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(popup->getClip(), nullptr);
+    EXPECT_EQ(popup->flyingTarget(), popup.get()) << "the sample clip has no target child";
+    ClipFileWriter w;
+    w.addTimelineFrames(20, {}, std::vector<ClipFileFrame>(1));
+    std::vector<ClipFileFrame> frames(1);
+    frames[0].placements = {{0}};
+    w.addTimelineFrames(40, {{20, String(CharacterPopup::kFlyingTargetName)}}, frames);
+    w.addExport("with_target", 40);
+    const auto bytes = w.write();
+    const std::shared_ptr<ClipFile> file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("target.qc"));
+    ASSERT_NE(file, nullptr);
+    popup->setClip(file->instantiateExport("with_target"));
+    DisplayObject* target = popup->getChildByName(CharacterPopup::kFlyingTargetName);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(popup->flyingTarget(), target);
 }
 
 } // namespace

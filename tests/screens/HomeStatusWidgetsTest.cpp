@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "AppFixtures.h"
@@ -17,20 +18,27 @@
 #include "TestSupport.h"
 #include "app/ClientSession.h"
 #include "app/DebugOptions.h"
+#include "app/EntrySchedule.h"
 #include "app/GameInstance.h"
 #include "app/GroupState.h"
+#include "app/HomeEventPopups.h"
 #include "app/HomeMode.h"
+#include "app/ModelEntryPopups.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeUiContext.h"
+#include "app/MapRecords.h"
 #include "app/ModeManager.h"
 #include "app/SystemAlerts.h"
 #include "app/TeamRoom.h"
+#include "battle_view/hud/CharacterStatsPopup.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
+#include "data/rows/CharacterData.h"
 #include "data/rows/Table01Data.h"
 #include "data/rows/Table05Data.h"
 #include "data/rows/Table23Data.h"
+#include "data/rows/Table73Data.h"
 #include "files/VirtualFileSystem.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
@@ -46,14 +54,18 @@
 #include "ui/ProgressBar.h"
 #include "core/ByteStream.h"
 #include "core/LocalizedText.h"
+#include "core/Time.h"
 #include "home/WellKnownRows.h"
 #include "render/BatchRenderer.h"
 #include "text/Font.h"
 #include "render/device/null/NullContext.h"
 #include "screens/home/GroupBanner.h"
+#include "screens/home/CharacterPopupHint.h"
+#include "screens/home/HintPointer.h"
 #include "screens/home/HomeBadges.h"
 #include "screens/home/HomeHints.h"
 #include "screens/home/HomeLayoutNames.h"
+#include "screens/home/MapPreview.h"
 #include "screens/home/HomeLayoutScreen.h"
 #include "screens/home/HomeSupport.h"
 #include "ui/Button.h"
@@ -64,6 +76,7 @@
 #include "ui/Popup.h"
 #include "ui/PopupKinds.h"
 #include "ui/PopupManager.h"
+#include "ui/RowAccessors.h"
 #include "ui/Stage.h"
 #include "ui/TextField.h"
 #include "ui/TouchDispatcher.h"
@@ -555,6 +568,219 @@ TEST_F(HomeStatusWidgetsTest, EachFlyingKindLandsOnItsSpot) {
     EXPECT_EQ(holder->flyingTargetFor(23), &static_cast<StatusProbePopup*>(popups->findPopupByType(103))->spot);
 }
 
+// A clip with an empty child clip under each name (the file must outlive the clip).
+std::shared_ptr<ClipFile> namedChildrenFile(const std::vector<const char*>& names) {
+    ClipFileWriter w;
+    w.addTimelineFrames(20, {}, std::vector<ClipFileFrame>(1));
+    std::vector<ClipFileChild> children;
+    std::vector<ClipFileFrame> frames(1);
+    for (size_t i = 0; i < names.size(); ++i) {
+        children.push_back({20, String(names[i])});
+        frames[0].placements.push_back({static_cast<int16_t>(i)});
+    }
+    w.addTimelineFrames(40, children, frames);
+    w.addExport("holder", 40);
+    const auto bytes = w.write();
+    return ClipFile::fromBytes(bytes.data(), bytes.size(), String("holder.qc"));
+}
+
+// The home's own popups give their spots: the indexed popup (75) its target child, else the item of its
+// index, else nothing (the currency target then); the collector (103) its target child, else itself. A
+// track delivery (53) with the collector open moves it to its next entry and starts at that entry's item.
+TEST_F(HomeStatusWidgetsTest, TheIndexedPopupAndTheCollectorGiveTheirSpots) {
+    HomeScreenHolder* holder = home->controller();
+    DisplayObject* currency = screen->currencyTarget();
+    ASSERT_NE(currency, nullptr);
+    struct IndexedCase {
+        std::vector<const char*> children;
+        const char* lands; // null: the currency target
+    };
+    const IndexedCase indexedCases[] = {
+        {{}, nullptr},
+        {{"item_2"}, nullptr}, // another index's item
+        {{"item_2", "item_3"}, "item_3"},
+        {{"item_3", IndexedPopup::kTargetName}, IndexedPopup::kTargetName},
+    };
+    for (const IndexedCase& c : indexedCases) {
+        SCOPED_TRACE(c.children.size());
+        const std::shared_ptr<ClipFile> file = namedChildrenFile(c.children);
+        ASSERT_NE(file, nullptr);
+        popups->closePopupOfKind(IndexedPopup::kKind);
+        popups->update(1.0f);
+        auto owned = std::make_unique<IndexedPopup>(3);
+        IndexedPopup* indexed = owned.get();
+        indexed->setClip(file->instantiateExport("holder"));
+        ASSERT_TRUE(popups->showPopup(std::move(owned), false, true));
+        DisplayObject* expected = c.lands != nullptr ? indexed->getChildByName(c.lands) : currency;
+        ASSERT_NE(expected, nullptr);
+        EXPECT_EQ(holder->flyingTargetFor(18), expected);
+        popups->closePopupOfKind(IndexedPopup::kKind);
+        popups->update(1.0f);
+    }
+
+    const std::shared_ptr<ClipFile> file = namedChildrenFile({"item_42"});
+    ASSERT_NE(file, nullptr);
+    auto collectorOwned = std::make_unique<EntryCollectingPopup>();
+    EntryCollectingPopup* collector = collectorOwned.get();
+    collector->setClip(file->instantiateExport("holder"));
+    ASSERT_TRUE(popups->showPopup(std::move(collectorOwned), false, true));
+    EXPECT_EQ(holder->flyingTargetFor(23), collector) << "without a target child, the popup";
+    collector->addEntry(41);
+    collector->addEntry(42);
+    DisplayObject* item42 = collector->getChildByName("item_42");
+    ASSERT_NE(item42, nullptr);
+    Button* trackButton = screen->findRoleButton(kHomeTrackButton);
+    ASSERT_NE(trackButton, nullptr);
+    DisplayObject* trackTarget = trackButton->getOwnerClip()->getChildByName(homeName(kHomeTrackTarget));
+    ASSERT_NE(trackTarget, nullptr) << "the track flights start at the button's target child";
+    const struct {
+        const char* what;
+        int32_t kind;
+        int32_t shownAfter;
+        bool fromItem;
+    } cases[] = {
+        {"61 leaves the collector", 61, -1, false},
+        {"53: the first entry has no item", 53, 41, false},
+        {"53: the second entry's item", 53, 42, true},
+        {"53: no entry after the last", 53, 42, true},
+    };
+    // A flight's start is the stage box of its source: the item and the button's target child stand
+    // apart from the button's corner.
+    item42->setX(300.0f);
+    item42->setY(200.0f);
+    trackTarget->setX(40.0f);
+    trackTarget->setY(30.0f);
+    auto startOf = [this](DisplayObject* source) {
+        popups->removeFlyingItems(-1);
+        FlyingItem* flight = popups->addFlyingItem(source, HomeLayoutScreen::kTrackFlyingKind, 1);
+        return flight != nullptr ? flight->getStartRect() : QuadRect{-1, -1, -1, -1};
+    };
+    const QuadRect fromButton = startOf(trackTarget);
+    const QuadRect fromItem = startOf(item42);
+    const QuadRect fromCorner = startOf(trackButton);
+    ASSERT_FALSE(fromButton.left == fromItem.left && fromButton.top == fromItem.top);
+    ASSERT_FALSE(fromButton.left == fromCorner.left && fromButton.top == fromCorner.top);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        popups->removeFlyingItems(-1);
+        HomeScreen::DeliveryUnit unit;
+        unit.kind = c.kind;
+        unit.amounts[0] = 2;
+        screen->onDeliveryUnit(unit);
+        EXPECT_EQ(collector->shownEntry(), c.shownAfter);
+        ASSERT_EQ(popups->flyingItemCount(), 1);
+        const QuadRect start = popups->flyingItemAt(0)->getStartRect();
+        const QuadRect expected = c.fromItem ? fromItem : fromButton;
+        EXPECT_FLOAT_EQ(start.left, expected.left);
+        EXPECT_FLOAT_EQ(start.top, expected.top);
+    }
+    popups->removeFlyingItems(-1);
+    popups->closePopupOfKind(model_entries::kCollectorPopupKind);
+    popups->update(1.0f);
+}
+
+// A character popup clip with the hint targets and two item cards, each with its hint field.
+std::shared_ptr<ClipFile> characterHintFile() {
+    ClipFileWriter w;
+    w.addTimelineFrames(20, {}, std::vector<ClipFileFrame>(1));
+    w.addTextField(10, String(), {-20, -10, 20, 10});
+    std::vector<ClipFileFrame> cardFrames(1);
+    cardFrames[0].placements = {{0}};
+    w.addTimelineFrames(30, {{10, String(CharacterPopup::kItemCardHintField)}}, cardFrames);
+    std::vector<ClipFileFrame> frames(1);
+    frames[0].placements = {{0}, {1}, {2}, {3}, {4}};
+    w.addTimelineFrames(40,
+                        {{20, String(CharacterPopup::kHintTargets[0])}, {20, String(CharacterPopup::kHintTargets[1])},
+                         {20, String(CharacterPopup::kHintTargets[2])}, {30, String(CharacterPopup::kItemCards[0])},
+                         {30, String(CharacterPopup::kItemCards[1])}},
+                        frames);
+    w.addExport("character_hint", 40);
+    const auto bytes = w.write();
+    return ClipFile::fromBytes(bytes.data(), bytes.size(), String("character_hint.qc"));
+}
+
+// The character popup's hint: its main target while its hint flag is set and the target shows; else the
+// second target for step 2 about its character, the third for step 12 with the mark, the item cards'
+// fields for a character past the item's unlock level without the item (unless the popup keeps card hints
+// back), the main target for step 4 about its character; else none.
+TEST_F(HomeStatusWidgetsTest, TheCharacterPopupPointsAtItsOwnParts) {
+    const GameData* row = DataTables::getRow(16, 0);
+    const GameData* other = DataTables::getRow(16, 1);
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(other, nullptr);
+    auto owned = CharacterPopup::create(dynamic_cast<const CharacterData*>(row), nullptr);
+    ASSERT_NE(owned, nullptr);
+    CharacterPopup* popup = owned.get();
+    const std::shared_ptr<ClipFile> file = characterHintFile();
+    ASSERT_NE(file, nullptr);
+    popup->setClip(file->instantiateExport("character_hint"));
+    DisplayObject* main = popup->hintTarget(0);
+    DisplayObject* second = popup->hintTarget(1);
+    DisplayObject* third = popup->hintTarget(2);
+    DisplayObject* card1 = popup->itemCardHintField(0);
+    DisplayObject* card2 = popup->itemCardHintField(1);
+    for (DisplayObject* part : {main, second, third, card1, card2}) {
+        ASSERT_NE(part, nullptr);
+    }
+    HintPointer* pointer = screen->hintPointer();
+    ASSERT_NE(pointer, nullptr);
+    using Marks = CharacterHintMarks;
+    const Marks none;
+    const Marks item4{false, true, true, false, true}; // past both unlocks, holds only kind 5
+    const Marks item5{false, true, true, true, false};
+    const Marks step12{true, false, false, false, false};
+    struct Case {
+        const char* what;
+        bool flag;
+        bool mainShown;
+        bool noCardHint;
+        int step;
+        const GameData* about;
+        Marks marks;
+        DisplayObject* target; // null: no pointer
+    };
+    const Case cases[] = {
+        {"the flag", true, true, false, -1, nullptr, none, main},
+        {"the flag, the main target hidden", true, false, false, -1, nullptr, none, nullptr},
+        {"step 2 about it", false, true, false, 2, row, none, second},
+        {"step 2 about another", false, true, false, 2, other, none, nullptr},
+        {"step 12 marked", false, true, false, 12, nullptr, step12, third},
+        {"step 12 not marked", false, true, false, 12, nullptr, none, nullptr},
+        {"no item of kind 4", false, true, false, -1, nullptr, item4, card1},
+        {"no item of kind 5", false, true, false, -1, nullptr, item5, card2},
+        {"card hints kept back", false, true, true, -1, nullptr, item4, nullptr},
+        {"step 4 about it", false, true, false, 4, row, none, main},
+        {"step 4, the main target hidden", false, false, false, 4, row, none, nullptr},
+        {"the flag before step 2", true, true, false, 2, row, none, main},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pointer->hide();
+        popup->setHintFlag(c.flag);
+        popup->setNoCardHint(c.noCardHint);
+        main->setVisible(c.mainShown);
+        setHintStep(c.step);
+        setHintCharacter(c.about);
+        showCharacterPopupHint(*popup, *pointer, c.marks);
+        EXPECT_EQ(pointer->target(), c.target);
+        EXPECT_EQ(pointer->clip() != nullptr, c.target != nullptr);
+    }
+
+    // On top, the home's frame points through it, hint step or not; under another popup the pointer goes.
+    setHintStep(kNoHintStep);
+    setHintCharacter(nullptr);
+    popup->setHintFlag(true);
+    main->setVisible(true);
+    ASSERT_TRUE(popups->showPopup(std::move(owned), false, true));
+    screen->updateHintPointer(false, 0.016f);
+    EXPECT_EQ(pointer->target(), main);
+    ASSERT_TRUE(popups->showPopup(std::make_unique<StatusProbePopup>(128), false, true));
+    setHintStep(2);
+    screen->updateHintPointer(false, 0.016f);
+    EXPECT_EQ(pointer->target(), nullptr);
+    setHintStep(kNoHintStep);
+}
+
 // The flying items a delivery unit starts.
 TEST_F(HomeStatusWidgetsTest, ADeliveryUnitStartsTheFlightsOfItsKind) {
     struct Flight {
@@ -694,11 +920,14 @@ TEST_F(HomeStatusWidgetsTest, AClaimedEntryStartsTheFlightsOfItsUnit) {
 }
 
 // The counters every half second: the first counter shows the unclaimed context entries (none while
-// configuration value 6 is 1), the side menu's badge their sum with the others, 0 while the menu is open.
+// configuration value 6 is 1), the second its panel's count, the side menu's badge their sum with the
+// others, 0 while the menu is open.
 TEST_F(HomeStatusWidgetsTest, TheCountersShowTheUnclaimedEntriesAndTheirSum) {
     MovieClip* counter = button(kHomeCounterButton1).getOwnerClip()->findMovieClip(kBadgeChildName);
+    MovieClip* second = button(kHomeCounterButton2).getOwnerClip()->findMovieClip(kBadgeChildName);
     MovieClip* menu = button(kHomeSideMenuButton).getOwnerClip()->findMovieClip(kBadgeChildName);
     ASSERT_NE(counter, nullptr);
+    ASSERT_NE(second, nullptr);
     ASSERT_NE(menu, nullptr);
     context().clearEntryList();
     for (int32_t number : {1, 2, 3}) {
@@ -724,6 +953,86 @@ TEST_F(HomeStatusWidgetsTest, TheCountersShowTheUnclaimedEntriesAndTheirSum) {
     frame(0.6f);
     EXPECT_EQ(shown(counter), String("2"));
     EXPECT_EQ(shown(menu), String("0")) << "shown (a counter shows), with 0 while the menu is open";
+    screen->toggleSideMenu(true, false);
+    ASSERT_FALSE(screen->sideMenuOpen());
+    HomeScreenHolder* holder = home->controller();
+    ASSERT_NE(holder, nullptr);
+    for (const auto& [count, secondShown, sum] : {std::tuple{0, "hidden", "2"}, std::tuple{3, "3", "5"}}) {
+        SCOPED_TRACE(count);
+        holder->secondCounterCount = count;
+        frame(0.6f);
+        EXPECT_EQ(shown(second), String(secondShown));
+        EXPECT_EQ(shown(menu), String(sum));
+    }
+    holder->secondCounterCount = 0;
+}
+
+// The character card follows the first selected character's entry of the row queue: the entry's value
+// picks the table-73 level the card shows (scaled by the level's first value), the badge shows
+// max(0, price - value - 1); hidden while the level's value is below 2 and nothing remains.
+TEST_F(HomeStatusWidgetsTest, TheCharacterCardShowsTheFirstCharactersLevelAndRemainingCount) {
+    Button& card = button(kHomeCharacterCardButton);
+    MovieClip* rowCard = screen->findRoleClip(kHomeCharacterCard);
+    MovieClip* badge = screen->findRoleClip(kHomeCharacterCardBadge);
+    ASSERT_NE(rowCard, nullptr);
+    ASSERT_NE(badge, nullptr);
+    const Table73Data* second = findRowAtOrBelowInTable73(100);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second->getInt1(), 2) << "the sample's levels: value 0, 100 and 250 with first values 1, 2 and 3";
+    const GameData* character = DataTables::getRow(16, 0);
+    ASSERT_NE(character, nullptr);
+    settings->rows.insert(settings->rows.begin(), character);
+    screen->refreshTeam(true);
+    ASSERT_FALSE(screen->characterArea().selectedCharacters().empty());
+    ASSERT_EQ(screen->characterArea().selectedCharacters().front(), character);
+    const GameData* other = DataTables::getRow(16, 1);
+    ASSERT_NE(other, nullptr);
+    auto shownBadge = [badge] {
+        return badge->isVisible() ? badge->findTextField(kBadgeNumberText)->getText() : String("hidden");
+    };
+    struct Case {
+        const char* what;
+        const GameData* row; // the queue entry's row (null: no queue entry)
+        int32_t value;
+        int32_t price;
+        bool shown;
+        float scale; // the level's first value as a percentage
+        const char* badge;
+    };
+    const Case cases[] = {
+        {"no entry", nullptr, 0, 0, false, 0.0f, ""},
+        {"another character's entry", other, 300, 900, false, 0.0f, ""},
+        {"first level, nothing remains", character, 0, 1, false, 0.0f, ""},
+        {"first level, some remain", character, 0, 5, true, 0.01f, "4"},
+        {"second level, nothing remains", character, 100, 101, true, 0.02f, "hidden"},
+        {"third level, some remain", character, 260, 310, true, 0.03f, "49"},
+        {"past the price", character, 400, 100, true, 0.03f, "hidden"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto queue = std::make_unique<HomeSelections>();
+        queue->choicesA = std::make_unique<HomeSelections::Entries>();
+        if (c.row != nullptr) {
+            auto choice = std::make_unique<SelectionChoice>();
+            choice->row = c.row;
+            choice->value2 = c.price;
+            choice->value5 = c.value;
+            queue->choicesA->push_back(std::move(choice));
+        }
+        context().setSelections(std::move(queue));
+        const int calls = screen->hookCalls(HomeLayoutScreen::kCharacterCardHook);
+        home->events().raise(HomeEventLists::kValueChanged);
+        EXPECT_EQ(screen->hookCalls(HomeLayoutScreen::kCharacterCardHook), calls + 1) << "the value list refreshes it";
+        EXPECT_EQ(card.isVisible(), c.shown);
+        if (c.shown) {
+            EXPECT_TRUE(rowCard->isVisible());
+            EXPECT_FLOAT_EQ(rowCard->getScaleX(), c.scale);
+            EXPECT_EQ(rowCard->findTextField(kRowCardNameField)->getText(), character->getNameText());
+            EXPECT_EQ(shownBadge(), String(c.badge));
+        }
+    }
+    context().setSelections(nullptr);
+    settings->rows.erase(settings->rows.begin());
 }
 
 // The pending amounts fly one at a time in their order, each clearing its value: 1.8 s after a flight
@@ -969,6 +1278,121 @@ TEST_F(HomeStatusWidgetsTest, TheEntryTimerShowsThePlayHintOfTheSelectedMap) {
     PlayerSettings::instance().setEntryChoice(1);
 }
 
+// A scheduled entry (14, 15, 17, 30, 31, 32) with a schedule shows the time left (whole seconds passed
+// since its start, never below 0); without one, entries 14 and 15 show their room's text; another entry
+// never shows a schedule.
+TEST_F(HomeStatusWidgetsTest, TheEntryTimerShowsTheTimeLeftOfTheEntrysSchedule) {
+    HomeModel& model = *context().getModel();
+    TextField* timer = screen->findPartText(kHomeEntryTimerText);
+    ASSERT_NE(timer, nullptr);
+    const double msPerMillionTicks = elapsedMilliseconds(0, 1'000'000);
+    ASSERT_GT(msPerMillionTicks, 0.0);
+    auto ticksAgo = [msPerMillionTicks](double seconds) {
+        return getTimeTicks() - static_cast<int64_t>(seconds * 1000.0 / msPerMillionTicks * 1'000'000.0);
+    };
+    const String scheduled = localizedTextOr("home.entry_timer.scheduled", "Ends in {0}");
+    auto endsIn = [&scheduled](int seconds) { return scheduled.replace(String("{0}"), formatTimeSpan(seconds)); };
+    struct Case {
+        const char* what;
+        int32_t entry;
+        bool withSchedule;
+        int32_t seconds;
+        double startedAgo; // negative: starts later
+        const char* shown;  // null: hidden
+        int left;           // for a shown schedule
+    };
+    const Case cases[] = {
+        {"running", 14, true, 90, 30.5, "", 60},
+        {"expired", 31, true, 10, 20.0, "", 0},
+        {"starts later", 30, true, 45, -5.0, "", 45},
+        {"without a schedule, no room", 15, false, 0, 0.0, "Three players needed", 0},
+        {"not a scheduled entry", 20, true, 90, 1.0, nullptr, 0},
+    };
+    EntrySchedules& schedules = EntrySchedules::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (model.findProfileEntry(c.entry) == nullptr) {
+            model.addProfileEntry(std::make_unique<ProfileEntry>(c.entry));
+        }
+        PlayerSettings::instance().setEntryChoice(c.entry);
+        screen->refreshAll();
+        ASSERT_NE(screen->selectedEntry(), nullptr);
+        ASSERT_EQ(screen->selectedEntry()->getId(), c.entry);
+        schedules.clear();
+        if (c.withSchedule) {
+            schedules.set(EntrySchedule{c.entry, 2, c.seconds, ticksAgo(c.startedAgo)});
+        }
+        screen->refreshEntryTimer();
+        EXPECT_EQ(timer->isVisible(), c.shown != nullptr);
+        if (c.shown != nullptr) {
+            EXPECT_EQ(timer->getText(), c.withSchedule ? endsIn(c.left) : localizedTextOr("home.entry_timer.15", c.shown));
+        }
+    }
+    schedules.clear();
+    PlayerSettings::instance().setEntryChoice(1);
+}
+
+// A map entry's button gets the preview of its map once; the retry runs at most every 3 seconds and, once
+// the entry's map record names a file that is there, makes the preview anew, asks for the record and
+// stops. The badge shows while the record's map is not seen.
+TEST_F(HomeStatusWidgetsTest, TheMapPreviewRetriesEveryThreeSecondsUntilItsFileIsThere) {
+    HomeModel& model = *context().getModel();
+    std::erase_if(model.configValues, [](const ConfigValue& entry) { return entry.id == map_entries::kLimitValue; });
+    model.configValues.push_back(ConfigValue{map_entries::kLimitValue, 4});
+    if (model.findProfileEntry(20) == nullptr) {
+        model.addProfileEntry(std::make_unique<ProfileEntry>(20));
+    }
+    ProfileEntry* map = model.findProfileEntry(20);
+    map->width = 2;
+    map->count = 0;
+    MapRecords& records = MapRecords::instance();
+    records.clear();
+    PlayerSettings::instance().setEntryChoice(20);
+    screen->refreshAll();
+    frame(); // the frame's entry widgets: the map button shows, with its preview
+    ASSERT_EQ(screen->selectedMapEntryId(), 20);
+    Button& mapButton = button(kHomeMapButton);
+    EXPECT_TRUE(mapButton.isVisible());
+    ASSERT_NE(screen->mapPreview(), nullptr);
+    EXPECT_EQ(screen->mapPreview()->getParent(), mapButton.getOwnerClip());
+    EXPECT_EQ(screen->mapPreview()->entryId(), 20);
+    MovieClip* badge = screen->findRoleClip(kHomeMapBadge);
+    ASSERT_NE(badge, nullptr);
+
+    const String present("data/common_texts.csv");
+    ASSERT_TRUE(fileExists(present.c_str()));
+    records.set(MapRecord{20, String("maps/missing_map.txt"), false});
+    frame(3.1f);
+    EXPECT_TRUE(badge->isVisible()) << "a map not yet seen";
+    EXPECT_FALSE(screen->mapRetryDone()) << "its file is not there";
+    EXPECT_FLOAT_EQ(screen->mapRetryCooldown(), HomeLayoutScreen::kMapRetrySeconds);
+    records.set(MapRecord{20, present, true});
+    for (float dt : {1.0f, 1.0f}) {
+        frame(dt);
+        EXPECT_FALSE(screen->mapRetryDone()) << "not before 3 seconds";
+    }
+    EXPECT_FALSE(badge->isVisible()) << "seen";
+    frame(1.1f);
+    EXPECT_TRUE(screen->mapRetryDone());
+    EXPECT_EQ(screen->requestedMapRecords(), std::vector<int32_t>{20});
+    ASSERT_NE(screen->mapPreview(), nullptr);
+    EXPECT_EQ(screen->mapPreview()->getParent(), mapButton.getOwnerClip());
+    const int children = mapButton.getOwnerClip()->getNumChildren();
+    records.set(MapRecord{20, String("maps/missing_map.txt"), false});
+    frame(3.5f);
+    frame(3.5f);
+    EXPECT_TRUE(screen->mapRetryDone()) << "it stops after its first success";
+    EXPECT_EQ(screen->requestedMapRecords().size(), 1u);
+    EXPECT_EQ(mapButton.getOwnerClip()->getNumChildren(), children) << "one preview on the button";
+
+    PlayerSettings::instance().setEntryChoice(1);
+    screen->refreshAll();
+    frame();
+    EXPECT_EQ(screen->selectedMapEntryId(), -1);
+    EXPECT_FALSE(badge->isVisible()) << "no badge outside the map entries";
+    records.clear();
+}
+
 // The season ranking button counts the latest season's record less what is still to fly there: the
 // pending amount of configuration value 10 and the kind-15 flights in the air.
 TEST_F(HomeStatusWidgetsTest, TheRankingCountLeavesOutWhatIsStillToCome) {
@@ -1096,14 +1520,16 @@ TEST_F(HomeStatusWidgetsTest, TheTrackButtonShowsTheQueuesEntryOrTheCountOfRowB)
     context().setSelections(std::make_unique<HomeSelections>());
     screen->refreshTrackProgress();
     EXPECT_TRUE(track.isVisible());
+    // The bar fills towards the next threshold not reached yet (5, then 10, then 20), full past the last.
     struct Count {
         int32_t count;
         const char* label;
-        int32_t barValue; // of the first threshold, 5
+        double fill;
         const char* badge;
     };
-    for (const Count& c : {Count{-3, kTrackOpenLabel, 0, "hidden"}, Count{3, kTrackOpenLabel, 3, "hidden"},
-                           Count{5, kTrackReachedLabel, 5, "1"}, Count{12, kTrackReachedLabel, 5, "2"}}) {
+    for (const Count& c : {Count{-3, kTrackOpenLabel, 0.0, "hidden"}, Count{3, kTrackOpenLabel, 3 / 5.0, "hidden"},
+                           Count{5, kTrackReachedLabel, 5 / 10.0, "1"}, Count{12, kTrackReachedLabel, 12 / 20.0, "2"},
+                           Count{20, kTrackReachedLabel, 1.0, "3"}, Count{31, kTrackReachedLabel, 1.0, "3"}}) {
         SCOPED_TRACE(c.count);
         player->setListValue(0, rowB, c.count, 0);
         const int refreshes = screen->hookCalls(HomeLayoutScreen::kTrackProgressHook);
@@ -1112,7 +1538,7 @@ TEST_F(HomeStatusWidgetsTest, TheTrackButtonShowsTheQueuesEntryOrTheCountOfRowB)
             << "a new count refreshes the queue without an entry";
         screen->showTrackProgress(*clip);
         EXPECT_EQ(label(), String(c.label));
-        EXPECT_EQ(countBar->getCurrentFrame(), ProgressBar::fillFrame(c.barValue / 5.0, 11));
+        EXPECT_EQ(countBar->getCurrentFrame(), ProgressBar::fillFrame(c.fill, 11));
         EXPECT_EQ(shownBadge(), String(c.badge));
     }
 

@@ -615,6 +615,23 @@ bool CharacterPopup::showsHighlight() const {
     return mark != nullptr && mark->isVisible();
 }
 
+DisplayObject* CharacterPopup::flyingTarget() {
+    DisplayObject* target = getChildByName(kFlyingTargetName);
+    return target != nullptr ? target : this;
+}
+
+DisplayObject* CharacterPopup::hintTarget(int which) const {
+    return which >= 0 && which < 3 ? getChildByName(kHintTargets[which]) : nullptr;
+}
+
+DisplayObject* CharacterPopup::itemCardHintField(int card) const {
+    if (card < 0 || card > 1 || getClip() == nullptr) {
+        return nullptr;
+    }
+    MovieClip* itemCard = getClip()->findMovieClip(kItemCards[card]);
+    return itemCard != nullptr ? itemCard->findTextField(kItemCardHintField) : nullptr;
+}
+
 std::unique_ptr<CharacterPopup> CharacterPopup::create(const CharacterData* character, const PlayerState* player,
                                                        bool upgradePreview) {
     if (character == nullptr) {

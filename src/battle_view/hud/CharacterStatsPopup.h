@@ -176,6 +176,25 @@ public:
     MovieClip* tooltipOf(int cardIndex) const;
     // The character is highlighted (CharacterData::isHighlighted): its mark shows.
     bool showsHighlight() const;
+    // The flights that land on the popup (the character's items) land on its target child
+    // (kFlyingTargetName), else on the popup.
+    static constexpr const char kFlyingTargetName[] = "flying_target";
+    DisplayObject* flyingTarget() override;
+
+    // The home's hint pointer over the popup (screens/home/CharacterPopupHint.h): the hint flag asks it to
+    // point at the main target; the no-card-hint flag keeps the item cards' hints back. The targets are
+    // named children of the clip (null when missing): 0 the main, 1 the second, 2 the third target; each
+    // item card (0 the first, 1 the second) has a named text field the pointer points at.
+    static constexpr const char* kHintTargets[3] = {"hint_main", "hint_second", "hint_third"};
+    static constexpr const char* kItemCards[2] = {"item_card_1", "item_card_2"};
+    static constexpr const char kItemCardHintField[] = "hint_field";
+    void setHintFlag(bool on) { hintFlag_ = on; }
+    bool hintFlag() const { return hintFlag_; }
+    void setNoCardHint(bool on) { noCardHint_ = on; }
+    bool noCardHint() const { return noCardHint_; }
+    DisplayObject* hintTarget(int which) const;
+    DisplayObject* itemCardHintField(int card) const;
+    const CharacterData* character() const { return character_; }
 
 private:
     CharacterPopup(const CharacterData* character, const PlayerState* player, bool upgradePreview);
@@ -189,6 +208,8 @@ private:
     bool upgradePreview_ = false;
     Button* cardButtons_[3] = {nullptr, nullptr, nullptr};
     Button* statsButton_ = nullptr;
+    bool hintFlag_ = false;
+    bool noCardHint_ = false;
 };
 
 // Shows the character popup of a character row (table 16) on the running popup manager; false without a

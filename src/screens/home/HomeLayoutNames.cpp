@@ -3,6 +3,7 @@
 #include "screens/SampleScreenClips.h"
 #include "screens/home/HomeBadges.h"
 #include "screens/home/HomeSupport.h"
+#include "ui/RowAccessors.h"
 
 namespace ql {
 
@@ -29,6 +30,9 @@ constexpr ScreenChildName kHomeChildren[] = {
     {kHomeCounter1Badge, kBadgeChildName, 7, kHomeCounterButton1, false, T::kClip,
      {kBadgeCountLabel, kBadgeAlertLabel, kBadgeAlertCountLabel}},
     {kHomeCounter1BadgeNumber, kBadgeNumberText, 7, kHomeCounter1Badge, false, T::kText},
+    {kHomeCounter2Badge, kBadgeChildName, 7, kHomeCounterButton2, false, T::kClip,
+     {kBadgeCountLabel, kBadgeAlertLabel, kBadgeAlertCountLabel}},
+    {kHomeCounter2BadgeNumber, kBadgeNumberText, 7, kHomeCounter2Badge, false, T::kText},
     // The player's name and badge beside the profile button.
     {kHomeProfileName, "player_name", 7, kHomeBar, true, T::kText},
     {kHomeProfileBadge, "profile_badge", 7, kHomeBar, true, T::kClip, {"none", "some"}},
@@ -82,6 +86,7 @@ constexpr ScreenChildName kHomeChildren[] = {
     {kHomeEntryButton, "entry_btn", 3, -1, true, T::kButton},
     {kHomeEntryIndexButton, "entry_index_btn", 3, -1, true, T::kButton},
     {kHomeMapButton, "map_btn", 3, -1, true, T::kButton},
+    {kHomeMapBadge, "map_badge", 3, kHomeMapButton, false, T::kClip},
     {kHomeRoomActionButton, "room_action_btn", 3, -1, true, T::kButton},
     {kHomeGroupStartButton, "group_start_btn", 3, -1, true, T::kButton},
     {kHomePulsingButton, "pulsing_btn", 3, -1, true, T::kButton},
@@ -99,6 +104,12 @@ constexpr ScreenChildName kHomeChildren[] = {
     {kHomeEntryBadgeText, "entry_badge_text", 3, kHomeEntryBadge, true, T::kText},
     {kHomeEntryKindIcon, "entry_kind_icon", 3, -1, true, T::kPlace},
     {kHomeEntryCountText, "entry_count_text", 3, kHomeEntryKindIcon, true, T::kText},
+    {kHomeCharacterCardButton, "character_card_btn", 3, -1, false, T::kButton},
+    {kHomeCharacterCard, "row_card", 3, kHomeCharacterCardButton, false, T::kClip},
+    {kHomeCharacterCardName, kRowCardNameField, 3, kHomeCharacterCard, false, T::kText},
+    {kHomeCharacterCardBadge, kBadgeChildName, 3, kHomeCharacterCardButton, false, T::kClip,
+     {kBadgeCountLabel, kBadgeAlertLabel, kBadgeAlertCountLabel}},
+    {kHomeCharacterCardBadgeNumber, kBadgeNumberText, 3, kHomeCharacterCardBadge, false, T::kText},
     // Left middle: the side bar of seven places (the place of order index 1 first: the bar starts there).
     {kHomeSideBar, "side_bar", 5, -1, true, T::kPlace},
     {kHomeSidePlace1, "side_place_1", 5, kHomeSideBar, true, T::kPlace},

@@ -157,10 +157,12 @@ enum HomeRole : int {
     kHomeEntryTimerText,
     // The top right row that makes room for the developer button while it shows.
     kHomeDeveloperRow,
-    // The counter badges of the first counter and the side menu button (each a badge clip with its
-    // number), and the level clip's event timer with its text.
+    // The counter badges of the first and second counters and the side menu button (each a badge clip
+    // with its number), and the level clip's event timer with its text.
     kHomeCounter1Badge,
     kHomeCounter1BadgeNumber,
+    kHomeCounter2Badge,
+    kHomeCounter2BadgeNumber,
     kHomeSideMenuBadge,
     kHomeSideMenuBadgeNumber,
     kHomeEventTimer,
@@ -168,6 +170,15 @@ enum HomeRole : int {
     // The season ranking button's title and count texts.
     kHomeRankingTitleText,
     kHomeRankingCountText,
+    // The character card button: the row card of the first selected character's track level (with its
+    // name) and the badge of its remaining count.
+    kHomeCharacterCardButton,
+    kHomeCharacterCard,
+    kHomeCharacterCardName,
+    kHomeCharacterCardBadge,
+    kHomeCharacterCardBadgeNumber,
+    // The map button's badge of a map not yet seen.
+    kHomeMapBadge,
     kHomeRoleCount
 };
 

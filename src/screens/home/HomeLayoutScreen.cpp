@@ -34,6 +34,7 @@
 #include "screens/cards/EntryBrowserPopup.h"
 #include "screens/cards/SeasonRankingPage.h"
 #include "screens/home/HomeLayoutNames.h"
+#include "screens/home/MapPreview.h"
 #include "screens/home/HintPointer.h"
 #include "screens/home/FadingWidget.h"
 #include "screens/home/GroupBanner.h"
@@ -1534,7 +1535,11 @@ void HomeLayoutScreen::refreshAll() {
 
 void HomeLayoutScreen::update(float dt) {
     ++updates;
-    checkMapEntry();
+    mapRetryCooldown_ -= dt;
+    if (selectedMapEntryId() >= 0) {
+        retryMapPreview();
+    }
+    checkMapEntry(); // the map badge follows the map button's show (updateSelectedEntry)
     syncTimedRewardState();
     computeHintStep();
     stepHighlight(dt);

@@ -30,6 +30,7 @@ class NameBadge;
 class ProgressPreview;
 class ToggleWidget;
 class HomeMode;
+class MapPreview;
 class HomeEventLists;
 class GameData;
 class HintPointer;
@@ -40,6 +41,7 @@ class Popup;
 class RoomView;
 class SoloPanel;
 class TabPage;
+class Table73Data;
 class TextField;
 struct RewardLadder;
 struct ScreenChildName;
@@ -139,6 +141,21 @@ public:
     // entry 1; another map than the current one moves on to the current one (1 without), in a room only for
     // its leader. Then the full refresh (true); the current map entry stays as it is.
     bool checkMapEntry();
+    // The map entry's widgets (HomeLayoutScreenMap.cpp). The selected entry's id when it is a map entry
+    // (20 to 29), else -1.
+    int32_t selectedMapEntryId() const;
+    // The map button's preview of the entry's map, made once on the button's clip.
+    void ensureMapPreview();
+    // Once the cooldown is over (it starts again at 3 seconds): when the entry's map record names a map
+    // file the file system holds, the preview is made anew and the retry stops for good.
+    static constexpr float kMapRetrySeconds = 3.0f;
+    void retryMapPreview();
+    // The map button's badge shows while the entry's map record is not yet seen.
+    void refreshMapBadge();
+    MapPreview* mapPreview() const { return mapPreview_.get(); }
+    float mapRetryCooldown() const { return mapRetryCooldown_; }
+    bool mapRetryDone() const { return mapRetryDone_; }
+    const std::vector<int32_t>& requestedMapRecords() const { return requestedMapRecords_; }
     // The named button's badge (setBadge, the button dimmed while locked); a missing button is reported
     // (false).
     bool setButtonBadge(const char* name, int32_t count, int32_t alert, bool locked);
@@ -322,10 +339,25 @@ public:
     // The player's count of well-known row B; whether an owned character is marked unavailable.
     static int32_t trackCount();
     static bool hasUnusableCharacter();
+    // The bar of a queue without an entry fills towards the smallest threshold above the count (the largest
+    // once all are reached; the logic's minimum, value 10043, without thresholds).
+    static int32_t nextTrackThreshold(int32_t count);
     bool unusableCharacter() const { return unusableCharacter_; }
     // Every frame: a new count of row B refreshes a queue without a current entry, a change of the
     // unusable flag the button.
     void watchTrackInputs();
+    // The character card button, from the first selected character's entry of the row queue: its value
+    // picks the table-73 level (its first value), its remaining count is max(0, price - value - 1). Hidden
+    // while the level's value is below 2 and nothing remains; otherwise the card shows the level for the
+    // character and the badge the remaining count (hidden at 0).
+    struct CharacterCardValues {
+        const GameData* character = nullptr;
+        int32_t value = 0;
+        int32_t remaining = 0;
+        const Table73Data* level = nullptr;
+        int32_t levelValue = 0;
+    };
+    CharacterCardValues characterCardValues() const;
     void refreshCharacterCard();
     void refreshEntryAndTeam();
     void refreshAndLeaveRoom();
@@ -482,6 +514,11 @@ private:
     std::unique_ptr<FadingWidget> fading_;
     std::unique_ptr<NameBadge> nameBadge_;
     std::unique_ptr<ProgressPreview> preview_; // over the pulsing button
+    std::unique_ptr<Button> characterCardButton_; // on the character card's row card
+    std::unique_ptr<MapPreview> mapPreview_; // on the map button's clip
+    float mapRetryCooldown_ = 0.0f;
+    bool mapRetryDone_ = false;
+    std::vector<int32_t> requestedMapRecords_; // the entry ids of the map records asked for
     ToggleWidget* toggle_ = nullptr; // owned by the toggle area's clip
     MovieClip* toggleArea_ = nullptr;
     int toggleMode_ = 0;

@@ -8,6 +8,7 @@
 #include "app/BattleStartState.h"
 #include "app/HomeMode.h"
 #include "app/HomeScreenActions.h"
+#include "app/HomeScreenHolder.h"
 #include "app/HomeSharedQueries.h"
 #include "app/HomeShortcuts.h"
 #include "app/QLIDManager.h"
@@ -75,8 +76,8 @@ void HomeLayoutScreen::refreshCounters() {
         refreshCounterBadge(unchanged ? nullptr : clip, count, showZero, highlight, &total, &anyShown);
     };
     badge(0, kHomeCounterButton1, home != nullptr ? countClaimableContextEntries(home->logic()) : 0, true, false);
-    // The holder keeps no count of the second counter's panel yet: its badge shows 0.
-    badge(1, kHomeCounterButton2, 0, true, false);
+    const HomeScreenHolder* holder = home != nullptr ? home->controller() : nullptr;
+    badge(1, kHomeCounterButton2, holder != nullptr ? holder->secondCounterCount : 0, true, false);
     const QLIDManager* account = getQLIDManager();
     badge(2, kHomeAccountButton, account != nullptr ? account->badgeCount : 0,
           account != nullptr && account->badgeImportant, true);

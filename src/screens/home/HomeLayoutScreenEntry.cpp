@@ -102,6 +102,11 @@ void HomeLayoutScreen::updateSelectedEntry() {
         refreshRankingCount();
     }
     showIfPresent(findRoleButton(kHomeMapButton), isMapEntryOfFrame(id));
+    if (isMapEntryOfFrame(id)) {
+        ensureMapPreview();
+    }
+    // Showing the button shows its children: its badge is set after it.
+    refreshMapBadge();
     showIfPresent(findRoleButton(kHomeButton95), id == 14 || id == 15);
 }
 

@@ -148,8 +148,5 @@ void HomeLayoutScreen::onItemKindChanged(int32_t kind) {
     }
 }
 
-void HomeLayoutScreen::refreshCharacterCard() {
-    ++hookCalls_[static_cast<size_t>(kCharacterCardHook)];
-}
 
 } // namespace ql

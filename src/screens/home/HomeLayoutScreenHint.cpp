@@ -2,7 +2,9 @@
 #include "screens/home/HomeLayoutScreen.h"
 
 #include "app/HomeSharedQueries.h"
+#include "battle_view/hud/CharacterStatsPopup.h"
 #include "home/HomeModel.h"
+#include "screens/home/CharacterPopupHint.h"
 #include "screens/home/HintPointer.h"
 #include "screens/home/HomeHints.h"
 #include "screens/home/HomeLayoutNames.h"
@@ -59,13 +61,19 @@ void HomeLayoutScreen::updateHintPointer(bool held, float dt) {
     if (pointer == nullptr) {
         return;
     }
+    PopupManager* popups = PopupManager::findInstance();
+    Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr;
+    // The character popup on top points at its own parts (its hint flag points even without a step).
+    if (auto* character = dynamic_cast<CharacterPopup*>(top)) {
+        showCharacterPopupHint(*character, *pointer, characterHintMarks(character->character()));
+        return;
+    }
     const int step = getHintStep();
     if (step == kNoHintStep) {
         pointer->hide();
         return;
     }
-    PopupManager* popups = PopupManager::findInstance();
-    if (Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr) {
+    if (top != nullptr) {
         if (!top->updateHomeHint(held, dt)) {
             pointer->hide();
         }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/EntrySchedule.h"
 #include "app/HomeMode.h"
 #include "app/HomeScreenActions.h"
 #include "app/HomeSharedQueries.h"
@@ -12,6 +13,7 @@
 #include "app/HomeUiContext.h"
 #include "app/SystemAlerts.h"
 #include "app/TeamRoom.h"
+#include "data/rows/Table73Data.h"
 #include "core/Log.h"
 #include "core/LocalizedText.h"
 #include "core/Time.h"
@@ -25,12 +27,15 @@
 #include "screens/home/HomeBadges.h"
 #include "screens/home/HomeBattleStart.h"
 #include "screens/home/HomeButtonRules.h"
+#include "screens/home/HomeCharacterArea.h"
 #include "screens/home/HomeHints.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HomeTexts.h"
+#include "screens/home/RoomSettingsChoice.h"
 #include "ui/Button.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
+#include "ui/RowAccessors.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -168,8 +173,11 @@ void HomeLayoutScreen::refreshEntryTimer() {
     const HomeUiContext* context = HomeUiContext::findInstance();
     const TeamRoom* room = context != nullptr ? context->teamRoom.get() : nullptr;
     const int members = room != nullptr ? static_cast<int>(room->members.size()) : 0;
-    // The context keeps no schedule records, so the scheduled entries show the texts of their rooms only.
-    if (id == 14 && members > 1) {
+    const bool scheduledEntry = id == 14 || id == 15 || id == 17 || id == 30 || id == 31 || id == 32;
+    if (const EntrySchedule* schedule = scheduledEntry ? EntrySchedules::instance().find(id) : nullptr) {
+        const String text = localizedTextOr("home.entry_timer.scheduled", "Ends in {0}");
+        setText(timer, text.replace(String("{0}"), formatTimeSpan(schedule->remainingSeconds(getTimeTicks()))));
+    } else if (id == 14 && members > 1) {
         setText(timer, localizedTextOr("home.entry_timer.14", "Waiting for the team"));
     } else if (id == 15 && (room == nullptr || members != 3)) {
         setText(timer, localizedTextOr("home.entry_timer.15", "Three players needed"));
@@ -297,6 +305,49 @@ bool HomeLayoutScreen::setButtonTitleByName(const char* name, const char* key) {
     }
     button->setLabel(localizedTextOr(key, key));
     return true;
+}
+
+HomeLayoutScreen::CharacterCardValues HomeLayoutScreen::characterCardValues() const {
+    CharacterCardValues values;
+    if (characters_ != nullptr && !characters_->selectedCharacters().empty()) {
+        values.character = characters_->selectedCharacters().front();
+    }
+    const HomeMode* home = runningHomeMode();
+    const HomeContext* context = home != nullptr ? home->context() : nullptr;
+    const RowQueue* list = context != nullptr ? context->getRowQueue() : nullptr;
+    if (const SelectionChoice* entry =
+            list != nullptr && values.character != nullptr ? list->findEntry(values.character) : nullptr) {
+        values.value = entry->value5;
+        values.remaining = remainingCount(entry->getAdjustedPrice(*list), entry->value5);
+    }
+    values.level = findRowAtOrBelowInTable73(values.value);
+    values.levelValue = values.level != nullptr ? values.level->getInt1() : 0;
+    return values;
+}
+
+void HomeLayoutScreen::refreshCharacterCard() {
+    ++hookCalls_[static_cast<size_t>(kCharacterCardHook)];
+    Button* button = findRoleButton(kHomeCharacterCardButton);
+    if (button == nullptr) {
+        return;
+    }
+    const CharacterCardValues values = characterCardValues();
+    if (values.levelValue < 2 && values.remaining < 1) {
+        button->setVisible(false);
+        return;
+    }
+    button->setVisible(true);
+    if (MovieClip* card = findRoleClip(kHomeCharacterCard)) {
+        const bool filled = values.level != nullptr && values.character != nullptr;
+        card->setVisible(filled);
+        if (filled) {
+            if (characterCardButton_ != nullptr && characterCardButton_->getParent() != card) {
+                characterCardButton_.reset(); // made on a card of a layout that is gone
+            }
+            fillRowCard(*card, *values.level, *values.character, characterCardButton_, 0);
+        }
+    }
+    showCountBadge(findRoleClip(kHomeCharacterCardBadge), values.remaining, 0);
 }
 
 } // namespace ql

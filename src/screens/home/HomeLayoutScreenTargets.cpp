@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "app/ModelEntryPopups.h"
 #include "home/WellKnownRows.h"
 
 #include "screens/home/HomeLayoutNames.h"
@@ -154,11 +155,17 @@ void HomeLayoutScreen::onDeliveryUnit(const DeliveryUnit& unit) {
             break;
         }
         Popup* track = popups->findPopupByType(kTrackPopupKind);
-        DisplayObject* from = findRoleButton(kHomeTrackButton);
-        if (unit.kind == 53 && track != nullptr) {
-            // The open track moves on first; the item it then shows is where the flight starts.
-            track->refresh();
-            if (DisplayObject* shown = track->flyingTarget()) {
+        // The flight starts at the track button's target child (the button itself in a layout without it).
+        Button* trackButton = findRoleButton(kHomeTrackButton);
+        DisplayObject* from = trackButton != nullptr ? childClip(trackButton->getOwnerClip(), kHomeTrackTarget) : nullptr;
+        if (from == nullptr) {
+            from = trackButton;
+        }
+        if (auto* collector = unit.kind == 53 ? queryPopupInterface<EntryCollectingPopup>(track) : nullptr) {
+            // The open collector moves on to its next entry first; the item it then shows is where the
+            // flight starts.
+            collector->advance();
+            if (DisplayObject* shown = collector->shownItem()) {
                 from = shown;
             }
         }

@@ -10,6 +10,7 @@
 #include "core/LocalizedText.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
+#include "home/HomeModel.h"
 #include "home/PlayerState.h"
 #include "home/WellKnownRows.h"
 #include "screens/home/HomeBadges.h"
@@ -113,10 +114,29 @@ void HomeLayoutScreen::showTrackProgress(MovieClip& clip) {
         fillBar(clip.findMovieClip(kTrackBarName), first->value5, first->getAdjustedPrice(*list));
     } else {
         stopAt(e < 1 ? kTrackOpenLabel : kTrackReachedLabel);
-        const int32_t h = logic.minThreshold();
+        const int32_t h = nextTrackThreshold(d);
         fillBar(clip.findMovieClip(kTrackCountBarName), std::min(std::max(d, 0), h), h);
         showCountBadge(badge, e > 0 ? e : 0, 0);
     }
+}
+
+int32_t HomeLayoutScreen::nextTrackThreshold(int32_t count) {
+    const HomeMode* home = runningHomeMode();
+    const HomeContext* context = home != nullptr ? home->context() : nullptr;
+    const HomeModel* model = context != nullptr ? context->getModel() : nullptr;
+    if (model == nullptr || model->thresholds().empty()) {
+        return home != nullptr ? home->logic().minThreshold() : 0;
+    }
+    // The smallest threshold the count has not reached yet; past them all, the largest (a full bar).
+    int32_t next = INT32_MAX;
+    int32_t largest = INT32_MIN;
+    for (const int32_t t : model->thresholds()) {
+        largest = std::max(largest, t);
+        if (t > count) {
+            next = std::min(next, t);
+        }
+    }
+    return next != INT32_MAX ? next : largest;
 }
 
 void HomeLayoutScreen::watchTrackInputs() {
