@@ -1774,6 +1774,18 @@ table(16, [
                        # The snapshot's columns of a character: its owned companions (SpecialFlag), its grow
                        # counter (CarryFlag), its meter's third (MeterThird) and its ranged value (Ranged).
                        "SpecialFlag": True, "CarryFlag": True, "MeterThird": True, "Ranged": 5}),
+    # The fixed rows of the first placement (the battle finds them by name; off the home's lists, Flag1, and
+    # the bots', Flag2): the box the showdown modes place on their '4' markers (its hit points grow with the
+    # players' average level), and the three map characters of the 'm', '5' and '3' markers of the battles
+    # of variants 3 and 7 (the cart of kind 21 the one to escort; no sample mode plays those variants).
+    ("supply_box", {**CHARGE_RATES, "Flag1": True, "Flag2": True, "Hitpoints": 4000, "TypeKeyword": "Building", "Kind": 6,
+                    "Int1": 1, "Int3": 120, "Text1": "tower"}),
+    ("siege_post", {**CHARGE_RATES, "Flag1": True, "Flag2": True, "Hitpoints": 3000, "TypeKeyword": "Building", "Kind": 6,
+                    "Int1": 1, "Int3": 140, "Text1": "tower"}),
+    ("escort_cart", {**CHARGE_RATES, "Flag1": True, "Flag2": True, "Hitpoints": 6000, "TypeKeyword": "Building", "Kind": 21,
+                     "Int1": 1, "Int3": 140, "Text1": "tower"}),
+    ("guard_post", {**CHARGE_RATES, "Flag1": True, "Flag2": True, "Hitpoints": 2000, "TypeKeyword": "Building", "Kind": 6,
+                    "Int1": 1, "Int3": 120, "Text1": "tower"}),
 # The characters' model materials: an override model and the row's own base and second textures (the
 # Alt pair for the other side).
 ], extra=[TEXT_KEY, ("MaterialModel", S), ("TextureA", S), ("TextureAAlt", S), ("TextureB", S),
@@ -1889,6 +1901,15 @@ table(18, [
     # The battle finds them by name; last, so that the rows before them keep their numbers.
     ("Star", {"Text1": "totem", "Keyword": "Over", "Template": "Totem", "Text6": "prop"}),
     ("Relic", {"Text1": "totem", "Keyword": "Over", "Template": "Totem", "Text6": "prop"}),
+    # The fixed rows of the first placement, found by name: the objects of the '4' markers (the chest in
+    # mode 12, the crystal in mode 14, the rock in the other modes but the showdowns) and of variant 5's '0'
+    # markers (chest, rock), the stones an arena that scatters objects strews over its map, and the placed
+    # object of an item command (kind 37). Last, so that the rows before them keep their numbers.
+    ("Chest", {"Text1": "totem", "Keyword": "Ground", "Text6": "prop"}),
+    ("Crystal", {"Text1": "totem", "Keyword": "Over", "Text6": "prop"}),
+    ("Rock", {"Text1": "barrier", "Keyword": "Ground"}),
+    ("Deco_stones", {"Text1": "flowers", "Keyword": "Ground"}),
+    ("Geyser", {"Text1": "totem", "Keyword": "Ground", "Int3": 400, "Text6": "prop"}),
 ], extra=[("StartFrameMode", I), ("AltWarning", B), ("CoarsePosition", B)])
 
 # ---- table 20: abilities ----
@@ -1981,6 +2002,9 @@ table(20, [
           ("Waves", I),
           # AimsAlongMove: a tap aims the attack along the character's movement (or facing).
           ("AimsAlongMove", B),
+          # FiresWhileHolding: fired while its character holds an object (no sample row); AimsAbsolutely:
+          # a command's point is a place on the map, not an offset from the character (no sample row).
+          ("FiresWhileHolding", B), ("AimsAbsolutely", B),
           # ZoneRow: the table-17 zone the attack leaves; SummonRow and SummonCount: the character it places.
           ("ZoneRow", S), ("SummonRow", S), ("SummonCount", I),
           # The attack animation a shot starts on its character: AnimLength / AnimRate ticks, times the
@@ -2456,6 +2480,10 @@ def showdown_layout(base):
     rows = [list(line) for line in base]
     for r, c in ((3, 4), (3, 5), (3, 15), (3, 16), (11, 9), (11, 10), (29, 4), (29, 5), (29, 15), (29, 16)):
         rows[r][c] = "1"
+    # The points of the supply boxes ('4'), away from the start markers.
+    for r, c in ((7, 7), (7, 13), (22, 3), (22, 17), (26, 10)):
+        if rows[r][c] == ".":
+            rows[r][c] = "4"
     return ["".join(line) for line in rows]
 
 
@@ -2525,7 +2553,9 @@ table(47, [
     # IntroCountdown: a battle here opens with the start countdown, the camera flying in from the centre.
     ("meadow_night", {"Flag1": True, "Text2": MAIN_CLIP, "Text3": export("map_meadow_night"), "Music": "theme",
                       "Width": LAYOUT_W, "Height": LAYOUT_H, "Properties": "night=1", "ArenaModel": "prop",
-                      "ArenaAltModel": "satchel", "IntroCountdown": True}),
+                      "ArenaAltModel": "satchel", "IntroCountdown": True,
+                      # ScatteredObjects: the first placement strews stones over the map.
+                      "ScatteredObjects": True}),
     ("open_arena", dict({"Text2": MAIN_CLIP, "Text3": export("map_meadow"), "Flag2": True, "Music": "theme",
                          "Text5": "meadow", "Width": ARENA_SIZE, "Height": ARENA_SIZE, "Text39": "meadow_a", "Text40": "meadow_b",
                          "Text41": "meadow_c", "Names1": ["grass", "flowers"], "List1Value": [1],
@@ -2538,7 +2568,7 @@ table(47, [
 # TileAmbience: the location's tiles play their ambient effects; VariantEffectSuffix: the suffix of the effect
 # names of cells drawn in a variant above 0 (empty: no variant effects).
 ], extra=[("DefaultSkin1", S), ("DefaultSkin2", S), ("DefaultSkin3", S), ("TileAmbience", B), ("ArenaModel", S),
-          ("ArenaAltModel", S), ("IntroCountdown", B), ("VariantEffectSuffix", S)])
+          ("ArenaAltModel", S), ("IntroCountdown", B), ("VariantEffectSuffix", S), ("ScatteredObjects", B)])
 
 # ---- table 48: modes (Index is the row's position; Int2 the order they are offered in; ModeName, Description
 # and AltDescription the battle-mode panel's texts); table 54: mode-map pairings ----
