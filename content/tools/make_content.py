@@ -59,6 +59,21 @@ text("TID_NOTICE_DEFAULT_NAME", "Player", "Spieler", "Joueur")
 text("TID_MAP_LEVEL_0", "Beginner", "Anfänger", "Débutant")
 text("TID_MAP_LEVEL_1", "Skilled", "Geübt", "Confirmé")
 text("TID_MAP_LEVEL_2", "Expert", "Experte", "Expert")
+# The map editor's panel (battle_view/mapedit/MapEditPanel.h): its button labels and an entry's count text.
+text("TID_MAP_EDIT_CLEAR", "Clear", "Leeren", "Vider")
+text("TID_MAP_EDIT_UNDO", "Undo", "Zurück", "Annuler")
+text("TID_MAP_EDIT_REDO", "Redo", "Wiederholen", "Rétablir")
+text("TID_MAP_EDIT_SAVE", "Save", "Speichern", "Enregistrer")
+text("TID_MAP_EDIT_FLOOR", "Floor", "Boden", "Sol")
+text("TID_MAP_EDIT_INFO", "Info", "Info", "Infos")
+text("TID_MAP_EDIT_EXIT", "Exit", "Beenden", "Quitter")
+text("TID_MAP_EDIT_BACK", "Back", "Zurück", "Retour")
+text("TID_MAP_EDIT_SYMMETRY_0", "No symmetry", "Keine Symmetrie", "Sans symétrie")
+text("TID_MAP_EDIT_SYMMETRY_1", "Mirror across", "Quer spiegeln", "Miroir horizontal")
+text("TID_MAP_EDIT_SYMMETRY_2", "Mirror down", "Längs spiegeln", "Miroir vertical")
+text("TID_MAP_EDIT_SYMMETRY_3", "Mirror both ways", "Beidseitig spiegeln", "Miroir double")
+text("TID_MAP_EDIT_SYMMETRY_4", "Turn half round", "Halb drehen", "Demi-tour")
+text("TID_MAP_EDIT_COUNT", "%count%/%max%", "%count%/%max%", "%count%/%max%")
 # The threshold texts by index (data/rows/DataTable09.h, kThresholdUpKey / kThresholdDownKey; the lists are
 # table 9's AscendingThresholds and DescendingThresholds).
 text("TID_THRESHOLD_UP_0", "Low", "Niedrig", "Bas")
@@ -1523,7 +1538,8 @@ table(8, [("plain_a", {"Text1": "first"}), ("plain_b", {"Text1": "second"})])
 table(11, [("panel_a", {"Text1": "one", "Text2": "two"}), ("panel_b", {"Text1": "three", "Text7": "seven"})])
 table(13, [("value_a", {"Value": 1}), ("value_b", {"Value": 2}),
            ("platform_store", {"Value": 0}), ("platform_system", {"Value": 0})], extra=[("Value", I)])
-table(19, [("value_a", {"Value": 3}), ("value_b", {"Value": 4})], extra=[("Value", I)])
+# table 19: the battles' layouts, written with table 55 below (the same layouts, which the map editor
+# reads there as its templates).
 # Table 26: two stage entries; the data run joins them as one pair.
 table(26, [("stage_a", {"Int1": 1500, "Int2": 400, "Int3": 250, "Text1": "first", "Int4": 1, "Int5": 2, "Int6": 3,
                         "Int7": 4, "Int8": 5, "Int9": 10, "Int10": 20, "Text2": "banner", "Int11": 1, "Int12": 2,
@@ -2175,8 +2191,10 @@ TILE_KINDS = [
     ("cached_038", ".", "Ground", {"ModelName": "tile_ground"}),         # plain ground, and unknown symbols
     ("cached_039", "#", "Wall", {"Flag1": True, "Flag2": True, "Flag8": True, "ModelName": "tile_wall"}),
     # Sparkle: a battle's sparkle waves flash the kind's tiles; Cycling: they play the 6-second cycle.
+    # AffectsNeighbours: the kind's look joins its neighbours of the same kind (the map editor redraws the
+    # cells around a placed or removed one).
     ("cached_040", "w", "Water", {"Flag1": True, "Flag8": True, "Sparkle": True, "Cycling": True,
-                                   "ModelName": "tile_water"}),
+                                   "ModelName": "tile_water", "AffectsNeighbours": True}),
     ("cached_041", "b", "Bush", {"Flag3": True, "Flag8": True, "ModelCount": 4, "ModelName": "tile_bush"}),
     # EffectName: the effect row a broken tile starts.
     # BreakReaction: a hit crate flashes (1: the plain flash), then takes no unforced hit for 150 ms.
@@ -2206,11 +2224,11 @@ TILE_KINDS = [
     ("cached_058", "m", "Mud", {"Int1": 1, "Flag8": True, "ModelName": "tile_mud"}),
     # Flag9 soft (a shot that breaks soft tiles breaks it), Flag10 spreading, Flag11 near-centre.
     ("hedge", "k", "Object", {"Flag1": True, "Flag2": True, "Flag4": True, "Flag9": True, "Flag8": True,
-                             "EffectName": "hedge_break"}),
+                             "EffectName": "hedge_break", "AffectsNeighbours": True}),
     ("pillar", "p", "Pillar", {"Flag1": True, "Flag2": True, "Flag10": True, "Flag11": True, "Flag8": True,
-                               "ModelName": "pillar"}),
+                               "ModelName": "pillar", "AffectsNeighbours": True}),
     # A path: the arena view shows each of its cells as a piece of the path through it.
-    ("path", "N", "Path", {"Flag8": True}),
+    ("path", "N", "Path", {"Flag8": True, "AffectsNeighbours": True}),
     # The corner filler: the wall a closed gate and the corner blocks of mode 5 are made of (not placed by
     # the player).
     ("corner", "J", "Object", {"Flag1": True, "Flag2": True}),
@@ -2512,12 +2530,19 @@ def open_arena_layout():
 
 # Extras: the records of a layout's numbered tiles ('g') as the map texts write them, in JSON with "'" for
 # '"' (the editor gives a numbered tile of a template its link from them).
-table(55, [("meadow_layout", {"Layout": meadow_layout()}),
+LAYOUT_ROWS = [("meadow_layout", {"Layout": meadow_layout()}),
            ("canyon_layout", {"Layout": canyon_layout()}),
            ("meadow_showdown_layout", {"Layout": showdown_layout(meadow_layout())}),
            ("canyon_showdown_layout", {"Layout": showdown_layout(canyon_layout())}),
            ("meadow_layout_small", {"Layout": ["#####", "#1.2#", "#####"]}),
-           ("open_arena_layout", {"Layout": open_arena_layout()})], extra=[("Layout", S), ("Extras", S)])
+           ("open_arena_layout", {"Layout": open_arena_layout()})]
+table(55, LAYOUT_ROWS, extra=[("Layout", S), ("Extras", S)])
+# The battles' layouts; built_in_layout is the one of a battle of map source 4 (a fixed name): an open
+# 21 x 33 arena with three start markers of each side.
+BUILT_IN_LAYOUT = (["#" * 21, "#" + "." * 19 + "#", "#....." + "2...2...2" + ".....#"] + ["#" + "." * 19 + "#"] * 13
+                   + ["#" + "." * 9 + "0" + "." * 9 + "#"] + ["#" + "." * 19 + "#"] * 13
+                   + ["#....." + "1...1...1" + ".....#", "#" + "." * 19 + "#", "#" * 21])
+table(19, LAYOUT_ROWS + [("built_in_layout", {"Layout": BUILT_IN_LAYOUT})], extra=[("Layout", S), ("Extras", S)])
 
 table(47, [
     ("meadow", dict({"Text2": MAIN_CLIP, "Text3": export("map_meadow"), "Flag2": True, "Music": "theme",
@@ -2581,7 +2606,7 @@ MODE_SCORE_CELLS = {"OwnScoreSound": "score_own", "OtherScoreSound": "score_othe
                     "OtherScoreText": "TID_MODE_SCORE_OTHER", "VictoryText": "TID_MODE_SCORE_VICTORY",
                     "DefeatText": "TID_MODE_SCORE_DEFEAT"}
 table(48, [
-    ("duel", {"Index": 0, "Text14": "theme", "BattleMusic": "duel_battle", "OvertimeText": "TID_HUD_OVERTIME", "OvertimeSound": "battle_overtime_voice", "ModeName": "Duel", "Description": "Last one standing wins.", "Text1": export("mode_duel"), "Text2": "duel", "Text3": "duel mode", "Ref1": "standard_pairing", "Int1": 0, "Int2": 2, **MODE_SCORE_CELLS,
+    ("duel", {"Index": 0, "Text14": "theme", "BattleMusic": "duel_battle", "OvertimeText": "TID_HUD_OVERTIME", "OvertimeSound": "battle_overtime_voice", "ModeName": "Duel", "Description": "Last one standing wins.", "Text1": export("mode_duel"), "Text2": export("mode_duel"), "Text3": "duel mode", "Ref1": "standard_pairing", "Int1": 0, "Int2": 2, **MODE_SCORE_CELLS,
               "ClipFile": MAIN_CLIP, "ExportName": "mode_duel"}),
     ("team_battle", {"Index": 1, "OvertimeText": "TID_HUD_OVERTIME", "OvertimeSound": "battle_overtime_voice", "ModeName": "Team Battle", "Description": "Hold the gate until the time runs out.", "AltDescription": "Take the gate before the time runs out.", "Text1": export("mode_team"), "Text2": "team", "Text3": "team battle", "Ref1": "standard_pairing", "Int1": 1, "Int2": 1, **MODE_SCORE_CELLS}),
     ("showdown", {"Index": 2, "ModeName": "Showdown", "Description": "Every player for themselves.", "Text1": export("mode_team"), "Text2": "showdown", "Text3": "showdown", "Ref1": "standard_pairing", "Int1": 6, "Int2": 3, **MODE_SCORE_CELLS}),
@@ -3093,7 +3118,7 @@ def reward_panel_clips():
 
 
 # The theme popups' clips (battle_view/theme/): the track popup (title, art with two shifted parts, the
-# countdown, hidden helpers), a track step (bar, anchor, progress text; labels by state), the end clip
+# countdown, hidden helpers, the track's list area), a track step (bar, anchor, progress text; labels by state), the end clip
 # (bar, themed placeholder, text, done mark), the bottom panel (labels claimed / full / open, its button,
 # the pip group with its flash, four button pips and three panel pips), the reward popup (title, text, two
 # buttons, themed placeholder, the preview's anchor), the track art and the sample theme's two exports.
@@ -3112,7 +3137,7 @@ def theme_clips():
               {"id": 505, "rects": [[0, 0, 20, 20, "#c0c8dcff"]]},
               {"id": 506, "rects": [[-240, -160, 240, 160, "#283048ff"]]},
               {"id": 507, "rects": [[0, 0, 1024, 120, "#0b1020ff"]]}]
-    fields = [{"id": 510 + i, "text": ""} for i in range(8)]
+    fields = [{"id": 510 + i, "text": ""} for i in range(8)] + [{"id": 518, "text": "", "box": (0, 0, 1024, 576)}]
     pip = 523
     timelines = [
         clip(520, [{"id": 503}, {"id": 505, "name": "art_left"}, {"id": 505, "name": "art_right", "x": 30}],
@@ -3134,7 +3159,8 @@ def theme_clips():
              frames=3, labels=["claimed", "full", "open"]),                                        # theme_bottom_panel
         clip(528, [{"id": 501, "name": "bar"}, {"id": 502, "name": "theme_placeholder", "y": 40},
                    {"id": 516, "name": "end_text", "y": -30}, {"id": 505, "name": "done_mark", "x": 120}]),  # theme_end
-        clip(529, [{"id": 500}, {"id": 510, "name": "title", "y": 20}, {"id": 520, "name": "theme_art", "x": -400, "y": 60},
+        clip(529, [{"id": 500}, {"id": 518, "name": "list_area", "x": -512}, {"id": 510, "name": "title", "y": 20},
+                   {"id": 520, "name": "theme_art", "x": -400, "y": 60},
                    {"id": 521, "name": "countdown", "x": 300, "y": 20}, {"id": 505, "name": "loading"},
                    {"id": 505, "name": "hint"}, {"id": 505, "name": "track_loading"}, {"id": 505, "name": "end_hint"},
                    {"id": 505, "name": "intro"}, {"id": 525, "name": "close_btn", "x": 420, "y": 10}]),  # theme_track_popup

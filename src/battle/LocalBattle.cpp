@@ -134,7 +134,7 @@ const Table48Data* findModeRow(int32_t mode) {
 bool findLayout(const Table48Data* modeRow, const std::string& map, std::string& outMap, std::string& outText,
                 const GameData*& outLocation, String* outName = nullptr) {
     DataTable* pairings = DataTables::getTable(54);
-    DataTable* layouts = DataTables::getTable(55);
+    DataTable* layouts = DataTables::getTable(kBattleLayoutTable);
     if (pairings == nullptr || layouts == nullptr || pairings->getRowClassId() != rowClassId<Table54Data>()) {
         return false;
     }
@@ -309,7 +309,7 @@ GameObjectType3* setUpModeObjects(Battle& battle, ObjectRowCache& rows, const Ob
 
 std::vector<std::string> loadRouteLayers(const String& layoutName, std::string_view layoutText) {
     std::vector<std::string> layers;
-    DataTable* layouts = DataTables::getTable(55);
+    DataTable* layouts = DataTables::getTable(kBattleLayoutTable);
     const auto routes = std::count(layoutText.begin(), layoutText.end(), kRouteSymbol);
     for (int64_t i = 0; layouts != nullptr && i < routes; ++i) {
         std::string text = layoutTextOfName(layoutName + kRouteLayerSeparator + static_cast<int>(i));

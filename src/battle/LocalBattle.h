@@ -123,8 +123,9 @@ GameObjectType3* setUpModeObjects(Battle& battle, ObjectRowCache& rows, const Ob
 // The game modes that table 48 lists, in row order.
 std::vector<int32_t> localBattleModes();
 
-// The route layers of a layout of table 55: one per 'Q' cell of its text, the rows named by the layout's
-// name, kRouteLayerSeparator and the route's number (0, 1, ...); a missing row is left out.
+// The route layers of a layout of the battles' layout table (19): one per 'Q' cell of its text, the rows
+// named by the layout's name, kRouteLayerSeparator and the route's number (0, 1, ...); a missing row is
+// left out.
 inline constexpr char kRouteSymbol = 'Q';
 inline constexpr const char kRouteLayerSeparator[] = "_route_";
 std::vector<std::string> loadRouteLayers(const String& layoutName, std::string_view layoutText);

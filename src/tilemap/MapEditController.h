@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "battle/TileMap.h"
@@ -32,6 +33,10 @@ struct MapEditFeedback {
     int32_t removedSounds = 0;
     int32_t highlightColumn = -1;
     int32_t highlightRow = -1;
+    // A symmetric placement: every copy placed is highlighted (its cell, in copy order), and every copy
+    // refused shows its refusal (text and sound), also when other copies were placed.
+    std::vector<std::pair<int32_t, int32_t>> highlights;
+    std::vector<Refusal> refusals;
 };
 
 // Mark codes of markInvalidCells.
@@ -94,6 +99,8 @@ public:
     // Makes the map a shown map of the grid's size (one line per row): every character stands for its kind,
     // placeable or not, with the link of its letter. False, the map empty, when the grid does not parse.
     bool loadViewGrid(std::string_view grid);
+    // Every cell covered by a 2x2 tile becomes one of its parts (rows in order); each load runs it.
+    void markAllLargeTiles();
     // The map text of the edited map (header, sizes, rows, numbered tiles in mode 11, options).
     std::string writeMapText();
     // The text to send when saving: written, checked (a non-empty map required) and repaired; the code
