@@ -1,5 +1,7 @@
 #include "battle/MapLayout.h"
 
+#include "core/Log.h"
+
 namespace ql {
 
 bool MapLayout::parse(std::string_view text, String& error) {
@@ -78,6 +80,7 @@ bool MapLayout::read(std::string_view text, String& error, bool shifted) {
 
 int32_t MapLayout::symbolAt(int32_t column, int32_t row) const {
     if (column < 0 || row < 0 || column >= width_ || row >= height_) {
+        reportError("map layout: a symbol asked outside the grid", false);
         return 0;
     }
     const size_t index = static_cast<size_t>(column + row * width_);

@@ -30,7 +30,7 @@ public:
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
     bool isEmpty() const { return width_ == 0; }
-    // The symbol at (column, row); 0 outside the grid.
+    // The symbol at (column, row); 0 outside the grid, which is reported.
     int32_t symbolAt(int32_t column, int32_t row) const;
     // Occurrences of a symbol.
     int32_t countSymbol(int32_t symbol) const;

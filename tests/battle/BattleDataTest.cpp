@@ -18,6 +18,7 @@
 #include "data/RowFactory.h"
 #include "data/rows/Table03Data.h"
 #include "data/rows/Table17Data.h"
+#include "data/rows/Table23Data.h"
 #include "data/rows/Table27Data.h"
 
 // The battle on rows of the data tables: column roles of table 16 and 27 rows, and a snapshot whose object
@@ -55,6 +56,39 @@ TEST_F(BattleDataTest, CharacterRowsGiveTheirRolesAndMakeCharacters) {
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->objectType(), 0);
     EXPECT_EQ(static_cast<CharacterObject*>(object.get())->hitPoints, 5201);
+}
+
+// A kind-12 hit's link damage and value come from the character's first enabled level-3 entry of table 23.
+TEST_F(BattleDataTest, TheLinkOfACharacterIsItsFirstEnabledLevelThreeEntry) {
+    RowFactory::registerRowClass<Table23Data>(23, "Table23Data");
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, CellValues>> entries;
+        int32_t damage, value;
+    };
+    const auto entry = [](const char* param, const char* amount, const char* int1, bool disabled = false) {
+        CellValues cells{{"Character", "archer"}, {"Param", param}, {"Amount", amount}, {"Int1", int1}};
+        if (disabled) {
+            cells["Disabled"] = "TRUE";
+        }
+        return cells;
+    };
+    const Case cases[] = {
+        {"the level-3 entry", {{"a", entry("1", "900", "9")}, {"b", entry("3", "150", "30")}}, 150, 30},
+        {"a disabled one is passed over",
+         {{"a", entry("3", "900", "9", true)}, {"b", entry("3", "150", "30")}, {"c", entry("3", "70", "7")}}, 150, 30},
+        {"none at level 3", {{"a", entry("1", "900", "9")}, {"b", entry("3", "900", "9", true)}}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        loadText(23, csvText(Table23Data::sColumns, c.entries), "table23.csv");
+        DataTables::resolveReferences();
+        const auto* archer = find<CharacterData>(16, "archer");
+        ASSERT_NE(archer, nullptr);
+        const ObjectRow row = objectRowFromData(*archer);
+        EXPECT_EQ(row.linkDamage, c.damage);
+        EXPECT_EQ(row.linkEntryValue, c.value);
+    }
 }
 
 // What a shot's launch reads: the projectile row's speed, fixed flight time and secondary row, and the

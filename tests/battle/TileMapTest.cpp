@@ -180,6 +180,25 @@ TEST_F(TileMapTest, LayoutErrorsAreReportedAndLeaveAnEmptyMap) {
     EXPECT_EQ(map.getCell(1, 1)->tile, kinds.empty());
 }
 
+TEST_F(TileMapTest, ALayoutSymbolAskedOutsideTheGridIsReportedAndReadsZero) {
+    MapLayout layout;
+    String error;
+    ASSERT_TRUE(layout.parse("ab\ncd\nef", error));
+    struct Case {
+        int32_t column, row, symbol;
+        int reports;
+    };
+    const Case cases[] = {
+        {0, 0, 'a', 0}, {1, 2, 'f', 0}, {1, 1, 'd', 0},
+        {-1, 0, 0, 1},  {2, 0, 0, 1},   {0, 3, 0, 1}, {0, -1, 0, 1}, {INT32_MAX, INT32_MIN, 0, 1},
+    };
+    for (const Case& c : cases) {
+        resetLogCounters();
+        EXPECT_EQ(layout.symbolAt(c.column, c.row), c.symbol) << c.column << ", " << c.row;
+        EXPECT_EQ(getErrorCount(), c.reports) << c.column << ", " << c.row;
+    }
+}
+
 TEST_F(TileMapTest, RouteLayersListWaypointsUntilTheFirstMissingNumber) {
     const std::vector<std::string_view> layers = {"0..\n.21\n..4\n"};
     ASSERT_TRUE(map.load(kinds, "Q..\n...\n...\n", layers, 0));
