@@ -77,7 +77,8 @@ TEST_F(BattleDataTest, TheLinkOfACharacterIsItsFirstEnabledLevelThreeEntry) {
         {"the level-3 entry", {{"a", entry("1", "900", "9")}, {"b", entry("3", "150", "30")}}, 150, 30},
         {"a disabled one is passed over",
          {{"a", entry("3", "900", "9", true)}, {"b", entry("3", "150", "30")}, {"c", entry("3", "70", "7")}}, 150, 30},
-        {"none at level 3", {{"a", entry("1", "900", "9")}, {"b", entry("3", "900", "9", true)}}, 0, 0},
+        {"none at level 3",
+         {{"a", entry("1", "900", "9")}, {"b", entry("3", "900", "9", true)}, {"c", entry("2", "70", "7")}}, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

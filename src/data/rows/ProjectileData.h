@@ -53,55 +53,55 @@ public:
     const String& getText11() const { return cellText(projectile_texts::kText11); }
     int32_t getFlightParam() const { return cellInt(projectile_texts::kFlightParam); }
     // GroundMarker: an aim of this shot puts the target marker where it lands.
-    bool marksGround() const { return fromTemplate().getBoolByColumnName(String("GroundMarker")); }
+    bool marksGround() const { return getBoolByColumnName(String("GroundMarker")); }
     // FlatFlight: the shot flies its whole reach without losing range; MinDistance: the distance from which
     // its spread counts (the aim's area circle widens from there).
-    bool fliesFlat() const { return fromTemplate().getBoolByColumnName(String("FlatFlight")); }
+    bool fliesFlat() const { return getBoolByColumnName(String("FlatFlight")); }
     // StraightLine: the auto-aim tests its way to a target with the shot's own line (every tile that stops
     // shots), not the movement's.
-    bool aimsStraightLine() const { return fromTemplate().getBoolByColumnName(String("StraightLine")); }
+    bool aimsStraightLine() const { return getBoolByColumnName(String("StraightLine")); }
     // The thrown path's gravity and whether it falls steeply (the aim draws its arc with them).
-    int32_t getGravity() const { return fromTemplate().getIntByColumnName(String("Gravity")); }
-    bool fliesHeavy() const { return fromTemplate().getBoolByColumnName(String("HeavyFlight")); }
-    int32_t getMinDistance() const { return fromTemplate().getIntByColumnName(String("MinDistance")); }
+    int32_t getGravity() const { return getIntByColumnName(String("Gravity")); }
+    bool fliesHeavy() const { return getBoolByColumnName(String("HeavyFlight")); }
+    int32_t getMinDistance() const { return getIntByColumnName(String("MinDistance")); }
     // Bounces: the shot goes on off the walls it meets, BounceRange further; WallMode: which walls stop
     // it (0 every wall that stops shots, 1 only solid walls).
-    bool bounces() const { return fromTemplate().getBoolByColumnName(String("Bounces")); }
-    int32_t getBounceRange() const { return fromTemplate().getIntByColumnName(String("BounceRange")); }
-    int32_t getWallMode() const { return fromTemplate().getIntByColumnName(String("WallMode")); }
+    bool bounces() const { return getBoolByColumnName(String("Bounces")); }
+    int32_t getBounceRange() const { return getIntByColumnName(String("BounceRange")); }
+    int32_t getWallMode() const { return getIntByColumnName(String("WallMode")); }
     // The sight of a character whose attack fires this shot: SightThrough no tile blocks it, SightByHides
     // hiding tiles block it instead of walls.
-    bool seesThroughTiles() const { return fromTemplate().getBoolByColumnName(String("SightThrough")); }
-    bool sightByHidingTiles() const { return fromTemplate().getBoolByColumnName(String("SightByHides")); }
+    bool seesThroughTiles() const { return getBoolByColumnName(String("SightThrough")); }
+    bool sightByHidingTiles() const { return getBoolByColumnName(String("SightByHides")); }
     // The landing marker of a shot with an overlay (Text6): MarkerLead the milliseconds before the arrival
     // from which it shows (0: no marker), MarkerClip its clip file (empty: Text3), MarkerExport and
     // MarkerExportEnemy its exports for the own and the other teams, MarkerScale its size (percent, 0:
     // the clip's own).
-    int32_t getMarkerLeadMs() const { return fromTemplate().getIntByColumnName(String("MarkerLead")); }
+    int32_t getMarkerLeadMs() const { return getIntByColumnName(String("MarkerLead")); }
     const String& getMarkerClip() const { return getStringByColumnName(String("MarkerClip")); }
     const String& getMarkerExport() const { return getStringByColumnName(String("MarkerExport")); }
     const String& getMarkerExportEnemy() const { return getStringByColumnName(String("MarkerExportEnemy")); }
-    int32_t getMarkerScale() const { return fromTemplate().getIntByColumnName(String("MarkerScale")); }
+    int32_t getMarkerScale() const { return getIntByColumnName(String("MarkerScale")); }
     // The 3D model a shot flies as (empty: none), and the one the other teams' shots fly as (empty: the same).
     const String& getModelName() const { return getStringByColumnName(String("Model")); }
     const String& getModelNameEnemy() const { return getStringByColumnName(String("ModelEnemy")); }
     // The shot's clip: ChildClips (it stands at its first frame; a two-frame clip drives its two named
     // children instead), StartFrameMode (1: from a random frame, played once; 2: stopped at a random frame)
     // and ProgressFrames (the frame follows the flight's progress).
-    bool hasChildClips() const { return fromTemplate().getBoolByColumnName(String("ChildClips")); }
-    int32_t getStartFrameMode() const { return fromTemplate().getIntByColumnName(String("StartFrameMode")); }
-    bool hasProgressFrames() const { return fromTemplate().getBoolByColumnName(String("ProgressFrames")); }
+    bool hasChildClips() const { return getBoolByColumnName(String("ChildClips")); }
+    int32_t getStartFrameMode() const { return getIntByColumnName(String("StartFrameMode")); }
+    bool hasProgressFrames() const { return getBoolByColumnName(String("ProgressFrames")); }
     // StartOffset: the local player's own shot starts off by as much as its predicted character is drawn
     // ahead of the snapshots' position. TrailVariantA / TrailVariantB: a flagged shot of the second variant
     // alone draws the variant's own second trail.
-    bool startsOffset() const { return fromTemplate().getBoolByColumnName(String("StartOffset")); }
-    bool getTrailVariantA() const { return fromTemplate().getBoolByColumnName(String("TrailVariantA")); }
-    bool getTrailVariantB() const { return fromTemplate().getBoolByColumnName(String("TrailVariantB")); }
+    bool startsOffset() const { return getBoolByColumnName(String("StartOffset")); }
+    bool getTrailVariantA() const { return getBoolByColumnName(String("TrailVariantA")); }
+    bool getTrailVariantB() const { return getBoolByColumnName(String("TrailVariantB")); }
     // Tinted: the shot's clip takes the row's tint, TintAddRed / Green / Blue and TintMultiplyRed / Green /
     // Blue (0 to 255).
-    bool isTinted() const { return fromTemplate().getBoolByColumnName(String("Tinted")); }
+    bool isTinted() const { return getBoolByColumnName(String("Tinted")); }
     // PitchFrames: the clip's frames show the shot's pitch (rotation mode 2), turned to its screen direction.
-    bool hasPitchFrames() const { return fromTemplate().getBoolByColumnName(String("PitchFrames")); }
+    bool hasPitchFrames() const { return getBoolByColumnName(String("PitchFrames")); }
     // RotationMode: how the shot's clip shows its direction: 1 direction frames (the frame of the screen
     // direction, drawn unturned), 2 pitch frames (turned to the screen direction), 3 drawn unturned with
     // no frame chosen, 0 turned to the screen direction. A row that leaves it empty (or gives another
@@ -113,7 +113,7 @@ public:
     bool showsPitchFrames() const;
     // The clip is drawn unturned (modes 1 and 3).
     bool drawnUnturned() const;
-    int32_t getTintColumn(const char* name) const { return fromTemplate().getIntByColumnName(String(name)); }
+    int32_t getTintColumn(const char* name) const { return getIntByColumnName(String(name)); }
     int32_t getInt5() const { return fromTemplate().cellInt(projectile_texts::kInt5); }
     int32_t getInt15() const { return fromTemplate().cellInt(projectile_texts::kInt15); }
     int32_t getInt30() const { return fromTemplate().cellInt(projectile_texts::kInt30); }
