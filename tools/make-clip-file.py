@@ -161,7 +161,7 @@ def build(desc):
         out += tag(2, body + struct.pack("<Bi", 0, 0))
     for f in fields:
         body = struct.pack("<H", f["id"]) + b"\xff" + struct.pack("<i", -1) + bytes(6)
-        body += struct.pack("<4H", 0, 0, 100, 20) + b"\x00" + text(f.get("text", ""))
+        body += struct.pack("<4h", *f.get("box", (0, 0, 100, 20))) + b"\x00" + text(f.get("text", ""))
         out += tag(7, body)
     for m in matrices:
         out += tag(8, struct.pack("<6f", *m))

@@ -1510,7 +1510,8 @@ table(8, [("plain_a", {"Text1": "first"}), ("plain_b", {"Text1": "second"})])
 table(11, [("panel_a", {"Text1": "one", "Text2": "two"}), ("panel_b", {"Text1": "three", "Text7": "seven"})])
 table(13, [("value_a", {"Value": 1}), ("value_b", {"Value": 2}),
            ("platform_store", {"Value": 0}), ("platform_system", {"Value": 0})], extra=[("Value", I)])
-table(19, [("value_a", {"Value": 3}), ("value_b", {"Value": 4})], extra=[("Value", I)])
+# table 19: the battles' layouts, written with table 55 below (the same layouts, which the map editor
+# reads there as its templates).
 # Table 26: two stage entries; the data run joins them as one pair.
 table(26, [("stage_a", {"Int1": 1500, "Int2": 400, "Int3": 250, "Text1": "first", "Int4": 1, "Int5": 2, "Int6": 3,
                         "Int7": 4, "Int8": 5, "Int9": 10, "Int10": 20, "Text2": "banner", "Int11": 1, "Int12": 2,
@@ -1758,6 +1759,18 @@ table(16, [
                        # The snapshot's columns of a character: its owned companions (SpecialFlag), its grow
                        # counter (CarryFlag), its meter's third (MeterThird) and its ranged value (Ranged).
                        "SpecialFlag": True, "CarryFlag": True, "MeterThird": True, "Ranged": 5}),
+    # The fixed rows of the first placement (the battle finds them by name; off the home's lists, Flag1, and
+    # the bots', Flag2): the box the showdown modes place on their '4' markers (its hit points grow with the
+    # players' average level), and the three map characters of the 'm', '5' and '3' markers of the battles
+    # of variants 3 and 7 (the cart of kind 21 the one to escort; no sample mode plays those variants).
+    ("supply_box", {**CHARGE_RATES, "Flag1": True, "Flag2": True, "Hitpoints": 4000, "TypeKeyword": "Building", "Kind": 6,
+                    "Int1": 1, "Int3": 120, "Text1": "tower"}),
+    ("siege_post", {**CHARGE_RATES, "Flag1": True, "Flag2": True, "Hitpoints": 3000, "TypeKeyword": "Building", "Kind": 6,
+                    "Int1": 1, "Int3": 140, "Text1": "tower"}),
+    ("escort_cart", {**CHARGE_RATES, "Flag1": True, "Flag2": True, "Hitpoints": 6000, "TypeKeyword": "Building", "Kind": 21,
+                     "Int1": 1, "Int3": 140, "Text1": "tower"}),
+    ("guard_post", {**CHARGE_RATES, "Flag1": True, "Flag2": True, "Hitpoints": 2000, "TypeKeyword": "Building", "Kind": 6,
+                    "Int1": 1, "Int3": 120, "Text1": "tower"}),
 # The characters' model materials: an override model and the row's own base and second textures (the
 # Alt pair for the other side).
 ], extra=[TEXT_KEY, ("MaterialModel", S), ("TextureA", S), ("TextureAAlt", S), ("TextureB", S),
@@ -1862,6 +1875,15 @@ table(18, [
     # The battle finds them by name; last, so that the rows before them keep their numbers.
     ("Star", {"Text1": "totem", "Keyword": "Over", "Template": "Totem", "Text6": "prop"}),
     ("Relic", {"Text1": "totem", "Keyword": "Over", "Template": "Totem", "Text6": "prop"}),
+    # The fixed rows of the first placement, found by name: the objects of the '4' markers (the chest in
+    # mode 12, the crystal in mode 14, the rock in the other modes but the showdowns) and of variant 5's '0'
+    # markers (chest, rock), the stones an arena that scatters objects strews over its map, and the placed
+    # object of an item command (kind 37). Last, so that the rows before them keep their numbers.
+    ("Chest", {"Text1": "totem", "Keyword": "Ground", "Text6": "prop"}),
+    ("Crystal", {"Text1": "totem", "Keyword": "Over", "Text6": "prop"}),
+    ("Rock", {"Text1": "barrier", "Keyword": "Ground"}),
+    ("Deco_stones", {"Text1": "flowers", "Keyword": "Ground"}),
+    ("Geyser", {"Text1": "totem", "Keyword": "Ground", "Int3": 400, "Text6": "prop"}),
 ], extra=[("StartFrameMode", I), ("AltWarning", B), ("CoarsePosition", B)])
 
 # ---- table 20: abilities ----
@@ -1954,6 +1976,9 @@ table(20, [
           ("Waves", I),
           # AimsAlongMove: a tap aims the attack along the character's movement (or facing).
           ("AimsAlongMove", B),
+          # FiresWhileHolding: fired while its character holds an object (no sample row); AimsAbsolutely:
+          # a command's point is a place on the map, not an offset from the character (no sample row).
+          ("FiresWhileHolding", B), ("AimsAbsolutely", B),
           # ZoneRow: the table-17 zone the attack leaves; SummonRow and SummonCount: the character it places.
           ("ZoneRow", S), ("SummonRow", S), ("SummonCount", I),
           # The attack animation a shot starts on its character: AnimLength / AnimRate ticks, times the
@@ -2124,8 +2149,10 @@ TILE_KINDS = [
     ("cached_038", ".", "Ground", {"ModelName": "tile_ground"}),         # plain ground, and unknown symbols
     ("cached_039", "#", "Wall", {"Flag1": True, "Flag2": True, "Flag8": True, "ModelName": "tile_wall"}),
     # Sparkle: a battle's sparkle waves flash the kind's tiles; Cycling: they play the 6-second cycle.
+    # AffectsNeighbours: the kind's look joins its neighbours of the same kind (the map editor redraws the
+    # cells around a placed or removed one).
     ("cached_040", "w", "Water", {"Flag1": True, "Flag8": True, "Sparkle": True, "Cycling": True,
-                                   "ModelName": "tile_water"}),
+                                   "ModelName": "tile_water", "AffectsNeighbours": True}),
     ("cached_041", "b", "Bush", {"Flag3": True, "Flag8": True, "ModelCount": 4, "ModelName": "tile_bush"}),
     # EffectName: the effect row a broken tile starts.
     # BreakReaction: a hit crate flashes (1: the plain flash), then takes no unforced hit for 150 ms.
@@ -2155,11 +2182,11 @@ TILE_KINDS = [
     ("cached_058", "m", "Mud", {"Int1": 1, "Flag8": True, "ModelName": "tile_mud"}),
     # Flag9 soft (a shot that breaks soft tiles breaks it), Flag10 spreading, Flag11 near-centre.
     ("hedge", "k", "Object", {"Flag1": True, "Flag2": True, "Flag4": True, "Flag9": True, "Flag8": True,
-                             "EffectName": "hedge_break"}),
+                             "EffectName": "hedge_break", "AffectsNeighbours": True}),
     ("pillar", "p", "Pillar", {"Flag1": True, "Flag2": True, "Flag10": True, "Flag11": True, "Flag8": True,
-                               "ModelName": "pillar"}),
+                               "ModelName": "pillar", "AffectsNeighbours": True}),
     # A path: the arena view shows each of its cells as a piece of the path through it.
-    ("path", "N", "Path", {"Flag8": True}),
+    ("path", "N", "Path", {"Flag8": True, "AffectsNeighbours": True}),
     # The corner filler: the wall a closed gate and the corner blocks of mode 5 are made of (not placed by
     # the player).
     ("corner", "J", "Object", {"Flag1": True, "Flag2": True}),
@@ -2429,6 +2456,10 @@ def showdown_layout(base):
     rows = [list(line) for line in base]
     for r, c in ((3, 4), (3, 5), (3, 15), (3, 16), (11, 9), (11, 10), (29, 4), (29, 5), (29, 15), (29, 16)):
         rows[r][c] = "1"
+    # The points of the supply boxes ('4'), away from the start markers.
+    for r, c in ((7, 7), (7, 13), (22, 3), (22, 17), (26, 10)):
+        if rows[r][c] == ".":
+            rows[r][c] = "4"
     return ["".join(line) for line in rows]
 
 
@@ -2457,12 +2488,19 @@ def open_arena_layout():
 
 # Extras: the records of a layout's numbered tiles ('g') as the map texts write them, in JSON with "'" for
 # '"' (the editor gives a numbered tile of a template its link from them).
-table(55, [("meadow_layout", {"Layout": meadow_layout()}),
+LAYOUT_ROWS = [("meadow_layout", {"Layout": meadow_layout()}),
            ("canyon_layout", {"Layout": canyon_layout()}),
            ("meadow_showdown_layout", {"Layout": showdown_layout(meadow_layout())}),
            ("canyon_showdown_layout", {"Layout": showdown_layout(canyon_layout())}),
            ("meadow_layout_small", {"Layout": ["#####", "#1.2#", "#####"]}),
-           ("open_arena_layout", {"Layout": open_arena_layout()})], extra=[("Layout", S), ("Extras", S)])
+           ("open_arena_layout", {"Layout": open_arena_layout()})]
+table(55, LAYOUT_ROWS, extra=[("Layout", S), ("Extras", S)])
+# The battles' layouts; built_in_layout is the one of a battle of map source 4 (a fixed name): an open
+# 21 x 33 arena with three start markers of each side.
+BUILT_IN_LAYOUT = (["#" * 21, "#" + "." * 19 + "#", "#....." + "2...2...2" + ".....#"] + ["#" + "." * 19 + "#"] * 13
+                   + ["#" + "." * 9 + "0" + "." * 9 + "#"] + ["#" + "." * 19 + "#"] * 13
+                   + ["#....." + "1...1...1" + ".....#", "#" + "." * 19 + "#", "#" * 21])
+table(19, LAYOUT_ROWS + [("built_in_layout", {"Layout": BUILT_IN_LAYOUT})], extra=[("Layout", S), ("Extras", S)])
 
 table(47, [
     ("meadow", dict({"Text2": MAIN_CLIP, "Text3": export("map_meadow"), "Flag2": True, "Music": "theme",
@@ -2498,7 +2536,9 @@ table(47, [
     # IntroCountdown: a battle here opens with the start countdown, the camera flying in from the centre.
     ("meadow_night", {"Flag1": True, "Text2": MAIN_CLIP, "Text3": export("map_meadow_night"), "Music": "theme",
                       "Width": LAYOUT_W, "Height": LAYOUT_H, "Properties": "night=1", "ArenaModel": "prop",
-                      "ArenaAltModel": "satchel", "IntroCountdown": True}),
+                      "ArenaAltModel": "satchel", "IntroCountdown": True,
+                      # ScatteredObjects: the first placement strews stones over the map.
+                      "ScatteredObjects": True}),
     ("open_arena", dict({"Text2": MAIN_CLIP, "Text3": export("map_meadow"), "Flag2": True, "Music": "theme",
                          "Text5": "meadow", "Width": ARENA_SIZE, "Height": ARENA_SIZE, "Text39": "meadow_a", "Text40": "meadow_b",
                          "Text41": "meadow_c", "Names1": ["grass", "flowers"], "List1Value": [1],
@@ -2511,7 +2551,7 @@ table(47, [
 # TileAmbience: the location's tiles play their ambient effects; VariantEffectSuffix: the suffix of the effect
 # names of cells drawn in a variant above 0 (empty: no variant effects).
 ], extra=[("DefaultSkin1", S), ("DefaultSkin2", S), ("DefaultSkin3", S), ("TileAmbience", B), ("ArenaModel", S),
-          ("ArenaAltModel", S), ("IntroCountdown", B), ("VariantEffectSuffix", S)])
+          ("ArenaAltModel", S), ("IntroCountdown", B), ("VariantEffectSuffix", S), ("ScatteredObjects", B)])
 
 # ---- table 48: modes (Index is the row's position; Int2 the order they are offered in; ModeName, Description
 # and AltDescription the battle-mode panel's texts); table 54: mode-map pairings ----
@@ -3036,7 +3076,7 @@ def reward_panel_clips():
 
 
 # The theme popups' clips (battle_view/theme/): the track popup (title, art with two shifted parts, the
-# countdown, hidden helpers), a track step (bar, anchor, progress text; labels by state), the end clip
+# countdown, hidden helpers, the track's list area), a track step (bar, anchor, progress text; labels by state), the end clip
 # (bar, themed placeholder, text, done mark), the bottom panel (labels claimed / full / open, its button,
 # the pip group with its flash, four button pips and three panel pips), the reward popup (title, text, two
 # buttons, themed placeholder, the preview's anchor), the track art and the sample theme's two exports.
@@ -3055,7 +3095,7 @@ def theme_clips():
               {"id": 505, "rects": [[0, 0, 20, 20, "#c0c8dcff"]]},
               {"id": 506, "rects": [[-240, -160, 240, 160, "#283048ff"]]},
               {"id": 507, "rects": [[0, 0, 1024, 120, "#0b1020ff"]]}]
-    fields = [{"id": 510 + i, "text": ""} for i in range(8)]
+    fields = [{"id": 510 + i, "text": ""} for i in range(8)] + [{"id": 518, "text": "", "box": (0, 0, 1024, 576)}]
     pip = 523
     timelines = [
         clip(520, [{"id": 503}, {"id": 505, "name": "art_left"}, {"id": 505, "name": "art_right", "x": 30}],
@@ -3077,7 +3117,8 @@ def theme_clips():
              frames=3, labels=["claimed", "full", "open"]),                                        # theme_bottom_panel
         clip(528, [{"id": 501, "name": "bar"}, {"id": 502, "name": "theme_placeholder", "y": 40},
                    {"id": 516, "name": "end_text", "y": -30}, {"id": 505, "name": "done_mark", "x": 120}]),  # theme_end
-        clip(529, [{"id": 500}, {"id": 510, "name": "title", "y": 20}, {"id": 520, "name": "theme_art", "x": -400, "y": 60},
+        clip(529, [{"id": 500}, {"id": 518, "name": "list_area", "x": -512}, {"id": 510, "name": "title", "y": 20},
+                   {"id": 520, "name": "theme_art", "x": -400, "y": 60},
                    {"id": 521, "name": "countdown", "x": 300, "y": 20}, {"id": 505, "name": "loading"},
                    {"id": 505, "name": "hint"}, {"id": 505, "name": "track_loading"}, {"id": 505, "name": "end_hint"},
                    {"id": 505, "name": "intro"}, {"id": 525, "name": "close_btn", "x": 420, "y": 10}]),  # theme_track_popup

@@ -119,6 +119,10 @@ public:
     // Held for the run only.
     const String& configuredRowName() const { return configuredRowName_; }
     void setConfiguredRowName(const String& name) { configuredRowName_ = name; }
+    // The second theme whose files the theme art looks in (after the theme entry's own file), by its file
+    // name; empty: none. Held for the run only.
+    const String& secondThemeName() const { return secondThemeName_; }
+    void setSecondThemeName(const String& name) { secondThemeName_ = name; }
     // Changes a switch and stores it.
     void setSoundEffectsOn(bool on);
     void setMusicOn(bool on);
@@ -131,6 +135,7 @@ private:
     int32_t entryChoice_ = 0;
     bool entryChoiceRead_ = false;
     String configuredRowName_;
+    String secondThemeName_;
 };
 
 struct SoundBlock {

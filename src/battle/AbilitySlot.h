@@ -18,6 +18,10 @@ namespace ql {
 
 class CharacterObject;
 
+// A perk of this type also puts the effect kFirstAbilityPerkEffect on its character's first ability slot.
+inline constexpr int32_t kPerkFirstAbilityEffect = 48;
+inline constexpr int32_t kFirstAbilityPerkEffect = 100;
+
 struct AbilitySlot {
     static constexpr int32_t kStepMs = 50;
     static constexpr int32_t kChargeDelayMs = 500;
@@ -41,6 +45,8 @@ struct AbilitySlot {
     bool useArg = false;
     bool useArg2 = false;
     int32_t level = 0;
+    // The effect the loadout's perk puts on the slot (0: none; 100 on the first slot from a perk of type 48).
+    int32_t effect = 0;
     int32_t costUses = 1;
     int32_t index = 0;
 

@@ -15,6 +15,7 @@
 #include "data/DataTables.h"
 #include "data/rows/DataTable03.h"
 #include "data/rows/Table03Data.h"
+#include "data/rows/Table20Data.h"
 
 namespace ql {
 
@@ -681,9 +682,10 @@ void Battle::updatePlayers() {
             if (player->superReadyEvent) {
                 player->superReadyEvent = false;
                 // A character of many forms takes a form again each time its super becomes ready.
+                // The draw is among the alternates of the form it is in now.
                 const int32_t slot = character->rowKind() == 11 ? character->superSlot() : -1;
                 if (slot >= 0 && slot < 2) {
-                    chooseAlternateForm(*character, character->row->abilities[slot]);
+                    chooseAlternateForm(*character, formRowOf(character->row->abilities[slot], character->currentForm));
                 }
             }
             player->setViewPosition(character->x, character->y);
@@ -692,6 +694,21 @@ void Battle::updatePlayers() {
             player->idleTicks = 0;
         }
     }
+}
+
+const AbilityRowInfo& Battle::formRowOf(const AbilityRowInfo& baseRow, int32_t form) {
+    if (form == 0 || form == baseRow.globalId) {
+        return baseRow;
+    }
+    auto known = formRows.find(form);
+    if (known == formRows.end()) {
+        const auto* data = dynamic_cast<const Table20Data*>(DataTables::getRowByGlobalIdOfTable(form, 20));
+        if (data == nullptr) {
+            return baseRow; // a form the tables lack: its alternates are the base row's
+        }
+        known = formRows.emplace(form, abilityRowFromData(*data)).first;
+    }
+    return known->second;
 }
 
 bool Battle::checkEnd() {

@@ -158,8 +158,9 @@ public:
     // ---- population and first placement (BattlePlacement.cpp) ----
     // A new entry with the loadout (team -1: a team of its own, the entry's index) and its first
     // character, not yet placed (setupInitialPlacement places it). Null when the battle is full or the
-    // loadout has no character row.
-    BattlePlayer* addPlayer(uint64_t accountId, const Loadout& loadout, int32_t team, const String& name, bool isBot);
+    // loadout has no character row. The creator values go to the entry unread (for the presentation).
+    BattlePlayer* addPlayer(uint64_t accountId, const Loadout& loadout, int32_t team, const String& name, bool isBot,
+                            const CreatorValues& creatorValues = {});
     // The character of a row for an entry: created, registered, levelled by the perk holder, turned to its
     // start direction, with the mode's start values (carried count, protection, starting charge, form).
     // Not placed. Null for a row that is not a character's.
@@ -316,6 +317,12 @@ public:
     // Attack (kind 0) and super (kind 1) commands: the point (an offset unless aimed, the aimed
     // character's position, kept in the map and at least 100 units off), then the use, or only the aim
     // for a character holding an object (unless forced).
+    // The super is ready for a command: a character of row kind 1 or 16, or a player's regular character
+    // (row kind 0) whose player's charge is full.
+    bool isSuperReadyForCommand(const CharacterObject& character) const;
+    // The row kind of a held object that fixes the aim of its holder's attack commands: the point is taken
+    // as given, not as an offset from the character.
+    static constexpr int32_t kFixedAimHeldKind = 20;
     void applyAttackCommand(const BattleInputCommand& command, CharacterObject& character, BattlePlayer& player,
                             int32_t px, int32_t py);
     // Places the loadout's item of the slot (1..6) beside the character, towards `angle`; the player's
@@ -516,15 +523,19 @@ public:
     // The perk effect types each character got when it was made, by object id, for the whole battle: a
     // reader of the battle's snapshots learns them here (they are not sent), also for characters gone since.
     std::map<int32_t, std::vector<int32_t>> perkEffectTypesById;
+    // The ability row of a form (a GlobalId of table 20) with its own alternates: the base row for form 0
+    // or the base row's own id, else the table's row (kept in formRows once read); the base row when the
+    // tables lack it.
+    const AbilityRowInfo& formRowOf(const AbilityRowInfo& baseRow, int32_t form);
+    std::map<int32_t, AbilityRowInfo> formRows;
     // What addBots draws from (the playable rows of table 16 as the bot pick sees them), the rows of the
-    // low-end local battle (a cycle; the first one in the debug run), and the perk holders the bots get in
-    // turn by their running number when botGear is off (empty: level 1, no perk).
+    // low-end local battle (a cycle of three) and the one row of every bot of the debug run.
     std::vector<BotRowCandidate> botCandidates;
     std::vector<const ObjectRow*> fixedBotRows;
+    const ObjectRow* debugBotRow = nullptr;
     // The rows the first players take, in player order, before any other choice (the battle's creator
     // names them).
     std::vector<const ObjectRow*> chosenBotRows;
-    std::vector<PerkHolder> botPerkCycle;
     // The fixed rows of the first placement (null: nothing is placed for it): the mode's extra objects
     // on the centre tile, the objects on the '4' markers (and '0' markers in variant 5), the objects of
     // the 'm', '5' and '3' markers of variants 3 and 7, and the scattered objects of an arena that

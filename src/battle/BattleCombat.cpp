@@ -35,12 +35,9 @@ void recordKillStreak(BattlePlayer& killer) {
 
 void resetKillStreak(BattlePlayer& victim) { victim.setStat(kStatKillStreak, 0, 0); }
 
-// The damage, healing and death statistics are kept per character: keyed by the row of the player's
-// current character (0 without one).
-int32_t statKey(const BattlePlayer& player) {
-    const Loadout* loadout = player.currentLoadoutEntry();
-    return loadout != nullptr && loadout->character != nullptr ? loadout->character->globalId : 0;
-}
+// The damage, healing and death statistics are kept per loadout: keyed by the index of the player's
+// current loadout (two loadouts of one character keep apart).
+int32_t statKey(const BattlePlayer& player) { return player.currentLoadout; }
 
 // The attacker joins the target's recent attackers for 4 ticks (a known one has its time renewed).
 void noteRecentAttacker(CharacterObject& target, int32_t attackerIndex) {
@@ -162,6 +159,9 @@ void applyLevel(CharacterObject& character, const PerkHolder& holder) {
         character.modeTotal = static_cast<int32_t>(std::clamp<int64_t>(int64_t{character.modeTotal} + holder.values[0], INT32_MIN, INT32_MAX));
     } else if (holder.perkType >= 2 && holder.perkType <= 159 && holder.perkType != 51 && character.perkEffects.size() < 16) {
         character.perkEffects.push_back({holder.perkType, false, 0, holder.values[0]});
+        if (holder.perkType == kPerkFirstAbilityEffect && !character.abilities.empty()) {
+            character.abilities[0].effect = kFirstAbilityPerkEffect;
+        }
         if (Battle* battle = character.battle(); battle != nullptr && character.id > 0) {
             battle->perkEffectTypesById[character.id].push_back(holder.perkType);
         }

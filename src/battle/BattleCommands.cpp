@@ -200,19 +200,40 @@ void Battle::applySurrenderVote(BattlePlayer& player) {
     }
 }
 
+bool Battle::isSuperReadyForCommand(const CharacterObject& character) const {
+    const int32_t kind = character.rowKind();
+    if (kind == 1 || kind == 16) {
+        return true;
+    }
+    const BattlePlayer* player = getPlayer(character.owner);
+    return kind == 0 && player != nullptr && player->isChargeFull();
+}
+
 void Battle::applyAttackCommand(const BattleInputCommand& command, CharacterObject& character, BattlePlayer& player,
                                 int32_t px, int32_t py) {
     const bool super = command.kind == 1;
-    if (super ? character.superSlot() < 0 : (character.row == nullptr || !character.row->hasAttack)) {
+    const int32_t superSlot = character.superSlot();
+    if (super ? superSlot < 0 : (character.row == nullptr || !character.row->hasAttack)) {
         return; // no ability row for the command
     }
-    const bool holding = character.carriedItem != nullptr;
-    if (holding && !command.flagC) {
-        return; // no row lets its character fire while holding an object: only a forced command is taken
+    // The row's own aim and holding columns: the super's slot, or the main attack's slot when it has one.
+    const AbilityRowInfo* ability = nullptr;
+    if (super && static_cast<size_t>(superSlot) < character.abilities.size()) {
+        ability = character.abilities[static_cast<size_t>(superSlot)].ability;
+    } else if (!super && character.hasMainAttackSlot()) {
+        ability = character.abilities[0].ability;
     }
-    // A point relative to the character unless the command aims at a place or at a character.
-    int32_t ax = command.flagB ? px : character.x + px;
-    int32_t ay = command.flagB ? py : character.y + py;
+    const CharacterObject* held = character.carriedItem;
+    const bool holding = held != nullptr;
+    if (holding && !command.flagC && (ability == nullptr || !ability->firesWhileHolding)) {
+        return; // a row that does not fire while its character holds an object takes only a forced command
+    }
+    // A point relative to the character unless the ability aims at an absolute point, the command aims at a
+    // place or at a character, or the held object fixes the aim.
+    const bool fixedByHeld = holding && held->rowKind() == kFixedAimHeldKind;
+    const bool absolute = command.flagB || fixedByHeld || (ability != nullptr && ability->aimsAbsolutely);
+    int32_t ax = absolute ? px : character.x + px;
+    int32_t ay = absolute ? py : character.y + py;
     if (command.flagB && command.hasRow) {
         if (const GameObject* aimed = objects.getObjectByIdOfType(command.row, 0)) {
             ax = aimed->x;
@@ -239,9 +260,10 @@ void Battle::applyAttackCommand(const BattleInputCommand& command, CharacterObje
         ax = character.x + static_cast<int32_t>(dx * 100 / d);
         ay = character.y + static_cast<int32_t>(dy * 100 / d);
     }
+    const bool superReady = super && isSuperReadyForCommand(character);
     if (holding) {
         // A character holding an object does not fire: the command only aims.
-        if (character.isBusy() || (super && !character.isSuperReady())) {
+        if (character.isBusy() || (super && !superReady)) {
             return;
         }
         character.superAiming = super;
@@ -250,20 +272,21 @@ void Battle::applyAttackCommand(const BattleInputCommand& command, CharacterObje
     }
     const int32_t stat = command.flagB ? 45 : 46;
     if (super) {
-        if (character.useSuper(ax, ay)) {
+        if (superReady) {
             character.superAiming = true;
-            commandFlag = true;
-            player.addStat(stat, 1, player.currentLoadout);
+            character.useSuper(ax, ay, command.flagB, command.hasRow);
             resetIdle(&player);
+            player.addStat(stat, 1, player.currentLoadout);
+            commandFlag = true;
         }
         return;
     }
     character.superAiming = false;
     if (!character.isBusy()) {
-        character.attack(ax, ay);
+        character.attack(ax, ay, command.flagB, command.hasRow);
     }
-    player.addStat(stat, 1, player.currentLoadout);
     resetIdle(&player);
+    player.addStat(stat, 1, player.currentLoadout);
 }
 
 bool Battle::isItemSpotFree(int32_t x, int32_t y) const {
@@ -287,12 +310,20 @@ bool Battle::isItemSpotFree(int32_t x, int32_t y) const {
 
 bool Battle::placeItem(CharacterObject& character, BattlePlayer& player, int32_t slot, int32_t angle) {
     const Loadout* loadout = player.currentLoadoutEntry();
-    if (loadout == nullptr || loadout->itemRows.empty() || itemObjectRow == nullptr) {
+    if (loadout == nullptr || itemObjectRow == nullptr) {
         return false;
     }
-    // Item slots are numbered from 6 on.
-    const int32_t index = std::clamp(slot - 6, 0, static_cast<int32_t>(loadout->itemRows.size()) - 1);
-    const int32_t itemRow = loadout->itemRows[static_cast<size_t>(index)];
+    // Item slots are numbered from 6 on: the loadout's item of that number (clamped to its list), or the
+    // character row's own item of that number when the loadout has none.
+    int32_t itemRow = 0;
+    if (!loadout->itemRows.empty()) {
+        itemRow = loadout->itemRows[static_cast<size_t>(std::clamp(slot - 6, 0, static_cast<int32_t>(loadout->itemRows.size()) - 1))];
+    } else if (const ObjectRow* own = loadout->character; own != nullptr && slot - 6 >= 0 && slot - 6 < 2) {
+        itemRow = own->itemRowIds[slot - 6];
+    }
+    if (itemRow == 0) {
+        return false;
+    }
     IntPoint at{-1000, -1000};
     for (const int32_t reach : {450, 150}) {
         // Arithmetic shifts: rounding towards minus infinity, as every device does it.

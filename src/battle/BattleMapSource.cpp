@@ -65,44 +65,8 @@ BattleMapSource mapSourceOfVariant(int32_t variant) {
     }
 }
 
-const char* builtInMapLayout() {
-    return "#####################\n"
-           "#...................#\n"
-           "#.....2...2...2.....#\n"
-           "#...................#\n"
-           "#...................#\n"
-           "#...................#\n"
-           "#...................#\n"
-           "#...................#\n"
-           "#...................#\n"
-           "#...................#\n"
-           "#...................#\n"
-           "#...................#\n"
-           "#...................#\n"
-           "#...................#\n"
-           "#...................#\n"
-           "#...................#\n"
-           "#.........0.........#\n"
-           "#...................#\n"
-           "#...................#\n"
-           "#...................#\n"
-           "#...................#\n"
-           "#...................#\n"
-           "#...................#\n"
-           "#...................#\n"
-           "#...................#\n"
-           "#...................#\n"
-           "#...................#\n"
-           "#...................#\n"
-           "#...................#\n"
-           "#...................#\n"
-           "#.....1...1...1.....#\n"
-           "#...................#\n"
-           "#####################\n";
-}
-
 std::string layoutTextOfName(const String& name) {
-    DataTable* layouts = DataTables::getTable(55);
+    DataTable* layouts = DataTables::getTable(kBattleLayoutTable);
     const GameData* layout = layouts != nullptr ? layouts->findByNameSilent(name) : nullptr;
     const CsvRow* record = layout != nullptr ? layout->getCsvRow() : nullptr;
     std::string text;
@@ -128,10 +92,7 @@ bool resolveBattleMap(const BattleMapRequest& request, BattleMapText& out) {
                                   : nullptr;
         return fromNamedLayout(row != nullptr ? row->getName() : String(), "indexed row", out);
     }
-    case BattleMapSource::kBuiltIn:
-        out.layout = builtInMapLayout();
-        out.name = String("built_in");
-        return true;
+    case BattleMapSource::kBuiltIn: return fromNamedLayout(String(kBuiltInLayoutName), "fixed layout name", out);
     case BattleMapSource::kCustomMap:
         if (request.customMap == nullptr || request.customMap->empty()) {
             out.error = "no custom map";

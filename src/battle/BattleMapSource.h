@@ -7,9 +7,9 @@
 #include "core/String.h"
 
 // Where the arena of a battle comes from. The battle's variant names the source: the arena row, the battle
-// settings row, a row of the entry table 21 chosen by index, the built-in default map, or a map made on the
-// device. A row's map is its layout in the layout table (table 55): the arena row's through the mode's
-// pairing (table 54), any other row's by the row's own name.
+// settings row, a row of the entry table 21 chosen by index, the layout of a fixed name, or a map made on
+// the device. A row's map is its layout in the battles' layout table (table 19): the arena row's through
+// the mode's pairing (table 54), any other row's by the row's own name.
 
 namespace ql {
 
@@ -25,7 +25,7 @@ enum class BattleMapSource : int32_t {
 };
 
 // The source of a variant: 0 none; 1, 6, 7 and 8 the arena row; 2 the settings row; 3 a table-21 row by
-// index; 4 the built-in map; 5 the custom map; any other value none.
+// index; 4 the layout of a fixed name (kBuiltInLayoutName); 5 the custom map; any other value none.
 BattleMapSource mapSourceOfVariant(int32_t variant);
 
 // What the map builder is given.
@@ -47,13 +47,16 @@ struct BattleMapText {
     std::string error;
 };
 
-// The built-in default map: an open 21 x 33 arena with the start markers of both sides.
-const char* builtInMapLayout();
+// The table of the battles' layouts (the map editor's templates are rows of table 55).
+inline constexpr int32_t kBattleLayoutTable = 19;
+// The layout a battle of source 4 plays on: an open arena with the start markers of both sides.
+inline constexpr const char* kBuiltInLayoutName = "built_in_layout";
 
 // Finds the map of the request's source; false (with `error` set) when the source gives none.
 bool resolveBattleMap(const BattleMapRequest& request, BattleMapText& out);
 
-// The layout text of a row of table 55 (its lines, each ended by '\n'); empty without such a row.
+// The layout text of a row of the battles' layout table (its lines, each ended by '\n'); empty without
+// such a row.
 std::string layoutTextOfName(const String& name);
 
 } // namespace ql

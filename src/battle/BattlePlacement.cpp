@@ -78,13 +78,14 @@ void GameObject::faceRowStartAngle() {
     }
 }
 
-BattlePlayer* Battle::addPlayer(uint64_t accountId, const Loadout& loadout, int32_t team, const String& name, bool isBot) {
+BattlePlayer* Battle::addPlayer(uint64_t accountId, const Loadout& loadout, int32_t team, const String& name, bool isBot,
+                               const CreatorValues& creatorValues) {
     if (loadout.character == nullptr || playerCount >= modePlayerCount) {
         reportError(String("Battle::addPlayer: no character row or no free slot"));
         return nullptr;
     }
-    const int32_t index = addPlayer(std::make_unique<BattlePlayer>(accountId, name, -1, team < 0 ? playerCount : team,
-                                                                   loadout, isBot));
+    const int32_t index = addPlayer(std::make_unique<BattlePlayer>(accountId, name, -1, team < 0 ? playerCount : team, -1,
+                                                                   loadout, isBot, creatorValues));
     BattlePlayer* player = getPlayer(index);
     if (player == nullptr) {
         return nullptr;
@@ -214,16 +215,19 @@ int32_t Battle::addBots(const std::vector<const GameData*>& excluded, int32_t le
         return false;
     };
     int32_t number = 0;
+    // The fixed rows apply in variants 1 and 2 and to the bots of their own teams (the last branch below):
+    // the debug run's one row (variants 1 and 2 only), the low-end battle's cycle of three.
+    bool fixedRowsApply = false;
     // The row of the next bot of the team: a fixed row of the low-end or debug battle, else the weighted
     // pick, drawn again while a teammate already plays it.
     const auto pickRow = [&](int32_t team) -> const ObjectRow* {
         if (number >= 1 && static_cast<size_t>(number) <= chosenBotRows.size()) {
             return chosenBotRows[static_cast<size_t>(number - 1)];
         }
-        if ((variant == 1 || variant == 2) && debugRun && !fixedBotRows.empty()) {
-            return fixedBotRows.front();
+        if (fixedRowsApply && (variant == 1 || variant == 2) && debugRun && debugBotRow != nullptr) {
+            return debugBotRow;
         }
-        if (lowLocalKind && !fixedBotRows.empty()) {
+        if (fixedRowsApply && lowLocalKind && !fixedBotRows.empty()) {
             const size_t cycle = std::min<size_t>(fixedBotRows.size(), 3);
             return fixedBotRows[static_cast<size_t>(number - 1) % cycle];
         }
@@ -248,9 +252,8 @@ int32_t Battle::addBots(const std::vector<const GameData*>& excluded, int32_t le
             return false; // no candidate: no bot for this slot
         }
         loadout.skin = skinForCharacter(loadout.character);
-        if (!makeBotPerkHolder(loadout.character, loadout) && !botPerkCycle.empty()) {
-            loadout.perk = botPerkCycle[static_cast<size_t>(number - 1) % botPerkCycle.size()];
-        }
+        makeBotPerkHolder(loadout.character, loadout); // without bot gear: no perk, level 1
+
         BattlePlayer* player = addPlayer(0, loadout, team, String::valueOf(number), true);
         if (player == nullptr) {
             return false;
@@ -286,6 +289,7 @@ int32_t Battle::addBots(const std::vector<const GameData*>& excluded, int32_t le
             }
         }
     } else if (variant == 1 || variant == 2) {
+        fixedRowsApply = true;
         // Slots 0 .. n/2 - 1 are team 0's, the others team 1's; a slot without an entry gets a bot.
         const int32_t open = std::max(0, n - std::max(0, reservedTeams));
         for (int32_t slot = 0; slot < open && playerCount < open; ++slot) {
@@ -308,6 +312,7 @@ int32_t Battle::addBots(const std::vector<const GameData*>& excluded, int32_t le
             }
         }
     } else {
+        fixedRowsApply = true;
         const int32_t free = n - std::max(0, reservedTeams) - playerCount;
         for (int32_t i = 0; i < free; ++i) {
             if (!addBot(playerCount, 0)) {
@@ -550,6 +555,12 @@ void Battle::setupInitialPlacement(bool addBotsFirst, const std::vector<const Ga
                     if (layout.symbolAt(c, r) == kFixedObjectMarkers[m]) {
                         if (GameObject* object = placeObject(fixedMapObjectRows[m], tilePoint(c + r * width, width), false)) {
                             object->faceRowStartAngle();
+                            if (object->objectType() == 0) {
+                                // The map's own characters stay out of the spawn caps: a kind-21 one as
+                                // uncounted, the others as placed by the map.
+                                auto* character = static_cast<CharacterObject*>(object);
+                                (character->rowKind() == 21 ? character->uncounted : character->placedByMap) = true;
+                            }
                         }
                     }
                 }
@@ -582,7 +593,7 @@ void Battle::setupInitialPlacement(bool addBotsFirst, const std::vector<const Ga
                 }
                 if (c >= 1) {
                     if (GameObject* object = placeObject(scatteredObjectRow, {c * 300 + 300, r * 300 + 300}, false)) {
-                        (void)rng.next(4); // the object's look
+                        object->variant = rng.next(4); // the object's look
                         scatteredObjectIds.push_back(object->id);
                     }
                 }

@@ -14,8 +14,9 @@ const Table29Data* Loadout::skinRow() const {
 }
 
 BattlePlayer::BattlePlayer(uint64_t newAccountId, const String& newName, int32_t newIndex, int32_t newTeam,
-                           const Loadout& loadout, bool bot)
-    : accountId(newAccountId), index(newIndex), team(newTeam == -1 ? newIndex : newTeam), isBot(bot), name(newName) {
+                           int32_t newCharacterId, const Loadout& loadout, bool bot, const CreatorValues& values)
+    : accountId(newAccountId), index(newIndex), team(newTeam == -1 ? newIndex : newTeam), characterId(newCharacterId),
+      isBot(bot), name(newName), creatorValues(values) {
     loadouts.push_back(loadout);
     refreshLoadout();
 }

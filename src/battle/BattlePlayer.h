@@ -101,6 +101,14 @@ struct Gadget {
     bool blocksAbilities = false;
 };
 
+// What the battle's creator hands a player entry for the presentation: two values, two 64-bit values and two
+// data rows (GlobalIds; 0: none). The battle keeps them and never reads them.
+struct CreatorValues {
+    int32_t values[2] = {0, 0};
+    int64_t longValues[2] = {0, 0};
+    int32_t rows[2] = {0, 0};
+};
+
 struct StatEntry {
     int32_t kind = 0;
     int32_t value = 0;
@@ -136,7 +144,9 @@ public:
     // The super charge of one hit of an ordinary attack: four hits fill the default maximum.
     static constexpr int32_t kSuperChargePerHit = 1000;
 
-    BattlePlayer(uint64_t accountId, const String& name, int32_t index, int32_t team, const Loadout& loadout, bool isBot);
+    // A team of -1 gives the entry its own team (its index).
+    BattlePlayer(uint64_t accountId, const String& name, int32_t index, int32_t team, int32_t characterId,
+                 const Loadout& loadout, bool isBot, const CreatorValues& creatorValues = {});
 
     // ---- statistics ----
     void addStat(int32_t kind, int32_t amount, int32_t key);
@@ -241,6 +251,7 @@ public:
     int32_t controlledObjectId = 0;
     int32_t teamOverride = -1;
     int32_t positionUpdates = 0;
+    CreatorValues creatorValues;
     int32_t markerValue = -1;
     bool starFlag = false;
     int32_t counterValue = 0;

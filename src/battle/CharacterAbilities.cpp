@@ -117,9 +117,9 @@ bool CharacterObject::isSuperReady() const {
     return player == nullptr || rowKind() != 0 || player->isChargeFull();
 }
 
-bool CharacterObject::useSuper(int32_t aimAtX, int32_t aimAtY, bool flag) {
+bool CharacterObject::useSuper(int32_t aimAtX, int32_t aimAtY, bool flag, bool flag2) {
     const int32_t slot = superSlot();
-    if (!isSuperReady() || !useAbility(slot, aimAtX, aimAtY, flag)) {
+    if (!isSuperReady() || !useAbility(slot, aimAtX, aimAtY, flag, flag2)) {
         return false;
     }
     if (BattlePlayer* player = battle()->getPlayer(owner); player != nullptr && rowKind() == 0) {
@@ -136,6 +136,7 @@ bool CharacterObject::useSuper(int32_t aimAtX, int32_t aimAtY, bool flag) {
 
 void CharacterObject::prepareAbilityUse() {
     castTime = 0;
+    endDash();
     for (AbilitySlot& slot : abilities) {
         slot.interrupt(*this, true);
     }

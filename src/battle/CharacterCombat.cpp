@@ -222,7 +222,7 @@ ProjectileObject* CharacterObject::fireShotOf(const ObjectRow* shot, int32_t aim
     return last;
 }
 
-bool CharacterObject::attack(int32_t aimAtX, int32_t aimAtY) {
+bool CharacterObject::attack(int32_t aimAtX, int32_t aimAtY, bool flag, bool flag2) {
     Battle* b = battle();
     if (b == nullptr || row == nullptr) {
         return false;
@@ -230,7 +230,7 @@ bool CharacterObject::attack(int32_t aimAtX, int32_t aimAtY) {
     if (hasMainAttackSlot()) {
         // The main attack ability: a use of slot 0, carried out by the slot's step.
         superMode = false;
-        return useAbility(0, aimAtX, aimAtY);
+        return useAbility(0, aimAtX, aimAtY, flag, flag2);
     }
     return rowAttack(hasTarget ? target : nullptr, aimAtX, aimAtY, false);
 }
@@ -489,12 +489,12 @@ bool CharacterObject::isAbilityReady(int32_t slot) const {
     return slot >= 0 && slot < static_cast<int32_t>(abilities.size()) && abilities[static_cast<size_t>(slot)].canUse();
 }
 
-bool CharacterObject::useAbility(int32_t slot, int32_t aimAtX, int32_t aimAtY, bool flag) {
+bool CharacterObject::useAbility(int32_t slot, int32_t aimAtX, int32_t aimAtY, bool flag, bool flag2) {
     if (battle() == nullptr || !isAbilityReady(slot) || isBusy() || castTime > 0 || row == nullptr) {
         return false;
     }
     AbilitySlot& used = abilities[static_cast<size_t>(slot)];
-    if (!used.use(*this, aimAtX, aimAtY, flag, false)) {
+    if (!used.use(*this, aimAtX, aimAtY, flag, flag2)) {
         return false;
     }
     if (used.ability != nullptr && used.ability->movementKind == 15) {

@@ -338,7 +338,7 @@ public:
     CharacterObject* nearestEnemy() const;
     // The ordinary attack at (aimX, aimY): through the main attack slot when the first ability row is an
     // attack (type 0), else the row's own attack (rowAttack) at the target. True when something started.
-    bool attack(int32_t aimAtX, int32_t aimAtY);
+    bool attack(int32_t aimAtX, int32_t aimAtY, bool flag = false, bool flag2 = false);
     // The row's own attack at (aimX, aimY): the row's damage with the bonuses, the damage column as the second
     // value while fullDamage holds, the row's projectile (the owner's skin may replace it unless
     // ownProjectile), its spread, shot count and attack kind, through the full attack below. True when it
@@ -383,7 +383,7 @@ public:
     bool isSuperReady() const;
     // Uses the super towards (x, y); the owner's super charge is spent. False when it is not ready.
     // flag: the use's first flag (a class-10 character's second ability then buffs it).
-    bool useSuper(int32_t aimAtX, int32_t aimAtY, bool flag = false);
+    bool useSuper(int32_t aimAtX, int32_t aimAtY, bool flag = false, bool flag2 = false);
     // The character-side effects of ability types 1 and 2: the slot's projectile in volleys towards the
     // slot's target, and a dash to a point with a blow on landing. The dash (of the ability's movement
     // kind) follows the nearest living enemy within kDashTargetReach of its point: when that one moves more
@@ -446,7 +446,7 @@ public:
     // The point an ability aimed at (x, y) acts on: clamped to the ability's reach and into the map.
     IntPoint computeAbilityTarget(int32_t slot, int32_t aimAtX, int32_t aimAtY) const;
     // Requests a use of the slot toward (x, y) (AbilitySlot::use); false when it cannot be used now.
-    bool useAbility(int32_t slot, int32_t aimAtX, int32_t aimAtY, bool flag = false);
+    bool useAbility(int32_t slot, int32_t aimAtX, int32_t aimAtY, bool flag = false, bool flag2 = false);
     bool isAbilityReady(int32_t slot) const;
 
     // ---- the bot brain (BotBrain.cpp) ----

@@ -79,6 +79,8 @@ public:
     int32_t owner = 0;
     int32_t team = 0;
     int32_t spareCounter = 10;
+    // The look drawn for an object the first placement scatters over the map (0..3; 0 for the others).
+    int32_t variant = 0;
 
     // The object's side: its team, or its owning player's overriding team when that player has one.
     int32_t getSideValue() const;

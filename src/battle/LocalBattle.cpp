@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <string>
 
 #include "battle/Battle.h"
 #include "battle/BattleMapSource.h"
@@ -28,22 +29,81 @@ namespace {
 
 constexpr int32_t kLocalBotLevel = 7;
 
-// The perk of the bots of pair `pair`: none, then perk 77 (every 500 units walked give 250 super charge),
-// then perk 78 (every 500 units walked give a fifth of an ability use), then none again. Every bot is of
-// level 7.
-PerkHolder localBotPerk(int32_t pair) {
-    PerkHolder perk;
-    perk.level = kLocalBotLevel;
-    if (pair % 3 == 1) {
-        perk.perkType = 77;
-        perk.values[0] = 500;
-        perk.values[1] = 250;
-    } else if (pair % 3 == 2) {
-        perk.perkType = 78;
-        perk.values[0] = 500;
-        perk.values[1] = 20;
+// A row name kept scrambled in the program (each byte xor 0x5a), scrambled as it is compiled.
+template <size_t N>
+struct ScrambledName {
+    unsigned char bytes[N - 1] = {};
+};
+
+template <size_t N>
+consteval ScrambledName<N> scrambled(const char (&text)[N]) {
+    ScrambledName<N> out;
+    for (size_t i = 0; i + 1 < N; ++i) {
+        out.bytes[i] = static_cast<unsigned char>(text[i] ^ 0x5a);
     }
-    return perk;
+    return out;
+}
+
+template <size_t N>
+std::string unscrambled(const ScrambledName<N>& name) {
+    std::string out;
+    for (const unsigned char c : name.bytes) {
+        out.push_back(static_cast<char>(c ^ 0x5a));
+    }
+    return out;
+}
+
+// The first row of that name in the object tables 16, 17 and 18; null when none has it.
+const ObjectRow* objectRowNamed(ObjectRowCache& rows, const std::string& name) {
+    for (const int table : {16, 17, 18}) {
+        DataTable* t = DataTables::getTable(table);
+        if (const GameData* row = t != nullptr ? t->findByNameSilent(String(name.c_str())) : nullptr) {
+            return rows.fromData(row);
+        }
+    }
+    return nullptr;
+}
+
+// The fixed rows of a local battle's population and first placement, by their names: the three bot rows of
+// the low-end battle and the one row of the debug run's bots; the objects of the '4' markers (modes 6 and
+// 9, 12, 14, any other) and of the '0' markers of variant 5 (mode 12, any other); the mode's extra object on
+// the centre tile (modes 3 and 15, 29; any other mode keeps the spawner the creator made); the objects on
+// the 'm', '5' and '3' markers of variants 3 and 7; the scattered objects; the placed object of an item.
+// A name the tables lack leaves its row null: nothing is placed for it.
+void findPlacementRows(Battle& battle, ObjectRowCache& rows, int32_t mode) {
+    const std::string lowEndBots[3] = {unscrambled(scrambled("archer")), unscrambled(scrambled("knight")),
+                                       unscrambled(scrambled("mage"))};
+    battle.fixedBotRows.clear();
+    for (const std::string& name : lowEndBots) {
+        if (const ObjectRow* row = objectRowNamed(rows, name); row != nullptr && row->objectType() == 0) {
+            battle.fixedBotRows.push_back(row);
+        }
+    }
+    const ObjectRow* debugBot = objectRowNamed(rows, unscrambled(scrambled("archer")));
+    battle.debugBotRow = debugBot != nullptr && debugBot->objectType() == 0 ? debugBot : nullptr;
+
+    const auto named = [&rows](const std::string& name) { return objectRowNamed(rows, name); };
+    if (mode == 6 || mode == 9) {
+        battle.markerObjectRow = named(unscrambled(scrambled("supply_box")));
+    } else if (mode == 12) {
+        battle.markerObjectRow = named(unscrambled(scrambled("Chest")));
+    } else if (mode == 14) {
+        battle.markerObjectRow = named(unscrambled(scrambled("Crystal")));
+    } else {
+        battle.markerObjectRow = named(unscrambled(scrambled("Rock")));
+    }
+    battle.variant5ObjectRow = named(mode == 12 ? unscrambled(scrambled("Chest")) : unscrambled(scrambled("Rock")));
+    if (mode == 3 || mode == 15) {
+        battle.extraObjectRow = named(unscrambled(scrambled("tower")));
+    } else if (mode == 29) {
+        battle.extraObjectRow = named(unscrambled(scrambled("Beacon")));
+    }
+    battle.fixedMapObjectRows[0] = named(unscrambled(scrambled("siege_post")));
+    battle.fixedMapObjectRows[1] = named(unscrambled(scrambled("escort_cart")));
+    battle.fixedMapObjectRows[2] = named(unscrambled(scrambled("guard_post")));
+    battle.scatteredObjectRow = named(unscrambled(scrambled("Deco_stones")));
+    const ObjectRow* item = named(unscrambled(scrambled("Geyser")));
+    battle.itemObjectRow = item != nullptr && item->objectType() == 3 ? item : nullptr;
 }
 
 constexpr uint64_t kFnvOffset = 14695981039346656037ull;
@@ -76,7 +136,7 @@ const Table48Data* findModeRow(int32_t mode) {
 bool findLayout(const Table48Data* modeRow, const std::string& map, std::string& outMap, std::string& outText,
                 const GameData*& outLocation, String* outName = nullptr) {
     DataTable* pairings = DataTables::getTable(54);
-    DataTable* layouts = DataTables::getTable(55);
+    DataTable* layouts = DataTables::getTable(kBattleLayoutTable);
     if (pairings == nullptr || layouts == nullptr || pairings->getRowClassId() != rowClassId<Table54Data>()) {
         return false;
     }
@@ -251,7 +311,7 @@ GameObjectType3* setUpModeObjects(Battle& battle, ObjectRowCache& rows, const Ob
 
 std::vector<std::string> loadRouteLayers(const String& layoutName, std::string_view layoutText) {
     std::vector<std::string> layers;
-    DataTable* layouts = DataTables::getTable(55);
+    DataTable* layouts = DataTables::getTable(kBattleLayoutTable);
     const auto routes = std::count(layoutText.begin(), layoutText.end(), kRouteSymbol);
     for (int64_t i = 0; layouts != nullptr && i < routes; ++i) {
         std::string text = layoutTextOfName(layoutName + kRouteLayerSeparator + static_cast<int>(i));
@@ -344,19 +404,17 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
         battle->setSeed(static_cast<uint32_t>(std::rand()));
     }
     // The bots fill every slot: the rows drawn from the playable characters (teammates differ while they
-    // can), the perks handed out by the bots' running numbers, so each team has one bot of each.
+    // can); without bot gear they play without a perk.
     for (const CharacterData* row : characters) {
         BotRowCandidate candidate;
         candidate.row = row;
         battle->botCandidates.push_back(candidate);
     }
-    for (int32_t pair = 0; pair < 3; ++pair) {
-        battle->botPerkCycle.push_back(localBotPerk(pair));
-    }
-    // The score race's spawner is the mode's extra object on the centre tile (the layouts' '0' marker).
+    // The mode's extra objects on the centre tile: the score race's spawner (the layouts' '0' marker), in
+    // modes 3, 15 and 29 a row of their own (findPlacementRows).
     const ObjectRow* pickupRow = firstPlacedRowOfKind(rows, 3);
     const ObjectRow* spawnerRow = firstPlacedRowOfKind(rows, 5);
-    if (options.mode == 0 && spawnerRow != nullptr && pickupRow != nullptr) {
+    if (spawnerRow != nullptr && pickupRow != nullptr) {
         ObjectRow spawner = *spawnerRow;
         spawner.dropRowId = pickupRow->globalId;
         battle->extraObjectRow = rows.add(spawner);
@@ -391,6 +449,9 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
     battle->botGear = options.botGear;
     battle->creatorValue = battle->debugRun ? 4 : 3;
     battle->spawnEffectRow = findSpawnEffectRow(rows);
+    findPlacementRows(*battle, rows, options.mode);
+    // An arena row may scatter objects over its map at the start.
+    battle->scatteredObjects = location != nullptr && location->getBoolByColumnName(String("ScatteredObjects"));
     findWaveObjectRows(rows, battle->mapObjectRows);
     battle->config = BattleConfigRow::fromTables();
     // The named characters: table-16 rows of kind 0 with an attack (playable or not).

@@ -14,9 +14,8 @@
 // A whole battle run on the device without a screen, on the loaded data tables: the mode (table 48's
 // game mode, Int1), a map that a table-54 pairing gives that mode, bots of the playable characters of
 // table 16 that the battle adds and places itself (team 0 the first half of the slots; teammates play
-// different characters while there are enough; by their running number the bots get no perk, super
-// charge by distance, ability charge by distance, in turn, so each team has one of each; all are of
-// level 7), run to its end (or a tick limit). Every snapshot stream of every viewer is hashed (FNV-1a 64),
+// different characters while there are enough; without bot gear they play without a perk, at level 1),
+// run to its end (or a tick limit). Every snapshot stream of every viewer is hashed (FNV-1a 64),
 // so two runs with the same options give the same hash on every compiler and build. Main thread only.
 
 namespace ql {
@@ -127,8 +126,9 @@ GameObjectType3* setUpModeObjects(Battle& battle, ObjectRowCache& rows, const Ob
 // The game modes that table 48 lists, in row order.
 std::vector<int32_t> localBattleModes();
 
-// The route layers of a layout of table 55: one per 'Q' cell of its text, the rows named by the layout's
-// name, kRouteLayerSeparator and the route's number (0, 1, ...); a missing row is left out.
+// The route layers of a layout of the battles' layout table (19): one per 'Q' cell of its text, the rows
+// named by the layout's name, kRouteLayerSeparator and the route's number (0, 1, ...); a missing row is
+// left out.
 inline constexpr char kRouteSymbol = 'Q';
 inline constexpr const char kRouteLayerSeparator[] = "_route_";
 std::vector<std::string> loadRouteLayers(const String& layoutName, std::string_view layoutText);

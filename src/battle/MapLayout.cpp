@@ -18,6 +18,7 @@ bool MapLayout::read(std::string_view text, String& error, bool shifted) {
     symbols_.clear();
     std::vector<std::string_view> lines;
     size_t start = 0;
+    bool tooMany = false;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string_view::npos) {
@@ -27,12 +28,17 @@ bool MapLayout::read(std::string_view text, String& error, bool shifted) {
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
-        lines.push_back(line);
-        if ((lines.size() > static_cast<size_t>(kMaxSide) && !line.empty()) || lines.size() > 4096) {
-            error = String::format("map layout: more than %d rows", kMaxSide);
-            return false;
-        }
         start = end + 1;
+        if (lines.size() >= static_cast<size_t>(kMaxSide)) {
+            // Only the rows a map can hold are kept; empty lines at the end are no rows.
+            tooMany = tooMany || !line.empty();
+            if (!shifted && tooMany) {
+                error = String::format("map layout: more than %d rows", kMaxSide);
+                return false;
+            }
+            continue;
+        }
+        lines.push_back(line);
     }
     while (!lines.empty() && lines.back().empty()) {
         lines.pop_back();
@@ -41,36 +47,40 @@ bool MapLayout::read(std::string_view text, String& error, bool shifted) {
         error = String("map layout: no rows");
         return false;
     }
-    if (lines.size() > static_cast<size_t>(kMaxSide)) {
-        error = String::format("map layout: more than %d rows", kMaxSide);
-        return false;
-    }
-    const size_t width = lines.front().size();
-    if (width == 0 || width > static_cast<size_t>(kMaxSide)) {
+    size_t width = lines.front().size();
+    if (width == 0 || (!shifted && width > static_cast<size_t>(kMaxSide))) {
         error = String::format("map layout: a row of %d cells (1 to %d allowed)", static_cast<int>(width), kMaxSide);
         return false;
     }
-    bool unequal = false;
+    if (tooMany) {
+        error = String::format("map layout: more than %d rows, the first %d kept", kMaxSide, kMaxSide);
+    }
+    if (width > static_cast<size_t>(kMaxSide)) {
+        // The grid a map can hold: the first row's first kMaxSide symbols set the width.
+        if (error.isEmpty()) {
+            error = String::format("map layout: a row of %d cells, the first %d kept", static_cast<int>(width),
+                                   kMaxSide);
+        }
+        width = static_cast<size_t>(kMaxSide);
+    }
     for (size_t r = 0; r < lines.size(); ++r) {
         if (lines[r].size() == width) {
             continue;
         }
-        if (!shifted || lines[r].size() > static_cast<size_t>(kMaxSide)) {
+        if (!shifted) {
             error = String::format("map layout: row %d has %d cells, the first row %d", static_cast<int>(r),
                                    static_cast<int>(lines[r].size()), static_cast<int>(width));
             return false;
         }
-        if (!unequal) {
-            error = String::format("map layout: row %d has %d cells, the first row %d", static_cast<int>(r),
-                                   static_cast<int>(lines[r].size()), static_cast<int>(width));
-        }
-        unequal = true;
+        // Taken as it is, without a report: the rows shift.
     }
-    // Every row is at most kMaxSide symbols long.
-    symbols_.reserve(static_cast<size_t>(kMaxSide) * lines.size());
+    // Every row's symbols follow one another (a shorter or longer row shifts the later ones); no more are
+    // read than the grid has cells.
+    const size_t cells = width * lines.size();
+    symbols_.reserve(cells);
     for (const std::string_view line : lines) {
-        for (const char c : line) {
-            symbols_.push_back(static_cast<uint8_t>(c));
+        for (size_t i = 0; i < line.size() && symbols_.size() < cells; ++i) {
+            symbols_.push_back(static_cast<uint8_t>(line[i]));
         }
     }
     width_ = static_cast<int32_t>(width);
@@ -80,7 +90,7 @@ bool MapLayout::read(std::string_view text, String& error, bool shifted) {
 
 int32_t MapLayout::symbolAt(int32_t column, int32_t row) const {
     if (column < 0 || row < 0 || column >= width_ || row >= height_) {
-        reportError("map layout: a symbol asked outside the grid", false);
+        reportError("", true); // a read outside the grid is a fault of the caller
         return 0;
     }
     const size_t index = static_cast<size_t>(column + row * width_);

@@ -20,9 +20,11 @@ public:
     MapLayout() = default;
     // Reads the text; false with `error` set (and the layout empty) when it is not a valid grid.
     bool parse(std::string_view text, String& error);
-    // As parse, but rows of another length than the first are taken as they are: every row's symbols are
-    // appended in order, so the later rows shift (the grid keeps the first row's width and the row count;
-    // cells past the symbols read 0). Such a text still sets `error` and returns true.
+    // As parse, but a layout's faults never refuse it: rows of another length than the first are taken as
+    // they are (every row's symbols are appended in order, so the later rows shift; the grid keeps the
+    // first row's width and the row count; cells past the symbols read 0; no error), and a grid larger
+    // than a map can hold keeps its first kMaxSide rows and a width of at most kMaxSide (`error` set).
+    // Only a text without rows (or with an empty first row) gives false.
     bool parseShifted(std::string_view text, String& error);
     // The symbols read (width × height unless the rows were of unequal length).
     int32_t symbolCount() const { return static_cast<int32_t>(symbols_.size()); }
@@ -30,7 +32,7 @@ public:
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
     bool isEmpty() const { return width_ == 0; }
-    // The symbol at (column, row); 0 outside the grid, which is reported.
+    // The symbol at (column, row); 0 outside the grid, which is reported (with an empty message).
     int32_t symbolAt(int32_t column, int32_t row) const;
     // Occurrences of a symbol.
     int32_t countSymbol(int32_t symbol) const;

@@ -108,6 +108,8 @@ AbilityRowInfo abilityRowFromData(const Table20Data& row) {
     a.consumesCharges = ability->getFlag4();
     a.chargesAsOneBar = ability->getOneBarCharge();
     a.mustBeAimed = ability->mustBeAimed();
+    a.firesWhileHolding = ability->getBoolByColumnName(String("FiresWhileHolding"));
+    a.aimsAbsolutely = ability->getBoolByColumnName(String("AimsAbsolutely"));
     a.instant = ability->getFlag5();
     a.keepsMoving = ability->getFlag6();
     a.lockFlag = ability->getFlag7();

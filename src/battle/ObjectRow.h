@@ -73,6 +73,10 @@ struct AbilityRowInfo {
     bool chargesAsOneBar = false;
     // MustAim: no auto-aim, a tap does not fire the attack.
     bool mustBeAimed = false;
+    // FiresWhileHolding: its character fires it while holding an object (other rows need a forced
+    // command); AimsAbsolutely: a command's point is a place on the map, not an offset from the character.
+    bool firesWhileHolding = false;
+    bool aimsAbsolutely = false;
     bool instant = false;
     bool keepsMoving = false;
     bool lockFlag = false;

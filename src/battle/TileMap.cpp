@@ -99,7 +99,8 @@ bool TileMap::load(const TileKindSet& kinds, std::string_view layoutText, const 
                    int32_t gameMode) {
     MapLayout layout;
     String error;
-    // Rows of unequal length are no reason to refuse the arena: it is built from what the layout holds.
+    // A layout's faults are no reason to refuse the arena: it is built from what the layout holds (a
+    // layout without rows holds no map).
     if (!layout.parseShifted(layoutText, error)) {
         reportError(error);
         release();
@@ -120,9 +121,9 @@ bool TileMap::load(const TileKindSet& kinds, std::string_view layoutText, const 
     const int32_t layerCount = std::min<int32_t>(layout_.countSymbol('Q'), static_cast<int32_t>(layers.size()));
     for (int32_t i = 0; i < layerCount; ++i) {
         MapLayout layer;
-        if (!layer.parseShifted(layers[static_cast<size_t>(i)], error)) {
-            // A route layer that cannot be read is dropped: the later ones move down.
-            reportError(error);
+        String layerError;
+        if (!layer.parseShifted(layers[static_cast<size_t>(i)], layerError)) {
+            // A route layer that did not load is dropped without a word: the later ones move down.
             continue;
         }
         std::vector<IntPoint> points;
@@ -144,16 +145,18 @@ bool TileMap::load(const TileKindSet& kinds, std::string_view layoutText, const 
         layerLayouts_.push_back(std::move(layer));
     }
     if (gameMode == 2 || gameMode == 8 || gameMode == 11) {
-        for (int32_t index = 0; index < cellCount(); ++index) {
-            const int32_t c = index % width_;
-            const int32_t r = index / width_;
-            const int32_t s = layout_.symbolAt(c, r);
-            if (s == '8' || s == '5') {
-                noBuildCells_.push_back(index);
-                noBuildCells_.push_back(index + 1);
-                noBuildCells_.push_back(index - 1);
-                noBuildCells_.push_back(index + width_);
-                noBuildCells_.push_back(index - width_);
+        // Column by column, each from the top row down; the neighbours are not clipped at the border.
+        for (int32_t c = 0; c < width_; ++c) {
+            for (int32_t r = 0; r < height_; ++r) {
+                const int32_t index = c + r * width_;
+                const int32_t s = layout_.symbolAt(c, r);
+                if (s == '8' || s == '5') {
+                    noBuildCells_.push_back(index);
+                    noBuildCells_.push_back(index + 1);
+                    noBuildCells_.push_back(index - 1);
+                    noBuildCells_.push_back(index + width_);
+                    noBuildCells_.push_back(index - width_);
+                }
             }
         }
     }
@@ -997,6 +1000,21 @@ void TileMap::queueTileChange(int32_t column, int32_t row, int32_t value) {
         return;
     }
     changedIndices_.push_back(column + row * width_);
+    changedValues_.push_back(value);
+    changedMarks_.push_back(1);
+}
+
+void TileMap::putChangedCell(int32_t column, int32_t row, int32_t value) {
+    if (column < 0 || column >= width_ || row < 0 || row >= height_) {
+        return;
+    }
+    const int32_t index = column + row * width_;
+    const auto found = std::find(changedIndices_.begin(), changedIndices_.end(), index);
+    if (found != changedIndices_.end()) {
+        changedValues_[static_cast<size_t>(found - changedIndices_.begin())] = value;
+        return;
+    }
+    changedIndices_.push_back(index);
     changedValues_.push_back(value);
     changedMarks_.push_back(1);
 }

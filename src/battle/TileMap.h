@@ -53,8 +53,9 @@ public:
     // A blank width x height map of the empty kind (sizes clamped to 0..MapLayout::kMaxSide).
     void initBlank(const TileKindSet& kinds, int32_t width, int32_t height);
     // Builds the map from a layout text and its route layer texts (one per 'Q' of the layout, the rest
-    // ignored). False, with the error reported and the map left blank 0 x 0, when the text is no valid
-    // layout.
+    // ignored; one that holds no rows is dropped). A layout's faults never refuse it (see
+    // MapLayout::parseShifted; a clipped grid is reported); false, with the error reported and the map
+    // left blank 0 x 0, only when the text holds no rows. The no-build cells are listed column by column.
     bool load(const TileKindSet& kinds, std::string_view layoutText, const std::vector<std::string_view>& layers,
               int32_t gameMode);
     // Frees everything; the sizes become 0.
@@ -156,6 +157,9 @@ public:
     void clearBlockRects();
     // Queues a change of one tile for the caller that applies queued changes; outside the grid nothing.
     void queueTileChange(int32_t column, int32_t row, int32_t value);
+    // Puts a cell in the changed-cells list with its value: an entry of the same cell takes the value,
+    // else it is appended; outside the grid nothing.
+    void putChangedCell(int32_t column, int32_t row, int32_t value);
     // The presentation's regrowth of open special cells by frame time: each cell that came back is told to
     // the listener (may be null), in cell order. Not part of the simulation (the battle's own regrowth is
     // tick()).

@@ -13,12 +13,13 @@ namespace ql {
 namespace {
 
 bool defaultHandler(const char* detailA, const char* detailB, int32_t line, const char* message) {
-    String text = String::format("failure at line %d: %s", line, message != nullptr ? message : "");
+    // What it concerned and the line, then where it happened when given, then the message when there is one.
+    String text = String::format("failure (%s) at line %d", detailB != nullptr ? detailB : "", line);
     if (detailA != nullptr) {
         text = text + String::format(" in %s", detailA);
     }
-    if (detailB != nullptr) {
-        text = text + String::format(" (%s)", detailB);
+    if (message != nullptr) {
+        text = text + String::format(": %s", message);
     }
     reportError(text);
     return true;

@@ -12,8 +12,8 @@ namespace ql {
 using FailureHandler = bool (*)(const char* detailA, const char* detailB, int32_t line, const char* message);
 void setFailureHandler(FailureHandler handler); // null: the default handler
 FailureHandler getFailureHandler();
-// The default handler: reports "failure at line <line>: <message>", then " in <detailA>" and " (<detailB>)"
-// for the details given, and answers true.
+// The default handler: reports "failure (<detailB>) at line <line>", then " in <detailA>" when it is given
+// and ": <message>" when there is a message, and answers true.
 FailureHandler defaultFailureHandler();
 // Formats the message (at most 1023 bytes; none when `format` is null) and calls the handler (`handler`,
 // else the installed one).

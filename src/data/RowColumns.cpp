@@ -242,6 +242,11 @@ int lookUpColumn(const CsvTable& table, const char* name, const ColumnInfo& info
     switch (info.check) {
     case ColumnCheck::Type:
         return table.getColumnIndexOfType(name, info.type);
+    case ColumnCheck::BareType: {
+        const int index = table.getColumnIndex(name);
+        if (index < 0 || table.getColumnType(index) != info.type) reportError("", true);
+        return index;
+    }
     case ColumnCheck::Presence:
     case ColumnCheck::None:
         break;

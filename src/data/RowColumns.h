@@ -84,7 +84,8 @@
 //     before every other column. Columns marked .inherited() are then read from the template row (see
 //     TemplateMode).
 // Modifiers: .inherited() (read through the template), .presenceOnly() (report only a missing column, not
-// its type), .unchecked() (no report at all), .ofType(t), .resetTo(int) / .resetToFloat(f) (the value that
+// its type), .unchecked() (no report at all), .bareTypeReport() (a missing or mistyped column reported with
+// an empty message), .ofType(t), .resetTo(int) / .resetToFloat(f) (the value that
 // prepare and reset give the member, and that a keyword miss stores), .silentMiss() (a reference miss is
 // not reported), .keepEmpty() (reference lists keep positions), .keepOnMiss() (a keyword code that a miss
 // and a reload leave as it was).
@@ -294,6 +295,7 @@ enum class ColumnCheck : uint8_t {
     None,     // looked up without a report (a missing column reads the defaults)
     Presence, // a missing column is reported
     Type,     // a missing column, or one of another type, is reported
+    BareType, // the same, each through reportError with an empty message and the hook
 };
 
 // What reading a member of a missing column reports for each row, besides what loadColumns reported.
@@ -504,6 +506,7 @@ struct ColumnDef {
     constexpr ColumnDef inherited() const { return with([](ColumnInfo& i) { i.source = CellSource::Template; }); }
     constexpr ColumnDef presenceOnly() const { return with([](ColumnInfo& i) { i.check = ColumnCheck::Presence; }); }
     constexpr ColumnDef unchecked() const { return with([](ColumnInfo& i) { i.check = ColumnCheck::None; }); }
+    constexpr ColumnDef bareTypeReport() const { return with([](ColumnInfo& i) { i.check = ColumnCheck::BareType; }); }
     constexpr ColumnDef silentMiss() const { return with([](ColumnInfo& i) { i.silentMiss = true; }); }
     constexpr ColumnDef keepEmpty() const { return with([](ColumnInfo& i) { i.keepEmpty = true; }); }
     // A column looked up by name for each row it is read for: no report when the file is loaded; a row

@@ -2,6 +2,7 @@
 // layouts) and 15 (map rows), the tile-count helpers, and the list tables 52 (categories) and 56 (levels).
 
 #include <cstdint>
+#include <cstdlib>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -133,9 +134,9 @@ const String& TileLayout::line(int r) const {
     return record->getStringAt(1, r);
 }
 
-TileLayout findTileLayout(const String& name) {
+TileLayout findTileLayout(const String& name, int32_t tableIndex) {
     TileLayout layout;
-    DataTable* table = DataTables::getTable(55);
+    DataTable* table = DataTables::getTable(tableIndex);
     if (table == nullptr || name.isEmpty()) {
         return layout;
     }
@@ -318,7 +319,7 @@ void checkTable54Row(DataChecker& checker, const Table54Data& row) {
             addFormatted(checker, &row, kTable54NoLayoutFormat, label.c_str(), modeId);
             continue;
         }
-        const TileLayout layout = findTileLayout(layoutName);
+        const TileLayout layout = findTileLayout(layoutName, kTemplateLayoutTable);
         if (!layout) {
             addFormatted(checker, &row, kTable54UnknownLayoutFormat, label.c_str(), layoutName.c_str(), modeId);
             continue;
@@ -340,8 +341,11 @@ void checkTable54Row(DataChecker& checker, const Table54Data& row) {
 // ---- table 15 (map rows) ----
 
 void checkLocationLayout(DataChecker& checker, const Table15Data& row) {
+    // The location's map is checked as a battle would build it, with a random source seeded from the
+    // process's rand(): the seed is drawn even though the counts below need no random number.
+    static_cast<void>(std::rand());
     const String layoutName = pairedLayoutName(row);
-    const TileLayout layout = findTileLayout(layoutName);
+    const TileLayout layout = findTileLayout(layoutName, kLocationLayoutTable);
     if (!layout) {
         return; // the pairing's own check reports a missing layout
     }

@@ -107,7 +107,7 @@ void checkTable15Row(DataChecker& checker, const Table15Data& row);
 int32_t expectedMapWidth(int32_t modeId);
 int32_t expectedMapHeight(int32_t modeId);
 
-// A tile layout: a row of table 55 whose column 1 holds one text per tile row.
+// A tile layout: a row of a layout table (19 or 55) whose column 1 holds one text per tile row.
 struct TileLayout {
     const GameData* row = nullptr; // null: no layout of that name
     int width = 0;                 // characters of the first line
@@ -117,8 +117,12 @@ struct TileLayout {
     // Line r (the empty text outside the lines).
     const String& line(int r) const;
 };
-// The layout named `name` (column 0 of table 55, byte-equal); none for an empty name or a miss.
-TileLayout findTileLayout(const String& name);
+// The tables of the layouts: a location's map is checked as a battle builds it (table 19), a pairing's
+// layout as the map editor's template it is (table 55); the data holds the same layouts in both.
+inline constexpr int32_t kLocationLayoutTable = 19;
+inline constexpr int32_t kTemplateLayoutTable = 55;
+// The layout named `name` (column 0 of the table, byte-equal); none for an empty name or a miss.
+TileLayout findTileLayout(const String& name, int32_t table);
 // The cells of the layout (width x height; a short line has fewer) that hold the code point `tile`.
 int countTiles(const TileLayout& layout, int32_t tile);
 // The layout checks of a location: the layout's cells fill its width x height, and its start and marker

@@ -48,7 +48,7 @@ void runHomeTourMapServices(double seconds) {
     const int closed = countSymbol(map, ql::tile_chars::kCorner);
     gates.setGate(map, kinds, 4, 1, false);
     const int stillClosed = countSymbol(map, ql::tile_chars::kCorner);
-    const size_t listed = gates.changedCells().size();
+    const size_t listed = map.changedIndices().size();
 
     // A numbered tile's record through its byte form.
     const ql::MapLayoutExtra extra{3, 4, 7, -1, 12};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/ScreenPopupMaker.h"
+#include "battle_view/theme/ThemeRewardPopup.h"
 #include "core/LongId.h"
 #include "core/String.h"
 #include "home/HomeEntry.h"
@@ -64,6 +65,11 @@ void installScreenPopups() {
     maker.entryPopup = [](int kind, const HomeEntry& entry, HomeMode* home) -> std::unique_ptr<Popup> {
         if (kind == LinkPopup::kKind && entry.getType() == LinkPopup::kEntryType) {
             return std::make_unique<LinkPopup>(entry, home);
+        }
+        // Kind 61 is shared: the theme's reward and start notices are the theme reward popup's, the other
+        // entries of the kind the model entry popup's.
+        if (kind == theme_reward::kKind) {
+            return createThemeRewardEntryPopup(entry);
         }
         return nullptr;
     };

@@ -313,6 +313,7 @@ bool MapEditController::placeTile(const TileKind* kind, int32_t column, int32_t 
     if (kind != kinds_.empty()) {
         if (!force && !canPlaceMore(kind)) {
             feedback_.refusal = MapEditFeedback::Refusal::Limit;
+            feedback_.refusals = {feedback_.refusal};
             return false;
         }
         bool forbidden = isTileForbiddenAt(kind->symbol, column, row, w, h, mode_);
@@ -323,6 +324,7 @@ bool MapEditController::placeTile(const TileKind* kind, int32_t column, int32_t 
         }
         if (forbidden) {
             feedback_.refusal = MapEditFeedback::Refusal::Forbidden;
+            feedback_.refusals = {feedback_.refusal};
             return false;
         }
     }
@@ -395,6 +397,7 @@ bool MapEditController::placeTile(const TileKind* kind, int32_t column, int32_t 
         feedback_.placedSounds = 1;
         feedback_.highlightColumn = column;
         feedback_.highlightRow = row;
+        feedback_.highlights = {{column, row}};
     }
     if (replaced->symbol == kNumbered && !force) {
         numberedChanged_ = true;
@@ -434,6 +437,8 @@ int32_t MapEditController::placeWithSymmetry(int32_t column, int32_t row) {
             recountKinds();
             whole.placedSounds += done && feedback_.placedSound ? 1 : 0;
             whole.removedSounds += done && feedback_.removedSound ? 1 : 0;
+            whole.highlights.insert(whole.highlights.end(), feedback_.highlights.begin(), feedback_.highlights.end());
+            whole.refusals.insert(whole.refusals.end(), feedback_.refusals.begin(), feedback_.refusals.end());
             if (done && placed++ == 0) {
                 whole.placedSound = feedback_.placedSound;
                 whole.removedSound = feedback_.removedSound;
@@ -443,9 +448,6 @@ int32_t MapEditController::placeWithSymmetry(int32_t column, int32_t row) {
                 whole.refusal = feedback_.refusal;
             }
         }
-    }
-    if (placed > 0) {
-        whole.refusal = MapEditFeedback::Refusal::None; // partly done is done
     }
     feedback_ = whole;
     return placed;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "battle/TileMap.h"
@@ -32,6 +33,10 @@ struct MapEditFeedback {
     int32_t removedSounds = 0;
     int32_t highlightColumn = -1;
     int32_t highlightRow = -1;
+    // A symmetric placement: every copy placed is highlighted (its cell, in copy order), and every copy
+    // refused shows its refusal (text and sound), also when other copies were placed.
+    std::vector<std::pair<int32_t, int32_t>> highlights;
+    std::vector<Refusal> refusals;
 };
 
 // Mark codes of markInvalidCells.

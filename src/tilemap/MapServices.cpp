@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -38,9 +39,7 @@ void MapGates::setGate(TileMap& map, const TileKindSet& kinds, int32_t id, int32
                 continue;
             }
             cell->setTile(kind);
-            if (std::find(changed_.begin(), changed_.end(), index) == changed_.end()) {
-                changed_.push_back(index);
-            }
+            map.putChangedCell(cell->column, cell->row, kind != nullptr ? kind->symbol : 0);
         }
     }
     map.setChanged();
@@ -136,19 +135,22 @@ int32_t resetCountFor(std::map<int32_t, int32_t>& counts, const GameData* row) {
     return id;
 }
 
+int openFile(std::FILE*& out, const char* path) {
+    errno = 0;
+    out = path != nullptr ? std::fopen(path, kOpenFileMode) : nullptr;
+    if (out != nullptr) {
+        return 0;
+    }
+    return errno != 0 ? errno : EINVAL;
+}
+
 int32_t NameIndex::nameIndex(const String& name) const {
     const auto it = indices_.find(name);
     return it != indices_.end() ? it->second : -1;
 }
 
 int32_t NameIndex::indexOfName(const String& name) {
-    const auto it = indices_.find(name);
-    if (it != indices_.end()) {
-        return it->second;
-    }
-    const int32_t index = static_cast<int32_t>(indices_.size());
-    indices_.emplace(name, index);
-    return index;
+    return indices_.emplace(name, 0).first->second;
 }
 
 } // namespace ql

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <utility>
@@ -35,16 +36,14 @@ public:
     };
 
     void addGate(int32_t id, int32_t centre) { gates_.push_back({id, centre, 0}); }
-    // Every gate with the id takes the state: 1 opens its cells, anything else closes them. Cells outside
-    // the map are skipped.
+    // Every gate with the id takes the state: 1 opens its cells, anything else closes them; each cell is
+    // put in the map's changed-cells list with its new kind's symbol (TileMap::putChangedCell) and the
+    // map's changed flag is set. Cells outside the map are skipped.
     void setGate(TileMap& map, const TileKindSet& kinds, int32_t id, int32_t state, bool vertical);
     const std::vector<Gate>& gates() const { return gates_; }
-    const std::vector<int32_t>& changedCells() const { return changed_; }
-    void clearChanged() { changed_.clear(); }
 
 private:
     std::vector<Gate> gates_;
-    std::vector<int32_t> changed_;
 };
 
 // The five ints of a layout extra as variable-length ints, in member order.
@@ -65,12 +64,13 @@ bool lessTextPair(const std::pair<String, String>& a, const std::pair<String, St
 // (0 without a row).
 int32_t resetCountFor(std::map<int32_t, int32_t>& counts, const GameData* row);
 
-// Names to indices of an owner's records: nameIndex answers -1 for a missing name, indexOfName gives a
-// missing name the next index (the count of names so far).
+// Names to the indices of an owner's records, which the owner stores (setIndex): nameIndex answers -1 for
+// a missing name, indexOfName inserts a missing name with index 0 (as a map's lookup does) and answers it.
 class NameIndex {
 public:
     int32_t nameIndex(const String& name) const;
     int32_t indexOfName(const String& name);
+    void setIndex(const String& name, int32_t index) { indices_[name] = index; }
     size_t size() const { return indices_.size(); }
     // The record at the name's index, null for a missing name or an index past the records.
     template <typename T>
@@ -78,7 +78,8 @@ public:
         const int32_t i = nameIndex(name);
         return i >= 0 && static_cast<size_t>(i) < records.size() ? records[static_cast<size_t>(i)] : nullptr;
     }
-    // The element at the name's index (inserting the name when missing; the elements grow to reach it).
+    // The element at the name's index (a missing name is inserted with 0; the elements grow to reach the
+    // index, so a stored index past them never reads outside them).
     template <typename T>
     T& entryForName(std::vector<T>& elements, const String& name) {
         const size_t i = static_cast<size_t>(indexOfName(name));
@@ -155,6 +156,11 @@ String levelText(int32_t value);
 
 // The current time in UTC as "YYYY-MM-DD hh:mm:ss UTC"; empty when the clock gives none.
 String utcTimestamp();
+
+// Opens the file at `path` for reading (binary): 0 with the file in `out` (the caller closes it), else
+// the errno value of the failure (`out` null).
+inline constexpr const char kOpenFileMode[] = "rb";
+int openFile(std::FILE*& out, const char* path);
 
 // Easing curves over (t time, b start value, c change, d duration): core's families (core/Easing.h).
 using EasingFamily = Easing;

@@ -333,7 +333,8 @@ void ListLayout::scrollToPosition(float x, float y, float duration) {
 }
 
 void ListLayout::update(float dt) {
-    view_->setVisible(true);
+    // Only the view's own flag: showing the sprite would show again every child its items hid.
+    view_->DisplayObject::setVisible(true);
     view_->update(dt);
 }
 

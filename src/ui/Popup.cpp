@@ -258,6 +258,18 @@ Button* Popup::addButtonWithCommand(const char* name, std::unique_ptr<PopupSenda
     return button;
 }
 
+void Popup::resetListArea() {
+    // The list area belongs to the popup's inner content: its content widget's clip, else its own clip.
+    MovieClip* clip = content_ != nullptr && content_->getClip() != nullptr ? content_->getClip() : getClip();
+    if (clip == nullptr) return;
+    for (const char* name : kListAreaNames) {
+        DisplayObject* area = clip->getChildByName(name);
+        if (area == nullptr) continue;
+        area->setVisible(true);
+        if (MovieClip* areaClip = clip->findMovieClip(name)) areaClip->gotoAndStop(0);
+    }
+}
+
 Button* Popup::addCloseButton(std::unique_ptr<Button> button) {
     if (button == nullptr) {
         return nullptr;

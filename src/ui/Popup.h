@@ -143,6 +143,12 @@ public:
     // Where a flying item that this popup takes lands on it (null: the popup takes none).
     virtual DisplayObject* flyingTarget() { return nullptr; }
 
+    // The names of the popup clip's list area (the placeholders a list of the popup is made over).
+    static constexpr const char kListAreaNames[2][16] = {"list_area", "list_area_alt"};
+    // Resets the list area: each of the two instances of the popup's inner content (its content widget's
+    // clip, else its own clip) is shown again, and a clip stops at its first frame; a missing one is skipped.
+    void resetListArea();
+
     // Buttons owned by the popup and shown as its children.
     Button* addCloseButton(std::unique_ptr<Button> button);
     // The content widget and the close button of the popup's clip, as the construction from an export makes

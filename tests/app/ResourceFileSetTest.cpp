@@ -102,6 +102,41 @@ TEST_F(ResourceFileSetTest, AMapOfHeldNamesAcquiresEachNameOnceAndReleasesAllAsI
     EXPECT_FALSE(fileSetHolds());
 }
 
+// Holding a name by name alone gives back the name held before (else its file could never unload), and an
+// empty name holds nothing (an empty name's count would never be given back).
+TEST_F(ResourceFileSetTest, HoldingANameGivesBackTheOneHeldBefore) {
+    ResourceFileSet& set = ResourceFileSet::instance();
+    const String name(kFileSetClip);
+    ASSERT_TRUE(set.acquire(name));
+    struct Case {
+        const char* what;
+        const char* second; // the name then held by the same holder
+        int32_t countAfter; // references of the clip after the second hold
+        int32_t emptyCount;
+    };
+    const Case cases[] = {
+        {"another name: the clip's reference is given back", "other.qc", 1, 0},
+        {"the empty name: given back, nothing held", "", 1, 0},
+        {"the same name: one reference of the holder's", kFileSetClip, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            HeldName held;
+            holdName(held, name);
+            EXPECT_EQ(set.count(name), 2);
+            holdName(held, String(c.second));
+            EXPECT_EQ(held.name(), String(c.second));
+            EXPECT_EQ(set.count(name), c.countAfter);
+            EXPECT_EQ(set.count(String()), c.emptyCount);
+        }
+        EXPECT_EQ(set.count(name), 1);
+        EXPECT_EQ(set.count(String("other.qc")), 0);
+    }
+    set.release(name);
+    EXPECT_FALSE(fileSetHolds());
+}
+
 // A holder asked again for the name it holds (in any letter case) keeps its one reference, and the file
 // stays loaded throughout.
 TEST_F(ResourceFileSetTest, AHolderAskedForItsOwnNameAgainKeepsItsOneReference) {

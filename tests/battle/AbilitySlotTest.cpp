@@ -155,6 +155,28 @@ TEST(AbilitySlotTest, AUseNeedsAWholeChargeAndAChargeConsumingRowTakesEveryStore
     }
 }
 
+// A use starts from a clean state: the cast time and a dash under way are cleared before it.
+TEST(AbilitySlotTest, AUseClearsTheCastAndTheDashUnderWay) {
+    SlotArena arena;
+    CharacterObject* a = arena.place(0, 3000, 3000);
+    CharacterObject* other = arena.place(1, 3000, 6000);
+    a->castTime = 400;
+    a->inDash = true;
+    a->dashElapsed = 7;
+    a->dashTarget = other;
+    a->dashBlowDamage = 300;
+    AbilityRowInfo row = abilityRow(6);
+    row.durationMs = 500;
+    AbilitySlot slot(&row, 1);
+    slot.charge = 1000;
+    ASSERT_TRUE(slot.use(*a, 3000, 4000, false, false));
+    EXPECT_FALSE(a->inDash);
+    EXPECT_EQ(a->dashElapsed, 0);
+    EXPECT_EQ(a->dashTarget, nullptr);
+    EXPECT_EQ(a->dashBlowDamage, 0);
+    EXPECT_EQ(a->castTime, 0); // the row has no cast time of its own
+}
+
 // A kind-11 effect on the character adds its value in seconds to a type-3 use only.
 TEST(AbilitySlotTest, AKindElevenEffectLengthensATypeThreeUse) {
     struct Case {

@@ -245,6 +245,101 @@ TEST(BattleCommandsTest, ARunningHoldingAbilityRefusesMovesWhileMoreThan100Remai
     }
 }
 
+// Main attack and super rows with a long reach, in the character's slots 0 and 1.
+struct AbilityRows {
+    AbilityRowInfo attack;
+    AbilityRowInfo super;
+    AbilityRows() {
+        attack.globalId = 20000101;
+        attack.type = 0;
+        attack.rangeSubTiles = 100;
+        super.globalId = 20000102;
+        super.type = 6;
+        super.rangeSubTiles = 100;
+        super.durationMs = 500;
+    }
+    void give(CharacterObject& c) {
+        c.abilities.clear();
+        c.abilities.emplace_back(&attack, 0);
+        c.abilities.emplace_back(&super, 1);
+    }
+};
+
+// The command's point is an offset from the character unless it was aimed (flag B) or the row aims at
+// places; aimed at a character (flag B with a row), it is that character's position. The slot learns
+// both flags.
+TEST(BattleCommandsTest, AnAttacksPointIsAnOffsetUnlessAimedOrTheRowAimsAbsolutely) {
+    struct Case {
+        const char* what;
+        bool absoluteRow, flagB, hasRow;
+        int32_t x, y, wantX, wantY;
+    };
+    const Case cases[] = {
+        {"offset", false, false, false, 300, 500, 3300, 3500},
+        {"aimed: a place", false, true, false, 3300, 3500, 3300, 3500},
+        {"the row aims at places", true, false, false, 3300, 3500, 3300, 3500},
+        {"aimed at the other character", false, true, true, 0, 0, 3000, 6000},
+        {"a row without aim stays an offset", false, false, true, 300, 500, 3300, 3500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CommandArena arena;
+        AbilityRows rows;
+        rows.attack.aimsAbsolutely = c.absoluteRow;
+        rows.give(*arena.human);
+        BattleInputCommand attack = at(0, c.x, c.y);
+        attack.flagB = c.flagB;
+        attack.hasRow = c.hasRow;
+        attack.row = arena.bot->id;
+        EXPECT_TRUE(arena.battle.queueCommands(0, {attack}));
+        arena.battle.beginInputFrame();
+        arena.battle.applyPendingCommands();
+        const AbilitySlot& slot = arena.human->abilities[0];
+        ASSERT_TRUE(slot.activated);
+        EXPECT_EQ(slot.targetX, c.wantX);
+        EXPECT_EQ(slot.targetY, c.wantY);
+        EXPECT_EQ(slot.useArg, c.flagB);
+        EXPECT_EQ(slot.useArg2, c.hasRow);
+    }
+}
+
+// A ready super is aimed and counted whether or not its slot takes the use; one that is not ready does
+// nothing. A row that fires while holding takes an unforced command from a holding character (it aims).
+TEST(BattleCommandsTest, AReadySuperIsCountedEvenWhenItsSlotRefusesTheUse) {
+    struct Case {
+        const char* what;
+        bool chargeFull, slotCooling, holding, rowFiresWhileHolding;
+        bool used, counted, aiming;
+    };
+    const Case cases[] = {
+        {"ready and free", true, false, false, false, true, true, true},
+        {"ready, the slot cools down", true, true, false, false, false, true, true},
+        {"not ready", false, false, false, false, false, false, false},
+        {"holding, the row does not fire so", true, false, true, false, false, false, false},
+        {"holding, the row fires so: it aims", true, false, true, true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CommandArena arena;
+        AbilityRows rows;
+        rows.super.firesWhileHolding = c.rowFiresWhileHolding;
+        rows.give(*arena.human);
+        BattlePlayer& player = *arena.battle.getPlayer(0);
+        player.superCharge = c.chargeFull ? player.superChargeMax : 0;
+        arena.human->abilities[1].cooldown = c.slotCooling ? 1000 : 0;
+        arena.human->carriedItem = c.holding ? arena.bot : nullptr;
+        arena.human->superAiming = false;
+        EXPECT_TRUE(arena.battle.queueCommands(0, {at(1, 300, 500)}));
+        arena.battle.beginInputFrame();
+        arena.battle.applyPendingCommands();
+        EXPECT_EQ(arena.human->abilities[1].activated, c.used);
+        EXPECT_EQ(player.statValue(46, player.currentLoadout), c.counted ? 1 : 0);
+        EXPECT_EQ(arena.battle.commandFlag, c.counted);
+        EXPECT_EQ(arena.human->superAiming, c.aiming);
+        arena.human->carriedItem = nullptr;
+    }
+}
+
 TEST(BattleCommandsTest, EmoteAndAimStatisticsCountForTheLoadoutInUse) {
     CommandArena arena;
     BattlePlayer& player = *arena.battle.getPlayer(0);

@@ -422,14 +422,14 @@ TEST_F(BattleRowsTest, TablesOfAnotherRowClassGiveNoRows) {
 }
 
 } // namespace
-// A layout with two 'Q' cells has two route layers, rows of table 55 named after it; a missing one is left
+// A layout with two 'Q' cells has two route layers, rows of table 19 named after it; a missing one is left
 // out, and the map walks the waypoints of those that came.
 TEST_F(BattleRowsTest, RouteLayersOfALayoutComeFromItsNamedRows) {
-    loadText(55, "Name,Layout\nString,String\n"
+    loadText(19, "Name,Layout\nString,String\n"
                  "arena_route_0,0..\n,.1.\n,..3\n"
                  "arena_route_1,...\n,...\n,...\n"
                  "other_route_0,012\n,...\n,...\n",
-             "table55.csv");
+             "table19.csv");
     DataTables::resolveReferences();
     const std::string layout = "Q..\n...\n..Q\n";
     const struct {

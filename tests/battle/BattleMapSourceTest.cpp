@@ -2,12 +2,13 @@
 
 #include <string>
 
+#include "../data/BattleRowsTestSupport.h"
 #include "BattleTestSupport.h"
 #include "battle/BattleMapSource.h"
 #include "core/Log.h"
 
-// The arena of a battle comes from the map source of its variant: the built-in map and a map made on the
-// device need no data; a source that gives no map is reported and leaves the arena empty.
+// The arena of a battle comes from the map source of its variant: source 4 is the layout of a fixed name,
+// source 5 a map made on the device; a source that gives no map is reported and leaves the arena empty.
 
 namespace ql::test {
 namespace {
@@ -25,7 +26,13 @@ TEST(BattleMapSourceTest, EachVariantNamesItsSource) {
     EXPECT_EQ(mapSourceOfVariant(-1), BattleMapSource::kNone);
 }
 
-TEST(BattleMapSourceTest, TheBattleBuildsItsArenaFromItsVariantsSource) {
+class BattleMapSourceRowsTest : public BattleRowsTest {};
+
+TEST_F(BattleMapSourceRowsTest, TheBattleBuildsItsArenaFromItsVariantsSource) {
+    // The battles' layout table holds the layout of the fixed name (here 4 x 3).
+    const std::string header = "Name,Layout\nString,String\n";
+    loadText(kBattleLayoutTable, header + kBuiltInLayoutName + ",####\n,#12#\n,####\n", "table19.csv");
+    DataTables::resolveReferences();
     const std::string wide = openText(25, 9);
     struct Case {
         const char* what;
@@ -39,7 +46,7 @@ TEST(BattleMapSourceTest, TheBattleBuildsItsArenaFromItsVariantsSource) {
     };
     const Case cases[] = {
         {"no source", 0, "", 0, false, 0, 0, false},
-        {"the built-in map", 4, "", 0, true, 21, 33, false},
+        {"the layout of the fixed name", 4, "", 0, true, 4, 3, false},
         {"a custom map wider than 21", 5, wide, 0, true, 25, 9, true},
         {"no custom map made", 5, "", 0, false, 0, 0, false},
         {"a table-21 row outside the table", 3, "", 99, false, 0, 0, false},
@@ -58,6 +65,13 @@ TEST(BattleMapSourceTest, TheBattleBuildsItsArenaFromItsVariantsSource) {
         EXPECT_EQ(battle.getTileMap().height(), c.height);
         EXPECT_EQ(battle.wideArena, c.wideArena);
     }
+    // Without that row source 4 gives no map.
+    loadText(kBattleLayoutTable, "Name,Layout\nString,String\nother,####\n", "table19.csv");
+    DataTables::resolveReferences();
+    Battle battle(4, 0, 6);
+    resetLogCounters();
+    EXPECT_FALSE(battle.loadTileMap(testKinds(), 6, 0, 0));
+    EXPECT_EQ(getErrorCount(), 1);
 }
 
 } // namespace

@@ -219,20 +219,20 @@ TEST_F(ObjectsTest, HealthEventsAgeInPostTick) {
 
 TEST(BattlePlayerTest, StatisticsRatingChargeAndHitMarkers) {
     ObjectRow row = characterRow(1);
-    BattlePlayer player(0, String("a"), 0, -1, Loadout{&row, {}, {}, {}, {}}, false);
+    BattlePlayer player(0, String("a"), 0, -1, -1, Loadout{&row, {}, {}, {}, {}}, false);
     EXPECT_EQ(player.team, 0); // -1 gives the player its own team
     player.addStat(4, 5, 0);
     player.addStat(4, 5, 0);
     player.addStat(4, 5, 1);
     EXPECT_EQ(player.stats().size(), 2u);
     EXPECT_EQ(player.statValue(4, 0), 10);
-    BattlePlayer rated(0, String("b"), 1, 1, Loadout{}, false);
+    BattlePlayer rated(0, String("b"), 1, 1, -1, Loadout{}, false);
     rated.addStat(0, 3, 0);
     EXPECT_EQ(rated.rating(), 30000);
     rated.setStat(3, -7, 0);
     EXPECT_EQ(rated.rating(), 30000 - 1);
     // Diminishing returns: calls 1..21 at 100 %, the 22nd at 99 %, from the 71st on 50 %.
-    BattlePlayer charger(0, String("c"), 2, 0, Loadout{}, false);
+    BattlePlayer charger(0, String("c"), 2, 0, -1, Loadout{}, false);
     charger.superChargeMax = 1000000;
     for (int i = 0; i < 21; ++i) {
         charger.addCharge(100, false, false, true);
@@ -246,7 +246,7 @@ TEST(BattlePlayerTest, StatisticsRatingChargeAndHitMarkers) {
     const int32_t before = charger.superCharge;
     charger.addCharge(100, false, false, true);
     EXPECT_EQ(charger.superCharge - before, 50);
-    BattlePlayer full(0, String("d"), 3, 0, Loadout{}, false);
+    BattlePlayer full(0, String("d"), 3, 0, -1, Loadout{}, false);
     full.addCharge(4000, false, false, false);
     EXPECT_TRUE(full.superReadyEvent);
     full.addCharge(10, false, false, false);

@@ -119,7 +119,7 @@ inline ObjectRow otherRow(int table, int rowIndex, int kind = 0) {
 inline std::unique_ptr<BattlePlayer> makePlayer(int team, bool bot, const ObjectRow* character) {
     Loadout loadout;
     loadout.character = character;
-    return std::make_unique<BattlePlayer>(0, String("p"), -1, team, loadout, bot);
+    return std::make_unique<BattlePlayer>(0, String("p"), -1, team, -1, loadout, bot);
 }
 
 // The snapshot the battle writes for its player 0 at its tick (with the mode-and-leader value given), read

@@ -85,6 +85,57 @@ TEST_F(BotBattleTest, TheCreatorGivesTheBattleItsArenaAndRunValues) {
     }
 }
 
+// The creator names the fixed rows of the population and the first placement for the mode: the showdown
+// boxes stand on the '4' markers with the hit points of the players' level, the night arena scatters its
+// stones, an item command has its object row, and the low-end and debug bots have their rows.
+TEST_F(BotBattleTest, TheCreatorSetsTheFixedPlacementRowsForItsMode) {
+    struct Case {
+        int32_t mode;
+        const char* map;
+        const char* markerRow; // the '4' markers' row
+        int32_t boxes;         // objects of that row placed
+        bool scatters;
+    };
+    const Case cases[] = {
+        {6, "", "supply_box", 5, false},
+        {9, "", "supply_box", 5, false},
+        {1, "", "Rock", 0, false}, // the team arena has no '4' marker
+        {1, "meadow_night", "Rock", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " " << c.map);
+        LocalBattleOptions options;
+        options.mode = c.mode;
+        options.map = c.map;
+        LocalBattleSetup setup;
+        LocalBattleResult result;
+        ASSERT_TRUE(prepareLocalBattle(options, setup, result)) << result.error;
+        const Battle& battle = *setup.battle;
+        ASSERT_NE(battle.markerObjectRow, nullptr);
+        EXPECT_EQ(battle.markerObjectRow->data->getName(), String(c.markerRow));
+        int boxes = 0;
+        for (const GameObject* object : battle.objects.objects()) {
+            if (object->row == battle.markerObjectRow) {
+                ++boxes;
+                EXPECT_EQ(object->owner, -1);
+                ASSERT_EQ(object->objectType(), 0);
+                // Level 1 bots: ((4,000 / 20) x 0 + 4,000 + 250) / 500 x 500.
+                EXPECT_EQ(static_cast<const CharacterObject*>(object)->maxHitPoints, 4000);
+            }
+        }
+        EXPECT_EQ(boxes, c.boxes);
+        EXPECT_EQ(battle.scatteredObjects, c.scatters);
+        EXPECT_EQ(!battle.scatteredObjectIds.empty(), c.scatters);
+        ASSERT_NE(battle.itemObjectRow, nullptr);
+        EXPECT_EQ(battle.itemObjectRow->kind, 37);
+        ASSERT_EQ(battle.fixedBotRows.size(), 3u);
+        EXPECT_EQ(battle.fixedBotRows[2]->data->getName(), String("mage"));
+        ASSERT_NE(battle.debugBotRow, nullptr);
+        EXPECT_EQ(battle.fixedMapObjectRows[1]->kind, 21);
+        ASSERT_NE(battle.extraObjectRow, nullptr); // the score race's spawner
+    }
+}
+
 TEST_F(BotBattleTest, TheCreatorFindsTheWaveObjectRowsAndGivesBotsTheirGearWhenAsked) {
     for (const bool gear : {false, true}) {
         SCOPED_TRACE(gear);
@@ -1027,7 +1078,7 @@ TEST_F(BotBattleTest, TheKnightsAbilityRowsCarryTheSlotColumns) {
     EXPECT_FALSE(archer->abilities[1].present());
 }
 
-TEST_F(BotBattleTest, BotsAttackThroughTheirSlotsUseTheirSupersAndWalkTheirPerks) {
+TEST_F(BotBattleTest, BotsAttackThroughTheirSlotsUseTheirSupersAndTakePerksOnlyWithBotGear) {
     LocalBattleOptions options;
     options.seed = 4; // a battle in which the bots reach their supers
     const LocalBattleResult r = runLocalBattle(options);
@@ -1045,15 +1096,21 @@ TEST_F(BotBattleTest, BotsAttackThroughTheirSlotsUseTheirSupersAndWalkTheirPerks
     }
     EXPECT_GT(slotAttacks, 0);
     EXPECT_GT(supers, 0);
-    // The bots are handed the perks by their running numbers; team 0 takes the first half of the slots,
-    // so each team has one bot of each perk.
-    EXPECT_EQ(perks, (std::vector<int>{-1, 77, 78, -1, 77, 78}));
+    // Without bot gear the bots play without a perk, at level 1; team 0 takes the first half of the slots.
+    EXPECT_EQ(perks, (std::vector<int>{-1, -1, -1, -1, -1, -1}));
     for (size_t i = 0; i < r.players.size(); ++i) {
         EXPECT_EQ(r.players[i].team, i < 3 ? 0 : 1);
         EXPECT_EQ(r.players[i].name, std::to_string(i + 1)); // a bot is named by its running number
     }
     for (const LocalPlayerResult& p : r.players) {
-        EXPECT_EQ(p.level, 7);
+        EXPECT_EQ(p.level, 1);
+    }
+    // With bot gear each bot gets a loadout of level 11.
+    options.botGear = true;
+    const LocalBattleResult geared = runLocalBattle(options);
+    ASSERT_TRUE(geared.ok) << geared.error;
+    for (const LocalPlayerResult& p : geared.players) {
+        EXPECT_EQ(p.level, 11);
     }
 }
 
@@ -1207,8 +1264,9 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // began to wander and turn, regeneration stopped waiting after hits, and jump arcs took single-precision
     // steps. Moved again when a second ability of an attack type began to cool both slots from its own
     // active time. Moved again when the control step fired the row's own attack also beside a main attack
-    // ability (reloading by that ability's interval, which the sample main attacks now give).
-    constexpr uint64_t kStoredHash = 0x45ebf849e6d6061aull;
+    // ability (reloading by that ability's interval, which the sample main attacks now give). Moved again
+    // when bots without bot gear lost their perks and levels and the night arena began to scatter stones.
+    constexpr uint64_t kStoredHash = 0x3ce2212acb369708ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

@@ -36,7 +36,7 @@ protected:
         Loadout loadout;
         loadout.character = row != nullptr ? row : hero;
         loadout.perk.perkType = perkType;
-        battle->addPlayer(std::make_unique<BattlePlayer>(0, String("p"), -1, team, loadout, false));
+        battle->addPlayer(std::make_unique<BattlePlayer>(0, String("p"), -1, team, -1, loadout, false));
         return battle->placeCharacter(battle->playerCount - 1, row != nullptr ? row : hero, x, y);
     }
     CharacterObject* creature(const ObjectRow* row, int team, int x, int y, int owner = -1) {

@@ -31,7 +31,7 @@ struct DamageArena {
         Loadout loadout;
         loadout.character = victimRow != nullptr ? rows.add(*victimRow) : own;
         loadout.perk = victimPerk;
-        battle->addPlayer(std::make_unique<BattlePlayer>(0, String("q"), -1, 1, loadout, false));
+        battle->addPlayer(std::make_unique<BattlePlayer>(0, String("q"), -1, 1, -1, loadout, false));
         attacker = battle->placeCharacter(0, own, 3000, 3000);
         if (victimRow != nullptr) {
             victim = battle->placeCharacter(1, loadout.character, 3000, 6000);
@@ -52,17 +52,22 @@ struct DamageArena {
     }
 };
 
-// The damage statistics are kept per character: under the row of the player's current character.
-TEST(DamageTest, TheStatisticsOfAHitAreKeyedByThePlayersCharacterRow) {
+// The damage statistics are kept per loadout: under the index of the player's current loadout, so two
+// loadouts of the same character keep apart.
+TEST(DamageTest, TheStatisticsOfAHitAreKeyedByThePlayersCurrentLoadout) {
     const ObjectRow targetRow = characterRow(2, 0, 600, 3000);
     DamageArena arena(1, characterRow(1, 0, 600, 3000), &targetRow);
+    BattlePlayer& attacker = arena.player(0);
+    attacker.addLoadout(*attacker.currentLoadoutEntry()); // the same character once more
+    arena.hit(*arena.victim, 300);
+    attacker.advanceLoadout();
     arena.hit(*arena.victim, 400);
-    const int32_t own = arena.player(0).currentLoadoutEntry()->character->globalId;
-    const int32_t other = arena.player(1).currentLoadoutEntry()->character->globalId;
-    EXPECT_EQ(arena.player(0).statValue(kStatDamageDealt, own), 400);
-    EXPECT_EQ(arena.player(0).statValue(kStatDamageDealt, 0), 0);
-    EXPECT_EQ(arena.player(1).statValue(kStatDamageTaken, other), 400);
-    EXPECT_EQ(arena.player(0).statTotal(kStatDamageDealt), 400);
+    const int32_t row = attacker.currentLoadoutEntry()->character->globalId;
+    EXPECT_EQ(attacker.statValue(kStatDamageDealt, 0), 300);
+    EXPECT_EQ(attacker.statValue(kStatDamageDealt, 1), 400);
+    EXPECT_EQ(attacker.statValue(kStatDamageDealt, row), 0);
+    EXPECT_EQ(arena.player(1).statValue(kStatDamageTaken, 0), 700);
+    EXPECT_EQ(attacker.statTotal(kStatDamageDealt), 700);
 }
 
 // An ally's heal leaves the healer's entry below 0; later hits add to it from there.
@@ -427,6 +432,31 @@ TEST(DamageTest, AFormCharacterTakesAFormAgainWhenItsSuperIsReady) {
     }
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(seen, (std::vector<int32_t>{20000001, 20000002, 20000003}));
+}
+
+// The new form is drawn among the alternates of the form the character is in, not of its base row.
+TEST(DamageTest, AFormCharacterDrawsItsNextFormFromItsCurrentForm) {
+    ObjectRow formRow = characterRow(1, 11, 600, 3000);
+    formRow.abilities[0].globalId = 20 * 1000000 + 9;
+    formRow.abilities[1].globalId = 20 * 1000000 + 1;
+    formRow.abilities[1].type = 3;
+    formRow.abilities[1].alternateForms[0] = 20 * 1000000 + 2;
+    DamageArena arena(1, formRow);
+    AbilityRowInfo second = formRow.abilities[1];
+    second.globalId = 20 * 1000000 + 2;
+    second.alternateForms[0] = 20 * 1000000 + 7; // only the second form leads on to the seventh
+    arena.battle->formRows[second.globalId] = second;
+    std::vector<int32_t> seen;
+    for (int i = 0; i < 30; ++i) {
+        arena.attacker->currentForm = second.globalId;
+        arena.player(0).superReadyEvent = true;
+        arena.battle->step(nullptr, nullptr);
+        if (std::find(seen.begin(), seen.end(), arena.attacker->currentForm) == seen.end()) {
+            seen.push_back(arena.attacker->currentForm);
+        }
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<int32_t>{20000002, 20000007}));
 }
 
 TEST(DamageTest, TheSlotCooldownsOfAFallenCharacterComeBackLessTheWait) {

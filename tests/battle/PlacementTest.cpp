@@ -670,3 +670,219 @@ TEST(PlacementTest, TheFormIsDrawnAmongTheBaseFormAndItsAlternatesEvenWhenThereI
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// The creator's values reach the entry unread; the entry's character id is the first character's.
+TEST(PlacementTest, AnEntryKeepsItsCreatorValuesAndItsFirstCharactersId) {
+    ObjectRowCache rows;
+    const ObjectRow* knight = rows.add(characterRow(1));
+    Battle battle(1, 1, 2);
+    Loadout loadout;
+    loadout.character = knight;
+    CreatorValues values;
+    values.values[0] = 7;
+    values.values[1] = -3;
+    values.longValues[0] = 1LL << 40;
+    values.longValues[1] = -(1LL << 35);
+    values.rows[0] = 29 * 1000000 + 1;
+    values.rows[1] = 62 * 1000000 + 2;
+    BattlePlayer* player = battle.addPlayer(5, loadout, -1, String("p"), false, values);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->creatorValues.values[0], 7);
+    EXPECT_EQ(player->creatorValues.values[1], -3);
+    EXPECT_EQ(player->creatorValues.longValues[0], 1LL << 40);
+    EXPECT_EQ(player->creatorValues.longValues[1], -(1LL << 35));
+    EXPECT_EQ(player->creatorValues.rows[0], 29 * 1000000 + 1);
+    EXPECT_EQ(player->creatorValues.rows[1], 62 * 1000000 + 2);
+    ASSERT_NE(battle.getPlayerCharacter(0), nullptr);
+    EXPECT_EQ(player->characterId, battle.getPlayerCharacter(0)->id);
+    // The record on its own: the given character id, the index as team for team -1, zero creator values.
+    const BattlePlayer bare(0, String("b"), 3, -1, 44, loadout, true);
+    EXPECT_EQ(bare.characterId, 44);
+    EXPECT_EQ(bare.team, 3);
+    EXPECT_EQ(bare.creatorValues.longValues[0], 0);
+    EXPECT_EQ(bare.creatorValues.rows[1], 0);
+}
+
+// A perk of type 48 puts effect 100 on the first ability slot as well as its perk record; other types
+// leave the slot alone.
+TEST(PlacementTest, APerkOfType48MarksTheFirstAbility) {
+    for (const int32_t type : {48, 47, -1}) {
+        SCOPED_TRACE(type);
+        ObjectRowCache rows;
+        ObjectRow row = characterRow(1);
+        row.abilities[0].globalId = 20 * 1000000 + 1;
+        row.abilities[0].type = 0;
+        row.abilities[1].globalId = 20 * 1000000 + 2;
+        row.abilities[1].type = 2;
+        Battle battle(1, 1, 2);
+        Loadout loadout;
+        loadout.character = rows.add(row);
+        loadout.perk.perkType = type;
+        ASSERT_NE(battle.addPlayer(0, loadout, 0, String("p"), false), nullptr);
+        const CharacterObject* c = battle.getPlayerCharacter(0);
+        ASSERT_EQ(c->abilities.size(), 2u);
+        EXPECT_EQ(c->abilities[0].effect, type == 48 ? 100 : 0);
+        EXPECT_EQ(c->abilities[1].effect, 0);
+        EXPECT_EQ(c->perkEffects.size(), type >= 2 ? 1u : 0u);
+    }
+}
+
+// The bots of the low-end battle take three fixed rows in turn, and those of the debug run one row, in
+// variants 1 and 2; the low-end rows also in the modes whose bots each have a team of their own. The
+// other branches (mode 9's teams here) draw their rows: without candidates they get no bots. A bot without
+// bot gear has no perk and level 1.
+TEST(PlacementTest, FixedBotRowsApplyInTheirVariantsAndBotsWithoutGearHaveNoPerk) {
+    struct Case {
+        const char* what;
+        int32_t variant, mode, slots;
+        bool lowEnd, debug;
+        std::vector<int> rows; // index into the fixed rows (3: the debug row) per bot; empty: no bots
+    };
+    const Case cases[] = {
+        {"variant 1, low end: a cycle of three", 1, 1, 6, true, false, {0, 1, 2, 0, 1, 2}},
+        {"variant 1, debug: one row", 1, 1, 4, false, true, {3, 3, 3, 3}},
+        {"variant 1, debug and low end: the debug row", 1, 1, 4, true, true, {3, 3, 3, 3}},
+        {"own teams, low end", 0, 2, 3, true, false, {0, 1, 2}},
+        {"own teams, debug only: drawn", 0, 2, 3, false, true, {}},
+        {"mode 9: drawn", 6, 9, 10, true, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjectRowCache rows;
+        const ObjectRow* fixed[4] = {rows.add(characterRow(1)), rows.add(characterRow(2)), rows.add(characterRow(3)),
+                                     rows.add(characterRow(4))};
+        Battle battle(c.variant, c.mode, c.slots);
+        battle.rowCache = &rows;
+        battle.lowLocalKind = c.lowEnd;
+        battle.debugRun = c.debug;
+        battle.fixedBotRows = {fixed[0], fixed[1], fixed[2]};
+        battle.debugBotRow = fixed[3];
+        battle.addBots({}, 1, 0);
+        ASSERT_EQ(battle.playerCount, static_cast<int32_t>(c.rows.size()));
+        for (int i = 0; i < battle.playerCount; ++i) {
+            const Loadout* loadout = battle.getPlayer(i)->currentLoadoutEntry();
+            EXPECT_EQ(loadout->character, fixed[c.rows[static_cast<size_t>(i)]]) << i;
+            EXPECT_EQ(loadout->perk.perkType, -1);
+            EXPECT_EQ(loadout->perk.level, 1);
+        }
+    }
+}
+
+// Mode 9 in variants 0 and 6 starts its duos on pairs of start tiles (teammates side by side) inside the
+// map: the start tile -1 would leave every player at (-150, 150), outside the map.
+TEST(PlacementTest, DuoShowdownPlayersStartOnPairedStartTilesInsideTheMap) {
+    const TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* knight = rows.add(characterRow(1));
+    const std::string arena = "############\n"
+                              "#11......11#\n"
+                              "#..........#\n"
+                              "#11......11#\n"
+                              "#....11....#\n"
+                              "############\n";
+    // (Variant 0, which places the same way, has no map source to load this arena from.)
+    for (const uint32_t seed : {1u, 2u, 5u}) {
+        SCOPED_TRACE(seed);
+        Battle battle(6, 9, 10);
+        battle.setSeed(seed);
+        ASSERT_TRUE(battle.loadTileMap(kinds, arena, {}));
+        Loadout loadout;
+        loadout.character = knight;
+        for (int i = 0; i < 10; ++i) {
+            ASSERT_NE(battle.addPlayer(0, loadout, i / 2, String("p"), true), nullptr);
+        }
+        battle.setupInitialPlacement(false, {}, 1, 0);
+        std::set<int64_t> taken;
+        for (int i = 0; i < 10; ++i) {
+            const CharacterObject* c = battle.getPlayerCharacter(i);
+            ASSERT_NE(c, nullptr);
+            const int32_t column = c->x / 300;
+            const int32_t row = c->y / 300;
+            ASSERT_GE(c->x, 0);
+            EXPECT_EQ(battle.tileMap.layout().symbolAt(column, row), '1');
+            taken.insert(int64_t{c->x} * 100000 + c->y);
+            if (i % 2 == 1) { // the two of a team on neighbouring tiles
+                const CharacterObject* mate = battle.getPlayerCharacter(i - 1);
+                EXPECT_EQ(std::abs(mate->x - c->x) + std::abs(mate->y - c->y), 300);
+            }
+        }
+        EXPECT_EQ(taken.size(), 10u);
+    }
+}
+
+// Variants 3 and 7 put the map's own objects on the 'm', '5' and '3' markers: a character of row kind
+// 21 as uncounted, any other as placed by the map. The scattered objects take the look drawn for them.
+TEST(PlacementTest, FixedMapObjectsTakeTheirFlagsByKindAndScatteredObjectsTheirDrawnLook) {
+    const TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* knight = rows.add(characterRow(1));
+    const ObjectRow* post = rows.add(characterRow(2, 6, 0, 3000));
+    const ObjectRow* cart = rows.add(characterRow(3, 21, 0, 3000));
+    const ObjectRow* stone = rows.add(otherRow(18, 5, 30));
+    Battle battle(7, 10, 2);
+    battle.setSeed(4);
+    ASSERT_TRUE(battle.loadTileMap(kinds,
+                                   "#########\n"
+                                   "#..2....#\n"
+                                   "#.m...5.#\n"
+                                   "#.......#\n"
+                                   "#...3...#\n"
+                                   "#.......#\n"
+                                   "#.......#\n"
+                                   "#.......#\n"
+                                   "#.......#\n"
+                                   "#..1....#\n"
+                                   "#########\n",
+                                   {}));
+    battle.fixedMapObjectRows[0] = post;
+    battle.fixedMapObjectRows[1] = cart;
+    battle.fixedMapObjectRows[2] = post;
+    Loadout loadout;
+    loadout.character = knight;
+    battle.addPlayer(0, loadout, 0, String("a"), true);
+    battle.setupInitialPlacement(false, {}, 1, 0);
+    int posts = 0;
+    int carts = 0;
+    for (const CharacterObject* c : battle.objects.characters()) {
+        if (c->row == post) {
+            ++posts;
+            EXPECT_TRUE(c->placedByMap);
+            EXPECT_FALSE(c->uncounted);
+            EXPECT_EQ(c->owner, -1);
+        } else if (c->row == cart) {
+            ++carts;
+            EXPECT_TRUE(c->uncounted);
+            EXPECT_FALSE(c->placedByMap);
+            EXPECT_EQ(c->x, 6 * 300 + 150);
+            EXPECT_EQ(c->y, 2 * 300 + 150);
+        }
+    }
+    EXPECT_EQ(posts, 2);
+    EXPECT_EQ(carts, 1);
+
+    // Scattered objects: the look each gets is the draw that follows its tile's.
+    std::set<int32_t> looks;
+    for (const uint32_t seed : {1u, 2u, 3u, 4u}) {
+        Battle open(1, 1, 2);
+        open.setSeed(seed);
+        ASSERT_TRUE(open.loadTileMap(kinds, openText(21, 33), {}));
+        open.scatteredObjects = true;
+        open.scatteredObjectRow = stone;
+        open.setupInitialPlacement(false, {}, 1, 0);
+        ASSERT_FALSE(open.scatteredObjectIds.empty());
+        for (const int32_t id : open.scatteredObjectIds) {
+            const GameObject* object = open.objects.getObjectById(id);
+            ASSERT_NE(object, nullptr);
+            EXPECT_GE(object->variant, 0);
+            EXPECT_LE(object->variant, 3);
+            looks.insert(object->variant);
+        }
+    }
+    EXPECT_GT(looks.size(), 1u); // not a constant
+}
+
+} // namespace
+} // namespace ql::test

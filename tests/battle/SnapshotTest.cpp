@@ -1157,7 +1157,7 @@ TEST(SnapshotLoadoutTest, AReaderFollowsTheGadgetOfTheLoadoutEachSnapshotNames) 
         first.perk.gadgetKind = firstHasGadget ? 12 : 0;
         Loadout second = first;
         second.perk.gadgetKind = firstHasGadget ? 0 : 12;
-        auto player = std::make_unique<BattlePlayer>(0, String("p"), -1, 0, first, false);
+        auto player = std::make_unique<BattlePlayer>(0, String("p"), -1, 0, -1, first, false);
         player->addLoadout(second);
         player->refreshLoadout();
         battle.addPlayer(std::move(player));

@@ -506,6 +506,39 @@ TEST(ItemPlacementTest, TheSlotNumberPicksTheLoadoutsItemCountedFromSix) {
     }
 }
 
+// A loadout without items falls back on the character row's own items of that number (none outside them).
+TEST(ItemPlacementTest, ALoadoutWithoutItemsUsesTheCharacterRowsItems) {
+    const struct {
+        int32_t slot;
+        int32_t item; // 0: nothing placed
+    } cases[] = {{6, 42000005}, {7, 42000006}, {8, 0}, {1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slot);
+        SummonWorld w;
+        w.battle->itemObjectRow = w.rows.add(otherRow(18, 9, 37));
+        ObjectRow own = *w.hero;
+        own.globalId = 16 * 1000000 + 77;
+        own.itemRowIds[0] = 42000005;
+        own.itemRowIds[1] = 42000006;
+        Loadout loadout;
+        loadout.character = w.rows.add(own);
+        w.battle->getPlayer(0)->loadouts = {loadout};
+        CharacterObject* hero = w.battle->placeCharacter(0, w.hero, 3000, 5000);
+        hero->forceActionState(0, -1);
+        BattleInputCommand place;
+        place.kind = BattleInputCommand::kKindPlacement;
+        place.value1 = c.slot;
+        w.battle->tick = 30;
+        w.battle->applyCommand(place, 0);
+        if (c.item == 0) {
+            EXPECT_TRUE(w.battle->objects.type3Objects().empty());
+            continue;
+        }
+        ASSERT_EQ(w.battle->objects.type3Objects().size(), 1u);
+        EXPECT_EQ(static_cast<GameObjectType3*>(w.battle->objects.type3Objects()[0])->linkValue, c.item);
+    }
+}
+
 TEST(ItemPlacementTest, NoItemOrNoFreeSpotPlacesNothing) {
     SummonWorld w;
     w.battle->itemObjectRow = w.rows.add(otherRow(18, 9, 37));

@@ -166,9 +166,8 @@ TEST_F(TileMapTest, ViewReachGrowsAtTheEdgesOfTheGrid) {
     viewWindowSettings() = saved;
 }
 
-TEST_F(TileMapTest, LayoutErrorsAreReportedAndLeaveAnEmptyMap) {
-    const std::string bad[] = {"", "\n\n", std::string(65, '.'), openText(3, 65), "...\n" + std::string(65, '.')};
-    for (const std::string& text : bad) {
+TEST_F(TileMapTest, ALayoutWithoutRowsLeavesAnEmptyMap) {
+    for (const std::string& text : {std::string(), std::string("\n\n"), std::string("\n...\n")}) {
         resetLogCounters();
         EXPECT_FALSE(map.load(kinds, text, {}, 0)) << text;
         EXPECT_EQ(map.width(), 0);
@@ -180,22 +179,58 @@ TEST_F(TileMapTest, LayoutErrorsAreReportedAndLeaveAnEmptyMap) {
     EXPECT_EQ(map.getCell(1, 1)->tile, kinds.empty());
 }
 
-TEST_F(TileMapTest, ALayoutSymbolAskedOutsideTheGridIsReportedAndReadsZero) {
-    MapLayout layout;
-    String error;
-    ASSERT_TRUE(layout.parse("ab\ncd\nef", error));
+TEST_F(TileMapTest, ALayoutLargerThanAMapIsBuiltFromItsFirstRowsAndColumns) {
+    // Never refused: the map holds what the grid a map can address holds of it, and the clip is reported.
     struct Case {
-        int32_t column, row, symbol;
-        int reports;
+        std::string text;
+        int32_t width, height;
     };
     const Case cases[] = {
-        {0, 0, 'a', 0}, {1, 2, 'f', 0}, {1, 1, 'd', 0},
-        {-1, 0, 0, 1},  {2, 0, 0, 1},   {0, 3, 0, 1}, {0, -1, 0, 1}, {INT32_MAX, INT32_MIN, 0, 1},
+        {std::string(65, '.'), 64, 1},
+        {openText(3, 65), 3, 64},
+        {"...\n" + std::string(65, '.'), 3, 2},
+        {openText(70, 70), 64, 64},
     };
     for (const Case& c : cases) {
         resetLogCounters();
-        EXPECT_EQ(layout.symbolAt(c.column, c.row), c.symbol) << c.column << ", " << c.row;
-        EXPECT_EQ(getErrorCount(), c.reports) << c.column << ", " << c.row;
+        ASSERT_TRUE(map.load(kinds, c.text, {}, 0)) << c.width << "x" << c.height;
+        EXPECT_EQ(map.width(), c.width);
+        EXPECT_EQ(map.height(), c.height);
+        EXPECT_EQ(getErrorCount(), c.width == 3 && c.height == 2 ? 0 : 1) << c.width << "x" << c.height;
+    }
+}
+
+TEST_F(TileMapTest, ALayoutReadOutsideItsGridIsReported) {
+    ASSERT_TRUE(map.load(kinds, "#.\n..\n", {}, 0));
+    const MapLayout& layout = map.layout();
+    struct Case {
+        int32_t column, row, symbol, errors;
+    };
+    const Case cases[] = {{0, 0, '#', 0}, {1, 1, '.', 0}, {2, 0, 0, 1}, {0, 2, 0, 1}, {-1, 0, 0, 1}, {0, -1, 0, 1}};
+    for (const Case& c : cases) {
+        resetLogCounters();
+        EXPECT_EQ(layout.symbolAt(c.column, c.row), c.symbol) << c.column << "," << c.row;
+        EXPECT_EQ(getErrorCount(), c.errors) << c.column << "," << c.row;
+    }
+}
+
+TEST_F(TileMapTest, GuardCellsAreListedColumnByColumn) {
+    struct Case {
+        int32_t gameMode;
+        const char* text;
+        std::vector<int32_t> cells;
+    };
+    const Case cases[] = {
+        // The '5' in column 0 comes first although its row is the lower one; index - 1 stays unclipped.
+        {2, "..8\n5..\n", {3, 4, 2, 6, 0, 2, 3, 1, 5, -1}},
+        {8, "8..\n...\n", {0, 1, -1, 3, -3}},
+        {11, ".5.\n", {1, 2, 0, 4, -2}},
+        {5, "8..\n...\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(map.load(kinds, c.text, {}, c.gameMode));
+        EXPECT_EQ(map.noBuildCells(), c.cells);
     }
 }
 
@@ -214,7 +249,7 @@ TEST_F(TileMapTest, RouteLayersListWaypointsUntilTheFirstMissingNumber) {
     EXPECT_NE(map.getCell(0, 0), nullptr);
 }
 
-TEST_F(TileMapTest, RowsOfUnequalLengthAreReportedAndTheMapIsBuiltFromTheShiftedSymbols) {
+TEST_F(TileMapTest, RowsOfUnequalLengthBuildTheMapFromTheShiftedSymbols) {
     // The grid keeps the first row's width and the row count; the symbols follow one another, so a short
     // row pulls the later ones forward, and cells past the last symbol hold the empty kind.
     struct Case {
@@ -231,7 +266,7 @@ TEST_F(TileMapTest, RowsOfUnequalLengthAreReportedAndTheMapIsBuiltFromTheShifted
         SCOPED_TRACE(c.text);
         resetLogCounters();
         ASSERT_TRUE(map.load(kinds, c.text, {}, 0));
-        EXPECT_EQ(getErrorCount(), 1);
+        EXPECT_EQ(getErrorCount(), 0); // no check is made on the row lengths
         ASSERT_EQ(map.width(), c.width);
         ASSERT_EQ(map.height(), c.height);
         for (int32_t i = 0; i < c.width * c.height; ++i) {
@@ -242,9 +277,11 @@ TEST_F(TileMapTest, RowsOfUnequalLengthAreReportedAndTheMapIsBuiltFromTheShifted
     }
 }
 
-TEST_F(TileMapTest, ARouteLayerThatDoesNotParseIsDroppedAndTheLaterOnesMoveDown) {
+TEST_F(TileMapTest, ARouteLayerThatDoesNotParseIsDroppedSilentlyAndTheLaterOnesMoveDown) {
     const std::vector<std::string_view> layers = {"", "0..\n.1.\n...\n"};
+    resetLogCounters();
     ASSERT_TRUE(map.load(kinds, "Q.Q\n...\n...\n", layers, 0));
+    EXPECT_EQ(getErrorCount(), 0);
     ASSERT_EQ(map.routeCount(), 1);
     ASSERT_EQ(map.route(0).size(), 2u); // the second 'Q' layer is now route 0
     EXPECT_EQ(map.route(0)[1].x, 1);

@@ -213,12 +213,11 @@ TEST_F(SampleAbilityHudTest, TheOwnCharactersSlotsAreShownWithTheirDescriptions)
         const char* character; // the local player's row with this seed
         const char* ability;   // its super
         const char* text;
-        int32_t localPlayer; // (player 1 wears perk 77: the mage, whose shots fly ahead of it, charges its
-                             // super by walking)
+        int32_t localPlayer; // (a player of that row whose super charges in the battle of that seed)
     };
     const Case cases[] = {
         {4, "archer", "volley", "Three arrows at once.", 0},
-        {2, "mage", "recall", "Calls an ember back from the hive.", 1},
+        {6, "mage", "recall", "Calls an ember back from the hive.", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.character);

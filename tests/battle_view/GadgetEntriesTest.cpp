@@ -69,7 +69,7 @@ TEST_F(GadgetEntriesTest, ACharacterFindsItsOwnGadgetEntryAndAnotherNone) {
 TEST_F(GadgetEntriesTest, TheLoadoutTakesTheGadgetOfItsEntryAndLosesItWithoutOne) {
     const Table23Data* spark = entryRow("archer_gadget");
     ASSERT_NE(spark, nullptr);
-    BattlePlayer player(1, String("p"), 0, 0, Loadout(), false);
+    BattlePlayer player(1, String("p"), 0, 0, -1, Loadout(), false);
     ASSERT_EQ(player.loadouts.size(), 1u);
     player.currentLoadout = 0;
     giveLoadoutGadget(player.loadouts[0], spark);

@@ -35,6 +35,7 @@
 #include "data/rows/Table73Data.h"
 #include "models/ModelResource.h"
 #include "datatools/TileGraphic.h"
+#include "files/DirectoryRegistry.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
 #include "home/HomeModel.h"
@@ -160,7 +161,7 @@ TEST_F(MapScreensTest, CountedEntriesBringTheirScoreRecord) {
 TEST_F(MapScreensTest, ALocationGivesItsTableLayoutAndAnOwnMapItsText) {
     const MapDocument own = ownMap();
     const std::unique_ptr<TileCodeGrid> table = MapSource(location(), nullptr, nullptr, nullptr).createLayout();
-    const std::string grid = tableLayoutGrid(55, locationLayoutName(*location()));
+    const std::string grid = tableLayoutGrid(19, locationLayoutName(*location()));
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->getWidth(), static_cast<int32_t>(grid.find('\n')));
     EXPECT_EQ(table->getCode(0, 0), grid[0]);
@@ -596,6 +597,35 @@ TEST_F(MapScreensTest, TheEventTextFillsItsPlaceholdersAndKeepsTheMissingOnes) {
     EXPECT_EQ(popup.eventRow(), row);
     EXPECT_EQ(text(popup.getClip(), "title"), "Weekly brawl");
     EXPECT_EQ(text(popup.getClip(), "desc_text"), std::string(popup.description().c_str()));
+}
+
+// The artwork list names a downloaded artwork as soon as the download directory has it, whether or not its
+// file holds the event's export; the row's own clip file is never listed.
+TEST_F(MapScreensTest, TheEventArtworkListNamesOnlyTheDownloadedArtworkInUse) {
+    const Table49Data* row = findTable49RowById(event_info::kEventEntryId);
+    ASSERT_NE(row, nullptr);
+    DirectoryRegistry::instance().setDirectory(DirectoryRegistry::kThemeFiles, String("clips"));
+    const struct {
+        const char* themeFile;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"", {}},
+        {"theme_spring.qc", {"theme_spring.qc"}}, // present, without the event's export
+        {"no_such_file.qc", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.themeFile);
+        ProfileEntry event(20);
+        event.themeFile = String(c.themeFile);
+        std::unique_ptr<MovieClip> clip = createMapScreenClip(String(map_screen_clips::kEventInfoExport));
+        ASSERT_NE(clip, nullptr);
+        std::vector<String> names;
+        showEventArtwork(*clip, *row, names, &event);
+        std::vector<std::string> listed;
+        for (const String& name : names) listed.emplace_back(name.c_str());
+        EXPECT_EQ(listed, c.names);
+    }
+    DirectoryRegistry::instance().removeDirectory(DirectoryRegistry::kThemeFiles);
 }
 
 // The event entry (entry 20: the entry itself, else the model's) names the event's text through its text
@@ -1069,6 +1099,172 @@ TEST_F(MapScreensTest, ACountedCardTakesItsIconsFromItsKindsRow) {
     ASSERT_NE(slot, nullptr);
     ASSERT_NE(slot->getClip(), nullptr);
     EXPECT_EQ(std::string(slot->getClip()->getExportName().c_str()), "counted_icon_16");
+}
+
+// The card's clip by the first rule that matches its entry and source: the counted kinds' count card, the
+// event entries' card by the host's choice of mode art, the map card of an own map, the featured card of
+// entry 18 (its mode card with mode art), else the plain card.
+TEST_F(MapScreensTest, ACardChoosesItsExportByItsEntryAndSource) {
+    class ArtHost final : public ModeEntryCardHost {
+    public:
+        explicit ArtHost(bool art) : art_(art) {}
+        bool wantsModeArt() const override { return art_; }
+        int32_t getTextStyle() const override { return 0; }
+        int32_t getLabelChoice(int32_t) const override { return 0; }
+        bool blocksOpenState() const override { return false; }
+
+    private:
+        bool art_;
+    };
+    const MapDocument own = ownMap();
+    const struct {
+        bool art;
+        int32_t kind; // -1: no entry
+        bool ownMap;
+        const char* exportName;
+    } cases[] = {
+        {false, 16, false, "mode_card_count"}, {true, 17, false, "mode_card_count"},
+        {true, 14, false, "mode_card"},        {false, 15, false, "mode_card_map"},
+        {false, -1, true, "mode_card_map"},    {false, -1, false, "mode_card"},
+        {false, 18, false, "mode_card_featured"}, {true, 18, false, "mode_card_mode"},
+        {false, 5, false, "mode_card"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.art << " " << c.kind << " " << c.ownMap);
+        ArtHost host(c.art);
+        ProfileEntry entry(c.kind);
+        const ProfileEntry* shown = c.kind >= 0 ? &entry : nullptr;
+        auto source = c.ownMap ? std::make_unique<MapSource>(nullptr, nullptr, &own, nullptr)
+                               : std::make_unique<MapSource>(location(), shown, nullptr, nullptr);
+        ModeEntryCard card(&host, std::move(source), shown, nullptr);
+        card.build();
+        EXPECT_EQ(std::string(card.exportName().c_str()), c.exportName);
+        ASSERT_NE(card.cardClip(), nullptr);
+    }
+}
+
+// The home's part of a card, recorded.
+class RecordingCardServices final : public ModeEntryCardServices {
+public:
+    void refreshNewBadge(MovieClip&, const ProfileEntry* entry) const override {
+        ++badgeRefreshes;
+        badgeEntry = entry;
+    }
+    void showExtraTexts(MovieClip&, const ProfileEntry& entry) const override { extraTextKinds.push_back(entry.getId()); }
+    std::unique_ptr<MovieClip> loadIcon(const String& file, const String& exportName, const MapSource& source,
+                                        int32_t gameMode) const override {
+        iconAsks.push_back({file.c_str(), exportName.c_str(), source.location() != nullptr, gameMode});
+        return MovieClip::createEmpty();
+    }
+    struct IconAsk {
+        std::string file;
+        std::string exportName;
+        bool fromLocation;
+        int32_t mode;
+    };
+    mutable int badgeRefreshes = 0;
+    mutable const ProfileEntry* badgeEntry = nullptr;
+    mutable std::vector<int32_t> extraTextKinds;
+    mutable std::vector<IconAsk> iconAsks;
+};
+
+// The card asks its home for the new badge whenever it fills its content, for the event entries' own texts
+// (kinds 14 and 15 only) and, for the counted kinds, for their row's icon (the row's file and export when it
+// names both, else the source's location and mode), which goes over the count icon's place once.
+TEST_F(MapScreensTest, ACardAsksItsHomeForItsBadgeItsEventTextsAndItsCountedIcon) {
+    ChoosingHost host(0);
+    const struct {
+        int32_t kind;
+        bool extraTexts;
+        int iconAsks;
+        const char* iconFile;
+        const char* iconExport;
+    } cases[] = {
+        {14, true, 0, "", ""},
+        {15, true, 0, "", ""},
+        {5, false, 0, "", ""},
+        {16, false, 1, "ui/main.qc", "counted_icon_16"}, // its row names its file and export
+        {17, false, 1, "", ""},                           // its row names no file: the location's mode
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        RecordingCardServices services;
+        ProfileEntry entry(c.kind);
+        ModeEntryCard card(&host, std::make_unique<MapSource>(location(), &entry, nullptr, nullptr), &entry, nullptr);
+        card.services = &services;
+        card.build();
+        ASSERT_NE(card.content(), nullptr);
+        EXPECT_EQ(services.badgeRefreshes, 1);
+        EXPECT_EQ(services.badgeEntry, &entry);
+        EXPECT_EQ(services.extraTextKinds, c.extraTexts ? std::vector<int32_t>{c.kind} : std::vector<int32_t>{});
+        ASSERT_EQ(static_cast<int>(services.iconAsks.size()), c.iconAsks);
+        if (c.iconAsks > 0) {
+            EXPECT_EQ(services.iconAsks[0].file, c.iconFile);
+            EXPECT_EQ(services.iconAsks[0].exportName, c.iconExport);
+            EXPECT_TRUE(services.iconAsks[0].fromLocation);
+            EXPECT_EQ(services.iconAsks[0].mode, card.source().getGameMode());
+            ASSERT_NE(card.countIconSlot(), nullptr);
+            EXPECT_EQ(card.countIconSlot()->getParent(), card.cardClip());
+            card.refresh(); // made once
+            EXPECT_EQ(static_cast<int>(services.iconAsks.size()), 1);
+        } else {
+            EXPECT_EQ(card.countIconSlot(), nullptr);
+        }
+    }
+    // Without the home's part the card leaves its badge as the clip has it.
+    ProfileEntry plain(5);
+    ModeEntryCard bare(&host, std::make_unique<MapSource>(location(), &plain, nullptr, nullptr), &plain, nullptr);
+    bare.build();
+    EXPECT_TRUE(bare.cardClip()->getChildByName("new_badge")->isVisible());
+}
+
+// A card is open when its home reaches its kind and its host does not hold it closed, with or without an
+// entry (a card without one asks for kind -1); an open card shows the open title and limit. The time part
+// keeps the visibility its clip gives it whether or not the entry runs.
+TEST_F(MapScreensTest, ACardOpensByItsHomeAndHostAlsoWithoutAnEntry) {
+    class Host final : public ModeEntryCardHost {
+    public:
+        explicit Host(bool blocks) : blocks_(blocks) {}
+        bool wantsModeArt() const override { return false; }
+        int32_t getTextStyle() const override { return 0; }
+        int32_t getLabelChoice(int32_t) const override { return 0; }
+        bool blocksOpenState() const override { return blocks_; }
+
+    private:
+        bool blocks_;
+    };
+    PlayerState player;
+    HomeLogic logic;
+    auto context = std::make_unique<HomeContext>();
+    context->setSettings(std::make_unique<HomeSettings>());
+    context->setModel(std::make_unique<HomeModel>());
+    logic.init(std::move(context), &player, 0);
+    logic.getHomeContext()->getModel()->addConfigValue(10018, 1); // every feature reached
+    const struct {
+        bool withEntry;
+        bool withHome;
+        bool blocks;
+        bool open;
+    } cases[] = {
+        {false, true, false, true}, {false, true, true, false}, {false, false, false, false},
+        {true, true, false, true},  {true, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.withEntry << c.withHome << c.blocks);
+        Host host(c.blocks);
+        ProfileEntry entry(5);
+        const ProfileEntry* shown = c.withEntry ? &entry : nullptr;
+        ModeEntryCard card(&host, std::make_unique<MapSource>(location(), shown, nullptr, nullptr), shown,
+                           c.withHome ? &logic : nullptr);
+        card.build();
+        ASSERT_NE(card.content(), nullptr);
+        EXPECT_EQ(card.isOpen(), c.open);
+        // Without an entry the card stands at its state label, open or not.
+        EXPECT_EQ(std::string(card.stateLabel().c_str()), c.open && c.withEntry ? "open" : "state");
+        EXPECT_EQ(text(card.content(), "entry_text"), c.open ? "Open now" : "");
+        EXPECT_EQ(card.entryTexts().emphasised, c.open);
+        EXPECT_TRUE(card.cardClip()->findMovieClip("timer_part")->isVisible());
+    }
 }
 
 TEST_F(MapScreensTest, TheValuesOfAnEntryLineUpTheirIconsFromTheAnchor) {

@@ -910,7 +910,7 @@ TEST(ObjectVisualsInBattle, ShotVisualsFollowTheirObjectsAndEndWithTheirHitEffec
     ASSERT_TRUE(loadDataSet(String(sourcePath("content").c_str()), 0).ready);
     {
         BattleMode mode;
-        ASSERT_TRUE(enterLocalDeviceBattle(mode, 1, 300)); // (a seed whose viewer sees shots early)
+        ASSERT_TRUE(enterLocalDeviceBattle(mode, 3, 300)); // (a seed whose viewer sees shots early)
         ClientBattleManager* manager = getClientBattleManager();
         ASSERT_NE(manager, nullptr);
         ASSERT_NE(manager->visualRegistry, nullptr);

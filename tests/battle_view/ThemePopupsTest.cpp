@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/SoundManager.h"
 #include "../app/ReadyHome.h"
 #include "MemoryTexts.h"
 #include "SampleDataTest.h"
@@ -15,12 +16,16 @@
 #include "battle_view/theme/ThemeTrackPopup.h"
 #include "data/ResourceRegistry.h"
 #include "files/DirectoryRegistry.h"
+#include "core/Time.h"
+#include "home/HomeEntry.h"
 #include "home/HomeModel.h"
 #include "home/PayloadRecords.h"
 #include "home/ThemeEntry.h"
 #include "net/CommandMessages.h"
 #include "net/MessageManager.h"
+#include "ui/Button.h"
 #include "ui/ClipFile.h"
+#include "ui/ListLayout.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/ScrollView.h"
@@ -98,8 +103,9 @@ protected:
 TEST_F(ThemePopupsTest, AThemedClipComesFromTheThemeFileOnlyWhenItIsLoadedAndHasTheExport) {
     std::unique_ptr<MovieClip> end = createExportedClip(String(kMainClip), "theme_end");
     ASSERT_NE(end, nullptr);
-    // The theme file is in the directory but not loaded: the row's default file, fitted into the 100 x 50
-    // placeholder (a 100 x 50 clip stays at scale 1; the 50 x 50 alternative too: min of 2 and 1).
+    // The theme file is in the directory but not loaded: the row's default file, scaled evenly to the width
+    // of the 100 x 50 placeholder (a 100 x 50 clip stays at scale 1; the 50 x 50 alternative takes 2, its
+    // height then past the placeholder's).
     struct Case {
         const char* themeFile;
         bool loadTheme;
@@ -110,9 +116,9 @@ TEST_F(ThemePopupsTest, AThemedClipComesFromTheThemeFileOnlyWhenItIsLoadedAndHas
     };
     const Case cases[] = {
         {"theme_spring.qc", false, 0, kMainClip, 1.0f},
-        {"theme_spring.qc", false, 1, kMainClip, 1.0f},
+        {"theme_spring.qc", false, 1, kMainClip, 2.0f},
         {"theme_spring.qc", true, 0, kThemeClip, 1.25f}, // its art is 80 x 40
-        {"theme_spring.qc", true, 1, kMainClip, 1.0f},   // loaded, but without the alternative
+        {"theme_spring.qc", true, 1, kMainClip, 2.0f},   // loaded, but without the alternative
         {"../ui/main.qc", true, 0, kMainClip, 1.0f},     // a name that leaves the directory: never looked at
         // The first held file decides: without the export it gives the default file, even when the
         // second theme has the export; a theme file not held leaves the choice to the second.
@@ -126,12 +132,12 @@ TEST_F(ThemePopupsTest, AThemedClipComesFromTheThemeFileOnlyWhenItIsLoadedAndHas
         if (c.loadTheme) {
             acquireThemeFile(files, theme_->themeFile);
         }
-        setSecondThemeName(String(c.secondTheme));
+        PlayerSettings::instance().setSecondThemeName(String(c.secondTheme));
         if (*c.secondTheme != 0) {
             acquireThemeFile(files, String(c.secondTheme));
         }
         std::unique_ptr<MovieClip> placed = placeThemedClip(*end, kRow, c.variant);
-        setSecondThemeName(String());
+        PlayerSettings::instance().setSecondThemeName(String());
         ASSERT_NE(placed, nullptr) << c.themeFile;
         EXPECT_EQ(std::string(placed->getClipFile().getPath().c_str()), c.file) << c.themeFile << " " << c.variant;
         EXPECT_FLOAT_EQ(placed->getScaleX(), c.scale) << c.themeFile << " " << c.variant;
@@ -232,6 +238,93 @@ TEST_F(ThemePopupsTest, TheTrackIsBuiltOnTheFirstFrameAfterItsDataArrive) {
     EXPECT_TRUE(ResourceRegistry::instance().hasFile(kMainClip));
 }
 
+// The track is a sideways list made over the popup clip's list area (the area's box, as wide as the usable
+// screen); its steps are the list's items, each a game button named for the step's start.
+TEST_F(ThemePopupsTest, TheTrackIsAListOverThePopupsListArea) {
+    ThemeTrackPopup popup;
+    deliverTrackData();
+    popup.update(0.016f);
+    ASSERT_NE(popup.listLayout(), nullptr);
+    ScrollView* view = popup.list();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->getParent(), popup.getClip());
+    EXPECT_EQ(popup.getClip()->getChildByName("list_area"), nullptr) << "the list stands in the area's place";
+    EXPECT_EQ(popup.getClip()->getChildIndex(view), 1);
+    EXPECT_FLOAT_EQ(view->getX(), -usableScreenWidth() * 0.5f);
+    EXPECT_EQ(popup.listLayout()->orientation(), ListLayout::kHorizontal);
+    ASSERT_NE(popup.steps(), nullptr);
+    ASSERT_EQ(popup.listLayout()->items().size(), 3u);
+    const char* names[3] = {"step_0", "step_10", "step_30"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(popup.listLayout()->items()[i], (*popup.steps())[i].get());
+        ASSERT_NE((*popup.steps())[i]->button(), nullptr);
+        EXPECT_EQ(std::string((*popup.steps())[i]->button()->markedName().c_str()), names[i]);
+        EXPECT_EQ((*popup.steps())[i]->getParent(), &view->content());
+    }
+    // A rebuild leaves the list with the new steps only.
+    popup.buildTrack();
+    EXPECT_EQ(popup.listLayout()->items().size(), 3u);
+}
+
+// The countdowns count from the message manager's reference time (its first home time stamp): whole
+// seconds since it, never below 0, and 0 before it is stamped or without a manager.
+TEST_F(ThemePopupsTest, TheCountdownsCountFromTheMessageManagersReferenceTime) {
+    static int64_t host = 0;
+    setTickClockSources([] { return host; }, [] { return int64_t{0}; });
+    host = int64_t{500} * 1000000000;
+    constexpr int64_t kSecond = 1000000000;
+    const struct {
+        int64_t stamp; // 0: not stamped
+        int32_t seconds;
+    } cases[] = {{0, 0}, {host, 0}, {host - 90 * kSecond, 90}, {host - 40 * kSecond - kSecond / 2, 40},
+                 {host + 30 * kSecond, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stamp);
+        manager_.stampHomeTimestamps(c.stamp);
+        EXPECT_EQ(secondsSinceHomeData(), c.seconds);
+    }
+    manager_.stampHomeTimestamps(host - 10 * kSecond);
+    MessageManager::setGlobal(nullptr);
+    EXPECT_EQ(secondsSinceHomeData(), 0);
+    MessageManager::setGlobal(&manager_);
+    setTickClockSources(nullptr, nullptr);
+}
+
+// The home's pending entries of popup kind 61 that are the theme's: 63 and 70 (a reward with and without
+// a level) in the reward form, 75 (the theme's start) in the start form; the others are not this popup's.
+TEST_F(ThemePopupsTest, TheThemesPendingEntriesMakeTheRewardPopup) {
+    texts_.texts["TID_THEME_START"] = String("A new theme");
+    const struct {
+        int32_t type;
+        int32_t level;
+        const char* title; // null: no popup
+    } cases[] = {{63, 3, "Level 3 reached"}, {70, 0, "Theme reward"}, {75, 0, "A new theme"}, {50, 0, nullptr}, {69, 0, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        std::unique_ptr<HomeEntry> entry = createHomeEntry(c.type);
+        ASSERT_NE(entry, nullptr);
+        entry->number = 700 + c.type;
+        if (c.type == 63 || c.type == 70) {
+            entry->setInt(1, kRow);
+            entry->setInt(2, c.level);
+            ASSERT_EQ(entry->getType(), c.type);
+        } else if (c.type == 75) {
+            entry->setInt(0, kRow);
+        }
+        std::unique_ptr<Popup> popup = createThemeRewardEntryPopup(*entry);
+        if (c.title == nullptr) {
+            EXPECT_EQ(popup, nullptr);
+            continue;
+        }
+        auto* shown = dynamic_cast<ThemeRewardPopup*>(popup.get());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->getPopupKind(), theme_reward::kKind);
+        EXPECT_EQ(shown->noticeId(), 700 + c.type);
+        EXPECT_EQ(std::string(shown->shownTitle().c_str()), c.title);
+        EXPECT_NE(shown->themedClip(), nullptr) << "the row's art";
+    }
+}
+
 TEST_F(ThemePopupsTest, ThemeArtArrivingAfterTheTrackLeavesTheTracksLength) {
     float builtWithArt = 0.0f;
     {
@@ -292,6 +385,10 @@ TEST_F(ThemePopupsTest, ThePipsFollowThePassAndThePipButtonComesWithoutOne) {
     ASSERT_TRUE(popup.hasButton(theme_track::kPipButtonId)) << "no pass: the pip group is a button";
     EXPECT_FALSE(popup.hasButton(2));
     EXPECT_TRUE(popup.pipButton()->isEnabled());
+    // The group keeps the label the popup set it to: its button plays no state frames.
+    auto* pipGame = dynamic_cast<GameButton*>(popup.pipButton());
+    ASSERT_NE(pipGame, nullptr);
+    EXPECT_STREQ(pipGame->getStateStartLabel(1), "");
 
     model_.configValues.front().value = 3; // the full pass
     setThemeValue(*theme_, ThemeValue::kExtraCount, 1);

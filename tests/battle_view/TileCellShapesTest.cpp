@@ -54,6 +54,95 @@ TEST(TileCellShapesTest, TheHashIsStableAndThePickersStayInRange) {
     EXPECT_EQ(pickRotation(120, 2, 2, false) % 120, 0);
 }
 
+// The inverse of wang: each of its steps can be undone on 32-bit values.
+uint32_t unwang(uint32_t x) {
+    const auto undoShiftXor = [](uint32_t y, int shift) {
+        uint32_t v = y;
+        for (int i = 0; i < 32 / shift + 1; ++i) {
+            v = y ^ (v >> shift);
+        }
+        return v;
+    };
+    const auto inverseOf = [](uint32_t odd) {
+        uint32_t inv = odd; // Newton's iteration for the inverse modulo 2^32
+        for (int i = 0; i < 5; ++i) {
+            inv *= 2u - odd * inv;
+        }
+        return inv;
+    };
+    x = undoShiftXor(x, 15);
+    x *= inverseOf(0x27D4EB2Du);
+    x = undoShiftXor(x, 4);
+    x *= inverseOf(9u);
+    // (x ^ 61) ^ (x >> 16): the upper half is x's own, which gives the lower half back.
+    return x ^ 61u ^ (x >> 16);
+}
+
+TEST(TileCellShapesTest, AHashOfIntMinStaysAtOrAboveZero) {
+    ASSERT_EQ(unwang(wang(12345u)), 12345u);
+    // The cell of row 0 whose raw hash is INT32_MIN: |INT32_MIN| does not fit in 32 bits, and a negative
+    // hash would pick a variant below 0.
+    const uint32_t a = wang(0u);
+    const int32_t column = static_cast<int32_t>(unwang(unwang(0x80000000u) - a) - a);
+    ASSERT_EQ(static_cast<int32_t>(wang(wang(a + static_cast<uint32_t>(column)) + a)), INT32_MIN);
+    EXPECT_EQ(cellHash(column, 0), INT32_MAX);
+    for (const int32_t count : {0, 3, 7, 10}) {
+        EXPECT_GE(pickVariant(count, column, 0, false), 0) << count;
+    }
+    EXPECT_GE(pickRotation(90, column, 0, false), 0);
+}
+
+TEST(TileCellShapesTest, ABattleCellIsReadByItsBaseKindUnlessTheOverlayIsAsked) {
+    TileKindSet kinds;
+    TileKind water;
+    water.symbol = 'w';
+    const TileKind* w = kinds.add(water);
+    TileKind mud;
+    mud.symbol = 'm';
+    const TileKind* m = kinds.add(mud);
+    TileMap map;
+    ASSERT_TRUE(map.load(kinds, "www\n", {}, 0));
+    map.getCell(1, 0)->setTile(m); // the middle cell shows mud over its water
+    struct Case {
+        const char* what;
+        const TileKind* kind;
+        bool battle, useOverlay, expected;
+    };
+    const Case cases[] = {
+        {"battle, base kind", w, true, false, true},
+        {"battle, base kind is not the overlay", m, true, false, false},
+        {"battle, overlay", m, true, true, true},
+        {"battle, overlay is not the base", w, true, true, false},
+        {"editor, the shown kind", m, false, false, true},
+        {"editor, not the stale base", w, false, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cellHasTile(&map, c.kind, 1, 0, false, c.battle, c.useOverlay), c.expected) << c.what;
+    }
+    // The blob piece of a battle's water joins across the mud-covered cell; the edge rule reads what shows.
+    String name;
+    int32_t rotation = 0;
+    blobPartName(&map, w, 0, 0, name, rotation, false, true);
+    EXPECT_EQ(std::string(name.c_str()), "end");
+    blobPartName(&map, w, 0, 0, name, rotation, false, false);
+    EXPECT_EQ(std::string(name.c_str()), "centre");
+    EXPECT_EQ(edgeMask(&map, w, 0, 0), 0);
+    EXPECT_EQ(edgeMask(&map, m, 0, 0), 2);
+    // A battle's path runs on through a cell whose overlay hides it.
+    TileKind path;
+    path.symbol = 'N';
+    const TileKind* p = kinds.add(path);
+    TileMap road;
+    ASSERT_TRUE(road.load(kinds, "NNN\n...\n", {}, 0));
+    road.getCell(1, 0)->setTile(m);
+    pathDirections().clear();
+    tracePathFrom(&road, p, 0, 0, true);
+    EXPECT_EQ(pathDirections().size(), 3u);
+    pathDirections().clear();
+    tracePathFrom(&road, p, 0, 0, false);
+    EXPECT_TRUE(pathDirections().empty()); // in the editor the mud cell is no path
+}
+
 TEST(TileCellShapesTest, EveryNeighbourhoodGivesOneOfTheFortySevenPieces) {
     // All 256 neighbourhoods of the centre of a 3 x 3 map of water ('w') and floor ('.').
     TileKindSet kinds;
@@ -72,7 +161,7 @@ TEST(TileCellShapesTest, EveryNeighbourhoodGivesOneOfTheFortySevenPieces) {
         }
         TileMap map;
         ASSERT_TRUE(map.load(kinds, rows[0] + "\n" + rows[1] + "\n" + rows[2] + "\n", {}, 0));
-        const int32_t mask = blobMask(&map, w, 1, 1, false);
+        const int32_t mask = blobMask(&map, w, 1, 1, false, true);
         String name;
         int32_t rotation = -1;
         EXPECT_TRUE(blobPiece(mask, name, rotation)) << bits << " -> " << mask;
@@ -114,13 +203,13 @@ TEST(TileCellShapesTest, CellsBeyondTheMapAnswerTheOutsideValue) {
                           {2, 1, true, true},    {0, 2, false, false}, {INT32_MIN, 0, true, true},
                           {0, INT32_MAX, false, false}};
     for (const Case& c : cases) {
-        EXPECT_EQ(cellHasTile(&map, w, c.column, c.row, c.outside), c.expected) << c.column << "," << c.row;
+        EXPECT_EQ(cellHasTile(&map, w, c.column, c.row, c.outside, true), c.expected) << c.column << "," << c.row;
     }
-    EXPECT_TRUE(cellHasTile(nullptr, w, 0, 0, true));
+    EXPECT_TRUE(cellHasTile(nullptr, w, 0, 0, true, true));
     // A lone water cell with the border counted as water joins the border on its two outer sides.
     String name;
     int32_t rotation = 0;
-    blobPartName(&map, w, 0, 0, name, rotation, true);
+    blobPartName(&map, w, 0, 0, name, rotation, true, true);
     EXPECT_EQ(std::string(name.c_str()), "corner_full");
 }
 
@@ -133,8 +222,8 @@ TEST(TileCellShapesTest, PathsAreTracedAlongTheirTurnsAndShowTheirPieces) {
     TileMap map;
     ASSERT_TRUE(map.load(kinds, "......\n.NNNN.\n....N.\n....N.\n....N.\n......\n", {}, 0));
     pathDirections().clear();
-    EXPECT_EQ(findPathTurn(&map, p, 2, 1, 1, 0), 1); // along the row the path turns towards +y
-    tracePathFrom(&map, p, 1, 1);
+    EXPECT_EQ(findPathTurn(&map, p, 2, 1, 1, 0, true), 1); // along the row the path turns towards +y
+    tracePathFrom(&map, p, 1, 1, true);
     struct Case {
         int32_t column, row, direction;
     };
@@ -146,7 +235,7 @@ TEST(TileCellShapesTest, PathsAreTracedAlongTheirTurnsAndShowTheirPieces) {
     }
     EXPECT_EQ(pathDirections().size(), 7u);
     // A traced cell is not traced again.
-    tracePathFrom(&map, p, 1, 1);
+    tracePathFrom(&map, p, 1, 1, true);
     EXPECT_EQ(pathDirections().size(), 7u);
     pathDirections().clear();
 
@@ -183,16 +272,16 @@ TEST(TileCellShapesTest, PathWalksStopAtTheMapsEdgeAndOnLoops) {
     TileMap ring;
     ASSERT_TRUE(ring.load(kinds, "NNNN\nN..N\nNNNN\n", {}, 0));
     pathDirections().clear();
-    tracePathFrom(&ring, p, 0, 0);
+    tracePathFrom(&ring, p, 0, 0, true);
     EXPECT_EQ(pathDirections().size(), 10u);
     TileMap full;
     ASSERT_TRUE(full.load(kinds, "NNN\nNNN\nNNN\n", {}, 0));
     pathDirections().clear();
-    tracePathFrom(&full, p, 0, 0);
+    tracePathFrom(&full, p, 0, 0, true);
     EXPECT_LE(pathDirections().size(), 9u);
-    EXPECT_EQ(findPathTurn(&full, p, 0, 0, 1, 0), 1);
+    EXPECT_EQ(findPathTurn(&full, p, 0, 0, 1, 0, true), 1);
     pathDirections().clear();
-    tracePathFrom(nullptr, p, 0, 0);
+    tracePathFrom(nullptr, p, 0, 0, true);
     EXPECT_TRUE(pathDirections().empty());
 }
 

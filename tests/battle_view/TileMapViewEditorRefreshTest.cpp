@@ -10,6 +10,7 @@
 #include "MeadowTileSetTest.h"
 #include "battle/TileKind.h"
 #include "battle/TileMap.h"
+#include "battle_view/view/TileCellShapes.h"
 
 // The editor's view after an edit: the changed cells and their neighbours are shown again, and the view then
 // holds what a full build of the edited map holds.
@@ -55,12 +56,19 @@ TEST_F(TileMapViewEditorRefreshTest, ChangedCellsAndTheirRingsMatchAFullBuild) {
     };
     const Edit edits[] = {
         {"nothing changed", {}, -1, 0},
+        // Water joins its neighbours: the ring around the cell is drawn again.
         {"water joined to the pool", {{3, 2, 'w'}}, -1, 9},
-        {"a wall in the corner", {{0, 0, '.'}}, -1, 4},
-        {"two walls apart", {{4, 3, '#'}, {0, 3, '#'}}, -1, 15},
-        {"a wall turned", {{4, 3, '#'}}, 2, 9},
+        // Walls and ground do not: only the cell itself.
+        {"a wall in the corner", {{0, 0, '.'}}, -1, 1},
+        {"two walls apart", {{4, 3, '#'}, {0, 3, '#'}}, -1, 2},
+        {"a wall turned", {{4, 3, '#'}}, 2, 1},
         {"water taken from the pool's edge", {{1, 1, '.'}}, -1, 9},
-        {"a path piece", {{5, 2, 'N'}}, -1, -1},
+        // Path pieces keep the traced directions of the rest of the path.
+        {"a path piece at the edge", {{5, 2, 'N'}}, -1, 6},
+        {"the path grows", {{4, 2, 'N'}}, -1, 9},
+        {"the path grows down", {{4, 3, 'N'}}, -1, 9},
+        // A 2x2 tile: the block it covers and the twelve cells around it (the map ends below row 4).
+        {"a teleporter placed", {{1, 2, 'c'}}, -1, 16},
     };
     for (const Edit& e : edits) {
         SCOPED_TRACE(e.what);
@@ -81,6 +89,28 @@ TEST_F(TileMapViewEditorRefreshTest, ChangedCellsAndTheirRingsMatchAFullBuild) {
         full.buildForEditor(&map_, meadow_, false, 0);
         EXPECT_EQ(visualsOf(view), visualsOf(full));
     }
+}
+
+TEST_F(TileMapViewEditorRefreshTest, EditsKeepThePathsTracedDirections) {
+    TileMapView view;
+    view.buildForEditor(&map_, meadow_, false, 0);
+    ASSERT_TRUE(tile_cells::pathDirections().empty());
+    // A path down the third column: its cells are traced when they are shown.
+    map_.getCell(2, 0)->setTile(kinds_.bySymbol('N'));
+    map_.getCell(2, 1)->setTile(kinds_.bySymbol('N'));
+    ASSERT_GT(view.refreshEditorCells(), 0);
+    ASSERT_EQ(tile_cells::pathDirections().count({2, 0}), 1u);
+    const int32_t before = tile_cells::pathDirections().at({2, 1});
+    // A wall far from it leaves the traced cells as they were.
+    map_.getCell(4, 4)->setTile(kinds_.bySymbol('#'));
+    EXPECT_EQ(view.refreshEditorCells(), 1);
+    ASSERT_EQ(tile_cells::pathDirections().count({2, 1}), 1u);
+    EXPECT_EQ(tile_cells::pathDirections().at({2, 1}), before);
+    // A path piece placed gives up a direction it had: ground over the path's end, then the path again.
+    map_.getCell(2, 1)->setTile(kinds_.bySymbol('.'));
+    ASSERT_GT(view.refreshEditorCells(), 0);
+    EXPECT_EQ(tile_cells::pathDirections().count({2, 1}), 0u);
+    tile_cells::pathDirections().clear();
 }
 
 TEST_F(TileMapViewEditorRefreshTest, AnotherMapSizeOrABattleBuildNeedsAFullBuild) {

@@ -1,6 +1,7 @@
 // The table rules for modes, maps, pairings, categories and level lists (tables 15, 48, 52, 54 and 56)
 // and the tile-layout helpers.
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -103,7 +104,7 @@ TEST_F(DataCheckerModeRulesTest, LocationsNeedTheStartTilesOfTheirMode) {
                   "on,FALSE,m0,field,duel\n,,m5,field,siege\n,,m6,field,duel\n,,m9,field,duel\n"
                   ",,m28,field,duel\n,,m29,field,duel\n"
                   "ragged_pair,FALSE,m6,arena,ragged\n");
-    makeTable(55, "Name,Lines\nString,String\n"
+    makeTable(19, "Name,Lines\nString,String\n"
                   "duel,111.\n,..g.\n,222.\n"
                   "siege,1162\n,7...\n,.7..\n"
                   "ragged,11\n,1...\n,2\n");
@@ -113,7 +114,16 @@ TEST_F(DataCheckerModeRulesTest, LocationsNeedTheStartTilesOfTheirMode) {
                   "grass_spot,field,m29,FALSE\nhidden_nine,field,m9,TRUE\nnine_spot,field,m9,FALSE\n");
     resolve();
     DataChecker checker;
+    // Each location's check builds its map with a random source seeded from the process's rand(): nine
+    // locations, nine draws.
+    std::srand(17);
+    int expected = 0;
+    for (int i = 0; i < 10; ++i) {
+        expected = std::rand();
+    }
+    std::srand(17);
     runRules(checker, 15);
+    EXPECT_EQ(std::rand(), expected);
     expectRows(checker, {
         {15, "duel_spot", {}},
         {15, "siege_spot", {"2 tiles of '1', expected 3", "1 tiles of '2', expected 3", "1 tiles of '6', expected 3", "2 tiles of '7', expected 3"}},
@@ -130,18 +140,18 @@ TEST_F(DataCheckerModeRulesTest, LocationsNeedTheStartTilesOfTheirMode) {
 }
 
 TEST_F(DataCheckerModeRulesTest, TileCountsCompareCodePointsOverTheLayout) {
-    makeTable(55, "Name,Lines\nString,String\ntiny,x\xC3\xA9x\n,\xC3\xA9\xC3\xA9\xC3\xA9\n,x\n");
+    makeTable(19, "Name,Lines\nString,String\ntiny,x\xC3\xA9x\n,\xC3\xA9\xC3\xA9\xC3\xA9\n,x\n");
     makeTable(13, "Name,Value\nString,Int\nrow,1\n");
     resolve();
-    const TileLayout layout = findTileLayout(String("tiny"));
+    const TileLayout layout = findTileLayout(String("tiny"), kLocationLayoutTable);
     ASSERT_TRUE(layout);
     EXPECT_EQ(layout.width, 3);
     EXPECT_EQ(layout.height, 3);
     EXPECT_EQ(countTiles(layout, 'x'), 3);
     EXPECT_EQ(countTiles(layout, 0xE9), 4);
     EXPECT_EQ(countTiles(layout, 'o'), 0);
-    EXPECT_FALSE(findTileLayout(String("none")));
-    EXPECT_FALSE(findTileLayout(String()));
+    EXPECT_FALSE(findTileLayout(String("none"), kLocationLayoutTable));
+    EXPECT_FALSE(findTileLayout(String(), kLocationLayoutTable));
 
     const GameData* row = DataTables::getRow(13, 0);
     struct Case {

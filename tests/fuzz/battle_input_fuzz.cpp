@@ -91,7 +91,7 @@ void runCommands(const std::deque<ql::BattleInputCommand>& commands) {
     for (int i = 0; i < 2; ++i) {
         ql::Loadout loadout;
         loadout.character = row;
-        battle.addPlayer(std::make_unique<ql::BattlePlayer>(0, ql::String("p"), -1, i, loadout, false));
+        battle.addPlayer(std::make_unique<ql::BattlePlayer>(0, ql::String("p"), -1, i, -1, loadout, false));
         battle.placeCharacter(i, row, 700 + 100 * i, i == 0 ? 500 : 1600);
     }
     for (size_t i = 0; i < commands.size(); ++i) {

@@ -14,6 +14,7 @@
 #include "app/HomeUiContext.h"
 #include "app/SoundManager.h"
 #include "app/TeamRoom.h"
+#include "battle_view/view/EventInfoPopup.h"
 #include "data/rows/CellRowsGroup1.h"
 #include "data/rows/Table15Data.h"
 #include "home/HomeModel.h"
@@ -276,6 +277,20 @@ TEST_F(EntryButtonTest, TheBadgeShowsOneMarkPerNoticeUpToThreeAndNoneWhenSuppres
             EXPECT_EQ(marks->getChildByName(entryButtonName(roles[i]))->isVisible(), c.mark[i]) << i;
         }
     }
+}
+
+// A theme step that has points opens the event info popup for its entry.
+TEST_F(EntryButtonTest, ACountedThemeStepOpensTheEventInfoPopupForItsEntry) {
+    auto step = std::make_unique<ProfileEntry>(21);
+    step->count = 4;
+    ProfileEntry* entry = step.get();
+    model.addProfileEntry(std::move(step));
+    EntryButton& button = show(EntryButton::create(&owner, nullptr, entry, 0, false, false));
+    tapButton(button);
+    EXPECT_EQ(button.openedPopupKind(), entry_button::kMapEntryPopupKind);
+    auto* shownPopup = dynamic_cast<EventInfoPopup*>(popups->findPopupByType(event_info::kKind));
+    ASSERT_NE(shownPopup, nullptr);
+    EXPECT_EQ(shownPopup->getPopupKind(), entry_button::kMapEntryPopupKind);
 }
 
 TEST_F(EntryButtonTest, TheInfoButtonOpensTheEntrysInfoPopupAndAListEntryHasNone) {

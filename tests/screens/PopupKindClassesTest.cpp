@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <typeinfo>
@@ -14,6 +15,7 @@
 #include "app/WebContentPopup.h"
 #include "battle_view/state/BattleViewPopupKinds.h"
 #include "battle_view/theme/ThemeRewardPopup.h"
+#include "home/HomeEntry.h"
 #include "screens/ScreenPopups.h"
 #include "ui/Popup.h"
 #include "ui/ScreenPopups.h"
@@ -82,6 +84,28 @@ TEST_F(PopupKindClassesTest, EachDisputedKindIsHeldByTheClassesItBelongsTo) {
                 EXPECT_TRUE(isSharedPopupClass(c.kind, PopupKindRegistry::classNameOf(*type)));
             }
         }
+    }
+}
+
+// The home's pending entries of the shared kind 61 reach their own class: the theme's reward and start
+// notices (entry types 63, 70 and 75) the theme reward popup, the other entries of the kind (50 and 69) the
+// model entry popup.
+TEST_F(PopupKindClassesTest, ThePendingEntriesOfKind61ReachTheirOwnPopupClass) {
+    const struct {
+        int32_t type;
+        const std::type_info* made;
+    } cases[] = {{63, &typeid(ThemeRewardPopup)}, {70, &typeid(ThemeRewardPopup)}, {75, &typeid(ThemeRewardPopup)},
+                 {50, &typeid(ModelEntryPopup)},  {69, &typeid(ModelEntryPopup)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(pendingEntryPopupKind(c.type), model_entries::kContentsPopupKind);
+        std::unique_ptr<HomeEntry> entry = createHomeEntry(c.type);
+        ASSERT_NE(entry, nullptr);
+        if (c.type == 63) entry->setInt(2, 2); // the level that makes it a 63
+        std::unique_ptr<Popup> popup = createEntryPopup(model_entries::kContentsPopupKind, *entry, nullptr);
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(typeid(*popup), *c.made);
+        EXPECT_EQ(popup->getPopupKind(), model_entries::kContentsPopupKind);
     }
 }
 

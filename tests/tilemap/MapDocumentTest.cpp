@@ -39,13 +39,16 @@ protected:
                      ",,siege,wide,arena_c\n"
                      "numbered,,mode3,small,arena_g\n"
                      "shown,,mode4,small,arena_q\n");
-        loadText(55, "Name,Rows,Extras\nString,String,String\n"
+        // The layouts: the editor's templates (table 55) and, the same, the battles' (table 19).
+        const std::string layouts = "Name,Rows,Extras\nString,String,String\n"
                      "arena_a,111......\n,.........\n,.........\n,.........\n,.........\n,.........\n"
                      ",.........\n,.........\n,.........\n,.........\n,......222\n"
                      "arena_g,111......,\"{'extras':[{'x':2,'y':4,'link':6},{'x':5,'y':4,'link':9}]}\"\n"
                      ",.........\n,.........\n,.........\n,..g...g..\n,.........\n"
                      ",.........\n,.........\n,.........\n,.........\n,......222\n"
-                     "arena_q,Q..\n,.KG\n");
+                     "arena_q,Q..\n,.KG\n";
+        loadText(55, layouts);
+        loadText(19, layouts);
         loadText(15, "Name,Ref1,Ref2\nString,String,String\nspot,small,mode4\nnowhere,wide,mode4\n");
         DataTables::resolveReferences();
     }

@@ -101,15 +101,18 @@ TEST_F(MapEditControllerTest, ASymmetricPlacementTellsOfAllItsCopies) {
         int placed;
         MapEditFeedback::Refusal refusal;
         Cells expected;
+        int refused; // copies refused, each shown on its own
+        Cells highlighted;
     };
     using R = MapEditFeedback::Refusal;
     const Cells all = {{3, 5}, {17, 5}, {3, 31}, {17, 31}};
     const Case cases[] = {
-        {"all four", 0, -1, 4, R::None, all},
-        {"two of four under the limit: done, not refused", 2, -1, 2, R::None, {{3, 5}, {17, 5}}},
-        {"a painted cell gets its copies", 0, 0, 3, R::None, all},
-        {"a painted cell at the limit", 1, 0, 0, R::Limit, {{3, 5}}},
-        {"nothing left to do: no refusal", 0, 4, 0, R::None, all},
+        {"all four", 0, -1, 4, R::None, all, 0, {{3, 5}, {17, 5}, {3, 31}, {17, 31}}},
+        {"two of four under the limit: two placed, two refused", 2, -1, 2, R::Limit, {{3, 5}, {17, 5}}, 2,
+         {{3, 5}, {17, 5}}},
+        {"a painted cell gets its copies", 0, 0, 3, R::None, all, 0, {{17, 5}, {3, 31}, {17, 31}}},
+        {"a painted cell at the limit: its own copy is refused too", 1, 0, 0, R::Limit, {{3, 5}}, 4, {}},
+        {"nothing left to do: no refusal", 0, 4, 0, R::None, all, 0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -129,6 +132,8 @@ TEST_F(MapEditControllerTest, ASymmetricPlacementTellsOfAllItsCopies) {
         EXPECT_EQ(edit.feedback().refusal, c.refusal);
         EXPECT_EQ(edit.feedback().placedSound, c.placed > 0);
         EXPECT_EQ(edit.feedback().placedSounds, c.placed); // one sound per copy placed
+        EXPECT_EQ(static_cast<int>(edit.feedback().refusals.size()), c.refused);
+        EXPECT_EQ(Cells(edit.feedback().highlights.begin(), edit.feedback().highlights.end()), c.highlighted);
         if (c.placed > 0) {
             EXPECT_EQ(edit.feedback().highlightColumn, c.paintedBefore >= 0 ? 17 : 3); // the first copy placed
             EXPECT_EQ(edit.feedback().highlightRow, 5);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "TileMapTestSupport.h"
 #include "battle/TileMap.h"
@@ -8,6 +11,11 @@
 #include "core/FailureHook.h"
 #include "core/Log.h"
 #include "core/String.h"
+#include "data/CsvSection.h"
+#include "data/CsvTable.h"
+#include "data/RowColumns.h"
+#include "data/rows/Table47Data.h"
+#include "data/rows/Table49Data.h"
 #include "tilemap/MapServices.h"
 #include "tilemap/MapTextLayout.h"
 
@@ -28,11 +36,15 @@ TEST(MapServicesTest, GatesOpenAndCloseTheirThreeCells) {
         EXPECT_EQ(symbol(c, r), 'J') << c << "," << r;
     }
     EXPECT_EQ(symbol(0, 0), '.');
-    EXPECT_EQ(gates.changedCells(), (std::vector<int>{1, 6, 11, 8, 13, 18}));
+    // The map's changed cells, each with its new kind.
+    map.queueTileChange(3, 2, 99); // an entry of a gate cell already queued is replaced, not doubled
+    EXPECT_EQ(map.changedIndices(), (std::vector<int>{1, 6, 11, 8, 13, 18, 13}));
+    EXPECT_EQ(map.changedValues(), (std::vector<int>{'J', 'J', 'J', 'J', 'J', 'J', 99}));
     EXPECT_TRUE(map.isChanged());
-    gates.setGate(map, kinds, 7, 1, true); // opened: the same cells, listed once
+    gates.setGate(map, kinds, 7, 1, true); // opened: the same cells, their entries now the empty kind
     EXPECT_EQ(symbol(1, 1), '.');
-    EXPECT_EQ(gates.changedCells().size(), 6u);
+    EXPECT_EQ(map.changedIndices(), (std::vector<int>{1, 6, 11, 8, 13, 18, 13}));
+    EXPECT_EQ(map.changedValues(), (std::vector<int>{'.', '.', '.', '.', '.', '.', 99}));
     EXPECT_EQ(gates.gates()[0].state, 1);
     gates.setGate(map, kinds, 8, 0, false); // at the first cell: the one before it does not exist
     EXPECT_EQ(symbol(0, 0), 'J');
@@ -83,7 +95,7 @@ TEST(MapServicesTest, FailureHandlerGetsTheDetailsLineAndMessage) {
     EXPECT_DEATH(reportFailure("map", nullptr, 1, nullptr, "fatal"), "");
 }
 
-TEST(MapServicesTest, TheDefaultFailureHandlerReportsTheLineAndMessageThenEachDetailGiven) {
+TEST(MapServicesTest, TheDefaultFailureHandlerReportsDetailAndLineThenTheOriginThenTheMessage) {
     class Lines : public IDebugLogListener {
     public:
         void onLogLine(const String& text, uint32_t) override { last = text.c_str(); }
@@ -93,19 +105,92 @@ TEST(MapServicesTest, TheDefaultFailureHandlerReportsTheLineAndMessageThenEachDe
     const struct {
         const char* detailA;
         const char* detailB;
+        const char* message;
         const char* text;
     } cases[] = {
-        {"writer", "record", "failure at line 7: out of room in writer (record)"},
-        {"writer", nullptr, "failure at line 7: out of room in writer"},
-        {nullptr, "record", "failure at line 7: out of room (record)"},
-        {nullptr, nullptr, "failure at line 7: out of room"},
+        {"writer", "record", "out of room", "failure (record) at line 7 in writer: out of room"},
+        {"writer", nullptr, "out of room", "failure () at line 7 in writer: out of room"},
+        {nullptr, "record", "out of room", "failure (record) at line 7: out of room"},
+        {"writer", "record", nullptr, "failure (record) at line 7 in writer"},
+        {nullptr, nullptr, nullptr, "failure () at line 7"},
     };
     for (const auto& c : cases) {
         lines.last.clear();
-        EXPECT_TRUE(defaultFailureHandler()(c.detailA, c.detailB, 7, "out of room"));
+        EXPECT_TRUE(defaultFailureHandler()(c.detailA, c.detailB, 7, c.message));
         EXPECT_NE(lines.last.find(c.text), std::string::npos) << lines.last;
+        EXPECT_EQ(lines.last.find(": out of room") != std::string::npos, c.message != nullptr) << lines.last;
     }
     setDebugLogListener(nullptr);
+}
+
+// The tile-set and theme tables report a missing or mistyped column with an empty message and the hook,
+// and bind exactly their 61 and 21 checked columns so.
+TEST(MapServicesTest, TheTileSetAndThemeTablesReportAMistypedColumnWithAnEmptyMessage) {
+    static std::vector<std::string> hooked;
+    hooked.clear();
+    const ErrorHook previous = errorHook();
+    setErrorHook([](const char* text) { hooked.emplace_back(text != nullptr ? text : "(null)"); });
+    const std::string csv = "Name,Count,Flag\nString,Int,Bool\nrow,1,true\n";
+    CsvSection section(csv.data(), static_cast<int>(csv.size()), String("t.csv"));
+    const CsvTable& table = *section.getTable();
+    const struct {
+        const char* column;
+        CsvColumnType type;
+        int index;
+        size_t reports;
+    } cases[] = {
+        {"Count", CsvColumnType::Int, 1, 0},
+        {"Flag", CsvColumnType::Bool, 2, 0},
+        {"Count", CsvColumnType::Text, 1, 1},  // another type
+        {"Flag", CsvColumnType::Int, 2, 1},
+        {"Missing", CsvColumnType::Text, -1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        hooked.clear();
+        ColumnInfo info;
+        info.type = c.type;
+        info.check = ColumnCheck::BareType;
+        EXPECT_EQ(row_columns::lookUpColumn(table, c.column, info), c.index);
+        ASSERT_EQ(hooked.size(), c.reports);
+        if (c.reports > 0) {
+            EXPECT_EQ(hooked[0], "");
+        }
+    }
+    setErrorHook(previous);
+    const auto bare = [](const auto& defs) {
+        int n = 0;
+        for (const auto& def : defs) n += def.info.check == ColumnCheck::BareType ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(bare(Table47Data::kColumnDefs), 61);
+    EXPECT_EQ(bare(Table49Data::kColumnDefs), 21);
+}
+
+TEST(MapServicesTest, OpenFileGivesTheFileOrTheErrorNumber) {
+    const std::string path = testing::TempDir() + "map_services_open.bin";
+    std::FILE* made = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(made, nullptr);
+    std::fputs("ab", made);
+    std::fclose(made);
+    struct Case {
+        std::string path;
+        int result;
+    };
+    const Case cases[] = {{path, 0}, {path + ".missing", ENOENT}, {testing::TempDir() + "no_dir/x.bin", ENOENT}};
+    for (const Case& c : cases) {
+        std::FILE* file = reinterpret_cast<std::FILE*>(&made); // overwritten either way
+        EXPECT_EQ(openFile(file, c.path.c_str()), c.result) << c.path;
+        EXPECT_EQ(file != nullptr, c.result == 0) << c.path;
+        if (file != nullptr) {
+            EXPECT_EQ(std::fgetc(file), 'a'); // opened for reading
+            std::fclose(file);
+        }
+    }
+    std::FILE* none = nullptr;
+    EXPECT_NE(openFile(none, nullptr), 0);
+    EXPECT_EQ(none, nullptr);
+    std::remove(path.c_str());
 }
 
 TEST(MapServicesTest, EasingEnds) {
@@ -133,7 +218,9 @@ namespace {
 TEST(MapServicesTest, NameIndicesRecordsAndPairOrder) {
     NameIndex names;
     EXPECT_EQ(names.nameIndex(String("b")), -1);
-    EXPECT_EQ(names.indexOfName(String("b")), 0);
+    EXPECT_EQ(names.indexOfName(String("b")), 0); // inserted with 0
+    EXPECT_EQ(names.nameIndex(String("b")), 0);
+    names.setIndex(String("a"), 1);
     EXPECT_EQ(names.indexOfName(String("a")), 1);
     EXPECT_EQ(names.indexOfName(String("b")), 0);
     EXPECT_EQ(names.nameIndex(String("a")), 1);
@@ -143,10 +230,14 @@ TEST(MapServicesTest, NameIndicesRecordsAndPairOrder) {
     EXPECT_EQ(names.recordForName(records, String("a")), nullptr); // past the records
     EXPECT_EQ(names.recordForName(records, String("z")), nullptr);
     std::vector<int> elements;
-    names.entryForName(elements, String("c")) = 5; // inserted as index 2
-    ASSERT_EQ(elements.size(), 3u);
-    EXPECT_EQ(elements[2], 5);
-    EXPECT_EQ(names.size(), 3u);
+    names.entryForName(elements, String("c")) = 5; // a new name: inserted with 0
+    ASSERT_EQ(elements.size(), 1u);
+    EXPECT_EQ(elements[0], 5);
+    names.setIndex(String("d"), 4);
+    names.entryForName(elements, String("d")) = 6; // the elements grow to the stored index
+    ASSERT_EQ(elements.size(), 5u);
+    EXPECT_EQ(elements[4], 6);
+    EXPECT_EQ(names.size(), 4u);
 
     using Pair = std::pair<String, String>;
     EXPECT_TRUE(lessTextPair(Pair{String("a"), String("z")}, Pair{String("b"), String("a")}));

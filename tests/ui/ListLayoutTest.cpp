@@ -485,5 +485,27 @@ TEST(TabGroupSelection, OnlyTabsWhoseLookChangesAreTouched) {
     }
 }
 
+// The list's frame shows its view, but not again every child an item hid: a hidden part of an item (a
+// done mark, a badge) stays hidden frame after frame, while a hidden view is shown.
+TEST_F(ListLayoutTest, TheFrameShowsTheViewButKeepsWhatItsItemsHid) {
+    auto clip = screenClip();
+    auto list = ListLayout::create(*clip, ListLayout::kHorizontal, 1, 1);
+    ASSERT_NE(list, nullptr);
+    auto markShape = cell(10, 10);
+    Shape* mark = markShape.get();
+    auto item = std::make_unique<Sprite>();
+    item->addChild(mark);
+    list->addItem(item.get());
+    list->addAllToContent();
+    mark->setVisible(false);
+    list->view().setVisible(false);
+    list->update(0.016f);
+    EXPECT_TRUE(list->view().isVisible());
+    EXPECT_FALSE(mark->isVisible());
+    list->update(0.016f);
+    EXPECT_FALSE(mark->isVisible());
+    list->view().content().removeChild(item.get());
+}
+
 } // namespace
 } // namespace ql::test

@@ -322,11 +322,12 @@ void MapEditScreen::highlightPlacement() {
     if (editor == nullptr || view_ == nullptr) {
         return;
     }
-    // The placed tile's cell flashes, longer where the cell's first cached flag is set.
+    // Each placed tile's cell flashes, longer where the cell's first cached flag is set.
     const MapEditFeedback& feedback = editor->feedback();
-    const TileCell* cell = editor->map().getCell(feedback.highlightColumn, feedback.highlightRow);
-    if (feedback.placedSound && cell != nullptr) {
-        view_->highlightCell(feedback.highlightColumn, feedback.highlightRow, cell->hides, false);
+    for (const auto& [column, row] : feedback.highlights) {
+        if (const TileCell* cell = editor->map().getCell(column, row)) {
+            view_->highlightCell(column, row, cell->hides, false);
+        }
     }
     for (int32_t i = 0; i < feedback.placedSounds; ++i) {
         mode_.playSoundRow(mode_.placementSound(), kEditSoundVolume, editSoundPitch(std::rand()));
@@ -334,6 +335,8 @@ void MapEditScreen::highlightPlacement() {
     for (int32_t i = 0; i < feedback.removedSounds; ++i) {
         mode_.playSoundRow(mode_.removalSound(), kEditSoundVolume, editSoundPitch(std::rand()));
     }
+    // The copies of a symmetric placement that were refused, though others were placed.
+    showRefusal();
 }
 
 float MapEditScreen::editSoundPitch(int32_t random) {
@@ -453,11 +456,11 @@ void MapEditScreen::showRefusal() {
     if (editor == nullptr) {
         return;
     }
-    const MapEditFeedback& feedback = editor->feedback();
-    if (feedback.refusal != MapEditFeedback::Refusal::None) {
+    // Every refused placement (each copy of a symmetric one) shows its text and plays the refusal sound.
+    for (const MapEditFeedback::Refusal refusal : editor->feedback().refusals) {
         ++refusals;
         mode_.playSoundRow(mode_.refusalSound(), 1.0f, 1.0f);
-        showMessageText(String(feedback.refusal == MapEditFeedback::Refusal::Limit ? kLimitText : kForbiddenText));
+        showMessageText(String(refusal == MapEditFeedback::Refusal::Limit ? kLimitText : kForbiddenText));
     }
 }
 

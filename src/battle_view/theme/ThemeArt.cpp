@@ -4,10 +4,12 @@
 
 #include "app/HomeMode.h"
 #include "app/HomeShortcuts.h"
+#include "app/SoundManager.h"
 #include "app/SystemAlerts.h"
 #include "core/Log.h"
 #include "core/LocalizedText.h"
 #include "core/TextUtilities.h"
+#include "core/Time.h"
 #include "data/SelectedGameData.h"
 #include "data/rows/Table48Data.h"
 #include "data/rows/Table49Data.h"
@@ -16,6 +18,7 @@
 #include "home/HomeContext.h"
 #include "home/HomeModel.h"
 #include "home/ThemeEntry.h"
+#include "net/MessageManager.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipSlot.h"
 #include "ui/MovieClip.h"
@@ -30,11 +33,6 @@ constexpr const char kNoExportFormat[] = "theme art: %s has no export %s";
 constexpr const char kNotMadeFormat[] = "theme art: %s / %s could not be made";
 constexpr const char kEmptyNamesFormat[] = "theme art: no clip for \"%s%s%s\"";
 constexpr const char kNullExportFormat[] = "theme art: a null export name asked of %s";
-
-String& secondThemeNameSlot() {
-    static String name;
-    return name;
-}
 
 // The index of the first list name equal to `name` (0 when the name is not listed).
 int listedIndex(const Table49Data& row, const String& name) {
@@ -57,7 +55,7 @@ String localized(const String& key) { return key.isEmpty() ? String() : *localiz
 // that is held in directory 1, when it has the export; else the row's default file.
 String themedFileFor(const Table49Data& row, const String& exportName) {
     const String* entryFile = themeEntryFile();
-    const String candidates[2] = {entryFile != nullptr ? *entryFile : String(), secondThemeName()};
+    const String candidates[2] = {entryFile != nullptr ? *entryFile : String(), PlayerSettings::instance().secondThemeName()};
     for (const String& name : candidates) {
         if (name.isEmpty()) {
             continue;
@@ -138,10 +136,6 @@ String themeSelectionName() {
     return selected != nullptr ? selected->getName() : String();
 }
 
-const String& secondThemeName() { return secondThemeNameSlot(); }
-
-void setSecondThemeName(const String& name) { secondThemeNameSlot() = name; }
-
 ClipFile* acquireThemeFile(LoadedFiles& files, const String& name) {
     const String path = DirectoryRegistry::instance().pathIfPresent(DirectoryRegistry::kThemeFiles, name);
     if (path.isEmpty() || !acquireInto(files, path)) {
@@ -174,9 +168,9 @@ std::unique_ptr<MovieClip> placeThemedClip(MovieClip& container, int32_t rowId, 
     }
     const QuadRect box = placeholder->getBounds();
     const float clipWidth = clip->getWidth();
-    const float clipHeight = clip->getHeight();
-    if (clipWidth > 0.0f && clipHeight > 0.0f) {
-        const float fit = std::min((box.bottom - box.top) / clipHeight, (box.right - box.left) / clipWidth);
+    if (clipWidth > 0.0f) {
+        // Scaled evenly so that its width matches the placeholder's.
+        const float fit = (box.right - box.left) / clipWidth;
         clip->setScale(clip->getScaleX() * fit, clip->getScaleY() * fit);
     }
     clip->setPosition(placeholder->getX(), placeholder->getY());
@@ -250,9 +244,10 @@ void trackStepProgressText(TextField* field, int32_t kind) {
 }
 
 int32_t secondsSinceHomeData() {
-    const HomeMode* home = runningHomeMode();
-    const HomeContext* context = home != nullptr ? home->context() : nullptr;
-    return context != nullptr ? std::max(0, context->secondsSinceArrival()) : 0;
+    const MessageManager* messages = MessageManager::global();
+    if (messages == nullptr || messages->homeTimestamps[0] == 0) return 0;
+    const double ms = elapsedMilliseconds(messages->homeTimestamps[0], getTimeTicks());
+    return static_cast<int32_t>(std::clamp(ms / 1000.0, 0.0, 2147483647.0));
 }
 
 void loadModeArt(ClipSlot& slot, int32_t mode, bool variant, const String& file) {

@@ -72,9 +72,6 @@ String themeExportFor(const Table49Data& row, const String& name);
 String themeAltExportFor(const Table49Data& row, const String& name);
 // The name the exports are chosen by: the selected game data's name (empty without one).
 String themeSelectionName();
-// The second theme name of the settings (used when not empty).
-const String& secondThemeName();
-void setSecondThemeName(const String& name);
 
 // The theme file acquisition: the path of `name` in directory 1 when present there is acquired into
 // `files`; the clip file of that path, or null (nothing acquired when the path is empty or cannot be
@@ -84,10 +81,10 @@ ClipFile* acquireThemeFile(LoadedFiles& files, const String& name);
 const String* themeEntryFile();
 
 // The themed clip of `container`: the named placeholder is hidden (none: null) and a clip of the row's
-// export (alternative export for variant 1) takes its place, index and fitted scale. The file is the
-// first of the theme entry's file and the second theme name held in directory 1 that has the export,
-// else the row's default file; null when that file is not loaded or there is no row. The caller owns the
-// clip (a child of the container while it lives).
+// export (alternative export for variant 1) takes its place and index, scaled evenly so that its width
+// matches the placeholder's. The file is the first of the theme entry's file and the second theme name
+// held in directory 1 that has the export, else the row's default file; null when that file is not
+// loaded or there is no row. The caller owns the clip (a child of the container while it lives).
 std::unique_ptr<MovieClip> placeThemedClip(MovieClip& container, int32_t rowId, int variant);
 // The same export chosen the same way after acquiring the theme file into `files`, created and not
 // placed; null when nothing could be made.
@@ -107,7 +104,8 @@ String trackStepName(int32_t rowId, const ProfileEntry& entry);
 // fitted: the step's name with its size and the points reached within it. Nothing otherwise.
 void trackStepProgressText(TextField* field, int32_t kind);
 
-// Seconds since the running home's data arrived (0 outside the home, or for a home built on this side).
+// Whole seconds from the message manager's reference time (its first home time stamp) to now, never below
+// 0; 0 without a message manager or before the stamp.
 int32_t secondsSinceHomeData();
 // The remaining seconds of the entry shown in the countdown field of `clip` (the named child's field or its
 // alternative, else the clip's own); the field is written, and the clip's fields refreshed, only when the

@@ -8,6 +8,7 @@
 #include "battle_view/theme/ThemeArt.h"
 #include "core/LocalizedText.h"
 #include "core/TextUtilities.h"
+#include "home/HomeEntry.h"
 #include "data/DataTables.h"
 #include "data/SelectedGameData.h"
 #include "data/rows/Table29Data.h"
@@ -215,6 +216,43 @@ bool showThemeRewardPopup(const ThemeRewardNotice& notice, ThemeRewardForm form)
     case ThemeRewardForm::kReward: popup = std::make_unique<ThemeRewardPopup>(notice); break;
     }
     return popups->showPopup(std::move(popup), true, false, false);
+}
+
+bool themeRewardNoticeOf(const HomeEntry& entry, ThemeRewardNotice& notice, ThemeRewardForm& form) {
+    const int32_t type = entry.getType();
+    if (type != 63 && type != 70 && type != 75) {
+        return false;
+    }
+    notice = ThemeRewardNotice();
+    notice.noticeId = entry.number;
+    notice.acknowledged = entry.flag;
+    if (type == 75) {
+        form = ThemeRewardForm::kStart;
+        notice.rowId = entry.getInt(0);
+        return true;
+    }
+    form = ThemeRewardForm::kReward;
+    if (const RewardEntryList* rewards = entry.getRewards(0)) {
+        for (int i = 0; i < rewards->count(); ++i) {
+            if (const RewardEntry* reward = rewards->at(i)) notice.rewards.push_back(*reward);
+        }
+    }
+    notice.rowId = entry.getInt(1);
+    notice.level = entry.getInt(2);
+    if (const String* text = entry.getText(3)) notice.text = std::make_unique<String>(*text);
+    return true;
+}
+
+std::unique_ptr<Popup> createThemeRewardEntryPopup(const HomeEntry& entry) {
+    ThemeRewardNotice notice;
+    ThemeRewardForm form = ThemeRewardForm::kReward;
+    if (!themeRewardNoticeOf(entry, notice, form)) {
+        return nullptr;
+    }
+    if (form == ThemeRewardForm::kStart) {
+        return ThemeRewardPopup::fromStartNotice(notice);
+    }
+    return std::make_unique<ThemeRewardPopup>(notice);
 }
 
 } // namespace ql

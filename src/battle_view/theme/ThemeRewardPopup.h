@@ -18,6 +18,7 @@
 namespace ql {
 
 class GameData;
+class HomeEntry;
 class MovieClip;
 
 namespace theme_reward {
@@ -68,6 +69,14 @@ struct ThemeRewardNotice {
 // refused it (a popup of kind 61 is open already) or there is no manager.
 enum class ThemeRewardForm { kReward, kStart, kRename };
 bool showThemeRewardPopup(const ThemeRewardNotice& notice, ThemeRewardForm form = ThemeRewardForm::kReward);
+
+// The home's pending entries this popup shows (popup kind 61): types 63 and 70 (the track's reward, with and
+// without a level: the rewards, the row, the level and the optional text) in the reward form, type 75 (the
+// theme's start: its row) in the start form. The entry's number is the notice id and its flag the
+// acknowledged byte. False for any other type.
+bool themeRewardNoticeOf(const HomeEntry& entry, ThemeRewardNotice& notice, ThemeRewardForm& form);
+// The popup of such an entry, not shown yet; null for any other type.
+std::unique_ptr<Popup> createThemeRewardEntryPopup(const HomeEntry& entry);
 
 class ThemeRewardPopup : public Popup {
 public:

@@ -89,7 +89,7 @@ bool trackHasPasses() {
 // ---- TrackStepWidget ----
 
 TrackStepWidget::TrackStepWidget(ThemeTrackPopup& popup, const ProfileEntry& entry, int32_t start)
-    : popup_(popup), entryKind_(entry.getId()), start_(start), button_(std::make_unique<Button>()) {
+    : popup_(popup), entryKind_(entry.getId()), start_(start), button_(std::make_unique<GameButton>()) {
     state_ = trackStepState(themePoints(), start, entry.width);
     reached_ = static_cast<int32_t>(std::clamp<int64_t>(int64_t{start} + entry.count, INT32_MIN, INT32_MAX));
     end_ = static_cast<int32_t>(std::clamp<int64_t>(int64_t{start} + entry.width - 1, INT32_MIN, INT32_MAX));
@@ -100,6 +100,7 @@ TrackStepWidget::TrackStepWidget(ThemeTrackPopup& popup, const ProfileEntry& ent
         clip_ = clip.get();
         button_->setup(std::move(clip));
     }
+    button_->setName(String::format(tt::kStepButtonFormat, start));
     button_->setListener(&popup);
     addChild(button_.get());
 }
@@ -139,20 +140,25 @@ ThemeTrackPopup::ThemeTrackPopup()
     if (PopupManager* popups = getPopupManager()) {
         popups->removeFlyingItems(-1);
     }
+    resetListArea();
     MovieClip* clip = getClip();
-    list_ = std::make_unique<ScrollView>(usableWidth(), tt::kTrackHeight);
-    list_->setScrollerIntOption(12); // pinned to the top-left corner
-    list_->setScrollX(true);
-    list_->setScrollY(false);
+    // The track scrolls sideways over the clip's list area, widened by the screen's extra width.
+    if (clip != nullptr) {
+        list_ = ListLayout::create(*clip, ListLayout::kHorizontal, 1, ListLayout::kFitExtraWidth, String(), String(), String());
+    }
+    if (list_ == nullptr) {
+        list_ = std::make_unique<ListLayout>(std::make_unique<ScrollView>(usableWidth(), tt::kTrackHeight), ListLayout::kHorizontal);
+        list_->view().setScrollerIntOption(list_layout::kListAlignment);
+        if (clip != nullptr) clip->addChildAt(&list_->view(), 1);
+        list_->view().setPosition(usableWidth() * -0.5f, 0.0f);
+    }
     resourceName_.acquire(String(tt::kResourceFile));
     if (clip == nullptr) {
         return;
     }
     closeButton_ = createButton("close_btn", false);
-    clip->addChildAt(list_.get(), 1);
     // The clip's x runs from its centre, its y from the top of the usable screen.
     clip->setY(usableHeight() * -0.5f);
-    list_->setPosition(usableWidth() * -0.5f, 0.0f);
     // The title and the art of the theme row.
     const Table49Data* row = themeRow();
     setTitleText(removeTextMarkup(themedText(row)));
@@ -228,7 +234,7 @@ ThemeTrackPopup::~ThemeTrackPopup() {
     }
     endThemedClip_.reset();
     if (endClip_ != nullptr && list_ != nullptr) {
-        list_->removeContent(endClip_.get());
+        list_->view().removeContent(endClip_.get());
     }
     endClip_.reset();
     if (bottomPanel_ != nullptr) {
@@ -239,9 +245,6 @@ ThemeTrackPopup::~ThemeTrackPopup() {
         art_->removeFromParent();
     }
     art_.reset();
-    if (list_ != nullptr) {
-        list_->removeFromParent();
-    }
     list_.reset();
     resourceName_.release();
     if (loadedFiles_ != nullptr) {
@@ -325,7 +328,7 @@ void ThemeTrackPopup::applyThemeArt() {
         // that end plus one tail, as buildTrack set it.
         const float trackEnd = endClip_->getX() + barLeft(endClip_.get());
         placeEndClip(endClip_->getX());
-        list_->updateContentSize(trackEnd + tt::kTrackTail, tt::kTrackHeight);
+        list_->view().updateContentSize(trackEnd + tt::kTrackTail, tt::kTrackHeight);
     }
 }
 
@@ -337,8 +340,8 @@ void ThemeTrackPopup::buildTrack() {
     if (HomeMode* home = runningHomeMode(); home != nullptr && home->controller() != nullptr) {
         home->controller()->releaseModelView();
     }
-    list_->clearContent();
     clearSteps();
+    list_->removeAll();
     steps_ = std::make_unique<std::vector<std::unique_ptr<TrackStepWidget>>>();
     hideChild(getClip(), tt::kTrackLoading);
     const HomeModel* model = currentHomeModel();
@@ -349,7 +352,7 @@ void ThemeTrackPopup::buildTrack() {
             continue;
         }
         steps_->push_back(TrackStepWidget::create(*this, *entry, start));
-        list_->addContent(steps_->back().get());
+        list_->addItem(steps_->back().get());
         start = static_cast<int32_t>(std::clamp<int64_t>(int64_t{start} + entry->width, INT32_MIN, INT32_MAX));
     }
     float x = tt::kFirstStepX;
@@ -359,8 +362,9 @@ void ThemeTrackPopup::buildTrack() {
         const float f = step->placeAt(x + d * 0.5f, y0 + childY(step->clip(), tt::kAnchorChild));
         x = x + d * 0.5f + f * 0.5f;
     }
+    list_->addAllToContent();
     placeEndClip(x);
-    list_->updateContentSize(x + tt::kTrackTail, tt::kTrackHeight);
+    list_->view().updateContentSize(x + tt::kTrackTail, tt::kTrackHeight);
     float target = endClipX();
     if (themePoints() < sumThemeValues()) {
         for (const std::unique_ptr<TrackStepWidget>& step : *steps_) {
@@ -385,7 +389,7 @@ void ThemeTrackPopup::placeEndClip(float x) {
             endThemedClip_->removeFromParent();
             endThemedClip_.reset();
         }
-        list_->removeContent(endClip_.get());
+        list_->view().removeContent(endClip_.get());
         endClip_.reset();
     }
     const Table49Data* row = themeRow();
@@ -410,7 +414,7 @@ void ThemeTrackPopup::placeEndClip(float x) {
     endClip_->setPosition(x - barLeft(endClip_.get()),
                           (usableHeight() - tt::kTrackHeight) * 0.5f + childY(endClip_.get(), tt::kBarChild));
     endThemedClip_ = placeThemedClip(*endClip_, row->getId(), 0);
-    list_->addContent(endClip_.get());
+    list_->view().addContent(endClip_.get());
     const bool reached = themePoints() >= sumThemeValues();
     String text = themedText(row).replace(String(tt::kStatusToken),
                                           *localize(reached ? row->getText10() : row->getText11()));
@@ -496,6 +500,8 @@ void ThemeTrackPopup::updatePips(bool force) {
         pipButton_ = bottomPanel_->createButton(tt::kPipGroup, false);
         if (pipButton_ != nullptr) {
             pipButton_->setListener(this);
+            // The group stands at the label the popup chose: its presses play no state frames over it.
+            if (auto* game = dynamic_cast<GameButton*>(pipButton_)) game->setNoStateAnimation(true);
         }
     }
     if (pipButton_ != nullptr) {
@@ -520,7 +526,7 @@ void ThemeTrackPopup::updatePips(bool force) {
 void ThemeTrackPopup::scrollTo(float x) {
     scrollTarget_ = x <= 0.0f ? 0.0f : x;
     if (list_ != nullptr) {
-        list_->scrollTo(scrollTarget_, list_->getNegatedY());
+        list_->view().scrollTo(scrollTarget_, list_->view().getNegatedY());
     }
 }
 
@@ -530,7 +536,8 @@ void ThemeTrackPopup::clearSteps() {
     }
     while (!steps_->empty()) {
         if (list_ != nullptr) {
-            list_->removeContent(steps_->back().get());
+            list_->removeItem(steps_->back().get());
+            list_->view().removeContent(steps_->back().get());
         }
         steps_->pop_back();
     }

@@ -7,6 +7,7 @@
 #include "app/ResourceFileSet.h"
 #include "core/String.h"
 #include "ui/Button.h"
+#include "ui/ListLayout.h"
 #include "ui/Popup.h"
 
 // The theme track popup (kind 62): the theme entry's time-limited progress track as a horizontal,
@@ -32,6 +33,8 @@ inline constexpr int kKind = 62;
 inline constexpr const char kClipFile[] = "ui/main.qc";
 inline constexpr const char kExport[] = "theme_track_popup";
 inline constexpr const char kStepExport[] = "theme_step";
+// The name of a step's button, formatted with the step's start.
+inline constexpr const char kStepButtonFormat[] = "step_%d";
 inline constexpr const char kBottomExport[] = "theme_bottom_panel";
 inline constexpr const char kArtExport[] = "theme_track_art";
 inline constexpr const char kResourceFile[] = "clips/theme_spring.qc";
@@ -125,7 +128,8 @@ public:
     int32_t start() const { return start_; }
     int32_t reached() const { return reached_; }
     int32_t end() const { return end_; }
-    Button* button() const { return button_.get(); }
+    // The step's button: a game button over the step clip, named for the step's start (kStepButtonFormat).
+    GameButton* button() const { return button_.get(); }
     // The step's clip (null when its export is missing).
     MovieClip* clip() const { return clip_; }
     // The width of the named bar child (0 without one).
@@ -140,7 +144,7 @@ private:
     int32_t start_ = 0;
     int32_t reached_ = 0;
     int32_t end_ = 0;
-    std::unique_ptr<Button> button_;
+    std::unique_ptr<GameButton> button_;
     MovieClip* clip_ = nullptr; // shown by the button
 };
 
@@ -184,7 +188,9 @@ public:
     ScalableWidget* bottomPanel() const { return bottomPanel_.get(); }
     Button* bottomButton() const { return bottomButton_; }
     Button* pipButton() const { return pipButton_; }
-    ScrollView* list() const { return list_.get(); }
+    // The track's list and its scroll view.
+    ListLayout* listLayout() const { return list_.get(); }
+    ScrollView* list() const { return list_ != nullptr ? &list_->view() : nullptr; }
     bool artApplied() const { return artApplied_; }
     bool isNewTrack() const { return newTrack_; }
     int32_t lastPipCount() const { return lastPipCount_; }
@@ -206,7 +212,7 @@ private:
     float usableHeight() const;
 
     std::unique_ptr<std::vector<std::unique_ptr<TrackStepWidget>>> steps_;
-    std::unique_ptr<ScrollView> list_;
+    std::unique_ptr<ListLayout> list_;
     std::unique_ptr<MovieClip> endClip_;
     std::unique_ptr<MovieClip> endThemedClip_;
     std::unique_ptr<ScalableWidget> bottomPanel_;

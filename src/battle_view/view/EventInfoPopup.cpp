@@ -69,14 +69,14 @@ String eventInfoText(const Table49Data& row, const EventProgress& progress, cons
 bool showEventArtwork(MovieClip& clip, const Table49Data& eventRow, std::vector<String>& nameList,
                       const ProfileEntry* eventEntry) {
     // The event entry's downloaded artwork when the download directory holds it, else the row's clip file.
+    // A downloaded artwork in use is recorded as soon as the registry knows it.
     String file = eventRow.getText1();
-    String downloaded;
     if (eventEntry != nullptr && !eventEntry->themeFile.isEmpty()) {
         const String path =
             DirectoryRegistry::instance().pathIfPresent(DirectoryRegistry::kThemeFiles, eventEntry->themeFile);
         if (!path.isEmpty()) {
             file = path;
-            downloaded = eventEntry->themeFile;
+            nameList.push_back(eventEntry->themeFile);
         }
     }
     const String exportName = eventRow.getText4();
@@ -85,7 +85,6 @@ bool showEventArtwork(MovieClip& clip, const Table49Data& eventRow, std::vector<
     if (clips == nullptr || !clips->hasExport(exportName)) return false;
     std::unique_ptr<MovieClip> art = createExportedClip(file, exportName);
     if (art == nullptr) return false;
-    nameList.push_back(downloaded.isEmpty() ? file : downloaded);
     MovieClip* shown = art.get();
     if (!clip.setNamedInstance(event_info::kArtPlace, std::move(art))) return false;
     // The icon: the item of the table-49 row the row's id names.

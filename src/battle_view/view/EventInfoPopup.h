@@ -46,8 +46,8 @@ const ProfileEntry* eventEntryOf(const ProfileEntry* entry, const HomeModel* mod
 
 // Puts the row's artwork (the event entry's downloaded file when the download directory has it, else the
 // row's clip file Text1; export Text4) into the clip's art place, with the icon of the item of the row its
-// id names in the artwork's icon child. The name used (the downloaded name, or the row's file) is added
-// to `nameList`. False when nothing could be shown.
+// id names in the artwork's icon child. A downloaded artwork's name is added to `nameList` once the
+// download directory has it (the row's own file is not listed). False when nothing could be shown.
 bool showEventArtwork(MovieClip& clip, const Table49Data& eventRow, std::vector<String>& nameList,
                       const ProfileEntry* eventEntry = nullptr);
 

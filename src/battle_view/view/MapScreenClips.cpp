@@ -109,10 +109,12 @@ std::shared_ptr<ClipFile> makeMapScreensFile() {
                         labelledFrames({"t12", "t13"}, 4));
     const std::vector<ClipFileChild> card = {{6, "face"}, {301, "content"}, {301, "timer_part"}, {11, "colour"},
                                              {11, "locked_mark"}, {11, "progress_mark"}, {11, "new_badge"},
-                                             {304, "x_part"}, {10, "icon_place"},
+                                             {304, "x_part"}, {10, "icon_place"}, {10, "count_icon_place"},
                                              {text(-80, 150, 80, 170), "mode9_part"}, {302, "count_part"}, {10, "theme_placeholder"}, {11, "ticket_part"},
                                              {text(-80, -80, 80, -60), "event_title"},
                                              {text(-80, -58, 80, -38), "event_text"},
+                                             {text(-80, -36, 80, -18), "event_extra_title"},
+                                             {text(-80, -16, 80, 2), "event_extra_text"},
                                              {text(40, -58, 88, -40), "counter_text"},
                                              {305, "event_badge_14"}, {305, "event_badge_15"}};
     w.addTimelineFrames(300, card,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/BattleMapSource.h"
 #include "core/ByteStream.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
@@ -146,7 +147,7 @@ std::unique_ptr<TileCodeGrid> MapSource::createLayout() const {
     } else if (sharedMap_ != nullptr) {
         grid = gridOfMapText(sharedMap_->mapText, sharedMap_->gameMode);
     } else if (location_ != nullptr) {
-        grid = gridFromLines(tableLayoutGrid(55, locationLayoutName(*location_)));
+        grid = gridFromLines(tableLayoutGrid(kBattleLayoutTable, locationLayoutName(*location_)));
     }
     if (grid.getWidth() <= 0 || grid.getHeight() <= 0) return nullptr;
     return std::make_unique<TileCodeGrid>(std::move(grid));

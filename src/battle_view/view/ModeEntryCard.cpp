@@ -347,8 +347,7 @@ void ModeEntryCard::refresh() {
     const int32_t g = entry_ != nullptr ? entry_->getKind() : -1;
     const int32_t m = source_->getGameMode();
     // 1. Open: the entry's feature is reached and the host does not hold the card closed.
-    open_ = entry_ != nullptr && logic_ != nullptr && !logic_->isFeatureLocked(k) &&
-            !(host_ != nullptr && host_->blocksOpenState());
+    open_ = logic_ != nullptr && !logic_->isFeatureLocked(k) && !(host_ != nullptr && host_->blocksOpenState());
     // 2. The timer child of the card's kind; it runs while the entry has time left.
     MovieClip* timer = modeChildClip(*clip_, k);
     running_ = timer != nullptr && entry_ != nullptr && entry_->countA > 0;
@@ -386,7 +385,6 @@ void ModeEntryCard::refresh() {
     if (clip_->getFrameIndexByLabel(stateLabel_.c_str()) >= 0) clip_->gotoAndStopAtLabelString(stateLabel_);
     // 6. The content the texts go to.
     content_ = running ? timer : clip_->findMovieClip("content");
-    if (timer != nullptr) timer->setVisible(running);
     // 7. The event entries' number: its badge's numbered part stops at the number's frame, and the
     // content's number text says it.
     if (k == 14 || k == 15) {
@@ -400,7 +398,10 @@ void ModeEntryCard::refresh() {
         if (content_ != nullptr) content_->setTextFieldText("number_text", kEventNumberText.get().replace(String("<number>"), label));
     }
     // 8. The source's texts.
-    if (content_ != nullptr) texts_ = mapSourceTexts(content_, *source_, host_ != nullptr ? host_->getTextStyle() : 0, logic_);
+    if (content_ != nullptr) {
+        texts_ = mapSourceTexts(content_, *source_, host_ != nullptr ? host_->getTextStyle() : 0, logic_);
+        if (services != nullptr) services->refreshNewBadge(*clip_, entry_);
+    }
     // 9. The two ribbons, at their event frame for entries 8, 10 and 11.
     for (const char* name : {"ribbon_a", "ribbon_b"}) {
         MovieClip* ribbon = clip_->findMovieClip(name);
@@ -432,6 +433,7 @@ void ModeEntryCard::refresh() {
     if (k == 14 || k == 15) {
         if (TextField* title = clip_->findTextField("event_title")) title->setTextFitted(kEventCardTitle.get());
         clip_->setTextFieldText("event_text", kEventCardTexts[k - 14].get());
+        if (services != nullptr && entry_ != nullptr) services->showExtraTexts(*clip_, *entry_);
     }
     if (!isThemeStepKind(k)) {
         // 13. The counted entries' count of their limit (other kinds show none), the mode's colour, or
@@ -491,10 +493,20 @@ void ModeEntryCard::refresh() {
         // and 19 show none): while running the mode's icon text in the content's place, else the mode's art,
         // and the mode's table-48 icon when the art is missing.
         const String iconFile(theme_art::kDefaultClipFile);
-        // The counted kinds take their icons from their table-63 row: its file (else the card's) and its
-        // idle and running exports (else the mode's).
+        // The counted kinds take their slot's icons from their table-63 row's idle and running exports (else
+        // the mode's), out of the card's file.
         const Table63Data* counted = (k == 16 || k == 17) ? findTable63RowByKind(k) : nullptr;
-        const String iconSource = counted != nullptr && !counted->getIconFile().isEmpty() ? counted->getIconFile() : file;
+        // Their row's icon (its file and export, else the source's location and mode's), made once.
+        if ((k == 16 || k == 17) && countIconSlot_ == nullptr && services != nullptr) {
+            const bool fromRow = counted != nullptr && !counted->getIconFile().isEmpty() && !counted->getText1().isEmpty();
+            std::unique_ptr<MovieClip> icon = services->loadIcon(fromRow ? counted->getIconFile() : String(),
+                                                                 fromRow ? counted->getText1() : String(), *source_, m);
+            if (icon != nullptr) {
+                auto slot = std::make_unique<ClipSlot>();
+                slot->setClip(std::move(icon));
+                countIconSlot_ = ClipSlot::replacePlaceholder(std::move(slot), clip_, String("count_icon_place"), 1, 0);
+            }
+        }
         if (iconSlot_ == nullptr && k == 18) {
             iconSlot_ = ClipSlot::replacePlaceholder(
                 std::make_unique<DataClipSlot>(mapScreensFile(), String(map_screen_clips::kFeaturedIconExport)), clip_,
@@ -506,14 +518,13 @@ void ModeEntryCard::refresh() {
                 const String icon = (k == 12 || k == 13)                                   ? String("mode_icon_12")
                                     : counted != nullptr && !counted->getRunningExport().isEmpty() ? counted->getRunningExport()
                                                                                                    : modeIconText(m);
-                slot->setClip(createClipWithFallback(iconSource, iconFile, icon, String()));
+                slot->setClip(createClipWithFallback(file, iconFile, icon, String()));
                 parent = content_;
             } else if (counted != nullptr && !counted->getIdleExport().isEmpty()) {
-                slot->setClip(createClipWithFallback(iconSource, iconFile, counted->getIdleExport(), String()));
+                slot->setClip(createClipWithFallback(file, iconFile, counted->getIdleExport(), String()));
             } else {
                 loadModeArt(*slot, m, iconVariant, file);
             }
-            if (slot->getClip() == nullptr) slot->setClip(createExportedClipChecked(iconFile, getModeExportName(m)));
             iconSlot_ = ClipSlot::replacePlaceholder(std::move(slot), parent, String("icon_place"), 1, 0);
         }
         // 14. The entry's own texts.
@@ -540,7 +551,6 @@ void ModeEntryCard::showEntryTexts(int32_t k, int32_t g) {
     entryTexts_ = EntryCardTexts();
     TextField* first = content_ != nullptr ? content_->findTextField("entry_text") : nullptr;
     TextField* second = content_ != nullptr ? content_->findTextField("limit_text") : nullptr;
-    if (entry_ == nullptr) return;
     const HomeModel* model = currentHomeModel();
     if (open_) {
         // The title by kind, then the trophies the kind asks for (kind 9: its collection).
@@ -562,7 +572,7 @@ void ModeEntryCard::showEntryTexts(int32_t k, int32_t g) {
             entryTexts_.limit = kLimitReached.get();
         }
         entryTexts_.emphasised = true;
-    } else if (entry_->countA > 0) {
+    } else if (entry_ != nullptr && entry_->countA > 0) {
         entryTexts_.title = kRunningLocked.get();
         entryTexts_.limit = entryTexts_.title;
         if (k == 12 || k == 13) {
@@ -577,7 +587,7 @@ void ModeEntryCard::showEntryTexts(int32_t k, int32_t g) {
                 entryTexts_.limit = kTicketParts[1].get();
             }
         }
-    } else if (entry_->getLevel() > 0 && entry_->stage <= 1) {
+    } else if (entry_ != nullptr && entry_->getLevel() > 0 && entry_->stage <= 1) {
         entryTexts_.title = kProgressText.get();
     }
     if (first != nullptr) first->setTextFitted(entryTexts_.title);

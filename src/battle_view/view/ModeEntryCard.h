@@ -38,6 +38,22 @@ public:
     virtual bool blocksOpenState() const = 0;
 };
 
+// What the home screen does for its cards: the new badge, the extra texts of the event entries 14 and 15,
+// and the icon of a counted entry (16 or 17) from a clip file and export or from the source's location and
+// game mode. The card maker gives a card these (ModeEntryCard::services); a card without them leaves the
+// badge as it stands and shows neither.
+class ModeEntryCardServices {
+public:
+    virtual ~ModeEntryCardServices() = default;
+    // The card clip's new badge (its child "new_badge"), for the card's entry (null: none).
+    virtual void refreshNewBadge(MovieClip& cardClip, const ProfileEntry* entry) const = 0;
+    // The event entry's own texts in the card clip.
+    virtual void showExtraTexts(MovieClip& cardClip, const ProfileEntry& entry) const = 0;
+    // An icon: the export of the clip file (both given), else the icon of the source's location and mode.
+    virtual std::unique_ptr<MovieClip> loadIcon(const String& file, const String& exportName, const MapSource& source,
+                                                int32_t gameMode) const = 0;
+};
+
 // Kinds a restricted card refuses: 6, 7, 14, 15, 24 and 28.
 bool isRestrictedModeKind(int32_t kind);
 // A location or no-map source of mode 6 whose entry is not of kind 12 or 13 and holds no 15.
@@ -149,6 +165,10 @@ public:
     bool makerFlag = false;
     int32_t makerValue = 0;
     bool iconVariant = false;
+    // The home screen's part of the card (null: none).
+    const ModeEntryCardServices* services = nullptr;
+    // The icon of a counted entry (16 or 17) over the card clip's "count_icon_place", or null.
+    ClipSlot* countIconSlot() const { return countIconSlot_; }
 
 private:
     // Step 14 of refresh: the entry's title and limit while open, else its running or progress texts.
@@ -161,6 +181,7 @@ private:
     MovieClip* clip_ = nullptr;
     MovieClip* content_ = nullptr;
     ClipSlot* iconSlot_ = nullptr;
+    ClipSlot* countIconSlot_ = nullptr;
     std::unique_ptr<MovieClip> themedClip_;
     std::unique_ptr<LoadedFiles> fileNames_;
     String clipFile_;

@@ -46,7 +46,8 @@ int32_t cellHash(int32_t column, int32_t row) {
     const uint32_t a = wang(static_cast<uint32_t>(row));
     const uint32_t b = wang(a + static_cast<uint32_t>(column));
     const int32_t h = static_cast<int32_t>(wang(b + a));
-    // |INT32_MIN| does not fit: it stays as it is (the caller takes it modulo a count).
+    // |INT32_MIN| does not fit in 32 bits: it answers INT32_MAX, so that a hash taken modulo a count never
+    // indexes below 0.
     return h == INT32_MIN ? INT32_MAX : (h < 0 ? -h : h);
 }
 
@@ -83,17 +84,18 @@ int32_t pickRotation(int32_t step, int32_t column, int32_t row, bool random) {
 }
 
 bool cellHasTile(const TileMap* map, const TileKind* kind, int32_t column, int32_t row, bool outsideValue,
-                 bool useBase) {
+                 bool battle, bool useOverlay) {
     if (map == nullptr || column < 0 || row < 0 || column >= map->width() || row >= map->height()) {
         return outsideValue;
     }
     const TileCell* cell = map->getCell(column, row);
-    return cell != nullptr && (useBase ? cell->baseTile : cell->tile) == kind;
+    return cell != nullptr && (battle && !useOverlay ? cell->baseTile : cell->tile) == kind;
 }
 
-int32_t blobMask(const TileMap* map, const TileKind* kind, int32_t column, int32_t row, bool outsideValue) {
+int32_t blobMask(const TileMap* map, const TileKind* kind, int32_t column, int32_t row, bool outsideValue,
+                 bool battle) {
     const auto has = [&](int32_t dx, int32_t dy) {
-        return cellHasTile(map, kind, column + dx, row + dy, outsideValue) ? 1 : 0;
+        return cellHasTile(map, kind, column + dx, row + dy, outsideValue, battle) ? 1 : 0;
     };
     const int32_t left = has(-1, 0), up = has(0, -1), right = has(1, 0), down = has(0, 1);
     int32_t t = left * 128 + has(-1, -1) * 64 + up * 32 + has(1, -1) * 16 + right * 8 + has(1, 1) * 4 + down * 2 +
@@ -128,8 +130,8 @@ bool blobPiece(int32_t mask, String& name, int32_t& rotation) {
 }
 
 void blobPartName(const TileMap* map, const TileKind* kind, int32_t column, int32_t row, String& name,
-                  int32_t& rotation, bool outsideValue) {
-    blobPiece(blobMask(map, kind, column, row, outsideValue), name, rotation);
+                  int32_t& rotation, bool outsideValue, bool battle) {
+    blobPiece(blobMask(map, kind, column, row, outsideValue, battle), name, rotation);
 }
 
 PathDirections& pathDirections() {
@@ -139,8 +141,8 @@ PathDirections& pathDirections() {
 
 namespace {
 
-bool tilePathHas(const TileMap* map, const TileKind* kind, int32_t column, int32_t row) {
-    return cellHasTile(map, kind, column, row, false);
+bool tilePathHas(const TileMap* map, const TileKind* kind, int32_t column, int32_t row, bool battle) {
+    return cellHasTile(map, kind, column, row, false, battle);
 }
 
 int32_t tilePathLimit(const TileMap* map) {
@@ -150,33 +152,33 @@ int32_t tilePathLimit(const TileMap* map) {
 } // namespace
 
 int32_t findPathTurn(const TileMap* map, const TileKind* kind, int32_t column, int32_t row, int32_t stepX,
-                     int32_t stepY) {
+                     int32_t stepY, bool battle) {
     // The walk stays inside the map: a cell beyond it never holds the kind.
-    for (int32_t n = tilePathLimit(map); n > 0 && tilePathHas(map, kind, column + stepX, row + stepY); --n) {
+    for (int32_t n = tilePathLimit(map); n > 0 && tilePathHas(map, kind, column + stepX, row + stepY, battle); --n) {
         column += stepX;
         row += stepY;
     }
-    if (tilePathHas(map, kind, column - stepY, row + stepX)) {
+    if (tilePathHas(map, kind, column - stepY, row + stepX, battle)) {
         return 1;
     }
-    return tilePathHas(map, kind, column + stepY, row - stepX) ? -1 : 0;
+    return tilePathHas(map, kind, column + stepY, row - stepX, battle) ? -1 : 0;
 }
 
 void followPath(const TileMap* map, const TileKind* kind, int32_t column, int32_t row, int32_t stepX,
-                int32_t stepY, int32_t direction) {
+                int32_t stepY, int32_t direction, bool battle) {
     PathDirections& directions = pathDirections();
     for (int32_t n = tilePathLimit(map); n > 0; --n) {
         if (!directions.emplace(std::make_pair(column, row), direction).second) {
             return; // reached a traced cell
         }
-        if (tilePathHas(map, kind, column + stepX, row + stepY)) {
+        if (tilePathHas(map, kind, column + stepX, row + stepY, battle)) {
             // straight on
-        } else if (tilePathHas(map, kind, column - stepY, row + stepX)) {
+        } else if (tilePathHas(map, kind, column - stepY, row + stepX, battle)) {
             const int32_t x = stepX;
             stepX = -stepY;
             stepY = x;
             direction = (direction + 1) % 4;
-        } else if (tilePathHas(map, kind, column + stepY, row - stepX)) {
+        } else if (tilePathHas(map, kind, column + stepY, row - stepX, battle)) {
             const int32_t x = stepX;
             stepX = stepY;
             stepY = -x;
@@ -189,27 +191,27 @@ void followPath(const TileMap* map, const TileKind* kind, int32_t column, int32_
     }
 }
 
-void tracePathFrom(const TileMap* map, const TileKind* kind, int32_t column, int32_t row) {
+void tracePathFrom(const TileMap* map, const TileKind* kind, int32_t column, int32_t row, bool battle) {
     PathDirections& directions = pathDirections();
     if (map == nullptr || directions.count({column, row}) != 0) {
         return;
     }
-    const bool right = tilePathHas(map, kind, column + 1, row);
-    const bool down = tilePathHas(map, kind, column, row + 1);
+    const bool right = tilePathHas(map, kind, column + 1, row, battle);
+    const bool down = tilePathHas(map, kind, column, row + 1, battle);
     if (right && down) {
         directions[{column, row}] = 3;
-        followPath(map, kind, column + 1, row, 1, 0, 0);
-        followPath(map, kind, column, row + 1, 0, 1, 3);
+        followPath(map, kind, column + 1, row, 1, 0, 0, battle);
+        followPath(map, kind, column, row + 1, 0, 1, 3, battle);
     } else if (right) {
-        const int32_t turn = findPathTurn(map, kind, column + 1, row, 1, 0);
+        const int32_t turn = findPathTurn(map, kind, column + 1, row, 1, 0, battle);
         const int32_t d = turn == 1 ? 0 : turn == -1 ? 2 : (row < map->height() / 2 ? 0 : 2);
         directions[{column, row}] = d;
-        followPath(map, kind, column + 1, row, 1, 0, d);
+        followPath(map, kind, column + 1, row, 1, 0, d, battle);
     } else if (down) {
-        const int32_t turn = findPathTurn(map, kind, column, row + 1, 0, 1);
+        const int32_t turn = findPathTurn(map, kind, column, row + 1, 0, 1, battle);
         const int32_t d = turn == 1 ? 1 : turn == -1 ? 3 : (column < map->width() / 2 ? 1 : 3);
         directions[{column, row}] = d;
-        followPath(map, kind, column, row + 1, 0, 1, d);
+        followPath(map, kind, column, row + 1, 0, 1, d, battle);
     }
 }
 
@@ -236,7 +238,7 @@ void pathPiece(int32_t mask, int32_t d, bool firstStraight, String& piece, int32
 
 int32_t edgeMask(const TileMap* map, const TileKind* kind, int32_t column, int32_t row) {
     const auto has = [&](int32_t dx, int32_t dy) {
-        return cellHasTile(map, kind, column + dx, row + dy, false) ? 1 : 0;
+        return cellHasTile(map, kind, column + dx, row + dy, false, true, true) ? 1 : 0;
     };
     return has(-1, 0) * 8 + has(0, -1) * 4 + has(1, 0) * 2 + has(0, 1);
 }

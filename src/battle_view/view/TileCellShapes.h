@@ -30,23 +30,25 @@ int32_t pickVariantWithParity(int32_t count, int32_t column, int32_t row, bool r
 // A multiple of `step` below 360 (0 unless 1 <= step < 360).
 int32_t pickRotation(int32_t step, int32_t column, int32_t row, bool random);
 
-// Whether the cell holds the kind (its shown kind; the base kind when `useBase`); `outsideValue` beyond
-// the map or without a map.
+// Whether the cell holds the kind; `outsideValue` beyond the map or without a map. A battle cell is read
+// by its base kind (what the layout gave it, also while it lies broken) unless `useOverlay` asks for the
+// kind it shows; an editor cell (`battle` false) holds only the kind it shows.
 bool cellHasTile(const TileMap* map, const TileKind* kind, int32_t column, int32_t row, bool outsideValue,
-                 bool useBase = false);
+                 bool battle, bool useOverlay = false);
 
 // The neighbour bits of a cell for the 8-neighbour autotile (left 128, up-left 64, up 32, up-right 16,
 // right 8, down-right 4, down 2, down-left 1), with the diagonals that do not touch two set sides cleared.
-int32_t blobMask(const TileMap* map, const TileKind* kind, int32_t column, int32_t row, bool outsideValue);
+int32_t blobMask(const TileMap* map, const TileKind* kind, int32_t column, int32_t row, bool outsideValue,
+                 bool battle);
 // The piece name and rotation of a masked value; false (the centre piece at 0) for a value the masking
 // cannot give.
 bool blobPiece(int32_t mask, String& name, int32_t& rotation);
 // blobMask then blobPiece.
 void blobPartName(const TileMap* map, const TileKind* kind, int32_t column, int32_t row, String& name,
-                  int32_t& rotation, bool outsideValue);
+                  int32_t& rotation, bool outsideValue, bool battle);
 
-// The 4-neighbour edge mask of a cell: left 8, up 4, right 2, down 1 for each neighbour that holds the
-// kind (cells beyond the map do not).
+// The 4-neighbour edge mask of a cell: left 8, up 4, right 2, down 1 for each neighbour that shows the
+// kind (its overlay kind in a battle; cells beyond the map do not).
 int32_t edgeMask(const TileMap* map, const TileKind* kind, int32_t column, int32_t row);
 // Entry `mask` (0 to 15) of the edge pieces' name and rotation tables; false (the single piece at 0) for a
 // mask out of range.
@@ -60,14 +62,15 @@ PathDirections& pathDirections();
 
 // From (column, row) along (stepX, stepY) while the next cell holds the kind; at the last such cell: +1
 // when the cell to the left of the step holds it, else -1 when the one to the right does, else 0.
+// The path functions read a battle's cells by their base kind (see cellHasTile).
 int32_t findPathTurn(const TileMap* map, const TileKind* kind, int32_t column, int32_t row, int32_t stepX,
-                     int32_t stepY);
+                     int32_t stepY, bool battle);
 // Records `direction` for each cell of the path from (column, row) on, turning where the path turns,
 // until a cell already has a direction or the path ends.
 void followPath(const TileMap* map, const TileKind* kind, int32_t column, int32_t row, int32_t stepX,
-                int32_t stepY, int32_t direction);
+                int32_t stepY, int32_t direction, bool battle);
 // Traces the path through the cell when it has no direction yet (from its right and lower neighbours).
-void tracePathFrom(const TileMap* map, const TileKind* kind, int32_t column, int32_t row);
+void tracePathFrom(const TileMap* map, const TileKind* kind, int32_t column, int32_t row, bool battle);
 // The piece of a path cell and its turn, from its neighbour mask m = up × 8 + left × 4 + right × 2 + down
 // and its direction d; `firstStraight` picks the first of the two straight pieces.
 void pathPiece(int32_t mask, int32_t direction, bool firstStraight, String& piece, int32_t& rotation);

@@ -24,6 +24,7 @@
 #include "data/rows/Table66Data.h"
 #include "home/HomeModel.h"
 #include "render/BatchRenderer.h"
+#include "tilemap/TileRules.h"
 #include "ui/PopupManager.h"
 #include "views3d/VertexListSet.h"
 
@@ -518,7 +519,7 @@ bool TileMapView::createCellVisual(const TileKind* kind, int32_t column, int32_t
             const bool outside = tileSetRow_ == nullptr || tileSetRow_->getBorderValue() != 0;
             String piece;
             int32_t rotation = 0;
-            tile_cells::blobPartName(map_, kind, column, row, piece, rotation, outside);
+            tile_cells::blobPartName(map_, kind, column, row, piece, rotation, outside, !editorBuild_);
             visual.part = blobPartPrefix() + piece;
             visual.rotation = rotation;
             visual.layer = 1;
@@ -541,11 +542,11 @@ bool TileMapView::createCellVisual(const TileKind* kind, int32_t column, int32_t
     }
     if (kindName == pathKindName()) {
         // A piece of the path through the cell, turned the way the path runs.
-        tile_cells::tracePathFrom(map_, kind, column, row);
+        tile_cells::tracePathFrom(map_, kind, column, row, !editorBuild_);
         const auto found = tile_cells::pathDirections().find({column, row});
         const int32_t d = found != tile_cells::pathDirections().end() ? found->second : 0;
         const auto has = [&](int32_t dx, int32_t dy) {
-            return tile_cells::cellHasTile(map_, kind, column + dx, row + dy, false) ? 1 : 0;
+            return tile_cells::cellHasTile(map_, kind, column + dx, row + dy, false, !editorBuild_) ? 1 : 0;
         };
         const int32_t m = has(0, -1) * 8 + has(-1, 0) * 4 + has(1, 0) * 2 + has(0, 1);
         const bool firstStraight = editorBuild_ || ((column + row) & 1) != 0 || (tile_cells::cellRandom() & 1) != 0;
@@ -560,10 +561,10 @@ bool TileMapView::createCellVisual(const TileKind* kind, int32_t column, int32_t
         }
         const int32_t turn = battleMirrored ? -1 : 1;
         visual.part = String(kTileJoinedBasePart);
-        if (tile_cells::cellHasTile(map_, kind, column, row - turn, false)) {
+        if (tile_cells::cellHasTile(map_, kind, column, row - turn, false, !editorBuild_)) {
             visual.alsoShown.emplace_back(kTileJoinedUpPart);
         }
-        if (tile_cells::cellHasTile(map_, kind, column + turn, row, false)) {
+        if (tile_cells::cellHasTile(map_, kind, column + turn, row, false, !editorBuild_)) {
             visual.alsoShown.emplace_back(kTileJoinedSidePart);
         }
         return true;
@@ -790,6 +791,11 @@ void TileMapView::placeCellVisual(const TileKind* kind, int32_t column, int32_t 
     }
 }
 
+bool TileMapView::affectsNeighbours(const TileKind* kind) {
+    const Table27Data* row = kind != nullptr ? static_cast<const Table27Data*>(kind->row) : nullptr;
+    return row != nullptr && row->getAffectsNeighbours();
+}
+
 int32_t TileMapView::refreshEditorCells() {
     const size_t count = static_cast<size_t>(width_) * static_cast<size_t>(height_);
     if (!editorBuild_ || map_ == nullptr || map_->width() != width_ || map_->height() != height_ ||
@@ -799,16 +805,13 @@ int32_t TileMapView::refreshEditorCells() {
     const auto index = [&](int32_t column, int32_t row) {
         return static_cast<size_t>(row) * static_cast<size_t>(width_) + static_cast<size_t>(column);
     };
-    // The changed cells and their rings; a path piece follows its whole path, which only a full build
-    // traces again.
+    // The changed cells and their rings. The traced path directions are kept across these edits: a
+    // changed cell (cleared before it takes its new kind) and every redrawn path cell give up their own
+    // direction, and their visuals trace the path afresh from there.
     std::vector<bool> redraw(count, false);
+    std::vector<bool> edited(count, false);
     bool changed = false;
-    bool path = false;
-    const auto isPath = [&](const TileKind* kind) {
-        const Table27Data* kindRow = kind != nullptr ? static_cast<const Table27Data*>(kind->row) : nullptr;
-        return kindRow != nullptr && kindRow->getName() == pathKindName();
-    };
-    for (int32_t row = 0; row < height_ && !path; ++row) {
+    for (int32_t row = 0; row < height_; ++row) {
         for (int32_t column = 0; column < width_; ++column) {
             const TileCell* cell = map_->getCell(column, row);
             const TileKind* kind = cell != nullptr ? cell->tile : nullptr;
@@ -818,14 +821,16 @@ int32_t TileMapView::refreshEditorCells() {
                 continue;
             }
             changed = true;
-            if (isPath(kind) || isPath(cellKinds_[i])) {
-                path = true;
-                break;
-            }
+            edited[i] = true;
+            redraw[i] = true;
+            // The cells around are drawn again only when the old or the new kind's look follows its
+            // neighbours, or a 2x2 tile was placed: the eight around a 1x1 tile, the twelve around a 2x2 one.
+            const bool ring = affectsNeighbours(kind) || affectsNeighbours(cellKinds_[i]) || isLargeTileKind(kind);
+            const int32_t far = isLargeTileKind(kind) || isLargeTileKind(cellKinds_[i]) ? 2 : 1;
             cellKinds_[i] = kind;
             cellLinks_[i] = link;
-            for (int32_t dy = -1; dy <= 1; ++dy) {
-                for (int32_t dx = -1; dx <= 1; ++dx) {
+            for (int32_t dy = -1; dy <= far && ring; ++dy) {
+                for (int32_t dx = -1; dx <= far; ++dx) {
                     const int32_t c = column + dx;
                     const int32_t r = row + dy;
                     if (c >= 0 && c < width_ && r >= 0 && r < height_) {
@@ -838,17 +843,15 @@ int32_t TileMapView::refreshEditorCells() {
     if (!changed) {
         return 0;
     }
-    for (int32_t row = 0; row < height_ && !path; ++row) {
+    const bool hadLayer1 = !layers_.layer(1).empty();
+    for (int32_t row = 0; row < height_; ++row) {
         for (int32_t column = 0; column < width_; ++column) {
-            if (redraw[index(column, row)] && isPath(cellKinds_[index(column, row)])) {
-                path = true;
-                break;
+            const size_t i = index(column, row);
+            const TileKind* kind = cellKinds_[i];
+            if (edited[i] || (redraw[i] && kind != nullptr && kind->symbol == 'N')) {
+                tile_cells::pathDirections().erase({column, row});
             }
         }
-    }
-    const bool hadLayer1 = !layers_.layer(1).empty();
-    if (path) {
-        return -1;
     }
     int32_t shown = 0;
     for (int32_t row = 0; row < height_; ++row) {

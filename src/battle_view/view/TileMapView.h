@@ -265,11 +265,14 @@ public:
     // again when any cell changed. Returns the cells that changed.
     int32_t refreshChangedCells();
     // After an edit of the map built for the editor: each cell whose kind or orientation changed since the
-    // build, with its eight neighbours (their joins and pieces read it), shows its visual again (an empty
-    // cell its marker) and the flat tiles are drawn again. Returns the cells shown anew; -1 when only a
-    // full buildForEditor shows the edit (another map size, a path cell among them, layer 1 filled or
-    // emptied, no editor build).
+    // build shows its visual again (an empty cell its marker), with its eight neighbours when the old or
+    // the new kind affects its neighbours (or a 2x2 tile was placed), and the flat tiles are drawn again.
+    // The traced path directions are kept: only the changed cells and the redrawn path cells lose theirs.
+    // Returns the cells shown anew; -1 when only a full buildForEditor shows the edit (another map size,
+    // layer 1 filled or emptied, no editor build).
     int32_t refreshEditorCells();
+    // The kind's look follows its neighbours (its data row's flag).
+    static bool affectsNeighbours(const TileKind* kind);
     // The destroyed look of the cell's visual: display set 0 and only its parts ending with the destroyed
     // suffix shown; false when the cell has no visual.
     bool showCellDestroyed(int32_t column, int32_t row);

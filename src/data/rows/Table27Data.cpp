@@ -62,6 +62,7 @@ const ColumnDef<Table27Data> Table27Data::kColumnDefs[] = {
     Def::cell(kBreakReaction, CsvColumnType::Int).unchecked(),
     Def::cell(kBreakPauseMs, CsvColumnType::Int).unchecked(),
     Def::cell(kModelFile, CsvColumnType::Text).unchecked(),
+    Def::cell(kAffectsNeighbours, CsvColumnType::Bool).unchecked(),
 };
 
 ColumnTable<Table27Data, kColumnCount> Table27Data::sColumns(Table27Data::kColumnDefs, kColumnNames);

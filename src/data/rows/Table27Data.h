@@ -67,6 +67,9 @@ public:
     const String& getModelFile() const { return cellText(table27_texts::kModelFile); }
     int32_t getRotationStep() const { return cellInt(table27_texts::kRotationStep); }
     bool getFlagLayer1() const { return cellBool(table27_texts::kFlagLayer1); }
+    // The look of a cell of the kind depends on its neighbours: placing or removing one in the map editor
+    // redraws the cells around it.
+    bool getAffectsNeighbours() const { return cellBool(table27_texts::kAffectsNeighbours); }
     const String& getEffectName() const { return cellText(table27_texts::kEffectName); }
     // AmbientEffect names the effect row (behind the location's prefix, else alone) that each tile of the
     // kind plays from the battle's start, laid from the tile's corner; empty: none.

@@ -26,7 +26,8 @@ namespace ql::table27_texts {
     X(Cycling, "Cycling") /* a battle's tiles of the kind play the 6-second cycle of their animation */  \
     X(BreakReaction, "BreakReaction") /* a hit cell flashes: 1 plainly, 2 strongly; 0 none */            \
     X(BreakPauseMs, "BreakPauseMs") /* after a reaction the cell takes no unforced hit for this long */  \
-    X(ModelFile, "ModelFile") /* the model a kind shows as its own (ModelName then names how it is shown) */
+    X(ModelFile, "ModelFile") /* the model a kind shows as its own (ModelName then names how it is shown) */ \
+    X(AffectsNeighbours, "AffectsNeighbours") /* its cells' looks follow their neighbours (the editor redraws them) */
 
 enum Column : int { QL_TABLE27_COLUMNS(QL_COLUMN_ID) kColumnCount };
 inline constexpr const char* const kColumnNames[] = {QL_TABLE27_COLUMNS(QL_COLUMN_TEXT)};

@@ -6,6 +6,7 @@
 #include "app/HomeShortcuts.h"
 #include "app/HomeUiContext.h"
 #include "app/SoundManager.h"
+#include "battle_view/view/EventInfoPopup.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "data/DataTables.h"
@@ -375,6 +376,11 @@ void EntryButton::notice(const char* key, bool centred) {
 void EntryButton::openPopup(int kind) {
     openedPopup_ = kind;
     PopupManager* popups = PopupManager::findInstance();
+    // The event info popup is made for the entry.
+    if (popups != nullptr && kind == entry_button::kMapEntryPopupKind && entry_ != nullptr) {
+        popups->showPopup(std::make_unique<EventInfoPopup>(*entry_, currentHomeModel()), true, false, true);
+        return;
+    }
     if (popups != nullptr && PopupKindRegistry::instance().isRegistered(kind)) {
         popups->showPopup(PopupKindRegistry::instance().create(kind), true, false, true);
     }

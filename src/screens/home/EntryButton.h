@@ -146,6 +146,8 @@ public:
     static bool roomChangeOverride;
     // The notice count of an entry kind the badges show (none set: no notices).
     static void setNoticeCounter(std::function<int(int32_t kind)> counter);
+    // That count for one kind (0 without a counter).
+    static int noticeCount(int32_t kind) { return noticeCounter_ != nullptr ? noticeCounter_(kind) : 0; }
 
     void onButtonPressed(Button& child) override { onChildButtonPressed(static_cast<GameButton*>(&child)); }
     const String& listenerText() const override;
