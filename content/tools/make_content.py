@@ -59,6 +59,21 @@ text("TID_NOTICE_DEFAULT_NAME", "Player", "Spieler", "Joueur")
 text("TID_MAP_LEVEL_0", "Beginner", "Anfänger", "Débutant")
 text("TID_MAP_LEVEL_1", "Skilled", "Geübt", "Confirmé")
 text("TID_MAP_LEVEL_2", "Expert", "Experte", "Expert")
+# The map editor's panel (battle_view/mapedit/MapEditPanel.h): its button labels and an entry's count text.
+text("TID_MAP_EDIT_CLEAR", "Clear", "Leeren", "Vider")
+text("TID_MAP_EDIT_UNDO", "Undo", "Zurück", "Annuler")
+text("TID_MAP_EDIT_REDO", "Redo", "Wiederholen", "Rétablir")
+text("TID_MAP_EDIT_SAVE", "Save", "Speichern", "Enregistrer")
+text("TID_MAP_EDIT_FLOOR", "Floor", "Boden", "Sol")
+text("TID_MAP_EDIT_INFO", "Info", "Info", "Infos")
+text("TID_MAP_EDIT_EXIT", "Exit", "Beenden", "Quitter")
+text("TID_MAP_EDIT_BACK", "Back", "Zurück", "Retour")
+text("TID_MAP_EDIT_SYMMETRY_0", "No symmetry", "Keine Symmetrie", "Sans symétrie")
+text("TID_MAP_EDIT_SYMMETRY_1", "Mirror across", "Quer spiegeln", "Miroir horizontal")
+text("TID_MAP_EDIT_SYMMETRY_2", "Mirror down", "Längs spiegeln", "Miroir vertical")
+text("TID_MAP_EDIT_SYMMETRY_3", "Mirror both ways", "Beidseitig spiegeln", "Miroir double")
+text("TID_MAP_EDIT_SYMMETRY_4", "Turn half round", "Halb drehen", "Demi-tour")
+text("TID_MAP_EDIT_COUNT", "%count%/%max%", "%count%/%max%", "%count%/%max%")
 # The threshold texts by index (data/rows/DataTable09.h, kThresholdUpKey / kThresholdDownKey; the lists are
 # table 9's AscendingThresholds and DescendingThresholds).
 text("TID_THRESHOLD_UP_0", "Low", "Niedrig", "Bas")
@@ -2564,7 +2579,7 @@ MODE_SCORE_CELLS = {"OwnScoreSound": "score_own", "OtherScoreSound": "score_othe
                     "OtherScoreText": "TID_MODE_SCORE_OTHER", "VictoryText": "TID_MODE_SCORE_VICTORY",
                     "DefeatText": "TID_MODE_SCORE_DEFEAT"}
 table(48, [
-    ("duel", {"Index": 0, "Text14": "theme", "BattleMusic": "duel_battle", "OvertimeText": "TID_HUD_OVERTIME", "OvertimeSound": "battle_overtime_voice", "ModeName": "Duel", "Description": "Last one standing wins.", "Text1": export("mode_duel"), "Text2": "duel", "Text3": "duel mode", "Ref1": "standard_pairing", "Int1": 0, "Int2": 2, **MODE_SCORE_CELLS,
+    ("duel", {"Index": 0, "Text14": "theme", "BattleMusic": "duel_battle", "OvertimeText": "TID_HUD_OVERTIME", "OvertimeSound": "battle_overtime_voice", "ModeName": "Duel", "Description": "Last one standing wins.", "Text1": export("mode_duel"), "Text2": export("mode_duel"), "Text3": "duel mode", "Ref1": "standard_pairing", "Int1": 0, "Int2": 2, **MODE_SCORE_CELLS,
               "ClipFile": MAIN_CLIP, "ExportName": "mode_duel"}),
     ("team_battle", {"Index": 1, "OvertimeText": "TID_HUD_OVERTIME", "OvertimeSound": "battle_overtime_voice", "ModeName": "Team Battle", "Description": "Hold the gate until the time runs out.", "AltDescription": "Take the gate before the time runs out.", "Text1": export("mode_team"), "Text2": "team", "Text3": "team battle", "Ref1": "standard_pairing", "Int1": 1, "Int2": 1, **MODE_SCORE_CELLS}),
     ("showdown", {"Index": 2, "ModeName": "Showdown", "Description": "Every player for themselves.", "Text1": export("mode_team"), "Text2": "showdown", "Text3": "showdown", "Ref1": "standard_pairing", "Int1": 6, "Int2": 3, **MODE_SCORE_CELLS}),

@@ -46,6 +46,9 @@ public:
     GameInstance();
     ~GameInstance() override;
 
+    // The graphics detail level the views draw at: 0 low, 1 medium, 2 high.
+    int32_t detailLevel = 2;
+
     // The game instance of the process (made on first use); tests make their own.
     static GameInstance* getInstance();
     // The started game instance (the last one started and not yet deleted), or null.

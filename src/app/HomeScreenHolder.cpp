@@ -261,6 +261,8 @@ void HomeScreenHolder::enter() {
     // The theme and its music.
     const HomeContext* context = home_.context();
     const HomeModel* model = context != nullptr ? context->getModel() : nullptr;
+    // The arena views built from now on (the battles too) read the home's values as they are now.
+    cacheHomeEntryValues(model);
     const GameData* fallback = findThemeRow(String(kDefaultThemeRow));
     themeRow = chooseThemeRow(progressStage(), model != nullptr
                                                    ? model->getIntValue(kThemeModelKey, fallback != nullptr ? fallback->getGlobalId() : 0)

@@ -531,6 +531,18 @@ void setCurrentHomeModel(HomeModel* model) {
     gCurrentHomeModel = model;
 }
 
+HomeEntryValues& homeEntryValues() {
+    static HomeEntryValues values;
+    return values;
+}
+
+void cacheHomeEntryValues(const HomeModel* model) {
+    if (model != nullptr) {
+        homeEntryValues().homeValue17 = model->getIntValue(17, 0);
+        homeEntryValues().homeValue75 = model->getIntValue(75, 0);
+    }
+}
+
 ProfileEntry* findProfileEntryById(int32_t entryId) {
     const HomeModel* model = currentHomeModel();
     return model != nullptr ? model->findProfileEntry(entryId) : nullptr;

@@ -284,6 +284,15 @@ private:
 HomeModel* currentHomeModel();
 // Set by the home mode when it starts (not owned) and cleared (null) when it leaves.
 void setCurrentHomeModel(HomeModel* model);
+// Two values of the home model kept process-wide from the moment the home screen is entered, for the
+// arena view's environment rules: values 17 and 75 (0 until a home screen was entered with a model).
+struct HomeEntryValues {
+    int32_t homeValue17 = 0;
+    int32_t homeValue75 = 0;
+};
+HomeEntryValues& homeEntryValues();
+// Takes both values from the model (nothing for null); run when the home screen is entered.
+void cacheHomeEntryValues(const HomeModel* model);
 // The current model's int value 28, or its built-in default without a current model.
 int32_t homeValue28();
 // The ids of the current model's profile entries in arrival order; null outside the home mode.

@@ -7,6 +7,8 @@
 #include "core/Easing.h"
 #include "core/Log.h"
 #include "models/RuntimeModel.h"
+#include "render/ClipTextureImage.h"
+#include "render/DrawList.h"
 #include "render/MeshSkinBinding.h"
 #include "scene3d/Camera.h"
 #include "scene3d/Scene.h"
@@ -1370,6 +1372,52 @@ int ModelViewport::cardPixelSize(float cardSize, float drawScale, uint32_t sizeM
         return 0;
     }
     return static_cast<int>(std::min(std::ceil(size), 16384.0f));
+}
+
+const std::vector<ClipTextureImage*>& ModelView::collectClipTextures() {
+    if (!clipTexturesStale) {
+        return clipTextures;
+    }
+    clipTextures.clear();
+    std::vector<ClipTextureImage*> found;
+    for (size_t i = 0; i < drawList.parts.size(); ++i) {
+        const DrawListPart& part = drawList.parts[i];
+        if (!part.mesh) {
+            continue;
+        }
+        Material* const* materials = drawList.getMaterials(i);
+        for (size_t m = 0; m < subMeshCount(*part.mesh); ++m) {
+            const Material* material = materials != nullptr ? materials[m] : ModelDrawList::groupMaterial(*part.mesh, m);
+            if (material == nullptr || material->imageSource == nullptr) {
+                continue;
+            }
+            found.clear();
+            material->imageSource->addClipImages(found);
+            for (ClipTextureImage* image : found) {
+                if (image != nullptr && std::find(clipTextures.begin(), clipTextures.end(), image) == clipTextures.end()) {
+                    clipTextures.push_back(image);
+                }
+            }
+        }
+    }
+    clipTexturesStale = false;
+    return clipTextures;
+}
+
+size_t ModelView::renderClipTextures() {
+    const std::vector<ClipTextureImage*>& sources = collectClipTextures();
+    for (ClipTextureImage* image : sources) {
+        image->prepareForDrawing();
+    }
+    return sources.size();
+}
+
+bool ModelView::setMeshTransform(size_t index, const Matrix4& matrix) {
+    if (index >= drawList.parts.size()) {
+        return false;
+    }
+    drawList.parts[index].matrix = matrix;
+    return true;
 }
 
 } // namespace ql

@@ -253,6 +253,8 @@ struct AnimationClipBinding {
 // With an animated model (a clone of a loaded run-time model carrying a ModelAnimator), each update also
 // collects the previous frame's skinning, advances and applies the mixer, turns the spinner node, hands the
 // posed skinning view to the render graph's skinning pass and picks the clip of the dominant animation.
+class ClipTextureImage;
+
 class ModelView : public TouchDrawable {
 public:
     // The clip images its materials show follow its play time (a world that keeps them clears it).
@@ -316,6 +318,15 @@ public:
     ModelDrawList drawList;
     std::vector<PartState> partStates;
     ColorTransform colour;
+    // The clip-texture sources of every mesh entry that has clip content (shown or not), each once in
+    // first-occurrence order; gathered again only while `clipTexturesStale` is set (cleared by the gathering).
+    const std::vector<ClipTextureImage*>& collectClipTextures();
+    std::vector<ClipTextureImage*> clipTextures;
+    bool clipTexturesStale = true;
+    // Each source of that list is drawn into its texture again (at its next draw); how many.
+    size_t renderClipTextures();
+    // Copies the matrix into mesh entry `index`; false (nothing changed) outside the entries.
+    bool setMeshTransform(size_t index, const Matrix4& matrix);
     // The scale its parts are drawn at, about each part's origin.
     float uniformScale = 1.0f;
     // Which display scale of its row the instance takes (0: none; 1 to 7: one of the row's scale factors),

@@ -136,14 +136,7 @@ int32_t MapEditController::loadMapText(std::string_view text, int32_t width, int
             setCell(c, r, tileKindForChar(kinds_, ch), linkForLetter(ch), -1);
         }
     }
-    // Cells covered by a 2x2 tile become its parts.
-    for (int32_t r = 0; r < height; ++r) {
-        for (int32_t c = 0; c < width; ++c) {
-            if (partAt(c, r) == -1 && isLarge(kindAt(c, r))) {
-                markLargeTileParts(c, r);
-            }
-        }
-    }
+    markAllLargeTiles();
     if (mode_ == 11) {
         for (const MapLayoutExtra& extra : layout.extras()) {
             if (extra.column != -1 && extra.row != -1 && extra.value1 != -1 && inGrid(extra.column, extra.row) &&
@@ -192,7 +185,8 @@ bool MapEditController::loadTemplateGrid(std::string_view grid, std::string_view
             if (!isTileAllowedInMode(kind->symbol, mode_, &kinds_)) {
                 kind = kinds_.empty();
             }
-            int32_t link = kind == kinds_.empty() ? -1 : linkForLetter(ch);
+            // The letter's link stays even where the mode turns its kind into the empty one.
+            int32_t link = linkForLetter(ch);
             if (kind->symbol == kNumbered) {
                 const MapLayoutExtra* extra = withExtras.extraAt(c, r);
                 link = extra != nullptr ? extra->value1 : -1;
@@ -200,13 +194,7 @@ bool MapEditController::loadTemplateGrid(std::string_view grid, std::string_view
             setCell(c, r, kind, link, -1);
         }
     }
-    for (int32_t r = 0; r < layout.height(); ++r) {
-        for (int32_t c = 0; c < layout.width(); ++c) {
-            if (partAt(c, r) == -1 && isLarge(kindAt(c, r))) {
-                markLargeTileParts(c, r);
-            }
-        }
-    }
+    markAllLargeTiles();
     return true;
 }
 
@@ -224,7 +212,19 @@ bool MapEditController::loadViewGrid(std::string_view grid) {
             setCell(c, r, tileKindForChar(kinds_, ch, true), linkForLetter(ch), -1);
         }
     }
+    markAllLargeTiles();
     return true;
+}
+
+void MapEditController::markAllLargeTiles() {
+    // Cells covered by a 2x2 tile become its parts, rows in order.
+    for (int32_t r = 0; r < height(); ++r) {
+        for (int32_t c = 0; c < width(); ++c) {
+            if (partAt(c, r) == -1 && isLarge(kindAt(c, r))) {
+                markLargeTileParts(c, r);
+            }
+        }
+    }
 }
 
 std::string MapEditController::writeMapText() {

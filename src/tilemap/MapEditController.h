@@ -99,6 +99,8 @@ public:
     // Makes the map a shown map of the grid's size (one line per row): every character stands for its kind,
     // placeable or not, with the link of its letter. False, the map empty, when the grid does not parse.
     bool loadViewGrid(std::string_view grid);
+    // Every cell covered by a 2x2 tile becomes one of its parts (rows in order); each load runs it.
+    void markAllLargeTiles();
     // The map text of the edited map (header, sizes, rows, numbered tiles in mode 11, options).
     std::string writeMapText();
     // The text to send when saving: written, checked (a non-empty map required) and repaired; the code

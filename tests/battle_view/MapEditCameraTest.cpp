@@ -18,29 +18,43 @@ void cellUnder(const MapEditCamera& camera, float x, float y, int32_t& column, i
     row = static_cast<int32_t>(std::floor((y - top) / points));
 }
 
-TEST(MapEditCameraTest, ItStartsOnTheMapsCentreAtZoomOne) {
-    MapEditCamera camera;
-    camera.setup(21, 33, 1024.0f, 576.0f, MapEditCamera::kCellWidth, false);
-    EXPECT_FLOAT_EQ(camera.originX, 250.0f);
-    EXPECT_FLOAT_EQ(camera.originY, 250.0f);
-    EXPECT_EQ(camera.halfWidth, 10);
-    EXPECT_EQ(camera.halfHeight, 16);
-    EXPECT_FLOAT_EQ(camera.cameraX, 10.5f * 48.0f + 250.0f);
-    EXPECT_FLOAT_EQ(camera.cameraY, 16.5f * 36.0f + 250.0f);
-    EXPECT_FLOAT_EQ(camera.zoom, 1.0f);
-    // The map's centre is in the middle of the screen and in the middle of the world.
-    int32_t column = 0, row = 0;
-    cellUnder(camera, 512.0f, 288.0f, column, row);
-    EXPECT_EQ(column, 10);
-    EXPECT_EQ(row, 16);
-    EXPECT_FLOAT_EQ(camera.worldFocus().x, 10.5f * 300.0f);
-    EXPECT_FLOAT_EQ(camera.worldFocus().y, 16.5f * 300.0f);
+// The view rectangle's corner is (x0, y0): across the map's centre, down half a usable screen above it; the
+// camera starts at that rectangle's centre (kept inside the content), at zoom 1.
+TEST(MapEditCameraTest, ItStartsAtTheViewRectanglesCentreAtZoomOne) {
+    struct Case {
+        int32_t width, height;
+        float screenWidth, screenHeight;
+        float startX; // the rectangle's centre, or the content's right end less half a screen
+    };
+    const Case cases[] = {
+        {21, 33, 1024.0f, 576.0f, (21 * 300.0f + 3000.0f) * 0.16f - 512.0f}, // kept inside the content
+        {21, 33, 400.0f, 300.0f, 10.5f * 48.0f + 250.0f + 200.0f},
+        {60, 60, 1024.0f, 576.0f, 30.0f * 48.0f + 250.0f + 512.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " on " << c.screenWidth);
+        MapEditCamera camera;
+        camera.setup(c.width, c.height, c.screenWidth, c.screenHeight, MapEditCamera::kCellWidth, false);
+        EXPECT_FLOAT_EQ(camera.originX, 250.0f);
+        EXPECT_FLOAT_EQ(camera.originY, 250.0f);
+        EXPECT_EQ(camera.halfWidth, c.width / 2);
+        EXPECT_EQ(camera.halfHeight, c.height / 2);
+        EXPECT_FLOAT_EQ(camera.viewLeft, c.width * 300.0f / 2.0f * 0.16f + 250.0f);
+        EXPECT_FLOAT_EQ(camera.viewTop, c.height * 300.0f / 2.0f * 0.12f - c.screenHeight * 0.5f + 250.0f);
+        EXPECT_FLOAT_EQ(camera.cameraX, c.startX);
+        // Down, the rectangle's centre: the corner's row plus half the screen in camera units (a point is
+        // 0.75 of a unit down).
+        EXPECT_FLOAT_EQ(camera.cameraY, camera.viewTop + c.screenHeight * 0.75f / 2.0f);
+        EXPECT_FLOAT_EQ(camera.zoom, 1.0f);
+    }
     EXPECT_FLOAT_EQ(cameraUnitsToWorld, 6.25f);
 }
 
-// On a screen smaller than every map the bounds show: far to the top left, the camera stops half a screen
-// inside the map's margin, which is 3000 (21 or 60 wide) or 2700 world units wider than the map and 4500
-// (21 wide), 3500 (60 wide) or 4000 higher; a map only shown has 4000 more each way.
+// On a screen smaller than every map the bounds show: far to the top left the camera stops half a screen
+// inside the content's corner, (0, 0) for an edited map and (-320, -240) for a map only shown; far to the
+// bottom right half a screen inside its other end. The content is 3000 (21 or 60 wide) or 2700 world units
+// wider than the map and 4500 (21 wide), 3500 (60 wide) or 4000 higher; a map only shown has 4000 more each
+// way.
 TEST(MapEditCameraTest, TheBoundsAreTheMapWithItsMargin) {
     struct Case {
         int32_t width, height;
@@ -56,15 +70,17 @@ TEST(MapEditCameraTest, TheBoundsAreTheMapWithItsMargin) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << (c.viewOnly ? " shown" : " edited"));
         MapEditCamera camera;
         camera.setup(c.width, c.height, screenWidth, screenHeight, MapEditCamera::kCellWidth, c.viewOnly);
-        const float centreX = c.width * 48.0f / 2.0f + 250.0f;
-        const float centreY = c.height * 36.0f / 2.0f + 250.0f;
+        const float left = c.viewOnly ? -320.0f : 0.0f;
+        const float top = c.viewOnly ? -240.0f : 0.0f;
+        // Half a screen in camera units: 48 points a cell across, 48 down for 36.
+        const float halfX = screenWidth / 2.0f;
+        const float halfY = screenHeight * 0.75f / 2.0f;
         camera.moveToCell(-500, -500, 1.0f, 0.0f);
-        // Half the content less half the screen (in camera units: 48 points a cell across, 48 down for 36).
-        EXPECT_NEAR(camera.cameraX, centreX - (c.width * 300.0f + c.extraX) * 0.16f / 2.0f + screenWidth / 2.0f, 0.01f);
-        EXPECT_NEAR(camera.cameraY,
-                    centreY - (c.height * 300.0f + c.extraY) * 0.12f / 2.0f + screenHeight * 0.75f / 2.0f, 0.01f);
+        EXPECT_NEAR(camera.cameraX, left + halfX, 0.01f);
+        EXPECT_NEAR(camera.cameraY, top + halfY, 0.01f);
         camera.moveToCell(500, 500, 1.0f, 0.0f);
-        EXPECT_NEAR(camera.cameraX, centreX + (c.width * 300.0f + c.extraX) * 0.16f / 2.0f - screenWidth / 2.0f, 0.01f);
+        EXPECT_NEAR(camera.cameraX, left + (c.width * 300.0f + c.extraX) * 0.16f - halfX, 0.01f);
+        EXPECT_NEAR(camera.cameraY, top + (c.height * 300.0f + c.extraY) * 0.12f - halfY, 0.01f);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "MapEditTestSupport.h"
 #include "TestSupport.h"
 #include "app/ModeManager.h"
 #include "app/SoundManager.h"
@@ -51,6 +52,7 @@ protected:
         modes.switchMode();
         mode = static_cast<MapEditMode*>(modes.currentMapEditMode());
         ASSERT_NE(mode, nullptr);
+        mode->logic->context.documents.push_back(blankMapDocument()); // a listed map to edit
         for (int frames = 0; frames < 100 && !mode->isReady(); ++frames) {
             modes.update(0.05f, 0.05f);
         }
@@ -115,6 +117,9 @@ TEST_F(MapEditDisplayTest, TheViewThePanelAndTheOverlayAreTheRootsFirstThreeChil
     EXPECT_FLOAT_EQ(screen->viewHolder.getX(), width * 0.5f);
     EXPECT_FLOAT_EQ(screen->viewHolder.getY(), height * 0.5f);
     EXPECT_FLOAT_EQ(screen->viewHolder.getScaleX(), 1.25f);
+    // An edited map's view is panned by the camera, seen through the view's own following camera.
+    EXPECT_FLOAT_EQ(screen->view()->getX(), screen->camera.originX - screen->camera.cameraX);
+    EXPECT_FALSE(screen->view()->cameraLocked);
     // Leaving takes them off the stage.
     screen->leave();
     EXPECT_EQ(screen->viewHolder.getParent(), nullptr);
@@ -144,6 +149,73 @@ TEST_F(MapEditDisplayTest, ThePanelsButtonsTakeTaps) {
     }
     // A tap on a button does not reach the map below it.
     EXPECT_EQ(screen->placements, 0);
+}
+
+// Clear, undo and redo tapped on the panel: the view shows the emptied cells (each with the empty kind's
+// look) and the restored tiles at once, and the highlights are refreshed.
+TEST_F(MapEditDisplayTest, ClearUndoAndRedoTapsShowTheChangedCells) {
+    MapEditPanel& panel = screen->panel();
+    MapEditController& editor = *mode->logic->editor();
+    const TileKind* wall = editor.kinds().bySymbol('#');
+    ASSERT_NE(wall, nullptr);
+    const int32_t cells[][2] = {{3, 4}, {8, 10}};
+    editor.beginUndoStep();
+    for (const auto& cell : cells) ASSERT_TRUE(editor.placeTile(wall, cell[0], cell[1], -1, false, true));
+    editor.endUndoStep();
+    editor.afterEdit();
+    screen->refreshView();
+    const auto shows = [&](const TileKind* kind) {
+        for (const auto& cell : cells) {
+            const TileMapVisual* visual = screen->view()->layers().cellVisual(cell[0], cell[1]);
+            if (visual == nullptr || visual->kind != kind) return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(shows(wall));
+    const struct {
+        const char* name;
+        GameButton* button;
+        const TileKind* shown;
+    } taps[] = {{"clear", panel.clearButton, editor.kinds().empty()},
+                {"undo", panel.undoButton, wall},
+                {"redo", panel.redoButton, editor.kinds().empty()}};
+    for (const auto& tap : taps) {
+        SCOPED_TRACE(tap.name);
+        ASSERT_NE(tap.button, nullptr);
+        mode->highlights.refreshHighlights = false;
+        const int32_t presses = panel.buttonPresses;
+        tapOn(*tap.button);
+        EXPECT_EQ(panel.buttonPresses, presses + 1);
+        EXPECT_EQ(editor.kindAt(3, 4), tap.shown);
+        EXPECT_TRUE(shows(tap.shown));
+        EXPECT_TRUE(mode->highlights.refreshHighlights);
+    }
+}
+
+// The save check marks the entries whose limit the map breaks: their faces pulse, the others' do not.
+TEST_F(MapEditDisplayTest, TheSaveCheckMakesTheBrokenEntriesPulse) {
+    MapEditPanel& panel = screen->panel();
+    ASSERT_EQ(panel.entryFaces.size(), panel.entries.size());
+    EXPECT_TRUE(panel.checkTileLimits()); // the empty arena lacks the start tiles
+    int32_t pulsing = 0;
+    for (size_t i = 0; i < panel.entries.size(); ++i) {
+        SCOPED_TRACE(static_cast<char>(panel.entries[i].kind->symbol));
+        ASSERT_NE(panel.entryFaces[i], nullptr);
+        EXPECT_EQ(panel.entryFaces[i]->isPulsing(), static_cast<bool>(panel.entryBroken[i]));
+        pulsing += panel.entryFaces[i]->isPulsing() ? 1 : 0;
+    }
+    EXPECT_GT(pulsing, 0);
+    EXPECT_FALSE(panel.entryFaces[0]->isPulsing()); // the empty kind has no limit
+}
+
+// The arena's cycling parts switch while the map is edited, as in a battle.
+TEST_F(MapEditDisplayTest, TheArenasCyclingPartsSwitchEveryFrame) {
+    ASSERT_FALSE(screen->view()->cyclingParts().empty());
+    const int32_t before = screen->view()->partCycles;
+    for (int frames = 0; frames < 3; ++frames) {
+        mode->update(0.0f, 0.05f);
+    }
+    EXPECT_GT(screen->view()->partCycles, before);
 }
 
 // The symmetry button's clip shows the look of each symmetry: frames 1, 2, 4, 3 for symmetry 1 to 4 and

@@ -24,6 +24,7 @@
 #include "battle_view/mapedit/MapEditMode.h"
 #include "battle_view/mapedit/MapEditPanel.h"
 #include "battle_view/mapedit/MapEditScreen.h"
+#include "MapEditTestSupport.h"
 #include "battle_view/mapedit/TilePaletteItem.h"
 #include "battle_view/view/CameraExport.h"
 #include "battle_view/view/TileMapView.h"
@@ -147,6 +148,7 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     modes.switchMode();
     auto* mode = static_cast<MapEditMode*>(modes.currentMapEditMode());
     ASSERT_NE(mode, nullptr);
+    mode->logic->context.documents.push_back(blankMapDocument()); // a listed map to edit
     ASSERT_NE(mode->logic, nullptr);
     EXPECT_EQ(mode->logic->value, 47000000);
     EXPECT_TRUE(mode->logic->ready);
@@ -386,6 +388,7 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     document->templ = static_cast<const Table54Data*>(DataTables::getTable(54)->findByNameSilent(String("standard_pairing")));
     ASSERT_NE(document->templ, nullptr);
     MapDocument* opened = document.get();
+    mode->logic->context.documents.clear(); // the listed map the editor opened with goes
     mode->logic->context.documents.push_back(std::move(document));
     mode->logic->waiting = false;
     ASSERT_TRUE(mode->openFirstDocument());
@@ -509,6 +512,7 @@ TEST_F(MapEditModeTest, TheOptionIconsFollowTheMapsOptionsAndInfoOpensTheHowItWo
     modes.switchMode();
     auto* mode = static_cast<MapEditMode*>(modes.currentMapEditMode());
     ASSERT_NE(mode, nullptr);
+    mode->logic->context.documents.push_back(blankMapDocument()); // a listed map to edit
     for (int frames = 0; frames < 100 && !mode->isReady(); ++frames) {
         modes.update(0.05f, 0.05f);
     }
@@ -629,6 +633,13 @@ TEST_F(MapEditModeTest, ALocationIsOnlyShown) {
     // linked area object (the gate).
     EXPECT_EQ(screen.view()->tileSetRow(), context.targetLocation->getRef1().get());
     EXPECT_EQ(std::string(screen.view()->linkedObjectModel.c_str()), "gate");
+    // Before the tour the map is seen through the shown map's own look, the view at the holder's origin.
+    screen.applyCamera();
+    EXPECT_FLOAT_EQ(screen.view()->getX(), 0.0f);
+    EXPECT_FLOAT_EQ(screen.view()->getY(), 0.0f);
+    EXPECT_TRUE(screen.view()->cameraLocked);
+    EXPECT_FLOAT_EQ(screen.view()->cameraFieldOfView, screen.camera.fov);
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(screen.view()->cameraView.m[i], screen.camera.viewMatrix.m[i]) << i;
     ASSERT_TRUE(screen.select(0));
     float width = 0.0f, height = 0.0f;
     PopupManager::usableScreen(width, height);
@@ -670,14 +681,17 @@ TEST_F(MapEditModeTest, AMapWithoutATileSetLeavesTheEditorAtItsFirstFrame) {
     if (!ModeManager::hasModeFactory(ModeKind::kHome)) {
         ModeManager::setModeFactory(ModeKind::kHome, [](ModeManager&) { return std::unique_ptr<Mode>(); });
     }
-    // A null first entry is passed over: the document behind it is opened and gives the tile set.
+    // A null first entry is passed over: the document behind it is opened and gives the tile set. An
+    // editor opened with no listed map at all has nothing to edit and leaves too.
     const struct {
         int32_t gameMode;
         bool nullFirst;
         bool leaves;
-    } cases[] = {{99, false, true}, {0, false, false}, {0, true, false}};
+        bool noDocument = false;
+    } cases[] = {{99, false, true}, {0, false, false}, {0, true, false}, {0, false, true, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.gameMode << (c.nullFirst ? " behind a null entry" : ""));
+        SCOPED_TRACE(::testing::Message() << c.gameMode << (c.nullFirst ? " behind a null entry" : "")
+                                          << (c.noDocument ? " no document" : ""));
         MapEditMode::registerMode();
         ModeManager modes;
         setModeManager(&modes);
@@ -689,7 +703,7 @@ TEST_F(MapEditModeTest, AMapWithoutATileSetLeavesTheEditorAtItsFirstFrame) {
         document->id = 77;
         document->gameMode = c.gameMode;
         if (c.nullFirst) mode->logic->context.documents.push_back(nullptr);
-        mode->logic->context.documents.push_back(std::move(document));
+        if (!c.noDocument) mode->logic->context.documents.push_back(std::move(document));
         float time = 0.0f;
         for (int frames = 0; frames < 100 && !mode->isReady(); ++frames) {
             modes.update(time += 0.05f, 0.05f);
@@ -828,6 +842,7 @@ TEST_F(MapEditModeTest, TheCameraExportTakesTheEditorsViewOutsideABattle) {
     modes.switchMode();
     auto* mode = static_cast<MapEditMode*>(modes.currentMapEditMode());
     ASSERT_NE(mode, nullptr);
+    mode->logic->context.documents.push_back(blankMapDocument()); // a listed map to edit
     float time = 0.0f;
     for (int frames = 0; frames < 100 && !mode->isReady(); ++frames) {
         modes.update(time += 0.05f, 0.05f);
@@ -878,6 +893,7 @@ TEST_F(MapEditModeTest, ReleasingTheWorldObjectsEmptiesTheItemListsAndClearsTheC
     modes.switchMode();
     auto* mode = static_cast<MapEditMode*>(modes.currentMapEditMode());
     ASSERT_NE(mode, nullptr);
+    mode->logic->context.documents.push_back(blankMapDocument()); // a listed map to edit
     float time = 0.0f;
     for (int frames = 0; frames < 100 && !mode->isReady(); ++frames) {
         modes.update(time += 0.05f, 0.05f);

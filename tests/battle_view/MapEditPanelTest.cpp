@@ -17,6 +17,7 @@
 #include "tilemap/MapDocument.h"
 #include "ui/Button.h"
 #include "ui/MovieClip.h"
+#include "ui/ClipSlot.h"
 #include "ui/TextField.h"
 
 // The map editor's side panel against the shipped tile kinds: the palette each game mode offers, the
@@ -160,6 +161,14 @@ TEST_F(MapEditPanelTest, TheEmptyEntryTappedTwiceChoosesTheKindBeforeItAgain) {
     }
     panel_.onEntry(99); // outside the palette: nothing
     EXPECT_EQ(editor()->selectedKind()->symbol, '.');
+    // While a saved map waits for the server's answer an entry's tap chooses nothing and says why.
+    mode_.logic->waiting = true;
+    panel_.lastMessage = String();
+    panel_.onEntry(wall);
+    EXPECT_EQ(editor()->selectedKind()->symbol, '.');
+    EXPECT_FALSE(panel_.entries[static_cast<size_t>(wall)].selected);
+    EXPECT_EQ(panel_.lastMessage, String(map_edit_panel::kBusyText));
+    mode_.logic->waiting = false;
 }
 
 TEST_F(MapEditPanelTest, ButtonsCycleSymmetryAndClearUndoAndRedoTheMap) {
@@ -204,9 +213,11 @@ TEST_F(MapEditPanelTest, SavingChecksTheKindsLimitsFirst) {
     };
     const Case cases[] = {
         {0, {{'1', 3}, {'2', 3}, {'c', 2}, {'d', 1}}, true, "Teleporters come in pairs"},
-        {0, {{'1', 2}, {'2', 3}}, true, "The map needs exactly 3 of this tile."},
-        {2, {{'1', 3}, {'2', 3}, {'8', 1}}, true, "The map needs exactly 2 objectives."},
-        {0, {{'1', 3}, {'2', 3}}, false, ""},
+        {0, {{'1', 2}, {'2', 3}, {'c', 2}, {'d', 2}}, true, "The map needs exactly 3 of this tile."},
+        {2, {{'1', 3}, {'2', 3}, {'8', 1}, {'c', 2}, {'d', 2}}, true, "The map needs exactly 2 objectives."},
+        // A pair's kind needs exactly its two tiles: none at all misses the count like any exact kind.
+        {0, {{'1', 3}, {'2', 3}}, true, "The map needs exactly 2 of this tile."},
+        {0, {{'1', 3}, {'2', 3}, {'c', 2}}, true, "The map needs exactly 2 of this tile."},
         {0, {{'1', 3}, {'2', 3}, {'c', 2}, {'d', 2}}, false, ""},
     };
     for (const Case& c : cases) {
@@ -214,7 +225,7 @@ TEST_F(MapEditPanelTest, SavingChecksTheKindsLimitsFirst) {
         ASSERT_TRUE(editor()->resize(21, 33));
         useMode(c.gameMode);
         // Each kind on its own row, away from the middle that mode 0 keeps free.
-        const int32_t rows[] = {2, 6, 24, 28};
+        const int32_t rows[] = {2, 6, 24, 28, 10};
         for (size_t k = 0; k < c.placed.size(); ++k) {
             for (int32_t n = 0; n < c.placed[k].count; ++n) {
                 ASSERT_TRUE(editor()->placeTile(kind(c.placed[k].symbol), 3 * n + 1, rows[k], -1, false, true))
@@ -234,6 +245,10 @@ TEST_F(MapEditPanelTest, SavingChecksTheKindsLimitsFirst) {
     for (int32_t n = 0; n < 3; ++n) {
         ASSERT_TRUE(editor()->placeTile(kind('1'), 2 + 3 * n, 30, -1, false, true));
         ASSERT_TRUE(editor()->placeTile(kind('2'), 2 + 3 * n, 2, -1, false, true));
+    }
+    for (int32_t n = 0; n < 2; ++n) {
+        ASSERT_TRUE(editor()->placeTile(kind('c'), 2 + 3 * n, 6, -1, false, true));
+        ASSERT_TRUE(editor()->placeTile(kind('d'), 2 + 3 * n, 26, -1, false, true));
     }
     EXPECT_TRUE(panel_.checkTileLimits());
     EXPECT_STREQ(panel_.lastMessage.c_str(), "The map needs at least 5 numbered tiles.");
@@ -263,6 +278,11 @@ TEST_F(MapEditPanelTest, ItsGameButtonsReportToThePanel) {
     const TextField* modeName = panel_.modeInfo->findTextField(map_edit_panel::kModeNameField);
     ASSERT_NE(modeName, nullptr);
     EXPECT_FALSE(modeName->getText().isEmpty());
+    // The duel's row names its icon: it stands where the block's placeholder was.
+    ASSERT_NE(panel_.modeIcon, nullptr);
+    EXPECT_NE(panel_.modeIcon->getClip(), nullptr);
+    EXPECT_EQ(panel_.modeIcon->getParent(), panel_.modeInfo.get());
+    EXPECT_EQ(panel_.modeInfo->getChildByName(map_edit_panel::kModeIconPlaceholder), panel_.modeIcon);
     auto document = std::make_unique<MapDocument>();
     document->name = String("Canyon run");
     mode_.logic->context.documents.push_back(std::move(document));
@@ -276,7 +296,7 @@ TEST_F(MapEditPanelTest, ItsGameButtonsReportToThePanel) {
     for (int32_t press = 1; press <= 5; ++press) {
         panel_.symmetryButton->press();
         EXPECT_EQ(editor()->symmetry(), press % 5);
-        EXPECT_STREQ(panel_.symmetryButton->getLastLabelText().c_str(), map_edit_panel::kSymmetryLabels[press % 5]);
+        EXPECT_EQ(panel_.symmetryButton->getLastLabelText(), map_edit_panel::labelText(map_edit_panel::kSymmetryLabels[press % 5]));
     }
     ASSERT_TRUE(editor()->placeTile(kind('#'), 2, 3, -1, false, true));
     panel_.clearButton->press();

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "SampleDataTest.h"
 #include "battle/TileKind.h"
 #include "battle_view/view/TileMapView.h"
 #include "tilemap/MapEditController.h"
@@ -19,13 +20,16 @@ namespace {
 
 using Cells = std::vector<std::pair<int32_t, int32_t>>;
 
-class MapEditTouchesTest : public ::testing::Test {
+// The kinds carry the shipped tile rows of their symbols, so that a picked tile has a look to carry.
+class MapEditTouchesTest : public SampleDataTest {
 protected:
     void SetUp() override {
+        const TileKindSet shipped = TileKindSet::fromTables();
         kinds_.add(TileKind{});
-        for (const int32_t symbol : {'#', 'y', 'J', '4'}) {
+        for (const int32_t symbol : {'#', 'y', 'J', '4', 'c'}) {
             TileKind kind;
             kind.symbol = symbol;
+            kind.row = shipped.bySymbol(symbol) != nullptr ? shipped.bySymbol(symbol)->row : nullptr;
             kind.blocksMovement = symbol == '#' || symbol == 'J';
             kind.placeable = true;
             kinds_.add(kind);
@@ -131,7 +135,7 @@ TEST_F(MapEditTouchesTest, ALongPressOnAnEmptyCellPaintsALineWhenTheKindIsPainta
 
 TEST_F(MapEditTouchesTest, PickedTilesFollowAsGhostsAndDropWhereTheTouchEndsOrGoHome) {
     ASSERT_TRUE(editor_->placeTile(kinds_.bySymbol('#'), 1, 1, -1, false, true));
-    ASSERT_TRUE(editor_->placeTile(kinds_.bySymbol('y'), 5, 5, -1, false, true));
+    ASSERT_TRUE(editor_->placeTile(kinds_.bySymbol('c'), 5, 5, -1, false, true)); // a 2x2 kind with a look
     struct Case {
         int32_t pressC, pressR; // the pressed cell
         int32_t dropC, dropR;
@@ -144,7 +148,7 @@ TEST_F(MapEditTouchesTest, PickedTilesFollowAsGhostsAndDropWhereTheTouchEndsOrGo
         {1, 1, 3, 2, false, '#', {{3, 2}}, 3 * 300 + 150},
         {3, 2, 4, 4, true, '#', {{3, 2}}, 4 * 300 + 150}, // cancelled: back home
         // The empty cell right of the 2x2 tile's anchor picks the tile.
-        {6, 5, 2, 7, false, 'y', {{2, 7}}, 2 * 300 + 300},
+        {6, 5, 2, 7, false, 'c', {{2, 7}}, 2 * 300 + 300},
         {7, 9, 0, 0, false, '#', {{3, 2}}, -1}, // an empty cell with the wall not paintable: nothing
     };
     editor_->setTileLimits(kinds_.bySymbol('#'), 0, 0, false);

@@ -13,6 +13,7 @@
 #include "ui/InputField.h"
 #include "ui/TextField.h"
 #include "core/LocalizedText.h"
+#include "net/MessageManager.h"
 
 // The new-map popup's choices against the shipped data set: stepping through modes and templates with
 // wrapping, the template kept across mode changes, and the create button's refusals and its single send.
@@ -20,7 +21,22 @@
 namespace ql::test {
 namespace {
 
-class NewMapPopupTest : public SampleDataTest {};
+// The create request goes to the process's message manager (one without a connection: it takes the
+// message and drops it).
+class NewMapPopupTest : public SampleDataTest {
+protected:
+    void SetUp() override {
+        SampleDataTest::SetUp();
+        previousManager_ = MessageManager::global();
+        MessageManager::setGlobal(&manager_);
+    }
+    void TearDown() override {
+        MessageManager::setGlobal(previousManager_);
+        SampleDataTest::TearDown();
+    }
+    MessageManager manager_{nullptr};
+    MessageManager* previousManager_ = nullptr;
+};
 
 TEST_F(NewMapPopupTest, IndicesWrapBothWays) {
     struct Case {
@@ -95,9 +111,15 @@ TEST_F(NewMapPopupTest, CreateNeedsAModeAndATemplateAndSendsOnce) {
     none.modes.clear();
     none.selectMode(1);
     EXPECT_EQ(none.modeIndex, -1);
-    EXPECT_EQ(none.errorsReported, 1);
-    // With both chosen the request goes out once, with the typed name.
+    EXPECT_EQ(none.errorsReported, 2); // the empty mode list, and the template display finds none
+    // With both chosen but no message manager to take the request, nothing goes out and the popup stays
+    // free to try again.
     popup.selectMode(1);
+    MessageManager::setGlobal(nullptr);
+    EXPECT_FALSE(popup.create());
+    EXPECT_FALSE(popup.busy);
+    MessageManager::setGlobal(&manager_);
+    // With both chosen the request goes out once, with the typed name.
     EXPECT_TRUE(popup.create());
     EXPECT_TRUE(popup.busy);
     EXPECT_EQ(popup.sentName, String("My arena"));
@@ -209,13 +231,13 @@ TEST_F(NewMapPopupTest, TheNoTemplateMarkerShowsWhileNoTemplateIndexIsSet) {
     errors = popup.errorsReported;
     popup.showMode();
     EXPECT_TRUE(marker->isVisible());
-    // No mode at all: the marker shows, the mode's name is cleared and the icon place is hidden, with no
-    // report of a missing template.
+    // No mode at all: the marker shows, the mode's name is cleared and the icon place is hidden; both the
+    // empty mode list and the missing template are reported.
     popup.modes.clear();
     errors = popup.errorsReported;
     popup.selectMode(0);
     EXPECT_EQ(popup.modeIndex, -1);
-    EXPECT_EQ(popup.errorsReported, errors + 1); // only the empty mode list
+    EXPECT_EQ(popup.errorsReported, errors + 2);
     EXPECT_TRUE(marker->isVisible());
     EXPECT_FALSE(popup.iconSlot()->isVisible());
     auto* panel = static_cast<MovieClip*>(popup.clip()->getChildByName(new_map::kModePanel));

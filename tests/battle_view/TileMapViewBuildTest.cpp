@@ -229,13 +229,19 @@ TEST_F(TileMapViewBuildTest, ChangedCellsOfABattleMapFollowAndBrokenTilesShowThe
     EXPECT_EQ(view.refreshChangedCells(), 0);
 }
 
-TEST_F(TileMapViewBuildTest, TheHomeValuesAreTakenWhileAHomeExistsAndKeptForTheBattle) {
+// The home values are the ones the home screen found when it was entered: a later change of the home's
+// values, or a home left, changes nothing until the home screen is entered again.
+TEST_F(TileMapViewBuildTest, TheHomeValuesAreTakenWhenTheHomeScreenIsEnteredAndKeptForTheBattle) {
     HomeModel home;
     home.addConfigValue(17, 2);
-    setCurrentHomeModel(&home);
+    cacheHomeEntryValues(&home); // the home screen entered
+    HomeModel later17;
+    later17.addConfigValue(17, 3);
+    setCurrentHomeModel(&later17); // the home's values changed afterwards: not read by the builds
     TileMapView shown;
     shown.buildForEditor(&map_, meadow_, true, 0);
     setCurrentHomeModel(nullptr);
+    cacheHomeEntryValues(nullptr); // no model: the values stay
     EXPECT_EQ(tileMapViewSettings().homeValue17, 2);
     ASSERT_FALSE(shown.layers().layer(0).empty());
     EXPECT_EQ(std::string(shown.layers().layer(0)[0].model.c_str()), "meadow_a");

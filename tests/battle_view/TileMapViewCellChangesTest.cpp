@@ -309,6 +309,10 @@ TEST_F(TileMapViewCellChangesTest, GhostsStandAtTheirCellMoveByTheOffsetAndQueue
     view.moveGhost(2, 0.0f, 0.0f, 300.0f, 350.0f);
     view.createGhost(4, kinds_.bySymbol('#'), 0, 0);
     view.createGhost(-1, kinds_.bySymbol('#'), 0, 0);
+    // So does a kind without a data row: it has no category, so no look to carry.
+    TileKind rowless = *kinds_.bySymbol('#');
+    rowless.row = nullptr;
+    view.createGhost(2, &rowless, 0, 0);
     EXPECT_FALSE(view.ghost(2).exists);
     EXPECT_TRUE(view.layers().refreshList().empty());
     // A ghost of the path kind takes its cell out of the traced path; the rest of the path stays.
@@ -317,6 +321,38 @@ TEST_F(TileMapViewCellChangesTest, GhostsStandAtTheirCellMoveByTheOffsetAndQueue
     EXPECT_EQ(tile_cells::pathDirections().count({0, 0}), 0u);
     EXPECT_EQ(tile_cells::pathDirections().count({1, 0}), 1u);
     tile_cells::pathDirections().clear();
+}
+
+// A placed model that asks for it and whose name has the special suffix fills the empty special slots of
+// the part names it has; a later model with the same part name leaves the slot to the first.
+TEST_F(TileMapViewCellChangesTest, SpecialPartsKeepTheFirstModelThatHasThem) {
+    CellStore store;
+    store.resize(3, 3);
+    const auto model = [](const char* name, std::vector<String> parts, bool asks, int32_t layer) {
+        TileMapVisual visual;
+        visual.model = String(name);
+        visual.partNames = std::move(parts);
+        visual.remembersSpecialParts = asks;
+        visual.layer = layer;
+        return visual;
+    };
+    store.place(model("plain", {String("special_4")}, true, 0));                  // no suffix
+    store.place(model("quiet_special", {String("special_4")}, false, 0));         // not asked
+    store.place(model("tower_special", {String("x"), String("special_2"), String("special_1")}, true, 3));
+    store.place(model("gate_special", {String("special_1"), String("special_3")}, true, 3));
+    struct Expect {
+        int32_t layer, index, part;
+    };
+    const Expect expected[4] = {{3, 0, 2}, {3, 0, 1}, {3, 1, 1}, {-1, -1, -1}};
+    for (int32_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(store.specialPart(k).layer, expected[k].layer);
+        EXPECT_EQ(store.specialPart(k).index, expected[k].index);
+        EXPECT_EQ(store.specialPart(k).part, expected[k].part);
+    }
+    EXPECT_FALSE(store.specialPart(4).filled());
+    store.resize(3, 3); // a new build empties them with the layers
+    EXPECT_FALSE(store.specialPart(0).filled());
 }
 
 TEST_F(TileMapViewCellChangesTest, HidingOrRemovingAShownGhostQueuesThePlaceItLeaves) {

@@ -194,5 +194,79 @@ TEST_F(TileMapViewPartRulesTest, TheEnvironmentsNameRulesAddDecorationsByTheHome
     }
 }
 
+// The meadow's extras by detail level and by the characters in the battle: the knight shows its crest
+// (else the crest is hidden), the mage puts the torches out, a game of mode 23 at full detail brings the
+// warden's model view, and at detail level 0 the detail parts of the scenery go.
+TEST_F(TileMapViewPartRulesTest, TheEnvironmentsExtrasFollowTheDetailLevelTheCharactersAndTheMode) {
+    struct Case {
+        const char* name;
+        int32_t detail;
+        std::vector<String> characters;
+        int32_t gameMode;
+        bool crest, torch, detailPart, warden;
+    };
+    const Case cases[] = {
+        {"no one, full detail", 2, {}, 0, false, true, true, false},
+        {"the knight", 2, {String("knight")}, 0, true, true, true, false},
+        {"the mage", 1, {String("mage")}, 0, false, false, true, false},
+        {"mode 23 at full detail", 2, {}, 23, false, true, true, true},
+        {"mode 23 at medium detail", 1, {}, 23, false, true, true, false},
+        {"low detail", 0, {String("knight")}, 0, true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TileMapView view;
+        view.detailLevel = c.detail;
+        view.playerCharacters = c.characters;
+        view.battleGameMode = c.gameMode;
+        view.buildForBattle(&map_, meadow_, false);
+        const TileMapVisual* scenery = environmentModel(view);
+        ASSERT_NE(scenery, nullptr);
+        EXPECT_EQ(scenery->partShown(String("crest_knight")), c.crest);
+        EXPECT_EQ(scenery->partShown(String("torch_left")), c.torch);
+        EXPECT_EQ(scenery->partShown(String("roof_detail")), c.detailPart);
+        EXPECT_TRUE(scenery->partShown(String("roof")));
+        bool warden = false;
+        for (const TileMapView::AddedModel& added : view.addedModels) {
+            warden = warden || (added.character == String("warden") && added.animationRow == String("warden_signature_idle"));
+        }
+        EXPECT_EQ(warden, c.warden);
+    }
+}
+
+// An anchored model stands at the first environment model that has the anchor part (none: nothing), hangs
+// on it only when attached, and is turned round with the map when the view is flipped.
+TEST_F(TileMapViewPartRulesTest, AnAnchoredModelTakesTheFirstModelWithTheAnchor) {
+    struct Case {
+        bool flipped;
+        bool attach;
+        float tx; // the transform's translation across
+    };
+    const Case cases[] = {{false, false, 0.0f}, {true, true, 3 * 300.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flipped);
+        battleMirrored = c.flipped;
+        TileMapView view;
+        view.buildForBattle(&map_, meadow_, false);
+        view.addedModels.clear();
+        TileMapVisual plain, pole, second;
+        pole.partNames = {String("base"), String("flag_anchor")};
+        second.partNames = {String("flag_anchor")};
+        EXPECT_FALSE(view.addAnchoredModel({&plain}, String("flag_anchor"), String("archer"), String("bow"),
+                                           String(), 3, c.attach));
+        ASSERT_TRUE(view.addAnchoredModel({&plain, &pole, &second}, String("flag_anchor"), String("archer"),
+                                          String("bow"), String("no_such_effect"), 3, c.attach));
+        ASSERT_EQ(view.addedModels.size(), 1u);
+        const TileMapView::AddedModel& added = view.addedModels[0];
+        EXPECT_EQ(added.character, String("archer"));
+        EXPECT_EQ(added.animation, 3);
+        EXPECT_EQ(added.anchorModel, c.attach ? &pole : nullptr);
+        EXPECT_TRUE(added.effect.isEmpty()); // an effect row the data lacks starts nothing
+        EXPECT_NEAR(added.transform.m[12], c.tx, 0.01f);
+        EXPECT_NEAR(added.transform.m[0], c.flipped ? -1.0f : 1.0f, 1e-4f);
+    }
+    battleMirrored = false;
+}
+
 } // namespace
 } // namespace ql::test

@@ -760,8 +760,9 @@ namespace {
 class RecordingClipImage : public ClipTextureImage {
 public:
     void followTime(float seconds) override { times.push_back(seconds); }
-    void prepareForDrawing() override {}
+    void prepareForDrawing() override { ++prepared; }
     std::vector<float> times;
+    int prepared = 0;
 };
 
 // The clip images the visible parts' model materials show, each once in first-use order; hidden parts and
@@ -796,6 +797,42 @@ TEST(SceneDrawLists, TheTextureImagesAreTheVisiblePartsDistinctClipImages) {
     EXPECT_EQ(copy.textureImages, (std::vector<ClipTextureImage*>{&a, &b, &c}));
     copy.clear();
     EXPECT_TRUE(copy.textureImages.empty());
+    device->shutdown();
+}
+
+// A model view's clip textures are the sources of every mesh entry, shown or hidden, each once in first
+// order, gathered again only while marked stale; rendering them readies each one for its next draw. A mesh
+// transform goes into its entry, and an index past the entries changes nothing.
+TEST(SceneDrawLists, AModelViewCollectsAndRendersTheClipTexturesOfEveryMeshEntry) {
+    const std::shared_ptr<ql3dContext> device = createNullContext();
+    RecordingClipImage a, b, c;
+    ModelMaterial firstModel, hiddenModel;
+    firstModel.textureHolders[0].image = &a;
+    firstModel.textureHolders[2].image = &b;
+    hiddenModel.textureHolders[0].image = &c;
+    hiddenModel.textureHolders[1].image = &a; // a again
+    SceneDrawTestMaterial first(true), hidden(true), plain(true);
+    first.imageSource = &firstModel;
+    hidden.imageSource = &hiddenModel;
+    ModelView view;
+    view.drawList.addMesh(sceneDrawTestMesh(device, {&plain}), nullptr, nullptr);
+    view.drawList.addMesh(sceneDrawTestMesh(device, {&first}), nullptr, nullptr);
+    view.drawList.addMesh(sceneDrawTestMesh(device, {&hidden}), nullptr, nullptr);
+    view.drawList.parts[2].visible = false;
+    EXPECT_EQ(view.collectClipTextures(), (std::vector<ClipTextureImage*>{&a, &b, &c}));
+    EXPECT_FALSE(view.clipTexturesStale);
+    // Kept until marked stale again.
+    view.drawList.parts.pop_back();
+    EXPECT_EQ(view.collectClipTextures().size(), 3u);
+    view.clipTexturesStale = true;
+    EXPECT_EQ(view.renderClipTextures(), 2u);
+    EXPECT_EQ(a.prepared, 1);
+    EXPECT_EQ(b.prepared, 1);
+    EXPECT_EQ(c.prepared, 0);
+    const Matrix4 moved = Matrix4::fromTranslation(1, 2, 3);
+    EXPECT_TRUE(view.setMeshTransform(1, moved));
+    EXPECT_FLOAT_EQ(view.drawList.parts[1].matrix.m[13], 2.0f);
+    EXPECT_FALSE(view.setMeshTransform(2, moved));
     device->shutdown();
 }
 

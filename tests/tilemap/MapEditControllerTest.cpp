@@ -76,6 +76,35 @@ TEST_F(MapEditControllerTest, SymmetryCopies) {
     }
 }
 
+// Every load marks the cells a 2x2 tile covers as its parts 1 to 3, a shown map's grid too; a template
+// letter whose kind the mode does not allow becomes the empty kind but keeps its letter's link.
+TEST_F(MapEditControllerTest, LoadsMarkTheCellsUnderA2x2TileAndKeepTheLettersLinks) {
+    const std::string grid = "....\n.G..\n....\n";
+    struct Case {
+        const char* name;
+        int32_t gameMode;
+        bool viewGrid;
+        int32_t anchorSymbol;
+        int32_t parts[3]; // of (2, 1), (1, 2), (2, 2)
+    };
+    const Case cases[] = {
+        {"shown map", 0, true, 'K', {1, 2, 3}},
+        {"template", 0, false, 'K', {1, 2, 3}},
+        {"template, mode 5", 5, false, '.', {-1, -1, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit.setGameMode(c.gameMode);
+        edit.resize(4, 3);
+        ASSERT_TRUE(c.viewGrid ? edit.loadViewGrid(grid) : edit.loadTemplateGrid(grid));
+        EXPECT_EQ(edit.kindAt(1, 1)->symbol, c.anchorSymbol);
+        EXPECT_EQ(edit.linkAt(1, 1), linkForLetter('G'));
+        EXPECT_EQ(edit.partAt(2, 1), c.parts[0]);
+        EXPECT_EQ(edit.partAt(1, 2), c.parts[1]);
+        EXPECT_EQ(edit.partAt(2, 2), c.parts[2]);
+    }
+}
+
 TEST_F(MapEditControllerTest, BlockTurnsWithEachTap) {
     edit.setGameMode(20);
     edit.resize(21, 37);

@@ -24,28 +24,38 @@ void MapEditCamera::setup(int32_t width, int32_t height, float usable_width, flo
     halfHeight = height / 2;
     const float worldWidth = static_cast<float>(width) * kWorldUnitsPerCell;
     const float worldHeight = static_cast<float>(height) * kWorldUnitsPerCell;
-    // The camera position that centres the map.
+    // The view rectangle's corner: across, the map's centre; down, half a usable screen above it.
+    const float viewWidth = usableWidth / scaleX();
+    const float viewHeight = usableHeight / scaleY();
     const float x0 = worldWidth / 2.0f * (kCellWidth / kWorldUnitsPerCell) + originX;
-    const float y0 = worldHeight / 2.0f * (kCellHeight / kWorldUnitsPerCell) + originY;
-    float spanX = worldWidth + (width == 21 || width == 60 ? 3000.0f : 2700.0f);
-    float spanY = worldHeight + (width == 60 ? 3500.0f : width == 21 ? 4500.0f : 4000.0f);
+    const float y0 = worldHeight / 2.0f * (kCellHeight / kWorldUnitsPerCell) - usableHeight * 0.5f + originY;
+    const float spanX = worldWidth + (width == 21 || width == 60 ? 3000.0f : 2700.0f);
+    const float spanY = worldHeight + (width == 60 ? 3500.0f : width == 21 ? 4500.0f : 4000.0f);
+    // The content: from the origin over the map and its margin; a map only shown reaches 4000 world units
+    // further, from (-320, -240).
+    float contentX = 0.0f;
+    float contentY = 0.0f;
+    float contentWidth = spanX * (kCellWidth / kWorldUnitsPerCell);
+    float contentHeight = spanY * (kCellHeight / kWorldUnitsPerCell);
     if (viewOnly) {
-        spanX += 4000.0f;
-        spanY += 4000.0f;
+        contentX = kViewOnlyContentX;
+        contentY = kViewOnlyContentY;
+        contentWidth = (spanX + 4000.0f) * (kCellWidth / kWorldUnitsPerCell);
+        contentHeight = (spanY + 4000.0f) * (kCellHeight / kWorldUnitsPerCell);
     }
-    const float contentWidth = spanX * (kCellWidth / kWorldUnitsPerCell);
-    const float contentHeight = spanY * (kCellHeight / kWorldUnitsPerCell);
+    viewLeft = x0;
+    viewTop = y0;
     scroller.reset();
-    // The scroller sees the screen in camera units at zoom 1, so that a drag keeps the map under the finger.
-    scroller.setGeometry(usableWidth / scaleX(), usableHeight / scaleY(), x0 - contentWidth / 2.0f,
-                         y0 - contentHeight / 2.0f, contentWidth, contentHeight);
+    // The scroller sees the screen in camera units at zoom 1, so that a drag keeps the map under the finger;
+    // it starts at the centre of the view rectangle.
+    scroller.setGeometry(viewWidth, viewHeight, contentX, contentY, contentWidth, contentHeight);
     scroller.setZoomLimits(kMinZoom, kMaxZoom);
     scroller.setElasticFactor(kEdgeFactor);
     scroller.setZoomEnabled(true);
     scroller.setDragEnabled(true);
     scroller.setAxisEnabled(0, true);
     scroller.setAxisEnabled(1, true);
-    scroller.setPositionAndZoom(x0, y0, 1.0f);
+    scroller.setPositionAndZoom(x0 + viewWidth / 2.0f, y0 + viewHeight / 2.0f, 1.0f);
     update(0.0f);
 }
 
@@ -127,6 +137,7 @@ void MapEditCamera::setupViewOnly(int32_t width, int32_t height, int32_t tileSet
         eyeHeight = 1500.0f;
     }
     turn = 1.5707964f;
+    secondAngle = 1.5707964f;
     eye = {w / 2.0f, distance, eyeHeight};
     target = {w / 2.0f - 500.0f, distance, eyeHeight};
     viewMatrix = Matrix4::axisAngle({1.0f, 0.0f, 0.0f}, tilt) * Matrix4::axisAngle({0.0f, 1.0f, 0.0f}, turn) *

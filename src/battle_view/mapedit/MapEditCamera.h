@@ -30,11 +30,15 @@ public:
     static constexpr float kEdgeFactor = 0.2f;
     static constexpr int32_t kWorldUnitsPerCell = 300;
 
-    // Sets the controller up for a map of width x height cells seen on a usable screen of the given
-    // size (points), drawn at `pointsPerCell` at zoom 1: the bounds are the map with a margin (W' = W + 3000
-    // world units when the map is 21 or 60 cells wide, else W + 2700; H' = H + 3500 when 60 wide, H + 4500
-    // when 21 wide, else H + 4000; a map only shown gets 4000 more each way), centred on the map; the camera
-    // starts on the map's centre at zoom 1, panning both axes, zooming between kMinZoom and kMaxZoom.
+    // Sets the controller up for a map of width x height cells (W x H world units) seen on a usable screen
+    // of the given size (points), drawn at `pointsPerCell` at zoom 1. The view rectangle has its corner at
+    // (x0, y0) = ((W / 2) x 0.16 + originX, (H / 2) x 0.12 - usable height / 2 + originY) and the screen's
+    // size; the content is (0, 0, W' x 0.16, H' x 0.12) with W' = W + 3000 when the map is 21 or 60 cells
+    // wide, else W + 2700, and H' = H + 3500 when 60 wide, H + 4500 when 21 wide, else H + 4000; a map only
+    // shown has the content (-320, -240, (W' + 4000) x 0.16, (H' + 4000) x 0.12). The camera starts at the
+    // view rectangle's centre at zoom 1, panning both axes, zooming between kMinZoom and kMaxZoom.
+    static constexpr float kViewOnlyContentX = -320.0f;
+    static constexpr float kViewOnlyContentY = -240.0f;
     void setup(int32_t width, int32_t height, float usableWidth, float usableHeight, float pointsPerCell,
                bool viewOnly);
     // The controller's glide and animation, then cameraX, cameraY and zoom read back.
@@ -62,6 +66,9 @@ public:
     // turn is a quarter turn; the view matrix looks from (W / 2, d, h) towards (W / 2 - 500, d, h), up
     // along z, then turned by `tilt` and `turn` about the camera's own axes.
     void setupViewOnly(int32_t width, int32_t height, int32_t tileSetWidth, bool closeUp);
+    // The depth range the view-only look is drawn with (world units; the eye stands up to 25000 high).
+    static constexpr float kViewOnlyNear = 1000.0f;
+    static constexpr float kViewOnlyFar = 80000.0f;
     // The three camera pairs of a map only shown's look: (fov, tilt), (distance, eyeHeight), (zoom, turn),
     // saved by setupViewOnly and put back (with the view matrix made again) by a touch that begins while
     // the map is only shown. The pan (the tour's) stays where it is.
@@ -77,6 +84,8 @@ public:
     float originY = kOrigin;
     int32_t halfWidth = 0;
     int32_t halfHeight = 0;
+    float viewLeft = 0.0f; // the view rectangle's corner (x0, y0) of the last setup
+    float viewTop = 0.0f;
     float usableWidth = 0.0f;
     float usableHeight = 0.0f;
     float pointsPerCell = 1.0f;
@@ -86,6 +95,8 @@ public:
     float fov = 20.0f;
     float tilt = 36.0f;
     float turn = 0.0f;
+    // The look's second fixed angle (a quarter turn for a map only shown, like `turn`).
+    float secondAngle = 0.0f;
     float distance = 0.0f;
     float eyeHeight = 0.0f;
     Vector3 eye;

@@ -20,6 +20,7 @@
 #include "data/rows/Table48Data.h"
 #include "tilemap/MapDocument.h"
 #include "ui/ClipFile.h"
+#include "ui/ClipSlot.h"
 #include "ui/ClipFileWriter.h"
 #include "ui/ConfirmPopup.h"
 #include "ui/MovieClip.h"
@@ -86,7 +87,8 @@ std::shared_ptr<ClipFile> makeMapEditPanelFace() {
     w.addExport(String(kOverlayExport), id++);
     w.addTextField(6, String(), {0, 0, 240, 28});
     w.addTextField(7, String(), {0, 30, 240, 58});
-    w.addTimeline(id, {{2, "back"}, {6, kModeNameField}, {7, kMapNameField}});
+    w.addShape(13, {{248, 4, 292, 48, 0, 0, 0, 0}}); // where the mode's icon stands
+    w.addTimeline(id, {{2, "back"}, {6, kModeNameField}, {7, kMapNameField}, {13, kModeIconPlaceholder}});
     w.addExport(String(kModeInfoExport), id++);
     const std::vector<uint8_t> bytes = w.write();
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(kClipFile)));
@@ -168,6 +170,8 @@ bool isPaletteKindShown(const TileKind* kind, int32_t gameMode, const Table47Dat
     return true;
 }
 
+String map_edit_panel::labelText(const LabelText& label) { return localizedTextOr(label.key, label.fallback); }
+
 const char* map_edit_panel::markedCellsText(int32_t markCode) {
     return markCode >= 1 && markCode <= 6 ? kMarkCodeTexts[markCode - 1] : kMarkedCellsText;
 }
@@ -192,7 +196,7 @@ void MapEditPanel::buildClips(float width, float height) {
     const bool viewOnly = mode_.logic != nullptr && mode_.logic->context.viewOnly;
     if (viewOnly) {
         backClip = panelClip(kBackExport);
-        backButton = adoptButton(backClip.get(), kBackName, this, String("Back"), 10.0f);
+        backButton = adoptButton(backClip.get(), kBackName, this, labelText(kBackLabel), 10.0f);
         if (backButton != nullptr) {
             backButton->setPosition(10.0f, 10.0f); // its top-left corner in from the panel's
         }
@@ -227,13 +231,17 @@ void MapEditPanel::buildClips(float width, float height) {
     const struct {
         MovieClip* bar;
         const char* name;
-        const char* label;
+        const LabelText& label;
         GameButton** slot;
     } buttons[] = {
-        {barA.get(), kClearName, "Clear", &clearButton},      {barA.get(), kUndoName, "Undo", &undoButton},
-        {barA.get(), kRedoName, "Redo", &redoButton},         {barB.get(), kSaveName, "Save", &saveButton},
-        {barB.get(), kColouringName, "Floor", &colouringButton}, {barB.get(), kInfoName, "Info", &infoButton},
-        {barB.get(), kExitName, "Exit", &exitButton},         {barC.get(), kSymmetryName, kSymmetryLabels[0], &symmetryButton},
+        {barA.get(), kClearName, kClearLabel, &clearButton},
+        {barA.get(), kUndoName, kUndoLabel, &undoButton},
+        {barA.get(), kRedoName, kRedoLabel, &redoButton},
+        {barB.get(), kSaveName, kSaveLabel, &saveButton},
+        {barB.get(), kColouringName, kColouringLabel, &colouringButton},
+        {barB.get(), kInfoName, kInfoLabel, &infoButton},
+        {barB.get(), kExitName, kExitLabel, &exitButton},
+        {barC.get(), kSymmetryName, kSymmetryLabels[0], &symmetryButton},
     };
     constexpr float kStep = 96.0f;
     int32_t onBar[3] = {0, 0, 0};
@@ -241,14 +249,18 @@ void MapEditPanel::buildClips(float width, float height) {
         const int32_t which = b.bar == barA.get() ? 0 : b.bar == barB.get() ? 1 : 2;
         const float x = which == 1 ? -kStep * static_cast<float>(4 - onBar[which]) : kStep * static_cast<float>(onBar[which]);
         ++onBar[which];
-        *b.slot = adoptButton(b.bar, b.name, this, String(b.label), x);
+        *b.slot = adoptButton(b.bar, b.name, this, labelText(b.label), x);
     }
     buildModeInfo();
     showOptionIcons();
+    // The labels and names just written are laid out in their fields.
+    for (MovieClip* clip : {barA.get(), barB.get(), barC.get(), frame.get(), modeInfo.get()}) {
+        refreshTextFieldsRecursive(clip, false, false, false);
+    }
     MapEditController* edit = editor();
     const int32_t symmetry = edit != nullptr ? edit->symmetry() : 0;
     if (symmetryButton != nullptr && symmetry >= 0 && symmetry <= 4) {
-        symmetryButton->setLabel(String(kSymmetryLabels[symmetry]));
+        symmetryButton->setLabel(labelText(kSymmetryLabels[symmetry]));
         constexpr int32_t kFrames[5] = {0, 1, 2, 4, 3};
         symmetryFrame = kFrames[symmetry];
         if (MovieClip* look = symmetryButton->getOwnerClip()) look->gotoAndStop(symmetryFrame);
@@ -304,12 +316,14 @@ void MapEditPanel::followOptionIcons() {
 
 void MapEditPanel::buildModeInfo() {
     using namespace map_edit_panel;
+    modeIcon = nullptr;
     modeInfo = panelClip(kModeInfoExport);
     MapEditController* edit = editor();
     if (modeInfo == nullptr || edit == nullptr) {
         return;
     }
     modeInfo->setScale(kModeInfoScale, kModeInfoScale);
+    modeInfo->setPosition(0.0f, kModeInfoY); // below barA, clear of its buttons
     const Table48Data* modeRow = nullptr;
     if (const DataTable* table = DataTables::getTable(48)) {
         for (int i = 0; i < table->rowCount() && modeRow == nullptr; ++i) {
@@ -334,6 +348,11 @@ void MapEditPanel::buildModeInfo() {
         if (end != text && *end == '\0' && limit >= 0 && limit < 1000) {
             mapNameLimit = static_cast<int32_t>(limit);
         }
+    }
+    // The mode's icon, when its row names one, in place of the block's placeholder.
+    if (modeRow != nullptr && !modeRow->getString3().isEmpty()) {
+        modeIcon = ClipSlot::replacePlaceholder(std::make_unique<DataClipSlot>(String(kModeIconFile), modeRow->getString3()),
+                                                modeInfo.get(), String(kModeIconPlaceholder), kModeIconFitMode, 0);
     }
     if (TextField* name = modeInfo->findTextField(kMapNameField);
         name != nullptr && mode_.logic->context.firstDocument() != nullptr) {
@@ -468,7 +487,8 @@ void MapEditPanel::showCounts() {
         } else if (min < 1) {
             entry.countText = String();
         } else {
-            entry.countText = mapEditPanelFill(map_edit_panel::kCountFormat, count, min, max);
+            const String format = localizedTextOr(map_edit_panel::kCountKey, map_edit_panel::kCountFormat);
+            entry.countText = mapEditPanelFill(format.c_str(), count, min, max);
         }
         if (paletteItems_ != nullptr && i < paletteItems_->size() && (*paletteItems_)[i] != nullptr) {
             if (MovieClip* clip = (*paletteItems_)[i]->getClip()) {
@@ -532,15 +552,10 @@ bool MapEditPanel::checkTileLimits() {
         const bool eight = kind->symbol == tile_chars::kEight;
         String message;
         bool breaks = false;
-        if (isPairedChar(kind->symbol)) {
-            // A pair is either absent or complete: a map needs no teleporters.
-            if (count == 1) {
-                breaks = true;
-                message = String(map_edit_panel::kLonePairText);
-            } else if (count != 0 && count != max) {
-                breaks = true;
-                message = mapEditPanelFill(map_edit_panel::kExactCountText, count, min, max);
-            }
+        if (isPairedChar(kind->symbol) && count == 1) {
+            // A lone tile of a pair.
+            breaks = true;
+            message = String(map_edit_panel::kLonePairText);
         } else if (min == max && count != max) {
             breaks = true;
             message = mapEditPanelFill(eight ? map_edit_panel::kObjectiveCountText : map_edit_panel::kExactCountText,
@@ -552,6 +567,10 @@ bool MapEditPanel::checkTileLimits() {
             } else if (kind->symbol == tile_chars::kNumbered) {
                 message = mapEditPanelFill(map_edit_panel::kTooFewNumberedText, count, min, max);
             }
+        }
+        if (i < entryFaces.size() && entryFaces[i] != nullptr) {
+            // A broken limit's entry pulses; the others stop.
+            entryFaces[i]->setPulse(breaks, breaks ? map_edit_panel::kBrokenEntrySeconds : 0, true);
         }
         if (breaks) {
             entryBroken[i] = true;
@@ -641,23 +660,27 @@ void MapEditPanel::onButton(Button button) {
         constexpr int32_t kFrames[5] = {0, 1, 2, 4, 3};
         symmetryFrame = kFrames[next];
         if (symmetryButton != nullptr) {
-            symmetryButton->setLabel(String(map_edit_panel::kSymmetryLabels[next]));
+            symmetryButton->setLabel(map_edit_panel::labelText(map_edit_panel::kSymmetryLabels[next]));
             if (MovieClip* look = symmetryButton->getOwnerClip()) look->gotoAndStop(symmetryFrame);
         }
         mode_.highlights.refreshHighlights = true;
         break;
     }
     case Button::Clear:
-        clearMap();
+        if (clearMap()) {
+            showEditedCells();
+        }
         break;
     case Button::Undo:
         if (edit->undo()) {
             edit->afterEdit();
+            showEditedCells();
         }
         break;
     case Button::Redo:
         if (edit->redo()) {
             edit->afterEdit();
+            showEditedCells();
         }
         break;
     case Button::Save:
@@ -678,6 +701,15 @@ void MapEditPanel::onButton(Button button) {
         break;
     }
     refreshCounts();
+}
+
+void MapEditPanel::showEditedCells() {
+    // The emptied and restored cells and the rings around them are drawn again (or the whole view where
+    // only that shows the change), and the highlights follow.
+    if (mode_.controller != nullptr) {
+        mode_.controller->refreshView();
+    }
+    mode_.highlights.refreshHighlights = true;
 }
 
 void MapEditPanel::confirmExit(bool dirty) {
@@ -715,6 +747,12 @@ void MapEditPanel::showInfo() {
 void MapEditPanel::onEntry(int32_t i) {
     MapEditController* edit = editor();
     if (edit == nullptr || i < 0 || i >= static_cast<int32_t>(entries.size())) {
+        return;
+    }
+    if (mode_.logic->waiting) {
+        // No other kind is chosen while the saved map waits for the server's answer.
+        show(String(map_edit_panel::kBusyText));
+        mode_.playSoundRow(mode_.popupButtonSound, 1.0f, 1.0f);
         return;
     }
     if (i > 0) {

@@ -15,6 +15,7 @@
 
 namespace ql {
 
+class ClipSlot;
 class MapEditController;
 class MapEditMode;
 class ScrollView;
@@ -41,6 +42,9 @@ inline constexpr const char* kMarkCodeTexts[6] = {
     "Some start tiles have no partner on the other side: see the marked cells.",
 };
 const char* markedCellsText(int32_t markCode);
+// The count text of an entry with a minimum: the localized kCountKey (kCountFormat without texts), its
+// placeholders replaced by the count and the maximum.
+inline constexpr const char kCountKey[] = "TID_MAP_EDIT_COUNT";
 inline constexpr const char kCountFormat[] = "%count%/%max%";
 // The text field of a palette item that shows its entry's count text.
 inline constexpr const char kCountField[] = "count";
@@ -57,6 +61,7 @@ inline constexpr const char kModeInfoExport[] = "map_edit_mode_info";
 inline constexpr const char kModeNameField[] = "mode_name";
 inline constexpr const char kMapNameField[] = "map_name";
 inline constexpr float kModeInfoScale = 0.75f;
+inline constexpr float kModeInfoY = 56.0f; // the block's top, below barA
 // The full-screen cover shown while a popup is open: an 80-point square about its centre, scaled by
 // (width × 0.0125, height × 0.0125).
 inline constexpr const char kOverlayExport[] = "map_edit_overlay";
@@ -78,9 +83,33 @@ inline constexpr const char kOptionsShownName[] = "options_shown";
 inline constexpr const char kOptionsNoneName[] = "options_none";
 inline constexpr const char kOptionsTitleName[] = "options_title";
 inline constexpr const char kOptionMarkerName[] = "marker";
+// The buttons' labels: localized text keys, with the text shown when the loaded texts lack one.
+struct LabelText {
+    const char* key;
+    const char* fallback;
+};
+inline constexpr LabelText kClearLabel{"TID_MAP_EDIT_CLEAR", "Clear"};
+inline constexpr LabelText kUndoLabel{"TID_MAP_EDIT_UNDO", "Undo"};
+inline constexpr LabelText kRedoLabel{"TID_MAP_EDIT_REDO", "Redo"};
+inline constexpr LabelText kSaveLabel{"TID_MAP_EDIT_SAVE", "Save"};
+inline constexpr LabelText kColouringLabel{"TID_MAP_EDIT_FLOOR", "Floor"};
+inline constexpr LabelText kInfoLabel{"TID_MAP_EDIT_INFO", "Info"};
+inline constexpr LabelText kExitLabel{"TID_MAP_EDIT_EXIT", "Exit"};
+inline constexpr LabelText kBackLabel{"TID_MAP_EDIT_BACK", "Back"};
 // The symmetry button's label for symmetry 0 to 4.
-inline constexpr const char* kSymmetryLabels[5] = {"No symmetry", "Mirror across", "Mirror down", "Mirror both ways",
-                                                   "Turn half round"};
+inline constexpr LabelText kSymmetryLabels[5] = {{"TID_MAP_EDIT_SYMMETRY_0", "No symmetry"},
+                                                 {"TID_MAP_EDIT_SYMMETRY_1", "Mirror across"},
+                                                 {"TID_MAP_EDIT_SYMMETRY_2", "Mirror down"},
+                                                 {"TID_MAP_EDIT_SYMMETRY_3", "Mirror both ways"},
+                                                 {"TID_MAP_EDIT_SYMMETRY_4", "Turn half round"}};
+String labelText(const LabelText& label);
+// The mode block's icon: the export named by the mode row's second text column, from the editor's UI
+// file, fitted to the block's placeholder (fit mode 3: stretched to its box).
+inline constexpr const char kModeIconFile[] = "ui/main.qc";
+inline constexpr const char kModeIconPlaceholder[] = "mode_icon_place";
+inline constexpr int kModeIconFitMode = 3;
+// How long an entry whose limit the save check found broken pulses (seconds).
+inline constexpr int kBrokenEntrySeconds = 3;
 inline constexpr const char kExitText[] = "Leave the map editor?";
 inline constexpr const char kExitUnsavedText[] = "Leave the map editor? The changes since the last save are lost.";
 } // namespace map_edit_panel
@@ -150,6 +179,8 @@ public:
     // The block naming the map's game mode (its table-48 row's text) and the first document's name; the
     // name at most as long as the int of the mode row's first text column allows (-1: no bound).
     std::unique_ptr<MovieClip> modeInfo;
+    // The mode's icon on modeInfo's placeholder (owned by modeInfo once placed; null without an icon name).
+    ClipSlot* modeIcon = nullptr;
     // The palette: a horizontal scroll view of paletteWidth x paletteHeight holding every entry's item
     // but the first, side by side (kEntryWidth apart from x 50, at y 65); the first entry's item (the
     // empty kind) stands outside it, at (50, the frame field's y + 35 below the usable height). The items
@@ -157,6 +188,9 @@ public:
     static constexpr float kEntryWidth = 100.0f;
     std::unique_ptr<ScrollView> palette;
     void fillPalette(const std::vector<std::unique_ptr<TilePaletteItem>>& items);
+    // Each palette entry's face button (the screen's; null where an item has none): the save check makes
+    // the faces of the entries whose limit it found broken pulse for kBrokenEntrySeconds.
+    std::vector<GameButton*> entryFaces;
     float firstEntryX = 0.0f;
     float firstEntryY = 0.0f;
     int32_t mapNameLimit = -1;
@@ -186,6 +220,9 @@ public:
     // Every tile off the map in one undo step (nothing on an empty map); false when nothing changed.
     bool clearMap();
     bool isMapEmpty() const;
+    // After clear, undo or redo changed the map: the screen's view shows the changed cells again and the
+    // highlights are refreshed.
+    void showEditedCells();
     // The tool buttons' states for this frame (skipped while `suspended` or without an editor): a save
     // that has waited more than kToolWaitSeconds disables every tool and entry; otherwise clear, undo and
     // redo are enabled, save only on an editable map, every entry enabled; then undo is disabled while

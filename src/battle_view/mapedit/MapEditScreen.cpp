@@ -62,6 +62,9 @@ MapEditScreen::~MapEditScreen() {
 }
 
 void MapEditScreen::releaseWorldObjects() {
+    if (panel_ != nullptr) {
+        panel_->entryFaces.clear(); // the faces go with their items
+    }
     while (!optionItems_.empty()) {
         optionItems_.pop_back();
     }
@@ -92,31 +95,33 @@ void MapEditScreen::enter() {
         mode_.openFirstDocument();
     }
     MapEditController* editor = logic != nullptr ? logic->editor() : nullptr;
-    // The tile set the view shows: the shown location's, else the opened document's; an editor opened
-    // without a listed map edits a blank arena of its game mode's first tile set. None: the mode leaves.
+    // The tile set the view shows: the shown location's, else the opened document's. None (no listed map,
+    // or no tile set for its game mode): nothing is built and the mode leaves at its first frame.
     const Table47Data* tileSet = nullptr;
     if (logic != nullptr && logic->context.viewOnly) {
         tileSet = logic->context.targetLocation != nullptr ? logic->context.targetLocation->getRef1().get() : nullptr;
     } else if (logic != nullptr && logic->context.firstDocument() != nullptr) {
         const MapDocument* document = logic->context.firstDocument();
         tileSet = document != nullptr ? document->getTileSet() : nullptr;
-    } else if (editor != nullptr) {
-        tileSet = firstTileSetForMode(editor->gameMode());
     }
     mode_.tileSetRow = tileSet;
+    if (tileSet == nullptr) {
+        gScreen = this;
+        return;
+    }
     mode_.readTileSetColours();
     panel_->build();
     paletteItems_.clear();
-    // The palette's previews show the kinds in that tile set, else in the first one of the mode.
+    panel_->entryFaces.clear();
+    // The palette's previews show the kinds in that tile set.
     const Table47Data* previewSet = tileSet;
-    if (previewSet == nullptr && editor != nullptr) previewSet = firstTileSetForMode(editor->gameMode());
     for (const MapEditPanel::PaletteEntry& entry : panel_->entries) {
         const auto* row = entry.kind != nullptr ? dynamic_cast<const Table27Data*>(entry.kind->row) : nullptr;
         auto item = std::make_unique<TilePaletteItem>(row, previewSet, editor != nullptr ? editor->gameMode() : 0);
         item->buildPreview();
         // A tap on the entry's face chooses its kind.
         const auto index = static_cast<int32_t>(paletteItems_.size());
-        item->createCallbackButton("face", [this, index] { pressEntry(index); }, 0);
+        panel_->entryFaces.push_back(item->createCallbackButton("face", [this, index] { pressEntry(index); }, 0));
         paletteItems_.push_back(std::move(item));
     }
     view_ = std::make_unique<TileMapView>(editor != nullptr ? &editor->map() : nullptr);
@@ -212,7 +217,13 @@ void MapEditScreen::placeViewHolder() {
     viewHolder.setScale(scale, scale);
     if (view_ != nullptr) {
         constexpr float kRowStretch = MapEditCamera::kCellWidth / MapEditCamera::kCellHeight;
-        view_->setPosition(camera.originX - camera.cameraX, (camera.originY - camera.cameraY) * kRowStretch);
+        // A map only shown is seen through its fixed 3-D look, not panned: the view stays at the holder's
+        // origin.
+        if (camera.viewOnly) {
+            view_->setPosition(0.0f, 0.0f);
+        } else {
+            view_->setPosition(camera.originX - camera.cameraX, (camera.originY - camera.cameraY) * kRowStretch);
+        }
         view_->setScale(1.0f, kRowStretch);
     }
 }
@@ -253,6 +264,7 @@ void MapEditScreen::update(float screenDt, float) {
     camera.update(screenDt);
     if (view_ != nullptr) {
         view_->layers().updateHighlights(screenDt);
+        view_->updateParts(screenDt); // the arena's cycling parts switch in the editor too
     }
     if (tour.timer > 0.0f || (logic != nullptr && !logic->context.viewOnly)) {
         camera.tilt = 36.0f; // the edited map's and the tour's look
@@ -282,6 +294,23 @@ void MapEditScreen::applyCamera() {
     cameraFocus_ = camera.worldFocus();
     viewFocus_ = TileMapView::focusLookingAt(cameraFocus_.x, cameraFocus_.y);
     view_->zoom = camera.zoom;
+    // A map only shown is drawn through the camera's own look (its field of view, eye and view matrix)
+    // while that look stands (the tour turns it to the edited map's tilt and no turn); otherwise the
+    // view's camera follows the focus.
+    const bool fixedLook = camera.viewOnly && camera.turn != 0.0f;
+    view_->cameraLocked = fixedLook;
+    if (fixedLook) {
+        const float aspect = view_->screenWidth > 0.0f && view_->screenHeight > 0.0f
+                                 ? view_->screenWidth / view_->screenHeight
+                                 : 1024.0f / 576.0f;
+        view_->cameraFieldOfView = camera.fov;
+        view_->cameraEye = camera.eye;
+        view_->cameraTarget = camera.target;
+        view_->cameraView = camera.viewMatrix;
+        view_->cameraProjection = Matrix4::perspective(camera.fov, aspect, MapEditCamera::kViewOnlyNear,
+                                                       MapEditCamera::kViewOnlyFar);
+        view_->cameraViewProjection = view_->cameraProjection * view_->cameraView;
+    }
     view_->updateCamera();
 }
 
@@ -424,8 +453,7 @@ void MapEditScreen::onTouchCancelled(int touchId) {
 }
 
 void MapEditScreen::pressButton(MapEditPanel::Button button) {
-    panel_->onButton(button);
-    rebuildView();
+    panel_->onButton(button); // the panel shows what its button changed
 }
 
 void MapEditScreen::pressEntry(int32_t i) {

@@ -208,10 +208,8 @@ void NewMapPopup::showMode() {
 }
 
 void NewMapPopup::showTemplate() {
-    if (modeIndex < 0) {
-        return;
-    }
-    const Table54Data* templ = chosenTemplate();
+    // With no mode chosen there is no template either: the missing entry is reported all the same.
+    const Table54Data* templ = modeIndex >= 0 ? chosenTemplate() : nullptr;
     showRowIcon(templ); // a missing template is reported there
     if (icon_ != nullptr) {
         icon_->setVisible(templ != nullptr);
@@ -314,9 +312,11 @@ bool NewMapPopup::create() {
         showText(new_map::kNoTemplateText);
         return false;
     }
-    busy = true;
+    // The popup waits for the server only once a request is on its way: a message that cannot be made or
+    // sent leaves it free to try again.
+    MessageManager* messages = MessageManager::global();
     auto message = makeCatalogueMessage(new_map::kCreateType);
-    if (message == nullptr) {
+    if (message == nullptr || messages == nullptr) {
         return false;
     }
     FieldRecord& fields = message->fields();
@@ -324,9 +324,8 @@ bool NewMapPopup::create() {
     fields.setText("text", sentName);
     fields.setNumber("rowValue", chosenMode->getInt1());
     fields.setNumber("item", templ->getGlobalId());
-    if (MessageManager* messages = MessageManager::global()) {
-        messages->sendMessage(MessagePtr(message.release()));
-    }
+    busy = true;
+    messages->sendMessage(MessagePtr(message.release()));
     return true;
 }
 

@@ -208,6 +208,8 @@ void ClientBattleManager::enter() {
     battleScreen->hud.showArenaScores = [this](int32_t own, int32_t enemy) {
         if (view != nullptr) {
             view->tileMapView.showScores(own, enemy);
+            // The arena's numbered parts show the same two numbers.
+            view->tileMapView.numberParts(own, enemy);
         }
     };
     // The screen's own sounds (the full super meter's) are table-4 rows by name as well.

@@ -1,5 +1,8 @@
 #include "battle_view/view/TileMapView.h"
 
+#include "app/GameInstance.h"
+#include "data/rows/Table29Data.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -65,6 +68,12 @@ void TileMapVisual::hidePartsWithPrefix(const String& prefix) {
     }
 }
 
+void TileMapVisual::hidePartsWithSuffix(const String& suffix) {
+    if (!tileViewContains(hiddenPartSuffixes, suffix)) {
+        hiddenPartSuffixes.push_back(suffix);
+    }
+}
+
 void TileMapVisual::setPartVisible(const String& name, bool shown) {
     for (auto& state : partStates) {
         if (state.first == name) {
@@ -97,6 +106,9 @@ bool TileMapVisual::partShown(const String& name) const {
     for (const String& prefix : hiddenPartPrefixes) {
         if (tileViewStartsWith(name, prefix)) return false;
     }
+    for (const String& suffix : hiddenPartSuffixes) {
+        if (tileViewEndsWith(name, suffix)) return false;
+    }
     if (!hiddenPrefix.isEmpty() && tileViewStartsWith(name, hiddenPrefix)) return false;
     if (!partsEndingWith.isEmpty()) return tileViewEndsWith(name, partsEndingWith);
     if (!part.isEmpty()) return name == part || tileViewContains(alsoShown, name);
@@ -114,10 +126,7 @@ void showOnlyPartsEndingWith(TileMapVisual& visual, const String& suffix) {
     visual.partsEndingWith = suffix;
 }
 
-TileMapViewSettings& tileMapViewSettings() {
-    static TileMapViewSettings settings;
-    return settings;
-}
+TileMapViewSettings& tileMapViewSettings() { return homeEntryValues(); }
 
 const CellStore::CellHighlight* CellStore::cellHighlight(int32_t column, int32_t row) const {
     if (column < 0 || row < 0 || column >= width_ || row >= height_) {
@@ -167,6 +176,7 @@ void CellStore::resize(int32_t width, int32_t height) {
     for (auto& layer : layers_) {
         layer.clear();
     }
+    specialParts_.fill(SpecialPart{}); // they named models of the layers just cleared
     const int32_t oldWidth = width_;
     const int32_t oldHeight = height_;
     width_ = std::max(0, width);
@@ -194,6 +204,27 @@ void CellStore::place(const TileMapVisual& visual) {
         slots_[static_cast<size_t>(visual.row) * static_cast<size_t>(width_) + static_cast<size_t>(visual.column)] =
             Slot{kind, static_cast<int32_t>(layer.size()) - 1};
     }
+    if (visual.remembersSpecialParts) {
+        rememberSpecialParts(visual, kind, static_cast<int32_t>(layer.size()) - 1);
+    }
+}
+
+void CellStore::rememberSpecialParts(const TileMapVisual& visual, int32_t layer, int32_t index) {
+    if (!visual.model.endsWith(String(kSpecialModelSuffix))) {
+        return;
+    }
+    for (size_t p = 0; p < visual.partNames.size(); ++p) {
+        for (size_t k = 0; k < specialParts_.size(); ++k) {
+            if (!specialParts_[k].filled() && visual.partNames[p] == kSpecialPartNames[k]) {
+                specialParts_[k] = SpecialPart{layer, index, static_cast<int32_t>(p)};
+            }
+        }
+    }
+}
+
+const CellStore::SpecialPart& CellStore::specialPart(int32_t k) const {
+    static const SpecialPart none;
+    return k >= 0 && k < static_cast<int32_t>(specialParts_.size()) ? specialParts_[static_cast<size_t>(k)] : none;
 }
 
 const TileMapVisual* CellStore::cellVisual(int32_t column, int32_t row) const {
@@ -709,11 +740,11 @@ void TileMapView::beginBuild(const TileMap* map, const Table47Data* tileSetRow, 
     if (width_ <= 0 || height_ <= 0 || int64_t{width_} * height_ > kMaxTiles) {
         width_ = height_ = 0;
     }
-    // The home values of the environment rules, kept from the last home seen (a battle has none).
-    if (const HomeModel* home = currentHomeModel()) {
-        tileMapViewSettings().homeValue17 = home->getIntValue(17, 0);
-        tileMapViewSettings().homeValue75 = home->getIntValue(75, 0);
+    // The game's detail level decides the environment's extras.
+    if (const GameInstance* game = GameInstance::current()) {
+        detailLevel = game->detailLevel;
     }
+    addedModels.clear();
     // Variants outside the editor differ between battles.
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     layers_.resize(width_, height_);
@@ -889,19 +920,20 @@ void TileMapView::createGhost(int32_t i, const TileKind* kind, int32_t column, i
     if (i < 0 || i >= kGhostCount || kind == nullptr) {
         return;
     }
+    // A kind without a category (a kind with no data row has none) has no look to carry.
+    if (categoryText(kind).isEmpty()) {
+        return;
+    }
     TileMapVisual visual;
     visual.rotation = 0;
     visual.layer = 3;
     visual.detail = false;
     visual.registered = false;
-    if (kind->row != nullptr) {
-        float size = 0.5f;
-        if (categoryText(kind).isEmpty() || !createCellVisual(kind, column, row, visual, size)) {
-            return;
-        }
+    float size = 0.5f;
+    if (createCellVisual(kind, column, row, visual, size)) {
+        visual.kind = kind;
+        storeGhost(visual, i, column, row, ghostHighlighted(kind), true, visual.rotation);
     }
-    visual.kind = kind;
-    storeGhost(visual, i, column, row, ghostHighlighted(kind), true, visual.rotation);
     if (kind->symbol == 'N') {
         // The carried path piece no longer belongs to the path it was traced in.
         tile_cells::pathDirections().erase({column, row});
@@ -1252,6 +1284,7 @@ void TileMapView::buildEnvironment() {
     placeAll(base0, 0);
     placeAll(decorations3, 3);
     placeAll(conditional4, 4);
+    applyEnvironmentExtras();
     if (!conditional4.empty()) {
         layers_.refreshConditionalLayer();
     }
@@ -1298,6 +1331,131 @@ void TileMapView::addNamedDecorations(const String& envName, std::vector<String>
     if (extra != nullptr) {
         decorations.emplace_back(extra);
     }
+}
+
+const std::vector<TileMapView::EnvironmentExtra>& TileMapView::environmentExtras() {
+    using A = EnvironmentExtra::Action;
+    // The meadow's extras: the archer's banner on the flag pole at full detail, the knight's crest shown
+    // or the plain banner kept, the mage's torches put out, and the warden watching a game of mode 23.
+    static const std::vector<EnvironmentExtra> rules = {
+        {"meadow_b", true, nullptr, false, -1, A::Anchored, "flag_anchor", "archer", "bow", "flag_spark", 3, false},
+        {"meadow_b", true, "knight", false, -1, A::Anchored, "gate_anchor", "knight", "sword", nullptr, 16, true},
+        {"meadow_b", false, "knight", false, -1, A::ShowPart, "crest_knight", nullptr, nullptr, nullptr, -1, false},
+        {"meadow_b", false, "knight", true, -1, A::HidePart, "crest_knight", nullptr, nullptr, nullptr, -1, false},
+        {"meadow_b", false, "mage", false, -1, A::HidePrefix, "torch_", nullptr, nullptr, nullptr, -1, false},
+        {"meadow_b", true, nullptr, false, 23, A::ModelView, nullptr, "warden", "warden_signature",
+         "warden_signature_idle", -1, false},
+    };
+    return rules;
+}
+
+void TileMapView::applyEnvironmentExtras() {
+    if (tileSetRow_ == nullptr) {
+        return;
+    }
+    const String& environment = tileSetRow_->getEnvNameB();
+    std::vector<TileMapVisual*> models;
+    layers_.forEachVisual([&](TileMapVisual& visual) {
+        if (visual.column < 0 && visual.layer != 1 && visual.layer != 2) models.push_back(&visual);
+    });
+    using A = EnvironmentExtra::Action;
+    for (const EnvironmentExtra& rule : environmentExtras()) {
+        if (environment != rule.environment || (rule.detailTwo && detailLevel != 2) ||
+            (rule.gameMode != -1 && battleGameMode != rule.gameMode)) {
+            continue;
+        }
+        if (rule.character != nullptr &&
+            tileViewContains(playerCharacters, String(rule.character)) == rule.absent) {
+            continue;
+        }
+        const String name = rule.name != nullptr ? String(rule.name) : String();
+        switch (rule.action) {
+        case A::Anchored:
+            addAnchoredModel(models, name, String(rule.modelCharacter), String(rule.skin),
+                             rule.extra != nullptr ? String(rule.extra) : String(), rule.animation, rule.attach);
+            break;
+        case A::ModelView: {
+            // A model view of the layer set from the character, skin and animation rows, and the outfit row
+            // the skin names; at the map's far corner turned round when flipped, else at the origin.
+            const GameData* character = DataTables::findInTable(String(rule.modelCharacter), 16, nullptr);
+            const auto* skin = dynamic_cast<const Table29Data*>(DataTables::findInTable(String(rule.skin), 29, nullptr));
+            const GameData* animation = DataTables::findInTable(String(rule.extra), 24, nullptr);
+            if (character == nullptr || skin == nullptr || animation == nullptr) {
+                break;
+            }
+            const GameData* outfit = DataTables::findInTable(skin->getString1(), 30, nullptr);
+            TileMapVisual visual;
+            visual.model = character->getName();
+            visual.layer = 3;
+            visual.x = battleMirrored ? static_cast<float>(width_) * kUnitsPerTile : 0.0f;
+            visual.y = battleMirrored ? static_cast<float>(height_) * kUnitsPerTile : 0.0f;
+            visual.rotation = battleMirrored ? 180 : 0;
+            layers_.place(visual);
+            AddedModel added;
+            added.character = character->getName();
+            added.skin = skin->getName();
+            added.animationRow = animation->getName();
+            added.outfit = outfit != nullptr ? outfit->getName() : String();
+            addedModels.push_back(added);
+            break;
+        }
+        case A::ShowPart:
+            for (TileMapVisual* model : models) model->setPartVisible(name, true);
+            break;
+        case A::HidePart:
+            for (TileMapVisual* model : models) model->hidePart(name);
+            break;
+        case A::HidePrefix:
+            for (TileMapVisual* model : models) model->hidePartsWithPrefix(name);
+            break;
+        }
+    }
+    if (detailLevel == 0) {
+        for (TileMapVisual* model : models) model->hidePartsWithSuffix(String(kLowDetailSuffix));
+    }
+}
+
+bool TileMapView::addAnchoredModel(const std::vector<TileMapVisual*>& models, const String& anchorName,
+                                   const String& characterName, const String& effectRowName,
+                                   const String& effectName, int32_t animation, bool attach) {
+    const TileMapVisual* anchor = nullptr;
+    for (const TileMapVisual* model : models) {
+        if (model != nullptr && tileViewContains(model->partNames, anchorName)) {
+            anchor = model;
+            break;
+        }
+    }
+    const GameData* character = DataTables::findInTable(characterName, 16, nullptr);
+    const GameData* skin = DataTables::findInTable(effectRowName, 29, nullptr);
+    if (anchor == nullptr || character == nullptr || skin == nullptr) {
+        return false;
+    }
+    Matrix4 transform;
+    if (battleMirrored) {
+        transform = transform * Matrix4::fromTranslation(static_cast<float>(width_) * kUnitsPerTile,
+                                                         -static_cast<float>(height_) * kUnitsPerTile, 0.0f) *
+                    Matrix4::fromScale({-1.0f, -1.0f, 1.0f});
+    }
+    transform = transform * Matrix4::fromScale({300.0f, 300.0f, 300.0f}) * anchor->anchorTransform *
+                Matrix4::fromScale({0.0033333334f, 0.0033333334f, 0.0033333334f});
+    TileMapVisual visual;
+    visual.model = character->getName();
+    visual.layer = 3;
+    visual.playing = animation >= 0;
+    visual.time = 0.0f;
+    layers_.place(visual);
+    AddedModel added;
+    added.character = character->getName();
+    added.skin = skin->getName();
+    added.animation = animation;
+    added.anchorModel = attach ? anchor : nullptr;
+    added.anchorPart = attach ? anchorName : String();
+    added.transform = transform;
+    if (!effectName.isEmpty() && DataTables::findInTable(effectName, 7, nullptr) != nullptr) {
+        added.effect = effectName;
+    }
+    addedModels.push_back(added);
+    return true;
 }
 
 const String& TileMapView::columnPartPrefix() {

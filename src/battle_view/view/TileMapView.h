@@ -10,6 +10,7 @@
 #include "core/MulDiv.h"
 #include "core/String.h"
 #include "core/Vector3.h"
+#include "home/HomeModel.h"
 #include "ui/MeshShape.h"
 
 // The one view of an arena's tile map, in a battle and in the map editor.
@@ -76,6 +77,10 @@ struct TileMapVisual {
     float loopEnd = -1.0f;
     bool playsOnce = false; // the range plays once and stops on its last frame (else it loops)
     float start = 0.0f; // where its animation starts (a phase of its own for some models)
+    // Its model's part names in model order, when known, and whether the layer set remembers its special
+    // parts when it is placed (CellStore::rememberSpecialParts).
+    std::vector<String> partNames;
+    bool remembersSpecialParts = false;
     uint64_t placeOrder = 0; // set by the layer set: the order in which its visuals were placed
     uint32_t elementColour = 0; // when set: the colour of the second element of its first part (ARGB)
     // What the per-frame tinting sets: shown or not, the animation time, the lit state and the colour
@@ -96,6 +101,9 @@ struct TileMapVisual {
     };
     std::vector<String> hiddenParts;
     std::vector<String> hiddenPartPrefixes;
+    std::vector<String> hiddenPartSuffixes;
+    // The anchor's rotation and scale when the model stands at a named part of it (identity: none known).
+    Matrix4 anchorTransform;
     std::vector<std::pair<String, bool>> partStates;
     std::vector<NumberedParts> numberedParts;
     // A score text of the arena (a visual whose model is one of TileMapView's score keys): the score it
@@ -108,6 +116,7 @@ struct TileMapVisual {
     }
     void hidePart(const String& name);
     void hidePartsWithPrefix(const String& prefix);
+    void hidePartsWithSuffix(const String& suffix);
     void setPartVisible(const String& name, bool visible);
     // Of the parts starting with `prefix`, only the one named `shown` is visible.
     void showNumberedPart(const String& prefix, const String& shown);
@@ -139,6 +148,20 @@ public:
     TileMapVisual* cellVisual(int32_t column, int32_t row);
     // The tile-set variant the cell's visual shows; 0 outside the map or on a cell without one.
     int32_t cellVariant(int32_t column, int32_t row) const;
+    // The four special parts: for a placed model whose name ends with kSpecialModelSuffix, each of its
+    // parts (in order) named kSpecialPartNames[k] fills slot k with {the model's layer and index there, the
+    // part's index} while that slot is empty; a filled slot keeps its first model. Run by place for a
+    // visual that asks for it (`remembersSpecialParts`, with its model's part names in `partNames`).
+    static constexpr const char* kSpecialModelSuffix = "_special";
+    static constexpr const char* kSpecialPartNames[4] = {"special_1", "special_2", "special_3", "special_4"};
+    struct SpecialPart {
+        int32_t layer = -1;
+        int32_t index = -1; // the model's index in its layer
+        int32_t part = -1;  // the part's index in the model
+        bool filled() const { return layer >= 0; }
+    };
+    void rememberSpecialParts(const TileMapVisual& visual, int32_t layer, int32_t index);
+    const SpecialPart& specialPart(int32_t k) const;
     // The lit state of the cell's visual, its registered mark the same, and its position queued for
     // refresh (nothing outside the map or on a cell without one).
     void setCellLit(int32_t column, int32_t row, bool lit);
@@ -185,6 +208,7 @@ private:
     void rebuildCellIndex();
 
     std::vector<TileMapVisual> layers_[kLayerCount];
+    std::array<SpecialPart, 4> specialParts_{};
     std::vector<Slot> slots_;
     std::vector<CellHighlight> highlights_;
     std::vector<std::array<float, 2>> refreshList_;
@@ -195,13 +219,10 @@ private:
     uint64_t nextPlaceOrder_ = 0;
 };
 
-// The home values the environment's rules read (values 17 and 75 of the home model, taken by every build
-// while a home model exists and kept for the builds without one). Whether the map is shown turned round
-// is the battle's `battleMirrored`.
-struct TileMapViewSettings {
-    int32_t homeValue17 = 0;
-    int32_t homeValue75 = 0;
-};
+// The home values the environment's rules read (values 17 and 75 of the home model, kept from the moment
+// the home screen was last entered: homeEntryValues). Whether the map is shown turned round is the
+// battle's `battleMirrored`.
+using TileMapViewSettings = HomeEntryValues;
 TileMapViewSettings& tileMapViewSettings();
 
 class TileMapView : public MeshSprite {
@@ -352,6 +373,60 @@ public:
     // Every model named by the environment's name rules (the stored environment names and their extra
     // decorations); added to the decorations' list after the row's own.
     void addNamedDecorations(const String& envName, std::vector<String>& decorations) const;
+
+    // ---- the environment's extras by detail level ----
+    // The detail level the build reads (0 low, 1 medium, 2 high: the game's, 2 without a game) and the
+    // battle's game-mode kind (battleGameMode); the players' characters are playerCharacters.
+    int32_t detailLevel = 2;
+    // One rule of the fixed sequence the environment build runs after placing its models: it holds for the
+    // environment name (the tile set's envNameB), at detail level 2 only when `detailTwo`, in a battle of
+    // game mode `gameMode` only when that is not -1, and, when `character` is given, while that character
+    // is (or, with `absent`, is not) among the players' characters.
+    struct EnvironmentExtra {
+        enum class Action { Anchored, ModelView, ShowPart, HidePart, HidePrefix };
+        const char* environment;
+        bool detailTwo;
+        const char* character;
+        bool absent;
+        int32_t gameMode;
+        Action action;
+        // Anchored: the anchor part, the character (table 16), the skin (table 29), the effect row (table 7,
+        // null: none), the animation (-1: none) and whether the model hangs on the anchor. Model view: the
+        // character, the skin and the animation row (table 24). Parts: the part name or prefix in `name`.
+        const char* name;
+        const char* modelCharacter;
+        const char* skin;
+        const char* extra;
+        int32_t animation;
+        bool attach;
+    };
+    static const std::vector<EnvironmentExtra>& environmentExtras();
+    // At detail level 0 every part of every environment model whose name ends with it is hidden.
+    static constexpr const char* kLowDetailSuffix = "_detail";
+    // What the extras added: the anchored models and the model views (layer 3 visuals of no cell, in order).
+    struct AddedModel {
+        String character;
+        String skin;
+        String animationRow; // a model view's table-24 row
+        String outfit;       // a model view's table-30 row (named by its skin row's text column)
+        int32_t animation = -1;
+        const TileMapVisual* anchorModel = nullptr; // the environment model holding the anchor (attached)
+        String anchorPart;
+        Matrix4 transform;
+        String effect;
+        float effectSize = 0.0f; // a third of the sum of the model's three size values
+    };
+    std::vector<AddedModel> addedModels;
+    // One extra animated model at the first environment model with a part named `anchorName` (none:
+    // nothing, false): the character and skin rows by name, placed in the layer set (hanging on the anchor
+    // when `attach`), its animation from 0 when not -1; its transform the identity, flipped (translated by
+    // (width x 300, -height x 300, 0), scaled by (-1, -1, 1)) when the view is, then scaled by 300, turned
+    // and scaled by the anchor's own, and scaled by 1/300; the effect row `effectName` (when given) started
+    // on it at a third of the sum of its size values.
+    bool addAnchoredModel(const std::vector<TileMapVisual*>& models, const String& anchorName,
+                          const String& characterName, const String& effectRowName, const String& effectName,
+                          int32_t animation, bool attach);
+    void applyEnvironmentExtras();
     // The text of a kind that chooses its visual (empty: the cell shows nothing).
     static const String& categoryText(const TileKind* kind);
     // The tile-set group letter (of Table47Data::tileGroupOf) whose models show the category; 0 when none.
