@@ -18,6 +18,7 @@
 #include "app/HomeTextFields.h"
 #include "app/ModelPopupLinks.h"
 #include "ui/TextField.h"
+#include "ui/UiActions.h"
 
 #include <algorithm>
 #include <iterator>
@@ -489,11 +490,16 @@ void HomeScreenHolder::fadeInModelView() {
         return;
     }
     modelViewport->setVisible(false);
-    modelFadeElapsed_ = 0.0f;
+    auto fade = std::make_unique<ActionSequence>();
+    fade->add(std::make_unique<DelayAction>(kModelFadeDelay));
+    fade->add(std::make_unique<FadeInAction>(kModelFadeSeconds, modelViewport));
+    modelFade_ = std::move(fade);
+    modelFadeTarget_ = modelViewport;
 }
 
 void HomeScreenHolder::releaseModelView() {
-    modelFadeElapsed_ = -1.0f;
+    modelFade_.reset();
+    modelFadeTarget_ = nullptr;
     if (modelViewport != nullptr) {
         modelViewport->setVisible(false);
         modelViewport = nullptr;
@@ -504,21 +510,15 @@ void HomeScreenHolder::stepModelViewFade(float dt) {
     if (!modelViewFadePending()) {
         return;
     }
-    if (modelViewport == nullptr) {
-        modelFadeElapsed_ = -1.0f;
+    // The view the fade was made for went (or another took its place): the fade goes with it.
+    if (modelViewport == nullptr || modelViewport != modelFadeTarget_) {
+        modelFade_.reset();
+        modelFadeTarget_ = nullptr;
         return;
     }
-    // The wait, then visible at alpha = time faded / fade time (taken before the frame's time is added).
-    const float fading = modelFadeElapsed_ - kModelFadeDelay;
-    modelFadeElapsed_ += dt;
-    if (fading < 0.0f) {
-        return;
-    }
-    const float alpha = fading / kModelFadeSeconds;
-    modelViewport->setVisible(true);
-    modelViewport->setAlpha(std::min(alpha, 1.0f));
-    if (alpha >= 1.0f) {
-        modelFadeElapsed_ = -1.0f;
+    if (modelFade_->step(dt)) {
+        modelFade_.reset();
+        modelFadeTarget_ = nullptr;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "app/ProgressTrackViews.h"
 #include "app/ResourceCounter.h"
 #include "core/LongId.h"
+#include "core/ActionSequence.h"
 #include "net/Message.h"
 #include "ui/Button.h"
 #include "ui/ConnectionPopup.h"
@@ -351,8 +352,9 @@ public:
     int32_t homeRefreshes = 0;
 
     // The home's model view (not owned; null while no screen shows one). A page opened in the paged popup
-    // brings it back softly: unless a fade is pending already, it is hidden, then after kModelFadeDelay it
-    // fades in over kModelFadeSeconds (run by update). The holder installs this while it stays entered.
+    // brings it back softly: unless a fade is pending already, it is hidden, then a sequence of a wait of
+    // kModelFadeDelay and a fade-in over kModelFadeSeconds runs (stepped by update; the fade's first frame
+    // is the one after the wait ends). The holder installs this while it stays entered.
     static constexpr float kModelFadeDelay = 1.0f;
     static constexpr float kModelFadeSeconds = 2.0f;
     DisplayObject* modelViewport = nullptr;
@@ -360,7 +362,7 @@ public:
     // Lets the model view go: a pending fade stops, the view is hidden and the holder forgets it (the screen
     // that showed it owns it). A page's hold ending and the paged popup's end call this.
     void releaseModelView();
-    bool modelViewFadePending() const { return modelFadeElapsed_ >= 0.0f; }
+    bool modelViewFadePending() const { return modelFade_ != nullptr; }
     // ---- the views and objects the holder owns between enter and leave ----
     // The theme's background clip (the theme row's file and export); null when the row names none.
     std::unique_ptr<MovieClip> backgroundClip;
@@ -512,7 +514,8 @@ private:
 
     HomeMode& home_;
     float refreshTimer_ = 0.0f;
-    float modelFadeElapsed_ = -1.0f; // negative: no fade pending
+    std::unique_ptr<UiAction> modelFade_; // null: no fade pending
+    DisplayObject* modelFadeTarget_ = nullptr;
     const HomeContext* attentionContext_ = nullptr;
     int attentionCommandsSent_ = -1;
     int32_t attentionModelChanges_ = -1;

@@ -211,4 +211,32 @@ CountUpTextAction::CountUpTextAction(TextField* text, int32_t from, int32_t to, 
 
 CountUpTextAction::~CountUpTextAction() = default;
 
+ProgressSource::Item::~Item() = default;
+
+ShowProgressAction::~ShowProgressAction() = default;
+
+bool ShowProgressAction::step(float /*dt*/) {
+    if (clip_ == nullptr || source_ == nullptr) {
+        return true;
+    }
+    if (MovieClip* header = clip_->findMovieClip(kHeader)) {
+        header->setChildVisible(kHeaderWaiting, false);
+    }
+    {
+        // A bar of no duration: the values show as it is built; it is not kept.
+        ProgressBar bar(clip_->findMovieClip(kBar), clip_->findTextField(kValueText), source_->current,
+                        source_->current, source_->maximum, String(), String(), 0.0f, 0, nullptr, nullptr,
+                        progress_bar::kShowMaximum | progress_bar::kShowNow, nullptr, String());
+    }
+    if (ProgressSource::Item* item = source_->firstItem()) {
+        std::unique_ptr<DisplayObject> shown = item->showIn(*clip_);
+        if (shown != nullptr && panel_ != nullptr) {
+            panel_->addShownItem(std::move(shown));
+        }
+        clip_->setTextFieldTextFitted(kCountText, formatCountPattern(String(kCountFormat), item->count()));
+    }
+    clip_->setChildVisible(kLoading, false);
+    return true;
+}
+
 } // namespace ql

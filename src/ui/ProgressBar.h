@@ -113,4 +113,49 @@ public:
     ~CountUpTextAction() override;
 };
 
+class StagedPanel;
+
+// What a progress line shows: a current and a maximum value, up to two items (the first one held is shown
+// with its count) and a counter kept for a line without an item.
+struct ProgressSource {
+    // An item the line can show: it fills the clip and returns the object that shows it (owned by
+    // whoever keeps the line's shown items; null when it made none).
+    class Item {
+    public:
+        virtual ~Item();
+        virtual std::unique_ptr<DisplayObject> showIn(MovieClip& clip) = 0;
+        virtual int32_t count() const = 0;
+    };
+    int32_t current = 0;
+    int32_t maximum = 0;
+    Item* items[2] = {nullptr, nullptr}; // not owned
+    int32_t fallbackCount = 0;
+    Item* firstItem() const { return items[0] != nullptr ? items[0] : items[1]; }
+};
+
+// Shows a progress line on its clip at once: hides the waiting child of the header sub-clip, shows the
+// current and maximum values on the clip's bar and value text, shows the first item the source holds (the
+// panel keeps what it returns) with its count written fitted through the count format, hides the loading
+// child; finished. The source and the item stay the caller's and must outlive the action.
+class ShowProgressAction final : public UiAction {
+public:
+    static constexpr const char* kHeader = "header";
+    static constexpr const char* kHeaderWaiting = "waiting";
+    static constexpr const char* kBar = "progress_bar";
+    static constexpr const char* kValueText = "progress_text";
+    static constexpr const char* kCountText = "count_text";
+    static constexpr const char* kCountFormat = "x%d";
+    static constexpr const char* kLoading = "loading";
+
+    ShowProgressAction(StagedPanel* panel, MovieClip* clip, const ProgressSource* source)
+        : panel_(panel), clip_(clip), source_(source) {}
+    ~ShowProgressAction() override;
+    bool step(float dt) override;
+
+private:
+    StagedPanel* panel_;
+    MovieClip* clip_;
+    const ProgressSource* source_;
+};
+
 } // namespace ql

@@ -332,7 +332,10 @@ void CountUpAction::write(int32_t value) {
 bool CountUpAction::step(float dt) {
     elapsed_ += frameTime(dt);
     if (from_ == to_) {
-        write(to_);
+        // Nothing to count: the end value through the format, whatever the display mode.
+        if (field_ != nullptr) {
+            field_->setText(formatCountPattern(format_, to_));
+        }
         return true;
     }
     const double v = elapsed_ > duration_ || !(duration_ > 0.0f)

@@ -331,6 +331,9 @@ public:
     virtual ~StagedPanel();
     virtual void showPageBar() = 0;
     virtual void setIntroState(int32_t value) = 0;
+    // Keeps an object a line showed (an item card's badge) until the panel lets its shown items go; the
+    // base deletes it at once.
+    virtual void addShownItem(std::unique_ptr<DisplayObject> item) { item.reset(); }
 };
 
 // Refreshes the panel's page bar once; finished.

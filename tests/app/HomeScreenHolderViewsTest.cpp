@@ -722,11 +722,14 @@ TEST_F(HomeScreenHolderViewsTest, APageOpenedInThePagedPopupFadesTheHomeModelVie
         EXPECT_FALSE(model.isVisible());
         EXPECT_TRUE(holder->modelViewFadePending());
         holder->fadeInModelView(); // a fade pending: it goes on as it was
-        // Frames of 0.5 s while the page loads: hidden through the first second, then alpha 0, 0.25, ... 1.
+        // Frames of 0.5 s while the page loads: the wait of a second ends on the third (its time left falls
+        // below 0 there), the fade starts on the next frame at alpha 0 and reaches 1 four frames later; its
+        // sequence reports the end on the frame after.
         const struct {
             bool visible;
             float alpha;
-        } frames[] = {{false, 0}, {false, 0}, {true, 0.0f}, {true, 0.25f}, {true, 0.5f}, {true, 0.75f}, {true, 1.0f}};
+        } frames[] = {{false, 0},    {false, 0},   {false, 0},    {true, 0.0f}, {true, 0.25f},
+                      {true, 0.5f}, {true, 0.75f}, {true, 1.0f}, {true, 1.0f}};
         for (size_t i = 0; i < std::size(frames); ++i) {
             holder->update(0.5f, 0.5f);
             EXPECT_EQ(model.isVisible(), frames[i].visible) << "frame " << i;

@@ -12,10 +12,12 @@
 #include "battle_view/mapedit/MapEditMode.h"
 #include "data/DataTables.h"
 #include "data/DataTable.h"
+#include "data/ResourceRegistry.h"
 #include "data/rows/Table47Data.h"
 #include "tilemap/MapEditController.h"
 #include "tilemap/MapDocument.h"
 #include "ui/Button.h"
+#include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
 #include "ui/ClipSlot.h"
 #include "ui/TextField.h"
@@ -258,6 +260,9 @@ TEST_F(MapEditPanelTest, SavingChecksTheKindsLimitsFirst) {
 // cycles the symmetry and names it, clear and undo act on the map; a map only shown has the back button
 // alone, and it leaves.
 TEST_F(MapEditPanelTest, ItsGameButtonsReportToThePanel) {
+    // The mode icon comes from the main clip file, which the running client has loaded by now.
+    registerClipFileKind();
+    ASSERT_TRUE(ResourceRegistry::instance().hasFile("ui/main.qc") || loadResourceFileNow("ui/main.qc"));
     useMode(0);
     panel_.buildClips(1024.0f, 576.0f);
     ASSERT_NE(panel_.barB, nullptr);

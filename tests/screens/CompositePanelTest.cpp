@@ -1,18 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "AppFixtures.h"
 #include "BuiltScreenTest.h"
 #include "LogCapture.h"
 #include "MemoryTexts.h"
 #include "TestPopupManager.h"
+#include "app/CompanionHolder.h"
 #include "app/ListUpdateState.h"
 #include "app/NoticeText.h"
 #include "app/SystemAlerts.h"
 #include "battle_view/hud/BattleResultPopup.h"
 #include "battle_view/state/BattleMessageHandler.h"
+#include "core/ActionSequence.h"
 #include "core/LocalizedText.h"
+#include "home/PlayerState.h"
 #include "net/BattleResultMessage.h"
 #include "net/CatalogueMessage.h"
 #include "net/FieldTable.h"
@@ -23,6 +28,7 @@
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
 #include "ui/TextField.h"
+#include "ui/UiActions.h"
 
 namespace ql::test {
 namespace {
@@ -833,6 +839,174 @@ TEST_F(CompositePanelTest, ContinueInTheEventStageRunsThroughTheReveal) {
     EXPECT_EQ(panel.stage(), CompositePanel::kRewardStage);
     EXPECT_TRUE(panel.continueButton()->isVisible()) << "the finished reveal faded it in";
     EXPECT_FALSE(panel.hasLeft());
+}
+
+// Both ways of showing the popup (the battle's end rule and create) put it up forced where its clip stands,
+// not centred; once the popup manager lets it go, the battle screen's pointer to it is cleared.
+TEST_F(CompositePanelTest, TheBattleShowsThePopupAsCreateDoesAndForgetsItOnceItGoes) {
+    BattleScreen& s = build();
+    state->battleOutcome = 0;
+    s.onBattleEnded();
+    manager->keepResultMessage(MessagePtr(resultOfKind(0, 0).release()));
+    for (int i = 0; i < 200 && !s.endRuleDone(); ++i) {
+        s.update(0.05f);
+    }
+    auto* shown = dynamic_cast<CompositePanel*>(s.resultPopup);
+    ASSERT_NE(shown, nullptr);
+    PopupManager& popups = *PopupManager::findInstance();
+    ASSERT_TRUE(CompositePanel::create(*resultOfKind(0, 0), nullptr));
+    Popup* created = popups.getTopPopup();
+    ASSERT_NE(created, shown);
+    EXPECT_EQ(created->getPopupKind(), 28) << "forced over the open one of its kind";
+    for (const Popup* popup : {static_cast<const Popup*>(shown), static_cast<const Popup*>(created)}) {
+        EXPECT_FLOAT_EQ(popup->getX(), 0.0f);
+        EXPECT_FLOAT_EQ(popup->getY(), 0.0f);
+    }
+
+    shown->openOfferPopup(); // the offer-result popup takes over: this one closes
+    for (int i = 0; i < 100 && s.resultPopup != nullptr; ++i) {
+        popups.update(0.05f);
+    }
+    EXPECT_EQ(s.resultPopup, nullptr);
+    EXPECT_EQ(popups.getTopPopup(), created);
+    EXPECT_TRUE(s.describeResultPopup().contains(String("closed")));
+    s.update(0.05f); // the end rule does not show the kept result again
+    EXPECT_EQ(s.resultPopupsShown, 1);
+}
+
+// Finishing a stage runs it in 0.1 s frames to its end, with what follows in its sequence; a sequence that
+// has not ended after 600 frames (150 s of stage time) is dropped there, so a press never hangs on a wait
+// that nothing ends.
+TEST_F(CompositePanelTest, FinishingAStageRunsItToItsEndOrDropsItAfterTheCap) {
+    const struct {
+        float delay; // negative: a wait that never ends
+        bool tailRuns;
+    } cases[] = {{10.0f, true}, {149.0f, true}, {151.0f, false}, {-1.0f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.delay);
+        CompositePanel panel(*resultOfKind(0, 0), nullptr, nullptr);
+        panel.finishStageAnimation(); // past the reveal
+        Sprite marker;
+        marker.setVisible(false);
+        auto sequence = std::make_unique<ActionSequence>();
+        if (c.delay >= 0.0f) {
+            sequence->add(std::make_unique<DelayAction>(c.delay));
+        } else {
+            sequence->add(std::make_unique<FlagWaitAction>());
+        }
+        sequence->add(std::make_unique<SetVisibleAction>(&marker, true));
+        panel.setStageAnimation(std::move(sequence));
+        panel.finishStageAnimation();
+        EXPECT_EQ(panel.stageAnimation(), nullptr);
+        EXPECT_EQ(marker.isVisible(), c.tailRuns);
+        panel.continueButton()->press();
+        EXPECT_EQ(panel.stage(), CompositePanel::kRewardStage) << "the press goes on";
+    }
+}
+
+// The popup shows the result's marker at its "shown" frame; the other markers but the placed-battle one
+// start hidden.
+TEST_F(CompositePanelTest, TheResultsMarkerShows) {
+    using M = CompositePanel::ResultMarker;
+    const struct {
+        int32_t kind, result, extraOpponents;
+        M marker;
+    } cases[] = {{0, 0, 0, M::kWinMarker},       {0, 1, 0, M::kLossMarker},     {0, 2, 0, M::kDrawMarker},
+                 {5, 3, 0, M::kPlacedMarker},    {4, 0, 0, M::kTeamWinMarker},  {4, 1, 1, M::kSidesLossMarker},
+                 {4, 0, 1, M::kSidesWinMarker}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " result " << c.result);
+        auto result = resultOfKind(c.kind, c.result);
+        for (int i = 0; i < c.extraOpponents; ++i) {
+            result->fields().append("players").setNumber("isOpponent", 1);
+        }
+        CompositePanel panel(*result, nullptr, nullptr);
+        EXPECT_EQ(panel.resultMarker(), c.marker);
+        for (int32_t m = M::kPlacedMarker; m <= M::kSidesWinMarker; ++m) {
+            SCOPED_TRACE(CompositePanel::kMarkerNames[m]);
+            const MovieClip* marker = panel.getClip()->findMovieClip(CompositePanel::kMarkerNames[m]);
+            ASSERT_NE(marker, nullptr);
+            EXPECT_EQ(marker->isVisible(), m == c.marker || m == M::kPlacedMarker);
+            if (m == c.marker) {
+                EXPECT_TRUE(atLabel(marker, CompositePanel::kMarkerShownLabel));
+            }
+        }
+    }
+}
+
+// A close asked for from outside makes the next leave close the popup instead, once; a leave then sends
+// the battle's leave and hands the outcome's leave event to the named-event hook, once.
+TEST_F(CompositePanelTest, LeavingHonoursACloseRequestThenLeavesWithItsNamedEvent) {
+    std::vector<std::string> events;
+    setNamedEventHook([&events](const String& name, int32_t) { events.push_back(name.c_str()); });
+    const struct {
+        int32_t result;
+        const char* event;
+    } cases[] = {{0, CompositePanel::kLeaveEventWin}, {1, CompositePanel::kLeaveEventOther}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        events.clear();
+        manager->leaveSent = false;
+        CompositePanel panel(*resultOfKind(0, c.result), nullptr, nullptr);
+        CompositePanel::closeRequest() = true;
+        panel.leave(true);
+        EXPECT_TRUE(panel.isClosed());
+        EXPECT_FALSE(CompositePanel::closeRequest()) << "the request is used up";
+        EXPECT_FALSE(panel.hasLeft());
+        EXPECT_FALSE(manager->leaveSent);
+        EXPECT_TRUE(events.empty());
+        panel.leave(true);
+        panel.leave(false);
+        EXPECT_TRUE(panel.hasLeft());
+        EXPECT_TRUE(manager->leaveSent);
+        EXPECT_EQ(events, std::vector<std::string>{c.event});
+    }
+    setNamedEventHook(nullptr);
+}
+
+// Leaving keeps the companion for the home only for a held group battle (flag B6) of another player's group
+// of kind 2 that the player is not a member of, outside the list-update watch and the device's battles.
+TEST(ResultTermsTest, LeavingKeepsTheCompanionOfAGroupThePlayerIsNotIn) {
+    const LongId me(0, 5), other(0, 9);
+    const struct {
+        bool b6, watching, deviceBattle, companion, player;
+        LongId companionPlayer;
+        int32_t kind;
+        bool memberIsMe;
+        bool kept;
+    } cases[] = {
+        {true, false, false, true, true, other, 2, false, true},
+        {false, false, false, true, true, other, 2, false, false},
+        {true, true, false, true, true, other, 2, false, false},
+        {true, false, true, true, true, other, 2, false, false},
+        {true, false, false, false, true, other, 2, false, false},
+        {true, false, false, true, false, other, 2, false, false},
+        {true, false, false, true, true, me, 2, false, false},
+        {true, false, false, true, true, other, 1, false, false},
+        {true, false, false, true, true, other, 2, true, false},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(i);
+        ResultFields f;
+        f.b[5] = c.b6;
+        CompositePanel::CompanionTerms companion;
+        companion.playerId = c.companionPlayer;
+        companion.kind = c.kind;
+        companion.members = {LongId(0, 11)};
+        if (c.memberIsMe) {
+            companion.members.push_back(me);
+        }
+        PlayerState player;
+        player.playerId = me;
+        EXPECT_EQ(CompositePanel::keepsCompanion(f, c.companion ? &companion : nullptr, c.player ? &player : nullptr,
+                                                 c.watching, c.deviceBattle),
+                  c.kept);
+    }
+    // A companion message without the group's fields has no terms (nothing is kept).
+    auto plain = makeCatalogueMessage(23457);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(CompositePanel::readCompanionTerms(*plain).has_value());
 }
 
 // The offer button and leaving answer the offer to the server (14177): the button takes an undecided offer

@@ -208,5 +208,86 @@ TEST_F(ProgressBarTest, ACountUpTextFillsItsTemplateAndWritesTheStartAtOnce) {
     EXPECT_TRUE(number.step(0.0f)) << "a maximum of 0 ends at once";
 }
 
+// A progress line's panel that keeps the objects its lines show, and an item that records where it shows.
+class KeepingPanel final : public StagedPanel {
+public:
+    void showPageBar() override {}
+    void setIntroState(int32_t) override {}
+    void addShownItem(std::unique_ptr<DisplayObject> item) override { kept.push_back(std::move(item)); }
+    std::vector<std::unique_ptr<DisplayObject>> kept;
+};
+
+class ShownItem final : public ProgressSource::Item {
+public:
+    explicit ShownItem(int32_t n) : n_(n) {}
+    std::unique_ptr<DisplayObject> showIn(MovieClip& clip) override {
+        shownIn = &clip;
+        return std::make_unique<Sprite>();
+    }
+    int32_t count() const override { return n_; }
+    MovieClip* shownIn = nullptr;
+
+private:
+    int32_t n_;
+};
+
+// The line shows its values on the bar at once, the first item it holds (the panel keeps the item's
+// object) with its count, and hides the waiting and loading children; without an item the count stays.
+TEST_F(ProgressBarTest, AProgressLineShowsItsValuesAndItsFirstItemAtOnce) {
+    ClipFileWriter w;
+    w.addShape(1, {{0, 0, 10, 10, 255, 0, 0, 255}});
+    std::vector<ClipFileChild> barChildren;
+    for (const char* name : progress_bar::kIndicators) {
+        barChildren.push_back({1, String(name)});
+    }
+    barChildren.push_back({1, String(progress_bar::kHasValue)});
+    std::vector<ClipFilePlacement> all;
+    for (int16_t i = 0; i < static_cast<int16_t>(barChildren.size()); ++i) {
+        all.push_back({i, 0xFFFF, 0xFFFF});
+    }
+    w.addTimelineFrames(2, barChildren, std::vector<ClipFileFrame>(10, ClipFileFrame{all, String()}), 10);
+    w.addTimeline(3, {{1, ShowProgressAction::kHeaderWaiting}});
+    w.addTextField(4, String("-"));
+    w.addTimeline(5, {{3, ShowProgressAction::kHeader},
+                      {2, ShowProgressAction::kBar},
+                      {4, ShowProgressAction::kValueText},
+                      {4, ShowProgressAction::kCountText},
+                      {1, ShowProgressAction::kLoading}});
+    w.addExport("line", 5);
+    const std::vector<uint8_t> bytes = w.write();
+    auto file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("line.qc"));
+    ASSERT_NE(file, nullptr);
+
+    const struct {
+        bool first, second;
+        const char* count;
+    } cases[] = {{false, false, "-"}, {true, false, "x3"}, {false, true, "x8"}, {true, true, "x3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "first " << c.first << " second " << c.second);
+        std::unique_ptr<MovieClip> line = file->instantiateExport("line");
+        ASSERT_NE(line, nullptr);
+        ShownItem a(3), b(8);
+        ProgressSource source;
+        source.current = 4;
+        source.maximum = 9;
+        source.items[0] = c.first ? &a : nullptr;
+        source.items[1] = c.second ? &b : nullptr;
+        KeepingPanel panel;
+        ShowProgressAction show(&panel, line.get(), &source);
+        EXPECT_TRUE(show.step(0.0f));
+        EXPECT_STREQ(line->findTextField(ShowProgressAction::kValueText)->getText().c_str(), "4/9");
+        const MovieClip* shownBar = line->findMovieClip(ShowProgressAction::kBar);
+        EXPECT_EQ(shownBar->getCurrentFrame(), ProgressBar::fillFrame(4.0 / 9.0, 10));
+        EXPECT_STREQ(line->findTextField(ShowProgressAction::kCountText)->getText().c_str(), c.count);
+        EXPECT_EQ(a.shownIn, c.first ? line.get() : nullptr);
+        EXPECT_EQ(b.shownIn, !c.first && c.second ? line.get() : nullptr) << "only the first item shows";
+        EXPECT_EQ(panel.kept.size(), c.first || c.second ? 1u : 0u);
+        EXPECT_FALSE(line->findMovieClip(ShowProgressAction::kHeader)->getChildByName(ShowProgressAction::kHeaderWaiting)->isVisible());
+        EXPECT_FALSE(line->getChildByName(ShowProgressAction::kLoading)->isVisible());
+    }
+    ProgressSource nothing;
+    EXPECT_TRUE(ShowProgressAction(nullptr, nullptr, &nothing).step(0.0f)) << "no clip: finished at once";
+}
+
 } // namespace
 } // namespace ql

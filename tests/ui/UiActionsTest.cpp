@@ -236,6 +236,36 @@ TEST(UiActionsTest, ACountUpNeverShowsZeroAndEndsOnItsTarget) {
     EXPECT_STREQ(field.getText().c_str(), "7");
 }
 
+// Each display mode writes a counted number its own way (the format, days or hours, nothing); a count with
+// nothing to count writes its end value through the format in every mode.
+TEST(UiActionsTest, ACountUpWritesByItsDisplayModeAndAnEqualCountThroughTheFormat) {
+    setCountUpDurationText([](int32_t seconds) { return String::format("%dh", static_cast<int>(seconds / 3600)); });
+    const struct {
+        int32_t from, to, mode;
+        const char* text;
+    } cases[] = {
+        {3600, 7200, CountUpAction::kNumber, "7200 s"},
+        {3600, 7200, CountUpAction::kDuration, "2h"},
+        {3600, 7200, 2, "before"},
+        {7200, 7200, CountUpAction::kNumber, "7200 s"},
+        {7200, 7200, CountUpAction::kDuration, "7200 s"},
+        {7200, 7200, 2, "7200 s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " to " << c.to << " mode " << c.mode);
+        TextField field;
+        field.setText(String("before"));
+        CountUpAction count(&field, nullptr, c.from, c.to, 1.0f, String("%d s"), String(), String(), c.mode);
+        bool finished = false;
+        for (int i = 0; i < 40 && !finished; ++i) {
+            finished = count.step(0.1f);
+        }
+        EXPECT_TRUE(finished);
+        EXPECT_STREQ(field.getText().c_str(), c.text);
+    }
+    setCountUpDurationText(nullptr);
+}
+
 TEST(UiActionsTest, CountPatternsOnlyTakeTheNumber) {
     const struct {
         const char* pattern;

@@ -18,6 +18,7 @@
 #include "home/PayloadRecords.h"
 #include "ui/Button.h"
 #include "ui/MovieClip.h"
+#include "ui/PopupManager.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -135,7 +136,11 @@ BattleResultPopup::BattleResultPopup(const Message& result, const BattleMapData*
     }
 }
 
-BattleResultPopup::~BattleResultPopup() = default;
+BattleResultPopup::~BattleResultPopup() {
+    if (holderReference_ != nullptr && *holderReference_ == this) {
+        *holderReference_ = nullptr;
+    }
+}
 
 static_assert(std::string_view(BattleResultPopup::kClipFile) == BattleScreen::kLayoutFile);
 
@@ -169,6 +174,10 @@ BattleResultPopupMaker gResultPopupMaker = nullptr;
 
 void setBattleResultPopupMaker(BattleResultPopupMaker maker) { gResultPopupMaker = maker; }
 BattleResultPopupMaker battleResultPopupMaker() { return gResultPopupMaker; }
+
+bool showBattleResultPopup(PopupManager& popups, std::unique_ptr<BattleResultPopup> popup) {
+    return popups.showPopup(std::move(popup), false, true);
+}
 
 std::unique_ptr<BattleResultPopup> makeBattleResultPopup(const Message& result, const BattleMapData* mapData,
                                                          const Message* companion) {

@@ -21,6 +21,7 @@ namespace ql {
 
 class FieldRecord;
 class Message;
+class PopupManager;
 struct BattleMapData;
 
 class BattleResultPopup : public Popup, public RewardListTaker {
@@ -65,6 +66,10 @@ public:
     // The outcome text key of an outcome value.
     static const char* outcomeKey(int32_t outcome);
 
+    // The holder's pointer to this popup (the battle screen's): set to null when the popup is destroyed,
+    // whoever destroys it (the popup manager on a close, a refused show). Null: no holder.
+    void setHolderReference(BattleResultPopup** reference) { holderReference_ = reference; }
+
     // The reward pairing of the result's progress record: for every counter item of its second list, the
     // index of the first item of the first list whose reward slot equals it (findEntryWithSlot), or -1
     // (a missing match is written to the debug log). Empty without a progress record.
@@ -93,6 +98,7 @@ private:
     int32_t buttonsMade_ = 0;
     std::vector<int32_t> rewardMatches_;
     std::unique_ptr<FieldRecord> rewardList_;
+    BattleResultPopup** holderReference_ = nullptr;
 };
 
 // What the client installs to make the result popup (null: this class). A maker that returns null leaves
@@ -102,6 +108,9 @@ using BattleResultPopupMaker = std::unique_ptr<BattleResultPopup> (*)(const Mess
                                                                       const Message* companion);
 void setBattleResultPopupMaker(BattleResultPopupMaker maker);
 BattleResultPopupMaker battleResultPopupMaker();
+// Shows a result popup as the battle does: forced over whatever is open, where it stands (its clip places
+// itself on the screen), not centred. False when the popup manager refused it (it is deleted then).
+bool showBattleResultPopup(PopupManager& popups, std::unique_ptr<BattleResultPopup> popup);
 // The installed maker's popup, else this class.
 std::unique_ptr<BattleResultPopup> makeBattleResultPopup(const Message& result, const BattleMapData* mapData,
                                                          const Message* companion);

@@ -99,6 +99,10 @@ void BattleScreen::resetMembers() {
 }
 
 BattleScreen::~BattleScreen() {
+    if (resultPopup != nullptr) {
+        resultPopup->setHolderReference(nullptr); // the popup may outlive the screen (the popup manager's)
+        resultPopup = nullptr;
+    }
     introSequence.reset();
     effectsLayer.reset(); // its effects follow clips of the screen: they go first
     idleWarningClip.reset();
@@ -637,14 +641,13 @@ void BattleScreen::showResultPopup() {
         return;
     }
     resultPopup = popup.get();
+    popup->setHolderReference(&resultPopup); // cleared when the popup goes
     ++resultPopupsShown;
     resultPopupLine = popup->describe() + String::format(", arena effects %s, %d battle file(s) let go",
                                                          resultEffectsCleared ? "cleared" : "kept",
                                                          static_cast<int>(resultFilesReleased));
     if (PopupManager* popups = PopupManager::findInstance()) {
-        if (!popups->showPopup(std::move(popup), false, true)) {
-            resultPopup = nullptr;
-        }
+        resultPopupRefused = !showBattleResultPopup(*popups, std::move(popup));
         return;
     }
     ownResultPopup = std::move(popup);
@@ -652,10 +655,13 @@ void BattleScreen::showResultPopup() {
 }
 
 String BattleScreen::describeResultPopup() const {
-    if (resultPopup == nullptr) {
-        return String(resultPopupsShown > 0 ? "refused" : "not shown");
+    if (resultPopupsShown == 0) {
+        return String("not shown");
     }
-    return resultPopupLine;
+    if (resultPopupRefused) {
+        return String("refused");
+    }
+    return resultPopup != nullptr ? resultPopupLine : resultPopupLine + String(", closed");
 }
 
 void BattleScreen::runEndRule() {

@@ -379,10 +379,11 @@ public:
     // Made from the kept result, the map data and the companion message when the result takes the screen,
     // by the maker the client installs (setBattleResultPopupMaker; without one the plain popup): shown forced
     // through the popup manager (which owns it), or, without one, kept here on the layer.
-    // resultPopup is valid while the popup manager keeps the popup open; the report reads the line kept
-    // when it was shown.
+    // resultPopup is the open popup, null once it is destroyed (the popup clears it); the report reads the
+    // line kept when it was shown.
     BattleResultPopup* resultPopup = nullptr;
     String resultPopupLine;
+    bool resultPopupRefused = false;
     std::unique_ptr<BattleResultPopup> ownResultPopup;
     int32_t resultPopupsShown = 0;
     bool resultEffectsCleared = false;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/CompanionHolder.h"
+#include "app/HomeScreenActions.h"
 #include "app/ListUpdateState.h"
 #include "app/NoticeText.h"
 #include "app/SoundManager.h"
@@ -12,6 +14,7 @@
 #include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "data/DataTables.h"
+#include "home/PlayerState.h"
 #include "net/CatalogueMessage.h"
 #include "net/FieldTable.h"
 #include "net/MessageManager.h"
@@ -270,10 +273,23 @@ CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapDa
             showDetailsMode();
         }
     }
+    // The result markers start hidden but the placed-battle one; the result's own marker then shows.
+    twoSides_ = fields_.battleKind == 4 && hasTwoSides(fields_);
+    if (MovieClip* clip = getClip()) {
+        for (int32_t m = kDrawMarker; m <= kSidesWinMarker; ++m) {
+            clip->setChildVisible(kMarkerNames[m], false);
+        }
+    }
     const bool watching = listUpdateActive();
     if (watching) {
         listUpdateDelay_ = kListUpdateDelay;
         listUpdateHandled_ = false;
+    }
+    if (const char* name = kMarkerNames[resultMarker()]; name != nullptr && getClip() != nullptr) {
+        if (MovieClip* marker = getClip()->findMovieClip(name)) {
+            marker->setVisible(true);
+            marker->gotoAndStopAtLabel(kMarkerShownLabel);
+        }
     }
     const GameData* music = DataTables::findInTable(String(musicRow()), 12, nullptr);
     if (music != nullptr) {
@@ -310,7 +326,7 @@ bool CompositePanel::create(const Message& result, const Message* companion) {
     if (popups == nullptr) {
         return false;
     }
-    return popups->showPopup(std::make_unique<CompositePanel>(result, nullptr, companion), true, true);
+    return showBattleResultPopup(*popups, std::make_unique<CompositePanel>(result, nullptr, companion));
 }
 
 const char* CompositePanel::musicRow() const {
@@ -450,6 +466,12 @@ std::unique_ptr<ActionSequence> CompositePanel::buildRewardStage() {
 }
 
 void CompositePanel::showPageBar() { ++pageBarRefreshes_; }
+
+void CompositePanel::addShownItem(std::unique_ptr<DisplayObject> item) {
+    if (item != nullptr) {
+        rowBadges_.push_back(std::move(item));
+    }
+}
 
 void CompositePanel::showContinue() {
     if (continueButton_ != nullptr && !continueButton_->isVisible()) {
@@ -724,7 +746,48 @@ void CompositePanel::leave(bool flag) { leaveWith(flag ? 1 : 0); }
 
 void CompositePanel::leaveWithoutFlag() { leaveWith(-1); }
 
+bool& CompositePanel::closeRequest() {
+    static bool requested = false;
+    return requested;
+}
+
+std::optional<CompositePanel::CompanionTerms> CompositePanel::readCompanionTerms(const Message& companion) {
+    const auto* catalogued = dynamic_cast<const CatalogueMessage*>(&companion);
+    if (catalogued == nullptr) {
+        return std::nullopt;
+    }
+    const FieldRecord& c = catalogued->fields();
+    if (c.indexOf(kCompanionPlayerId) < 0 || c.indexOf(kCompanionKind) < 0 || c.indexOf(kCompanionMembers) < 0) {
+        return std::nullopt; // a message without the group's terms keeps nothing
+    }
+    CompanionTerms terms;
+    terms.playerId = c.at(kCompanionPlayerId).id;
+    terms.kind = c.number(kCompanionKind);
+    for (const FieldRecord& member : c.at(kCompanionMembers).records) {
+        terms.members.push_back(member.at("id").id);
+    }
+    return terms;
+}
+
+bool CompositePanel::keepsCompanion(const ResultFields& result, const CompanionTerms* companion,
+                                    const PlayerState* player, bool watching, bool deviceBattle) {
+    if (!result.flagB(6) || watching || deviceBattle || companion == nullptr || player == nullptr) {
+        return false;
+    }
+    if (companion->playerId == player->playerId || companion->kind != 2) {
+        return false;
+    }
+    return std::find(companion->members.begin(), companion->members.end(), player->playerId) ==
+           companion->members.end();
+}
+
 void CompositePanel::leaveWith(int32_t flag) {
+    // A close asked for from outside takes the popup down instead (and is used up).
+    if (closeRequest()) {
+        setAnimationState(kClosed);
+        closeRequest() = false;
+        return;
+    }
     if (hasLeft()) {
         return;
     }
@@ -733,7 +796,15 @@ void CompositePanel::leaveWith(int32_t flag) {
         offerDeclines_ += sendCatalogueMessage(kOfferAnswerType, [](FieldRecord& fields) { fields.setNumber("flag", 0); }) ? 1 : 0;
         moveSlotTo(1, kDeclinedLabel);
     }
+    // The companion of a group battle the player was not a member of stays for the home.
+    const std::optional<CompanionTerms> terms =
+        companion_ != nullptr ? readCompanionTerms(*companion_) : std::optional<CompanionTerms>();
+    if (keepsCompanion(fields_, terms ? &*terms : nullptr, currentPlayerState(), listUpdateActive(),
+                       modeKindHoldsBattle())) {
+        CompanionHolder::instance().keep(copyCompanion(companion_.get()));
+    }
     markLeft(flag);
+    onNamedEvent(String(isWin(fields_) ? kLeaveEventWin : kLeaveEventOther), 0);
 }
 
 String CompositePanel::describe() const {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "battle_view/hud/BattleResultPopup.h"
 #include "screens/panels/ResultFields.h"
@@ -21,6 +23,7 @@ namespace ql {
 class ActionSequence;
 class Button;
 class MovieClip;
+class PlayerState;
 
 class CompositePanel final : public BattleResultPopup, public StagedPanel {
 public:
@@ -41,7 +44,9 @@ public:
     static constexpr float kSlotFadeTime = 0.2f;
     static constexpr float kSpeedUpFactor = 10.0f;
     static constexpr float kStageRate = 2.5f;
-    // Finishing a stage runs frames of 0.1 s until its sequence ends, at most this many.
+    // Finishing a stage runs frames of 0.1 s until its sequence ends, at most this many (a minute of the
+    // popup's time, 150 s of stage time): a sequence that waits on something the popup never gives, or a
+    // looping clip, would hold the press for ever; it is dropped after the cap.
     static constexpr int32_t kFastForwardSteps = 600;
     static constexpr float kListUpdateDelay = 5.0f;
     // The play-again offer: its button (frame 0 ready, 1 sent) with its texts, the slots of the group
@@ -91,12 +96,17 @@ public:
     // Brings the running sequence to its end at once.
     void finishStageAnimation();
     const UiAction* stageAnimation() const { return stageAnimation_.get(); }
+    // Runs the sequence as the current stage's animation from the next frame (the running one is dropped).
+    void setStageAnimation(std::unique_ptr<UiAction> animation) { stageAnimation_ = std::move(animation); }
     bool speedUp() const { return speedUp_; }
     int32_t pendingStage() const { return pendingStage_; }
 
     // ---- StagedPanel ----
     void showPageBar() override;
     void setIntroState(int32_t value) override { pendingStage_ = value; }
+    // The badges the reward lines attach (kept until the page changes or the popup goes).
+    void addShownItem(std::unique_ptr<DisplayObject> item) override;
+    size_t rowBadgeCount() const { return rowBadges_.size(); }
     int32_t pageBarRefreshes() const { return pageBarRefreshes_; }
 
     void update(float dt) override;
@@ -104,8 +114,30 @@ public:
     // The popup stays over the battle without a shade's say: no close on a tap outside, not modal.
     bool closesOnOutsideTap() const override { return false; }
     bool isModal() const override { return false; }
-    // Leaves the battle: declines an undecided offer first; once.
+    // Leaves the battle, once: a pending close request closes the popup instead (and is cleared); an
+    // undecided offer is declined, the companion is kept when it should be (keepsCompanion), the battle
+    // manager leaves, and the win or the other leave event goes to the named-event hook.
     void leave(bool flag) override;
+    // The close request set from outside the popup (the next leave closes it instead).
+    static bool& closeRequest();
+    // Whether leaving keeps the companion for the home: flag B6, no list-update watch, not a battle the
+    // device holds, a companion and a player state, the companion's player not the player, its kind 2 and
+    // its members without the player.
+    struct CompanionTerms {
+        LongId playerId;
+        int64_t kind = 0;
+        std::vector<LongId> members;
+    };
+    static bool keepsCompanion(const ResultFields& result, const CompanionTerms* companion,
+                               const PlayerState* player, bool watching, bool deviceBattle);
+    // The companion's player, kind and members; none when its message carries no such fields.
+    static std::optional<CompanionTerms> readCompanionTerms(const Message& companion);
+    static constexpr const char* kLeaveEventWin = "battle_result_win";
+    static constexpr const char* kLeaveEventOther = "battle_result_other";
+    // The companion's fields: its player, kind and member list (records of an "id").
+    static constexpr const char* kCompanionPlayerId = "playerId";
+    static constexpr const char* kCompanionKind = "kind";
+    static constexpr const char* kCompanionMembers = "memberIds";
     void leaveWithoutFlag();
     // Declines of the offer sent on leaving (at most one).
     int32_t offerDeclines() const { return offerDeclines_; }
@@ -181,6 +213,14 @@ public:
         kSidesWinMarker
     };
     static ResultMarker resultMarkerFor(const ResultFields& f, bool twoSides);
+    // The marker children by ResultMarker (none for kNoMarker) and the label the shown one stops at.
+    static constexpr const char* kMarkerNames[9] = {nullptr,           "marker_placed",    "marker_draw",
+                                                    "marker_win",      "marker_loss",      "marker_team_loss",
+                                                    "marker_team_win", "marker_sides_loss", "marker_sides_win"};
+    static constexpr const char* kMarkerShownLabel = "shown";
+    // The result's marker as the popup shows it (its two sides as the kind-4 layout counts them).
+    ResultMarker resultMarker() const { return resultMarkerFor(fields_, twoSides_); }
+    bool twoSides() const { return twoSides_; }
     // More than one opponent among the players (the kind-4 layout's two sides).
     static bool hasTwoSides(const ResultFields& f);
     // The title of the result's layout (by battle kind) and the header it went into.
@@ -258,6 +298,8 @@ private:
     int32_t offerDeclines_ = 0;
     String revealTitle_;
     int32_t header_ = 0;
+    std::vector<std::unique_ptr<DisplayObject>> rowBadges_;
+    bool twoSides_ = false;
 };
 
 // Installs the popup as the battle screen's result popup maker (its kind is registered with the screens'
