@@ -112,9 +112,10 @@ TEST_F(BattleDataTest, AProjectileRowWithATemplateTakesTheTemplatesInheritedColu
         {"Percent1 (own 100, the template's 150)", row->radiusStartPercent, 150},
         {"Flag17 (own FALSE, the template's TRUE)", row->fliesOverWalls ? 1 : 0, 1},
         {"Int12 (own empty, the template's 2)", row->rehitTicks, 2},
-        {"Int5 (its own 66)", row->hitRadius, 66},
-        {"Flag12 (its own TRUE, the template's FALSE)", row->botFlagA ? 1 : 0, 1},
-        {"Flag16 (its own TRUE)", row->wallBehindShooter ? 1 : 0, 1},
+        // Every int and flag column comes from the template, these too.
+        {"Int5 (own 66, the template's 55)", row->hitRadius, 55},
+        {"Flag12 (own TRUE, the template's FALSE)", row->botFlagA ? 1 : 0, 0},
+        {"Flag16 (own TRUE, the template's empty)", row->wallBehindShooter ? 1 : 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.value, c.expected) << c.what;
