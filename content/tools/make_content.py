@@ -1327,7 +1327,10 @@ table(6, [
     # frames of the "volley" export) with an overlay glow, marks its landing point
     # on the ground in the last 600 ms of its flight (MarkerLead), the marker at 80 % (MarkerScale), another
     # for the enemies' volleys.
-    ("arrow_volley", {"Template": "arrow", "Int1": 6000, "Int2": 5, "Arc": 800,
+    # A row of its own, not one with the arrow as its template: a template supplies the whole value of
+    # its columns (the push, the shared hits and the reach below would be the arrow's).
+    ("arrow_volley", {"Int1": 6000, "Int2": 5, "Arc": 800, "Int5": 50, "Percent1": 100, "Int41": 1,
+                      "Table07Row1": "hit_spark", "ImpactEffect": "hit_spark", "Int18Ms": 100, "Int19Ms": 150,
                       "Keyword": "Pierce", "Text1": "volley", "PitchFrames": True, "Int3": 30, "Table17Row1": "volley_blast", "Flag4": True,
                       "Text3": MAIN_CLIP, "Text6": export("volley_overlay"), "MarkerLead": 600,
                       "MarkerExport": export("shot_landing_marker"), "MarkerExportEnemy": export("shot_landing_marker_enemy"),
@@ -1337,7 +1340,7 @@ table(6, [
     # A bolt that hits a character shows the glow on it (ImpactEffect).
     ("bolt", {"StartOffset": True, "Int1": 9000, "Text1": "bolt", "Int2": 9, "Table07Row1": "hit_spark", "ImpactEffect": "glow",
               "Percent1": 100, "Int18Ms": 50}),
-    # The mage's ring shots, and the ember its recall sends back from its hive (homing on the mage).
+    # The mage's shots, and the ember its recall sends back from its hive (homing on the mage).
     # The ember is drawn from the main clip file: its two halves (ChildClips) stop at random frames
     # (StartFrameMode 2), then follow the flight (ProgressFrames).
     # It flies as the prop model, its trail (ember_trail) at the model's camera node. Its glow is drawn
@@ -1349,7 +1352,11 @@ table(6, [
                "Tinted": True, "TintAddRed": 40, "TintMultiplyRed": 255, "TintMultiplyGreen": 200,
                "TintMultiplyBlue": 160}),
     # GroundMarker: its aim puts the target marker where it lands (the recall's ember lands on the hive).
-    ("ember_back", {"Template": "ember", "Int1": 8000, "Text1": "ember", "Int6": 2, "GroundMarker": True}),
+    # Faster than the ember and run 2 ticks ahead (Int6): a row of its own, since a template would give
+    # it the ember's speed and no run ahead.
+    ("ember_back", {"RotationMode": 3, "StartOffset": True, "Int1": 8000, "Text1": "ember", "Int2": 6, "Table07Row1": "hit_spark",
+                    "Percent1": 100, "Int5": 60, "Table07Row3": "ember_trail", "Model": "prop", "ModelEnemy": "prop",
+                    "Int6": 2, "GroundMarker": True}),
     # The warden's ward: a shot that, used by its class-10 warden with its flag, buffs the warden by Int7
     # (300, and a twentieth more per ability level) of the buff kind Int8 instead of flying.
     ("ward_spark", {"Int1": 5000, "Text1": "ember", "Int2": 6, "Int5": 60, "Int7": 300,
@@ -1376,7 +1383,8 @@ table(6, [
     # 80 where it ends (Int34), 50 healing for its own player's objects (Int35), 40 more damage on a
     # character at or below 30 % of its maximum (Int37, Int38), tag 2 and value 7 for its ring characters
     # and finish areas (Int39, Int48), and it holds the character it stops on (Flag23).
-    ("hex_bolt", {"Int1": 6000, "Text1": "bolt", "Int2": 7, "Int5": 50, "Int34": 80, "Int35": 50,
+    # Its ability descriptions name it as hitting 1.5 times as hard (Multiplier).
+    ("hex_bolt", {"Int1": 6000, "Text1": "bolt", "Int2": 7, "Int5": 50, "Int34": 80, "Int35": 50, "Multiplier": True,
                   "Int37": 30, "Int38": 40, "Int39": 2, "Int48": 7, "Flag23": True,
                   # Map-clamped but under its second visibility flag: the team modes do not show it at once.
                   "MapClamped": True, "SecondVisibility": True}),
@@ -1390,8 +1398,11 @@ table(6, [
                     "Table17Row2": "ember_burn", "Int49": 40, "FlatFlight": True, "StraightLine": True}),
     ("mend_seeker", {"Int1": 5000, "Text1": "ember", "Int2": 6, "Int5": 60, "AllySeeking": True}),
     ("ally_shot", {"Int1": 8000, "Text1": "ember", "Int2": 6, "Int5": 60, "Flag5": True}),
-    # A thorn whose shooter sees through every tile (SightThrough); its template gives the hiding test.
-    ("thorn_seer", {"Template": "thorn", "Int1": 6000, "Text1": "arrow", "Int2": 7, "Int5": 50, "SightThrough": True}),
+    # A thorn whose shooter sees through every tile (SightThrough); its template gives the hiding test and
+    # the thorn's other inherited columns. The columns a template does not supply are its own: the radius
+    # (Int5) and the charge (Int15).
+    ("thorn_seer", {"Template": "thorn", "Int1": 6000, "Text1": "arrow", "Int2": 7, "Int5": 50, "SightThrough": True,
+                    "Int15": 20}),
     # A shot of kind 7 (KindCode) that no shipping character fires: ended with its flagB it shows no end
     # effect of its own.
     # Its aim goes on off a wall for what is left of its reach and 300 more (Bounces, BounceRange) and passes
@@ -1403,6 +1414,8 @@ table(6, [
     # The shot a character fires instead of its own while its owner wears the gear of type 47.
     ("gear_shot", {"Int1": 7000, "Text1": "ember", "Int2": 6, "Int5": 60}),
 ], extra=[("AllySeeking", B), ("GroundMarker", B),
+          # The ability descriptions name a shot of the row as hitting 1.5 times as hard.
+          ("Multiplier", B),
           # The aim's area circle: a shot that keeps its range over its flight; the distance its spread counts from.
           ("FlatFlight", B), ("MinDistance", I),
           # The auto-aim tests the way to a target with the shot's own line, not the movement's.
@@ -1649,6 +1662,8 @@ table(16, [
                 "Table20Row1": "volley", "Table04Row1": "hit", "Table04Row2": "intro_voice", "Table04Row3": "kill_voice", "Table04Row4": "second_voice", "Table04Row6": "super_voice", "AttackVoice": "attack_voice", "Table07Row1": "spawn_glow", "Int1": 1, "Int2": 550,
                 "Int3": 120, "Int4": 22, "Int6": 420, "Text1": "archer", "Table74Row": "archer_card",
                 "Text6": "Burst", "Int7": 2, "Int8": 150, "Int9": 2, "Int10": 2, "Table29Row": "archer_signature",
+                # Int9 and Int10 (a sweep of 2 shots a volley) are the shot pattern an attack begun by an
+                # ability stores; the archer's own attack, fired without one, has no pattern.
                 # The archer appears in a glow with its voice, and its player hears it fall.
                 "AppearEffect": "spawn_glow", "AppearSound": "intro_voice", "DeathSound": "hit",
                 # Its shots leave the bow 50 units beside the aim line, and each pushes it back 60 units.
@@ -1689,14 +1704,15 @@ table(16, [
                # Its flat body: the main clip file's tower exports, blue for its own team and red for the
                # other (the shadow shows the body's export).
                "BodyClip": MAIN_CLIP, "BodyExport": "tower_body_own", "BodyEnemyExport": "tower_body_enemy"}),
-    # The mage fires rings (Text6 Ring: Int7 shots around the aim, Int8 their distance from it); its ring
-    # shots carry its secondary attack: Table17Row2 the area they leave where they end, Int21 that area's
-    # damage, Int22 a share (percent) of the target's health a hit deals. Its first ability is a recall
+    # The mage fires bursts at its target (Text6 Burst: Int7 shots, one every 3 ticks; a ring, kind 4, would
+    # aim ahead of it on its side's axis and seldom hit). Its secondary attack, which ring shots would
+    # carry: Table17Row2 the area they leave where they end, Int21 that area's damage, Int22 a share
+    # (percent) of the target's health a hit deals. Its first ability is a recall
     # (type 13), its super. Flag1: the home lists it only when its model names it (not released in the
     # sample home; the local battles' bots play it).
     ("mage", {**CHARGE_RATES, "Int33": hit_charge_rate(300), "SightFlag1": True, **MODEL_SCALE, **BARS, "Flag1": True, "Hitpoints": 1600, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 700, "Projectile": "ember",
               "Table20Row1": "recall", "Table04Row1": "hit", "Table04Row2": "intro_voice", "Table04Row3": "kill_voice", "Table04Row4": "second_voice", "Table04Row6": "super_voice", "AttackVoice": "attack_voice", "Int1": 1, "Int2": 400, "Int3": 120, "Int4": 16,
-              "Int6": 300, "Text1": "mage", "Text6": "Ring", "Int7": 3, "Int8": 200,
+              "Int6": 300, "Text1": "mage", "Text6": "Burst", "Int7": 3, "Int8": 200,
               "Table17Row2": "ember_burn", "Int21": 120, "Int22": 5, "Table74Row": "mage_card",
               # SideKind 2: with its ember area (Table17Row2), the mage's body pulses red at its last hit point.
               "SideKind": 2,
@@ -1801,12 +1817,23 @@ table(16, [
           ("TwoHeading", B), ("Heading", B), ("CarryFlag", B), ("MeterThird", B), ("Ranged", I)])
 text("TID_ARCHER_DESC", "Shoots arrows from afar.", "Schießt Pfeile aus der Ferne.", "Tire des flèches de loin.")
 text("TID_KNIGHT_DESC", "Charges into battle.", "Stürmt in den Kampf.", "Charge dans la bataille.")
-text("TID_MAGE_DESC", "Throws rings of embers.", "Wirft Ringe aus Glut.", "Lance des anneaux de braises.")
+text("TID_MAGE_DESC", "Throws bursts of embers.", "Wirft Salven aus Glut.", "Lance des salves de braises.")
 # The phrases of the ability descriptions, with the number the battle HUD fills in.
 text("TID_ABILITY_SECONDS", "Lasts <NUMBER> s.", "Dauert <NUMBER> s.", "Dure <NUMBER> s.")
 text("TID_ABILITY_AREA_SECONDS", "Leaves an area for <NUMBER> s.", "Hinterlässt <NUMBER> s lang eine Fläche.",
      "Laisse une zone pendant <NUMBER> s.")
-text("TID_ABILITY_LINK_SECONDS", "Links for <NUMBER> s.", "Verbindet <NUMBER> s lang.", "Lie pendant <NUMBER> s.")
+# The link's phrase also names the link entry's value (<VALUE>: the share of health at which a steered
+# character's link ends).
+text("TID_ABILITY_LINK_SECONDS", "Links for <NUMBER> s, down to <VALUE> % health.",
+     "Verbindet <NUMBER> s lang, bis <VALUE> % Gesundheit.", "Lie pendant <NUMBER> s, jusqu'à <VALUE> % de santé.")
+text("TID_ABILITY_MULTIPLIER", "Hits <NUMBER> times as hard.", "Trifft <NUMBER>-mal so hart.",
+     "Frappe <NUMBER> fois plus fort.")
+text("TID_ABILITY_CHAIN_PERCENT", "Its chained shot starts <NUMBER> % smaller.",
+     "Sein Folgeschuss beginnt <NUMBER> % kleiner.", "Son tir enchaîné commence <NUMBER> % plus petit.")
+text("TID_ABILITY_REDUCTION", "Shrugs off <NUMBER> % of the damage.", "Wehrt <NUMBER> % des Schadens ab.",
+     "Ignore <NUMBER> % des dégâts.")
+text("TID_ABILITY_STEP_SECONDS", "<NUMBER> s longer per level step.", "<NUMBER> s länger je Stufe.",
+     "<NUMBER> s de plus par palier.")
 
 # ---- table 17, 18: battle objects ----
 table(17, [

@@ -174,23 +174,38 @@ int32_t AbilitySlot::modeScaledValue(const CharacterObject& character) const {
 }
 
 AbilityDescription describeAbility(const ObjectRow& character, const AbilityRowInfo& ability, ObjectRowCache& rows) {
-    (void)character;
     AbilityDescription out;
     if (const GameData* data = DataTables::getRowByGlobalId(ability.globalId)) {
         out.baseKey = data->getStringByColumnName(String("Text1"));
     }
     const ObjectRow* shot = rows.find(ability.projectileId);
     const ObjectRow* area = shot != nullptr ? rows.find(shot->areaRowId) : nullptr;
+    const ObjectRow* chained = shot != nullptr ? rows.find(shot->chainedRowId) : nullptr;
     if (area != nullptr && area->kind == 1) {
         out.phraseKey = String("TID_ABILITY_AREA_SECONDS");
         out.number = area->durationMs / 1000;
+    } else if (shot != nullptr && shot->multiplier) {
+        out.phraseKey = String("TID_ABILITY_MULTIPLIER");
+        out.number = 1;
+        out.numberText = String("1.5");
+    } else if (chained != nullptr) {
+        // How much smaller the chained shot starts (its start radius percentage, 0 read as 100).
+        out.phraseKey = String("TID_ABILITY_CHAIN_PERCENT");
+        out.number = 100 - (chained->radiusStartPercent != 0 ? chained->radiusStartPercent : 100);
     } else if (shot != nullptr && shot->kind == 12 && shot->linkValue > 0) {
-        // A linking shot: how long the link holds (its link value in ticks).
+        // A linking shot: how long the link holds (its link value in ticks), and the link entry's value.
         out.phraseKey = String("TID_ABILITY_LINK_SECONDS");
         out.number = shot->linkValue / 20;
+        out.value = character.linkEntryValue;
     } else if (ability.durationMs >= 1000) {
         out.phraseKey = String("TID_ABILITY_SECONDS");
         out.number = ability.durationMs / 1000;
+        if (ability.type == 7) {
+            out.further.push_back({String("TID_ABILITY_REDUCTION"), ability.reductionPercent});
+            if (ability.durationStepMs >= 1000) {
+                out.further.push_back({String("TID_ABILITY_STEP_SECONDS"), ability.durationStepMs / 1000});
+            }
+        }
     }
     return out;
 }
@@ -297,6 +312,10 @@ bool AbilitySlot::activate(CharacterObject& character) {
     Battle* b = character.battle();
     const AbilityRowInfo& row = *ability;
     character.abilityReadyFlag = false;
+    if (character.meterKind == 0 && character.row != nullptr) {
+        // Using an ability grants the meter the character's row names.
+        character.meterKind = character.row->meterKind;
+    }
     if (index == 1) {
         character.queuedActivation = true; // sent in the status group until the second slot has run its course
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <algorithm>
 #include <cstdint>
 
@@ -112,14 +114,26 @@ struct ClientAbilitySlot {
 // What the description of an ability shows, as data: the ability's own description key, and one phrase
 // key with the number it fills in (empty when the ability has none). The presentation localizes both.
 struct AbilityDescription {
+    struct Phrase {
+        String key;
+        int32_t number = 0;
+    };
     String baseKey;
     String phraseKey;
-    int32_t number = 0;
+    int32_t number = 0;     // the phrase's <NUMBER>
+    String numberText;      // in place of `number` when not empty (the 1.5 of the multiplier)
+    int32_t value = 0;      // the phrase's <VALUE>
+    std::vector<Phrase> further; // phrases after the first (ability type 7)
 };
-// The phrase by the ability's projectile and type: the seconds of the area its shot leaves when that area
-// is of kind 1 ("TID_ABILITY_AREA_SECONDS"), the seconds a linking shot (kind 12) holds its link
-// ("TID_ABILITY_LINK_SECONDS", its link value / 20), else the ability's own seconds when it lasts
-// ("TID_ABILITY_SECONDS"). Rows are looked up through `rows`.
+// The phrase by the ability's projectile and type, the first that applies: the seconds of the area its
+// shot leaves when that area is of kind 1 ("TID_ABILITY_AREA_SECONDS"); a multiplier of 1.5 when the shot's
+// row has its multiplier column ("TID_ABILITY_MULTIPLIER", table 6 Multiplier); 100 minus the percentage
+// (Percent1) of the shot's chained row ("TID_ABILITY_CHAIN_PERCENT"); the seconds a linking shot (kind 12)
+// holds its link (its link value / 20) with the link entry's value of the character's row
+// ("TID_ABILITY_LINK_SECONDS", <VALUE>); else the ability's own seconds when it lasts
+// ("TID_ABILITY_SECONDS"), for ability type 7 followed by the share of damage it shrugs off
+// ("TID_ABILITY_REDUCTION") and, when it lasts longer for each level, that step in seconds
+// ("TID_ABILITY_STEP_SECONDS"). Rows are looked up through `rows`.
 AbilityDescription describeAbility(const ObjectRow& character, const AbilityRowInfo& ability, ObjectRowCache& rows);
 
 } // namespace ql

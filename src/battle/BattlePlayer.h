@@ -255,9 +255,6 @@ public:
     int32_t markerValue = -1;
     bool starFlag = false;
     int32_t counterValue = 0;
-    // Lowered by a fifth of the damage of each projectile the player fires (never below 0), and its peak.
-    int32_t shotCounter = 0;
-    int32_t shotCounterPeak = 0;
     // The last stand of the loadout's gear was used in this battle.
     bool lastStandUsed = false;
     // Set at each death of the player's character: 2 in the modes that score carried items, else the

@@ -238,6 +238,11 @@ void CharacterObject::beginAttack(int32_t aimAtX, int32_t aimAtY, int32_t levelD
     if (meterKind == 5) {
         meterTimer = 0;
     }
+    // The stored shot pattern: the character row's pattern and shots of a volley, the shot count and the
+    // spread (or a swing's width) of this attack.
+    patternVariant = row != nullptr ? row->patternVariant : 0;
+    shotsPerVolley = row == nullptr ? 0 : row->shotsPerVolley > 0 ? row->shotsPerVolley : row->shotCount;
+    attackSpread = valueB;
     patternShots = packedA;
     markShots = patternVariant == 1 || patternVariant == 2 || patternVariant == 3 || patternVariant == 6;
     patternReach = reachSubTiles;

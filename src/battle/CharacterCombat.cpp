@@ -217,7 +217,6 @@ ProjectileObject* CharacterObject::fireShotOf(const ObjectRow* shot, int32_t aim
         } else {
             linkSiblingShots({last});
         }
-        faceAngle(fixedAtan2(dx, dy));
     }
     return last;
 }
@@ -311,7 +310,6 @@ ProjectileObject* CharacterObject::attackPattern(int32_t aimAtX, int32_t aimAtY,
             keep(fireShotOf(shot, aimAtX, aimAtY, damage, distanceTo(aimAtX, aimAtY), nullptr, nullptr, nullptr, charge,
                            i % 2 == 1 ? -spread : spread, true));
         }
-        faceAngle(fixedAtan2(aimAtX - x, aimAtY - y));
         return last;
     case 4: {
         const int32_t n = extra + 1;
@@ -324,7 +322,6 @@ ProjectileObject* CharacterObject::attackPattern(int32_t aimAtX, int32_t aimAtY,
             CharacterObject::findWalkablePoint(1, aimAtX + v.x, aimAtY + v.y, b->tileMap, at, false);
             keep(fireShotOf(shot, at.x, at.y, damage, distanceTo(at.x, at.y), &ring, nullptr, nullptr, charge));
         }
-        faceAngle(fixedAtan2(aimAtX - x, aimAtY - y));
         return last;
     }
     default: return last;
@@ -408,7 +405,7 @@ void CharacterObject::swing(int32_t aimAtX, int32_t aimAtY, int32_t width, int32
         if (inCone && b->tileMap.isLineClearToArea(x, y, c->x, c->y, c->getRadius() + 80)) {
             bool applied = false;
             strike(*c, amount, charge, &applied);
-            if (knockOnHit && applied && c->isAlive()) {
+            if (knockOnHit && applied) { // a target the swing killed is pushed too
                 knockback(*c, x, y, knockOnHitDistance, false, false, false, false, 0, false, false, false, 0, 0);
             }
         }
@@ -551,8 +548,9 @@ void CharacterObject::holdInPlace() {
 }
 
 void CharacterObject::controlStep() {
+    // Also for a character that died earlier in this tick: its step (and the attack it fires) still runs.
     Battle* b = battle();
-    if (b == nullptr || !isAlive() || row == nullptr) {
+    if (b == nullptr || row == nullptr) {
         return;
     }
     const int32_t now = b->tick;
@@ -630,7 +628,7 @@ void CharacterObject::controlStep() {
         lastFacingTick = now;
     }
     holdInPlace();
-    if (!acts || !isAlive()) {
+    if (!acts) {
         return;
     }
     // A dash after a character that got away breaks off first, so the step below does not follow the old

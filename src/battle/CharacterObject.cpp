@@ -41,11 +41,9 @@ CharacterObject::CharacterObject(const ObjectRow* newRow) : GameObject(newRow) {
         hitPoints = maxHitPoints = baseHitPoints = static_cast<int32_t>(std::clamp<int64_t>(start, INT32_MIN, INT32_MAX));
         isStatic = row->isStaticCharacter();
         lifeTicks = row->lifeTime > 0 ? row->lifeTime : 0;
-        meterKind = row->meterKind;
         staysUnmarked = row->staysUnmarked;
-        patternVariant = row->patternVariant;
-        shotsPerVolley = row->shotsPerVolley > 0 ? row->shotsPerVolley : row->shotCount;
-        attackSpread = row->spread;
+        // The shot pattern (patternVariant, shotsPerVolley, attackSpread) stays at its reset value until an
+        // attack begins (beginAttack), the meter until an ability grants it (AbilitySlot::activate).
     }
 }
 

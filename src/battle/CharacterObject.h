@@ -300,7 +300,8 @@ public:
     std::vector<Link> links;
 
     // ---- combat (CharacterCombat.cpp) ----
-    // Reload, ability charge, the bot brain, the automatic target and the main attack of one tick.
+    // Reload, ability charge, the bot brain, the automatic target and the main attack of one tick; it runs
+    // also for a character that died earlier in the tick.
     void controlStep();
     // What the owner's running gadget leaves on the shots an attack just created: kind 23 (outside a
     // super) by subtype — 9, 10, 12 its four values as the shots' spawn values; 2 its attack length as the
@@ -360,7 +361,8 @@ public:
     void updateAbilities();
     // Stores a pending main attack: the projectile row, the point at reach (range value + reach x 100
     // units towards the target; ground-targeted rows keep the target point), the damages, the shot count
-    // (packedA) and spread (valueB), the flags (kAttackSuper: the second ability's attack).
+    // (packedA) and spread (valueB, also attackSpread), the character row's shot pattern (patternVariant,
+    // shotsPerVolley), the flags (kAttackSuper: the second ability's attack).
     void beginAttack(int32_t aimAtX, int32_t aimAtY, int32_t levelDamage, int32_t reachSubTiles, int32_t rangeValue,
                      int32_t baseDamage, int32_t damageValue, int32_t packedA, int32_t valueB, const ObjectRow* projectile,
                      int32_t packedFlags, int32_t flags);

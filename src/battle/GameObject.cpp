@@ -110,17 +110,10 @@ void GameObject::fillRecord(ObjectRecord& out, const RecordContext& context) con
 }
 
 ProjectileObject::ProjectileObject(const ObjectRow* newRow) : GameObject(newRow) {
+    // The curve and the transform values start at 0: the firing code sets them (takeFiringValues), so a
+    // shot that no firing code launches, a reflected one, flies straight and transforms nothing.
     if (row != nullptr) {
         flightValues = row->flightValues;
-        curveAngle = row->curveAngle;
-    }
-    if (row != nullptr && row->transformKind != 0) {
-        carried = true;
-        grow = row->transformKind == 1;
-        ringDisabled = row->transformKind == 2;
-        spawnCount = row->ringCount;
-        spawnParam1 = row->growHitPoints;
-        spawnParam2 = row->growDamage;
     }
 }
 
@@ -283,6 +276,15 @@ void ProjectileObject::takeFiringValues() {
     ringTag = row->shotRingTag;
     areaInt = row->shotAreaValue;
     sticksToTarget = row->shotHoldsTarget;
+    curveAngle = row->curveAngle;
+    if (row->transformKind != 0) {
+        carried = true;
+        grow = row->transformKind == 1;
+        ringDisabled = row->transformKind == 2;
+        spawnCount = row->ringCount;
+        spawnParam1 = row->growHitPoints;
+        spawnParam2 = row->growDamage;
+    }
 }
 
 void ProjectileObject::curve() {
@@ -932,6 +934,8 @@ void ProjectileObject::finish(int32_t reason) {
     // the shot's row only for its finish reason when it names one.
     const ObjectRow* spawnRow = modifiers.spawnRow;
     modifiers.spawnRow = nullptr;
+    // The attack's row brings its own count, limit, damage and charge when it gives a count.
+    const bool ownSpawnValues = spawnRow != nullptr && modifiers.spawnCount > 0;
     if (spawnRow == nullptr && finishSpawnRow != nullptr && (finishSpawnReason == 0 || finishSpawnReason == reason)) {
         spawnRow = finishSpawnRow;
     }
@@ -944,9 +948,10 @@ void ProjectileObject::finish(int32_t reason) {
     }
     if (b != nullptr && spawnRow != nullptr && spawnRow->objectType() == 3) {
         // spawnCount of them (none for 0), a player keeping fewer than spawnParam1 (older ones expire).
-        GameObjectType3* placed = spawnAreaObjects(spawnRow, x, y, spawnCount, spawnParam1, owner, team, *b, damage,
-                                                   charge, manager != nullptr ? manager->findPositiveId(shooterId) : nullptr,
-                                                   shotKind);
+        GameObjectType3* placed = spawnAreaObjects(
+            spawnRow, x, y, ownSpawnValues ? modifiers.spawnCount : spawnCount, ownSpawnValues ? modifiers.spawnLimit : spawnParam1,
+            owner, team, *b, ownSpawnValues ? modifiers.spawnDamage : damage, ownSpawnValues ? modifiers.spawnCharge : charge,
+            manager != nullptr ? manager->findPositiveId(shooterId) : nullptr, shotKind);
         if (placed != nullptr) {
             placed->spawnTick = b->tick;
             placed->modifiers = modifiers;
@@ -1023,6 +1028,27 @@ void ProjectileObject::transformTarget(CharacterObject& character) {
     flying = false;
 }
 
+void ProjectileObject::giveRingSecondaryAttack(CharacterObject& character, const ObjectRow* linked) const {
+    Battle* b = battle();
+    if (b == nullptr || linked == nullptr) {
+        return;
+    }
+    // The linked row's objects, one at a time and at most 10 of the player's, where the character's
+    // attack shots end; their damage the player's character's damage percentage (100 and its bonus) of the
+    // linked row's damage (for class 6 its fixed value, the further int column).
+    int32_t value = 0;
+    if (const CharacterObject* own = b->getPlayerCharacter(owner)) {
+        const int64_t base = linked->characterClass == 6 ? linked->regeneration : linked->damage;
+        value = saturateToInt32((100 + int64_t{own->damageBonusPercent}) * base / 100);
+    }
+    AttackModifiers& m = character.secondaryAttack;
+    m.spawnRow = linked;
+    m.spawnCount = 1;
+    m.spawnLimit = 10;
+    m.spawnDamage = value;
+    m.spawnCharge = 0;
+}
+
 int32_t ProjectileObject::spawnCharacterRing() {
     Battle* b = battle();
     if (b == nullptr) {
@@ -1056,10 +1082,15 @@ int32_t ProjectileObject::spawnCharacterRing() {
         const int32_t py = y + radius * fixedCos(a) / 1024;
         // The ring's values: the cap and the two bonuses, then the replace flag, the tag, the int and the
         // second flag the firing code gave the shot.
-        made += spawnCharacter(ring, px, py, 0, 1, spawnParam1, spawnParam2, spawnParam3, *b, owner, team, leaderId,
-                               flagB, ringTag, areaInt, flagA, false) != nullptr
-                    ? 1
-                    : 0;
+        CharacterObject* character = spawnCharacter(ring, px, py, 0, 1, spawnParam1, spawnParam2, spawnParam3, *b, owner, team,
+                                                    leaderId, flagB, ringTag, areaInt, flagA, false);
+        if (character == nullptr) {
+            continue;
+        }
+        ++made;
+        if (ring->characterClass == 5 && ring->summonRowId != 0 && b->rowCache != nullptr) {
+            giveRingSecondaryAttack(*character, b->rowCache->find(ring->summonRowId));
+        }
     }
     return made;
 }
@@ -1170,12 +1201,21 @@ void ProjectileObject::shareHit(int32_t hitId, int32_t cooldown) {
     if (manager == nullptr) {
         return;
     }
+    // Every sibling that still exists holds the hit for the cooldown. An id it holds already keeps one
+    // entry, with the longer of the two cooldowns: it stays held exactly as long as with a second entry,
+    // and the list never holds an id twice (so it holds at most one entry per character).
     for (const int32_t sibling : siblingIds) {
         auto* other = static_cast<ProjectileObject*>(manager->getObjectByIdOfType(sibling, 1));
-        if (other != nullptr && other != this && other->hitIds.size() < kMaxHitEntries &&
-            std::find(other->hitIds.begin(), other->hitIds.end(), hitId) == other->hitIds.end()) {
+        if (other == nullptr || other == this) {
+            continue;
+        }
+        const auto held = std::find(other->hitIds.begin(), other->hitIds.end(), hitId);
+        if (held == other->hitIds.end()) {
             other->hitIds.push_back(hitId);
             other->hitCooldowns.push_back(cooldown);
+        } else {
+            int32_t& kept = other->hitCooldowns[static_cast<size_t>(held - other->hitIds.begin())];
+            kept = std::max(kept, cooldown);
         }
     }
 }

@@ -122,8 +122,9 @@ public:
     void launch(int32_t startX, int32_t startY, GameObject* owner, GameObject& source, int32_t aimX, int32_t aimY,
                 int32_t tick, int32_t damage, int32_t charge, int32_t speedAdjust, int32_t attackKind);
     // What a character's firing code gives a shot it has just fired, from the shot's row: the explosion
-    // damage, own-heal amount, fixed damage, execute pair, ring tag, area value and the hold on the
-    // character it stops on. Reflected and chained shots do not take them.
+    // damage, own-heal amount, fixed damage, execute pair, ring tag, area value, the hold on the
+    // character it stops on, the curve angle and a transforming row's values (carried, grow or ring off,
+    // the spawn count and the two grow values). Reflected and chained shots do not take them.
     void takeFiringValues();
     int32_t objectType() const override { return 1; }
     // A finished projectile stays five more ticks (the snapshots carry its last state), then goes.
@@ -183,8 +184,12 @@ public:
     void strike(CharacterObject& target, int32_t amount, int32_t chargeAmount);
     // The ring of characters a finished shot leaves (the row's ring row, ringCount of them): one on the
     // spot, or evenly around it at 600 units, the first behind the shot's side of the map. Returns how
-    // many were made.
+    // many were made. A ring character of class 5 gets a secondary attack (giveRingSecondaryAttack).
     int32_t spawnCharacterRing();
+    // A class-5 ring character's secondary attack: its shots' finish leaves one object of its row's linked
+    // row (linked), at most 10 of the player's, with the damage of that row scaled by the player's
+    // character's damage percentage (0 without a character), and no charge.
+    void giveRingSecondaryAttack(CharacterObject& character, const ObjectRow* linked) const;
     // What a transforming shot does to the character it reaches instead of damage: it grows it (bonus
     // damage + spawnCount + spawnParam2; hit points, maximum and base all spawnParam1 + spawnParam3 + the
     // maximum) or, with ringDisabled, deals it its own hit points (from no player, the shot's row as the

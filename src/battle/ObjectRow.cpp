@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/rows/CharacterData.h"
+#include "data/CsvRow.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "data/rows/ProjectileData.h"
@@ -240,84 +241,86 @@ ObjectRow objectRowFromData(const GameData& row) {
         }
     } else if (row.isProjectileData()) {
         const auto* projectile = static_cast<const ProjectileData*>(&row);
-        const GameData* base = projectile->getTemplateRow();
-        const auto cell = [&](const char* name) {
-            const int32_t own = row.getIntByColumnName(String(name));
-            return own != 0 || base == nullptr ? own : base->getIntByColumnName(String(name));
-        };
+        // The columns as the row class takes them: a row naming a template has the template's whole value of
+        // every column the template supplies (ProjectileData.h), its own cells of those columns ignored; the
+        // row class's other columns are the row's own. The columns read by name here come wholly from the
+        // template as well when the row names one.
+        const GameData* base = projectile->getTemplateRow() != nullptr ? projectile->getTemplateRow() : &row;
+        const auto namedFlag = [base](const char* name) { return base->getBoolByColumnName(String(name)); };
+        const auto namedInt = [base](const char* name) { return base->getIntByColumnName(String(name)); };
         info.flightSpeed = std::clamp(projectile->getInt1(), 0, 200000);
-        info.hitRadius = std::clamp(cell("Int5"), 0, 3000);
-        info.radiusStartPercent = std::clamp(cell("Percent1"), 0, 1000);
-        info.radiusEndPercent = std::clamp(cell("Percent2"), 0, 1000);
+        info.hitRadius = std::clamp(projectile->getInt5(), 0, 3000);
+        info.radiusStartPercent = std::clamp(projectile->getPercent1(), 0, 1000);
+        info.radiusEndPercent = std::clamp(projectile->getPercent2(), 0, 1000);
         info.repeatCount = std::clamp(projectile->getRepeatCount(), 0, 16);
-        info.pushAmount = std::clamp(cell("Int3"), -1000, 1000);
-        info.pushOriginMode = std::clamp(cell("Int4"), 0, 2);
-        info.fastForwardTicks = std::clamp(cell("Int6"), 0, 40);
-        info.allyBuff = std::clamp(cell("Int7"), 0, 1000000);
-        info.buffKind = std::clamp(cell("Int8"), 0, 100);
-        info.stickValue = std::clamp(cell("Int40"), 0, 1000000);
-        const auto flag = [&](const char* name) {
-            return row.getBoolByColumnName(String(name)) || (base != nullptr && base->getBoolByColumnName(String(name)));
-        };
-        info.sharedHits = flag("Flag4");
+        info.pushAmount = std::clamp(projectile->getInt3(), -1000, 1000);
+        info.pushOriginMode = std::clamp(projectile->getInt4(), 0, 2);
+        info.fastForwardTicks = std::clamp(projectile->getInt6(), 0, 40);
+        info.allyBuff = std::clamp(projectile->getInt7(), 0, 1000000);
+        info.buffKind = std::clamp(projectile->getInt8(), 0, 100);
+        info.stickValue = std::clamp(projectile->getInt40(), 0, 1000000);
+        info.sharedHits = projectile->getFlag4();
         info.piercing = projectile->getKeywordCode() == 1;
-        info.homing = flag("Flag5");
-        info.groundTargeted = flag("Flag6");
+        info.homing = projectile->getFlag5();
+        info.groundTargeted = projectile->getFlag6();
         info.aimed = info.groundTargeted; // a shot for the point: it flies to the aim point itself
-        info.attachedToTarget = flag("Flag7");
-        info.botFlagA = flag("Flag12");
-        info.botFlagB = flag("Flag13");
-        info.flatDamage = flag("Flag14");
+        info.attachedToTarget = projectile->getFlag7();
+        info.botFlagA = projectile->getFlag12();
+        info.botFlagB = projectile->getFlag13();
+        info.flatDamage = projectile->getFlag14();
         info.fixedSpray = projectile->getArcFlag(); // the fixed-range flag of the flight (its template's too)
-        info.carrier = flag("Flag20");
-        info.minSprayDistance = std::clamp(cell("Int31"), 0, 100000);
-        info.revealValue = std::clamp(cell("Int41"), -1000000, 1000000);
-        info.allySeeking = row.getBoolByColumnName(String("AllySeeking"));
+        info.carrier = projectile->getFlag20();
+        info.minSprayDistance = std::clamp(projectile->getInt31(), 0, 100000);
+        info.revealValue = std::clamp(projectile->getInt41(), -1000000, 1000000);
+        info.allySeeking = namedFlag("AllySeeking");
+        // Multiplier: a file without the column has no multiplier rows.
+        const CsvRow* cells = base->getCsvRow();
+        info.multiplier = cells != nullptr && cells->getColumnIndex(String("Multiplier")) >= 0 && namedFlag("Multiplier");
         // LeavesMap: the shot is not held inside the map (its record's positions are signed); HitTile: its
         // record tells whether a tile stopped it; DirectionMode 3 sends no direction; MapClamped and
         // SecondVisibility: in the team modes 10 and 18 a map-clamped shot is seen by everyone at once unless
         // its second visibility flag is set.
-        info.offMap = flag("LeavesMap");
-        info.hitTileFlag = flag("HitTile");
-        info.directionMode = std::clamp(cell("DirectionMode"), 0, 100);
-        info.mapClamped = flag("MapClamped");
-        info.secondVisibilityFlag = flag("SecondVisibility");
+        info.offMap = namedFlag("LeavesMap");
+        info.hitTileFlag = namedFlag("HitTile");
+        info.directionMode = std::clamp(namedInt("DirectionMode"), 0, 100);
+        info.mapClamped = namedFlag("MapClamped");
+        info.secondVisibilityFlag = namedFlag("SecondVisibility");
         // KindCode: the shot's kind (12 links characters; 0 an ordinary shot).
         info.kind = std::clamp(projectile->getKindCode(), 0, 100); // the flight's kind too (flightValues)
-        info.lifetimeMs = std::clamp(cell("Int9"), 0, 600000);
+        info.lifetimeMs = std::clamp(projectile->getInt9(), 0, 600000);
         info.hasLifetime = info.lifetimeMs > 0;
-        info.fixedHeight = flag("Flag8");
-        info.curveAngle = std::clamp(cell("Int10"), 0, 360);
+        info.fixedHeight = projectile->getFlag8();
+        info.curveAngle = std::clamp(projectile->getInt10(), 0, 360);
         info.flightValues = projectile->getFlightValues();
         if (const GameData* spawned = projectile->getTable18Row()) {
             info.finishSpawnRowId = spawned->getGlobalId();
         }
-        info.finishSpawnReason = std::clamp(cell("Int11"), 0, 5);
-        info.returns = flag("Flag9");
-        info.rehitTicks = std::clamp(cell("Int12"), 0, 100000);
+        info.finishSpawnReason = std::clamp(projectile->getInt11(), 0, 5);
+        info.returns = projectile->getFlag9();
+        info.rehitTicks = std::clamp(projectile->getInt12(), 0, 100000);
         info.fixedFlightTicks = std::clamp(projectile->getInt47(), 0, 100000);
         if (const GameData* secondary = projectile->getTable17Row3()) {
             info.secondaryShotRowId = secondary->getGlobalId();
         }
-        info.allyAmount = std::clamp(cell("Int13"), 0, 1000000);
-        info.ownClassValue = std::clamp(cell("Int14"), 0, 1000000);
-        info.bonusChargePercent = std::clamp(cell("Int15"), -100, 10000);
-        info.secondAreaPercent = std::clamp(cell("Int49"), 0, 1000);
-        info.linkValue = std::clamp(cell("Int16"), -1000000, 1000000);
-        info.wallBehindShooter = flag("Flag16");
-        info.fliesOverWalls = flag("Flag17");
-        info.breaksSoftTiles = flag("Flag18");
-        info.breaksEverything = flag("Flag19");
-        info.deflects = flag("Flag21");
-        info.keepsDamageAtEdge = flag("Flag22");
-        info.shotExplosionDamage = std::clamp(cell("Int34"), 0, 1000000);
-        info.shotOwnHeal = std::clamp(cell("Int35"), 0, 1000000);
-        info.shotFixedDamage = std::clamp(cell("Int36"), -1000000, 1000000);
-        info.shotExecuteThreshold = std::clamp(cell("Int37"), 0, 100);
-        info.shotExecuteBonus = std::clamp(cell("Int38"), 0, 1000000);
-        info.shotRingTag = std::clamp(cell("Int39"), -1000000, 1000000);
-        info.shotAreaValue = std::clamp(cell("Int48"), -1000000, 1000000);
-        info.shotHoldsTarget = flag("Flag23");
+        info.allyAmount = std::clamp(projectile->getInt13(), 0, 1000000);
+        info.ownClassValue = std::clamp(projectile->getInt14(), 0, 1000000);
+        info.bonusChargePercent = std::clamp(projectile->getInt15(), -100, 10000);
+        info.secondAreaPercent = std::clamp(projectile->getInt49(), 0, 1000);
+        info.linkValue = std::clamp(projectile->getInt16(), -1000000, 1000000);
+        info.wallBehindShooter = projectile->getFlag16();
+        info.fliesOverWalls = projectile->getFlag17();
+        info.breaksSoftTiles = projectile->getFlag18();
+        info.breaksEverything = projectile->getFlag19();
+        info.deflects = projectile->getFlag21();
+        info.keepsDamageAtEdge = projectile->getFlag22();
+        info.shotExplosionDamage = std::clamp(projectile->getInt34(), 0, 1000000);
+        info.shotOwnHeal = std::clamp(projectile->getInt35(), 0, 1000000);
+        info.shotFixedDamage = std::clamp(projectile->getInt36(), -1000000, 1000000);
+        info.shotExecuteThreshold = std::clamp(projectile->getInt37(), 0, 100);
+        info.shotExecuteBonus = std::clamp(projectile->getInt38(), 0, 1000000);
+        info.shotRingTag = std::clamp(projectile->getInt39(), -1000000, 1000000);
+        info.shotAreaValue = std::clamp(projectile->getInt48(), -1000000, 1000000);
+        info.shotHoldsTarget = projectile->getFlag23();
         if (const GameData* chained = projectile->getOtherProjectile()) {
             info.chainedRowId = chained->getGlobalId();
         }

@@ -347,6 +347,9 @@ struct ObjectRow {
     bool keepsDamageAtEdge = false;
     int32_t chainedRowId = 0;
     int32_t characterAtAimId = 0;
+    // Table 6 Multiplier (the row's own cell): the ability description names a multiplier of 1.5 for the
+    // shot (describeAbility). No sample column yet.
+    bool multiplier = false;
     // Table 6 Int47: a fixed flight time in ticks (0: from the distance and the speed; the template's value
     // when the row names one), and the id of its Table17Row3 (0: none), the secondary row its shots carry.
     // Table 16 Int21: the height above its feet at which the character's own shots start.

@@ -80,8 +80,7 @@ ProjectileObject* fireProjectile(int32_t startX, int32_t startY, GameObject* own
     }
     if (owner != nullptr && owner->owner >= 0) {
         if (BattlePlayer* player = battle.getPlayer(owner->owner)) {
-            player->shotCounter = std::max(0, player->shotCounter + damage / -5);
-            player->shotCounterPeak = std::max(player->shotCounterPeak, player->shotCounter);
+            player->addToCounter(damage / -5); // every shot lowers the running counter by a fifth of its damage
         }
     }
     GameObject* made = createGameObjectOfType(row, 1);

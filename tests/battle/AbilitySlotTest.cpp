@@ -637,8 +637,8 @@ TEST(AbilitySlotTest, AFirstAbilityThatIsNotAnAttackIsTheSuper) {
 
 TEST(AbilitySlotTest, Variant12AimsAlongTheHeadingAtThePatternReach) {
     SlotArena arena;
-    arena.character.patternVariant = 12;
     CharacterObject* a = arena.place(0, 3000, 3000);
+    a->patternVariant = 12; // (as an attack's begin stores it)
     a->patternReach = 5;
     a->moveAngle = 0; // along +x
     ASSERT_NE(a->attack(nullptr, 3000, 9000, 100, 0, arena.slowShot, 0, false, 1, 0), nullptr);
@@ -664,15 +664,100 @@ TEST(AbilitySlotTest, AnAttackBeforeItsReloadOnlyShowsTheReadinessCappedAt63) {
 }
 
 TEST(AbilitySlotTest, ASwingThatKnocksOnHitPushesWhatItHurtOnce) {
+    // Also a target the swing kills is pushed: the push follows the damage that was applied.
+    struct Case {
+        const char* what;
+        int32_t hitPoints;
+        int32_t left;
+    };
+    const Case cases[] = {{"survives", 2000, 1900}, {"killed", 100, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SlotArena arena;
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        CharacterObject* b = arena.place(1, 3000, 3250);
+        b->hitPoints = c.hitPoints;
+        a->knockOnHit = true;
+        a->knockOnHitDistance = 50;
+        a->swing(3000, 3300, 200, 100);
+        EXPECT_EQ(b->hitPoints, c.left);
+        EXPECT_TRUE(b->knockedBack);
+        EXPECT_FALSE(a->knockOnHit);
+    }
+}
+
+TEST(AbilitySlotTest, FiringTurnsTheHeadingOnlyOfThoseThatStopToAttack) {
+    // The facing always turns to the aim (here along +x); the heading only for a row with speed that is no
+    // player character without a blocking ability, or one whose blocking ability does not keep moving.
+    // Every attack kind alike; firing is no facing change of the spin or an ability.
+    struct Case {
+        const char* what;
+        int32_t kind;
+        int32_t speed;
+        int32_t attackKind;
+        int32_t blocking; // -1 none, 0 a blocking ability that stops, 1 one that keeps moving
+        int32_t heading;
+    };
+    const Case cases[] = {
+        {"player character, single shot", 0, 600, 0, -1, 90},
+        {"player character, paired shots", 0, 600, 2, -1, 90},
+        {"player character, ring", 0, 600, 4, -1, 90},
+        {"player character, blocking ability that stops", 0, 600, 0, 0, 0},
+        {"player character, blocking ability that keeps moving", 0, 600, 0, 1, 90},
+        {"creature", 9, 600, 0, -1, 0},
+        {"creature, paired shots", 9, 600, 2, -1, 0},
+        {"turret without speed", 9, 0, 0, -1, 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SlotArena arena;
+        arena.character.kind = c.kind;
+        arena.character.speed = c.speed;
+        arena.character.rangeSubTiles = 5;
+        if (c.blocking >= 0) {
+            arena.character.abilities[0] = abilityRow(0);
+            arena.character.abilities[0].keepsMoving = c.blocking == 1;
+        }
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        ASSERT_NE(a, nullptr);
+        if (c.blocking >= 0) {
+            a->abilities[0].activeTime = 1000;
+        }
+        a->moveAngle = a->facingAngle = 90;
+        const int32_t facingTick = a->lastFacingTick;
+        ASSERT_NE(a->attack(nullptr, 4000, 3000, 100, 0, arena.slowShot, 20, false, 3, c.attackKind), nullptr);
+        EXPECT_EQ(a->facingAngle, 0);
+        EXPECT_EQ(a->moveAngle, c.heading);
+        EXPECT_EQ(a->lastFacingTick, facingTick);
+    }
+}
+
+TEST(AbilitySlotTest, TheShotPatternIsStoredByTheAttacksBeginAndTheMeterGrantedByAnAbilitysUse) {
     SlotArena arena;
+    arena.character.patternVariant = 2;
+    arena.character.shotsPerVolley = 3;
+    arena.character.spread = 150;
+    arena.character.meterKind = 1;
+    arena.character.abilities[0] = abilityRow(0);
+    arena.character.abilities[0].projectileId = arena.slowShot->globalId;
+    arena.character.abilities[0].shots = 1;
+    arena.character.abilities[0].size = 40;
     CharacterObject* a = arena.place(0, 3000, 3000);
-    CharacterObject* b = arena.place(1, 3000, 3250);
-    a->knockOnHit = true;
-    a->knockOnHitDistance = 50;
-    a->swing(3000, 3300, 200, 100);
-    EXPECT_EQ(b->hitPoints, 1900);
-    EXPECT_TRUE(b->knockedBack);
-    EXPECT_FALSE(a->knockOnHit);
+    ASSERT_NE(a, nullptr);
+    // A new character has the reset values: no pattern, no spread, no meter.
+    EXPECT_EQ(a->patternVariant, 0);
+    EXPECT_EQ(a->shotsPerVolley, 0);
+    EXPECT_EQ(a->attackSpread, 0);
+    EXPECT_EQ(a->meterKind, 0);
+    AbilitySlot& slot = a->abilities[0];
+    ASSERT_TRUE(slot.use(*a, 3000, 4000, false, false));
+    slot.update(*a, AbilitySlot::kStepMs);
+    EXPECT_EQ(a->patternVariant, 2);
+    EXPECT_EQ(a->shotsPerVolley, 3);
+    EXPECT_EQ(a->attackSpread, 40); // the attack's spread, not the row's
+    EXPECT_EQ(a->patternShots, 1);
+    EXPECT_TRUE(a->markShots); // pattern 2 marks its shots
+    EXPECT_EQ(a->meterKind, 1);
 }
 
 TEST(AbilitySlotTest, DistancePerksGrantChargeForEveryStepOfTheirLength) {
@@ -1232,37 +1317,72 @@ TEST(AbilityTypesTest, TheValueColumnIsScaledForTheMode7BossAndTheClientSlotStar
     EXPECT_EQ(ClientAbilitySlot(nullptr).charge, 1000);
 }
 
-TEST(AbilityTypesTest, TheDescriptionNamesTheAreaSecondsOrTheAbilitysOwn) {
+TEST(AbilityTypesTest, TheDescriptionNamesThePhraseOfItsShotOrItsOwnSeconds) {
+    // The first phrase that applies: the seconds of a kind-1 finish area, the shot's multiplier, 100 minus
+    // the chained row's percentage, a link's seconds with the link entry's value, else the ability's own
+    // seconds (for type 7 with the share it shrugs off and its step).
     ObjectRowCache rows;
     ObjectRow area = otherRow(17, 1, 1);
     area.durationMs = 4500;
     rows.add(area);
-    ObjectRow shot = otherRow(6, 1);
-    shot.areaRowId = area.globalId;
-    rows.add(shot);
+    ObjectRow plainShot = otherRow(6, 1);
+    ObjectRow areaShot = otherRow(6, 2);
+    areaShot.areaRowId = area.globalId;
+    ObjectRow strongShot = otherRow(6, 3);
+    strongShot.multiplier = true;
+    strongShot.areaRowId = otherRow(17, 2, 3).globalId; // (an area of another kind, not in the cache)
+    ObjectRow chainedRow = otherRow(6, 4);
+    chainedRow.radiusStartPercent = 70;
+    rows.add(chainedRow);
+    ObjectRow chainingShot = otherRow(6, 5);
+    chainingShot.chainedRowId = chainedRow.globalId;
+    ObjectRow linkShot = otherRow(6, 6, 12);
+    linkShot.linkValue = 60;
+    for (const ObjectRow* r : {&plainShot, &areaShot, &strongShot, &chainingShot, &linkShot}) {
+        rows.add(*r);
+    }
     ObjectRow character = characterRow(1);
-    AbilityRowInfo leavesArea = abilityRow(1);
-    leavesArea.projectileId = shot.globalId;
-    AbilityDescription d = describeAbility(character, leavesArea, rows);
-    EXPECT_EQ(d.phraseKey, String("TID_ABILITY_AREA_SECONDS"));
-    EXPECT_EQ(d.number, 4);
-    AbilityRowInfo lasting = abilityRow(8);
-    lasting.durationMs = 3000;
-    d = describeAbility(character, lasting, rows);
-    EXPECT_EQ(d.phraseKey, String("TID_ABILITY_SECONDS"));
-    EXPECT_EQ(d.number, 3);
-    d = describeAbility(character, abilityRow(0), rows);
-    EXPECT_TRUE(d.phraseKey.isEmpty());
-    // A linking shot names how long its link holds, before the ability's own seconds.
-    ObjectRow link = otherRow(6, 2, 12);
-    link.linkValue = 60;
-    rows.add(link);
-    AbilityRowInfo linking = abilityRow(1);
-    linking.projectileId = link.globalId;
-    linking.durationMs = 5000;
-    d = describeAbility(character, linking, rows);
-    EXPECT_EQ(d.phraseKey, String("TID_ABILITY_LINK_SECONDS"));
-    EXPECT_EQ(d.number, 3);
+    character.linkEntryValue = 30;
+    struct Case {
+        const char* what;
+        int32_t type;
+        int32_t projectileId;
+        int32_t durationMs;
+        const char* key;
+        int32_t number;
+        const char* numberText;
+        int32_t value;
+        size_t further;
+    };
+    const Case cases[] = {
+        {"a kind-1 area", 1, areaShot.globalId, 5000, "TID_ABILITY_AREA_SECONDS", 4, "", 0, 0},
+        {"a multiplier", 1, strongShot.globalId, 5000, "TID_ABILITY_MULTIPLIER", 1, "1.5", 0, 0},
+        {"a chained row", 1, chainingShot.globalId, 5000, "TID_ABILITY_CHAIN_PERCENT", 30, "", 0, 0},
+        {"a link", 1, linkShot.globalId, 5000, "TID_ABILITY_LINK_SECONDS", 3, "", 30, 0},
+        {"its own seconds", 8, plainShot.globalId, 3000, "TID_ABILITY_SECONDS", 3, "", 0, 0},
+        {"type 7", 7, 0, 3000, "TID_ABILITY_SECONDS", 3, "", 0, 2},
+        {"nothing", 0, 0, 500, "", 0, "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AbilityRowInfo ability = abilityRow(c.type);
+        ability.projectileId = c.projectileId;
+        ability.durationMs = c.durationMs;
+        ability.reductionPercent = 40;
+        ability.durationStepMs = 2000;
+        const AbilityDescription d = describeAbility(character, ability, rows);
+        EXPECT_EQ(d.phraseKey, String(c.key));
+        EXPECT_EQ(d.number, c.number);
+        EXPECT_EQ(d.numberText, String(c.numberText));
+        EXPECT_EQ(d.value, c.value);
+        ASSERT_EQ(d.further.size(), c.further);
+        if (c.further == 2) {
+            EXPECT_EQ(d.further[0].key, String("TID_ABILITY_REDUCTION"));
+            EXPECT_EQ(d.further[0].number, 40);
+            EXPECT_EQ(d.further[1].key, String("TID_ABILITY_STEP_SECONDS"));
+            EXPECT_EQ(d.further[1].number, 2);
+        }
+    }
 }
 
 TEST(AbilitySlotTest, TheSlotQueriesFindTheRowsAndTypesOfTheTwoSlots) {

@@ -59,6 +59,33 @@ TEST_F(BattleDataTest, CharacterRowsGiveTheirRolesAndMakeCharacters) {
 
 // What a shot's launch reads: the projectile row's speed, fixed flight time and secondary row, and the
 // shooter's Int21 as the height of its own shots.
+// A projectile row naming a template takes the columns the template supplies wholly from it, its own
+// cells of those ignored (as the row class reads them); the other columns are its own.
+TEST_F(BattleDataTest, AProjectileRowWithATemplateTakesTheTemplatesInheritedColumns) {
+    const auto* heavy = find<ProjectileData>(6, "heavy_arrow");
+    ASSERT_NE(heavy, nullptr);
+    ASSERT_NE(heavy->getTemplateRow(), nullptr);
+    ObjectRowCache rows;
+    const ObjectRow* row = rows.fromData(heavy);
+    ASSERT_NE(row, nullptr);
+    struct Case {
+        const char* what;
+        int32_t value;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"Percent1 (own 100, the template's 150)", row->radiusStartPercent, 150},
+        {"Flag17 (own FALSE, the template's TRUE)", row->fliesOverWalls ? 1 : 0, 1},
+        {"Int12 (own empty, the template's 2)", row->rehitTicks, 2},
+        {"Int5 (its own 66)", row->hitRadius, 66},
+        {"Flag12 (its own TRUE, the template's FALSE)", row->botFlagA ? 1 : 0, 1},
+        {"Flag16 (its own TRUE)", row->wallBehindShooter ? 1 : 0, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.value, c.expected) << c.what;
+    }
+}
+
 TEST_F(BattleDataTest, LaunchValuesComeFromTheProjectileAndCharacterRows) {
     ObjectRowCache rows;
     const auto* arrow = find<ProjectileData>(6, "arrow");

@@ -321,7 +321,7 @@ TEST(ProjectileFlightTest, TheSpreadTurnsTheAimAndDrawsTwoNumbersOnlyWhenItIsThr
     }
 }
 
-TEST(ProjectileFlightTest, FiringLowersThePlayersShotCounterByAFifthOfTheDamageDownToZero) {
+TEST(ProjectileFlightTest, FiringLowersThePlayersRunningCounterByAFifthOfTheDamageDownToZero) {
     TileKindSet kinds = testKinds();
     ObjectRow shotRow = otherRow(6, 1);
     ObjectRow fighterRow = characterRow(1);
@@ -334,16 +334,50 @@ TEST(ProjectileFlightTest, FiringLowersThePlayersShotCounterByAFifthOfTheDamageD
     ASSERT_TRUE(battle.objects.add(from));
     from->setPosition(3000, 3000, 0);
     from->owner = 0;
-    player->shotCounter = 100;
+    player->meter = 100;
     const struct {
         int32_t damage, counter;
     } cases[] = {{200, 60}, {4, 60}, {1000, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.damage);
         ASSERT_NE(fireProjectile(-1, -1, from, *from, &shotRow, 3000, 3600, c.damage, 0, 0, false, 0, battle, 0, 1), nullptr);
-        EXPECT_EQ(player->shotCounter, c.counter);
+        EXPECT_EQ(player->meter, c.counter);
     }
-    EXPECT_EQ(player->shotCounterPeak, 60);
+    EXPECT_EQ(player->meterPeak, 60);
+}
+
+// A shot starts straight and transforms nothing: the curve and the transform values are what a
+// character's firing code gives it (takeFiringValues). A shot fired without it, as a shield's reflected
+// one, keeps them at 0.
+TEST(ProjectileFlightTest, TheCurveAndTheTransformValuesComeFromTheFiringCode) {
+    TileKindSet kinds = testKinds();
+    ObjectRow shotRow = otherRow(6, 1);
+    shotRow.curveAngle = 90;
+    shotRow.transformKind = 2;
+    shotRow.ringCount = 3;
+    shotRow.growHitPoints = 250;
+    shotRow.growDamage = 40;
+    ObjectRow fighterRow = characterRow(1);
+    Battle battle(1, 0, 6);
+    ASSERT_TRUE(battle.loadTileMap(kinds, openText(21, 33), {}));
+    auto* from = static_cast<CharacterObject*>(createGameObject(&fighterRow));
+    ASSERT_TRUE(battle.objects.add(from));
+    from->setPosition(3000, 3000, 0);
+    for (const bool firingCode : {false, true}) {
+        SCOPED_TRACE(firingCode);
+        ProjectileObject* shot = fireProjectile(-1, -1, from, *from, &shotRow, 3000, 3600, 100, 0, 0, false, 0, battle, 0, 1);
+        ASSERT_NE(shot, nullptr);
+        if (firingCode) {
+            shot->takeFiringValues();
+        }
+        EXPECT_EQ(shot->curveAngle, firingCode ? 90 : 0);
+        EXPECT_EQ(shot->carried, firingCode);
+        EXPECT_EQ(shot->ringDisabled, firingCode);
+        EXPECT_FALSE(shot->grow);
+        EXPECT_EQ(shot->spawnCount, firingCode ? 3 : 0);
+        EXPECT_EQ(shot->spawnParam1, firingCode ? 250 : 0);
+        EXPECT_EQ(shot->spawnParam2, firingCode ? 40 : 0);
+    }
 }
 
 // The random spread turns the aim and keeps its distance; a deviation that lands on the source leaves no
@@ -382,13 +416,13 @@ TEST(ProjectileFlightTest, FiringARowOfAnotherKindIsReportedAndFiresNothing) {
     ASSERT_TRUE(battle.objects.add(from));
     from->setPosition(3000, 3000, 0);
     from->owner = 0;
-    battle.getPlayer(0)->shotCounter = 100;
+    battle.getPlayer(0)->meter = 100;
     const size_t objects = battle.objects.objects().size();
     const int errors = getErrorCount();
     EXPECT_EQ(fireProjectile(-1, -1, from, *from, &areaRow, 3000, 3600, 200, 0, 0, false, 0, battle, 0, 1), nullptr);
     EXPECT_EQ(getErrorCount(), errors + 1);
     EXPECT_EQ(battle.objects.objects().size(), objects);
-    EXPECT_EQ(battle.getPlayer(0)->shotCounter, 60);
+    EXPECT_EQ(battle.getPlayer(0)->meter, 60);
 }
 
 } // namespace
@@ -510,6 +544,7 @@ struct FlightFixture {
     void launch(const ObjectRow& row, IntPoint from, IntPoint aim, int32_t ticks, int32_t height = 0) {
         ASSERT_TRUE(battle.loadTileMap(kinds, openText(21, 33), {}));
         shot = static_cast<ProjectileObject*>(createGameObject(&row));
+        shot->takeFiringValues(); // its curve, as a character's firing code gives it
         shot->setPosition(from.x, from.y, height);
         ASSERT_TRUE(battle.objects.add(shot));
         shot->launch(aim.x, aim.y, 0, ticks);

@@ -1004,11 +1004,19 @@ TEST_F(BotBattleTest, TheSampleRowsCarryTheBattleRolesTheBattleReads) {
         EXPECT_EQ(row->triggerRadius, c.triggerRadius);
     }
     const ObjectRow* archer = rows.fromData(DataTables::getTable(16)->findByNameSilent(String("archer")));
-    EXPECT_EQ(archer->patternVariant, 2); // the burst sweeps across the spread
+    EXPECT_EQ(archer->patternVariant, 2); // the pattern of the attacks an ability begins
     // The volley's arrows share their hits; the plain arrow's do not (one arrow flies alone).
     EXPECT_TRUE(rows.fromData(DataTables::getTable(6)->findByNameSilent(String("arrow_volley")))->sharedHits);
     EXPECT_FALSE(rows.fromData(DataTables::getTable(6)->findByNameSilent(String("arrow")))->sharedHits);
     EXPECT_EQ(archer->shotsPerVolley, 2);
+    // A templated shot takes the template's columns, also those read by name (the thorn's LeavesMap and
+    // HitTile), and keeps its own of the columns a template does not supply (Int15).
+    const ObjectRow* seer = rows.fromData(DataTables::getTable(6)->findByNameSilent(String("thorn_seer")));
+    ASSERT_NE(seer, nullptr);
+    EXPECT_TRUE(seer->offMap);
+    EXPECT_TRUE(seer->hitTileFlag);
+    EXPECT_TRUE(seer->breaksSoftTiles);
+    EXPECT_EQ(seer->bonusChargePercent, 20);
     EXPECT_TRUE(rows.find(DataTables::getTable(17)->findByNameSilent(String("volley_blast"))->getGlobalId())->isBlastKind());
     EXPECT_FALSE(rows.find(DataTables::getTable(17)->findByNameSilent(String("knight_fall"))->getGlobalId())->isBlastKind());
 }
@@ -1227,7 +1235,11 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // active time. Moved again when the control step fired the row's own attack also beside a main attack
     // ability (reloading by that ability's interval, which the sample main attacks now give). Moved again
     // when bots without bot gear lost their perks and levels and the night arena began to scatter stones.
-    constexpr uint64_t kStoredHash = 0x3ce2212acb369708ull;
+    // Moved again when the shot pattern came only from an attack's begin, shots stopped turning a walker's
+    // heading, the shots fed the player's running counter, dying characters took their control step, shots
+    // took their curve from the firing code, templated shot rows their template's columns, and the sample
+    // mage fired bursts.
+    constexpr uint64_t kStoredHash = 0x923853e7308e6bffull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

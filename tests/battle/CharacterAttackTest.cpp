@@ -244,14 +244,14 @@ TEST(CharacterAttackTest, TheGadgetMarksEveryShotOfTheAttackPairedAndRingShotsIn
     }
 }
 
-TEST(CharacterAttackTest, TheCharactersShotsCountAgainstItsPlayersShotCounter) {
+TEST(CharacterAttackTest, TheCharactersShotsCountAgainstItsPlayersRunningCounter) {
     AttackArena arena;
     CharacterObject* a = arena.place(0, 3000, 3000);
     BattlePlayer* player = arena.battle->getPlayer(0);
-    player->shotCounter = 100;
+    player->meter = 100;
     ASSERT_TRUE(a->attack(3000, 4000)); // the row's attack: damage 100
     EXPECT_EQ(arena.shots(), 1);
-    EXPECT_EQ(player->shotCounter, 80);
+    EXPECT_EQ(player->meter, 80);
 }
 
 TEST(CharacterAttackTest, CharactersOfClasses2And7HandNoSecondValueToTheirShots) {

@@ -574,6 +574,55 @@ TEST(CombatTest, ShotsWithSharedHitsPassWhatASiblingPiercedAndOthersDoNot) {
     }
 }
 
+// A hit handed on to a sibling holds its id there for the cooldown given, also when the sibling holds
+// that id already for a shorter time or holds many other hits; the sibling's list keeps one entry an id.
+TEST(CombatTest, ASharedHitIsHeldByTheSiblingForTheLongestCooldownItWasGiven) {
+    struct Case {
+        const char* what;
+        int32_t heldCooldown; // 0: the sibling does not hold the id yet
+        int32_t others;       // further hits the sibling holds
+        int32_t shared;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"new id", 0, 0, 10, 10},
+        {"held for less: the longer cooldown", 3, 0, 10, 10},
+        {"held for more: kept", 12, 0, 10, 12},
+        {"a sibling holding 64 other hits", 0, 64, 10, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Arena arena(1, 2);
+        const ObjectRow* row = arena.rows.find(6000001);
+        ProjectileObject* first = launchAlongTheLine(arena, row);
+        ProjectileObject* second = launchAlongTheLine(arena, row);
+        first->siblingIds = {second->id};
+        for (int32_t i = 0; i < c.others; ++i) {
+            second->hitIds.push_back(5000000 + i);
+            second->hitCooldowns.push_back(20);
+        }
+        const int32_t id = 1000042;
+        if (c.heldCooldown > 0) {
+            second->hitIds.push_back(id);
+            second->hitCooldowns.push_back(c.heldCooldown);
+        }
+        first->shareHit(id, c.shared);
+        EXPECT_EQ(std::count(second->hitIds.begin(), second->hitIds.end(), id), 1);
+        EXPECT_EQ(second->hitIds.size(), static_cast<size_t>(c.others + 1));
+        ASSERT_EQ(second->hitCooldowns.size(), second->hitIds.size());
+        const auto at = std::find(second->hitIds.begin(), second->hitIds.end(), id) - second->hitIds.begin();
+        EXPECT_EQ(second->hitCooldowns[static_cast<size_t>(at)], c.expected);
+        EXPECT_TRUE(first->hitIds.empty()); // (the sharer's own list is its collision's business)
+        // Held until the longest cooldown runs out.
+        for (int32_t t = 1; t < c.expected; ++t) {
+            second->updateHitCooldowns();
+        }
+        EXPECT_EQ(std::count(second->hitIds.begin(), second->hitIds.end(), id), 1);
+        second->updateHitCooldowns();
+        EXPECT_EQ(std::count(second->hitIds.begin(), second->hitIds.end(), id), 0);
+    }
+}
+
 TEST(CombatTest, AFastForwardedShotStartsItsFlightAheadAndSaysItIsNew) {
     Arena arena(1, 2);
     ObjectRow row = *arena.rows.find(6000001);
@@ -1304,7 +1353,16 @@ struct PatternArena {
         character.damage = 10;
         character.reloadMs = 5000;
     }
-    CharacterObject* place() { return arena.battle->placeCharacter(0, arena.rows.add(character), 3000, 3000); }
+    // Placed with the row's pattern stored, as an attack's begin (beginAttack) stores it.
+    CharacterObject* place() {
+        CharacterObject* c = arena.battle->placeCharacter(0, arena.rows.add(character), 3000, 3000);
+        if (c != nullptr) {
+            c->patternVariant = character.patternVariant;
+            c->shotsPerVolley = character.shotsPerVolley;
+            c->attackSpread = character.spread;
+        }
+        return c;
+    }
     int shots() const { return static_cast<int>(arena.battle->objects.projectiles().size()); }
     const ProjectileObject* last() const { return static_cast<const ProjectileObject*>(arena.battle->objects.projectiles().back()); }
 };

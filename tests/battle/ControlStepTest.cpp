@@ -139,6 +139,35 @@ TEST_F(ControlStepTest, TheTickGoesOnAfterADeathInItsTimers) {
     EXPECT_EQ(c->attachedObject, nullptr);
 }
 
+TEST_F(ControlStepTest, ACharacterThatDiesInItsTimersStillTakesItsStepAndFires) {
+    // The control step runs for every character in its tick, also one whose life time ended earlier in
+    // the same tick: a gun whose life time ends on the tick of its first shot still fires it.
+    int firstShot = 0; // the steps until the gun fires (found by the first run)
+    int index = 60;
+    for (const bool dies : {false, true}) {
+        SCOPED_TRACE(dies);
+        freshBattle(1);
+        CharacterObject* gun = creature(gunRow(index++, false), 1, 3000, 3000);
+        CharacterObject* enemy = player(0, 3000, 4200);
+        ASSERT_TRUE(gun && enemy);
+        gun->lifeTicks = dies ? firstShot : 0;
+        int steps = 0;
+        while (battle->objects.projectiles().empty() && steps < 40) {
+            battle->step(nullptr, nullptr);
+            ++steps;
+        }
+        ASSERT_FALSE(battle->objects.projectiles().empty());
+        if (!dies) {
+            firstShot = steps;
+            EXPECT_TRUE(gun->isAlive());
+        } else {
+            EXPECT_EQ(steps, firstShot);
+            EXPECT_FALSE(gun->isAlive());
+            EXPECT_EQ(gun->lastAttackTick, battle->tick - 1); // (the step's tick)
+        }
+    }
+}
+
 TEST_F(ControlStepTest, AttackReadinessIsFullOnATickWithoutAttack) {
     CharacterObject* c = player(0, 3000, 3000);
     ASSERT_NE(c, nullptr);

@@ -663,6 +663,7 @@ TEST_F(CharacterRecordTest, TheReadyQueuedSpentAndDyingFlagsTravelInTheRecord) {
     row.abilities[1].uses = 1;
     row.abilities[1].durationMs = 1000;
     start(0, row);
+    character->meterKind = row.meterKind; // (granted by a use of an ability)
     const CharacterRecord fresh = ownRecord(encodeAndRead());
     EXPECT_TRUE(fresh.abilityReady);
     EXPECT_FALSE(fresh.queuedActivation);
@@ -699,6 +700,7 @@ TEST_F(CharacterRecordTest, AKindFiveMeterSendsTheTimeSinceTheLastAttackInQuarte
     ObjectRow row = characterRow(1);
     row.meterKind = 5;
     start(0, row);
+    character->meterKind = row.meterKind; // (granted by a use of an ability)
     character->setStateForcedBy(0, true);
     struct Case {
         int32_t ticks;    // meter steps since the start (or the last attack)
@@ -888,6 +890,9 @@ TEST(OwnedCompanionsTest, AnotherCharacterOrAShotThatLeavesARingCounts) {
             other->setPosition(2250, 1650, 0);
             other->owner = c.otherOwner;
             other->team = c.otherOwner;
+            if (other->objectType() == 1) {
+                static_cast<ProjectileObject*>(other)->takeFiringValues(); // its ring values, as fired
+            }
             battle.objects.add(other);
         }
         EXPECT_EQ(character->hasOwnedCompanions(), c.expected) << c.name;

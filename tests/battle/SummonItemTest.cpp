@@ -187,6 +187,86 @@ TEST(SummonTest, AShotWithARingLeavesItsCharactersAroundWhereItEnds) {
     }
 }
 
+// A ring character of class 5 gets a secondary attack from its row's linked row L: its shots' finish leaves
+// one object of L (at most 10 of the player's) with L's damage (for class 6 its fixed value) scaled by the
+// player's character's damage percentage, and no charge.
+TEST(SummonTest, AClassFiveRingCharacterLeavesItsLinkedRowWhereItsShotsEnd) {
+    struct Case {
+        const char* what;
+        int32_t ringClass;
+        int32_t linkedClass;
+        bool ownCharacter; // the shot's player has a character
+        int32_t bonusPercent;
+        int32_t spawnDamage; // -1: no secondary attack
+    };
+    const Case cases[] = {
+        {"class 5: L's damage", 5, 0, true, 0, 200},
+        {"with the character's damage bonus", 5, 0, true, 50, 300},
+        {"L of class 6: its fixed value", 5, 6, true, 0, 80},
+        {"no character of the player: 0", 5, 0, false, 0, 0},
+        {"another class: none", 4, 0, true, 0, -1},
+    };
+    int index = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SummonWorld world;
+        ObjectRow linked = otherRow(18, index++);
+        linked.characterClass = c.linkedClass;
+        linked.damage = 200;
+        linked.regeneration = 80;
+        const ObjectRow* l = world.rows.add(linked);
+        ObjectRow ringRow = characterRow(index++, 5, 500, 800);
+        ringRow.characterClass = c.ringClass;
+        ringRow.summonRowId = l->globalId;
+        const ObjectRow* ring = world.rows.add(ringRow);
+        if (c.ownCharacter) {
+            CharacterObject* own = world.battle->placeCharacter(0, world.hero, 1500, 1500);
+            ASSERT_NE(own, nullptr);
+            own->damageBonusPercent = c.bonusPercent;
+        }
+        ObjectRow shotRow = otherRow(6, index++);
+        shotRow.ringRowId = ring->globalId;
+        auto* shot = static_cast<ProjectileObject*>(createGameObject(world.rows.add(shotRow)));
+        shot->setPosition(3000, 5000, 0);
+        shot->owner = 0;
+        ASSERT_TRUE(world.battle->objects.add(shot));
+        shot->spawnCount = 1;
+        shot->finish(1);
+        ASSERT_EQ(world.countOf(ring), 1);
+        const CharacterObject* made = nullptr;
+        for (const CharacterObject* ch : world.battle->objects.characters()) {
+            made = ch->row == ring ? ch : made;
+        }
+        ASSERT_NE(made, nullptr);
+        const AttackModifiers& m = made->secondaryAttack;
+        if (c.spawnDamage < 0) {
+            EXPECT_TRUE(m.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(m.spawnRow, l);
+        EXPECT_EQ(m.spawnCount, 1);
+        EXPECT_EQ(m.spawnLimit, 10);
+        EXPECT_EQ(m.spawnDamage, c.spawnDamage);
+        EXPECT_EQ(m.spawnCharge, 0);
+        // A shot carrying it leaves one object of L with that damage, not the shot's three.
+        auto* carried = static_cast<ProjectileObject*>(createGameObject(world.rows.add(otherRow(6, index++))));
+        carried->setPosition(4000, 6000, 0);
+        carried->owner = 0;
+        carried->damage = 999;
+        carried->charge = 50;
+        ASSERT_TRUE(world.battle->objects.add(carried));
+        carried->modifiers = m;
+        carried->spawnCount = 3;
+        carried->finish(1);
+        const auto& placed = world.battle->objects.type3Objects();
+        ASSERT_EQ(placed.size(), 1u);
+        const auto* object = static_cast<const GameObjectType3*>(placed[0]);
+        EXPECT_EQ(object->row, l);
+        EXPECT_EQ(object->damage, c.spawnDamage);
+        EXPECT_EQ(object->charge, 0);
+    }
+}
+
 // The rows a finish asks for by name: a name the data lacks is reported and leaves nothing in its place.
 TEST(SummonTest, AFinishWithANamedRowTheDataLacksReportsItAndMakesNothing) {
     struct Case {
@@ -253,6 +333,8 @@ TEST(SummonTest, ATransformingShotGrowsOrReplacesTheCharacterItReaches) {
         shotRow.growHitPoints = 250;
         shotRow.growDamage = 40;
         auto* shot = static_cast<ProjectileObject*>(createGameObject(world.rows.add(shotRow)));
+        EXPECT_FALSE(shot->carried); // the firing code gives it its transform values
+        shot->takeFiringValues();
         EXPECT_TRUE(shot->carried);
         shot->setPosition(3000, 2000, 0);
         shot->team = 0;
@@ -319,6 +401,7 @@ TEST(SummonTest, AReplacingShotKillsOnlyThroughTheDamageAndHandsItsValuesToTheRe
             target->immunities.push_back({-1, c.immunity == 1 ? shotInfo : nullptr});
         }
         auto* shot = static_cast<ProjectileObject*>(createGameObject(shotInfo));
+        shot->takeFiringValues(); // (as its firing code does)
         shot->setPosition(3000, 2000, 0);
         shot->team = 0;
         shot->owner = 0;

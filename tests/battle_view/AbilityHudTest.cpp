@@ -207,6 +207,38 @@ protected:
     static void TearDownTestSuite() { DataTables::unloadAll(); }
 };
 
+TEST_F(SampleAbilityHudTest, TheDescriptionFillsItsPhrasesNumberValueAndFurtherPhrases) {
+    struct Case {
+        const char* what;
+        AbilityDescription description;
+        const char* text;
+    };
+    AbilityDescription multiplier;
+    multiplier.phraseKey = String("TID_ABILITY_MULTIPLIER");
+    multiplier.number = 1;
+    multiplier.numberText = String("1.5");
+    AbilityDescription link;
+    link.phraseKey = String("TID_ABILITY_LINK_SECONDS");
+    link.number = 3;
+    link.value = 30;
+    AbilityDescription reduction;
+    reduction.phraseKey = String("TID_ABILITY_SECONDS");
+    reduction.number = 3;
+    reduction.further = {{String("TID_ABILITY_REDUCTION"), 40}, {String("TID_ABILITY_STEP_SECONDS"), 2}};
+    AbilityDescription chained;
+    chained.phraseKey = String("TID_ABILITY_CHAIN_PERCENT");
+    chained.number = 30;
+    const Case cases[] = {
+        {"the multiplier's text in place of its number", multiplier, "Hits 1.5 times as hard."},
+        {"a link's seconds and its entry's value", link, "Links for 3 s, down to 30 % health."},
+        {"type 7's further phrases", reduction, "Lasts 3 s. Shrugs off 40 % of the damage. 2 s longer per level step."},
+        {"the chained shot", chained, "Its chained shot starts 30 % smaller."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AbilityHud::descriptionText(c.description), String(c.text)) << c.what;
+    }
+}
+
 TEST_F(SampleAbilityHudTest, TheOwnCharactersSlotsAreShownWithTheirDescriptions) {
     struct Case {
         uint32_t seed;

@@ -910,7 +910,7 @@ TEST(ObjectVisualsInBattle, ShotVisualsFollowTheirObjectsAndEndWithTheirHitEffec
     ASSERT_TRUE(loadDataSet(String(sourcePath("content").c_str()), 0).ready);
     {
         BattleMode mode;
-        ASSERT_TRUE(enterLocalDeviceBattle(mode, 3, 300)); // (a seed whose viewer sees shots early)
+        ASSERT_TRUE(enterLocalDeviceBattle(mode, 3, 400)); // (a seed whose viewer sees shots within 20 s)
         ClientBattleManager* manager = getClientBattleManager();
         ASSERT_NE(manager, nullptr);
         ASSERT_NE(manager->visualRegistry, nullptr);
@@ -926,7 +926,7 @@ TEST(ObjectVisualsInBattle, ShotVisualsFollowTheirObjectsAndEndWithTheirHitEffec
         int32_t endedWithEffect = 0;
         int32_t ended = 0;
         float time = 0.0f;
-        for (int frame = 0; frame < 400 && !mode.isFinished(); ++frame) {
+        for (int frame = 0; frame < 600 && !mode.isFinished(); ++frame) {
             time += 0.05f;
             mode.update(time, 0.05f);
             if (manager->hideView) {

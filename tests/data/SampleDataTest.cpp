@@ -131,12 +131,19 @@ TEST_F(SampleDataTest, TheKindZeroCharacterHasItsProjectileAndAbilities) {
     ASSERT_NE(archer->getProjectile(), nullptr);
     EXPECT_EQ(archer->getProjectile()->getName(), "arrow");
 
-    // Its ability: a table-20 row whose projectile inherits from the archer's arrow.
+    // Its ability: a table-20 row with a projectile of its own (the volley, no template: it keeps its own
+    // push and shared hits).
     Table20Data* ability = archer->getTable20Row1().get();
     ASSERT_NE(ability, nullptr);
     ASSERT_NE(ability->projectile.get(), nullptr);
-    EXPECT_EQ(ability->projectile->getTemplateRow(), archer->getProjectile());
+    EXPECT_EQ(ability->projectile->getName(), "arrow_volley");
+    EXPECT_EQ(ability->projectile->getTemplateRow(), nullptr);
+    EXPECT_TRUE(ability->projectile->getFlag4());
     EXPECT_EQ(ability->character.get(), archer);
+    // A sample row that inherits from another: the seer's thorn.
+    const ProjectileData* seer = find<ProjectileData>(6, "thorn_seer");
+    ASSERT_NE(seer, nullptr);
+    EXPECT_EQ(seer->getTemplateRow(), find<ProjectileData>(6, "thorn"));
 
     // Its entries: a base entry and an entry that names the ability.
     Table23Data* base = find<Table23Data>(23, "archer_base");

@@ -73,10 +73,15 @@ String AbilityHud::descriptionText(const AbilityDescription& description) {
     if (!description.baseKey.isEmpty()) {
         out = *localize(description.baseKey);
     }
+    const auto append = [&out](const String& phrase) { out = out.isEmpty() ? phrase : out + String(" ") + phrase; };
     if (!description.phraseKey.isEmpty()) {
-        const String phrase = localize(description.phraseKey)->replace(String("<NUMBER>"),
-                                                                        String::format("%d", description.number));
-        out = out.isEmpty() ? phrase : out + String(" ") + phrase;
+        const String number = description.numberText.isEmpty() ? String::format("%d", description.number) : description.numberText;
+        append(localize(description.phraseKey)
+                   ->replace(String("<NUMBER>"), number)
+                   .replace(String("<VALUE>"), String::format("%d", description.value)));
+    }
+    for (const AbilityDescription::Phrase& further : description.further) {
+        append(localize(further.key)->replace(String("<NUMBER>"), String::format("%d", further.number)));
     }
     return out;
 }
