@@ -26,6 +26,7 @@
 #include "data/rows/Table54Data.h"
 #include "tilemap/MapDocument.h"
 #include "tilemap/MapTextLayout.h"
+#include "tilemap/TileRules.h"
 #include "battle_view/mapedit/NewMapPopup.h"
 #include "ui/InputField.h"
 #include "ui/ClipSlot.h"
@@ -317,9 +318,10 @@ void reportSupport(double t, bool opened) {
                 inApp->showing ? "active" : "not active", inApp->unreadCount, inApp->lastConfiguration().c_str());
 }
 
-// The headless player in the map editor the server opened: the first tile row that blocks movement is
-// chosen and three taps place it (the symmetry copies with it), then a long press and a drag paint a line
-// of it; the editor's map text is written.
+// The headless player in the map editor the server opened: the camera is brought to the map's centre, the
+// first tile row that blocks movement is chosen and three taps place it, then a long press and a drag paint
+// a line of it; with the symmetry on, the pair kinds the limits ask for are laid before the save; the
+// editor's map text is written.
 // The editor's info button, once the save was answered (while a save waits the panel only says it is
 // busy): the information popup opens over the editor and its ok button closes it.
 void showMapEditInfo(ql::MapEditMode& mode, double t) {
@@ -382,11 +384,28 @@ void editMap(ql::MapEditMode& mode, double t) {
     float width = 0.0f;
     float height = 0.0f;
     ql::PopupManager::usableScreen(width, height);
-    // Three taps on cells away from the middle of the arena, where walls may not stand (the camera shows
-    // the map's centre at zoom 1, 48 points a cell).
-    const float taps[3][2] = {{0.5f, 0.17f}, {0.22f, 0.5f}, {0.78f, 0.75f}};
+    // The editor opens with its camera off the map's centre; the player first brings the centre into
+    // view (zoom 1, 48 points a cell), and every touch below goes to the middle of the cell it means, found
+    // through the camera's placement of the map.
+    screen->camera.moveToCell(screen->camera.halfWidth, screen->camera.halfHeight, 1.0f, 0.0f);
+    screen->applyCamera();
+    const auto cellPoint = [&](int32_t column, int32_t row, float& x, float& y) {
+        float left = 0.0f;
+        float top = 0.0f;
+        float points = 0.0f;
+        screen->camera.viewPlacement(left, top, points);
+        x = left + (static_cast<float>(column) + 0.5f) * points;
+        y = top + (static_cast<float>(row) + 0.5f) * points;
+    };
+    // Three taps on cells away from the middle of the arena, where walls may not stand: above the centre,
+    // on its left and down on its right.
+    const int32_t taps[3][2] = {{10, 11}, {4, 16}, {16, 20}};
+    const int32_t wallsAtStart = chosen >= 0 ? editor->kindCount(editor->selectedKind()) : 0;
     for (const auto& tap : taps) {
-        screen->placeAt(width * tap[0], height * tap[1]);
+        float x = 0.0f;
+        float y = 0.0f;
+        cellPoint(tap[0], tap[1], x, y);
+        screen->placeAt(x, y);
     }
     // The last tap's cell flashes for its time and then goes dark again.
     const int32_t flashColumn = editor->feedback().highlightColumn;
@@ -409,24 +428,28 @@ void editMap(ql::MapEditMode& mode, double t) {
     const int32_t placementsBefore = screen->placements;
     const int32_t wallsBefore = editor->kindCount(editor->selectedKind());
     ql::TouchEvent touch;
-    touch.x = width * 0.03f;
-    touch.y = height * 0.75f;
+    cellPoint(0, 20, touch.x, touch.y);
     screen->onTouchBeganAt(touch);
     for (int frames = 0; frames < 20; ++frames) {
         mode.update(static_cast<float>(t), 1.0f / 60.0f);
     }
     const bool painting = screen->touches.dragState == ql::MapEditTouches::kPainting;
-    touch.x = width * 0.41f;
+    cellPoint(8, 20, touch.x, touch.y);
     screen->onTouchMovedAt(touch);
     screen->onTouch3(touch.touchId);
     std::printf("[%7.3f] map editor line: %s, %d tiles painted through touches\n", t,
                 painting ? "painting after a long press" : "no painting",
                 editor->kindCount(editor->selectedKind()) - wallsBefore);
-    // The taps and the line were shown by their cells and neighbours where no full build was needed.
+    // The taps and the line were shown by their cells where no full build was needed: a kind whose look
+    // follows its neighbours redraws them too, any other kind (the walls here) only the cells it changed.
+    const bool joins = ql::TileMapView::affectsNeighbours(editor->selectedKind());
+    const int32_t changedCells = editor->kindCount(editor->selectedKind()) - wallsAtStart;
+    const int32_t shownAnew = screen->view() != nullptr ? screen->view()->cellsShownAnew : 0;
     std::printf("[%7.3f] map editor cell refresh: %d placements shown by their cells, %d by a full build, %d cells shown "
-                "anew\n",
-                t, screen->cellRefreshes, screen->fullBuilds,
-                screen->view() != nullptr ? screen->view()->cellsShownAnew : 0);
+                "anew for %d changed, %s\n",
+                t, screen->cellRefreshes, screen->fullBuilds, shownAnew, changedCells,
+                joins ? (shownAnew > changedCells ? "with their neighbours" : "neighbours missing")
+                      : (shownAnew == changedCells ? "without their neighbours" : "not only the changed cells"));
     screen->placements = placementsBefore;
     // The side panel: the symmetry button, then undo and redo of the painted line, then save (the limits
     // of the mode's kinds are checked first).
@@ -442,6 +465,35 @@ void editMap(ql::MapEditMode& mode, double t) {
     const int32_t undone = editor->kindCount(editor->selectedKind());
     screen->pressButton(ql::MapEditPanel::Button::Redo);
     const int32_t redone = editor->kindCount(editor->selectedKind());
+    // The map must hold each pair kind the limits name: each such kind is chosen and tapped in (with the
+    // symmetry on, a tap lays both tiles of its pair) before the save, then the wall is chosen again. The
+    // pair tiles stand 2 x 2, so each kind gets rows of its own, clear of the walls and of the other kind.
+    {
+        const int32_t placementsKept = screen->placements;
+        const int32_t refusalsKept = screen->refusals;
+        const int32_t pairCells[4][2] = {{2, 12}, {5, 22}, {2, 14}, {5, 24}};
+        int32_t nextCell = 0;
+        for (int i = 0; i < static_cast<int>(screen->selection().size()); ++i) {
+            if (!screen->select(i)) continue;
+            const ql::TileKind* kind = editor->selectedKind();
+            if (kind == nullptr || !ql::isPairedChar(kind->symbol) || editor->kindMinimum(kind) <= 0) continue;
+            while (editor->kindCount(kind) < editor->kindMinimum(kind) && nextCell < 4) {
+                float x = 0.0f;
+                float y = 0.0f;
+                cellPoint(pairCells[nextCell][0], pairCells[nextCell][1], x, y);
+                ++nextCell;
+                screen->placeAt(x, y);
+                editor->recountKinds();
+            }
+                std::printf("[%7.3f] map editor pair: %s %d of %d placed before the save, %d refused\n", t,
+                        kind->row != nullptr ? kind->row->getName().c_str() : "a rowless kind", editor->kindCount(kind),
+                        editor->kindMinimum(kind),
+                        screen->refusals - refusalsKept);
+        }
+        if (chosen >= 0) screen->select(chosen);
+        screen->placements = placementsKept;
+        screen->refusals = refusalsKept;
+    }
     screen->pressButton(ql::MapEditPanel::Button::Save);
     std::printf("[%7.3f] map editor panel: %zu palette entries, symmetry frame %d, undo %d -> %d tiles, redo -> %d, "
                 "save: %s\n",
@@ -605,8 +657,7 @@ void editMap(ql::MapEditMode& mode, double t) {
                 minimap->done() ? ", all shown" : "");
     // A long press on the first tapped tile picks it (and its symmetry copies) up: the view carries them
     // as ghosts under the finger until the touch ends and drops them one row lower.
-    touch.x = width * taps[0][0];
-    touch.y = height * taps[0][1];
+    cellPoint(taps[0][0], taps[0][1], touch.x, touch.y);
     screen->onTouchBeganAt(touch);
     for (int frames = 0; frames < 20; ++frames) {
         mode.update(static_cast<float>(t), 1.0f / 60.0f);
