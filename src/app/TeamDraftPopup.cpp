@@ -251,6 +251,26 @@ std::shared_ptr<ClipFile> makeDraftFile() {
                         {318, String(kLoadoutButtons[2])}, {319, String(kLoadoutButtons[3])},
                         {322, String("trade_preview")}});
     w.addExport(team_draft::kMemberCardExport, 311);
+    // The loadout popup: a card with the character, the pressed item and the two gears, and its content
+    // with the countdown's number and a clip of one bar per second left.
+    w.addShape(330, {{-200, -120, 200, 120, 40, 52, 92, 255}});
+    for (uint16_t i = 0; i < 4; ++i) {
+        w.addTextField(static_cast<uint16_t>(331 + i), String());
+    }
+    w.addTextField(335, String());
+    std::vector<ClipFileChild> countdownChildren;
+    std::vector<ClipFileFrame> countdownFrames(LoadoutPopup::kCountdownFrames);
+    for (uint16_t i = 0; i < LoadoutPopup::kCountdownFrames; ++i) {
+        w.addShape(static_cast<uint16_t>(340 + i),
+                   {{-100, 96, -100 + 20.0f * static_cast<float>(i), 108, 230, 190, 60, 255}});
+        countdownChildren.push_back({static_cast<uint16_t>(340 + i), String("bar")});
+        countdownFrames[i].placements = {{static_cast<int16_t>(i)}};
+    }
+    w.addTimelineFrames(355, countdownChildren, countdownFrames);
+    w.addTimeline(356, {{335, String("countdown_text")}, {355, String("countdown_clip")}});
+    w.addTimeline(357, {{330, String("bg")}, {331, String("loadout_character")}, {332, String("loadout_item")},
+                        {333, String("loadout_gear_1")}, {334, String("loadout_gear_2")}, {356, String("content")}});
+    w.addExport(team_draft::kLoadoutExport, 357);
     const std::vector<uint8_t> bytes = w.write();
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(team_draft::kClipFile)));
 }
@@ -970,6 +990,14 @@ void TeamDraftPopup::update(float dt) {
         lastShownSeconds_ = seconds;
         // The active area: the own one while the player can choose, the waiting one otherwise.
         setFieldText(room->canPick() ? "countdown" : "countdown_wait", String::format("%d", seconds));
+        // The loadout popup on top shows the same clock.
+        if (PopupManager* popups = PopupManager::findInstance()) {
+            if (Popup* top = popups->getTopPopup()) {
+                if (auto* loadout = static_cast<LoadoutPopup*>(top->popupInterface(LoadoutPopup::kPopupInterface))) {
+                    loadout->setCountdown(seconds);
+                }
+            }
+        }
     }
     // The banner and the dimming of the first stage's pick view; the hint follows the selected teammate.
     const bool banner = pickView_ && room->getPhase() <= TeamRoomState::kFreePicking;
@@ -1250,6 +1278,58 @@ void TeamDraftPopup::pressCard(TeamDraftCard& card) {
 
 // ---- the room-found popup ----
 
+LoadoutPopup::LoadoutPopup(int variant, const GameData* character, const GameData* item, const GameData* gear0,
+                           const GameData* gear1)
+    : Popup(team_draft::kLoadoutPopupKind), variant_(variant), character_(character), item_(item),
+      gears_{gear0, gear1} {
+    registerTeamDraftParts();
+    setClip(instantiatePanelPart(String(team_draft::kClipFile), String(team_draft::kLoadoutExport)));
+    if (MovieClip* clip = getClip()) {
+        float width = 0, height = 0;
+        PopupManager::usableScreen(width, height);
+        clip->setPosition(std::floor(width * 0.5f), std::floor(height * 0.5f));
+        setUpDraftFields(*clip);
+        const auto show = [&](const char* name, const GameData* row) {
+            if (TextField* field = findDraftField(clip, name)) {
+                field->setText(row != nullptr ? row->getName() : String());
+            }
+        };
+        show("loadout_character", character_);
+        show("loadout_item", item_);
+        show("loadout_gear_1", gears_[0]);
+        show("loadout_gear_2", gears_[1]);
+        DisplayObject* bar = clip->findDescendantByName(String("countdown_clip"));
+        if (bar != nullptr && bar->isMovieClip()) {
+            countdownClip_ = static_cast<MovieClip*>(bar);
+            countdownClip_->gotoAndStop(0);
+        }
+    }
+    setSize(400.0f, 240.0f);
+    setCountdown(-1);
+}
+
+void LoadoutPopup::setCountdown(int32_t seconds) {
+    countdownSeconds_ = seconds;
+    MovieClip* clip = getClip();
+    if (clip == nullptr) {
+        return;
+    }
+    if (DisplayObject* content = clip->findDescendantByName(String("content"))) {
+        content->setVisible(seconds >= 0);
+    }
+    if (TextField* number = findDraftField(clip, "countdown_text")) {
+        number->setText(seconds >= 0 ? String::format("%d", seconds) : String());
+    }
+    if (countdownClip_ != nullptr && seconds >= 0) {
+        countdownClip_->gotoAndStop(std::min(seconds, kCountdownFrames - 1));
+    }
+}
+
+String LoadoutPopup::fieldText(const char* name) const {
+    const TextField* field = findDraftField(getClip(), name);
+    return field != nullptr ? field->getText() : String();
+}
+
 RoomFoundPopup::RoomFoundPopup(int32_t roomMode) : Popup(team_draft::kRoomFoundPopupKind), roomMode_(roomMode) {
     registerTeamDraftParts();
     setClip(instantiatePanelPart(String(team_draft::kClipFile), String(team_draft::kRoomFoundExport)));
@@ -1380,6 +1460,7 @@ void RoomFoundPopup::showRoomMap(const GameData* row, bool found) {
     }
     found_ = true;
     elapsed_ = 0.0f;
+    draftPlaySound(kFoundSound);
     float clipSeconds = 0.0f;
     if (reveal_ != nullptr) {
         reveal_->setVisible(true);

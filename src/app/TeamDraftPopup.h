@@ -33,6 +33,7 @@ class TextField;
 namespace team_draft {
 inline constexpr int kDraftPopupKind = 91;
 inline constexpr int kRoomFoundPopupKind = 92;
+inline constexpr int kLoadoutPopupKind = 105;
 // The server's progress notice for the room-found popup: count, the two limit values, two more, the on flag.
 inline constexpr int32_t kRoomProgressType = 20405;
 inline constexpr const char kClipFile[] = "builtin/team_draft.qc";
@@ -42,6 +43,7 @@ inline constexpr const char kPopupExport[] = "team_draft_popup";
 inline constexpr const char kCardExport[] = "team_draft_card";
 inline constexpr const char kRoomFoundExport[] = "room_found_popup";
 inline constexpr const char kMemberCardExport[] = "team_member_card";
+inline constexpr const char kLoadoutExport[] = "loadout_popup";
 inline constexpr float kCardWidth = 120.0f;
 inline constexpr float kCardHeight = 150.0f;
 inline constexpr float kCardSpacing = 130.0f;
@@ -255,6 +257,40 @@ private:
 // The room model is not touched.
 void prepareTeamRoomPanel(DisplayObject* panel, bool show, bool animate, ActionSet& actions, float seconds);
 
+// The loadout popup of the draft (kind 105; variant 20 or 21): the player's character, the item pressed on
+// its card and its two gear selections, for changing the loadout. Its content child holds a countdown area
+// (the number text "countdown_text" and the clip "countdown_clip") that the draft popup keeps in step with
+// the room's phase clock while this popup is on top.
+class LoadoutPopup final : public Popup {
+public:
+    static constexpr PopupInterfaceTag kPopupInterface{"loadout"};
+    void* popupInterface(const PopupInterfaceTag& tag) override {
+        return &tag == &kPopupInterface ? this : Popup::popupInterface(tag);
+    }
+    // The countdown clip's frames: frame min(seconds, kCountdownFrames - 1).
+    static constexpr int kCountdownFrames = 11;
+
+    LoadoutPopup(int variant, const GameData* character, const GameData* item, const GameData* gear0,
+                 const GameData* gear1);
+    int variant() const { return variant_; }
+    const GameData* character() const { return character_; }
+    const GameData* item() const { return item_; }
+    const GameData* gear(int i) const { return i >= 0 && i < 2 ? gears_[static_cast<size_t>(i)] : nullptr; }
+    // The seconds left of the room's phase: the number and the clip's frame (below 0: the area hides).
+    void setCountdown(int32_t seconds);
+    int32_t countdownSeconds() const { return countdownSeconds_; }
+    String fieldText(const char* name) const;
+    MovieClip* countdownClip() const { return countdownClip_; }
+
+private:
+    int variant_ = 20;
+    const GameData* character_ = nullptr;
+    const GameData* item_ = nullptr;
+    std::array<const GameData*, 2> gears_{};
+    int32_t countdownSeconds_ = -1;
+    MovieClip* countdownClip_ = nullptr;
+};
+
 // The popup that reveals the arena once a room is found, then gives way to the draft.
 // It is also the waiting panel of the room's battle kinds: until the room is found it shows the items of
 // table 59 one after another (each for kItemSeconds; after the last, the list again, reshuffled the same
@@ -269,6 +305,8 @@ public:
     }
     static constexpr float kRevealExtraSeconds = 0.5f;
     static constexpr float kItemSeconds = 1.5f;
+    // The sound (a table-4 row) of the room being found, as its reveal starts.
+    static constexpr const char kFoundSound[] = "reveal_open";
     static constexpr int kWaitingItemTable = 59;
     static constexpr int kCancelButtonId = 1;
     static constexpr int32_t kCancelType = 14106;

@@ -151,8 +151,16 @@ void TeamMemberCard::showSwapPopup() {
     const int64_t id = memberId_;
     const String character = character_ != nullptr ? character_->getNameString() : String();
     const bool answer = requestedPopup_ == SwapPopup::kAnswer;
-    // The answer accepts the member's request; the request asks the member for his character. Closing the
-    // popup does neither (the member's request stays until it is withdrawn or the picking ends).
+    // The answer accepts the member's request (its second button declines it); the request asks the member
+    // for his character (its second button only closes).
+    std::function<void()> decline;
+    if (answer) {
+        decline = [id] {
+            if (hasTeamRoom()) {
+                getTeamRoom().answerSwapRequest(false, id);
+            }
+        };
+    }
     auto popup = std::make_unique<QuestionPopup>(
         answer ? String("Swap characters?") : String("Ask for a swap?"),
         (answer ? nameText_ + String(" offers ") : String("Ask ") + nameText_ + String(" for ")) + character,
@@ -165,7 +173,8 @@ void TeamMemberCard::showSwapPopup() {
             } else {
                 getTeamRoom().requestSwap(id);
             }
-        });
+        },
+        std::move(decline));
     popups->showPopup(std::move(popup), true, false, true);
 }
 
@@ -212,6 +221,12 @@ void TeamMemberCard::onButtonPressed(Button& button) {
         for (int k = 0; k < 2; ++k) {
             loadoutRequest_.items[k] = itemRows_[static_cast<size_t>(k)];
             loadoutRequest_.gears[k] = gearRows_[static_cast<size_t>(k)];
+        }
+        if (PopupManager* popups = PopupManager::findInstance()) {
+            popups->showPopup(std::make_unique<LoadoutPopup>(loadoutRequest_.variant, character_,
+                                                             item ? itemRows_[static_cast<size_t>(i)] : nullptr,
+                                                             gearRows_[0], gearRows_[1]),
+                              true, false, true);
         }
         return;
     }

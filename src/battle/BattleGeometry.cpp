@@ -1,6 +1,7 @@
 #include "battle/BattleGeometry.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -107,16 +108,21 @@ bool segmentIntersection(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t
     Wide mNum = (static_cast<Wide>(x0) - x2) * (static_cast<Wide>(y2) - y3) +
                 (static_cast<Wide>(x3) - x2) * (static_cast<Wide>(y0) - y2);
     Wide lNum = (static_cast<Wide>(y0) - y2) * dx - dy * (static_cast<Wide>(x0) - x2);
-    if (den < 0) {
-        den = -den;
-        mNum = -mNum;
-        lNum = -lNum;
-    }
-    if (lNum < 0 || lNum > den || mNum < 0 || mNum > den) {
+    // The integer products, then the two fractions and the point in single precision.
+    const float fden = static_cast<float>(den);
+    const float m = static_cast<float>(mNum) / fden;
+    const float l = static_cast<float>(lNum) / fden;
+    if (!(l >= 0.0f && l <= 1.0f && m >= 0.0f && m <= 1.0f)) {
         return false;
     }
-    out.x = truncatedQuotient(mNum * dx + static_cast<Wide>(x0) * den, den);
-    out.y = truncatedQuotient(mNum * dy + static_cast<Wide>(y0) * den, den);
+    const auto truncated = [](float v) {
+        const double t = std::trunc(static_cast<double>(v));
+        return static_cast<int32_t>(std::clamp(t, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
+    };
+    const float px = m * static_cast<float>(dx);
+    const float py = m * static_cast<float>(dy);
+    out.x = truncated(px + static_cast<float>(x0));
+    out.y = truncated(py + static_cast<float>(y0));
     return true;
 }
 
@@ -131,6 +137,7 @@ int32_t segmentRectangleSide(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int
         {right, bottom, left, bottom, 4},
         {right, bottom, right, top, 2},
     };
+    // The nearest crossing to (x0, y0); the top side, tested first, only within 999,999,999 (squared).
     int64_t best = 999999999;
     int32_t result = 0;
     out.set(-1, -1);
@@ -142,7 +149,7 @@ int32_t segmentRectangleSide(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int
         const int64_t ddx = static_cast<int64_t>(p.x) - x0;
         const int64_t ddy = static_cast<int64_t>(p.y) - y0;
         const int64_t d = ddx * ddx + ddy * ddy;
-        if (d < best) {
+        if (result == 0 ? (side.number != 1 || d < best) : d < best) {
             best = d;
             result = side.number;
             out = p;

@@ -118,11 +118,14 @@ int64_t adjustedByPercents(int64_t value, int32_t up, int32_t down) {
 int32_t percentHealthDamage(int32_t percent, int32_t minimum, bool useBase, int32_t adjustUp, int32_t adjustDown,
                             int32_t level, const CharacterObject& target) {
     const Battle* b = target.battle();
-    const bool playerCharacter = target.rowKind() == 0 && target.owner >= 0 &&
-                                 !(b != nullptr && b->gameMode == 7 && target.team == 1);
+    // A share of the health of player characters (not those of team 1 in mode 7) and of row-kind-7
+    // characters that are not neutral; the others take the minimum or the level.
+    const bool playerCharacter =
+        target.rowKind() == 0 && !(b != nullptr && b->gameMode == 7 && target.team == 1);
+    const bool sharedKind7 = target.rowKind() == 7 && !target.neutral;
     const int64_t adjustedLevel = adjustedByPercents(level, adjustUp, adjustDown);
     int64_t result = 0;
-    if (!playerCharacter) {
+    if (!playerCharacter && !sharedKind7) {
         result = std::max<int64_t>(minimum, adjustedLevel);
     } else {
         int64_t base = target.baseHitPoints;

@@ -239,6 +239,7 @@ void ProjectileObject::launch(int32_t startX, int32_t startY, GameObject* owner,
     if (row != nullptr) {
         shotRow.flight.speed = row->flightSpeed;
         shotRow.int47 = row->fixedFlightTicks;
+        shotRow.groundTargeted = row->groundTargeted;
         shotRow.hasSecondaryRow = row->secondaryShotRowId != 0;
     }
     ProjectileLaunchState state;

@@ -1,6 +1,8 @@
 #include "battle/LocalBattle.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -394,6 +396,12 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
     if (!battle->loadTileMap(*setup.kinds, bots, 0, 0)) {
         result.error = "the map " + result.map + " does not load";
         return false;
+    }
+    // A battle started without a seed of its own plays a new one each time (the C library's generator
+    // seeded with the time), unless the battle debug switch is on.
+    if (options.seedFromTime && !battleDebugSwitch()) {
+        std::srand(static_cast<unsigned>(std::time(nullptr)));
+        battle->setSeed(static_cast<uint32_t>(std::rand()));
     }
     // The bots fill every slot: the rows drawn from the playable characters (teammates differ while they
     // can); without bot gear they play without a perk.

@@ -36,6 +36,9 @@ struct LocalBattleOptions {
     int32_t mode = 0;
     std::string map;     // empty: the first map paired with the mode
     uint32_t seed = 1;
+    // The seed is replaced by one drawn from the time once the map is loaded (not while the battle debug
+    // switch is on): a battle the game starts without a seed of its own. A given seed is kept.
+    bool seedFromTime = false;
     int32_t bots = -1;   // -1: every player slot of the mode
     int32_t maxTicks = 0; // 0: until the battle ends (capped at the mode's length plus a margin)
     bool hashSnapshots = true;

@@ -168,9 +168,11 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.chargeTicks = std::clamp(character->getChargeTime(), 0, ObjectRow::kMaxChargeTicks);
         info.muzzleHeight = std::clamp(character->getInt21(), -10000, 10000);
         if (DataTable* entries = DataTables::getTable(23); entries != nullptr && entries->getRowClassId() == rowClassId<Table23Data>()) {
+            // The link of a kind-12 hit: the character's first enabled level-3 entry.
             for (int i = 0; i < entries->rowCount(); ++i) {
                 const auto* entry = static_cast<const Table23Data*>(entries->rowAt(i));
-                if (entry != nullptr && entry->getKind() == 3 && entry->getReferencedRow().get() == character) {
+                if (entry != nullptr && !entry->isDisabled() && entry->getParam() == 3 &&
+                    entry->getReferencedRow().get() == character) {
                     info.linkDamage = std::clamp(entry->getAmount(), 0, 1000000);
                     info.linkEntryValue = std::clamp(entry->getInt1(), -1000000, 1000000);
                     break;

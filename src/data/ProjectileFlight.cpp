@@ -148,16 +148,18 @@ int32_t flightPosition(const ProjectileFlightValues& row, const ProjectileFlight
     if (row.arc != 0) {
         const float d = row.arcFlag ? 1000.0f : static_cast<float>(isqrt(dist.v)) * 40.0f;
         float c = -static_cast<float>(row.arc) / d;
+        // A fixed-range flight's arc is rescaled by the length of the whole flight, on either path.
+        if (row.arcFlag) {
+            const float length = static_cast<float>(flightLength(dx.v, dy.v));
+            const float squared = length * length;
+            c = squared != 0.0f ? c * 2000000.0f / squared : 0.0f;
+        }
         const float step = largerOf(static_cast<float>(row.speed) * 0.1f, 0.1f);
         float total = 0.0f;
         float e = 0.0f;
         if (p < 1) {
             total = static_cast<float>(flightLength(dx.v, dy.v));
             e = static_cast<float>(flightLength((I(out.x) - sx).v, (I(out.y) - sy).v)) / step;
-            if (row.arcFlag) {
-                const float squared = total * total;
-                c = squared != 0.0f ? c * 2000000.0f / squared : 0.0f;
-            }
             total = largerOf(total / step, 0.1f);
         } else {
             const I r = flightLength(dx.v, dy.v);

@@ -26,6 +26,7 @@ ProjectileLaunchRow ProjectileLaunchRow::of(const ProjectileData& row) {
     ProjectileLaunchRow view;
     view.flight = row.getFlightValues();
     view.int47 = row.getInt47();
+    view.groundTargeted = row.getFlag6();
     view.hasSecondaryRow = row.getTable17Row3() != nullptr;
     return view;
 }
@@ -75,7 +76,7 @@ void setUpProjectileLaunch(const ProjectileLaunchRow& row, const ProjectileLaunc
     if (shooterRow.present) {
         height += shooterRow.int21;
         const int32_t type = shooterRow.typeCode;
-        if ((type == 1 || type == 16) && row.flight.flag20) {
+        if ((type == 1 || type == 16) && !row.groundTargeted) {
             height += kHighShooterHeight;
         }
     } else if (launcher.objectType != kProjectileObjectType) {

@@ -39,11 +39,12 @@ struct LaunchObjectView {
 inline constexpr int32_t kProjectileObjectType = 1;
 
 // What the launch reads of the projectile's row (ProjectileData): its flight values (int1 as the speed,
-// kindCode, delayTicks, int3, flag20 and what flightDuration reads), int47 and whether it names a
+// kindCode, delayTicks, int3, flag20 and what flightDuration reads), int47, flag6 and whether it names a
 // Table17Row3.
 struct ProjectileLaunchRow {
     ProjectileFlightValues flight;
     int32_t int47 = 0; // the flight time in ticks when at least 1
+    bool groundTargeted = false; // Flag6: a shooter of type 1 or 16 fires it from its own height only
     bool hasSecondaryRow = false;
 
     static ProjectileLaunchRow of(const ProjectileData& row);

@@ -48,7 +48,7 @@ int positionOfMode(const Table54Data& pairing, int32_t modeId) {
     const int count = pairing.linkedTable48Rows.count();
     for (int i = 0; i < count; ++i) {
         const Table48Data* mode = pairing.linkedTable48Rows.at(i);
-        if (mode != nullptr && mode->getInt1() == modeId) {
+        if (mode != nullptr && mode->getIndex() == modeId) {
             return i;
         }
     }
@@ -93,7 +93,7 @@ String pairedLayoutName(const Table15Data& row) {
     if (map == nullptr || row.ref2.get() == nullptr || table == nullptr) {
         return String();
     }
-    const int32_t modeId = row.getReferencedTable48Int();
+    const int32_t modeId = row.getReferencedTable48Index();
     for (int i = 0; i < table->rowCount(); ++i) {
         const Table54Data* pairing = typedRowAt<Table54Data>(*table, i);
         if (pairing == nullptr || !pairing->flag1Inverted) {
@@ -199,13 +199,13 @@ void checkTable48Row(DataChecker& checker, const Table48Data& row) {
             }
             for (int p = 0; p < pairing->linkedTable48Rows.count(); ++p) {
                 if (const Table48Data* mode = pairing->linkedTable48Rows.at(p)) {
-                    byMode.emplace(mode->getInt1(), i);
+                    byMode.emplace(mode->getIndex(), i);
                 }
             }
         }
     });
     const String label = checker.describeRow(&row);
-    const int32_t modeId = row.getInt1();
+    const int32_t modeId = row.getIndex();
     if (modeId != row.getRowIndex()) {
         addFormatted(checker, &row, kTable48IndexFormat, label.c_str(), modeId, row.getRowIndex());
     }
@@ -304,7 +304,7 @@ void checkTable54Row(DataChecker& checker, const Table54Data& row) {
         if (mode == nullptr || map == nullptr) {
             continue;
         }
-        const int32_t modeId = mode->getInt1();
+        const int32_t modeId = mode->getIndex();
         const int32_t width = expectedMapWidth(modeId);
         const int32_t height = expectedMapHeight(modeId);
         if (map->getWidth() != width) {
@@ -367,7 +367,7 @@ void checkLocationLayout(DataChecker& checker, const Table15Data& row) {
             checkTileCountExact(checker, &row, label, layout, need.tile, need.count);
         }
     };
-    const int32_t mode = row.getReferencedTable48Int();
+    const int32_t mode = row.getReferencedTable48Index();
     switch (mode) {
     case 5: exactly({{'1', 3}, {'2', 3}, {'6', 3}, {'7', 3}}); break;
     case 6: {
@@ -379,7 +379,7 @@ void checkLocationLayout(DataChecker& checker, const Table15Data& row) {
         if (const DataTable* locations = tableOf<Table15Data>(15)) {
             for (int i = 0; i < locations->rowCount() && !partner; ++i) {
                 const Table15Data* other = typedRowAt<Table15Data>(*locations, i);
-                partner = other != nullptr && !other->getFlag2() && other->getReferencedTable48Int() == 9 &&
+                partner = other != nullptr && !other->getFlag2() && other->getReferencedTable48Index() == 9 &&
                           pairedLayoutName(*other) == layoutName;
             }
         }

@@ -636,7 +636,7 @@ void BattleLogEntry::showArena() {
     const BattleRound& first = record_.rounds[0];
     // The title row's own table-48 row (its position the arena), else the row at the round's arena index.
     const Table48Data* row = first.titleRow != nullptr ? first.titleRow->ref2.get() : getTable48Row(first.arenaIndex);
-    const int arena = first.titleRow != nullptr ? first.titleRow->getReferencedTable48Int() : first.arenaIndex;
+    const int arena = first.titleRow != nullptr ? first.titleRow->getReferencedTable48Index() : first.arenaIndex;
     if (DisplayObject* place = battleLogChild(clip, "arena_icon")) {
         if (row != nullptr && row->hasClip()) {
             arenaIcon_ = createExportedClip(row->getClipFile(), row->getClipExport().c_str());

@@ -441,7 +441,8 @@ const String& galleryExport() {
 
 } // namespace
 
-QuestionPopup::QuestionPopup(const String& title, const String& message, std::function<void()> onOk)
+QuestionPopup::QuestionPopup(const String& title, const String& message, std::function<void()> onOk,
+                             std::function<void()> onCancel)
     : Popup(popup_parts::kQuestionKind, questionExport()) {
     MovieClip* clip = getClip();
     if (clip == nullptr) {
@@ -463,7 +464,8 @@ QuestionPopup::QuestionPopup(const String& title, const String& message, std::fu
         }
     }
     ok_ = addButtonWithCallback("ok_btn", std::move(onOk), nullptr, true);
-    cancel_ = addLabelledButton("cancel_btn", String());
+    cancel_ = onCancel ? addButtonWithCallback("cancel_btn", std::move(onCancel), nullptr, true)
+                       : addLabelledButton("cancel_btn", String());
     info_ = addButtonWithId("info_btn", popup_parts::kInfoButtonId);
     setSize(360.0f, 200.0f);
 }

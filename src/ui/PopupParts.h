@@ -77,11 +77,12 @@ void hideUnusedQuestionButtons(Popup& popup, bool keepButtons);
 // The localised text of a key, or `fallback` when the key has none.
 String popupPartsText(const char* key, const char* fallback);
 
-// A question: a title, a message, "ok" running the answer (after closing), "cancel" only closing, an info
-// button handled by id, and the close button on the content.
+// A question: a title, a message, "ok" running the answer (after closing), "cancel" closing (and then
+// running onCancel when given), an info button handled by id, and the close button on the content.
 class QuestionPopup : public Popup {
 public:
-    QuestionPopup(const String& title, const String& message, std::function<void()> onOk);
+    QuestionPopup(const String& title, const String& message, std::function<void()> onOk,
+                  std::function<void()> onCancel = {});
     ~QuestionPopup() override;
     TextField* messageField() const;
     Button* okButton() const { return ok_; }

@@ -446,9 +446,36 @@ TEST_F(TeamDraftPopupTest, MemberCardItemButtonsAndTheTradePreview) {
     EXPECT_EQ(own->loadoutRequest().variant, 20);
     EXPECT_EQ(own->loadoutRequest().character, hero_);
     EXPECT_EQ(own->loadoutRequest().items[0], item);
+    // The loadout popup opens on top: the character, no item for a gear press, the two gears.
+    PopupManager* popups = PopupManager::findInstance();
+    auto* loadout = dynamic_cast<LoadoutPopup*>(popups->getTopPopup());
+    ASSERT_NE(loadout, nullptr);
+    EXPECT_EQ(loadout->getKind(), team_draft::kLoadoutPopupKind);
+    EXPECT_EQ(loadout->variant(), 20);
+    EXPECT_EQ(loadout->character(), hero_);
+    EXPECT_EQ(loadout->item(), nullptr);
+    EXPECT_EQ(std::string(loadout->fieldText("loadout_character").c_str()), std::string(hero_->getName().c_str()));
+    // While it is on top the draft keeps its countdown with the room's clock.
+    EXPECT_EQ(loadout->countdownSeconds(), -1);
+    popup.update(0.016f);
+    EXPECT_EQ(loadout->countdownSeconds(), room().remainingSeconds());
+    EXPECT_GE(loadout->countdownSeconds(), 0);
+    EXPECT_EQ(std::string(loadout->fieldText("countdown_text").c_str()),
+              std::to_string(room().remainingSeconds()));
+    ASSERT_NE(loadout->countdownClip(), nullptr);
+    EXPECT_EQ(loadout->countdownClip()->getCurrentFrame(),
+              std::min(room().remainingSeconds(), LoadoutPopup::kCountdownFrames - 1));
+    loadout->close();
+    popups->update(0.5f);
     own->setLoadoutFlag(true);
     own->onButtonPressed(*own->itemButton(0));
     EXPECT_EQ(own->loadoutRequest().variant, 21);
+    loadout = dynamic_cast<LoadoutPopup*>(popups->getTopPopup());
+    ASSERT_NE(loadout, nullptr);
+    EXPECT_EQ(loadout->variant(), 21);
+    EXPECT_EQ(loadout->item(), item);
+    loadout->close();
+    popups->update(0.5f);
 
     room().onPickingClosed(10, 0);
     popup.update(0.016f);
@@ -509,8 +536,21 @@ TEST_F(TeamDraftPopupTest, TheSwapQuestionsSendTheRequestAndTheAnswer) {
         }
         EXPECT_EQ(room().getOutgoingRequests(), std::vector<int64_t>{TeamRoomState::packId(kMate)});
         popups->update(0.5f);
-        // The mate asks the player: the answer popup accepts.
+        // The mate asks the player: the answer popup's second button declines, its first accepts.
         room().withdrawSwapRequest(TeamRoomState::packId(kMate));
+        room().onIncomingRequest(TeamRoomState::packId(kMate));
+        popup.update(0.016f);
+        mate->onButtonPressed(*mate->swapButton());
+        auto* declined = dynamic_cast<QuestionPopup*>(popups->getTopPopup());
+        ASSERT_NE(declined, nullptr);
+        ASSERT_NE(declined->cancelButton(), nullptr);
+        for (auto& action : declined->buttonActions()) {
+            if (action->button == declined->cancelButton()) {
+                action->invoke();
+            }
+        }
+        EXPECT_TRUE(room().getIncomingRequests().empty()) << "the decline answers the request";
+        popups->update(0.5f);
         room().onIncomingRequest(TeamRoomState::packId(kMate));
         popup.update(0.016f);
         mate->onButtonPressed(*mate->swapButton());
@@ -711,10 +751,16 @@ TEST_F(TeamDraftPopupTest, ACountdownTicksLightHapticsWhileThePlayerCanChoose) {
 TEST_F(TeamDraftPopupTest, TheRoomFoundPopupRevealsAndThenTheDraftOpens) {
     RoomFoundPopup found(2);
     EXPECT_FALSE(found.isReadyForDraft());
+    SoundManager::instance().stopAll();
     found.showRoomMap(DataTables::getRow(47, 0), false);
     found.update(5.0f);
     EXPECT_FALSE(found.isReadyForDraft()); // not found yet
+    EXPECT_TRUE(SoundManager::instance().playing().empty());
     found.showRoomMap(DataTables::getRow(47, 0), true);
+    // Found: its sound plays as the reveal starts.
+    ASSERT_EQ(SoundManager::instance().playing().size(), 1u);
+    ASSERT_NE(SoundManager::instance().playing()[0].row, nullptr);
+    EXPECT_EQ(SoundManager::instance().playing()[0].row->getName(), String(RoomFoundPopup::kFoundSound));
     EXPECT_GT(found.revealSeconds(), RoomFoundPopup::kRevealExtraSeconds);
     EXPECT_FALSE(found.isReadyForDraft());
     found.update(found.revealSeconds() + 0.01f);

@@ -18,6 +18,7 @@
 #include "data/RowFactory.h"
 #include "data/rows/Table03Data.h"
 #include "data/rows/Table17Data.h"
+#include "data/rows/Table23Data.h"
 #include "data/rows/Table27Data.h"
 
 // The battle on rows of the data tables: column roles of table 16 and 27 rows, and a snapshot whose object
@@ -57,6 +58,40 @@ TEST_F(BattleDataTest, CharacterRowsGiveTheirRolesAndMakeCharacters) {
     EXPECT_EQ(static_cast<CharacterObject*>(object.get())->hitPoints, 5201);
 }
 
+// A kind-12 hit's link damage and value come from the character's first enabled level-3 entry of table 23.
+TEST_F(BattleDataTest, TheLinkOfACharacterIsItsFirstEnabledLevelThreeEntry) {
+    RowFactory::registerRowClass<Table23Data>(23, "Table23Data");
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, CellValues>> entries;
+        int32_t damage, value;
+    };
+    const auto entry = [](const char* param, const char* amount, const char* int1, bool disabled = false) {
+        CellValues cells{{"Character", "archer"}, {"Param", param}, {"Amount", amount}, {"Int1", int1}};
+        if (disabled) {
+            cells["Disabled"] = "TRUE";
+        }
+        return cells;
+    };
+    const Case cases[] = {
+        {"the level-3 entry", {{"a", entry("1", "900", "9")}, {"b", entry("3", "150", "30")}}, 150, 30},
+        {"a disabled one is passed over",
+         {{"a", entry("3", "900", "9", true)}, {"b", entry("3", "150", "30")}, {"c", entry("3", "70", "7")}}, 150, 30},
+        {"none at level 3",
+         {{"a", entry("1", "900", "9")}, {"b", entry("3", "900", "9", true)}, {"c", entry("2", "70", "7")}}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        loadText(23, csvText(Table23Data::sColumns, c.entries), "table23.csv");
+        DataTables::resolveReferences();
+        const auto* archer = find<CharacterData>(16, "archer");
+        ASSERT_NE(archer, nullptr);
+        const ObjectRow row = objectRowFromData(*archer);
+        EXPECT_EQ(row.linkDamage, c.damage);
+        EXPECT_EQ(row.linkEntryValue, c.value);
+    }
+}
+
 // What a shot's launch reads: the projectile row's speed, fixed flight time and secondary row, and the
 // shooter's Int21 as the height of its own shots.
 // A projectile row naming a template takes the columns the template supplies wholly from it, its own
@@ -77,9 +112,10 @@ TEST_F(BattleDataTest, AProjectileRowWithATemplateTakesTheTemplatesInheritedColu
         {"Percent1 (own 100, the template's 150)", row->radiusStartPercent, 150},
         {"Flag17 (own FALSE, the template's TRUE)", row->fliesOverWalls ? 1 : 0, 1},
         {"Int12 (own empty, the template's 2)", row->rehitTicks, 2},
-        {"Int5 (its own 66)", row->hitRadius, 66},
-        {"Flag12 (its own TRUE, the template's FALSE)", row->botFlagA ? 1 : 0, 1},
-        {"Flag16 (its own TRUE)", row->wallBehindShooter ? 1 : 0, 1},
+        // Every int and flag column comes from the template, these too.
+        {"Int5 (own 66, the template's 55)", row->hitRadius, 55},
+        {"Flag12 (own TRUE, the template's FALSE)", row->botFlagA ? 1 : 0, 0},
+        {"Flag16 (own TRUE, the template's empty)", row->wallBehindShooter ? 1 : 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.value, c.expected) << c.what;

@@ -120,32 +120,41 @@ TEST(BattleUtilitiesTest, RemovingEntriesWithAnIdTakesEveryOneOutAndKeepsTheOrde
 
 TEST(BattleUtilitiesTest, PercentHealthDamageTakesAShareOfThePlayerCharactersHealth) {
     ObjectRowCache rows;
-    const ObjectRow* row = rows.add(characterRow(1, 0, 600, 1000));
-    std::unique_ptr<GameObject> object(createGameObject(row));
-    auto& target = static_cast<CharacterObject&>(*object);
-    target.baseHitPoints = 3000;
-    target.maxHitPoints = 4000;
-    target.hitPoints = 1000;
     struct Case {
-        int32_t owner, percent, minimum;
+        int32_t rowKind;
+        bool neutral;
+        int32_t percent, minimum;
         bool useBase;
         int32_t up, down, level, expected;
     };
     const Case cases[] = {
-        {0, 10, 0, true, 0, 0, 0, 300},        // 10 % of the base
-        {0, 10, 0, false, 0, 0, 0, 75},        // of the base scaled by the health left (1/4)
-        {0, 10, 0, true, 50, 0, 0, 450},       // raised by half
-        {0, 10, 0, true, 0, 50, 0, 150},       // lowered by half
-        {0, 10, 0, true, 0, 0, 500, 500},      // at least the level
-        {0, 1, 0, true, 0, 0, 0, 30},
-        {0, 1, 0, false, 0, 0, 0, 8},          // 7.5 rounds up
-        {-1, 10, 40, true, 0, 0, 25, 40},      // on no player's side: the minimum or the level
-        {-1, 10, 0, true, 100, 0, 25, 50},
+        {0, false, 10, 0, true, 0, 0, 0, 300},     // 10 % of the base
+        {0, false, 10, 0, false, 0, 0, 0, 75},     // of the base scaled by the health left (1/4)
+        {0, false, 10, 0, true, 50, 0, 0, 450},    // raised by half
+        {0, false, 10, 0, true, 0, 50, 0, 150},    // lowered by half
+        {0, false, 10, 0, true, 0, 0, 500, 500},   // at least the level
+        {0, false, 1, 0, true, 0, 0, 0, 30},
+        {0, false, 1, 0, false, 0, 0, 0, 8},       // 7.5 rounds up
+        {0, true, 10, 40, true, 0, 0, 25, 300},    // a neutral player character still takes its share
+        {7, false, 10, 40, true, 0, 0, 25, 300},   // row kind 7: a share too
+        {7, false, 10, 0, false, 0, 0, 100, 100},  // at least the level
+        {7, true, 10, 40, true, 0, 0, 25, 40},     // a neutral kind 7: the minimum or the level
+        {6, false, 10, 40, true, 0, 0, 25, 40},    // any other row kind likewise
+        {6, false, 10, 0, true, 100, 0, 25, 50},
     };
+    int rowIndex = 0;
     for (const Case& c : cases) {
-        target.owner = c.owner;
+        const ObjectRow* row = rows.add(characterRow(++rowIndex, c.rowKind, 600, 1000));
+        std::unique_ptr<GameObject> object(createGameObject(row));
+        auto& target = static_cast<CharacterObject&>(*object);
+        target.baseHitPoints = 3000;
+        target.maxHitPoints = 4000;
+        target.hitPoints = 1000;
+        target.owner = -1;
+        target.neutral = c.neutral;
         EXPECT_EQ(percentHealthDamage(c.percent, c.minimum, c.useBase, c.up, c.down, c.level, target), c.expected)
-            << c.owner << " " << c.percent << " " << c.useBase << " " << c.up << " " << c.down << " " << c.level;
+            << c.rowKind << " " << c.neutral << " " << c.percent << " " << c.useBase << " " << c.up << " "
+            << c.down << " " << c.level;
     }
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+
 #include <memory>
 #include <set>
 
@@ -235,6 +238,42 @@ TEST_F(BotBattleTest, TheCreatorFindsTheBotsObjectiveRowsAndFollowsTheDebugSwitc
         const GameData* dash = DataTables::getTable(20)->findByNameSilent(String("charge_long"));
         ASSERT_NE(dash, nullptr);
         EXPECT_EQ(battle.botSkippedAbilityId, dash->getGlobalId());
+    }
+}
+
+// A battle the game starts without a seed takes one from the time, unless the debug switch is on; a
+// given seed is kept.
+TEST_F(BotBattleTest, ABattleWithoutASeedTakesOneFromTheTimeUnlessTheDebugSwitchIsOn) {
+    const auto timeSeed = [] {
+        std::srand(static_cast<unsigned>(std::time(nullptr)));
+        return static_cast<uint32_t>(std::rand());
+    };
+    struct Case {
+        bool fromTime;
+        bool debug;
+        bool keeps;
+    };
+    const Case cases[] = {{false, false, true}, {false, true, true}, {true, true, true}, {true, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from time " << c.fromTime << " debug " << c.debug);
+        setBattleDebugSwitch(c.debug);
+        LocalBattleOptions options;
+        options.mode = 0;
+        options.seed = 77;
+        options.seedFromTime = c.fromTime;
+        LocalBattleSetup setup;
+        LocalBattleResult result;
+        const uint32_t before = timeSeed();
+        const bool prepared = prepareLocalBattle(options, setup, result);
+        const uint32_t after = timeSeed();
+        setBattleDebugSwitch(false);
+        ASSERT_TRUE(prepared) << result.error;
+        const uint32_t seed = setup.battle->getRandomSeed();
+        if (c.keeps) {
+            EXPECT_EQ(seed, 77u);
+        } else {
+            EXPECT_TRUE(seed == before || seed == after) << seed; // the second may have turned meanwhile
+        }
     }
 }
 

@@ -23,6 +23,9 @@ TEST(SegmentGeometry, IntersectionsOfSegments) {
         {{0, 0, 4, 0, 5, -5, 5, 5}, false, 0, 0},   // ends short
         {{0, 0, 10, 0, 10, 0, 10, 5}, true, 10, 0}, // touching an end counts
         {{0, 0, 3, 7, 0, 2, 3, 2}, true, 0, 2},     // 6/7 of x truncated: 0.857 -> 0
+        // In single precision: the exact points lie a hair below 4335 and 3179.
+        {{4653, 3841, 7848, 4490, 5434, 6390, 7432, 3903}, true, 7084, 4335},
+        {{5895, 8274, 2682, 7489, 3358, 8052, 2754, 6562}, true, 3179, 7610},
     };
     for (const Case& c : cases) {
         IntPoint out{-9, -9};
@@ -75,6 +78,10 @@ TEST(SegmentGeometry, TheNearestSideOfARectangleIsMetFirst) {
         {0, 150, 300, 150, 3, 100, 150},
         {300, 150, 0, 150, 2, 200, 150},
         {0, 0, 50, 50, 0, -1, -1},
+        // Only the top side must lie within 999,999,999 (squared distance): a far left side counts, and a
+        // far top side gives way to the bottom.
+        {-40000, 150, 300, 150, 3, 100, 150},
+        {150, -40000, 150, 300, 4, 150, 200},
     };
     for (const Case& c : cases) {
         IntPoint out;

@@ -307,7 +307,7 @@ TEST(ProjectileSweepTest, AFiredShotStartsAtTheMuzzleAndTakesItsFlightTimeFromTh
 }
 
 // The launch of a character's own shot: the height over the shooter's Int21 (700 more for a shooter of type 1
-// or 16 whose shot has Flag20), the speed less the caller's reduction, the event tick of the row's Int3 and
+// or 16 whose shot is not ground-targeted), the speed less the caller's reduction, the event tick of the row's Int3 and
 // the secondary row it carries.
 TEST(ProjectileSweepTest, AnOwnShotsLaunchTakesItsShootersHeightAndItsRowsSpeedEventAndSecondaryRow) {
     SweepArena arena('.', 1, 1);
@@ -317,7 +317,7 @@ TEST(ProjectileSweepTest, AnOwnShotsLaunchTakesItsShootersHeightAndItsRowsSpeedE
     CharacterObject* shooter = arena.battle->placeCharacter(0, arena.rows.add(tall), 3000, 3000);
     ASSERT_NE(shooter, nullptr);
     struct Case {
-        bool flag20;
+        bool grounded;
         int32_t speedReduction;
         int32_t int3;
         int32_t secondary;
@@ -325,16 +325,17 @@ TEST(ProjectileSweepTest, AnOwnShotsLaunchTakesItsShootersHeightAndItsRowsSpeedE
         int32_t ticks;
     };
     const Case cases[] = {
-        {false, 0, 0, 0, 120, 5},      // 950 units at 4,000 a second: 4.75 -> 5 ticks
-        {true, 0, 0, 0, 820, 5},       // Flag20 for a shooter of type 16: 700 higher
-        {false, 2000, 0, 0, 120, 10},  // 950 units at 2,000 a second: 9.5 -> 10 ticks
-        {false, 0, 120, 0, 120, 5},    // the event 120 ms (2 ticks) after the launch
-        {false, 0, 0, 77, 120, 5},     // carries row 77 with its amounts
+        {true, 0, 0, 0, 120, 5},       // 950 units at 4,000 a second: 4.75 -> 5 ticks
+        {false, 0, 0, 0, 820, 5},      // not ground-targeted, a shooter of type 16: 700 higher
+        {true, 2000, 0, 0, 120, 10},   // 950 units at 2,000 a second: 9.5 -> 10 ticks
+        {true, 0, 120, 0, 120, 5},     // the event 120 ms (2 ticks) after the launch
+        {true, 0, 0, 77, 120, 5},      // carries row 77 with its amounts
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.flag20 << " " << c.speedReduction << " " << c.int3 << " " << c.secondary);
+        SCOPED_TRACE(testing::Message() << c.grounded << " " << c.speedReduction << " " << c.int3 << " " << c.secondary);
         ObjectRow row = plainShot(1);
-        row.flightValues.flag20 = c.flag20;
+        row.groundTargeted = c.grounded;
+        row.flightValues.flag20 = !c.grounded; // the carrier flag plays no part
         row.flightValues.int3 = c.int3;
         row.secondaryShotRowId = c.secondary;
         const ObjectRow* added = arena.rows.add(row);

@@ -39,7 +39,8 @@ TEST(BattleAimTest, TheDragBecomesATargetWithinReachAndMap) {
         {"the reach pulls the point onto its circle", 0, 100, {.rangeUnits = 10}, {3000, 4000}},
         {"up the same", 0, -100, {.rangeUnits = 10}, {3000, 2000}},
         {"down, pixels count 8.333 units", 0, 100, {.rangeUnits = 50}, {3000, 3000 + 2083}, 3000, false, 2.0f},
-        {"a point off the map is cut at the map rectangle", 0, -100, {}, {3000, 1}},
+        // The crossing in single precision: 3000 - 4166 x (2999 / 4166) comes out a hair below 1.
+        {"a point off the map is cut at the map rectangle", 0, -100, {}, {3000, 0}},
         {"ignoring the map's bounds keeps it", 0, -100, {.ignoresMapBounds = true}, {3000, 3000 - 4166}},
         {"mirrored: the drag turns around", 100, 0, {.rangeUnits = 10}, {2000, 3000}, 3000, true},
         {"zoomed in, a drag reaches less", 100, 0, {}, {3000 + 1562, 3000}, 3000, false, 2.0f},
@@ -122,9 +123,10 @@ TEST(BattleAimTest, AReachBeyondAnyMapAimsAsAnUnlimitedOne) {
         IntPoint expected;
     };
     const TargetCase targets[] = {
-        {"the largest range: cut at the map as without one", kMax, 0, 0, {3000, 1}},
-        {"the largest bonus", 10, kMax, 99, {3000, 1}},
-        {"both", kMax, kMax, kMax, {3000, 1}},
+        // Cut at the top as without one, where the single-precision crossing lands a hair below 1.
+        {"the largest range: cut at the map as without one", kMax, 0, 0, {3000, 0}},
+        {"the largest bonus", 10, kMax, 99, {3000, 0}},
+        {"both", kMax, kMax, kMax, {3000, 0}},
     };
     for (const TargetCase& c : targets) {
         const IntPoint p = aimTargetPoint(stick, 3000, 3000, {.rangeUnits = c.rangeUnits}, c.bonusUnits, 6000, 6000,

@@ -301,17 +301,28 @@ TEST_F(LocalBattleStartTest, TheStickCentreTrailsAMovedStickTouchAtItsRadius) {
     modes.onTouchEndedAt(touch(3, 100.0f, 50.0f));
     EXPECT_EQ(controls.stickTouchId, -1);
     EXPECT_FALSE(controls.moveActive);
-    // A watched battle: only the spectator view follows, and not while toggled off.
+    // A watched battle: only the free camera follows the finger, and only once it no longer follows the
+    // battle; the stick stays.
     battle->battleState->viewerKind = 1;
-    manager.spectatorView = std::make_unique<SpectatorView>();
     controls.stickTouchId = 3;
     controls.controlOption = 0;
     const float centre = controls.stickAnchor[0];
     TouchEvent moved = touch(3, 900.0f, 0.0f);
-    EXPECT_FALSE(manager.onTouchMove(moved));
-    manager.spectatorToggle = true;
+    EXPECT_FALSE(manager.onTouchMove(moved)); // no free camera yet: nothing happens
+    manager.freeCamera = std::make_unique<FreeCameraView>();
+    FreeCameraView& free = *manager.freeCamera;
+    free.viewX = 500.0f;
+    free.contentWidth = free.contentHeight = 5000.0f;
+    manager.freeCameraTouchId = 3;
+    manager.freeCameraTouchPoint[0] = 800.0f;
+    manager.freeCameraTouchPoint[1] = 0.0f;
+    manager.followCamera = true;
     manager.onTouchMove(moved);
-    EXPECT_EQ(manager.spectatorView->moves, 1);
+    EXPECT_FLOAT_EQ(free.viewX, 500.0f); // following the battle: no drag
+    manager.followCamera = false;
+    manager.viewScale = 1.0f;
+    EXPECT_FALSE(manager.onTouchMove(moved));
+    EXPECT_FLOAT_EQ(free.viewX, 400.0f); // dragged 100 pixels right: the view moves left
     EXPECT_NEAR(controls.stickAnchor[0], centre, 1e-3);
 }
 

@@ -725,6 +725,8 @@ TEST_F(MapEditModeTest, AMapWithoutATileSetLeavesTheEditorAtItsFirstFrame) {
         }
         setModeManager(nullptr);
     }
+    // The last case played its arena's music; the editor took it along when it went.
+    EXPECT_EQ(SoundManager::instance().currentMusic(), nullptr);
 }
 
 TEST_F(MapEditModeTest, TheSaveMessageCarriesTheIdAndTheCompressedText) {

@@ -113,7 +113,7 @@ protected:
     static void loadModeRows() {
         std::vector<CsvLine> modes;
         for (int i = 0; i < 10; ++i) {
-            modes.push_back({"mode_" + std::to_string(i), {{"Index", std::to_string(i)}}});
+            modes.push_back({"mode_" + std::to_string(i), {{"Index", std::to_string(i)}, {"Int1", std::to_string(i)}}});
         }
         loadText(48, csvFor(Table48Data::sColumns, modes));
     }

@@ -64,16 +64,19 @@ TEST_F(ProjectileDataTest, TemplateSuppliesTheWholeValueOfInheritedColumns) {
     EXPECT_TRUE(heavy->getFlag17());      // own FALSE ignored
     EXPECT_EQ(heavy->getPercent1(), 150); // own 100 ignored
     EXPECT_EQ(heavy->getInt22OrDefault(), 100); // own 80 ignored: the template's cell is empty
-    // Own values are never inherited.
-    EXPECT_EQ(heavy->getArc(), 40);
-    EXPECT_EQ(heavy->getInt42(), 5);
-    EXPECT_EQ(heavy->getInt43(), 6);
-    EXPECT_TRUE(heavy->getFlag11());
-    EXPECT_TRUE(heavy->getFlag12());
-    EXPECT_TRUE(heavy->getFlag12Cell());
-    EXPECT_TRUE(heavy->getFlag16());
+    // Every int and flag column comes from the template: the row's own Arc 40, Int42 5, Int43 6, Int5 66
+    // and Flags 11, 12, 16 are ignored, and its empty Flag2 gives the template's TRUE.
+    EXPECT_EQ(heavy->getArc(), 0);
+    EXPECT_EQ(heavy->getInt42(), 0);
+    EXPECT_EQ(heavy->getInt43(), 0);
+    EXPECT_FALSE(heavy->getFlag11());
+    EXPECT_FALSE(heavy->getFlag12());
+    EXPECT_FALSE(heavy->getFlag12Cell());
+    EXPECT_FALSE(heavy->getFlag16());
+    EXPECT_EQ(heavy->getInt5(), 55);
+    EXPECT_TRUE(heavy->getFlag2());
+    // Own values: the flight's acceleration, the keyword, the texts and the references.
     EXPECT_EQ(heavy->getFlightParam(), 3);
-    EXPECT_EQ(heavy->getInt5(), 66);
     EXPECT_EQ(heavy->getKeywordCode(), 2);
     EXPECT_EQ(heavy->getText1(), "Heavy arrow");
     EXPECT_EQ(nameOf(heavy->getTable07Row1().row()), "blast");
@@ -124,10 +127,10 @@ TEST_F(ProjectileDataTest, FlightValuesComeFromTheRow) {
         EXPECT_EQ(fireball->flightPosition(flight, tick, a), flightPosition(v, flight, tick, b));
         EXPECT_EQ(a, b);
     }
-    // A heavy arrow flies with its own FlightParam and Arc but the template's speed.
+    // A heavy arrow flies with its own FlightParam but the template's Arc (none) and speed.
     const ProjectileFlightValues& heavy = projectile("heavy_arrow")->getFlightValues();
     EXPECT_EQ(heavy.flightParam, 3);
-    EXPECT_EQ(heavy.arc, 40);
+    EXPECT_EQ(heavy.arc, 0);
     EXPECT_EQ(heavy.speed, 300);
 }
 

@@ -43,7 +43,7 @@ const FlightCase kFlightCases[] = {
     {"overshoot with arc, early", {20, 20, false, 250, 0, 0}, {0, 40, 600, 600, 3600, 4600, 300}, 10, 1449, 1733, 3000},
     {"overshoot with arc, past the apex", {20, 20, false, 250, 0, 0}, {0, 40, 600, 600, 3600, 4600, 300}, 34, 3403, 4338, 378},
     {"overshoot with arc, final phase", {20, 20, false, 250, 0, 0}, {0, 40, 600, 600, 3600, 4600, 300}, 39, 3615, 4621, 0},
-    {"overshoot, fixed-range arc", {5, 9, true, 600, 0, 0}, {10, 30, 2000, 500, 500, 2500, 0}, 21, 1148, 1636, 1061},
+    {"overshoot, fixed-range arc", {5, 9, true, 600, 0, 0}, {10, 30, 2000, 500, 500, 2500, 0}, 21, 1148, 1636, 339},
     {"overshoot, start on the target", {10, 10, false, 200, 0, 0}, {0, 10, 700, 700, 700, 700, 100}, 5, 700, 700, 44},
     {"overshoot past the whole flight", {150, 0, false, 0, 0, 0}, {0, 20, 300, 300, 1500, 300, 80}, 10, 300, 300, 0},
 };

@@ -23,7 +23,9 @@ protected:
                  csvText(ProjectileData::columns(),
                          {{"fixed", {{"Int47", "20"}, {"Int1", "30"}, {"KindCode", "11"}, {"DelayTicks", "10"},
                                      {"Int3", "120"}, {"Flag20", "TRUE"}, {"Table17Row3", "smoke"}}},
-                          {"plain", {{"Int1", "30"}}}}),
+                          {"plain", {{"Int1", "30"}}},
+                          {"grounded", {{"Int1", "30"}, {"Flag6", "TRUE"}}},
+                          {"groundedCarrier", {{"Int1", "30"}, {"Flag6", "TRUE"}, {"Flag20", "TRUE"}}}}),
                  "table06.csv");
         DataTables::resolveReferences();
         fixed = find<ProjectileData>(6, "fixed");
@@ -131,17 +133,38 @@ TEST_F(ProjectileLaunchTest, FlightTimeEndTickAndProgress) {
 }
 
 TEST_F(ProjectileLaunchTest, HeightDependsOnTheShooter) {
+    // A shooter firing its own projectile: its height + int21, + 700 for a shooter of type 1 or 16
+    // unless the shot is ground-targeted (Flag6). The carrier flag (Flag20) plays no part.
+    struct Case {
+        const char* name;
+        const char* shot;
+        int32_t typeCode;
+        int32_t height;
+    };
+    const Case cases[] = {
+        {"type 16, carrier flag, not grounded", "fixed", 16, 100 + 40 + 700},
+        {"type 16, no flags", "plain", 16, 100 + 40 + 700},
+        {"type 1, no flags", "plain", 1, 100 + 40 + 700},
+        {"type 16, grounded", "grounded", 16, 140},
+        {"type 16, grounded carrier", "groundedCarrier", 16, 140},
+        {"type 2, no flags", "plain", 2, 140},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProjectileData* shot = find<ProjectileData>(6, c.shot);
+        ASSERT_NE(shot, nullptr);
+        ProjectileLaunchRequest r = request();
+        r.shooterIsLauncher = true;
+        r.shooterRow = LaunchShooterRow::of(archer);
+        r.shooterRow.typeCode = c.typeCode;
+        ProjectileLaunchState state;
+        setUpProjectileLaunch(*shot, r, state);
+        EXPECT_EQ(state.flight.baseHeight, c.height);
+        EXPECT_EQ(state.positionHeight, c.height);
+    }
     ProjectileLaunchRequest r = request();
     ProjectileLaunchState state;
-    // A shooter of type 16 firing its own projectile whose row has flag20: height + int21 + 700.
-    r.shooterIsLauncher = true;
-    r.shooterRow = LaunchShooterRow::of(archer);
-    setUpProjectileLaunch(*fixed, r, state);
-    EXPECT_EQ(state.flight.baseHeight, 100 + 40 + 700);
-    EXPECT_EQ(state.positionHeight, 840);
-    // Without flag20: the shooter's int21 only.
-    setUpProjectileLaunch(*plain, r, state);
-    EXPECT_EQ(state.flight.baseHeight, 140);
+    EXPECT_EQ(LaunchShooterRow::of(archer).typeCode, 16);
     // Another launcher: + 300, unless it is a projectile.
     r.shooterIsLauncher = false;
     r.shooterRow = LaunchShooterRow{};

@@ -164,7 +164,7 @@ TEST_F(SampleDataTest, EveryModeHasItsArenaAndBothTeamsSpawnMarkers) {
     for (int i = 0; i < modes->rowCount(); ++i) {
         auto* mode = static_cast<Table48Data*>(modes->rowAt(i));
         SCOPED_TRACE(mode->getName().c_str());
-        EXPECT_EQ(mode->getInt1(), i); // a mode's Index is its position
+        EXPECT_EQ(mode->getIndex(), i); // a mode's Index is its position
         Table54Data* pairing = mode->getRef1().get();
         ASSERT_NE(pairing, nullptr);
         // The mode's position in its pairing row gives its map and its tile layout.

@@ -26,7 +26,9 @@ TEST_F(Table48DataTest, RowsResolveTheirReferencesAndReadTheirCells) {
     EXPECT_EQ(nameOf(entry->getRef1().row()), "duel");
     EXPECT_EQ(nameOf(entry->getRef2().row()), "meadow");
     EXPECT_EQ(nameOf(entry->getRef3().row()), "desert");
-    EXPECT_EQ(entry->getInt1(), 0);
+    EXPECT_EQ(entry->getIndex(), 0);
+    EXPECT_EQ(entry->getInt1(), 5); // the game mode it offers, as getGameMode
+    EXPECT_EQ(entry->getInt1(), entry->getGameMode());
     EXPECT_EQ(entry->getString1(), "tile");
     EXPECT_EQ(entry->getString2(), "third");
     EXPECT_EQ(entry->getString3(), "second");
@@ -207,7 +209,8 @@ TEST_F(Table15DataTest, TheClipComesFromTheFirstCompletePairOfTheChain) {
         EXPECT_EQ(row->getClipFile(), c.file);
         EXPECT_EQ(row->getClipExport(), c.exportName);
         EXPECT_EQ(row->getReferencedGameMode(), c.gameMode);
-        EXPECT_EQ(row->getReferencedTable48Int(), c.index);
+        EXPECT_EQ(row->getReferencedTable48Int(), c.gameMode);
+        EXPECT_EQ(row->getReferencedTable48Index(), c.index);
     }
     const Table15Data* own = entry("own");
     EXPECT_TRUE(own->hasOwnClip());
@@ -239,9 +242,11 @@ TEST_F(Table15DataTest, AChainEndingAtAMissingRowGivesEmptyTexts) {
     }
     EXPECT_EQ(entry("bare")->getReferencedGameMode(), -1);
     EXPECT_EQ(entry("lost")->getReferencedGameMode(), 0) << "entry_2 (at index 2) offers mode 0";
-    // The row's Index, not the mode it offers.
+    // The mode it offers; the row's Index apart.
     EXPECT_EQ(entry("bare")->getReferencedTable48Int(), -1);
-    EXPECT_EQ(entry("lost")->getReferencedTable48Int(), 2);
+    EXPECT_EQ(entry("lost")->getReferencedTable48Int(), 0);
+    EXPECT_EQ(entry("bare")->getReferencedTable48Index(), -1);
+    EXPECT_EQ(entry("lost")->getReferencedTable48Index(), 2);
 }
 
 // ---- table 45 ----

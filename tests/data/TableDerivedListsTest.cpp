@@ -34,6 +34,7 @@ protected:
         for (const ModeRow& m : modes) {
             lines.push_back({m.name,
                              {{"Index", std::to_string(m.index)},
+                              {"Int1", std::to_string(m.index + 20)}, // the mode the row offers
                               {"Text3", m.text3},
                               {"Flag2", m.flag2 ? "TRUE" : ""},
                               {"Int2", m.key != 0 ? std::to_string(m.key) : ""}}});
@@ -60,7 +61,7 @@ TEST_F(TableDerivedListsTest, OfferedModesAreSortedStablyByTheirKey) {
         {"negative", 6, "shown", false, -4}, // key below 0
     });
     DataTables::resolveReferences();
-    EXPECT_EQ(sortedIds(), (std::vector<int32_t>{-7, 1, 0, 2}));
+    EXPECT_EQ(sortedIds(), (std::vector<int32_t>{-7, 21, 20, 22})); // the modes, not the Index
 }
 
 TEST_F(TableDerivedListsTest, NothingWithoutTheTables) {

@@ -50,6 +50,8 @@ MapEditScreen::MapEditScreen(MapEditMode& mode)
 }
 
 MapEditScreen::~MapEditScreen() {
+    // The arena music started on entering goes with the editor.
+    SoundManager::instance().stopMusic();
     SoundManager::instance().stopAll();
     releaseWorldObjects();
     view_.reset();

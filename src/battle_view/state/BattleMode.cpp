@@ -130,7 +130,7 @@ bool BattleMode::createLocalBattle(const LocalBattleOptions& options, const Devi
     localBattle->deviceSetup = setup;
     applyDeviceSetup(*battle, setup);
     battleState->setGameMode(options.mode);
-    battleState->setRandomSeed(static_cast<int32_t>(options.seed));
+    battleState->setRandomSeed(static_cast<int32_t>(battle->getRandomSeed()));
     takeBattlePlayers(*battle, false);
     battleState->setActiveModifiers(&battle->ruleIds);
     const int32_t local = battle->localViewer;

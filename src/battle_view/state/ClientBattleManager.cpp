@@ -2101,9 +2101,8 @@ void ClientBattleManager::onTouchCancelled(int touchId) {
 bool ClientBattleManager::onTouchMove(const TouchEvent& event) {
     const ClientBattleState* s = state();
     if (watchedBattle(s)) {
-        if (!spectatorToggle && spectatorView != nullptr) {
-            spectatorView->onTouchMove(event);
-        }
+        // A watched battle's moves go to the free camera alone (made at enter for a watched battle), and
+        // only while the spectator's touch has let go of the followed battle.
         if (!followCamera && freeCamera != nullptr && event.touchId == freeCameraTouchId) {
             // The arena follows the finger: the scroll moves against the drag, in world-layer units.
             const float zoom = viewScale > 0.01f && std::isfinite(viewScale) ? viewScale : 1.0f;

@@ -59,14 +59,6 @@ class TileMap;
 class ClientBattleObject;
 class ClientCharacterObject;
 
-// The view that follows a watched battle (only while the battle state is watched).
-class SpectatorView {
-public:
-    virtual ~SpectatorView() = default;
-    virtual void onTouchMove(const TouchEvent& /*event*/) { ++moves; }
-    int32_t moves = 0;
-};
-
 // The scrolled view a spectator drags over the arena (world-layer units: logic units x 0.16 across and x 0.12
 // down): where it starts, its visible rectangle and the size of what it scrolls over.
 struct FreeCameraView {
@@ -765,9 +757,6 @@ public:
     float pulseRate = 0.0f;
     bool pulseActive = false;
     int32_t frames = 0;
-
-    std::unique_ptr<SpectatorView> spectatorView;
-    bool spectatorToggle = false;
 
     // The display tree of the battle (made by enter, updated every frame after the camera), and where it
     // is shown: the game's stage when there is one, else only kept up to date (a headless run).

@@ -14,10 +14,9 @@
 // texts, effects and flags.
 //
 // A row may name a template row of table 6 (column Template): the template then supplies the whole value
-// of every inherited column (most ints and flags, see kColumnDefs in the .cpp), the row's own cells of
-// those columns being ignored. Inheritance is one level deep and reads the template's cells, so the order
-// in which rows resolve does not matter. Texts, references, FlightParam, Arc, Int42, Int43 and the flags
-// 2, 11, 12, 15 and 16 always come from the row itself.
+// of every int and flag column, the row's own cells of those columns being ignored. Inheritance is one
+// level deep and reads the template's cells, so the order in which rows resolve does not matter. Texts,
+// references and FlightParam (the flight's acceleration) always come from the row itself.
 //
 // Columns and texts: ProjectileDataTexts.h. Protocol: GameData.h. Main thread only; read-only after load.
 
@@ -115,18 +114,18 @@ public:
     // The clip is drawn unturned (modes 1 and 3).
     bool drawnUnturned() const;
     int32_t getTintColumn(const char* name) const { return getIntByColumnName(String(name)); }
-    int32_t getInt5() const { return cellInt(projectile_texts::kInt5); }
-    int32_t getInt15() const { return cellInt(projectile_texts::kInt15); }
-    int32_t getInt30() const { return cellInt(projectile_texts::kInt30); }
-    int32_t getInt34() const { return cellInt(projectile_texts::kInt34); }
-    int32_t getInt35() const { return cellInt(projectile_texts::kInt35); }
-    int32_t getInt36() const { return cellInt(projectile_texts::kInt36); }
-    int32_t getInt37() const { return cellInt(projectile_texts::kInt37); }
-    int32_t getInt38() const { return cellInt(projectile_texts::kInt38); }
-    int32_t getInt39() const { return cellInt(projectile_texts::kInt39); }
-    bool getFlag2() const { return sColumns.cellBool(*this, projectile_texts::kFlag2); }
-    bool getFlag15() const { return sColumns.cellBool(*this, projectile_texts::kFlag15); }
-    bool getFlag12Cell() const { return sColumns.cellBool(*this, projectile_texts::kFlag12); }
+    int32_t getInt5() const { return fromTemplate().cellInt(projectile_texts::kInt5); }
+    int32_t getInt15() const { return fromTemplate().cellInt(projectile_texts::kInt15); }
+    int32_t getInt30() const { return fromTemplate().cellInt(projectile_texts::kInt30); }
+    int32_t getInt34() const { return fromTemplate().cellInt(projectile_texts::kInt34); }
+    int32_t getInt35() const { return fromTemplate().cellInt(projectile_texts::kInt35); }
+    int32_t getInt36() const { return fromTemplate().cellInt(projectile_texts::kInt36); }
+    int32_t getInt37() const { return fromTemplate().cellInt(projectile_texts::kInt37); }
+    int32_t getInt38() const { return fromTemplate().cellInt(projectile_texts::kInt38); }
+    int32_t getInt39() const { return fromTemplate().cellInt(projectile_texts::kInt39); }
+    bool getFlag2() const { return sColumns.cellBool(fromTemplate(), projectile_texts::kFlag2); }
+    bool getFlag15() const { return sColumns.cellBool(fromTemplate(), projectile_texts::kFlag15); }
+    bool getFlag12Cell() const { return sColumns.cellBool(fromTemplate(), projectile_texts::kFlag12); }
 
     // ---- members (inherited ones through the template) ----
     int32_t getInt1() const { return int1_; }
@@ -255,6 +254,11 @@ public:
 private:
     const String& cellText(int id) const { return sColumns.cellText(*this, id); }
     int32_t cellInt(int id) const { return sColumns.cellInt(*this, id); }
+    // The row whose int and flag cells this row reads: its template when it names one.
+    const ProjectileData& fromTemplate() const {
+        const ProjectileData* base = templateRow_.get();
+        return base != nullptr ? *base : *this;
+    }
     void resetDerived(bool forReload = false);
 
     int32_t int1_ = 0;

@@ -82,6 +82,11 @@ int32_t Table15Data::getReferencedTable48Int() const {
     return entry != nullptr ? entry->getInt1() : -1;
 }
 
+int32_t Table15Data::getReferencedTable48Index() const {
+    const Table48Data* entry = ref2.get();
+    return entry != nullptr ? entry->getIndex() : -1;
+}
+
 int32_t Table15Data::getReferencedGameMode() const {
     const Table48Data* entry = ref2.get();
     return entry != nullptr ? entry->getGameMode() : -1;

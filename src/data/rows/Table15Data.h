@@ -41,8 +41,10 @@ public:
     // The clip of the fallback chain (see the class comment).
     const String& getClipFile() const;
     const String& getClipExport() const;
-    // The Index of the table-48 row (its position in a correct file); -1 without one.
+    // The game mode id of the table-48 row (its getInt1); -1 without one.
     int32_t getReferencedTable48Int() const;
+    // The Index of the table-48 row (its position in a correct file); -1 without one.
+    int32_t getReferencedTable48Index() const;
     // The game mode the table-48 row offers (its Int1); -1 without one.
     int32_t getReferencedGameMode() const;
 

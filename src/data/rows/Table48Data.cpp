@@ -86,7 +86,7 @@ void Table48Data::prepare() {
 void Table48Data::createReferences() {
     GameData::createReferences();
     sColumns.beginRow(*this);
-    const int32_t index = getInt1();
+    const int32_t index = getIndex();
     if (getRowIndex() != index) {
         reportError(String::format(kWrongIndex, getRowIndex(), index));
     }

@@ -27,8 +27,10 @@ public:
     void prepare() override;
     void createReferences() override;
 
+    // The game mode id of the row (column Int1), as getGameMode.
+    int32_t getInt1() const { return cellInt(table48_texts::kInt1); }
     // The Index cell (the row's position in a correct file).
-    int32_t getInt1() const { return cellInt(table48_texts::kIndex); }
+    int32_t getIndex() const { return cellInt(table48_texts::kIndex); }
     const String& getString1() const { return cellText(table48_texts::kText20); }
     const String& getString2() const { return cellText(table48_texts::kText3); }
     const String& getString3() const { return cellText(table48_texts::kText2); }

@@ -15,7 +15,7 @@ class Table47Data;
 // order they are first met (rows in row order, each row's list in order); null entries are skipped.
 Array<Table47Data*> collectTable54Items();
 
-// Appends to out the Index (getInt1) of every table-48 row that is offered (Flag2 not set, getString2 not
+// Appends to out the game mode id (getInt1) of every table-48 row that is offered (Flag2 not set, getString2 not
 // empty) and has a sort key (Int2) above 0, in ascending order of the key; rows with equal keys keep
 // their row order.
 void appendSortedTable48Ids(Array<int32_t>& out);
