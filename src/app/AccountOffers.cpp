@@ -65,7 +65,16 @@ bool AccountOfferPopup::onDialogButton(int index) {
         close();
         return false;
     }
-    const bool sent = sendAccountSwitch(offer_.at("accountId").id);
+    // The offered account: the offer's own id, else the id its player record carries; an offer that names
+    // no account asks for none.
+    LongId account = offer_.indexOf("accountId") >= 0 && offer_.at("accountId").present ? offer_.at("accountId").id
+                                                                                         : LongId();
+    if (account.isZero()) {
+        if (const PlayerState* player = embeddedPlayerState(offer_, "player")) {
+            account = player->accountId;
+        }
+    }
+    const bool sent = !account.isZero() && sendAccountSwitch(account);
     close();
     return sent;
 }
@@ -149,7 +158,8 @@ int AccountOffers::handleMessage(MessagePtr& message) {
     const FieldValue& secondText = offer.at("text2");
     switch (type) {
     case kSwitchOfferType:
-        if (!offer.at("accountId").present) {
+        // The switch shows the offered account's player record; an offer without one has nothing to show.
+        if (embeddedPlayerState(offer, "player") == nullptr) {
             ++noticesShown_;
             if (popups != nullptr) {
                 popups->showFloatingText(localizedOrEnglish(kNoAccountKey, "No account to switch to."));

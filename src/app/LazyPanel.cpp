@@ -91,6 +91,14 @@ void LazyPanel::dismiss() {
     activeRecord = false;
 }
 
+void LazyPanel::buildDisplayParts() {
+    if (displayPartsBuilt) {
+        return;
+    }
+    displayPartsBuilt = true;
+    ++displayPartBuilds;
+}
+
 LazyPanel* getLazyPanelA() { return gPanelA.get(); }
 
 LazyPanel& createLazyPanelA() {

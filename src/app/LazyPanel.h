@@ -63,6 +63,9 @@ public:
     bool hasActiveRecord() const { return activeRecord; }
     // A popup opened over the screen: the display part folds away and the active record is let go.
     void dismiss();
+    // Makes the panel's display parts once the data they show is loaded; parts already made stay.
+    void buildDisplayParts();
+    bool hasDisplayParts() const { return displayPartsBuilt; }
 
     std::unique_ptr<LazyStreamList> teamPart;
     bool partShown = false;
@@ -70,6 +73,8 @@ public:
     int32_t teamRefreshes = 0;
     int32_t teamResets = 0;
     int32_t dismissals = 0;
+    bool displayPartsBuilt = false;
+    int32_t displayPartBuilds = 0; // how often the parts were made (once per panel)
 };
 
 // The first panel: made by the mode manager's constructor (null before), kept for the program's run.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "app/ClientSession.h"
 #include "app/GameInstance.h"
 #include "app/InformationPanel.h"
+#include "app/LazyPanel.h"
 #include "app/NativeUi.h"
 #include "app/ModeManager.h"
 #include "app/SystemAlerts.h"
@@ -714,6 +716,12 @@ void LoadingMode::loadStep(float dt) {
         // The base loads are in: the tables from their files unless they are there already.
         if (finishDataBatch()) {
             selectLanguageRow(); // their language's texts
+        }
+        // The two lazily built panels make their display parts now that the tables are there.
+        for (LazyPanel* panel : {getLazyPanelA(), getLazyPanelB()}) {
+            if (panel != nullptr) {
+                panel->buildDisplayParts();
+            }
         }
         applyTable9Palette(); // the screens' colours as the settings give them
         FrameRate::instance().setPreset(2, 120.0); // battles run at 120 frames per second

@@ -15,6 +15,7 @@
 #include "app/CardRequests.h"
 #include "app/DebugOptions.h"
 #include "app/GameCenterFriends.h"
+#include "net/EmbeddedPlayerState.h"
 #include "port/social/GameCenter.h"
 #include "ui/PopupKinds.h"
 #include "app/PendingChangeRequest.h"
@@ -614,9 +615,13 @@ TEST_F(AccountGroupRequestsTest, AccountOffersOpenTheirPopupsAndTheSwitchPopupAs
     createPendingChangeRequest();
     PopupManager* popups = ql::test::testPopupManager();
     ASSERT_NE(popups, nullptr);
-    auto offer = [&](int32_t type, bool withId, bool flag, const char* text1, const char* text2) {
+    auto offer = [&](int32_t type, bool withId, bool flag, const char* text1, const char* text2,
+                     bool withRecord = true) {
         auto message = makeCatalogueMessage(type);
         FieldRecord& f = message->fields();
+        if (!withRecord) {
+            f.values()[static_cast<size_t>(f.indexOf("player"))].embedded.reset();
+        }
         if (withId) {
             f.setId("accountId", LongId(6, type % 100));
         }
@@ -634,26 +639,28 @@ TEST_F(AccountGroupRequestsTest, AccountOffersOpenTheirPopupsAndTheSwitchPopupAs
     };
     const struct {
         int32_t type;
-        bool withId, flag, serviceActive, serviceTakes;
+        bool withId, withRecord, flag, serviceActive, serviceTakes;
         const char* text2;
         int dialogType; // 0: none opens
         int notices;
     } cases[] = {
-        {kSwitchOfferType, true, false, false, false, nullptr, kSwitchDialogType, 0},
-        {kSwitchOfferType, false, false, false, false, nullptr, 0, 1},
-        {kSwitchOfferType, true, true, true, false, nullptr, kBridgeDialogType, 0},
-        {kSwitchOfferType, true, true, true, true, nullptr, 0, 0},       // the service takes it
-        {kSwitchOfferType, true, true, false, true, nullptr, kSwitchDialogType, 0}, // an inactive service is not asked
-        {kRecoveredOfferType, true, false, false, false, "b", kSwitchDialogType, 0},
-        {kRecoveredOfferType, true, false, false, false, nullptr, 0, 0}, // no second text: logged
-        {kFirstListedOfferType, true, false, false, false, nullptr, kFirstListedDialogType, 0},
-        {kSecondListedOfferType, true, false, false, false, nullptr, kSecondListedDialogType, 0},
+        {kSwitchOfferType, true, true, false, false, false, nullptr, kSwitchDialogType, 0},
+        // The switch shows the offered player record: without one a notice, without an id the popup still opens.
+        {kSwitchOfferType, true, false, false, false, false, nullptr, 0, 1},
+        {kSwitchOfferType, false, true, false, false, false, nullptr, kSwitchDialogType, 0},
+        {kSwitchOfferType, true, true, true, true, false, nullptr, kBridgeDialogType, 0},
+        {kSwitchOfferType, true, true, true, true, true, nullptr, 0, 0},       // the service takes it
+        {kSwitchOfferType, true, true, true, false, true, nullptr, kSwitchDialogType, 0}, // an inactive service is not asked
+        {kRecoveredOfferType, true, true, false, false, false, "b", kSwitchDialogType, 0},
+        {kRecoveredOfferType, true, true, false, false, false, nullptr, 0, 0}, // no second text: logged
+        {kFirstListedOfferType, true, true, false, false, false, nullptr, kFirstListedDialogType, 0},
+        {kSecondListedOfferType, true, true, false, false, false, nullptr, kSecondListedDialogType, 0},
     };
     for (const auto& c : cases) {
         service.enabled = c.serviceActive;
         service.takes = c.serviceTakes;
         const int notices = offers.noticesShown();
-        offer(c.type, c.withId, c.flag, "a", c.text2);
+        offer(c.type, c.withId, c.flag, "a", c.text2, c.withRecord);
         EXPECT_EQ(offers.noticesShown() - notices, c.notices) << c.type;
         EXPECT_EQ(popups->getPopupCount(), c.dialogType != 0 ? 1 : 0) << c.type;
         if (c.dialogType != 0) {
@@ -662,7 +669,7 @@ TEST_F(AccountGroupRequestsTest, AccountOffersOpenTheirPopupsAndTheSwitchPopupAs
             ASSERT_NE(open, nullptr) << c.type;
             EXPECT_EQ(open->getPopupKind(), ConnectionPopup::kKind);
             EXPECT_EQ(popups->findPopupByType(c.dialogType), nullptr);
-            EXPECT_EQ(open->offer().at("accountId").id, LongId(6, c.type % 100));
+            EXPECT_EQ(open->offer().at("accountId").id, c.withId ? LongId(6, c.type % 100) : LongId()) << c.type;
             popups->closePopupOfKind(ConnectionPopup::kKind);
             popups->update(1.0f);
         }
@@ -700,15 +707,34 @@ TEST_F(AccountGroupRequestsTest, AccountOffersOpenTheirPopupsAndTheSwitchPopupAs
     offer(kBridgeOfferType, true, false, "x", nullptr);
     EXPECT_EQ(service.accountOffers, 1);
 
-    AccountOfferPopup confirm(kSwitchDialogType, [] {
+    // The asked account: the offer's id, else its player record's; with neither, nothing is asked.
+    const struct {
+        bool withId;
+        LongId recordAccount;
+        bool sent;
+    } confirms[] = {
+        {true, LongId(1, 1), true},
+        {false, LongId(3, 2), true},
+        {false, LongId(), false},
+    };
+    for (const auto& c : confirms) {
+        AccountOfferPopup confirm(kSwitchDialogType, [&] {
+            auto message = makeCatalogueMessage(kSwitchOfferType);
+            if (c.withId) {
+                message->fields().setId("accountId", LongId(9, 4));
+            }
+            embeddedPlayerState(message->fields(), "player")->setAccountId(c.recordAccount);
+            return message->fields();
+        }());
+        EXPECT_EQ(confirm.onDialogButton(0), c.sent) << c.recordAccount.low;
+    }
+    AccountOfferPopup other(kFirstListedDialogType, [] {
         auto message = makeCatalogueMessage(kSwitchOfferType);
         message->fields().setId("accountId", LongId(9, 4));
         return message->fields();
     }());
-    EXPECT_TRUE(confirm.onDialogButton(0));
-    AccountOfferPopup other(kFirstListedDialogType, confirm.offer());
     EXPECT_FALSE(other.onDialogButton(0)) << "only the account-switch popup asks";
-    EXPECT_EQ(requests(1), std::vector<std::string>{"10118 9-4 flags 0/0"});
+    EXPECT_EQ(requests(2), (std::vector<std::string>{"10118 9-4 flags 0/0", "10118 3-2 flags 0/0"}));
     destroyPendingChangeRequest();
     setQLIDManager(nullptr);
     PopupManager::destroyInstance();

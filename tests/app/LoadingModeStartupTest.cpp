@@ -8,6 +8,7 @@
 
 #include "TestSupport.h"
 #include "app/GameInstance.h"
+#include "app/LazyPanel.h"
 #include "app/LoadingMode.h"
 #include "app/ModeManager.h"
 #include "core/String.h"
@@ -176,8 +177,21 @@ TEST_F(LoadingModeStartupTest, TheStepsRunBehindTheFullOverlayAndTheStoreAlertHo
     EXPECT_GE(frames, 12) << "a fade from 0.01 to full takes 0.6 s of frames";
     resetPaletteColours();
     const PaletteColour builtInFourth = paletteColour(3);
+    // The mode manager made both lazily built panels; the second one goes (the home was left), the first
+    // one's parts are not made yet.
+    ASSERT_NE(getLazyPanelA(), nullptr);
+    destroyLazyPanelA(); // a fresh first panel: it outlives the games of earlier tests
+    createLazyPanelA();
+    destroyLazyPanelB();
+    EXPECT_FALSE(getLazyPanelA()->hasDisplayParts());
     modes->update(0.0f, 0.05f); // the first step behind the full overlay ends the base loads
     EXPECT_EQ(loading->screenState(), LoadingMode::kScreenShown);
+    // The end of the base loads has the panel there make its display parts, once.
+    EXPECT_TRUE(getLazyPanelA()->hasDisplayParts());
+    EXPECT_EQ(getLazyPanelA()->displayPartBuilds, 1);
+    EXPECT_EQ(getLazyPanelB(), nullptr);
+    modes->update(0.0f, 0.05f);
+    EXPECT_EQ(getLazyPanelA()->displayPartBuilds, 1);
     // The end of the base loads copies table 9's colours into the palette (an empty text keeps its entry).
     EXPECT_EQ(paletteColour(0), (PaletteColour{0xF4, 0xF0, 0xE8}));
     EXPECT_EQ(paletteColour(1), (PaletteColour{0x10, 0x18, 0x30}));
