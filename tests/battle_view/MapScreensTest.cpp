@@ -696,20 +696,24 @@ TEST_F(MapScreensTest, AMapStatusShowsItsShareWithTheColourOfItsHalf) {
     EXPECT_NE(text.find(">0%"), std::string::npos) << text;
 }
 
-class ChoosingHost final : public ModeEntryCardHost {
+// A card host with a fixed label choice, mode-art wish and open-state hold.
+class TestCardHost final : public ModeEntryCardHost {
 public:
-    explicit ChoosingHost(int32_t choice) : choice_(choice) {}
-    bool wantsModeArt() const override { return false; }
+    explicit TestCardHost(int32_t choice = 0, bool art = false, bool blocks = false)
+        : choice_(choice), art_(art), blocks_(blocks) {}
+    bool wantsModeArt() const override { return art_; }
     int32_t getTextStyle() const override { return 0; }
     int32_t getLabelChoice(int32_t) const override { return choice_; }
-    bool blocksOpenState() const override { return false; }
+    bool blocksOpenState() const override { return blocks_; }
 
 private:
     int32_t choice_;
+    bool art_;
+    bool blocks_;
 };
 
 TEST_F(MapScreensTest, ARestrictedCardRefusesTheRestrictedModesButSix) {
-    ChoosingHost host(0);
+    TestCardHost host(0);
     // A theme step (entry kinds 20 to 29) keeps its button enabled whatever its mode.
     const struct {
         int32_t entryKind, modeKind;
@@ -730,7 +734,7 @@ TEST_F(MapScreensTest, ARestrictedCardRefusesTheRestrictedModesButSix) {
 TEST_F(MapScreensTest, ACounterCardShowsTheLabelItsHostChooses) {
     ProfileEntry entry(16);
     for (const auto& [choice, label] : {std::pair{2, "l2"}, std::pair{1, "l1"}, std::pair{0, "empty"}}) {
-        ChoosingHost host(choice);
+        TestCardHost host(choice);
         ModeEntryCard card(&host, std::make_unique<MapSource>(location(), &entry, nullptr, nullptr), &entry, nullptr);
         card.build();
         EXPECT_EQ(std::string(card.stateLabel().c_str()), label);
@@ -746,7 +750,7 @@ TEST_F(MapScreensTest, AnEventEntryShowsItsNumberRowsNumberOnItsBadgeAndInItsCon
     ASSERT_NE(level, nullptr);
     const int32_t number = level->getIntByColumnName(String("Int1"));
     ASSERT_GT(number, 0);
-    ChoosingHost host(0);
+    TestCardHost host(0);
     const struct {
         int32_t kind;
         bool withRow;
@@ -781,7 +785,7 @@ TEST_F(MapScreensTest, AnEventEntryShowsItsNumberRowsNumberOnItsBadgeAndInItsCon
 
 // The content's counters field shows only for kind 9: its two counts and their difference.
 TEST_F(MapScreensTest, AKindNineCardShowsItsTwoCountersAndTheirDifference) {
-    ChoosingHost host(0);
+    TestCardHost host(0);
     const struct {
         int32_t kind;
         int32_t a, b;
@@ -871,7 +875,7 @@ TEST_F(MapScreensTest, TheNoMapsTextCountsTheMapsThePlayerMayStillMake) {
 // A theme step that does not run shows the theme's counter and its first frame, unless the home model
 // lists the step among its event kinds: then no counter, and the running frame.
 TEST_F(MapScreensTest, AListedThemeStepShowsNoCounterAndStandsAsRunning) {
-    ChoosingHost host(0);
+    TestCardHost host(0);
     HomeModel* previous = currentHomeModel();
     const struct {
         bool listed;
@@ -896,7 +900,7 @@ TEST_F(MapScreensTest, AListedThemeStepShowsNoCounterAndStandsAsRunning) {
 }
 
 TEST_F(MapScreensTest, AnEntryWithTimeLeftRunsInItsTimerPartAndCountsDown) {
-    ChoosingHost host(0);
+    TestCardHost host(0);
     ProfileEntry timed(5);
     timed.countA = 90;
     ModeEntryCard card(&host, std::make_unique<MapSource>(location(), &timed, nullptr, nullptr), &timed, nullptr);
@@ -924,7 +928,7 @@ TEST_F(MapScreensTest, AnEntryWithTimeLeftRunsInItsTimerPartAndCountsDown) {
     ProfileEntry counter(16);
     counter.countA = 60;
     for (const auto& [choice, label] : {std::pair{2, "l2"}, std::pair{0, "count"}}) {
-        ChoosingHost chooser(choice);
+        TestCardHost chooser(choice);
         ModeEntryCard counted(&chooser, std::make_unique<MapSource>(location(), &counter, nullptr, nullptr), &counter, nullptr);
         counted.build();
         EXPECT_EQ(std::string(counted.stateLabel().c_str()), label) << choice;
@@ -959,7 +963,7 @@ TEST_F(MapScreensTest, ACardWritesItsEntrysOwnTextsByKindAndState) {
         {5, false, 0, 1, "Keep going to open it", ""},
         {5, false, 0, 0, "", ""},
     };
-    ChoosingHost host(0);
+    TestCardHost host(0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         ProfileEntry entry(c.kind);
@@ -1064,7 +1068,7 @@ TEST_F(MapScreensTest, AModeIconHolderBuildsOncePerModeAndTakesItsSlotAlong) {
 // its running export while the entry runs; a row naming no idle or running export leaves the mode's art
 // and icon. The icon holder loads the row's export from the stored file.
 TEST_F(MapScreensTest, ACountedCardTakesItsIconsFromItsKindsRow) {
-    ChoosingHost host(0);
+    TestCardHost host(0);
     const struct {
         int32_t kind;
         int32_t timeLeft;
@@ -1105,17 +1109,6 @@ TEST_F(MapScreensTest, ACountedCardTakesItsIconsFromItsKindsRow) {
 // event entries' card by the host's choice of mode art, the map card of an own map, the featured card of
 // entry 18 (its mode card with mode art), else the plain card.
 TEST_F(MapScreensTest, ACardChoosesItsExportByItsEntryAndSource) {
-    class ArtHost final : public ModeEntryCardHost {
-    public:
-        explicit ArtHost(bool art) : art_(art) {}
-        bool wantsModeArt() const override { return art_; }
-        int32_t getTextStyle() const override { return 0; }
-        int32_t getLabelChoice(int32_t) const override { return 0; }
-        bool blocksOpenState() const override { return false; }
-
-    private:
-        bool art_;
-    };
     const MapDocument own = ownMap();
     const struct {
         bool art;
@@ -1131,7 +1124,7 @@ TEST_F(MapScreensTest, ACardChoosesItsExportByItsEntryAndSource) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.art << " " << c.kind << " " << c.ownMap);
-        ArtHost host(c.art);
+        TestCardHost host(0, c.art);
         ProfileEntry entry(c.kind);
         const ProfileEntry* shown = c.kind >= 0 ? &entry : nullptr;
         auto source = c.ownMap ? std::make_unique<MapSource>(nullptr, nullptr, &own, nullptr)
@@ -1172,7 +1165,7 @@ public:
 // (kinds 14 and 15 only) and, for the counted kinds, for their row's icon (the row's file and export when it
 // names both, else the source's location and mode), which goes over the count icon's place once.
 TEST_F(MapScreensTest, ACardAsksItsHomeForItsBadgeItsEventTextsAndItsCountedIcon) {
-    ChoosingHost host(0);
+    TestCardHost host(0);
     const struct {
         int32_t kind;
         bool extraTexts;
@@ -1222,17 +1215,6 @@ TEST_F(MapScreensTest, ACardAsksItsHomeForItsBadgeItsEventTextsAndItsCountedIcon
 // entry (a card without one asks for kind -1); an open card shows the open title and limit. The time part
 // keeps the visibility its clip gives it whether or not the entry runs.
 TEST_F(MapScreensTest, ACardOpensByItsHomeAndHostAlsoWithoutAnEntry) {
-    class Host final : public ModeEntryCardHost {
-    public:
-        explicit Host(bool blocks) : blocks_(blocks) {}
-        bool wantsModeArt() const override { return false; }
-        int32_t getTextStyle() const override { return 0; }
-        int32_t getLabelChoice(int32_t) const override { return 0; }
-        bool blocksOpenState() const override { return blocks_; }
-
-    private:
-        bool blocks_;
-    };
     PlayerState player;
     HomeLogic logic;
     auto context = std::make_unique<HomeContext>();
@@ -1251,7 +1233,7 @@ TEST_F(MapScreensTest, ACardOpensByItsHomeAndHostAlsoWithoutAnEntry) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.withEntry << c.withHome << c.blocks);
-        Host host(c.blocks);
+        TestCardHost host(0, false, c.blocks);
         ProfileEntry entry(5);
         const ProfileEntry* shown = c.withEntry ? &entry : nullptr;
         ModeEntryCard card(&host, std::make_unique<MapSource>(location(), shown, nullptr, nullptr), shown,
@@ -1268,7 +1250,7 @@ TEST_F(MapScreensTest, ACardOpensByItsHomeAndHostAlsoWithoutAnEntry) {
 }
 
 TEST_F(MapScreensTest, TheValuesOfAnEntryLineUpTheirIconsFromTheAnchor) {
-    ChoosingHost host(0);
+    TestCardHost host(0);
     ProfileEntry entry(3);
     entry.values = {2, 0, 3, 9}; // 0 shows nothing, 9 has no icon: positions still count
     ModeEntryCard card(&host, std::make_unique<MapSource>(location(), &entry, nullptr, nullptr), &entry, nullptr);

@@ -148,6 +148,18 @@ protected:
         settings->configValues.push_back(ConfigValue{id, value});
     }
     HomeContext& context() { return *home->logic().getHomeContext(); }
+    // The map entries can be chosen (their limit value 4) and `id` is one of them, two points wide.
+    ProfileEntry& mapEntryWithLimit(int32_t id) {
+        HomeModel& model = *context().getModel();
+        std::erase_if(model.configValues, [](const ConfigValue& entry) { return entry.id == map_entries::kLimitValue; });
+        model.configValues.push_back(ConfigValue{map_entries::kLimitValue, 4});
+        if (model.findProfileEntry(id) == nullptr) {
+            model.addProfileEntry(std::make_unique<ProfileEntry>(id));
+        }
+        ProfileEntry* entry = model.findProfileEntry(id);
+        entry->width = 2;
+        return *entry;
+    }
     Button& button(int role) {
         Button* found = screen->findRoleButton(role);
         EXPECT_NE(found, nullptr) << homeName(role);
@@ -1232,14 +1244,7 @@ TEST_F(HomeStatusWidgetsTest, AMapEntryMovesOnToTheCurrentMapOrBackToTheFirstEnt
 // The play hint: with enough of row B and a selected map whose tags start with the hint tag, the entry timer
 // (which shows nothing else for a map) tells of it; without enough of row B, or for another map, nothing.
 TEST_F(HomeStatusWidgetsTest, TheEntryTimerShowsThePlayHintOfTheSelectedMap) {
-    HomeModel& model = *context().getModel();
-    std::erase_if(model.configValues, [](const ConfigValue& entry) { return entry.id == map_entries::kLimitValue; });
-    model.configValues.push_back(ConfigValue{map_entries::kLimitValue, 4});
-    if (model.findProfileEntry(20) == nullptr) {
-        model.addProfileEntry(std::make_unique<ProfileEntry>(20));
-    }
-    ProfileEntry* map = model.findProfileEntry(20);
-    map->width = 2;
+    ProfileEntry* map = &mapEntryWithLimit(20);
     map->count = 0;
     const auto* rowB = static_cast<const Table05Data*>(wellKnownRow(WellKnownRow::kB));
     ASSERT_NE(rowB, nullptr);
@@ -1336,14 +1341,7 @@ TEST_F(HomeStatusWidgetsTest, TheEntryTimerShowsTheTimeLeftOfTheEntrysSchedule) 
 // the entry's map record names a file that is there, makes the preview anew, asks for the record and
 // stops. The badge shows while the record's map is not seen.
 TEST_F(HomeStatusWidgetsTest, TheMapPreviewRetriesEveryThreeSecondsUntilItsFileIsThere) {
-    HomeModel& model = *context().getModel();
-    std::erase_if(model.configValues, [](const ConfigValue& entry) { return entry.id == map_entries::kLimitValue; });
-    model.configValues.push_back(ConfigValue{map_entries::kLimitValue, 4});
-    if (model.findProfileEntry(20) == nullptr) {
-        model.addProfileEntry(std::make_unique<ProfileEntry>(20));
-    }
-    ProfileEntry* map = model.findProfileEntry(20);
-    map->width = 2;
+    ProfileEntry* map = &mapEntryWithLimit(20);
     map->count = 0;
     MapRecords& records = MapRecords::instance();
     records.clear();
