@@ -11,6 +11,7 @@
 #include "app/ClientSession.h"
 #include "app/HomeMode.h"
 #include "app/LoadingState.h"
+#include "app/ModeManager.h"
 #include "home/FieldCommand.h"
 #include "home/HomeContext.h"
 #include "home/HomeModel.h"
@@ -45,6 +46,21 @@ struct ReadyHome {
         message->body().setPlayerState(std::move(player));
         session.loading().state = LoadingState::kLoggedIn;
         session.onMessage(std::move(message));
+    }
+
+    // The home the mode manager `modes` runs over the session's home data: the home factory set, `modes`
+    // installed, the home switched to and loaded. Null when no home mode runs. The caller puts the game's
+    // own mode manager back and clears the factory when done.
+    static HomeMode* runHome(ClientSession& session, ModeManager& modes) {
+        ModeManager::setModeFactory(ModeKind::kHome, [&session](ModeManager&) { return std::make_unique<HomeMode>(&session); });
+        setModeManager(&modes);
+        modes.setPendingKind(ModeKind::kHome);
+        modes.switchMode();
+        auto* home = static_cast<HomeMode*>(modes.currentHomeMode());
+        for (int i = 0; home != nullptr && i < 10 && !home->isReady(); ++i) {
+            home->loadStep(0.016f);
+        }
+        return home;
     }
 
     // contextFill: the home context's own records (cost list, ladder, ...), filled after the settings and

@@ -156,15 +156,8 @@ TEST_F(ThemePopupsTest, BuildingTheTrackLetsTheHomeScreensModelViewGo) {
     ClientSession session(ConnectionSettings{}, ClientVersion{});
     ReadyHome::deliverHomeData(session);
     ModeManager modes;
-    ModeManager::setModeFactory(ModeKind::kHome, [&session](ModeManager&) { return std::make_unique<HomeMode>(&session); });
-    setModeManager(&modes);
-    modes.setPendingKind(ModeKind::kHome);
-    modes.switchMode();
-    auto* home = static_cast<HomeMode*>(modes.currentHomeMode());
+    HomeMode* home = ReadyHome::runHome(session, modes);
     ASSERT_NE(home, nullptr);
-    for (int i = 0; i < 10 && !home->isReady(); ++i) {
-        home->loadStep(0.016f);
-    }
     HomeScreenHolder* holder = home->controller();
     ASSERT_NE(holder, nullptr);
     setCurrentHomeModel(&model_);
