@@ -316,8 +316,8 @@ TEST_F(MapScreensTest, TheDetailsButtonShowsTheMakersBadgeOfTheEntrysFirstValue)
         {{2, 7}, true, 2}, // the first value names the maker
         {{4}, true, 4},
         {{9}, false, 0},   // no export for that maker
-        {{0}, false, 0},   // ids below 1 name no maker
-        {{-3}, false, 0},
+        {{0}, true, 0},    // any value the file has a maker's export for, 0 too
+        {{-3}, false, 0},  // none for this one
         {{}, false, -1},   // no values: no badge at all
     };
     for (const Case& c : cases) {
@@ -338,6 +338,22 @@ TEST_F(MapScreensTest, TheDetailsButtonShowsTheMakersBadgeOfTheEntrysFirstValue)
         const DisplayObject* icon = details->getOwnerClip()->getChildByName("icon");
         EXPECT_EQ(icon != nullptr && icon == badge->clip(), c.shown) << "the badge stands in the icon's place";
     }
+}
+
+// The blocking flag is the popup's may-close test: its close button and the closes the popup manager asks
+// for by the base's question leave it open while the flag is set.
+TEST_F(MapScreensTest, ABlockedMapInfoPopupStaysOpen) {
+    MapInfoPopup popup(std::make_unique<MapSource>(location(), nullptr, nullptr, nullptr));
+    popup.blocking = true;
+    const Panel& panel = popup;
+    EXPECT_FALSE(panel.canClose());
+    popup.press(MapInfoPopup::Press::kClose);
+    popup.closeViaCloseButton();
+    EXPECT_FALSE(popup.isClosing() || popup.isClosed());
+    popup.blocking = false;
+    EXPECT_TRUE(panel.canClose());
+    popup.press(MapInfoPopup::Press::kClose);
+    EXPECT_TRUE(popup.isClosing() || popup.isClosed());
 }
 
 TEST_F(MapScreensTest, ABadgeTakesTheIconsPlaceAndHeightAndAnotherIdReplacesIt) {
@@ -561,7 +577,7 @@ TEST_F(MapScreensTest, TheScoreRowsPairTheRecordAndTheScoreButtonTogglesTheirPan
     EXPECT_FALSE(popup.panelShown(1));
     // A blocking popup stays open on its close button.
     popup.blocking = true;
-    EXPECT_FALSE(popup.mayClose());
+    EXPECT_FALSE(popup.canClose());
 }
 
 TEST_F(MapScreensTest, TheEventTextFillsItsPlaceholdersAndKeepsTheMissingOnes) {
