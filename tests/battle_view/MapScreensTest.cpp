@@ -1497,7 +1497,22 @@ TEST_F(MapScreensTest, APalettePreviewLoadsItsModelsAndShowsTheirChosenParts) {
             for (size_t p = 0; p < 4; ++p) {
                 EXPECT_EQ(views[m]->drawList.parts[p].visible, c.shown[m][p]) << m << " " << kPartNames[p];
             }
+            EXPECT_TRUE(views[m]->elementColours.empty());
         }
+    }
+    // The vine's model colours the second element of its first part with the tile set's tint.
+    const auto* vine = dynamic_cast<const Table27Data*>(kinds->findByNameSilent(String("cached_050")));
+    ASSERT_NE(vine, nullptr);
+    TilePaletteItem item(vine, meadow);
+    item.buildPreview();
+    ASSERT_NE(item.viewport(), nullptr);
+    const auto& views = item.viewport()->viewport()->views;
+    ASSERT_FALSE(views.empty());
+    for (const auto& view : views) {
+        ASSERT_EQ(view->elementColours.size(), 1u);
+        EXPECT_EQ(view->elementColours[0].part, 0u);
+        EXPECT_EQ(view->elementColours[0].element, 1u);
+        EXPECT_EQ(view->elementColours[0].argb, 0xFF2878C8u);
     }
 }
 
