@@ -157,16 +157,6 @@ void CharacterObject::updateAbilities() {
     for (AbilitySlot& slot : abilities) {
         slot.update(*this, AbilitySlot::kStepMs);
     }
-    // The super slot of a player's character is full while its player's super charge is: the slot's own
-    // charge only spaces the uses (rows without uses never spend it).
-    const int32_t super = superSlot();
-    const Battle* b = battle();
-    if (super >= 0 && b != nullptr && rowKind() == 0) {
-        if (const BattlePlayer* player = b->getPlayer(owner); player != nullptr && player->isChargeFull()) {
-            AbilitySlot& slot = abilities[static_cast<size_t>(super)];
-            slot.setCharge(std::max(slot.charge, 1000));
-        }
-    }
     // A main attack of charge type 13 charges while it is aimed: the charge level starts counting while the
     // character aims and is free to act, and is idle again while the attack cannot be used.
     const AbilityRowInfo* main = firstAbility();

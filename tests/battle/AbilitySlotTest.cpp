@@ -1253,6 +1253,27 @@ TEST(AbilityTypesTest, AClass10CharactersFlaggedSecondAbilityRaisesItsBuff) {
     EXPECT_GT(arena.shots(), 0);
 }
 
+TEST(AbilityTypesTest, AnAttackUseThatTheBuffEndsAtOnceClearsTheAttackState) {
+    // The buff ends a running attack ability within the update that activates it: the update sees its
+    // active time go from above 0 to 0 and ends the character's attack.
+    SlotArena arena;
+    arena.character.characterClass = 10;
+    arena.character.abilities[0] = abilityRow(0);
+    arena.character.abilities[1] = abilityRow(0);
+    CharacterObject* a = arena.place(0, 3000, 3000);
+    const AbilityRowInfo* second = &arena.character.abilities[1];
+    for (const bool running : {true, false}) {
+        SCOPED_TRACE(running ? "running" : "idle");
+        a->abilities[1].activeTime = running ? 2000 : 0;
+        a->attackFlag = true;
+        a->attackCounter = 2;
+        activateWith(*a, 1, second, 3000, 5000, true);
+        EXPECT_EQ(a->abilities[1].activeTime, 0);
+        EXPECT_EQ(a->attackFlag, !running);
+        EXPECT_EQ(a->attackCounter, running ? -1 : 2);
+    }
+}
+
 TEST(AbilityTypesTest, AnInterruptedUseEndsTheGadgetLinkedToItsAbility) {
     struct Case {
         const char* name;
@@ -1361,7 +1382,7 @@ TEST(AbilityTypesTest, TheDescriptionNamesThePhraseOfItsShotOrItsOwnSeconds) {
         {"a link", 1, linkShot.globalId, 5000, "TID_ABILITY_LINK_SECONDS", 3, "", 30, 0},
         {"its own seconds", 8, plainShot.globalId, 3000, "TID_ABILITY_SECONDS", 3, "", 0, 0},
         {"type 7", 7, 0, 3000, "TID_ABILITY_SECONDS", 3, "", 0, 2},
-        {"nothing", 0, 0, 500, "", 0, "", 0, 0},
+        {"under a second: 0 seconds", 0, 0, 500, "TID_ABILITY_SECONDS", 0, "", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

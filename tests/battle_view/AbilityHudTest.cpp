@@ -110,8 +110,9 @@ TEST(AbilityHudTest, SlotsShowChargeAndReadinessFromTheSnapshot) {
         EXPECT_EQ(super.shownCharge, c.superCharge);
         EXPECT_EQ(super.ready, c.superIsReady);
         EXPECT_EQ(hud.superCharge(), own.superCharge);
-        // The dash lasts 3 s: its description's phrase carries the seconds.
-        EXPECT_TRUE(main.description.phraseKey.isEmpty());
+        // The dash lasts 3 s, the attack less than one: each phrase carries its whole seconds.
+        EXPECT_EQ(main.description.phraseKey, String("TID_ABILITY_SECONDS"));
+        EXPECT_EQ(main.description.number, 0);
         EXPECT_EQ(super.description.phraseKey, String("TID_ABILITY_SECONDS"));
         EXPECT_EQ(super.description.number, 3);
     }
