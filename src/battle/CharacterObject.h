@@ -124,8 +124,11 @@ public:
     // Every slot back to an empty slot (costUses 1), then none left.
     void clearAbilities();
     // Uses the ability row's slot toward (x, y): false without a slot for the row, while that slot runs an
-    // ability of type 0 or 2, cools down, while casting, while the owner's gadget blocks or while busy.
+    // ability of type 0 or 2, cools down, while casting, while the owner's gadget blocks or while busy, and
+    // when the slot starts nothing (AbilitySlot::use); a spin (movement kind 15) turns to the aim all the same.
     bool useAbility(const AbilityRowInfo* ability, int32_t aimAtX, int32_t aimAtY, bool flag, bool flag2);
+    // useAbility on the slot itself.
+    bool useSlot(AbilitySlot& slot, int32_t aimAtX, int32_t aimAtY, bool flag, bool flag2);
     // useAbility with the ability row (table 20) of that name; false when no row carries it.
     bool useAbilityNamed(const String& name, int32_t aimAtX, int32_t aimAtY, bool flag, bool flag2);
     void setActionState(int32_t state, int32_t lock);
@@ -447,7 +450,7 @@ public:
     int32_t supersUsed = 0;
     // The point an ability aimed at (x, y) acts on: clamped to the ability's reach and into the map.
     IntPoint computeAbilityTarget(int32_t slot, int32_t aimAtX, int32_t aimAtY) const;
-    // Requests a use of the slot toward (x, y) (AbilitySlot::use); false when it cannot be used now.
+    // useAbility on the slot of that index (the main attack 0, the second ability 1).
     bool useAbility(int32_t slot, int32_t aimAtX, int32_t aimAtY, bool flag = false, bool flag2 = false);
     bool isAbilityReady(int32_t slot) const;
 

@@ -82,7 +82,7 @@ AbilityRowInfo abilityRowFromData(const Table20Data& row) {
     a.rangeSubTiles = std::clamp(ability->getInt4(), 0, 300);
     a.cooldownMs = std::clamp(ability->getInt5(), 0, 600000);
     a.chargeTimeMs = std::clamp(ability->getInt6(), 0, 600000);
-    a.uses = std::clamp(ability->getInt7(), 0, 100);
+    a.uses = std::clamp(ability->getInt7(), 0, AbilityRowInfo::kMaxUses);
     // The slot's charge goes into the snapshots when the row counts charges: in thousandths up
     // to 4,095, in twentieths of that past it (the record's field has 12 bits).
     a.chargeColumn = a.uses;

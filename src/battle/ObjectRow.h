@@ -31,6 +31,8 @@ struct AbilityRowInfo {
     int32_t chargeColumn = 0;
     bool chargeFlag = false;
     bool hasVariant = false;
+    // The most uses a slot stores; as many as keep the slot's charge (thousandths) within 32 bits.
+    static constexpr int32_t kMaxUses = INT32_MAX / 1000;
     int32_t uses = 0;
     int32_t movementKind = 0;
     int32_t spinSpeed = 0;

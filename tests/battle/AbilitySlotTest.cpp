@@ -1479,7 +1479,7 @@ TEST(AbilitySlotTest, TheOwnersRunningGadgetMakesThePlayerCharacterOrTheOthersBu
     }
 }
 
-TEST(AbilitySlotTest, AUseByRowIsRefusedWithoutItsSlotWhileBusyCastingOrCoolingDown) {
+TEST(AbilitySlotTest, AUseByRowOrIndexIsRefusedWithoutItsSlotWhileBusyCastingOrCoolingDown) {
     struct Case {
         const char* name;
         void (*prepare)(CharacterObject&);
@@ -1500,18 +1500,62 @@ TEST(AbilitySlotTest, AUseByRowIsRefusedWithoutItsSlotWhileBusyCastingOrCoolingD
         {"gadget stops the player character", [](CharacterObject& c) { giveGadget(c, true, 1, 0, 0); }, false, false},
         {"gadget stops the others", [](CharacterObject& c) { giveGadget(c, true, 0, 1, 0); }, false, true},
     };
+    // The index form (the attack and super commands, the bots) refuses alike; its "no slot" is an index past
+    // the character's slots.
+    for (const bool byIndex : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (byIndex ? " (by index)" : " (by row)"));
+            SlotArena arena;
+            arena.character.abilities[0] = mainAttack(arena.slowShot->globalId);
+            arena.character.abilities[1] = abilityRow(6);
+            arena.character.abilities[1].durationMs = 1000;
+            CharacterObject* a = arena.place(0, 3000, 3000);
+            c.prepare(*a);
+            const AbilityRowInfo stranger = abilityRow(6);
+            const AbilityRowInfo* row = c.strangerRow ? &stranger : a->abilities[1].ability;
+            const bool used = byIndex ? a->useAbility(c.strangerRow ? 2 : 1, 3000, 4000) : a->useAbility(row, 3000, 4000, false, false);
+            EXPECT_EQ(used, c.used);
+            EXPECT_EQ(a->abilities[1].activated, c.used);
+        }
+    }
+}
+
+// A spin (movement kind 15) turns towards the new aim on every use that gets past the character's own
+// refusals, also when its slot then starts nothing (no charge, or a spin already running): that use
+// answers false, since nothing was started.
+TEST(AbilitySlotTest, ASpinTurnsToTheAimEvenWhenItsSlotStartsNothing) {
+    struct Case {
+        const char* name;
+        int32_t charge;
+        int32_t activeTime;
+        int32_t cooldown;
+        bool used;
+        bool turned;
+    };
+    const Case cases[] = {
+        {"ready", 1000, 0, 0, true, true},
+        {"no charge", 500, 0, 0, false, true},
+        {"already spinning", 1000, 400, 0, false, true},
+        {"cooling down", 1000, 0, 100, false, false},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SlotArena arena;
         arena.character.abilities[0] = mainAttack(arena.slowShot->globalId);
         arena.character.abilities[1] = abilityRow(6);
         arena.character.abilities[1].durationMs = 1000;
+        arena.character.abilities[1].movementKind = 15;
         CharacterObject* a = arena.place(0, 3000, 3000);
-        c.prepare(*a);
-        const AbilityRowInfo stranger = abilityRow(6);
-        const AbilityRowInfo* row = c.strangerRow ? &stranger : a->abilities[1].ability;
-        EXPECT_EQ(a->useAbility(row, 3000, 4000, false, false), c.used);
-        EXPECT_EQ(a->abilities[1].activated, c.used);
+        AbilitySlot& slot = a->abilities[1];
+        slot.charge = c.charge;
+        slot.activeTime = c.activeTime;
+        slot.cooldown = c.cooldown;
+        a->spinAngle = 45;
+        a->spinGoalAngle = 200;
+        EXPECT_EQ(a->useAbility(1, 3000, 4000), c.used);
+        EXPECT_EQ(slot.activated, c.used);
+        EXPECT_EQ(a->spinAngle, c.turned ? fixedAtan2(0, 1000) : 45);
+        EXPECT_EQ(a->spinGoalAngle, c.turned ? -1 : 200);
     }
 }
 
