@@ -86,10 +86,12 @@ public:
     int32_t getSideValue() const;
     // The value at `index` (1 to 3) of the owner's perk when that perk is of `type`, else -1.
     int32_t ownerGearValue(int32_t type, int32_t index) const;
-    // Turns the object to its side's start direction: 270 degrees (up the map), 90 for team 1. Only
-    // characters keep a facing; other objects are left as they are.
+    // Turns the object to `angle` (degrees). Only characters keep a facing; other objects are left as
+    // they are.
+    void faceTo(int32_t angle);
+    // Turns the object to its side's start direction: 270 degrees (up the map), 90 for team 1.
     void faceStartDirection();
-    // Turns the object to its row's start angle; a row without one (0) gives the side's start direction.
+    // Turns the object to its row's start angle (0 included).
     void faceRowStartAngle();
 };
 
