@@ -747,8 +747,8 @@ void CharacterObject::cancelOwnedProjectiles() {
         if (shot->row->carrier || shot->row->kind == 5) {
             shot->finish(kFinishCancelled);
         } else if (shot->row->returns) {
-            // A returning shot comes back to a shooter that calls it: at once when it has a target, else
-            // when it next moves.
+            // A returning shot called back ends at once when it has a target; one without a target is
+            // marked as called back and flies on.
             if (shot->targetId != 0) {
                 shot->finish(kFinishCancelled);
             } else {

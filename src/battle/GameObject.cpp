@@ -117,6 +117,13 @@ ProjectileObject::ProjectileObject(const ObjectRow* newRow) : GameObject(newRow)
     }
 }
 
+void ProjectileObject::init(const ObjectRow* newRow) {
+    GameObject::init(newRow); // (its reset clears the flight values)
+    if (row != nullptr) {
+        flightValues = row->flightValues;
+    }
+}
+
 void ProjectileObject::reset() {
     GameObject::reset();
     timeOffset = 0;
@@ -248,7 +255,7 @@ void ProjectileObject::launch(int32_t startX, int32_t startY, GameObject* owner,
     state.eventTick = eventTick;
     setUpProjectileLaunch(shotRow, request, state);
 
-    damage = std::max(0, state.amount1);
+    damage = state.amount1; // as given: the hits test for a damage above 0 themselves
     charge = state.amount2;
     eventTick = state.eventTick;
     if (state.hasSecondaryRow) {
@@ -1270,14 +1277,6 @@ void ProjectileObject::tick() {
     }
     if (!flying) {
         return;
-    }
-    if (modifiers.cancelledWhileFlying && manager != nullptr) {
-        const GameObject* shooter = shooterId != 0 ? manager->getObjectByIdOfType(shooterId, 0) : nullptr;
-        if (shooter == nullptr || !shooter->isAlive()) {
-            finish(kFinishCancelled);
-            updateHitCooldowns();
-            return;
-        }
     }
     olderPosition = previousPosition;
     previousPosition = {x, y};

@@ -837,7 +837,7 @@ TEST(AbilitySlotTest, AReturningShotComesBackWhenItsShooterCallsItAndAKindSixGiv
         int32_t kind;
         bool withTarget;
         int32_t reason;   // after the call
-        bool flagged;     // left to come back as it next moves
+        bool flagged;     // marked as called back, flying on
         int32_t charge;   // of the first ability, from 0
     } cases[] = {
         {"not returning", false, 6, true, 0, false, 0},

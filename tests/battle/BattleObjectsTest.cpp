@@ -653,6 +653,26 @@ TEST(ProjectileFlightTest, MotionKindsAndTheFixedHeightDecideHowTheShotMoves) {
     }
 }
 
+// A projectile set up again with a row (init) is back to its initial state and flies by that row's flight
+// values, like a new one.
+TEST(ProjectileFlightTest, AShotSetUpAgainWithARowTakesThatRowsFlightValues) {
+    ObjectRow first = otherRow(6, 1);
+    first.flightValues.arc = 100;
+    first.flightValues.speed = 6000;
+    ObjectRow second = otherRow(6, 2);
+    second.flightValues.arc = 300;
+    second.flightValues.speed = 2000;
+    ProjectileObject shot(&first);
+    EXPECT_EQ(shot.flightValues.arc, 100);
+    shot.damage = 50;
+    shot.init(&second);
+    EXPECT_EQ(shot.row, &second);
+    EXPECT_EQ(shot.damage, 0);
+    EXPECT_EQ(shot.flightValues.arc, 300);
+    EXPECT_EQ(shot.flightValues.speed, 2000);
+    EXPECT_EQ(shot.x, GameObject::kUnplaced);
+}
+
 // A row's repeat count runs that many ticks of the flight in each battle tick (0 and 1: one), each with
 // its own sweep and end test; a finished shot runs no more of them and still stays five battle ticks.
 TEST(ProjectileFlightTest, TheRepeatCountRunsThatManyTicksOfTheFlightInEachBattleTick) {
