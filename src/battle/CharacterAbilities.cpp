@@ -73,7 +73,7 @@ VolleyShot volleyShot(int32_t variant, int32_t k, int32_t count, IntPoint from, 
             at = back < 0 ? IntPoint{aim.x - ux, aim.y - uy} : IntPoint{aim.x + ux, aim.y + uy};
         }
     }
-    out.lateral = shot.kind == 3 ? 0 : -spread + k * (2 * spread / (count - 1));
+    out.lateral = shot.motionKind == 3 ? 0 : -spread + k * (2 * spread / (count - 1));
     out.aim = at;
     return out;
 }
@@ -174,7 +174,7 @@ void CharacterObject::updateAbilities() {
 namespace {
 // A ground-targeted shot and one of motion kind 6 fly to the point aimed at, not to a point at range.
 bool landsOnAimPoint(const ObjectRow* projectile) {
-    return projectile != nullptr && (projectile->aimed || projectile->kind == 6);
+    return projectile != nullptr && (projectile->aimed || projectile->motionKind == 6);
 }
 } // namespace
 

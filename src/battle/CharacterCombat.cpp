@@ -137,7 +137,7 @@ SweepShot CharacterObject::sweepShot(int32_t aimAtX, int32_t aimAtY, int32_t spr
     }
     SweepShot out{{aimAtX, aimAtY}, lateral};
     // Only a shot for the point (or one of motion kind 6) lands at the reach; the others keep the aim.
-    if ((shot.aimed || shot.kind == 6) && d > 0) {
+    if ((shot.aimed || shot.motionKind == 6) && d > 0) {
         const int64_t r = std::clamp<int64_t>(reach, 0, 1000000);
         out.aim = {static_cast<int32_t>(x + dx * r / d), static_cast<int32_t>(y + dy * r / d)};
     }

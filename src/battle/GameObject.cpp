@@ -537,7 +537,7 @@ int32_t ProjectileObject::collide() {
     const bool actsOnObjects = damage != 0 || (row != nullptr && (row->kind == 5 || row->kind == 7 || row->kind == 12 ||
                                                                   row->transformKind != 0)) ||
                                allyBuffValue > 0 || allyAmount > 0;
-    const int32_t motion = row != nullptr ? row->kind : 0;
+    const int32_t motion = row != nullptr ? row->motionKind : 0;
     bool solidSeen = false;
     for (CharacterObject* candidate : actsOnObjects ? manager->characters() : std::vector<CharacterObject*>{}) {
         if (!candidate->isAlive() || candidate->x == kUnplaced ||
@@ -1127,7 +1127,7 @@ int32_t ProjectileObject::pathPosition(int32_t localTick, IntPoint& out) const {
 
 bool ProjectileObject::moveStep() {
     const Battle* b = battle();
-    const int32_t motion = row != nullptr ? row->kind : 0;
+    const int32_t motion = row != nullptr ? row->motionKind : 0;
     const GameObject* shooter = shooterId != 0 && manager != nullptr ? manager->getObjectByIdOfType(shooterId, 0) : nullptr;
     if (motion == 8 && (shooter == nullptr || !shooter->isAlive())) {
         return true; // tied to its shooter, which is gone

@@ -124,6 +124,10 @@ struct ObjectRow {
     int32_t globalId = 0;
     const GameData* data = nullptr;
     int32_t kind = 0; // the row kind column
+    // A projectile's motion kind (table 6 KindCode, the flight's kind too): 1 never moves backwards, 3 a
+    // volley's shots share the aim, 6 lands on the point aimed at, 8 tied to the shooter and the target, 10
+    // hits only its target, 11 waits before it moves, 12 moved by its shooter. Its `kind` is another column.
+    int32_t motionKind = 0;
 
     // ---- characters (table 16) ----
     int32_t hitpoints = 0;

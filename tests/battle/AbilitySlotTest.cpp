@@ -560,7 +560,8 @@ TEST(AbilitySlotTest, AShotOfMotionKindSixOrAimedAtTheGroundKeepsThePointAimedAt
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SlotArena arena;
-        ObjectRow shotRow = otherRow(6, 5, c.kind);
+        ObjectRow shotRow = otherRow(6, 5);
+        shotRow.motionKind = c.kind;
         shotRow.flightSpeed = 200;
         shotRow.aimed = c.aimed;
         const ObjectRow* shot = arena.rows.add(shotRow);

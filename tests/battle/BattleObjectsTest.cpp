@@ -473,7 +473,8 @@ TEST(ProjectileObjectTest, AShotTiedToItsTargetHeadsForItAndEndsWithoutIt) {
     Battle battle(1, 0, 6);
     ASSERT_TRUE(battle.loadTileMap(kinds, openText(21, 33), {}));
     ObjectRow targetRow = characterRow(1);
-    ObjectRow tiedRow = otherRow(6, 1, 8);
+    ObjectRow tiedRow = otherRow(6, 1, 8); // kind 8: heads for its target, ends without it
+    tiedRow.motionKind = 8;                 // motion kind 8: flies only while its shooter is there
     auto* target = static_cast<CharacterObject*>(createGameObject(&targetRow));
     ASSERT_TRUE(battle.objects.add(target));
     target->setPosition(4000, 3000, 0);
@@ -629,7 +630,8 @@ TEST(ProjectileFlightTest, MotionKindsAndTheFixedHeightDecideHowTheShotMoves) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ObjectRow row = otherRow(6, 1, c.motion);
+        ObjectRow row = otherRow(6, 1);
+        row.motionKind = c.motion;
         row.fixedHeight = c.fixedHeight;
         row.flightValues.arc = 100; // the path's height changes from tick to tick
         row.flightValues.speed = 6000;
@@ -762,8 +764,8 @@ TEST(ProjectileFlightTest, AShotForgetsItsShooterAndTargetWhenTheyLeaveTheBattle
 TEST(ProjectileFlightTest, TheShotFollowsItsRowsFlightValues) {
     for (const int32_t delay : {0, 2}) {
         SCOPED_TRACE(delay);
-        ObjectRow row = otherRow(6, 1, delay > 0 ? kFlightKindDelayed : 0);
-        row.flightValues.kindCode = row.kind;
+        ObjectRow row = otherRow(6, 1);
+        row.motionKind = row.flightValues.kindCode = delay > 0 ? kFlightKindDelayed : 0;
         row.flightValues.delayTicks = delay;
         FlightFixture f;
         f.launch(row, {3000, 3000}, {3000, 4000}, 10);

@@ -1466,7 +1466,7 @@ TEST(AttackPatternTest, VolleyPatternsPlaceEachShotsOriginAndAim) {
     shot.flightSpeed = 800;
     shot.hitRadius = 100;
     ObjectRow motion3 = shot;
-    motion3.kind = 3;
+    motion3.motionKind = 3;
     struct Case {
         const char* what;
         int variant;
