@@ -1070,13 +1070,14 @@ int32_t ProjectileObject::spawnCharacterRing() {
     if (ring == nullptr || ring->objectType() != 0) {
         return 0;
     }
-    // spawnCount characters (none for 0) on a circle of 600 around the end, one at the end itself.
-    const int32_t n = std::min(spawnCount, Battle::kMaxSpawnedAtOnce);
-    if (n <= 0) {
+    // spawnCount characters (none for 0) 360 / spawnCount degrees apart on a circle of 600 around the end,
+    // one at the end itself; a count past kMaxSpawnedAtOnce makes that many, the first ones of the circle.
+    if (spawnCount <= 0) {
         return 0;
     }
-    const int32_t radius = n > 1 ? 600 : 0;
-    const int32_t step = 360 / n;
+    const int32_t n = std::min(spawnCount, Battle::kMaxSpawnedAtOnce);
+    const int32_t radius = spawnCount > 1 ? 600 : 0;
+    const int32_t step = 360 / spawnCount;
     const int32_t base = team == 1 && !isSpecialBattleKind(b->gameMode) ? 0 : 180;
     // The shooter (a player's turret as much as its character) leads them.
     const int32_t leaderId = shooterObjectId();
