@@ -495,16 +495,6 @@ ProjectileObject* CharacterObject::attack(CharacterObject* victim, int32_t aimAt
                 // shot index.
                 const SweepShot sweep = sweepShot(shotX, shotY, spread, *projectile);
                 fireAt(projectile, sweep.aim.x, sweep.aim.y, sweep.lateral, true, nullptr);
-            } else if (v == 9) {
-                // One shot a call, jittered by the shot index.
-                const IntPoint at = jitteredAim(shotX, shotY, spread, projectile);
-                fireAt(projectile, at.x, at.y, 0, false, nullptr);
-            } else if (v == 12) {
-                // Along the heading, patternReach sub-tiles (and a half tile) out.
-                IntPoint along{std::clamp(patternReach, 0, 1000) * 100 + 50, 0};
-                rotateVector(along, moveAngle);
-                fireAt(projectile, std::clamp(x + along.x, 1, std::max(1, b->tileMap.widthUnits() - 2)),
-                       std::clamp(y + along.y, 1, std::max(1, b->tileMap.heightUnits() - 2)), 0, false, nullptr);
             } else if (shots >= 2) {
                 // A volley: across the spread (each shot deviated sideways by its lateral value), or from
                 // origins beside the shooter (patterns 7 and 8, no deviation).
@@ -526,8 +516,21 @@ ProjectileObject* CharacterObject::attack(CharacterObject* victim, int32_t aimAt
                     }
                 }
             } else {
-                // One shot, deviated at random by the spread (paired attacks keep the aim).
-                fireAt(projectile, shotX, shotY, kind == 2 ? 0 : spread, false, nullptr);
+                // One shot, deviated at random by the spread (paired attacks keep the aim). A shot for the
+                // point goes where patterns 9 and 12 move its aim: jittered by the shot index (and not
+                // deviated), or along the heading, patternReach sub-tiles and a half tile out.
+                IntPoint at{shotX, shotY};
+                int32_t lateral = kind == 2 ? 0 : spread;
+                if (projectile->aimed && v == 9) {
+                    at = jitteredAim(shotX, shotY, spread, projectile);
+                    lateral = 0;
+                } else if (projectile->aimed && v == 12) {
+                    IntPoint along{std::clamp(patternReach, 0, 1000) * 100 + 50, 0};
+                    rotateVector(along, moveAngle);
+                    at = {std::clamp(x + along.x, 1, std::max(1, b->tileMap.widthUnits() - 2)),
+                          std::clamp(y + along.y, 1, std::max(1, b->tileMap.heightUnits() - 2))};
+                }
+                fireAt(projectile, at.x, at.y, lateral, false, nullptr);
                 if (projectile->aimed && victim != nullptr) {
                     // A shot for the point carries its target along (a homing row follows it).
                     for (ProjectileObject* fired : siblings) {

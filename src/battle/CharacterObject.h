@@ -351,8 +351,9 @@ public:
     // The row's own projectile (no override, no skin); null when it has none.
     const ObjectRow* rowProjectile() const;
     // One attack with the values given (an ability's stored attack): the override rows, the shot cycle of
-    // variant 14, the reload (attackReloadTicks), the weakening, then the shots (variant 12 aims along the
-    // heading, a count of 2 or more fires a volley across the spread) or, without projectile, a swing
+    // variant 14, the reload (attackReloadTicks), the weakening, then the shots (a count of 2 or more fires
+    // a volley across the spread; variants 9 and 12 move the aim of a single shot for the point: jittered,
+    // or along the heading) or, without projectile, a swing
     // (attack kind 3) or a melee strike. Returns the last projectile made, or null.
     ProjectileObject* attack(CharacterObject* victim, int32_t aimAtX, int32_t aimAtY, int32_t damage, int32_t secondValue,
                              const ObjectRow* projectile, int32_t spread, bool weakenedNow, int32_t count, int32_t kind);

@@ -636,21 +636,44 @@ TEST(AbilitySlotTest, AFirstAbilityThatIsNotAnAttackIsTheSuper) {
     }
 }
 
-TEST(AbilitySlotTest, Variant12AimsAlongTheHeadingAtThePatternReach) {
-    SlotArena arena;
-    CharacterObject* a = arena.place(0, 3000, 3000);
-    a->patternVariant = 12; // (as an attack's begin stores it)
-    a->patternReach = 5;
-    a->moveAngle = 0; // along +x
-    ASSERT_NE(a->attack(nullptr, 3000, 9000, 100, 0, arena.slowShot, 0, false, 1, 0), nullptr);
-    EXPECT_EQ(arena.last()->aimX, 3000 + 550);
-    EXPECT_EQ(arena.last()->aimY, 3000);
-    // Clamped into the map.
-    a->lastAttackTick = -100;
-    a->patternReach = 100;
-    a->moveAngle = 180;
-    ASSERT_NE(a->attack(nullptr, 3000, 9000, 100, 0, arena.slowShot, 0, false, 1, 0), nullptr);
-    EXPECT_EQ(arena.last()->aimX, 1);
+// Variant 12 moves the aim of a single shot for the point (target-point flag) along the heading; any other
+// shot goes as the variant were not there: straight at the aim, or as a volley.
+TEST(AbilitySlotTest, Variant12AimsAShotForThePointAlongTheHeadingAtThePatternReach) {
+    struct Case {
+        const char* what;
+        bool forThePoint;
+        int32_t shots;
+        int32_t aimX, aimY;
+    };
+    const Case cases[] = {
+        {"a shot for the point", true, 1, 3000 + 550, 3000},
+        {"another shot keeps the aim", false, 1, 3000, 9000},
+        {"a volley keeps the aim", true, 2, 3000, 9000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SlotArena arena;
+        ObjectRow shotRow = *arena.slowShot;
+        shotRow.aimed = c.forThePoint;
+        const ObjectRow* shot = arena.rows.add(shotRow);
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        a->patternVariant = 12; // (as an attack's begin stores it)
+        a->patternReach = 5;
+        a->moveAngle = 0; // along +x
+        a->patternShots = c.shots;
+        ASSERT_NE(a->attack(nullptr, 3000, 9000, 100, 0, shot, 0, false, 1, 0), nullptr);
+        EXPECT_EQ(arena.shots(), c.shots);
+        EXPECT_EQ(arena.last()->aimX, c.aimX);
+        EXPECT_EQ(arena.last()->aimY, c.aimY);
+        if (c.forThePoint && c.shots == 1) {
+            // Clamped into the map.
+            a->lastAttackTick = -100;
+            a->patternReach = 100;
+            a->moveAngle = 180;
+            ASSERT_NE(a->attack(nullptr, 3000, 9000, 100, 0, shot, 0, false, 1, 0), nullptr);
+            EXPECT_EQ(arena.last()->aimX, 1);
+        }
+    }
 }
 
 TEST(AbilitySlotTest, AnAttackBeforeItsReloadOnlyShowsTheReadinessCappedAt63) {

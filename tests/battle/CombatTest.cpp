@@ -1419,6 +1419,10 @@ TEST(AttackPatternTest, JitterIsTheSameInEveryBattleAndVolleysGrowOneTwoThree) {
         p.arena.battle->setSeed(static_cast<uint32_t>(run + 1)); // the battle's own generator plays no part
         p.character.patternVariant = 9;
         p.character.spread = 300;
+        ObjectRow forThePoint = otherRow(6, 6); // the jitter moves only the aim of a shot for the point
+        forThePoint.flightSpeed = 200;
+        forThePoint.aimed = true;
+        p.character.projectileId = p.arena.rows.add(forThePoint)->globalId;
         CharacterObject* a = p.place();
         ASSERT_TRUE(a->attack(3000, 5000));
         a->lastAttackTick = -1000; // the reload has passed
