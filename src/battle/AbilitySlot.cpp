@@ -217,11 +217,11 @@ bool AbilitySlot::use(CharacterObject& character, int32_t aimX, int32_t aimY, bo
     character.prepareAbilityUse();
     activeTime = std::max(1, ability->durationMs);
     if (ability->type == 3) {
-        // A kind-11 effect on the character lengthens this use by its value in seconds.
+        // A kind-11 effect on the character lengthens this use by its perk's value in seconds.
         for (const PerkEffect& effect : character.perkEffects) {
             if (effect.type == 11) {
                 activeTime = static_cast<int32_t>(
-                    std::clamp<int64_t>(int64_t{activeTime} + int64_t{effect.displayValue} * 1000, INT32_MIN, INT32_MAX));
+                    std::clamp<int64_t>(int64_t{activeTime} + int64_t{effect.percent} * 1000, INT32_MIN, INT32_MAX));
                 break;
             }
         }

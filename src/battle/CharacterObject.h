@@ -40,7 +40,7 @@ struct PerkEffect {
     int32_t type = 0;
     bool active = false;
     int32_t displayValue = 0;
-    int32_t percent = 0; // the perk row's percentage (its first value)
+    int32_t percent = 0; // the perk row's first value (a percentage for most types; seconds for type 11)
 };
 
 // Damage dealt again every 20 ticks (one second) for a number of repetitions. The attacker is kept by id:

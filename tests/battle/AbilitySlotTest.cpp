@@ -177,7 +177,8 @@ TEST(AbilitySlotTest, AUseClearsTheCastAndTheDashUnderWay) {
     EXPECT_EQ(a->castTime, 0); // the row has no cast time of its own
 }
 
-// A kind-11 effect on the character adds its value in seconds to a type-3 use only.
+// A kind-11 effect on the character (its loadout's perk of type 11) adds the perk's value in seconds to a
+// type-3 use only.
 TEST(AbilitySlotTest, AKindElevenEffectLengthensATypeThreeUse) {
     struct Case {
         const char* name;
@@ -201,7 +202,11 @@ TEST(AbilitySlotTest, AKindElevenEffectLengthensATypeThreeUse) {
         ASSERT_FALSE(a->abilities.empty());
         a->suppressAutoTarget = true; // no automatic attacks
         if (c.effectType != 0) {
-            a->perkEffects.push_back({c.effectType, false, 4});
+            PerkHolder perk;
+            perk.perkType = c.effectType;
+            perk.values[0] = 4;
+            applyLevel(*a, perk);
+            ASSERT_FALSE(a->perkEffects.empty());
         }
         ASSERT_TRUE(a->abilities[0].use(*a, 3000, 5000, false, false));
         EXPECT_EQ(a->abilities[0].activeTime, c.activeTime);
