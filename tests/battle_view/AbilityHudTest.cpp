@@ -249,8 +249,9 @@ TEST_F(SampleAbilityHudTest, TheOwnCharactersSlotsAreShownWithTheirDescriptions)
         int32_t localPlayer; // (a player of that row whose super charges in the battle of that seed)
     };
     const Case cases[] = {
-        {4, "archer", "volley", "Three arrows at once.", 0},
-        {6, "mage", "recall", "Calls an ember back from the hive.", 2},
+        // (Both act at once: their phrase gives 0 seconds.)
+        {4, "archer", "volley", "Three arrows at once. Lasts 0 s.", 0},
+        {6, "mage", "recall", "Calls an ember back from the hive. Lasts 0 s.", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.character);
