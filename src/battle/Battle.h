@@ -327,7 +327,9 @@ public:
                             int32_t px, int32_t py);
     // Places the loadout's item of the slot (1..6) beside the character, towards `angle`; the player's
     // earlier item objects expire. Returns whether an item was placed.
-    bool placeItem(CharacterObject& character, BattlePlayer& player, int32_t slot, int32_t angle);
+    bool placeItem(CharacterObject& character, BattlePlayer& player, int32_t playerIndex, int32_t slot, int32_t angle);
+    // Clears the idle counter of the object's own player entry, when it has one.
+    void resetIdle(const GameObject& object);
 
     // ---- team markers (BattleCombat.cpp) ----
     // Refills every team's markers: one per player character (its view position is stored too), one per
