@@ -412,6 +412,9 @@ public:
     const std::vector<BattlePlayer*>& playerList() const { return playerPointers_; }
     PathFinder* getPathFinder() { return tileMap.pathFinder(); }
     int32_t getPairValue(bool second, int32_t index) const;
+    // Mode 19's listed players: in that mode the first placed-object list (`placedTiles`) holds player
+    // indexes. False in every other mode and for a negative index.
+    bool isModePlayer(int32_t playerIndex) const;
     // An object left the battle: placed map objects forget it (mode 14 only flags it).
     void removePlacedObject(int32_t id);
 
@@ -507,7 +510,6 @@ public:
     std::vector<int32_t> placedFlags;
     std::vector<int32_t> pairValuesFirst;
     std::vector<int32_t> pairValuesSecond;
-    std::vector<int32_t> modePlayers;
     const GameData* arenaRow = nullptr;
     // Row 0 of table 22. Variants 3 and 7 refresh it after adding their bots (`refreshSettingsRow`).
     GameData* settingsRow = nullptr;

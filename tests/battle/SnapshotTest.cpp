@@ -1048,6 +1048,48 @@ TEST(SnapshotModeValuesTest, Mode11SendsTheGuardsCountersAndTheLivingCollectorsP
     EXPECT_EQ(s.modeValues, (std::vector<int32_t>{50, 25, 4, 9, 2, 1, 0, 0, 0}));
 }
 
+// In mode 19 the battle's first placed-object list holds player indexes: the snapshot sends its first two
+// entries, and the characters of the listed players are sent as carrying.
+TEST(SnapshotModeValuesTest, Mode19SendsItsListedPlayersAndMarksTheirCharacters) {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* hero = rows.add(characterRow(1));
+    Battle battle(1, 19, 6);
+    ASSERT_TRUE(battle.loadTileMap(kinds, meadowText(), {}));
+    for (int i = 0; i < 3; ++i) {
+        battle.addPlayer(makePlayer(i % 2, false, hero));
+        battle.placeCharacter(i, hero, 1650 + 600 * i, 5000);
+    }
+    battle.placedTiles = {2, 1};
+    EXPECT_TRUE(battle.isModePlayer(1));
+    EXPECT_FALSE(battle.isModePlayer(0));
+    EXPECT_FALSE(battle.isModePlayer(-1));
+    BitStream stream(1500);
+    encodeBattleSnapshot(battle.objects, stream, battle.tileMap, battle.getPlayer(0), battle.playerList(), nullptr, 0,
+                         0, 19);
+    stream.reset();
+    BattleSnapshot s;
+    ASSERT_TRUE(decodeBattleSnapshot(stream, snapshotLayoutOf(battle.objects, battle.tileMap, battle.playerList(), 0),
+                                     rows, s));
+    EXPECT_EQ(s.modePlayers[0], 2);
+    EXPECT_EQ(s.modePlayers[1], 1);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const CharacterObject* character = battle.getPlayerCharacter(i);
+        ASSERT_NE(character, nullptr);
+        const ObjectRecord* record = nullptr;
+        for (const ObjectRecord& r : s.objects) {
+            record = r.id == character->id ? &r : record;
+        }
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->character.carrying, i != 0);
+    }
+    // The same list means tiles in the other modes: nobody is listed there.
+    Battle other(1, 13, 6);
+    other.placedTiles = {1};
+    EXPECT_FALSE(other.isModePlayer(1));
+}
+
 TEST(SnapshotModeValuesTest, TheRoundModesSendTheirRoundsFlagsAndResults) {
     const struct {
         int32_t mode, phase, round;
