@@ -15,6 +15,7 @@
 #include "battle/TileMap.h"
 #include "battle_view/view/BattleViewShapes.h"
 #include "battle_view/view/EffectPlayers.h"
+#include "battle_view/view/Minimap.h"
 #include "battle_view/view/TileCellShapes.h"
 #include "battle_view/view/VisualAnchor.h"
 #include "core/Log.h"
@@ -25,6 +26,7 @@
 #include "data/rows/Table07Data.h"
 #include "data/rows/Table47Data.h"
 #include "data/rows/Table66Data.h"
+#include "datatools/TileGraphic.h"
 #include "home/HomeModel.h"
 #include "render/BatchRenderer.h"
 #include "tilemap/TileRules.h"
@@ -465,7 +467,8 @@ void TileMapView::appendSideSuffix(String& name, int32_t column, int32_t row) co
     if (gameMode != kSideSuffixGameMode) {
         return;
     }
-    const int32_t side = cellSide ? cellSide(column, row) : (row < height_ / 2 ? 0 : 1);
+    // The side of the map the track at the cell leads to (1 the top half, 0 the bottom, -1 none).
+    const int32_t side = trackSide(minimapGridOf(*map_), column, row);
     const int32_t own = editorBuild_ ? 0 : localTeam;
     name = name + (side == own ? ownSideSuffix() : otherSideSuffix());
 }
