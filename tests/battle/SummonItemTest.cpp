@@ -562,6 +562,43 @@ TEST(ItemPlacementTest, ThePlacementCommandPlacesTheItemAndReplacesTheEarlierOne
     EXPECT_EQ(w.battle->objects.type3Objects()[1]->y, 5000 + 450 + 150);
 }
 
+// A player steering another player's character places its own item there: the item carries the
+// commanding player's index and team, and only that player's earlier item expires.
+TEST(ItemPlacementTest, AnItemPlacedThroughAControlledCharacterIsTheCommandingPlayers) {
+    SummonWorld w;
+    w.battle->itemObjectRow = w.rows.add(otherRow(18, 9, 37));
+    Loadout loadout;
+    loadout.character = w.hero;
+    loadout.itemRows = {42000001};
+    for (int32_t i = 0; i < 2; ++i) {
+        w.battle->getPlayer(i)->loadouts = {loadout};
+    }
+    CharacterObject* own = w.battle->placeCharacter(0, w.hero, 3000, 5000);
+    CharacterObject* other = w.battle->placeCharacter(1, w.hero, 3000, 8000);
+    ASSERT_TRUE(own != nullptr && other != nullptr);
+    own->forceActionState(0, -1);
+    other->forceActionState(0, -1);
+    BattleInputCommand place;
+    place.kind = BattleInputCommand::kKindPlacement;
+    place.value1 = 1;
+    w.battle->tick = 30;
+    w.battle->applyCommand(place, 0);
+    w.battle->applyCommand(place, 1);
+    ASSERT_EQ(w.battle->objects.type3Objects().size(), 2u);
+    GameObject* ownFirst = w.battle->objects.type3Objects()[0];
+    GameObject* otherFirst = w.battle->objects.type3Objects()[1];
+    w.battle->getPlayer(0)->controlledObjectId = other->id;
+    w.battle->tick = 60;
+    w.battle->applyCommand(place, 0);
+    ASSERT_EQ(w.battle->objects.type3Objects().size(), 3u);
+    const GameObject* placed = w.battle->objects.type3Objects()[2];
+    EXPECT_EQ(placed->y, 8000 + 150); // beside the steered character
+    EXPECT_EQ(placed->owner, 0);
+    EXPECT_EQ(placed->team, 0);
+    EXPECT_TRUE(ownFirst->shouldRemove());
+    EXPECT_FALSE(otherFirst->shouldRemove());
+}
+
 TEST(ItemPlacementTest, TheSlotNumberPicksTheLoadoutsItemCountedFromSix) {
     const struct {
         int32_t slot;
