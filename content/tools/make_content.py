@@ -1403,17 +1403,19 @@ table(6, [
     # (Int5) and the charge (Int15).
     ("thorn_seer", {"Template": "thorn", "Int1": 6000, "Text1": "arrow", "Int2": 7, "Int5": 50, "SightThrough": True,
                     "Int15": 20}),
-    # A shot of kind 7 (KindCode) that no shipping character fires: ended with its flagB it shows no end
-    # effect of its own.
+    # A shot of kind 7 (Kind; its KindCode too, which the view reads, a motion kind that follows the path)
+    # that no shipping character fires: ended with its flagB it shows no end effect of its own.
     # Its aim goes on off a wall for what is left of its reach and 300 more (Bounces, BounceRange) and passes
     # the breakable walls (WallMode 1).
-    ("push_bolt", {"Int1": 6000, "Text1": "bolt", "Int2": 7, "Int5": 50, "KindCode": 7, "Table07Row1": "hit_spark",
+    ("push_bolt", {"Int1": 6000, "Text1": "bolt", "Int2": 7, "Int5": 50, "Kind": 7, "KindCode": 7, "Table07Row1": "hit_spark",
                    "Bounces": True, "BounceRange": 300, "WallMode": 1,
                    # Its snapshots send no direction (DirectionMode 3).
                    "DirectionMode": 3}),
     # The shot a character fires instead of its own while its owner wears the gear of type 47.
     ("gear_shot", {"Int1": 7000, "Text1": "ember", "Int2": 6, "Int5": 60}),
 ], extra=[("AllySeeking", B), ("GroundMarker", B),
+          # The shot's kind (5 marks, 6 comes back, 7 pushes, 12 links); KindCode is its motion kind.
+          ("Kind", I),
           # The ability descriptions name a shot of the row as hitting 1.5 times as hard.
           ("Multiplier", B),
           # The aim's area circle: a shot that keeps its range over its flight; the distance its spread counts from.
