@@ -657,8 +657,8 @@ bool TileMapView::createCellVisual(const TileKind* kind, int32_t column, int32_t
 
 void TileMapView::createObjectVisual(const TileKind& kind, const Table27Data& kindRow, int32_t column, int32_t row,
                                      TileMapVisual& visual, float& size) const {
-    // A kind with a model file shows that file (its model name then tells the editor's palette how).
-    const String& model = kindRow.getModelFile().isEmpty() ? kindRow.getModelName() : kindRow.getModelFile();
+    // The kind's model name, which the generic name turns into its own model file.
+    const String& model = kindRow.ownModel();
     if (!model.isEmpty()) {
         visual.model = model;
     }
