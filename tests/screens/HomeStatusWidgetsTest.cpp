@@ -1160,6 +1160,46 @@ TEST_F(HomeStatusWidgetsTest, TheLevelHighlightTextIsSmallerInTheLongLanguageOnc
     setCurrentLanguage(before);
 }
 
+// The highlight follows model values 14 and 31 whatever they hold: any pair with neither at 1 stops it at
+// frame 0, also right after a pair that played it.
+TEST_F(HomeStatusWidgetsTest, TheLevelHighlightStopsForEveryPairWithoutAOne) {
+    const std::shared_ptr<ClipFile> file = levelFile();
+    ASSERT_NE(file, nullptr);
+    HomeModel& model = *context().getModel();
+    auto setModel = [&model](int32_t id, int32_t value) {
+        std::erase_if(model.configValues, [id](const ConfigValue& entry) { return entry.id == id; });
+        model.configValues.push_back(ConfigValue{id, value});
+    };
+    struct Case {
+        int32_t first14, first31, then14, then31;
+    };
+    const Case cases[] = {{1, 0, 0, 4}, {0, 1, 0, 5}, {1, 1, 2, 1}, {1, 0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first14 << "," << c.first31 << " then " << c.then14 << "," << c.then31);
+        std::unique_ptr<MovieClip> level = file->instantiateExport("level");
+        ASSERT_NE(level, nullptr);
+        MovieClip* highlight = level->findMovieClip(kLevelHighlightName);
+        ASSERT_NE(highlight, nullptr);
+        setModel(14, 0);
+        setModel(31, 0);
+        screen->refreshLevelBar(level.get());
+        setModel(14, c.first14);
+        setModel(31, c.first31);
+        screen->refreshLevelBar(level.get());
+        ASSERT_NE(highlight->getPlayState(), MovieClip::kStopped) << "a 1 plays the highlight";
+        setModel(14, c.then14);
+        setModel(31, c.then31);
+        screen->refreshLevelBar(level.get());
+        const bool played = c.then14 == 1 || c.then31 == 1;
+        EXPECT_EQ(highlight->getPlayState() == MovieClip::kStopped, !played);
+        if (!played) {
+            EXPECT_EQ(highlight->getCurrentFrame(), 0);
+        }
+    }
+    setModel(14, 0);
+    setModel(31, 0);
+}
+
 // A map entry the player cannot play now moves on: to the current map while a step is left (in a room only
 // when the player leads it), else back to entry 1; the current map stays chosen.
 TEST_F(HomeStatusWidgetsTest, AMapEntryMovesOnToTheCurrentMapOrBackToTheFirstEntry) {
@@ -1628,6 +1668,51 @@ TEST(HomeBadgesTest, ACountBadgeShowsTheAlertOrTheCount) {
         }
     }
     showCountBadge(nullptr, 1, 1); // nothing to show on
+}
+
+// A new badge: its two words, the count label (shown for a first value above 0) below a second value of 1,
+// else the alert label and shown; then its texts are fitted to their boxes.
+TEST(HomeBadgesTest, ANewBadgeShowsItsLabelAndFitsItsTexts) {
+    ClipFileWriter w;
+    w.addTextField(10, String(), {-2, -10, 2, 10}); // far too narrow for a word at its own size
+    w.addTextField(11, String(), {-2, -10, 2, 10});
+    const char* labels[] = {kBadgeCountLabel, kBadgeAlertLabel};
+    std::vector<ClipFileFrame> frames(2);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        frames[i].placements = {{0}, {1}};
+        frames[i].label = String(labels[i]);
+    }
+    w.addTimelineFrames(30, {{10, kBadgeTextA}, {11, kBadgeTextB}}, frames);
+    w.addExport("badge", 30);
+    const auto bytes = w.write();
+    const std::shared_ptr<ClipFile> file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("new.qc"));
+    ASSERT_NE(file, nullptr);
+    const std::unique_ptr<Font> font(
+        Font::createFromFile(String((test::sourceDir() + "/content/fonts/default_regular.ttf").c_str()), 20));
+    ASSERT_NE(font, nullptr);
+    const struct {
+        int32_t first, second;
+        bool visible;
+        const char* label;
+    } cases[] = {{2, 0, true, kBadgeCountLabel}, {0, 0, false, kBadgeCountLabel}, {0, 1, true, kBadgeAlertLabel},
+                 {3, 4, true, kBadgeAlertLabel}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << "/" << c.second);
+        std::unique_ptr<MovieClip> badge = file->instantiateExport("badge");
+        ASSERT_NE(badge, nullptr);
+        TextField* word = badge->findTextField(kBadgeTextA);
+        ASSERT_NE(word, nullptr);
+        word->setFont(font.get());
+        word->setAutoFit(false); // sized by the explicit fits
+        const int own = word->getFontSize();
+        showNewBadge(badge.get(), c.first, c.second);
+        EXPECT_EQ(badge->isVisible(), c.visible);
+        EXPECT_EQ(badge->getCurrentFrame(), badge->getFrameIndexByLabel(c.label));
+        EXPECT_EQ(word->getText(), localizedTextOr("home.badge.new", "New"));
+        EXPECT_EQ(badge->findTextField(kBadgeTextB)->getText(), localizedTextOr("home.badge.alert", "!"));
+        EXPECT_LT(word->getFontSize(), own) << "the word was fitted to its box";
+    }
+    showNewBadge(nullptr, 1, 1);
 }
 
 // A counter badge: shown for a count, or for a zero that is both shown and highlighted; the sum and the

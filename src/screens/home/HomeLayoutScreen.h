@@ -559,12 +559,14 @@ private:
         int64_t a = INT64_MIN;
         int64_t b = INT64_MIN;
         int64_t c = INT64_MIN;
-        bool same(const void* at, int64_t x, int64_t y, int64_t z) {
-            const bool unchanged = at == clip && x == a && y == b && z == c;
+        int64_t d = INT64_MIN;
+        bool same(const void* at, int64_t x, int64_t y, int64_t z, int64_t w = 0) {
+            const bool unchanged = at == clip && x == a && y == b && z == c && w == d;
             clip = at;
             a = x;
             b = y;
             c = z;
+            d = w;
             return unchanged;
         }
     };
