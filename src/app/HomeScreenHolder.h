@@ -111,6 +111,9 @@ public:
     // The count of the second counter button's panel, which that button's badge shows (the panel keeps it
     // here; 0 until it tells one).
     int32_t secondCounterCount = 0;
+    // The counts the other buttons' badges show (HomeBadgeCounts), kept here by the services that count
+    // them; 0 until one tells.
+    HomeBadgeCounts badgeCounts;
     // [0] set at enter, [1] the home screen is visible, [2] it is fading out.
     std::array<uint8_t, 3> screenFlags{};
     // The top popup hides the home (a full-screen popup), as of the last update.

@@ -983,6 +983,7 @@ TEST_F(HomeStatusWidgetsTest, TheCountersShowTheUnclaimedEntriesAndTheirSum) {
 // picks the table-73 level the card shows (scaled by the level's first value), the badge shows
 // max(0, price - value - 1); hidden while the level's value is below 2 and nothing remains.
 TEST_F(HomeStatusWidgetsTest, TheCharacterCardShowsTheFirstCharactersLevelAndRemainingCount) {
+    EXPECT_GT(screen->hookCalls(HomeLayoutScreen::kCharacterCardHook), 0) << "the screen shows it from the start";
     Button& card = button(kHomeCharacterCardButton);
     MovieClip* rowCard = screen->findRoleClip(kHomeCharacterCard);
     MovieClip* badge = screen->findRoleClip(kHomeCharacterCardBadge);
@@ -1035,6 +1036,8 @@ TEST_F(HomeStatusWidgetsTest, TheCharacterCardShowsTheFirstCharactersLevelAndRem
         const int calls = screen->hookCalls(HomeLayoutScreen::kCharacterCardHook);
         home->events().raise(HomeEventLists::kValueChanged);
         EXPECT_EQ(screen->hookCalls(HomeLayoutScreen::kCharacterCardHook), calls + 1) << "the value list refreshes it";
+        screen->refreshTeam(false);
+        EXPECT_EQ(screen->hookCalls(HomeLayoutScreen::kCharacterCardHook), calls + 2) << "and so does the team's refresh";
         EXPECT_EQ(card.isVisible(), c.shown);
         if (c.shown) {
             EXPECT_TRUE(rowCard->isVisible());
@@ -1487,6 +1490,75 @@ TEST_F(HomeStatusWidgetsTest, AButtonsBadgeShowsUnlessLockedOrHeldBackByTheHint)
     }
     EXPECT_FALSE(screen->setButtonBadge("no_such_btn", 1, 0, false));
     setHintStep(stepBefore);
+}
+
+// Every half second the buttons' badges show the holder's counts: counter button 3's new badge (the button
+// at its alert while its first count and its check call for it), the web page button's alert, button 5's
+// and the social buttons' counts, and the characters button's, held at the alert while the hints point at it.
+TEST_F(HomeStatusWidgetsTest, TheHalfSecondRefreshShowsTheButtonsCounts) {
+    HomeScreenHolder* holder = home->controller();
+    ASSERT_NE(holder, nullptr);
+    const int stepBefore = getHintStep();
+    auto badgeOf = [this](int role) { return button(role).getOwnerClip()->findMovieClip(kBadgeChildName); };
+    auto shown = [&](int role) {
+        MovieClip* badge = badgeOf(role);
+        return badge == nullptr ? String("none")
+               : badge->isVisible() ? badge->findTextField(kBadgeNumberText)->getText()
+                                    : String("hidden");
+    };
+    auto at = [](MovieClip* clip, const char* label) { return clip->getCurrentFrame() == clip->getFrameIndexByLabel(label); };
+    MovieClip* counter = button(kHomeCounterButton3).getOwnerClip();
+    MovieClip* counterBadge = badgeOf(kHomeCounterButton3);
+    ASSERT_NE(counterBadge, nullptr);
+    HomeBadgeCounts counts;
+    counts.counterThreeFirst = 2;
+    counts.counterThreeCheck = true;
+    counts.moreEntryAlert = 1;
+    counts.buttonFive = 3;
+    counts.socialTeam = 4;
+    counts.characters = 5;
+    holder->badgeCounts = counts;
+    frame(0.6f);
+    ASSERT_TRUE(hintStepAllowsBadges()) << "the sample home's hint step leaves room for badges";
+    EXPECT_TRUE(counterBadge->isVisible());
+    EXPECT_TRUE(at(counterBadge, kBadgeCountLabel));
+    EXPECT_EQ(counterBadge->findTextField(kBadgeTextA)->getText(), localizedTextOr("home.badge.new", "New"));
+    EXPECT_TRUE(at(counter, kHomeButtonAlertLabel));
+    EXPECT_EQ(shown(kHomeWebPageButton), String("1"));
+    EXPECT_TRUE(at(badgeOf(kHomeWebPageButton), kBadgeAlertCountLabel));
+    EXPECT_EQ(shown(kHomeButton5), String("3"));
+    EXPECT_EQ(shown(kHomeSocialGroupButton), String("hidden"));
+    EXPECT_EQ(shown(kHomeSocialTeamButton), String("4"));
+    EXPECT_EQ(shown(kHomeCharactersButton), String("5"));
+
+    // Without its check the counter button stays at its normal label; a second count puts the badge at
+    // its alert. The hints' steps 2 and 4 hold the characters badge at its alert, shown, while the other
+    // badges wait for a step that leaves room for them.
+    counts.counterThreeCheck = false;
+    counts.counterThreeSecond = 1;
+    counts.characters = 0;
+    holder->badgeCounts = counts;
+    for (int step : {2, 4}) {
+        SCOPED_TRACE(step);
+        setHintStep(step); // (a frame would compute the step anew)
+        screen->refreshButtonBadges(false, hintStepAllowsBadges());
+        EXPECT_TRUE(at(counter, kHomeButtonNormalLabel));
+        EXPECT_FALSE(counterBadge->isVisible()) << "no badges under this hint";
+        EXPECT_TRUE(at(counterBadge, kBadgeAlertLabel));
+        EXPECT_EQ(shown(kHomeButton5), String("hidden"));
+        MovieClip* characters = badgeOf(kHomeCharactersButton);
+        EXPECT_TRUE(characters->isVisible());
+        EXPECT_TRUE(at(characters, kBadgeAlertLabel));
+    }
+    // The ready lock dims the buttons and hides their badges.
+    setHintStep(kNoHintStep);
+    screen->refreshButtonBadges(true, false);
+    EXPECT_EQ(shown(kHomeButton5), String("hidden"));
+    EXPECT_NEAR(button(kHomeButton5).getOwnerClip()->getAlpha(), 0.7f, 0.01f);
+    EXPECT_FALSE(counterBadge->isVisible());
+    holder->badgeCounts = HomeBadgeCounts{};
+    setHintStep(stepBefore);
+    frame(0.6f);
 }
 
 // A track button's clip: a frame per label, each with two bars of eleven empty frames (the fill shows as

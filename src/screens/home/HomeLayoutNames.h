@@ -165,6 +165,21 @@ enum HomeRole : int {
     kHomeCounter2BadgeNumber,
     kHomeSideMenuBadge,
     kHomeSideMenuBadgeNumber,
+    // The badges of counter button 3 (a new badge with its two words), the web page button, button 5,
+    // the social group and team buttons and the characters button (each with its number).
+    kHomeCounter3Badge,
+    kHomeCounter3BadgeTextA,
+    kHomeCounter3BadgeTextB,
+    kHomeWebPageBadge,
+    kHomeWebPageBadgeNumber,
+    kHomeButton5Badge,
+    kHomeButton5BadgeNumber,
+    kHomeSocialGroupBadge,
+    kHomeSocialGroupBadgeNumber,
+    kHomeSocialTeamBadge,
+    kHomeSocialTeamBadgeNumber,
+    kHomeCharactersBadge,
+    kHomeCharactersBadgeNumber,
     kHomeEventTimer,
     kHomeEventTimerText,
     // The season ranking button's title and count texts.
@@ -240,6 +255,9 @@ inline constexpr const char kBannerMarkerNone[] = "marker_none";
 inline constexpr const char kBannerDefaultEntryExport[] = "banner_entry_default";
 
 // The timed reward button's labels: its current step ready to claim, waiting for the next step.
+// The labels of a button that can call for attention (counter button 3, the characters button).
+inline constexpr const char kHomeButtonNormalLabel[] = "normal";
+inline constexpr const char kHomeButtonAlertLabel[] = "alert";
 inline constexpr const char kTimedReadyLabel[] = "ready";
 inline constexpr const char kTimedWaitingLabel[] = "waiting";
 

@@ -1524,6 +1524,7 @@ void HomeLayoutScreen::refreshTeam(bool immediate) {
     if (characters_ != nullptr) {
         characters_->refreshTeam(immediate);
     }
+    refreshCharacterCard(); // the first character's card (also the screen's first showing of it)
     refreshRoomDependentButtons();
 }
 

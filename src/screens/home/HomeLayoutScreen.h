@@ -159,6 +159,10 @@ public:
     // The named button's badge (setBadge, the button dimmed while locked); a missing button is reported
     // (false).
     bool setButtonBadge(const char* name, int32_t count, int32_t alert, bool locked);
+    // The badges of counter button 3, the web page button, button 5, the social buttons and the
+    // characters button, from the holder's counts (part of the half-second refresh; `allowed`: no ready
+    // lock and a hint step that leaves room for badges).
+    void refreshButtonBadges(bool locked, bool allowed);
     // A clip's badge child shows the count or the alert; the clip is dimmed as asked, and its badge shows
     // only while it is not dimmed and the hint step allows badges.
     static void setBadge(MovieClip* clip, int32_t count, int32_t alert, bool dimmed);
@@ -571,6 +575,15 @@ private:
         }
     };
     ShownValues levelShown_;
+    struct ButtonBadgesShown {
+        const void* counterClip = nullptr;
+        HomeBadgeCounts counts{};
+        bool locked = false;
+        bool allowed = false;
+        int step = INT32_MIN;
+        bool operator==(const ButtonBadgesShown&) const = default;
+    };
+    ButtonBadgesShown buttonBadgesShown_;
     ShownValues eventTimerShown_;
     std::array<ShownValues, 4> countersShown_{};
     bool levelHighlighted_ = false;
