@@ -38,6 +38,7 @@
 #include "data/rows/Table01Data.h"
 #include "data/rows/Table05Data.h"
 #include "data/rows/Table23Data.h"
+#include "data/rows/Table53Data.h"
 #include "data/rows/Table73Data.h"
 #include "files/VirtualFileSystem.h"
 #include "home/HomeContext.h"
@@ -287,9 +288,93 @@ TEST_F(HomeStatusWidgetsTest, TheTimedRewardButtonShowsItsStepAndOpensItsPopup) 
     screen->refreshTimedRewardButton();
     frame();
     ASSERT_TRUE(timed.isVisible());
-    test::tapStageCentre(touches, timed);
+    DisplayObject* face = timed.getOwnerClip()->getChildByName("face");
+    ASSERT_NE(face, nullptr);
+    test::tapStageCentre(touches, *face); // on the button's face (its children stand beside it)
     ASSERT_NE(popups->getTopPopup(), nullptr);
     EXPECT_EQ(popups->getTopPopup()->getKind(), 128);
+}
+
+// The shown step's reward row (the data row its value names) gives the button its reward clip, in the
+// place's spot the first time and in the previous clip's spot later; the row's name chooses what the clip's
+// two places hold. A step without a row leaves the clip as it is.
+TEST_F(HomeStatusWidgetsTest, TheTimedRewardClipFollowsTheStepsRewardRow) {
+    Button& timed = button(kHomeTimedRewardButton);
+    MovieClip* owner = timed.getOwnerClip();
+    ASSERT_NE(owner->getChildByName(homeName(kHomeTimedRewardPlace)), nullptr) << "the sample's place";
+    auto rewardClips = [owner] {
+        std::vector<MovieClip*> found;
+        for (int i = 0; i < owner->getInstanceCount(); ++i) {
+            auto* clip = dynamic_cast<MovieClip*>(owner->getInstance(i));
+            if (clip != nullptr && clip->getExportName() == String("timed_reward_clip")) {
+                found.push_back(clip);
+            }
+        }
+        return found;
+    };
+    auto art = [](MovieClip* clip, const char* name) {
+        for (int i = 0; i < clip->getInstanceCount(); ++i) {
+            auto* shown = dynamic_cast<MovieClip*>(clip->getInstance(i));
+            if (clip->getInstanceName(i) == String(name) && shown != nullptr) {
+                return shown->getExportName();
+            }
+        }
+        return String("none");
+    };
+    GameData* archer = DataTables::findInTable(String("archer"), 16, nullptr);
+    const Table53Data* group = findInTable53(String("main_archer"), nullptr);
+    ASSERT_NE(archer, nullptr);
+    ASSERT_NE(group, nullptr);
+    ASSERT_NE(DataTables::getRow(23, 1), nullptr);
+    struct Case {
+        const char* layout;
+        std::vector<RewardEntry> rewards;
+        const char* first; // the export shown in the first place ("": the place's own clip)
+        const char* second;
+        int cards;
+    };
+    const Case cases[] = {
+        {"timed_reward_linked", {RewardEntry(3, 1, archer, 0)}, "category_archer", "", 0},
+        {"timed_reward_variant", {RewardEntry(19, 1, nullptr, 1)}, "category_plain", "", 0},
+        {"timed_reward_group", {RewardEntry(20, 1, nullptr, group->getRowIndex())}, "category_archer", "category_plain", 0},
+        {"timed_reward_cards", {RewardEntry(5, 1, nullptr, 0), RewardEntry(5, 1, nullptr, 1)}, "", "", 2},
+        {"timed_reward_plain", {RewardEntry(3, 1, archer, 0)}, "", "", 0},
+    };
+    setConfig(25, 1);
+    MovieClip* before = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        const Table53Data* row = findInTable53(String(c.layout), nullptr);
+        ASSERT_NE(row, nullptr);
+        std::unique_ptr<RewardLadder> ladder = timedReward(0, -1, 1, 3600);
+        ladder->steps[0]->value = row->getGlobalId();
+        for (const RewardEntry& reward : c.rewards) {
+            auto slot = std::make_unique<RewardLadderSlot>();
+            slot->reward = std::make_unique<RewardEntry>(reward);
+            ladder->steps[0]->tiers[0]->slots.push_back(std::move(slot));
+        }
+        context().ladder = std::move(ladder);
+        const int children = owner->getNumChildren();
+        screen->refreshTimedRewardButton();
+        const std::vector<MovieClip*> shown = rewardClips();
+        ASSERT_EQ(shown.size(), 1u) << "the previous clip went";
+        EXPECT_EQ(owner->getChildByName(homeName(kHomeTimedRewardPlace)), shown[0]) << "in the place's spot";
+        EXPECT_NE(shown[0], before);
+        EXPECT_EQ(owner->getNumChildren(), children);
+        before = shown[0];
+        EXPECT_EQ(art(shown[0], timed_reward::kItems[0]), String(c.first));
+        EXPECT_EQ(art(shown[0], timed_reward::kItems[1]), String(c.second));
+        int cards = 0;
+        for (int i = 0; i < shown[0]->getNumChildren(); ++i) {
+            cards += dynamic_cast<GameButton*>(shown[0]->getChildAt(i)) != nullptr ? 1 : 0;
+        }
+        EXPECT_EQ(cards, c.cards) << "item cards";
+    }
+    // A step whose value names no row keeps the clip shown.
+    context().ladder = timedReward(0, -1, 1, 3600);
+    screen->refreshTimedRewardButton();
+    EXPECT_EQ(rewardClips(), std::vector<MovieClip*>{before});
+    setConfig(25, 0);
 }
 
 // The timed reward arrives as the server's ladder command: the button follows it through the home's event

@@ -139,6 +139,7 @@ constexpr ScreenChildName kHomeChildren[] = {
     {kHomeTimedLabelText, "timed_label_text", 5, kHomeTimedRewardButton, true, T::kText},
     {kHomeTimedCountdownText, "timed_countdown_text", 5, kHomeTimedRewardButton, true, T::kText},
     {kHomeTimedWaitText, "timed_wait_text", 5, kHomeTimedRewardButton, true, T::kText},
+    {kHomeTimedRewardPlace, "timed_reward_place", 5, kHomeTimedRewardButton, false, T::kClip},
     {kHomePlayerListButton, "player_list_btn", 5, kHomeSidePlace5, true, T::kButton},
     {kHomeEntryListButton, "entry_list_btn", 5, kHomeSidePlace6, true, T::kButton},
     // Right middle: the side menu.

@@ -67,6 +67,7 @@
 #include "ui/Panel.h"
 #include "ui/Popup.h"
 #include "ui/PopupKinds.h"
+#include "screens/rewards/GearSlotCard.h"
 #include "ui/PopupManager.h"
 #include "ui/ScreenAnchoredParts.h"
 #include "ui/Stage.h"

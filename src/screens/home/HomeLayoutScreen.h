@@ -26,6 +26,7 @@ class FadingWidget;
 class GroupBanner;
 class HomeCharacterArea;
 class GameButton;
+class GearSlotCard;
 class NameBadge;
 class ProgressPreview;
 class ToggleWidget;
@@ -433,6 +434,8 @@ private:
     void placeSideBar(bool altStart);
     void updateFade(float dt);
     void showTimedRewardTexts(Button& button, const RewardLadder& record);
+    // The reward clip of the shown step (see timed_reward in HomeLayoutNames.h) in the button's place.
+    void showTimedRewardClip(Button& button, const RewardLadder& record);
     void dropFlightsUnderTopPopup();
     // The per-frame steps of the selected entry: entries the model turned off fall back to entry 1, and the
     // widgets that follow the entry.
@@ -588,6 +591,11 @@ private:
     std::array<ShownValues, 4> countersShown_{};
     bool levelHighlighted_ = false;
     int levelHighlightFont_ = -1; // the highlight text's own font size, once a language made it smaller
+    // The reward clip shown on the timed reward button (owned by the button's clip, which `timedRewardOwner_`
+    // is) and the item cards it holds.
+    const MovieClip* timedRewardOwner_ = nullptr;
+    MovieClip* timedRewardClip_ = nullptr;
+    std::vector<std::unique_ptr<GearSlotCard>> timedRewardCards_;
     int32_t sentTimedState_ = -1; // the timed reward state last asked for while the mirror stood at seen
     int32_t seenTimedState_ = -1;
     const Button* lockedButton_ = nullptr; // the room action's lock as last set
