@@ -546,6 +546,8 @@ bool GameInstance::start(const ConfigBase* config) {
     // the device check runs once, its results kept by the loading state.
     Button::setDefaultClip(String(language_texts::kDefaultStartupClipFile), String(front_screen::kStartupButtonExport));
     runDeviceCheck(LoadingMode::deviceCheck());
+    deviceQuality_ = LoadingMode::deviceCheck().deviceResult;
+    memoryQuality_ = LoadingMode::deviceCheck().memoryResult;
     setAccountBridgeStarted(true);
     // The notice downloads: a manager the program made before the start is the game's from now on.
     if (DownloadManager::global() == nullptr) {

@@ -49,6 +49,10 @@ public:
 
     // The graphics detail level the views draw at: 0 low, 1 medium, 2 high.
     int32_t detailLevel = 2;
+    // The two quality values the start takes from the device check (DeviceCheckOwner's results: the
+    // device's and its memory's; -1 before the start).
+    int32_t deviceQuality() const { return deviceQuality_; }
+    int32_t memoryQuality() const { return memoryQuality_; }
 
     // The game instance of the process (made on first use); tests make their own.
     static GameInstance* getInstance();
@@ -422,6 +426,8 @@ private:
     bool insetsReduced_ = false;
     float gameTime_ = 0.0f;
     uint32_t gameTimeWord_ = 0;
+    int32_t deviceQuality_ = -1;
+    int32_t memoryQuality_ = -1;
     int32_t resumeCount_ = 0;
     bool paused_ = false;
     bool renderGrace_ = false;

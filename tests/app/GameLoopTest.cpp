@@ -930,6 +930,37 @@ TEST(GameInstanceTest, TheStartTellsTheEventTrackerWhichARestartKeeps) {
 namespace ql {
 namespace {
 
+// The start's sound settings: each volume from its entry (100 without one or for one out of range) and,
+// for each, whether its entry exists at all.
+TEST(GameLoopTest, TheSoundSettingsReadBothVolumesAndWhetherTheirEntriesExist) {
+    struct Case {
+        const char* music; // null: no entry
+        const char* sound;
+        int32_t musicVolume;
+        int32_t soundVolume;
+    };
+    const Case cases[] = {{nullptr, nullptr, 100, 100}, {"30", nullptr, 30, 100}, {nullptr, "0", 100, 0},
+                          {"x", "101", 100, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.music ? c.music : "-") + "/" + (c.sound ? c.sound : "-"));
+        MemoryKeychain keychain;
+        setKeychain(&keychain);
+        if (c.music != nullptr) {
+            writeKeychainEntry(String(SoundSettings::kMusicVolumeKey), String(c.music));
+        }
+        if (c.sound != nullptr) {
+            writeKeychainEntry(String(SoundSettings::kSoundVolumeKey), String(c.sound));
+        }
+        const SoundSettings& settings = createSoundSettings();
+        EXPECT_EQ(settings.musicVolume, c.musicVolume);
+        EXPECT_EQ(settings.soundVolume, c.soundVolume);
+        EXPECT_EQ(settings.musicVolumeStored, c.music != nullptr);
+        EXPECT_EQ(settings.soundVolumeStored, c.sound != nullptr);
+        destroySoundSettings();
+        setKeychain(nullptr);
+    }
+}
+
 // The pause silences the game only while the player's stored sound volume is on (an entry that is not a
 // volume reads as the full one), and only when the pause handles the volume; the resume brings the master
 // volume back to what the music played at when the game was paused, not to the full volume.
