@@ -26,17 +26,19 @@ struct AttackModifiers {
     bool strongerPush = false;          // the push of a hit is 50 stronger
     int32_t attachedDurationTicks = 0;  // life of the objects left at the finish (0: the row's)
     const ObjectRow* spawnRow = nullptr; // an object (table 18) left where the shot ends
-    // The finish spawn of spawnRow when the finish uses it: the count of its objects, the per-player limit,
-    // their damage and charge (a count of 0: the shot's own count, limit, damage and charge).
-    int32_t spawnCount = 0;
-    int32_t spawnLimit = 0;
-    int32_t spawnDamage = 0;
-    int32_t spawnCharge = 0;
+    // A ring of characters the shot leaves where it ends (table 16), with the ring's count and the three
+    // values each ring character gets: the cap on the player's characters of the row, their bonus damage
+    // and their extra hit points. Handed to the shot's own ring fields when it is fired.
+    const ObjectRow* ringRow = nullptr;
+    int32_t ringCount = 0;
+    int32_t ringCap = 0;
+    int32_t ringBonus = 0;
+    int32_t ringExtraHitPoints = 0;
 
     bool isEmpty() const {
         return areaRow == nullptr && areaDamage == 0 && healthPercent == 0 && piercing < 0 && flyOverWalls < 0 &&
                !cancelledWhileFlying && !strongerPush && attachedDurationTicks == 0 && spawnRow == nullptr &&
-               spawnCount == 0;
+               ringRow == nullptr;
     }
 };
 

@@ -454,8 +454,7 @@ int32_t Battle::heal(CharacterObject& target, int32_t healerIndex, int32_t amoun
     }
     // The configured ratios: mode 7 heals team 1 and mode 19 the listed players by one, rule 4 the heals
     // of a row by the other (a denominator of 0 heals nothing).
-    const bool listed = std::find(modePlayers.begin(), modePlayers.end(), target.owner) != modePlayers.end();
-    if ((gameMode == 7 && target.team == 1) || (gameMode == 19 && target.owner >= 0 && listed)) {
+    if ((gameMode == 7 && target.team == 1) || isModePlayer(target.owner)) {
         a = config.healRatio[1] != 0 ? a * config.healRatio[0] / config.healRatio[1] : 0;
     }
     if (hasRule(4) && sourceRow != nullptr) {

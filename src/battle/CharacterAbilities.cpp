@@ -782,8 +782,9 @@ void CharacterObject::applyDistancePerks(int32_t walked) {
         } else if (!isBusy()) {
             const int32_t step = ownerGearValue(77, 1);
             const int64_t a = int64_t{travelAccumulator} + walked;
-            const int64_t n = step > 0 ? a / step : 0;
-            travelAccumulator = static_cast<int32_t>(std::clamp<int64_t>(a - n * std::max(0, step), 0, INT32_MAX));
+            // A negative step gives no charge (n <= 0) and keeps what is left over its steps.
+            const int64_t n = step != 0 ? a / step : 0;
+            travelAccumulator = static_cast<int32_t>(std::clamp<int64_t>(a - n * step, 0, INT32_MAX));
             if (n > 0) {
                 chargeAttacker(this, static_cast<int32_t>(std::min<int64_t>(n * superAmount, INT32_MAX)), false, false, player, this);
             }

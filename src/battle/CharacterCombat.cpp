@@ -212,6 +212,14 @@ ProjectileObject* CharacterObject::fireShotOf(const ObjectRow* shot, int32_t aim
             last->modifiers = *modifiers;
         }
         last->takeFiringValues();
+        if (modifiers != nullptr && modifiers->ringRow != nullptr) {
+            // The attack's ring replaces the shot's own.
+            last->ringCharacterRow = modifiers->ringRow;
+            last->spawnCount = modifiers->ringCount;
+            last->spawnParam1 = modifiers->ringCap;
+            last->spawnParam2 = modifiers->ringBonus;
+            last->spawnParam3 = modifiers->ringExtraHitPoints;
+        }
         if (volley != nullptr) {
             volley->push_back(last);
         } else {

@@ -961,8 +961,9 @@ void CharacterObject::fillRecord(ObjectRecord& out, const RecordContext& context
     c.revealed = revealed;
     c.healthNumbers.clear();
     for (const HealthEvent& event : healthEvents) {
+        // A spectator (viewer -1) is sent the numbers of no player's doing and those of an unowned character.
         if (event.timer == 0 && (event.sourcePlayer == context.viewerIndex || owner == context.viewerIndex) &&
-            context.viewerIndex >= 0 && c.healthNumbers.size() < 31) {
+            c.healthNumbers.size() < 31) {
             c.healthNumbers.push_back(event.amount);
         }
     }

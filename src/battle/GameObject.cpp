@@ -935,8 +935,6 @@ void ProjectileObject::finish(int32_t reason) {
     // the shot's row only for its finish reason when it names one.
     const ObjectRow* spawnRow = modifiers.spawnRow;
     modifiers.spawnRow = nullptr;
-    // The attack's row brings its own count, limit, damage and charge when it gives a count.
-    const bool ownSpawnValues = spawnRow != nullptr && modifiers.spawnCount > 0;
     if (spawnRow == nullptr && finishSpawnRow != nullptr && (finishSpawnReason == 0 || finishSpawnReason == reason)) {
         spawnRow = finishSpawnRow;
     }
@@ -950,8 +948,7 @@ void ProjectileObject::finish(int32_t reason) {
     if (b != nullptr && spawnRow != nullptr && spawnRow->objectType() == 3) {
         // spawnCount of them (none for 0), a player keeping fewer than spawnParam1 (older ones expire).
         GameObjectType3* placed = spawnAreaObjects(
-            spawnRow, x, y, ownSpawnValues ? modifiers.spawnCount : spawnCount, ownSpawnValues ? modifiers.spawnLimit : spawnParam1,
-            owner, team, *b, ownSpawnValues ? modifiers.spawnDamage : damage, ownSpawnValues ? modifiers.spawnCharge : charge,
+            spawnRow, x, y, spawnCount, spawnParam1, owner, team, *b, damage, charge,
             manager != nullptr ? manager->findPositiveId(shooterId) : nullptr, shotKind);
         if (placed != nullptr) {
             placed->spawnTick = b->tick;
@@ -1034,20 +1031,20 @@ void ProjectileObject::giveRingSecondaryAttack(CharacterObject& character, const
     if (b == nullptr || linked == nullptr) {
         return;
     }
-    // The linked row's objects, one at a time and at most 10 of the player's, where the character's
-    // attack shots end; their damage the player's character's damage percentage (100 and its bonus) of the
-    // linked row's damage (for class 6 its fixed value, the further int column).
+    // The linked row's characters, one at a time and at most 10 of the player's, where the character's
+    // attack shots end; their bonus damage the player's character's damage percentage (100 and its bonus)
+    // of the linked row's damage (for class 6 its fixed value, the further int column), no extra hit points.
     int32_t value = 0;
     if (const CharacterObject* own = b->getPlayerCharacter(owner)) {
         const int64_t base = linked->characterClass == 6 ? linked->regeneration : linked->damage;
         value = saturateToInt32((100 + int64_t{own->damageBonusPercent}) * base / 100);
     }
     AttackModifiers& m = character.secondaryAttack;
-    m.spawnRow = linked;
-    m.spawnCount = 1;
-    m.spawnLimit = 10;
-    m.spawnDamage = value;
-    m.spawnCharge = 0;
+    m.ringRow = linked;
+    m.ringCount = 1;
+    m.ringCap = 10;
+    m.ringBonus = value;
+    m.ringExtraHitPoints = 0;
 }
 
 int32_t ProjectileObject::spawnCharacterRing() {

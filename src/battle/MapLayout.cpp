@@ -13,8 +13,8 @@ bool MapLayout::parseShifted(std::string_view text, String& error) {
 }
 
 bool MapLayout::read(std::string_view text, String& error, bool shifted) {
-    width_ = 0;
-    height_ = 0;
+    width_ = -1;
+    height_ = -1;
     symbols_.clear();
     std::vector<std::string_view> lines;
     size_t start = 0;

@@ -31,7 +31,7 @@ public:
 
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
-    bool isEmpty() const { return width_ == 0; }
+    bool isEmpty() const { return width_ <= 0; }
     // The symbol at (column, row); 0 outside the grid, which is reported (with an empty message).
     int32_t symbolAt(int32_t column, int32_t row) const;
     // Occurrences of a symbol.
@@ -43,8 +43,8 @@ public:
 private:
     bool read(std::string_view text, String& error, bool shifted);
 
-    int32_t width_ = 0;
-    int32_t height_ = 0;
+    int32_t width_ = -1; // -1 until a grid is read
+    int32_t height_ = -1;
     std::vector<uint8_t> symbols_;
 };
 

@@ -24,6 +24,8 @@ constexpr int kShadeLayer = 2;
 constexpr int kTopPopupLayer = 3;
 constexpr int kTextLayer = 4;
 constexpr int kTopPopupKind = 2;
+// Popups of kind 2 live in the layer above every other popup; all others in the shade's layer.
+int popupLayerOf(int kind) { return kind == kTopPopupKind ? kTopPopupLayer : kShadeLayer; }
 constexpr float kCentreSeconds = 2.0f;
 constexpr float kFloatingTextWidth = 600.0f;
 
@@ -365,7 +367,7 @@ bool PopupManager::showPopup(std::unique_ptr<Popup> popup, bool centre, bool for
     }
     Popup* raw = popup.get();
     stack_.push_back(std::move(popup));
-    layers_[kind == kTopPopupKind ? kTopPopupLayer : kShadeLayer].addChild(raw);
+    layers_[popupLayerOf(kind)].addChild(raw);
     if (raw->liftsHomeBar() && !raw->keepsHomeBarInPlace()) {
         moveHomeBar(true); // in front of the popups while this one stands
     }
@@ -417,8 +419,9 @@ void PopupManager::onPanelClosed(Panel* panel) {
     bool covered = false;
     Popup* top = applyVisibility(panel, covered);
     if (top != nullptr) {
-        // Drawn above the other popups, with the home bar in front of it when it asks for the bar.
-        layers_[kShadeLayer].addChild(top);
+        // Drawn above the other popups of its layer (a kind-2 popup stays above every other popup), with
+        // the home bar in front of it when it asks for the bar.
+        layers_[popupLayerOf(top->getPopupKind())].addChild(top);
         if (top->liftsHomeBar() && !top->keepsHomeBarInPlace()) {
             moveHomeBar(true);
         }
@@ -695,7 +698,7 @@ std::unique_ptr<Popup> PopupManager::replacePopup(Popup* old, std::unique_ptr<Po
         placeShade();
         return taken;
     }
-    Sprite& target = layers_[replacement->getPopupKind() == kTopPopupKind ? kTopPopupLayer : kShadeLayer];
+    Sprite& target = layers_[popupLayerOf(replacement->getPopupKind())];
     int index = -1;
     if (old->getParent() != nullptr) {
         index = old->getIndexInParent();

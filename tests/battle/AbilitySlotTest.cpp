@@ -763,16 +763,19 @@ TEST(AbilitySlotTest, TheShotPatternIsStoredByTheAttacksBeginAndTheMeterGrantedB
 TEST(AbilitySlotTest, DistancePerksGrantChargeForEveryStepOfTheirLength) {
     struct Case {
         int perk;
+        int step; // the perk's first value: the length of a step
         int walked;
         int superCharge;
         int slotCharge;
         int kept;
     };
     const Case cases[] = {
-        {77, 250, 200, 0, 50},  // 100 units a step, 100 charge each: twice, 50 units kept
-        {77, 99, 0, 0, 99},
-        {78, 250, 0, 400, 50},  // 20 x costUses x 10 thousandths a step
-        {-1, 250, 0, 0, 0},     // no perk
+        {77, 100, 250, 200, 0, 50},  // 100 units a step, 100 charge each: twice, 50 units kept
+        {77, 100, 99, 0, 0, 99},
+        {77, -100, 250, 0, 0, 50},   // a negative step: no charge, what is left over the steps is kept
+        {77, 0, 250, 0, 0, 250},     // no step: all is kept
+        {78, 100, 250, 0, 400, 50},  // 20 x costUses x 10 thousandths a step
+        {-1, 100, 250, 0, 0, 0},     // no perk
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.perk);
@@ -784,9 +787,9 @@ TEST(AbilitySlotTest, DistancePerksGrantChargeForEveryStepOfTheirLength) {
         BattlePlayer* player = arena.battle->getPlayer(0);
         Loadout* loadout = const_cast<Loadout*>(player->currentLoadoutEntry());
         loadout->perk.perkType = c.perk;
-        loadout->perk.values[0] = 100;
+        loadout->perk.values[0] = c.step;
         loadout->perk.values[1] = c.perk == 77 ? 100 : 20;
-        EXPECT_EQ(a->ownerGearValue(77, 1), c.perk == 77 ? 100 : -1);
+        EXPECT_EQ(a->ownerGearValue(77, 1), c.perk == 77 ? c.step : -1);
         EXPECT_EQ(a->ownerGearValue(c.perk, 4), -1);
         a->applyDistancePerks(c.walked);
         EXPECT_EQ(player->superCharge, c.superCharge);

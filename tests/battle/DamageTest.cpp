@@ -883,7 +883,7 @@ TEST(DamageTest, TheConfiguredRatiosScaleHealsAndCharge) {
         b.config.ruleHealRatio[0] = 3;
         b.config.ruleHealRatio[1] = 4;
         if (c.listed) {
-            b.modePlayers.push_back(1);
+            b.placedTiles.push_back(1); // in mode 19 the list holds player indexes
         }
         if (c.rule4) {
             b.addRule(4);

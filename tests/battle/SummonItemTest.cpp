@@ -187,9 +187,9 @@ TEST(SummonTest, AShotWithARingLeavesItsCharactersAroundWhereItEnds) {
     }
 }
 
-// A ring character of class 5 gets a secondary attack from its row's linked row L: its shots' finish leaves
-// one object of L (at most 10 of the player's) with L's damage (for class 6 its fixed value) scaled by the
-// player's character's damage percentage, and no charge.
+// A ring character of class 5 gets a secondary attack from its row's linked row L: the shots it fires with
+// it leave one character of L where they end (at most 10 of the player's), whose bonus damage is L's damage
+// (for class 6 its fixed value) scaled by the player's character's damage percentage, with no extra hit points.
 TEST(SummonTest, AClassFiveRingCharacterLeavesItsLinkedRowWhereItsShotsEnd) {
     struct Case {
         const char* what;
@@ -197,7 +197,7 @@ TEST(SummonTest, AClassFiveRingCharacterLeavesItsLinkedRowWhereItsShotsEnd) {
         int32_t linkedClass;
         bool ownCharacter; // the shot's player has a character
         int32_t bonusPercent;
-        int32_t spawnDamage; // -1: no secondary attack
+        int32_t bonus; // -1: no secondary attack
     };
     const Case cases[] = {
         {"class 5: L's damage", 5, 0, true, 0, 200},
@@ -210,7 +210,7 @@ TEST(SummonTest, AClassFiveRingCharacterLeavesItsLinkedRowWhereItsShotsEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SummonWorld world;
-        ObjectRow linked = otherRow(18, index++);
+        ObjectRow linked = characterRow(index++, 5, 500, 700);
         linked.characterClass = c.linkedClass;
         linked.damage = 200;
         linked.regeneration = 80;
@@ -233,37 +233,35 @@ TEST(SummonTest, AClassFiveRingCharacterLeavesItsLinkedRowWhereItsShotsEnd) {
         shot->spawnCount = 1;
         shot->finish(1);
         ASSERT_EQ(world.countOf(ring), 1);
-        const CharacterObject* made = nullptr;
-        for (const CharacterObject* ch : world.battle->objects.characters()) {
+        CharacterObject* made = nullptr;
+        for (CharacterObject* ch : world.battle->objects.characters()) {
             made = ch->row == ring ? ch : made;
         }
         ASSERT_NE(made, nullptr);
         const AttackModifiers& m = made->secondaryAttack;
-        if (c.spawnDamage < 0) {
+        if (c.bonus < 0) {
             EXPECT_TRUE(m.isEmpty());
             continue;
         }
-        EXPECT_EQ(m.spawnRow, l);
-        EXPECT_EQ(m.spawnCount, 1);
-        EXPECT_EQ(m.spawnLimit, 10);
-        EXPECT_EQ(m.spawnDamage, c.spawnDamage);
-        EXPECT_EQ(m.spawnCharge, 0);
-        // A shot carrying it leaves one object of L with that damage, not the shot's three.
-        auto* carried = static_cast<ProjectileObject*>(createGameObject(world.rows.add(otherRow(6, index++))));
-        carried->setPosition(4000, 6000, 0);
-        carried->owner = 0;
-        carried->damage = 999;
-        carried->charge = 50;
-        ASSERT_TRUE(world.battle->objects.add(carried));
-        carried->modifiers = m;
-        carried->spawnCount = 3;
+        EXPECT_EQ(m.ringRow, l);
+        // A shot fired with it carries that ring in place of its own and leaves one character of L.
+        ObjectRow ownShot = otherRow(6, index++);
+        ownShot.ringRowId = world.imp->globalId;
+        ownShot.ringCount = 3;
+        ProjectileObject* carried = made->fireShotOf(world.rows.add(ownShot), 4000, 6000, 999, 0, &m);
+        ASSERT_NE(carried, nullptr);
+        EXPECT_EQ(carried->ringCharacterRow, l);
+        EXPECT_EQ(carried->spawnCount, 1);
+        EXPECT_EQ(carried->spawnParam1, 10);
         carried->finish(1);
-        const auto& placed = world.battle->objects.type3Objects();
-        ASSERT_EQ(placed.size(), 1u);
-        const auto* object = static_cast<const GameObjectType3*>(placed[0]);
-        EXPECT_EQ(object->row, l);
-        EXPECT_EQ(object->damage, c.spawnDamage);
-        EXPECT_EQ(object->charge, 0);
+        ASSERT_EQ(world.countOf(l), 1);
+        EXPECT_EQ(world.countOf(world.imp), 0);
+        for (const CharacterObject* ch : world.battle->objects.characters()) {
+            if (ch->row == l) {
+                EXPECT_EQ(ch->bonusDamage, c.bonus);
+                EXPECT_EQ(ch->maxHitPoints, 700);
+            }
+        }
     }
 }
 
@@ -562,6 +560,43 @@ TEST(ItemPlacementTest, ThePlacementCommandPlacesTheItemAndReplacesTheEarlierOne
     ASSERT_EQ(w.battle->objects.type3Objects().size(), 2u);
     EXPECT_TRUE(first->shouldRemove()); // the earlier item expires
     EXPECT_EQ(w.battle->objects.type3Objects()[1]->y, 5000 + 450 + 150);
+}
+
+// A player steering another player's character places its own item there: the item carries the
+// commanding player's index and team, and only that player's earlier item expires.
+TEST(ItemPlacementTest, AnItemPlacedThroughAControlledCharacterIsTheCommandingPlayers) {
+    SummonWorld w;
+    w.battle->itemObjectRow = w.rows.add(otherRow(18, 9, 37));
+    Loadout loadout;
+    loadout.character = w.hero;
+    loadout.itemRows = {42000001};
+    for (int32_t i = 0; i < 2; ++i) {
+        w.battle->getPlayer(i)->loadouts = {loadout};
+    }
+    CharacterObject* own = w.battle->placeCharacter(0, w.hero, 3000, 5000);
+    CharacterObject* other = w.battle->placeCharacter(1, w.hero, 3000, 8000);
+    ASSERT_TRUE(own != nullptr && other != nullptr);
+    own->forceActionState(0, -1);
+    other->forceActionState(0, -1);
+    BattleInputCommand place;
+    place.kind = BattleInputCommand::kKindPlacement;
+    place.value1 = 1;
+    w.battle->tick = 30;
+    w.battle->applyCommand(place, 0);
+    w.battle->applyCommand(place, 1);
+    ASSERT_EQ(w.battle->objects.type3Objects().size(), 2u);
+    GameObject* ownFirst = w.battle->objects.type3Objects()[0];
+    GameObject* otherFirst = w.battle->objects.type3Objects()[1];
+    w.battle->getPlayer(0)->controlledObjectId = other->id;
+    w.battle->tick = 60;
+    w.battle->applyCommand(place, 0);
+    ASSERT_EQ(w.battle->objects.type3Objects().size(), 3u);
+    const GameObject* placed = w.battle->objects.type3Objects()[2];
+    EXPECT_EQ(placed->y, 8000 + 150); // beside the steered character
+    EXPECT_EQ(placed->owner, 0);
+    EXPECT_EQ(placed->team, 0);
+    EXPECT_TRUE(ownFirst->shouldRemove());
+    EXPECT_FALSE(otherFirst->shouldRemove());
 }
 
 TEST(ItemPlacementTest, TheSlotNumberPicksTheLoadoutsItemCountedFromSix) {

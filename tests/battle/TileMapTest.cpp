@@ -172,7 +172,16 @@ TEST_F(TileMapTest, ALayoutWithoutRowsLeavesAnEmptyMap) {
         EXPECT_FALSE(map.load(kinds, text, {}, 0)) << text;
         EXPECT_EQ(map.width(), 0);
         EXPECT_GE(getErrorCount(), 1);
+        // The layout itself stays unread: -1 by -1, no cell.
+        MapLayout layout;
+        String error;
+        EXPECT_FALSE(layout.parse(text, error)) << text;
+        EXPECT_EQ(layout.width(), -1);
+        EXPECT_EQ(layout.height(), -1);
+        EXPECT_TRUE(layout.isEmpty());
     }
+    EXPECT_EQ(MapLayout().width(), -1);
+    EXPECT_EQ(MapLayout().height(), -1);
     // Windows line ends and a missing last line end are fine; unknown symbols show the empty kind.
     ASSERT_TRUE(map.load(kinds, "..\r\n.?", {}, 0));
     EXPECT_EQ(map.width(), 2);

@@ -179,6 +179,10 @@ TEST_F(PopupManagerTest, KindTwoGoesAboveEveryOtherPopupAndFullScreenHidesThoseB
     EXPECT_TRUE(a->isVisible());
     EXPECT_TRUE(top->isVisible());
     EXPECT_EQ(top->uncovered, 1);
+    // On top again, it is the last child of its own layer, still above every other popup.
+    EXPECT_EQ(top->getParent(), &manager->layer(3));
+    EXPECT_EQ(manager->layer(3).getChildIndex(top), manager->layer(3).getNumChildren() - 1);
+    EXPECT_EQ(a->getParent(), &manager->layer(2));
 }
 
 TEST_F(PopupManagerTest, APartAPopupHidItselfStaysHiddenWhileThePopupIsShownCoveredAndUncovered) {
