@@ -360,7 +360,7 @@ bool Battle::takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t 
             if (kind == 6) {
                 source->addStat(kStatObjectDamage, m, statKey(*source));
                 if (gameMode == 2) {
-                    source->addStat(kStatMode2ObjectDamage, m, statKey(*source));
+                    source->addStat(kStatMode2ObjectDamage, m, 0); // one entry for the whole battle
                 }
             } else if (kind == 12) {
                 source->addStat(kStatKind12Damage, m, statKey(*source));

@@ -187,6 +187,33 @@ TEST(SummonTest, AShotWithARingLeavesItsCharactersAroundWhereItEnds) {
     }
 }
 
+// A ring is spaced by its spawn count (360 / count degrees apart), but no finish makes more than 100
+// characters, whatever count the data gives: a count of millions would otherwise stall the battle.
+TEST(SummonTest, AHugeRingIsSpacedByItsCountAndMakesAtMostAHundred) {
+    SummonWorld world;
+    CharacterObject* own = world.battle->placeCharacter(0, world.hero, 1500, 1500);
+    ASSERT_NE(own, nullptr);
+    ObjectRow shotRow = otherRow(6, 3);
+    shotRow.ringRowId = world.imp->globalId;
+    auto* shot = static_cast<ProjectileObject*>(createGameObject(world.rows.add(shotRow)));
+    shot->setPosition(3000, 5000, 0);
+    ASSERT_TRUE(world.battle->objects.add(shot));
+    shot->spawnCount = 150;
+    shot->shooterId = own->id;
+    EXPECT_EQ(shot->spawnCharacterRing(), 100);
+    EXPECT_EQ(world.countOf(world.imp), 100);
+    std::vector<const CharacterObject*> ring;
+    for (const CharacterObject* ch : world.battle->objects.characters()) {
+        if (ch->row == world.imp) {
+            ring.push_back(ch);
+        }
+    }
+    ASSERT_FALSE(ring.empty());
+    // The first at 180 degrees (behind team 0's side); the others crowd the first few degrees of the circle.
+    EXPECT_NEAR(ring[0]->x - 3000, 0, 2);
+    EXPECT_NEAR(ring[0]->y - 5000, -600, 2);
+}
+
 // A ring character of class 5 gets a secondary attack from its row's linked row L: the shots it fires with
 // it leave one character of L where they end (at most 10 of the player's), whose bonus damage is L's damage
 // (for class 6 its fixed value) scaled by the player's character's damage percentage, with no extra hit points.

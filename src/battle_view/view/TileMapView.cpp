@@ -15,6 +15,7 @@
 #include "battle/TileMap.h"
 #include "battle_view/view/BattleViewShapes.h"
 #include "battle_view/view/EffectPlayers.h"
+#include "battle_view/view/Minimap.h"
 #include "battle_view/view/TileCellShapes.h"
 #include "battle_view/view/VisualAnchor.h"
 #include "core/Log.h"
@@ -25,6 +26,7 @@
 #include "data/rows/Table07Data.h"
 #include "data/rows/Table47Data.h"
 #include "data/rows/Table66Data.h"
+#include "datatools/TileGraphic.h"
 #include "home/HomeModel.h"
 #include "render/BatchRenderer.h"
 #include "tilemap/TileRules.h"
@@ -194,12 +196,13 @@ void CellStore::resize(int32_t width, int32_t height) {
     layers_[3].reserve(slots_.size());
 }
 
-void CellStore::place(const TileMapVisual& visual) {
+uint64_t CellStore::place(const TileMapVisual& visual) {
     const int32_t kind = visual.layer >= 0 && visual.layer < kLayerCount ? visual.layer : 3;
     std::vector<TileMapVisual>& layer = layers_[kind];
     layer.push_back(visual);
     layer.back().layer = kind;
-    layer.back().placeOrder = nextPlaceOrder_++;
+    const uint64_t order = nextPlaceOrder_++;
+    layer.back().placeOrder = order;
     if (visual.column >= 0 && visual.column < width_ && visual.row >= 0 && visual.row < height_) {
         slots_[static_cast<size_t>(visual.row) * static_cast<size_t>(width_) + static_cast<size_t>(visual.column)] =
             Slot{kind, static_cast<int32_t>(layer.size()) - 1};
@@ -207,6 +210,23 @@ void CellStore::place(const TileMapVisual& visual) {
     if (visual.remembersSpecialParts) {
         rememberSpecialParts(visual, kind, static_cast<int32_t>(layer.size()) - 1);
     }
+    return order;
+}
+
+TileMapVisual* CellStore::placed(uint64_t order) {
+    // Every layer keeps its visuals in the order they were placed (removals keep the rest in order).
+    for (auto& layer : layers_) {
+        const auto at = std::lower_bound(layer.begin(), layer.end(), order,
+                                         [](const TileMapVisual& v, uint64_t o) { return v.placeOrder < o; });
+        if (at != layer.end() && at->placeOrder == order) {
+            return &*at;
+        }
+    }
+    return nullptr;
+}
+
+const TileMapVisual* CellStore::placed(uint64_t order) const {
+    return const_cast<CellStore*>(this)->placed(order);
 }
 
 void CellStore::rememberSpecialParts(const TileMapVisual& visual, int32_t layer, int32_t index) {
@@ -290,6 +310,18 @@ bool CellStore::removeCellVisual(int32_t column, int32_t row) {
     const Slot slot = slots_[static_cast<size_t>(row) * static_cast<size_t>(width_) + static_cast<size_t>(column)];
     std::vector<TileMapVisual>& layer = layers_[slot.layer];
     layer.erase(layer.begin() + slot.index);
+    // The special parts keep naming their models: those after it in the layer moved down by one, and a
+    // slot of the removed model is empty again.
+    for (SpecialPart& special : specialParts_) {
+        if (special.layer != slot.layer) {
+            continue;
+        }
+        if (special.index == slot.index) {
+            special = SpecialPart{};
+        } else if (special.index > slot.index) {
+            --special.index;
+        }
+    }
     rebuildCellIndex();
     return true;
 }
@@ -465,7 +497,8 @@ void TileMapView::appendSideSuffix(String& name, int32_t column, int32_t row) co
     if (gameMode != kSideSuffixGameMode) {
         return;
     }
-    const int32_t side = cellSide ? cellSide(column, row) : (row < height_ / 2 ? 0 : 1);
+    // The side of the map the track at the cell leads to (1 the top half, 0 the bottom, -1 none).
+    const int32_t side = trackSide(minimapGridOf(*map_), column, row);
     const int32_t own = editorBuild_ ? 0 : localTeam;
     name = name + (side == own ? ownSideSuffix() : otherSideSuffix());
 }
@@ -476,8 +509,9 @@ bool TileMapView::createCellVisual(const TileKind* kind, int32_t column, int32_t
     if (category.isEmpty()) {
         return false;
     }
-    // Without a group of the tile-set row for it, the kind shows the model of its category.
-    visual.model = category;
+    // A group pick shows model[v] of its group (no model without the group or variant); the path kind,
+    // whose rule names no model, shows the model of its category.
+    visual.model = String();
     visual.column = column;
     visual.row = row;
     size = 0.5f;
@@ -488,9 +522,7 @@ bool TileMapView::createCellVisual(const TileKind* kind, int32_t column, int32_t
     const auto groupCount = [&](int group) { return group >= 0 ? tileSetRow_->getGroupCount(group) : 0; };
     // Variant v of a group: its model, the part shown alone and, when it has a step, a turn by it.
     const auto useVariant = [&](int group, int32_t v, bool turn) {
-        if (!tileSetRow_->getGroupModel(group, v).isEmpty()) {
-            visual.model = tileSetRow_->getGroupModel(group, v);
-        }
+        visual.model = tileSetRow_->getGroupModel(group, v);
         visual.part = tileSetRow_->getGroupPart(group, v);
         visual.variant = v;
         const int32_t step = tileSetRow_->getGroupStep(group, v);
@@ -519,7 +551,7 @@ bool TileMapView::createCellVisual(const TileKind* kind, int32_t column, int32_t
             }
             break;
         case TileVisualRule::Checker:
-            if (count > 0 && !tileSetRow_->getGroupModel(group, 0).isEmpty()) {
+            if (count > 0) {
                 visual.model = tileSetRow_->getGroupModel(group, 0);
             }
             visual.part = String(((column + row) & 1) != 0 ? kTileCheckerOddPart : kTileCheckerEvenPart);
@@ -542,10 +574,7 @@ bool TileMapView::createCellVisual(const TileKind* kind, int32_t column, int32_t
             // Joined to the neighbours of the same kind; the border value says whether the map's edge
             // counts as more of it.
             if (count > 0) {
-                const int32_t v = tile_cells::pickVariant(count, column, row, random);
-                if (!tileSetRow_->getGroupModel(group, v).isEmpty()) {
-                    visual.model = tileSetRow_->getGroupModel(group, v);
-                }
+                visual.model = tileSetRow_->getGroupModel(group, tile_cells::pickVariant(count, column, row, random));
             }
             const bool outside = tileSetRow_ == nullptr || tileSetRow_->getBorderValue() != 0;
             String piece;
@@ -573,9 +602,10 @@ bool TileMapView::createCellVisual(const TileKind* kind, int32_t column, int32_t
     }
     if (kindName == pathKindName()) {
         // A piece of the path through the cell, turned the way the path runs.
+        visual.model = category;
         tile_cells::tracePathFrom(map_, kind, column, row, !editorBuild_);
-        const auto found = tile_cells::pathDirections().find({column, row});
-        const int32_t d = found != tile_cells::pathDirections().end() ? found->second : 0;
+        // A cell the trace did not reach enters the directions with 0 (a later trace stops there).
+        const int32_t d = tile_cells::pathDirections()[{column, row}];
         const auto has = [&](int32_t dx, int32_t dy) {
             return tile_cells::cellHasTile(map_, kind, column + dx, row + dy, false, !editorBuild_) ? 1 : 0;
         };
@@ -587,7 +617,7 @@ bool TileMapView::createCellVisual(const TileKind* kind, int32_t column, int32_t
     if (kindName == joinedKindName()) {
         // Its base, joined to the same kind one row up and one column right (down and left when turned).
         const int group = groupOf(kTileJoinedGroup);
-        if (groupCount(group) > 0 && !tileSetRow_->getGroupModel(group, 0).isEmpty()) {
+        if (groupCount(group) > 0) {
             visual.model = tileSetRow_->getGroupModel(group, 0);
         }
         const int32_t turn = battleMirrored ? -1 : 1;
@@ -627,8 +657,8 @@ bool TileMapView::createCellVisual(const TileKind* kind, int32_t column, int32_t
 
 void TileMapView::createObjectVisual(const TileKind& kind, const Table27Data& kindRow, int32_t column, int32_t row,
                                      TileMapVisual& visual, float& size) const {
-    // A kind with a model file shows that file (its model name then tells the editor's palette how).
-    const String& model = kindRow.getModelFile().isEmpty() ? kindRow.getModelName() : kindRow.getModelFile();
+    // The kind's model name, which the generic name turns into its own model file.
+    const String& model = kindRow.ownModel();
     if (!model.isEmpty()) {
         visual.model = model;
     }
@@ -745,6 +775,7 @@ void TileMapView::beginBuild(const TileMap* map, const Table47Data* tileSetRow, 
         detailLevel = game->detailLevel;
     }
     addedModels.clear();
+    environmentModels_.clear();
     // Variants outside the editor differ between battles.
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     layers_.resize(width_, height_);
@@ -836,9 +867,9 @@ int32_t TileMapView::refreshEditorCells() {
     const auto index = [&](int32_t column, int32_t row) {
         return static_cast<size_t>(row) * static_cast<size_t>(width_) + static_cast<size_t>(column);
     };
-    // The changed cells and their rings. The traced path directions are kept across these edits: a
-    // changed cell (cleared before it takes its new kind) and every redrawn path cell give up their own
-    // direction, and their visuals trace the path afresh from there.
+    // The changed cells and their rings. The traced path directions are kept across these edits: only a
+    // cell where a path tile was placed gives up its direction, and its visual traces the path afresh from
+    // there; the redrawn path cells around keep theirs.
     std::vector<bool> redraw(count, false);
     std::vector<bool> edited(count, false);
     bool changed = false;
@@ -879,7 +910,7 @@ int32_t TileMapView::refreshEditorCells() {
         for (int32_t column = 0; column < width_; ++column) {
             const size_t i = index(column, row);
             const TileKind* kind = cellKinds_[i];
-            if (edited[i] || (redraw[i] && kind != nullptr && kind->symbol == 'N')) {
+            if (edited[i] && kind != nullptr && kind->symbol == 'N') {
                 tile_cells::pathDirections().erase({column, row});
             }
         }
@@ -1233,11 +1264,11 @@ void TileMapView::addEnvironmentModels(const String& names, std::vector<String>&
     std::string_view rest = names.view();
     while (true) {
         const size_t cut = rest.find(kModelNameSeparator);
-        std::string_view piece = rest.substr(0, cut);
-        while (!piece.empty() && (piece.front() == ' ' || piece.front() == '\t')) piece.remove_prefix(1);
-        while (!piece.empty() && (piece.back() == ' ' || piece.back() == '\t')) piece.remove_suffix(1);
-        if (!piece.empty()) {
-            list.emplace_back(String(piece.data(), static_cast<int>(piece.size())));
+        const std::string_view piece = rest.substr(0, cut);
+        // Each name without the white space (and control bytes) around it; an empty piece names no model.
+        String name = String(piece.data(), static_cast<int>(piece.size())).trim();
+        if (!name.isEmpty()) {
+            list.push_back(std::move(name));
         }
         if (cut == std::string_view::npos) {
             break;
@@ -1270,6 +1301,7 @@ void TileMapView::buildEnvironment() {
         }
     }
     const bool flipped = battleMirrored;
+    environmentModels_.clear();
     const auto placeAll = [&](const std::vector<String>& models, int32_t layer) {
         for (const String& model : models) {
             TileMapVisual visual;
@@ -1278,7 +1310,12 @@ void TileMapView::buildEnvironment() {
             visual.x = flipped ? static_cast<float>(width_) * kUnitsPerTile : 0.0f;
             visual.y = flipped ? static_cast<float>(height_) * kUnitsPerTile : 0.0f;
             visual.rotation = flipped ? 180 : 0;
-            layers_.place(visual);
+            if (modelPartNames) {
+                visual.partNames = modelPartNames(model);
+            }
+            // The scenery's special parts (of models named with the special suffix) are remembered.
+            visual.remembersSpecialParts = true;
+            environmentModels_.push_back(layers_.place(visual));
         }
     };
     placeAll(base0, 0);
@@ -1354,10 +1391,9 @@ void TileMapView::applyEnvironmentExtras() {
         return;
     }
     const String& environment = tileSetRow_->getEnvNameB();
-    std::vector<TileMapVisual*> models;
-    layers_.forEachVisual([&](TileMapVisual& visual) {
-        if (visual.column < 0 && visual.layer != 1 && visual.layer != 2) models.push_back(&visual);
-    });
+    // The rules add models to the layers while they run: the environment models are looked up by their
+    // place order each time, never held by address.
+    const std::vector<uint64_t>& models = environmentModels_;
     using A = EnvironmentExtra::Action;
     for (const EnvironmentExtra& rule : environmentExtras()) {
         if (environment != rule.environment || (rule.detailTwo && detailLevel != 2) ||
@@ -1390,8 +1426,8 @@ void TileMapView::applyEnvironmentExtras() {
             visual.x = battleMirrored ? static_cast<float>(width_) * kUnitsPerTile : 0.0f;
             visual.y = battleMirrored ? static_cast<float>(height_) * kUnitsPerTile : 0.0f;
             visual.rotation = battleMirrored ? 180 : 0;
-            layers_.place(visual);
             AddedModel added;
+            added.model = layers_.place(visual);
             added.character = character->getName();
             added.skin = skin->getName();
             added.animationRow = animation->getName();
@@ -1400,26 +1436,28 @@ void TileMapView::applyEnvironmentExtras() {
             break;
         }
         case A::ShowPart:
-            for (TileMapVisual* model : models) model->setPartVisible(name, true);
+            forEachEnvironmentModel([&](TileMapVisual& model) { model.setPartVisible(name, true); });
             break;
         case A::HidePart:
-            for (TileMapVisual* model : models) model->hidePart(name);
+            forEachEnvironmentModel([&](TileMapVisual& model) { model.hidePart(name); });
             break;
         case A::HidePrefix:
-            for (TileMapVisual* model : models) model->hidePartsWithPrefix(name);
+            forEachEnvironmentModel([&](TileMapVisual& model) { model.hidePartsWithPrefix(name); });
             break;
         }
     }
     if (detailLevel == 0) {
-        for (TileMapVisual* model : models) model->hidePartsWithSuffix(String(kLowDetailSuffix));
+        const String suffix(kLowDetailSuffix);
+        forEachEnvironmentModel([&](TileMapVisual& model) { model.hidePartsWithSuffix(suffix); });
     }
 }
 
-bool TileMapView::addAnchoredModel(const std::vector<TileMapVisual*>& models, const String& anchorName,
+bool TileMapView::addAnchoredModel(const std::vector<uint64_t>& models, const String& anchorName,
                                    const String& characterName, const String& effectRowName,
                                    const String& effectName, int32_t animation, bool attach) {
     const TileMapVisual* anchor = nullptr;
-    for (const TileMapVisual* model : models) {
+    for (const uint64_t order : models) {
+        const TileMapVisual* model = layers_.placed(order);
         if (model != nullptr && tileViewContains(model->partNames, anchorName)) {
             anchor = model;
             break;
@@ -1438,24 +1476,59 @@ bool TileMapView::addAnchoredModel(const std::vector<TileMapVisual*>& models, co
     }
     transform = transform * Matrix4::fromScale({300.0f, 300.0f, 300.0f}) * anchor->anchorTransform *
                 Matrix4::fromScale({0.0033333334f, 0.0033333334f, 0.0033333334f});
+    // Everything the anchor gives is read before the layer set grows.
+    const uint64_t anchorOrder = anchor->placeOrder;
     TileMapVisual visual;
     visual.model = character->getName();
     visual.layer = 3;
     visual.playing = animation >= 0;
     visual.time = 0.0f;
-    layers_.place(visual);
+    // Where the transform puts the model's origin (the world's y runs up, the map's down).
+    visual.x = transform.m[12];
+    visual.y = -transform.m[13];
     AddedModel added;
+    added.model = layers_.place(visual);
     added.character = character->getName();
     added.skin = skin->getName();
     added.animation = animation;
-    added.anchorModel = attach ? anchor : nullptr;
+    added.anchorModel = attach ? anchorOrder : AddedModel::kNoAnchor;
     added.anchorPart = attach ? anchorName : String();
     added.transform = transform;
-    if (!effectName.isEmpty() && DataTables::findInTable(effectName, 7, nullptr) != nullptr) {
+    const Table07Data* effect =
+        effectName.isEmpty() ? nullptr : DataTables::findInTableAs<Table07Data>(effectName, 7, nullptr);
+    if (effect != nullptr) {
+        const Vector3 size = modelSize ? modelSize(visual.model) : Vector3{};
+        const float height = (size.x + size.y + size.z) / 3.0f;
         added.effect = effectName;
+        added.effectSize = std::isfinite(height) ? height : 0.0f;
+        if (effectLayer != nullptr &&
+            effectLayer->spawn(effect, static_cast<int32_t>(visual.x), static_cast<int32_t>(visual.y),
+                               static_cast<int32_t>(added.effectSize), false, false, nullptr,
+                               effect->isFollow() ? 1u : 0u) != nullptr) {
+            ++anchoredEffects;
+        }
     }
     addedModels.push_back(added);
     return true;
+}
+
+int32_t TileMapView::followAnchors() {
+    int32_t followed = 0;
+    for (const AddedModel& added : addedModels) {
+        if (added.anchorModel == AddedModel::kNoAnchor) {
+            continue;
+        }
+        const TileMapVisual* anchor = layers_.placed(added.anchorModel);
+        TileMapVisual* model = layers_.placed(added.model);
+        if (anchor == nullptr || model == nullptr) {
+            continue;
+        }
+        model->x = anchor->x;
+        model->y = anchor->y;
+        model->visible = anchor->visible;
+        ++followed;
+    }
+    return followed;
 }
 
 const String& TileMapView::columnPartPrefix() {
@@ -1499,11 +1572,8 @@ void TileMapView::applyPartRows() {
     if (table == nullptr || tileSetRow_ == nullptr) {
         return;
     }
-    const auto onEnvironment = [&](const auto& apply) {
-        layers_.forEachVisual([&](TileMapVisual& visual) {
-            if (visual.column < 0 && visual.layer != 1 && visual.layer != 2) apply(visual);
-        });
-    };
+    // Only the environment models: the models the extras added keep their parts.
+    const auto onEnvironment = [&](const auto& apply) { forEachEnvironmentModel(apply); };
     for (int i = 0; i < table->rowCount(); ++i) {
         const Table66Data* row = DataTables::getRowAs<Table66Data>(66, i);
         if (row == nullptr || row->linkedTable47Row.get() != tileSetRow_) {
@@ -1564,6 +1634,7 @@ void TileMapView::updateParts(float dt) {
     for (CyclingParts& entry : cyclingParts_) {
         cycleParts(entry, dt);
     }
+    followAnchors();
 }
 
 void TileMapView::buildTileQuads() {
