@@ -247,7 +247,9 @@ public:
     // ---- combat, deaths and spawns (BattleCombat.cpp) ----
     // A hit of a player's object (sourcePlayer -1: none) on an enemy, through takeDamage (counted for the
     // statistics, the attacker recorded, the direction from the attacker). A friendly or dead target takes
-    // nothing; returns the hit points the target lost.
+    // nothing; returns the hit points the target lost. A source of kAnySourceTeam spares no team: its caller
+    // has chosen its targets (a blast of no team hurts the characters of no team too).
+    static constexpr int32_t kAnySourceTeam = INT32_MIN;
     int32_t dealDamage(CharacterObject& target, int32_t amount, int32_t sourcePlayer, int32_t sourceTeam,
                        const PlayerHit& hit = {});
     // The one way anything hurts a character: the checks of the flags, the double damage, immunity, the

@@ -581,23 +581,60 @@ TEST(TrapTest, AnItemThatNamesABlastReplacesTheTrapsOwnBlast) {
     }
 }
 
+// The side a blast is on (its team, or its owner's overriding team) decides; its second value does not.
 TEST(AreaObjectTest, APushlessPerkStopsTheKnockbackOfItsOwnersSideTwoBlasts) {
     struct Case {
-        int32_t secondValue;
+        int32_t team, teamOverride, secondValue;
         bool perk46;
         bool pushed;
     };
-    for (const Case& c : {Case{0, true, true}, Case{2, false, true}, Case{2, true, false}}) {
-        SCOPED_TRACE(testing::Message() << c.secondValue << " " << c.perk46);
+    const Case cases[] = {
+        {0, -1, 2, true, true},   // a second value of 2 is not the side
+        {2, -1, 0, false, true},  // side 2 without the perk
+        {2, -1, 0, true, false},  // side 2 with the perk
+        {0, 2, 0, true, false},   // side 2 through the owner's overriding team
+        {3, -1, 0, true, true},   // another side
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.team << " " << c.teamOverride << " " << c.secondValue << " " << c.perk46);
         World w;
         CharacterObject* enemy = w.place(1, 3200, 5000);
+        BattlePlayer* owner = w.battle->getPlayer(0);
         if (c.perk46) {
-            w.battle->getPlayer(0)->loadouts[0].perk.perkType = 46;
-            w.battle->getPlayer(0)->refreshLoadout();
+            owner->loadouts[0].perk.perkType = 46;
+            owner->refreshLoadout();
         }
-        ASSERT_NE(w.battle->spawnArea(w.areaRow(1, 0, 0, 400, 50), 3000, 5000, 0, 0, 100, c.secondValue), nullptr);
+        owner->teamOverride = c.teamOverride;
+        ASSERT_NE(w.battle->spawnArea(w.areaRow(1, 0, 0, 400, 50), 3000, 5000, 0, c.team, 100, c.secondValue), nullptr);
         EXPECT_EQ(enemy->knockedBack, c.pushed);
     }
+}
+
+// A blast of no team hurts the characters of no team; a blast of a team still spares its own.
+TEST(AreaObjectTest, ABlastOfNoTeamHurtsCharactersOfNoTeam) {
+    struct Case {
+        int32_t blastTeam, characterTeam;
+        bool hurt;
+    };
+    for (const Case& c : {Case{-1, -1, true}, Case{-1, 1, true}, Case{1, 1, false}, Case{0, -1, true}}) {
+        SCOPED_TRACE(testing::Message() << c.blastTeam << " " << c.characterTeam);
+        World w;
+        CharacterObject* target = w.place(1, 3200, 5000);
+        target->team = c.characterTeam;
+        const int32_t before = target->hitPoints;
+        ASSERT_NE(w.battle->spawnArea(w.areaRow(1, 0, 0, 400, 0), 3000, 5000, -1, c.blastTeam, 100, 0), nullptr);
+        EXPECT_EQ(target->hitPoints < before, c.hurt);
+    }
+}
+
+// The push of a blast comes after its damage, and a character the blast has just killed gets it too.
+TEST(AreaObjectTest, ACharacterKilledByABlastIsStillPushed) {
+    World w;
+    CharacterObject* target = w.place(1, 3200, 5000);
+    target->hitPoints = 50;
+    ASSERT_NE(w.battle->spawnArea(w.areaRow(1, 0, 0, 400, 50), 3000, 5000, 0, 0, 100, 0), nullptr);
+    EXPECT_FALSE(target->isAlive());
+    EXPECT_TRUE(target->knockedBack);
 }
 
 TEST(BattleRuleTest, ABonusObjectIsWorthItsRowsBaseValueAndMoreForTheBigCharactersProgress) {
