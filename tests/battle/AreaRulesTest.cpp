@@ -2,9 +2,11 @@
 
 #include "BattleTestSupport.h"
 #include "LogCapture.h"
+#include "battle/BattleMapSource.h"
 #include "battle/BattleSnapshot.h"
 #include "battle/GameModes.h"
 #include "core/BitStream.h"
+#include "data/rows/Table47Data.h"
 
 // Area objects (progress, fading, following, the end), blasts (damage, knockback, friends spared), battle
 // rules and their timed spawns, chains of tile traps, and the placed objects of table 18 (spawner
@@ -635,6 +637,37 @@ TEST(AreaObjectTest, ACharacterKilledByABlastIsStillPushed) {
     ASSERT_NE(w.battle->spawnArea(w.areaRow(1, 0, 0, 400, 50), 3000, 5000, 0, 0, 100, 0), nullptr);
     EXPECT_FALSE(target->isAlive());
     EXPECT_TRUE(target->knockedBack);
+}
+
+// A location lists the rules of its map in its "rules" property; the map may add only some of them.
+TEST(BattleRuleTest, ALocationListsTheRulesItsMapAdds) {
+    struct Case {
+        const char* rules; // nullptr: no such property
+        std::vector<int32_t> listed;
+        std::vector<int32_t> added;
+    };
+    const Case cases[] = {
+        {nullptr, {}, {}},
+        {"", {}, {}},
+        {"13", {13}, {13}},
+        {"3, 5,16,3", {3, 5, 16, 3}, {3, 16}}, // 5 is not a map's rule; the second 3 is already there
+        {"1,x,-2,,4000,17,2 ", {1, 17, 2}, {1, 2}}, // parts that are no rule id are skipped; 17 is refused
+        {"1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,2", std::vector<int32_t>(18, 1), {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rules != nullptr ? c.rules : "(none)");
+        Table47Data location(nullptr);
+        location.properties[String("night")] = String("1");
+        if (c.rules != nullptr) {
+            location.properties[String(kMapRulesProperty)] = String(c.rules);
+        }
+        EXPECT_EQ(mapRuleIdsOf(&location), c.listed);
+        World w;
+        w.battle->mapRuleIds = mapRuleIdsOf(&location);
+        w.battle->addMapRules();
+        EXPECT_EQ(w.battle->ruleIds, c.added);
+    }
+    EXPECT_TRUE(mapRuleIdsOf(nullptr).empty());
 }
 
 TEST(BattleRuleTest, ABonusObjectIsWorthItsRowsBaseValueAndMoreForTheBigCharactersProgress) {
