@@ -467,7 +467,7 @@ public:
     std::vector<Trap> traps;
     std::vector<int32_t> ruleIds;
     std::vector<BattleRule> rules;
-    std::vector<int32_t> mapRuleIds;
+    std::vector<int32_t> mapRuleIds; // the rules the loaded map lists (loadTileMap)
     const ObjectRow* itemObjectRow = nullptr;
     const ObjectRow* modeDropRows[4] = {nullptr, nullptr, nullptr, nullptr}; // modes 6/9/10/14, 11, 27, 0 // the placed object of an item (table 18, kind 37)
     bool farDrops = false;                   // mode pick-ups drop farther from their spawner
