@@ -542,17 +542,11 @@ constexpr int32_t kBattleRoundPhaseStart = 24;
 constexpr int32_t kBattleRoundStepTicks = 10;
 } // namespace
 
-void Battle::decideRoundSeries(bool endNow) {
-    int32_t wins[2] = {0, 0};
-    for (int32_t r : slotValues) {
-        if (r == 0 || r == 1) {
-            ++wins[r];
-        }
-    }
-    modeFlag = true; // `roundPhase` stays up from here on: the series is over
+void Battle::decideRoundSeries() {
+    // The series is over: `roundPhase` stays up from here on (the players' commands are held) and the
+    // snapshots show the rounds' results; the battle itself runs to its time and its scores decide it.
+    modeFlag = true;
     roundPhase = std::max(roundPhase, 1);
-    forcedWinnerTeam = wins[0] == wins[1] ? 100 : (wins[0] > wins[1] ? 0 : 1);
-    endRequested = endRequested || endNow;
 }
 
 int32_t Battle::roundWinner() const {
@@ -585,11 +579,10 @@ void Battle::updateRounds() {
         slotValues.assign(static_cast<size_t>(rounds), -1);
     }
     if (modeFlag) {
-        // The last result shows for a moment before the battle ends.
+        // The last result shows, then stays until the battle's time is up.
         if (--roundPhaseTicks <= 0) {
             roundPhaseTicks = kBattleRoundStepTicks;
             roundPhase = std::max(roundPhase - 1, 1);
-            endRequested = endRequested || roundPhase <= 20;
         }
         return;
     }
@@ -612,7 +605,7 @@ void Battle::updateRounds() {
         }
         const int32_t needed = rounds / 2 + 1;
         if (wins[0] >= needed || wins[1] >= needed || played >= rounds) {
-            decideRoundSeries(false);
+            decideRoundSeries();
         }
         return;
     }
@@ -740,7 +733,7 @@ bool Battle::checkEnd() {
     }
     if (tick >= duration - 1 && !timeHeld) {
         if (roundCountOfMode(gameMode) > 1 && !modeFlag) {
-            decideRoundSeries(true); // the rounds played so far decide
+            decideRoundSeries(); // the rounds played so far are the series
         }
         return true;
     }
