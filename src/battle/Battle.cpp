@@ -543,11 +543,17 @@ constexpr int32_t kBattleRoundPhaseStart = 24;
 constexpr int32_t kBattleRoundStepTicks = 10;
 } // namespace
 
-void Battle::decideRoundSeries() {
-    // The series is over: `roundPhase` stays up from here on (the players' commands are held) and the
-    // snapshots show the rounds' results; the battle itself runs to its time and its scores decide it.
-    modeFlag = true;
+void Battle::decideRoundSeries(bool endNow) {
+    int32_t wins[2] = {0, 0};
+    for (int32_t r : slotValues) {
+        if (r == 0 || r == 1) {
+            ++wins[r];
+        }
+    }
+    modeFlag = true; // `roundPhase` stays up from here on: the series is over
     roundPhase = std::max(roundPhase, 1);
+    forcedWinnerTeam = wins[0] == wins[1] ? 100 : (wins[0] > wins[1] ? 0 : 1);
+    endRequested = endRequested || endNow;
 }
 
 int32_t Battle::roundWinner() const {
@@ -580,10 +586,11 @@ void Battle::updateRounds() {
         slotValues.assign(static_cast<size_t>(rounds), -1);
     }
     if (modeFlag) {
-        // The last result shows, then stays until the battle's time is up.
+        // The last result shows for a moment before the battle ends.
         if (--roundPhaseTicks <= 0) {
             roundPhaseTicks = kBattleRoundStepTicks;
             roundPhase = std::max(roundPhase - 1, 1);
+            endRequested = endRequested || roundPhase <= 20;
         }
         return;
     }
@@ -606,7 +613,7 @@ void Battle::updateRounds() {
         }
         const int32_t needed = rounds / 2 + 1;
         if (wins[0] >= needed || wins[1] >= needed || played >= rounds) {
-            decideRoundSeries();
+            decideRoundSeries(false);
         }
         return;
     }
@@ -734,7 +741,7 @@ bool Battle::checkEnd() {
     }
     if (tick >= duration - 1 && !timeHeld) {
         if (roundCountOfMode(gameMode) > 1 && !modeFlag) {
-            decideRoundSeries(); // the rounds played so far are the series
+            decideRoundSeries(true); // the rounds played so far decide
         }
         return true;
     }

@@ -607,9 +607,9 @@ private:
     // its result, brings everyone back and starts the next one; decides the series.
     void updateRounds();
     int32_t roundWinner() const;
-    // Marks the series decided (the snapshots show it; the commands stay held). The battle's end and its
-    // winner are the ordinary ones: time and scores.
-    void decideRoundSeries();
+    // Decides the series: the side with more rounds won wins the battle (100: a draw); the battle ends at
+    // once with `endNow`, else once the last result has shown.
+    void decideRoundSeries(bool endNow);
     void writeSnapshots(std::vector<BitStream>* streams, BitStream* spectatorStream, int32_t leaderIndex);
 
     std::vector<BattlePlayer*> playerPointers_;

@@ -326,7 +326,7 @@ TEST_F(BotBattleTest, EveryModeOfTheSampleDataEndsWithTheWinnerItsRulesGive) {
     EXPECT_GE(scoreModes, 3);
 }
 
-TEST_F(BotBattleTest, TheRoundModeOfTheSampleDataPlaysItsRoundsAndEndsOnTime) {
+TEST_F(BotBattleTest, TheRoundModeOfTheSampleDataEndsWithTheSideThatWonMoreRounds) {
     int decidedEarly = 0;
     for (const uint32_t seed : {1u, 4u, 7u, 99u}) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
@@ -360,13 +360,13 @@ TEST_F(BotBattleTest, TheRoundModeOfTheSampleDataPlaysItsRoundsAndEndsOnTime) {
         }
         EXPECT_GE(played, 1);
         EXPECT_TRUE(battle.modeFlag);
-        // The rounds make the series; the battle's time ends it and its scores decide it.
-        EXPECT_GE(battle.getTick(), duration - 1);
-        const int32_t s0 = battle.teamScore(0), s1 = battle.teamScore(1);
-        EXPECT_EQ(battle.winningTeam(), s0 > s1 ? 0 : s1 > s0 ? 1 : -1);
-        decidedEarly += wins[0] >= 2 || wins[1] >= 2 ? 1 : 0;
+        EXPECT_EQ(battle.winningTeam(), wins[0] > wins[1] ? 0 : wins[1] > wins[0] ? 1 : -1);
+        if (battle.getTick() < duration - 1) {
+            ++decidedEarly;
+            EXPECT_TRUE(wins[0] >= 2 || wins[1] >= 2 || played == 3);
+        }
     }
-    EXPECT_GT(decidedEarly, 0); // the bots knock each other out: a side wins two rounds
+    EXPECT_GT(decidedEarly, 0); // the bots knock each other out
 }
 
 TEST_F(BotBattleTest, LastStandingModesEndWithTheLastPlayerStanding) {

@@ -2008,7 +2008,7 @@ bool stepUntil(Battle& battle, int limit, Done done) {
     return done();
 }
 
-TEST(RoundModeTest, ARoundEndsWhenASideIsOutEveryoneComesBackAndTwoWinsDecideTheSeries) {
+TEST(RoundModeTest, ARoundEndsWhenASideIsOutEveryoneComesBackAndTwoWinsDecideModeTwenty) {
     Arena arena(20, 2);
     ASSERT_TRUE(arena.place(0, 3000, 3000, false) && arena.place(1, 3000, 6000, false));
     Battle& battle = *arena.battle;
@@ -2033,20 +2033,16 @@ TEST(RoundModeTest, ARoundEndsWhenASideIsOutEveryoneComesBackAndTwoWinsDecideThe
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(back->isAlive());
     EXPECT_EQ(battle.getPlayerCharacter(0)->hitPoints, battle.getPlayerCharacter(0)->maxHitPoints); // healed
-    // A second win for team 0 decides the series; the snapshots say so from then on, but the battle runs
-    // to its time and its scores decide it, as in every other mode.
+    // A second win for team 0 decides the series; the battle ends once the result has shown.
     battle.dealDamage(*battle.getPlayerCharacter(1), 5000, 0, 0);
     battle.beginInputFrame();
     battle.step(nullptr, nullptr);
     EXPECT_EQ(battle.slotValues, (std::vector<int32_t>{0, 0, -1}));
     EXPECT_TRUE(battle.modeFlag);
-    EXPECT_FALSE(stepUntil(battle, 400, [&] { return battle.hasEnded(); }));
+    EXPECT_FALSE(battle.hasEnded());
+    ASSERT_TRUE(stepUntil(battle, 200, [&] { return battle.hasEnded(); }));
+    EXPECT_EQ(battle.winningTeam(), 0);
     EXPECT_GE(battle.roundPhase, 1); // stays up: the snapshots keep saying the series is over
-    const int32_t duration = getModeDurationTicks(20);
-    ASSERT_TRUE(stepUntil(battle, duration, [&] { return battle.hasEnded(); }));
-    EXPECT_GE(battle.getTick(), duration - 1);
-    const int32_t s0 = battle.teamScore(0), s1 = battle.teamScore(1);
-    EXPECT_EQ(battle.winningTeam(), s0 > s1 ? 0 : s1 > s0 ? 1 : -1);
 }
 
 TEST(RoundModeTest, TheRoundResultByWhoIsStillStandingAndTheRoundClock) {
