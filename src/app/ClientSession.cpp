@@ -1503,8 +1503,9 @@ void ClientSession::onLoginRefused(Message20103& refused) {
     String text2;
     switch (reason) {
     case 8:
+        // The refusal's second text (its fifth detail text, the one code 11 shows too) names the server.
         if (game != nullptr) {
-            game->setServerText(textOrEmpty(refused.detailText4));
+            game->setServerText(textOrEmpty(refused.detailText5));
         }
         break;
     case 11:
