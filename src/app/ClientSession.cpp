@@ -1687,6 +1687,7 @@ void ClientSession::handOverToHome() {
     }
     if (DownloadManager* notices = DownloadManager::global()) {
         refreshLanguageNoticeSources(*notices); // the addresses of the language now current
+        notices->setAllowed(true);
         notices->startDownloads(true);
     }
     if (firstBattlePending_) {
