@@ -36,6 +36,9 @@
 #include "text/MarkupParser.h"
 #include "render/ScreenMetrics.h"
 #include "ui/Stage.h"
+#include "ui/ClipFile.h"
+#include "ui/MovieClip.h"
+#include "data/LanguageSettingsTexts.h"
 #include "app/FrameRate.h"
 #include "app/MaintenancePopup.h"
 #include "ui/ConnectionPopup.h"
@@ -50,18 +53,50 @@ TimedNoticeList::~TimedNoticeList() {
     display_->removeFromParent();
 }
 
+namespace {
+
+// The notice clip, when the start-up clip file is loaded and has it.
+std::unique_ptr<MovieClip> createNoticeClip() {
+    const String file(language_texts::kDefaultStartupClipFile);
+    if (!isClipFileRegistered(file)) {
+        return nullptr;
+    }
+    const ClipFile* clips = findClipFile(file);
+    if (clips == nullptr || !clips->hasExport(TimedNoticeList::kNoticeExport)) {
+        return nullptr;
+    }
+    std::unique_ptr<MovieClip> clip = createExportedClip(file, TimedNoticeList::kNoticeExport);
+    if (clip != nullptr && clip->findTextField(TimedNoticeList::kNoticeTextField) == nullptr) {
+        return nullptr;
+    }
+    return clip;
+}
+
+} // namespace
+
 bool TimedNoticeList::add(const String& text, float delay, float lifetime) {
     if (entries_.size() >= kMaxNotices) {
         return false;
     }
-    auto field = std::make_unique<TextField>();
-    field->setMultiline(true);
-    field->setAlignFlags(0x12); // centred both ways on the list's origin
-    field->setBox({-kFieldWidth / 2, -kFieldHeight / 2, kFieldWidth / 2, kFieldHeight / 2});
-    field->setText(text);
-    field->setVisible(delay <= 0.0f); // a notice waiting for its turn is not shown yet
-    display_->addChild(field.get());
-    entries_.push_back(Entry{text, delay, lifetime, std::move(field)});
+    Entry entry{text, delay, lifetime, nullptr};
+    if (std::unique_ptr<MovieClip> clip = createNoticeClip()) {
+        entry.field = clip->findTextField(kNoticeTextField);
+        entry.clip = clip.get();
+        clip->play(); // once through, from its first frame
+        entry.object = std::move(clip);
+    } else {
+        auto field = std::make_unique<TextField>();
+        entry.field = field.get();
+        entry.object = std::move(field);
+    }
+    TextField& field = *entry.field;
+    field.setMultiline(true);
+    field.setAlignFlags(0x12); // centred both ways on the list's origin
+    field.setBox({-kFieldWidth / 2, -kFieldHeight / 2, kFieldWidth / 2, kFieldHeight / 2});
+    field.setText(text);
+    entry.object->setVisible(delay <= 0.0f); // a notice waiting for its turn is not shown yet
+    display_->addChild(entry.object.get());
+    entries_.push_back(std::move(entry));
     return true;
 }
 
@@ -73,6 +108,9 @@ void TimedNoticeList::update(float dt) {
             return; // the ones after it wait for it
         }
         e.object->setVisible(true);
+        if (e.clip != nullptr && e.clip->getPlayState() == MovieClip::kStopped) {
+            e.clip->play(); // a shown notice's clip plays on for as long as the notice lives
+        }
         e.lifetime -= dt;
         if (e.lifetime < 0.0f) {
             entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i)); // the field leaves the display
