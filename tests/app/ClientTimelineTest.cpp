@@ -3,6 +3,7 @@
 #include "app/DeviceReport.h"
 #include "render/ScreenMetrics.h"
 #include "app/ClientSession.h"
+#include "app/GameQLIDManager.h"
 #include "app/KakaoBridge.h"
 #include "app/LineBridge.h"
 
@@ -135,6 +136,10 @@ struct Timeline {
         session->setPhaseListener([this](ClientSession::Phase p, const String&) { phases.push_back(p); });
         session->registerModes();
         game.setSession(std::move(owned));
+        // A client without the account service: its manager is there, switched off.
+        auto accounts = std::make_unique<GameQLIDManager>();
+        accounts->applySwitchedOffSettings();
+        game.setAccountService(std::move(accounts));
         driver = std::make_unique<FrameDriver>(createNullContext(), &game, &config, 320, 240);
     }
     ~Timeline() {
