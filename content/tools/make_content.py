@@ -1946,7 +1946,9 @@ table(20, [
     # Table20Row2: the recall the knight's stats popup lists as the super's follow-up row (its Int8 damage).
     # Int19: the charge's value (200), raised by the ValueBonus of its BonusRow, the volley (kind 1): the
     # stats popup shows its power as 250.
-    ("charge", {"Kind": "Kind2", "AnimRate": 1, "AnimLength": 4, "AnimByCharge": True, "Int1": 1, "Int2": 1500, "Int16": 1, "AimsAlongMove": True, "Character": "knight",
+    # AlternateForm1: the charge's other form, the long charge (a character of row kind 11 with this
+    # form takes one of the two when its super becomes ready).
+    ("charge", {"Kind": "Kind2", "AnimRate": 1, "AnimLength": 4, "AnimByCharge": True, "Int1": 1, "Int2": 1500, "Int16": 1, "AimsAlongMove": True, "Character": "knight", "AlternateForm1": "charge_long",
                 "Effect1": "spawn_glow", "Table20Row2": "recall", "Int19": 200, "BonusRow": "volley",
                 "Effect2": "glow", "Effect3": "hit_spark",
                 "Text1": text("TID_CHARGE_DESC", "Dashes at the foe.", "Stürmt auf den Gegner.",
