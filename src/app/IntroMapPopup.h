@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "core/String.h"
@@ -26,6 +27,9 @@ public:
     virtual bool isOpeningDone() const = 0;
     // The intro's end draws near: the popup's two closing animations play.
     virtual void playClosingAnimations() = 0;
+    // The seconds left of the team room's phase, shown in the countdown area of the popup's content
+    // (below 0: the area hides). The draft keeps it in step while the popup is on top.
+    virtual void setCountdown(int32_t seconds) = 0;
 };
 
 // Builds the map information popup for an arena row, in intro mode (null when it cannot).

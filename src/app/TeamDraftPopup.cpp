@@ -990,11 +990,13 @@ void TeamDraftPopup::update(float dt) {
         lastShownSeconds_ = seconds;
         // The active area: the own one while the player can choose, the waiting one otherwise.
         setFieldText(room->canPick() ? "countdown" : "countdown_wait", String::format("%d", seconds));
-        // The loadout popup on top shows the same clock.
+        // The loadout popup or the map information popup on top shows the same clock.
         if (PopupManager* popups = PopupManager::findInstance()) {
             if (Popup* top = popups->getTopPopup()) {
                 if (auto* loadout = static_cast<LoadoutPopup*>(top->popupInterface(LoadoutPopup::kPopupInterface))) {
                     loadout->setCountdown(seconds);
+                } else if (auto* map = static_cast<IntroMapPopup*>(top->popupInterface(IntroMapPopup::kPopupInterface))) {
+                    map->setCountdown(seconds);
                 }
             }
         }

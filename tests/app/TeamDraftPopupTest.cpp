@@ -923,6 +923,8 @@ public:
     void setIntroMode(bool flag) override { intro = flag; }
     bool isOpeningDone() const override { return opened; }
     void playClosingAnimations() override { ++closings; }
+    void setCountdown(int32_t seconds) override { countdown = seconds; }
+    int32_t countdown = -1;
     static inline bool opened = false;
     static inline int made = 0;
     static inline int closings = 0;
@@ -1001,6 +1003,34 @@ TEST_F(TeamDraftPopupTest, TheIntroShowsTheRoomsMapThenTheDraft) {
         EXPECT_EQ(popups->findPopupByType(IntroMapPopup::kKind), nullptr);
     }
     setIntroMapPopupMaker(nullptr);
+    PopupManager::destroyInstance();
+}
+
+// A map information popup on top of the draft shows the room's clock in its countdown area; one below
+// another popup is left as it is.
+TEST_F(TeamDraftPopupTest, AMapInformationPopupOnTopKeepsTheRoomsClock) {
+    PopupManager::createInstance();
+    PopupManager* popups = PopupManager::findInstance();
+    defaultRoom();
+    room().onFreePicking(-1, -1, 30, 0);
+    {
+        TeamDraftPopup draft(2);
+        draft.setAnimatesOpen(false);
+        draft.update(0.1f);
+        ASSERT_TRUE(draft.isIntroDone());
+        auto made = std::make_unique<FakeIntroMap>();
+        FakeIntroMap* map = made.get();
+        ASSERT_TRUE(popups->showPopup(std::move(made), true));
+        draft.update(0.016f);
+        EXPECT_EQ(map->countdown, room().remainingSeconds());
+        EXPECT_GE(map->countdown, 0);
+        map->countdown = -7;
+        ASSERT_TRUE(popups->showPopup(std::make_unique<Popup>(99), true));
+        draft.update(0.016f);
+        EXPECT_EQ(map->countdown, -7) << "not on top";
+    }
+    popups->update(1.0f);
+    room().onPickingClosed(10, 0);
     PopupManager::destroyInstance();
 }
 
