@@ -1403,17 +1403,19 @@ table(6, [
     # (Int5) and the charge (Int15).
     ("thorn_seer", {"Template": "thorn", "Int1": 6000, "Text1": "arrow", "Int2": 7, "Int5": 50, "SightThrough": True,
                     "Int15": 20}),
-    # A shot of kind 7 (KindCode) that no shipping character fires: ended with its flagB it shows no end
-    # effect of its own.
+    # A shot of kind 7 (Kind; its KindCode too, which the view reads, a motion kind that follows the path)
+    # that no shipping character fires: ended with its flagB it shows no end effect of its own.
     # Its aim goes on off a wall for what is left of its reach and 300 more (Bounces, BounceRange) and passes
     # the breakable walls (WallMode 1).
-    ("push_bolt", {"Int1": 6000, "Text1": "bolt", "Int2": 7, "Int5": 50, "KindCode": 7, "Table07Row1": "hit_spark",
+    ("push_bolt", {"Int1": 6000, "Text1": "bolt", "Int2": 7, "Int5": 50, "Kind": 7, "KindCode": 7, "Table07Row1": "hit_spark",
                    "Bounces": True, "BounceRange": 300, "WallMode": 1,
                    # Its snapshots send no direction (DirectionMode 3).
                    "DirectionMode": 3}),
     # The shot a character fires instead of its own while its owner wears the gear of type 47.
     ("gear_shot", {"Int1": 7000, "Text1": "ember", "Int2": 6, "Int5": 60}),
 ], extra=[("AllySeeking", B), ("GroundMarker", B),
+          # The shot's kind (5 marks, 6 comes back, 7 pushes, 12 links); KindCode is its motion kind.
+          ("Kind", I),
           # The ability descriptions name a shot of the row as hitting 1.5 times as hard.
           ("Multiplier", B),
           # The aim's area circle: a shot that keeps its range over its flight; the distance its spread counts from.
@@ -2185,8 +2187,8 @@ table(24, [
     ("warden_signature_attack", {"Start": 31, "End": 60, "Percent": 100, "Time1": 100}),
 ])
 
-# ---- table 27: tile kinds (the map layouts name them by their symbol; Flag8: the map editor places the
-# kind by its symbol, which the kinds of the fixed map characters do not need) ----
+# ---- table 27: tile kinds (the map layouts name them by their symbol; Flag8: the map editor's palette
+# offers the kind, and places it by its symbol, which the kinds of the fixed map characters do not need) ----
 TILE_KINDS = [
     # ModelName: how the map editor's palette shows the kind (tile_<x>: from the tile set's groups;
     # own_model: the kind's own ModelFile and PartName, which the arena view also shows).
@@ -2203,26 +2205,28 @@ TILE_KINDS = [
     ("cached_042", "x", "Crate", {"Flag1": True, "Flag2": True, "Flag4": True, "Int2": 10, "Flag8": True,
                                   "EffectName": "crate_break", "BreakReaction": 1, "BreakPauseMs": 150,
                                   "ModelName": "tile_crate"}),
-    ("cached_043", "1", "Object", {}),
-    ("cached_044", "2", "Object", {}),
+    ("cached_043", "1", "Object", {"Flag8": True}),
+    ("cached_044", "2", "Object", {"Flag8": True}),
     # Placed objects: their own model (ModelFile), part shown alone (PartName), turn (RotationStep).
     ("cached_045", "0", "Object", {"ModelName": "own_model", "ModelFile": "object_point", "RotationStep": 90}),
-    ("cached_046", "4", "Object", {}),
+    ("cached_046", "4", "Object", {"Flag8": True}),
     # ModelCount (here and on the bush): the map editor's palette shows the kind with that many models (2
     # or 4; else one) laid out like the tile.
     # AmbientEffect: the teleporter's shimmer plays on its tile from the battle's start.
-    ("cached_047", "c", "Object", {"ModelCount": 4, "AmbientEffect": "teleport_shimmer",
+    ("cached_047", "c", "Object", {"Flag8": True, "ModelCount": 4, "AmbientEffect": "teleport_shimmer",
                                        "ModelName": "own_model", "ModelFile": "teleport_pad"}),
-    ("cached_048", "d", "Object", {"ModelCount": 4, "ModelName": "own_model", "ModelFile": "teleport_pad"}),
+    ("cached_048", "d", "Object", {"Flag8": True, "ModelCount": 4, "ModelName": "own_model",
+                                   "ModelFile": "teleport_pad"}),
     ("cached_049", "F", "Fence", {"Flag1": True, "Flag8": True, "ModelCount": 2, "ModelName": "tile_fence"}),
-    ("cached_050", "v", "Object", {"Flag3": True, "ModelName": "own_model", "ModelFile": "vine"}),
-    ("cached_051", "8", "Object", {"ModelName": "own_model", "ModelFile": "objective_blue", "FlagLayer1": True}),
+    ("cached_050", "v", "Object", {"Flag3": True, "Flag8": True, "ModelName": "own_model", "ModelFile": "vine"}),
+    ("cached_051", "8", "Object", {"Flag8": True, "ModelName": "own_model", "ModelFile": "objective_blue",
+                                   "FlagLayer1": True}),
     ("cached_052", "5", "Object", {}),
     ("cached_053", "h", "Object", {"Int4": 1, "Flag8": True, "ModelName": "own_model", "ModelFile": "hazard"}),
     ("cached_054", "r", "Rock", {"Flag1": True, "Flag2": True, "Flag8": True, "ModelName": "tile_rock"}),
     ("cached_055", "s", "Sand", {"Flag8": True, "ModelName": "tile_sand"}),
     ("cached_056", "t", "Tree", {"Flag1": True, "Flag2": True, "Flag8": True, "ModelName": "tile_tree"}),
-    ("cached_057", "g", "Grass", {"ModelName": "tile_grass"}),
+    ("cached_057", "g", "Grass", {"Flag8": True, "ModelName": "tile_grass"}),
     ("cached_058", "m", "Mud", {"Int1": 1, "Flag8": True, "ModelName": "tile_mud"}),
     # Flag9 soft (a shot that breaks soft tiles breaks it), Flag10 spreading, Flag11 near-centre.
     ("hedge", "k", "Object", {"Flag1": True, "Flag2": True, "Flag4": True, "Flag9": True, "Flag8": True,
@@ -2232,7 +2236,7 @@ TILE_KINDS = [
     # A path: the arena view shows each of its cells as a piece of the path through it.
     ("path", "N", "Path", {"Flag8": True, "AffectsNeighbours": True}),
     # The corner filler: the wall a closed gate and the corner blocks of mode 5 are made of (not placed by
-    # the player).
+    # the player, so not in the palette).
     ("corner", "J", "Object", {"Flag1": True, "Flag2": True}),
     # A stream bank: the minimap shows its cells by the kind's model export.
     ("stream", "a", "Object", {"Flag1": True, "ModelName": "stream_bank"}),

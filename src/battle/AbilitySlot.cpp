@@ -197,7 +197,7 @@ AbilityDescription describeAbility(const ObjectRow& character, const AbilityRowI
         out.phraseKey = String("TID_ABILITY_LINK_SECONDS");
         out.number = shot->linkValue / 20;
         out.value = character.linkEntryValue;
-    } else if (ability.durationMs >= 1000) {
+    } else {
         out.phraseKey = String("TID_ABILITY_SECONDS");
         out.number = ability.durationMs / 1000;
         if (ability.type == 7) {
@@ -217,11 +217,11 @@ bool AbilitySlot::use(CharacterObject& character, int32_t aimX, int32_t aimY, bo
     character.prepareAbilityUse();
     activeTime = std::max(1, ability->durationMs);
     if (ability->type == 3) {
-        // A kind-11 effect on the character lengthens this use by its value in seconds.
+        // A kind-11 effect on the character lengthens this use by its perk's value in seconds.
         for (const PerkEffect& effect : character.perkEffects) {
             if (effect.type == 11) {
                 activeTime = static_cast<int32_t>(
-                    std::clamp<int64_t>(int64_t{activeTime} + int64_t{effect.displayValue} * 1000, INT32_MIN, INT32_MAX));
+                    std::clamp<int64_t>(int64_t{activeTime} + int64_t{effect.percent} * 1000, INT32_MIN, INT32_MAX));
                 break;
             }
         }
@@ -462,10 +462,12 @@ void AbilitySlot::update(CharacterObject& character, int32_t stepMs) {
         }
         firePending = false;
     }
+    // Whether the slot was active when this update began: an activation that ends the active time at once
+    // (the class-10 buff) ends it within this update.
+    const bool wasActive = activeTime > 0;
     if (activated && activate(character)) {
         return;
     }
-    const bool wasActive = activeTime > 0;
     activeTime = std::max(0, activeTime - stepMs);
     chargeDelay = std::max(0, chargeDelay - stepMs);
     timer = std::max(0, timer - stepMs);

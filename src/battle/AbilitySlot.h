@@ -54,14 +54,14 @@ struct AbilitySlot {
 
     // The most the slot stores: max(1,000, uses x 1,000).
     int32_t fullCharge() const {
-        const int32_t uses = ability != nullptr ? std::clamp(ability->uses, 0, 100) : 0;
+        const int32_t uses = ability != nullptr ? std::clamp(ability->uses, 0, AbilityRowInfo::kMaxUses) : 0;
         return std::max(1000, uses * 1000);
     }
     // charge = value clamped to 0 .. fullCharge().
     void setCharge(int32_t value) { charge = std::clamp(value, 0, fullCharge()); }
     // charge += amount x costUses x 10, capped at the row's uses x 1,000 (no floor).
     void addCharge(int32_t amount);
-    bool isFullyCharged() const { return ability != nullptr && charge >= std::max(0, ability->uses) * 1000; }
+    bool isFullyCharged() const { return ability != nullptr && charge >= std::clamp(ability->uses, 0, AbilityRowInfo::kMaxUses) * 1000; }
     // One use's worth (costUses x 1,000) is taken off the charge.
     void spendUse() { setCharge(charge - costUses * 1000); }
     // The row's charge time; in mode 7 for team 1, x 10 / the battle's bossChargeScale (0 when that is 0).
@@ -95,7 +95,7 @@ private:
 // bytes (all 0 at first), and a full charge of max(1,000, the row's uses x 1,000). Plain data.
 struct ClientAbilitySlot {
     explicit ClientAbilitySlot(const AbilityRowInfo* abilityRow)
-        : row(abilityRow), previousRow(abilityRow), charge(std::max(1000, (abilityRow != nullptr ? std::clamp(abilityRow->uses, 0, 100) : 0) * 1000)) {}
+        : row(abilityRow), previousRow(abilityRow), charge(std::max(1000, (abilityRow != nullptr ? std::clamp(abilityRow->uses, 0, AbilityRowInfo::kMaxUses) : 0) * 1000)) {}
     const AbilityRowInfo* row = nullptr;
     // The row the snapshot gave the slot, to which a switch of its attack returns, and whether a switch of
     // its attack is pending (the slot's row then shows the attack it switches to).

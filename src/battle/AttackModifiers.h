@@ -22,7 +22,7 @@ struct AttackModifiers {
     int32_t healthFlat = 0;
     int32_t piercing = -1;              // -1 the row's rule, 0 stops at the first hit, 1 passes through
     int32_t flyOverWalls = -1;          // -1 the row's rule, 0 walls stop it, 1 it flies over them
-    bool cancelledWhileFlying = false;  // the shot is cancelled when its shooter is gone
+    bool cancelledWhileFlying = false;  // the shot was called back by its shooter while it flew without a target
     bool strongerPush = false;          // the push of a hit is 50 stronger
     int32_t attachedDurationTicks = 0;  // life of the objects left at the finish (0: the row's)
     const ObjectRow* spawnRow = nullptr; // an object (table 18) left where the shot ends

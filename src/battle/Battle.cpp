@@ -382,6 +382,11 @@ int32_t Battle::getPairValue(bool second, int32_t index) const {
     return index >= 0 && index < static_cast<int32_t>(list.size()) ? list[static_cast<size_t>(index)] : 0;
 }
 
+bool Battle::isModePlayer(int32_t playerIndex) const {
+    return gameMode == 19 && playerIndex >= 0 &&
+           std::find(placedTiles.begin(), placedTiles.end(), playerIndex) != placedTiles.end();
+}
+
 void Battle::removePlacedObject(int32_t id) {
     const auto it = std::find(placedIds.begin(), placedIds.end(), id);
     if (it == placedIds.end()) {

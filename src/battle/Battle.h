@@ -327,7 +327,9 @@ public:
                             int32_t px, int32_t py);
     // Places the loadout's item of the slot (1..6) beside the character, towards `angle`; the player's
     // earlier item objects expire. Returns whether an item was placed.
-    bool placeItem(CharacterObject& character, BattlePlayer& player, int32_t slot, int32_t angle);
+    bool placeItem(CharacterObject& character, BattlePlayer& player, int32_t playerIndex, int32_t slot, int32_t angle);
+    // Clears the idle counter of the object's own player entry, when it has one.
+    void resetIdle(const GameObject& object);
 
     // ---- team markers (BattleCombat.cpp) ----
     // Refills every team's markers: one per player character (its view position is stored too), one per
@@ -410,6 +412,9 @@ public:
     const std::vector<BattlePlayer*>& playerList() const { return playerPointers_; }
     PathFinder* getPathFinder() { return tileMap.pathFinder(); }
     int32_t getPairValue(bool second, int32_t index) const;
+    // Mode 19's listed players: in that mode the first placed-object list (`placedTiles`) holds player
+    // indexes. False in every other mode and for a negative index.
+    bool isModePlayer(int32_t playerIndex) const;
     // An object left the battle: placed map objects forget it (mode 14 only flags it).
     void removePlacedObject(int32_t id);
 
@@ -505,7 +510,6 @@ public:
     std::vector<int32_t> placedFlags;
     std::vector<int32_t> pairValuesFirst;
     std::vector<int32_t> pairValuesSecond;
-    std::vector<int32_t> modePlayers;
     const GameData* arenaRow = nullptr;
     // Row 0 of table 22. Variants 3 and 7 refresh it after adding their bots (`refreshSettingsRow`).
     GameData* settingsRow = nullptr;

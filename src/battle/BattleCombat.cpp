@@ -360,7 +360,7 @@ bool Battle::takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t 
             if (kind == 6) {
                 source->addStat(kStatObjectDamage, m, statKey(*source));
                 if (gameMode == 2) {
-                    source->addStat(kStatMode2ObjectDamage, m, statKey(*source));
+                    source->addStat(kStatMode2ObjectDamage, m, 0); // one entry for the whole battle
                 }
             } else if (kind == 12) {
                 source->addStat(kStatKind12Damage, m, statKey(*source));
@@ -454,8 +454,7 @@ int32_t Battle::heal(CharacterObject& target, int32_t healerIndex, int32_t amoun
     }
     // The configured ratios: mode 7 heals team 1 and mode 19 the listed players by one, rule 4 the heals
     // of a row by the other (a denominator of 0 heals nothing).
-    const bool listed = std::find(modePlayers.begin(), modePlayers.end(), target.owner) != modePlayers.end();
-    if ((gameMode == 7 && target.team == 1) || (gameMode == 19 && target.owner >= 0 && listed)) {
+    if ((gameMode == 7 && target.team == 1) || isModePlayer(target.owner)) {
         a = config.healRatio[1] != 0 ? a * config.healRatio[0] / config.healRatio[1] : 0;
     }
     if (hasRule(4) && sourceRow != nullptr) {

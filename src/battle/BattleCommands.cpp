@@ -20,13 +20,15 @@ constexpr int32_t kMoveReach = 900;
 constexpr int32_t kMarkTicks = 5;
 constexpr size_t kMaxBatchCommands = 256;
 
-void resetIdle(BattlePlayer* player) {
-    if (player != nullptr) {
-        player->idleTicks = 0;
+} // namespace
+
+void Battle::resetIdle(const GameObject& object) {
+    // The counter of the object's own player entry: a player steering another one's character keeps
+    // that owner from idling, not itself.
+    if (BattlePlayer* owner = getPlayer(object.owner)) {
+        owner->idleTicks = 0;
     }
 }
-
-} // namespace
 
 bool Battle::queueCommands(int32_t playerIndex, std::vector<BattleInputCommand> batch) {
     if (getPlayer(playerIndex) == nullptr) {
@@ -100,7 +102,7 @@ void Battle::applyCommand(const BattleInputCommand& command, int32_t playerIndex
         return;
     }
     if (player->teamOverride != -1) {
-        resetIdle(player);
+        resetIdle(*character);
         return;
     }
     const int32_t px = std::clamp(command.x, -32767, 32767);
@@ -128,7 +130,7 @@ void Battle::applyCommand(const BattleInputCommand& command, int32_t playerIndex
             ty = character->y + static_cast<int32_t>(dy * kMoveReach / length);
         }
         character->moveTo(tx, ty, false, 0, true);
-        resetIdle(player);
+        resetIdle(*character);
         return;
     }
     case 3:
@@ -138,7 +140,7 @@ void Battle::applyCommand(const BattleInputCommand& command, int32_t playerIndex
             character->pathX.clear();
             character->pathY.clear();
         }
-        resetIdle(player);
+        resetIdle(*character);
         return;
     case 5: character->superAiming = true; return;
     case 6: character->superAiming = false; return;
@@ -149,12 +151,12 @@ void Battle::applyCommand(const BattleInputCommand& command, int32_t playerIndex
         return;
     case 8:
         if (player->gadget != nullptr) {
-            resetIdle(player);
+            resetIdle(*character);
         }
         return;
     case BattleInputCommand::kKindPlacement:
-        if (placeItem(*character, *player, command.value1, command.value2)) {
-            resetIdle(player);
+        if (placeItem(*character, *player, playerIndex, command.value1, command.value2)) {
+            resetIdle(*character);
         }
         return;
     default: return;
@@ -267,7 +269,7 @@ void Battle::applyAttackCommand(const BattleInputCommand& command, CharacterObje
             return;
         }
         character.superAiming = super;
-        resetIdle(&player);
+        resetIdle(character);
         return;
     }
     const int32_t stat = command.flagB ? 45 : 46;
@@ -275,7 +277,7 @@ void Battle::applyAttackCommand(const BattleInputCommand& command, CharacterObje
         if (superReady) {
             character.superAiming = true;
             character.useSuper(ax, ay, command.flagB, command.hasRow);
-            resetIdle(&player);
+            resetIdle(character);
             player.addStat(stat, 1, player.currentLoadout);
             commandFlag = true;
         }
@@ -285,7 +287,7 @@ void Battle::applyAttackCommand(const BattleInputCommand& command, CharacterObje
     if (!character.isBusy()) {
         character.attack(ax, ay, command.flagB, command.hasRow);
     }
-    resetIdle(&player);
+    resetIdle(character);
     player.addStat(stat, 1, player.currentLoadout);
 }
 
@@ -308,7 +310,7 @@ bool Battle::isItemSpotFree(int32_t x, int32_t y) const {
     return true;
 }
 
-bool Battle::placeItem(CharacterObject& character, BattlePlayer& player, int32_t slot, int32_t angle) {
+bool Battle::placeItem(CharacterObject& character, BattlePlayer& player, int32_t playerIndex, int32_t slot, int32_t angle) {
     const Loadout* loadout = player.currentLoadoutEntry();
     if (loadout == nullptr || itemObjectRow == nullptr) {
         return false;
@@ -336,7 +338,7 @@ bool Battle::placeItem(CharacterObject& character, BattlePlayer& player, int32_t
     if (at.x == -1000 || (player.lastItemUseTick >= 1 && tick < player.lastItemUseTick + 20)) {
         return false;
     }
-    const int32_t playerIndex = character.owner;
+    // The commanding player's items, whichever character it steers.
     for (GameObject* object : objects.type3Objects()) {
         if (object->row != nullptr && object->row->kind == 37 && object->owner == playerIndex && object->team == player.team) {
             static_cast<GameObjectType3*>(object)->expire();

@@ -64,19 +64,15 @@ int32_t chooseAlternateForm(CharacterObject& character, const AbilityRowInfo& fo
     return character.currentForm;
 }
 
-void GameObject::faceStartDirection() {
+void GameObject::faceTo(int32_t angle) {
     if (objectType() == 0) {
-        static_cast<CharacterObject*>(this)->faceAngle(team == 1 ? 90 : 270);
+        static_cast<CharacterObject*>(this)->faceAngle(angle);
     }
 }
 
-void GameObject::faceRowStartAngle() {
-    if (objectType() == 0 && row != nullptr && row->startAngle != 0) {
-        static_cast<CharacterObject*>(this)->faceAngle(row->startAngle);
-    } else {
-        faceStartDirection();
-    }
-}
+void GameObject::faceStartDirection() { faceTo(team == 1 ? 90 : 270); }
+
+void GameObject::faceRowStartAngle() { faceTo(row != nullptr ? row->startAngle : 0); }
 
 BattlePlayer* Battle::addPlayer(uint64_t accountId, const Loadout& loadout, int32_t team, const String& name, bool isBot,
                                const CreatorValues& creatorValues) {
@@ -530,7 +526,9 @@ void Battle::setupInitialPlacement(bool addBotsFirst, const std::vector<const Ga
         return object;
     };
     for (int32_t i = 0; i < extra; ++i) {
-        placeObject(extraObjectRow, positions[next++], false);
+        if (GameObject* object = placeObject(extraObjectRow, positions[next++], false)) {
+            object->faceTo(0);
+        }
     }
     for (int32_t i = 0; i < f; ++i) {
         GameObject* object = placeObject(markerObjectRow, positions[next++], true);

@@ -73,7 +73,7 @@ VolleyShot volleyShot(int32_t variant, int32_t k, int32_t count, IntPoint from, 
             at = back < 0 ? IntPoint{aim.x - ux, aim.y - uy} : IntPoint{aim.x + ux, aim.y + uy};
         }
     }
-    out.lateral = shot.kind == 3 ? 0 : -spread + k * (2 * spread / (count - 1));
+    out.lateral = shot.motionKind == 3 ? 0 : -spread + k * (2 * spread / (count - 1));
     out.aim = at;
     return out;
 }
@@ -157,16 +157,6 @@ void CharacterObject::updateAbilities() {
     for (AbilitySlot& slot : abilities) {
         slot.update(*this, AbilitySlot::kStepMs);
     }
-    // The super slot of a player's character is full while its player's super charge is: the slot's own
-    // charge only spaces the uses (rows without uses never spend it).
-    const int32_t super = superSlot();
-    const Battle* b = battle();
-    if (super >= 0 && b != nullptr && rowKind() == 0) {
-        if (const BattlePlayer* player = b->getPlayer(owner); player != nullptr && player->isChargeFull()) {
-            AbilitySlot& slot = abilities[static_cast<size_t>(super)];
-            slot.setCharge(std::max(slot.charge, 1000));
-        }
-    }
     // A main attack of charge type 13 charges while it is aimed: the charge level starts counting while the
     // character aims and is free to act, and is idle again while the attack cannot be used.
     const AbilityRowInfo* main = firstAbility();
@@ -184,7 +174,7 @@ void CharacterObject::updateAbilities() {
 namespace {
 // A ground-targeted shot and one of motion kind 6 fly to the point aimed at, not to a point at range.
 bool landsOnAimPoint(const ObjectRow* projectile) {
-    return projectile != nullptr && (projectile->aimed || projectile->kind == 6);
+    return projectile != nullptr && (projectile->aimed || projectile->motionKind == 6);
 }
 } // namespace
 
@@ -505,16 +495,6 @@ ProjectileObject* CharacterObject::attack(CharacterObject* victim, int32_t aimAt
                 // shot index.
                 const SweepShot sweep = sweepShot(shotX, shotY, spread, *projectile);
                 fireAt(projectile, sweep.aim.x, sweep.aim.y, sweep.lateral, true, nullptr);
-            } else if (v == 9) {
-                // One shot a call, jittered by the shot index.
-                const IntPoint at = jitteredAim(shotX, shotY, spread, projectile);
-                fireAt(projectile, at.x, at.y, 0, false, nullptr);
-            } else if (v == 12) {
-                // Along the heading, patternReach sub-tiles (and a half tile) out.
-                IntPoint along{std::clamp(patternReach, 0, 1000) * 100 + 50, 0};
-                rotateVector(along, moveAngle);
-                fireAt(projectile, std::clamp(x + along.x, 1, std::max(1, b->tileMap.widthUnits() - 2)),
-                       std::clamp(y + along.y, 1, std::max(1, b->tileMap.heightUnits() - 2)), 0, false, nullptr);
             } else if (shots >= 2) {
                 // A volley: across the spread (each shot deviated sideways by its lateral value), or from
                 // origins beside the shooter (patterns 7 and 8, no deviation).
@@ -536,8 +516,21 @@ ProjectileObject* CharacterObject::attack(CharacterObject* victim, int32_t aimAt
                     }
                 }
             } else {
-                // One shot, deviated at random by the spread (paired attacks keep the aim).
-                fireAt(projectile, shotX, shotY, kind == 2 ? 0 : spread, false, nullptr);
+                // One shot, deviated at random by the spread (paired attacks keep the aim). A shot for the
+                // point goes where patterns 9 and 12 move its aim: jittered by the shot index (and not
+                // deviated), or along the heading, patternReach sub-tiles and a half tile out.
+                IntPoint at{shotX, shotY};
+                int32_t lateral = kind == 2 ? 0 : spread;
+                if (projectile->aimed && v == 9) {
+                    at = jitteredAim(shotX, shotY, spread, projectile);
+                    lateral = 0;
+                } else if (projectile->aimed && v == 12) {
+                    IntPoint along{std::clamp(patternReach, 0, 1000) * 100 + 50, 0};
+                    rotateVector(along, moveAngle);
+                    at = {std::clamp(x + along.x, 1, std::max(1, b->tileMap.widthUnits() - 2)),
+                          std::clamp(y + along.y, 1, std::max(1, b->tileMap.heightUnits() - 2))};
+                }
+                fireAt(projectile, at.x, at.y, lateral, false, nullptr);
                 if (projectile->aimed && victim != nullptr) {
                     // A shot for the point carries its target along (a homing row follows it).
                     for (ProjectileObject* fired : siblings) {
@@ -757,8 +750,8 @@ void CharacterObject::cancelOwnedProjectiles() {
         if (shot->row->carrier || shot->row->kind == 5) {
             shot->finish(kFinishCancelled);
         } else if (shot->row->returns) {
-            // A returning shot comes back to a shooter that calls it: at once when it has a target, else
-            // when it next moves.
+            // A returning shot called back ends at once when it has a target; one without a target is
+            // marked as called back and flies on.
             if (shot->targetId != 0) {
                 shot->finish(kFinishCancelled);
             } else {
@@ -782,8 +775,9 @@ void CharacterObject::applyDistancePerks(int32_t walked) {
         } else if (!isBusy()) {
             const int32_t step = ownerGearValue(77, 1);
             const int64_t a = int64_t{travelAccumulator} + walked;
-            const int64_t n = step > 0 ? a / step : 0;
-            travelAccumulator = static_cast<int32_t>(std::clamp<int64_t>(a - n * std::max(0, step), 0, INT32_MAX));
+            // A negative step gives no charge (n <= 0) and keeps what is left over its steps.
+            const int64_t n = step != 0 ? a / step : 0;
+            travelAccumulator = static_cast<int32_t>(std::clamp<int64_t>(a - n * step, 0, INT32_MAX));
             if (n > 0) {
                 chargeAttacker(this, static_cast<int32_t>(std::min<int64_t>(n * superAmount, INT32_MAX)), false, false, player, this);
             }

@@ -137,7 +137,7 @@ SweepShot CharacterObject::sweepShot(int32_t aimAtX, int32_t aimAtY, int32_t spr
     }
     SweepShot out{{aimAtX, aimAtY}, lateral};
     // Only a shot for the point (or one of motion kind 6) lands at the reach; the others keep the aim.
-    if ((shot.aimed || shot.kind == 6) && d > 0) {
+    if ((shot.aimed || shot.motionKind == 6) && d > 0) {
         const int64_t r = std::clamp<int64_t>(reach, 0, 1000000);
         out.aim = {static_cast<int32_t>(x + dx * r / d), static_cast<int32_t>(y + dy * r / d)};
     }
@@ -513,19 +513,8 @@ bool CharacterObject::isAbilityReady(int32_t slot) const {
 }
 
 bool CharacterObject::useAbility(int32_t slot, int32_t aimAtX, int32_t aimAtY, bool flag, bool flag2) {
-    if (battle() == nullptr || !isAbilityReady(slot) || isBusy() || castTime > 0 || row == nullptr) {
-        return false;
-    }
-    AbilitySlot& used = abilities[static_cast<size_t>(slot)];
-    if (!used.use(*this, aimAtX, aimAtY, flag, flag2)) {
-        return false;
-    }
-    if (used.ability != nullptr && used.ability->movementKind == 15) {
-        // A spin sets off towards the aim and keeps turning by itself.
-        spinGoalAngle = -1;
-        spinAngle = fixedAtan2(aimAtX - x, aimAtY - y);
-    }
-    return true;
+    return slot >= 0 && slot < static_cast<int32_t>(abilities.size()) &&
+           useSlot(abilities[static_cast<size_t>(slot)], aimAtX, aimAtY, flag, flag2);
 }
 
 bool CharacterObject::isAppearing(int32_t now) const {

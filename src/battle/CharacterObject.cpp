@@ -338,21 +338,27 @@ void CharacterObject::clearAbilities() {
 
 bool CharacterObject::useAbility(const AbilityRowInfo* ability, int32_t aimAtX, int32_t aimAtY, bool flag, bool flag2) {
     AbilitySlot* slot = slotOf(ability);
-    if (slot == nullptr || battle() == nullptr || (slot->activeTime > 0 && (ability->type == 0 || ability->type == 2)) ||
-        slot->cooldown > 0 || castTime > 0 || isBusy()) {
+    return slot != nullptr && useSlot(*slot, aimAtX, aimAtY, flag, flag2);
+}
+
+bool CharacterObject::useSlot(AbilitySlot& slot, int32_t aimAtX, int32_t aimAtY, bool flag, bool flag2) {
+    const AbilityRowInfo* ability = slot.ability;
+    if (ability == nullptr || battle() == nullptr || (slot.activeTime > 0 && (ability->type == 0 || ability->type == 2)) ||
+        slot.cooldown > 0 || castTime > 0 || isBusy()) {
         return false;
     }
     if (const Gadget* gadget = runningOwnerGadget(); gadget != nullptr && gadget->blocksAbilities) {
         return false;
     }
-    if (!slot->use(*this, aimAtX, aimAtY, flag, flag2)) {
-        return false;
-    }
+    // A slot that has no charge, or runs a use of another type, starts nothing: the use answers false, but
+    // a spin still turns towards the new aim.
+    const bool started = slot.use(*this, aimAtX, aimAtY, flag, flag2);
     if (ability->movementKind == 15) {
+        // A spin sets off towards the aim and keeps turning by itself.
         spinGoalAngle = -1;
         spinAngle = fixedAtan2(aimAtX - x, aimAtY - y);
     }
-    return true;
+    return started;
 }
 
 bool CharacterObject::useAbilityNamed(const String& name, int32_t aimAtX, int32_t aimAtY, bool flag, bool flag2) {
@@ -961,8 +967,9 @@ void CharacterObject::fillRecord(ObjectRecord& out, const RecordContext& context
     c.revealed = revealed;
     c.healthNumbers.clear();
     for (const HealthEvent& event : healthEvents) {
+        // A spectator (viewer -1) is sent the numbers of no player's doing and those of an unowned character.
         if (event.timer == 0 && (event.sourcePlayer == context.viewerIndex || owner == context.viewerIndex) &&
-            context.viewerIndex >= 0 && c.healthNumbers.size() < 31) {
+            c.healthNumbers.size() < 31) {
             c.healthNumbers.push_back(event.amount);
         }
     }

@@ -40,7 +40,7 @@ struct PerkEffect {
     int32_t type = 0;
     bool active = false;
     int32_t displayValue = 0;
-    int32_t percent = 0; // the perk row's percentage (its first value)
+    int32_t percent = 0; // the perk row's first value (a percentage for most types; seconds for type 11)
 };
 
 // Damage dealt again every 20 ticks (one second) for a number of repetitions. The attacker is kept by id:
@@ -124,8 +124,11 @@ public:
     // Every slot back to an empty slot (costUses 1), then none left.
     void clearAbilities();
     // Uses the ability row's slot toward (x, y): false without a slot for the row, while that slot runs an
-    // ability of type 0 or 2, cools down, while casting, while the owner's gadget blocks or while busy.
+    // ability of type 0 or 2, cools down, while casting, while the owner's gadget blocks or while busy, and
+    // when the slot starts nothing (AbilitySlot::use); a spin (movement kind 15) turns to the aim all the same.
     bool useAbility(const AbilityRowInfo* ability, int32_t aimAtX, int32_t aimAtY, bool flag, bool flag2);
+    // useAbility on the slot itself.
+    bool useSlot(AbilitySlot& slot, int32_t aimAtX, int32_t aimAtY, bool flag, bool flag2);
     // useAbility with the ability row (table 20) of that name; false when no row carries it.
     bool useAbilityNamed(const String& name, int32_t aimAtX, int32_t aimAtY, bool flag, bool flag2);
     void setActionState(int32_t state, int32_t lock);
@@ -348,8 +351,9 @@ public:
     // The row's own projectile (no override, no skin); null when it has none.
     const ObjectRow* rowProjectile() const;
     // One attack with the values given (an ability's stored attack): the override rows, the shot cycle of
-    // variant 14, the reload (attackReloadTicks), the weakening, then the shots (variant 12 aims along the
-    // heading, a count of 2 or more fires a volley across the spread) or, without projectile, a swing
+    // variant 14, the reload (attackReloadTicks), the weakening, then the shots (a count of 2 or more fires
+    // a volley across the spread; variants 9 and 12 move the aim of a single shot for the point: jittered,
+    // or along the heading) or, without projectile, a swing
     // (attack kind 3) or a melee strike. Returns the last projectile made, or null.
     ProjectileObject* attack(CharacterObject* victim, int32_t aimAtX, int32_t aimAtY, int32_t damage, int32_t secondValue,
                              const ObjectRow* projectile, int32_t spread, bool weakenedNow, int32_t count, int32_t kind);
@@ -448,7 +452,7 @@ public:
     // The point an ability aimed at (x, y) acts on: abilityTarget from the character's position with the
     // slot's reach and the character's size class.
     IntPoint computeAbilityTarget(int32_t slot, int32_t aimAtX, int32_t aimAtY) const;
-    // Requests a use of the slot toward (x, y) (AbilitySlot::use); false when it cannot be used now.
+    // useAbility on the slot of that index (the main attack 0, the second ability 1).
     bool useAbility(int32_t slot, int32_t aimAtX, int32_t aimAtY, bool flag = false, bool flag2 = false);
     bool isAbilityReady(int32_t slot) const;
 

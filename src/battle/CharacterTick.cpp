@@ -285,9 +285,7 @@ int32_t CharacterObject::regenerationAmount() const {
     if (row->kind != 0 && row->characterClass != 13) {
         return row->regeneration;
     }
-    if (b != nullptr && ((b->gameMode == 7 && team == 1) ||
-                         (b->gameMode == 19 &&
-                          std::find(b->modePlayers.begin(), b->modePlayers.end(), owner) != b->modePlayers.end()))) {
+    if (b != nullptr && ((b->gameMode == 7 && team == 1) || b->isModePlayer(owner))) {
         return 0;
     }
     const int32_t percent = row->regeneration > 0 ? row->regeneration : kPlayerRegenPercent;

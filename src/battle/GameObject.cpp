@@ -117,6 +117,13 @@ ProjectileObject::ProjectileObject(const ObjectRow* newRow) : GameObject(newRow)
     }
 }
 
+void ProjectileObject::init(const ObjectRow* newRow) {
+    GameObject::init(newRow); // (its reset clears the flight values)
+    if (row != nullptr) {
+        flightValues = row->flightValues;
+    }
+}
+
 void ProjectileObject::reset() {
     GameObject::reset();
     timeOffset = 0;
@@ -248,7 +255,7 @@ void ProjectileObject::launch(int32_t startX, int32_t startY, GameObject* owner,
     state.eventTick = eventTick;
     setUpProjectileLaunch(shotRow, request, state);
 
-    damage = std::max(0, state.amount1);
+    damage = state.amount1; // as given: the hits test for a damage above 0 themselves
     charge = state.amount2;
     eventTick = state.eventTick;
     if (state.hasSecondaryRow) {
@@ -530,7 +537,7 @@ int32_t ProjectileObject::collide() {
     const bool actsOnObjects = damage != 0 || (row != nullptr && (row->kind == 5 || row->kind == 7 || row->kind == 12 ||
                                                                   row->transformKind != 0)) ||
                                allyBuffValue > 0 || allyAmount > 0;
-    const int32_t motion = row != nullptr ? row->kind : 0;
+    const int32_t motion = row != nullptr ? row->motionKind : 0;
     bool solidSeen = false;
     for (CharacterObject* candidate : actsOnObjects ? manager->characters() : std::vector<CharacterObject*>{}) {
         if (!candidate->isAlive() || candidate->x == kUnplaced ||
@@ -1063,13 +1070,14 @@ int32_t ProjectileObject::spawnCharacterRing() {
     if (ring == nullptr || ring->objectType() != 0) {
         return 0;
     }
-    // spawnCount characters (none for 0) on a circle of 600 around the end, one at the end itself.
-    const int32_t n = std::min(spawnCount, Battle::kMaxSpawnedAtOnce);
-    if (n <= 0) {
+    // spawnCount characters (none for 0) 360 / spawnCount degrees apart on a circle of 600 around the end,
+    // one at the end itself; a count past kMaxSpawnedAtOnce makes that many, the first ones of the circle.
+    if (spawnCount <= 0) {
         return 0;
     }
-    const int32_t radius = n > 1 ? 600 : 0;
-    const int32_t step = 360 / n;
+    const int32_t n = std::min(spawnCount, Battle::kMaxSpawnedAtOnce);
+    const int32_t radius = spawnCount > 1 ? 600 : 0;
+    const int32_t step = 360 / spawnCount;
     const int32_t base = team == 1 && !isSpecialBattleKind(b->gameMode) ? 0 : 180;
     // The shooter (a player's turret as much as its character) leads them.
     const int32_t leaderId = shooterObjectId();
@@ -1120,7 +1128,7 @@ int32_t ProjectileObject::pathPosition(int32_t localTick, IntPoint& out) const {
 
 bool ProjectileObject::moveStep() {
     const Battle* b = battle();
-    const int32_t motion = row != nullptr ? row->kind : 0;
+    const int32_t motion = row != nullptr ? row->motionKind : 0;
     const GameObject* shooter = shooterId != 0 && manager != nullptr ? manager->getObjectByIdOfType(shooterId, 0) : nullptr;
     if (motion == 8 && (shooter == nullptr || !shooter->isAlive())) {
         return true; // tied to its shooter, which is gone
@@ -1270,14 +1278,6 @@ void ProjectileObject::tick() {
     }
     if (!flying) {
         return;
-    }
-    if (modifiers.cancelledWhileFlying && manager != nullptr) {
-        const GameObject* shooter = shooterId != 0 ? manager->getObjectByIdOfType(shooterId, 0) : nullptr;
-        if (shooter == nullptr || !shooter->isAlive()) {
-            finish(kFinishCancelled);
-            updateHitCooldowns();
-            return;
-        }
     }
     olderPosition = previousPosition;
     previousPosition = {x, y};

@@ -53,8 +53,9 @@ public:
     // The snapshot record of this object: the common part, then the kind's own fields.
     virtual void fillRecord(ObjectRecord& out, const RecordContext& context) const;
 
-    // Back to the initial state, at the unplaced position.
-    void init(const ObjectRow* newRow);
+    // Back to the initial state, at the unplaced position, with newRow as the row (a kind takes its own
+    // values from the row again).
+    virtual void init(const ObjectRow* newRow);
     // value = clamp(value + delta, 0, 10) for the player slot; 0 for a slot outside the array.
     int32_t addVisibility(int32_t player, int32_t delta);
     int32_t visibilityFor(int32_t player) const;
@@ -86,10 +87,12 @@ public:
     int32_t getSideValue() const;
     // The value at `index` (1 to 3) of the owner's perk when that perk is of `type`, else -1.
     int32_t ownerGearValue(int32_t type, int32_t index) const;
-    // Turns the object to its side's start direction: 270 degrees (up the map), 90 for team 1. Only
-    // characters keep a facing; other objects are left as they are.
+    // Turns the object to `angle` (degrees). Only characters keep a facing; other objects are left as
+    // they are.
+    void faceTo(int32_t angle);
+    // Turns the object to its side's start direction: 270 degrees (up the map), 90 for team 1.
     void faceStartDirection();
-    // Turns the object to its row's start angle; a row without one (0) gives the side's start direction.
+    // Turns the object to its row's start angle (0 included).
     void faceRowStartAngle();
 };
 
@@ -108,6 +111,8 @@ enum FinishReason : int32_t {
 class ProjectileObject : public GameObject {
 public:
     explicit ProjectileObject(const ObjectRow* row);
+    // The base init, then the row's flight values.
+    void init(const ObjectRow* newRow) override;
     // Starts the flight at the battle's tick from the current position to (targetX, targetY).
     void launch(int32_t targetX, int32_t targetY, int32_t tick, int32_t durationTicks);
     // The launch of a shot that `owner` is credited with and that leaves from `source`, set up by

@@ -82,7 +82,7 @@ AbilityRowInfo abilityRowFromData(const Table20Data& row) {
     a.rangeSubTiles = std::clamp(ability->getInt4(), 0, 300);
     a.cooldownMs = std::clamp(ability->getInt5(), 0, 600000);
     a.chargeTimeMs = std::clamp(ability->getInt6(), 0, 600000);
-    a.uses = std::clamp(ability->getInt7(), 0, 100);
+    a.uses = std::clamp(ability->getInt7(), 0, AbilityRowInfo::kMaxUses);
     // The slot's charge goes into the snapshots when the row counts charges: in thousandths up
     // to 4,095, in twentieths of that past it (the record's field has 12 bits).
     a.chargeColumn = a.uses;
@@ -295,8 +295,10 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.directionMode = std::clamp(namedInt("DirectionMode"), 0, 100);
         info.mapClamped = namedFlag("MapClamped");
         info.secondVisibilityFlag = namedFlag("SecondVisibility");
-        // KindCode: the shot's kind (12 links characters; 0 an ordinary shot).
-        info.kind = std::clamp(projectile->getKindCode(), 0, 100); // the flight's kind too (flightValues)
+        // Kind: the shot's kind (5 marks, 6 comes back, 7 pushes, 12 links characters; 0 an ordinary shot),
+        // read by name. KindCode: its motion kind, the flight's kind too (flightValues).
+        info.kind = std::clamp(namedInt("Kind"), 0, 100);
+        info.motionKind = std::clamp(projectile->getKindCode(), 0, 100);
         info.lifetimeMs = std::clamp(projectile->getInt9(), 0, 600000);
         info.hasLifetime = info.lifetimeMs > 0;
         info.fixedHeight = projectile->getFlag8();

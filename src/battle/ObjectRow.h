@@ -31,6 +31,8 @@ struct AbilityRowInfo {
     int32_t chargeColumn = 0;
     bool chargeFlag = false;
     bool hasVariant = false;
+    // The most uses a slot stores; as many as keep the slot's charge (thousandths) within 32 bits.
+    static constexpr int32_t kMaxUses = INT32_MAX / 1000;
     int32_t uses = 0;
     int32_t movementKind = 0;
     int32_t spinSpeed = 0;
@@ -122,6 +124,10 @@ struct ObjectRow {
     int32_t globalId = 0;
     const GameData* data = nullptr;
     int32_t kind = 0; // the row kind column
+    // A projectile's motion kind (table 6 KindCode, the flight's kind too): 1 never moves backwards, 3 a
+    // volley's shots share the aim, 6 lands on the point aimed at, 8 tied to the shooter and the target, 10
+    // hits only its target, 11 waits before it moves, 12 moved by its shooter. Its `kind` is another column.
+    int32_t motionKind = 0;
 
     // ---- characters (table 16) ----
     int32_t hitpoints = 0;

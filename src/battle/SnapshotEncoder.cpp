@@ -445,8 +445,7 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
                     hidden = false;
                 }
                 forced = (row != nullptr && row->linkedRow) || kind == 16 || kind == 1;
-                if (mode == 19 && battle != nullptr &&
-                    std::find(battle->modePlayers.begin(), battle->modePlayers.end(), c.owner) != battle->modePlayers.end()) {
+                if (mode == 19 && battle != nullptr && battle->isModePlayer(c.owner)) {
                     noSightTest = true;
                 }
             } else if (type == 1) {
@@ -573,9 +572,7 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
         ctx.ownerPositionUpdates = owner != nullptr ? owner->positionUpdates : 0;
         ctx.ownerKillStreak = owner != nullptr ? owner->statValue(kStatKillStreak, 0) : 0;
         ctx.ownerTeamOverridden = owner != nullptr && owner->teamOverride != -1;
-        ctx.ownerInModePlayers = battle != nullptr && owner != nullptr &&
-                                 std::find(battle->modePlayers.begin(), battle->modePlayers.end(), object->owner) !=
-                                     battle->modePlayers.end();
+        ctx.ownerInModePlayers = battle != nullptr && owner != nullptr && battle->isModePlayer(object->owner);
         object->fillRecord(s.objects[i], ctx);
     }
 

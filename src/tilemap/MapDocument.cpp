@@ -168,6 +168,7 @@ bool MapDocument::applyTo(MapEditController& edit, bool& dirty) {
     edit.setHeader(header);
     if (mapText.empty()) {
         edit.resize(getWidth(), getHeight());
+        edit.clearOptionIds(); // a template layout holds no options: the last map's go
         const String layout = templateLayoutName(templ, gameMode);
         if (layout.isEmpty()) {
             debugLog(String::format("no template layout for game mode %d", gameMode));

@@ -110,6 +110,7 @@ public:
     void setHeader(int32_t header) { header_ = header; }
     // The map's option ids (the editor's int set): false when the id was already there / was not there.
     const std::vector<int32_t>& optionIds() const { return optionIds_.values(); }
+    void clearOptionIds() { optionIds_.clear(); }
     const IntSet& optionSet() const { return optionIds_; }
     bool addOptionId(int32_t id);
     bool removeOptionId(int32_t id);

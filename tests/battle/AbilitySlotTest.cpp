@@ -177,7 +177,8 @@ TEST(AbilitySlotTest, AUseClearsTheCastAndTheDashUnderWay) {
     EXPECT_EQ(a->castTime, 0); // the row has no cast time of its own
 }
 
-// A kind-11 effect on the character adds its value in seconds to a type-3 use only.
+// A kind-11 effect on the character (its loadout's perk of type 11) adds the perk's value in seconds to a
+// type-3 use only.
 TEST(AbilitySlotTest, AKindElevenEffectLengthensATypeThreeUse) {
     struct Case {
         const char* name;
@@ -201,7 +202,11 @@ TEST(AbilitySlotTest, AKindElevenEffectLengthensATypeThreeUse) {
         ASSERT_FALSE(a->abilities.empty());
         a->suppressAutoTarget = true; // no automatic attacks
         if (c.effectType != 0) {
-            a->perkEffects.push_back({c.effectType, false, 4});
+            PerkHolder perk;
+            perk.perkType = c.effectType;
+            perk.values[0] = 4;
+            applyLevel(*a, perk);
+            ASSERT_FALSE(a->perkEffects.empty());
         }
         ASSERT_TRUE(a->abilities[0].use(*a, 3000, 5000, false, false));
         EXPECT_EQ(a->abilities[0].activeTime, c.activeTime);
@@ -560,7 +565,8 @@ TEST(AbilitySlotTest, AShotOfMotionKindSixOrAimedAtTheGroundKeepsThePointAimedAt
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SlotArena arena;
-        ObjectRow shotRow = otherRow(6, 5, c.kind);
+        ObjectRow shotRow = otherRow(6, 5);
+        shotRow.motionKind = c.kind;
         shotRow.flightSpeed = 200;
         shotRow.aimed = c.aimed;
         const ObjectRow* shot = arena.rows.add(shotRow);
@@ -635,21 +641,44 @@ TEST(AbilitySlotTest, AFirstAbilityThatIsNotAnAttackIsTheSuper) {
     }
 }
 
-TEST(AbilitySlotTest, Variant12AimsAlongTheHeadingAtThePatternReach) {
-    SlotArena arena;
-    CharacterObject* a = arena.place(0, 3000, 3000);
-    a->patternVariant = 12; // (as an attack's begin stores it)
-    a->patternReach = 5;
-    a->moveAngle = 0; // along +x
-    ASSERT_NE(a->attack(nullptr, 3000, 9000, 100, 0, arena.slowShot, 0, false, 1, 0), nullptr);
-    EXPECT_EQ(arena.last()->aimX, 3000 + 550);
-    EXPECT_EQ(arena.last()->aimY, 3000);
-    // Clamped into the map.
-    a->lastAttackTick = -100;
-    a->patternReach = 100;
-    a->moveAngle = 180;
-    ASSERT_NE(a->attack(nullptr, 3000, 9000, 100, 0, arena.slowShot, 0, false, 1, 0), nullptr);
-    EXPECT_EQ(arena.last()->aimX, 1);
+// Variant 12 moves the aim of a single shot for the point (target-point flag) along the heading; any other
+// shot goes as the variant were not there: straight at the aim, or as a volley.
+TEST(AbilitySlotTest, Variant12AimsAShotForThePointAlongTheHeadingAtThePatternReach) {
+    struct Case {
+        const char* what;
+        bool forThePoint;
+        int32_t shots;
+        int32_t aimX, aimY;
+    };
+    const Case cases[] = {
+        {"a shot for the point", true, 1, 3000 + 550, 3000},
+        {"another shot keeps the aim", false, 1, 3000, 9000},
+        {"a volley keeps the aim", true, 2, 3000, 9000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SlotArena arena;
+        ObjectRow shotRow = *arena.slowShot;
+        shotRow.aimed = c.forThePoint;
+        const ObjectRow* shot = arena.rows.add(shotRow);
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        a->patternVariant = 12; // (as an attack's begin stores it)
+        a->patternReach = 5;
+        a->moveAngle = 0; // along +x
+        a->patternShots = c.shots;
+        ASSERT_NE(a->attack(nullptr, 3000, 9000, 100, 0, shot, 0, false, 1, 0), nullptr);
+        EXPECT_EQ(arena.shots(), c.shots);
+        EXPECT_EQ(arena.last()->aimX, c.aimX);
+        EXPECT_EQ(arena.last()->aimY, c.aimY);
+        if (c.forThePoint && c.shots == 1) {
+            // Clamped into the map.
+            a->lastAttackTick = -100;
+            a->patternReach = 100;
+            a->moveAngle = 180;
+            ASSERT_NE(a->attack(nullptr, 3000, 9000, 100, 0, shot, 0, false, 1, 0), nullptr);
+            EXPECT_EQ(arena.last()->aimX, 1);
+        }
+    }
 }
 
 TEST(AbilitySlotTest, AnAttackBeforeItsReloadOnlyShowsTheReadinessCappedAt63) {
@@ -763,16 +792,19 @@ TEST(AbilitySlotTest, TheShotPatternIsStoredByTheAttacksBeginAndTheMeterGrantedB
 TEST(AbilitySlotTest, DistancePerksGrantChargeForEveryStepOfTheirLength) {
     struct Case {
         int perk;
+        int step; // the perk's first value: the length of a step
         int walked;
         int superCharge;
         int slotCharge;
         int kept;
     };
     const Case cases[] = {
-        {77, 250, 200, 0, 50},  // 100 units a step, 100 charge each: twice, 50 units kept
-        {77, 99, 0, 0, 99},
-        {78, 250, 0, 400, 50},  // 20 x costUses x 10 thousandths a step
-        {-1, 250, 0, 0, 0},     // no perk
+        {77, 100, 250, 200, 0, 50},  // 100 units a step, 100 charge each: twice, 50 units kept
+        {77, 100, 99, 0, 0, 99},
+        {77, -100, 250, 0, 0, 50},   // a negative step: no charge, what is left over the steps is kept
+        {77, 0, 250, 0, 0, 250},     // no step: all is kept
+        {78, 100, 250, 0, 400, 50},  // 20 x costUses x 10 thousandths a step
+        {-1, 100, 250, 0, 0, 0},     // no perk
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.perk);
@@ -784,9 +816,9 @@ TEST(AbilitySlotTest, DistancePerksGrantChargeForEveryStepOfTheirLength) {
         BattlePlayer* player = arena.battle->getPlayer(0);
         Loadout* loadout = const_cast<Loadout*>(player->currentLoadoutEntry());
         loadout->perk.perkType = c.perk;
-        loadout->perk.values[0] = 100;
+        loadout->perk.values[0] = c.step;
         loadout->perk.values[1] = c.perk == 77 ? 100 : 20;
-        EXPECT_EQ(a->ownerGearValue(77, 1), c.perk == 77 ? 100 : -1);
+        EXPECT_EQ(a->ownerGearValue(77, 1), c.perk == 77 ? c.step : -1);
         EXPECT_EQ(a->ownerGearValue(c.perk, 4), -1);
         a->applyDistancePerks(c.walked);
         EXPECT_EQ(player->superCharge, c.superCharge);
@@ -837,7 +869,7 @@ TEST(AbilitySlotTest, AReturningShotComesBackWhenItsShooterCallsItAndAKindSixGiv
         int32_t kind;
         bool withTarget;
         int32_t reason;   // after the call
-        bool flagged;     // left to come back as it next moves
+        bool flagged;     // marked as called back, flying on
         int32_t charge;   // of the first ability, from 0
     } cases[] = {
         {"not returning", false, 6, true, 0, false, 0},
@@ -1253,6 +1285,27 @@ TEST(AbilityTypesTest, AClass10CharactersFlaggedSecondAbilityRaisesItsBuff) {
     EXPECT_GT(arena.shots(), 0);
 }
 
+TEST(AbilityTypesTest, AnAttackUseThatTheBuffEndsAtOnceClearsTheAttackState) {
+    // The buff ends a running attack ability within the update that activates it: the update sees its
+    // active time go from above 0 to 0 and ends the character's attack.
+    SlotArena arena;
+    arena.character.characterClass = 10;
+    arena.character.abilities[0] = abilityRow(0);
+    arena.character.abilities[1] = abilityRow(0);
+    CharacterObject* a = arena.place(0, 3000, 3000);
+    const AbilityRowInfo* second = &arena.character.abilities[1];
+    for (const bool running : {true, false}) {
+        SCOPED_TRACE(running ? "running" : "idle");
+        a->abilities[1].activeTime = running ? 2000 : 0;
+        a->attackFlag = true;
+        a->attackCounter = 2;
+        activateWith(*a, 1, second, 3000, 5000, true);
+        EXPECT_EQ(a->abilities[1].activeTime, 0);
+        EXPECT_EQ(a->attackFlag, !running);
+        EXPECT_EQ(a->attackCounter, running ? -1 : 2);
+    }
+}
+
 TEST(AbilityTypesTest, AnInterruptedUseEndsTheGadgetLinkedToItsAbility) {
     struct Case {
         const char* name;
@@ -1361,7 +1414,7 @@ TEST(AbilityTypesTest, TheDescriptionNamesThePhraseOfItsShotOrItsOwnSeconds) {
         {"a link", 1, linkShot.globalId, 5000, "TID_ABILITY_LINK_SECONDS", 3, "", 30, 0},
         {"its own seconds", 8, plainShot.globalId, 3000, "TID_ABILITY_SECONDS", 3, "", 0, 0},
         {"type 7", 7, 0, 3000, "TID_ABILITY_SECONDS", 3, "", 0, 2},
-        {"nothing", 0, 0, 500, "", 0, "", 0, 0},
+        {"under a second: 0 seconds", 0, 0, 500, "TID_ABILITY_SECONDS", 0, "", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1458,7 +1511,7 @@ TEST(AbilitySlotTest, TheOwnersRunningGadgetMakesThePlayerCharacterOrTheOthersBu
     }
 }
 
-TEST(AbilitySlotTest, AUseByRowIsRefusedWithoutItsSlotWhileBusyCastingOrCoolingDown) {
+TEST(AbilitySlotTest, AUseByRowOrIndexIsRefusedWithoutItsSlotWhileBusyCastingOrCoolingDown) {
     struct Case {
         const char* name;
         void (*prepare)(CharacterObject&);
@@ -1479,18 +1532,62 @@ TEST(AbilitySlotTest, AUseByRowIsRefusedWithoutItsSlotWhileBusyCastingOrCoolingD
         {"gadget stops the player character", [](CharacterObject& c) { giveGadget(c, true, 1, 0, 0); }, false, false},
         {"gadget stops the others", [](CharacterObject& c) { giveGadget(c, true, 0, 1, 0); }, false, true},
     };
+    // The index form (the attack and super commands, the bots) refuses alike; its "no slot" is an index past
+    // the character's slots.
+    for (const bool byIndex : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (byIndex ? " (by index)" : " (by row)"));
+            SlotArena arena;
+            arena.character.abilities[0] = mainAttack(arena.slowShot->globalId);
+            arena.character.abilities[1] = abilityRow(6);
+            arena.character.abilities[1].durationMs = 1000;
+            CharacterObject* a = arena.place(0, 3000, 3000);
+            c.prepare(*a);
+            const AbilityRowInfo stranger = abilityRow(6);
+            const AbilityRowInfo* row = c.strangerRow ? &stranger : a->abilities[1].ability;
+            const bool used = byIndex ? a->useAbility(c.strangerRow ? 2 : 1, 3000, 4000) : a->useAbility(row, 3000, 4000, false, false);
+            EXPECT_EQ(used, c.used);
+            EXPECT_EQ(a->abilities[1].activated, c.used);
+        }
+    }
+}
+
+// A spin (movement kind 15) turns towards the new aim on every use that gets past the character's own
+// refusals, also when its slot then starts nothing (no charge, or a spin already running): that use
+// answers false, since nothing was started.
+TEST(AbilitySlotTest, ASpinTurnsToTheAimEvenWhenItsSlotStartsNothing) {
+    struct Case {
+        const char* name;
+        int32_t charge;
+        int32_t activeTime;
+        int32_t cooldown;
+        bool used;
+        bool turned;
+    };
+    const Case cases[] = {
+        {"ready", 1000, 0, 0, true, true},
+        {"no charge", 500, 0, 0, false, true},
+        {"already spinning", 1000, 400, 0, false, true},
+        {"cooling down", 1000, 0, 100, false, false},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SlotArena arena;
         arena.character.abilities[0] = mainAttack(arena.slowShot->globalId);
         arena.character.abilities[1] = abilityRow(6);
         arena.character.abilities[1].durationMs = 1000;
+        arena.character.abilities[1].movementKind = 15;
         CharacterObject* a = arena.place(0, 3000, 3000);
-        c.prepare(*a);
-        const AbilityRowInfo stranger = abilityRow(6);
-        const AbilityRowInfo* row = c.strangerRow ? &stranger : a->abilities[1].ability;
-        EXPECT_EQ(a->useAbility(row, 3000, 4000, false, false), c.used);
-        EXPECT_EQ(a->abilities[1].activated, c.used);
+        AbilitySlot& slot = a->abilities[1];
+        slot.charge = c.charge;
+        slot.activeTime = c.activeTime;
+        slot.cooldown = c.cooldown;
+        a->spinAngle = 45;
+        a->spinGoalAngle = 200;
+        EXPECT_EQ(a->useAbility(1, 3000, 4000), c.used);
+        EXPECT_EQ(slot.activated, c.used);
+        EXPECT_EQ(a->spinAngle, c.turned ? fixedAtan2(0, 1000) : 45);
+        EXPECT_EQ(a->spinGoalAngle, c.turned ? -1 : 200);
     }
 }
 

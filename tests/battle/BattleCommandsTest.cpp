@@ -152,6 +152,26 @@ TEST(BattleCommandsTest, AControlledObjectIsSteeredInsteadOfTheCharacter) {
     EXPECT_TRUE(arena.human->pathX.empty());
 }
 
+// The idle counter that an accepted command clears is the steered character's owner's: the player who
+// steers someone else's character is not kept from idling by it.
+TEST(BattleCommandsTest, ACommandClearsTheIdleCounterOfTheSteeredCharactersOwner) {
+    const struct {
+        const char* name;
+        BattleInputCommand command;
+    } cases[] = {{"move", at(2, 3000, 6600)}, {"stop", at(3, 0, 0)}, {"attack", at(0, 0, 600)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandArena arena;
+        arena.battle.setPlayerBot(1, false);
+        arena.battle.getPlayer(0)->controlledObjectId = arena.bot->id;
+        arena.battle.getPlayer(0)->idleTicks = 50;
+        arena.battle.getPlayer(1)->idleTicks = 40;
+        arena.battle.applyCommand(c.command, 0);
+        EXPECT_EQ(arena.battle.getPlayer(1)->idleTicks, 0);
+        EXPECT_EQ(arena.battle.getPlayer(0)->idleTicks, 50);
+    }
+}
+
 TEST(BattleCommandsTest, AnAttackAtTheCharactersOwnFeetGoesOneHundredUnitsAlongItsSide) {
     struct Case {
         int player;

@@ -473,7 +473,8 @@ TEST(ProjectileObjectTest, AShotTiedToItsTargetHeadsForItAndEndsWithoutIt) {
     Battle battle(1, 0, 6);
     ASSERT_TRUE(battle.loadTileMap(kinds, openText(21, 33), {}));
     ObjectRow targetRow = characterRow(1);
-    ObjectRow tiedRow = otherRow(6, 1, 8);
+    ObjectRow tiedRow = otherRow(6, 1, 8); // kind 8: heads for its target, ends without it
+    tiedRow.motionKind = 8;                 // motion kind 8: flies only while its shooter is there
     auto* target = static_cast<CharacterObject*>(createGameObject(&targetRow));
     ASSERT_TRUE(battle.objects.add(target));
     target->setPosition(4000, 3000, 0);
@@ -629,7 +630,8 @@ TEST(ProjectileFlightTest, MotionKindsAndTheFixedHeightDecideHowTheShotMoves) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ObjectRow row = otherRow(6, 1, c.motion);
+        ObjectRow row = otherRow(6, 1);
+        row.motionKind = c.motion;
         row.fixedHeight = c.fixedHeight;
         row.flightValues.arc = 100; // the path's height changes from tick to tick
         row.flightValues.speed = 6000;
@@ -651,6 +653,26 @@ TEST(ProjectileFlightTest, MotionKindsAndTheFixedHeightDecideHowTheShotMoves) {
         EXPECT_EQ(f.shot->z, c.onThePath ? pathHeight : 200);
         EXPECT_EQ(f.shot->finishReason, c.expectedReason);
     }
+}
+
+// A projectile set up again with a row (init) is back to its initial state and flies by that row's flight
+// values, like a new one.
+TEST(ProjectileFlightTest, AShotSetUpAgainWithARowTakesThatRowsFlightValues) {
+    ObjectRow first = otherRow(6, 1);
+    first.flightValues.arc = 100;
+    first.flightValues.speed = 6000;
+    ObjectRow second = otherRow(6, 2);
+    second.flightValues.arc = 300;
+    second.flightValues.speed = 2000;
+    ProjectileObject shot(&first);
+    EXPECT_EQ(shot.flightValues.arc, 100);
+    shot.damage = 50;
+    shot.init(&second);
+    EXPECT_EQ(shot.row, &second);
+    EXPECT_EQ(shot.damage, 0);
+    EXPECT_EQ(shot.flightValues.arc, 300);
+    EXPECT_EQ(shot.flightValues.speed, 2000);
+    EXPECT_EQ(shot.x, GameObject::kUnplaced);
 }
 
 // A row's repeat count runs that many ticks of the flight in each battle tick (0 and 1: one), each with
@@ -742,8 +764,8 @@ TEST(ProjectileFlightTest, AShotForgetsItsShooterAndTargetWhenTheyLeaveTheBattle
 TEST(ProjectileFlightTest, TheShotFollowsItsRowsFlightValues) {
     for (const int32_t delay : {0, 2}) {
         SCOPED_TRACE(delay);
-        ObjectRow row = otherRow(6, 1, delay > 0 ? kFlightKindDelayed : 0);
-        row.flightValues.kindCode = row.kind;
+        ObjectRow row = otherRow(6, 1);
+        row.motionKind = row.flightValues.kindCode = delay > 0 ? kFlightKindDelayed : 0;
         row.flightValues.delayTicks = delay;
         FlightFixture f;
         f.launch(row, {3000, 3000}, {3000, 4000}, 10);

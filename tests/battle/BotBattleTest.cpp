@@ -1306,8 +1306,9 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // Moved again when the shot pattern came only from an attack's begin, shots stopped turning a walker's
     // heading, the shots fed the player's running counter, dying characters took their control step, shots
     // took their curve from the firing code, templated shot rows their template's columns, and the sample
-    // mage fired bursts.
-    constexpr uint64_t kStoredHash = 0x923853e7308e6bffull;
+    // mage fired bursts. Moved again when placed and respawned characters began to face their row's start
+    // angle (0 too) instead of their team's direction.
+    constexpr uint64_t kStoredHash = 0xf71076d76f86e88cull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

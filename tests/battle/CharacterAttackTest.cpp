@@ -63,7 +63,7 @@ TEST(CharacterAttackTest, SweepingShotsReachBeyondOrShortOfTheAimOnlyWhenTheyFly
         arena.character.patternVariant = 1;
         arena.character.shotsPerVolley = 3;
         arena.shot.aimed = c.aimed;
-        arena.shot.kind = c.motionKind;
+        arena.shot.motionKind = c.motionKind;
         CharacterObject* a = arena.place(0, 3000, 3000);
         a->shotIndex = c.shotIndex;
         const SweepShot one = a->sweepShot(3000, 3900, 90, *arena.shotRow());

@@ -335,6 +335,32 @@ ProjectileObject* launchAlongTheLine(Arena& arena, const ObjectRow* row) {
     return shot;
 }
 
+// The shot keeps the damage it is fired with, a negative one too: such a shot acts on what it meets and
+// stops on an enemy, but only a damage above 0 hurts; a shot of damage 0 passes through.
+TEST(CombatTest, AShotKeepsANegativeDamageStopsOnAnEnemyAndHurtsNobody) {
+    struct Case {
+        int32_t damage;
+        int32_t reason; // after the shot has had time to reach the target
+        int32_t hitPoints;
+    };
+    const Case cases[] = {{-300, kFinishHitObject, 1000}, {0, kFinishFlying, 1000}, {300, kFinishHitObject, 700}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damage);
+        Arena arena(1, 2);
+        CharacterObject* shooter = arena.place(0, 3000, 1500, false);
+        CharacterObject* target = arena.place(1, 3000, 2500, false);
+        ProjectileObject* shot = fireProjectile(*shooter, arena.rows.find(6000001), 3000, 4500, c.damage);
+        ASSERT_NE(shot, nullptr);
+        EXPECT_EQ(shot->damage, c.damage);
+        for (int t = 0; t < 8 && shot->finishReason == kFinishFlying; ++t) { // (on past the target's tile)
+            arena.battle->beginInputFrame();
+            arena.battle->step(nullptr, nullptr);
+        }
+        EXPECT_EQ(shot->finishReason, c.reason);
+        EXPECT_EQ(target->hitPoints, c.hitPoints);
+    }
+}
+
 // A share-of-health hit: a player's character loses its share, anything else at least the shot's damage;
 // a shot nobody fired deals its plain damage; and the hit charges one hit's worth despite the row's bonus.
 TEST(CombatTest, AShareOfHealthHitDealsAtLeastTheShotsDamageAndChargesOneHit) {
@@ -834,14 +860,14 @@ TEST(CombatTest, AttackModifiersChangeWhatTheShotDoesOnItsWayAndWhereItEnds) {
         }
         EXPECT_EQ(target->hitPoints, 700);
     }
-    // A replacement area where it ends, with its own damage; and a shot whose shooter is gone is cancelled.
+    // A replacement area where it ends, with its own damage.
     {
         Arena arena(1, 2);
         ObjectRow area = otherRow(17, 5, 31);
         area.durationMs = 1000;
         area.size = 100;
         const ObjectRow* areaRow = arena.rows.add(area);
-        CharacterObject* shooter = arena.place(0, 3000, 1500, false);
+        ASSERT_NE(arena.place(0, 3000, 1500, false), nullptr);
         ProjectileObject* shot = launchAlongTheLine(arena, arena.rows.find(6000001));
         shot->modifiers.areaRow = areaRow;
         shot->modifiers.areaDamage = 77;
@@ -859,16 +885,6 @@ TEST(CombatTest, AttackModifiersChangeWhatTheShotDoesOnItsWayAndWhereItEnds) {
         reused.modifiers = left->modifiers;
         reused.reset();
         EXPECT_TRUE(reused.modifiers.isEmpty());
-        ProjectileObject* second = launchAlongTheLine(arena, arena.rows.find(6000001));
-        second->shooterId = shooter->id;
-        second->modifiers.cancelledWhileFlying = true;
-        arena.battle->beginInputFrame();
-        arena.battle->step(nullptr, nullptr);
-        EXPECT_EQ(second->finishReason, kFinishFlying);
-        shooter->hitPoints = 0;
-        arena.battle->beginInputFrame();
-        arena.battle->step(nullptr, nullptr);
-        EXPECT_EQ(second->finishReason, kFinishCancelled);
     }
 }
 
@@ -1403,6 +1419,10 @@ TEST(AttackPatternTest, JitterIsTheSameInEveryBattleAndVolleysGrowOneTwoThree) {
         p.arena.battle->setSeed(static_cast<uint32_t>(run + 1)); // the battle's own generator plays no part
         p.character.patternVariant = 9;
         p.character.spread = 300;
+        ObjectRow forThePoint = otherRow(6, 6); // the jitter moves only the aim of a shot for the point
+        forThePoint.flightSpeed = 200;
+        forThePoint.aimed = true;
+        p.character.projectileId = p.arena.rows.add(forThePoint)->globalId;
         CharacterObject* a = p.place();
         ASSERT_TRUE(a->attack(3000, 5000));
         a->lastAttackTick = -1000; // the reload has passed
@@ -1450,7 +1470,7 @@ TEST(AttackPatternTest, VolleyPatternsPlaceEachShotsOriginAndAim) {
     shot.flightSpeed = 800;
     shot.hitRadius = 100;
     ObjectRow motion3 = shot;
-    motion3.kind = 3;
+    motion3.motionKind = 3;
     struct Case {
         const char* what;
         int variant;

@@ -189,12 +189,15 @@ TEST(DamageTest, AHitIsCreditedToTheStatisticOfWhatItHit) {
         DamageArena arena(c.mode, characterRow(1, 0, 600, 3000), c.owner == 2 ? &targetRow : nullptr);
         CharacterObject* target = c.owner == 2 ? arena.victim : arena.object(targetRow, c.owner, c.owner == 1 ? 1 : 5);
         ASSERT_NE(target, nullptr);
+        // The statistics are kept under the attacker's current loadout, the mode-2 object damage under key 0.
+        arena.battle->getPlayer(0)->currentLoadout = 1;
         EXPECT_EQ(arena.hit(*target, c.damage), std::min(c.damage, 3000));
         const BattlePlayer& p = arena.player(0);
-        EXPECT_EQ(p.statTotal(3), c.stat3);
-        EXPECT_EQ(p.statTotal(5), c.stat5);
-        EXPECT_EQ(p.statTotal(14), c.stat14);
-        EXPECT_EQ(p.statTotal(15), c.stat15);
+        EXPECT_EQ(p.statValue(3, 1), c.stat3);
+        EXPECT_EQ(p.statValue(5, 1), c.stat5);
+        EXPECT_EQ(p.statValue(14, 1), c.stat14);
+        EXPECT_EQ(p.statValue(15, 1), c.stat15);
+        EXPECT_EQ(p.statValue(34, 0), c.stat34);
         EXPECT_EQ(p.statTotal(34), c.stat34);
         EXPECT_EQ(p.frameDamage, c.modeDamage);
         EXPECT_EQ(arena.player(1).statTotal(9), c.taken9);
@@ -883,7 +886,7 @@ TEST(DamageTest, TheConfiguredRatiosScaleHealsAndCharge) {
         b.config.ruleHealRatio[0] = 3;
         b.config.ruleHealRatio[1] = 4;
         if (c.listed) {
-            b.modePlayers.push_back(1);
+            b.placedTiles.push_back(1); // in mode 19 the list holds player indexes
         }
         if (c.rule4) {
             b.addRule(4);

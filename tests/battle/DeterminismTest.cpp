@@ -186,8 +186,10 @@ TEST(DeterminismTest, TheGoldenBattleHashesToTheStoredValue) {
     // owned creatures and turrets began to wander and turn, regeneration stopped waiting after hits and was
     // credited to its player, and jump arcs took single-precision steps. Moved again when the control step
     // fired the row's own attack also beside a main attack ability, and a dead character's tick went on
-    // through its tile, poison, contact and decay.
-    constexpr uint64_t kStoredHash = 0xe1ce9887d01f76bcull;
+    // through its tile, poison, contact and decay. Moved again when the spectator's snapshot began to carry
+    // the health numbers of no player's doing and those of unowned characters. Moved again when placed and
+    // respawned characters began to face their row's start angle (0 too) instead of their team's direction.
+    constexpr uint64_t kStoredHash = 0xa8c686d9757e0889ull;
     const GoldenRun first = runGoldenBattle(800);
     const GoldenRun second = runGoldenBattle(800);
     EXPECT_EQ(first.hash, second.hash);

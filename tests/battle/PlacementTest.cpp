@@ -38,7 +38,9 @@ std::string smallArena() {
 TEST(PlacementTest, TheFirstPlacementPutsEachTeamOnItsMarkersInOrderAndTheExtraObjectInTheCentre) {
     const TileKindSet kinds = testKinds();
     ObjectRowCache rows;
-    const ObjectRow* knight = rows.add(characterRow(1));
+    ObjectRow knightRow = characterRow(1);
+    knightRow.startAngle = 200; // each team's characters face it
+    const ObjectRow* knight = rows.add(knightRow);
     const ObjectRow* spawner = rows.add(otherRow(18, 1, 5));
     Battle battle(1, 0, 4); // variant 1, mode 0: one extra object
     battle.setSeed(7);
@@ -55,7 +57,7 @@ TEST(PlacementTest, TheFirstPlacementPutsEachTeamOnItsMarkersInOrderAndTheExtraO
     struct Expected {
         int column, row, facing;
     };
-    const Expected expected[] = {{3, 9, 270}, {3, 1, 90}, {5, 9, 270}, {5, 1, 90}};
+    const Expected expected[] = {{3, 9, 200}, {3, 1, 200}, {5, 9, 200}, {5, 1, 200}};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         const CharacterObject* c = battle.getPlayerCharacter(i);
@@ -74,6 +76,32 @@ TEST(PlacementTest, TheFirstPlacementPutsEachTeamOnItsMarkersInOrderAndTheExtraO
     EXPECT_EQ(extra->y, 5 * 300 + 150);
     EXPECT_EQ(extra->owner, -1);
     EXPECT_EQ(extra->team, -1);
+}
+
+TEST(PlacementTest, AnExtraCharacterFacesZeroWhateverItsRowsAngle) {
+    const TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* knight = rows.add(characterRow(1));
+    ObjectRow towerRow = characterRow(2, 2, 0, 3000);
+    towerRow.startAngle = 90;
+    Battle battle(1, 0, 4);
+    ASSERT_TRUE(battle.loadTileMap(kinds, smallArena(), {}));
+    battle.extraObjectRow = rows.add(towerRow);
+    Loadout loadout;
+    loadout.character = knight;
+    for (const int team : {0, 1}) {
+        ASSERT_NE(battle.addPlayer(0, loadout, team, String("p"), false), nullptr);
+    }
+    battle.setupInitialPlacement(false, {}, 1, 0);
+    const CharacterObject* tower = nullptr;
+    for (const CharacterObject* object : battle.objects.characters()) {
+        if (object->row == battle.extraObjectRow) {
+            tower = object;
+        }
+    }
+    ASSERT_NE(tower, nullptr);
+    EXPECT_EQ(tower->facingAngle, 0);
+    EXPECT_EQ(battle.getPlayerCharacter(0)->facingAngle, 0); // the knight's row angle, 0
 }
 
 TEST(PlacementTest, MarkerObjectsAreDrawnAwayFromThePlayersStartPositions) {
@@ -533,9 +561,9 @@ TEST(RespawnTest, TheReturningCharacterFacesItsRowsAngleWaitsForItsSuperAndTakes
     };
     // The super waits 4 s: a third (33 %) of it before the round has started.
     const Case cases[] = {
-        {"team direction", 0, 0, 90, 1320},
+        {"row angle 0, whatever the team", 0, 0, 0, 1320},
         {"row angle", 45, 0, 45, 1320},
-        {"round started", 0, 1, 90, 4000},
+        {"round started", 45, 1, 45, 4000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -58,11 +58,13 @@ protected:
     void SetUp() override {
         BattleRowsTest::SetUp();
         RowFactory::registerRowClass<Table20Data>(20, "Table20Data");
-        for (int n : {6, 17, 18, 20}) {
+        for (int n : {17, 18, 20}) {
             char file[32];
             std::snprintf(file, sizeof file, "table%02d.csv", n);
             loadText(n, readFile(sourcePath(std::string("content/data/") + file)), file);
         }
+        // The sample thorn given a motion kind (KindCode) and no kind, to tell the two columns apart.
+        loadText(6, withCell(readFile(sourcePath("content/data/table06.csv")), "thorn", "KindCode", "1"), "table06.csv");
         // One character of the sample made a summon (type code 15) to show the kind-15 flag.
         loadText(16, withCell(readFile(sourcePath("content/data/table16.csv")), "gear_ring_character", "TypeKeyword", "Summon"),
                  "table16.csv");
@@ -89,6 +91,12 @@ TEST_F(SnapshotRowColumnsTest, TheSnapshotColumnsOfEachTableAreLoaded) {
         {6, "arrow", "stays on the map", [](const ObjectRow& r) { return int32_t{r.offMap || r.hitTileFlag}; }, 0},
         {6, "push_bolt", "direction mode", [](const ObjectRow& r) { return r.directionMode; }, 3},
         {6, "arrow", "direction mode", [](const ObjectRow& r) { return r.directionMode; }, 0},
+        // A shot's kind and its motion kind are two columns (Kind and KindCode).
+        {6, "push_bolt", "kind", [](const ObjectRow& r) { return r.kind; }, 7},
+        {6, "thorn", "kind", [](const ObjectRow& r) { return r.kind; }, 0},
+        {6, "thorn", "motion kind", [](const ObjectRow& r) { return r.motionKind; }, 1},
+        {6, "thorn_seer", "motion kind, from its template", [](const ObjectRow& r) { return r.motionKind; }, 1},
+        {6, "arrow", "motion kind", [](const ObjectRow& r) { return r.motionKind; }, 0},
         {6, "seed_pod", "map-clamped, seen", [](const ObjectRow& r) { return int32_t{r.mapClamped && !r.secondVisibilityFlag}; }, 1},
         {6, "hex_bolt", "second visibility", [](const ObjectRow& r) { return int32_t{r.mapClamped && r.secondVisibilityFlag}; }, 1},
         {16, "gear_ring_character", "kind-15 flag", [](const ObjectRow& r) { return int32_t{r.kind15Flag}; }, 1},

@@ -230,6 +230,53 @@ TEST_F(SnapshotTest, AnAimedShotSendsItsArrivalTickOrNoneBeforeItIsLaunched) {
     }
 }
 
+// The health numbers of a character go to the viewer who caused them and to the character's owner; a
+// spectator's snapshot (viewer -1) carries those of no player's doing and every one of an unowned
+// character. Only numbers whose timer ran out are sent.
+TEST_F(SnapshotTest, HealthNumbersGoToTheirSourceAndTheCharactersOwnerSpectatorsIncluded) {
+    CharacterObject* first = battle->getPlayerCharacter(0);
+    CharacterObject* second = battle->getPlayerCharacter(1);
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    auto* unowned = static_cast<CharacterObject*>(createGameObject(hero));
+    unowned->owner = -1;
+    unowned->team = -1;
+    battle->objects.add(unowned);
+    first->setPosition(1650, 5000, 0);
+    second->setPosition(2250, 5000, 0);
+    unowned->setPosition(2850, 5000, 0);
+    first->healthEvents = {{-100, 1, 0}, {-50, -1, 0}, {-30, 0, 0}, {-20, 1, 1}};
+    second->healthEvents = {{-10, 0, 0}, {-5, -1, 0}};
+    unowned->healthEvents = {{-7, 0, 0}, {-3, -1, 0}};
+    const struct {
+        int viewer;
+        std::vector<int32_t> first, second, unowned;
+    } cases[] = {
+        {0, {-100, -50, -30}, {-10}, {-7}},
+        {1, {-100}, {-10, -5}, {}},
+        {-1, {-50}, {-5}, {-7, -3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.viewer);
+        BitStream stream(1500);
+        BattlePlayer* viewer = c.viewer >= 0 ? battle->getPlayer(c.viewer) : nullptr;
+        encodeBattleSnapshot(battle->objects, stream, battle->tileMap, viewer, battle->playerList(), nullptr,
+                             battle->tick, 0, 0);
+        const BattleSnapshot s = roundTrip(stream, c.viewer);
+        const auto numbersOf = [&s](const CharacterObject* character) {
+            for (const ObjectRecord& r : s.objects) {
+                if (r.id == character->id) {
+                    return r.character.healthNumbers;
+                }
+            }
+            ADD_FAILURE() << "no record of " << character->id;
+            return std::vector<int32_t>{};
+        };
+        EXPECT_EQ(numbersOf(first), c.first);
+        EXPECT_EQ(numbersOf(second), c.second);
+        EXPECT_EQ(numbersOf(unowned), c.unowned);
+    }
+}
+
 // The reader names the team a snapshot was written for from its own player's slot (-1 for a spectator's
 // view): the stream carries no team, and the records after the header are read where they were written.
 TEST_F(SnapshotTest, ASnapshotNamesTheTeamItWasWrittenFor) {
@@ -999,6 +1046,48 @@ TEST(SnapshotModeValuesTest, Mode11SendsTheGuardsCountersAndTheLivingCollectorsP
                                      rows, s));
     // A, B, C, D, count0, count1, max0, max1, final phase.
     EXPECT_EQ(s.modeValues, (std::vector<int32_t>{50, 25, 4, 9, 2, 1, 0, 0, 0}));
+}
+
+// In mode 19 the battle's first placed-object list holds player indexes: the snapshot sends its first two
+// entries, and the characters of the listed players are sent as carrying.
+TEST(SnapshotModeValuesTest, Mode19SendsItsListedPlayersAndMarksTheirCharacters) {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* hero = rows.add(characterRow(1));
+    Battle battle(1, 19, 6);
+    ASSERT_TRUE(battle.loadTileMap(kinds, meadowText(), {}));
+    for (int i = 0; i < 3; ++i) {
+        battle.addPlayer(makePlayer(i % 2, false, hero));
+        battle.placeCharacter(i, hero, 1650 + 600 * i, 5000);
+    }
+    battle.placedTiles = {2, 1};
+    EXPECT_TRUE(battle.isModePlayer(1));
+    EXPECT_FALSE(battle.isModePlayer(0));
+    EXPECT_FALSE(battle.isModePlayer(-1));
+    BitStream stream(1500);
+    encodeBattleSnapshot(battle.objects, stream, battle.tileMap, battle.getPlayer(0), battle.playerList(), nullptr, 0,
+                         0, 19);
+    stream.reset();
+    BattleSnapshot s;
+    ASSERT_TRUE(decodeBattleSnapshot(stream, snapshotLayoutOf(battle.objects, battle.tileMap, battle.playerList(), 0),
+                                     rows, s));
+    EXPECT_EQ(s.modePlayers[0], 2);
+    EXPECT_EQ(s.modePlayers[1], 1);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const CharacterObject* character = battle.getPlayerCharacter(i);
+        ASSERT_NE(character, nullptr);
+        const ObjectRecord* record = nullptr;
+        for (const ObjectRecord& r : s.objects) {
+            record = r.id == character->id ? &r : record;
+        }
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->character.carrying, i != 0);
+    }
+    // The same list means tiles in the other modes: nobody is listed there.
+    Battle other(1, 13, 6);
+    other.placedTiles = {1};
+    EXPECT_FALSE(other.isModePlayer(1));
 }
 
 TEST(SnapshotModeValuesTest, TheRoundModesSendTheirRoundsFlagsAndResults) {

@@ -187,6 +187,33 @@ TEST(SummonTest, AShotWithARingLeavesItsCharactersAroundWhereItEnds) {
     }
 }
 
+// A ring is spaced by its spawn count (360 / count degrees apart), but no finish makes more than 100
+// characters, whatever count the data gives: a count of millions would otherwise stall the battle.
+TEST(SummonTest, AHugeRingIsSpacedByItsCountAndMakesAtMostAHundred) {
+    SummonWorld world;
+    CharacterObject* own = world.battle->placeCharacter(0, world.hero, 1500, 1500);
+    ASSERT_NE(own, nullptr);
+    ObjectRow shotRow = otherRow(6, 3);
+    shotRow.ringRowId = world.imp->globalId;
+    auto* shot = static_cast<ProjectileObject*>(createGameObject(world.rows.add(shotRow)));
+    shot->setPosition(3000, 5000, 0);
+    ASSERT_TRUE(world.battle->objects.add(shot));
+    shot->spawnCount = 150;
+    shot->shooterId = own->id;
+    EXPECT_EQ(shot->spawnCharacterRing(), 100);
+    EXPECT_EQ(world.countOf(world.imp), 100);
+    std::vector<const CharacterObject*> ring;
+    for (const CharacterObject* ch : world.battle->objects.characters()) {
+        if (ch->row == world.imp) {
+            ring.push_back(ch);
+        }
+    }
+    ASSERT_FALSE(ring.empty());
+    // The first at 180 degrees (behind team 0's side); the others crowd the first few degrees of the circle.
+    EXPECT_NEAR(ring[0]->x - 3000, 0, 2);
+    EXPECT_NEAR(ring[0]->y - 5000, -600, 2);
+}
+
 // A ring character of class 5 gets a secondary attack from its row's linked row L: the shots it fires with
 // it leave one character of L where they end (at most 10 of the player's), whose bonus damage is L's damage
 // (for class 6 its fixed value) scaled by the player's character's damage percentage, with no extra hit points.
@@ -560,6 +587,43 @@ TEST(ItemPlacementTest, ThePlacementCommandPlacesTheItemAndReplacesTheEarlierOne
     ASSERT_EQ(w.battle->objects.type3Objects().size(), 2u);
     EXPECT_TRUE(first->shouldRemove()); // the earlier item expires
     EXPECT_EQ(w.battle->objects.type3Objects()[1]->y, 5000 + 450 + 150);
+}
+
+// A player steering another player's character places its own item there: the item carries the
+// commanding player's index and team, and only that player's earlier item expires.
+TEST(ItemPlacementTest, AnItemPlacedThroughAControlledCharacterIsTheCommandingPlayers) {
+    SummonWorld w;
+    w.battle->itemObjectRow = w.rows.add(otherRow(18, 9, 37));
+    Loadout loadout;
+    loadout.character = w.hero;
+    loadout.itemRows = {42000001};
+    for (int32_t i = 0; i < 2; ++i) {
+        w.battle->getPlayer(i)->loadouts = {loadout};
+    }
+    CharacterObject* own = w.battle->placeCharacter(0, w.hero, 3000, 5000);
+    CharacterObject* other = w.battle->placeCharacter(1, w.hero, 3000, 8000);
+    ASSERT_TRUE(own != nullptr && other != nullptr);
+    own->forceActionState(0, -1);
+    other->forceActionState(0, -1);
+    BattleInputCommand place;
+    place.kind = BattleInputCommand::kKindPlacement;
+    place.value1 = 1;
+    w.battle->tick = 30;
+    w.battle->applyCommand(place, 0);
+    w.battle->applyCommand(place, 1);
+    ASSERT_EQ(w.battle->objects.type3Objects().size(), 2u);
+    GameObject* ownFirst = w.battle->objects.type3Objects()[0];
+    GameObject* otherFirst = w.battle->objects.type3Objects()[1];
+    w.battle->getPlayer(0)->controlledObjectId = other->id;
+    w.battle->tick = 60;
+    w.battle->applyCommand(place, 0);
+    ASSERT_EQ(w.battle->objects.type3Objects().size(), 3u);
+    const GameObject* placed = w.battle->objects.type3Objects()[2];
+    EXPECT_EQ(placed->y, 8000 + 150); // beside the steered character
+    EXPECT_EQ(placed->owner, 0);
+    EXPECT_EQ(placed->team, 0);
+    EXPECT_TRUE(ownFirst->shouldRemove());
+    EXPECT_FALSE(otherFirst->shouldRemove());
 }
 
 TEST(ItemPlacementTest, TheSlotNumberPicksTheLoadoutsItemCountedFromSix) {

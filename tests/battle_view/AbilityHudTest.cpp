@@ -110,8 +110,9 @@ TEST(AbilityHudTest, SlotsShowChargeAndReadinessFromTheSnapshot) {
         EXPECT_EQ(super.shownCharge, c.superCharge);
         EXPECT_EQ(super.ready, c.superIsReady);
         EXPECT_EQ(hud.superCharge(), own.superCharge);
-        // The dash lasts 3 s: its description's phrase carries the seconds.
-        EXPECT_TRUE(main.description.phraseKey.isEmpty());
+        // The dash lasts 3 s, the attack less than one: each phrase carries its whole seconds.
+        EXPECT_EQ(main.description.phraseKey, String("TID_ABILITY_SECONDS"));
+        EXPECT_EQ(main.description.number, 0);
         EXPECT_EQ(super.description.phraseKey, String("TID_ABILITY_SECONDS"));
         EXPECT_EQ(super.description.number, 3);
     }
@@ -248,8 +249,9 @@ TEST_F(SampleAbilityHudTest, TheOwnCharactersSlotsAreShownWithTheirDescriptions)
         int32_t localPlayer; // (a player of that row whose super charges in the battle of that seed)
     };
     const Case cases[] = {
-        {4, "archer", "volley", "Three arrows at once.", 0},
-        {6, "mage", "recall", "Calls an ember back from the hive.", 2},
+        // (Both act at once: their phrase gives 0 seconds.)
+        {4, "archer", "volley", "Three arrows at once. Lasts 0 s.", 0},
+        {6, "mage", "recall", "Calls an ember back from the hive. Lasts 0 s.", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.character);

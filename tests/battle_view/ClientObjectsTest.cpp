@@ -24,6 +24,8 @@
 #include "battle/TileMap.h"
 #include "battle_view/state/BattleGuide.h"
 #include "battle_view/state/BattleMode.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "net/BattleMessages.h"
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/view/BattleViewLayers.h"
@@ -167,6 +169,79 @@ TEST_F(ClientObjectsTest, RealSnapshotsKeepObjectsByIdAndAnnounceChanges) {
     set.clear();
     EXPECT_EQ(set.size(), 0);
     EXPECT_EQ(listener.removed[ClientBattleObject::kProjectile], removedBefore);
+}
+
+// A snapshot that does not read leaves the shown objects as they were: nothing goes without its removal
+// being told, and the next snapshot that reads announces no kept object a second time.
+TEST_F(ClientObjectsTest, ASnapshotThatDoesNotReadKeepsTheShownObjects) {
+    LocalBattleOptions options;
+    options.mode = localBattleModes().front();
+    options.seed = 4;
+    LocalBattleSetup setup;
+    LocalBattleResult result;
+    ASSERT_TRUE(prepareLocalBattle(options, setup, result)) << result.error;
+    Battle& battle = *setup.battle;
+    CapturingListener capture;
+    capture.battle = &battle;
+    battle.isLocal = true;
+    battle.listener = &capture;
+    for (int i = 0; i < 60; ++i) {
+        battle.beginInputFrame();
+        battle.runTicks(1);
+    }
+    ASSERT_GT(capture.snapshots.size(), 40u);
+
+    const SnapshotLayout layout = snapshotLayoutOf(battle.objects, battle.getTileMap(), battle.playerList(), 0);
+    ObjectRowCache rows;
+    CheckingListener listener;
+    ClientBattleState state;
+    state.currentSet->setListener(&listener);
+    std::set<int32_t> refused;
+    state.setDecoder([&](const Message24109& message, ObjectSet& set, bool) {
+        BitStream stream(reinterpret_cast<const uint8_t*>(message.snapshot.bytes.get()),
+                         static_cast<size_t>(message.snapshot.length));
+        SnapshotLayout l = layout;
+        BattleSnapshot snapshot;
+        if (!decodeBattleSnapshot(stream, l, rows, snapshot)) {
+            refused.insert(message.tick);
+            return false;
+        }
+        ObjectSet::DecodeContext context;
+        context.gameMode = options.mode;
+        context.mapWidth = battle.getTileMap().width();
+        set.fill(snapshot, message.tick, nullptr, context);
+        return true;
+    });
+    const auto messageOf = [&](size_t i, bool truncated) {
+        const auto& captured = capture.snapshots[i];
+        auto message = std::make_unique<Message24109>(0, captured.tick, 0, 0, 0, false);
+        const size_t length = truncated ? captured.bytes.size() / 2 : captured.bytes.size();
+        message->snapshot.assign(captured.bytes.data(), static_cast<int32_t>(length));
+        return message;
+    };
+    const size_t first = 30;
+    const size_t cut = first + 4; // between two that read
+    for (size_t i = first; i < first + 3; ++i) {
+        ASSERT_TRUE(state.addSnapshot(messageOf(i, false)));
+    }
+    state.update(10.0f, 0.016f);
+    std::set<int32_t> shown;
+    for (size_t i = first + 3; i < first + 10; ++i) {
+        ASSERT_TRUE(state.addSnapshot(messageOf(i, i == cut)));
+        state.update(10.0f + 0.05f * static_cast<float>(i - first - 2), 0.05f);
+        shown.insert(state.decodedEarlierTick);
+        // What the listener was told is what the view holds, object for object.
+        ASSERT_GT(state.currentSet->size(), 0) << state.decodedEarlierTick;
+        ASSERT_EQ(static_cast<size_t>(state.currentSet->size()), listener.live.size()) << state.decodedEarlierTick;
+        for (const auto& object : state.currentSet->objects) {
+            EXPECT_EQ(listener.live[object->id], object.get());
+        }
+    }
+    ASSERT_EQ(refused.count(capture.snapshots[cut].tick), 1u);
+    EXPECT_EQ(refused.size(), 1u);
+    EXPECT_EQ(shown.count(capture.snapshots[cut].tick), 1u) << "the snapshot that does not read was shown";
+    EXPECT_GT(shown.size(), 3u);
+    EXPECT_EQ(listener.faults, 0);
 }
 
 TEST_F(ClientObjectsTest, RowsMakeTheObjectOfTheirTable) {

@@ -60,7 +60,7 @@ TEST_F(MapEditPanelTest, ThePaletteOffersTheKindsOfTheGameMode) {
         std::set<int32_t> withheld;
     };
     const Case cases[] = {
-        {0, {'.', '#', '1', '2', 'c', 'd'}, {'4', '8', 'g'}},
+        {0, {'.', '#', '1', '2', 'c', 'd', 'v'}, {'4', '8', 'g', 'J'}}, // the corner filler has no palette flag
         {5, {'1', '2', '#'}, {'c', 'd'}},    // no pairs in mode 5
         {6, {'1', '4'}, {'2'}},
         {9, {'2', '4'}, {'1'}},
@@ -276,6 +276,16 @@ TEST_F(MapEditPanelTest, ItsGameButtonsReportToThePanel) {
         EXPECT_FALSE(button->getLastLabelText().isEmpty());
     }
     EXPECT_EQ(panel_.backButton, nullptr);
+    // Each button stands where its clip stands in its bar: the right bar's end at the screen's edge.
+    const struct {
+        GameButton* button;
+        float x;
+    } places[] = {{panel_.clearButton, 0.0f},     {panel_.redoButton, 192.0f},   {panel_.saveButton, -384.0f},
+                  {panel_.exitButton, -96.0f},    {panel_.symmetryButton, 0.0f}};
+    for (const auto& place : places) {
+        EXPECT_FLOAT_EQ(place.button->getMatrix().tx, place.x) << place.button->getName().c_str();
+        EXPECT_FLOAT_EQ(place.button->getMatrix().ty, 0.0f);
+    }
     EXPECT_FLOAT_EQ(panel_.paletteWidth, 924.0f);
     // The mode block names the duel (its row's text) and, at three quarters' size, the first map's name.
     ASSERT_NE(panel_.modeInfo, nullptr);

@@ -179,6 +179,34 @@ TEST_F(MapEditTouchesTest, PickedTilesFollowAsGhostsAndDropWhereTheTouchEndsOrGo
     }
 }
 
+
+// With the map mirrored left to right, a long press on an empty cell whose mirror holds a tile: a paintable
+// selection paints and picks nothing, any other selection leaves the press to pick the mirror's tile.
+TEST_F(MapEditTouchesTest, ALongPressOnAnEmptyCellStillPicksTheMirroredTileWhenNothingCanBePainted) {
+    struct Case {
+        bool paintable;
+        int32_t dragState;
+        Cells walls; // after the press
+    };
+    const Case cases[] = {
+        {true, MapEditTouches::kPainting, {{1, 2}, {7, 2}}},
+        {false, MapEditTouches::kMovingPicked, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paintable);
+        ASSERT_TRUE(editor_->resize(9, 11));
+        editor_->setSymmetry(1);
+        editor_->setTileLimits(kinds_.bySymbol('#'), 0, 0, true);
+        ASSERT_TRUE(editor_->placeTile(kinds_.bySymbol('#'), 7, 2, -1, false, true));
+        editor_->setTileLimits(kinds_.bySymbol('#'), 0, 0, c.paintable);
+        press(1, 2, 0.25f);
+        EXPECT_EQ(touches_.dragState, c.dragState);
+        EXPECT_EQ(view_.ghost(1).exists, !c.paintable);
+        EXPECT_EQ(cellsOf('#'), c.walls);
+        touches_.cancel(*editor_, &view_);
+    }
+    editor_->setSymmetry(0);
+}
 TEST_F(MapEditTouchesTest, ATouchFlashesTheTouchedCellsWhoseKindLightsUpWhenTouched) {
     TileKindSet kinds;
     kinds.add(TileKind{});

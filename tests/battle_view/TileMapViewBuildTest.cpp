@@ -150,6 +150,38 @@ TEST_F(TileMapViewBuildTest, TheEditorMarksEmptyCellsOnlyWhenItMayEditThem) {
     }
 }
 
+// The editor leaves out the 'y' kind's cells while the map's game mode is 11; other modes and battles
+// show them.
+TEST_F(TileMapViewBuildTest, TheEditorSkipsTheYKindInGameMode11) {
+    TileKindSet kinds;
+    kinds.add(TileKind{});
+    TileKind y;
+    y.symbol = 'y';
+    y.row = kinds_.bySymbol('#') != nullptr ? kinds_.bySymbol('#')->row : nullptr; // a kind with a look
+    ASSERT_NE(y.row, nullptr);
+    kinds.add(y);
+    TileMap map;
+    ASSERT_TRUE(map.load(kinds, "y.\n..\n", {}, 0));
+    struct Case {
+        bool editor;
+        int32_t gameMode;
+        bool shown;
+    };
+    const Case cases[] = {{true, 11, false}, {true, 0, true}, {false, 11, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.editor << " " << c.gameMode);
+        TileMapView view;
+        view.battleGameMode = c.gameMode;
+        if (c.editor) {
+            view.buildForEditor(&map, meadow_, true, c.gameMode);
+        } else {
+            view.buildForBattle(&map, meadow_, true);
+        }
+        EXPECT_EQ(view.layers().cellVisual(0, 0) != nullptr, c.shown);
+        EXPECT_EQ(view.cellDirty().size(), 4u); // every cell is visited all the same
+    }
+}
+
 TEST_F(TileMapViewBuildTest, TheSampleArenaPlacesItsSceneryByHomeValueAndFlip) {
     struct Case {
         int32_t homeValue17;

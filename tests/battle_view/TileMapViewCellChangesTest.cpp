@@ -355,6 +355,33 @@ TEST_F(TileMapViewCellChangesTest, SpecialPartsKeepTheFirstModelThatHasThem) {
     EXPECT_FALSE(store.specialPart(0).filled());
 }
 
+// Removing a cell's visual moves the later models of its layer down: the special parts keep naming their
+// own models, and a slot of the removed model is empty again.
+TEST_F(TileMapViewCellChangesTest, SpecialPartsFollowTheirModelsWhenACellVisualIsRemoved) {
+    CellStore store;
+    store.resize(3, 1);
+    const auto model = [](const char* name, int32_t column, std::vector<String> parts) {
+        TileMapVisual visual;
+        visual.model = String(name);
+        visual.column = column;
+        visual.row = 0;
+        visual.partNames = std::move(parts);
+        visual.remembersSpecialParts = true;
+        return visual;
+    };
+    store.place(model("crate", 0, {}));
+    store.place(model("tower_special", 1, {String("special_1")}));
+    store.place(model("gate_special", 2, {String("special_2")}));
+    ASSERT_EQ(store.specialPart(1).index, 2);
+    ASSERT_TRUE(store.removeCellVisual(0, 0));
+    EXPECT_EQ(store.layer(3)[static_cast<size_t>(store.specialPart(0).index)].model, String("tower_special"));
+    EXPECT_EQ(store.layer(3)[static_cast<size_t>(store.specialPart(1).index)].model, String("gate_special"));
+    EXPECT_EQ(store.specialPart(1).part, 0);
+    ASSERT_TRUE(store.removeCellVisual(1, 0));
+    EXPECT_FALSE(store.specialPart(0).filled());
+    EXPECT_EQ(store.layer(3)[static_cast<size_t>(store.specialPart(1).index)].model, String("gate_special"));
+}
+
 TEST_F(TileMapViewCellChangesTest, HidingOrRemovingAShownGhostQueuesThePlaceItLeaves) {
     TileMap map;
     ASSERT_TRUE(map.load(kinds_, "...\n...\n", {}, 0));

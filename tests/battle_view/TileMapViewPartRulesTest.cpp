@@ -11,6 +11,8 @@
 #include "SampleDataTest.h"
 #include "battle/TileKind.h"
 #include "battle/TileMap.h"
+#include "battle_view/view/EffectPlayers.h"
+#include "data/rows/Table07Data.h"
 #include "data/rows/Table47Data.h"
 
 // Which parts of the arena view's models show: the look of a cell visual and the operations over it, the
@@ -250,22 +252,147 @@ TEST_F(TileMapViewPartRulesTest, AnAnchoredModelTakesTheFirstModelWithTheAnchor)
         view.buildForBattle(&map_, meadow_, false);
         view.addedModels.clear();
         TileMapVisual plain, pole, second;
+        plain.column = pole.column = second.column = -1;
         pole.partNames = {String("base"), String("flag_anchor")};
         second.partNames = {String("flag_anchor")};
-        EXPECT_FALSE(view.addAnchoredModel({&plain}, String("flag_anchor"), String("archer"), String("bow"),
+        const uint64_t plainAt = view.layers().place(plain);
+        const uint64_t poleAt = view.layers().place(pole);
+        const uint64_t secondAt = view.layers().place(second);
+        EXPECT_FALSE(view.addAnchoredModel({plainAt}, String("flag_anchor"), String("archer"), String("bow"),
                                            String(), 3, c.attach));
-        ASSERT_TRUE(view.addAnchoredModel({&plain, &pole, &second}, String("flag_anchor"), String("archer"),
+        ASSERT_TRUE(view.addAnchoredModel({plainAt, poleAt, secondAt}, String("flag_anchor"), String("archer"),
                                           String("bow"), String("no_such_effect"), 3, c.attach));
         ASSERT_EQ(view.addedModels.size(), 1u);
         const TileMapView::AddedModel& added = view.addedModels[0];
         EXPECT_EQ(added.character, String("archer"));
         EXPECT_EQ(added.animation, 3);
-        EXPECT_EQ(added.anchorModel, c.attach ? &pole : nullptr);
+        EXPECT_EQ(added.anchorModel, c.attach ? poleAt : TileMapView::AddedModel::kNoAnchor);
+        ASSERT_NE(view.layers().placed(added.model), nullptr);
+        EXPECT_EQ(view.layers().placed(added.model)->model, String("archer"));
         EXPECT_TRUE(added.effect.isEmpty()); // an effect row the data lacks starts nothing
         EXPECT_NEAR(added.transform.m[12], c.tx, 0.01f);
         EXPECT_NEAR(added.transform.m[0], c.flipped ? -1.0f : 1.0f, 1e-4f);
     }
     battleMirrored = false;
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// Environment names come one per piece of the text, without the white space around them.
+TEST_F(TileMapViewPartRulesTest, EnvironmentNamesAreSplitAndTrimmedOfWhiteSpace) {
+    struct Case {
+        const char* text;
+        std::vector<String> names;
+    };
+    const Case cases[] = {
+        {"grass", {String("grass")}},
+        {" grass ,\tflowers\n", {String("grass"), String("flowers")}},
+        {"\r\ngate\r\n,,  ,tower", {String("gate"), String("tower")}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<String> names;
+        TileMapView::addEnvironmentModels(String(c.text), names);
+        EXPECT_EQ(names, c.names);
+    }
+}
+
+// The table-66 rows and the extras' part rules act on the scenery alone: the warden a game of mode 23
+// brings keeps the crowd part that the knight's absence hides on the scenery.
+TEST_F(TileMapViewPartRulesTest, ThePartRowsLeaveTheModelsTheExtrasAddedAlone) {
+    TileMapView view;
+    view.detailLevel = 2;
+    view.battleGameMode = 23;
+    view.buildForBattle(&map_, meadow_, false);
+    ASSERT_EQ(view.addedModels.size(), 1u);
+    const TileMapVisual* warden = view.layers().placed(view.addedModels[0].model);
+    ASSERT_NE(warden, nullptr);
+    EXPECT_EQ(warden->model, String("warden"));
+    EXPECT_FALSE(environmentModel(view)->partShown(String("crowd_knight")));
+    EXPECT_TRUE(warden->partShown(String("crowd_knight")));
+    EXPECT_TRUE(warden->hiddenParts.empty());
+    EXPECT_TRUE(warden->hiddenPartPrefixes.empty());
+}
+
+// In the editor every cell of layer 3 holds a visual or a marker; with as many cells elsewhere as there are
+// decorations the layer is full when the extras start adding models. The rules after the first added
+// model still reach every piece of scenery (and only those).
+TEST_F(TileMapViewPartRulesTest, ExtrasAddedToAFullLayerStillReachTheScenery) {
+    TileMap map;
+    ASSERT_TRUE(map.load(kinds_, "ww.\n...\n", {}, 0));
+    TileMapView view;
+    view.detailLevel = 2;
+    view.playerCharacters = {String("knight")};
+    view.modelPartNames = [](const String& model) {
+        return model == String("grass") ? std::vector<String>{String("flag_anchor"), String("gate_anchor")}
+                                        : std::vector<String>{};
+    };
+    view.buildForEditor(&map, meadow_, false, 1);
+    int32_t cellsInLayer3 = 0;
+    int32_t decorations = 0;
+    for (const TileMapVisual& visual : view.layers().layer(3)) {
+        cellsInLayer3 += visual.column >= 0 ? 1 : 0;
+    }
+    for (const uint64_t order : view.environmentModels()) {
+        decorations += view.layers().placed(order)->layer == 3 ? 1 : 0;
+    }
+    ASSERT_EQ(cellsInLayer3 + decorations, map.width() * map.height()) << "the layer is not filled exactly";
+    // The archer's banner and the knight's gate model both found their anchor on the grass.
+    ASSERT_EQ(view.addedModels.size(), 2u);
+    EXPECT_EQ(view.addedModels[1].character, String("knight"));
+    uint64_t grass = TileMapView::AddedModel::kNoAnchor;
+    for (const uint64_t order : view.environmentModels()) {
+        if (view.layers().placed(order)->model == String("grass")) grass = order;
+    }
+    EXPECT_EQ(view.addedModels[1].anchorModel, grass);
+    // The knight shows its crest on every piece of scenery; the added models keep their parts.
+    view.forEachEnvironmentModel([](TileMapVisual& model) { EXPECT_TRUE(model.partShown(String("crest_knight"))); });
+    for (const TileMapView::AddedModel& added : view.addedModels) {
+        EXPECT_TRUE(view.layers().placed(added.model)->partStates.empty());
+    }
+}
+
+// An anchored model's effect starts on the effect layer at its place, a third of its three sizes up; one
+// hung on its anchor follows it each frame.
+TEST_F(TileMapViewPartRulesTest, AnAnchoredModelStartsItsEffectAndFollowsItsAnchor) {
+    TileMapView view;
+    view.buildForBattle(&map_, meadow_, false);
+    view.addedModels.clear();
+    BattleEffectList effects;
+    view.effectLayer = &effects;
+    view.modelSize = [](const String&) { return Vector3{90.0f, 120.0f, 150.0f}; };
+    TileMapVisual pole;
+    pole.partNames = {String("flag_anchor")};
+    pole.x = 450.0f;
+    pole.y = 150.0f;
+    const uint64_t poleAt = view.layers().place(pole);
+    ASSERT_TRUE(view.addAnchoredModel({poleAt}, String("flag_anchor"), String("archer"), String("bow"),
+                                      String("crate_break"), 3, true));
+    const TileMapView::AddedModel& added = view.addedModels.at(0);
+    EXPECT_EQ(added.effect, String("crate_break"));
+    EXPECT_FLOAT_EQ(added.effectSize, 120.0f);
+    ASSERT_EQ(effects.count(), 1);
+    EXPECT_EQ(effects.at(0)->row()->getName(), String("crate_break"));
+    EXPECT_FLOAT_EQ(effects.at(0)->z(), 120.0f / BattleEffectList::kLogicPerTile); // tiles
+    EXPECT_EQ(view.anchoredEffects, 1);
+    // Without an effect layer (the editor) the model still takes the row's name; nothing starts.
+    view.effectLayer = nullptr;
+    ASSERT_TRUE(view.addAnchoredModel({poleAt}, String("flag_anchor"), String("archer"), String("bow"),
+                                      String("crate_break"), -1, false));
+    EXPECT_EQ(view.anchoredEffects, 1);
+
+    view.layers().placed(poleAt)->x = 900.0f;
+    view.layers().placed(poleAt)->visible = false;
+    EXPECT_EQ(view.followAnchors(), 1); // the second one is not hung on it
+    const TileMapVisual* hung = view.layers().placed(view.addedModels[0].model);
+    EXPECT_FLOAT_EQ(hung->x, 900.0f);
+    EXPECT_FALSE(hung->visible);
+    EXPECT_TRUE(view.layers().placed(view.addedModels[1].model)->visible);
 }
 
 } // namespace

@@ -77,7 +77,7 @@ std::unique_ptr<MovieClip> testCard() {
         for (uint16_t id = 2; id <= 9; ++id) {
             w.addTextField(id, String());
         }
-        for (uint16_t id = 30; id <= 34; ++id) {
+        for (uint16_t id = 30; id <= 35; ++id) {
             w.addTextField(id, String());
         }
         std::vector<ClipFileFrame> frames(7);
@@ -103,7 +103,7 @@ std::unique_ptr<MovieClip> testCard() {
                            {7, String("subtitle")}, {8, String("linked_name")}, {12, String("rarity_label_b")},
                            {30, String("sum_a")}, {31, String("sum_b")}, {32, String("sum_c")},
                            {33, String("count")}, {13, String("count_box")}, {14, String("content")},
-                           {15, String("model_area")}, {16, String("portrait")}});
+                           {15, String("model_area")}, {16, String("portrait")}, {35, String("item_info")}});
         w.addExport("card", 20);
         const std::vector<uint8_t> bytes = w.write();
         return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(kCardFile)));
@@ -217,6 +217,26 @@ TEST_F(RewardShowcaseTest, TheCandidatesOfARarityLeaveOutExcludedAndHeldCharacte
     std::vector<const GameData*> all;
     home->mode->logic().charactersOfRarity(0, all);
     EXPECT_EQ(all, (std::vector<const GameData*>{named(16, "archer")}));
+}
+
+// An item reward's first update writes the item's second text (its Text2 key, or the text itself when it
+// names no localized text) into the item info field; the name stays where it was.
+TEST_F(RewardShowcaseTest, AnItemRewardsFirstUpdateShowsTheItemsSecondText) {
+    auto home = homeHolding({});
+    auto* bow = dynamic_cast<Table29Data*>(named(29, "bow"));
+    ASSERT_NE(bow, nullptr);
+    const String kept = bow->text2;
+    bow->setText2(String("A second line"));
+    for (int32_t type : {4, 24}) {
+        SCOPED_TRACE(type);
+        std::unique_ptr<MovieClip> card = testCard();
+        const RewardEntry entry(type, 1, nullptr, rowIndex(29, "bow"));
+        std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, 3, card.get());
+        EXPECT_EQ(textOf(*card, riv::kItemSecondText), "");
+        view->update(0.016f);
+        EXPECT_EQ(textOf(*card, riv::kItemSecondText), "A second line");
+    }
+    bow->setText2(kept);
 }
 
 // Layout 28 of a rarity reward: the sample header clip, its showcase playing with the icon card of a

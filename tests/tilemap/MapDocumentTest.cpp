@@ -99,6 +99,12 @@ TEST_F(MapDocumentTest, EmptyDocumentTakesTheTemplateLayout) {
     ASSERT_TRUE(document.applyTo(again, dirty));
     EXPECT_EQ(again.writeMapText(), mapText(emptyRows(9, 11)));
 
+    // A document without a map text opened after one with options keeps none of them.
+    ASSERT_TRUE(again.addOptionId(16));
+    document.mapText.clear();
+    ASSERT_TRUE(document.applyTo(again, dirty));
+    EXPECT_TRUE(again.optionIds().empty());
+
     MapDocument unknown;
     unknown.gameMode = 7;
     EXPECT_FALSE(unknown.applyTo(again, dirty));

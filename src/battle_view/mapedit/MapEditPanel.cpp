@@ -62,18 +62,34 @@ std::shared_ptr<ClipFile> makeMapEditPanelFace() {
     uint16_t id = 20;
     w.addShape(9, {{0, 0, 96, 48, 28, 32, 44, 220}});   // the middle bar's back: one button wide, so that it
                                                          // covers no button of the right bar
+    // Each bar's buttons stand side by side, a button's width apart: from the bar's origin rightwards, or,
+    // for the right bar (whose origin is the screen's right edge), leftwards ending at it.
+    constexpr float kButtonStep = 96.0f;
     const auto bar = [&](const char* exportName, std::vector<const char*> buttons, bool optionFrame = false,
-                         uint16_t back = 2) {
+                         uint16_t back = 2, bool endsAtOrigin = false) {
         std::vector<ClipFileChild> children{{back, "back"}};
-        for (const char* name : buttons) children.push_back({10, name});
-        if (std::string(exportName) == kBarCExport) children.push_back({12, kSymmetryName});
-        if (optionFrame) children.push_back({11, kOptionFrameName});
-        w.addTimeline(id, children);
+        ClipFileFrame frame;
+        frame.placements.push_back({0});
+        const float first = endsAtOrigin ? -kButtonStep * static_cast<float>(buttons.size()) : 0.0f;
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            children.push_back({10, buttons[i]});
+            const float x = first + kButtonStep * static_cast<float>(i);
+            frame.placements.push_back({static_cast<int16_t>(children.size() - 1), w.addMatrix(Matrix2x3{1, 0, 0, 1, x, 0})});
+        }
+        if (std::string(exportName) == kBarCExport) {
+            children.push_back({12, kSymmetryName});
+            frame.placements.push_back({static_cast<int16_t>(children.size() - 1)});
+        }
+        if (optionFrame) {
+            children.push_back({11, kOptionFrameName});
+            frame.placements.push_back({static_cast<int16_t>(children.size() - 1)});
+        }
+        w.addTimelineFrames(id, children, {frame});
         w.addExport(String(exportName), id);
         ++id;
     };
     bar(kBarAExport, {kClearName, kUndoName, kRedoName});
-    bar(kBarBExport, {kSaveName, kColouringName, kInfoName, kExitName}, true);
+    bar(kBarBExport, {kSaveName, kColouringName, kInfoName, kExitName}, true, 2, true);
     bar(kBarCExport, {}, false, 9);
     // The frame's field sits above the frame's origin, so that the palette (placed by the field) stands
     // on the screen's bottom edge.
@@ -100,14 +116,15 @@ std::unique_ptr<MovieClip> panelClip(const char* exportName) {
     return instantiatePanelPart(String(map_edit_panel::kClipFile), String(exportName));
 }
 
-// A game button in place of the clip's named child, which it then shows; null, reported, without one.
-GameButton* adoptButton(MovieClip* clip, const char* childName, IButtonListener* listener, const String& label,
-                        float x) {
+// A game button in place of the clip's named child, which it then shows, standing where the child stood;
+// null, reported, without one.
+GameButton* adoptButton(MovieClip* clip, const char* childName, IButtonListener* listener, const String& label) {
     DisplayObject* child = clip != nullptr ? clip->getChildByName(childName) : nullptr;
     if (child == nullptr || child->getParent() == nullptr || !child->getParent()->isMovieClip()) {
         reportError(String::format("the map editor's panel has no %s", childName));
         return nullptr;
     }
+    const float x = child->getMatrix().tx;
     const float y = child->getMatrix().ty;
     GameButton* raw = replaceChildWithGameButton(*static_cast<MovieClip*>(child->getParent()), child, childName);
     if (raw == nullptr) {
@@ -196,7 +213,7 @@ void MapEditPanel::buildClips(float width, float height) {
     const bool viewOnly = mode_.logic != nullptr && mode_.logic->context.viewOnly;
     if (viewOnly) {
         backClip = panelClip(kBackExport);
-        backButton = adoptButton(backClip.get(), kBackName, this, labelText(kBackLabel), 10.0f);
+        backButton = adoptButton(backClip.get(), kBackName, this, labelText(kBackLabel));
         if (backButton != nullptr) {
             backButton->setPosition(10.0f, 10.0f); // its top-left corner in from the panel's
         }
@@ -227,7 +244,7 @@ void MapEditPanel::buildClips(float width, float height) {
     palette->scrollTo(0.0f, 0.0f);
     firstEntryX = 50.0f;
     firstEntryY = height + fieldY + 35.0f;
-    // Each bar's buttons side by side from its origin (barB's end at the screen's right edge).
+    // Each button at its clip's place in its bar.
     const struct {
         MovieClip* bar;
         const char* name;
@@ -243,13 +260,8 @@ void MapEditPanel::buildClips(float width, float height) {
         {barB.get(), kExitName, kExitLabel, &exitButton},
         {barC.get(), kSymmetryName, kSymmetryLabels[0], &symmetryButton},
     };
-    constexpr float kStep = 96.0f;
-    int32_t onBar[3] = {0, 0, 0};
     for (const auto& b : buttons) {
-        const int32_t which = b.bar == barA.get() ? 0 : b.bar == barB.get() ? 1 : 2;
-        const float x = which == 1 ? -kStep * static_cast<float>(4 - onBar[which]) : kStep * static_cast<float>(onBar[which]);
-        ++onBar[which];
-        *b.slot = adoptButton(b.bar, b.name, this, labelText(b.label), x);
+        *b.slot = adoptButton(b.bar, b.name, this, labelText(b.label));
     }
     buildModeInfo();
     showOptionIcons();
@@ -436,13 +448,13 @@ void MapEditPanel::build() {
     }
     const TileKindSet& kinds = edit->kinds();
     entries.push_back(PaletteEntry{kinds.empty(), true, String()});
-    // The tile rows in table order, the first standing for the empty kind. A row is offered when it is a
-    // kind the editor may place (a fixed map character's, or flagged placeable) that the filter accepts.
+    // The tile rows in table order, the first standing for the empty kind. A row is offered when its kind
+    // carries the palette flag (whatever its map character) and the filter accepts it.
     const DataTable* table = DataTables::getTable(27);
     for (int i = 1; table != nullptr && i < table->rowCount(); ++i) {
         const auto* row = dynamic_cast<const Table27Data*>(table->rowAt(i));
-        const TileKind* kind = row != nullptr ? tileKindForChar(kinds, row->getSymbol()) : nullptr;
-        if (kind != nullptr && kind != kinds.empty() && kind->row == row &&
+        const TileKind* kind = row != nullptr ? tileKindForChar(kinds, row->getSymbol(), true) : nullptr;
+        if (kind != nullptr && kind != kinds.empty() && kind->row == row && kind->placeable &&
             isPaletteKindShown(kind, edit->gameMode(), mode_.tileSetRow)) {
             entries.push_back(PaletteEntry{kind, false, String()});
         }

@@ -306,12 +306,14 @@ bool MapEditTouches::longPress(MapEditController& editor, TileMapView* view) {
                                 large ? 350.0f : 150.0f);
             }
         } else if (i == 0) {
+            // Painting from an empty cell ends the pick; with nothing paintable selected the symmetric
+            // cells may still hold tiles to pick up.
             if (editor.isPaintable(editor.selectedKind()) && editor.selectedKind() != nullptr) {
                 dragState = kPainting;
                 editor.beginUndoStep();
                 changed = editor.placeWithSymmetry(lastColumn, lastRow) > 0;
+                break;
             }
-            break;
         }
     }
     return changed;

@@ -126,27 +126,21 @@ bool ClientBattleState::addSnapshot(std::unique_ptr<Message24109> message) {
 }
 
 void ClientBattleState::decodePair(const Message24109& earlier, const Message24109& later) {
+    // A snapshot that does not read (short, or not for this battle) leaves a view as it was: its objects
+    // go only through a decode that leaves them out, which tells the listener of each.
     bool shownRead = false;
     if (decoder_) {
-        if (!decoder_(later, *laterSet, false)) {
-            laterSet->clear();
-        }
+        const bool laterRead = decoder_(later, *laterSet, false);
         // Shots fired between the two snapshots are shown from where they were fired.
         std::vector<const ClientProjectileObject*> fired;
         for (const auto& object : laterSet->objects) {
-            if (object->kind() == ClientBattleObject::kProjectile &&
+            if (laterRead && object->kind() == ClientBattleObject::kProjectile &&
                 static_cast<const ClientProjectileObject&>(*object).hasExtra) {
                 fired.push_back(static_cast<const ClientProjectileObject*>(object.get()));
             }
         }
         const bool earlierRead = decoder_(earlier, *earlierSet, false);
-        if (!earlierRead) {
-            earlierSet->clear();
-        }
         shownRead = decoder_(earlier, *currentSet, true);
-        if (!shownRead) {
-            currentSet->clear();
-        }
         for (const ClientProjectileObject* shot : fired) {
             if (earlierRead) {
                 earlierSet->addFiredShot(*shot);

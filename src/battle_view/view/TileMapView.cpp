@@ -194,12 +194,13 @@ void CellStore::resize(int32_t width, int32_t height) {
     layers_[3].reserve(slots_.size());
 }
 
-void CellStore::place(const TileMapVisual& visual) {
+uint64_t CellStore::place(const TileMapVisual& visual) {
     const int32_t kind = visual.layer >= 0 && visual.layer < kLayerCount ? visual.layer : 3;
     std::vector<TileMapVisual>& layer = layers_[kind];
     layer.push_back(visual);
     layer.back().layer = kind;
-    layer.back().placeOrder = nextPlaceOrder_++;
+    const uint64_t order = nextPlaceOrder_++;
+    layer.back().placeOrder = order;
     if (visual.column >= 0 && visual.column < width_ && visual.row >= 0 && visual.row < height_) {
         slots_[static_cast<size_t>(visual.row) * static_cast<size_t>(width_) + static_cast<size_t>(visual.column)] =
             Slot{kind, static_cast<int32_t>(layer.size()) - 1};
@@ -207,6 +208,23 @@ void CellStore::place(const TileMapVisual& visual) {
     if (visual.remembersSpecialParts) {
         rememberSpecialParts(visual, kind, static_cast<int32_t>(layer.size()) - 1);
     }
+    return order;
+}
+
+TileMapVisual* CellStore::placed(uint64_t order) {
+    // Every layer keeps its visuals in the order they were placed (removals keep the rest in order).
+    for (auto& layer : layers_) {
+        const auto at = std::lower_bound(layer.begin(), layer.end(), order,
+                                         [](const TileMapVisual& v, uint64_t o) { return v.placeOrder < o; });
+        if (at != layer.end() && at->placeOrder == order) {
+            return &*at;
+        }
+    }
+    return nullptr;
+}
+
+const TileMapVisual* CellStore::placed(uint64_t order) const {
+    return const_cast<CellStore*>(this)->placed(order);
 }
 
 void CellStore::rememberSpecialParts(const TileMapVisual& visual, int32_t layer, int32_t index) {
@@ -290,6 +308,18 @@ bool CellStore::removeCellVisual(int32_t column, int32_t row) {
     const Slot slot = slots_[static_cast<size_t>(row) * static_cast<size_t>(width_) + static_cast<size_t>(column)];
     std::vector<TileMapVisual>& layer = layers_[slot.layer];
     layer.erase(layer.begin() + slot.index);
+    // The special parts keep naming their models: those after it in the layer moved down by one, and a
+    // slot of the removed model is empty again.
+    for (SpecialPart& special : specialParts_) {
+        if (special.layer != slot.layer) {
+            continue;
+        }
+        if (special.index == slot.index) {
+            special = SpecialPart{};
+        } else if (special.index > slot.index) {
+            --special.index;
+        }
+    }
     rebuildCellIndex();
     return true;
 }
@@ -745,6 +775,7 @@ void TileMapView::beginBuild(const TileMap* map, const Table47Data* tileSetRow, 
         detailLevel = game->detailLevel;
     }
     addedModels.clear();
+    environmentModels_.clear();
     // Variants outside the editor differ between battles.
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     layers_.resize(width_, height_);
@@ -1233,11 +1264,11 @@ void TileMapView::addEnvironmentModels(const String& names, std::vector<String>&
     std::string_view rest = names.view();
     while (true) {
         const size_t cut = rest.find(kModelNameSeparator);
-        std::string_view piece = rest.substr(0, cut);
-        while (!piece.empty() && (piece.front() == ' ' || piece.front() == '\t')) piece.remove_prefix(1);
-        while (!piece.empty() && (piece.back() == ' ' || piece.back() == '\t')) piece.remove_suffix(1);
-        if (!piece.empty()) {
-            list.emplace_back(String(piece.data(), static_cast<int>(piece.size())));
+        const std::string_view piece = rest.substr(0, cut);
+        // Each name without the white space (and control bytes) around it; an empty piece names no model.
+        String name = String(piece.data(), static_cast<int>(piece.size())).trim();
+        if (!name.isEmpty()) {
+            list.push_back(std::move(name));
         }
         if (cut == std::string_view::npos) {
             break;
@@ -1270,6 +1301,7 @@ void TileMapView::buildEnvironment() {
         }
     }
     const bool flipped = battleMirrored;
+    environmentModels_.clear();
     const auto placeAll = [&](const std::vector<String>& models, int32_t layer) {
         for (const String& model : models) {
             TileMapVisual visual;
@@ -1278,7 +1310,12 @@ void TileMapView::buildEnvironment() {
             visual.x = flipped ? static_cast<float>(width_) * kUnitsPerTile : 0.0f;
             visual.y = flipped ? static_cast<float>(height_) * kUnitsPerTile : 0.0f;
             visual.rotation = flipped ? 180 : 0;
-            layers_.place(visual);
+            if (modelPartNames) {
+                visual.partNames = modelPartNames(model);
+            }
+            // The scenery's special parts (of models named with the special suffix) are remembered.
+            visual.remembersSpecialParts = true;
+            environmentModels_.push_back(layers_.place(visual));
         }
     };
     placeAll(base0, 0);
@@ -1354,10 +1391,9 @@ void TileMapView::applyEnvironmentExtras() {
         return;
     }
     const String& environment = tileSetRow_->getEnvNameB();
-    std::vector<TileMapVisual*> models;
-    layers_.forEachVisual([&](TileMapVisual& visual) {
-        if (visual.column < 0 && visual.layer != 1 && visual.layer != 2) models.push_back(&visual);
-    });
+    // The rules add models to the layers while they run: the environment models are looked up by their
+    // place order each time, never held by address.
+    const std::vector<uint64_t>& models = environmentModels_;
     using A = EnvironmentExtra::Action;
     for (const EnvironmentExtra& rule : environmentExtras()) {
         if (environment != rule.environment || (rule.detailTwo && detailLevel != 2) ||
@@ -1390,8 +1426,8 @@ void TileMapView::applyEnvironmentExtras() {
             visual.x = battleMirrored ? static_cast<float>(width_) * kUnitsPerTile : 0.0f;
             visual.y = battleMirrored ? static_cast<float>(height_) * kUnitsPerTile : 0.0f;
             visual.rotation = battleMirrored ? 180 : 0;
-            layers_.place(visual);
             AddedModel added;
+            added.model = layers_.place(visual);
             added.character = character->getName();
             added.skin = skin->getName();
             added.animationRow = animation->getName();
@@ -1400,26 +1436,28 @@ void TileMapView::applyEnvironmentExtras() {
             break;
         }
         case A::ShowPart:
-            for (TileMapVisual* model : models) model->setPartVisible(name, true);
+            forEachEnvironmentModel([&](TileMapVisual& model) { model.setPartVisible(name, true); });
             break;
         case A::HidePart:
-            for (TileMapVisual* model : models) model->hidePart(name);
+            forEachEnvironmentModel([&](TileMapVisual& model) { model.hidePart(name); });
             break;
         case A::HidePrefix:
-            for (TileMapVisual* model : models) model->hidePartsWithPrefix(name);
+            forEachEnvironmentModel([&](TileMapVisual& model) { model.hidePartsWithPrefix(name); });
             break;
         }
     }
     if (detailLevel == 0) {
-        for (TileMapVisual* model : models) model->hidePartsWithSuffix(String(kLowDetailSuffix));
+        const String suffix(kLowDetailSuffix);
+        forEachEnvironmentModel([&](TileMapVisual& model) { model.hidePartsWithSuffix(suffix); });
     }
 }
 
-bool TileMapView::addAnchoredModel(const std::vector<TileMapVisual*>& models, const String& anchorName,
+bool TileMapView::addAnchoredModel(const std::vector<uint64_t>& models, const String& anchorName,
                                    const String& characterName, const String& effectRowName,
                                    const String& effectName, int32_t animation, bool attach) {
     const TileMapVisual* anchor = nullptr;
-    for (const TileMapVisual* model : models) {
+    for (const uint64_t order : models) {
+        const TileMapVisual* model = layers_.placed(order);
         if (model != nullptr && tileViewContains(model->partNames, anchorName)) {
             anchor = model;
             break;
@@ -1438,24 +1476,59 @@ bool TileMapView::addAnchoredModel(const std::vector<TileMapVisual*>& models, co
     }
     transform = transform * Matrix4::fromScale({300.0f, 300.0f, 300.0f}) * anchor->anchorTransform *
                 Matrix4::fromScale({0.0033333334f, 0.0033333334f, 0.0033333334f});
+    // Everything the anchor gives is read before the layer set grows.
+    const uint64_t anchorOrder = anchor->placeOrder;
     TileMapVisual visual;
     visual.model = character->getName();
     visual.layer = 3;
     visual.playing = animation >= 0;
     visual.time = 0.0f;
-    layers_.place(visual);
+    // Where the transform puts the model's origin (the world's y runs up, the map's down).
+    visual.x = transform.m[12];
+    visual.y = -transform.m[13];
     AddedModel added;
+    added.model = layers_.place(visual);
     added.character = character->getName();
     added.skin = skin->getName();
     added.animation = animation;
-    added.anchorModel = attach ? anchor : nullptr;
+    added.anchorModel = attach ? anchorOrder : AddedModel::kNoAnchor;
     added.anchorPart = attach ? anchorName : String();
     added.transform = transform;
-    if (!effectName.isEmpty() && DataTables::findInTable(effectName, 7, nullptr) != nullptr) {
+    const Table07Data* effect =
+        effectName.isEmpty() ? nullptr : DataTables::findInTableAs<Table07Data>(effectName, 7, nullptr);
+    if (effect != nullptr) {
+        const Vector3 size = modelSize ? modelSize(visual.model) : Vector3{};
+        const float height = (size.x + size.y + size.z) / 3.0f;
         added.effect = effectName;
+        added.effectSize = std::isfinite(height) ? height : 0.0f;
+        if (effectLayer != nullptr &&
+            effectLayer->spawn(effect, static_cast<int32_t>(visual.x), static_cast<int32_t>(visual.y),
+                               static_cast<int32_t>(added.effectSize), false, false, nullptr,
+                               effect->isFollow() ? 1u : 0u) != nullptr) {
+            ++anchoredEffects;
+        }
     }
     addedModels.push_back(added);
     return true;
+}
+
+int32_t TileMapView::followAnchors() {
+    int32_t followed = 0;
+    for (const AddedModel& added : addedModels) {
+        if (added.anchorModel == AddedModel::kNoAnchor) {
+            continue;
+        }
+        const TileMapVisual* anchor = layers_.placed(added.anchorModel);
+        TileMapVisual* model = layers_.placed(added.model);
+        if (anchor == nullptr || model == nullptr) {
+            continue;
+        }
+        model->x = anchor->x;
+        model->y = anchor->y;
+        model->visible = anchor->visible;
+        ++followed;
+    }
+    return followed;
 }
 
 const String& TileMapView::columnPartPrefix() {
@@ -1499,11 +1572,8 @@ void TileMapView::applyPartRows() {
     if (table == nullptr || tileSetRow_ == nullptr) {
         return;
     }
-    const auto onEnvironment = [&](const auto& apply) {
-        layers_.forEachVisual([&](TileMapVisual& visual) {
-            if (visual.column < 0 && visual.layer != 1 && visual.layer != 2) apply(visual);
-        });
-    };
+    // Only the environment models: the models the extras added keep their parts.
+    const auto onEnvironment = [&](const auto& apply) { forEachEnvironmentModel(apply); };
     for (int i = 0; i < table->rowCount(); ++i) {
         const Table66Data* row = DataTables::getRowAs<Table66Data>(66, i);
         if (row == nullptr || row->linkedTable47Row.get() != tileSetRow_) {
@@ -1564,6 +1634,7 @@ void TileMapView::updateParts(float dt) {
     for (CyclingParts& entry : cyclingParts_) {
         cycleParts(entry, dt);
     }
+    followAnchors();
 }
 
 void TileMapView::buildTileQuads() {

@@ -141,8 +141,12 @@ public:
     // Clears every layer and gives the map width × height empty slots (negative sizes: none).
     void resize(int32_t width, int32_t height);
     // Appends a visual to its layer (layers outside 0..4 go to layer 3) and, when it has a cell inside the
-    // map, records it in that cell's slot (a later visual on the same cell replaces the earlier one).
-    void place(const TileMapVisual& visual);
+    // map, records it in that cell's slot (a later visual on the same cell replaces the earlier one). Returns
+    // its place order, which names it for as long as it stays (placed).
+    uint64_t place(const TileMapVisual& visual);
+    // The visual of that place order; null once it left the layers (or never was).
+    TileMapVisual* placed(uint64_t order);
+    const TileMapVisual* placed(uint64_t order) const;
     // The visual of a cell; null outside the map or when the cell shows nothing.
     const TileMapVisual* cellVisual(int32_t column, int32_t row) const;
     TileMapVisual* cellVisual(int32_t column, int32_t row);
@@ -185,7 +189,8 @@ public:
         }
     }
     // Removes the cell's visual from its layer (the later entries move down) and indexes the cells again;
-    // false when the cell had none.
+    // the special parts follow their models (a slot of the removed model is emptied). False when the cell
+    // had none.
     bool removeCellVisual(int32_t column, int32_t row);
     const std::vector<TileMapVisual>& layer(int32_t kind) const;
     // A cell's timed highlight: mode 0 none, 1 a placement's flash, 3 the strong pulse; it runs for
@@ -261,6 +266,11 @@ public:
     }
     // The whole seconds of a model's animation (unset, or 0: the model has none).
     std::function<int32_t(const String& model)> modelDuration;
+    // A model's three size values (unset: 0 each).
+    std::function<Vector3(const String& model)> modelSize;
+    // A model's part names in model order (unset: not known); the environment models take theirs as they
+    // are placed.
+    std::function<std::vector<String>(const String& model)> modelPartNames;
     // The model text of the linked object row of the location being edited (empty: the location has
     // none): the editor's objective tiles show "objective_" followed by it on modes other than 11 and 17.
     String linkedObjectModel;
@@ -354,8 +364,12 @@ public:
     const std::vector<CyclingParts>& cyclingParts() const { return cyclingParts_; }
     // One step of an entry: after its period, the next listed part is the one shown on every visual.
     void cycleParts(CyclingParts& entry, float dt);
-    // Every frame: cycleParts for each entry.
+    // Every frame: cycleParts for each entry, then every anchored model hung on its anchor follows it
+    // (followAnchors).
     void updateParts(float dt);
+    // Each attached anchored model stands where its anchoring model stands and shows while it shows; one
+    // whose anchor left the layers stays where it was. How many followed.
+    int32_t followAnchors();
     int32_t partCycles = 0; // parts switched by cycleParts since the build
     // Of the parts starting with the column and row prefixes, only those numbered `column` and `row`
     // show (on every visual of the five layers).
@@ -410,20 +424,38 @@ public:
         String animationRow; // a model view's table-24 row
         String outfit;       // a model view's table-30 row (named by its skin row's text column)
         int32_t animation = -1;
-        const TileMapVisual* anchorModel = nullptr; // the environment model holding the anchor (attached)
+        uint64_t model = 0; // the place order of its visual in the layer set
+        // The place order of the environment model holding the anchor (kNoAnchor: not attached).
+        static constexpr uint64_t kNoAnchor = ~uint64_t{0};
+        uint64_t anchorModel = kNoAnchor;
         String anchorPart;
         Matrix4 transform;
-        String effect;
-        float effectSize = 0.0f; // a third of the sum of the model's three size values
+        String effect;           // the effect row started on it (empty: none)
+        float effectSize = 0.0f; // a third of the sum of the model's three size values: where it started
     };
     std::vector<AddedModel> addedModels;
+    int32_t anchoredEffects = 0; // effects started on anchored models since the view was made
+    // Appends the model names of one environment text: split at kModelNameSeparator, each piece without
+    // the white space around it; empty pieces name nothing.
+    static void addEnvironmentModels(const String& names, std::vector<String>& list);
+    // The environment models of the last build (base scenery, decorations, conditional scenery, in that
+    // order), by place order; the extras and the part rows act on these alone.
+    const std::vector<uint64_t>& environmentModels() const { return environmentModels_; }
+    template <class F>
+    void forEachEnvironmentModel(F&& f) {
+        for (const uint64_t order : environmentModels_) {
+            if (TileMapVisual* model = layers_.placed(order)) f(*model);
+        }
+    }
     // One extra animated model at the first environment model with a part named `anchorName` (none:
     // nothing, false): the character and skin rows by name, placed in the layer set (hanging on the anchor
     // when `attach`), its animation from 0 when not -1; its transform the identity, flipped (translated by
     // (width x 300, -height x 300, 0), scaled by (-1, -1, 1)) when the view is, then scaled by 300, turned
     // and scaled by the anchor's own, and scaled by 1/300; the effect row `effectName` (when given) started
-    // on it at a third of the sum of its size values.
-    bool addAnchoredModel(const std::vector<TileMapVisual*>& models, const String& anchorName,
+    // on it at a third of the sum of its size values (modelSize) with the row's follow flag, on the effect
+    // layer (none outside a battle), the anchored model's place at that height. The models are place orders
+    // of the layer set.
+    bool addAnchoredModel(const std::vector<uint64_t>& models, const String& anchorName,
                           const String& characterName, const String& effectRowName, const String& effectName,
                           int32_t animation, bool attach);
     void applyEnvironmentExtras();
@@ -654,7 +686,6 @@ private:
     // The visual of a placed object (a kind whose own columns name its model, part and turn).
     void createObjectVisual(const TileKind& kind, const Table27Data& kindRow, int32_t column, int32_t row,
                             TileMapVisual& visual, float& size) const;
-    static void addEnvironmentModels(const String& names, std::vector<String>& list);
 
     const TileMap* map_;
     const Table47Data* tileSetRow_ = nullptr;
@@ -667,6 +698,7 @@ private:
     CellStore layers_;
     std::array<Ghost, kGhostCount> ghosts_{};
     std::vector<CyclingParts> cyclingParts_;
+    std::vector<uint64_t> environmentModels_;
     void applyPartRows();
     void destroyCellAs(int32_t column, int32_t row, const TileKind* broken, const TileKind* base, bool quiet,
                        bool withBaseEffect, bool neighbourParts);

@@ -208,6 +208,9 @@ RewardItemView::RewardItemView(const RewardEntry* entry, int32_t layout, MovieCl
         RewardClip made;
         if (rewardCreateClip(*entry, layout, made)) {
             ownedClip_ = createClipFromExport(nullptr, 0, made.exportName, -1);
+            if (ownedClip_ != nullptr) {
+                localizeTextFields(*ownedClip_);
+            }
             clip_ = ownedClip_.get();
             ownsClip_ = clip_ != nullptr;
         }
@@ -1175,8 +1178,9 @@ void RewardItemView::update(float dt) {
     if (!firstUpdateDone_) {
         firstUpdateDone_ = true;
         if (entry_ != nullptr && clip_ != nullptr && (entry_->type == 4 || entry_->type == 24)) {
-            if (const GameData* item = rewardItemRow(*entry_)) {
-                setText(clip_, riv::kItemSecondText, text(item->getTextKey().c_str(), ""));
+            // The item's second text (a text key, shown as it stands when it names no text).
+            if (const auto* item = dynamic_cast<const Table29Data*>(rewardItemRow(*entry_))) {
+                setText(clip_, riv::kItemSecondText, text(item->text2.c_str(), item->text2.c_str()));
             }
         }
     }
