@@ -37,6 +37,13 @@ using IntroMapPopupMaker = std::unique_ptr<Popup> (*)(const GameData* mapRow);
 void setIntroMapPopupMaker(IntroMapPopupMaker maker);
 IntroMapPopupMaker introMapPopupMaker();
 
+// Builds the view of an arena row's map, width x height pixels with its top left corner at its origin
+// (null when the row has no map to show). The room-found popup shows it in place of its map view; the
+// client installs the battle view's maker.
+using RoomMapViewMaker = std::unique_ptr<DisplayObject> (*)(const GameData* mapRow, float width, float height);
+void setRoomMapViewMaker(RoomMapViewMaker maker);
+RoomMapViewMaker roomMapViewMaker();
+
 // The panel that shows the room's map beside the draft: the arena's name, and the time it has been shown.
 class RoomPanel final : public Sprite {
 public:

@@ -1362,7 +1362,12 @@ RoomFoundPopup::RoomFoundPopup(int32_t roomMode) : Popup(team_draft::kRoomFoundP
     setIdleTimerDisabled(true);
 }
 
-RoomFoundPopup::~RoomFoundPopup() { setIdleTimerDisabled(false); }
+RoomFoundPopup::~RoomFoundPopup() {
+    if (mapView_ != nullptr) {
+        mapView_->removeFromParent();
+    }
+    setIdleTimerDisabled(false);
+}
 
 std::vector<const GameData*> RoomFoundPopup::waitingItems() {
     std::vector<const GameData*> items;
@@ -1452,10 +1457,28 @@ void RoomFoundPopup::applyProgress(int32_t count, int32_t firstLimit, int32_t se
 
 void RoomFoundPopup::showRoomMap(const GameData* row, bool found) {
     mapRow_ = row;
-    if (MovieClip* clip = getClip(); clip != nullptr && row != nullptr) {
+    // The map view gives way to the row's: the view the maker builds in the place of the "found_map"
+    // part, else the map's name there.
+    if (mapView_ != nullptr) {
+        mapView_->removeFromParent();
+        mapView_.reset();
+    }
+    MovieClip* clip = getClip();
+    TextField* place = field("found_map");
+    if (RoomMapViewMaker maker = roomMapViewMaker(); maker != nullptr && clip != nullptr && row != nullptr && place != nullptr) {
+        float left = 0.0f, top = 0.0f;
+        const float width = place->getBoxWidth(left);
+        const float height = place->getBoxHeight(top);
+        mapView_ = maker(row, width, height);
+        if (mapView_ != nullptr) {
+            mapView_->setPosition(place->getX() + left, place->getY() + top); // the part's box
+            clip->addChild(mapView_.get());
+        }
+    }
+    if (clip != nullptr && row != nullptr && mapView_ == nullptr) {
         setTextFromRow(*clip, row, "found_map");
-    } else if (TextField* map = field("found_map")) {
-        map->setText(String());
+    } else if (place != nullptr) {
+        place->setText(String());
     }
     if (!found) {
         return;

@@ -356,10 +356,13 @@ public:
     bool isFound() const { return found_; }
     float revealSeconds() const { return revealSeconds_; }
     const GameData* mapRow() const { return mapRow_; }
+    // The view of the row's map shown in the map view's place (null: the map's name text stands there).
+    const DisplayObject* mapView() const { return mapView_.get(); }
     TextField* field(const char* name) const;
 
 private:
     int32_t roomMode_ = 0;
+    std::unique_ptr<DisplayObject> mapView_;
     int32_t progressState_ = 0;
     bool progressOn_ = false;
     float progressCount_ = 0.0f;

@@ -748,6 +748,63 @@ TEST_F(TeamDraftPopupTest, ACountdownTicksLightHapticsWhileThePlayerCanChoose) {
     EXPECT_EQ(std::string(popup.field("countdown")->getText().c_str()), "0");
 }
 
+// The view the installed maker builds for a row, sized as asked.
+struct FakeRoomMapView final : Sprite {
+    static inline int made = 0;
+    static inline int alive = 0;
+    static inline const GameData* row = nullptr;
+    static inline float width = 0.0f;
+    FakeRoomMapView() { ++alive; }
+    ~FakeRoomMapView() override { --alive; }
+};
+
+std::unique_ptr<DisplayObject> makeFakeRoomMapView(const GameData* mapRow, float width, float height) {
+    if (height <= 0.0f) {
+        return nullptr;
+    }
+    ++FakeRoomMapView::made;
+    FakeRoomMapView::row = mapRow;
+    FakeRoomMapView::width = width;
+    return std::make_unique<FakeRoomMapView>();
+}
+
+// The room-found popup's map view is replaced by the row's: the maker's view in the place of the map
+// part (the part's text emptied), a later row's view replacing it; without a maker the map's name stands
+// there.
+TEST_F(TeamDraftPopupTest, TheRoomFoundPopupShowsTheRowsMapViewInPlaceOfItsOwn) {
+    const GameData* first = DataTables::getRow(47, 0);
+    const GameData* second = DataTables::getRow(47, 1) != nullptr ? DataTables::getRow(47, 1) : first;
+    ASSERT_NE(first, nullptr);
+    FakeRoomMapView::made = FakeRoomMapView::alive = 0;
+    setRoomMapViewMaker(&makeFakeRoomMapView);
+    {
+        RoomFoundPopup found(2);
+        TextField* place = found.field("found_map");
+        ASSERT_NE(place, nullptr);
+        found.showRoomMap(first, false);
+        ASSERT_NE(found.mapView(), nullptr);
+        EXPECT_EQ(FakeRoomMapView::row, first);
+        EXPECT_EQ(FakeRoomMapView::width, place->getBoxWidth());
+        EXPECT_EQ(found.mapView()->getParent(), found.getClip());
+        float left = 0.0f;
+        place->getBoxWidth(left);
+        EXPECT_EQ(found.mapView()->getX(), place->getX() + left);
+        EXPECT_TRUE(place->getText().isEmpty());
+        const int madeBefore = FakeRoomMapView::made;
+        found.showRoomMap(second, true);
+        EXPECT_EQ(FakeRoomMapView::made, madeBefore + 1);
+        EXPECT_EQ(FakeRoomMapView::alive, 1) << "the first view is gone";
+        EXPECT_EQ(FakeRoomMapView::row, second);
+        EXPECT_TRUE(found.isFound());
+    }
+    EXPECT_EQ(FakeRoomMapView::alive, 0);
+    setRoomMapViewMaker(nullptr);
+    RoomFoundPopup plain(2);
+    plain.showRoomMap(first, false);
+    EXPECT_EQ(plain.mapView(), nullptr);
+    EXPECT_FALSE(plain.field("found_map")->getText().isEmpty());
+}
+
 TEST_F(TeamDraftPopupTest, TheRoomFoundPopupRevealsAndThenTheDraftOpens) {
     RoomFoundPopup found(2);
     EXPECT_FALSE(found.isReadyForDraft());

@@ -552,6 +552,20 @@ TEST_F(MapScreensTest, TheMapPopupsCountdownAreaShowsTheSecondsItIsGiven) {
     }
 }
 
+// The room-found popup's view of an arena row is the minimap of its layout at the size asked; a row
+// without a map or a size of nothing gives none.
+TEST_F(MapScreensTest, TheRoomMapViewIsTheMinimapOfTheRowsLayout) {
+    installTeamDraftIntroMaps();
+    EXPECT_EQ(roomMapViewMaker(), &createRoomMapView);
+    setIntroMapPopupMaker(nullptr);
+    setRoomMapViewMaker(nullptr);
+    std::unique_ptr<DisplayObject> view = createRoomMapView(location(), 200.0f, 140.0f);
+    auto* minimap = dynamic_cast<ArenaMinimap*>(view.get());
+    ASSERT_NE(minimap, nullptr);
+    EXPECT_FALSE(minimap->tileSymbols().empty());
+    EXPECT_EQ(createRoomMapView(location(), 0.0f, 140.0f), nullptr);
+}
+
 // The team draft's intro reaches the popup through its maker: a popup of kind 41 in intro mode for the
 // room's row, whose two closing clips play when the intro nears its end.
 TEST_F(MapScreensTest, TheDraftsIntroMakerBuildsTheMapPopupInIntroModeWithItsClosingClips) {

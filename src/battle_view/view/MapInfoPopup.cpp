@@ -583,7 +583,19 @@ std::unique_ptr<Popup> createIntroMapPopup(const GameData* mapRow) {
     return popup;
 }
 
-void installTeamDraftIntroMaps() { setIntroMapPopupMaker(&createIntroMapPopup); }
+std::unique_ptr<DisplayObject> createRoomMapView(const GameData* mapRow, float width, float height) {
+    const MapSource source(dynamic_cast<const Table15Data*>(mapRow), nullptr, nullptr, nullptr);
+    std::unique_ptr<TileCodeGrid> layout = source.createLayout();
+    if (layout == nullptr || !(width > 0.0f) || !(height > 0.0f)) return nullptr;
+    const MinimapTileSet symbols = minimapTileSetOf(source.getTileSet());
+    return ArenaMinimap::create(symbols, source.getGameMode(), *layout, width, height, map_info::kMinimapSymbolSize,
+                                mainClipMinimapSymbols(), tileGraphicMinimapSelector(symbols.prefix));
+}
+
+void installTeamDraftIntroMaps() {
+    setIntroMapPopupMaker(&createIntroMapPopup);
+    setRoomMapViewMaker(&createRoomMapView);
+}
 
 String showMapNameBubble(Button* button, const MapSource& source) {
     if (HomeMode* home = runningHomeMode()) home->refreshHomeScreen(0, nullptr);

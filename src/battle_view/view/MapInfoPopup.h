@@ -171,6 +171,9 @@ std::unique_ptr<MapInfoPopup> createMapInfoPopupFrom(const MapSource& source);
 // The team draft's intro map: the popup for a room's arena row (a location row of table 15, else the
 // default location), in intro mode. installTeamDraftIntroMaps makes it the draft's maker.
 std::unique_ptr<Popup> createIntroMapPopup(const GameData* mapRow);
+// The room-found popup's view of a room's arena row: the minimap of its layout (as the map popup builds
+// it), width x height pixels; null without a layout. installTeamDraftIntroMaps makes it the popup's maker.
+std::unique_ptr<DisplayObject> createRoomMapView(const GameData* mapRow, float width, float height);
 void installTeamDraftIntroMaps();
 // Refreshes the home screen, then shows the source's formatted name in a bubble at the button (nothing
 // when the source has no name). The text shown, or empty.
