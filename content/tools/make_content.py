@@ -1804,6 +1804,11 @@ table(16, [
                      "Int1": 1, "Int3": 140, "Text1": "tower"}),
     ("guard_post", {**CHARGE_RATES, "Flag1": True, "Flag2": True, "Hitpoints": 2000, "TypeKeyword": "Building", "Kind": 6,
                     "Int1": 1, "Int3": 120, "Text1": "tower"}),
+    # The shifter (off the home's lists and the bots', Flag1 and Flag2): a character of kind 11, of many
+    # forms. Its super is the charge, whose other form is the long charge: each time its super becomes
+    # ready it takes one of the two.
+    ("shifter", {**CHARGE_RATES, "Flag1": True, "Flag2": True, "Hitpoints": 2000, "TypeKeyword": "Troop", "Kind": 11,
+                 "Int1": 1, "Int2": 300, "Int3": 120, "Text1": "knight", "Projectile": "arrow", "Table20Row2": "charge"}),
 # The characters' model materials: an override model and the row's own base and second textures (the
 # Alt pair for the other side).
 ], extra=[TEXT_KEY, ("MaterialModel", S), ("TextureA", S), ("TextureAAlt", S), ("TextureB", S),

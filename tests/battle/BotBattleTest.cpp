@@ -304,6 +304,15 @@ TEST_F(BotBattleTest, AFormRowsAlternatesAreReadFromItsColumns) {
     EXPECT_EQ(withForms.alternateForms[2], 0);
     const AbilityRowInfo without = abilityRowFromData(*volley);
     EXPECT_EQ(without.alternateForms[0], 0);
+    // The sample character of many forms (row kind 11) has the charge for its super, with that alternate.
+    const GameData* shifter = DataTables::getTable(16)->findByNameSilent(String("shifter"));
+    ASSERT_NE(shifter, nullptr);
+    ObjectRowCache rows;
+    const ObjectRow* row = rows.fromData(shifter);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->kind, 11);
+    EXPECT_EQ(row->abilities[1].globalId, charge->getGlobalId());
+    EXPECT_EQ(row->abilities[1].alternateForms[0], longCharge->getGlobalId());
 }
 
 TEST_F(BotBattleTest, EveryModeOfTheSampleDataEndsWithTheWinnerItsRulesGive) {
