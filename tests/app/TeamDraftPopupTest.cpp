@@ -28,7 +28,12 @@
 #include "home/TeamRoomState.h"
 #include "render/device/RenderEncoder.h"
 #include "data/rows/CharacterData.h"
+#include "home/HomeContext.h"
+#include "home/HomeLogic.h"
 #include "home/HomeModel.h"
+#include "home/HomeSettings.h"
+#include "home/PlayerState.h"
+#include "data/rows/Table23Data.h"
 #include "ui/PopupManager.h"
 #include "ui/PopupParts.h"
 #include "ui/ScrollView.h"
@@ -50,6 +55,8 @@ struct RecordingSender final : TeamRoomSender {
     void sendSelection(int32_t, const GameData* character, bool tentative) override {
         selections.emplace_back(character, tentative);
     }
+    void sendLoadout(const TeamRoomLoadout& loadout) override { loadouts.push_back(loadout); }
+    std::vector<TeamRoomLoadout> loadouts;
     std::vector<std::pair<const GameData*, int>> picks;
     std::vector<std::pair<int64_t, int32_t>> suggestions;
     std::vector<std::pair<const GameData*, bool>> selections;
@@ -969,6 +976,65 @@ TEST_F(TeamDraftPopupTest, TheRoomFoundPopupTakesTheServersProgressNotices) {
         EXPECT_FALSE(last->isVisible()) << step.count;
         EXPECT_FALSE(found->lastPartMarked()) << step.count;
     }
+    PopupManager::destroyInstance();
+}
+
+// The loadout popup changes the own member's loadout: the item button takes the item the player owns of
+// its param, a gear button the next choice of the character's group (round), each sent as the member's
+// loadout and shown; without a home logic nothing changes.
+TEST_F(TeamDraftPopupTest, TheLoadoutPopupChangesTheItemAndTheGearsAndSendsTheLoadout) {
+    PopupManager::createInstance();
+    const GameData* knight = DataTables::getTable(16)->findByNameSilent(String("knight"));
+    const GameData* charge = DataTables::getTable(23)->findByNameSilent(String("knight_charge"));
+    const GameData* choiceA = DataTables::getRow(23, 0);
+    const GameData* choiceB = DataTables::getRow(23, 1);
+    ASSERT_TRUE(knight != nullptr && charge != nullptr && choiceA != nullptr && choiceB != nullptr);
+    std::vector<TeamRoomMember> members = {member(kOwn, 0, 0, knight), member(kMate, 0, 1), member(kRival, 1, 0)};
+    openRoom(members);
+    {
+        LoadoutPopup alone(20, knight, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_FALSE(alone.changeItem()) << "no home logic";
+        EXPECT_FALSE(alone.changeGear(0));
+        EXPECT_TRUE(sender_.loadouts.empty());
+    }
+    PlayerState player;
+    player.markItemOwned(charge);
+    auto context = std::make_unique<HomeContext>();
+    context->setSettings(std::make_unique<HomeSettings>());
+    context->setModel(std::make_unique<HomeModel>());
+    auto group = std::make_unique<RowGroup>();
+    group->head = knight;
+    group->rows = {choiceA, choiceB};
+    context->rowGroups.push_back(std::move(group));
+    HomeLogic logic;
+    logic.init(std::move(context), &player, 0);
+    room().setHomeLogic(&logic);
+
+    LoadoutPopup popup(20, knight, nullptr, nullptr, choiceA, nullptr);
+    ASSERT_NE(popup.getClip(), nullptr);
+    // A gear press opened it: the item button takes the owned item of param 4.
+    ASSERT_TRUE(popup.changeItem());
+    ASSERT_EQ(sender_.loadouts.size(), 1u);
+    EXPECT_EQ(sender_.loadouts[0].character, knight);
+    EXPECT_EQ(sender_.loadouts[0].itemRow4, charge);
+    EXPECT_EQ(popup.item(), charge);
+    EXPECT_EQ(std::string(popup.fieldText("loadout_item").c_str()), std::string(charge->getName().c_str()));
+    EXPECT_FALSE(popup.changeItem()) << "the only item of its param";
+    // The first gear goes from A to B, then round to A; the second starts at the group's first.
+    ASSERT_TRUE(popup.changeGear(0));
+    ASSERT_TRUE(popup.changeGear(0));
+    ASSERT_TRUE(popup.changeGear(1));
+    ASSERT_EQ(sender_.loadouts.size(), 4u);
+    EXPECT_EQ(sender_.loadouts[1].gear0, (TeamRoomSelection{choiceB, 1}));
+    EXPECT_EQ(sender_.loadouts[2].gear0, (TeamRoomSelection{choiceA, 1}));
+    EXPECT_EQ(sender_.loadouts[3].gear1, (TeamRoomSelection{choiceA, 1}));
+    EXPECT_EQ(popup.gear(1), choiceA);
+    EXPECT_EQ(std::string(popup.fieldText("loadout_gear_2").c_str()), std::string(choiceA->getName().c_str()));
+    // Its buttons do the same.
+    popup.onActionButton(nullptr, LoadoutPopup::kGearButtonIds[0]);
+    EXPECT_EQ(sender_.loadouts.size(), 5u);
+    EXPECT_EQ(popup.gear(0), choiceB);
+    room().setHomeLogic(nullptr);
     PopupManager::destroyInstance();
 }
 
