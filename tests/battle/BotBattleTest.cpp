@@ -142,10 +142,12 @@ TEST_F(BotBattleTest, TheCreatorFindsTheWaveObjectRowsAndGivesBotsTheirGearWhenA
         SCOPED_TRACE(gear);
         LocalBattleOptions options;
         options.mode = 1;
-        options.botGear = gear;
+        setBattleBotGearSwitch(gear);
         LocalBattleSetup setup;
         LocalBattleResult result;
-        ASSERT_TRUE(prepareLocalBattle(options, setup, result)) << result.error;
+        const bool made = prepareLocalBattle(options, setup, result);
+        setBattleBotGearSwitch(false);
+        ASSERT_TRUE(made) << result.error;
         const Battle& battle = *setup.battle;
         // Mode 13's objects: a post for each of the '0', '2', '3' and '4' markers, the main one strongest.
         for (int k = 0; k < 4; ++k) {
@@ -550,6 +552,26 @@ TEST_F(BotBattleTest, AShowdownsDefeatedCharactersLeaveBoostsThatCountAsUpgrades
         }
         EXPECT_GT(boostsSeen, 0);
         EXPECT_EQ(mostUpgrades > 0, c.upgrades);
+    }
+}
+
+// The night meadow lists a rule for its map; the battle adds it when the map loads, and the meadow lists none.
+TEST_F(BotBattleTest, ABattleCarriesTheRulesItsLocationLists) {
+    struct Case {
+        const char* map;
+        std::vector<int32_t> rules;
+    };
+    for (const Case& c : {Case{"meadow_night", {3}}, Case{"meadow", {}}}) {
+        SCOPED_TRACE(c.map);
+        LocalBattleOptions options;
+        options.mode = 1;
+        options.map = c.map;
+        LocalBattleSetup setup;
+        LocalBattleResult result;
+        ASSERT_TRUE(prepareLocalBattle(options, setup, result)) << result.error;
+        EXPECT_EQ(setup.battle->mapRuleIds, c.rules);
+        EXPECT_EQ(setup.battle->ruleIds, c.rules);
+        EXPECT_FALSE(setup.battle->rulesChangedLate);
     }
 }
 
@@ -1152,8 +1174,9 @@ TEST_F(BotBattleTest, BotsAttackThroughTheirSlotsUseTheirSupersAndTakePerksOnlyW
         EXPECT_EQ(p.level, 1);
     }
     // With bot gear each bot gets a loadout of level 11.
-    options.botGear = true;
+    setBattleBotGearSwitch(true);
     const LocalBattleResult geared = runLocalBattle(options);
+    setBattleBotGearSwitch(false);
     ASSERT_TRUE(geared.ok) << geared.error;
     for (const LocalPlayerResult& p : geared.players) {
         EXPECT_EQ(p.level, 11);
