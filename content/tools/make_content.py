@@ -1804,6 +1804,11 @@ table(16, [
                      "Int1": 1, "Int3": 140, "Text1": "tower"}),
     ("guard_post", {**CHARGE_RATES, "Flag1": True, "Flag2": True, "Hitpoints": 2000, "TypeKeyword": "Building", "Kind": 6,
                     "Int1": 1, "Int3": 120, "Text1": "tower"}),
+    # The shifter (off the home's lists and the bots', Flag1 and Flag2): a character of kind 11, of many
+    # forms. Its super is the charge, whose other form is the long charge: each time its super becomes
+    # ready it takes one of the two.
+    ("shifter", {**CHARGE_RATES, "Flag1": True, "Flag2": True, "Hitpoints": 2000, "TypeKeyword": "Troop", "Kind": 11,
+                 "Int1": 1, "Int2": 300, "Int3": 120, "Text1": "knight", "Projectile": "arrow", "Table20Row2": "charge"}),
 # The characters' model materials: an override model and the row's own base and second textures (the
 # Alt pair for the other side).
 ], extra=[TEXT_KEY, ("MaterialModel", S), ("TextureA", S), ("TextureAAlt", S), ("TextureB", S),
@@ -1948,7 +1953,9 @@ table(20, [
     # Table20Row2: the recall the knight's stats popup lists as the super's follow-up row (its Int8 damage).
     # Int19: the charge's value (200), raised by the ValueBonus of its BonusRow, the volley (kind 1): the
     # stats popup shows its power as 250.
-    ("charge", {"Kind": "Kind2", "AnimRate": 1, "AnimLength": 4, "AnimByCharge": True, "Int1": 1, "Int2": 1500, "Int16": 1, "AimsAlongMove": True, "Character": "knight",
+    # AlternateForm1: the charge's other form, the long charge (a character of row kind 11 with this
+    # form takes one of the two when its super becomes ready).
+    ("charge", {"Kind": "Kind2", "AnimRate": 1, "AnimLength": 4, "AnimByCharge": True, "Int1": 1, "Int2": 1500, "Int16": 1, "AimsAlongMove": True, "Character": "knight", "AlternateForm1": "charge_long",
                 "Effect1": "spawn_glow", "Table20Row2": "recall", "Int19": 200, "BonusRow": "volley",
                 "Effect2": "glow", "Effect3": "hit_spark",
                 "Text1": text("TID_CHARGE_DESC", "Dashes at the foe.", "Stürmt auf den Gegner.",

@@ -7,7 +7,12 @@ namespace ql {
 
 namespace {
 IntroMapPopupMaker gMaker = nullptr;
+RoomMapViewMaker gRoomMapViewMaker = nullptr;
 } // namespace
+
+void setRoomMapViewMaker(RoomMapViewMaker maker) { gRoomMapViewMaker = maker; }
+
+RoomMapViewMaker roomMapViewMaker() { return gRoomMapViewMaker; }
 
 void setIntroMapPopupMaker(IntroMapPopupMaker maker) { gMaker = maker; }
 

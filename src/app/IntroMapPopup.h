@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "core/String.h"
@@ -26,12 +27,22 @@ public:
     virtual bool isOpeningDone() const = 0;
     // The intro's end draws near: the popup's two closing animations play.
     virtual void playClosingAnimations() = 0;
+    // The seconds left of the team room's phase, shown in the countdown area of the popup's content
+    // (below 0: the area hides). The draft keeps it in step while the popup is on top.
+    virtual void setCountdown(int32_t seconds) = 0;
 };
 
 // Builds the map information popup for an arena row, in intro mode (null when it cannot).
 using IntroMapPopupMaker = std::unique_ptr<Popup> (*)(const GameData* mapRow);
 void setIntroMapPopupMaker(IntroMapPopupMaker maker);
 IntroMapPopupMaker introMapPopupMaker();
+
+// Builds the view of an arena row's map, width x height pixels with its top left corner at its origin
+// (null when the row has no map to show). The room-found popup shows it in place of its map view; the
+// client installs the battle view's maker.
+using RoomMapViewMaker = std::unique_ptr<DisplayObject> (*)(const GameData* mapRow, float width, float height);
+void setRoomMapViewMaker(RoomMapViewMaker maker);
+RoomMapViewMaker roomMapViewMaker();
 
 // The panel that shows the room's map beside the draft: the arena's name, and the time it has been shown.
 class RoomPanel final : public Sprite {

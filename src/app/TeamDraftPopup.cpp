@@ -28,6 +28,7 @@
 #include "net/CatalogueMessage.h"
 #include "ui/Button.h"
 #include "home/CharacterOrder.h"
+#include "home/HomeContext.h"
 #include "home/HomeLogic.h"
 #include "home/HomeModel.h"
 #include "home/IndexedValueTable.h"
@@ -268,8 +269,14 @@ std::shared_ptr<ClipFile> makeDraftFile() {
     }
     w.addTimelineFrames(355, countdownChildren, countdownFrames);
     w.addTimeline(356, {{335, String("countdown_text")}, {355, String("countdown_clip")}});
+    // The character's home entry, and a button over each of the item and the two gears.
+    w.addTextField(336, String());
+    w.addShape(337, {{-60, -12, 60, 12, 70, 90, 140, 255}});
+    w.addTimeline(358, {{337, String("face")}});
     w.addTimeline(357, {{330, String("bg")}, {331, String("loadout_character")}, {332, String("loadout_item")},
-                        {333, String("loadout_gear_1")}, {334, String("loadout_gear_2")}, {356, String("content")}});
+                        {333, String("loadout_gear_1")}, {334, String("loadout_gear_2")}, {356, String("content")},
+                        {336, String("loadout_entry")}, {358, String("item_btn")}, {358, String("gear_1_btn")},
+                        {358, String("gear_2_btn")}});
     w.addExport(team_draft::kLoadoutExport, 357);
     const std::vector<uint8_t> bytes = w.write();
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(team_draft::kClipFile)));
@@ -990,11 +997,13 @@ void TeamDraftPopup::update(float dt) {
         lastShownSeconds_ = seconds;
         // The active area: the own one while the player can choose, the waiting one otherwise.
         setFieldText(room->canPick() ? "countdown" : "countdown_wait", String::format("%d", seconds));
-        // The loadout popup on top shows the same clock.
+        // The loadout popup or the map information popup on top shows the same clock.
         if (PopupManager* popups = PopupManager::findInstance()) {
             if (Popup* top = popups->getTopPopup()) {
                 if (auto* loadout = static_cast<LoadoutPopup*>(top->popupInterface(LoadoutPopup::kPopupInterface))) {
                     loadout->setCountdown(seconds);
+                } else if (auto* map = static_cast<IntroMapPopup*>(top->popupInterface(IntroMapPopup::kPopupInterface))) {
+                    map->setCountdown(seconds);
                 }
             }
         }
@@ -1278,9 +1287,9 @@ void TeamDraftPopup::pressCard(TeamDraftCard& card) {
 
 // ---- the room-found popup ----
 
-LoadoutPopup::LoadoutPopup(int variant, const GameData* character, const GameData* item, const GameData* gear0,
-                           const GameData* gear1)
-    : Popup(team_draft::kLoadoutPopupKind), variant_(variant), character_(character), item_(item),
+LoadoutPopup::LoadoutPopup(int variant, const GameData* character, const HomeModelItem* entry, const GameData* item,
+                           const GameData* gear0, const GameData* gear1)
+    : Popup(team_draft::kLoadoutPopupKind), variant_(variant), character_(character), entry_(entry), item_(item),
       gears_{gear0, gear1} {
     registerTeamDraftParts();
     setClip(instantiatePanelPart(String(team_draft::kClipFile), String(team_draft::kLoadoutExport)));
@@ -1289,15 +1298,13 @@ LoadoutPopup::LoadoutPopup(int variant, const GameData* character, const GameDat
         PopupManager::usableScreen(width, height);
         clip->setPosition(std::floor(width * 0.5f), std::floor(height * 0.5f));
         setUpDraftFields(*clip);
-        const auto show = [&](const char* name, const GameData* row) {
-            if (TextField* field = findDraftField(clip, name)) {
-                field->setText(row != nullptr ? row->getName() : String());
-            }
-        };
-        show("loadout_character", character_);
-        show("loadout_item", item_);
-        show("loadout_gear_1", gears_[0]);
-        show("loadout_gear_2", gears_[1]);
+        showRows();
+        if (TextField* field = findDraftField(clip, "loadout_entry")) {
+            field->setText(entry_ != nullptr && entry_->text != nullptr ? *entry_->text : String());
+        }
+        addButtonWithId("item_btn", kItemButtonId);
+        addButtonWithId("gear_1_btn", kGearButtonIds[0]);
+        addButtonWithId("gear_2_btn", kGearButtonIds[1]);
         DisplayObject* bar = clip->findDescendantByName(String("countdown_clip"));
         if (bar != nullptr && bar->isMovieClip()) {
             countdownClip_ = static_cast<MovieClip*>(bar);
@@ -1306,6 +1313,83 @@ LoadoutPopup::LoadoutPopup(int variant, const GameData* character, const GameDat
     }
     setSize(400.0f, 240.0f);
     setCountdown(-1);
+}
+
+void LoadoutPopup::showRows() {
+    MovieClip* clip = getClip();
+    const auto show = [&](const char* name, const GameData* row) {
+        if (TextField* field = findDraftField(clip, name)) {
+            field->setText(row != nullptr ? row->getName() : String());
+        }
+    };
+    show("loadout_character", character_);
+    show("loadout_item", item_);
+    show("loadout_gear_1", gears_[0]);
+    show("loadout_gear_2", gears_[1]);
+}
+
+bool LoadoutPopup::changeItem() {
+    TeamRoomState* room = draftRoom();
+    const PlayerState* player = room != nullptr ? draftRoomPlayer(*room) : nullptr;
+    const DataTable* table = DataTables::getTable(23);
+    if (player == nullptr || room->ownMember() == nullptr || character_ == nullptr || table == nullptr) {
+        return false;
+    }
+    const auto* shown = dynamic_cast<const Table23Data*>(item_);
+    const int32_t param = shown != nullptr ? shown->getParam() : 4;
+    std::vector<const GameData*> owned;
+    int at = -1;
+    for (int i = 0; i < table->rowCount(); ++i) {
+        const auto* entry = rowCast<Table23Data>(table->rowAt(i));
+        if (entry == nullptr || entry->getParam() != param || entry->getReferencedRow().get() != character_ ||
+            !player->isItemOwnedState(entry)) {
+            continue;
+        }
+        if (entry == item_) {
+            at = static_cast<int>(owned.size());
+        }
+        owned.push_back(entry);
+    }
+    const GameData* next = owned.empty() ? nullptr : owned[static_cast<size_t>(at + 1) % owned.size()];
+    if (next == nullptr || next == item_) {
+        return false;
+    }
+    item_ = next;
+    room->sendLoadout(next);
+    showRows();
+    return true;
+}
+
+bool LoadoutPopup::changeGear(int slot) {
+    TeamRoomState* room = draftRoom();
+    const HomeLogic* logic = room != nullptr ? room->getHomeLogic() : nullptr;
+    HomeContext* context = logic != nullptr ? logic->getHomeContext() : nullptr;
+    if (context == nullptr || room->ownMember() == nullptr || character_ == nullptr || (slot != 0 && slot != 1)) {
+        return false;
+    }
+    const RowGroup* group = context->findRowGroup(character_, false);
+    if (group == nullptr || group->rows.empty()) {
+        return false;
+    }
+    const GameData*& shown = gears_[static_cast<size_t>(slot)];
+    const auto found = std::find(group->rows.begin(), group->rows.end(), shown);
+    const size_t at = found == group->rows.end() ? 0 : static_cast<size_t>(found - group->rows.begin()) + 1;
+    const GameData* next = group->rows[at % group->rows.size()];
+    if (next == nullptr || next == shown) {
+        return false;
+    }
+    shown = next;
+    room->sendLoadoutSlots(false, 1, next, slot); // a choice of the group: held
+    showRows();
+    return true;
+}
+
+void LoadoutPopup::onActionButton(Button*, int id) {
+    if (id == kItemButtonId) {
+        changeItem();
+    } else if (id == kGearButtonIds[0] || id == kGearButtonIds[1]) {
+        changeGear(id == kGearButtonIds[0] ? 0 : 1);
+    }
 }
 
 void LoadoutPopup::setCountdown(int32_t seconds) {
@@ -1360,7 +1444,12 @@ RoomFoundPopup::RoomFoundPopup(int32_t roomMode) : Popup(team_draft::kRoomFoundP
     setIdleTimerDisabled(true);
 }
 
-RoomFoundPopup::~RoomFoundPopup() { setIdleTimerDisabled(false); }
+RoomFoundPopup::~RoomFoundPopup() {
+    if (mapView_ != nullptr) {
+        mapView_->removeFromParent();
+    }
+    setIdleTimerDisabled(false);
+}
 
 std::vector<const GameData*> RoomFoundPopup::waitingItems() {
     std::vector<const GameData*> items;
@@ -1450,10 +1539,28 @@ void RoomFoundPopup::applyProgress(int32_t count, int32_t firstLimit, int32_t se
 
 void RoomFoundPopup::showRoomMap(const GameData* row, bool found) {
     mapRow_ = row;
-    if (MovieClip* clip = getClip(); clip != nullptr && row != nullptr) {
+    // The map view gives way to the row's: the view the maker builds in the place of the "found_map"
+    // part, else the map's name there.
+    if (mapView_ != nullptr) {
+        mapView_->removeFromParent();
+        mapView_.reset();
+    }
+    MovieClip* clip = getClip();
+    TextField* place = field("found_map");
+    if (RoomMapViewMaker maker = roomMapViewMaker(); maker != nullptr && clip != nullptr && row != nullptr && place != nullptr) {
+        float left = 0.0f, top = 0.0f;
+        const float width = place->getBoxWidth(left);
+        const float height = place->getBoxHeight(top);
+        mapView_ = maker(row, width, height);
+        if (mapView_ != nullptr) {
+            mapView_->setPosition(place->getX() + left, place->getY() + top); // the part's box
+            clip->addChild(mapView_.get());
+        }
+    }
+    if (clip != nullptr && row != nullptr && mapView_ == nullptr) {
         setTextFromRow(*clip, row, "found_map");
-    } else if (TextField* map = field("found_map")) {
-        map->setText(String());
+    } else if (place != nullptr) {
+        place->setText(String());
     }
     if (!found) {
         return;

@@ -23,6 +23,7 @@ namespace ql {
 
 class ClipFile;
 class GameData;
+class HomeModelItem;
 class MovieClip;
 class PlayerState;
 class ScrollView;
@@ -270,10 +271,25 @@ public:
     // The countdown clip's frames: frame min(seconds, kCountdownFrames - 1).
     static constexpr int kCountdownFrames = 11;
 
-    LoadoutPopup(int variant, const GameData* character, const GameData* item, const GameData* gear0,
-                 const GameData* gear1);
+    // The part buttons: the pressed item and the two gears.
+    static constexpr int kItemButtonId = 1;
+    static constexpr int kGearButtonIds[2] = {2, 3};
+
+    // entry: the character's entry of the home context (HomeContext::findEntryForRow), or null; its text
+    // shows in "loadout_entry".
+    LoadoutPopup(int variant, const GameData* character, const HomeModelItem* entry, const GameData* item,
+                 const GameData* gear0, const GameData* gear1);
     int variant() const { return variant_; }
     const GameData* character() const { return character_; }
+    const HomeModelItem* entry() const { return entry_; }
+    // The loadout changes. The item button takes the next item the player owns of the shown item's param
+    // (4 without one) for the character, after the shown one and round; a gear button the next choice of
+    // the character's row group (HomeContext::findRowGroup) after the shown one. The change is sent as the
+    // own member's loadout (TeamRoomState::sendLoadout, sendLoadoutSlots for the gear's slot) and shown.
+    // False (nothing sent) without a room, an own member or another choice.
+    bool changeItem();
+    bool changeGear(int slot);
+    void onActionButton(Button* button, int id) override;
     const GameData* item() const { return item_; }
     const GameData* gear(int i) const { return i >= 0 && i < 2 ? gears_[static_cast<size_t>(i)] : nullptr; }
     // The seconds left of the room's phase: the number and the clip's frame (below 0: the area hides).
@@ -283,8 +299,11 @@ public:
     MovieClip* countdownClip() const { return countdownClip_; }
 
 private:
+    void showRows();
+
     int variant_ = 20;
     const GameData* character_ = nullptr;
+    const HomeModelItem* entry_ = nullptr;
     const GameData* item_ = nullptr;
     std::array<const GameData*, 2> gears_{};
     int32_t countdownSeconds_ = -1;
@@ -356,10 +375,13 @@ public:
     bool isFound() const { return found_; }
     float revealSeconds() const { return revealSeconds_; }
     const GameData* mapRow() const { return mapRow_; }
+    // The view of the row's map shown in the map view's place (null: the map's name text stands there).
+    const DisplayObject* mapView() const { return mapView_.get(); }
     TextField* field(const char* name) const;
 
 private:
     int32_t roomMode_ = 0;
+    std::unique_ptr<DisplayObject> mapView_;
     int32_t progressState_ = 0;
     bool progressOn_ = false;
     float progressCount_ = 0.0f;

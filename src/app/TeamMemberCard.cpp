@@ -6,6 +6,9 @@
 #include "app/TeamDraftPopup.h"
 #include "app/TeamRoomBridge.h"
 #include "data/GameData.h"
+#include "home/HomeContext.h"
+#include "home/HomeLogic.h"
+#include "home/HomeModel.h"
 #include "home/TeamDraftModel.h"
 #include "home/TeamRoomState.h"
 #include "ui/Button.h"
@@ -223,7 +226,13 @@ void TeamMemberCard::onButtonPressed(Button& button) {
             loadoutRequest_.gears[k] = gearRows_[static_cast<size_t>(k)];
         }
         if (PopupManager* popups = PopupManager::findInstance()) {
-            popups->showPopup(std::make_unique<LoadoutPopup>(loadoutRequest_.variant, character_,
+            // With the character's entry of the home context.
+            const HomeLogic* logic = room.getHomeLogic();
+            const HomeContext* context = logic != nullptr ? logic->getHomeContext() : nullptr;
+            const PlayerState* player = logic != nullptr ? logic->getPlayerState() : nullptr;
+            const HomeModelItem* entry =
+                context != nullptr && player != nullptr ? context->findEntryForRow(*player, character_) : nullptr;
+            popups->showPopup(std::make_unique<LoadoutPopup>(loadoutRequest_.variant, character_, entry,
                                                              item ? itemRows_[static_cast<size_t>(i)] : nullptr,
                                                              gearRows_[0], gearRows_[1]),
                               true, false, true);

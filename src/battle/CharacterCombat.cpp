@@ -470,24 +470,42 @@ int32_t CharacterObject::outgoingDamage() const {
     return static_cast<int32_t>(std::clamp<int64_t>(base + base * damageBonusPercent / 100, 0, 10000000));
 }
 
+IntPoint abilityTarget(int32_t x, int32_t y, int32_t aimX, int32_t aimY, const TileMap& map,
+                       const AbilityRowInfo& ability, int32_t range, int32_t sizeClass) {
+    if (map.width() == 0) {
+        return {x, y};
+    }
+    int32_t dx = aimX - x;
+    int32_t dy = aimY - y;
+    if (distanceSquared(0, 0, dx, dy) > int64_t{range} * range) {
+        scaleToLength(dx, dy, range);
+    }
+    IntPoint out{std::clamp(x + dx, 1, map.widthUnits() - 2), std::clamp(y + dy, 1, map.heightUnits() - 2)};
+    if (ability.type == 2 && ability.subType == 1 && ability.projectileId == 0) {
+        const int64_t ox = out.x - x;
+        const int64_t oy = out.y - y;
+        const int64_t length = isqrt64(ox * ox + oy * oy);
+        for (int64_t d = length; d > 0; d -= 100) {
+            const IntPoint p{x + static_cast<int32_t>(ox * d / length), y + static_cast<int32_t>(oy * d / length)};
+            if (map.isSubTileFree(sizeClass, p.x / 100, p.y / 100, false, false)) {
+                return p;
+            }
+        }
+        return {x, y};
+    }
+    return out;
+}
+
 IntPoint CharacterObject::computeAbilityTarget(int32_t slot, int32_t aimAtX, int32_t aimAtY) const {
-    IntPoint out{x, y};
     const Battle* b = battle();
     if (slot < 0 || slot >= static_cast<int32_t>(abilities.size()) || abilities[static_cast<size_t>(slot)].ability == nullptr ||
-        b == nullptr || b->tileMap.width() == 0) {
-        return out;
+        b == nullptr) {
+        return {x, y};
     }
     // The ability's range (sub-tiles) or, for rows without one, its reach in units.
     const AbilityRowInfo& ability = *abilities[static_cast<size_t>(slot)].ability;
     const int32_t reach = std::max(ability.reach, ability.rangeSubTiles * 100);
-    int32_t dx = aimAtX - x;
-    int32_t dy = aimAtY - y;
-    if (distanceSquared(0, 0, dx, dy) > int64_t{reach} * reach) {
-        scaleToLength(dx, dy, reach);
-    }
-    out.x = std::clamp(x + dx, 1, b->tileMap.widthUnits() - 2);
-    out.y = std::clamp(y + dy, 1, b->tileMap.heightUnits() - 2);
-    return out;
+    return abilityTarget(x, y, aimAtX, aimAtY, b->tileMap, ability, reach, sizeClass());
 }
 
 bool CharacterObject::isAbilityReady(int32_t slot) const {

@@ -449,7 +449,8 @@ public:
     int32_t travelAccumulator = 0;
     int32_t abilityAttacks = 0; // attacks performed through the ability slots
     int32_t supersUsed = 0;
-    // The point an ability aimed at (x, y) acts on: clamped to the ability's reach and into the map.
+    // The point an ability aimed at (x, y) acts on: abilityTarget from the character's position with the
+    // slot's reach and the character's size class.
     IntPoint computeAbilityTarget(int32_t slot, int32_t aimAtX, int32_t aimAtY) const;
     // useAbility on the slot of that index (the main attack 0, the second ability 1).
     bool useAbility(int32_t slot, int32_t aimAtX, int32_t aimAtY, bool flag = false, bool flag2 = false);
@@ -908,6 +909,13 @@ struct VolleyShot {
 };
 VolleyShot volleyShot(int32_t variant, int32_t k, int32_t count, IntPoint from, IntPoint aim, int32_t spread,
                       const ObjectRow& shot);
+
+// The point an ability used from (x, y) towards (aimX, aimY) acts on: the aim brought within `range`
+// units and into the map (1 to its size in units - 2), then adjusted by the ability's type: a dash along
+// the ground (type 2 of sub-type 1 without a projectile) lands where a character of `sizeClass` can stand,
+// the point going back towards (x, y) a sub-tile at a time (to (x, y) when no point of the way is free).
+IntPoint abilityTarget(int32_t x, int32_t y, int32_t aimX, int32_t aimY, const TileMap& map,
+                       const AbilityRowInfo& ability, int32_t range, int32_t sizeClass);
 
 // Half the cone of a swing of `width` (width x 0.008 radians in whole degrees, truncated, halved) plus 10
 // degrees.

@@ -375,6 +375,7 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
     }
     setup.battle = std::make_unique<Battle>(localVariantOfMode(options.mode), options.mode, bots);
     Battle* battle = setup.battle.get();
+    battle->isLocal = options.onDevice; // one snapshot a tick, the local player's, handed to the listener
     battle->rowCache = setup.rows.get();
     ObjectRowCache& rows = *setup.rows;
     battle->setSeed(options.seed);
@@ -397,11 +398,13 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
         result.error = "the map " + result.map + " does not load";
         return false;
     }
-    // A battle started without a seed of its own plays a new one each time (the C library's generator
-    // seeded with the time), unless the battle debug switch is on.
+    // A battle the game starts plays a new seed each time (the C library's generator seeded with the
+    // time), unless the battle debug switch is on.
     if (options.seedFromTime && !battleDebugSwitch()) {
-        std::srand(static_cast<unsigned>(std::time(nullptr)));
-        battle->setSeed(static_cast<uint32_t>(std::rand()));
+        if (!options.timeSeed.has_value()) {
+            std::srand(static_cast<unsigned>(std::time(nullptr)));
+        }
+        battle->setSeed(options.timeSeed.has_value() ? *options.timeSeed : static_cast<uint32_t>(std::rand()));
     }
     // The bots fill every slot: the rows drawn from the playable characters (teammates differ while they
     // can); without bot gear they play without a perk.

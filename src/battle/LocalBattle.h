@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,9 +37,16 @@ struct LocalBattleOptions {
     int32_t mode = 0;
     std::string map;     // empty: the first map paired with the mode
     uint32_t seed = 1;
+    // Built by the battle mode for a battle run on the device: the battle is marked local as soon as it
+    // is made.
+    bool onDevice = false;
     // The seed is replaced by one drawn from the time once the map is loaded (not while the battle debug
-    // switch is on): a battle the game starts without a seed of its own. A given seed is kept.
+    // switch is on): every battle the game starts on the device. A run given a seed (the client's --seed,
+    // the tests) keeps it.
     bool seedFromTime = false;
+    // The seed the time gave the first build of a battle on the device: a rebuild of the same battle
+    // (its replay, a seek back) takes it again instead of drawing a new one.
+    std::optional<uint32_t> timeSeed;
     int32_t bots = -1;   // -1: every player slot of the mode
     int32_t maxTicks = 0; // 0: until the battle ends (capped at the mode's length plus a margin)
     bool hashSnapshots = true;

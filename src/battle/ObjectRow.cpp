@@ -137,6 +137,14 @@ AbilityRowInfo abilityRowFromData(const Table20Data& row) {
     if (const GameData* spawned = ability->getTable18Row()) {
         a.spawnedRowId = spawned->getGlobalId();
     }
+    // The other forms, in order: an empty cell ends the list (a later one is not read).
+    int32_t forms = 0;
+    for (const Table20Data* form : {ability->alternateForm1.get(), ability->alternateForm2.get(), ability->alternateForm3.get()}) {
+        if (form == nullptr) {
+            break;
+        }
+        a.alternateForms[forms++] = form->getGlobalId();
+    }
     return a;
 }
 

@@ -22,8 +22,8 @@ class Table20Data;
 
 struct AbilityRowInfo {
     int32_t globalId = 0; // 0: no ability
-    // Up to three alternate forms of the row (GlobalIds, 0: none; in order, no gaps): a character of row
-    // kind 11 takes one of them or the row's base form at its spawn. No sample column carries them yet.
+    // Up to three alternate forms of the row (GlobalIds, 0: none; in order, no gaps; the row's
+    // AlternateForm1-3): a character of row kind 11 takes one of them or the row's base form at its spawn.
     int32_t alternateForms[3] = {0, 0, 0};
     int32_t type = 0;
     int32_t kind = 0;

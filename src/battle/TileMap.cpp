@@ -122,9 +122,12 @@ bool TileMap::load(const TileKindSet& kinds, std::string_view layoutText, const 
     for (int32_t i = 0; i < layerCount; ++i) {
         MapLayout layer;
         String layerError;
-        if (!layer.parseShifted(layers[static_cast<size_t>(i)], layerError)) {
-            // A route layer that did not load is dropped without a word: the later ones move down.
-            continue;
+        const bool parsed = layer.parseShifted(layers[static_cast<size_t>(i)], layerError);
+        if (!layerError.isEmpty()) {
+            reportError(String::format("route layer %d: ", static_cast<int>(i)) + layerError);
+        }
+        if (!parsed) {
+            continue; // a route layer that did not load is dropped: the later ones move down
         }
         std::vector<IntPoint> points;
         for (int32_t number = 0;; ++number) {

@@ -583,13 +583,16 @@ void TeamRoomState::sendLoadout(const GameData* item) {
                           own->selections[0], own->selections[1]});
 }
 
-void TeamRoomState::sendLoadoutSlots(bool useMember, int32_t value, const GameData* row) {
+void TeamRoomState::sendLoadoutSlots(bool useMember, int32_t value, const GameData* row, int32_t slot) {
     const TeamRoomMember* own = ownMember();
     if (own == nullptr || sender_ == nullptr) {
         return;
     }
-    sender_->sendLoadout({own->character, own->variantA, own->variantB,
-                          useMember ? own->selections[0] : TeamRoomSelection{row, value}, own->selections[1]});
+    TeamRoomSelection selections[2] = {own->selections[0], own->selections[1]};
+    if (!useMember && (slot == 0 || slot == 1)) {
+        selections[slot] = {row, value};
+    }
+    sender_->sendLoadout({own->character, own->variantA, own->variantB, selections[0], selections[1]});
 }
 
 void TeamRoomState::purgeSuggestions() {

@@ -268,8 +268,9 @@ public:
     // The loadout of the own member, with the given item in place of the member's item of its param (4
     // or 5). Nothing without an own member.
     void sendLoadout(const GameData* item);
-    // The loadout of the own member; its first selection becomes (value, row) unless useMember.
-    void sendLoadoutSlots(bool useMember, int32_t value, const GameData* row);
+    // The loadout of the own member; its selection `slot` (0 the first, 1 the second) becomes (value, row)
+    // unless useMember.
+    void sendLoadoutSlots(bool useMember, int32_t value, const GameData* row, int32_t slot = 0);
     // Drops the suggestions of characters a locked member has, then those addressed to a locked member
     // with a character.
     void purgeSuggestions();

@@ -28,7 +28,12 @@
 #include "home/TeamRoomState.h"
 #include "render/device/RenderEncoder.h"
 #include "data/rows/CharacterData.h"
+#include "home/HomeContext.h"
+#include "home/HomeLogic.h"
 #include "home/HomeModel.h"
+#include "home/HomeSettings.h"
+#include "home/PlayerState.h"
+#include "data/rows/Table23Data.h"
 #include "ui/PopupManager.h"
 #include "ui/PopupParts.h"
 #include "ui/ScrollView.h"
@@ -50,6 +55,8 @@ struct RecordingSender final : TeamRoomSender {
     void sendSelection(int32_t, const GameData* character, bool tentative) override {
         selections.emplace_back(character, tentative);
     }
+    void sendLoadout(const TeamRoomLoadout& loadout) override { loadouts.push_back(loadout); }
+    std::vector<TeamRoomLoadout> loadouts;
     std::vector<std::pair<const GameData*, int>> picks;
     std::vector<std::pair<int64_t, int32_t>> suggestions;
     std::vector<std::pair<const GameData*, bool>> selections;
@@ -748,6 +755,63 @@ TEST_F(TeamDraftPopupTest, ACountdownTicksLightHapticsWhileThePlayerCanChoose) {
     EXPECT_EQ(std::string(popup.field("countdown")->getText().c_str()), "0");
 }
 
+// The view the installed maker builds for a row, sized as asked.
+struct FakeRoomMapView final : Sprite {
+    static inline int made = 0;
+    static inline int alive = 0;
+    static inline const GameData* row = nullptr;
+    static inline float width = 0.0f;
+    FakeRoomMapView() { ++alive; }
+    ~FakeRoomMapView() override { --alive; }
+};
+
+std::unique_ptr<DisplayObject> makeFakeRoomMapView(const GameData* mapRow, float width, float height) {
+    if (height <= 0.0f) {
+        return nullptr;
+    }
+    ++FakeRoomMapView::made;
+    FakeRoomMapView::row = mapRow;
+    FakeRoomMapView::width = width;
+    return std::make_unique<FakeRoomMapView>();
+}
+
+// The room-found popup's map view is replaced by the row's: the maker's view in the place of the map
+// part (the part's text emptied), a later row's view replacing it; without a maker the map's name stands
+// there.
+TEST_F(TeamDraftPopupTest, TheRoomFoundPopupShowsTheRowsMapViewInPlaceOfItsOwn) {
+    const GameData* first = DataTables::getRow(47, 0);
+    const GameData* second = DataTables::getRow(47, 1) != nullptr ? DataTables::getRow(47, 1) : first;
+    ASSERT_NE(first, nullptr);
+    FakeRoomMapView::made = FakeRoomMapView::alive = 0;
+    setRoomMapViewMaker(&makeFakeRoomMapView);
+    {
+        RoomFoundPopup found(2);
+        TextField* place = found.field("found_map");
+        ASSERT_NE(place, nullptr);
+        found.showRoomMap(first, false);
+        ASSERT_NE(found.mapView(), nullptr);
+        EXPECT_EQ(FakeRoomMapView::row, first);
+        EXPECT_EQ(FakeRoomMapView::width, place->getBoxWidth());
+        EXPECT_EQ(found.mapView()->getParent(), found.getClip());
+        float left = 0.0f;
+        place->getBoxWidth(left);
+        EXPECT_EQ(found.mapView()->getX(), place->getX() + left);
+        EXPECT_TRUE(place->getText().isEmpty());
+        const int madeBefore = FakeRoomMapView::made;
+        found.showRoomMap(second, true);
+        EXPECT_EQ(FakeRoomMapView::made, madeBefore + 1);
+        EXPECT_EQ(FakeRoomMapView::alive, 1) << "the first view is gone";
+        EXPECT_EQ(FakeRoomMapView::row, second);
+        EXPECT_TRUE(found.isFound());
+    }
+    EXPECT_EQ(FakeRoomMapView::alive, 0);
+    setRoomMapViewMaker(nullptr);
+    RoomFoundPopup plain(2);
+    plain.showRoomMap(first, false);
+    EXPECT_EQ(plain.mapView(), nullptr);
+    EXPECT_FALSE(plain.field("found_map")->getText().isEmpty());
+}
+
 TEST_F(TeamDraftPopupTest, TheRoomFoundPopupRevealsAndThenTheDraftOpens) {
     RoomFoundPopup found(2);
     EXPECT_FALSE(found.isReadyForDraft());
@@ -915,6 +979,65 @@ TEST_F(TeamDraftPopupTest, TheRoomFoundPopupTakesTheServersProgressNotices) {
     PopupManager::destroyInstance();
 }
 
+// The loadout popup changes the own member's loadout: the item button takes the item the player owns of
+// its param, a gear button the next choice of the character's group (round), each sent as the member's
+// loadout and shown; without a home logic nothing changes.
+TEST_F(TeamDraftPopupTest, TheLoadoutPopupChangesTheItemAndTheGearsAndSendsTheLoadout) {
+    PopupManager::createInstance();
+    const GameData* knight = DataTables::getTable(16)->findByNameSilent(String("knight"));
+    const GameData* charge = DataTables::getTable(23)->findByNameSilent(String("knight_charge"));
+    const GameData* choiceA = DataTables::getRow(23, 0);
+    const GameData* choiceB = DataTables::getRow(23, 1);
+    ASSERT_TRUE(knight != nullptr && charge != nullptr && choiceA != nullptr && choiceB != nullptr);
+    std::vector<TeamRoomMember> members = {member(kOwn, 0, 0, knight), member(kMate, 0, 1), member(kRival, 1, 0)};
+    openRoom(members);
+    {
+        LoadoutPopup alone(20, knight, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_FALSE(alone.changeItem()) << "no home logic";
+        EXPECT_FALSE(alone.changeGear(0));
+        EXPECT_TRUE(sender_.loadouts.empty());
+    }
+    PlayerState player;
+    player.markItemOwned(charge);
+    auto context = std::make_unique<HomeContext>();
+    context->setSettings(std::make_unique<HomeSettings>());
+    context->setModel(std::make_unique<HomeModel>());
+    auto group = std::make_unique<RowGroup>();
+    group->head = knight;
+    group->rows = {choiceA, choiceB};
+    context->rowGroups.push_back(std::move(group));
+    HomeLogic logic;
+    logic.init(std::move(context), &player, 0);
+    room().setHomeLogic(&logic);
+
+    LoadoutPopup popup(20, knight, nullptr, nullptr, choiceA, nullptr);
+    ASSERT_NE(popup.getClip(), nullptr);
+    // A gear press opened it: the item button takes the owned item of param 4.
+    ASSERT_TRUE(popup.changeItem());
+    ASSERT_EQ(sender_.loadouts.size(), 1u);
+    EXPECT_EQ(sender_.loadouts[0].character, knight);
+    EXPECT_EQ(sender_.loadouts[0].itemRow4, charge);
+    EXPECT_EQ(popup.item(), charge);
+    EXPECT_EQ(std::string(popup.fieldText("loadout_item").c_str()), std::string(charge->getName().c_str()));
+    EXPECT_FALSE(popup.changeItem()) << "the only item of its param";
+    // The first gear goes from A to B, then round to A; the second starts at the group's first.
+    ASSERT_TRUE(popup.changeGear(0));
+    ASSERT_TRUE(popup.changeGear(0));
+    ASSERT_TRUE(popup.changeGear(1));
+    ASSERT_EQ(sender_.loadouts.size(), 4u);
+    EXPECT_EQ(sender_.loadouts[1].gear0, (TeamRoomSelection{choiceB, 1}));
+    EXPECT_EQ(sender_.loadouts[2].gear0, (TeamRoomSelection{choiceA, 1}));
+    EXPECT_EQ(sender_.loadouts[3].gear1, (TeamRoomSelection{choiceA, 1}));
+    EXPECT_EQ(popup.gear(1), choiceA);
+    EXPECT_EQ(std::string(popup.fieldText("loadout_gear_2").c_str()), std::string(choiceA->getName().c_str()));
+    // Its buttons do the same.
+    popup.onActionButton(nullptr, LoadoutPopup::kGearButtonIds[0]);
+    EXPECT_EQ(sender_.loadouts.size(), 5u);
+    EXPECT_EQ(popup.gear(0), choiceB);
+    room().setHomeLogic(nullptr);
+    PopupManager::destroyInstance();
+}
+
 // A map information popup as the intro drives it: its opening done when the test says so.
 class FakeIntroMap final : public Popup, public IntroMapPopup {
 public:
@@ -923,6 +1046,8 @@ public:
     void setIntroMode(bool flag) override { intro = flag; }
     bool isOpeningDone() const override { return opened; }
     void playClosingAnimations() override { ++closings; }
+    void setCountdown(int32_t seconds) override { countdown = seconds; }
+    int32_t countdown = -1;
     static inline bool opened = false;
     static inline int made = 0;
     static inline int closings = 0;
@@ -1001,6 +1126,34 @@ TEST_F(TeamDraftPopupTest, TheIntroShowsTheRoomsMapThenTheDraft) {
         EXPECT_EQ(popups->findPopupByType(IntroMapPopup::kKind), nullptr);
     }
     setIntroMapPopupMaker(nullptr);
+    PopupManager::destroyInstance();
+}
+
+// A map information popup on top of the draft shows the room's clock in its countdown area; one below
+// another popup is left as it is.
+TEST_F(TeamDraftPopupTest, AMapInformationPopupOnTopKeepsTheRoomsClock) {
+    PopupManager::createInstance();
+    PopupManager* popups = PopupManager::findInstance();
+    defaultRoom();
+    room().onFreePicking(-1, -1, 30, 0);
+    {
+        TeamDraftPopup draft(2);
+        draft.setAnimatesOpen(false);
+        draft.update(0.1f);
+        ASSERT_TRUE(draft.isIntroDone());
+        auto made = std::make_unique<FakeIntroMap>();
+        FakeIntroMap* map = made.get();
+        ASSERT_TRUE(popups->showPopup(std::move(made), true));
+        draft.update(0.016f);
+        EXPECT_EQ(map->countdown, room().remainingSeconds());
+        EXPECT_GE(map->countdown, 0);
+        map->countdown = -7;
+        ASSERT_TRUE(popups->showPopup(std::make_unique<Popup>(99), true));
+        draft.update(0.016f);
+        EXPECT_EQ(map->countdown, -7) << "not on top";
+    }
+    popups->update(1.0f);
+    room().onPickingClosed(10, 0);
     PopupManager::destroyInstance();
 }
 

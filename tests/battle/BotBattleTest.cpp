@@ -20,6 +20,7 @@
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
+#include "data/rows/Table20Data.h"
 #include "files/VirtualFileSystem.h"
 
 // Whole battles of bots on the bundled sample data: every mode the data lists ends by its rules, the
@@ -277,6 +278,43 @@ TEST_F(BotBattleTest, ABattleWithoutASeedTakesOneFromTheTimeUnlessTheDebugSwitch
             EXPECT_TRUE(seed == before || seed == after) << seed; // the second may have turned meanwhile
         }
     }
+    // A rebuild of a battle whose seed came from the time (its replay) takes that seed again; a battle on
+    // the device is local from the start.
+    LocalBattleOptions options;
+    options.mode = 0;
+    options.seedFromTime = true;
+    options.timeSeed = 4242u;
+    options.onDevice = true;
+    LocalBattleSetup setup;
+    LocalBattleResult result;
+    ASSERT_TRUE(prepareLocalBattle(options, setup, result)) << result.error;
+    EXPECT_EQ(setup.battle->getRandomSeed(), 4242u);
+    EXPECT_TRUE(setup.battle->isLocal);
+}
+
+// A form row's alternates come from its AlternateForm columns, in order; a row without them has none.
+TEST_F(BotBattleTest, AFormRowsAlternatesAreReadFromItsColumns) {
+    DataTable* abilities = DataTables::getTable(20);
+    ASSERT_NE(abilities, nullptr);
+    const auto* charge = dynamic_cast<const Table20Data*>(abilities->findByNameSilent(String("charge")));
+    const GameData* longCharge = abilities->findByNameSilent(String("charge_long"));
+    const auto* volley = dynamic_cast<const Table20Data*>(abilities->findByNameSilent(String("volley")));
+    ASSERT_TRUE(charge != nullptr && longCharge != nullptr && volley != nullptr);
+    const AbilityRowInfo withForms = abilityRowFromData(*charge);
+    EXPECT_EQ(withForms.alternateForms[0], longCharge->getGlobalId());
+    EXPECT_EQ(withForms.alternateForms[1], 0);
+    EXPECT_EQ(withForms.alternateForms[2], 0);
+    const AbilityRowInfo without = abilityRowFromData(*volley);
+    EXPECT_EQ(without.alternateForms[0], 0);
+    // The sample character of many forms (row kind 11) has the charge for its super, with that alternate.
+    const GameData* shifter = DataTables::getTable(16)->findByNameSilent(String("shifter"));
+    ASSERT_NE(shifter, nullptr);
+    ObjectRowCache rows;
+    const ObjectRow* row = rows.fromData(shifter);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->kind, 11);
+    EXPECT_EQ(row->abilities[1].globalId, charge->getGlobalId());
+    EXPECT_EQ(row->abilities[1].alternateForms[0], longCharge->getGlobalId());
 }
 
 TEST_F(BotBattleTest, EveryModeOfTheSampleDataEndsWithTheWinnerItsRulesGive) {

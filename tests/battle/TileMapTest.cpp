@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "BattleTestSupport.h"
+#include "battle/CharacterObject.h"
+#include "battle/ObjectRow.h"
 #include "battle/PathFinder.h"
 #include "battle/TileMap.h"
 #include "core/Log.h"
@@ -40,6 +42,48 @@ TEST_F(TileMapTest, AHolderReplacesItsMapByABlankOneOfTheNewSize) {
     for (int32_t i = 0; i < holder.map()->cellCount(); ++i) {
         EXPECT_EQ(holder.map()->getCell(i % 6, i / 6)->tile, kinds.empty()) << i; // nothing of the old map
     }
+}
+
+// An ability's point: the aim within the range and the map; a dash along the ground comes back from a
+// wall, a sub-tile at a time, to where a character of its size class stands.
+TEST_F(TileMapTest, AnAbilitysPointIsTheAimInRangeAndOnTheMapAndAGroundDashLandsWhereItCanStand) {
+    std::string text = openText(11, 11);
+    text[5 + 5 * 12] = '#'; // units 1500..1799 both ways
+    load(text);
+    AbilityRowInfo shot;
+    shot.type = 1;
+    AbilityRowInfo dash;
+    dash.type = 2;
+    dash.subType = 1;
+    AbilityRowInfo launchedDash = dash;
+    launchedDash.projectileId = 6000001;
+    AbilityRowInfo airDash = dash;
+    airDash.subType = 0;
+    struct Case {
+        const char* name;
+        const AbilityRowInfo* ability;
+        int32_t aimX, range, sizeClass;
+        int32_t wantX;
+    };
+    const Case cases[] = {
+        {"a shot aims into the wall", &shot, 1650, 2000, 1, 1650},
+        {"out of range", &shot, 3000, 600, 1, 1500},
+        {"off the map", &shot, -500, 5000, 1, 1},
+        {"ground dash, medium", &dash, 1650, 2000, 1, 1350}, // sub-tiles 14..18 blocked for class 1
+        {"ground dash, small", &dash, 1650, 2000, 0, 1450},  // 15..17 for class 0
+        {"ground dash, free aim", &dash, 1200, 2000, 1, 1200},
+        {"a dash that fires", &launchedDash, 1650, 2000, 1, 1650},
+        {"a dash of another kind", &airDash, 1650, 2000, 1, 1650},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const IntPoint p = abilityTarget(900, 1650, c.aimX, 1650, map, *c.ability, c.range, c.sizeClass);
+        EXPECT_EQ(p.x, c.wantX);
+        EXPECT_EQ(p.y, 1650);
+    }
+    // With no standable point on the way the dash stays where it starts.
+    const IntPoint stays = abilityTarget(1450, 1650, 1650, 1650, map, dash, 2000, 1);
+    EXPECT_EQ(stays.x, 1450);
 }
 
 TEST_F(TileMapTest, OneCellMapBlocksItsRingsBySizeClass) {
@@ -286,15 +330,32 @@ TEST_F(TileMapTest, RowsOfUnequalLengthBuildTheMapFromTheShiftedSymbols) {
     }
 }
 
-TEST_F(TileMapTest, ARouteLayerThatDoesNotParseIsDroppedSilentlyAndTheLaterOnesMoveDown) {
-    const std::vector<std::string_view> layers = {"", "0..\n.1.\n...\n"};
-    resetLogCounters();
-    ASSERT_TRUE(map.load(kinds, "Q.Q\n...\n...\n", layers, 0));
-    EXPECT_EQ(getErrorCount(), 0);
-    ASSERT_EQ(map.routeCount(), 1);
-    ASSERT_EQ(map.route(0).size(), 2u); // the second 'Q' layer is now route 0
-    EXPECT_EQ(map.route(0)[1].x, 1);
-    EXPECT_EQ(map.route(0)[1].y, 1);
+// A route layer's faults are reported: one that does not load is dropped (the later ones move down), one
+// that loads cut to the grid a map holds still gives its route.
+TEST_F(TileMapTest, ARouteLayersLayoutErrorsAreReported) {
+    const std::string wide = "0" + std::string(70, '.') + "\n.1" + std::string(69, '.') + "\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string_view> layers;
+        int errors;
+        int32_t routes;
+    };
+    const Case cases[] = {
+        {"first empty", {"", "0..\n.1.\n...\n"}, 1, 1},
+        {"both load", {"0..\n", "0..\n.1.\n...\n"}, 0, 2},
+        {"one too wide", {wide, "0..\n.1.\n"}, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetLogCounters();
+        ASSERT_TRUE(map.load(kinds, "Q.Q\n...\n...\n", c.layers, 0));
+        EXPECT_EQ(getErrorCount(), c.errors);
+        ASSERT_EQ(map.routeCount(), c.routes);
+        const std::vector<IntPoint>& last = map.route(c.routes - 1);
+        ASSERT_EQ(last.size(), 2u); // 0 then 1, wherever the layer landed
+        EXPECT_EQ(last[1].x, 1);
+        EXPECT_EQ(last[1].y, 1);
+    }
 }
 
 TEST_F(TileMapTest, ASubTileBlockedForAClassAboveLargeIsBlockedForThatClassAlone) {

@@ -16,6 +16,7 @@
 #include "battle_view/view/MapScreenClips.h"
 #include "battle_view/view/MapInfoPopup.h"
 #include "battle_view/view/MapSource.h"
+#include "ui/TextField.h"
 #include "battle_view/view/Minimap.h"
 #include "battle_view/view/ModeEntryCard.h"
 #include "../app/CurrentHome.h"
@@ -539,6 +540,47 @@ TEST_F(MapScreensTest, TheIntroModeHidesTheButtonsAndHideExtraKeepsTheExtraHidde
     }
     popup.press(MapInfoPopup::Press::kScore);
     EXPECT_TRUE(popup.panelShown(1));
+}
+
+// The countdown area shows the seconds the draft gives: hidden until then and below 0, the
+// bar clip at one frame a second up to its last.
+TEST_F(MapScreensTest, TheMapPopupsCountdownAreaShowsTheSecondsItIsGiven) {
+    auto popup = createMapInfoPopup(location(), nullptr, nullptr, nullptr);
+    ASSERT_NE(popup, nullptr);
+    auto* content = dynamic_cast<MovieClip*>(popup->getClip()->findDescendantByName(String("countdown_area")));
+    ASSERT_NE(content, nullptr);
+    MovieClip* bars = content->findMovieClip("countdown_clip");
+    ASSERT_NE(bars, nullptr);
+    EXPECT_FALSE(content->isVisible());
+    const struct {
+        int32_t seconds;
+        bool shown;
+        const char* text;
+        int frame;
+    } cases[] = {{4, true, "4", 4}, {25, true, "25", MapInfoPopup::kCountdownFrames - 1}, {0, true, "0", 0}, {-1, false, "", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        popup->setCountdown(c.seconds);
+        EXPECT_EQ(content->isVisible(), c.shown);
+        const TextField* number = content->findTextField("countdown_text");
+        ASSERT_NE(number, nullptr);
+        EXPECT_EQ(std::string(number->getText().c_str()), c.text);
+        EXPECT_EQ(bars->getCurrentFrame(), c.frame);
+    }
+}
+
+// The room-found popup's view of an arena row is the minimap of its layout at the size asked; a row
+// without a map or a size of nothing gives none.
+TEST_F(MapScreensTest, TheRoomMapViewIsTheMinimapOfTheRowsLayout) {
+    installTeamDraftIntroMaps();
+    EXPECT_EQ(roomMapViewMaker(), &createRoomMapView);
+    setIntroMapPopupMaker(nullptr);
+    setRoomMapViewMaker(nullptr);
+    std::unique_ptr<DisplayObject> view = createRoomMapView(location(), 200.0f, 140.0f);
+    auto* minimap = dynamic_cast<ArenaMinimap*>(view.get());
+    ASSERT_NE(minimap, nullptr);
+    EXPECT_FALSE(minimap->tileSymbols().empty());
+    EXPECT_EQ(createRoomMapView(location(), 0.0f, 140.0f), nullptr);
 }
 
 // The team draft's intro reaches the popup through its maker: a popup of kind 41 in intro mode for the

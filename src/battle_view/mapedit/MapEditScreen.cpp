@@ -235,7 +235,8 @@ void MapEditScreen::leave() {
         overlay->removeFromParent();
     }
     // The common leave of a play screen: the background black again, every sound stopped, the idle timer
-    // allowed again (no logic to detach, no real-time channel in the editor).
+    // allowed again. No logic to detach; no real-time channel to drop: the channel belongs to a battle
+    // mode's link and closes with it, and no battle mode lives while the editor is the current mode.
     if (GameInstance* game = GameInstance::current()) {
         game->setClearColor(0);
     }

@@ -114,13 +114,14 @@ bool BattleMode::createLocalBattle(const LocalBattleOptions& options, const Devi
     localBattle = std::make_unique<DeviceBattle>();
     localBattle->options = options;
     localBattle->options.localKind = 2; // the battle learns its local kind from its creator
+    localBattle->options.onDevice = true;
     localBattle->tickLimit = localBattleTickLimit(options);
     if (!prepareLocalBattle(localBattle->options, localBattle->setup, localBattle->result)) {
         localBattle->setup.battle.reset();
         return false;
     }
     Battle* battle = localBattle->battle();
-    battle->isLocal = true; // one snapshot a tick, the local player's, handed to the listener
+    localBattle->options.timeSeed = battle->getRandomSeed(); // its replay plays the same battle
     battle->localViewer = localBattle->options.localPlayer;
     // Decided once, at the start: the start delay holds unless the selection record turns it off.
     battle->startDelayActive = !(battle->variant == 8 && setup.selectionRecordType == 3);

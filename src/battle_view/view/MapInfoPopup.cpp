@@ -198,6 +198,7 @@ MapInfoPopup::MapInfoPopup(std::unique_ptr<MapSource> source, const std::optiona
     : Popup(map_info::kKind, mapScreensFile(), String(map_screen_clips::kMapInfoExport), PanelLook()),
       source_(std::move(source)), score_(score) {
     build();
+    setCountdown(-1); // shown once the team draft keeps it in step
 }
 
 MapInfoPopup::~MapInfoPopup() {
@@ -205,6 +206,21 @@ MapInfoPopup::~MapInfoPopup() {
 }
 
 Button* MapInfoPopup::button(Press which) const { return buttons_[static_cast<size_t>(which)]; }
+
+void MapInfoPopup::setCountdown(int32_t seconds) {
+    countdownSeconds_ = seconds;
+    MovieClip* clip = getClip();
+    DisplayObject* found = clip != nullptr ? clip->findDescendantByName(String("countdown_area")) : nullptr;
+    if (found == nullptr || !found->isMovieClip()) {
+        return;
+    }
+    auto* content = static_cast<MovieClip*>(found);
+    content->setVisible(seconds >= 0);
+    content->setTextFieldText("countdown_text", seconds >= 0 ? String::format("%d", seconds) : String());
+    if (MovieClip* bars = content->findMovieClip("countdown_clip"); bars != nullptr && seconds >= 0) {
+        bars->gotoAndStop(std::min(seconds, kCountdownFrames - 1));
+    }
+}
 
 bool MapInfoPopup::panelShown(int panel) const {
     const MovieClip* clip = panel == 1 ? panel1_ : panel2_;
@@ -568,7 +584,19 @@ std::unique_ptr<Popup> createIntroMapPopup(const GameData* mapRow) {
     return popup;
 }
 
-void installTeamDraftIntroMaps() { setIntroMapPopupMaker(&createIntroMapPopup); }
+std::unique_ptr<DisplayObject> createRoomMapView(const GameData* mapRow, float width, float height) {
+    const MapSource source(dynamic_cast<const Table15Data*>(mapRow), nullptr, nullptr, nullptr);
+    std::unique_ptr<TileCodeGrid> layout = source.createLayout();
+    if (layout == nullptr || !(width > 0.0f) || !(height > 0.0f)) return nullptr;
+    const MinimapTileSet symbols = minimapTileSetOf(source.getTileSet());
+    return ArenaMinimap::create(symbols, source.getGameMode(), *layout, width, height, map_info::kMinimapSymbolSize,
+                                mainClipMinimapSymbols(), tileGraphicMinimapSelector(symbols.prefix));
+}
+
+void installTeamDraftIntroMaps() {
+    setIntroMapPopupMaker(&createIntroMapPopup);
+    setRoomMapViewMaker(&createRoomMapView);
+}
 
 String showMapNameBubble(Button* button, const MapSource& source) {
     if (HomeMode* home = runningHomeMode()) home->refreshHomeScreen(0, nullptr);

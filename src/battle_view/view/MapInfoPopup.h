@@ -120,6 +120,11 @@ public:
     int32_t closingAnimationsPlayed() const { return closingAnimationsPlayed_; }
     // Hides the extra button for good.
     void hideExtra();
+    // The countdown area (the clip's "countdown_area"): the number text "countdown_text" and the clip
+    // "countdown_clip" at frame min(seconds, kCountdownFrames - 1); below 0 the area hides.
+    static constexpr int kCountdownFrames = 11;
+    void setCountdown(int32_t seconds) override;
+    int32_t countdownSeconds() const { return countdownSeconds_; }
 
     bool blocking = false;
     int32_t actionPresses = 0;
@@ -153,6 +158,7 @@ private:
     bool extraHidden_ = false;
     int32_t closingAnimationsPlayed_ = 0;
     std::array<bool, 8> shownBeforeIntro_{};
+    int32_t countdownSeconds_ = -1;
 };
 
 // The score record of an entry of type 16 or 17: its first six values (none for other entries or with
@@ -165,6 +171,9 @@ std::unique_ptr<MapInfoPopup> createMapInfoPopupFrom(const MapSource& source);
 // The team draft's intro map: the popup for a room's arena row (a location row of table 15, else the
 // default location), in intro mode. installTeamDraftIntroMaps makes it the draft's maker.
 std::unique_ptr<Popup> createIntroMapPopup(const GameData* mapRow);
+// The room-found popup's view of a room's arena row: the minimap of its layout (as the map popup builds
+// it), width x height pixels; null without a layout. installTeamDraftIntroMaps makes it the popup's maker.
+std::unique_ptr<DisplayObject> createRoomMapView(const GameData* mapRow, float width, float height);
 void installTeamDraftIntroMaps();
 // Refreshes the home screen, then shows the source's formatted name in a bubble at the button (nothing
 // when the source has no name). The text shown, or empty.

@@ -75,6 +75,17 @@ std::shared_ptr<ClipFile> makeMapScreensFile() {
     w.addTimelineFrames(61, {{3, "face"}}, labelledFrames({"shown", "closing", "gone"}, 1));
     info.push_back({61, "intro_close_top"});
     info.push_back({61, "intro_close_bottom"});
+    // The countdown area: the team draft's countdown, its number and a clip of one bar per second left (not
+    // named "content": the popup stays unframed).
+    std::vector<ClipFileChild> bars;
+    std::vector<ClipFileFrame> barFrames(11);
+    for (int16_t i = 0; i < 11; ++i) {
+        bars.push_back({3, "bar"});
+        barFrames[static_cast<size_t>(i)].placements = {{i}};
+    }
+    w.addTimelineFrames(62, bars, barFrames);
+    w.addTimeline(63, {{text(-40, 160, 40, 180), "countdown_text"}, {62, "countdown_clip"}});
+    info.push_back({63, "countdown_area"});
     w.addTimeline(100, info);
     w.addExport(String(kMapInfoExport), 100);
     w.addTimeline(70, {{3, "face"}});

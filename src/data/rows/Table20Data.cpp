@@ -95,6 +95,9 @@ const ColumnDef<Table20Data> Table20Data::kColumnDefs[] = {
     Def::cell(kOneBarCharge, CsvColumnType::Bool).unchecked(),
     Def::cell(kAttackLength, CsvColumnType::Int).unchecked(),
     Def::cell(kMustAim, CsvColumnType::Bool).unchecked(),
+    referenceColumn<&Table20Data::alternateForm1>(kAlternateForm1, 20).unchecked(),
+    referenceColumn<&Table20Data::alternateForm2>(kAlternateForm2, 20).unchecked(),
+    referenceColumn<&Table20Data::alternateForm3>(kAlternateForm3, 20).unchecked(),
 };
 
 // The references, then the numbers, flags and texts, and the kind last (so that the reports come in that
@@ -103,7 +106,7 @@ ColumnTable<Table20Data, kColumnCount> Table20Data::sColumns(
     Table20Data::kColumnDefs, kColumnNames,
     {kProjectile, kCharacter, kTable17Row1, kTable17Row2, kTable18Row, kInt19, kEffect1, kEffect2, kEffect3,
      kEffect4, kEffect5, kSound, kInt21, kFlag11, kProjectile2, kProjectile3, kTable20Row1, kTable20Row2,
-     kTable20Row3, kTable20Row4, kInt24, kInt25, kInt27, kFlag13, kText3, kText4, kInt29, kKind});
+     kTable20Row3, kTable20Row4, kAlternateForm1, kAlternateForm2, kAlternateForm3, kInt24, kInt25, kInt27, kFlag13, kText3, kText4, kInt29, kKind});
 
 Table20Data::Table20Data(DataTable* table) : GameData(table) {
     markPreparedByConstructor(); // the members start at the values prepare() gives them

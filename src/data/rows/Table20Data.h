@@ -179,6 +179,10 @@ public:
     RowRef<Table20Data> refTable20Row2;
     RowRef<Table20Data> refTable20Row3;
     RowRef<Table20Data> refTable20Row4;
+    // The other forms of a form row (in order; a character of row kind 11 takes one of them or this row).
+    RowRef<Table20Data> alternateForm1;
+    RowRef<Table20Data> alternateForm2;
+    RowRef<Table20Data> alternateForm3;
     String text3;
     String text4;
     int32_t int29 = -1;

@@ -8,7 +8,7 @@ namespace ql::table20_texts {
 
 // Every column is read on the row's first line. Projectile, Projectile2, Projectile3, Character,
 // Table17Row1/2, Table18Row, Effect1-5, Sound and Table20Row1-4 name rows of tables 6, 16, 17, 18, 7, 4
-// and 20.
+// and 20; AlternateForm1-3 (optional) the other forms of a form row, rows of table 20.
 #define QL_TABLE20_COLUMNS(X) \
     X(Flag1, "Flag1") X(Int1, "Int1") X(Int2, "Int2") X(Int3, "Int3") X(Int4, "Int4") X(Int5, "Int5") \
     X(Int6, "Int6") X(Flag2, "Flag2") X(Int7, "Int7") X(Int8, "Int8") X(Int9, "Int9") X(Int10, "Int10") \
@@ -23,7 +23,8 @@ namespace ql::table20_texts {
     X(Flag11, "Flag11") X(Projectile2, "Projectile2") X(Projectile3, "Projectile3") X(Int24, "Int24") \
     X(Int25, "Int25") X(Int26, "Int26") X(Int27, "Int27") X(Int28, "Int28") X(Flag12, "Flag12") \
     X(Flag13, "Flag13") X(Text3, "Text3") X(Text4, "Text4") X(Int29, "Int29") \
-    X(OneBarCharge, "OneBarCharge") X(AttackLength, "AttackLength") X(MustAim, "MustAim")
+    X(OneBarCharge, "OneBarCharge") X(AttackLength, "AttackLength") X(MustAim, "MustAim") \
+    X(AlternateForm1, "AlternateForm1") X(AlternateForm2, "AlternateForm2") X(AlternateForm3, "AlternateForm3")
 
 enum Column : int { QL_TABLE20_COLUMNS(QL_COLUMN_ID) kColumnCount };
 inline constexpr const char* const kColumnNames[] = {QL_TABLE20_COLUMNS(QL_COLUMN_TEXT)};

@@ -384,7 +384,7 @@ void beginLocalBattle(std::unique_ptr<LocalStartMessage> start) {
     LocalBattleOptions options;
     options.mode = std::max<int32_t>(start->modeId, 0);
     options.seed = start->seed != 0 ? start->seed : 1;
-    options.seedFromTime = start->seed == 0;
+    options.seedFromTime = true; // the start's seed gives way to the time's
     if (const Table15Data* location = asLocationRow(start->row())) {
         if (const Table47Data* map = location->getRef1().get()) {
             options.map = std::string(map->getName().view());
