@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -841,8 +843,8 @@ TEST_F(CompositePanelTest, ContinueInTheEventStageRunsThroughTheReveal) {
     EXPECT_FALSE(panel.hasLeft());
 }
 
-// Both ways of showing the popup (the battle's end rule and create) put it up forced where its clip stands,
-// not centred; once the popup manager lets it go, the battle screen's pointer to it is cleared.
+// Both ways of showing the popup (the battle's end rule and create) put it up forced where it stands, not
+// centred by the manager; once the popup manager lets it go, the battle screen's pointer to it is cleared.
 TEST_F(CompositePanelTest, TheBattleShowsThePopupAsCreateDoesAndForgetsItOnceItGoes) {
     BattleScreen& s = build();
     state->battleOutcome = 0;
@@ -858,9 +860,14 @@ TEST_F(CompositePanelTest, TheBattleShowsThePopupAsCreateDoesAndForgetsItOnceItG
     Popup* created = popups.getTopPopup();
     ASSERT_NE(created, shown);
     EXPECT_EQ(created->getPopupKind(), 28) << "forced over the open one of its kind";
+    float width = 0.0f, height = 0.0f;
+    PopupManager::usableScreen(width, height);
     for (const Popup* popup : {static_cast<const Popup*>(shown), static_cast<const Popup*>(created)}) {
-        EXPECT_FLOAT_EQ(popup->getX(), 0.0f);
-        EXPECT_FLOAT_EQ(popup->getY(), 0.0f);
+        // The panel stands at the middle of the usable screen, its clip's origin at the screen's top left.
+        EXPECT_NEAR(popup->getX(), width * 0.5f, 0.5f);
+        EXPECT_NEAR(popup->getY(), height * 0.5f, 0.5f);
+        EXPECT_FLOAT_EQ(popup->getClip()->getX(), -popup->getX());
+        EXPECT_FLOAT_EQ(popup->getClip()->getY(), -popup->getY());
     }
 
     shown->openOfferPopup(); // the offer-result popup takes over: this one closes
@@ -924,7 +931,7 @@ TEST_F(CompositePanelTest, TheResultsMarkerShows) {
         EXPECT_EQ(panel.resultMarker(), c.marker);
         for (int32_t m = M::kPlacedMarker; m <= M::kSidesWinMarker; ++m) {
             SCOPED_TRACE(CompositePanel::kMarkerNames[m]);
-            const MovieClip* marker = panel.getClip()->findMovieClip(CompositePanel::kMarkerNames[m]);
+            const MovieClip* marker = panel.findChild(CompositePanel::kMarkerNames[m]);
             ASSERT_NE(marker, nullptr);
             EXPECT_EQ(marker->isVisible(), m == c.marker || m == M::kPlacedMarker);
             if (m == c.marker) {
@@ -1059,6 +1066,150 @@ TEST_F(CompositePanelOfferAnswerTest, TheOfferButtonAndLeavingAnswerTheOffer) {
     leaving.leave(true);
     EXPECT_TRUE(atLabel(leaving.slot(1), CompositePanel::kDeclinedLabel));
     EXPECT_EQ(answersOnceThereAre(3), (std::vector<int32_t>{1, 0, 0}));
+}
+
+// The panel is composed of the layout's screen-anchored parts (two kinds taken from further exports) and
+// four parts of the second layout, each at its anchor of the usable screen (the screen less its insets).
+TEST_F(CompositePanelTest, ThePartsStandAtTheirAnchorsOfTheUsableScreen) {
+    stage.setInsets(40.0f, 0.0f, 20.0f, 10.0f); // usable 1076 x 630
+    CompositePanel panel(*resultOfKind(0, 0), nullptr, nullptr);
+    EXPECT_FLOAT_EQ(panel.getX(), 538.0f);
+    EXPECT_FLOAT_EQ(panel.getY(), 315.0f);
+    EXPECT_FLOAT_EQ(panel.getClip()->getX(), -538.0f);
+    EXPECT_FLOAT_EQ(panel.getClip()->getY(), -315.0f);
+    const struct {
+        bool second;
+        int32_t kind;
+        float x, y;
+        const char* child; // a child that shows which export the part is
+    } parts[] = {{false, 0, 538, 315, "slots_holder"}, {false, 2, 538, 0, "page_bar"},
+                 {false, 7, 0, 0, "banner_a_1"},        {false, 4, 1076, 630, "value_holder_1"},
+                 {true, 7, 0, 0, "event_progress_holder"}, {true, 6, 1076, 315, "row_holder_1"},
+                 {true, 5, 0, 315, "row_holder_4"}};
+    for (const auto& c : parts) {
+        SCOPED_TRACE(testing::Message() << (c.second ? "second " : "first ") << c.kind);
+        const MovieClip* part = c.second ? panel.partB(c.kind) : panel.partA(c.kind);
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part->getParent(), panel.getClip());
+        EXPECT_FLOAT_EQ(part->getX(), c.x);
+        EXPECT_FLOAT_EQ(part->getY(), c.y);
+        EXPECT_NE(part->getChildByName(c.child), nullptr);
+    }
+    ASSERT_NE(panel.partA(3), nullptr) << "the buttons' part";
+    EXPECT_NE(panel.partB(8), nullptr) << "the details part";
+    // Kinds the layouts don't export stay empty; the second layout fills only 5 to 8.
+    for (int32_t kind : {1, 5, 6, 8, 9}) {
+        EXPECT_EQ(panel.partA(kind), nullptr) << kind;
+    }
+    for (int32_t kind : {0, 2, 3, 4, 9}) {
+        EXPECT_EQ(panel.partB(kind), nullptr) << kind;
+    }
+}
+
+// Named children are found across the parts (any case), the buttons among those made from the parts'
+// marked instances; the spare button is hidden and takes no touch; the popup's buttons are the found ones.
+TEST_F(CompositePanelTest, ChildrenAndButtonsAreFoundAcrossTheParts) {
+    CompositePanel panel(*resultOfKind(0, 0), nullptr, nullptr);
+    EXPECT_EQ(panel.findChild("SLOTS_HOLDER"), panel.slotsHolder());
+    EXPECT_EQ(panel.findChild("event_progress_holder"), panel.partB(7)->findMovieClip("event_progress_holder"));
+    EXPECT_EQ(panel.findChild("no_such_child"), nullptr);
+    EXPECT_EQ(panel.namedChild(CompositePanel::kEventProgressHolder), panel.findChild("event_progress_holder"));
+    EXPECT_EQ(panel.winnerEffect(), panel.partA(0)->findMovieClip("winner_effect"));
+    EXPECT_EQ(panel.rewardHolder(1), panel.partA(0)->findMovieClip("reward_holder"));
+    EXPECT_EQ(panel.rewardHolder(3), panel.partA(0)->findMovieClip("reward_holder_3"));
+    EXPECT_EQ(panel.rewardHolder(4), nullptr);
+
+    std::vector<std::string> names;
+    for (const Button* button : panel.createdButtons()) {
+        names.emplace_back(button->getName().c_str());
+        EXPECT_EQ(button->getListener(), &panel) << names.back();
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"offer_btn", "spare_btn", "leave_btn_a", "leave_btn_b",
+                                               "continue_btn", "details_btn"}));
+    Button* spare = panel.findButton(String(CompositePanel::kSpareButton));
+    ASSERT_NE(spare, nullptr);
+    EXPECT_FALSE(spare->isVisible());
+    EXPECT_FALSE(spare->isInteractive());
+    EXPECT_EQ(panel.continueButton(), panel.findButton(String(CompositePanel::kContinueButton)));
+    EXPECT_EQ(panel.offerButton(), panel.findButton(String(CompositePanel::kOfferButton)));
+    EXPECT_EQ(panel.detailsButton(), panel.findButtonIn(String(CompositePanel::kDetailsButton), panel.partB(8)));
+    EXPECT_EQ(panel.findButtonIn(String(CompositePanel::kDetailsButton), panel.partA(0)), nullptr);
+    EXPECT_EQ(panel.findButton(String("no_such_btn")), nullptr);
+    EXPECT_EQ(panel.continueButton()->caption(), *localize(String(CompositePanel::kContinueKey)));
+
+    // A leave button leaves with its flag.
+    panel.findButton(String(CompositePanel::kLeaveButtons[1]))->press();
+    EXPECT_TRUE(panel.hasLeft());
+
+    // The page bar starts hidden, its two page buttons report to the panel.
+    ASSERT_NE(panel.pageBar(), nullptr);
+    EXPECT_FALSE(panel.pageBar()->isVisible());
+    ASSERT_NE(panel.nextPageButton(), nullptr);
+    ASSERT_NE(panel.previousPageButton(), nullptr);
+    EXPECT_EQ(panel.nextPageButton()->getListener(), &panel);
+    EXPECT_EQ(panel.previousPageButton()->getListener(), &panel);
+}
+
+// The stored children start hidden (the result's marker excepted); a result that shows its event gets the
+// three extra rows, hidden, in the reward holders.
+TEST_F(CompositePanelTest, TheStoredChildrenStartHiddenAndAnEventGetsItsExtraRows) {
+    const struct {
+        bool event;
+        int32_t category;
+        size_t rows;
+    } cases[] = {{false, 0, 0}, {true, 4, 3}, {true, 16, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "event " << c.event << " category " << c.category);
+        auto result = resultOfKind(5, 3); // the placed-battle marker, which is not among the hidden
+        result->fields().setNumber("value20", c.category);
+        if (c.event) {
+            result->fields().record("progress");
+        }
+        CompositePanel panel(*result, nullptr, nullptr);
+        int found = 0;
+        for (const char* name : CompositePanel::kHiddenChildren) {
+            if (const MovieClip* child = panel.findChild(name)) {
+                ++found;
+                EXPECT_FALSE(child->isVisible()) << name;
+            }
+        }
+        EXPECT_EQ(found, 41) << "the sample layout's share of them";
+        ASSERT_EQ(panel.extraRows().size(), c.rows);
+        for (size_t i = 0; i < c.rows; ++i) {
+            const MovieClip* row = panel.extraRows()[i].get();
+            EXPECT_FALSE(row->isVisible());
+            EXPECT_EQ(row->getParent(), panel.rewardHolder(static_cast<int32_t>(i) + 1));
+        }
+    }
+}
+
+// A long frame counts in full (the offer's countdown and the list-update wait run by it); a frame time that
+// is not one moves nothing.
+TEST_F(CompositePanelTest, ALongFrameCountsInFullAndABrokenOneNotAtAll) {
+    const struct {
+        float dt;
+        float offerTime;
+    } cases[] = {{12.0f, 18.0f}, {0.5f, 29.5f}, {-1.0f, 30.0f}, {std::nanf(""), 30.0f},
+                 {std::numeric_limits<float>::infinity(), 30.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dt);
+        CompositePanel panel(*resultOfKind(0, 0), nullptr, nullptr);
+        panel.setOffer(offerOf(0, {}, {}, 30000));
+        ASSERT_FLOAT_EQ(panel.offerTime(), 30.0f);
+        panel.update(c.dt);
+        EXPECT_FLOAT_EQ(panel.offerTime(), c.offerTime);
+    }
+    // A stalled frame of 12 s while the list-update watch runs is past its 5 s wait: the list is asked for
+    // again there, and the continue button shows 5 s later.
+    ListUpdateState& watch = ListUpdateState::instance();
+    watch.active = true;
+    watch.mode = 3;
+    CompositePanel watching(*resultOfKind(0, 0), nullptr, nullptr);
+    watching.update(12.0f);
+    EXPECT_FALSE(watching.continueButton()->isVisible());
+    watching.update(5.1f);
+    EXPECT_TRUE(watching.continueButton()->isVisible());
+    watch.clear();
 }
 
 } // namespace

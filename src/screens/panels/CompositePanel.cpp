@@ -1,6 +1,7 @@
 #include "screens/panels/CompositePanel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/CompanionHolder.h"
 #include "app/HomeScreenActions.h"
@@ -20,9 +21,13 @@
 #include "net/MessageManager.h"
 #include "ui/ActionSet.h"
 #include "ui/Button.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipInit.h"
 #include "ui/MovieClip.h"
 #include "ui/Popup.h"
 #include "ui/PopupManager.h"
+#include "ui/ScreenAnchoredParts.h"
+#include "ui/Stage.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -151,8 +156,29 @@ String CompositePanel::layoutTitle(const ResultFields& f) {
     }
 }
 
+const char* const CompositePanel::kHiddenChildren[kHiddenChildCount] = {
+    // the header holders of the result header
+    "header_holder_1", "header_holder_2", "header_holder_3", "header_holder_4", "header_holder_5",
+    "header_holder_6", "header_holder_7",
+    // the banner holders of every result layout (its two banners)
+    "banner_a_1", "banner_a_2", "banner_a_3", "banner_a_4", "banner_a_5", "banner_a_6", "banner_a_7",
+    "banner_b_1", "banner_b_2", "banner_b_3", "banner_b_4", "banner_b_5", "banner_b_6", "banner_b_7",
+    // the result markers but the placed-battle one
+    "marker_draw", "marker_win", "marker_loss", "marker_team_loss", "marker_team_win", "marker_sides_loss",
+    "marker_sides_win",
+    // the winner effect and the reward holders 1 to 3
+    "winner_effect", "reward_holder", "reward_holder_2", "reward_holder_3",
+    // the player rows' holders
+    "row_holder_1", "row_holder_2", "row_holder_3", "row_holder_4", "row_holder_5", "row_holder_6",
+    // the value holders
+    "value_holder_1", "value_holder_2", "value_holder_3", "value_holder_4",
+    // the event's holders
+    "event_holder", "event_progress_holder", "event_reward_holder", "event_icon",
+    // the level, badge, rank, trophy and bonus holders of the reward stage
+    "level_holder", "badge_holder", "rank_holder", "trophy_holder", "bonus_holder"};
+
 CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapData, const Message* companion)
-    : BattleResultPopup(String(kClipFile), String(kExport)) {
+    : BattleResultPopup(String(kClipFile), String(kPanelExport)) {
     readResult(result, mapData, companion);
     // The message stays the battle manager's; what the popup reads of it is copied here, the offer taken.
     fields_ = ResultFields::read(result);
@@ -163,58 +189,61 @@ CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapDa
         setResultTitle(revealTitle_);
     }
     setAnimatesOpen(false); // the stages are the popup's animation
-    if (MovieClip* clip = getClip()) {
-        clip->setTextFieldText("title_text", titleText());
-        clip->setTextFieldText("arena_text", arenaText());
-        String lines;
-        for (const String& line : playerLines()) {
-            lines += (lines.isEmpty() ? String() : String("\n")) + line;
-        }
-        clip->setTextFieldText("players_text", lines);
-        // Every button of the popup reports to onButtonPressed, which acts by the button.
-        for (int32_t i = 0; i < 2; ++i) {
-            if (Button* button = addButtonWithCallback(kLeaveButtonNames[i], [] {})) {
-                button->setVisible(true);
-                countButton();
-                (i == 0 ? leaveButtonA_ : leaveButtonB_) = button;
-            }
-        }
-        if (MovieClip* a = clip->findMovieClip(kLeaveButtonNames[0])) {
-            a->setTextFieldText("label", *localize(String("TID_RESULT_LEAVE")));
-        }
-        if (MovieClip* b = clip->findMovieClip(kLeaveButtonNames[1])) {
-            b->setTextFieldText("label", *localize(String("TID_RESULT_HOME")));
-        }
-        // The continue button: at its first frame, hidden until the reveal fades it in.
-        continueClip_ = clip->findMovieClip(kContinueButton);
-        continueButton_ = addButtonWithCallback(kContinueButton, [] {});
+    placeClip();
+    composeParts();
+    setPartText("title_text", titleText());
+    setPartText("arena_text", arenaText());
+    String lines;
+    for (const String& line : playerLines()) {
+        lines += (lines.isEmpty() ? String() : String("\n")) + line;
+    }
+    setPartText("players_text", lines);
+    // The continue button: at its first frame, hidden until the reveal fades it in.
+    continueButton_ = findButton(String(kContinueButton));
+    if (continueButton_ != nullptr) {
+        continueClip_ = continueButton_->getOwnerClip();
         if (continueClip_ != nullptr) {
             continueClip_->gotoAndStop(0);
-            continueClip_->setTextFieldText("label", *localize(String(kContinueKey)));
         }
-        if (continueButton_ != nullptr) {
-            continueButton_->setVisible(false);
+        continueButton_->setText(*localize(String(kContinueKey)));
+        continueButton_->setVisible(false);
+    }
+    // The page bar of the reward lines with its two page buttons, hidden until the reward stage.
+    if (MovieClip* holder = findChild(kPageBar)) {
+        auto* parent = holder->getParent() != nullptr && holder->getParent()->isMovieClip()
+                           ? static_cast<MovieClip*>(holder->getParent())
+                           : nullptr;
+        pageBar_ = parent != nullptr ? ScalableWidget::createFromChild(*parent, String(kPageBar)) : nullptr;
+    }
+    if (pageBar_ != nullptr) {
+        nextPageButton_ = pageBar_->createButton(kPageNext, false);
+        previousPageButton_ = pageBar_->createButton(kPagePrevious, false);
+        for (Button* b : {nextPageButton_, previousPageButton_}) {
+            if (b != nullptr) {
+                b->setListener(this);
+            }
         }
-        // The offer button: at its first frame and hidden; its label and its caption (fitted to its box).
-        offerClip_ = clip->findMovieClip(kOfferButton);
+        pageBar_->setVisible(false);
+    }
+    // The offer button: at its first frame and hidden; its label and its caption (fitted to its box).
+    offerButton_ = findButton(String(kOfferButton));
+    if (offerButton_ != nullptr) {
+        offerClip_ = offerButton_->getOwnerClip();
         if (offerClip_ != nullptr) {
-            offerButton_ = addButtonWithCallback(kOfferButton, [] {});
             offerClip_->gotoAndStop(0);
             offerClip_->setTextFieldText("label", *localize(String(kOfferKey)));
             offerClip_->setTextFieldTextFitted("caption", *localize(String(kOfferCaptionKey)));
         }
-        if (offerButton_ != nullptr) {
-            offerButton_->setVisible(false);
-        }
-        // The slots of the group, hidden in their hidden holder until a result stage shows them.
-        slotsHolder_ = clip->findMovieClip(kSlotsHolder);
-        if (slotsHolder_ != nullptr) {
-            slotsHolder_->setVisible(false);
-            for (int32_t i = 0; i < kSlotCount; ++i) {
-                slots_[i] = slotsHolder_->findMovieClip(String::format(kSlotPattern, static_cast<int>(i + 1)).c_str());
-                if (slots_[i] != nullptr) {
-                    slots_[i]->setVisible(false);
-                }
+        offerButton_->setVisible(false);
+    }
+    // The slots of the group, hidden in their hidden holder until a result stage shows them.
+    slotsHolder_ = findChild(kSlotsHolder);
+    if (slotsHolder_ != nullptr) {
+        slotsHolder_->setVisible(false);
+        for (int32_t i = 0; i < kSlotCount; ++i) {
+            slots_[i] = slotsHolder_->findMovieClip(String::format(kSlotPattern, static_cast<int>(i + 1)).c_str());
+            if (slots_[i] != nullptr) {
+                slots_[i]->setVisible(false);
             }
         }
     }
@@ -248,10 +277,26 @@ CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapDa
             }
         }
     }
-    // The info box: hidden, titled; the count of shown results when there is one, else the title moves down.
-    if (MovieClip* clip = getClip()) {
-        infoBox_ = clip->findMovieClip(kInfoBox);
+    // The details toggle of the player rows, in the second layout's top-right part.
+    if (MovieClip* part = partB(kDetailsPartKind)) {
+        detailsButton_ = findButtonIn(String(kDetailsButton), part);
+        if (detailsButton_ != nullptr) {
+            detailsClip_ = detailsButton_->getOwnerClip();
+            detailsButton_->setVisible(false);
+            showDetailsMode();
+        }
     }
+    // The two leave buttons (the first carries the flag 1).
+    for (int32_t i = 0; i < 2; ++i) {
+        Button* button = findButton(String(kLeaveButtons[i]));
+        (i == 0 ? leaveButtonA_ : leaveButtonB_) = button;
+        if (button != nullptr) {
+            countButton();
+            button->setText(*localize(String(i == 0 ? "TID_RESULT_LEAVE" : "TID_RESULT_HOME")));
+        }
+    }
+    // The info box: hidden, titled; the count of shown results when there is one, else the title moves down.
+    infoBox_ = findChild(kInfoBox);
     if (infoBox_ != nullptr) {
         infoBox_->setVisible(false);
         infoBox_->setTextFieldText("title", *localize(String(kInfoTitleKey)));
@@ -265,28 +310,15 @@ CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapDa
             title->setY(title->getY() + kInfoTitleDrop);
         }
     }
-    if (MovieClip* clip = getClip(); clip != nullptr && clip->findMovieClip(kDetailsButton) != nullptr) {
-        detailsClip_ = clip->findMovieClip(kDetailsButton);
-        detailsButton_ = addButtonWithCallback(kDetailsButton, [] {});
-        if (detailsButton_ != nullptr) {
-            detailsButton_->setVisible(false);
-            showDetailsMode();
-        }
-    }
-    // The result markers start hidden but the placed-battle one; the result's own marker then shows.
     twoSides_ = fields_.battleKind == 4 && hasTwoSides(fields_);
-    if (MovieClip* clip = getClip()) {
-        for (int32_t m = kDrawMarker; m <= kSidesWinMarker; ++m) {
-            clip->setChildVisible(kMarkerNames[m], false);
-        }
-    }
+    hideChildren();
     const bool watching = listUpdateActive();
     if (watching) {
         listUpdateDelay_ = kListUpdateDelay;
         listUpdateHandled_ = false;
     }
-    if (const char* name = kMarkerNames[resultMarker()]; name != nullptr && getClip() != nullptr) {
-        if (MovieClip* marker = getClip()->findMovieClip(name)) {
+    if (const char* name = kMarkerNames[resultMarker()]; name != nullptr) {
+        if (MovieClip* marker = findChild(name)) {
             marker->setVisible(true);
             marker->gotoAndStopAtLabel(kMarkerShownLabel);
         }
@@ -305,6 +337,151 @@ CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapDa
 }
 
 CompositePanel::~CompositePanel() = default;
+
+void CompositePanel::placeClip() {
+    MovieClip* clip = getClip();
+    if (clip == nullptr) {
+        return;
+    }
+    // The screen in whole stage units less the safe-area insets over the scale (a scale of 0 counts as
+    // 0.1): the panel stands at the middle of what is left and its clip's origin at its top left, where
+    // the screen-anchored parts count from.
+    int32_t width = 1024;
+    int32_t height = 576;
+    float insetsX = 0.0f;
+    float insetsY = 0.0f;
+    float scale = 1.0f;
+    if (const Stage* stage = mainStage(); stage != nullptr && stage->viewport().right > stage->viewport().left) {
+        scale = stage->scale() == 0.0f ? 0.1f : stage->scale();
+        width = static_cast<int32_t>((stage->viewport().right - stage->viewport().left) / scale);
+        height = static_cast<int32_t>((stage->viewport().bottom - stage->viewport().top) / scale);
+        insetsX = stage->insetLeft() + stage->insetRight();
+        insetsY = stage->insetTop() + stage->insetBottom();
+    }
+    const float halfW = static_cast<float>(width - static_cast<int32_t>(insetsX / scale)) / 2.0f;
+    const float halfH = static_cast<float>(height - static_cast<int32_t>(insetsY / scale)) / 2.0f;
+    setPosition(halfW, halfH);
+    clip->setPosition(-halfW, -halfH);
+}
+
+void CompositePanel::composeParts() {
+    MovieClip* clip = getClip();
+    const ClipFile* file = findClipFile(kClipFile, kLayoutBase);
+    partsA_.resize(kScreenAnchorKinds);
+    partsB_.resize(kScreenAnchorKinds);
+    if (clip == nullptr || file == nullptr) {
+        return;
+    }
+    std::vector<std::unique_ptr<MovieClip>> made;
+    addScreenAnchoredParts(*clip, *file, String(kLayoutBase), made);
+    for (int32_t kind = 0; kind < kScreenAnchorKinds && kind + 1 < static_cast<int32_t>(made.size()); ++kind) {
+        partsA_[kind] = std::move(made[kind + 1]);
+    }
+    partsA_[7] = addScreenAnchoredPart(*clip, *file, String(kLayoutKind7), 7);
+    partsA_[4] = addScreenAnchoredPart(*clip, *file, String(kLayoutKind4), 4);
+    for (int32_t i = 0; i < 4; ++i) {
+        partsB_[kSecondPartKinds[i]] = addScreenAnchoredPart(*clip, *file, String(kSecondParts[i]), kSecondPartKinds[i]);
+    }
+    // The parts stand still; their marked instances become buttons reporting to the panel, and the spare
+    // ones are hidden and take no touches.
+    for (auto* parts : {&partsA_, &partsB_}) {
+        for (const auto& part : *parts) {
+            if (part != nullptr) {
+                part->stop();
+                createGameButtonsByName(*part, this, createdButtons_);
+            }
+        }
+    }
+    for (Button* button : createdButtons_) {
+        if (button->getName() == String(kSpareButton)) {
+            button->setVisible(false);
+            button->setInteractive(false);
+        }
+    }
+}
+
+void CompositePanel::hideChildren() {
+    for (const char* name : kHiddenChildren) {
+        if (MovieClip* child = findChild(name)) {
+            child->setVisible(false);
+        }
+    }
+    // The event reward lines' extra rows, in their reward holders, hidden until a line uses them.
+    if (!eventInfo_->isEventShown()) {
+        return;
+    }
+    const ClipFile* file = findClipFile(kClipFile, kExtraRowExport);
+    for (int32_t n = 1; n <= kExtraRowCount && file != nullptr; ++n) {
+        std::unique_ptr<MovieClip> row = file->instantiateExport(kExtraRowExport);
+        if (row == nullptr) {
+            break;
+        }
+        if (MovieClip* holder = rewardHolder(n)) {
+            holder->addChild(row.get());
+        }
+        row->setVisible(false);
+        extraRows_.push_back(std::move(row));
+    }
+}
+
+MovieClip* CompositePanel::findChild(const String& name) const {
+    for (const auto* parts : {&partsA_, &partsB_}) {
+        for (const auto& part : *parts) {
+            if (part == nullptr) {
+                continue;
+            }
+            if (MovieClip* child = part->findMovieClipByString(name)) {
+                return child;
+            }
+        }
+    }
+    MovieClip* clip = getClip();
+    return clip != nullptr ? clip->findMovieClipByString(name) : nullptr;
+}
+
+Button* CompositePanel::findButton(const String& name) const {
+    for (Button* button : createdButtons_) {
+        if (button->getName() == name) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+Button* CompositePanel::findButtonIn(const String& name, const DisplayObject* parent) const {
+    for (Button* button : createdButtons_) {
+        if (button->getName() == name && button->getParent() == parent) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+MovieClip* CompositePanel::rewardHolder(int32_t n) const {
+    return findChild(n == 1 ? String(kRewardHolderFirst) : String::format(kRewardHolderPattern, static_cast<int>(n)));
+}
+
+MovieClip* CompositePanel::partA(int32_t kind) const {
+    return kind >= 0 && kind < static_cast<int32_t>(partsA_.size()) ? partsA_[kind].get() : nullptr;
+}
+
+MovieClip* CompositePanel::partB(int32_t kind) const {
+    return kind >= 0 && kind < static_cast<int32_t>(partsB_.size()) ? partsB_[kind].get() : nullptr;
+}
+
+void CompositePanel::setPartText(const char* name, const String& text) {
+    for (const auto* parts : {&partsA_, &partsB_}) {
+        for (const auto& part : *parts) {
+            if (part != nullptr && part->findTextField(name) != nullptr) {
+                part->setTextFieldText(name, text);
+                return;
+            }
+        }
+    }
+    if (MovieClip* clip = getClip()) {
+        clip->setTextFieldText(name, text);
+    }
+}
 
 MessagePtr CompositePanel::copyCompanion(const Message* companion) {
     if (companion == nullptr) {
@@ -635,8 +812,8 @@ void CompositePanel::advanceSlide(float dt) {
     if (slotsHolder_ != nullptr) {
         slotsHolder_->setY(slotsHolder_->getY() + step);
     }
-    if (offerClip_ != nullptr) {
-        offerClip_->setY(offerClip_->getY() + step);
+    if (offerButton_ != nullptr) {
+        offerButton_->setY(offerButton_->getY() + step);
     }
 }
 
@@ -671,8 +848,8 @@ void CompositePanel::showDetailsMode() {
 
 void CompositePanel::update(float dt) {
     BattleResultPopup::update(dt);
-    if (!(dt >= 0.0f) || dt > 10.0f) {
-        dt = 0.0f; // a frame time that is not one moves nothing
+    if (!std::isfinite(dt) || dt < 0.0f) {
+        dt = 0.0f; // a frame time that is not one moves nothing; a long frame counts in full
     }
     const float f = kStageRate * dt * (speedUp_ ? kSpeedUpFactor : 1.0f);
     if (stageAnimation_ != nullptr && stageAnimation_->step(f)) {

@@ -30,7 +30,39 @@ public:
     static constexpr int32_t kEventStage = 0;
     static constexpr int32_t kRevealStage = 1;
     static constexpr int32_t kRewardStage = 3;
-    static constexpr const char* kContinueButton = "continue_button";
+    // The composition: the panel's own clip (placed so that the usable screen's top left is its origin), the
+    // ten screen-anchored parts of the layout (kind 7 and kind 4 taken from two further exports) and four
+    // parts of the second layout (kinds 7, 8, 6 and 5). Every named element is looked up across them.
+    static constexpr const char* kPanelExport = "battle_result_panel";
+    static constexpr const char* kLayoutBase = "battle_result_layout";
+    static constexpr const char* kLayoutKind7 = "battle_result_top_left";
+    static constexpr const char* kLayoutKind4 = "battle_result_corner";
+    static constexpr int32_t kSecondPartKinds[4] = {7, 8, 6, 5};
+    static constexpr const char* kSecondParts[4] = {"battle_result_side_top_left", "battle_result_side_top_right",
+                                                    "battle_result_side_right", "battle_result_side_left"};
+    static constexpr int32_t kDetailsPartKind = 8;
+    // The marked instances that become buttons of no use here: hidden and not touchable.
+    static constexpr const char* kSpareButton = "spare_btn";
+    // The page bar of the reward lines and its two page buttons.
+    static constexpr const char* kPageBar = "page_bar";
+    static constexpr const char* kPageNext = "page_next";
+    static constexpr const char* kPagePrevious = "page_previous";
+    // The children that start hidden (the result Parts show the ones their result asks for).
+    static constexpr int32_t kHiddenChildCount = 51;
+    static const char* const kHiddenChildren[kHiddenChildCount];
+    // The winner effect, the five further named children and the reward holders (1 by its own name, the
+    // others by the pattern).
+    static constexpr const char* kWinnerEffect = "winner_effect";
+    enum NamedChild : int32_t { kEventHolder, kEventProgressHolder, kValueHolder, kRowHolder, kPageText };
+    static constexpr const char* kNamedChildren[5] = {"event_holder", "event_progress_holder", "value_holder_1",
+                                                      "row_holder_1", "page_text"};
+    static constexpr const char* kRewardHolderFirst = "reward_holder";
+    static constexpr const char* kRewardHolderPattern = "reward_holder_%d";
+    // The event reward lines' extra rows (one per reward holder 1 to 3), made hidden.
+    static constexpr const char* kExtraRowExport = "battle_result_extra_row";
+    static constexpr int32_t kExtraRowCount = 3;
+    static constexpr const char* kContinueButton = "continue_btn";
+    static constexpr const char* kLeaveButtons[2] = {"leave_btn_a", "leave_btn_b"};
     static constexpr const char* kContinueKey = "TID_RESULT_CONTINUE";
     static constexpr const char* kContinueWaitKey = "TID_RESULT_CONTINUE_WAIT";
     static constexpr const char* kContinueLeaveKey = "TID_RESULT_CONTINUE_LEAVE";
@@ -51,7 +83,7 @@ public:
     static constexpr float kListUpdateDelay = 5.0f;
     // The play-again offer: its button (frame 0 ready, 1 sent) with its texts, the slots of the group
     // (frames by label) in their holder, the marker whose width re-centres two slots.
-    static constexpr const char* kOfferButton = "offer_button";
+    static constexpr const char* kOfferButton = "offer_btn";
     static constexpr const char* kOfferKey = "TID_RESULT_OFFER";
     static constexpr const char* kOfferCaptionKey = "TID_RESULT_OFFER_CAPTION";
     static constexpr const char* kOfferTimeKey = "TID_RESULT_OFFER_TIME";
@@ -64,7 +96,7 @@ public:
     static constexpr const char* kAcceptedLabel = "accepted";
     static constexpr const char* kDeclinedLabel = "declined";
     static constexpr const char* kWaitingLabel = "waiting";
-    static constexpr const char* kDetailsButton = "details_button";
+    static constexpr const char* kDetailsButton = "details_btn";
     static constexpr const char* kDetailsOnLabel = "details_on";
     static constexpr const char* kDetailsOffLabel = "details_off";
     static constexpr int32_t kSlotCount = 3;
@@ -85,6 +117,28 @@ public:
 
     // Makes the popup and shows it forced through the popup manager; false when it refused it.
     static bool create(const Message& result, const Message* companion);
+
+    // ---- the composition ----
+    // The first instance of the name (any case) in the parts of the layout in order, then the second
+    // layout's, then the panel's own clip; null when none has it.
+    MovieClip* findChild(const String& name) const;
+    MovieClip* findChild(const char* name) const { return findChild(String(name)); }
+    // The first button made from the parts with that name (and that parent).
+    Button* findButton(const String& name) const;
+    Button* findButtonIn(const String& name, const DisplayObject* parent) const;
+    MovieClip* winnerEffect() const { return findChild(kWinnerEffect); }
+    MovieClip* namedChild(NamedChild which) const { return findChild(kNamedChildren[which]); }
+    MovieClip* rewardHolder(int32_t n) const;
+    // The part of an anchor kind (0 to 9) of the layout, and of the second layout (kinds 5 to 8 only).
+    MovieClip* partA(int32_t kind) const;
+    MovieClip* partB(int32_t kind) const;
+    const std::vector<Button*>& createdButtons() const { return createdButtons_; }
+    ScalableWidget* pageBar() const { return pageBar_; }
+    Button* nextPageButton() const { return nextPageButton_; }
+    Button* previousPageButton() const { return previousPageButton_; }
+    int32_t page() const { return page_; }
+    // The extra rows of the event reward lines (none when the result shows no event).
+    const std::vector<std::unique_ptr<MovieClip>>& extraRows() const { return extraRows_; }
 
     // ---- stages ----
     int32_t stage() const { return stage_; }
@@ -234,6 +288,10 @@ public:
     bool stayOnEvent() const;
 
 private:
+    void composeParts();
+    void placeClip();
+    void hideChildren();
+    void setPartText(const char* name, const String& text);
     std::unique_ptr<ActionSequence> buildStage(int32_t s);
     std::unique_ptr<ActionSequence> buildEventProgressStage();
     std::unique_ptr<ActionSequence> buildResultReveal();
@@ -258,6 +316,15 @@ private:
     void moveSlotTo(int32_t slot, const char* label);
     bool offerRefused() const;
 
+    // The parts first: the buttons, the page bar and the rows below live in them.
+    std::vector<std::unique_ptr<MovieClip>> partsA_;
+    std::vector<std::unique_ptr<MovieClip>> partsB_;
+    std::vector<Button*> createdButtons_; // owned by the parts
+    ScalableWidget* pageBar_ = nullptr;   // owned by its parent clip
+    Button* nextPageButton_ = nullptr;
+    Button* previousPageButton_ = nullptr;
+    int32_t page_ = 0;
+    std::vector<std::unique_ptr<MovieClip>> extraRows_;
     ResultFields fields_;
     std::unique_ptr<ResultEventInfo> eventInfo_;
     std::unique_ptr<ResultOffer> offer_;
