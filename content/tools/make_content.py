@@ -3930,7 +3930,8 @@ def battle_intro_clips(clip):
                               {"id": 1669, "name": "info_box", "x": 160, "y": -140},
                               {"id": 1616, "name": "spare_btn", "x": 0, "y": 120}] +
                        [{"id": 1672, "name": name, "x": -240, "y": -180} for name in result_markers] +
-                       [{"id": 1674, "name": name, "y": -60} for name in result_holders]),
+                       [{"id": 1687 if name == "header_holder_4" else 1674, "name": name, "y": -60}
+                        for name in result_holders]),
                   clip(1677, [{"id": 1675, "name": "page_bar", "y": 40}]),
                   clip(1678, [{"id": 1616, "name": "leave_btn_a", "x": -120, "y": -40},
                               {"id": 1616, "name": "leave_btn_b", "x": 120, "y": -40},
@@ -3943,7 +3944,8 @@ def battle_intro_clips(clip):
                   clip(1683, [{"id": 1674, "name": "row_holder_%d" % n, "x": -60, "y": -120 + 40 * (n - 3)} for n in range(4, 7)]),
                   clip(1684, [{"id": 1674, "name": "event_progress_holder", "x": 60, "y": 40}]),
                   clip(1685, []),
-                  clip(1686, [{"id": 1674, "name": "row"}])]
+                  clip(1686, [{"id": 1674, "name": "row"}]),
+                  clip(1687, [{"id": 1673}, {"id": 1668, "name": "companion_name", "x": -36, "y": -8}])]  # companion header
 
     exports = [("battle_intro", 791), ("intro_portrait_", 793), ("battle_intro_sequence", 795),
                ("battle_result_popup", 1617), ("battle_result_panel", 1685),

@@ -24,7 +24,9 @@
 #include "net/CatalogueMessage.h"
 #include "net/FieldTable.h"
 #include "screens/panels/CompositePanel.h"
+#include "screens/home/HomePanelSet.h"
 #include "screens/panels/ResultFields.h"
+#include "screens/panels/ResultRewardList.h"
 #include "ui/Button.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
@@ -1210,6 +1212,138 @@ TEST_F(CompositePanelTest, ALongFrameCountsInFullAndABrokenOneNotAtAll) {
     watching.update(5.1f);
     EXPECT_TRUE(watching.continueButton()->isVisible());
     watch.clear();
+}
+
+// A companion message with the fields the popup reads: the player, its name, the kind and the members.
+constexpr Field kCompanionMemberFields[] = {fields::id("id")};
+constexpr FieldShape kCompanionMember{"CompanionMember", kCompanionMemberFields};
+constexpr Field kCompanionFields[] = {fields::id(CompositePanel::kCompanionPlayerId),
+                                      fields::text(CompositePanel::kCompanionName),
+                                      fields::varInt(CompositePanel::kCompanionKind),
+                                      fields::list(CompositePanel::kCompanionMembers, kCompanionMember, false)};
+const MessageShape kCompanionShape{29901, 1, {"Companion", kCompanionFields}};
+std::unique_ptr<CatalogueMessage> companionMessage() { return std::make_unique<CatalogueMessage>(kCompanionShape); }
+
+// In a companion battle (category 12 with a companion) the companion's name in its header becomes the extra
+// button: it opens the player actions' pop-out (panel 8021), whose press hands the companion and the battle
+// to the player-actions handler and closes the pop-out; a touch on the popup closes it too.
+TEST_F(CompositePanelTest, TheCompanionsNameOpensItsPlayerActions) {
+    struct Call {
+        LongId player;
+        std::string name;
+        int64_t a, b;
+    };
+    std::vector<Call> calls;
+    CompositePanel::playerActionsHandler() = [&calls](const LongId& player, const String& name, int64_t a, int64_t b) {
+        calls.push_back({player, name.c_str(), a, b});
+    };
+    const struct {
+        int32_t category;
+        bool companion;
+        const char* name; // null: the companion has no name field
+        bool button, handed;
+    } cases[] = {{12, true, "Mia", true, true}, {12, true, nullptr, true, false}, {0, true, "Mia", false, false},
+                 {12, false, nullptr, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "category " << c.category << " companion " << c.companion);
+        calls.clear();
+        auto result = resultOfKind(0, 0);
+        result->fields().setNumber("value20", c.category);
+        result->fields().setNumber("idA", 71);
+        result->fields().setNumber("idB", 72);
+        auto companion = companionMessage();
+        companion->fields().setId(CompositePanel::kCompanionPlayerId, LongId(3, 9));
+        if (c.name != nullptr) {
+            companion->fields().setText(CompositePanel::kCompanionName, String(c.name));
+        }
+        CompositePanel panel(*result, nullptr, c.companion ? companion.get() : nullptr);
+        ASSERT_NE(panel.panelSet(), nullptr);
+        Button* actions = panel.panelSet()->getPanel(CompositePanel::kActionsPanel);
+        ASSERT_NE(actions, nullptr);
+        ASSERT_EQ(panel.extraButton() != nullptr, c.button);
+        if (!c.button) {
+            continue;
+        }
+        EXPECT_EQ(panel.extraButton()->getParent(), panel.findChild(CompositePanel::kCompanionHeader));
+        panel.extraButton()->press();
+        EXPECT_TRUE(panel.panelSet()->isOpen());
+        actions->press();
+        EXPECT_FALSE(panel.panelSet()->isOpen());
+        ASSERT_EQ(calls.size(), c.handed ? 1u : 0u);
+        if (c.handed) {
+            EXPECT_EQ(calls[0].player, LongId(3, 9));
+            EXPECT_EQ(calls[0].name, "Mia");
+            EXPECT_EQ(calls[0].a, 71);
+            EXPECT_EQ(calls[0].b, 72);
+        }
+        panel.extraButton()->press();
+        ASSERT_TRUE(panel.panelSet()->isOpen());
+        panel.onTouchEnd(TouchEvent{});
+        EXPECT_FALSE(panel.panelSet()->isOpen()) << "a touch closes the pop-out";
+    }
+    CompositePanel::playerActionsHandler() = nullptr;
+}
+
+// The page buttons turn the reward lines' pages (0, -1, ...) as far as there are lines, and show only
+// where there is a page to turn to; the page bar shows from two pages on.
+TEST_F(CompositePanelTest, ThePageButtonsTurnAsFarAsThereAreLines) {
+    const struct {
+        int32_t kind, eventRow;
+        bool singleLine;
+        int lines;
+        int32_t perPage, pages;
+    } cases[] = {{0, -1, false, 7, 3, 3}, {0, 4, false, 3, 2, 2}, {0, 4, true, 3, 1, 3}, {3, 4, true, 3, 3, 1},
+                 {0, -1, false, 0, 3, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " lines " << c.lines);
+        auto result = resultOfKind(c.kind, 0);
+        result->fields().setNumber("value19", c.eventRow);
+        result->fields().setNumber("flag10", c.singleLine ? 1 : 0);
+        CompositePanel panel(*result, nullptr, nullptr);
+        for (int i = 0; i < c.lines; ++i) {
+            panel.rewardLines().add(std::make_unique<ResultRewardLine>(ResultRewardLine::kFirstList, i % 2 == 0));
+        }
+        EXPECT_EQ(panel.linesPerPage(), c.perPage);
+        EXPECT_EQ(panel.pageCount(), c.pages);
+        panel.refreshRewardPage();
+        EXPECT_EQ(panel.pageBar()->isVisible(), c.pages > 1);
+        EXPECT_FALSE(panel.nextPageButton()->isVisible()) << "no page after page 0";
+        EXPECT_EQ(panel.previousPageButton()->isVisible(), c.pages > 1);
+        for (int i = 0; i < 5; ++i) {
+            panel.previousPageButton()->press();
+        }
+        EXPECT_EQ(panel.page(), 1 - c.pages) << "as far back as the lines go";
+        EXPECT_FALSE(panel.previousPageButton()->isVisible());
+        panel.nextPageButton()->press();
+        panel.nextPageButton()->press();
+        panel.nextPageButton()->press();
+        EXPECT_EQ(panel.page(), std::min(0, 4 - c.pages));
+    }
+}
+
+// The lines keep the order the pages show them in: by priority, equal ones in the order they came.
+TEST(ResultRewardListTest, LinesAreOrderedByPriorityKeepingTheirComingOrder) {
+    ResultRewardList list(nullptr);
+    using L = ResultRewardLine;
+    const struct {
+        L::Source source;
+        bool complete;
+    } adds[] = {{L::kEventItem, false}, {L::kFirstList, true}, {L::kSecondList, false}, {L::kFirstList, false},
+                {L::kSecondList, false}, {L::kEventItem, true}};
+    std::vector<const L*> made;
+    for (const auto& a : adds) {
+        auto line = std::make_unique<L>(a.source, a.complete);
+        made.push_back(line.get());
+        list.add(std::move(line));
+    }
+    // Priorities 20, 110, 5, 10, 5, 120.
+    const std::vector<const L*> expected = {made[2], made[4], made[3], made[0], made[1], made[5]};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(list.line(static_cast<int32_t>(i)), expected[i]) << i;
+    }
+    EXPECT_EQ(list.line(6), nullptr);
+    EXPECT_EQ(list.completedCount(), 2);
+    EXPECT_EQ(list.incompleteCount(), 4);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "core/Log.h"
 #include "data/DataTables.h"
 #include "home/PlayerState.h"
+#include "screens/home/HomePanelSet.h"
 #include "net/CatalogueMessage.h"
 #include "net/FieldTable.h"
 #include "net/MessageManager.h"
@@ -191,6 +192,9 @@ CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapDa
     setAnimatesOpen(false); // the stages are the popup's animation
     placeClip();
     composeParts();
+    // The player actions' pop-out, on the panel's clip.
+    panelSet_ = std::make_unique<HomePanelSet>(this, getClip());
+    panelSet_->addPanel(kActionsPanel);
     setPartText("title_text", titleText());
     setPartText("arena_text", arenaText());
     String lines;
@@ -312,6 +316,7 @@ CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapDa
     }
     twoSides_ = fields_.battleKind == 4 && hasTwoSides(fields_);
     hideChildren();
+    rewardLines_ = std::make_unique<ResultRewardList>(this);
     const bool watching = listUpdateActive();
     if (watching) {
         listUpdateDelay_ = kListUpdateDelay;
@@ -493,7 +498,9 @@ MessagePtr CompositePanel::copyCompanion(const Message* companion) {
         if (copy != nullptr && copy->copyFrom(*catalogued)) {
             return MessagePtr(copy.release());
         }
-        return nullptr;
+        // A shape of its own (not in the catalogue): a message of that shape with the same fields.
+        auto own = std::make_unique<CatalogueMessage>(catalogued->shape());
+        return own->copyFrom(*catalogued) ? MessagePtr(own.release()) : nullptr;
     }
     return MessageManager::cloneMessage(*companion);
 }
@@ -617,6 +624,9 @@ std::unique_ptr<ActionSequence> CompositePanel::buildResultReveal() {
     }
     // The header: the layout's title in the header its result asks for.
     header_ = headerFor(fields_, companion_ != nullptr && fields_.category == 12);
+    if (header_ == 4) {
+        createExtraButton();
+    }
     if (MovieClip* clip = getClip(); clip != nullptr && fields_.isResult) {
         clip->setTextFieldText("title_text", revealTitle_);
     }
@@ -642,7 +652,120 @@ std::unique_ptr<ActionSequence> CompositePanel::buildRewardStage() {
     return sequence;
 }
 
-void CompositePanel::showPageBar() { ++pageBarRefreshes_; }
+void CompositePanel::showPageBar() {
+    ++pageBarRefreshes_;
+    // From two pages on the bar shows (with what it holds) and names the page; either way a page button
+    // shows only where there is a page to turn to.
+    const int32_t pages = pageCount();
+    if (pages >= 2 && pageBar_ != nullptr) {
+        pageBar_->setVisible(true);
+        if (MovieClip* bar = pageBar_->getClip()) {
+            bar->setTextFieldText("page_text", String::format(kPageTextPattern, static_cast<int>(pages + page_),
+                                                              static_cast<int>(pages)));
+        }
+    }
+    if (nextPageButton_ != nullptr) {
+        nextPageButton_->setVisible(isPageValid(page_ + 1));
+    }
+    if (previousPageButton_ != nullptr) {
+        previousPageButton_->setVisible(isPageValid(page_ - 1));
+    }
+}
+
+int32_t CompositePanel::linesPerPage() const {
+    const int32_t kind = fields_.battleKind;
+    if (kind == 3 || kind == 4 || kind == 6 || fields_.eventRowId == -1) {
+        return 3;
+    }
+    return fields_.singleLinePages ? 1 : 2;
+}
+
+int32_t CompositePanel::pageCount() const {
+    const int32_t perPage = linesPerPage();
+    const int32_t lines = rewardLines_->lineCount();
+    return std::max(1, (lines + perPage - 1) / perPage);
+}
+
+bool CompositePanel::isPageValid(int32_t page) const {
+    return page <= 0 && static_cast<int64_t>(-page) * linesPerPage() < rewardLines_->lineCount();
+}
+
+void CompositePanel::refreshRewardPage() {
+    rowBadges_.clear();
+    showPageBar();
+}
+
+void CompositePanel::turnPage(int32_t step) {
+    if (!isPageValid(page_ + step)) {
+        return;
+    }
+    page_ += step;
+    refreshRewardPage();
+}
+
+CompositePanel::PlayerActionsHandler& CompositePanel::playerActionsHandler() {
+    static PlayerActionsHandler handler;
+    return handler;
+}
+
+String CompositePanel::companionName(const Message& companion) {
+    const auto* catalogued = dynamic_cast<const CatalogueMessage*>(&companion);
+    if (catalogued == nullptr || catalogued->fields().indexOf(kCompanionName) < 0) {
+        return String();
+    }
+    return catalogued->fields().at(kCompanionName).text;
+}
+
+void CompositePanel::createExtraButton() {
+    if (extraButton_ != nullptr || companion_ == nullptr) {
+        return;
+    }
+    MovieClip* header = findChild(kCompanionHeader);
+    DisplayObject* text = header != nullptr ? header->getChildByName(kCompanionNameText) : nullptr;
+    if (text == nullptr || !text->isTextField()) {
+        return;
+    }
+    static_cast<TextField*>(text)->setText(companionName(*companion_));
+    // The button takes the name's place and shows it; its hit area is the name's.
+    auto button = std::make_unique<GameButton>();
+    Button* raw = button.get();
+    button->setName(String(kCompanionNameText));
+    std::unique_ptr<DisplayObject> former = header->replaceChild(text, std::move(button));
+    if (former == nullptr) {
+        return;
+    }
+    former->setMatrix(Matrix2x3{});
+    raw->setup(std::move(former));
+    raw->setListener(this);
+    raw->setInteractive(true);
+    extraButton_ = raw;
+}
+
+void CompositePanel::openPlayerActions() {
+    MovieClip* clip = getClip();
+    if (companion_ == nullptr || extraButton_ == nullptr || clip == nullptr) {
+        return;
+    }
+    const QuadRect bounds = extraButton_->getStageBounds();
+    float x = 0.0f;
+    float y = 0.0f;
+    clip->globalToLocal(bounds.left + kActionsPanelOffset, bounds.top, x, y);
+    panelSet_->showForEntry(LongId(), *extraButton_, false, false, x, y);
+}
+
+void CompositePanel::onActionsPanelPressed() {
+    if (companion_ != nullptr) {
+        const String name = companionName(*companion_);
+        const auto* catalogued = dynamic_cast<const CatalogueMessage*>(companion_.get());
+        if (!name.isEmpty() && catalogued != nullptr && playerActionsHandler()) {
+            const LongId id = catalogued->fields().indexOf(kCompanionPlayerId) >= 0
+                                  ? catalogued->fields().at(kCompanionPlayerId).id
+                                  : LongId();
+            playerActionsHandler()(id, name, fields_.battleIdA, fields_.battleIdB);
+        }
+    }
+    panelSet_->close();
+}
 
 void CompositePanel::addShownItem(std::unique_ptr<DisplayObject> item) {
     if (item != nullptr) {
@@ -668,6 +791,12 @@ void CompositePanel::onButtonPressed(Button& button) {
         onOfferPressed();
     } else if (&button == leaveButtonA_ || &button == leaveButtonB_) {
         leave(&button == leaveButtonA_);
+    } else if (&button == previousPageButton_ || &button == nextPageButton_) {
+        turnPage(&button == nextPageButton_ ? 1 : -1);
+    } else if (&button == extraButton_) {
+        openPlayerActions();
+    } else if (panelSet_ != nullptr && &button == panelSet_->getPanel(kActionsPanel)) {
+        onActionsPanelPressed();
     } else if (&button == detailsButton_) {
         if (isDetailsToggleAllowed()) {
             detailsMode_ = !detailsMode_;
@@ -861,6 +990,8 @@ void CompositePanel::update(float dt) {
         pendingStage_ = -1;
         setStage(next);
     }
+    rewardLines_->update(dt);
+    panelSet_->updateTransition(dt);
     offerTime_ -= dt;
     refreshOfferCountdown();
     advanceSlide(dt);
@@ -916,6 +1047,7 @@ bool CompositePanel::onTouchEnd(const TouchEvent& event) {
     if (stageAnimation_ != nullptr) {
         speedUp_ = true;
     }
+    panelSet_->close();
     return BattleResultPopup::onTouchEnd(event);
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "battle_view/hud/BattleResultPopup.h"
 #include "screens/panels/ResultFields.h"
+#include "screens/panels/ResultRewardList.h"
 #include "net/Message.h"
 #include "ui/UiActions.h"
 
@@ -22,6 +24,7 @@ namespace ql {
 
 class ActionSequence;
 class Button;
+class HomePanelSet;
 class MovieClip;
 class PlayerState;
 
@@ -137,6 +140,35 @@ public:
     Button* nextPageButton() const { return nextPageButton_; }
     Button* previousPageButton() const { return previousPageButton_; }
     int32_t page() const { return page_; }
+    // ---- the reward lines' pages ----
+    // The lines a page shows: 3 in battle kinds 3, 4 and 6 or without an event row, else 1 with
+    // single-line pages, else 2.
+    int32_t linesPerPage() const;
+    // Pages 0, -1, -2, ...: at least one, as many as the lines fill.
+    int32_t pageCount() const;
+    bool isPageValid(int32_t page) const;
+    // The shown page again: the badges of the page before go, and the page bar follows the page.
+    void refreshRewardPage();
+    static constexpr const char* kPageTextPattern = "%d/%d";
+    ResultRewardList& rewardLines() { return *rewardLines_; }
+
+    // ---- the companion's player actions ----
+    // The pop-out of panel 8021 opens at the extra button (over the companion's name in the companion
+    // header), 10 points right of its left edge; its press hands the companion's id and name and the
+    // battle's two identifiers to the player-actions handler (which opens popup 111) and closes it.
+    static constexpr int kActionsPanel = 8021;
+    static constexpr float kActionsPanelOffset = 10.0f;
+    static constexpr const char* kCompanionHeader = "header_holder_4";
+    static constexpr const char* kCompanionNameText = "companion_name";
+    static constexpr const char* kCompanionName = "name";
+    using PlayerActionsHandler =
+        std::function<void(const LongId& player, const String& name, int64_t battleA, int64_t battleB)>;
+    static PlayerActionsHandler& playerActionsHandler();
+    HomePanelSet* panelSet() const { return panelSet_.get(); }
+    Button* extraButton() const { return extraButton_; }
+    // The companion's name (empty without one).
+    static String companionName(const Message& companion);
+
     // The extra rows of the event reward lines (none when the result shows no event).
     const std::vector<std::unique_ptr<MovieClip>>& extraRows() const { return extraRows_; }
 
@@ -292,6 +324,10 @@ private:
     void placeClip();
     void hideChildren();
     void setPartText(const char* name, const String& text);
+    void createExtraButton();
+    void openPlayerActions();
+    void onActionsPanelPressed();
+    void turnPage(int32_t step);
     std::unique_ptr<ActionSequence> buildStage(int32_t s);
     std::unique_ptr<ActionSequence> buildEventProgressStage();
     std::unique_ptr<ActionSequence> buildResultReveal();
@@ -325,6 +361,9 @@ private:
     Button* previousPageButton_ = nullptr;
     int32_t page_ = 0;
     std::vector<std::unique_ptr<MovieClip>> extraRows_;
+    std::unique_ptr<HomePanelSet> panelSet_;
+    Button* extraButton_ = nullptr; // owned by the companion header
+    std::unique_ptr<ResultRewardList> rewardLines_;
     ResultFields fields_;
     std::unique_ptr<ResultEventInfo> eventInfo_;
     std::unique_ptr<ResultOffer> offer_;

@@ -94,6 +94,8 @@ ResultFields ResultFields::read(const Message& message) {
         out.offer = readResultOffer(offer.records.front());
     }
     out.unlockFlag = f.number("flag11") != 0;
+    out.battleIdA = f.number("idA");
+    out.battleIdB = f.number("idB");
     out.category = toInt(f.number("value20"));
     out.shownCount = toInt(f.number("value21"));
     if (const FieldValue& event = f.at("progress"); event.present && !event.records.empty()) {

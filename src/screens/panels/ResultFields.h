@@ -14,7 +14,7 @@
 //   value14..value18 j[0..4]; flag3..flag9 b[0..6]; value19 eventRowId; flag10 singleLinePages;
 //   idLists the play-again offer (first: state, listA: accepted ids, listB: declined ids, second: the
 //   time left in ms); flag11 unlockFlag; value20 category; value21 shownCount; progress the event record
-//   (c1..c11 its ints); value23 barLimit; flag12 c1; flag13 detailsAllowed.
+//   (c1..c11 its ints); value23 barLimit; flag12 c1; flag13 detailsAllowed; idA and idB battleIdA/B.
 // A player (players): isOwnPlayer, isOpponent, flag3 the mark flag, optionalId the player id, group's
 // groupId the group, rowsA the character rows.
 
@@ -68,6 +68,9 @@ struct ResultFields {
     int32_t barLimit = 0;
     bool c1 = false;
     bool detailsAllowed = false;
+    // The battle's two identifiers (idA, idB).
+    int64_t battleIdA = 0;
+    int64_t battleIdB = 0;
 
     // The flags by their number (b4 is b[3]); an out-of-range number is false.
     bool flagB(int n) const { return n >= 1 && n <= 7 && b[n - 1]; }
