@@ -3801,6 +3801,11 @@ text("TID_RESULT_OFFER", "Play again", "Nochmal spielen", "Rejouer")
 text("TID_RESULT_INFO_TITLE", "This battle", "Dieser Kampf", "Ce combat")
 text("TID_RESULT_INFO_COUNT", "shown", "gezeigt", "affichés")
 text("TID_RESULT_OFFER_CAPTION", "With the same group", "Mit derselben Gruppe", "Avec le même groupe")
+text("TID_RESULT_PLAYER_CONFIRM_TITLE", "<NAME>", "<NAME>", "<NAME>")
+text("TID_RESULT_PLAYER_CONFIRM_TEXT", "Confirm for <NAME> in this battle?", "Für <NAME> in diesem Kampf bestätigen?",
+     "Confirmer pour <NAME> dans ce combat ?")
+text("TID_RESULT_PLAYER_CONFIRM_OK", "Confirm", "Bestätigen", "Confirmer")
+text("TID_RESULT_PLAYER_CONFIRM_CANCEL", "Cancel", "Abbrechen", "Annuler")
 text("TID_RESULT_OFFER_TIME", "<TIME> left", "Noch <TIME>", "Encore <TIME>")
 
 
@@ -3936,8 +3941,10 @@ def battle_intro_clips(clip):
                   clip(1678, [{"id": 1616, "name": "leave_btn_a", "x": -120, "y": -40},
                               {"id": 1616, "name": "leave_btn_b", "x": 120, "y": -40},
                               {"id": 1616, "name": "continue_btn", "x": 0, "y": -100}]),
-                  clip(1679, [{"id": 1674, "name": "banner_a_%d" % n, "x": 60, "y": 30 + 30 * n} for n in range(1, 8)] +
-                       [{"id": 1674, "name": "banner_b_%d" % n, "x": 160, "y": 30 + 30 * n} for n in range(1, 8)]),
+                  clip(1679, [{"id": 1691 if n == 1 else 1674, "name": "banner_a_%d" % n, "x": 60, "y": 30 + 30 * n}
+                              for n in range(1, 8)] +
+                       [{"id": 1690 if n == 1 else 1674, "name": "banner_b_%d" % n, "x": 160, "y": 30 + 30 * n}
+                        for n in range(1, 8)]),
                   clip(1680, [{"id": 1674, "name": "value_holder_1", "x": -60, "y": -30}]),
                   clip(1681, [{"id": 1667, "name": "details_btn", "x": -100, "y": 40}]),
                   clip(1682, [{"id": 1674, "name": "row_holder_%d" % n, "x": 60, "y": -120 + 40 * n} for n in range(1, 4)]),
@@ -3945,7 +3952,15 @@ def battle_intro_clips(clip):
                   clip(1684, [{"id": 1674, "name": "event_progress_holder", "x": 60, "y": 40}]),
                   clip(1685, []),
                   clip(1686, [{"id": 1674, "name": "row"}]),
-                  clip(1687, [{"id": 1673}, {"id": 1668, "name": "companion_name", "x": -36, "y": -8}])]  # companion header
+                  clip(1687, [{"id": 1673}, {"id": 1668, "name": "companion_name", "x": -36, "y": -8}]),  # companion header
+                  # the player rows of the first banners: the model holder; of the second: the name, the level
+                  # box and the details button (labels "details" / "details_seen")
+                  clip(1688, [{"id": 1660}], frames=2, labels=["details", "details_seen"]),
+                  clip(1689, [{"id": 1668, "name": "name_text"}, {"id": 1674, "name": "level_box", "y": 20},
+                              {"id": 1688, "name": "row_details_btn", "x": 80}]),
+                  clip(1690, [{"id": 1689, "name": "player_%d" % n, "y": 50 * n} for n in (1, 2)]),
+                  clip(1692, [{"id": 1674, "name": "model_holder"}]),
+                  clip(1691, [{"id": 1692, "name": "player_%d" % n, "y": 50 * n} for n in (1, 2)])]
 
     exports = [("battle_intro", 791), ("intro_portrait_", 793), ("battle_intro_sequence", 795),
                ("battle_result_popup", 1617), ("battle_result_panel", 1685),

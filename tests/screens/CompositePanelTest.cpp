@@ -26,6 +26,8 @@
 #include "screens/panels/CompositePanel.h"
 #include "screens/home/HomePanelSet.h"
 #include "screens/panels/ResultFields.h"
+#include "screens/panels/ResultPlayerConfirmPopup.h"
+#include "screens/panels/ResultPlayerRow.h"
 #include "screens/panels/ResultRewardList.h"
 #include "ui/Button.h"
 #include "ui/MovieClip.h"
@@ -1126,8 +1128,8 @@ TEST_F(CompositePanelTest, ChildrenAndButtonsAreFoundAcrossTheParts) {
         names.emplace_back(button->getName().c_str());
         EXPECT_EQ(button->getListener(), &panel) << names.back();
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"offer_btn", "spare_btn", "leave_btn_a", "leave_btn_b",
-                                               "continue_btn", "details_btn"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"offer_btn", "spare_btn", "leave_btn_a", "leave_btn_b", "continue_btn",
+                                               "row_details_btn", "row_details_btn", "details_btn"}));
     Button* spare = panel.findButton(String(CompositePanel::kSpareButton));
     ASSERT_NE(spare, nullptr);
     EXPECT_FALSE(spare->isVisible());
@@ -1344,6 +1346,111 @@ TEST(ResultRewardListTest, LinesAreOrderedByPriorityKeepingTheirComingOrder) {
     EXPECT_EQ(list.line(6), nullptr);
     EXPECT_EQ(list.completedCount(), 2);
     EXPECT_EQ(list.incompleteCount(), 4);
+}
+
+// The player rows in the banners: another player's details button shows only in details mode (at its
+// label), the own player's never; a row past the player's characters shows nothing of it.
+TEST_F(CompositePanelTest, PlayerRowsFollowTheDetailsMode) {
+    auto result = resultOfKind(0, 0);
+    result->fields().setNumber("flag13", 1); // details allowed
+    FieldRecord& own = result->fields().at("players").records[0];
+    own.at("rowsA").ints = {1};
+    CompositePanel panel(*result, nullptr, nullptr);
+    MovieClip* first = panel.findChild("banner_a_1");
+    MovieClip* second = panel.findChild("banner_b_1");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ResultPlayer other;
+    other.characterCount = 1;
+    other.name = String("Ada");
+    ResultPlayer none; // no character
+    const ResultFields& f = panel.fields();
+    ResultPlayerRow* mine = panel.addPlayerRow(std::make_unique<ResultPlayerRow>(panel, first, second, 1, f.players[0], false, String("player_%d")));
+    ResultPlayerRow* theirs = panel.addPlayerRow(std::make_unique<ResultPlayerRow>(panel, first, second, 2, other, true, String("player_%d")));
+    ASSERT_NE(mine->detailsButton(), nullptr);
+    ASSERT_NE(theirs->detailsButton(), nullptr);
+    EXPECT_EQ(theirs->infoClip(), second->findMovieClip("player_2"));
+    EXPECT_EQ(theirs->infoClip()->findTextField(ResultPlayerRow::kNameText)->getText(), String("Ada"));
+    for (const ResultPlayerRow* row : {mine, theirs}) {
+        EXPECT_FALSE(row->detailsButton()->isVisible());
+        ASSERT_NE(row->shownBox(), nullptr);
+        EXPECT_TRUE(row->shownBox()->isVisible());
+    }
+    panel.detailsButton()->press();
+    ASSERT_TRUE(panel.detailsMode());
+    EXPECT_FALSE(mine->detailsButton()->isVisible()) << "never the own player's";
+    EXPECT_TRUE(theirs->detailsButton()->isVisible());
+    EXPECT_TRUE(theirs->detailsButton()->isInteractive());
+    EXPECT_TRUE(atLabel(theirs->detailsButton()->getOwnerClip(), ResultPlayerRow::kDetailsLabel));
+    EXPECT_FALSE(theirs->shownBox()->isVisible());
+    panel.detailsButton()->press();
+    EXPECT_FALSE(theirs->detailsButton()->isVisible());
+    EXPECT_TRUE(theirs->shownBox()->isVisible());
+
+    ResultPlayerRow empty(panel, first, second, 1, none, false, String("player_%d"));
+    EXPECT_FALSE(empty.infoClip()->isVisible());
+    EXPECT_FALSE(first->findMovieClip("player_1")->findMovieClip(ResultPlayerRow::kModelHolder)->isVisible());
+    EXPECT_EQ(empty.detailsButton(), nullptr);
+}
+
+// In details mode another player's details button opens the confirmation about the player; confirming
+// sends the player and the battle (14598) and marks the row, once: a second confirmation only closes. An
+// entry without a player id is marked without a message.
+TEST_F(CompositePanelOfferAnswerTest, TheConfirmationAboutAPlayerIsSentOncePerRow) {
+    auto result = resultOfKind(0, 0);
+    result->fields().setNumber("flag13", 1);
+    result->fields().setNumber("idA", 501);
+    result->fields().setNumber("idB", 502);
+    CompositePanel panel(*result, nullptr, nullptr);
+    PopupManager& popups = *PopupManager::findInstance();
+    const struct {
+        bool hasId;
+        int32_t sent;
+    } cases[] = {{true, 1}, {false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hasId);
+        ResultPlayer other;
+        other.characterCount = 1;
+        other.name = String("Ada");
+        other.hasPlayerId = c.hasId;
+        other.playerId = LongId(2, 44);
+        auto made = std::make_unique<ResultPlayerRow>(panel, panel.findChild("banner_a_1"), panel.findChild("banner_b_1"),
+                                                      c.hasId ? 1 : 2, other, false, String("player_%d"));
+        ResultPlayerRow* row = panel.addPlayerRow(std::move(made));
+        ASSERT_NE(row->detailsButton(), nullptr);
+        if (panel.detailsMode()) {
+            panel.detailsButton()->press();
+        }
+        row->detailsButton()->press();
+        EXPECT_EQ(panel.confirmPopup(), nullptr) << "not outside details mode";
+        panel.detailsButton()->press();
+        ASSERT_TRUE(panel.detailsMode());
+        row->detailsButton()->press();
+        ResultPlayerConfirmPopup* confirm = panel.confirmPopup();
+        ASSERT_NE(confirm, nullptr);
+        EXPECT_EQ(popups.getTopPopup(), confirm);
+        EXPECT_EQ(confirm->getPopupKind(), 147);
+        EXPECT_EQ(confirm->row(), row);
+        confirm->confirmButton()->press();
+        EXPECT_EQ(confirm->messagesSent(), c.sent);
+        EXPECT_TRUE(row->detailsSeen());
+        EXPECT_TRUE(atLabel(row->detailsButton()->getOwnerClip(), ResultPlayerRow::kDetailsSeenLabel));
+        confirm->confirmButton()->press(); // closing already: nothing more is sent
+        EXPECT_EQ(confirm->messagesSent(), c.sent);
+        for (int i = 0; i < 100 && panel.confirmPopup() != nullptr; ++i) {
+            popups.update(0.05f);
+        }
+        EXPECT_EQ(panel.confirmPopup(), nullptr) << "closed and gone";
+
+        // Opened again for the marked row: confirming sends nothing and closes.
+        row->detailsButton()->press();
+        ASSERT_NE(panel.confirmPopup(), nullptr);
+        panel.confirmPopup()->confirmButton()->press();
+        EXPECT_EQ(panel.confirmPopup()->messagesSent(), 0);
+        for (int i = 0; i < 100 && panel.confirmPopup() != nullptr; ++i) {
+            popups.update(0.05f);
+        }
+    }
 }
 
 } // namespace

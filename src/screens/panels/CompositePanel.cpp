@@ -17,6 +17,8 @@
 #include "data/DataTables.h"
 #include "home/PlayerState.h"
 #include "screens/home/HomePanelSet.h"
+#include "screens/panels/ResultPlayerConfirmPopup.h"
+#include "screens/panels/ResultPlayerRow.h"
 #include "net/CatalogueMessage.h"
 #include "net/FieldTable.h"
 #include "net/MessageManager.h"
@@ -341,7 +343,28 @@ CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapDa
     refreshTextFieldsRecursive(getClip(), false, false, false);
 }
 
-CompositePanel::~CompositePanel() = default;
+CompositePanel::~CompositePanel() {
+    // A confirmation still open about one of the rows outlives them: it only closes from here on.
+    if (confirmPopup_ != nullptr) {
+        confirmPopup_->detach();
+        confirmPopup_ = nullptr;
+    }
+}
+
+ResultPlayerRow* CompositePanel::addPlayerRow(std::unique_ptr<ResultPlayerRow> row) {
+    if (row == nullptr) {
+        return nullptr;
+    }
+    playerRows_.push_back(std::move(row));
+    playerRows_.back()->applyDetailsMode(detailsMode_);
+    return playerRows_.back().get();
+}
+
+void CompositePanel::forgetConfirmPopup(const ResultPlayerConfirmPopup* popup) {
+    if (confirmPopup_ == popup) {
+        confirmPopup_ = nullptr;
+    }
+}
 
 void CompositePanel::placeClip() {
     MovieClip* clip = getClip();
@@ -802,6 +825,8 @@ void CompositePanel::onButtonPressed(Button& button) {
             detailsMode_ = !detailsMode_;
             showDetailsMode();
         }
+    } else if (ResultPlayerRow* row = detailsMode_ ? rowOfDetailsButton(button) : nullptr) {
+        openConfirmPopup(*row);
     } else {
         BattleResultPopup::onButtonPressed(button);
     }
@@ -973,6 +998,31 @@ void CompositePanel::showDetailsMode() {
     if (detailsClip_ != nullptr) {
         detailsClip_->gotoAndStopAtLabel(detailsMode_ ? kDetailsOnLabel : kDetailsOffLabel);
     }
+    for (const auto& row : playerRows_) {
+        row->applyDetailsMode(detailsMode_);
+    }
+}
+
+ResultPlayerRow* CompositePanel::rowOfDetailsButton(const Button& button) const {
+    for (const auto& row : playerRows_) {
+        if (row->detailsButton() == &button) {
+            return row.get();
+        }
+    }
+    return nullptr;
+}
+
+void CompositePanel::openConfirmPopup(ResultPlayerRow& row) {
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr) {
+        return;
+    }
+    auto popup = std::make_unique<ResultPlayerConfirmPopup>(this, &row);
+    ResultPlayerConfirmPopup* raw = popup.get();
+    if (confirmPopup_ != nullptr) {
+        confirmPopup_->detach(); // one at a time is followed
+    }
+    confirmPopup_ = popups->showPopup(std::move(popup), true, true, true) ? raw : nullptr;
 }
 
 void CompositePanel::update(float dt) {
@@ -991,6 +1041,9 @@ void CompositePanel::update(float dt) {
         setStage(next);
     }
     rewardLines_->update(dt);
+    for (const auto& row : playerRows_) {
+        row->update(dt);
+    }
     panelSet_->updateTransition(dt);
     offerTime_ -= dt;
     refreshOfferCountdown();

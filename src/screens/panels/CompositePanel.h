@@ -25,6 +25,8 @@ namespace ql {
 class ActionSequence;
 class Button;
 class HomePanelSet;
+class ResultPlayerConfirmPopup;
+class ResultPlayerRow;
 class MovieClip;
 class PlayerState;
 
@@ -267,6 +269,12 @@ public:
     bool isDetailsToggleAllowed() const;
     void showDetailsMode();
     bool detailsMode() const { return detailsMode_; }
+    // The player rows the result layout made (kept and updated by the popup; they follow the details mode).
+    ResultPlayerRow* addPlayerRow(std::unique_ptr<ResultPlayerRow> row);
+    const std::vector<std::unique_ptr<ResultPlayerRow>>& playerRows() const { return playerRows_; }
+    // The confirmation about a row's player the popup opened last (null once it went).
+    ResultPlayerConfirmPopup* confirmPopup() const { return confirmPopup_; }
+    void forgetConfirmPopup(const ResultPlayerConfirmPopup* popup);
     Button* detailsButton() const { return detailsButton_; }
 
     // Every press of the popup's buttons: a press stops a list-update watch not yet handled, then acts by
@@ -328,6 +336,8 @@ private:
     void openPlayerActions();
     void onActionsPanelPressed();
     void turnPage(int32_t step);
+    ResultPlayerRow* rowOfDetailsButton(const Button& button) const;
+    void openConfirmPopup(ResultPlayerRow& row);
     std::unique_ptr<ActionSequence> buildStage(int32_t s);
     std::unique_ptr<ActionSequence> buildEventProgressStage();
     std::unique_ptr<ActionSequence> buildResultReveal();
@@ -364,6 +374,8 @@ private:
     std::unique_ptr<HomePanelSet> panelSet_;
     Button* extraButton_ = nullptr; // owned by the companion header
     std::unique_ptr<ResultRewardList> rewardLines_;
+    std::vector<std::unique_ptr<ResultPlayerRow>> playerRows_;
+    ResultPlayerConfirmPopup* confirmPopup_ = nullptr; // the popup manager's
     ResultFields fields_;
     std::unique_ptr<ResultEventInfo> eventInfo_;
     std::unique_ptr<ResultOffer> offer_;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <limits>
 
+#include "home/PayloadRecords.h"
 #include "net/BattleResultMessage.h"
 #include "net/CatalogueMessage.h"
+#include "net/EmbeddedHomeRecord.h"
 #include "net/FieldTable.h"
 
 namespace ql {
@@ -79,6 +81,11 @@ ResultFields ResultFields::read(const Message& message) {
         player.isOwn = p.number("isOwnPlayer") != 0;
         player.isOpponent = p.number("isOpponent") != 0;
         player.marked = p.number("flag3") != 0;
+        if (const FieldValue& identity = p.at("identity"); !identity.records.empty()) {
+            if (const NamedRowRefs* names = namedRowRefs(identity.records.front())) {
+                player.name = names->name;
+            }
+        }
         const FieldValue& id = p.at("optionalId");
         player.hasPlayerId = id.present;
         player.playerId = id.id;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/LongId.h"
+#include "core/String.h"
 
 // What the battle result popup reads of a battle result (message type 23456): the body's fields under the
 // names the popup's rules use, read once, so that the rules never index the body by its wire names. A
@@ -16,7 +17,7 @@
 //   time left in ms); flag11 unlockFlag; value20 category; value21 shownCount; progress the event record
 //   (c1..c11 its ints); value23 barLimit; flag12 c1; flag13 detailsAllowed; idA and idB battleIdA/B.
 // A player (players): isOwnPlayer, isOpponent, flag3 the mark flag, optionalId the player id, group's
-// groupId the group, rowsA the character rows.
+// groupId the group, rowsA the character rows, identity's name the name.
 
 namespace ql {
 
@@ -31,6 +32,7 @@ struct ResultPlayer {
     bool hasGroup = false;
     LongId groupId;
     int32_t characterCount = 0;
+    String name; // the player's name (identity)
 };
 
 // The play-again offer: state 0 undecided, 2 and 3 answered.
