@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -608,6 +609,22 @@ TEST_F(CompositePanelTest, AnOfferUpdateShowsEachAnswer) {
     alone.setOffer(offerOf(2, {}, {}));
     EXPECT_EQ(alone.offerPopupsOpened(), 1) << "alone: at once";
     EXPECT_FALSE(alone.offerPopupPending());
+
+    // The offer-result popup is made from (1, 1, the accepted count, the filled slots, 0) and shown forced.
+    std::vector<std::array<int32_t, 5>> made;
+    CompositePanel::offerResultPopupMaker() = [&made](int32_t a, int32_t b, int32_t accepted, int32_t placed,
+                                                      int32_t e) -> std::unique_ptr<Popup> {
+        made.push_back({a, b, accepted, placed, e});
+        return std::make_unique<Popup>(77);
+    };
+    CompositePanel pair(*groupResult(1, true), nullptr, nullptr);
+    pair.setOffer(offerOf(2, {LongId(0, 7), LongId(0, 8)}, {}));
+    pair.update(0.6f);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0], (std::array<int32_t, 5>{1, 1, 2, 2, 0}));
+    ASSERT_NE(PopupManager::findInstance()->getTopPopup(), nullptr);
+    EXPECT_EQ(PopupManager::findInstance()->getTopPopup()->getPopupKind(), 77);
+    CompositePanel::offerResultPopupMaker() = nullptr;
 }
 
 // The server's offer update (24179) reaches the open result popup through the battle's message handler; with

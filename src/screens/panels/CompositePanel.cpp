@@ -939,6 +939,19 @@ void CompositePanel::showOfferState(int32_t index, const ResultPlayer& entry, in
 void CompositePanel::openOfferPopup() {
     close();
     ++offerPopupsOpened_;
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr || !offerResultPopupMaker()) {
+        return;
+    }
+    const int32_t accepted = offer_ != nullptr ? static_cast<int32_t>(offer_->accepted.size()) : 0;
+    if (std::unique_ptr<Popup> popup = offerResultPopupMaker()(1, 1, accepted, placedCount_, 0)) {
+        popups->showPopup(std::move(popup), false, true);
+    }
+}
+
+CompositePanel::OfferResultPopupMaker& CompositePanel::offerResultPopupMaker() {
+    static OfferResultPopupMaker maker;
+    return maker;
 }
 
 void CompositePanel::refreshOfferCountdown() {

@@ -248,8 +248,12 @@ public:
     // the group (2) opens the offer popup (at once with one slot filled, else after 0.5 s); every other
     // player of the own side shows its answer in slot 0 or 2.
     void applyOffer();
-    // Closes the popup for the offer's result (the offer-result popup takes over).
+    // Closes the popup for the offer's result: the offer-result popup takes over, shown forced, made by
+    // the installed maker from (1, 1, the accepted count, the filled slots, 0); none without a maker.
     void openOfferPopup();
+    using OfferResultPopupMaker =
+        std::function<std::unique_ptr<Popup>(int32_t a, int32_t b, int32_t accepted, int32_t placed, int32_t e)>;
+    static OfferResultPopupMaker& offerResultPopupMaker();
     Button* offerButton() const { return offerButton_; }
     bool offerSent() const { return offerSent_; }
     bool offerPopupPending() const { return offerPopupPending_; }
