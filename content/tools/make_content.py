@@ -3960,14 +3960,20 @@ def battle_intro_clips(clip):
                               {"id": 1688, "name": "row_details_btn", "x": 80}]),
                   clip(1690, [{"id": 1689, "name": "player_%d" % n, "y": 50 * n} for n in (1, 2)]),
                   clip(1692, [{"id": 1674, "name": "model_holder"}]),
-                  clip(1691, [{"id": 1692, "name": "player_%d" % n, "y": 50 * n} for n in (1, 2)])]
+                  clip(1691, [{"id": 1692, "name": "player_%d" % n, "y": 50 * n} for n in (1, 2)]),
+                  # the event's sections: its progress (a centre part with the countdown, a header part) and
+                  # its reward (a top part)
+                  clip(1693, [{"id": 1668, "name": "countdown_text"}, {"id": 1674, "name": "countdown_clip", "y": 20}]),
+                  clip(1694, [{"id": 1674, "name": "event_header"}], frames=4),
+                  clip(1695, [{"id": 1674, "name": "reward_bar"}])]
 
     exports = [("battle_intro", 791), ("intro_portrait_", 793), ("battle_intro_sequence", 795),
                ("battle_result_popup", 1617), ("battle_result_panel", 1685),
                ("battle_result_layout_a0", 1676), ("battle_result_layout_a2", 1677), ("battle_result_layout_a3", 1678),
                ("battle_result_top_left", 1679), ("battle_result_corner", 1680), ("battle_result_side_top_left", 1684),
                ("battle_result_side_top_right", 1681), ("battle_result_side_right", 1682),
-               ("battle_result_side_left", 1683), ("battle_result_extra_row", 1686)] + \
+               ("battle_result_side_left", 1683), ("battle_result_extra_row", 1686),
+               ("result_event_progress_a0", 1693), ("result_event_progress_a1", 1694), ("result_event_reward_a2", 1695)] + \
               [("intro_modifier_%d" % v, 794) for v in range(1, 21) if v != 15]
     # The emote controls: the toggle (frames "unmuted" / "muted", its icon of 20 frames refilling over the
     # emote cool-down), an emote button (its icon a frame per emote) and the mute button (the same labels).

@@ -30,6 +30,7 @@
 #include "screens/panels/ResultPlayerConfirmPopup.h"
 #include "screens/panels/ResultPlayerRow.h"
 #include "screens/panels/ResultRewardList.h"
+#include "screens/panels/ResultSection.h"
 #include "ui/Button.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
@@ -1467,6 +1468,41 @@ TEST_F(CompositePanelOfferAnswerTest, TheConfirmationAboutAPlayerIsSentOncePerRo
         for (int i = 0; i < 100 && panel.confirmPopup() != nullptr; ++i) {
             popups.update(0.05f);
         }
+    }
+}
+
+// A result with an event gets the event's progress section, an event still short of its target also its
+// reward section: each with its export's parts (index = anchor kind) in a container on the popup's clip.
+TEST_F(CompositePanelTest, AnEventBringsItsSections) {
+    const struct {
+        bool event;
+        int32_t target; // the record's third int: the first two are 0
+        bool progress, reward;
+    } cases[] = {{false, 0, false, false}, {true, 0, true, false}, {true, 5, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "event " << c.event << " target " << c.target);
+        auto result = resultOfKind(0, 0);
+        if (c.event) {
+            result->fields().record("progress").setNumber("c3", c.target);
+        }
+        CompositePanel panel(*result, nullptr, nullptr);
+        ASSERT_EQ(panel.eventProgress() != nullptr, c.progress);
+        ASSERT_EQ(panel.eventReward() != nullptr, c.reward);
+        if (c.progress) {
+            ResultSection& s = *panel.eventProgress();
+            EXPECT_EQ(s.container().getParent(), panel.getClip());
+            ASSERT_NE(s.part(0), nullptr);
+            EXPECT_NE(s.part(1), nullptr);
+            EXPECT_EQ(s.part(2), nullptr);
+            EXPECT_EQ(s.part(0)->getParent(), &s.container());
+            EXPECT_EQ(s.findText(String("countdown_text")), s.part(0)->findTextField("countdown_text"));
+            EXPECT_EQ(s.findClip(String("event_header")), s.part(1)->findMovieClip("event_header"));
+            EXPECT_EQ(s.findClip(String("no_such_clip")), nullptr);
+        }
+        if (c.reward) {
+            EXPECT_NE(panel.eventReward()->part(2), nullptr);
+        }
+        panel.update(0.1f); // the sections step with the popup
     }
 }
 

@@ -194,6 +194,12 @@ CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapDa
     setAnimatesOpen(false); // the stages are the popup's animation
     placeClip();
     composeParts();
+    if (eventInfo_->hasEvent()) {
+        eventProgress_ = std::make_unique<EventProgressSection>(*this);
+    }
+    if (eventInfo_->eventIncomplete()) {
+        eventReward_ = std::make_unique<EventRewardSection>(*this);
+    }
     // The player actions' pop-out, on the panel's clip.
     panelSet_ = std::make_unique<HomePanelSet>(this, getClip());
     panelSet_->addPanel(kActionsPanel);
@@ -623,6 +629,9 @@ void CompositePanel::advanceStage(bool leaveWhenDone) {
 
 std::unique_ptr<ActionSequence> CompositePanel::buildEventProgressStage() {
     auto sequence = std::make_unique<ActionSequence>();
+    if (eventProgress_ != nullptr) {
+        eventProgress_->addShowActions(*sequence);
+    }
     // Once the event's progress has shown, the reveal follows.
     sequence->add(std::make_unique<PanelStateAction>(this, kRevealStage));
     return sequence;
@@ -1052,6 +1061,11 @@ void CompositePanel::update(float dt) {
         const int32_t next = pendingStage_;
         pendingStage_ = -1;
         setStage(next);
+    }
+    for (ResultSection* section : {eventProgress_.get(), eventReward_.get()}) {
+        if (section != nullptr) {
+            section->update(dt, f);
+        }
     }
     rewardLines_->update(dt);
     for (const auto& row : playerRows_) {

@@ -9,6 +9,7 @@
 #include "battle_view/hud/BattleResultPopup.h"
 #include "screens/panels/ResultFields.h"
 #include "screens/panels/ResultRewardList.h"
+#include "screens/panels/ResultSection.h"
 #include "net/Message.h"
 #include "ui/UiActions.h"
 
@@ -170,6 +171,33 @@ public:
     Button* extraButton() const { return extraButton_; }
     // The companion's name (empty without one).
     static String companionName(const Message& companion);
+
+    // ---- what the result layouts fill ----
+    // The event's sections: its progress with an event, its reward while it is incomplete.
+    ResultSection* eventProgress() const { return eventProgress_.get(); }
+    ResultSection* eventReward() const { return eventReward_.get(); }
+    // The two banners the result layout chose.
+    void setBanners(MovieClip* a, MovieClip* b) {
+        bannerA_ = a;
+        bannerB_ = b;
+    }
+    MovieClip* bannerA() const { return bannerA_; }
+    MovieClip* bannerB() const { return bannerB_; }
+    // Whether the header showed the event's icon (the reward stage reads it).
+    void setEventIconShown(bool shown) { eventIconShown_ = shown; }
+    bool eventIconShown() const { return eventIconShown_; }
+    // Objects the header makes and the text pairs it fills, and display objects over the popup: all kept
+    // until the popup goes.
+    void setHeaderObjects(std::unique_ptr<DisplayObject> first, std::unique_ptr<DisplayObject> second) {
+        headerObjects_[0] = std::move(first);
+        headerObjects_[1] = std::move(second);
+    }
+    std::vector<std::pair<String, String>>& headerTexts() { return headerTexts_; }
+    DisplayObject* addOverlayObject(std::unique_ptr<DisplayObject> object) {
+        overlayObjects_.push_back(std::move(object));
+        return overlayObjects_.back().get();
+    }
+    size_t overlayObjectCount() const { return overlayObjects_.size(); }
 
     // The extra rows of the event reward lines (none when the result shows no event).
     const std::vector<std::unique_ptr<MovieClip>>& extraRows() const { return extraRows_; }
@@ -379,6 +407,14 @@ private:
     Button* extraButton_ = nullptr; // owned by the companion header
     std::unique_ptr<ResultRewardList> rewardLines_;
     std::vector<std::unique_ptr<ResultPlayerRow>> playerRows_;
+    std::unique_ptr<ResultSection> eventProgress_;
+    std::unique_ptr<ResultSection> eventReward_;
+    MovieClip* bannerA_ = nullptr; // in the parts
+    MovieClip* bannerB_ = nullptr;
+    bool eventIconShown_ = false;
+    std::unique_ptr<DisplayObject> headerObjects_[2];
+    std::vector<std::pair<String, String>> headerTexts_;
+    std::vector<std::unique_ptr<DisplayObject>> overlayObjects_;
     ResultPlayerConfirmPopup* confirmPopup_ = nullptr; // the popup manager's
     ResultFields fields_;
     std::unique_ptr<ResultEventInfo> eventInfo_;
