@@ -307,6 +307,7 @@ bool Battle::loadTileMap(const TileKindSet& kinds, int32_t, int32_t mapIndex, in
     }
     const bool ok = tileMap.load(kinds, map.layout, std::vector<std::string_view>(map.layers.begin(), map.layers.end()), gameMode);
     wideArena = tileMap.width() > 21;
+    mapRuleIds = map.ruleIds; // added later by addMapRules
     return ok;
 }
 
