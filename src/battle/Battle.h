@@ -608,8 +608,10 @@ private:
     void updateRounds();
     int32_t roundWinner() const;
     // Decides the series: the side with more rounds won wins the battle (100: a draw); the battle ends at
-    // once with `endNow`, else once the last result has shown.
+    // once with `endNow`, else once the last result has shown, through forceEnd (endRoundSeries).
     void decideRoundSeries(bool endNow);
+    void endRoundSeries();
+    int32_t roundSeriesWinner = -1;
     void writeSnapshots(std::vector<BitStream>* streams, BitStream* spectatorStream, int32_t leaderIndex);
 
     std::vector<BattlePlayer*> playerPointers_;

@@ -419,7 +419,9 @@ TEST_F(TileMapTest, AChainOfBushCellsIsTracedWithoutItsEnds) {
         SCOPED_TRACE(c.name);
         load(c.text);
         std::vector<IntPoint> out;
+        resetLogCounters();
         map.traceTileChain(300 * c.startColumn + 150, 300 * c.startRow + 150, out);
+        EXPECT_EQ(getErrorCount(), 0) << "the cells beyond the border are no chain cells, not faults";
         ASSERT_EQ(out.size(), c.expected.size());
         for (size_t i = 0; i < out.size(); ++i) {
             EXPECT_EQ(out[i].x, c.expected[i].x) << i;
@@ -431,6 +433,19 @@ TEST_F(TileMapTest, AChainOfBushCellsIsTracedWithoutItsEnds) {
     std::vector<IntPoint> out;
     map.traceTileChain(150, 450, out);
     EXPECT_LE(out.size(), static_cast<size_t>(map.cellCount()));
+}
+
+TEST_F(TileMapTest, ADiscMarksTheSubTilesWithinItsRadius) {
+    const struct {
+        int32_t radius;
+        int32_t marks;
+    } cases[] = {{-100, 0}, {-1, 1}, {0, 1}, {100, 5}, {200, 13}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.radius);
+        load(openText(7, 7));
+        map.markDisc(1050, 1050, c.radius, 1);
+        EXPECT_EQ(map.avoidMarkCount(), c.marks);
+    }
 }
 
 TEST_F(TileMapTest, BreakableWallsAreCountedByTheLayoutsKindsAndLowObstaclesAreNearWithin400Units) {
