@@ -3308,7 +3308,7 @@ def startup_clip():
               {"id": 9, "rects": [[0, 0, 1024, 576, "#0b1020ff"]]},
               {"id": 10, "rects": [[-240, -150, 240, 150, "#283048ff"]]}]
     fields = [{"id": 20, "text": ""}, {"id": 21, "text": ""}, {"id": 22, "text": ""}, {"id": 23, "text": ""},
-              {"id": 24, "text": ""}, {"id": 25, "text": ""}]
+              {"id": 24, "text": ""}, {"id": 25, "text": ""}, {"id": 26, "text": ""}]
     hidden = [{"id": 7, "name": name} for name in ("dev_badge", "news_badge", "version_text")]
     timelines = [
         # a button face with its label; the toggle with its two frames
@@ -3351,10 +3351,13 @@ def startup_clip():
         {"id": 62, "frames": 1, "frameRate": 24, "children": [
             {"id": 10}, {"id": 21, "name": "label", "x": -50, "y": -120}, {"id": 25, "name": "body_text", "x": -200, "y": -80},
             {"id": 40, "name": "close_button", "y": 100}]},
+        # a timed notice: its text on a half-second clip that plays once and stops (the list restarts it)
+        {"id": 63, "frames": 12, "frameRate": 24, "children": [{"id": 26, "name": "label"}]},
     ]
     exports = [("agreement_screen", 51), ("dev_start_screen", 53), ("startup_button", 54),
                ("dev_start_button", 55), ("dev_start_icon", 56), ("startup_overlay", 57), ("account_prompt", 59),
-               ("screen_cover", 60), ("dev_first_start_popup", 61), ("dev_settings_popup", 62)]
+               ("screen_cover", 60), ("dev_first_start_popup", 61), ("dev_settings_popup", 62),
+               ("timed_notice", 63)]
     return {"shapes": shapes, "textFields": fields, "timelines": timelines,
             "exports": [{"name": name, "id": i} for name, i in exports]}
 

@@ -22,6 +22,7 @@
 #include "app/TitleMode.h"
 #include "app/DebugOptions.h"
 #include "app/DeviceReport.h"
+#include "render/ScreenMetrics.h"
 #include "app/GameInstance.h"
 #include "app/GroupedMessageList.h"
 #include "app/QLIDManager.h"
@@ -51,6 +52,7 @@
 #include "core/Time.h"
 #include "data/DataTables.h"
 #include "data/LanguageSelection.h"
+#include "data/TextTable.h"
 #include "data/rows/Table01Data.h"
 #include "files/DownloadManager.h"
 #include "data/KeychainFlags.h"
@@ -1304,8 +1306,33 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
     installLoginCallbacks(accepted.playerId != nullptr ? *accepted.playerId : LongId());
     debugLog(accepted.flagC ? "log-in accepted: the server's flag C is set" : "log-in accepted");
     // The device hooks of the accepted log-in: the hardware name cached, the log-in clock armed.
-    cachedDeviceModel();
-    ql::onLoginAccepted(accepted.serverValues[0], accepted.playerId != nullptr ? accepted.playerId->getLow() : 0);
+    {
+        const CredentialSlot& credential = loading_.getCredential(loading_.slotIndex());
+        LoginAcceptedValues values;
+        values.credentialText = String::format("%d-%d", credential.idHigh, credential.idLow);
+        if (const GameCenterFriends* gameCenter = getGameCenterFriends()) {
+            values.gameCenterText = gameCenter->currentId; // the id the server knows, taken above
+        }
+        values.value1 = accepted.value4;
+        values.value2 = accepted.value5;
+        values.value3 = accepted.value6;
+        values.messageText = textOrEmpty(accepted.text6);
+        values.accountText2 = textOrEmpty(accepted.text7);
+        values.deviceModel = cachedDeviceModel();
+        values.rowName = getCurrentLanguageName();
+        if (values.rowName.isEmpty()) {
+            values.rowName = String(device_report::kDefaultRowName);
+        }
+        if (const PendingChangeRequest* change = getPendingChangeRequest()) {
+            values.changeText = change->currentFirst;
+        }
+        values.systemVersion = systemVersionString();
+        values.fixedText = String(device_report::kLoginFixedText);
+        values.lowId = credential.idLow;
+        values.accountName = textOrEmpty(accepted.text4);
+        values.screenSizeText = screenSizeText(getScreenWidth(), getScreenHeight());
+        ql::onLoginAccepted(values);
+    }
     startContentUpdate(accepted.list1.get(), accepted.list2.get());
     if (accepted.screenRequest != 0) {
         if (GameInstance* game = GameInstance::current()) {
@@ -1479,8 +1506,9 @@ void ClientSession::onLoginRefused(Message20103& refused) {
     String text2;
     switch (reason) {
     case 8:
+        // The refusal's second text (its fifth detail text, the one code 11 shows too) names the server.
         if (game != nullptr) {
-            game->setServerText(textOrEmpty(refused.detailText4));
+            game->setServerText(textOrEmpty(refused.detailText5));
         }
         break;
     case 11:
@@ -1662,6 +1690,7 @@ void ClientSession::handOverToHome() {
     }
     if (DownloadManager* notices = DownloadManager::global()) {
         refreshLanguageNoticeSources(*notices); // the addresses of the language now current
+        notices->setAllowed(true);
         notices->startDownloads(true);
     }
     if (firstBattlePending_) {

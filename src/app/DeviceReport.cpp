@@ -374,10 +374,14 @@ String cachedDeviceModel() {
     return g_state.deviceModelCache;
 }
 
-void onLoginAccepted(int32_t serverValue, int64_t playerNumber) {
+String screenSizeText(int width, int height) { return String::format("%dx%d", width, height); }
+
+void onLoginAccepted(const LoginAcceptedValues& values) {
+    g_state.loginValues = values;
     g_state.loginHookArmed = true;
     g_state.loginClock = 0.0f;
-    g_state.serverValue = serverValue;
+    g_state.serverValue = values.value1;
+    const int64_t playerNumber = values.lowId;
     DataTable09* settings = DataTable09::getRegistered();
     if (settings == nullptr) {
         return;
@@ -387,6 +391,8 @@ void onLoginAccepted(int32_t serverValue, int64_t playerNumber) {
     g_state.sampleFlagA = a > 0 && playerNumber % a == 0;
     g_state.sampleFlagB = b > 0 && playerNumber % b == 0;
 }
+
+const LoginAcceptedValues& lastLoginValues() { return g_state.loginValues; }
 
 void advanceLoginClock(float dt) {
     if (g_state.loginHookArmed) {

@@ -119,9 +119,39 @@ bool hasDeviceQueries();
 String deviceModel();
 String cachedDeviceModel();
 
-// The log-in accepted hooks: arms the log-in clock and draws the two sample flags from the player number
-// and two settings of table 9 (a value of 0 or less leaves its flag false).
-void onLoginAccepted(int32_t serverValue, int64_t playerNumber);
+// What the accepted log-in hands to its device hooks, in the order it gives them. Only `value1` (the
+// server value) and `lowId` (the sampling number) change anything; the rest are kept for the log-in's
+// debug lines, which this build does not write (lastLoginValues shows them).
+struct LoginAcceptedValues {
+    String credentialText; // the slot credential's id, "high-low"
+    String emptyText;
+    String gameCenterText;
+    int32_t value1 = 0;
+    int32_t value2 = 0;
+    int32_t value3 = 0; // the second int the game instance took with the player id
+    String messageText;
+    String accountText2;
+    String deviceModel;
+    String rowName; // the current language row's name, or kDefaultRowName
+    String changeText; // the pending change request's text
+    String systemVersion;
+    String fixedText; // kLoginFixedText
+    int32_t lowId = 0; // the slot credential's low id
+    String accountName;
+    String screenSizeText; // "WxH", in points (a point is a pixel on the desktop)
+};
+namespace device_report {
+inline constexpr const char kDefaultRowName[] = "default";
+inline constexpr const char kLoginFixedText[] = "client";
+} // namespace device_report
+// The screen size text of the log-in hooks: the screen's width and height, "1024x576".
+String screenSizeText(int width, int height);
+
+// The log-in accepted hooks: arms the log-in clock, keeps `value1` as the server value and draws the two
+// sample flags from `lowId` and two settings of table 9 (a value of 0 or less leaves its flag false).
+void onLoginAccepted(const LoginAcceptedValues& values);
+// The values the last onLoginAccepted was given.
+const LoginAcceptedValues& lastLoginValues();
 // Per frame while armed.
 void advanceLoginClock(float dt);
 
@@ -182,6 +212,7 @@ struct DeviceReportState {
     bool loginHookArmed = false;
     bool sampleFlagA = false;
     bool sampleFlagB = false;
+    LoginAcceptedValues loginValues;
     // The device queries' kept answers.
     bool forceTouch = false;
     int8_t retinaScreen = -1; // -1: not decided yet

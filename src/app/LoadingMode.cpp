@@ -36,6 +36,9 @@
 #include "text/MarkupParser.h"
 #include "render/ScreenMetrics.h"
 #include "ui/Stage.h"
+#include "ui/ClipFile.h"
+#include "ui/MovieClip.h"
+#include "data/LanguageSettingsTexts.h"
 #include "app/FrameRate.h"
 #include "app/MaintenancePopup.h"
 #include "ui/ConnectionPopup.h"
@@ -50,18 +53,50 @@ TimedNoticeList::~TimedNoticeList() {
     display_->removeFromParent();
 }
 
+namespace {
+
+// The notice clip, when the start-up clip file is loaded and has it.
+std::unique_ptr<MovieClip> createNoticeClip() {
+    const String file(language_texts::kDefaultStartupClipFile);
+    if (!isClipFileRegistered(file)) {
+        return nullptr;
+    }
+    const ClipFile* clips = findClipFile(file);
+    if (clips == nullptr || !clips->hasExport(TimedNoticeList::kNoticeExport)) {
+        return nullptr;
+    }
+    std::unique_ptr<MovieClip> clip = createExportedClip(file, TimedNoticeList::kNoticeExport);
+    if (clip != nullptr && clip->findTextField(TimedNoticeList::kNoticeTextField) == nullptr) {
+        return nullptr;
+    }
+    return clip;
+}
+
+} // namespace
+
 bool TimedNoticeList::add(const String& text, float delay, float lifetime) {
     if (entries_.size() >= kMaxNotices) {
         return false;
     }
-    auto field = std::make_unique<TextField>();
-    field->setMultiline(true);
-    field->setAlignFlags(0x12); // centred both ways on the list's origin
-    field->setBox({-kFieldWidth / 2, -kFieldHeight / 2, kFieldWidth / 2, kFieldHeight / 2});
-    field->setText(text);
-    field->setVisible(delay <= 0.0f); // a notice waiting for its turn is not shown yet
-    display_->addChild(field.get());
-    entries_.push_back(Entry{text, delay, lifetime, std::move(field)});
+    Entry entry{text, delay, lifetime, nullptr};
+    if (std::unique_ptr<MovieClip> clip = createNoticeClip()) {
+        entry.field = clip->findTextField(kNoticeTextField);
+        entry.clip = clip.get();
+        clip->play(); // once through, from its first frame
+        entry.object = std::move(clip);
+    } else {
+        auto field = std::make_unique<TextField>();
+        entry.field = field.get();
+        entry.object = std::move(field);
+    }
+    TextField& field = *entry.field;
+    field.setMultiline(true);
+    field.setAlignFlags(0x12); // centred both ways on the list's origin
+    field.setBox({-kFieldWidth / 2, -kFieldHeight / 2, kFieldWidth / 2, kFieldHeight / 2});
+    field.setText(text);
+    entry.object->setVisible(delay <= 0.0f); // a notice waiting for its turn is not shown yet
+    display_->addChild(entry.object.get());
+    entries_.push_back(std::move(entry));
     return true;
 }
 
@@ -73,6 +108,9 @@ void TimedNoticeList::update(float dt) {
             return; // the ones after it wait for it
         }
         e.object->setVisible(true);
+        if (e.clip != nullptr && e.clip->getPlayState() == MovieClip::kStopped) {
+            e.clip->play(); // a shown notice's clip plays on for as long as the notice lives
+        }
         e.lifetime -= dt;
         if (e.lifetime < 0.0f) {
             entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i)); // the field leaves the display
@@ -280,29 +318,53 @@ void LoadingMode::enter() {
                                     file.c_str()));
         }
     }
-    // The start-up files (and the first notice, over the screen just made) before the data tables.
+    // The start-up files (and the first notice, over the screen just made); the data files load from here
+    // on, a little of them each frame (loadStep), and the tables are made of them once all are in.
     beginStartupLoads();
-    // A restart has unloaded the data tables: they load again now, after the start-up files. With the
-    // tables the language is chosen and its texts loaded, before anything of the loading is looked up.
-    // The files of the data batch make the tables; without a data loader (or when its files do not make
-    // them) the session loads the data set.
-    const bool dataLoaded = finishDataBatch() || session_ == nullptr || session_->ensureDataLoaded();
-    if (dataLoaded) {
-        selectLanguageRow();
-        // The button sounds from the rows of the tables now loaded (a restart may bring other rows).
-        selectButtonSoundRows();
+    // With the tables there already (the client loaded its data before the first loading) the session
+    // connects now; after a restart that unloaded them it connects once they are made again.
+    if (DataTables::isReady()) {
+        connectWhenIdle();
     }
-    if (!dataLoaded) {
+}
+
+void LoadingMode::connectWhenIdle() {
+    // A start, or a restart that has reset the state: the session connects, with the data it sends in.
+    if (session_ == nullptr || session_->hasFailed()) {
         return;
     }
-    // A restart enters the loading mode again with the state reset: it connects again.
-    if (session_ != nullptr) {
-        const int state = session_->loading().state;
-        if (state == LoadingState::kNothingStarted || state == LoadingState::kRestarting ||
-            state == LoadingState::kDropped) {
-            connectStarted_ = session_->connect();
+    const int state = session_->loading().state;
+    if (state == LoadingState::kNothingStarted || state == LoadingState::kRestarting ||
+        state == LoadingState::kDropped) {
+        connectStarted_ = session_->connect();
+    }
+}
+
+bool LoadingMode::finishBaseLoads() {
+    if (session_ != nullptr && session_->hasFailed()) {
+        return false;
+    }
+    // The files of the data batch make the tables; without a data loader (or when its files do not make
+    // them) the session loads the data set.
+    if (!finishDataBatch() && session_ != nullptr && !session_->ensureDataLoaded()) {
+        return false;
+    }
+    // With the tables the language is chosen and its texts loaded, before anything of the loading (its
+    // popups, the connection's notices) is looked up.
+    selectLanguageRow();
+    // The button sounds from the rows of the tables now loaded (a restart may bring other rows).
+    selectButtonSoundRows();
+    // The two lazily built panels make their display parts now that the tables are there.
+    for (LazyPanel* panel : {getLazyPanelA(), getLazyPanelB()}) {
+        if (panel != nullptr) {
+            panel->buildDisplayParts();
         }
     }
+    applyTable9Palette(); // the screens' colours as the settings give them
+    FrameRate::instance().setPreset(2, 120.0); // battles run at 120 frames per second
+    phase_ = kScreenShown;
+    connectWhenIdle();
+    return true;
 }
 
 float loadingProgressFor(const LoadingProgressInputs& in) {
@@ -710,22 +772,11 @@ void LoadingMode::loadStep(float dt) {
     } else {
         stepScreen(dt);
     }
-    // Loads the loading screen and its requests started finish here, at most 100 ms of them a frame.
+    // Loads the loading screen and its requests started finish here, at most 100 ms of them a frame; the
+    // base loads are in when none of the data batch's is pending any more.
     const bool loadsDone = pumpLoadingTimed();
     if (phase_ == 1 && loadsDone && (dataBatch_ == nullptr || dataBatch_->countPending() == 0)) {
-        // The base loads are in: the tables from their files unless they are there already.
-        if (finishDataBatch()) {
-            selectLanguageRow(); // their language's texts
-        }
-        // The two lazily built panels make their display parts now that the tables are there.
-        for (LazyPanel* panel : {getLazyPanelA(), getLazyPanelB()}) {
-            if (panel != nullptr) {
-                panel->buildDisplayParts();
-            }
-        }
-        applyTable9Palette(); // the screens' colours as the settings give them
-        FrameRate::instance().setPreset(2, 120.0); // battles run at 120 frames per second
-        phase_ = kScreenShown;
+        finishBaseLoads();
     }
 }
 

@@ -48,6 +48,8 @@ int applyTable9Palette();
 // The timed notices over the loading screen: each waits for the ones before it, then lives its time. Every
 // notice is a centred text field on the list's display, shown from its turn on and faded out over its
 // last second; it leaves the display (and is deleted) when its time is over.
+class MovieClip;
+
 class TimedNoticeList {
 public:
     static constexpr float kLifetime = 4.0f;
@@ -60,6 +62,11 @@ public:
     TimedNoticeList(const TimedNoticeList&) = delete;
     TimedNoticeList& operator=(const TimedNoticeList&) = delete;
 
+    // The notice clip of the start-up clip file; a notice is a plain text field while that file is not
+    // loaded.
+    static constexpr const char kNoticeExport[] = "timed_notice";
+    static constexpr const char kNoticeTextField[] = "label";
+
     // False (and nothing added) when the list is full.
     bool add(const String& text, float delay, float lifetime = kLifetime);
     void update(float dt);
@@ -67,8 +74,11 @@ public:
     const String& textAt(size_t i) const { return entries_[i].text; }
     // 1 while showing, fading to 0 in the last second; 0 while waiting.
     float alphaAt(size_t i) const;
-    // The notice's text field on the display.
-    const TextField& objectAt(size_t i) const { return *entries_[i].object; }
+    // The notice on the display (its clip, or its text field), its text field and its clip (null for a
+    // plain text field).
+    const DisplayObject& objectAt(size_t i) const { return *entries_[i].object; }
+    const TextField& fieldAt(size_t i) const { return *entries_[i].field; }
+    MovieClip* clipAt(size_t i) const { return entries_[i].clip; }
     // What the list shows; its owner puts it where the notices belong.
     Sprite& display() { return *display_; }
     const Sprite& display() const { return *display_; }
@@ -78,7 +88,9 @@ private:
         String text;
         float delay;
         float lifetime;
-        std::unique_ptr<TextField> object;
+        std::unique_ptr<DisplayObject> object;
+        TextField* field = nullptr;
+        MovieClip* clip = nullptr; // the object, when it is a clip
     };
     std::unique_ptr<Sprite> display_; // declared first: the fields go before it
     std::vector<Entry> entries_;
@@ -188,6 +200,11 @@ public:
     // Completes the data batch and, when the tables are not ready, makes them from its files through the
     // global data loader. Whether the tables are ready afterwards.
     bool finishDataBatch();
+    // The base loads are in: the tables, the language and what depends on them, phase 2, and the
+    // connection when the session has none yet (enter connects when the tables were there already). False (phase 1 kept) when the data does not load.
+    bool finishBaseLoads();
+    // The session connects when it has no connection yet (nothing started, restarting or dropped).
+    void connectWhenIdle();
 
     bool connectStarted() const { return connectStarted_; }
     const LoadingScreen* screen() const { return screen_.get(); }

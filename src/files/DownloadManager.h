@@ -176,6 +176,9 @@ public:
     // names a page (with auto-open set), loads it into the hidden web view, once.
     void update();
     bool isStarted() const { return started_; }
+    // Allowed once the loading is over and the game hands over to the mode after it (false before).
+    void setAllowed(bool allowed) { allowed_ = allowed; }
+    bool isAllowed() const { return allowed_; }
 
     unsigned getUnseenCount(int index) const;
     int getLevel(int index) const;
@@ -220,6 +223,7 @@ private:
     String pageOverride_;
     std::unique_ptr<WebView> webView_;
     bool started_ = false;
+    bool allowed_ = false;
     bool hasError_ = false;
     bool autoOpen_ = true;
     bool firstPageOpened_ = false;

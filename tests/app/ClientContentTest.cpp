@@ -282,8 +282,8 @@ TEST_F(ClientContentTest, AManifestThatIsMissingBrokenOrUnchangedDownloadsNothin
 namespace ql {
 namespace {
 
-// The loading mode hands over to the home once the log-in and the content are in: the notices are fetched
-// then (forced), so the home has them.
+// The loading mode hands over to the home once the log-in and the content are in: the manager is allowed
+// and the notices are fetched then (forced), so the home has them.
 TEST_F(ClientContentTest, TheHandOverToTheHomeFetchesTheNotices) {
     fixture.server.serveFile("/notices/notices.json", "{}");
     NoticeSources sources;
@@ -297,8 +297,10 @@ TEST_F(ClientContentTest, TheHandOverToTheHomeFetchesTheNotices) {
     {
         Client c(port, peer);
         EXPECT_FALSE(DownloadManager::global()->isStarted());
+        EXPECT_FALSE(DownloadManager::global()->isAllowed());
         ASSERT_TRUE(c.runUntil([&] { return c.inHome(); }, 400)) << c.session->failureText().c_str();
         EXPECT_TRUE(DownloadManager::global()->isStarted());
+        EXPECT_TRUE(DownloadManager::global()->isAllowed()) << "the hand-over marks the manager allowed";
         ASSERT_TRUE(test::pumpUntil([] { DownloadManager::global()->update(); },
                                     [&] { return fixture.server.requestCount("/notices/notices.json") > 0; }));
     }

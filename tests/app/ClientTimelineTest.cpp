@@ -1,5 +1,7 @@
 // The client's way from start-up to the home against the local game server on 127.0.0.1: every step is a
 // predicate with a frame cap, so a fault ends the test in bounded time.
+#include "app/DeviceReport.h"
+#include "render/ScreenMetrics.h"
 #include "app/ClientSession.h"
 #include "app/GameQLIDManager.h"
 #include "app/KakaoBridge.h"
@@ -1083,6 +1085,12 @@ TEST_F(ClientTimelineTest, TheAcceptedLogInHandsItsTextsValuesAndScreenRequestOn
             accepted.accountData = std::make_unique<CompressedString>(data);
             accepted.screenRequest = 3;
             accepted.flagB = false;
+            accepted.value4 = 41;
+            accepted.value5 = 42;
+            accepted.value6 = 43;
+            accepted.text6 = std::make_unique<String>("text-6");
+            accepted.text7 = std::make_unique<String>("text-7");
+            accepted.text4 = std::make_unique<String>("peer-name");
         });
         const int port = peer.start();
         ASSERT_GT(port, 0);
@@ -1103,6 +1111,27 @@ TEST_F(ClientTimelineTest, TheAcceptedLogInHandsItsTextsValuesAndScreenRequestOn
         EXPECT_EQ(getKakaoBridge()->serverFlag, serviceOn);
         EXPECT_EQ(t.game.systemAlert().kind, 26);
         EXPECT_EQ(t.game.systemAlert().index, 3);
+        // The device hooks get the log-in's values in their order: the first int is the server value,
+        // the credential's low id the sampling number.
+        const LoginAcceptedValues& hooks = lastLoginValues();
+        const CredentialSlot& slot = t.session->loading().getCredential(t.session->loading().slotIndex());
+        ASSERT_TRUE(slot.valid);
+        EXPECT_EQ(hooks.credentialText, String::format("%d-%d", slot.idHigh, slot.idLow));
+        EXPECT_TRUE(hooks.emptyText.isEmpty());
+        EXPECT_STREQ(hooks.gameCenterText.c_str(), "G:peer-player");
+        EXPECT_EQ(hooks.value1, 41);
+        EXPECT_EQ(hooks.value2, 42);
+        EXPECT_EQ(hooks.value3, 43);
+        EXPECT_EQ(deviceReportState().serverValue, 41);
+        EXPECT_STREQ(hooks.messageText.c_str(), "text-6");
+        EXPECT_STREQ(hooks.accountText2.c_str(), "text-7");
+        EXPECT_EQ(hooks.deviceModel, cachedDeviceModel());
+        EXPECT_FALSE(hooks.rowName.isEmpty());
+        EXPECT_EQ(hooks.systemVersion, systemVersionString());
+        EXPECT_STREQ(hooks.fixedText.c_str(), device_report::kLoginFixedText);
+        EXPECT_EQ(hooks.lowId, slot.idLow);
+        EXPECT_STREQ(hooks.accountName.c_str(), "peer-name");
+        EXPECT_EQ(hooks.screenSizeText, String::format("%dx%d", getScreenWidth(), getScreenHeight()));
         setQLIDManager(nullptr);
         // The peer encodes its home data from the process's data tables: it stops before the game
         // unloads them.

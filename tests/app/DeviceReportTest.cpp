@@ -163,7 +163,10 @@ TEST(DeviceReportTest, TheLoginHookArmsTheClockAndCachesTheModel) {
     EXPECT_EQ(deviceReportState().loginClock, 0.0f); // not armed yet
     const String model = cachedDeviceModel();
     EXPECT_EQ(deviceReportState().deviceModelCache, model);
-    onLoginAccepted(17, 4241);
+    LoginAcceptedValues values;
+    values.value1 = 17;
+    values.lowId = 4241;
+    onLoginAccepted(values);
     EXPECT_TRUE(deviceReportState().loginHookArmed);
     EXPECT_EQ(deviceReportState().serverValue, 17);
     // Without table 9 neither sample flag is drawn.

@@ -6,6 +6,12 @@
 
 #include "app/GameInstance.h"
 #include "app/LoadingMode.h"
+#include "TestSupport.h"
+#include "data/LanguageSettingsTexts.h"
+#include "data/ResourceRegistry.h"
+#include "files/VirtualFileSystem.h"
+#include "ui/ClipFile.h"
+#include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
 
@@ -18,7 +24,8 @@ TEST(TimedNoticeList, NoticesShowInTurnFadeOutAndLeaveTheDisplay) {
     ASSERT_TRUE(list.add(String("second"), 0.5f, 1.5f));
     ASSERT_EQ(list.display().getNumChildren(), 2);
     EXPECT_EQ(&list.objectAt(0), list.display().getChildAt(0));
-    EXPECT_EQ(list.objectAt(0).getText(), String("first"));
+    EXPECT_EQ(list.fieldAt(0).getText(), String("first"));
+    EXPECT_EQ(list.clipAt(0), nullptr) << "without the start-up clip file a notice is its text field";
     EXPECT_TRUE(list.objectAt(0).isVisible());
     EXPECT_FALSE(list.objectAt(1).isVisible()) << "the second waits for its turn";
 
@@ -54,6 +61,35 @@ TEST(TimedNoticeList, NoticesShowInTurnFadeOutAndLeaveTheDisplay) {
             }
         }
     }
+}
+
+// With the start-up clip file loaded, each notice is its clip with the text on it; a shown notice's clip
+// that has played to its end starts again, one still waiting for its turn is left stopped.
+TEST(TimedNoticeList, AShownNoticesClipStartsAgainOnceItHasStopped) {
+    registerClipFileKind();
+    VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+    const std::string path = language_texts::kDefaultStartupClipFile;
+    ASSERT_TRUE(loadResourceFileNow(path));
+    {
+        TimedNoticeList list;
+        ASSERT_TRUE(list.add(String("shown"), 0.0f, 3.0f));
+        ASSERT_TRUE(list.add(String("waiting"), 1.0f, 3.0f));
+        for (size_t i = 0; i < 2; ++i) {
+            MovieClip* clip = list.clipAt(i);
+            ASSERT_NE(clip, nullptr);
+            EXPECT_EQ(&list.objectAt(i), clip);
+            EXPECT_EQ(&list.fieldAt(i), clip->findTextField(TimedNoticeList::kNoticeTextField));
+            EXPECT_NE(clip->getPlayState(), MovieClip::kStopped) << "a new notice's clip plays";
+            clip->stop();
+        }
+        EXPECT_EQ(list.fieldAt(0).getText(), String("shown"));
+        list.update(0.1f);
+        EXPECT_NE(list.clipAt(0)->getPlayState(), MovieClip::kStopped);
+        EXPECT_EQ(list.clipAt(1)->getPlayState(), MovieClip::kStopped) << "its delay has not run out";
+        list.update(1.0f);
+        EXPECT_NE(list.clipAt(1)->getPlayState(), MovieClip::kStopped);
+    }
+    unloadResource(path);
 }
 
 TEST(TimedNoticeList, AFullListTakesNoMoreFields) {

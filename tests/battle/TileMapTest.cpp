@@ -435,6 +435,23 @@ TEST_F(TileMapTest, AChainOfBushCellsIsTracedWithoutItsEnds) {
     EXPECT_LE(out.size(), static_cast<size_t>(map.cellCount()));
 }
 
+// The client's copy of an online arena: every decode replaces the blocking rectangles, and one compaction a
+// shown snapshot keeps their avoid marks to what the last rectangles marked.
+TEST_F(TileMapTest, ReplacedBlockingRectanglesKeepTheirMarksBoundedWithACompactionASnapshot) {
+    load(openText(7, 7));
+    int32_t most = 0;
+    for (int snapshot = 0; snapshot < 50; ++snapshot) {
+        for (int decode = 0; decode < 3; ++decode) {
+            map.clearBlockRects();
+            map.addBlockRect(3, 3, 6, 6); // nine sub-tiles
+        }
+        map.compactMarks();
+        most = std::max(most, map.avoidMarkCount());
+    }
+    EXPECT_LE(most, 2 * 3 * 9);
+    EXPECT_EQ(map.blockRects().size(), 2u);
+}
+
 TEST_F(TileMapTest, ADiscMarksTheSubTilesWithinItsRadius) {
     const struct {
         int32_t radius;

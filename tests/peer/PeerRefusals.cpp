@@ -49,7 +49,13 @@ constexpr PeerRefusal kRefusals[] = {
      }},
     {"choice-without-text", [](Message20103& r) { r.setErrorCode(7); r.entryList = textList({"north"}); }},
     // 8: the account's server.
-    {"server-text", [](Message20103& r) { r.setErrorCode(8); r.detailText4 = text(kPeerServerText); }},
+    // (The fourth text, which the refusal does not read, carries another text.)
+    {"server-text",
+     [](Message20103& r) {
+         r.setErrorCode(8);
+         r.detailText4 = text("not the server");
+         r.detailText5 = text(kPeerServerText);
+     }},
     // 9: log in on another host: the peer's own, or one named by a text that is no address.
     {"redirect", [](Message20103& r) { r.setErrorCode(9); r.setReasonText(text(kPeerRedirectHost)); }},
     {"redirect-nowhere", [](Message20103& r) { r.setErrorCode(9); }},

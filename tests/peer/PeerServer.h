@@ -321,7 +321,7 @@ constexpr const char* kPeerMessageListSenders = "AABA";
 //   choice               7: kPeerChoiceText, entries north and south, third text west
 //   choice-one-entry     7: an empty list, third text west, reload flag clear
 //   choice-without-text  7: entry north, no first text
-//   server-text          8: fourth text kPeerServerText
+//   server-text          8: fifth text kPeerServerText (the fourth another)
 //   redirect             9: to the host kPeerRedirectHost (the peer's own)   redirect-nowhere  9: the reason text
 //   maintenance-alert    10: 60 s, value B set, value C clear
 //   ban, ban-flag-clear  11: fifth text kPeerBanText, with flag A and the identity / neither
