@@ -3816,6 +3816,11 @@ text("TID_RESULT_OFFER", "Play again", "Nochmal spielen", "Rejouer")
 text("TID_RESULT_INFO_TITLE", "This battle", "Dieser Kampf", "Ce combat")
 text("TID_RESULT_INFO_COUNT", "shown", "gezeigt", "affichés")
 text("TID_RESULT_OFFER_CAPTION", "With the same group", "Mit derselben Gruppe", "Avec le même groupe")
+text("TID_RESULT_PLAYER_CONFIRM_TITLE", "<NAME>", "<NAME>", "<NAME>")
+text("TID_RESULT_PLAYER_CONFIRM_TEXT", "Confirm for <NAME> in this battle?", "Für <NAME> in diesem Kampf bestätigen?",
+     "Confirmer pour <NAME> dans ce combat ?")
+text("TID_RESULT_PLAYER_CONFIRM_OK", "Confirm", "Bestätigen", "Confirmer")
+text("TID_RESULT_PLAYER_CONFIRM_CANCEL", "Cancel", "Abbrechen", "Annuler")
 text("TID_RESULT_OFFER_TIME", "<TIME> left", "Noch <TIME>", "Encore <TIME>")
 
 
@@ -3925,9 +3930,65 @@ def battle_intro_clips(clip):
                               {"id": 1665, "name": "slots_holder", "x": 0, "y": -40},
                               {"id": 1669, "name": "info_box", "x": 160, "y": -140}] +
                        [{"id": 1672, "name": name, "x": -240, "y": -180} for name in result_markers])]
+    # The composed result panel (battle_result_panel, its own clip empty): ten screen-anchored parts of
+    # battle_result_layout (kind 0 the centre with the back, texts, offer, slots, info box, markers, the
+    # header and reward holders and the winner effect; kind 2 the page bar; kind 3 the continue and leave
+    # buttons), kind 7 replaced by battle_result_top_left (the banner holders) and kind 4 by
+    # battle_result_corner, and the second export's kinds 7, 8, 6 and 5 (the details toggle in kind 8).
+    # Instances named with "btn" become buttons; spare_btn is hidden. Ids 1673..1689.
+    result_holders = ["header_holder_%d" % n for n in range(1, 8)] + ["reward_holder", "reward_holder_2", "reward_holder_3"] + \
+                     ["winner_effect", "event_holder"]
+    shapes += [{"id": 1673, "rects": [[-40, -10, 40, 10, "#ffffff20"]]}]          # holder / page button face
+    timelines += [clip(1674, [{"id": 1673}]),
+                  clip(1675, [{"id": 1674, "name": "page_previous", "x": -80}, {"id": 1674, "name": "page_next", "x": 80},
+                              {"id": 1668, "name": "page_text", "x": -20}]),
+                  clip(1676, [{"id": 1610}, {"id": 1612, "name": "title_text", "x": -120, "y": -180},
+                              {"id": 1613, "name": "arena_text", "x": -120, "y": -140},
+                              {"id": 1614, "name": "players_text", "x": -260, "y": -100},
+                              {"id": 1661, "name": "offer_btn", "x": 0, "y": 40},
+                              {"id": 1665, "name": "slots_holder", "x": 0, "y": -40},
+                              {"id": 1669, "name": "info_box", "x": 160, "y": -140},
+                              {"id": 1616, "name": "spare_btn", "x": 0, "y": 120}] +
+                       [{"id": 1672, "name": name, "x": -240, "y": -180} for name in result_markers] +
+                       [{"id": 1687 if name == "header_holder_4" else 1674, "name": name, "y": -60}
+                        for name in result_holders]),
+                  clip(1677, [{"id": 1675, "name": "page_bar", "y": 40}]),
+                  clip(1678, [{"id": 1616, "name": "leave_btn_a", "x": -120, "y": -40},
+                              {"id": 1616, "name": "leave_btn_b", "x": 120, "y": -40},
+                              {"id": 1616, "name": "continue_btn", "x": 0, "y": -100}]),
+                  clip(1679, [{"id": 1691 if n == 1 else 1674, "name": "banner_a_%d" % n, "x": 60, "y": 30 + 30 * n}
+                              for n in range(1, 8)] +
+                       [{"id": 1690 if n == 1 else 1674, "name": "banner_b_%d" % n, "x": 160, "y": 30 + 30 * n}
+                        for n in range(1, 8)]),
+                  clip(1680, [{"id": 1674, "name": "value_holder_1", "x": -60, "y": -30}]),
+                  clip(1681, [{"id": 1667, "name": "details_btn", "x": -100, "y": 40}]),
+                  clip(1682, [{"id": 1674, "name": "row_holder_%d" % n, "x": 60, "y": -120 + 40 * n} for n in range(1, 4)]),
+                  clip(1683, [{"id": 1674, "name": "row_holder_%d" % n, "x": -60, "y": -120 + 40 * (n - 3)} for n in range(4, 7)]),
+                  clip(1684, [{"id": 1674, "name": "event_progress_holder", "x": 60, "y": 40}]),
+                  clip(1685, []),
+                  clip(1686, [{"id": 1674, "name": "row"}]),
+                  clip(1687, [{"id": 1673}, {"id": 1668, "name": "companion_name", "x": -36, "y": -8}]),  # companion header
+                  # the player rows of the first banners: the model holder; of the second: the name, the level
+                  # box and the details button (labels "details" / "details_seen")
+                  clip(1688, [{"id": 1660}], frames=2, labels=["details", "details_seen"]),
+                  clip(1689, [{"id": 1668, "name": "name_text"}, {"id": 1674, "name": "level_box", "y": 20},
+                              {"id": 1688, "name": "row_details_btn", "x": 80}]),
+                  clip(1690, [{"id": 1689, "name": "player_%d" % n, "y": 50 * n} for n in (1, 2)]),
+                  clip(1692, [{"id": 1674, "name": "model_holder"}]),
+                  clip(1691, [{"id": 1692, "name": "player_%d" % n, "y": 50 * n} for n in (1, 2)]),
+                  # the event's sections: its progress (a centre part with the countdown, a header part) and
+                  # its reward (a top part)
+                  clip(1693, [{"id": 1668, "name": "countdown_text"}, {"id": 1674, "name": "countdown_clip", "y": 20}]),
+                  clip(1694, [{"id": 1674, "name": "event_header"}], frames=4),
+                  clip(1695, [{"id": 1674, "name": "reward_bar"}])]
 
     exports = [("battle_intro", 791), ("intro_portrait_", 793), ("battle_intro_sequence", 795),
-               ("battle_result_popup", 1617)] + \
+               ("battle_result_popup", 1617), ("battle_result_panel", 1685),
+               ("battle_result_layout_a0", 1676), ("battle_result_layout_a2", 1677), ("battle_result_layout_a3", 1678),
+               ("battle_result_top_left", 1679), ("battle_result_corner", 1680), ("battle_result_side_top_left", 1684),
+               ("battle_result_side_top_right", 1681), ("battle_result_side_right", 1682),
+               ("battle_result_side_left", 1683), ("battle_result_extra_row", 1686),
+               ("result_event_progress_a0", 1693), ("result_event_progress_a1", 1694), ("result_event_reward_a2", 1695)] + \
               [("intro_modifier_%d" % v, 794) for v in range(1, 21) if v != 15]
     # The emote controls: the toggle (frames "unmuted" / "muted", its icon of 20 frames refilling over the
     # emote cool-down), an emote button (its icon a frame per emote) and the mute button (the same labels).

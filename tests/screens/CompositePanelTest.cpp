@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +25,12 @@
 #include "net/CatalogueMessage.h"
 #include "net/FieldTable.h"
 #include "screens/panels/CompositePanel.h"
+#include "screens/home/HomePanelSet.h"
 #include "screens/panels/ResultFields.h"
+#include "screens/panels/ResultPlayerConfirmPopup.h"
+#include "screens/panels/ResultPlayerRow.h"
+#include "screens/panels/ResultRewardList.h"
+#include "screens/panels/ResultSection.h"
 #include "ui/Button.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
@@ -602,6 +610,22 @@ TEST_F(CompositePanelTest, AnOfferUpdateShowsEachAnswer) {
     alone.setOffer(offerOf(2, {}, {}));
     EXPECT_EQ(alone.offerPopupsOpened(), 1) << "alone: at once";
     EXPECT_FALSE(alone.offerPopupPending());
+
+    // The offer-result popup is made from (1, 1, the accepted count, the filled slots, 0) and shown forced.
+    std::vector<std::array<int32_t, 5>> made;
+    CompositePanel::offerResultPopupMaker() = [&made](int32_t a, int32_t b, int32_t accepted, int32_t placed,
+                                                      int32_t e) -> std::unique_ptr<Popup> {
+        made.push_back({a, b, accepted, placed, e});
+        return std::make_unique<Popup>(77);
+    };
+    CompositePanel pair(*groupResult(1, true), nullptr, nullptr);
+    pair.setOffer(offerOf(2, {LongId(0, 7), LongId(0, 8)}, {}));
+    pair.update(0.6f);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0], (std::array<int32_t, 5>{1, 1, 2, 2, 0}));
+    ASSERT_NE(PopupManager::findInstance()->getTopPopup(), nullptr);
+    EXPECT_EQ(PopupManager::findInstance()->getTopPopup()->getPopupKind(), 77);
+    CompositePanel::offerResultPopupMaker() = nullptr;
 }
 
 // The server's offer update (24179) reaches the open result popup through the battle's message handler; with
@@ -841,8 +865,8 @@ TEST_F(CompositePanelTest, ContinueInTheEventStageRunsThroughTheReveal) {
     EXPECT_FALSE(panel.hasLeft());
 }
 
-// Both ways of showing the popup (the battle's end rule and create) put it up forced where its clip stands,
-// not centred; once the popup manager lets it go, the battle screen's pointer to it is cleared.
+// Both ways of showing the popup (the battle's end rule and create) put it up forced where it stands, not
+// centred by the manager; once the popup manager lets it go, the battle screen's pointer to it is cleared.
 TEST_F(CompositePanelTest, TheBattleShowsThePopupAsCreateDoesAndForgetsItOnceItGoes) {
     BattleScreen& s = build();
     state->battleOutcome = 0;
@@ -858,9 +882,14 @@ TEST_F(CompositePanelTest, TheBattleShowsThePopupAsCreateDoesAndForgetsItOnceItG
     Popup* created = popups.getTopPopup();
     ASSERT_NE(created, shown);
     EXPECT_EQ(created->getPopupKind(), 28) << "forced over the open one of its kind";
+    float width = 0.0f, height = 0.0f;
+    PopupManager::usableScreen(width, height);
     for (const Popup* popup : {static_cast<const Popup*>(shown), static_cast<const Popup*>(created)}) {
-        EXPECT_FLOAT_EQ(popup->getX(), 0.0f);
-        EXPECT_FLOAT_EQ(popup->getY(), 0.0f);
+        // The panel stands at the middle of the usable screen, its clip's origin at the screen's top left.
+        EXPECT_NEAR(popup->getX(), width * 0.5f, 0.5f);
+        EXPECT_NEAR(popup->getY(), height * 0.5f, 0.5f);
+        EXPECT_FLOAT_EQ(popup->getClip()->getX(), -popup->getX());
+        EXPECT_FLOAT_EQ(popup->getClip()->getY(), -popup->getY());
     }
 
     shown->openOfferPopup(); // the offer-result popup takes over: this one closes
@@ -924,7 +953,7 @@ TEST_F(CompositePanelTest, TheResultsMarkerShows) {
         EXPECT_EQ(panel.resultMarker(), c.marker);
         for (int32_t m = M::kPlacedMarker; m <= M::kSidesWinMarker; ++m) {
             SCOPED_TRACE(CompositePanel::kMarkerNames[m]);
-            const MovieClip* marker = panel.getClip()->findMovieClip(CompositePanel::kMarkerNames[m]);
+            const MovieClip* marker = panel.findChild(CompositePanel::kMarkerNames[m]);
             ASSERT_NE(marker, nullptr);
             EXPECT_EQ(marker->isVisible(), m == c.marker || m == M::kPlacedMarker);
             if (m == c.marker) {
@@ -1059,6 +1088,422 @@ TEST_F(CompositePanelOfferAnswerTest, TheOfferButtonAndLeavingAnswerTheOffer) {
     leaving.leave(true);
     EXPECT_TRUE(atLabel(leaving.slot(1), CompositePanel::kDeclinedLabel));
     EXPECT_EQ(answersOnceThereAre(3), (std::vector<int32_t>{1, 0, 0}));
+}
+
+// The panel is composed of the layout's screen-anchored parts (two kinds taken from further exports) and
+// four parts of the second layout, each at its anchor of the usable screen (the screen less its insets).
+TEST_F(CompositePanelTest, ThePartsStandAtTheirAnchorsOfTheUsableScreen) {
+    stage.setInsets(40.0f, 0.0f, 20.0f, 10.0f); // usable 1076 x 630
+    CompositePanel panel(*resultOfKind(0, 0), nullptr, nullptr);
+    EXPECT_FLOAT_EQ(panel.getX(), 538.0f);
+    EXPECT_FLOAT_EQ(panel.getY(), 315.0f);
+    EXPECT_FLOAT_EQ(panel.getClip()->getX(), -538.0f);
+    EXPECT_FLOAT_EQ(panel.getClip()->getY(), -315.0f);
+    const struct {
+        bool second;
+        int32_t kind;
+        float x, y;
+        const char* child; // a child that shows which export the part is
+    } parts[] = {{false, 0, 538, 315, "slots_holder"}, {false, 2, 538, 0, "page_bar"},
+                 {false, 7, 0, 0, "banner_a_1"},        {false, 4, 1076, 630, "value_holder_1"},
+                 {true, 7, 0, 0, "event_progress_holder"}, {true, 6, 1076, 315, "row_holder_1"},
+                 {true, 5, 0, 315, "row_holder_4"}};
+    for (const auto& c : parts) {
+        SCOPED_TRACE(testing::Message() << (c.second ? "second " : "first ") << c.kind);
+        const MovieClip* part = c.second ? panel.partB(c.kind) : panel.partA(c.kind);
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part->getParent(), panel.getClip());
+        EXPECT_FLOAT_EQ(part->getX(), c.x);
+        EXPECT_FLOAT_EQ(part->getY(), c.y);
+        EXPECT_NE(part->getChildByName(c.child), nullptr);
+    }
+    ASSERT_NE(panel.partA(3), nullptr) << "the buttons' part";
+    EXPECT_NE(panel.partB(8), nullptr) << "the details part";
+    // Kinds the layouts don't export stay empty; the second layout fills only 5 to 8.
+    for (int32_t kind : {1, 5, 6, 8, 9}) {
+        EXPECT_EQ(panel.partA(kind), nullptr) << kind;
+    }
+    for (int32_t kind : {0, 2, 3, 4, 9}) {
+        EXPECT_EQ(panel.partB(kind), nullptr) << kind;
+    }
+}
+
+// Named children are found across the parts (any case), the buttons among those made from the parts'
+// marked instances; the spare button is hidden and takes no touch; the popup's buttons are the found ones.
+TEST_F(CompositePanelTest, ChildrenAndButtonsAreFoundAcrossTheParts) {
+    CompositePanel panel(*resultOfKind(0, 0), nullptr, nullptr);
+    EXPECT_EQ(panel.findChild("SLOTS_HOLDER"), panel.slotsHolder());
+    EXPECT_EQ(panel.findChild("event_progress_holder"), panel.partB(7)->findMovieClip("event_progress_holder"));
+    EXPECT_EQ(panel.findChild("no_such_child"), nullptr);
+    EXPECT_EQ(panel.namedChild(CompositePanel::kEventProgressHolder), panel.findChild("event_progress_holder"));
+    EXPECT_EQ(panel.winnerEffect(), panel.partA(0)->findMovieClip("winner_effect"));
+    EXPECT_EQ(panel.rewardHolder(1), panel.partA(0)->findMovieClip("reward_holder"));
+    EXPECT_EQ(panel.rewardHolder(3), panel.partA(0)->findMovieClip("reward_holder_3"));
+    EXPECT_EQ(panel.rewardHolder(4), nullptr);
+
+    std::vector<std::string> names;
+    for (const Button* button : panel.createdButtons()) {
+        names.emplace_back(button->getName().c_str());
+        EXPECT_EQ(button->getListener(), &panel) << names.back();
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"offer_btn", "spare_btn", "leave_btn_a", "leave_btn_b", "continue_btn",
+                                               "row_details_btn", "row_details_btn", "details_btn"}));
+    Button* spare = panel.findButton(String(CompositePanel::kSpareButton));
+    ASSERT_NE(spare, nullptr);
+    EXPECT_FALSE(spare->isVisible());
+    EXPECT_FALSE(spare->isInteractive());
+    EXPECT_EQ(panel.continueButton(), panel.findButton(String(CompositePanel::kContinueButton)));
+    EXPECT_EQ(panel.offerButton(), panel.findButton(String(CompositePanel::kOfferButton)));
+    EXPECT_EQ(panel.detailsButton(), panel.findButtonIn(String(CompositePanel::kDetailsButton), panel.partB(8)));
+    EXPECT_EQ(panel.findButtonIn(String(CompositePanel::kDetailsButton), panel.partA(0)), nullptr);
+    EXPECT_EQ(panel.findButton(String("no_such_btn")), nullptr);
+    EXPECT_EQ(panel.continueButton()->caption(), *localize(String(CompositePanel::kContinueKey)));
+
+    // A leave button leaves with its flag.
+    panel.findButton(String(CompositePanel::kLeaveButtons[1]))->press();
+    EXPECT_TRUE(panel.hasLeft());
+
+    // The page bar starts hidden, its two page buttons report to the panel.
+    ASSERT_NE(panel.pageBar(), nullptr);
+    EXPECT_FALSE(panel.pageBar()->isVisible());
+    ASSERT_NE(panel.nextPageButton(), nullptr);
+    ASSERT_NE(panel.previousPageButton(), nullptr);
+    EXPECT_EQ(panel.nextPageButton()->getListener(), &panel);
+    EXPECT_EQ(panel.previousPageButton()->getListener(), &panel);
+}
+
+// The stored children start hidden (the result's marker excepted); a result that shows its event gets the
+// three extra rows, hidden, in the reward holders.
+TEST_F(CompositePanelTest, TheStoredChildrenStartHiddenAndAnEventGetsItsExtraRows) {
+    const struct {
+        bool event;
+        int32_t category;
+        size_t rows;
+    } cases[] = {{false, 0, 0}, {true, 4, 3}, {true, 16, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "event " << c.event << " category " << c.category);
+        auto result = resultOfKind(5, 3); // the placed-battle marker, which is not among the hidden
+        result->fields().setNumber("value20", c.category);
+        if (c.event) {
+            result->fields().record("progress");
+        }
+        CompositePanel panel(*result, nullptr, nullptr);
+        int found = 0;
+        for (const char* name : CompositePanel::kHiddenChildren) {
+            if (const MovieClip* child = panel.findChild(name)) {
+                ++found;
+                EXPECT_FALSE(child->isVisible()) << name;
+            }
+        }
+        EXPECT_EQ(found, 41) << "the sample layout's share of them";
+        ASSERT_EQ(panel.extraRows().size(), c.rows);
+        for (size_t i = 0; i < c.rows; ++i) {
+            const MovieClip* row = panel.extraRows()[i].get();
+            EXPECT_FALSE(row->isVisible());
+            EXPECT_EQ(row->getParent(), panel.rewardHolder(static_cast<int32_t>(i) + 1));
+        }
+    }
+}
+
+// A long frame counts in full (the offer's countdown and the list-update wait run by it); a frame time that
+// is not one moves nothing.
+TEST_F(CompositePanelTest, ALongFrameCountsInFullAndABrokenOneNotAtAll) {
+    const struct {
+        float dt;
+        float offerTime;
+    } cases[] = {{12.0f, 18.0f}, {0.5f, 29.5f}, {-1.0f, 30.0f}, {std::nanf(""), 30.0f},
+                 {std::numeric_limits<float>::infinity(), 30.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dt);
+        CompositePanel panel(*resultOfKind(0, 0), nullptr, nullptr);
+        panel.setOffer(offerOf(0, {}, {}, 30000));
+        ASSERT_FLOAT_EQ(panel.offerTime(), 30.0f);
+        panel.update(c.dt);
+        EXPECT_FLOAT_EQ(panel.offerTime(), c.offerTime);
+    }
+    // A stalled frame of 12 s while the list-update watch runs is past its 5 s wait: the list is asked for
+    // again there, and the continue button shows 5 s later.
+    ListUpdateState& watch = ListUpdateState::instance();
+    watch.active = true;
+    watch.mode = 3;
+    CompositePanel watching(*resultOfKind(0, 0), nullptr, nullptr);
+    watching.update(12.0f);
+    EXPECT_FALSE(watching.continueButton()->isVisible());
+    watching.update(5.1f);
+    EXPECT_TRUE(watching.continueButton()->isVisible());
+    watch.clear();
+}
+
+// A companion message with the fields the popup reads: the player, its name, the kind and the members.
+constexpr Field kCompanionMemberFields[] = {fields::id("id")};
+constexpr FieldShape kCompanionMember{"CompanionMember", kCompanionMemberFields};
+constexpr Field kCompanionFields[] = {fields::id(CompositePanel::kCompanionPlayerId),
+                                      fields::text(CompositePanel::kCompanionName),
+                                      fields::varInt(CompositePanel::kCompanionKind),
+                                      fields::list(CompositePanel::kCompanionMembers, kCompanionMember, false)};
+const MessageShape kCompanionShape{29901, 1, {"Companion", kCompanionFields}};
+std::unique_ptr<CatalogueMessage> companionMessage() { return std::make_unique<CatalogueMessage>(kCompanionShape); }
+
+// In a companion battle (category 12 with a companion) the companion's name in its header becomes the extra
+// button: it opens the player actions' pop-out (panel 8021), whose press hands the companion and the battle
+// to the player-actions handler and closes the pop-out; a touch on the popup closes it too.
+TEST_F(CompositePanelTest, TheCompanionsNameOpensItsPlayerActions) {
+    struct Call {
+        LongId player;
+        std::string name;
+        int64_t a, b;
+    };
+    std::vector<Call> calls;
+    CompositePanel::playerActionsHandler() = [&calls](const LongId& player, const String& name, int64_t a, int64_t b) {
+        calls.push_back({player, name.c_str(), a, b});
+    };
+    const struct {
+        int32_t category;
+        bool companion;
+        const char* name; // null: the companion has no name field
+        bool button, handed;
+    } cases[] = {{12, true, "Mia", true, true}, {12, true, nullptr, true, false}, {0, true, "Mia", false, false},
+                 {12, false, nullptr, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "category " << c.category << " companion " << c.companion);
+        calls.clear();
+        auto result = resultOfKind(0, 0);
+        result->fields().setNumber("value20", c.category);
+        result->fields().setNumber("idA", 71);
+        result->fields().setNumber("idB", 72);
+        auto companion = companionMessage();
+        companion->fields().setId(CompositePanel::kCompanionPlayerId, LongId(3, 9));
+        if (c.name != nullptr) {
+            companion->fields().setText(CompositePanel::kCompanionName, String(c.name));
+        }
+        CompositePanel panel(*result, nullptr, c.companion ? companion.get() : nullptr);
+        ASSERT_NE(panel.panelSet(), nullptr);
+        Button* actions = panel.panelSet()->getPanel(CompositePanel::kActionsPanel);
+        ASSERT_NE(actions, nullptr);
+        ASSERT_EQ(panel.extraButton() != nullptr, c.button);
+        if (!c.button) {
+            continue;
+        }
+        EXPECT_EQ(panel.extraButton()->getParent(), panel.findChild(CompositePanel::kCompanionHeader));
+        panel.extraButton()->press();
+        EXPECT_TRUE(panel.panelSet()->isOpen());
+        actions->press();
+        EXPECT_FALSE(panel.panelSet()->isOpen());
+        ASSERT_EQ(calls.size(), c.handed ? 1u : 0u);
+        if (c.handed) {
+            EXPECT_EQ(calls[0].player, LongId(3, 9));
+            EXPECT_EQ(calls[0].name, "Mia");
+            EXPECT_EQ(calls[0].a, 71);
+            EXPECT_EQ(calls[0].b, 72);
+        }
+        panel.extraButton()->press();
+        ASSERT_TRUE(panel.panelSet()->isOpen());
+        panel.onTouchEnd(TouchEvent{});
+        EXPECT_FALSE(panel.panelSet()->isOpen()) << "a touch closes the pop-out";
+    }
+    CompositePanel::playerActionsHandler() = nullptr;
+}
+
+// The page buttons turn the reward lines' pages (0, -1, ...) as far as there are lines, and show only
+// where there is a page to turn to; the page bar shows from two pages on.
+TEST_F(CompositePanelTest, ThePageButtonsTurnAsFarAsThereAreLines) {
+    const struct {
+        int32_t kind, eventRow;
+        bool singleLine;
+        int lines;
+        int32_t perPage, pages;
+    } cases[] = {{0, -1, false, 7, 3, 3}, {0, 4, false, 3, 2, 2}, {0, 4, true, 3, 1, 3}, {3, 4, true, 3, 3, 1},
+                 {0, -1, false, 0, 3, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " lines " << c.lines);
+        auto result = resultOfKind(c.kind, 0);
+        result->fields().setNumber("value19", c.eventRow);
+        result->fields().setNumber("flag10", c.singleLine ? 1 : 0);
+        CompositePanel panel(*result, nullptr, nullptr);
+        for (int i = 0; i < c.lines; ++i) {
+            panel.rewardLines().add(std::make_unique<ResultRewardLine>(ResultRewardLine::kFirstList, i % 2 == 0));
+        }
+        EXPECT_EQ(panel.linesPerPage(), c.perPage);
+        EXPECT_EQ(panel.pageCount(), c.pages);
+        panel.refreshRewardPage();
+        EXPECT_EQ(panel.pageBar()->isVisible(), c.pages > 1);
+        EXPECT_FALSE(panel.nextPageButton()->isVisible()) << "no page after page 0";
+        EXPECT_EQ(panel.previousPageButton()->isVisible(), c.pages > 1);
+        for (int i = 0; i < 5; ++i) {
+            panel.previousPageButton()->press();
+        }
+        EXPECT_EQ(panel.page(), 1 - c.pages) << "as far back as the lines go";
+        EXPECT_FALSE(panel.previousPageButton()->isVisible());
+        panel.nextPageButton()->press();
+        panel.nextPageButton()->press();
+        panel.nextPageButton()->press();
+        EXPECT_EQ(panel.page(), std::min(0, 4 - c.pages));
+    }
+}
+
+// The lines keep the order the pages show them in: by priority, equal ones in the order they came.
+TEST(ResultRewardListTest, LinesAreOrderedByPriorityKeepingTheirComingOrder) {
+    ResultRewardList list(nullptr);
+    using L = ResultRewardLine;
+    const struct {
+        L::Source source;
+        bool complete;
+    } adds[] = {{L::kEventItem, false}, {L::kFirstList, true}, {L::kSecondList, false}, {L::kFirstList, false},
+                {L::kSecondList, false}, {L::kEventItem, true}};
+    std::vector<const L*> made;
+    for (const auto& a : adds) {
+        auto line = std::make_unique<L>(a.source, a.complete);
+        made.push_back(line.get());
+        list.add(std::move(line));
+    }
+    // Priorities 20, 110, 5, 10, 5, 120.
+    const std::vector<const L*> expected = {made[2], made[4], made[3], made[0], made[1], made[5]};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(list.line(static_cast<int32_t>(i)), expected[i]) << i;
+    }
+    EXPECT_EQ(list.line(6), nullptr);
+    EXPECT_EQ(list.completedCount(), 2);
+    EXPECT_EQ(list.incompleteCount(), 4);
+}
+
+// The player rows in the banners: another player's details button shows only in details mode (at its
+// label), the own player's never; a row past the player's characters shows nothing of it.
+TEST_F(CompositePanelTest, PlayerRowsFollowTheDetailsMode) {
+    auto result = resultOfKind(0, 0);
+    result->fields().setNumber("flag13", 1); // details allowed
+    FieldRecord& own = result->fields().at("players").records[0];
+    own.at("rowsA").ints = {1};
+    CompositePanel panel(*result, nullptr, nullptr);
+    MovieClip* first = panel.findChild("banner_a_1");
+    MovieClip* second = panel.findChild("banner_b_1");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ResultPlayer other;
+    other.characterCount = 1;
+    other.name = String("Ada");
+    ResultPlayer none; // no character
+    const ResultFields& f = panel.fields();
+    ResultPlayerRow* mine = panel.addPlayerRow(std::make_unique<ResultPlayerRow>(panel, first, second, 1, f.players[0], false, String("player_%d")));
+    ResultPlayerRow* theirs = panel.addPlayerRow(std::make_unique<ResultPlayerRow>(panel, first, second, 2, other, true, String("player_%d")));
+    ASSERT_NE(mine->detailsButton(), nullptr);
+    ASSERT_NE(theirs->detailsButton(), nullptr);
+    EXPECT_EQ(theirs->infoClip(), second->findMovieClip("player_2"));
+    EXPECT_EQ(theirs->infoClip()->findTextField(ResultPlayerRow::kNameText)->getText(), String("Ada"));
+    for (const ResultPlayerRow* row : {mine, theirs}) {
+        EXPECT_FALSE(row->detailsButton()->isVisible());
+        ASSERT_NE(row->shownBox(), nullptr);
+        EXPECT_TRUE(row->shownBox()->isVisible());
+    }
+    panel.detailsButton()->press();
+    ASSERT_TRUE(panel.detailsMode());
+    EXPECT_FALSE(mine->detailsButton()->isVisible()) << "never the own player's";
+    EXPECT_TRUE(theirs->detailsButton()->isVisible());
+    EXPECT_TRUE(theirs->detailsButton()->isInteractive());
+    EXPECT_TRUE(atLabel(theirs->detailsButton()->getOwnerClip(), ResultPlayerRow::kDetailsLabel));
+    EXPECT_FALSE(theirs->shownBox()->isVisible());
+    panel.detailsButton()->press();
+    EXPECT_FALSE(theirs->detailsButton()->isVisible());
+    EXPECT_TRUE(theirs->shownBox()->isVisible());
+
+    ResultPlayerRow empty(panel, first, second, 1, none, false, String("player_%d"));
+    EXPECT_FALSE(empty.infoClip()->isVisible());
+    EXPECT_FALSE(first->findMovieClip("player_1")->findMovieClip(ResultPlayerRow::kModelHolder)->isVisible());
+    EXPECT_EQ(empty.detailsButton(), nullptr);
+}
+
+// In details mode another player's details button opens the confirmation about the player; confirming
+// sends the player and the battle (14598) and marks the row, once: a second confirmation only closes. An
+// entry without a player id is marked without a message.
+TEST_F(CompositePanelOfferAnswerTest, TheConfirmationAboutAPlayerIsSentOncePerRow) {
+    auto result = resultOfKind(0, 0);
+    result->fields().setNumber("flag13", 1);
+    result->fields().setNumber("idA", 501);
+    result->fields().setNumber("idB", 502);
+    CompositePanel panel(*result, nullptr, nullptr);
+    PopupManager& popups = *PopupManager::findInstance();
+    const struct {
+        bool hasId;
+        int32_t sent;
+    } cases[] = {{true, 1}, {false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hasId);
+        ResultPlayer other;
+        other.characterCount = 1;
+        other.name = String("Ada");
+        other.hasPlayerId = c.hasId;
+        other.playerId = LongId(2, 44);
+        auto made = std::make_unique<ResultPlayerRow>(panel, panel.findChild("banner_a_1"), panel.findChild("banner_b_1"),
+                                                      c.hasId ? 1 : 2, other, false, String("player_%d"));
+        ResultPlayerRow* row = panel.addPlayerRow(std::move(made));
+        ASSERT_NE(row->detailsButton(), nullptr);
+        if (panel.detailsMode()) {
+            panel.detailsButton()->press();
+        }
+        row->detailsButton()->press();
+        EXPECT_EQ(panel.confirmPopup(), nullptr) << "not outside details mode";
+        panel.detailsButton()->press();
+        ASSERT_TRUE(panel.detailsMode());
+        row->detailsButton()->press();
+        ResultPlayerConfirmPopup* confirm = panel.confirmPopup();
+        ASSERT_NE(confirm, nullptr);
+        EXPECT_EQ(popups.getTopPopup(), confirm);
+        EXPECT_EQ(confirm->getPopupKind(), 147);
+        EXPECT_EQ(confirm->row(), row);
+        confirm->confirmButton()->press();
+        EXPECT_EQ(confirm->messagesSent(), c.sent);
+        EXPECT_TRUE(row->detailsSeen());
+        EXPECT_TRUE(atLabel(row->detailsButton()->getOwnerClip(), ResultPlayerRow::kDetailsSeenLabel));
+        confirm->confirmButton()->press(); // closing already: nothing more is sent
+        EXPECT_EQ(confirm->messagesSent(), c.sent);
+        for (int i = 0; i < 100 && panel.confirmPopup() != nullptr; ++i) {
+            popups.update(0.05f);
+        }
+        EXPECT_EQ(panel.confirmPopup(), nullptr) << "closed and gone";
+
+        // Opened again for the marked row: confirming sends nothing and closes.
+        row->detailsButton()->press();
+        ASSERT_NE(panel.confirmPopup(), nullptr);
+        panel.confirmPopup()->confirmButton()->press();
+        EXPECT_EQ(panel.confirmPopup()->messagesSent(), 0);
+        for (int i = 0; i < 100 && panel.confirmPopup() != nullptr; ++i) {
+            popups.update(0.05f);
+        }
+    }
+}
+
+// A result with an event gets the event's progress section, an event still short of its target also its
+// reward section: each with its export's parts (index = anchor kind) in a container on the popup's clip.
+TEST_F(CompositePanelTest, AnEventBringsItsSections) {
+    const struct {
+        bool event;
+        int32_t target; // the record's third int: the first two are 0
+        bool progress, reward;
+    } cases[] = {{false, 0, false, false}, {true, 0, true, false}, {true, 5, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "event " << c.event << " target " << c.target);
+        auto result = resultOfKind(0, 0);
+        if (c.event) {
+            result->fields().record("progress").setNumber("c3", c.target);
+        }
+        CompositePanel panel(*result, nullptr, nullptr);
+        ASSERT_EQ(panel.eventProgress() != nullptr, c.progress);
+        ASSERT_EQ(panel.eventReward() != nullptr, c.reward);
+        if (c.progress) {
+            ResultSection& s = *panel.eventProgress();
+            EXPECT_EQ(s.container().getParent(), panel.getClip());
+            ASSERT_NE(s.part(0), nullptr);
+            EXPECT_NE(s.part(1), nullptr);
+            EXPECT_EQ(s.part(2), nullptr);
+            EXPECT_EQ(s.part(0)->getParent(), &s.container());
+            EXPECT_EQ(s.findText(String("countdown_text")), s.part(0)->findTextField("countdown_text"));
+            EXPECT_EQ(s.findClip(String("event_header")), s.part(1)->findMovieClip("event_header"));
+            EXPECT_EQ(s.findClip(String("no_such_clip")), nullptr);
+        }
+        if (c.reward) {
+            EXPECT_NE(panel.eventReward()->part(2), nullptr);
+        }
+        panel.update(0.1f); // the sections step with the popup
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "screens/panels/CompositePanel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/CompanionHolder.h"
 #include "app/HomeScreenActions.h"
@@ -15,14 +16,21 @@
 #include "core/Log.h"
 #include "data/DataTables.h"
 #include "home/PlayerState.h"
+#include "screens/home/HomePanelSet.h"
+#include "screens/panels/ResultPlayerConfirmPopup.h"
+#include "screens/panels/ResultPlayerRow.h"
 #include "net/CatalogueMessage.h"
 #include "net/FieldTable.h"
 #include "net/MessageManager.h"
 #include "ui/ActionSet.h"
 #include "ui/Button.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipInit.h"
 #include "ui/MovieClip.h"
 #include "ui/Popup.h"
 #include "ui/PopupManager.h"
+#include "ui/ScreenAnchoredParts.h"
+#include "ui/Stage.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -151,8 +159,29 @@ String CompositePanel::layoutTitle(const ResultFields& f) {
     }
 }
 
+const char* const CompositePanel::kHiddenChildren[kHiddenChildCount] = {
+    // the header holders of the result header
+    "header_holder_1", "header_holder_2", "header_holder_3", "header_holder_4", "header_holder_5",
+    "header_holder_6", "header_holder_7",
+    // the banner holders of every result layout (its two banners)
+    "banner_a_1", "banner_a_2", "banner_a_3", "banner_a_4", "banner_a_5", "banner_a_6", "banner_a_7",
+    "banner_b_1", "banner_b_2", "banner_b_3", "banner_b_4", "banner_b_5", "banner_b_6", "banner_b_7",
+    // the result markers but the placed-battle one
+    "marker_draw", "marker_win", "marker_loss", "marker_team_loss", "marker_team_win", "marker_sides_loss",
+    "marker_sides_win",
+    // the winner effect and the reward holders 1 to 3
+    "winner_effect", "reward_holder", "reward_holder_2", "reward_holder_3",
+    // the player rows' holders
+    "row_holder_1", "row_holder_2", "row_holder_3", "row_holder_4", "row_holder_5", "row_holder_6",
+    // the value holders
+    "value_holder_1", "value_holder_2", "value_holder_3", "value_holder_4",
+    // the event's holders
+    "event_holder", "event_progress_holder", "event_reward_holder", "event_icon",
+    // the level, badge, rank, trophy and bonus holders of the reward stage
+    "level_holder", "badge_holder", "rank_holder", "trophy_holder", "bonus_holder"};
+
 CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapData, const Message* companion)
-    : BattleResultPopup(String(kClipFile), String(kExport)) {
+    : BattleResultPopup(String(kClipFile), String(kPanelExport)) {
     readResult(result, mapData, companion);
     // The message stays the battle manager's; what the popup reads of it is copied here, the offer taken.
     fields_ = ResultFields::read(result);
@@ -163,58 +192,70 @@ CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapDa
         setResultTitle(revealTitle_);
     }
     setAnimatesOpen(false); // the stages are the popup's animation
-    if (MovieClip* clip = getClip()) {
-        clip->setTextFieldText("title_text", titleText());
-        clip->setTextFieldText("arena_text", arenaText());
-        String lines;
-        for (const String& line : playerLines()) {
-            lines += (lines.isEmpty() ? String() : String("\n")) + line;
-        }
-        clip->setTextFieldText("players_text", lines);
-        // Every button of the popup reports to onButtonPressed, which acts by the button.
-        for (int32_t i = 0; i < 2; ++i) {
-            if (Button* button = addButtonWithCallback(kLeaveButtonNames[i], [] {})) {
-                button->setVisible(true);
-                countButton();
-                (i == 0 ? leaveButtonA_ : leaveButtonB_) = button;
-            }
-        }
-        if (MovieClip* a = clip->findMovieClip(kLeaveButtonNames[0])) {
-            a->setTextFieldText("label", *localize(String("TID_RESULT_LEAVE")));
-        }
-        if (MovieClip* b = clip->findMovieClip(kLeaveButtonNames[1])) {
-            b->setTextFieldText("label", *localize(String("TID_RESULT_HOME")));
-        }
-        // The continue button: at its first frame, hidden until the reveal fades it in.
-        continueClip_ = clip->findMovieClip(kContinueButton);
-        continueButton_ = addButtonWithCallback(kContinueButton, [] {});
+    placeClip();
+    composeParts();
+    if (eventInfo_->hasEvent()) {
+        eventProgress_ = std::make_unique<EventProgressSection>(*this);
+    }
+    if (eventInfo_->eventIncomplete()) {
+        eventReward_ = std::make_unique<EventRewardSection>(*this);
+    }
+    // The player actions' pop-out, on the panel's clip.
+    panelSet_ = std::make_unique<HomePanelSet>(this, getClip());
+    panelSet_->addPanel(kActionsPanel);
+    setPartText("title_text", titleText());
+    setPartText("arena_text", arenaText());
+    String lines;
+    for (const String& line : playerLines()) {
+        lines += (lines.isEmpty() ? String() : String("\n")) + line;
+    }
+    setPartText("players_text", lines);
+    // The continue button: at its first frame, hidden until the reveal fades it in.
+    continueButton_ = findButton(String(kContinueButton));
+    if (continueButton_ != nullptr) {
+        continueClip_ = continueButton_->getOwnerClip();
         if (continueClip_ != nullptr) {
             continueClip_->gotoAndStop(0);
-            continueClip_->setTextFieldText("label", *localize(String(kContinueKey)));
         }
-        if (continueButton_ != nullptr) {
-            continueButton_->setVisible(false);
+        continueButton_->setText(*localize(String(kContinueKey)));
+        continueButton_->setVisible(false);
+    }
+    // The page bar of the reward lines with its two page buttons, hidden until the reward stage.
+    if (MovieClip* holder = findChild(kPageBar)) {
+        auto* parent = holder->getParent() != nullptr && holder->getParent()->isMovieClip()
+                           ? static_cast<MovieClip*>(holder->getParent())
+                           : nullptr;
+        pageBar_ = parent != nullptr ? ScalableWidget::createFromChild(*parent, String(kPageBar)) : nullptr;
+    }
+    if (pageBar_ != nullptr) {
+        nextPageButton_ = pageBar_->createButton(kPageNext, false);
+        previousPageButton_ = pageBar_->createButton(kPagePrevious, false);
+        for (Button* b : {nextPageButton_, previousPageButton_}) {
+            if (b != nullptr) {
+                b->setListener(this);
+            }
         }
-        // The offer button: at its first frame and hidden; its label and its caption (fitted to its box).
-        offerClip_ = clip->findMovieClip(kOfferButton);
+        pageBar_->setVisible(false);
+    }
+    // The offer button: at its first frame and hidden; its label and its caption (fitted to its box).
+    offerButton_ = findButton(String(kOfferButton));
+    if (offerButton_ != nullptr) {
+        offerClip_ = offerButton_->getOwnerClip();
         if (offerClip_ != nullptr) {
-            offerButton_ = addButtonWithCallback(kOfferButton, [] {});
             offerClip_->gotoAndStop(0);
             offerClip_->setTextFieldText("label", *localize(String(kOfferKey)));
             offerClip_->setTextFieldTextFitted("caption", *localize(String(kOfferCaptionKey)));
         }
-        if (offerButton_ != nullptr) {
-            offerButton_->setVisible(false);
-        }
-        // The slots of the group, hidden in their hidden holder until a result stage shows them.
-        slotsHolder_ = clip->findMovieClip(kSlotsHolder);
-        if (slotsHolder_ != nullptr) {
-            slotsHolder_->setVisible(false);
-            for (int32_t i = 0; i < kSlotCount; ++i) {
-                slots_[i] = slotsHolder_->findMovieClip(String::format(kSlotPattern, static_cast<int>(i + 1)).c_str());
-                if (slots_[i] != nullptr) {
-                    slots_[i]->setVisible(false);
-                }
+        offerButton_->setVisible(false);
+    }
+    // The slots of the group, hidden in their hidden holder until a result stage shows them.
+    slotsHolder_ = findChild(kSlotsHolder);
+    if (slotsHolder_ != nullptr) {
+        slotsHolder_->setVisible(false);
+        for (int32_t i = 0; i < kSlotCount; ++i) {
+            slots_[i] = slotsHolder_->findMovieClip(String::format(kSlotPattern, static_cast<int>(i + 1)).c_str());
+            if (slots_[i] != nullptr) {
+                slots_[i]->setVisible(false);
             }
         }
     }
@@ -248,10 +289,26 @@ CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapDa
             }
         }
     }
-    // The info box: hidden, titled; the count of shown results when there is one, else the title moves down.
-    if (MovieClip* clip = getClip()) {
-        infoBox_ = clip->findMovieClip(kInfoBox);
+    // The details toggle of the player rows, in the second layout's top-right part.
+    if (MovieClip* part = partB(kDetailsPartKind)) {
+        detailsButton_ = findButtonIn(String(kDetailsButton), part);
+        if (detailsButton_ != nullptr) {
+            detailsClip_ = detailsButton_->getOwnerClip();
+            detailsButton_->setVisible(false);
+            showDetailsMode();
+        }
     }
+    // The two leave buttons (the first carries the flag 1).
+    for (int32_t i = 0; i < 2; ++i) {
+        Button* button = findButton(String(kLeaveButtons[i]));
+        (i == 0 ? leaveButtonA_ : leaveButtonB_) = button;
+        if (button != nullptr) {
+            countButton();
+            button->setText(*localize(String(i == 0 ? "TID_RESULT_LEAVE" : "TID_RESULT_HOME")));
+        }
+    }
+    // The info box: hidden, titled; the count of shown results when there is one, else the title moves down.
+    infoBox_ = findChild(kInfoBox);
     if (infoBox_ != nullptr) {
         infoBox_->setVisible(false);
         infoBox_->setTextFieldText("title", *localize(String(kInfoTitleKey)));
@@ -265,28 +322,16 @@ CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapDa
             title->setY(title->getY() + kInfoTitleDrop);
         }
     }
-    if (MovieClip* clip = getClip(); clip != nullptr && clip->findMovieClip(kDetailsButton) != nullptr) {
-        detailsClip_ = clip->findMovieClip(kDetailsButton);
-        detailsButton_ = addButtonWithCallback(kDetailsButton, [] {});
-        if (detailsButton_ != nullptr) {
-            detailsButton_->setVisible(false);
-            showDetailsMode();
-        }
-    }
-    // The result markers start hidden but the placed-battle one; the result's own marker then shows.
     twoSides_ = fields_.battleKind == 4 && hasTwoSides(fields_);
-    if (MovieClip* clip = getClip()) {
-        for (int32_t m = kDrawMarker; m <= kSidesWinMarker; ++m) {
-            clip->setChildVisible(kMarkerNames[m], false);
-        }
-    }
+    hideChildren();
+    rewardLines_ = std::make_unique<ResultRewardList>(this);
     const bool watching = listUpdateActive();
     if (watching) {
         listUpdateDelay_ = kListUpdateDelay;
         listUpdateHandled_ = false;
     }
-    if (const char* name = kMarkerNames[resultMarker()]; name != nullptr && getClip() != nullptr) {
-        if (MovieClip* marker = getClip()->findMovieClip(name)) {
+    if (const char* name = kMarkerNames[resultMarker()]; name != nullptr) {
+        if (MovieClip* marker = findChild(name)) {
             marker->setVisible(true);
             marker->gotoAndStopAtLabel(kMarkerShownLabel);
         }
@@ -304,7 +349,173 @@ CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapDa
     refreshTextFieldsRecursive(getClip(), false, false, false);
 }
 
-CompositePanel::~CompositePanel() = default;
+CompositePanel::~CompositePanel() {
+    // A confirmation still open about one of the rows outlives them: it only closes from here on.
+    if (confirmPopup_ != nullptr) {
+        confirmPopup_->detach();
+        confirmPopup_ = nullptr;
+    }
+}
+
+ResultPlayerRow* CompositePanel::addPlayerRow(std::unique_ptr<ResultPlayerRow> row) {
+    if (row == nullptr) {
+        return nullptr;
+    }
+    playerRows_.push_back(std::move(row));
+    playerRows_.back()->applyDetailsMode(detailsMode_);
+    return playerRows_.back().get();
+}
+
+void CompositePanel::forgetConfirmPopup(const ResultPlayerConfirmPopup* popup) {
+    if (confirmPopup_ == popup) {
+        confirmPopup_ = nullptr;
+    }
+}
+
+void CompositePanel::placeClip() {
+    MovieClip* clip = getClip();
+    if (clip == nullptr) {
+        return;
+    }
+    // The screen in whole stage units less the safe-area insets over the scale (a scale of 0 counts as
+    // 0.1): the panel stands at the middle of what is left and its clip's origin at its top left, where
+    // the screen-anchored parts count from.
+    int32_t width = 1024;
+    int32_t height = 576;
+    float insetsX = 0.0f;
+    float insetsY = 0.0f;
+    float scale = 1.0f;
+    if (const Stage* stage = mainStage(); stage != nullptr && stage->viewport().right > stage->viewport().left) {
+        scale = stage->scale() == 0.0f ? 0.1f : stage->scale();
+        width = static_cast<int32_t>((stage->viewport().right - stage->viewport().left) / scale);
+        height = static_cast<int32_t>((stage->viewport().bottom - stage->viewport().top) / scale);
+        insetsX = stage->insetLeft() + stage->insetRight();
+        insetsY = stage->insetTop() + stage->insetBottom();
+    }
+    const float halfW = static_cast<float>(width - static_cast<int32_t>(insetsX / scale)) / 2.0f;
+    const float halfH = static_cast<float>(height - static_cast<int32_t>(insetsY / scale)) / 2.0f;
+    setPosition(halfW, halfH);
+    clip->setPosition(-halfW, -halfH);
+}
+
+void CompositePanel::composeParts() {
+    MovieClip* clip = getClip();
+    const ClipFile* file = findClipFile(kClipFile, kLayoutBase);
+    partsA_.resize(kScreenAnchorKinds);
+    partsB_.resize(kScreenAnchorKinds);
+    if (clip == nullptr || file == nullptr) {
+        return;
+    }
+    std::vector<std::unique_ptr<MovieClip>> made;
+    addScreenAnchoredParts(*clip, *file, String(kLayoutBase), made);
+    for (int32_t kind = 0; kind < kScreenAnchorKinds && kind + 1 < static_cast<int32_t>(made.size()); ++kind) {
+        partsA_[kind] = std::move(made[kind + 1]);
+    }
+    partsA_[7] = addScreenAnchoredPart(*clip, *file, String(kLayoutKind7), 7);
+    partsA_[4] = addScreenAnchoredPart(*clip, *file, String(kLayoutKind4), 4);
+    for (int32_t i = 0; i < 4; ++i) {
+        partsB_[kSecondPartKinds[i]] = addScreenAnchoredPart(*clip, *file, String(kSecondParts[i]), kSecondPartKinds[i]);
+    }
+    // The parts stand still; their marked instances become buttons reporting to the panel, and the spare
+    // ones are hidden and take no touches.
+    for (auto* parts : {&partsA_, &partsB_}) {
+        for (const auto& part : *parts) {
+            if (part != nullptr) {
+                part->stop();
+                createGameButtonsByName(*part, this, createdButtons_);
+            }
+        }
+    }
+    for (Button* button : createdButtons_) {
+        if (button->getName() == String(kSpareButton)) {
+            button->setVisible(false);
+            button->setInteractive(false);
+        }
+    }
+}
+
+void CompositePanel::hideChildren() {
+    for (const char* name : kHiddenChildren) {
+        if (MovieClip* child = findChild(name)) {
+            child->setVisible(false);
+        }
+    }
+    // The event reward lines' extra rows, in their reward holders, hidden until a line uses them.
+    if (!eventInfo_->isEventShown()) {
+        return;
+    }
+    const ClipFile* file = findClipFile(kClipFile, kExtraRowExport);
+    for (int32_t n = 1; n <= kExtraRowCount && file != nullptr; ++n) {
+        std::unique_ptr<MovieClip> row = file->instantiateExport(kExtraRowExport);
+        if (row == nullptr) {
+            break;
+        }
+        if (MovieClip* holder = rewardHolder(n)) {
+            holder->addChild(row.get());
+        }
+        row->setVisible(false);
+        extraRows_.push_back(std::move(row));
+    }
+}
+
+MovieClip* CompositePanel::findChild(const String& name) const {
+    for (const auto* parts : {&partsA_, &partsB_}) {
+        for (const auto& part : *parts) {
+            if (part == nullptr) {
+                continue;
+            }
+            if (MovieClip* child = part->findMovieClipByString(name)) {
+                return child;
+            }
+        }
+    }
+    MovieClip* clip = getClip();
+    return clip != nullptr ? clip->findMovieClipByString(name) : nullptr;
+}
+
+Button* CompositePanel::findButton(const String& name) const {
+    for (Button* button : createdButtons_) {
+        if (button->getName() == name) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+Button* CompositePanel::findButtonIn(const String& name, const DisplayObject* parent) const {
+    for (Button* button : createdButtons_) {
+        if (button->getName() == name && button->getParent() == parent) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+MovieClip* CompositePanel::rewardHolder(int32_t n) const {
+    return findChild(n == 1 ? String(kRewardHolderFirst) : String::format(kRewardHolderPattern, static_cast<int>(n)));
+}
+
+MovieClip* CompositePanel::partA(int32_t kind) const {
+    return kind >= 0 && kind < static_cast<int32_t>(partsA_.size()) ? partsA_[kind].get() : nullptr;
+}
+
+MovieClip* CompositePanel::partB(int32_t kind) const {
+    return kind >= 0 && kind < static_cast<int32_t>(partsB_.size()) ? partsB_[kind].get() : nullptr;
+}
+
+void CompositePanel::setPartText(const char* name, const String& text) {
+    for (const auto* parts : {&partsA_, &partsB_}) {
+        for (const auto& part : *parts) {
+            if (part != nullptr && part->findTextField(name) != nullptr) {
+                part->setTextFieldText(name, text);
+                return;
+            }
+        }
+    }
+    if (MovieClip* clip = getClip()) {
+        clip->setTextFieldText(name, text);
+    }
+}
 
 MessagePtr CompositePanel::copyCompanion(const Message* companion) {
     if (companion == nullptr) {
@@ -316,7 +527,9 @@ MessagePtr CompositePanel::copyCompanion(const Message* companion) {
         if (copy != nullptr && copy->copyFrom(*catalogued)) {
             return MessagePtr(copy.release());
         }
-        return nullptr;
+        // A shape of its own (not in the catalogue): a message of that shape with the same fields.
+        auto own = std::make_unique<CatalogueMessage>(catalogued->shape());
+        return own->copyFrom(*catalogued) ? MessagePtr(own.release()) : nullptr;
     }
     return MessageManager::cloneMessage(*companion);
 }
@@ -416,6 +629,9 @@ void CompositePanel::advanceStage(bool leaveWhenDone) {
 
 std::unique_ptr<ActionSequence> CompositePanel::buildEventProgressStage() {
     auto sequence = std::make_unique<ActionSequence>();
+    if (eventProgress_ != nullptr) {
+        eventProgress_->addShowActions(*sequence);
+    }
     // Once the event's progress has shown, the reveal follows.
     sequence->add(std::make_unique<PanelStateAction>(this, kRevealStage));
     return sequence;
@@ -440,6 +656,9 @@ std::unique_ptr<ActionSequence> CompositePanel::buildResultReveal() {
     }
     // The header: the layout's title in the header its result asks for.
     header_ = headerFor(fields_, companion_ != nullptr && fields_.category == 12);
+    if (header_ == 4) {
+        createExtraButton();
+    }
     if (MovieClip* clip = getClip(); clip != nullptr && fields_.isResult) {
         clip->setTextFieldText("title_text", revealTitle_);
     }
@@ -465,7 +684,120 @@ std::unique_ptr<ActionSequence> CompositePanel::buildRewardStage() {
     return sequence;
 }
 
-void CompositePanel::showPageBar() { ++pageBarRefreshes_; }
+void CompositePanel::showPageBar() {
+    ++pageBarRefreshes_;
+    // From two pages on the bar shows (with what it holds) and names the page; either way a page button
+    // shows only where there is a page to turn to.
+    const int32_t pages = pageCount();
+    if (pages >= 2 && pageBar_ != nullptr) {
+        pageBar_->setVisible(true);
+        if (MovieClip* bar = pageBar_->getClip()) {
+            bar->setTextFieldText("page_text", String::format(kPageTextPattern, static_cast<int>(pages + page_),
+                                                              static_cast<int>(pages)));
+        }
+    }
+    if (nextPageButton_ != nullptr) {
+        nextPageButton_->setVisible(isPageValid(page_ + 1));
+    }
+    if (previousPageButton_ != nullptr) {
+        previousPageButton_->setVisible(isPageValid(page_ - 1));
+    }
+}
+
+int32_t CompositePanel::linesPerPage() const {
+    const int32_t kind = fields_.battleKind;
+    if (kind == 3 || kind == 4 || kind == 6 || fields_.eventRowId == -1) {
+        return 3;
+    }
+    return fields_.singleLinePages ? 1 : 2;
+}
+
+int32_t CompositePanel::pageCount() const {
+    const int32_t perPage = linesPerPage();
+    const int32_t lines = rewardLines_->lineCount();
+    return std::max(1, (lines + perPage - 1) / perPage);
+}
+
+bool CompositePanel::isPageValid(int32_t page) const {
+    return page <= 0 && static_cast<int64_t>(-page) * linesPerPage() < rewardLines_->lineCount();
+}
+
+void CompositePanel::refreshRewardPage() {
+    rowBadges_.clear();
+    showPageBar();
+}
+
+void CompositePanel::turnPage(int32_t step) {
+    if (!isPageValid(page_ + step)) {
+        return;
+    }
+    page_ += step;
+    refreshRewardPage();
+}
+
+CompositePanel::PlayerActionsHandler& CompositePanel::playerActionsHandler() {
+    static PlayerActionsHandler handler;
+    return handler;
+}
+
+String CompositePanel::companionName(const Message& companion) {
+    const auto* catalogued = dynamic_cast<const CatalogueMessage*>(&companion);
+    if (catalogued == nullptr || catalogued->fields().indexOf(kCompanionName) < 0) {
+        return String();
+    }
+    return catalogued->fields().at(kCompanionName).text;
+}
+
+void CompositePanel::createExtraButton() {
+    if (extraButton_ != nullptr || companion_ == nullptr) {
+        return;
+    }
+    MovieClip* header = findChild(kCompanionHeader);
+    DisplayObject* text = header != nullptr ? header->getChildByName(kCompanionNameText) : nullptr;
+    if (text == nullptr || !text->isTextField()) {
+        return;
+    }
+    static_cast<TextField*>(text)->setText(companionName(*companion_));
+    // The button takes the name's place and shows it; its hit area is the name's.
+    auto button = std::make_unique<GameButton>();
+    Button* raw = button.get();
+    button->setName(String(kCompanionNameText));
+    std::unique_ptr<DisplayObject> former = header->replaceChild(text, std::move(button));
+    if (former == nullptr) {
+        return;
+    }
+    former->setMatrix(Matrix2x3{});
+    raw->setup(std::move(former));
+    raw->setListener(this);
+    raw->setInteractive(true);
+    extraButton_ = raw;
+}
+
+void CompositePanel::openPlayerActions() {
+    MovieClip* clip = getClip();
+    if (companion_ == nullptr || extraButton_ == nullptr || clip == nullptr) {
+        return;
+    }
+    const QuadRect bounds = extraButton_->getStageBounds();
+    float x = 0.0f;
+    float y = 0.0f;
+    clip->globalToLocal(bounds.left + kActionsPanelOffset, bounds.top, x, y);
+    panelSet_->showForEntry(LongId(), *extraButton_, false, false, x, y);
+}
+
+void CompositePanel::onActionsPanelPressed() {
+    if (companion_ != nullptr) {
+        const String name = companionName(*companion_);
+        const auto* catalogued = dynamic_cast<const CatalogueMessage*>(companion_.get());
+        if (!name.isEmpty() && catalogued != nullptr && playerActionsHandler()) {
+            const LongId id = catalogued->fields().indexOf(kCompanionPlayerId) >= 0
+                                  ? catalogued->fields().at(kCompanionPlayerId).id
+                                  : LongId();
+            playerActionsHandler()(id, name, fields_.battleIdA, fields_.battleIdB);
+        }
+    }
+    panelSet_->close();
+}
 
 void CompositePanel::addShownItem(std::unique_ptr<DisplayObject> item) {
     if (item != nullptr) {
@@ -491,11 +823,19 @@ void CompositePanel::onButtonPressed(Button& button) {
         onOfferPressed();
     } else if (&button == leaveButtonA_ || &button == leaveButtonB_) {
         leave(&button == leaveButtonA_);
+    } else if (&button == previousPageButton_ || &button == nextPageButton_) {
+        turnPage(&button == nextPageButton_ ? 1 : -1);
+    } else if (&button == extraButton_) {
+        openPlayerActions();
+    } else if (panelSet_ != nullptr && &button == panelSet_->getPanel(kActionsPanel)) {
+        onActionsPanelPressed();
     } else if (&button == detailsButton_) {
         if (isDetailsToggleAllowed()) {
             detailsMode_ = !detailsMode_;
             showDetailsMode();
         }
+    } else if (ResultPlayerRow* row = detailsMode_ ? rowOfDetailsButton(button) : nullptr) {
+        openConfirmPopup(*row);
     } else {
         BattleResultPopup::onButtonPressed(button);
     }
@@ -608,6 +948,19 @@ void CompositePanel::showOfferState(int32_t index, const ResultPlayer& entry, in
 void CompositePanel::openOfferPopup() {
     close();
     ++offerPopupsOpened_;
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr || !offerResultPopupMaker()) {
+        return;
+    }
+    const int32_t accepted = offer_ != nullptr ? static_cast<int32_t>(offer_->accepted.size()) : 0;
+    if (std::unique_ptr<Popup> popup = offerResultPopupMaker()(1, 1, accepted, placedCount_, 0)) {
+        popups->showPopup(std::move(popup), false, true);
+    }
+}
+
+CompositePanel::OfferResultPopupMaker& CompositePanel::offerResultPopupMaker() {
+    static OfferResultPopupMaker maker;
+    return maker;
 }
 
 void CompositePanel::refreshOfferCountdown() {
@@ -635,8 +988,8 @@ void CompositePanel::advanceSlide(float dt) {
     if (slotsHolder_ != nullptr) {
         slotsHolder_->setY(slotsHolder_->getY() + step);
     }
-    if (offerClip_ != nullptr) {
-        offerClip_->setY(offerClip_->getY() + step);
+    if (offerButton_ != nullptr) {
+        offerButton_->setY(offerButton_->getY() + step);
     }
 }
 
@@ -667,12 +1020,37 @@ void CompositePanel::showDetailsMode() {
     if (detailsClip_ != nullptr) {
         detailsClip_->gotoAndStopAtLabel(detailsMode_ ? kDetailsOnLabel : kDetailsOffLabel);
     }
+    for (const auto& row : playerRows_) {
+        row->applyDetailsMode(detailsMode_);
+    }
+}
+
+ResultPlayerRow* CompositePanel::rowOfDetailsButton(const Button& button) const {
+    for (const auto& row : playerRows_) {
+        if (row->detailsButton() == &button) {
+            return row.get();
+        }
+    }
+    return nullptr;
+}
+
+void CompositePanel::openConfirmPopup(ResultPlayerRow& row) {
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr) {
+        return;
+    }
+    auto popup = std::make_unique<ResultPlayerConfirmPopup>(this, &row);
+    ResultPlayerConfirmPopup* raw = popup.get();
+    if (confirmPopup_ != nullptr) {
+        confirmPopup_->detach(); // one at a time is followed
+    }
+    confirmPopup_ = popups->showPopup(std::move(popup), true, true, true) ? raw : nullptr;
 }
 
 void CompositePanel::update(float dt) {
     BattleResultPopup::update(dt);
-    if (!(dt >= 0.0f) || dt > 10.0f) {
-        dt = 0.0f; // a frame time that is not one moves nothing
+    if (!std::isfinite(dt) || dt < 0.0f) {
+        dt = 0.0f; // a frame time that is not one moves nothing; a long frame counts in full
     }
     const float f = kStageRate * dt * (speedUp_ ? kSpeedUpFactor : 1.0f);
     if (stageAnimation_ != nullptr && stageAnimation_->step(f)) {
@@ -684,6 +1062,16 @@ void CompositePanel::update(float dt) {
         pendingStage_ = -1;
         setStage(next);
     }
+    for (ResultSection* section : {eventProgress_.get(), eventReward_.get()}) {
+        if (section != nullptr) {
+            section->update(dt, f);
+        }
+    }
+    rewardLines_->update(dt);
+    for (const auto& row : playerRows_) {
+        row->update(dt);
+    }
+    panelSet_->updateTransition(dt);
     offerTime_ -= dt;
     refreshOfferCountdown();
     advanceSlide(dt);
@@ -739,6 +1127,7 @@ bool CompositePanel::onTouchEnd(const TouchEvent& event) {
     if (stageAnimation_ != nullptr) {
         speedUp_ = true;
     }
+    panelSet_->close();
     return BattleResultPopup::onTouchEnd(event);
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "battle_view/hud/BattleResultPopup.h"
 #include "screens/panels/ResultFields.h"
+#include "screens/panels/ResultRewardList.h"
+#include "screens/panels/ResultSection.h"
 #include "net/Message.h"
 #include "ui/UiActions.h"
 
@@ -22,6 +25,9 @@ namespace ql {
 
 class ActionSequence;
 class Button;
+class HomePanelSet;
+class ResultPlayerConfirmPopup;
+class ResultPlayerRow;
 class MovieClip;
 class PlayerState;
 
@@ -30,7 +36,39 @@ public:
     static constexpr int32_t kEventStage = 0;
     static constexpr int32_t kRevealStage = 1;
     static constexpr int32_t kRewardStage = 3;
-    static constexpr const char* kContinueButton = "continue_button";
+    // The composition: the panel's own clip (placed so that the usable screen's top left is its origin), the
+    // ten screen-anchored parts of the layout (kind 7 and kind 4 taken from two further exports) and four
+    // parts of the second layout (kinds 7, 8, 6 and 5). Every named element is looked up across them.
+    static constexpr const char* kPanelExport = "battle_result_panel";
+    static constexpr const char* kLayoutBase = "battle_result_layout";
+    static constexpr const char* kLayoutKind7 = "battle_result_top_left";
+    static constexpr const char* kLayoutKind4 = "battle_result_corner";
+    static constexpr int32_t kSecondPartKinds[4] = {7, 8, 6, 5};
+    static constexpr const char* kSecondParts[4] = {"battle_result_side_top_left", "battle_result_side_top_right",
+                                                    "battle_result_side_right", "battle_result_side_left"};
+    static constexpr int32_t kDetailsPartKind = 8;
+    // The marked instances that become buttons of no use here: hidden and not touchable.
+    static constexpr const char* kSpareButton = "spare_btn";
+    // The page bar of the reward lines and its two page buttons.
+    static constexpr const char* kPageBar = "page_bar";
+    static constexpr const char* kPageNext = "page_next";
+    static constexpr const char* kPagePrevious = "page_previous";
+    // The children that start hidden (the result Parts show the ones their result asks for).
+    static constexpr int32_t kHiddenChildCount = 51;
+    static const char* const kHiddenChildren[kHiddenChildCount];
+    // The winner effect, the five further named children and the reward holders (1 by its own name, the
+    // others by the pattern).
+    static constexpr const char* kWinnerEffect = "winner_effect";
+    enum NamedChild : int32_t { kEventHolder, kEventProgressHolder, kValueHolder, kRowHolder, kPageText };
+    static constexpr const char* kNamedChildren[5] = {"event_holder", "event_progress_holder", "value_holder_1",
+                                                      "row_holder_1", "page_text"};
+    static constexpr const char* kRewardHolderFirst = "reward_holder";
+    static constexpr const char* kRewardHolderPattern = "reward_holder_%d";
+    // The event reward lines' extra rows (one per reward holder 1 to 3), made hidden.
+    static constexpr const char* kExtraRowExport = "battle_result_extra_row";
+    static constexpr int32_t kExtraRowCount = 3;
+    static constexpr const char* kContinueButton = "continue_btn";
+    static constexpr const char* kLeaveButtons[2] = {"leave_btn_a", "leave_btn_b"};
     static constexpr const char* kContinueKey = "TID_RESULT_CONTINUE";
     static constexpr const char* kContinueWaitKey = "TID_RESULT_CONTINUE_WAIT";
     static constexpr const char* kContinueLeaveKey = "TID_RESULT_CONTINUE_LEAVE";
@@ -51,7 +89,7 @@ public:
     static constexpr float kListUpdateDelay = 5.0f;
     // The play-again offer: its button (frame 0 ready, 1 sent) with its texts, the slots of the group
     // (frames by label) in their holder, the marker whose width re-centres two slots.
-    static constexpr const char* kOfferButton = "offer_button";
+    static constexpr const char* kOfferButton = "offer_btn";
     static constexpr const char* kOfferKey = "TID_RESULT_OFFER";
     static constexpr const char* kOfferCaptionKey = "TID_RESULT_OFFER_CAPTION";
     static constexpr const char* kOfferTimeKey = "TID_RESULT_OFFER_TIME";
@@ -64,7 +102,7 @@ public:
     static constexpr const char* kAcceptedLabel = "accepted";
     static constexpr const char* kDeclinedLabel = "declined";
     static constexpr const char* kWaitingLabel = "waiting";
-    static constexpr const char* kDetailsButton = "details_button";
+    static constexpr const char* kDetailsButton = "details_btn";
     static constexpr const char* kDetailsOnLabel = "details_on";
     static constexpr const char* kDetailsOffLabel = "details_off";
     static constexpr int32_t kSlotCount = 3;
@@ -85,6 +123,84 @@ public:
 
     // Makes the popup and shows it forced through the popup manager; false when it refused it.
     static bool create(const Message& result, const Message* companion);
+
+    // ---- the composition ----
+    // The first instance of the name (any case) in the parts of the layout in order, then the second
+    // layout's, then the panel's own clip; null when none has it.
+    MovieClip* findChild(const String& name) const;
+    MovieClip* findChild(const char* name) const { return findChild(String(name)); }
+    // The first button made from the parts with that name (and that parent).
+    Button* findButton(const String& name) const;
+    Button* findButtonIn(const String& name, const DisplayObject* parent) const;
+    MovieClip* winnerEffect() const { return findChild(kWinnerEffect); }
+    MovieClip* namedChild(NamedChild which) const { return findChild(kNamedChildren[which]); }
+    MovieClip* rewardHolder(int32_t n) const;
+    // The part of an anchor kind (0 to 9) of the layout, and of the second layout (kinds 5 to 8 only).
+    MovieClip* partA(int32_t kind) const;
+    MovieClip* partB(int32_t kind) const;
+    const std::vector<Button*>& createdButtons() const { return createdButtons_; }
+    ScalableWidget* pageBar() const { return pageBar_; }
+    Button* nextPageButton() const { return nextPageButton_; }
+    Button* previousPageButton() const { return previousPageButton_; }
+    int32_t page() const { return page_; }
+    // ---- the reward lines' pages ----
+    // The lines a page shows: 3 in battle kinds 3, 4 and 6 or without an event row, else 1 with
+    // single-line pages, else 2.
+    int32_t linesPerPage() const;
+    // Pages 0, -1, -2, ...: at least one, as many as the lines fill.
+    int32_t pageCount() const;
+    bool isPageValid(int32_t page) const;
+    // The shown page again: the badges of the page before go, and the page bar follows the page.
+    void refreshRewardPage();
+    static constexpr const char* kPageTextPattern = "%d/%d";
+    ResultRewardList& rewardLines() { return *rewardLines_; }
+
+    // ---- the companion's player actions ----
+    // The pop-out of panel 8021 opens at the extra button (over the companion's name in the companion
+    // header), 10 points right of its left edge; its press hands the companion's id and name and the
+    // battle's two identifiers to the player-actions handler (which opens popup 111) and closes it.
+    static constexpr int kActionsPanel = 8021;
+    static constexpr float kActionsPanelOffset = 10.0f;
+    static constexpr const char* kCompanionHeader = "header_holder_4";
+    static constexpr const char* kCompanionNameText = "companion_name";
+    static constexpr const char* kCompanionName = "name";
+    using PlayerActionsHandler =
+        std::function<void(const LongId& player, const String& name, int64_t battleA, int64_t battleB)>;
+    static PlayerActionsHandler& playerActionsHandler();
+    HomePanelSet* panelSet() const { return panelSet_.get(); }
+    Button* extraButton() const { return extraButton_; }
+    // The companion's name (empty without one).
+    static String companionName(const Message& companion);
+
+    // ---- what the result layouts fill ----
+    // The event's sections: its progress with an event, its reward while it is incomplete.
+    ResultSection* eventProgress() const { return eventProgress_.get(); }
+    ResultSection* eventReward() const { return eventReward_.get(); }
+    // The two banners the result layout chose.
+    void setBanners(MovieClip* a, MovieClip* b) {
+        bannerA_ = a;
+        bannerB_ = b;
+    }
+    MovieClip* bannerA() const { return bannerA_; }
+    MovieClip* bannerB() const { return bannerB_; }
+    // Whether the header showed the event's icon (the reward stage reads it).
+    void setEventIconShown(bool shown) { eventIconShown_ = shown; }
+    bool eventIconShown() const { return eventIconShown_; }
+    // Objects the header makes and the text pairs it fills, and display objects over the popup: all kept
+    // until the popup goes.
+    void setHeaderObjects(std::unique_ptr<DisplayObject> first, std::unique_ptr<DisplayObject> second) {
+        headerObjects_[0] = std::move(first);
+        headerObjects_[1] = std::move(second);
+    }
+    std::vector<std::pair<String, String>>& headerTexts() { return headerTexts_; }
+    DisplayObject* addOverlayObject(std::unique_ptr<DisplayObject> object) {
+        overlayObjects_.push_back(std::move(object));
+        return overlayObjects_.back().get();
+    }
+    size_t overlayObjectCount() const { return overlayObjects_.size(); }
+
+    // The extra rows of the event reward lines (none when the result shows no event).
+    const std::vector<std::unique_ptr<MovieClip>>& extraRows() const { return extraRows_; }
 
     // ---- stages ----
     int32_t stage() const { return stage_; }
@@ -160,8 +276,12 @@ public:
     // the group (2) opens the offer popup (at once with one slot filled, else after 0.5 s); every other
     // player of the own side shows its answer in slot 0 or 2.
     void applyOffer();
-    // Closes the popup for the offer's result (the offer-result popup takes over).
+    // Closes the popup for the offer's result: the offer-result popup takes over, shown forced, made by
+    // the installed maker from (1, 1, the accepted count, the filled slots, 0); none without a maker.
     void openOfferPopup();
+    using OfferResultPopupMaker =
+        std::function<std::unique_ptr<Popup>(int32_t a, int32_t b, int32_t accepted, int32_t placed, int32_t e)>;
+    static OfferResultPopupMaker& offerResultPopupMaker();
     Button* offerButton() const { return offerButton_; }
     bool offerSent() const { return offerSent_; }
     bool offerPopupPending() const { return offerPopupPending_; }
@@ -181,6 +301,12 @@ public:
     bool isDetailsToggleAllowed() const;
     void showDetailsMode();
     bool detailsMode() const { return detailsMode_; }
+    // The player rows the result layout made (kept and updated by the popup; they follow the details mode).
+    ResultPlayerRow* addPlayerRow(std::unique_ptr<ResultPlayerRow> row);
+    const std::vector<std::unique_ptr<ResultPlayerRow>>& playerRows() const { return playerRows_; }
+    // The confirmation about a row's player the popup opened last (null once it went).
+    ResultPlayerConfirmPopup* confirmPopup() const { return confirmPopup_; }
+    void forgetConfirmPopup(const ResultPlayerConfirmPopup* popup);
     Button* detailsButton() const { return detailsButton_; }
 
     // Every press of the popup's buttons: a press stops a list-update watch not yet handled, then acts by
@@ -234,6 +360,16 @@ public:
     bool stayOnEvent() const;
 
 private:
+    void composeParts();
+    void placeClip();
+    void hideChildren();
+    void setPartText(const char* name, const String& text);
+    void createExtraButton();
+    void openPlayerActions();
+    void onActionsPanelPressed();
+    void turnPage(int32_t step);
+    ResultPlayerRow* rowOfDetailsButton(const Button& button) const;
+    void openConfirmPopup(ResultPlayerRow& row);
     std::unique_ptr<ActionSequence> buildStage(int32_t s);
     std::unique_ptr<ActionSequence> buildEventProgressStage();
     std::unique_ptr<ActionSequence> buildResultReveal();
@@ -258,6 +394,28 @@ private:
     void moveSlotTo(int32_t slot, const char* label);
     bool offerRefused() const;
 
+    // The parts first: the buttons, the page bar and the rows below live in them.
+    std::vector<std::unique_ptr<MovieClip>> partsA_;
+    std::vector<std::unique_ptr<MovieClip>> partsB_;
+    std::vector<Button*> createdButtons_; // owned by the parts
+    ScalableWidget* pageBar_ = nullptr;   // owned by its parent clip
+    Button* nextPageButton_ = nullptr;
+    Button* previousPageButton_ = nullptr;
+    int32_t page_ = 0;
+    std::vector<std::unique_ptr<MovieClip>> extraRows_;
+    std::unique_ptr<HomePanelSet> panelSet_;
+    Button* extraButton_ = nullptr; // owned by the companion header
+    std::unique_ptr<ResultRewardList> rewardLines_;
+    std::vector<std::unique_ptr<ResultPlayerRow>> playerRows_;
+    std::unique_ptr<ResultSection> eventProgress_;
+    std::unique_ptr<ResultSection> eventReward_;
+    MovieClip* bannerA_ = nullptr; // in the parts
+    MovieClip* bannerB_ = nullptr;
+    bool eventIconShown_ = false;
+    std::unique_ptr<DisplayObject> headerObjects_[2];
+    std::vector<std::pair<String, String>> headerTexts_;
+    std::vector<std::unique_ptr<DisplayObject>> overlayObjects_;
+    ResultPlayerConfirmPopup* confirmPopup_ = nullptr; // the popup manager's
     ResultFields fields_;
     std::unique_ptr<ResultEventInfo> eventInfo_;
     std::unique_ptr<ResultOffer> offer_;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <limits>
 
+#include "home/PayloadRecords.h"
 #include "net/BattleResultMessage.h"
 #include "net/CatalogueMessage.h"
+#include "net/EmbeddedHomeRecord.h"
 #include "net/FieldTable.h"
 
 namespace ql {
@@ -79,6 +81,11 @@ ResultFields ResultFields::read(const Message& message) {
         player.isOwn = p.number("isOwnPlayer") != 0;
         player.isOpponent = p.number("isOpponent") != 0;
         player.marked = p.number("flag3") != 0;
+        if (const FieldValue& identity = p.at("identity"); !identity.records.empty()) {
+            if (const NamedRowRefs* names = namedRowRefs(identity.records.front())) {
+                player.name = names->name;
+            }
+        }
         const FieldValue& id = p.at("optionalId");
         player.hasPlayerId = id.present;
         player.playerId = id.id;
@@ -94,6 +101,8 @@ ResultFields ResultFields::read(const Message& message) {
         out.offer = readResultOffer(offer.records.front());
     }
     out.unlockFlag = f.number("flag11") != 0;
+    out.battleIdA = f.number("idA");
+    out.battleIdB = f.number("idB");
     out.category = toInt(f.number("value20"));
     out.shownCount = toInt(f.number("value21"));
     if (const FieldValue& event = f.at("progress"); event.present && !event.records.empty()) {

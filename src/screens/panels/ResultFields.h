@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/LongId.h"
+#include "core/String.h"
 
 // What the battle result popup reads of a battle result (message type 23456): the body's fields under the
 // names the popup's rules use, read once, so that the rules never index the body by its wire names. A
@@ -14,9 +15,9 @@
 //   value14..value18 j[0..4]; flag3..flag9 b[0..6]; value19 eventRowId; flag10 singleLinePages;
 //   idLists the play-again offer (first: state, listA: accepted ids, listB: declined ids, second: the
 //   time left in ms); flag11 unlockFlag; value20 category; value21 shownCount; progress the event record
-//   (c1..c11 its ints); value23 barLimit; flag12 c1; flag13 detailsAllowed.
+//   (c1..c11 its ints); value23 barLimit; flag12 c1; flag13 detailsAllowed; idA and idB battleIdA/B.
 // A player (players): isOwnPlayer, isOpponent, flag3 the mark flag, optionalId the player id, group's
-// groupId the group, rowsA the character rows.
+// groupId the group, rowsA the character rows, identity's name the name.
 
 namespace ql {
 
@@ -31,6 +32,7 @@ struct ResultPlayer {
     bool hasGroup = false;
     LongId groupId;
     int32_t characterCount = 0;
+    String name; // the player's name (identity)
 };
 
 // The play-again offer: state 0 undecided, 2 and 3 answered.
@@ -68,6 +70,9 @@ struct ResultFields {
     int32_t barLimit = 0;
     bool c1 = false;
     bool detailsAllowed = false;
+    // The battle's two identifiers (idA, idB).
+    int64_t battleIdA = 0;
+    int64_t battleIdB = 0;
 
     // The flags by their number (b4 is b[3]); an out-of-range number is false.
     bool flagB(int n) const { return n >= 1 && n <= 7 && b[n - 1]; }
