@@ -929,16 +929,19 @@ void TileMap::markSubTile(int32_t sx, int32_t sy, int32_t value) {
 void TileMap::markDisc(int32_t x, int32_t y, int32_t radius, int32_t value) {
     const int32_t cx = x / 100;
     const int32_t cy = y / 100;
-    // A negative radius marks nothing. Beyond 400 sub-tiles (more than a 64 x 64 map's diagonal) every
-    // disc covers the whole map, so the walk is bounded there.
-    const int32_t g = std::min(radius / 100, 400);
+    // A negative radius marks nothing; the walk covers only the part of the disc on the map.
+    const int64_t g = radius / 100;
     if (g < 0) {
         return;
     }
-    for (int32_t i = cx - g; i <= cx + g; ++i) {
-        for (int32_t j = cy - g; j <= cy + g; ++j) {
+    const int64_t i0 = std::max<int64_t>(int64_t{cx} - g, 0);
+    const int64_t i1 = std::min<int64_t>(int64_t{cx} + g, int64_t{subWidth()} - 1);
+    const int64_t j0 = std::max<int64_t>(int64_t{cy} - g, 0);
+    const int64_t j1 = std::min<int64_t>(int64_t{cy} + g, int64_t{subHeight()} - 1);
+    for (int64_t i = i0; i <= i1; ++i) {
+        for (int64_t j = j0; j <= j1; ++j) {
             if ((cx - i) * (cx - i) + (cy - j) * (cy - j) <= g * g) {
-                markSubTile(i, j, value);
+                markSubTile(static_cast<int32_t>(i), static_cast<int32_t>(j), value);
             }
         }
     }

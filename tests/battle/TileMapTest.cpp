@@ -517,7 +517,7 @@ TEST_F(TileMapTest, ADiscMarksTheSubTilesWithinItsRadius) {
     const struct {
         int32_t radius;
         int32_t marks;
-    } cases[] = {{-100, 0}, {-1, 1}, {0, 1}, {100, 5}, {200, 13}};
+    } cases[] = {{-100, 0}, {-1, 1}, {0, 1}, {100, 5}, {200, 13}, {1000000000, 21 * 21}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.radius);
         load(openText(7, 7));
