@@ -17,6 +17,7 @@
 #include "data/RewardEntry.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table23Data.h"
+#include "data/rows/Table29Data.h"
 #include "home/PlayerState.h"
 #include "home/IndexedValueTable.h"
 #include "home/HomeSettings.h"
@@ -25,6 +26,7 @@
 #include "home/HomeContext.h"
 #include "home/HomeClock.h"
 #include "screens/rewards/GearSlotCard.h"
+#include "screens/rewards/IndexedValuePanel.h"
 #include "scene3d/ModelHolder.h"
 #include "screens/rewards/ItemIconView.h"
 #include "ui/Button.h"
@@ -67,12 +69,18 @@ std::shared_ptr<ClipFile> makeTestFile() {
     w.addTimeline(21, {{15, String("count")}});  // the count box holding the count text
     w.addTimeline(22, {{16, String("amount")}, {14, String("amount_caption")}});
     w.addTimeline(23, {{10, String("slot_card_place")}});
+    w.addTextField(17, String());
+    w.addTextField(18, String());
+    addFramedClip(w, 24, 10, {"f0", "f1", "f2", "f3", "f4"}); // a bar of five frames
+    w.addTimeline(25, {{17, String("stats_value")}, {18, String("stats_level")}, {24, String("stats_bar")},
+                       {24, String("stats_best")}});
     std::vector<ClipFileChild> card = {{11, String("title")}, {12, String("subtitle")}, {20, String("bg")},
                                        {21, String("count_box")},  {10, String("marker")},
                                        {10, String("type_3")},     {10, String("type_4")},
                                        {10, String("type_99")},    {22, String("amount_box")},
                                        {13, String("sum_a")},      {23, String("slot_card_area")},
-                                       {10, String("model_place")}, {16, String("title_alt")}};
+                                       {10, String("model_place")}, {16, String("title_alt")},
+                                       {25, String("stats")}};
     w.addTimeline(30, card);
     w.addExport("card", 30);
 
@@ -236,6 +244,81 @@ TEST(RewardItemViewTest, ACallersClipOutlivesTheViewAndAnEntryWithoutClipLeavesI
     EXPECT_TRUE(empty->firstUpdateDone());
 }
 
+// A home for the card tests: a player and the home's tables over the sample data.
+struct TestHome {
+    PlayerState player;
+    HomeLogic logic;
+    TestHome() {
+        auto context = std::make_unique<HomeContext>();
+        context->setSettings(std::make_unique<HomeSettings>());
+        context->setModel(std::make_unique<HomeModel>());
+        logic.init(std::move(context), &player, 0);
+        setCurrentHomeLogic(&logic);
+    }
+    ~TestHome() { setCurrentHomeLogic(nullptr); }
+};
+
+// A stats panel shows the value over the next tier's threshold of its track, the level, and the bars'
+// share of the way between the tiers; a type-8 reward fills its stats panel from the player's points and
+// level of the row, at the home only.
+TEST(RewardItemViewTest, AType8RewardFillsItsStatsPanelAtTheHome) {
+    ASSERT_TRUE(home_fixture::ensureSampleData(test::sourceDir()));
+    std::vector<TierRow> tiers(3);
+    for (size_t i = 0; i < tiers.size(); ++i) {
+        tiers[i].kind = riv::kStatsKind;
+        tiers[i].threshold = 10 + 20 * static_cast<int32_t>(i);
+        tiers[i].level = static_cast<int32_t>(i) + 1;
+    }
+    const IndexedValueTable table(tiers);
+    const int32_t t0 = 10, t1 = 30, last = 50, lastStep = 2;
+    struct Case {
+        int32_t value, best, step;
+        std::string text;
+        int barFrame, bestFrame;
+    };
+    const Case cases[] = {
+        {t0, t0, 0, std::to_string(t0) + "/" + std::to_string(t1), 0, 0},
+        {t0, t1, 0, std::to_string(t0) + "/" + std::to_string(t1), 0, 4},
+        {last + 5, last + 5, lastStep, std::to_string(last + 5) + "/" + std::to_string(last), 4, 4},
+        {20, 25, 0, "20/30", 2, 3}, {5, 5, -1, "5/10", 2, 2},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<MovieClip> panel = testClip("card");
+        MovieClip* stats = panel->findMovieClip("stats");
+        EXPECT_EQ(showIndexedValuesInPanel(table, stats, riv::kStatsKind, c.value, c.best, true, 3), c.step);
+        EXPECT_EQ(std::string(stats->findTextField("stats_value")->getText().c_str()), c.text);
+        EXPECT_EQ(std::string(stats->findTextField("stats_level")->getText().c_str()), "3");
+        EXPECT_EQ(stats->findMovieClip("stats_bar")->getCurrentFrame(), c.barFrame) << c.value;
+        EXPECT_EQ(stats->findMovieClip("stats_best")->getCurrentFrame(), c.bestFrame) << c.best;
+    }
+    EXPECT_EQ(showIndexedValuesInPanel(table, nullptr, riv::kStatsKind, t1, t1, true, 1), 1);
+
+    // The sample home has no tiers of that track: the panel shows the points alone.
+    TestHome home;
+    ASSERT_EQ(home.logic.getTierTable().findTrack(riv::kStatsKind, 0), nullptr);
+    GameData* hero = DataTables::findInTable(String("knight"), 16, nullptr);
+    ASSERT_NE(hero, nullptr);
+    home.player.setListValue(4, hero, 37, 0);
+    home.player.setLevel(hero, 4);
+    const RewardEntry entry(8, 25, hero, -1);
+    std::unique_ptr<MovieClip> clip = testClip("card");
+    std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, 3, clip.get());
+    MovieClip* stats = clip->findMovieClip("stats");
+    EXPECT_EQ(std::string(stats->findTextField("stats_value")->getText().c_str()), "37");
+    EXPECT_EQ(std::string(stats->findTextField("stats_level")->getText().c_str()),
+              std::to_string(home.player.getLevel(hero)));
+}
+
+TEST(RewardItemViewTest, AType8RewardAwayFromTheHomeLeavesItsStatsPanel) {
+    GameData* hero = nullptr;
+    ASSERT_TRUE(home_fixture::ensureSampleData(test::sourceDir()));
+    hero = DataTables::findInTable(String("knight"), 16, nullptr);
+    const RewardEntry entry(8, 25, hero, -1);
+    std::unique_ptr<MovieClip> clip = testClip("card");
+    std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, 3, clip.get());
+    EXPECT_EQ(std::string(clip->findMovieClip("stats")->findTextField("stats_value")->getText().c_str()), "");
+}
+
 TEST(RewardItemViewTest, LabelsByRarityAndKind) {
     ClipFileWriter w;
     w.addShape(1, {{0, 0, 4, 4, 9, 9, 9, 255}});
@@ -281,6 +364,35 @@ TEST(ItemIconViewTest, TheTurntableShowsASquareViewportMadeAnewForEachRow) {
     view->infoButton()->press();
     EXPECT_EQ(view->voiceRequests(), 1);
     EXPECT_EQ(view->hintRequests(), 1);
+}
+
+// An item row's voice is that of the character it dresses (its partner's character), with the item's own
+// sounds where it names them; a row without a character has none and plays nothing.
+TEST(ItemIconViewTest, AnItemRowSpeaksWithItsCharactersVoice) {
+    ASSERT_TRUE(home_fixture::ensureSampleData(test::sourceDir()));
+    const Table29Data* skin = nullptr;
+    const CharacterData* character = nullptr;
+    for (int i = 0; character == nullptr && i < 10'000; ++i) {
+        const Table29Data* row = DataTables::getRowAs<Table29Data>(29, i);
+        if (row == nullptr) {
+            break;
+        }
+        const CharacterData* owner = skinCharacterOf(row);
+        if (owner != nullptr && owner->getSound(item_icon_view::kVoiceSound, row) != nullptr) {
+            skin = row;
+            character = owner;
+        }
+    }
+    ASSERT_NE(character, nullptr);
+    const std::vector<const Table04Data*> rows = characterVoiceRows(skin);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0], character->getSound(item_icon_view::kVoiceSound, skin));
+    for (const Table04Data* row : rows) {
+        EXPECT_NE(row, nullptr);
+    }
+    EXPECT_TRUE(playCharacterVoice(skin, 1.0f));
+    EXPECT_TRUE(characterVoiceRows(nullptr).empty());
+    EXPECT_FALSE(playCharacterVoice(nullptr, 1.0f));
 }
 
 // The turntable and the info button go with the view: a clip that outlives the view loses them, and a view
@@ -485,6 +597,7 @@ TEST(GearSlotCardTest, ASlotCardsLabelFollowsTheRecordAndTheUnlockLevel) {
         {3, true, true, false, kLocked, false},     {16, true, true, false, kLocked, false},
         {3, true, true, true, kAvailable, true},    {3, true, false, true, kAvailable, true},
         {16, true, true, true, kOwned, false},      {15, true, false, true, kAvailable, true},
+        {16, true, false, true, kAvailable, false}, {17, true, false, true, kAvailable, false},
         {22, true, false, false, kOwned, false},    {18, true, false, false, kOwned, false},
     };
     for (const Case& c : cases) {

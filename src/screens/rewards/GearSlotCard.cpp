@@ -253,7 +253,7 @@ void GearSlotCard::refreshItem() {
             stopAt(state, label);
             if (clip != nullptr) {
                 stopAt(clip->findMovieClip(isc::kStatusChild), label);
-                showChild(clip, isc::kAvailableMarker, reached && s != 16);
+                showChild(clip, isc::kAvailableMarker, reached && marksAvailable());
             }
             showIcon(false);
         }
@@ -315,6 +315,11 @@ bool GearSlotCard::slotUnlocked() const {
            player->getLevel(character) >= logic->getTierTable().gearUnlockLevel(item_->valueB());
 }
 
+bool GearSlotCard::marksAvailable() const {
+    // The wide cards of the choice strips show no marker with the available label.
+    return !(style_ == 16 || style_ == 17 || style_ == 20 || style_ == 21);
+}
+
 bool GearSlotCard::slotIsCurrent() const {
     if (style_ == 16 || style_ == 17 || style_ == 20 || style_ == 21) {
         return selected_;
@@ -359,9 +364,7 @@ void GearSlotCard::refreshSlot() {
     if (character == nullptr || record_ == nullptr) {
         const bool reached = slotUnlocked();
         stopAt(state, reached ? isc::kAvailableLabel : isc::kLockedLabel);
-        // The wide cards of the choice strips show no marker with the available label.
-        const bool marker = reached && !(style_ == 16 || style_ == 17 || style_ == 20 || style_ == 21);
-        showChild(clip, isc::kAvailableMarker, marker);
+        showChild(clip, isc::kAvailableMarker, reached && marksAvailable());
         if (icon_ != nullptr) {
             icon_->setVisible(false);
         }
@@ -393,7 +396,7 @@ void GearSlotCard::refreshSlot() {
         showChild(clip, isc::kAvailableMarker, false);
     } else {
         stopAt(state, isc::kAvailableLabel);
-        showChild(clip, isc::kAvailableMarker, true);
+        showChild(clip, isc::kAvailableMarker, marksAvailable());
     }
     if (state != nullptr) {
         state->stopAllRecursive();

@@ -101,6 +101,7 @@ private:
     void showSlotFrames(int32_t frame, int32_t iconFrame);
     bool slotUnlocked() const;
     bool slotIsCurrent() const;
+    bool marksAvailable() const;
 
     int32_t style_ = 0;
     std::unique_ptr<GameButton> button_;

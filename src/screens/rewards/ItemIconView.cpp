@@ -1,5 +1,7 @@
 #include "screens/rewards/ItemIconView.h"
 
+#include <cstdlib>
+
 #include "app/ModelViewportDisplay.h"
 #include "app/SoundManager.h"
 #include "data/DataTables.h"
@@ -7,6 +9,7 @@
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table23Data.h"
 #include "data/rows/Table29Data.h"
+#include "data/rows/Table44Data.h"
 #include "scene3d/ModelHolder.h"
 #include "ui/ColorTransform.h"
 #include "ui/MovieClip.h"
@@ -31,6 +34,50 @@ const CharacterData* modelCharacterOf(const GameData* row) {
         return entry->getReferencedRow().get();
     }
     return nullptr;
+}
+
+const CharacterData* skinCharacterOf(const Table29Data* skin) {
+    if (skin == nullptr) {
+        return nullptr;
+    }
+    const Table44Data* partner = skin->getPartner().get();
+    if (partner != nullptr && partner->character.get() != nullptr) {
+        return partner->character.get();
+    }
+    // A partner that names no character: the character whose own item the row is.
+    for (int i = 0;; ++i) {
+        const auto* character = DataTables::getRowAs<CharacterData>(16, i);
+        if (character == nullptr) {
+            return nullptr;
+        }
+        if (character->getTable29Row().row() == skin) {
+            return character;
+        }
+    }
+}
+
+std::vector<const Table04Data*> characterVoiceRows(const Table29Data* skin) {
+    std::vector<const Table04Data*> rows;
+    if (const CharacterData* character = skinCharacterOf(skin)) {
+        for (int sound : {item_icon_view::kVoiceSound, item_icon_view::kSecondVoiceSound}) {
+            if (const Table04Data* row = character->getSound(sound, skin)) {
+                rows.push_back(row);
+            }
+        }
+    }
+    return rows;
+}
+
+bool playCharacterVoice(const Table29Data* skin, float volume) {
+    const std::vector<const Table04Data*> rows = characterVoiceRows(skin);
+    SoundManager& sounds = SoundManager::instance();
+    if (rows.empty() || sounds.isAnyPlaying(rows)) {
+        return false;
+    }
+    const Table04Data* row = rows[static_cast<size_t>(std::rand()) % rows.size()];
+    // Played at once: no start delay.
+    sounds.playSoundEntry(row, -1, -1, volume, 0.0f, 1.0f);
+    return true;
 }
 
 CompanionModel companionOf(const Table29Data* modelRow, const GameData* linked) {
@@ -284,10 +331,7 @@ const String& ItemIconView::listenerText() const {
 
 void ItemIconView::playVoice() {
     ++voiceRequests_;
-    if (const CharacterData* character = modelCharacterOf(row_)) {
-        SoundManager::instance().playSoundEntry(character->getSound(item_icon_view::kVoiceSound, modelRowOf(row_)), -1,
-                                                -1, 1.0f, 0.0f, 1.0f);
-    }
+    playCharacterVoice(modelRowOf(row_), 1.0f);
 }
 
 void ItemIconView::onButtonPressed(Button& button) {

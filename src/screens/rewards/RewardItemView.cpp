@@ -31,7 +31,9 @@
 #include "home/HomeLogic.h"
 #include "home/HomeModel.h"
 #include "home/HomeSettings.h"
+#include "home/PlayerState.h"
 #include "home/RewardLists.h"
+#include "screens/rewards/IndexedValuePanel.h"
 #include "screens/rewards/ItemIconView.h"
 #include "screens/rewards/RewardEntryTexts.h"
 #include "screens/rewards/GearSlotCard.h"
@@ -661,8 +663,12 @@ void RewardItemView::addModelViewport(const GameData* modelRow, const GameData* 
     }
     Sprite* holder = place->getParent();
     const QuadRect box = place->getBoundsIn(holder);
-    model_ = createModelViewport(stage ? 0 : 2, look, modelCharacterOf(linkedRow), false, true, box.right - box.left,
-                                 box.bottom - box.top);
+    // A stage is as large as the placeholder where it stands; the model area's views are as large as the
+    // placeholder is drawn.
+    const QuadRect drawn = stage ? box : place->getStageBounds();
+    const float width = drawn.right - drawn.left;
+    const float height = drawn.bottom - drawn.top;
+    model_ = createModelViewport(stage ? 0 : 2, look, modelCharacterOf(linkedRow), false, true, width, height);
     model_->setPosition((box.left + box.right) / 2.0f, (box.top + box.bottom) / 2.0f);
     holder->addChildAt(model_.get(), holder->getChildIndex(place) + 1);
     place->setVisible(false);
@@ -681,8 +687,7 @@ void RewardItemView::addModelViewport(const GameData* modelRow, const GameData* 
             modelShiftX_ = riv::kCompanionShift;
             model_->setPosition(model_->getX() + modelShiftX_, model_->getY());
         } else {
-            companion_ = createModelViewport(2, companion.look, companion.character, false, true, box.right - box.left,
-                                             box.bottom - box.top);
+            companion_ = createModelViewport(2, companion.look, companion.character, false, true, width, height);
             companion_->setPosition((box.left + box.right) / 2.0f, (box.top + box.bottom) / 2.0f);
             holder->addChildAt(companion_.get(), holder->getChildIndex(place) + 1);
             companion_->playAnimation(10, 0.0f);
@@ -904,6 +909,22 @@ void RewardItemView::showSums() {
     }
 }
 
+void RewardItemView::showStats() {
+    const HomeLogic* logic = currentHomeLogic();
+    const PlayerState* player = logic != nullptr ? logic->getPlayerState() : nullptr;
+    if (player == nullptr) {
+        return; // the player's stats are known at the home only
+    }
+    MovieClip* panel = child(clip_, riv::kStatsArea);
+    if (panel == nullptr) {
+        panel = child(clip_, riv::kStatsAreaAlt);
+    }
+    const GameData* row = entry_->row;
+    const int32_t points = player->getValue4(row);
+    showIndexedValuesInPanel(logic->getTierTable(), panel, riv::kStatsKind, points, points, true,
+                             player->getLevel(row));
+}
+
 void RewardItemView::showRarityShowcase() {
     const int32_t rarity = entry_->extra;
     if (const HomeLogic* logic = currentHomeLogic()) {
@@ -993,6 +1014,7 @@ void RewardItemView::showTypeContents() {
         MovieClip* container = child(clip_, riv::kBackground) != nullptr ? child(clip_, riv::kBackground) : clip_;
         MovieClip* area = child(container, riv::kAmountBox);
         setText(area != nullptr ? area : container, riv::kCountText, formatted(riv::kPointsFormat, entry_->value));
+        showStats();
         break;
     }
     case 12:
