@@ -9,6 +9,7 @@
 #include "../home/HomeDataFixture.h"
 #include "LogCapture.h"
 #include "TestSupport.h"
+#include "core/LocalizedText.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
@@ -493,6 +494,20 @@ void registerGearCards() {
         }
         w.addTimelineFrames(6, {{5, String("card")}}, frames);
         w.addExport("slot_card", 5);
+        // The item cards: the state clip and the badge with its labels and text.
+        w.addTextField(7, String());
+        std::vector<ClipFileFrame> badgeFrames(3);
+        const char* badgeLabels[] = {"initial", "new", "count"};
+        for (size_t i = 0; i < badgeFrames.size(); ++i) {
+            badgeFrames[i].label = String(badgeLabels[i]);
+            badgeFrames[i].placements = {{0}};
+        }
+        w.addTimelineFrames(8, {{7, String("badge_text")}}, badgeFrames);
+        w.addTimeline(9, {{3, String("state")}, {8, String("badge")}, {1, String("available_marker")}});
+        for (const char* name : {"gear_card_a", "gear_card_b", "gear_card_c", "wide_gear_card_c", "star_card_a",
+                                 "star_card_b", "star_card_c", "wide_star_card_c"}) {
+            w.addExport(name, 9);
+        }
         const std::vector<uint8_t> bytes = w.write();
         return std::shared_ptr<ClipFile>(
             ClipFile::fromBytes(bytes.data(), bytes.size(), String(gear_slot_card::kClipFile)));
@@ -613,6 +628,74 @@ TEST(GearSlotCardTest, ASlotCardsLabelFollowsTheRecordAndTheUnlockLevel) {
         const DisplayObject* marker = card->cardClip()->getChildByName("available_marker");
         ASSERT_NE(marker, nullptr);
         EXPECT_EQ(marker->isVisible(), c.marker) << c.style << " " << c.withRecord << c.owned << c.reached;
+    }
+}
+
+// An item card's badge tells of the home's new items: the choice styles 18 and 20 when the item itself is
+// new (the new-item label and text), styles 4, 14 and 16, 2 and 1 (at the count label) with the number of
+// new items of the item's character and parameter; style 22 never shows it.
+TEST(GearSlotCardTest, TheBadgeTellsOfNewItems) {
+    ASSERT_TRUE(home_fixture::ensureSampleData(test::sourceDir()));
+    registerGearCards();
+    const Table23Data* item = nullptr;
+    const Table23Data* sibling = nullptr;
+    for (int i = 0; sibling == nullptr && i < 10'000; ++i) {
+        const Table23Data* entry = DataTables::getRowAs<Table23Data>(23, i);
+        if (entry == nullptr) {
+            break;
+        }
+        if (entry->getReferencedRow().get() == nullptr) {
+            continue;
+        }
+        if (item == nullptr) {
+            item = entry;
+        } else if (entry->getReferencedRow().get() == item->getReferencedRow().get() &&
+                   entry->getParam() == item->getParam()) {
+            sibling = entry;
+        }
+    }
+    ASSERT_NE(sibling, nullptr);
+    struct Case {
+        int32_t style;
+        bool itemNew, siblingNew;
+        bool shown;
+        const char* label; // the badge's label when shown
+        std::string text;
+    };
+    const std::string newText(localizedTextOr(gear_slot_card::kNewKey, "New").c_str());
+    const Case cases[] = {
+        {18, true, false, true, "new", newText}, {20, false, true, false, "", ""},
+        {4, false, true, true, "initial", "1"},  {14, true, true, true, "initial", "2"},
+        {16, false, false, false, "", ""},       {2, true, false, true, "initial", "1"},
+        {1, false, true, true, "count", "1"},    {1, false, false, false, "", ""},
+        {22, true, true, false, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style << " new " << c.itemNew << c.siblingNew);
+        TestHome home;
+        HomeContext* context = home.logic.getHomeContext();
+        ASSERT_NE(context, nullptr);
+        context->addNewItem(item->getReferencedRow().get()); // a row of another table counts for nothing
+        if (c.itemNew) {
+            context->addNewItem(item);
+        }
+        if (c.siblingNew) {
+            context->addNewItem(sibling);
+        }
+        std::unique_ptr<GearSlotCard> card = GearSlotCard::create(c.style, item, nullptr);
+        ASSERT_NE(card->cardClip(), nullptr);
+        MovieClip* badge = card->cardClip()->findMovieClip("badge");
+        ASSERT_NE(badge, nullptr);
+        EXPECT_EQ(badge->isVisible(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(badge->getCurrentFrame(), badge->getFrameIndexByLabel(c.label));
+            EXPECT_EQ(std::string(badge->findTextField("badge_text")->getText().c_str()), c.text);
+        }
+        // Once the player has seen them the badge goes at the next refresh (style 22 keeps it hidden).
+        context->removeNewItem(item);
+        context->removeNewItem(sibling);
+        card->refresh();
+        EXPECT_FALSE(card->cardClip()->findMovieClip("badge")->isVisible());
     }
 }
 

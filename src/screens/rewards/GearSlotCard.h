@@ -55,6 +55,7 @@ inline constexpr const char kBadgeNewLabel[] = "new";
 inline constexpr const char kBadgeCountLabel[] = "count";
 inline constexpr const char kBadgeInitialLabel[] = "initial";
 inline constexpr const char kNewKey[] = "TID_ITEM_NEW";
+inline constexpr const char kNewCountFormat[] = "%d"; // the badge's count of new items
 inline constexpr const char kSelectedKey[] = "TID_ITEM_SELECTED";
 inline constexpr const char kStatusKey[] = "TID_ITEM_STATUS";
 inline constexpr float kUnselectedScale = 0.85f;

@@ -259,6 +259,7 @@ void RewardItemView::build() {
             if (place != nullptr && rewardCreateClip(*entry_, 27, made)) {
                 std::unique_ptr<MovieClip> stage = createClipFromExport(nullptr, 0, made.exportName, -1);
                 if (stage != nullptr) {
+                    localizeTextFields(*stage);
                     const QuadRect box = place->getBoundsIn(place->getParent());
                     const QuadRect own = stage->getBoundsIn(stage.get());
                     const float w = own.right - own.left;
