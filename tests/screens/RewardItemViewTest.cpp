@@ -29,6 +29,7 @@
 #include "screens/rewards/GearSlotCard.h"
 #include "screens/rewards/IndexedValuePanel.h"
 #include "scene3d/ModelHolder.h"
+#include "screens/rewards/ItemBadge.h"
 #include "screens/rewards/ItemIconView.h"
 #include "ui/Button.h"
 #include "ui/ClipFile.h"
@@ -394,6 +395,91 @@ TEST(ItemIconViewTest, AnItemRowSpeaksWithItsCharactersVoice) {
     EXPECT_TRUE(playCharacterVoice(skin, 1.0f));
     EXPECT_TRUE(characterVoiceRows(nullptr).empty());
     EXPECT_FALSE(playCharacterVoice(nullptr, 1.0f));
+}
+
+// The badges and a card whose info button holds the badge's place (a text field of 100 x 50 at 10, 5).
+std::unique_ptr<MovieClip> badgeCard() {
+    static const std::shared_ptr<ClipFile> badges = [] {
+        ClipFileWriter w;
+        w.addShape(1, {{0, 0, 40, 20, 250, 200, 40, 255}});
+        w.addTimeline(2, {{1, String("face")}});
+        w.addExport("first entry", 2);
+        w.addExport(item_badge::kLinkedExport, 2);
+        const std::vector<uint8_t> bytes = w.write();
+        return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(item_badge::kClipFile)));
+    }();
+    registerBuiltInClipFile(String(item_badge::kClipFile), badges);
+    static const std::shared_ptr<ClipFile> cards = [] {
+        ClipFileWriter w;
+        w.addShape(1, {{0, 0, 60, 80, 200, 60, 60, 255}});
+        w.addTextField(3, String(), {10, 5, 110, 55});
+        w.addTimeline(10, {{1, String("face")}});
+        w.addTimeline(11, {{10, String("turntable")}});
+        w.addTimeline(12, {{3, String("badge_text")}});
+        w.addTimeline(13, {{11, String("single_model")}, {12, String("info_button")}});
+        w.addExport("badge_card", 13);
+        const std::vector<uint8_t> bytes = w.write();
+        return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String("builtin/badge_card.qc")));
+    }();
+    registerBuiltInClipFile(String("builtin/badge_card.qc"), cards);
+    return loadClipInitNamed(String("builtin/badge_card.qc"), String("badge_card"));
+}
+
+// The badge export a row asks for: the account-linked mark for a row of variant kind 2 whatever badge row
+// is given, else the name of the badge row (the row's first listed row when none is given), else none.
+TEST(ItemIconViewTest, TheBadgeExportFollowsTheRowsKindAndListedRow) {
+    ASSERT_TRUE(home_fixture::ensureSampleData(test::sourceDir()));
+    const GameData* bow = DataTables::findInTable(String("bow"), 29, nullptr);
+    const GameData* sword = DataTables::findInTable(String("sword"), 29, nullptr);
+    const GameData* plain = DataTables::findInTable(String("archer_signature"), 29, nullptr);
+    const GameData* second = DataTables::findInTable(String("level_entry_b"), 57, nullptr);
+    ASSERT_TRUE(bow != nullptr && sword != nullptr && plain != nullptr && second != nullptr);
+    struct Case {
+        const GameData* row;
+        const GameData* badgeRow;
+        std::string exportName;
+    };
+    const Case cases[] = {
+        {bow, nullptr, "first entry"}, {bow, second, "second entry"},
+        {sword, second, item_badge::kLinkedExport}, {plain, nullptr, ""}, {nullptr, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(std::string(ItemBadge::exportNameFor(c.row, c.badgeRow).c_str()), c.exportName);
+    }
+}
+
+// The info button shows while the row's badge has a clip: the badge stands in the badge field's place (the
+// field hidden), fitted into its box; the same row again keeps the clip; a row without a badge hides and
+// disables the button.
+TEST(ItemIconViewTest, TheInfoButtonShowsWithTheRowsBadge) {
+    ASSERT_TRUE(home_fixture::ensureSampleData(test::sourceDir()));
+    const GameData* bow = DataTables::findInTable(String("bow"), 29, nullptr);
+    const GameData* plain = DataTables::findInTable(String("archer_signature"), 29, nullptr);
+    std::unique_ptr<MovieClip> clip = badgeCard();
+    ASSERT_NE(clip, nullptr);
+    std::unique_ptr<ItemIconView> view = ItemIconView::create(bow, clip.get(), 1.0f);
+    ASSERT_NE(view->infoButton(), nullptr);
+    ASSERT_NE(view->badge(), nullptr);
+    EXPECT_TRUE(view->infoButton()->isVisible());
+    EXPECT_TRUE(view->infoButton()->isInteractive());
+    MovieClip* badgeClip = view->badge()->badgeClip();
+    ASSERT_NE(badgeClip, nullptr);
+    EXPECT_EQ(std::string(view->badge()->exportName().c_str()), "first entry");
+    auto* info = static_cast<MovieClip*>(view->infoButton()->target());
+    EXPECT_FALSE(info->findTextField("badge_text")->isVisible());
+    EXPECT_EQ(view->badge()->getParent(), info);
+    const QuadRect box = badgeClip->getBounds(); // in the badge's space: the field's box
+    EXPECT_FLOAT_EQ(box.right - box.left, 100.0f);
+    EXPECT_FLOAT_EQ(box.bottom - box.top, 50.0f);
+    EXPECT_FLOAT_EQ(box.left, view->badge()->target().left);
+    EXPECT_FLOAT_EQ(box.top, view->badge()->target().top);
+    DisplayObjectWatch kept(badgeClip);
+    view->setItem(bow, 1.0f);
+    EXPECT_EQ(kept.get(), badgeClip);
+    view->setItem(plain, 1.0f);
+    EXPECT_EQ(view->badge()->badgeClip(), nullptr);
+    EXPECT_FALSE(view->infoButton()->isVisible());
+    EXPECT_FALSE(view->infoButton()->isInteractive());
 }
 
 // The turntable and the info button go with the view: a clip that outlives the view loses them, and a view

@@ -7,7 +7,7 @@
 #include "data/rows/CellRowsGroup2.h"
 #include "data/rows/ItemChoiceRows.h"
 #include "data/rows/Table29Data.h"
-#include "ui/ClipFile.h"
+#include "ui/ClipInit.h"
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"
 
@@ -23,11 +23,18 @@ std::unique_ptr<ItemBadge> ItemBadge::create(MovieClip* clip) {
         return badge;
     }
     Sprite* parent = field->getParent();
-    badge->target_ = field->getBoundsIn(nullptr);
+    badge->target_ = field->getBox();
     badge->setPosition(field->getX(), field->getY());
     parent->addChildAt(badge.get(), parent->getChildIndex(field));
-    field->setVisible(false);
+    badge->field_.reset(field);
+    badge->hidePlaceField();
     return badge;
+}
+
+void ItemBadge::hidePlaceField() {
+    if (DisplayObject* field = const_cast<DisplayObject*>(field_.get())) {
+        field->setVisible(false);
+    }
 }
 
 ItemBadge::~ItemBadge() {
@@ -35,7 +42,6 @@ ItemBadge::~ItemBadge() {
         removeChild(clip_.get());
     }
     clip_.reset();
-    removeFromParent();
 }
 
 String ItemBadge::exportNameFor(const GameData* row, const GameData* badgeRow) {
@@ -74,7 +80,7 @@ bool ItemBadge::setItem(const GameData* row, const GameData* badgeRow) {
     if (name.isEmpty()) {
         return false;
     }
-    clip_ = createExportedClip(String(ib::kClipFile), name);
+    clip_ = loadClipInitNamed(String(ib::kClipFile), name);
     if (clip_ == nullptr) {
         return false;
     }

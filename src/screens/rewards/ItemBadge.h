@@ -4,6 +4,7 @@
 
 #include "core/String.h"
 #include "ui/DisplayObject.h"
+#include "ui/DisplayObjectWatch.h"
 
 // The small badge on an item's info button: a clip chosen by the item's kind (a pack, a series or a price
 // mark) fitted into the space the info clip keeps for it with its badge text field. Main thread only.
@@ -34,6 +35,8 @@ public:
     // Shows the row's badge (an unchanged export is kept as it is); false when it shows none.
     bool setItem(const GameData* row, const GameData* badgeRow);
     bool showsClip() const { return clip_ != nullptr; }
+    // Hides the badge text field again (showing the clip around it shows every child).
+    void hidePlaceField();
     MovieClip* badgeClip() const { return clip_.get(); }
     const String& exportName() const { return exportName_; }
     const QuadRect& target() const { return target_; }
@@ -43,6 +46,7 @@ private:
     std::unique_ptr<MovieClip> clip_;
     QuadRect target_{0, 0, 0, 0};
     String exportName_;
+    DisplayObjectWatch field_; // the badge text field, held by its clip
 };
 
 } // namespace ql

@@ -11,6 +11,7 @@
 #include "data/rows/Table29Data.h"
 #include "data/rows/Table44Data.h"
 #include "scene3d/ModelHolder.h"
+#include "screens/rewards/ItemBadge.h"
 #include "ui/ColorTransform.h"
 #include "ui/MovieClip.h"
 
@@ -168,6 +169,7 @@ std::unique_ptr<ItemIconView> ItemIconView::create(const GameData* row, MovieCli
 }
 
 ItemIconView::~ItemIconView() {
+    badge_.reset();
     main_.reset();
     companion_.reset();
     // The buttons go with the view: each is taken out of the clip that holds it and deleted (a clip that
@@ -254,10 +256,15 @@ void ItemIconView::setItem(const GameData* row, float timeFactor) {
             }
         }
     }
-    if (infoButton() != nullptr) {
-        // No badge clip is made for a row yet: the button stays hidden and untouchable.
-        infoButton()->setVisible(false);
-        infoButton()->setInteractive(false);
+    if (GameButton* info = infoButton()) {
+        // The button is there for rows whose badge shows a clip.
+        if (badge_ == nullptr) {
+            badge_ = ItemBadge::create(dynamic_cast<MovieClip*>(info->target()));
+        }
+        const bool shown = badge_->setItem(row, listedRow_);
+        info->setVisible(shown);
+        info->setInteractive(shown);
+        badge_->hidePlaceField();
     }
     if (turntableB() != nullptr) {
         turntableB()->setVisible(twin);

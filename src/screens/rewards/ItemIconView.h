@@ -15,6 +15,7 @@
 namespace ql {
 
 class GameData;
+class ItemBadge;
 class ModelViewportDisplay;
 class MovieClip;
 
@@ -82,6 +83,7 @@ public:
     GameButton* infoButton() const { return live(infoButton_); }
     ModelViewportDisplay* mainViewport() const { return main_.get(); }
     ModelViewportDisplay* companionViewport() const { return companion_.get(); }
+    ItemBadge* badge() const { return badge_.get(); }
     // How often a turntable press asked for the row's voice, and the info button for its hint.
     int voiceRequests() const { return voiceRequests_; }
     int hintRequests() const { return hintRequests_; }
@@ -100,6 +102,7 @@ private:
     std::unique_ptr<ModelViewportDisplay> main_;
     std::unique_ptr<ModelViewportDisplay> companion_;
     DisplayObjectWatch infoButton_;
+    std::unique_ptr<ItemBadge> badge_; // made once on the info button's clip
     const GameData* listedRow_ = nullptr;
     int voiceRequests_ = 0;
     int hintRequests_ = 0;
