@@ -15,6 +15,9 @@ namespace {
 // A layout longer than this is cut (a map side is far shorter).
 constexpr int kMaxLayoutLines = 200;
 
+// Set once at start-up, before any battle loads its map.
+MapTextReader gMapTextReader = nullptr;
+
 // The layout named by the arena row's pairing with the game mode (table 54: a map row and a mode row per
 // entry, and the layout's name); empty when no pairing gives the arena in that mode.
 String pairedLayoutName(const GameData* arenaRow, int32_t gameMode) {
@@ -78,6 +81,10 @@ std::string layoutTextOfName(const String& name) {
     return text;
 }
 
+void setMapTextReader(MapTextReader reader) { gMapTextReader = reader; }
+
+MapTextReader mapTextReader() { return gMapTextReader; }
+
 bool resolveBattleMap(const BattleMapRequest& request, BattleMapText& out) {
     out = BattleMapText{};
     switch (mapSourceOfVariant(request.variant)) {
@@ -98,7 +105,15 @@ bool resolveBattleMap(const BattleMapRequest& request, BattleMapText& out) {
             out.error = "no custom map";
             return false;
         }
-        out.layout = *request.customMap;
+        if (gMapTextReader == nullptr) {
+            out.error = "no reader of map texts";
+            return false;
+        }
+        if (!gMapTextReader(*request.customMap, request.gameMode, out.layout)) {
+            out.layout.clear();
+            out.error = "the custom map is not a complete map text";
+            return false;
+        }
         return true;
     }
     return false;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/String.h"
@@ -52,7 +53,15 @@ inline constexpr int32_t kBattleLayoutTable = 19;
 // The layout a battle of source 4 plays on: an open arena with the start markers of both sides.
 inline constexpr const char* kBuiltInLayoutName = "built_in_layout";
 
-// Finds the map of the request's source; false (with `error` set) when the source gives none.
+// Reads a map text written by the map editor (its header, rows, options and extras) into the plain grid
+// the battle's map loader reads (one line per row); false when the text is not a complete grid. The
+// battle does not know those texts: the layer that does installs its reader (installMapTextReader).
+using MapTextReader = bool (*)(std::string_view mapText, int32_t gameModeKind, std::string& grid);
+void setMapTextReader(MapTextReader reader);
+MapTextReader mapTextReader();
+
+// Finds the map of the request's source; false (with `error` set) when the source gives none. The custom
+// map (source 5) is a map text read by the installed reader; without one it gives no map.
 bool resolveBattleMap(const BattleMapRequest& request, BattleMapText& out);
 
 // The layout text of a row of the battles' layout table (its lines, each ended by '\n'); empty without

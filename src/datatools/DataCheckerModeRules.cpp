@@ -345,9 +345,12 @@ void checkLocationLayout(DataChecker& checker, const Table15Data& row) {
     // process's rand(): the seed is drawn even though the counts below need no random number.
     static_cast<void>(std::rand());
     const String layoutName = pairedLayoutName(row);
-    const TileLayout layout = findTileLayout(layoutName, kLocationLayoutTable);
+    TileLayout layout = findTileLayout(layoutName, kLocationLayoutTable);
     if (!layout) {
-        return; // the pairing's own check reports a missing layout
+        // A missing layout does not stop the build: the map holds no grid (-1 by -1), so its cell count
+        // and every tile count the mode needs are reported.
+        layout.width = -1;
+        layout.height = -1;
     }
     const String label = checker.describeRow(&row);
     int cells = 0;
@@ -420,14 +423,16 @@ void checkTable15Row(DataChecker& checker, const Table15Data& row) {
         if (map != nullptr && isDisabledMap(*map)) {
             addFormatted(checker, &row, kTable15MapDisabledFormat, label.c_str(), map->getName().c_str());
         }
+    }
+    if (row.getFlag1() && map != nullptr && map->getText5().isEmpty()) {
+        addFormatted(checker, &row, kTable15NoMapTextFormat, label.c_str());
+    }
+    if (!row.getFlag2()) {
         const Table48Data* mode = row.ref2.get();
         if (mode != nullptr && mode->getFlag1()) {
             addFormatted(checker, &row, kTable15ModeDisabledFormat, label.c_str(),
                          checker.describeRow(mode).c_str());
         }
-    }
-    if (row.getFlag1() && map != nullptr && map->getText5().isEmpty()) {
-        addFormatted(checker, &row, kTable15NoMapTextFormat, label.c_str());
     }
     checkLocationLayout(checker, row);
     if (row.getRowIndex() == 0) {

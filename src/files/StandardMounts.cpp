@@ -1,6 +1,7 @@
 #include "files/StandardMounts.h"
 
 #include "core/String.h"
+#include "files/DirectoryRegistry.h"
 #include "files/FileOperations.h"
 #include "files/FileTexts.h"
 #include "files/StandardDirectories.h"
@@ -21,6 +22,8 @@ void mountStandardFolders(VirtualFileSystem& files, const std::string& bundleRoo
     const String documents = getDocumentsDirectory();
     if (!documents.isEmpty()) {
         files.setSecondary(documents.c_str());
+        // The downloaded theme files lie in the documents folder with the rest of the downloaded content.
+        DirectoryRegistry::instance().setDirectory(DirectoryRegistry::kThemeFiles, documents);
     }
     const String caches = getCachesDirectory();
     if (!caches.isEmpty()) {

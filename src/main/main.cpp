@@ -60,6 +60,7 @@
 #include "screens/ScreenPopups.h"
 #include "text/FontManager.h"
 #include "text/StartupFontSetup.h"
+#include "tilemap/MapTextLayout.h"
 #include "main/GraphFonts.h"
 #include "shell/SafeArea.h"
 #include "render/device/ShaderLibrary.h"
@@ -497,6 +498,7 @@ int main(int argc, char** argv) {
     ql::installScreenPopups(); // the screens' popups hold their kinds, and the home opens them
     ql::installBattleResultPanel(); // a finished battle shows the staged result popup
     ql::registerBattleViewPopupKinds(); // the battle view's popups hold their kinds beside the game's
+    ql::installMapTextReader(); // a battle on a map made on the device reads the editor's map text
     registerClientUiTests(); // the client's screens' tests beside the app's
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "battle/BattleMapSource.h"
 #include "battle/TileMap.h"
 #include "core/Log.h"
 #include "core/String.h"
@@ -238,6 +239,18 @@ std::string MapTextLayout::gridText() const {
     }
     return out;
 }
+
+bool mapTextGrid(std::string_view mapText, int32_t gameMode, std::string& grid) {
+    MapTextLayout layout;
+    if (!layout.parse(mapText, gameMode)) {
+        grid.clear();
+        return false;
+    }
+    grid = layout.gridText();
+    return true;
+}
+
+void installMapTextReader() { setMapTextReader(&mapTextGrid); }
 
 bool loadTileMapFromMapText(TileMap& map, const TileKindSet& kinds, std::string_view mapText,
                             const std::vector<std::string_view>& layers, int32_t gameMode) {

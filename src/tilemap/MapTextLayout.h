@@ -81,6 +81,11 @@ private:
     bool loaded_ = false;
 };
 
+// The plain grid (one line per row) of a map text the editor wrote; false, reported, when the text is not
+// a complete grid. Installed as the battles' reader of custom maps by installMapTextReader.
+bool mapTextGrid(std::string_view mapText, int32_t gameMode, std::string& grid);
+void installMapTextReader();
+
 // Builds a battle's map from a map text the editor wrote (route layers as for a data layout). False, with the
 // fault reported and the map blank, when the text is not a complete grid.
 bool loadTileMapFromMapText(TileMap& map, const TileKindSet& kinds, std::string_view mapText,

@@ -53,6 +53,12 @@ TEST_F(BattleMapSourceRowsTest, TheBattleBuildsItsArenaFromItsVariantsSource) {
         {"an arena row that is not there", 1, "", 0, false, 0, 0, false},
         {"a settings row that is not there", 2, "", 0, false, 0, 0, false},
     };
+    // The custom map is read by the installed reader of map texts: here one that takes a plain grid.
+    const MapTextReader previous = mapTextReader();
+    setMapTextReader([](std::string_view text, int32_t, std::string& grid) {
+        grid.assign(text);
+        return true;
+    });
     const TileKindSet kinds = testKinds();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -65,6 +71,20 @@ TEST_F(BattleMapSourceRowsTest, TheBattleBuildsItsArenaFromItsVariantsSource) {
         EXPECT_EQ(battle.getTileMap().height(), c.height);
         EXPECT_EQ(battle.wideArena, c.wideArena);
     }
+    // A text the reader refuses, and a custom map without a reader, give no map.
+    for (const bool withReader : {true, false}) {
+        setMapTextReader(withReader ? [](std::string_view, int32_t, std::string& grid) {
+            grid = "#\n";
+            return false;
+        } : static_cast<MapTextReader>(nullptr));
+        Battle battle(5, 0, 6);
+        battle.customMap = wide;
+        resetLogCounters();
+        EXPECT_FALSE(battle.loadTileMap(kinds, 6, 0, 0)) << withReader;
+        EXPECT_EQ(getErrorCount(), 1) << withReader;
+        EXPECT_EQ(battle.getTileMap().width(), 0) << withReader;
+    }
+    setMapTextReader(previous);
     // Without that row source 4 gives no map.
     loadText(kBattleLayoutTable, "Name,Layout\nString,String\nother,####\n", "table19.csv");
     DataTables::resolveReferences();

@@ -93,7 +93,8 @@ TEST_F(ArenaBackgroundTest, ACellDrawnInALaterLookThrowsTheLocationsVariantDebri
 TEST_F(ArenaBackgroundTest, ABrokenCrateThrowsTheDebrisOfTheLookTheArenaViewDrawsItIn) {
     const TileKind* crate = kinds_.bySymbol('x');
     ASSERT_NE(crate, nullptr);
-    constexpr int32_t kCrates = 12;
+    // The looks are drawn at random: with 40 crates both show but for a chance of about 2^-39.
+    constexpr int32_t kCrates = 40;
     TileMap map;
     map.initBlank(kinds_, kCrates, 2);
     for (int32_t column = 0; column < kCrates; ++column) map.getCell(column, 1)->setBaseTile(crate);

@@ -42,6 +42,7 @@
 #include "home/HomeSettings.h"
 #include "home/PlayerState.h"
 #include "home/PayloadRecords.h"
+#include "home/ThemeEntry.h"
 #include "data/RewardEntry.h"
 #include "tilemap/MapDocument.h"
 #include "tilemap/MapServices.h"
@@ -874,6 +875,21 @@ TEST_F(MapScreensTest, TheNoMapsTextCountsTheMapsThePlayerMayStillMake) {
 
 // A theme step that does not run shows the theme's counter and its first frame, unless the home model
 // lists the step among its event kinds: then no counter, and the running frame.
+// A theme step's card is its row's export (with the card suffix unless the host wants mode art) from the
+// row's file, or the stored file's; when neither holds it the card has no clip.
+TEST_F(MapScreensTest, AThemeStepsCardIsItsRowsExportOrNoClip) {
+    for (const bool art : {true, false}) {
+        SCOPED_TRACE(art);
+        TestCardHost host(0, art);
+        ProfileEntry step(20);
+        setThemeValue(step, ThemeValue::kTableRowId, 3); // theme_spring: ui/main.qc has no theme_spring_card
+        ModeEntryCard card(&host, std::make_unique<MapSource>(location(), &step, nullptr, nullptr), &step, nullptr);
+        card.build();
+        EXPECT_EQ(std::string(card.exportName().c_str()), art ? "theme_spring" : "theme_spring_card");
+        EXPECT_EQ(card.cardClip() != nullptr, art);
+    }
+}
+
 TEST_F(MapScreensTest, AListedThemeStepShowsNoCounterAndStandsAsRunning) {
     TestCardHost host(0);
     HomeModel* previous = currentHomeModel();

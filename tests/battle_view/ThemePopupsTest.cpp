@@ -53,6 +53,7 @@ protected:
         registerClipFileKind();
         ASSERT_TRUE(ensureLoaded(kMainClip));
         texts_.texts = {{"TID_THEME_SPRING", String("Spring festival")},
+                        {"TID_THEME_STEP", String("Step <STEP>: <POINTS> of <SIZE>")},
                         {"TID_THEME_TEXT_A", String("<TEXT>: level <LEVEL> again with <REWARD>")},
                         {"TID_THEME_TEXT_B", String("<TEXT>: level <LEVEL> brings <REWARD>")},
                         {"TID_THEME_TEXT_D", String("<TEXT> has begun")},
@@ -103,9 +104,9 @@ protected:
 TEST_F(ThemePopupsTest, AThemedClipComesFromTheThemeFileOnlyWhenItIsLoadedAndHasTheExport) {
     std::unique_ptr<MovieClip> end = createExportedClip(String(kMainClip), "theme_end");
     ASSERT_NE(end, nullptr);
-    // The theme file is in the directory but not loaded: the row's default file, scaled evenly to the width
-    // of the 100 x 50 placeholder (a 100 x 50 clip stays at scale 1; the 50 x 50 alternative takes 2, its
-    // height then past the placeholder's).
+    // The theme file is in the directory but not loaded: the row's default file, scaled evenly to fit
+    // inside the 100 x 50 placeholder (a 100 x 50 clip stays at scale 1; the 50 x 50 alternative too: the
+    // smaller of the ratios 2 and 1).
     struct Case {
         const char* themeFile;
         bool loadTheme;
@@ -116,9 +117,9 @@ TEST_F(ThemePopupsTest, AThemedClipComesFromTheThemeFileOnlyWhenItIsLoadedAndHas
     };
     const Case cases[] = {
         {"theme_spring.qc", false, 0, kMainClip, 1.0f},
-        {"theme_spring.qc", false, 1, kMainClip, 2.0f},
+        {"theme_spring.qc", false, 1, kMainClip, 1.0f},
         {"theme_spring.qc", true, 0, kThemeClip, 1.25f}, // its art is 80 x 40
-        {"theme_spring.qc", true, 1, kMainClip, 2.0f},   // loaded, but without the alternative
+        {"theme_spring.qc", true, 1, kMainClip, 1.0f},   // loaded, but without the alternative
         {"../ui/main.qc", true, 0, kMainClip, 1.0f},     // a name that leaves the directory: never looked at
         // The first held file decides: without the export it gives the default file, even when the
         // second theme has the export; a theme file not held leaves the choice to the second.
@@ -149,6 +150,43 @@ TEST_F(ThemePopupsTest, AThemedClipComesFromTheThemeFileOnlyWhenItIsLoadedAndHas
     EXPECT_EQ(placeThemedClip(*end, 999, 0), nullptr) << "no row";
     std::unique_ptr<MovieClip> bare = createExportedClip(String(kMainClip), "theme_spring");
     EXPECT_EQ(placeThemedClip(*bare, kRow, 0), nullptr) << "no placeholder";
+}
+
+TEST_F(ThemePopupsTest, AModesArtExportTakesTheSuffixForTheVariantEvenWithoutText3) {
+    // Mode 0's row has Text3 "duel mode"; mode 99 has no row, so an empty Text3.
+    struct Case {
+        int32_t mode;
+        bool variant;
+        std::string expected;
+    };
+    const std::string suffix = theme_art::kModeArtSuffix;
+    const Case cases[] = {
+        {0, false, "duel mode"},
+        {0, true, "duel mode" + suffix},
+        {99, false, theme_art::kModeArtDefaultExport},
+        {99, true, suffix},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(std::string(modeArtExport(c.mode, c.variant).c_str()), c.expected) << c.mode << " " << c.variant;
+    }
+}
+
+TEST_F(ThemePopupsTest, AStepsProgressTextIsNamedFromTheStepsOwnRow) {
+    // The theme's row (3) has the step key; step 21 names its own row, step 22 a row without one.
+    ProfileEntry* second = findProfileEntryById(21);
+    ProfileEntry* third = findProfileEntryById(22);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(third, nullptr);
+    setThemeValue(*theme_, ThemeValue::kTableRowId, 1);
+    setThemeValue(*second, ThemeValue::kTableRowId, kRow);
+    setThemeValue(*third, ThemeValue::kTableRowId, 1);
+    TextField field;
+    trackStepProgressText(&field, 21);
+    // 15 points, 10 of them in the first step.
+    EXPECT_EQ(std::string(field.getText().c_str()), "Step 2: 5 of 20");
+    field.setText(String("old"));
+    trackStepProgressText(&field, 22);
+    EXPECT_EQ(std::string(field.getText().c_str()), "");
 }
 
 TEST_F(ThemePopupsTest, BuildingTheTrackLetsTheHomeScreensModelViewGo) {

@@ -138,8 +138,10 @@ TEST_F(TileMapViewCellFlashTest, EdgePieceFollowsTheFourNeighbours) {
 }
 
 TEST_F(TileMapViewCellFlashTest, SideSuffixOnlyInItsGameModeAndByTheCellsSide) {
+    // The wall's top cell is beside the track's end in the top half, its bottom cell beside the end in the
+    // bottom half; the cells between lead to no end.
     TileMap map;
-    ASSERT_TRUE(map.load(kinds_, ".#.\n.#.\n.#.\n.#.\n", {}, 0));
+    ASSERT_TRUE(map.load(kinds_, ".#8\n.#.\n.#.\n.#8\n", {}, 0));
     const TileKind* wall = kinds_.bySymbol('#');
     TileMapView view;
     const auto edge = [&](int32_t column, int32_t row) {
@@ -151,20 +153,21 @@ TEST_F(TileMapViewCellFlashTest, SideSuffixOnlyInItsGameModeAndByTheCellsSide) {
     view.buildForEditor(&map, meadow_, false, 0);
     EXPECT_EQ(edge(1, 0), "edge_end");
     view.buildForEditor(&map, meadow_, false, TileMapView::kSideSuffixGameMode);
-    // In the editor the own side is side 0: the upper half of the map without a lookup.
-    EXPECT_EQ(edge(1, 0), "edge_end_own");
+    // In the editor the own side is side 0, the bottom half.
+    EXPECT_EQ(edge(1, 3), "edge_end_own");
+    EXPECT_EQ(edge(1, 0), "edge_end_other");
     EXPECT_EQ(edge(1, 2), "edge_straight_other");
     // A cell beyond the map keeps its name.
     String beyond("edge_single");
     view.appendSideSuffix(beyond, 3, 0);
     EXPECT_EQ(std::string(beyond.c_str()), "edge_single");
-    // In a battle the local team's side is its own, through the map's lookup of sides.
+    // In a battle the local team's side is its own: team 1 holds the top half.
     view.buildForBattle(&map, meadow_, false);
     view.battleGameMode = TileMapView::kSideSuffixGameMode;
     view.localTeam = 1;
-    view.cellSide = [](int32_t, int32_t row) { return row == 3 ? 1 : 0; };
-    EXPECT_EQ(edge(1, 3), "edge_end_own");
-    EXPECT_EQ(edge(1, 0), "edge_end_other");
+    EXPECT_EQ(edge(1, 0), "edge_end_own");
+    EXPECT_EQ(edge(1, 3), "edge_end_other");
+    EXPECT_EQ(edge(1, 1), "edge_straight_other");
     view.battleGameMode = 0;
     EXPECT_EQ(edge(1, 0), "edge_end");
 }

@@ -106,10 +106,19 @@ TEST_F(TileMapViewEditorRefreshTest, EditsKeepThePathsTracedDirections) {
     EXPECT_EQ(view.refreshEditorCells(), 1);
     ASSERT_EQ(tile_cells::pathDirections().count({2, 1}), 1u);
     EXPECT_EQ(tile_cells::pathDirections().at({2, 1}), before);
-    // A path piece placed gives up a direction it had: ground over the path's end, then the path again.
+    // Ground over the path's end redraws the path cell above, which keeps its direction.
+    const int32_t top = tile_cells::pathDirections().at({2, 0});
     map_.getCell(2, 1)->setTile(kinds_.bySymbol('.'));
     ASSERT_GT(view.refreshEditorCells(), 0);
-    EXPECT_EQ(tile_cells::pathDirections().count({2, 1}), 0u);
+    EXPECT_EQ(tile_cells::pathDirections().at({2, 0}), top);
+    // A path piece placed again gives up the direction the cell had: nothing below or to its right
+    // continues the path, so it enters the directions with 0.
+    tile_cells::pathDirections()[{2, 1}] = 2;
+    map_.getCell(2, 1)->setTile(kinds_.bySymbol('N'));
+    ASSERT_GT(view.refreshEditorCells(), 0);
+    ASSERT_EQ(tile_cells::pathDirections().count({2, 1}), 1u);
+    EXPECT_EQ(tile_cells::pathDirections().at({2, 1}), 0);
+    EXPECT_EQ(tile_cells::pathDirections().at({2, 0}), top);
     tile_cells::pathDirections().clear();
 }
 

@@ -33,6 +33,25 @@ protected:
     }
 };
 
+TEST_F(TileMapViewGroupsTest, WithoutItsGroupAKindShowsNoModelRatherThanItsCategory) {
+    // No tile-set row: the group picks have no variant to take a model from.
+    TileMap map;
+    ASSERT_TRUE(map.load(kinds_, "#b.\n#b.\n", {}, 0));
+    for (const bool editor : {true, false}) {
+        SCOPED_TRACE(editor ? "editor" : "battle");
+        TileMapView view;
+        if (editor) {
+            view.buildForEditor(&map, nullptr, false, 0);
+        } else {
+            view.buildForBattle(&map, nullptr, false);
+        }
+        for (int32_t col = 0; col < 3; ++col) {
+            ASSERT_NE(view.layers().cellVisual(col, 0), nullptr) << col;
+            EXPECT_EQ(model(view, col, 0), "") << col;
+        }
+    }
+}
+
 TEST_F(TileMapViewGroupsTest, EachKindShowsAVariantOfItsGroupWithItsPartAndTurn) {
     // Four rows of each kind, so that variants and turns can differ between cells.
     struct Case {

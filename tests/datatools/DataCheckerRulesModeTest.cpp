@@ -41,10 +41,13 @@ TEST_F(DataCheckerModeRulesTest, ModeFixtureIsCaughtRowByRow) {
         {54, "pair_layout", {"tile layout 'layout_none' of mode 0 does not exist"}},
         {54, "pair_empty", {"lists no modes", "lists no maps"}},
         {15, "spot_ok", {}},
-        {15, "spot_nomap", {"names no map of table 47"}},
+        // Without a layout the map is built all the same: it holds no grid, and none of the mode's tiles.
+        {15, "spot_nomap", {"names no map of table 47", "tile layout '' has 0 cells, not -1 x -1",
+                            "0 tiles of '1', expected 3", "0 tiles of '2', expected 3"}},
         // Each finding names the disabled row: the map by its name, the mode row by its label.
-        {15, "spot_off", {"its map 'map_b' is disabled", "its table-48 row 'mode_off' (id "}},
-        {15, "spot_exempt", {}},
+        {15, "spot_off", {"its map 'map_b' is disabled", "its table-48 row 'mode_off' (id ", "has 0 cells",
+                          "0 tiles of '1', expected 3", "0 tiles of '2', expected 3"}},
+        {15, "spot_exempt", {"has 0 cells", "0 tiles of '1', expected 3", "0 tiles of '2', expected 3"}},
         {15, "spot_text", {"has Flag1 set, but its map's Text5 is empty"}},
         {15, "spot_text_ok", {}},
         {52, "emote_free", {}},
@@ -137,6 +140,22 @@ TEST_F(DataCheckerModeRulesTest, LocationsNeedTheStartTilesOfTheirMode) {
         {15, "grass_spot", {}},
         {15, "nine_spot", {"3 tiles of '2', expected 10"}},
     });
+}
+
+TEST_F(DataCheckerModeRulesTest, ALocationsMapTextFindingComesBeforeItsDisabledMode) {
+    // Flag1 asks for the map's Text5, which is empty; the mode row is disabled (Flag1) and the location
+    // is not exempt (Flag2).
+    makeTable(47, "Name,Flag1,Width,Height,Text5\nString,Boolean,Int,Int,String\nfield,FALSE,4,1,\n");
+    makeTable(48, "Name,Index,Flag1\nString,Int,Boolean\nm0,0,TRUE\n");
+    makeTable(54, "Name,Flag1,Table48Rows,Table47Rows,Texts1\nString,Boolean,String,String,String\n"
+                  "on,FALSE,m0,field,duel\n");
+    makeTable(19, "Name,Lines\nString,String\nduel,1122\n");
+    makeTable(15, "Name,Ref1,Ref2,Flag1,Flag2\nString,String,String,Boolean,Boolean\nspot,field,m0,TRUE,FALSE\n");
+    resolve();
+    DataChecker checker;
+    runRules(checker, 15);
+    expectRows(checker, {{15, "spot", {"has Flag1 set, but its map's Text5 is empty", "its table-48 row 'm0'",
+                                       "2 tiles of '1', expected 3", "2 tiles of '2', expected 3"}}});
 }
 
 TEST_F(DataCheckerModeRulesTest, TileCountsCompareCodePointsOverTheLayout) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "FilesTestSupport.h"
+#include "files/DirectoryRegistry.h"
 #include "files/FileOperations.h"
 #include "files/FileTexts.h"
 #include "files/StandardDirectories.h"
@@ -51,6 +52,27 @@ TEST(StandardMounts, EveryStandardFolderIsReachedUnderItsKey) {
         EXPECT_TRUE(isExcludedFromBackup(String(dirs.caches.c_str())));
         EXPECT_FALSE(isExcludedFromBackup(String(dirs.secondary.c_str())));
     }
+}
+
+TEST(StandardMounts, TheDownloadedThemeFilesAreLookedUpInTheDocumentsFolder) {
+    test::ScratchDirectories dirs;
+    test::putFile(dirs.documents + "/theme_spring.qc", "theme");
+    test::putFile(dirs.resources + "/bundle_only.qc", "bundle");
+    DirectoryRegistry& registry = DirectoryRegistry::instance();
+    registry.removeDirectory(DirectoryRegistry::kThemeFiles);
+    VirtualFileSystem files;
+    mountStandardFolders(files, dirs.resources);
+    ASSERT_TRUE(registry.isRegistered(DirectoryRegistry::kThemeFiles));
+    const String theme("theme_spring.qc");
+    EXPECT_EQ(std::string(registry.filePath(DirectoryRegistry::kThemeFiles, theme).c_str()),
+              dirs.documents + "/theme_spring.qc");
+    registry.setPresenceTest([&files](const String& path) { return files.exists(path.c_str()); });
+    EXPECT_EQ(std::string(registry.pathIfPresent(DirectoryRegistry::kThemeFiles, theme).c_str()),
+              dirs.documents + "/theme_spring.qc");
+    // A file the bundle alone has was not downloaded.
+    EXPECT_TRUE(registry.pathIfPresent(DirectoryRegistry::kThemeFiles, String("bundle_only.qc")).isEmpty());
+    registry.setPresenceTest(nullptr);
+    registry.removeDirectory(DirectoryRegistry::kThemeFiles);
 }
 
 TEST(StandardMounts, ASecondSetUpDropsTheMountsAndListenersOfTheFirst) {

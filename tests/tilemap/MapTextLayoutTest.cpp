@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "TileMapTestSupport.h"
+#include "battle/Battle.h"
+#include "battle/BattleMapSource.h"
 #include "battle/TileMap.h"
 #include "core/Log.h"
 #include "tilemap/MapTextLayout.h"
@@ -119,6 +121,24 @@ TEST(MapTextLayoutTest, BattleMapWithWaypointsFromAMapText) {
     EXPECT_EQ(map.routeCount(), 0);
     EXPECT_FALSE(loadTileMapFromMapText(map, kinds, "0\n2\n2\n12\n", {}, 0));
     EXPECT_EQ(map.width(), 0);
+}
+
+// A battle on a map made on the device reads it as the editor's map text: header, rows and extras.
+TEST(MapTextLayoutTest, ABattleOnACustomMapReadsItsMapText) {
+    const MapTextReader previous = mapTextReader();
+    installMapTextReader();
+    const TileKindSet kinds = tileMapKinds();
+    Battle battle(5, 0, 6);
+    battle.customMap = "0\n4\n2\n1..2\n....\n{\"extras\":[{\"x\":1,\"y\":0,\"link\":2}]}\n";
+    EXPECT_TRUE(battle.loadTileMap(kinds, 6, 0, 0));
+    EXPECT_EQ(battle.getTileMap().width(), 4);
+    EXPECT_EQ(battle.getTileMap().height(), 2);
+    // A text that is no complete grid gives no map.
+    ErrorCount errors;
+    battle.customMap = "0\n4\n3\n1..2\n";
+    EXPECT_FALSE(battle.loadTileMap(kinds, 6, 0, 0));
+    EXPECT_GT(errors.count(), 0);
+    setMapTextReader(previous);
 }
 
 } // namespace

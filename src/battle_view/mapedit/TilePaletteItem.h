@@ -6,6 +6,7 @@
 
 #include "core/String.h"
 #include "core/Vector3.h"
+#include "data/rows/Table27Data.h"
 #include "ui/ClipWidget.h"
 
 // One entry of the map editor's tile palette: a widget for one tile kind that shows, for every kind but
@@ -33,7 +34,7 @@ inline constexpr const char kRaisedModel[] = "pillar";
 inline constexpr const char kSteepModelFile[] = "object_point";
 inline constexpr const char kMissingModelFormat[] = "tile palette: no preview model for '%s'";
 // The model name of the kinds shown by their own model file and part.
-inline constexpr const char kOwnModel[] = "own_model";
+inline constexpr const char* kOwnModel = Table27Data::kOwnModelName;
 // A model name without a folder or an extension is the model file models/<name>.qlm.
 inline constexpr const char kModelFolder[] = "models/";
 inline constexpr const char kModelExtension[] = ".qlm";

@@ -168,9 +168,10 @@ std::unique_ptr<MovieClip> placeThemedClip(MovieClip& container, int32_t rowId, 
     }
     const QuadRect box = placeholder->getBounds();
     const float clipWidth = clip->getWidth();
-    if (clipWidth > 0.0f) {
-        // Scaled evenly so that its width matches the placeholder's.
-        const float fit = (box.right - box.left) / clipWidth;
+    const float clipHeight = clip->getHeight();
+    if (clipWidth > 0.0f && clipHeight > 0.0f) {
+        // Scaled evenly so that it fits inside the placeholder: the smaller of the two ratios.
+        const float fit = std::min((box.bottom - box.top) / clipHeight, (box.right - box.left) / clipWidth);
         clip->setScale(clip->getScaleX() * fit, clip->getScaleY() * fit);
     }
     clip->setPosition(placeholder->getX(), placeholder->getY());
@@ -237,8 +238,8 @@ void trackStepProgressText(TextField* field, int32_t kind) {
     const ProfileEntry* theme = findThemeEntry();
     const int32_t points = theme != nullptr ? theme->count : 0;
     const int64_t within = int64_t{points} - themeValuesBefore(kind);
-    const int32_t rowId = theme != nullptr ? themeValue(*theme, ThemeValue::kTableRowId) : 0;
-    field->setTextFitted(trackStepName(rowId, *entry)
+    // The step is named from its own table-49 row.
+    field->setTextFitted(trackStepName(themeValue(*entry, ThemeValue::kTableRowId), *entry)
                              .replace(String(theme_art::kSizeToken), String::valueOf(entry->width))
                              .replace(String(theme_art::kPointsToken), String::valueOf(static_cast<long long>(within))));
 }
@@ -250,15 +251,17 @@ int32_t secondsSinceHomeData() {
     return static_cast<int32_t>(std::clamp(ms / 1000.0, 0.0, 2147483647.0));
 }
 
-void loadModeArt(ClipSlot& slot, int32_t mode, bool variant, const String& file) {
+String modeArtExport(int32_t mode, bool variant) {
     const Table48Data* row = findTable48ByGameMode(mode);
     String exportName = row != nullptr ? row->getString2() : String();
-    if (!exportName.isEmpty() && variant) {
+    if (variant) {
         exportName = exportName + String(theme_art::kModeArtSuffix);
     }
-    if (exportName.isEmpty()) {
-        exportName = String(theme_art::kModeArtDefaultExport);
-    }
+    return exportName.isEmpty() ? String(theme_art::kModeArtDefaultExport) : exportName;
+}
+
+void loadModeArt(ClipSlot& slot, int32_t mode, bool variant, const String& file) {
+    const String exportName = modeArtExport(mode, variant);
     const String defaultFile(theme_art::kDefaultClipFile);
     // A miss leaves the slot empty with a debug line (createExportedClipChecked), never a failure.
     slot.setClip(file.isEmpty() ? createExportedClipChecked(defaultFile, exportName)

@@ -111,9 +111,11 @@ int32_t secondsSinceHomeData();
 // alternative, else the clip's own); the field is written, and the clip's fields refreshed, only when the
 // text changes. Kinds 16 and 17 show an empty text and give 0; nothing (0) without a field.
 int32_t entryCountdownText(const ProfileEntry* entry, MovieClip* clip, int32_t gameModeKind = -1);
-// The art of game mode `mode` into the slot: the export is the mode row's Text3 (plus the art suffix for
-// the variant; the default export when that is empty); with a file, a clip of that file with the default
-// file behind it (createClipWithFallback), else the default file's clip.
+// The export of game mode `mode`'s art: the mode row's Text3 followed by the art suffix for the variant;
+// the default export when that gives an empty name (so the variant of an empty Text3 is the suffix alone).
+String modeArtExport(int32_t mode, bool variant);
+// The art of game mode `mode` into the slot (modeArtExport); with a file, a clip of that file with the
+// default file behind it (createClipWithFallback), else the default file's clip.
 void loadModeArt(ClipSlot& slot, int32_t mode, bool variant, const String& file);
 // The icon export of the mode's table-48 row (its Text1); empty without a row.
 String modeIconText(int32_t mode);

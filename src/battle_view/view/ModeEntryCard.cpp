@@ -277,7 +277,6 @@ void ModeEntryCard::build(std::unique_ptr<MovieClip> presetClip) {
     }
     if (file.isEmpty()) file = storedFile;
     // 2. The export, by the first rule that matches.
-    String fallbackFile = storedFile;
     if (k == 16 || k == 17) {
         exportName_ = String(kModeCardCountExport);
     } else if (k == 14 || k == 15) {
@@ -307,7 +306,6 @@ void ModeEntryCard::build(std::unique_ptr<MovieClip> presetClip) {
         const Table49Data* row = findTable49RowById(themeValue(*entry_, ThemeValue::kTableRowId));
         if (row != nullptr) {
             if (file == storedFile && !row->getText1().isEmpty()) file = row->getText1();
-            if (!row->getText1().isEmpty()) fallbackFile = row->getText1();
             exportName_ = row->getText4() + (modeArt ? String() : String(kModeCardThemeSuffix));
         } else {
             exportName_ = String(kModeCardExport);
@@ -318,17 +316,13 @@ void ModeEntryCard::build(std::unique_ptr<MovieClip> presetClip) {
     }
     std::unique_ptr<MovieClip> clip = std::move(presetClip);
     clipFile_ = clip != nullptr ? String() : file;
-    // The stored file is made in code: its clips come from it directly.
+    // The clip of (file, export), else of the stored file with the export (createClipWithFallback's
+    // tries); the stored file is made in code, so its clips come from it directly. Without the export in
+    // either the card has no clip.
     if (clip == nullptr && !(file == storedFile)) {
-        clip = createClipWithFallback(file, fallbackFile == storedFile ? file : fallbackFile, exportName_, String());
+        clip = createClipWithFallback(file, file, exportName_, String());
     }
     if (clip == nullptr && mapScreensClipFile().hasExport(exportName_)) {
-        clipFile_ = storedFile;
-        clip = createMapScreenClip(exportName_);
-    }
-    if (clip == nullptr && !(exportName_ == String(kModeCardExport))) {
-        // A theme row whose files lack its export: the plain card of the stored file.
-        exportName_ = String(kModeCardExport);
         clipFile_ = storedFile;
         clip = createMapScreenClip(exportName_);
     }

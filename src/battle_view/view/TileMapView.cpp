@@ -15,6 +15,7 @@
 #include "battle/TileMap.h"
 #include "battle_view/view/BattleViewShapes.h"
 #include "battle_view/view/EffectPlayers.h"
+#include "battle_view/view/Minimap.h"
 #include "battle_view/view/TileCellShapes.h"
 #include "battle_view/view/VisualAnchor.h"
 #include "core/Log.h"
@@ -25,6 +26,7 @@
 #include "data/rows/Table07Data.h"
 #include "data/rows/Table47Data.h"
 #include "data/rows/Table66Data.h"
+#include "datatools/TileGraphic.h"
 #include "home/HomeModel.h"
 #include "render/BatchRenderer.h"
 #include "tilemap/TileRules.h"
@@ -495,7 +497,8 @@ void TileMapView::appendSideSuffix(String& name, int32_t column, int32_t row) co
     if (gameMode != kSideSuffixGameMode) {
         return;
     }
-    const int32_t side = cellSide ? cellSide(column, row) : (row < height_ / 2 ? 0 : 1);
+    // The side of the map the track at the cell leads to (1 the top half, 0 the bottom, -1 none).
+    const int32_t side = trackSide(minimapGridOf(*map_), column, row);
     const int32_t own = editorBuild_ ? 0 : localTeam;
     name = name + (side == own ? ownSideSuffix() : otherSideSuffix());
 }
@@ -506,8 +509,9 @@ bool TileMapView::createCellVisual(const TileKind* kind, int32_t column, int32_t
     if (category.isEmpty()) {
         return false;
     }
-    // Without a group of the tile-set row for it, the kind shows the model of its category.
-    visual.model = category;
+    // A group pick shows model[v] of its group (no model without the group or variant); the path kind,
+    // whose rule names no model, shows the model of its category.
+    visual.model = String();
     visual.column = column;
     visual.row = row;
     size = 0.5f;
@@ -518,9 +522,7 @@ bool TileMapView::createCellVisual(const TileKind* kind, int32_t column, int32_t
     const auto groupCount = [&](int group) { return group >= 0 ? tileSetRow_->getGroupCount(group) : 0; };
     // Variant v of a group: its model, the part shown alone and, when it has a step, a turn by it.
     const auto useVariant = [&](int group, int32_t v, bool turn) {
-        if (!tileSetRow_->getGroupModel(group, v).isEmpty()) {
-            visual.model = tileSetRow_->getGroupModel(group, v);
-        }
+        visual.model = tileSetRow_->getGroupModel(group, v);
         visual.part = tileSetRow_->getGroupPart(group, v);
         visual.variant = v;
         const int32_t step = tileSetRow_->getGroupStep(group, v);
@@ -549,7 +551,7 @@ bool TileMapView::createCellVisual(const TileKind* kind, int32_t column, int32_t
             }
             break;
         case TileVisualRule::Checker:
-            if (count > 0 && !tileSetRow_->getGroupModel(group, 0).isEmpty()) {
+            if (count > 0) {
                 visual.model = tileSetRow_->getGroupModel(group, 0);
             }
             visual.part = String(((column + row) & 1) != 0 ? kTileCheckerOddPart : kTileCheckerEvenPart);
@@ -572,10 +574,7 @@ bool TileMapView::createCellVisual(const TileKind* kind, int32_t column, int32_t
             // Joined to the neighbours of the same kind; the border value says whether the map's edge
             // counts as more of it.
             if (count > 0) {
-                const int32_t v = tile_cells::pickVariant(count, column, row, random);
-                if (!tileSetRow_->getGroupModel(group, v).isEmpty()) {
-                    visual.model = tileSetRow_->getGroupModel(group, v);
-                }
+                visual.model = tileSetRow_->getGroupModel(group, tile_cells::pickVariant(count, column, row, random));
             }
             const bool outside = tileSetRow_ == nullptr || tileSetRow_->getBorderValue() != 0;
             String piece;
@@ -603,9 +602,10 @@ bool TileMapView::createCellVisual(const TileKind* kind, int32_t column, int32_t
     }
     if (kindName == pathKindName()) {
         // A piece of the path through the cell, turned the way the path runs.
+        visual.model = category;
         tile_cells::tracePathFrom(map_, kind, column, row, !editorBuild_);
-        const auto found = tile_cells::pathDirections().find({column, row});
-        const int32_t d = found != tile_cells::pathDirections().end() ? found->second : 0;
+        // A cell the trace did not reach enters the directions with 0 (a later trace stops there).
+        const int32_t d = tile_cells::pathDirections()[{column, row}];
         const auto has = [&](int32_t dx, int32_t dy) {
             return tile_cells::cellHasTile(map_, kind, column + dx, row + dy, false, !editorBuild_) ? 1 : 0;
         };
@@ -617,7 +617,7 @@ bool TileMapView::createCellVisual(const TileKind* kind, int32_t column, int32_t
     if (kindName == joinedKindName()) {
         // Its base, joined to the same kind one row up and one column right (down and left when turned).
         const int group = groupOf(kTileJoinedGroup);
-        if (groupCount(group) > 0 && !tileSetRow_->getGroupModel(group, 0).isEmpty()) {
+        if (groupCount(group) > 0) {
             visual.model = tileSetRow_->getGroupModel(group, 0);
         }
         const int32_t turn = battleMirrored ? -1 : 1;
@@ -657,8 +657,8 @@ bool TileMapView::createCellVisual(const TileKind* kind, int32_t column, int32_t
 
 void TileMapView::createObjectVisual(const TileKind& kind, const Table27Data& kindRow, int32_t column, int32_t row,
                                      TileMapVisual& visual, float& size) const {
-    // A kind with a model file shows that file (its model name then tells the editor's palette how).
-    const String& model = kindRow.getModelFile().isEmpty() ? kindRow.getModelName() : kindRow.getModelFile();
+    // The kind's model name, which the generic name turns into its own model file.
+    const String& model = kindRow.ownModel();
     if (!model.isEmpty()) {
         visual.model = model;
     }
@@ -867,9 +867,9 @@ int32_t TileMapView::refreshEditorCells() {
     const auto index = [&](int32_t column, int32_t row) {
         return static_cast<size_t>(row) * static_cast<size_t>(width_) + static_cast<size_t>(column);
     };
-    // The changed cells and their rings. The traced path directions are kept across these edits: a
-    // changed cell (cleared before it takes its new kind) and every redrawn path cell give up their own
-    // direction, and their visuals trace the path afresh from there.
+    // The changed cells and their rings. The traced path directions are kept across these edits: only a
+    // cell where a path tile was placed gives up its direction, and its visual traces the path afresh from
+    // there; the redrawn path cells around keep theirs.
     std::vector<bool> redraw(count, false);
     std::vector<bool> edited(count, false);
     bool changed = false;
@@ -910,7 +910,7 @@ int32_t TileMapView::refreshEditorCells() {
         for (int32_t column = 0; column < width_; ++column) {
             const size_t i = index(column, row);
             const TileKind* kind = cellKinds_[i];
-            if (edited[i] || (redraw[i] && kind != nullptr && kind->symbol == 'N')) {
+            if (edited[i] && kind != nullptr && kind->symbol == 'N') {
                 tile_cells::pathDirections().erase({column, row});
             }
         }

@@ -478,9 +478,8 @@ public:
     void appendSideSuffix(String& name, int32_t column, int32_t row) const;
     static const String& ownSideSuffix();
     static const String& otherSideSuffix();
-    // The side of a cell (without a lookup: 0 for the upper half of the map, 1 for the lower), the game-mode
-    // kind of the battle shown and the local player's team (read by appendSideSuffix in a battle).
-    std::function<int32_t(int32_t column, int32_t row)> cellSide;
+    // The game-mode kind of the battle shown and the local player's team (read by appendSideSuffix in a
+    // battle; a cell's side is the half of the map its track leads to, trackSide).
     int32_t battleGameMode = 0;
     int32_t localTeam = 0;
 

@@ -62,9 +62,14 @@ public:
     // The cell visual of a kind whose visual is its own: model, part shown alone, rotation step, layer 1.
     const String& getModelName() const { return cellText(table27_texts::kModelName); }
     const String& getPartName() const { return cellText(table27_texts::kPartName); }
-    // The model file a kind shows as its own; where it is set, ModelName says how the editor's palette
-    // shows the kind (empty: ModelName is the model itself).
+    // The model file of a kind whose ModelName is the generic name (kOwnModelName): the kind's own model.
     const String& getModelFile() const { return cellText(table27_texts::kModelFile); }
+    // ModelName's generic value: the kind shows its ModelFile (and its palette item that file's part).
+    static constexpr const char kOwnModelName[] = "own_model";
+    // The model a cell of the kind shows: its ModelName, or its ModelFile for the generic name.
+    const String& ownModel() const {
+        return getModelName() == String(kOwnModelName) ? getModelFile() : getModelName();
+    }
     int32_t getRotationStep() const { return cellInt(table27_texts::kRotationStep); }
     bool getFlagLayer1() const { return cellBool(table27_texts::kFlagLayer1); }
     // The look of a cell of the kind depends on its neighbours: placing or removing one in the map editor
