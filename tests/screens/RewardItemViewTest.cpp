@@ -8,6 +8,7 @@
 
 #include "../home/HomeDataFixture.h"
 #include "LogCapture.h"
+#include "MemoryTexts.h"
 #include "TestSupport.h"
 #include "core/LocalizedText.h"
 #include "data/DataClasses.h"
@@ -31,6 +32,10 @@
 #include "scene3d/ModelHolder.h"
 #include "screens/rewards/ItemBadge.h"
 #include "screens/rewards/ItemIconView.h"
+#include "screens/rewards/RowHint.h"
+#include "screens/rewards/ViewportScene.h"
+#include "models/ModelResource.h"
+#include "scene3d/SceneDrawLists.h"
 #include "ui/Button.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
@@ -185,6 +190,65 @@ TEST(RewardItemViewTest, AStageLayoutPutsTheModelInThePlaceholdersPlace) {
     std::unique_ptr<RewardItemView> still = RewardItemView::create(&entry, 9, plain.get());
     EXPECT_EQ(still->modelViewport(), nullptr);
     EXPECT_TRUE(plain->getChildByName(riv::kModelPlaceholder)->isVisible());
+}
+
+// A scene shows only its item of the selector: the parts of that node and below it. A selector no node
+// has leaves the scene as it is.
+TEST(ViewportSceneTest, ASceneShowsOnlyTheSelectedItem) {
+    ModelPart root, first, second, inner;
+    root.name = String("scene");
+    first.name = String(viewport_scene::kFirstSelector);
+    second.name = String(viewport_scene::kSecondSelector);
+    inner.name = String("rock");
+    first.parent = second.parent = &root;
+    inner.parent = &first;
+    ModelView scene;
+    for (const ModelPart* node : {&first, &inner, &second, &root}) {
+        DrawListPart part;
+        part.node = node;
+        scene.drawList.parts.push_back(part);
+    }
+    const auto shown = [&scene] {
+        std::vector<bool> out;
+        for (const DrawListPart& part : scene.drawList.parts) {
+            out.push_back(part.visible);
+        }
+        return out;
+    };
+    EXPECT_TRUE(selectSceneItem(scene, viewport_scene::kSecondSelector));
+    EXPECT_EQ(shown(), (std::vector<bool>{false, false, true, false}));
+    EXPECT_TRUE(selectSceneItem(scene, viewport_scene::kFirstSelector));
+    EXPECT_EQ(shown(), (std::vector<bool>{true, true, false, false}));
+    EXPECT_FALSE(selectSceneItem(scene, "none"));
+    EXPECT_EQ(shown(), (std::vector<bool>{true, true, false, false}));
+}
+
+// The viewport's scene comes from the scenes folder and stands behind the models: it is no model of the
+// viewport (its first model and its animations leave it alone) and a new scene replaces it; an empty name
+// or a file the service cannot give leaves none.
+TEST(ViewportSceneTest, TheViewportsSceneIsReplacedAndTakesNoAnimation) {
+    const ModelViewportServices saved = modelViewportServices();
+    ModelViewportServices services = saved;
+    std::vector<std::string> asked;
+    services.loadModelFile = [&asked](ModelView&, const String& file) {
+        asked.emplace_back(file.c_str());
+        return asked.back() != "scenes/missing.ql3d";
+    };
+    setModelViewportServices(services);
+    ModelViewport viewport;
+    EXPECT_TRUE(setViewportScene(viewport, String("arena.ql3d"), viewport_scene::kFirstSelector, 2));
+    ASSERT_NE(viewport.sceneView(), nullptr);
+    EXPECT_EQ(viewport.firstModel(), nullptr);
+    EXPECT_EQ(viewport.setAnimation(14, -1, -1.0f), 0);
+    EXPECT_EQ(viewport.sceneView()->animation, -1);
+    EXPECT_TRUE(setViewportScene(viewport, String("hall.ql3d"), viewport_scene::kSecondSelector, 2));
+    EXPECT_EQ(viewport.views.size(), 1u);
+    EXPECT_FALSE(setViewportScene(viewport, String("missing.ql3d"), viewport_scene::kSecondSelector, 2));
+    EXPECT_EQ(viewport.sceneView(), nullptr);
+    EXPECT_TRUE(viewport.views.empty());
+    EXPECT_FALSE(setViewportScene(viewport, String(), viewport_scene::kSecondSelector, 2));
+    EXPECT_EQ(asked, (std::vector<std::string>{"scenes/arena.ql3d", "scenes/hall.ql3d", "scenes/missing.ql3d"}));
+    setModelViewportServices(saved);
 }
 
 TEST(RewardItemViewTest, LayoutThreeShowsOnlyTheMarkerOfTheEntrysType) {
@@ -480,6 +544,39 @@ TEST(ItemIconViewTest, TheInfoButtonShowsWithTheRowsBadge) {
     EXPECT_EQ(view->badge()->badgeClip(), nullptr);
     EXPECT_FALSE(view->infoButton()->isVisible());
     EXPECT_FALSE(view->infoButton()->isInteractive());
+}
+
+// A row's hint: the template of the given item, else of the row's first listed row, with the row's stock
+// in it; a row without a listed row has the text of its variant kind; a key without a text is no hint.
+TEST(ItemIconViewTest, ARowsHintComesFromItsListedRowOrItsKind) {
+    ASSERT_TRUE(home_fixture::ensureSampleData(test::sourceDir()));
+    test::MemoryTexts texts;
+    texts.texts = {{"TID_HINT_LEVEL_ENTRY_A", String("Comes with <AMOUNT> more")},
+                   {"TID_ITEM_HINT_KIND_0", String("A look of its own")}};
+    const GameData* sword = DataTables::findInTable(String("sword"), 29, nullptr);
+    const GameData* plain = DataTables::findInTable(String("archer_signature"), 29, nullptr);
+    const GameData* second = DataTables::findInTable(String("level_entry_b"), 57, nullptr);
+    const GameData* knight = DataTables::findInTable(String("knight"), 16, nullptr);
+    ASSERT_TRUE(sword != nullptr && plain != nullptr && second != nullptr && knight != nullptr);
+    struct Case {
+        const GameData* row;
+        const GameData* item;
+        std::string text;
+        bool shown;
+    };
+    const Case cases[] = {
+        {sword, nullptr, "Comes with 2 more", true},
+        {sword, second, "TID_HINT_LEVEL_ENTRY_B", false},
+        {plain, nullptr, "A look of its own", true},
+        {knight, nullptr, "TID_ITEM_HINT_KIND_-1", false},
+    };
+    for (const Case& c : cases) {
+        const String text = rowHintText(c.row, c.item);
+        EXPECT_EQ(std::string(text.c_str()), c.text);
+        EXPECT_EQ(isShownRowHint(text), c.shown) << c.text;
+    }
+    EXPECT_FALSE(isShownRowHint(String()));
+    EXPECT_EQ(showRowHint(nullptr, sword, nullptr), nullptr);
 }
 
 // The turntable and the info button go with the view: a clip that outlives the view loses them, and a view

@@ -7,7 +7,9 @@
 #include "data/rows/CellRowsGroup2.h"
 #include "data/rows/ItemChoiceRows.h"
 #include "data/rows/Table29Data.h"
+#include "ui/ClipFile.h"
 #include "ui/ClipInit.h"
+#include "ui/Panel.h"
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"
 
@@ -80,7 +82,13 @@ bool ItemBadge::setItem(const GameData* row, const GameData* badgeRow) {
     if (name.isEmpty()) {
         return false;
     }
-    clip_ = loadClipInitNamed(String(ib::kClipFile), name);
+    // The badges come with the item screens' clips: without their file no row has a badge.
+    const String file(ib::kClipFile);
+    if (!hasBuiltInClipFile(file) && !isClipFileRegistered(file)) {
+        debugLog(String::format("item badge: no clip file for '%s'", name.c_str()));
+        return false;
+    }
+    clip_ = loadClipInitNamed(file, name);
     if (clip_ == nullptr) {
         return false;
     }

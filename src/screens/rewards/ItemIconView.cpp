@@ -12,6 +12,7 @@
 #include "data/rows/Table44Data.h"
 #include "scene3d/ModelHolder.h"
 #include "screens/rewards/ItemBadge.h"
+#include "screens/rewards/RowHint.h"
 #include "ui/ColorTransform.h"
 #include "ui/MovieClip.h"
 
@@ -344,6 +345,7 @@ void ItemIconView::playVoice() {
 void ItemIconView::onButtonPressed(Button& button) {
     if (&button == infoButton()) {
         ++hintRequests_;
+        showRowHint(&button, row_, listedRow_);
     } else {
         playVoice();
     }

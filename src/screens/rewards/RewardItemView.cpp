@@ -38,6 +38,7 @@
 #include "screens/rewards/RewardEntryTexts.h"
 #include "screens/rewards/GearSlotCard.h"
 #include "screens/rewards/RewardViews.h"
+#include "screens/rewards/ViewportScene.h"
 #include "ui/ClipInit.h"
 #include "ui/Button.h"
 #include "ui/ClipSlot.h"
@@ -703,6 +704,16 @@ void RewardItemView::addModelViewport(const GameData* modelRow, const GameData* 
         }
     }
     if (stage) {
+        // The scene the linked row's model record names, behind the models.
+        const Table29Data* record = modelRowOf(linkedRow);
+        const String scene = record != nullptr && record->findColumn(String(viewport_scene::kSceneColumn)) >= 0
+                                 ? record->getStringByColumnName(String(viewport_scene::kSceneColumn))
+                                 : String();
+        const bool first = layout_ == 16 || layout_ == 22 || layout_ == 25 || layout_ == 26;
+        if (model_->viewport() != nullptr) {
+            setViewportScene(*model_->viewport(), scene,
+                             first ? viewport_scene::kFirstSelector : viewport_scene::kSecondSelector, 2);
+        }
         model_->setAnimation(14, -1, -1.0f);
     } else {
         model_->playAnimation(10, 0.0f);
