@@ -2870,7 +2870,11 @@ table(53, [("main_archer", {"Flag1": True, "Table52Row": "category_archer",
          ("pin_star", {"EmoteSlot": -1, "ClipFile": "ui/battle.qc", "ExportName": "battle_pin_star"}),
          ("pin_skull", {"EmoteSlot": -1, "ClipFile": "ui/battle.qc", "ExportName": "battle_pin_skull"}),
          # A group that names no single table-52 row: its reward shows the plain clip.
-         ("group_unlinked", {"Table52Rows": ["category_plain"]})])
+         ("group_unlinked", {"Table52Rows": ["category_plain"]})]
+      # The timed reward's clips (a ladder step names its row): the row's name chooses what the clip's two
+      # places hold (screens/home/HomeLayoutNames.h, timed_reward); no slot, so no emote.
+      + [("timed_reward_" + layout, {"ClipFile": MAIN_CLIP, "ExportName": "timed_reward_clip"})
+         for layout in ("linked", "variant", "group", "cards", "plain")])
 # ColourRed / ColourGreen / ColourBlue: the palette's colour, given to the effects an activated object plays.
 table(68, [("pose_archer", {"Character": "archer", "Int1": 1, "Keyword1": "Front", "ColourRed": 255, "ColourGreen": 128,
                             "ColourBlue": 0}),
@@ -4027,8 +4031,17 @@ def write_clip_file():
     # The archer's volley: nine frames from rising to falling, picked by the arrow's pitch.
     shot["timelines"].append({"id": 336, "frames": 9, "frameRate": 24, "children": [{"id": 333}]})
     shot["exports"].append({"name": "volley", "id": 336})
+    # The timed reward's clip: a face with the two places of its reward art or item cards.
+    timed = {"shapes": [{"id": 940, "rects": [[-28, -28, 28, 28, "#304870e0"]]},
+                        {"id": 941, "rects": [[-10, -10, 10, 10, "#ffffff40"]]}],
+             "textFields": [],
+             "timelines": [{"id": 942, "frames": 1, "frameRate": 24, "children": [{"id": 941}]},
+                           {"id": 943, "frames": 1, "frameRate": 24,
+                            "children": [{"id": 940}, {"id": 942, "name": "reward_item_1", "x": -12},
+                                         {"id": 942, "name": "reward_item_2", "x": 12}]}],
+             "exports": [{"name": "timed_reward_clip", "id": 943}]}
     for key in ("shapes", "textFields", "timelines", "exports"):
-        ranking[key] = ranking[key] + line[key] + theme[key] + bars[key] + shot[key]
+        ranking[key] = ranking[key] + line[key] + theme[key] + bars[key] + shot[key] + timed[key]
     description = {
         "textures": loading["textures"],
         "shapes": [1] + loading["shapes"] + ranking["shapes"] + reward["shapes"],

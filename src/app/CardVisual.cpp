@@ -5,6 +5,8 @@
 #include "data/rows/Table52Data.h"
 #include "home/Table52Variants.h"
 #include "ui/Button.h"
+#include "ui/ClipInit.h"
+#include "ui/MovieClip.h"
 #include "ui/PartsAnimator.h"
 
 namespace ql {
@@ -81,6 +83,29 @@ PartsAnimator* showCardVisual(GameButton& card, const GameData* row, const std::
     const GameData* visual = cardVisualRow(row, owned);
     PartsAnimator* shown = GameButton::replacePartsAnimator(card, asVisualRow(visual));
     return visual != nullptr ? shown : nullptr;
+}
+
+std::unique_ptr<MovieClip> createTable52Clip(const GameData* row) {
+    const Table52Data* visual = asVisualRow(row);
+    if (visual == nullptr || visual->getClipFile().isEmpty() || visual->getClipExport().isEmpty()) {
+        return nullptr;
+    }
+    return loadClipInitNamed(visual->getClipFile(), visual->getClipExport());
+}
+
+std::unique_ptr<MovieClip> createClipForLinkedTable52Row(const GameData* row) {
+    const DataTable* table = DataTables::getTable(kVisualTable);
+    if (row == nullptr || table == nullptr) {
+        return nullptr;
+    }
+    for (int i = 0; i < table->rowCount(); ++i) {
+        const Table52Data* visual = asVisualRow(DataTables::getRow(kVisualTable, i));
+        if (visual != nullptr && !visual->getFlag2() &&
+            (table52LinkedRow(visual) == row || table52OwnerRow(visual) == row)) {
+            return createTable52Clip(visual);
+        }
+    }
+    return nullptr;
 }
 
 } // namespace ql

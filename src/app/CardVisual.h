@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // The visual rows of table 52 a card or a battle object is shown with, and the card's visual record.
@@ -13,6 +14,7 @@ namespace ql {
 
 class GameButton;
 class GameData;
+class MovieClip;
 class PartsAnimator;
 
 // What the search reads of one visual row.
@@ -46,5 +48,12 @@ const GameData* cardVisualRow(const GameData* row, const std::vector<const GameD
 // on the card's clip, playing its show animation. The new record, or null when the card has no clip or
 // no visual row is found (the old one is gone all the same).
 PartsAnimator* showCardVisual(GameButton& card, const GameData* row, const std::vector<const GameData*>& owned);
+
+// The clip of a row's linked table-52 row: the first row of table 52 (table order) that names `row` as its
+// character or its item and whose second flag is clear, made from its clip file and export. Null when no
+// row links to it or its clip cannot be made. Callers show it at its last frame.
+std::unique_ptr<MovieClip> createClipForLinkedTable52Row(const GameData* row);
+// The clip a table-52 row names (null for none, a row of another table or a clip that cannot be made).
+std::unique_ptr<MovieClip> createTable52Clip(const GameData* row);
 
 } // namespace ql

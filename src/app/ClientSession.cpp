@@ -416,6 +416,9 @@ void ClientSession::prepareRestart() {
     if (ServerConnection* connection = loading_.getConnection()) {
         connection->clearQueues();
     }
+    if (MessageManager* m = manager()) {
+        m->prepareRestart();
+    }
 }
 
 void ClientSession::reconnect() {

@@ -53,6 +53,7 @@ public:
     void closeNetwork() override { loading_.closeNetwork(); }
     // The account service (getQLIDManager) asks for its prompt before loading.
     bool accountPromptNeeded() const override;
+    int environmentSlot() const override { return loading_.slotIndex(); }
     bool storedAccountId(LongId& id) const override;
 
     // Starts the first connection attempt (the loading mode calls it).

@@ -9,6 +9,8 @@
 
 #include "app/AppPopupKinds.h"
 #include "app/QLIDManager.h"
+#include "app/GameQLIDManager.h"
+#include "files/DownloadManager.h"
 #include "core/GameClock.h"
 #include "port/device/AppNotifications.h"
 
@@ -188,9 +190,18 @@ GameInstance::~GameInstance() {
     if (g_currentGame == this) {
         g_currentGame = nullptr;
     }
-    // The stage takes no more touches, then the modes go.
+    // The stage takes no more touches; the account service and the download manager go, then the modes.
     if (touchDispatcher_ && stage_) {
         touchDispatcher_->removeReceiver(stage_.get());
+    }
+    if (accountService_) {
+        if (getQLIDManager() == accountService_.get()) {
+            setQLIDManager(nullptr);
+        }
+        accountService_.reset();
+    }
+    if (started_) {
+        DownloadManager::destroy();
     }
     if (touchDispatcher_ && modeManager_) {
         touchDispatcher_->removeReceiver(modeManager_.get());
@@ -276,6 +287,13 @@ void GameInstance::setSession(std::unique_ptr<GameSession> session) {
     session_ = session ? std::move(session) : std::make_unique<GameSession>();
 }
 
+void GameInstance::setAccountService(std::unique_ptr<QLIDManager> service) {
+    if (accountService_ && getQLIDManager() == accountService_.get()) {
+        setQLIDManager(service.get());
+    }
+    accountService_ = std::move(service);
+}
+
 ModeKind GameInstance::firstModeKind() const {
     // Developer builds start at the title screen; then the terms when a newer version must be accepted;
     // then the account prompt when the account service asks; else loading.
@@ -287,7 +305,9 @@ ModeKind GameInstance::firstModeKind() const {
     if (noticeAcceptanceNeeded() && ModeManager::hasModeFactory(ModeKind::kNotice)) {
         return ModeKind::kNotice;
     }
-    return session_->accountPromptNeeded() && ModeManager::hasModeFactory(ModeKind::kAccountPrompt)
+    const QLIDManager* account = getQLIDManager();
+    const bool prompt = account != nullptr ? account->needsAccountPrompt() : session_->accountPromptNeeded();
+    return prompt && ModeManager::hasModeFactory(ModeKind::kAccountPrompt)
                ? ModeKind::kAccountPrompt
                : ModeKind::kLoading;
 }
@@ -300,6 +320,7 @@ bool GameInstance::start(const ConfigBase* config) {
     config_ = config;
     markGameInstanceStarted(true);
     gameTime_ = 0.0f;
+    gameTimeWord_ = 0;
     // The analytics tracker (inactive while advertising tracking is off) is told that the game started.
     createEventTracker(trackingEnabled_).reportEvent(String(event_tracker::kStartEventName));
     // The data layer's two texts, the start marker and the empty-text holder.
@@ -340,6 +361,16 @@ bool GameInstance::start(const ConfigBase* config) {
     // The account bridges; the LINE bridge's configuration comes from settings (none is built in).
     createKakaoBridge();
     createLineBridge(String(), String());
+    // The account service: the manager the program gave, else one configured for the environment of the
+    // credential slot in use. A manager someone else registered stays the service.
+    if (!accountService_ && getQLIDManager() == nullptr) {
+        auto made = std::make_unique<GameQLIDManager>();
+        made->configure(session_->environmentSlot());
+        accountService_ = std::move(made);
+    }
+    if (accountService_ && getQLIDManager() == nullptr) {
+        setQLIDManager(accountService_.get());
+    }
     createServerTexts();
     createJsonSettingsStore();
     // The friend lists; the platform's player service is asked for the local player at once.
@@ -515,7 +546,13 @@ bool GameInstance::start(const ConfigBase* config) {
     // the device check runs once, its results kept by the loading state.
     Button::setDefaultClip(String(language_texts::kDefaultStartupClipFile), String(front_screen::kStartupButtonExport));
     runDeviceCheck(LoadingMode::deviceCheck());
+    deviceQuality_ = LoadingMode::deviceCheck().deviceResult;
+    memoryQuality_ = LoadingMode::deviceCheck().memoryResult;
     setAccountBridgeStarted(true);
+    // The notice downloads: a manager the program made before the start is the game's from now on.
+    if (DownloadManager::global() == nullptr) {
+        DownloadManager::create(NoticeSources{});
+    }
     setDisplayLayerTexts();
     // Last: the particle-effect library, loaded for the battles to come.
     remakeParticleLibrary();
@@ -616,7 +653,15 @@ void GameInstance::restartGame() {
         modeManager_->setPendingKind(first);
     }
     modeManager_->setOverlayStartsOpaque(restartAfterUpdate_);
-    createScreenListObject(); // the screens' list object starts afresh with the new game
+    // The new game's services start afresh: the sounds, the screens' list object and the notice downloads
+    // (with the sources the old manager had).
+    SoundManager::instance().reset();
+    createScreenListObject();
+    {
+        const DownloadManager* old = DownloadManager::global();
+        const NoticeSources sources = old != nullptr ? old->sources() : NoticeSources{};
+        DownloadManager::create(sources);
+    }
     // The battles of the new game take their particle effects from a library loaded afresh.
     remakeParticleLibrary();
     session_->resetLoadingState();
@@ -695,8 +740,9 @@ void GameInstance::applyPause(bool paused, bool checkResume, bool handleVolume) 
         }
         return;
     }
-    setApplicationBadgeNumber(0); // the player is back: the reminders' mark goes
     session_->onResume(gameTime_);
+    resumeCount_ = 0;
+    setApplicationBadgeNumber(0); // the player is back: the reminders' mark goes
     ModeManager* manager = modeManager_.get();
     if (manager != nullptr && manager->isModeKind(ModeKind::kAccountPrompt) && !manager->hasPendingKind()) {
         return;

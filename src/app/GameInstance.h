@@ -31,6 +31,7 @@ namespace ql {
 
 class Stage;
 class StageRenderer;
+class QLIDManager;
 class FrameGraph;
 class IScene3DContent;
 
@@ -48,6 +49,10 @@ public:
 
     // The graphics detail level the views draw at: 0 low, 1 medium, 2 high.
     int32_t detailLevel = 2;
+    // The two quality values the start takes from the device check (DeviceCheckOwner's results: the
+    // device's and its memory's; -1 before the start).
+    int32_t deviceQuality() const { return deviceQuality_; }
+    int32_t memoryQuality() const { return memoryQuality_; }
 
     // The game instance of the process (made on first use); tests make their own.
     static GameInstance* getInstance();
@@ -59,6 +64,12 @@ public:
     // The server session (the default one has no network). Set before start.
     void setSession(std::unique_ptr<GameSession> session);
     GameSession& session() { return *session_; }
+    // The account service's manager. The program may hand one over before the start; otherwise the start
+    // makes one and configures it for the environment of the session's credential slot (unless a manager
+    // is registered already, which stays its owner's). The game owns the one it holds, registers it as the
+    // account service while it runs and deletes it at its end. Null before the start.
+    void setAccountService(std::unique_ptr<QLIDManager> service);
+    QLIDManager* accountService() const { return accountService_.get(); }
 
     bool start(const ConfigBase* config) override;
     void requestRestart() override;
@@ -121,6 +132,12 @@ public:
     bool canRender() const override;
     bool wantsRender() const override { return renderEnabled_; }
     float getGameTime() const override { return gameTime_; }
+    // The word kept beside the game time (cleared by the start) and the count after it (cleared by every
+    // resume).
+    uint32_t gameTimeWord() const { return gameTimeWord_; }
+    void setGameTimeWord(uint32_t value) { gameTimeWord_ = value; }
+    int32_t resumeCount() const { return resumeCount_; }
+    void setResumeCount(int32_t value) { resumeCount_ = value; }
 
     // The current mode's extraQueryB with the value; 0 without a mode.
     int forwardToMode(int value);
@@ -387,6 +404,7 @@ private:
     void remakeParticleLibrary();
 
     std::unique_ptr<GameSession> session_;
+    std::unique_ptr<QLIDManager> accountService_;
     std::unique_ptr<FrameGraph> frameGraph_;
     std::vector<IScene3DContent*> frameViewports_; // this frame's snapshot, emptied when the frame is done
     size_t frameViewportCount_ = 0;
@@ -407,6 +425,10 @@ private:
     uint8_t layoutRefreshRequested_ = 0; // set by onLayoutChanged; read by no screen yet
     bool insetsReduced_ = false;
     float gameTime_ = 0.0f;
+    uint32_t gameTimeWord_ = 0;
+    int32_t deviceQuality_ = -1;
+    int32_t memoryQuality_ = -1;
+    int32_t resumeCount_ = 0;
     bool paused_ = false;
     bool renderGrace_ = false;
     int graceFrames_ = 0;

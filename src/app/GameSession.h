@@ -18,6 +18,9 @@ public:
     virtual int loadingStateValue() const { return 0; }
     // Whether the account service needs its prompt before loading (first mode 9 instead of 2).
     virtual bool accountPromptNeeded() const { return false; }
+    // The loading state's credential slot, whose environment the account service is configured for
+    // (2, production, without a loading state).
+    virtual int environmentSlot() const { return 2; }
     // The account stored for the server in use (a valid credential slot): true and its id.
     virtual bool storedAccountId(LongId& /*id*/) const { return false; }
     // The player state of the home data that waits for the home mode (null when none waits).

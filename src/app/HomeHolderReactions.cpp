@@ -77,6 +77,20 @@ void HomeScreenHolder::refreshHomeScreen(int reason) {
     }
 }
 
+void HomeScreenHolder::refreshForPopups(int reason) {
+    PopupManager* popups = PopupManager::findInstance();
+    if (reason == 0 || popups == nullptr) {
+        refreshHomeScreen(reason);
+        return;
+    }
+    if (popupRefreshRunning_) {
+        return;
+    }
+    popupRefreshRunning_ = true;
+    popups->refreshTopPopup(); // back here with reason 0
+    popupRefreshRunning_ = false;
+}
+
 void HomeScreenHolder::refreshBadgeLayer() {
     if (homeScreen != nullptr) {
         homeScreen->refreshBadgeLayer();

@@ -19,6 +19,22 @@
 
 namespace ql {
 
+// The counts that buttons of the home screen show on their badges: counter button 3's two counts and
+// whether its check holds (its alert label needs it), the web page button's alert, the counts of button 5
+// and of the social group and team buttons, and the characters button's count and alert.
+struct HomeBadgeCounts {
+    int32_t counterThreeFirst = 0;
+    int32_t counterThreeSecond = 0;
+    bool counterThreeCheck = false;
+    int32_t moreEntryAlert = 0;
+    int32_t buttonFive = 0;
+    int32_t socialGroup = 0;
+    int32_t socialTeam = 0;
+    int32_t characters = 0;
+    int32_t charactersAlert = 0;
+    bool operator==(const HomeBadgeCounts&) const = default;
+};
+
 class GameData;
 class HomeEntry;
 class HomeScreenHolder;

@@ -356,7 +356,7 @@ void HomeScreenHolder::enter() {
         }
         parked = String();
     }
-    PopupManager::setHomeRefresher([this](int reason) { refreshHomeScreen(reason); });
+    PopupManager::setHomeRefresher([this](int reason) { refreshForPopups(reason); });
     PopupManager::setHomeBarMover([this](bool lift) { moveHomeBar(*this, lift); });
     PagedPopup::setModelViewHooks([this] { fadeInModelView(); }, [this] { releaseModelView(); });
     modelViewHookOwner() = this;

@@ -111,6 +111,9 @@ public:
     // The count of the second counter button's panel, which that button's badge shows (the panel keeps it
     // here; 0 until it tells one).
     int32_t secondCounterCount = 0;
+    // The counts the other buttons' badges show (HomeBadgeCounts), kept here by the services that count
+    // them; 0 until one tells.
+    HomeBadgeCounts badgeCounts;
     // [0] set at enter, [1] the home screen is visible, [2] it is fading out.
     std::array<uint8_t, 3> screenFlags{};
     // The top popup hides the home (a full-screen popup), as of the last update.
@@ -163,6 +166,11 @@ public:
     // refreshed the top popup.
     void refreshHomeScreen(int reason);
     int32_t screenRefreshes = 0;
+    // What the popup manager asks for when its stack changes (reason 1) or after it refreshed the top
+    // popup (reason 0). Reason 1 is the home mode's full refresh: the tooltip goes, the top popup is
+    // refreshed and then the home screen, which closes its overlays first (a change of the stack that
+    // this causes is covered by the refresh running).
+    void refreshForPopups(int reason);
     void refreshBadgeLayer();
 
     // ---- the reactions that reach popups by kind, the home screen and the time stamps ----
@@ -519,6 +527,7 @@ private:
     const HomeContext* attentionContext_ = nullptr;
     int attentionCommandsSent_ = -1;
     int32_t attentionModelChanges_ = -1;
+    bool popupRefreshRunning_ = false;
 };
 
 // Moves the holder's home bar: with `lift`, to the front of the popup manager's popup layer (2); without,

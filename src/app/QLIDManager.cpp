@@ -307,6 +307,20 @@ void QLIDManager::configure(int environmentSlot) {
     applySettings(std::move(settings));
 }
 
+void QLIDManager::applySwitchedOffSettings() {
+    const std::string_view text(kSettingsText);
+    std::unique_ptr<JsonNode> parsed(parseJsonStrict(text.data(), text.size()));
+    std::unique_ptr<JsonObject> settings;
+    if (parsed != nullptr && parsed->asObject() != nullptr) {
+        settings.reset(parsed.release()->asObject());
+    } else {
+        settings = std::make_unique<JsonObject>();
+    }
+    settings->setBool(kEnabledKey, false);
+    promptFlag = false;
+    applySettings(std::move(settings));
+}
+
 void QLIDManager::applySettings(std::unique_ptr<JsonObject> settings) {
     if (settings == nullptr) {
         settings = std::make_unique<JsonObject>();

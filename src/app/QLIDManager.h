@@ -158,6 +158,9 @@ public:
     // while enabled the device identifier, the environment, the test switch, the connection's setup and
     // the version tag of the crash reports. Null is taken as an empty object.
     void applySettings(std::unique_ptr<JsonObject> settings);
+    // The shipped settings with the service switched off ("enabled" false): the manager exists, nothing is
+    // set up and no prompt is asked for (a build or a run without the account service).
+    void applySwitchedOffSettings();
     // The settings in use (null before applySettings).
     const JsonObject* settings() const { return settings_.get(); }
     // Whether the settings hold an array under key with a string member equal to kAllowAll or value.

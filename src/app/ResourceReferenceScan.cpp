@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "core/Log.h"
 #include "core/String.h"
@@ -38,34 +39,39 @@ std::string withSlashes(std::string path) {
 } // namespace
 
 void ResourceReferenceScan::scanReferences(const std::string& root, const std::string& subpath) {
-    scanFolder(root, subpath, 0);
+    std::vector<std::filesystem::path> way;
+    scanFolder(root, subpath, way);
 }
 
-void ResourceReferenceScan::scanFolder(const std::string& root, const std::string& subpath, int depth) {
-    if (depth > kMaxDepth) {
-        debugLog(String::format("resource scan: %s%s is too deep, not entered", root.c_str(), subpath.c_str()));
+void ResourceReferenceScan::scanFolder(const std::string& root, const std::string& subpath,
+                                       std::vector<std::filesystem::path>& way) {
+    const std::string folder = root + "/" + subpath;
+    // Linked folders are followed, but a link back to a folder the scan is already inside would repeat it
+    // without end: such a folder is not entered again.
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(folder, error);
+    if (!error && std::find(way.begin(), way.end(), real) != way.end()) {
+        debugLog(String::format("resource scan: %s leads back into a folder being scanned, not entered", folder.c_str()));
         return;
     }
-    std::error_code error;
-    std::filesystem::directory_iterator entries(root + "/" + subpath, error);
+    std::filesystem::directory_iterator entries(folder, error);
     if (error) {
         debugLog(String::format("resource scan: cannot read the folder %s/%s", root.c_str(), subpath.c_str()));
         return;
     }
+    way.push_back(real);
     for (const std::filesystem::directory_entry& entry : entries) {
         const std::string name = entry.path().filename().string();
         std::error_code kind;
-        if (entry.is_symlink(kind)) {
-            continue; // a linked folder could lead back up
-        }
         if (entry.is_directory(kind)) {
             if (name.rfind(kSkippedFolderPrefix, 0) != 0) {
-                scanFolder(root, subpath + name + "/", depth + 1);
+                scanFolder(root, subpath + name + "/", way);
             }
         } else if (endsWith(lowered(name), kExtension)) {
             scanFile(withSlashes(root + "/" + subpath + name));
         }
     }
+    way.pop_back();
 }
 
 void ResourceReferenceScan::scanFile(const std::string& path) {

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 // A developer's check of the content: every data file below a folder is searched for quoted references
 // to resource files, and each reference is looked up among the files the game can open (the virtual
-// file system). What is missing is logged once, with the file that named it first. Main thread only;
-// nothing in the running game calls it.
+// file system). What is missing is logged once, with the file that named it first. Linked files and
+// folders count as what they link to; a link back into a folder the scan is inside is not followed.
+// Main thread only; nothing in the running game calls it.
 
 namespace ql {
 
@@ -19,9 +22,8 @@ inline constexpr char kSkippedFolderPrefix[] = ".";
 inline constexpr char kForeignSeparator[] = "\\";
 inline constexpr char kReferencePrefix[] = "textures/";
 inline constexpr char kReferenceEnding[] = ".preview";
-// A line is read in pieces of at most this many bytes; folders deeper than kMaxDepth are not entered.
+// A line is read in pieces of at most this many bytes.
 inline constexpr int kPieceBytes = 1023;
-inline constexpr int kMaxDepth = 32;
 } // namespace resource_scan
 
 class ResourceReferenceScan {
@@ -38,7 +40,8 @@ public:
     int filesScanned() const { return filesScanned_; }
 
 private:
-    void scanFolder(const std::string& root, const std::string& subpath, int depth);
+    // `way` holds the real paths of the folders being scanned, outermost first.
+    void scanFolder(const std::string& root, const std::string& subpath, std::vector<std::filesystem::path>& way);
 
     std::set<std::string> found_;
     std::set<std::string> missing_;

@@ -43,6 +43,8 @@ SoundSettings& createSoundSettings() {
     }
     holder->musicVolume = soundSettingsVolume(SoundSettings::kMusicVolumeKey);
     holder->soundVolume = soundSettingsVolume(SoundSettings::kSoundVolumeKey);
+    holder->musicVolumeStored = keychainEntryExists(String(SoundSettings::kMusicVolumeKey));
+    holder->soundVolumeStored = keychainEntryExists(String(SoundSettings::kSoundVolumeKey));
     return *holder;
 }
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // The player's sound settings as the keychain keeps them: the music and the sound volumes, 0 to 100 (100
-// when no entry exists or the entry is not a number in range). Read once by the game's start; the pause
+// when no entry exists or the entry is not a number in range) and whether each entry exists. Read once by the game's start; the pause
 // silences the game only while the sound volume is on. Main thread only.
 
 namespace ql {
@@ -15,6 +15,9 @@ struct SoundSettings {
 
     int32_t musicVolume = kFullVolume;
     int32_t soundVolume = kFullVolume;
+    // Whether the keychain holds an entry for the music and for the sound volume (the player set it).
+    bool musicVolumeStored = false;
+    bool soundVolumeStored = false;
 
     bool isSecondVolumeOn() const { return soundVolume != 0; }
 };

@@ -1208,8 +1208,14 @@ int runClient(const ClientRunOptions& options) {
     ql::setRequiredNoticeVersion(options.noticeVersion);
     // The account service: the game's manager over the SDK facade (a recording stand-in in this client);
     // with --account-prompt it asks for its prompt.
-    ql::GameQLIDManager accountService;
+    // The game owns the manager from its start on (it is handed over below) and deletes it at its end.
+    auto accountServiceOwned = std::make_unique<ql::GameQLIDManager>();
+    ql::GameQLIDManager& accountService = *accountServiceOwned;
     const bool accountServiceUsed = !options.accountPrompt.empty() || options.uiTest == "account-prompt" || !options.accountWeb.empty();
+    if (!accountServiceUsed) {
+        // Without an account option this client runs with the service switched off in its settings.
+        accountService.applySwitchedOffSettings();
+    }
     if (accountServiceUsed) {
         ql::QuillonId::setWindowListener([start](const ql::String& view) {
             std::printf("[%7.3f] account window asked for (view '%s'): no account service in this client\n",
@@ -1329,6 +1335,7 @@ int runClient(const ClientRunOptions& options) {
     }
     ql::GameInstance* game = shell.game();
     if (game != nullptr) {
+        game->setAccountService(std::move(accountServiceOwned));
         // The battles' particle effects come from the shipped effect library, which the game's start loads
         // and every restart loads again.
         game->setParticleLibraryMaker(makeParticleLibraryMaker(options.contentDir, [start](size_t definitions) {
@@ -1426,7 +1433,18 @@ int runClient(const ClientRunOptions& options) {
     } else {
         ql::takeLanguageNoticeAddresses(ql::getCurrentLanguage(), notices);
     }
-    ql::DownloadManager* downloads = ql::DownloadManager::create(notices);
+    // The game's download manager (made by its start, or here for the start to take over).
+    // The game's download manager: made here for the start to take over (every restart makes it afresh
+    // with the same sources, so it is looked up each time).
+    if (ql::DownloadManager* made = ql::DownloadManager::global()) {
+        made->setSources(notices);
+    } else {
+        ql::DownloadManager::create(notices);
+    }
+    const auto downloadsNow = [&notices]() -> ql::DownloadManager& {
+        ql::DownloadManager* current = ql::DownloadManager::global();
+        return current != nullptr ? *current : *ql::DownloadManager::create(notices);
+    };
     ql::installNoticeHome(&ql::runningHomeNotices()); // items 1 and 2, the time windows, the home badge
 
     int status = 0;
@@ -1559,8 +1577,8 @@ int runClient(const ClientRunOptions& options) {
             if (uiTest.reported && (homeAnnounced || !uiTest.passed)) {
                 break; // the test has ended and the home is up, or it failed
             }
-            downloads->update();
-            if (homeAnnounced && !webPopupShown && !downloads->getPageUrl(0, ql::String()).isEmpty()) {
+            downloadsNow().update();
+            if (homeAnnounced && !webPopupShown && !downloadsNow().getPageUrl(0, ql::String()).isEmpty()) {
                 // The notices have a page: the home opens the web-content popup on it.
                 webPopupShown = true;
                 ql::PopupManager* popups = ql::PopupManager::findInstance();
@@ -1745,9 +1763,9 @@ int runClient(const ClientRunOptions& options) {
                 const ql::LongId& player = home->playerId();
                 ql::DownloadManager::setValueAndRestart(static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(player.getHigh())) << 32 |
                                                                              static_cast<uint32_t>(player.getLow())));
-                if (downloads->isReady()) {
+                if (downloadsNow().isReady()) {
                     std::printf("[%7.3f] notices: fetching from %s\n", secondsSince(start),
-                                downloads->getBaseUrlPrefix(0).c_str());
+                                downloadsNow().getBaseUrlPrefix(0).c_str());
                 }
                 std::printf("[%7.3f] home mode entered (player %s)\n", secondsSince(start),
                             home->player() != nullptr ? home->player()->name.c_str() : "");
@@ -2298,7 +2316,7 @@ int runClient(const ClientRunOptions& options) {
                             manager != nullptr ? manager->answersReceived() : 0,
                             manager != nullptr ? manager->pingsSent() : 0,
                             manager != nullptr ? static_cast<double>(manager->roundTrip()) * 1000.0 : 0.0,
-                            manager != nullptr ? manager->records().size() : size_t{0}, downloads->getTotalUnseen());
+                            manager != nullptr ? manager->records().size() : size_t{0}, downloadsNow().getTotalUnseen());
                 std::fflush(stdout);
             }
             next += std::chrono::duration_cast<Clock::duration>(step);
@@ -2430,7 +2448,6 @@ int runClient(const ClientRunOptions& options) {
     addRunEvent("end", status);
     ql::setTeamRoomLog(nullptr);
     ql::closeCrashReporter();
-    ql::DownloadManager::destroy();
     ql::installNoticeHome(nullptr);
     ql::destroyGroupFolders();
     ql::ResourceReloader::destroyInstance();

@@ -135,6 +135,19 @@ void MessageManager::stopAllProbes() {
     probes_.clear();
 }
 
+void MessageManager::prepareRestart() {
+    std::vector<MessagePtr> held = std::move(heldOutgoing);
+    heldOutgoing.clear();
+    for (MessagePtr& message : held) {
+        sendMessage(std::move(message));
+    }
+    if (auxObject != nullptr) {
+        auxObject->clear();
+        auxObject.reset();
+    }
+    heldMessages.clear(); // the deleter clears each message first
+}
+
 bool MessageManager::sendAfterProbes(MessagePtr message) {
     if (message == nullptr) {
         return false;

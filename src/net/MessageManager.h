@@ -148,6 +148,9 @@ public:
     // (held messages go out in order). False when it was sent and refused.
     bool sendAfterProbes(MessagePtr message);
     size_t heldOutgoingCount() const { return heldOutgoing.size(); }
+    // The game restarts: the messages held back for the probes go to the connection now, in order; the
+    // owned object and the kept messages are cleared and deleted.
+    void prepareRestart();
 
     // Game time of the last keep-alive sent and of the last answer (0 before any).
     double lastPingTime() const { return lastPingTime_; }

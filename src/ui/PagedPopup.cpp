@@ -409,7 +409,7 @@ void PagedPopup::onButtonPressed(Button& button) {
     } else if (&button == backButton_) {
         goBack();
     } else if (&button == thirdButton_) {
-        onThirdButton(button);
+        onHomeButton(button);
     }
 }
 

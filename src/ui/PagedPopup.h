@@ -145,7 +145,7 @@ public:
     bool pushPage(std::unique_ptr<DisplayObject> page) override;
 
     void update(float dt) override;
-    // Close closes the popup, back goes back, the third button runs onThirdButton; others do nothing.
+    // Close closes the popup, back goes back, the third button runs onHomeButton (every open popup closes); others do nothing.
     void onButtonPressed(Button& button) override;
     void onBackButton(Button&) override { goBack(); }
     // The popup has its own frame (framed or not, the title line and buttons are its own).

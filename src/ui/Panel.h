@@ -126,10 +126,9 @@ public:
     virtual bool canGoBack() const { return true; }
     // Whether the panel shows without a frame around its content: a plain panel has none.
     virtual bool isUnframed() const { return true; }
-    // The header's back and home buttons: back does nothing here, home closes every open popup.
+    // The header's back and home buttons: back does nothing here, home (the panel's second dialog
+    // operation, also run by a paged popup's third button) closes every open popup.
     virtual void onBackButton(Button&) {}
-    // The third button's press (the panel's second dialog operation): nothing in a plain panel.
-    virtual void onThirdButton(Button&) {}
     virtual void onHomeButton(Button&);
     // A tap on the shade outside the top popup closes it (not when full-screen); otherwise onOutsideTap.
     virtual bool closesOnOutsideTap() const { return !look_.fullScreen; }

@@ -3,6 +3,7 @@
 // a content server without the files restarts the game, and a manifest that is missing, not a manifest or
 // equal to the active one downloads nothing.
 #include "app/ClientSession.h"
+#include "app/GameQLIDManager.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,10 @@ protected:
             session = owned.get();
             session->registerModes();
             game.setSession(std::move(owned));
+            // A client without the account service: its manager is there, switched off.
+            auto accounts = std::make_unique<GameQLIDManager>();
+            accounts->applySwitchedOffSettings();
+            game.setAccountService(std::move(accounts));
             driver = std::make_unique<FrameDriver>(createNullContext(), &game, &config, 320, 240);
         }
         ~Client() {

@@ -1,6 +1,7 @@
 // The client's way from start-up to the home against the local game server on 127.0.0.1: every step is a
 // predicate with a frame cap, so a fault ends the test in bounded time.
 #include "app/ClientSession.h"
+#include "app/GameQLIDManager.h"
 #include "app/KakaoBridge.h"
 #include "app/LineBridge.h"
 
@@ -133,6 +134,10 @@ struct Timeline {
         session->setPhaseListener([this](ClientSession::Phase p, const String&) { phases.push_back(p); });
         session->registerModes();
         game.setSession(std::move(owned));
+        // A client without the account service: its manager is there, switched off.
+        auto accounts = std::make_unique<GameQLIDManager>();
+        accounts->applySwitchedOffSettings();
+        game.setAccountService(std::move(accounts));
         driver = std::make_unique<FrameDriver>(createNullContext(), &game, &config, 320, 240);
     }
     ~Timeline() {

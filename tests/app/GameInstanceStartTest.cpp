@@ -23,6 +23,31 @@ TEST(GameInstanceStartTest, SetsTheDefaultButtonFrameAndRunsTheDeviceCheck) {
     Button::setDefaultClip(String(), String());
 }
 
+// The game's two quality values are the device check's results (the device's, then its memory's), -1
+// before the start.
+TEST(GameInstanceStartTest, TheQualityValuesComeFromTheDeviceCheck) {
+    const DeviceCheckOwner saved = LoadingMode::deviceCheck();
+    const struct {
+        int device;
+        int memory;
+    } cases[] = {{DeviceCheckOwner::kLow, DeviceCheckOwner::kCapable},
+                 {DeviceCheckOwner::kCapable, DeviceCheckOwner::kUnknown},
+                 {DeviceCheckOwner::kCapable, DeviceCheckOwner::kLow}};
+    for (const auto& c : cases) {
+        DeviceCheckOwner& check = LoadingMode::deviceCheck();
+        check.done = true; // decided already: the start takes the results as they stand
+        check.deviceResult = c.device;
+        check.memoryResult = c.memory;
+        GameInstance game;
+        EXPECT_EQ(game.deviceQuality(), -1);
+        EXPECT_EQ(game.memoryQuality(), -1);
+        game.start(nullptr);
+        EXPECT_EQ(game.deviceQuality(), c.device);
+        EXPECT_EQ(game.memoryQuality(), c.memory);
+    }
+    LoadingMode::deviceCheck() = saved;
+}
+
 // The loading mode owns the game's one data loader, with the standard file list, as the global loader
 // until the program's end.
 TEST(GameInstanceStartTest, TheLoadingModeOwnsTheDataLoader) {

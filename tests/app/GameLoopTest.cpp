@@ -21,6 +21,8 @@
 #include "app/ModelViewportDisplay.h"
 #include "app/AccountInfo.h"
 #include "app/QLIDManager.h"
+#include "app/GameQLIDManager.h"
+#include "files/DownloadManager.h"
 #include "app/CodedBreadcrumbs.h"
 #include "app/EventTracker.h"
 #include "app/SoundSettings.h"
@@ -439,6 +441,124 @@ TEST(GameInstanceTest, TheStartMakesItsSmallGlobalsARestartRenewsTheScreenListAn
     EXPECT_FALSE(isAccountBridgeStarted());
 }
 
+// The account service's manager: the start makes one configured for the session's environment (whose
+// prompt comes first), or takes the one the program gave; either is the game's and goes with it. A
+// manager registered by someone else stays the service and stays theirs.
+TEST(GameInstanceTest, TheStartMakesOrTakesTheAccountServiceAndTheEndDeletesTheGamesOwn) {
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    class WatchedService final : public GameQLIDManager {
+    public:
+        explicit WatchedService(bool& gone) : gone_(gone) {}
+        ~WatchedService() override { gone_ = true; }
+
+    private:
+        bool& gone_;
+    };
+    class OtherService final : public QLIDManager {
+    public:
+        String gameAccountToken() override { return String(); }
+    };
+    enum class Given { kNothing, kSwitchedOff, kRegistered };
+    const struct {
+        Given given;
+        ModeKind first;
+    } cases[] = {{Given::kNothing, ModeKind::kAccountPrompt},
+                 {Given::kSwitchedOff, ModeKind::kLoading},
+                 {Given::kRegistered, ModeKind::kLoading}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.given));
+        bool givenGone = false;
+        OtherService other;
+        QLIDManager* expected = nullptr;
+        {
+            ModeLog log;
+            ScopedTestModes modes(log);
+            ModeManager::setModeFactory(ModeKind::kAccountPrompt, [&log](ModeManager&) {
+                return std::make_unique<test::RecordingMode>(log, "prompt", 0);
+            });
+            GameInstance game;
+            if (c.given == Given::kSwitchedOff) {
+                auto service = std::make_unique<WatchedService>(givenGone);
+                service->applySwitchedOffSettings();
+                expected = service.get();
+                game.setAccountService(std::move(service));
+            } else if (c.given == Given::kRegistered) {
+                setQLIDManager(&other);
+                expected = &other;
+            }
+            ASSERT_TRUE(game.start(nullptr));
+            QLIDManager* service = getQLIDManager();
+            ASSERT_NE(service, nullptr);
+            if (c.given == Given::kNothing) {
+                expected = service;
+                EXPECT_NE(dynamic_cast<GameQLIDManager*>(service), nullptr);
+                EXPECT_TRUE(service->enabled) << "the shipped settings use the service";
+                ASSERT_NE(service->settings(), nullptr);
+                EXPECT_EQ(service->settings()->getStringOr(QLIDManager::kEnvironmentSettingKey, String()),
+                          String(QLIDManager::environmentNameOf(2)));
+            }
+            EXPECT_EQ(service, expected);
+            EXPECT_EQ(game.accountService(), c.given == Given::kRegistered ? nullptr : expected);
+            game.update(0.0f, 0.0f);
+            EXPECT_TRUE(game.modeManager()->isModeKind(c.first)) << static_cast<int>(game.modeManager()->currentKind());
+            ModeManager::setModeFactory(ModeKind::kAccountPrompt, nullptr);
+        }
+        EXPECT_EQ(getQLIDManager(), c.given == Given::kRegistered ? &other : nullptr);
+        EXPECT_EQ(givenGone, c.given == Given::kSwitchedOff);
+        setQLIDManager(nullptr);
+    }
+    setKeychain(nullptr);
+}
+
+// The notice downloads: the start makes the download manager (or takes one made before it), every restart
+// makes a fresh one with the same sources, and the game's end deletes it.
+TEST(GameInstanceTest, TheStartMakesTheDownloadManagerARestartRenewsItAndTheEndDeletesIt) {
+    for (const bool madeBefore : {false, true}) {
+        SCOPED_TRACE(madeBefore ? "made before the start" : "made by the start");
+        NoticeSources sources;
+        sources.baseUrls[0] = String("https://notices.ql.invalid/");
+        DownloadManager* before = madeBefore ? DownloadManager::create(sources) : nullptr;
+        {
+            ModeLog log;
+            Loop loop(log);
+            loop.driver->runFixedStep(1, 1.0f / 60.0f);
+            DownloadManager* downloads = DownloadManager::global();
+            ASSERT_NE(downloads, nullptr);
+            if (madeBefore) {
+                EXPECT_EQ(downloads, before) << "the one made before is taken over";
+            }
+            downloads->setSources(sources);
+            downloads->setHomeShownState(1);
+            loop.game.requestRestart();
+            loop.driver->runFixedStep(1, 1.0f / 60.0f);
+            ASSERT_EQ(loop.game.restartCount(), 1);
+            downloads = DownloadManager::global();
+            ASSERT_NE(downloads, nullptr);
+            EXPECT_EQ(downloads->homeShownState(), 0) << "a new manager";
+            EXPECT_EQ(downloads->sources().baseUrls[0], sources.baseUrls[0]);
+        }
+        EXPECT_EQ(DownloadManager::global(), nullptr);
+    }
+}
+
+// The word beside the game time is cleared by the start, the count after it by every resume.
+TEST(GameInstanceTest, TheStartClearsTheGameTimeWordAndAResumeClearsTheCountAfterIt) {
+    ModeLog log;
+    Loop loop(log);
+    loop.game.setGameTimeWord(7);
+    loop.game.setResumeCount(3);
+    loop.driver->runFixedStep(1, 1.0f / 60.0f);
+    EXPECT_EQ(loop.game.gameTimeWord(), 0u);
+    EXPECT_EQ(loop.game.resumeCount(), 3) << "the start leaves the count";
+    loop.game.setGameTimeWord(5);
+    loop.game.applyPause(true, false, false);
+    EXPECT_EQ(loop.game.resumeCount(), 3) << "pausing leaves it";
+    loop.game.applyPause(false, false, false);
+    EXPECT_EQ(loop.game.resumeCount(), 0);
+    EXPECT_EQ(loop.game.gameTimeWord(), 5u) << "the resume leaves the word";
+}
+
 TEST(GameInstanceTest, TheShellsListenersAnswerNoAndRecordTheConsentGivenOrRenewed) {
     MemoryKeychain keychain;
     setKeychain(&keychain);
@@ -809,6 +929,37 @@ TEST(GameInstanceTest, TheStartTellsTheEventTrackerWhichARestartKeeps) {
 
 namespace ql {
 namespace {
+
+// The start's sound settings: each volume from its entry (100 without one or for one out of range) and,
+// for each, whether its entry exists at all.
+TEST(GameLoopTest, TheSoundSettingsReadBothVolumesAndWhetherTheirEntriesExist) {
+    struct Case {
+        const char* music; // null: no entry
+        const char* sound;
+        int32_t musicVolume;
+        int32_t soundVolume;
+    };
+    const Case cases[] = {{nullptr, nullptr, 100, 100}, {"30", nullptr, 30, 100}, {nullptr, "0", 100, 0},
+                          {"x", "101", 100, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.music ? c.music : "-") + "/" + (c.sound ? c.sound : "-"));
+        MemoryKeychain keychain;
+        setKeychain(&keychain);
+        if (c.music != nullptr) {
+            writeKeychainEntry(String(SoundSettings::kMusicVolumeKey), String(c.music));
+        }
+        if (c.sound != nullptr) {
+            writeKeychainEntry(String(SoundSettings::kSoundVolumeKey), String(c.sound));
+        }
+        const SoundSettings& settings = createSoundSettings();
+        EXPECT_EQ(settings.musicVolume, c.musicVolume);
+        EXPECT_EQ(settings.soundVolume, c.soundVolume);
+        EXPECT_EQ(settings.musicVolumeStored, c.music != nullptr);
+        EXPECT_EQ(settings.soundVolumeStored, c.sound != nullptr);
+        destroySoundSettings();
+        setKeychain(nullptr);
+    }
+}
 
 // The pause silences the game only while the player's stored sound volume is on (an entry that is not a
 // volume reads as the full one), and only when the pause handles the volume; the resume brings the master

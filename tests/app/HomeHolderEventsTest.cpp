@@ -213,9 +213,11 @@ TEST_F(HomeHolderEventsTest, TheEventPopupOpensUncentredOnceAndTheRowAndRewardPo
 
     EventProbePopup* rowPopups[2] = {open(25), open(75)};
     EventProbePopup* unrelated = open(26);
+    // (A popup shown refreshes the one on top before it: only the event's refreshes are counted.)
+    const int before[2] = {rowPopups[0]->refreshes, rowPopups[1]->refreshes};
     holder->list31.fire(1, nullptr, 2);
-    EXPECT_EQ(rowPopups[0]->refreshes, 1);
-    EXPECT_EQ(rowPopups[1]->refreshes, 1);
+    EXPECT_EQ(rowPopups[0]->refreshes, before[0] + 1);
+    EXPECT_EQ(rowPopups[1]->refreshes, before[1] + 1);
     EXPECT_EQ(unrelated->refreshes, 0);
 
     auto rewards = std::make_unique<ListPopup>(ListPopup::kRewardListType, String());

@@ -72,13 +72,15 @@ TEST_F(HomePressActionsTest, UnlockQueuesTheItemWithPremiumRefreshesTheTopAndClo
     auto* below = show<CountingPopup>(30);
     auto* top = show<CountingPopup>(31);
     ASSERT_NE(showTextPopupUntitled(String("hint"), nullptr, 0x21, 5, 0, true, true, -1.0f), nullptr);
+    const int belowBefore = below->refreshes; // (refreshed when the top came over it)
     EXPECT_TRUE((UnlockAndCloseAction{3, home->mode.get()}.press(*top)));
     EXPECT_EQ(queued(*home->mode), (std::vector<Queued>{{557, 3, nullptr, 1}}));
-    // The press told the home (the top refreshed) and refreshed the top once more; the bubble stays.
-    EXPECT_EQ(top->refreshes, 2);
-    EXPECT_EQ(below->refreshes, 0);
-    EXPECT_NE(popups->getTransientPopup(), nullptr);
+    // The press told the home (the top refreshed) and refreshed the top once more; a top that closed at
+    // once refreshed the home fully, taking the bubble with it.
+    EXPECT_EQ(below->refreshes, belowBefore);
     EXPECT_TRUE(top->isClosing() || top->isClosed());
+    EXPECT_EQ(top->refreshes, top->isClosed() ? 3 : 2);
+    EXPECT_EQ(popups->getTransientPopup() == nullptr, top->isClosed());
     EXPECT_FALSE(below->isClosing());
 }
 

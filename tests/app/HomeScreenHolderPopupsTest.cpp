@@ -85,6 +85,39 @@ TEST_F(HomeScreenHolderPopupsTest, ClosingTransientPopupsKeepsTheOthersAndTellsU
     }
 }
 
+// A popup that opens or closes refreshes as the home's full refresh does: the top popup first, then the
+// home screen, which closes its overlays.
+TEST_F(HomeScreenHolderPopupsTest, AChangeOfThePopupStackClosesTheOverlaysAndRefreshesTheTopPopup) {
+    ReadyHome home(nullptr);
+    HomeScreenHolder* holder = home.mode->controller();
+    ASSERT_NE(holder, nullptr);
+    ASSERT_NE(holder->homeScreen, nullptr);
+    HomeScreen& screen = *holder->homeScreen;
+    Probe* below = show(12);
+    ASSERT_NE(below, nullptr);
+    struct Seen {
+        int overlays, refreshes, topRefreshes;
+    };
+    auto seen = [&](const Probe* top) { return Seen{screen.overlayCloses, holder->screenRefreshes, top->refreshes}; };
+    const Seen beforeShow = seen(below);
+    Probe* top = show(13);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(screen.overlayCloses, beforeShow.overlays + 1);
+    EXPECT_EQ(holder->screenRefreshes, beforeShow.refreshes + 1);
+    EXPECT_EQ(below->refreshes, beforeShow.topRefreshes + 1) << "the popup on top before the new one";
+    const Seen beforeClose = seen(top);
+    top->close();
+    for (int i = 0; i < 30 && !top->isClosed(); ++i) {
+        top->update(0.016f);
+    }
+    ASSERT_TRUE(top->isClosed());
+    EXPECT_EQ(screen.overlayCloses, beforeClose.overlays + 1);
+    EXPECT_EQ(holder->screenRefreshes, beforeClose.refreshes + 1);
+    EXPECT_EQ(top->refreshes, beforeClose.topRefreshes + 1) << "still the stack's top while it closes";
+    popups->closeAll();
+    settle();
+}
+
 TEST_F(HomeScreenHolderPopupsTest, GrantedRewardsOpenTheListPopupUnlessTheTopPopupOrTheConfigSaysNo) {
     const struct {
         int topKind; // 0: none
@@ -119,13 +152,19 @@ TEST_F(HomeScreenHolderPopupsTest, ModelChangesRefreshTheListPairAndTheBattleEnd
     Probe* detail = show(PopupManager::kCharacterPopupKind);
     Probe* battleEnd = show(PopupManager::kCharacterUpgradePopupKind);
     GameData row(nullptr);
+    // (Every popup shown also refreshes the one on top before it: only the model's refreshes are counted.)
+    int detailBefore = detail->refreshes;
+    int battleEndBefore = battleEnd->refreshes;
     home.mode->getListener().refreshRowPanel(&row); // no list popup: the detail refreshes with the model only
-    EXPECT_EQ(detail->refreshes, 1);
+    EXPECT_EQ(detail->refreshes, detailBefore + 1);
+    EXPECT_EQ(battleEnd->refreshes, battleEndBefore + 1);
     Probe* list = show(PopupManager::kListPopupKind);
+    detailBefore = detail->refreshes;
+    battleEndBefore = battleEnd->refreshes;
     home.mode->getListener().refreshRowPanel(&row);
-    EXPECT_EQ(detail->refreshes, 3); // as the pair's detail, then with the model
+    EXPECT_EQ(detail->refreshes, detailBefore + 2); // as the pair's detail, then with the model
     EXPECT_EQ(list->refreshes, 1);
-    EXPECT_EQ(battleEnd->refreshes, 2);
+    EXPECT_EQ(battleEnd->refreshes, battleEndBefore + 1);
     home.mode->getListener().runOnPopupsA(nullptr);
     EXPECT_EQ(home.mode->controller()->popupBroadcasts, 0); // none of the broadcast kinds is open
     Probe* broadcast = show(113);

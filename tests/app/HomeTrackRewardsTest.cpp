@@ -104,10 +104,11 @@ TEST_F(HomeTrackRewardsTest, TheTrackPopupsFollowAClaimAndARewardOfType16FliesFr
     EXPECT_EQ(indexed->itemAt(5), indexed) << "no item there: the popup itself";
 
     const int previews = holder->homeScreen->previewRefreshes;
+    const int listRefreshes = trackList->refreshes; // (it was refreshed when the indexed popup came on top)
     const RewardEntry gems(16, 30, nullptr, 0);
     home.mode->context()->getListener()->onTierRewardClaimed(10, 1, &gems, nullptr, 6);
     EXPECT_EQ(holder->trackRewardsSeen, 1);
-    EXPECT_EQ(trackList->refreshes, 1);
+    EXPECT_EQ(trackList->refreshes, listRefreshes + 1);
     EXPECT_EQ(indexed->mode(), 0);
     EXPECT_EQ(indexed->ladderKind(), 10);
     EXPECT_EQ(indexed->index(), 4);
@@ -119,7 +120,7 @@ TEST_F(HomeTrackRewardsTest, TheTrackPopupsFollowAClaimAndARewardOfType16FliesFr
     // Another reward refreshes the popups and flies nothing.
     const RewardEntry coins(5, 7, nullptr, 0);
     home.mode->context()->getListener()->onTierRewardClaimed(9, 1, &coins, nullptr, 2);
-    EXPECT_EQ(trackList->refreshes, 2);
+    EXPECT_EQ(trackList->refreshes, listRefreshes + 2);
     EXPECT_EQ(indexed->index(), 0);
     EXPECT_EQ(popups->flyingItemCount(), 1);
     EXPECT_FALSE(gone(trackList));
@@ -143,6 +144,7 @@ TEST_F(HomeTrackRewardsTest, AnEntryRewardClosesTheTrackPopupsForTheEntryListUnl
         IndexedPopup* indexed = showOwned(std::make_unique<IndexedPopup>(2));
         ASSERT_NE(indexed, nullptr);
         const RewardEntry entryKind(13, 6, nullptr, 0);
+        const int listRefreshes = trackList->refreshes;
         claim(home, entryKind, 10, 1);
         EXPECT_EQ(gone(trackList), c.closes) << c.roomKind;
         EXPECT_EQ(gone(indexed), c.closes) << c.roomKind;
@@ -150,7 +152,7 @@ TEST_F(HomeTrackRewardsTest, AnEntryRewardClosesTheTrackPopupsForTheEntryListUnl
         if (c.closes) {
             EXPECT_EQ(holder->homeScreen->lastRewardPulseKind, 6);
         } else {
-            EXPECT_EQ(trackList->refreshes, 1) << "the kind-1 room keeps the popups and refreshes them";
+            EXPECT_EQ(trackList->refreshes, listRefreshes + 1) << "the kind-1 room keeps the popups and refreshes them";
             EXPECT_EQ(indexed->index(), 1);
         }
         popups->closeAll();

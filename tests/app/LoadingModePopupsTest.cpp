@@ -328,12 +328,14 @@ TEST(LoadingModePopups, AMaintenanceRefusalInLoadingIsTheScreensOwnOnlyWithTheSe
                  {true, false, true, false},
                  {true, true, false, false}};
     for (const auto& c : cases) {
-        if (c.downloads) {
-            DownloadManager::create(NoticeSources{});
-        }
         GameInstance game;
         game.setAlertPresenter([](const AlertTexts&) {});
         game.start(nullptr);
+        // The start made the download manager; the cases without one take it away again.
+        ASSERT_NE(DownloadManager::global(), nullptr);
+        if (!c.downloads) {
+            DownloadManager::destroy();
+        }
         game.update(0.0f, 0.0f); // the loading mode comes up
         auto* loading = dynamic_cast<LoadingMode*>(game.modeManager()->getCurrentMode());
         ASSERT_NE(loading, nullptr);

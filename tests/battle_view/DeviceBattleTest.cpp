@@ -609,6 +609,61 @@ TEST_F(DeviceBattleTest, ABattleStartDropsAnEarlierEndpointAndItsOwn24112OpensTh
     EXPECT_TRUE(messages.realtimeActive);
 }
 
+// The battle's set-up keeps every value of the start as it came, whether or not a screen reads it; a
+// start without the optional profile summary keeps none.
+TEST_F(DeviceBattleTest, TheSetupKeepsEveryValueOfTheBattleStart) {
+    BattleMode::registerMode();
+    for (const bool withProfile : {false, true}) {
+        SCOPED_TRACE(withProfile ? "with a profile" : "without a profile");
+        ModeManager modes;
+        BattleMessageHandler handler([&modes] { return &modes; });
+        MessagePtr message = firstModeStart();
+        ASSERT_NE(message, nullptr);
+        FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+        const auto players = static_cast<int32_t>(battleStartParticipants(static_cast<CatalogueMessage&>(*message)).size());
+        fields.setNumber("a2", players - 1);
+        fields.setNumber("a3", 1);
+        fields.setNumber("a4", 17);
+        FieldRecord& pair = fields.append("pairs");
+        pair.setNumber("first", 3);
+        pair.setNumber("second", -4);
+        for (const int32_t value : {11, 12, 13}) {
+            fields.append("values").setNumber("value", value);
+        }
+        const char* ints[] = {"b1", "b2", "b3", "b4", "b5", "b6"};
+        for (int i = 0; i < 6; ++i) {
+            fields.setNumber(ints[i], i == 0 ? 0 : 100 + i); // view mode 0: a played battle
+        }
+        fields.setNumber("flag1", 1);
+        fields.setNumber("flag3", 1);
+        const char* trailing[] = {"c1", "c2", "c3", "c4"};
+        for (int i = 0; i < 4; ++i) {
+            fields.setNumber(trailing[i], 200 + i);
+        }
+        if (withProfile) {
+            fields.record("profile");
+        }
+        const int64_t kind = fields.number("a1");
+        ASSERT_TRUE(handler.handle(message));
+        BattleMode* mode = handler.currentBattle();
+        ASSERT_NE(mode, nullptr);
+        ASSERT_NE(mode->battleState, nullptr);
+        const ClientBattleState::StartValues& kept = mode->battleState->startValues;
+        EXPECT_EQ(kept.battleKind, kind);
+        EXPECT_EQ(kept.ownIndex, players - 1);
+        EXPECT_EQ(kept.side, 1);
+        EXPECT_EQ(kept.playerCount, players);
+        EXPECT_EQ(kept.pairs, (std::vector<std::pair<int32_t, int32_t>>{{3, -4}}));
+        EXPECT_EQ(kept.values, (std::vector<int32_t>{11, 12, 13}));
+        EXPECT_EQ(kept.startTick, 17);
+        EXPECT_EQ(kept.ints, (std::array<int64_t, 6>{0, 101, 102, 103, 104, 105}));
+        EXPECT_EQ(kept.flags, (std::array<bool, 4>{true, false, true, false}));
+        EXPECT_EQ(kept.mapRow, 0);
+        EXPECT_EQ(kept.hasProfile, withProfile);
+        EXPECT_EQ(kept.trailing, (std::array<int64_t, 4>{200, 201, 202, 203}));
+    }
+}
+
 // The key block of an endpoint either is the channel's keys (80 bytes) or is absent; any other length
 // leaves the channel closed rather than opening it without a cipher.
 TEST_F(DeviceBattleTest, AnEndpointsKeyBlockOfAnotherLengthLeavesTheChannelClosed) {

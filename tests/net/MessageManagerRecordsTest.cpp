@@ -59,6 +59,37 @@ TEST(MessageManagerRecords, TheDestructorReleasesTheOwnedObjectAndTheHeldMessage
                                              "message cleared", "message deleted"}));
 }
 
+// A restart lets go of the same objects at once (the manager itself stays until the reconnect): the owned
+// object cleared then deleted, each kept message cleared then deleted; nothing is left for the destructor.
+TEST(MessageManagerRecords, ARestartReleasesTheOwnedObjectAndTheHeldMessagesBeforeTheManagerGoes) {
+    std::vector<std::string> log;
+    struct Part final : MessageManagerPart {
+        explicit Part(std::vector<std::string>& l) : log(l) {}
+        ~Part() override { log.push_back("part deleted"); }
+        void clear() override { log.push_back("part cleared"); }
+        std::vector<std::string>& log;
+    };
+    struct Held final : Message {
+        explicit Held(std::vector<std::string>& l) : log(l) {}
+        ~Held() override { log.push_back("message deleted"); }
+        int32_t serviceId() const override { return 0; }
+        int32_t messageType() const override { return 1; }
+        void clear() override { log.push_back("message cleared"); }
+        std::vector<std::string>& log;
+    };
+    {
+        MessageManager manager;
+        manager.auxObject = std::make_unique<Part>(log);
+        manager.heldMessages.emplace_back(new Held(log));
+        manager.prepareRestart();
+        EXPECT_EQ(manager.auxObject, nullptr);
+        EXPECT_TRUE(manager.heldMessages.empty());
+        EXPECT_EQ(log, (std::vector<std::string>{"part cleared", "part deleted", "message cleared", "message deleted"}));
+        manager.prepareRestart(); // nothing left: nothing happens
+    }
+    EXPECT_EQ(log.size(), 4u) << "the destructor found nothing more";
+}
+
 TEST(MessageManagerRecords, EachListReplacesTheLastAndIsSortedStably) {
     MessageManager manager;
     manager.rebuildRecords(makeRecords({{3, 0}, {1, 5}, {3, 1}, {2, 2}, {1, 9}}, 0));

@@ -523,6 +523,29 @@ TEST(LatencyProbeTest, AlternativeEndpointAndSilentEndpoint) {
     }
 }
 
+// A restart hands the messages held back for a running probe to the connection at once, in order, without
+// waiting for the probe to end.
+TEST(LatencyProbeTest, ARestartHandsTheHeldMessagesToTheConnection) {
+    PeerServer peer(PeerScenario::kSession, 10);
+    peer.setSendProbeTarget(50, 5000, 60, false, false); // silent, long: it runs on
+    ServerConnection connection;
+    ASSERT_TRUE(startConnection(connection, peer.start()));
+    MessageManager manager(&connection);
+    manager.setProbingAllowed(true);
+    ASSERT_TRUE(waitUntil([&] {
+        manager.update(0.016f, 0.0);
+        return manager.runningProbeCount() == 1;
+    }));
+    EXPECT_TRUE(manager.sendAfterProbes(makeMessage<Message10108>()));
+    EXPECT_TRUE(manager.sendAfterProbes(makeMessage<Message10108>()));
+    EXPECT_EQ(manager.heldOutgoingCount(), 2u);
+    manager.prepareRestart();
+    EXPECT_EQ(manager.heldOutgoingCount(), 0u);
+    EXPECT_EQ(manager.runningProbeCount(), 1) << "the probes are the session's to stop";
+    EXPECT_TRUE(peer.waitFor([](const PeerStats& s) { return s.keepAlivesAnswered == 2; }, 2000));
+    manager.stopAllProbes();
+}
+
 TEST(LatencyProbeTest, StoppedProbesReportAndReleaseTheHeldMessages) {
     PeerServer peer(PeerScenario::kSession, 10);
     peer.setSendProbeTarget(50, 5000, 60, false, false); // silent, long: it runs until stopped

@@ -2,6 +2,7 @@
 #include "PeerServer.h"
 
 #include "data/DataTables.h"
+#include "data/RewardEntry.h"
 #include "home/HomeContext.h"
 #include "home/HomeSettings.h"
 #include "home/PlayerState.h"
@@ -24,10 +25,26 @@ MessagePtr makePeerHomeData() {
         // The skin the player has selected: the ranger, made for no character in particular, so that a battle
         // on the device dresses the character it plays in it.
         if (HomeContext* context = body.getContext(); context != nullptr && context->getLinkedContext() != nullptr) {
-            // The context's reward ladder is also its timed reward, one whose current step has run out: the
-            // state the client mirrors (configuration value 25) already stands at 4, so it reports nothing.
+            // The context's reward ladder is also its timed reward, running (configuration value 25 at 1, so
+            // the client reports nothing): its current step (1) has a day left, and its reward row shows the
+            // step's reward, the two character categories of the group main_archer.
             context->getLinkedContext()->removeConfigValue(25);
-            context->getLinkedContext()->addConfigValue(25, 4);
+            context->getLinkedContext()->addConfigValue(25, 1);
+            const GameData* rewardRow = DataTables::findInTable(String("timed_reward_group"), 53, nullptr);
+            const GameData* group = DataTables::findInTable(String("main_archer"), 53, nullptr);
+            if (RewardLadder* ladder = context->ladder.get();
+                ladder != nullptr && ladder->steps.size() > 1 && rewardRow != nullptr && group != nullptr) {
+                ladder->extraB = 86400;
+                ladder->extraC = 86400;
+                RewardLadderStep& step = *ladder->steps[1];
+                step.value = rewardRow->getGlobalId();
+                if (step.tiers.empty()) {
+                    step.tiers.push_back(std::make_unique<RewardLadderTier>());
+                }
+                auto slot = std::make_unique<RewardLadderSlot>();
+                slot->reward = std::make_unique<RewardEntry>(20, 1, nullptr, group->getRowIndex());
+                step.tiers.front()->slots.push_back(std::move(slot));
+            }
             if (const GameData* skin = DataTables::findInTable(String("archer_ranger"), 29, nullptr)) {
                 context->getLinkedContext()->setSlotRow(skin);
             }

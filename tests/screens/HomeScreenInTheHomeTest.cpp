@@ -529,7 +529,7 @@ TEST_F(HomeScreenInTheHomeTest, TheScreenListensToTheHomesListsUntilItGoes) {
         L::List list;
         std::vector<H::Hook> hooks; // each once
     } cases[] = {
-        {L::kTeamChanged, {H::kTeamHook}},
+        {L::kTeamChanged, {H::kTeamHook, H::kCharacterCardHook}}, // the card with the team
         {L::kLinkedItems, {H::kCharacterButtonsHook}},
         {L::kCharacterState, {H::kCharacterButtonsHook}},
         {L::kProgressMarked, {H::kCharacterButtonsHook}},
@@ -542,8 +542,9 @@ TEST_F(HomeScreenInTheHomeTest, TheScreenListensToTheHomesListsUntilItGoes) {
         {L::kCostTargets, {H::kTrackProgressHook}},
         {L::kValueChanged, {H::kCharacterCardHook}},
         {L::kCollectionReward, {H::kCharacterCardHook}},
-        // The whole model: the full refresh (the team among it), then the character and timed reward buttons.
-        {L::kModelReplaced, {H::kTeamHook, H::kCharacterButtonsHook, H::kTimedRewardHook}},
+        // The whole model: the full refresh (the team and its card among it), then the character and timed
+        // reward buttons.
+        {L::kModelReplaced, {H::kTeamHook, H::kCharacterCardHook, H::kCharacterButtonsHook, H::kTimedRewardHook}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.list));
@@ -736,7 +737,7 @@ TEST_F(HomePlayButtonPeerTest, TheRoomActionAsksForARoomOrForTheRoomsSettingsAnd
 }
 
 // The indexed popup opens at the context's largest entry number, with a backdrop and no home refresh after
-// it; from the entry button its page is told the selected entry's kind.
+// it (only the one of its showing); from the entry button its page is told the selected entry's kind.
 TEST_F(HomeScreenInTheHomeTest, TheIndexedPopupOpensAtTheLargestEntryNumber) {
     HomeLayoutScreen& screen = enterHome();
     const int32_t largest = home->context()->getMaxEntryNumber();
@@ -749,7 +750,7 @@ TEST_F(HomeScreenInTheHomeTest, TheIndexedPopupOpensAtTheLargestEntryNumber) {
         EXPECT_EQ(shown->index(), largest);
         const ProfileEntry* entry = screen.selectedEntry();
         EXPECT_EQ(shown->selection(), role == kHomeEntryButton && entry != nullptr ? entry->getKind() : -1);
-        EXPECT_EQ(screen.overlayCloses, closes) << "no home refresh after it";
+        EXPECT_EQ(screen.overlayCloses, closes + 1) << "no home refresh after it";
         popups->closeAll();
         for (int i = 0; i < 3; ++i) {
             popups->update(0.016f);

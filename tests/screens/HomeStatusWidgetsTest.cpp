@@ -38,6 +38,7 @@
 #include "data/rows/Table01Data.h"
 #include "data/rows/Table05Data.h"
 #include "data/rows/Table23Data.h"
+#include "data/rows/Table53Data.h"
 #include "data/rows/Table73Data.h"
 #include "files/VirtualFileSystem.h"
 #include "home/HomeContext.h"
@@ -287,9 +288,93 @@ TEST_F(HomeStatusWidgetsTest, TheTimedRewardButtonShowsItsStepAndOpensItsPopup) 
     screen->refreshTimedRewardButton();
     frame();
     ASSERT_TRUE(timed.isVisible());
-    test::tapStageCentre(touches, timed);
+    DisplayObject* face = timed.getOwnerClip()->getChildByName("face");
+    ASSERT_NE(face, nullptr);
+    test::tapStageCentre(touches, *face); // on the button's face (its children stand beside it)
     ASSERT_NE(popups->getTopPopup(), nullptr);
     EXPECT_EQ(popups->getTopPopup()->getKind(), 128);
+}
+
+// The shown step's reward row (the data row its value names) gives the button its reward clip, in the
+// place's spot the first time and in the previous clip's spot later; the row's name chooses what the clip's
+// two places hold. A step without a row leaves the clip as it is.
+TEST_F(HomeStatusWidgetsTest, TheTimedRewardClipFollowsTheStepsRewardRow) {
+    Button& timed = button(kHomeTimedRewardButton);
+    MovieClip* owner = timed.getOwnerClip();
+    ASSERT_NE(owner->getChildByName(homeName(kHomeTimedRewardPlace)), nullptr) << "the sample's place";
+    auto rewardClips = [owner] {
+        std::vector<MovieClip*> found;
+        for (int i = 0; i < owner->getInstanceCount(); ++i) {
+            auto* clip = dynamic_cast<MovieClip*>(owner->getInstance(i));
+            if (clip != nullptr && clip->getExportName() == String("timed_reward_clip")) {
+                found.push_back(clip);
+            }
+        }
+        return found;
+    };
+    auto art = [](MovieClip* clip, const char* name) {
+        for (int i = 0; i < clip->getInstanceCount(); ++i) {
+            auto* shown = dynamic_cast<MovieClip*>(clip->getInstance(i));
+            if (clip->getInstanceName(i) == String(name) && shown != nullptr) {
+                return shown->getExportName();
+            }
+        }
+        return String("none");
+    };
+    GameData* archer = DataTables::findInTable(String("archer"), 16, nullptr);
+    const Table53Data* group = findInTable53(String("main_archer"), nullptr);
+    ASSERT_NE(archer, nullptr);
+    ASSERT_NE(group, nullptr);
+    ASSERT_NE(DataTables::getRow(23, 1), nullptr);
+    struct Case {
+        const char* layout;
+        std::vector<RewardEntry> rewards;
+        const char* first; // the export shown in the first place ("": the place's own clip)
+        const char* second;
+        int cards;
+    };
+    const Case cases[] = {
+        {"timed_reward_linked", {RewardEntry(3, 1, archer, 0)}, "category_archer", "", 0},
+        {"timed_reward_variant", {RewardEntry(19, 1, nullptr, 1)}, "category_plain", "", 0},
+        {"timed_reward_group", {RewardEntry(20, 1, nullptr, group->getRowIndex())}, "category_archer", "category_plain", 0},
+        {"timed_reward_cards", {RewardEntry(5, 1, nullptr, 0), RewardEntry(5, 1, nullptr, 1)}, "", "", 2},
+        {"timed_reward_plain", {RewardEntry(3, 1, archer, 0)}, "", "", 0},
+    };
+    setConfig(25, 1);
+    MovieClip* before = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        const Table53Data* row = findInTable53(String(c.layout), nullptr);
+        ASSERT_NE(row, nullptr);
+        std::unique_ptr<RewardLadder> ladder = timedReward(0, -1, 1, 3600);
+        ladder->steps[0]->value = row->getGlobalId();
+        for (const RewardEntry& reward : c.rewards) {
+            auto slot = std::make_unique<RewardLadderSlot>();
+            slot->reward = std::make_unique<RewardEntry>(reward);
+            ladder->steps[0]->tiers[0]->slots.push_back(std::move(slot));
+        }
+        context().ladder = std::move(ladder);
+        const int children = owner->getNumChildren();
+        screen->refreshTimedRewardButton();
+        const std::vector<MovieClip*> shown = rewardClips();
+        ASSERT_EQ(shown.size(), 1u) << "the previous clip went";
+        EXPECT_EQ(owner->getChildByName(homeName(kHomeTimedRewardPlace)), shown[0]) << "in the place's spot";
+        EXPECT_NE(shown[0], before);
+        EXPECT_EQ(owner->getNumChildren(), children);
+        before = shown[0];
+        EXPECT_EQ(art(shown[0], timed_reward::kItems[0]), String(c.first));
+        EXPECT_EQ(art(shown[0], timed_reward::kItems[1]), String(c.second));
+        int cards = 0;
+        for (int i = 0; i < shown[0]->getNumChildren(); ++i) {
+            cards += dynamic_cast<GameButton*>(shown[0]->getChildAt(i)) != nullptr ? 1 : 0;
+        }
+        EXPECT_EQ(cards, c.cards) << "item cards";
+    }
+    // A step whose value names no row keeps the clip shown.
+    context().ladder = timedReward(0, -1, 1, 3600);
+    screen->refreshTimedRewardButton();
+    EXPECT_EQ(rewardClips(), std::vector<MovieClip*>{before});
+    setConfig(25, 0);
 }
 
 // The timed reward arrives as the server's ladder command: the button follows it through the home's event
@@ -983,6 +1068,7 @@ TEST_F(HomeStatusWidgetsTest, TheCountersShowTheUnclaimedEntriesAndTheirSum) {
 // picks the table-73 level the card shows (scaled by the level's first value), the badge shows
 // max(0, price - value - 1); hidden while the level's value is below 2 and nothing remains.
 TEST_F(HomeStatusWidgetsTest, TheCharacterCardShowsTheFirstCharactersLevelAndRemainingCount) {
+    EXPECT_GT(screen->hookCalls(HomeLayoutScreen::kCharacterCardHook), 0) << "the screen shows it from the start";
     Button& card = button(kHomeCharacterCardButton);
     MovieClip* rowCard = screen->findRoleClip(kHomeCharacterCard);
     MovieClip* badge = screen->findRoleClip(kHomeCharacterCardBadge);
@@ -1035,6 +1121,8 @@ TEST_F(HomeStatusWidgetsTest, TheCharacterCardShowsTheFirstCharactersLevelAndRem
         const int calls = screen->hookCalls(HomeLayoutScreen::kCharacterCardHook);
         home->events().raise(HomeEventLists::kValueChanged);
         EXPECT_EQ(screen->hookCalls(HomeLayoutScreen::kCharacterCardHook), calls + 1) << "the value list refreshes it";
+        screen->refreshTeam(false);
+        EXPECT_EQ(screen->hookCalls(HomeLayoutScreen::kCharacterCardHook), calls + 2) << "and so does the team's refresh";
         EXPECT_EQ(card.isVisible(), c.shown);
         if (c.shown) {
             EXPECT_TRUE(rowCard->isVisible());
@@ -1158,6 +1246,46 @@ TEST_F(HomeStatusWidgetsTest, TheLevelHighlightTextIsSmallerInTheLongLanguageOnc
         screen->refreshLevelBar(level.get());
     }
     setCurrentLanguage(before);
+}
+
+// The highlight follows model values 14 and 31 whatever they hold: any pair with neither at 1 stops it at
+// frame 0, also right after a pair that played it.
+TEST_F(HomeStatusWidgetsTest, TheLevelHighlightStopsForEveryPairWithoutAOne) {
+    const std::shared_ptr<ClipFile> file = levelFile();
+    ASSERT_NE(file, nullptr);
+    HomeModel& model = *context().getModel();
+    auto setModel = [&model](int32_t id, int32_t value) {
+        std::erase_if(model.configValues, [id](const ConfigValue& entry) { return entry.id == id; });
+        model.configValues.push_back(ConfigValue{id, value});
+    };
+    struct Case {
+        int32_t first14, first31, then14, then31;
+    };
+    const Case cases[] = {{1, 0, 0, 4}, {0, 1, 0, 5}, {1, 1, 2, 1}, {1, 0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first14 << "," << c.first31 << " then " << c.then14 << "," << c.then31);
+        std::unique_ptr<MovieClip> level = file->instantiateExport("level");
+        ASSERT_NE(level, nullptr);
+        MovieClip* highlight = level->findMovieClip(kLevelHighlightName);
+        ASSERT_NE(highlight, nullptr);
+        setModel(14, 0);
+        setModel(31, 0);
+        screen->refreshLevelBar(level.get());
+        setModel(14, c.first14);
+        setModel(31, c.first31);
+        screen->refreshLevelBar(level.get());
+        ASSERT_NE(highlight->getPlayState(), MovieClip::kStopped) << "a 1 plays the highlight";
+        setModel(14, c.then14);
+        setModel(31, c.then31);
+        screen->refreshLevelBar(level.get());
+        const bool played = c.then14 == 1 || c.then31 == 1;
+        EXPECT_EQ(highlight->getPlayState() == MovieClip::kStopped, !played);
+        if (!played) {
+            EXPECT_EQ(highlight->getCurrentFrame(), 0);
+        }
+    }
+    setModel(14, 0);
+    setModel(31, 0);
 }
 
 // A map entry the player cannot play now moves on: to the current map while a step is left (in a room only
@@ -1449,6 +1577,75 @@ TEST_F(HomeStatusWidgetsTest, AButtonsBadgeShowsUnlessLockedOrHeldBackByTheHint)
     setHintStep(stepBefore);
 }
 
+// Every half second the buttons' badges show the holder's counts: counter button 3's new badge (the button
+// at its alert while its first count and its check call for it), the web page button's alert, button 5's
+// and the social buttons' counts, and the characters button's, held at the alert while the hints point at it.
+TEST_F(HomeStatusWidgetsTest, TheHalfSecondRefreshShowsTheButtonsCounts) {
+    HomeScreenHolder* holder = home->controller();
+    ASSERT_NE(holder, nullptr);
+    const int stepBefore = getHintStep();
+    auto badgeOf = [this](int role) { return button(role).getOwnerClip()->findMovieClip(kBadgeChildName); };
+    auto shown = [&](int role) {
+        MovieClip* badge = badgeOf(role);
+        return badge == nullptr ? String("none")
+               : badge->isVisible() ? badge->findTextField(kBadgeNumberText)->getText()
+                                    : String("hidden");
+    };
+    auto at = [](MovieClip* clip, const char* label) { return clip->getCurrentFrame() == clip->getFrameIndexByLabel(label); };
+    MovieClip* counter = button(kHomeCounterButton3).getOwnerClip();
+    MovieClip* counterBadge = badgeOf(kHomeCounterButton3);
+    ASSERT_NE(counterBadge, nullptr);
+    HomeBadgeCounts counts;
+    counts.counterThreeFirst = 2;
+    counts.counterThreeCheck = true;
+    counts.moreEntryAlert = 1;
+    counts.buttonFive = 3;
+    counts.socialTeam = 4;
+    counts.characters = 5;
+    holder->badgeCounts = counts;
+    frame(0.6f);
+    ASSERT_TRUE(hintStepAllowsBadges()) << "the sample home's hint step leaves room for badges";
+    EXPECT_TRUE(counterBadge->isVisible());
+    EXPECT_TRUE(at(counterBadge, kBadgeCountLabel));
+    EXPECT_EQ(counterBadge->findTextField(kBadgeTextA)->getText(), localizedTextOr("home.badge.new", "New"));
+    EXPECT_TRUE(at(counter, kHomeButtonAlertLabel));
+    EXPECT_EQ(shown(kHomeWebPageButton), String("1"));
+    EXPECT_TRUE(at(badgeOf(kHomeWebPageButton), kBadgeAlertCountLabel));
+    EXPECT_EQ(shown(kHomeButton5), String("3"));
+    EXPECT_EQ(shown(kHomeSocialGroupButton), String("hidden"));
+    EXPECT_EQ(shown(kHomeSocialTeamButton), String("4"));
+    EXPECT_EQ(shown(kHomeCharactersButton), String("5"));
+
+    // Without its check the counter button stays at its normal label; a second count puts the badge at
+    // its alert. The hints' steps 2 and 4 hold the characters badge at its alert, shown, while the other
+    // badges wait for a step that leaves room for them.
+    counts.counterThreeCheck = false;
+    counts.counterThreeSecond = 1;
+    counts.characters = 0;
+    holder->badgeCounts = counts;
+    for (int step : {2, 4}) {
+        SCOPED_TRACE(step);
+        setHintStep(step); // (a frame would compute the step anew)
+        screen->refreshButtonBadges(false, hintStepAllowsBadges());
+        EXPECT_TRUE(at(counter, kHomeButtonNormalLabel));
+        EXPECT_FALSE(counterBadge->isVisible()) << "no badges under this hint";
+        EXPECT_TRUE(at(counterBadge, kBadgeAlertLabel));
+        EXPECT_EQ(shown(kHomeButton5), String("hidden"));
+        MovieClip* characters = badgeOf(kHomeCharactersButton);
+        EXPECT_TRUE(characters->isVisible());
+        EXPECT_TRUE(at(characters, kBadgeAlertLabel));
+    }
+    // The ready lock dims the buttons and hides their badges.
+    setHintStep(kNoHintStep);
+    screen->refreshButtonBadges(true, false);
+    EXPECT_EQ(shown(kHomeButton5), String("hidden"));
+    EXPECT_NEAR(button(kHomeButton5).getOwnerClip()->getAlpha(), 0.7f, 0.01f);
+    EXPECT_FALSE(counterBadge->isVisible());
+    holder->badgeCounts = HomeBadgeCounts{};
+    setHintStep(stepBefore);
+    frame(0.6f);
+}
+
 // A track button's clip: a frame per label, each with two bars of eleven empty frames (the fill shows as
 // the frame), the art's place and a badge (a frame per label with its number).
 std::shared_ptr<ClipFile> trackFile() {
@@ -1628,6 +1825,51 @@ TEST(HomeBadgesTest, ACountBadgeShowsTheAlertOrTheCount) {
         }
     }
     showCountBadge(nullptr, 1, 1); // nothing to show on
+}
+
+// A new badge: its two words, the count label (shown for a first value above 0) below a second value of 1,
+// else the alert label and shown; then its texts are fitted to their boxes.
+TEST(HomeBadgesTest, ANewBadgeShowsItsLabelAndFitsItsTexts) {
+    ClipFileWriter w;
+    w.addTextField(10, String(), {-2, -10, 2, 10}); // far too narrow for a word at its own size
+    w.addTextField(11, String(), {-2, -10, 2, 10});
+    const char* labels[] = {kBadgeCountLabel, kBadgeAlertLabel};
+    std::vector<ClipFileFrame> frames(2);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        frames[i].placements = {{0}, {1}};
+        frames[i].label = String(labels[i]);
+    }
+    w.addTimelineFrames(30, {{10, kBadgeTextA}, {11, kBadgeTextB}}, frames);
+    w.addExport("badge", 30);
+    const auto bytes = w.write();
+    const std::shared_ptr<ClipFile> file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("new.qc"));
+    ASSERT_NE(file, nullptr);
+    const std::unique_ptr<Font> font(
+        Font::createFromFile(String((test::sourceDir() + "/content/fonts/default_regular.ttf").c_str()), 20));
+    ASSERT_NE(font, nullptr);
+    const struct {
+        int32_t first, second;
+        bool visible;
+        const char* label;
+    } cases[] = {{2, 0, true, kBadgeCountLabel}, {0, 0, false, kBadgeCountLabel}, {0, 1, true, kBadgeAlertLabel},
+                 {3, 4, true, kBadgeAlertLabel}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << "/" << c.second);
+        std::unique_ptr<MovieClip> badge = file->instantiateExport("badge");
+        ASSERT_NE(badge, nullptr);
+        TextField* word = badge->findTextField(kBadgeTextA);
+        ASSERT_NE(word, nullptr);
+        word->setFont(font.get());
+        word->setAutoFit(false); // sized by the explicit fits
+        const int own = word->getFontSize();
+        showNewBadge(badge.get(), c.first, c.second);
+        EXPECT_EQ(badge->isVisible(), c.visible);
+        EXPECT_EQ(badge->getCurrentFrame(), badge->getFrameIndexByLabel(c.label));
+        EXPECT_EQ(word->getText(), localizedTextOr("home.badge.new", "New"));
+        EXPECT_EQ(badge->findTextField(kBadgeTextB)->getText(), localizedTextOr("home.badge.alert", "!"));
+        EXPECT_LT(word->getFontSize(), own) << "the word was fitted to its box";
+    }
+    showNewBadge(nullptr, 1, 1);
 }
 
 // A counter badge: shown for a count, or for a zero that is both shown and highlighted; the sum and the

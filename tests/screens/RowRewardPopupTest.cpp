@@ -21,6 +21,9 @@ TEST_F(RowRewardPopupTest, RowRewardFliesFromTheRowsItemsClosesAndRefreshesTheFo
     auto* ladder = show<CountingPopup>(139);
     auto* battleEnd = show<CountingPopup>(70);
     auto* rewards = show<RowRewardPopup>(home->mode.get());
+    // (A popup shown refreshes the one on top before it: only the reward's refreshes are counted.)
+    const int ladderBefore = ladder->refreshes;
+    const int battleEndBefore = battleEnd->refreshes;
     ListWidget& list = rewards->list();
     list.addRow(std::make_unique<Sprite>(), 10, String("a"), first);
     list.addRow(std::make_unique<Sprite>(), 20, String("b"), second);
@@ -33,8 +36,8 @@ TEST_F(RowRewardPopupTest, RowRewardFliesFromTheRowsItemsClosesAndRefreshesTheFo
         EXPECT_EQ(popups->flyingItemAt(i)->getAmount(), 25);
     }
     EXPECT_TRUE(rewards->isClosing() || rewards->isClosed());
-    EXPECT_EQ(ladder->refreshes, 1);
-    EXPECT_EQ(battleEnd->refreshes, 1);
+    EXPECT_EQ(ladder->refreshes, ladderBefore + 1);
+    EXPECT_EQ(battleEnd->refreshes, battleEndBefore + 1);
 
     // The list rewards: the items showing the row with their own values; the items whose row has the id
     // with the player's count of it (none while the player holds none).

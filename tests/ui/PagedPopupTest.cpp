@@ -306,7 +306,7 @@ TEST_F(PagedPopupTest, ATouchThroughTheStageReachesThePageOnce) {
 class ThirdButtonPopup final : public PagedPopup {
 public:
     explicit ThirdButtonPopup(bool framed) : PagedPopup(framed) {}
-    void onThirdButton(Button&) override { ++thirdPresses; }
+    void onHomeButton(Button&) override { ++thirdPresses; }
     int thirdPresses = 0;
 };
 

@@ -197,6 +197,46 @@ void BattleMessageHandler::openChannel(BattleMode& mode) {
     }
 }
 
+namespace {
+
+int32_t clampedInt(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+
+// The set-up keeps every value of the start, whether or not the screens read it.
+void keepStartValues(ClientBattleState::StartValues& kept, const FieldRecord& fields, size_t playerCount) {
+    kept = ClientBattleState::StartValues{};
+    kept.battleKind = clampedInt(fields.number("a1"));
+    kept.ownIndex = clampedInt(fields.number("a2"));
+    kept.side = clampedInt(fields.number("a3"));
+    kept.playerCount = static_cast<int32_t>(playerCount);
+    for (const FieldRecord& pair : fields.at("pairs").records) {
+        kept.pairs.emplace_back(clampedInt(pair.number("first")), clampedInt(pair.number("second")));
+    }
+    for (const FieldRecord& value : fields.at("values").records) {
+        kept.values.push_back(clampedInt(value.number("value")));
+    }
+    kept.startTick = clampedInt(fields.number("a4"));
+    static constexpr const char* kInts[] = {"b1", "b2", "b3", "b4", "b5", "b6"};
+    for (size_t i = 0; i < kept.ints.size(); ++i) {
+        kept.ints[i] = fields.number(kInts[i]);
+    }
+    static constexpr const char* kFlags[] = {"flag1", "flag2", "flag3", "flag4"};
+    for (size_t i = 0; i < kept.flags.size(); ++i) {
+        kept.flags[i] = fields.number(kFlags[i]) != 0;
+    }
+    kept.mapRow = clampedInt(fields.number("row"));
+    const FieldValue& profile = fields.at("profile");
+    kept.hasProfile = profile.present && !profile.records.empty();
+    if (kept.hasProfile) {
+        kept.profile = profile.records.front();
+    }
+    static constexpr const char* kTrailing[] = {"c1", "c2", "c3", "c4"};
+    for (size_t i = 0; i < kept.trailing.size(); ++i) {
+        kept.trailing[i] = fields.number(kTrailing[i]);
+    }
+}
+
+} // namespace
+
 bool BattleMessageHandler::startBattle(const CatalogueMessage& start) {
     ModeManager* modes = modes_ ? modes_() : nullptr;
     if (modes == nullptr || !ModeManager::hasModeFactory(ModeKind::kBattle)) {
@@ -242,6 +282,7 @@ bool BattleMessageHandler::startBattle(const CatalogueMessage& start) {
     mode->startOnlineBattle(gameMode, own, static_cast<int32_t>(fields.number("a3")), std::move(arena));
     if (mode->battleState != nullptr) {
         mode->battleState->startTick = static_cast<int32_t>(fields.number("a4"));
+        keepStartValues(mode->battleState->startValues, fields, participants.size());
     }
     // The view mode: 1 a battle watched live, 2 a replay that can be sought (with its last tick); either is
     // watched, not played. A replay the player asked for is watched live. A watched battle has no own or

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -8,6 +9,7 @@
 #include "app/LogicListener.h"
 #include "core/BattleRandom.h"
 #include "core/String.h"
+#include "net/FieldTable.h"
 #include "battle_view/state/ObjectSet.h"
 #include "battle_view/state/OwnCharacterObject.h"
 
@@ -384,6 +386,25 @@ public:
     // viewValue: the start's view value (its replay's last tick for view mode 2).
     int32_t setupOwnIndex = -1;
     int32_t setupSecondIndex = -1;
+    // Every value of the battle start (20559) as the set-up took it, in the message's order: the battle
+    // kind, the own index, the side value, the player count, the int pairs, the second int list, the start
+    // tick, the six further ints (the first two the view mode and value), the four bytes, the map row, the
+    // profile summary (when it came) and the four trailing ints. A device battle keeps its own set-up here.
+    struct StartValues {
+        int32_t battleKind = 0;
+        int32_t ownIndex = -1;
+        int32_t side = -1;
+        int32_t playerCount = 0;
+        std::vector<std::pair<int32_t, int32_t>> pairs;
+        std::vector<int32_t> values;
+        int32_t startTick = 0;
+        std::array<int64_t, 6> ints{};
+        std::array<bool, 4> flags{};
+        int32_t mapRow = 0;
+        bool hasProfile = false;
+        FieldRecord profile;
+        std::array<int64_t, 4> trailing{};
+    } startValues;
     int32_t viewedPlayer = -1;
     int32_t viewValue = 0;
     int32_t viewerKind = 0; // 1 and 2: the battle is watched (a spectator, a replay), not played

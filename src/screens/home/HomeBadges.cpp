@@ -49,6 +49,8 @@ void showNewBadge(MovieClip* badge, int32_t first, int32_t second) {
         stopAt(*badge, kBadgeAlertLabel);
         badge->setVisible(true);
     }
+    // The two texts fit their boxes as the label shows them.
+    refreshTextFieldsRecursive(badge, false, false, false);
 }
 
 void refreshCounterBadge(MovieClip* part, int32_t count, bool showZero, bool highlight, int32_t* total,

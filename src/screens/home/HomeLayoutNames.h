@@ -154,6 +154,7 @@ enum HomeRole : int {
     kHomeTimedLabelText,
     kHomeTimedCountdownText,
     kHomeTimedWaitText,
+    kHomeTimedRewardPlace, // the reward clip's place (the reward clip takes it over)
     kHomeEntryTimerText,
     // The top right row that makes room for the developer button while it shows.
     kHomeDeveloperRow,
@@ -165,6 +166,21 @@ enum HomeRole : int {
     kHomeCounter2BadgeNumber,
     kHomeSideMenuBadge,
     kHomeSideMenuBadgeNumber,
+    // The badges of counter button 3 (a new badge with its two words), the web page button, button 5,
+    // the social group and team buttons and the characters button (each with its number).
+    kHomeCounter3Badge,
+    kHomeCounter3BadgeTextA,
+    kHomeCounter3BadgeTextB,
+    kHomeWebPageBadge,
+    kHomeWebPageBadgeNumber,
+    kHomeButton5Badge,
+    kHomeButton5BadgeNumber,
+    kHomeSocialGroupBadge,
+    kHomeSocialGroupBadgeNumber,
+    kHomeSocialTeamBadge,
+    kHomeSocialTeamBadgeNumber,
+    kHomeCharactersBadge,
+    kHomeCharactersBadgeNumber,
     kHomeEventTimer,
     kHomeEventTimerText,
     // The season ranking button's title and count texts.
@@ -240,6 +256,22 @@ inline constexpr const char kBannerMarkerNone[] = "marker_none";
 inline constexpr const char kBannerDefaultEntryExport[] = "banner_entry_default";
 
 // The timed reward button's labels: its current step ready to claim, waiting for the next step.
+// The labels of a button that can call for attention (counter button 3, the characters button).
+inline constexpr const char kHomeButtonNormalLabel[] = "normal";
+inline constexpr const char kHomeButtonAlertLabel[] = "alert";
+// The timed reward's clip: the reward row's name chooses what its two instances (kTimedRewardItems) hold:
+// the clips of the first two rewards' linked table-52 rows, the first reward's table-52 row (one), the
+// table-52 rows the first reward's table-53 row lists (two), or item cards of the first two rewards' items
+// (kind 11); the plain layout holds nothing (nor does a row of any other name).
+namespace timed_reward {
+inline constexpr const char kLinkedRowsLayout[] = "timed_reward_linked";
+inline constexpr const char kVariantLayout[] = "timed_reward_variant";
+inline constexpr const char kGroupLayout[] = "timed_reward_group";
+inline constexpr const char kCardsLayout[] = "timed_reward_cards";
+inline constexpr const char kPlainLayout[] = "timed_reward_plain";
+inline constexpr const char kItems[2][16] = {"reward_item_1", "reward_item_2"};
+inline constexpr int kCardKind = 11;
+} // namespace timed_reward
 inline constexpr const char kTimedReadyLabel[] = "ready";
 inline constexpr const char kTimedWaitingLabel[] = "waiting";
 

@@ -67,6 +67,7 @@
 #include "ui/Panel.h"
 #include "ui/Popup.h"
 #include "ui/PopupKinds.h"
+#include "screens/rewards/GearSlotCard.h"
 #include "ui/PopupManager.h"
 #include "ui/ScreenAnchoredParts.h"
 #include "ui/Stage.h"
@@ -1524,6 +1525,7 @@ void HomeLayoutScreen::refreshTeam(bool immediate) {
     if (characters_ != nullptr) {
         characters_->refreshTeam(immediate);
     }
+    refreshCharacterCard(); // the first character's card (also the screen's first showing of it)
     refreshRoomDependentButtons();
 }
 

@@ -26,6 +26,7 @@ class FadingWidget;
 class GroupBanner;
 class HomeCharacterArea;
 class GameButton;
+class GearSlotCard;
 class NameBadge;
 class ProgressPreview;
 class ToggleWidget;
@@ -159,6 +160,10 @@ public:
     // The named button's badge (setBadge, the button dimmed while locked); a missing button is reported
     // (false).
     bool setButtonBadge(const char* name, int32_t count, int32_t alert, bool locked);
+    // The badges of counter button 3, the web page button, button 5, the social buttons and the
+    // characters button, from the holder's counts (part of the half-second refresh; `allowed`: no ready
+    // lock and a hint step that leaves room for badges).
+    void refreshButtonBadges(bool locked, bool allowed);
     // A clip's badge child shows the count or the alert; the clip is dimmed as asked, and its badge shows
     // only while it is not dimmed and the hint step allows badges.
     static void setBadge(MovieClip* clip, int32_t count, int32_t alert, bool dimmed);
@@ -429,6 +434,8 @@ private:
     void placeSideBar(bool altStart);
     void updateFade(float dt);
     void showTimedRewardTexts(Button& button, const RewardLadder& record);
+    // The reward clip of the shown step (see timed_reward in HomeLayoutNames.h) in the button's place.
+    void showTimedRewardClip(Button& button, const RewardLadder& record);
     void dropFlightsUnderTopPopup();
     // The per-frame steps of the selected entry: entries the model turned off fall back to entry 1, and the
     // widgets that follow the entry.
@@ -559,20 +566,36 @@ private:
         int64_t a = INT64_MIN;
         int64_t b = INT64_MIN;
         int64_t c = INT64_MIN;
-        bool same(const void* at, int64_t x, int64_t y, int64_t z) {
-            const bool unchanged = at == clip && x == a && y == b && z == c;
+        int64_t d = INT64_MIN;
+        bool same(const void* at, int64_t x, int64_t y, int64_t z, int64_t w = 0) {
+            const bool unchanged = at == clip && x == a && y == b && z == c && w == d;
             clip = at;
             a = x;
             b = y;
             c = z;
+            d = w;
             return unchanged;
         }
     };
     ShownValues levelShown_;
+    struct ButtonBadgesShown {
+        const void* counterClip = nullptr;
+        HomeBadgeCounts counts{};
+        bool locked = false;
+        bool allowed = false;
+        int step = INT32_MIN;
+        bool operator==(const ButtonBadgesShown&) const = default;
+    };
+    ButtonBadgesShown buttonBadgesShown_;
     ShownValues eventTimerShown_;
     std::array<ShownValues, 4> countersShown_{};
     bool levelHighlighted_ = false;
     int levelHighlightFont_ = -1; // the highlight text's own font size, once a language made it smaller
+    // The reward clip shown on the timed reward button (owned by the button's clip, which `timedRewardOwner_`
+    // is) and the item cards it holds.
+    const MovieClip* timedRewardOwner_ = nullptr;
+    MovieClip* timedRewardClip_ = nullptr;
+    std::vector<std::unique_ptr<GearSlotCard>> timedRewardCards_;
     int32_t sentTimedState_ = -1; // the timed reward state last asked for while the mirror stood at seen
     int32_t seenTimedState_ = -1;
     const Button* lockedButton_ = nullptr; // the room action's lock as last set

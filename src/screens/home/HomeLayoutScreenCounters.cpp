@@ -108,7 +108,7 @@ void HomeLayoutScreen::refreshLevelBar(MovieClip* levelClip) {
     const int32_t maximum = model != nullptr ? model->getValueOrDefault(kLevelMaximumValue) : 0;
     const int32_t a = model != nullptr ? model->getValueOrDefault(kLevelHighlightValueA) : 0;
     const int32_t b = model != nullptr ? model->getValueOrDefault(kLevelHighlightValueB) : 0;
-    if (!levelShown_.same(levelClip, level, maximum, int64_t{a} * 4 + b)) {
+    if (!levelShown_.same(levelClip, level, maximum, a, b)) {
         MovieClip* bar = levelClip->findMovieClip(homeName(kHomeLevelBar));
         TextField* text = levelClip->findTextField(kLevelTextName);
         if (bar == nullptr && text != nullptr) {

@@ -13,7 +13,16 @@
 #include "app/HomeUiContext.h"
 #include "app/SystemAlerts.h"
 #include "app/TeamRoom.h"
+#include "app/CardVisual.h"
+#include "data/DataTables.h"
+#include "data/RewardEntry.h"
+#include "data/rows/Table23Data.h"
+#include "data/rows/Table52Data.h"
+#include "data/rows/Table53Data.h"
 #include "data/rows/Table73Data.h"
+#include "home/RewardLists.h"
+#include "screens/rewards/GearSlotCard.h"
+#include "ui/ClipInit.h"
 #include "core/Log.h"
 #include "core/LocalizedText.h"
 #include "core/Time.h"
@@ -127,6 +136,7 @@ void HomeLayoutScreen::refreshTimedRewardButton() {
     }
     button->setVisible(true);
     showTimedRewardTexts(*button, *record);
+    showTimedRewardClip(*button, *record);
 }
 
 void HomeLayoutScreen::refreshTimedRewardTimer() {
@@ -159,6 +169,119 @@ void HomeLayoutScreen::showTimedRewardTexts(Button& button, const RewardLadder& 
     } else {
         setText(buttonText(&button, kHomeTimedWaitText), formatTimeSpan(left));
     }
+}
+
+namespace {
+
+// The row a reward names: its own row, else the item of an item reward or the table-23 row of a type-5 one.
+const GameData* rewardRowOf(const RewardEntry& reward) {
+    if (reward.row != nullptr) {
+        return reward.row;
+    }
+    const GameData* item = rewardItemRow(reward);
+    return item != nullptr ? item : rewardType5Row(reward);
+}
+
+// The table-52 row of a reward: its own row when that is one, else the row of a type-19 reward's index.
+const GameData* rewardTable52Row(const RewardEntry& reward) {
+    if (reward.row != nullptr && reward.row->getTableId() == 52) {
+        return reward.row;
+    }
+    return reward.type == 19 ? DataTables::getRow(52, reward.extra) : nullptr;
+}
+
+// The reward art in its instance, at its last frame (an art that is not made, or a clip without the
+// instance, leaves the place as it is).
+void placeRewardArt(MovieClip& clip, const char* name, std::unique_ptr<MovieClip> art) {
+    if (art == nullptr) {
+        return;
+    }
+    art->gotoAndStop(std::max(0, art->getFrameCount() - 1));
+    clip.setNamedInstance(name, std::move(art));
+}
+
+} // namespace
+
+void HomeLayoutScreen::showTimedRewardClip(Button& button, const RewardLadder& record) {
+    MovieClip* owner = button.getOwnerClip();
+    if (owner == nullptr) {
+        return;
+    }
+    if (owner != timedRewardOwner_) {
+        timedRewardOwner_ = owner; // a new button: its place is still there
+        timedRewardClip_ = nullptr;
+        timedRewardCards_.clear();
+    }
+    const int32_t s = record.shownStep();
+    const RewardLadderStep* step =
+        s >= 0 && static_cast<size_t>(s) < record.steps.size() ? record.steps[static_cast<size_t>(s)].get() : nullptr;
+    const GameData* row = step != nullptr ? DataTables::findRowByGlobalId(step->value) : nullptr;
+    if (row == nullptr || row->getClipFileName().isEmpty() || row->getClipExportName().isEmpty()) {
+        return; // no reward row: nothing to show anew
+    }
+    std::unique_ptr<MovieClip> clip = loadClipInitNamed(row->getClipFileName(), row->getClipExportName());
+    if (clip == nullptr) {
+        return;
+    }
+    std::vector<const RewardEntry*> rewards;
+    for (const auto& tier : step->tiers) {
+        if (tier == nullptr) {
+            continue;
+        }
+        for (const auto& slot : tier->slots) {
+            if (slot != nullptr && slot->reward != nullptr) {
+                rewards.push_back(slot->reward.get());
+            }
+        }
+    }
+    auto reward = [&rewards](size_t i) { return i < rewards.size() ? rewards[i] : nullptr; };
+    std::vector<std::unique_ptr<GearSlotCard>> cards;
+    const String& layout = row->getName();
+    if (layout == String(timed_reward::kLinkedRowsLayout)) {
+        for (size_t i = 0; i < 2; ++i) {
+            if (const RewardEntry* r = reward(i)) {
+                placeRewardArt(*clip, timed_reward::kItems[i], createClipForLinkedTable52Row(rewardRowOf(*r)));
+            }
+        }
+    } else if (layout == String(timed_reward::kVariantLayout)) {
+        if (const RewardEntry* r = reward(0)) {
+            placeRewardArt(*clip, timed_reward::kItems[0], createTable52Clip(rewardTable52Row(*r)));
+        }
+    } else if (layout == String(timed_reward::kGroupLayout)) {
+        const auto* bundle = reward(0) != nullptr ? dynamic_cast<const Table53Data*>(rewardTable53Row(*reward(0))) : nullptr;
+        const std::vector<const Table52Data*> group = bundle != nullptr ? bundle->group() : std::vector<const Table52Data*>{};
+        for (size_t i = 0; i < 2 && i < group.size(); ++i) {
+            placeRewardArt(*clip, timed_reward::kItems[i], createTable52Clip(group[i]));
+        }
+    } else if (layout == String(timed_reward::kCardsLayout)) {
+        for (size_t i = 0; i < 2; ++i) {
+            const RewardEntry* r = reward(i);
+            DisplayObject* place = clip->getChildByName(timed_reward::kItems[i]);
+            if (r == nullptr || place == nullptr) {
+                continue;
+            }
+            std::unique_ptr<GearSlotCard> card =
+                GearSlotCard::create(timed_reward::kCardKind, dynamic_cast<const Table23Data*>(rewardRowOf(*r)), place);
+            if (card->button() != nullptr) {
+                card->button()->setInteractive(false); // the button's own press opens the reward
+                clip->addChildAt(card->button(), clip->getChildIndex(place));
+            }
+            cards.push_back(std::move(card));
+        }
+    }
+    // The first clip takes the place's spot; a later one the spot of the clip before it, which goes.
+    DisplayObject* old = timedRewardClip_ != nullptr ? static_cast<DisplayObject*>(timedRewardClip_)
+                                                     : owner->getChildByName(homeName(kHomeTimedRewardPlace));
+    if (old == nullptr || !owner->isInstance(old)) {
+        return; // a button without the place shows no reward clip
+    }
+    MovieClip* shown = clip.get();
+    std::unique_ptr<DisplayObject> previous = owner->replaceChild(old, std::move(clip));
+    if (previous == nullptr) {
+        return;
+    }
+    timedRewardClip_ = shown;
+    timedRewardCards_ = std::move(cards); // the cards of the previous clip go with it
 }
 
 void HomeLayoutScreen::refreshEntryTimer() {

@@ -15,6 +15,7 @@
 #include "home/HomeSettings.h"
 #include "net/MessageManager.h"
 #include "screens/cards/EntryBrowserPopup.h"
+#include "screens/home/HomeBadges.h"
 #include "screens/home/HomeButtonRules.h"
 #include "screens/home/HomeHints.h"
 #include "screens/home/HomeLayoutNames.h"
@@ -210,12 +211,67 @@ void HomeLayoutScreen::flyPendingReward() {
     pendingRewardAmount_ = 0;
 }
 
+void HomeLayoutScreen::refreshButtonBadges(bool locked, bool allowed) {
+    const HomeMode* home = runningHomeMode();
+    const HomeScreenHolder* holder = home != nullptr ? home->controller() : nullptr;
+    const HomeBadgeCounts counts = holder != nullptr ? holder->badgeCounts : HomeBadgeCounts{};
+    Button* counter = findRoleButton(kHomeCounterButton3);
+    MovieClip* counterClip = counter != nullptr ? counter->getOwnerClip() : nullptr;
+    const int step = getHintStep();
+    // The badges are set again only when something they show changed.
+    const ButtonBadgesShown shown{counterClip, counts, locked, allowed, step};
+    if (buttonBadgesShown_ == shown) {
+        return;
+    }
+    buttonBadgesShown_ = shown;
+    auto stopAt = [](MovieClip* clip, const char* label) {
+        if (clip != nullptr && clip->getFrameIndexByLabel(label) >= 0) {
+            clip->gotoAndStopAtLabel(label);
+        }
+    };
+    // Counter button 3: its new badge, the button at its alert while the first count calls for it.
+    if (counterClip != nullptr) {
+        MovieClip* badge = counterClip->findMovieClip(kBadgeChildName);
+        showNewBadge(badge, counts.counterThreeFirst, counts.counterThreeSecond);
+        const bool alert = counts.counterThreeFirst > 0 && counts.counterThreeCheck && hintStepAllowsBadges();
+        stopAt(counterClip, alert ? kHomeButtonAlertLabel : kHomeButtonNormalLabel);
+        if (badge != nullptr && !allowed) {
+            badge->setVisible(false);
+        }
+    }
+    const struct {
+        HomeRole role;
+        int32_t count, alert;
+    } plain[] = {{kHomeWebPageButton, 0, counts.moreEntryAlert},
+                 {kHomeButton5, counts.buttonFive, 0},
+                 {kHomeSocialGroupButton, counts.socialGroup, 0},
+                 {kHomeSocialTeamButton, counts.socialTeam, 0}};
+    for (const auto& b : plain) {
+        setButtonBadge(homeName(b.role), b.count, b.alert, locked);
+    }
+    // The characters button: while the hints point at it, its badge stands at the alert, shown.
+    Button* characters = findRoleButton(kHomeCharactersButton);
+    MovieClip* charactersClip = characters != nullptr ? characters->getOwnerClip() : nullptr;
+    if (step == 4 || step == 2) {
+        MovieClip* badge = charactersClip != nullptr ? charactersClip->findMovieClip(kBadgeChildName) : nullptr;
+        showCountBadge(badge, counts.characters, counts.charactersAlert);
+        if (badge != nullptr) {
+            stopAt(badge, kBadgeAlertLabel);
+            badge->setVisible(true);
+        }
+    } else {
+        stopAt(charactersClip, kHomeButtonNormalLabel);
+        setButtonBadge(homeName(kHomeCharactersButton), counts.characters, counts.charactersAlert, locked);
+    }
+}
+
 void HomeLayoutScreen::updateHalfSecondTimers(float dt, bool locked) {
     counterTimer_ -= dt;
     if (counterTimer_ <= 0.0f) {
         counterTimer_ = kHalfSecond;
         refreshCounters();
         const bool allowed = !locked && hintStepAllowsBadges();
+        refreshButtonBadges(locked, allowed);
         if (Button* connection = findRoleButton(kHomeConnectionButton)) {
             connection->setDimmed(locked, true);
         }
