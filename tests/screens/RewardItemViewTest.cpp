@@ -221,6 +221,15 @@ TEST(ViewportSceneTest, ASceneShowsOnlyTheSelectedItem) {
     EXPECT_EQ(shown(), (std::vector<bool>{true, true, false, false}));
     EXPECT_FALSE(selectSceneItem(scene, "none"));
     EXPECT_EQ(shown(), (std::vector<bool>{true, true, false, false}));
+    // A file whose parts name each other as parents ends the search all the same.
+    ModelPart a, b;
+    a.parent = &b;
+    b.parent = &a;
+    ModelView looped;
+    DrawListPart part;
+    part.node = &a;
+    looped.drawList.parts.push_back(part);
+    EXPECT_FALSE(selectSceneItem(looped, viewport_scene::kFirstSelector));
 }
 
 // The viewport's scene comes from the scenes folder and stands behind the models: it is no model of the

@@ -11,8 +11,11 @@ namespace ql {
 
 namespace {
 
+// How far up a part's ancestors are followed (a file's part tree is never deeper; a cycle stops there).
+constexpr int kMaxDepth = 256;
+
 bool isUnder(const ModelPart* node, const ModelPart* item) {
-    for (; node != nullptr; node = node->parent) {
+    for (int depth = 0; node != nullptr && depth < kMaxDepth; node = node->parent, ++depth) {
         if (node == item) {
             return true;
         }
@@ -25,7 +28,8 @@ bool isUnder(const ModelPart* node, const ModelPart* item) {
 bool selectSceneItem(ModelView& scene, const char* selector) {
     const ModelPart* item = nullptr;
     for (const DrawListPart& part : scene.drawList.parts) {
-        for (const ModelPart* node = part.node; item == nullptr && node != nullptr; node = node->parent) {
+        const ModelPart* node = part.node;
+        for (int depth = 0; item == nullptr && node != nullptr && depth < kMaxDepth; node = node->parent, ++depth) {
             if (node->name == String(selector)) {
                 item = node;
             }
