@@ -192,7 +192,7 @@ AbilityDescription describeAbility(const ObjectRow& character, const AbilityRowI
         // How much smaller the chained shot starts (its start radius percentage, 0 read as 100).
         out.phraseKey = String("TID_ABILITY_CHAIN_PERCENT");
         out.number = 100 - (chained->radiusStartPercent != 0 ? chained->radiusStartPercent : 100);
-    } else if (shot != nullptr && shot->kind == 12 && shot->linkValue > 0) {
+    } else if (shot != nullptr && shot->kind == 12) {
         // A linking shot: how long the link holds (its link value in ticks), and the link entry's value.
         out.phraseKey = String("TID_ABILITY_LINK_SECONDS");
         out.number = shot->linkValue / 20;

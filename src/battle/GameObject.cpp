@@ -546,11 +546,6 @@ int32_t ProjectileObject::collide() {
         }
         const int32_t kind = candidate->rowKind();
         const bool solid = kind == 13 || kind == 19;
-        if (!solid && hitIds.size() >= kMaxHitEntries) {
-            // As many hits held as the shot remembers: it reaches nothing new (solid objects still stop it)
-            // until one runs out, so nothing it struck is struck again.
-            continue;
-        }
         const bool notTarget = motion == 10 && candidate->id != targetId;
         const bool ally = sideOf(*candidate) == team && !solid;
         const bool reachesAlly = ally && allyAmount > 0 && !notTarget;

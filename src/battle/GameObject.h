@@ -172,9 +172,8 @@ public:
     int32_t targetId = 0;
     // Copied from the attack that fired it (the character's secondary attack for its ring shots).
     AttackModifiers modifiers;
-    // The objects hit, each with its re-hit cooldown: at most kMaxHitEntries (a shot that holds that many
-    // reaches no further object but solid ones until an entry runs out).
-    static constexpr size_t kMaxHitEntries = 64;
+    // The objects hit, each with its re-hit cooldown (one entry per object: the list is never longer than
+    // the objects the battle holds).
     std::vector<int32_t> hitIds;
     std::vector<int32_t> hitCooldowns;
     std::vector<int32_t> siblingIds;

@@ -15,6 +15,7 @@
 
 #include "../files/ContentTestSupport.h"
 #include "PeerServer.h"
+#include "SwitchedOffAccounts.h"
 #include "app/FrameDriver.h"
 #include "app/GameConfig.h"
 #include "app/GameInstance.h"
@@ -67,10 +68,7 @@ protected:
             session = owned.get();
             session->registerModes();
             game.setSession(std::move(owned));
-            // A client without the account service: its manager is there, switched off.
-            auto accounts = std::make_unique<GameQLIDManager>();
-            accounts->applySwitchedOffSettings();
-            game.setAccountService(std::move(accounts));
+            test::giveSwitchedOffAccountService(game);
             driver = std::make_unique<FrameDriver>(createNullContext(), &game, &config, 320, 240);
         }
         ~Client() {

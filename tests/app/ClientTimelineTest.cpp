@@ -30,6 +30,7 @@
 #include "files/DownloadManager.h"
 #include "files/VirtualFileSystem.h"
 #include "PeerServer.h"
+#include "SwitchedOffAccounts.h"
 #include "app/FrameDriver.h"
 #include "app/GameConfig.h"
 #include "app/AccountInfo.h"
@@ -134,10 +135,7 @@ struct Timeline {
         session->setPhaseListener([this](ClientSession::Phase p, const String&) { phases.push_back(p); });
         session->registerModes();
         game.setSession(std::move(owned));
-        // A client without the account service: its manager is there, switched off.
-        auto accounts = std::make_unique<GameQLIDManager>();
-        accounts->applySwitchedOffSettings();
-        game.setAccountService(std::move(accounts));
+        test::giveSwitchedOffAccountService(game);
         driver = std::make_unique<FrameDriver>(createNullContext(), &game, &config, 320, 240);
     }
     ~Timeline() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CountedHeap.h"
+#include "SwitchedOffAccounts.h"
 #include "app/ClientSession.h"
 #include "app/FrameDriver.h"
 #include "app/GameConfig.h"
@@ -31,6 +32,7 @@ struct SteadyHomeClient {
         session = owned.get();
         session->registerModes();
         game.setSession(std::move(owned));
+        giveSwitchedOffAccountService(game);
         driver = std::make_unique<FrameDriver>(createNullContext(), &game, &config, 320, 240);
     }
     ~SteadyHomeClient() {

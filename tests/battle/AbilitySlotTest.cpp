@@ -1391,7 +1391,8 @@ TEST(AbilityTypesTest, TheDescriptionNamesThePhraseOfItsShotOrItsOwnSeconds) {
     chainingShot.chainedRowId = chainedRow.globalId;
     ObjectRow linkShot = otherRow(6, 6, 12);
     linkShot.linkValue = 60;
-    for (const ObjectRow* r : {&plainShot, &areaShot, &strongShot, &chainingShot, &linkShot}) {
+    ObjectRow idleLink = otherRow(6, 7, 12); // a linking shot whose link holds for no tick
+    for (const ObjectRow* r : {&plainShot, &areaShot, &strongShot, &chainingShot, &linkShot, &idleLink}) {
         rows.add(*r);
     }
     ObjectRow character = characterRow(1);
@@ -1412,6 +1413,7 @@ TEST(AbilityTypesTest, TheDescriptionNamesThePhraseOfItsShotOrItsOwnSeconds) {
         {"a multiplier", 1, strongShot.globalId, 5000, "TID_ABILITY_MULTIPLIER", 1, "1.5", 0, 0},
         {"a chained row", 1, chainingShot.globalId, 5000, "TID_ABILITY_CHAIN_PERCENT", 30, "", 0, 0},
         {"a link", 1, linkShot.globalId, 5000, "TID_ABILITY_LINK_SECONDS", 3, "", 30, 0},
+        {"a link of no ticks", 1, idleLink.globalId, 5000, "TID_ABILITY_LINK_SECONDS", 0, "", 30, 0},
         {"its own seconds", 8, plainShot.globalId, 3000, "TID_ABILITY_SECONDS", 3, "", 0, 0},
         {"type 7", 7, 0, 3000, "TID_ABILITY_SECONDS", 3, "", 0, 2},
         {"under a second: 0 seconds", 0, 0, 500, "TID_ABILITY_SECONDS", 0, "", 0, 0},

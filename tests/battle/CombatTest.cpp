@@ -485,18 +485,18 @@ TEST(CombatTest, AFixedDamagePierceHurtsByItsMagnitudeWithoutChargePushOrCount) 
     }
 }
 
-// A piercing shot remembers at most a bounded number of hits; one that holds that many strikes nothing new,
-// so a slow shot that lies over an enemy for several ticks never strikes it twice.
-TEST(CombatTest, APiercingShotThatRemembersAllTheHitsItCanStrikesNothingNew) {
+// A piercing shot keeps every hit it made: however many it holds, it strikes a new character once, and a
+// slow shot that lies over an enemy for several ticks never strikes it twice.
+TEST(CombatTest, APiercingShotStrikesEachCharacterOnceHoweverManyItHit) {
     struct Case {
         const char* what;
         size_t heldBefore; // hits of characters that have left the battle
         int32_t lost;
     };
     const Case cases[] = {
-        {"nothing held: one strike", 0, 500},
-        {"one place left: one strike, then the list is full", ProjectileObject::kMaxHitEntries - 1, 500},
-        {"full: it passes", ProjectileObject::kMaxHitEntries, 0},
+        {"nothing held", 0, 500},
+        {"64 held", 64, 500},
+        {"300 held", 300, 500},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -524,7 +524,7 @@ TEST(CombatTest, APiercingShotThatRemembersAllTheHitsItCanStrikesNothingNew) {
         }
         EXPECT_GT(shot->y, 2800); // past the target
         EXPECT_EQ(1000 - target->hitPoints, c.lost);
-        EXPECT_LE(shot->hitIds.size(), ProjectileObject::kMaxHitEntries);
+        EXPECT_EQ(shot->hitIds.size(), c.heldBefore + 1);
     }
 }
 

@@ -230,6 +230,12 @@ TEST_F(ClientObjectsTest, ASnapshotThatDoesNotReadKeepsTheShownObjects) {
         ASSERT_TRUE(state.addSnapshot(messageOf(i, i == cut)));
         state.update(10.0f + 0.05f * static_cast<float>(i - first - 2), 0.05f);
         shown.insert(state.decodedEarlierTick);
+        // The view's tick is that of the snapshot its objects came from.
+        if (state.decodedEarlierTick == capture.snapshots[cut].tick) {
+            EXPECT_LT(state.currentSet->tick, capture.snapshots[cut].tick) << "the view kept the older snapshot";
+        } else {
+            EXPECT_EQ(state.currentSet->tick, state.decodedEarlierTick);
+        }
         // What the listener was told is what the view holds, object for object.
         ASSERT_GT(state.currentSet->size(), 0) << state.decodedEarlierTick;
         ASSERT_EQ(static_cast<size_t>(state.currentSet->size()), listener.live.size()) << state.decodedEarlierTick;

@@ -150,10 +150,10 @@ void ClientBattleState::decodePair(const Message24109& earlier, const Message241
             }
         }
     }
-    currentSet->tick = earlier.tick;
-    // The shown decode's two ids are the state's, 0 included (no character: dead, or a spectator). The
+    // The shown decode's tick, two ids are the state's, 0 included (no character: dead, or a spectator). The
     // object the viewer's commands steer instead of its character (0: none) is the one followed.
     if (shownRead) {
+        currentSet->tick = earlier.tick;
         ownObjectId = currentSet->ownObjectId;
         followedObjectId = currentSet->secondObjectId;
     }
