@@ -2580,8 +2580,9 @@ table(47, [
                      "VariantEffectSuffix": "_alt"},
                     **{f"List{n}Text1": [MAIN_CLIP] for n in range(1, 8)})),
     # IntroCountdown: a battle here opens with the start countdown, the camera flying in from the centre.
+    # The "rules" property lists the battle rules the map adds (ids separated by ',').
     ("meadow_night", {"Flag1": True, "Text2": MAIN_CLIP, "Text3": export("map_meadow_night"), "Music": "theme",
-                      "Width": LAYOUT_W, "Height": LAYOUT_H, "Properties": "night=1", "ArenaModel": "prop",
+                      "Width": LAYOUT_W, "Height": LAYOUT_H, "Properties": "night=1;rules=3", "ArenaModel": "prop",
                       "ArenaAltModel": "satchel", "IntroCountdown": True,
                       # ScatteredObjects: the first placement strews stones over the map.
                       "ScatteredObjects": True}),

@@ -307,6 +307,7 @@ bool Battle::loadTileMap(const TileKindSet& kinds, int32_t, int32_t mapIndex, in
     }
     const bool ok = tileMap.load(kinds, map.layout, std::vector<std::string_view>(map.layers.begin(), map.layers.end()), gameMode);
     wideArena = tileMap.width() > 21;
+    mapRuleIds = map.ruleIds; // added later by addMapRules
     return ok;
 }
 
@@ -551,8 +552,24 @@ void Battle::decideRoundSeries(bool endNow) {
     }
     modeFlag = true; // `roundPhase` stays up from here on: the series is over
     roundPhase = std::max(roundPhase, 1);
-    forcedWinnerTeam = wins[0] == wins[1] ? 100 : (wins[0] > wins[1] ? 0 : 1);
-    endRequested = endRequested || endNow;
+    roundSeriesWinner = wins[0] == wins[1] ? 100 : (wins[0] > wins[1] ? 0 : 1);
+    if (endNow) {
+        endRoundSeries();
+    }
+}
+
+void Battle::endRoundSeries() {
+    // The series' winner ends the battle as a declared result does: a draw, or a win for an entry of the
+    // winning side.
+    if (roundSeriesWinner == 0 || roundSeriesWinner == 1) {
+        for (int32_t i = 0; i < playerCount; ++i) {
+            if (const BattlePlayer* player = getPlayer(i); player != nullptr && player->team == roundSeriesWinner) {
+                forceEnd(1, i);
+                return;
+            }
+        }
+    }
+    forceEnd(0, 0);
 }
 
 int32_t Battle::roundWinner() const {
@@ -589,7 +606,9 @@ void Battle::updateRounds() {
         if (--roundPhaseTicks <= 0) {
             roundPhaseTicks = kBattleRoundStepTicks;
             roundPhase = std::max(roundPhase - 1, 1);
-            endRequested = endRequested || roundPhase <= 20;
+            if (roundPhase <= 20 && !forceEnded) {
+                endRoundSeries();
+            }
         }
         return;
     }

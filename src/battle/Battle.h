@@ -247,7 +247,9 @@ public:
     // ---- combat, deaths and spawns (BattleCombat.cpp) ----
     // A hit of a player's object (sourcePlayer -1: none) on an enemy, through takeDamage (counted for the
     // statistics, the attacker recorded, the direction from the attacker). A friendly or dead target takes
-    // nothing; returns the hit points the target lost.
+    // nothing; returns the hit points the target lost. A source of kAnySourceTeam spares no team: its caller
+    // has chosen its targets (a blast of no team hurts the characters of no team too).
+    static constexpr int32_t kAnySourceTeam = INT32_MIN;
     int32_t dealDamage(CharacterObject& target, int32_t amount, int32_t sourcePlayer, int32_t sourceTeam,
                        const PlayerHit& hit = {});
     // The one way anything hurts a character: the checks of the flags, the double damage, immunity, the
@@ -465,7 +467,7 @@ public:
     std::vector<Trap> traps;
     std::vector<int32_t> ruleIds;
     std::vector<BattleRule> rules;
-    std::vector<int32_t> mapRuleIds;
+    std::vector<int32_t> mapRuleIds; // the rules the loaded map lists (loadTileMap)
     const ObjectRow* itemObjectRow = nullptr;
     const ObjectRow* modeDropRows[4] = {nullptr, nullptr, nullptr, nullptr}; // modes 6/9/10/14, 11, 27, 0 // the placed object of an item (table 18, kind 37)
     bool farDrops = false;                   // mode pick-ups drop farther from their spawner
@@ -606,8 +608,10 @@ private:
     void updateRounds();
     int32_t roundWinner() const;
     // Decides the series: the side with more rounds won wins the battle (100: a draw); the battle ends at
-    // once with `endNow`, else once the last result has shown.
+    // once with `endNow`, else once the last result has shown, through forceEnd (endRoundSeries).
     void decideRoundSeries(bool endNow);
+    void endRoundSeries();
+    int32_t roundSeriesWinner = -1;
     void writeSnapshots(std::vector<BitStream>* streams, BitStream* spectatorStream, int32_t leaderIndex);
 
     std::vector<BattlePlayer*> playerPointers_;

@@ -7,6 +7,7 @@
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
+#include "data/rows/Table47Data.h"
 #include "data/rows/Table54Data.h"
 
 namespace ql {
@@ -81,6 +82,38 @@ std::string layoutTextOfName(const String& name) {
     return text;
 }
 
+std::vector<int32_t> mapRuleIdsOf(const GameData* arenaRow) {
+    std::vector<int32_t> ids;
+    const auto* location = dynamic_cast<const Table47Data*>(arenaRow);
+    const String key(kMapRulesProperty);
+    if (location == nullptr || !location->hasProperty(key)) {
+        return ids;
+    }
+    const String value = location->getProperty(key);
+    const std::string_view text = value.view();
+    size_t start = 0;
+    while (start <= text.size() && static_cast<int>(ids.size()) < kMaxMapRules) {
+        size_t end = text.find(',', start);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        std::string_view part = text.substr(start, end - start);
+        while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+        while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+        const bool digits = !part.empty() && static_cast<int>(part.size()) <= kMaxMapRuleDigits &&
+                            std::all_of(part.begin(), part.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+        if (digits) {
+            int32_t id = 0;
+            for (const char ch : part) {
+                id = id * 10 + (ch - '0');
+            }
+            ids.push_back(id);
+        }
+        start = end + 1;
+    }
+    return ids;
+}
+
 void setMapTextReader(MapTextReader reader) { gMapTextReader = reader; }
 
 MapTextReader mapTextReader() { return gMapTextReader; }
@@ -89,7 +122,12 @@ bool resolveBattleMap(const BattleMapRequest& request, BattleMapText& out) {
     out = BattleMapText{};
     switch (mapSourceOfVariant(request.variant)) {
     case BattleMapSource::kNone: out.error = "the battle has no map source"; return false;
-    case BattleMapSource::kArenaRow: return fromNamedLayout(pairedLayoutName(request.arenaRow, request.gameMode), "arena", out);
+    case BattleMapSource::kArenaRow:
+        if (!fromNamedLayout(pairedLayoutName(request.arenaRow, request.gameMode), "arena", out)) {
+            return false;
+        }
+        out.ruleIds = mapRuleIdsOf(request.arenaRow);
+        return true;
     case BattleMapSource::kSettingsRow:
         return fromNamedLayout(request.settingsRow != nullptr ? request.settingsRow->getName() : String(), "settings row", out);
     case BattleMapSource::kIndexedRow: {

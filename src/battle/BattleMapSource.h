@@ -46,7 +46,18 @@ struct BattleMapText {
     std::vector<std::string> layers;
     String name;
     std::string error;
+    // The battle rules the map carries (mapRuleIdsOf the arena row; none from the other sources).
+    std::vector<int32_t> ruleIds;
 };
+
+// An arena row (a location of table 47) lists the battle rules its map carries in its property
+// kMapRulesProperty: decimal rule ids separated by ',' ("rules=13,14"). Parts that are not a whole number
+// of at most kMaxMapRuleDigits digits are skipped; at most kMaxMapRules ids are taken. Any other row, or a
+// location without the property, lists none.
+inline constexpr const char* kMapRulesProperty = "rules";
+inline constexpr int kMaxMapRules = 18;
+inline constexpr int kMaxMapRuleDigits = 3;
+std::vector<int32_t> mapRuleIdsOf(const GameData* arenaRow);
 
 // The table of the battles' layouts (the map editor's templates are rows of table 55).
 inline constexpr int32_t kBattleLayoutTable = 19;

@@ -369,10 +369,11 @@ void GameObjectType2::strike() {
             continue;
         }
         if (dealsDamage && c != ownerCharacter) {
-            b->dealDamage(*c, damageTo(*c), owner, side);
+            // The blast has chosen its targets above (a blast of no team spares no one).
+            b->dealDamage(*c, damageTo(*c), owner, Battle::kAnySourceTeam);
         }
         // Perk 46 keeps the owner's blasts of side value 2 from pushing.
-        const bool perkStopsPush = secondValue == 2 && ownerPlayer != nullptr && ownerPlayer->perkValue(46, 1) != -1;
+        const bool perkStopsPush = side == 2 && ownerPlayer != nullptr && ownerPlayer->perkValue(46, 1) != -1;
         int32_t strength = c != ownerCharacter && !noKnockback && !perkStopsPush ? row->knockback : 0;
         if (strength != 0 && row->falloff > 0) {
             const int64_t d = isqrt64(dx * dx + dy * dy) - row->falloff;
@@ -381,7 +382,8 @@ void GameObjectType2::strike() {
                 strength = static_cast<int32_t>((signOf(d) * std::max<int64_t>(150, std::llabs(d))) / 6 * signOf(strength));
             }
         }
-        if (strength != 0 && c->isAlive()) {
+        // A character the blast has just killed is still pushed.
+        if (strength != 0) {
             knockback(*c, x, y, strength, true, false, false, false, 0, false, false, false, 0, 0);
         }
     }

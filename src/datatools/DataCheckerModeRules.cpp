@@ -370,7 +370,7 @@ void checkLocationLayout(DataChecker& checker, const Table15Data& row) {
             checkTileCountExact(checker, &row, label, layout, need.tile, need.count);
         }
     };
-    const int32_t mode = row.getReferencedTable48Index();
+    const int32_t mode = row.getReferencedTable48Int();
     switch (mode) {
     case 5: exactly({{'1', 3}, {'2', 3}, {'6', 3}, {'7', 3}}); break;
     case 6: {
@@ -382,7 +382,7 @@ void checkLocationLayout(DataChecker& checker, const Table15Data& row) {
         if (const DataTable* locations = tableOf<Table15Data>(15)) {
             for (int i = 0; i < locations->rowCount() && !partner; ++i) {
                 const Table15Data* other = typedRowAt<Table15Data>(*locations, i);
-                partner = other != nullptr && !other->getFlag2() && other->getReferencedTable48Index() == 9 &&
+                partner = other != nullptr && !other->getFlag2() && other->getReferencedTable48Int() == 9 &&
                           pairedLayoutName(*other) == layoutName;
             }
         }

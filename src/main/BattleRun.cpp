@@ -12,6 +12,7 @@
 
 #include "app/ModeManager.h"
 #include "main/ClearedFrame.h"
+#include "battle_view/view/TileMapView.h"
 #include "battle_view/model/AnimatedModelView.h"
 #include "assets/TextureLoader.h"
 #include "battle_view/model/CharacterMaterials.h"
@@ -456,6 +457,8 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     }
     setup.placementScheme = view.placementScheme;
     setup.battleOptions = view.battleOptions;
+    // A scenario run repeats itself: the arena's random looks follow its seed too.
+    ql::TileMapView::setVariantSeed(options.seed);
     if (!battleMode->createLocalBattle(options, setup)) {
         std::fprintf(stderr, "client: %s\n", battleMode->localBattle->result.error.c_str());
         return 2;

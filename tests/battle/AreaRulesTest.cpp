@@ -2,9 +2,11 @@
 
 #include "BattleTestSupport.h"
 #include "LogCapture.h"
+#include "battle/BattleMapSource.h"
 #include "battle/BattleSnapshot.h"
 #include "battle/GameModes.h"
 #include "core/BitStream.h"
+#include "data/rows/Table47Data.h"
 
 // Area objects (progress, fading, following, the end), blasts (damage, knockback, friends spared), battle
 // rules and their timed spawns, chains of tile traps, and the placed objects of table 18 (spawner
@@ -581,23 +583,91 @@ TEST(TrapTest, AnItemThatNamesABlastReplacesTheTrapsOwnBlast) {
     }
 }
 
+// The side a blast is on (its team, or its owner's overriding team) decides; its second value does not.
 TEST(AreaObjectTest, APushlessPerkStopsTheKnockbackOfItsOwnersSideTwoBlasts) {
     struct Case {
-        int32_t secondValue;
+        int32_t team, teamOverride, secondValue;
         bool perk46;
         bool pushed;
     };
-    for (const Case& c : {Case{0, true, true}, Case{2, false, true}, Case{2, true, false}}) {
-        SCOPED_TRACE(testing::Message() << c.secondValue << " " << c.perk46);
+    const Case cases[] = {
+        {0, -1, 2, true, true},   // a second value of 2 is not the side
+        {2, -1, 0, false, true},  // side 2 without the perk
+        {2, -1, 0, true, false},  // side 2 with the perk
+        {0, 2, 0, true, false},   // side 2 through the owner's overriding team
+        {3, -1, 0, true, true},   // another side
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.team << " " << c.teamOverride << " " << c.secondValue << " " << c.perk46);
         World w;
         CharacterObject* enemy = w.place(1, 3200, 5000);
+        BattlePlayer* owner = w.battle->getPlayer(0);
         if (c.perk46) {
-            w.battle->getPlayer(0)->loadouts[0].perk.perkType = 46;
-            w.battle->getPlayer(0)->refreshLoadout();
+            owner->loadouts[0].perk.perkType = 46;
+            owner->refreshLoadout();
         }
-        ASSERT_NE(w.battle->spawnArea(w.areaRow(1, 0, 0, 400, 50), 3000, 5000, 0, 0, 100, c.secondValue), nullptr);
+        owner->teamOverride = c.teamOverride;
+        ASSERT_NE(w.battle->spawnArea(w.areaRow(1, 0, 0, 400, 50), 3000, 5000, 0, c.team, 100, c.secondValue), nullptr);
         EXPECT_EQ(enemy->knockedBack, c.pushed);
     }
+}
+
+// A blast of no team hurts the characters of no team; a blast of a team still spares its own.
+TEST(AreaObjectTest, ABlastOfNoTeamHurtsCharactersOfNoTeam) {
+    struct Case {
+        int32_t blastTeam, characterTeam;
+        bool hurt;
+    };
+    for (const Case& c : {Case{-1, -1, true}, Case{-1, 1, true}, Case{1, 1, false}, Case{0, -1, true}}) {
+        SCOPED_TRACE(testing::Message() << c.blastTeam << " " << c.characterTeam);
+        World w;
+        CharacterObject* target = w.place(1, 3200, 5000);
+        target->team = c.characterTeam;
+        const int32_t before = target->hitPoints;
+        ASSERT_NE(w.battle->spawnArea(w.areaRow(1, 0, 0, 400, 0), 3000, 5000, -1, c.blastTeam, 100, 0), nullptr);
+        EXPECT_EQ(target->hitPoints < before, c.hurt);
+    }
+}
+
+// The push of a blast comes after its damage, and a character the blast has just killed gets it too.
+TEST(AreaObjectTest, ACharacterKilledByABlastIsStillPushed) {
+    World w;
+    CharacterObject* target = w.place(1, 3200, 5000);
+    target->hitPoints = 50;
+    ASSERT_NE(w.battle->spawnArea(w.areaRow(1, 0, 0, 400, 50), 3000, 5000, 0, 0, 100, 0), nullptr);
+    EXPECT_FALSE(target->isAlive());
+    EXPECT_TRUE(target->knockedBack);
+}
+
+// A location lists the rules of its map in its "rules" property; the map may add only some of them.
+TEST(BattleRuleTest, ALocationListsTheRulesItsMapAdds) {
+    struct Case {
+        const char* rules; // nullptr: no such property
+        std::vector<int32_t> listed;
+        std::vector<int32_t> added;
+    };
+    const Case cases[] = {
+        {nullptr, {}, {}},
+        {"", {}, {}},
+        {"13", {13}, {13}},
+        {"3, 5,16,3", {3, 5, 16, 3}, {3, 16}}, // 5 is not a map's rule; the second 3 is already there
+        {"1,x,-2,,4000,17,2 ", {1, 17, 2}, {1, 2}}, // parts that are no rule id are skipped; 17 is refused
+        {"1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,2", std::vector<int32_t>(18, 1), {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rules != nullptr ? c.rules : "(none)");
+        Table47Data location(nullptr);
+        location.properties[String("night")] = String("1");
+        if (c.rules != nullptr) {
+            location.properties[String(kMapRulesProperty)] = String(c.rules);
+        }
+        EXPECT_EQ(mapRuleIdsOf(&location), c.listed);
+        World w;
+        w.battle->mapRuleIds = mapRuleIdsOf(&location);
+        w.battle->addMapRules();
+        EXPECT_EQ(w.battle->ruleIds, c.added);
+    }
+    EXPECT_TRUE(mapRuleIdsOf(nullptr).empty());
 }
 
 TEST(BattleRuleTest, ABonusObjectIsWorthItsRowsBaseValueAndMoreForTheBigCharactersProgress) {

@@ -515,6 +515,26 @@ TEST_F(BotBattleTest, AShowdownsDefeatedCharactersLeaveBoostsThatCountAsUpgrades
     }
 }
 
+// The night meadow lists a rule for its map; the battle adds it when the map loads, and the meadow lists none.
+TEST_F(BotBattleTest, ABattleCarriesTheRulesItsLocationLists) {
+    struct Case {
+        const char* map;
+        std::vector<int32_t> rules;
+    };
+    for (const Case& c : {Case{"meadow_night", {3}}, Case{"meadow", {}}}) {
+        SCOPED_TRACE(c.map);
+        LocalBattleOptions options;
+        options.mode = 1;
+        options.map = c.map;
+        LocalBattleSetup setup;
+        LocalBattleResult result;
+        ASSERT_TRUE(prepareLocalBattle(options, setup, result)) << result.error;
+        EXPECT_EQ(setup.battle->mapRuleIds, c.rules);
+        EXPECT_EQ(setup.battle->ruleIds, c.rules);
+        EXPECT_FALSE(setup.battle->rulesChangedLate);
+    }
+}
+
 TEST_F(BotBattleTest, TheBattleKnowsItsLocationFromThePairingOrElseByTheMapsName) {
     LocalBattleOptions options;
     options.mode = 1;

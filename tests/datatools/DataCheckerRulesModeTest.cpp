@@ -100,8 +100,9 @@ TEST_F(DataCheckerModeRulesTest, MapSizesFollowTheMode) {
 TEST_F(DataCheckerModeRulesTest, LocationsNeedTheStartTilesOfTheirMode) {
     // Each location's layout is the one an enabled pairing gives its mode with its map. The showdown
     // (mode 6) layout needs a mode-9 location of the same layout unless the location is exempt (Flag2).
+    // The rules go by the mode row's game mode (Int1), which is not its Index.
     makeTable(47, "Name,Flag1,Width,Height\nString,Boolean,Int,Int\nfield,FALSE,4,3\narena,FALSE,4,3\n");
-    makeTable(48, "Name,Index\nString,Int\nm0,0\nm5,5\nm6,6\nm9,9\nm28,28\nm29,29\n");
+    makeTable(48, "Name,Index,Int1\nString,Int,Int\nm0,0,0\nm5,1,5\nm6,2,6\nm9,3,9\nm28,4,28\nm29,5,29\n");
     makeTable(54, "Name,Flag1,Table48Rows,Table47Rows,Texts1\nString,Boolean,String,String,String\n"
                   "off,TRUE,m0,field,duel_gone\n"
                   "on,FALSE,m0,field,duel\n,,m5,field,siege\n,,m6,field,duel\n,,m9,field,duel\n"

@@ -777,7 +777,7 @@ void TileMapView::beginBuild(const TileMap* map, const Table47Data* tileSetRow, 
     addedModels.clear();
     environmentModels_.clear();
     // Variants outside the editor differ between battles.
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    std::srand(variantSeed_ >= 0 ? static_cast<unsigned>(variantSeed_) : static_cast<unsigned>(std::time(nullptr)));
     layers_.resize(width_, height_);
     cellDirty_.clear();
     cellDirty_.reserve(static_cast<size_t>(width_) * static_cast<size_t>(height_));

@@ -241,6 +241,10 @@ public:
     // The model the editor shows on an empty cell.
     static const String& emptyCellMarkerModel();
 
+    // The seed of the looks a battle's cells draw at random (-1, the default: the time, so that they
+    // differ between battles); a run that must repeat itself fixes it.
+    static void setVariantSeed(int64_t seed) { variantSeed_ = seed; }
+
     explicit TileMapView(const TileMap* map = nullptr) : map_(map) {}
     void setMap(const TileMap* map) { map_ = map; }
     const TileMap* map() const { return map_; }
@@ -668,6 +672,7 @@ public:
     int32_t drawLayerObjects() const;
 
 private:
+    static inline int64_t variantSeed_ = -1;
     // A draw layer's group: showing or hiding it (the world layer does each frame) reaches no further than
     // itself, so that what the visuals hide inside their holders stays hidden.
     class DrawLayerGroup final : public Sprite {
