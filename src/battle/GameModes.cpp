@@ -54,7 +54,11 @@ bool battleDebugSwitch() { return debugBattleSwitch; }
 
 namespace {
 bool spectatorSwitchOn = false;
+bool botGearSwitchOn = false;
 } // namespace
+
+void setBattleBotGearSwitch(bool on) { botGearSwitchOn = on; }
+bool battleBotGearSwitch() { return botGearSwitchOn; }
 
 void setBattleSpectatorSwitch(bool on) { spectatorSwitchOn = on; }
 bool battleSpectatorSwitch() { return spectatorSwitchOn; }

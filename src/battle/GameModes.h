@@ -21,6 +21,10 @@ GameModeSettings& gameModeSettings();
 // rows made afterwards count as having large hit points and type-0 characters start with four times theirs.
 void setBattleDebugSwitch(bool on);
 bool battleDebugSwitch();
+// The bots' gear switch: with it on, the bots of a battle run on the device get a loadout of level 11 with
+// their character rows' gear and items (Battle::botGear, copied when the battle is made).
+void setBattleBotGearSwitch(bool on);
+bool battleBotGearSwitch();
 // The presentation's spectator switch: with it on, a battle run on the device writes its snapshots without a
 // viewer (the whole map, no team markers).
 void setBattleSpectatorSwitch(bool on);

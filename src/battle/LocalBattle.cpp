@@ -446,7 +446,7 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
     battle->modeParameter = options.modeParameter;
     battle->debugRun = battleDebugSwitch();
     battle->debugBrain = battleDebugSwitch(); // the bots patrol instead of thinking
-    battle->botGear = options.botGear;
+    battle->botGear = battleBotGearSwitch();
     battle->creatorValue = battle->debugRun ? 4 : 3;
     battle->spawnEffectRow = findSpawnEffectRow(rows);
     findPlacementRows(*battle, rows, options.mode);

@@ -50,8 +50,6 @@ struct LocalBattleOptions {
     int32_t modeParameter = 0;
     // The battle's local kind: 1 or 2 mark a battle of the low local kinds (Battle::lowLocalKind).
     int32_t localKind = 0;
-    // The bots get a loadout of level 11 with their character rows' gear and items (Battle::botGear).
-    bool botGear = false;
     // The characters the first players take, by table-16 row name, in player order (the rest are drawn);
     // a row the bots never draw may be named too.
     std::vector<std::string> characters;

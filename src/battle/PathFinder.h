@@ -78,7 +78,7 @@ private:
     int32_t sizeClass_ = 0;
     bool passLow_ = false;
     bool passSpecial_ = false;
-    IntPoint target_{-1, -1};
+    IntPoint target_{0, 0};
 };
 
 } // namespace ql

@@ -5,6 +5,7 @@
 #include "battle/GameObject.h"
 #include "battle/TileMap.h"
 #include "core/BattleRandom.h"
+#include "core/BitUtils.h"
 
 // Characters that abilities, projectiles and deaths bring into the battle for a player: summoned
 // creatures, pets and turrets, placed around a point with the battle's generator.
@@ -60,7 +61,8 @@ CharacterObject* spawnCharacter(const ObjectRow* row, int32_t x, int32_t y, int3
             count = std::min(count, cap - counted);
         }
     }
-    count = std::min(count, 64);
+    // Counts come from the data: one call makes at most the battle's bound of characters made at once.
+    count = std::min(count, Battle::kMaxSpawnedAtOnce);
     if (count < 1) {
         return nullptr;
     }
@@ -117,8 +119,8 @@ CharacterObject* spawnCharacter(const ObjectRow* row, int32_t x, int32_t y, int3
         if (row->damage > 0 || row->abilities[0].present()) {
             c->bonusDamage += bonus;
         }
-        const int64_t hp = std::clamp<int64_t>(int64_t{c->maxHitPoints} + extraHitPoints, 1, 100000000);
-        c->hitPoints = c->maxHitPoints = c->baseHitPoints = static_cast<int32_t>(hp);
+        const int32_t hp = saturateToInt32(int64_t{c->maxHitPoints} + extraHitPoints);
+        c->hitPoints = c->maxHitPoints = c->baseHitPoints = hp;
         const GameObject* leader = battle.objects.findPositiveId(leaderId);
         const int32_t facing = leader != nullptr ? normalizeAngle(fixedAtan2(place.x - leader->x, place.y - leader->y))
                                                  : (team == 1 ? 90 : 270);

@@ -437,7 +437,9 @@ void TileMap::traceTileChain(int32_t x, int32_t y, std::vector<IntPoint>& out) c
         for (int32_t i = 0; i < 4 && !moved; ++i) {
             const int32_t nc = c + kDc[i];
             const int32_t nr = r + kDr[i];
-            if (layout_.symbolAt(nc, nr) == 'b' && (nc != prevC || nr != prevR)) {
+            // A neighbour outside the grid is no chain cell (and no read of the layout).
+            const bool inside = nc >= 0 && nr >= 0 && nc < layout_.width() && nr < layout_.height();
+            if (inside && layout_.symbolAt(nc, nr) == 'b' && (nc != prevC || nr != prevR)) {
                 out.push_back({tileCentre(nc), tileCentre(nr)});
                 prevC = c;
                 prevR = r;
@@ -924,7 +926,12 @@ void TileMap::markSubTile(int32_t sx, int32_t sy, int32_t value) {
 void TileMap::markDisc(int32_t x, int32_t y, int32_t radius, int32_t value) {
     const int32_t cx = x / 100;
     const int32_t cy = y / 100;
-    const int32_t g = std::clamp(radius / 100, 0, 200);
+    // A negative radius marks nothing. Beyond 400 sub-tiles (more than a 64 x 64 map's diagonal) every
+    // disc covers the whole map, so the walk is bounded there.
+    const int32_t g = std::min(radius / 100, 400);
+    if (g < 0) {
+        return;
+    }
     for (int32_t i = cx - g; i <= cx + g; ++i) {
         for (int32_t j = cy - g; j <= cy + g; ++j) {
             if ((cx - i) * (cx - i) + (cy - j) * (cy - j) <= g * g) {

@@ -177,6 +177,12 @@ BitStream& BitStream::writeGlobalId(int32_t id) {
     if (id == 0) {
         return writeUInt(0, 5);
     }
+    if (id / kTableFactor <= 0) {
+        // An id without a table (or a negative one) would put a row field after a table 0, which the
+        // reader takes for "no row": every field after it would be read out of step.
+        reportError(String::format("BitStream: global id %d has no table; written as none", id));
+        return writeUInt(0, 5);
+    }
     writeUInt(id / kTableFactor, 5);
     return writeVarUInt(id % kTableFactor, 4);
 }
@@ -185,6 +191,10 @@ BitStream& BitStream::writeRowIndex(int32_t id) { return writeVarUInt(id % kTabl
 
 BitStream& BitStream::writeDataReferenceId(int32_t globalId) {
     if (globalId <= 0) {
+        return writeUInt(0, 5);
+    }
+    if (globalId / kTableFactor == 0) {
+        reportError(String::format("BitStream: global id %d has no table; written as none", globalId));
         return writeUInt(0, 5);
     }
     writeUInt(globalId / kTableFactor, 5);

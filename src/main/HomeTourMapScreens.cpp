@@ -235,8 +235,8 @@ void runHomeTourMapScreens(ql::HomeMode& home, double seconds) {
                           ? countedSlot->getClip()->getExportName().c_str()
                           : "none");
     // An entry whose first value names its maker: the details button shows the maker's badge in its icon's
-    // place; a value below 1 names none and leaves the button hidden.
-    for (int32_t maker : {2, 0}) {
+    // place whenever the file has that maker's export (0 too); a value without one leaves the button hidden.
+    for (int32_t maker : {2, 0, 9}) {
         ql::ProfileEntry made(14);
         made.values = {maker};
         auto popup = ql::createMapInfoPopup(location, &made, nullptr, nullptr);

@@ -39,6 +39,7 @@
 #include "render/DebugOverlays.h"
 #include "main/ClientRun.h"
 #include "port/web/WebView.h"
+#include "battle/GameModes.h"
 #include "battle_view/model/CharacterModelDraw.h"
 #include "battle_view/model/ModelPreview.h"
 #include "battle_view/state/BattleViewPopupKinds.h"
@@ -1026,7 +1027,7 @@ int main(int argc, char** argv) {
             continue;
         }
         if (!std::strcmp(argv[i], "--bot-gear")) {
-            battleOptions.botGear = true;
+            ql::setBattleBotGearSwitch(true);
             continue;
         }
         if (!std::strcmp(argv[i], "--emotes") || !std::strcmp(argv[i], "--pins")) {

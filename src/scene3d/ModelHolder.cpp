@@ -752,9 +752,29 @@ bool ModelView::drawModel(const Matrix4& placement, DrawList& list, ViewDrawStat
         if (colour != nullptr) state.colour = *colour;
         // The part's own materials; a list with an override (a shadow list's depth material) draws with it.
         Material* const* materials = drawList.getMaterials(i);
+        const size_t firstBefore = list.items().size();
+        const size_t secondBefore = list.secondItems().size();
         queued = submitPart(list, *mesh, nullptr, drawState, state, materials, true, 0, false, nullptr) || queued;
+        applyElementColours(i, list.items(), firstBefore);
+        applyElementColours(i, list.secondItems(), secondBefore);
     }
     return queued;
+}
+
+void ModelView::applyElementColours(size_t part, std::vector<DrawItem>& items, size_t first) const {
+    for (const ElementColour& element : elementColours) {
+        if (element.part != part) continue;
+        const uint32_t argb = element.argb;
+        const std::array<uint32_t, 4> by = {argb >> 16 & 0xFFu, argb >> 8 & 0xFFu, argb & 0xFFu, argb >> 24 & 0xFFu};
+        for (size_t k = first; k < items.size(); ++k) {
+            DrawItem& item = items[k];
+            if (item.partIndex != static_cast<int32_t>(element.element)) continue;
+            for (size_t c = 0; c < 4; ++c) {
+                item.instance.colour[c] = static_cast<uint8_t>(item.instance.colour[c] * by[c] / 255u);
+            }
+            if (by[0] != 255u || by[1] != 255u || by[2] != 255u || by[3] != 255u) item.instanceFlags |= 1u;
+        }
+    }
 }
 
 void SceneNode::refreshPartMatrices() {

@@ -318,6 +318,14 @@ public:
     ModelDrawList drawList;
     std::vector<PartState> partStates;
     ColorTransform colour;
+    // Colours of single elements (sub-meshes: draw ranges) of a part: the element's draws take the ARGB
+    // colour as a multiplier over the part's own colour. Elements the part lacks are passed over.
+    struct ElementColour {
+        size_t part = 0;
+        size_t element = 0;
+        uint32_t argb = 0xFFFFFFFFu;
+    };
+    std::vector<ElementColour> elementColours;
     // The clip-texture sources of every mesh entry that has clip content (shown or not), each once in
     // first-occurrence order; gathered again only while `clipTexturesStale` is set (cleared by the gathering).
     const std::vector<ClipTextureImage*>& collectClipTextures();
@@ -352,6 +360,8 @@ public:
                    PartFilter filter = PartFilter::kVisible, std::vector<PartState>* effects = nullptr);
     // The matrix the drawing places part i at under `placement`.
     Matrix4 partMatrix(const Matrix4& placement, size_t i) const;
+    // The element colours of part `part` over the items queued for it from index `first` on.
+    void applyElementColours(size_t part, std::vector<DrawItem>& items, size_t first) const;
     // The screen-space hit test of a scene sprite's touch pass: the box of what the view draws (its draw
     // list's bounds, times its uniform scale) through `matrix` (the scene's view-projection x the node's
     // matrix) onto a screen of width x height (y growing downwards); true when (x, y) lies in the rectangle

@@ -169,18 +169,16 @@ int32_t MapEditController::loadMapText(std::string_view text, int32_t width, int
 }
 
 bool MapEditController::loadTemplateGrid(std::string_view grid, std::string_view extras) {
-    MapLayout layout;
-    String error;
-    if (!layout.parse(grid, error) || layout.width() != map().width() || layout.height() != map().height()) {
+    // Read as a battle reads a layout row: rows of another length than the first shift the later ones.
+    MapTextLayout layout;
+    if (!layout.readTableGrid(grid, extras) || layout.width() != map().width() ||
+        layout.height() != map().height()) {
         return false;
     }
-    MapTextLayout withExtras;
-    if (!extras.empty()) {
-        withExtras.parseExtras(extras);
-    }
+    const MapTextLayout& withExtras = layout;
     for (int32_t r = 0; r < layout.height(); ++r) {
         for (int32_t c = 0; c < layout.width(); ++c) {
-            const int32_t ch = layout.symbolAt(c, r);
+            const int32_t ch = layout.getChar(c, r);
             const TileKind* kind = tileKindForChar(kinds_, ch);
             if (!isTileAllowedInMode(kind->symbol, mode_, &kinds_)) {
                 kind = kinds_.empty();
@@ -199,9 +197,10 @@ bool MapEditController::loadTemplateGrid(std::string_view grid, std::string_view
 }
 
 bool MapEditController::loadViewGrid(std::string_view grid) {
+    // The grid the map was loaded from, read as the map read it (rows of unequal length shift).
     MapLayout layout;
     String error;
-    if (grid.empty() || !layout.parse(grid, error)) {
+    if (grid.empty() || !layout.parseShifted(grid, error)) {
         resize(0, 0);
         return false;
     }

@@ -92,12 +92,13 @@ public:
     // an empty text, or one that cannot be repaired, leaves the map empty at that size. Returns the code
     // of the text that was used (0) or of the last failure.
     int32_t loadMapText(std::string_view text, int32_t width, int32_t height);
-    // Fills the map from a plain grid of a template (one line per row) of the map's size; characters the
-    // mode refuses become empty. A numbered tile takes its link from the template's extras (a JSON text
+    // Fills the map from a plain grid of a template (one line per row, read as a battle reads a layout row:
+    // the first row gives the width, unequal rows shift) of the map's size; characters the mode refuses
+    // become empty. A numbered tile takes its link from the template's extras (a JSON text
     // as in a map text) at its cell, -1 without one.
     bool loadTemplateGrid(std::string_view grid, std::string_view extras = {});
-    // Makes the map a shown map of the grid's size (one line per row): every character stands for its kind,
-    // placeable or not, with the link of its letter. False, the map empty, when the grid does not parse.
+    // Makes the map a shown map of the grid's size (one line per row, unequal rows shifted as the battle's
+    // map reads them): every character stands for its kind, placeable or not, with the link of its letter. False, the map empty, when the grid does not parse.
     bool loadViewGrid(std::string_view grid);
     // Every cell covered by a 2x2 tile becomes one of its parts (rows in order); each load runs it.
     void markAllLargeTiles();

@@ -5,12 +5,14 @@
 #include <memory>
 
 #include "battle/BattleMapSource.h"
+#include "battle/MapLayout.h"
 #include "battle/TileMap.h"
 #include "core/Log.h"
 #include "core/String.h"
 #include "json/JsonNode.h"
 #include "json/JsonParser.h"
 #include "tilemap/MapChecker.h"
+#include "tilemap/MapDocument.h"
 #include "tilemap/TileRules.h"
 
 namespace ql {
@@ -95,11 +97,6 @@ bool MapTextLayout::parse(std::string_view text, int32_t mode) {
     }
     width_ = sizes[0];
     height_ = sizes[1];
-    // Every row needs its width and the line end: a shorter text cannot hold the grid.
-    if (text.size() - pos < static_cast<size_t>(height_) * static_cast<size_t>(width_)) {
-        reportError(String::format("map text ends before its %d x %d cells", width_, height_));
-        return false;
-    }
     cells_.reserve(static_cast<size_t>(width_ * height_));
     for (int32_t r = 0; r < height_; ++r) {
         for (int32_t c = 0; c < width_; ++c) {
@@ -157,6 +154,33 @@ bool MapTextLayout::parse(std::string_view text, int32_t mode) {
     return true;
 }
 
+bool MapTextLayout::readTableRow(int32_t table, const String& name) {
+    return readTableGrid(tableLayoutGrid(table, name), tableLayoutExtras(table, name));
+}
+
+bool MapTextLayout::readTableGrid(std::string_view grid, std::string_view extras) {
+    clear();
+    MapLayout layout;
+    String error;
+    if (!layout.parseShifted(grid, error)) {
+        return false; // no such row, or a row without lines: no layout
+    }
+    if (!error.isEmpty()) {
+        reportError(error); // a grid larger than a map can hold, clipped
+    }
+    width_ = layout.width();
+    height_ = layout.height();
+    cells_.reserve(static_cast<size_t>(layout.symbolCount()));
+    for (int32_t i = 0; i < layout.symbolCount(); ++i) {
+        cells_.push_back(static_cast<uint8_t>(layout.symbolAt(i % width_, i / width_)));
+    }
+    loaded_ = true;
+    if (!extras.empty()) {
+        parseExtras(extras);
+    }
+    return true;
+}
+
 void MapTextLayout::parseExtras(std::string_view json) {
     const String text = String::fromBytes(json.data(), static_cast<int>(json.size()), -1);
     std::unique_ptr<JsonObject> object;
@@ -192,10 +216,12 @@ const MapLayoutExtra* MapTextLayout::extraAt(int32_t column, int32_t row) const 
 }
 
 int32_t MapTextLayout::getChar(int32_t column, int32_t row) const {
-    if (column < 0 || row < 0 || column >= width_ || row >= height_ ||
-        static_cast<size_t>(column + row * width_) >= cells_.size()) {
+    if (column < 0 || row < 0 || column >= width_ || row >= height_) {
         reportError("map cell outside the grid", true);
         return tile_chars::kEmpty;
+    }
+    if (static_cast<size_t>(column + row * width_) >= cells_.size()) {
+        return tile_chars::kEmpty; // past the characters of a table layout whose rows fell short
     }
     return cells_[static_cast<size_t>(column + row * width_)];
 }
@@ -234,7 +260,9 @@ std::string MapTextLayout::gridText() const {
     }
     out.reserve(cells_.size() + static_cast<size_t>(height_));
     for (int32_t r = 0; r < height_; ++r) {
-        out.append(reinterpret_cast<const char*>(cells_.data()) + r * width_, static_cast<size_t>(width_));
+        for (int32_t c = 0; c < width_; ++c) {
+            out.push_back(static_cast<char>(getChar(c, r))); // '.' past the characters read
+        }
         out.push_back('\n');
     }
     return out;

@@ -15,6 +15,7 @@
 namespace ql {
 
 class JsonObject;
+class String;
 class TileKindSet;
 class TileMap;
 
@@ -50,13 +51,23 @@ class MapTextLayout {
 public:
     // Reads the text; false (reported, `loaded` clear) when it is not a complete grid.
     bool parse(std::string_view text, int32_t mode);
+    // Reads the named row of a layout table (19: the battles' layouts, 55: the editor's templates) as a
+    // battle reads its layout: column 1's lines are the rows (tableLayoutGrid, MapLayout::parseShifted: the
+    // first row gives the width, a shorter or longer row shifts the later ones) and column 2's records
+    // become the extras (tableLayoutExtras). False, and nothing loaded, without such a row or without rows.
+    bool readTableRow(int32_t table, const String& name);
+    // The same from the two texts of a layout row: the grid lines and the extras JSON (empty: none).
+    bool readTableGrid(std::string_view grid, std::string_view extras);
     void clear();
 
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
     bool isLoaded() const { return loaded_; }
-    // The character at (column, row); reported and '.' outside the grid.
+    // The character at (column, row); reported and '.' outside the grid. A cell past the characters of a
+    // table layout whose rows shifted reads '.' (the empty kind, as in the battle's map).
     int32_t getChar(int32_t column, int32_t row) const;
+    // The characters read: width x height, fewer only in a table layout whose rows fell short in all.
+    int32_t cellCount() const { return static_cast<int32_t>(cells_.size()); }
     bool containsChar(int32_t c) const { return countChar(c) > 0; }
     int32_t countChar(int32_t c) const;
     void replaceChar(int32_t from, int32_t to);

@@ -130,6 +130,9 @@ public:
     // operation, also run by a paged popup's third button) closes every open popup.
     virtual void onBackButton(Button&) {}
     virtual void onHomeButton(Button&);
+    // The may-close test: whether a close the player asks for (the close and back buttons, a close-only
+    // button, a tap on the shade) may close the panel now; the program's own closes do not ask. Always here.
+    virtual bool canClose() const { return true; }
     // A tap on the shade outside the top popup closes it (not when full-screen); otherwise onOutsideTap.
     virtual bool closesOnOutsideTap() const { return !look_.fullScreen; }
     // While any open popup is modal the shade blocks the touches to what lies below.

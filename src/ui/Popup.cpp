@@ -32,7 +32,9 @@ void PopupButtonAction::invoke() {
         return;
     }
     if (closeOnly) {
-        popup->close();
+        if (popup->canClose()) {
+            popup->close();
+        }
         return;
     }
     if (message != nullptr) {
@@ -129,8 +131,10 @@ void Popup::onButtonPressed(Button& button) {
         return;
     }
     if (&button == closeButton_) {
-        onCloseButton(button);
-        close();
+        if (canClose()) {
+            onCloseButton(button);
+            close();
+        }
         return;
     }
     for (const std::unique_ptr<PopupButtonAction>& action : actions_) {
@@ -150,6 +154,9 @@ void Popup::onBackButton(Button&) {
 }
 
 void Popup::closeViaCloseButton() {
+    if (!canClose()) {
+        return;
+    }
     if (closeButton_ != nullptr) {
         onCloseButton(*closeButton_);
     }
@@ -342,7 +349,9 @@ void TextPopup::centreClip() {
 
 void TextPopup::onBackButton(Button& button) {
     if (getKind() == kNoticeKind) {
-        close();
+        if (canClose()) {
+            close();
+        }
         return;
     }
     Popup::onBackButton(button);

@@ -494,6 +494,9 @@ bool PopupManager::closeTopPopupFromShade() {
             popup.onOutsideTap();
             return false;
         }
+        if (!popup.canClose()) {
+            return false; // it may not close now: the tap closes nothing and makes no sound
+        }
         // The shade answers as a button would: the game-button sound, then the popup goes.
         playButtonSound(getGameButtonSound());
         popup.closeFromOutside();

@@ -141,10 +141,12 @@ TEST_F(BotBattleTest, TheCreatorFindsTheWaveObjectRowsAndGivesBotsTheirGearWhenA
         SCOPED_TRACE(gear);
         LocalBattleOptions options;
         options.mode = 1;
-        options.botGear = gear;
+        setBattleBotGearSwitch(gear);
         LocalBattleSetup setup;
         LocalBattleResult result;
-        ASSERT_TRUE(prepareLocalBattle(options, setup, result)) << result.error;
+        const bool made = prepareLocalBattle(options, setup, result);
+        setBattleBotGearSwitch(false);
+        ASSERT_TRUE(made) << result.error;
         const Battle& battle = *setup.battle;
         // Mode 13's objects: a post for each of the '0', '2', '3' and '4' markers, the main one strongest.
         for (int k = 0; k < 4; ++k) {
@@ -1134,8 +1136,9 @@ TEST_F(BotBattleTest, BotsAttackThroughTheirSlotsUseTheirSupersAndTakePerksOnlyW
         EXPECT_EQ(p.level, 1);
     }
     // With bot gear each bot gets a loadout of level 11.
-    options.botGear = true;
+    setBattleBotGearSwitch(true);
     const LocalBattleResult geared = runLocalBattle(options);
+    setBattleBotGearSwitch(false);
     ASSERT_TRUE(geared.ok) << geared.error;
     for (const LocalPlayerResult& p : geared.players) {
         EXPECT_EQ(p.level, 11);

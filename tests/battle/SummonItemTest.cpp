@@ -57,6 +57,9 @@ TEST(SummonTest, CapsWithAndWithoutReplacement) {
         {"no replace: only what fits under the cap", 2, 4, 3, false, 1, 3},
         {"no replace and a full cap: nothing", 3, 1, 3, false, 0, 3},
         {"cap 0: all of them, uncounted", 2, 3, 0, false, 3, 5},
+        {"cap 0 and a count of 100: all of them", 0, 100, 0, false, 100, 100},
+        // Counts come from the data: one call makes at most the battle's bound.
+        {"a count of 150: the bound", 0, 150, 0, false, Battle::kMaxSpawnedAtOnce, Battle::kMaxSpawnedAtOnce},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,6 +86,23 @@ TEST(SummonTest, CapsWithAndWithoutReplacement) {
             EXPECT_FALSE(earlier[1]->isAlive());
             EXPECT_TRUE(earlier[2]->isAlive());
         }
+    }
+}
+
+// A summon's hit points are its row's and the extra the caller gives, whatever their sum (kept in 32 bits).
+TEST(SummonTest, ASummonsHitPointsAreItsRowsAndTheExtra) {
+    const struct {
+        int32_t extra;
+        int32_t hitPoints;
+    } cases[] = {{0, 800}, {200, 1000}, {-800, 0}, {-1000, -200}, {INT32_MAX, INT32_MAX}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extra);
+        SummonWorld w;
+        CharacterObject* made =
+            spawnCharacter(w.imp, 3000, 5000, 0, 1, 0, 0, c.extra, *w.battle, 0, 0, 0, false, 0, 0, false, false);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->hitPoints, c.hitPoints);
+        EXPECT_EQ(made->maxHitPoints, c.hitPoints);
     }
 }
 

@@ -419,7 +419,9 @@ TEST_F(TileMapTest, AChainOfBushCellsIsTracedWithoutItsEnds) {
         SCOPED_TRACE(c.name);
         load(c.text);
         std::vector<IntPoint> out;
+        resetLogCounters();
         map.traceTileChain(300 * c.startColumn + 150, 300 * c.startRow + 150, out);
+        EXPECT_EQ(getErrorCount(), 0) << "the cells beyond the border are no chain cells, not faults";
         ASSERT_EQ(out.size(), c.expected.size());
         for (size_t i = 0; i < out.size(); ++i) {
             EXPECT_EQ(out[i].x, c.expected[i].x) << i;
@@ -431,6 +433,36 @@ TEST_F(TileMapTest, AChainOfBushCellsIsTracedWithoutItsEnds) {
     std::vector<IntPoint> out;
     map.traceTileChain(150, 450, out);
     EXPECT_LE(out.size(), static_cast<size_t>(map.cellCount()));
+}
+
+// The client's copy of an online arena: every decode replaces the blocking rectangles, and one compaction a
+// shown snapshot keeps their avoid marks to what the last rectangles marked.
+TEST_F(TileMapTest, ReplacedBlockingRectanglesKeepTheirMarksBoundedWithACompactionASnapshot) {
+    load(openText(7, 7));
+    int32_t most = 0;
+    for (int snapshot = 0; snapshot < 50; ++snapshot) {
+        for (int decode = 0; decode < 3; ++decode) {
+            map.clearBlockRects();
+            map.addBlockRect(3, 3, 6, 6); // nine sub-tiles
+        }
+        map.compactMarks();
+        most = std::max(most, map.avoidMarkCount());
+    }
+    EXPECT_LE(most, 2 * 3 * 9);
+    EXPECT_EQ(map.blockRects().size(), 2u);
+}
+
+TEST_F(TileMapTest, ADiscMarksTheSubTilesWithinItsRadius) {
+    const struct {
+        int32_t radius;
+        int32_t marks;
+    } cases[] = {{-100, 0}, {-1, 1}, {0, 1}, {100, 5}, {200, 13}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.radius);
+        load(openText(7, 7));
+        map.markDisc(1050, 1050, c.radius, 1);
+        EXPECT_EQ(map.avoidMarkCount(), c.marks);
+    }
 }
 
 TEST_F(TileMapTest, BreakableWallsAreCountedByTheLayoutsKindsAndLowObstaclesAreNearWithin400Units) {

@@ -7,9 +7,17 @@
 #include <vector>
 
 #include "../data/EntryRowsTestSupport.h"
+#include "battle/BattleMapSource.h"
+#include "battle/MapLayout.h"
+#include "battle_view/view/MapSource.h"
 #include "battle_view/view/Minimap.h"
 #include "data/DataClasses.h"
+#include "data/rows/Table15Data.h"
 #include "data/rows/Table27Data.h"
+#include "data/rows/Table47Data.h"
+#include "data/rows/Table48Data.h"
+#include "tilemap/MapDocument.h"
+#include "tilemap/MapTextLayout.h"
 #include "datatools/TileGraphic.h"
 
 // The arena minimap built from small layout grids with a symbol maker that records which export each
@@ -266,6 +274,51 @@ TEST(ArenaMinimapTest, TheFrameFollowsModeEntryTypeAndLayout) {
                           {22, 0, false, 7}, {23, 0, false, 6}, {0, 18, true, 8}, {0, 0, true, 5},
                           {1, 0, false, 1}};
     for (const Case& c : cases) EXPECT_EQ(minimapFrameFor(c.mode, c.entryType, c.hasQ), c.frame) << c.mode;
+}
+
+// The minimap of a location is the map a battle there loads: a layout row of unequal lines is read as the
+// battle reads it (the first line gives the width, a short line pulls the later characters up), not padded.
+class MinimapLayoutRowTest : public EntryRowsTest {
+protected:
+    void SetUp() override {
+        EntryRowsTest::SetUp();
+        registerAllDataClasses();
+        loadText(47, csvFor(Table47Data::sColumns, {{"small", {{"Width", "4"}, {"Height", "3"}}}}));
+        loadText(48, csvFor(Table48Data::sColumns, {{"brawl", {{"Index", "20"}, {"Int1", "20"}}}}));
+        loadText(54, "Name,Flag1,Table48Rows,Table47Rows,Texts1\n"
+                     "String,Boolean,String,String,String\n"
+                     "pairing,,brawl,small,ragged\n");
+        loadText(19, "Name,Rows,Extras\nString,String,String\n"
+                     "ragged,1..#,\"{'extras':[{'x':1,'y':1,'link':3}]}\"\n,.2\n,#..g..\n");
+        loadText(15, "Name,Ref1,Ref2\nString,String,String\nspot,small,brawl\n");
+        DataTables::resolveReferences();
+    }
+};
+
+TEST_F(MinimapLayoutRowTest, ARaggedLayoutRowShowsTheBattlesGrid) {
+    const auto* spot = static_cast<const Table15Data*>(DataTables::getTable(15)->findByNameSilent(String("spot")));
+    ASSERT_NE(spot, nullptr);
+    ASSERT_EQ(locationLayoutName(*spot), String("ragged"));
+    const std::unique_ptr<TileCodeGrid> grid = MapSource(spot, nullptr, nullptr, nullptr).createLayout();
+    ASSERT_NE(grid, nullptr);
+    MapLayout battle;
+    String error;
+    ASSERT_TRUE(battle.parseShifted(layoutTextOfName(String("ragged")), error));
+    ASSERT_EQ(grid->getWidth(), battle.width());
+    ASSERT_EQ(grid->getHeight(), battle.height());
+    // "1..#" ".2" "#..g.." in a row: the second row ".2#.", the third ".g..".
+    const char* expected[] = {"1..#", ".2#.", ".g.."};
+    for (int32_t r = 0; r < 3; ++r) {
+        for (int32_t c = 0; c < 4; ++c) {
+            EXPECT_EQ(grid->getCode(c, r), expected[r][c]) << c << "," << r;
+            EXPECT_EQ(grid->getCode(c, r), battle.symbolAt(c, r)) << c << "," << r;
+        }
+    }
+    // The row's extras are read with it: the numbered tile at (1, 2) has none, the record names (1, 1).
+    MapTextLayout layout;
+    ASSERT_TRUE(layout.readTableRow(19, String("ragged")));
+    ASSERT_EQ(layout.extras().size(), 1u);
+    EXPECT_EQ(layout.extraAt(1, 1)->value1, 3);
 }
 
 } // namespace

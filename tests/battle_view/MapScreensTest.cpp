@@ -317,8 +317,8 @@ TEST_F(MapScreensTest, TheDetailsButtonShowsTheMakersBadgeOfTheEntrysFirstValue)
         {{2, 7}, true, 2}, // the first value names the maker
         {{4}, true, 4},
         {{9}, false, 0},   // no export for that maker
-        {{0}, false, 0},   // ids below 1 name no maker
-        {{-3}, false, 0},
+        {{0}, true, 0},    // any value the file has a maker's export for, 0 too
+        {{-3}, false, 0},  // none for this one
         {{}, false, -1},   // no values: no badge at all
     };
     for (const Case& c : cases) {
@@ -339,6 +339,22 @@ TEST_F(MapScreensTest, TheDetailsButtonShowsTheMakersBadgeOfTheEntrysFirstValue)
         const DisplayObject* icon = details->getOwnerClip()->getChildByName("icon");
         EXPECT_EQ(icon != nullptr && icon == badge->clip(), c.shown) << "the badge stands in the icon's place";
     }
+}
+
+// The blocking flag is the popup's may-close test: its close button and the closes the popup manager asks
+// for by the base's question leave it open while the flag is set.
+TEST_F(MapScreensTest, ABlockedMapInfoPopupStaysOpen) {
+    MapInfoPopup popup(std::make_unique<MapSource>(location(), nullptr, nullptr, nullptr));
+    popup.blocking = true;
+    const Panel& panel = popup;
+    EXPECT_FALSE(panel.canClose());
+    popup.press(MapInfoPopup::Press::kClose);
+    popup.closeViaCloseButton();
+    EXPECT_FALSE(popup.isClosing() || popup.isClosed());
+    popup.blocking = false;
+    EXPECT_TRUE(panel.canClose());
+    popup.press(MapInfoPopup::Press::kClose);
+    EXPECT_TRUE(popup.isClosing() || popup.isClosed());
 }
 
 TEST_F(MapScreensTest, ABadgeTakesTheIconsPlaceAndHeightAndAnotherIdReplacesIt) {
@@ -562,7 +578,7 @@ TEST_F(MapScreensTest, TheScoreRowsPairTheRecordAndTheScoreButtonTogglesTheirPan
     EXPECT_FALSE(popup.panelShown(1));
     // A blocking popup stays open on its close button.
     popup.blocking = true;
-    EXPECT_FALSE(popup.mayClose());
+    EXPECT_FALSE(popup.canClose());
 }
 
 TEST_F(MapScreensTest, TheEventTextFillsItsPlaceholdersAndKeepsTheMissingOnes) {
@@ -1497,7 +1513,22 @@ TEST_F(MapScreensTest, APalettePreviewLoadsItsModelsAndShowsTheirChosenParts) {
             for (size_t p = 0; p < 4; ++p) {
                 EXPECT_EQ(views[m]->drawList.parts[p].visible, c.shown[m][p]) << m << " " << kPartNames[p];
             }
+            EXPECT_TRUE(views[m]->elementColours.empty());
         }
+    }
+    // The vine's model colours the second element of its first part with the tile set's tint.
+    const auto* vine = dynamic_cast<const Table27Data*>(kinds->findByNameSilent(String("cached_050")));
+    ASSERT_NE(vine, nullptr);
+    TilePaletteItem item(vine, meadow);
+    item.buildPreview();
+    ASSERT_NE(item.viewport(), nullptr);
+    const auto& views = item.viewport()->viewport()->views;
+    ASSERT_FALSE(views.empty());
+    for (const auto& view : views) {
+        ASSERT_EQ(view->elementColours.size(), 1u);
+        EXPECT_EQ(view->elementColours[0].part, 0u);
+        EXPECT_EQ(view->elementColours[0].element, 1u);
+        EXPECT_EQ(view->elementColours[0].argb, 0xFF2878C8u);
     }
 }
 

@@ -69,6 +69,8 @@ TEST_F(TileMapViewEditorRefreshTest, ChangedCellsAndTheirRingsMatchAFullBuild) {
         {"the path grows down", {{4, 3, 'N'}}, -1, 9},
         // A 2x2 tile: the block it covers and the twelve cells around it (the map ends below row 4).
         {"a teleporter placed", {{1, 2, 'c'}}, -1, 16},
+        // Taken away again (an undo, a clear): the same ring.
+        {"the teleporter taken away", {{1, 2, '.'}}, -1, 16},
     };
     for (const Edit& e : edits) {
         SCOPED_TRACE(e.what);

@@ -51,6 +51,11 @@ TEST(BitStreamWriter, EachFormWritesItsBitsAndClampsWithAReport) {
         {"optvar 1", [](BitStream& s) { s.writeOptionalVarUInt(1, 4); }, "000001", 0},
         {"gid 0", [](BitStream& s) { s.writeGlobalId(0); }, "00000", 0},
         {"gid table 6 row 12", [](BitStream& s) { s.writeGlobalId(6000012); }, "0110011000011", 0},
+        // An id without a table is written as none: a row field after the table 0 would put the reader
+        // out of step.
+        {"gid 42 has no table", [](BitStream& s) { s.writeGlobalId(42); }, "00000", 1},
+        {"gid -6000012 has no table", [](BitStream& s) { s.writeGlobalId(-6000012); }, "00000", 1},
+        {"reference id 42 has no table", [](BitStream& s) { s.writeDataReferenceId(42); }, "00000", 1},
     };
     for (const Case& c : cases) {
         resetLogCounters();

@@ -550,6 +550,38 @@ TEST(SceneDrawLists, FiltersOfEachCollectionAndTheMarkedByte) {
     device->shutdown();
 }
 
+// An element colour tints only the draws of that element of that part, over the part's own colour; an
+// element the part lacks changes nothing.
+TEST(SceneDrawLists, AnElementColourTintsOnlyItsElementsDraws) {
+    auto device = createNullContext();
+    SceneDrawTestMaterial opaque(true);
+    auto mesh = sceneDrawTestMesh(device, {&opaque, &opaque});
+    ASSERT_NE(mesh, nullptr);
+    ModelView view;
+    view.drawList.addMesh(mesh, nullptr, nullptr);
+    view.drawList.addMesh(mesh, nullptr, nullptr);
+    view.elementColours = {{0, 1, 0xFF804020u}, {1, 5, 0x00000000u}};
+    ColorTransform half;
+    half.multiplyRed = 128;
+    DrawList list(device);
+    list.cullEnabled = false;
+    ViewDrawState pass = sceneDrawTestPass();
+    ASSERT_TRUE(view.drawModel(Matrix4(), list, pass, &half));
+    ASSERT_EQ(list.items().size(), 4u);
+    const std::array<uint8_t, 4> plain = {128, 255, 255, 255};
+    const std::array<uint8_t, 4> tinted = {128 * 0x80 / 255, 0x40, 0x20, 255};
+    const struct {
+        size_t item;
+        std::array<uint8_t, 4> colour;
+    } cases[] = {{0, plain}, {1, tinted}, {2, plain}, {3, plain}};
+    for (const auto& c : cases) {
+        const DrawItem& item = list.items()[c.item];
+        EXPECT_EQ(item.instance.colour, c.colour) << c.item;
+        EXPECT_EQ(item.instanceFlags & 1u, 1u) << c.item; // every one has a multiplier below 255
+    }
+    device->shutdown();
+}
+
 // Every drawing of a view places a part at its turn x the placement x the view's uniform scale x the part's
 // matrix: the pass collection and the caster collection as the view's own drawing does.
 TEST(SceneDrawLists, PartsArePlacedWithTheViewsScaleAndTheirTurn) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "TileMapTestSupport.h"
+#include "battle/TileMap.h"
 #include "tilemap/MapChecker.h"
 #include "tilemap/MapEditController.h"
 #include "tilemap/TileRules.h"
@@ -103,6 +104,37 @@ TEST_F(MapEditControllerTest, LoadsMarkTheCellsUnderA2x2TileAndKeepTheLettersLin
         EXPECT_EQ(edit.partAt(1, 2), c.parts[1]);
         EXPECT_EQ(edit.partAt(2, 2), c.parts[2]);
     }
+}
+
+// A layout row whose lines are of unequal length is read as the battle's map reads it: the first line gives
+// the width, the characters follow one another, so a short line pulls the later ones up and a long one
+// pushes them on; cells past the characters are empty. Template and shown map alike.
+TEST_F(MapEditControllerTest, UnequalLayoutRowsShiftAsInTheBattlesMap) {
+    const std::string grid = "1..\n.2\n#...\n";
+    TileMap battle;
+    ASSERT_TRUE(battle.load(kinds, grid, {}, 0));
+    ASSERT_EQ(battle.width(), 3);
+    ASSERT_EQ(battle.height(), 3);
+    // "1.." ".2" "#..." in a row: the second row is ".2#", the third "...".
+    const char* expected[] = {"1..", ".2#", "..."};
+    for (const bool viewGrid : {false, true}) {
+        SCOPED_TRACE(viewGrid ? "shown map" : "template");
+        edit.setGameMode(0);
+        edit.resize(3, 3);
+        ASSERT_TRUE(viewGrid ? edit.loadViewGrid(grid) : edit.loadTemplateGrid(grid));
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_EQ(edit.kindAt(c, r)->symbol, expected[r][c]) << c << "," << r;
+                EXPECT_EQ(edit.kindAt(c, r)->symbol, battle.getCell(c, r)->tile->symbol) << c << "," << r;
+            }
+        }
+    }
+    // Lines that fall short in all leave the last cells empty; a template still has to be the map's size.
+    edit.resize(3, 2);
+    ASSERT_TRUE(edit.loadTemplateGrid("1.2\n1\n"));
+    EXPECT_EQ(edit.kindAt(0, 1)->symbol, '1');
+    EXPECT_EQ(edit.kindAt(2, 1)->symbol, '.');
+    EXPECT_FALSE(edit.loadTemplateGrid("1.2\n1\n.\n"));
 }
 
 TEST_F(MapEditControllerTest, BlockTurnsWithEachTap) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -271,6 +272,44 @@ TEST(MapServicesTest, NameIndicesRecordsAndPairOrder) {
     record.reset();
     EXPECT_TRUE(record.first.empty());
     EXPECT_EQ(record.block[5], 0);
+}
+
+// A record nested far deeper than any list holds is cut at the nesting limit: its text stays short, and
+// writing it takes a few frames of stack. Written without the limit, one call per level, the record below
+// would need far more than the small stack it is written on here, and the process would crash.
+TEST(MapServicesTest, ARecordNestedBeyondTheLimitIsCutAndNeedsLittleStack) {
+    constexpr int kDepth = 20000;
+    NestedRecord root;
+    NestedRecord* at = &root;
+    for (int i = 0; i < kDepth; ++i) {
+        at->value = i;
+        at->list.emplace_back();
+        at = &at->list.back();
+    }
+    struct Job {
+        const NestedRecord* record;
+        std::string text;
+    } job{&root, {}};
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 64 * 1024), 0);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attributes,
+                  [](void* data) -> void* {
+                      auto* j = static_cast<Job*>(data);
+                      j->text = recordListText(*j->record).c_str();
+                      return nullptr;
+                  },
+                  &job),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    std::string expected;
+    for (int i = 0; i < record_text::kMaxNesting; ++i) expected += "{" + std::to_string(i) + ":";
+    expected += "{...}";
+    for (int i = 0; i < record_text::kMaxNesting; ++i) expected += ";}";
+    EXPECT_EQ(job.text, expected);
 }
 
 } // namespace

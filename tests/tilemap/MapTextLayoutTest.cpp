@@ -105,6 +105,55 @@ TEST(MapTextLayoutTest, OptionLineAndExtras) {
     EXPECT_EQ(errors.count(), 3);
 }
 
+// A text that ends inside its rows names the column and the row it stopped at.
+TEST(MapTextLayoutTest, ATextEndingInsideItsRowsNamesWhereItStopped) {
+    static std::vector<std::string> messages;
+    messages.clear();
+    const ErrorHook previous = errorHook();
+    setErrorHook([](const char* message) { messages.emplace_back(message); });
+    const struct {
+        std::string text;
+        const char* expected;
+    } cases[] = {
+        {"0\n3\n2\n...\n", "map text ends at column 0 of row 1"},
+        {"0\n3\n2\n...\n.", "map text ends at column 1 of row 1"},
+        {"0\n3\n2\n...\n...", "map text ends at column 3 of row 1"},
+        {"0\n3\n2\n", "map text ends at column 0 of row 0"},
+    };
+    for (const auto& c : cases) {
+        messages.clear();
+        MapTextLayout layout;
+        EXPECT_FALSE(layout.parse(c.text, 0));
+        EXPECT_EQ(layout.width(), 3);
+        EXPECT_EQ(layout.height(), 2);
+        ASSERT_EQ(messages.size(), 1u) << c.expected;
+        EXPECT_EQ(messages[0], c.expected);
+    }
+    setErrorHook(previous);
+}
+
+// A layout row of a table: the grid shifted as the battle reads it, the extras from their own text; a row
+// without lines loads nothing.
+TEST(MapTextLayoutTest, ATableRowShiftsItsRowsAndReadsItsExtras) {
+    MapTextLayout layout;
+    ASSERT_TRUE(layout.readTableGrid("g..\n.\ng...\n", "{\"extras\":[{\"x\":0,\"y\":0,\"link\":4}]}"));
+    EXPECT_TRUE(layout.isLoaded());
+    EXPECT_EQ(layout.width(), 3);
+    EXPECT_EQ(layout.height(), 3);
+    EXPECT_EQ(layout.cellCount(), 8);
+    EXPECT_EQ(layout.gridText(), "g..\n.g.\n...\n");
+    ASSERT_NE(layout.extraAt(0, 0), nullptr);
+    EXPECT_EQ(layout.extraAt(0, 0)->value1, 4);
+    EXPECT_EQ(layout.extraAt(1, 1), nullptr);
+    ErrorCount errors;
+    EXPECT_EQ(layout.getChar(2, 2), '.'); // past the characters read: empty, no report
+    EXPECT_EQ(errors.count(), 0);
+    EXPECT_FALSE(layout.readTableGrid("", ""));
+    EXPECT_FALSE(layout.isLoaded());
+    EXPECT_EQ(layout.width(), -1);
+    EXPECT_FALSE(layout.readTableGrid("\n..\n", ""));
+}
+
 // A battle map built from an editor's map text, with a route layer for its 'Q' cell.
 TEST(MapTextLayoutTest, BattleMapWithWaypointsFromAMapText) {
     TileKindSet kinds = tileMapKinds();

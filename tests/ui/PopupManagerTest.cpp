@@ -49,6 +49,7 @@ public:
     bool closesOnOutsideTap() const override { return shadeCloses; }
     bool animatesClose() const override { return animated; }
     bool isModal() const override { return modal; }
+    bool canClose() const override { return closable; }
 
     int updates = 0;
     int uncoveredWhenUpdated = -1;
@@ -58,6 +59,7 @@ public:
     bool shadeCloses = true;
     bool animated = true;
     bool modal = true;
+    bool closable = true;
     Shape& body() { return body_; }
 
 private:
@@ -251,6 +253,35 @@ TEST_F(PopupManagerTest, ATapOnTheShadeClosesOnlyTheTopPopup) {
     touches.removeReceiver(&stage);
     GameButton::setSoundHook(nullptr);
     setGameButtonSound(oldSound);
+}
+
+// A popup that may not close now stays through every close the player asks for: the shade, its close
+// button (and the back button that presses it), a close-only button; the program can still close it.
+TEST_F(PopupManagerTest, APopupThatMayNotCloseStaysThroughThePlayersCloses) {
+    std::vector<std::string> sounds;
+    GameButton::setSoundHook([&](const String& s) { sounds.emplace_back(s.c_str()); });
+    ProbePopup* popup = show(1);
+    frame();
+    popup->closable = false;
+    Button* close = popup->addCloseButton(std::make_unique<Button>());
+    ASSERT_NE(close, nullptr);
+    auto closeOnly = std::make_unique<PopupButtonAction>();
+    closeOnly->popup = popup;
+    closeOnly->closeOnly = true;
+
+    EXPECT_FALSE(manager->closeTopPopupFromShade());
+    EXPECT_TRUE(sounds.empty()) << "a refused tap on the shade makes no sound";
+    popup->onButtonPressed(*close);
+    popup->onBackButton(*close);
+    popup->closeViaCloseButton();
+    closeOnly->invoke();
+    EXPECT_LT(popup->getAnimationState(), Panel::kClosing);
+    EXPECT_EQ(manager->getTopPopup(), popup);
+
+    popup->closable = true;
+    popup->onButtonPressed(*close);
+    EXPECT_EQ(popup->getAnimationState(), Panel::kClosing);
+    GameButton::setSoundHook(nullptr);
 }
 
 TEST_F(PopupManagerTest, ShadeHidesWhenTheStackEmpties) {

@@ -220,6 +220,8 @@ std::unique_ptr<ModelView> TilePaletteItem::buildModel(int32_t index, float& ang
     if (!choice.part.isEmpty()) showOnlySubMesh(*model, choice.part);
     if (!choice.alsoShown.isEmpty()) setSubMeshVisible(*model, choice.alsoShown, true, false);
     if (!choice.hidden.isEmpty()) setSubMeshVisible(*model, choice.hidden, false, true);
+    // The vine: the second element of its first part in the tile set's colour.
+    if (choice.elementColour != 0) model->elementColours.push_back({0, 1, choice.elementColour});
     if (choice.held) {
         model->clock.time = 0.0f; // stopped at the start of its animation
         model->clock.speed = 0.0f;

@@ -461,11 +461,10 @@ bool BattleMode::decodeSnapshot(const Message24109& message, ObjectSet& set, boo
     battleState->takeSnapshotPlayerValues(snapshot, layout);
     if (apply) {
         if (TileMap* map = clientMap()) {
-            // The blocking rectangles of the snapshot replace those of the last one.
-            map->clearBlockRects();
-            for (const IntRect& rect : snapshot.blockRects) {
-                map->addBlockRect(rect.x0, rect.y0, rect.x1, rect.y1);
-            }
+            // The decodes put the snapshot's blocking rectangles on the client's copy of the map (each
+            // marking its avoid marks); the copy never ticks, so the marks are compacted here, once a shown
+            // snapshot, as the simulation does once a tick: they live through one compaction.
+            map->compactMarks();
         }
         battleState->applySnapshotPlayers(snapshot, layout);
         battleState->applyPlayerSpeedBoosts(set);

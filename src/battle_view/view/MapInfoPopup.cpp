@@ -249,12 +249,13 @@ void MapInfoPopup::build() {
     show(Press::kName, named);
     if (named && nameClip != nullptr) nameClip->setTextFieldText("name_text", source_->formatMapName());
     clip->setTextFieldText("creator_text", source_->authorText());
-    // 9. The details button: the entry's first value, with its maker's icon when the file has one.
+    // 9. The details button: the entry's first value, shown when the file has its maker's icon (whatever
+    // the value).
     bool details = false;
     if (entry != nullptr && !entry->values.empty()) {
         detailsValue_ = entry->values.front();
         creatorBadge_ = std::make_unique<CreatorBadge>(detailsClip, detailsIcon);
-        details = creatorBadge_->setIdIfPositive(detailsValue_);
+        details = creatorBadge_->setId(detailsValue_, true);
     }
     show(Press::kDetails, details);
     // 10. The close button sounds like every popup button.
@@ -496,7 +497,7 @@ void MapInfoPopup::press(Press which) {
         lastBubbleText_ = showMapNameBubble(button(which), *source_);
         break;
     case Press::kClose:
-        if (mayClose()) {
+        if (canClose()) {
             hidePanels(); // the popup's bubble goes with it
             close();
         }

@@ -94,8 +94,8 @@ public:
     int getPopupKind() const override { return map_info::kKind; }
     bool onTouchBegin(const TouchEvent& event) override;
     void update(float dt) override;
-    // True unless the blocking flag is set.
-    bool mayClose() const { return !blocking; }
+    // True unless the blocking flag is set (asked by every close the player asks for).
+    bool canClose() const override { return !blocking; }
     // What a press of each button does.
     void press(Press button);
 

@@ -78,7 +78,7 @@ std::shared_ptr<ClipFile> makeMapScreensFile() {
     w.addTimeline(100, info);
     w.addExport(String(kMapInfoExport), 100);
     w.addTimeline(70, {{3, "face"}});
-    for (int i = 1; i <= kCreatorExports; ++i) w.addExport(String::format(kCreatorExportFormat, i), 70);
+    for (int i = 0; i <= kCreatorExports; ++i) w.addExport(String::format(kCreatorExportFormat, i), 70);
     for (int i = 1; i <= kValueExports; ++i) w.addExport(String::format(kValueExportFormat, i), 70);
     for (const char* header : {kEventHeaderExport, kResultHeaderExport, kFeaturedHeaderExport}) w.addExport(String(header), 10);
 

@@ -32,7 +32,7 @@ inline constexpr const char kOptionItemExport[] = "option_item";
 inline constexpr const char kOptionPictureFormat[] = "option_%d";
 inline constexpr int kOptionPictures = 4;
 inline constexpr const char kCreatorExportFormat[] = "creator_%d"; // the details button's creator icons
-inline constexpr int kCreatorExports = 4;                          // creator_1 .. creator_4
+inline constexpr int kCreatorExports = 4;                          // creator_0 .. creator_4
 inline constexpr const char kValueExportFormat[] = "value_%d";     // a mode card's value icons
 inline constexpr int kValueExports = 3;                            // value_1 .. value_3
 // The map info popup's headers of event (entries 14, 15), result (17) and featured (18) entries.

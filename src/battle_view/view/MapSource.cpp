@@ -33,14 +33,20 @@ const Table15Data* locationByName(const char* name) {
     return findInTable15(String(name), nullptr);
 }
 
-TileCodeGrid gridOfMapText(const std::string& text, int32_t mode) {
-    MapTextLayout layout;
-    if (!layout.parse(text, mode)) return TileCodeGrid();
+// The codes of a read layout; none when it did not load.
+TileCodeGrid gridOfLayout(const MapTextLayout& layout) {
+    if (!layout.isLoaded()) return TileCodeGrid();
     TileCodeGrid grid(layout.width(), layout.height(), '.');
     for (int32_t r = 0; r < layout.height(); ++r) {
         for (int32_t c = 0; c < layout.width(); ++c) grid.setCode(c, r, layout.getChar(c, r));
     }
     return grid;
+}
+
+TileCodeGrid gridOfMapText(const std::string& text, int32_t mode) {
+    MapTextLayout layout;
+    layout.parse(text, mode);
+    return gridOfLayout(layout);
 }
 
 } // namespace
@@ -147,7 +153,10 @@ std::unique_ptr<TileCodeGrid> MapSource::createLayout() const {
     } else if (sharedMap_ != nullptr) {
         grid = gridOfMapText(sharedMap_->mapText, sharedMap_->gameMode);
     } else if (location_ != nullptr) {
-        grid = gridFromLines(tableLayoutGrid(kBattleLayoutTable, locationLayoutName(*location_)));
+        // Read as the battle at the location reads its layout (rows of unequal length shift).
+        MapTextLayout layout;
+        layout.readTableRow(kBattleLayoutTable, locationLayoutName(*location_));
+        grid = gridOfLayout(layout);
     }
     if (grid.getWidth() <= 0 || grid.getHeight() <= 0) return nullptr;
     return std::make_unique<TileCodeGrid>(std::move(grid));
@@ -185,27 +194,5 @@ String MapSource::authorText() const {
 }
 
 int32_t MapSource::getEntryType() const { return entry_ != nullptr ? entry_->getId() : -1; }
-
-TileCodeGrid gridFromLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) lines.push_back(std::move(line));
-        start = end + 1;
-    }
-    size_t width = 0;
-    for (const std::string& line : lines) width = std::max(width, line.size());
-    TileCodeGrid grid(static_cast<int32_t>(width), static_cast<int32_t>(lines.size()), '.');
-    for (size_t r = 0; r < lines.size(); ++r) {
-        for (size_t c = 0; c < lines[r].size(); ++c) {
-            grid.setCode(static_cast<int32_t>(c), static_cast<int32_t>(r), static_cast<unsigned char>(lines[r][c]));
-        }
-    }
-    return grid;
-}
 
 } // namespace ql

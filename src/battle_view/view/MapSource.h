@@ -104,8 +104,4 @@ private:
     int32_t kind_ = map_source::kNothingKind;
 };
 
-// The layout grid of a grid text (one line a row, each character a cell's code); rows of unequal length are
-// padded with '.'. Empty for an empty text.
-TileCodeGrid gridFromLines(const std::string& text);
-
 } // namespace ql

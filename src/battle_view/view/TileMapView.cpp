@@ -886,8 +886,10 @@ int32_t TileMapView::refreshEditorCells() {
             edited[i] = true;
             redraw[i] = true;
             // The cells around are drawn again only when the old or the new kind's look follows its
-            // neighbours, or a 2x2 tile was placed: the eight around a 1x1 tile, the twelve around a 2x2 one.
-            const bool ring = affectsNeighbours(kind) || affectsNeighbours(cellKinds_[i]) || isLargeTileKind(kind);
+            // neighbours, or a 2x2 tile was placed or taken away (undone, cleared): the eight around a 1x1
+            // tile, the twelve around a 2x2 one.
+            const bool ring = affectsNeighbours(kind) || affectsNeighbours(cellKinds_[i]) || isLargeTileKind(kind) ||
+                              isLargeTileKind(cellKinds_[i]);
             const int32_t far = isLargeTileKind(kind) || isLargeTileKind(cellKinds_[i]) ? 2 : 1;
             cellKinds_[i] = kind;
             cellLinks_[i] = link;
