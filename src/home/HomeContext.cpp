@@ -741,6 +741,36 @@ bool HomeContext::isClaimKeyFree(int32_t key) const {
     return std::find(pendingClaimKeys_.begin(), pendingClaimKeys_.end(), key) == pendingClaimKeys_.end();
 }
 
+void HomeContext::addNewItem(const GameData* item) {
+    if (item != nullptr && !findNewItem(item)) {
+        newItems_.push_back(item);
+    }
+}
+
+bool HomeContext::removeNewItem(const GameData* item) {
+    const auto it = std::find(newItems_.begin(), newItems_.end(), item);
+    if (it == newItems_.end()) {
+        return false;
+    }
+    newItems_.erase(it);
+    return true;
+}
+
+bool HomeContext::findNewItem(const GameData* item) const {
+    return item != nullptr && std::find(newItems_.begin(), newItems_.end(), item) != newItems_.end();
+}
+
+int32_t HomeContext::countNewItemsOfRow(const GameData* row, int32_t param) const {
+    int32_t count = 0;
+    for (const GameData* item : newItems_) {
+        const auto* entry = item->getTableId() == 23 ? static_cast<const Table23Data*>(item) : nullptr;
+        if (entry != nullptr && entry->getParam() == param && entry->getReferencedRow().row() == row) {
+            ++count;
+        }
+    }
+    return count;
+}
+
 void HomeContext::removePendingClaimKey(int32_t key) {
     // The first occurrence only: a key sent twice waits for both confirmations.
     if (const auto it = std::find(pendingClaimKeys_.begin(), pendingClaimKeys_.end(), key); it != pendingClaimKeys_.end()) {

@@ -584,6 +584,15 @@ public:
     // reported.
     const GameData* findSelectedForRow(const GameData* row, int32_t slot) const;
 
+    // The items the player has not looked at yet (not on the wire; each item once, in the order added).
+    const std::vector<const GameData*>& newItems() const { return newItems_; }
+    void addNewItem(const GameData* item);
+    // False when the item was not listed.
+    bool removeNewItem(const GameData* item);
+    bool findNewItem(const GameData* item) const;
+    // The listed equipment items (table 23) of the parameter whose referenced row is `row`.
+    int32_t countNewItemsOfRow(const GameData* row, int32_t param) const;
+
     // Claim keys sent and not yet confirmed (not on the wire).
     bool isClaimKeyFree(int32_t key) const;
     void addPendingClaimKey(int32_t key) { addClaimKey(key); }
@@ -658,6 +667,7 @@ private:
     std::vector<ClaimedTriple> claimedTriples_;
     std::vector<RecentChoice> recentChoices_;
     std::vector<int32_t> pendingClaimKeys_;
+    std::vector<const GameData*> newItems_;
     std::unique_ptr<HomeContextListener> listener_;
     std::unique_ptr<LongId> ownerId_;
     std::unique_ptr<HomeSettings> settings_;

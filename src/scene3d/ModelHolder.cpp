@@ -1089,10 +1089,24 @@ bool ModelView::setAnimation(int id, int next, bool withEffect, float fade) {
     return true;
 }
 
+void ModelViewport::setSceneView(std::unique_ptr<ModelView> scene) {
+    if (sceneView_ != nullptr) {
+        const ModelView* old = sceneView_;
+        views.erase(std::remove_if(views.begin(), views.end(),
+                                   [old](const std::unique_ptr<ModelView>& view) { return view.get() == old; }),
+                    views.end());
+        sceneView_ = nullptr;
+    }
+    if (scene != nullptr) {
+        sceneView_ = scene.get();
+        views.push_back(std::move(scene));
+    }
+}
+
 int ModelViewport::setAnimation(int id, int frame, float blend) {
     int started = 0;
     for (const std::unique_ptr<ModelView>& view : views) {
-        if (view != nullptr && view->setAnimation(id, frame, true, blend)) {
+        if (view != nullptr && view.get() != sceneView_ && view->setAnimation(id, frame, true, blend)) {
             ++started;
         }
     }
@@ -1102,7 +1116,7 @@ int ModelViewport::setAnimation(int id, int frame, float blend) {
 int ModelViewport::playAnimation(int id, float timeFactor) {
     int started = 0;
     for (const std::unique_ptr<ModelView>& view : views) {
-        if (view != nullptr && view->setAnimation(id, -1, false, -1.0f)) {
+        if (view != nullptr && view.get() != sceneView_ && view->setAnimation(id, -1, false, -1.0f)) {
             view->clock.speed = std::isfinite(timeFactor) ? timeFactor : 0.0f;
             ++started;
         }

@@ -505,7 +505,14 @@ public:
     Matrix4 cameraViewProjection() const { return camera->projection * camera->view; }
 
     // The first model instance, or null.
-    ModelView* firstModel() const { return views.empty() ? nullptr : views.front().get(); }
+    ModelView* firstModel() const {
+        return views.empty() || views.front().get() == sceneView_ ? nullptr : views.front().get();
+    }
+    // The scene behind the models: a view among `views` (null: none) that the viewport's animations leave
+    // alone.
+    ModelView* sceneView() const { return sceneView_; }
+    // Replaces the scene view (the old one is deleted; null: none), appended to `views`.
+    void setSceneView(std::unique_ptr<ModelView> scene);
     // Every model instance starts the animation `id` followed by `frame` (negative: none), with its effect
     // and the cross-fade `blend`; a viewport without instances is left unchanged. The number of instances
     // that started it.
@@ -589,6 +596,7 @@ public:
     ViewShadowFit shadow;
 
 private:
+    ModelView* sceneView_ = nullptr;
     bool reportedCameraIndex_ = false; // the out-of-range camera index was reported
     int cameraFlag_ = 0;
     Matrix4 fixedProjection_;

@@ -42,6 +42,8 @@ void registerBuiltInClipFile(const String& name, std::shared_ptr<ClipFile> file)
     }
 }
 
+bool hasBuiltInClipFile(const String& name) { return builtInClipFiles().count(std::string(name.view())) > 0; }
+
 std::unique_ptr<MovieClip> instantiatePanelPart(const String& file, const String& exportName) {
     const auto& files = builtInClipFiles();
     if (const auto it = files.find(std::string(file.view())); it != files.end()) {

@@ -300,6 +300,8 @@ private:
 // Process-wide clip files made in code, found by name where panels look for the files of their parts
 // (before the loaded ones). Registering a name again replaces the file; null removes it.
 void registerBuiltInClipFile(const String& name, std::shared_ptr<ClipFile> file);
+// Whether a clip file of that name was built in (registerBuiltInClipFile).
+bool hasBuiltInClipFile(const String& name);
 // The export of the named built-in or loaded clip file; null (reported) when neither has it.
 std::unique_ptr<MovieClip> instantiatePanelPart(const String& file, const String& exportName);
 

@@ -211,6 +211,9 @@ TEST_F(RewardBundleViewsTest, ListedEntriesGoInTheirSlotsUnderTheirHeading) {
             if (std::string(c.featuredLabel) != "item" || c.layouts.front() == 28) {
                 EXPECT_EQ(labelOf(place), c.featuredLabel);
             }
+            if (c.layouts.front() == 28) {
+                EXPECT_EQ(views.front()->clip(), place) << "the header's view fills the featured place";
+            }
             EXPECT_EQ(labelOf(place->findMovieClip(rp::kFeaturedInner)), c.shine);
         }
         for (int n = 0; n < rp::kHiddenSlots; ++n) {
@@ -372,12 +375,12 @@ TEST_F(RewardBundleViewsTest, SlotDefinitionsPlaceEntriesByType) {
         int errors;
     };
     const Case cases[] = {
-        // Besides a mismatch, every view whose type has no clip export for its layout is reported: the
-        // sample character type has none for layout 10 (both have one for layout 32).
-        {true, {4, 3}, {"slot_left 10", "slot_right 32"}, 1},
+        // A mismatch is reported. Each view fills the slot's own clip, so no clip export is looked for
+        // (the sample character type has none for layout 10).
+        {true, {4, 3}, {"slot_left 10", "slot_right 32"}, 0},
         {true, {30, 4}, {"slot_left 10", "slot_right 32"}, 0}, // a type-30 character when no type 3
-        {true, {3, 8}, {"slot_left 10"}, 2},                   // no item: the type-8 entry has no slot
-        {true, {3, 4, 4}, {"slot_left 10", "slot_right 32"}, 2},
+        {true, {3, 8}, {"slot_left 10"}, 1},                   // no item: the type-8 entry has no slot
+        {true, {3, 4, 4}, {"slot_left 10", "slot_right 32"}, 1},
         {false, {3, 4}, {}, 1},
     };
     for (const Case& c : cases) {
@@ -391,6 +394,7 @@ TEST_F(RewardBundleViewsTest, SlotDefinitionsPlaceEntriesByType) {
         std::vector<std::string> shown;
         for (const auto& view : views) {
             shown.push_back(holderName(*view, *root) + " " + std::to_string(view->mode()));
+            EXPECT_EQ(view->clip(), view->getParent()) << "the view fills the slot's clip that holds it";
         }
         EXPECT_EQ(shown, c.views) << c.types.size() << " entries, definition " << c.withDefinition;
         EXPECT_EQ(errors, c.errors) << c.types.size() << " entries, definition " << c.withDefinition;

@@ -8,7 +8,9 @@
 
 #include "../home/HomeDataFixture.h"
 #include "LogCapture.h"
+#include "MemoryTexts.h"
 #include "TestSupport.h"
+#include "core/LocalizedText.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
@@ -17,6 +19,7 @@
 #include "data/RewardEntry.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table23Data.h"
+#include "data/rows/Table29Data.h"
 #include "home/PlayerState.h"
 #include "home/IndexedValueTable.h"
 #include "home/HomeSettings.h"
@@ -25,8 +28,14 @@
 #include "home/HomeContext.h"
 #include "home/HomeClock.h"
 #include "screens/rewards/GearSlotCard.h"
+#include "screens/rewards/IndexedValuePanel.h"
 #include "scene3d/ModelHolder.h"
+#include "screens/rewards/ItemBadge.h"
 #include "screens/rewards/ItemIconView.h"
+#include "screens/rewards/RowHint.h"
+#include "screens/rewards/ViewportScene.h"
+#include "models/ModelResource.h"
+#include "scene3d/SceneDrawLists.h"
 #include "ui/Button.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
@@ -67,12 +76,18 @@ std::shared_ptr<ClipFile> makeTestFile() {
     w.addTimeline(21, {{15, String("count")}});  // the count box holding the count text
     w.addTimeline(22, {{16, String("amount")}, {14, String("amount_caption")}});
     w.addTimeline(23, {{10, String("slot_card_place")}});
+    w.addTextField(17, String());
+    w.addTextField(18, String());
+    addFramedClip(w, 24, 10, {"f0", "f1", "f2", "f3", "f4"}); // a bar of five frames
+    w.addTimeline(25, {{17, String("stats_value")}, {18, String("stats_level")}, {24, String("stats_bar")},
+                       {24, String("stats_best")}});
     std::vector<ClipFileChild> card = {{11, String("title")}, {12, String("subtitle")}, {20, String("bg")},
                                        {21, String("count_box")},  {10, String("marker")},
                                        {10, String("type_3")},     {10, String("type_4")},
                                        {10, String("type_99")},    {22, String("amount_box")},
                                        {13, String("sum_a")},      {23, String("slot_card_area")},
-                                       {10, String("model_place")}, {16, String("title_alt")}};
+                                       {10, String("model_place")}, {16, String("title_alt")},
+                                       {25, String("stats")}};
     w.addTimeline(30, card);
     w.addExport("card", 30);
 
@@ -177,6 +192,74 @@ TEST(RewardItemViewTest, AStageLayoutPutsTheModelInThePlaceholdersPlace) {
     EXPECT_TRUE(plain->getChildByName(riv::kModelPlaceholder)->isVisible());
 }
 
+// A scene shows only its item of the selector: the parts of that node and below it. A selector no node
+// has leaves the scene as it is.
+TEST(ViewportSceneTest, ASceneShowsOnlyTheSelectedItem) {
+    ModelPart root, first, second, inner;
+    root.name = String("scene");
+    first.name = String(viewport_scene::kFirstSelector);
+    second.name = String(viewport_scene::kSecondSelector);
+    inner.name = String("rock");
+    first.parent = second.parent = &root;
+    inner.parent = &first;
+    ModelView scene;
+    for (const ModelPart* node : {&first, &inner, &second, &root}) {
+        DrawListPart part;
+        part.node = node;
+        scene.drawList.parts.push_back(part);
+    }
+    const auto shown = [&scene] {
+        std::vector<bool> out;
+        for (const DrawListPart& part : scene.drawList.parts) {
+            out.push_back(part.visible);
+        }
+        return out;
+    };
+    EXPECT_TRUE(selectSceneItem(scene, viewport_scene::kSecondSelector));
+    EXPECT_EQ(shown(), (std::vector<bool>{false, false, true, false}));
+    EXPECT_TRUE(selectSceneItem(scene, viewport_scene::kFirstSelector));
+    EXPECT_EQ(shown(), (std::vector<bool>{true, true, false, false}));
+    EXPECT_FALSE(selectSceneItem(scene, "none"));
+    EXPECT_EQ(shown(), (std::vector<bool>{true, true, false, false}));
+    // A file whose parts name each other as parents ends the search all the same.
+    ModelPart a, b;
+    a.parent = &b;
+    b.parent = &a;
+    ModelView looped;
+    DrawListPart part;
+    part.node = &a;
+    looped.drawList.parts.push_back(part);
+    EXPECT_FALSE(selectSceneItem(looped, viewport_scene::kFirstSelector));
+}
+
+// The viewport's scene comes from the scenes folder and stands behind the models: it is no model of the
+// viewport (its first model and its animations leave it alone) and a new scene replaces it; an empty name
+// or a file the service cannot give leaves none.
+TEST(ViewportSceneTest, TheViewportsSceneIsReplacedAndTakesNoAnimation) {
+    const ModelViewportServices saved = modelViewportServices();
+    ModelViewportServices services = saved;
+    std::vector<std::string> asked;
+    services.loadModelFile = [&asked](ModelView&, const String& file) {
+        asked.emplace_back(file.c_str());
+        return asked.back() != "scenes/missing.ql3d";
+    };
+    setModelViewportServices(services);
+    ModelViewport viewport;
+    EXPECT_TRUE(setViewportScene(viewport, String("arena.ql3d"), viewport_scene::kFirstSelector, 2));
+    ASSERT_NE(viewport.sceneView(), nullptr);
+    EXPECT_EQ(viewport.firstModel(), nullptr);
+    EXPECT_EQ(viewport.setAnimation(14, -1, -1.0f), 0);
+    EXPECT_EQ(viewport.sceneView()->animation, -1);
+    EXPECT_TRUE(setViewportScene(viewport, String("hall.ql3d"), viewport_scene::kSecondSelector, 2));
+    EXPECT_EQ(viewport.views.size(), 1u);
+    EXPECT_FALSE(setViewportScene(viewport, String("missing.ql3d"), viewport_scene::kSecondSelector, 2));
+    EXPECT_EQ(viewport.sceneView(), nullptr);
+    EXPECT_TRUE(viewport.views.empty());
+    EXPECT_FALSE(setViewportScene(viewport, String(), viewport_scene::kSecondSelector, 2));
+    EXPECT_EQ(asked, (std::vector<std::string>{"scenes/arena.ql3d", "scenes/hall.ql3d", "scenes/missing.ql3d"}));
+    setModelViewportServices(saved);
+}
+
 TEST(RewardItemViewTest, LayoutThreeShowsOnlyTheMarkerOfTheEntrysType) {
     for (int32_t type : {3, 4, 99, 120}) {
         SCOPED_TRACE(type);
@@ -236,6 +319,81 @@ TEST(RewardItemViewTest, ACallersClipOutlivesTheViewAndAnEntryWithoutClipLeavesI
     EXPECT_TRUE(empty->firstUpdateDone());
 }
 
+// A home for the card tests: a player and the home's tables over the sample data.
+struct TestHome {
+    PlayerState player;
+    HomeLogic logic;
+    TestHome() {
+        auto context = std::make_unique<HomeContext>();
+        context->setSettings(std::make_unique<HomeSettings>());
+        context->setModel(std::make_unique<HomeModel>());
+        logic.init(std::move(context), &player, 0);
+        setCurrentHomeLogic(&logic);
+    }
+    ~TestHome() { setCurrentHomeLogic(nullptr); }
+};
+
+// A stats panel shows the value over the next tier's threshold of its track, the level, and the bars'
+// share of the way between the tiers; a type-8 reward fills its stats panel from the player's points and
+// level of the row, at the home only.
+TEST(RewardItemViewTest, AType8RewardFillsItsStatsPanelAtTheHome) {
+    ASSERT_TRUE(home_fixture::ensureSampleData(test::sourceDir()));
+    std::vector<TierRow> tiers(3);
+    for (size_t i = 0; i < tiers.size(); ++i) {
+        tiers[i].kind = riv::kStatsKind;
+        tiers[i].threshold = 10 + 20 * static_cast<int32_t>(i);
+        tiers[i].level = static_cast<int32_t>(i) + 1;
+    }
+    const IndexedValueTable table(tiers);
+    const int32_t t0 = 10, t1 = 30, last = 50, lastStep = 2;
+    struct Case {
+        int32_t value, best, step;
+        std::string text;
+        int barFrame, bestFrame;
+    };
+    const Case cases[] = {
+        {t0, t0, 0, std::to_string(t0) + "/" + std::to_string(t1), 0, 0},
+        {t0, t1, 0, std::to_string(t0) + "/" + std::to_string(t1), 0, 4},
+        {last + 5, last + 5, lastStep, std::to_string(last + 5) + "/" + std::to_string(last), 4, 4},
+        {20, 25, 0, "20/30", 2, 3}, {5, 5, -1, "5/10", 2, 2},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<MovieClip> panel = testClip("card");
+        MovieClip* stats = panel->findMovieClip("stats");
+        EXPECT_EQ(showIndexedValuesInPanel(table, stats, riv::kStatsKind, c.value, c.best, true, 3), c.step);
+        EXPECT_EQ(std::string(stats->findTextField("stats_value")->getText().c_str()), c.text);
+        EXPECT_EQ(std::string(stats->findTextField("stats_level")->getText().c_str()), "3");
+        EXPECT_EQ(stats->findMovieClip("stats_bar")->getCurrentFrame(), c.barFrame) << c.value;
+        EXPECT_EQ(stats->findMovieClip("stats_best")->getCurrentFrame(), c.bestFrame) << c.best;
+    }
+    EXPECT_EQ(showIndexedValuesInPanel(table, nullptr, riv::kStatsKind, t1, t1, true, 1), 1);
+
+    // The sample home has no tiers of that track: the panel shows the points alone.
+    TestHome home;
+    ASSERT_EQ(home.logic.getTierTable().findTrack(riv::kStatsKind, 0), nullptr);
+    GameData* hero = DataTables::findInTable(String("knight"), 16, nullptr);
+    ASSERT_NE(hero, nullptr);
+    home.player.setListValue(4, hero, 37, 0);
+    home.player.setLevel(hero, 4);
+    const RewardEntry entry(8, 25, hero, -1);
+    std::unique_ptr<MovieClip> clip = testClip("card");
+    std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, 3, clip.get());
+    MovieClip* stats = clip->findMovieClip("stats");
+    EXPECT_EQ(std::string(stats->findTextField("stats_value")->getText().c_str()), "37");
+    EXPECT_EQ(std::string(stats->findTextField("stats_level")->getText().c_str()),
+              std::to_string(home.player.getLevel(hero)));
+}
+
+TEST(RewardItemViewTest, AType8RewardAwayFromTheHomeLeavesItsStatsPanel) {
+    GameData* hero = nullptr;
+    ASSERT_TRUE(home_fixture::ensureSampleData(test::sourceDir()));
+    hero = DataTables::findInTable(String("knight"), 16, nullptr);
+    const RewardEntry entry(8, 25, hero, -1);
+    std::unique_ptr<MovieClip> clip = testClip("card");
+    std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, 3, clip.get());
+    EXPECT_EQ(std::string(clip->findMovieClip("stats")->findTextField("stats_value")->getText().c_str()), "");
+}
+
 TEST(RewardItemViewTest, LabelsByRarityAndKind) {
     ClipFileWriter w;
     w.addShape(1, {{0, 0, 4, 4, 9, 9, 9, 255}});
@@ -281,6 +439,153 @@ TEST(ItemIconViewTest, TheTurntableShowsASquareViewportMadeAnewForEachRow) {
     view->infoButton()->press();
     EXPECT_EQ(view->voiceRequests(), 1);
     EXPECT_EQ(view->hintRequests(), 1);
+}
+
+// An item row's voice is that of the character it dresses (its partner's character), with the item's own
+// sounds where it names them; a row without a character has none and plays nothing.
+TEST(ItemIconViewTest, AnItemRowSpeaksWithItsCharactersVoice) {
+    ASSERT_TRUE(home_fixture::ensureSampleData(test::sourceDir()));
+    const Table29Data* skin = nullptr;
+    const CharacterData* character = nullptr;
+    for (int i = 0; character == nullptr && i < 10'000; ++i) {
+        const Table29Data* row = DataTables::getRowAs<Table29Data>(29, i);
+        if (row == nullptr) {
+            break;
+        }
+        const CharacterData* owner = skinCharacterOf(row);
+        if (owner != nullptr && owner->getSound(item_icon_view::kVoiceSound, row) != nullptr) {
+            skin = row;
+            character = owner;
+        }
+    }
+    ASSERT_NE(character, nullptr);
+    const std::vector<const Table04Data*> rows = characterVoiceRows(skin);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0], character->getSound(item_icon_view::kVoiceSound, skin));
+    for (const Table04Data* row : rows) {
+        EXPECT_NE(row, nullptr);
+    }
+    EXPECT_TRUE(playCharacterVoice(skin, 1.0f));
+    EXPECT_TRUE(characterVoiceRows(nullptr).empty());
+    EXPECT_FALSE(playCharacterVoice(nullptr, 1.0f));
+}
+
+// The badges and a card whose info button holds the badge's place (a text field of 100 x 50 at 10, 5).
+std::unique_ptr<MovieClip> badgeCard() {
+    static const std::shared_ptr<ClipFile> badges = [] {
+        ClipFileWriter w;
+        w.addShape(1, {{0, 0, 40, 20, 250, 200, 40, 255}});
+        w.addTimeline(2, {{1, String("face")}});
+        w.addExport("first entry", 2);
+        w.addExport(item_badge::kLinkedExport, 2);
+        const std::vector<uint8_t> bytes = w.write();
+        return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(item_badge::kClipFile)));
+    }();
+    registerBuiltInClipFile(String(item_badge::kClipFile), badges);
+    static const std::shared_ptr<ClipFile> cards = [] {
+        ClipFileWriter w;
+        w.addShape(1, {{0, 0, 60, 80, 200, 60, 60, 255}});
+        w.addTextField(3, String(), {10, 5, 110, 55});
+        w.addTimeline(10, {{1, String("face")}});
+        w.addTimeline(11, {{10, String("turntable")}});
+        w.addTimeline(12, {{3, String("badge_text")}});
+        w.addTimeline(13, {{11, String("single_model")}, {12, String("info_button")}});
+        w.addExport("badge_card", 13);
+        const std::vector<uint8_t> bytes = w.write();
+        return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String("builtin/badge_card.qc")));
+    }();
+    registerBuiltInClipFile(String("builtin/badge_card.qc"), cards);
+    return loadClipInitNamed(String("builtin/badge_card.qc"), String("badge_card"));
+}
+
+// The badge export a row asks for: the account-linked mark for a row of variant kind 2 whatever badge row
+// is given, else the name of the badge row (the row's first listed row when none is given), else none.
+TEST(ItemIconViewTest, TheBadgeExportFollowsTheRowsKindAndListedRow) {
+    ASSERT_TRUE(home_fixture::ensureSampleData(test::sourceDir()));
+    const GameData* bow = DataTables::findInTable(String("bow"), 29, nullptr);
+    const GameData* sword = DataTables::findInTable(String("sword"), 29, nullptr);
+    const GameData* plain = DataTables::findInTable(String("archer_signature"), 29, nullptr);
+    const GameData* second = DataTables::findInTable(String("level_entry_b"), 57, nullptr);
+    ASSERT_TRUE(bow != nullptr && sword != nullptr && plain != nullptr && second != nullptr);
+    struct Case {
+        const GameData* row;
+        const GameData* badgeRow;
+        std::string exportName;
+    };
+    const Case cases[] = {
+        {bow, nullptr, "first entry"}, {bow, second, "second entry"},
+        {sword, second, item_badge::kLinkedExport}, {plain, nullptr, ""}, {nullptr, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(std::string(ItemBadge::exportNameFor(c.row, c.badgeRow).c_str()), c.exportName);
+    }
+}
+
+// The info button shows while the row's badge has a clip: the badge stands in the badge field's place (the
+// field hidden), fitted into its box; the same row again keeps the clip; a row without a badge hides and
+// disables the button.
+TEST(ItemIconViewTest, TheInfoButtonShowsWithTheRowsBadge) {
+    ASSERT_TRUE(home_fixture::ensureSampleData(test::sourceDir()));
+    const GameData* bow = DataTables::findInTable(String("bow"), 29, nullptr);
+    const GameData* plain = DataTables::findInTable(String("archer_signature"), 29, nullptr);
+    std::unique_ptr<MovieClip> clip = badgeCard();
+    ASSERT_NE(clip, nullptr);
+    std::unique_ptr<ItemIconView> view = ItemIconView::create(bow, clip.get(), 1.0f);
+    ASSERT_NE(view->infoButton(), nullptr);
+    ASSERT_NE(view->badge(), nullptr);
+    EXPECT_TRUE(view->infoButton()->isVisible());
+    EXPECT_TRUE(view->infoButton()->isInteractive());
+    MovieClip* badgeClip = view->badge()->badgeClip();
+    ASSERT_NE(badgeClip, nullptr);
+    EXPECT_EQ(std::string(view->badge()->exportName().c_str()), "first entry");
+    auto* info = static_cast<MovieClip*>(view->infoButton()->target());
+    EXPECT_FALSE(info->findTextField("badge_text")->isVisible());
+    EXPECT_EQ(view->badge()->getParent(), info);
+    const QuadRect box = badgeClip->getBounds(); // in the badge's space: the field's box
+    EXPECT_FLOAT_EQ(box.right - box.left, 100.0f);
+    EXPECT_FLOAT_EQ(box.bottom - box.top, 50.0f);
+    EXPECT_FLOAT_EQ(box.left, view->badge()->target().left);
+    EXPECT_FLOAT_EQ(box.top, view->badge()->target().top);
+    DisplayObjectWatch kept(badgeClip);
+    view->setItem(bow, 1.0f);
+    EXPECT_EQ(kept.get(), badgeClip);
+    view->setItem(plain, 1.0f);
+    EXPECT_EQ(view->badge()->badgeClip(), nullptr);
+    EXPECT_FALSE(view->infoButton()->isVisible());
+    EXPECT_FALSE(view->infoButton()->isInteractive());
+}
+
+// A row's hint: the template of the given item, else of the row's first listed row, with the row's stock
+// in it; a row without a listed row has the text of its variant kind; a key without a text is no hint.
+TEST(ItemIconViewTest, ARowsHintComesFromItsListedRowOrItsKind) {
+    ASSERT_TRUE(home_fixture::ensureSampleData(test::sourceDir()));
+    test::MemoryTexts texts;
+    texts.texts = {{"TID_HINT_LEVEL_ENTRY_A", String("Comes with <AMOUNT> more")},
+                   {"TID_ITEM_HINT_KIND_0", String("A look of its own")}};
+    const GameData* sword = DataTables::findInTable(String("sword"), 29, nullptr);
+    const GameData* plain = DataTables::findInTable(String("archer_signature"), 29, nullptr);
+    const GameData* second = DataTables::findInTable(String("level_entry_b"), 57, nullptr);
+    const GameData* knight = DataTables::findInTable(String("knight"), 16, nullptr);
+    ASSERT_TRUE(sword != nullptr && plain != nullptr && second != nullptr && knight != nullptr);
+    struct Case {
+        const GameData* row;
+        const GameData* item;
+        std::string text;
+        bool shown;
+    };
+    const Case cases[] = {
+        {sword, nullptr, "Comes with 2 more", true},
+        {sword, second, "TID_HINT_LEVEL_ENTRY_B", false},
+        {plain, nullptr, "A look of its own", true},
+        {knight, nullptr, "TID_ITEM_HINT_KIND_-1", false},
+    };
+    for (const Case& c : cases) {
+        const String text = rowHintText(c.row, c.item);
+        EXPECT_EQ(std::string(text.c_str()), c.text);
+        EXPECT_EQ(isShownRowHint(text), c.shown) << c.text;
+    }
+    EXPECT_FALSE(isShownRowHint(String()));
+    EXPECT_EQ(showRowHint(nullptr, sword, nullptr), nullptr);
 }
 
 // The turntable and the info button go with the view: a clip that outlives the view loses them, and a view
@@ -381,6 +686,20 @@ void registerGearCards() {
         }
         w.addTimelineFrames(6, {{5, String("card")}}, frames);
         w.addExport("slot_card", 5);
+        // The item cards: the state clip and the badge with its labels and text.
+        w.addTextField(7, String());
+        std::vector<ClipFileFrame> badgeFrames(3);
+        const char* badgeLabels[] = {"initial", "new", "count"};
+        for (size_t i = 0; i < badgeFrames.size(); ++i) {
+            badgeFrames[i].label = String(badgeLabels[i]);
+            badgeFrames[i].placements = {{0}};
+        }
+        w.addTimelineFrames(8, {{7, String("badge_text")}}, badgeFrames);
+        w.addTimeline(9, {{3, String("state")}, {8, String("badge")}, {1, String("available_marker")}});
+        for (const char* name : {"gear_card_a", "gear_card_b", "gear_card_c", "wide_gear_card_c", "star_card_a",
+                                 "star_card_b", "star_card_c", "wide_star_card_c"}) {
+            w.addExport(name, 9);
+        }
         const std::vector<uint8_t> bytes = w.write();
         return std::shared_ptr<ClipFile>(
             ClipFile::fromBytes(bytes.data(), bytes.size(), String(gear_slot_card::kClipFile)));
@@ -485,6 +804,7 @@ TEST(GearSlotCardTest, ASlotCardsLabelFollowsTheRecordAndTheUnlockLevel) {
         {3, true, true, false, kLocked, false},     {16, true, true, false, kLocked, false},
         {3, true, true, true, kAvailable, true},    {3, true, false, true, kAvailable, true},
         {16, true, true, true, kOwned, false},      {15, true, false, true, kAvailable, true},
+        {16, true, false, true, kAvailable, false}, {17, true, false, true, kAvailable, false},
         {22, true, false, false, kOwned, false},    {18, true, false, false, kOwned, false},
     };
     for (const Case& c : cases) {
@@ -500,6 +820,74 @@ TEST(GearSlotCardTest, ASlotCardsLabelFollowsTheRecordAndTheUnlockLevel) {
         const DisplayObject* marker = card->cardClip()->getChildByName("available_marker");
         ASSERT_NE(marker, nullptr);
         EXPECT_EQ(marker->isVisible(), c.marker) << c.style << " " << c.withRecord << c.owned << c.reached;
+    }
+}
+
+// An item card's badge tells of the home's new items: the choice styles 18 and 20 when the item itself is
+// new (the new-item label and text), styles 4, 14 and 16, 2 and 1 (at the count label) with the number of
+// new items of the item's character and parameter; style 22 never shows it.
+TEST(GearSlotCardTest, TheBadgeTellsOfNewItems) {
+    ASSERT_TRUE(home_fixture::ensureSampleData(test::sourceDir()));
+    registerGearCards();
+    const Table23Data* item = nullptr;
+    const Table23Data* sibling = nullptr;
+    for (int i = 0; sibling == nullptr && i < 10'000; ++i) {
+        const Table23Data* entry = DataTables::getRowAs<Table23Data>(23, i);
+        if (entry == nullptr) {
+            break;
+        }
+        if (entry->getReferencedRow().get() == nullptr) {
+            continue;
+        }
+        if (item == nullptr) {
+            item = entry;
+        } else if (entry->getReferencedRow().get() == item->getReferencedRow().get() &&
+                   entry->getParam() == item->getParam()) {
+            sibling = entry;
+        }
+    }
+    ASSERT_NE(sibling, nullptr);
+    struct Case {
+        int32_t style;
+        bool itemNew, siblingNew;
+        bool shown;
+        const char* label; // the badge's label when shown
+        std::string text;
+    };
+    const std::string newText(localizedTextOr(gear_slot_card::kNewKey, "New").c_str());
+    const Case cases[] = {
+        {18, true, false, true, "new", newText}, {20, false, true, false, "", ""},
+        {4, false, true, true, "initial", "1"},  {14, true, true, true, "initial", "2"},
+        {16, false, false, false, "", ""},       {2, true, false, true, "initial", "1"},
+        {1, false, true, true, "count", "1"},    {1, false, false, false, "", ""},
+        {22, true, true, false, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style << " new " << c.itemNew << c.siblingNew);
+        TestHome home;
+        HomeContext* context = home.logic.getHomeContext();
+        ASSERT_NE(context, nullptr);
+        context->addNewItem(item->getReferencedRow().get()); // a row of another table counts for nothing
+        if (c.itemNew) {
+            context->addNewItem(item);
+        }
+        if (c.siblingNew) {
+            context->addNewItem(sibling);
+        }
+        std::unique_ptr<GearSlotCard> card = GearSlotCard::create(c.style, item, nullptr);
+        ASSERT_NE(card->cardClip(), nullptr);
+        MovieClip* badge = card->cardClip()->findMovieClip("badge");
+        ASSERT_NE(badge, nullptr);
+        EXPECT_EQ(badge->isVisible(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(badge->getCurrentFrame(), badge->getFrameIndexByLabel(c.label));
+            EXPECT_EQ(std::string(badge->findTextField("badge_text")->getText().c_str()), c.text);
+        }
+        // Once the player has seen them the badge goes at the next refresh (style 22 keeps it hidden).
+        context->removeNewItem(item);
+        context->removeNewItem(sibling);
+        card->refresh();
+        EXPECT_FALSE(card->cardClip()->findMovieClip("badge")->isVisible());
     }
 }
 

@@ -327,6 +327,25 @@ TEST_F(RewardShowcaseTest, AFramedIconShowsTheRowsTable52ClipInTheContent) {
     EXPECT_EQ(textOf(*other->findMovieClip(riv::kContent), riv::kFramedStatusText), "Item");
 }
 
+// The model area's view is as large as its placeholder is drawn: a card shown at twice its size gets a
+// view twice as large, in the placeholder's place.
+TEST_F(RewardShowcaseTest, TheModelAreasViewTakesThePlaceholdersDrawnSize) {
+    for (const float scale : {1.0f, 2.0f}) {
+        SCOPED_TRACE(scale);
+        std::unique_ptr<MovieClip> clip = testCard();
+        clip->setScale(scale);
+        const RewardEntry entry(3, 1, named(16, "mage"), 0);
+        std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, 8, clip.get());
+        ASSERT_NE(view->modelViewport(), nullptr);
+        DisplayObject* place = clip->findMovieClip(riv::kModelArea)->getChildByName(riv::kModelAreaPlaceholder);
+        const QuadRect local = place->getBoundsIn(place->getParent());
+        const QuadRect box = view->modelViewport()->localBounds();
+        EXPECT_FLOAT_EQ(box.right - box.left, (local.right - local.left) * scale);
+        EXPECT_FLOAT_EQ(box.bottom - box.top, (local.bottom - local.top) * scale);
+        EXPECT_EQ(view->modelViewport()->getParent(), place->getParent());
+    }
+}
+
 // The model of a character reward in layouts 8 and 11 has its companion beside it: the knight's look names
 // the archer, in a view of its own over the placeholder; the warden's names the knight in the same view,
 // which then moves 50 units aside. Other layouts and a look without companion show none.

@@ -224,8 +224,25 @@ void GearSlotCard::refreshItem() {
     const PlayerState* player = currentPlayer();
     const HomeLogic* logic = currentHomeLogic();
     const bool owned = player != nullptr && player->hasItem(item);
+    const HomeContext* context = logic != nullptr ? logic->getHomeContext() : nullptr;
+    const bool isNew = context != nullptr && context->findNewItem(item);
+    const int32_t newCount =
+        context != nullptr ? context->countNewItemsOfRow(item->getReferencedRow().row(), item->getParam()) : 0;
     MovieClip* state = stateClip();
     MovieClip* clip = cardClip();
+    // The badge with the number of new items, or hidden without any (looked up as it is used: a frame
+    // change of the card clip may make its children anew).
+    const auto findBadge = [clip]() { return clip != nullptr ? clip->findMovieClip(isc::kBadgeChild) : nullptr; };
+    const auto showNewCount = [&findBadge](int32_t count) {
+        MovieClip* badge = findBadge();
+        if (badge == nullptr) {
+            return;
+        }
+        badge->setVisible(count > 0);
+        if (count > 0) {
+            badge->setTextFieldText(isc::kBadgeText, String::format(isc::kNewCountFormat, count));
+        }
+    };
     const auto showIcon = [this](bool shown) {
         if (icon_ != nullptr) {
             icon_->setVisible(shown);
@@ -240,6 +257,17 @@ void GearSlotCard::refreshItem() {
         }
         showIcon(true);
         showChild(clip, isc::kAvailableMarker, false); // shown with the available label only
+        if (s == 18 || s == 20) {
+            if (MovieClip* badge = findBadge()) {
+                badge->setVisible(isNew);
+                if (isNew) {
+                    stopAt(badge, isc::kBadgeNewLabel);
+                    badge->setTextFieldText(isc::kBadgeText, localizedTextOr(isc::kNewKey, "New"));
+                }
+            }
+        } else {
+            showNewCount(newCount);
+        }
         const bool reached = logic != nullptr && logic->isUnlockLevelReached(item);
         const bool playing = state != nullptr && state->getPlayState() < 2;
         if (reached && owned) {
@@ -253,7 +281,7 @@ void GearSlotCard::refreshItem() {
             stopAt(state, label);
             if (clip != nullptr) {
                 stopAt(clip->findMovieClip(isc::kStatusChild), label);
-                showChild(clip, isc::kAvailableMarker, reached && s != 16);
+                showChild(clip, isc::kAvailableMarker, reached && marksAvailable());
             }
             showIcon(false);
         }
@@ -261,6 +289,13 @@ void GearSlotCard::refreshItem() {
     }
     if (s == 1 && clip != nullptr) {
         clip->gotoAndStop(owned ? 0 : 1);
+        if (newCount > 0) {
+            stopAt(findBadge(), isc::kBadgeCountLabel);
+        }
+        showNewCount(newCount);
+    }
+    if (s == 2) {
+        showNewCount(newCount);
     }
     if (s == 22 && clip != nullptr) {
         showChild(clip, isc::kBadgeChild, false);
@@ -315,6 +350,11 @@ bool GearSlotCard::slotUnlocked() const {
            player->getLevel(character) >= logic->getTierTable().gearUnlockLevel(item_->valueB());
 }
 
+bool GearSlotCard::marksAvailable() const {
+    // The wide cards of the choice strips show no marker with the available label.
+    return !(style_ == 16 || style_ == 17 || style_ == 20 || style_ == 21);
+}
+
 bool GearSlotCard::slotIsCurrent() const {
     if (style_ == 16 || style_ == 17 || style_ == 20 || style_ == 21) {
         return selected_;
@@ -359,9 +399,7 @@ void GearSlotCard::refreshSlot() {
     if (character == nullptr || record_ == nullptr) {
         const bool reached = slotUnlocked();
         stopAt(state, reached ? isc::kAvailableLabel : isc::kLockedLabel);
-        // The wide cards of the choice strips show no marker with the available label.
-        const bool marker = reached && !(style_ == 16 || style_ == 17 || style_ == 20 || style_ == 21);
-        showChild(clip, isc::kAvailableMarker, marker);
+        showChild(clip, isc::kAvailableMarker, reached && marksAvailable());
         if (icon_ != nullptr) {
             icon_->setVisible(false);
         }
@@ -393,7 +431,7 @@ void GearSlotCard::refreshSlot() {
         showChild(clip, isc::kAvailableMarker, false);
     } else {
         stopAt(state, isc::kAvailableLabel);
-        showChild(clip, isc::kAvailableMarker, true);
+        showChild(clip, isc::kAvailableMarker, marksAvailable());
     }
     if (state != nullptr) {
         state->stopAllRecursive();

@@ -55,6 +55,7 @@ inline constexpr const char kBadgeNewLabel[] = "new";
 inline constexpr const char kBadgeCountLabel[] = "count";
 inline constexpr const char kBadgeInitialLabel[] = "initial";
 inline constexpr const char kNewKey[] = "TID_ITEM_NEW";
+inline constexpr const char kNewCountFormat[] = "%d"; // the badge's count of new items
 inline constexpr const char kSelectedKey[] = "TID_ITEM_SELECTED";
 inline constexpr const char kStatusKey[] = "TID_ITEM_STATUS";
 inline constexpr float kUnselectedScale = 0.85f;
@@ -101,6 +102,7 @@ private:
     void showSlotFrames(int32_t frame, int32_t iconFrame);
     bool slotUnlocked() const;
     bool slotIsCurrent() const;
+    bool marksAvailable() const;
 
     int32_t style_ = 0;
     std::unique_ptr<GameButton> button_;

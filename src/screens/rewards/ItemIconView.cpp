@@ -1,5 +1,7 @@
 #include "screens/rewards/ItemIconView.h"
 
+#include <cstdlib>
+
 #include "app/ModelViewportDisplay.h"
 #include "app/SoundManager.h"
 #include "data/DataTables.h"
@@ -7,7 +9,10 @@
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table23Data.h"
 #include "data/rows/Table29Data.h"
+#include "data/rows/Table44Data.h"
 #include "scene3d/ModelHolder.h"
+#include "screens/rewards/ItemBadge.h"
+#include "screens/rewards/RowHint.h"
 #include "ui/ColorTransform.h"
 #include "ui/MovieClip.h"
 
@@ -31,6 +36,50 @@ const CharacterData* modelCharacterOf(const GameData* row) {
         return entry->getReferencedRow().get();
     }
     return nullptr;
+}
+
+const CharacterData* skinCharacterOf(const Table29Data* skin) {
+    if (skin == nullptr) {
+        return nullptr;
+    }
+    const Table44Data* partner = skin->getPartner().get();
+    if (partner != nullptr && partner->character.get() != nullptr) {
+        return partner->character.get();
+    }
+    // A partner that names no character: the character whose own item the row is.
+    for (int i = 0;; ++i) {
+        const auto* character = DataTables::getRowAs<CharacterData>(16, i);
+        if (character == nullptr) {
+            return nullptr;
+        }
+        if (character->getTable29Row().row() == skin) {
+            return character;
+        }
+    }
+}
+
+std::vector<const Table04Data*> characterVoiceRows(const Table29Data* skin) {
+    std::vector<const Table04Data*> rows;
+    if (const CharacterData* character = skinCharacterOf(skin)) {
+        for (int sound : {item_icon_view::kVoiceSound, item_icon_view::kSecondVoiceSound}) {
+            if (const Table04Data* row = character->getSound(sound, skin)) {
+                rows.push_back(row);
+            }
+        }
+    }
+    return rows;
+}
+
+bool playCharacterVoice(const Table29Data* skin, float volume) {
+    const std::vector<const Table04Data*> rows = characterVoiceRows(skin);
+    SoundManager& sounds = SoundManager::instance();
+    if (rows.empty() || sounds.isAnyPlaying(rows)) {
+        return false;
+    }
+    const Table04Data* row = rows[static_cast<size_t>(std::rand()) % rows.size()];
+    // Played at once: no start delay.
+    sounds.playSoundEntry(row, -1, -1, volume, 0.0f, 1.0f);
+    return true;
 }
 
 CompanionModel companionOf(const Table29Data* modelRow, const GameData* linked) {
@@ -121,6 +170,7 @@ std::unique_ptr<ItemIconView> ItemIconView::create(const GameData* row, MovieCli
 }
 
 ItemIconView::~ItemIconView() {
+    badge_.reset();
     main_.reset();
     companion_.reset();
     // The buttons go with the view: each is taken out of the clip that holds it and deleted (a clip that
@@ -207,10 +257,15 @@ void ItemIconView::setItem(const GameData* row, float timeFactor) {
             }
         }
     }
-    if (infoButton() != nullptr) {
-        // No badge clip is made for a row yet: the button stays hidden and untouchable.
-        infoButton()->setVisible(false);
-        infoButton()->setInteractive(false);
+    if (GameButton* info = infoButton()) {
+        // The button is there for rows whose badge shows a clip.
+        if (badge_ == nullptr) {
+            badge_ = ItemBadge::create(dynamic_cast<MovieClip*>(info->target()));
+        }
+        const bool shown = badge_->setItem(row, listedRow_);
+        info->setVisible(shown);
+        info->setInteractive(shown);
+        badge_->hidePlaceField();
     }
     if (turntableB() != nullptr) {
         turntableB()->setVisible(twin);
@@ -284,15 +339,13 @@ const String& ItemIconView::listenerText() const {
 
 void ItemIconView::playVoice() {
     ++voiceRequests_;
-    if (const CharacterData* character = modelCharacterOf(row_)) {
-        SoundManager::instance().playSoundEntry(character->getSound(item_icon_view::kVoiceSound, modelRowOf(row_)), -1,
-                                                -1, 1.0f, 0.0f, 1.0f);
-    }
+    playCharacterVoice(modelRowOf(row_), 1.0f);
 }
 
 void ItemIconView::onButtonPressed(Button& button) {
     if (&button == infoButton()) {
         ++hintRequests_;
+        showRowHint(&button, row_, listedRow_);
     } else {
         playVoice();
     }

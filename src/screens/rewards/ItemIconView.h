@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/String.h"
 #include "ui/Button.h"
@@ -14,6 +15,7 @@
 namespace ql {
 
 class GameData;
+class ItemBadge;
 class ModelViewportDisplay;
 class MovieClip;
 
@@ -23,7 +25,9 @@ inline constexpr const char kDoublePart[] = "double_model";
 inline constexpr const char kStillChild[] = "still";
 inline constexpr const char kTurntableArea[] = "turntable";
 inline constexpr const char kInfoButton[] = "info_button";
-inline constexpr int kVoiceSound = 1; // the character's sound that is its voice
+// The character's sounds that are its first and second voice.
+inline constexpr int kVoiceSound = 1;
+inline constexpr int kSecondVoiceSound = 4;
 inline constexpr const char kCompanionArea[] = "companion_area";
 // Shown in the two-model arrangement (and hidden in the single one), and the reverse.
 inline constexpr const char kDoubleChildren[4][16] = {"double_a", "double_b", "double_c", "double_d"};
@@ -35,6 +39,19 @@ inline constexpr float kHoldBlend = -1.0f;
 } // namespace item_icon_view
 
 struct ColorTransform;
+class CharacterData;
+class Table04Data;
+class Table29Data;
+
+// The character an item (table-29) row dresses: its partner's character, else the character whose own item
+// it is; null without either.
+const CharacterData* skinCharacterOf(const Table29Data* skin);
+// The item's voice rows: its character's first and second voice as the item sets them (none missing; empty
+// without a character).
+std::vector<const Table04Data*> characterVoiceRows(const Table29Data* skin);
+// Plays one of the item's voice rows, chosen at random, at the volume; nothing while one of them is still
+// playing or when it has none. True when a row was asked to play.
+bool playCharacterVoice(const Table29Data* skin, float volume);
 
 class ItemIconView : public IButtonListener {
 public:
@@ -66,6 +83,7 @@ public:
     GameButton* infoButton() const { return live(infoButton_); }
     ModelViewportDisplay* mainViewport() const { return main_.get(); }
     ModelViewportDisplay* companionViewport() const { return companion_.get(); }
+    ItemBadge* badge() const { return badge_.get(); }
     // How often a turntable press asked for the row's voice, and the info button for its hint.
     int voiceRequests() const { return voiceRequests_; }
     int hintRequests() const { return hintRequests_; }
@@ -84,6 +102,7 @@ private:
     std::unique_ptr<ModelViewportDisplay> main_;
     std::unique_ptr<ModelViewportDisplay> companion_;
     DisplayObjectWatch infoButton_;
+    std::unique_ptr<ItemBadge> badge_; // made once on the info button's clip
     const GameData* listedRow_ = nullptr;
     int voiceRequests_ = 0;
     int hintRequests_ = 0;

@@ -147,7 +147,8 @@ void bundleViewsSlots(std::vector<std::unique_ptr<RewardSlotView>>& views, const
             debugLog(String::format("reward views: no layout '%s' for slot %d", layoutName.c_str(), slot));
             continue;
         }
-        auto view = makeRewardSlotView(*entry, code);
+        // The view fills the slot's clip; it goes in with it so that the clip's drawing moves it on.
+        auto view = makeRewardSlotView(*entry, code, clip);
         clip->addChild(view.get());
         views.push_back(std::move(view));
     }
@@ -197,7 +198,7 @@ DisplayObject* buildRewardBundleViews(std::vector<std::unique_ptr<RewardSlotView
             bundleViewsStopAt(place != nullptr ? place->findMovieClip(rp::kFeaturedInner) : nullptr,
                               String(rp::kFeaturedInnerLabel));
             grade = bundleViewsEntryGrade(first);
-            auto view = makeRewardSlotView(first, 28);
+            auto view = makeRewardSlotView(first, 28, single ? nullptr : place);
             if (place != nullptr && !single) {
                 place->addChild(view.get());
             }

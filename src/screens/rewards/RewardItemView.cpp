@@ -31,11 +31,14 @@
 #include "home/HomeLogic.h"
 #include "home/HomeModel.h"
 #include "home/HomeSettings.h"
+#include "home/PlayerState.h"
 #include "home/RewardLists.h"
+#include "screens/rewards/IndexedValuePanel.h"
 #include "screens/rewards/ItemIconView.h"
 #include "screens/rewards/RewardEntryTexts.h"
 #include "screens/rewards/GearSlotCard.h"
 #include "screens/rewards/RewardViews.h"
+#include "screens/rewards/ViewportScene.h"
 #include "ui/ClipInit.h"
 #include "ui/Button.h"
 #include "ui/ClipSlot.h"
@@ -257,6 +260,7 @@ void RewardItemView::build() {
             if (place != nullptr && rewardCreateClip(*entry_, 27, made)) {
                 std::unique_ptr<MovieClip> stage = createClipFromExport(nullptr, 0, made.exportName, -1);
                 if (stage != nullptr) {
+                    localizeTextFields(*stage);
                     const QuadRect box = place->getBoundsIn(place->getParent());
                     const QuadRect own = stage->getBoundsIn(stage.get());
                     const float w = own.right - own.left;
@@ -661,8 +665,12 @@ void RewardItemView::addModelViewport(const GameData* modelRow, const GameData* 
     }
     Sprite* holder = place->getParent();
     const QuadRect box = place->getBoundsIn(holder);
-    model_ = createModelViewport(stage ? 0 : 2, look, modelCharacterOf(linkedRow), false, true, box.right - box.left,
-                                 box.bottom - box.top);
+    // A stage is as large as the placeholder where it stands; the model area's views are as large as the
+    // placeholder is drawn.
+    const QuadRect drawn = stage ? box : place->getStageBounds();
+    const float width = drawn.right - drawn.left;
+    const float height = drawn.bottom - drawn.top;
+    model_ = createModelViewport(stage ? 0 : 2, look, modelCharacterOf(linkedRow), false, true, width, height);
     model_->setPosition((box.left + box.right) / 2.0f, (box.top + box.bottom) / 2.0f);
     holder->addChildAt(model_.get(), holder->getChildIndex(place) + 1);
     place->setVisible(false);
@@ -681,8 +689,7 @@ void RewardItemView::addModelViewport(const GameData* modelRow, const GameData* 
             modelShiftX_ = riv::kCompanionShift;
             model_->setPosition(model_->getX() + modelShiftX_, model_->getY());
         } else {
-            companion_ = createModelViewport(2, companion.look, companion.character, false, true, box.right - box.left,
-                                             box.bottom - box.top);
+            companion_ = createModelViewport(2, companion.look, companion.character, false, true, width, height);
             companion_->setPosition((box.left + box.right) / 2.0f, (box.top + box.bottom) / 2.0f);
             holder->addChildAt(companion_.get(), holder->getChildIndex(place) + 1);
             companion_->playAnimation(10, 0.0f);
@@ -697,6 +704,16 @@ void RewardItemView::addModelViewport(const GameData* modelRow, const GameData* 
         }
     }
     if (stage) {
+        // The scene the linked row's model record names, behind the models.
+        const Table29Data* record = modelRowOf(linkedRow);
+        const String scene = record != nullptr && record->findColumn(String(viewport_scene::kSceneColumn)) >= 0
+                                 ? record->getStringByColumnName(String(viewport_scene::kSceneColumn))
+                                 : String();
+        const bool first = layout_ == 16 || layout_ == 22 || layout_ == 25 || layout_ == 26;
+        if (model_->viewport() != nullptr) {
+            setViewportScene(*model_->viewport(), scene,
+                             first ? viewport_scene::kFirstSelector : viewport_scene::kSecondSelector, 2);
+        }
         model_->setAnimation(14, -1, -1.0f);
     } else {
         model_->playAnimation(10, 0.0f);
@@ -904,6 +921,22 @@ void RewardItemView::showSums() {
     }
 }
 
+void RewardItemView::showStats() {
+    const HomeLogic* logic = currentHomeLogic();
+    const PlayerState* player = logic != nullptr ? logic->getPlayerState() : nullptr;
+    if (player == nullptr) {
+        return; // the player's stats are known at the home only
+    }
+    MovieClip* panel = child(clip_, riv::kStatsArea);
+    if (panel == nullptr) {
+        panel = child(clip_, riv::kStatsAreaAlt);
+    }
+    const GameData* row = entry_->row;
+    const int32_t points = player->getValue4(row);
+    showIndexedValuesInPanel(logic->getTierTable(), panel, riv::kStatsKind, points, points, true,
+                             player->getLevel(row));
+}
+
 void RewardItemView::showRarityShowcase() {
     const int32_t rarity = entry_->extra;
     if (const HomeLogic* logic = currentHomeLogic()) {
@@ -993,6 +1026,7 @@ void RewardItemView::showTypeContents() {
         MovieClip* container = child(clip_, riv::kBackground) != nullptr ? child(clip_, riv::kBackground) : clip_;
         MovieClip* area = child(container, riv::kAmountBox);
         setText(area != nullptr ? area : container, riv::kCountText, formatted(riv::kPointsFormat, entry_->value));
+        showStats();
         break;
     }
     case 12:

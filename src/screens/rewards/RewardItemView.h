@@ -65,6 +65,7 @@ inline constexpr const char kSlotCardArea[] = "slot_card_area";
 inline constexpr const char kSlotCardPlaceholder[] = "slot_card_place";
 inline constexpr const char kStatsArea[] = "stats";
 inline constexpr const char kStatsAreaAlt[] = "stats_b";
+inline constexpr int32_t kStatsKind = 7; // the tier track a type-8 reward's stats panel reads
 inline constexpr const char kModelPlaceholder[] = "model_place";
 inline constexpr const char kModelArea[] = "model_area";
 inline constexpr const char kModelAreaB[] = "model_area_b";
@@ -221,6 +222,7 @@ private:
     void showSums();
     void showRowPortraitOf(const GameData* row);
     void showRarityShowcase();
+    void showStats();
     void showInputField();
     void cycleShowcase();
     void placeIconSlot(std::unique_ptr<DataClipSlot> slot, MovieClip* parent, const char* placeholder, int fitMode);

@@ -60,7 +60,7 @@ HomeMode* resolveHome(HomeMode* home) {
 
 } // namespace
 
-RewardSlotView::RewardSlotView(std::unique_ptr<CounterItem> item, int32_t mode)
+RewardSlotView::RewardSlotView(std::unique_ptr<CounterItem> item, int32_t mode, MovieClip* target)
     : item_(item != nullptr ? std::move(item) : std::make_unique<CounterItem>()), mode_(mode) {
     // The slot's square: what a row of slots is spaced by, also where a slot has no clip.
     back_ = std::make_unique<Shape>();
@@ -74,8 +74,16 @@ RewardSlotView::RewardSlotView(std::unique_ptr<CounterItem> item, int32_t mode)
     // The reward's view in the slot's layout makes the clip of that layout (table 45 names an export per
     // layout) and shows the reward in it; a type the table does not list, or a layout without an export,
     // leaves the slot empty.
-    if (reward != nullptr && findTable45RowById(rewardClipTypeId(*reward)) != nullptr &&
-        isClipFileRegistered(String(kRewardClipFile))) {
+    if (target != nullptr) {
+        // The caller's clip shows the reward where it stands; the square stays hidden behind it.
+        if (reward != nullptr) {
+            itemView_ = RewardItemView::create(reward, mode, target);
+        }
+        clip_ = itemView_ != nullptr ? itemView_->clip() : nullptr;
+        fillsTarget_ = clip_ != nullptr;
+        back_->setVisible(false);
+    } else if (reward != nullptr && findTable45RowById(rewardClipTypeId(*reward)) != nullptr &&
+               isClipFileRegistered(String(kRewardClipFile))) {
         itemView_ = RewardItemView::create(reward, mode, nullptr);
         clip_ = itemView_->clip();
         if (clip_ != nullptr) {
@@ -113,8 +121,8 @@ void RewardSlotView::setHoldsClip(bool holds) {
         return;
     }
     holdsClip_ = holds;
-    if (clip_ == nullptr) {
-        return;
+    if (clip_ == nullptr || fillsTarget_) {
+        return; // a caller's clip stays where the caller has it
     }
     if (holds) {
         clip_->removeFromParent();
@@ -288,13 +296,13 @@ int32_t rewardLayoutCode(const RewardBundle& bundle, int32_t listMode, int index
     return 17;
 }
 
-std::unique_ptr<RewardSlotView> makeRewardSlotView(const RewardEntry& reward, int32_t mode) {
+std::unique_ptr<RewardSlotView> makeRewardSlotView(const RewardEntry& reward, int32_t mode, MovieClip* target) {
     auto item = std::make_unique<CounterItem>();
     item->slot = std::make_unique<RewardSlot>();
     item->slot->setKindAmount(std::make_unique<KindAmount>(reward.type, reward.value));
     item->slot->setReward(std::make_unique<RewardEntry>(reward));
     item->value = reward.value;
-    return std::make_unique<RewardSlotView>(std::move(item), mode);
+    return std::make_unique<RewardSlotView>(std::move(item), mode, target);
 }
 
 bool popupClipFitsSlots(const MovieClip* root, const Table69Data* definition) {

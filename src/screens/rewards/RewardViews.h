@@ -36,7 +36,9 @@ class RewardSlotView : public Sprite {
 public:
     static constexpr float kSize = 128.0f;
 
-    RewardSlotView(std::unique_ptr<CounterItem> item, int32_t mode);
+    // With a target the reward's view fills that clip (the caller's, not owned) in place of a clip of its
+    // own: the view then draws no square and stays out of the target's way (setHoldsClip leaves it).
+    RewardSlotView(std::unique_ptr<CounterItem> item, int32_t mode, MovieClip* target = nullptr);
     ~RewardSlotView() override;
     const CounterItem& item() const { return *item_; }
     int32_t mode() const { return mode_; }
@@ -60,6 +62,7 @@ private:
     std::unique_ptr<CounterItem> item_;
     int32_t mode_;
     bool holdsClip_ = true;
+    bool fillsTarget_ = false;
     std::unique_ptr<Shape> back_;
     std::unique_ptr<RewardItemView> itemView_; // makes and owns the reward's clip of the slot's layout
     MovieClip* clip_ = nullptr;                // the view's clip, when it has one
@@ -99,8 +102,10 @@ private:
 bool popupClipFitsSlots(const MovieClip* root, const Table69Data* definition);
 std::unique_ptr<RewardBundleView> createRewardItemView(const RewardBundle& bundle, int32_t listMode = 0,
                                                        const String& title = String());
-// The slot view of one reward in the layout `mode` (its amount is the entry's value).
-std::unique_ptr<RewardSlotView> makeRewardSlotView(const RewardEntry& reward, int32_t mode);
+// The slot view of one reward in the layout `mode` (its amount is the entry's value), filling `target`
+// when given (see RewardSlotView).
+std::unique_ptr<RewardSlotView> makeRewardSlotView(const RewardEntry& reward, int32_t mode,
+                                                   MovieClip* target = nullptr);
 
 // The layout names a slot definition may give a slot, for layouts 10, 32 and 33.
 inline constexpr const char* kRewardLayoutNames[3] = {"layout_single", "layout_wide", "layout_tall"};

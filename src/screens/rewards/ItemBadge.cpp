@@ -1,0 +1,109 @@
+#include "screens/rewards/ItemBadge.h"
+
+#include <algorithm>
+
+#include "core/Log.h"
+#include "data/GameData.h"
+#include "data/rows/CellRowsGroup2.h"
+#include "data/rows/ItemChoiceRows.h"
+#include "data/rows/Table29Data.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipInit.h"
+#include "ui/Panel.h"
+#include "ui/MovieClip.h"
+#include "ui/TextField.h"
+
+namespace ql {
+
+namespace ib = item_badge;
+
+std::unique_ptr<ItemBadge> ItemBadge::create(MovieClip* clip) {
+    std::unique_ptr<ItemBadge> badge(new ItemBadge());
+    TextField* field = clip != nullptr ? clip->findTextField(ib::kTextField) : nullptr;
+    if (field == nullptr || field->getParent() == nullptr) {
+        debugLog(String("item badge: no badge text field"));
+        return badge;
+    }
+    Sprite* parent = field->getParent();
+    badge->target_ = field->getBox();
+    badge->setPosition(field->getX(), field->getY());
+    parent->addChildAt(badge.get(), parent->getChildIndex(field));
+    badge->field_.reset(field);
+    badge->hidePlaceField();
+    return badge;
+}
+
+void ItemBadge::hidePlaceField() {
+    if (DisplayObject* field = const_cast<DisplayObject*>(field_.get())) {
+        field->setVisible(false);
+    }
+}
+
+ItemBadge::~ItemBadge() {
+    if (clip_ != nullptr) {
+        removeChild(clip_.get());
+    }
+    clip_.reset();
+}
+
+String ItemBadge::exportNameFor(const GameData* row, const GameData* badgeRow) {
+    const int32_t kind = getRowKindByVariant(row);
+    if (kind == 1) {
+        return String(ib::kPackExport);
+    }
+    if (kind == 2) {
+        return String(ib::kLinkedExport);
+    }
+    const auto* item = dynamic_cast<const Table29Data*>(row);
+    if (badgeRow == nullptr && item != nullptr && !item->listedRows.isEmpty()) {
+        badgeRow = item->listedRows.rowAt(0);
+    }
+    if (const auto* listed = dynamic_cast<const Table57Data*>(badgeRow)) {
+        if (!listed->getText1().isEmpty()) {
+            return listed->getText1();
+        }
+    }
+    if (item != nullptr && Table29Data::sColumns.cellInt(*item, table29_texts::kInt4) > 0) {
+        return String(ib::kPriceExport);
+    }
+    return String();
+}
+
+bool ItemBadge::setItem(const GameData* row, const GameData* badgeRow) {
+    const String name = exportNameFor(row, badgeRow);
+    if (name == exportName_) {
+        return showsClip();
+    }
+    exportName_ = name;
+    if (clip_ != nullptr) {
+        removeChild(clip_.get());
+        clip_.reset();
+    }
+    if (name.isEmpty()) {
+        return false;
+    }
+    // The badges come with the item screens' clips: without their file no row has a badge.
+    const String file(ib::kClipFile);
+    if (!hasBuiltInClipFile(file) && !isClipFileRegistered(file)) {
+        debugLog(String::format("item badge: no clip file for '%s'", name.c_str()));
+        return false;
+    }
+    clip_ = loadClipInitNamed(file, name);
+    if (clip_ == nullptr) {
+        return false;
+    }
+    const QuadRect own = clip_->getBoundsIn(clip_.get());
+    const float w = own.right - own.left;
+    const float h = own.bottom - own.top;
+    if (w > 0.0f && h > 0.0f) {
+        const float scale = std::min((target_.right - target_.left) / w, (target_.bottom - target_.top) / h);
+        clip_->setScale(scale);
+    }
+    // Its box's top left corner on the target's.
+    const QuadRect placed = clip_->getBounds();
+    clip_->setPosition(clip_->getX() + target_.left - placed.left, clip_->getY() + target_.top - placed.top);
+    addChild(clip_.get());
+    return true;
+}
+
+} // namespace ql
