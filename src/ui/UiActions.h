@@ -262,7 +262,7 @@ private:
 class FlagWaitAction final : public UiAction {
 public:
     ~FlagWaitAction() override;
-    bool step(float dt) override { return flag_; }
+    bool step(float /*dt*/) override { return flag_; }
     void set() { flag_ = true; }
     bool isSet() const { return flag_; }
 
@@ -274,7 +274,7 @@ private:
 class SignalWaitAction final : public UiAction {
 public:
     ~SignalWaitAction() override;
-    bool step(float dt) override { return taken_; }
+    bool step(float /*dt*/) override { return taken_; }
     bool signal(int32_t code) override;
 
 private:
@@ -303,7 +303,7 @@ class MarkerAction final : public UiAction {
 public:
     explicit MarkerAction(String name) : name_(std::move(name)) {}
     ~MarkerAction() override;
-    bool step(float dt) override { return true; }
+    bool step(float /*dt*/) override { return true; }
     const String& name() const { return name_; }
 
 private:

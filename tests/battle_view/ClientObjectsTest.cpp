@@ -82,6 +82,25 @@ struct CapturingListener final : BattleListener {
     }
 };
 
+// A local battle of the first local mode (seed 4) whose local player's snapshots `capture` records.
+struct CapturedBattle {
+    LocalBattleOptions options;
+    LocalBattleSetup setup;
+    LocalBattleResult result;
+    CapturingListener capture;
+    bool start() {
+        options.mode = localBattleModes().front();
+        options.seed = 4;
+        if (!prepareLocalBattle(options, setup, result)) {
+            return false;
+        }
+        capture.battle = setup.battle.get();
+        setup.battle->isLocal = true;
+        setup.battle->listener = &capture;
+        return true;
+    }
+};
+
 // Checks every announcement against what the set holds.
 struct CheckingListener final : ObjectSetListener {
     std::map<int32_t, ClientBattleObject*> live;
@@ -101,17 +120,11 @@ struct CheckingListener final : ObjectSetListener {
 };
 
 TEST_F(ClientObjectsTest, RealSnapshotsKeepObjectsByIdAndAnnounceChanges) {
-    LocalBattleOptions options;
-    options.mode = localBattleModes().front();
-    options.seed = 4;
-    LocalBattleSetup setup;
-    LocalBattleResult result;
-    ASSERT_TRUE(prepareLocalBattle(options, setup, result)) << result.error;
-    Battle& battle = *setup.battle;
-    CapturingListener capture;
-    capture.battle = &battle;
-    battle.isLocal = true;
-    battle.listener = &capture;
+    CapturedBattle run;
+    ASSERT_TRUE(run.start()) << run.result.error;
+    const LocalBattleOptions& options = run.options;
+    Battle& battle = *run.setup.battle;
+    CapturingListener& capture = run.capture;
     for (int i = 0; i < 600 && !battle.hasEnded(); ++i) {
         battle.beginInputFrame();
         battle.runTicks(1);
@@ -174,17 +187,11 @@ TEST_F(ClientObjectsTest, RealSnapshotsKeepObjectsByIdAndAnnounceChanges) {
 // A snapshot that does not read leaves the shown objects as they were: nothing goes without its removal
 // being told, and the next snapshot that reads announces no kept object a second time.
 TEST_F(ClientObjectsTest, ASnapshotThatDoesNotReadKeepsTheShownObjects) {
-    LocalBattleOptions options;
-    options.mode = localBattleModes().front();
-    options.seed = 4;
-    LocalBattleSetup setup;
-    LocalBattleResult result;
-    ASSERT_TRUE(prepareLocalBattle(options, setup, result)) << result.error;
-    Battle& battle = *setup.battle;
-    CapturingListener capture;
-    capture.battle = &battle;
-    battle.isLocal = true;
-    battle.listener = &capture;
+    CapturedBattle run;
+    ASSERT_TRUE(run.start()) << run.result.error;
+    const LocalBattleOptions& options = run.options;
+    Battle& battle = *run.setup.battle;
+    CapturingListener& capture = run.capture;
     for (int i = 0; i < 60; ++i) {
         battle.beginInputFrame();
         battle.runTicks(1);

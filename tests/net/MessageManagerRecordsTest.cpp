@@ -31,24 +31,26 @@ std::vector<int> tags(const MessageManager& manager) {
     return out;
 }
 
+// The manager's own object and a held message that write down when they are cleared and deleted.
+struct Part final : MessageManagerPart {
+    explicit Part(std::vector<std::string>& l) : log(l) {}
+    ~Part() override { log.push_back("part deleted"); }
+    void clear() override { log.push_back("part cleared"); }
+    std::vector<std::string>& log;
+};
+struct Held final : Message {
+    explicit Held(std::vector<std::string>& l) : log(l) {}
+    ~Held() override { log.push_back("message deleted"); }
+    int32_t serviceId() const override { return 0; }
+    int32_t messageType() const override { return 1; }
+    void clear() override { log.push_back("message cleared"); }
+    std::vector<std::string>& log;
+};
+
 // The manager's own object is cleared before it is deleted, and every held message is cleared and deleted,
 // when the manager goes.
 TEST(MessageManagerRecords, TheDestructorReleasesTheOwnedObjectAndTheHeldMessages) {
     std::vector<std::string> log;
-    struct Part final : MessageManagerPart {
-        explicit Part(std::vector<std::string>& l) : log(l) {}
-        ~Part() override { log.push_back("part deleted"); }
-        void clear() override { log.push_back("part cleared"); }
-        std::vector<std::string>& log;
-    };
-    struct Held final : Message {
-        explicit Held(std::vector<std::string>& l) : log(l) {}
-        ~Held() override { log.push_back("message deleted"); }
-        int32_t serviceId() const override { return 0; }
-        int32_t messageType() const override { return 1; }
-        void clear() override { log.push_back("message cleared"); }
-        std::vector<std::string>& log;
-    };
     {
         MessageManager manager;
         manager.auxObject = std::make_unique<Part>(log);
@@ -63,20 +65,6 @@ TEST(MessageManagerRecords, TheDestructorReleasesTheOwnedObjectAndTheHeldMessage
 // object cleared then deleted, each kept message cleared then deleted; nothing is left for the destructor.
 TEST(MessageManagerRecords, ARestartReleasesTheOwnedObjectAndTheHeldMessagesBeforeTheManagerGoes) {
     std::vector<std::string> log;
-    struct Part final : MessageManagerPart {
-        explicit Part(std::vector<std::string>& l) : log(l) {}
-        ~Part() override { log.push_back("part deleted"); }
-        void clear() override { log.push_back("part cleared"); }
-        std::vector<std::string>& log;
-    };
-    struct Held final : Message {
-        explicit Held(std::vector<std::string>& l) : log(l) {}
-        ~Held() override { log.push_back("message deleted"); }
-        int32_t serviceId() const override { return 0; }
-        int32_t messageType() const override { return 1; }
-        void clear() override { log.push_back("message cleared"); }
-        std::vector<std::string>& log;
-    };
     {
         MessageManager manager;
         manager.auxObject = std::make_unique<Part>(log);
