@@ -562,6 +562,8 @@ text("TID_REWARD_TEAM_ICON", "Team icon", "Teamsymbol", "Icône d'équipe")
 text("TID_REWARD_CLUB_ICON", "Club icon", "Clubsymbol", "Icône de club")
 text("TID_REWARD_NEW_LOOK", "New look", "Neues Aussehen", "Nouvelle apparence")
 text("TID_ITEM_NEW", "New", "Neu", "Nouveau")
+text("TID_ITEM_HINT_READY", "Ready to use", "Bereit", "Prêt")
+text("TID_ITEM_HINT_STOCK", "In stock", "Auf Lager", "En stock")
 text("TID_ITEM_SELECTED", "Selected", "Gewählt", "Choisi")
 text("TID_ITEM_STATUS", "Equipped", "Ausgerüstet", "Équipé")
 # The words of items and reward entries (the reward entry texts): an item's name and information, the name
