@@ -242,6 +242,9 @@ std::unique_ptr<DataLoader> g_dataLoader;
 DataLoader& LoadingMode::dataLoader() {
     if (g_dataLoader == nullptr) {
         g_dataLoader = std::make_unique<DataLoader>();
+    }
+    // The game's loader is the global one unless another was installed first.
+    if (DataLoader::getGlobal() == nullptr) {
         DataLoader::setGlobal(g_dataLoader.get());
     }
     return *g_dataLoader;

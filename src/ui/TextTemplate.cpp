@@ -38,9 +38,13 @@ String replaceTemplatePlaceholders(const String& pattern, const String (&values)
 void fillTextTemplate(TextField& field, const char* templateKey, const char* firstFormat, const char* secondFormat,
                       int32_t a, int32_t b, int32_t c) {
     field.setMarkup(true);
-    const String* pattern = localize(String(templateKey != nullptr ? templateKey : ""));
-    const String* first = localize(applyKeyFormat(firstFormat, a));
-    const String* second = localize(applyKeyFormat(secondFormat, a));
+    // The keys outlive their lookups: without a lookup the answer is the key itself.
+    const String patternKey(templateKey != nullptr ? templateKey : "");
+    const String firstKey = applyKeyFormat(firstFormat, a);
+    const String secondKey = applyKeyFormat(secondFormat, a);
+    const String* pattern = localize(patternKey);
+    const String* first = localize(firstKey);
+    const String* second = localize(secondKey);
     const String values[4] = {first != nullptr ? *first : String(), second != nullptr ? *second : String(),
                               String::format("%d", b), String::format("%d", c)};
     field.setText(replaceTemplatePlaceholders(pattern != nullptr ? *pattern : String(), values));

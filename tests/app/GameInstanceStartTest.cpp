@@ -60,7 +60,8 @@ TEST(GameInstanceStartTest, TheLoadingModeOwnsTheDataLoader) {
     EXPECT_GT(loader.getFiles().count(), 0);
     LoadingMode::destroyDataLoader();
     EXPECT_EQ(DataLoader::getGlobal(), nullptr);
-    DataLoader::setGlobal(saved);
+    // An earlier test's loader of the game was this one, and it is gone now.
+    DataLoader::setGlobal(saved == &loader ? nullptr : saved);
 }
 
 } // namespace

@@ -19,8 +19,10 @@ String questionExport() {
 }
 
 String named(const char* key, const String& name) {
-    const String* text = localize(String(key));
-    return (text != nullptr ? *text : String(key)).replace(String(ResultPlayerConfirmPopup::kNameToken), name);
+    // The key outlives the lookup: without a text of its own the lookup answers the key itself.
+    const String keyText(key);
+    const String* text = localize(keyText);
+    return (text != nullptr ? *text : keyText).replace(String(ResultPlayerConfirmPopup::kNameToken), name);
 }
 
 } // namespace
