@@ -436,7 +436,7 @@ void editMap(ql::MapEditMode& mode, double t) {
     const bool painting = screen->touches.dragState == ql::MapEditTouches::kPainting;
     cellPoint(8, 20, touch.x, touch.y);
     screen->onTouchMovedAt(touch);
-    screen->onTouch3(touch.touchId);
+    screen->onTouchEndedAt(touch);
     std::printf("[%7.3f] map editor line: %s, %d tiles painted through touches\n", t,
                 painting ? "painting after a long press" : "no painting",
                 editor->kindCount(editor->selectedKind()) - wallsBefore);
