@@ -361,7 +361,9 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     screen.onTouchEndedAt(first);
     EXPECT_EQ(editor.kindCount(editor.selectedKind()), wallsBeforePinch);
     screen.onTouchBeganAt(first);
-    screen.onTouchEndedAt(first);
+    screen.onTouch3(first.touchId); // the controller's touch slot: it ends no editor touch
+    EXPECT_EQ(editor.kindCount(editor.selectedKind()), wallsBeforePinch);
+    mode->onTouchEndedAt(first); // the mode hands the end to the editor
     EXPECT_GT(editor.kindCount(editor.selectedKind()), wallsBeforePinch);
 
     // The server's answers to a saved map: {result, quiet, saved value kept}.
