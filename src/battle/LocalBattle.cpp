@@ -444,10 +444,11 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
         }
     }
     // What the creator tells the battle about the run (the placement reads them): its local kind, the
-    // mode parameter, and whether it is a debug run (the battle debug switch; the creator value is then 4).
+    // mode parameter, and whether it is a debug run (the battle debug switch or the replay switch; the
+    // creator value is then 4).
     battle->lowLocalKind = options.localKind == 1 || options.localKind == 2;
     battle->modeParameter = options.modeParameter;
-    battle->debugRun = battleDebugSwitch();
+    battle->debugRun = battleDebugSwitch() || battleReplaySwitch();
     battle->debugBrain = battleDebugSwitch(); // the bots patrol instead of thinking
     battle->botGear = battleBotGearSwitch();
     battle->creatorValue = battle->debugRun ? 4 : 3;
