@@ -289,14 +289,14 @@ TEST(AreaObjectTest, AnUntargetableCharacterIsSparedUnlessTheBlastIsAimedAtIt) {
     }
 }
 
-TEST(AreaObjectTest, ABlastBreaksSpecialTilesUnlessTheRowOrTheBlastSparesThem) {
+TEST(AreaObjectTest, ABlastBreaksCratesAndSpecialTilesUnlessTheRowOrTheBlastSparesTheSpecialOnes) {
     struct Case {
         bool rowBreaksDestructibleOnly;
         bool blastSpares;
         bool crateBroken;
         bool specialBroken;
     };
-    const Case cases[] = {{false, false, false, true}, {true, false, true, false}, {false, true, true, false}};
+    const Case cases[] = {{false, false, true, true}, {true, false, true, false}, {false, true, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rowBreaksDestructibleOnly << " " << c.blastSpares);
         World w;
