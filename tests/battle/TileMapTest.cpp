@@ -754,6 +754,66 @@ TEST_F(TileMapTest, PlacedTilesBreakOnNoBuildCellsAndWhenTheirLifetimeRunsOut) {
     }
 }
 
+// A placed tile that breaks leaves its cell empty, unless the cell's base kind restores itself.
+TEST_F(TileMapTest, ABrokenPlacedTileGivesBackABaseThatRestoresItself) {
+    TileKind restoring; // ground that shows again when what was placed on it goes
+    restoring.symbol = 'r';
+    restoring.restoresBase = true;
+    kinds.add(restoring);
+    TileKind crate;
+    crate.symbol = 'p';
+    crate.blocksMovement = crate.destructible = true;
+    const TileKind* placed = kinds.add(crate);
+    struct Case {
+        char base;
+        bool empty;
+    };
+    for (const Case& c : {Case{'r', false}, Case{'.', true}}) {
+        SCOPED_TRACE(c.base);
+        load(std::string(".....\n.....\n..") + c.base + "..\n.....\n.....\n");
+        map.placeTile(placed, 2, 2, 0);
+        map.breakTile(2, 2, 1);
+        const TileCell* cell = map.getCell(2, 2);
+        EXPECT_TRUE(map.placedCells().empty());
+        EXPECT_EQ(cell->empty, c.empty);
+        EXPECT_EQ(cell->tile->symbol, c.empty ? '.' : 'r');
+    }
+}
+
+// When the broken cell is a corner of the map, the passage fix also breaks its three inner neighbours
+// that are destroyable in the mode.
+TEST_F(TileMapTest, ABrokenCornerFreesItsInnerNeighbours) {
+    struct Case {
+        const char* what;
+        const char* text;
+        IntPoint broken; // broken with breakTile; (-1, -1): the pass runs on the intact corner (0, 0)
+        int32_t mode;
+        std::vector<IntPoint> neighbours;
+        bool neighboursBroken;
+    };
+    const Case cases[] = {
+        {"special neighbours, mode 1", "xs..\nss..\n....\n....\n", {0, 0}, 1, {{1, 0}, {0, 1}, {1, 1}}, true},
+        {"crate neighbours, mode 1", "xx..\nxx..\n....\n....\n", {0, 0}, 1, {{1, 0}, {0, 1}, {1, 1}}, false},
+        {"crate neighbours, mode 0", "xx..\nxx..\n....\n....\n", {0, 0}, 0, {{1, 0}, {0, 1}, {1, 1}}, true},
+        {"the far corner", "....\n....\n..ss\n..sx\n", {3, 3}, 1, {{3, 2}, {2, 3}, {2, 2}}, true},
+        {"wall neighbours", "x#..\n##..\n....\n....\n", {0, 0}, 0, {{1, 0}, {0, 1}, {1, 1}}, false},
+        {"an intact corner", "#s..\nss..\n....\n....\n", {-1, -1}, 1, {{1, 0}, {0, 1}, {1, 1}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        load(c.text);
+        if (c.broken.x >= 0) {
+            map.breakTile(c.broken.x, c.broken.y, c.mode);
+            EXPECT_TRUE(map.getCell(c.broken.x, c.broken.y)->empty);
+        } else {
+            EXPECT_FALSE(map.fixPassages(0, 0, c.mode));
+        }
+        for (const IntPoint& n : c.neighbours) {
+            EXPECT_EQ(map.getCell(n.x, n.y)->empty, c.neighboursBroken) << n.x << ", " << n.y;
+        }
+    }
+}
+
 // The gap filling closes diagonal contacts and one-cell gaps with the placed kind, fill by fill, each fill
 // looked at again from the stack; cells off the map count as blocking.
 TEST_F(TileMapTest, FillingGapsClosesDiagonalContactsAroundThePlacedTile) {
