@@ -780,6 +780,39 @@ TEST_F(TileMapTest, ABrokenPlacedTileGivesBackABaseThatRestoresItself) {
     }
 }
 
+// A pass of the passage fix widens a one-cell corridor: a free cell shut in on both sides breaks the first
+// destroyable cell beside it (the cell above for a corridor across, the cell to the left for one down).
+TEST_F(TileMapTest, APassageFixPassWidensACorridorAcrossAndDown) {
+    struct Case {
+        const char* what;
+        const char* text;
+        int32_t mode;
+        std::vector<IntPoint> broken; // in cell order
+    };
+    const char* down = ".x.x.\n.x.x.\n.x.x.\n.x.x.\n.x.x.\n";
+    const Case cases[] = {
+        {"down between crates", down, 0, {{1, 1}, {1, 2}, {1, 3}}},
+        {"across between crates", ".....\nxxxxx\n.....\nxxxxx\n.....\n", 0, {{1, 1}, {2, 1}, {3, 1}}},
+        {"crates in mode 1", down, 1, {}},
+        {"down between special tiles in mode 1", ".s.s.\n.s.s.\n.s.s.\n.s.s.\n.s.s.\n", 1, {{1, 1}, {1, 2}, {1, 3}}},
+        {"down between walls", ".#.#.\n.#.#.\n.#.#.\n.#.#.\n.#.#.\n", 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        load(c.text);
+        EXPECT_EQ(map.fixPassages(2 + 2 * 5, 0, c.mode), !c.broken.empty());
+        std::vector<IntPoint> broken;
+        for (int32_t r = 0; r < 5; ++r) {
+            for (int32_t col = 0; col < 5; ++col) {
+                if (map.getCell(col, r)->empty && map.getCell(col, r)->baseTile->blocksMovement) {
+                    broken.push_back({col, r});
+                }
+            }
+        }
+        EXPECT_EQ(broken, c.broken);
+    }
+}
+
 // When the broken cell is a corner of the map, the passage fix also breaks its three inner neighbours
 // that are destroyable in the mode.
 TEST_F(TileMapTest, ABrokenCornerFreesItsInnerNeighbours) {
