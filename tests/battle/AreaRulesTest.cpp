@@ -211,6 +211,44 @@ TEST(AreaObjectTest, ABlastHurtsAndPushesEnemiesInReachOnly) {
     EXPECT_EQ(w.battle->objects.type2Objects().size(), 0u); // a blast without lifetime is over at once
 }
 
+// A blast row with a falloff distance pulls the characters nearer than it and pushes those beyond it
+// less than its knockback, until six times the knockback past it; the push speed shows the strength
+// (12 a point for a push, 8 for a pull).
+TEST(AreaObjectTest, ABlastPullsInsideItsFalloffAndPushesLessJustBeyondIt) {
+    struct Case {
+        int32_t knockback;
+        int32_t falloff;
+        int32_t distance;
+        int32_t strength; // negative: a pull; 0: no knockback
+    };
+    const Case cases[] = {
+        {600, 300, 100, -33}, {600, 300, 300, 0}, {600, 300, 320, 25}, {600, 300, 450, 25},
+        {600, 300, 900, 100}, {20, 300, 450, 20}, {600, 0, 450, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.knockback << " " << c.falloff << " " << c.distance);
+        World w;
+        CharacterObject* enemy = w.place(1, 3000 + c.distance, 5000);
+        ObjectRow r = otherRow(17, 1, 0);
+        r.size = 1000;
+        r.knockback = c.knockback;
+        r.falloff = c.falloff;
+        ASSERT_NE(w.battle->spawnArea(w.rows.add(r), 3000, 5000, 0, 0, 0), nullptr);
+        EXPECT_EQ(enemy->knockedBack, c.strength != 0);
+        if (c.strength == 0) {
+            continue;
+        }
+        EXPECT_EQ(enemy->dashSpeed, c.strength > 0 ? 12 * c.strength : -8 * c.strength);
+        ASSERT_FALSE(enemy->pathX.empty());
+        if (c.strength > 0) {
+            EXPECT_GT(enemy->pathX.front(), 3000 + c.distance);
+        } else {
+            EXPECT_LT(enemy->pathX.front(), 3000 + c.distance);
+            EXPECT_GE(enemy->pathX.front(), 3000); // a pull ends at the blast at the latest
+        }
+    }
+}
+
 TEST(AreaObjectTest, AStartedAreaEndsAfterItsRowsLifetime) {
     struct Case {
         int32_t kind;
