@@ -211,6 +211,48 @@ TEST_F(TileMapTest, ViewReachGrowsAtTheEdgesOfTheGrid) {
     viewWindowSettings() = saved;
 }
 
+// Vertically the reach toward row 0 and the one toward the last row have their own values; a mirrored
+// view swaps them.
+TEST_F(TileMapTest, VerticalReachesTakeTheirOwnValuesAndSwapWhenMirrored) {
+    ViewWindowSettings saved = viewWindowSettings();
+    viewWindowSettings().reachTowardRow0 = 20;
+    viewWindowSettings().slackTowardRow0 = 2;
+    viewWindowSettings().reachTowardLastRow = 35;
+    viewWindowSettings().slackTowardLastRow = 5;
+    TileMap tall;
+    viewWindowSettings() = saved;
+    ASSERT_TRUE(tall.load(kinds, openText(3, 50), {}, 0)); // 150 sub-tiles down
+    struct Case {
+        int subTile;
+        bool mirrored;
+        int top;
+        int bottom;
+    };
+    const Case cases[] = {
+        {10, false, 12, 55}, {75, false, 20, 35}, {140, false, 29, 14},
+        {10, true, 15, 28},  {75, true, 35, 20},  {140, true, 56, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.subTile << (c.mirrored ? " mirrored" : ""));
+        EXPECT_EQ(tall.viewExtentTop(c.subTile * 100, c.mirrored), c.top);
+        EXPECT_EQ(tall.viewExtentBottom(c.subTile * 100, c.mirrored), c.bottom);
+        EXPECT_EQ(tall.viewExtentTopUnits(c.subTile * 100, c.mirrored), 100 * c.top);
+    }
+    // The window's rows: the margins and the reaches from a viewer at y 7,500.
+    struct Edge {
+        int32_t y;
+        bool mirrored;
+        bool inside;
+    };
+    const Edge edges[] = {
+        {5400, false, true}, {5399, false, false}, {11100, false, true}, {11101, false, false},
+        {3900, true, true},  {3899, true, false},  {9600, true, true},   {9601, true, false},
+    };
+    for (const Edge& e : edges) {
+        EXPECT_EQ(tall.isInViewWindow(450, 7500, 450, e.y, 100, 100, 100, e.mirrored), e.inside) << e.y;
+    }
+}
+
 TEST_F(TileMapTest, ALayoutWithoutRowsLeavesAnEmptyMap) {
     for (const std::string& text : {std::string(), std::string("\n\n"), std::string("\n...\n")}) {
         resetLogCounters();
