@@ -249,6 +249,31 @@ TEST(AreaObjectTest, ABlastPullsInsideItsFalloffAndPushesLessJustBeyondIt) {
     }
 }
 
+// A blast row that needs a clear line strikes no character behind a wall; without it the wall shields no
+// one.
+TEST(AreaObjectTest, ABlastThatNeedsALineSparesTheCharactersBehindWalls) {
+    struct Case {
+        bool needsLine;
+        bool wall;
+        bool hurt;
+    };
+    for (const Case& c : {Case{true, true, false}, Case{true, false, true}, Case{false, true, true}}) {
+        SCOPED_TRACE(testing::Message() << c.needsLine << " " << c.wall);
+        World w;
+        std::string text = openText(21, 33);
+        if (c.wall) {
+            text[11 + 16 * 22] = '#'; // the cell between the blast at x 3,000 and the character at 3,700
+        }
+        ASSERT_TRUE(w.battle->loadTileMap(w.kinds, text, {}));
+        CharacterObject* enemy = w.place(1, 3700, 5000);
+        ObjectRow r = otherRow(17, 1, 0);
+        r.size = 900;
+        r.needsLine = c.needsLine;
+        ASSERT_NE(w.battle->spawnArea(w.rows.add(r), 3000, 5000, 0, 0, 300), nullptr);
+        EXPECT_EQ(enemy->hitPoints < 1000, c.hurt);
+    }
+}
+
 TEST(AreaObjectTest, AStartedAreaEndsAfterItsRowsLifetime) {
     struct Case {
         int32_t kind;
