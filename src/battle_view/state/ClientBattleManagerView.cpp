@@ -150,19 +150,6 @@ void ClientBattleManager::updateViewMatrices() {
     }
 }
 
-bool ClientBattleManager::drawWallEdge(WallEdgeTarget& target, const TileMap& map, int32_t x0, int32_t y0, int32_t x1,
-                                       int32_t y1, int32_t extend, int32_t side, int32_t column, int32_t row) const {
-    IntPoint start, end;
-    if (!buildWallEdgeLine(map, x0, y0, x1, y1, extend, side, column, row, start, end)) {
-        return false;
-    }
-    float sx0 = 0.0f, sy0 = 0.0f, sx1 = 0.0f, sy1 = 0.0f;
-    projectToScreen(start.x, start.y, 0, sx0, sy0);
-    projectToScreen(end.x, end.y, 0, sx1, sy1);
-    target.addWallEdge(sx0, sy0, sx1, sy1);
-    return true;
-}
-
 void ClientBattleManager::projectToScreen(int32_t x, int32_t y, int32_t z, float& screenX, float& screenY) const {
     const Vector4 v = viewCamera.viewProjection.transformVector4Copy(
         {static_cast<float>(x), -static_cast<float>(y), static_cast<float>(z), 1.0f});

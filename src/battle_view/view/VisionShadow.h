@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "battle_view/view/WallEdge.h"
+
 // The segments that block the followed character's sight, in screen points around its screen point: the
 // edges of the part of the map rectangle that is on screen and the faces of the sight-blocking tiles near
 // the character that look toward it. Each segment keeps its two end points with their angles seen from the
@@ -92,10 +94,10 @@ class ProjectileData;
 // the hiding test when the shot or the row it is made from asks for it. No shot leaves both off.
 void visionSightFromShot(const ProjectileData* shot, VisionSight& sight);
 
-class VisionShadow {
+class VisionShadow : public WallEdgeTarget {
 public:
     // A logic position (x, y, z) to a screen point.
-    using Projection = std::function<void(float x, float y, float z, float& sx, float& sy)>;
+    using Projection = ScreenProjection;
 
     // Rebuilds the segments for the sight over the map; the screen is screenWidth x screenHeight points.
     void build(const VisionSight& sight, const TileMap& map, const Projection& project, float screenWidth,
@@ -113,6 +115,8 @@ public:
 
     void clear();
     void addSegment(float x1, float y1, float x2, float y2);
+    // A wall edge is one segment.
+    void addWallEdge(float x0, float y0, float x1, float y1) override { addSegment(x0, y0, x1, y1); }
     void setCentre(float x, float y);
 
     // The most triangles one chunk takes (7200 bytes, the mask layer's streaming buffer).
