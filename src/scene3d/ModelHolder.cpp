@@ -17,6 +17,9 @@
 namespace ql {
 
 void AnimationClock::advance(float dt) {
+    if (speed == 0.0f) {
+        return; // a stopped clock keeps its moment, wherever it was set
+    }
     time += speed * dt;
     if (!(time > length)) {
         return;

@@ -28,7 +28,8 @@
 namespace ql {
 
 // An animation's play clock: time advances by speed x dt; past the end it wraps back by the loop length
-// when the animation loops (a loop length of 0 or less wraps to the start), else it stays at the end.
+// when the animation loops (a loop length of 0 or less wraps to the start), else it stays at the end. A
+// stopped clock (speed 0) keeps its time.
 struct AnimationClock {
     float time = 0.0f;
     float speed = 1.0f;

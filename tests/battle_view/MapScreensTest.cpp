@@ -1491,12 +1491,13 @@ TEST_F(MapScreensTest, APaletteKindsModelNameChoosesItsPreviewModel) {
         EXPECT_EQ(std::string(choice.alsoShown.c_str()), c.also);
         EXPECT_FLOAT_EQ(choice.rotation, c.rotation);
     }
-    // The vine takes the 12 x 12 size and the tile set's tint as its element colour.
+    // The vine takes the 12 x 12 played range and the tile set's tint as its element colour.
     const auto* vine = dynamic_cast<const Table27Data*>(kinds->findByNameSilent(String("cached_050")));
     ASSERT_NE(vine, nullptr);
     PalettePreviewChoice choice;
     ASSERT_TRUE(choosePalettePreview(*vine, meadow, 0, 0, choice));
-    EXPECT_EQ(choice.size, 12);
+    EXPECT_FLOAT_EQ(choice.rangeStart, 12.0f);
+    EXPECT_FLOAT_EQ(choice.rangeEnd, 12.0f);
     EXPECT_EQ(choice.elementColour, 0xFF2878C8u);
     EXPECT_EQ(paletteModelFile(String("wall_a")), String("models/wall_a.qlm"));
     EXPECT_EQ(paletteModelFile(String("models/prop.qlm")), String("models/prop.qlm"));
@@ -1556,6 +1557,7 @@ TEST_F(MapScreensTest, APalettePreviewLoadsItsModelsAndShowsTheirChosenParts) {
                 EXPECT_EQ(views[m]->drawList.parts[p].visible, c.shown[m][p]) << m << " " << kPartNames[p];
             }
             EXPECT_TRUE(views[m]->elementColours.empty());
+            EXPECT_FLOAT_EQ(views[m]->clock.time, 0.0f); // the whole animation, from its start
         }
     }
     // The vine's model colours the second element of its first part with the tile set's tint.
@@ -1571,6 +1573,10 @@ TEST_F(MapScreensTest, APalettePreviewLoadsItsModelsAndShowsTheirChosenParts) {
         EXPECT_EQ(view->elementColours[0].part, 0u);
         EXPECT_EQ(view->elementColours[0].element, 1u);
         EXPECT_EQ(view->elementColours[0].argb, 0xFF2878C8u);
+        // It stands at 12 s of its animation, the frame the map's vine shows, and stays there.
+        EXPECT_FLOAT_EQ(view->clock.time, 12.0f);
+        view->update(0.5f);
+        EXPECT_FLOAT_EQ(view->clock.time, 12.0f);
     }
 }
 
