@@ -623,6 +623,39 @@ TEST_F(MapScreensTest, TheScoreRowsPairTheRecordAndTheScoreButtonTogglesTheirPan
     EXPECT_FALSE(popup.canClose());
 }
 
+// A team map's description: mode 6 is described as played alone unless the player's profile holds an
+// entry of the map's entry type or that type is 5 or 11 (15 is an event's, described apart); mode 9 always
+// as played together.
+TEST_F(MapScreensTest, AModeSixMapIsDescribedAsPlayedAloneWithoutAMatchingProfileEntry) {
+    const std::string alone = "Play alone or with a friend.";
+    const std::string together = "Play with friends and collect together.";
+    HomeModel* previous = currentHomeModel();
+    const struct {
+        const char* what;
+        int32_t mode, type;
+        int32_t held; // the profile holds an entry of this id (-1: no home model at all)
+        const std::string& description;
+    } cases[] = {
+        {"the profile holds the type", 6, 7, 7, together},
+        {"the profile holds another", 6, 7, 8, alone},
+        {"outside the home", 6, 7, -1, alone},
+        {"type 5", 6, 5, 8, together},
+        {"type 11", 6, 11, 8, together},
+        {"mode 9", 9, 7, 8, together},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HomeModel model;
+        model.addProfileEntry(std::make_unique<ProfileEntry>(c.held));
+        setCurrentHomeModel(c.held >= 0 ? &model : nullptr);
+        ProfileEntry entry(c.type);
+        entry.storedKind = c.mode;
+        MapInfoPopup popup(std::make_unique<MapSource>(location(), &entry, nullptr, nullptr));
+        EXPECT_EQ(text(popup.getClip(), "desc_text"), c.description);
+    }
+    setCurrentHomeModel(previous);
+}
+
 TEST_F(MapScreensTest, TheEventTextFillsItsPlaceholdersAndKeepsTheMissingOnes) {
     const Table49Data* row = findTable49RowById(event_info::kEventEntryId);
     ASSERT_NE(row, nullptr);
