@@ -781,6 +781,8 @@ public:
     // A point of the arena (logic units, z its height) on the screen through the battle camera: (-2, 0) when
     // it lies in the eye's plane; a point behind the eye is pushed out to the screen's border.
     void projectToScreen(int32_t x, int32_t y, int32_t z, float& screenX, float& screenY) const;
+    // The screen projectToScreen maps onto (points): the screen's size, the controls' layout before it is known.
+    void battleScreenSize(float& width, float& height) const;
     // The footprints of the shown characters (updated with the unscaled frame time).
     FootprintList viewEffects;
     // What the view shows this frame (also for a caller that draws the view itself); fillViewFrame reuses

@@ -150,6 +150,15 @@ void ClientBattleManager::updateViewMatrices() {
     }
 }
 
+void ClientBattleManager::battleScreenSize(float& width, float& height) const {
+    width = static_cast<float>(getScreenWidth());
+    height = static_cast<float>(getScreenHeight());
+    if (!(width > 0.0f) || !(height > 0.0f)) {
+        width = controls.layout.screenWidth;
+        height = controls.layout.screenHeight;
+    }
+}
+
 void ClientBattleManager::projectToScreen(int32_t x, int32_t y, int32_t z, float& screenX, float& screenY) const {
     const Vector4 v = viewCamera.viewProjection.transformVector4Copy(
         {static_cast<float>(x), -static_cast<float>(y), static_cast<float>(z), 1.0f});
@@ -170,12 +179,8 @@ void ClientBattleManager::projectToScreen(int32_t x, int32_t y, int32_t z, float
             ny /= m;
         }
     }
-    float w = static_cast<float>(getScreenWidth());
-    float h = static_cast<float>(getScreenHeight());
-    if (!(w > 0.0f) || !(h > 0.0f)) {
-        w = controls.layout.screenWidth;
-        h = controls.layout.screenHeight;
-    }
+    float w = 0.0f, h = 0.0f;
+    battleScreenSize(w, h);
     const float scale = stageContentScale > 0.0f && std::isfinite(stageContentScale) ? stageContentScale : 1.0f;
     screenX = (nx + 1.0f) * 0.5f * w - safeInsets[0] / scale;
     screenY = (1.0f - ny) * 0.5f * h - safeInsets[2] / scale;

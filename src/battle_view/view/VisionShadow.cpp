@@ -219,9 +219,9 @@ void VisionShadow::emitTriangle(const VisionSegment* segment, float startAngle, 
 }
 
 bool VisionShadow::rebuild(const Viewer& viewer, float z) {
-    if (viewer.state == nullptr || viewer.map == nullptr || viewer.view == nullptr ||
-        !buildForFollowed(*viewer.state, *viewer.map, *viewer.view, viewer.mirrored, viewer.overdriveShot,
-                          viewer.overdriveSeesThrough)) {
+    if (viewer.state == nullptr || viewer.map == nullptr || !viewer.project ||
+        !buildForFollowed(*viewer.state, *viewer.map, viewer.project, viewer.screenWidth, viewer.screenHeight,
+                          viewer.mirrored, viewer.overdriveShot, viewer.overdriveSeesThrough)) {
         return false;
     }
     sweep(z);
@@ -327,6 +327,17 @@ void visionSightFromShot(const ProjectileData* shot, VisionSight& sight) {
 
 bool VisionShadow::buildForFollowed(const ClientBattleState& state, const TileMap& map, const TileMapView& view,
                                     bool mirrored, const ProjectileData* overdriveShot, bool overdriveSeesThrough) {
+    return buildForFollowed(
+        state, map,
+        [&view](float x, float y, float z, float& sx, float& sy) {
+            view.worldToScreen(static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(z), sx, sy);
+        },
+        view.screenWidth, view.screenHeight, mirrored, overdriveShot, overdriveSeesThrough);
+}
+
+bool VisionShadow::buildForFollowed(const ClientBattleState& state, const TileMap& map, const Projection& project,
+                                    float screenWidth, float screenHeight, bool mirrored,
+                                    const ProjectileData* overdriveShot, bool overdriveSeesThrough) {
     clear();
     if (state.currentSet == nullptr) {
         return false;
@@ -362,12 +373,7 @@ bool VisionShadow::buildForFollowed(const ClientBattleState& state, const TileMa
         sight.seeThrough = sight.seeThrough || overdriveSeesThrough;
     }
     lastSight_ = sight;
-    build(
-        sight, map,
-        [&view](float x, float y, float z, float& sx, float& sy) {
-            view.worldToScreen(static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(z), sx, sy);
-        },
-        view.screenWidth, view.screenHeight);
+    build(sight, map, project, screenWidth, screenHeight);
     return true;
 }
 

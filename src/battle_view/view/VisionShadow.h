@@ -109,6 +109,10 @@ public:
     // The local player's overdrive (its kind-23 gadget, entryAttackModifier, resolved by the caller) takes
     // part: one that passes walls sees through every tile (overdriveSeesThrough), one that fires another
     // shot gives that shot's sight flags (overdriveShot; null: the attack's own shot).
+    bool buildForFollowed(const ClientBattleState& state, const TileMap& map, const Projection& project,
+                          float screenWidth, float screenHeight, bool mirrored = false,
+                          const ProjectileData* overdriveShot = nullptr, bool overdriveSeesThrough = false);
+    // The same through a tile-map view's own camera and screen.
     bool buildForFollowed(const ClientBattleState& state, const TileMap& map, const TileMapView& view,
                           bool mirrored = false, const ProjectileData* overdriveShot = nullptr,
                           bool overdriveSeesThrough = false);
@@ -122,11 +126,14 @@ public:
     // The most triangles one chunk takes (7200 bytes, the mask layer's streaming buffer).
     static constexpr int32_t kChunkTriangles = 200;
     static constexpr float kOpenRadius = 500.0f;
-    // What the upload rebuilds from: the battle state's followed object over its map through the view.
+    // What the upload rebuilds from: the battle state's followed object over its map, projected through
+    // the battle's camera onto its screen.
     struct Viewer {
         const ClientBattleState* state = nullptr;
         const TileMap* map = nullptr;
-        const TileMapView* view = nullptr;
+        Projection project;
+        float screenWidth = 0.0f;
+        float screenHeight = 0.0f;
         bool mirrored = false; // the local team plays from the far end
         // The local player's overdrive as the frame found it (see buildForFollowed).
         const ProjectileData* overdriveShot = nullptr;
