@@ -246,6 +246,12 @@ bool loadTileMapFromMapText(TileMap& map, const TileKindSet& kinds, std::string_
         map.release();
         return false;
     }
+    if (layout.width() > MapLayout::kMaxSide || layout.height() > MapLayout::kMaxSide) {
+        // A battle's grid holds at most kMaxSide cells a side: a larger map is refused, not cut.
+        reportError(String::format("map of %d x %d cells is larger than a battle map", layout.width(), layout.height()));
+        map.release();
+        return false;
+    }
     return map.load(kinds, layout.gridText(), layers, gameMode);
 }
 

@@ -176,6 +176,11 @@ TEST(MapTextLayoutTest, BattleMapWithWaypointsFromAMapText) {
     EXPECT_EQ(map.routeCount(), 0);
     EXPECT_FALSE(loadTileMapFromMapText(map, kinds, "0\n2\n2\n12\n", {}, 0));
     EXPECT_EQ(map.width(), 0);
+    // Wider than a battle's grid: refused rather than cut to its first columns.
+    EXPECT_FALSE(loadTileMapFromMapText(map, kinds, "0\n65\n1\n" + std::string(65, '.') + "\n", {}, 0));
+    EXPECT_EQ(map.width(), 0);
+    EXPECT_TRUE(loadTileMapFromMapText(map, kinds, "0\n64\n1\n" + std::string(64, '.') + "\n", {}, 0));
+    EXPECT_EQ(map.width(), 64);
 }
 
 // A battle on a map made on the device reads it as the editor's map text: header, rows and extras.
