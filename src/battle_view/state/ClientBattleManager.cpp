@@ -2151,8 +2151,6 @@ bool ClientBattleManager::onTouchMove(const TouchEvent& event) {
     return false;
 }
 
-void ClientBattleManager::onTouch1(int) { idleTime = 0.0f; }
-void ClientBattleManager::onTouch2(int) { idleTime = 0.0f; }
 
 void ClientBattleManager::keepResultMessage(MessagePtr message) { keptMessage_ = std::move(message); }
 

@@ -147,8 +147,6 @@ public:
     // clip's place on the screen; null without a view or visuals. A looping one runs until it is stopped.
     BattleEffect* createEffectAtClip(int32_t objectId, const Table07Data* row, const MovieClip& clip,
                                      bool looping = false);
-    void onTouch1(int touchId) override;
-    void onTouch2(int touchId) override;
     // A moved touch: in a watched battle only the spectator view follows it (unless toggled off); else the
     // controls take it (BattleControls::touchMoved: the movement stick's finger, centre and map point, the
     // attack finger). Never consumed (false): the map-editing controller and the display still get it.
