@@ -1358,11 +1358,14 @@ TEST_F(CompositePanelTest, TheCompanionsNameOpensItsPlayerActions) {
         bool companion;
         const char* name; // null: the companion has no name field
         bool button, handed;
-    } cases[] = {{12, true, "Mia", true, true}, {12, true, nullptr, true, false}, {0, true, "Mia", false, false},
-                 {12, false, nullptr, false, false}};
+        bool links = true; // the companion-links setting
+    } cases[] = {{12, true, "Mia", true, true},   {12, true, nullptr, true, false}, {0, true, "Mia", false, false},
+                 {12, false, nullptr, false, false}, {12, true, "Mia", false, false, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "category " << c.category << " companion " << c.companion);
+        SCOPED_TRACE(testing::Message() << "category " << c.category << " companion " << c.companion << " links "
+                                        << c.links);
         calls.clear();
+        CompositePanel::setCompanionLinks(c.links);
         auto result = resultOfKind(0, 0);
         result->fields().setNumber("value20", c.category);
         result->fields().setNumber("idA", 71);
@@ -1373,6 +1376,7 @@ TEST_F(CompositePanelTest, TheCompanionsNameOpensItsPlayerActions) {
             companion->fields().setText(CompositePanel::kCompanionName, String(c.name));
         }
         CompositePanel panel(*result, nullptr, c.companion ? companion.get() : nullptr);
+        CompositePanel::setCompanionLinks(true);
         ASSERT_NE(panel.panelSet(), nullptr);
         Button* actions = panel.panelSet()->getPanel(CompositePanel::kActionsPanel);
         ASSERT_NE(actions, nullptr);

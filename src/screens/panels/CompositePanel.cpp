@@ -661,7 +661,7 @@ std::unique_ptr<ActionSequence> CompositePanel::buildResultReveal() {
     }
     // The header: the layout's title in the header its result asks for.
     header_ = headerFor(fields_, companion_ != nullptr && fields_.category == 12);
-    if (header_ == 4) {
+    if (header_ == 4 && companionLinks()) {
         createExtraButton();
     }
     if (MovieClip* clip = getClip(); clip != nullptr && fields_.isResult) {
@@ -752,6 +752,17 @@ String CompositePanel::companionName(const Message& companion) {
     }
     return catalogued->fields().at(kCompanionName).text;
 }
+
+namespace {
+bool& companionLinksSetting() {
+    static bool on = true;
+    return on;
+}
+} // namespace
+
+void CompositePanel::setCompanionLinks(bool on) { companionLinksSetting() = on; }
+
+bool CompositePanel::companionLinks() { return companionLinksSetting(); }
 
 void CompositePanel::createExtraButton() {
     if (extraButton_ != nullptr || companion_ == nullptr) {

@@ -178,6 +178,10 @@ public:
     static PlayerActionsHandler& playerActionsHandler();
     HomePanelSet* panelSet() const { return panelSet_.get(); }
     Button* extraButton() const { return extraButton_; }
+    // The process-wide setting for companion links: while it is off, a companion's name is shown without
+    // the button that opens its player actions. On until set.
+    static void setCompanionLinks(bool on);
+    static bool companionLinks();
     // The companion's name (empty without one).
     static String companionName(const Message& companion);
 
