@@ -84,6 +84,8 @@ public:
     const TileCell* cellUnderPoint(int32_t x, int32_t y) const;
     const TileKindSet* kinds() const { return kinds_; }
     const MapLayout& layout() const { return layout_; }
+    // The loaded layout's extras (its row's column 2), kept with the layout until the next load.
+    void setLayoutExtras(std::vector<MapLayoutExtra> extras) { layout_.setExtras(std::move(extras)); }
     PathFinder* pathFinder() { return pathFinder_.get(); }
     bool hasF() const { return hasF_; }
 
@@ -142,6 +144,8 @@ public:
     void placeTile(const TileKind* kind, int32_t column, int32_t row, int32_t owner);
     void removePlacedCell(TileCell* cell);
     void breakTile(int32_t column, int32_t row, int32_t mode);
+    // Breaks the tiles whose cell centre lies within radius units of (x, y): in mode 0 destructible tiles,
+    // in mode 1 special blocking ones too; then the passage fix runs around each broken blocker.
     void breakTilesInRadius(int32_t x, int32_t y, int32_t radius, int32_t mode);
     bool restoreInRadius(int32_t x, int32_t y, int32_t radius, bool testOnly);
     bool fixPassages(int32_t cellIndex, int32_t radius, int32_t mode);
