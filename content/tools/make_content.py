@@ -1565,7 +1565,8 @@ table(40, [("notice_a", {"Kind": 1, "Text1": "first", "Int1": 1}), ("notice_b", 
            # a proposed location (kind 4): the row proposals of a kind-1 room carry it
            ("quick_map", {"Kind": 4, "Text1": "this map", "Flag1": True})])
 table(57, [(name, {"Text1": name, "Flag1": False}) for name in cached(112, 116)] + [
-    ("level_entry_a", {"Text1": "first entry"}),
+    # Text1: the badge an item listing the row first shows on its info button (ui/item_badges.qc).
+    ("level_entry_a", {"Text1": "badge_level"}),
     ("level_entry_b", {"Text1": "second entry", "Text3": export("level_entry")}),
     ("level_unlock_a", {"Text1": "unlock a"}),
     ("level_unlock_b", {"Text1": "unlock b"}),
@@ -2338,6 +2339,8 @@ table(29, [
              # OwnedBadge: a reward of the bow shows the owned badge. ViewAnimation: a panel's header spins
              # the bow's model (one of the reward views' animation names, src/screens/rewards/RewardItemView.h).
              "OwnedBadge": True, "ViewAnimation": "spin",
+             # SceneFile: the stage the reward views' stage layouts show behind the bow (under scenes/).
+             "SceneFile": "stage.ql3d",
              # Count1 / Amount: what a reward of the item says it comes with (ready copies, copies in stock).
              "Count1": 1}),
     # Flag1: a locked item (owned, but not placed in a slot or collected). Int7: the item's kind (2: one
@@ -2367,7 +2370,7 @@ table(29, [
                        "Text2": "textures/hero-mask.png", "Text3": "textures/checker.png",
                        "Text4": "textures/solid.ktx"})],
       extra=[("Text5", S), ("MaterialFile", S), ("ListedLabel", S), ("TextureVariant", I), ("ImpactEffect", S),
-             ("TextureA", S), ("TextureB", S)])
+             ("TextureA", S), ("TextureB", S), ("SceneFile", S)])
 
 # ---- table 36, 41, 43, 59, 65, 76: single references ----
 table(36, [("hero_archer", {"Flag1": True, "Int1": 1, "Character": "archer"}),
@@ -3431,6 +3434,37 @@ def write_entry_art_clip_file():
     subprocess.run([sys.executable, "-B", CLIP_TOOL, source, os.path.join(CONTENT, ENTRY_ART_CLIP)], check=True)
 
 
+# The badges of the item icons' info buttons (screens/rewards/ItemBadge.h): a mark for packs (variant kind 1),
+# for linked items (kind 2), for priced items, and the one the bow's first listed row (level_entry_a) names.
+ITEM_BADGE_CLIP = "ui/item_badges.qc"
+
+
+def item_badge_clip():
+    looks = [("badge_pack", "#e0a030ff"), ("badge_linked", "#40a0e0ff"), ("badge_price", "#60c060ff"),
+             ("badge_level", "#c060c0ff")]
+    shapes = [{"id": 1 + i, "rects": [[0, 0, 24, 24, colour]]} for i, (_, colour) in enumerate(looks)]
+    timelines = [{"id": 10 + i, "frames": 1, "frameRate": 24, "children": [{"id": 1 + i, "name": "mark"}]}
+                 for i in range(len(looks))]
+    return {"shapes": shapes, "textFields": [], "timelines": timelines,
+            "exports": [{"name": name, "id": 10 + i} for i, (name, _) in enumerate(looks)]}
+
+
+def write_item_badge_clip_file():
+    source = os.path.join(CONTENT, "ui", "item_badges.json")
+    with open(source, "w", encoding="utf-8", newline="\n") as f:
+        json.dump(item_badge_clip(), f, indent=1)
+        f.write("\n")
+    subprocess.run([sys.executable, "-B", CLIP_TOOL, source, os.path.join(CONTENT, ITEM_BADGE_CLIP)], check=True)
+
+
+# The stage scene of the reward views' stage layouts (the SceneFile of table 29, under scenes/).
+def write_stage_scene():
+    import make_scene_file
+    os.makedirs(os.path.join(CONTENT, "scenes"), exist_ok=True)
+    with open(os.path.join(CONTENT, "scenes", "stage.ql3d"), "wb") as f:
+        f.write(make_scene_file.stage_scene_file())
+
+
 # ---- the battle screen's layout (battle_view/state/BattleScreen.h) ----
 # ui/battle.qc: the screen-anchored parts of base "battle_hud" (a2 top centre: the timer panel with its
 # text, the score message panel and the connection indicator of frames 0..5 bars; a7 top left: the left
@@ -4236,6 +4270,8 @@ if __name__ == "__main__":
     write_startup_clip_file()
     write_theme_clip_file()
     write_entry_art_clip_file()
+    write_item_badge_clip_file()
+    write_stage_scene()
     write_battle_screen_clip_files()
     write_material_library()
     write_graphs()
