@@ -55,6 +55,20 @@ text("TID_LOADING_HINT", "Tip: abilities charge with every hit.", "Tipp: Fähigk
 text("TID_LOADING_SLOW", "Loading takes a little longer…", "Das Laden dauert etwas länger…", "Le chargement prend un peu plus de temps…")
 text("TID_LOADING_WAITING", "Waiting for the other players…", "Warten auf die anderen Spieler…", "En attente des autres joueurs…")
 text("TID_NOTICE_DEFAULT_NAME", "Player", "Spieler", "Joueur")
+# The goal cards and goal rows (screens/rewards/RewardCardBinder.h): the progress, the goal texts and the
+# descriptions by goal type (1 a count, 2 a rank, 3 wins, 4 a level).
+text("TID_GOAL_PROGRESS", "<COUNT>/<VALUE>", "<COUNT>/<VALUE>", "<COUNT>/<VALUE>")
+text("TID_GOAL_TEXT_COUNT", "Collect <VALUE>", "Sammle <VALUE>", "Collecte <VALUE>")
+text("TID_GOAL_TEXT_RANK", "Reach <NAME>", "Erreiche <NAME>", "Atteins <NAME>")
+text("TID_GOAL_TEXT_WINS", "Win <VALUE>", "Gewinne <VALUE>", "Gagne <VALUE>")
+text("TID_GOAL_TEXT_LEVEL", "Level <VALUE>", "Stufe <VALUE>", "Niveau <VALUE>")
+text("TID_GOAL_TEXT_DONE", "Ready to claim", "Bereit zum Abholen", "Prêt à récupérer")
+text("TID_GOAL_DESC_COUNT", "Collect <VALUE> to earn this reward.", "Sammle <VALUE> für diese Belohnung.",
+     "Collecte <VALUE> pour gagner cette récompense.")
+text("TID_GOAL_DESC_RANK", "Reach the rank <NAME>.", "Erreiche den Rang <NAME>.", "Atteins le rang <NAME>.")
+text("TID_GOAL_DESC_WINS", "Win <VALUE> battles.", "Gewinne <VALUE> Kämpfe.", "Gagne <VALUE> combats.")
+text("TID_GOAL_DESC_LEVEL", "Reach level <VALUE>.", "Erreiche Stufe <VALUE>.", "Atteins le niveau <VALUE>.")
+text("TID_GOAL_DESC_FIXED", "A reward of the season.", "Eine Belohnung der Saison.", "Une récompense de la saison.")
 # The map levels by index (tilemap/MapServices.h, map_level::kLevelKeyFormat).
 text("TID_MAP_LEVEL_0", "Beginner", "Anfänger", "Débutant")
 text("TID_MAP_LEVEL_1", "Skilled", "Geübt", "Confirmé")
@@ -2436,13 +2450,16 @@ table(45, [
     ("reward_views_2", {"Id": 2, "Int1": 2, "Int3": 1, "Int4": 2, "Text4": export("reward_rarity"),
                         "Export28": "reward_showcase"}),
     # The reward clips of the reward views (display context 3: Text4, the alternate Text5).
+    # Goal rows show a character reward in their reward clip (layout 26, Text26).
     ("reward_views_3", {"Id": 3, "Text4": export("reward_character"), "Text5": export("reward_character_special"),
+                        "Text26": export("reward_character"),
                         "Export28": "reward_showcase", "Export32": "reward_row_icon", "Export33": "reward_row_model"}),
     # Item rewards show the amount band of their count: up to 10, up to 100, above (the first band's frame).
     # Item rewards have a clip of their own for a single reward on a stage (layout 10, Text11), for two
     # or more (layouts 16 and 17, Text12 and Text13) and for the reward slot of an entry popup (layout 24,
-    # Text24).
+    # Text24); goal cards show them in the single clip (layout 25, Text25).
     ("reward_views_4", {"Id": 4, "Text4": export("reward_item"), "Text11": export("reward_item_single"),
+                        "Text25": export("reward_item_single"),
                         "Text12": export("reward_item_pair"), "Text13": export("reward_item_row"),
                         "Text24": export("reward_item_slot"), "Export28": "reward_showcase",
                         "Export32": "reward_row_icon", "Export33": "reward_row_model", "NameKey": text("TID_REWARD_TYPE_ITEM", "Item", "Gegenstand", "Objet"),

@@ -167,8 +167,7 @@ String CharacterPortraitButton::portraitExportOf(const GameData* row) {
         return String();
     }
     const String& name = row->getExportName();
-    const String tail =
-        name.length() > cp::kExportSkip ? name.substring(cp::kExportSkip, name.length() - cp::kExportSkip) : String();
+    const String tail = name.length() > cp::kExportSkip ? name.substring(cp::kExportSkip) : String();
     return String(cp::kExportPrefix) + tail + String(cp::kExportSuffix);
 }
 
