@@ -251,5 +251,21 @@ TEST_F(ModelTurntableButtonTest, TheIconViewsTurntableTurnsItsCurrentModel) {
     stage.root().removeChild(card.get());
 }
 
+// A character portrait takes no touch for itself, so the list under it still scrolls: begin, move and end all
+// pass on, while the portrait shows the press.
+TEST(CharacterPortraitButtonTest, ItsTouchesPassOnToTheList) {
+    CharacterPortraitButton button(nullptr);
+    TouchEvent touch;
+    touch.touchId = 3;
+    touch.phase = 1;
+    EXPECT_FALSE(button.onTouchBegin(touch));
+    EXPECT_EQ(button.getState(), Button::kPressed);
+    touch.phase = 2;
+    touch.x = 40.0f;
+    EXPECT_FALSE(button.onTouchMove(touch));
+    touch.phase = 3;
+    EXPECT_FALSE(button.onTouchEnd(touch));
+}
+
 } // namespace
 } // namespace ql
