@@ -92,6 +92,11 @@ TEST_F(LoadingModeStartupTest, TheStartupFilesComeBeforeTheTablesAndTheLeftNotic
             EXPECT_STREQ(loading.notices().textAt(0).c_str(), c.notice);
         }
         EXPECT_TRUE(takeLoadingFirstNotice().isEmpty()) << "the notice is taken once";
+        EXPECT_EQ(loading.screenState(), 1) << "the base loads go on in the frames after";
+        for (int frame = 0; frame < 500 && loading.screenState() != LoadingMode::kScreenShown; ++frame) {
+            loading.loadStep(0.016f);
+        }
+        ASSERT_EQ(loading.screenState(), LoadingMode::kScreenShown);
         // The step started one batch with every file of the data loader's list; once it was done the
         // tables were made of its files (after a restart too, without a session to load them).
         const DataLoader* loader = DataLoader::getGlobal();
@@ -109,6 +114,37 @@ TEST_F(LoadingModeStartupTest, TheStartupFilesComeBeforeTheTablesAndTheLeftNotic
         EXPECT_EQ(loading.dataBatch(), nullptr); // the mode's base loads go as it is left
         EXPECT_TRUE(DataTables::isReady());      // the tables made of them stay
     }
+}
+
+// After a restart that unloaded the data files, entering only starts their batch: the frames after load
+// them (at most 100 ms of loads a frame) and the progress shows them coming in, up to 0.2 when the tables
+// are made.
+TEST_F(LoadingModeStartupTest, TheBaseLoadsComeInOverTheFramesAndTheProgressShowsThem) {
+    ResourceRegistry& registry = ResourceRegistry::instance();
+    DataTables::unloadAll();
+    LoadingMode::dataLoader(); // the loader of the data files (the client's, made at start-up)
+    const DataLoader* loader = DataLoader::getGlobal();
+    ASSERT_NE(loader, nullptr);
+    for (int i = 0; i < loader->getFiles().count(); ++i) {
+        registry.remove(std::string(loader->getFiles()[i]->getName().view()));
+    }
+    LoadingMode loading(nullptr);
+    loading.enter();
+    EXPECT_EQ(loading.screenState(), 1);
+    EXPECT_FALSE(DataTables::isReady()) << "entering makes no tables";
+    float progress = loading.getLoadProgress();
+    EXPECT_LT(progress, 0.2f);
+    int frames = 0;
+    for (; frames < 500 && loading.screenState() != LoadingMode::kScreenShown; ++frames) {
+        loading.loadStep(0.016f);
+        EXPECT_GE(loading.getLoadProgress(), progress);
+        progress = loading.getLoadProgress();
+    }
+    ASSERT_EQ(loading.screenState(), LoadingMode::kScreenShown);
+    EXPECT_GE(frames, 1);
+    EXPECT_TRUE(DataTables::isReady());
+    EXPECT_FLOAT_EQ(loading.getLoadProgress(), 0.2f);
+    loading.leave();
 }
 
 // Records the glyph atlas the start-up font set-up asks for.
