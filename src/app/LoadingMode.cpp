@@ -324,6 +324,23 @@ void LoadingMode::enter() {
     // The start-up files (and the first notice, over the screen just made); the data files load from here
     // on, a little of them each frame (loadStep), and the tables are made of them once all are in.
     beginStartupLoads();
+    // With the tables there already (the client loaded its data before the first loading) the session
+    // connects now; after a restart that unloaded them it connects once they are made again.
+    if (DataTables::isReady()) {
+        connectWhenIdle();
+    }
+}
+
+void LoadingMode::connectWhenIdle() {
+    // A start, or a restart that has reset the state: the session connects, with the data it sends in.
+    if (session_ == nullptr || session_->hasFailed()) {
+        return;
+    }
+    const int state = session_->loading().state;
+    if (state == LoadingState::kNothingStarted || state == LoadingState::kRestarting ||
+        state == LoadingState::kDropped) {
+        connectStarted_ = session_->connect();
+    }
 }
 
 bool LoadingMode::finishBaseLoads() {
@@ -349,14 +366,7 @@ bool LoadingMode::finishBaseLoads() {
     applyTable9Palette(); // the screens' colours as the settings give them
     FrameRate::instance().setPreset(2, 120.0); // battles run at 120 frames per second
     phase_ = kScreenShown;
-    // A start, or a restart that has reset the state: the session connects, with the data it sends in.
-    if (session_ != nullptr) {
-        const int state = session_->loading().state;
-        if (state == LoadingState::kNothingStarted || state == LoadingState::kRestarting ||
-            state == LoadingState::kDropped) {
-            connectStarted_ = session_->connect();
-        }
-    }
+    connectWhenIdle();
     return true;
 }
 
