@@ -306,6 +306,9 @@ bool Battle::loadTileMap(const TileKindSet& kinds, int32_t, int32_t mapIndex, in
         return false;
     }
     const bool ok = tileMap.load(kinds, map.layout, std::vector<std::string_view>(map.layers.begin(), map.layers.end()), gameMode);
+    if (ok) {
+        tileMap.setLayoutExtras(std::move(map.extras));
+    }
     wideArena = tileMap.width() > 21;
     mapRuleIds = map.ruleIds; // added later by addMapRules
     return ok;

@@ -49,7 +49,8 @@ bool fromNamedLayout(const String& name, const char* what, BattleMapText& out) {
         return false;
     }
     out.name = name;
-    out.layers = loadRouteLayers(name, out.layout);
+    readLayoutExtrasOfName(name, out.extras);
+    out.layers = loadRouteLayers(name, out.layout, &out.layerExtras);
     return true;
 }
 
@@ -80,6 +81,13 @@ std::string layoutTextOfName(const String& name) {
         text += '\n';
     }
     return text;
+}
+
+void readLayoutExtrasOfName(const String& name, std::vector<MapLayoutExtra>& out) {
+    const std::string text = layoutExtrasText(kBattleLayoutTable, name);
+    if (!text.empty()) {
+        parseLayoutExtras(text, out);
+    }
 }
 
 std::vector<int32_t> mapRuleIdsOf(const GameData* arenaRow) {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "battle/MapLayoutExtras.h"
 #include "core/String.h"
 
 // Where the arena of a battle comes from. The battle's variant names the source: the arena row, the battle
@@ -44,6 +45,9 @@ struct BattleMapRequest {
 struct BattleMapText {
     std::string layout;
     std::vector<std::string> layers;
+    // The layout row's extras (column 2; none from a map text) and those of each route layer row kept.
+    std::vector<MapLayoutExtra> extras;
+    std::vector<std::vector<MapLayoutExtra>> layerExtras;
     String name;
     std::string error;
     // The battle rules the map carries (mapRuleIdsOf the arena row; none from the other sources).
@@ -78,5 +82,8 @@ bool resolveBattleMap(const BattleMapRequest& request, BattleMapText& out);
 // The layout text of a row of the battles' layout table (its lines, each ended by '\n'); empty without
 // such a row.
 std::string layoutTextOfName(const String& name);
+// The extras of a row of the battles' layout table (its column 2, see layoutExtrasText), appended to
+// `out`; a malformed text is reported and adds nothing.
+void readLayoutExtrasOfName(const String& name, std::vector<MapLayoutExtra>& out);
 
 } // namespace ql

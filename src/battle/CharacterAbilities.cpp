@@ -47,13 +47,15 @@ VolleyShot volleyShot(int32_t variant, int32_t k, int32_t count, IntPoint from, 
     const int32_t d = lengthOf(dx, dy);
     if (variant == 7 || variant == 8) {
         // Origins side by side across the line of fire, centred on the shooter, w apart.
-        float w = static_cast<float>(shot.hitRadius) * 2.0f;
+        // Variant 7 keeps twice the radius between origins: the k-th stands (2k - (count - 1)) radii off the
+        // middle. Variant 8 spreads them over the cone's width at the aim, 2 D tan(spread / 2) / (count - 1).
+        int64_t offset = int64_t{2 * k - (count - 1)} * shot.hitRadius;
         if (variant == 8) {
             const float half = static_cast<float>(spread) * 0.5f * 3.14159265f / 180.0f;
-            w = 2.0f * static_cast<float>(d) * std::tan(half) / static_cast<float>(count - 1);
+            const float w = 2.0f * static_cast<float>(d) * std::tan(half) / static_cast<float>(count - 1);
+            offset = static_cast<int64_t>(std::clamp(static_cast<float>(2 * k - (count - 1)) * w * 0.5f, -1.0e6f, 1.0e6f));
         }
-        const float offset = static_cast<float>(2 * k - (count - 1)) * w * 0.5f;
-        const int32_t lateral = static_cast<int32_t>(std::clamp(offset, -1.0e6f, 1.0e6f));
+        const auto lateral = static_cast<int32_t>(std::clamp<int64_t>(offset, -1000000, 1000000));
         const IntPoint shifted = shiftSideways(from.x, from.y, aim.x, aim.y, lateral);
         const IntPoint side{shifted.x - aim.x, shifted.y - aim.y};
         out.origin = {from.x + side.x, from.y + side.y};

@@ -726,16 +726,29 @@ int32_t CharacterObject::findWalkablePoint(int32_t sizeClass, int32_t px, int32_
 }
 
 IntPoint findMuzzlePoint(int32_t x, int32_t y, int32_t farX, int32_t farY, bool leftSide, int32_t reach, int32_t side) {
-    const double dx = static_cast<double>(farX) - x;
-    const double dy = static_cast<double>(farY) - y;
-    const double length = std::sqrt(dx * dx + dy * dy);
-    if (!(length > 0.0)) return {x, y};
-    const double across = leftSide ? side : -static_cast<double>(side);
-    const auto place = [](double start, double move) {
-        const double at = std::round(start + move);
-        return static_cast<int32_t>(std::clamp(at, -2147483648.0, 2147483647.0));
+    int64_t dx = int64_t{farX} - x;
+    int64_t dy = int64_t{farY} - y;
+    // Only the direction counts: a very long line is shortened (both axes halved) until its squares and
+    // the products below stay well inside 64 bits, a short one lengthened (both doubled) so that the
+    // whole-number length of the line is near its true length.
+    while (std::llabs(dx) > (int64_t{1} << 30) || std::llabs(dy) > (int64_t{1} << 30)) {
+        dx /= 2;
+        dy /= 2;
+    }
+    while ((dx != 0 || dy != 0) && std::llabs(dx) < (int64_t{1} << 20) && std::llabs(dy) < (int64_t{1} << 20)) {
+        dx *= 2;
+        dy *= 2;
+    }
+    const int64_t length = isqrt64(dx * dx + dy * dy);
+    if (length <= 0) return {x, y};
+    const int64_t across = leftSide ? side : -int64_t{side};
+    // Rounded to the nearest unit, halves away from zero.
+    const auto place = [length](int64_t start, int64_t move) {
+        const int64_t half = length / 2;
+        const int64_t step = move >= 0 ? (move + half) / length : -((-move + half) / length);
+        return static_cast<int32_t>(std::clamp<int64_t>(start + step, INT32_MIN, INT32_MAX));
     };
-    return {place(x, (dx * reach - dy * across) / length), place(y, (dy * reach + dx * across) / length)};
+    return {place(x, dx * reach - dy * across), place(y, dy * reach + dx * across)};
 }
 
 void rotateVector(IntPoint& v, int32_t degrees) {

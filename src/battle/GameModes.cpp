@@ -55,7 +55,11 @@ bool battleDebugSwitch() { return debugBattleSwitch; }
 namespace {
 bool spectatorSwitchOn = false;
 bool botGearSwitchOn = false;
+bool replaySwitchOn = false;
 } // namespace
+
+void setBattleReplaySwitch(bool on) { replaySwitchOn = on; }
+bool battleReplaySwitch() { return replaySwitchOn; }
 
 void setBattleBotGearSwitch(bool on) { botGearSwitchOn = on; }
 bool battleBotGearSwitch() { return botGearSwitchOn; }

@@ -25,6 +25,10 @@ bool battleDebugSwitch();
 // their character rows' gear and items (Battle::botGear, copied when the battle is made).
 void setBattleBotGearSwitch(bool on);
 bool battleBotGearSwitch();
+// The replay switch: with it on, a battle run on the device is a debug run (Battle::debugRun, the creator
+// value 4), as it is under the debug switch; unlike that switch it keeps no seed and changes nothing else.
+void setBattleReplaySwitch(bool on);
+bool battleReplaySwitch();
 // The presentation's spectator switch: with it on, a battle run on the device writes its snapshots without a
 // viewer (the whole map, no team markers).
 void setBattleSpectatorSwitch(bool on);

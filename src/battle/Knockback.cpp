@@ -176,15 +176,33 @@ bool CharacterObject::setMovePath(int32_t toX, int32_t toY, IntPoint& outPoint, 
     if (heedsBlockers) {
         b->tileMap.collectAvoidMarks(team, blockers);
     }
+    const bool passLow = movementRule != 0;
+    const std::vector<int32_t>* avoid = blockers.empty() ? nullptr : &blockers;
     IntPoint reached;
-    finder->findPath(size, pathStartCell, pathEndCell, retryNearest, reached, false, movementRule != 0, 0,
-                     blockers.empty() ? nullptr : &blockers);
+    const int32_t searchesBefore = finder->searchCount();
+    finder->findPath(size, pathStartCell, pathEndCell, false, reached, false, passLow, 0, avoid);
     int32_t n = finder->getPathLength();
-    if (n > 0 && reached.x >= 0 && (reached.x != pathEndCell.x || reached.y != pathEndCell.y)) {
-        // The nearest reachable sub-tile stands in for the destination.
-        toX = reached.x * 100 + 50;
-        toY = reached.y * 100 + 50;
-        pathEndCell = reached;
+    if (n == 0 && retryNearest && pathStartCell != pathEndCell) {
+        // The destination cannot be reached: the nearest sub-tile the search did reach stands in for it.
+        // A destination that cannot be stood on ends the route request before any search, so the
+        // search is run here to learn what can be reached (the finder would otherwise still hold the
+        // last search of whoever asked before).
+        const int32_t w = b->tileMap.subWidth();
+        const int32_t h = b->tileMap.subHeight();
+        if (finder->searchCount() == searchesBefore && pathStartCell.x >= 0 && pathStartCell.y >= 0 &&
+            pathStartCell.x < w && pathStartCell.y < h && pathEndCell.x >= 0 && pathEndCell.y >= 0 &&
+            pathEndCell.x < w && pathEndCell.y < h) {
+            finder->search(size, pathStartCell.x + pathStartCell.y * w, pathEndCell.x + pathEndCell.y * w, passLow,
+                           0);
+        }
+        const int32_t nearest = finder->searchCount() == searchesBefore ? -1 : finder->closestReached();
+        if (nearest >= 0 && w > 0) {
+            pathEndCell = {nearest % w, nearest / w};
+            toX = pathEndCell.x * 100 + 50;
+            toY = pathEndCell.y * 100 + 50;
+            finder->findPath(size, pathStartCell, pathEndCell, false, reached, false, passLow, 0, avoid);
+            n = finder->getPathLength();
+        }
     }
     if (n > 0) {
         outPoint = {finder->getPathX(0) * 100 + 50, finder->getPathY(0) * 100 + 50};

@@ -309,14 +309,20 @@ GameObjectType3* setUpModeObjects(Battle& battle, ObjectRowCache& rows, const Ob
     return battle.objects.add(object) ? object : nullptr;
 }
 
-std::vector<std::string> loadRouteLayers(const String& layoutName, std::string_view layoutText) {
+std::vector<std::string> loadRouteLayers(const String& layoutName, std::string_view layoutText,
+                                         std::vector<std::vector<MapLayoutExtra>>* extras) {
     std::vector<std::string> layers;
     DataTable* layouts = DataTables::getTable(kBattleLayoutTable);
     const auto routes = std::count(layoutText.begin(), layoutText.end(), kRouteSymbol);
     for (int64_t i = 0; layouts != nullptr && i < routes; ++i) {
-        std::string text = layoutTextOfName(layoutName + kRouteLayerSeparator + static_cast<int>(i));
+        const String name = layoutName + kRouteLayerSeparator + static_cast<int>(i);
+        std::string text = layoutTextOfName(name);
         if (!text.empty()) {
             layers.push_back(std::move(text));
+            if (extras != nullptr) {
+                extras->emplace_back();
+                readLayoutExtrasOfName(name, extras->back());
+            }
         }
     }
     return layers;
@@ -444,10 +450,11 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
         }
     }
     // What the creator tells the battle about the run (the placement reads them): its local kind, the
-    // mode parameter, and whether it is a debug run (the battle debug switch; the creator value is then 4).
+    // mode parameter, and whether it is a debug run (the battle debug switch or the replay switch; the
+    // creator value is then 4).
     battle->lowLocalKind = options.localKind == 1 || options.localKind == 2;
     battle->modeParameter = options.modeParameter;
-    battle->debugRun = battleDebugSwitch();
+    battle->debugRun = battleDebugSwitch() || battleReplaySwitch();
     battle->debugBrain = battleDebugSwitch(); // the bots patrol instead of thinking
     battle->botGear = battleBotGearSwitch();
     battle->creatorValue = battle->debugRun ? 4 : 3;

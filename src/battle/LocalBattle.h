@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battle/BattlePlayer.h"
+#include "battle/MapLayoutExtras.h"
 #include "core/String.h"
 
 // A whole battle run on the device without a screen, on the loaded data tables: the mode (table 48's
@@ -134,9 +135,10 @@ std::vector<int32_t> localBattleModes();
 
 // The route layers of a layout of the battles' layout table (19): one per 'Q' cell of its text, the rows
 // named by the layout's name, kRouteLayerSeparator and the route's number (0, 1, ...); a missing row is
-// left out.
+// left out. With `extras`, each layer kept gets the extras of its row there (readLayoutExtrasOfName).
 inline constexpr char kRouteSymbol = 'Q';
 inline constexpr const char kRouteLayerSeparator[] = "_route_";
-std::vector<std::string> loadRouteLayers(const String& layoutName, std::string_view layoutText);
+std::vector<std::string> loadRouteLayers(const String& layoutName, std::string_view layoutText,
+                                         std::vector<std::vector<MapLayoutExtra>>* extras = nullptr);
 
 } // namespace ql

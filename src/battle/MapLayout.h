@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "battle/MapLayoutExtras.h"
 #include "core/String.h"
 
 // The symbol grid of an arena map text: one line per row, one character per cell. Lines end with '\n'
@@ -39,6 +41,10 @@ public:
     bool hasSymbol(int32_t symbol) const { return countSymbol(symbol) > 0; }
     // '0'-'9' 0-9, 'A'-'Z' 10-35, 'a'-'z' 36-61, anything else -1.
     static int32_t waypointNumber(int32_t symbol);
+    // The numbered-tile records read beside the grid (a layout row's extras); the battle keeps them with
+    // its map but plays by none of their values.
+    const std::vector<MapLayoutExtra>& extras() const { return extras_; }
+    void setExtras(std::vector<MapLayoutExtra> extras) { extras_ = std::move(extras); }
 
 private:
     bool read(std::string_view text, String& error, bool shifted);
@@ -46,6 +52,7 @@ private:
     int32_t width_ = -1; // -1 until a grid is read
     int32_t height_ = -1;
     std::vector<uint8_t> symbols_;
+    std::vector<MapLayoutExtra> extras_;
 };
 
 } // namespace ql

@@ -84,6 +84,8 @@ public:
     const TileCell* cellUnderPoint(int32_t x, int32_t y) const;
     const TileKindSet* kinds() const { return kinds_; }
     const MapLayout& layout() const { return layout_; }
+    // The loaded layout's extras (its row's column 2), kept with the layout until the next load.
+    void setLayoutExtras(std::vector<MapLayoutExtra> extras) { layout_.setExtras(std::move(extras)); }
     PathFinder* pathFinder() { return pathFinder_.get(); }
     bool hasF() const { return hasF_; }
 

@@ -242,6 +242,7 @@ void printUsage() {
                 "                  --debug CODE@TICK[:PLAYER] applies a battle debug command (repeatable),\n"
                 "                  --mode-parameter P the battle's mode parameter (mode 10: 3 or more adds rule 6),\n"
                 "                  --bot-gear gives the bots level 11 with their characters' gear and items,\n"
+                "                  --battle-replay turns the replay switch on (a debug run: creator value 4),\n"
                 "                  --character NAME the next player's character by its row name (repeatable;\n"
                 "                  player 1 first, the rest are drawn)\n"
                 "  --scenario battle  the same battle played in the game's battle mode: the snapshots go the\n"
@@ -1028,6 +1029,10 @@ int main(int argc, char** argv) {
         }
         if (!std::strcmp(argv[i], "--bot-gear")) {
             ql::setBattleBotGearSwitch(true);
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--battle-replay")) {
+            ql::setBattleReplaySwitch(true);
             continue;
         }
         if (!std::strcmp(argv[i], "--emotes") || !std::strcmp(argv[i], "--pins")) {

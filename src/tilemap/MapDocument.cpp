@@ -1,6 +1,7 @@
 #include "tilemap/MapDocument.h"
 
 #include "battle/BattleMapSource.h"
+#include "battle/MapLayoutExtras.h"
 #include "battle/TileMap.h"
 #include "core/CompressedString.h"
 #include "core/Log.h"
@@ -132,22 +133,7 @@ std::string tableLayoutGrid(int32_t table, const String& name) {
     return grid;
 }
 
-std::string tableLayoutExtras(int32_t table, const String& name) {
-    DataTable* data = DataTables::getTable(table);
-    const GameData* row = data != nullptr && !name.isEmpty() ? data->findByNameSilent(name) : nullptr;
-    const CsvRow* record = row != nullptr ? row->getCsvRow() : nullptr;
-    std::string extras;
-    if (record == nullptr || record->getColumnCount() <= 2) {
-        return extras;
-    }
-    extras = record->getTextView(2);
-    for (char& c : extras) {
-        if (c == '\'' || c == '`') {
-            c = '"';
-        }
-    }
-    return extras;
-}
+std::string tableLayoutExtras(int32_t table, const String& name) { return layoutExtrasText(table, name); }
 
 int32_t MapDocument::getWidth() const {
     const Table47Data* tileSet = getTileSet();

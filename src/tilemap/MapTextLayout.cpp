@@ -33,19 +33,6 @@ bool nextLine(std::string_view text, size_t& pos, std::string_view& line) {
 
 } // namespace
 
-MapLayoutExtra MapLayoutExtra::fromJson(const JsonObject& object) {
-    MapLayoutExtra extra;
-    extra.column = object.getInt(map_text::kColumnKey, -1);
-    extra.row = object.getInt(map_text::kRowKey, -1);
-    extra.value1 = object.getInt(map_text::kLinkKey, -1);
-    extra.value2 = object.getInt(map_text::kValue2Key, -1);
-    extra.value3 = object.getInt(map_text::kValue3Key, -1);
-    if (extra.column < 0 || extra.row < 0) {
-        reportError("map extra without a cell", true);
-    }
-    return extra;
-}
-
 bool isLayoutOptionId(int32_t id) {
     switch (id) {
     case 1:
@@ -181,38 +168,10 @@ bool MapTextLayout::readTableGrid(std::string_view grid, std::string_view extras
     return true;
 }
 
-void MapTextLayout::parseExtras(std::string_view json) {
-    const String text = String::fromBytes(json.data(), static_cast<int>(json.size()), -1);
-    std::unique_ptr<JsonObject> object;
-    {
-        JsonQuietErrorsScope quiet;
-        object.reset(parseJsonObject(text));
-    }
-    JsonArray* array = object != nullptr ? object->getArray(map_text::kExtrasKey) : nullptr;
-    if (array == nullptr) {
-        reportError("map extras without their list", true);
-        return;
-    }
-    for (int i = 0; i < array->size() && static_cast<int32_t>(extras_.size()) < kMaxMapCells; ++i) {
-        const JsonObject* element = array->getObject(i);
-        if (element == nullptr) {
-            continue;
-        }
-        const MapLayoutExtra extra = MapLayoutExtra::fromJson(*element);
-        if (extraAt(extra.column, extra.row) != nullptr) {
-            reportError(String::format("second map extra at column %d row %d", extra.column, extra.row));
-        }
-        extras_.push_back(extra);
-    }
-}
+void MapTextLayout::parseExtras(std::string_view json) { parseLayoutExtras(json, extras_); }
 
 const MapLayoutExtra* MapTextLayout::extraAt(int32_t column, int32_t row) const {
-    for (const MapLayoutExtra& extra : extras_) {
-        if (extra.column == column && extra.row == row) {
-            return &extra;
-        }
-    }
-    return nullptr;
+    return findLayoutExtra(extras_, column, row);
 }
 
 int32_t MapTextLayout::getChar(int32_t column, int32_t row) const {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "battle/MapLayoutExtras.h"
+
 // The grid of an arena as the map editor writes it (a map text): a header line, the width, the height, one
 // line of `width` characters per row, then in mode 11 an optional JSON line of numbered-tile records and an
 // optional option line ("Mods,3,16"). Map texts come from other players: sizes are capped (kMaxMapSide a
@@ -22,26 +24,7 @@ class TileMap;
 namespace map_text {
 constexpr char kOptionWord[] = "Mods";
 constexpr char kOptionSeparator = ',';
-constexpr char kExtrasKey[] = "extras";
-constexpr char kColumnKey[] = "x";
-constexpr char kRowKey[] = "y";
-constexpr char kLinkKey[] = "link";
-constexpr char kValue2Key[] = "v2";
-constexpr char kValue3Key[] = "v3";
 } // namespace map_text
-
-// One record of the extras line: a cell and up to three values (the first is the link of a 'g' tile).
-struct MapLayoutExtra {
-    int32_t column = -1;
-    int32_t row = -1;
-    int32_t value1 = -1;
-    int32_t value2 = -1;
-    int32_t value3 = -1;
-
-    // Reads the five ints (each -1 when absent); a negative column or row is reported.
-    static MapLayoutExtra fromJson(const JsonObject& object);
-    void clear() { column = row = value1 = value2 = value3 = 0; }
-};
 
 // The option ids a map may carry (none above kMaxLayoutOptionId).
 inline constexpr int32_t kMaxLayoutOptionId = 16;

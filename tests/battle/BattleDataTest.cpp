@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/Battle.h"
+#include "battle/BattleMapSource.h"
 #include "battle/LocalBattle.h"
 #include "battle/TileMap.h"
 
@@ -12,6 +14,7 @@
 #include "BattleTestSupport.h"
 #include "battle/BattleSnapshot.h"
 #include "battle/BattleUtilities.h"
+#include "core/Log.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/DataTable03.h"
 #include "data/rows/ProjectileData.h"
@@ -479,4 +482,68 @@ TEST_F(BattleRowsTest, RouteLayersOfALayoutComeFromItsNamedRows) {
     EXPECT_TRUE(map.route(1).empty());
 }
 
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+std::vector<std::string>& layoutExtrasReports() {
+    static std::vector<std::string> reports;
+    return reports;
+}
+
+// Column 2 of a layout row holds its extras with ' for '"'; the battle reads them with the row, keeps
+// them with the map's layout, and reports a text it cannot read (adding nothing for it).
+TEST_F(BattleRowsTest, ALayoutRowsExtrasAreReadWithItAndAMalformedTextIsReported) {
+    loadText(19, "Name,Layout,Extras\nString,String,String\n"
+                 "built_in_layout,...,\"{'extras':[{'x':1,'y':0,'link':6,'v2':7},{'x':2,'y':0,'link':9}]}\"\n"
+                 "marked,...,\"{`extras`:[{`x`:0,`y`:0,`v3`:4}]}\"\n"
+                 "plain,...,\n"
+                 "broken,...,\"{'extras':[{'x':1\"\n"
+                 "unlisted,...,\"{'other':[]}\"\n"
+                 "twice,...,\"{'extras':[{'x':0,'y':0},{'x':0,'y':0,'link':3}]}\"\n"
+                 "cellless,...,\"{'extras':[{'link':3}]}\"\n",
+             "table19.csv");
+    DataTables::resolveReferences();
+    struct Case {
+        const char* name;
+        std::vector<MapLayoutExtra> extras;
+        size_t reports;
+    };
+    const Case cases[] = {
+        {"built_in_layout", {{1, 0, 6, 7, -1}, {2, 0, 9, -1, -1}}, 0},
+        {"marked", {{0, 0, -1, -1, 4}}, 0},
+        {"plain", {}, 0},
+        {"missing", {}, 0},
+        {"broken", {}, 1},
+        {"unlisted", {}, 1},
+        {"twice", {{0, 0, -1, -1, -1}, {0, 0, 3, -1, -1}}, 1}, // the second is kept all the same
+        {"cellless", {{-1, -1, 3, -1, -1}}, 1},
+    };
+    const ErrorHook previous = errorHook();
+    setErrorHook([](const char* text) { layoutExtrasReports().emplace_back(text != nullptr ? text : ""); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        layoutExtrasReports().clear();
+        std::vector<MapLayoutExtra> extras;
+        readLayoutExtrasOfName(String(c.name), extras);
+        EXPECT_EQ(layoutExtrasReports().size(), c.reports);
+        ASSERT_EQ(extras.size(), c.extras.size());
+        for (size_t i = 0; i < extras.size(); ++i) {
+            const MapLayoutExtra& e = extras[i];
+            const MapLayoutExtra& want = c.extras[i];
+            EXPECT_EQ(std::vector<int32_t>({e.column, e.row, e.value1, e.value2, e.value3}),
+                      std::vector<int32_t>({want.column, want.row, want.value1, want.value2, want.value3}));
+        }
+    }
+    setErrorHook(previous);
+    // The map of the fixed layout name keeps its row's extras.
+    const TileKindSet kinds = TileKindSet::fromTables();
+    Battle battle(4, 0, 2);
+    ASSERT_TRUE(battle.loadTileMap(kinds, 2, 0, 0));
+    ASSERT_EQ(battle.tileMap.layout().extras().size(), 2u);
+    EXPECT_EQ(battle.tileMap.layout().extras()[1].value1, 9);
+}
+
+} // namespace
 } // namespace ql::test

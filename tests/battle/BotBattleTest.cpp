@@ -212,20 +212,29 @@ TEST_F(BotBattleTest, TheCreatorFindsTheDropRowsOfTheModesByName) {
 }
 
 // The objects the bots go for besides the drops, and the dash they leave alone, are found by name; the
-// battle debug switch turns the bots' debug brain on.
-TEST_F(BotBattleTest, TheCreatorFindsTheBotsObjectiveRowsAndFollowsTheDebugSwitch) {
-    for (const bool debug : {false, true}) {
-        SCOPED_TRACE(debug);
-        setBattleDebugSwitch(debug);
+// battle debug switch turns the bots' debug brain on; either it or the replay switch makes a debug run,
+// whose creator value is 4.
+TEST_F(BotBattleTest, TheCreatorFindsTheBotsObjectiveRowsAndFollowsTheDebugAndReplaySwitches) {
+    struct Case {
+        bool debug;
+        bool replay;
+    };
+    for (const Case& c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+        SCOPED_TRACE(testing::Message() << "debug " << c.debug << " replay " << c.replay);
+        setBattleDebugSwitch(c.debug);
+        setBattleReplaySwitch(c.replay);
         LocalBattleOptions options;
         options.mode = 0;
         LocalBattleSetup setup;
         LocalBattleResult result;
         const bool prepared = prepareLocalBattle(options, setup, result);
         setBattleDebugSwitch(false);
+        setBattleReplaySwitch(false);
         ASSERT_TRUE(prepared) << result.error;
         const Battle& battle = *setup.battle;
-        EXPECT_EQ(battle.debugBrain, debug);
+        EXPECT_EQ(battle.debugBrain, c.debug);
+        EXPECT_EQ(battle.debugRun, c.debug || c.replay);
+        EXPECT_EQ(battle.creatorValue, c.debug || c.replay ? 4 : 3);
         DataTable* placed = DataTables::getTable(18);
         const struct {
             const ObjectRow* row;
@@ -244,8 +253,8 @@ TEST_F(BotBattleTest, TheCreatorFindsTheBotsObjectiveRowsAndFollowsTheDebugSwitc
     }
 }
 
-// A battle the game starts without a seed takes one from the time, unless the debug switch is on; a
-// given seed is kept.
+// A battle the game starts without a seed takes one from the time, unless the debug switch is on (the
+// replay switch keeps none); a given seed is kept.
 TEST_F(BotBattleTest, ABattleWithoutASeedTakesOneFromTheTimeUnlessTheDebugSwitchIsOn) {
     const auto timeSeed = [] {
         std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -255,11 +264,15 @@ TEST_F(BotBattleTest, ABattleWithoutASeedTakesOneFromTheTimeUnlessTheDebugSwitch
         bool fromTime;
         bool debug;
         bool keeps;
+        bool replay = false;
     };
-    const Case cases[] = {{false, false, true}, {false, true, true}, {true, true, true}, {true, false, false}};
+    const Case cases[] = {{false, false, true},       {false, true, true}, {true, true, true}, {true, false, false},
+                          {true, false, false, true}, {false, false, true, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "from time " << c.fromTime << " debug " << c.debug);
+        SCOPED_TRACE(testing::Message() << "from time " << c.fromTime << " debug " << c.debug << " replay "
+                                        << c.replay);
         setBattleDebugSwitch(c.debug);
+        setBattleReplaySwitch(c.replay);
         LocalBattleOptions options;
         options.mode = 0;
         options.seed = 77;
@@ -270,6 +283,7 @@ TEST_F(BotBattleTest, ABattleWithoutASeedTakesOneFromTheTimeUnlessTheDebugSwitch
         const bool prepared = prepareLocalBattle(options, setup, result);
         const uint32_t after = timeSeed();
         setBattleDebugSwitch(false);
+        setBattleReplaySwitch(false);
         ASSERT_TRUE(prepared) << result.error;
         const uint32_t seed = setup.battle->getRandomSeed();
         if (c.keeps) {

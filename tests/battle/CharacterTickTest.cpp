@@ -959,37 +959,67 @@ TEST(CharacterPetTest, AFarLeaderCallsAWalkingPetBackAsItFires) {
     EXPECT_LE(std::abs(pet->pathY.front() - leaderAt.y), 450);
 }
 
-TEST(CharacterMoveOrderTest, ADestinationInAWallIsReplacedByTheNearestFreePointOnlyWhenAsked) {
-    // A block of walls over the tiles (6..8, 6..8).
-    std::string text = openText(11, 11);
-    for (int r = 6; r <= 8; ++r) {
-        for (int col = 6; col <= 8; ++col) {
-            text[static_cast<size_t>(r * 12 + col)] = '#';
+TEST(CharacterMoveOrderTest, AnUnreachableDestinationIsReplacedByTheNearestReachedSubTileOnlyWhenAsked) {
+    // Both layouts wall the destination, the middle of tile (7, 7), off from the character at tile (2, 2):
+    // a solid block of walls over the tiles 6..8, or a ring of walls round them with a free inside that
+    // no route reaches.
+    const auto layout = [](bool ring) {
+        std::string text = openText(11, 11);
+        const int lo = ring ? 5 : 6;
+        const int hi = ring ? 9 : 8;
+        for (int r = lo; r <= hi; ++r) {
+            for (int col = lo; col <= hi; ++col) {
+                if (!ring || r == lo || r == hi || col == lo || col == hi) {
+                    text[static_cast<size_t>(r * 12 + col)] = '#';
+                }
+            }
         }
-    }
+        return text;
+    };
     struct Case {
+        const char* what;
+        bool ring;
+        bool otherSearchFirst; // another character's route is searched just before the order
         bool retryNearest;
         bool moves;
+        IntPoint end; // the destination waypoint when it moves
     };
-    for (const Case& c : {Case{false, false}, Case{true, true}}) {
-        SCOPED_TRACE(c.retryNearest);
+    // The search from (2, 2) reaches nearest to sub-tile (22, 22) straight above the walls, one sub-tile
+    // of room off them: the first of the two equally near sub-tiles (above and to the left) in the
+    // grid's order.
+    const Case cases[] = {
+        {"a block, no retry", false, false, false, false, {}},
+        {"a block", false, false, true, true, {2250, 1650}},
+        {"a block after another search", false, true, true, true, {2250, 1650}},
+        {"a walled-in inside, no retry", true, false, false, false, {}},
+        {"a walled-in inside", true, false, true, true, {2250, 1350}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         TileKindSet kinds = testKinds();
         ObjectRowCache rows;
         Battle battle(1, 1, 6);
         battle.startDelayActive = false;
-        ASSERT_TRUE(battle.loadTileMap(kinds, text, {}));
+        ASSERT_TRUE(battle.loadTileMap(kinds, layout(c.ring), {}));
         const ObjectRow* row = rows.add(characterRow(1, 0, 600, 10000));
         battle.addPlayer(makePlayer(0, false, row));
         CharacterObject* ch = battle.placeCharacter(0, row, 2 * 300 + 150, 2 * 300 + 150);
         ASSERT_NE(ch, nullptr);
+        if (c.otherSearchFirst) {
+            // A route round the block, far from the first character's destination.
+            CharacterObject* other = battle.placeCharacter(0, row, 7 * 300 + 150, 4 * 300 + 150);
+            ASSERT_NE(other, nullptr);
+            other->moveTo(7 * 300 + 150, 10 * 300 + 150, false, 0);
+            ASSERT_GT(other->pathX.size(), 2u);
+        }
         ch->moveTo(7 * 300 + 150, 7 * 300 + 150, false, 0, c.retryNearest);
         EXPECT_EQ(ch->arrivalTick > battle.getTick(), c.moves);
+        ASSERT_FALSE(ch->pathX.empty());
         if (c.moves) {
-            ASSERT_GE(ch->pathX.size(), 2u);
-            // The path ends just outside the block, whose middle is (2,250, 2,250).
-            const int32_t off = std::max(std::abs(ch->pathX.front() - 2250), std::abs(ch->pathY.front() - 2250));
-            EXPECT_GT(off, 450);
-            EXPECT_LT(off, 800);
+            EXPECT_GE(ch->pathX.size(), 2u);
+            EXPECT_EQ((IntPoint{ch->pathX.front(), ch->pathY.front()}), c.end);
+        } else {
+            EXPECT_EQ(ch->pathX.size(), 1u); // only the current position
         }
     }
 }
