@@ -65,9 +65,8 @@ void Battle::setPlayerBot(int32_t playerIndex, bool value) {
     if (player == nullptr) {
         return;
     }
-    if (player->isBot != value) {
-        viewerCount += value ? -1 : 1; // the viewers are the entries that are not bots
-    }
+    // The viewers were counted when the entries were added; a change of the flag later leaves their
+    // number (and so the streams the step writes) as it was.
     player->isBot = value;
     if (value) {
         player->idleTicks = 0;

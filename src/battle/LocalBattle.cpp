@@ -572,7 +572,7 @@ LocalBattleResult runLocalBattle(const LocalBattleOptions& options) {
                 const BitStream& s = streams[static_cast<size_t>(v)];
                 hash = fnv1a(hash, s.getBuffer(), s.getLength());
             }
-            if (options.onViewerSnapshot && !streams.empty()) {
+            if (options.onViewerSnapshot && battle->viewerCount > 0 && !streams.empty()) {
                 const BitStream& first = streams.front();
                 options.onViewerSnapshot(battle->getTick() - 1, first.getBuffer(), first.getLength());
             }

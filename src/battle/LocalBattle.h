@@ -62,7 +62,8 @@ struct LocalBattleOptions {
     // The characters the first players take, by table-16 row name, in player order (the rest are drawn);
     // a row the bots never draw may be named too.
     std::vector<std::string> characters;
-    // When set (and hashSnapshots is on): the first viewer's snapshot bytes of every tick, as written.
+    // When set (and hashSnapshots is on): the first viewer's snapshot bytes of every tick, as written (not
+    // called in a battle without viewers: every entry was added as a bot).
     std::function<void(int32_t tick, const uint8_t* bytes, size_t length)> onViewerSnapshot;
 };
 

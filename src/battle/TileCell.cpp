@@ -75,4 +75,11 @@ bool TileCell::restore() {
     return true;
 }
 
+bool TileCell::isDestroyable(int32_t mode) const {
+    if (tile == nullptr || !tile->blocksMovement) {
+        return false;
+    }
+    return (mode == 0 && tile->destructible) || tile->isSpecialBlocking();
+}
+
 } // namespace ql

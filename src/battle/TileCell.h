@@ -32,6 +32,9 @@ public:
     void destroy();
     // Shows the base kind again when the cell is empty; true when it did.
     bool restore();
+    // Whether the passage fix may break the cell in the mode: its current kind blocks movement and, in mode
+    // 0, is destructible or special blocking; in any other mode special blocking.
+    bool isDestroyable(int32_t mode) const;
 
     const TileKind* tile = nullptr;
     const TileKind* baseTile = nullptr;

@@ -148,17 +148,22 @@ bool TileMap::load(const TileKindSet& kinds, std::string_view layoutText, const 
         layerLayouts_.push_back(std::move(layer));
     }
     if (gameMode == 2 || gameMode == 8 || gameMode == 11) {
-        // Column by column, each from the top row down; the neighbours are not clipped at the border.
+        // Column by column, each from the top row down: the guard cell, then its right, left, lower and
+        // upper neighbours that lie on the map (a cell on the border has no neighbour beyond it).
         for (int32_t c = 0; c < width_; ++c) {
             for (int32_t r = 0; r < height_; ++r) {
-                const int32_t index = c + r * width_;
                 const int32_t s = layout_.symbolAt(c, r);
-                if (s == '8' || s == '5') {
-                    noBuildCells_.push_back(index);
-                    noBuildCells_.push_back(index + 1);
-                    noBuildCells_.push_back(index - 1);
-                    noBuildCells_.push_back(index + width_);
-                    noBuildCells_.push_back(index - width_);
+                if (s != '8' && s != '5') {
+                    continue;
+                }
+                noBuildCells_.push_back(c + r * width_);
+                const int32_t offsets[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+                for (const auto& offset : offsets) {
+                    const int32_t nc = c + offset[0];
+                    const int32_t nr = r + offset[1];
+                    if (nc >= 0 && nc < width_ && nr >= 0 && nr < height_) {
+                        noBuildCells_.push_back(nc + nr * width_);
+                    }
                 }
             }
         }
@@ -680,13 +685,7 @@ void TileMap::removePlacedCell(TileCell* cell) {
 }
 
 bool TileMap::isDestroyable(const TileCell* cell, int32_t mode) const {
-    if (cell == nullptr || cell->tile == nullptr || !cell->tile->blocksMovement) {
-        return false;
-    }
-    if (mode == 0) {
-        return cell->tile->destructible || cell->tile->isSpecialBlocking();
-    }
-    return cell->tile->isSpecialBlocking();
+    return cell != nullptr && cell->isDestroyable(mode);
 }
 
 bool TileMap::isFree(int32_t c, int32_t r) const {
@@ -730,7 +729,8 @@ void TileMap::breakTilesInRadius(int32_t x, int32_t y, int32_t radius, int32_t m
             if (cell->tile == nullptr) {
                 continue;
             }
-            const bool eligible = mode == 0 ? cell->tile->destructible : cell->tile->isSpecialBlocking();
+            // Mode 0 breaks destructible tiles only; mode 1 special blocking ones too.
+            const bool eligible = cell->tile->destructible || (mode != 0 && cell->tile->isSpecialBlocking());
             const int64_t dx = static_cast<int64_t>(tileCentre(c)) - x;
             const int64_t dy = static_cast<int64_t>(tileCentre(r)) - y;
             if (!eligible || dx * dx + dy * dy > static_cast<int64_t>(radius) * radius) {

@@ -144,6 +144,8 @@ public:
     void placeTile(const TileKind* kind, int32_t column, int32_t row, int32_t owner);
     void removePlacedCell(TileCell* cell);
     void breakTile(int32_t column, int32_t row, int32_t mode);
+    // Breaks the tiles whose cell centre lies within radius units of (x, y): in mode 0 destructible tiles,
+    // in mode 1 special blocking ones too; then the passage fix runs around each broken blocker.
     void breakTilesInRadius(int32_t x, int32_t y, int32_t radius, int32_t mode);
     bool restoreInRadius(int32_t x, int32_t y, int32_t radius, bool testOnly);
     bool fixPassages(int32_t cellIndex, int32_t radius, int32_t mode);

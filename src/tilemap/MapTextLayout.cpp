@@ -91,12 +91,9 @@ bool MapTextLayout::parse(std::string_view text, int32_t mode) {
                 reportError(String::format("map text ends at column %d of row %d", c, r));
                 return false;
             }
-            const char ch = text[pos++];
-            if (ch == '\n' || ch == '\r') {
-                reportError(String::format("map row %d ends at column %d of %d", r, c, width_));
-                return false;
-            }
-            cells_.push_back(static_cast<uint8_t>(ch));
+            // A row is its width in characters, whatever they are: a short row shows as a wrong row end
+            // below and the reading goes on.
+            cells_.push_back(static_cast<uint8_t>(text[pos++]));
         }
         if (pos >= text.size()) {
             reportError(String::format("map text ends at column %d of row %d", width_, r));

@@ -211,6 +211,69 @@ TEST(AreaObjectTest, ABlastHurtsAndPushesEnemiesInReachOnly) {
     EXPECT_EQ(w.battle->objects.type2Objects().size(), 0u); // a blast without lifetime is over at once
 }
 
+// A blast row with a falloff distance pulls the characters nearer than it and pushes those beyond it
+// less than its knockback, until six times the knockback past it; the push speed shows the strength
+// (12 a point for a push, 8 for a pull).
+TEST(AreaObjectTest, ABlastPullsInsideItsFalloffAndPushesLessJustBeyondIt) {
+    struct Case {
+        int32_t knockback;
+        int32_t falloff;
+        int32_t distance;
+        int32_t strength; // negative: a pull; 0: no knockback
+    };
+    const Case cases[] = {
+        {600, 300, 100, -33}, {600, 300, 300, 0}, {600, 300, 320, 25}, {600, 300, 450, 25},
+        {600, 300, 900, 100}, {20, 300, 450, 20}, {600, 0, 450, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.knockback << " " << c.falloff << " " << c.distance);
+        World w;
+        CharacterObject* enemy = w.place(1, 3000 + c.distance, 5000);
+        ObjectRow r = otherRow(17, 1, 0);
+        r.size = 1000;
+        r.knockback = c.knockback;
+        r.falloff = c.falloff;
+        ASSERT_NE(w.battle->spawnArea(w.rows.add(r), 3000, 5000, 0, 0, 0), nullptr);
+        EXPECT_EQ(enemy->knockedBack, c.strength != 0);
+        if (c.strength == 0) {
+            continue;
+        }
+        EXPECT_EQ(enemy->dashSpeed, c.strength > 0 ? 12 * c.strength : -8 * c.strength);
+        ASSERT_FALSE(enemy->pathX.empty());
+        if (c.strength > 0) {
+            EXPECT_GT(enemy->pathX.front(), 3000 + c.distance);
+        } else {
+            EXPECT_LT(enemy->pathX.front(), 3000 + c.distance);
+            EXPECT_GE(enemy->pathX.front(), 3000); // a pull ends at the blast at the latest
+        }
+    }
+}
+
+// A blast row that needs a clear line strikes no character behind a wall; without it the wall shields no
+// one.
+TEST(AreaObjectTest, ABlastThatNeedsALineSparesTheCharactersBehindWalls) {
+    struct Case {
+        bool needsLine;
+        bool wall;
+        bool hurt;
+    };
+    for (const Case& c : {Case{true, true, false}, Case{true, false, true}, Case{false, true, true}}) {
+        SCOPED_TRACE(testing::Message() << c.needsLine << " " << c.wall);
+        World w;
+        std::string text = openText(21, 33);
+        if (c.wall) {
+            text[11 + 16 * 22] = '#'; // the cell between the blast at x 3,000 and the character at 3,700
+        }
+        ASSERT_TRUE(w.battle->loadTileMap(w.kinds, text, {}));
+        CharacterObject* enemy = w.place(1, 3700, 5000);
+        ObjectRow r = otherRow(17, 1, 0);
+        r.size = 900;
+        r.needsLine = c.needsLine;
+        ASSERT_NE(w.battle->spawnArea(w.rows.add(r), 3000, 5000, 0, 0, 300), nullptr);
+        EXPECT_EQ(enemy->hitPoints < 1000, c.hurt);
+    }
+}
+
 TEST(AreaObjectTest, AStartedAreaEndsAfterItsRowsLifetime) {
     struct Case {
         int32_t kind;
@@ -289,14 +352,14 @@ TEST(AreaObjectTest, AnUntargetableCharacterIsSparedUnlessTheBlastIsAimedAtIt) {
     }
 }
 
-TEST(AreaObjectTest, ABlastBreaksSpecialTilesUnlessTheRowOrTheBlastSparesThem) {
+TEST(AreaObjectTest, ABlastBreaksCratesAndSpecialTilesUnlessTheRowOrTheBlastSparesTheSpecialOnes) {
     struct Case {
         bool rowBreaksDestructibleOnly;
         bool blastSpares;
         bool crateBroken;
         bool specialBroken;
     };
-    const Case cases[] = {{false, false, false, true}, {true, false, true, false}, {false, true, true, false}};
+    const Case cases[] = {{false, false, true, true}, {true, false, true, false}, {false, true, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rowBreaksDestructibleOnly << " " << c.blastSpares);
         World w;

@@ -840,3 +840,96 @@ TEST(GameObjectTest, TheSideValueIsTheOwnersOverridingTeamWhenItHasOne) {
 
 } // namespace
 } // namespace ql::test
+
+#include "battle/TeamMarker.h"
+
+namespace ql::test {
+namespace {
+
+// A point on a hiding tile is visible to a viewer only inside its view window, and then when one of the
+// team's markers reaches it, when it lies within the viewer's small diamond, or when a watcher (area kinds
+// 29 and 30) of the viewer's team sees it; a point on open ground in the window is always visible. Seeing
+// it also needs a clear line from the viewer.
+TEST(ObjectVisibilityTest, AHiddenPointIsSeenThroughMarkersTheNearDiamondOrTheTeamsWatchers) {
+    struct Marker {
+        IntPoint cell;
+        int32_t radius;
+    };
+    struct Watcher {
+        int32_t kind;
+        int32_t team;
+        int32_t sightRange;
+    };
+    struct Case {
+        const char* what;
+        IntPoint target;
+        bool bush;
+        std::vector<Marker> markers;
+        std::vector<Watcher> watchers; // each on the cell above the target
+        bool wallBetween;
+        bool visible;
+        bool seen;
+    };
+    const Case cases[] = {
+        {"open ground", {15, 16}, false, {}, {}, false, true, true},
+        {"open ground behind a wall", {15, 16}, false, {}, {}, true, true, false},
+        {"a bush far off", {15, 16}, true, {}, {}, false, false, false},
+        {"a bush a marker reaches", {15, 16}, true, {{{15, 14}, 2}}, {}, false, true, true},
+        {"a bush the second marker reaches", {15, 16}, true, {{{3, 3}, 2}, {{15, 14}, 2}}, {}, false, true, true},
+        {"a bush just beyond a marker", {15, 16}, true, {{{15, 14}, 1}}, {}, false, false, false},
+        {"a marked bush outside the window", {10, 32}, true, {{{10, 32}, 3}}, {}, false, false, false},
+        {"a bush two across and one down", {12, 17}, true, {}, {}, false, true, true},
+        {"a bush two across and two down", {12, 18}, true, {}, {}, false, false, false},
+        {"a bush a watcher sees", {15, 16}, true, {}, {{29, 0, 600}}, false, true, true},
+        {"a bush the other watcher kind sees", {15, 16}, true, {}, {{30, 0, 600}}, false, true, true},
+        {"a bush the other team's watcher sees", {15, 16}, true, {}, {{29, 1, 600}}, false, false, false},
+        {"a bush an area of another kind covers", {15, 16}, true, {}, {{2, 0, 600}}, false, false, false},
+        {"a bush beyond a watcher's sight", {15, 16}, true, {}, {{29, 0, 299}}, false, false, false},
+        {"a bush the second watcher sees", {15, 16}, true, {}, {{29, 1, 600}, {29, 0, 600}}, false, true, true},
+    };
+    const TileKindSet kinds = testKinds();
+    const int32_t viewerX = tileCentre(10);
+    const int32_t viewerY = tileCentre(16);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = openText(21, 33);
+        if (c.bush) {
+            text[static_cast<size_t>(c.target.x + c.target.y * 22)] = 'b';
+        }
+        if (c.wallBetween) {
+            text[static_cast<size_t>(12 + 16 * 22)] = '#';
+        }
+        std::vector<ObjectRow> rows; // outlives the battle's objects
+        rows.reserve(c.watchers.size());
+        Battle battle(1, 0, 6);
+        ASSERT_TRUE(battle.loadTileMap(kinds, text, {}));
+        std::vector<TeamMarker> markers;
+        for (const Marker& m : c.markers) {
+            TeamMarker marker;
+            marker.x = tileCentre(m.cell.x);
+            marker.y = tileCentre(m.cell.y);
+            marker.radius = m.radius;
+            marker.circle = true;
+            markers.push_back(marker);
+        }
+        for (size_t i = 0; i < c.watchers.size(); ++i) {
+            rows.push_back(otherRow(17, static_cast<int>(i) + 1, c.watchers[i].kind));
+            rows.back().sightRange = c.watchers[i].sightRange;
+            GameObject* watcher = createGameObject(&rows.back());
+            ASSERT_NE(watcher, nullptr);
+            watcher->x = tileCentre(c.target.x);
+            watcher->y = tileCentre(c.target.y - 1);
+            watcher->team = c.watchers[i].team;
+            ASSERT_TRUE(battle.objects.add(watcher));
+        }
+        ASSERT_EQ(battle.objects.type2Objects().size(), c.watchers.size());
+        const int32_t x = tileCentre(c.target.x);
+        const int32_t y = tileCentre(c.target.y);
+        const std::vector<TeamMarker>* list = markers.empty() ? nullptr : &markers;
+        EXPECT_EQ(battle.objects.isVisibleTo(battle.tileMap, viewerX, viewerY, list, x, y, false, 0), c.visible);
+        EXPECT_EQ(battle.objects.canSee(battle.tileMap, viewerX, viewerY, list, x, y, false, 0), c.seen);
+    }
+}
+
+} // namespace
+} // namespace ql::test

@@ -341,6 +341,45 @@ TEST_F(BattleStepTest, ABattleOnTheDeviceHandsOneStreamATickToItsListener) {
     }
 }
 
+// The viewers are the entries added as humans; turning an entry's bot flag on or off later changes its
+// character's control, not which streams the step writes.
+TEST_F(BattleStepTest, TheViewersAreTheEntriesAddedAsHumansWhateverTheirBotFlagsBecome) {
+    struct Case {
+        const char* what;
+        int32_t player; // -1: no change
+        bool bot;
+    };
+    const Case cases[] = {
+        {"no change", -1, false},
+        {"a bot entry steered by a human", 2, false},
+        {"the human entry handed to its bot", 0, true},
+        {"the human entry told it is human again", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<Battle> battle = make(1, 0, 4); // entry 0 added as a human, 1 to 3 as bots
+        ASSERT_EQ(battle->viewerCount, 1);
+        if (c.player >= 0) {
+            battle->setPlayerBot(c.player, c.bot);
+            EXPECT_EQ(battle->getPlayer(c.player)->isBot, c.bot);
+            EXPECT_EQ(battle->getPlayerCharacter(c.player)->isBot, c.bot);
+        }
+        EXPECT_EQ(battle->viewerCount, 1);
+        std::vector<BitStream> streams;
+        for (int i = 0; i < 4; ++i) {
+            streams.emplace_back(Battle::kLocalStreamCapacity);
+        }
+        BitStream spectator(Battle::kLocalStreamCapacity);
+        battle->beginInputFrame();
+        battle->step(&streams, &spectator);
+        const size_t untouched = BitStream(Battle::kLocalStreamCapacity).getLength();
+        EXPECT_GT(streams[0].getLength(), untouched);
+        for (size_t i = 1; i < streams.size(); ++i) {
+            EXPECT_EQ(streams[i].getLength(), untouched) << i;
+        }
+    }
+}
+
 TEST_F(BattleStepTest, AVariantWithoutMapSourceIsReported) {
     Battle battle(0, 0, 6);
     resetLogCounters();

@@ -308,6 +308,32 @@ TEST(PathFinderTest, NearestFreeSubTileSkipsBlockedAndExcludedOnes) {
     EXPECT_FALSE(other.x == out.x && other.y == out.y);
 }
 
+// With a target, only a free sub-tile with a walkable line to it counts: the nearest one on the far side
+// of a wall loses to one on the target's side.
+TEST(PathFinderTest, NearestFreeSubTileWithATargetNeedsAWalkableLineToIt) {
+    TileKindSet kinds = testKinds();
+    TileMap map;
+    ASSERT_TRUE(map.load(kinds, "...#...\n...#...\n...#...\n", {}, 0)); // the wall covers sub-tiles x 9..11
+    struct Case {
+        int32_t targetX, targetY; // sub-tiles; -1: no target
+        bool found;
+        int32_t x, y;
+    };
+    const Case cases[] = {
+        {-1, -1, true, 8, 4},  // a tie: the first in column order, left of the wall
+        {2, 4, true, 8, 4},    // the target on the left
+        {18, 4, true, 12, 4},  // the target on the right: the left candidates cannot walk there
+        {10, 4, false, 10, 4}, // a target inside the wall: no line reaches it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.targetX << ", " << c.targetY);
+        IntPoint out{-5, -5};
+        EXPECT_EQ(map.findNearestFreeSubTile(0, 10, 4, c.targetX, c.targetY, out, nullptr), c.found);
+        EXPECT_EQ(out.x, c.x);
+        EXPECT_EQ(out.y, c.y);
+    }
+}
+
 } // namespace
 } // namespace ql::test
 

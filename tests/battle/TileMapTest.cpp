@@ -2,6 +2,7 @@
 
 #include "BattleTestSupport.h"
 #include "battle/CharacterObject.h"
+#include "battle/GameModes.h"
 #include "battle/ObjectRow.h"
 #include "battle/PathFinder.h"
 #include "battle/TileMap.h"
@@ -210,6 +211,48 @@ TEST_F(TileMapTest, ViewReachGrowsAtTheEdgesOfTheGrid) {
     viewWindowSettings() = saved;
 }
 
+// Vertically the reach toward row 0 and the one toward the last row have their own values; a mirrored
+// view swaps them.
+TEST_F(TileMapTest, VerticalReachesTakeTheirOwnValuesAndSwapWhenMirrored) {
+    ViewWindowSettings saved = viewWindowSettings();
+    viewWindowSettings().reachTowardRow0 = 20;
+    viewWindowSettings().slackTowardRow0 = 2;
+    viewWindowSettings().reachTowardLastRow = 35;
+    viewWindowSettings().slackTowardLastRow = 5;
+    TileMap tall;
+    viewWindowSettings() = saved;
+    ASSERT_TRUE(tall.load(kinds, openText(3, 50), {}, 0)); // 150 sub-tiles down
+    struct Case {
+        int subTile;
+        bool mirrored;
+        int top;
+        int bottom;
+    };
+    const Case cases[] = {
+        {10, false, 12, 55}, {75, false, 20, 35}, {140, false, 29, 14},
+        {10, true, 15, 28},  {75, true, 35, 20},  {140, true, 56, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.subTile << (c.mirrored ? " mirrored" : ""));
+        EXPECT_EQ(tall.viewExtentTop(c.subTile * 100, c.mirrored), c.top);
+        EXPECT_EQ(tall.viewExtentBottom(c.subTile * 100, c.mirrored), c.bottom);
+        EXPECT_EQ(tall.viewExtentTopUnits(c.subTile * 100, c.mirrored), 100 * c.top);
+    }
+    // The window's rows: the margins and the reaches from a viewer at y 7,500.
+    struct Edge {
+        int32_t y;
+        bool mirrored;
+        bool inside;
+    };
+    const Edge edges[] = {
+        {5400, false, true}, {5399, false, false}, {11100, false, true}, {11101, false, false},
+        {3900, true, true},  {3899, true, false},  {9600, true, true},   {9601, true, false},
+    };
+    for (const Edge& e : edges) {
+        EXPECT_EQ(tall.isInViewWindow(450, 7500, 450, e.y, 100, 100, 100, e.mirrored), e.inside) << e.y;
+    }
+}
+
 TEST_F(TileMapTest, ALayoutWithoutRowsLeavesAnEmptyMap) {
     for (const std::string& text : {std::string(), std::string("\n\n"), std::string("\n...\n")}) {
         resetLogCounters();
@@ -267,17 +310,21 @@ TEST_F(TileMapTest, ALayoutReadOutsideItsGridIsReported) {
     }
 }
 
-TEST_F(TileMapTest, GuardCellsAreListedColumnByColumn) {
+TEST_F(TileMapTest, GuardCellsAreListedColumnByColumnWithTheirNeighboursOnTheMap) {
     struct Case {
         int32_t gameMode;
         const char* text;
-        std::vector<int32_t> cells;
+        std::vector<int32_t> cells; // each guard, then its right, left, lower and upper neighbours
     };
     const Case cases[] = {
-        // The '5' in column 0 comes first although its row is the lower one; index - 1 stays unclipped.
-        {2, "..8\n5..\n", {3, 4, 2, 6, 0, 2, 3, 1, 5, -1}},
-        {8, "8..\n...\n", {0, 1, -1, 3, -3}},
-        {11, ".5.\n", {1, 2, 0, 4, -2}},
+        // The '5' in column 0 comes first although its row is the lower one. The '8' on the right edge
+        // lists no cell of the next row (index 3 is column 0 there), the '5' none of the row above.
+        {2, "..8\n5..\n", {3, 4, 0, 2, 1, 5}},
+        {8, "8..\n...\n", {0, 1, 3}},
+        {11, ".5.\n", {1, 2, 0}},
+        {2, "...\n..8\n...\n", {5, 4, 8, 2}},    // right edge: not 6, the first cell of the next row
+        {2, "...\n8..\n...\n", {3, 4, 6, 0}},    // left edge: not 2, the last cell of the row above
+        {2, "85.\n", {0, 1, 1, 2, 0}},              // neighbours of two guards are listed twice
         {5, "8..\n...\n", {}},
     };
     for (const Case& c : cases) {
@@ -393,7 +440,7 @@ TEST_F(TileMapTest, TileChangeQueueKeepsChangesInsideTheMapInCallOrder) {
     EXPECT_EQ(map.changedMarks()[1], 1);
 }
 
-TEST_F(TileMapTest, BrokenCratesRegrowUnlessSomethingStandsOnThem) {
+TEST_F(TileMapTest, BrokenCratesRegrowAfterTheirCountdown) {
     load("...\n.x.\n...\n");
     map.breakTile(1, 1, 0);
     TileCell* cell = map.getCell(1, 1);
@@ -555,6 +602,330 @@ TEST_F(TileMapTest, AvoidMarksLiveThroughTheNextCompaction) {
     EXPECT_EQ(marks[0], 3 + 3 * 12);
     map.compactMarks();
     EXPECT_EQ(map.avoidMarkCount(), 0);
+}
+
+// Which cells the passage fix may break, by the cell's current kind and the mode.
+TEST_F(TileMapTest, ACellIsDestroyableByItsKindAndTheMode) {
+    TileKind linesOnlySpecial; // special, stops lines but not movers
+    linesOnlySpecial.symbol = 'l';
+    linesOnlySpecial.blocksLines = linesOnlySpecial.specialObstacle = true;
+    TileKind openCrate; // destructible but nothing blocks
+    openCrate.symbol = 'g';
+    openCrate.destructible = true;
+    TileKind specialCrate;
+    specialCrate.symbol = 'k';
+    specialCrate.blocksMovement = specialCrate.destructible = specialCrate.specialObstacle = true;
+    kinds.add(linesOnlySpecial);
+    kinds.add(openCrate);
+    kinds.add(specialCrate);
+    struct Case {
+        char symbol;
+        bool mode0;
+        bool mode1;
+    };
+    const Case cases[] = {
+        {'x', true, false},  // destructible crate: mode 0 only
+        {'s', true, true},   // special blocking
+        {'k', true, true},   // special and destructible
+        {'#', false, false}, // solid wall
+        {'w', false, false}, // low obstacle
+        {'l', false, false}, // special but movers pass
+        {'g', false, false}, // destructible but movers pass
+        {'.', false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        load(std::string("...\n.") + c.symbol + ".\n...\n");
+        const TileCell* cell = map.getCell(1, 1);
+        EXPECT_EQ(cell->isDestroyable(0), c.mode0);
+        EXPECT_EQ(cell->isDestroyable(1), c.mode1);
+        EXPECT_EQ(cell->isDestroyable(2), c.mode1); // any mode other than 0 reads as mode 1
+    }
+    // The predicate reads the current kind: a broken cell is not destroyable.
+    load("...\n.s.\n...\n");
+    map.breakTile(1, 1, 1);
+    EXPECT_FALSE(map.getCell(1, 1)->isDestroyable(0));
+}
+
+// Mode 0 breaks destructible tiles only, mode 1 special blocking ones too; solid walls never break.
+TEST_F(TileMapTest, BreakingInARadiusTakesTheTilesOfItsMode) {
+    struct Case {
+        char symbol;
+        int32_t mode;
+        bool broken;
+    };
+    const Case cases[] = {
+        {'x', 0, true}, {'x', 1, true}, {'s', 0, false}, {'s', 1, true}, {'#', 0, false}, {'#', 1, false},
+        {'w', 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.symbol << " mode " << c.mode);
+        load(std::string(".....\n.....\n..") + c.symbol + "..\n.....\n.....\n");
+        map.breakTilesInRadius(tileCentre(2), tileCentre(2), 100, c.mode);
+        EXPECT_EQ(map.getCell(2, 2)->empty, c.broken);
+        EXPECT_EQ(map.isChanged(), c.broken);
+    }
+}
+
+// A broken wall does not grow back while a live character stands within 300 units of its centre, heads
+// there (the first point of its path), or dashes anywhere; once nothing holds it, it comes back on the
+// next update. A kind that does not block comes back whatever stands on it.
+TEST_F(TileMapTest, ARegrowingWallWaitsForTheCharactersNearItOrDashing) {
+    TileKind grass; // destructible, regrows, blocks nothing
+    grass.symbol = 'g';
+    grass.destructible = true;
+    grass.regrowSeconds = 1;
+    kinds.add(grass);
+    struct Case {
+        const char* what;
+        char symbol;
+        int32_t dx, dy; // the character from the cell centre (no character when dx is -1)
+        bool dead;
+        bool dashing;
+        std::vector<int32_t> pathDx; // the path's points from the cell centre along x (dy 0)
+        bool grows;
+    };
+    const int32_t far = 1100;
+    const Case cases[] = {
+        {"nobody", 'x', -1, 0, false, false, {}, true},
+        {"300 units off", 'x', 300, 0, false, false, {}, false},
+        {"on the diagonal, 212 and 212", 'x', 212, 212, false, false, {}, false},
+        {"301 units off", 'x', 301, 0, false, false, {}, true},
+        {"dead on the cell", 'x', 0, 100, true, false, {}, true},
+        {"dashing far away", 'x', far, far, false, true, {}, false},
+        {"dead and dashing", 'x', far, far, true, true, {}, true},
+        {"heading to 250 units off", 'x', far, far, false, false, {250}, false},
+        {"heading to 301 units off", 'x', far, far, false, false, {301}, true},
+        {"passing by on the way further", 'x', far, far, false, false, {far, 0}, true},
+        {"grass under the character", 'g', 0, 0, false, true, {}, true},
+    };
+    ObjectRow hero = characterRow(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Battle battle(localVariantOfMode(1), 1, getModePlayerCount(1));
+        std::string text = openText(11, 11);
+        text[5 + 5 * 12] = c.symbol;
+        ASSERT_TRUE(battle.loadTileMap(kinds, text, {}));
+        const int32_t cx = tileCentre(5);
+        const int32_t cy = tileCentre(5);
+        CharacterObject* character = nullptr;
+        if (c.dx >= 0) {
+            battle.addPlayer(makePlayer(0, false, &hero));
+            character = battle.placeCharacter(0, &hero, cx + c.dx, cy + c.dy);
+            ASSERT_NE(character, nullptr);
+            character->x = cx + c.dx;
+            character->y = cy + c.dy;
+            character->hitPoints = c.dead ? 0 : 3000;
+            character->inDash = c.dashing;
+            for (const int32_t pdx : c.pathDx) {
+                character->pathX.push_back(cx + pdx);
+                character->pathY.push_back(cy);
+            }
+        }
+        TileMap& tiles = battle.tileMap;
+        tiles.breakTile(5, 5, 0);
+        TileCell* cell = tiles.getCell(5, 5);
+        ASSERT_TRUE(cell->empty);
+        cell->regrowTicks = 1;
+        tiles.tick(&battle.objects);
+        EXPECT_EQ(cell->empty, !c.grows);
+        if (!c.grows) {
+            // Held back: it tries again each update and comes back once the character has gone.
+            character->x = character->y = 150;
+            character->inDash = false;
+            character->pathX.clear();
+            character->pathY.clear();
+            EXPECT_EQ(cell->regrowTicks, 0);
+            tiles.tick(&battle.objects);
+            EXPECT_FALSE(cell->empty);
+            EXPECT_EQ(cell->tile->symbol, c.symbol);
+        }
+    }
+}
+
+// A placed tile breaks at the update that finds it on a no-build cell or with its lifetime run out; the
+// tile after it in the list moves into its place and waits for the next update.
+TEST_F(TileMapTest, PlacedTilesBreakOnNoBuildCellsAndWhenTheirLifetimeRunsOut) {
+    TileKind shortLived;
+    shortLived.symbol = 'p';
+    shortLived.blocksMovement = shortLived.blocksLines = shortLived.destructible = true;
+    shortLived.lifetimeTicks = 1;
+    TileKind longLived = shortLived;
+    longLived.symbol = 'q';
+    longLived.lifetimeTicks = 5;
+    const TileKind* brief = kinds.add(shortLived);
+    const TileKind* lasting = kinds.add(longLived);
+    struct Case {
+        const char* what;
+        int32_t gameMode;
+        IntPoint guard; // a '8' guard cell, (-1, -1) none
+        const TileKind* firstKind;
+        IntPoint first;
+        bool firstBroken;
+        std::vector<int32_t> lifetimesAfter; // of the placed tiles left, in list order
+    };
+    const Case cases[] = {
+        {"lifetime run out", 0, {-1, -1}, brief, {1, 1}, true, {5, 4}},
+        {"on the guard's upper neighbour", 2, {1, 2}, lasting, {1, 1}, true, {5, 4}},
+        {"on the guard itself", 8, {1, 1}, lasting, {1, 1}, true, {5, 4}},
+        {"beside a guard outside its modes", 0, {1, 2}, lasting, {1, 1}, false, {4, 4, 4}},
+        // The cell after a guard on the right edge is the first of the next row: not a neighbour.
+        {"after a guard on the right edge", 2, {10, 1}, lasting, {0, 2}, false, {4, 4, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = openText(11, 5);
+        if (c.guard.x >= 0) {
+            text[static_cast<size_t>(c.guard.x + c.guard.y * 12)] = '8';
+        }
+        load(text, c.gameMode);
+        map.placeTile(c.firstKind, c.first.x, c.first.y, 0);
+        map.placeTile(lasting, 5, 1, 0);
+        map.placeTile(lasting, 8, 3, 0);
+        TileCell* first = map.getCell(c.first.x, c.first.y);
+        map.tick(nullptr);
+        EXPECT_EQ(first->empty, c.firstBroken);
+        std::vector<int32_t> lifetimes;
+        for (const TileCell* cell : map.placedCells()) {
+            lifetimes.push_back(cell->lifetimeLeft);
+        }
+        EXPECT_EQ(lifetimes, c.lifetimesAfter);
+        if (c.firstBroken) {
+            EXPECT_TRUE(map.isSubTileFree(0, 3 * c.first.x + 1, 3 * c.first.y + 1, false, false)); // masks rebuilt
+        }
+    }
+}
+
+// A placed tile that breaks leaves its cell empty, unless the cell's base kind restores itself.
+TEST_F(TileMapTest, ABrokenPlacedTileGivesBackABaseThatRestoresItself) {
+    TileKind restoring; // ground that shows again when what was placed on it goes
+    restoring.symbol = 'r';
+    restoring.restoresBase = true;
+    kinds.add(restoring);
+    TileKind crate;
+    crate.symbol = 'p';
+    crate.blocksMovement = crate.destructible = true;
+    const TileKind* placed = kinds.add(crate);
+    struct Case {
+        char base;
+        bool empty;
+    };
+    for (const Case& c : {Case{'r', false}, Case{'.', true}}) {
+        SCOPED_TRACE(c.base);
+        load(std::string(".....\n.....\n..") + c.base + "..\n.....\n.....\n");
+        map.placeTile(placed, 2, 2, 0);
+        map.breakTile(2, 2, 1);
+        const TileCell* cell = map.getCell(2, 2);
+        EXPECT_TRUE(map.placedCells().empty());
+        EXPECT_EQ(cell->empty, c.empty);
+        EXPECT_EQ(cell->tile->symbol, c.empty ? '.' : 'r');
+    }
+}
+
+// A pass of the passage fix widens a one-cell corridor: a free cell shut in on both sides breaks the first
+// destroyable cell beside it (the cell above for a corridor across, the cell to the left for one down).
+TEST_F(TileMapTest, APassageFixPassWidensACorridorAcrossAndDown) {
+    struct Case {
+        const char* what;
+        const char* text;
+        int32_t mode;
+        std::vector<IntPoint> broken; // in cell order
+    };
+    const char* down = ".x.x.\n.x.x.\n.x.x.\n.x.x.\n.x.x.\n";
+    const Case cases[] = {
+        {"down between crates", down, 0, {{1, 1}, {1, 2}, {1, 3}}},
+        {"across between crates", ".....\nxxxxx\n.....\nxxxxx\n.....\n", 0, {{1, 1}, {2, 1}, {3, 1}}},
+        {"crates in mode 1", down, 1, {}},
+        {"down between special tiles in mode 1", ".s.s.\n.s.s.\n.s.s.\n.s.s.\n.s.s.\n", 1, {{1, 1}, {1, 2}, {1, 3}}},
+        {"down between walls", ".#.#.\n.#.#.\n.#.#.\n.#.#.\n.#.#.\n", 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        load(c.text);
+        EXPECT_EQ(map.fixPassages(2 + 2 * 5, 0, c.mode), !c.broken.empty());
+        std::vector<IntPoint> broken;
+        for (int32_t r = 0; r < 5; ++r) {
+            for (int32_t col = 0; col < 5; ++col) {
+                if (map.getCell(col, r)->empty && map.getCell(col, r)->baseTile->blocksMovement) {
+                    broken.push_back({col, r});
+                }
+            }
+        }
+        EXPECT_EQ(broken, c.broken);
+    }
+}
+
+// When the broken cell is a corner of the map, the passage fix also breaks its three inner neighbours
+// that are destroyable in the mode.
+TEST_F(TileMapTest, ABrokenCornerFreesItsInnerNeighbours) {
+    struct Case {
+        const char* what;
+        const char* text;
+        IntPoint broken; // broken with breakTile; (-1, -1): the pass runs on the intact corner (0, 0)
+        int32_t mode;
+        std::vector<IntPoint> neighbours;
+        bool neighboursBroken;
+    };
+    const Case cases[] = {
+        {"special neighbours, mode 1", "xs..\nss..\n....\n....\n", {0, 0}, 1, {{1, 0}, {0, 1}, {1, 1}}, true},
+        {"crate neighbours, mode 1", "xx..\nxx..\n....\n....\n", {0, 0}, 1, {{1, 0}, {0, 1}, {1, 1}}, false},
+        {"crate neighbours, mode 0", "xx..\nxx..\n....\n....\n", {0, 0}, 0, {{1, 0}, {0, 1}, {1, 1}}, true},
+        {"the far corner", "....\n....\n..ss\n..sx\n", {3, 3}, 1, {{3, 2}, {2, 3}, {2, 2}}, true},
+        {"wall neighbours", "x#..\n##..\n....\n....\n", {0, 0}, 0, {{1, 0}, {0, 1}, {1, 1}}, false},
+        {"an intact corner", "#s..\nss..\n....\n....\n", {-1, -1}, 1, {{1, 0}, {0, 1}, {1, 1}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        load(c.text);
+        if (c.broken.x >= 0) {
+            map.breakTile(c.broken.x, c.broken.y, c.mode);
+            EXPECT_TRUE(map.getCell(c.broken.x, c.broken.y)->empty);
+        } else {
+            EXPECT_FALSE(map.fixPassages(0, 0, c.mode));
+        }
+        for (const IntPoint& n : c.neighbours) {
+            EXPECT_EQ(map.getCell(n.x, n.y)->empty, c.neighboursBroken) << n.x << ", " << n.y;
+        }
+    }
+}
+
+// The gap filling closes diagonal contacts and one-cell gaps with the placed kind, fill by fill, each fill
+// looked at again from the stack; cells off the map count as blocking.
+TEST_F(TileMapTest, FillingGapsClosesDiagonalContactsAroundThePlacedTile) {
+    struct Case {
+        const char* what;
+        std::vector<IntPoint> walls;
+        IntPoint start;
+        std::vector<IntPoint> fills; // in the order they are placed
+    };
+    const Case cases[] = {
+        {"touching at a corner", {{4, 4}}, {5, 5}, {{4, 5}}},
+        {"two apart up and left", {{3, 3}}, {5, 5}, {{4, 4}, {4, 5}, {3, 4}}},
+        {"two apart up and right", {{7, 3}}, {5, 5}, {{6, 4}, {6, 5}, {7, 4}}},
+        {"two apart down and left", {{3, 7}}, {5, 5}, {{4, 6}, {4, 5}, {3, 6}}},
+        {"two apart down and right", {{7, 7}}, {5, 5}, {{6, 6}, {6, 5}, {7, 6}}},
+        {"one cell from the border", {}, {1, 5}, {{0, 5}}},
+        {"nothing near", {{1, 9}}, {5, 5}, {}},
+    };
+    const TileKind* wall = kinds.bySymbol('#');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = openText(11, 11);
+        for (const IntPoint& w : c.walls) {
+            text[static_cast<size_t>(w.x + w.y * 12)] = '#';
+        }
+        load(text);
+        map.placeTile(wall, c.start.x, c.start.y, 3);
+        EXPECT_TRUE(map.fillGaps(wall, c.start.x, c.start.y, 3));
+        std::vector<IntPoint> placed;
+        for (const TileCell* cell : map.placedCells()) {
+            placed.push_back({cell->column, cell->row});
+            EXPECT_EQ(cell->owner, 3);
+        }
+        std::vector<IntPoint> expected{c.start};
+        expected.insert(expected.end(), c.fills.begin(), c.fills.end());
+        EXPECT_EQ(placed, expected);
+    }
 }
 
 TEST_F(TileMapTest, PassageFixBreaksTheFirstDiagonalContact) {

@@ -45,8 +45,10 @@ TEST(MapTextLayoutTest, ReadsGridsAndRefusesBrokenTexts) {
         {"rows missing", "0\n3\n2\n...\n", false, 3, 2},
         {"last row without its line end", "0\n3\n2\n...\n...", false, 3, 2},
         {"a row ending in another character", "0\n3\n2\n...x...\n", true, 3, 2},
-        {"a row shorter than the width", "0\n3\n2\n..\n...\n.\n", false, 3, 2},
-        {"a carriage return inside a row", "0\n3\n2\n..\r\n...\n", false, 3, 2},
+        // A row is read as its width in characters: a short row takes the line end as a cell and reports
+        // the next row's first character as its end; the reading goes on.
+        {"a row shorter than the width", "0\n3\n2\n..\n...\n.\n", true, 3, 2},
+        {"a carriage return inside a row", "0\n3\n2\n..\r\n...\n", true, 3, 2},
     };
     for (const Case& c : cases) {
         MapTextLayout layout;
