@@ -673,11 +673,12 @@ void editMap(ql::MapEditMode& mode, double t) {
         highlighted += carried->ghost(i).highlight ? 1 : 0;
     }
     const ql::TileMapView::Ghost* first = carried != nullptr ? &carried->ghost(0) : nullptr;
+    const ql::TileMapVisual* firstVisual = carried != nullptr ? carried->ghostVisual(0) : nullptr;
     const size_t queued = carried != nullptr ? carried->layers().refreshList().size() : 0;
     std::printf("[%7.3f] map editor ghosts: %s, carried as %d ghost(s) (%d pulsing), ghost 0 at %.0f,%.0f height "
                 "%.0f, %zu place(s) queued for refresh\n",
                 t, carrying ? "tiles picked up by a long press" : "nothing picked up", ghosts, highlighted,
-                first != nullptr ? first->visual.x : 0.0f, first != nullptr ? first->visual.y : 0.0f,
+                firstVisual != nullptr ? firstVisual->x : 0.0f, firstVisual != nullptr ? firstVisual->y : 0.0f,
                 first != nullptr ? first->height : 0.0f, queued);
     screen->onTouch3(touch.touchId);
     int32_t left = 0;
