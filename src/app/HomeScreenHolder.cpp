@@ -52,6 +52,7 @@
 #include "core/ActionSequence.h"
 #include "data/RewardEntry.h"
 #include "home/HomeModel.h"
+#include "home/PlayerState.h"
 #include "home/HomeSettings.h"
 #include "ui/DisplayObject.h"
 #include "port/device/DeviceInfo.h"
@@ -201,7 +202,10 @@ bool HomeScreenHolder::onAccountButton() {
     return true;
 }
 
-int32_t HomeScreenHolder::progressStage() const { return home_.player() != nullptr ? 2 : 0; }
+int32_t HomeScreenHolder::progressStage() const {
+    const PlayerState* player = home_.player();
+    return player != nullptr ? player->progressStageValue() : 0;
+}
 
 const GameData* HomeScreenHolder::chooseThemeRow(int32_t stage, int32_t themeValue) {
     if (DataTables::getTable(41) == nullptr) {
@@ -366,7 +370,6 @@ void HomeScreenHolder::enter() {
     refreshTimer_ = 0.0f;
     checkTimer = 0.0f;
     PendingLinkRequests& links = PendingLinkRequests::instance();
-    links.requestsInFlight = 0; // a new home: no code or tag request is waiting any more
     links.processPendingRequests(true, progressStage(), &home_);
     // The account service, once set up, takes the home's flag: the home model's value 33 is 0.
     if (QLIDManager* account = getQLIDManager(); account != nullptr && account->settings() != nullptr) {

@@ -77,7 +77,7 @@ public:
     void update(float screenDt, float dt) override;
     // The controller's fixed name.
     static const String& nameText();
-    // The player's progress stage as the links see it: above 1 once the home's screens are reachable.
+    // The player state's progress stage (0 without a player): above 1 once the home's screens are reachable.
     int32_t progressStage() const;
     // Set at construction: the keychain holds the marker of the session's slot saying its stored account
     // worked (false without a session).

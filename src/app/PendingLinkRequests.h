@@ -71,8 +71,6 @@ struct PendingLinkRequests {
     BlobHandler offerHandler, eventHandler;
     std::function<bool()> featureHandler;
     std::function<void(const String& text)> groupInviteHandler;
-    // A code or tag request is in flight until the server answers (the home UI context's counter).
-    int32_t requestsInFlight = 0;
     // What processing did (for the screens and the status line).
     std::vector<String> handled;
 
@@ -81,7 +79,7 @@ struct PendingLinkRequests {
     // action, a missing parameter or a link longer than kMaxLinkLength.
     bool parkLink(const String& link, bool fromNotification);
     // Sends the contact request (14358) for a player tag's id halves while no code or tag request is in
-    // flight, and counts it as in flight; false when one is, or when it could not be sent.
+    // flight (HomeUiContext::homeRequestCounter above 0), and counts it as in flight; false when one is, or when it could not be sent.
     bool sendTagContact(int32_t high, int32_t low);
     // Carries out the parked requests (screen targets only when not entering). progressStage: the
     // player's stage (above 1: the home's screens are reachable); home: the home whose rows and popups a

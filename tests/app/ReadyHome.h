@@ -26,8 +26,10 @@ struct ReadyHome {
 
     using ContextFill = std::function<void(HomeContext&)>;
 
-    // Logs the session in and hands it the server's home data (player 1:100000) that a home mode takes.
-    static void deliverHomeData(ClientSession& session, const Fill& fill = nullptr, const ContextFill& contextFill = nullptr) {
+    // Logs the session in and hands it the server's home data (player 1:100000 at the progress stage
+    // `stage`) that a home mode takes.
+    static void deliverHomeData(ClientSession& session, const Fill& fill = nullptr, const ContextFill& contextFill = nullptr,
+                                int32_t stage = 2) {
         auto message = makeMessage<Message24101>();
         auto context = std::make_unique<HomeContext>();
         auto settings = std::make_unique<HomeSettings>();
@@ -43,6 +45,7 @@ struct ReadyHome {
         message->body().setContext(std::move(context));
         auto player = std::make_unique<PlayerState>();
         player->playerId = LongId(1, 100000);
+        player->countersEtoJ[1] = stage; // 2: past the first stages, the home's screens are reachable
         message->body().setPlayerState(std::move(player));
         session.loading().state = LoadingState::kLoggedIn;
         session.onMessage(std::move(message));
@@ -65,9 +68,9 @@ struct ReadyHome {
 
     // contextFill: the home context's own records (cost list, ladder, ...), filled after the settings and
     // model are in place.
-    explicit ReadyHome(const Fill& fill, const ContextFill& contextFill = nullptr)
+    explicit ReadyHome(const Fill& fill, const ContextFill& contextFill = nullptr, int32_t stage = 2)
         : session(ConnectionSettings{}, ClientVersion{}) {
-        deliverHomeData(session, fill, contextFill);
+        deliverHomeData(session, fill, contextFill, stage);
         mode = std::make_unique<HomeMode>(&session);
         mode->enter();
         for (int i = 0; i < 10 && !mode->isReady(); ++i) {
