@@ -77,6 +77,7 @@
 #include "core/Time.h"
 #include "net/MessageManager.h"
 #include "data/rows/Table41Data.h"
+#include "data/rows/CharacterData.h"
 #include "home/HomeContext.h"
 #include "core/LocalizedText.h"
 #include "ui/EntryPopups.h"
@@ -554,9 +555,8 @@ void HomeScreenHolder::update(float screenDt, float dt) {
     }
     PendingLinkRequests::instance().processPendingRequests(false, progressStage(), &home_);
     if (rewardCheckRequested) {
-        // The reward list's progress is shown by the home screen's panels; the check settles the request.
-        rewardCheckRequested = false;
         ++rewardChecks;
+        runRewardCheck();
     }
     updateScreenVisibility(screenDt);
     animationPhase += 6.0f * screenDt;
@@ -697,6 +697,58 @@ void HomeScreenHolder::collectHomeItemNames() {
         }
     }
     collectItemNames(itemNameMap(), itemNameLists_, &itemNamesSignature_);
+}
+
+int32_t HomeScreenHolder::countRewardCharacters() const {
+    const PlayerState* player = home_.player();
+    const DataTable* characters = DataTables::getTable(16);
+    if (player == nullptr || characters == nullptr) {
+        return 0;
+    }
+    const HomeContext* context = home_.context();
+    const HomeModel* model = context != nullptr ? context->getModel() : nullptr;
+    int32_t count = 0;
+    for (int i = 0; i < characters->rowCount(); ++i) {
+        const auto* character = DataTables::getRowAs<CharacterData>(16, i);
+        if (character == nullptr || !player->hasItem(character) || !home_.logic().isRowAvailable(character)) {
+            continue;
+        }
+        if (character->getFlag1()) {
+            const RowIntPair* entry = model != nullptr ? model->findEntryForRow(character) : nullptr;
+            if (entry == nullptr || entry->value >= 1) {
+                continue;
+            }
+        }
+        ++count;
+    }
+    return count;
+}
+
+bool HomeScreenHolder::runRewardCheck() {
+    const HomeContext* context = home_.context();
+    const HomeRewardList* list = context != nullptr ? context->rewardList.get() : nullptr;
+    DataTable09* settings = DataTable09::getRegistered();
+    const Table03Data* threshold = settings != nullptr ? settings->findSetting(String(kRewardCheckSetting), false) : nullptr;
+    if (homeScreen == nullptr || list == nullptr || list->entries.empty() ||
+        countRewardCharacters() < (threshold != nullptr ? threshold->intValue : 0)) {
+        rewardCheckRequested = false;
+        return false;
+    }
+    const HomeRewardListEntry& entry = list->entries.front();
+    const int32_t percent = entry.percent();
+    const Table03Data* animated = settings != nullptr ? settings->findSetting(String(kRewardAnimationSetting), false) : nullptr;
+    if (!list->finished && !list->locked && entry.row == homeScreen->rewardRow && homeScreen->rewardPercent < percent &&
+        homeScreen->rewardPercent < 100 && animated != nullptr && animated->boolValue) {
+        const PopupManager* popups = PopupManager::findInstance();
+        if (popups != nullptr && popups->getPopupCount() > 0) {
+            return false; // the open popup shows it; the check comes back once it is gone
+        }
+        homeScreen->animateRewardProgress(entry.row, percent);
+        return true;
+    }
+    homeScreen->showRewardProgress(entry.row, percent);
+    rewardCheckRequested = false;
+    return true;
 }
 
 bool HomeScreenHolder::isHomeIdle() const { return home_.player() == nullptr || progressStage() < 2; }

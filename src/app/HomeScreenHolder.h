@@ -128,6 +128,18 @@ public:
     // holder subscribes to while it is entered, with list 20, and which also refreshes the home screen).
     bool rewardCheckRequested = true;
     int32_t rewardChecks = 0;
+    // The reward check: once the player holds the settings' number of characters (kRewardCheckSetting's
+    // IntValue, 0 without the row; countRewardCharacters), the home screen shows the progress of the reward
+    // list's first entry. The row the screen shows, below the new percentage and below 100, animates up to
+    // it while kRewardAnimationSetting allows it and no popup is open (a popup open: the check waits; both
+    // keep the request); anything else is shown at once and the request is settled. Without a list, a first
+    // entry or the characters the request is settled with nothing shown. True when it showed or animated.
+    static constexpr const char kRewardCheckSetting[] = "RewardCheckCharacters";
+    static constexpr const char kRewardAnimationSetting[] = "RewardProgressAnimated";
+    bool runRewardCheck();
+    // The character rows (table 16) the player has that pass the home's availability test and either are
+    // not marked (flag 1) or have an entry below 1 in the home model.
+    int32_t countRewardCharacters() const;
     int32_t list20Calls = 0;
     // The home screen's name reported to the event tracker on entering (reportHomeScreen), counted.
     int32_t screenReportsSent = 0;

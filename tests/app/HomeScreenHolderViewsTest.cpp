@@ -1,6 +1,10 @@
 // What the home screen holder owns between enter and leave: the theme's resource file, the background and
 // overlay clips, the screen shake, the per-frame tweens and the notification the game was opened with.
 #include <gtest/gtest.h>
+#include "home/PlayerState.h"
+#include "home/HomeContext.h"
+#include "data/rows/Table23Data.h"
+#include "data/rows/CharacterData.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -762,6 +766,84 @@ TEST_F(HomeScreenHolderViewsTest, APageOpenedInThePagedPopupFadesTheHomeModelVie
         popup.finishPendingTransition();
     }
     EXPECT_TRUE(model.isVisible());
+}
+
+// The reward check shows the progress of the reward list's first entry once the player holds the settings'
+// number of characters (two in the sample data): at once, or, for the row the screen shows below the new
+// value, as an animation that waits while a popup is open.
+TEST_F(HomeScreenHolderViewsTest, TheRewardCheckShowsTheFirstEntrysProgressOnceThePlayerHoldsEnoughCharacters) {
+    std::vector<const GameData*> characters;
+    const DataTable* table = DataTables::getTable(16);
+    ASSERT_NE(table, nullptr);
+    for (int i = 0; i < table->rowCount() && characters.size() < 2; ++i) {
+        const auto* character = DataTables::getRowAs<CharacterData>(16, i);
+        if (character != nullptr && !character->getFlag1() && findBaseTable23Row(character) != nullptr) {
+            characters.push_back(character);
+        }
+    }
+    ASSERT_EQ(characters.size(), 2u);
+    const GameData* row = characters[0];
+    const struct {
+        const char* what;
+        size_t held;
+        bool list;
+        int32_t amount, target;
+        bool finished;
+        const GameData* shownRow;
+        int32_t shownPercent;
+        bool popup;
+        int32_t percent, shows, animations;
+        bool stillRequested;
+    } cases[] = {
+        {"no reward list", 2, false, 0, 0, false, nullptr, 7, false, 7, 0, 0, false},
+        {"one character short", 1, true, 30, 60, false, nullptr, 7, false, 7, 0, 0, false},
+        {"another row shown: at once", 2, true, 30, 60, false, nullptr, 7, false, 50, 1, 0, false},
+        {"a target of 0 is 0 percent", 2, true, 30, 0, false, nullptr, 7, false, 0, 1, 0, false},
+        {"the row shown below it: animates", 2, true, 30, 60, false, row, 20, false, 50, 0, 1, true},
+        {"a finished list: at once", 2, true, 30, 60, true, row, 20, false, 50, 1, 0, false},
+        {"shown at the new value: at once", 2, true, 30, 60, false, row, 50, false, 50, 1, 0, false},
+        {"a popup open: waits", 2, true, 30, 60, false, row, 20, true, 20, 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto fillContext = [&](HomeContext& context) {
+            if (c.list) {
+                context.rewardList = std::make_unique<HomeRewardList>();
+                context.rewardList->entries.push_back({row, c.amount, c.target});
+                context.rewardList->finished = c.finished;
+            }
+        };
+        auto fillPlayer = [&](PlayerState& player) {
+            for (size_t i = 0; i < c.held; ++i) {
+                player.setListValue(0, findBaseTable23Row(characters[i]), 1, 0);
+            }
+        };
+        ReadyHome home(nullptr, fillContext, 2, fillPlayer);
+        HomeScreenHolder* holder = home.mode->controller();
+        ASSERT_NE(holder, nullptr);
+        ASSERT_NE(holder->homeScreen, nullptr);
+        EXPECT_EQ(holder->countRewardCharacters(), static_cast<int32_t>(c.held));
+        holder->rewardShown = true;
+        holder->homeScreen->rewardRow = c.shownRow;
+        holder->homeScreen->rewardPercent = c.shownPercent;
+        if (c.popup) {
+            ASSERT_TRUE(popups->showPopup(std::make_unique<Popup>(12)));
+        }
+        ASSERT_TRUE(holder->rewardCheckRequested);
+        holder->update(0.016f, 0.016f);
+        EXPECT_EQ(holder->homeScreen->rewardPercent, c.percent);
+        EXPECT_EQ(holder->homeScreen->rewardProgressShown, c.shows);
+        EXPECT_EQ(holder->homeScreen->rewardAnimations, c.animations);
+        EXPECT_EQ(holder->rewardCheckRequested, c.stillRequested);
+        if (c.animations > 0) {
+            // The animation brought the screen to the new value: the next check shows it and is done.
+            holder->update(0.016f, 0.016f);
+            EXPECT_EQ(holder->homeScreen->rewardProgressShown, 1);
+            EXPECT_FALSE(holder->rewardCheckRequested);
+        }
+        popups->closeAll();
+        popups->update(0.016f);
+    }
 }
 
 } // namespace
