@@ -297,6 +297,7 @@ void HomeScreenHolder::enter() {
     homeMusicRow = theme != nullptr ? theme->music.row() : getDefaultMusicRow();
     SoundManager::instance().playMusic(homeMusicRow);
     setHomeEntered(true);
+    firstVisit = decideFirstVisit();
     createLazyPanelB();
     numberEntryRequested = false;
     homeScreen = HomeScreen::make(*this);
@@ -348,11 +349,14 @@ void HomeScreenHolder::enter() {
     }
     // The home model's values 17 and 75, kept for the screens (0 without a model).
     enteredHomeValues() = {model != nullptr ? model->getIntValue(17, 0) : 0, model != nullptr ? model->getIntValue(75, 0) : 0};
-    if (progressStage() > 1) {
-        pendingObject = takeOpenedNotification();
-        if (pendingObject == nullptr) {
+    if (firstVisit && progressStage() > 1 && hasPlayedIntMember()) {
+        PendingOpenRequest& opening = pendingOpenRequest();
+        if (opening.type >= 0) {
+            openPendingRequest(home_); // the view the notification named
+        } else if ((pendingObject = takeOpenedNotification()) == nullptr) {
             homeScreen->runFirstVisitCheck(); // not opened from a notification
         }
+        opening.type = -1;
     }
     // A floating message parked for the home shows as it is entered, once.
     if (String& parked = parkedHomeFloatingMessage(); !parked.isEmpty()) {
@@ -394,6 +398,20 @@ void HomeScreenHolder::enter() {
     list20.removeOwner(this);
     list20.add(this, [this] { ++list20Calls; });
     reportHomeScreen();
+}
+
+bool HomeScreenHolder::hasPlayedIntMember() const {
+    const PlayerState* player = home_.player();
+    return player != nullptr && player->firstBattleValue() != 0;
+}
+
+bool HomeScreenHolder::decideFirstVisit() {
+    const bool pastFirstStage = home_.player() != nullptr && progressStage() > 1;
+    if (pushTokenRegistration() == nullptr && pastFirstStage && hasPlayedIntMember()) {
+        createPushTokenRegistration();
+        return false;
+    }
+    return true;
 }
 
 bool moveHomeBar(HomeScreenHolder& holder, bool lift) {

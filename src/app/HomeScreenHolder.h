@@ -353,6 +353,14 @@ public:
     static constexpr const char kRolloutKeychainValue[] = "1";
     bool runFirstVisitPrompt();
     bool numberEntryRequested = false;
+    // The first-visit decision of enter: a first visit, except that a player past the first stage who has
+    // played (hasPlayedIntMember) gets the push-token registration when none exists yet, and then it is not.
+    // A first visit of such a player opens what the notification asked for (pendingOpenRequest), takes
+    // the notification the game was opened with, or runs the home screen's first-visit check.
+    bool decideFirstVisit();
+    bool firstVisit = false;
+    // The player state's int member the home tests: its first-battle value is set.
+    bool hasPlayedIntMember() const;
 
     // What the screen showed or followed (for the status line).
     int32_t modelChanges = 0;

@@ -397,6 +397,8 @@ TEST_F(HomeModelViewsTest, TheQueuedValueIsShownOnceAndTakenByItsButton) {
 }
 
 TEST_F(HomeModelViewsTest, ANotificationOpensTheViewItNames) {
+    // A push-token registration exists: entering the home is a first visit, which takes the notification.
+    createPushTokenRegistration();
     test::RecordingRewardViews rewards; // the reward popups stand in for the screens' own
     constexpr int kBundleKind = test::RecordingRewardViews::kBundlePopupKind;
     constexpr int kClaimKind = test::RecordingRewardViews::kClaimPopupKind;
@@ -457,6 +459,7 @@ TEST_F(HomeModelViewsTest, ANotificationOpensTheViewItNames) {
     }
     EXPECT_FALSE(storeOpenRequestFromNotification(2, {1, 2, 3})) << "a short payload";
     EXPECT_EQ(pendingOpenRequest().type, -1);
+    destroyPushTokenRegistration();
 }
 
 } // namespace

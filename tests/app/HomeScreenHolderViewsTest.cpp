@@ -281,6 +281,8 @@ TEST(HomeShakeView, TheOffsetFollowsTheStrengthAlongARandomAngleAndFades) {
 }
 
 TEST_F(HomeScreenHolderViewsTest, TheNotificationTheGameOpenedWithGoesToTheRewardPresenterOnce) {
+    // A push-token registration exists: entering the home is a first visit, which takes the notification.
+    createPushTokenRegistration();
     const struct {
         int32_t skipValue; // the home model's value for the skip key (0: absent)
         bool presenter;
@@ -320,6 +322,7 @@ TEST_F(HomeScreenHolderViewsTest, TheNotificationTheGameOpenedWithGoesToTheRewar
         popups->closeAll();
         popups->update(0.016f);
     }
+    destroyPushTokenRegistration();
 }
 
 TEST_F(HomeScreenHolderViewsTest, TheFrameStepperAdvancesWithTheScreenTime) {
@@ -844,6 +847,37 @@ TEST_F(HomeScreenHolderViewsTest, TheRewardCheckShowsTheFirstEntrysProgressOnceT
         popups->closeAll();
         popups->update(0.016f);
     }
+}
+
+// Entering decides whether this is a first visit: a player past the first stage who has played and has no
+// push-token registration yet gets one instead; only a first visit of such a player looks at the
+// notification (here none: the home screen's first-visit check runs).
+TEST_F(HomeScreenHolderViewsTest, EnteringMakesThePushTokenRegistrationOrIsAFirstVisit) {
+    const struct {
+        bool registered;
+        int32_t stage;
+        int32_t played; // the player's first-battle value
+        bool firstVisit, created;
+        int checks;
+    } cases[] = {
+        {false, 2, 1, false, true, 0}, {true, 2, 1, true, false, 1}, {false, 1, 1, true, false, 0},
+        {false, 2, 0, true, false, 0}, {true, 0, 1, true, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.registered << " " << c.stage << " " << c.played);
+        destroyPushTokenRegistration();
+        if (c.registered) {
+            createPushTokenRegistration();
+        }
+        PushTokenRegistration* before = pushTokenRegistration();
+        ReadyHome home(nullptr, nullptr, c.stage, [&](PlayerState& player) { player.countersEtoJ[0] = c.played; });
+        HomeScreenHolder* holder = home.mode->controller();
+        ASSERT_NE(holder, nullptr);
+        EXPECT_EQ(holder->firstVisit, c.firstVisit);
+        EXPECT_EQ(pushTokenRegistration() != nullptr && before == nullptr, c.created);
+        EXPECT_EQ(holder->homeScreen->firstVisitChecks, c.checks);
+    }
+    destroyPushTokenRegistration();
 }
 
 } // namespace

@@ -46,6 +46,7 @@ struct ReadyHome {
         message->body().setContext(std::move(context));
         auto player = std::make_unique<PlayerState>();
         player->playerId = LongId(1, 100000);
+        player->countersEtoJ[0] = 1;     // the first battle played
         player->countersEtoJ[1] = stage; // 2: past the first stages, the home's screens are reachable
         if (playerFill) {
             playerFill(*player);
