@@ -565,9 +565,6 @@ void HomeScreenHolder::update(float screenDt, float dt) {
         const bool skip = values != nullptr && values->getValueOrDefault(kSkipNotificationRewardKey) == 1;
         if (!skip && presentNotificationReward(*pendingObject)) {
             ++notificationRewardsPresented;
-        } else if (!skip) {
-            // Without a presenter the notification may still name a view to open.
-            storeOpenRequestFromNotification(pendingObject->kind, pendingObject->payload);
         }
         pendingObject.reset();
     }
@@ -645,7 +642,7 @@ void HomeScreenHolder::update(float screenDt, float dt) {
     checkTimer += dt;
     if (checkTimer > kAccountCheckSeconds) {
         checkTimer = 0.0f;
-        if (home_.isReady() && home_.session() != nullptr && home_.session()->loading().confirmStoredAccount()) {
+        if (!isHomeIdle() && home_.session() != nullptr && home_.session()->loading().confirmStoredAccount()) {
             debugLog("home: the stored account is confirmed");
         }
     }
