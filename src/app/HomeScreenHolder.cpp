@@ -94,6 +94,11 @@ std::array<int32_t, 2>& enteredHomeValues() {
     return values;
 }
 
+std::array<String, 2>& homeBackgroundNames() {
+    static std::array<String, 2> names;
+    return names;
+}
+
 String& parkedHomeFloatingMessage() {
     static String text;
     return text;
@@ -292,6 +297,7 @@ void HomeScreenHolder::enter() {
         if (!theme->getText2().isEmpty()) {
             backgroundClip = createExportedClip(theme->getText1(), theme->getText2());
         }
+        homeBackgroundNames() = {theme->getText1(), theme->getText2()};
     }
     // The theme's music; the default music without a theme row.
     homeMusicRow = theme != nullptr ? theme->music.row() : getDefaultMusicRow();
@@ -594,7 +600,7 @@ void HomeScreenHolder::update(float screenDt, float dt) {
             modelPopups = std::make_unique<ModelPopupWalker>();
         }
         modelPopups->showNextModelPopup(home_);
-        if (!rewardShown && homeScreen != nullptr) {
+        if (!rewardShown && homeScreen != nullptr && hasPlayedIntMember()) {
             if (RewardBundle* bundle = firstUnclaimedBundle()) {
                 rewardShown = showRewardBundlePopup(bundle, 1, true, &home_);
             }

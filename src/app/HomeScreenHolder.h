@@ -570,6 +570,10 @@ int32_t getHomeMark();
 // The floating message parked for the home: shown (and emptied) when the home screen is entered.
 String& parkedHomeFloatingMessage();
 
+// The file and export names of the background clip the home's theme named when the home was last entered
+// (empty before).
+std::array<String, 2>& homeBackgroundNames();
+
 // The home model's values 17 and 75 as the home screen was last entered (0 and 0 before).
 std::array<int32_t, 2>& enteredHomeValues();
 

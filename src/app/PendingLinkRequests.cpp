@@ -367,7 +367,10 @@ void PendingLinkRequests::processPendingRequests(bool entering, int32_t progress
     // 6. The feature screen.
     if (openFeature) {
         openFeature = false;
-        if (featureHandler && featureHandler()) {
+        // Not while the home's configuration value 15 keeps the feature off.
+        const HomeContext* context = home != nullptr ? home->context() : nullptr;
+        const bool kept = context != nullptr && context->getConfigValue(15, 0) != 0;
+        if (!kept && featureHandler && featureHandler()) {
             handled.push_back(String("feature"));
         } else {
             debugLog("link: the feature is not available");
@@ -446,7 +449,7 @@ void PendingLinkRequests::processPendingRequests(bool entering, int32_t progress
                 if (!pageButtonLabel.isEmpty()) {
                     text = text + String("\n[") + pageButtonLabel + String("]");
                 }
-                if (popups->showPopup(createTextPopup(kNoticePopupKind, text), false, true)) {
+                if (popups->showPopup(createTextPopup(kNoticePopupKind, text), false, false, true)) {
                     handled.push_back(String("page"));
                 }
             }
@@ -460,7 +463,7 @@ void PendingLinkRequests::processPendingRequests(bool entering, int32_t progress
     // 14. A banner, when none is up (otherwise it waits).
     if (!bannerText.isEmpty()) {
         if (PopupManager* popups = getPopupManager(); popups != nullptr && popups->findPopupByType(kBannerPopupKind) == nullptr) {
-            if (popups->showPopup(createTextPopup(kBannerPopupKind, bannerText), true, true)) {
+            if (popups->showPopup(createTextPopup(kBannerPopupKind, bannerText), true, false, true)) {
                 handled.push_back(String("banner"));
             }
             bannerText = String();

@@ -25,7 +25,8 @@
 //   screen?id=N&name=A&name2=B       a screen of the home (dropped until the player can reach it)
 //   offer?data=D[&text=T]            an offer request (bytes D) for the offer handler
 //   event?data=D[&text=T]            a request (bytes D) for the event handler
-//   feature                          the feature screen, opened when the feature handler allows it
+//   feature                          the feature screen, opened when the feature handler allows it and the
+//                                    home's configuration value 15 is not set
 //   invite?text=T                    a group invitation for the group handler
 // The handlers are installed by whoever owns those screens; a request without a handler is dropped with
 // a debug line (it never waits for one).

@@ -318,5 +318,29 @@ TEST_F(HomeScreenHolderPopupsTest, APlayerBeforeTheSecondStageSeesNoHomeScreenAn
     }
 }
 
+// A feature link opens the feature only while the home's configuration value 15 is not set; the request
+// is gone either way.
+TEST_F(HomeScreenHolderPopupsTest, AFeatureLinkIsKeptFromTheFeatureByConfigurationValue15) {
+    for (const int32_t value15 : {0, 1, 3}) {
+        SCOPED_TRACE(value15);
+        ReadyHome home([value15](HomeSettings& settings, HomeModel&) {
+            if (value15 != 0) {
+                settings.addConfigValue(15, value15);
+            }
+        });
+        PendingLinkRequests& links = PendingLinkRequests::instance();
+        links.clearAll();
+        int asked = 0;
+        links.featureHandler = [&asked] { return ++asked > 0; };
+        ASSERT_TRUE(links.parkLink(String("qlgame://feature"), false));
+        links.processPendingRequests(false, 2, home.mode.get());
+        EXPECT_EQ(asked, value15 == 0 ? 1 : 0);
+        EXPECT_FALSE(links.openFeature);
+        links.featureHandler = nullptr;
+        links.clearAll();
+        links.handled.clear();
+    }
+}
+
 } // namespace
 } // namespace ql

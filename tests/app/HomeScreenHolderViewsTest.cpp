@@ -119,6 +119,9 @@ TEST_F(HomeScreenHolderViewsTest, TheThemeFileIsLoadedForTheHomeOnlyWhenNobodyHa
             if (c.background) {
                 ASSERT_NE(holder->backgroundClip, nullptr) << c.theme;
                 EXPECT_EQ(holder->backgroundClip->getParent(), holder->homeScreen.get());
+                // The names the clip was made from are kept for the screens.
+                EXPECT_EQ(homeBackgroundNames()[0], String(kThemeFile));
+                EXPECT_EQ(homeBackgroundNames()[1], String("map_meadow"));
             } else {
                 EXPECT_EQ(holder->backgroundClip, nullptr) << c.theme;
             }
