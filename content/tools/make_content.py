@@ -1198,6 +1198,10 @@ def setting_rows():
     rows.append(("SupportHelpPage", {"BoolValue": False}))
     # The home reports its screen name to the event tracker when it is entered.
     rows.append(("ScreenReports", {"BoolValue": True}))
+    # The home's reward check: the reward list's progress shows once the player holds two characters, and
+    # the progress the home screen shows animates up to a new value.
+    rows.append(("RewardCheckCharacters", {"IntValue": 2}))
+    rows.append(("RewardProgressAnimated", {"BoolValue": True}))
     # The languages support speaks: a device language among them is handed on as it is.
     rows.append(("SupportLanguages", {"TextValues": ["en", "de", "fr"]}))
     # The terms screen's setting row, read from this file before the tables load.

@@ -91,6 +91,23 @@ public:
     }
     int32_t rewardEntryLists = 0;
     int32_t lastRewardPulseKind = -1;
+    // The reward list's entry the screen shows, with the progress it shows (percent). showRewardProgress
+    // shows it at once; animateRewardProgress runs the progress from the shown value up to `percent` (the
+    // stand-in ends it at once).
+    const GameData* rewardRow = nullptr;
+    int32_t rewardPercent = 0;
+    virtual void showRewardProgress(const GameData* row, int32_t percent) {
+        rewardRow = row;
+        rewardPercent = percent;
+        ++rewardProgressShown;
+    }
+    virtual void animateRewardProgress(const GameData* row, int32_t percent) {
+        rewardRow = row;
+        rewardPercent = percent;
+        ++rewardAnimations;
+    }
+    int32_t rewardProgressShown = 0;
+    int32_t rewardAnimations = 0;
     // The progress preview shown anew (the stand-in counts).
     virtual void refreshProgressPreview() { ++previewRefreshes; }
     int32_t previewRefreshes = 0;

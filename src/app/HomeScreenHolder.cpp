@@ -52,6 +52,7 @@
 #include "core/ActionSequence.h"
 #include "data/RewardEntry.h"
 #include "home/HomeModel.h"
+#include "home/PlayerState.h"
 #include "home/HomeSettings.h"
 #include "ui/DisplayObject.h"
 #include "port/device/DeviceInfo.h"
@@ -76,6 +77,7 @@
 #include "core/Time.h"
 #include "net/MessageManager.h"
 #include "data/rows/Table41Data.h"
+#include "data/rows/CharacterData.h"
 #include "home/HomeContext.h"
 #include "core/LocalizedText.h"
 #include "ui/EntryPopups.h"
@@ -90,6 +92,11 @@ namespace ql {
 std::array<int32_t, 2>& enteredHomeValues() {
     static std::array<int32_t, 2> values{};
     return values;
+}
+
+std::array<String, 2>& homeBackgroundNames() {
+    static std::array<String, 2> names;
+    return names;
 }
 
 String& parkedHomeFloatingMessage() {
@@ -196,7 +203,10 @@ bool HomeScreenHolder::onAccountButton() {
     return true;
 }
 
-int32_t HomeScreenHolder::progressStage() const { return home_.player() != nullptr ? 2 : 0; }
+int32_t HomeScreenHolder::progressStage() const {
+    const PlayerState* player = home_.player();
+    return player != nullptr ? player->progressStageValue() : 0;
+}
 
 const GameData* HomeScreenHolder::chooseThemeRow(int32_t stage, int32_t themeValue) {
     if (DataTables::getTable(41) == nullptr) {
@@ -282,11 +292,13 @@ void HomeScreenHolder::enter() {
         if (!theme->getText2().isEmpty()) {
             backgroundClip = createExportedClip(theme->getText1(), theme->getText2());
         }
+        homeBackgroundNames() = {theme->getText1(), theme->getText2()};
     }
     // The theme's music; the default music without a theme row.
     homeMusicRow = theme != nullptr ? theme->music.row() : getDefaultMusicRow();
     SoundManager::instance().playMusic(homeMusicRow);
     setHomeEntered(true);
+    firstVisit = decideFirstVisit();
     createLazyPanelB();
     numberEntryRequested = false;
     homeScreen = HomeScreen::make(*this);
@@ -338,11 +350,14 @@ void HomeScreenHolder::enter() {
     }
     // The home model's values 17 and 75, kept for the screens (0 without a model).
     enteredHomeValues() = {model != nullptr ? model->getIntValue(17, 0) : 0, model != nullptr ? model->getIntValue(75, 0) : 0};
-    if (progressStage() > 1) {
-        pendingObject = takeOpenedNotification();
-        if (pendingObject == nullptr) {
+    if (firstVisit && progressStage() > 1 && hasPlayedIntMember()) {
+        PendingOpenRequest& opening = pendingOpenRequest();
+        if (opening.type >= 0) {
+            openPendingRequest(home_); // the view the notification named
+        } else if ((pendingObject = takeOpenedNotification()) == nullptr) {
             homeScreen->runFirstVisitCheck(); // not opened from a notification
         }
+        opening.type = -1;
     }
     // A floating message parked for the home shows as it is entered, once.
     if (String& parked = parkedHomeFloatingMessage(); !parked.isEmpty()) {
@@ -361,7 +376,6 @@ void HomeScreenHolder::enter() {
     refreshTimer_ = 0.0f;
     checkTimer = 0.0f;
     PendingLinkRequests& links = PendingLinkRequests::instance();
-    links.requestsInFlight = 0; // a new home: no code or tag request is waiting any more
     links.processPendingRequests(true, progressStage(), &home_);
     // The account service, once set up, takes the home's flag: the home model's value 33 is 0.
     if (QLIDManager* account = getQLIDManager(); account != nullptr && account->settings() != nullptr) {
@@ -385,6 +399,20 @@ void HomeScreenHolder::enter() {
     list20.removeOwner(this);
     list20.add(this, [this] { ++list20Calls; });
     reportHomeScreen();
+}
+
+bool HomeScreenHolder::hasPlayedIntMember() const {
+    const PlayerState* player = home_.player();
+    return player != nullptr && player->firstBattleValue() != 0;
+}
+
+bool HomeScreenHolder::decideFirstVisit() {
+    const bool pastFirstStage = home_.player() != nullptr && progressStage() > 1;
+    if (pushTokenRegistration() == nullptr && pastFirstStage && hasPlayedIntMember()) {
+        createPushTokenRegistration();
+        return false;
+    }
+    return true;
 }
 
 bool moveHomeBar(HomeScreenHolder& holder, bool lift) {
@@ -538,17 +566,13 @@ void HomeScreenHolder::update(float screenDt, float dt) {
         const bool skip = values != nullptr && values->getValueOrDefault(kSkipNotificationRewardKey) == 1;
         if (!skip && presentNotificationReward(*pendingObject)) {
             ++notificationRewardsPresented;
-        } else if (!skip) {
-            // Without a presenter the notification may still name a view to open.
-            storeOpenRequestFromNotification(pendingObject->kind, pendingObject->payload);
         }
         pendingObject.reset();
     }
     PendingLinkRequests::instance().processPendingRequests(false, progressStage(), &home_);
     if (rewardCheckRequested) {
-        // The reward list's progress is shown by the home screen's panels; the check settles the request.
-        rewardCheckRequested = false;
         ++rewardChecks;
+        runRewardCheck();
     }
     updateScreenVisibility(screenDt);
     animationPhase += 6.0f * screenDt;
@@ -571,7 +595,7 @@ void HomeScreenHolder::update(float screenDt, float dt) {
             modelPopups = std::make_unique<ModelPopupWalker>();
         }
         modelPopups->showNextModelPopup(home_);
-        if (!rewardShown && homeScreen != nullptr) {
+        if (!rewardShown && homeScreen != nullptr && hasPlayedIntMember()) {
             if (RewardBundle* bundle = firstUnclaimedBundle()) {
                 rewardShown = showRewardBundlePopup(bundle, 1, true, &home_);
             }
@@ -619,7 +643,7 @@ void HomeScreenHolder::update(float screenDt, float dt) {
     checkTimer += dt;
     if (checkTimer > kAccountCheckSeconds) {
         checkTimer = 0.0f;
-        if (home_.isReady() && home_.session() != nullptr && home_.session()->loading().confirmStoredAccount()) {
+        if (!isHomeIdle() && home_.session() != nullptr && home_.session()->loading().confirmStoredAccount()) {
             debugLog("home: the stored account is confirmed");
         }
     }
@@ -689,6 +713,58 @@ void HomeScreenHolder::collectHomeItemNames() {
         }
     }
     collectItemNames(itemNameMap(), itemNameLists_, &itemNamesSignature_);
+}
+
+int32_t HomeScreenHolder::countRewardCharacters() const {
+    const PlayerState* player = home_.player();
+    const DataTable* characters = DataTables::getTable(16);
+    if (player == nullptr || characters == nullptr) {
+        return 0;
+    }
+    const HomeContext* context = home_.context();
+    const HomeModel* model = context != nullptr ? context->getModel() : nullptr;
+    int32_t count = 0;
+    for (int i = 0; i < characters->rowCount(); ++i) {
+        const auto* character = DataTables::getRowAs<CharacterData>(16, i);
+        if (character == nullptr || !player->hasItem(character) || !home_.logic().isRowAvailable(character)) {
+            continue;
+        }
+        if (character->getFlag1()) {
+            const RowIntPair* entry = model != nullptr ? model->findEntryForRow(character) : nullptr;
+            if (entry == nullptr || entry->value >= 1) {
+                continue;
+            }
+        }
+        ++count;
+    }
+    return count;
+}
+
+bool HomeScreenHolder::runRewardCheck() {
+    const HomeContext* context = home_.context();
+    const HomeRewardList* list = context != nullptr ? context->rewardList.get() : nullptr;
+    DataTable09* settings = DataTable09::getRegistered();
+    const Table03Data* threshold = settings != nullptr ? settings->findSetting(String(kRewardCheckSetting), false) : nullptr;
+    if (homeScreen == nullptr || list == nullptr || list->entries.empty() ||
+        countRewardCharacters() < (threshold != nullptr ? threshold->intValue : 0)) {
+        rewardCheckRequested = false;
+        return false;
+    }
+    const HomeRewardListEntry& entry = list->entries.front();
+    const int32_t percent = entry.percent();
+    const Table03Data* animated = settings != nullptr ? settings->findSetting(String(kRewardAnimationSetting), false) : nullptr;
+    if (!list->finished && !list->locked && entry.row == homeScreen->rewardRow && homeScreen->rewardPercent < percent &&
+        homeScreen->rewardPercent < 100 && animated != nullptr && animated->boolValue) {
+        const PopupManager* popups = PopupManager::findInstance();
+        if (popups != nullptr && popups->getPopupCount() > 0) {
+            return false; // the open popup shows it; the check comes back once it is gone
+        }
+        homeScreen->animateRewardProgress(entry.row, percent);
+        return true;
+    }
+    homeScreen->showRewardProgress(entry.row, percent);
+    rewardCheckRequested = false;
+    return true;
 }
 
 bool HomeScreenHolder::isHomeIdle() const { return home_.player() == nullptr || progressStage() < 2; }

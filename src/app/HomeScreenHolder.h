@@ -84,7 +84,7 @@ public:
     // home screen's buttons are heard by the screen, which reports them through onScreenButton.
     const String& listenerText() const override { return nameText(); }
     void onButtonPressed(Button& /*button*/) override {}
-    // The player's progress stage as the links see it: above 1 once the home's screens are reachable.
+    // The player state's progress stage (0 without a player): above 1 once the home's screens are reachable.
     int32_t progressStage() const;
     // Set at construction: the keychain holds the marker of the session's slot saying its stored account
     // worked (false without a session).
@@ -132,6 +132,18 @@ public:
     // holder subscribes to while it is entered, with list 20, and which also refreshes the home screen).
     bool rewardCheckRequested = true;
     int32_t rewardChecks = 0;
+    // The reward check: once the player holds the settings' number of characters (kRewardCheckSetting's
+    // IntValue, 0 without the row; countRewardCharacters), the home screen shows the progress of the reward
+    // list's first entry. The row the screen shows, below the new percentage and below 100, animates up to
+    // it while kRewardAnimationSetting allows it and no popup is open (a popup open: the check waits; both
+    // keep the request); anything else is shown at once and the request is settled. Without a list, a first
+    // entry or the characters the request is settled with nothing shown. True when it showed or animated.
+    static constexpr const char kRewardCheckSetting[] = "RewardCheckCharacters";
+    static constexpr const char kRewardAnimationSetting[] = "RewardProgressAnimated";
+    bool runRewardCheck();
+    // The character rows (table 16) the player has that pass the home's availability test and either are
+    // not marked (flag 1) or have an entry below 1 in the home model.
+    int32_t countRewardCharacters() const;
     int32_t list20Calls = 0;
     // The home screen's name reported to the event tracker on entering (reportHomeScreen), counted.
     int32_t screenReportsSent = 0;
@@ -345,6 +357,14 @@ public:
     static constexpr const char kRolloutKeychainValue[] = "1";
     bool runFirstVisitPrompt();
     bool numberEntryRequested = false;
+    // The first-visit decision of enter: a first visit, except that a player past the first stage who has
+    // played (hasPlayedIntMember) gets the push-token registration when none exists yet, and then it is not.
+    // A first visit of such a player opens what the notification asked for (pendingOpenRequest), takes
+    // the notification the game was opened with, or runs the home screen's first-visit check.
+    bool decideFirstVisit();
+    bool firstVisit = false;
+    // The player state's int member the home tests: its first-battle value is set.
+    bool hasPlayedIntMember() const;
 
     // What the screen showed or followed (for the status line).
     int32_t modelChanges = 0;
@@ -553,6 +573,10 @@ int32_t getHomeMark();
 
 // The floating message parked for the home: shown (and emptied) when the home screen is entered.
 String& parkedHomeFloatingMessage();
+
+// The file and export names of the background clip the home's theme named when the home was last entered
+// (empty before).
+std::array<String, 2>& homeBackgroundNames();
 
 // The home model's values 17 and 75 as the home screen was last entered (0 and 0 before).
 std::array<int32_t, 2>& enteredHomeValues();

@@ -451,12 +451,14 @@ bool HomeUiContext::handleMessage(Message& message) {
     auto toInt = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
     switch (message.messageType()) {
     case 24124:
+        homeRequestCounter = 0;
         onTeamRoomMessage(TeamRoom::fromRecord(fields.record("party")));
         return true;
     case 24125:
         onTeamRoomLeft(toInt(fields.number("reason")));
         return true;
     case 24129:
+        homeRequestCounter = 0;
         onTeamNotice(toInt(fields.number("subject")), toInt(fields.number("result")));
         return true;
     case 24130:

@@ -60,8 +60,13 @@ public:
     // 24319: an entry of the held room's message log was withdrawn: every entry of that id moves to
     // removedRoomMessages (in their order) and the home's panel B marks it. Nothing for another room.
     void onRoomEntryRemoved(const LongId& roomId, const LongId& entryId);
-    // Applies one decoded message of the six above; false for any other type.
+    // Applies one decoded message of the six above; false for any other type. The room (24124) and the
+    // notice about a team request (24129) answer the home's code and tag requests: both end the request
+    // in flight (homeRequestCounter back to 0).
     bool handleMessage(Message& message);
+    // The home's code or tag request (14371, 14358) in flight while above 0: its senders set it to 1 and
+    // send nothing while it is above 0.
+    int32_t homeRequestCounter = 0;
 
     // ---- per frame ----
     void update(float dt);

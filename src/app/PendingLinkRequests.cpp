@@ -1,4 +1,5 @@
 #include "app/PendingLinkRequests.h"
+#include "app/HomeUiContext.h"
 
 #include <cstdlib>
 #include <memory>
@@ -209,14 +210,12 @@ bool PendingLinkRequests::hasParked() const {
 }
 
 void PendingLinkRequests::clearAll() {
-    const int32_t inFlight = requestsInFlight;
     std::vector<String> seen = std::move(handled);
     BlobHandler offers = std::move(offerHandler);
     BlobHandler events = std::move(eventHandler);
     std::function<bool()> feature = std::move(featureHandler);
     std::function<void(const String&)> invites = std::move(groupInviteHandler);
     *this = PendingLinkRequests();
-    requestsInFlight = inFlight;
     handled = std::move(seen);
     offerHandler = std::move(offers);
     eventHandler = std::move(events);
@@ -225,7 +224,8 @@ void PendingLinkRequests::clearAll() {
 }
 
 bool PendingLinkRequests::sendTagContact(int32_t high, int32_t low) {
-    if (requestsInFlight != 0) {
+    int32_t& inFlight = HomeUiContext::getInstance().homeRequestCounter;
+    if (inFlight > 0) {
         return false;
     }
     auto message = makeCatalogueMessage(kContactTagType);
@@ -238,7 +238,7 @@ bool PendingLinkRequests::sendTagContact(int32_t high, int32_t low) {
     if (!send(std::move(message))) {
         return false;
     }
-    requestsInFlight = 1;
+    inFlight = 1;
     return true;
 }
 
@@ -328,16 +328,19 @@ void PendingLinkRequests::processPendingRequests(bool entering, int32_t progress
     if (!redeemCode.isEmpty()) {
         if (progressStage <= 1) {
             floatText("Finish the tutorial first.");
-        } else if (requestsInFlight == 0) {
+        } else if (HomeUiContext::getInstance().homeRequestCounter <= 0) {
             auto message = makeCatalogueMessage(kRedeemType);
             if (message != nullptr) {
                 message->fields().setText("code", redeemCode);
                 message->fields().setNumber("hasExtra", redeemFlag ? 1 : 0);
                 if (redeemFlag) {
+                    // The value and the row of data table 15 the link names (none when no such row).
                     message->fields().setNumber("extraValue", redeemValue);
+                    const GameData* row = redeemRowName.isEmpty() ? nullptr : DataTables::findInTable(redeemRowName, 15, nullptr);
+                    message->fields().setNumber("extraRow", row != nullptr && row->getTableId() == 15 ? row->getGlobalId() : 0);
                 }
                 if (send(std::move(message))) {
-                    requestsInFlight = 1;
+                    HomeUiContext::getInstance().homeRequestCounter = 1;
                     handled.push_back(String("redeem ") + redeemCode);
                 }
             }
@@ -364,7 +367,10 @@ void PendingLinkRequests::processPendingRequests(bool entering, int32_t progress
     // 6. The feature screen.
     if (openFeature) {
         openFeature = false;
-        if (featureHandler && featureHandler()) {
+        // Not while the home's configuration value 15 keeps the feature off.
+        const HomeContext* context = home != nullptr ? home->context() : nullptr;
+        const bool kept = context != nullptr && context->getConfigValue(15, 0) != 0;
+        if (!kept && featureHandler && featureHandler()) {
             handled.push_back(String("feature"));
         } else {
             debugLog("link: the feature is not available");
@@ -443,7 +449,7 @@ void PendingLinkRequests::processPendingRequests(bool entering, int32_t progress
                 if (!pageButtonLabel.isEmpty()) {
                     text = text + String("\n[") + pageButtonLabel + String("]");
                 }
-                if (popups->showPopup(createTextPopup(kNoticePopupKind, text), false, true)) {
+                if (popups->showPopup(createTextPopup(kNoticePopupKind, text), false, false, true)) {
                     handled.push_back(String("page"));
                 }
             }
@@ -457,7 +463,7 @@ void PendingLinkRequests::processPendingRequests(bool entering, int32_t progress
     // 14. A banner, when none is up (otherwise it waits).
     if (!bannerText.isEmpty()) {
         if (PopupManager* popups = getPopupManager(); popups != nullptr && popups->findPopupByType(kBannerPopupKind) == nullptr) {
-            if (popups->showPopup(createTextPopup(kBannerPopupKind, bannerText), true, true)) {
+            if (popups->showPopup(createTextPopup(kBannerPopupKind, bannerText), true, false, true)) {
                 handled.push_back(String("banner"));
             }
             bannerText = String();

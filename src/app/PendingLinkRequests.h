@@ -25,7 +25,8 @@
 //   screen?id=N&name=A&name2=B       a screen of the home (dropped until the player can reach it)
 //   offer?data=D[&text=T]            an offer request (bytes D) for the offer handler
 //   event?data=D[&text=T]            a request (bytes D) for the event handler
-//   feature                          the feature screen, opened when the feature handler allows it
+//   feature                          the feature screen, opened when the feature handler allows it and the
+//                                    home's configuration value 15 is not set
 //   invite?text=T                    a group invitation for the group handler
 // The handlers are installed by whoever owns those screens; a request without a handler is dropped with
 // a debug line (it never waits for one).
@@ -71,8 +72,6 @@ struct PendingLinkRequests {
     BlobHandler offerHandler, eventHandler;
     std::function<bool()> featureHandler;
     std::function<void(const String& text)> groupInviteHandler;
-    // A code or tag request is in flight until the server answers (the home UI context's counter).
-    int32_t requestsInFlight = 0;
     // What processing did (for the screens and the status line).
     std::vector<String> handled;
 
@@ -81,7 +80,7 @@ struct PendingLinkRequests {
     // action, a missing parameter or a link longer than kMaxLinkLength.
     bool parkLink(const String& link, bool fromNotification);
     // Sends the contact request (14358) for a player tag's id halves while no code or tag request is in
-    // flight, and counts it as in flight; false when one is, or when it could not be sent.
+    // flight (HomeUiContext::homeRequestCounter above 0), and counts it as in flight; false when one is, or when it could not be sent.
     bool sendTagContact(int32_t high, int32_t low);
     // Carries out the parked requests (screen targets only when not entering). progressStage: the
     // player's stage (above 1: the home's screens are reachable); home: the home whose rows and popups a

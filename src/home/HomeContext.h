@@ -270,6 +270,23 @@ struct RewardLadder {
     int64_t secondsToNext(int64_t elapsed) const { return int64_t{extraB} - elapsed; }
 };
 
+// The home's reward list: entries whose progress (amount of target) the home screen shows; a finished or
+// locked list shows its first entry's progress without animating it.
+struct HomeRewardListEntry {
+    const GameData* row = nullptr;
+    int32_t amount = 0;
+    int32_t target = 0;
+    // amount x 100 / target; 0 for a target of 0 or below.
+    int32_t percent() const {
+        return target > 0 ? static_cast<int32_t>(int64_t{amount} * 100 / target) : 0;
+    }
+};
+struct HomeRewardList {
+    std::vector<HomeRewardListEntry> entries;
+    bool finished = false;
+    bool locked = false;
+};
+
 // A head row, a list of rows and two more rows; the varint 2 travels between the list and the last two.
 struct RowGroup {
     const GameData* head = nullptr;
@@ -656,6 +673,8 @@ public:
     std::vector<std::unique_ptr<RowGroup>> rowGroups;
     std::unique_ptr<HomeSelections> selections;
     std::vector<RowCounter> rowCounters;
+    // The reward list the home screen follows (null: none); kept on the device, not in the home data.
+    std::unique_ptr<HomeRewardList> rewardList;
     // Appends the pair (1, 1) to the linked context's int pairs (HomeSettings::pairs); nothing without one.
     void addPairEntry();
     // The record of a row among rowCounters, appended (zeroed) when missing.

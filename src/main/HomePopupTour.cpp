@@ -69,6 +69,7 @@
 #include "app/IntroPopup.h"
 #include "app/LogicListener.h"
 #include "app/PendingLinkRequests.h"
+#include "app/HomeUiContext.h"
 #include "app/PlayerTagEntryPopup.h"
 #include "app/ProgressTrackViews.h"
 #include "app/RowChoicePopup.h"
@@ -387,7 +388,7 @@ void tourTagEntry() {
         }
     }
     tourLine("tag entry: %s; closed after the send: %s; requests in flight %d", results.c_str(),
-             closedAfterSend ? "yes" : "no", ql::PendingLinkRequests::instance().requestsInFlight);
+             closedAfterSend ? "yes" : "no", ql::HomeUiContext::getInstance().homeRequestCounter);
 }
 
 } // namespace

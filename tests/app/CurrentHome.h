@@ -38,6 +38,8 @@ inline HomeMode& enterCurrentHome(ClientSession& session, std::unique_ptr<ModeMa
     message->body().setContext(std::move(context));
     auto state = std::make_unique<PlayerState>();
     state->playerId = player;
+    state->countersEtoJ[0] = 1; // the first battle played
+    state->countersEtoJ[1] = 2; // past the first stages: the home's screens are reachable
     message->body().setPlayerState(std::move(state));
     session.loading().state = LoadingState::kLoggedIn;
     session.onMessage(std::move(message));

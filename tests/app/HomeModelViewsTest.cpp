@@ -424,16 +424,6 @@ TEST_F(HomeModelViewsTest, ANotificationOpensTheViewItNames) {
         {42, archer, 0, Popup::kDefaultKind, model_popup::kOrderList},
     };
     for (const auto& c : cases) {
-        int handedOver = 0;
-        setOpenedNotificationSource([&]() -> std::unique_ptr<OpenedNotification> {
-            if (handedOver++ > 0) {
-                return nullptr;
-            }
-            auto opened = std::make_unique<OpenedNotification>();
-            opened->kind = c.type;
-            opened->payload = payload(c.row != nullptr ? c.row->getGlobalId() : 0, c.id);
-            return opened;
-        });
         const bool withTrack = c.kind == -2;
         RewardEntry archerReward(3, 1, const_cast<GameData*>(archer), 0); // outlives the home's tier table
         ReadyHome home([&](HomeSettings& settings, HomeModel&) {
@@ -449,6 +439,8 @@ TEST_F(HomeModelViewsTest, ANotificationOpensTheViewItNames) {
             const_cast<HomeLogic&>(home.mode->logic())
                 .setTierTable(std::make_unique<IndexedValueTable>(std::vector<TierRow>{tier}));
         }
+        // The notification names the view; the home opens it on its next frame.
+        ASSERT_TRUE(storeOpenRequestFromNotification(c.type, payload(c.row != nullptr ? c.row->getGlobalId() : 0, c.id)));
         home.mode->controller()->update(0.016f, 0.016f);
         EXPECT_EQ(topKind(), withTrack ? Popup::kDefaultKind : c.kind) << c.type << " " << c.id;
         EXPECT_EQ(topModelView(), withTrack ? model_popup::kTrackEntry : c.view) << c.type << " " << c.id;

@@ -2,6 +2,7 @@
 // popup events and the home screen's visibility under popups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "app/GameInstance.h"
 #include "app/HomeScreenHolder.h"
 #include "app/ListPopup.h"
+#include "app/PendingLinkRequests.h"
 #include "data/GameData.h"
 #include "ui/DisplayObject.h"
 #include "ui/PopupManager.h"
@@ -279,6 +281,65 @@ TEST_F(HomeScreenHolderPopupsTest, TheHomeScreenHidesUnderAPopupAndShowsWithoutO
     settle();
     holder->update(0.016f, 0.016f);
     EXPECT_TRUE(holder->homeScreen->isVisible());
+}
+
+// The player state's progress stage decides: below 2 the home screen stays hidden, a parked screen target is
+// dropped on the first frame and a parked code is answered with a text instead of a request.
+TEST_F(HomeScreenHolderPopupsTest, APlayerBeforeTheSecondStageSeesNoHomeScreenAndNoLinkCarriedOut) {
+    const struct {
+        int32_t stage;
+        bool reachable;
+    } cases[] = {{0, false}, {1, false}, {2, true}, {5, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stage);
+        PendingLinkRequests& links = PendingLinkRequests::instance();
+        links.clearAll();
+        links.handled.clear();
+        ReadyHome home(nullptr, nullptr, c.stage);
+        HomeScreenHolder* holder = home.mode->controller();
+        ASSERT_NE(holder, nullptr);
+        holder->rewardShown = true;
+        EXPECT_EQ(holder->progressStage(), c.stage);
+        EXPECT_EQ(holder->isHomeIdle(), !c.reachable);
+        ASSERT_TRUE(links.parkLink(String("qlgame://screen?id=77&name=Hero"), false));
+        ASSERT_TRUE(links.parkLink(String("qlgame://redeem?code=SPRING"), false));
+        popups->update(30.0f); // the floating texts of the case before are gone
+        const int texts = popups->liveFloatingTexts();
+        holder->update(0.016f, 0.016f);
+        EXPECT_EQ(links.targetScreen, -1);
+        EXPECT_TRUE(links.redeemCode.isEmpty());
+        const bool dropped = std::find(links.handled.begin(), links.handled.end(), String("screen dropped")) != links.handled.end();
+        EXPECT_EQ(dropped, !c.reachable);
+        EXPECT_EQ(popups->liveFloatingTexts(), texts + (c.reachable ? 0 : 1)) << "the text that the tutorial comes first";
+        EXPECT_EQ(holder->homeScreen->isVisible(), c.reachable);
+        EXPECT_EQ(holder->screenFlags[1], c.reachable ? 1 : 0);
+        links.clearAll();
+        links.handled.clear();
+    }
+}
+
+// A feature link opens the feature only while the home's configuration value 15 is not set; the request
+// is gone either way.
+TEST_F(HomeScreenHolderPopupsTest, AFeatureLinkIsKeptFromTheFeatureByConfigurationValue15) {
+    for (const int32_t value15 : {0, 1, 3}) {
+        SCOPED_TRACE(value15);
+        ReadyHome home([value15](HomeSettings& settings, HomeModel&) {
+            if (value15 != 0) {
+                settings.addConfigValue(15, value15);
+            }
+        });
+        PendingLinkRequests& links = PendingLinkRequests::instance();
+        links.clearAll();
+        int asked = 0;
+        links.featureHandler = [&asked] { return ++asked > 0; };
+        ASSERT_TRUE(links.parkLink(String("qlgame://feature"), false));
+        links.processPendingRequests(false, 2, home.mode.get());
+        EXPECT_EQ(asked, value15 == 0 ? 1 : 0);
+        EXPECT_FALSE(links.openFeature);
+        links.featureHandler = nullptr;
+        links.clearAll();
+        links.handled.clear();
+    }
 }
 
 } // namespace

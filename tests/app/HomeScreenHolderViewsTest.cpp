@@ -1,6 +1,10 @@
 // What the home screen holder owns between enter and leave: the theme's resource file, the background and
 // overlay clips, the screen shake, the per-frame tweens and the notification the game was opened with.
 #include <gtest/gtest.h>
+#include "home/PlayerState.h"
+#include "home/HomeContext.h"
+#include "data/rows/Table23Data.h"
+#include "data/rows/CharacterData.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -115,6 +119,9 @@ TEST_F(HomeScreenHolderViewsTest, TheThemeFileIsLoadedForTheHomeOnlyWhenNobodyHa
             if (c.background) {
                 ASSERT_NE(holder->backgroundClip, nullptr) << c.theme;
                 EXPECT_EQ(holder->backgroundClip->getParent(), holder->homeScreen.get());
+                // The names the clip was made from are kept for the screens.
+                EXPECT_EQ(homeBackgroundNames()[0], String(kThemeFile));
+                EXPECT_EQ(homeBackgroundNames()[1], String("map_meadow"));
             } else {
                 EXPECT_EQ(holder->backgroundClip, nullptr) << c.theme;
             }
@@ -277,6 +284,8 @@ TEST(HomeShakeView, TheOffsetFollowsTheStrengthAlongARandomAngleAndFades) {
 }
 
 TEST_F(HomeScreenHolderViewsTest, TheNotificationTheGameOpenedWithGoesToTheRewardPresenterOnce) {
+    // A push-token registration exists: entering the home is a first visit, which takes the notification.
+    createPushTokenRegistration();
     const struct {
         int32_t skipValue; // the home model's value for the skip key (0: absent)
         bool presenter;
@@ -316,6 +325,7 @@ TEST_F(HomeScreenHolderViewsTest, TheNotificationTheGameOpenedWithGoesToTheRewar
         popups->closeAll();
         popups->update(0.016f);
     }
+    destroyPushTokenRegistration();
 }
 
 TEST_F(HomeScreenHolderViewsTest, TheFrameStepperAdvancesWithTheScreenTime) {
@@ -762,6 +772,115 @@ TEST_F(HomeScreenHolderViewsTest, APageOpenedInThePagedPopupFadesTheHomeModelVie
         popup.finishPendingTransition();
     }
     EXPECT_TRUE(model.isVisible());
+}
+
+// The reward check shows the progress of the reward list's first entry once the player holds the settings'
+// number of characters (two in the sample data): at once, or, for the row the screen shows below the new
+// value, as an animation that waits while a popup is open.
+TEST_F(HomeScreenHolderViewsTest, TheRewardCheckShowsTheFirstEntrysProgressOnceThePlayerHoldsEnoughCharacters) {
+    std::vector<const GameData*> characters;
+    const DataTable* table = DataTables::getTable(16);
+    ASSERT_NE(table, nullptr);
+    for (int i = 0; i < table->rowCount() && characters.size() < 2; ++i) {
+        const auto* character = DataTables::getRowAs<CharacterData>(16, i);
+        if (character != nullptr && !character->getFlag1() && findBaseTable23Row(character) != nullptr) {
+            characters.push_back(character);
+        }
+    }
+    ASSERT_EQ(characters.size(), 2u);
+    const GameData* row = characters[0];
+    const struct {
+        const char* what;
+        size_t held;
+        bool list;
+        int32_t amount, target;
+        bool finished;
+        const GameData* shownRow;
+        int32_t shownPercent;
+        bool popup;
+        int32_t percent, shows, animations;
+        bool stillRequested;
+    } cases[] = {
+        {"no reward list", 2, false, 0, 0, false, nullptr, 7, false, 7, 0, 0, false},
+        {"one character short", 1, true, 30, 60, false, nullptr, 7, false, 7, 0, 0, false},
+        {"another row shown: at once", 2, true, 30, 60, false, nullptr, 7, false, 50, 1, 0, false},
+        {"a target of 0 is 0 percent", 2, true, 30, 0, false, nullptr, 7, false, 0, 1, 0, false},
+        {"the row shown below it: animates", 2, true, 30, 60, false, row, 20, false, 50, 0, 1, true},
+        {"a finished list: at once", 2, true, 30, 60, true, row, 20, false, 50, 1, 0, false},
+        {"shown at the new value: at once", 2, true, 30, 60, false, row, 50, false, 50, 1, 0, false},
+        {"a popup open: waits", 2, true, 30, 60, false, row, 20, true, 20, 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto fillContext = [&](HomeContext& context) {
+            if (c.list) {
+                context.rewardList = std::make_unique<HomeRewardList>();
+                context.rewardList->entries.push_back({row, c.amount, c.target});
+                context.rewardList->finished = c.finished;
+            }
+        };
+        auto fillPlayer = [&](PlayerState& player) {
+            for (size_t i = 0; i < c.held; ++i) {
+                player.setListValue(0, findBaseTable23Row(characters[i]), 1, 0);
+            }
+        };
+        ReadyHome home(nullptr, fillContext, 2, fillPlayer);
+        HomeScreenHolder* holder = home.mode->controller();
+        ASSERT_NE(holder, nullptr);
+        ASSERT_NE(holder->homeScreen, nullptr);
+        EXPECT_EQ(holder->countRewardCharacters(), static_cast<int32_t>(c.held));
+        holder->rewardShown = true;
+        holder->homeScreen->rewardRow = c.shownRow;
+        holder->homeScreen->rewardPercent = c.shownPercent;
+        if (c.popup) {
+            ASSERT_TRUE(popups->showPopup(std::make_unique<Popup>(12)));
+        }
+        ASSERT_TRUE(holder->rewardCheckRequested);
+        holder->update(0.016f, 0.016f);
+        EXPECT_EQ(holder->homeScreen->rewardPercent, c.percent);
+        EXPECT_EQ(holder->homeScreen->rewardProgressShown, c.shows);
+        EXPECT_EQ(holder->homeScreen->rewardAnimations, c.animations);
+        EXPECT_EQ(holder->rewardCheckRequested, c.stillRequested);
+        if (c.animations > 0) {
+            // The animation brought the screen to the new value: the next check shows it and is done.
+            holder->update(0.016f, 0.016f);
+            EXPECT_EQ(holder->homeScreen->rewardProgressShown, 1);
+            EXPECT_FALSE(holder->rewardCheckRequested);
+        }
+        popups->closeAll();
+        popups->update(0.016f);
+    }
+}
+
+// Entering decides whether this is a first visit: a player past the first stage who has played and has no
+// push-token registration yet gets one instead; only a first visit of such a player looks at the
+// notification (here none: the home screen's first-visit check runs).
+TEST_F(HomeScreenHolderViewsTest, EnteringMakesThePushTokenRegistrationOrIsAFirstVisit) {
+    const struct {
+        bool registered;
+        int32_t stage;
+        int32_t played; // the player's first-battle value
+        bool firstVisit, created;
+        int checks;
+    } cases[] = {
+        {false, 2, 1, false, true, 0}, {true, 2, 1, true, false, 1}, {false, 1, 1, true, false, 0},
+        {false, 2, 0, true, false, 0}, {true, 0, 1, true, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.registered << " " << c.stage << " " << c.played);
+        destroyPushTokenRegistration();
+        if (c.registered) {
+            createPushTokenRegistration();
+        }
+        PushTokenRegistration* before = pushTokenRegistration();
+        ReadyHome home(nullptr, nullptr, c.stage, [&](PlayerState& player) { player.countersEtoJ[0] = c.played; });
+        HomeScreenHolder* holder = home.mode->controller();
+        ASSERT_NE(holder, nullptr);
+        EXPECT_EQ(holder->firstVisit, c.firstVisit);
+        EXPECT_EQ(pushTokenRegistration() != nullptr && before == nullptr, c.created);
+        EXPECT_EQ(holder->homeScreen->firstVisitChecks, c.checks);
+    }
+    destroyPushTokenRegistration();
 }
 
 } // namespace

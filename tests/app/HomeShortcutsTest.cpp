@@ -2,6 +2,8 @@
 // pending flags and negative values, the achievement report and the code entry prompt.
 #include <gtest/gtest.h>
 
+#include "app/HomeUiContext.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -354,7 +356,7 @@ TEST_F(HomeShortcutsTest, TheTagEntryAnswersEachSubmitAndSendsOnlyAValidTagWhile
         if (c.resetSwitch != 0) {
             contextOf(home).getLinkedContext()->addConfigValue(6, c.resetSwitch);
         }
-        PendingLinkRequests::instance().requestsInFlight = c.inFlight;
+        HomeUiContext::getInstance().homeRequestCounter = c.inFlight;
         auto made = std::make_unique<PlayerTagEntryPopup>();
         PlayerTagEntryPopup* entry = made.get();
         ASSERT_TRUE(popups->showPopup(std::move(made)));
@@ -366,7 +368,7 @@ TEST_F(HomeShortcutsTest, TheTagEntryAnswersEachSubmitAndSendsOnlyAValidTagWhile
         EXPECT_EQ(entry->submits(), 1);
         EXPECT_EQ(entry->lastSubmit(), c.expected);
         EXPECT_EQ(entry->isClosed(), c.closed);
-        EXPECT_EQ(PendingLinkRequests::instance().requestsInFlight, c.inFlight);
+        EXPECT_EQ(HomeUiContext::getInstance().homeRequestCounter, c.inFlight);
         EXPECT_EQ(game.isRestartRequested(), c.expected == PlayerTagSubmit::kAccountReset);
         // A tag that was tried closes the input; an empty or invalid one leaves it open for another try.
         const bool tried = c.expected == PlayerTagSubmit::kNotSent;
@@ -374,7 +376,7 @@ TEST_F(HomeShortcutsTest, TheTagEntryAnswersEachSubmitAndSendsOnlyAValidTagWhile
         popups->closeAll();
         popups->update(0.1f);
     }
-    PendingLinkRequests::instance().requestsInFlight = 0;
+    HomeUiContext::getInstance().homeRequestCounter = 0;
 }
 
 TEST_F(HomeShortcutsTest, ALevelTheServerReportedShowsOnceWithACopyOfThePendingRewards) {

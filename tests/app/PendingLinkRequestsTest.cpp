@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/HomeUiContext.h"
+
 #include <string>
 #include <vector>
 
@@ -12,6 +14,10 @@
 #include "app/WebContentPopup.h"
 #include "ui/PopupManager.h"
 #include "TestPopupManager.h"
+#include "AppFixtures.h"
+#include "data/DataTables.h"
+#include "data/GameData.h"
+#include "net/CatalogueMessage.h"
 
 namespace ql {
 namespace {
@@ -92,7 +98,7 @@ TEST(PendingLinkRequestsTest, TheHomeCarriesOutWhatIsParkedAndClearsIt) {
     ASSERT_TRUE(r.parkLink(String("qlgame://tag?id=%23ABCDEFGHIJKLMN"), false));
     r.processPendingRequests(false, 2);
     EXPECT_TRUE(r.playerTag.isEmpty());
-    EXPECT_EQ(r.requestsInFlight, 0);
+    EXPECT_EQ(HomeUiContext::getInstance().homeRequestCounter, 0);
 }
 
 // Offer, event, feature and invitation requests go to their handlers once, after which nothing of them is
@@ -201,6 +207,62 @@ TEST(PendingLinkRequestsTest, APageOfModeZeroTurnsTheOpenWebContentPopupToItAndO
     EXPECT_TRUE(r.pageText.isEmpty());
     EXPECT_EQ(r.pageKind, 0);
     popups->closeAll();
+}
+
+// Links sent to the test peer: a code or tag request stays in flight (the home UI context's request counter)
+// until the server answers with the room (24124) or a notice about the request (24129).
+class LinkRequestAnswersTest : public test::AppSampleDataTest, protected test::PeerSession {
+protected:
+    void SetUp() override {
+        openPeerSession();
+        HomeUiContext::getInstance().homeRequestCounter = 0;
+    }
+    void TearDown() override {
+        HomeUiContext::getInstance().homeRequestCounter = 0;
+        closePeerSession();
+    }
+    void park(const char* link) {
+        ASSERT_TRUE(links.requests().parkLink(String(link), false)) << link;
+        links.requests().processPendingRequests(false, 2);
+    }
+    void answer(int32_t type) {
+        auto message = makeCatalogueMessage(type);
+        ASSERT_NE(message, nullptr);
+        EXPECT_TRUE(HomeUiContext::getInstance().handleMessage(*message));
+    }
+    std::vector<std::string> requests(size_t count) {
+        peer.waitFor([count](const PeerStats& s) { return s.accountRequests.size() >= count; }, 3000);
+        return peer.stats().accountRequests;
+    }
+    Links links;
+};
+
+TEST_F(LinkRequestAnswersTest, ACodeOrTagWaitsForTheAnswerToTheRequestInFlightAndIsDroppedMeanwhile) {
+    const GameData* row = DataTables::findInTable(String("meadow_map"), 15, nullptr);
+    ASSERT_NE(row, nullptr);
+    int32_t& inFlight = HomeUiContext::getInstance().homeRequestCounter;
+    park("qlgame://redeem?code=AB1&row=meadow_map&value=5");
+    EXPECT_EQ(inFlight, 1);
+    // While it is in flight a second code and a tag are neither sent nor kept.
+    park("qlgame://redeem?code=LOST");
+    park("qlgame://tag?id=%23PY28");
+    EXPECT_TRUE(links.requests().redeemCode.isEmpty());
+    EXPECT_TRUE(links.requests().playerTag.isEmpty());
+    EXPECT_EQ(inFlight, 1);
+    answer(24129);
+    EXPECT_EQ(inFlight, 0);
+    park("qlgame://redeem?code=NEXT&row=no_such_row&value=2");
+    EXPECT_EQ(inFlight, 1);
+    answer(24124);
+    EXPECT_EQ(inFlight, 0);
+    park("qlgame://tag?id=%23PY28");
+    EXPECT_EQ(inFlight, 1);
+    const std::vector<std::string> sent = requests(3);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0], "14371 \"AB1\" extra 1 value 5 row " + std::to_string(row->getGlobalId()));
+    EXPECT_EQ(sent[1], "14371 \"NEXT\" extra 1 value 2 row 0"); // a name no row of table 15 carries
+    EXPECT_EQ(sent[2].rfind("14358 ", 0), 0u) << sent[2];
+    EXPECT_NE(sent[2].find(" source 1"), std::string::npos) << sent[2];
 }
 
 } // namespace

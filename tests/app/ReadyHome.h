@@ -25,9 +25,12 @@ struct ReadyHome {
     using Fill = std::function<void(HomeSettings&, HomeModel&)>;
 
     using ContextFill = std::function<void(HomeContext&)>;
+    using PlayerFill = std::function<void(PlayerState&)>;
 
-    // Logs the session in and hands it the server's home data (player 1:100000) that a home mode takes.
-    static void deliverHomeData(ClientSession& session, const Fill& fill = nullptr, const ContextFill& contextFill = nullptr) {
+    // Logs the session in and hands it the server's home data (player 1:100000 at the progress stage
+    // `stage`) that a home mode takes.
+    static void deliverHomeData(ClientSession& session, const Fill& fill = nullptr, const ContextFill& contextFill = nullptr,
+                                int32_t stage = 2, const PlayerFill& playerFill = nullptr) {
         auto message = makeMessage<Message24101>();
         auto context = std::make_unique<HomeContext>();
         auto settings = std::make_unique<HomeSettings>();
@@ -43,6 +46,11 @@ struct ReadyHome {
         message->body().setContext(std::move(context));
         auto player = std::make_unique<PlayerState>();
         player->playerId = LongId(1, 100000);
+        player->countersEtoJ[0] = 1;     // the first battle played
+        player->countersEtoJ[1] = stage; // 2: past the first stages, the home's screens are reachable
+        if (playerFill) {
+            playerFill(*player);
+        }
         message->body().setPlayerState(std::move(player));
         session.loading().state = LoadingState::kLoggedIn;
         session.onMessage(std::move(message));
@@ -65,9 +73,10 @@ struct ReadyHome {
 
     // contextFill: the home context's own records (cost list, ladder, ...), filled after the settings and
     // model are in place.
-    explicit ReadyHome(const Fill& fill, const ContextFill& contextFill = nullptr)
+    explicit ReadyHome(const Fill& fill, const ContextFill& contextFill = nullptr, int32_t stage = 2,
+                       const PlayerFill& playerFill = nullptr)
         : session(ConnectionSettings{}, ClientVersion{}) {
-        deliverHomeData(session, fill, contextFill);
+        deliverHomeData(session, fill, contextFill, stage, playerFill);
         mode = std::make_unique<HomeMode>(&session);
         mode->enter();
         for (int i = 0; i < 10 && !mode->isReady(); ++i) {

@@ -3,7 +3,7 @@
 // the social and group texts (15793 -> 22089, 10309 -> 23302, code 1);
 // the outcome report (10160), the store status (14166), the player list (14114), the request page
 // (16000), the stage and status requests (12173, 12196, 12234), the group's text lines (14315) and rank
-// changes (14306), the player-tag contact requests (14358), the account bind (10636) and the account token
+// changes (14306), the player-tag contact requests (14358), the code requests (14371), the account bind (10636) and the account token
 // (11736, both by the sizes of their tokens), the account friends' qlids (10517) and the Kakao and LINE
 // friends' ids (10514, 10516; the qlids are answered by their players, 20105 kind 6), the player actions (10501, 10502, 10506, 14352), the texts to players (13922),
 // the social setting (10576), the profile requests (14113), the party's leave (14880), the group join (17190),
@@ -34,7 +34,7 @@ bool handlePeerAccountRequest(Message& message, bool decoded, PeerStats& stats, 
     case 10514: case 10516: case 10501: case 10502: case 10506:
     case 13922: case 10576: case 14352: case 14113: case 14880: case 17190: case 15793: case 10309:
     case 14353: case 14357: case 14359: case 14362: case 14363: case 14367: case 14369: case 14373: case 14882:
-    case 14374: case 14469:
+    case 14374: case 14469: case 14371:
     case 10118: case 14321: case 14324: case 16001: case 16003: case 10121:
     case 12101: case 12102: case 12104: case 12105: case 12125: case 12998: case 12111: case 14214: case 14266:
         break;
@@ -270,6 +270,10 @@ bool handlePeerAccountRequest(Message& message, bool decoded, PeerStats& stats, 
         break;
     case 14266: // the developer account request: its two texts and its value
         line += " \"" + text(fields, "text1") + "\" \"" + text(fields, "text2") + "\" value " + number(fields, "value");
+        break;
+    case 14371: // the code, its flag, value and row
+        line += " \"" + text(fields, "code") + "\" extra " + number(fields, "hasExtra") + " value " +
+                number(fields, "extraValue") + " row " + number(fields, "extraRow");
         break;
     case 14358:
         line += " " + number(fields, "idHigh") + "-" + number(fields, "idLow") + " source " + number(fields, "source");
