@@ -17,6 +17,9 @@
 namespace ql {
 
 void AnimationClock::advance(float dt) {
+    if (speed == 0.0f) {
+        return; // a stopped clock keeps its moment, wherever it was set
+    }
     time += speed * dt;
     if (!(time > length)) {
         return;
@@ -732,6 +735,9 @@ bool ModelView::drawModel(const Matrix4& placement, DrawList& list, ViewDrawStat
                           PartFilter filter, std::vector<PartState>* effects) {
     if (drawList.parts.empty()) return false;
     if (partStates.size() != drawList.parts.size()) partStates.resize(drawList.parts.size());
+    // The clip textures its materials show are drawn again before the model that shows them (the shadow
+    // passes leave them).
+    if (filter == PartFilter::kVisible) renderClipTextures();
     const bool throughEffects = filter == PartFilter::kWithEffects && effects != nullptr && !effects->empty();
     bool queued = false;
     for (size_t i = 0; i < drawList.partCount(); ++i) {

@@ -28,7 +28,8 @@
 namespace ql {
 
 // An animation's play clock: time advances by speed x dt; past the end it wraps back by the loop length
-// when the animation loops (a loop length of 0 or less wraps to the start), else it stays at the end.
+// when the animation loops (a loop length of 0 or less wraps to the start), else it stays at the end. A
+// stopped clock (speed 0) keeps its time.
 struct AnimationClock {
     float time = 0.0f;
     float speed = 1.0f;
@@ -353,7 +354,8 @@ public:
         kWithEffects, // visible parts through `effects` (one record per part) when given and not empty, else as kStatic
     };
     // Queues the parts the filter takes into the list, each placed at the part's turn x `placement` x the
-    // view's uniform scale x the part's matrix; `colour` (optional) becomes each queued part's colour.
+    // view's uniform scale x the part's matrix; `colour` (optional) becomes each queued part's colour. The
+    // visible drawing first renders the view's clip textures (renderClipTextures), every time it runs.
     // Parts drawn for shadows (every filter but kVisible) hand no material array: the sub-meshes' own
     // materials or the list's override draw them. True when a submission queued something.
     bool drawModel(const Matrix4& placement, DrawList& list, ViewDrawState& drawState, const ColorTransform* colour,

@@ -170,28 +170,34 @@ const char* stateLabel(int32_t index) {
     return state_labels::kDefaultStateLabel;
 }
 
-namespace {
-
-void appendRecordText(std::string& out, const NestedRecord& record, int depth) {
-    if (depth >= record_text::kMaxNesting) {
-        out += "{...}";
-        return;
-    }
-    out += record_text::kPrefix;
-    out += std::to_string(record.value);
-    out += record_text::kSeparator;
-    for (const NestedRecord& element : record.list) {
-        appendRecordText(out, element, depth + 1);
-        out += record_text::kElementSeparator;
-    }
-    out += record_text::kSuffix;
-}
-
-} // namespace
-
 String recordListText(const NestedRecord& record) {
+    // Written level by level with a stack of its own (a record nested deeper than the call stack would
+    // take is written whole): each open record and the index of its next element.
+    struct Open {
+        const NestedRecord* record;
+        size_t next;
+    };
+    std::vector<Open> open;
     std::string out;
-    appendRecordText(out, record, 0);
+    const auto begin = [&](const NestedRecord& r) {
+        out += record_text::kPrefix;
+        out += std::to_string(r.value);
+        out += record_text::kSeparator;
+        open.push_back({&r, 0});
+    };
+    begin(record);
+    while (!open.empty()) {
+        Open& top = open.back();
+        if (top.next < top.record->list.size()) {
+            begin(top.record->list[top.next++]);
+            continue;
+        }
+        out += record_text::kSuffix;
+        open.pop_back();
+        if (!open.empty()) {
+            out += record_text::kElementSeparator; // an element's text is followed by the separator
+        }
+    }
     return String(out.c_str());
 }
 

@@ -129,14 +129,13 @@ struct NestedRecord {
     int32_t value = 0;
     std::vector<NestedRecord> list;
 };
-// "{" value ":" then each element's own text followed by ";" and "}": {3:{1:};{2:};}. Nesting deeper than
-// kMaxNesting levels is written as "{...}".
+// "{" value ":" then each element's own text followed by ";" and "}": {3:{1:};{2:};}. Any depth is written
+// whole, with little call stack (the open levels are kept on the heap, one small entry each).
 namespace record_text {
 inline constexpr const char kPrefix[] = "{";
 inline constexpr const char kSeparator[] = ":";
 inline constexpr const char kElementSeparator[] = ";";
 inline constexpr const char kSuffix[] = "}";
-inline constexpr int kMaxNesting = 32;
 } // namespace record_text
 String recordListText(const NestedRecord& record);
 

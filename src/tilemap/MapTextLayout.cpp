@@ -217,7 +217,10 @@ std::string MapTextLayout::gridText() const {
     out.reserve(cells_.size() + static_cast<size_t>(height_));
     for (int32_t r = 0; r < height_; ++r) {
         for (int32_t c = 0; c < width_; ++c) {
-            out.push_back(static_cast<char>(getChar(c, r))); // '.' past the characters read
+            // '.' past the characters read; a line end read as a cell of a short row is an empty cell too,
+            // so the grid keeps one line per row.
+            const int32_t ch = getChar(c, r);
+            out.push_back(ch == '\n' || ch == '\r' ? '.' : static_cast<char>(ch));
         }
         out.push_back('\n');
     }
@@ -240,6 +243,12 @@ bool loadTileMapFromMapText(TileMap& map, const TileKindSet& kinds, std::string_
                             const std::vector<std::string_view>& layers, int32_t gameMode) {
     MapTextLayout layout;
     if (!layout.parse(mapText, gameMode)) {
+        map.release();
+        return false;
+    }
+    if (layout.width() > MapLayout::kMaxSide || layout.height() > MapLayout::kMaxSide) {
+        // A battle's grid holds at most kMaxSide cells a side: a larger map is refused, not cut.
+        reportError(String::format("map of %d x %d cells is larger than a battle map", layout.width(), layout.height()));
         map.release();
         return false;
     }

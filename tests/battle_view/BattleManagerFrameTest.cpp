@@ -349,6 +349,29 @@ TEST_F(BattleManagerFrameTest, TheSetsRollTurnsTheCameraOver50MsOfThePlaybackClo
     EXPECT_NEAR(manager->viewCamera.roll, 24.0f, 1e-3f);
 }
 
+// The battle's sight is made through the battle's own camera: its centre is the followed character's point
+// on the screen as the manager projects it, wherever the camera has gone (the arena view's own camera
+// would put it far off the screen).
+TEST_F(BattleManagerFrameTest, TheSightIsProjectedThroughTheBattleCamera) {
+    const FrameScreenSize screen(1024, 576);
+    ASSERT_NE(manager->view, nullptr);
+    ClientCharacterObject* own = state->getLocalCharacter();
+    ASSERT_NE(own, nullptr);
+    const int32_t x = own->x, y = own->y;
+    for (const int32_t dx : {0, 900}) {
+        SCOPED_TRACE(dx);
+        own->setPosition(x + dx, y, 0);
+        for (int frame = 0; frame < 300; ++frame) { // the camera settles on the character
+            manager->update(0.016f, 0.016f);
+        }
+        float sx = 0.0f, sy = 0.0f;
+        manager->projectToScreen(own->getX(), own->getY(), 0, sx, sy);
+        EXPECT_NEAR(manager->view->visionShadow.centreX(), sx, 1e-2f);
+        EXPECT_NEAR(manager->view->visionShadow.centreY(), sy, 1e-2f);
+    }
+    own->setPosition(x, y, 0);
+}
+
 TEST_F(BattleManagerFrameTest, TheLocalPlayersOverdriveChangesWhatTheSightSeesThrough) {
     const TileMap* map = mode.arenaMap();
     ASSERT_NE(map, nullptr);

@@ -14,6 +14,7 @@
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/view/BattleViewLayers.h"
+#include "battle_view/view/WallEdge.h"
 #include "render/ScreenMetrics.h"
 #include "render/device/null/NullContext.h"
 #include "ui/DrawContext.h"
@@ -123,14 +124,17 @@ TEST_F(BattleViewMatricesTest, TheEffectHolderRunsOnTheFrameAndExtraEmptiesItsOb
 TEST_F(BattleViewMatricesTest, AWallEdgeIsHandedToItsTargetAsTwoProjectedEnds) {
     const ScreenSizeScope screen(1024, 576);
     manager->updateViewMatrices();
-    struct Recorder : ClientBattleManager::WallEdgeTarget {
+    struct Recorder : WallEdgeTarget {
         std::vector<std::array<float, 4>> lines;
         void addWallEdge(float x0, float y0, float x1, float y1) override { lines.push_back({x0, y0, x1, y1}); }
     } target;
+    const ScreenProjection camera = [this](float x, float y, float z, float& sx, float& sy) {
+        manager->projectToScreen(static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(z), sx, sy);
+    };
     const TileKindSet kinds = testKinds();
     TileMap walls;
     ASSERT_TRUE(walls.load(kinds, "....\n.##.\n....\n", {}, 0));
-    ASSERT_TRUE(manager->drawWallEdge(target, walls, 300, 300, 600, 300, 10, 2, 1, 1));
+    ASSERT_TRUE(drawWallEdge(target, walls, camera, 300, 300, 600, 300, 10, 2, 1, 1));
     ASSERT_EQ(target.lines.size(), 1u);
     IntPoint a, b;
     ASSERT_TRUE(buildWallEdgeLine(walls, 300, 300, 600, 300, 10, 2, 1, 1, a, b));
@@ -139,7 +143,7 @@ TEST_F(BattleViewMatricesTest, AWallEdgeIsHandedToItsTargetAsTwoProjectedEnds) {
     manager->projectToScreen(b.x, b.y, 0, bx, by);
     EXPECT_EQ(target.lines[0], (std::array<float, 4>{ax, ay, bx, by}));
     EXPECT_GT(bx, ax); // the edge runs to the right on the screen
-    EXPECT_FALSE(manager->drawWallEdge(target, walls, 600, 300, 600, 600, 10, 1, 1, 1));
+    EXPECT_FALSE(drawWallEdge(target, walls, camera, 600, 300, 600, 600, 10, 1, 1, 1));
     EXPECT_EQ(target.lines.size(), 1u);
 }
 

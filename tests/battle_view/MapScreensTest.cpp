@@ -623,6 +623,39 @@ TEST_F(MapScreensTest, TheScoreRowsPairTheRecordAndTheScoreButtonTogglesTheirPan
     EXPECT_FALSE(popup.canClose());
 }
 
+// A team map's description: mode 6 is described as played alone unless the player's profile holds an
+// entry of the map's entry type or that type is 5 or 11 (15 is an event's, described apart); mode 9 always
+// as played together.
+TEST_F(MapScreensTest, AModeSixMapIsDescribedAsPlayedAloneWithoutAMatchingProfileEntry) {
+    const std::string alone = "Play alone or with a friend.";
+    const std::string together = "Play with friends and collect together.";
+    HomeModel* previous = currentHomeModel();
+    const struct {
+        const char* what;
+        int32_t mode, type;
+        int32_t held; // the profile holds an entry of this id (-1: no home model at all)
+        const std::string& description;
+    } cases[] = {
+        {"the profile holds the type", 6, 7, 7, together},
+        {"the profile holds another", 6, 7, 8, alone},
+        {"outside the home", 6, 7, -1, alone},
+        {"type 5", 6, 5, 8, together},
+        {"type 11", 6, 11, 8, together},
+        {"mode 9", 9, 7, 8, together},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HomeModel model;
+        model.addProfileEntry(std::make_unique<ProfileEntry>(c.held));
+        setCurrentHomeModel(c.held >= 0 ? &model : nullptr);
+        ProfileEntry entry(c.type);
+        entry.storedKind = c.mode;
+        MapInfoPopup popup(std::make_unique<MapSource>(location(), &entry, nullptr, nullptr));
+        EXPECT_EQ(text(popup.getClip(), "desc_text"), c.description);
+    }
+    setCurrentHomeModel(previous);
+}
+
 TEST_F(MapScreensTest, TheEventTextFillsItsPlaceholdersAndKeepsTheMissingOnes) {
     const Table49Data* row = findTable49RowById(event_info::kEventEntryId);
     ASSERT_NE(row, nullptr);
@@ -1491,12 +1524,13 @@ TEST_F(MapScreensTest, APaletteKindsModelNameChoosesItsPreviewModel) {
         EXPECT_EQ(std::string(choice.alsoShown.c_str()), c.also);
         EXPECT_FLOAT_EQ(choice.rotation, c.rotation);
     }
-    // The vine takes the 12 x 12 size and the tile set's tint as its element colour.
+    // The vine takes the 12 x 12 played range and the tile set's tint as its element colour.
     const auto* vine = dynamic_cast<const Table27Data*>(kinds->findByNameSilent(String("cached_050")));
     ASSERT_NE(vine, nullptr);
     PalettePreviewChoice choice;
     ASSERT_TRUE(choosePalettePreview(*vine, meadow, 0, 0, choice));
-    EXPECT_EQ(choice.size, 12);
+    EXPECT_FLOAT_EQ(choice.rangeStart, 12.0f);
+    EXPECT_FLOAT_EQ(choice.rangeEnd, 12.0f);
     EXPECT_EQ(choice.elementColour, 0xFF2878C8u);
     EXPECT_EQ(paletteModelFile(String("wall_a")), String("models/wall_a.qlm"));
     EXPECT_EQ(paletteModelFile(String("models/prop.qlm")), String("models/prop.qlm"));
@@ -1556,6 +1590,7 @@ TEST_F(MapScreensTest, APalettePreviewLoadsItsModelsAndShowsTheirChosenParts) {
                 EXPECT_EQ(views[m]->drawList.parts[p].visible, c.shown[m][p]) << m << " " << kPartNames[p];
             }
             EXPECT_TRUE(views[m]->elementColours.empty());
+            EXPECT_FLOAT_EQ(views[m]->clock.time, 0.0f); // the whole animation, from its start
         }
     }
     // The vine's model colours the second element of its first part with the tile set's tint.
@@ -1571,6 +1606,10 @@ TEST_F(MapScreensTest, APalettePreviewLoadsItsModelsAndShowsTheirChosenParts) {
         EXPECT_EQ(view->elementColours[0].part, 0u);
         EXPECT_EQ(view->elementColours[0].element, 1u);
         EXPECT_EQ(view->elementColours[0].argb, 0xFF2878C8u);
+        // It stands at 12 s of its animation, the frame the map's vine shows, and stays there.
+        EXPECT_FLOAT_EQ(view->clock.time, 12.0f);
+        view->update(0.5f);
+        EXPECT_FLOAT_EQ(view->clock.time, 12.0f);
     }
 }
 

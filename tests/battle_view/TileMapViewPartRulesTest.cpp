@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -393,6 +394,92 @@ TEST_F(TileMapViewPartRulesTest, AnAnchoredModelStartsItsEffectAndFollowsItsAnch
     EXPECT_FLOAT_EQ(hung->x, 900.0f);
     EXPECT_FALSE(hung->visible);
     EXPECT_TRUE(view.layers().placed(view.addedModels[1].model)->visible);
+    // The effect stands on the model, not at the point it started: it goes where the model goes.
+    const EffectAnchor* on = view.anchoredModelAnchor(0);
+    ASSERT_NE(on, nullptr);
+    EXPECT_EQ(effects.at(0)->anchor(), on);
+    EXPECT_FLOAT_EQ(on->effectX(), 900.0f / BattleEffectList::kLogicPerTile);
+    EXPECT_FLOAT_EQ(on->effectDepth(), 150.0f / BattleEffectList::kLogicPerTile);
+    EXPECT_FLOAT_EQ(on->effectHeight(), 120.0f / BattleEffectList::kLogicPerTile);
+    EXPECT_EQ(view.anchoredModelAnchor(1), nullptr); // no effect was started on the second
+}
+
+// The effects started on the anchored models forget them when the view builds again and when it goes.
+TEST_F(TileMapViewPartRulesTest, TheEffectsOfAnchoredModelsForgetThemWhenTheViewGoes) {
+    BattleEffectList effects;
+    for (const bool rebuild : {true, false}) {
+        SCOPED_TRACE(rebuild ? "rebuilt" : "destroyed");
+        auto view = std::make_unique<TileMapView>();
+        view->buildForBattle(&map_, meadow_, false);
+        view->effectLayer = &effects;
+        TileMapVisual pole;
+        pole.partNames = {String("flag_anchor")};
+        const uint64_t poleAt = view->layers().place(pole);
+        ASSERT_TRUE(view->addAnchoredModel({poleAt}, String("flag_anchor"), String("archer"), String("bow"),
+                                           String("crate_break"), -1, true));
+        BattleEffect* started = effects.at(effects.count() - 1);
+        ASSERT_NE(started->anchor(), nullptr);
+        if (rebuild) {
+            view->buildForBattle(&map_, meadow_, false);
+        } else {
+            view.reset();
+        }
+        EXPECT_EQ(started->anchor(), nullptr);
+    }
+}
+
+// The anchored model's transform: flipped with the view, then turned and scaled by the anchor part's own
+// rotation and scale (a move in the part's transform is not taken), about the model's own origin.
+TEST_F(TileMapViewPartRulesTest, AnAnchoredModelTurnsAndScalesWithItsAnchorPart) {
+    const struct {
+        const char* what;
+        bool mirrored;
+        bool posed;
+        Vector3 origin;   // where the model's origin goes (logic units, world y up)
+        Vector3 oneAlong; // where a point one unit along x goes, relative to the origin
+    } cases[] = {
+        {"no pose known", false, false, {0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}},
+        {"turned a quarter and doubled", false, true, {0.0f, 0.0f, 0.0f}, {0.0f, 2.0f, 0.0f}},
+        {"and flipped", true, true, {0.0f, 0.0f, 0.0f}, {0.0f, -2.0f, 0.0f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        battleMirrored = c.mirrored;
+        TileMapView view;
+        view.buildForBattle(&map_, meadow_, false);
+        view.addedModels.clear();
+        String posedModel, posedPart;
+        if (c.posed) {
+            view.modelPartPose = [&](const String& model, const String& part) {
+                posedModel = model;
+                posedPart = part;
+                return Matrix4::fromTranslation(700.0f, 800.0f, 900.0f) *
+                       Matrix4::rotationDegrees({0.0f, 0.0f, 1.0f}, 90.0f) * Matrix4::fromScale({2.0f, 2.0f, 2.0f});
+            };
+        }
+        TileMapVisual pole;
+        pole.model = String("pole");
+        pole.partNames = {String("flag_anchor")};
+        const uint64_t poleAt = view.layers().place(pole);
+        ASSERT_TRUE(view.addAnchoredModel({poleAt}, String("flag_anchor"), String("archer"), String("bow"),
+                                          String(), -1, false));
+        const Matrix4& m = view.addedModels.at(0).transform;
+        const Vector3 flip = c.mirrored ? Vector3{static_cast<float>(map_.width()) * 300.0f,
+                                                  -static_cast<float>(map_.height()) * 300.0f, 0.0f}
+                                        : Vector3{};
+        const Vector3 origin = m.transformPoint({0.0f, 0.0f, 0.0f});
+        const Vector3 along = m.transformPoint({1.0f, 0.0f, 0.0f});
+        EXPECT_NEAR(origin.x, c.origin.x + flip.x, 1e-2f);
+        EXPECT_NEAR(origin.y, c.origin.y + flip.y, 1e-2f);
+        EXPECT_NEAR(origin.z, c.origin.z, 1e-2f);
+        EXPECT_NEAR(along.x - origin.x, c.oneAlong.x, 1e-3f);
+        EXPECT_NEAR(along.y - origin.y, c.oneAlong.y, 1e-3f);
+        EXPECT_NEAR(along.z - origin.z, c.oneAlong.z, 1e-3f);
+        if (c.posed) {
+            EXPECT_EQ(posedModel, String("pole"));
+            EXPECT_EQ(posedPart, String("flag_anchor"));
+        }
+    }
 }
 
 } // namespace

@@ -87,6 +87,52 @@ TEST(VisionShadowTest, SegmentCountsFollowTheScreenAndTheWalls) {
     }
 }
 
+// A wall's face is the map's wall edge along that side: its ends reach one inset into the corner where the
+// cell beside stops it, two where the cell diagonally beyond does (up to the next wall's face).
+TEST(VisionShadowTest, AFacesEndsReachIntoTheCornersTheCellsAroundStop) {
+    const struct {
+        const char* what;
+        bool above, aboveLeft; // walls at (3, 1) and (2, 1) beside the wall at (3, 2)
+        float top;             // where the wall's left face starts (points)
+    } cases[] = {
+        {"a lone wall: the face spans its box", false, false, 63.0f},
+        {"a wall above: to the tile's edge", true, false, 60.0f},
+        {"a wall diagonally beyond: to that wall's box", false, true, 57.0f},
+        {"both", true, true, 57.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VisionFixture f(8, 6);
+        TileKind inset;
+        inset.symbol = 'I';
+        inset.blocksMovement = true;
+        inset.blocksLines = true;
+        inset.lineInset = 30;
+        const TileKind* wall = f.kinds.add(inset);
+        f.put(wall, 3, 2);
+        if (c.above) {
+            f.put(wall, 3, 1);
+        }
+        if (c.aboveLeft) {
+            f.put(wall, 2, 1);
+        }
+        VisionSight sight;
+        sight.x = 450; // left of the wall, level with it
+        sight.y = 760;
+        VisionShadow shadow;
+        shadow.build(sight, f.map, f.projection(), 1024.0f, 576.0f);
+        const VisionSegment* face = nullptr;
+        for (const auto& s : shadow.segments()) {
+            if (s->a->x == 93.0f && s->b->x == 93.0f) {
+                face = s.get();
+            }
+        }
+        ASSERT_NE(face, nullptr);
+        EXPECT_FLOAT_EQ(face->a->y, c.top);
+        EXPECT_FLOAT_EQ(face->b->y, 87.0f); // nothing stops its lower end
+    }
+}
+
 TEST(VisionShadowTest, CentreGivesAnglesDistancesAndTheOpeningEnd) {
     const struct {
         float degreesA, degreesB;

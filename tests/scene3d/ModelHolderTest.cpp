@@ -69,6 +69,8 @@ TEST(AnimationClockTest, WrapsWhenLoopingAndStopsAtTheEndOtherwise) {
         {0.0f, 1.0f, 2.0f, 2.0f, true, 0.5f, 0.5f},   {1.5f, 1.0f, 2.0f, 2.0f, true, 1.0f, 0.5f},
         {1.5f, 2.0f, 2.0f, 1.0f, true, 1.0f, 1.5f},   {1.5f, 1.0f, 2.0f, 2.0f, false, 1.0f, 2.0f},
         {0.0f, 1.0f, 2.0f, 2.0f, true, 1000.5f, 0.5f}, {1.0f, 1.0f, 2.0f, 0.0f, true, 5.0f, 0.0f},
+        // Stopped, it stays where it was set, past its known length too.
+        {12.0f, 0.0f, 0.0f, 0.0f, false, 0.5f, 12.0f}, {12.0f, 0.0f, 2.0f, 2.0f, true, 0.5f, 12.0f},
     };
     for (const auto& c : cases) {
         AnimationClock clock{c.time, c.speed, c.length, c.loopLength, c.loops};

@@ -861,6 +861,24 @@ TEST(SceneDrawLists, AModelViewCollectsAndRendersTheClipTexturesOfEveryMeshEntry
     EXPECT_EQ(a.prepared, 1);
     EXPECT_EQ(b.prepared, 1);
     EXPECT_EQ(c.prepared, 0);
+    // Each visible drawing renders them first, every frame; the shadow passes do not.
+    DrawList queue(device);
+    ViewDrawState drawState = sceneDrawTestPass();
+    const struct {
+        ModelView::PartFilter filter;
+        int renders;
+    } draws[] = {{ModelView::PartFilter::kVisible, 1},
+                 {ModelView::PartFilter::kAll, 0},
+                 {ModelView::PartFilter::kStatic, 0},
+                 {ModelView::PartFilter::kWithEffects, 0},
+                 {ModelView::PartFilter::kVisible, 1}};
+    int rendered = 1;
+    for (const auto& draw : draws) {
+        view.drawModel(Matrix4::identity(), queue, drawState, nullptr, draw.filter);
+        rendered += draw.renders;
+        EXPECT_EQ(a.prepared, rendered);
+        EXPECT_EQ(c.prepared, 0); // still not gathered again
+    }
     const Matrix4 moved = Matrix4::fromTranslation(1, 2, 3);
     EXPECT_TRUE(view.setMeshTransform(1, moved));
     EXPECT_FLOAT_EQ(view.drawList.parts[1].matrix.m[13], 2.0f);

@@ -262,9 +262,18 @@ TEST(MapServicesTest, NameIndicesRecordsAndPairOrder) {
     EXPECT_STREQ(stateLabel(3), "locked");
     EXPECT_STREQ(stateLabel(4), state_labels::kDefaultStateLabel); // reported
     EXPECT_STREQ(stateLabel(-1), state_labels::kDefaultStateLabel);
-    NestedRecord nested{3, {{1, {}}, {2, {{5, {}}}}}};
-    EXPECT_EQ(recordListText(nested), String("{3:{1:};{2:{5:};};}"));
-    EXPECT_EQ(recordListText(NestedRecord{7, {}}), String("{7:}")); // an empty list
+    const struct {
+        NestedRecord record;
+        const char* text;
+    } nestedRecords[] = {
+        {{7, {}}, "{7:}"}, // an empty list
+        {{3, {{1, {}}, {2, {{5, {}}}}}}, "{3:{1:};{2:{5:};};}"},
+        {{1, {{2, {}}, {3, {{4, {}}, {5, {}}}}, {6, {}}}}, "{1:{2:};{3:{4:};{5:};};{6:};}"},
+        {{-8, {{0, {{0, {{0, {}}}}}}, {9, {}}}}, "{-8:{0:{0:{0:};};};{9:};}"}, // back up three levels at once
+    };
+    for (const auto& r : nestedRecords) {
+        EXPECT_EQ(recordListText(r.record), String(r.text));
+    }
     NamedBlockRecord record;
     EXPECT_EQ(record.block[1023], 0);
     record.first[String("k")] = String("v");
@@ -274,10 +283,9 @@ TEST(MapServicesTest, NameIndicesRecordsAndPairOrder) {
     EXPECT_EQ(record.block[5], 0);
 }
 
-// A record nested far deeper than any list holds is cut at the nesting limit: its text stays short, and
-// writing it takes a few frames of stack. Written without the limit, one call per level, the record below
-// would need far more than the small stack it is written on here, and the process would crash.
-TEST(MapServicesTest, ARecordNestedBeyondTheLimitIsCutAndNeedsLittleStack) {
+// A record nested far deeper than the call stack could follow level by level is written whole, on a small
+// stack: one call per level would need far more than the stack it is written on here, and crash.
+TEST(MapServicesTest, ARecordNestedTwentyThousandDeepIsWrittenWholeOnASmallStack) {
     constexpr int kDepth = 20000;
     NestedRecord root;
     NestedRecord* at = &root;
@@ -306,9 +314,9 @@ TEST(MapServicesTest, ARecordNestedBeyondTheLimitIsCutAndNeedsLittleStack) {
     pthread_join(thread, nullptr);
     pthread_attr_destroy(&attributes);
     std::string expected;
-    for (int i = 0; i < record_text::kMaxNesting; ++i) expected += "{" + std::to_string(i) + ":";
-    expected += "{...}";
-    for (int i = 0; i < record_text::kMaxNesting; ++i) expected += ";}";
+    for (int i = 0; i < kDepth; ++i) expected += "{" + std::to_string(i) + ":";
+    expected += "{0:}"; // the innermost record, its list empty
+    for (int i = 0; i < kDepth; ++i) expected += ";}";
     EXPECT_EQ(job.text, expected);
 }
 

@@ -56,6 +56,10 @@ TEST(MapTextLayoutTest, ReadsGridsAndRefusesBrokenTexts) {
         EXPECT_EQ(layout.isLoaded(), c.loaded) << c.name;
         EXPECT_EQ(layout.width(), c.loaded ? c.width : (c.width == -1 ? -1 : layout.width())) << c.name;
     }
+    // The grid handed to the battle keeps one line per row: a line end read as a cell is an empty one.
+    MapTextLayout shortRows;
+    ASSERT_TRUE(shortRows.parse("0\n3\n2\n1.\n...\n.\n", 0));
+    EXPECT_EQ(shortRows.gridText(), "1..\n...\n");
     MapTextLayout layout;
     ASSERT_TRUE(layout.parse("0\n3\n2\n1.1\n..2\n", 0));
     EXPECT_EQ(layout.getChar(2, 1), '2');
@@ -172,6 +176,11 @@ TEST(MapTextLayoutTest, BattleMapWithWaypointsFromAMapText) {
     EXPECT_EQ(map.routeCount(), 0);
     EXPECT_FALSE(loadTileMapFromMapText(map, kinds, "0\n2\n2\n12\n", {}, 0));
     EXPECT_EQ(map.width(), 0);
+    // Wider than a battle's grid: refused rather than cut to its first columns.
+    EXPECT_FALSE(loadTileMapFromMapText(map, kinds, "0\n65\n1\n" + std::string(65, '.') + "\n", {}, 0));
+    EXPECT_EQ(map.width(), 0);
+    EXPECT_TRUE(loadTileMapFromMapText(map, kinds, "0\n64\n1\n" + std::string(64, '.') + "\n", {}, 0));
+    EXPECT_EQ(map.width(), 64);
 }
 
 // A battle on a map made on the device reads it as the editor's map text: header, rows and extras.

@@ -97,7 +97,7 @@ constexpr const char* kObjectiveModePart = "base";
 constexpr const char* kObjectivePrefix = "objective_";
 constexpr const char* kMarkerPart = "marker";
 constexpr const char* kHiddenEditorPart = "editor_marker";
-constexpr int32_t kVineSize = 12;
+constexpr float kVineRange = 12.0f; // seconds: start and end of the vine's played range
 
 const String& groupModel(const Table47Data* tileSet, char letter, int32_t index, String* part) {
     static const String none;
@@ -173,7 +173,8 @@ bool choosePalettePreview(const Table27Data& kind, const Table47Data* tileSet, i
     } else if (symbol == tile_chars::kY) {
         choice.hidden = String(kHiddenEditorPart);
     } else if (symbol == 'v') {
-        choice.size = kVineSize;
+        choice.rangeStart = kVineRange;
+        choice.rangeEnd = kVineRange;
         if (tileSet != nullptr) {
             choice.elementColour = 0xFF000000u | tintChannel(tileSet->getTintRed()) << 16 |
                                    tintChannel(tileSet->getTintGreen()) << 8 | tintChannel(tileSet->getTintBlue());
@@ -225,6 +226,11 @@ std::unique_ptr<ModelView> TilePaletteItem::buildModel(int32_t index, float& ang
     if (choice.held) {
         model->clock.time = 0.0f; // stopped at the start of its animation
         model->clock.speed = 0.0f;
+    }
+    if (choice.rangeStart >= 0.0f) {
+        // It plays from the start of its range; a range of no length holds that moment.
+        model->clock.time = choice.rangeStart;
+        if (!(choice.rangeEnd > choice.rangeStart)) model->clock.speed = 0.0f;
     }
     return model;
 }

@@ -42,7 +42,8 @@ inline constexpr const char kModelExtension[] = ".qlm";
 
 // What the palette shows as model `index` of a kind: the model, the one part shown alone (empty: every
 // part), a further part shown, the parts hidden by name, the turn in degrees, whether its animation
-// stands at the start, and for the vine the size and the colour (ARGB) of its first part's second element.
+// stands at the start, and for the vine its played range (12 x 12: from 12 s to 12 s of its animation, the
+// frame the map's vine shows) and the colour (ARGB) of its first part's second element.
 struct PalettePreviewChoice {
     String model;
     String part;
@@ -50,7 +51,9 @@ struct PalettePreviewChoice {
     String hidden;
     float rotation = 0.0f;
     bool held = false;
-    int32_t size = 0;
+    // The played range in seconds (negative: the whole animation plays).
+    float rangeStart = -1.0f;
+    float rangeEnd = -1.0f;
     uint32_t elementColour = 0;
 };
 

@@ -968,8 +968,18 @@ void ClientBattleManager::update(float dt, float dt2) {
             // The local player's overdrive, looked up here (the sight may be made on a worker).
             const EntryAttackModifier overdrive =
                 entryAttackModifier(sighted->player(sighted->localPlayerIndex), false, mode_.decodeRows());
+            // Projected through the battle's camera, as the arena is drawn.
+            float sightWidth = 0.0f, sightHeight = 0.0f;
+            battleScreenSize(sightWidth, sightHeight);
             const VisionShadow::Viewer viewer{
-                sighted, arena, &view->tileMapView, mirroredView,
+                sighted,
+                arena,
+                [this](float x, float y, float z, float& sx, float& sy) {
+                    projectToScreen(static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(z), sx, sy);
+                },
+                sightWidth,
+                sightHeight,
+                mirroredView,
                 overdrive.projectile != nullptr ? dynamic_cast<const ProjectileData*>(overdrive.projectile->data) : nullptr,
                 overdrive.passesWalls};
             if (!drawnSince) {

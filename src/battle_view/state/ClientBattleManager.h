@@ -781,17 +781,8 @@ public:
     // A point of the arena (logic units, z its height) on the screen through the battle camera: (-2, 0) when
     // it lies in the eye's plane; a point behind the eye is pushed out to the screen's border.
     void projectToScreen(int32_t x, int32_t y, int32_t z, float& screenX, float& screenY) const;
-    // The receiver of a wall edge's two projected end points (screen coordinates).
-    class WallEdgeTarget {
-    public:
-        virtual ~WallEdgeTarget() = default;
-        virtual void addWallEdge(float x0, float y0, float x1, float y1) = 0;
-    };
-    // The wall edge along one side of cell (column, row) of map (`buildWallEdgeLine`): its two ends are
-    // projected through the battle camera at height 0 and handed to target. False (nothing handed) when
-    // the side has no edge.
-    bool drawWallEdge(WallEdgeTarget& target, const TileMap& map, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                      int32_t extend, int32_t side, int32_t column, int32_t row) const;
+    // The screen projectToScreen maps onto (points): the screen's size, the controls' layout before it is known.
+    void battleScreenSize(float& width, float& height) const;
     // The footprints of the shown characters (updated with the unscaled frame time).
     FootprintList viewEffects;
     // What the view shows this frame (also for a caller that draws the view itself); fillViewFrame reuses

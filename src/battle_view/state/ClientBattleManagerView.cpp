@@ -150,17 +150,13 @@ void ClientBattleManager::updateViewMatrices() {
     }
 }
 
-bool ClientBattleManager::drawWallEdge(WallEdgeTarget& target, const TileMap& map, int32_t x0, int32_t y0, int32_t x1,
-                                       int32_t y1, int32_t extend, int32_t side, int32_t column, int32_t row) const {
-    IntPoint start, end;
-    if (!buildWallEdgeLine(map, x0, y0, x1, y1, extend, side, column, row, start, end)) {
-        return false;
+void ClientBattleManager::battleScreenSize(float& width, float& height) const {
+    width = static_cast<float>(getScreenWidth());
+    height = static_cast<float>(getScreenHeight());
+    if (!(width > 0.0f) || !(height > 0.0f)) {
+        width = controls.layout.screenWidth;
+        height = controls.layout.screenHeight;
     }
-    float sx0 = 0.0f, sy0 = 0.0f, sx1 = 0.0f, sy1 = 0.0f;
-    projectToScreen(start.x, start.y, 0, sx0, sy0);
-    projectToScreen(end.x, end.y, 0, sx1, sy1);
-    target.addWallEdge(sx0, sy0, sx1, sy1);
-    return true;
 }
 
 void ClientBattleManager::projectToScreen(int32_t x, int32_t y, int32_t z, float& screenX, float& screenY) const {
@@ -183,12 +179,8 @@ void ClientBattleManager::projectToScreen(int32_t x, int32_t y, int32_t z, float
             ny /= m;
         }
     }
-    float w = static_cast<float>(getScreenWidth());
-    float h = static_cast<float>(getScreenHeight());
-    if (!(w > 0.0f) || !(h > 0.0f)) {
-        w = controls.layout.screenWidth;
-        h = controls.layout.screenHeight;
-    }
+    float w = 0.0f, h = 0.0f;
+    battleScreenSize(w, h);
     const float scale = stageContentScale > 0.0f && std::isfinite(stageContentScale) ? stageContentScale : 1.0f;
     screenX = (nx + 1.0f) * 0.5f * w - safeInsets[0] / scale;
     screenY = (1.0f - ny) * 0.5f * h - safeInsets[2] / scale;

@@ -353,7 +353,9 @@ void MapInfoPopup::buildDescription(int32_t mode, int32_t type) {
             }
         }
         clip->setTextFieldText("main_text", main);
-        const bool alone = mode == 6 && (entry == nullptr || !isType(type, {5, 11, 15}));
+        // Mode 6 is played alone unless the player's profile holds an entry of the map's entry type, or
+        // that type is one played together.
+        const bool alone = mode == 6 && findProfileEntryById(type) == nullptr && !isType(type, {5, 11, 15});
         setFitted(*clip, descriptionName, alone ? kTeamDescriptionAlone.get() : kTeamDescription.get());
         clip->setTextFieldText("second_text", kTeamSecond.get());
         return;

@@ -774,6 +774,7 @@ void TileMapView::beginBuild(const TileMap* map, const Table47Data* tileSetRow, 
     if (const GameInstance* game = GameInstance::current()) {
         detailLevel = game->detailLevel;
     }
+    releaseEffectAnchors();
     addedModels.clear();
     environmentModels_.clear();
     // Variants outside the editor differ between battles.
@@ -1454,6 +1455,48 @@ void TileMapView::applyEnvironmentExtras() {
     }
 }
 
+// An effect started on an anchored model stands on that model: where the layer set has it now (logic units
+// to tiles), the start height up.
+class AnchoredModelAnchor final : public EffectAnchor {
+public:
+    AnchoredModelAnchor(const CellStore& layers, uint64_t model, float height)
+        : layers_(layers), model_(model), height_(height) {}
+    float effectX() const override {
+        const TileMapVisual* visual = layers_.placed(model_);
+        return visual != nullptr ? visual->x / static_cast<float>(BattleEffectList::kLogicPerTile) : 0.0f;
+    }
+    float effectDepth() const override {
+        const TileMapVisual* visual = layers_.placed(model_);
+        return visual != nullptr ? visual->y / static_cast<float>(BattleEffectList::kLogicPerTile) : 0.0f;
+    }
+    float effectHeight() const override { return height_ / static_cast<float>(BattleEffectList::kLogicPerTile); }
+
+private:
+    const CellStore& layers_;
+    uint64_t model_;
+    float height_;
+};
+
+TileMapView::TileMapView(const TileMap* map) : map_(map) {}
+
+TileMapView::~TileMapView() { releaseEffectAnchors(); }
+
+void TileMapView::releaseEffectAnchors() {
+    if (effectLayer != nullptr) {
+        for (const auto& anchor : effectAnchors_) {
+            effectLayer->detachAnchor(anchor.get(), -1);
+        }
+    }
+    effectAnchors_.clear();
+}
+
+const EffectAnchor* TileMapView::anchoredModelAnchor(size_t added) const {
+    if (added >= addedModels.size() || addedModels[added].effectAnchor < 0) {
+        return nullptr;
+    }
+    return effectAnchors_[static_cast<size_t>(addedModels[added].effectAnchor)].get();
+}
+
 bool TileMapView::addAnchoredModel(const std::vector<uint64_t>& models, const String& anchorName,
                                    const String& characterName, const String& effectRowName,
                                    const String& effectName, int32_t animation, bool attach) {
@@ -1470,13 +1513,16 @@ bool TileMapView::addAnchoredModel(const std::vector<uint64_t>& models, const St
     if (anchor == nullptr || character == nullptr || skin == nullptr) {
         return false;
     }
+    // The anchor part's rotation and scale: its transform without the move.
+    Matrix4 pose = modelPartPose ? modelPartPose(anchor->model, anchorName) : Matrix4::identity();
+    pose.m[12] = pose.m[13] = pose.m[14] = 0.0f;
     Matrix4 transform;
     if (battleMirrored) {
         transform = transform * Matrix4::fromTranslation(static_cast<float>(width_) * kUnitsPerTile,
                                                          -static_cast<float>(height_) * kUnitsPerTile, 0.0f) *
                     Matrix4::fromScale({-1.0f, -1.0f, 1.0f});
     }
-    transform = transform * Matrix4::fromScale({300.0f, 300.0f, 300.0f}) * anchor->anchorTransform *
+    transform = transform * Matrix4::fromScale({300.0f, 300.0f, 300.0f}) * pose *
                 Matrix4::fromScale({0.0033333334f, 0.0033333334f, 0.0033333334f});
     // Everything the anchor gives is read before the layer set grows.
     const uint64_t anchorOrder = anchor->placeOrder;
@@ -1503,11 +1549,15 @@ bool TileMapView::addAnchoredModel(const std::vector<uint64_t>& models, const St
         const float height = (size.x + size.y + size.z) / 3.0f;
         added.effect = effectName;
         added.effectSize = std::isfinite(height) ? height : 0.0f;
-        if (effectLayer != nullptr &&
-            effectLayer->spawn(effect, static_cast<int32_t>(visual.x), static_cast<int32_t>(visual.y),
-                               static_cast<int32_t>(added.effectSize), false, false, nullptr,
-                               effect->isFollow() ? 1u : 0u) != nullptr) {
-            ++anchoredEffects;
+        if (effectLayer != nullptr) {
+            auto on = std::make_unique<AnchoredModelAnchor>(layers_, added.model, added.effectSize);
+            if (effectLayer->spawn(effect, static_cast<int32_t>(visual.x), static_cast<int32_t>(visual.y),
+                                   static_cast<int32_t>(added.effectSize), false, false, on.get(),
+                                   effect->isFollow() ? 1u : 0u) != nullptr) {
+                ++anchoredEffects;
+                added.effectAnchor = static_cast<int32_t>(effectAnchors_.size());
+                effectAnchors_.push_back(std::move(on));
+            }
         }
     }
     addedModels.push_back(added);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/Geometry.h"
@@ -39,6 +40,8 @@ class ClientBattleObject;
 
 class BatchRenderer;
 class BattleEffectList;
+class AnchoredModelAnchor;
+class EffectAnchor;
 class Table27Data;
 class Table66Data;
 class Table47Data;
@@ -102,8 +105,6 @@ struct TileMapVisual {
     std::vector<String> hiddenParts;
     std::vector<String> hiddenPartPrefixes;
     std::vector<String> hiddenPartSuffixes;
-    // The anchor's rotation and scale when the model stands at a named part of it (identity: none known).
-    Matrix4 anchorTransform;
     std::vector<std::pair<String, bool>> partStates;
     std::vector<NumberedParts> numberedParts;
     // A score text of the arena (a visual whose model is one of TileMapView's score keys): the score it
@@ -245,7 +246,11 @@ public:
     // differ between battles); a run that must repeat itself fixes it.
     static void setVariantSeed(int64_t seed) { variantSeed_ = seed; }
 
-    explicit TileMapView(const TileMap* map = nullptr) : map_(map) {}
+    explicit TileMapView(const TileMap* map = nullptr);
+    // The effects started on anchored models forget them.
+    ~TileMapView() override;
+    TileMapView(const TileMapView&) = delete;
+    TileMapView& operator=(const TileMapView&) = delete;
     void setMap(const TileMap* map) { map_ = map; }
     const TileMap* map() const { return map_; }
     // Screen points of the map's top-left corner, and points per tile (at least 1).
@@ -275,6 +280,9 @@ public:
     // A model's part names in model order (unset: not known); the environment models take theirs as they
     // are placed.
     std::function<std::vector<String>(const String& model)> modelPartNames;
+    // The rotation and scale of a model's named part (its transform; a translation in it is not used). Unset:
+    // the identity.
+    std::function<Matrix4(const String& model, const String& part)> modelPartPose;
     // The model text of the linked object row of the location being edited (empty: the location has
     // none): the editor's objective tiles show "objective_" followed by it on modes other than 11 and 17.
     String linkedObjectModel;
@@ -436,9 +444,12 @@ public:
         Matrix4 transform;
         String effect;           // the effect row started on it (empty: none)
         float effectSize = 0.0f; // a third of the sum of the model's three size values: where it started
+        int32_t effectAnchor = -1; // what its effect follows (see anchoredModelAnchor; -1: none started)
     };
     std::vector<AddedModel> addedModels;
     int32_t anchoredEffects = 0; // effects started on anchored models since the view was made
+    // What an effect started on an anchored model follows: that model (null: no such effect).
+    const EffectAnchor* anchoredModelAnchor(size_t added) const;
     // Appends the model names of one environment text: split at kModelNameSeparator, each piece without
     // the white space around it; empty pieces name nothing.
     static void addEnvironmentModels(const String& names, std::vector<String>& list);
@@ -455,10 +466,10 @@ public:
     // nothing, false): the character and skin rows by name, placed in the layer set (hanging on the anchor
     // when `attach`), its animation from 0 when not -1; its transform the identity, flipped (translated by
     // (width x 300, -height x 300, 0), scaled by (-1, -1, 1)) when the view is, then scaled by 300, turned
-    // and scaled by the anchor's own, and scaled by 1/300; the effect row `effectName` (when given) started
-    // on it at a third of the sum of its size values (modelSize) with the row's follow flag, on the effect
-    // layer (none outside a battle), the anchored model's place at that height. The models are place orders
-    // of the layer set.
+    // and scaled by the anchor part's rotation and scale (modelPartPose), and scaled by 1/300; the effect
+    // row `effectName` (when given) started on the model, a third of the sum of its size values (modelSize)
+    // up, with the row's follow flag, on the effect layer (none outside a battle). The models are place
+    // orders of the layer set.
     bool addAnchoredModel(const std::vector<uint64_t>& models, const String& anchorName,
                           const String& characterName, const String& effectRowName, const String& effectName,
                           int32_t animation, bool attach);
@@ -703,6 +714,9 @@ private:
     std::array<Ghost, kGhostCount> ghosts_{};
     std::vector<CyclingParts> cyclingParts_;
     std::vector<uint64_t> environmentModels_;
+    // The anchored models' effect anchors (they live until the effects forgot them).
+    std::vector<std::unique_ptr<AnchoredModelAnchor>> effectAnchors_;
+    void releaseEffectAnchors();
     void applyPartRows();
     void destroyCellAs(int32_t column, int32_t row, const TileKind* broken, const TileKind* base, bool quiet,
                        bool withBaseEffect, bool neighbourParts);

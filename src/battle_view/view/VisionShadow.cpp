@@ -219,9 +219,9 @@ void VisionShadow::emitTriangle(const VisionSegment* segment, float startAngle, 
 }
 
 bool VisionShadow::rebuild(const Viewer& viewer, float z) {
-    if (viewer.state == nullptr || viewer.map == nullptr || viewer.view == nullptr ||
-        !buildForFollowed(*viewer.state, *viewer.map, *viewer.view, viewer.mirrored, viewer.overdriveShot,
-                          viewer.overdriveSeesThrough)) {
+    if (viewer.state == nullptr || viewer.map == nullptr || !viewer.project ||
+        !buildForFollowed(*viewer.state, *viewer.map, viewer.project, viewer.screenWidth, viewer.screenHeight,
+                          viewer.mirrored, viewer.overdriveShot, viewer.overdriveSeesThrough)) {
         return false;
     }
     sweep(z);
@@ -283,8 +283,9 @@ void VisionShadow::build(const VisionSight& sight, const TileMap& map, const Pro
     setCentre(cx, cy);
 }
 
-// The faces of the blocking tiles in range that look toward the character; a face against a blocking
-// neighbour is not made, and a face's ends stop short of the inset where a diagonal neighbour blocks.
+// The faces of the blocking tiles in range that look toward the character. A face against a neighbour that
+// blocks sight too is not made; the others are the map's wall edges along that side (their ends reach into
+// the corners where the cells around stop them, so joined walls leave no gap), projected to the screen.
 void VisionShadow::addTileFaces(const VisionSight& sight, const TileMap& map, const Projection& project) {
     const auto clampColumn = [&](int32_t v) { return std::clamp(v, 0, std::max(0, map.width() - 1)); };
     const auto clampRow = [&](int32_t v) { return std::clamp(v, 0, std::max(0, map.height() - 1)); };
@@ -293,40 +294,26 @@ void VisionShadow::addTileFaces(const VisionSight& sight, const TileMap& map, co
     const int32_t firstRow = clampRow((sight.y / 100 - sight.up) / 3);
     const int32_t lastRow = clampRow((sight.y / 100 + sight.down) / 3);
     const auto blocks = [&](int32_t c, int32_t r) { return visionBlocks(map, c, r, sight.hidingTiles); };
-    const auto face = [&](float x1, float y1, float x2, float y2) {
-        float ax = 0.0f, ay = 0.0f, bx = 0.0f, by = 0.0f;
-        project(x1, y1, 0.0f, ax, ay);
-        project(x2, y2, 0.0f, bx, by);
-        addSegment(ax, ay, bx, by);
-    };
     for (int32_t r = firstRow; r <= lastRow; ++r) {
         for (int32_t c = firstColumn; c <= lastColumn; ++c) {
             if (!blocks(c, r)) {
                 continue;
             }
             const TileCell* cell = map.getCell(c, r);
-            const float q = static_cast<float>(std::clamp(cell->tile->lineInset, 0, kVisionTileUnits / 2));
-            const float left = static_cast<float>(c * kVisionTileUnits) + q;
-            const float right = static_cast<float>(c * kVisionTileUnits + kVisionTileUnits) - q;
-            const float top = static_cast<float>(r * kVisionTileUnits) + q;
-            const float bottom = static_cast<float>(r * kVisionTileUnits + kVisionTileUnits) - q;
+            const int32_t q = std::clamp(cell->tile->lineInset, 0, kVisionTileUnits / 2);
+            const int32_t left = c * kVisionTileUnits + q;
+            const int32_t right = c * kVisionTileUnits + kVisionTileUnits - q;
+            const int32_t top = r * kVisionTileUnits + q;
+            const int32_t bottom = r * kVisionTileUnits + kVisionTileUnits - q;
             const bool centreLeft = sight.x < c * kVisionTileUnits + kVisionTileUnits / 2;
             const bool centreAbove = sight.y < r * kVisionTileUnits + kVisionTileUnits / 2;
-            // A face runs to the tile's edge where the diagonal neighbour on that corner blocks too, so
-            // joined walls leave no gap between their faces.
-            const int32_t sideColumn = centreLeft ? c - 1 : c + 1;
-            const int32_t sideRow = centreAbove ? r - 1 : r + 1;
-            const float x = centreLeft ? left : right;
-            const float y = centreAbove ? top : bottom;
-            if (!blocks(sideColumn, r)) {
-                const float y1 = blocks(sideColumn, r - 1) ? top - q : top;
-                const float y2 = blocks(sideColumn, r + 1) ? bottom + q : bottom;
-                face(x, y1, x, y2);
+            if (!blocks(centreLeft ? c - 1 : c + 1, r)) {
+                const int32_t x = centreLeft ? left : right;
+                drawWallEdge(*this, map, project, x, top, x, bottom, q, centreLeft ? 0 : 1, c, r);
             }
-            if (!blocks(c, sideRow)) {
-                const float x1 = blocks(c - 1, sideRow) ? left - q : left;
-                const float x2 = blocks(c + 1, sideRow) ? right + q : right;
-                face(x1, y, x2, y);
+            if (!blocks(c, centreAbove ? r - 1 : r + 1)) {
+                const int32_t y = centreAbove ? top : bottom;
+                drawWallEdge(*this, map, project, left, y, right, y, q, centreAbove ? 2 : 3, c, r);
             }
         }
     }
@@ -340,6 +327,17 @@ void visionSightFromShot(const ProjectileData* shot, VisionSight& sight) {
 
 bool VisionShadow::buildForFollowed(const ClientBattleState& state, const TileMap& map, const TileMapView& view,
                                     bool mirrored, const ProjectileData* overdriveShot, bool overdriveSeesThrough) {
+    return buildForFollowed(
+        state, map,
+        [&view](float x, float y, float z, float& sx, float& sy) {
+            view.worldToScreen(static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(z), sx, sy);
+        },
+        view.screenWidth, view.screenHeight, mirrored, overdriveShot, overdriveSeesThrough);
+}
+
+bool VisionShadow::buildForFollowed(const ClientBattleState& state, const TileMap& map, const Projection& project,
+                                    float screenWidth, float screenHeight, bool mirrored,
+                                    const ProjectileData* overdriveShot, bool overdriveSeesThrough) {
     clear();
     if (state.currentSet == nullptr) {
         return false;
@@ -375,12 +373,7 @@ bool VisionShadow::buildForFollowed(const ClientBattleState& state, const TileMa
         sight.seeThrough = sight.seeThrough || overdriveSeesThrough;
     }
     lastSight_ = sight;
-    build(
-        sight, map,
-        [&view](float x, float y, float z, float& sx, float& sy) {
-            view.worldToScreen(static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(z), sx, sy);
-        },
-        view.screenWidth, view.screenHeight);
+    build(sight, map, project, screenWidth, screenHeight);
     return true;
 }
 

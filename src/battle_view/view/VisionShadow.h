@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "battle_view/view/WallEdge.h"
+
 // The segments that block the followed character's sight, in screen points around its screen point: the
 // edges of the part of the map rectangle that is on screen and the faces of the sight-blocking tiles near
 // the character that look toward it. Each segment keeps its two end points with their angles seen from the
@@ -92,10 +94,10 @@ class ProjectileData;
 // the hiding test when the shot or the row it is made from asks for it. No shot leaves both off.
 void visionSightFromShot(const ProjectileData* shot, VisionSight& sight);
 
-class VisionShadow {
+class VisionShadow : public WallEdgeTarget {
 public:
     // A logic position (x, y, z) to a screen point.
-    using Projection = std::function<void(float x, float y, float z, float& sx, float& sy)>;
+    using Projection = ScreenProjection;
 
     // Rebuilds the segments for the sight over the map; the screen is screenWidth x screenHeight points.
     void build(const VisionSight& sight, const TileMap& map, const Projection& project, float screenWidth,
@@ -107,22 +109,31 @@ public:
     // The local player's overdrive (its kind-23 gadget, entryAttackModifier, resolved by the caller) takes
     // part: one that passes walls sees through every tile (overdriveSeesThrough), one that fires another
     // shot gives that shot's sight flags (overdriveShot; null: the attack's own shot).
+    bool buildForFollowed(const ClientBattleState& state, const TileMap& map, const Projection& project,
+                          float screenWidth, float screenHeight, bool mirrored = false,
+                          const ProjectileData* overdriveShot = nullptr, bool overdriveSeesThrough = false);
+    // The same through a tile-map view's own camera and screen.
     bool buildForFollowed(const ClientBattleState& state, const TileMap& map, const TileMapView& view,
                           bool mirrored = false, const ProjectileData* overdriveShot = nullptr,
                           bool overdriveSeesThrough = false);
 
     void clear();
     void addSegment(float x1, float y1, float x2, float y2);
+    // A wall edge is one segment.
+    void addWallEdge(float x0, float y0, float x1, float y1) override { addSegment(x0, y0, x1, y1); }
     void setCentre(float x, float y);
 
     // The most triangles one chunk takes (7200 bytes, the mask layer's streaming buffer).
     static constexpr int32_t kChunkTriangles = 200;
     static constexpr float kOpenRadius = 500.0f;
-    // What the upload rebuilds from: the battle state's followed object over its map through the view.
+    // What the upload rebuilds from: the battle state's followed object over its map, projected through
+    // the battle's camera onto its screen.
     struct Viewer {
         const ClientBattleState* state = nullptr;
         const TileMap* map = nullptr;
-        const TileMapView* view = nullptr;
+        Projection project;
+        float screenWidth = 0.0f;
+        float screenHeight = 0.0f;
         bool mirrored = false; // the local team plays from the far end
         // The local player's overdrive as the frame found it (see buildForFollowed).
         const ProjectileData* overdriveShot = nullptr;
