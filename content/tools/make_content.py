@@ -2874,6 +2874,17 @@ table(52, [
                          "ClipExport": export("category_archer"), "EventId": -1}),
     ("category_plain", {"Keyword1": "None", "Keyword2": "None", "Keyword3": "None", "Clip": MAIN_CLIP,
                         "ClipExport": export("category_plain"), "CharacterNames": "archer|knight", "EventId": -1}),
+    # The battle result's slots (kind 0: a character's look, kind 5: its stand): the archer's own look and
+    # the generic look and stand (Flag1, no character) of every other character. Flag4 marks them excluded,
+    # Int1 -1 (no group) keeps them out of the unlock pass and EventId 900 (an event the home never runs)
+    # out of the collection; their sound would choose its variant.
+    ("result_look_archer", {"Int1": -1, "Character": "archer", "Flag4": True, "Keyword1": "None", "Keyword2": "None",
+                            "Keyword3": "None", "Clip": "ui/battle.qc", "ClipExport": "battle_result_slot_look",
+                            "EventId": 900}),
+    ("result_look", {"Int1": -1, "Flag1": True, "Flag4": True, "Keyword1": "None", "Keyword2": "None", "Keyword3": "None",
+                     "Clip": "ui/battle.qc", "ClipExport": "battle_result_slot_look", "EventId": 900}),
+    ("result_stand", {"Int1": -1, "Flag1": True, "Flag4": True, "Keyword1": "None", "Keyword2": "Silver", "Keyword3": "None",
+                      "Clip": "ui/battle.qc", "ClipExport": "battle_result_slot_stand", "EventId": 900}),
 ], extra=[("CharacterNames", S)])  # the characters a choice row names (HomeLogic.h, rowsFromNameList)
 # Table52Rows: the group of table-52 rows a type-20 reward of the row grants (empty: its Table52Row).
 table(53, [("main_archer", {"Flag1": True, "Table52Row": "category_archer",
@@ -3911,16 +3922,25 @@ def battle_intro_clips(clip):
     # holder with the marker whose width re-centres two slots, and the details toggle. Ids 1660..1669.
     shapes += [{"id": 1660, "rects": [[-90, -22, 90, 22, "#d08030e0"]]},   # offer / details button face
                {"id": 1662, "rects": [[-36, -36, 36, 36, "#304060e0"]]},   # slot back
-               {"id": 1663, "rects": [[0, -4, 60, 4, "#ffffff30"]]}]       # slot marker (60 wide)
+               {"id": 1663, "rects": [[0, -4, 60, 4, "#ffffff30"]]},       # slot marker (60 wide)
+               {"id": 1696, "rects": [[-16, -24, 16, 16, "#e0c080ff"]]},   # a character's look in a slot
+               {"id": 1697, "rects": [[-28, -4, 28, 4, "#808890ff"]]}]     # its stand
     fields += [{"id": 1668, "text": ""}]
     slot_labels = ["empty", "placed", "waiting", "accepted", "declined"]
     timelines += [clip(1661, [{"id": 1660}, {"id": 1615, "name": "label", "x": -70, "y": -14},
                               {"id": 1668, "name": "caption", "x": -70, "y": 4},
                               {"id": 1668, "name": "countdown_text", "x": -70, "y": 26}],
                        frames=2, labels=["ready", "sent"]),
-                  clip(1664, [{"id": 1662}, {"id": 1668, "name": "name", "x": -34, "y": 38}],
+                  clip(1664, [{"id": 1662}, {"id": 1668, "name": "name", "x": -34, "y": 38}] +
+                       [{"id": 1700, "name": name, "y": y} for name, y in
+                        (("slot_part_a", -10), ("slot_part_b", -10), ("slot_part_c", 24))],
                        frames=len(slot_labels), labels=slot_labels),
                   clip(1666, [{"id": 1663}]),
+                  # A slot's character clips (table-52 rows): its look, shown from frame "shown" (the
+                  # answer's show plays all three frames), and the stand below it; their places in a slot.
+                  clip(1698, [{"id": 1696}], frames=3, labels=["", "", "shown"]),
+                  clip(1699, [{"id": 1697}]),
+                  clip(1700, []),
                   clip(1665, [{"id": 1664, "name": "slot_%d" % n, "x": (n - 2) * 100} for n in (1, 2, 3)] +
                        [{"id": 1666, "name": "slot_marker", "x": -30, "y": 60}]),
                   clip(1667, [{"id": 1660}, {"id": 1615, "name": "label", "x": -70, "y": -12}],
@@ -4003,6 +4023,7 @@ def battle_intro_clips(clip):
                ("battle_result_top_left", 1679), ("battle_result_corner", 1680), ("battle_result_side_top_left", 1684),
                ("battle_result_side_top_right", 1681), ("battle_result_side_right", 1682),
                ("battle_result_side_left", 1683), ("battle_result_extra_row", 1686),
+               ("battle_result_slot_look", 1698), ("battle_result_slot_stand", 1699),
                ("result_event_progress_a0", 1693), ("result_event_progress_a1", 1694), ("result_event_reward_a2", 1695)] + \
               [("intro_modifier_%d" % v, 794) for v in range(1, 21) if v != 15]
     # The emote controls: the toggle (frames "unmuted" / "muted", its icon of 20 frames refilling over the

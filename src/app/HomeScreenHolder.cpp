@@ -182,11 +182,6 @@ bool HomeScreenHolder::onScreenButton(Button* button, bool alternative) {
     return sendHomeButtonEvent(button, eventReporting, alternative);
 }
 
-void HomeScreenHolder::onButtonPressed(Button& button) {
-    const auto* game = dynamic_cast<const GameButton*>(&button);
-    onScreenButton(&button, game != nullptr && game->isPulsing());
-}
-
 bool HomeScreenHolder::onAccountButton() {
     QLIDManager* account = getQLIDManager();
     if (account == nullptr || !isServiceFeatureAvailable() || showNoticeIfConfig6Set(home_.logic())) {

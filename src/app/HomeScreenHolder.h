@@ -77,6 +77,13 @@ public:
     void update(float screenDt, float dt) override;
     // The controller's fixed name.
     static const String& nameText();
+    // The controller's own extra operation: the fixed name; the one after it does nothing.
+    const String& extra() const { return nameText(); }
+    void spareAfterExtra() {}
+    // As a button listener the holder names itself with the fixed name and does nothing with a press: the
+    // home screen's buttons are heard by the screen, which reports them through onScreenButton.
+    const String& listenerText() const override { return nameText(); }
+    void onButtonPressed(Button& /*button*/) override {}
     // The player's progress stage as the links see it: above 1 once the home's screens are reachable.
     int32_t progressStage() const;
     // Set at construction: the keychain holds the marker of the session's slot saying its stored account
@@ -96,9 +103,6 @@ public:
     // A button of the home screen was pressed (alternative: the button shows its second state); reported
     // to the server while eventReporting is on. True when an event went out.
     bool onScreenButton(Button* button, bool alternative = false);
-    // The listener of the home screen's buttons: a game button that pulses (a sale, unread mail) is in its
-    // alternative state.
-    void onButtonPressed(Button& button) override;
     bool eventReporting = true;
 
     // ---- the home's own popups and the screen's visibility ----

@@ -19,6 +19,7 @@
 #include "data/rows/Table12Data.h"
 #include "files/VirtualFileSystem.h"
 #include "port/audio/AudioEngine.h"
+#include "ui/PartsAnimator.h"
 #include "ui/Button.h"
 #include "ui/ClipSoundCues.h"
 #include "ui/UiActions.h"
@@ -923,6 +924,10 @@ void installClipCueSounds() {
         sounds.setRowDelays(false);
         sounds.playSound(row, -1, -1, 1.0f, 0.0f, 1.0f);
         sounds.setRowDelays(true);
+    });
+    // A parts group's sound starts as soon as nothing else is pending, or instead of what is.
+    setPartsSoundQueue([](const GameData* row, int32_t value) {
+        SoundManager::instance().scheduleSound(dynamic_cast<const Table04Data*>(row), 0, 0, true, value, 1);
     });
 }
 

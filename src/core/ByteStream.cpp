@@ -673,7 +673,9 @@ int32_t ByteStream::readGlobalId() {
     if (failed_ && !failedBefore) { // the data ended before the row
         return 0;
     }
-    const int64_t id = static_cast<int64_t>(table) * kGlobalIdTableFactor + row;
+    // The row keeps only its place inside one table (row mod 1,000,000): a row of 1,500,000 in table 1 is
+    // row 500,000 of table 1, never a row of table 2.
+    const int64_t id = static_cast<int64_t>(table) * kGlobalIdTableFactor + row % kGlobalIdTableFactor;
     // An id past the range of an int, or one without a table (table 1 and row -999,999 make 1), which no
     // writer carries: written back, its row would be left behind the table 0.
     if (id < INT32_MIN || id > INT32_MAX || (id != 0 && id / kGlobalIdTableFactor == 0)) {

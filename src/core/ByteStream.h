@@ -520,7 +520,7 @@ public:
     int32_t readBytesLength() { return readIntRaw(); }
     std::unique_ptr<char[]> readBytes(int32_t length, int32_t maxLength);
 
-    // A GlobalId: varint table (0 gives 0), then varint row; table * 1,000,000 + row. A pair whose id does
+    // A GlobalId: varint table (0 gives 0), then varint row; table * 1,000,000 + row mod 1,000,000. A pair whose id does
     // not fit an int, or whose id has no table (what writeGlobalId refuses), is malformed: 0 and a failure.
     int32_t readGlobalId();
     // The row of a GlobalId through the installed IDataReferenceResolver; null for 0, for an id without a

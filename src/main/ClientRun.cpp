@@ -436,7 +436,7 @@ void editMap(ql::MapEditMode& mode, double t) {
     const bool painting = screen->touches.dragState == ql::MapEditTouches::kPainting;
     cellPoint(8, 20, touch.x, touch.y);
     screen->onTouchMovedAt(touch);
-    screen->onTouch3(touch.touchId);
+    screen->onTouchEndedAt(touch);
     std::printf("[%7.3f] map editor line: %s, %d tiles painted through touches\n", t,
                 painting ? "painting after a long press" : "no painting",
                 editor->kindCount(editor->selectedKind()) - wallsBefore);
@@ -673,13 +673,14 @@ void editMap(ql::MapEditMode& mode, double t) {
         highlighted += carried->ghost(i).highlight ? 1 : 0;
     }
     const ql::TileMapView::Ghost* first = carried != nullptr ? &carried->ghost(0) : nullptr;
+    const ql::TileMapVisual* firstVisual = carried != nullptr ? carried->ghostVisual(0) : nullptr;
     const size_t queued = carried != nullptr ? carried->layers().refreshList().size() : 0;
     std::printf("[%7.3f] map editor ghosts: %s, carried as %d ghost(s) (%d pulsing), ghost 0 at %.0f,%.0f height "
                 "%.0f, %zu place(s) queued for refresh\n",
                 t, carrying ? "tiles picked up by a long press" : "nothing picked up", ghosts, highlighted,
-                first != nullptr ? first->visual.x : 0.0f, first != nullptr ? first->visual.y : 0.0f,
+                firstVisual != nullptr ? firstVisual->x : 0.0f, firstVisual != nullptr ? firstVisual->y : 0.0f,
                 first != nullptr ? first->height : 0.0f, queued);
-    screen->onTouch3(touch.touchId);
+    screen->onTouchEndedAt(touch);
     int32_t left = 0;
     for (int32_t i = 0; screen->view() != nullptr && i < ql::TileMapView::kGhostCount; ++i) {
         left += screen->view()->ghost(i).exists ? 1 : 0;
@@ -705,7 +706,7 @@ void editMap(ql::MapEditMode& mode, double t) {
         screen->onTouchMovedAt(drag);
     }
     screen->cellAt(drag.x, drag.y, heldColumn, heldRow);
-    screen->onTouch3(drag.touchId);
+    screen->onTouchEndedAt(drag);
     camera.lookedAtCell(toColumn, toRow);
     std::printf("[%7.3f] map editor camera: from cell (%d, %d) at zoom %.2f, a drag of 96 points up moved it to "
                 "cell (%d, %d), %s, %d tiles placed\n",

@@ -327,6 +327,16 @@ void MovieClip::stopAllRecursive() {
     }
 }
 
+void MovieClip::playAllOnce() {
+    play();
+    const size_t count = children_.size();
+    for (size_t i = 0; i < count && i < children_.size(); ++i) {
+        if (children_[i]->isMovieClip()) {
+            static_cast<MovieClip*>(children_[i])->playAllOnce();
+        }
+    }
+}
+
 void MovieClip::resumeForwardRecursive() {
     if (playState_ != kPlaying) {
         resumeForward();

@@ -112,6 +112,8 @@ public:
     // The same reset, recursing over the children shown after frame 0.
     void resetShownToFirstFrame();
     void stopAllRecursive();
+    // This clip and every clip below it play from frame 0 to their last frame once, depth first.
+    void playAllOnce();
     // This clip and every clip below it play forward again (a clip already playing forward keeps its
     // frame timer; its children are still visited), depth first.
     void resumeForwardRecursive();

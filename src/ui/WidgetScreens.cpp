@@ -14,6 +14,8 @@
 #include "ui/InputField.h"
 #include "ui/MovieClip.h"
 #include "ui/Panel.h"
+#include "ui/PartsAnimator.h"
+#include "data/rows/Table52Data.h"
 
 namespace ql {
 
@@ -194,18 +196,57 @@ RowClipSprite::RowClipSprite(const String& name, const GameData* row)
     addChild(slot_.get());
 }
 
-RowClipSprite::RowClipSprite(const RowClipSprite& other) : RowClipSprite(other.name_, other.row()) {
+RowClipSprite::RowClipSprite(const Table52Data* row)
+    : name_(row->getName()), slot_(std::make_unique<ClipSlot>()), partsRow_(row) {
+    addChild(slot_.get());
+    makeParts();
+}
+
+void RowClipSprite::makeParts() {
+    if (!partsRow_->getClipFile().isEmpty() && !partsRow_->getClipExport().isEmpty()) {
+        slot_->loadClip(partsRow_->getClipFile(), partsRow_->getClipExport());
+    }
+    parts_ = std::make_unique<PartsAnimator>(
+        this, std::array<MovieClip*, PartsAnimator::kPartCount>{clip(), nullptr, nullptr}, partsRow_);
+    parts_->play(PartsAnimator::kShownAtOnce, false, 0.0f);
+}
+
+std::unique_ptr<RowClipSprite> RowClipSprite::create(const Table52Data* row) {
+    return row != nullptr ? std::unique_ptr<RowClipSprite>(new RowClipSprite(row)) : nullptr;
+}
+
+RowClipSprite::RowClipSprite(const RowClipSprite& other)
+    : Sprite(), name_(other.name_), slot_(std::make_unique<ClipSlot>(other.partsRow_ != nullptr ? nullptr : other.row())),
+      partsRow_(other.partsRow_) {
+    addChild(slot_.get());
+    if (partsRow_ != nullptr) {
+        makeParts();
+    }
     setPosition(other.getX(), other.getY());
     setScale(other.getScaleX(), other.getScaleY());
 }
 
 RowClipSprite::~RowClipSprite() {
+    parts_.reset(); // its running animation points at the clip
     if (slot_ != nullptr) {
         removeChild(slot_.get());
     }
 }
 
-const GameData* RowClipSprite::row() const { return slot_ != nullptr ? slot_->getDataRow() : nullptr; }
+const GameData* RowClipSprite::row() const {
+    if (partsRow_ != nullptr) {
+        return partsRow_;
+    }
+    return slot_ != nullptr ? slot_->getDataRow() : nullptr;
+}
+
+MovieClip* RowClipSprite::clip() const { return slot_ != nullptr ? slot_->getClip() : nullptr; }
+
+void RowClipSprite::update(float dt) {
+    if (parts_ != nullptr) {
+        parts_->update(dt);
+    }
+}
 
 NamedListSprite::~NamedListSprite() {
     setOwnedObject(nullptr);

@@ -21,6 +21,9 @@ class ClipSlot;
 class GameButton;
 class GameData;
 class LimitedInputField;
+class MovieClip;
+class PartsAnimator;
+class Table52Data;
 
 namespace widget_screens {
 inline constexpr const char kClipFile[] = "builtin/widget_screens.qc";
@@ -154,19 +157,35 @@ private:
 
 // A sprite showing the clip a data row names (its clip slot) under a name; a copy shows the same row under
 // the same name in a slot of its own.
+//
+// The clip of a table-52 row (create) is a parts group of one part, the clip, shown at once in its shown
+// state; its owner plays the group's other states (parts()->play) and steps it every frame (update).
 class RowClipSprite : public Sprite {
 public:
     RowClipSprite(const String& name, const GameData* row);
     RowClipSprite(const RowClipSprite& other);
     RowClipSprite& operator=(const RowClipSprite&) = delete;
     ~RowClipSprite() override;
+    // The clip of the row's clip file and export (Clip, ClipExport), named after the row; the sprite is
+    // there, empty, when the row names no clip that can be made. Null for a null row.
+    static std::unique_ptr<RowClipSprite> create(const Table52Data* row);
     const String& rowName() const { return name_; }
     const GameData* row() const;
     ClipSlot* slot() const { return slot_.get(); }
+    // The clip shown (null without one).
+    MovieClip* clip() const;
+    // The parts group of a table-52 row's clip (null for other rows).
+    PartsAnimator* parts() const { return parts_.get(); }
+    void update(float dt);
 
 private:
+    explicit RowClipSprite(const Table52Data* row);
+    void makeParts();
+
     String name_;
     std::unique_ptr<ClipSlot> slot_;
+    const Table52Data* partsRow_ = nullptr;
+    std::unique_ptr<PartsAnimator> parts_;
 };
 
 // A sprite that owns one object and one clip (both shown as its children) and listens to buttons; its

@@ -14,6 +14,7 @@
 #include "app/SoundManager.h"
 #include "core/LocalizedText.h"
 #include "data/GameData.h"
+#include "ui/Button.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
 #include "ui/ConnectionPopup.h"
@@ -142,6 +143,27 @@ TEST(LogicListenerTest, TheSharedEventsPlayTheSoundRowAndShowTheTextAsAFloatingT
     EXPECT_STREQ(PopupManager::findInstance()->floatingSlot(0).clip->getText().c_str(), "Saved");
     controller.leave();
     SoundManager::instance().stopAll();
+}
+
+// As a button listener the holder only names itself: a press on a button it listens to is no act of the
+// player (nothing stamped) and reports nothing.
+TEST(LogicListenerTest, TheHomeScreenHolderNamesItselfAndIgnoresPressesAsAButtonListener) {
+    HomeMode home(nullptr);
+    HomeScreenHolder holder(home);
+    int acts = 0;
+    holder.list1.add(&acts, [&] { ++acts; });
+    Button button;
+    button.setListener(&holder);
+    IButtonListener& listener = holder;
+    listener.onButtonPressed(button);
+    EXPECT_EQ(acts, 0);
+    EXPECT_STREQ(listener.listenerText().c_str(), "HomeScreenHolder");
+    EXPECT_EQ(&holder.extra(), &listener.listenerText());
+    // The screen's own report of a press is what stamps it.
+    holder.eventReporting = false;
+    holder.onScreenButton(&button);
+    EXPECT_EQ(acts, 1);
+    holder.list1.removeOwner(&acts);
 }
 
 TEST(LogicListenerTest, TheHomeScreenHolderShowsAmountsAndNoticesAndCountsTheChanges) {

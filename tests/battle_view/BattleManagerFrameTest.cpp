@@ -6,6 +6,7 @@
 
 #include "SampleDataTest.h"
 
+#include "battle/LocalBattle.h"
 #include "battle/TileCell.h"
 #include "battle/TileMap.h"
 #include "battle_view/state/BattleAim.h"
@@ -674,6 +675,62 @@ TEST_F(BattleManagerStartTest, ALocationAskingForTheCountdownFliesTheCameraInAnd
         EXPECT_TRUE(manager->controlsEnabled) << "the screen's intro is over: the controls are open";
         ASSERT_NE(manager->battleScreen, nullptr);
         EXPECT_TRUE(manager->battleScreen->introDone);
+        battle.leave();
+    }
+}
+
+// In an online battle the arena's environment rules read the characters the battle's start named for the
+// players, not the characters the client's own arena drew (archers here). On the meadow, the East row hides
+// the archer's banner while an archer plays, the West row the knight's crowd while no knight does.
+TEST_F(BattleManagerStartTest, AnOnlineBattlesEnvironmentSeesTheCharactersItsStartNamed) {
+    ClientBattleManager::debugLocationRow = findInTable47(String("meadow"), nullptr);
+    ASSERT_NE(ClientBattleManager::debugLocationRow, nullptr);
+    const struct {
+        const char* what;
+        std::vector<const char*> named; // by player; "" names none
+        std::vector<String> characters;
+        bool archerBanner;
+        bool knightCrowd;
+    } cases[] = {
+        {"nothing named", {}, {}, true, false},
+        {"a knight and a mage", {"knight", "mage"}, {String("knight"), String("mage")}, true, true},
+        {"only the second player's archer", {"", "archer"}, {String("archer")}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LocalBattleOptions options;
+        options.mode = localBattleModes().front();
+        options.seed = 4;
+        options.maxTicks = 50;
+        options.characters = {"archer", "archer"};
+        auto arena = std::make_unique<LocalBattleSetup>();
+        LocalBattleResult result;
+        ASSERT_TRUE(prepareLocalBattle(options, *arena, result)) << result.error;
+        BattleMode battle;
+        battle.enter();
+        battle.startOnlineBattle(options.mode, 0, 0, std::move(arena));
+        for (size_t i = 0; i < c.named.size(); ++i) {
+            BattlePlayerEntry* entry = battle.battleState->player(static_cast<int32_t>(i));
+            ASSERT_NE(entry, nullptr);
+            if (*c.named[i] != '\0') {
+                entry->selectedRecord.characterRow = DataTables::findInTable(String(c.named[i]), 16, nullptr);
+                ASSERT_NE(entry->selectedRecord.characterRow, nullptr);
+                entry->selectedRecordSent = true;
+            }
+        }
+        ASSERT_TRUE(battle.loadUntilReady());
+        ClientBattleManager* manager = getClientBattleManager();
+        ASSERT_NE(manager, nullptr);
+        ASSERT_NE(manager->view, nullptr);
+        const TileMapView& tiles = manager->view->tileMapView;
+        EXPECT_EQ(tiles.playerCharacters, c.characters);
+        const TileMapVisual* scenery = nullptr;
+        for (const TileMapVisual& visual : tiles.layers().layer(0)) {
+            if (visual.column < 0 && scenery == nullptr) scenery = &visual;
+        }
+        ASSERT_NE(scenery, nullptr);
+        EXPECT_EQ(scenery->partShown(String("banner_archer")), c.archerBanner);
+        EXPECT_EQ(scenery->partShown(String("crowd_knight")), c.knightCrowd);
         battle.leave();
     }
 }

@@ -89,6 +89,30 @@ TEST_F(BattleManagerIntroTest, TheIdleTimeRunsOnlyWhileTheOwnCharacterCanBeMoved
     EXPECT_NEAR(manager->idleTime, 0.1f, 1e-5f);
 }
 
+// Only play (a sent move or attack) starts the idle time over: a finger that touches, moves or lifts away
+// from the controls does not.
+TEST_F(BattleManagerIntroTest, TouchesAwayFromTheControlsLeaveTheIdleTime) {
+    ASSERT_NE(untilOwnCharacter(), nullptr);
+    TouchEvent touch;
+    touch.touchId = 9;
+    touch.x = 1.0f;
+    touch.y = 1.0f;
+    const struct {
+        const char* what;
+        void (*send)(BattleMode&, const TouchEvent&);
+    } cases[] = {
+        {"touch 1", [](BattleMode& m, const TouchEvent& t) { m.onTouch1(t.touchId); }},
+        {"touch 2", [](BattleMode& m, const TouchEvent& t) { m.onTouch2(t.touchId); }},
+        {"touch 3", [](BattleMode& m, const TouchEvent& t) { m.onTouch3(t.touchId); }},
+        {"a move of no control's touch", [](BattleMode& m, const TouchEvent& t) { m.onTouchMovedAt(t); }},
+    };
+    for (const auto& c : cases) {
+        manager->idleTime = 5.0f;
+        c.send(mode, touch);
+        EXPECT_FLOAT_EQ(manager->idleTime, 5.0f) << c.what;
+    }
+}
+
 } // namespace
 } // namespace ql::test
 

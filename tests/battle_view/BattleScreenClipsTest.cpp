@@ -1769,6 +1769,7 @@ TEST_F(BattleScreenClipsTest, TheTrainingBattlesEditPanelMirrorsResetsAndFinishe
         saved[name.c_str()] = value.c_str();
         return true;
     };
+    store.remove = [&](const String& name) { return saved.erase(name.c_str()) != 0; };
     ASSERT_TRUE(screen->buildControls(640, 160, store));
     BattleScreen& s = *screen;
     ASSERT_NE(s.layoutEditPanel, nullptr);
@@ -1821,20 +1822,22 @@ TEST_F(BattleScreenClipsTest, TheTrainingBattlesEditPanelMirrorsResetsAndFinishe
     EXPECT_EQ(s.layoutScalePercent, static_cast<int32_t>(s.sizes.maxControlScale * 100.0f));
     s.layoutScaleSlider->setValue(0);
     EXPECT_EQ(s.layoutScalePercent, static_cast<int32_t>(s.sizes.minControlScale * 100.0f));
-    // The option read from the store shows state 1; a tap clears it (state 2), stores it and tells the
-    // controls; a second tap sets it again.
+    // The option read from the store shows state 1; a tap clears it (state 2), removes its entry and tells
+    // the controls; a second tap sets it again.
     ASSERT_NE(s.layoutSettingsToggle, nullptr);
     EXPECT_EQ(s.layoutSettingsToggle->getCurrentState(), 1);
     EXPECT_EQ(manager->controls.controlOption, 1);
     s.onButtonPressed(BattleScreen::kEditLayoutButton);
     float tx = 0.0f, ty = 0.0f;
     centreOf(s.layoutSettingsToggle, tx, ty);
-    for (const auto& [state, option, stored] : {std::tuple{2, 0, "0"}, std::tuple{1, 1, "1"}}) {
+    for (const auto& [state, option, stored] : {std::tuple{2, 0, ""}, std::tuple{1, 1, "1"}}) {
         ASSERT_EQ(s.buttonAt(tx, ty), BattleScreen::kLayoutSettingsToggle);
         s.onButtonPressed(BattleScreen::kLayoutSettingsToggle);
         EXPECT_EQ(s.layoutSettingsToggle->getCurrentState(), state);
         EXPECT_EQ(manager->controls.controlOption, option);
-        EXPECT_EQ(saved["controls.option"], stored);
+        const auto entry = saved.find("controls.option");
+        EXPECT_EQ(entry == saved.end() ? std::string() : entry->second, stored);
+        EXPECT_EQ(entry != saved.end(), option == 1);
     }
 }
 

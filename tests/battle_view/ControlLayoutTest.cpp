@@ -219,6 +219,7 @@ struct MemoryStore {
             entries[name.c_str()] = value.c_str();
             return true;
         };
+        s.remove = [this](const String& name) { return entries.erase(name.c_str()) != 0; };
         return s;
     }
     void set(int32_t index, const char* text) { entries[savedLayoutEntryName(index).c_str()] = text; }
@@ -288,6 +289,24 @@ protected:
     }
 
 };
+
+// The control option lives in its settings entry: "1" while set and no entry once cleared; a screen built
+// later takes it from there.
+TEST_F(BattleScreenControlsTest, TheControlOptionIsKeptAsItsEntry) {
+    MemoryStore memory;
+    const std::string entry = BattleScreen::kControlOptionEntry;
+    auto first = screen(memory.store());
+    EXPECT_FALSE(first->controlOptionSet());
+    first->toggleControlOption();
+    EXPECT_TRUE(first->controlOptionSet());
+    EXPECT_EQ(manager->controls.controlOption, 1);
+    EXPECT_EQ(memory.entries[entry], "1");
+    EXPECT_TRUE(screen(memory.store())->controlOptionSet());
+    first->toggleControlOption();
+    EXPECT_FALSE(first->controlOptionSet());
+    EXPECT_EQ(memory.entries.count(entry), 0u);
+    EXPECT_FALSE(screen(memory.store())->controlOptionSet());
+}
 
 TEST_F(BattleScreenControlsTest, ASavedLayoutComesBackAndEachUnsoundEntryFallsBackAlone) {
     MemoryStore memory;

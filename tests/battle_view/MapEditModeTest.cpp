@@ -313,7 +313,7 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
             for (int frames = 0; frames < 3; ++frames) mode->update(0.0f, 0.1f);
         }
         if (step.kind == 2) screen.onTouchMovedAt(touch);
-        if (step.kind == 3) screen.onTouch3(touch.touchId);
+        if (step.kind == 3) screen.onTouchEndedAt(touch);
         if (step.kind == 4) screen.onTouchCancelled(touch.touchId);
         EXPECT_EQ(mode->highlights.painting, step.painting) << step.kind;
     }
@@ -339,7 +339,7 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     zoom.touchId = touch.touchId + 5;
     zoom.x = width * 0.6f;
     screen.onTouchBeganAt(zoom);
-    screen.onTouch3(zoom.touchId);
+    screen.onTouchEndedAt(zoom);
     EXPECT_EQ(screen.touches.dragState, MapEditTouches::kMovingPicked);
     EXPECT_NE(editor.kindAt(column, row), editor.selectedKind());
     screen.onTouchCancelled(touch.touchId);
@@ -357,11 +357,13 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     const int32_t wallsBeforePinch = editor.kindCount(editor.selectedKind());
     screen.onTouchBeganAt(first);
     screen.onTouchBeganAt(second);
-    screen.onTouch3(second.touchId);
-    screen.onTouch3(first.touchId);
+    screen.onTouchEndedAt(second);
+    screen.onTouchEndedAt(first);
     EXPECT_EQ(editor.kindCount(editor.selectedKind()), wallsBeforePinch);
     screen.onTouchBeganAt(first);
-    screen.onTouch3(first.touchId);
+    screen.onTouch3(first.touchId); // the controller's touch slot: it ends no editor touch
+    EXPECT_EQ(editor.kindCount(editor.selectedKind()), wallsBeforePinch);
+    mode->onTouchEndedAt(first); // the mode hands the end to the editor
     EXPECT_GT(editor.kindCount(editor.selectedKind()), wallsBeforePinch);
 
     // The server's answers to a saved map: {result, quiet, saved value kept}.

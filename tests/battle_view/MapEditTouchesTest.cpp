@@ -166,8 +166,9 @@ TEST_F(MapEditTouchesTest, PickedTilesFollowAsGhostsAndDropWhereTheTouchEndsOrGo
         EXPECT_TRUE(view_.ghost(0).exists);
         EXPECT_TRUE(cellsOf(c.symbol).empty()); // lifted off the map
         touches_.move(*editor_, &view_, 200.0f, 200.0f, c.dropC, c.dropR, false);
-        EXPECT_TRUE(view_.ghost(0).visible);
-        EXPECT_FLOAT_EQ(view_.ghost(0).visual.x, c.ghostX);
+        ASSERT_NE(view_.ghostVisual(0), nullptr);
+        EXPECT_TRUE(view_.ghostVisual(0)->visible);
+        EXPECT_FLOAT_EQ(view_.ghostVisual(0)->x, c.ghostX);
         if (c.cancelled) {
             touches_.cancel(*editor_, &view_);
         } else {

@@ -31,6 +31,8 @@
 #include "data/rows/Table15Data.h"
 #include "data/rows/Table27Data.h"
 #include "data/rows/Table47Data.h"
+#include "data/rows/Table48Data.h"
+#include "data/CsvRow.h"
 #include "data/rows/Table49Data.h"
 #include "data/rows/Table54Data.h"
 #include "data/rows/Table73Data.h"
@@ -483,6 +485,105 @@ TEST_F(MapScreensTest, TheExtraButtonFollowsTheHomesFlaggedModeAndOpensItsIndexe
     modes.reset();
     setModeManager(previousModes);
     ModeManager::setModeFactory(ModeKind::kHome, nullptr);
+}
+
+// The description takes its wider field when a score record, the home's flag on the mode or the entry's
+// list is there, or for entries of type 9; else the narrow one.
+TEST_F(MapScreensTest, TheWiderDescriptionComesWithAScoreAFlagAListOrTypeNine) {
+    const int32_t mode = location()->getReferencedGameMode();
+    ASSERT_GE(mode, 0);
+    ASSERT_LT(mode, 31);
+    ASSERT_NE(mode, 6);
+    ASSERT_NE(mode, 9);
+    ClientSession session{ConnectionSettings{}, ClientVersion{}};
+    std::unique_ptr<ModeManager> modes;
+    ModeManager* previousModes = getModeManager();
+    HomeMode& home = enterCurrentHome(session, modes, LongId(1, 7));
+    HomeContext& context = const_cast<HomeContext&>(*home.context());
+    const struct {
+        const char* what;
+        int32_t entryType; // -1: a location only
+        std::vector<int32_t> values;
+        bool flagged;
+        bool wide;
+    } cases[] = {
+        {"a location only", -1, {}, false, false},
+        {"a location of a flagged mode", -1, {}, true, true},
+        {"an entry without a list", 3, {}, false, false},
+        {"an entry of a flagged mode", 3, {}, true, true},
+        {"an entry's list", 3, {4}, false, true},
+        {"a score record", 16, {1, 2, 3, 4, 5, 6}, false, true},
+        {"type 9", 9, {}, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<ProfileEntry> entry = c.entryType >= 0 ? std::make_unique<ProfileEntry>(c.entryType) : nullptr;
+        if (entry != nullptr) {
+            entry->storedKind = mode;
+            entry->values = c.values;
+        }
+        context.getLinkedContext()->removeConfigValue(28);
+        context.getLinkedContext()->addConfigValue(28, c.flagged ? 1 << mode : 0);
+        MapInfoPopup popup(std::make_unique<MapSource>(location(), entry.get(), nullptr, nullptr));
+        const MovieClip* clip = popup.getClip();
+        ASSERT_NE(clip, nullptr);
+        const DisplayObject* wide = clip->getChildByName("desc_text_wide");
+        const DisplayObject* narrow = clip->getChildByName("desc_text");
+        ASSERT_NE(wide, nullptr);
+        ASSERT_NE(narrow, nullptr);
+        EXPECT_EQ(wide->isVisible(), c.wide);
+        EXPECT_EQ(narrow->isVisible(), !c.wide);
+        EXPECT_FALSE(text(clip, c.wide ? "desc_text_wide" : "desc_text").empty());
+    }
+    context.getLinkedContext()->removeConfigValue(28);
+    modes.reset();
+    setModeManager(previousModes);
+    ModeManager::setModeFactory(ModeKind::kHome, nullptr);
+}
+
+// The header: the events of types 14, 15, 17 and 18 in their own colour; any other map in the colour its
+// mode row's colour column gives (0 when that is empty, whatever the next column holds), over its name.
+TEST_F(MapScreensTest, TheHeaderTakesTheEventColourOrTheModeRowsColourColumn) {
+    const int32_t mode = location()->getReferencedGameMode();
+    auto* row = const_cast<Table48Data*>(findTable48ByGameMode(mode));
+    ASSERT_NE(row, nullptr);
+    const String keptColour = row->getText17();
+    const String keptNext = row->getText18();
+    const auto rgba = [](uint32_t argb) {
+        return std::array<float, 4>{((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f,
+                                    (argb & 0xFF) / 255.0f, ((argb >> 24) & 0xFF) / 255.0f};
+    };
+    const struct {
+        const char* what;
+        int32_t entryType; // -1: a location only
+        const char* colourColumn;
+        const char* nextColumn;
+        uint32_t colour;
+    } cases[] = {
+        {"the colour column", -1, "0xFF336699", "0xFF112233", 0xFF336699u},
+        {"a decimal colour", -1, "-677070", "", 0xFFF5AB32u},
+        {"an empty colour column", -1, "", "0xFF112233", 0u},
+        {"both empty", -1, "", "", 0u},
+        {"type 14", 14, "0xFF336699", "", 0xFFF5AB32u},
+        {"type 15", 15, "0xFF336699", "", 0xFFF5AB32u},
+        {"type 17", 17, "0xFF336699", "", 0xFFF5AB32u},
+        {"type 18", 18, "0xFF336699", "", 0xFFF5AB32u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        row->getCsvRow()->setStringByName("Text17", String(c.colourColumn));
+        row->getCsvRow()->setStringByName("Text18", String(c.nextColumn));
+        std::unique_ptr<ProfileEntry> entry = c.entryType >= 0 ? std::make_unique<ProfileEntry>(c.entryType) : nullptr;
+        MapInfoPopup popup(std::make_unique<MapSource>(location(), entry.get(), nullptr, nullptr));
+        const TextField* header = popup.getClip() != nullptr ? popup.getClip()->findTextField("header_text") : nullptr;
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(header->getTextColour(), rgba(c.colour));
+        if (c.entryType < 0) {
+            EXPECT_EQ(header->getText(), popup.source().getMapName());
+        }
+    }
+    row->getCsvRow()->setStringByName("Text17", keptColour);
+    row->getCsvRow()->setStringByName("Text18", keptNext);
 }
 
 // The action button (events of types 14 and 15): with tickets left, or without an entry, it opens the

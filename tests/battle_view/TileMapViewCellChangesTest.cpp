@@ -287,19 +287,22 @@ TEST_F(TileMapViewCellChangesTest, GhostsStandAtTheirCellMoveByTheOffsetAndQueue
         view.createGhost(1, c.kind, 2, 1);
         const TileMapView::Ghost& ghost = view.ghost(1);
         ASSERT_TRUE(ghost.exists);
-        EXPECT_FLOAT_EQ(ghost.visual.x, 2.5f * 300.0f);
-        EXPECT_FLOAT_EQ(ghost.visual.y, 1.5f * 300.0f);
-        EXPECT_EQ(ghost.visual.layer, 3);
-        EXPECT_TRUE(ghost.visual.lit);
-        EXPECT_EQ(ghost.visual.column, -1);
+        const TileMapVisual* visual = view.ghostVisual(1);
+        ASSERT_NE(visual, nullptr);
+        EXPECT_FLOAT_EQ(visual->x, 2.5f * 300.0f);
+        EXPECT_FLOAT_EQ(visual->y, 1.5f * 300.0f);
+        EXPECT_EQ(visual->layer, 3);
+        EXPECT_TRUE(visual->lit);
+        EXPECT_EQ(visual->column, -1);
         EXPECT_EQ(ghost.highlight, c.highlight);
         EXPECT_FLOAT_EQ(ghost.highlightTime, c.highlight ? 0.26666668f : 0.0f);
         EXPECT_FLOAT_EQ(ghost.elapsed, 0.0f);
     }
     // Two ghosts made, each queued its place; the move queues the place it leaves.
     view.moveGhost(1, 900.0f, 300.0f, 150.0f, 150.0f);
-    EXPECT_FLOAT_EQ(view.ghost(1).visual.x, 1050.0f);
-    EXPECT_FLOAT_EQ(view.ghost(1).visual.y, 450.0f);
+    ASSERT_NE(view.ghostVisual(1), nullptr);
+    EXPECT_FLOAT_EQ(view.ghostVisual(1)->x, 1050.0f);
+    EXPECT_FLOAT_EQ(view.ghostVisual(1)->y, 450.0f);
     EXPECT_FLOAT_EQ(view.ghost(1).height, 150.0f);
     const auto queued = view.layers().takeRefreshList(everything);
     ASSERT_EQ(queued.size(), 3u);
@@ -321,6 +324,41 @@ TEST_F(TileMapViewCellChangesTest, GhostsStandAtTheirCellMoveByTheOffsetAndQueue
     EXPECT_EQ(tile_cells::pathDirections().count({0, 0}), 0u);
     EXPECT_EQ(tile_cells::pathDirections().count({1, 0}), 1u);
     tile_cells::pathDirections().clear();
+}
+
+// A carried ghost is a model of layer 3: the operations over every model of the layers reach it, a full
+// build while it is carried places it again, and dropping it (or storing another in its slot) takes it out.
+TEST_F(TileMapViewCellChangesTest, AGhostIsAModelOfLayerThreeUntilItIsDropped) {
+    TileMap map;
+    ASSERT_TRUE(map.load(kinds_, "...\n...\n", {}, 0));
+    TileMapView view;
+    view.buildForEditor(&map, meadow_, false, 1);
+    const size_t before = view.layers().layer(3).size();
+    const auto inLayerThree = [&](const TileMapVisual* visual) {
+        const std::vector<TileMapVisual>& layer = view.layers().layer(3);
+        return visual != nullptr && visual >= layer.data() && visual < layer.data() + layer.size();
+    };
+
+    view.createGhost(0, kinds_.bySymbol('#'), 1, 0);
+    view.createGhost(0, kinds_.bySymbol('#'), 2, 1); // the slot's first ghost leaves the layer
+    EXPECT_EQ(view.layers().layer(3).size(), before + 1);
+    EXPECT_TRUE(inLayerThree(view.ghostVisual(0)));
+    EXPECT_FLOAT_EQ(view.ghostVisual(0)->x, 2.5f * 300.0f);
+
+    view.numberParts(2, 5);
+    EXPECT_TRUE(view.ghostVisual(0)->partShown(String("column_2")));
+    EXPECT_FALSE(view.ghostVisual(0)->partShown(String("column_9")));
+
+    view.moveGhost(0, 600.0f, 300.0f, 150.0f, 150.0f);
+    view.buildForEditor(&map, meadow_, false, 1);
+    ASSERT_TRUE(view.ghost(0).exists);
+    EXPECT_TRUE(inLayerThree(view.ghostVisual(0)));
+    EXPECT_FLOAT_EQ(view.ghostVisual(0)->x, 750.0f);
+    EXPECT_EQ(view.layers().layer(3).size(), before + 1);
+
+    view.removeGhost(0);
+    EXPECT_EQ(view.ghostVisual(0), nullptr);
+    EXPECT_EQ(view.layers().layer(3).size(), before);
 }
 
 // A placed model that asks for it and whose name has the special suffix fills the empty special slots of
@@ -397,12 +435,13 @@ TEST_F(TileMapViewCellChangesTest, HidingOrRemovingAShownGhostQueuesThePlaceItLe
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_FLOAT_EQ(queued[0][0], 750.0f);
     EXPECT_FLOAT_EQ(queued[0][1], 450.0f);
-    EXPECT_FALSE(view.ghost(0).visible);
+    ASSERT_NE(view.ghostVisual(0), nullptr);
+    EXPECT_FALSE(view.ghostVisual(0)->visible);
     // Hidden again, or shown: nothing more to draw again.
     view.setGhostVisible(0, false);
     view.setGhostVisible(0, true);
     EXPECT_TRUE(view.layers().refreshList().empty());
-    EXPECT_TRUE(view.ghost(0).visible);
+    EXPECT_TRUE(view.ghostVisual(0)->visible);
 
     view.removeGhost(0);
     queued = view.layers().takeRefreshList(everything);

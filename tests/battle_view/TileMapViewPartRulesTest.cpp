@@ -60,6 +60,29 @@ TEST_F(TileMapViewPartRulesTest, APartShowsByTheLookThenByTheOperationsOverIt) {
              v.setPartVisible(String("roof"), true);
              v.hidePart(String("roof"));
          }, "roof", false},
+        // The environment build shows named parts, then hides by prefix (the tile set's rows) and, at low
+        // detail, by suffix: the later hide holds.
+        {"shown then hidden by prefix", [](TileMapVisual& v) {
+             v.setPartVisible(String("roof"), true);
+             v.hidePartsWithPrefix(String("ro"));
+         }, "roof", false},
+        {"shown then hidden by suffix", [](TileMapVisual& v) {
+             v.setPartVisible(String("roof_detail"), true);
+             v.hidePartsWithSuffix(String("_detail"));
+         }, "roof_detail", false},
+        {"hidden by prefix then shown by name", [](TileMapVisual& v) {
+             v.hidePartsWithPrefix(String("ro"));
+             v.setPartVisible(String("roof"), true);
+         }, "roof", true},
+        {"a prefix hidden again after the part was shown", [](TileMapVisual& v) {
+             v.hidePartsWithPrefix(String("ro"));
+             v.setPartVisible(String("roof"), true);
+             v.hidePartsWithPrefix(String("ro"));
+         }, "roof", false},
+        {"the numbers chosen after a part was set shown", [](TileMapVisual& v) {
+             v.setPartVisible(String("row_1"), true);
+             v.showNumberedPart(String("row_"), String("row_2"));
+         }, "row_1", false},
         {"a numbered part not chosen", [](TileMapVisual& v) {
              v.showNumberedPart(String("row_"), String("row_2"));
          }, "row_1", false},

@@ -558,10 +558,33 @@ TEST(ByteStreamTest, GlobalIdsOfAnyTableRoundTrip) {
         EXPECT_TRUE(stream.isAtEnd()) << c.id;
         EXPECT_FALSE(stream.hasFailed()) << c.id;
     }
-    // Read: a row of 1,000,000 or more is added as it comes.
-    ByteStream stream = readerOf({0x01, 0x80, 0x89, 0x7A});
-    EXPECT_EQ(stream.readGlobalId(), 2'000'000);
-    EXPECT_FALSE(stream.hasFailed());
+    // Read: the row keeps only its place in its own table (row mod 1,000,000).
+    struct Pair {
+        int32_t table;
+        int32_t row;
+        int32_t id; // 0 with a failure where the pair names no row
+    };
+    const Pair pairs[] = {
+        {6, 12, 6'000'012},
+        {1, 1'000'000, 1'000'000},
+        {1, 1'500'000, 1'500'000},    // row 500,000 of table 1, not a row of table 2
+        {2, 2'999'999, 2'999'999},
+        {-1, -5, -1'000'005},         // negative table and row stay negative
+        {1, -5, 0},                   // 999,995: no table
+        {1, -1'000'005, 0},           // 999,995 again
+    };
+    for (const Pair& p : pairs) {
+        ByteStream written;
+        written.writeVarInt(p.table);
+        written.writeVarInt(p.row);
+        written.writeVarInt(5);
+        ByteStream stream = readerOf(bytesOf(written));
+        EXPECT_EQ(stream.readGlobalId(), p.id) << p.table << ", " << p.row;
+        EXPECT_EQ(stream.hasFailed(), p.id == 0) << p.table << ", " << p.row;
+        if (p.id != 0) {
+            EXPECT_EQ(stream.readVarInt(), 5) << p.table << ", " << p.row;
+        }
+    }
     // Guards the malformed case above: 0xC1 0xF7 0x05 must be the varint -999,999.
     ByteStream row;
     row.writeVarInt(-999'999);

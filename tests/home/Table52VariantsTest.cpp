@@ -28,12 +28,15 @@ TEST_F(Table52VariantsTest, LookupsOverTheSampleRows) {
     EXPECT_TRUE(table52IsListed(withCharacter, home_fixture::named(53, "main_archer")));
     EXPECT_FALSE(table52IsListed(plain, home_fixture::named(53, "main_archer")));
     EXPECT_FALSE(table52IsListed(withCharacter, nullptr));
-    EXPECT_EQ(findTable52VariantByLinkedRow(archer), nullptr) << "no second flag and no default variant";
-    EXPECT_EQ(findTable52VariantOfKind(5, nullptr), plain) << "the first variant without a linked row";
+    // No row linked to a character has the second flag: the default variant (first flag, no linked row).
+    EXPECT_EQ(findTable52VariantByLinkedRow(archer), home_fixture::named(52, "result_look"));
+    EXPECT_EQ(findTable52VariantOfKind(5, nullptr), home_fixture::named(52, "result_stand"))
+        << "the kind's generic row (first flag, no linked row)";
+    EXPECT_EQ(findTable52VariantOfKind(3, nullptr), plain) << "none of the kind: the first variant without a linked row";
 
     std::vector<const GameData*> all;
     collectTable52Variants(nullptr, all);
-    EXPECT_EQ(all.size(), 2u) << "neither names an item";
+    EXPECT_EQ(all.size(), 5u) << "none names an item";
     std::vector<const GameData*> usable;
     collectUsableTable52Variants(nullptr, usable);
     EXPECT_TRUE(usable.empty());

@@ -37,6 +37,10 @@
 #include "ui/Stage.h"
 #include "ui/TextField.h"
 #include "ui/UiActions.h"
+#include "ui/PartsAnimator.h"
+#include "ui/WidgetScreens.h"
+#include "data/DataTables.h"
+#include "data/rows/Table52Data.h"
 
 namespace ql::test {
 namespace {
@@ -567,6 +571,94 @@ TEST_F(CompositePanelTest, TheGroupTakesTheSlotsAndTwoOfThemReCentre) {
     }
 }
 
+const GameData* rowNamed(int table, const char* name) { return DataTables::findInTable(String(name), table, nullptr); }
+
+// A character's table-52 row of a kind: its own row of the kind, else the last generic one (the sample: the
+// archer has its own look, every character shares the generic look and stand).
+TEST_F(CompositePanelTest, ASlotsCharacterRowIsItsOwnOfTheKindElseTheGenericOne) {
+    const GameData* archer = rowNamed(16, "archer");
+    const GameData* knight = rowNamed(16, "knight");
+    ASSERT_NE(archer, nullptr);
+    ASSERT_NE(knight, nullptr);
+    const struct {
+        int32_t kind;
+        const GameData* character;
+        const char* row; // null: none
+    } cases[] = {
+        {CompositePanel::kSlotLookKind, archer, "result_look_archer"},
+        {CompositePanel::kSlotLookKind, knight, "result_look"},
+        {CompositePanel::kSlotLookKind, nullptr, "result_look"},
+        {CompositePanel::kSlotStandKind, archer, "result_stand"},
+        {1, archer, "category_archer"}, // linked, though not generic
+        {1, knight, nullptr},           // the kind's only row belongs to another character
+        {7, archer, nullptr},
+    };
+    for (const auto& c : cases) {
+        const Table52Data* found = findTable52RowForCharacter(c.kind, c.character);
+        EXPECT_EQ(found, c.row != nullptr ? rowNamed(52, c.row) : nullptr)
+            << c.kind << " " << (c.character != nullptr ? c.character->getName().c_str() : "none");
+    }
+}
+
+// Each filled slot holds its player's first character as two clips of its look and one of its stand, in
+// the slot's three places, each on its shown frame; an empty slot holds none.
+TEST_F(CompositePanelTest, EachFilledSlotShowsItsPlayersCharacter) {
+    auto message = groupResult(1, true);
+    auto& players = message->fields().at("players").records;
+    players[0].at("rowsA").ints = {rowNamed(16, "archer")->getGlobalId()};
+    players[2].at("rowsA").ints = {rowNamed(16, "knight")->getGlobalId()};
+    CompositePanel panel(*message, nullptr, nullptr);
+    const struct {
+        int32_t slot;
+        const char* look; // null: an empty slot
+    } cases[] = {{1, "result_look_archer"}, {0, "result_look"}, {2, nullptr}};
+    for (const auto& c : cases) {
+        for (int32_t p = 0; p < 3; ++p) {
+            const RowClipSprite* part = panel.slotPart(c.slot, p);
+            SCOPED_TRACE(testing::Message() << "slot " << c.slot << " clip " << p);
+            if (c.look == nullptr) {
+                EXPECT_EQ(part, nullptr);
+                continue;
+            }
+            ASSERT_NE(part, nullptr);
+            EXPECT_EQ(part->row(), rowNamed(52, p < 2 ? c.look : "result_stand"));
+            EXPECT_EQ(part->getParent(), panel.slot(c.slot));
+            EXPECT_EQ(panel.slot(c.slot)->getChildByName(CompositePanel::kSlotPartNames[p]), part);
+            ASSERT_NE(part->clip(), nullptr);
+            EXPECT_EQ(part->clip()->getCurrentFrame(), p < 2 ? 2 : 0) << "the shown frame, or the last one";
+            EXPECT_EQ(part->parts()->runningAnimation(), nullptr);
+        }
+    }
+}
+
+// An accepted answer (the server's, or the player's own press) plays the slot's second clip through once,
+// a second after; the slot's other clips stay shown.
+TEST_F(CompositePanelTest, AnAcceptedAnswerPlaysTheSlotsSecondClipASecondLater) {
+    CompositePanel panel(*groupResult(2, true), nullptr, nullptr);
+    panel.setOffer(offerOf(0, {LongId(0, 7)}, {LongId(0, 8)}));
+    const auto running = [&panel](int32_t slot, int32_t p) {
+        const RowClipSprite* part = panel.slotPart(slot, p);
+        return part != nullptr && part->parts()->runningAnimation() != nullptr;
+    };
+    EXPECT_TRUE(running(0, 1));
+    EXPECT_EQ(panel.slotPart(0, 1)->parts()->mode(), PartsAnimator::kPlayedDirectly);
+    EXPECT_EQ(panel.slotPart(0, 1)->parts()->runningAnimation()->count(), 2) << "the delay, then the play";
+    for (const auto& [slot, p] : {std::pair{0, 0}, {0, 2}, {2, 1}, {1, 1}}) {
+        EXPECT_FALSE(running(slot, p)) << "slot " << slot << " clip " << p;
+    }
+    MovieClip* look = panel.slotPart(0, 1)->clip();
+    EXPECT_EQ(look->getCurrentFrame(), 0) << "back to its first frame";
+    for (int i = 0; i < 19; ++i) {
+        panel.update(0.05f);
+    }
+    EXPECT_EQ(panel.slotPart(0, 1)->parts()->runningAnimation()->count(), 2) << "still waiting at 0.95 s";
+    for (int i = 0; i < 3; ++i) {
+        panel.update(0.05f);
+    }
+    EXPECT_EQ(panel.slotPart(0, 1)->parts()->runningAnimation()->count(), 1) << "playing after 1 s";
+    EXPECT_NE(look->getPlayState(), MovieClip::kStopped);
+}
+
 // An offer update shows each other player's answer in its slot; an answered offer (3) lets the slots slide
 // and gives the continue button back; a group that took it (2) opens the offer popup after 0.5 s, at once
 // when the player is alone.
@@ -1075,6 +1167,10 @@ TEST_F(CompositePanelOfferAnswerTest, TheOfferButtonAndLeavingAnswerTheOffer) {
     EXPECT_FALSE(panel.offerButton()->isInteractive());
     EXPECT_FALSE(panel.continueButton()->isEnabled());
     EXPECT_TRUE(atLabel(panel.slot(1), CompositePanel::kAcceptedLabel));
+    ASSERT_NE(panel.slotPart(1, 1), nullptr);
+    EXPECT_NE(panel.slotPart(1, 1)->parts()->runningAnimation(), nullptr) << "the own slot's accept plays";
+    EXPECT_EQ(panel.slotPart(1, 1)->parts()->mode(), PartsAnimator::kPlayedDirectly);
+    EXPECT_EQ(panel.slotPart(1, 0)->parts()->runningAnimation(), nullptr);
     EXPECT_EQ(panel.stage(), CompositePanel::kRewardStage) << "on from the reveal, without leaving";
     EXPECT_FALSE(panel.hasLeft());
     panel.offerButton()->press();
@@ -1262,11 +1358,14 @@ TEST_F(CompositePanelTest, TheCompanionsNameOpensItsPlayerActions) {
         bool companion;
         const char* name; // null: the companion has no name field
         bool button, handed;
-    } cases[] = {{12, true, "Mia", true, true}, {12, true, nullptr, true, false}, {0, true, "Mia", false, false},
-                 {12, false, nullptr, false, false}};
+        bool links = true; // the companion-links setting
+    } cases[] = {{12, true, "Mia", true, true},   {12, true, nullptr, true, false}, {0, true, "Mia", false, false},
+                 {12, false, nullptr, false, false}, {12, true, "Mia", false, false, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "category " << c.category << " companion " << c.companion);
+        SCOPED_TRACE(testing::Message() << "category " << c.category << " companion " << c.companion << " links "
+                                        << c.links);
         calls.clear();
+        CompositePanel::setCompanionLinks(c.links);
         auto result = resultOfKind(0, 0);
         result->fields().setNumber("value20", c.category);
         result->fields().setNumber("idA", 71);
@@ -1277,6 +1376,7 @@ TEST_F(CompositePanelTest, TheCompanionsNameOpensItsPlayerActions) {
             companion->fields().setText(CompositePanel::kCompanionName, String(c.name));
         }
         CompositePanel panel(*result, nullptr, c.companion ? companion.get() : nullptr);
+        CompositePanel::setCompanionLinks(true);
         ASSERT_NE(panel.panelSet(), nullptr);
         Button* actions = panel.panelSet()->getPanel(CompositePanel::kActionsPanel);
         ASSERT_NE(actions, nullptr);

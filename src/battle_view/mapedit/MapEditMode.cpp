@@ -425,6 +425,10 @@ void MapEditMode::onTouchBeganAt(const TouchEvent& event) {
 void MapEditMode::onTouchMovedAt(const TouchEvent& event) {
     if (controller != nullptr) controller->onTouchMovedAt(event);
 }
+void MapEditMode::onTouchEndedAt(const TouchEvent& event) {
+    if (controller != nullptr) controller->onTouchEndedAt(event);
+    onTouch3(event.touchId);
+}
 
 MapEditSubmission currentMapEditSubmission() {
     MapEditSubmission submission;

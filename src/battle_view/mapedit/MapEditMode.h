@@ -73,6 +73,7 @@ public:
     void onTouchCancelled(int touchId) override;
     void onTouchBeganAt(const TouchEvent& event) override;
     void onTouchMovedAt(const TouchEvent& event) override;
+    void onTouchEndedAt(const TouchEvent& event) override;
 
     // The server's answer to a saved map (22103): the waiting flag cleared, the quiet flag taken; below 1 a
     // refusal (the saved value cleared; its text unless quiet), 1 or more the saved text. Nothing when the

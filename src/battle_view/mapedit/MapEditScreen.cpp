@@ -424,10 +424,19 @@ void MapEditScreen::onTouchMovedAt(const TouchEvent& event) {
     mode_.highlights.painting = touches.dragState == MapEditTouches::kPainting;
 }
 
-void MapEditScreen::onTouch3(int touchId) {
+void MapEditScreen::onTouchEndedAt(const TouchEvent& event) {
     idleSeconds = 0.0f;
-    const bool pinch = camera.touchEnded(touchId);
+    const bool pinch = camera.touchEnded(event.touchId);
     MapEditLogic* logic = mode_.logic.get();
+    if (!pinch && logic != nullptr && logic->editor() != nullptr) {
+        // The cell under the lifted finger (where it left the map: the last cell it was on).
+        int32_t column = -1;
+        int32_t row = -1;
+        if (cellAt(event.x, event.y, column, row)) {
+            touchColumn_ = column;
+            touchRow_ = row;
+        }
+    }
     if (pinch) {
         // A finger of a two-finger zoom edits nothing; carried tiles stay carried.
         touches.endHandledByCamera();

@@ -48,7 +48,9 @@ public:
     // line (the marks keep their tint while painting), a drag beyond ten points moves no tile.
     void onTouchBeganAt(const TouchEvent& event) override;
     void onTouchMovedAt(const TouchEvent& event) override;
-    void onTouch3(int touchId) override;
+    void onTouchEndedAt(const TouchEvent& event) override;
+    // A withdrawn touch puts carried tiles back and stops painting, so that no finger is left "down" for
+    // the long press to act on.
     void onTouchCancelled(int touchId) override;
     // Opens a notice popup built from queryText (its localized text), shown centred and unforced; nothing
     // while queryText is empty. Answers 0.

@@ -179,8 +179,11 @@ bool BattleScreen::controlOptionSet() const { return manager_.controls.controlOp
 void BattleScreen::toggleControlOption() {
     const bool before = controlOptionSet();
     manager_.controls.controlOption = before ? 0 : 1;
-    if (layoutStore.write) {
-        layoutStore.write(String(kControlOptionEntry), String(before ? "0" : "1"));
+    // The option is kept as its entry: "1" while set, no entry once cleared.
+    if (before && layoutStore.remove) {
+        layoutStore.remove(String(kControlOptionEntry));
+    } else if (!before && layoutStore.write) {
+        layoutStore.write(String(kControlOptionEntry), String("1"));
     }
     if (layoutSettingsToggle != nullptr) {
         layoutSettingsToggle->setState(before ? 2 : 1);

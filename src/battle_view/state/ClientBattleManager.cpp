@@ -151,6 +151,19 @@ ClientBattleManager::~ClientBattleManager() {
 
 ClientBattleState* ClientBattleManager::state() const { return mode_.battleState.get(); }
 
+std::vector<String> ClientBattleManager::onlinePlayerCharacters(const ClientBattleState& state) {
+    std::vector<String> names;
+    for (const auto& entry : state.players) {
+        // The battle's start names each player's character (the arena the client reads the battle against
+        // draws characters of its own: they are not the players').
+        const GameData* row = entry != nullptr && entry->selectedRecordSent ? entry->selectedRecord.characterRow : nullptr;
+        if (row != nullptr && !row->getName().isEmpty()) {
+            names.push_back(row->getName());
+        }
+    }
+    return names;
+}
+
 void ClientBattleManager::enter() {
     ModeController::enter();
     setIdleTimerDisabled(true); // the screen stays on while the battle is shown
@@ -427,6 +440,8 @@ void ClientBattleManager::enter() {
                 view->tileMapView.playerCharacters.push_back(loadout->character->data->getName());
             }
         }
+    } else if (s != nullptr) {
+        view->tileMapView.playerCharacters = onlinePlayerCharacters(*s);
     }
     view->setMap(map, locationRow, s != nullptr && s->buildsViewOnly());
     // The target marker is the layout file's clip (the plain disc stays without it).
@@ -2136,8 +2151,6 @@ bool ClientBattleManager::onTouchMove(const TouchEvent& event) {
     return false;
 }
 
-void ClientBattleManager::onTouch1(int) { idleTime = 0.0f; }
-void ClientBattleManager::onTouch2(int) { idleTime = 0.0f; }
 
 void ClientBattleManager::keepResultMessage(MessagePtr message) { keptMessage_ = std::move(message); }
 

@@ -147,8 +147,6 @@ public:
     // clip's place on the screen; null without a view or visuals. A looping one runs until it is stopped.
     BattleEffect* createEffectAtClip(int32_t objectId, const Table07Data* row, const MovieClip& clip,
                                      bool looping = false);
-    void onTouch1(int touchId) override;
-    void onTouch2(int touchId) override;
     // A moved touch: in a watched battle only the spectator view follows it (unless toggled off); else the
     // controls take it (BattleControls::touchMoved: the movement stick's finger, centre and map point, the
     // attack finger). Never consumed (false): the map-editing controller and the display still get it.
@@ -273,6 +271,9 @@ public:
     // The arena's background: opaque, red, green and blue from the location row's tint columns (each held to
     // 0..255), in the top-byte-alpha order the render device takes; opaque black without a row.
     static uint32_t arenaClearColour(const Table47Data* locationRow);
+    // The characters of the players of an online battle, as its start named them (in player order; a
+    // player the start named none for adds nothing). The arena's environment rules read them.
+    static std::vector<String> onlinePlayerCharacters(const ClientBattleState& state);
     // The crash reports' "battle" tag as the battle starts: "guided" for a guided battle, "ordinary" for
     // another battle the device's setup marked as a test battle, else none.
     static const char* battleReportTag(int32_t battleType, bool testBattle);

@@ -28,6 +28,7 @@ SavedLayoutStore SavedLayoutStore::keychain() {
     store.has = [](const String& name) { return keychainEntryExists(name); };
     store.read = [](const String& name) { return readKeychainEntry(name); };
     store.write = [](const String& name, const String& value) { return writeKeychainEntry(name, value); };
+    store.remove = [](const String& name) { return deleteKeychainEntry(name); };
     return store;
 }
 

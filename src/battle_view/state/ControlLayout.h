@@ -104,6 +104,7 @@ struct SavedLayoutStore {
     std::function<bool(const String& name)> has;
     std::function<String(const String& name)> read;
     std::function<bool(const String& name, const String& value)> write;
+    std::function<bool(const String& name)> remove;
     // The program's secure settings store.
     static SavedLayoutStore keychain();
 };

@@ -313,8 +313,8 @@ void MapInfoPopup::buildHeader(int32_t mode, int32_t type) {
         const Table48Data* row = findTable48ByGameMode(mode);
         file = String("ui/main.qc");
         exportName = getModeExportName(mode);
-        const String colourText = row != nullptr ? (row->getText17().isEmpty() ? row->getText18() : row->getText17())
-                                                 : String();
+        // The mode row's colour column; an empty one gives colour 0.
+        const String colourText = row != nullptr ? row->getText17() : String();
         colour = colourText.isEmpty() ? 0u : static_cast<uint32_t>(std::strtol(colourText.c_str(), nullptr, 0));
         text = source_->getMapName();
     }
@@ -337,7 +337,8 @@ void MapInfoPopup::buildDescription(int32_t mode, int32_t type) {
     MovieClip* clip = getClip();
     const ProfileEntry* entry = source_->entry();
     const bool hasList = entry != nullptr && !entry->values.empty();
-    const bool wide = score_.has_value() || hasList || type == 9;
+    // The wider field when a score record or the entry's list is there, the home flags the mode, or for type 9.
+    const bool wide = score_.has_value() || modeFlaggedAtHome(mode) || hasList || type == 9;
     const char* descriptionName = wide ? "desc_text_wide" : "desc_text";
     clip->setChildVisible(wide ? "desc_text" : "desc_text_wide", false);
     if (isType(type, {14, 15, 17})) {

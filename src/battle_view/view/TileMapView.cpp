@@ -55,62 +55,81 @@ bool tileViewContains(const std::vector<String>& names, const String& name) {
 
 } // namespace
 
-void TileMapVisual::hidePart(const String& name) {
-    partStates.erase(std::remove_if(partStates.begin(), partStates.end(),
-                                    [&](const std::pair<String, bool>& state) { return state.first == name; }),
-                     partStates.end());
-    if (!tileViewContains(hiddenParts, name)) {
-        hiddenParts.push_back(name);
+namespace {
+
+// Renews the rule of that text, or adds it.
+void tileViewAskRule(std::vector<TileMapVisual::PartRule>& rules, const String& text, uint64_t order) {
+    for (TileMapVisual::PartRule& rule : rules) {
+        if (rule.text == text) {
+            rule.order = order;
+            return;
+        }
     }
+    rules.push_back({text, order});
 }
 
+} // namespace
+
+void TileMapVisual::hidePart(const String& name) { tileViewAskRule(hiddenParts, name, ++partOperations); }
+
 void TileMapVisual::hidePartsWithPrefix(const String& prefix) {
-    if (!tileViewContains(hiddenPartPrefixes, prefix)) {
-        hiddenPartPrefixes.push_back(prefix);
-    }
+    tileViewAskRule(hiddenPartPrefixes, prefix, ++partOperations);
 }
 
 void TileMapVisual::hidePartsWithSuffix(const String& suffix) {
-    if (!tileViewContains(hiddenPartSuffixes, suffix)) {
-        hiddenPartSuffixes.push_back(suffix);
-    }
+    tileViewAskRule(hiddenPartSuffixes, suffix, ++partOperations);
 }
 
 void TileMapVisual::setPartVisible(const String& name, bool shown) {
-    for (auto& state : partStates) {
-        if (state.first == name) {
-            state.second = shown;
+    const uint64_t order = ++partOperations;
+    for (PartState& state : partStates) {
+        if (state.name == name) {
+            state.shown = shown;
+            state.order = order;
             return;
         }
     }
-    partStates.emplace_back(name, shown);
+    partStates.push_back({name, shown, order});
 }
 
 void TileMapVisual::showNumberedPart(const String& prefix, const String& shown) {
+    const uint64_t order = ++partOperations;
     for (NumberedParts& parts : numberedParts) {
         if (parts.prefix == prefix) {
             parts.shown = shown;
+            parts.order = order;
             return;
         }
     }
-    numberedParts.push_back({prefix, shown});
+    numberedParts.push_back({prefix, shown, order});
 }
 
 bool TileMapVisual::partShown(const String& name) const {
-    // The latest operations first: a part set by name, then numbered parts, then hidden ones, then the look.
-    for (const auto& state : partStates) {
-        if (state.first == name) return state.second;
+    // The latest operation that reaches the part decides; without any, the look.
+    uint64_t latest = 0;
+    bool shown = true;
+    const auto consider = [&](uint64_t order, bool value) {
+        if (order > latest) {
+            latest = order;
+            shown = value;
+        }
+    };
+    for (const PartState& state : partStates) {
+        if (state.name == name) consider(state.order, state.shown);
     }
     for (const NumberedParts& parts : numberedParts) {
-        if (!parts.prefix.isEmpty() && tileViewStartsWith(name, parts.prefix)) return name == parts.shown;
+        if (!parts.prefix.isEmpty() && tileViewStartsWith(name, parts.prefix)) consider(parts.order, name == parts.shown);
     }
-    if (tileViewContains(hiddenParts, name)) return false;
-    for (const String& prefix : hiddenPartPrefixes) {
-        if (tileViewStartsWith(name, prefix)) return false;
+    for (const PartRule& rule : hiddenParts) {
+        if (rule.text == name) consider(rule.order, false);
     }
-    for (const String& suffix : hiddenPartSuffixes) {
-        if (tileViewEndsWith(name, suffix)) return false;
+    for (const PartRule& rule : hiddenPartPrefixes) {
+        if (tileViewStartsWith(name, rule.text)) consider(rule.order, false);
     }
+    for (const PartRule& rule : hiddenPartSuffixes) {
+        if (tileViewEndsWith(name, rule.text)) consider(rule.order, false);
+    }
+    if (latest > 0) return shown;
     if (!hiddenPrefix.isEmpty() && tileViewStartsWith(name, hiddenPrefix)) return false;
     if (!partsEndingWith.isEmpty()) return tileViewEndsWith(name, partsEndingWith);
     if (!part.isEmpty()) return name == part || tileViewContains(alsoShown, name);
@@ -123,6 +142,7 @@ void showOnlyPartsEndingWith(TileMapVisual& visual, const String& suffix) {
     visual.hiddenPrefix = String();
     visual.hiddenParts.clear();
     visual.hiddenPartPrefixes.clear();
+    visual.hiddenPartSuffixes.clear();
     visual.partStates.clear();
     visual.numberedParts.clear();
     visual.partsEndingWith = suffix;
@@ -308,22 +328,36 @@ bool CellStore::removeCellVisual(int32_t column, int32_t row) {
         return false;
     }
     const Slot slot = slots_[static_cast<size_t>(row) * static_cast<size_t>(width_) + static_cast<size_t>(column)];
-    std::vector<TileMapVisual>& layer = layers_[slot.layer];
-    layer.erase(layer.begin() + slot.index);
+    removeAt(slot.layer, slot.index);
+    return true;
+}
+
+bool CellStore::remove(uint64_t order) {
+    const TileMapVisual* visual = placed(order);
+    if (visual == nullptr) {
+        return false;
+    }
+    const std::vector<TileMapVisual>& layer = layers_[visual->layer];
+    removeAt(visual->layer, static_cast<int32_t>(visual - layer.data()));
+    return true;
+}
+
+void CellStore::removeAt(int32_t kind, int32_t index) {
+    std::vector<TileMapVisual>& layer = layers_[kind];
+    layer.erase(layer.begin() + index);
     // The special parts keep naming their models: those after it in the layer moved down by one, and a
     // slot of the removed model is empty again.
     for (SpecialPart& special : specialParts_) {
-        if (special.layer != slot.layer) {
+        if (special.layer != kind) {
             continue;
         }
-        if (special.index == slot.index) {
+        if (special.index == index) {
             special = SpecialPart{};
-        } else if (special.index > slot.index) {
+        } else if (special.index > index) {
             --special.index;
         }
     }
     rebuildCellIndex();
-    return true;
 }
 
 void CellStore::rebuildCellIndex() {
@@ -779,7 +813,22 @@ void TileMapView::beginBuild(const TileMap* map, const Table47Data* tileSetRow, 
     environmentModels_.clear();
     // Variants outside the editor differ between battles.
     std::srand(variantSeed_ >= 0 ? static_cast<unsigned>(variantSeed_) : static_cast<unsigned>(std::time(nullptr)));
+    // The ghosts a touch carries stay under the finger: the cleared layer takes them again.
+    std::array<TileMapVisual, kGhostCount> carried{};
+    for (size_t i = 0; i < ghosts_.size(); ++i) {
+        const TileMapVisual* visual = ghosts_[i].exists ? layers_.placed(ghosts_[i].model) : nullptr;
+        if (visual != nullptr) {
+            carried[i] = *visual;
+        } else {
+            ghosts_[i] = Ghost{};
+        }
+    }
     layers_.resize(width_, height_);
+    for (size_t i = 0; i < ghosts_.size(); ++i) {
+        if (ghosts_[i].exists) {
+            ghosts_[i].model = layers_.place(carried[i]);
+        }
+    }
     cellDirty_.clear();
     cellDirty_.reserve(static_cast<size_t>(width_) * static_cast<size_t>(height_));
 }
@@ -980,44 +1029,52 @@ void TileMapView::storeGhost(const TileMapVisual& visual, int32_t i, int32_t col
         return;
     }
     Ghost& ghost = ghosts_[static_cast<size_t>(i)];
+    if (ghost.exists) {
+        layers_.remove(ghost.model); // the slot's earlier ghost leaves the layer
+    }
+    TileMapVisual placed = visual;
+    placed.layer = 3;
+    placed.column = placed.row = -1; // a ghost belongs to no cell
+    placed.x = (static_cast<float>(column) + 0.5f) * kUnitsPerTile;
+    placed.y = (static_cast<float>(row) + 0.5f) * kUnitsPerTile;
+    placed.rotation = rotation;
+    placed.lit = lit;
+    placed.visible = true;
+    placed.time = 0.0f; // its animation starts again
     ghost = Ghost{};
     ghost.exists = true;
-    ghost.visible = true;
-    ghost.visual = visual;
-    ghost.visual.layer = 3;
-    ghost.visual.column = ghost.visual.row = -1; // a ghost belongs to no cell
-    ghost.visual.x = (static_cast<float>(column) + 0.5f) * kUnitsPerTile;
-    ghost.visual.y = (static_cast<float>(row) + 0.5f) * kUnitsPerTile;
-    ghost.visual.rotation = rotation;
-    ghost.visual.lit = lit;
-    ghost.visual.time = 0.0f; // its animation starts again
+    ghost.model = layers_.place(placed);
     ghost.highlight = highlight;
     ghost.highlightTime = highlight ? kGhostHighlightTime : 0.0f;
     ghost.elapsed = 0.0f;
-    layers_.queueRefresh(ghost.visual.x, ghost.visual.y);
+    layers_.queueRefresh(placed.x, placed.y);
 }
 
 void TileMapView::moveGhost(int32_t i, float x, float y, float offset, float height) {
-    if (i < 0 || i >= kGhostCount || !ghosts_[static_cast<size_t>(i)].exists) {
+    TileMapVisual* visual = i >= 0 && i < kGhostCount && ghosts_[static_cast<size_t>(i)].exists
+                                ? layers_.placed(ghosts_[static_cast<size_t>(i)].model)
+                                : nullptr;
+    if (visual == nullptr) {
         return;
     }
-    Ghost& ghost = ghosts_[static_cast<size_t>(i)];
-    layers_.queueRefresh(ghost.visual.x, ghost.visual.y);
-    ghost.visual.x = x + offset;
-    ghost.visual.y = y + offset;
-    ghost.height = height;
+    layers_.queueRefresh(visual->x, visual->y);
+    visual->x = x + offset;
+    visual->y = y + offset;
+    ghosts_[static_cast<size_t>(i)].height = height;
 }
 
 void TileMapView::setGhostVisible(int32_t i, bool visible) {
-    if (i < 0 || i >= kGhostCount || !ghosts_[static_cast<size_t>(i)].exists) {
+    TileMapVisual* visual = i >= 0 && i < kGhostCount && ghosts_[static_cast<size_t>(i)].exists
+                                ? layers_.placed(ghosts_[static_cast<size_t>(i)].model)
+                                : nullptr;
+    if (visual == nullptr) {
         return;
     }
-    Ghost& ghost = ghosts_[static_cast<size_t>(i)];
-    if (ghost.visible && !visible) {
+    if (visual->visible && !visible) {
         // The place it stood on is drawn again without it.
-        layers_.queueRefresh(ghost.visual.x, ghost.visual.y);
+        layers_.queueRefresh(visual->x, visual->y);
     }
-    ghost.visible = visible;
+    visual->visible = visible;
 }
 
 void TileMapView::removeGhost(int32_t i) {
@@ -1025,8 +1082,9 @@ void TileMapView::removeGhost(int32_t i) {
         return;
     }
     Ghost& ghost = ghosts_[static_cast<size_t>(i)];
-    if (ghost.exists) {
-        layers_.queueRefresh(ghost.visual.x, ghost.visual.y);
+    if (const TileMapVisual* visual = ghost.exists ? layers_.placed(ghost.model) : nullptr) {
+        layers_.queueRefresh(visual->x, visual->y);
+        layers_.remove(ghost.model);
     }
     ghost = Ghost{};
 }
@@ -1034,6 +1092,11 @@ void TileMapView::removeGhost(int32_t i) {
 const TileMapView::Ghost& TileMapView::ghost(int32_t i) const {
     static const Ghost none;
     return i >= 0 && i < kGhostCount ? ghosts_[static_cast<size_t>(i)] : none;
+}
+
+const TileMapVisual* TileMapView::ghostVisual(int32_t i) const {
+    const Ghost& slot = ghost(i);
+    return slot.exists ? layers_.placed(slot.model) : nullptr;
 }
 
 const String& TileMapView::destroyedPartSuffix() {

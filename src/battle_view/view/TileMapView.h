@@ -95,18 +95,31 @@ struct TileMapVisual {
     std::array<int32_t, 3> add{0, 0, 0};
 
     float alpha = 1.0f; // the alpha multiplier of its colour transform
-    // What later part operations asked, applied over the look above: parts hidden by name and by prefix,
-    // parts set shown or hidden by name (the last set wins), and numbered parts (of the parts starting
-    // with a prefix only the one of that name shows).
+    // What later part operations asked, applied over the look above: parts hidden by name, by prefix and
+    // by suffix, parts set shown or hidden by name, and numbered parts (of the parts starting with a
+    // prefix only the one of that name shows). Of the operations that reach a part, the latest decides,
+    // as it would on the model's own parts: each carries the count of operations made when it was last
+    // asked (`order`). Asking the same again only renews it, so the lists stay as long as their names.
+    struct PartRule {
+        String text; // the part's name, or the prefix or suffix of the names it reaches
+        uint64_t order = 0;
+    };
+    struct PartState {
+        String name;
+        bool shown = true;
+        uint64_t order = 0;
+    };
     struct NumberedParts {
         String prefix;
         String shown;
+        uint64_t order = 0;
     };
-    std::vector<String> hiddenParts;
-    std::vector<String> hiddenPartPrefixes;
-    std::vector<String> hiddenPartSuffixes;
-    std::vector<std::pair<String, bool>> partStates;
+    std::vector<PartRule> hiddenParts;
+    std::vector<PartRule> hiddenPartPrefixes;
+    std::vector<PartRule> hiddenPartSuffixes;
+    std::vector<PartState> partStates;
     std::vector<NumberedParts> numberedParts;
+    uint64_t partOperations = 0;
     // A score text of the arena (a visual whose model is one of TileMapView's score keys): the score it
     // shows, empty until the scores were shown.
     String scoreText;
@@ -193,6 +206,8 @@ public:
     // the special parts follow their models (a slot of the removed model is emptied). False when the cell
     // had none.
     bool removeCellVisual(int32_t column, int32_t row);
+    // Removes the visual of that place order from its layer in the same way; false when none has it.
+    bool remove(uint64_t order);
     const std::vector<TileMapVisual>& layer(int32_t kind) const;
     // A cell's timed highlight: mode 0 none, 1 a placement's flash, 3 the strong pulse; it runs for
     // `duration` seconds. Highlights stay across builds of a map of the same size.
@@ -212,6 +227,7 @@ public:
 
 private:
     void rebuildCellIndex();
+    void removeAt(int32_t layer, int32_t index);
 
     std::vector<TileMapVisual> layers_[kLayerCount];
     std::array<SpecialPart, 4> specialParts_{};
@@ -498,15 +514,16 @@ public:
     int32_t battleGameMode = 0;
     int32_t localTeam = 0;
 
-    // The editor's ghosts: up to kGhostCount picked tiles shown where the touch carries them, each with
-    // its kind's visual at a position (units) and a height; hidden ghosts keep their place.
+    // The editor's ghosts: up to kGhostCount picked tiles shown where the touch carries them, each a
+    // model of layer 3 (no cell of its own) with its kind's visual at a position (units) and a height;
+    // hidden ghosts keep their place. The part operations over the five layers reach them as they reach
+    // every other model, and a full build while a ghost is carried places it again.
     static constexpr int32_t kGhostCount = 4;
     // A highlighted ghost pulses over kGhostHighlightTime seconds.
     static constexpr float kGhostHighlightTime = 0.26666668f;
     struct Ghost {
         bool exists = false;
-        bool visible = false;
-        TileMapVisual visual;
+        uint64_t model = 0; // the place order of its visual in layer 3 (CellStore::placed)
         float height = 0.0f;
         bool highlight = false;
         float highlightTime = 0.0f;
@@ -533,6 +550,8 @@ public:
     void removeGhost(int32_t i);
     // Ghost i; an empty one for an index out of range.
     const Ghost& ghost(int32_t i) const;
+    // The visual of ghost i in layer 3 (shown or not: its `visible`); null for an empty slot.
+    const TileMapVisual* ghostVisual(int32_t i) const;
 
     const CellStore& layers() const { return layers_; }
     CellStore& layers() { return layers_; }

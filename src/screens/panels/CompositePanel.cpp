@@ -14,7 +14,10 @@
 #include "core/ActionSequence.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
+#include "data/DataTable.h"
 #include "data/DataTables.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table52Data.h"
 #include "home/PlayerState.h"
 #include "screens/home/HomePanelSet.h"
 #include "screens/panels/ResultPlayerConfirmPopup.h"
@@ -28,10 +31,12 @@
 #include "ui/ClipInit.h"
 #include "ui/MovieClip.h"
 #include "ui/Popup.h"
+#include "ui/PartsAnimator.h"
 #include "ui/PopupManager.h"
 #include "ui/ScreenAnchoredParts.h"
 #include "ui/Stage.h"
 #include "ui/TextField.h"
+#include "ui/WidgetScreens.h"
 
 namespace ql {
 
@@ -656,7 +661,7 @@ std::unique_ptr<ActionSequence> CompositePanel::buildResultReveal() {
     }
     // The header: the layout's title in the header its result asks for.
     header_ = headerFor(fields_, companion_ != nullptr && fields_.category == 12);
-    if (header_ == 4) {
+    if (header_ == 4 && companionLinks()) {
         createExtraButton();
     }
     if (MovieClip* clip = getClip(); clip != nullptr && fields_.isResult) {
@@ -747,6 +752,17 @@ String CompositePanel::companionName(const Message& companion) {
     }
     return catalogued->fields().at(kCompanionName).text;
 }
+
+namespace {
+bool& companionLinksSetting() {
+    static bool on = true;
+    return on;
+}
+} // namespace
+
+void CompositePanel::setCompanionLinks(bool on) { companionLinksSetting() = on; }
+
+bool CompositePanel::companionLinks() { return companionLinksSetting(); }
 
 void CompositePanel::createExtraButton() {
     if (extraButton_ != nullptr || companion_ == nullptr) {
@@ -855,14 +871,49 @@ void CompositePanel::moveSlotTo(int32_t index, const char* label) {
     }
 }
 
+RowClipSprite* CompositePanel::slotPart(int32_t index, int32_t p) const {
+    if (index < 0 || index >= kSlotCount) {
+        return nullptr;
+    }
+    switch (p) {
+    case 0:
+        return slotPartsA_[index];
+    case 1:
+        return slotPartsB_[index];
+    case 2:
+        return slotPartsC_[index];
+    default:
+        return nullptr;
+    }
+}
+
 void CompositePanel::placeSlotEntry(int32_t index, const ResultPlayer& entry, int32_t) {
-    (void)entry;
     if (index < 0 || index >= kSlotCount) {
         return;
+    }
+    const GameData* character =
+        entry.firstCharacterId != 0 ? DataTables::getRowByGlobalIdOfTable(entry.firstCharacterId, 16) : nullptr;
+    const Table52Data* look = findTable52RowForCharacter(kSlotLookKind, character);
+    const Table52Data* stand = findTable52RowForCharacter(kSlotStandKind, character);
+    // Each clip starts in its shown state; the slot's named instance holds it from then on.
+    RowClipSprite** held[3] = {&slotPartsA_[index], &slotPartsB_[index], &slotPartsC_[index]};
+    const Table52Data* rows[3] = {look, look, stand};
+    for (int p = 0; p < 3; ++p) {
+        std::unique_ptr<RowClipSprite> part = RowClipSprite::create(rows[p]);
+        RowClipSprite* shown = part.get();
+        MovieClip* s = slot(index);
+        *held[p] = s != nullptr && part != nullptr && s->setNamedInstance(kSlotPartNames[p], std::move(part)) ? shown
+                                                                                                             : nullptr;
     }
     slotFilled_[index] = true;
     moveSlotTo(index, kPlacedLabel);
     ++placedCount_;
+}
+
+void CompositePanel::playSlotAccept(int32_t index) {
+    if (RowClipSprite* second = slotPart(index, 1); second != nullptr && second->parts() != nullptr) {
+        second->parts()->play(PartsAnimator::kPlayedDirectly, false, kSlotAcceptDelay);
+    }
 }
 
 void CompositePanel::onOfferPressed() {
@@ -880,6 +931,7 @@ void CompositePanel::onOfferPressed() {
     if (continueButton_ != nullptr) {
         continueButton_->setEnabled(false);
     }
+    playSlotAccept(1);
     moveSlotTo(1, kAcceptedLabel);
     advanceStage(false);
     offerSent_ = true;
@@ -936,6 +988,7 @@ void CompositePanel::showOfferState(int32_t index, const ResultPlayer& entry, in
     };
     if (holds(offer_->accepted)) {
         moveSlotTo(index, kAcceptedLabel);
+        playSlotAccept(index);
         fadingSlots_ = true;
     } else if (holds(offer_->declined)) {
         moveSlotTo(index, kDeclinedLabel);
@@ -1072,6 +1125,13 @@ void CompositePanel::update(float dt) {
         row->update(dt);
     }
     panelSet_->updateTransition(dt);
+    for (RowClipSprite* const* parts : {slotPartsA_, slotPartsB_, slotPartsC_}) {
+        for (int32_t i = 0; i < kSlotCount; ++i) {
+            if (parts[i] != nullptr) {
+                parts[i]->update(dt);
+            }
+        }
+    }
     offerTime_ -= dt;
     refreshOfferCountdown();
     advanceSlide(dt);
@@ -1199,6 +1259,28 @@ void CompositePanel::leaveWith(int32_t flag) {
 String CompositePanel::describe() const {
     return BattleResultPopup::describe() +
            String::format(", stage %d (%d started)", static_cast<int>(stage_), static_cast<int>(stagesStarted_));
+}
+
+const Table52Data* findTable52RowForCharacter(int32_t kind, const GameData* character) {
+    const DataTable* table = DataTables::getTable(52);
+    if (table == nullptr) {
+        return nullptr;
+    }
+    const Table52Data* generic = nullptr;
+    for (int i = 0; i < table->rowCount(); ++i) {
+        const auto* row = dynamic_cast<const Table52Data*>(DataTables::getRow(52, i));
+        if (row == nullptr || row->keyword2Code != kind) {
+            continue;
+        }
+        const CharacterData* linked = row->character.get();
+        if (character != nullptr && static_cast<const GameData*>(linked) == character) {
+            return row;
+        }
+        if (linked == nullptr && row->getFlag1()) {
+            generic = row;
+        }
+    }
+    return generic;
 }
 
 void installBattleResultPanel() {

@@ -30,6 +30,8 @@ class ResultPlayerConfirmPopup;
 class ResultPlayerRow;
 class MovieClip;
 class PlayerState;
+class RowClipSprite;
+class Table52Data;
 
 class CompositePanel final : public BattleResultPopup, public StagedPanel {
 public:
@@ -98,6 +100,13 @@ public:
     static constexpr const char* kSlotsHolder = "slots_holder";
     static constexpr const char* kSlotPattern = "slot_%d";
     static constexpr const char* kSlotMarker = "slot_marker";
+    // A slot shows the player's first character as three clips of table-52 rows: two of its look (kind
+    // 0) and one of its stand (kind 5), in these named instances of the slot.
+    static constexpr const char* kSlotPartNames[3] = {"slot_part_a", "slot_part_b", "slot_part_c"};
+    static constexpr int32_t kSlotLookKind = 0;
+    static constexpr int32_t kSlotStandKind = 5;
+    // An accepted answer plays the slot's second clip directly, after this long.
+    static constexpr float kSlotAcceptDelay = 1.0f;
     static constexpr const char* kPlacedLabel = "placed";
     static constexpr const char* kAcceptedLabel = "accepted";
     static constexpr const char* kDeclinedLabel = "declined";
@@ -169,6 +178,10 @@ public:
     static PlayerActionsHandler& playerActionsHandler();
     HomePanelSet* panelSet() const { return panelSet_.get(); }
     Button* extraButton() const { return extraButton_; }
+    // The process-wide setting for companion links: while it is off, a companion's name is shown without
+    // the button that opens its player actions. On until set.
+    static void setCompanionLinks(bool on);
+    static bool companionLinks();
     // The companion's name (empty without one).
     static String companionName(const Message& companion);
 
@@ -291,6 +304,8 @@ public:
     // The slots of the group (0 left, 1 middle, 2 right; null when the layout lacks one) and how many hold
     // a player.
     MovieClip* slot(int32_t index) const;
+    // Clip p (0 to 2: A, B, C) of the slot; null when there is none.
+    RowClipSprite* slotPart(int32_t index, int32_t p) const;
     MovieClip* slotsHolder() const { return slotsHolder_; }
     MovieClip* infoBox() const { return infoBox_; }
     int32_t placedCount() const { return placedCount_; }
@@ -387,6 +402,8 @@ private:
     // home.
     void takeServerNotice();
     void placeSlotEntry(int32_t slot, const ResultPlayer& entry, int32_t index);
+    // The slot's second clip plays its show animation (mode 2) after kSlotAcceptDelay.
+    void playSlotAccept(int32_t slot);
     void showOfferState(int32_t slot, const ResultPlayer& entry, int32_t index);
     void refreshOfferCountdown();
     void advanceSlide(float dt);
@@ -431,6 +448,11 @@ private:
     MovieClip* infoBox_ = nullptr;
     MovieClip* slots_[kSlotCount] = {nullptr, nullptr, nullptr};
     bool slotFilled_[kSlotCount] = {false, false, false};
+    // The clips of each slot (A and B of its look, C of its stand; null when the slot is empty or its
+    // instance is missing), held by the slots' named instances.
+    RowClipSprite* slotPartsA_[kSlotCount] = {nullptr, nullptr, nullptr};
+    RowClipSprite* slotPartsB_[kSlotCount] = {nullptr, nullptr, nullptr};
+    RowClipSprite* slotPartsC_[kSlotCount] = {nullptr, nullptr, nullptr};
     int32_t placedCount_ = 0;
     bool offerSent_ = false;
     bool sliding_ = false;
@@ -459,6 +481,11 @@ private:
     std::vector<std::unique_ptr<DisplayObject>> rowBadges_;
     bool twoSides_ = false;
 };
+
+// The table-52 row of `kind` (Keyword2) for a character: the first row of the kind whose character it is;
+// when none, the last generic row of the kind (Flag1 set, no character). Null when neither is there (or
+// without the table).
+const Table52Data* findTable52RowForCharacter(int32_t kind, const GameData* character);
 
 // Installs the popup as the battle screen's result popup maker (its kind is registered with the screens'
 // popups, registerScreensLibraryKinds).

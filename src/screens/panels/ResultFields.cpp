@@ -93,7 +93,11 @@ ResultFields ResultFields::read(const Message& message) {
             player.hasGroup = true;
             player.groupId = group.records.front().at("groupId").id;
         }
-        player.characterCount = static_cast<int32_t>(std::min<size_t>(p.at("rowsA").ints.size(), 3));
+        const auto& characters = p.at("rowsA").ints;
+        player.characterCount = static_cast<int32_t>(std::min<size_t>(characters.size(), 3));
+        if (!characters.empty()) {
+            player.firstCharacterId = static_cast<int32_t>(characters.front());
+        }
         out.players.push_back(player);
     }
     if (const FieldValue& offer = f.at("idLists"); offer.present && !offer.records.empty()) {

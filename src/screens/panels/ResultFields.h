@@ -32,6 +32,7 @@ struct ResultPlayer {
     bool hasGroup = false;
     LongId groupId;
     int32_t characterCount = 0;
+    int32_t firstCharacterId = 0; // the global id of the first character row (0: none)
     String name; // the player's name (identity)
 };
 
