@@ -55,6 +55,20 @@ text("TID_LOADING_HINT", "Tip: abilities charge with every hit.", "Tipp: Fähigk
 text("TID_LOADING_SLOW", "Loading takes a little longer…", "Das Laden dauert etwas länger…", "Le chargement prend un peu plus de temps…")
 text("TID_LOADING_WAITING", "Waiting for the other players…", "Warten auf die anderen Spieler…", "En attente des autres joueurs…")
 text("TID_NOTICE_DEFAULT_NAME", "Player", "Spieler", "Joueur")
+# The goal cards and goal rows (screens/rewards/RewardCardBinder.h): the progress, the goal texts and the
+# descriptions by goal type (1 a count, 2 a rank, 3 wins, 4 a level).
+text("TID_GOAL_PROGRESS", "<COUNT>/<VALUE>", "<COUNT>/<VALUE>", "<COUNT>/<VALUE>")
+text("TID_GOAL_TEXT_COUNT", "Collect <VALUE>", "Sammle <VALUE>", "Collecte <VALUE>")
+text("TID_GOAL_TEXT_RANK", "Reach <NAME>", "Erreiche <NAME>", "Atteins <NAME>")
+text("TID_GOAL_TEXT_WINS", "Win <VALUE>", "Gewinne <VALUE>", "Gagne <VALUE>")
+text("TID_GOAL_TEXT_LEVEL", "Level <VALUE>", "Stufe <VALUE>", "Niveau <VALUE>")
+text("TID_GOAL_TEXT_DONE", "Ready to claim", "Bereit zum Abholen", "Prêt à récupérer")
+text("TID_GOAL_DESC_COUNT", "Collect <VALUE> to earn this reward.", "Sammle <VALUE> für diese Belohnung.",
+     "Collecte <VALUE> pour gagner cette récompense.")
+text("TID_GOAL_DESC_RANK", "Reach the rank <NAME>.", "Erreiche den Rang <NAME>.", "Atteins le rang <NAME>.")
+text("TID_GOAL_DESC_WINS", "Win <VALUE> battles.", "Gewinne <VALUE> Kämpfe.", "Gagne <VALUE> combats.")
+text("TID_GOAL_DESC_LEVEL", "Reach level <VALUE>.", "Erreiche Stufe <VALUE>.", "Atteins le niveau <VALUE>.")
+text("TID_GOAL_DESC_FIXED", "A reward of the season.", "Eine Belohnung der Saison.", "Une récompense de la saison.")
 # The map levels by index (tilemap/MapServices.h, map_level::kLevelKeyFormat).
 text("TID_MAP_LEVEL_0", "Beginner", "Anfänger", "Débutant")
 text("TID_MAP_LEVEL_1", "Skilled", "Geübt", "Confirmé")
@@ -1578,7 +1592,8 @@ table(40, [("notice_a", {"Kind": 1, "Text1": "first", "Int1": 1}), ("notice_b", 
            # a proposed location (kind 4): the row proposals of a kind-1 room carry it
            ("quick_map", {"Kind": 4, "Text1": "this map", "Flag1": True})])
 table(57, [(name, {"Text1": name, "Flag1": False}) for name in cached(112, 116)] + [
-    ("level_entry_a", {"Text1": "first entry"}),
+    # Text1: the badge an item listing the row first shows on its info button (ui/item_badges.qc).
+    ("level_entry_a", {"Text1": "badge_level"}),
     ("level_entry_b", {"Text1": "second entry", "Text3": export("level_entry")}),
     ("level_unlock_a", {"Text1": "unlock a"}),
     ("level_unlock_b", {"Text1": "unlock b"}),
@@ -2351,6 +2366,8 @@ table(29, [
              # OwnedBadge: a reward of the bow shows the owned badge. ViewAnimation: a panel's header spins
              # the bow's model (one of the reward views' animation names, src/screens/rewards/RewardItemView.h).
              "OwnedBadge": True, "ViewAnimation": "spin",
+             # SceneFile: the stage the reward views' stage layouts show behind the bow (under scenes/).
+             "SceneFile": "stage.ql3d",
              # Count1 / Amount: what a reward of the item says it comes with (ready copies, copies in stock).
              "Count1": 1}),
     # Flag1: a locked item (owned, but not placed in a slot or collected). Int7: the item's kind (2: one
@@ -2380,7 +2397,7 @@ table(29, [
                        "Text2": "textures/hero-mask.png", "Text3": "textures/checker.png",
                        "Text4": "textures/solid.ktx"})],
       extra=[("Text5", S), ("MaterialFile", S), ("ListedLabel", S), ("TextureVariant", I), ("ImpactEffect", S),
-             ("TextureA", S), ("TextureB", S)])
+             ("TextureA", S), ("TextureB", S), ("SceneFile", S)])
 
 # ---- table 36, 41, 43, 59, 65, 76: single references ----
 table(36, [("hero_archer", {"Flag1": True, "Int1": 1, "Character": "archer"}),
@@ -2446,13 +2463,16 @@ table(45, [
     ("reward_views_2", {"Id": 2, "Int1": 2, "Int3": 1, "Int4": 2, "Text4": export("reward_rarity"),
                         "Export28": "reward_showcase"}),
     # The reward clips of the reward views (display context 3: Text4, the alternate Text5).
+    # Goal rows show a character reward in their reward clip (layout 26, Text26).
     ("reward_views_3", {"Id": 3, "Text4": export("reward_character"), "Text5": export("reward_character_special"),
+                        "Text26": export("reward_character"),
                         "Export28": "reward_showcase", "Export32": "reward_row_icon", "Export33": "reward_row_model"}),
     # Item rewards show the amount band of their count: up to 10, up to 100, above (the first band's frame).
     # Item rewards have a clip of their own for a single reward on a stage (layout 10, Text11), for two
     # or more (layouts 16 and 17, Text12 and Text13) and for the reward slot of an entry popup (layout 24,
-    # Text24).
+    # Text24); goal cards show them in the single clip (layout 25, Text25).
     ("reward_views_4", {"Id": 4, "Text4": export("reward_item"), "Text11": export("reward_item_single"),
+                        "Text25": export("reward_item_single"),
                         "Text12": export("reward_item_pair"), "Text13": export("reward_item_row"),
                         "Text24": export("reward_item_slot"), "Export28": "reward_showcase",
                         "Export32": "reward_row_icon", "Export33": "reward_row_model", "NameKey": text("TID_REWARD_TYPE_ITEM", "Item", "Gegenstand", "Objet"),
@@ -3455,6 +3475,37 @@ def write_entry_art_clip_file():
     subprocess.run([sys.executable, "-B", CLIP_TOOL, source, os.path.join(CONTENT, ENTRY_ART_CLIP)], check=True)
 
 
+# The badges of the item icons' info buttons (screens/rewards/ItemBadge.h): a mark for packs (variant kind 1),
+# for linked items (kind 2), for priced items, and the one the bow's first listed row (level_entry_a) names.
+ITEM_BADGE_CLIP = "ui/item_badges.qc"
+
+
+def item_badge_clip():
+    looks = [("badge_pack", "#e0a030ff"), ("badge_linked", "#40a0e0ff"), ("badge_price", "#60c060ff"),
+             ("badge_level", "#c060c0ff")]
+    shapes = [{"id": 1 + i, "rects": [[0, 0, 24, 24, colour]]} for i, (_, colour) in enumerate(looks)]
+    timelines = [{"id": 10 + i, "frames": 1, "frameRate": 24, "children": [{"id": 1 + i, "name": "mark"}]}
+                 for i in range(len(looks))]
+    return {"shapes": shapes, "textFields": [], "timelines": timelines,
+            "exports": [{"name": name, "id": 10 + i} for i, (name, _) in enumerate(looks)]}
+
+
+def write_item_badge_clip_file():
+    source = os.path.join(CONTENT, "ui", "item_badges.json")
+    with open(source, "w", encoding="utf-8", newline="\n") as f:
+        json.dump(item_badge_clip(), f, indent=1)
+        f.write("\n")
+    subprocess.run([sys.executable, "-B", CLIP_TOOL, source, os.path.join(CONTENT, ITEM_BADGE_CLIP)], check=True)
+
+
+# The stage scene of the reward views' stage layouts (the SceneFile of table 29, under scenes/).
+def write_stage_scene():
+    import make_scene_file
+    os.makedirs(os.path.join(CONTENT, "scenes"), exist_ok=True)
+    with open(os.path.join(CONTENT, "scenes", "stage.ql3d"), "wb") as f:
+        f.write(make_scene_file.stage_scene_file())
+
+
 # ---- the battle screen's layout (battle_view/state/BattleScreen.h) ----
 # ui/battle.qc: the screen-anchored parts of base "battle_hud" (a2 top centre: the timer panel with its
 # text, the score message panel and the connection indicator of frames 0..5 bars; a7 top left: the left
@@ -4270,6 +4321,8 @@ if __name__ == "__main__":
     write_startup_clip_file()
     write_theme_clip_file()
     write_entry_art_clip_file()
+    write_item_badge_clip_file()
+    write_stage_scene()
     write_battle_screen_clip_files()
     write_material_library()
     write_graphs()

@@ -7,6 +7,8 @@ crate.ql3d: version 2, 30 frames per second, frames 0 to 30; one material "crate
 one mesh "crate" (a quantised triangle with 16-bit indices), the camera "view", the parts "root" (the
 mesh, two keyframes whose second moves only in x) and "lid" (a child of "root" carrying the camera), a
 chunk of an unknown kind that readers skip, and the end chunk. All numbers are big-endian.
+
+stage_scene_file() is the reward views' stage scene, which make_content.py writes into content/scenes/.
 """
 import os
 import struct
@@ -49,6 +51,29 @@ def scene_file():
     nodes = u16(2) + root + lid
     return (b"QL3D" + chunk("HEAD", head) + chunk("MATE", material) + chunk("GEOM", mesh)
             + chunk("CAME", camera) + chunk("NODE", nodes) + chunk("XTRA", b"\x00" * 6) + chunk("WEND", b""))
+
+
+def stage_scene_file():
+    """The stage behind the reward views' models (content/scenes/stage.ql3d): the items "stage_a" (a floor with
+    the rim "stage_a_rim" below it) and "stage_b" (a second floor), each a triangle of the one mesh."""
+    head = u16(2) + u16(30) + u16(0) + u16(0) + text("") + u8(1)
+    material = (text("stage") + text("") + u8(4) + u8(0) + u32(0xFFFFFFFF)
+                + u8(0) + u32(0xFF405070) + u8(0) + u32(0) + text("") + text("")
+                + u8(0) + u32(0) + u8(0) + u32(0) + text("") + f32(1.0) + f32(1.0)
+                + text("") + text("") + text("") + u32(0))
+    positions = [-32512, 0, -32512, 32512, 0, -32512, 0, 0, 32512]
+    mesh = (text("floor") + text("floor_lod") + u8(1)
+            + text("POSITION") + u8(0) + u8(0) + u8(3) + f32(2.0) + u32(3) + b"".join(s16(v) for v in positions)
+            + u8(0) + u8(0) + u32(0)
+            + u8(1) + text("stage") + u32(1) + u8(1) + u8(2) + u16(0) + u16(1) + u16(2))
+
+    def placed(name, parent, x):
+        rest = u16(0) + s16(0) + s16(0) + s16(0) + s16(32512) + f32(x) + f32(0) + f32(0) + f32(1) + f32(1) + f32(1)
+        return text(name) + text(parent) + u16(1) + b"GEOM" + text("floor") + u16(0) + u16(1) + u8(0) + rest
+
+    nodes = u16(3) + placed("stage_a", "", 0.0) + placed("stage_a_rim", "stage_a", 0.5) + placed("stage_b", "", 4.0)
+    return (b"QL3D" + chunk("HEAD", head) + chunk("MATE", material) + chunk("GEOM", mesh)
+            + chunk("NODE", nodes) + chunk("WEND", b""))
 
 
 def main():

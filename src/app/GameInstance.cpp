@@ -8,6 +8,7 @@
 #include "data/rows/DataTable09.h"
 
 #include "app/AppPopupKinds.h"
+#include "app/HomeModelViews.h"
 #include "app/QLIDManager.h"
 #include "app/GameQLIDManager.h"
 #include "files/DownloadManager.h"
@@ -87,6 +88,8 @@
 #include "ui/MeshShape.h"
 #include "ui/StageRenderer.h"
 #include "core/Log.h"
+#include "models/ModelObjectFactory.h"
+#include "models/VariantModelMaterial.h"
 #include "net/ClientEvent.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
@@ -237,6 +240,8 @@ GameInstance::~GameInstance() {
     deleteGroupedMessageList();
     if (started_) {
         destroyStartupGlobals();
+        // The view a link or notification asked for goes with the game (its row went with the tables).
+        pendingOpenRequest().reset();
     }
     // The layer sprites leave the stage last first, then the stage goes with its popups' layers.
     for (auto layer = layers_.rbegin(); layer != layers_.rend(); ++layer) {
@@ -245,6 +250,10 @@ GameInstance::~GameInstance() {
     stageRenderer_.reset();
     PopupManager::destroyInstance(); // its layers hang on the stage
     stage_.reset();
+    if (modelFactoriesMade_) {
+        installVariantModelMaterials(false);
+        modelFactoriesMade_ = false;
+    }
     AccountInfo::destroy();
     SoundManager::instance().stopAll();
     if (audioEngineMade_) {
@@ -355,6 +364,11 @@ bool GameInstance::start(const ConfigBase* config) {
     setDataStartFlags();
     setFileStartFlags();
     createScreenStringMaps();
+    // The model importers make the game's own materials (a factory the program installed before stays).
+    modelFactoriesMade_ = modelObjectFactory() == nullptr;
+    if (modelFactoriesMade_) {
+        installVariantModelMaterials(true);
+    }
     createScreenListObject();
     // Live tuning: the connected client only with the developer options and the LiveTuning setting on.
     installTweakClientFor(DebugOptions::developerBuild(), readTweakSettings(), String(kTweakClientName));
@@ -637,9 +651,10 @@ void GameInstance::restartGame() {
     dismissSystemAlert();
     session_->prepareRestart();
     destroyModeManager();
-    // The new connection starts from an empty group record and forgets the players' statuses (the cache
-    // itself stays while the developer options do, as they made it).
+    // The new connection starts from an empty group record and no team room, and forgets the players'
+    // statuses (the cache itself stays while the developer options do, as they made it).
     GroupState::deleteInstance();
+    HomeUiContext::deleteInstance();
     if (findPlayerStatusCache() != nullptr) {
         destroyPlayerStatusCache();
         if (getDebugOptions() != nullptr) {
@@ -657,6 +672,9 @@ void GameInstance::restartGame() {
     // (with the sources the old manager had).
     SoundManager::instance().reset();
     createScreenListObject();
+    // A view a link or notification asked the old game to open is not opened by the new one: its row
+    // belongs to the tables just unloaded.
+    pendingOpenRequest().reset();
     {
         const DownloadManager* old = DownloadManager::global();
         const NoticeSources sources = old != nullptr ? old->sources() : NoticeSources{};

@@ -481,6 +481,7 @@ private:
     std::shared_ptr<void> particleLibrary_;
     int particleLibraryLoads_ = 0;
     bool audioEngineMade_ = false; // the start made the audio engine: the game's end deletes it
+    bool modelFactoriesMade_ = false; // the start installed the model importers' factories: its end removes them
 };
 
 // The content updater's variant option: table 9 exists with its HighResolutionVariant row on, and the

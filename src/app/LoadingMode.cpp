@@ -321,29 +321,53 @@ void LoadingMode::enter() {
                                     file.c_str()));
         }
     }
-    // The start-up files (and the first notice, over the screen just made) before the data tables.
+    // The start-up files (and the first notice, over the screen just made); the data files load from here
+    // on, a little of them each frame (loadStep), and the tables are made of them once all are in.
     beginStartupLoads();
-    // A restart has unloaded the data tables: they load again now, after the start-up files. With the
-    // tables the language is chosen and its texts loaded, before anything of the loading is looked up.
-    // The files of the data batch make the tables; without a data loader (or when its files do not make
-    // them) the session loads the data set.
-    const bool dataLoaded = finishDataBatch() || session_ == nullptr || session_->ensureDataLoaded();
-    if (dataLoaded) {
-        selectLanguageRow();
-        // The button sounds from the rows of the tables now loaded (a restart may bring other rows).
-        selectButtonSoundRows();
+    // With the tables there already (the client loaded its data before the first loading) the session
+    // connects now; after a restart that unloaded them it connects once they are made again.
+    if (DataTables::isReady()) {
+        connectWhenIdle();
     }
-    if (!dataLoaded) {
+}
+
+void LoadingMode::connectWhenIdle() {
+    // A start, or a restart that has reset the state: the session connects, with the data it sends in.
+    if (session_ == nullptr || session_->hasFailed()) {
         return;
     }
-    // A restart enters the loading mode again with the state reset: it connects again.
-    if (session_ != nullptr) {
-        const int state = session_->loading().state;
-        if (state == LoadingState::kNothingStarted || state == LoadingState::kRestarting ||
-            state == LoadingState::kDropped) {
-            connectStarted_ = session_->connect();
+    const int state = session_->loading().state;
+    if (state == LoadingState::kNothingStarted || state == LoadingState::kRestarting ||
+        state == LoadingState::kDropped) {
+        connectStarted_ = session_->connect();
+    }
+}
+
+bool LoadingMode::finishBaseLoads() {
+    if (session_ != nullptr && session_->hasFailed()) {
+        return false;
+    }
+    // The files of the data batch make the tables; without a data loader (or when its files do not make
+    // them) the session loads the data set.
+    if (!finishDataBatch() && session_ != nullptr && !session_->ensureDataLoaded()) {
+        return false;
+    }
+    // With the tables the language is chosen and its texts loaded, before anything of the loading (its
+    // popups, the connection's notices) is looked up.
+    selectLanguageRow();
+    // The button sounds from the rows of the tables now loaded (a restart may bring other rows).
+    selectButtonSoundRows();
+    // The two lazily built panels make their display parts now that the tables are there.
+    for (LazyPanel* panel : {getLazyPanelA(), getLazyPanelB()}) {
+        if (panel != nullptr) {
+            panel->buildDisplayParts();
         }
     }
+    applyTable9Palette(); // the screens' colours as the settings give them
+    FrameRate::instance().setPreset(2, 120.0); // battles run at 120 frames per second
+    phase_ = kScreenShown;
+    connectWhenIdle();
+    return true;
 }
 
 float loadingProgressFor(const LoadingProgressInputs& in) {
@@ -751,22 +775,11 @@ void LoadingMode::loadStep(float dt) {
     } else {
         stepScreen(dt);
     }
-    // Loads the loading screen and its requests started finish here, at most 100 ms of them a frame.
+    // Loads the loading screen and its requests started finish here, at most 100 ms of them a frame; the
+    // base loads are in when none of the data batch's is pending any more.
     const bool loadsDone = pumpLoadingTimed();
     if (phase_ == 1 && loadsDone && (dataBatch_ == nullptr || dataBatch_->countPending() == 0)) {
-        // The base loads are in: the tables from their files unless they are there already.
-        if (finishDataBatch()) {
-            selectLanguageRow(); // their language's texts
-        }
-        // The two lazily built panels make their display parts now that the tables are there.
-        for (LazyPanel* panel : {getLazyPanelA(), getLazyPanelB()}) {
-            if (panel != nullptr) {
-                panel->buildDisplayParts();
-            }
-        }
-        applyTable9Palette(); // the screens' colours as the settings give them
-        FrameRate::instance().setPreset(2, 120.0); // battles run at 120 frames per second
-        phase_ = kScreenShown;
+        finishBaseLoads();
     }
 }
 

@@ -200,6 +200,11 @@ public:
     // Completes the data batch and, when the tables are not ready, makes them from its files through the
     // global data loader. Whether the tables are ready afterwards.
     bool finishDataBatch();
+    // The base loads are in: the tables, the language and what depends on them, phase 2, and the
+    // connection when the session has none yet (enter connects when the tables were there already). False (phase 1 kept) when the data does not load.
+    bool finishBaseLoads();
+    // The session connects when it has no connection yet (nothing started, restarting or dropped).
+    void connectWhenIdle();
 
     bool connectStarted() const { return connectStarted_; }
     const LoadingScreen* screen() const { return screen_.get(); }

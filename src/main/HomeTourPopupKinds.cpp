@@ -84,7 +84,7 @@ void popupKindsBattleLists(ql::HomeMode& home, double seconds) {
     const ql::LongId me = player != nullptr ? player->playerId : ql::LongId(0, 1);
     const ql::LongId other(0, me.getLow() + 1000);
     auto participant = [](int32_t team, const ql::LongId& id) {
-        ql::BattleParticipant p;
+        ql::BattleLogParticipant p;
         p.team = team;
         p.id = id;
         return p;

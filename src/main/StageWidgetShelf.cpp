@@ -118,7 +118,7 @@ constexpr int kShelfFlyingKind = 2;
 
 // The list screen of the shelf's battle log: notes what the entries' buttons open.
 struct ShelfBattleLogScreen : ql::IBattleLogScreen {
-    void openParticipant(const ql::BattleRecord&, const ql::BattleParticipant& p) override { participant = p.name.c_str(); }
+    void openParticipant(const ql::BattleRecord&, const ql::BattleLogParticipant& p) override { participant = p.name.c_str(); }
     void openRound(const ql::BattleRecord&, int index) override { round = index; }
     void openReplay(const ql::BattleRecord&) override { ++replays; }
     std::string participant;
@@ -130,7 +130,7 @@ struct ShelfBattleLogScreen : ql::IBattleLogScreen {
 // in which the player came fifth.
 std::vector<ql::BattleRecord> shelfBattleRecords() {
     auto member = [](int team, int low, int rank, const char* name) {
-        ql::BattleParticipant p;
+        ql::BattleLogParticipant p;
         p.team = team;
         p.id = ql::LongId(0, low);
         p.rank = rank;

@@ -10,16 +10,9 @@ namespace ql {
 
 namespace {
 
-constexpr int32_t kGlobalIdFactor = 1000000;
-
-void writeReference(ChecksumSink& s, int32_t id) {
-    if (id <= 0) {
-        s.writeVarInt(0);
-        return;
-    }
-    s.writeVarInt(id / kGlobalIdFactor);
-    s.writeVarInt(id % kGlobalIdFactor);
-}
+// A data reference as the reader takes it back: none is 0, a negative id keeps its sign, an id without a
+// table is reported and written as none (a stray row varint would put every later field out of step).
+void writeReference(ChecksumSink& s, int32_t id) { s.writeGlobalId(id); }
 
 // The bytes a reader has not reached yet.
 int32_t bytesLeft(const ByteStream& s) { return s.getLength() - s.getPosition(); }

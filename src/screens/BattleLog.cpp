@@ -162,11 +162,11 @@ std::shared_ptr<ClipFile> makeBattleLogFile() {
 }
 
 // A bot is named by its number, a player by the name the record carries; nobody by nothing.
-String battleLogParticipantName(const BattleParticipant* participant) {
+String battleLogParticipantName(const BattleLogParticipant* participant) {
     if (participant == nullptr) {
         return String();
     }
-    return participant->kind == BattleParticipant::kBot ? battleLogKey(kBattleLogBotKey, participant->id.getLow())
+    return participant->kind == BattleLogParticipant::kBot ? battleLogKey(kBattleLogBotKey, participant->id.getLow())
                                                         : participant->name;
 }
 
@@ -204,7 +204,7 @@ BattleLogStore& BattleLogStore::instance() {
 // ---- ParticipantSlot
 
 ParticipantSlot::ParticipantSlot(BattleLogEntry& entry, MovieClip& placeholder, const BattleRound& round,
-                                 const BattleParticipant& participant, int characterIndex)
+                                 const BattleLogParticipant& participant, int characterIndex)
     : entry_(entry), participant_(participant), characterIndex_(characterIndex) {
     (void)round;
     setMatrix(placeholder.getMatrix());
@@ -229,7 +229,7 @@ ParticipantSlot::~ParticipantSlot() {
 }
 
 void ParticipantSlot::notifyListener() {
-    if (participant_.kind == BattleParticipant::kBot) {
+    if (participant_.kind == BattleLogParticipant::kBot) {
         // A bot has no profile to open: a notice instead.
         if (PopupManager* popups = getPopupManager()) {
             popups->showFloatingTextCentred(localizedTextOr(kBotNoticeKey, kBotNoticeKey));
@@ -319,7 +319,7 @@ BattleLogEntry::BattleLogEntry(IBattleLogScreen* listScreen, const BattleRecord&
         break;
     case 2:
     case 5:
-        if (const BattleParticipant* own = ownParticipant()) {
+        if (const BattleLogParticipant* own = ownParticipant()) {
             showRankResult(own->rank);
         } else {
             showRankResult(0);
@@ -396,9 +396,9 @@ void BattleLogEntry::setText(const char* field, const String& text) {
     }
 }
 
-const BattleParticipant* findPlayerEntry(const BattleRecord& record, const LongId& id) {
-    for (const BattleParticipant& p : record.participants) {
-        if (p.kind == BattleParticipant::kPlayer && p.id == id) {
+const BattleLogParticipant* findPlayerEntry(const BattleRecord& record, const LongId& id) {
+    for (const BattleLogParticipant& p : record.participants) {
+        if (p.kind == BattleLogParticipant::kPlayer && p.id == id) {
             return &p;
         }
     }
@@ -413,11 +413,11 @@ int countAgreeing(const std::vector<BattleRecord>* records, const LongId& player
     }
     int agreeing = 0;
     for (const BattleRecord& record : *records) {
-        const BattleParticipant* other = findPlayerEntry(record, player);
+        const BattleLogParticipant* other = findPlayerEntry(record, player);
         if (other == nullptr) {
             continue;
         }
-        const BattleParticipant* own = findPlayerEntry(record, current);
+        const BattleLogParticipant* own = findPlayerEntry(record, current);
         if (record.agreed || (own != nullptr && own->team == other->team)) {
             ++agreeing;
         }
@@ -425,12 +425,12 @@ int countAgreeing(const std::vector<BattleRecord>* records, const LongId& player
     return agreeing;
 }
 
-const BattleParticipant* BattleLogEntry::ownParticipant() const { return findPlayerEntry(record_, player_); }
+const BattleLogParticipant* BattleLogEntry::ownParticipant() const { return findPlayerEntry(record_, player_); }
 
-const BattleParticipant* BattleLogEntry::findParticipant(int team, int n, const LongId* excluded) const {
+const BattleLogParticipant* BattleLogEntry::findParticipant(int team, int n, const LongId* excluded) const {
     int seen = 0;
-    for (const BattleParticipant& p : record_.participants) {
-        if (p.team != team || (excluded != nullptr && p.kind == BattleParticipant::kPlayer && p.id == *excluded)) {
+    for (const BattleLogParticipant& p : record_.participants) {
+        if (p.team != team || (excluded != nullptr && p.kind == BattleLogParticipant::kPlayer && p.id == *excluded)) {
             continue;
         }
         if (seen++ == n) {
@@ -440,11 +440,11 @@ const BattleParticipant* BattleLogEntry::findParticipant(int team, int n, const 
     return nullptr;
 }
 
-const BattleParticipant* BattleLogEntry::opponent(int n) const {
-    const BattleParticipant* own = ownParticipant();
+const BattleLogParticipant* BattleLogEntry::opponent(int n) const {
+    const BattleLogParticipant* own = ownParticipant();
     const int team = own != nullptr ? own->team : 0;
     // The other team: with two teams, the one the player is not on (team 1 when the player is missing).
-    for (const BattleParticipant& p : record_.participants) {
+    for (const BattleLogParticipant& p : record_.participants) {
         if (p.team != team) {
             return findParticipant(p.team, n, nullptr);
         }
@@ -452,8 +452,8 @@ const BattleParticipant* BattleLogEntry::opponent(int n) const {
     return nullptr;
 }
 
-const BattleParticipant* BattleLogEntry::teammate(int n) const {
-    const BattleParticipant* own = ownParticipant();
+const BattleLogParticipant* BattleLogEntry::teammate(int n) const {
+    const BattleLogParticipant* own = ownParticipant();
     return own != nullptr ? findParticipant(own->team, n, &player_) : nullptr;
 }
 
@@ -466,7 +466,7 @@ void BattleLogEntry::showRankResult(int rank) {
                                .replace(String(kBattleLogRankToken), String::format(kBattleLogRankPattern, rank)));
 }
 
-void BattleLogEntry::addParticipantSlot(int slot, const BattleParticipant* participant, int characterIndex) {
+void BattleLogEntry::addParticipantSlot(int slot, const BattleLogParticipant* participant, int characterIndex) {
     MovieClip* clip = getClip();
     const String name = String::format(kSlotPattern, slot);
     MovieClip* placeholder = clip != nullptr ? clip->findMovieClipByString(name) : nullptr;
@@ -483,10 +483,10 @@ void BattleLogEntry::addParticipantSlot(int slot, const BattleParticipant* parti
 }
 
 void BattleLogEntry::fillSlots() {
-    const BattleParticipant* own = ownParticipant();
-    auto byRank = [&](int rank, int n) -> const BattleParticipant* {
+    const BattleLogParticipant* own = ownParticipant();
+    auto byRank = [&](int rank, int n) -> const BattleLogParticipant* {
         int seen = 0;
-        for (const BattleParticipant& p : record_.participants) {
+        for (const BattleLogParticipant& p : record_.participants) {
             if (p.rank == rank && seen++ == n) {
                 return &p;
             }
@@ -526,7 +526,7 @@ void BattleLogEntry::fillSlots() {
         }
         break;
     case 7: {
-        const BattleParticipant* other = opponent(0);
+        const BattleLogParticipant* other = opponent(0);
         setText("own_name", battleLogParticipantName(own));
         setText("other_name", battleLogParticipantName(other));
         for (int c = 0; c < 3; ++c) {

@@ -25,7 +25,7 @@ class MovieClip;
 class Sprite;
 class Table15Data;
 
-struct BattleParticipant {
+struct BattleLogParticipant {
     static constexpr int32_t kPlayer = 1;
     static constexpr int32_t kBot = 3; // numbered by the low half of its id
     int32_t team = 0;
@@ -61,7 +61,7 @@ struct BattleRound {
 // The rounds (one or more; the first decides the layout) share the participants.
 struct BattleRecord {
     std::vector<BattleRound> rounds;
-    std::vector<BattleParticipant> participants;
+    std::vector<BattleLogParticipant> participants;
     // The participants list's kind: the battle's event group (16 and 17: the second special group).
     int32_t listKind = 0;
     // The battle was played as a party: every player in it counts as agreeing with the current player,
@@ -70,7 +70,7 @@ struct BattleRecord {
 };
 
 // The first player participant (kind 1) with the id; null when none.
-const BattleParticipant* findPlayerEntry(const BattleRecord& record, const LongId& id);
+const BattleLogParticipant* findPlayerEntry(const BattleRecord& record, const LongId& id);
 // Whether the record's list is of the second special group (kind 16 or 17).
 bool isSecondGroupList(const BattleRecord& record);
 // How many records (null: none, 0) count `player` as agreeing with `current`: the player is a player
@@ -88,7 +88,7 @@ public:
 class IBattleLogScreen {
 public:
     virtual ~IBattleLogScreen() = default;
-    virtual void openParticipant(const BattleRecord& record, const BattleParticipant& participant) = 0;
+    virtual void openParticipant(const BattleRecord& record, const BattleLogParticipant& participant) = 0;
     virtual void openRound(const BattleRecord& record, int roundIndex) = 0;
     virtual void openReplay(const BattleRecord& record) = 0;
 };
@@ -102,9 +102,9 @@ public:
     // What a bot's slot shows when pressed (a bot has no profile to open).
     static constexpr const char kBotNoticeKey[] = "TID_BATTLE_LOG_BOT";
     ParticipantSlot(BattleLogEntry& entry, MovieClip& placeholder, const BattleRound& round,
-                    const BattleParticipant& participant, int characterIndex);
+                    const BattleLogParticipant& participant, int characterIndex);
     ~ParticipantSlot() override;
-    const BattleParticipant& participant() const { return participant_; }
+    const BattleLogParticipant& participant() const { return participant_; }
     int characterIndex() const { return characterIndex_; }
     // The clip of the shown character's row (empty for a slot without a character or a row without a clip).
     DataClipSlot* characterClip() const { return characterClip_.get(); }
@@ -114,7 +114,7 @@ protected:
 
 private:
     BattleLogEntry& entry_;
-    const BattleParticipant& participant_;
+    const BattleLogParticipant& participant_;
     int characterIndex_;
     std::unique_ptr<DataClipSlot> characterClip_;
 };
@@ -144,11 +144,11 @@ public:
     // equal.
     static int summaryIndex(const BattleRecord& record);
 
-    const BattleParticipant* ownParticipant() const;
-    const BattleParticipant* opponent(int n) const;
-    const BattleParticipant* teammate(int n) const;
+    const BattleLogParticipant* ownParticipant() const;
+    const BattleLogParticipant* opponent(int n) const;
+    const BattleLogParticipant* teammate(int n) const;
     // The n-th participant of the team, skipping the player participant with `excluded` when given.
-    const BattleParticipant* findParticipant(int team, int n, const LongId* excluded) const;
+    const BattleLogParticipant* findParticipant(int team, int n, const LongId* excluded) const;
     void showRankResult(int rank);
 
     const BattleRecord& record() const { return record_; }
@@ -165,7 +165,7 @@ public:
     void onButtonPressed(Button& button) override;
 
 private:
-    void addParticipantSlot(int slot, const BattleParticipant* participant, int characterIndex);
+    void addParticipantSlot(int slot, const BattleLogParticipant* participant, int characterIndex);
     void addRoundButton(ScalableWidget& widget);
     void addSingleButton();
     void fillSlots();

@@ -15,6 +15,8 @@
 #include "app/PurchaseManager.h"
 #include "app/GameInstance.h"
 #include "app/GroupState.h"
+#include "app/HomeUiContext.h"
+#include "app/TeamRoom.h"
 #include "app/PlayerStatusCache.h"
 #include "net/CatalogueMessage.h"
 #include "GroupMembership.h"
@@ -23,6 +25,10 @@
 #include "app/QLIDManager.h"
 #include "app/GameQLIDManager.h"
 #include "files/DownloadManager.h"
+#include "app/HomeModelViews.h"
+#include "models/ModelMaterial.h"
+#include "models/ModelObjectFactory.h"
+#include "models/VariantModelMaterial.h"
 #include "app/CodedBreadcrumbs.h"
 #include "app/EventTracker.h"
 #include "app/SoundSettings.h"
@@ -350,10 +356,12 @@ TEST(GameInstanceTest, ARestartStartsTheGroupRecordAndTheStatusCacheAfresh) {
         GroupState::getInstance().handleMessage(message);
         ASSERT_TRUE(GroupState::getInstance().isInGroup());
         ASSERT_NE(findPlayerStatusCache()->find(LongId(3, 9)), nullptr) << "a status reaches the cache";
+        HomeUiContext::getInstance().teamRoom = std::make_unique<TeamRoom>();
 
         loop.game.requestRestart();
         loop.driver->runFixedStep(1, 1.0f / 60.0f);
         ASSERT_EQ(loop.game.restartCount(), 1);
+        EXPECT_EQ(HomeUiContext::getInstance().teamRoom, nullptr) << "the old connection's team room is gone";
         EXPECT_FALSE(GroupState::getInstance().isInGroup());
         EXPECT_EQ(GroupState::getInstance().ownGroup(), nullptr);
         ASSERT_NE(findPlayerStatusCache(), nullptr);
@@ -539,6 +547,54 @@ TEST(GameInstanceTest, TheStartMakesTheDownloadManagerARestartRenewsItAndTheEndD
             EXPECT_EQ(downloads->sources().baseUrls[0], sources.baseUrls[0]);
         }
         EXPECT_EQ(DownloadManager::global(), nullptr);
+    }
+}
+
+// The view a link or a notification asked for before the game started is the new game's to open; a
+// restart and the game's end forget one (its row belongs to the unloaded tables).
+TEST(GameInstanceTest, AViewAskedForIsKeptByTheStartAndForgottenByARestartAndTheEnd) {
+    const auto ask = [] {
+        pendingOpenRequest().type = 2;
+        pendingOpenRequest().id = 7;
+    };
+    ask();
+    {
+        ModeLog log;
+        Loop loop(log);
+        loop.driver->runFixedStep(1, 1.0f / 60.0f);
+        EXPECT_EQ(pendingOpenRequest().type, 2) << "the start keeps the request";
+        EXPECT_EQ(pendingOpenRequest().id, 7);
+        loop.game.requestRestart();
+        loop.driver->runFixedStep(1, 1.0f / 60.0f);
+        ASSERT_EQ(loop.game.restartCount(), 1);
+        EXPECT_EQ(pendingOpenRequest().type, -1) << "the restart forgets it";
+        EXPECT_EQ(pendingOpenRequest().id, -1);
+        ask();
+    }
+    EXPECT_EQ(pendingOpenRequest().type, -1) << "the end forgets it";
+    pendingOpenRequest().reset();
+}
+
+// The model importers make the game's materials from the start on, and the plain ones again once the game
+// is gone; factories the program installed before the start stay as they were.
+TEST(GameInstanceTest, TheStartInstallsTheGamesModelFactoriesAndTheEndRemovesThem) {
+    for (const bool installedBefore : {false, true}) {
+        SCOPED_TRACE(installedBefore ? "installed before the start" : "installed by the start");
+        installVariantModelMaterials(installedBefore);
+        ModelObjectFactory* before = modelObjectFactory();
+        {
+            ModeLog log;
+            Loop loop(log);
+            loop.driver->runFixedStep(1, 1.0f / 60.0f);
+            ASSERT_NE(modelObjectFactory(), nullptr);
+            if (installedBefore) {
+                EXPECT_EQ(modelObjectFactory(), before);
+            }
+            const std::unique_ptr<ModelMaterial> material = makeModelMaterial(nullptr);
+            EXPECT_NE(dynamic_cast<VariantModelMaterial*>(material.get()), nullptr);
+        }
+        EXPECT_EQ(modelObjectFactory(), before);
+        installVariantModelMaterials(false);
     }
 }
 

@@ -339,6 +339,10 @@ TEST(LoadingModePopups, AMaintenanceRefusalInLoadingIsTheScreensOwnOnlyWithTheSe
         game.update(0.0f, 0.0f); // the loading mode comes up
         auto* loading = dynamic_cast<LoadingMode*>(game.modeManager()->getCurrentMode());
         ASSERT_NE(loading, nullptr);
+        for (int frame = 0; frame < 500 && loading->screenState() != LoadingMode::kScreenShown; ++frame) {
+            game.update(0.016f, 0.016f); // its base loads, a little each frame
+        }
+        ASSERT_EQ(loading->screenState(), LoadingMode::kScreenShown);
         // The loading mode makes the tables again when they are gone: the setting of the tables it left.
         row = DataTable09::getRegistered()->findSetting(String(kMaintenanceInLoadingSetting), false);
         ASSERT_NE(row, nullptr);

@@ -4,6 +4,8 @@
 
 #include "files/StandardDirectories.h"
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "TestSupport.h"
@@ -12,6 +14,7 @@
 #include "app/LoadingMode.h"
 #include "app/ModeManager.h"
 #include "core/String.h"
+#include "core/Time.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
@@ -92,6 +95,11 @@ TEST_F(LoadingModeStartupTest, TheStartupFilesComeBeforeTheTablesAndTheLeftNotic
             EXPECT_STREQ(loading.notices().textAt(0).c_str(), c.notice);
         }
         EXPECT_TRUE(takeLoadingFirstNotice().isEmpty()) << "the notice is taken once";
+        EXPECT_EQ(loading.screenState(), 1) << "the base loads go on in the frames after";
+        for (int frame = 0; frame < 500 && loading.screenState() != LoadingMode::kScreenShown; ++frame) {
+            loading.loadStep(0.016f);
+        }
+        ASSERT_EQ(loading.screenState(), LoadingMode::kScreenShown);
         // The step started one batch with every file of the data loader's list; once it was done the
         // tables were made of its files (after a restart too, without a session to load them).
         const DataLoader* loader = DataLoader::getGlobal();
@@ -109,6 +117,59 @@ TEST_F(LoadingModeStartupTest, TheStartupFilesComeBeforeTheTablesAndTheLeftNotic
         EXPECT_EQ(loading.dataBatch(), nullptr); // the mode's base loads go as it is left
         EXPECT_TRUE(DataTables::isReady());      // the tables made of them stay
     }
+}
+
+// A clock that moves on 40 ms each time it is read: a frame that finishes loads until 100 ms have passed
+// finishes three of them at most (read at the start, then after each load: 40, 80, 120 ms).
+std::atomic<int64_t> gSlowLoadTicks{0};
+int64_t slowLoadHostTicks() { return gSlowLoadTicks.fetch_add(40'000'000) + 40'000'000; }
+int64_t slowLoadBootMicros() { return gSlowLoadTicks.load() / 1000; }
+constexpr int kLoadsAFrameAtMost = 3;
+
+// After a restart that unloaded the data files, entering only starts their batch: the frames after load
+// them, no more than 100 ms of loads a frame, and the progress shows them coming in, up to 0.2 when the
+// tables are made.
+TEST_F(LoadingModeStartupTest, TheBaseLoadsComeInOverTheFramesAndTheProgressShowsThem) {
+    ResourceRegistry& registry = ResourceRegistry::instance();
+    DataTables::unloadAll();
+    LoadingMode::dataLoader(); // the loader of the data files (the client's, made at start-up)
+    const DataLoader* loader = DataLoader::getGlobal();
+    ASSERT_NE(loader, nullptr);
+    for (int i = 0; i < loader->getFiles().count(); ++i) {
+        registry.remove(std::string(loader->getFiles()[i]->getName().view()));
+    }
+    gSlowLoadTicks.store(getTimeTicks());
+    setTickClockSources(&slowLoadHostTicks, &slowLoadBootMicros);
+    LoadingMode loading(nullptr);
+    loading.enter();
+    EXPECT_EQ(loading.screenState(), 1);
+    EXPECT_FALSE(DataTables::isReady()) << "entering makes no tables";
+    ASSERT_NE(loading.dataBatch(), nullptr);
+    const int total = loading.dataBatch()->countPending();
+    ASSERT_GT(total, 2 * kLoadsAFrameAtMost) << "enough data files to need several frames";
+    float progress = loading.getLoadProgress();
+    EXPECT_LT(progress, 0.2f);
+    int pending = total;
+    int frames = 0;
+    int framesBetween = 0; // frames that ended with some loads in and some still to come
+    for (; frames < 500 && loading.screenState() != LoadingMode::kScreenShown; ++frames) {
+        loading.loadStep(0.016f);
+        const int now = loading.dataBatch() != nullptr ? loading.dataBatch()->countPending() : 0;
+        EXPECT_LE(pending - now, kLoadsAFrameAtMost) << "frame " << frames;
+        pending = now;
+        EXPECT_GE(loading.getLoadProgress(), progress) << "frame " << frames;
+        progress = loading.getLoadProgress();
+        if (progress > 0.0f && progress < 0.2f) {
+            ++framesBetween;
+        }
+    }
+    setTickClockSources(nullptr, nullptr);
+    ASSERT_EQ(loading.screenState(), LoadingMode::kScreenShown);
+    EXPECT_GE(frames, total / kLoadsAFrameAtMost);
+    EXPECT_GE(framesBetween, total / kLoadsAFrameAtMost - 1) << "the progress moves with the loads";
+    EXPECT_TRUE(DataTables::isReady());
+    EXPECT_FLOAT_EQ(loading.getLoadProgress(), 0.2f);
+    loading.leave();
 }
 
 // Records the glyph atlas the start-up font set-up asks for.

@@ -1,5 +1,6 @@
-// The loading mode chooses the language once the tables are built, so that the loading screen's notices
-// and everything after them find their texts in the shipped data set.
+// The loading mode chooses the language once its base loads are in (the tables built), before its
+// screen counts as shown, so that its popups, the connection's notices and everything after them find
+// their texts in the shipped data set.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,10 +32,15 @@ protected:
     GameInstance game;
 };
 
-TEST_F(LoadingModeTextsTest, EnteringLoadsTheLanguagesTextsBeforeTheFirstLookup) {
+TEST_F(LoadingModeTextsTest, TheBaseLoadsBringTheLanguagesTextsBeforeTheScreenIsShown) {
     ASSERT_FALSE(hasTextTable()) << "the tables alone bring no texts to look up";
     LoadingMode loading(nullptr);
     loading.enter();
+    EXPECT_FALSE(hasTextTable()) << "entering starts the base loads; the frames after finish them";
+    for (int frame = 0; frame < 500 && loading.screenState() != LoadingMode::kScreenShown; ++frame) {
+        loading.loadStep(0.016f);
+    }
+    ASSERT_EQ(loading.screenState(), LoadingMode::kScreenShown);
     ASSERT_TRUE(hasTextTable());
     // What the loading screen, its notices, the overlay and the home ask for first.
     for (const char* key : {"TID_LOADING_HINT", "TID_LOADING_SLOW", "TID_NOTICE_DEFAULT_NAME", "TID_ALERT_CONNECT_TITLE",

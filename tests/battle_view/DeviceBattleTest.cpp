@@ -644,6 +644,10 @@ TEST_F(DeviceBattleTest, TheSetupKeepsEveryValueOfTheBattleStart) {
             fields.record("profile");
         }
         const int64_t kind = fields.number("a1");
+        std::vector<std::pair<LongId, size_t>> participants; // each one's id and its count of item entries
+        for (const BattleSetup* participant : battleStartParticipants(static_cast<CatalogueMessage&>(*message))) {
+            participants.emplace_back(participant->setupId, participant->players.size());
+        }
         ASSERT_TRUE(handler.handle(message));
         BattleMode* mode = handler.currentBattle();
         ASSERT_NE(mode, nullptr);
@@ -653,6 +657,11 @@ TEST_F(DeviceBattleTest, TheSetupKeepsEveryValueOfTheBattleStart) {
         EXPECT_EQ(kept.ownIndex, players - 1);
         EXPECT_EQ(kept.side, 1);
         EXPECT_EQ(kept.playerCount, players);
+        ASSERT_EQ(kept.participants.size(), participants.size());
+        for (size_t i = 0; i < participants.size(); ++i) {
+            EXPECT_EQ(kept.participants[i].setupId, participants[i].first) << i;
+            EXPECT_EQ(kept.participants[i].players.size(), participants[i].second) << i;
+        }
         EXPECT_EQ(kept.pairs, (std::vector<std::pair<int32_t, int32_t>>{{3, -4}}));
         EXPECT_EQ(kept.values, (std::vector<int32_t>{11, 12, 13}));
         EXPECT_EQ(kept.startTick, 17);

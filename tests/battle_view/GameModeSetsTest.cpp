@@ -15,6 +15,7 @@
 #include "app/SoundManager.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/LocalBattleStart.h"
 #include "battle_view/view/BattleViewLayers.h"
 #include "battle_view/view/EffectPlayers.h"
@@ -154,7 +155,54 @@ TEST_F(LocalBattleStartTest, TheFirstBattlePlaysTheFixedGameModeRowAsThePractice
     EXPECT_EQ(battle->localBattle->options.seed, kLocalBattleSeed);
     EXPECT_EQ(battle->battleState->startTick, kLocalBattleStartTick);
     EXPECT_FALSE(battle->sendBattleReport());
+    // Its set-up: one player of the row, the only participant a fresh record with the fixed value and the
+    // roster's row, the roster itself one entry made from the row.
+    const ClientBattleState::StartValues& setup = battle->battleState->startValues;
+    EXPECT_EQ(setup.battleKind, row->getGameMode());
+    EXPECT_EQ(setup.seed, 123u);
+    EXPECT_EQ(setup.ownIndex, 0);
+    EXPECT_EQ(setup.battleType, 5);
+    EXPECT_EQ(setup.playerCount, 1);
+    EXPECT_EQ(setup.modeRow, row);
+    EXPECT_EQ(setup.startTick, 4);
+    ASSERT_EQ(setup.participants.size(), 1u);
+    EXPECT_EQ(setup.participants[0].textRecord.value, 2000000);
+    EXPECT_EQ(setup.participants[0].textRecord.rowA, row->getGlobalId());
+    EXPECT_TRUE(setup.participants[0].players.empty());
+    EXPECT_EQ(localBattleState().roster, std::vector<const GameData*>{row});
     battle->leave();
+}
+
+// Each start makes its roster afresh: a battle of named characters after the fixed row's battle has those
+// characters only, and the fixed row's battle after it the row's one entry again.
+TEST_F(LocalBattleStartTest, EachStartMakesItsRosterAfresh) {
+    const GameData* row = DataTables::findInTable(String(kLocalBattleModeRow), 48, nullptr);
+    const GameData* knight = DataTables::findInTable(String("knight"), 16, nullptr);
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(knight, nullptr);
+    BattleMode::registerMode();
+    for (int round = 0; round < 2; ++round) {
+        {
+            ModeManager modes;
+            setHomeEntered(true);
+            ASSERT_TRUE(startLocalBattle(modes, false));
+            EXPECT_EQ(localBattleState().roster, std::vector<const GameData*>{row}) << round;
+            static_cast<BattleMode*>(modes.currentBattleMode())->leave();
+        }
+        ModeManager modes;
+        setHomeEntered(true);
+        LocalBattleOptions options;
+        options.mode = 1;
+        options.seed = 3;
+        options.maxTicks = 20;
+        options.characters = {"knight"};
+        ASSERT_TRUE(startLocalBattle(modes, false, options)) << round;
+        EXPECT_EQ(localBattleState().roster, std::vector<const GameData*>{knight}) << round;
+        auto* battle = static_cast<BattleMode*>(modes.currentBattleMode());
+        ASSERT_NE(battle, nullptr);
+        EXPECT_TRUE(battle->battleState->startValues.participants.empty()) << round;
+        battle->leave();
+    }
 }
 
 // Content downloads held by the home go on beside a battle on the device (only an online battle would

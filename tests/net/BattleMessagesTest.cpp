@@ -326,6 +326,28 @@ TEST(BattleMessagesTest, ARecordReadsAndWritesItsFieldsInTheirWireOrder) {
     }
 }
 
+// Data references go out as the reader takes them back: a negative id keeps its sign, and an id without a
+// table is written as none, so the fields after it stay in step.
+TEST(BattleMessagesTest, ASetupWritesItsReferencesAsTheyReadBack) {
+    const struct {
+        int32_t row;
+        int32_t readBack;
+    } cases[] = {{16000001, 16000001}, {-16000001, -16000001}, {0, 0}, {5, 0}, {-5, 0}};
+    for (const auto& c : cases) {
+        BattleSetup setup;
+        setup.rowA = c.row;
+        setup.valueH = 6;
+        ByteStream out;
+        setup.encode(out);
+        BattleSetup got;
+        ByteStream in(out.getData(), out.getLength());
+        ASSERT_TRUE(got.decode(in)) << c.row;
+        EXPECT_EQ(in.getPosition(), out.getLength()) << c.row;
+        EXPECT_EQ(got.rowA, c.readBack) << c.row;
+        EXPECT_EQ(got.valueH, 6) << c.row;
+    }
+}
+
 // Counts are the record's own: many players and long row lists read back whole; a negative row count
 // reads no rows; a count that the bytes left cannot hold fails the record without reserving for it.
 TEST(BattleMessagesTest, ARecordTakesAnyCountItsBytesHold) {

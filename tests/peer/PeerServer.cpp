@@ -48,6 +48,21 @@ const GameData* findPeerMapRow(const std::string& name) {
     return maps != nullptr && !name.empty() ? maps->findByNameSilent(String(name.c_str())) : nullptr;
 }
 
+// A message of a type chosen at construction whose encoding is a body made before.
+class EncodedMessage final : public Message {
+public:
+    EncodedMessage(int32_t type, int32_t service, int32_t version, const std::vector<char>& body)
+        : Message(version), type_(type), service_(service), body_(body) {}
+    void encode() override { stream().writeBytesRaw(body_.data(), static_cast<int32_t>(body_.size())); }
+    int32_t serviceId() const override { return service_; }
+    int32_t messageType() const override { return type_; }
+
+private:
+    int32_t type_;
+    int32_t service_;
+    std::vector<char> body_;
+};
+
 using Clock = std::chrono::steady_clock;
 
 int listenLoopback(int type, int port) {
@@ -124,6 +139,69 @@ struct PeerServer::Client {
     bool closed = false;
 };
 
+PeerPreparedMessage::PeerPreparedMessage(MessagePtr message) {
+    if (message == nullptr) {
+        return;
+    }
+    message->encode();
+    type_ = message->messageType();
+    service_ = message->serviceId();
+    version_ = message->version;
+    const ByteStream& body = message->stream();
+    body_.assign(body.getData(), body.getData() + body.getLength());
+}
+
+MessagePtr PeerPreparedMessage::make() const {
+    if (empty()) {
+        return nullptr;
+    }
+    return MessagePtr(new EncodedMessage(type_, service_, version_, body_));
+}
+
+void PeerServer::prepareTableAnswers() {
+    answers_ = PeerTableAnswers{};
+    MessagePtr home = makePeerHomeData();
+    answers_.plainHomeData = PeerPreparedMessage(makePeerHomeData());
+    if (home != nullptr && scenario_ == PeerScenario::kHomeOffers) {
+        shapePeerHomeOffers(static_cast<Message24101&>(*home));
+    }
+    if (home != nullptr && scenario_ == PeerScenario::kHomePresses) {
+        shapePeerHomePresses(static_cast<Message24101&>(*home));
+    }
+    if (home != nullptr && scenario_ == PeerScenario::kAgeGate) {
+        HomeContext* context = static_cast<Message24101&>(*home).body().getContext();
+        if (HomeSettings* settings = context != nullptr ? context->getLinkedContext() : nullptr) {
+            settings->setConfigFlag(15, true);
+            // The question waits for value 25 to be unset; without a timed reward nothing else writes it.
+            settings->removeConfigValue(25);
+            context->ladder.reset();
+        }
+    }
+    answers_.homeData = PeerPreparedMessage(std::move(home));
+    for (MessagePtr& message : makePeerModelDeliveries()) {
+        answers_.modelDeliveries.emplace_back(std::move(message));
+    }
+    for (MessagePtr& message : makePeerTeamRoomOpening()) {
+        answers_.teamRoomOpening.emplace_back(std::move(message));
+    }
+    for (PeerTimedMessage& step : makePeerHomeRoomScript()) {
+        answers_.homeRoomScript.emplace_back(step.afterMs, PeerPreparedMessage(std::move(step.message)));
+    }
+    answers_.mapDocumentList = PeerPreparedMessage(makePeerMapDocumentList());
+    if (battle_ != nullptr) {
+        if (const GameData* map = findPeerMapRow(battle_->map())) {
+            answers_.battleMapRow = map->getGlobalId();
+        }
+    }
+    if (const DataTable* templates = DataTables::getTable(54)) {
+        for (int i = 0; i < templates->rowCount(); ++i) {
+            if (const GameData* row = templates->rowAt(i)) {
+                answers_.templateNames.emplace_back(row->getGlobalId(), row->getName().c_str());
+            }
+        }
+    }
+}
+
 PeerServer::PeerServer(PeerScenario scenario, double seconds) : scenario_(scenario), seconds_(seconds) {
     ensureSodium();
     randombytes_buf(token_, sizeof token_);
@@ -147,6 +225,7 @@ int PeerServer::start(int port) {
     udpPort_ = boundPort(udpFd_);
     stopRequested_.store(false);
     running_.store(true);
+    prepareTableAnswers();
     thread_ = std::thread([this] { run(); });
     return port_;
 }
@@ -195,9 +274,10 @@ void PeerServer::wake() {
 }
 
 void PeerServer::sendToClient(MessagePtr message) {
+    MessagePtr encoded = PeerPreparedMessage(std::move(message)).make();
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        outbox_.push_back(std::move(message));
+        outbox_.push_back(std::move(encoded));
     }
     wake();
 }
@@ -435,22 +515,7 @@ void PeerServer::afterLogin(Client& client) {
         scenario_ == PeerScenario::kHomeRoom || scenario_ == PeerScenario::kHomeOffers ||
         scenario_ == PeerScenario::kHomePresses || scenario_ == PeerScenario::kHomeDeliveries ||
         scenario_ == PeerScenario::kAccountOffer) {
-        MessagePtr home = makePeerHomeData();
-        if (scenario_ == PeerScenario::kHomeOffers && home != nullptr) {
-            shapePeerHomeOffers(static_cast<Message24101&>(*home));
-        }
-        if (scenario_ == PeerScenario::kHomePresses && home != nullptr) {
-            shapePeerHomePresses(static_cast<Message24101&>(*home));
-        }
-        if (scenario_ == PeerScenario::kAgeGate && home != nullptr) {
-            HomeContext* context = static_cast<Message24101&>(*home).body().getContext();
-            if (HomeSettings* settings = context != nullptr ? context->getLinkedContext() : nullptr) {
-                settings->setConfigFlag(15, true);
-                // The question waits for value 25 to be unset; without a timed reward nothing else writes it.
-                settings->removeConfigValue(25);
-                context->ladder.reset();
-            }
-        }
+        MessagePtr home = answers_.homeData.make();
         if (home != nullptr && sendSealed(client, *home)) {
             std::lock_guard<std::mutex> lock(mutex_);
             stats_.homeDataSent++;
@@ -683,7 +748,7 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
     case kLeftDeviceBattleType: {
         // The player left a battle run on the device: the home data again, as after any battle.
         stats_.deviceBattlesLeft++;
-        MessagePtr home = makePeerHomeData();
+        MessagePtr home = answers_.plainHomeData.make();
         if (home != nullptr) {
             stats_.homeDataSent++;
             outbox_.push_back(std::move(home));
@@ -823,10 +888,15 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
     case kNewMapType:
         if (decoded) {
             const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
-            const GameData* templ = DataTables::findRowByGlobalId(static_cast<int32_t>(fields.number("item")));
+            const int64_t item = fields.number("item");
+            std::string templ = "unknown";
+            for (const auto& [id, name] : answers_.templateNames) {
+                if (id == item) {
+                    templ = name;
+                }
+            }
             stats_.newMapRequests.push_back("mode " + std::to_string(fields.number("rowValue")) + ", template " +
-                                            (templ != nullptr ? templ->getName().c_str() : "unknown") + ", name " +
-                                            fields.at("text").text.c_str());
+                                            templ + ", name " + fields.at("text").text.c_str());
         } else {
             stats_.otherMessages++;
         }
@@ -966,7 +1036,10 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
             if (scenario_ == PeerScenario::kHomeRoom && stats_.activityClasses.empty()) {
                 // The client's first activity report comes with its home mode: the room's script starts (its
                 // first message once the home has had time to load).
-                homeRoomScript_ = makePeerHomeRoomScript();
+                homeRoomScript_.clear();
+                for (const auto& [afterMs, message] : answers_.homeRoomScript) {
+                    homeRoomScript_.push_back({afterMs, message.make()});
+                }
                 homeRoomNextAt_ = std::chrono::steady_clock::now() +
                                   std::chrono::milliseconds(homeRoomScript_.empty() ? 0 : homeRoomScript_.front().afterMs);
             }
@@ -1198,8 +1271,8 @@ void PeerServer::sendBattleStart(Client& client) {
         fields.setNumber("b1", 2); // the view mode: a replay that can be sought
         fields.setNumber("b2", battle_->replayEndTick());
     }
-    if (const GameData* map = findPeerMapRow(battle_->map())) {
-        fields.setNumber("row", map->getGlobalId());
+    if (answers_.battleMapRow != 0) {
+        fields.setNumber("row", answers_.battleMapRow);
     }
     for (int32_t i = 0; i < battle_->playerCount(); ++i) {
         BattleSetup& participant = appendBattleStartParticipant(*start);
@@ -1388,7 +1461,7 @@ void PeerServer::run() {
             }
             if (client->loggedIn && mapEditScheduled_ && std::chrono::steady_clock::now() >= mapEditAt_) {
                 mapEditScheduled_ = false;
-                if (MessagePtr maps = makePeerMapDocumentList()) {
+                if (MessagePtr maps = answers_.mapDocumentList.make()) {
                     sendSealed(*client, *maps); // the player's maps, then the editor opens
                 }
                 if (auto request = makeCatalogueMessage(kMapEditRequestType)) {
@@ -1398,7 +1471,8 @@ void PeerServer::run() {
             }
             if (client->loggedIn && modelDeliveriesScheduled_ && std::chrono::steady_clock::now() >= modelDeliveriesAt_) {
                 modelDeliveriesScheduled_ = false;
-                for (const MessagePtr& message : makePeerModelDeliveries()) {
+                for (const PeerPreparedMessage& prepared : answers_.modelDeliveries) {
+                    MessagePtr message = prepared.make();
                     if (message != nullptr && sendSealed(*client, *message)) {
                         std::lock_guard<std::mutex> lock(mutex_);
                         stats_.deliveriesSent++;
@@ -1407,8 +1481,10 @@ void PeerServer::run() {
             }
             if (client->loggedIn && teamRoomScheduled_ && std::chrono::steady_clock::now() >= teamRoomAt_) {
                 teamRoomScheduled_ = false;
-                for (MessagePtr& message : makePeerTeamRoomOpening()) {
-                    sendSealed(*client, *message);
+                for (const PeerPreparedMessage& prepared : answers_.teamRoomOpening) {
+                    if (MessagePtr message = prepared.make()) {
+                        sendSealed(*client, *message);
+                    }
                 }
             }
             if (client->loggedIn && !homeRoomScript_.empty() && std::chrono::steady_clock::now() >= homeRoomNextAt_) {

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "PeerBattle.h"
@@ -282,7 +283,8 @@ struct PeerTimedMessage {
 std::vector<PeerTimedMessage> makePeerHomeRoomScript();
 
 // The home data the peer sends: a rich body from the sample data set's rows when the data tables are
-// loaded (PeerMain loads them with --content), else a small body of ids and values only.
+// loaded (PeerMain loads them with --content; a test loads them before it starts the peer), else a small
+// body of ids and values only.
 MessagePtr makePeerHomeData();
 // The home-offers scenario's changes to the home data: its cost target (price, progress and pool), the
 // offer's price.
@@ -350,6 +352,40 @@ constexpr const char* kPeerStatusLinkText = "Update on the store";
 constexpr int32_t kPeerStatusLinkKind = 2;
 constexpr const char* kPeerStatusLinkTarget = "store://ql";
 
+// A message the peer made on the thread that starts it (or hands it a message), kept as its encoded body:
+// the peer's thread sends it, as often as it is asked, without reading what its fields were made of (the
+// game's data tables, whose rows the home data and the deliveries name).
+class PeerPreparedMessage {
+public:
+    PeerPreparedMessage() = default;
+    // Encodes the message now (null: nothing to send).
+    explicit PeerPreparedMessage(MessagePtr message);
+    bool empty() const { return type_ == 0; }
+    int32_t type() const { return type_; }
+    // A new message of the same type, version and body (null when empty).
+    MessagePtr make() const;
+
+private:
+    int32_t type_ = 0;
+    int32_t service_ = 0;
+    int32_t version_ = 0;
+    std::vector<char> body_;
+};
+
+// What the peer answers with out of the game's data tables, made from the tables loaded when it starts:
+// its thread never reads the tables, which the client in the same process may unload and make again (a
+// restart, a content update) while the peer runs. Without tables the home data is the small body.
+struct PeerTableAnswers {
+    PeerPreparedMessage homeData;      // after each log-in, shaped by the scenario
+    PeerPreparedMessage plainHomeData; // after a battle run on the device
+    std::vector<PeerPreparedMessage> modelDeliveries;
+    std::vector<PeerPreparedMessage> teamRoomOpening;
+    std::vector<std::pair<int32_t, PeerPreparedMessage>> homeRoomScript; // (ms after the previous, message)
+    PeerPreparedMessage mapDocumentList;
+    int32_t battleMapRow = 0;                       // GlobalId of the battle's map row (0: none)
+    std::vector<std::pair<int32_t, std::string>> templateNames; // (GlobalId, name) of the map templates
+};
+
 class PeerServer {
 public:
     PeerServer(PeerScenario scenario, double seconds);
@@ -357,7 +393,8 @@ public:
     PeerServer(const PeerServer&) = delete;
     PeerServer& operator=(const PeerServer&) = delete;
 
-    // Listens on 127.0.0.1:port (0 = ephemeral) and starts serving; the bound port, or -1.
+    // Listens on 127.0.0.1:port (0 = ephemeral) and starts serving; the bound port, or -1. What the peer
+    // sends out of the data tables is made here, from the tables loaded now (PeerTableAnswers).
     int start(int port = 0);
     void stop();
     bool isRunning() const { return running_.load(); }
@@ -395,7 +432,8 @@ public:
     void setSkinChoice(int32_t skin) { skinChoice_ = skin; }
     // The inputs the battle applied, by tick (once the battle is over, or a copy so far).
     std::vector<PeerBattle::AppliedInputs> appliedBattleInputs() const;
-    // Sends a message (sealed) to the connected client from the peer's thread.
+    // Sends a message (sealed) to the connected client from the peer's thread; its body is encoded here,
+    // on the caller's thread (it may name rows of the data tables).
     void sendToClient(MessagePtr message);
     // Sends raw bytes to the connected client from the peer's thread.
     void sendRawToClient(std::vector<uint8_t> bytes);
@@ -438,6 +476,7 @@ private:
     bool sendSealed(Client& client, Message& message);
     bool sendRaw(Client& client, const uint8_t* bytes, size_t n);
     void afterLogin(Client& client);
+    void prepareTableAnswers();
     void wake();
 
     PeerScenario scenario_;
@@ -474,6 +513,7 @@ private:
     bool teamRoomScheduled_ = false;
     std::chrono::steady_clock::time_point roomCloseAt_{};
     bool roomCloseScheduled_ = false;
+    PeerTableAnswers answers_; // made by start, read-only on the peer's thread
     std::vector<PeerTimedMessage> homeRoomScript_; // the home room's messages still to send, in order
     std::chrono::steady_clock::time_point homeRoomNextAt_{};
     uint8_t token_[10] = {};

@@ -23,8 +23,8 @@ namespace {
 
 const LongId kLogOwner{0, 7};
 
-BattleParticipant member(int team, int low, int rank = 0, int kind = BattleParticipant::kPlayer) {
-    BattleParticipant p;
+BattleLogParticipant member(int team, int low, int rank = 0, int kind = BattleLogParticipant::kPlayer) {
+    BattleLogParticipant p;
     p.team = team;
     p.kind = kind;
     p.id = LongId(0, low);
@@ -66,7 +66,7 @@ std::vector<std::string> slotNames(const BattleLogEntry& entry) {
 
 class RecordingScreen : public IBattleLogScreen {
 public:
-    void openParticipant(const BattleRecord&, const BattleParticipant& p) override { opened.emplace_back(p.name.c_str()); }
+    void openParticipant(const BattleRecord&, const BattleLogParticipant& p) override { opened.emplace_back(p.name.c_str()); }
     void openRound(const BattleRecord&, int round) override { rounds.push_back(round); }
     void openReplay(const BattleRecord&) override { ++replays; }
     std::vector<std::string> opened;
@@ -120,7 +120,7 @@ TEST(BattleLogEntryTest, ASlotShowsTheClipOfItsCharactersRow) {
         std::make_unique<CsvSection>(rows.data(), static_cast<int>(rows.size()), String("characters.csv")));
     DataTables::createTable(payload->section(), 4, payload);
     BattleRecord record = recordOf(3, {1});
-    for (BattleParticipant& p : record.participants) {
+    for (BattleLogParticipant& p : record.participants) {
         p.characterCount = 1;
         p.characters[0] = p.id.getLow() == 7 ? GlobalId::make(4, 0) : GlobalId::make(4, 1);
     }
@@ -184,7 +184,7 @@ TEST(BattleLogEntryTest, EachLayoutFillsItsParticipantSlotsAndHidesTheEmptyOnes)
     }
     // A bot is named by its number.
     BattleRecord withBot = recordOf(7, {1});
-    withBot.participants[0].kind = BattleParticipant::kBot;
+    withBot.participants[0].kind = BattleLogParticipant::kBot;
     withBot.participants[0].id = LongId(3, 42);
     BattleLogEntry botEntry(nullptr, withBot, kLogOwner);
     EXPECT_EQ(fieldText(botEntry, "other_name"), "battle_log.bot_42");
@@ -260,7 +260,7 @@ TEST(BattleLogEntryTest, ABotsSlotFloatsANoticeInsteadOfOpeningTheParticipant) {
     stage.setViewport(1024, 576);
     RecordingScreen screen;
     BattleRecord record = recordOf(1, {1});
-    record.participants[0].kind = BattleParticipant::kBot; // p20, an opponent
+    record.participants[0].kind = BattleLogParticipant::kBot; // p20, an opponent
     BattleLogEntry entry(&screen, record, kLogOwner);
     int botSlot = -1, playerSlot = -1;
     for (int i = 0; i < entry.participantSlotCount(); ++i) {
@@ -297,7 +297,7 @@ TEST(BattleLogListsTest, APlayerAgreesInTheAgreedListsAndInThoseWhereTheyStoodOn
     BattleRecord withoutMe = recordOf(1, {1});
     withoutMe.participants.erase(withoutMe.participants.begin() + 1);
     BattleRecord asBot = recordOf(1, {1});
-    asBot.participants[2].kind = BattleParticipant::kBot; // 8 is no player here
+    asBot.participants[2].kind = BattleLogParticipant::kBot; // 8 is no player here
     const std::vector<BattleRecord> records = {together, agreed, withoutMe, asBot};
     struct Case {
         int player;
@@ -315,14 +315,14 @@ TEST(BattleLogListsTest, APlayerAgreesInTheAgreedListsAndInThoseWhereTheyStoodOn
 
 TEST(BattleLogListsTest, ThePlayerEntryAndTheSecondGroupOfAList) {
     BattleRecord record = recordOf(1, {1});
-    record.participants[3].kind = BattleParticipant::kBot; // 21
+    record.participants[3].kind = BattleLogParticipant::kBot; // 21
     struct Case {
         int low;
         const char* found; // null: none
     };
     const Case cases[] = {{7, "p7"}, {20, "p20"}, {21, nullptr}, {5, nullptr}};
     for (const Case& c : cases) {
-        const BattleParticipant* p = findPlayerEntry(record, LongId(0, c.low));
+        const BattleLogParticipant* p = findPlayerEntry(record, LongId(0, c.low));
         EXPECT_EQ(p != nullptr ? std::string(p->name.c_str()) : std::string("none"),
                   c.found != nullptr ? c.found : "none") << c.low;
     }

@@ -45,6 +45,8 @@
 #include "ui/MovieClip.h"
 #include "ui/Panel.h"
 #include "ui/TextField.h"
+#include "app/ResourceFileSet.h"
+#include "files/VirtualFileSystem.h"
 
 namespace ql {
 namespace {
@@ -470,18 +472,8 @@ TEST(ItemIconViewTest, AnItemRowSpeaksWithItsCharactersVoice) {
     EXPECT_FALSE(playCharacterVoice(nullptr, 1.0f));
 }
 
-// The badges and a card whose info button holds the badge's place (a text field of 100 x 50 at 10, 5).
+// A card whose info button holds the badge's place (a text field of 100 x 50 at 10, 5).
 std::unique_ptr<MovieClip> badgeCard() {
-    static const std::shared_ptr<ClipFile> badges = [] {
-        ClipFileWriter w;
-        w.addShape(1, {{0, 0, 40, 20, 250, 200, 40, 255}});
-        w.addTimeline(2, {{1, String("face")}});
-        w.addExport("first entry", 2);
-        w.addExport(item_badge::kLinkedExport, 2);
-        const std::vector<uint8_t> bytes = w.write();
-        return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(item_badge::kClipFile)));
-    }();
-    registerBuiltInClipFile(String(item_badge::kClipFile), badges);
     static const std::shared_ptr<ClipFile> cards = [] {
         ClipFileWriter w;
         w.addShape(1, {{0, 0, 60, 80, 200, 60, 60, 255}});
@@ -513,7 +505,7 @@ TEST(ItemIconViewTest, TheBadgeExportFollowsTheRowsKindAndListedRow) {
         std::string exportName;
     };
     const Case cases[] = {
-        {bow, nullptr, "first entry"}, {bow, second, "second entry"},
+        {bow, nullptr, "badge_level"}, {bow, second, "second entry"},
         {sword, second, item_badge::kLinkedExport}, {plain, nullptr, ""}, {nullptr, nullptr, ""},
     };
     for (const Case& c : cases) {
@@ -521,38 +513,61 @@ TEST(ItemIconViewTest, TheBadgeExportFollowsTheRowsKindAndListedRow) {
     }
 }
 
-// The info button shows while the row's badge has a clip: the badge stands in the badge field's place (the
-// field hidden), fitted into its box; the same row again keeps the clip; a row without a badge hides and
-// disables the button.
+// The info button shows while the row's badge has a clip, loaded from the sample's badge file: the badge
+// stands in the badge field's place (the field hidden), fitted into its box; the same row again keeps the
+// clip; a row without a badge hides and disables the button. The file is held while a badge shows.
 TEST(ItemIconViewTest, TheInfoButtonShowsWithTheRowsBadge) {
     ASSERT_TRUE(home_fixture::ensureSampleData(test::sourceDir()));
-    const GameData* bow = DataTables::findInTable(String("bow"), 29, nullptr);
-    const GameData* plain = DataTables::findInTable(String("archer_signature"), 29, nullptr);
-    std::unique_ptr<MovieClip> clip = badgeCard();
-    ASSERT_NE(clip, nullptr);
-    std::unique_ptr<ItemIconView> view = ItemIconView::create(bow, clip.get(), 1.0f);
-    ASSERT_NE(view->infoButton(), nullptr);
-    ASSERT_NE(view->badge(), nullptr);
-    EXPECT_TRUE(view->infoButton()->isVisible());
-    EXPECT_TRUE(view->infoButton()->isInteractive());
-    MovieClip* badgeClip = view->badge()->badgeClip();
-    ASSERT_NE(badgeClip, nullptr);
-    EXPECT_EQ(std::string(view->badge()->exportName().c_str()), "first entry");
-    auto* info = static_cast<MovieClip*>(view->infoButton()->target());
-    EXPECT_FALSE(info->findTextField("badge_text")->isVisible());
-    EXPECT_EQ(view->badge()->getParent(), info);
-    const QuadRect box = badgeClip->getBounds(); // in the badge's space: the field's box
-    EXPECT_FLOAT_EQ(box.right - box.left, 100.0f);
-    EXPECT_FLOAT_EQ(box.bottom - box.top, 50.0f);
-    EXPECT_FLOAT_EQ(box.left, view->badge()->target().left);
-    EXPECT_FLOAT_EQ(box.top, view->badge()->target().top);
-    DisplayObjectWatch kept(badgeClip);
-    view->setItem(bow, 1.0f);
-    EXPECT_EQ(kept.get(), badgeClip);
-    view->setItem(plain, 1.0f);
-    EXPECT_EQ(view->badge()->badgeClip(), nullptr);
-    EXPECT_FALSE(view->infoButton()->isVisible());
-    EXPECT_FALSE(view->infoButton()->isInteractive());
+    VirtualFileSystem::instance()->setPrimary(test::sourceDir() + "/content");
+    registerClipFileKind();
+    const String file(item_badge::kClipFile);
+    ASSERT_FALSE(hasBuiltInClipFile(file));
+    struct Case {
+        const char* row;
+        const char* exportName; // null: no badge
+    };
+    const Case cases[] = {{"bow", "badge_level"}, {"sword", item_badge::kLinkedExport}, {"archer_signature", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        const GameData* row = DataTables::findInTable(String(c.row), 29, nullptr);
+        ASSERT_NE(row, nullptr);
+        std::unique_ptr<MovieClip> clip = badgeCard();
+        ASSERT_NE(clip, nullptr);
+        std::unique_ptr<ItemIconView> view = ItemIconView::create(row, clip.get(), 1.0f);
+        ASSERT_NE(view->infoButton(), nullptr);
+        ASSERT_NE(view->badge(), nullptr);
+        const bool shown = c.exportName != nullptr;
+        EXPECT_EQ(view->infoButton()->isVisible(), shown);
+        EXPECT_EQ(view->infoButton()->isInteractive(), shown);
+        EXPECT_EQ(ResourceFileSet::instance().count(file), shown ? 1 : 0);
+        auto* info = static_cast<MovieClip*>(view->infoButton()->target());
+        EXPECT_FALSE(info->findTextField("badge_text")->isVisible());
+        MovieClip* badgeClip = view->badge()->badgeClip();
+        if (!shown) {
+            EXPECT_EQ(badgeClip, nullptr);
+            continue;
+        }
+        ASSERT_NE(badgeClip, nullptr);
+        EXPECT_EQ(std::string(view->badge()->exportName().c_str()), c.exportName);
+        EXPECT_EQ(view->badge()->getParent(), info);
+        const QuadRect box = badgeClip->getBounds(); // the square mark fitted into the field's 100 x 50
+        EXPECT_FLOAT_EQ(box.right - box.left, 50.0f);
+        EXPECT_FLOAT_EQ(box.bottom - box.top, 50.0f);
+        EXPECT_FLOAT_EQ(box.left, view->badge()->target().left);
+        EXPECT_FLOAT_EQ(box.top, view->badge()->target().top);
+        DisplayObjectWatch kept(badgeClip);
+        view->setItem(row, 1.0f);
+        EXPECT_EQ(kept.get(), badgeClip);
+        view->setItem(DataTables::findInTable(String("archer_signature"), 29, nullptr), 1.0f);
+        EXPECT_EQ(view->badge()->badgeClip(), nullptr);
+        EXPECT_FALSE(view->infoButton()->isVisible());
+        EXPECT_FALSE(view->infoButton()->isInteractive());
+        EXPECT_EQ(ResourceFileSet::instance().count(file), 0); // let go with the last badge
+        view->setItem(row, 1.0f);
+        EXPECT_NE(view->badge()->badgeClip(), nullptr); // loaded again
+        view.reset();
+        EXPECT_EQ(ResourceFileSet::instance().count(file), 0);
+    }
 }
 
 // A row's hint: the template of the given item, else of the row's first listed row, with the row's stock

@@ -30,6 +30,9 @@
 #include "home/HomeSettings.h"
 #include "home/PlayerState.h"
 #include "scene3d/ModelHolder.h"
+#include "scene3d/SceneDrawLists.h"
+#include "models/ModelImporter.h"
+#include "models/ModelResource.h"
 #include "screens/rewards/GearSlotCard.h"
 #include "screens/rewards/ItemIconView.h"
 #include "ui/ClipFile.h"
@@ -691,6 +694,66 @@ TEST_F(RewardShowcaseTest, TheArcherAndTheDuelistCarryAFurtherModel) {
             EXPECT_EQ(viewport.views.back()->scaleKind, 3);
         }
     }
+}
+
+// A stage layout shows the scene the sample bow's model record names (its SceneFile, under scenes/) behind
+// the bow: the first stage item (with the part below it) for layouts 16, 22, 25 and 26, the second for the
+// other stages; each scene part is one of the file's own.
+TEST_F(RewardShowcaseTest, AStageShowsTheSceneOfTheBowsModelRecord) {
+    static const std::shared_ptr<ClipFile> file = [] {
+        ClipFileWriter w;
+        w.addShape(1, {{0, 0, 80, 80, 90, 90, 90, 255}});
+        w.addTimeline(2, {{1, String("model_place")}});
+        w.addExport("stage_card", 2);
+        const std::vector<uint8_t> bytes = w.write();
+        return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String("builtin/stage.qc")));
+    }();
+    registerBuiltInClipFile(String("builtin/stage.qc"), file);
+    const ModelViewportServices saved = modelViewportServices();
+    ModelViewportServices services = saved;
+    std::vector<std::unique_ptr<ModelResource>> resources;
+    std::vector<std::string> asked;
+    services.loadModelFile = [&](ModelView& scene, const String& path) {
+        asked.emplace_back(path.c_str());
+        auto resource = std::make_unique<ModelResource>();
+        if (!ModelImporter::importFile(path, *resource).ok) {
+            return false;
+        }
+        for (const std::unique_ptr<ModelPart>& part : resource->parts()) {
+            DrawListPart drawn;
+            drawn.node = part.get();
+            scene.drawList.parts.push_back(drawn);
+        }
+        resources.push_back(std::move(resource));
+        return true;
+    };
+    setModelViewportServices(services);
+    const auto* bow = dynamic_cast<const Table29Data*>(named(29, "bow"));
+    ASSERT_NE(bow, nullptr);
+    struct Case {
+        int32_t layout;
+        std::vector<std::string> shown; // the scene's visible parts
+    };
+    const Case cases[] = {{16, {"stage_a", "stage_a_rim"}}, {26, {"stage_a", "stage_a_rim"}}, {17, {"stage_b"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        std::unique_ptr<MovieClip> clip = loadClipInitNamed(String("builtin/stage.qc"), String("stage_card"));
+        const RewardEntry entry(4, 1, nullptr, bow->getRowIndex());
+        std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, c.layout, clip.get());
+        ASSERT_NE(view->modelViewport(), nullptr);
+        const ModelView* scene = view->modelViewport()->viewport()->sceneView();
+        ASSERT_NE(scene, nullptr);
+        std::vector<std::string> shown;
+        for (const DrawListPart& part : scene->drawList.parts) {
+            if (part.visible) {
+                shown.emplace_back(part.node->name.c_str());
+            }
+        }
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(scene->drawList.parts.size(), 3u);
+    }
+    EXPECT_EQ(asked, std::vector<std::string>(3, "scenes/stage.ql3d"));
+    setModelViewportServices(saved);
 }
 
 } // namespace

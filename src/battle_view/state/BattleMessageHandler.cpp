@@ -202,12 +202,16 @@ namespace {
 int32_t clampedInt(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
 // The set-up keeps every value of the start, whether or not the screens read it.
-void keepStartValues(ClientBattleState::StartValues& kept, const FieldRecord& fields, size_t playerCount) {
+void keepStartValues(ClientBattleState::StartValues& kept, const FieldRecord& fields,
+                     const std::vector<const BattleSetup*>& participants) {
     kept = ClientBattleState::StartValues{};
     kept.battleKind = clampedInt(fields.number("a1"));
     kept.ownIndex = clampedInt(fields.number("a2"));
     kept.side = clampedInt(fields.number("a3"));
-    kept.playerCount = static_cast<int32_t>(playerCount);
+    kept.playerCount = static_cast<int32_t>(participants.size());
+    for (const BattleSetup* participant : participants) {
+        kept.participants.push_back(*participant);
+    }
     for (const FieldRecord& pair : fields.at("pairs").records) {
         kept.pairs.emplace_back(clampedInt(pair.number("first")), clampedInt(pair.number("second")));
     }
@@ -282,7 +286,7 @@ bool BattleMessageHandler::startBattle(const CatalogueMessage& start) {
     mode->startOnlineBattle(gameMode, own, static_cast<int32_t>(fields.number("a3")), std::move(arena));
     if (mode->battleState != nullptr) {
         mode->battleState->startTick = static_cast<int32_t>(fields.number("a4"));
-        keepStartValues(mode->battleState->startValues, fields, participants.size());
+        keepStartValues(mode->battleState->startValues, fields, participants);
     }
     // The view mode: 1 a battle watched live, 2 a replay that can be sought (with its last tick); either is
     // watched, not played. A replay the player asked for is watched live. A watched battle has no own or

@@ -9,6 +9,7 @@
 #include "app/LogicListener.h"
 #include "core/BattleRandom.h"
 #include "core/String.h"
+#include "net/BattleSetup.h"
 #include "net/FieldTable.h"
 #include "battle_view/state/ObjectSet.h"
 #include "battle_view/state/OwnCharacterObject.h"
@@ -389,12 +390,19 @@ public:
     // Every value of the battle start (20559) as the set-up took it, in the message's order: the battle
     // kind, the own index, the side value, the player count, the int pairs, the second int list, the start
     // tick, the six further ints (the first two the view mode and value), the four bytes, the map row, the
-    // profile summary (when it came) and the four trailing ints. A device battle keeps its own set-up here.
+    // profile summary (when it came) and the four trailing ints, and a copy of each participant. A device
+    // battle keeps its own set-up here: its kind, its seed, its own index 0, its battle type, the player
+    // count, its game-mode row, its participants and its start tick.
     struct StartValues {
         int32_t battleKind = 0;
         int32_t ownIndex = -1;
         int32_t side = -1;
         int32_t playerCount = 0;
+        std::vector<BattleSetup> participants;
+        // Only a device battle's set-up has these (a battle start carries no seed or mode row).
+        uint32_t seed = 0;
+        int32_t battleType = 0;
+        const GameData* modeRow = nullptr;
         std::vector<std::pair<int32_t, int32_t>> pairs;
         std::vector<int32_t> values;
         int32_t startTick = 0;

@@ -45,7 +45,12 @@ std::vector<const GameData*> homeSelectedSkins(ModeManager& modes) {
     return skins;
 }
 
-bool startLocalBattle(ModeManager& modes, bool stopHomeLogic, const LocalBattleOptions& options) {
+namespace {
+
+// modeRow: the game-mode row of the fixed-row battle (its roster is one entry made from it); null for a
+// battle of the characters the options name.
+bool startDeviceBattle(ModeManager& modes, bool stopHomeLogic, const LocalBattleOptions& options,
+                       const GameData* modeRow) {
     if (!ModeManager::hasModeFactory(ModeKind::kBattle)) {
         reportError("startLocalBattle: no battle mode is registered", false);
         return false;
@@ -60,6 +65,7 @@ bool startLocalBattle(ModeManager& modes, bool stopHomeLogic, const LocalBattleO
     }
     localBattleState().setup.localLoadouts = buildLocalBattleLoadouts(
         roster, home != nullptr ? home->player() : nullptr, home != nullptr ? home->context() : nullptr);
+    localBattleState().roster = modeRow != nullptr ? std::vector<const GameData*>{modeRow} : std::move(roster);
     if (stopHomeLogic) {
         if (home != nullptr && home->isReady()) {
             // The commands the logic ran so far go first, so that the server's home stays in step.
@@ -110,6 +116,12 @@ bool startLocalBattle(ModeManager& modes, bool stopHomeLogic, const LocalBattleO
     return true;
 }
 
+} // namespace
+
+bool startLocalBattle(ModeManager& modes, bool stopHomeLogic, const LocalBattleOptions& options) {
+    return startDeviceBattle(modes, stopHomeLogic, options, nullptr);
+}
+
 bool startLocalBattle(ModeManager& modes, bool stopHomeLogic) {
     // The first battle's loadouts follow the player's own state.
     setLocalFixedLoadout(false);
@@ -125,14 +137,29 @@ bool startLocalBattle(ModeManager& modes, bool stopHomeLogic) {
     LocalBattleOptions options;
     options.mode = row->getGameMode();
     options.seed = kLocalBattleSeed;
-    if (!startLocalBattle(modes, stopHomeLogic, options)) {
+    if (!startDeviceBattle(modes, stopHomeLogic, options, row)) {
         return false;
     }
     if (auto* battle = static_cast<BattleMode*>(modes.currentBattleMode())) {
         battle->deviceBattleKind = 1;
-        if (battle->battleState != nullptr) {
-            battle->battleState->setBattleType(kLocalBattleType);
-            battle->battleState->startTick = kLocalBattleStartTick;
+        if (ClientBattleState* state = battle->battleState.get()) {
+            state->setBattleType(kLocalBattleType);
+            state->startTick = kLocalBattleStartTick;
+            // The set-up: the row's kind, the seed, the local player first, the battle type, one player of
+            // the row, and its one participant: a fresh record with the fixed value and the roster's row.
+            ClientBattleState::StartValues& setup = state->startValues;
+            setup = ClientBattleState::StartValues{};
+            setup.battleKind = row->getGameMode();
+            setup.seed = kLocalBattleSeed;
+            setup.ownIndex = 0;
+            setup.battleType = kLocalBattleType;
+            setup.playerCount = 1;
+            setup.modeRow = row;
+            BattleSetup& participant = setup.participants.emplace_back();
+            participant.textRecord.value = kLocalParticipantValue;
+            const std::vector<const GameData*>& roster = localBattleState().roster;
+            participant.textRecord.rowA = roster.empty() || roster.front() == nullptr ? 0 : roster.front()->getGlobalId();
+            setup.startTick = kLocalBattleStartTick;
         }
     }
     return true;

@@ -28,6 +28,9 @@ struct LocalBattleState {
     int32_t gameMode = -1;
     int32_t teamDraw = -1;      // 0 or 1 for the modes that count team scores, else -1
     int32_t starts = 0;
+    // The roster of the last start, made afresh by each: the rows of the characters it was given, or, for
+    // the fixed game-mode row's battle, one entry made from that row (the participant's row).
+    std::vector<const GameData*> roster;
     // The setup values the next device battle is built with (the battle start fills them).
     DeviceBattleSetup setup;
 };
@@ -44,7 +47,10 @@ bool startLocalBattle(ModeManager& modes, bool stopHomeLogic, const LocalBattleO
 
 // The device battle of the fixed game-mode row (table 48, kLocalBattleModeRow): its mode (the row's game
 // mode, which the message manager takes as the battle kind), the paired map, seed 123, battle type 5 and
-// start tick 4; the battle mode counts it as the first practice battle (no report). The home data starts
+// start tick 4; the battle mode counts it as the first practice battle (no report). Its set-up
+// (ClientBattleState::startValues) is the row's kind, seed 123, own index 0, battle type 5, one player,
+// the row, and one participant: a fresh record whose player record holds kLocalParticipantValue and the
+// roster's first row (textRecord.value and textRecord.rowA). The home data starts
 // it for a player who has not played the first battle, without stopping a home logic. Its loadouts follow
 // the player's own state (both loadout flags cleared). False (reported) without the row or when the
 // battle does not start.
@@ -52,6 +58,7 @@ inline constexpr const char* kLocalBattleModeRow = "duel";
 inline constexpr uint32_t kLocalBattleSeed = 123;
 inline constexpr int32_t kLocalBattleType = 5;
 inline constexpr int32_t kLocalBattleStartTick = 4;
+inline constexpr int32_t kLocalParticipantValue = 2'000'000;
 bool startLocalBattle(ModeManager& modes, bool stopHomeLogic);
 
 } // namespace ql

@@ -4,6 +4,7 @@
 
 #include "core/Log.h"
 #include "data/GameData.h"
+#include "files/VirtualFileSystem.h"
 #include "data/rows/CellRowsGroup2.h"
 #include "data/rows/ItemChoiceRows.h"
 #include "data/rows/Table29Data.h"
@@ -43,7 +44,8 @@ ItemBadge::~ItemBadge() {
     if (clip_ != nullptr) {
         removeChild(clip_.get());
     }
-    clip_.reset();
+    clip_.reset(); // before its file goes
+    file_.release();
 }
 
 String ItemBadge::exportNameFor(const GameData* row, const GameData* badgeRow) {
@@ -80,16 +82,22 @@ bool ItemBadge::setItem(const GameData* row, const GameData* badgeRow) {
         clip_.reset();
     }
     if (name.isEmpty()) {
+        file_.release();
         return false;
     }
     // The badges come with the item screens' clips: without their file no row has a badge.
     const String file(ib::kClipFile);
-    if (!hasBuiltInClipFile(file) && !isClipFileRegistered(file)) {
+    if (!hasBuiltInClipFile(file) && !isClipFileRegistered(file) && !fileExists(file.c_str())) {
         debugLog(String::format("item badge: no clip file for '%s'", name.c_str()));
+        return false;
+    }
+    if (!hasBuiltInClipFile(file) && !file_.acquire(file)) {
+        debugLog(String::format("item badge: the clip file for '%s' did not load", name.c_str()));
         return false;
     }
     clip_ = loadClipInitNamed(file, name);
     if (clip_ == nullptr) {
+        file_.release();
         return false;
     }
     const QuadRect own = clip_->getBoundsIn(clip_.get());

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/ResourceFileSet.h"
 #include "core/String.h"
 #include "ui/DisplayObject.h"
 #include "ui/DisplayObjectWatch.h"
@@ -32,7 +33,9 @@ public:
     // The export the badge shows for the row (and a badge row; null: the row's first listed row); empty
     // for none.
     static String exportNameFor(const GameData* row, const GameData* badgeRow);
-    // Shows the row's badge (an unchanged export is kept as it is); false when it shows none.
+    // Shows the row's badge (an unchanged export is kept as it is); false when it shows none. The badge clip
+    // file is loaded with the first badge (a file not in the content: no badge, a debug line says so) and
+    // held while a badge shows.
     bool setItem(const GameData* row, const GameData* badgeRow);
     bool showsClip() const { return clip_ != nullptr; }
     // Hides the badge text field again (showing the clip around it shows every child).
@@ -47,6 +50,7 @@ private:
     QuadRect target_{0, 0, 0, 0};
     String exportName_;
     DisplayObjectWatch field_; // the badge text field, held by its clip
+    HeldName file_;            // the badge clip file, while the badge shows a clip loaded from it
 };
 
 } // namespace ql

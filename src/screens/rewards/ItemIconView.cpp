@@ -1,6 +1,7 @@
 #include "screens/rewards/ItemIconView.h"
 
 #include <cstdlib>
+#include <initializer_list>
 
 #include "app/ModelViewportDisplay.h"
 #include "app/SoundManager.h"
@@ -12,6 +13,7 @@
 #include "data/rows/Table44Data.h"
 #include "scene3d/ModelHolder.h"
 #include "screens/rewards/ItemBadge.h"
+#include "screens/rewards/ModelTurntableButton.h"
 #include "screens/rewards/RowHint.h"
 #include "ui/ColorTransform.h"
 #include "ui/MovieClip.h"
@@ -137,6 +139,15 @@ GameButton* wrapChild(MovieClip* parent, const char* name, IButtonListener* list
     return button;
 }
 
+// The named child of `parent` as a turntable in its place, reporting taps to `listener`.
+ModelTurntableButton* wrapTurntable(MovieClip* parent, const char* name, IButtonListener* listener) {
+    DisplayObject* child = parent != nullptr ? parent->getChildByName(name) : nullptr;
+    if (child == nullptr || child->getParent() != parent) {
+        return nullptr;
+    }
+    return ModelTurntableButton::replaceChild(*parent, child, name, listener);
+}
+
 float heightOf(DisplayObject* object) {
     if (object == nullptr) {
         return 0.0f;
@@ -159,9 +170,9 @@ std::unique_ptr<ItemIconView> ItemIconView::create(const GameData* row, MovieCli
         if (DisplayObject* still = clip->getChildByName(iv::kStillChild)) {
             still->setInteractive(false);
         }
-        view->turntableA_.reset(wrapChild(single != nullptr ? single : clip, iv::kTurntableArea, view.get()));
+        view->turntableA_.reset(wrapTurntable(single != nullptr ? single : clip, iv::kTurntableArea, view.get()));
         if (twin != nullptr) {
-            view->turntableB_.reset(wrapChild(twin, iv::kTurntableArea, view.get()));
+            view->turntableB_.reset(wrapTurntable(twin, iv::kTurntableArea, view.get()));
         }
         view->infoButton_.reset(wrapChild(clip, iv::kInfoButton, view.get()));
     }
@@ -169,13 +180,26 @@ std::unique_ptr<ItemIconView> ItemIconView::create(const GameData* row, MovieCli
     return view;
 }
 
+ModelTurntableButton* ItemIconView::turntableA() const {
+    return static_cast<ModelTurntableButton*>(live(turntableA_));
+}
+
+ModelTurntableButton* ItemIconView::turntableB() const {
+    return static_cast<ModelTurntableButton*>(live(turntableB_));
+}
+
 ItemIconView::~ItemIconView() {
     badge_.reset();
+    for (ModelTurntableButton* turntable : {turntableA(), turntableB()}) {
+        if (turntable != nullptr) {
+            turntable->attach(nullptr);
+        }
+    }
     main_.reset();
     companion_.reset();
     // The buttons go with the view: each is taken out of the clip that holds it and deleted (a clip that
     // went first has deleted them already).
-    for (GameButton* button : {turntableA(), turntableB(), infoButton()}) {
+    for (GameButton* button : std::initializer_list<GameButton*>{turntableA(), turntableB(), infoButton()}) {
         if (button == nullptr) {
             continue;
         }
@@ -199,7 +223,12 @@ void ItemIconView::setItem(const GameData* row, float timeFactor) {
     const bool shared = modelRow != nullptr && modelRow->sharesView();
     // The two-model arrangement: a companion in a view of its own, on the second turntable.
     const bool twin = companion.character != nullptr && !shared && turntableB() != nullptr;
-    GameButton* chosen = twin ? turntableB() : turntableA();
+    ModelTurntableButton* chosen = twin ? turntableB() : turntableA();
+    for (ModelTurntableButton* turntable : {turntableA(), turntableB()}) {
+        if (turntable != nullptr) {
+            turntable->attach(nullptr);
+        }
+    }
     main_.reset();
     companion_.reset();
     if (chosen != nullptr) {
@@ -210,6 +239,7 @@ void ItemIconView::setItem(const GameData* row, float timeFactor) {
         }
         const float side = heightOf(area);
         main_ = createModelViewport(iv::kViewportKind, modelRow, modelCharacterOf(row), false, true, side, side);
+        chosen->attach(main_->viewport().get());
         main_->playAnimation(iv::kStartAnimation, timeFactor);
         main_->setAnimation(iv::kLoopAnimation, iv::kStartAnimation, iv::kHoldBlend);
         // The first child of the turntable's clip (of the button itself when its area is no clip).
@@ -294,6 +324,11 @@ void ItemIconView::update(float dt) {
     }
     if (main_ != nullptr) {
         main_->update(dt);
+    }
+    for (ModelTurntableButton* turntable : {turntableA(), turntableB()}) {
+        if (turntable != nullptr) {
+            turntable->update(dt);
+        }
     }
 }
 

@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "core/String.h"
+#include "screens/rewards/ModelTurntableButton.h"
 #include "ui/Button.h"
 #include "ui/DisplayObjectWatch.h"
 
 // The live icon of an item: the item's 3-D model in a square viewport laid into the turntable area of a
 // clip the screen already has, and an optional info button. The view listens to its buttons: the info
-// button shows the row's hint, the turntable plays the row's voice. Main thread only.
+// button shows the row's hint, a tap on the turntable plays the row's voice and a drag on it turns the
+// model. Main thread only.
 
 namespace ql {
 
@@ -78,8 +80,8 @@ public:
 
     const GameData* row() const { return row_; }
     // The buttons belong to the clip: null once the clip deleted them.
-    GameButton* turntableA() const { return live(turntableA_); }
-    GameButton* turntableB() const { return live(turntableB_); }
+    ModelTurntableButton* turntableA() const;
+    ModelTurntableButton* turntableB() const;
     GameButton* infoButton() const { return live(infoButton_); }
     ModelViewportDisplay* mainViewport() const { return main_.get(); }
     ModelViewportDisplay* companionViewport() const { return companion_.get(); }
