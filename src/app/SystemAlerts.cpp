@@ -277,12 +277,14 @@ String formatTimeSpan(int seconds) {
     return formatTimeSpan(seconds, 1, 0);
 }
 
+// Shared with the loading screen's maintenance notice, which shows it without loaded texts as well: its
+// texts keep their English fallbacks.
 String maintenanceMessage(int seconds) {
     if (static_cast<unsigned>(seconds) >= 18001u) {
-        return alertText({"TID_MAINTENANCE_LONG", "The game is under maintenance. Please come back later."});
+        return textOf({"TID_MAINTENANCE_LONG", "The game is under maintenance. Please come back later."});
     }
     if (seconds <= 300) {
-        return alertText({"TID_MAINTENANCE_SOON", "The game is under maintenance and will be back in a few minutes."});
+        return textOf({"TID_MAINTENANCE_SOON", "The game is under maintenance and will be back in a few minutes."});
     }
     static constexpr struct {
         int upTo;
@@ -290,20 +292,20 @@ String maintenanceMessage(int seconds) {
     } kBrackets[] = {{600, "10 minutes"}, {900, "15 minutes"}, {1200, "20 minutes"}, {1800, "30 minutes"}, {2700, "45 minutes"}};
     for (const auto& bracket : kBrackets) {
         if (seconds <= bracket.upTo) {
-            return withNumber(alertText({"TID_MAINTENANCE_MINUTES", "The game is under maintenance for about <N>."}),
+            return withNumber(textOf({"TID_MAINTENANCE_MINUTES", "The game is under maintenance for about <N>."}),
                               String(bracket.span));
         }
     }
     if (seconds <= 4200) {
-        return alertText({"TID_MAINTENANCE_HOUR", "The game is under maintenance for about an hour."});
+        return textOf({"TID_MAINTENANCE_HOUR", "The game is under maintenance for about an hour."});
     }
     if (seconds <= 6000) {
-        return alertText({"TID_MAINTENANCE_90", "The game is under maintenance for about an hour and a half."});
+        return textOf({"TID_MAINTENANCE_90", "The game is under maintenance for about an hour and a half."});
     }
     if (seconds <= 9000) {
-        return alertText({"TID_MAINTENANCE_2H", "The game is under maintenance for about two hours."});
+        return textOf({"TID_MAINTENANCE_2H", "The game is under maintenance for about two hours."});
     }
-    return alertText({"TID_MAINTENANCE_HOURS", "The game is under maintenance for a few hours."});
+    return textOf({"TID_MAINTENANCE_HOURS", "The game is under maintenance for a few hours."});
 }
 
 AlertTexts buildAlertTexts(int kind, int index, const String& text2) {

@@ -65,7 +65,7 @@ struct AlertGame {
 };
 
 // Each kind's texts are keys of the loaded texts; a key they lack shows as the key itself (here all but
-// the few with placeholders). The time spans keep their own unit texts.
+// the few with placeholders). The time spans and the maintenance messages keep their English fallbacks.
 TEST(SystemAlerts, TheKindTableChoosesTextsByKindAndIndex) {
     test::MemoryTexts texts;
     texts.texts["TID_MAINTENANCE_MINUTES"] = String("back in about <N>.");
@@ -82,12 +82,12 @@ TEST(SystemAlerts, TheKindTableChoosesTextsByKindAndIndex) {
     };
     const Case cases[] = {
         {3, 0, "TID_ALERT_LOST_TITLE", "TID_ALERT_LOST_MESSAGE", false},
-        {6, 200, "TID_ALERT_MAINTENANCE_TITLE", "TID_MAINTENANCE_SOON", false},
-        {6, 300, "TID_ALERT_MAINTENANCE_TITLE", "TID_MAINTENANCE_SOON", false},
+        {6, 200, "TID_ALERT_MAINTENANCE_TITLE", "The game is under maintenance and will be back in a few minutes.", false},
+        {6, 300, "TID_ALERT_MAINTENANCE_TITLE", "The game is under maintenance and will be back in a few minutes.", false},
         {6, 301, "TID_ALERT_MAINTENANCE_TITLE", "back in about 10 minutes.", false},
         {6, 2000, "TID_ALERT_MAINTENANCE_TITLE", "back in about 45 minutes.", false},
-        {6, 9001, "TID_ALERT_MAINTENANCE_TITLE", "TID_MAINTENANCE_HOURS", false},
-        {6, -1, "TID_ALERT_MAINTENANCE_TITLE", "TID_MAINTENANCE_LONG", false}, // read unsigned: beyond every bracket
+        {6, 9001, "TID_ALERT_MAINTENANCE_TITLE", "The game is under maintenance for a few hours.", false},
+        {6, -1, "TID_ALERT_MAINTENANCE_TITLE", "The game is under maintenance. Please come back later.", false}, // read unsigned: beyond every bracket
         {7, 42, "TID_ALERT_ERROR_TITLE", "TID_ALERT_ERROR_MESSAGE 42", false},
         {10, 0, "TID_ALERT_LINK_TITLE", "TID_ALERT_LINK_MESSAGE", true},
         {13, 21, "TID_ALERT_BLOCKED_TITLE", "TID_ALERT_BLOCKED_MESSAGE", false},
