@@ -401,6 +401,17 @@ text("TID_ALERT_ENDED_TITLE", "Session ended", "Sitzung beendet", "Session termi
 text("TID_ALERT_ENDED_MESSAGE", "The server ended the session.", "Der Server hat die Sitzung beendet.", "Le serveur a mis fin à la session.")
 text("TID_ALERT_FEATURE_MESSAGE", "<N> is not available right now.", "<N> ist gerade nicht verfügbar.",
      "<N> n'est pas disponible pour le moment.")
+text("TID_ALERT_FEATURE_SHOP", "the shop", "der Shop", "la boutique")
+text("TID_ALERT_FEATURE_CLAN", "the clan", "der Clan", "le clan")
+text("TID_ALERT_FEATURE_EVENTS", "events", "Events", "les événements")
+text("TID_ALERT_FEATURE_LEAGUE", "the league", "die Liga", "la ligue")
+text("TID_ALERT_FEATURE_MAP_EDITOR", "the map editor", "der Karteneditor", "l'éditeur de cartes")
+text("TID_ALERT_FEATURE_FRIENDS", "friends", "Freunde", "les amis")
+text("TID_ALERT_FEATURE_LADDER", "the ladder", "die Rangliste", "le classement")
+text("TID_ALERT_FEATURE_MAILBOX", "the mailbox", "das Postfach", "la boîte aux lettres")
+text("TID_ALERT_FEATURE_OFFERS", "offers", "Angebote", "les offres")
+text("TID_ALERT_FEATURE_CHAT", "chat", "der Chat", "le chat")
+text("TID_ALERT_FEATURE_REPLAYS", "replays", "Wiederholungen", "les rediffusions")
 text("TID_ALERT_HELP_TITLE", "Help", "Hilfe", "Aide")
 text("TID_ALERT_HELP_MESSAGE", "Talk to customer support?", "Mit dem Kundendienst sprechen?", "Parler au service client ?")
 text("TID_ALERT_LINK_TITLE", "Have a look?", "Mal ansehen?", "Jeter un œil ?")
@@ -1008,6 +1019,8 @@ table(1, [
             "GroupDigits": True, "ReplaceMarkup": True, "FontName": "Interface", "Text2": "English", "Text3": "EN", "Int1": 1,
             # The web popup's page for players of this language (the other languages take the default).
             "WebPage": "https://pages.ql.invalid/popup/en/index.html",
+            # The page the link prompt opens for these players (the others get the game's own page).
+            "LinkUrl2": "https://pages.ql.invalid/link/en/index.html",
             # Customer support's links for these players: the link fallback's FAQ and contact pages and
             # the help page's template; support speaks the device's language with them.
             "SupportFaqLink": "https://help.quillon-game.invalid/pages/faq",

@@ -298,13 +298,15 @@ void ClientSession::update(float gameTime, float dt) {
     if (m == nullptr) {
         return;
     }
+    // Once the attempt's log-in is on its way, its answer is awaited (state 4), before it can arrive below.
+    loading_.noteLoginSent();
     // The session timer advances only while the loading state keeps the session (8 or 11).
     m->setKeepAliveEnabled(LoadingState::keepsSession(loading_.state));
     // What the server sent before it closed the connection is handled first.
     m->update(dt, gameTime);
     if (redirectPending_) {
-        // A refusal sent the log-in to another host: the attempt replaces the message manager that
-        // delivered it, so it starts once that manager's step is over.
+        // A refusal sent the log-in to another host: the attempt starts once the message manager's step
+        // that delivered it is over.
         const String host = redirectHost_;
         redirectHost_ = String();
         redirectPending_ = false;
@@ -343,7 +345,7 @@ void ClientSession::update(float gameTime, float dt) {
         return;
     }
     if (state == ServerConnection::kIdle && connection->incomingCount() == 0 &&
-        loading_.state != LoadingState::kDropped && loading_.state != LoadingState::kWaitingRetry &&
+        loading_.state != LoadingState::kNothingStarted && loading_.state != LoadingState::kDropped && loading_.state != LoadingState::kWaitingRetry &&
         loading_.state != LoadingState::kRestarting) {
         const String reason = connection->disconnectReason();
         const String address = loading_.addressText();
@@ -1462,7 +1464,7 @@ void ClientSession::onLoginRefused(Message20103& refused) {
     }
     case 9:
         // The server sends the log-in to the host its text names, on the game's port: the connection
-        // goes now, the attempt follows in update (it replaces the message manager delivering this).
+        // goes now, the attempt follows in update (once the message manager's step delivering this is over).
         loading_.reconnect(false);
         redirectHost_ = text;
         redirectPending_ = true;

@@ -16,7 +16,7 @@ namespace ql {
 
 namespace {
 
-constexpr const char* kEnvironmentNames[LoadingState::kSlotCount] = {"dev", "test", "live", "stage", "local"};
+constexpr const char* kEnvironmentNames[LoadingState::kSlotCount] = {"dev", "live", "test", "stage", "local"};
 constexpr const char* kTokenPrefix = "session.token.";
 constexpr const char* kHighPrefix = "session.idHigh.";
 constexpr const char* kLowPrefix = "session.idLow.";
@@ -37,10 +37,27 @@ const std::string& markerKeyOf(int slot) {
 
 } // namespace
 
+int LoadingState::slotForEnvironment(int environment) {
+    // The build's slot per environment number 1..5 (development, staging, production, test, local).
+    constexpr int kBuildSlots[kSlotCount] = {0, 3, 1, 2, 4};
+    return environment >= 1 && environment <= kSlotCount ? kBuildSlots[environment - 1] : 4;
+}
+
 LoadingState::LoadingState(const ConnectionSettings& settings, const ClientVersion& version, int slotIndex)
-    : settings_(settings), version_(version), slotIndex_(slotIndex >= 0 && slotIndex < kSlotCount ? slotIndex : 4) {
+    : settings_(settings), version_(version), slotIndex_(0) {
     configPath = getStandardDirectory(StandardDirectoryKind::kSecondaryDocuments);
+    openNetwork();
     loadCredentials();
+    slotIndex_ = slotIndex >= 0 && slotIndex < kSlotCount ? slotIndex : 4;
+}
+
+void LoadingState::openNetwork() {
+    network_ = startNetwork();
+    // A latency probe keeps the id the player has as it starts.
+    network_->manager().setPlayerIdSource([] {
+        const GameInstance* game = GameInstance::current();
+        return game != nullptr && game->playerId() != nullptr ? *game->playerId() : LongId();
+    });
 }
 
 LoadingState::~LoadingState() {
@@ -87,19 +104,19 @@ void LoadingState::storeCredential(int slot, const String& token, int32_t idHigh
 }
 
 bool LoadingState::importLegacyCredential(int slot) {
-    if (slot < 0 || slot >= kSlotCount || !keychainHasItem(keyOf(kLegacyTokenPrefix, slot))) {
+    if (slot < 0 || slot >= kSlotCount) {
         return false;
     }
-    const std::string token = keychainReadString(keyOf(kLegacyTokenPrefix, slot));
+    const std::string token = keychainHasItem(keyOf(kLegacyTokenPrefix, slot))
+                                  ? keychainReadString(keyOf(kLegacyTokenPrefix, slot))
+                                  : std::string();
+    if (token.empty()) {
+        clearCredential(slot); // nothing to move: the slot holds no account from now on
+        return false;
+    }
     const int32_t high = readKeychainInt(keyOf(kLegacyHighPrefix, slot));
     const int32_t low = readKeychainInt(keyOf(kLegacyLowPrefix, slot));
-    if (token.empty()) {
-        return false;
-    }
     storeCredential(slot, String(token.c_str()), high, low);
-    keychainDeleteItem(keyOf(kLegacyTokenPrefix, slot));
-    keychainDeleteItem(keyOf(kLegacyHighPrefix, slot));
-    keychainDeleteItem(keyOf(kLegacyLowPrefix, slot));
     return true;
 }
 
@@ -201,26 +218,39 @@ int LoadingState::slotForHost(const String& host, int slotInUse) {
     return slotInUse;
 }
 
-bool LoadingState::connectToDefaultServer() {
-    if (const GameInstance* game = GameInstance::current();
-        gCustomServerBuild && game != nullptr && !game->customHost().isEmpty() && !game->customPort().isEmpty()) {
-        slotIndex_ = 4;
-        settings_.host = game->customHost();
-        settings_.port = game->customPort().toInt();
-        addressText_ = String();
+LoadingState::Endpoint LoadingState::defaultEndpoint() const {
+    if (!gCustomServerBuild) {
+        return {kProductionSlot, settings_.host, settings_.port}; // this build is a production build
     }
-    return connect(settings_.host, settings_.port);
+    const GameInstance* game = GameInstance::current();
+    if (game != nullptr && !game->customHost().isEmpty() && !game->customPort().isEmpty()) {
+        return {4, game->customHost(), game->customPort().toInt()};
+    }
+    return {4, String(kDevelopmentHost), kDevelopmentPort};
+}
+
+bool LoadingState::connectToDefaultServer() {
+    loadCredentials();
+    const Endpoint endpoint = defaultEndpoint();
+    slotIndex_ = endpoint.slot;
+    return connect(endpoint.host, endpoint.port);
 }
 
 bool LoadingState::connect(const String& host, int32_t port) {
-    attemptFlag = false;
     ++attempts_;
     slotIndex_ = slotForHost(host, slotIndex_);
+    if (!network_) {
+        openNetwork(); // the game's end closed it
+    }
+    ServerConnection& connection = network_->connection();
+    if (connection.state() != ServerConnection::kIdle) {
+        connection.disconnectCurrent(); // one attempt at a time: the old one goes first
+    }
+    attemptFlag = false;
     if (addressText_.length() == 0) {
         addressText_ = String::format("%s:%d", host.c_str(), port);
     }
     state = kConnecting;
-    network_.reset(); // a previous session goes first: one global message manager at a time
     const CredentialSlot& slot = getCredential(slotIndex_);
     LoginDetails login;
     if (slot.valid) {
@@ -230,21 +260,22 @@ bool LoadingState::connect(const String& host, int32_t port) {
     ConnectionSettings target = settings_;
     target.host = host;
     target.port = port;
-    network_ = startNetwork(target, version_, login);
-    if (network_) {
-        // A latency probe keeps the id the player has as it starts.
-        network_->manager().setPlayerIdSource([] {
-            const GameInstance* game = GameInstance::current();
-            return game != nullptr && game->playerId() != nullptr ? *game->playerId() : LongId();
-        });
-    }
+    const bool started = startConnecting(*network_, target, version_, login);
     lastHost = host;
     // The account service keeps the environment the game connects to.
     if (QLIDManager* ids = getQLIDManager()) {
         ids->setEnvironmentSetting(String(getEnvironmentName(slotIndex_)));
     }
-    if (!network_) {
+    if (!started) {
         state = kStopped;
+        return false;
+    }
+    return true;
+}
+
+bool LoadingState::noteLoginSent() {
+    const ServerConnection* connection = getConnection();
+    if (state != kConnecting || connection == nullptr || connection->state() < ServerConnection::kLoginSent) {
         return false;
     }
     state = kWaitingLogin;
@@ -260,7 +291,9 @@ void LoadingState::reconnect(bool restart) {
         connection->disconnectCurrent();
     }
     if (restart) {
+        // A new connection layer: the old connection goes with what it still queues, then its manager.
         network_.reset();
+        openNetwork();
     }
 }
 

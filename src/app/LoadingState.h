@@ -43,38 +43,58 @@ public:
     static bool keepsSession(int state) { return state == kLoggedIn || state == kSessionKept; }
     static constexpr int kSlotCount = 5;
 
-    LoadingState(const ConnectionSettings& settings, const ClientVersion& version, int slotIndex = 2);
+    // The environment number of this build (production) and the slot the build's table gives it.
+    static constexpr int kBuildEnvironment = 3;
+    static int slotForEnvironment(int environment);
+    // Makes the connection layer (startNetwork: the connection and the global message manager) and loads
+    // the five credential slots; slotIndex is the slot in use (the build's by default).
+    LoadingState(const ConnectionSettings& settings, const ClientVersion& version,
+                 int slotIndex = slotForEnvironment(kBuildEnvironment));
     ~LoadingState();
     LoadingState(const LoadingState&) = delete;
     LoadingState& operator=(const LoadingState&) = delete;
 
-    // One connection attempt to the configured server with the credential of the slot in use (a new
-    // account when the slot holds none). False (reported) when the attempt cannot start.
-    // In a custom-server build (the build switch below, off in this build) the attempt goes to slot 4 and
-    // the host and port texts the game instance keeps, when both are set.
+    // Loads the credentials again and makes one connection attempt to the endpoint of the build: in this
+    // production build slot 1 (kProductionSlot) with the configured host and port. In a custom-server
+    // build (the build switch below) slot 4 with the host and port texts the game instance keeps when both
+    // are set, else the fixed developer endpoint. False (reported) when the attempt cannot start.
     bool connectToDefaultServer();
+    // The slot, host and port connectToDefaultServer chooses.
+    struct Endpoint {
+        int slot;
+        String host;
+        int32_t port;
+    };
+    Endpoint defaultEndpoint() const;
+    static constexpr int kProductionSlot = 1;
+    static constexpr int32_t kDevelopmentPort = 9339;
     // The two fixed hosts that choose their own credential slot when an attempt goes to them: the
     // development server's (slot 0) and the staging server's (slot 3).
     static constexpr const char* kDevelopmentHost = "dev.game.qlgame.internal";
     static constexpr const char* kStagingHost = "stage.game.qlgame.internal";
     // The slot an attempt to the host uses: 0 or 3 for the two fixed hosts, else the slot in use.
     static int slotForHost(const String& host, int slotInUse);
-    // One connection attempt to host:port with the credential of the slot the host chooses (slotForHost):
-    // state 1 while the connection layer starts, then 4 (log-in sent, attemptFlag set), or 5 (reported)
-    // when it cannot start. connectToDefaultServer makes its attempt with this.
+    // One connection attempt of the connection to host:port with the credential of the slot the host
+    // chooses (slotForHost): state 1 while the connection and its handshake run, or 5 (reported) when the
+    // attempt cannot start. noteLoginSent moves 1 to 4 once the log-in is on its way.
     bool connect(const String& host, int32_t port);
     static void setCustomServerBuild(bool on);
     static bool isCustomServerBuild();
-    // Drops the connection (state 9); with restart the whole network session is rebuilt as well.
+    // Drops the connection (state 9); with restart the connection layer is made anew (a new connection and
+    // message manager; what the old connection queued goes with it).
     void reconnect(bool restart);
+    // State 1 and the connection has sent the log-in: state 4 (waiting for the answer), attemptFlag set.
+    // True when it moved now.
+    bool noteLoginSent();
     void resetState() { state = kRestarting; }
 
     void loadCredentials();
     // Sets the slot and writes its three keychain entries.
     void storeCredential(int slot, const String& token, int32_t idHigh, int32_t idLow);
     void clearCredential(int slot);
-    // Moves a credential kept under the older keychain keys (kLegacy…Prefix + slot name) into the slot and
-    // deletes the older entries. Without an older token the slot keeps what it holds.
+    // Moves a credential kept under the older keychain keys (kLegacy…Prefix + slot name) into the slot
+    // (storeCredential; the older entries stay, so a second import gives the same). Without an older token
+    // the slot is cleared (clearCredential); false.
     bool importLegacyCredential(int slot);
     static constexpr const char* kLegacyTokenPrefix = "pass.token.";
     static constexpr const char* kLegacyHighPrefix = "pass.high.";
@@ -135,6 +155,8 @@ public:
     std::vector<MessagePtr> pendingMessages;
 
 private:
+    void openNetwork();
+
     ConnectionSettings settings_;
     ClientVersion version_;
     std::unique_ptr<NetworkSession> network_;

@@ -17,10 +17,13 @@
 #include "core/Log.h"
 #include "data/DataTables.h"
 #include "data/rows/DataTable09.h"
+#include "data/rows/Table01Data.h"
 #include "data/rows/Table03Data.h"
+#include "data/SelectedGameData.h"
 #include "files/DownloadManager.h"
 #include "net/ClientEvent.h"
 #include "port/keychain/KeychainCache.h"
+#include "ui/PopupManager.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -53,13 +56,15 @@ void clearPendingAlert() {
 }
 bool g_codeAlertShown = false;
 
-// A text key of the alert table with the English text used when the loaded texts lack the key.
+// A text key with the English text used when the loaded texts lack the key (the time-span parts; the
+// alerts show what the text lookup gives, see alertText).
 struct Text {
     const char* key;
     const char* fallback;
 };
 
 constexpr const char* kLinkPromptDeclinedKey = "link_prompt_declined";
+constexpr const char* kLinkPromptFallbackUrl = "https://www.qlgame.com/";
 
 // The link prompt's client event: its name, the parameter and the three values.
 constexpr const char* kPromptEvent = "link_prompt";
@@ -134,23 +139,38 @@ String textOf(const Text& text) {
     return *found;
 }
 
+// An alert's text: the localized text of the key. A key the loaded texts lack shows what the text lookup
+// gives for it (the key itself; empty without texts), as every other screen does; the English beside the
+// key is the content's own text of it.
+String alertText(const Text& text) {
+    if (text.key == nullptr) {
+        return String();
+    }
+    return *getLocalizedText(text.key);
+}
+
 // Replaces the first "<N>" placeholder of text.
 String withNumber(const String& text, const String& value) {
     const int at = text.indexOf("<N>");
     return at < 0 ? text : text.substring(0, at) + value + text.substring(at + 3);
 }
 
-// Kind 18's name table: entries for the indexes whose bit (index - 3) is set in the mask.
+// Kind 18's name table: entries for the indexes whose bit (index - 3) is set in the mask, each the key of
+// a feature's localized name.
 String kind18Name(int index) {
     constexpr unsigned kMask = 0x139BB;
     const int bit = index - 3;
     if (bit < 0 || bit >= 17 || (kMask & (1u << bit)) == 0) {
         return String();
     }
-    static constexpr const char* kNames[17] = {"the shop", "the clan", "", "events", "the league", "the map editor",
-                                               "", "friends", "the ladder", "", "", "the mailbox", "offers",
-                                               "chat", "", "", "replays"};
-    return String(kNames[bit]);
+    static constexpr const char* kNames[17] = {
+        "TID_ALERT_FEATURE_SHOP",    "TID_ALERT_FEATURE_CLAN",    nullptr,
+        "TID_ALERT_FEATURE_EVENTS",  "TID_ALERT_FEATURE_LEAGUE",  "TID_ALERT_FEATURE_MAP_EDITOR",
+        nullptr,                     "TID_ALERT_FEATURE_FRIENDS", "TID_ALERT_FEATURE_LADDER",
+        nullptr,                     nullptr,                     "TID_ALERT_FEATURE_MAILBOX",
+        "TID_ALERT_FEATURE_OFFERS",  "TID_ALERT_FEATURE_CHAT",    nullptr,
+        nullptr,                     "TID_ALERT_FEATURE_REPLAYS"};
+    return alertText({kNames[bit], nullptr});
 }
 
 } // namespace
@@ -257,6 +277,8 @@ String formatTimeSpan(int seconds) {
     return formatTimeSpan(seconds, 1, 0);
 }
 
+// Shared with the loading screen's maintenance notice, which shows it without loaded texts as well: its
+// texts keep their English fallbacks.
 String maintenanceMessage(int seconds) {
     if (static_cast<unsigned>(seconds) >= 18001u) {
         return textOf({"TID_MAINTENANCE_LONG", "The game is under maintenance. Please come back later."});
@@ -292,62 +314,62 @@ AlertTexts buildAlertTexts(int kind, int index, const String& text2) {
     out.index = index;
     for (const KindTexts& row : kKinds) {
         if (row.kind == kind) {
-            out.title = textOf(row.title);
-            out.message = textOf(row.message);
-            out.button0 = textOf(row.button0);
-            out.button1 = textOf(row.button1);
+            out.title = alertText(row.title);
+            out.message = alertText(row.message);
+            out.button0 = alertText(row.button0);
+            out.button1 = alertText(row.button1);
             break;
         }
     }
     switch (kind) {
     case 6:
-        out.title = textOf({"TID_ALERT_MAINTENANCE_TITLE", "Maintenance"});
+        out.title = alertText({"TID_ALERT_MAINTENANCE_TITLE", "Maintenance"});
         out.message = maintenanceMessage(index);
-        out.button0 = textOf(kOk);
+        out.button0 = alertText(kOk);
         break;
     case 7:
-        out.title = textOf(kTitle7);
-        out.message = textOf({"TID_ALERT_ERROR_MESSAGE", "The server reported an error:"}) + String::format(" %d", index);
-        out.button0 = textOf({"TID_ALERT_ERROR_BUTTON", "Restart"});
+        out.title = alertText(kTitle7);
+        out.message = alertText({"TID_ALERT_ERROR_MESSAGE", "The server reported an error:"}) + String::format(" %d", index);
+        out.button0 = alertText({"TID_ALERT_ERROR_BUTTON", "Restart"});
         break;
     case 9:
-        out.title = textOf(kTitle9);
-        out.message = textOf(kMessage9);
-        out.button0 = text2.length() > 0 ? textOf({"TID_ALERT_SUPPORT_BUTTON", "Contact support"}) : textOf(kOk);
+        out.title = alertText(kTitle9);
+        out.message = alertText(kMessage9);
+        out.button0 = text2.length() > 0 ? alertText({"TID_ALERT_SUPPORT_BUTTON", "Contact support"}) : alertText(kOk);
         break;
     case 13:
         if (index == 21 || index == 20) {
-            out.title = textOf({"TID_ALERT_BLOCKED_TITLE", "Account blocked"});
-            out.message = index == 21 ? textOf({"TID_ALERT_BLOCKED_MESSAGE", "This account has been blocked."})
-                                      : textOf({"TID_ALERT_SUSPENDED_MESSAGE", "This account has been suspended."});
+            out.title = alertText({"TID_ALERT_BLOCKED_TITLE", "Account blocked"});
+            out.message = index == 21 ? alertText({"TID_ALERT_BLOCKED_MESSAGE", "This account has been blocked."})
+                                      : alertText({"TID_ALERT_SUSPENDED_MESSAGE", "This account has been suspended."});
         } else if (index == 19) {
-            out.title = textOf({"TID_ALERT_REGION_TITLE", "Not available"});
-            out.message = textOf({"TID_ALERT_REGION_MESSAGE", "The game is not available in your region."});
+            out.title = alertText({"TID_ALERT_REGION_TITLE", "Not available"});
+            out.message = alertText({"TID_ALERT_REGION_MESSAGE", "The game is not available in your region."});
         } else {
-            out.title = textOf({"TID_ALERT_DEVICE_TITLE", "Not supported"});
-            out.message = textOf({"TID_ALERT_DEVICE_MESSAGE", "This device is not supported."});
+            out.title = alertText({"TID_ALERT_DEVICE_TITLE", "Not supported"});
+            out.message = alertText({"TID_ALERT_DEVICE_MESSAGE", "This device is not supported."});
         }
-        out.button0 = textOf(kOk);
+        out.button0 = alertText(kOk);
         break;
     case 18:
-        out.title = textOf(kTitle7);
-        out.message = withNumber(textOf({"TID_ALERT_FEATURE_MESSAGE", "<N> is not available right now."}), kind18Name(index));
-        out.button0 = textOf(kOk);
+        out.title = alertText(kTitle7);
+        out.message = withNumber(alertText({"TID_ALERT_FEATURE_MESSAGE", "<N> is not available right now."}), kind18Name(index));
+        out.button0 = alertText(kOk);
         break;
     case 26:
     case 27:
-        out.title = textOf(kTitle26);
+        out.title = alertText(kTitle26);
         if (index < 1) {
-            out.message = textOf({"TID_ALERT_BANNED_MESSAGE", "This account has been locked."});
-            out.button0 = textOf(kOk);
+            out.message = alertText({"TID_ALERT_BANNED_MESSAGE", "This account has been locked."});
+            out.button0 = alertText(kOk);
         } else if (kind == 26) {
-            out.message = withNumber(textOf({"TID_ALERT_BANNED_FOR_MESSAGE", "This account is locked for <N>."}),
+            out.message = withNumber(alertText({"TID_ALERT_BANNED_FOR_MESSAGE", "This account is locked for <N>."}),
                                      formatTimeSpan(index));
-            out.button0 = textOf(kOk);
+            out.button0 = alertText(kOk);
         } else {
-            out.message = withNumber(textOf({"TID_ALERT_BANNED_SUPPORT_MESSAGE", "This account is locked for <N>. Contact support?"}),
+            out.message = withNumber(alertText({"TID_ALERT_BANNED_SUPPORT_MESSAGE", "This account is locked for <N>. Contact support?"}),
                                      formatTimeSpan(index));
-            out.button0 = textOf({"TID_ALERT_SUPPORT_BUTTON", "Contact support"});
+            out.button0 = alertText({"TID_ALERT_SUPPORT_BUTTON", "Contact support"});
         }
         break;
     default:
@@ -362,7 +384,7 @@ AlertTexts buildAlertTexts(int kind, int index, const String& text2) {
 bool GameInstance::showSystemAlert(int kind, int index, const String& message, const String& text2,
                                    const String& /*text3*/) {
     SystemAlertState& a = alerts_;
-    if (kind == a.kind && index == a.index && !a.deferred && a.kind != 0) {
+    if (kind == a.kind && index == a.index && !a.deferred) {
         return false; // already on screen
     }
     if (kind == 9 || kind == 16) {
@@ -410,13 +432,13 @@ bool GameInstance::showSystemAlert(int kind, int index, const String& message, c
         ClientEvent::send(event);
     }
     if (texts.title.length() == 0) {
-        texts.title = textOf(kDefaultTitle);
+        texts.title = alertText(kDefaultTitle);
     }
     if (texts.message.length() == 0) {
-        texts.message = textOf(kDefaultMessage);
+        texts.message = alertText(kDefaultMessage);
     }
     if (texts.button0.length() == 0) {
-        texts.button0 = textOf(kDefaultButton);
+        texts.button0 = alertText(kDefaultButton);
     }
     if (modes != nullptr) {
         modes->setShownAlertKind(kind);
@@ -453,6 +475,15 @@ bool systemAlertOpensSupport(const String& topic) {
 
 } // namespace
 
+// The page the link prompt opens: the selected language row's link, else the game's own page.
+String linkPromptUrl() {
+    const auto* language = dynamic_cast<const Table01Data*>(getSelectedGameData());
+    if (language != nullptr && !language->linkUrl2.isEmpty()) {
+        return language->linkUrl2;
+    }
+    return String(kLinkPromptFallbackUrl);
+}
+
 void GameInstance::onAlertButton(int button) {
     SystemAlertState& a = alerts_;
     if (a.kind == 0) {
@@ -483,9 +514,7 @@ void GameInstance::onAlertButton(int button) {
             return;
         }
         sendPromptEvent("accepted");
-        if (a.updateUrl.length() > 0) {
-            openUrl(a.updateUrl, String());
-        }
+        openUrl(linkPromptUrl(), String());
         requestRestart();
         return;
     case 9:
@@ -626,9 +655,6 @@ bool requestSystemAlert(int kind, int index, bool priority) {
         if (game->showSystemAlert(kind, index, String(), String(), String())) {
             return true;
         }
-        if (game->hasSystemAlert()) {
-            return false; // deferred: the game instance holds it now
-        }
     }
     if (pendingAlertKind != 0 && !priority && pendingAlertPriority) {
         return false;
@@ -706,20 +732,13 @@ void showLoadingStatus(const String& text, int value, const String& text2) {
     reportError("a loading status outside the loading mode", false);
 }
 
-namespace {
-NoticeSink g_systemAlertNoticeSink = nullptr;
-} // namespace
-
-void setNoticeSink(NoticeSink sink) { g_systemAlertNoticeSink = sink; }
-
 void showNotice(const String& text) {
-    // No popup layer runs in this build: the loading screen shows it while it is up, else the shell's notice.
-    if (LoadingMode* loading = currentLoadingMode()) {
-        loading->showNotice(text);
+    if (PopupManager* popups = getPopupManager()) {
+        popups->showFloatingText(text);
         return;
     }
-    if (g_systemAlertNoticeSink != nullptr) {
-        g_systemAlertNoticeSink(text);
+    if (LoadingMode* loading = currentLoadingMode()) {
+        loading->showNotice(text);
         return;
     }
     debugLog(("notice: " + text).c_str());

@@ -87,14 +87,12 @@ int pendingSystemAlertKind();
 // Alerts for server result codes (1-3, 101-103, and 20 / 120 once per run).
 bool requestSystemAlertForCode(int code, int value);
 // Notices for the loading screen (only while the loading mode is current; otherwise reported):
-// a message popup with the text; the loading screen's status line; a timed notice.
+// a message popup with the text; the loading screen's status line. showNotice: a floating text of the
+// popup manager when there is one, else the loading screen's notice text while it is current (else only
+// logged).
 void showLoadingNotice(const String& text);
 void showLoadingStatus(const String& text, int value, const String& text2);
 void showNotice(const String& text);
-// Where showNotice puts a notice while no loading screen is up (the shell's transient notice); null: the
-// notice is only logged.
-using NoticeSink = void (*)(const String& text);
-void setNoticeSink(NoticeSink sink);
 
 // Clears the parked request and the once-per-run flag (a new game).
 void resetSystemAlertRequests();

@@ -1,6 +1,7 @@
 #include "net/NetworkSession.h"
 
 #include "core/Log.h"
+#include "net/MessageFactory.h"
 #include "net/SessionMessages.h"
 
 namespace ql {
@@ -21,9 +22,18 @@ NetworkSession::~NetworkSession() {
     connection_.reset();
 }
 
-std::unique_ptr<NetworkSession> startNetwork(const ConnectionSettings& settings, const ClientVersion& version,
-                                             const LoginDetails& credentials) {
+std::unique_ptr<NetworkSession> startNetwork() {
     auto session = std::make_unique<NetworkSession>();
+    session->connection().setMessageFactory(std::make_unique<MessageFactory>(0));
+    for (const char* name : kHandshakeMessageNames) {
+        session->connection().addKnownName(String(name));
+    }
+    MessageManager::setGlobal(&session->manager());
+    return session;
+}
+
+bool startConnecting(NetworkSession& session, const ConnectionSettings& settings, const ClientVersion& version,
+                     const LoginDetails& credentials) {
     auto opening = std::make_unique<Message10100>();
     opening->protocolVersion = version.protocolVersion;
     opening->majorVersion = version.majorVersion;
@@ -31,18 +41,23 @@ std::unique_ptr<NetworkSession> startNetwork(const ConnectionSettings& settings,
     opening->buildNumber = version.buildNumber;
     opening->deviceKind = version.deviceKind;
     opening->contentHash = version.contentHash;
-    for (const char* name : kHandshakeMessageNames) {
-        session->connection().addKnownName(String(name));
-    }
     // Every attempt starts with keyless ciphers; the handshake keys them.
-    session->connection().setCipherObjects(nullptr, nullptr, nullptr);
-    if (!session->connection().connect(settings, std::move(opening), std::make_unique<Message10101>(), credentials)) {
+    session.connection().setCipherObjects(nullptr, nullptr, nullptr);
+    if (!session.connection().connect(settings, std::move(opening), std::make_unique<Message10101>(), credentials)) {
         reportError(String::format("the network could not start towards %s:%d", settings.host.c_str(), settings.port)
                         .c_str(),
                     false);
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<NetworkSession> startNetwork(const ConnectionSettings& settings, const ClientVersion& version,
+                                             const LoginDetails& credentials) {
+    auto session = startNetwork();
+    if (!startConnecting(*session, settings, version, credentials)) {
         return nullptr;
     }
-    MessageManager::setGlobal(&session->manager());
     return session;
 }
 

@@ -46,8 +46,16 @@ private:
     std::unique_ptr<MessageManager> manager_;
 };
 
-// Creates the session, makes its manager global and starts connecting with the opening message and the
-// log-in request built from version and credentials. Null (reported) when the connection cannot start.
+// Creates the connection layer: the connection (queues of 80) with a fresh message factory and the
+// handshake's five names, and its message manager, made global. Nothing connects yet.
+std::unique_ptr<NetworkSession> startNetwork();
+
+// Starts one connection attempt of the session's connection (idle) with fresh keyless ciphers, the opening
+// message and the log-in request built from version and credentials. False (reported) when it cannot start.
+bool startConnecting(NetworkSession& session, const ConnectionSettings& settings, const ClientVersion& version,
+                     const LoginDetails& credentials);
+
+// startNetwork, then startConnecting. Null (reported) when the connection cannot start.
 std::unique_ptr<NetworkSession> startNetwork(const ConnectionSettings& settings, const ClientVersion& version,
                                              const LoginDetails& credentials);
 

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <deque>
 #include <future>
+#include <string_view>
 #include <vector>
 
 #include "core/Log.h"
@@ -505,7 +506,15 @@ ServerConnection::ServerConnection(int32_t queueCapacity)
     ::signal(SIGPIPE, SIG_IGN);
     senderThread_ = std::thread([this] { senderLoop(); });
     ioThread_ = std::thread([this] {
-        impl_->io.run();
+        // The work guard keeps the context running until the destructor stops it. A handler that throws
+        // ends only that run: the error is dropped and the thread goes on serving the context.
+        while (!impl_->io.stopped()) {
+            try {
+                impl_->io.run();
+            } catch (...) {
+                runErrors_.fetch_add(1);
+            }
+        }
     });
 }
 
@@ -637,16 +646,49 @@ bool ServerConnection::setCipherObjects(std::unique_ptr<MessageCipher> receive, 
 
 const void* ServerConnection::cipherContext() const { return impl_->cipherContext.load(); }
 
+namespace {
+
+// A host name as the resolver takes it: dot-separated labels of 1 to 63 letters, digits and hyphens, not
+// starting or ending with a hyphen, 253 characters at most (one closing dot allowed). Anything else (a
+// server's text that names no host) is refused before any look-up.
+bool isHostName(const String& host) {
+    const std::string_view text(host.c_str(), static_cast<size_t>(host.length()));
+    if (text.empty() || text.size() > 254 || (text.size() == 254 && text.back() != '.')) {
+        return false;
+    }
+    size_t label = 0;
+    char previous = '.';
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.') {
+            if (label == 0 || previous == '-') {
+                return false;
+            }
+            label = 0;
+        } else {
+            const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+            if ((!alnum && c != '-') || (c == '-' && label == 0) || ++label > 63) {
+                return false;
+            }
+        }
+        previous = c;
+    }
+    return previous != '-';
+}
+
+} // namespace
+
 bool ServerConnection::connect(const ConnectionSettings& settings, std::unique_ptr<Message10100> opening,
                                std::unique_ptr<Message10101> login, const LoginDetails& credentials) {
     if (opening == nullptr || login == nullptr) {
         return false;
     }
+    // An address text is used as it is; any other host text is a name, resolved on the I/O thread.
     asio::error_code ec;
     const asio::ip::address address = asio::ip::make_address(settings.host.c_str(), ec);
-    if (ec || settings.port <= 0 || settings.port > 65535) {
-        reportError(String::format("connect: not an address and port: %s:%d", settings.host.c_str(), settings.port)
-                        .c_str(),
+    const bool numeric = !ec;
+    if ((!numeric && !isHostName(settings.host)) || settings.port <= 0 || settings.port > 65535) {
+        reportError(String::format("connect: not a host and port: %s:%d", settings.host.c_str(), settings.port).c_str(),
                     false);
         return false;
     }
@@ -658,8 +700,9 @@ bool ServerConnection::connect(const ConnectionSettings& settings, std::unique_p
     auto request = std::make_shared<std::tuple<ConnectionSettings, std::unique_ptr<Message10100>,
                                                std::unique_ptr<Message10101>, LoginDetails>>(
         settings, std::move(opening), std::move(login), credentials);
-    const asio::ip::tcp::endpoint endpoint(address, static_cast<uint16_t>(settings.port));
-    asio::post(impl_->io, [this, request, endpoint] {
+    const asio::ip::tcp::endpoint endpoint(numeric ? address : asio::ip::address(),
+                                           static_cast<uint16_t>(settings.port));
+    asio::post(impl_->io, [this, request, endpoint, numeric] {
         Impl& impl = *impl_;
         auto socket = std::make_shared<Socket>(impl.io);
         {
@@ -675,7 +718,7 @@ bool ServerConnection::connect(const ConnectionSettings& settings, std::unique_p
         impl.reader = FrameReader(impl.settings.maxBodyLength);
         impl.stateSince = Clock::now();
         impl.armWatchdog(socket);
-        socket->async_connect(endpoint, [this, socket](const asio::error_code& error) {
+        const auto connected = [this, socket](const asio::error_code& error) {
             Impl& inner = *impl_;
             if (!inner.isCurrent(socket)) {
                 return;
@@ -685,7 +728,32 @@ bool ServerConnection::connect(const ConnectionSettings& settings, std::unique_p
                 return;
             }
             inner.onConnected(socket);
-        });
+        };
+        if (numeric) {
+            socket->async_connect(endpoint, connected);
+            return;
+        }
+        // Each address of the name is tried in turn until one connects.
+        auto resolver = std::make_shared<asio::ip::tcp::resolver>(impl.io);
+        resolver->async_resolve(
+            std::string(impl.settings.host.c_str()), std::to_string(impl.settings.port),
+            asio::ip::resolver_base::numeric_service,
+            [this, socket, resolver, connected](const asio::error_code& error,
+                                                const asio::ip::tcp::resolver::results_type& results) {
+                Impl& inner = *impl_;
+                if (!inner.isCurrent(socket)) {
+                    return;
+                }
+                if (error || results.empty()) {
+                    inner.disconnect(socket, String("host name not resolved: ") +
+                                                 (error ? error.message().c_str() : "no address"));
+                    return;
+                }
+                asio::async_connect(*socket, results,
+                                    [connected](const asio::error_code& e, const asio::ip::tcp::endpoint&) {
+                                        connected(e);
+                                    });
+            });
     });
     return true;
 }

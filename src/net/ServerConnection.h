@@ -49,7 +49,7 @@ public:
 };
 
 struct ConnectionSettings {
-    String host = "127.0.0.1"; // an IPv4 or IPv6 address text; names are not resolved
+    String host = "127.0.0.1"; // an IPv4 or IPv6 address text, or a host name resolved when connecting
     int32_t port = 0;
     int32_t maxBodyLength = 4 << 20;     // longer frames end the connection (at most 0xFFFFFF)
     int32_t handshakeTimeoutMs = 10'000; // states 1 to 4
@@ -78,8 +78,9 @@ public:
     ServerConnection& operator=(const ServerConnection&) = delete;
 
     // Starts connecting (asynchronously). opening and login are the two clear handshake messages; the
-    // credentials are sealed into login. False when a connection is already active or the address text is
-    // not an address.
+    // credentials are sealed into login. A host name is resolved on the I/O thread and its addresses are
+    // tried in turn; a name that does not resolve ends the attempt (state 0, with a reason). False when a
+    // connection is already active, the host text is empty or the port is outside 1..65535.
     bool connect(const ConnectionSettings& settings, std::unique_ptr<Message10100> opening,
                  std::unique_ptr<Message10101> login, const LoginDetails& credentials);
 
@@ -128,6 +129,8 @@ public:
     int64_t framesSent() const { return framesSent_.load(); }
     int64_t framesReceived() const { return framesReceived_.load(); }
     int64_t openFailures() const { return openFailures_.load(); }
+    // Errors that left a handler of the I/O thread: each is dropped and the thread runs on.
+    int64_t runErrors() const { return runErrors_.load(); }
     int32_t incomingCount() const { return incoming_.size(); }
     int32_t outgoingCount() const { return outgoing_.size(); }
     // Connections that reached state 5.
@@ -144,6 +147,7 @@ private:
     std::atomic<int64_t> framesSent_{0};
     std::atomic<int64_t> framesReceived_{0};
     std::atomic<int64_t> openFailures_{0};
+    std::atomic<int64_t> runErrors_{0};
     std::atomic<int64_t> sessionsOpened_{0};
     WorkSignal workSignal_;
     std::mutex sendLock_; // one message is framed at a time, in queue order

@@ -159,7 +159,6 @@ bool LinuxShell::setupGame(std::unique_ptr<GameSession> session) {
     createGlobalNotificationRequester();
     installOpenedNotificationSource();
     setUpScreenRecorder();
-    setNoticeSink(&showShellNotice);
     reachabilityChanged(game_, 0x2); // loopback is always there
     driver_ = std::make_unique<FrameDriver>(device_, game_, config_.get(), settings_.width, settings_.height);
     if (auto gl = glObjectOf<GlContext>(device_)) {
@@ -592,7 +591,6 @@ void LinuxShell::deinitGame() {
     }
     destroyGlobalNotificationRequester();
     tearDownScreenRecorder();
-    setNoticeSink(nullptr);
     NoticeOverlay::instance().clear();
     GameInstance::releaseInstance();
     game_ = nullptr;

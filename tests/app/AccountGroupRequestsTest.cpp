@@ -229,6 +229,7 @@ TEST_F(AccountGroupRequestsTest, TheAccountFlowConfirmsOnItsAccountPageAndReport
 // stored for the current environment; pages that take no code send nothing.
 TEST_F(AccountGroupRequestsTest, ATypedAccountCodeGoesOutOnceWhenItHasTheNeededLength) {
     LoadingState loading(settings, ClientVersion{});
+    MessageManager::setGlobal(&manager); // the peer session's, in place of the state's idle one
     loading.storeCredential(loading.slotIndex(), String("stored-pass"), 3, 33);
     AccountFlowPopup popup;
     EXPECT_FALSE(popup.enterCode(String("ABCD"), 4, loading)) << "no page yet";

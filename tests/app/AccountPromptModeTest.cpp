@@ -180,7 +180,7 @@ TEST(AccountPromptModeTest, QLIDLanguageCodesMapTwoNamesAndPassTheRest) {
 }
 
 // Skipping twice in one frame asks for loading twice; the manager switches once. An older stored
-// credential moves into the slot; without one the slot keeps its credential.
+// credential moves into the slot; without one the slot is cleared: the player goes on without an account.
 TEST(AccountPromptModeTest, SkipGoesOnToLoadingOnceAndImportsAnOlderCredential) {
     struct Case {
         bool legacy;
@@ -189,7 +189,7 @@ TEST(AccountPromptModeTest, SkipGoesOnToLoadingOnceAndImportsAnOlderCredential) 
     };
     const Case cases[] = {
         {true, false, "old-token"},
-        {false, true, "current-token"},
+        {false, true, ""},
         {false, false, ""},
         {true, true, "old-token"},
     };
@@ -247,7 +247,7 @@ TEST(AccountPromptModeTest, SkipGoesOnToLoadingOnceAndImportsAnOlderCredential) 
         if (c.legacy) {
             EXPECT_EQ(slot.idHigh, 7);
             EXPECT_EQ(slot.idLow, 42);
-            EXPECT_FALSE(keychain.contains(std::string(LoadingState::kLegacyTokenPrefix) + slotName));
+            EXPECT_TRUE(keychain.contains(std::string(LoadingState::kLegacyTokenPrefix) + slotName));
         }
         setKeychain(nullptr);
     }

@@ -943,7 +943,7 @@ TEST_F(GameQLIDManagerTest, BindAndServerErrorsDropTheSlotsGameCredential) {
         fixture.loading.storeCredential(2, String("credential"), 3, 4);
         keychainWriteString(LoadingState::kAccountNameKeys[0], "name");
         if (!current) {
-            keychainWriteString("session.idLow.live", "99"); // another account's ids behind the slot
+            keychainWriteString(std::string("session.idLow.") + LoadingState::getEnvironmentName(2), "99"); // another account's ids behind the slot
         }
         manager.setGameAccount(String("game-token"), String("3-4"));
         manager.onServerAccountError(String(QLIDManager::kTokenExpiredCode));

@@ -116,6 +116,7 @@ TEST_F(HomeTextEntryTest, TheEntryTakesTheHomeLengthSendsItsTextAndClosesOnceItW
     popups->closeAll();
 
     ReadyHome home([](HomeSettings&, HomeModel& model) { model.configValues.push_back(ConfigValue{11, 6}); });
+    MessageManager::setGlobal(&manager); // the peer session's, in place of the home session's idle one
     TextEntryPopup* popup = open<TextEntryPopup>("text_entry");
     ASSERT_NE(popup, nullptr);
     ASSERT_NE(popup->entry(), nullptr);

@@ -29,6 +29,12 @@
 #include "ui/PopupManager.h"
 #include "ui/TextField.h"
 #include "TestPopupManager.h"
+#include "MemoryTexts.h"
+#include "TestSupport.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/SelectedGameData.h"
+#include "data/rows/Table01Data.h"
 
 namespace ql {
 namespace {
@@ -37,6 +43,8 @@ bool contains(const String& text, const char* part) { return std::string(text.c_
 
 // A started game instance whose alerts are recorded; the data tables count as loaded while it lives
 // unless told otherwise.
+// The texts are loaded but hold none of the alert keys, so every alert shows its keys (what the text
+// lookup gives for a key it lacks).
 struct AlertGame {
     explicit AlertGame(bool tablesReady = true) {
         resetSystemAlertRequests();
@@ -51,42 +59,78 @@ struct AlertGame {
         DataTables::unloadAll();
         resetSystemAlertRequests();
     }
+    test::MemoryTexts texts;
     GameInstance game;
     std::vector<AlertTexts> shown;
 };
 
+// Each kind's texts are keys of the loaded texts; a key they lack shows as the key itself (here all but
+// the few with placeholders). The time spans and the maintenance messages keep their English fallbacks.
 TEST(SystemAlerts, TheKindTableChoosesTextsByKindAndIndex) {
+    test::MemoryTexts texts;
+    texts.texts["TID_MAINTENANCE_MINUTES"] = String("back in about <N>.");
+    texts.texts["TID_ALERT_FEATURE_MESSAGE"] = String("<N> is off.");
+    texts.texts["TID_ALERT_FEATURE_SHOP"] = String("the shop");
+    texts.texts["TID_ALERT_BANNED_FOR_MESSAGE"] = String("locked for <N>");
+    texts.texts["TID_ALERT_BANNED_SUPPORT_MESSAGE"] = String("locked for <N>, support?");
     struct Case {
         int kind;
         int index;
-        const char* inTitle;
-        const char* inMessage;
+        const char* title;
+        const char* message;
         bool twoButtons;
     };
     const Case cases[] = {
-        {3, 0, "Connection lost", "lost", false},
-        {6, 200, "Maintenance", "few minutes", false},
-        {6, 301, "Maintenance", "10 minutes", false},
-        {6, 2000, "Maintenance", "45 minutes", false},
-        {6, 9001, "Maintenance", "few hours", false},
-        {6, -1, "Maintenance", "come back later", false}, // read unsigned: beyond every bracket
-        {7, 42, "Error", "42", false},
-        {10, 0, "", "browser", true},
-        {13, 21, "blocked", "blocked", false},
-        {13, 99, "Not supported", "device", false},
-        {18, 3, "Error", "the shop is not", false},
-        {18, 5, "Error", " is not", false}, // no name for index 5
-        {26, 3700, "locked", "1 h 1 min", false},
-        {26, 0, "locked", "has been locked", false},
-        {27, 90, "locked", "1 min 30 s", false},
+        {3, 0, "TID_ALERT_LOST_TITLE", "TID_ALERT_LOST_MESSAGE", false},
+        {6, 200, "TID_ALERT_MAINTENANCE_TITLE", "The game is under maintenance and will be back in a few minutes.", false},
+        {6, 300, "TID_ALERT_MAINTENANCE_TITLE", "The game is under maintenance and will be back in a few minutes.", false},
+        {6, 301, "TID_ALERT_MAINTENANCE_TITLE", "back in about 10 minutes.", false},
+        {6, 2000, "TID_ALERT_MAINTENANCE_TITLE", "back in about 45 minutes.", false},
+        {6, 9001, "TID_ALERT_MAINTENANCE_TITLE", "The game is under maintenance for a few hours.", false},
+        {6, -1, "TID_ALERT_MAINTENANCE_TITLE", "The game is under maintenance. Please come back later.", false}, // read unsigned: beyond every bracket
+        {7, 42, "TID_ALERT_ERROR_TITLE", "TID_ALERT_ERROR_MESSAGE 42", false},
+        {10, 0, "TID_ALERT_LINK_TITLE", "TID_ALERT_LINK_MESSAGE", true},
+        {13, 21, "TID_ALERT_BLOCKED_TITLE", "TID_ALERT_BLOCKED_MESSAGE", false},
+        {13, 20, "TID_ALERT_BLOCKED_TITLE", "TID_ALERT_SUSPENDED_MESSAGE", false},
+        {13, 99, "TID_ALERT_DEVICE_TITLE", "TID_ALERT_DEVICE_MESSAGE", false},
+        {18, 3, "TID_ALERT_ERROR_TITLE", "the shop is off.", false},   // the name's localized text
+        {18, 19, "TID_ALERT_ERROR_TITLE", "TID_ALERT_FEATURE_REPLAYS is off.", false}, // a name the texts lack
+        {18, 5, "TID_ALERT_ERROR_TITLE", " is off.", false},           // no name for index 5
+        {18, 20, "TID_ALERT_ERROR_TITLE", " is off.", false},          // past the table
+        {26, 3700, "TID_ALERT_BANNED_TITLE", "locked for 1 h 1 min", false},
+        {26, 0, "TID_ALERT_BANNED_TITLE", "TID_ALERT_BANNED_MESSAGE", false},
+        {27, 90, "TID_ALERT_BANNED_TITLE", "locked for 1 min 30 s, support?", false},
+        {50, 0, "", "", false}, // no texts of its own: the defaults come later
     };
     for (const Case& c : cases) {
         const AlertTexts t = buildAlertTexts(c.kind, c.index, String());
-        EXPECT_TRUE(contains(t.title, c.inTitle)) << c.kind << "/" << c.index << ": " << t.title.c_str();
-        EXPECT_TRUE(contains(t.message, c.inMessage)) << c.kind << "/" << c.index << ": " << t.message.c_str();
+        EXPECT_STREQ(t.title.c_str(), c.title) << c.kind << "/" << c.index;
+        EXPECT_STREQ(t.message.c_str(), c.message) << c.kind << "/" << c.index;
         EXPECT_EQ(t.button1.length() > 0, c.twoButtons) << c.kind;
     }
-    EXPECT_STREQ(buildAlertTexts(18, 5, String()).message.c_str(), " is not available right now."); // no name
+}
+
+// An alert without texts of its own shows the default title, message and button keys' texts; a default key
+// the texts lack shows as the key.
+TEST(SystemAlerts, AKindWithoutTextsShowsTheDefaultKeys) {
+    AlertGame g;
+    g.texts.texts["TID_ALERT_DEFAULT_TITLE"] = String("Notice");
+    ASSERT_TRUE(g.game.showSystemAlert(50, 0, String(), String(), String()));
+    ASSERT_EQ(g.shown.size(), 1u);
+    EXPECT_STREQ(g.shown[0].title.c_str(), "Notice");
+    EXPECT_STREQ(g.shown[0].message.c_str(), "TID_ALERT_DEFAULT_MESSAGE");
+    EXPECT_STREQ(g.shown[0].button0.c_str(), "TID_ALERT_DEFAULT_BUTTON");
+    g.game.onAlertButton(0);
+    EXPECT_TRUE(g.game.isRestartRequested());
+}
+
+// Kind 0 is no alert: asked for while none is current, nothing is shown or kept.
+TEST(SystemAlerts, KindZeroWithoutACurrentAlertShowsNothing) {
+    AlertGame g;
+    EXPECT_FALSE(g.game.showSystemAlert(0, 0, String("text"), String(), String()));
+    EXPECT_TRUE(g.shown.empty());
+    EXPECT_FALSE(g.game.hasSystemAlert());
+    EXPECT_FALSE(g.game.isAlertDeferred());
 }
 
 // Without loaded texts the units are "d", "h", "min" and "s" and the clock joins two-digit numbers with ':'.
@@ -173,6 +217,16 @@ TEST(SystemAlerts, ARestartClosesTheAlertOnTheScreen) {
     EXPECT_EQ(g.game.restartCount(), 1);
     EXPECT_FALSE(g.game.hasSystemAlert());
     EXPECT_TRUE(openAlerts().empty()) << "no alert of the old game stays on the screen";
+}
+
+// A request the game cannot show yet is deferred by the game instance and parked as well.
+TEST(SystemAlerts, ARequestThatIsDeferredIsAlsoParked) {
+    AlertGame g(false);
+    EXPECT_FALSE(requestSystemAlert(3, 0, false));
+    EXPECT_TRUE(g.game.hasSystemAlert());
+    EXPECT_TRUE(g.game.isAlertDeferred());
+    EXPECT_EQ(g.game.systemAlert().kind, 3);
+    EXPECT_EQ(pendingSystemAlertKind(), 3);
 }
 
 TEST(SystemAlerts, RequestsMeetingAnAlertAreParkedPriorityFirstAndRetried) {
@@ -314,14 +368,31 @@ TEST(SystemAlerts, ASupportAlertAskedForDuringTheConversationWaitsForIt) {
     resetSupportService();
 }
 
-TEST(SystemAlerts, TheLinkPromptShowsItsTwoButtons) {
-    AlertGame g;
-    g.game.showLinkPrompt();
-    ASSERT_EQ(g.shown.size(), 1u);
-    EXPECT_EQ(g.shown[0].kind, 10);
-    EXPECT_GT(g.shown[0].button1.length(), 0);
-    g.game.onAlertButton(1);
-    EXPECT_TRUE(g.game.isRestartRequested());
+// Accepting the link prompt opens the selected language's link when it has one, else the game's own page,
+// and restarts; the update link of kinds 5 and 41 plays no part in it.
+TEST(SystemAlerts, TheLinkPromptOpensTheSelectedLanguagesLinkElseTheGamesPage) {
+    registerAllDataClasses();
+    const struct {
+        const char* language; // null: none selected
+        const char* link;
+    } cases[] = {{"EN", "https://pages.ql.invalid/link/en/index.html"},
+                 {"DE", "https://www.qlgame.com/"},
+                 {nullptr, "https://www.qlgame.com/"}};
+    for (const auto& c : cases) {
+        AlertGame g; // unloads the content again as it goes
+        ASSERT_TRUE(loadDataSet(String((test::sourceDir() + "/content").c_str()), 0).ok());
+        setSelectedGameData(c.language != nullptr ? findLanguage(String(c.language)) : nullptr);
+        std::vector<std::string> opened;
+        g.game.setLinkHandler([&](const String& url, const String&) { opened.emplace_back(url.c_str()); });
+        g.game.setUpdateUrl(String("https://update.ql.invalid/"));
+        g.game.showLinkPrompt();
+        ASSERT_EQ(g.shown.size(), 1u);
+        EXPECT_EQ(g.shown[0].kind, 10);
+        g.game.onAlertButton(1);
+        EXPECT_TRUE(g.game.isRestartRequested());
+        EXPECT_EQ(opened, std::vector<std::string>{c.link}) << (c.language != nullptr ? c.language : "none");
+    }
+    setSelectedGameData(nullptr);
 }
 
 // The link alert reports its showing with its own event, then the prompt's "shown" and the answer events;
@@ -448,7 +519,17 @@ TEST(SystemAlerts, LoadingNoticesOutsideTheLoadingModeAreReported) {
     AlertGame g;
     EXPECT_EQ(test::errorsDuring([] { showLoadingNotice(String("busy")); }), 1);
     EXPECT_EQ(test::errorsDuring([] { showLoadingStatus(String("queue"), 3, String()); }), 1);
-    EXPECT_EQ(test::errorsDuring([] { showNotice(String("hello")); }), 0); // only logged
+    EXPECT_TRUE(g.shown.empty());
+}
+
+// A notice is a floating text of the popup manager wherever the game is.
+TEST(SystemAlerts, ANoticeIsAFloatingTextOfThePopupManager) {
+    AlertGame g;
+    PopupManager* popups = getPopupManager();
+    ASSERT_NE(popups, nullptr);
+    const int before = popups->liveFloatingTexts();
+    EXPECT_EQ(test::errorsDuring([] { showNotice(String("hello")); }), 0);
+    EXPECT_EQ(popups->liveFloatingTexts(), before + 1);
     EXPECT_TRUE(g.shown.empty());
 }
 

@@ -192,6 +192,7 @@ TEST_F(ThemePopupsTest, AStepsProgressTextIsNamedFromTheStepsOwnRow) {
 TEST_F(ThemePopupsTest, BuildingTheTrackLetsTheHomeScreensModelViewGo) {
     // The home the mode manager runs, with a model view shown on its screen.
     ClientSession session(ConnectionSettings{}, ClientVersion{});
+    MessageManager::setGlobal(&manager_); // the fixture's, in place of the session's own
     ReadyHome::deliverHomeData(session);
     ModeManager modes;
     HomeMode* home = ReadyHome::runHome(session, modes);

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <functional>
+#include <new>
+#include <string>
 #include <thread>
 
 #include "LogCapture.h"
@@ -17,6 +19,7 @@
 #include "net/CommandMessages.h"
 #include "net/LatencyMessages.h"
 #include "net/MessageCipher.h"
+#include "net/MessageFactory.h"
 #include "net/LatencyProbe.h"
 #include "net/MessageManager.h"
 #include "net/SessionMessages.h"
@@ -55,6 +58,8 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
     return done();
 }
 
+bool contains(const String& text, const char* part) { return std::string(text.c_str()).find(part) != std::string::npos; }
+
 const LoginDetails kLogin{LongId(0x0102, 0x0304), String("pass-token-of-the-test")};
 
 bool startConnection(ServerConnection& connection, int port, ConnectionSettings settings = {}) {
@@ -90,10 +95,77 @@ TEST(ServerConnectionTest, FreshConnectionIsIdleAndRefusesToSend) {
     EXPECT_FALSE(connection.enqueue(makeMessage<Message10108>()));
     MessageManager manager(&connection);
     EXPECT_FALSE(manager.sendMessage(makeMessage<Message10108>()));
-    ConnectionSettings named;
-    named.host = "localhost"; // names are not resolved
-    named.port = 1;
-    EXPECT_FALSE(connection.connect(named, std::make_unique<Message10100>(), std::make_unique<Message10101>(), kLogin));
+}
+
+// A host text that is neither an address nor a host name, or a port outside 1..65535, is refused before any
+// look-up or socket: the connection stays idle.
+TEST(ServerConnectionTest, TextsThatNameNoHostAreRefusedAtOnce) {
+    const struct {
+        const char* host;
+        int port;
+    } cases[] = {{"", 80},
+                 {"refused by the peer", 80},
+                 {"-localhost", 80},
+                 {"localhost-", 80},
+                 {"local..host", 80},
+                 {"a.b_c", 80},
+                 {"0123456789012345678901234567890123456789012345678901234567890123.localhost", 80}, // 64
+                 {"localhost", 0},
+                 {"127.0.0.1", 65536}};
+    for (const auto& c : cases) {
+        ServerConnection connection;
+        ConnectionSettings settings;
+        settings.host = c.host;
+        EXPECT_FALSE(startConnection(connection, c.port, settings)) << c.host << ":" << c.port;
+        EXPECT_EQ(connection.state(), ServerConnection::kIdle) << c.host;
+    }
+}
+
+// A host name is resolved when connecting; the session comes up as with an address.
+TEST(ServerConnectionTest, AHostNameIsResolvedAndConnects) {
+    PeerServer peer(PeerScenario::kSession, 10);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    ServerConnection connection;
+    ConnectionSettings settings;
+    settings.host = "localhost";
+    ASSERT_TRUE(startConnection(connection, port, settings));
+    ASSERT_TRUE(waitUntil([&] { return connection.isConnected(); })) << connection.disconnectReason().c_str();
+    EXPECT_NE(receive(connection, Message20104::kType), nullptr);
+    EXPECT_EQ(peer.stats().logins, 1);
+}
+
+// A factory that fails as an allocation would, for one message type.
+class ThrowingFactory final : public MessageFactory {
+public:
+    MessagePtr createMessage(int32_t typeId) const override {
+        if (typeId == Message20104::kType) {
+            throw std::bad_alloc();
+        }
+        return MessageFactory::createMessage(typeId);
+    }
+};
+
+// An error leaving a handler of the I/O thread is dropped: the process goes on, and the thread still serves
+// the connection (it answers the disconnect at once, a new attempt with a working factory connects).
+TEST(ServerConnectionTest, AnErrorInAnIoHandlerIsDroppedAndTheConnectionGoesOn) {
+    PeerServer peer(PeerScenario::kSession, 10);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    ServerConnection connection;
+    connection.setMessageFactory(std::make_unique<ThrowingFactory>());
+    ASSERT_TRUE(startConnection(connection, port));
+    ASSERT_TRUE(waitUntil([&] { return connection.runErrors() == 1; }));
+    const auto before = Clock::now();
+    connection.disconnectCurrent();
+    EXPECT_LT(Clock::now() - before, std::chrono::seconds(1)) << "the I/O thread answers";
+    EXPECT_STREQ(connection.disconnectReason().c_str(), "closed by the client");
+
+    connection.setMessageFactory(std::make_unique<MessageFactory>(0));
+    ASSERT_TRUE(startConnection(connection, port));
+    ASSERT_TRUE(waitUntil([&] { return connection.isConnected(); })) << connection.disconnectReason().c_str();
+    EXPECT_NE(receive(connection, Message20104::kType), nullptr);
+    EXPECT_EQ(connection.runErrors(), 1);
 }
 
 TEST(ServerConnectionTest, HandshakeSealsTheCredentialsAndConnects) {
@@ -643,14 +715,17 @@ TEST(NetworkSessionTest, StartNetworkConnectsAndOwnsTheGlobalManager) {
     ClientVersion version;
     version.buildNumber = 12;
     {
-        auto session = startNetwork(settings, version, kLogin);
+        // The connection layer comes first, idle; the attempt follows.
+        auto session = startNetwork();
         ASSERT_NE(session, nullptr);
         EXPECT_EQ(MessageManager::global(), &session->manager());
+        EXPECT_EQ(session->connection().state(), ServerConnection::kIdle);
         // The handshake's five message names, in order, each once.
         const std::vector<String> expected(std::begin(kHandshakeMessageNames), std::end(kHandshakeMessageNames));
         EXPECT_EQ(session->connection().knownNames(), expected);
         EXPECT_FALSE(session->connection().addKnownName(String(kHandshakeMessageNames[2])));
         EXPECT_EQ(session->connection().knownNames().size(), 5u);
+        ASSERT_TRUE(startConnecting(*session, settings, version, kLogin));
         ASSERT_TRUE(waitUntil([&] { return session->connection().isConnected(); }));
         EXPECT_TRUE(session->manager().sendMessage(makeMessage<Message10108>()));
         EXPECT_TRUE(peer.waitFor([](const PeerStats& s) { return s.keepAlivesAnswered == 1; }, 3000));

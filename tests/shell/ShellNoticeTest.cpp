@@ -52,10 +52,7 @@ TEST(ShellNoticeTest, ReleasingANoticeTakesItsViewAwayAndTheNewestIsOnTop) {
     }
     overlay.clear();
     EXPECT_TRUE(overlay.views().empty());
-    // The app's notices come here once the sink is installed (no loading screen is up).
-    setNoticeSink(&showShellNotice);
-    showNotice(String("Tap to start"));
-    setNoticeSink(nullptr);
+    showShellNotice(String("Tap to start"));
     EXPECT_EQ(overlay.topText(), "Tap to start");
     overlay.advance(0.1f);
     overlay.clear();

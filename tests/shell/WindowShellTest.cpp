@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "shell/ShellNotice.h"
+
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -143,8 +145,8 @@ TEST_F(WindowShellTest, ATapAndTypedTextThroughTheWindowQueueReachTheGame) {
         // Shared texts land on the window's clipboard (the desktop has no share sheet).
         shareTextAndUrl(String("join me"), String("https://example.org/j"), String("Copied"), String("Link copied"));
         EXPECT_EQ(shell.window()->clipboardText(), "join me https://example.org/j");
-        // A notice of the game stands in the window's title while it is up.
-        showNotice(String("Tap to start"));
+        // A shell notice stands in the window's title while it is up.
+        showShellNotice(String("Tap to start"));
         ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));
         EXPECT_EQ(shell.window()->title(), "QL - Tap to start");
         for (int i = 0; i < 4; ++i) shell.drawFrame(1.0f);
