@@ -57,10 +57,7 @@ void HomeFrameSteps::leave() {
     }
 }
 
-void HomeFrameSteps::update(HomeMode& home, float time, float dt) {
-    if (GameInstance* game = GameInstance::current()) {
-        game->addSample(dt * 1000.0f);
-    }
+void HomeFrameSteps::readyFrameStep(HomeMode& home) {
     // The sixth ready update: the chosen item is drawn again when the first indexed row's owner is flagged.
     if (readyFrames == kCommandFrame) {
         const HomeContext* context = home.context();
@@ -74,6 +71,12 @@ void HomeFrameSteps::update(HomeMode& home, float time, float dt) {
     }
     if (readyFrames <= kCommandFrame) {
         ++readyFrames;
+    }
+}
+
+void HomeFrameSteps::update(HomeMode& home, float time, float dt) {
+    if (GameInstance* game = GameInstance::current()) {
+        game->addSample(dt * 1000.0f);
     }
     firstUpdateDone = true;
     if (versionCheckPending) {
