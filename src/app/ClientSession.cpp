@@ -985,6 +985,7 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         HomeContext* homeContext = context.get();
         PlayerState* playerState = player.get();
         modes->setHomeData(std::move(context), std::move(player), home.body().getHomeValue(), 1);
+        modes->setNextKind(ModeKind::kHome); // a loading that completes from now on leads to the home
         // The home's entries count their time from their arrival unless they were stamped before.
         const int64_t now = getTimeTicks();
         for (const std::unique_ptr<HomeEntry>& entry : homeContext->entries) {
