@@ -17,7 +17,10 @@ ResourceNode* SkinningPass::add(RenderGraph& graph, ResourceNode* models, Skinne
     auto* vertices =
         static_cast<SkinnedVertexResource*>(graph.addResource(std::make_unique<SkinnedVertexResource>()));
     auto pass = std::make_unique<CallbackPass<SkinningPassData>>("skinning");
-    pass->bodyWithPass = &SkinningPass::execute;
+    pass->bodyWithPass = [](SkinningPassData& data, GraphPass& pass) {
+        SkinningPass::execute(data, pass);
+        return 1;
+    };
     pass->data.output = vertices;
     pass->data.paletteBuffer = palettes;
     PassBuilder builder(graph, std::move(pass));

@@ -71,9 +71,14 @@ TEST(SkinningPassTest, TwoJointMeshMatchesHandComputedVertices) {
         const ModelInstance second = twoJointModel(c.normals);
         list->instances = {&model, &second};
         std::vector<float> seenAfter;
-        PassBuilder draw(graph, makeCallbackPass<int>("draw", [&](int&) {
-                             seenAfter = floatsOf(*out, out->ranges.at(1));
-                         }));
+        auto drawPass = std::make_unique<CallbackPass<int>>("draw");
+        drawPass->bodyWithPass = [&](int&, GraphPass& self) {
+            if (self.inputs.front()->wait()) { // the token: the skinning pass is done
+                seenAfter = floatsOf(*out, out->ranges.at(1));
+            }
+            return 1;
+        };
+        PassBuilder draw(graph, std::move(drawPass));
         draw.read(token);
         draw.commit();
         for (int frame = 0; frame < 2; ++frame) {
