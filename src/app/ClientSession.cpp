@@ -641,11 +641,26 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         const auto& fields = static_cast<CatalogueMessage&>(*message).fields();
         const GameData* row = DataTables::findRowByGlobalId(static_cast<int32_t>(fields.number("row")));
         const String name = row != nullptr ? row->getName() : String();
+        const auto result = static_cast<int32_t>(fields.number("result"));
         if (PopupManager* popups = getPopupManager()) {
-            const auto result = static_cast<int32_t>(fields.number("result"));
             popups->showFloatingText(serverRowResultFloatingText(result, name));
             if (result == 0) {
                 givePopupOfKind(server_popups::kRowResult, *message); // the row is the player's now
+            }
+        }
+        if (result != 0) {
+            return true;
+        }
+        if (HomeSettings* settings = currentHomeContext()) {
+            settings->grantedRowName = name;
+            settings->addPair(2, 1);
+        }
+        if (PopupManager* popups = getPopupManager(); popups != nullptr && popups->findPopupByType(server_popups::kAccountCode) != nullptr) {
+            // The tab popup shows the granted row only when it is made again: every popup closes and a
+            // new one of its kind opens.
+            popups->closeAll();
+            if (std::unique_ptr<Popup> tabs = PopupKindRegistry::instance().create(server_popups::kAccountCode)) {
+                popups->showPopup(std::move(tabs), false, true);
             }
         }
         return true;
@@ -690,6 +705,11 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
                 texts.push_back(item.at("text").text);
             }
             purchases->setServerTexts(texts); // kept as texts: the store is asked for table 2's products only
+        }
+        if (ModeManager* modes = getModeManager()) {
+            if (auto* home = static_cast<HomeMode*>(modes->currentHomeMode()); home != nullptr && home->controller() != nullptr) {
+                home->controller()->offerNudgeScale = 1.0f;
+            }
         }
         return true;
     case PurchaseManager::kOfferPurchaseType:

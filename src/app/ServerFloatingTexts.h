@@ -14,7 +14,7 @@ namespace ql {
 // Popup::takeServerMessage or refreshes (Panel::refresh).
 namespace server_popups {
 inline constexpr int kMatchmakingWait = 0;  // RequestPopup
-inline constexpr int kAccountCode = 8;      // the account page with the share code as its first item
+inline constexpr int kAccountCode = 8;      // the tab popup: its first item shows the share code
 inline constexpr int kRowResult = 42;       // told of a row the server granted (24178 result 0)
 inline constexpr int kEntryProgress = 67;   // marks its first entry done on a matchmaking progress notice
 inline constexpr int kEntryListUpdate = 80; // 22106

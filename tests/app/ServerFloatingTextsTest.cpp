@@ -390,7 +390,7 @@ TEST_F(ServerFloatingTextsTest, RowsReachTheOpenPopupsOfTheirKinds) {
     session.loading().state = LoadingState::kLoggedIn;
     createProfileListState();
     std::map<int, RecordingPopup*> open;
-    for (int kind : {0, 8, 42, 67, 80, 81, 82, 92, 143}) {
+    for (int kind : {0, 42, 67, 80, 81, 82, 92, 143}) {
         open[kind] = openRecording(*popups, kind);
     }
     auto refreshes = [&] {
@@ -420,6 +420,13 @@ TEST_F(ServerFloatingTextsTest, RowsReachTheOpenPopupsOfTheirKinds) {
         EXPECT_EQ(popup->taken, it != want.end() ? it->second : std::vector<int32_t>{}) << kind;
         EXPECT_FALSE(popup->isClosed() || popup->isClosing()) << kind;
     }
+    // With the tab popup (kind 8) open, a granted row closes every popup for it to be made again.
+    RecordingPopup* tabs = openRecording(*popups, server_popups::kAccountCode);
+    session.onMessage(coded(24178, "result", 1));
+    EXPECT_FALSE(tabs->isClosed() || tabs->isClosing());
+    session.onMessage(coded(24178, "result", 0));
+    EXPECT_TRUE(tabs->isClosed() || tabs->isClosing());
+    EXPECT_TRUE(open[0]->isClosed() || open[0]->isClosing());
     destroyProfileListState();
     PopupManager::destroyInstance();
 }
