@@ -97,6 +97,10 @@ BattleMode::~BattleMode() {
     localBattle.reset();
     battleState.reset();
     arena_.reset();
+    if (attachment != nullptr) {
+        attachment->shutdown();
+        attachment.reset();
+    }
     releaseBattleFiles();
     inputQueue.reset();
     inputSender.reset();
