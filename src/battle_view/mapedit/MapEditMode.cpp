@@ -281,6 +281,9 @@ void MapEditMode::update(float, float dt) {
             }
         }
     }
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        popups->update(dt); // the full frame time, as the controller's second value
+    }
     if (logic != nullptr && logic->saveNow && controllerEntered) {
         save(); // the first text of a document opened empty
     }
@@ -397,6 +400,8 @@ bool MapEditMode::save() {
     logic->quiet = automatic;
     return true;
 }
+
+LogicListenerSlot* MapEditMode::logicListenerSlot() { return logic != nullptr ? &logic->listenerSlot : nullptr; }
 
 void MapEditMode::notifyController() {
     if (controller != nullptr) controller->onNotify();
