@@ -80,6 +80,10 @@ std::unique_ptr<ITransitionOverlayView> LoadingScreenOverlayView::create() {
         return nullptr;
     }
     screen->attach(*stage); // over what the stage shows already
+    float width = 0.0f;
+    float height = 0.0f;
+    PopupManager::usableScreen(width, height);
+    screen->placeOnScreen(width, height);
     return std::make_unique<LoadingScreenOverlayView>(std::move(screen), file);
 }
 
