@@ -167,6 +167,7 @@ bool BattleMode::createLocalBattle(const LocalBattleOptions& options, const Devi
     }
     battleState->battleOptions = setup.battleOptions;
     battleState->hasSetup = true;
+    battleState->displayReady = true; // its arena and players are there to be drawn
     useSnapshotLayout(snapshotLayoutOf(battle->objects, battle->getTileMap(), battle->playerList(), local));
     battleState->setPathMap(&battle->getTileMap());
     inputSender->setLocalBattle(true, local);
@@ -505,6 +506,7 @@ void BattleMode::startOnlineBattle(int32_t gameMode, int32_t localPlayerIndex, i
     battleState->localTeam = localTeam;
     mirroredView = isMirroredView(localTeam, gameMode);
     battleState->hasSetup = true;
+    battleState->displayReady = true; // its arena and players are there to be drawn
     inputSender->setLocalBattle(false, localPlayerIndex);
     inputSender->requestLinkReset();
     inputSender->setActive(true);

@@ -119,7 +119,7 @@ public:
     void enter() override;
     void leave() override;
     bool isReady() const override { return state == kReadyState; }
-    bool canShow() const override { return battleState != nullptr && battleState->hasSetup; }
+    bool canShow() const override { return battleState != nullptr && battleState->displayReady; }
     void loadStep(float dt) override;
     float getLoadProgress() const override;
     String getName() const override { return String("battle"); }
