@@ -551,10 +551,12 @@ bool BattleMode::receiveSnapshot(std::unique_ptr<Message24109> message) {
         snapshotObserver(*battleState->snapshots.back());
     }
     if (!battleState->isLocalBattle) {
-        // A watched battle (a spectator, a replay) has no inputs of its own to wait for: every pending one
-        // counts as acknowledged once the battle manager runs.
-        const bool watched = battleState->viewerKind == 1 || battleState->viewerKind == 2;
-        inputSender->onSnapshot(ackTick, probeId, serverDelay, nowMilliseconds(), controller != nullptr && watched);
+        // A spectator's battle has no inputs of its own to wait for: every pending one counts as acknowledged
+        // once the battle manager runs. A watched replay (viewer kind 2) is not counted so: its seek inputs
+        // wait for the server's acknowledgement, or a snapshot arriving before the next send would drop them
+        // unsent.
+        const bool spectator = battleState->viewerKind == 1;
+        inputSender->onSnapshot(ackTick, probeId, serverDelay, nowMilliseconds(), controller != nullptr && spectator);
     }
     return true;
 }
