@@ -159,8 +159,11 @@ void handleAccountPageMessage(int32_t type, const FieldRecord& fields, LoadingSt
             loading.storeCredential(loading.slotIndex(), token, id.getHigh(), id.getLow());
         }
     }
-    // Only the open account popup hears of an answer; none opens for it.
     PopupManager* popups = PopupManager::findInstance();
+    if (popups != nullptr && popups->getPopupCount() == 0 &&
+        (type == kAccountPageRecordType || type == kAccountCredentialType)) {
+        popups->showPopup(std::make_unique<AccountFlowPopup>());
+    }
     Popup* open = popups != nullptr ? popups->findPopupByType(IPageEventPopup::kAccountPagesPopupKind) : nullptr;
     auto* pages = queryPopupInterface<IPageEventPopup>(open);
     if (pages == nullptr) {

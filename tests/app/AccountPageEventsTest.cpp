@@ -156,18 +156,17 @@ TEST_F(AccountPageEventsTest, ResultsPushThePagesOfTheShownPage) {
     EXPECT_EQ(page->accountId, LongId(5, 6));
 }
 
-// 26003 pages the open account flow only: without it nothing opens; the answers after it page on.
-TEST_F(AccountPageEventsTest, TheRecordPagesOnlyTheOpenFlowAndTheAnswersPageOn) {
+// 26003 opens the account flow when no popup is open; the answers after it page on.
+TEST_F(AccountPageEventsTest, TheRecordOpensTheFlowAndTheAnswersPageOn) {
     answer(26004); // no popup open: nothing to page
     EXPECT_EQ(pages(), "no popup");
-    answer(26003, [](FieldRecord& f) { f.setText("text", String("nobody hears")); });
-    EXPECT_EQ(pages(), "no popup") << "no popup open: no account flow opens";
     ASSERT_TRUE(popups().showPopup(std::make_unique<Popup>(108)));
     answer(26003, [](FieldRecord& f) { f.setText("text", String("under another")); });
     EXPECT_EQ(pages(), "no popup") << "another popup is open: no account flow opens";
+    popups().closePopupOfKind(108);
+    popups().update(1.0f);
 
-    openFlow(9);
-    answer(26003, [](FieldRecord& f) { f.setText("text", String("Enter the code")); });
+    answer(26003, [](FieldRecord& f) { f.setText("text", String("Enter the code")); }); // opens one
     answer(26004);
     answer(26002, [](FieldRecord& f) { f.setNumber("result", 1); });
     answer(26002, [](FieldRecord& f) { f.setNumber("result", 1); }); // the current page is no longer of kind 5
@@ -177,12 +176,12 @@ TEST_F(AccountPageEventsTest, TheRecordPagesOnlyTheOpenFlowAndTheAnswersPageOn) 
             f.setNumber("flag", 1);
         });
     }
-    EXPECT_EQ(pages(), "9:0 'Enter the code':0 5:0 2:0 102:1 100:1 103:1") << "codes 4 and -1 push nothing";
+    EXPECT_EQ(pages(), "'Enter the code':0 5:0 2:0 102:1 100:1 103:1") << "codes 4 and -1 push nothing";
 }
 
-// New credentials are kept in the current slot only when both the id and the token are set, whether or not
-// the account flow is open; only an open flow gets the closing page.
-TEST_F(AccountPageEventsTest, NewCredentialsAreKeptAndOnlyAnOpenFlowGetsTheResultPage) {
+// New credentials are kept in the current slot only when both the id and the token are set; each answer
+// pushes its result page, opening the account flow when no popup is open.
+TEST_F(AccountPageEventsTest, NewCredentialsAreKeptAndTheResultPageFollows) {
     LoadingState& loading = session_->loading();
     const int slot = loading.slotIndex();
     auto credentials = [&](LongId id, const char* token) {
@@ -200,22 +199,16 @@ TEST_F(AccountPageEventsTest, NewCredentialsAreKeptAndOnlyAnOpenFlowGetsTheResul
     EXPECT_EQ(kept.idHigh, 3);
     EXPECT_EQ(kept.idLow, 4);
     EXPECT_STREQ(kept.token.c_str(), "tok-1");
-    EXPECT_EQ(pages(), "no popup") << "no account flow opens for the answers";
-
-    openFlow(9);
-    credentials(LongId(5, 6), "");
-    credentials(LongId(5, 6), "tok-2");
-    EXPECT_EQ(pages(), "9:0 -3:0 -3:0");
+    EXPECT_EQ(pages(), "-3:0 -3:0 -3:0");
     ASSERT_NE(flow(), nullptr);
-    EXPECT_EQ(flow()->currentPage()->accountId, LongId(5, 6));
-    EXPECT_STREQ(loading.getCredential(slot).token.c_str(), "tok-2");
+    EXPECT_EQ(flow()->currentPage()->accountId, LongId(3, 4));
 
     // Under another popup the credential is still kept; no account flow opens.
     PopupManager::destroyInstance();
     PopupManager::createInstance();
     ASSERT_TRUE(popups().showPopup(std::make_unique<Popup>(108)));
-    credentials(LongId(7, 8), "tok-3");
-    EXPECT_STREQ(loading.getCredential(slot).token.c_str(), "tok-3");
+    credentials(LongId(7, 8), "tok-2");
+    EXPECT_STREQ(loading.getCredential(slot).token.c_str(), "tok-2");
     EXPECT_EQ(pages(), "no popup");
 }
 
