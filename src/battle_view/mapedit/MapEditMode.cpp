@@ -280,6 +280,9 @@ void MapEditMode::update(float, float dt) {
             }
         }
     }
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        popups->update(dt); // the full frame time, as the controller's second value
+    }
     if (logic != nullptr && logic->saveNow && controllerEntered) {
         save(); // the first text of a document opened empty
     }
@@ -396,6 +399,8 @@ bool MapEditMode::save() {
     logic->quiet = automatic;
     return true;
 }
+
+LogicListenerSlot* MapEditMode::logicListenerSlot() { return logic != nullptr ? &logic->listenerSlot : nullptr; }
 
 void MapEditMode::notifyController() {
     if (controller != nullptr) controller->onNotify();
