@@ -180,7 +180,8 @@ String buildStateScript(bool textOnly) {
         }
         return buildScript(members);
     }
-    if (downloads != nullptr && !downloads->isReady()) {
+    // While the notices are being downloaded the page is told the manager is busy.
+    if (downloads != nullptr && downloads->isStarted()) {
         members.push_back(boolMember("busy", true));
     }
     members.push_back(textMember("client", String(wc::kClientName)));
@@ -265,8 +266,8 @@ void registerWebContentPopupKinds() {
     });
 }
 
-WebContentPopup::WebContentPopup(int kind, std::vector<int32_t> tabKinds)
-    : Popup(kind), tabEntries(std::move(tabKinds)), webView_(std::make_unique<WebView>()) {
+WebContentPopup::WebContentPopup(int kind, std::vector<int32_t> tabKinds, std::unique_ptr<WebContentRecord> record)
+    : Popup(kind), tabEntries(std::move(tabKinds)), webView_(std::make_unique<WebView>()), record_(std::move(record)) {
     webView_->setListener(&commands_);
     pageOwner.view = webView_.get();
 }
@@ -434,7 +435,8 @@ void WebContentPopup::loadCurrentPage() {
         return;
     }
     if (selectedTab >= 0 && selectedTab < tabCount()) {
-        load(downloads->getPageUrl(tabKind(selectedTab), String()));
+        const int32_t kind = tabKind(selectedTab);
+        load(downloads->getPageUrl(kind, String(downloads->item(kind).extraPath())));
     } else {
         load(downloads->getFirstPageUrl());
     }
@@ -442,7 +444,7 @@ void WebContentPopup::loadCurrentPage() {
 
 void WebContentPopup::onFirstShow() {
     const DownloadManager* downloads = DownloadManager::global();
-    if (downloads == nullptr || downloads->getPageUrl(0, String()).isEmpty() || shownOnce) {
+    if (downloads == nullptr || !downloads->hasFirstPage() || shownOnce) {
         return;
     }
     if (MessageManager* messages = MessageManager::global()) {
@@ -458,8 +460,9 @@ void WebContentPopup::onFirstShow() {
 
 void WebContentPopup::refresh() {
     if (webView_ != nullptr && !webView_->isVisible()) {
-        webView_->setFrame(0.0f, 0.0f, 960.0f, 540.0f);
-        webView_->setVisible(true);
+        // Laid out again over the popup's own bounds, where its page shows.
+        AnchoredWebScreen screen{webView_.get(), this, {0, 0, 0, 0}, 1.0f};
+        layOutAnchoredView(screen);
     }
     onFirstShow();
     if (record_ != nullptr && record_->valid) {
@@ -474,8 +477,8 @@ void WebContentPopup::setRecord(std::unique_ptr<WebContentRecord> record) {
         return;
     }
     if (record_ == nullptr) {
-        // The first record comes with the popup's creation.
-        record_ = std::move(record);
+        // The record comes with the popup's creation: a popup made without one takes none later.
+        debugLog("WebContentPopup: no current record; the given one is dropped");
         return;
     }
     if (!record->valid && record_->valid) {

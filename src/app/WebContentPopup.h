@@ -86,8 +86,8 @@ class WebContentPopup final : public Popup {
 public:
     QL_POPUP_CLASS(WebContentPopup, Popup, "web_content")
     // kind: kPopupKind or kDownloadPopupKind. tabKinds: the page kind of each tab (0, 1 or 2; other values
-    // count as 0).
-    WebContentPopup(int kind, std::vector<int32_t> tabKinds);
+    // count as 0). record: the content shown (later versions of its id replace it through setRecord).
+    WebContentPopup(int kind, std::vector<int32_t> tabKinds, std::unique_ptr<WebContentRecord> record = nullptr);
     ~WebContentPopup() override;
 
     // A page to open instead of the tab's own: kind 3 an address, 1 or 2 a page of that kind with the

@@ -92,6 +92,54 @@ TEST(WebContentPopupTest, ATabChangeTellsTheDownloadManagerThePageKind) {
     DownloadManager::destroy();
 }
 
+// With a configured download manager: the state script says "busy" only while the notices are being
+// fetched; the first show waits for the first item to name a page; a tab loads its kind's page with the
+// manager's text for that kind.
+TEST(WebContentPopupTest, TheDownloadManagersStateDecidesBusyFirstShowAndTabPages) {
+    NoticeSources sources;
+    sources.baseUrls[0] = String("https://127.0.0.1:1/notices/");
+    sources.baseUrls[1] = String("https://127.0.0.1:1/events/");
+    DownloadManager* downloads = DownloadManager::create(sources);
+    ASSERT_TRUE(downloads->isReady());
+    EXPECT_EQ(std::string(buildStateScript(false).c_str()).find("\"busy\""), std::string::npos);
+    downloads->startDownloads(true);
+    ASSERT_TRUE(downloads->isStarted());
+    EXPECT_NE(std::string(buildStateScript(false).c_str()).find("\"busy\":true"), std::string::npos);
+
+    WebContentPopup popup(web_content::kPopupKind, {0, 1});
+    ASSERT_FALSE(downloads->hasFirstPage()); // configured, but no document named a page yet
+    popup.onFirstShow();
+    EXPECT_FALSE(popup.shownOnce);
+    EXPECT_EQ(popup.firstShownSent, 0);
+
+    popup.selectedTab = 1;
+    popup.loadCurrentPage();
+    ASSERT_FALSE(popup.loadedAddresses.empty());
+    EXPECT_EQ(popup.loadedAddresses.back(),
+              downloads->getPageUrl(1, String(downloads->item(1).extraPath())));
+    DownloadManager::destroy();
+}
+
+// A refresh lays a hidden view out over the popup's bounds again.
+TEST(WebContentPopupTest, ARefreshShowsAHiddenViewOverThePopup) {
+    WebContentPopup popup(web_content::kPopupKind, {0});
+    Shape area;
+    ShapeItem box;
+    box.rect = {0, 0, 320, 180};
+    area.setItems({box});
+    area.setPosition(40.0f, 30.0f);
+    popup.addChild(&area);
+    ASSERT_FALSE(popup.webPanel()->isVisible());
+    popup.refresh();
+    const WebView& view = *popup.webPanel();
+    ASSERT_TRUE(view.isVisible());
+    EXPECT_FLOAT_EQ(view.x(), 40.0f);
+    EXPECT_FLOAT_EQ(view.y(), 30.0f);
+    EXPECT_FLOAT_EQ(view.width(), 320.0f);
+    EXPECT_FLOAT_EQ(view.height(), 180.0f);
+    popup.removeChild(&area);
+}
+
 TEST(WebContentPopupTest, ThePageShowsOverThePopupsOwnBounds) {
     WebContentPopup popup(web_content::kPopupKind, {0});
     Shape area;
@@ -116,7 +164,6 @@ TEST(WebContentPopupTest, ThePageShowsOverThePopupsOwnBounds) {
 }
 
 TEST(WebContentPopupTest, RecordsOfTheSameIdReplaceOthersRestartTheContent) {
-    WebContentPopup popup(web_content::kPopupKind, {0});
     auto make = [](int32_t id, bool valid, const char* text) {
         auto r = std::make_unique<WebContentRecord>();
         r->id = id;
@@ -125,10 +172,16 @@ TEST(WebContentPopupTest, RecordsOfTheSameIdReplaceOthersRestartTheContent) {
         r->text = String(text);
         return r;
     };
+    // A popup made without a record never takes one later.
+    WebContentPopup bare(web_content::kPopupKind, {0});
+    bare.setRecord(make(5, true, "dropped"));
+    EXPECT_EQ(bare.record(), nullptr);
+    EXPECT_EQ(bare.contentRestarts, 0);
+
+    WebContentPopup popup(web_content::kPopupKind, {0}, make(5, true, "first"));
     popup.setRecord(nullptr);
-    EXPECT_EQ(popup.record(), nullptr);
-    popup.setRecord(make(5, true, "first"));
     ASSERT_NE(popup.record(), nullptr);
+    EXPECT_STREQ(popup.record()->text.c_str(), "first");
     popup.setRecord(make(5, false, "invalid"));
     EXPECT_STREQ(popup.record()->text.c_str(), "first");
     popup.setRecord(make(6, true, "other"));
