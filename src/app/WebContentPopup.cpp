@@ -27,6 +27,7 @@ namespace wc = web_content;
 namespace {
 
 constexpr size_t kMaxLoads = 16;
+constexpr float kTabButtonWidth = 120.0f;
 
 String& pageTextHolder() {
     static String text;
@@ -270,9 +271,27 @@ WebContentPopup::WebContentPopup(int kind, std::vector<int32_t> tabKinds, std::u
     : Popup(kind), tabEntries(std::move(tabKinds)), webView_(std::make_unique<WebView>()), record_(std::move(record)) {
     webView_->setListener(&commands_);
     pageOwner.view = webView_.get();
+    // One tab button per tab, in a row along the top; a press turns the popup to its tab.
+    for (size_t i = 0; i < tabEntries.size(); ++i) {
+        auto button = std::make_unique<CheckButton>(&tabs);
+        button->setName(String::format("tab_%d", static_cast<int>(i)));
+        button->setPosition(kTabButtonWidth * static_cast<float>(i), 0.0f);
+        tabs.addButton(button.get());
+        addChild(button.get());
+        tabButtons_.push_back(std::move(button));
+    }
+    tabs.setOnSelect([this](int index) {
+        if (!selectingTab_) {
+            onTabChanged(false);
+        }
+        (void)index;
+    });
 }
 
 WebContentPopup::~WebContentPopup() {
+    for (auto& button : tabButtons_) {
+        removeChild(button.get());
+    }
     if (webView_ != nullptr) {
         webView_->setListener(nullptr);
     }
@@ -348,9 +367,8 @@ int32_t WebContentPopup::tabKind(int index) const {
 }
 
 void WebContentPopup::selectTab(int index) {
-    if (index >= 0 && index < tabCount()) {
-        tabSelection = index;
-        onTabChanged(false);
+    if (index >= 0 && index < tabs.size()) {
+        tabs.selectIndex(index); // the group tells onTabChanged when the selection moved
     }
 }
 
@@ -374,7 +392,9 @@ void WebContentPopup::selectPage() {
                 break;
             }
         }
-        tabSelection = tab;
+        selectingTab_ = true;
+        tabs.selectIndex(tab);
+        selectingTab_ = false;
     }
     onTabChanged(true);
 }
@@ -383,7 +403,7 @@ void WebContentPopup::onTabChanged(bool force) {
     if (tabCount() == 0) {
         return;
     }
-    const int selected = tabSelection;
+    const int selected = tabSelection();
     if (force || selected != selectedTab) {
         selectedTab = selected;
         if (webView_ != nullptr) {

@@ -259,7 +259,7 @@ TEST(PendingLinkRequestsTest, APageOfModeZeroTurnsTheOpenWebContentPopupToItAndO
     ASSERT_TRUE(r.parkLink(String("qlgame://page?text=events&mode=0&kind=2"), false));
     r.processPendingRequests(false, 2);
     EXPECT_EQ(r.handled.back(), String("web content page"));
-    EXPECT_EQ(web->tabSelection, 1); // the tab of page kind 2
+    EXPECT_EQ(web->tabSelection(), 1); // the tab of page kind 2
     EXPECT_EQ(web->pendingKind, 2);
     EXPECT_TRUE(r.pageText.isEmpty());
     EXPECT_EQ(r.pageKind, 0);

@@ -79,6 +79,37 @@ TEST(WebContentPopupTest, PendingPagesPickTheirTab) {
     EXPECT_EQ(popup.webPanel()->url(), "https://127.0.0.1:1/c");
 }
 
+// The popup's tabs are buttons of one tab group: a press on a tab button selects its tab and makes its page
+// kind current; a press on the selected tab changes nothing; a pending page moves the selection itself.
+TEST(WebContentPopupTest, ATabButtonPressTurnsThePopupToItsTab) {
+    DownloadManager* downloads = DownloadManager::create(NoticeSources{});
+    WebContentPopup popup(web_content::kPopupKind, {0, 1, 2});
+    ASSERT_EQ(popup.tabs.size(), 3);
+    EXPECT_EQ(popup.tabSelection(), 0);
+    const struct {
+        int pressed;
+        int selection;
+        int32_t kind; // the page kind made current (-1: none yet)
+    } presses[] = {{2, 2, 2}, {1, 1, 1}, {1, 1, 1}, {0, 0, 0}};
+    for (const auto& p : presses) {
+        CheckButton* button = popup.tabButton(p.pressed);
+        ASSERT_NE(button, nullptr);
+        button->press();
+        EXPECT_EQ(popup.tabSelection(), p.selection) << p.pressed;
+        EXPECT_EQ(popup.selectedTab, p.selection) << p.pressed;
+        EXPECT_EQ(downloads->selectedPageKind(), p.kind) << p.pressed;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(popup.tabButton(i)->isSelected(), i == p.selection) << p.pressed << " tab " << i;
+        }
+    }
+    popup.showPending(String("https://127.0.0.1:1/e"), 2);
+    EXPECT_EQ(popup.tabSelection(), 2);
+    EXPECT_TRUE(popup.tabButton(2)->isSelected());
+    popup.selectTab(1);
+    EXPECT_EQ(downloads->selectedPageKind(), 1);
+    DownloadManager::destroy();
+}
+
 // A tab change tells the download manager which page kind is now current.
 TEST(WebContentPopupTest, ATabChangeTellsTheDownloadManagerThePageKind) {
     DownloadManager* downloads = DownloadManager::create(NoticeSources{});
