@@ -229,6 +229,7 @@ ClientSession::~ClientSession() {
     if (MessageManager* m = manager()) {
         m->setReceiver(nullptr);
         m->setRoundTripListener(nullptr); // it holds this session
+        m->setHomeStatusSource(nullptr);
     }
     if (modesRegistered_) {
         PopupManager::setFloatingTextPosition(nullptr);
@@ -279,6 +280,20 @@ bool ClientSession::connectTo(const String& host, int32_t port) {
 
 void ClientSession::attachManager() {
     manager()->setReceiver(this);
+    // The probes start once the home can take commands, and hold the content downloads while the home is
+    // busy with its data or has just become ready.
+    manager()->setHomeStatusSource([this] {
+        MessageManager::HomeStatus status;
+        ModeManager* modes = getModeManager();
+        auto* home = static_cast<HomeMode*>(modes != nullptr ? modes->currentHomeMode() : nullptr);
+        if (home == nullptr) {
+            return status;
+        }
+        status.current = true;
+        status.takesCommands = home->isReady() && home->context() != nullptr;
+        status.idle = home->pendingCount() == 0 && home->frameSteps().readyFrames > HomeFrameSteps::kCommandFrame;
+        return status;
+    });
     // A completed keep-alive measurement is reported (10107) while the home is current and ready; its
     // controller hears of the value after the send, in the same frame.
     manager()->setRoundTripListener([this](int32_t milliseconds) {
@@ -321,6 +336,7 @@ void ClientSession::update(float gameTime, float dt) {
         }
         timingToTell_ = -1;
     }
+    handPendingRewards(*m, PopupManager::findInstance());
     if (m->pendingNoticeCode > 0) {
         if (ModeManager* modes = getModeManager(); modes != nullptr && modes->currentHomeMode() != nullptr &&
                                                   modes->currentHomeMode()->isReady()) {
@@ -332,7 +348,6 @@ void ClientSession::update(float gameTime, float dt) {
             ++parkedNoticesShown_;
         }
     }
-    handPendingRewards(*m, PopupManager::findInstance());
     updateContent();
     handOverToHome();
     ServerConnection* connection = loading_.getConnection();
