@@ -1278,11 +1278,7 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
         game->setServerText(textOrEmpty(accepted.text15));
     }
     if (QLIDManager* service = getQLIDManager(); service != nullptr && service->enabled) {
-        String data;
-        if (accepted.accountData == nullptr || !accepted.accountData->toString(data)) {
-            data = String();
-        }
-        service->onLoginAccount(data, textOrEmpty(accepted.passToken),
+        service->onLoginAccount(accepted.accountConfiguration(), textOrEmpty(accepted.passToken),
                                 accepted.playerId != nullptr ? *accepted.playerId : LongId(), textOrEmpty(accepted.text4),
                                 accepted.flagB);
     }
