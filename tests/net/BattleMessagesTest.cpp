@@ -430,14 +430,13 @@ TEST(BattleMessagesTest, ARecordTakesAnyCountItsBytesHold) {
     }
 }
 
-// A player's name of more than 900,000 bytes is refused with the whole record: read as no name, its bytes
+// A name of more than 900,000 bytes is refused with the whole record: read as no name, its bytes
 // would be taken for the fields after it. A name of exactly the limit reads.
 TEST(BattleMessagesTest, ANameOverTheTextLimitRefusesTheRecord) {
     BattleSetup setup;
-    BattleSetupPlayer& player = setup.players.emplace_back();
-    player.characterRow = 16000001;
+    setup.players.emplace_back().characterRow = 16000001;
     const std::string limit(900000, 'x');
-    player.textRecord.name = std::make_unique<String>(limit.c_str());
+    setup.textRecord.name = std::make_unique<String>(limit.c_str());
     ByteStream out;
     setup.encode(out);
     const std::string atLimit(out.getData(), static_cast<size_t>(out.getLength()));
@@ -446,8 +445,8 @@ TEST(BattleMessagesTest, ANameOverTheTextLimitRefusesTheRecord) {
         ByteStream in(atLimit.data(), static_cast<int32_t>(atLimit.size()));
         ASSERT_TRUE(got.decode(in));
         ASSERT_EQ(got.players.size(), 1u);
-        ASSERT_NE(got.players[0].textRecord.name, nullptr);
-        EXPECT_EQ(got.players[0].textRecord.name->length(), 900000);
+        ASSERT_NE(got.textRecord.name, nullptr);
+        EXPECT_EQ(got.textRecord.name->length(), 900000);
     }
     const std::string prefix("\x00\x0D\xBB\xA0", 4); // 900,000, high byte first
     const size_t at = atLimit.find(prefix + "xxxx");
@@ -460,6 +459,7 @@ TEST(BattleMessagesTest, ANameOverTheTextLimitRefusesTheRecord) {
     ByteStream in(overLimit.data(), static_cast<int32_t>(overLimit.size()));
     EXPECT_FALSE(got.decode(in));
     EXPECT_TRUE(got.players.empty());
+    EXPECT_EQ(got.textRecord.name, nullptr);
 }
 
 TEST(BattleMessagesTest, ASetupWithoutValuesHoldsMinusOneInItsThreeIdsAndKeepsItOnTheWire) {
