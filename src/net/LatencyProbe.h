@@ -41,6 +41,7 @@ public:
     void stop();
     bool isFinished() const { return finished; }
     int32_t targetId() const { return target->id; }
+    int32_t maxProbes() const { return target->maxProbes; }
     // The endpoint in use, "host:port".
     String addressText() const;
     // -1 while measuring; 2, 1, 0 while draining.

@@ -194,6 +194,25 @@ TEST(LatencyProbeDrainTest, PaddingAndIdsAreDrawnFromTheCLibraryGenerator) {
     }
 }
 
+// Two targets of one id that arrive before probing may start: only the later waits, and it is the one
+// that starts.
+TEST(LatencyProbeDrainTest, ALaterTargetOfTheSameIdReplacesTheWaitingOne) {
+    MessageManager manager;
+    ProbeClock clock;
+    clock.attach(manager);
+    manager.onProbeTarget(targetMessage(unopenableTarget(11, 3, 100, 10)));
+    manager.onProbeTarget(targetMessage(unopenableTarget(12, 3, 100, 10)));
+    manager.onProbeTarget(targetMessage(unopenableTarget(11, 7, 100, 10)));
+    EXPECT_EQ(manager.waitingProbeCount(), 2);
+    manager.setProbingAllowed(true);
+    manager.update(0.016f, 0.0);
+    EXPECT_EQ(manager.waitingProbeCount(), 0);
+    ASSERT_NE(manager.findProbe(11), nullptr);
+    EXPECT_EQ(manager.findProbe(11)->maxProbes(), 7);
+    EXPECT_NE(manager.findProbe(12), nullptr);
+    manager.stopAllProbes();
+}
+
 // Stopping every probe names each one's endpoint.
 TEST(LatencyProbeDrainTest, StoppingAllProbesNamesTheirEndpoints) {
     MessageManager manager;
