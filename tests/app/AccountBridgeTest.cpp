@@ -451,8 +451,8 @@ TEST(AccountBridgeTest, TheServerTextReachesBothKeepers) {
 }
 
 // 29900 through the dispatcher: the account service gets the decoded text only while it is enabled and
-// accepts it; a message without a block is reported as an error, and a block that does not decode hands
-// nothing on.
+// accepts it; a message without a block is reported as an error, and a block that does not decode is
+// reported by the decoder and hands nothing on.
 TEST(AccountBridgeTest, TheServiceGetsTheDecodedTextOnlyWhenItTakesIt) {
     struct BlockService final : QLIDManager {
         String gameAccountToken() override { return String(); }
@@ -475,7 +475,7 @@ TEST(AccountBridgeTest, TheServiceGetsTheDecodedTextOnlyWhenItTakesIt) {
     } cases[] = {
         {false, true, &good, 0, 0},
         {true, false, &good, 0, 0},
-        {true, true, &truncated, 0, 0},
+        {true, true, &truncated, 0, 1},
         {true, true, &good, 1, 0},
         {true, true, nullptr, 1, 1},
     };
