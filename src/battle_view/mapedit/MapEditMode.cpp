@@ -401,6 +401,7 @@ bool MapEditMode::save() {
 void MapEditMode::notifyController() {
     if (controller != nullptr) controller->onNotify();
 }
+ModeController* MapEditMode::modeController() const { return controller.get(); }
 void MapEditMode::onTouch1(int touchId) {
     if (controller != nullptr) controller->onTouch1(touchId);
 }

@@ -67,6 +67,7 @@ public:
     void updateLogicOnly(float) override { (void)isReady(); }
     bool isPlayMode() const override { return true; }
     void notifyController() override;
+    ModeController* modeController() const override;
     void onTouch1(int touchId) override;
     void onTouch2(int touchId) override;
     void onTouch3(int touchId) override;
