@@ -1005,6 +1005,7 @@ TEST_F(HomeUiContextTest, TheAppUrlShareOpensTheEscapedTextAndLinkAndStaysPendin
 TEST_F(HomeUiContextTest, ATeamInvitationGoesToTheFirstKakaoFriendOfThatGameId) {
     enterHome();
     context();
+    test::ScopedKakaoSetting kakaoSetting; // the settings allow the bridge
     KakaoBridge& kakao = createKakaoBridge();
     kakao.start(String("ko"), String("KR"));
     ASSERT_TRUE(kakao.isActive());
