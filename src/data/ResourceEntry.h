@@ -109,8 +109,13 @@ public:
 
     // The loader kind number of the entry's class (ResourceLoaderKind).
     virtual int resourceKind() const { return ResourceLoaderKind::kNone; }
-    // Whether the load may run on a worker thread.
-    virtual bool canLoadInBackground() const { return true; }
+    // Whether the load may run on a worker thread: only clip and model files, and only while the current
+    // load service is threaded (isThreaded). Every other kind loads on the thread that pumps. Textures
+    // are among them: their load makes the GPU texture, which the render device makes on the main thread
+    // only. The same for every entry class.
+    bool canLoadInBackground() const;
+    // Whether entries of the kind load on a worker thread when the service is threaded.
+    static bool loadsInBackground(int resourceKind);
     // Whether the entry parses a CSV file (CsvResourceEntry).
     virtual bool isCsvEntry() const { return false; }
     // Whether waitUntilLoaded has something to wait for: only an entry handed to a worker is loaded by
