@@ -37,6 +37,7 @@ constexpr int kCsv = 1;   // CsvPayload
 constexpr int kBytes = 2; // BytesPayload
 constexpr int kTexture = 3; // TexturePayload (ui/TextureResources.h)
 constexpr int kTexturePair = 5; // TexturePairPayload (ui/TextureResources.h)
+constexpr int kJsonDocument = 9; // JsonDocumentPayload (data/ResourceFactory.h): its entry's kind
 constexpr int kFontFile = 13; // FontFilePayload (text/FontFileResource.h)
 } // namespace ResourcePayloadKind
 
@@ -53,6 +54,7 @@ constexpr int kTexturePair = 5; // TexturePairResource (ui/TextureResources.h)
 constexpr int kImageLayers = 6; // LayeredImageResource, RecolorImageResource (ui/TextureResources.h)
 constexpr int kModel = 7;      // ModelResourceEntry (models/ModelPayload.h)
 constexpr int kDocument = 8;   // DocumentResourceEntry (data/ResourceFactory.h): a model file's document
+constexpr int kJsonDocument = 9; // JsonObjectDocumentEntry, JsonValueDocumentEntry (data/ResourceFactory.h)
 constexpr int kShaderPair = 10; // ShaderPairEntry (assets/ShaderPairEntry.h)
 constexpr int kSound = 11;     // sound files (app/SoundManager.cpp)
 constexpr int kFontFile = 13;  // FontFileResourceEntry (text/FontFileResource.h)

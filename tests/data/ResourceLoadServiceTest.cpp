@@ -38,8 +38,18 @@ std::shared_ptr<ProbeEntry> probe(const std::string& name, bool background) {
     return std::make_shared<ProbeEntry>(name, background);
 }
 
+// Whether an entry may load in the background also asks the current service: it is made threaded while
+// this lives (other tests of the program may have switched it off).
+struct ThreadedCurrentService {
+    ResourceLoadService* current = getResourceLoadService();
+    const bool wasThreaded = current->isThreaded();
+    ThreadedCurrentService() { current->setThreaded(true); }
+    ~ThreadedCurrentService() { current->setThreaded(wasThreaded); }
+};
+
 // Which way a request goes, by threaded mode, pool and the entry's answer.
 TEST(ResourceLoadServiceTest, RequestsGoToThePoolOnlyWhenThreadedAndTheEntryAllowsIt) {
+    ThreadedCurrentService threadedCurrent;
     WorkerPool pool(2, "LoadTest");
     struct Case {
         bool threaded;
@@ -176,6 +186,7 @@ TEST(ResourceLoadServiceTest, ContextChangesAreSignalledAndNewServicesStartWithT
 // A pool that shuts down with a load still queued drops it; the entry is then finished as failed and its
 // request still reaches the queue, so that the batch waiting for it is not left waiting.
 TEST(ResourceLoadServiceTest, AJobDroppedByThePoolStillHandsItsRequestOn) {
+    ThreadedCurrentService threadedCurrent;
     auto pool = std::make_unique<WorkerPool>(0, "LoadTest");
     ResourceLoadService service(true, pool.get(), false);
     auto entry = probe("a.probe", true);
@@ -196,6 +207,7 @@ TEST(ResourceLoadServiceTest, AJobDroppedByThePoolStillHandsItsRequestOn) {
 // A thread that would only wait runs the jobs no pool thread has taken; waitForJobs returns only once every
 // job has finished, refusing helpers meanwhile.
 TEST(ResourceLoadServiceTest, WaitingRunsUnstartedJobsAndRefusesHelpers) {
+    ThreadedCurrentService threadedCurrent;
     WorkerPool pool(0, "LoadTest"); // no threads: only the service's callers run its jobs
     ResourceLoadService service(true, &pool, false);
     auto first = probe("a.probe", true);
