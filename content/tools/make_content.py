@@ -1181,6 +1181,9 @@ def setting_rows():
     rows.append(("LinkedBurstWaitsForUse", {"BoolValue": True}))
     # How many seconds an id marked in a recent-id list (friends, pending ids) counts as recent.
     rows.append(("RecentIdLimitSeconds", {"IntValue": 30}))
+    # How many seconds a kept answer of a cached-text request (the group's share text, the social state's
+    # text) may be used.
+    rows.append(("GROUP_SHARE_VALIDITY_SECONDS", {"IntValue": 600}))
     # Purchases: the spending guard (on, at most 3000 in a window of 60 minutes), how often a product lookup
     # is asked of the store again, a purchase the server has not answered sent again on the store's status,
     # the store's notices recorded as outcomes, paid purchases sent at once, and payments awaiting approval
