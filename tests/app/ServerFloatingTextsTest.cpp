@@ -23,6 +23,7 @@
 #include "ui/PopupManager.h"
 #include "ui/TextEntryPages.h"
 #include "ui/TextField.h"
+#include "LogCapture.h"
 #include "TestPopupManager.h"
 
 namespace ql {
@@ -379,6 +380,47 @@ TEST_F(ServerFloatingTextsTest, EachAnswerFloatsItsTextWhereItsRowPutsIt) {
     const FloatingTextSlot* error = popups->findFloatingTextSlot(serverErrorFloatingText(42));
     ASSERT_TRUE(error != nullptr && error->clip != nullptr);
     EXPECT_NE(error->clip->getY(), height * 0.5f);
+
+    // The plain notices float in the middle too: a row result (24178), the value's own text when its popup
+    // is not open (28686) and the entry list's (22105).
+    createProfileListState();
+    const struct {
+        int32_t type;
+        const char* field;
+        int32_t code;
+        String text;
+    } plain[] = {
+        {24178, "result", 1, serverRowResultFloatingText(1, String())},
+        {28686, "value", 5, serverValueFloatingText(5)},
+        {22105, "status", 3, localizedOrEnglish("TID_PROFILE_CHECK_3", "The player cannot be reached")},
+    };
+    for (const auto& c : plain) {
+        PopupManager::destroyInstance();
+        popups = ql::test::testPopupManager();
+        session.onMessage(coded(c.type, c.field, c.code));
+        const FloatingTextSlot* slot = popups->findFloatingTextSlot(c.text);
+        ASSERT_TRUE(slot != nullptr && slot->clip != nullptr) << c.type;
+        EXPECT_EQ(slot->clip->getY(), height * 0.5f) << c.type;
+    }
+    destroyProfileListState();
+    PopupManager::destroyInstance();
+}
+
+// 20117 code 1 writes its debug line only where its text can be shown: with no popup manager the whole row
+// does nothing.
+TEST_F(ServerFloatingTextsTest, TheAccountNoticesDebugLineNeedsThePopupManager) {
+    ClientSession session(ConnectionSettings{}, ClientVersion{});
+    session.loading().state = LoadingState::kLoggedIn;
+    for (const bool withPopups : {false, true}) {
+        PopupManager::destroyInstance();
+        if (withPopups) {
+            ASSERT_NE(ql::test::testPopupManager(), nullptr);
+        }
+        test::LoggedLines logged;
+        session.onMessage(coded(20117, "kind", 1));
+        session.onMessage(coded(20117, "kind", 2)); // no line for the other codes
+        EXPECT_EQ(logged.holding("account notice"), withPopups ? 1u : 0u) << withPopups;
+    }
     PopupManager::destroyInstance();
 }
 
