@@ -82,6 +82,7 @@
 #include "home/HomeSettings.h"
 #include "ui/ConnectionPopup.h"
 #include "ui/PagedPopup.h"
+#include "ui/ConfirmPopup.h"
 #include "ui/PopupManager.h"
 #include "ui/TextEntryPages.h"
 
@@ -879,7 +880,10 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         if (PopupManager* popups = getPopupManager()) {
             const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
             const String text = serverMessagePopupText(static_cast<int32_t>(fields.number("kind")), fields.at("text").text);
-            std::unique_ptr<Popup> popup = createTextPopup(TextPopup::kNoticeKind, text);
+            // The popup looks its texts up as keys: a text that is no key shows as it is.
+            auto popup = std::make_unique<TitledPopup>(serverMessagePopupTitle(), String(),
+                                                       localizedOrEnglish("TID_SERVER_MESSAGE_CLOSE", "OK"), nullptr);
+            popup->setBodyText(text);
             popup->setAnimatesOpen(true); // centred and animated, never forced
             popups->showPopup(std::move(popup), true, false);
         }

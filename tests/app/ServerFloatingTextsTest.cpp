@@ -18,6 +18,7 @@
 #include "app/ProfileListState.h"
 #include "app/SystemAlerts.h"
 #include "ui/Popup.h"
+#include "ui/ConfirmPopup.h"
 #include "core/LocalizedText.h"
 #include "net/CatalogueMessage.h"
 #include "ui/PopupManager.h"
@@ -175,17 +176,18 @@ TEST_F(ServerFloatingTextsTest, TheSessionShowsACodedAnswerAsAFloatingText) {
 
 // 28275: the title, then the kind's text (kinds 1 to 3, else the default; a missing key falls back to English), the
 // separator and the server's text; the session opens it as a popup.
-TEST_F(ServerFloatingTextsTest, TheServerMessagePopupJoinsTitleKindAndText) {
+// 28275: a titled popup, the fixed title over a body of the kind's text, ": " and the server's text.
+TEST_F(ServerFloatingTextsTest, TheServerMessagePopupIsTitledAndJoinsKindAndText) {
     const struct {
         int32_t kind;
         const char* text;
         const char* want;
     } cases[] = {
-        {2, "back at noon", "From the team\nUpkeep: back at noon"},
-        {1, "", "From the team\nNotice: "},
-        {3, "x", "From the team\nWarning: x"},
-        {0, "plain", "From the team\nInformation: plain"}, // every other kind: the default key
-        {4, "plain", "From the team\nInformation: plain"},
+        {2, "back at noon", "Upkeep: back at noon"},
+        {1, "", "Notice: "},
+        {3, "x", "Warning: x"},
+        {0, "plain", "Information: plain"}, // every other kind: the default key
+        {4, "plain", "Information: plain"},
     };
     for (const auto& c : cases) {
         EXPECT_STREQ(serverMessagePopupText(c.kind, String(c.text)).c_str(), c.want) << c.kind;
@@ -198,9 +200,14 @@ TEST_F(ServerFloatingTextsTest, TheServerMessagePopupJoinsTitleKindAndText) {
     ASSERT_NE(message, nullptr);
     message->fields().setNumber("kind", 2);
     message->fields().at("text").text = String("back at noon");
-    EXPECT_EQ(popups->findOpenPopup<TextPopup>(TextPopup::kNoticeKind), nullptr);
+    EXPECT_EQ(popups->findPopupByType(titled_popup::kKind), nullptr);
     session.onMessage(MessagePtr(message.release()));
-    EXPECT_NE(popups->findOpenPopup<TextPopup>(TextPopup::kNoticeKind), nullptr);
+    auto* shown = dynamic_cast<TitledPopup*>(popups->findPopupByType(titled_popup::kKind));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(popups->findPopupByType(TextPopup::kNoticeKind), nullptr);
+    if (TextField* body = shown->bodyField()) { // the shared parts' clip may lack the fields
+        EXPECT_STREQ(body->getText().c_str(), "Upkeep: back at noon");
+    }
     PopupManager::destroyInstance();
 }
 
