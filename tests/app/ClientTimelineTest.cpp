@@ -203,7 +203,10 @@ TEST_F(ClientTimelineTest, StartsConnectsLogsInAndEntersTheHomeInOrder) {
     EXPECT_EQ(t.phases, expected);
     EXPECT_EQ(t.session->loading().state, LoadingState::kLoggedIn);
     EXPECT_EQ(t.session->homeDataReceived(), 1);
-    EXPECT_FALSE(t.session->hasHomeData()); // the home mode took it
+    // The home mode took the context; the player state stays with the mode manager, borrowed by the home.
+    ASSERT_NE(t.game.modeManager(), nullptr);
+    EXPECT_FALSE(t.game.modeManager()->hasHomeContext());
+    EXPECT_EQ(t.game.modeManager()->getPlayerState(), t.home()->player());
     ASSERT_NE(t.home()->player(), nullptr);
     EXPECT_STREQ(t.home()->player()->name.c_str(), "Sample Player");
     EXPECT_EQ(t.home()->playerId(), LongId(1111, 2222));
@@ -602,6 +605,9 @@ TEST_F(ClientTimelineTest, BeforeTheLogInOnlyLogInKeepAliveAndDisconnectMessages
         EXPECT_EQ(ClientSession::passesLoadingGate(c.state, c.type), c.passes) << c.state << " " << c.type;
     }
     // Dispatched for real: a home data message before the log-in is dropped without effect.
+    ModeManager modes; // holds the home data
+    ModeManager* before = getModeManager();
+    setModeManager(&modes);
     ClientSession session(ConnectionSettings{}, ClientVersion{});
     auto home = [] {
         auto message = makeMessage<Message24101>();
@@ -615,6 +621,7 @@ TEST_F(ClientTimelineTest, BeforeTheLogInOnlyLogInKeepAliveAndDisconnectMessages
     session.loading().state = LoadingState::kLoggedIn;
     session.onMessage(home());
     EXPECT_TRUE(session.hasHomeData());
+    setModeManager(before);
 }
 
 TEST_F(ClientTimelineTest, AServerThatDropsTheConnectionEndsTheSessionWithAClearError) {

@@ -261,11 +261,11 @@ TEST(FriendList, TheLineListWaitsWhileTheCurrentHomeSetsConfigurationValue15) {
             auto player = std::make_unique<PlayerState>();
             player->playerId = LongId(1, 100000);
             message->body().setPlayerState(std::move(player));
+            setModeManager(&modes); // it holds the home data
             session.loading().state = LoadingState::kLoggedIn;
             session.onMessage(std::move(message));
             ModeManager::setModeFactory(ModeKind::kHome,
                                         [&session](ModeManager&) { return std::make_unique<HomeMode>(&session); });
-            setModeManager(&modes);
             modes.setPendingKind(ModeKind::kHome);
             modes.switchMode();
             Mode* home = modes.currentHomeMode();

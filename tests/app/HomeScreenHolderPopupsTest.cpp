@@ -260,7 +260,9 @@ TEST_F(HomeScreenHolderPopupsTest, TheHomeScreenStandsOnTheStageUnderThePopupsWh
         ASSERT_NE(home.mode->controller()->homeScreen, nullptr);
         EXPECT_EQ(stage->root().getNumChildren(), childrenBefore + 1);
     }
-    EXPECT_EQ(stage->root().getNumChildren(), childrenBefore);
+    // The home screen leaves the stage with the home, and so does the popup manager, which the home deletes.
+    EXPECT_EQ(PopupManager::findInstance(), nullptr);
+    EXPECT_EQ(stage->root().getNumChildren(), childrenBefore - 1);
 }
 
 TEST_F(HomeScreenHolderPopupsTest, TheHomeScreenHidesUnderAPopupAndShowsWithoutOne) {

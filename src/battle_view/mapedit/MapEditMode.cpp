@@ -141,9 +141,7 @@ MapEditMode::~MapEditMode() {
     if (LocalNotificationList* reminders = LocalNotificationList::instance()) {
         reminders->rebuild();
     }
-    if (PopupManager* popups = PopupManager::findInstance()) {
-        popups->closeAll();
-    }
+    closeEveryPopupFromTop();
     if (logic != nullptr) {
         logic->destroy();
         logic.reset();
@@ -163,6 +161,7 @@ MapEditMode::~MapEditMode() {
         }
         loadBatch.reset();
     }
+    PopupManager::destroyInstance(); // the popups go with the mode
     state = 0;
     resourceTotal = 0;
     timeInMode = 0.0f;

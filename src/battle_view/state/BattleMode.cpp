@@ -79,6 +79,7 @@ BattleMode::~BattleMode() {
     if (LocalNotificationList* reminders = LocalNotificationList::instance()) {
         reminders->rebuild();
     }
+    closeEveryPopupFromTop();
     if (controller != nullptr) {
         if (controllerEntered) {
             controller->leave();
@@ -97,7 +98,12 @@ BattleMode::~BattleMode() {
     localBattle.reset();
     battleState.reset();
     arena_.reset();
+    if (attachment != nullptr) {
+        attachment->shutdown();
+        attachment.reset();
+    }
     releaseBattleFiles();
+    PopupManager::destroyInstance(); // the popups go with the mode
     inputQueue.reset();
     inputSender.reset();
     link_.reset();

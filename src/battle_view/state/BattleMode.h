@@ -60,6 +60,14 @@ void giveCharacterGadgets(BattlePlayer& player, ObjectRowCache* rows = nullptr);
 // game modes whose arena every player sees the same way (isUnmirroredMode).
 bool isMirroredView(int32_t localTeam, int32_t gameMode);
 
+// An object the battle presentation hangs on its battle mode: shut down and deleted with the mode, after
+// the battle state and before the battle's files are released.
+class BattleModeAttachment {
+public:
+    virtual ~BattleModeAttachment() = default;
+    virtual void shutdown() {}
+};
+
 class BattleMode final : public Mode {
 public:
     static constexpr int32_t kReadyState = 7;
@@ -274,6 +282,8 @@ public:
     bool authStarted = false;
     // A clip the battle shows over its screen (owned; deleted with the mode).
     std::unique_ptr<MovieClip> extraClip;
+    // Set by the battle presentation (owned; shut down and deleted with the mode).
+    std::unique_ptr<BattleModeAttachment> attachment;
 
 private:
     void stepDeviceBattle(float step);
