@@ -238,6 +238,7 @@ ClientSession::~ClientSession() {
     if (MessageManager* m = manager()) {
         m->setReceiver(nullptr);
         m->setRoundTripListener(nullptr); // it holds this session
+        m->setHomeStatusSource(nullptr);
     }
     if (modesRegistered_) {
         PopupManager::setFloatingTextPosition(nullptr);
@@ -288,6 +289,20 @@ bool ClientSession::connectTo(const String& host, int32_t port) {
 
 void ClientSession::attachManager() {
     manager()->setReceiver(this);
+    // The probes start once the home can take commands, and hold the content downloads while the home is
+    // busy with its data or has just become ready.
+    manager()->setHomeStatusSource([this] {
+        MessageManager::HomeStatus status;
+        ModeManager* modes = getModeManager();
+        auto* home = static_cast<HomeMode*>(modes != nullptr ? modes->currentHomeMode() : nullptr);
+        if (home == nullptr) {
+            return status;
+        }
+        status.current = true;
+        status.takesCommands = home->isReady() && home->context() != nullptr;
+        status.idle = home->pendingCount() == 0 && home->frameSteps().readyFrames > HomeFrameSteps::kCommandFrame;
+        return status;
+    });
     // A completed keep-alive measurement is reported (10107) while the home is current and ready; its
     // controller hears of the value after the send, in the same frame.
     manager()->setRoundTripListener([this](int32_t milliseconds) {
@@ -330,6 +345,7 @@ void ClientSession::update(float gameTime, float dt) {
         }
         timingToTell_ = -1;
     }
+    handPendingRewards(*m, PopupManager::findInstance());
     if (m->pendingNoticeCode > 0) {
         if (ModeManager* modes = getModeManager(); modes != nullptr && modes->currentHomeMode() != nullptr) {
             // Kept until there is a popup manager to show it.
@@ -340,7 +356,6 @@ void ClientSession::update(float gameTime, float dt) {
             }
         }
     }
-    handPendingRewards(*m, PopupManager::findInstance());
     updateContent();
     handOverToHome();
     ServerConnection* connection = loading_.getConnection();
@@ -1345,11 +1360,7 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
         game->setServerText(textOrEmpty(accepted.text15));
     }
     if (QLIDManager* service = getQLIDManager(); service != nullptr && service->enabled) {
-        String data;
-        if (accepted.accountData == nullptr || !accepted.accountData->toString(data)) {
-            data = String();
-        }
-        service->onLoginAccount(data, textOrEmpty(accepted.passToken),
+        service->onLoginAccount(accepted.accountConfiguration(), textOrEmpty(accepted.passToken),
                                 accepted.playerId != nullptr ? *accepted.playerId : LongId(), textOrEmpty(accepted.text4),
                                 accepted.flagB);
     }

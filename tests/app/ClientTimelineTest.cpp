@@ -66,6 +66,7 @@
 #include "app/ServerFloatingTexts.h"
 #include "net/FieldTable.h"
 #include "net/MessageManager.h"
+#include "net/ServerConnection.h"
 #include "ui/PopupKinds.h"
 #include "ui/PopupManager.h"
 #include "core/CompressedString.h"
@@ -166,6 +167,18 @@ struct Timeline {
         return mode != nullptr && mode->isReady() ? mode : nullptr;
     }
     bool inHome() const { return home() != nullptr; }
+    // Frames until what the server sent so far is handled (one received message a frame): the connection's
+    // queue stays empty for a few frames in a row.
+    bool runUntilHandled(int frameCap) {
+        int emptyFrames = 0;
+        return runUntil(
+            [&] {
+                ServerConnection* connection = session->loading().getConnection();
+                emptyFrames = connection != nullptr && connection->incomingCount() == 0 ? emptyFrames + 1 : 0;
+                return emptyFrames >= 5;
+            },
+            frameCap);
+    }
 
     GameConfig config;
     GameInstance game;
@@ -447,6 +460,8 @@ TEST_F(ClientTimelineTest, AStoppedHomeLogicSendsItsCommandsAndWaitsForTheServer
     ASSERT_GT(port, 0);
     Timeline t(port);
     ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400));
+    // The messages that follow the home data (among them a notice that lets a held logic run) are handled.
+    ASSERT_TRUE(t.runUntilHandled(200));
     HomeMode* home = t.home();
     ASSERT_TRUE(home->addCommand(MarkerCommand<kClientCommandType>::create()));
     t.runUntil([] { return false; }, 2); // the command runs at its tick

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "GamePopupsTest.h"
@@ -13,6 +14,10 @@
 #include "app/HomeScreenHolder.h"
 #include "app/ListPopup.h"
 #include "app/PendingLinkRequests.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTables.h"
+#include "TestSupport.h"
 #include "data/GameData.h"
 #include "ui/DisplayObject.h"
 #include "ui/PopupManager.h"
@@ -317,6 +322,42 @@ TEST_F(HomeScreenHolderPopupsTest, APlayerBeforeTheSecondStageSeesNoHomeScreenAn
         EXPECT_EQ(holder->screenFlags[1], c.reachable ? 1 : 0);
         links.clearAll();
         links.handled.clear();
+    }
+}
+
+// Screen 8 opens a character's popup for a character the player may look at: a locked one (Flag1) only
+// when the home model has it.
+TEST_F(HomeScreenHolderPopupsTest, ACharacterLinkOpensALockedCharacterOnlyWhenTheHomeModelHasIt) {
+    registerAllDataClasses();
+    ASSERT_TRUE(loadDataSet(String((test::sourceDir() + "/content").c_str()), 0).ok());
+    struct Unload {
+        ~Unload() { DataTables::unloadAll(); }
+    } unload;
+    const GameData* mage = DataTables::findInTable(String("mage"), 16, nullptr); // locked
+    ASSERT_NE(mage, nullptr);
+    const int32_t mageId = mage->getGlobalId();
+    const struct {
+        const char* name;
+        int32_t mageValue; // the home model's value for the locked character (0: none)
+        bool opens;
+    } cases[] = {{"archer", 0, true}, {"mage", 0, false}, {"mage", 1, true}, {"mage", -1, false}, {"tower", 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.mageValue));
+        ReadyHome home([&](HomeSettings&, HomeModel& model) {
+            if (c.mageValue != 0) {
+                model.configValues.push_back(ConfigValue{mageId, c.mageValue});
+            }
+        });
+        PendingLinkRequests& links = PendingLinkRequests::instance();
+        links.clearAll();
+        popups->closeAll();
+        settle();
+        links.targetScreen = 8;
+        links.targetName = String(c.name);
+        EXPECT_EQ(links.openTargetScreen(*home.mode), c.opens);
+        links.clearAll();
+        links.handled.clear();
+        popups->closeAll();
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "TestSupport.h"
 #include "../app/AppTestModes.h"
+#include "app/GameInstance.h"
 #include "app/LocalNotifications.h"
 #include "app/ModeManager.h"
 #include "app/ProfileListState.h"
@@ -166,6 +167,13 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     EXPECT_FLOAT_EQ(mode->getLoadProgress(), 1.0f);
     ASSERT_NE(getMapEditController(), nullptr);
     MapEditScreen& screen = *getMapEditController();
+    // The entered screen is the logic's listener; once it leaves, the logic's own default is again.
+    ASSERT_EQ(mode->logicListenerSlot(), &mode->logic->listenerSlot);
+    EXPECT_EQ(&mode->logic->listenerSlot.getListener(), static_cast<LogicListener*>(&screen));
+    screen.ModeController::leave();
+    EXPECT_EQ(&mode->logic->listenerSlot.getListener(), &mode->logic->listenerSlot.defaultListener());
+    screen.ModeController::enter();
+    EXPECT_EQ(&mode->logic->listenerSlot.getListener(), static_cast<LogicListener*>(&screen));
     ASSERT_FALSE(screen.selection().empty());
     // One selection entry per tile row, in table order (the empty kind's row too), and the default map row.
     const DataTable* tiles = DataTables::getTable(27);
@@ -482,10 +490,14 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
         EXPECT_FALSE(mode->leaveSent);
         ASSERT_NE(screen.overlay, nullptr);
         EXPECT_TRUE(screen.overlay->isVisible()); // the editor is covered while the popup is open
+        // The editor's frames open the popup (an opening popup takes no answer).
+        for (int frames = 0; frames < 30 && !confirm->isOpenOrIdle(); ++frames) {
+            mode->update(0.0f, 0.05f);
+        }
+        ASSERT_TRUE(confirm->isOpenOrIdle());
         confirm->onActionButton(answer == confirm_popup::kOkId ? confirm->okButton() : confirm->cancelButton(), answer);
         for (int frames = 0; frames < 30; ++frames) {
-            mode->update(0.0f, 0.05f);
-            PopupManager::findInstance()->update(0.05f);
+            mode->update(0.0f, 0.05f); // the editor's frame advances the popups too
         }
         EXPECT_EQ(mode->leaveSent, answer == confirm_popup::kOkId);
         EXPECT_FALSE(screen.overlay->isVisible());
@@ -505,6 +517,50 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
 // The side panel's option icons follow the edited map's options: an icon for every option the map
 // screens' file has a picture of, two to a row below the right bar; the info button opens the "How it
 // works" popup over the editor, leaving the home's bar and elements alone.
+// In the map editor the back key goes to the editing screen's query: its notice opens when it has a text.
+TEST_F(MapEditModeTest, TheBackKeyAsksTheEditingScreen) {
+    MapEditMode::registerMode();
+    GameInstance game;
+    game.createModeManager();
+    ModeManager& modes = *game.modeManager();
+    setPendingMapEditRequest(47000000);
+    ASSERT_TRUE(modes.setPendingKind(ModeKind::kMapEdit));
+    modes.switchMode();
+    auto* mode = static_cast<MapEditMode*>(modes.currentMapEditMode());
+    ASSERT_NE(mode, nullptr);
+    mode->logic->context.documents.push_back(blankMapDocument());
+    EXPECT_TRUE(game.onBackKey()) << "taken while the editor loads and has no screen";
+    float time = 0.0f;
+    for (int frames = 0; frames < 100 && !mode->isReady(); ++frames) {
+        modes.update(time += 0.05f, 0.05f);
+    }
+    ASSERT_TRUE(mode->isReady());
+    ASSERT_NE(getMapEditController(), nullptr);
+    PopupManager* popups = getPopupManager();
+    ASSERT_NE(popups, nullptr);
+    popups->closeAll();
+    popups->update(1.0f);
+    const struct {
+        const char* text;
+        bool notice;
+    } cases[] = {{"", false}, {"Saved.", true}};
+    for (const auto& c : cases) {
+        getMapEditController()->queryText = String(c.text);
+        const int32_t open = popups->getPopupCount();
+        EXPECT_TRUE(game.onBackKey()) << c.text;
+        const auto* notice = dynamic_cast<const TextPopup*>(popups->getTopPopup());
+        EXPECT_EQ(popups->getPopupCount(), open + (c.notice ? 1 : 0)) << c.text;
+        if (c.notice) {
+            ASSERT_NE(notice, nullptr);
+            EXPECT_EQ(notice->getText(), String(c.text));
+        }
+    }
+    popups->closeAll();
+    popups->update(1.0f);
+    game.destroyModeManager();
+    PopupManager::destroyInstance();
+}
+
 TEST_F(MapEditModeTest, TheOptionIconsFollowTheMapsOptionsAndInfoOpensTheHowItWorksPopup) {
     MapEditMode::registerMode();
     ModeManager modes;
@@ -595,8 +651,7 @@ TEST_F(MapEditModeTest, TheOptionIconsFollowTheMapsOptionsAndInfoOpensTheHowItWo
     EXPECT_TRUE(screen.overlay->isVisible()); // the editor is covered while it is open
     info->onButtonPressed(*info->okButton());
     for (int frames = 0; frames < 30; ++frames) {
-        mode->update(0.0f, 0.05f);
-        popups->update(0.05f);
+        mode->update(0.0f, 0.05f); // the editor's frame advances the popups too
     }
     EXPECT_FALSE(screen.overlay->isVisible());
 

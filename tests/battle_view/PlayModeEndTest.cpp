@@ -31,7 +31,7 @@ struct AttachmentLog {
     int deletes = 0;
 };
 
-class RecordingAttachment final : public BattleModeAttachment {
+class RecordingAttachment final : public BattleAttachment {
 public:
     explicit RecordingAttachment(AttachmentLog& log) : log_(log) {}
     ~RecordingAttachment() override { ++log_.deletes; }

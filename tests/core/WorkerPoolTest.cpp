@@ -1,4 +1,5 @@
 #include "core/Task.h"
+#include "core/FailureHook.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,42 @@ TEST(WorkerPoolTest, DefaultThreadCountFollowsTheHardware) {
         EXPECT_EQ(WorkerPool::defaultThreadCount(c.hardware), c.threads) << c.hardware;
     }
     EXPECT_EQ(WorkerPool::getInstance(), WorkerPool::getInstance());
-    EXPECT_EQ(WorkerPool::getInstance()->threadCount(), WorkerPool::defaultThreadCount(WorkerPool::hardwareThreads()));
+    EXPECT_EQ(WorkerPool::getInstance()->threadCount(),
+              WorkerPool::defaultThreadCount(std::max(1u, std::thread::hardware_concurrency())))
+        << "the process's pool follows the platform's hardware concurrency";
+}
+
+// The destructor joins its threads: when it returns, every thread has ended, down to the clean-up of its
+// thread-local objects (which here takes a while).
+TEST(WorkerPoolTest, DestructionJoinsEveryThread) {
+    static std::atomic<int> ended{0};
+    struct SlowThreadEnd {
+        ~SlowThreadEnd() {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            ended.fetch_add(1);
+        }
+    };
+    ended = 0;
+    constexpr int kThreads = 3;
+    {
+        WorkerPool pool(kThreads, "joined");
+        std::atomic<int> started{0};
+        std::promise<void> gate;
+        std::shared_future<void> open = gate.get_future().share();
+        for (int i = 0; i < kThreads; ++i) {
+            pool.post([&started, open] {
+                thread_local SlowThreadEnd marker;
+                (void)marker;
+                started.fetch_add(1);
+                open.wait(); // one task per thread
+            });
+        }
+        while (started.load() < kThreads) {
+            std::this_thread::yield();
+        }
+        gate.set_value();
+    }
+    EXPECT_EQ(ended.load(), kThreads);
 }
 
 // The pool's size follows the processors the system reports online, also while the process (here its
@@ -290,6 +326,34 @@ TEST(MainTaskQueueTest, ProcessDeferredMovesOnlyReadyTasksAndTheMainQueueStartsN
     EXPECT_EQ(queue.processTasks(), 1);
     EXPECT_EQ(ran, 1);
     queue.dropAll();
+}
+
+// A deferred entry always has its test: one without is reported to the failure hook (whose default ends
+// the process); a hook that lets the program go on sees the entry dropped unrun, the others handled.
+TEST(MainTaskQueueTest, ADeferredEntryWithoutATestIsAFailureAndNeverRuns) {
+    static int failures = 0;
+    failures = 0;
+    setFailureHandler([](const char*, const char* what, int32_t, const char*) {
+        failures += std::string(what).find("readiness test") != std::string::npos ? 1 : 100;
+        return false;
+    });
+    MainTaskQueue queue;
+    int ran = 0;
+    auto untested = std::make_shared<Task>([&ran] { ran += 10; });
+    queue.pushDeferred(nullptr, untested);
+    queue.pushDeferred([] { return true; }, std::make_shared<Task>([&ran] { ++ran; }));
+    EXPECT_EQ(queue.processDeferred(), 1);
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(queue.deferredCount(), 0);
+    queue.processTasks();
+    EXPECT_EQ(ran, 1);
+    EXPECT_FALSE(untested->wait());
+    setFailureHandler(nullptr);
+    // With the default hook the process ends.
+    MainTaskQueue fatal;
+    fatal.pushDeferred(nullptr, std::make_shared<Task>([] {}));
+    EXPECT_DEATH(fatal.processDeferred(), ""); // (the report goes to standard output)
+    fatal.dropAll();
 }
 
 TEST(MainTaskQueueTest, DeferredTasksJoinOnceReadyAndKeepTheirOrder) {

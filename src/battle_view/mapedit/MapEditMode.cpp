@@ -280,6 +280,9 @@ void MapEditMode::update(float, float dt) {
             }
         }
     }
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        popups->update(dt); // the full frame time, as the controller's second value
+    }
     if (logic != nullptr && logic->saveNow && controllerEntered) {
         save(); // the first text of a document opened empty
     }
@@ -397,9 +400,12 @@ bool MapEditMode::save() {
     return true;
 }
 
+LogicListenerSlot* MapEditMode::logicListenerSlot() { return logic != nullptr ? &logic->listenerSlot : nullptr; }
+
 void MapEditMode::notifyController() {
     if (controller != nullptr) controller->onNotify();
 }
+ModeController* MapEditMode::modeController() const { return controller.get(); }
 void MapEditMode::onTouch1(int touchId) {
     if (controller != nullptr) controller->onTouch1(touchId);
 }
