@@ -66,6 +66,8 @@
 #include "app/HomePopupHooks.h"
 #include "app/SoundManager.h"
 #include "app/SupportService.h"
+#include "app/SystemAlerts.h"
+#include "port/keychain/KeychainCache.h"
 #include "app/TeamDraftPopup.h"
 #include "app/ClientSession.h"
 #include "app/LoadingState.h"
@@ -266,6 +268,7 @@ void HomeScreenHolder::enter() {
     registerEventHandlers();
     // The theme and its music.
     const HomeContext* context = home_.context();
+    const HomeContext* ownHome = context;
     const HomeModel* model = context != nullptr ? context->getModel() : nullptr;
     // The arena views built from now on (the battles too) read the home's values as they are now.
     cacheHomeEntryValues(model);
@@ -300,7 +303,6 @@ void HomeScreenHolder::enter() {
     setHomeEntered(true);
     firstVisit = decideFirstVisit();
     createLazyPanelB();
-    numberEntryRequested = false;
     homeScreen = HomeScreen::make(*this);
     homeScreenKind = homeScreen->kind();
     screenFlags = {1, 1, 0};
@@ -366,6 +368,10 @@ void HomeScreenHolder::enter() {
         }
         parked = String();
     }
+    // A level the server reported as reached shows once as the home is entered.
+    if (ownHome != nullptr) {
+        openLevelUpPopup(ownHome->getLinkedContext());
+    }
     PopupManager::setHomeRefresher([this](int reason) { refreshForPopups(reason); });
     PopupManager::setHomeBarMover([this](bool lift) { moveHomeBar(*this, lift); });
     PagedPopup::setModelViewHooks([this] { fadeInModelView(); }, [this] { releaseModelView(); });
@@ -408,6 +414,17 @@ bool HomeScreenHolder::hasPlayedIntMember() const {
 
 bool HomeScreenHolder::decideFirstVisit() {
     const bool pastFirstStage = home_.player() != nullptr && progressStage() > 1;
+    // A player past the first stage who has not answered the link prompt yet is asked now, while no other
+    // alert is up and value 15 keeps the messaging features on.
+    GameInstance* game = GameInstance::current();
+    const HomeContext* context = home_.context();
+    if (game != nullptr && (game->systemAlert().kind == 0 || game->systemAlert().kind == 10) &&
+        !keychainHasItem(std::string(kLinkPromptEntryName)) && pastFirstStage &&
+        (context == nullptr || context->getConfigValue(15, 0) == 0)) {
+        game->showLinkPrompt();
+        ++linkPromptsShown;
+        return false;
+    }
     if (pushTokenRegistration() == nullptr && pastFirstStage && hasPlayedIntMember()) {
         createPushTokenRegistration();
         return false;
@@ -462,14 +479,19 @@ bool HomeScreenHolder::isInRollout(int32_t key) const {
 }
 
 bool HomeScreenHolder::runFirstVisitPrompt() {
-    if (numberEntryRequested || !home_.isReady() || !homeNeedsNumberEntry(home_)) {
+    const bool played = hasPlayedIntMember();
+    if (!home_.isReady() || (played && !homeNeedsNumberEntry(home_))) {
         return false;
     }
     PopupManager* popups = PopupManager::findInstance();
-    if (popups == nullptr || popups->getPopupCount() > 0) {
+    if (popups == nullptr || popups->getPopupCount() > 0 || (isInRollout(kPromptRolloutKey) && progressStage() <= 1)) {
         return false;
     }
-    numberEntryRequested = true;
+    if (!played) {
+        // Not played yet: the prompt to play comes back whenever nothing else is open.
+        return popups->showPopup(createTextPopup(kFirstBattlePromptKind, *localize(String(kFirstBattlePromptText))), true,
+                                 false, true);
+    }
     const auto mode = isInRollout(kTextEntryRolloutKey) ? NumberEntryPopup::Mode::kTextEntry : NumberEntryPopup::Mode::kKeypad;
     return popups->showPopup(std::make_unique<NumberEntryPopup>(mode, &home_), true, false, true);
 }
@@ -555,7 +577,6 @@ void HomeScreenHolder::update(float screenDt, float dt) {
     }
     runFirstVisitPrompt();
     runOfferCheck();
-    openLevelUpPopup(); // a level the server reported as reached, once
     if (isTeamRoomViewShown()) {
         // The room view announces the members who joined, one a second.
         HomeUiContext::getInstance().updateJoinNotices(dt);

@@ -346,23 +346,31 @@ public:
     // player id's low half is a multiple of 100000 / v.
     static bool isInRollout(int32_t value, const LongId& player);
     bool isInRollout(int32_t key) const;
-    // The first-visit prompt: while the home asks for the player's age and none is recorded, and no popup
-    // is open, the number-entry popup opens (once per enter; text entry for players in the rollout of
-    // kTextEntryRolloutKey, the keypad otherwise). True when it opened.
+    // The first-visit prompts, while no popup is open and the player is outside the rollout of
+    // kPromptRolloutKey or past the first stage: a player who has played (hasPlayedIntMember) gets the
+    // number-entry popup while the home asks for the player's age and none is recorded (text entry for
+    // players in the rollout of kTextEntryRolloutKey, the keypad otherwise); a player who has not played
+    // gets the prompt to play (a text popup of kFirstBattlePromptKind). True when one opened.
     static constexpr int32_t kTextEntryRolloutKey = 62;
+    static constexpr int32_t kPromptRolloutKey = 8;
+    static constexpr int kFirstBattlePromptKind = 131;
+    static constexpr const char kFirstBattlePromptText[] = "TID_FIRST_BATTLE_PROMPT";
     // A player in the rollout for kKeychainRolloutKey gets the keychain item kRolloutKeychainName (holding
     // kRolloutKeychainValue) at the home's enter, unless it holds a value already.
     static constexpr int32_t kKeychainRolloutKey = 92;
     static constexpr const char kRolloutKeychainName[] = "home.rollout";
     static constexpr const char kRolloutKeychainValue[] = "1";
     bool runFirstVisitPrompt();
-    bool numberEntryRequested = false;
     // The first-visit decision of enter: a first visit, except that a player past the first stage who has
     // played (hasPlayedIntMember) gets the push-token registration when none exists yet, and then it is not.
     // A first visit of such a player opens what the notification asked for (pendingOpenRequest), takes
     // the notification the game was opened with, or runs the home screen's first-visit check.
+    // Before that, a player past the first stage who never answered the link prompt (no keychain item
+    // kLinkPromptEntryName), while the game shows no alert or the prompt itself and value 15 is 0, is shown
+    // the prompt, and it is no first visit.
     bool decideFirstVisit();
     bool firstVisit = false;
+    int32_t linkPromptsShown = 0;
     // The player state's int member the home tests: its first-battle value is set.
     bool hasPlayedIntMember() const;
 
