@@ -11,8 +11,12 @@
 #include "RecordingRewardViews.h"
 #include "app/GameInstance.h"
 #include "app/HomeScreenHolder.h"
+#include "app/LevelUpPopup.h"
 #include "app/ListPopup.h"
 #include "app/PendingLinkRequests.h"
+#include "app/SystemAlerts.h"
+#include "port/keychain/KeychainCache.h"
+#include "port/keychain/MemoryKeychain.h"
 #include "data/GameData.h"
 #include "ui/DisplayObject.h"
 #include "ui/PopupManager.h"
@@ -316,6 +320,107 @@ TEST_F(HomeScreenHolderPopupsTest, APlayerBeforeTheSecondStageSeesNoHomeScreenAn
         links.clearAll();
         links.handled.clear();
     }
+}
+
+// The first-visit decision of the home's enter: a player past the first stage who never answered the link
+// prompt is asked while no other alert is up and value 15 is 0 (no first visit then); otherwise a player
+// past the first stage who has played gets the push-token registration once (no first visit either); the
+// rest is a first visit. The answer, by either button, is kept: the next enter does not ask.
+TEST_F(HomeScreenHolderPopupsTest, TheLinkPromptIsAskedOnceOfAPlayerPastTheFirstStage) {
+    const struct {
+        int alertBefore; // 0: none
+        bool answered;
+        int32_t stage;
+        int32_t value15;
+        int32_t played;
+        bool prompt;
+        bool registration;
+    } cases[] = {
+        {0, false, 2, 0, 1, true, false},  {10, false, 2, 0, 1, true, false}, {3, false, 2, 0, 1, false, true},
+        {0, true, 2, 0, 1, false, true},   {0, false, 1, 0, 1, false, false}, {0, false, 2, 1, 1, false, true},
+        {0, true, 2, 0, 0, false, false},  {0, false, 5, 0, 0, true, false},
+    };
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    ReadyHome::linkPromptAnswered = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "alert " << c.alertBefore << " answered " << c.answered << " stage " << c.stage
+                                          << " value15 " << c.value15 << " played " << c.played);
+        keychainDeleteItem(std::string(kLinkPromptEntryName));
+        if (c.answered) {
+            keychainWriteString(kLinkPromptEntryName, "1");
+        }
+        destroyPushTokenRegistration();
+        game.dismissSystemAlert();
+        if (c.alertBefore != 0) {
+            game.showSystemAlert(c.alertBefore, 0, String(), String(), String()); // up, or waiting to come up
+            ASSERT_EQ(game.systemAlert().kind, c.alertBefore);
+        }
+        ReadyHome home([&c](HomeSettings& settings, HomeModel&) {
+            if (c.value15 != 0) {
+                settings.addConfigValue(15, c.value15);
+            }
+        }, nullptr, c.stage, [&c](PlayerState& player) { player.countersEtoJ[0] = c.played; });
+        HomeScreenHolder* holder = home.mode->controller();
+        ASSERT_NE(holder, nullptr);
+        EXPECT_EQ(holder->linkPromptsShown, c.prompt ? 1 : 0);
+        EXPECT_EQ(game.systemAlert().kind, c.prompt ? 10 : c.alertBefore);
+        EXPECT_EQ(pushTokenRegistration() != nullptr, c.registration);
+        EXPECT_EQ(holder->firstVisit, !c.prompt && !c.registration);
+    }
+    // Answered by either button: the next enter does not ask again.
+    for (int button : {0, 1}) {
+        keychainDeleteItem(std::string(kLinkPromptEntryName));
+        game.dismissSystemAlert();
+        {
+            ReadyHome home(nullptr);
+            ASSERT_EQ(game.systemAlert().kind, 10) << button;
+            game.onAlertButton(button);
+        }
+        ReadyHome again(nullptr);
+        EXPECT_EQ(again.mode->controller()->linkPromptsShown, 0) << button;
+        EXPECT_NE(game.systemAlert().kind, 10) << button;
+    }
+    ReadyHome::linkPromptAnswered = true;
+    destroyPushTokenRegistration();
+    game.dismissSystemAlert();
+    setKeychain(nullptr);
+}
+
+// A level the server reported (the linked context's value 30) shows as the home is entered, with the whole
+// pending reward record and value 31; the record and value 30 are taken. A level reported while the home
+// runs waits for the next enter.
+TEST_F(HomeScreenHolderPopupsTest, AReachedLevelShowsAsTheHomeIsEnteredWithAllItsRewards) {
+    constexpr int kRewards = 20;
+    ReadyHome home([](HomeSettings& settings, HomeModel&) {
+        settings.addConfigValue(30, 4);
+        settings.addConfigValue(31, 5);
+        settings.rewards = std::make_unique<RewardEntryList>();
+        for (int i = 0; i < kRewards; ++i) {
+            settings.rewards->add(new RewardEntry(1, 100 + i, nullptr, 0));
+        }
+    });
+    HomeSettings& settings = *home.mode->context()->getLinkedContext();
+    auto* shown = dynamic_cast<LevelUpPopup*>(popups->findPopupByType(LevelUpPopup::kKind));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->level(), 4);
+    EXPECT_EQ(shown->nextLevel(), 5);
+    ASSERT_EQ(shown->rewards().count(), kRewards);
+    EXPECT_EQ(shown->rewards().at(kRewards - 1)->value, 100 + kRewards - 1);
+    EXPECT_EQ(shown->rewardViews().size(), static_cast<size_t>(kRewards));
+    EXPECT_EQ(settings.rewards, nullptr);
+    EXPECT_EQ(settings.getConfigValue(30, 0), 0);
+    popups->closeAll();
+    settle();
+    settings.addConfigValue(30, 6);
+    HomeScreenHolder* holder = home.mode->controller();
+    holder->rewardShown = true;
+    for (int i = 0; i < 3; ++i) {
+        holder->update(0.016f, 0.016f);
+        settle();
+    }
+    EXPECT_EQ(popups->findPopupByType(LevelUpPopup::kKind), nullptr);
+    EXPECT_EQ(settings.getConfigValue(30, 0), 6);
 }
 
 // A feature link opens the feature only while the home's configuration value 15 is not set; the request

@@ -12,12 +12,14 @@
 #include "app/HomeMode.h"
 #include "app/LoadingState.h"
 #include "app/ModeManager.h"
+#include "app/SystemAlerts.h"
 #include "home/FieldCommand.h"
 #include "home/HomeContext.h"
 #include "home/HomeModel.h"
 #include "home/HomeSettings.h"
 #include "home/PlayerState.h"
 #include "net/HomeDataMessage.h"
+#include "port/keychain/KeychainCache.h"
 
 namespace ql::test {
 
@@ -76,6 +78,9 @@ struct ReadyHome {
     explicit ReadyHome(const Fill& fill, const ContextFill& contextFill = nullptr, int32_t stage = 2,
                        const PlayerFill& playerFill = nullptr)
         : session(ConnectionSettings{}, ClientVersion{}) {
+        if (linkPromptAnswered && !keychainHasItem(std::string(kLinkPromptEntryName))) {
+            keychainWriteString(kLinkPromptEntryName, "1");
+        }
         deliverHomeData(session, fill, contextFill, stage, playerFill);
         mode = std::make_unique<HomeMode>(&session);
         mode->enter();
@@ -104,6 +109,10 @@ struct ReadyHome {
             mode->updateLogicOnly(0.05f);
         }
     }
+
+    // The player answered the link prompt before (its keychain item is written unless it exists): the home
+    // does not stop for it. Tests of the prompt clear it.
+    static inline bool linkPromptAnswered = true;
 
     ClientSession session;
     std::unique_ptr<HomeMode> mode;
