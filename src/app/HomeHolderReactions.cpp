@@ -125,12 +125,16 @@ int32_t gHomeMark = 0;
 
 int32_t getHomeMark() { return gHomeMark; }
 
+String HomeScreenHolder::homeMarkEntryName() const {
+    const ClientSession* session = home_.session();
+    return session != nullptr ? String(kHomeMarkEntryPrefix) + LoadingState::getEnvironmentName(session->loading().slotIndex())
+                              : String();
+}
+
 void HomeScreenHolder::setHomeMarkAndRefresh(int32_t value) {
     gHomeMark = value;
-    if (const ClientSession* session = home_.session()) {
-        const LoadingState& loading = session->loading();
-        writeKeychainEntry(String(kHomeMarkEntryPrefix) + LoadingState::getEnvironmentName(loading.slotIndex()),
-                           String::format("%d", value));
+    if (const String name = homeMarkEntryName(); !name.isEmpty()) {
+        writeKeychainEntry(name, String::format("%d", value));
     }
     if (homeScreen != nullptr) {
         homeScreen->refreshAll();

@@ -68,6 +68,7 @@
 #include "app/SupportService.h"
 #include "app/SystemAlerts.h"
 #include "port/keychain/KeychainCache.h"
+#include "data/KeychainFlags.h"
 #include "app/TeamDraftPopup.h"
 #include "app/ClientSession.h"
 #include "app/LoadingState.h"
@@ -164,20 +165,25 @@ HomeScreenHolder*& modelViewHookOwner() {
 } // namespace
 
 HomeScreenHolder::~HomeScreenHolder() {
+    // Out of every list it subscribed to (a holder that never left still holds them).
+    removeEventHandlers();
+    list24.removeOwner(this);
+    list20.removeOwner(this);
     removeModelViewHooks(); // a holder that never left takes its hooks along
     overlayClip.reset();
     backgroundClip.reset();
     tileView.reset();
+    destroyLazyPanelB();
+    homeScreen.reset(); // the last of the views
     if (themeFileLoaded && ResourceRegistry::instance().isRegistered(std::string(themeFile.view()))) {
         unloadResource(std::string(themeFile.view()));
     }
-    if (homeScreen != nullptr) {
-        PopupManager::setHomeRefresher(nullptr);
-        PopupManager::setHomeBarMover(nullptr);
-        releaseLanding(this);
-        if (PopupManager* popups = PopupManager::findInstance()) {
-            popups->setScreenLayer(nullptr);
-        }
+    // The popup manager hears that the home is gone.
+    PopupManager::setHomeRefresher(nullptr);
+    PopupManager::setHomeBarMover(nullptr);
+    releaseLanding(this);
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        popups->setScreenLayer(nullptr);
     }
 }
 
@@ -350,6 +356,7 @@ void HomeScreenHolder::enter() {
     if (MessageManager* manager = home_.session() != nullptr ? home_.session()->manager() : nullptr) {
         manager->stampHomeTimestamps(getTimeTicks());
     }
+    SoundManager::instance().setSecondSide(false); // a battle's side does not follow the player home
     // The home model's values 17 and 75, kept for the screens (0 without a model).
     enteredHomeValues() = {model != nullptr ? model->getIntValue(17, 0) : 0, model != nullptr ? model->getIntValue(75, 0) : 0};
     if (firstVisit && progressStage() > 1 && hasPlayedIntMember()) {
@@ -509,8 +516,12 @@ void HomeScreenHolder::leave() {
     if (PopupManager* popups = PopupManager::findInstance()) {
         popups->setScreenLayer(nullptr);
     }
-    homeScreen.reset();
-    destroyLazyPanelB();
+    // The slot's home mark goes back to 0; the running sounds rest; the music stops. The home screen
+    // itself stays until the holder goes.
+    if (const String mark = homeMarkEntryName(); !mark.isEmpty()) {
+        writeKeychainEntry(mark, String("0"));
+    }
+    SoundManager::instance().resetPlayingValues();
     SoundManager::instance().stopMusic();
     homeMusicRow = nullptr;
     pendingObject.reset();

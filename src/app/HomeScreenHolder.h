@@ -222,6 +222,9 @@ public:
     // gives 1 (its delivery panel) and -1 (its reset).
     static constexpr const char* kHomeMarkEntryPrefix = "home_mark.";
     void setHomeMarkAndRefresh(int32_t value);
+    // The keychain entry of the home mark for the session's server slot (empty without a session); the
+    // home writes 0 there as it is left.
+    String homeMarkEntryName() const;
     // The home screen's first child panel (null without a screen or a child).
     DisplayObject* getFirstHomeScreenChild() const;
     void openOfferPopup() override { showOfferPopup(); }

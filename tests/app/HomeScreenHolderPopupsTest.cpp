@@ -14,6 +14,8 @@
 #include "app/LevelUpPopup.h"
 #include "app/ListPopup.h"
 #include "app/PendingLinkRequests.h"
+#include "app/SoundManager.h"
+#include "data/KeychainFlags.h"
 #include "app/SystemAlerts.h"
 #include "port/keychain/KeychainCache.h"
 #include "port/keychain/MemoryKeychain.h"
@@ -256,7 +258,10 @@ TEST_F(HomeScreenHolderPopupsTest, TheHomeScreenStandsOnTheStageUnderThePopupsWh
         }
         EXPECT_LT(stage->root().getChildIndex(holder->homeScreen.get()), stage->root().getChildIndex(popupsOnRoot));
         holder->leave();
-        EXPECT_EQ(holder->homeScreen, nullptr);
+        // The screen goes with the holder, which the mode disposes of after the leave.
+        ASSERT_NE(holder->homeScreen, nullptr);
+        home.mode->leave();
+        home.mode.reset();
         EXPECT_EQ(stage->root().getNumChildren(), childrenBefore);
     }
     {
@@ -421,6 +426,23 @@ TEST_F(HomeScreenHolderPopupsTest, AReachedLevelShowsAsTheHomeIsEnteredWithAllIt
     }
     EXPECT_EQ(popups->findPopupByType(LevelUpPopup::kKind), nullptr);
     EXPECT_EQ(settings.getConfigValue(30, 0), 6);
+}
+
+// Entering clears the battle's side flag of the sounds; leaving writes 0 as the slot's home mark (in the
+// keychain entry of the session's server slot) and stops the music.
+TEST_F(HomeScreenHolderPopupsTest, TheHomeClearsTheBattleSideOnEnterAndZeroesTheSlotsHomeMarkOnLeave) {
+    SoundManager::instance().setSecondSide(true);
+    ReadyHome home(nullptr);
+    HomeScreenHolder* holder = home.mode->controller();
+    ASSERT_NE(holder, nullptr);
+    EXPECT_FALSE(SoundManager::instance().secondSide());
+    const String entry = holder->homeMarkEntryName();
+    ASSERT_FALSE(entry.isEmpty());
+    holder->setHomeMarkAndRefresh(1);
+    EXPECT_STREQ(readKeychainEntry(entry).c_str(), "1");
+    holder->leave();
+    EXPECT_STREQ(readKeychainEntry(entry).c_str(), "0");
+    EXPECT_EQ(SoundManager::instance().currentMusic(), nullptr);
 }
 
 // A feature link opens the feature only while the home's configuration value 15 is not set; the request

@@ -99,8 +99,10 @@ struct ReadyHome {
               }
           }) {}
     ~ReadyHome() {
-        mode->leave();
-        mode.reset();
+        if (mode != nullptr) {
+            mode->leave();
+            mode.reset();
+        }
     }
     int32_t config(int32_t id) const { return mode->context()->getConfigValue(id, 0); }
     // Runs the home logic for the given number of 50 ms ticks.
