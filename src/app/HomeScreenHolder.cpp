@@ -232,6 +232,22 @@ const GameData* HomeScreenHolder::chooseThemeRow(int32_t stage, int32_t themeVal
     return chosen;
 }
 
+void HomeScreenHolder::storeThemeTexts(const GameData* row) {
+    const auto* theme = rowCast<Table41Data>(const_cast<GameData*>(row));
+    if (theme == nullptr) {
+        return;
+    }
+    const String names[2] = {String(kThemeTextEntries[0]), String(kThemeTextEntries[1])};
+    const String texts[2] = {theme->getText6(), theme->getText7()};
+    for (int i = 0; i < 2; ++i) {
+        if (theme->getFlag1() || texts[i].isEmpty()) {
+            deleteKeychainEntry(names[i]);
+        } else {
+            writeKeychainEntry(names[i], texts[i]);
+        }
+    }
+}
+
 const GameData* HomeScreenHolder::checkThemeFile(const GameData* row, const GameData* fallback) {
     const auto* theme = rowCast<Table41Data>(const_cast<GameData*>(row));
     if (theme == nullptr || theme->getText1().isEmpty()) {
@@ -279,9 +295,12 @@ void HomeScreenHolder::enter() {
     // The arena views built from now on (the battles too) read the home's values as they are now.
     cacheHomeEntryValues(model);
     const GameData* fallback = findThemeRow(String(kDefaultThemeRow));
-    themeRow = chooseThemeRow(progressStage(), model != nullptr
-                                                   ? model->getIntValue(kThemeModelKey, fallback != nullptr ? fallback->getGlobalId() : 0)
-                                                   : 0);
+    const int32_t themeValue =
+        model != nullptr ? model->getIntValue(kThemeModelKey, fallback != nullptr ? fallback->getGlobalId() : 0) : 0;
+    themeRow = chooseThemeRow(progressStage(), themeValue);
+    if (progressStage() > 1 && themeValue != 0 && DataTables::getTable(41) != nullptr) {
+        storeThemeTexts(DataTables::getRowByGlobalIdOfTable(themeValue, 41));
+    }
     themeRow = checkThemeFile(themeRow, fallback);
     const auto* theme = rowCast<Table41Data>(const_cast<GameData*>(themeRow));
     backgroundClip.reset();

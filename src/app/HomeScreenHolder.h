@@ -338,6 +338,11 @@ public:
     // The home model's value whose 0 sets the account service's home flag.
     static constexpr int32_t kAccountHomeFlagKey = 33;
     static const GameData* chooseThemeRow(int32_t progressStage, int32_t themeValue);
+    // The theme row the home model names (past the first stage) hands its two platform texts (Text6,
+    // Text7) to the keychain entries kThemeTextEntries, an empty text deleting its entry; a row marked
+    // keychain-free (Flag1) deletes both.
+    static constexpr const char* kThemeTextEntries[2] = {"home.theme_text_a", "home.theme_text_b"};
+    static void storeThemeTexts(const GameData* row);
     const GameData* themeRow = nullptr;
     bool musicRestart = true;
     // Asked for by screens and popups when they close: one breadcrumb at the next update.

@@ -132,6 +132,39 @@ TEST_F(HomeScreenHolderViewsTest, TheThemeFileIsLoadedForTheHomeOnlyWhenNobodyHa
     }
 }
 
+// The theme row the home model names, past the first stage, hands its two platform texts to the keychain
+// (an empty text deletes its entry); a keychain-free row deletes both; before the second stage the entries
+// stay as they are.
+TEST_F(HomeScreenHolderViewsTest, TheNamedThemeRowsPlatformTextsGoToTheKeychainUnlessTheRowIsKeychainFree) {
+    const String entryA(HomeScreenHolder::kThemeTextEntries[0]);
+    const String entryB(HomeScreenHolder::kThemeTextEntries[1]);
+    const struct {
+        const char* theme;
+        int32_t stage;
+        const char* a; // expected entries; null: none
+        const char* b;
+    } cases[] = {{"scene_a", 2, "theme.meadow", nullptr}, {"scene_b", 2, nullptr, nullptr}, {"scene_a", 1, "old a", "old b"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.theme << " stage " << c.stage);
+        writeKeychainEntry(entryA, String("old a"));
+        writeKeychainEntry(entryB, String("old b"));
+        const int32_t themeId = themeRow(c.theme)->getGlobalId();
+        ReadyHome home([&](HomeSettings&, HomeModel& model) { model.addConfigValue(HomeScreenHolder::kThemeModelKey, themeId); },
+                       nullptr, c.stage);
+        ASSERT_NE(home.mode->controller(), nullptr);
+        EXPECT_EQ(keychainEntryExists(entryA), c.a != nullptr);
+        EXPECT_EQ(keychainEntryExists(entryB), c.b != nullptr);
+        if (c.a != nullptr) {
+            EXPECT_STREQ(readKeychainEntry(entryA).c_str(), c.a);
+        }
+        if (c.b != nullptr) {
+            EXPECT_STREQ(readKeychainEntry(entryB).c_str(), c.b);
+        }
+    }
+    deleteKeychainEntry(entryA);
+    deleteKeychainEntry(entryB);
+}
+
 TEST_F(HomeScreenHolderViewsTest, AThemeFileThatFailsToLoadIsNotLeftRegisteredAndTheNextHomeLoadsIt) {
     const GameData* row = themeRow("scene_a");
     ASSERT_NE(row, nullptr);
