@@ -956,38 +956,36 @@ void HomeScreenHolder::closeTransientPopups(int32_t flags) {
             popups->showLocalizedMessage(String("TID_POPUPS_CLOSED"));
         }
     }
-    refreshHomeScreen(0);
+    refreshBadgeLayer();
     home_.transientPopupsOpen = false;
 }
 
 void HomeScreenHolder::refreshTopPopupA(const void* object) {
-    if (homeScreen != nullptr) {
-        homeScreen->takeValue(object);
-    }
     PopupManager* popups = PopupManager::findInstance();
-    if (popups == nullptr) {
-        return;
-    }
-    if (Popup* top = popups->getTopPopup()) {
+    if (Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr) {
         if (top->getKind() == 30) {
             top->close();
         } else if (top->getKind() == 166) {
             top->update(0.0f);
         }
     }
-    PopupManager::refreshPopupPages(popups->findOpenPopupType4(), 1);
+    if (homeScreen != nullptr) {
+        homeScreen->takeValue(object);
+    }
+    if (popups != nullptr) {
+        PopupManager::refreshPopupPages(popups->findOpenPopupType4(), 1);
+    }
 }
 
 void HomeScreenHolder::closeTopPopupAndRefresh() {
     PopupManager* popups = PopupManager::findInstance();
-    if (popups == nullptr) {
-        return;
-    }
-    if (Popup* top = popups->getTopPopup()) {
+    if (Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr) {
         top->close();
     }
-    refreshHomeScreen(0);
-    PopupManager::refreshPopupPages(popups->findOpenPopupType4(), 2);
+    refreshBadgeLayer();
+    if (popups != nullptr) {
+        PopupManager::refreshPopupPages(popups->findOpenPopupType4(), 2);
+    }
 }
 
 void HomeScreenHolder::runOnPopupsA(const void* /*object*/) {
@@ -1016,13 +1014,15 @@ void HomeScreenHolder::onModelChanged(intptr_t /*value*/) {
         counters->updateCounterPanels();
     }
     if (PopupManager* popups = PopupManager::findInstance()) {
-        for (Popup* popup : {popups->findOpenPopupType39(), popups->findOpenPopupType27(), popups->findOpenPopupType70()}) {
+        for (Popup* popup : {popups->findOpenPopupType27(), popups->findOpenPopupType70()}) {
             if (popup != nullptr) {
                 popup->refresh();
             }
         }
     }
-    refreshHomeScreen(0);
+    if (homeScreen != nullptr) {
+        homeScreen->refreshPanels();
+    }
 }
 
 void HomeScreenHolder::updateProgressRow() {
@@ -1073,14 +1073,17 @@ void HomeScreenHolder::onRewardGranted(const void* /*object*/, int32_t amount, b
             shown->linkToModel(*this); // follows the model until it closes
         }
     }
-    if (animate && amount > 0) {
-        showAmountNotice(amount);
-        if (popups != nullptr) {
-            float width = 0.0f;
-            float height = 0.0f;
-            PopupManager::usableScreen(width, height);
-            popups->addFlyingItemToHome(29, amount, width * 0.5f, height * 0.5f);
-        }
+    // The items fly from the screen's reward target (across at its place, from the middle of the screen's
+    // height); a screen without one shows none.
+    DisplayObject* target = homeScreen != nullptr ? homeScreen->getChildByName(kRewardFlyTargetName) : nullptr;
+    if (animate && amount > 0 && target != nullptr && popups != nullptr) {
+        float width = 0.0f;
+        float height = 0.0f;
+        PopupManager::usableScreen(width, height);
+        float x = 0.0f;
+        float y = 0.0f;
+        target->localToGlobal(0.0f, 0.0f, x, y);
+        popups->addFlyingItemToHome(29, amount, x, height * 0.5f);
     }
     onModelChanged();
 }
@@ -1112,24 +1115,20 @@ bool HomeScreenHolder::openKind46Popup() {
 }
 
 void HomeScreenHolder::refreshRowPanel(const GameData* row) {
-    if (row != nullptr) {
-        ++rowRefreshes;
-        list10.fire(row);
-        if (const GameCenterFriends* player = getGameCenterFriends();
-            player != nullptr && reportAchievementProgress(*player, row)) {
-            ++achievementsReported;
-        }
-        if (PopupManager* popups = PopupManager::findInstance()) {
-            // The detail popup refreshes when it shows this row (a detail that does not say is refreshed).
-            if (Popup* detail = popups->findListPopupPair()) {
-                const auto* shows = queryPopupInterface<IHomeEventPopup>(detail);
-                if (shows == nullptr || shows->shownRow() == row) {
-                    detail->refresh();
-                }
+    if (row == nullptr) {
+        return;
+    }
+    ++rowRefreshes;
+    list10.fire(row); // the popups and views that follow a row's panel (the logic's list 10 with this event)
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        // The detail popup over the list refreshes when it shows this row.
+        if (Popup* detail = popups->findListPopupPair()) {
+            const auto* shows = queryPopupInterface<IHomeEventPopup>(detail);
+            if (shows != nullptr && shows->shownRow() == row) {
+                detail->refresh();
             }
         }
     }
-    onModelChanged();
 }
 
 DisplayObject* HomeScreenHolder::flyingTargetFor(int kind) {
@@ -1185,7 +1184,6 @@ void HomeScreenHolder::addFlyingItems(const void* source) {
             popups->addFlyingItemToHome(2, count, width * 0.5f, height * 0.5f);
         }
     }
-    onModelChanged();
 }
 
 } // namespace ql

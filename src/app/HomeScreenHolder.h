@@ -295,6 +295,8 @@ public:
     void refreshTopPopupB() override;
     void onModelChanged(intptr_t value = 0) override;
     void onListUpdated(const void* list) override;
+    // Animated rewards fly from the home screen's child of this name.
+    static constexpr const char kRewardFlyTargetName[] = "reward_target";
     void onRewardGranted(const void* object, int32_t amount, bool animate) override;
     void onIndexChanged(int32_t index) override;
     void onEntryChanged(const GameData* row, const HomeEntry* entry) override;

@@ -79,14 +79,17 @@ TEST_F(HomeScreenHolderPopupsTest, ClosingTransientPopupsKeepsTheOthersAndTellsU
         home.mode->transientPopupsOpen = true;
         const int texts = popups->liveFloatingTexts();
         const int refreshes = holder->screenRefreshes;
+        const int badges = holder->homeScreen->badgeRefreshes;
         home.mode->getListener().closeTransientPopups(flags);
         EXPECT_TRUE(transientA->isClosed() || transientA->isClosing());
         EXPECT_TRUE(transientB->isClosed() || transientB->isClosing());
         EXPECT_FALSE(other->isClosed() || other->isClosing());
         EXPECT_EQ(paged->pages, (std::vector<int>{3, 13}));
         EXPECT_EQ(popups->liveFloatingTexts(), texts + (flags == 0 ? 1 : 0)) << flags;
-        // Each of the two closed popups tells the home screen, and the listener refreshes it once more.
-        EXPECT_EQ(holder->screenRefreshes, refreshes + 3);
+        // Each of the two closed popups tells the home screen (a full refresh, its badge layer with it); the
+        // listener refreshes the badge layer only.
+        EXPECT_EQ(holder->screenRefreshes, refreshes + 2);
+        EXPECT_EQ(holder->homeScreen->badgeRefreshes, badges + 3);
         EXPECT_FALSE(home.mode->transientPopupsOpen);
         popups->closeAll();
         settle();
@@ -161,17 +164,27 @@ TEST_F(HomeScreenHolderPopupsTest, ModelChangesRefreshTheListPairAndTheBattleEnd
     Probe* battleEnd = show(PopupManager::kCharacterUpgradePopupKind);
     GameData row(nullptr);
     // (Every popup shown also refreshes the one on top before it: only the model's refreshes are counted.)
+    HomeScreen& screen = *home.mode->controller()->homeScreen;
     int detailBefore = detail->refreshes;
     int battleEndBefore = battleEnd->refreshes;
-    home.mode->getListener().refreshRowPanel(&row); // no list popup: the detail refreshes with the model only
+    int panelsBefore = screen.panelRefreshes;
+    home.mode->getListener().onModelChanged();
     EXPECT_EQ(detail->refreshes, detailBefore + 1);
     EXPECT_EQ(battleEnd->refreshes, battleEndBefore + 1);
+    EXPECT_EQ(screen.panelRefreshes, panelsBefore + 1); // the panels only, no full refresh
+    // The list popup's counters follow the model; the list itself is not refreshed.
     Probe* list = show(PopupManager::kListPopupKind);
+    const int listBefore = list->refreshes;
     detailBefore = detail->refreshes;
     battleEndBefore = battleEnd->refreshes;
+    home.mode->getListener().onModelChanged();
+    EXPECT_EQ(list->refreshes, listBefore);
+    EXPECT_EQ(detail->refreshes, detailBefore + 1);
+    EXPECT_EQ(battleEnd->refreshes, battleEndBefore + 1);
+    // A row panel's refresh reaches neither (the probe detail says no row).
+    detailBefore = detail->refreshes;
     home.mode->getListener().refreshRowPanel(&row);
-    EXPECT_EQ(detail->refreshes, detailBefore + 2); // as the pair's detail, then with the model
-    EXPECT_EQ(list->refreshes, 1);
+    EXPECT_EQ(detail->refreshes, detailBefore);
     EXPECT_EQ(battleEnd->refreshes, battleEndBefore + 1);
     home.mode->getListener().runOnPopupsA(nullptr);
     EXPECT_EQ(home.mode->controller()->popupBroadcasts, 0); // none of the broadcast kinds is open
@@ -443,6 +456,36 @@ TEST_F(HomeScreenHolderPopupsTest, TheHomeClearsTheBattleSideOnEnterAndZeroesThe
     holder->leave();
     EXPECT_STREQ(readKeychainEntry(entry).c_str(), "0");
     EXPECT_EQ(SoundManager::instance().currentMusic(), nullptr);
+}
+
+// The top popup's close and the value's hand-over reach the home screen also without a popup manager; with
+// one, a top popup of kind 30 closes and one of kind 166 is updated.
+TEST_F(HomeScreenHolderPopupsTest, TheTopPopupHandlersReachTheHomeScreenWithOrWithoutPopups) {
+    ReadyHome home(nullptr);
+    HomeScreenHolder* holder = home.mode->controller();
+    ASSERT_NE(holder, nullptr);
+    LogicListener& listener = home.mode->getListener();
+    for (const bool withPopups : {true, false}) {
+        SCOPED_TRACE(withPopups);
+        Probe* top = withPopups ? show(30) : nullptr;
+        if (!withPopups) {
+            PopupManager::destroyInstance();
+        }
+        const int value = 7;
+        listener.refreshTopPopupA(&value);
+        EXPECT_EQ(holder->homeScreen->lastObject, &value);
+        if (top != nullptr) {
+            EXPECT_TRUE(top->isClosed() || top->isClosing());
+            settle();
+        }
+        const int badges = holder->homeScreen->badgeRefreshes;
+        const int refreshes = holder->screenRefreshes;
+        listener.closeTopPopupAndRefresh();
+        EXPECT_EQ(holder->homeScreen->badgeRefreshes, badges + 1);
+        EXPECT_EQ(holder->screenRefreshes, refreshes); // the badge layer only
+    }
+    PopupManager::createInstance();
+    popups = PopupManager::findInstance();
 }
 
 // A feature link opens the feature only while the home's configuration value 15 is not set; the request
