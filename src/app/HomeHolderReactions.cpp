@@ -21,6 +21,7 @@
 #include "core/Time.h"
 #include "data/DataTable.h"
 #include "data/KeychainFlags.h"
+#include "app/GroupState.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "home/HomeContext.h"
@@ -111,6 +112,11 @@ void HomeScreenHolder::stampTimeE() {
     if (IndexedPopup* list = findIndexedPopup()) {
         list->rebuildList(-1, list->selection(), -1);
     }
+    GroupState::getInstance().refreshViews(); // the group list shows anew
+}
+
+void HomeScreenHolder::forwardToGroupState(int32_t a, int32_t b, int32_t c) {
+    GroupState::getInstance().tallyList().setStatus({a, b, c, true});
 }
 
 void HomeScreenHolder::stampEntryTime(HomeEntry* entry) {

@@ -214,7 +214,10 @@ public:
     void stampTimeB() override { stampTime(kStampB); }
     void stampTimeC() override;
     void stampTimeD() override { stampTime(kStampD); }
+    // E also shows the home screen's panels, the indexed popup's list and the group state's group list anew.
     void stampTimeE() override;
+    // The three ints go to the group state's group list (its tally list's status, valid).
+    void forwardToGroupState(int32_t a, int32_t b, int32_t c) override;
     // The current monotonic time into the entry.
     void stampEntryTime(HomeEntry* entry) override;
     // The home mark: stored as the global home mark and in the keychain entry kHomeMarkEntryPrefix + the
@@ -508,8 +511,16 @@ public:
     // list2   int type            handleStatusEvent
     // list32  amount, flag        resourceCounter.add (the home logic's conversions send it)
     // list30  object              the pair operation of that open popup with the ints watchPopupPairs got
+    // list12  row, slot           onEntrySelected
     void registerEventHandlers();
     void removeEventHandlers();
+    // A row's selection in a slot: the list popup's lists are refreshed; the entry selected for the row in
+    // that slot opens in the entry popup (a text popup of kEntryPopupKind with the entry's name) and, while
+    // a room is held, goes to the room as kEntrySelectedMessage (row, entry, slot); without one the
+    // localized kEntryNotSelectedText shows centred. True when an entry was found.
+    static constexpr int32_t kEntrySelectedMessage = 14354;
+    static constexpr const char kEntryNotSelectedText[] = "TID_ENTRY_NOT_SELECTED";
+    bool onEntrySelected(const GameData* row, int32_t slot);
     // A record of an item-list event: the list's rows and the event's type.
     struct ItemListEvent {
         const std::vector<const GameData*>* values = nullptr;

@@ -14,6 +14,9 @@
 #include "app/LevelUpPopup.h"
 #include "app/ListPopup.h"
 #include "app/PendingLinkRequests.h"
+#include "app/GroupState.h"
+#include "app/HomeUiContext.h"
+#include "app/TeamRoom.h"
 #include "app/SoundManager.h"
 #include "data/KeychainFlags.h"
 #include "app/SystemAlerts.h"
@@ -486,6 +489,66 @@ TEST_F(HomeScreenHolderPopupsTest, TheTopPopupHandlersReachTheHomeScreenWithOrWi
     }
     PopupManager::createInstance();
     popups = PopupManager::findInstance();
+}
+
+// A row's selection in a slot (list 12): the entry selected for the row opens in the entry popup and, while
+// a room is held, goes to the room as 14354 (row, entry, slot); without a selection text C shows centred.
+TEST_F(HomeScreenHolderPopupsTest, ASelectionOpensTheSelectedEntryAndTellsTheHeldRoom) {
+    GameData head(nullptr);
+    GameData second(nullptr);
+    GameData third(nullptr);
+    const struct {
+        int32_t slot;
+        bool grouped; // the row heads a selection group
+        bool room;
+        const GameData* shown;
+    } cases[] = {{0, true, false, &second}, {1, true, true, &third}, {0, false, true, nullptr}, {1, false, false, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "slot " << c.slot << " grouped " << c.grouped << " room " << c.room);
+        ReadyHome home(nullptr, [&](HomeContext& context) {
+            if (c.grouped) {
+                auto group = std::make_unique<RowGroup>();
+                group->head = &head;
+                group->second = &second;
+                group->third = &third;
+                context.rowGroups.push_back(std::move(group));
+            }
+        });
+        HomeUiContext& ui = HomeUiContext::getInstance();
+        ui.teamRoom = c.room ? std::make_unique<TeamRoom>() : nullptr;
+        ui.sentTypes.clear();
+        popups->update(30.0f); // the floating texts of the case before are gone
+        const int texts = popups->liveFloatingTexts();
+        home.mode->getListener().list12.fire(&head, c.slot);
+        Popup* entry = popups->findPopupByType(HomeScreenHolder::kEntryPopupKind);
+        EXPECT_EQ(entry != nullptr, c.shown != nullptr);
+        EXPECT_EQ(popups->liveFloatingTexts(), texts + (c.shown == nullptr ? 1 : 0));
+        const bool sent = c.shown != nullptr && c.room;
+        EXPECT_EQ(ui.sentTypes, sent ? std::vector<int32_t>{HomeScreenHolder::kEntrySelectedMessage} : std::vector<int32_t>{});
+        if (sent) {
+            EXPECT_NE(std::string(ui.lastSentFields.c_str()).find("valueA"), std::string::npos) << ui.lastSentFields.c_str();
+        }
+        ui.teamRoom.reset();
+        popups->closeAll();
+        settle();
+    }
+}
+
+// The fifth time stamp also shows the group state's group list anew; three ints handed to the group state
+// become its group list's status.
+TEST_F(HomeScreenHolderPopupsTest, TheGroupStateHearsTheFifthStampAndTheForwardedInts) {
+    ReadyHome home(nullptr);
+    HomeScreenHolder* holder = home.mode->controller();
+    ASSERT_NE(holder, nullptr);
+    GroupState& group = GroupState::getInstance();
+    const int32_t revision = group.viewRevision();
+    const int32_t panels = holder->homeScreen->panelRefreshes;
+    home.mode->getListener().stampTimeE();
+    EXPECT_EQ(group.viewRevision(), revision + 1);
+    EXPECT_EQ(holder->homeScreen->panelRefreshes, panels + 1);
+    home.mode->getListener().forwardToGroupState(3, 4, 5);
+    EXPECT_EQ(group.tallyList().status(), (TallyListController::Status{3, 4, 5, true}));
+    group.tallyList().reset();
 }
 
 // A feature link opens the feature only while the home's configuration value 15 is not set; the request
