@@ -266,7 +266,8 @@ const GameData* HomeScreenHolder::checkThemeFile(const GameData* row, const Game
     return fallback;
 }
 
-void HomeScreenHolder::layoutBackground(DisplayObject& background, float width, float height, float margin) {
+void HomeScreenHolder::layoutBackground(DisplayObject& background, float width, float height, float marginX,
+                                         float marginY) {
     background.setScale(1.0f);
     background.setPosition(0.0f, 0.0f);
     const QuadRect box = background.getBounds();
@@ -274,10 +275,10 @@ void HomeScreenHolder::layoutBackground(DisplayObject& background, float width, 
     const float boxHeight = box.bottom - box.top;
     float scale = 1.0f; // scaled up to cover, never down
     if (boxWidth > 0.0f) {
-        scale = std::max(scale, (width + 4.0f + margin) / boxWidth);
+        scale = std::max(scale, (width + 4.0f + marginX) / boxWidth);
     }
     if (boxHeight > 0.0f) {
-        scale = std::max(scale, (height + 4.0f + margin) / boxHeight);
+        scale = std::max(scale, (height + 4.0f + marginY) / boxHeight);
     }
     background.setScale(scale);
     background.setPosition(width * 0.5f - (box.left + box.right) * 0.5f * scale,
@@ -336,8 +337,10 @@ void HomeScreenHolder::enter() {
         float height = 0.0f;
         PopupManager::usableScreen(width, height);
         const Stage* stage = mainStage();
-        const float margin = stage != nullptr ? 2.0f * std::max(stage->insetLeft(), stage->insetTop()) / stage->scale() : 0.0f;
-        layoutBackground(*backgroundClip, width, height, margin);
+        // Each axis also covers twice the larger of its two safe-area insets.
+        const float marginX = stage != nullptr ? 2.0f * std::max(stage->insetLeft(), stage->insetRight()) / stage->scale() : 0.0f;
+        const float marginY = stage != nullptr ? 2.0f * std::max(stage->insetTop(), stage->insetBottom()) / stage->scale() : 0.0f;
+        layoutBackground(*backgroundClip, width, height, marginX, marginY);
         homeScreen->addChild(backgroundClip.get());
     }
     homeScreen->layout();

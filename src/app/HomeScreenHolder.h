@@ -424,9 +424,9 @@ public:
     String themeFile;
     // The theme row's resource file is missing: the default row is used (and a debug line written).
     static const GameData* checkThemeFile(const GameData* row, const GameData* fallback);
-    // Scales the background up (never down) to cover the usable screen (width x height) plus 4 and the
-    // inset margin on each axis, and centres it on that screen.
-    static void layoutBackground(DisplayObject& background, float width, float height, float margin);
+    // Scales the background up (never down) to cover the usable screen (width x height) plus 4 and that
+    // axis's inset margin on each axis, and centres it on that screen.
+    static void layoutBackground(DisplayObject& background, float width, float height, float marginX, float marginY);
     // The home's screen shake, in the popup manager's layer 4.
     std::unique_ptr<HomeShakeView> tileView;
     // The home's tweens, advanced every frame by the frame's screen time.

@@ -235,19 +235,20 @@ TEST(HomeBackground, ItCoversTheUsableScreenCentredAndIsNeverScaledDown) {
     DisplayObject* clip = &drawing;
     const float ownWidth = 200.0f;
     const struct {
-        float width, height, margin;
-    } cases[] = {{1024.0f, 576.0f, 0.0f}, {1024.0f, 576.0f, 40.0f}, {576.0f, 1024.0f, 10.0f}, {0.5f, 0.5f, 0.0f}};
+        float width, height, marginX, marginY;
+    } cases[] = {{1024.0f, 576.0f, 0.0f, 0.0f},  {1024.0f, 576.0f, 40.0f, 40.0f}, {576.0f, 1024.0f, 10.0f, 10.0f},
+                 {0.5f, 0.5f, 0.0f, 0.0f},       {1024.0f, 576.0f, 0.0f, 300.0f}, {1024.0f, 576.0f, 600.0f, 0.0f}};
     for (const auto& c : cases) {
-        HomeScreenHolder::layoutBackground(*clip, c.width, c.height, c.margin);
+        HomeScreenHolder::layoutBackground(*clip, c.width, c.height, c.marginX, c.marginY);
         const QuadRect box = clip->getBounds();
         const float scale = (box.right - box.left) / ownWidth;
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " margin " << c.margin);
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " margins " << c.marginX << ", " << c.marginY);
         EXPECT_GE(scale, 1.0f - 1e-5f);
-        EXPECT_GE(box.right - box.left, c.width + 4.0f + c.margin - 1e-2f);
-        EXPECT_GE(box.bottom - box.top, c.height + 4.0f + c.margin - 1e-2f);
+        EXPECT_GE(box.right - box.left, c.width + 4.0f + c.marginX - 1e-2f);
+        EXPECT_GE(box.bottom - box.top, c.height + 4.0f + c.marginY - 1e-2f);
         // Just covering: one axis fits exactly unless the clip was big enough already.
-        const bool fitsX = std::fabs(box.right - box.left - (c.width + 4.0f + c.margin)) < 1e-2f;
-        const bool fitsY = std::fabs(box.bottom - box.top - (c.height + 4.0f + c.margin)) < 1e-2f;
+        const bool fitsX = std::fabs(box.right - box.left - (c.width + 4.0f + c.marginX)) < 1e-2f;
+        const bool fitsY = std::fabs(box.bottom - box.top - (c.height + 4.0f + c.marginY)) < 1e-2f;
         EXPECT_TRUE(fitsX || fitsY || std::fabs(scale - 1.0f) < 1e-5f);
         EXPECT_NEAR((box.left + box.right) * 0.5f, c.width * 0.5f, 1e-2f);
         EXPECT_NEAR((box.top + box.bottom) * 0.5f, c.height * 0.5f, 1e-2f);
