@@ -1,4 +1,6 @@
 #include "app/AccountRequests.h"
+#include "app/ServerFloatingTexts.h"
+#include "ui/Popup.h"
 #include "app/NativeUi.h"
 
 #include "core/LocalizedText.h"
@@ -31,7 +33,18 @@ int AccountRequests::handleMessage(MessagePtr& message) {
     if (answer == nullptr) {
         return 0;
     }
-    onShareCode(answer->fields().at("text").text);
+    // The code shows on the account page's first item until it runs out, goes to the pasteboard at once
+    // and a floating text says so.
+    const String& code = answer->fields().at("text").text;
+    onShareCode(code);
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        if (Popup* page = popups->findPopupByType(server_popups::kAccountCode)) {
+            page->takeServerMessage(*answer);
+        }
+        pasteboard_ = code;
+        copyToPasteboard(code);
+        popups->showFloatingTextCentred(*localize(String(kCodeCopiedKey)));
+    }
     return 1;
 }
 

@@ -24,6 +24,13 @@ public:
     // The answer: keeps `text` (none clears it) until `now + duration` seconds and ends the wait.
     void fill(const String* text, int64_t now, int64_t duration);
 
+    // Lets the kept text go and ends the wait (the next request goes out).
+    void clear() {
+        text_.reset();
+        expiresAt_ = 0;
+        waiting_ = false;
+    }
+
     const String* text() const { return text_.has_value() ? &*text_ : nullptr; }
     int64_t expiresAt() const { return expiresAt_; }
     bool isWaiting() const { return waiting_; }

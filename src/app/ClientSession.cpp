@@ -34,6 +34,7 @@
 #include "app/GameCenterFriends.h"
 #include "app/KakaoBridge.h"
 #include "app/LazyPanel.h"
+#include "core/CompressedString.h"
 #include "app/LineBridge.h"
 #include "app/ListUpdateState.h"
 #include "app/CodedBreadcrumbs.h"
@@ -89,7 +90,6 @@ namespace ql {
 namespace {
 
 constexpr int32_t kResultCodeType = 20931;
-constexpr int kRandomPickPopupKind = 143; // the home's random pick (made by the screens)
 constexpr int32_t kLogicResumesType = 24105;
 constexpr int32_t kMaintenanceAheadType = 20118;
 constexpr int32_t kServerFaultType = 24104;
@@ -103,7 +103,6 @@ constexpr int32_t kMessageStateType = 23459; // an entry's state changed
 constexpr int32_t kServerErrorTextType = 24108;  // an error code shown as a floating text
 constexpr int32_t kServerResultTextType = 24177; // a result and an amount shown as a floating text
 constexpr int32_t kAccountNoticeTextType = 20117; // an account notice whose code picks a floating text
-constexpr const char kAccountNoticeEventName[] = "account_notice"; // the client event of its kind 1
 constexpr int32_t kConversionValueType = 40000; // the advertising network's conversion value
 constexpr int32_t kServiceBlockType = 29900; // a block of bytes relayed to the account service
 constexpr int32_t kAccountValueType = 23067; // a value for the account service (0: its second handler)
@@ -114,7 +113,6 @@ constexpr int32_t kStartsBlockedType = 20161;    // the server refuses game star
 constexpr int32_t kHomeValueListType = 23457;    // a value, a text and five-value records for the home screen
 constexpr int32_t kBattleServiceNoticeType = 20406; // the battle service's notice to its screens
 constexpr int32_t kRankingListType = 24403;      // a ranking list for the ranking panel
-constexpr const char* kUnopenedEventName = "message_unopened"; // the event of a message that did not open
 constexpr int kScreenRequestAlert = 26; // the screen the log-in answer asks for, with its value
 
 String textOrEmpty(const std::unique_ptr<String>& text) { return text != nullptr ? *text : String(); }
@@ -182,17 +180,27 @@ void applyFriendList(FieldRecord& fields) {
     }
 }
 
-// A short answer whose code picks a floating text (the friend answer's at the home-screen anchor).
+// The open popup of the kind refreshes itself; nothing when none is open.
+void refreshPopupOfKind(PopupManager& popups, int kind) {
+    if (Popup* popup = popups.findPopupByType(kind)) {
+        popup->refresh();
+    }
+}
+
+// The open popup of the kind is given the message (it copies what it keeps); false when none is open or
+// the popup did not take it.
+bool givePopupOfKind(int kind, const Message& message) {
+    PopupManager* popups = getPopupManager();
+    Popup* popup = popups != nullptr ? popups->findPopupByType(kind) : nullptr;
+    return popup != nullptr && popup->takeServerMessage(message);
+}
+
+// A short answer whose code picks a floating text (the friend answers' at the home-screen anchor).
 void showCodedAnswer(int32_t type, const FieldRecord& fields) {
     const int32_t code = static_cast<int32_t>(fields.number(codedAnswerField(type)));
     const String text = codedAnswerFloatingText(type, code);
     if (type == kAccountNoticeTextType && code == 1) {
-        // Kind 1 is reported to the server's analysis before its text shows.
-        auto event = std::make_unique<ClientEvent>(String(kAccountNoticeEventName));
-        event->setInt(String("kind"), code);
-        if (!ClientEvent::send(event)) {
-            debugLog("account notice: code 1 not reported");
-        }
+        debugLog("account notice: code 1");
     }
     if (text.isEmpty()) {
         return; // a code that shows nothing
@@ -201,7 +209,7 @@ void showCodedAnswer(int32_t type, const FieldRecord& fields) {
         if (PopupManager* popups = getPopupManager()) {
             popups->showServerNotice(text);
         }
-    } else if (type == kFriendAnswerTextType) {
+    } else if (type == kFriendAnswerTextType || type == FriendList::kCachedTextAnswerType) {
         float x = 0.0f;
         float y = 0.0f;
         floatingTextAnchor(x, y);
@@ -324,12 +332,12 @@ void ClientSession::update(float gameTime, float dt) {
     if (m->pendingNoticeCode > 0) {
         if (ModeManager* modes = getModeManager(); modes != nullptr && modes->currentHomeMode() != nullptr &&
                                                   modes->currentHomeMode()->isReady()) {
-            const String text = serverErrorFloatingText(m->pendingNoticeCode);
-            m->pendingNoticeCode = 0;
+            // Kept until there is a popup manager to show it.
             if (PopupManager* popups = getPopupManager()) {
-                popups->showFloatingText(text);
+                popups->showFloatingText(serverErrorFloatingText(m->pendingNoticeCode));
+                m->pendingNoticeCode = 0;
+                ++parkedNoticesShown_;
             }
-            ++parkedNoticesShown_;
         }
     }
     handPendingRewards(*m, PopupManager::findInstance());
@@ -488,7 +496,9 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         showCodedAnswer(type, static_cast<CatalogueMessage&>(*message).fields());
         if (type == FriendList::kCachedTextAnswerType) {
             if (FriendList* list = getFriendList()) {
-                list->refresh(); // after the result's text, as after a kept text
+                // Any code but 1 clears the kept text; the readers look again, as after a kept text.
+                list->clearCachedText();
+                list->refresh();
             }
         }
         return true;
@@ -497,6 +507,14 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         // Other players' profiles: read only while the list exists, else deleted unread.
         auto* catalogue = dynamic_cast<CatalogueMessage*>(message.get());
         if (ProfileListState* profiles = getProfileListState(); profiles != nullptr && catalogue != nullptr) {
+            // The open popup of a profile answer sees it before the list.
+            const int kind = type == 22100 ? server_popups::kEntryListEntry
+                             : type == 22101 ? server_popups::kEntryListAdded
+                             : type == 22106 ? server_popups::kEntryListUpdate
+                                             : -1;
+            if (kind >= 0) {
+                givePopupOfKind(kind, *message);
+            }
             profiles->handleMessage(type, catalogue->fields());
         }
         return true;
@@ -531,13 +549,10 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
     case Message20133::kType:
         onSessionEnded(static_cast<Message20133&>(*message).reasonCode);
         return true;
-    case Message29997::kType: {
-        // The connection could not open a received message: the server hears of it as an event too.
-        auto event = std::make_unique<ClientEvent>(String(kUnopenedEventName));
-        event->setParam(String("type"), String::format("%d", static_cast<Message29997&>(*message).failedType));
-        ClientEvent::send(event);
+    case Message29997::kType:
+        // The connection could not open a received message.
+        debugLog(String::format("message not opened: type %d", static_cast<Message29997&>(*message).failedType));
         return true;
-    }
     case kMaintenanceAheadType: {
         // A maintenance ahead: kept (with five seconds' margin) and told as a notice.
         auto& ahead = static_cast<CatalogueMessage&>(*message);
@@ -553,6 +568,14 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         const int32_t stored = seconds > INT32_MAX - 5 ? INT32_MAX : static_cast<int32_t>(seconds + 5);
         if (m != nullptr) {
             m->setMaintenance(stored, kind);
+        }
+        if (PopupManager* popups = getPopupManager()) {
+            popups->showFloatingTextCentred(maintenanceAheadText(kind, stored));
+        }
+        if (kind == 4) {
+            if (LazyPanel* panel = getLazyPanelA()) {
+                panel->refreshTeamPart();
+            }
         }
         phase(Phase::kNotice, String::format("maintenance in %s", formatTimeSpan(stored).c_str()));
         return true;
@@ -570,22 +593,21 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
     }
     case kServerErrorTextType: {
         const int32_t code = static_cast<int32_t>(static_cast<CatalogueMessage&>(*message).fields().number("code"));
-        if (ModeManager* modes = getModeManager();
-            modes == nullptr || modes->currentHomeMode() == nullptr || !modes->currentHomeMode()->isReady()) {
-            // No home to show it in yet (or one still loading): the code waits for the ready home mode.
-            if (MessageManager* m = manager()) {
-                m->pendingNoticeCode = code > 0 ? code : 0;
-            }
-            return true;
-        }
         const String text = serverErrorFloatingText(code);
         debugLog(String::format("server error text %d: %s", code, text.c_str()).c_str());
         if (PopupManager* popups = getPopupManager()) {
             popups->showFloatingText(text);
-            // The search ended with this error: the waits close, whether or not the server spoke to them
-            // before (neither can be left by the player otherwise).
-            popups->closePopupOfKind(RequestPopup::kKind);
-            popups->closePopupOfKind(team_draft::kRoomFoundPopupKind);
+            // The waits of a search see the error (their next state is theirs to show).
+            refreshPopupOfKind(*popups, server_popups::kMatchmakingWait);
+            refreshPopupOfKind(*popups, server_popups::kRoomFound);
+            refreshPopupOfKind(*popups, server_popups::kEntryProgress);
+            refreshPopupOfKind(*popups, server_popups::kRandomPick);
+        }
+        if (ModeManager* modes = getModeManager(); modes == nullptr || modes->currentHomeMode() == nullptr) {
+            // No home yet: the home shows the same text again once it is ready.
+            if (MessageManager* m = manager()) {
+                m->pendingNoticeCode = code > 0 ? code : 0;
+            }
         }
         return true;
     }
@@ -619,8 +641,27 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         const auto& fields = static_cast<CatalogueMessage&>(*message).fields();
         const GameData* row = DataTables::findRowByGlobalId(static_cast<int32_t>(fields.number("row")));
         const String name = row != nullptr ? row->getName() : String();
+        const auto result = static_cast<int32_t>(fields.number("result"));
         if (PopupManager* popups = getPopupManager()) {
-            popups->showFloatingText(serverRowResultFloatingText(static_cast<int32_t>(fields.number("result")), name));
+            popups->showFloatingText(serverRowResultFloatingText(result, name));
+            if (result == 0) {
+                givePopupOfKind(server_popups::kRowResult, *message); // the row is the player's now
+            }
+        }
+        if (result != 0) {
+            return true;
+        }
+        if (HomeSettings* settings = currentHomeContext()) {
+            settings->grantedRowName = name;
+            settings->addPair(2, 1);
+        }
+        if (PopupManager* popups = getPopupManager(); popups != nullptr && popups->findPopupByType(server_popups::kAccountCode) != nullptr) {
+            // The tab popup shows the granted row only when it is made again: every popup closes and a
+            // new one of its kind opens.
+            popups->closeAll();
+            if (std::unique_ptr<Popup> tabs = PopupKindRegistry::instance().create(server_popups::kAccountCode)) {
+                popups->showPopup(std::move(tabs), false, true);
+            }
         }
         return true;
     }
@@ -664,6 +705,11 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
                 texts.push_back(item.at("text").text);
             }
             purchases->setServerTexts(texts); // kept as texts: the store is asked for table 2's products only
+        }
+        if (ModeManager* modes = getModeManager()) {
+            if (auto* home = static_cast<HomeMode*>(modes->currentHomeMode()); home != nullptr && home->controller() != nullptr) {
+                home->controller()->offerNudgeScale = 1.0f;
+            }
         }
         return true;
     case PurchaseManager::kOfferPurchaseType:
@@ -732,12 +778,16 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         }
         return true;
     case kServiceBlockType: {
-        // A block for the account service: a message without one is an error, not an empty block.
+        // A compressed text for the account service: a message without a block is an error, and a block
+        // that does not decode hands nothing on.
         const FieldValue& block = static_cast<CatalogueMessage&>(*message).fields().at("block");
         if (!block.present) {
             reportError("account service block: the message holds no block", false);
         } else if (QLIDManager* service = getQLIDManager()) {
-            service->onServerBlock(block.bytes);
+            String text;
+            if (decompressText(block.bytes.data(), static_cast<int32_t>(block.bytes.size()), text)) {
+                service->onServerText(text);
+            }
         }
         return true;
     }
@@ -754,22 +804,15 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             progress.countdown = fields.number("flag") != 0;
             wait->onServerUpdate(progress);
         }
-        if (PopupManager* popups = getPopupManager()) {
+        if (getPopupManager() != nullptr) {
             if (auto* found = findRoomFoundPopup()) {
                 const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
                 found->applyProgress(static_cast<int32_t>(fields.number("value1")),
                                      static_cast<int32_t>(fields.number("value2")),
                                      static_cast<int32_t>(fields.number("value3")), fields.number("flag") != 0);
             }
-            // The random pick, when open, takes the notice as its status.
-            if (Popup* pick = popups->findPopupByType(kRandomPickPopupKind)) {
-                const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
-                const int32_t values[5] = {
-                    static_cast<int32_t>(fields.number("value1")), static_cast<int32_t>(fields.number("value2")),
-                    static_cast<int32_t>(fields.number("value3")), static_cast<int32_t>(fields.number("value4")),
-                    static_cast<int32_t>(fields.number("value5"))};
-                pick->onMatchProgress(values, fields.number("flag") != 0);
-            }
+            // The entry progress popup, when open, marks its first entry done.
+            givePopupOfKind(server_popups::kEntryProgress, *message);
         }
         return true;
     case kServerWaitAnswerType:
@@ -778,11 +821,6 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             if (Popup* popup = popups->findPopupByType(kServerWaitPopupKind)) {
                 const int32_t value = static_cast<int32_t>(static_cast<CatalogueMessage&>(*message).fields().number("value"));
                 popup->onServerValue(value, serverWaitAnswerText(value));
-                auto event = std::make_unique<ClientEvent>(String(kServerWaitEventName));
-                event->setInt(String("value"), value);
-                if (!ClientEvent::send(event)) {
-                    debugLog("wait answer: not reported");
-                }
             }
         }
         return true;
@@ -825,7 +863,9 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         if (PopupManager* popups = getPopupManager()) {
             const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
             const String text = serverMessagePopupText(static_cast<int32_t>(fields.number("kind")), fields.at("text").text);
-            popups->showPopup(createTextPopup(TextPopup::kNoticeKind, text), true);
+            std::unique_ptr<Popup> popup = createTextPopup(TextPopup::kNoticeKind, text);
+            popup->setAnimatesOpen(true); // centred and animated, never forced
+            popups->showPopup(std::move(popup), true, false);
         }
         return true;
     case kServerTextType: {
@@ -892,16 +932,17 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         if (extraHandler_ && extraHandler_(message)) {
             return true;
         }
-        if (message != nullptr) {
-            // In the home it also ends a team room: the room's popups close and the notice tells why. The
-            // home logic held for the room runs again.
+        if (ModeManager* modes = getModeManager(); message != nullptr && modes != nullptr) {
+            // In the home with its screen holder it ends a team room: the room's popups close and the notice
+            // tells why. The home logic held for the room runs again. Elsewhere it does nothing.
+            auto* home = static_cast<HomeMode*>(modes->currentHomeMode());
+            if (home == nullptr || home->controller() == nullptr) {
+                return true;
+            }
             if (hasTeamRoom() && getTeamRoom().hasRoom()) {
                 getTeamRoom().onRoomClosed();
             }
-            ModeManager* modes = getModeManager();
-            if (auto* home = static_cast<HomeMode*>(modes != nullptr ? modes->currentHomeMode() : nullptr)) {
-                home->setLogicStopped(false);
-            }
+            home->setLogicStopped(false);
             if (PopupManager* popups = getPopupManager()) {
                 popups->showFloatingText(buildNoticeText(static_cast<CatalogueMessage&>(*message)));
             }
@@ -1062,6 +1103,11 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         return keepHomeValueList(message);
     case kBattleServiceNoticeType:
         ++battleServiceNotices_;
+        if (PopupManager* popups = getPopupManager()) {
+            refreshPopupOfKind(*popups, server_popups::kMatchmakingWait);
+            refreshPopupOfKind(*popups, server_popups::kRoomFound);
+            refreshPopupOfKind(*popups, server_popups::kEntryProgress);
+        }
         battleServiceNotice.notify();
         return true;
     case kRankingListType:
@@ -1115,9 +1161,15 @@ void ClientSession::onDeveloperAccountAnswer(int32_t code) {
                                                  "developer account: refused"};
         debugLog(kTexts[code - 1]);
     } else if (code == 4) {
-        // With a popup manager the answer's own popup would follow (it has no screen in this build);
-        // without one the options hear of the failure.
-        if (options != nullptr && PopupManager::findInstance() == nullptr) {
+        // The account is taken by another device: its popup tells the developer; without a popup manager
+        // the options hear of the failure.
+        if (PopupManager* popups = PopupManager::findInstance()) {
+            std::unique_ptr<Popup> popup = createTextPopup(
+                server_popups::kDeveloperAccount,
+                localizedOrEnglish("TID_DEVELOPER_ACCOUNT_IN_USE", "This account is in use on another device."));
+            popup->setAnimatesOpen(isPopupAnimationAllowed());
+            popups->showPopup(std::move(popup), true, false);
+        } else if (options != nullptr) {
             options->notify(-1001);
         }
         return;
@@ -1733,8 +1785,12 @@ void ClientSession::onSessionEnded(int32_t code) {
         }
         return;
     }
+    // Every such message raises its alert, also after the session has already failed.
     const int kind = code == 10 ? 6 : code == 5 ? 15 : 7;
-    fail(String::format("the server ended the session (code %d)", code), kind, 0);
+    if (GameInstance* game = GameInstance::current()) {
+        game->showSystemAlert(kind, 0, String(), String(), String());
+    }
+    fail(String::format("the server ended the session (code %d)", code), 0, 0);
 }
 
 void ClientSession::phase(Phase p, const String& text) {

@@ -166,6 +166,8 @@ public:
     void onCachedTextAnswer(int64_t code, const String* text);
     // Tells the list's readers to look again (the revision moves on); every answer to 15793 ends with it.
     void refresh() { ++revision; }
+    // An answer other than code 1 clears the list's cached text (and its wait).
+    void clearCachedText() { cachedText_.clear(); }
     const CachedText& cachedText() const { return cachedText_; }
 
     // The picture address and the platform name of the friend with the id; empty when none.

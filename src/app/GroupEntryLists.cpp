@@ -159,6 +159,12 @@ int GroupEntryLists::handleMessage(MessagePtr& message) {
         }
         return 1;
     case kNamedRecordsType:
+        // The listeners of the open entry collector are given the message (each copies what it shows).
+        if (PopupManager* popups = PopupManager::findInstance()) {
+            if (Popup* collector = popups->findPopupByType(server_popups::kEntryCollector)) {
+                collector->takeServerMessage(*message);
+            }
+        }
         named_ = std::move(fields.at("entries").records);
         fields.at("entries").records.clear();
         return 1;

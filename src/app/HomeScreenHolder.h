@@ -111,6 +111,8 @@ public:
     std::unique_ptr<HomeScreen> homeScreen;
     // The server's newest value list for the home screen (23457): a newer one replaces it.
     MessagePtr latestValueList;
+    // The scale of the shop offer's nudge animation: back to 1 when the server's product list comes (20523).
+    float offerNudgeScale = 1.0f;
     int32_t homeScreenKind = 0;
     // The count of the second counter button's panel, which that button's badge shows (the panel keeps it
     // here; 0 until it tells one).

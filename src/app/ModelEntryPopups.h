@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -149,10 +150,23 @@ public:
     // The flights that land on the popup land on its target child (kTargetName), else on the popup.
     static constexpr const char kTargetName[] = "flying_target";
     DisplayObject* flyingTarget() override;
+    // Whoever shows a part of the popup listens to the server's named records (22234): each listener is
+    // given the message, in the order they were added.
+    using MessageListener = std::function<void(const Message&)>;
+    void addMessageListener(MessageListener listener) { listeners_.push_back(std::move(listener)); }
+    bool takeServerMessage(const Message& message) override {
+        for (const MessageListener& listener : listeners_) {
+            if (listener) {
+                listener(message);
+            }
+        }
+        return !listeners_.empty();
+    }
 
 private:
     std::vector<int32_t> entries_;
     int shown_ = -1; // index into entries_; -1 before the first advance
+    std::vector<MessageListener> listeners_;
 };
 
 // The popup for an entry: the registered popup class of the kind when there is one (and it is not the model

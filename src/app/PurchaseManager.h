@@ -90,8 +90,12 @@ public:
     int32_t paymentChecks = 0;
     bool storeCanMakePayments() const { return canMakePayments(); }
     bool isLookupRunning() const { return billing_ != nullptr && billing_->isLookupRunning(); }
-    // The texts of the server's product list (20523), replaced by each; kept, read by nothing here.
-    void setServerTexts(const std::vector<String>& texts) { serverTexts = texts; }
+    // The texts of the server's product list (20523), replaced by each (read by nothing here); the list
+    // also starts the lookup requests' count again.
+    void setServerTexts(const std::vector<String>& texts) {
+        requestCount = 0;
+        serverTexts = texts;
+    }
     std::vector<String> serverTexts;
     // The purchase-error notice: the store's message in a native alert, shown when a payment fails and
     // closed when a later payment succeeds (or by its button).

@@ -902,11 +902,11 @@ void QLIDManager::closeWindows(bool keepPending) {
     }
 }
 
-bool QLIDManager::onServerBlock(const std::vector<char>& block) {
+bool QLIDManager::onServerText(const String& text) {
     if (!enabled || !acceptsServerBlock()) {
         return false;
     }
-    lastServerBlock = block;
+    lastServerText = text;
     ++serverBlocks;
     return true;
 }

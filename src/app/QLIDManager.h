@@ -393,11 +393,11 @@ public:
     int secondAnswers = 0;
     int32_t lastSecondAnswerFailure = 0;
     int secondAnswerFailures = 0;
-    // A block the game server relays to the service (29900): a copy is kept for the service only while it is
-    // enabled and accepts blocks (true when it was taken).
-    bool onServerBlock(const std::vector<char>& block);
+    // The text the game server relays to the service in compressed form (29900), decoded: kept for the
+    // service only while it is enabled and accepts such texts (true when it was taken).
+    bool onServerText(const String& text);
     virtual bool acceptsServerBlock() const { return true; }
-    std::vector<char> lastServerBlock;
+    String lastServerText;
     int serverBlocks = 0;
     // The server's account offers: whether the service takes one itself (then nothing else happens), and
     // the offer meant for the service (28689).

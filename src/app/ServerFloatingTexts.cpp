@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "app/SystemAlerts.h"
 #include "core/LocalizedText.h"
 
 namespace ql {
@@ -36,10 +37,10 @@ const CodedAnswerRow kCodedAnswerRows[] = {
     {20117, "kind", {1, 2, 3, 6}, false, 7, 3, true},
     {20501, "code", {1, 2, 3, 4}},
     {22089, "code", {3, 4}},
-    {22109, "result", {0, 1}},
-    {24116, "result", {0, 1}},
+    {22109, "result", {0, 1}, true, -1, -1, true},
+    {24116, "result", {0, 1}, true, -1, -1, true},
     {23302, "code", {3, 4, 5}},
-    {24117, "success", {0, 1}},
+    {24117, "success", {0, 1}, true, -1, -1, true},
 };
 
 const CodedAnswerRow* codedAnswerRow(int32_t type) {
@@ -113,9 +114,21 @@ String serverMessagePopupText(int32_t kind, const String& text) {
     if (kind >= 1 && kind <= 3) {
         static const char* const kServerMessageEnglish[3] = {"Notice", "Maintenance", "Warning"};
         line += localizedOrEnglish(String::format("TID_SERVER_MESSAGE_%d", kind).c_str(), kServerMessageEnglish[kind - 1]).c_str();
+    } else {
+        line += localizedOrEnglish("TID_SERVER_MESSAGE_DEFAULT", "Information").c_str();
     }
     line += ": ";
     line += std::string(text.c_str(), static_cast<size_t>(text.length()));
+    return String(line.c_str());
+}
+
+String maintenanceAheadText(int32_t kind, int32_t seconds) {
+    std::string line(kind == 4 ? localizedOrEnglish("TID_MAINTENANCE_AHEAD_4", "The game pauses in <TIME>.").c_str()
+                               : localizedOrEnglish("TID_MAINTENANCE_AHEAD", "Maintenance starts in <TIME>.").c_str());
+    const String span = formatTimeSpan(seconds);
+    if (!serverTextsFill(line, server_texts::kTimePlaceholder, std::string(span.c_str()))) {
+        line += std::string(" ") + span.c_str();
+    }
     return String(line.c_str());
 }
 

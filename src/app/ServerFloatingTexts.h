@@ -10,6 +10,22 @@
 
 namespace ql {
 
+// The popup kinds the server's messages reach by kind; a popup open of that kind takes the message through
+// Popup::takeServerMessage or refreshes (Panel::refresh).
+namespace server_popups {
+inline constexpr int kMatchmakingWait = 0;  // RequestPopup
+inline constexpr int kAccountCode = 8;      // the tab popup: its first item shows the share code
+inline constexpr int kRowResult = 42;       // told of a row the server granted (24178 result 0)
+inline constexpr int kEntryProgress = 67;   // marks its first entry done on a matchmaking progress notice
+inline constexpr int kEntryListUpdate = 80; // 22106
+inline constexpr int kEntryListAdded = 81;  // 22101
+inline constexpr int kEntryListEntry = 82;  // 22100
+inline constexpr int kDeveloperAccount = 87; // the developer account answer's popup (24220 code 4)
+inline constexpr int kRoomFound = 92;       // RoomFoundPopup
+inline constexpr int kEntryCollector = 103; // EntryCollectingPopup: its listeners take 22234
+inline constexpr int kRandomPick = 143;     // RandomPickPopup
+} // namespace server_popups
+
 namespace server_texts {
 inline constexpr const char* kErrorKeyA = "TID_SERVER_ERROR_A";       // code 13
 inline constexpr const char* kErrorKeyB = "TID_SERVER_ERROR_B";       // code 17
@@ -19,6 +35,7 @@ inline constexpr const char* kAmountKeyPattern = "TID_SERVER_AMOUNT_%d";
 inline constexpr const char* kAmountPlaceholder = "<AMOUNT>"; // in a result text, replaced by the amount text
 inline constexpr const char* kRowResultKeyPattern = "TID_SERVER_ROW_RESULT_%d";
 inline constexpr const char* kNamePlaceholder = "<NAME>"; // in a row result text, replaced by the row's name
+inline constexpr const char* kTimePlaceholder = "<TIME>"; // in a maintenance text, replaced by the time left
 } // namespace server_texts
 
 // The text of key in the player's language; english when the loaded texts lack the key.
@@ -30,7 +47,7 @@ String localizedOrEnglish(const char* key, const char* english);
 bool isCodedAnswerType(int32_t type);
 // The field of the answer that holds its code.
 const char* codedAnswerField(int32_t type);
-// Whether the answer's text is shown in the middle of the screen (20112 and 20117).
+// Whether the answer's text is shown in the middle of the screen (20112, 20117, 22109, 24116, 24117).
 bool isCodedAnswerCentred(int32_t type);
 // The answer's text for the code: the key's text, else a plain line naming the type and the code; empty
 // when the code shows nothing.
@@ -38,7 +55,7 @@ String codedAnswerFloatingText(int32_t type, int32_t code);
 
 String serverErrorFloatingText(int32_t code);
 // The server's message popup (28275): the localized title, then on the next line the text of kind 1, 2 or
-// 3 (none for any other kind), the separator ": " and the server's text.
+// 3 (TID_SERVER_MESSAGE_DEFAULT for any other kind), the separator ": " and the server's text.
 inline constexpr int32_t kServerMessagePopupType = 28275;
 String serverMessagePopupText(int32_t kind, const String& text);
 // The server's value for the popup of kind 54 (28686); without that popup open, a floating text of the
@@ -46,6 +63,9 @@ String serverMessagePopupText(int32_t kind, const String& text);
 inline constexpr int32_t kServerPopupValueType = 28686;
 inline constexpr int kServerValuePopupKind = 54;
 String serverValueFloatingText(int64_t value);
+// The maintenance ahead (20118): TID_MAINTENANCE_AHEAD_4 for kind 4, else TID_MAINTENANCE_AHEAD, its
+// <TIME> replaced by formatTimeSpan of the seconds.
+String maintenanceAheadText(int32_t kind, int32_t seconds);
 String serverResultFloatingText(int32_t result, int32_t amount);
 // The result of a row the server names (24178): TID_SERVER_ROW_RESULT_<result> with the row's name in
 // its <NAME>; a plain line of both without the key.

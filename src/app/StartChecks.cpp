@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "app/Mode.h"
+#include "app/ModeController.h"
 #include "app/ModeManager.h"
 #include "app/PendingRewardList.h"
 #include "app/TeamRoom.h"
+#include "core/LocalizedText.h"
 #include "data/CachedColumn.h"
 #include "data/GameData.h"
 #include "data/rows/DataTable09.h"
@@ -44,7 +46,11 @@ StartEntry startEntryForRoom(const TeamRoom* room, int32_t ownKind, const std::v
         return entry;
     }
     entry.kind = selectedEntryKind(-1, room->modeRow, ownKind);
-    entry.participantSides.assign(room->members.size(), -1);
+    // Each member's side is the team it plays on in the room.
+    entry.participantSides.reserve(room->members.size());
+    for (const TeamRoom::Member& member : room->members) {
+        entry.participantSides.push_back(member.team);
+    }
     return entry;
 }
 
@@ -158,7 +164,7 @@ bool isPopupAnimationAllowed() {
     if (modes != nullptr && modes->currentHomeMode() != nullptr) {
         return true;
     }
-    if (!isEventReportingOn() || modes == nullptr || modes->currentBattleMode() == nullptr) {
+    if (!isEventReportingOn() || battleController() == nullptr) { // the battle manager exists
         return false;
     }
     const PopupManager* popups = getPopupManager();
@@ -167,7 +173,7 @@ bool isPopupAnimationAllowed() {
 
 void onStartsBlockedByServer() {
     if (PopupManager* popups = getPopupManager()) {
-        popups->showFloatingText(String(kStartsPausedText));
+        popups->showFloatingTextCentred(localizedTextOr("TID_SERVER_STARTS_PAUSED", kStartsPausedText));
     }
     if (ModeManager* modes = getModeManager()) {
         modes->raiseStartBlocked();

@@ -253,7 +253,6 @@ UiTouch UiTest::freshTouch(float x, float y) const {
 
 UiTouch UiTest::touchPointOf(DisplayObject* object) {
     const Metrics m = metrics();
-    waitFor(ui_test::kStepWaitMs);
     const std::vector<float> centre = onMain([this, object] {
         if (!isLive(object)) {
             return std::vector<float>();
@@ -524,7 +523,6 @@ void UiTest::tapObjectDirect(DisplayObject* object) {
     const float scale = m.scale == 0.0f ? 0.1f : m.scale;
     local.x = local.previousX = local.startX = (e.x - m.insetLeft) / scale;
     local.y = local.previousY = local.startY = (e.y - m.insetTop) / scale;
-    waitFor(ui_test::kStepWaitMs);
     onMain([this, object, local] {
         if (isLive(object) && (object->isSprite() || object->isTextField())) {
             // As the stage would for the object under the touch: it began on it and lies under it.
@@ -533,7 +531,6 @@ void UiTest::tapObjectDirect(DisplayObject* object) {
         }
     });
     waitFor(15);
-    waitFor(ui_test::kStepWaitMs);
     onMain([this, object, local] {
         if (isLive(object) && (object->isSprite() || object->isTextField())) {
             static_cast<Sprite*>(object)->onTouchEnd(local);
@@ -654,7 +651,6 @@ void UiTest::dumpButtons() {
 }
 
 std::vector<Button*> UiTest::findButtonsByLabel(const LabelCriteria& criteria) {
-    waitFor(ui_test::kStepWaitMs);
     return onMain([this, &criteria] {
         std::vector<Button*> all;
         if (stage_ != nullptr) {
@@ -740,7 +736,6 @@ DisplayObject* uiTestFindAndAct(Sprite& container, const std::function<bool(Disp
 
 DisplayObject* UiTest::findInDisplayTree(const std::function<bool(DisplayObject&)>& predicate,
                                          const std::function<void(DisplayObject&)>& action) {
-    waitFor(ui_test::kStepWaitMs);
     return onMain([this, &predicate, &action]() -> DisplayObject* {
         return stage_ != nullptr ? uiTestFindAndAct(stage_->root(), predicate, action) : nullptr;
     });
@@ -767,7 +762,6 @@ void UiTest::pressButton(Button* button) {
               String::format("%s 294: button %s enabled", testName_.c_str(), name.c_str()));
     switch (pressMode) {
     case 0:
-        waitFor(ui_test::kStepWaitMs);
         onMain([this, button] {
             if (isLive(button)) {
                 button->press();

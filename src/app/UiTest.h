@@ -199,10 +199,12 @@ public:
 
 protected:
     // Runs the callable on the main thread and answers its result (a value-initialised one once the test
-    // was abandoned).
+    // was abandoned). Every such call first waits kStepWaitMs, so that a frame passes between two
+    // synthetic operations.
     template <typename F>
     auto onMain(F&& callable) -> std::invoke_result_t<F&> {
         using R = std::invoke_result_t<F&>;
+        waitFor(ui_test::kStepWaitMs);
         if (abandoned()) {
             if constexpr (std::is_void_v<R>) {
                 return;

@@ -82,6 +82,8 @@ bool Task::isDone() const {
 
 // ---- TaskQueue
 
+TaskQueue::TaskQueue() : ownerThread_(std::this_thread::get_id()) {}
+
 TaskQueue::~TaskQueue() {
     while (auto task = tryTakeTask()) {
         task->cancel();
@@ -197,9 +199,7 @@ std::thread TaskQueue::startThread(const char* name) {
     std::thread thread;
     try {
         thread = std::thread([this, threadName] {
-            if (!threadName.empty()) {
-                pthread_setname_np(pthread_self(), threadName.substr(0, 15).c_str());
-            }
+            (void)threadName; // kept with the thread's function; the system thread is not renamed
             threadMain();
         });
     } catch (const std::system_error& e) {
@@ -540,14 +540,10 @@ int WorkerPool::defaultThreadCount(unsigned hardwareThreads) {
 }
 
 unsigned WorkerPool::hardwareThreads() {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    // The process's own mask (its first thread's), so that a thread held to one core does not shrink it.
-    if (::sched_getaffinity(::getpid(), sizeof allowed, &allowed) == 0) {
-        const int count = CPU_COUNT(&allowed);
-        if (count > 0) {
-            return static_cast<unsigned>(count);
-        }
+    // The processors the system reports online, whatever cores this process happens to be held to.
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    if (online > 0) {
+        return static_cast<unsigned>(online);
     }
     return std::thread::hardware_concurrency();
 }

@@ -64,7 +64,8 @@ private:
 // signal mutex; the waiting side holds the signal mutex only while it waits and counts.
 class TaskQueue {
 public:
-    TaskQueue() = default;
+    // The constructing thread owns the queue until a thread of the queue's own starts (startThread).
+    TaskQueue();
     // Pending tasks are cancelled, so that no sender waits forever.
     virtual ~TaskQueue();
     TaskQueue(const TaskQueue&) = delete;
@@ -108,7 +109,8 @@ public:
     // Starts a thread of the queue's own that runs its tasks in push order until a stop is requested (the
     // tasks pushed before the stop still run). Returns once the new thread is the owner; the caller keeps
     // the thread and, to end it, requests a stop and joins it. A thread that cannot be started is reported
-    // and an empty std::thread returned (the queue is then stopped). A null name counts as empty.
+    // and an empty std::thread returned (the queue is then stopped). A null name counts as empty; the name
+    // goes with the thread's function only (the system thread keeps the name it starts with).
     virtual std::thread startThread(const char* name);
 
 protected:
@@ -255,8 +257,8 @@ public:
     // The first use is guarded, so concurrent first calls make one pool.
     static WorkerPool* getInstance();
     static int defaultThreadCount(unsigned hardwareThreads);
-    // The hardware threads this process may run on: those of its CPU affinity (a process held to 4 of 15
-    // cores by taskset or a container's cpuset has 4), else what the system reports; 0 when unknown.
+    // The hardware threads the system reports (processors online), also for a process held to fewer
+    // cores by taskset or a cpuset; 0 when unknown.
     static unsigned hardwareThreads();
 
     void enqueue(const std::shared_ptr<Task>& task);

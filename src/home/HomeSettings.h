@@ -370,6 +370,9 @@ public:
     int32_t stamp = 0;
     const GameData* lastRow = nullptr;
     std::unique_ptr<RewardEntryList> rewards;
+    // The name of the row the server last granted (24178 with result 0), replacing the one before; not on
+    // the wire.
+    String grantedRowName;
 
     // Members 1 to 52 in wire order. A row array over kMaxRows rows is reported and only its first
     // kMaxRows rows are written (the count is one byte).

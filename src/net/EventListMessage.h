@@ -7,8 +7,8 @@
 #include "core/String.h"
 #include "net/Message.h"
 
-// The server's live-event list (49003, service 9): each message carries the whole list, which replaces
-// the one the message manager holds (see MessageManager::rebuildRecords).
+// The server's live-event list (49003, service 9): each message's events are appended to the list the
+// message manager holds (see MessageManager::appendRecords).
 
 namespace ql {
 

@@ -258,7 +258,8 @@ void MessageManager::update(float dt, double gameTime) {
         if (message->messageType() == Message20108::kType) {
             onKeepAliveAnswer(gameTime);
         }
-        if (message->messageType() == Message49001::kType) {
+        if (message->messageType() == Message49001::kType && receiver_ == nullptr) {
+            // With a receiver the probe target passes its loading gate like any other message.
             onProbeTarget(std::unique_ptr<Message49001, MessageDeleter>(static_cast<Message49001*>(message.release())));
             continue;
         }
@@ -273,21 +274,20 @@ void MessageManager::update(float dt, double gameTime) {
     }
 }
 
-void MessageManager::rebuildRecords(std::vector<std::unique_ptr<SortableRecord>> records) {
-    liveEntries.clear();
-    size_t dropped = 0;
+void MessageManager::appendRecords(std::vector<std::unique_ptr<SortableRecord>> records) {
     for (std::unique_ptr<SortableRecord>& record : records) {
-        if (record == nullptr) {
-            continue;
+        if (record != nullptr) {
+            record->arrival = nextArrival_++;
+            liveEntries.push_back(std::move(record));
         }
-        if (liveEntries.size() >= kMaxRecords) {
-            ++dropped;
-            continue;
-        }
-        liveEntries.push_back(std::move(record));
     }
-    if (dropped > 0) {
-        reportError(String("ranked list full, records dropped: ") + static_cast<int>(dropped));
+    if (liveEntries.size() > kMaxRecords) {
+        // Only the oldest records ever go, so the kept ones hold consecutive arrival numbers up to the
+        // newest: the newest kMaxRecords are those from `first` on.
+        const size_t dropped = liveEntries.size() - kMaxRecords;
+        const uint64_t first = nextArrival_ - kMaxRecords;
+        std::erase_if(liveEntries, [first](const std::unique_ptr<SortableRecord>& r) { return r->arrival < first; });
+        reportError(String("ranked list full, the oldest records dropped: ") + static_cast<int>(dropped));
     }
     sortRecords();
 }
@@ -312,7 +312,7 @@ void MessageManager::onEventList(Message49003& message) {
         records.push_back(std::move(record));
     }
     message.entries.clear();
-    rebuildRecords(std::move(records));
+    appendRecords(std::move(records));
 }
 
 const SortableRecord* MessageManager::findLiveEntry(int32_t limit, bool byTime) const {

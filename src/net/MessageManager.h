@@ -48,6 +48,7 @@ struct SortableRecord {
     std::unique_ptr<String> textA;
     std::unique_ptr<String> textB;
     std::unique_ptr<String> textC;
+    uint64_t arrival = 0; // the order the manager took the record in (set by appendRecords)
 };
 
 // An object the message manager owns for the rest of its life: cleared, then deleted, as it goes.
@@ -160,11 +161,12 @@ public:
     float roundTrip() const { return roundTrip_; }
     float keepAliveTimer() const { return keepAliveTimer_; }
 
-    // The ranked list the server sends: each list message replaces the whole list, which is then sorted. The sort is stable, ascending by primary (or by secondary when that mode is set), so
-    // records with equal keys keep their arrival order.
-    // At most kMaxRecords are kept; records beyond that are dropped with an error.
+    // The ranked list the server sends: each list message's records are appended to the list, which is then
+    // sorted. The sort is stable, ascending by primary (or by secondary when that mode is set), so records
+    // with equal keys keep their arrival order.
+    // At most kMaxRecords are kept: beyond that the records that arrived first are dropped, with an error.
     static constexpr size_t kMaxRecords = 10000;
-    void rebuildRecords(std::vector<std::unique_ptr<SortableRecord>> records);
+    void appendRecords(std::vector<std::unique_ptr<SortableRecord>> records);
     void sortRecords();
     void setSortMode(bool bySecondary);
     bool sortBySecondary() const { return sortBySecondary_; }
@@ -266,6 +268,7 @@ private:
     float localDelay_ = 0.0f;
     uint32_t localSeed_ = 0;
     std::vector<std::unique_ptr<SortableRecord>> liveEntries;
+    uint64_t nextArrival_ = 0;
     bool sortBySecondary_ = false;
     int32_t maintenanceSeconds_ = 0;
     int32_t maintenanceKind_ = 0;

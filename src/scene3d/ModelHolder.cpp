@@ -1002,7 +1002,7 @@ void ModelView::updateAnimatedModel(float dt) {
         for (const SkinnedPartRange& range : done.ranges) {
             if (range.model == &skinning_ && range.bytes != 0) {
                 ++skinnedParts;
-                if (done.buffer != nullptr) skinnedGpuBytes += range.bytes;
+                if (range.buffer != nullptr) skinnedGpuBytes += range.bytes;
                 skinnedVertices += range.part < skinning_.parts.size() ? skinning_.parts[range.part].positions.size() : 0;
             }
         }

@@ -20,6 +20,7 @@ namespace ql {
 class Popup;
 class IPopupEventReceiver;
 class IPopupStateHolder;
+class Message;
 
 // The name of an interface a popup may hand out to the code that finds it by kind (no RTTI): the interface
 // declares one as `kPopupInterface`, its address is the identity, and a popup that offers the interface
@@ -122,6 +123,9 @@ public:
     // A value the server sends to the open popup of its kind (28686 to the popup of kind 54); popups that
     // take none ignore it.
     virtual void onServerValue(int64_t /*value*/, const String& /*text*/) {}
+    // A server message for the open popup of its kind (the popups a row of the server's messages names):
+    // true when the popup took it. The message stays the caller's; popups that take none answer false.
+    virtual bool takeServerMessage(const Message& /*message*/) { return false; }
     // The server's matchmaking progress notice (20405: its state, players found and needed, two more ints
     // and a flag) to the open popup of a kind that shows it; popups that show none ignore it.
     virtual void onMatchProgress(const int32_t /*values*/[5], bool /*flag*/) {}

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/CompressedString.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -383,9 +385,10 @@ TEST(AccountBridgeTest, TheServerTextReachesBothKeepers) {
     EXPECT_TRUE(broken.text(json_settings::kServerTextKey).isEmpty()) << "an unreadable file gives an empty store";
 }
 
-// 29900 through the dispatcher: the account service keeps a copy of the block only while it is enabled and
-// accepts blocks; a message without a block is reported as an error and hands nothing on.
-TEST(AccountBridgeTest, TheServiceBlockReachesTheServiceOnlyWhenItTakesIt) {
+// 29900 through the dispatcher: the account service gets the decoded text only while it is enabled and
+// accepts it; a message without a block is reported as an error, and a block that does not decode hands
+// nothing on.
+TEST(AccountBridgeTest, TheServiceGetsTheDecodedTextOnlyWhenItTakesIt) {
     struct BlockService final : QLIDManager {
         String gameAccountToken() override { return String(); }
         bool accepts = true;
@@ -394,33 +397,38 @@ TEST(AccountBridgeTest, TheServiceBlockReachesTheServiceOnlyWhenItTakesIt) {
     setQLIDManager(&service);
     ClientSession session(ConnectionSettings{}, ClientVersion{});
     session.loading().state = LoadingState::kLoggedIn;
+    const CompressedString packed(String("{\"ticket\":\"abc\"}"));
+    ASSERT_TRUE(packed.hasBlock());
+    const std::vector<char> good(packed.getData(), packed.getData() + packed.getLength());
+    const std::vector<char> truncated(good.begin(), good.end() - 3);
     const struct {
         bool enabled;
         bool accepts;
-        bool withBlock;
+        const std::vector<char>* block; // null: the message holds none
         int blocksAfter;
         int errorsAdded;
     } cases[] = {
-        {false, true, true, 0, 0},
-        {true, false, true, 0, 0},
-        {true, true, true, 1, 0},
-        {true, true, false, 1, 1},
+        {false, true, &good, 0, 0},
+        {true, false, &good, 0, 0},
+        {true, true, &truncated, 0, 0},
+        {true, true, &good, 1, 0},
+        {true, true, nullptr, 1, 1},
     };
     for (const auto& c : cases) {
         service.enabled = c.enabled;
         service.accepts = c.accepts;
         auto message = makeCatalogueMessage(29900);
         ASSERT_NE(message, nullptr);
-        if (c.withBlock) {
+        if (c.block != nullptr) {
             message->fields().at("block").present = true;
-            message->fields().at("block").bytes = {'\x01', '\0', '\xff'};
+            message->fields().at("block").bytes = *c.block;
         }
         const int errors = getErrorCount();
         session.onMessage(MessagePtr(message.release()));
-        EXPECT_EQ(service.serverBlocks, c.blocksAfter) << c.enabled << c.accepts << c.withBlock;
-        EXPECT_EQ(getErrorCount() - errors, c.errorsAdded) << c.enabled << c.accepts << c.withBlock;
+        EXPECT_EQ(service.serverBlocks, c.blocksAfter) << c.enabled << c.accepts << (c.block != nullptr);
+        EXPECT_EQ(getErrorCount() - errors, c.errorsAdded) << c.enabled << c.accepts << (c.block != nullptr);
     }
-    EXPECT_EQ(service.lastServerBlock, (std::vector<char>{'\x01', '\0', '\xff'}));
+    EXPECT_STREQ(service.lastServerText.c_str(), "{\"ticket\":\"abc\"}");
     setQLIDManager(nullptr);
 }
 

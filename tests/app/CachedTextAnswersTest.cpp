@@ -61,10 +61,12 @@ TEST_F(CachedTextAnswersTest, CodeOneFillsItsHoldersTextAndOtherCodesShowAFloati
     } cases[] = {
         {22089, 1, "social motd", "social motd", "none", 0},
         {23302, 1, "group motd", "social motd", "group motd", 0},
-        {22089, 3, "ignored", "social motd", "group motd", 1},
-        {22089, 7, "ignored", "social motd", "group motd", 1}, // a code without a text of its own: the default
-        {23302, 4, "ignored", "social motd", "group motd", 1},
-        {23302, 9, "ignored", "social motd", "group motd", 1},
+        {22089, 3, "ignored", "none", "group motd", 1}, // any other code clears the social state's text
+        {22089, 1, "again", "again", "group motd", 0},
+        {22089, 7, "ignored", "none", "group motd", 1}, // a code without a text of its own: the default
+        {23302, 4, "ignored", "none", "group motd", 1},
+        {23302, 9, "ignored", "none", "group motd", 1},
+        {22089, 1, "third", "third", "group motd", 0},
         {22089, 1, nullptr, "none", "group motd", 0}, // code 1 without a text lets the kept one go
         {23302, 1, nullptr, "none", "none", 0},
     };

@@ -292,7 +292,8 @@ TEST_F(ClientTimelineTest, TheBackKeyInTheHomeClosesThePopupInFrontBeforeAskingT
     EXPECT_EQ(asked, std::vector<int>{31}); // no popup in front: the quit question
 }
 
-TEST_F(ClientTimelineTest, AServerErrorCodeClosesTheWaitsEvenBeforeAnyProgressCame) {
+// The error text floats up over the waits, which see it (they refresh) and stay for their own answers.
+TEST_F(ClientTimelineTest, AServerErrorCodeShowsItsTextOverTheWaitsWhichStayOpen) {
     PeerServer peer(PeerScenario::kHome, 20.0);
     const int port = peer.start();
     ASSERT_GT(port, 0);
@@ -303,14 +304,14 @@ TEST_F(ClientTimelineTest, AServerErrorCodeClosesTheWaitsEvenBeforeAnyProgressCa
     RequestPopup* shownWait = wait.get();
     ASSERT_TRUE(popups->showPopup(std::move(wait)));
     ASSERT_TRUE(popups->showPopup(std::make_unique<RoomFoundPopup>(14)));
-    // No progress notice came, so the cancel is dimmed: the player has no way out of either.
-    EXPECT_FALSE(shownWait->cancelUsable());
+    EXPECT_FALSE(shownWait->cancelUsable()); // no progress notice came yet
     auto code = makeCatalogueMessage(24108);
     code->fields().setNumber("code", 17);
     peer.sendToClient(MessagePtr(code.release()));
-    ASSERT_TRUE(t.runUntil([&] { return popups->findPopupByType(RequestPopup::kKind) == nullptr &&
-                                        popups->findPopupByType(team_draft::kRoomFoundPopupKind) == nullptr; },
-                           100));
+    const String text = serverErrorFloatingText(17);
+    ASSERT_TRUE(t.runUntil([&] { return popups->findFloatingTextSlot(text) != nullptr; }, 100));
+    EXPECT_NE(popups->findPopupByType(RequestPopup::kKind), nullptr);
+    EXPECT_NE(popups->findPopupByType(team_draft::kRoomFoundPopupKind), nullptr);
 }
 
 TEST_F(ClientTimelineTest, TheHomeWaitsWhileTheStoreUpdateAlertIsUp) {
@@ -666,7 +667,7 @@ TEST_F(ClientTimelineTest, ADropBeforeTheHomeIsAnsweredByConnectingAgain) {
     EXPECT_FALSE(t.session->hasFailed());
 }
 
-TEST_F(ClientTimelineTest, TheServersEventListReplacesTheManagersRecordsSortedById) {
+TEST_F(ClientTimelineTest, TheServersEventListsAddToTheManagersRecordsSortedById) {
     PeerServer peer(PeerScenario::kHome, 20.0);
     const int port = peer.start();
     ASSERT_GT(port, 0);
@@ -683,15 +684,21 @@ TEST_F(ClientTimelineTest, TheServersEventListReplacesTheManagersRecordsSortedBy
     // At the home data the client held no list yet: it told the server so.
     ASSERT_TRUE(t.runUntil([&] { return !peer.stats().eventStatusReports.empty(); }, 100));
     EXPECT_EQ(peer.stats().eventStatusReports, std::vector<int32_t>{-1});
-    // A second list replaces the first whole.
+    // A second list's records join the first's, sorted in among them.
     auto next = makeMessage<Message49003>();
-    auto only = std::make_unique<EventEntry>();
-    only->id = 99;
-    next->entries.push_back(std::move(only));
+    for (const int32_t id : {99, 15}) {
+        auto entry = std::make_unique<EventEntry>();
+        entry->id = id;
+        next->entries.push_back(std::move(entry));
+    }
     peer.sendToClient(std::move(next));
     ASSERT_TRUE(t.runUntil([&] { return t.session->eventListsReceived() == 2; }, 200));
-    ASSERT_EQ(t.session->manager()->records().size(), 1u);
-    EXPECT_EQ(t.session->manager()->records()[0]->primary, 99);
+    const auto& all = t.session->manager()->records();
+    ASSERT_EQ(all.size(), static_cast<size_t>(kPeerEventCount) + 2);
+    EXPECT_EQ(all[0]->primary, 10);
+    EXPECT_EQ(all[1]->primary, 15);
+    EXPECT_EQ(all[2]->primary, 20);
+    EXPECT_EQ(all.back()->primary, 99);
 }
 
 // The sample data set's settings (table 9, whose MaintenanceInLoading row is on) and the download
@@ -1269,9 +1276,9 @@ TEST_F(ClientTimelineTest, TheAcceptedLogInSendsItsEventAndHandsTheNativeSideADa
     VirtualFileSystem::instance()->reset();
 }
 
-// A received message that does not open is reported to the server twice: as such (10099) and as the
-// client's event naming its type.
-TEST_F(ClientTimelineTest, AMessageThatDoesNotOpenIsReportedAsAnEventToo) {
+// A received message that does not open is reported to the server once, as such (10099); the client's
+// own note of it (29997) only writes a debug line.
+TEST_F(ClientTimelineTest, AMessageThatDoesNotOpenIsReportedOnce) {
     PeerServer peer(PeerScenario::kFlippedTag, 20.0);
     const int port = peer.start();
     ASSERT_GT(port, 0);
@@ -1286,9 +1293,10 @@ TEST_F(ClientTimelineTest, AMessageThatDoesNotOpenIsReportedAsAnEventToo) {
         }
         return events;
     };
-    ASSERT_TRUE(t.runUntil([&] { return !others().empty(); }, 400));
+    ASSERT_TRUE(t.runUntil([&] { return !peer.stats().openFailureReports.empty(); }, 400));
+    t.runUntil([] { return false; }, 20); // time for an event to follow, were one sent
     EXPECT_EQ(peer.stats().openFailureReports, std::vector<int32_t>{Message20108::kType});
-    EXPECT_EQ(others(), std::vector<std::string>{"message_unopened {\"type\":\"20108\"}"});
+    EXPECT_TRUE(others().empty());
     EXPECT_FALSE(t.session->hasFailed()); // the session goes on
 }
 
@@ -1312,8 +1320,11 @@ TEST_F(ClientTimelineTest, TheHomeScreenHolderTakesTheHomeAndSupportUsesTheAccou
     ASSERT_TRUE(t.runUntil([&] { return t.inHome() && t.home()->controller() != nullptr; }, 400));
     HomeScreenHolder* holder = t.home()->controller();
     EXPECT_TRUE(holder->isEntered());
-    // The server's notice after the home data floated up as a text.
-    EXPECT_TRUE(t.runUntil([&] { return t.session->noticeTextsShown() == 1; }, 100));
+    // A room notice floats up as a text once the home runs with its holder (the one the peer sent with the
+    // home data came before the home mode, where it does nothing).
+    const int noticesBefore = t.session->noticeTextsShown();
+    peer.sendToClient(MessagePtr(makeCatalogueMessage(22159).release()));
+    EXPECT_TRUE(t.runUntil([&] { return t.session->noticeTextsShown() == noticesBefore + 1; }, 100));
     EXPECT_EQ(&t.home()->getListener(), static_cast<LogicListener*>(holder));
     EXPECT_TRUE(isHomeEntered());
 
@@ -1534,10 +1545,10 @@ TEST_F(ClientTimelineTest, TheHomeScreenKeepsTheNewestValueListOfTheServer) {
     EXPECT_EQ(static_cast<CatalogueMessage*>(holder->latestValueList.get())->fields().at("records").records.size(), 2u);
 }
 
-// The account notices of the server: kind 1 of 20117 is reported as a client event before its text shows in
-// the middle of the screen; 23067 hands a non-zero value to the account service, a zero one clears it;
+// The account notices of the server: the texts of 20117 show in the middle of the screen and nothing goes
+// back to the server for them; 23067 hands a non-zero value to the account service, a zero one clears it;
 // 25165 is the service's second answer.
-TEST_F(ClientTimelineTest, AccountNoticesReportTheirKindAndReachTheAccountService) {
+TEST_F(ClientTimelineTest, AccountNoticesShowTheirTextAndReachTheAccountService) {
     PeerServer peer(PeerScenario::kHome, 20.0);
     const int port = peer.start();
     ASSERT_GT(port, 0);
@@ -1592,14 +1603,14 @@ TEST_F(ClientTimelineTest, AccountNoticesReportTheirKindAndReachTheAccountServic
         EXPECT_EQ(accountService.lastSecondAnswer, String("answer-25165"));
         EXPECT_EQ(accountService.secondAnswerFailures, 1);
         peer.sendToClient(message(20117, "kind", 1));
-        ASSERT_TRUE(t.runUntil([&] { return noticeEvents() == 1 && shownAt(1) >= 0.0f; }, 200));
+        ASSERT_TRUE(t.runUntil([&] { return shownAt(1) >= 0.0f; }, 200));
         EXPECT_NEAR(shownAt(1), std::floor(height * 0.5f) - FloatingText::kRise * 0.5f,
                     FloatingText::kRise * 0.5f + 0.5f); // rising from the middle
-        peer.sendToClient(message(20117, "kind", 2)); // a text of its own, no event
+        peer.sendToClient(message(20117, "kind", 2)); // a text of its own
         ASSERT_TRUE(t.runUntil([&] { return shownAt(2) >= 0.0f; }, 200));
         EXPECT_NEAR(shownAt(2), std::floor(height * 0.5f) - FloatingText::kRise * 0.5f,
                     FloatingText::kRise * 0.5f + 0.5f); // rising from the middle
-        EXPECT_EQ(noticeEvents(), 1);
+        EXPECT_EQ(noticeEvents(), 0) << "the notices are not reported back";
     }
     setQLIDManager(nullptr);
 }

@@ -110,8 +110,9 @@ TEST_F(PurchaseManagerTest, EveryDeliveryAnswerCompletesThePurchaseItNames) {
     destroyPurchaseManager();
 }
 
-// The server's product list (20523) is kept as texts: the store is asked for table 2's products only, at
-// the start, and a list arriving again and again neither asks again nor keeps a purchase waiting.
+// The server's product list (20523) is kept as texts and starts the lookup count again: the store is asked
+// for table 2's products only, at the start, and a list arriving again and again neither asks again nor
+// keeps a purchase waiting.
 TEST_F(PurchaseManagerTest, TheServersProductListIsKeptAsTextsOnly) {
     LocalStore::offer({"gems_extra", "4.99 USD", "US", "", ""});
     PurchaseManager& purchases = createPurchaseManager();
@@ -133,7 +134,7 @@ TEST_F(PurchaseManagerTest, TheServersProductListIsKeptAsTextsOnly) {
     }
     LocalStore::holdLookups(false);
     EXPECT_EQ(purchases.serverTexts, texts);
-    EXPECT_EQ(purchases.requestCount, 1) << "no lookup for the server's list";
+    EXPECT_EQ(purchases.requestCount, 0) << "the count starts again; no lookup for the server's list";
     EXPECT_FALSE(purchases.isLookupRunning());
     EXPECT_EQ(purchases.storeProductIds(), (std::vector<String>{String("gems_small"), String("gems_large")}));
     EXPECT_EQ(purchases.expectedProductCount(), 2u);

@@ -215,11 +215,12 @@ TEST_F(PurchaseOfferTest, TheStoreIsAskedForTheTablesProductsAtTheFirstLogIn) {
     EXPECT_TRUE(results().empty());
     started.onPurchaseCompleted(String("offer_gems"), String("local-1"));
 
-    // The server's list is kept as texts.
+    // The server's list is kept as texts; its count of lookups starts again, and none is asked.
+    EXPECT_EQ(started.requestCount, 1);
     started.setServerTexts({String("gems_extra"), String("offer_gems")});
     EXPECT_EQ(started.storeProductIds(), sold);
     EXPECT_FALSE(started.hasProduct(String("gems_extra")));
-    EXPECT_EQ(started.requestCount, 1) << "a complete answer is not asked again";
+    EXPECT_EQ(started.requestCount, 0) << "a complete answer is not asked again";
 
     // Without table 2 nothing is asked for.
     DataTables::unloadAll();

@@ -12,6 +12,11 @@
 #include "app/HomeScreenHolder.h"
 #include "app/ClientSession.h"
 #include "app/LoadingState.h"
+#include "app/LazyPanel.h"
+#include "app/AccountRequests.h"
+#include "app/ModelEntryPopups.h"
+#include "app/ProfileListState.h"
+#include "app/SystemAlerts.h"
 #include "ui/Popup.h"
 #include "core/LocalizedText.h"
 #include "net/CatalogueMessage.h"
@@ -167,7 +172,7 @@ TEST_F(ServerFloatingTextsTest, TheSessionShowsACodedAnswerAsAFloatingText) {
     PopupManager::destroyInstance();
 }
 
-// 28275: the title, then the kind's text (kinds 1 to 3 only; a missing key falls back to English), the
+// 28275: the title, then the kind's text (kinds 1 to 3, else the default; a missing key falls back to English), the
 // separator and the server's text; the session opens it as a popup.
 TEST_F(ServerFloatingTextsTest, TheServerMessagePopupJoinsTitleKindAndText) {
     const struct {
@@ -178,8 +183,8 @@ TEST_F(ServerFloatingTextsTest, TheServerMessagePopupJoinsTitleKindAndText) {
         {2, "back at noon", "From the team\nUpkeep: back at noon"},
         {1, "", "From the team\nNotice: "},
         {3, "x", "From the team\nWarning: x"},
-        {0, "plain", "From the team\n: plain"},
-        {4, "plain", "From the team\n: plain"},
+        {0, "plain", "From the team\nInformation: plain"}, // every other kind: the default key
+        {4, "plain", "From the team\nInformation: plain"},
     };
     for (const auto& c : cases) {
         EXPECT_STREQ(serverMessagePopupText(c.kind, String(c.text)).c_str(), c.want) << c.kind;
@@ -306,6 +311,221 @@ TEST_F(ServerFloatingTextsTest, RowResultsPutTheRowsNameInThePlaceholder) {
     for (const auto& c : cases) {
         EXPECT_STREQ(serverRowResultFloatingText(c.result, String(c.name)).c_str(), c.want) << c.result;
     }
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// A popup of any kind that writes down what the server's rows ask of it.
+struct RecordingPopup final : Popup {
+    explicit RecordingPopup(int kind) : Popup(kind) {}
+    void refresh() override { ++refreshes; }
+    bool takeServerMessage(const Message& message) override {
+        taken.push_back(message.messageType());
+        return true;
+    }
+    int refreshes = 0;
+    std::vector<int32_t> taken;
+};
+
+RecordingPopup* openRecording(PopupManager& popups, int kind) {
+    auto owned = std::make_unique<RecordingPopup>(kind);
+    RecordingPopup* popup = owned.get();
+    EXPECT_TRUE(popups.showPopup(std::move(owned), false, true)) << kind;
+    return popup;
+}
+
+MessagePtr coded(int32_t type, const char* field, int64_t code) {
+    auto message = makeCatalogueMessage(type);
+    EXPECT_NE(message, nullptr) << type;
+    message->fields().setNumber(field, code);
+    return MessagePtr(message.release());
+}
+
+// The short answers float their text in the middle of the screen; the friend answers (20501, 22089) and
+// the error code (24108) at the anchor point above it.
+TEST_F(ServerFloatingTextsTest, EachAnswerFloatsItsTextWhereItsRowPutsIt) {
+    PopupManager* popups = ql::test::testPopupManager();
+    ASSERT_NE(popups, nullptr);
+    ClientSession session(ConnectionSettings{}, ClientVersion{});
+    session.loading().state = LoadingState::kLoggedIn;
+    const struct {
+        int32_t type;
+        const char* field;
+        int32_t code;
+        bool centred;
+    } cases[] = {
+        {20112, "reason", 4, true},  {20117, "kind", 3, true},    {20117, "kind", 1, true},
+        {22109, "result", 0, true},  {22109, "result", 9, true},  {24116, "result", 1, true},
+        {24117, "success", 0, true}, {20501, "code", 2, false},   {22089, "code", 3, false},
+        {22089, "code", 8, false},
+    };
+    float width = 0.0f;
+    float height = 0.0f;
+    PopupManager::usableScreen(width, height);
+    for (const auto& c : cases) {
+        PopupManager::destroyInstance(); // a fresh manager: its floating-text slots are few
+        popups = ql::test::testPopupManager();
+        const String text = codedAnswerFloatingText(c.type, c.code);
+        session.onMessage(coded(c.type, c.field, c.code));
+        const FloatingTextSlot* slot = popups->findFloatingTextSlot(text);
+        ASSERT_TRUE(slot != nullptr && slot->clip != nullptr) << c.type << " " << c.code;
+        EXPECT_EQ(slot->clip->getY() == height * 0.5f, c.centred) << c.type << " " << c.code;
+    }
+    session.onMessage(coded(24108, "code", 42));
+    const FloatingTextSlot* error = popups->findFloatingTextSlot(serverErrorFloatingText(42));
+    ASSERT_TRUE(error != nullptr && error->clip != nullptr);
+    EXPECT_NE(error->clip->getY(), height * 0.5f);
+    PopupManager::destroyInstance();
+}
+
+// Rows that reach open popups by kind: each refreshes or is given the message, and no popup closes.
+TEST_F(ServerFloatingTextsTest, RowsReachTheOpenPopupsOfTheirKinds) {
+    PopupManager* popups = ql::test::testPopupManager();
+    ASSERT_NE(popups, nullptr);
+    ClientSession session(ConnectionSettings{}, ClientVersion{});
+    session.loading().state = LoadingState::kLoggedIn;
+    createProfileListState();
+    std::map<int, RecordingPopup*> open;
+    for (int kind : {0, 42, 67, 80, 81, 82, 92, 143}) {
+        open[kind] = openRecording(*popups, kind);
+    }
+    auto refreshes = [&] {
+        std::map<int, int> out;
+        for (const auto& [kind, popup] : open) {
+            if (popup->refreshes > 0) {
+                out[kind] = popup->refreshes;
+            }
+        }
+        return out;
+    };
+    session.onMessage(coded(24108, "code", 13));
+    EXPECT_EQ(refreshes(), (std::map<int, int>{{0, 1}, {67, 1}, {92, 1}, {143, 1}}));
+    session.onMessage(MessagePtr(makeCatalogueMessage(20406).release()));
+    EXPECT_EQ(refreshes(), (std::map<int, int>{{0, 2}, {67, 2}, {92, 2}, {143, 1}}));
+
+    session.onMessage(coded(20405, "value1", 3));
+    session.onMessage(coded(22100, "status", 1));
+    session.onMessage(coded(22101, "status", 0));
+    session.onMessage(coded(22106, "status", 0));
+    session.onMessage(coded(24178, "result", 0));
+    session.onMessage(coded(24178, "result", 1)); // only a granted row tells popup 42
+    const std::map<int, std::vector<int32_t>> want = {{67, {20405}}, {82, {22100}}, {81, {22101}},
+                                                       {80, {22106}}, {42, {24178}}};
+    for (const auto& [kind, popup] : open) {
+        const auto it = want.find(kind);
+        EXPECT_EQ(popup->taken, it != want.end() ? it->second : std::vector<int32_t>{}) << kind;
+        EXPECT_FALSE(popup->isClosed() || popup->isClosing()) << kind;
+    }
+    // With the tab popup (kind 8) open, a granted row closes every popup for it to be made again.
+    RecordingPopup* tabs = openRecording(*popups, server_popups::kAccountCode);
+    session.onMessage(coded(24178, "result", 1));
+    EXPECT_FALSE(tabs->isClosed() || tabs->isClosing());
+    session.onMessage(coded(24178, "result", 0));
+    EXPECT_TRUE(tabs->isClosed() || tabs->isClosing());
+    EXPECT_TRUE(open[0]->isClosed() || open[0]->isClosing());
+    destroyProfileListState();
+    PopupManager::destroyInstance();
+}
+
+// 20118: a maintenance ahead floats its time left (with five seconds' margin) in the middle of the
+// screen; kind 4 also has the first lazy panel refresh its content. Seconds below 1 show nothing.
+TEST_F(ServerFloatingTextsTest, AMaintenanceAheadFloatsItsTimeAndKindFourRefreshesTheLazyPanel) {
+    PopupManager* popups = ql::test::testPopupManager();
+    ASSERT_NE(popups, nullptr);
+    ClientSession session(ConnectionSettings{}, ClientVersion{});
+    session.loading().state = LoadingState::kLoggedIn;
+    LazyPanel& panel = createLazyPanelA();
+    const int32_t before = panel.teamRefreshes;
+    float width = 0.0f;
+    float height = 0.0f;
+    PopupManager::usableScreen(width, height);
+    const struct {
+        int64_t seconds;
+        int32_t kind;
+        int32_t refreshesAdded;
+    } cases[] = {{55, 2, 0}, {115, 4, 1}, {0, 4, 0}};
+    int32_t refreshes = before;
+    for (const auto& c : cases) {
+        auto message = makeCatalogueMessage(20118);
+        ASSERT_NE(message, nullptr);
+        message->fields().setNumber("seconds", c.seconds);
+        message->fields().setNumber("kind", c.kind);
+        const int live = popups->liveFloatingTexts();
+        session.onMessage(MessagePtr(message.release()));
+        refreshes += c.refreshesAdded;
+        EXPECT_EQ(panel.teamRefreshes, refreshes) << c.seconds << " " << c.kind;
+        if (c.seconds < 1) {
+            EXPECT_EQ(popups->liveFloatingTexts(), live);
+            continue;
+        }
+        const String text = maintenanceAheadText(c.kind, static_cast<int32_t>(c.seconds + 5));
+        const FloatingTextSlot* slot = popups->findFloatingTextSlot(text);
+        ASSERT_TRUE(slot != nullptr && slot->clip != nullptr) << c.kind;
+        EXPECT_EQ(slot->clip->getY(), height * 0.5f);
+        EXPECT_NE(std::string(text.c_str()).find(formatTimeSpan(static_cast<int>(c.seconds + 5)).c_str()),
+                  std::string::npos);
+    }
+    EXPECT_STRNE(maintenanceAheadText(4, 60).c_str(), maintenanceAheadText(2, 60).c_str());
+    destroyLazyPanelA();
+    PopupManager::destroyInstance();
+}
+
+// 22159 outside a battle: only the home mode with its screen holder hears of it; elsewhere nothing shows.
+TEST_F(ServerFloatingTextsTest, ARoomNoticeOutsideTheHomeShowsNothing) {
+    PopupManager* popups = ql::test::testPopupManager();
+    ASSERT_NE(popups, nullptr);
+    ClientSession session(ConnectionSettings{}, ClientVersion{});
+    session.loading().state = LoadingState::kLoggedIn;
+    const int live = popups->liveFloatingTexts();
+    session.onMessage(MessagePtr(makeCatalogueMessage(22159).release()));
+    EXPECT_EQ(popups->liveFloatingTexts(), live);
+    PopupManager::destroyInstance();
+}
+
+// 24220 code 4 opens the developer account popup (kind 87); 24758 hands the share code to the open account
+// page (kind 8), puts it on the pasteboard at once and says so in the middle of the screen; 22234 reaches
+// every listener of the open entry collector (kind 103).
+TEST_F(ServerFloatingTextsTest, RowsOpenOrFeedThePopupsTheyName) {
+    PopupManager* popups = ql::test::testPopupManager();
+    ASSERT_NE(popups, nullptr);
+    ClientSession session(ConnectionSettings{}, ClientVersion{});
+    session.loading().state = LoadingState::kLoggedIn;
+    session.onMessage(coded(24220, "code", 1));
+    EXPECT_EQ(popups->findPopupByType(server_popups::kDeveloperAccount), nullptr);
+    session.onMessage(coded(24220, "code", 4));
+    EXPECT_NE(popups->findPopupByType(server_popups::kDeveloperAccount), nullptr);
+
+    AccountRequests::instance().reset();
+    RecordingPopup* page = openRecording(*popups, server_popups::kAccountCode);
+    auto share = makeCatalogueMessage(24758);
+    ASSERT_NE(share, nullptr);
+    share->fields().at("text").text = String("ABC-123");
+    share->fields().setNumber("second", 600);
+    session.onMessage(MessagePtr(share.release()));
+    EXPECT_EQ(page->taken, std::vector<int32_t>{24758});
+    EXPECT_STREQ(AccountRequests::instance().pasteboard().c_str(), "ABC-123") << "copied without a button press";
+    float width = 0.0f;
+    float height = 0.0f;
+    PopupManager::usableScreen(width, height);
+    const FloatingTextSlot* copied =
+        popups->findFloatingTextSlot(*localize(String(account_requests::kCodeCopiedKey)));
+    ASSERT_TRUE(copied != nullptr && copied->clip != nullptr);
+    EXPECT_EQ(copied->clip->getY(), height * 0.5f);
+
+    auto owned = std::make_unique<EntryCollectingPopup>();
+    EntryCollectingPopup* collector = owned.get();
+    ASSERT_TRUE(popups->showPopup(std::move(owned), false, true));
+    std::vector<std::string> heard;
+    collector->addMessageListener([&](const Message& m) { heard.push_back("a" + std::to_string(m.messageType())); });
+    collector->addMessageListener([&](const Message& m) { heard.push_back("b" + std::to_string(m.messageType())); });
+    session.onMessage(MessagePtr(makeCatalogueMessage(22234).release()));
+    EXPECT_EQ(heard, (std::vector<std::string>{"a22234", "b22234"}));
+    AccountRequests::instance().reset();
+    PopupManager::destroyInstance();
 }
 
 } // namespace

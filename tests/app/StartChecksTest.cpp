@@ -1,5 +1,6 @@
 // The home's open-slot check before a start request.
 #include "app/StartChecks.h"
+#include "app/ModeController.h"
 
 #include <cmath>
 
@@ -168,7 +169,7 @@ TEST_F(StartChecksTest, FloatingTextsStandHigherOrLowerWhileABattleRuns) {
 }
 
 // A popup the server opens pops open whenever the home mode exists; elsewhere only while the settings
-// table's switch is on, a battle runs and the reward-list popup is open.
+// table's switch is on, the battle manager exists and the reward-list popup is open.
 TEST_F(StartChecksTest, ServerPopupsAnimateInTheHomeOrOverABattlesRewardList) {
     registerAllDataClasses();
     VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
@@ -179,15 +180,21 @@ TEST_F(StartChecksTest, ServerPopupsAnimateInTheHomeOrOverABattlesRewardList) {
     ASSERT_NE(row, nullptr);
     EXPECT_TRUE(row->boolValue); // the sample turns it on
     PopupManager::createInstance();
+    // The battle manager as the battle library registers it (a battle mode still loading has none yet).
+    struct BattleManagerStandIn final : ModeController {
+        BattleManagerStandIn() : ModeController(nullptr, true) {}
+        void update(float, float) override {}
+    } battleManager;
     const struct {
         ModeKind mode; // kLoading: neither home nor battle
         bool setting;
         bool rewardList;
+        bool withManager;
         bool animated;
     } cases[] = {
-        {ModeKind::kHome, false, false, true},    {ModeKind::kLoading, true, true, false},
-        {ModeKind::kBattle, true, true, true},    {ModeKind::kBattle, false, true, false},
-        {ModeKind::kBattle, true, false, false},
+        {ModeKind::kHome, false, false, false, true},   {ModeKind::kLoading, true, true, false, false},
+        {ModeKind::kBattle, true, true, true, true},    {ModeKind::kBattle, false, true, true, false},
+        {ModeKind::kBattle, true, false, true, false},  {ModeKind::kBattle, true, true, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.mode));
@@ -200,7 +207,9 @@ TEST_F(StartChecksTest, ServerPopupsAnimateInTheHomeOrOverABattlesRewardList) {
         for (int i = 0; i < 8 && !manager.isModeKind(c.mode); ++i) manager.update(0.0f, 0.016f);
         ASSERT_TRUE(manager.isModeKind(c.mode));
         if (c.rewardList) { ASSERT_TRUE(ql::test::testPopupManager()->showPopup(std::make_unique<Popup>(kBattleResultPopupKind))); }
+        setBattleController(c.withManager ? &battleManager : nullptr);
         EXPECT_EQ(isPopupAnimationAllowed(), c.animated);
+        setBattleController(nullptr);
         ql::test::testPopupManager()->closePopupOfKind(kBattleResultPopupKind);
         ql::test::testPopupManager()->update(1.0f);
         setModeManager(nullptr);
@@ -237,11 +246,29 @@ TEST_F(StartChecksTest, TheEntrysKindComesFromItsModeRowBeforeItsOwnInt) {
     TeamRoom room;
     room.modeRow = duo;
     room.members.resize(1);
+    room.members[0].team = 2;
     const std::vector<int32_t> taken = {0, 1, 2, 3, 4, 5};
     const StartEntry fromRoom = startEntryForRoom(&room, 7, &taken);
     EXPECT_EQ(fromRoom.kind, 9);
-    EXPECT_EQ(fromRoom.participantSides, std::vector<int32_t>{-1});
+    EXPECT_EQ(fromRoom.participantSides, std::vector<int32_t>{2});
     EXPECT_FALSE(hasOpenSlots(&fromRoom));
+    {
+        // The members' teams are their sides: alone on side 1 with the other pairs taken, no slot is
+        // open (its own pair does not count); a party across two sides always finds one.
+        const std::vector<int32_t> othersTaken = {0, 1, 4, 5};
+        TeamRoom sides;
+        sides.modeRow = duo;
+        sides.members.resize(1);
+        sides.members[0].team = 1;
+        const StartEntry alone = startEntryForRoom(&sides, 7, &othersTaken);
+        EXPECT_EQ(alone.participantSides, std::vector<int32_t>{1});
+        EXPECT_FALSE(hasOpenSlots(&alone));
+        sides.members.resize(2);
+        sides.members[1].team = 0;
+        const StartEntry across = startEntryForRoom(&sides, 7, &taken);
+        EXPECT_EQ(across.participantSides, (std::vector<int32_t>{1, 0}));
+        EXPECT_TRUE(hasOpenSlots(&across));
+    }
     EXPECT_EQ(requestStart(&fromRoom, false), StartRequestResult::kNoOpenSlots);
     room.modeRow = nullptr;
     const StartEntry ownKind = startEntryForRoom(&room, 7, &taken);

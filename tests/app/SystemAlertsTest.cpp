@@ -575,6 +575,25 @@ TEST(SystemAlerts, LogInRefusalsAndSessionEndsChooseTheirAlert) {
     }
 }
 
+// The session has failed after the first end, yet a later end still raises the alert of its code.
+TEST(SystemAlerts, EverySessionEndRaisesItsAlertAlsoAfterTheFirst) {
+    AlertGame g(false);
+    ClientSession session(ConnectionSettings{}, ClientVersion{});
+    session.loading().state = LoadingState::kWaitingLogin;
+    const struct {
+        int32_t code;
+        int kind;
+    } ends[] = {{10, 6}, {5, 15}, {3, 7}};
+    for (const auto& end : ends) {
+        auto ended = makeMessage<Message20133>();
+        ended->reasonCode = end.code;
+        session.onMessage(std::move(ended));
+        EXPECT_TRUE(session.hasFailed()) << end.code;
+        EXPECT_EQ(g.game.systemAlert().kind, end.kind) << end.code;
+        g.game.dismissSystemAlert();
+    }
+}
+
 // A refusal that carries the account replaces the whole identity record: a text it does not carry is
 // emptied, not kept from the account before.
 TEST(SystemAlerts, ARefusalsAccountValuesReplaceAllFive) {

@@ -330,6 +330,43 @@ TEST_F(UiTestFixture, AnObjectsPositionAndTheUsableAreaInPixels) {
     EXPECT_EQ(centre[5], 300.0f);
 }
 
+TEST_F(UiTestFixture, EveryMainThreadCallWaitsAFrameStepFirst) {
+    // Each call on the main thread first lets at least kStepWaitMs and one frame pass.
+    struct Row {
+        const char* title;
+        std::function<void(ScriptedUiTest&)> call;
+    };
+    const std::vector<Row> rows = {
+        {"content scale", [](ScriptedUiTest& t) { t.contentScale(); }},
+        {"usable width", [](ScriptedUiTest& t) { t.usableWidth(); }},
+        {"screen pixels", [](ScriptedUiTest& t) { t.screenPixels(); }},
+        {"a plain call", [](ScriptedUiTest& t) { t.onMainCall([] { return 1; }); }},
+    };
+    struct Seen {
+        std::string title;
+        int64_t elapsedMs;
+        int gameMsAdvanced;
+    };
+    std::vector<Seen> seen;
+    start([&](ScriptedUiTest& t) {
+        for (const Row& row : rows) {
+            const int gameBefore = gameMs.load();
+            const auto before = std::chrono::steady_clock::now();
+            row.call(t);
+            const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - before);
+            seen.push_back({row.title, elapsed.count(), gameMs.load() - gameBefore});
+        }
+    });
+    runFrames();
+    ASSERT_EQ(seen.size(), rows.size());
+    for (const Seen& s : seen) {
+        SCOPED_TRACE(s.title);
+        EXPECT_GE(s.elapsedMs, ui_test::kStepWaitMs);
+        EXPECT_GE(s.gameMsAdvanced, 16); // at least one frame
+    }
+}
+
 TEST_F(UiTestFixture, PointsOnAndNearAnObjectAreTakenFromItsCentreInPixels) {
     Shape box;
     ShapeItem rect;
@@ -469,7 +506,9 @@ TEST_F(UiTestFixture, WaitingForAButtonFindsItByNameOrTimesOutInGameTime) {
             inner = t.findButtonByName(String("*op_bu*"));
             missing = t.waitForButton(String("no_button"));
         },
-        300);
+        // Game time: each main-thread call of a find first waits 20 ms of real time, which is many frames
+        // of this fast loop.
+        3000);
     runFrames();
     stage.root().removeChild(&shown);
     EXPECT_EQ(found, &shown);
@@ -714,14 +753,15 @@ TEST_F(UiTestFixture, AWaitForAMissingButtonFailsAfterTheSameGameTimeAtAnyFrameR
         EXPECT_EQ(outcome.count(test_log::kFailed), 2) << rate.frameMs; // not shown, so it takes no touches
     }
     // Two time-outs of 400 ms of game time each, at either rate: at most one poll more for each (the find's
-    // main-thread call and its 20 ms step, then the 50 ms wait: four frames at most, or 50 ms of them), and
-    // what the script thread waits for the processor on a loaded machine (50 ms a wait, more in the
+    // two main-thread calls, each after its 20 ms step and taken at the next frame, then the 50 ms wait),
+    // and what the script thread waits for the processor on a loaded machine (50 ms a wait, more in the
     // sanitizer runs, which scale their times).
     const char* scaleText = std::getenv("QL_TEST_TIME_SCALE");
     const int scale = scaleText != nullptr ? std::max(1, std::atoi(scaleText)) : 1;
     for (const Rate& rate : rates) {
+        const int poll = 2 * (std::max(20, rate.frameMs) + 2 * rate.frameMs) + std::max(50, rate.frameMs);
         EXPECT_GE(rate.gameMs, 2 * 400) << rate.frameMs;
-        EXPECT_LE(rate.gameMs, 2 * (400 + scale * (std::max(50, 4 * rate.frameMs) + rate.frameMs + 50))) << rate.frameMs;
+        EXPECT_LE(rate.gameMs, 2 * (400 + scale * (poll + rate.frameMs + 50))) << rate.frameMs;
     }
     EXPECT_GT(rates[1].frames, 3 * rates[0].frames); // many more frames for the same time
 }

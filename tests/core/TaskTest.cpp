@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -80,16 +82,55 @@ TEST(TaskQueueTest, RunPendingLeavesTasksPushedByTasksForNextTime) {
     EXPECT_EQ(inner, 1);
 }
 
-TEST(TaskQueueTest, OwnerThreadIsOnlyTheThreadThatWasSet) {
+TEST(TaskQueueTest, TheConstructingThreadOwnsAQueueUntilItsThreadStarts) {
     TaskQueue queue;
-    EXPECT_FALSE(queue.isOwnerThread()); // no owner yet
-    queue.claimOwnership();
-    EXPECT_TRUE(queue.isOwnerThread());
+    EXPECT_TRUE(queue.isOwnerThread()); // made here
     bool otherThreadIsOwner = true;
     std::thread([&] { otherThreadIsOwner = queue.isOwnerThread(); }).join();
     EXPECT_FALSE(otherThreadIsOwner);
+    // Made on another thread: owned there, not here.
+    std::unique_ptr<TaskQueue> elsewhere;
+    std::thread([&] { elsewhere = std::make_unique<TaskQueue>(); }).join();
+    EXPECT_FALSE(elsewhere->isOwnerThread());
+    // The owner of a queue with no thread of its own runs bodies at once.
+    bool ranInline = false;
+    EXPECT_TRUE(queue.runOnOwnerThread([&] { ranInline = true; }));
+    EXPECT_TRUE(ranInline);
+    EXPECT_EQ(queue.pendingCount(), 0);
+    // Once its thread runs, that thread is the owner.
+    std::thread thread = queue.startThread("owned");
+    ASSERT_TRUE(thread.joinable());
+    EXPECT_FALSE(queue.isOwnerThread());
+    std::thread::id ranOn;
+    EXPECT_TRUE(queue.runOnOwnerThread([&] { ranOn = std::this_thread::get_id(); }));
+    EXPECT_EQ(ranOn, thread.get_id());
+    queue.requestStop();
+    thread.join();
+    // Set and cleared by hand.
+    queue.claimOwnership();
+    EXPECT_TRUE(queue.isOwnerThread());
     queue.setOwnerThread(std::thread::id());
     EXPECT_FALSE(queue.isOwnerThread());
+}
+
+TEST(TaskQueueTest, AQueuesThreadKeepsTheSystemNameItStartsWith) {
+    char before[32] = {};
+    ASSERT_EQ(pthread_getname_np(pthread_self(), before, sizeof before), 0);
+    for (const char* name : {"queue-name", "", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(name != nullptr ? name : "(null)");
+        TaskQueue queue;
+        std::thread thread = queue.startThread(name);
+        ASSERT_TRUE(thread.joinable());
+        std::string seen;
+        EXPECT_TRUE(queue.runOnOwnerThread([&] {
+            char buffer[32] = {};
+            pthread_getname_np(pthread_self(), buffer, sizeof buffer);
+            seen = buffer;
+        }));
+        EXPECT_EQ(seen, before); // what a new thread inherits, not the queue's name
+        queue.requestStop();
+        thread.join();
+    }
 }
 
 TEST(TaskQueueTest, OwnerRunsBodiesAtOnce) {

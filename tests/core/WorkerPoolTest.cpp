@@ -34,25 +34,22 @@ TEST(WorkerPoolTest, DefaultThreadCountFollowsTheHardware) {
     EXPECT_EQ(WorkerPool::getInstance()->threadCount(), WorkerPool::defaultThreadCount(WorkerPool::hardwareThreads()));
 }
 
-// The pool's size follows the CPUs the process may run on, not every CPU of the machine; a thread of it
-// held to one CPU does not change that.
-TEST(WorkerPoolTest, HardwareThreadsAreThoseTheProcessMayRunOn) {
+// The pool's size follows the processors the system reports online, also while the process (here its
+// main thread, whose mask the process's own stands for) is held to one CPU.
+TEST(WorkerPoolTest, HardwareThreadsAreThoseTheSystemReports) {
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    ASSERT_GT(online, 0);
+    EXPECT_EQ(WorkerPool::hardwareThreads(), static_cast<unsigned>(online));
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
-    ASSERT_EQ(::sched_getaffinity(::getpid(), sizeof allowed, &allowed), 0);
-    const unsigned processCpus = static_cast<unsigned>(CPU_COUNT(&allowed));
-    EXPECT_EQ(WorkerPool::hardwareThreads(), processCpus);
-    EXPECT_LE(WorkerPool::hardwareThreads(), std::max(1u, std::thread::hardware_concurrency()));
-    unsigned seenHeld = 0;
-    std::thread([&seenHeld] {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(std::max(0, ::sched_getcpu()), &one);
-        if (::pthread_setaffinity_np(::pthread_self(), sizeof one, &one) == 0) {
-            seenHeld = WorkerPool::hardwareThreads();
-        }
-    }).join();
-    EXPECT_EQ(seenHeld, processCpus);
+    ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(std::max(0, ::sched_getcpu()), &one);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+    const unsigned seenHeld = WorkerPool::hardwareThreads();
+    ASSERT_EQ(::sched_setaffinity(0, sizeof allowed, &allowed), 0);
+    EXPECT_EQ(seenHeld, static_cast<unsigned>(online));
 }
 
 TEST(WorkerPoolTest, EveryQueuedTaskRunsOnAPoolThread) {
@@ -348,6 +345,7 @@ TEST(RunOnQueueAndWaitTest, FromAnotherThreadTheCallRunsOnTheOwnerAndReturnsItsR
 
 TEST(RunOnQueueAndWaitTest, AQueueWithoutOwnerQueuesEvenForItsLaterServer) {
     TaskQueue queue;
+    queue.setOwnerThread(std::thread::id()); // owned by no one (the constructing thread gave it up)
     std::thread server([&] {
         while (queue.pendingCount() == 0) {
             std::this_thread::yield();
@@ -360,7 +358,10 @@ TEST(RunOnQueueAndWaitTest, AQueueWithoutOwnerQueuesEvenForItsLaterServer) {
 }
 
 TEST(RunOnQueueAndWaitTest, RefusedCallsReportAndAnswerTheDefault) {
-    TaskQueue stopped;
+    // Made on another thread, so that this one is not its owner (the owner would run the body at once).
+    std::unique_ptr<TaskQueue> made;
+    std::thread([&] { made = std::make_unique<TaskQueue>(); }).join();
+    TaskQueue& stopped = *made;
     stopped.requestStop();
     int value = -1;
     EXPECT_EQ(test::errorsDuring([&] { value = runOnQueueAndWait(&stopped, [] { return 5; }); }), 1);

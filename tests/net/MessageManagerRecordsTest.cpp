@@ -1,7 +1,10 @@
 #include "net/MessageManager.h"
 
+#include "core/Log.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,17 +81,17 @@ TEST(MessageManagerRecords, ARestartReleasesTheOwnedObjectAndTheHeldMessagesBefo
     EXPECT_EQ(log.size(), 4u) << "the destructor found nothing more";
 }
 
-TEST(MessageManagerRecords, EachListReplacesTheLastAndIsSortedStably) {
+TEST(MessageManagerRecords, EachListIsAppendedAndTheWholeIsSortedStably) {
     MessageManager manager;
-    manager.rebuildRecords(makeRecords({{3, 0}, {1, 5}, {3, 1}, {2, 2}, {1, 9}}, 0));
+    manager.appendRecords(makeRecords({{3, 0}, {1, 5}, {3, 1}, {2, 2}, {1, 9}}, 0));
     EXPECT_EQ(tags(manager), (std::vector<int>{1, 4, 3, 0, 2})); // equal keys keep arrival order
-    manager.rebuildRecords(makeRecords({{7, 0}, {5, 0}}, 10));
-    EXPECT_EQ(tags(manager), (std::vector<int>{11, 10}));
+    manager.appendRecords(makeRecords({{7, 0}, {1, 0}, {3, 0}}, 10));
+    EXPECT_EQ(tags(manager), (std::vector<int>{1, 4, 11, 3, 0, 2, 12, 10})); // a later 1 or 3 after the earlier
 }
 
 TEST(MessageManagerRecords, SwitchingModeTwiceRestoresPrimaryOrder) {
     MessageManager manager;
-    manager.rebuildRecords(makeRecords({{2, 1}, {1, 1}, {2, 0}, {1, 0}}, 0));
+    manager.appendRecords(makeRecords({{2, 1}, {1, 1}, {2, 0}, {1, 0}}, 0));
     const std::vector<int> byPrimary = tags(manager);
     EXPECT_EQ(byPrimary, (std::vector<int>{1, 3, 0, 2}));
     manager.setSortMode(true);
@@ -99,7 +102,7 @@ TEST(MessageManagerRecords, SwitchingModeTwiceRestoresPrimaryOrder) {
 
 TEST(MessageManagerRecords, ExtremeKeysDoNotOverflowAndTheListIsCapped) {
     MessageManager manager;
-    manager.rebuildRecords(makeRecords({{INT32_MAX, 0}, {INT32_MIN, 0}, {0, 0}}, 0));
+    manager.appendRecords(makeRecords({{INT32_MAX, 0}, {INT32_MIN, 0}, {0, 0}}, 0));
     EXPECT_EQ(tags(manager), (std::vector<int>{1, 2, 0}));
     EXPECT_EQ(INT32_MIN - 0LL, manager.records().front()->primary);
 
@@ -108,8 +111,38 @@ TEST(MessageManagerRecords, ExtremeKeysDoNotOverflowAndTheListIsCapped) {
         many.push_back(std::make_unique<SortableRecord>());
     }
     many.push_back(nullptr);
-    manager.rebuildRecords(std::move(many));
+    manager.appendRecords(std::move(many));
     EXPECT_EQ(manager.records().size(), MessageManager::kMaxRecords);
+}
+
+// The list is bounded: past kMaxRecords the records that arrived first go, whichever list brought them and
+// wherever the sort put them.
+TEST(MessageManagerRecords, AFullListDropsItsOldestRecords) {
+    MessageManager manager;
+    // The first list ranks last (primary 9) but arrived first; the second fills the list up exactly.
+    manager.appendRecords(makeRecords({{9, 0}, {9, 1}, {9, 2}}, 100));
+    std::vector<std::unique_ptr<SortableRecord>> fill;
+    for (size_t i = 0; i + 3 < MessageManager::kMaxRecords; ++i) {
+        auto record = std::make_unique<SortableRecord>();
+        record->primary = 5;
+        record->data.push_back(1);
+        fill.push_back(std::move(record));
+    }
+    manager.appendRecords(std::move(fill));
+    ASSERT_EQ(manager.records().size(), MessageManager::kMaxRecords);
+    EXPECT_EQ(manager.records().back()->data.at(0), 102);
+    // Two more: the two oldest (tags 100 and 101) go, the third of the first list stays.
+    const int errors = getErrorCount();
+    manager.appendRecords(makeRecords({{0, 0}, {9, 9}}, 200));
+    EXPECT_EQ(getErrorCount() - errors, 1);
+    ASSERT_EQ(manager.records().size(), MessageManager::kMaxRecords);
+    EXPECT_EQ(manager.records().front()->data.at(0), 200);
+    const std::vector<int> all = tags(manager);
+    EXPECT_EQ(std::count(all.begin(), all.end(), 100), 0);
+    EXPECT_EQ(std::count(all.begin(), all.end(), 101), 0);
+    EXPECT_EQ(std::count(all.begin(), all.end(), 102), 1);
+    EXPECT_EQ(all[all.size() - 2], 102);
+    EXPECT_EQ(all.back(), 201);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "files/ResourceReloader.h"
 
 #include <chrono>
@@ -761,6 +763,43 @@ TEST(ServerConnectionTest, BodyTooLongForTheHeaderIsRefusedAndTheSessionGoesOn) 
     ASSERT_TRUE(connection.enqueue(makeMessage<Message10108>()));
     EXPECT_NE(receive(connection, Message20108::kType), nullptr);
     EXPECT_EQ(peer.stats().otherMessages, 0);
+}
+
+// A probe target is a message like any other once the manager has a receiver: the receiver (the
+// dispatcher, with its loading gate) gets it, and the manager neither parks nor starts a probe for it.
+// Without a receiver the manager takes it itself.
+TEST(LatencyProbeTest, AProbeTargetGoesToTheReceiverWhenThereIsOne) {
+    struct Recorder final : IMessageReceiver {
+        void onMessage(MessagePtr message) override { types.push_back(message->messageType()); }
+        std::vector<int32_t> types;
+    };
+    for (const bool withReceiver : {true, false}) {
+        PeerServer peer(PeerScenario::kSession, 10);
+        ServerConnection connection;
+        ASSERT_TRUE(startConnection(connection, peer.start()));
+        ASSERT_TRUE(waitUntil([&] { return connection.isConnected(); }));
+        MessageManager manager(&connection);
+        Recorder recorder;
+        if (withReceiver) {
+            manager.setReceiver(&recorder);
+        }
+        auto target = makeMessage<Message49001>();
+        target->target->id = 3;
+        peer.sendToClient(std::move(target));
+        ASSERT_TRUE(waitUntil([&] {
+            manager.update(0.016f, 0.0);
+            return std::count(recorder.types.begin(), recorder.types.end(), Message49001::kType) > 0 ||
+                   manager.waitingProbeCount() > 0;
+        })) << withReceiver;
+        if (withReceiver) {
+            EXPECT_EQ(std::count(recorder.types.begin(), recorder.types.end(), Message49001::kType), 1);
+            EXPECT_EQ(manager.waitingProbeCount(), 0);
+        } else {
+            EXPECT_EQ(manager.waitingProbeCount(), 1) << "parked until probing is allowed";
+        }
+        EXPECT_EQ(manager.runningProbeCount(), 0);
+        manager.setReceiver(nullptr);
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "LogCapture.h"
 #include "MemoryTexts.h"
 #include "ReadyHome.h"
+#include "SampleGameTest.h"
 #include "app/ScreenCommands.h"
 #include "home/HomeCommands.h"
 #include "TestSupport.h"
@@ -45,29 +46,19 @@ const GameData* named(int table, const char* name) { return DataTables::findInTa
 
 std::string rowName(const GameData* row) { return row != nullptr ? row->getName().c_str() : "-"; }
 
-class CollectionScreenTest : public ::testing::Test {
+class CollectionScreenTest : public test::SampleGameTest {
 protected:
-    static void SetUpTestSuite() {
-        registerAllDataClasses();
-        registerClipFileKind();
-    }
-    static void TearDownTestSuite() { DataTables::unloadAll(); }
     void SetUp() override {
-        ASSERT_TRUE(test::useSampleContent(28));
-        ASSERT_TRUE(ResourceRegistry::instance().hasFile(kRowClipFile) || loadResourceFileNow(kRowClipFile));
-        game.start(nullptr);
+        startSampleGame(28, kRowClipFile,
+                        {{"TID_COLLECTION_NONE", "None"},
+                         {"TID_TITLE_RED", "Red badge"},
+                         {"TID_TITLE_GREY", "Grey badge"},
+                         {"TID_COLLECTION_TAB_STYLE", "Style"}});
         PopupManager::createInstance();
-        // After the game's start, which installs the data set's tables.
-        texts = std::make_unique<test::MemoryTexts>();
-        texts->texts = {{"TID_COLLECTION_NONE", String("None")},
-                       {"TID_TITLE_RED", String("Red badge")},
-                       {"TID_TITLE_GREY", String("Grey badge")},
-                       {"TID_COLLECTION_TAB_STYLE", String("Style")}};
     }
     void TearDown() override {
-        texts.reset();
         PopupManager::destroyInstance();
-        unloadResource(kRowClipFile);
+        SampleGameTest::TearDown();
     }
     // A home whose player holds the archer and whose settings hold the listed rows of table 76.
     static std::unique_ptr<ReadyHome> makeHome(std::vector<const char*> heldTitles) {
@@ -91,9 +82,6 @@ protected:
         const auto& pending = home.mode->logic().getCommandManager().getPending();
         return pending.empty() ? nullptr : dynamic_cast<const SetRowChoiceCommand*>(pending.back().get());
     }
-
-    GameInstance game;
-    std::unique_ptr<test::MemoryTexts> texts;
 };
 
 // Each tab lists its table's rows after the empty choice ("-"), leaving out what the home does not offer:

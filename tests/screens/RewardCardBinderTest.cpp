@@ -9,6 +9,7 @@
 #include "CurrentHome.h"
 #include "LogCapture.h"
 #include "MemoryTexts.h"
+#include "SampleGameTest.h"
 #include "app/GameInstance.h"
 #include "app/ModelViewportDisplay.h"
 #include "data/DataClasses.h"
@@ -96,42 +97,27 @@ std::string labelOf(MovieClip* clip) {
     return clip != nullptr ? std::string(clip->getFrameLabel(clip->getCurrentFrame()).c_str()) : std::string("(no clip)");
 }
 
-class RewardCardBinderTest : public ::testing::Test {
+class RewardCardBinderTest : public test::SampleGameTest {
 protected:
-    static void SetUpTestSuite() {
-        registerAllDataClasses();
-        registerClipFileKind();
-    }
-    static void TearDownTestSuite() { DataTables::unloadAll(); }
     void SetUp() override {
-        ASSERT_TRUE(test::useSampleContent(45));
-        ASSERT_TRUE(ResourceRegistry::instance().hasFile(kRewardClipFile) || loadResourceFileNow(kRewardClipFile));
-        game.start(nullptr);
-        texts = std::make_unique<test::MemoryTexts>();
-        texts->texts = {{"TID_GOAL_PROGRESS", String("<COUNT> of <VALUE>")},
-                       {"TID_GOAL_TEXT_COUNT", String("get <VALUE>")},
-                       {"TID_GOAL_TEXT_RANK", String("be <NAME>")},
-                       {"TID_GOAL_TEXT_WINS", String("win <VALUE>")},
-                       {"TID_GOAL_TEXT_LEVEL", String("level <VALUE>")},
-                       {"TID_GOAL_TEXT_DONE", String("done")},
-                       {"TID_GOAL_DESC_COUNT", String("Collect <VALUE>")},
-                       {"TID_GOAL_DESC_RANK", String("Reach <NAME>")},
-                       {"TID_GOAL_DESC_WINS", String("Win <VALUE>")},
-                       {"TID_GOAL_DESC_LEVEL", String("Level <VALUE>")},
-                       {"TID_GOAL_DESC_FIXED", String("Season")},
-                       {"TID_RANK_2", String("Veteran")},
-                       {"TID_GOAL_REWARD_TYPE_3", String("A hero")}};
-    }
-    void TearDown() override {
-        texts.reset();
-        unloadResource(kRewardClipFile);
+        startSampleGame(45, kRewardClipFile,
+                        {{"TID_GOAL_PROGRESS", "<COUNT> of <VALUE>"},
+                         {"TID_GOAL_TEXT_COUNT", "get <VALUE>"},
+                         {"TID_GOAL_TEXT_RANK", "be <NAME>"},
+                         {"TID_GOAL_TEXT_WINS", "win <VALUE>"},
+                         {"TID_GOAL_TEXT_LEVEL", "level <VALUE>"},
+                         {"TID_GOAL_TEXT_DONE", "done"},
+                         {"TID_GOAL_DESC_COUNT", "Collect <VALUE>"},
+                         {"TID_GOAL_DESC_RANK", "Reach <NAME>"},
+                         {"TID_GOAL_DESC_WINS", "Win <VALUE>"},
+                         {"TID_GOAL_DESC_LEVEL", "Level <VALUE>"},
+                         {"TID_GOAL_DESC_FIXED", "Season"},
+                         {"TID_RANK_2", "Veteran"},
+                         {"TID_GOAL_REWARD_TYPE_3", "A hero"}});
     }
     const Table29Data* bow() const {
         return dynamic_cast<const Table29Data*>(DataTables::findInTable(String("bow"), 29, nullptr));
     }
-
-    GameInstance game;
-    std::unique_ptr<test::MemoryTexts> texts;
 };
 
 // The card's state, claim marker, bar, progress text, description and goal text follow the goal, the count

@@ -12,6 +12,7 @@
 #include "LogCapture.h"
 #include "MemoryTexts.h"
 #include "ReadyHome.h"
+#include "SampleGameTest.h"
 #include "TestSupport.h"
 #include "app/GameInstance.h"
 #include "app/ModelViewportDisplay.h"
@@ -133,30 +134,18 @@ std::unique_ptr<MovieClip> twinCard() {
     return loadClipInitNamed(String("builtin/twin.qc"), String("twin_card"));
 }
 
-class RewardShowcaseTest : public ::testing::Test {
+class RewardShowcaseTest : public test::SampleGameTest {
 protected:
-    static void SetUpTestSuite() {
-        registerAllDataClasses();
-        registerClipFileKind();
-    }
-    static void TearDownTestSuite() { DataTables::unloadAll(); }
     void SetUp() override {
-        ASSERT_TRUE(test::useSampleContent(45));
-        ASSERT_TRUE(ResourceRegistry::instance().hasFile(kRewardClipFile) || loadResourceFileNow(kRewardClipFile));
-        game.start(nullptr);
-        texts = std::make_unique<test::MemoryTexts>();
-        texts->texts = {{"TID_RARITY_1", String("Rare")},
-                       {"TID_RARITY_1_INFO", String("find")},
-                       {"TID_REWARD_RARITY", String("<NAME> <TEXT>")},
-                       {"TID_REWARD_SHOWCASE", String("A <TEXT> one")},
-                       {"TID_TITLE_RED", String("Red badge")},
-                       {"TID_ARCHER", String("Archer")},
-                       {"TID_KNIGHT", String("Knight")},
-                       {"TID_TITLE_RED_HINT", String("Name your badge")}};
-    }
-    void TearDown() override {
-        texts.reset();
-        unloadResource(kRewardClipFile);
+        startSampleGame(45, kRewardClipFile,
+                        {{"TID_RARITY_1", "Rare"},
+                         {"TID_RARITY_1_INFO", "find"},
+                         {"TID_REWARD_RARITY", "<NAME> <TEXT>"},
+                         {"TID_REWARD_SHOWCASE", "A <TEXT> one"},
+                         {"TID_TITLE_RED", "Red badge"},
+                         {"TID_ARCHER", "Archer"},
+                         {"TID_KNIGHT", "Knight"},
+                         {"TID_TITLE_RED_HINT", "Name your badge"}});
     }
     // A home that offers the mage (a character the server opens: a model entry of offset 0) and whose
     // player holds the listed characters' base entries; its settings hold record 5 of kind 11 in two
@@ -186,9 +175,6 @@ protected:
         }
         return home;
     }
-
-    GameInstance game;
-    std::unique_ptr<test::MemoryTexts> texts;
 };
 
 // The candidates of a rarity: the characters whose base entry has it (the knight and the mage are rare, the

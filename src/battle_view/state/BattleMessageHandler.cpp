@@ -9,6 +9,7 @@
 #include "app/GroupState.h"
 #include "app/HomeUiContext.h"
 #include "app/ListUpdateState.h"
+#include "app/ProfileListState.h"
 #include "app/ReplayViewFlag.h"
 #include "battle/GameModes.h"
 #include "app/NetworkInfo.h"
@@ -54,10 +55,12 @@ BattleMode* BattleMessageHandler::currentBattle() const {
 bool BattleMessageHandler::handle(MessagePtr& message) {
     switch (message->messageType()) {
     case map_edit::kRequestType: {
-        // The server opens the map editor: the mode is requested, the server told, the value kept.
+        // The server opens the map editor: the mode is requested, the server told, the value kept. The
+        // player's map list (the profile list state) must be there; a build without the editor's mode
+        // cannot open it.
         ModeManager* modes = modes_ ? modes_() : nullptr;
-        if (modes == nullptr || !ModeManager::hasModeFactory(ModeKind::kMapEdit) || modes->currentHomeMode() == nullptr) {
-            return true; // only from the home
+        if (modes == nullptr || getProfileListState() == nullptr || !ModeManager::hasModeFactory(ModeKind::kMapEdit)) {
+            return true;
         }
         setPendingMapEditRequest(static_cast<int32_t>(static_cast<CatalogueMessage&>(*message).fields().number("map")));
         modes->setPendingKind(ModeKind::kMapEdit);

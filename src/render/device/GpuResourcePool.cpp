@@ -23,6 +23,9 @@ struct GpuResourcePool::Completion final : CompletionSignal {
         uint64_t frame;
     };
     std::vector<Fence> pending; // fenced submissions whose command buffer has not completed
+    // Buffers a pool destroyed before its frames completed: kept while a command buffer can still read
+    // them (as long as any command buffer holds this record), dropped once nothing is pending.
+    std::vector<std::shared_ptr<GpuBuffer>> orphaned;
 
     void commandBufferDone(uint64_t submission) override {
         std::lock_guard<std::mutex> poolGuard(poolMutex);
@@ -38,11 +41,15 @@ struct GpuResourcePool::Completion final : CompletionSignal {
         markCompleted(submission);
     }
     void markCompleted(uint64_t submission) {
-        std::lock_guard<std::mutex> guard(mutex);
-        pending.erase(std::remove_if(pending.begin(), pending.end(),
-                                     [&](const Fence& fence) { return fence.submission == submission; }),
-                      pending.end());
-        condition.notify_all();
+        std::vector<std::shared_ptr<GpuBuffer>> released;
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            pending.erase(std::remove_if(pending.begin(), pending.end(),
+                                         [&](const Fence& fence) { return fence.submission == submission; }),
+                          pending.end());
+            if (pending.empty()) released.swap(orphaned);
+            condition.notify_all();
+        }
     }
     bool isPending(uint64_t submission) const {
         return std::any_of(pending.begin(), pending.end(),
@@ -77,15 +84,20 @@ GpuResourcePool::~GpuResourcePool() {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     {
-        // From here on a late completion finds no pool.
+        // From here on a late completion finds no pool. Buffers still held by pending GPU work stay alive
+        // with the completion record until that work is done.
         std::lock_guard<std::mutex> poolGuard(completion_->poolMutex);
         completion_->pool = nullptr;
-    }
-    std::lock_guard<std::recursive_mutex> lock(bufferLock);
-    while (bufferList != nullptr) {
-        BufferNode* node = bufferList;
-        bufferList = node->next;
-        delete node;
+        std::lock_guard<std::recursive_mutex> lock(bufferLock);
+        std::lock_guard<std::mutex> guard(completion_->mutex);
+        while (bufferList != nullptr) {
+            BufferNode* node = bufferList;
+            bufferList = node->next;
+            if (node->inUse.load() != 0 && node->buffer != nullptr && !completion_->pending.empty()) {
+                completion_->orphaned.push_back(node->buffer);
+            }
+            delete node;
+        }
     }
     device_.reset();
     freeTargets_.clear();

@@ -3,35 +3,38 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "render/graph/RenderGraph.h"
 
 namespace ql {
 
-// A pass whose work is a callable over the pass's own record. Before the body runs the worker has waited
-// for every version the pass reads; after it the pass's sub-jobs are finished and its outputs signalled.
+// A pass whose work is a callable over the pass's own record. The body waits for the versions it reads
+// (ResourceNode::wait on its inputs); after it the pass's sub-jobs are finished and its outputs signalled,
+// and execute returns the body's result.
 template <typename Data>
 class CallbackPass : public GraphPass {
 public:
     explicit CallbackPass(std::string name = {}) : GraphPass(std::move(name)) {}
 
     int execute() override {
+        int result = 0;
         if (body) {
-            body(data);
+            result = body(data);
         } else if (bodyWithPass) {
-            bodyWithPass(data, *this);
+            result = bodyWithPass(data, *this);
         }
         runSubJobs(true);
         for (ResourceNode* node : outputs) {
             node->signal();
         }
-        return 1;
+        return result;
     }
 
     Data data{};
-    std::function<void(Data&)> body;
-    std::function<void(Data&, GraphPass&)> bodyWithPass;
+    std::function<int(Data&)> body;
+    std::function<int(Data&, GraphPass&)> bodyWithPass;
 };
 
 // Builds one pass: its writes make new versions, its reads name the versions it needs. The builder owns
@@ -60,11 +63,19 @@ private:
     RenderGraph& graph_;
 };
 
-// A callback pass with a body over its record, ready for a builder.
-template <typename Data>
-std::unique_ptr<CallbackPass<Data>> makeCallbackPass(std::string name, std::function<void(Data&)> body) {
+// A callback pass with a body over its record, ready for a builder. A body that returns nothing counts
+// as returning 1.
+template <typename Data, typename Body>
+std::unique_ptr<CallbackPass<Data>> makeCallbackPass(std::string name, Body body) {
     auto pass = std::make_unique<CallbackPass<Data>>(std::move(name));
-    pass->body = std::move(body);
+    if constexpr (std::is_void_v<std::invoke_result_t<Body&, Data&>>) {
+        pass->body = [body = std::move(body)](Data& data) mutable {
+            body(data);
+            return 1;
+        };
+    } else {
+        pass->body = std::move(body);
+    }
     return pass;
 }
 

@@ -104,9 +104,12 @@ bool ResourceNode::wait() {
             break;
         }
         // Short slices so that a shutdown is noticed.
-        const auto slice = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
+        const auto slice = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
         condition.wait_until(lock, slice);
-        if (!done && std::chrono::steady_clock::now() >= deadline) {
+        // A writer still to run or running is waited for, however slow: giving up on it would let this
+        // pass (and its readers) go on while the writer still writes. Only a writer that finished without
+        // completing the version is given up on, once the bound has run out.
+        if (!done && std::chrono::steady_clock::now() >= deadline && (pass == nullptr || pass->executed.load())) {
             ok = false;
             break;
         }
@@ -123,8 +126,11 @@ bool ResourceNode::wait() {
         owner->addEvent(event);
     }
     if (!ok) {
-        reportError(String::format("render graph: pass '%s' gave up waiting for resource '%s' after %lld ms",
-                                   passName(waiting), resourceName(this), static_cast<long long>(bound.count())));
+        reportError(String::format("render graph: pass '%s' gave up waiting for resource '%s': %s",
+                                   passName(waiting), resourceName(this),
+                                   graph != nullptr && graph->shuttingDown()
+                                       ? "the graph shuts down"
+                                       : "its writer finished without completing it"));
     }
     return ok;
 }
@@ -181,6 +187,15 @@ void GraphPass::addSubJob(std::function<void(void*)> body, void* argument) {
     pushSubJob(job);
 }
 
+bool GraphPass::allSubJobsDone() const {
+    for (SubJob* job = subJobs.load(); job != nullptr; job = job->next.load()) {
+        if (job->state.load() != SubJob::kDone) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool GraphPass::hasWaitingSubJobs() const {
     for (SubJob* job = subJobs.load(); job != nullptr; job = job->next.load()) {
         if (job->state.load() == SubJob::kWaiting) {
@@ -219,6 +234,7 @@ void GraphPass::runSubJobs(bool waitForAll) {
 void GraphPass::reset() {
     frameFlag = false;
     workerIndex.store(-1);
+    executed.store(false);
     SubJob* job = subJobs.exchange(nullptr);
     while (job != nullptr) {
         SubJob* next = job->next.load();
@@ -275,26 +291,36 @@ RenderGraph::ThreadBlockCache& RenderGraph::threadBlockCache() {
 
 
 RenderGraph::RenderGraph(int workerCount, const char* threadName)
+    : RenderGraph(workerCount, threadName, [] { return std::make_unique<TaskQueue>(); }) {}
+
+RenderGraph::RenderGraph(int workerCount, const char* threadName,
+                         const std::function<std::unique_ptr<TaskQueue>()>& makeQueue)
     : blockCacheId_(gNextGraphBlockCacheId.fetch_add(1, std::memory_order_relaxed)) {
     {
         std::lock_guard<std::mutex> lock(graphBlockCacheRegistryLock());
         graphBlockCacheRegistry().emplace_back(blockCacheId_, this);
     }
-    const int count = std::max(1, workerCount);
+    const int count = std::max(0, workerCount);
     for (auto& shard : freeLists_) {
         for (auto& head : shard.heads) {
             head.store(0);
         }
     }
-    workerCurrentPass_ = std::make_unique<std::atomic<GraphPass*>[]>(static_cast<size_t>(count));
+    workerCurrentPass_ = std::make_unique<std::atomic<GraphPass*>[]>(static_cast<size_t>(std::max(1, count)));
     for (int i = 0; i < count; ++i) {
         workerCurrentPass_[i].store(nullptr);
-        queues_.push_back(std::make_unique<TaskQueue>());
-    }
-    for (int i = 0; i < count; ++i) {
-        threads_.push_back(queues_[i]->startThread(threadName));
+        std::unique_ptr<TaskQueue> queue = makeQueue();
+        std::thread thread = queue != nullptr ? queue->startThread(threadName) : std::thread();
+        if (!thread.joinable()) {
+            // A worker that never runs would never finish a frame: leave it out.
+            reportError(String::format("render graph: worker %d of %d did not start and is left out", i + 1, count));
+            continue;
+        }
+        const int worker = static_cast<int>(queues_.size());
+        queues_.push_back(std::move(queue));
+        threads_.push_back(std::move(thread));
         // One long-lived task per worker takes every frame, so that starting a frame allocates nothing.
-        queues_[i]->post([this, i] { workerMain(i); });
+        queues_.back()->post([this, worker] { workerMain(worker); });
     }
 }
 
@@ -587,6 +613,9 @@ bool RenderGraph::runFrame() {
     }
     activeWorkers_.store(static_cast<int>(queues_.size()));
     nextPassIndex_.store(0);
+    if (queues_.empty()) {
+        return true; // no worker to run a pass
+    }
     {
         std::lock_guard<std::mutex> lock(frameMutex_);
         frameRunning_ = true;
@@ -623,24 +652,9 @@ void RenderGraph::runWorker(int worker) {
         const int label = pass->label;
         const int64_t t0 = getTimeTicks();
         pass->workerIndex.store(worker);
-        passesInFlight_.fetch_add(1);
-        // Every version the pass reads is complete before its work starts.
-        bool inputsReady = true;
-        for (ResourceNode* input : pass->inputs) {
-            inputsReady = input->wait() && inputsReady;
-        }
-        if (inputsReady) {
-            pass->execute();
-        } else {
-            // Skipped this frame; its outputs are still marked so that later readers are not held up.
-            reportError(String::format("render graph: pass '%s' skipped, an input never became ready",
-                                       passName(pass)));
-            for (ResourceNode* output : pass->outputs) {
-                output->signal();
-            }
-        }
+        pass->execute();
         pass->workerIndex.store(-1);
-        passesInFlight_.fetch_sub(1);
+        pass->executed.store(true);
         PassTimingEvent event;
         event.pass = pass;
         event.label = label;
@@ -652,17 +666,6 @@ void RenderGraph::runWorker(int worker) {
         tWorker.pass = nullptr;
         workerCurrentPass_[worker].store(nullptr);
         help(worker);
-    }
-    // No pass left to take: help the passes still running with their sub-jobs until they are done.
-    int idleRounds = 0;
-    while (passesInFlight_.load() > 0 && !shuttingDown_.load()) {
-        if (help(worker)) {
-            idleRounds = 0;
-        } else if (++idleRounds < 64) {
-            std::this_thread::yield();
-        } else {
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
-        }
     }
     tWorker = WorkerContext{};
     if (activeWorkers_.fetch_sub(1) == 1) {
@@ -686,7 +689,7 @@ bool RenderGraph::help(int worker) {
     const int count = workerCount();
     for (int w = 0; w < count; ++w) {
         GraphPass* pass = workerCurrentPass_[w].load();
-        if (pass == nullptr || !pass->hasWaitingSubJobs()) {
+        if (pass == nullptr || pass->allSubJobsDone()) {
             continue;
         }
         const int64_t t0 = getTimeTicks();

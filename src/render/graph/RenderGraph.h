@@ -61,6 +61,10 @@ public:
     virtual ~RenderGraphService() = default;
     virtual const char* name() const = 0;
     virtual void beginFrame() {}
+    // Two further hooks a service may fill; the graph's own services leave them empty and the graph does
+    // not call them.
+    virtual void serviceHookA() {}
+    virtual void serviceHookB() {}
 };
 
 // One version of a resource: written by one pass (write node), read by one pass (read node, whose
@@ -74,9 +78,10 @@ public:
 
     // Clears the done flag (start of each frame).
     virtual void reset();
-    // Blocks until the version is complete, at most the graph's wait bound. A read node waits for the
-    // version it reads; an imported node never blocks. False (and reported) when the bound ran out or the
-    // graph is shutting down.
+    // Blocks until the version is complete (called by pass bodies on the graph's workers). A read node
+    // waits for the version it reads; an imported node never blocks. A writer still to run or running is
+    // waited for however long it takes; false (and reported) only when the writing pass has finished
+    // without completing the version and the graph's wait bound ran out, or when the graph shuts down.
     virtual bool wait();
     // Marks the version complete and wakes every waiter; a read node is never signalled.
     virtual void signal();
@@ -130,7 +135,8 @@ public:
     GraphPass(const GraphPass&) = delete;
     GraphPass& operator=(const GraphPass&) = delete;
 
-    // The pass's work for one frame. The worker loop ignores the result.
+    // The pass's work for one frame. The worker loop ignores the result. A pass that reads versions waits
+    // for them itself (ResourceNode::wait), and marks the versions it writes (ResourceNode::signal).
     virtual int execute() { return 1; }
 
     // Queues a sub-job of this pass (from its body, while it runs).
@@ -140,6 +146,8 @@ public:
     void runSubJobs(bool waitForAll);
     // True while a sub-job of the pass is still waiting to be claimed.
     bool hasWaitingSubJobs() const;
+    // True when every sub-job of the pass is done (also when it has none).
+    bool allSubJobsDone() const;
     // Start of each frame: frame flag cleared, worker index -1, left-over sub-jobs destroyed.
     void reset();
 
@@ -154,6 +162,8 @@ public:
     bool visited = false;
     RenderGraph* graph = nullptr;
     std::atomic<int> workerIndex{-1};
+    // Set once the pass's execute returned this frame; cleared by reset.
+    std::atomic<bool> executed{false};
 
 private:
     friend class RenderGraph;
@@ -171,8 +181,12 @@ public:
     static constexpr size_t kBlockHeader = 16;
     static constexpr int kCachedUnitCounts = 8;
 
-    // Starts `workerCount` worker threads (at least one), each owning a TaskQueue, under `threadName`.
+    // Starts `workerCount` worker threads (none for 0 or less), each owning a TaskQueue, under
+    // `threadName`. A worker whose thread does not start is reported and left out, so the graph runs its
+    // frames on the workers that did start; with none, frames run no pass.
     explicit RenderGraph(int workerCount, const char* threadName = "render-graph");
+    // As above, with the workers' queues made by `makeQueue`.
+    RenderGraph(int workerCount, const char* threadName, const std::function<std::unique_ptr<TaskQueue>()>& makeQueue);
     // Waits for the running frame (bounded, see setTeardownBound), clears the graph, stops and joins the
     // workers and returns the cached blocks to the heap.
     virtual ~RenderGraph();
@@ -200,7 +214,8 @@ public:
 
     // ---- Frames (main thread)
     // Starts the frame and returns at once; the passes run on the workers. Waits (bounded) for the previous
-    // frame first. False, with nothing started, when the graph is refused or the previous frame is stuck.
+    // frame first. False, with nothing started, when the graph is refused or the previous frame is stuck
+    // (reported: a pass that never returns would otherwise hold the calling thread for good).
     bool runFrame();
     // Waits at most `bound` for the running frame's passes; false (and reported) when it ran out.
     bool waitForFrame(std::chrono::milliseconds bound);
@@ -208,7 +223,8 @@ public:
     // Waits for the frame and deletes every pass, resource and imported node.
     void clear();
 
-    // Bound of every wait on a resource version and of the wait for the previous frame (5 s at start).
+    // Bound of the wait for the previous frame, and how long a wait on a version whose writer finished
+    // without completing it goes on (5 s at start).
     void setWaitBound(std::chrono::milliseconds bound) { waitBoundMs_.store(bound.count()); }
     std::chrono::milliseconds waitBound() const { return std::chrono::milliseconds(waitBoundMs_.load()); }
     // Bound of the wait for running workers when the graph is destroyed (10 s at start).
@@ -221,7 +237,8 @@ public:
     void runCurrentSubJobs();
     // The pass the calling thread executes for this graph, or null.
     GraphPass* currentPass() const;
-    // Runs waiting sub-jobs of every running pass, as worker `worker`; true when it ran any.
+    // Runs waiting sub-jobs of every running pass whose sub-jobs are not all done, as worker `worker`;
+    // true when it visited any such pass.
     bool help(int worker);
 
     // ---- Queries
@@ -284,7 +301,6 @@ private:
     std::vector<std::unique_ptr<TaskQueue>> queues_;
     std::vector<std::thread> threads_;
     std::atomic<int> activeWorkers_{0};
-    std::atomic<int> passesInFlight_{0};
     // The free lists of 1 to 8 units, once per shard: a thread pushes to and pops from its own shard (by a
     // per-thread index), so threads allocating at once do not fight over one list head; a thread whose
     // shard is empty takes from the others before it goes to the heap.

@@ -125,8 +125,9 @@ PipelineDescription describePipeline(const RenderPipelineState& pipeline, const 
 
 StateDescription describePass(const RenderPassDesc& desc) {
     auto entry = [](const RenderPassAttachment& a) {
-        return StateDescription::Entry{static_cast<int>(a.loadAction), static_cast<uint8_t>(a.storeAction),
-                                       static_cast<uint32_t>(a.level), a.clearValue};
+        return StateDescription::Entry{static_cast<int>(a.loadAction), static_cast<uint8_t>(a.storeAction), 0,
+                                       static_cast<uint32_t>(a.level), static_cast<uint32_t>(a.resolveLevel),
+                                       a.clearValue};
     };
     StateDescription out;
     for (size_t i = 0; i < 4; ++i) out.colors[i] = entry(desc.colorAttachments[i]);
@@ -169,7 +170,7 @@ std::vector<uint8_t> describeDepthStencil(const DepthStencilDesc& desc) {
     appendWord(out, desc.stencilEnabled ? 1 : 0);
     for (const StencilFace* face : {&desc.front, &desc.back}) {
         for (uint32_t value : {face->stencilFailure, face->depthFailure, face->depthStencilPass, face->compare,
-                               face->readMask, face->writeMask}) {
+                               face->readMask, face->writeMask, face->reference}) {
             appendWord(out, value);
         }
     }
@@ -180,8 +181,8 @@ std::vector<uint8_t> describeDepthStencil(const DepthStencilDesc& desc) {
 
 bool captureResource(ResourceSnapshot& out, const std::shared_ptr<GpuResource>& resource, bool readBack,
                      const SnapshotResolver& resolver) {
-    out = ResourceSnapshot{};
     if (resource == nullptr) {
+        out = ResourceSnapshot{};
         return true;
     }
     out.first = static_cast<int>(resource->registryIndex());
@@ -209,10 +210,12 @@ bool captureResource(ResourceSnapshot& out, const std::shared_ptr<GpuResource>& 
         image.width = desc.width;
         image.height = desc.height;
         image.depth = desc.depth;
-        image.pixelFormat = desc.pixelFormat;
-        image.mipLevels = desc.mipLevels;
-        image.sampleCount = desc.sampleCount;
+        image.pixelFormat = static_cast<uint16_t>(desc.pixelFormat);
+        image.mipLevels = static_cast<uint8_t>(desc.mipLevels);
+        image.sampleCount = static_cast<uint8_t>(desc.sampleCount);
+        image.type = static_cast<uint8_t>(desc.type);
         image.label = texture->label();
+        image.desc = desc;
         bool ok = true;
         if (readBack) {
             ok = readBackTexture(image.pixels, texture);
@@ -240,6 +243,7 @@ bool captureResource(ResourceSnapshot& out, const std::shared_ptr<GpuResource>& 
         return true;
     }
     default:
+        // Kinds without a description (shader libraries, fences, samplers): the payload stays as it was.
         return true;
     }
 }

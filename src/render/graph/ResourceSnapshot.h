@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "render/device/GpuResource.h"
+#include "render/device/RenderTypes.h"
 
 // Self-contained copies of GPU objects for inspecting the renderer's state: a description of the object
 // and, on request, its contents read back from the GPU. A read-back that fails leaves the contents empty
@@ -15,14 +16,18 @@
 
 namespace ql {
 
+// A texture: its size, depth, pixel format, mip level and sample counts and kind (as bytes), label, its
+// whole description, and the pixels of level 0.
 struct TextureImage {
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t depth = 0;
-    uint32_t pixelFormat = 0;
-    uint32_t mipLevels = 0;
-    uint32_t sampleCount = 0;
+    uint16_t pixelFormat = 0;
+    uint8_t mipLevels = 0;
+    uint8_t sampleCount = 0;
+    uint8_t type = 0;
     std::string label;
+    TextureDesc desc;
     std::vector<uint8_t> pixels; // level 0, empty unless read back
     bool readBackFailed = false;
 };
@@ -72,13 +77,16 @@ struct PipelineDescription {
     uint32_t stencilFormat = 0;
 };
 
-// A render pass description: per colour attachment its load and store actions, clear value and level;
-// then depth and stencil.
+// A render pass description: per colour attachment its load action, then its store action and a second
+// action byte (0: the attachments have no second one), its level and resolve level narrowed to 32 bits, and
+// its clear value; then depth and stencil in the same form.
 struct StateDescription {
     struct Entry {
         int loadAction = 0;
         uint8_t storeAction = 0;
+        uint8_t secondAction = 0;
         uint32_t level = 0;
+        uint32_t resolveLevel = 0;
         uint32_t clearValue = 0;
     };
     Entry colors[4];
@@ -106,14 +114,21 @@ struct ShaderDescription {
     std::vector<Constant> constants;
 };
 
+// A record of the list payload, which snapshots of other tools may hold (captureResource makes none).
+struct SnapshotRecord {
+    std::string name;
+    std::vector<uint8_t> first;
+    std::vector<uint8_t> second;
+};
+
 struct ResourceSnapshot {
     int first = 0;  // the device's registry index of the object
     int second = 0; // its content version
     int kind = -1;
-    // Raw bytes: the depth-stencil description (depth write, depth compare, stencil flag, then the two
-    // faces' six values), one little-endian u32 each.
+    // Raw bytes: the depth-stencil description copied whole, 68 bytes (depth write, depth compare, stencil
+    // flag, then the two faces' seven values each), one little-endian u32 each.
     std::variant<std::monostate, TextureImage, BufferData, FramebufferDescription, PipelineDescription,
-                 StateDescription, ShaderDescription, std::vector<uint8_t>>
+                 StateDescription, ShaderDescription, std::vector<uint8_t>, std::vector<SnapshotRecord>>
         value;
 };
 
@@ -121,7 +136,8 @@ struct ResourceSnapshot {
 using SnapshotResolver = std::function<int(const std::shared_ptr<GpuResource>&)>;
 
 // Fills `out` from the object: buffers, textures, framebuffers, pipelines, pass descriptions, shader
-// stages and depth-stencil states get a description; other kinds only the two ids. With `readBack` the
+// stages and depth-stencil states get a description (replacing the payload); other kinds set only the two
+// ids (and the kind), leaving the payload as it was. With `readBack` the
 // contents of buffers and level 0 of textures (through a staging buffer on the device's main queue; the
 // calling thread waits) are copied as well. A pipeline's stages get ids from the resolver (-1 without
 // one). False when a read-back was asked and failed (reported; the payload's flag is set and its

@@ -17,7 +17,10 @@ ResourceNode* SkinningPass::add(RenderGraph& graph, ResourceNode* models, Skinne
     auto* vertices =
         static_cast<SkinnedVertexResource*>(graph.addResource(std::make_unique<SkinnedVertexResource>()));
     auto pass = std::make_unique<CallbackPass<SkinningPassData>>("skinning");
-    pass->bodyWithPass = &SkinningPass::execute;
+    pass->bodyWithPass = [](SkinningPassData& data, GraphPass& pass) {
+        SkinningPass::execute(data, pass);
+        return 1;
+    };
     pass->data.output = vertices;
     pass->data.paletteBuffer = palettes;
     PassBuilder builder(graph, std::move(pass));
@@ -64,11 +67,11 @@ void SkinningPass::execute(SkinningPassData& data, GraphPass& pass) {
         return;
     }
     const auto& instances = static_cast<ModelListResource*>(data.models->resource)->instances;
-    // One block for the whole frame, every part aligned.
+    // The bytes of every part of every model.
     size_t total = 0;
     for (const ModelInstance* model : instances) {
         for (const MeshPart& part : model->parts) {
-            total = alignUp(total + skinnedPartBytes(part), SkinnedVertexResource::kAlignment);
+            total += skinnedPartBytes(part);
         }
     }
     if (total == 0) {
@@ -80,20 +83,33 @@ void SkinningPass::execute(SkinningPassData& data, GraphPass& pass) {
         paletteBytes = alignUp(paletteBytes + model->jointCount() * sizeof(Matrix4), kPaletteAlignment);
     }
     std::optional<UploadStream> paletteStream;
-    if (data.paletteBuffer != nullptr && paletteBytes != 0) paletteStream.emplace(data.paletteBuffer, paletteBytes);
-    // One node of the frame's vertex buffer for every part, written through its mapping; without one (or
-    // when the pool has none) the frame's bytes.
+    if (data.paletteBuffer != nullptr && paletteBytes != 0 && data.paletteBuffer->allocate(paletteBytes)) {
+        paletteStream.emplace(data.paletteBuffer);
+    }
+    // A node of the frame's vertex buffer of `total` bytes, written through its mapping (the page: a part
+    // that does not fit in its rest goes to a fresh node of the same size); without one (or when the pool
+    // has none) the frame's bytes, sized for every part at a 16-byte aligned offset.
     uint8_t* base = nullptr;
+    std::shared_ptr<GpuBuffer> page;
     if (data.vertexBuffer != nullptr && data.vertexBuffer->allocate(total)) {
         base = data.vertexBuffer->map(0, 0, 2);
-        if (base != nullptr) out.buffer = data.vertexBuffer->buffer();
+        if (base != nullptr) page = data.vertexBuffer->buffer();
     }
-    if (base == nullptr) {
-        if (out.bytes.size() < total) {
-            out.bytes.resize(total);
+    if (page == nullptr) {
+        base = nullptr;
+        size_t padded = 0;
+        for (const ModelInstance* model : instances) {
+            for (const MeshPart& part : model->parts) {
+                padded = alignUp(padded + skinnedPartBytes(part), SkinnedVertexResource::kAlignment);
+            }
+        }
+        if (out.bytes.size() < padded) {
+            out.bytes.resize(padded);
         }
         base = out.bytes.data();
     }
+    out.buffer = page;
+    const size_t pageSize = page != nullptr ? static_cast<size_t>(page->length()) : out.bytes.size();
     // Every model keeps its own matrices, palettes and jobs for the frame, so that all parts go to the
     // helpers at once and the pass waits for them once (not once per model).
     size_t allJoints = 0;
@@ -150,6 +166,21 @@ void SkinningPass::execute(SkinningPassData& data, GraphPass& pass) {
         for (size_t p = 0; p < model->parts.size(); ++p) {
             const MeshPart& part = model->parts[p];
             const size_t bytes = skinnedPartBytes(part);
+            if (page != nullptr && offset + bytes > pageSize) {
+                // The rest of this node does not hold the part: the queued parts finish writing into it,
+                // then a fresh node of the same size takes over.
+                pass.runSubJobs(true);
+                data.vertexBuffer->unmap();
+                base = data.vertexBuffer->allocate(pageSize) ? data.vertexBuffer->map(0, 0, 2) : nullptr;
+                page = base != nullptr ? data.vertexBuffer->buffer() : nullptr;
+                offset = 0;
+                if (page == nullptr) {
+                    // No further node: the parts left are not skinned this frame (reported by the pool).
+                    out.used = 0;
+                    pass.runSubJobs(true);
+                    return;
+                }
+            }
             const size_t skin = static_cast<size_t>(part.skinIndex);
             PartSkinJob& job = data.partJobs[partBase + p];
             job = {model,
@@ -158,19 +189,20 @@ void SkinningPass::execute(SkinningPassData& data, GraphPass& pass) {
                    palettes,
                    model->skins.size(),
                    skin < model->skins.size() ? model->skins[skin].jointNodes.size() : 0};
-            out.ranges.push_back({model, p, offset, bytes, SkinBounds{}});
+            out.ranges.push_back({model, p, page, offset, bytes, SkinBounds{}});
             job.bounds = &out.ranges.back().bounds;
             if (bytes != 0) {
                 pass.addSubJob(&SkinningPass::skinPart, &job);
             }
-            offset = alignUp(offset + bytes, SkinnedVertexResource::kAlignment);
+            offset = page != nullptr ? static_cast<size_t>(UploadStream::nextOffset(offset, bytes, page->alignment()))
+                                     : alignUp(offset + bytes, SkinnedVertexResource::kAlignment);
         }
         jointBase += joints;
         skinBase += model->skins.size();
         partBase += model->parts.size();
     }
     pass.runSubJobs(true);
-    if (out.buffer != nullptr) data.vertexBuffer->unmap();
+    if (page != nullptr) data.vertexBuffer->unmap();
     out.used = offset;
 }
 

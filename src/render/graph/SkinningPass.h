@@ -23,10 +23,12 @@ public:
     std::vector<const ModelInstance*> instances;
 };
 
-// Where one part's deformed vertices lie in the frame's vertex bytes.
+// Where one part's deformed vertices lie: in `buffer` when the frame's vertices went to GPU buffers (a
+// frame may fill more than one), else in the resource's bytes.
 struct SkinnedPartRange {
     const ModelInstance* model = nullptr;
     size_t part = 0;
+    std::shared_ptr<GpuBuffer> buffer;
     size_t offset = 0;
     size_t bytes = 0;
     SkinBounds bounds; // of the deformed positions
@@ -40,16 +42,17 @@ struct SkinPaletteRange {
     uint32_t jointCount = 0;
 };
 
-// The deformed vertex data of the frame: every part at a 16-byte aligned offset, written straight into the
-// frame's GPU vertex buffer when the pass has one (`buffer`), else into `bytes`. The bytes only grow, so
-// a steady frame reuses them.
+// The deformed vertex data of the frame, written straight into the frame's GPU vertex buffer when the pass
+// has one (`buffer`, the first one; each part at an offset aligned to its buffer's alignment, in a further
+// buffer of the same size when the rest of one does not hold it), else into `bytes` (every part at a
+// 16-byte aligned offset). The bytes only grow, so a steady frame reuses them.
 class SkinnedVertexResource : public GraphResource {
 public:
     static constexpr size_t kAlignment = 16;
     explicit SkinnedVertexResource(std::string name = "skinned-vertices")
         : GraphResource(std::move(name), graphResourceTypeId<SkinnedVertexResource>()) {}
     std::vector<uint8_t> bytes;
-    // The GPU buffer of this frame's vertices (null: they are in `bytes`); the ranges' offsets are in it.
+    // The first GPU buffer of this frame's vertices (null: they are in `bytes`); each range names its own.
     std::shared_ptr<GpuBuffer> buffer;
     std::vector<SkinnedPartRange> ranges;
     size_t used = 0;

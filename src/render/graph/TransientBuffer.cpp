@@ -73,7 +73,7 @@ void TransientBuffer::release() {
     giveBack();
 }
 
-UploadStream::UploadStream(TransientBuffer* buffer, uint64_t pageSize) : transientBuffer(buffer), pageSize_(pageSize) {}
+UploadStream::UploadStream(TransientBuffer* buffer) : transientBuffer(buffer) {}
 
 UploadStream::~UploadStream() { close(); }
 
@@ -83,10 +83,20 @@ void UploadStream::close() {
     offset = 0;
 }
 
+uint64_t UploadStream::nextOffset(uint64_t offset, uint64_t length, uint32_t alignment) {
+    // An alignment of 0 counts as 1: the next write must never land on this one.
+    const uint64_t step = std::max<uint32_t>(alignment, 1);
+    return (offset + length + step - 1) / step * step;
+}
+
 UploadStream::Written UploadStream::write(const void* data, uint64_t length) {
-    // The page is the mapped node's buffer; before the first page, the size the stream was made for.
-    const uint64_t pageSize = mappedData != nullptr ? transientBuffer->size() : pageSize_;
-    if (transientBuffer == nullptr || length > pageSize) {
+    // The page is the size of the node the transient buffer holds (its first one sized by the caller).
+    const uint64_t pageSize = transientBuffer != nullptr ? transientBuffer->size() : 0;
+    if (pageSize == 0) {
+        reportError("upload stream: the transient buffer holds no page", false);
+        return {};
+    }
+    if (length > pageSize) {
         reportError("upload stream: a write larger than the page", false);
         return {};
     }
@@ -99,9 +109,7 @@ UploadStream::Written UploadStream::write(const void* data, uint64_t length) {
     const std::shared_ptr<GpuBuffer> buffer = transientBuffer->buffer();
     Written written{buffer, static_cast<uint32_t>(offset)};
     if (length > 0 && data != nullptr) std::memcpy(mappedData + offset, data, length);
-    // An alignment of 0 counts as 1: the next write must never land on this one.
-    const uint64_t alignment = std::max<uint32_t>(buffer->alignment(), 1);
-    offset = (offset + length + alignment - 1) / alignment * alignment;
+    offset = nextOffset(offset, length, buffer->alignment());
     return written;
 }
 

@@ -50,9 +50,9 @@ private:
 // starts at a multiple of the buffer's alignment.
 class UploadStream {
 public:
-    // pageSize: the size of the first page when the buffer holds no node yet; the largest single write
-    // must fit in a page.
-    UploadStream(TransientBuffer* buffer, uint64_t pageSize);
+    // The buffer must already hold a node (TransientBuffer::allocate): its size is the page size, so the
+    // caller sizes it for the largest single write. Each new page is a fresh node of that size.
+    explicit UploadStream(TransientBuffer* buffer);
     ~UploadStream();
     UploadStream(const UploadStream&) = delete;
     UploadStream& operator=(const UploadStream&) = delete;
@@ -65,10 +65,12 @@ public:
     Written write(const void* data, uint64_t length);
     // Unmaps the current page; the next write maps a fresh one.
     void close();
+    // Where the write after one of `length` bytes at `offset` starts: rounded up to the buffer's alignment,
+    // an alignment of 0 counting as 1.
+    static uint64_t nextOffset(uint64_t offset, uint64_t length, uint32_t alignment);
 
 private:
     TransientBuffer* transientBuffer;
-    uint64_t pageSize_;
     uint64_t offset = 0; // next write position
     uint8_t* mappedData = nullptr;
 };

@@ -19,6 +19,20 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A callback pass whose body first waits for every version it reads, as pass bodies do, then runs `work`.
+template <typename Work>
+std::unique_ptr<CallbackPass<int>> readingPass(const std::string& name, Work work) {
+    auto pass = std::make_unique<CallbackPass<int>>(name);
+    pass->bodyWithPass = [work](int&, GraphPass& self) mutable {
+        for (ResourceNode* input : self.inputs) {
+            input->wait();
+        }
+        work();
+        return 1;
+    };
+    return pass;
+}
+
 // Start and end stamps of every pass of one frame, from one shared sequence.
 struct Stamps {
     std::atomic<int> sequence{0};
@@ -38,7 +52,7 @@ void buildGraph(RenderGraph& graph, const std::vector<PassShape>& shapes, Stamps
     std::map<std::string, ResourceNode*> written;
     std::vector<std::unique_ptr<PassBuilder>> builders;
     for (const PassShape& shape : shapes) {
-        auto pass = makeCallbackPass<int>(shape.name, [&stamps, name = shape.name](int&) {
+        auto pass = readingPass(shape.name, [&stamps, name = shape.name] {
             const int start = stamps.sequence.fetch_add(1);
             std::this_thread::sleep_for(1ms);
             const int end = stamps.sequence.fetch_add(1);
@@ -150,8 +164,8 @@ TEST(RenderGraphTest, ResourceWrittenTwiceInOneFrameIsReadInVersionOrder) {
     } shared;
     GraphResource* target = graph.addResource(std::make_unique<GraphResource>("target"));
     // Added in reverse so that only the versions put them in order.
-    PassBuilder reader(graph, makeCallbackPass<int>("reader", [&](int&) { shared.seenByReader = shared.value.load(); }));
-    PassBuilder second(graph, makeCallbackPass<int>("second", [&](int&) {
+    PassBuilder reader(graph, readingPass("reader", [&] { shared.seenByReader = shared.value.load(); }));
+    PassBuilder second(graph, readingPass("second", [&] {
                            shared.seenBySecond = shared.value.load();
                            std::this_thread::sleep_for(2ms);
                            shared.value = 2;
@@ -256,21 +270,27 @@ public:
     SilentWriter() : GraphPass("silent") {}
 };
 
-TEST(RenderGraphTest, WaitingForAVersionThatNeverCompletesIsBoundedAndReported) {
-    // One worker, so that the later reader only starts once the skipped pass is done.
+TEST(RenderGraphTest, WaitingForAVersionWhoseWriterFinishedWithoutItIsBoundedAndReported) {
+    // The writer returns without completing its version: without a bound the reader (and the frame) would
+    // wait for good. One worker, so that the later pass only starts once the reader is done.
     RenderGraph graph(1, "graph-test");
     graph.setWaitBound(50ms);
     GraphResource* r = graph.addResource(std::make_unique<GraphResource>("never"));
-    std::atomic<int> readerRan{0};
+    std::atomic<int> readerWaited{-1};
     std::atomic<int> afterRan{0};
     PassBuilder writer(graph, std::make_unique<SilentWriter>());
     ResourceNode* version = writer.write(r);
     writer.commit();
-    PassBuilder reader(graph, makeCallbackPass<int>("reader", [&](int&) { readerRan++; }));
+    auto readerPass = std::make_unique<CallbackPass<int>>("reader");
+    readerPass->bodyWithPass = [&](int&, GraphPass& self) {
+        readerWaited = self.inputs.front()->wait() ? 1 : 0;
+        return 1;
+    };
+    PassBuilder reader(graph, std::move(readerPass));
     reader.read(version);
     ResourceNode* next = reader.write(r);
     reader.commit();
-    PassBuilder after(graph, makeCallbackPass<int>("after", [&](int&) { afterRan++; }));
+    PassBuilder after(graph, readingPass("after", [&] { afterRan++; }));
     after.read(next);
     after.commit();
     const auto start = std::chrono::steady_clock::now();
@@ -279,12 +299,72 @@ TEST(RenderGraphTest, WaitingForAVersionThatNeverCompletesIsBoundedAndReported) 
         ASSERT_TRUE(graph.waitForFrame(5s));
     });
     EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
-    EXPECT_EQ(errors, 2); // the wait that gave up, and the pass skipped for it
-    EXPECT_EQ(readerRan.load(), 0);
-    EXPECT_EQ(afterRan.load(), 1); // later readers are not held up by a skipped pass
+    EXPECT_EQ(errors, 1); // the wait that gave up
+    EXPECT_EQ(readerWaited.load(), 0);
+    EXPECT_EQ(afterRan.load(), 1); // the reader still ran and completed its own version
     int blocked = 0;
     graph.forEachEvent([&](const PassTimingEvent& event) { blocked += event.kind == PassTimingEvent::kBlocked; });
     EXPECT_EQ(blocked, 1);
+}
+
+TEST(RenderGraphTest, AReaderWaitsForAWriterSlowerThanTheWaitBound) {
+    // The writer takes six times the bound: the reader neither gives up nor runs ahead of it, and the one
+    // blocked record names the reader, its label and its worker.
+    RenderGraph graph(2, "graph-test");
+    graph.setWaitBound(50ms);
+    GraphResource* r = graph.addResource(std::make_unique<GraphResource>("slow"));
+    std::atomic<int> value{0};
+    std::atomic<int> seen{-1};
+    std::atomic<int> readerWorker{-1};
+    std::atomic<bool> writerStarted{false};
+    PassBuilder writer(graph, makeCallbackPass<int>("writer", [&](int&) {
+                           writerStarted = true;
+                           std::this_thread::sleep_for(300ms);
+                           value = 7;
+                       }));
+    ResourceNode* version = writer.write(r);
+    writer.commit();
+    auto readerPass = std::make_unique<CallbackPass<int>>("reader");
+    readerPass->label = 42;
+    readerPass->bodyWithPass = [&](int&, GraphPass& self) {
+        // Make sure the writer is on the other worker, so that this wait blocks.
+        while (!writerStarted.load()) {
+            std::this_thread::yield();
+        }
+        readerWorker = self.workerIndex.load();
+        if (self.inputs.front()->wait()) {
+            seen = value.load();
+        }
+        return 1;
+    };
+    PassBuilder reader(graph, std::move(readerPass));
+    const GraphPass* readerAddress = reader.pass();
+    reader.read(version);
+    reader.commit();
+    const int errors = test::errorsDuring([&] {
+        ASSERT_TRUE(graph.runFrame());
+        ASSERT_TRUE(graph.waitForFrame(5s));
+    });
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(seen.load(), 7);
+    struct Blocked {
+        const GraphPass* pass;
+        int label;
+        int64_t start;
+        int64_t end;
+        int worker;
+    };
+    std::vector<Blocked> blocked;
+    graph.forEachEvent([&](const PassTimingEvent& event) {
+        if (event.kind == PassTimingEvent::kBlocked) {
+            blocked.push_back({event.pass, event.label, event.start, event.end, event.worker});
+        }
+    });
+    ASSERT_EQ(blocked.size(), 1u);
+    EXPECT_EQ(blocked[0].pass, readerAddress);
+    EXPECT_EQ(blocked[0].label, 42);
+    EXPECT_EQ(blocked[0].worker, readerWorker.load());
+    EXPECT_GE(blocked[0].end - blocked[0].start, 0);
 }
 
 TEST(RenderGraphTest, ImportedVersionsNeverBlockAndReadsWaitForTheirVersion) {
@@ -328,12 +408,13 @@ TEST(RenderGraphTest, SubJobsAllFinishBeforeThePassCompletes) {
             });
         }
         pass.addSubJob([](void* counter) { static_cast<std::atomic<int>*>(counter)->fetch_add(1); }, &viaArgument);
+        return 1;
     };
     Data* data = &spread->data;
     PassBuilder spreadBuilder(graph, std::move(spread));
     ResourceNode* done = spreadBuilder.write(r);
     spreadBuilder.commit();
-    PassBuilder reader(graph, makeCallbackPass<int>("reader", [&](int&) { seenByReader = data->ran.load(); }));
+    PassBuilder reader(graph, readingPass("reader", [&] { seenByReader = data->ran.load(); }));
     reader.read(done);
     reader.commit();
     for (int frame = 1; frame <= 3; ++frame) {
@@ -421,7 +502,7 @@ TEST(RenderGraphTest, TeardownWaitsForARunningFrameWithABound) {
                          }));
         ResourceNode* out = slow.write(r);
         slow.commit();
-        PassBuilder reader(graph, makeCallbackPass<int>("reader", [](int&) {}));
+        PassBuilder reader(graph, readingPass("reader", [] {}));
         reader.read(out);
         reader.commit();
         ASSERT_TRUE(graph.runFrame());
@@ -429,6 +510,186 @@ TEST(RenderGraphTest, TeardownWaitsForARunningFrameWithABound) {
     EXPECT_TRUE(finished.load());
     EXPECT_GE(errors, 1); // the teardown that ran out of patience said so
     EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+}
+
+// A queue whose thread never starts, as when the system refuses a new thread.
+class RefusedQueue : public TaskQueue {
+public:
+    std::thread startThread(const char*) override {
+        requestStop();
+        return std::thread();
+    }
+};
+
+TEST(RenderGraphTest, WorkersThatDoNotStartAreLeftOut) {
+    struct Case {
+        const char* title;
+        int workers;
+        std::vector<bool> refused; // per queue made, in order
+        int expectedWorkers;
+    };
+    const std::vector<Case> cases = {
+        {"one of three refused", 3, {false, true, false}, 2},
+        {"every one refused", 2, {true, true}, 0},
+        {"none asked", 0, {}, 0},
+        {"fewer than none asked", -2, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const auto start = std::chrono::steady_clock::now();
+        std::atomic<int> ran{0};
+        std::atomic<int> releases{0};
+        int madeErrors = 0;
+        {
+            size_t made = 0;
+            std::unique_ptr<RenderGraph> graph;
+            madeErrors = test::errorsDuring([&] {
+                graph = std::make_unique<RenderGraph>(c.workers, "graph-test", [&]() -> std::unique_ptr<TaskQueue> {
+                    const bool refuse = made < c.refused.size() && c.refused[made];
+                    ++made;
+                    if (refuse) {
+                        return std::make_unique<RefusedQueue>();
+                    }
+                    return std::make_unique<TaskQueue>();
+                });
+            });
+            EXPECT_EQ(graph->workerCount(), c.expectedWorkers);
+            graph->addResource(std::make_unique<CountingResource>(releases));
+            PassBuilder a(*graph, makeCallbackPass<int>("a", [&](int&) { ran++; }));
+            a.commit();
+            PassBuilder b(*graph, makeCallbackPass<int>("b", [&](int&) { ran++; }));
+            b.commit();
+            for (int frame = 0; frame < 3; ++frame) {
+                EXPECT_TRUE(graph->runFrame());
+                EXPECT_TRUE(graph->waitForFrame(2s));
+            }
+            graph->clear();
+        }
+        const int refusedCount = static_cast<int>(std::count(c.refused.begin(), c.refused.end(), true));
+        EXPECT_EQ(madeErrors, refusedCount);
+        // Frames run on the workers that started; with none no pass runs (and nothing waits for one).
+        EXPECT_EQ(ran.load(), c.expectedWorkers > 0 ? 6 : 0);
+        EXPECT_EQ(releases.load(), (c.expectedWorkers > 0 ? 3 : 0) + 1);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    }
+}
+
+TEST(RenderGraphTest, AFrameStillRunningHoldsTheNextStartOnlyForTheBound) {
+    RenderGraph graph(1, "graph-test");
+    graph.setWaitBound(50ms);
+    std::atomic<bool> release{false};
+    PassBuilder stuck(graph, makeCallbackPass<int>("stuck", [&](int&) {
+                          const auto deadline = std::chrono::steady_clock::now() + 5s;
+                          while (!release.load() && std::chrono::steady_clock::now() < deadline) {
+                              std::this_thread::sleep_for(1ms);
+                          }
+                      }));
+    stuck.commit();
+    ASSERT_TRUE(graph.runFrame());
+    const auto start = std::chrono::steady_clock::now();
+    bool started = true;
+    EXPECT_EQ(test::errorsDuring([&] { started = graph.runFrame(); }), 1);
+    EXPECT_FALSE(started); // the caller goes on instead of waiting for the stuck pass
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    release = true;
+    ASSERT_TRUE(graph.waitForFrame(5s));
+    EXPECT_TRUE(graph.runFrame());
+    EXPECT_TRUE(graph.waitForFrame(5s));
+}
+
+TEST(RenderGraphTest, HelpersRecordAPassWhoseSubJobsAreRunningButNoneWaits) {
+    RenderGraph graph(2, "graph-test");
+    std::atomic<bool> subJobStarted{false};
+    auto spread = std::make_unique<CallbackPass<int>>("spread");
+    spread->bodyWithPass = [&](int&, GraphPass& pass) {
+        pass.addSubJob(
+            [&](void*) {
+                subJobStarted = true;
+                std::this_thread::sleep_for(200ms);
+            },
+            nullptr);
+        pass.runSubJobs(true); // claims the only sub-job itself: none is left waiting
+        return 1;
+    };
+    PassBuilder spreadBuilder(graph, std::move(spread));
+    const GraphPass* spreadAddress = spreadBuilder.pass();
+    spreadBuilder.commit();
+    PassBuilder other(graph, makeCallbackPass<int>("other", [&](int&) {
+                          const auto deadline = std::chrono::steady_clock::now() + 5s;
+                          while (!subJobStarted.load() && std::chrono::steady_clock::now() < deadline) {
+                              std::this_thread::yield();
+                          }
+                      }));
+    other.commit();
+    ASSERT_TRUE(graph.runFrame());
+    ASSERT_TRUE(graph.waitForFrame(5s));
+    int spreadWorker = -1;
+    graph.forEachEvent([&](const PassTimingEvent& event) {
+        if (event.kind == PassTimingEvent::kExecuted && event.pass == spreadAddress) {
+            spreadWorker = event.worker;
+        }
+    });
+    int helpedByOther = 0;
+    graph.forEachEvent([&](const PassTimingEvent& event) {
+        helpedByOther += event.kind == PassTimingEvent::kHelped && event.pass == spreadAddress &&
+                         event.worker != spreadWorker;
+    });
+    EXPECT_GE(helpedByOther, 1); // the other worker looked in after its own pass
+}
+
+TEST(RenderGraphTest, NodeQueriesAppendMatchingNodesInGraphOrder) {
+    RenderGraph graph(1, "graph-test");
+    GraphResource* outside = graph.addResource(std::make_unique<GraphResource>("outside"));
+    GraphResource* colour = graph.addResource(std::make_unique<GraphResource>("colour"));
+    GraphResource* depth = graph.addResource(std::make_unique<GraphResource>("depth"));
+    colour->tag = 7;
+    depth->tag = 9;
+    ResourceNode* root = graph.importResource(outside);
+    root->tag = 3;
+    PassBuilder first(graph, makeCallbackPass<int>("first", [](int&) {}));
+    ResourceNode* firstRead = first.read(root);
+    ResourceNode* colourV1 = first.write(colour);
+    ResourceNode* depthV1 = first.write(depth);
+    depthV1->tag = 3;
+    first.commit();
+    PassBuilder second(graph, makeCallbackPass<int>("second", [](int&) {}));
+    ResourceNode* colourRead = second.read(colourV1);
+    ResourceNode* colourV2 = second.write(colour);
+    second.commit();
+    ResourceNode* sentinel = root; // queries append: what the vector held stays first
+    struct Case {
+        const char* title;
+        std::function<void(std::vector<ResourceNode*>&)> query;
+        std::vector<ResourceNode*> expected;
+    };
+    const std::vector<Case> cases = {
+        {"every node", [&](auto& out) { graph.collectNodes(out); },
+         {sentinel, root, firstRead, colourV1, depthV1, colourRead, colourV2}},
+        {"own tag 3", [&](auto& out) { graph.collectNodesByTag(3, out); }, {sentinel, root, depthV1}},
+        {"own tag nobody has", [&](auto& out) { graph.collectNodesByTag(5, out); }, {sentinel}},
+        {"resource tag 7", [&](auto& out) { graph.collectNodesByResourceTag(7, out); },
+         {sentinel, colourV1, colourRead, colourV2}},
+        {"resource tag 0", [&](auto& out) { graph.collectNodesByResourceTag(0, out); }, {sentinel, root, firstRead}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::vector<ResourceNode*> out{sentinel};
+        c.query(out);
+        EXPECT_EQ(out, c.expected);
+    }
+}
+
+TEST(RenderGraphTest, CallbackPassesReturnTheirBodysResult) {
+    RenderGraph graph(1, "graph-test");
+    auto counted = std::make_unique<CallbackPass<int>>("counted");
+    counted->body = [](int& data) { return data + 5; };
+    counted->data = 2;
+    EXPECT_EQ(counted->execute(), 7);
+    auto withPass = std::make_unique<CallbackPass<int>>("with pass");
+    withPass->bodyWithPass = [](int&, GraphPass& pass) { return static_cast<int>(pass.name().size()); };
+    EXPECT_EQ(withPass->execute(), 9);
+    EXPECT_EQ(makeCallbackPass<int>("nothing back", [](int&) {})->execute(), 1);
+    EXPECT_EQ(makeCallbackPass<int>("zero back", [](int&) { return 0; })->execute(), 0);
 }
 
 TEST(RenderGraphTest, UncommittedBuilderDeletesItsPass) {

@@ -232,15 +232,92 @@ TEST(ResourceSnapshotTest, PipelinePassShaderAndStatePayloads) {
     EXPECT_EQ(pass.stencil.clearValue, 0x81u);
 
     DepthStencilDesc stencil;
+    stencil.depthWriteEnabled = true;
     stencil.depthCompare = 3;
     stencil.stencilEnabled = true;
-    stencil.back.writeMask = 0x0F;
+    stencil.front = {1, 2, 3, 4, 0xF0, 0x3C, 0x21};
+    stencil.back = {5, 6, 0, 2, 0xFF, 0x0F, 0x42};
     ASSERT_TRUE(captureResource(snapshot, device->createDepthStencilState(stencil), false));
+    // The whole description, both faces' references included: 3 + 2 x 7 words.
+    const std::vector<uint32_t> expectedWords = {1, 3, 1, 1, 2, 3, 4, 0xF0, 0x3C, 0x21, 5, 6, 0, 2, 0xFF, 0x0F, 0x42};
     const auto& raw = std::get<std::vector<uint8_t>>(snapshot.value);
-    ASSERT_EQ(raw.size(), 15u * 4);
-    EXPECT_EQ(raw[4], 3);            // depth compare
-    EXPECT_EQ(raw[8], 1);            // stencil on
-    EXPECT_EQ(raw[14 * 4], 0x0F);    // back write mask, the last word
+    ASSERT_EQ(raw.size(), 68u);
+    std::vector<uint32_t> words(raw.size() / 4);
+    for (size_t i = 0; i < words.size(); ++i) {
+        words[i] = uint32_t(raw[4 * i]) | uint32_t(raw[4 * i + 1]) << 8 | uint32_t(raw[4 * i + 2]) << 16 |
+                   uint32_t(raw[4 * i + 3]) << 24;
+    }
+    EXPECT_EQ(words, expectedWords);
+}
+
+// Kinds without a description set only the ids and leave the payload of an earlier capture in place;
+// every described kind replaces it.
+TEST(ResourceSnapshotTest, KindsWithoutADescriptionKeepThePayload) {
+    auto device = createNullContext();
+    auto buffer = device->createBuffer(16, 0, 4);
+    ASSERT_NE(buffer, nullptr);
+    buffer->setLabel("kept");
+    const struct {
+        const char* title;
+        std::shared_ptr<GpuResource> resource;
+    } cases[] = {
+        {"fence", device->createFence()},
+        {"sampler", device->createSampler(SamplerDesc{})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        ASSERT_NE(c.resource, nullptr);
+        ResourceSnapshot snapshot;
+        ASSERT_TRUE(captureResource(snapshot, buffer, false));
+        ASSERT_TRUE(captureResource(snapshot, c.resource, true));
+        EXPECT_EQ(snapshot.first, static_cast<int>(c.resource->registryIndex()));
+        EXPECT_EQ(snapshot.second, static_cast<int>(c.resource->contentVersion()));
+        ASSERT_TRUE(std::holds_alternative<BufferData>(snapshot.value));
+        EXPECT_EQ(std::get<BufferData>(snapshot.value).label, "kept");
+    }
+    ResourceSnapshot listed;
+    listed.value = std::vector<SnapshotRecord>{{"a", {1}, {2, 3}}};
+    ASSERT_TRUE(captureResource(listed, buffer, false)); // a described kind replaces the list
+    EXPECT_TRUE(std::holds_alternative<BufferData>(listed.value));
+}
+
+// A texture's snapshot carries its whole description; a pass's entries carry both levels.
+TEST(ResourceSnapshotTest, TextureDescriptionsAndPassLevelsAreCopied) {
+    auto device = createNullContext();
+    TextureDesc desc;
+    desc.type = 3;
+    desc.width = 8;
+    desc.height = 4;
+    desc.depth = 1;
+    desc.arrayLength = 6;
+    desc.mipLevels = 3;
+    desc.pixelFormat = PixelFormat::kRgba8;
+    desc.usage = 5;
+    desc.storage = 2;
+    auto texture = device->createTextureWithData(desc, MappedBuffer::createAnonymous(8 * 4 * 4), 32);
+    ASSERT_NE(texture, nullptr);
+    ResourceSnapshot snapshot;
+    ASSERT_TRUE(captureResource(snapshot, texture, false));
+    const auto& image = std::get<TextureImage>(snapshot.value);
+    EXPECT_EQ(image.width, 8u);
+    EXPECT_EQ(image.mipLevels, 3u);
+    EXPECT_EQ(image.type, 3u);
+    EXPECT_EQ(image.desc.arrayLength, 6u);
+    EXPECT_EQ(image.desc.usage, 5u);
+    EXPECT_EQ(image.desc.storage, 2u);
+    EXPECT_EQ(image.desc.pixelFormat, desc.pixelFormat);
+
+    RenderPassDesc passDesc;
+    passDesc.colorAttachments[1] = {1, 2, 4, 7, 0};
+    passDesc.depthAttachment.level = (uint64_t(1) << 32) + 9; // narrowed to 32 bits
+    passDesc.depthAttachment.resolveLevel = 11;
+    ASSERT_TRUE(captureResource(snapshot, device->createPassDescription(passDesc), false));
+    const auto& pass = std::get<StateDescription>(snapshot.value);
+    EXPECT_EQ(pass.colors[1].level, 4u);
+    EXPECT_EQ(pass.colors[1].resolveLevel, 7u);
+    EXPECT_EQ(pass.colors[1].secondAction, 0u);
+    EXPECT_EQ(pass.depth.level, 9u);
+    EXPECT_EQ(pass.depth.resolveLevel, 11u);
 }
 
 } // namespace

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "LogCapture.h"
+#include "render/device/GpuResourcePool.h"
+#include "render/device/metal/MetalContext.h"
+#include "render/device/null/NullContext.h"
 #include "render/graph/GraphResources.h"
+#include "render/graph/TransientBuffer.h"
 #include "render/graph/SkinningPass.h"
 
 namespace ql {
@@ -71,9 +76,14 @@ TEST(SkinningPassTest, TwoJointMeshMatchesHandComputedVertices) {
         const ModelInstance second = twoJointModel(c.normals);
         list->instances = {&model, &second};
         std::vector<float> seenAfter;
-        PassBuilder draw(graph, makeCallbackPass<int>("draw", [&](int&) {
-                             seenAfter = floatsOf(*out, out->ranges.at(1));
-                         }));
+        auto drawPass = std::make_unique<CallbackPass<int>>("draw");
+        drawPass->bodyWithPass = [&](int&, GraphPass& self) {
+            if (self.inputs.front()->wait()) { // the token: the skinning pass is done
+                seenAfter = floatsOf(*out, out->ranges.at(1));
+            }
+            return 1;
+        };
+        PassBuilder draw(graph, std::move(drawPass));
         draw.read(token);
         draw.commit();
         for (int frame = 0; frame < 2; ++frame) {
@@ -142,6 +152,78 @@ TEST(SkinningPassTest, EachModelsPartsUseThatModelsJoints) {
                 EXPECT_NEAR(got[v], expected[v], 1e-5f) << "value " << v;
             }
         }
+    }
+}
+
+// The frame's vertex node is the plain sum of the parts' bytes; each part starts at its buffer's
+// alignment, and one that does not fit in the rest of the node goes to offset 0 of a fresh node of the same
+// size (after the parts already queued have been written).
+TEST(SkinningPassTest, PartsAreAlignedToTheBufferAndOverflowIntoAFreshNode) {
+    std::vector<ModelInstance> models(3);
+    for (size_t i = 0; i < models.size(); ++i) {
+        models[i].nodeWorldMatrices = {Matrix4::fromTranslation(static_cast<float>(i), 0, 0)};
+        models[i].skins.push_back({{0}, {Matrix4::identity()}, nullptr});
+        MeshPart part;
+        part.positions = {{0, 0, 0}, {1, 1, 1}};
+        part.joints = {{{0, 0, 0, 0}}, {{0, 0, 0, 0}}};
+        part.weights = {{{1, 0, 0, 0}}, {{1, 0, 0, 0}}};
+        models[i].parts.push_back(part);
+    }
+    const size_t partBytes = skinnedPartBytes(models[0].parts[0]);
+    ASSERT_GT(partBytes, 0u);
+    ASSERT_LT(partBytes, 128u); // so that 256-byte steps leave no room for a second part
+    struct Case {
+        const char* title;
+        std::shared_ptr<ql3dContext> device;
+        std::vector<size_t> offsets;
+        std::vector<int> bufferIndex; // which of the frame's buffers each part went to
+        bool readable;                // the device keeps buffer contents
+    };
+    const std::vector<Case> cases = {
+        {"alignment 1", createNullContext(), {0, partBytes, 2 * partBytes}, {0, 0, 0}, false},
+        {"alignment 256", createMetalContext(), {0, 0, 0}, {0, 1, 2}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        ASSERT_NE(c.device, nullptr);
+        RenderGraph graph(2, "skinning-test");
+        graph.addService(std::make_unique<GpuResourcePoolService>(std::make_shared<GpuResourcePool>(c.device)));
+        TransientBuffer* vertices = graph.createTransientBuffer(1, "vertices");
+        auto* list = static_cast<ModelListResource*>(graph.addResource(std::make_unique<ModelListResource>()));
+        for (const ModelInstance& model : models) {
+            list->instances.push_back(&model);
+        }
+        SkinnedVertexResource* out = nullptr;
+        ASSERT_NE(SkinningPass::add(graph, graph.importResource(list), &out, nullptr, vertices), nullptr);
+        ASSERT_TRUE(graph.runFrame());
+        ASSERT_TRUE(graph.waitForFrame(5s));
+        ASSERT_EQ(out->ranges.size(), models.size());
+        std::vector<GpuBuffer*> buffers;
+        for (size_t i = 0; i < out->ranges.size(); ++i) {
+            const SkinnedPartRange& range = out->ranges[i];
+            SCOPED_TRACE(i);
+            ASSERT_NE(range.buffer, nullptr);
+            EXPECT_EQ(range.buffer->length(), models.size() * partBytes); // the plain sum
+            EXPECT_EQ(range.offset, c.offsets[i]);
+            if (std::find(buffers.begin(), buffers.end(), range.buffer.get()) == buffers.end()) {
+                buffers.push_back(range.buffer.get());
+            }
+            EXPECT_EQ(std::find(buffers.begin(), buffers.end(), range.buffer.get()) - buffers.begin(),
+                      c.bufferIndex[i]);
+            if (c.readable) {
+                float values[6] = {};
+                const uint8_t* mapped = range.buffer->map(range.offset, sizeof values, 1);
+                ASSERT_NE(mapped, nullptr);
+                std::memcpy(values, mapped, sizeof values);
+                range.buffer->unmap();
+                const float x = static_cast<float>(i);
+                const float expected[6] = {x, 0, 0, x + 1, 1, 1};
+                for (int k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(values[k], expected[k]) << k;
+            }
+        }
+        EXPECT_EQ(out->buffer, out->ranges.front().buffer);
+        graph.clear();
+        c.device->shutdown();
     }
 }
 

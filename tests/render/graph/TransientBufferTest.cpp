@@ -193,8 +193,9 @@ TEST_F(PoolFixture, WaitsForAFenceAreBounded) {
     EXPECT_EQ(held->inUse.load(), 0);
 }
 
-// The pool is destroyed while a frame's command buffer still runs: the destruction waits a bounded time,
-// reports the held buffers, and the command buffer's late completion finds no pool.
+// The pool is destroyed while a frame's command buffer still runs (waiting for it to free its nodes would
+// never end): the destruction waits a bounded time, reports the held buffers, keeps them alive for the
+// GPU until the command buffer completes, and that late completion finds no pool.
 TEST(PoolShutdownTest, DestructionWithAPendingFrameIsBoundedAndReported) {
     auto device = createNullContext();
     auto pool = std::make_unique<GpuResourcePool>(device);
@@ -202,12 +203,21 @@ TEST(PoolShutdownTest, DestructionWithAPendingFrameIsBoundedAndReported) {
     BufferNode* node = pool->acquireBuffer(64, 4);
     ASSERT_NE(node, nullptr);
     node->inUse.fetch_sub(1);
+    BufferNode* free = pool->acquireBuffer(64, 4);
+    ASSERT_NE(free, nullptr);
+    free->inUse.fetch_sub(1);
+    const std::weak_ptr<GpuBuffer> heldByGpu = node->buffer;
     auto gpu = device->mainCommandQueue()->commandBuffer();
     pool->fenceFrame(gpu);
+    free->inUse.fetch_sub(1); // as if its own fence had completed
+    const std::weak_ptr<GpuBuffer> unheld = free->buffer;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(test::errorsDuring([&] { pool.reset(); }), 1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    EXPECT_FALSE(heldByGpu.expired()); // the GPU may still read it
+    EXPECT_TRUE(unheld.expired());
     gpu->complete();
+    EXPECT_TRUE(heldByGpu.expired());
 }
 
 // Pass bodies take buffers on several workers at once: every buffer goes to one taker only, the holders
@@ -275,7 +285,8 @@ TEST_F(StreamFixture, WritesFillAPageThenMoveToANewOne) {
     const std::vector<uint8_t> a(300, 0xA1);
     const std::vector<uint8_t> b(100, 0xB2);
     const std::vector<uint8_t> c(200, 0xC3);
-    UploadStream stream(buffer, 1024);
+    ASSERT_TRUE(buffer->allocate(1024));
+    UploadStream stream(buffer);
     const auto first = stream.write(a.data(), a.size());
     const auto second = stream.write(b.data(), b.size());
     const auto third = stream.write(c.data(), c.size()); // 768 + 200 fits
@@ -297,12 +308,59 @@ TEST_F(StreamFixture, WritesFillAPageThenMoveToANewOne) {
     EXPECT_EQ(contents(fourth, a.size()), a);
 }
 
+// The first page is the node the buffer already holds, whatever its size: the stream gives it back and
+// takes a fresh node of that size, and later pages keep it.
+TEST_F(StreamFixture, ThePageIsTheSizeOfTheNodeTheBufferHolds) {
+    for (const uint64_t held : {512ull, 2048ull}) {
+        SCOPED_TRACE(held);
+        ASSERT_TRUE(buffer->allocate(held));
+        const uint64_t pageSize = buffer->size();
+        ASSERT_GE(pageSize, held);
+        UploadStream stream(buffer);
+        const std::vector<uint8_t> bytes(400, 0x5A);
+        const auto first = stream.write(bytes.data(), bytes.size());
+        ASSERT_TRUE(first.buffer);
+        EXPECT_EQ(first.buffer->length(), pageSize);
+        EXPECT_EQ(first.offset, 0u);
+        const auto second = stream.write(bytes.data(), bytes.size());
+        ASSERT_TRUE(second.buffer);
+        EXPECT_EQ(second.buffer->length(), pageSize);
+        // 512 bytes hold one 400-byte write (the next one starts a page); 2048 hold both.
+        EXPECT_EQ(second.buffer == first.buffer, pageSize >= 512 + 400);
+        EXPECT_EQ(second.offset, pageSize >= 512 + 400 ? 512u : 0u);
+        stream.close();
+        buffer->release();
+    }
+}
+
+// Offsets advance to the buffer's alignment; an alignment of 0 still moves past the bytes just written
+// (staying at 0 would let every write land on the one before it).
+TEST(UploadStreamOffsetTest, TheNextWriteStartsPastTheLastAtTheAlignment) {
+    const struct {
+        uint64_t offset;
+        uint64_t length;
+        uint32_t alignment;
+        uint64_t next;
+    } cases[] = {
+        {0, 300, 256, 512}, {512, 256, 256, 768}, {0, 0, 256, 0}, {10, 5, 16, 16},
+        {0, 300, 1, 300},   {0, 300, 0, 300},     {300, 20, 0, 320}, {0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(UploadStream::nextOffset(c.offset, c.length, c.alignment), c.next)
+            << c.offset << " + " << c.length << " at " << c.alignment;
+    }
+}
+
 // Outside the contract: a write larger than a page and a mapping outside the range are refused, reported;
 // release forgets the buffer.
 TEST_F(StreamFixture, OversizedWritesAndStrayMappingsAreRefused) {
-    UploadStream stream(buffer, 256);
+    UploadStream stream(buffer);
     const std::vector<uint8_t> big(257, 1);
     UploadStream::Written written;
+    // No page held yet: nothing to write into.
+    EXPECT_EQ(test::errorsDuring([&] { written = stream.write(big.data(), 4); }), 1);
+    EXPECT_EQ(written.buffer, nullptr);
+    ASSERT_TRUE(buffer->allocate(256));
     EXPECT_EQ(test::errorsDuring([&] { written = stream.write(big.data(), big.size()); }), 1);
     EXPECT_EQ(written.buffer, nullptr);
     ASSERT_TRUE(buffer->allocate(64));
@@ -357,7 +415,9 @@ TEST(FrameGraphPaletteTest, BonePalettesComeFromThePoolFrameByFrame) {
         if (frame == 2) blocks = pool->bufferBlockCount();
     }
     EXPECT_EQ(pool->bufferBlockCount(), blocks);
-    EXPECT_LE(blocks, 2u);
+    // The vertices' node, the palettes' first node (sized by the pass) and the page the stream takes in its
+    // place at the first write.
+    EXPECT_LE(blocks, 3u);
 }
 
 } // namespace
