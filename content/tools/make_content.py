@@ -168,6 +168,17 @@ text("TID_SERVER_ENTRY_TEXT_2", "That text is too short.", "Dieser Text ist zu k
 text("TID_SERVER_ENTRY_TEXT_4", "That text is too long.", "Dieser Text ist zu lang.", "Ce texte est trop long.")
 text("TID_SERVER_ENTRY_TEXT_6", "That text is taken already.", "Dieser Text ist schon vergeben.",
      "Ce texte est déjà pris.")
+# The server's notices: game starts paused, maintenance ahead (kind 4: the game itself pauses), a server
+# message of an unknown kind, and a developer account in use elsewhere.
+text("TID_SERVER_STARTS_PAUSED", "The server has paused game starts.", "Der Server hat Spielstarts angehalten.",
+     "Le serveur a suspendu les lancements de partie.")
+text("TID_MAINTENANCE_AHEAD", "Maintenance starts in <TIME>.", "Die Wartung beginnt in <TIME>.",
+     "La maintenance commence dans <TIME>.")
+text("TID_MAINTENANCE_AHEAD_4", "The game pauses in <TIME>.", "Das Spiel pausiert in <TIME>.",
+     "Le jeu fait une pause dans <TIME>.")
+text("TID_SERVER_MESSAGE_DEFAULT", "Information", "Information", "Information")
+text("TID_DEVELOPER_ACCOUNT_IN_USE", "This account is in use on another device.",
+     "Dieses Konto wird auf einem anderen Gerät benutzt.", "Ce compte est utilisé sur un autre appareil.")
 # The titles of the reward and offer popups (a bundle of one item names it; a character's default item names
 # the character).
 text("TID_POPUP_REWARD_TITLE", "Reward", "Belohnung", "Récompense")

@@ -804,7 +804,7 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             progress.countdown = fields.number("flag") != 0;
             wait->onServerUpdate(progress);
         }
-        if (getPopupManager() != nullptr) {
+        if (PopupManager* popups = getPopupManager()) {
             if (auto* found = findRoomFoundPopup()) {
                 const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
                 found->applyProgress(static_cast<int32_t>(fields.number("value1")),
@@ -813,6 +813,15 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             }
             // The entry progress popup, when open, marks its first entry done.
             givePopupOfKind(server_popups::kEntryProgress, *message);
+            // The random pick, when open, takes the notice as its status.
+            if (Popup* pick = popups->findPopupByType(server_popups::kRandomPick)) {
+                const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+                const int32_t values[5] = {
+                    static_cast<int32_t>(fields.number("value1")), static_cast<int32_t>(fields.number("value2")),
+                    static_cast<int32_t>(fields.number("value3")), static_cast<int32_t>(fields.number("value4")),
+                    static_cast<int32_t>(fields.number("value5"))};
+                pick->onMatchProgress(values, fields.number("flag") != 0);
+            }
         }
         return true;
     case kServerWaitAnswerType:

@@ -199,11 +199,15 @@ public:
 
 protected:
     // Runs the callable on the main thread and answers its result (a value-initialised one once the test
-    // was abandoned). Every such call first waits kStepWaitMs, so that a frame passes between two
-    // synthetic operations.
+    // was abandoned). Every such call from the test's thread first waits kStepWaitMs, so that a frame passes
+    // between two synthetic operations; a call the main thread makes itself (a developer key's button list)
+    // runs at once, as waiting for a frame there would wait for itself.
     template <typename F>
     auto onMain(F&& callable) -> std::invoke_result_t<F&> {
         using R = std::invoke_result_t<F&>;
+        if (TaskQueue* main = mainTaskQueue(); main != nullptr && main->isOwnerThread()) {
+            return callable();
+        }
         waitFor(ui_test::kStepWaitMs);
         if (abandoned()) {
             if constexpr (std::is_void_v<R>) {
