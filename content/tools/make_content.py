@@ -3425,11 +3425,14 @@ def startup_clip():
             {"id": 40, "name": "close_button", "y": 100}]},
         # a timed notice: its text on a half-second clip that plays once and stops (the list restarts it)
         {"id": 63, "frames": 12, "frameRate": 24, "children": [{"id": 26, "name": "label"}]},
+        # the terms screen's details panel, which its further button opens over the screen
+        {"id": 64, "frames": 1, "frameRate": 24, "children": [
+            {"id": 10}, {"id": 21, "name": "label", "x": -50, "y": -120}, {"id": 25, "name": "body_text", "x": -200, "y": -60}]},
     ]
     exports = [("agreement_screen", 51), ("dev_start_screen", 53), ("startup_button", 54),
                ("dev_start_button", 55), ("dev_start_icon", 56), ("startup_overlay", 57), ("account_prompt", 59),
                ("screen_cover", 60), ("dev_first_start_popup", 61), ("dev_settings_popup", 62),
-               ("timed_notice", 63)]
+               ("timed_notice", 63), ("terms_details_panel", 64)]
     return {"shapes": shapes, "textFields": fields, "timelines": timelines,
             "exports": [{"name": name, "id": i} for name, i in exports]}
 

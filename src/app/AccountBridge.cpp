@@ -49,6 +49,7 @@ void AccountBridge::clearList() {
     friendRecords.clear();
     entries.clear();
     changed = false;
+    clearListFlags();
 }
 
 void AccountBridge::replaceAll(std::vector<std::unique_ptr<PlayerInfo>>& records) {

@@ -41,7 +41,7 @@ public:
     // Called with the confirmed id each time an account is confirmed (the server accepted the bind).
     using AccountListener = std::function<void(const String& confirmedId)>;
     void addAccountListener(AccountListener listener);
-    // Deletes the list: friend records emptied, `changed` cleared.
+    // Deletes the list: friend records emptied, `changed` (and the bridge's flag after it) cleared.
     void clearList();
     // The server's records of the SDK's friends (nothing changes while the bridge is not active; the
     // records are consumed either way).
@@ -74,6 +74,8 @@ protected:
     AccountBridge(int32_t bindType, int32_t friendIdsType, int choicePopupMode, int32_t listKind)
         : bindType_(bindType), friendIdsType_(friendIdsType), choicePopupMode_(choicePopupMode), listKind_(listKind) {}
     virtual void reset();
+    // Clears the bridge's flag byte that goes with `changed` when the list is deleted (none by default).
+    virtual void clearListFlags() {}
     // Asks the bridge's SDK for the account's friends (the answer comes back as onFriends).
     virtual void askSdkFriends() = 0;
     // The put-forward id becomes the confirmed one and the account listeners hear of it.

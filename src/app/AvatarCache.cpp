@@ -5,6 +5,8 @@
 
 #include "core/Log.h"
 #include "render/ImagePixels.h"
+#include "render/TextureSlot.h"
+#include "render/device/ql3dContext.h"
 
 namespace ql {
 
@@ -124,10 +126,23 @@ bool AvatarCache::decodeInto(Picture& picture) const {
     picture.height = image.height;
     if (maker_) {
         picture.texture = maker_(image.width, image.height, image.pixels, option0, premultiply);
-    } else {
+    }
+    if (picture.texture == nullptr) {
+        // No maker, or no device to make it on yet: the pixels are kept.
         picture.pixels = std::move(image.pixels);
     }
     return true;
+}
+
+std::shared_ptr<GpuTexture> makeAvatarTextureOnDevice(uint32_t width, uint32_t height, const MappedBuffer& rgba,
+                                                      bool option0, bool /*premultiplied*/) {
+    if (currentDevice() == nullptr || width == 0 || height == 0 || width > 16384 || height > 16384) {
+        return nullptr;
+    }
+    TextureSlot slot;
+    slot.reset();
+    // Clamped; option0 asks for nearest sampling, otherwise linear.
+    return slot.createFromPixels(static_cast<int>(width), static_cast<int>(height), 4, rgba, 1, option0 ? 0 : 1);
 }
 
 void AvatarCache::update() {

@@ -34,7 +34,7 @@ public:
 
     struct Picture {
         std::shared_ptr<GpuTexture> texture;
-        MappedBuffer pixels; // RGBA, kept when there is no texture maker
+        MappedBuffer pixels; // RGBA, kept when no texture was made
         uint32_t width = 0;
         uint32_t height = 0;
         String key;
@@ -84,5 +84,10 @@ private:
     TextureMaker maker_;
     int32_t decodeFailures_ = 0;
 };
+
+// The texture maker of the running client: a texture of the RGBA pixels on the current render device (null
+// without a device, so that the cache keeps the pixels).
+std::shared_ptr<GpuTexture> makeAvatarTextureOnDevice(uint32_t width, uint32_t height, const MappedBuffer& rgba,
+                                                      bool option0, bool premultiplied);
 
 } // namespace ql

@@ -204,6 +204,10 @@ int32_t BinaryFieldWriter::visitInt(int32_t value, const char*, int32_t) {
     return value;
 }
 
+void BinaryFieldWriter::visitIntPointer(int32_t* value, const char*) {
+    if (buffer_) buffer_->writeInt(value != nullptr ? *value : 0);
+}
+
 bool BinaryFieldWriter::visitBool(bool value, const char*, bool) {
     if (buffer_) buffer_->writeBooleanSeparate(value);
     return value;

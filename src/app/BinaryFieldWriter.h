@@ -74,6 +74,8 @@ public:
     int32_t visitInt(int32_t value, const char* name, int32_t defaultValue) override;
     bool visitBool(bool value, const char* name, bool defaultValue) override;
     int64_t visitInt64(int64_t value, const char* name, int64_t defaultValue) override;
+    // The pointed int as four bytes (writeInt, not a varint); a null pointer writes 0.
+    void visitIntPointer(int32_t* value, const char* name) override;
     float visitFloat(float value, const char* name, float defaultValue) override;
     String visitString(const String& value, const char* name, const String& defaultValue) override;
     String* visitOptionalString(String* value, const char* name) override;

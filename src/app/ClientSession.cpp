@@ -237,6 +237,7 @@ ClientSession::~ClientSession() {
     if (MessageManager* m = manager()) {
         m->setReceiver(nullptr);
         m->setRoundTripListener(nullptr); // it holds this session
+        m->setHomeStatusSource(nullptr);
     }
     if (modesRegistered_) {
         PopupManager::setFloatingTextPosition(nullptr);
@@ -287,6 +288,20 @@ bool ClientSession::connectTo(const String& host, int32_t port) {
 
 void ClientSession::attachManager() {
     manager()->setReceiver(this);
+    // The probes start once the home can take commands, and hold the content downloads while the home is
+    // busy with its data or has just become ready.
+    manager()->setHomeStatusSource([this] {
+        MessageManager::HomeStatus status;
+        ModeManager* modes = getModeManager();
+        auto* home = static_cast<HomeMode*>(modes != nullptr ? modes->currentHomeMode() : nullptr);
+        if (home == nullptr) {
+            return status;
+        }
+        status.current = true;
+        status.takesCommands = home->isReady() && home->context() != nullptr;
+        status.idle = home->pendingCount() == 0 && home->frameSteps().readyFrames > HomeFrameSteps::kCommandFrame;
+        return status;
+    });
     // A completed keep-alive measurement is reported (10107) while the home is current and ready; its
     // controller hears of the value after the send, in the same frame.
     manager()->setRoundTripListener([this](int32_t milliseconds) {
@@ -329,6 +344,7 @@ void ClientSession::update(float gameTime, float dt) {
         }
         timingToTell_ = -1;
     }
+    handPendingRewards(*m, PopupManager::findInstance());
     if (m->pendingNoticeCode > 0) {
         if (ModeManager* modes = getModeManager(); modes != nullptr && modes->currentHomeMode() != nullptr &&
                                                   modes->currentHomeMode()->isReady()) {
@@ -340,7 +356,6 @@ void ClientSession::update(float gameTime, float dt) {
             }
         }
     }
-    handPendingRewards(*m, PopupManager::findInstance());
     updateContent();
     handOverToHome();
     ServerConnection* connection = loading_.getConnection();
@@ -1027,21 +1042,24 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             return true;
         }
         debugLog("home data received");
-        if (hasHomeData()) {
-            debugLog("home data: the data still waiting for the home is replaced");
+        ModeManager* modes = getModeManager();
+        if (modes == nullptr) {
+            reportError("ClientSession: home data without a mode manager to hold it", false);
+            return true;
         }
-        homeContext_ = std::move(context);
-        playerState_ = std::move(player);
-        homeValue_ = home.body().getHomeValue();
+        HomeContext* homeContext = context.get();
+        PlayerState* playerState = player.get();
+        modes->setHomeData(std::move(context), std::move(player), home.body().getHomeValue(), 1);
+        modes->setNextKind(ModeKind::kHome); // a loading that completes from now on leads to the home
         // The home's entries count their time from their arrival unless they were stamped before.
         const int64_t now = getTimeTicks();
-        for (const std::unique_ptr<HomeEntry>& entry : homeContext_->entries) {
+        for (const std::unique_ptr<HomeEntry>& entry : homeContext->entries) {
             if (entry != nullptr && entry->stampedTime == 0) {
                 entry->stampedTime = now;
             }
         }
         if (GameInstance* game = GameInstance::current()) {
-            game->setSavedValueB(homeContext_->getConfigValue(15, 0)); // kept in the keychain as well
+            game->setSavedValueB(homeContext->getConfigValue(15, 0)); // kept in the keychain as well
         }
         ++homeDataReceived_;
         if (QLIDManager* service = getQLIDManager(); service != nullptr && service->enabled) {
@@ -1049,13 +1067,13 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             // (none for a new account) and the player's id; the service is offered to this player unless
             // the settings say otherwise.
             const CredentialSlot& stored = loading_.getCredential(loading_.slotIndex());
-            const LongId& id = playerState_->playerId;
+            const LongId& id = playerState->playerId;
             service->onHomeData(service->accountData, stored.token, stored.idHigh, stored.idLow,
                                 formatLongId(id), true);
         }
         if (MessageManager* m = manager()) {
             m->pendingRewards.reset(); // a reward list of the home before this one is not shown over it
-            m->playerValue = playerState_->getCachedRowCount();
+            m->playerValue = playerState->getCachedRowCount();
         }
         // A running list watch goes on; else a watch asked for before the home starts now; else a player
         // who has not played the first battle plays it on the device before the home (at the hand-over).
@@ -1066,12 +1084,12 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
                 const int32_t watchMode = game->pendingListUpdateMode();
                 game->setPendingListUpdateMode(-1);
                 ListUpdateState::instance().startWatch(watchMode);
-            } else if (playerState_->firstBattleValue() == 0) {
+            } else if (playerState->firstBattleValue() == 0) {
                 firstBattlePending_ = true;
             }
         }
         {
-            const int32_t stage = playerState_->progressStageValue();
+            const int32_t stage = playerState->progressStageValue();
             if (MessageManager* m = manager()) {
                 m->homeValue = stage;
             }
@@ -1088,7 +1106,7 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         }
         homeWaiting_ = true; // the required content first, and no store alert up
         handOverToHome();
-        phase(Phase::kHomeData, playerState_->name);
+        phase(Phase::kHomeData, playerState->name);
         return true;
     }
     case Message24111::kType: {
@@ -1205,9 +1223,15 @@ bool ClientSession::keepHomeValueList(MessagePtr& message) {
     return false;
 }
 
-std::unique_ptr<HomeContext> ClientSession::takeHomeContext() { return std::move(homeContext_); }
+bool ClientSession::hasHomeData() const {
+    const ModeManager* modes = getModeManager();
+    return modes != nullptr && modes->hasHomeData();
+}
 
-std::unique_ptr<PlayerState> ClientSession::takePlayerState() { return std::move(playerState_); }
+const PlayerState* ClientSession::heldPlayerState() const {
+    const ModeManager* modes = getModeManager();
+    return modes != nullptr ? modes->getPlayerState() : nullptr;
+}
 
 std::vector<std::unique_ptr<Command>> ClientSession::takeServerCommands() {
     std::vector<std::unique_ptr<Command>> out;
@@ -1324,11 +1348,7 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
         game->setServerText(textOrEmpty(accepted.text15));
     }
     if (QLIDManager* service = getQLIDManager(); service != nullptr && service->enabled) {
-        String data;
-        if (accepted.accountData == nullptr || !accepted.accountData->toString(data)) {
-            data = String();
-        }
-        service->onLoginAccount(data, textOrEmpty(accepted.passToken),
+        service->onLoginAccount(accepted.accountConfiguration(), textOrEmpty(accepted.passToken),
                                 accepted.playerId != nullptr ? *accepted.playerId : LongId(), textOrEmpty(accepted.text4),
                                 accepted.flagB);
     }

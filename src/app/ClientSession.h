@@ -14,8 +14,8 @@
 // The game's server session: the loading state with its connection and message manager, and the message
 // dispatcher that the message manager hands every received message to. Until the log-in is accepted
 // (loading state 8) only the log-in, keep-alive and disconnect messages are processed; everything else is
-// dropped. The home data (24101) is held here until the home mode takes it; server commands (24111) that
-// arrive before the home mode is ready wait here as well. Main thread only.
+// dropped. The home data (24101) goes to the mode manager, which holds it for the home mode; server
+// commands (24111) that arrive before the home mode is ready wait here. Main thread only.
 
 namespace ql {
 
@@ -66,12 +66,10 @@ public:
     // Whether a received message of the type is processed in the loading state.
     static bool passesLoadingGate(int loadingState, int32_t type);
 
-    // The home data, until the home mode takes it.
-    bool hasHomeData() const { return homeContext_ != nullptr && playerState_ != nullptr; }
-    const PlayerState* heldPlayerState() const override { return playerState_.get(); }
-    std::unique_ptr<HomeContext> takeHomeContext();
-    std::unique_ptr<PlayerState> takePlayerState();
-    int32_t homeValue() const { return homeValue_; }
+    // The home data is held by the mode manager (ModeManager::setHomeData); these answer for the global one
+    // (no data without a manager).
+    bool hasHomeData() const;
+    const PlayerState* heldPlayerState() const override;
     // Server commands that arrived while no ready home mode could take them, oldest first.
     std::vector<std::unique_ptr<Command>> takeServerCommands();
 
@@ -178,9 +176,6 @@ private:
     void phase(Phase p, const String& text = String());
 
     LoadingState loading_;
-    std::unique_ptr<HomeContext> homeContext_;
-    std::unique_ptr<PlayerState> playerState_;
-    int32_t homeValue_ = 0;
     std::vector<std::unique_ptr<Command>> serverCommands_;
     std::function<void(Phase, const String&)> phaseListener_;
     std::function<bool(MessagePtr&)> extraHandler_;

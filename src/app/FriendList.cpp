@@ -417,6 +417,8 @@ FriendList* getFriendList() { return friendListHolder().get(); }
 FriendList& createFriendList() {
     if (!friendListHolder()) {
         friendListHolder() = std::make_unique<FriendList>();
+        // The client's friend pictures become textures on the render device.
+        friendListHolder()->avatars.setTextureMaker(&makeAvatarTextureOnDevice);
     }
     return *friendListHolder();
 }

@@ -853,7 +853,9 @@ void GameInstance::update(float dt, float /*dt2*/) {
     }
     // The home room's state: its views, activity reports and queued team requests.
     HomeUiContext::getInstance().update(dt);
-    if (PopupManager* popups = PopupManager::findInstance()) {
+    const Mode* mode = modeManager_ ? modeManager_->getCurrentMode() : nullptr;
+    if (PopupManager* popups = PopupManager::findInstance();
+        popups != nullptr && (mode == nullptr || !mode->updatesPopups() || !mode->isReady())) {
         popups->update(dt);
     }
     updateSystemAlerts();

@@ -43,6 +43,8 @@ public:
     // Kind 32: one of its two timer displays (0 or 1) in a display mode (1 or 2); its first-update flag.
     virtual void updateTimer(int /*which*/, int /*mode*/) {}
     virtual void clearFirstUpdate() {}
+    // Kind 32: a Kakao invitation to the friend failed (isFinal: no retry follows).
+    virtual void takeInviteError(const String& /*friendId*/, bool /*isFinal*/) {}
     // Kind 62: its four sections anew.
     virtual void refreshSections() {}
     // Kind 76: its first item anew.

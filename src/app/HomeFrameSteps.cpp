@@ -8,6 +8,8 @@
 #include "app/HomeMode.h"
 #include "app/QLIDManager.h"
 #include "app/SupportService.h"
+#include "data/rows/DataTable09.h"
+#include "data/rows/Table03Data.h"
 #include "home/HomeCommands.h"
 #include "home/HomeContext.h"
 #include "home/HomeModel.h"
@@ -36,7 +38,31 @@ void formatPackedSystemVersion(int32_t value, char* out, int size) {
     std::snprintf(out, static_cast<size_t>(size), "%d.%d.%d", value / 10000, (value % 10000) / 100, value % 100);
 }
 
+namespace {
+
+// The settings table's support switch: support is on unless the table switches it off; no table, no
+// support session.
+bool isSupportSwitchedOn() {
+    DataTable09* table = DataTable09::getRegistered();
+    if (table == nullptr) {
+        return false;
+    }
+    const Table03Data* off = table->findSetting(String("SupportOff"), false);
+    return off == nullptr || !off->boolValue;
+}
+
+} // namespace
+
 void HomeFrameSteps::enter() {
+    // Customer support: the session starts when the settings switch it on; the attributes (no topic) and the
+    // unread count go to it on every entry.
+    if (AccountInfo* info = AccountInfo::get()) {
+        if (isSupportSwitchedOn()) {
+            info->startSupport();
+        }
+        info->sendSupportAttributes(String());
+        info->refreshSupportUnreadCount();
+    }
     if (gVersionCheckRequested) {
         versionCheckPending = true;
     }
@@ -57,10 +83,7 @@ void HomeFrameSteps::leave() {
     }
 }
 
-void HomeFrameSteps::update(HomeMode& home, float time, float dt) {
-    if (GameInstance* game = GameInstance::current()) {
-        game->addSample(dt * 1000.0f);
-    }
+void HomeFrameSteps::readyFrameStep(HomeMode& home) {
     // The sixth ready update: the chosen item is drawn again when the first indexed row's owner is flagged.
     if (readyFrames == kCommandFrame) {
         const HomeContext* context = home.context();
@@ -74,6 +97,12 @@ void HomeFrameSteps::update(HomeMode& home, float time, float dt) {
     }
     if (readyFrames <= kCommandFrame) {
         ++readyFrames;
+    }
+}
+
+void HomeFrameSteps::update(HomeMode& home, float time, float dt) {
+    if (GameInstance* game = GameInstance::current()) {
+        game->addSample(dt * 1000.0f);
     }
     firstUpdateDone = true;
     if (versionCheckPending) {

@@ -18,7 +18,9 @@ public:
     static constexpr float kIdleSeconds = 10.0f;
 
     void enter();
-    // Once per ready update of the home (time: the game clock, seconds).
+    // First in each ready update of the home, before its logic runs: on the sixth, the one-time command.
+    void readyFrameStep(HomeMode& home);
+    // Once per ready update of the home, after its logic and screen (time: the game clock, seconds).
     void update(HomeMode& home, float time, float dt);
     void leave();
 

@@ -72,6 +72,7 @@ HomeMode::~HomeMode() {
     if (LocalNotificationList* reminders = LocalNotificationList::instance()) {
         reminders->rebuild();
     }
+    closeEveryPopupFromTop(); // while the home they show is still whole
     if (controller_ != nullptr) {
         if (controllerEntered_) {
             controller_->leave();
@@ -88,6 +89,12 @@ HomeMode::~HomeMode() {
     }
     destroyTeamRoom();
     logic_.destroy();
+    // The player state stays with the mode manager: it no longer tells this home of its changes.
+    if (player_ != nullptr) {
+        player_->setListener(nullptr);
+        player_ = nullptr;
+    }    // The popups go with the mode; the next mode makes the manager again as it becomes ready.
+    PopupManager::destroyInstance();
 }
 
 void HomeMode::createController() {
@@ -227,12 +234,15 @@ void HomeMode::loadStep(float /*dt*/) {
         }
         return;
     case 5: {
-        // The server's home data: without it the mode waits here.
-        if (session_ == nullptr || !session_->hasHomeData()) {
+        // The server's home data, held by the mode manager: without it the mode waits here. A home entered
+        // again after an earlier one took the context waits for the server's next home data as well, rather
+        // than running without a context.
+        ModeManager* modes = getModeManager();
+        if (modes == nullptr || !modes->hasHomeData() || !modes->hasHomeContext()) {
             return;
         }
-        std::unique_ptr<HomeContext> context = session_->takeHomeContext();
-        player_ = session_->takePlayerState();
+        std::unique_ptr<HomeContext> context = modes->takeHomeContext();
+        player_ = modes->getPlayerState();
         playerId_ = player_ != nullptr ? player_->playerId : LongId();
         if (player_ != nullptr) {
             installPlayerCopy(playerCopy_, *player_);
@@ -241,7 +251,7 @@ void HomeMode::loadStep(float /*dt*/) {
         if (context != nullptr) {
             context->setListener(std::make_unique<ContextBridge>(listenerSlot_));
         }
-        logic_.init(std::move(context), player_.get(), 0);
+        logic_.init(std::move(context), player_, modes->getHomeValue());
         subscribeProgressRecord(logic_.getProgressRecord(), listenerSlot_);
         ++state_;
         return;
@@ -299,6 +309,8 @@ void HomeMode::update(float time, float dt) {
             addCommand(std::move(command));
         }
     }
+    // The sixth ready update's one-time command goes in before the logic runs, so that it runs this frame.
+    frameSteps_.readyFrameStep(*this);
     const float logicDt = std::min(dt, kMaxLogicFrameSeconds) * speed;
     const float screenDt = dt * speed;
     updateLogic(logicDt);
@@ -311,6 +323,8 @@ void HomeMode::update(float time, float dt) {
     if (FriendList* friends = getFriendList()) {
         friends->update(); // picture downloads and the friend rows' pictures
     }
+    // Only the first ready update is forced to a single tick, also when the logic did not run in it.
+    ticker_.clearForcedTick();
     frameSteps_.update(*this, time, dt);
     timeInMode_ += screenDt;
 }
@@ -357,8 +371,21 @@ void HomeMode::setLogicStopped(bool stopped) {
     }
 }
 
+void HomeMode::stopLogic() {
+    if (finalBatchSent_) {
+        return;
+    }
+    sendPendingCommands(true);
+    logicStopped_ = true;
+    finalBatchSent_ = true;
+    if (ModeController* battle = battleController()) {
+        battle->setStopped(true);
+    }
+}
+
 void HomeMode::updateLogic(float dt) {
-    if (logicStopped_ || !(dt > 0.0f)) {
+    // A frame of no time still runs the tick it must (the first ready update, a command just added).
+    if (logicStopped_) {
         return;
     }
     // The home stands still while a system alert is up, in the frames and in the catch-up after a pause.

@@ -92,8 +92,10 @@ public:
     bool addCommand(std::unique_ptr<Command> command);
     // Sends the outbox as one batch (also when empty). False when nothing could be sent.
     bool sendPendingCommands(bool finalBatch);
-    // The logic no longer ticks (the connection is being rebuilt).
-    void stopLogic() { logicStopped_ = true; }
+    // Before the connection is rebuilt (a battle simulated on the device): the final batch is sent, the
+    // logic never ticks again in this mode and the battle manager is stopped. Only the first call acts.
+    void stopLogic();
+    bool isFinalBatchSent() const { return finalBatchSent_; }
     // Stops or resumes the logic's ticks; stopping sends the commands run so far first. A change leaves a
     // coded breadcrumb (kLogicStoppedBreadcrumb, kLogicResumedBreadcrumb) and tells the account service
     // the player is online exactly while the logic runs. The server's "home logic resumes" (24105)
@@ -119,6 +121,8 @@ public:
     int tick() const { return logic_.getTick(); }
     int lastSentTick() const { return ticker_.getLastSentTick(); }
     int batchesSent() const { return sender_.batchesSent; }
+    // Batches made for sending (also those no connection took).
+    int batchesMade() const { return ticker_.getBatchesSent(); }
     int commandsSent() const { return sender_.commandsSent; }
     size_t pendingCount() const { return logic_.getCommandManager().getPending().size(); }
     const HomeContext* context() const { return logic_.getHomeContext(); }
@@ -133,7 +137,8 @@ public:
     // it unsubscribes.
     std::weak_ptr<const void> lifetime() const { return alive_; }
     ClientSession* session() const { return session_; }
-    const PlayerState* player() const { return player_.get(); }
+    // The player state the mode manager holds, borrowed while the home's logic runs (null before).
+    const PlayerState* player() const { return player_; }
     const LongId& playerId() const { return playerId_; }
     // The copy of the player taken when the home data arrived (installPlayerCopy); null before.
     const PlayerState* playerCopy() const { return playerCopy_.get(); }
@@ -178,13 +183,14 @@ private:
     int resourceTotal_ = 0;
     int filesLoaded_ = 0;
     int filesDropped_ = 0;
-    std::unique_ptr<PlayerState> player_; // the logic reads it; this mode owns it
+    PlayerState* player_ = nullptr; // the mode manager's; the logic borrows it too
     std::unique_ptr<PlayerState> playerCopy_; // as the home data brought it, for the application
     LongId playerId_;
     HomeLogic logic_;
     BatchSender sender_;
     HomeTicker ticker_{logic_, &sender_};
     bool logicStopped_ = false;
+    bool finalBatchSent_ = false;
     std::unique_ptr<HomeScreenHolder> controller_;
     bool waiting_ = false;
     bool controllerEntered_ = false;

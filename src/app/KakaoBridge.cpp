@@ -1,5 +1,6 @@
 #include "app/KakaoBridge.h"
 
+#include "app/HomeEventPopups.h"
 #include "app/HomeMode.h"
 
 #include <cctype>
@@ -109,8 +110,9 @@ void KakaoBridge::start(const String& language, const String& country) {
     }
     // The current language's table name counts like the device's language.
     const String tableLanguage = languageCode(getCurrentLanguageName());
+    // Otherwise the game instance's country text decides, compared with the same code text.
     gKakaoEnabled = forceEnable || code == kakao::kEnabledCode || tableLanguage == kakao::kEnabledCode ||
-                    languageCode(country) == kakao::kEnabledCode || country == "KR";
+                    country == kakao::kEnabledCode;
     if (!gKakaoEnabled) {
         return;
     }
@@ -255,8 +257,9 @@ void KakaoBridge::onError(bool isFinal, int code, const std::string& friendId) {
     ClientEvent::send(event);
     setInvitationMark(String(friendId.c_str()), false);
     if (PopupManager* popups = PopupManager::findInstance()) {
-        if (Popup* invite = popups->findPopupByType(kakao::kInvitePopupKind)) {
-            invite->refresh(); // findOpenPopupType32: the invite popup learns of the failed friend
+        // The open popup of kind 32 learns which friend's invitation failed and whether for good.
+        if (auto* invite = queryPopupInterface<IHomeEventPopup>(popups->findOpenPopupType32())) {
+            invite->takeInviteError(String(friendId.c_str()), isFinal);
         }
     }
 }

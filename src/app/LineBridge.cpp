@@ -51,6 +51,7 @@ void LineBridge::reset() {
     configA = String();
     configB = String();
     friendRecords.clear();
+    flagA = flagB = flagC = flagD = false;
 }
 
 bool LineBridge::isActive() const { return enabled_ && started_ && !isHomeConfigValue15Set(); }

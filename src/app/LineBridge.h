@@ -64,11 +64,18 @@ public:
 
     String configA;
     String configB;
+    // The LINE bridge's own flag bytes beside loggedIn and changed (read by the screens that show LINE
+    // state); flagD is the one after changed, cleared with the list.
+    bool flagA = false;
+    bool flagB = false;
+    bool flagC = false;
+    bool flagD = false;
     // The accepted log-in's text for the LINE account (empty when the log-in gave none).
     String serverText;
 
 private:
     void reset() override;
+    void clearListFlags() override { flagD = false; }
     void askSdkFriends() override;
     // The kit bridge (the SDK connection sdkHandle holds), made and the kit initialised the first time after
     // start.

@@ -63,6 +63,9 @@ public:
     virtual const PlayerState* battlePlayerState() const { return nullptr; }
     // The listener slot of the mode's logic, where its controller attaches itself; null without logic.
     virtual LogicListenerSlot* logicListenerSlot() { return nullptr; }
+    // A mode whose update advances the popups itself once it is ready (the game instance leaves them to
+    // it then).
+    virtual bool updatesPopups() const { return false; }
 };
 
 // The base of the loading, overlay, title, account-prompt and notice modes: touches ignored.

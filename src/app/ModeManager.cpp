@@ -8,6 +8,10 @@
 #include "app/TouchDispatcher.h"
 #include "app/TransitionOverlay.h"
 #include "core/Log.h"
+#include "home/HomeContext.h"
+#include "home/PlayerState.h"
+#include "ui/Popup.h"
+#include "ui/PopupManager.h"
 
 namespace ql {
 
@@ -38,6 +42,22 @@ void setModeManager(ModeManager* manager) {
     gModeManager = manager;
 }
 
+void closeEveryPopupFromTop() {
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr) {
+        return;
+    }
+    for (int i = popups->getPopupCount() - 1; i >= 0; --i) {
+        if (i >= popups->getPopupCount()) {
+            continue; // a close took popups off the stack
+        }
+        Popup* popup = popups->getPopupAt(i);
+        if (popup != nullptr && !popup->isClosing() && !popup->isClosed()) {
+            popup->close();
+        }
+    }
+}
+
 void ModeManager::setModeFactory(ModeKind kind, ModeFactory factory) {
     if (const int i = kindIndex(kind); i >= 0 && kind != ModeKind::kTransitionOverlay) {
         factories()[i] = std::move(factory);
@@ -56,11 +76,16 @@ ModeManager::ModeManager(TouchDispatcher* touches) : touches_(touches) {
     createLazyPanelA();
     createLazyPanelB();
     createElapsedSecondsCounter();
+    clearHomeData();
 }
 
 ModeManager::~ModeManager() {
     destroyMode(current_);
     destroyMode(overlay_);
+    // The modes are gone: nothing borrows the player state any more.
+    retiredPlayerStates_.clear();
+    playerState_.reset();
+    homeContext_.reset();
     if (gModeManager == this) {
         gModeManager = nullptr; // never left installed past its life
     }
@@ -127,6 +152,7 @@ bool ModeManager::isOverlayIntroPlaying() const {
 
 void ModeManager::switchMode() {
     destroyMode(current_);
+    retiredPlayerStates_.clear(); // the mode that could borrow them has gone
     current_ = createAndEnter(pendingKind_);
     currentKind_ = current_ ? pendingKind_ : ModeKind::kNone;
     pendingKind_ = ModeKind::kNone;
@@ -177,6 +203,41 @@ void ModeManager::update(float time, float dt) {
         overlay_->setFade(overlayFade_);
         overlay_->update(time, dt);
     }
+}
+
+void ModeManager::setHomeData(std::unique_ptr<HomeContext> context, std::unique_ptr<PlayerState> player,
+                              int32_t value, int32_t mark) {
+    if (homeDataMark_ != kNoHomeData) {
+        debugLog("ModeManager: home data replaces the data held before");
+    }
+    if (player.get() != playerState_.get()) {
+        if (playerState_ != nullptr) {
+            retiredPlayerStates_.push_back(std::move(playerState_));
+        }
+        playerState_ = std::move(player);
+    } else {
+        player.release(); // the same object: already ours
+    }
+    if (context.get() != homeContext_.get()) {
+        homeContext_ = std::move(context);
+    } else {
+        context.release();
+    }
+    homeValue_ = value;
+    homeDataMark_ = mark;
+}
+
+std::unique_ptr<HomeContext> ModeManager::takeHomeContext() {
+    return std::move(homeContext_);
+}
+
+void ModeManager::clearHomeData() {
+    homeContext_.reset();
+    if (playerState_ != nullptr) {
+        retiredPlayerStates_.push_back(std::move(playerState_));
+    }
+    homeValue_ = 0;
+    homeDataMark_ = kNoHomeData;
 }
 
 void ModeManager::onTouch1(int touchId) {

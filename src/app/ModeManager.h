@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <vector>
 #include <functional>
 #include <memory>
 
@@ -12,6 +14,8 @@
 
 namespace ql {
 
+class HomeContext;
+class PlayerState;
 class TouchDispatcher;
 
 class ModeManager : public ITouchReceiver {
@@ -74,6 +78,24 @@ public:
     void raiseStartBlocked() { startBlocked_ = true; }
     bool isStartBlocked() const { return startBlocked_; }
 
+    // The server's home data (24101), held across modes. The home mode takes the context (its logic owns
+    // it from then on) and borrows the player state, which stays here while the battle and map modes run.
+    // Replacing the data logs a line first when some was held. A player state that is replaced or cleared
+    // is deleted at the next mode switch (the mode that runs and its logic may still point at it).
+    static constexpr int32_t kNoHomeData = -1;
+    void setHomeData(std::unique_ptr<HomeContext> context, std::unique_ptr<PlayerState> player, int32_t value,
+                     int32_t mark);
+    bool hasHomeData() const { return homeDataMark_ != kNoHomeData; }
+    // True while the context has not been taken yet.
+    bool hasHomeContext() const { return homeContext_ != nullptr; }
+    std::unique_ptr<HomeContext> takeHomeContext();
+    PlayerState* getPlayerState() const { return playerState_.get(); }
+    int32_t getHomeValue() const { return homeValue_; }
+    int32_t homeDataMark() const { return homeDataMark_; }
+    // No home data: the context and the player state are deleted, the value 0, the mark -1. Run on
+    // construction as well.
+    void clearHomeData();
+
     // Touches go to the current mode; the overlay never receives them.
     void onTouch1(int touchId) override;
     void onTouch2(int touchId) override;
@@ -97,7 +119,18 @@ private:
     bool overlaySkipFadeIn_ = false;
     int shownAlertKind_ = -1;
     bool startBlocked_ = false;
+    std::unique_ptr<HomeContext> homeContext_;
+    std::unique_ptr<PlayerState> playerState_;
+    int32_t homeValue_ = 0;
+    int32_t homeDataMark_ = kNoHomeData;
+    // Player states let go while a mode that may borrow them still ran; deleted once it has gone.
+    std::vector<std::unique_ptr<PlayerState>> retiredPlayerStates_;
 };
+
+// A play mode that ends closes every popup of the global popup manager that is not closing yet, from the
+// topmost to the first (a popup a close opens is not swept); nothing without a manager. The mode deletes
+// the manager itself last (PopupManager::destroyInstance); the next mode makes it again as it gets ready.
+void closeEveryPopupFromTop();
 
 // The game's mode manager (null while none exists); made and destroyed by the game instance. A manager
 // that is destroyed while installed uninstalls itself.

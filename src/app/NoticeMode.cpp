@@ -9,6 +9,8 @@
 #include "data/LanguageSettingsTexts.h"
 #include "data/rows/DataTable09.h"
 #include "ui/Button.h"
+#include "ui/ClipFile.h"
+#include "ui/Panel.h"
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"
 #include "net/ClientEvent.h"
@@ -80,7 +82,11 @@ void NoticeMode::buildAfterLinkText() {
     details_ = adoptRootButton(ns::kDetailsName);
 }
 
-void NoticeMode::updateScreen(float) {
+void NoticeMode::updateScreen(float dt) {
+    // The panel's own frame (its opening and closing).
+    if (Panel* shown = panel()) {
+        shown->update(dt);
+    }
     // The confirm button looks inactive until the terms are accepted (it still takes presses: they show
     // the hint).
     if (confirm_ != nullptr) {
@@ -91,7 +97,11 @@ void NoticeMode::updateScreen(float) {
 void NoticeMode::onScreenButton(Button* button) {
     if (button == details_) {
         if (subPanel_ == nullptr) {
-            subPanel_ = std::make_unique<Sprite>();
+            // The fixed panel, once (an empty one when the file lacks it: the button still opens it once).
+            subPanel_ = createExportedClip(startupClipFile(), ns::kDetailsExport);
+            if (subPanel_ == nullptr) {
+                subPanel_ = std::make_unique<Sprite>();
+            }
             if (Sprite* root = screen()) {
                 root->addChild(subPanel_.get());
             }

@@ -18,6 +18,8 @@ namespace notice_screen {
 inline constexpr const char kConfirmName[] = "confirm_button";
 inline constexpr const char kDetailsName[] = "details_button"; // a child of the root clip
 inline constexpr const char kToggleName[] = "accept_toggle";
+// The fixed panel the details button opens over the screen (an export of the start-up clip file).
+inline constexpr const char kDetailsExport[] = "terms_details_panel";
 inline constexpr const char kExport[] = "agreement_screen";
 inline constexpr const char kPanelName[] = "agreement_panel";
 inline constexpr const char kMissingChildMessage[] = "the terms panel has no hidden child";
@@ -50,6 +52,8 @@ public:
     Button* confirmButton() const { return confirm_; }
     Button* detailsButton() const { return details_; }
     bool detailsShown() const { return subPanel_ != nullptr; }
+    // The details panel once shown (null before).
+    Sprite* detailsPanel() const { return subPanel_.get(); }
     // Whether the confirm went through (the event sent when a server connection exists, the version stored).
     bool confirmed() const { return confirmed_; }
     bool eventSent() const { return eventSent_; }

@@ -21,11 +21,14 @@
 #include "data/rows/CharacterData.h"
 #include "files/TextPaths.h"
 #include "home/HomeContext.h"
+#include "home/HomeModel.h"
 #include "home/HomeSettings.h"
 #include "home/RewardLists.h"
 #include "net/CatalogueMessage.h"
 #include "net/ClientEvent.h"
 #include "net/MessageManager.h"
+#include "ui/Button.h"
+#include "ui/ConnectionPopup.h"
 #include "ui/Popup.h"
 #include "ui/PopupManager.h"
 
@@ -215,12 +218,14 @@ void PendingLinkRequests::clearAll() {
     BlobHandler events = std::move(eventHandler);
     std::function<bool()> feature = std::move(featureHandler);
     std::function<void(const String&)> invites = std::move(groupInviteHandler);
+    auto opener = std::move(homeScreenOpener);
     *this = PendingLinkRequests();
     handled = std::move(seen);
     offerHandler = std::move(offers);
     eventHandler = std::move(events);
     featureHandler = std::move(feature);
     groupInviteHandler = std::move(invites);
+    homeScreenOpener = std::move(opener);
 }
 
 bool PendingLinkRequests::sendTagContact(int32_t high, int32_t low) {
@@ -246,8 +251,12 @@ bool PendingLinkRequests::openTargetScreen(HomeMode& home) {
     PopupManager* popups = PopupManager::findInstance();
     if (targetScreen == 8) {
         const CharacterData* character = DataTables::findInTableAs<CharacterData>(targetName, 16, nullptr);
+        // A locked character (Flag1) shows only when the home model has it.
+        const HomeModel* model = home.context() != nullptr ? home.context()->getModel() : nullptr;
+        const bool lockedAway = character != nullptr && character->getFlag1() &&
+                                (model == nullptr || model->getValueForRow(character) < 1);
         if (character == nullptr || character->getTableId() != 16 || character->getFlag2() ||
-            !character->isIntFieldZero() || character->getKind() == 2 || character->getKind() == 7 ||
+            !character->isIntFieldZero() || character->getKind() == 2 || character->getKind() == 7 || lockedAway ||
             home.player() == nullptr) {
             debugLog(String::format("link: no character to show for screen 8 ('%s')", targetName.c_str()).c_str());
             return false;
@@ -290,7 +299,6 @@ bool PendingLinkRequests::openTargetScreen(HomeMode& home) {
         handled.push_back(String("item popup ") + targetName);
         return true;
     }
-    debugLog(String::format("link: the home opens no screen %d", targetScreen).c_str());
     return false;
 }
 
@@ -312,6 +320,14 @@ void PendingLinkRequests::processPendingRequests(bool entering, int32_t progress
         }
         if (progressStage <= 1) {
             handled.push_back(String("screen dropped"));
+        } else if (targetScreen != 8 && targetScreen != 9 && targetScreen != 12) {
+            // Any other screen is the home's own: its opener takes the number, the text and entering.
+            if (homeScreenOpener) {
+                homeScreenOpener(targetScreen, targetText, entering);
+                handled.push_back(String::format("home screen %d", targetScreen));
+            } else {
+                debugLog(String::format("link: no screen opener for screen %d", targetScreen).c_str());
+            }
         } else if (home == nullptr || !openTargetScreen(*home)) {
             handled.push_back(String::format("screen %d: nothing shown", targetScreen));
         }
@@ -443,14 +459,24 @@ void PendingLinkRequests::processPendingRequests(bool entering, int32_t progress
             // The open web-content popup turns to the page (on the tab of its kind).
             web->showPending(pageText, pageKind);
             handled.push_back(String("web content page"));
-        } else if (pageMode == 2 || pageMode == 0) {
+        } else if (pageMode == 0) {
+            // No web-content popup: the connection / info popup made for the text and the page kind.
             if (PopupManager* popups = getPopupManager()) {
-                String text = pageText;
-                if (!pageButtonLabel.isEmpty()) {
-                    text = text + String("\n[") + pageButtonLabel + String("]");
-                }
-                if (popups->showPopup(createTextPopup(kNoticePopupKind, text), false, false, true)) {
+                if (popups->showPopup(createConnectionPopup(nullptr, pageText, pageKind), false, false, true)) {
                     handled.push_back(String("page"));
+                }
+            }
+        } else if (pageMode == 2) {
+            // The notice popup with the text, its button labelled as the link asks.
+            if (PopupManager* popups = getPopupManager()) {
+                std::unique_ptr<ConnectionPopup> notice = createSystemMessagePanel(ConnectionPopup::kNoticeMode, pageText);
+                if (notice != nullptr && !pageButtonLabel.isEmpty()) {
+                    if (Button* button = notice->firstButton() != nullptr ? notice->firstButton() : notice->secondButton()) {
+                        button->setText(pageButtonLabel);
+                    }
+                }
+                if (notice != nullptr && popups->showPopup(std::move(notice), false, false, true)) {
+                    handled.push_back(String("page notice"));
                 }
             }
         }

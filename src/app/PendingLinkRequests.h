@@ -40,7 +40,6 @@ class HomeScreenHolder;
 struct PendingLinkRequests {
     static constexpr int32_t kMaxLinkLength = 2048;
     static constexpr int32_t kBannerPopupKind = 125;
-    static constexpr int32_t kNoticePopupKind = 126;
 
     String linkText;
     bool linkFromNotification = false;
@@ -72,6 +71,9 @@ struct PendingLinkRequests {
     BlobHandler offerHandler, eventHandler;
     std::function<bool()> featureHandler;
     std::function<void(const String& text)> groupInviteHandler;
+    // The home's screen opener by number: every screen target but 8, 9 and 12, with the link's text and
+    // whether the home is entering (installed by the home; without it the target is dropped).
+    std::function<void(int32_t screen, const String& text, bool entering)> homeScreenOpener;
     // What processing did (for the screens and the status line).
     std::vector<String> handled;
 
@@ -87,7 +89,7 @@ struct PendingLinkRequests {
     // screen target opens (null: the target is cleared without a screen).
     void processPendingRequests(bool entering, int32_t progressStage, HomeMode* home = nullptr);
     // Screen 8: a character of table 16 the player may look at (not hidden, filter int 0, kind neither 2
-    // nor 7); screen 9: an item of table 29 (its reward bundle when the home has one, else its item
+    // nor 7, not locked unless the home model has it); screen 9: an item of table 29 (its reward bundle when the home has one, else its item
     // popup). True when a popup opened; a name no such row carries opens nothing.
     bool openTargetScreen(HomeMode& home);
     void clearAll();

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/FriendList.h"
+#include "app/FriendPicture.h"
 #include "core/LongIdLookup.h"
 #include "home/PayloadRecords.h"
 #include "text/FontManager.h"
@@ -66,7 +67,25 @@ PlayerListRow::PlayerListRow() : back_(std::make_unique<Shape>()), name_(std::ma
 
 PlayerListRow::~PlayerListRow() { removeAllChildren(); }
 
+void PlayerListPanel::update(FriendList& list) {
+    const bool shown = isVisible();
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        if (FriendPicture* picture = rows_[i]->picture()) {
+            picture->update(list, shown && i < shownRows_ && rows_[i]->isVisible());
+        }
+    }
+}
+
 void PlayerListRow::setEntry(const FriendEntry& entry) {
+    if (picture_ == nullptr || !(picture_->playerId() == entry.playerId)) {
+        if (picture_ != nullptr) {
+            removeChild(picture_.get());
+        }
+        // The picture sits at the row's left end, centred in its height.
+        picture_ = std::make_unique<FriendPicture>(entry.playerId);
+        picture_->setPosition(-116.0f, (kRowHeight - 4 - FriendPicture::kDefaultSize) / 2);
+        addChild(picture_.get());
+    }
     entry_ = copyFriendEntry(entry);
     name_->setText(entry_->rowRefs != nullptr ? entry_->rowRefs->name : String());
 }

@@ -13,11 +13,13 @@
 
 namespace ql {
 
+class FriendList;
+class FriendPicture;
 class ScrollView;
 class Shape;
 class TextField;
 
-// One row of the panel: the row's own copy of a player entry and the player's name.
+// One row of the panel: the row's own copy of a player entry, the player's picture and name.
 class PlayerListRow : public Sprite {
 public:
     static constexpr float kRowHeight = 56.0f;
@@ -25,14 +27,18 @@ public:
     PlayerListRow();
     ~PlayerListRow() override;
 
-    // Takes a copy of the entry (the copy held before goes) and shows its name.
+    // Takes a copy of the entry (the copy held before goes) and shows its name; a row of another player
+    // gets a new picture view.
     void setEntry(const FriendEntry& entry);
     const FriendEntry* entry() const { return entry_.get(); }
     float rowHeight() const { return kRowHeight; }
     const TextField& nameField() const { return *name_; }
+    // The player's picture (null before the first entry).
+    FriendPicture* picture() const { return picture_.get(); }
 
 private:
     std::unique_ptr<FriendEntry> entry_;
+    std::unique_ptr<FriendPicture> picture_;
     std::unique_ptr<Shape> back_;
     std::unique_ptr<TextField> name_;
 };
@@ -58,6 +64,10 @@ public:
     // row i (reused, or made and appended) a copy of entry i, adds it to the scroll view centred across it
     // and stacks the rows down from `top` by their heights. The y below the last row.
     float layoutRows(const PlayerEntryList& list, float top);
+
+    // Per frame: the pictures of the rows the last layout showed are updated while the panel is visible
+    // (the others, and all of them while hidden, release their drawing).
+    void update(FriendList& list);
 
     ScrollView& scrollView() const { return *scrollView_; }
     const std::vector<std::unique_ptr<PlayerListRow>>& rows() const { return rows_; }

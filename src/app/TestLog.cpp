@@ -140,7 +140,6 @@ void TestLog::setFilePath(const String& path) {
 }
 
 bool TestLog::writeFile() {
-    const String closing = summary();
     std::lock_guard<std::mutex> guard(lock_);
     if (filePath_.isEmpty()) {
         return false;
@@ -157,10 +156,6 @@ bool TestLog::writeFile() {
         std::fprintf(file_, "[%8d ms] %-7s %s: %s%s%s\n", r->milliseconds, levelName(r->kind).c_str(), r->key.c_str(),
                      r->value.c_str(), r->threadName.isEmpty() ? "" : " @", r->threadName.c_str());
         lastWritten_ = r;
-    }
-    if (finished_ && !summaryWritten_) {
-        summaryWritten_ = true;
-        std::fprintf(file_, "%s\n", closing.c_str());
     }
     dirty_ = false;
     return std::fflush(file_) == 0 && std::ferror(file_) == 0;

@@ -81,8 +81,8 @@ public:
     // The file the log is written to (made when the first write opens it; its folder must exist).
     void setFilePath(const String& path);
     const String& filePath() const { return filePath_; }
-    // Writes the records not yet written; once the log is finished, also its result line (only once).
-    // False when the file cannot be opened or written.
+    // Writes the records not yet written (the result line is not part of the file: whoever reports the
+    // result builds it with summary()). False when the file cannot be opened or written.
     bool writeFile();
     // The closing line: "result: <level name> (<n> passed, <n> failed, <n> warnings) in <s> s".
     String summary() const;
@@ -108,7 +108,6 @@ private:
     mutable std::mutex lock_;
     String filePath_;
     const Record* lastWritten_ = nullptr;
-    bool summaryWritten_ = false;
     int count_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "app/GameInstance.h"
 #include "app/LoadingState.h"
 #include "app/ModeManager.h"
+#include "app/ScreenCover.h"
 #include "data/KeychainFlags.h"
 #include "data/StartupChecks.h"
 #include "data/ResourceRegistry.h"
@@ -48,6 +49,7 @@ void TitleMode::leave() {
     }
     help_ = nullptr;
     icon_.reset();
+    cover_.reset(); // off the stage
     // The popups leave the stage with the screen (a popup's destructor takes it off its parent).
     firstStart_.reset();
     settingsPopup_.reset();
@@ -131,6 +133,35 @@ void TitleMode::placeOnStage(float w, float h) {
     } else {
         settingsPopup_ = std::make_unique<SettingsPopup>(settings_.get(), *this);
     }
+    placeCover(w, h);
+}
+
+void TitleMode::placeCover(float w, float h) {
+    // The start-up clip file's cover over the whole screen, one point past each edge (the insets added as
+    // they are); it lets taps through to the screen while it fades.
+    Stage* stage = GameInstance::current() != nullptr ? GameInstance::current()->getStage() : nullptr;
+    cover_ = createExportedClip(startupClipFile(), title_screen::kCoverExport);
+    if (cover_ == nullptr) {
+        cover_ = std::make_unique<Sprite>();
+    }
+    cover_->setInteractive(false);
+    const float left = stage != nullptr ? stage->insetLeft() : 0.0f;
+    const float right = stage != nullptr ? stage->insetRight() : 0.0f;
+    const float top = stage != nullptr ? stage->insetTop() : 0.0f;
+    const float bottom = stage != nullptr ? stage->insetBottom() : 0.0f;
+    const QuadRect box = cover_->getBounds();
+    Matrix2x3 m = cover_->getMatrix();
+    if (box.right > box.left && box.bottom > box.top) {
+        m.a = (w + left + right + 2.0f) / (box.right - box.left);
+        m.d = (h + top + bottom + 2.0f) / (box.bottom - box.top);
+    }
+    m.tx = -1.0f - left;
+    m.ty = -1.0f - top;
+    cover_->setMatrix(m);
+    if (stage != nullptr) {
+        stage->root().addChild(cover_.get());
+    }
+    coverFade_ = startCoverFade(cover_.get());
 }
 
 void TitleMode::placeIconButton() {
@@ -171,14 +202,16 @@ void TitleMode::showSettingsPopup(Button* button) {
     }
 }
 
-void TitleMode::updateScreen(float) {
-    // The log-in buttons are enabled only while the terms are accepted. (The developer options' log-in
-    // results would show here as timed notices; none are queued in this client.)
+void TitleMode::updateScreen(float dt) {
+    // The log-in buttons look inactive until the terms are accepted; they still take presses, which then
+    // show the hint. (The developer options' log-in results would show here as timed notices; none are
+    // queued in this client.)
     for (Button* button : loginButtons_) {
-        if (button != nullptr && button->isEnabled() != accepted) {
-            button->setEnabled(accepted);
+        if (button != nullptr) {
+            button->setAlpha(accepted ? 1.0f : title_screen::kInactiveAlpha);
         }
     }
+    coverFade_ = stepCoverFade(cover_.get(), coverFade_, dt);
 }
 
 void TitleMode::onScreenButton(Button* button) {

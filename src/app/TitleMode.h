@@ -35,6 +35,10 @@ inline constexpr const char kHelpName[] = "help_button";
 inline constexpr const char kIconExport[] = "dev_start_icon";
 inline constexpr float kIconScale = 0.75f;
 inline constexpr float kIconGap = 25.0f;
+// The cover's export in the start-up clip file, and the look of a log-in button before the terms are
+// accepted.
+inline constexpr const char kCoverExport[] = "screen_cover";
+inline constexpr float kInactiveAlpha = 0.5f;
 } // namespace title_screen
 
 class TitleMode final : public FrontScreenMode {
@@ -61,6 +65,9 @@ public:
     // that the help button shows; one of them after enter, each null otherwise.
     FirstStartPopup* firstStartPopup() const { return firstStart_.get(); }
     SettingsPopup* settingsPopup() const { return settingsPopup_.get(); }
+    // The cover over the whole screen, faded as the account prompt's (null before enter and after leave).
+    Sprite* cover() const { return cover_.get(); }
+    float coverFade() const { return coverFade_; }
     void leave() override;
 
 protected:
@@ -73,6 +80,7 @@ protected:
 
 private:
     void placeIconButton();
+    void placeCover(float w, float h);
     void showSettingsPopup(Button* button);
 
     LoadingState* loading_;
@@ -82,6 +90,8 @@ private:
     std::unique_ptr<DataTable09> settings_;
     std::unique_ptr<FirstStartPopup> firstStart_;
     std::unique_ptr<SettingsPopup> settingsPopup_;
+    std::unique_ptr<Sprite> cover_;
+    float coverFade_ = 0.0f;
     bool markerMissing_ = false;
     int chosenSlot_ = -1;
     bool startFlag_ = true;

@@ -80,6 +80,10 @@ std::unique_ptr<ITransitionOverlayView> LoadingScreenOverlayView::create() {
         return nullptr;
     }
     screen->attach(*stage); // over what the stage shows already
+    float width = 0.0f;
+    float height = 0.0f;
+    PopupManager::usableScreen(width, height);
+    screen->placeOnScreen(width, height);
     return std::make_unique<LoadingScreenOverlayView>(std::move(screen), file);
 }
 
@@ -136,24 +140,23 @@ void LoadingScreenOverlayView::startIntro() {
     if (introClip_ == nullptr) {
         return;
     }
-    introStart_ = getTimeTicks();
-    screen_->clip().setVisible(false);
     GameInstance* game = GameInstance::current();
-    if (Stage* stage = game != nullptr ? game->getStage() : nullptr) {
-        float width = 0.0f;
-        float height = 0.0f;
-        PopupManager::usableScreen(width, height);
-        introClip_->setPositionRounded(width * 0.5f, height * 0.5f);
-        stage->root().addChild(introClip_.get());
+    Stage* stage = game != nullptr ? game->getStage() : nullptr;
+    if (stage == nullptr) {
+        introClip_.reset(); // nothing would play it: no intro
+        return;
     }
+    screen_->clip().setVisible(false);
+    float width = 0.0f;
+    float height = 0.0f;
+    PopupManager::usableScreen(width, height);
+    introClip_->setPositionRounded(width * 0.5f, height * 0.5f);
+    stage->root().addChild(introClip_.get());
 }
 
 bool LoadingScreenOverlayView::isIntroPlaying() const {
-    if (introClip_ == nullptr || introClip_->getPlayState() == MovieClip::kStopped) {
-        return false;
-    }
-    const double limitMs = (static_cast<double>(introClip_->getDuration()) + 1.0) * 1000.0;
-    return elapsedMilliseconds(introStart_, getTimeTicks()) < limitMs;
+    // The stage plays the clip once through; it is over when the clip has stopped.
+    return introClip_ != nullptr && introClip_->getPlayState() != MovieClip::kStopped;
 }
 
 void LoadingScreenOverlayView::endIntro() {

@@ -94,7 +94,6 @@ private:
     std::unique_ptr<LoadingScreen> screen_;
     String file_; // the clip file the screen comes from
     std::unique_ptr<MovieClip> introClip_;
-    int64_t introStart_ = 0;
     String text_;
     int fontSize_ = 0;
     int defaultFontSize_ = 0; // the status field's own size

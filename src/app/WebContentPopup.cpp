@@ -27,6 +27,7 @@ namespace wc = web_content;
 namespace {
 
 constexpr size_t kMaxLoads = 16;
+constexpr float kTabButtonWidth = 120.0f;
 
 String& pageTextHolder() {
     static String text;
@@ -180,7 +181,8 @@ String buildStateScript(bool textOnly) {
         }
         return buildScript(members);
     }
-    if (downloads != nullptr && !downloads->isReady()) {
+    // While the notices are being downloaded the page is told the manager is busy.
+    if (downloads != nullptr && downloads->isStarted()) {
         members.push_back(boolMember("busy", true));
     }
     members.push_back(textMember("client", String(wc::kClientName)));
@@ -265,13 +267,31 @@ void registerWebContentPopupKinds() {
     });
 }
 
-WebContentPopup::WebContentPopup(int kind, std::vector<int32_t> tabKinds)
-    : Popup(kind), tabEntries(std::move(tabKinds)), webView_(std::make_unique<WebView>()) {
+WebContentPopup::WebContentPopup(int kind, std::vector<int32_t> tabKinds, std::unique_ptr<WebContentRecord> record)
+    : Popup(kind), tabEntries(std::move(tabKinds)), webView_(std::make_unique<WebView>()), record_(std::move(record)) {
     webView_->setListener(&commands_);
     pageOwner.view = webView_.get();
+    // One tab button per tab, in a row along the top; a press turns the popup to its tab.
+    for (size_t i = 0; i < tabEntries.size(); ++i) {
+        auto button = std::make_unique<CheckButton>(&tabs);
+        button->setName(String::format("tab_%d", static_cast<int>(i)));
+        button->setPosition(kTabButtonWidth * static_cast<float>(i), 0.0f);
+        tabs.addButton(button.get());
+        addChild(button.get());
+        tabButtons_.push_back(std::move(button));
+    }
+    tabs.setOnSelect([this](int index) {
+        if (!selectingTab_) {
+            onTabChanged(false);
+        }
+        (void)index;
+    });
 }
 
 WebContentPopup::~WebContentPopup() {
+    for (auto& button : tabButtons_) {
+        removeChild(button.get());
+    }
     if (webView_ != nullptr) {
         webView_->setListener(nullptr);
     }
@@ -347,9 +367,8 @@ int32_t WebContentPopup::tabKind(int index) const {
 }
 
 void WebContentPopup::selectTab(int index) {
-    if (index >= 0 && index < tabCount()) {
-        tabSelection = index;
-        onTabChanged(false);
+    if (index >= 0 && index < tabs.size()) {
+        tabs.selectIndex(index); // the group tells onTabChanged when the selection moved
     }
 }
 
@@ -373,7 +392,9 @@ void WebContentPopup::selectPage() {
                 break;
             }
         }
-        tabSelection = tab;
+        selectingTab_ = true;
+        tabs.selectIndex(tab);
+        selectingTab_ = false;
     }
     onTabChanged(true);
 }
@@ -382,7 +403,7 @@ void WebContentPopup::onTabChanged(bool force) {
     if (tabCount() == 0) {
         return;
     }
-    const int selected = tabSelection;
+    const int selected = tabSelection();
     if (force || selected != selectedTab) {
         selectedTab = selected;
         if (webView_ != nullptr) {
@@ -434,7 +455,8 @@ void WebContentPopup::loadCurrentPage() {
         return;
     }
     if (selectedTab >= 0 && selectedTab < tabCount()) {
-        load(downloads->getPageUrl(tabKind(selectedTab), String()));
+        const int32_t kind = tabKind(selectedTab);
+        load(downloads->getPageUrl(kind, String(downloads->item(kind).extraPath())));
     } else {
         load(downloads->getFirstPageUrl());
     }
@@ -442,7 +464,7 @@ void WebContentPopup::loadCurrentPage() {
 
 void WebContentPopup::onFirstShow() {
     const DownloadManager* downloads = DownloadManager::global();
-    if (downloads == nullptr || downloads->getPageUrl(0, String()).isEmpty() || shownOnce) {
+    if (downloads == nullptr || !downloads->hasFirstPage() || shownOnce) {
         return;
     }
     if (MessageManager* messages = MessageManager::global()) {
@@ -458,8 +480,9 @@ void WebContentPopup::onFirstShow() {
 
 void WebContentPopup::refresh() {
     if (webView_ != nullptr && !webView_->isVisible()) {
-        webView_->setFrame(0.0f, 0.0f, 960.0f, 540.0f);
-        webView_->setVisible(true);
+        // Laid out again over the popup's own bounds, where its page shows.
+        AnchoredWebScreen screen{webView_.get(), this, {0, 0, 0, 0}, 1.0f};
+        layOutAnchoredView(screen);
     }
     onFirstShow();
     if (record_ != nullptr && record_->valid) {
@@ -474,8 +497,8 @@ void WebContentPopup::setRecord(std::unique_ptr<WebContentRecord> record) {
         return;
     }
     if (record_ == nullptr) {
-        // The first record comes with the popup's creation.
-        record_ = std::move(record);
+        // The record comes with the popup's creation: a popup made without one takes none later.
+        debugLog("WebContentPopup: no current record; the given one is dropped");
         return;
     }
     if (!record->valid && record_->valid) {

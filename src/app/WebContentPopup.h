@@ -8,6 +8,7 @@
 #include "app/WebPageCommands.h"
 #include "core/String.h"
 #include "port/web/WebView.h"
+#include "ui/CheckButton.h"
 #include "ui/Popup.h"
 
 // Game content shown as web pages in popups. The tabbed web-content popup (kind 29) shows the notice
@@ -86,8 +87,8 @@ class WebContentPopup final : public Popup {
 public:
     QL_POPUP_CLASS(WebContentPopup, Popup, "web_content")
     // kind: kPopupKind or kDownloadPopupKind. tabKinds: the page kind of each tab (0, 1 or 2; other values
-    // count as 0).
-    WebContentPopup(int kind, std::vector<int32_t> tabKinds);
+    // count as 0). record: the content shown (later versions of its id replace it through setRecord).
+    WebContentPopup(int kind, std::vector<int32_t> tabKinds, std::unique_ptr<WebContentRecord> record = nullptr);
     ~WebContentPopup() override;
 
     // A page to open instead of the tab's own: kind 3 an address, 1 or 2 a page of that kind with the
@@ -126,7 +127,11 @@ public:
 
     std::vector<int32_t> tabEntries;
     int selectedTab = -1;
-    int tabSelection = 0; // the tab group's selected tab
+    // The tab buttons' group (one button per tab entry, in order; a press selects its tab) and its
+    // selected tab (0 without tabs).
+    TabGroup tabs;
+    int tabSelection() const { return tabs.getSelectedIndex() < 0 ? 0 : tabs.getSelectedIndex(); }
+    CheckButton* tabButton(int index) const { return tabs.size() > index && index >= 0 ? tabs.at(index) : nullptr; }
     String pendingPage;
     int32_t pendingKind = 0;
     bool openPendingFirst = false;
@@ -154,6 +159,8 @@ private:
     void load(const String& address);
 
     bool backStepping_ = false;
+    std::vector<std::unique_ptr<CheckButton>> tabButtons_;
+    bool selectingTab_ = false; // the popup moves the selection itself: the group's report is not a press
     std::unique_ptr<WebView> webView_;
     std::unique_ptr<WebContentRecord> record_;
 };

@@ -209,8 +209,14 @@ void loadAnchoredPage(AnchoredWebScreen& screen, const String& url) {
         return;
     }
     screen.webView->loadUrl(url.c_str());
-    if (screen.webView->isVisible() || screen.anchor == nullptr) {
-        return;
+    if (!screen.webView->isVisible()) {
+        layOutAnchoredView(screen);
+    }
+}
+
+bool layOutAnchoredView(AnchoredWebScreen& screen) {
+    if (screen.webView == nullptr || screen.anchor == nullptr) {
+        return false;
     }
     const QuadRect bounds = screen.anchor->getStageBounds();
     const float s = webPanelScreen().effectiveScale();
@@ -220,7 +226,9 @@ void loadAnchoredPage(AnchoredWebScreen& screen, const String& url) {
     if (width > 0.0f && height > 0.0f) {
         screen.webView->show(screen.anchorRect.left + webPanelScreen().left, screen.anchorRect.top, width, height,
                              screen.alpha);
+        return true;
     }
+    return false;
 }
 
 void WebPanel::loadPage(const String& url) {

@@ -108,6 +108,9 @@ struct AnchoredWebScreen {
 // Loads the page in the screen's view; a view not shown yet is shown over the anchor (its stage bounds
 // times the content scale, right of the left inset) once the anchor has a width and a height.
 void loadAnchoredPage(AnchoredWebScreen& screen, const String& url);
+// Shows the view over the anchor as loadAnchoredPage does (false, nothing shown, while the anchor has no
+// width or height).
+bool layOutAnchoredView(AnchoredWebScreen& screen);
 
 class WebPanel : public Sprite, public IWebViewListener {
 public:

@@ -468,9 +468,7 @@ void Battle::writeSnapshots(std::vector<BitStream>* streams, BitStream* spectato
         if (gameMode == 7) {
             writeSnapshotTrailer(*stream, (result & 1) != 0, objects.trackedX, objects.trackedY);
         }
-        if (listener != nullptr) {
-            listener->deliverSnapshot(tick, std::move(stream));
-        }
+        listener_->deliverSnapshot(tick, std::move(stream));
         return;
     }
     bool seen = false;

@@ -424,8 +424,14 @@ public:
     int32_t tick = 0;
     uint32_t randomSeed = 0;
     BattleRandom rng;
-    DiscardingListener defaultListener;
-    BattleListener* listener = &defaultListener;
+    // The listener of the battle's snapshots: the one set from outside (null: none), else the battle's own
+    // default, which drops them. Only the current one hears a snapshot.
+    void setListener(BattleListener* given) {
+        outsideListener_ = given;
+        listener_ = given != nullptr ? given : &defaultListener_;
+    }
+    BattleListener& getListener() const { return *listener_; }
+    BattleListener* outsideListener() const { return outsideListener_; }
     float elapsedSeconds = 0.0f;
     int32_t playerCount = 0;
     int32_t viewerCount = 0;
@@ -599,6 +605,10 @@ public:
     int32_t quietLimitSeconds = 3;
 
 private:
+    // The three fields of the listener, in this order: current (never null), outside, owned default.
+    BattleListener* listener_ = &defaultListener_;
+    BattleListener* outsideListener_ = nullptr;
+    DiscardingListener defaultListener_;
     void tickBody();
     void endStatistics();
     void updatePlayers();

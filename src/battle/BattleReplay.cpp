@@ -26,8 +26,8 @@ void BattleReplayLog::queueRecorded(Battle& battle) const {
 
 int32_t BattleReplayLog::stepTo(Battle& battle, int32_t target, int32_t limit,
                                 const std::vector<LocalDebugCommand>& debug) const {
-    BattleListener* heard = battle.listener;
-    battle.listener = &battle.defaultListener;
+    BattleListener* heard = battle.outsideListener();
+    battle.setListener(nullptr);
     // The kept commands are in tick order: start at the first one of the battle's tick.
     auto next = std::lower_bound(entries_.begin(), entries_.end(), battle.getTick(),
                                  [](const Entry& entry, int32_t tick) { return entry.tick < tick; });
@@ -43,7 +43,7 @@ int32_t BattleReplayLog::stepTo(Battle& battle, int32_t target, int32_t limit,
         }
         battle.runTicks(1);
     }
-    battle.listener = heard;
+    battle.setListener(heard);
     // The frame clock goes on from the tick reached, not from where the battle was (half a tick into it, so
     // that the next frame's tick is due however the seconds round).
     battle.elapsedSeconds =
@@ -60,14 +60,14 @@ bool seekReplayBattle(const LocalBattleOptions& options, LocalBattleSetup& setup
     const int32_t limit = localBattleTickLimit(options);
     target = std::clamp(target, 0, std::max(limit - 1, 0));
     if (target < setup.battle->getTick()) {
-        BattleListener* heard = setup.battle->listener == &setup.battle->defaultListener ? nullptr : setup.battle->listener;
+        BattleListener* heard = setup.battle->outsideListener();
         std::unique_ptr<Battle> old = std::move(setup.battle);
         LocalBattleResult result;
         if (!prepareLocalBattle(options, setup, result) || setup.battle == nullptr) {
             setup.battle = std::move(old);
             return false;
         }
-        old->listener = &old->defaultListener;
+        old->setListener(nullptr);
         retired.push_back(std::move(old));
         // A view lets go of a replaced arena within a frame, and seeks come a second apart at most: the two
         // newest replaced battles are kept, older ones go (a long replay sought back often stays small).
@@ -79,7 +79,7 @@ bool seekReplayBattle(const LocalBattleOptions& options, LocalBattleSetup& setup
             prepare(fresh);
         }
         if (heard != nullptr) {
-            fresh.listener = heard;
+            fresh.setListener(heard);
         }
     }
     log.stepTo(*setup.battle, target, limit, options.debugCommands);

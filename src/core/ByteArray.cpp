@@ -28,6 +28,7 @@ ByteArray::ByteArray(const ByteArray& other) {
     if (other.length_ >= 0) {
         copyFrom(other.data_, other.length_);
     }
+    characterCount_ = other.characterCount_;
 }
 
 ByteArray& ByteArray::operator=(const ByteArray& other) {
@@ -38,12 +39,15 @@ ByteArray& ByteArray::operator=(const ByteArray& other) {
             release();
             length_ = -1;
         }
+        characterCount_ = other.characterCount_;
     }
     return *this;
 }
 
-ByteArray::ByteArray(ByteArray&& other) noexcept : length_(other.length_), data_(other.data_) {
+ByteArray::ByteArray(ByteArray&& other) noexcept
+    : length_(other.length_), characterCount_(other.characterCount_), data_(other.data_) {
     other.length_ = -1;
+    other.characterCount_ = -1;
     other.data_ = nullptr;
 }
 
@@ -51,8 +55,10 @@ ByteArray& ByteArray::operator=(ByteArray&& other) noexcept {
     if (this != &other) {
         release();
         length_ = other.length_;
+        characterCount_ = other.characterCount_;
         data_ = other.data_;
         other.length_ = -1;
+        other.characterCount_ = -1;
         other.data_ = nullptr;
     }
     return *this;
@@ -72,6 +78,7 @@ void ByteArray::set(char* bytes, int n, bool copy) {
 }
 
 void ByteArray::adopt(char* bytes, int n) {
+    characterCount_ = -1; // new bytes: their character count is not known
     if (bytes == data_) {
         length_ = bytes != nullptr && n > 0 ? n : 0;
         return;
@@ -82,6 +89,7 @@ void ByteArray::adopt(char* bytes, int n) {
 }
 
 void ByteArray::copyFrom(const char* bytes, int n) {
+    characterCount_ = -1; // new bytes: their character count is not known
     char* copy = nullptr;
     if (bytes != nullptr && n > 0) {
         copy = new char[static_cast<size_t>(n)];

@@ -28,6 +28,11 @@ public:
     void copyFrom(const char* bytes, int n);
 
     int length() const { return length_; }
+    // The number of characters when the bytes are a text whose count is known (-1: unknown); copied and
+    // moved with the bytes (new bytes make it unknown again), and what String::fromByteArray takes as the
+    // text's count.
+    int characterCount() const { return characterCount_; }
+    void setCharacterCount(int count) { characterCount_ = count; }
     char* data() { return data_; }
     const char* data() const { return data_; }
 
@@ -35,6 +40,7 @@ private:
     void release();
 
     int32_t length_ = -1;
+    int32_t characterCount_ = -1;
     char* data_ = nullptr;
 };
 

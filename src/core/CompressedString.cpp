@@ -20,6 +20,12 @@ constexpr const char kOtherErrorFormat[] = "CompressedString: compression failed
 constexpr const char kNoBlock[] = "CompressedString: no block to decode";
 constexpr const char kShortBlockFormat[] = "CompressedString: a block of %d bytes has no length prefix";
 constexpr const char kStatedTooLongFormat[] = "CompressedString: stated length %d exceeds the limit of %d";
+// Decoding failures are reported by zlib's code: the text does not fit (-5), no memory (-4), a corrupt
+// stream (-3), or any other code.
+constexpr const char kDecodeBufferError[] = "CompressedString: the text does not fit its stated length";
+constexpr const char kDecodeMemoryError[] = "CompressedString: no memory for the text";
+constexpr const char kDecodeDataError[] = "CompressedString: the compressed text is corrupt";
+constexpr const char kDecodeOtherFormat[] = "CompressedString: the text does not decompress (zlib %d)";
 constexpr const char kInflateFailedFormat[] =
     "CompressedString: the block does not inflate to its stated %d bytes (zlib %d, %lu bytes, %u input left)";
 } // namespace texts
@@ -29,6 +35,40 @@ void storeLittleEndian32(char* out, uint32_t value) {
     out[1] = static_cast<char>((value >> 8) & 0xFFu);
     out[2] = static_cast<char>((value >> 16) & 0xFFu);
     out[3] = static_cast<char>((value >> 24) & 0xFFu);
+}
+
+void reportDecodeFailure(int code) {
+    switch (code) {
+    case Z_BUF_ERROR:
+        reportError(texts::kDecodeBufferError, true);
+        return;
+    case Z_MEM_ERROR:
+        reportError(texts::kDecodeMemoryError, true);
+        return;
+    case Z_DATA_ERROR:
+        reportError(texts::kDecodeDataError, true);
+        return;
+    default:
+        reportError(String::format(texts::kDecodeOtherFormat, code).c_str(), true);
+        return;
+    }
+}
+
+// zlib's code for an inflate that did not give exactly the stated text: more output than room is a buffer
+// error; a stream that ends early, states a dictionary, gives fewer bytes than stated or leaves input
+// over is corrupt; any other failure keeps its own code.
+int decodeFailureCode(int rc, uLong produced, int32_t stated, uInt inputLeft, uInt outputLeft) {
+    if (rc == Z_STREAM_END) {
+        return produced > static_cast<uLong>(stated) ? Z_BUF_ERROR : Z_DATA_ERROR;
+    }
+    if (rc == Z_NEED_DICT) {
+        return Z_DATA_ERROR;
+    }
+    if (rc == Z_OK || rc == Z_BUF_ERROR) {
+        return outputLeft == 0 ? Z_BUF_ERROR : Z_DATA_ERROR;
+    }
+    (void)inputLeft;
+    return rc;
 }
 
 } // namespace
@@ -75,7 +115,8 @@ int32_t CompressedString::statedLength(const char* block, int32_t length) {
     }
     const auto* in = reinterpret_cast<const unsigned char*>(block);
     const uint32_t value = uint32_t{in[0]} | (uint32_t{in[1]} << 8) | (uint32_t{in[2]} << 16) | (uint32_t{in[3]} << 24);
-    return static_cast<int32_t>(value & 0x3FFFFFFFu);
+    // The whole value: a block stating 2^30 or more is far over any limit, never a small text.
+    return value > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(value);
 }
 
 bool decompressText(const char* block, int32_t length, String& out) {
@@ -87,23 +128,26 @@ bool decompressText(const char* block, int32_t length, String& out) {
     const int32_t stated = CompressedString::statedLength(block, length);
     if (stated < 0) {
         debugLog(String::format(texts::kShortBlockFormat, length));
+        reportDecodeFailure(Z_DATA_ERROR);
         return false;
     }
     if (stated > CompressedString::kMaxTextLength) {
+        // Not allocated: a text this long is refused as memory the decoder will not give.
         debugLog(String::format(texts::kStatedTooLongFormat, stated, CompressedString::kMaxTextLength));
+        reportDecodeFailure(Z_MEM_ERROR);
         return false;
     }
     // One spare byte: a stream that inflates to more than the stated length fills it and is refused.
     const size_t room = static_cast<size_t>(stated) + 1;
     std::unique_ptr<char[]> text(new (std::nothrow) char[room]);
     if (text == nullptr) {
-        reportError(texts::kMemoryError, true);
+        reportDecodeFailure(Z_MEM_ERROR);
         return false;
     }
     z_stream stream;
     std::memset(&stream, 0, sizeof stream);
-    if (inflateInit(&stream) != Z_OK) {
-        reportError(texts::kMemoryError, true);
+    if (const int rc = inflateInit(&stream); rc != Z_OK) {
+        reportDecodeFailure(rc);
         return false;
     }
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(block + CompressedString::kPrefixLength));
@@ -113,10 +157,12 @@ bool decompressText(const char* block, int32_t length, String& out) {
     const int rc = inflate(&stream, Z_FINISH);
     const uLong produced = stream.total_out;
     const uInt inputLeft = stream.avail_in;
+    const uInt outputLeft = stream.avail_out;
     inflateEnd(&stream);
     if (rc != Z_STREAM_END || produced != static_cast<uLong>(stated) || inputLeft != 0) {
         debugLog(String::format(texts::kInflateFailedFormat, stated, rc, static_cast<unsigned long>(produced),
                                 static_cast<unsigned>(inputLeft)));
+        reportDecodeFailure(decodeFailureCode(rc, produced, stated, inputLeft, outputLeft));
         return false;
     }
     out = String::fromBytes(text.get(), stated, -1);

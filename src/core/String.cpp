@@ -1,5 +1,7 @@
 #include "core/String.h"
 
+#include "core/ByteArray.h"
+
 #include "core/SmallBlockPool.h"
 
 #include <algorithm>
@@ -356,6 +358,14 @@ void String::setText(const char* bytes, int length) {
         std::memcpy(target, bytes, static_cast<size_t>(length));
     }
     target[length] = 0;
+}
+
+String String::fromByteArray(const ByteArray& bytes) {
+    return fromBytes(bytes.data(), bytes.length() > 0 ? bytes.length() : 0, bytes.characterCount());
+}
+
+void String::assignByteArray(const ByteArray& bytes) {
+    assignBytes(bytes.data(), bytes.length() > 0 ? bytes.length() : 0, bytes.characterCount());
 }
 
 String String::fromBytes(const char* bytes, int byteLength, int characterCount) {

@@ -8,6 +8,8 @@
 
 namespace ql {
 
+class ByteArray;
+
 // The engine's text value: UTF-8 bytes followed by a zero byte.
 //
 // Texts of up to 7 bytes live inside the object; longer ones in a heap buffer the String owns. The number of
@@ -47,6 +49,10 @@ public:
     static String fromBytes(const char* bytes, int byteLength, int characterCount);
     // The same text as fromBytes gives, made in this String (no temporary to move from).
     void assignBytes(const char* bytes, int byteLength, int characterCount);
+    // fromBytes / assignBytes with the bytes, their count and the character count of a byte array (none
+    // held: the empty text).
+    static String fromByteArray(const ByteArray& bytes);
+    void assignByteArray(const ByteArray& bytes);
     // UTF-16 code units (byteCount / 2 of them, stopping at a 0 unit) to UTF-8; unpaired surrogates give U+FFFD.
     static String fromUtf16(const uint16_t* units, int byteCount);
     // The shortest decimal text that reads back as the same float (formatFloatShortest of core/FloatText.h).

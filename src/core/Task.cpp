@@ -11,6 +11,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/FailureHook.h"
 #include "core/Log.h"
 
 namespace ql {
@@ -260,7 +261,15 @@ int MainTaskQueue::processDeferred() {
     int moved = 0;
     std::vector<Deferred> kept;
     for (Deferred& entry : taken) {
-        if (!entry.ready || entry.ready()) {
+        if (!entry.ready) {
+            // A deferred task always comes with its test: one without is a program error that ends the
+            // process (through the failure hook; a hook that lets it go on drops the entry unrun).
+            callFailureHandler("MainTaskQueue::processDeferred", "deferred task without a readiness test", __LINE__,
+                               nullptr, nullptr);
+            entry.task->cancel();
+            continue;
+        }
+        if (entry.ready()) {
             push(entry.task);
             ++moved;
         } else {

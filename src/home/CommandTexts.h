@@ -68,7 +68,6 @@ inline constexpr const char kHeldNotClientRun[] = "CommandManager: command of ty
 inline constexpr const char kHeldBeforeInit[] = "CommandManager: command of type %d waits for the logic to be initialized";
 inline constexpr const char kNullCommand[] = "HomeTicker: no command to add";
 inline constexpr const char kNotReady[] = "HomeTicker: the home is not ready; command of type %d dropped";
-inline constexpr const char kContextWithoutState[] = "HomeLogic: the home context has no player state";
 inline constexpr const char kTakeWithoutList[] = "CommandOutbox: no list to take";
 inline constexpr const char kEntryUnknownType[] = "Command: home entry of unknown type %d";
 inline constexpr const char kNoticeMissing[] = "Command: no home entry numbered %d to resolve (%d)";

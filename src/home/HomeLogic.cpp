@@ -93,8 +93,15 @@ void HomeLogic::setHomeContext(std::unique_ptr<HomeContext> context) {
 
 void HomeLogic::tick() {
     manager_->tick();
-    if (context_ != nullptr && playerState_ == nullptr) {
-        reportError(texts::kContextWithoutState, true);
+    // The context's check: a context that lost its logic, and a logic without a player state, are each
+    // reported (with an empty message) every tick; the tick goes on.
+    if (context_ != nullptr) {
+        if (context_->getLogic() == nullptr) {
+            reportError("", true);
+        }
+        if (playerState_ == nullptr) {
+            reportError("", true);
+        }
     }
     if (tick_ < INT32_MAX) {
         ++tick_;

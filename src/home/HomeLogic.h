@@ -666,6 +666,9 @@ public:
     void sendPendingCommands(bool finalBatch);
     // Sends the final batch once and stops the logic for good.
     void stopLogic();
+    // The first-update rule is over: from now on only the time and added commands make ticks.
+    void clearForcedTick() { forceSingleTick_ = false; }
+    bool isForcedTickPending() const { return forceSingleTick_; }
 
     bool isLogicStopped() const { return logicStopped_; }
     int32_t getLastSentTick() const { return lastSentTick_; }

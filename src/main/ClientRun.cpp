@@ -1490,6 +1490,7 @@ int runClient(const ClientRunOptions& options) {
         int32_t rankingRevision = ql::rankingPanel().revision();
         int32_t accountOfferPopups = 0; // account-switch popups seen
         int32_t profileRevision = 0;
+        std::string profileText; // the list's last text when it was printed
         int32_t friendRevision = 0;
         bool bought = false;
         int32_t purchasesDelivered = 0;
@@ -2122,9 +2123,13 @@ int runClient(const ClientRunOptions& options) {
                             playerListPanel->scrollView().getContentHeight());
                 std::fflush(stdout);
             }
+            // Printed again when the list changes or a notice names one of its players (one message a frame:
+            // the list, its update and the notice come in frames of their own).
             if (ql::ProfileListState* profiles = ql::getProfileListState();
-                profiles != nullptr && profiles->revision() + profiles->listUpdates() != profileRevision) {
+                profiles != nullptr && (profiles->revision() + profiles->listUpdates() != profileRevision ||
+                                        profileText != profiles->lastText().c_str())) {
                 profileRevision = profiles->revision() + profiles->listUpdates();
+                profileText = profiles->lastText().c_str();
                 std::string names;
                 for (const auto& profile : profiles->profiles()) {
                     names += std::string(names.empty() ? "" : ", ") +

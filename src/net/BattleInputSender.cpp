@@ -8,8 +8,10 @@
 
 namespace ql {
 
-BattleInputSender::BattleInputSender(IBattleInputOutlet& outlet, float pendingInterval, float idleInterval)
-    : outlet_(outlet), sendIntervals{pendingInterval, idleInterval} {}
+BattleInputSender::BattleInputSender(IBattleInputOutlet& outlet, float pendingInterval, float idleInterval,
+                                     int64_t createdMs)
+    : outlet_(outlet), sendIntervals{pendingInterval, idleInterval},
+      probeTimer(createdMs == kLongAgo ? kLongAgo : createdMs + kFirstProbeDelayMs) {}
 
 void BattleInputSender::onProbeAnswer(int32_t probeId, int64_t nowMs) {
     if (probePending_ && probe.id == probeId && probe.answeredMs < 0) {

@@ -46,8 +46,16 @@ public:
     static constexpr int32_t kLastSequence = BattleInputMessage::kSequenceWrap;
     static constexpr int32_t kFrameTotalLimit = 60; // frames summed before the running total restarts
 
-    // intervals[0] is used after a batch with inputs, intervals[1] otherwise (seconds).
-    BattleInputSender(IBattleInputOutlet& outlet, float pendingInterval, float idleInterval);
+    // The first probe waits this long after the sender is made (on top of the probes' spacing).
+    static constexpr int64_t kFirstProbeDelayMs = 5000;
+    // A creation time that lets the first probe start at once.
+    static constexpr int64_t kLongAgo = INT64_MIN / 2;
+
+    // intervals[0] is used after a batch with inputs, intervals[1] otherwise (seconds). createdMs: the time
+    // (ms, the clock update is given) the sender is made; the first probe starts kFirstProbeDelayMs plus
+    // kProbeTimeoutMs after it.
+    BattleInputSender(IBattleInputOutlet& outlet, float pendingInterval, float idleInterval,
+                      int64_t createdMs = kLongAgo);
 
     // Once a frame. battleTick: the running battle's tick, or -1 when no battle runs.
     void update(float frameSeconds, int64_t nowMs, int32_t battleTick);
@@ -121,7 +129,7 @@ private:
     int32_t maxRtt = 0;
     int32_t sequence = 0;
     int32_t probeCount = 0;
-    int64_t probeTimer = INT64_MIN / 2;
+    int64_t probeTimer; // start time of the last probe
     float frameTotal_ = 0.0f;
     float largestFrameTotal_ = 0.0f;
     int32_t framesSummed_ = 0;

@@ -1,8 +1,7 @@
 #include "net/LatencyProbe.h"
 
-#include <sodium.h>
-
 #include <algorithm>
+#include <cstdlib>
 
 #include "core/Log.h"
 #include "net/EventListMessage.h"
@@ -10,47 +9,69 @@
 
 namespace ql {
 
+namespace {
+// The padding bytes and probe ids come from the C library's generator, as every other draw of the
+// client's presentation code does.
+void fillPadding(std::vector<uint8_t>& padding) {
+    for (uint8_t& byte : padding) {
+        byte = static_cast<uint8_t>(std::rand() & 0xFF);
+    }
+}
+} // namespace
+
+int32_t LatencyProbe::nextProbeId() { return std::rand() % 1'000'000 + 1; }
+
 LatencyProbe::LatencyProbe(std::unique_ptr<ProbeTarget> request, MessageManager& manager, LongId player)
-    : target(request != nullptr ? std::move(request) : std::make_unique<ProbeTarget>()), manager_(manager),
+    : startTime(manager.probeClockMs()),
+      target(request != nullptr ? std::move(request) : std::make_unique<ProbeTarget>()), manager_(manager),
       playerId(player) {
-    ensureSodium();
     padding.resize(static_cast<size_t>(std::clamp(target->paddingLength, 0, kMaxPayloadBytes)));
+    fillPadding(padding);
+    nowMs_ = startTime;
+}
+
+String LatencyProbe::addressText() const {
+    const String* host = onAlternate && target->hasAlternate ? target->altHost.get() : target->host.get();
+    const int32_t port = onAlternate && target->hasAlternate ? target->altPort : target->port;
+    return String::format("%s:%d", host != nullptr ? host->c_str() : "", port);
 }
 
 bool LatencyProbe::openEndpoint() {
-    const String* host = onAlternate ? target->altHost.get() : target->host.get();
-    const int32_t port = onAlternate ? target->altPort : target->port;
+    socket.reset();
+    const bool alternate = target->hasAlternate && onAlternate;
+    const String* host = alternate ? target->altHost.get() : target->host.get();
+    const int32_t port = alternate ? target->altPort : target->port;
     const auto* token = reinterpret_cast<const uint8_t*>(target->token.bytes.get());
+    // The socket reads a whole key block; a shorter one would be read past its end.
     const bool sealed = target->keyBlock.present() && target->keyBlock.length >= 80;
+    localValue = 0;
     if (host == nullptr || token == nullptr || target->token.length < UdpSocket::kTokenBytes) {
         debugLog(String::format("latency probe %d: no endpoint or token", target->id));
         return false;
     }
     socket = std::make_unique<UdpSocket>();
+    ensureSodium();
     const bool opened = socket->open(*host, port, token,
                                      sealed ? reinterpret_cast<const uint8_t*>(target->keyBlock.bytes.get()) : nullptr,
                                      target->interfaceSelector);
-    localValue = opened ? socket->localPort() : 0;
-    return opened;
-}
-
-bool LatencyProbe::start(double nowMs) {
-    nowMs_ = startTime = nowMs;
-    sentCount = replyCount = lastId = rttTotal = localValue = 0;
-    latestMs_ = -1;
-    debugLog(String::format("latency probe %d: %d probes within %d s, %d ms wait, %d padding bytes%s", target->id,
-                            target->maxProbes, target->durationSeconds, target->replyWaitMs, target->paddingLength,
-                            onAlternate ? ", alternative endpoint" : ""));
-    reported = false;
-    finished = false;
-    if (!openEndpoint()) {
+    if (!opened) {
         // Without a socket the probes are still built and counted, so the measurement ends by time or
         // count as usual and the server hears that nothing came back.
         socket.reset();
         debugLog(String::format("latency probe %d: the endpoint does not open", target->id));
+        return false;
     }
-    running_ = true;
-    sendProbe(nowMs, false);
+    localValue = socket->localPort();
+    return true;
+}
+
+bool LatencyProbe::start(double nowMs) {
+    nowMs_ = nowMs;
+    openEndpoint();
+    sendProbe(nextProbeId(), nowMs);
+    debugLog(String::format("latency probe %d: %d probes within %d s, %d ms wait, %d padding bytes to %s", target->id,
+                            target->maxProbes, target->durationSeconds, target->replyWaitMs, target->paddingLength,
+                            addressText().c_str()));
     return socket != nullptr;
 }
 
@@ -59,18 +80,18 @@ bool LatencyProbe::canContinue(double nowMs) const {
            sentCount < target->maxProbes;
 }
 
-void LatencyProbe::sendProbe(double nowMs, bool closing) {
-    auto probe = makeMessage<Message39002>();
-    probe->probeId = closing ? 0 : static_cast<int32_t>(randombytes_uniform(1'000'000)) + 1;
-    probe->averageRtt = averageMs();
-    if (!padding.empty()) {
-        randombytes_buf(padding.data(), padding.size());
-        probe->payload.assign(padding.data(), static_cast<int32_t>(padding.size()));
-    }
-    if (!closing) {
-        lastId = probe->probeId;
-        lastSendTime = nowMs;
+void LatencyProbe::sendProbe(int32_t id, double nowMs) {
+    lastId = id;
+    lastSendTime = nowMs;
+    if (id != 0) {
         ++sentCount;
+    }
+    auto probe = makeMessage<Message39002>();
+    probe->probeId = id;
+    probe->averageRtt = averageMs();
+    fillPadding(padding);
+    if (!padding.empty()) {
+        probe->payload.assign(padding.data(), static_cast<int32_t>(padding.size()));
     }
     if (socket != nullptr) {
         socket->sendMessage(std::move(probe));
@@ -86,49 +107,54 @@ void LatencyProbe::report() {
         debugLog(String::format("latency probe %d: nothing sent, nothing to report", target->id));
         return;
     }
-    reported = true;
+    const bool alternate = target->hasAlternate && onAlternate;
     auto message = makeMessage<Message39001>();
     message->targetId = target->id;
     message->averageRtt = averageMs();
     message->sentCount = sentCount;
     message->answeredCount = replyCount;
     message->resultCode = latencyResultCode(sentCount, replyCount, target->maxProbes, target->gradeVariant);
-    message->port = onAlternate ? target->altPort : target->port;
+    message->port = alternate ? target->altPort : target->port;
     message->usedAlternative = target->hasAlternate ? onAlternate : target->primaryFlag;
     message->socketValue = localValue;
-    const String* host = onAlternate ? target->altHost.get() : target->host.get();
+    const String* host = alternate ? target->altHost.get() : target->host.get();
     if (host != nullptr) {
         message->host = std::make_unique<String>(*host);
     }
     manager_.sendMessage(std::move(message));
+    reported = true;
     if (!target->hasAlternate || onAlternate) {
         manager_.sendMessage(makeMessage<Message39004>(-1)); // no second run follows
     }
 }
 
 void LatencyProbe::stop() {
-    running_ = false;
+    if (state_ < 0) {
+        state_ = kDrainSteps;
+    }
     stopped = true;
     debugLog(String::format("latency probe %d stopped after %d probes", target->id, sentCount));
-    switchPending_ = false;
     report();
-    finished = true;
 }
 
 void LatencyProbe::finish(double nowMs) {
-    running_ = false;
+    if (state_ >= 0) {
+        return;
+    }
+    state_ = kDrainSteps;
     if (!target->hasAlternate || onAlternate) {
-        sendProbe(nowMs, true);
+        sendProbe(0, nowMs); // the closing probe carries the final average
         report();
-        finished = true;
         return;
     }
     report();
-    switchPending_ = true;
+    // The alternative's measurement starts at the next check, shortly after.
+    state_ = 0;
+    tickTimer = kSwitchDelay;
 }
 
 void LatencyProbe::onMessage(MessagePtr message) {
-    if (!running_ || message == nullptr) {
+    if (message == nullptr || state_ >= 0 || finished) {
         return;
     }
     if (message->messageType() != Message49002::kType) {
@@ -147,7 +173,7 @@ void LatencyProbe::onMessage(MessagePtr message) {
             ++replyCount;
         }
         if (canContinue(nowMs_)) {
-            sendProbe(nowMs_, false);
+            sendProbe(nextProbeId(), nowMs_);
         } else {
             finish(nowMs_);
         }
@@ -158,27 +184,53 @@ void LatencyProbe::onMessage(MessagePtr message) {
     }
 }
 
-void LatencyProbe::update(double nowMs) {
+void LatencyProbe::timeoutCheck(double nowMs) {
+    if (state_ < 0) {
+        if (!stopped && nowMs - lastSendTime > target->replyWaitMs) {
+            debugLog(String::format("latency probe %d: probe %d unanswered", target->id, lastId));
+            if (canContinue(nowMs)) {
+                sendProbe(nextProbeId(), nowMs);
+            } else {
+                finish(nowMs);
+            }
+        }
+        return;
+    }
+    if (state_ > 0) {
+        --state_;
+        debugLog(String::format("latency probe %d: draining, %d checks left", target->id, state_));
+        return;
+    }
+    socket.reset();
+    state_ = -1;
+    finished = true;
+    debugLog(String::format("latency probe %d closed (%s)", target->id, addressText().c_str()));
+    if (target->hasAlternate && !onAlternate) {
+        lastId = 0;
+        finished = false;
+        reported = false;
+        lastSendTime = 0.0;
+        rttTotal = 0;
+        sentCount = 0;
+        replyCount = 0;
+        state_ = -1;
+        onAlternate = true;
+        start(nowMs);
+    }
+}
+
+void LatencyProbe::tick(float dt, double nowMs) {
     nowMs_ = nowMs;
     if (finished) {
         return;
     }
-    if (switchPending_) {
-        switchPending_ = false;
-        onAlternate = true;
-        start(nowMs);
-        return;
+    tickTimer -= dt;
+    if (tickTimer < 0.0f) {
+        tickTimer = kCheckInterval;
+        timeoutCheck(nowMs);
     }
     if (socket != nullptr) {
         socket->receive(this, 0.0f);
-    }
-    if (running_ && !stopped && nowMs - lastSendTime > target->replyWaitMs) {
-        debugLog(String::format("latency probe %d: probe %d unanswered", target->id, lastId));
-        if (canContinue(nowMs)) {
-            sendProbe(nowMs, false);
-        } else {
-            finish(nowMs);
-        }
     }
 }
 

@@ -13,7 +13,11 @@
 // id is timed, and the result goes to the server as a latency report (39001). With an alternative endpoint
 // the first one is reported, then the alternative is measured and reported the same way.
 //
-// Main thread only; driven by the message manager's update with a millisecond clock.
+// Life of a probe: measuring (state -1), then draining (2, 1, 0: one step per timeout check, the checks
+// 3 s apart), then closed (finished) and removed by the manager. Unanswered probes are looked for at the
+// same checks, so a lost probe counts as lost at the first check after its wait has passed.
+//
+// Main thread only; driven by the message manager's update with the frame time and a millisecond clock.
 
 namespace ql {
 
@@ -21,17 +25,32 @@ class LatencyProbe final : public IMessageReceiver {
 public:
     static constexpr int32_t kMaxPayloadBytes = 1024;
     static constexpr double kMaxRoundTripMs = 10'000.0;
+    static constexpr float kCheckInterval = 3.0f;    // seconds between timeout checks
+    static constexpr float kSwitchDelay = 0.1f;      // from the first endpoint's report to the alternative
+    static constexpr int32_t kDrainSteps = 2;        // state right after the measurement ends
 
     LatencyProbe(std::unique_ptr<ProbeTarget> request, MessageManager& manager, LongId playerId = LongId());
 
-    // Opens the socket to the first endpoint and sends the first probe; false when it cannot open (the
+    // Opens the socket to the endpoint in use and sends the first probe; false when it cannot open (the
     // probe then measures without sending, ends by time or count and reports no answers).
     bool start(double nowMs);
-    void update(double nowMs);
-    // Ends the measurement early: what was measured is reported; the probe is finished.
+    // Per frame: counts the check timer down by dt (seconds) and runs the timeout check when it runs out,
+    // then reads the socket (at most UdpSocket's datagrams per call).
+    void tick(float dt, double nowMs);
+    // Ends the measurement early: what was measured is reported. The caller deletes the probe.
     void stop();
     bool isFinished() const { return finished; }
     int32_t targetId() const { return target->id; }
+    int32_t maxProbes() const { return target->maxProbes; }
+    // The endpoint in use, "host:port".
+    String addressText() const;
+    // -1 while measuring; 2, 1, 0 while draining.
+    int32_t state() const { return state_; }
+    bool isReported() const { return reported; }
+    bool isOnAlternate() const { return onAlternate; }
+    int32_t probesSent() const { return sentCount; }
+    int32_t lastProbeId() const { return lastId; }
+    float checkTimer() const { return tickTimer; }
     // The player's id when the probe was made.
     const LongId& getPlayerId() const { return playerId; }
     // The local port the probe's socket was bound to when it opened (reported with the result); 0 without one.
@@ -45,31 +64,33 @@ private:
     bool openEndpoint();
     // The measurement goes on while its time lasts and fewer than maxProbes probes went out.
     bool canContinue(double nowMs) const;
-    void sendProbe(double nowMs, bool closing);
+    void sendProbe(int32_t id, double nowMs);
+    void timeoutCheck(double nowMs);
     void finish(double nowMs);
     void report();
     int32_t averageMs() const { return replyCount > 0 ? rttTotal / replyCount : 0; }
+    static int32_t nextProbeId();
 
+    double startTime = 0.0; // ms, the manager's clock
     std::unique_ptr<ProbeTarget> target;
     MessageManager& manager_;
-    LongId playerId;
-    std::unique_ptr<UdpSocket> socket;
-    std::vector<uint8_t> padding;
-    double startTime = 0.0;    // ms, the manager's clock
-    double lastSendTime = 0.0; // ms
-    double nowMs_ = 0.0;
-    int32_t rttTotal = 0; // accepted round trips, whole ms
-    int32_t sentCount = 0; // probes with a non-zero id
-    int32_t replyCount = 0;
     int32_t lastId = 0;
-    int32_t latestMs_ = -1;
-    int32_t localValue = 0;
-    bool onAlternate = false;    // probing the alternative endpoint
-    bool switchPending_ = false; // the first endpoint is reported; the alternative starts at the next update
+    double lastSendTime = 0.0; // ms
+    int32_t rttTotal = 0;      // accepted round trips, whole ms
+    int32_t sentCount = 0;     // probes with a non-zero id
+    int32_t replyCount = 0;
+    std::vector<uint8_t> padding;
     bool reported = false;
-    bool running_ = false;
-    bool stopped = false;
+    int32_t localValue = 0;
+    bool onAlternate = false; // probing the alternative endpoint
+    std::unique_ptr<UdpSocket> socket;
     bool finished = false;
+    bool stopped = false;
+    int32_t state_ = -1;
+    LongId playerId;
+    float tickTimer = 0.0f; // seconds to the next timeout check
+    double nowMs_ = 0.0;
+    int32_t latestMs_ = -1;
 };
 
 } // namespace ql

@@ -64,6 +64,40 @@ double steadyMilliseconds() {
 }
 } // namespace
 
+double MessageManager::probeClockMs() const { return probeClock_ ? probeClock_() : steadyMilliseconds(); }
+
+MessageManager::HomeStatus MessageManager::homeStatus() const {
+    if (homeStatusSource_) {
+        return homeStatusSource_();
+    }
+    return HomeStatus{probingAllowed_, probingAllowed_, true};
+}
+
+bool MessageManager::mayStartProbes() const {
+    const HomeStatus home = homeStatus();
+    if (!home.takesCommands) {
+        return false;
+    }
+    const ResourceReloader* reloader = ResourceReloader::instance();
+    if (reloader == nullptr || !reloader->isPaused()) {
+        return true;
+    }
+    // The reloader is held back while targets wait, and they would then never start: only a running
+    // probe or a home that is not idle keeps them waiting.
+    return probes_.empty() && home.idle;
+}
+
+void MessageManager::startWaitingProbes() {
+    if (pendingProbeRequests.empty() || !mayStartProbes()) {
+        return;
+    }
+    auto waiting = std::move(pendingProbeRequests);
+    pendingProbeRequests.clear();
+    for (auto& message : waiting) {
+        startProbe(*message);
+    }
+}
+
 void MessageManager::startProbe(Message49001& message) {
     if (message.target == nullptr) {
         return;
@@ -77,15 +111,16 @@ void MessageManager::startProbe(Message49001& message) {
     }
     auto probe = std::make_unique<LatencyProbe>(std::move(message.target), *this,
                                                 playerIdSource_ ? playerIdSource_() : LongId());
-    probe->start(steadyMilliseconds());
+    LatencyProbe& started = *probe;
     probes_[id] = std::move(probe);
+    started.start(probeClockMs());
 }
 
 void MessageManager::onProbeTarget(std::unique_ptr<Message49001, MessageDeleter> message) {
     if (message == nullptr || message->target == nullptr) {
         return;
     }
-    if (probingAllowed_) {
+    if (mayStartProbes()) {
         startProbe(*message);
         return;
     }
@@ -98,24 +133,18 @@ void MessageManager::onProbeTarget(std::unique_ptr<Message49001, MessageDeleter>
     pendingProbeRequests.push_back(std::move(message));
 }
 
-void MessageManager::updateProbes() {
-    if (probingAllowed_ && !pendingProbeRequests.empty()) {
-        auto waiting = std::move(pendingProbeRequests);
-        pendingProbeRequests.clear();
-        for (auto& message : waiting) {
-            startProbe(*message);
-        }
-    }
-    const double now = steadyMilliseconds();
+void MessageManager::updateProbes(float dt) {
+    const double now = probeClockMs();
     for (auto it = probes_.begin(); it != probes_.end();) {
-        it->second->update(now);
+        it->second->tick(dt, now);
         it = it->second->isFinished() ? probes_.erase(it) : std::next(it);
     }
-    if (probingAllowed_) {
-        // The home is current: the content downloads hold while a probe measures or waits, so they do not
-        // share the link with the probes; they go on once none remains.
+    const HomeStatus home = homeStatus();
+    if (home.current) {
+        // The content downloads hold while a probe measures or waits, so they do not share the link with
+        // the probes, and while the home is busy with its data or has just become ready.
         if (ResourceReloader* reloader = ResourceReloader::instance()) {
-            reloader->setPaused(!probes_.empty() || !pendingProbeRequests.empty());
+            reloader->setPaused(!probes_.empty() || !pendingProbeRequests.empty() || !home.idle);
         }
     }
     if (probes_.empty() && pendingProbeRequests.empty() && !heldOutgoing.empty()) {
@@ -128,11 +157,11 @@ void MessageManager::updateProbes() {
 }
 
 void MessageManager::stopAllProbes() {
-    for (auto& [id, probe] : probes_) {
-        debugLog(String::format("latency probe %d stopped", id));
-        probe->stop();
+    for (auto it = probes_.begin(); it != probes_.end();) {
+        debugLog(String::format("latency probe %d (%s) stopped", it->first, it->second->addressText().c_str()));
+        it->second->stop();
+        it = probes_.erase(it);
     }
-    probes_.clear();
 }
 
 void MessageManager::prepareRestart() {
@@ -233,7 +262,9 @@ void MessageManager::update(float dt, double gameTime) {
     if (keepAliveTimer_ > kKeepAliveInterval) {
         sendKeepAlive(gameTime);
     }
-    updateProbes();
+    startWaitingProbes();
+    handleOneIncoming(gameTime);
+    updateProbes(dt);
     if (localDelay_ > 0.0f) {
         localDelay_ = std::max(0.0f, localDelay_ - dt);
     } else if (localRoom_ != nullptr) {
@@ -249,29 +280,25 @@ void MessageManager::update(float dt, double gameTime) {
             debugLog("local battle start dropped: no handler is installed");
         }
     }
-    if (connection_ == nullptr) {
-        return;
-    }
-    const auto start = std::chrono::steady_clock::now();
+}
+
+bool MessageManager::handleOneIncoming(double gameTime) {
     MessagePtr message;
-    for (int handled = 0; handled < kMaxMessagesPerUpdate && connection_->popIncoming(message); ++handled) {
-        if (message->messageType() == Message20108::kType) {
-            onKeepAliveAnswer(gameTime);
-        }
-        if (message->messageType() == Message49001::kType && receiver_ == nullptr) {
-            // With a receiver the probe target passes its loading gate like any other message.
-            onProbeTarget(std::unique_ptr<Message49001, MessageDeleter>(static_cast<Message49001*>(message.release())));
-            continue;
-        }
-        if (receiver_ != nullptr) {
-            receiver_->onMessage(std::move(message));
-        }
-        message.reset();
-        const auto spent = std::chrono::steady_clock::now() - start;
-        if (std::chrono::duration_cast<std::chrono::microseconds>(spent).count() > kUpdateBudgetMicros) {
-            break;
-        }
+    if (connection_ == nullptr || !connection_->popIncoming(message)) {
+        return false;
     }
+    if (message->messageType() == Message20108::kType) {
+        onKeepAliveAnswer(gameTime);
+    }
+    if (message->messageType() == Message49001::kType && receiver_ == nullptr) {
+        // With a receiver the probe target passes its loading gate like any other message.
+        onProbeTarget(std::unique_ptr<Message49001, MessageDeleter>(static_cast<Message49001*>(message.release())));
+        return true;
+    }
+    if (receiver_ != nullptr) {
+        receiver_->onMessage(std::move(message));
+    }
+    return true;
 }
 
 void MessageManager::appendRecords(std::vector<std::unique_ptr<SortableRecord>> records) {

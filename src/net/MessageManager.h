@@ -61,8 +61,6 @@ public:
 class MessageManager {
 public:
     static constexpr float kKeepAliveInterval = 5.0f; // seconds between keep-alives
-    static constexpr int kMaxMessagesPerUpdate = 32;   // received messages handled per frame at most
-    static constexpr int64_t kUpdateBudgetMicros = 4000; // and no more time than this on them
 
     explicit MessageManager(ServerConnection* connection = nullptr);
     ~MessageManager();
@@ -96,10 +94,13 @@ public:
     // source body is logged and the copy is returned undecoded; null for a type without a class.
     static MessagePtr cloneMessage(const Message& message);
 
-    // Per frame: keep-alive timing (while enabled), then up to kMaxMessagesPerUpdate received messages
-    // within kUpdateBudgetMicros. A 20108 is counted here; every message goes on to the receiver (or is
-    // deleted when there is none). gameTime is the game clock in seconds.
+    // Per frame, in this order: keep-alive timing (while enabled); the waiting probe targets start when
+    // they may; one received message is handled (a 20108 is counted here; every message goes on to the
+    // receiver, a 49001 without one starts or waits as a probe target here, any other is then deleted); the probes
+    // tick; the local start. gameTime is the game clock in seconds.
     void update(float dt, double gameTime);
+    // The received-message step of the update alone: false when none was waiting.
+    bool handleOneIncoming(double gameTime);
 
     // A message built on the device (the room of a mode played locally) waits here and is handed to the
     // receiver in the next update like a received one (deleted when there is no receiver); a later one
@@ -131,10 +132,25 @@ public:
     // answer sends the 10107 report.
     void setRoundTripListener(std::function<bool(int32_t)> listener) { roundTripListener_ = std::move(listener); }
 
-    // Probe targets (49001) start a latency probe while probing is allowed (the home mode is ready and
-    // nothing forbids it); otherwise they wait, one per target id (a later one replaces an earlier one).
+    // What the probes need to know of the home mode each frame: whether it is the current mode, whether
+    // it can take commands (ready, with its context) and whether it is idle (its data not being changed
+    // and more than five of its ready frames counted).
+    struct HomeStatus {
+        bool current = false;
+        bool takesCommands = false;
+        bool idle = false;
+    };
+    // Where the home's status is read (the session installs it). Without one, setProbingAllowed stands
+    // for a current home that takes commands and is idle.
+    void setHomeStatusSource(std::function<HomeStatus()> source) { homeStatusSource_ = std::move(source); }
+    HomeStatus homeStatus() const;
+    // Probe targets (49001) start a latency probe while the home can take commands and the content
+    // reloader is not held back; otherwise they wait, one per target id (a later one replaces an earlier one).
     void setProbingAllowed(bool allowed) { probingAllowed_ = allowed; }
     void onProbeTarget(std::unique_ptr<Message49001, MessageDeleter> message);
+    // The millisecond clock of the probes (the steady clock unless a test sets one).
+    void setProbeClock(std::function<double()> clock) { probeClock_ = std::move(clock); }
+    double probeClockMs() const;
     int runningProbeCount() const { return static_cast<int>(probes_.size()); }
     // The running probe of a target id, or null.
     const LatencyProbe* findProbe(int32_t id) const;
@@ -254,10 +270,16 @@ public:
 private:
     void onKeepAliveAnswer(double gameTime);
     void startProbe(Message49001& message);
-    void updateProbes();
+    // Whether a waiting probe target may start now: the home takes commands and the content reloader is
+    // not held back (or there is none).
+    bool mayStartProbes() const;
+    void startWaitingProbes();
+    void updateProbes(float dt);
 
     std::map<int32_t, std::unique_ptr<LatencyProbe>> probes_;
     std::function<LongId()> playerIdSource_;
+    std::function<HomeStatus()> homeStatusSource_;
+    std::function<double()> probeClock_;
     std::vector<std::unique_ptr<Message49001, MessageDeleter>> pendingProbeRequests;
     bool probingAllowed_ = false;
     std::vector<ReplyWait> replyWaits;

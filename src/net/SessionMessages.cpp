@@ -71,8 +71,29 @@ void Message10101::resetFields() {
     textR.clearToEmpty();
     textS.clearToEmpty();
     dataT.reset();
+    dataTextCache_.reset();
+    dataTextRead_ = false;
     flagU = false;
     groupCount = 0;
+}
+
+const String* Message10101::dataText() {
+    if (!dataTextRead_) {
+        dataTextRead_ = true;
+        String text;
+        if (dataT != nullptr && dataT->toString(text)) {
+            dataTextCache_ = std::make_unique<String>(std::move(text));
+        }
+    }
+    return dataTextCache_.get();
+}
+
+String Message20104::accountConfiguration() const {
+    String text;
+    if (accountData == nullptr || !accountData->toString(text)) {
+        return String();
+    }
+    return text;
 }
 
 void Message10101::encode() {

@@ -95,8 +95,14 @@ public:
     bool flagU = false;              // 14
     int32_t groupCount = 0;          // complete groups among 1..13 that the reader found
 
+    // The text of dataT, decompressed on the first call and kept by the message from then on; null when
+    // the member is absent or does not decompress (a failure is reported once).
+    const String* dataText();
+
 private:
     void resetFields();
+    std::unique_ptr<String> dataTextCache_;
+    bool dataTextRead_ = false;
     std::unique_ptr<LongId> accountId_;
     std::unique_ptr<String> passToken_;
 };
@@ -280,6 +286,10 @@ public:
     std::unique_ptr<String> text12, text13, text14, text15, text16;
     bool flagC = false;
     std::unique_ptr<String> identityTexts[4];
+
+    // The account service's configuration (accountData decompressed); empty when the member is absent or
+    // does not decompress.
+    String accountConfiguration() const;
 
 private:
     void resetFields();

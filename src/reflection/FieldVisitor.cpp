@@ -37,6 +37,12 @@ int64_t* FieldVisitor::visitOptionalInt64(int64_t* value, const char* name) {
     return value;
 }
 
+void FieldVisitor::visitIntPointer(int32_t* value, const char* name) {
+    if (value != nullptr) {
+        *value = visitInt(*value, name, 0);
+    }
+}
+
 namespace {
 
 // The operations of the two Array kinds visited here, reached through the base class.

@@ -72,6 +72,9 @@ public:
     // a result other than INT64_MIN is stored in *value (a new int64 when value was null); INT64_MIN deletes
     // value and gives null. Returns the (possibly new) pointer.
     virtual int64_t* visitOptionalInt64(int64_t* value, const char* name);
+    // An int held by pointer (not owned). Base: visitInt of the pointed int (default 0), stored back; a null
+    // pointer is left alone.
+    virtual void visitIntPointer(int32_t* value, const char* name);
     virtual float visitFloat(float value, const char* name, float defaultValue) = 0;
     virtual String visitString(const String& value, const char* name, const String& defaultValue) = 0;
     // A heap-held String, null = absent; readers delete the old one and return a new one or null.

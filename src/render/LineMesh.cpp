@@ -20,12 +20,10 @@ bool lineFrame(const Vector3& from, const Vector3& to, const Vector3& facing, fl
     out->length = std::sqrt(squared);
     out->dir = d * (1.0f / out->length);
     Vector3 side = out->dir.cross(facing);
-    const float sideSquared = side.dot(side);
-    if (!(sideSquared > 1e-10f)) {
+    side.normalize(); // a side too short to normalise stays as it is, and is caught below
+    if (!(side.lengthSquared() > 1e-10f)) {
         debugLog("thick line: the segment runs along its facing vector; widened along x");
         side = {1.0f, 0.0f, 0.0f};
-    } else {
-        side = side * (1.0f / std::sqrt(sideSquared));
     }
     out->side = side * (width * 0.5f);
     return true;

@@ -160,6 +160,16 @@ void LoadingScreen::attach(Stage& stage) {
     stage.root().addChild(&holder_);
 }
 
+void LoadingScreen::placeOnScreen(float width, float height) {
+    holder_.setPosition((width - ls::kDesignWidth) * 0.5f, (height - ls::kDesignHeight) * 0.5f);
+    const float shift = (height - ls::kDesignHeight) * ls::kProgressShift;
+    for (const char* name : {ls::kBarChild, ls::kTrackChild, ls::kStatusField}) {
+        if (DisplayObject* part = clip_->getChildByName(name)) {
+            part->setY(part->getY() + shift);
+        }
+    }
+}
+
 void LoadingScreen::detach() {
     holder_.removeFromParent();
 }

@@ -21,6 +21,12 @@ inline constexpr const char kExport[] = "loading_screen";
 inline constexpr const char kBarChild[] = "bar";
 inline constexpr const char kStatusField[] = "status";
 inline constexpr const char kBackgroundChild[] = "background";
+// The bar's groove: with the bar and the status field, the progress parts that placeOnScreen moves down.
+inline constexpr const char kTrackChild[] = "track";
+// The screen's export is laid out over this area from its top-left corner.
+inline constexpr float kDesignWidth = 1024.0f;
+inline constexpr float kDesignHeight = 576.0f;
+inline constexpr float kProgressShift = 0.4f;
 // The ring lies this far outside the logo's box and is twice the feather thick (solid, soft-edged).
 inline constexpr float kRingGap = 24.0f;
 inline constexpr float kRingThickness = 2.0f * FeatherTexture::kDefaultFeather;
@@ -67,6 +73,11 @@ public:
 
     void attach(Stage& stage);
     void detach();
+    // Centres the screen on a usable screen of width x height and moves its progress parts (the bar, its
+    // track and the status field) down by (height - kDesignHeight) x kProgressShift. Once per screen.
+    void placeOnScreen(float width, float height);
+    // What goes on the stage (the clip and its ring).
+    const Sprite& holder() const { return holder_; }
     bool isAttached() const { return holder_.getParent() != nullptr; }
     // Progress 0..1 (clamped): the bar's horizontal scale.
     void setProgress(float progress);

@@ -1,6 +1,9 @@
 // The Kakao and LINE bridges over their SDK stand-ins: enabling by language, the log-in paths (bind,
 // friends, another account), errors and log-out; the access token never reaches the log.
 #include "app/KakaoBridge.h"
+#include "app/HomeEventPopups.h"
+#include "core/LocalizedText.h"
+#include "ui/PopupManager.h"
 #include "app/JsonSettingsStore.h"
 #include "app/GameInstance.h"
 #include "app/LineBridge.h"
@@ -101,8 +104,9 @@ TEST(AccountBridgeTest, TheSettingsRowAndTheCountryDecideWhetherKakaoStarts) {
         bool force;
         bool active;
     } cases[] = {
-        {true, "en-US", "KR", false, true},  {true, "en-US", "US", false, false}, {true, "ko_KR", "", false, true},
-        {true, "en-US", "", true, true},     {false, "ko-KR", "KR", true, false},
+        // The country text counts only when it is the code text itself (a country "KR" does not).
+        {true, "en-US", "ko", false, true},  {true, "en-US", "KR", false, false}, {true, "en-US", "US", false, false},
+        {true, "ko_KR", "", false, true},    {true, "en-US", "", true, true},     {false, "ko-KR", "KR", true, false},
     };
     for (const auto& c : cases) {
         row->boolValue = c.setting;
@@ -130,6 +134,52 @@ TEST(AccountBridgeTest, AnErrorClearsTheInvitationMarkOfItsFriendOnly) {
     EXPECT_EQ(bridge.errorsShown, 1);
     EXPECT_FALSE(bridge.entries[0]->invitationMark);
     EXPECT_TRUE(bridge.entries[1]->invitationMark);
+}
+
+// The failure's text key by (isFinal, code), and the open popup of kind 32 told the friend and isFinal.
+TEST(AccountBridgeTest, AnErrorShowsTheTextOfItsCodeAndTellsTheOpenInvitePopup) {
+    struct Recorder final : HomeEventPopup {
+        Recorder() : HomeEventPopup(PopupManager::kTimerPopupKind) {}
+        void takeInviteError(const String& id, bool isFinal) override { heard.emplace_back(id.c_str(), isFinal); }
+        std::vector<std::pair<std::string, bool>> heard;
+    };
+    struct Case {
+        bool isFinal;
+        int code;
+        const char* key;
+    };
+    const Case cases[] = {
+        {true, 7001, "TID_KAKAO_ERROR_FINAL"}, {false, 7001, "TID_KAKAO_ERROR_7001"},
+        {false, 7002, "TID_KAKAO_ERROR_7002"}, {false, 7101, "TID_KAKAO_ERROR_7101"},
+        {false, 9, "TID_KAKAO_ERROR"},
+    };
+    GameInstance game;
+    game.start(nullptr);
+    for (const Case& c : cases) {
+        PopupManager::createInstance();
+        PopupManager* popups = PopupManager::findInstance();
+        auto owned = std::make_unique<Recorder>();
+        Recorder* invite = owned.get();
+        ASSERT_TRUE(popups->showPopup(std::move(owned)));
+        KakaoBridge bridge;
+        bridge.onError(c.isFinal, c.code, "k-7");
+        bool shown = false;
+        for (int i = 0; i < PopupManager::kFloatingSlots; ++i) {
+            const FloatingTextSlot& slot = popups->floatingSlot(i);
+            shown = shown || (slot.clip != nullptr && slot.clip->getText() == *localize(String(c.key)));
+        }
+        EXPECT_TRUE(shown) << c.key;
+        ASSERT_EQ(invite->heard.size(), 1u) << c.key;
+        EXPECT_EQ(invite->heard[0].first, "k-7");
+        EXPECT_EQ(invite->heard[0].second, c.isFinal);
+        PopupManager::destroyInstance();
+    }
+    // Without a popup of kind 32 nothing is told, and the error is still shown.
+    PopupManager::createInstance();
+    KakaoBridge bridge;
+    bridge.onError(false, 7002, "k-7");
+    EXPECT_EQ(bridge.errorsShown, 1);
+    PopupManager::destroyInstance();
 }
 
 TEST(AccountBridgeTest, KakaoLogInBindsThenListsFriendsAndAsksForAnotherAccount) {
@@ -189,6 +239,21 @@ TEST(AccountBridgeTest, LineFollowsTheSamePathForJapan) {
     bridge.requestFriends();
     runLineKit();
     EXPECT_EQ(bridge.friendRecords.size(), 1u);
+}
+
+// Deleting LINE's list clears `changed` and the flag byte after it (flagD) only.
+TEST(AccountBridgeTest, ClearingTheLineListClearsTheFlagAfterChanged) {
+    linecorp::nova::Kit::instance().reset();
+    LineBridge bridge(String("a"), String("b"));
+    EXPECT_FALSE(bridge.flagA || bridge.flagB || bridge.flagC || bridge.flagD);
+    bridge.flagA = bridge.flagB = bridge.flagC = bridge.flagD = true;
+    bridge.changed = true;
+    bridge.entries.push_back(std::make_unique<FriendEntry>());
+    bridge.clearList();
+    EXPECT_TRUE(bridge.entries.empty());
+    EXPECT_FALSE(bridge.changed);
+    EXPECT_FALSE(bridge.flagD);
+    EXPECT_TRUE(bridge.flagA && bridge.flagB && bridge.flagC);
 }
 
 // The server's bind answers through the dispatcher: a refusal forgets the reported account, so a later
@@ -386,8 +451,8 @@ TEST(AccountBridgeTest, TheServerTextReachesBothKeepers) {
 }
 
 // 29900 through the dispatcher: the account service gets the decoded text only while it is enabled and
-// accepts it; a message without a block is reported as an error, and a block that does not decode hands
-// nothing on.
+// accepts it; a message without a block is reported as an error, and a block that does not decode is
+// reported by the decoder and hands nothing on.
 TEST(AccountBridgeTest, TheServiceGetsTheDecodedTextOnlyWhenItTakesIt) {
     struct BlockService final : QLIDManager {
         String gameAccountToken() override { return String(); }
@@ -410,7 +475,7 @@ TEST(AccountBridgeTest, TheServiceGetsTheDecodedTextOnlyWhenItTakesIt) {
     } cases[] = {
         {false, true, &good, 0, 0},
         {true, false, &good, 0, 0},
-        {true, true, &truncated, 0, 0},
+        {true, true, &truncated, 0, 1},
         {true, true, &good, 1, 0},
         {true, true, nullptr, 1, 1},
     };

@@ -108,5 +108,21 @@ TEST(BinaryFieldWriterTest, VisitsWriteEveryValueInOrderAndReturnThem) {
     EXPECT_EQ(buffer.length(), static_cast<int32_t>(expected.size()));
 }
 
+// An int held by pointer goes as four bytes, high byte first (a plain int is a varint); a null
+// pointer writes 0 and the pointed int is left as it was.
+TEST(BinaryFieldWriterTest, AnIntHeldByPointerIsWrittenWhole) {
+    BinaryFieldBuffer buffer;
+    BinaryFieldWriter writer(&buffer);
+    int32_t value = 300;
+    int32_t negative = -2;
+    writer.visitIntPointer(&value, "p");
+    writer.visitIntPointer(&negative, "n");
+    writer.visitIntPointer(nullptr, "none");
+    EXPECT_EQ(bytesOf(buffer), (std::vector<uint8_t>{0x00, 0x00, 0x01, 0x2C, 0xFF, 0xFF, 0xFF, 0xFE,
+                                                     0x00, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(value, 300);
+    EXPECT_EQ(negative, -2);
+}
+
 } // namespace
 } // namespace ql

@@ -66,6 +66,7 @@
 #include "app/ServerFloatingTexts.h"
 #include "net/FieldTable.h"
 #include "net/MessageManager.h"
+#include "net/ServerConnection.h"
 #include "ui/PopupKinds.h"
 #include "ui/PopupManager.h"
 #include "core/CompressedString.h"
@@ -166,6 +167,18 @@ struct Timeline {
         return mode != nullptr && mode->isReady() ? mode : nullptr;
     }
     bool inHome() const { return home() != nullptr; }
+    // Frames until what the server sent so far is handled (one received message a frame): the connection's
+    // queue stays empty for a few frames in a row.
+    bool runUntilHandled(int frameCap) {
+        int emptyFrames = 0;
+        return runUntil(
+            [&] {
+                ServerConnection* connection = session->loading().getConnection();
+                emptyFrames = connection != nullptr && connection->incomingCount() == 0 ? emptyFrames + 1 : 0;
+                return emptyFrames >= 5;
+            },
+            frameCap);
+    }
 
     GameConfig config;
     GameInstance game;
@@ -208,7 +221,10 @@ TEST_F(ClientTimelineTest, StartsConnectsLogsInAndEntersTheHomeInOrder) {
     EXPECT_EQ(t.phases, expected);
     EXPECT_EQ(t.session->loading().state, LoadingState::kLoggedIn);
     EXPECT_EQ(t.session->homeDataReceived(), 1);
-    EXPECT_FALSE(t.session->hasHomeData()); // the home mode took it
+    // The home mode took the context; the player state stays with the mode manager, borrowed by the home.
+    ASSERT_NE(t.game.modeManager(), nullptr);
+    EXPECT_FALSE(t.game.modeManager()->hasHomeContext());
+    EXPECT_EQ(t.game.modeManager()->getPlayerState(), t.home()->player());
     ASSERT_NE(t.home()->player(), nullptr);
     EXPECT_STREQ(t.home()->player()->name.c_str(), "Sample Player");
     EXPECT_EQ(t.home()->playerId(), LongId(1111, 2222));
@@ -448,6 +464,8 @@ TEST_F(ClientTimelineTest, AStoppedHomeLogicSendsItsCommandsAndWaitsForTheServer
     ASSERT_GT(port, 0);
     Timeline t(port);
     ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400));
+    // The messages that follow the home data (among them a notice that lets a held logic run) are handled.
+    ASSERT_TRUE(t.runUntilHandled(200));
     HomeMode* home = t.home();
     ASSERT_TRUE(home->addCommand(MarkerCommand<kClientCommandType>::create()));
     t.runUntil([] { return false; }, 2); // the command runs at its tick
@@ -606,6 +624,9 @@ TEST_F(ClientTimelineTest, BeforeTheLogInOnlyLogInKeepAliveAndDisconnectMessages
         EXPECT_EQ(ClientSession::passesLoadingGate(c.state, c.type), c.passes) << c.state << " " << c.type;
     }
     // Dispatched for real: a home data message before the log-in is dropped without effect.
+    ModeManager modes; // holds the home data
+    ModeManager* before = getModeManager();
+    setModeManager(&modes);
     ClientSession session(ConnectionSettings{}, ClientVersion{});
     auto home = [] {
         auto message = makeMessage<Message24101>();
@@ -619,6 +640,7 @@ TEST_F(ClientTimelineTest, BeforeTheLogInOnlyLogInKeepAliveAndDisconnectMessages
     session.loading().state = LoadingState::kLoggedIn;
     session.onMessage(home());
     EXPECT_TRUE(session.hasHomeData());
+    setModeManager(before);
 }
 
 TEST_F(ClientTimelineTest, AServerThatDropsTheConnectionEndsTheSessionWithAClearError) {

@@ -41,11 +41,11 @@ inline HomeMode& enterCurrentHome(ClientSession& session, std::unique_ptr<ModeMa
     state->countersEtoJ[0] = 1; // the first battle played
     state->countersEtoJ[1] = 2; // past the first stages: the home's screens are reachable
     message->body().setPlayerState(std::move(state));
-    session.loading().state = LoadingState::kLoggedIn;
-    session.onMessage(std::move(message));
     ModeManager::setModeFactory(ModeKind::kHome, [&session](ModeManager&) { return std::make_unique<HomeMode>(&session); });
     modes = std::make_unique<ModeManager>();
-    setModeManager(modes.get());
+    setModeManager(modes.get()); // it holds the home data
+    session.loading().state = LoadingState::kLoggedIn;
+    session.onMessage(std::move(message));
     modes->setPendingKind(ModeKind::kHome);
     modes->switchMode();
     auto* home = static_cast<HomeMode*>(modes->getCurrentMode());

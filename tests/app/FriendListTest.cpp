@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "GlTestSupport.h"
 #include "LoopbackHttpsServer.h"
 #include "TestSupport.h"
 #include "TinyPng.h"
@@ -26,6 +27,8 @@
 #include "home/PlayerState.h"
 #include "net/HomeDataMessage.h"
 #include "port/http/HttpTransport.h"
+#include "render/device/GpuResource.h"
+#include "render/device/ql3dContext.h"
 
 namespace ql {
 namespace {
@@ -261,11 +264,11 @@ TEST(FriendList, TheLineListWaitsWhileTheCurrentHomeSetsConfigurationValue15) {
             auto player = std::make_unique<PlayerState>();
             player->playerId = LongId(1, 100000);
             message->body().setPlayerState(std::move(player));
+            setModeManager(&modes); // it holds the home data
             session.loading().state = LoadingState::kLoggedIn;
             session.onMessage(std::move(message));
             ModeManager::setModeFactory(ModeKind::kHome,
                                         [&session](ModeManager&) { return std::make_unique<HomeMode>(&session); });
-            setModeManager(&modes);
             modes.setPendingKind(ModeKind::kHome);
             modes.switchMode();
             Mode* home = modes.currentHomeMode();
@@ -328,6 +331,35 @@ TEST_F(AvatarCacheTest, APictureLivesWhileAskedForEveryFrame) {
     EXPECT_EQ(cache.pictures().size(), 1u);
     frame(cache, {});
     EXPECT_TRUE(cache.pictures().empty());
+}
+
+// The client's friend list makes each decoded picture a texture on the render device; without a device (or
+// without a maker) the cache keeps the pixels instead.
+TEST_F(AvatarCacheTest, TheClientsPicturesBecomeTexturesOnTheDevice) {
+    const std::string a = png("a.png", 4, {10, 20, 30, 255});
+    const String key(a.c_str());
+    destroyFriendList();
+    FriendList& list = createFriendList();
+    frame(list.avatars, {a});
+    const AvatarCache::Picture* headless = list.avatars.lookup(key);
+    ASSERT_NE(headless, nullptr);
+    EXPECT_EQ(headless->texture, nullptr);
+    EXPECT_NE(headless->pixels.data(), nullptr);
+    list.avatars.clear();
+    auto device = test::makeGlDevice();
+    if (device != nullptr) {
+        setCurrentDevice(device);
+        frame(list.avatars, {a});
+        const AvatarCache::Picture* drawn = list.avatars.lookup(key);
+        ASSERT_NE(drawn, nullptr);
+        ASSERT_NE(drawn->texture, nullptr);
+        EXPECT_EQ(drawn->texture->desc().width, 1u);
+        EXPECT_EQ(drawn->pixels.data(), nullptr);
+        list.avatars.clear();
+        setCurrentDevice(nullptr);
+        device->shutdown();
+    }
+    destroyFriendList();
 }
 
 TEST_F(AvatarCacheTest, KeepAllCountsUsesAndPremultipliesWithIntegerDivision) {

@@ -192,9 +192,17 @@ TEST(FrontScreenModeTest, NoticeConfirmNeedsTheTermsAcceptedThenStoresTheVersion
     EXPECT_EQ(mode.notices().textAt(0), String(front_screen::kHintText));
     EXPECT_TRUE(noticeAcceptanceNeeded());
 
+    EXPECT_EQ(mode.detailsPanel(), nullptr);
     mode.onButton(mode.detailsButton());
+    Sprite* details = mode.detailsPanel();
     mode.onButton(mode.detailsButton());
     EXPECT_TRUE(mode.detailsShown());
+    // The fixed panel (the file's details export, with its body text) over the screen, opened once.
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(mode.detailsPanel(), details);
+    ASSERT_NE(dynamic_cast<MovieClip*>(details), nullptr);
+    EXPECT_NE(static_cast<MovieClip*>(details)->getChildByName("body_text"), nullptr);
+    EXPECT_EQ(details->getParent(), mode.screen());
     mode.onButton(mode.acceptToggle());
     EXPECT_TRUE(mode.accepted);
     mode.update(0.0f, 0.05f);
@@ -234,9 +242,12 @@ TEST(FrontScreenModeTest, TitleLogInPicksTheEnvironmentOnlyOnceAccepted) {
     ASSERT_NE(mode.loginButton(0), nullptr);
     EXPECT_EQ(mode.loginButton(3), nullptr); // three environments on the panel
     mode.update(0.0f, 0.05f);
-    EXPECT_FALSE(mode.loginButton(0)->isEnabled()); // not accepted: disabled
+    // Not accepted: the button looks inactive but takes the press (a disabled one would notify nobody), so
+    // the press shows the hint.
+    EXPECT_TRUE(mode.loginButton(0)->isEnabled());
+    EXPECT_NEAR(mode.loginButton(0)->getAlpha(), title_screen::kInactiveAlpha, 0.01f);
 
-    mode.onButton(mode.loginButton(0));
+    mode.onButtonPressed(*mode.loginButton(0));
     EXPECT_EQ(mode.chosenSlot(), -1);
     EXPECT_FALSE(manager.hasPendingKind());
     EXPECT_EQ(mode.notices().size(), 1u);
@@ -244,6 +255,7 @@ TEST(FrontScreenModeTest, TitleLogInPicksTheEnvironmentOnlyOnceAccepted) {
     mode.onButton(mode.acceptToggle());
     mode.update(0.0f, 0.05f);
     EXPECT_TRUE(mode.loginButton(0)->isEnabled());
+    EXPECT_NEAR(mode.loginButton(0)->getAlpha(), 1.0f, 0.01f);
     mode.onButton(mode.loginButton(0));
     EXPECT_EQ(mode.chosenSlot(), 0);
     EXPECT_EQ(loading.slotIndex(), 0);
@@ -649,6 +661,34 @@ TEST(FrontScreenModeTest, TheSettingsListSaysWhenNothingWasRead) {
     for (const DataTable09* table : {static_cast<const DataTable09*>(nullptr), static_cast<const DataTable09*>(&unread)}) {
         EXPECT_EQ(SettingsPopup::describeSettings(table), String("no settings read"));
     }
+}
+
+// The title screen's cover stays opaque for 0.6 s of frame time, then fades out over 0.6 s, as the account
+// prompt's does (a long frame counts 0.1 s); it goes with the screen.
+TEST(FrontScreenModeTest, TheTitleScreensCoverFadesAsThePromptsDoes) {
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    TitleScreenSurroundings around;
+    SampleStartupFiles files;
+    TitleMode mode(&around.loading);
+    mode.enter();
+    ASSERT_NE(mode.cover(), nullptr);
+    EXPECT_EQ(mode.coverFade(), -1.0f);
+    const struct {
+        float dt;
+        int frames;
+        float alpha;
+    } steps[] = {{0.1f, 6, 1.0f}, {0.5f, 3, 0.5f}, {0.1f, 3, 0.0f}};
+    for (const auto& s : steps) {
+        for (int i = 0; i < s.frames; ++i) {
+            mode.update(0.0f, s.dt);
+        }
+        EXPECT_NEAR(mode.cover()->getAlpha(), s.alpha, 0.005f);
+    }
+    EXPECT_EQ(mode.coverFade(), 1.0f);
+    mode.leave();
+    EXPECT_EQ(mode.cover(), nullptr);
+    setKeychain(nullptr);
 }
 
 } // namespace

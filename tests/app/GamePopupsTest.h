@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "CurrentPopups.h"
 #include "app/GameInstance.h"
 #include "ui/PopupManager.h"
 
@@ -17,7 +18,6 @@ protected:
     void SetUp() override {
         game.start(nullptr);
         PopupManager::createInstance();
-        popups = PopupManager::findInstance();
     }
     void TearDown() override { PopupManager::destroyInstance(); }
     // Shows the popup through the manager; the popup while it is shown, else null.
@@ -28,7 +28,8 @@ protected:
     }
 
     GameInstance game;
-    PopupManager* popups = nullptr;
+    // Found anew at each use: a home that ends deletes the manager.
+    test::CurrentPopups popups;
 };
 
 } // namespace ql::test

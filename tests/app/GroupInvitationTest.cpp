@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "CurrentPopups.h"
 #include "MemoryTexts.h"
 #include "CurrentHome.h"
 #include "TestSupport.h"
@@ -41,7 +42,6 @@ protected:
         ASSERT_TRUE(test::useSampleContent());
         game.start(nullptr);
         PopupManager::createInstance();
-        popups = PopupManager::findInstance();
         // After the game's start, which installs the game's own table.
         texts = std::make_unique<test::MemoryTexts>();
         texts->texts[kInviteStandingText] = String("not yet");
@@ -72,7 +72,8 @@ protected:
     GameInstance game;
     ClientSession session{ConnectionSettings{}, ClientVersion{}};
     std::unique_ptr<ModeManager> modes;
-    PopupManager* popups = nullptr;
+    // Found anew at each use: a home that ends deletes the manager.
+    test::CurrentPopups popups;
     std::unique_ptr<test::MemoryTexts> texts;
 };
 

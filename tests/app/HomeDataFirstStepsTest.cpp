@@ -177,6 +177,8 @@ TEST(HomeDataFirstSteps, TheAccountServiceHearsWhetherThePlayerIsNew) {
     for (const auto& c : cases) {
         service->enabled = c.enabled;
         service->newPlayer = c.before;
+        ModeManager modes; // holds the home data
+        setModeManager(&modes);
         ClientSession session{ConnectionSettings{}, ClientVersion{}};
         session.loading().state = LoadingState::kLoggedIn;
         session.onMessage(homeData(1, c.stage));
@@ -203,6 +205,8 @@ TEST(HomeDataFirstSteps, TheHandOverTakesTheLanguageRowAgain) {
     }
     ASSERT_NE(other, nullptr);
     setCurrentLanguage(other);
+    ModeManager modes; // holds the home data
+    setModeManager(&modes);
     ClientSession session{ConnectionSettings{}, ClientVersion{}};
     session.loading().state = LoadingState::kLoggedIn;
     session.onMessage(homeData(1, 2));

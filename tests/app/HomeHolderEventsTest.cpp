@@ -3,6 +3,7 @@
 // appear, and resource gains are shown at once or summed while a count runs.
 #include <gtest/gtest.h>
 
+#include "CurrentPopups.h"
 #include "home/DeliveryCommand.h"
 #include "home/HomeCommands.h"
 #include "home/HomeContext.h"
@@ -80,7 +81,6 @@ protected:
         ASSERT_TRUE(test::useSampleContent());
         game.start(nullptr);
         PopupManager::createInstance();
-        popups = PopupManager::findInstance();
         home = std::make_unique<ReadyHome>(ReadyHome::Fill{});
         holder = home->mode->controller();
         ASSERT_NE(holder, nullptr);
@@ -108,7 +108,8 @@ protected:
     PlayerState& player() { return const_cast<PlayerState&>(*home->mode->player()); } // the home's own model
 
     GameInstance game;
-    PopupManager* popups = nullptr;
+    // Found anew at each use: a home that ends deletes the manager.
+    test::CurrentPopups popups;
     std::unique_ptr<ReadyHome> home;
     HomeScreenHolder* holder = nullptr;
 };

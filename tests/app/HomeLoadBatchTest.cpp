@@ -35,6 +35,8 @@ protected:
 };
 
 TEST_F(HomeLoadBatchTest, EnteringQueuesTheHomeFilesAndTheLastStepDeletesTheBatch) {
+    ModeManager modes;
+    setModeManager(&modes); // it holds the home data
     ClientSession session(ConnectionSettings{}, ClientVersion{});
     test::ReadyHome::deliverHomeData(session);
     HomeMode mode(&session);
@@ -69,6 +71,8 @@ TEST_F(HomeLoadBatchTest, AMissingFileIsDroppedSoThatALaterLoadRetriesIt) {
     const std::string missing = "clips/no_such_season.qc";
     setHomeSeasonClipFile(String(missing.c_str()));
     {
+        ModeManager modes;
+        setModeManager(&modes); // it holds the home data
         ClientSession session(ConnectionSettings{}, ClientVersion{});
         test::ReadyHome::deliverHomeData(session);
         HomeMode mode(&session);

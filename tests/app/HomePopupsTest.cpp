@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "CurrentPopups.h"
 #include "ReadyHome.h"
 #include "app/CombinedChoicePopup.h"
 #include "app/CombinedEntryPopup.h"
@@ -82,7 +83,6 @@ protected:
     void SetUp() override {
         game.start(nullptr);
         PopupManager::createInstance();
-        popups = PopupManager::findInstance();
         registerHomeActionPopupKinds();
         ScreenPopupMaker maker;
         maker.rowStagePopup = [](const RowStageValues& values, int, HomeMode*) -> std::unique_ptr<Popup> {
@@ -140,7 +140,8 @@ protected:
     }
 
     GameInstance game;
-    PopupManager* popups = nullptr;
+    // Found anew at each use: a home that ends deletes the manager.
+    test::CurrentPopups popups;
     GameData a{nullptr};
     GameData b{nullptr};
     GameData c{nullptr};

@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "CurrentPopups.h"
 #include "ReadyHome.h"
 #include "TestSupport.h"
 #include "app/GameInstance.h"
@@ -41,7 +42,6 @@ protected:
         registerAllDataClasses();
         ASSERT_TRUE(loadDataSet(String((test::sourceDir() + "/content").c_str()), 0).ok());
         PopupManager::createInstance();
-        popups = PopupManager::findInstance();
         home = std::make_unique<ReadyHome>(nullptr);
         ASSERT_TRUE(home->mode->isReady());
         player = home->mode->logic().getPlayerState();
@@ -69,7 +69,8 @@ protected:
     }
 
     GameInstance game;
-    PopupManager* popups = nullptr;
+    // Found anew at each use: a home that ends deletes the manager.
+    test::CurrentPopups popups;
     std::unique_ptr<ReadyHome> home;
     PlayerState* player = nullptr;
     const GameData* first = nullptr;

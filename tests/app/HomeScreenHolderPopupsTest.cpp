@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "GamePopupsTest.h"
@@ -22,6 +23,10 @@
 #include "app/SystemAlerts.h"
 #include "port/keychain/KeychainCache.h"
 #include "port/keychain/MemoryKeychain.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTables.h"
+#include "TestSupport.h"
 #include "data/GameData.h"
 #include "ui/DisplayObject.h"
 #include "ui/PopupManager.h"
@@ -278,14 +283,18 @@ TEST_F(HomeScreenHolderPopupsTest, TheHomeScreenStandsOnTheStageUnderThePopupsWh
         ASSERT_NE(holder->homeScreen, nullptr);
         home.mode->leave();
         home.mode.reset();
-        EXPECT_EQ(stage->root().getNumChildren(), childrenBefore);
+        // Gone from the stage: the screen, and the popup manager, which the mode deletes as it ends.
+        EXPECT_EQ(PopupManager::findInstance(), nullptr);
+        EXPECT_EQ(stage->root().getNumChildren(), childrenBefore - 1);
     }
     {
         ReadyHome home(nullptr); // a home that is destroyed without leaving
         ASSERT_NE(home.mode->controller()->homeScreen, nullptr);
         EXPECT_EQ(stage->root().getNumChildren(), childrenBefore + 1);
     }
-    EXPECT_EQ(stage->root().getNumChildren(), childrenBefore);
+    // The home screen leaves the stage with the home, and so does the popup manager, which the home deletes.
+    EXPECT_EQ(PopupManager::findInstance(), nullptr);
+    EXPECT_EQ(stage->root().getNumChildren(), childrenBefore - 1);
 }
 
 TEST_F(HomeScreenHolderPopupsTest, TheHomeScreenHidesUnderAPopupAndShowsWithoutOne) {
@@ -487,8 +496,7 @@ TEST_F(HomeScreenHolderPopupsTest, TheTopPopupHandlersReachTheHomeScreenWithOrWi
         EXPECT_EQ(holder->homeScreen->badgeRefreshes, badges + 1);
         EXPECT_EQ(holder->screenRefreshes, refreshes); // the badge layer only
     }
-    PopupManager::createInstance();
-    popups = PopupManager::findInstance();
+    PopupManager::createInstance(); // the home ends with a manager, as it runs
 }
 
 // A row's selection in a slot (list 12): the entry selected for the row opens in the entry popup and, while
@@ -549,6 +557,42 @@ TEST_F(HomeScreenHolderPopupsTest, TheGroupStateHearsTheFifthStampAndTheForwarde
     home.mode->getListener().forwardToGroupState(3, 4, 5);
     EXPECT_EQ(group.tallyList().status(), (TallyListController::Status{3, 4, 5, true}));
     group.tallyList().reset();
+}
+
+// Screen 8 opens a character's popup for a character the player may look at: a locked one (Flag1) only
+// when the home model has it.
+TEST_F(HomeScreenHolderPopupsTest, ACharacterLinkOpensALockedCharacterOnlyWhenTheHomeModelHasIt) {
+    registerAllDataClasses();
+    ASSERT_TRUE(loadDataSet(String((test::sourceDir() + "/content").c_str()), 0).ok());
+    struct Unload {
+        ~Unload() { DataTables::unloadAll(); }
+    } unload;
+    const GameData* mage = DataTables::findInTable(String("mage"), 16, nullptr); // locked
+    ASSERT_NE(mage, nullptr);
+    const int32_t mageId = mage->getGlobalId();
+    const struct {
+        const char* name;
+        int32_t mageValue; // the home model's value for the locked character (0: none)
+        bool opens;
+    } cases[] = {{"archer", 0, true}, {"mage", 0, false}, {"mage", 1, true}, {"mage", -1, false}, {"tower", 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.mageValue));
+        ReadyHome home([&](HomeSettings&, HomeModel& model) {
+            if (c.mageValue != 0) {
+                model.configValues.push_back(ConfigValue{mageId, c.mageValue});
+            }
+        });
+        PendingLinkRequests& links = PendingLinkRequests::instance();
+        links.clearAll();
+        popups->closeAll();
+        settle();
+        links.targetScreen = 8;
+        links.targetName = String(c.name);
+        EXPECT_EQ(links.openTargetScreen(*home.mode), c.opens);
+        links.clearAll();
+        links.handled.clear();
+        popups->closeAll();
+    }
 }
 
 // A feature link opens the feature only while the home's configuration value 15 is not set; the request

@@ -1,6 +1,7 @@
 // What the home screen holder owns between enter and leave: the theme's resource file, the background and
 // overlay clips, the screen shake, the per-frame tweens and the notification the game was opened with.
 #include <gtest/gtest.h>
+#include "CurrentPopups.h"
 #include "home/PlayerState.h"
 #include "home/HomeContext.h"
 #include "data/rows/Table23Data.h"
@@ -80,7 +81,6 @@ protected:
         ASSERT_FALSE(themeFileRegistered());
         game.start(nullptr);
         PopupManager::createInstance();
-        popups = PopupManager::findInstance();
     }
     void TearDown() override {
         PopupManager::destroyInstance();
@@ -93,7 +93,8 @@ protected:
     static const GameData* themeRow(const char* name) { return DataTables::getTable(41)->findByNameSilent(String(name)); }
 
     GameInstance game;
-    PopupManager* popups = nullptr;
+    // Found anew at each use: a home that ends deletes the manager.
+    test::CurrentPopups popups;
 };
 
 TEST_F(HomeScreenHolderViewsTest, TheThemeFileIsLoadedForTheHomeOnlyWhenNobodyHadItLoaded) {
@@ -538,7 +539,7 @@ TEST_F(HomeScreenHolderViewsTest, EnteringTheHomeShowsTheParkedFloatingMessageOn
         ASSERT_NE(home.mode->controller(), nullptr);
         EXPECT_EQ(downloads->homeShownState(), 1);
         EXPECT_TRUE(parkedHomeFloatingMessage().isEmpty());
-        PopupManager* popups = PopupManager::findInstance();
+        test::CurrentPopups popups; // found anew at each use: a home that ends deletes the manager
         ASSERT_NE(popups, nullptr);
         EXPECT_NE(popups->findFloatingTextSlot(String("Welcome back")), nullptr);
     }
@@ -613,8 +614,9 @@ TEST_F(HomeScreenHolderViewsTest, AClosedScreenLeavesTheBreadcrumbOfWhatIsOpenAn
     };
     // The holder of the home the mode manager runs (the trail is kept only for the running home).
     ClientSession session(ConnectionSettings{}, ClientVersion{});
-    ReadyHome::deliverHomeData(session);
     ModeManager modes;
+    setModeManager(&modes); // it holds the home data
+    ReadyHome::deliverHomeData(session);
     HomeMode* home = ReadyHome::runHome(session, modes);
     ASSERT_NE(home, nullptr);
     HomeScreenHolder* holder = home->controller();
@@ -730,7 +732,9 @@ TEST_F(HomeScreenHolderViewsTest, APanelThatLiftsTheHomeBarHoldsItInFrontOfThePo
             EXPECT_EQ(bar.getParent(), &popupLayer);
             withBar = popupLayer.getNumChildren();
         }
-        EXPECT_EQ(popupLayer.getNumChildren(), withBar - 1);
+        // The popups and their layers go with the home (it deletes the popup manager), the bar with them.
+        EXPECT_GT(withBar, 0);
+        EXPECT_EQ(PopupManager::findInstance(), nullptr);
         EXPECT_FALSE(PopupManager::moveHomeBar(false)); // the mover went with the home
         popups->closeAll();
         popups->update(0.016f);

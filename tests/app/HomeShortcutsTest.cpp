@@ -2,6 +2,7 @@
 // pending flags and negative values, the achievement report and the code entry prompt.
 #include <gtest/gtest.h>
 
+#include "CurrentPopups.h"
 #include "app/HomeUiContext.h"
 
 #include <memory>
@@ -298,7 +299,7 @@ TEST(GameCenterAchievements, OneAchievementThatCannotBeMadeIsSkippedAndTheOthers
 }
 
 TEST_F(HomeShortcutsTest, TheCodePromptsActionOpensTheCodeEntryOverTheHome) {
-    PopupManager* popups = PopupManager::findInstance();
+    test::CurrentPopups popups; // found anew at each use: a home that ends deletes the manager
     ListUpdateState::instance().mode = 3;
     EXPECT_FALSE(CodeEntryPromptPopup::runAction()); // no home
     EXPECT_EQ(ListUpdateState::instance().mode, 0);
@@ -355,7 +356,7 @@ TEST_F(HomeShortcutsTest, TheTagEntryAnswersEachSubmitAndSendsOnlyAValidTagWhile
         {"#resetaccount", 0, 0, PlayerTagSubmit::kInvalid, false}, // the reset code is a tag without the switch
         {"#resetaccount", 1, 0, PlayerTagSubmit::kAccountReset, false},
     };
-    PopupManager* popups = PopupManager::findInstance();
+    test::CurrentPopups popups; // found anew at each use: a home that ends deletes the manager
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         modes.reset();
@@ -398,7 +399,7 @@ TEST_F(HomeShortcutsTest, ALevelTheServerReportedShowsOnceWithACopyOfThePendingR
     settings.rewards->add(new RewardEntry(1, 250, nullptr, 0));
     settings.rewards->add(new RewardEntry(3, 2, nullptr, 7));
     ASSERT_TRUE(openLevelUpPopup());
-    PopupManager* popups = PopupManager::findInstance();
+    test::CurrentPopups popups; // found anew at each use: a home that ends deletes the manager
     auto* shown = dynamic_cast<LevelUpPopup*>(popups->findPopupByType(LevelUpPopup::kKind));
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->level(), 4);

@@ -167,9 +167,9 @@ struct ManagedHome {
         auto player = std::make_unique<PlayerState>();
         player->playerId = kOwnId;
         message->body().setPlayerState(std::move(player));
+        setModeManager(&manager); // it holds the home data
         session.loading().state = LoadingState::kLoggedIn;
         session.onMessage(std::move(message));
-        setModeManager(&manager);
         ModeManager::setModeFactory(ModeKind::kHome, [this](ModeManager&) { return std::make_unique<HomeMode>(&session); });
         manager.setPendingKind(ModeKind::kHome);
         manager.switchMode();

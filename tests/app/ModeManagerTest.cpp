@@ -269,6 +269,43 @@ TEST(TransitionOverlayTest, AFullBarCountsAsStuckOnlyWhileTheBattleWaitsAndThenS
     ModeManager::setModeFactory(ModeKind::kBattle, nullptr);
 }
 
+// The overlay's screen is centred on the usable screen and its progress parts (bar, track, status) move
+// down by 0.4 of the height beyond the design's 576 points; the logo stays where the centring puts it.
+TEST(TransitionOverlayTest, TheLoadingScreenIsCentredAndItsProgressPartsMoveDownOnATallerScreen) {
+    registerClipFileKind();
+    VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+    ASSERT_TRUE(ResourceRegistry::instance().hasFile(loading_screen::kClipFile) ||
+                loadResourceFileNow(loading_screen::kClipFile));
+    const struct {
+        float width;
+        float height;
+        float x;
+        float y;
+        float shift;
+    } cases[] = {{1024.0f, 576.0f, 0.0f, 0.0f, 0.0f}, {1280.0f, 576.0f, 128.0f, 0.0f, 0.0f},
+                 {1024.0f, 768.0f, 0.0f, 96.0f, 76.8f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        std::unique_ptr<LoadingScreen> screen = LoadingScreen::create();
+        ASSERT_NE(screen, nullptr);
+        MovieClip& clip = screen->clip();
+        const char* moved[] = {loading_screen::kBarChild, loading_screen::kTrackChild, loading_screen::kStatusField};
+        float before[3] = {};
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_NE(clip.getChildByName(moved[i]), nullptr) << moved[i];
+            before[i] = clip.getChildByName(moved[i])->getY();
+        }
+        const float logoBefore = clip.getChildByName(loading_screen::kFirstSetChild1)->getY();
+        screen->placeOnScreen(c.width, c.height);
+        EXPECT_FLOAT_EQ(screen->holder().getX(), c.x);
+        EXPECT_FLOAT_EQ(screen->holder().getY(), c.y);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(clip.getChildByName(moved[i])->getY(), before[i] + c.shift, 1e-3f) << moved[i];
+        }
+        EXPECT_FLOAT_EQ(clip.getChildByName(loading_screen::kFirstSetChild1)->getY(), logoBefore);
+    }
+}
+
 TEST(TransitionOverlayTest, TheClientsViewShowsTheLoadingScreenOnTheStageWhileTheOverlayLives) {
     registerClipFileKind();
     VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));

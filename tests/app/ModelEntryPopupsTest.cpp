@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "CurrentPopups.h"
 #include "ReadyHome.h"
 #include "RecordingRewardViews.h"
 #include "app/AppPopupKinds.h"
@@ -82,7 +83,6 @@ protected:
     void SetUp() override {
         game.start(nullptr);
         PopupManager::createInstance();
-        popups = PopupManager::findInstance();
         shownEntryKeys() = String();
     }
     void TearDown() override { PopupManager::destroyInstance(); }
@@ -114,7 +114,8 @@ protected:
     }
 
     GameInstance game;
-    PopupManager* popups = nullptr;
+    // Found anew at each use: a home that ends deletes the manager.
+    test::CurrentPopups popups;
 };
 
 TEST_F(ModelEntryPopupsTest, OnePendingEntryOpensItsPopupOrIsAcknowledged) {

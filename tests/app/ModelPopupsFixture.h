@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CurrentPopups.h"
 #include "KeyTexts.h"
 #include "ReadyHome.h"
 #include "TestSupport.h"
@@ -65,7 +66,6 @@ protected:
         }
         game.start(nullptr);
         PopupManager::createInstance();
-        popups = PopupManager::findInstance();
         pendingOpenRequest().reset();
     }
     void TearDown() override {
@@ -85,7 +85,8 @@ protected:
     }
 
     GameInstance game;
-    PopupManager* popups = nullptr;
+    // Found anew at each use: a home that ends deletes the manager.
+    test::CurrentPopups popups;
 };
 
 

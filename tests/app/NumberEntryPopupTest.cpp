@@ -8,6 +8,7 @@
 #include "app/HomeScreenHolder.h"
 #include "app/NumberEntryPopup.h"
 #include "app/QLIDManager.h"
+#include "CurrentPopups.h"
 #include "ReadyHome.h"
 #include "home/HomeContext.h"
 #include "home/HomeSettings.h"
@@ -303,8 +304,8 @@ TEST(NumberEntryPopupTest, TheHomeAsksOnceWhileNoNumberIsRecordedAndTheAnswerIsR
 TEST(NumberEntryPopupTest, TheHomesFirstVisitPromptsFollowThePlayedPlayerValue15AndTheRollout) {
     GameInstance game;
     game.start(nullptr);
-    PopupManager::createInstance();
-    PopupManager* popups = PopupManager::findInstance();
+    // Found anew at each use: each home deletes the manager as it ends.
+    test::CurrentPopups popups;
     constexpr int kNone = -1;
     const struct {
         int32_t played;

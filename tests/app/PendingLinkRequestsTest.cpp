@@ -12,6 +12,8 @@
 #include "app/GameInstance.h"
 #include "app/ListUpdateState.h"
 #include "app/WebContentPopup.h"
+#include "ui/Button.h"
+#include "ui/ConnectionPopup.h"
 #include "ui/PopupManager.h"
 #include "TestPopupManager.h"
 #include "AppFixtures.h"
@@ -62,6 +64,44 @@ TEST(PendingLinkRequestsTest, OnlyTheGamesLinksWithAKnownActionAndItsParametersA
     EXPECT_TRUE(links.requests().linkFromNotification);
 }
 
+
+// Screens other than 8, 9 and 12 are the home's own: its opener gets the number, the link's text and the
+// entering flag once the player can reach them; without an opener (or before stage 2) the target is
+// dropped. Either way the target is cleared.
+TEST(PendingLinkRequestsTest, OtherScreenNumbersGoToTheHomesScreenOpener) {
+    test::testPopupManager();
+    struct Case {
+        const char* link;
+        bool opener;
+        int32_t stage;
+        const char* heard; // what the opener heard, or "" for nothing
+    };
+    const Case cases[] = {
+        {"qlgame://screen?id=3&text=shop%20front", true, 2, "3 shop front entering=0"},
+        {"qlgame://screen?id=14", true, 5, "14  entering=0"},
+        {"qlgame://screen?id=3&text=x", false, 2, ""},
+        {"qlgame://screen?id=3&text=x", true, 1, ""},   // not reachable yet
+        {"qlgame://screen?id=9&name=nothing", true, 2, ""}, // an item screen, not the opener's
+    };
+    for (const Case& c : cases) {
+        Links links;
+        PendingLinkRequests& r = links.requests();
+        std::string heard;
+        if (c.opener) {
+            r.homeScreenOpener = [&heard](int32_t screen, const String& text, bool entering) {
+                heard = std::to_string(screen) + " " + text.c_str() + " entering=" + (entering ? "1" : "0");
+            };
+        }
+        ASSERT_TRUE(r.parkLink(String(c.link), false)) << c.link;
+        r.processPendingRequests(true, c.stage); // entering: screen targets wait
+        EXPECT_TRUE(heard.empty()) << c.link;
+        r.processPendingRequests(false, c.stage);
+        EXPECT_EQ(heard, c.heard) << c.link;
+        EXPECT_EQ(r.targetScreen, -1) << c.link;
+        EXPECT_TRUE(r.targetText.isEmpty()) << c.link;
+        r.homeScreenOpener = nullptr;
+    }
+}
 TEST(PendingLinkRequestsTest, TheHomeCarriesOutWhatIsParkedAndClearsIt) {
     GameInstance game;
     std::vector<std::string> opened;
@@ -189,11 +229,28 @@ TEST(PendingLinkRequestsTest, APageOfModeZeroTurnsTheOpenWebContentPopupToItAndO
     PendingLinkRequests& r = links.requests();
     PopupManager* popups = ql::test::testPopupManager();
     ASSERT_NE(popups, nullptr);
-    // Without a web-content popup the page is a notice popup.
+    // Without a web-content popup the page is the connection / info popup made for the text and kind.
     ASSERT_TRUE(r.parkLink(String("qlgame://page?text=news&mode=0&kind=2"), false));
     r.processPendingRequests(false, 2);
     EXPECT_EQ(r.handled.back(), String("page"));
-    EXPECT_EQ(popups->findPopupByType(web_content::kPopupKind), nullptr);
+    EXPECT_EQ(popups->findOpenPopup<WebContentPopup>(web_content::kPopupKind), nullptr);
+    const auto* info = dynamic_cast<const ConnectionPopup*>(popups->getTopPopup());
+    ASSERT_NE(info, nullptr);
+    EXPECT_FALSE(info->isSystemMessage());
+    EXPECT_EQ(info->popupMode(), 2);
+    popups->closeAll();
+    // Mode 2 is the notice popup with the text, its button labelled by the link.
+    ASSERT_TRUE(r.parkLink(String("qlgame://page?text=maintenance%20soon&mode=2&label=Got%20it"), false));
+    r.processPendingRequests(false, 2);
+    EXPECT_EQ(r.handled.back(), String("page notice"));
+    const auto* notice = dynamic_cast<const ConnectionPopup*>(popups->getTopPopup());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isSystemMessage());
+    EXPECT_EQ(notice->popupMode(), ConnectionPopup::kNoticeMode);
+    EXPECT_NE(std::string(notice->shownMessage().c_str()).find("maintenance soon"), std::string::npos);
+    const Button* labelled = notice->firstButton() != nullptr ? notice->firstButton() : notice->secondButton();
+    ASSERT_NE(labelled, nullptr);
+    EXPECT_EQ(labelled->caption(), String("Got it"));
     popups->closeAll();
     // With one open, it turns to the page on the tab of the page's kind, and no notice opens.
     auto owned = std::make_unique<WebContentPopup>(web_content::kPopupKind, std::vector<int32_t>{0, 2});
@@ -202,7 +259,7 @@ TEST(PendingLinkRequestsTest, APageOfModeZeroTurnsTheOpenWebContentPopupToItAndO
     ASSERT_TRUE(r.parkLink(String("qlgame://page?text=events&mode=0&kind=2"), false));
     r.processPendingRequests(false, 2);
     EXPECT_EQ(r.handled.back(), String("web content page"));
-    EXPECT_EQ(web->tabSelection, 1); // the tab of page kind 2
+    EXPECT_EQ(web->tabSelection(), 1); // the tab of page kind 2
     EXPECT_EQ(web->pendingKind, 2);
     EXPECT_TRUE(r.pageText.isEmpty());
     EXPECT_EQ(r.pageKind, 0);

@@ -8,6 +8,7 @@
 #include "app/FriendList.h"
 #include "app/FriendPicture.h"
 #include "app/PlatformFriendList.h"
+#include "app/PlayerListPanel.h"
 #include "app/QLIDManager.h"
 #include "home/PlayerInfo.h"
 #include "render/TextureSlot.h"
@@ -70,7 +71,42 @@ TEST(PlatformFriendListTest, DeliveredPicturesReachTheListAndTheFriendRow) {
     account.onImageLoaded(pixels.data(), pixels.size(), 8, 8, String("key-ann"));
     ASSERT_NE(list.pictureFor(String("key-ann")), nullptr);
     EXPECT_TRUE(row.update(*getFriendList(), true));
+    EXPECT_TRUE(row.hasPicture());
+    // Drawn through its drawing object, a square with the delivered texture.
+    ASSERT_NE(row.drawingObject(), nullptr);
+    ASSERT_EQ(row.drawingObject()->items().size(), 1u);
+    EXPECT_EQ(row.drawingObject()->items()[0].texture, list.pictureFor(String("key-ann"))->texture);
+    EXPECT_EQ(row.getNumChildren(), 1);
     EXPECT_FALSE(row.update(*getFriendList(), false)); // hidden: not drawn
+    EXPECT_EQ(row.drawingObject(), nullptr);
+    EXPECT_EQ(row.getNumChildren(), 0);
+
+    // The player list's rows carry the view for their player; the panel's frame draws the shown rows while
+    // it is visible and releases them while it is hidden.
+    {
+        PlayerListPanel panel(300.0f, 400.0f);
+        auto ann = std::make_unique<FriendEntry>();
+        ann->playerId = LongId(3, 1);
+        auto bo = std::make_unique<FriendEntry>();
+        bo->playerId = LongId(3, 7);
+        panel.layoutRows({ann.get(), bo.get()}, 0.0f);
+        ASSERT_EQ(panel.rows().size(), 2u);
+        FriendPicture* annPicture = panel.rows()[0]->picture();
+        ASSERT_NE(annPicture, nullptr);
+        EXPECT_EQ(annPicture->playerId(), LongId(3, 1));
+        panel.update(*getFriendList());
+        EXPECT_TRUE(annPicture->drawing());
+        EXPECT_FALSE(panel.rows()[1]->picture()->drawing()); // no picture for that player
+        // The same player again keeps the view; another player gets a new one.
+        panel.layoutRows({ann.get()}, 0.0f);
+        EXPECT_EQ(panel.rows()[0]->picture(), annPicture);
+        panel.setVisible(false);
+        panel.update(*getFriendList());
+        EXPECT_FALSE(annPicture->drawing());
+        EXPECT_EQ(annPicture->drawingObject(), nullptr);
+        panel.rows()[0]->setEntry(*bo);
+        EXPECT_EQ(panel.rows()[0]->picture()->playerId(), LongId(3, 7));
+    }
 
     // A new list without the friend stops the deliveries for its key.
     records.push_back(record(2, "p2"));

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "CurrentPopups.h"
 #include "AppFixtures.h"
 #include "ReadyHome.h"
 #include "TestSupport.h"
@@ -293,7 +294,6 @@ protected:
         if (ownPopups) {
             PopupManager::createInstance();
         }
-        popups = PopupManager::findInstance();
         fresh();
     }
     ~SpendingGuardTest() override {
@@ -356,7 +356,8 @@ protected:
         popups->update(1.0f);
     }
     MemoryKeychain keychain;
-    PopupManager* popups = nullptr;
+    // Found anew at each use: a home that ends deletes the manager.
+    test::CurrentPopups popups;
     bool ownPopups = false;
     std::unique_ptr<PurchaseManager> purchases;
     uint64_t minute = 0;
@@ -461,7 +462,6 @@ TEST_F(SpendingGuardTest, TheWarningsAnswerStartsOrDropsThePurchaseAndNeverLocks
         case Close::kManagerGone:
             PopupManager::destroyInstance();
             PopupManager::createInstance();
-            popups = PopupManager::findInstance();
             break;
         }
         popups->update(1.0f);
@@ -527,7 +527,6 @@ TEST_F(SpendingGuardTest, WithoutAPopupManagerTheWarningHoldsNothing) {
     EXPECT_FALSE(purchases->isPurchaseBusy());
     EXPECT_EQ(purchases->billing()->openTransactions(), 0u);
     PopupManager::createInstance();
-    popups = PopupManager::findInstance();
     EXPECT_TRUE(purchases->startPurchase(String("p60"), 0));
     EXPECT_NE(warning(), nullptr);
 }

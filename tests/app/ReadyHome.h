@@ -30,7 +30,7 @@ struct ReadyHome {
     using PlayerFill = std::function<void(PlayerState&)>;
 
     // Logs the session in and hands it the server's home data (player 1:100000 at the progress stage
-    // `stage`) that a home mode takes.
+    // `stage`) that a home mode takes; the mode manager installed then holds it.
     static void deliverHomeData(ClientSession& session, const Fill& fill = nullptr, const ContextFill& contextFill = nullptr,
                                 int32_t stage = 2, const PlayerFill& playerFill = nullptr) {
         auto message = makeMessage<Message24101>();
@@ -77,7 +77,11 @@ struct ReadyHome {
     // model are in place.
     explicit ReadyHome(const Fill& fill, const ContextFill& contextFill = nullptr, int32_t stage = 2,
                        const PlayerFill& playerFill = nullptr)
-        : session(ConnectionSettings{}, ClientVersion{}) {
+        : ownModes(getModeManager() == nullptr ? std::make_unique<ModeManager>() : nullptr),
+          session(ConnectionSettings{}, ClientVersion{}) {
+        if (ownModes != nullptr) {
+            setModeManager(ownModes.get()); // it holds the home data; uninstalled as it goes
+        }
         if (linkPromptAnswered && !keychainHasItem(std::string(kLinkPromptEntryName))) {
             keychainWriteString(kLinkPromptEntryName, "1");
         }
@@ -116,6 +120,9 @@ struct ReadyHome {
     // does not stop for it. Tests of the prompt clear it.
     static inline bool linkPromptAnswered = true;
 
+    // The mode manager that holds the home data when the test has none installed (it outlives the mode,
+    // which borrows its player state).
+    std::unique_ptr<ModeManager> ownModes;
     ClientSession session;
     std::unique_ptr<HomeMode> mode;
 };

@@ -1,6 +1,7 @@
 // The home screens' small callables: the shell's events and a resume as refresh notices to the home's
 // screens, the choice and link analytics events, closing with the connection alert, the home's
 // forwarders, the list popup's entry callables, the platform's text answers and a row's check view.
+#include "CurrentPopups.h"
 #include "app/ScreenHooks.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,6 @@ protected:
         ASSERT_TRUE(test::useSampleContent(28));
         game.start(nullptr);
         PopupManager::createInstance();
-        popups = PopupManager::findInstance();
         texts = std::make_unique<test::MemoryTexts>();
         texts->texts = {{kChoiceTextFirst, String("Your own name")},
                         {kChoiceTextSecond, String("A suggested name")},
@@ -75,7 +75,8 @@ protected:
     }
 
     GameInstance game;
-    PopupManager* popups = nullptr;
+    // Found anew at each use: a home that ends deletes the manager.
+    test::CurrentPopups popups;
     std::unique_ptr<test::MemoryTexts> texts;
 };
 

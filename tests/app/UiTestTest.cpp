@@ -181,7 +181,7 @@ TEST(TestLogTest, LevelNamesAndTheTitleOfANewLog) {
     EXPECT_GT(log.startWallClock(), 0);
 }
 
-TEST(TestLogTest, TheFileGetsEachRecordOnceAndTheResultLineWhenFinished) {
+TEST(TestLogTest, TheFileGetsEachRecordOnceAndNoResultLine) {
     test::TempDir dir;
     TestLog log(String("file"));
     log.setFilePath(String(dir.file("t.log").c_str()));
@@ -197,9 +197,9 @@ TEST(TestLogTest, TheFileGetsEachRecordOnceAndTheResultLineWhenFinished) {
     EXPECT_NE(text.find("info    device: desk"), std::string::npos);
     EXPECT_NE(text.find("failed  check: first"), std::string::npos);
     EXPECT_NE(text.find("passed  check: second"), std::string::npos);
-    const size_t result = text.find("result: failed (1 passed, 1 failed, 0 warnings)");
-    ASSERT_NE(result, std::string::npos);
-    EXPECT_EQ(result, text.rfind("result: "));
+    // The result is the summary's, for whoever reports it; the file keeps the records only.
+    EXPECT_EQ(text.find("result: "), std::string::npos);
+    EXPECT_EQ(std::string(log.summary().c_str()).rfind("result: failed (1 passed, 1 failed, 0 warnings) in ", 0), 0u);
 }
 
 TEST(TestLogTest, AFileThatCannotBeOpenedIsReportedAsNotWritten) {

@@ -79,6 +79,37 @@ TEST(WebContentPopupTest, PendingPagesPickTheirTab) {
     EXPECT_EQ(popup.webPanel()->url(), "https://127.0.0.1:1/c");
 }
 
+// The popup's tabs are buttons of one tab group: a press on a tab button selects its tab and makes its page
+// kind current; a press on the selected tab changes nothing; a pending page moves the selection itself.
+TEST(WebContentPopupTest, ATabButtonPressTurnsThePopupToItsTab) {
+    DownloadManager* downloads = DownloadManager::create(NoticeSources{});
+    WebContentPopup popup(web_content::kPopupKind, {0, 1, 2});
+    ASSERT_EQ(popup.tabs.size(), 3);
+    EXPECT_EQ(popup.tabSelection(), 0);
+    const struct {
+        int pressed;
+        int selection;
+        int32_t kind; // the page kind made current (-1: none yet)
+    } presses[] = {{2, 2, 2}, {1, 1, 1}, {1, 1, 1}, {0, 0, 0}};
+    for (const auto& p : presses) {
+        CheckButton* button = popup.tabButton(p.pressed);
+        ASSERT_NE(button, nullptr);
+        button->press();
+        EXPECT_EQ(popup.tabSelection(), p.selection) << p.pressed;
+        EXPECT_EQ(popup.selectedTab, p.selection) << p.pressed;
+        EXPECT_EQ(downloads->selectedPageKind(), p.kind) << p.pressed;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(popup.tabButton(i)->isSelected(), i == p.selection) << p.pressed << " tab " << i;
+        }
+    }
+    popup.showPending(String("https://127.0.0.1:1/e"), 2);
+    EXPECT_EQ(popup.tabSelection(), 2);
+    EXPECT_TRUE(popup.tabButton(2)->isSelected());
+    popup.selectTab(1);
+    EXPECT_EQ(downloads->selectedPageKind(), 1);
+    DownloadManager::destroy();
+}
+
 // A tab change tells the download manager which page kind is now current.
 TEST(WebContentPopupTest, ATabChangeTellsTheDownloadManagerThePageKind) {
     DownloadManager* downloads = DownloadManager::create(NoticeSources{});
@@ -90,6 +121,54 @@ TEST(WebContentPopupTest, ATabChangeTellsTheDownloadManagerThePageKind) {
     popup.showPending(String("https://127.0.0.1:1/c"), 2);
     EXPECT_EQ(downloads->selectedPageKind(), 2);
     DownloadManager::destroy();
+}
+
+// With a configured download manager: the state script says "busy" only while the notices are being
+// fetched; the first show waits for the first item to name a page; a tab loads its kind's page with the
+// manager's text for that kind.
+TEST(WebContentPopupTest, TheDownloadManagersStateDecidesBusyFirstShowAndTabPages) {
+    NoticeSources sources;
+    sources.baseUrls[0] = String("https://127.0.0.1:1/notices/");
+    sources.baseUrls[1] = String("https://127.0.0.1:1/events/");
+    DownloadManager* downloads = DownloadManager::create(sources);
+    ASSERT_TRUE(downloads->isReady());
+    EXPECT_EQ(std::string(buildStateScript(false).c_str()).find("\"busy\""), std::string::npos);
+    downloads->startDownloads(true);
+    ASSERT_TRUE(downloads->isStarted());
+    EXPECT_NE(std::string(buildStateScript(false).c_str()).find("\"busy\":true"), std::string::npos);
+
+    WebContentPopup popup(web_content::kPopupKind, {0, 1});
+    ASSERT_FALSE(downloads->hasFirstPage()); // configured, but no document named a page yet
+    popup.onFirstShow();
+    EXPECT_FALSE(popup.shownOnce);
+    EXPECT_EQ(popup.firstShownSent, 0);
+
+    popup.selectedTab = 1;
+    popup.loadCurrentPage();
+    ASSERT_FALSE(popup.loadedAddresses.empty());
+    EXPECT_EQ(popup.loadedAddresses.back(),
+              downloads->getPageUrl(1, String(downloads->item(1).extraPath())));
+    DownloadManager::destroy();
+}
+
+// A refresh lays a hidden view out over the popup's bounds again.
+TEST(WebContentPopupTest, ARefreshShowsAHiddenViewOverThePopup) {
+    WebContentPopup popup(web_content::kPopupKind, {0});
+    Shape area;
+    ShapeItem box;
+    box.rect = {0, 0, 320, 180};
+    area.setItems({box});
+    area.setPosition(40.0f, 30.0f);
+    popup.addChild(&area);
+    ASSERT_FALSE(popup.webPanel()->isVisible());
+    popup.refresh();
+    const WebView& view = *popup.webPanel();
+    ASSERT_TRUE(view.isVisible());
+    EXPECT_FLOAT_EQ(view.x(), 40.0f);
+    EXPECT_FLOAT_EQ(view.y(), 30.0f);
+    EXPECT_FLOAT_EQ(view.width(), 320.0f);
+    EXPECT_FLOAT_EQ(view.height(), 180.0f);
+    popup.removeChild(&area);
 }
 
 TEST(WebContentPopupTest, ThePageShowsOverThePopupsOwnBounds) {
@@ -116,7 +195,6 @@ TEST(WebContentPopupTest, ThePageShowsOverThePopupsOwnBounds) {
 }
 
 TEST(WebContentPopupTest, RecordsOfTheSameIdReplaceOthersRestartTheContent) {
-    WebContentPopup popup(web_content::kPopupKind, {0});
     auto make = [](int32_t id, bool valid, const char* text) {
         auto r = std::make_unique<WebContentRecord>();
         r->id = id;
@@ -125,10 +203,16 @@ TEST(WebContentPopupTest, RecordsOfTheSameIdReplaceOthersRestartTheContent) {
         r->text = String(text);
         return r;
     };
+    // A popup made without a record never takes one later.
+    WebContentPopup bare(web_content::kPopupKind, {0});
+    bare.setRecord(make(5, true, "dropped"));
+    EXPECT_EQ(bare.record(), nullptr);
+    EXPECT_EQ(bare.contentRestarts, 0);
+
+    WebContentPopup popup(web_content::kPopupKind, {0}, make(5, true, "first"));
     popup.setRecord(nullptr);
-    EXPECT_EQ(popup.record(), nullptr);
-    popup.setRecord(make(5, true, "first"));
     ASSERT_NE(popup.record(), nullptr);
+    EXPECT_STREQ(popup.record()->text.c_str(), "first");
     popup.setRecord(make(5, false, "invalid"));
     EXPECT_STREQ(popup.record()->text.c_str(), "first");
     popup.setRecord(make(6, true, "other"));

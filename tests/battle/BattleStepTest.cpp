@@ -330,7 +330,7 @@ TEST_F(BattleStepTest, ABattleOnTheDeviceHandsOneStreamATickToItsListener) {
         std::unique_ptr<Battle> battle = make(1, mode, 2);
         Listener listener;
         battle->isLocal = true;
-        battle->listener = &listener;
+        battle->setListener(&listener);
         battle->runTicks(3);
         ASSERT_EQ(listener.got.size(), 3u);
         for (int t = 0; t < 3; ++t) {

@@ -493,7 +493,7 @@ TEST_F(BotBattleTest, TheViewersSnapshotCarriesEachAbilitySlotsCharge) {
         std::unique_ptr<BitStream> last;
     } listener;
     battle.isLocal = true; // one snapshot a tick, the first player's, as the battle screen reads them
-    battle.listener = &listener;
+    battle.setListener(&listener);
     const SnapshotLayout layout = snapshotLayoutOf(battle.objects, battle.tileMap, battle.playerList(), 0);
     ObjectRowCache readerRows;
     int slotsChecked = 0;

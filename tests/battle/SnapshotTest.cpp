@@ -366,7 +366,7 @@ TEST(LocalBattleTest, EachStepHandsTheFirstPlayersSnapshotToTheListenerWithTheMo
     Battle battle(7, 7, 6);
     battle.isLocal = true;
     RecordingListener listener;
-    battle.listener = &listener;
+    battle.setListener(&listener);
     ASSERT_TRUE(battle.loadTileMap(kinds, meadowText(), {}));
     battle.addPlayer(makePlayer(0, false, hero));
     battle.addPlayer(makePlayer(1, true, hero));
@@ -387,6 +387,37 @@ TEST(LocalBattleTest, EachStepHandsTheFirstPlayersSnapshotToTheListenerWithTheMo
     EXPECT_EQ(s.trailerY, 1650);
     EXPECT_EQ(s.modeValues.size(), 1u); // mode 7: the health percent of that character
     EXPECT_EQ(s.modeValues[0], 100);
+}
+
+// Only the current listener hears a snapshot: the one set from outside, else (set to null) the battle's own
+// default, which drops it; setting another moves the snapshots over.
+TEST(LocalBattleTest, TheSnapshotGoesToTheCurrentListenerOnly) {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* hero = rows.add(characterRow(1));
+    Battle battle(7, 7, 6);
+    battle.isLocal = true;
+    EXPECT_EQ(battle.outsideListener(), nullptr);
+    BattleListener& ownDefault = battle.getListener();
+    ASSERT_TRUE(battle.loadTileMap(kinds, meadowText(), {}));
+    battle.addPlayer(makePlayer(0, false, hero));
+    battle.addPlayer(makePlayer(1, true, hero));
+    battle.placeCharacter(0, hero, 1650, 1650);
+    RecordingListener first;
+    RecordingListener second;
+    const struct {
+        RecordingListener* set;
+        size_t firstHeard;
+        size_t secondHeard;
+    } steps[] = {{&first, 1, 0}, {&second, 1, 1}, {nullptr, 1, 1}, {&first, 2, 1}};
+    for (const auto& step : steps) {
+        battle.setListener(step.set);
+        EXPECT_EQ(battle.outsideListener(), step.set);
+        EXPECT_EQ(&battle.getListener(), step.set != nullptr ? static_cast<BattleListener*>(step.set) : &ownDefault);
+        battle.step(nullptr, nullptr);
+        EXPECT_EQ(first.ticks.size(), step.firstHeard);
+        EXPECT_EQ(second.ticks.size(), step.secondHeard);
+    }
 }
 
 } // namespace

@@ -447,8 +447,10 @@ TEST_F(BattleResourcesTest, TheModeWaitsForItsFilesAndReportsProgress) {
     EXPECT_FALSE(mode->isReady());
     EXPECT_LE(mode->state, 2);
     EXPECT_EQ(mode->loadBatch->getState(), ResourceLoadBatch::kCreated);
+    EXPECT_FALSE(mode->canShow()) << "nothing to show before the setup";
 
     ASSERT_TRUE(mode->createLocalBattle(options));
+    EXPECT_TRUE(mode->canShow()) << "the battle state is display-ready with its setup";
     float progress = mode->getLoadProgress();
     for (int frames = 0; frames < 200 && !mode->isReady(); ++frames) {
         modes.update(time += 0.05f, 0.05f);

@@ -31,7 +31,6 @@ protected:
     void SetUp() override {
         setMainStage(&stage);
         stage.setViewport(1136, 640);
-        PopupManager::destroyInstance(); // a fresh one: an earlier test's battle may have left its popups
         testPopupManager();
     }
     void TearDown() override {

@@ -96,7 +96,7 @@ struct CapturedBattle {
         }
         capture.battle = setup.battle.get();
         setup.battle->isLocal = true;
-        setup.battle->listener = &capture;
+        setup.battle->setListener(&capture);
         return true;
     }
 };

@@ -109,7 +109,7 @@ TEST_F(DeviceBattleTest, SnapshotPathEndsLikeTheDirectRun) {
         ASSERT_NE(setup.battle->getPlayer(0), nullptr);
         giveCharacterGadgets(*setup.battle->getPlayer(0));
         setup.battle->isLocal = true;
-        setup.battle->listener = &direct;
+        setup.battle->setListener(&direct);
         while (!setup.battle->hasEnded() && setup.battle->getTick() < localBattleTickLimit(options)) {
             setup.battle->beginInputFrame();
             setup.battle->runTicks(1);

@@ -166,6 +166,13 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     EXPECT_FLOAT_EQ(mode->getLoadProgress(), 1.0f);
     ASSERT_NE(getMapEditController(), nullptr);
     MapEditScreen& screen = *getMapEditController();
+    // The entered screen is the logic's listener; once it leaves, the logic's own default is again.
+    ASSERT_EQ(mode->logicListenerSlot(), &mode->logic->listenerSlot);
+    EXPECT_EQ(&mode->logic->listenerSlot.getListener(), static_cast<LogicListener*>(&screen));
+    screen.ModeController::leave();
+    EXPECT_EQ(&mode->logic->listenerSlot.getListener(), &mode->logic->listenerSlot.defaultListener());
+    screen.ModeController::enter();
+    EXPECT_EQ(&mode->logic->listenerSlot.getListener(), static_cast<LogicListener*>(&screen));
     ASSERT_FALSE(screen.selection().empty());
     // One selection entry per tile row, in table order (the empty kind's row too), and the default map row.
     const DataTable* tiles = DataTables::getTable(27);
@@ -482,10 +489,14 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
         EXPECT_FALSE(mode->leaveSent);
         ASSERT_NE(screen.overlay, nullptr);
         EXPECT_TRUE(screen.overlay->isVisible()); // the editor is covered while the popup is open
+        // The editor's frames open the popup (an opening popup takes no answer).
+        for (int frames = 0; frames < 30 && !confirm->isOpenOrIdle(); ++frames) {
+            mode->update(0.0f, 0.05f);
+        }
+        ASSERT_TRUE(confirm->isOpenOrIdle());
         confirm->onActionButton(answer == confirm_popup::kOkId ? confirm->okButton() : confirm->cancelButton(), answer);
         for (int frames = 0; frames < 30; ++frames) {
-            mode->update(0.0f, 0.05f);
-            PopupManager::findInstance()->update(0.05f);
+            mode->update(0.0f, 0.05f); // the editor's frame advances the popups too
         }
         EXPECT_EQ(mode->leaveSent, answer == confirm_popup::kOkId);
         EXPECT_FALSE(screen.overlay->isVisible());
@@ -595,8 +606,7 @@ TEST_F(MapEditModeTest, TheOptionIconsFollowTheMapsOptionsAndInfoOpensTheHowItWo
     EXPECT_TRUE(screen.overlay->isVisible()); // the editor is covered while it is open
     info->onButtonPressed(*info->okButton());
     for (int frames = 0; frames < 30; ++frames) {
-        mode->update(0.0f, 0.05f);
-        popups->update(0.05f);
+        mode->update(0.0f, 0.05f); // the editor's frame advances the popups too
     }
     EXPECT_FALSE(screen.overlay->isVisible());
 

@@ -91,7 +91,7 @@ std::map<int32_t, uint64_t> deviceRun(const LocalBattleOptions& options,
     EXPECT_TRUE(prepareLocalBattle(options, setup, result));
     Battle& battle = *setup.battle;
     battle.isLocal = true;
-    battle.listener = &hashes;
+    battle.setListener(&hashes);
     size_t next = 0;
     while (!battle.hasEnded() && battle.getTick() < localBattleTickLimit(options)) {
         if (next < inputs.size() && inputs[next].tick == battle.getTick()) {
@@ -102,7 +102,7 @@ std::map<int32_t, uint64_t> deviceRun(const LocalBattleOptions& options,
         battle.runTicks(1);
     }
     EXPECT_EQ(next, inputs.size());
-    battle.listener = &battle.defaultListener;
+    battle.setListener(nullptr);
     return hashes.byTick;
 }
 

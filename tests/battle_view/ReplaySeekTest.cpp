@@ -81,7 +81,7 @@ TEST_F(ReplaySeekTest, ASoughtBattleGivesTheFirstRunsSnapshotsFromEveryTarget) {
     ASSERT_TRUE(prepareLocalBattle(options, setup, result));
     TickHashes first;
     setup.battle->isLocal = true;
-    setup.battle->listener = &first;
+    setup.battle->setListener(&first);
     // The first run: the player's moves at three ticks (after the intro, when characters may move).
     BattleReplayLog log;
     for (int32_t tick = 0; tick < 500; ++tick) {
@@ -112,13 +112,13 @@ TEST_F(ReplaySeekTest, ASoughtBattleGivesTheFirstRunsSnapshotsFromEveryTarget) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
         const Battle* before = setup.battle.get();
-        setup.battle->listener = &again;
+        setup.battle->setListener(&again);
         ASSERT_TRUE(seekReplayBattle(options, setup, log, c.target, retired, [](Battle& b) { b.isLocal = true; }));
         rebuilds += c.rebuilt ? 1 : 0;
         EXPECT_EQ(setup.battle.get() != before, c.rebuilt);
         EXPECT_EQ(retired.size(), std::min(rebuilds, kRetiredBattlesKept));
         EXPECT_EQ(setup.battle->getTick(), c.reached);
-        EXPECT_EQ(setup.battle->listener, &again); // the view keeps hearing the battle
+        EXPECT_EQ(&setup.battle->getListener(), &again); // the view keeps hearing the battle
         // The arena's rows and kinds are the first battle's: the shown cells point at them.
         EXPECT_EQ(setup.kinds.get(), kinds);
         EXPECT_EQ(setup.rows.get(), rows);
@@ -136,7 +136,7 @@ TEST_F(ReplaySeekTest, ASoughtBattleGivesTheFirstRunsSnapshotsFromEveryTarget) {
         EXPECT_TRUE(again.byTick.empty() || again.byTick.begin()->first == c.reached);
     }
     // Run on from the start: the kept moves are played again at their ticks, so the snapshots stay the same.
-    setup.battle->listener = &again;
+    setup.battle->setListener(&again);
     ASSERT_TRUE(seekReplayBattle(options, setup, log, 190, retired, [](Battle& b) { b.isLocal = true; }));
     EXPECT_EQ(retired.size(), kRetiredBattlesKept); // the third replaced battle let the first go
     again.byTick.clear();
@@ -148,7 +148,7 @@ TEST_F(ReplaySeekTest, ASoughtBattleGivesTheFirstRunsSnapshotsFromEveryTarget) {
         EXPECT_EQ(hash, first.byTick[tick]) << "tick " << tick;
     }
     for (auto& battle : retired) {
-        battle->listener = &battle->defaultListener;
+        battle->setListener(nullptr);
     }
 }
 

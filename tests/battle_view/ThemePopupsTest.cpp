@@ -193,8 +193,9 @@ TEST_F(ThemePopupsTest, BuildingTheTrackLetsTheHomeScreensModelViewGo) {
     // The home the mode manager runs, with a model view shown on its screen.
     ClientSession session(ConnectionSettings{}, ClientVersion{});
     MessageManager::setGlobal(&manager_); // the fixture's, in place of the session's own
-    ReadyHome::deliverHomeData(session);
     ModeManager modes;
+    setModeManager(&modes); // it holds the home data
+    ReadyHome::deliverHomeData(session);
     HomeMode* home = ReadyHome::runHome(session, modes);
     ASSERT_NE(home, nullptr);
     HomeScreenHolder* holder = home->controller();

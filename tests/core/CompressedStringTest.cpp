@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "LogCapture.h"
+
 namespace ql {
 namespace {
 
@@ -119,7 +121,7 @@ TEST(CompressedStringTest, MalformedBlocksDecodeToNothing) {
     };
     for (const auto& c : cases) {
         String out("left over");
-        EXPECT_FALSE(blockOf(c.bytes).toString(out)) << c.name;
+        EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(blockOf(c.bytes).toString(out)) << c.name; }), 1) << c.name;
         EXPECT_TRUE(out.isEmpty()) << c.name;
     }
     String out;
@@ -128,9 +130,53 @@ TEST(CompressedStringTest, MalformedBlocksDecodeToNothing) {
 
 TEST(CompressedStringTest, EveryTruncationFails) {
     const std::string good = bytesOf(CompressedString(makeText(2000)));
-    for (size_t cut = 0; cut < good.size(); ++cut) {
-        String out;
-        EXPECT_FALSE(blockOf(good.substr(0, cut)).toString(out)) << cut;
+    const int errors = test::errorsDuring([&] {
+        for (size_t cut = 0; cut < good.size(); ++cut) {
+            String out;
+            EXPECT_FALSE(blockOf(good.substr(0, cut)).toString(out)) << cut;
+        }
+    });
+    EXPECT_EQ(errors, static_cast<int>(good.size())) << "each failure is reported once";
+}
+
+// A failure is reported once, with the text of its kind; no block at all is no text and no failure.
+TEST(CompressedStringTest, DecodeFailuresAreReportedOnceByKind) {
+    const std::string good = bytesOf(CompressedString(makeText(300)));
+    std::string statesLess = good;
+    statesLess[0] = static_cast<char>(299 & 0xFF);
+    std::string statesMore = good;
+    statesMore[0] = static_cast<char>(301 & 0xFF);
+    std::string corrupt = good;
+    corrupt[good.size() / 2] = static_cast<char>(corrupt[good.size() / 2] ^ 0x55);
+    std::string overLimit = good;
+    overLimit.replace(0, 4, std::string("\xA1\xBB\x0D\x00", 4)); // 900,001
+    // A five-byte text whose prefix also sets bit 30: it states 2^30 + 5 bytes, not 5.
+    std::string highBit = bytesOf(CompressedString(makeText(5)));
+    highBit[3] = static_cast<char>(highBit[3] | 0x40);
+
+    const struct {
+        const char* name;
+        CompressedString block;
+        const char* report; // null: none
+    } cases[] = {
+        {"no block", CompressedString(), nullptr},
+        {"corrupt stream", blockOf(corrupt), "the compressed text is corrupt"},
+        {"stream cut short", blockOf(good.substr(0, good.size() - 3)), "the compressed text is corrupt"},
+        {"stream longer than stated", blockOf(statesLess), "the text does not fit its stated length"},
+        {"stream shorter than stated", blockOf(statesMore), "the compressed text is corrupt"},
+        {"no length prefix", blockOf(good.substr(0, 2)), "the compressed text is corrupt"},
+        {"stated over the limit", blockOf(overLimit), "no memory for the text"},
+        {"stated length with bit 30", blockOf(highBit), "no memory for the text"},
+    };
+    for (const auto& c : cases) {
+        test::LoggedLines log;
+        String out("left over");
+        const int errors = test::errorsDuring([&] { EXPECT_FALSE(c.block.toString(out)) << c.name; });
+        EXPECT_TRUE(out.isEmpty()) << c.name;
+        EXPECT_EQ(errors, c.report != nullptr ? 1 : 0) << c.name;
+        if (c.report != nullptr) {
+            EXPECT_EQ(log.holding(c.report), 1u) << c.name;
+        }
     }
 }
 

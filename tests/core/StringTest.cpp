@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/ByteArray.h"
 #include "core/Log.h"
 #include "core/Utf8.h"
 
@@ -116,6 +117,46 @@ TEST(StringStorage, FromBytesKeepsAGivenCountAndDropsAnImpossibleOne) {
     String bad = String::fromBytes("abc", 3, 10);
     EXPECT_FALSE(bad.hasCharacterCount());
     EXPECT_EQ(bad.getCharacterCount(), 3);
+}
+
+// A byte array's bytes, count and character count make the text; the count travels with copies and moves,
+// and new bytes (or an array that never held any) give an unknown count / the empty text.
+TEST(StringStorage, AByteArrayGivesItsBytesAndItsCharacterCount) {
+    // "h\xc3\xa9!": 4 bytes, 3 characters.
+    ByteArray bytes("h\xc3\xa9!", 4);
+    bytes.setCharacterCount(3);
+    struct Case {
+        const char* name;
+        ByteArray array;
+        int length;
+        bool counted;
+    };
+    ByteArray moved = ByteArray(bytes);
+    ByteArray refilled = bytes;
+    refilled.copyFrom("xy", 2);
+    ByteArray impossible("ab", 2);
+    impossible.setCharacterCount(9);
+    const Case cases[] = {
+        {"given", bytes, 4, true},
+        {"moved copy", std::move(moved), 4, true},
+        {"new bytes", refilled, 2, false},
+        {"count above the bytes", impossible, 2, false},
+        {"never assigned", ByteArray(), 0, false},
+    };
+    for (const Case& c : cases) {
+        const String made = String::fromByteArray(c.array);
+        String assigned("some earlier text that was long");
+        assigned.assignByteArray(c.array);
+        for (const String* s : {static_cast<const String*>(&made), static_cast<const String*>(&assigned)}) {
+            EXPECT_EQ(s->length(), c.length) << c.name;
+            EXPECT_EQ(s->hasCharacterCount(), c.counted) << c.name;
+            EXPECT_EQ(std::memcmp(s->c_str(), c.array.data() != nullptr ? c.array.data() : "", c.length), 0) << c.name;
+            EXPECT_EQ(s->c_str()[c.length], 0) << c.name;
+        }
+        if (c.counted) {
+            EXPECT_EQ(made.getCharacterCount(), 3) << c.name;
+        }
+    }
 }
 
 TEST(StringStorage, SwapAndClear) {

@@ -1,4 +1,5 @@
 #include "core/Task.h"
+#include "core/FailureHook.h"
 
 #include <gtest/gtest.h>
 
@@ -290,6 +291,34 @@ TEST(MainTaskQueueTest, ProcessDeferredMovesOnlyReadyTasksAndTheMainQueueStartsN
     EXPECT_EQ(queue.processTasks(), 1);
     EXPECT_EQ(ran, 1);
     queue.dropAll();
+}
+
+// A deferred entry always has its test: one without is reported to the failure hook (whose default ends
+// the process); a hook that lets the program go on sees the entry dropped unrun, the others handled.
+TEST(MainTaskQueueTest, ADeferredEntryWithoutATestIsAFailureAndNeverRuns) {
+    static int failures = 0;
+    failures = 0;
+    setFailureHandler([](const char*, const char* what, int32_t, const char*) {
+        failures += std::string(what).find("readiness test") != std::string::npos ? 1 : 100;
+        return false;
+    });
+    MainTaskQueue queue;
+    int ran = 0;
+    auto untested = std::make_shared<Task>([&ran] { ran += 10; });
+    queue.pushDeferred(nullptr, untested);
+    queue.pushDeferred([] { return true; }, std::make_shared<Task>([&ran] { ++ran; }));
+    EXPECT_EQ(queue.processDeferred(), 1);
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(queue.deferredCount(), 0);
+    queue.processTasks();
+    EXPECT_EQ(ran, 1);
+    EXPECT_FALSE(untested->wait());
+    setFailureHandler(nullptr);
+    // With the default hook the process ends.
+    MainTaskQueue fatal;
+    fatal.pushDeferred(nullptr, std::make_shared<Task>([] {}));
+    EXPECT_DEATH(fatal.processDeferred(), ""); // (the report goes to standard output)
+    fatal.dropAll();
 }
 
 TEST(MainTaskQueueTest, DeferredTasksJoinOnceReadyAndKeepTheirOrder) {

@@ -773,5 +773,31 @@ TEST(DeliveryExecuteTest, GatesAndSaturation) {
     logic.destroy();
 }
 
+// Each tick checks the home context: a context whose logic back pointer is missing and a logic without a
+// player state are each reported every tick, and the tick goes on.
+TEST(HomeContextCheck, EachTickReportsALostLogicAndAMissingPlayerState) {
+    const struct {
+        bool context, backPointer, player;
+        int errorsPerTick;
+    } cases[] = {
+        {true, true, true, 0}, {true, true, false, 1}, {true, false, true, 1}, {true, false, false, 2},
+        {false, false, false, 0}, // no context: nothing to check
+    };
+    for (const auto& c : cases) {
+        PlayerState player;
+        HomeLogic logic;
+        logic.init(c.context ? std::make_unique<HomeContext>() : nullptr, c.player ? &player : nullptr, 0);
+        if (c.context && !c.backPointer) {
+            logic.getHomeContext()->setLogic(nullptr);
+        }
+        for (int tick = 1; tick <= 2; ++tick) {
+            EXPECT_EQ(errorsDuring([&] { logic.tick(); }), c.errorsPerTick)
+                << c.context << c.backPointer << c.player << " tick " << tick;
+            EXPECT_EQ(logic.getTick(), tick);
+        }
+        logic.destroy();
+    }
+}
+
 } // namespace
 } // namespace ql

@@ -245,5 +245,29 @@ TEST(BattleInputSenderTest, ProbeAnsweredThroughSnapshotsSubtractsTheServerDelay
     }
 }
 
+// A sender made at a time waits 5 s before its probes' own 2 s spacing counts: no probe rides a batch until
+// more than 7 s after it was made; made "long ago" (the default) the first batch carries one.
+TEST(BattleInputSenderTest, TheFirstProbeWaitsFiveSecondsAfterTheSenderIsMade) {
+    const struct {
+        int64_t createdMs;
+        int64_t firstProbeAfterMs; // the first send time (100 ms steps from createdMs) that carries a probe
+    } cases[] = {{10000, 17100}, {0, 7100}, {BattleInputSender::kLongAgo, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.createdMs);
+        RecordingOutlet outlet;
+        BattleInputSender sender(outlet, 0.0f, 0.0f, c.createdMs);
+        const int64_t start = c.createdMs == BattleInputSender::kLongAgo ? 0 : c.createdMs;
+        int64_t firstProbe = -1;
+        for (int64_t now = start; now <= start + 8000 && firstProbe < 0; now += 100) {
+            sender.update(0.1f, now, 1);
+            if (outlet.online.back().probeId != 0) {
+                firstProbe = now;
+            }
+        }
+        EXPECT_EQ(firstProbe, c.firstProbeAfterMs);
+        EXPECT_EQ(outlet.online.back().probeId, 1);
+    }
+}
+
 } // namespace
 } // namespace ql

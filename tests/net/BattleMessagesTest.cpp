@@ -430,6 +430,38 @@ TEST(BattleMessagesTest, ARecordTakesAnyCountItsBytesHold) {
     }
 }
 
+// A name of more than 900,000 bytes is refused with the whole record: read as no name, its bytes
+// would be taken for the fields after it. A name of exactly the limit reads.
+TEST(BattleMessagesTest, ANameOverTheTextLimitRefusesTheRecord) {
+    BattleSetup setup;
+    setup.players.emplace_back().characterRow = 16000001;
+    const std::string limit(900000, 'x');
+    setup.textRecord.name = std::make_unique<String>(limit.c_str());
+    ByteStream out;
+    setup.encode(out);
+    const std::string atLimit(out.getData(), static_cast<size_t>(out.getLength()));
+    {
+        BattleSetup got;
+        ByteStream in(atLimit.data(), static_cast<int32_t>(atLimit.size()));
+        ASSERT_TRUE(got.decode(in));
+        ASSERT_EQ(got.players.size(), 1u);
+        ASSERT_NE(got.textRecord.name, nullptr);
+        EXPECT_EQ(got.textRecord.name->length(), 900000);
+    }
+    const std::string prefix("\x00\x0D\xBB\xA0", 4); // 900,000, high byte first
+    const size_t at = atLimit.find(prefix + "xxxx");
+    ASSERT_NE(at, std::string::npos);
+    std::string overLimit = atLimit;
+    overLimit.replace(at, 4, std::string("\x00\x0D\xBB\xA1", 4));
+    overLimit.insert(at + 4, "x");
+    BattleSetup got;
+    got.players.emplace_back().characterRow = 7; // what a failed decode must not leave half-read
+    ByteStream in(overLimit.data(), static_cast<int32_t>(overLimit.size()));
+    EXPECT_FALSE(got.decode(in));
+    EXPECT_TRUE(got.players.empty());
+    EXPECT_EQ(got.textRecord.name, nullptr);
+}
+
 TEST(BattleMessagesTest, ASetupWithoutValuesHoldsMinusOneInItsThreeIdsAndKeepsItOnTheWire) {
     const BattleSetup fresh;
     ByteStream out;

@@ -318,6 +318,69 @@ TEST(ServerConnectionTest, GarbageAfterLogInNeverCrashesOrHangs) {
     }
 }
 
+// A body too short for its message's fields (the server's error notice, 24108, with two bytes where its
+// code's four belong) is dropped on arrival, so the dispatcher never acts on a half-read message; the
+// well-formed notice behind it arrives as sent.
+TEST(ServerConnectionTest, AMessageThatDoesNotDecodeIsNeverHandedOn) {
+    struct ShortNotice final : Message {
+        int32_t serviceId() const override { return 0; }
+        int32_t messageType() const override { return 24108; }
+        void encode() override { stream().writeInt16(7); }
+    };
+    PeerServer peer(PeerScenario::kSession, 10);
+    ServerConnection connection;
+    ASSERT_TRUE(startConnection(connection, peer.start()));
+    ASSERT_TRUE(waitUntil([&] { return connection.isConnected(); }));
+    peer.sendToClient(makeMessage<ShortNotice>());
+    auto notice = makeCatalogueMessage(24108);
+    notice->fields().setNumber("code", 13);
+    peer.sendToClient(std::move(notice));
+    MessagePtr first = receive(connection, 24108);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(static_cast<CatalogueMessage&>(*first).fields().number("code"), 13);
+    EXPECT_TRUE(connection.isConnected());
+}
+
+// The message manager hands on one received message per frame; the others wait in the connection's
+// queue, in order, for the frames after.
+TEST(ServerConnectionTest, OneReceivedMessageIsHandledPerFrame) {
+    PeerServer peer(PeerScenario::kSession, 10);
+    ServerConnection connection;
+    ASSERT_TRUE(startConnection(connection, peer.start()));
+    ASSERT_TRUE(waitUntil([&] { return connection.isConnected(); }));
+    // What the session sends by itself on log-in is out of the way first.
+    waitUntil([&] {
+        MessagePtr message;
+        while (connection.popIncoming(message)) {
+        }
+        return false;
+    }, 300);
+    struct Collect final : IMessageReceiver {
+        std::vector<int64_t> codes;
+        void onMessage(MessagePtr message) override {
+            if (message->messageType() == 24108) {
+                codes.push_back(static_cast<CatalogueMessage&>(*message).fields().number("code"));
+            }
+        }
+    } collect;
+    MessageManager manager(&connection);
+    manager.setReceiver(&collect);
+    for (const int32_t code : {21, 22, 23}) {
+        auto notice = makeCatalogueMessage(24108);
+        notice->fields().setNumber("code", code);
+        peer.sendToClient(std::move(notice));
+    }
+    ASSERT_TRUE(waitUntil([&] { return connection.incomingCount() == 3; }));
+    for (size_t frame = 1; frame <= 3; ++frame) {
+        manager.update(0.016f, 0.0);
+        EXPECT_EQ(collect.codes.size(), frame);
+        EXPECT_EQ(connection.incomingCount(), static_cast<int32_t>(3 - frame));
+    }
+    EXPECT_EQ(collect.codes, (std::vector<int64_t>{21, 22, 23}));
+    manager.update(0.016f, 0.0);
+    EXPECT_EQ(collect.codes.size(), 3u);
+}
+
 TEST(ServerConnectionTest, BodyThatDoesNotOpenIsReportedAndTheSessionStays) {
     PeerServer peer(PeerScenario::kFlippedTag, 10);
     ServerConnection connection;
@@ -555,7 +618,12 @@ TEST(LatencyProbeTest, ProbeTargetIsMeasuredAndReported) {
         EXPECT_EQ(stats.datagramProbesAnswered, 3);
         EXPECT_GT(stats.lastLatencySocketValue, 0); // the probe socket's local port
         EXPECT_TRUE(peer.waitFor([](const PeerStats& s) { return s.closingProbes == 1; }, 2000));
-        EXPECT_EQ(manager.runningProbeCount(), 0);
+        // Reported, the probe drains through the next timeout checks before it closes.
+        EXPECT_EQ(manager.runningProbeCount(), 1);
+        ASSERT_TRUE(waitUntil([&] {
+            manager.update(1.0f, 0.0);
+            return manager.runningProbeCount() == 0;
+        }));
     }
 }
 

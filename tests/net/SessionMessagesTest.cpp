@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <vector>
 
+#include "LogCapture.h"
 #include "net/MessageFactory.h"
 
 namespace ql {
@@ -71,6 +73,59 @@ TEST(SessionMessagesTest, RoundTrips) {
     login.textS = "s";
     login.flagU = true;
     expectRoundTrip(login);
+}
+
+// The compressed members read as texts: the log-in answer's configuration is empty when absent or broken;
+// the log-in's data text is decompressed once and kept by the message (a broken block reported once).
+TEST(SessionMessagesTest, CompressedMembersReadAsTexts) {
+    CompressedString broken(String("{\"k\":1}"));
+    {
+        std::unique_ptr<char[]> bytes(new char[static_cast<size_t>(broken.getLength())]);
+        std::memcpy(bytes.get(), broken.getData(), static_cast<size_t>(broken.getLength()));
+        bytes[broken.getLength() - 2] = static_cast<char>(bytes[broken.getLength() - 2] ^ 0x5A);
+        broken.adoptBlock(std::move(bytes), broken.getLength());
+    }
+    struct Case {
+        const char* name;
+        std::unique_ptr<CompressedString> member;
+        const char* text; // null: none
+        int errors;
+    };
+    Case cases[] = {
+        {"absent", nullptr, nullptr, 0},
+        {"text", std::make_unique<CompressedString>(String("{\"k\":1}")), "{\"k\":1}", 0},
+        {"empty text", std::make_unique<CompressedString>(String("")), "", 0},
+        {"broken", std::make_unique<CompressedString>(broken), nullptr, 1},
+    };
+    for (Case& c : cases) {
+        Message20104 accepted;
+        if (c.member != nullptr) {
+            accepted.accountData = std::make_unique<CompressedString>(*c.member);
+        }
+        String configuration;
+        EXPECT_EQ(test::errorsDuring([&] { configuration = accepted.accountConfiguration(); }), c.errors) << c.name;
+        EXPECT_STREQ(configuration.c_str(), c.text != nullptr ? c.text : "") << c.name;
+
+        Message10101 login;
+        login.dataT = std::move(c.member);
+        const String* first = nullptr;
+        const String* again = nullptr;
+        EXPECT_EQ(test::errorsDuring([&] {
+                      first = login.dataText();
+                      again = login.dataText();
+                  }),
+                  c.errors)
+            << c.name << ": decompressed once";
+        EXPECT_EQ(first, again) << c.name;
+        if (c.text == nullptr) {
+            EXPECT_EQ(first, nullptr) << c.name;
+        } else {
+            ASSERT_NE(first, nullptr) << c.name;
+            EXPECT_STREQ(first->c_str(), c.text) << c.name;
+        }
+        login.clear();
+        EXPECT_EQ(login.dataText(), nullptr) << c.name << ": a cleared message holds no text";
+    }
 }
 
 TEST(SessionMessagesTest, WireDetails) {

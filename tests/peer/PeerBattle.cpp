@@ -26,14 +26,14 @@ PeerBattle::PeerBattle(const LocalBattleOptions& options) : options_(options), c
     ok_ = prepareLocalBattle(options_, setup_, result_);
     if (ok_) {
         setup_.battle->isLocal = true; // one snapshot a tick: the client player's view
-        setup_.battle->listener = capture_.get();
+        setup_.battle->setListener(capture_.get());
         limit_ = localBattleTickLimit(options_);
     }
 }
 
 PeerBattle::~PeerBattle() {
     if (setup_.battle != nullptr) {
-        setup_.battle->listener = &setup_.battle->defaultListener;
+        setup_.battle->setListener(nullptr);
     }
     retired_.clear(); // before the rows they point into
 }

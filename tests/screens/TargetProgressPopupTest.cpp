@@ -163,21 +163,15 @@ TEST_F(TargetProgressPopupTest, TheProgressPopupNamesTheRowAndItsClassDrawsItsPr
     EXPECT_EQ(pendingTypes(home).size(), queued + 1);
 }
 
-TEST_F(TargetProgressPopupTest, AProgressPopupThatOutlivesItsHomeNeitherActsOnItNorUnsubscribesFromIt) {
-    TargetProgressPopup* progress = nullptr;
+TEST_F(TargetProgressPopupTest, AProgressPopupOpenWhenItsHomeEndsGoesWithIt) {
     {
         ReadyHome home(nullptr, costList());
         ASSERT_TRUE(openTargetProgressPopup(0, home.mode.get()));
-        progress = open<TargetProgressPopup>(TargetProgressPopup::kKind);
-        ASSERT_NE(progress, nullptr);
-    } // the home goes first (leaving, it closes its popups); the popup is not deleted yet
-    EXPECT_TRUE(closed(progress));
-    // Its buttons find no home to act on (the sanitizer runs see any touch of the gone one).
-    EXPECT_TRUE(progress->press(TargetProgressPopup::kSpendButton));
-    ASSERT_NE(progress->sendButton(), nullptr);
-    progress->onButtonPressed(*progress->sendButton());
-    popups->update(0.016f); // deleted here: its unsubscription must not reach the gone home's record
-    EXPECT_EQ(open<TargetProgressPopup>(TargetProgressPopup::kKind), nullptr);
+        ASSERT_NE(open<TargetProgressPopup>(TargetProgressPopup::kKind), nullptr);
+    } // the home closes its popups and deletes the popup manager with them: the popup's unsubscription runs
+      // while the home's record still stands (the sanitizer runs see any touch of a gone one)
+    EXPECT_EQ(PopupManager::findInstance(), nullptr);
+    EXPECT_EQ(open<TargetProgressPopup>(TargetProgressPopup::kKind), nullptr) << "a manager made afresh holds none";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/LogicListener.h"
 #include "battle/TileKind.h"
 #include "tilemap/MapDocument.h"
 #include "tilemap/MapEditController.h"
@@ -45,6 +46,8 @@ public:
     bool saveNow = false;   // the opened document had no text: its first text is saved at once, quietly
     // The player's map documents and the edited map (the editor above).
     MapEditContext context;
+    // The logic's listener: the editor's screen while it is entered, else the owned default.
+    LogicListenerSlot listenerSlot;
 
 private:
     std::unique_ptr<TileKindSet> kinds_;

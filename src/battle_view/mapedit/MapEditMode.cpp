@@ -141,9 +141,7 @@ MapEditMode::~MapEditMode() {
     if (LocalNotificationList* reminders = LocalNotificationList::instance()) {
         reminders->rebuild();
     }
-    if (PopupManager* popups = PopupManager::findInstance()) {
-        popups->closeAll();
-    }
+    closeEveryPopupFromTop();
     if (logic != nullptr) {
         logic->destroy();
         logic.reset();
@@ -163,6 +161,7 @@ MapEditMode::~MapEditMode() {
         }
         loadBatch.reset();
     }
+    PopupManager::destroyInstance(); // the popups go with the mode
     state = 0;
     resourceTotal = 0;
     timeInMode = 0.0f;
@@ -281,6 +280,9 @@ void MapEditMode::update(float, float dt) {
             }
         }
     }
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        popups->update(dt); // the full frame time, as the controller's second value
+    }
     if (logic != nullptr && logic->saveNow && controllerEntered) {
         save(); // the first text of a document opened empty
     }
@@ -397,6 +399,8 @@ bool MapEditMode::save() {
     logic->quiet = automatic;
     return true;
 }
+
+LogicListenerSlot* MapEditMode::logicListenerSlot() { return logic != nullptr ? &logic->listenerSlot : nullptr; }
 
 void MapEditMode::notifyController() {
     if (controller != nullptr) controller->onNotify();

@@ -66,6 +66,10 @@ public:
     void update(float time, float dt) override;
     void updateLogicOnly(float) override { (void)isReady(); }
     bool isPlayMode() const override { return true; }
+    // The editor's update advances the popups with the frame time.
+    bool updatesPopups() const override { return true; }
+    // The logic's listener slot (the editor's screen attaches itself there); null without logic.
+    LogicListenerSlot* logicListenerSlot() override;
     void notifyController() override;
     void onTouch1(int touchId) override;
     void onTouch2(int touchId) override;

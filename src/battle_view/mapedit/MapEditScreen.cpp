@@ -37,7 +37,7 @@ MapEditScreen* gScreen = nullptr;
 MapEditScreen* getMapEditController() { return gScreen; }
 
 MapEditScreen::MapEditScreen(MapEditMode& mode)
-    : ModeController(&mode, true), mode_(mode), panel_(std::make_unique<MapEditPanel>(mode)) {
+    : ModeController(&mode), mode_(mode), panel_(std::make_unique<MapEditPanel>(mode)) {
     // The default map row (the first location), and one selection entry per tile row, in table order.
     const DataTable* locations = DataTables::getTable(15);
     defaultMapRow = locations != nullptr && locations->rowCount() > 0 ? locations->rowAt(0) : nullptr;

@@ -280,6 +280,7 @@ bool BattleMessageHandler::startBattle(const CatalogueMessage& start) {
     }
     // The skins the home selected, taken before the home goes.
     const std::vector<const GameData*> homeSkins = homeSelectedSkins(*modes);
+    modes->setNextKind(ModeKind::kBattle); // a loading that completes from now on leads to the battle
     modes->setPendingKind(ModeKind::kBattle);
     modes->switchMode();
     auto* mode = static_cast<BattleMode*>(modes->currentBattleMode());

@@ -11,6 +11,7 @@
 
 #include "app/GameCenterFriends.h"
 #include "app/ModeManager.h"
+#include "app/TransitionOverlay.h"
 #include "app/NoticeText.h"
 #include "battle/Battle.h"
 #include "battle/GameModes.h"
@@ -64,7 +65,7 @@ int64_t nowMilliseconds() { return static_cast<int64_t>(elapsedMilliseconds(0, g
 BattleMode::BattleMode(ModeManager* manager)
     : manager_(manager), sink_([this]() { return battleState.get(); }),
       link_(std::make_unique<BattleLink>(*this)) {
-    inputSender = std::make_unique<BattleInputSender>(*link_, kPendingSendInterval, kIdleSendInterval);
+    inputSender = std::make_unique<BattleInputSender>(*link_, kPendingSendInterval, kIdleSendInterval, nowMilliseconds());
     inputSender->setActive(false);
     inputQueue = std::make_unique<BattleInputQueue>(*inputSender);
     battleState = std::make_unique<ClientBattleState>();
@@ -79,6 +80,7 @@ BattleMode::~BattleMode() {
     if (LocalNotificationList* reminders = LocalNotificationList::instance()) {
         reminders->rebuild();
     }
+    closeEveryPopupFromTop();
     if (controller != nullptr) {
         if (controllerEntered) {
             controller->leave();
@@ -97,7 +99,12 @@ BattleMode::~BattleMode() {
     localBattle.reset();
     battleState.reset();
     arena_.reset();
+    if (attachment != nullptr) {
+        attachment->shutdown();
+        attachment.reset();
+    }
     releaseBattleFiles();
+    PopupManager::destroyInstance(); // the popups go with the mode
     inputQueue.reset();
     inputSender.reset();
     link_.reset();
@@ -108,6 +115,13 @@ bool isMirroredView(int32_t localTeam, int32_t gameMode) { return localTeam == 1
 void BattleMode::registerMode() {
     ModeManager::setModeFactory(ModeKind::kBattle,
                                 [](ModeManager& manager) { return std::make_unique<BattleMode>(&manager); });
+    // The overlay's full bar counts as stuck while the battle it covers waits.
+    TransitionOverlay::setBattleWaitingTest([] { return isBattleWaiting(getModeManager()); });
+}
+
+bool BattleMode::isBattleWaiting(const ModeManager* modes) {
+    const auto* battle = modes != nullptr ? dynamic_cast<const BattleMode*>(modes->currentBattleMode()) : nullptr;
+    return battle != nullptr && battle->battleState != nullptr && battle->battleState->viewerKind == 1;
 }
 
 bool BattleMode::createLocalBattle(const LocalBattleOptions& options, const DeviceBattleSetup& setup) {
@@ -155,6 +169,7 @@ bool BattleMode::createLocalBattle(const LocalBattleOptions& options, const Devi
     }
     battleState->battleOptions = setup.battleOptions;
     battleState->hasSetup = true;
+    battleState->displayReady = true; // its arena and players are there to be drawn
     useSnapshotLayout(snapshotLayoutOf(battle->objects, battle->getTileMap(), battle->playerList(), local));
     battleState->setPathMap(&battle->getTileMap());
     inputSender->setLocalBattle(true, local);
@@ -493,6 +508,7 @@ void BattleMode::startOnlineBattle(int32_t gameMode, int32_t localPlayerIndex, i
     battleState->localTeam = localTeam;
     mirroredView = isMirroredView(localTeam, gameMode);
     battleState->hasSetup = true;
+    battleState->displayReady = true; // its arena and players are there to be drawn
     inputSender->setLocalBattle(false, localPlayerIndex);
     inputSender->requestLinkReset();
     inputSender->setActive(true);
@@ -537,7 +553,12 @@ bool BattleMode::receiveSnapshot(std::unique_ptr<Message24109> message) {
         snapshotObserver(*battleState->snapshots.back());
     }
     if (!battleState->isLocalBattle) {
-        inputSender->onSnapshot(ackTick, probeId, serverDelay, nowMilliseconds());
+        // A spectator's battle has no inputs of its own to wait for: every pending one counts as acknowledged
+        // once the battle manager runs. A watched replay (viewer kind 2) is not counted so: its seek inputs
+        // wait for the server's acknowledgement, or a snapshot arriving before the next send would drop them
+        // unsent.
+        const bool spectator = battleState->viewerKind == 1;
+        inputSender->onSnapshot(ackTick, probeId, serverDelay, nowMilliseconds(), controller != nullptr && spectator);
     }
     return true;
 }
@@ -635,14 +656,43 @@ bool BattleMode::sendFacingInput(int32_t value) {
 }
 
 void BattleMode::enter() {
-    FrameRate::instance().selectPreset(0); // the loading frame rate until the controller is made
     loadBatch = std::make_unique<ResourceLoadBatch>();
+    FrameRate::instance().selectPreset(0); // the loading frame rate until the controller is made
     state = 0;
+    if (battleState == nullptr) {
+        battleState = std::make_unique<ClientBattleState>();
+    }
+    // The player's state: the one a battle before handed on, else the one the game holds for the home.
+    const BattleMode* previous =
+        manager_ != nullptr ? dynamic_cast<const BattleMode*>(manager_->currentBattleMode()) : nullptr;
+    if (previous != nullptr && previous != this && previous->battleState != nullptr &&
+        previous->battleState->playerState != nullptr) {
+        battleState->playerState = previous->battleState->playerState;
+    } else {
+        battleState->playerState = heldPlayerState();
+    }
     queueBattleResources(*loadBatch);
     resourceTotal = loadBatch->getPathCount();
-    speed = 1.0f;
     logicStopped = false;
+    speed = 1.0f;
+    if (GameInstance* game = GameInstance::current()) {
+        game->clearSamples(); // the frame-time samples are the home's
+    }
     timeInMode = 0.0f;
+}
+
+const PlayerState* BattleMode::heldPlayerState() {
+    GameInstance* game = GameInstance::current();
+    return game != nullptr ? game->session().heldPlayerState() : nullptr;
+}
+
+const PlayerState* BattleMode::battlePlayerState() const {
+    if (battleState == nullptr || battleState->playerState == nullptr) {
+        return nullptr;
+    }
+    // Read where it is held: home data that comes during the battle replaces the state the battle was
+    // given, whose pointer would then be left dangling.
+    return heldPlayerState();
 }
 
 float BattleMode::getLoadProgress() const {
@@ -666,7 +716,7 @@ void BattleMode::queueBattleContentFiles() {
         battle = arena_->battle.get();
     }
     if (battle != nullptr) {
-        queueBattleContent(*loadBatch, *battle, battleState->localTeam, String());
+        queueBattleContent(*loadBatch, *battle, battleState->localTeam, arenaTileTheme(battleState->getLocationRow()));
     }
     if (battleState != nullptr) {
         preloadBattleMusic(*loadBatch, battleState->getLocationSubRow());
@@ -710,6 +760,7 @@ void BattleMode::loadStep(float) {
             if (loadBatch == nullptr) {
                 loadBatch = std::make_unique<ResourceLoadBatch>();
             }
+            purgeModelPartCaches(); // what the models drew before: the battle's models build theirs anew
             queueBattleContentFiles();
             loadBatch->start();
             resourceTotal = 0;
@@ -759,6 +810,9 @@ bool BattleMode::loadUntilReady(int maxSteps) {
     return isReady();
 }
 
+void BattleMode::notifyController() {
+    if (controller != nullptr) controller->onNotify();
+}
 void BattleMode::onTouch1(int touchId) {
     if (controller != nullptr) controller->onTouch1(touchId);
 }
@@ -991,6 +1045,7 @@ void BattleMode::update(float, float dt) {
         abilityHud.update(*battleState->currentSet, *decodeRows_);
     }
     if (logicStopped) {
+        updatePopups(step);
         return;
     }
     // The device battle: the ticks due after this frame; the queued inputs are applied by the step.
@@ -1014,9 +1069,16 @@ void BattleMode::update(float, float dt) {
     if (controller != nullptr) {
         controller->update(step, dt);
     }
+    updatePopups(step);
     if (battleState->battleType == 5 && !gameCenterAsked) {
         gameCenterAsked = true;
         askForPlayerSignIn();
+    }
+}
+
+void BattleMode::updatePopups(float step) {
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        popups->update(step); // the battle's time: clamped and scaled by the speed
     }
 }
 

@@ -60,6 +60,14 @@ void giveCharacterGadgets(BattlePlayer& player, ObjectRowCache* rows = nullptr);
 // game modes whose arena every player sees the same way (isUnmirroredMode).
 bool isMirroredView(int32_t localTeam, int32_t gameMode);
 
+// An object the battle presentation hangs on the battle mode (owned by the mode): shut down, then deleted,
+// when the mode goes.
+class BattleAttachment {
+public:
+    virtual ~BattleAttachment() = default;
+    virtual void shutdown() {}
+};
+
 class BattleMode final : public Mode {
 public:
     static constexpr int32_t kReadyState = 7;
@@ -89,8 +97,11 @@ public:
     explicit BattleMode(ModeManager* manager = nullptr);
     ~BattleMode() override;
 
-    // Registers the mode class of kind 5 with the mode manager.
+    // Registers the mode class of kind 5 with the mode manager, and the transition overlay's test of a
+    // waiting battle (isBattleWaiting of the current manager).
     static void registerMode();
+    // The manager's current mode is a battle whose state waits (a watched battle, viewer kind 1).
+    static bool isBattleWaiting(const ModeManager* modes);
 
     // Builds the battle on the device (the options' seed, mode and bots) and marks the setup and the
     // battle data ready; false with a reason in `localBattle->result.error` when it cannot start.
@@ -108,21 +119,26 @@ public:
     void enter() override;
     void leave() override;
     bool isReady() const override { return state == kReadyState; }
-    bool canShow() const override { return battleState != nullptr && battleState->hasSetup; }
+    bool canShow() const override { return battleState != nullptr && battleState->displayReady; }
     void loadStep(float dt) override;
     float getLoadProgress() const override;
     String getName() const override { return String("battle"); }
     void update(float time, float dt) override;
     bool isPlayMode() const override { return true; }
     int32_t battleGameModeKind() const override { return battleState != nullptr ? battleState->gameMode : -1; }
-    const PlayerState* battlePlayerState() const override {
-        return battleState != nullptr ? battleState->playerState : nullptr;
-    }
+    // The player state the battle state was given at enter (see heldPlayerState).
+    const PlayerState* battlePlayerState() const override;
+    // The player state the game holds for the home (the session's), or null.
+    static const PlayerState* heldPlayerState();
     int32_t activityBattleState() const override { return state; }
     bool battleOutcomeDecided() const override { return battleState != nullptr && battleState->isBattleOver(); }
     bool runsOnDevice() const override { return battleState != nullptr && battleState->isLocalBattle; }
     // The battle state's listener slot (the battle manager attaches itself there).
     LogicListenerSlot* logicListenerSlot() override;
+    // The battle's update advances the popups with the battle's frame time.
+    bool updatesPopups() const override { return true; }
+    // Passed on to the battle manager when it exists.
+    void notifyController() override;
     void onTouch1(int touchId) override;
     void onTouch2(int touchId) override;
     // A moved touch goes to the battle manager's touch handling first.
@@ -274,6 +290,8 @@ public:
     bool authStarted = false;
     // A clip the battle shows over its screen (owned; deleted with the mode).
     std::unique_ptr<MovieClip> extraClip;
+    // Set by the battle presentation; shut down and deleted with the mode.
+    std::unique_ptr<BattleAttachment> attachment;
 
 private:
     void stepDeviceBattle(float step);
@@ -293,6 +311,7 @@ private:
     // The arena's location, map settings and (for a layout made on the device) map data.
     void takeBattleLocation(const Battle& battle);
     void askForPlayerSignIn();
+    void updatePopups(float step);
 
     ModeManager* manager_;
     int32_t pendingSeekTick_ = -1;

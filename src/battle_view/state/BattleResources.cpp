@@ -28,6 +28,7 @@
 #include "data/rows/Table27Data.h"
 #include "data/rows/Table29Data.h"
 #include "data/rows/Table44Data.h"
+#include "data/rows/Table47Data.h"
 #include "data/rows/Table48Data.h"
 #include "data/DataTables.h"
 #include "ui/TextureResources.h"
@@ -379,6 +380,11 @@ int queueTileRow(ResourceLoadBatch& batch, const String& theme, const String& na
     return preloadEffect(batch, row, 0);
 }
 
+String arenaTileTheme(const GameData* location) {
+    const auto* arena = dynamic_cast<const Table47Data*>(location);
+    return arena != nullptr ? arena->getString1() : String();
+}
+
 int queueBattleContent(ResourceLoadBatch& batch, const Battle& battle, int32_t localTeam, const String& theme) {
     int added = 0;
     for (const BattlePlayer* player : battle.playerList()) {
@@ -394,7 +400,7 @@ int queueBattleContent(ResourceLoadBatch& batch, const Battle& battle, int32_t l
             }
         }
     }
-    // The distinct tile rows of the arena, each with its two names.
+    // The distinct tile rows of the arena, each with its two names (the arena's theme before each).
     const TileMap& map = battle.getTileMap();
     std::unordered_set<const GameData*> seen;
     for (int32_t i = 0; i < map.cellCount(); ++i) {
@@ -409,7 +415,6 @@ int queueBattleContent(ResourceLoadBatch& batch, const Battle& battle, int32_t l
             const auto* tile = static_cast<const Table27Data*>(kind->row);
             added += queueTileRow(batch, theme, tile->getKindName());
             added += queueTileRow(batch, theme, tile->getText2());
-            added += queueTileRow(batch, theme, tile->getAmbientEffectName());
         }
     }
     if (battle.getGameMode() == 5 || battle.getGameMode() == 8) {

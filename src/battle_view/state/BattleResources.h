@@ -123,9 +123,12 @@ int queueCharacterRow(ResourceLoadBatch& batch, const CharacterData* row, bool e
 // The files of the effect row named theme + name, or name alone when that row does not exist; nothing
 // for an empty name or when neither row exists. The number of paths added.
 int queueTileRow(ResourceLoadBatch& batch, const String& theme, const String& name);
-// Every character of the battle's players (with their linked rows), the tiles of its arena (both names and
-// the ambient effect of each distinct tile row) and, for game modes 5 and 8, the boss effect rows.
-// localTeam decides which characters are the other team's.
+// Every character of the battle's players (with their linked rows), the tiles of its arena (the two names of
+// each distinct tile row, each tried behind the arena's theme first) and, for game modes 5 and 8, the boss
+// effect rows. localTeam decides which characters are the other team's.
+// The theme of an arena: its location's effect prefix (table 47 Text1; empty without a location).
+String arenaTileTheme(const GameData* location);
+// The content of a battle (see arenaTileTheme for the theme).
 int queueBattleContent(ResourceLoadBatch& batch, const Battle& battle, int32_t localTeam, const String& theme);
 
 } // namespace ql

@@ -136,8 +136,8 @@ ClientBattleManager::~ClientBattleManager() {
     visualRegistry.reset(); // unregisters from the shown set
     battleGuide.reset();
     battleScreen.reset();
-    if (Battle* battle = mode_.deviceBattle(); battle != nullptr && battle->listener == &mode_.snapshotSink()) {
-        battle->listener = &battle->defaultListener;
+    if (Battle* battle = mode_.deviceBattle(); battle != nullptr && &battle->getListener() == &mode_.snapshotSink()) {
+        battle->setListener(nullptr);
     }
     if (gManager == this) {
         gManager = nullptr;
@@ -170,7 +170,7 @@ void ClientBattleManager::enter() {
     leaveSent = false;
     mode_.snapshotSink().ignoreSnapshots = false;
     if (Battle* battle = mode_.deviceBattle()) {
-        battle->listener = &mode_.snapshotSink();
+        battle->setListener(&mode_.snapshotSink());
         const BattlePlayer* own = battle->getPlayer(mode_.battleState->localPlayerIndex);
         const Loadout* loadout = own != nullptr && own->currentLoadout >= 0 &&
                                          own->currentLoadout < static_cast<int32_t>(own->loadouts.size())
@@ -717,8 +717,8 @@ void ClientBattleManager::fillViewFrame(BattleViewFrame& f) const {
 }
 
 void ClientBattleManager::leave() {
-    if (Battle* battle = mode_.deviceBattle(); battle != nullptr && battle->listener == &mode_.snapshotSink()) {
-        battle->listener = &battle->defaultListener;
+    if (Battle* battle = mode_.deviceBattle(); battle != nullptr && &battle->getListener() == &mode_.snapshotSink()) {
+        battle->setListener(nullptr);
     }
     mode_.snapshotSink().ignoreSnapshots = true;
     // The common leave of a play screen: the background black again, the logic detached, the real-time

@@ -350,6 +350,7 @@ public:
     int32_t tick = 0;
     bool isLocalBattle = false;
     bool hasSetup = false; // the battle's setup arrived (device battle created or online start taken)
+    bool displayReady = false; // the battle can be shown: set with its setup, once its arena and players are taken
     bool setupTestFlag = false; // a test battle on the device
     bool playing = false;
     bool pendingMove = false;

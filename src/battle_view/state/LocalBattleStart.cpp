@@ -67,9 +67,10 @@ bool startDeviceBattle(ModeManager& modes, bool stopHomeLogic, const LocalBattle
         roster, home != nullptr ? home->player() : nullptr, home != nullptr ? home->context() : nullptr);
     localBattleState().roster = modeRow != nullptr ? std::vector<const GameData*>{modeRow} : std::move(roster);
     if (stopHomeLogic) {
-        if (home != nullptr && home->isReady()) {
-            // The commands the logic ran so far go first, so that the server's home stays in step.
-            home->setLogicStopped(true);
+        if (home != nullptr) {
+            // The commands the logic ran so far go in the final batch, so that the server's home stays in
+            // step; the home's logic stops for good.
+            home->stopLogic();
         }
     } else if (MessageManager* manager = MessageManager::global()) {
         auto batch = makeMessage<Message14102>();

@@ -1,0 +1,273 @@
+// The home data the mode manager holds for the home mode, the home mode's first ticks and forced ticks
+// through the manager's frames, its final stop, and the popups that go with a play mode.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "AppTestModes.h"
+#include "ReadyHome.h"
+#include "TestSupport.h"
+#include "app/ClientSession.h"
+#include "app/HomeMode.h"
+#include "app/LoadingState.h"
+#include "app/ModeController.h"
+#include "app/ModeManager.h"
+#include "files/VirtualFileSystem.h"
+#include "home/HomeClock.h"
+#include "home/HomeCommands.h"
+#include "home/HomeContext.h"
+#include "home/HomeModel.h"
+#include "home/HomeSettings.h"
+#include "home/PlayerState.h"
+#include "net/HomeDataMessage.h"
+#include "ui/Popup.h"
+#include "ui/PopupManager.h"
+
+namespace ql {
+namespace {
+
+// A battle's controller as the battle manager registers itself.
+class StubBattleController final : public ModeController {
+public:
+    StubBattleController() : ModeController(nullptr, true) {}
+    void update(float, float) override {}
+};
+
+// The server's home data with the home value given, as the session receives it.
+void receiveHomeData(ClientSession& session, int32_t homeValue, const LongId& player = LongId(1, 100000)) {
+    auto message = makeMessage<Message24101>();
+    auto context = std::make_unique<HomeContext>();
+    context->setSettings(std::make_unique<HomeSettings>());
+    context->setModel(std::make_unique<HomeModel>());
+    message->body().setContext(std::move(context));
+    auto state = std::make_unique<PlayerState>();
+    state->playerId = player;
+    state->countersEtoJ[0] = 1; // the first battle played
+    state->countersEtoJ[1] = 2;
+    message->body().setPlayerState(std::move(state));
+    message->body().setHomeValue(homeValue);
+    session.loading().state = LoadingState::kLoggedIn;
+    session.onMessage(std::move(message));
+}
+
+// A mode manager installed as the game's, whose home kind is the session's home mode; the overlay starts
+// opaque so that loading steps run from the second frame.
+class HomeThroughManager : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+        before_ = getModeManager();
+        modes_ = std::make_unique<ModeManager>();
+        setModeManager(modes_.get());
+        modes_->setOverlayStartsOpaque(true);
+        ModeManager::setModeFactory(ModeKind::kHome,
+                                    [this](ModeManager&) { return std::make_unique<HomeMode>(&session_); });
+        // A second play kind to leave the home for.
+        ModeManager::setModeFactory(ModeKind::kMapEdit, [this](ModeManager&) {
+            return std::make_unique<test::RecordingMode>(log_, "map", 0, true);
+        });
+    }
+    void TearDown() override {
+        modes_.reset();
+        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
+        ModeManager::setModeFactory(ModeKind::kMapEdit, nullptr);
+        setModeManager(before_);
+    }
+    HomeMode* home() const { return static_cast<HomeMode*>(modes_->currentHomeMode()); }
+    // Frames of 16 ms until the home is ready (false when it does not become ready).
+    bool runUntilReady() {
+        for (int i = 0; i < 40; ++i) {
+            modes_->update(static_cast<float>(i) * 0.016f, 0.016f);
+            if (home() != nullptr && home()->isReady()) {
+                return true;
+            }
+        }
+        return false;
+    }
+    void switchTo(ModeKind kind) {
+        ASSERT_TRUE(modes_->setPendingKind(kind));
+        modes_->switchMode();
+    }
+
+    test::ModeLog log_;
+    ModeManager* before_ = nullptr;
+    ClientSession session_{ConnectionSettings{}, ClientVersion{}};
+    std::unique_ptr<ModeManager> modes_;
+};
+
+TEST_F(HomeThroughManager, TheManagerHoldsTheHomeDataAndTheHomeLogicGetsItsValue) {
+    // A new manager holds nothing.
+    EXPECT_FALSE(modes_->hasHomeData());
+    EXPECT_EQ(modes_->homeDataMark(), ModeManager::kNoHomeData);
+    EXPECT_EQ(modes_->getHomeValue(), 0);
+    EXPECT_EQ(modes_->getPlayerState(), nullptr);
+
+    receiveHomeData(session_, 1000);
+    ASSERT_TRUE(modes_->hasHomeData());
+    EXPECT_EQ(modes_->getHomeValue(), 1000);
+    PlayerState* held = modes_->getPlayerState();
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(session_.heldPlayerState(), held);
+
+    switchTo(ModeKind::kHome);
+    ASSERT_TRUE(runUntilReady());
+    // The logic counts its clock from the home value; it borrows the manager's player state.
+    EXPECT_EQ(home()->logic().getHomeValue(), 1000);
+    EXPECT_EQ(home()->player(), held);
+    EXPECT_EQ(getAdjustedCount(&home()->logic(), 0), 1000 + home()->tick() / 20);
+    for (int i = 0; i < 40; ++i) {
+        modes_->update(1.0f, 0.05f);
+    }
+    EXPECT_GE(home()->tick(), 40);
+    EXPECT_EQ(getAdjustedCount(&home()->logic(), 0), 1000 + home()->tick() / 20);
+    EXPECT_FALSE(modes_->hasHomeContext()); // the logic owns the context now
+    EXPECT_TRUE(modes_->hasHomeData());
+
+    // The player state outlives the home: it stays held while another mode runs.
+    switchTo(ModeKind::kMapEdit);
+    ASSERT_TRUE(modes_->isModeKind(ModeKind::kMapEdit));
+    EXPECT_EQ(modes_->getPlayerState(), held);
+    EXPECT_EQ(held->playerId, LongId(1, 100000));
+
+    modes_->clearHomeData();
+    EXPECT_FALSE(modes_->hasHomeData());
+    EXPECT_EQ(modes_->getPlayerState(), nullptr);
+    EXPECT_EQ(modes_->getHomeValue(), 0);
+    EXPECT_EQ(session_.heldPlayerState(), nullptr);
+}
+
+// New home data replaces the player state the running home borrows: the old one lives until the home has
+// gone, and the next home runs over the new data.
+TEST_F(HomeThroughManager, NewHomeDataWhileTheHomeRunsReachesTheNextHome) {
+    receiveHomeData(session_, 10, LongId(1, 1));
+    switchTo(ModeKind::kHome);
+    ASSERT_TRUE(runUntilReady());
+    const PlayerState* first = home()->player();
+    receiveHomeData(session_, 20, LongId(1, 2));
+    EXPECT_NE(modes_->getPlayerState(), first);
+    // The running home still reads its own player state.
+    EXPECT_EQ(home()->player()->playerId, LongId(1, 1));
+    switchTo(ModeKind::kHome);
+    ASSERT_TRUE(runUntilReady());
+    EXPECT_EQ(home()->player(), modes_->getPlayerState());
+    EXPECT_EQ(home()->playerId(), LongId(1, 2));
+    EXPECT_EQ(home()->logic().getHomeValue(), 20);
+}
+
+// A home entered again after an earlier one took the context waits in state 5 for the server's next home
+// data instead of running without a context.
+TEST_F(HomeThroughManager, AHomeEnteredAgainWaitsForFreshHomeData) {
+    receiveHomeData(session_, 5);
+    switchTo(ModeKind::kHome);
+    ASSERT_TRUE(runUntilReady());
+    switchTo(ModeKind::kMapEdit);
+    switchTo(ModeKind::kHome);
+    EXPECT_FALSE(runUntilReady());
+    ASSERT_NE(home(), nullptr);
+    EXPECT_EQ(home()->loadingState(), 5);
+    EXPECT_EQ(home()->context(), nullptr);
+    receiveHomeData(session_, 6);
+    ASSERT_TRUE(runUntilReady());
+    EXPECT_NE(home()->context(), nullptr);
+    EXPECT_EQ(home()->logic().getHomeValue(), 6);
+}
+
+// The update in which the home becomes ready has dt 0 and still runs the first tick; a command added
+// before an update of no time gets its forced tick in that update and goes out in its batch.
+TEST_F(HomeThroughManager, UpdatesOfNoTimeRunTheFirstAndTheForcedTicks) {
+    receiveHomeData(session_, 0);
+    switchTo(ModeKind::kHome);
+    ASSERT_TRUE(runUntilReady());
+    EXPECT_EQ(home()->tick(), 1) << "the ready update (dt 0) runs the first tick";
+
+    // Frame times too short for a whole tick: the added command forces exactly one.
+    for (const float dt : {0.0f, 0.01f, 0.03f}) {
+        const int tickBefore = home()->tick();
+        const int batchesBefore = home()->batchesMade();
+        ASSERT_TRUE(home()->addCommand(std::make_unique<ShuffleChosenItemCommand>()));
+        ASSERT_EQ(home()->pendingCount(), 1u);
+        home()->update(0.0f, dt);
+        EXPECT_EQ(home()->tick() - tickBefore, 1) << dt;
+        EXPECT_EQ(home()->pendingCount(), 0u) << "run in that update, dt " << dt;
+        EXPECT_EQ(home()->batchesMade(), batchesBefore + 1) << "sent in that update, dt " << dt;
+        EXPECT_EQ(home()->lastSentTick(), home()->tick());
+        // The accumulator ran behind by the forced tick; frames of 50 ms bring it back to below a tick.
+        for (int i = 0; i < 4; ++i) {
+            home()->update(0.0f, 0.05f);
+        }
+    }
+    // An update of no time without a command runs no tick.
+    const int tick = home()->tick();
+    home()->update(0.0f, 0.0f);
+    EXPECT_EQ(home()->tick(), tick);
+}
+
+// The final stop sends one final batch, stops the logic for good and stops the battle manager; a second
+// call does nothing.
+TEST_F(HomeThroughManager, StoppingTheLogicSendsOneFinalBatchAndStopsTheBattle) {
+    receiveHomeData(session_, 0);
+    switchTo(ModeKind::kHome);
+    ASSERT_TRUE(runUntilReady());
+    for (int i = 0; i < 5; ++i) {
+        modes_->update(0.0f, 0.05f);
+    }
+    StubBattleController battle;
+    setBattleController(&battle);
+    const int batches = home()->batchesMade();
+    home()->stopLogic();
+    EXPECT_EQ(home()->batchesMade(), batches + 1);
+    EXPECT_TRUE(home()->isFinalBatchSent());
+    EXPECT_TRUE(home()->isLogicStopped());
+    EXPECT_TRUE(battle.isStopped());
+    const int tick = home()->tick();
+    EXPECT_EQ(home()->lastSentTick(), tick);
+    home()->stopLogic();
+    EXPECT_EQ(home()->batchesMade(), batches + 1) << "a second stop sends nothing";
+    // Never ticks again: neither the frames nor a catch-up, and a command added later is not run.
+    ASSERT_TRUE(home()->addCommand(std::make_unique<ShuffleChosenItemCommand>()));
+    modes_->update(0.0f, 0.1f);
+    home()->updateLogicOnly(30.0f);
+    EXPECT_EQ(home()->tick(), tick);
+    EXPECT_EQ(home()->pendingCount(), 1u);
+    EXPECT_EQ(home()->batchesMade(), batches + 1);
+    setBattleController(nullptr);
+}
+
+// A popup that records the order in which the popups were told to close.
+class OrderPopup : public Popup {
+public:
+    OrderPopup(int kind, std::vector<int>& closes) : Popup(kind), closes_(closes) {}
+    void close() override {
+        closes_.push_back(getKind());
+        Popup::close();
+    }
+
+private:
+    std::vector<int>& closes_;
+};
+
+// The home's end closes every popup, the topmost first, and deletes the popup manager; the next home makes
+// it again as it becomes ready.
+TEST_F(HomeThroughManager, TheHomesEndClosesThePopupsTopFirstAndDeletesTheManager) {
+    receiveHomeData(session_, 0);
+    switchTo(ModeKind::kHome);
+    ASSERT_TRUE(runUntilReady());
+    PopupManager* popups = PopupManager::findInstance();
+    ASSERT_NE(popups, nullptr);
+    std::vector<int> closes;
+    for (const int kind : {201, 202, 203}) {
+        ASSERT_TRUE(popups->showPopup(std::make_unique<OrderPopup>(kind, closes)));
+    }
+    switchTo(ModeKind::kMapEdit);
+    EXPECT_EQ(closes, (std::vector<int>{203, 202, 201}));
+    EXPECT_EQ(PopupManager::findInstance(), nullptr);
+    receiveHomeData(session_, 0);
+    switchTo(ModeKind::kHome);
+    ASSERT_TRUE(runUntilReady());
+    EXPECT_NE(PopupManager::findInstance(), nullptr);
+}
+
+} // namespace
+} // namespace ql
