@@ -184,7 +184,8 @@ endfunction()
 # Every test of a folder keeps what the programs store (the keychain, documents, caches) in a home of its
 # own below the build folder, emptied before the tests of each ctest invocation (the fixture
 # ql_test_homes, tests/CMakeLists.txt): a whole-program run never starts from what the person running the
-# tests, another test at the same time or an earlier run saved. (A test program makes a fresh home of its
+# tests, another test at the same time or an earlier run saved. Links the programs open go to `true`, which
+# opens nothing. (A test program makes a fresh home of its
 # own besides, tests/support/TestMain.cpp.) Mesa's shader cache stays in the caller's home. Called once at
 # the end of each folder that registers a test program, after the folder's own tests.
 function(_ql_test_homes)
@@ -201,7 +202,7 @@ function(_ql_test_homes)
     set_property(TEST ${_ql_test} APPEND PROPERTY ENVIRONMENT
                  "HOME=${_ql_home}" "XDG_DATA_HOME=${_ql_home}/.local/share" "XDG_CONFIG_HOME=${_ql_home}/.config"
                  "XDG_CACHE_HOME=${_ql_home}/.cache" "XDG_STATE_HOME=${_ql_home}/.local/state"
-                 "MESA_SHADER_CACHE_DIR=${_ql_shader_cache}")
+                 "MESA_SHADER_CACHE_DIR=${_ql_shader_cache}" "QL_LINK_OPENER=true")
     set_property(TEST ${_ql_test} APPEND PROPERTY FIXTURES_REQUIRED ql_test_homes)
   endforeach()
 endfunction()

@@ -24,10 +24,11 @@ std::unique_ptr<DebugOptions>& holder() {
     return options;
 }
 
+// The open purchase popup takes back the state of its items (no item named, none waiting).
 void refreshPurchasePopup() {
     if (PopupManager* popups = PopupManager::findInstance()) {
         if (Popup* popup = popups->findPopupByType(DebugOptions::kPurchasePopupKind)) {
-            popup->refresh();
+            popup->setPopupItemsState(String(), false);
         }
     }
 }

@@ -27,6 +27,7 @@ public:
     virtual float configE() const { return 1.0f; }
     virtual float frameRate() const { return 60.0f; }
     virtual int configG() const { return 0; }
+    virtual float forwardedValue() const { return 0.0f; }
 
     // The base's own values (index 0 to 3; another index gives 0 / the empty text).
     int32_t baseInt(int index) const { return index >= 0 && index < 4 ? ints_[index] : 0; }
@@ -63,24 +64,21 @@ private:
 
 class GameConfig : public ConfigBase {
 public:
-    // The screen height in pixels that the scaled heights are taken from.
-    explicit GameConfig(float screenHeight = 768.0f) : screenHeight_(screenHeight) {}
-
     float configA() const override { return 0.8f; }
     float configB() const override { return 21.0f; }
-    float scaledHeightA() const override { return screenHeight_ / 768.0f * 20.0f; }
+    // The screen height (pixels, as the game last laid its stage out) / 768 x 20, taken when asked.
+    float scaledHeightA() const override;
     float scaledHeightB() const override { return scaledHeightA(); }
     float configC() const override { return 0.3f; }
     float configD() const override { return 1.0f; }
     float configE() const override { return 1.3f; }
     float frameRate() const override { return 60.0f; }
     int configG() const override { return 0; }
-    // The delegate's value when a delegate is set, else 0.
-    float forwardedValue() const { return delegate_ != nullptr ? delegate_->configA() : 0.0f; }
+    // The delegate's own forwardedValue when a delegate is set, else 0.
+    float forwardedValue() const override { return delegate_ != nullptr ? delegate_->forwardedValue() : 0.0f; }
     void setDelegate(const ConfigBase* delegate) { delegate_ = delegate; }
 
 private:
-    float screenHeight_;
     const ConfigBase* delegate_ = nullptr;
 };
 

@@ -1,4 +1,7 @@
 #include "app/GameInstance.h"
+
+#include "core/FrameStepRegistry.h"
+#include "core/GlobalFlagWord.h"
 #include "app/NativeUi.h"
 
 #include "app/SystemAlerts.h"
@@ -171,6 +174,7 @@ GameInstance* g_currentGame = nullptr;
 GameInstance* GameInstance::current() { return g_currentGame; }
 
 GameInstance::GameInstance() : session_(std::make_unique<GameSession>()) {
+    setGlobalFlagBits(global_flags::kGameCreated);
     for (std::unique_ptr<Sprite>& layer : layers_) {
         layer = std::make_unique<Sprite>(1);
     }
@@ -392,9 +396,7 @@ bool GameInstance::start(const ConfigBase* config) {
     createProfileListState();
     createPlatformFriendList();
     createGameCenterFriends(&platformGameCenter());
-    if (DebugOptions::developerBuild()) {
-        createThirdSourceFriends();
-    }
+    createThirdSourceFriends(); // the third source's list works in every build
     platformGameCenter().authenticateLocalPlayer();
     // Purchase results go to the current home mode (cleared again by the destructor).
     createPurchaseManager().homeLookup = [this]() -> HomeMode* {
@@ -960,6 +962,12 @@ bool GameInstance::canRender() const {
     return renderGrace_ && graceFrames_ <= kGraceFrameLimit;
 }
 
+void GameInstance::refreshVisuals(float dt) {
+    for (int i = 0; i < kBattleVisualRegistries; ++i) {
+        battleVisualRegistry(i).stepAll(dt);
+    }
+}
+
 void GameInstance::defaultSettings(SurfaceConfig& config) {
     config.depth = 24;
     config.stencil = 8;
@@ -987,7 +995,7 @@ void GameInstance::onResize(int width, int height) {
         const bool sameOrSwapped = (previousWidth_ == width || previousWidth_ == height) &&
                                    (previousHeight_ == width || previousHeight_ == height);
         if (!sameOrSwapped && started_) {
-            onLayoutChanged();
+            requestRestart();
         }
     }
     previousWidth_ = width;
@@ -1085,7 +1093,10 @@ bool GameInstance::onBackKey() {
             popupRequest_(31);
         }
     } else if (manager->isModeKind(ModeKind::kMapEdit) && mode != nullptr) {
-        mode->notifyController();
+        // The map editor's controller answers the key with its popup.
+        if (ModeController* controller = mode->modeController()) {
+            controller->query();
+        }
     }
     return true;
 }
@@ -1106,10 +1117,7 @@ bool GameInstance::openUrl(const String& url, const String& sourceApplication) {
         reportError(kLinkRefused, false);
         return false;
     }
-    if (linkHandler_) {
-        linkHandler_(url, sourceApplication);
-    }
-    return true;
+    return linkHandler_ && linkHandler_(url, sourceApplication);
 }
 
 bool GameInstance::openURL(const String& url, const String& sourceApplication) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,13 +118,13 @@ public:
     using PoseFinisher = int (*)();
     static void setPoseFinisher(PoseFinisher finisher);
     bool onBackKey() override;
+    // Steps every visual of the two battle-visual registries (the first, then the second).
+    void refreshVisuals(float dt) override;
     void defaultSettings(SurfaceConfig& config) override;
     // Lays the stage out at every size given; a new shape (not the same size, not the size rotated) of a
-    // started game then calls onLayoutChanged. The first call only records the size for that comparison.
+    // started game then requests a restart, which builds every screen for the new shape. The first call
+    // only records the size for that comparison.
     void onResize(int width, int height) override;
-    // A real change of the surface's shape: marks the game for a layout refresh.
-    virtual void onLayoutChanged() { layoutRefreshRequested_ = 1; }
-    bool isLayoutRefreshRequested() const { return layoutRefreshRequested_ != 0; }
     // Once the right edge has an inset (a notched screen): top and bottom insets become 0 and the side
     // insets are frozen at 70% of their size. Until then each call measures again.
     void reduceSafeAreaInsets();
@@ -143,16 +144,27 @@ public:
     int forwardToMode(int value);
     // Hands a link to the platform's link handler: only https links, the game's own scheme and the share
     // app's URL in the form the game writes (isAppShareUrl) are passed on; anything else is refused
-    // (reported) and answers false.
+    // (reported) and answers false. True only when the handler took the link: false without a handler or
+    // when it refuses.
     bool openUrl(const String& url, const String& sourceApplication);
     // A link the system opened the game with (a launch or an opened address): the game's link chain
     // (routeUrl, not from the game); true when a handler took it.
     bool openURL(const String& url, const String& sourceApplication);
     // Whether openUrl passes the link on (https, the game's own scheme or a share app URL).
     static bool isOpenableUrl(const String& url);
-    void setLinkHandler(std::function<void(const String& url, const String& source)> handler) {
-        linkHandler_ = std::move(handler);
+    // The platform's link handler: answers whether it took the link. Without one, openUrl answers false.
+    using LinkHandler = std::function<bool(const String& url, const String& source)>;
+    void setLinkHandler(LinkHandler handler) { linkHandler_ = std::move(handler); }
+    // A handler that answers nothing takes every link it is given (a recording handler of the tests).
+    template <class F>
+        requires std::is_void_v<std::invoke_result_t<F&, const String&, const String&>>
+    void setLinkHandler(F handler) {
+        linkHandler_ = [handler = std::move(handler)](const String& url, const String& source) mutable {
+            handler(url, source);
+            return true;
+        };
     }
+    bool hasLinkHandler() const { return static_cast<bool>(linkHandler_); }
     // The developer options' byte: cleared when another player's id arrives and, with the developer options
     // on, by a restart request; nothing else reads it with the options off.
     uint8_t developerByte() const { return developerByte_; }
@@ -422,7 +434,6 @@ private:
     std::unique_ptr<ModeManager> modeManager_;
     StoredActionReplayState storedActions_; // the replay of the actions stored by the last run
     bool started_ = false;
-    uint8_t layoutRefreshRequested_ = 0; // set by onLayoutChanged; read by no screen yet
     bool insetsReduced_ = false;
     float gameTime_ = 0.0f;
     uint32_t gameTimeWord_ = 0;
@@ -461,7 +472,7 @@ private:
     int accountResets_ = 0;
     std::vector<std::string> resourceDropList_;
     std::function<void(int)> popupRequest_;
-    std::function<void(const String&, const String&)> linkHandler_;
+    LinkHandler linkHandler_;
     int savedValueA_ = 0;
     int savedValueB_ = -1;
     int32_t pendingListUpdateMode_ = -1;

@@ -13,6 +13,7 @@ namespace ql {
 
 class LogicListenerSlot;
 class PlayerState;
+class ModeController;
 
 enum class ModeKind : int {
     kNone = 0,
@@ -44,6 +45,8 @@ public:
     // time: a running clock in seconds; dt: the frame time in seconds.
     virtual void update(float time, float dt) = 0;
     virtual void notifyController() {}
+    // The mode's controller (the screen that takes its keys), or null.
+    virtual ModeController* modeController() const { return nullptr; }
     // Advances the logic without the view (on resume, by the length of the pause).
     virtual void updateLogicOnly(float /*dt*/) {}
     virtual void setFade(float /*fade*/) {}

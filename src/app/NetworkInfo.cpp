@@ -13,7 +13,6 @@ namespace {
 
 const char* gTechnology = nullptr; // the device's report (Linux: no telephony)
 int32_t gNetworkCode = kUnknownNetworkCode;
-uint32_t gFlagBits = 0;
 
 } // namespace
 
@@ -82,10 +81,6 @@ bool storeKeyPairText(const std::string& accountName, const uint8_t* block, size
     const std::string text = formatBytes(block, 32) + kKeyPairSeparator + formatBytes(block + 32, 24);
     return keychainWriteString(accountName, text);
 }
-
-void setGlobalFlagBits(uint32_t bits) { gFlagBits |= bits; }
-
-uint32_t globalFlagBits() { return gFlagBits; }
 
 namespace {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/GlobalFlagWord.h" // setGlobalFlagBits, globalFlagBits
+
 #include <cstdint>
 #include <string>
 
@@ -37,9 +39,5 @@ bool storeKeyPairText(const std::string& accountName, const uint8_t* block, size
 bool decodeKeyPair(const std::string& first, const std::string& second, uint8_t (&block)[kKeyPairBytes]);
 // The block storeKeyPairText wrote under the account name; false when it is missing or not two halves.
 bool readKeyPairText(const std::string& accountName, uint8_t (&block)[kKeyPairBytes]);
-
-// Ors the bits into the process-wide flag word; the word.
-void setGlobalFlagBits(uint32_t bits);
-uint32_t globalFlagBits();
 
 } // namespace ql

@@ -654,6 +654,11 @@ bool requestSystemAlert(int kind, int index, bool priority) {
         if (game->showSystemAlert(kind, index, String(), String(), String())) {
             return true;
         }
+        if (game->isAlertDeferred() && game->systemAlert().kind == kind && game->systemAlert().index == index) {
+            // The game holds the request until it can show it: parked as well, it would come up a second
+            // time once its button was pressed.
+            return false;
+        }
     }
     if (pendingAlertKind != 0 && !priority && pendingAlertPriority) {
         return false;

@@ -29,7 +29,7 @@ PipeStream::PipeStream(StreamPtr inner, uint64_t size, std::shared_ptr<BytePipe>
     : StreamWrapper(std::move(inner)), size_(size), pipe_(std::move(pipe)), job_(std::move(job)) {
     open_ = true;
     std::shared_ptr<LzmaDecodeJob> running = job_;
-    done_ = std::async(std::launch::async, [running] { running->run(); });
+    decodeTask_ = WorkerPool::getInstance()->post([running] { running->run(); });
 }
 
 std::unique_ptr<PipeStream> PipeStream::openCompressed(StreamPtr inner, size_t capacity) {
@@ -53,6 +53,10 @@ PipeStream::~PipeStream() {
     pipe_->close();
     if (done_.valid()) {
         done_.wait();
+    }
+    if (decodeTask_) {
+        decodeTask_->cancel(); // not started yet: it never runs
+        decodeTask_->wait();
     }
 }
 

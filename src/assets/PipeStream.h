@@ -9,6 +9,7 @@
 #include "stream/StreamWrapper.h"
 #include "core/BytePipe.h"
 #include "core/LzmaDecodeJob.h"
+#include "core/Task.h"
 
 // A stream whose bytes come out of a bounded pipe that a background producer fills (for example a
 // decoder working through the inner stream). Reading waits until the producer has delivered; the stream
@@ -41,13 +42,17 @@ public:
     const MappedBuffer& contents() override { return emptyMappedBuffer(); }
     const char* typeName() const override { return "PipeStream"; }
 
+    // The bytes the pipe holds at most.
+    size_t ringCapacity() const { return pipe_->capacity(); }
+
     // A producer that copies the inner stream from its current position through the pipe.
     static Producer copyInner();
 
     // A pipe stream over compressed content (the 9-byte header and an LZMA body): the inner stream's
-    // contents are decoded on a background thread into a ring of `capacity` bytes. Null when the header
-    // is refused; a body that turns out corrupt ends reads early.
-    static std::unique_ptr<PipeStream> openCompressed(StreamPtr inner, size_t capacity);
+    // contents are decoded by a job of the process's worker pool into a ring of `capacity` bytes (1 MiB
+    // unless given). Null when the header is refused; a body that turns out corrupt ends reads early.
+    static constexpr size_t kCompressedRingBytes = 1048576;
+    static std::unique_ptr<PipeStream> openCompressed(StreamPtr inner, size_t capacity = kCompressedRingBytes);
 
 private:
     uint64_t position_ = 0;
@@ -57,6 +62,7 @@ private:
     std::shared_ptr<BytePipe> pipe_;
     std::future<void> done_;
     std::shared_ptr<LzmaDecodeJob> job_;
+    std::shared_ptr<Task> decodeTask_; // the job's run on the worker pool
 };
 
 // Replaces the stream in `handle` with a PipeStream that copies it through a pipe of `capacity` bytes.

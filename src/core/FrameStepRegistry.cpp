@@ -41,6 +41,11 @@ FrameStepRegistry& debugOverlayRegistry() {
     return registry;
 }
 
+FrameStepRegistry& battleVisualRegistry(int index) {
+    static FrameStepRegistry registries[kBattleVisualRegistries];
+    return registries[index == 0 ? 0 : 1];
+}
+
 void GlobalValueMap::set(const std::string& key, const std::string& value) {
     std::lock_guard<std::mutex> guard(mutex_);
     values_[key] = value;

@@ -35,6 +35,11 @@ private:
 
 FrameStepRegistry& debugOverlayRegistry();
 
+// The two process-wide registries of battle visuals (0 and 1; any other index is taken as 1), which the
+// game instance steps in refreshVisuals.
+inline constexpr int kBattleVisualRegistries = 2;
+FrameStepRegistry& battleVisualRegistry(int index);
+
 // The application's process-wide value map with its own mutex (maximum load factor 1.0): installed anew by
 // each application base (replacing an earlier one), deleted with it.
 class GlobalValueMap {

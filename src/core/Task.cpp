@@ -367,18 +367,23 @@ class PoolThread {
 public:
     PoolThread(std::shared_ptr<WorkerPool::State> pool, std::string name) : name_(std::move(name)), pool_(std::move(pool)) {}
 
-    // Starts the thread on run(); false (and reported) when it cannot be started. The thread is detached:
-    // the pool waits for it through the exit count, a bounded wait.
+    // Starts the thread on run(); false (and reported) when it cannot be started. The pool joins the
+    // thread at its destruction (or, when it is stuck in a task past the pool's wait, leaves it).
     static bool start(const std::shared_ptr<PoolThread>& self);
     // Until the pool shuts down: waits for a wake-up, pops the oldest task (none when the wake-up was a
     // shutdown's or runPendingTasks took it) and runs it.
     void run();
     void stop() { running_.store(false, std::memory_order_release); }
+    // Joins a thread that has left its loop; detaches one that has not (it ends on its own, keeping its
+    // record and the pool's state). Whether it was joined.
+    bool joinOrLeave();
 
 private:
     std::string name_;
     std::shared_ptr<WorkerPool::State> pool_;
     std::atomic<bool> running_{true};
+    bool exited_ = false; // left its loop (guarded by the pool's countMutex)
+    std::thread thread_;
 };
 
 // Shared by the pool and its threads.
@@ -471,12 +476,13 @@ WorkerPool::HeldWakeups::~HeldWakeups() {
 
 bool PoolThread::start(const std::shared_ptr<PoolThread>& self) {
     try {
-        std::thread thread([self] { self->run(); });
+        // The pool holds the record (and so the handle) until it has joined or left the thread; only a
+        // thread left behind releases its record itself, with the handle no longer joinable.
+        self->thread_ = std::thread([self] { self->run(); });
         // Thread names hold at most 15 characters.
         std::string threadName = self->name_;
         threadName.resize(std::min<size_t>(threadName.size(), 15));
-        pthread_setname_np(thread.native_handle(), threadName.c_str());
-        thread.detach();
+        pthread_setname_np(self->thread_.native_handle(), threadName.c_str());
         return true;
     } catch (const std::system_error& e) {
         reportError((std::string(kPoolThreadFailed) + e.what()).c_str(), false);
@@ -504,7 +510,25 @@ void PoolThread::run() {
     }
     std::lock_guard<std::mutex> lock(pool.countMutex);
     ++pool.exited;
+    exited_ = true;
     pool.exitSignal.notify_all();
+}
+
+bool PoolThread::joinOrLeave() {
+    if (!thread_.joinable()) {
+        return false;
+    }
+    bool exited = false;
+    {
+        std::lock_guard<std::mutex> lock(pool_->countMutex);
+        exited = exited_;
+    }
+    if (exited) {
+        thread_.join(); // past its loop: only the return is left
+        return true;
+    }
+    thread_.detach();
+    return false;
 }
 
 WorkerPool::WorkerPool(int threadCount, const std::string& name) : state_(std::make_shared<State>()), name_(name) {
@@ -540,7 +564,11 @@ WorkerPool::~WorkerPool() {
     if (!allExited) {
         reportError(kPoolThreadStuck, false);
     }
-    // The records stay with their threads (each holds its own), so a thread left behind keeps them.
+    // In creation order: every thread that ended is joined; one still in its task is left to end on its
+    // own (it holds its record and the shared state).
+    for (const std::shared_ptr<PoolThread>& thread : state_->threads) {
+        thread->joinOrLeave();
+    }
     state_->threads.clear();
 }
 
@@ -559,7 +587,7 @@ unsigned WorkerPool::hardwareThreads() {
 
 WorkerPool* WorkerPool::getInstance() {
     // Made on first use (thread-safe static) and destroyed at exit like every function-local static.
-    static WorkerPool pool(defaultThreadCount(hardwareThreads()), kPoolName);
+    static WorkerPool pool(defaultThreadCount(std::max(1u, std::thread::hardware_concurrency())), kPoolName);
     return &pool;
 }
 

@@ -168,7 +168,7 @@ int runFrames(int frames, double dt, bool openGl, bool metal, const std::string&
     const int errorsBefore = ql::getErrorCount();
     // The shell's set-up: clock, configuration, surface and device, then the frame loop.
     ql::SleepAwareClock::start();
-    ql::GameConfig config(static_cast<float>(kViewHeight));
+    ql::GameConfig config;
     ql::GameInstance* game = ql::GameInstance::getInstance();
     ql::SurfaceConfig surface;
     game->defaultSettings(surface);

@@ -184,7 +184,7 @@ int runOfflineUiTest(const std::string& name, const std::string& outDir, double 
     const float step = dt > 0.0 ? static_cast<float>(dt) : 1.0f / 60.0f;
     const long limit = frames >= 0 ? frames : static_cast<long>(60.0f / step);
     ql::SleepAwareClock::start();
-    ql::GameConfig config(static_cast<float>(kOfflineViewHeight));
+    ql::GameConfig config;
     ql::GameInstance* game = ql::GameInstance::getInstance();
     ql::SurfaceConfig surface;
     game->defaultSettings(surface);

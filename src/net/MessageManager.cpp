@@ -37,6 +37,10 @@ MessagePtr MessageManager::cloneMessage(const Message& message) {
 
 MessageManager::MessageManager(ServerConnection* connection) : connection_(connection) {}
 
+int32_t MessageManager::getMaxSegmentSize() const {
+    return connection_ != nullptr ? connection_->getMaxSegmentSize() : 0;
+}
+
 MessageManager::~MessageManager() {
     if (auxObject != nullptr) {
         auxObject->clear();

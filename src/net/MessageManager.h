@@ -73,6 +73,8 @@ public:
 
     void setConnection(ServerConnection* connection) { connection_ = connection; }
     ServerConnection* getConnection() const { return connection_; }
+    // The TCP maximum segment size of the connection's socket; 0 without a connection or a connected socket.
+    int32_t getMaxSegmentSize() const;
     // The game came back from the background at this game time (seconds); 0 before any resume.
     void onResume(float gameTime) { resumeGameTime_ = gameTime; }
     float resumeGameTime() const { return resumeGameTime_; }

@@ -1,5 +1,7 @@
 #include "net/ServerConnection.h"
 
+#include "core/GlobalFlagWord.h"
+
 #include <algorithm>
 
 #include <netinet/in.h>
@@ -683,6 +685,7 @@ bool ServerConnection::connect(const ConnectionSettings& settings, std::unique_p
     if (opening == nullptr || login == nullptr) {
         return false;
     }
+    setGlobalFlagBits(global_flags::kConnectionStarted);
     // An address text is used as it is; any other host text is a name, resolved on the I/O thread.
     asio::error_code ec;
     const asio::ip::address address = asio::ip::make_address(settings.host.c_str(), ec);

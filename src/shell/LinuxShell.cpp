@@ -27,6 +27,7 @@
 #include "app/CodedBreadcrumbs.h"
 #include "shell/CrashReportBridge.h"
 #include "port/input/KeyInput.h"
+#include "port/link/LinkOpener.h"
 #include "port/input/KeyboardNativeTextfield.h"
 #include "port/input/TextEntryKeys.h"
 #include "app/SystemAlerts.h"
@@ -119,8 +120,10 @@ bool LinuxShell::setupGame(std::unique_ptr<GameSession> session) {
     setCrashReportTagSink([](const String& key, const String& value) { setCrashReporterTag(key, value); });
     // The game's start begins by starting the crash reporter.
     setCrashReporterStarter(&startCrashReporterAtLaunch);
-    config_ = std::make_unique<GameConfig>(static_cast<float>(settings_.height));
+    config_ = std::make_unique<GameConfig>();
     game_ = GameInstance::getInstance();
+    // The links the game opens go to the desktop's link handler.
+    game_->setLinkHandler([opener = LinkOpener()](const String& url, const String&) { return opener.open(url.view()); });
     if (session) {
         game_->setSession(std::move(session));
     }
@@ -391,7 +394,7 @@ void LinuxShell::followWindowFocus() {
     if (mainTaskQueue() == nullptr || getAudioEngine() == nullptr) {
         return;
     }
-    if (!windowFocused_ && !focusSuspended_) {
+    if (!windowFocused_ && !focusSuspended_ && !backgroundSuspended_) {
         gameAudioSuspension().onResignActive();
         focusSuspended_ = true;
     } else if (windowFocused_ && focusSuspended_) {
@@ -574,6 +577,10 @@ void LinuxShell::deinitGame() {
         gameAudioSuspension().onBecomeActive();
         focusSuspended_ = false;
     }
+    if (backgroundSuspended_) {
+        gameAudioSuspension().onBecomeActive(); // likewise the mixer the background stopped
+        backgroundSuspended_ = false;
+    }
     windowFocused_ = true;
     inBackground_ = false; // the next game starts in the foreground
     setCrashReporterStarter(nullptr); // a game started without a shell starts no reporter
@@ -618,8 +625,16 @@ void LinuxShell::enterBackground() {
         return;
     }
     inBackground_ = true;
-    game_->onPause(true); // resigning active
-    game_->pause();       // in the background
+    // Resigning active: the view stops ticking, the game is told, then the mixer stops.
+    if (driver_) {
+        driver_->pauseUpdates(true);
+    }
+    game_->onPause(true);
+    if (mainTaskQueue() != nullptr && getAudioEngine() != nullptr && !focusSuspended_) {
+        gameAudioSuspension().onResignActive();
+        backgroundSuspended_ = true;
+    }
+    game_->pause(); // in the background
 }
 
 void LinuxShell::enterForeground() {
@@ -628,7 +643,15 @@ void LinuxShell::enterForeground() {
     }
     inBackground_ = false;
     game_->onPause(false); // entering the foreground: the sleep is counted before the pause is measured
-    game_->resume();       // active again
+    // Becoming active: the mixer runs again, then the view ticks, then the game is told.
+    if (backgroundSuspended_) {
+        gameAudioSuspension().onBecomeActive();
+        backgroundSuspended_ = false;
+    }
+    if (driver_) {
+        driver_->pauseUpdates(false);
+    }
+    game_->resume();
 }
 
 void LinuxShell::keyboardWillShow(int coveredPoints, float duration) {

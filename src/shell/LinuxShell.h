@@ -166,6 +166,8 @@ private:
     bool windowFocused_ = true;
     // Whether the focus loss suspended the mixer (so that the gain resumes only what the loss stopped).
     bool focusSuspended_ = false;
+    // The mixer was suspended by going to the background (resumed by coming back).
+    bool backgroundSuspended_ = false;
     bool frameDrawn_ = false;
     // Identities of the window's pointers in the touch list (the mouse, then each finger).
     std::array<char, 16> pointerTokens_{};

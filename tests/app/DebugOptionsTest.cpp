@@ -7,13 +7,19 @@
 #include "AppFixtures.h"
 #include "app/AccountOffers.h"
 #include "app/ClientSession.h"
+#include "app/FriendList.h"
 #include "app/GameInstance.h"
 #include "app/LoadingState.h"
 #include "app/QLIDManager.h"
 #include "net/CatalogueMessage.h"
 #include "port/keychain/Keychain.h"
 #include "port/keychain/MemoryKeychain.h"
+#include "ui/Popup.h"
 #include "ui/PopupManager.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 #include "TestPopupManager.h"
 
 namespace ql {
@@ -57,6 +63,50 @@ TEST_F(DebugOptionsTest, TheGameHasThemOffForTheWholeRunAndNoticesLeaveOnlyTheCo
         EXPECT_EQ(PopupManager::findInstance()->liveFloatingTexts(), 1);
     }
     EXPECT_EQ(getDebugOptions(), nullptr); // gone with the game
+}
+
+// The third source's friend list is there in every build, for the game's run.
+TEST_F(DebugOptionsTest, TheThirdSourcesFriendListComesWithTheGameInEveryBuild) {
+    const bool before = DebugOptions::developerBuild();
+    for (const bool developer : {false, true}) {
+        DebugOptions::setDeveloperBuild(developer);
+        {
+            GameInstance game;
+            game.start(nullptr);
+            EXPECT_NE(getThirdSourceFriends(), nullptr) << developer;
+        }
+        EXPECT_EQ(getThirdSourceFriends(), nullptr) << developer;
+    }
+    DebugOptions::setDeveloperBuild(before);
+}
+
+// A purchase popup that records how its items were marked.
+class ItemsPopup final : public Popup {
+public:
+    using Popup::Popup;
+    void setPopupItemsState(const String& id, bool on) override {
+        calls.push_back(std::string(id.c_str()) + (on ? ":on" : ":off"));
+    }
+    std::vector<std::string> calls;
+};
+
+// A successful purchase gives the open purchase popup (kind 32) back every item, none waiting; other
+// popups are left alone, and without a popup manager nothing is made for it.
+TEST_F(DebugOptionsTest, ASuccessfulPurchaseResetsTheOpenPurchasePopupsItems) {
+    DebugOptions& options = createDebugOptions();
+    options.onPurchaseSucceeded();
+    EXPECT_EQ(PopupManager::findInstance(), nullptr);
+    PopupManager::createInstance();
+    auto owned = std::make_unique<ItemsPopup>(DebugOptions::kPurchasePopupKind);
+    ItemsPopup* purchase = owned.get();
+    auto otherOwned = std::make_unique<ItemsPopup>(31);
+    ItemsPopup* other = otherOwned.get();
+    ASSERT_TRUE(PopupManager::findInstance()->showPopup(std::move(owned)));
+    ASSERT_TRUE(PopupManager::findInstance()->showPopup(std::move(otherOwned), false, true));
+    options.onPurchaseSucceeded();
+    EXPECT_EQ(purchase->calls, (std::vector<std::string>{":off"}));
+    EXPECT_TRUE(other->calls.empty());
+    destroyDebugOptions();
 }
 
 // The developer account answer (24220) always answers the pending request; only code 0 confirms the

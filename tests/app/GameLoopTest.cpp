@@ -11,6 +11,7 @@
 #include "LogCapture.h"
 #include "app/FrameRate.h"
 #include "app/GameConfig.h"
+#include "render/ScreenMetrics.h"
 #include "core/FrameStepRegistry.h"
 #include "app/PurchaseManager.h"
 #include "app/GameInstance.h"
@@ -659,7 +660,7 @@ TEST(GameInstanceTest, ARestartThatReloadsDataStopsAtAPathItCannotDropAndEmpties
     EXPECT_EQ(loop.game.restartCount(), 2);
 }
 
-TEST(GameInstanceTest, ANewShapeAsksForALayoutRefreshAndEverySizeLaysTheStageOut) {
+TEST(GameInstanceTest, EverySizeLaysTheStageOut) {
     GameInstance game;
     GameConfig config;
     game.onResize(640, 480);
@@ -667,16 +668,15 @@ TEST(GameInstanceTest, ANewShapeAsksForALayoutRefreshAndEverySizeLaysTheStageOut
     ASSERT_NE(game.getStage(), nullptr);
     const struct {
         int width, height;
-        bool refresh;
-    } cases[] = {{0, 480, false}, {640, 480, false}, {480, 640, false}, {800, 600, true}};
+    } cases[] = {{0, 480}, {640, 480}, {480, 640}, {800, 600}};
     for (const auto& c : cases) {
         game.onResize(c.width, c.height);
-        EXPECT_EQ(game.isLayoutRefreshRequested(), c.refresh) << c.width << "x" << c.height;
-        EXPECT_FALSE(game.isRestartRequested()) << c.width << "x" << c.height;
         if (c.width != 0) {
             // A rotated surface takes the rotated viewport too.
             EXPECT_EQ(game.getStage()->viewport().right, static_cast<float>(c.width));
             EXPECT_EQ(game.getStage()->viewport().bottom, static_cast<float>(c.height));
+        } else {
+            EXPECT_EQ(game.getStage()->viewport().right, 640.0f) << "a zero side is ignored";
         }
     }
     EXPECT_FLOAT_EQ(game.getFrameInterval(), 1.0f / 60.0f);
@@ -685,6 +685,31 @@ TEST(GameInstanceTest, ANewShapeAsksForALayoutRefreshAndEverySizeLaysTheStageOut
     EXPECT_EQ(surface.depth, 24);
     EXPECT_EQ(surface.stencil, 8);
     EXPECT_EQ(surface.allowedGraphicsApi, 15);
+}
+
+// A started game asks for a restart when the surface takes a new shape: not the same size, not the size
+// rotated, and after a square size not a size with one side of the square's length.
+TEST(GameInstanceTest, ANewShapeOfAStartedGameRequestsARestart) {
+    const struct {
+        int fromWidth, fromHeight, toWidth, toHeight;
+        bool started, restart;
+    } cases[] = {{640, 480, 640, 480, true, false}, {640, 480, 480, 640, true, false},
+                 {640, 480, 800, 600, true, true},  {640, 480, 640, 600, true, true},
+                 {600, 600, 600, 800, true, false}, {600, 600, 800, 600, true, false},
+                 {600, 600, 800, 800, true, true},  {640, 480, 0, 600, true, false},
+                 {640, 480, 800, 600, false, false}};
+    for (const auto& c : cases) {
+        GameInstance game;
+        GameConfig config;
+        game.onResize(c.fromWidth, c.fromHeight);
+        if (c.started) {
+            game.start(&config);
+        }
+        game.onResize(c.toWidth, c.toHeight);
+        EXPECT_EQ(game.isRestartRequested(), c.restart)
+            << c.fromWidth << "x" << c.fromHeight << " -> " << c.toWidth << "x" << c.toHeight << " started "
+            << c.started;
+    }
 }
 
 TEST(GameInstanceTest, APopupManagerMadeBeforeTheStageShowsOnItAndGoesWithTheGame) {
@@ -720,6 +745,25 @@ TEST(GameInstanceTest, OnlyHttpsAndOwnLinksAreHandedOn) {
         EXPECT_EQ(errors, c.opened ? 0 : 1) << c.url;
     }
     EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/news", "qlgame://clan/42"}));
+}
+
+// A link answers true only when a handler took it: none installed, or one that refuses, answers false.
+TEST(GameInstanceTest, ALinkNoHandlerTakesAnswersFalse) {
+    GameInstance game;
+    EXPECT_FALSE(game.hasLinkHandler());
+    EXPECT_FALSE(game.openUrl(String("https://example.org/news"), String()));
+    std::vector<std::pair<std::string, std::string>> asked;
+    bool answer = false;
+    game.setLinkHandler([&](const String& url, const String& source) {
+        asked.emplace_back(url.c_str(), source.c_str());
+        return answer;
+    });
+    for (const bool taken : {false, true}) {
+        answer = taken;
+        EXPECT_EQ(game.openUrl(String("qlgame://clan/42"), String("mail")), taken);
+    }
+    EXPECT_EQ(asked, (std::vector<std::pair<std::string, std::string>>{{"qlgame://clan/42", "mail"},
+                                                                       {"qlgame://clan/42", "mail"}}));
 }
 
 TEST(FrameRateTest, PresetsChangeTheRateOnlyWhenSelected) {
@@ -876,17 +920,41 @@ TEST(GameInstanceTest, TheApplicationBaseStepsTheDebugOverlayAndClearsItAsItGoes
         EXPECT_FLOAT_EQ(globalValueMap()->maxLoadFactor(), 1.0f);
         EXPECT_TRUE(debugOverlayRegistry().add(&overlay));
         EXPECT_FALSE(debugOverlayRegistry().add(&overlay)) << "once per object";
-        game.refreshVisuals(0.25f);
-        game.refreshVisuals(0.5f);
+        game.Application::refreshVisuals(0.25f);
+        game.Application::refreshVisuals(0.5f);
         EXPECT_FLOAT_EQ(overlay.total, 0.75f);
     }
     EXPECT_EQ(debugOverlayRegistry().size(), 0u);
     EXPECT_EQ(globalValueMap(), nullptr);
 }
 
+// The game instance steps the two registries of battle visuals instead, in order; the debug overlay's
+// registry is the base's alone.
+TEST(GameInstanceTest, TheGameStepsBothBattleVisualRegistries) {
+    std::vector<std::string> steps;
+    struct Named final : IFrameStep {
+        Named(std::vector<std::string>& log, std::string name) : log(log), name(std::move(name)) {}
+        void frameStep(float dt) override { log.push_back(name + " " + std::to_string(static_cast<int>(dt * 100))); }
+        std::vector<std::string>& log;
+        std::string name;
+    } first(steps, "first"), second(steps, "second"), overlay(steps, "overlay");
+    GameInstance game;
+    ASSERT_TRUE(battleVisualRegistry(1).add(&second));
+    ASSERT_TRUE(battleVisualRegistry(0).add(&first));
+    ASSERT_TRUE(debugOverlayRegistry().add(&overlay));
+    game.refreshVisuals(0.25f);
+    battleVisualRegistry(0).remove(&first);
+    game.refreshVisuals(0.5f);
+    battleVisualRegistry(1).remove(&second);
+    game.refreshVisuals(0.75f);
+    debugOverlayRegistry().remove(&overlay);
+    EXPECT_EQ(steps, (std::vector<std::string>{"first 25", "second 25", "second 50"}));
+}
+
 // The configuration base starts from its reset state, and a copy starts from it too.
 TEST(GameConfigTest, TheBaseStartsResetAndACopyTakesNoneOfItsValues) {
-    GameConfig config(1536.0f);
+    setScreenSize(2048, 1536);
+    GameConfig config;
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(config.baseInt(i), 0);
         EXPECT_TRUE(config.baseText(i).isEmpty());
@@ -906,6 +974,43 @@ TEST(GameConfigTest, TheBaseStartsResetAndACopyTakesNoneOfItsValues) {
     EXPECT_TRUE(copy.baseText(1).isEmpty());
     EXPECT_TRUE(copy.baseTexts().empty());
     EXPECT_FLOAT_EQ(copy.scaledHeightA(), 40.0f); // its own values are copied
+    setScreenSize(0, 0);
+}
+
+// The configuration's values: fixed ones, the two scaled heights from the screen's height at the time
+// they are asked, and the delegate's forwarded value (0 without a delegate).
+TEST(GameConfigTest, TheValuesTableWithTheScreenHeightAndTheDelegate) {
+    GameConfig config;
+    EXPECT_FLOAT_EQ(config.configA(), 0.8f);
+    EXPECT_FLOAT_EQ(config.configB(), 21.0f);
+    EXPECT_FLOAT_EQ(config.configC(), 0.3f);
+    EXPECT_FLOAT_EQ(config.configD(), 1.0f);
+    EXPECT_FLOAT_EQ(config.configE(), 1.3f);
+    EXPECT_FLOAT_EQ(config.frameRate(), 60.0f);
+    EXPECT_EQ(config.configG(), 0);
+    const struct {
+        int height;
+        float scaled;
+    } heights[] = {{0, 0.0f}, {768, 20.0f}, {640, 640.0f / 768.0f * 20.0f}, {1536, 40.0f}};
+    for (const auto& h : heights) {
+        setScreenSize(1024, h.height);
+        EXPECT_FLOAT_EQ(config.scaledHeightA(), h.scaled) << h.height;
+        EXPECT_FLOAT_EQ(config.scaledHeightB(), h.scaled) << h.height;
+    }
+    setScreenSize(0, 0);
+    struct Forwarding final : ConfigBase {
+        float configA() const override { return 2.0f; }
+        float configB() const override { return 3.0f; }
+        float forwardedValue() const override { return 7.5f; }
+    } forwarding;
+    GameConfig plain;
+    EXPECT_FLOAT_EQ(config.forwardedValue(), 0.0f) << "no delegate";
+    config.setDelegate(&plain);
+    EXPECT_FLOAT_EQ(config.forwardedValue(), 0.0f) << "a delegate without one of its own";
+    plain.setDelegate(&forwarding);
+    EXPECT_FLOAT_EQ(config.forwardedValue(), 7.5f) << "the delegate's own forwarded value, not its configA";
+    config.setDelegate(&forwarding);
+    EXPECT_FLOAT_EQ(config.forwardedValue(), 7.5f);
 }
 
 // The id the game logs in as names the crash reports through the shell's sink, as the same text the

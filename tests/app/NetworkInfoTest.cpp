@@ -1,6 +1,8 @@
 // The network code and text, byte blocks as text and the key pair text in the keychain.
 #include "app/NetworkInfo.h"
 
+#include "app/GameInstance.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -92,6 +94,16 @@ TEST(NetworkInfoTest, FlagBitsAccumulate) {
     setGlobalFlagBits(0x10);
     setGlobalFlagBits(0x01);
     EXPECT_EQ(globalFlagBits(), before | 0x11u);
+}
+
+// Making a game instance sets its bit of the flag word, and only that one.
+TEST(NetworkInfoTest, AGameInstanceSetsItsFlagBitWhenMade) {
+    resetGlobalFlagBits();
+    {
+        GameInstance game;
+        EXPECT_EQ(globalFlagBits(), global_flags::kGameCreated);
+    }
+    EXPECT_EQ(globalFlagBits(), global_flags::kGameCreated) << "the bits stay";
 }
 
 } // namespace

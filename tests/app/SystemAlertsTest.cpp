@@ -219,14 +219,34 @@ TEST(SystemAlerts, ARestartClosesTheAlertOnTheScreen) {
     EXPECT_TRUE(openAlerts().empty()) << "no alert of the old game stays on the screen";
 }
 
-// A request the game cannot show yet is deferred by the game instance and parked as well.
-TEST(SystemAlerts, ARequestThatIsDeferredIsAlsoParked) {
+// A request the game cannot show yet is deferred by the game instance and not parked besides: it comes up
+// once, and after its button (a restart) it does not come up again.
+TEST(SystemAlerts, ARequestThatIsDeferredIsShownOnceAndNotAgainAfterItsButton) {
     AlertGame g(false);
     EXPECT_FALSE(requestSystemAlert(3, 0, false));
     EXPECT_TRUE(g.game.hasSystemAlert());
     EXPECT_TRUE(g.game.isAlertDeferred());
     EXPECT_EQ(g.game.systemAlert().kind, 3);
-    EXPECT_EQ(pendingSystemAlertKind(), 3);
+    EXPECT_EQ(pendingSystemAlertKind(), 0) << "the game holds it; nothing is parked";
+    DataTables::resolveReferences();
+    g.game.updateSystemAlerts();
+    ASSERT_EQ(g.shown.size(), 1u);
+    g.game.onAlertButton(0);
+    EXPECT_TRUE(g.game.isRestartRequested());
+    for (int frame = 0; frame < 3; ++frame) {
+        g.game.updateSystemAlerts();
+    }
+    EXPECT_EQ(g.shown.size(), 1u) << "the answered alert does not come back";
+    EXPECT_FALSE(g.game.hasSystemAlert());
+}
+
+// Another request that meets the deferred alert is parked and comes up after it.
+TEST(SystemAlerts, ARequestMeetingADeferredAlertIsParked) {
+    AlertGame g(false);
+    EXPECT_FALSE(requestSystemAlert(3, 0, false));
+    EXPECT_FALSE(requestSystemAlert(4, 0, false));
+    EXPECT_EQ(pendingSystemAlertKind(), 4);
+    EXPECT_EQ(g.game.systemAlert().kind, 3);
 }
 
 TEST(SystemAlerts, RequestsMeetingAnAlertAreParkedPriorityFirstAndRetried) {

@@ -1,5 +1,7 @@
 #include "assets/PipeStream.h"
 
+#include "core/Task.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -124,6 +126,32 @@ TEST(PipeStream, CompressedContentIsDecodedInTheBackground) {
     std::unique_ptr<PipeStream> abandoned = PipeStream::openCompressed(memoryStream(content), 64);
     ASSERT_TRUE(abandoned);
     abandoned.reset();
+}
+
+// The decoding is a job of the process's worker pool, into a ring of 1 MiB unless the caller gives another
+// size: while the pool's wake-ups are held the job waits in its queue, and the stream reads once it runs.
+TEST(PipeStream, CompressedContentIsDecodedByAPoolJobIntoAOneMebibyteRing) {
+    const std::string plain = pattern(50000);
+    const std::string stored = test::lzmaCompress(plain);
+    std::string content(CompressedContentHeader::kSize, '\0');
+    CompressedContentHeader::writeLzma(reinterpret_cast<uint8_t*>(content.data()),
+                                       reinterpret_cast<const uint8_t*>(stored.data()),
+                                       static_cast<uint32_t>(plain.size()));
+    content += stored.substr(5);
+    WorkerPool* pool = WorkerPool::getInstance();
+    std::unique_ptr<PipeStream> stream;
+    {
+        WorkerPool::HeldWakeups hold(pool);
+        const int queuedBefore = pool->queuedCount();
+        stream = PipeStream::openCompressed(memoryStream(content));
+        ASSERT_TRUE(stream);
+        EXPECT_EQ(pool->queuedCount(), queuedBefore + 1) << "the decoding job waits in the pool's queue";
+    }
+    EXPECT_EQ(stream->ringCapacity(), 1048576u);
+    std::string out(plain.size(), '\0');
+    EXPECT_EQ(stream->read(out.data(), out.size()), plain.size());
+    EXPECT_EQ(out, plain);
+    EXPECT_EQ(PipeStream::openCompressed(memoryStream(content), 4096)->ringCapacity(), 4096u);
 }
 
 } // namespace

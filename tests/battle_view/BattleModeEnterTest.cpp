@@ -88,11 +88,7 @@ private:
 // The battle's update advances the popups by the battle's time: a long frame counts 0.1 s, times the
 // battle's speed; a stopped battle still advances them. The game instance leaves them to a ready battle.
 TEST(BattleModeEnterTest, TheBattleAdvancesThePopupsByItsOwnTime) {
-    PopupManager::createInstance();
-    PopupManager* popups = PopupManager::findInstance();
-    ASSERT_NE(popups, nullptr);
     float total = 0.0f;
-    ASSERT_TRUE(popups->showPopup(std::make_unique<TimedPopup>(total)));
     const struct {
         float dt;
         float speed;
@@ -102,6 +98,9 @@ TEST(BattleModeEnterTest, TheBattleAdvancesThePopupsByItsOwnTime) {
                  {0.05f, 1.0f, true, 0.05f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dt * c.speed);
+        // Each mode's end deletes the popup manager with its popups: every case shows its own.
+        PopupManager::createInstance();
+        ASSERT_TRUE(PopupManager::findInstance()->showPopup(std::make_unique<TimedPopup>(total)));
         BattleMode mode;
         mode.enter();
         EXPECT_TRUE(mode.updatesPopups());
@@ -112,6 +111,7 @@ TEST(BattleModeEnterTest, TheBattleAdvancesThePopupsByItsOwnTime) {
         EXPECT_NEAR(total, c.expected, 1e-6f);
         mode.leave();
     }
+    EXPECT_EQ(PopupManager::findInstance(), nullptr) << "the last mode's end took the manager";
     PopupManager::destroyInstance();
 }
 

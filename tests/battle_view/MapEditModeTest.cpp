@@ -13,6 +13,7 @@
 
 #include "TestSupport.h"
 #include "../app/AppTestModes.h"
+#include "app/GameInstance.h"
 #include "app/LocalNotifications.h"
 #include "app/ModeManager.h"
 #include "app/ProfileListState.h"
@@ -516,6 +517,50 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
 // The side panel's option icons follow the edited map's options: an icon for every option the map
 // screens' file has a picture of, two to a row below the right bar; the info button opens the "How it
 // works" popup over the editor, leaving the home's bar and elements alone.
+// In the map editor the back key goes to the editing screen's query: its notice opens when it has a text.
+TEST_F(MapEditModeTest, TheBackKeyAsksTheEditingScreen) {
+    MapEditMode::registerMode();
+    GameInstance game;
+    game.createModeManager();
+    ModeManager& modes = *game.modeManager();
+    setPendingMapEditRequest(47000000);
+    ASSERT_TRUE(modes.setPendingKind(ModeKind::kMapEdit));
+    modes.switchMode();
+    auto* mode = static_cast<MapEditMode*>(modes.currentMapEditMode());
+    ASSERT_NE(mode, nullptr);
+    mode->logic->context.documents.push_back(blankMapDocument());
+    EXPECT_TRUE(game.onBackKey()) << "taken while the editor loads and has no screen";
+    float time = 0.0f;
+    for (int frames = 0; frames < 100 && !mode->isReady(); ++frames) {
+        modes.update(time += 0.05f, 0.05f);
+    }
+    ASSERT_TRUE(mode->isReady());
+    ASSERT_NE(getMapEditController(), nullptr);
+    PopupManager* popups = getPopupManager();
+    ASSERT_NE(popups, nullptr);
+    popups->closeAll();
+    popups->update(1.0f);
+    const struct {
+        const char* text;
+        bool notice;
+    } cases[] = {{"", false}, {"Saved.", true}};
+    for (const auto& c : cases) {
+        getMapEditController()->queryText = String(c.text);
+        const int32_t open = popups->getPopupCount();
+        EXPECT_TRUE(game.onBackKey()) << c.text;
+        const auto* notice = dynamic_cast<const TextPopup*>(popups->getTopPopup());
+        EXPECT_EQ(popups->getPopupCount(), open + (c.notice ? 1 : 0)) << c.text;
+        if (c.notice) {
+            ASSERT_NE(notice, nullptr);
+            EXPECT_EQ(notice->getText(), String(c.text));
+        }
+    }
+    popups->closeAll();
+    popups->update(1.0f);
+    game.destroyModeManager();
+    PopupManager::destroyInstance();
+}
+
 TEST_F(MapEditModeTest, TheOptionIconsFollowTheMapsOptionsAndInfoOpensTheHowItWorksPopup) {
     MapEditMode::registerMode();
     ModeManager modes;

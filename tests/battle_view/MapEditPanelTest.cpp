@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "SampleDataTest.h"
 #include "battle/TileKind.h"
@@ -17,6 +18,7 @@
 #include "tilemap/MapEditController.h"
 #include "tilemap/MapDocument.h"
 #include "ui/Button.h"
+#include "ui/ColorTransform.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
 #include "ui/ClipSlot.h"
@@ -336,10 +338,24 @@ TEST_F(MapEditPanelTest, ItsGameButtonsReportToThePanel) {
 TEST_F(MapEditPanelTest, TheToolsFollowTheHistoryAndASavesWait) {
     useMode(0);
     using P = MapEditPanel;
+    panel_.buildClips(1024.0f, 576.0f);
+    ASSERT_NE(panel_.saveButton, nullptr);
+    // Two entries' face buttons, as the screen gives them (one entry without a face).
+    std::vector<std::unique_ptr<GameButton>> faces;
+    faces.push_back(std::make_unique<GameButton>());
+    panel_.entryFaces = {faces.back().get(), nullptr};
+    const auto disabled = [](const DisplayObject* object) {
+        return (object->getFlags() & RenderFlag::kDisabled) != 0;
+    };
     auto tools = [&] {
         panel_.updateTools(false);
         std::string out;
-        for (bool disabled : panel_.toolDisabled) out += disabled ? 'x' : '-';
+        const GameButton* buttons[] = {panel_.clearButton, panel_.undoButton, panel_.redoButton, panel_.saveButton};
+        for (int i = 0; i < P::kToolCount; ++i) {
+            out += panel_.toolDisabled[i] ? 'x' : '-';
+            EXPECT_EQ(disabled(buttons[i]), panel_.toolDisabled[i]) << "the button shows the state " << i;
+        }
+        EXPECT_EQ(disabled(faces[0].get()), panel_.toolsWaiting) << "the entries wait with the tools";
         return out; // clear, undo, redo, save: x disabled
     };
     EXPECT_EQ(tools(), "-xx-"); // nothing to undo or redo
@@ -364,10 +380,12 @@ TEST_F(MapEditPanelTest, TheToolsFollowTheHistoryAndASavesWait) {
     mode_.logic->context.viewOnly = true;
     EXPECT_EQ(tools(), "-x-x");
     for (bool disabled : panel_.entryDisabled) EXPECT_FALSE(disabled);
-    // A suspended editor keeps the states it had.
+    // A suspended editor keeps the states it had, on the buttons too.
     mode_.logic->context.viewOnly = false;
     panel_.updateTools(true);
     EXPECT_TRUE(panel_.toolDisabled[P::kToolSave]);
+    EXPECT_TRUE(disabled(panel_.saveButton));
+    panel_.entryFaces.clear();
 }
 
 } // namespace

@@ -32,7 +32,42 @@ TEST(WorkerPoolTest, DefaultThreadCountFollowsTheHardware) {
         EXPECT_EQ(WorkerPool::defaultThreadCount(c.hardware), c.threads) << c.hardware;
     }
     EXPECT_EQ(WorkerPool::getInstance(), WorkerPool::getInstance());
-    EXPECT_EQ(WorkerPool::getInstance()->threadCount(), WorkerPool::defaultThreadCount(WorkerPool::hardwareThreads()));
+    EXPECT_EQ(WorkerPool::getInstance()->threadCount(),
+              WorkerPool::defaultThreadCount(std::max(1u, std::thread::hardware_concurrency())))
+        << "the process's pool follows the platform's hardware concurrency";
+}
+
+// The destructor joins its threads: when it returns, every thread has ended, down to the clean-up of its
+// thread-local objects (which here takes a while).
+TEST(WorkerPoolTest, DestructionJoinsEveryThread) {
+    static std::atomic<int> ended{0};
+    struct SlowThreadEnd {
+        ~SlowThreadEnd() {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            ended.fetch_add(1);
+        }
+    };
+    ended = 0;
+    constexpr int kThreads = 3;
+    {
+        WorkerPool pool(kThreads, "joined");
+        std::atomic<int> started{0};
+        std::promise<void> gate;
+        std::shared_future<void> open = gate.get_future().share();
+        for (int i = 0; i < kThreads; ++i) {
+            pool.post([&started, open] {
+                thread_local SlowThreadEnd marker;
+                (void)marker;
+                started.fetch_add(1);
+                open.wait(); // one task per thread
+            });
+        }
+        while (started.load() < kThreads) {
+            std::this_thread::yield();
+        }
+        gate.set_value();
+    }
+    EXPECT_EQ(ended.load(), kThreads);
 }
 
 // The pool's size follows the processors the system reports online, also while the process (here its

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/GlobalFlagWord.h"
 #include "files/ResourceReloader.h"
 
 #include <chrono>
@@ -97,6 +98,8 @@ TEST(ServerConnectionTest, FreshConnectionIsIdleAndRefusesToSend) {
     EXPECT_FALSE(connection.enqueue(makeMessage<Message10108>()));
     MessageManager manager(&connection);
     EXPECT_FALSE(manager.sendMessage(makeMessage<Message10108>()));
+    EXPECT_EQ(manager.getMaxSegmentSize(), 0);
+    EXPECT_EQ(MessageManager().getMaxSegmentSize(), 0) << "no connection";
 }
 
 // A host text that is neither an address nor a host name, or a port outside 1..65535, is refused before any
@@ -175,7 +178,9 @@ TEST(ServerConnectionTest, HandshakeSealsTheCredentialsAndConnects) {
     const int port = peer.start();
     ASSERT_GT(port, 0);
     ServerConnection connection;
+    resetGlobalFlagBits();
     ASSERT_TRUE(startConnection(connection, port));
+    EXPECT_EQ(globalFlagBits(), global_flags::kConnectionStarted) << "the connect step sets its flag bit";
     ASSERT_TRUE(waitUntil([&] { return connection.isConnected(); })) << connection.disconnectReason().c_str();
     const PeerStats stats = peer.stats();
     EXPECT_EQ(stats.logins, 1);
@@ -188,6 +193,8 @@ TEST(ServerConnectionTest, HandshakeSealsTheCredentialsAndConnects) {
     EXPECT_EQ(*login.playerId, kLogin.accountId);
     EXPECT_EQ(login.sessionValue, 7);
     EXPECT_GT(connection.getMaxSegmentSize(), 0);
+    EXPECT_EQ(MessageManager(&connection).getMaxSegmentSize(), connection.getMaxSegmentSize())
+        << "the manager answers its connection's";
     EXPECT_EQ(connection.sessionsOpened(), 1);
 }
 

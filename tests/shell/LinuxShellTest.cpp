@@ -5,6 +5,7 @@
 #include "render/device/ql3dContext.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,6 +100,33 @@ TEST(LinuxShellTest, TheGameGoesToTheBackgroundAndComesBackOnceEach) {
     shell.deinitGame();
     shell.enterForeground(); // no game: ignored
     removeAppObserver(&backgroundNotices);
+}
+
+// The shell gives the game the desktop's link handler: an accepted link starts the link program (here one
+// that opens nothing), a program that cannot start or a link it refuses answers false.
+TEST(LinuxShellTest, TheGamesLinksGoToTheDesktopsLinkProgram) {
+    const char* before = std::getenv("QL_LINK_OPENER");
+    const std::string kept = before != nullptr ? before : "";
+    const struct {
+        const char* program;
+        const char* url;
+        bool opened;
+    } cases[] = {{"true", "https://example.org/news", true},
+                 {"true", "qlgame://clan/42", true},
+                 {"true", "http://example.org", false},
+                 {"/nonexistent/link-opener", "https://example.org/news", false}};
+    for (const auto& c : cases) {
+        ::setenv("QL_LINK_OPENER", c.program, 1);
+        LinuxShell shell;
+        ASSERT_TRUE(shell.setupGame(nullptr));
+        EXPECT_TRUE(shell.game()->hasLinkHandler());
+        EXPECT_EQ(shell.game()->openUrl(String(c.url), String()), c.opened) << c.program << " " << c.url;
+    }
+    if (before != nullptr) {
+        ::setenv("QL_LINK_OPENER", kept.c_str(), 1);
+    } else {
+        ::unsetenv("QL_LINK_OPENER");
+    }
 }
 
 TEST(LinuxShellTest, StartsTheGameOnTheNullDeviceAndDeliversRecordedTouches) {

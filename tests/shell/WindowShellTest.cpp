@@ -19,9 +19,11 @@
 #include "port/audio/AudioEngine.h"
 #include "port/window/AudioDeviceSink.h"
 #include "app/DeviceReport.h"
+#include "app/FrameDriver.h"
 #include "app/GameInstance.h"
 #include "app/SystemAlerts.h"
 #include "app/TestRunner.h"
+#include "port/device/AppNotifications.h"
 #include "app/UiTest.h"
 #include "LogCapture.h"
 #include "app/TouchDispatcher.h"
@@ -376,6 +378,50 @@ TEST_F(WindowShellTest, TheGamesSoundPlaysOnTheAudioDeviceWhileTheWindowIsOpen) 
         destroyGameAudioEngine();
         setGameAudioOutput(nullptr, nullptr);
     }
+}
+
+// Into the background the view stops ticking, the game pauses and the mixer stops, all before the
+// did-enter-background notice; back in the foreground the mixer runs, the view ticks and the game runs
+// again. A focus loss meanwhile leaves the mixer to the foreground's return.
+TEST_F(WindowShellTest, TheBackgroundStopsTheViewTheGameAndTheMixerAndTheForegroundUndoesThem) {
+    NullAudioSink chosen;
+    setGameAudioOutput(&chosen, nullptr);
+    LinuxShell::Settings settings = windowSettings(GraphicsApi::kNull);
+    settings.hiddenWindow = true;
+    {
+        LinuxShell shell(settings);
+        ASSERT_TRUE(shell.setupGame(nullptr));
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));
+        ASSERT_NE(getAudioEngine(), nullptr);
+        ASSERT_NE(shell.driver(), nullptr);
+        std::vector<std::string> atNotice;
+        addAppObserver(&atNotice, app_notifications::kDidEnterBackground, [&] {
+            atNotice.push_back(std::string(shell.driver()->isPaused() ? "view paused" : "view ticking") + ", " +
+                               (shell.game()->isPaused() ? "game paused" : "game running") + ", " +
+                               (getAudioEngine()->isSuspended() ? "mixer stopped" : "mixer running"));
+        });
+        shell.enterBackground();
+        EXPECT_EQ(atNotice, (std::vector<std::string>{"view paused, game paused, mixer stopped"}));
+        EXPECT_FALSE(shell.drawFrame(1.0f / 60.0f)) << "a paused view draws nothing";
+        EXPECT_TRUE(gameAudioSuspension().isSuspended());
+        ASSERT_TRUE(shell.window()->pushFocus(false));
+        shell.enterForeground();
+        EXPECT_FALSE(shell.driver()->isPaused());
+        EXPECT_FALSE(shell.game()->isPaused());
+        EXPECT_FALSE(getAudioEngine()->isSuspended());
+        ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));
+        EXPECT_TRUE(getAudioEngine()->isSuspended()) << "the window without focus stops the mixer again";
+        ASSERT_TRUE(shell.window()->pushFocus(true));
+        ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));
+        EXPECT_FALSE(getAudioEngine()->isSuspended());
+        // Going away in the background leaves the mixer running for whoever plays next.
+        shell.enterBackground();
+        shell.deinitGame();
+        EXPECT_FALSE(gameAudioSuspension().isSuspended());
+        removeAppObserver(&atNotice);
+    }
+    destroyGameAudioEngine();
+    setGameAudioOutput(nullptr, nullptr);
 }
 
 // Without a display the game runs off-screen, as without a window.

@@ -405,6 +405,7 @@ LogicListenerSlot* MapEditMode::logicListenerSlot() { return logic != nullptr ? 
 void MapEditMode::notifyController() {
     if (controller != nullptr) controller->onNotify();
 }
+ModeController* MapEditMode::modeController() const { return controller.get(); }
 void MapEditMode::onTouch1(int touchId) {
     if (controller != nullptr) controller->onTouch1(touchId);
 }

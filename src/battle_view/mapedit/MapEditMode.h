@@ -71,6 +71,7 @@ public:
     // The logic's listener slot (the editor's screen attaches itself there); null without logic.
     LogicListenerSlot* logicListenerSlot() override;
     void notifyController() override;
+    ModeController* modeController() const override;
     void onTouch1(int touchId) override;
     void onTouch2(int touchId) override;
     void onTouch3(int touchId) override;

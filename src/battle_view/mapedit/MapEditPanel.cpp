@@ -648,6 +648,18 @@ void MapEditPanel::updateTools(bool suspended) {
     toolDisabled[kToolRedo] = edit->undoStepCount() == 0 || edit->undoStepIndex() + 1 >= edit->undoStepCount()
                                   ? true
                                   : toolsWaiting;
+    // The states go to the buttons themselves: a disabled button shows and acts disabled.
+    GameButton* const tools[kToolCount] = {clearButton, undoButton, redoButton, saveButton};
+    for (int i = 0; i < kToolCount; ++i) {
+        if (tools[i] != nullptr) {
+            tools[i]->setDisabledFlag(toolDisabled[i]);
+        }
+    }
+    for (size_t i = 0; i < entryFaces.size() && i < entryDisabled.size(); ++i) {
+        if (entryFaces[i] != nullptr) {
+            entryFaces[i]->setDisabledFlag(entryDisabled[i]);
+        }
+    }
 }
 
 void MapEditPanel::onButton(Button button) {

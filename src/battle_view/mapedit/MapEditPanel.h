@@ -227,6 +227,8 @@ public:
     // that has waited more than kToolWaitSeconds disables every tool and entry; otherwise clear, undo and
     // redo are enabled, save only on an editable map, every entry enabled; then undo is disabled while
     // waiting or with no step to undo, redo with no step to redo (else it follows the waiting state).
+    // Each state is the disabled flag of its button (the clear, undo, redo and save buttons, the entries'
+    // face buttons).
     static constexpr float kToolWaitSeconds = 0.2f;
     enum Tool { kToolClear, kToolUndo, kToolRedo, kToolSave, kToolCount };
     void updateTools(bool suspended);
