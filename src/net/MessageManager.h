@@ -161,6 +161,9 @@ public:
     // Where a new probe reads the player's id (none: an empty id).
     void setPlayerIdSource(std::function<LongId()> source) { playerIdSource_ = std::move(source); }
     int waitingProbeCount() const { return static_cast<int>(pendingProbeRequests.size()); }
+    // At most kMaxWaitingProbes targets wait for probing to start: a new id beyond that drops the target
+    // that has waited longest, with a log line (each one started would open a socket of its own).
+    static constexpr size_t kMaxWaitingProbes = 32;
     // Ends every running probe early (each reports what it measured) and removes it.
     void stopAllProbes();
     // Sends the message now when no probe runs or waits; otherwise holds it until the last one is gone
