@@ -271,6 +271,9 @@ void MessageManager::update(float dt, double gameTime) {
     if (keepAliveTimer_ > kKeepAliveInterval) {
         sendKeepAlive(gameTime);
     }
+    if (homeCommandStep_ && homeStatus().takesCommands) {
+        homeCommandStep_();
+    }
     startWaitingProbes();
     handleOneIncoming(gameTime);
     updateProbes(dt);

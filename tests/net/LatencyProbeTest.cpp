@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "LogCapture.h"
 #include "files/ResourceReloader.h"
@@ -251,6 +252,43 @@ TEST(LatencyProbeDrainTest, WaitingTargetsAreBoundedAndTheOldestIsDropped) {
     EXPECT_NE(manager.findProbe(6), nullptr);
     ASSERT_NE(manager.findProbe(bound + 5), nullptr);
     EXPECT_EQ(manager.findProbe(bound + 5)->maxProbes(), 9);
+    manager.stopAllProbes();
+}
+
+// The home's command step runs in each update while the home takes commands, and before the waiting
+// probe targets start.
+TEST(LatencyProbeDrainTest, TheHomeCommandStepRunsBeforeWaitingTargetsStart) {
+    MessageManager manager;
+    ProbeClock clock;
+    clock.attach(manager);
+    MessageManager::HomeStatus home;
+    manager.setHomeStatusSource([&home] { return home; });
+    std::vector<int> waitingAtStep;
+    manager.setHomeCommandStep([&] { waitingAtStep.push_back(manager.waitingProbeCount()); });
+    manager.onProbeTarget(targetMessage(unopenableTarget(5, 1, 10, 10)));
+    const struct {
+        bool current, takesCommands;
+        size_t steps;
+        int running;
+    } frames[] = {
+        {false, false, 0, 0}, // no home
+        {true, false, 0, 0},  // the home loads
+        {true, true, 1, 1},   // it takes commands: the step first, then the target starts
+        {true, true, 2, 1},
+    };
+    int index = 0;
+    for (const auto& frame : frames) {
+        home = {frame.current, frame.takesCommands, true};
+        manager.update(0.016f, 0.0);
+        EXPECT_EQ(waitingAtStep.size(), frame.steps) << "frame " << index;
+        EXPECT_EQ(manager.runningProbeCount(), frame.running) << "frame " << index;
+        ++index;
+    }
+    ASSERT_EQ(waitingAtStep.size(), 2u);
+    EXPECT_EQ(waitingAtStep[0], 1) << "the target still waited when the commands were handed";
+    EXPECT_EQ(waitingAtStep[1], 0);
+    manager.setHomeCommandStep(nullptr);
+    manager.setHomeStatusSource(nullptr);
     manager.stopAllProbes();
 }
 
