@@ -19,9 +19,11 @@
 #include "data/rows/Table03Data.h"
 #include "home/HomeCommands.h"
 #include "home/HomeContext.h"
+#include "home/HomeModel.h"
 #include "home/PlayerState.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
+#include "port/device/DeviceInfo.h"
 #include "ui/Popup.h"
 #include "ui/PopupManager.h"
 
@@ -174,9 +176,6 @@ void AccountInfo::sendSupportAttributes(const String& topic) {
             id = LongId(slot.idHigh, slot.idLow);
         }
     }
-    if (id.isZero() && game != nullptr && game->playerId() != nullptr) {
-        id = *game->playerId();
-    }
     const String identifier = game != nullptr && !game->userIdText().isEmpty() ? game->userIdText() : idText(id);
     const int32_t savedA = game != nullptr ? game->savedValueA() : 0;
     if (game != nullptr && savedA != -1) {
@@ -201,9 +200,11 @@ void AccountInfo::sendSupportAttributes(const String& topic) {
     service.clearMetadata();
     const String version = String::format("48.300.%d", game != nullptr ? game->restartCount() : 0);
     if (settings.languageSwitch && !settings.rowName.isEmpty()) {
-        const String language = holdsLanguage(settings.languages, preferredLanguage) || settings.rowLanguage.isEmpty()
-                                    ? preferredLanguage
-                                    : settings.rowLanguage;
+        // The device's own language unless one was given here.
+        const String device =
+            preferredLanguage.isEmpty() ? String(getDeviceInfo().preferredLanguage().c_str()) : preferredLanguage;
+        const String language =
+            holdsLanguage(settings.languages, device) || settings.rowLanguage.isEmpty() ? device : settings.rowLanguage;
         service.setLanguage(language);
     }
     service.setConversationMode(settings.newPlayerSwitch && playerCount < 1 ? 3 : 0);
@@ -287,8 +288,8 @@ bool openSupport(bool withAlertCheck) {
         return false;
     }
     HomeMode* home = currentHome();
-    const HomeContext* context = home != nullptr ? home->context() : nullptr;
-    if (context != nullptr && context->getConfigValue(AccountInfo::kBlockedValueKey, 0) > AccountInfo::kBlockedValueLimit) {
+    const HomeModel* model = currentHomeModel();
+    if (model != nullptr && model->isValue60Above()) {
         if (PopupManager* popups = getPopupManager()) {
             popups->showPopup(createTextPopup(AccountInfo::kBlockedPopupType,
                                               String("Customer support is not available right now.")),

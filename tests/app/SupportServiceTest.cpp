@@ -10,12 +10,20 @@
 #include "app/AccountInfo.h"
 #include "app/GameInstance.h"
 #include "TestSupport.h"
+#include "CurrentHome.h"
+#include "app/ClientSession.h"
+#include "app/HomeMode.h"
+#include "app/ModeManager.h"
+#include "home/HomeContext.h"
+#include "home/HomeModel.h"
+#include "home/HomeSettings.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
 #include "data/SelectedGameData.h"
 #include "data/rows/DataTable09.h"
 #include "data/rows/Table03Data.h"
+#include "port/device/FixedDeviceInfo.h"
 #include "ui/PopupManager.h"
 #include "TestPopupManager.h"
 
@@ -308,6 +316,66 @@ TEST(SupportServiceTest, TheSupportButtonOpensTheConversationOrTheHelpPage) {
     }
     EXPECT_STREQ(buildHelpLink(String("https://h/{mode}/{param}"), 0, String("x")).c_str(), "https://h/faq/x");
     EXPECT_STREQ(buildHelpLink(String("https://h/{mode}/{param}"), 1, String()).c_str(), "https://h/contact/{param}");
+}
+
+// With the language switch on, support speaks the device's language when the settings list it or the row has
+// none, and the row's language otherwise.
+TEST(SupportServiceTest, TheLanguageIsTheDevicesWhenListedOrTheRowHasNone) {
+    struct Case {
+        const char* device;
+        const char* rowLanguage;
+        const char* expected;
+    };
+    const Case cases[] = {{"fr", "de", "fr"}, {"ja", "de", "de"}, {"ja", "", "ja"}, {"en", "", "en"}};
+    FixedDeviceInfo device;
+    setDeviceInfo(&device);
+    for (const Case& c : cases) {
+        device.setPreferredLanguage(c.device);
+        SupportGame g;
+        g.giveAccount("key");
+        g.info->settings.languageSwitch = true;
+        g.info->settings.rowName = String("sample");
+        g.info->settings.rowLanguage = String(c.rowLanguage);
+        g.info->settings.languages = {String("en"), String("de"), String("fr")};
+        g.info->startSupport();
+        g.info->sendSupportAttributes(String());
+        InAppSupportService* service = g.inApp();
+        ASSERT_NE(service, nullptr);
+        EXPECT_STREQ(service->language.c_str(), c.expected) << c.device << " / " << c.rowLanguage;
+    }
+    setDeviceInfo(nullptr);
+}
+
+// A home model value 60 above 48,300 shuts support: the message popup of type 110 opens instead (a
+// configuration value 60 does not).
+TEST(SupportServiceTest, AHomeModelValue60Above48300OpensTheMessagePopupInstead) {
+    struct Case {
+        int32_t modelValue;
+        int32_t configValue;
+        bool blocked;
+    };
+    for (const Case& c : {Case{48300, 0, false}, Case{48301, 0, true}, Case{0, 48301, false}}) {
+        SupportGame g;
+        g.giveAccount("key");
+        ClientSession session{ConnectionSettings{}, ClientVersion{}};
+        std::unique_ptr<ModeManager> modes;
+        HomeMode& home = test::enterCurrentHome(session, modes, LongId(1, 100000));
+        ASSERT_NE(home.context(), nullptr);
+        if (c.modelValue != 0) {
+            home.context()->getModel()->addConfigValue(60, c.modelValue);
+        }
+        if (c.configValue != 0) {
+            home.context()->getLinkedContext()->addConfigValue(60, c.configValue);
+        }
+        ASSERT_EQ(currentHomeModel(), home.context()->getModel());
+        EXPECT_EQ(openSupport(false), !c.blocked) << c.modelValue << " / " << c.configValue;
+        PopupManager* popups = PopupManager::findInstance();
+        ASSERT_NE(popups, nullptr);
+        EXPECT_EQ(popups->findPopupByType(AccountInfo::kBlockedPopupType) != nullptr, c.blocked);
+        modes.reset();
+        setModeManager(g.game.modeManager());
+        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
+    }
 }
 
 TEST(SupportServiceTest, OutsideTheHomeTheAttributesNameThePlayerKeptUntilThePlayerIdChanges) {
