@@ -239,6 +239,7 @@ ClientSession::~ClientSession() {
         m->setReceiver(nullptr);
         m->setRoundTripListener(nullptr); // it holds this session
         m->setHomeStatusSource(nullptr);
+        m->setHomeCommandStep(nullptr);
     }
     if (modesRegistered_) {
         PopupManager::setFloatingTextPosition(nullptr);
@@ -302,6 +303,19 @@ void ClientSession::attachManager() {
         status.takesCommands = home->isReady() && home->context() != nullptr;
         status.idle = home->pendingCount() == 0 && home->frameSteps().readyFrames > HomeFrameSteps::kCommandFrame;
         return status;
+    });
+    // The server's commands (24111) go to the home, in order, once it takes commands; each frame's
+    // received message is handled after them, so a command reaches the home the frame after it arrived.
+    manager()->setHomeCommandStep([this] {
+        ModeManager* modes = getModeManager();
+        auto* home = static_cast<HomeMode*>(modes != nullptr ? modes->currentHomeMode() : nullptr);
+        for (std::unique_ptr<Command>& command : takeServerCommands()) {
+            if (home != nullptr) {
+                home->addCommand(std::move(command));
+            } else {
+                debugLog("server command dropped: no home mode");
+            }
+        }
     });
     // A completed keep-alive measurement is reported (10107) while the home is current and ready; its
     // controller hears of the value after the send, in the same frame.

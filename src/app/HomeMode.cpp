@@ -263,11 +263,6 @@ void HomeMode::loadStep(float /*dt*/) {
         if (MessageManager* manager = MessageManager::global()) {
             manager->setProbingAllowed(true);
         }
-        if (session_ != nullptr) {
-            for (std::unique_ptr<Command>& command : session_->takeServerCommands()) {
-                addCommand(std::move(command));
-            }
-        }
         // The home's model is the current one while the home runs (screens look its entries up).
         setCurrentHomeModel(context() != nullptr ? context()->getModel() : nullptr);
         setCurrentHomeLogic(&logic_); // the clock of recent-id lists and expiry checks
@@ -302,12 +297,6 @@ float HomeMode::getLoadProgress() const {
 void HomeMode::update(float time, float dt) {
     if (!isReady()) {
         return;
-    }
-    if (session_ != nullptr) {
-        // Server commands that arrived since the last frame.
-        for (std::unique_ptr<Command>& command : session_->takeServerCommands()) {
-            addCommand(std::move(command));
-        }
     }
     // The sixth ready update's one-time command goes in before the logic runs, so that it runs this frame.
     frameSteps_.readyFrameStep(*this);

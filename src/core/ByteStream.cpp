@@ -399,11 +399,8 @@ String ByteStream::readString(int32_t maxLength) {
         return String();
     }
     if (length < 0) {
-        if (length != -1) {
-            failLength(texts::kNullString);
-        } else {
-            debugLog(texts::kNullString);
-        }
+        // A negative length has no bytes behind it: nothing after it is misread, so the reading goes on.
+        debugLog(texts::kNullString);
         return String();
     }
     if (length > maxLength) {
@@ -479,10 +476,11 @@ std::unique_ptr<String> ByteStream::readStringPointerImpl(const String* fieldNam
         return nullptr;
     }
     if (length < 0) {
+        // No bytes behind it: the text is null and the reading goes on.
         if (fieldName != nullptr) {
-            failLength(String::format(texts::kNegativeStringLengthNamedFormat, fieldName->c_str(), length).c_str());
+            debugLog(String::format(texts::kNegativeStringLengthNamedFormat, fieldName->c_str(), length));
         } else {
-            failLength(String::format(texts::kNegativeStringLengthFormat, length).c_str());
+            debugLog(String::format(texts::kNegativeStringLengthFormat, length));
         }
         return nullptr;
     }

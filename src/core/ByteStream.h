@@ -43,7 +43,8 @@ constexpr int varIntSize(int32_t value) {
 // the end of the data and sets a sticky failure (hasFailed) that the decoder of a message tests to drop
 // the whole message. A malformed string length (negative other than -1, or above the caller's maximum) is
 // logged and gives an empty String or null with the position just after the length, so that later reads
-// go on with the bytes that follow; it sets the failure too. The failure is cleared only by new data
+// go on with the bytes that follow. A length above the maximum sets the failure too (its bytes would be
+// read as the fields after it); a negative one has no bytes and does not. The failure is cleared only by new data
 // (setBuffer) or reset.
 //
 // Not thread-safe; not copyable. The stream owns its buffer and its string transformer.

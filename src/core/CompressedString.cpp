@@ -103,8 +103,8 @@ int32_t compressText(const char* bytes, int32_t n, std::unique_ptr<char[]>& out)
         reportError(texts::kBufferError, true); // the block's length would not fit the stored length
         return -1;
     }
-    // Any length is encoded; the prefix keeps it modulo 2^30 (the decoder refuses texts over kMaxTextLength).
-    storeLittleEndian32(block.get(), static_cast<uint32_t>(n) & 0x3FFFFFFFu);
+    // Any length is encoded in full (the decoder refuses texts over kMaxTextLength).
+    storeLittleEndian32(block.get(), static_cast<uint32_t>(n));
     out = std::move(block);
     return CompressedString::kPrefixLength + static_cast<int32_t>(compressedLength);
 }
@@ -159,7 +159,8 @@ bool decompressText(const char* block, int32_t length, String& out) {
     const uInt inputLeft = stream.avail_in;
     const uInt outputLeft = stream.avail_out;
     inflateEnd(&stream);
-    if (rc != Z_STREAM_END || produced != static_cast<uLong>(stated) || inputLeft != 0) {
+    // Bytes after the end of the stream are not part of the text and are left unread.
+    if (rc != Z_STREAM_END || produced != static_cast<uLong>(stated)) {
         debugLog(String::format(texts::kInflateFailedFormat, stated, rc, static_cast<unsigned long>(produced),
                                 static_cast<unsigned>(inputLeft)));
         reportDecodeFailure(decodeFailureCode(rc, produced, stated, inputLeft, outputLeft));

@@ -8,12 +8,13 @@
 namespace ql {
 
 // A text carried in compressed form: one block of
-//   4 bytes  the text's byte length, little-endian (bits 30 and 31 always clear)
+//   4 bytes  the text's byte length, little-endian
 //   rest     a zlib stream (RFC 1950) of the text bytes, made by zlib's one-shot compress at its default level.
 // The same text always gives the same block.
 //
 // Blocks that arrive from outside are checked before anything is allocated: the stated length is at most
-// kMaxTextLength, the zlib stream must inflate to exactly that many bytes and be consumed to its last byte.
+// kMaxTextLength and the zlib stream must inflate to exactly that many bytes; bytes after the end of the
+// stream are ignored, as zlib's one-shot uncompress does.
 // A block that fails any check decodes to nothing (toString gives false).
 //
 // A plain value (copyable, movable); not thread-safe.

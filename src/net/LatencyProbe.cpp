@@ -90,9 +90,8 @@ void LatencyProbe::sendProbe(int32_t id, double nowMs) {
     probe->probeId = id;
     probe->averageRtt = averageMs();
     fillPadding(padding);
-    if (!padding.empty()) {
-        probe->payload.assign(padding.data(), static_cast<int32_t>(padding.size()));
-    }
+    probe->payload.assign(padding.empty() ? "" : static_cast<const void*>(padding.data()),
+                          static_cast<int32_t>(padding.size()));
     if (socket != nullptr) {
         socket->sendMessage(std::move(probe));
     }

@@ -23,7 +23,9 @@ namespace ql {
 
 class LatencyProbe final : public IMessageReceiver {
 public:
-    static constexpr int32_t kMaxPayloadBytes = 1024;
+    // The padding never exceeds what one datagram carries (a longer one could never be sent); a negative
+    // length is no padding.
+    static constexpr int32_t kMaxPayloadBytes = UdpSocket::kMaxDatagramBytes;
     static constexpr double kMaxRoundTripMs = 10'000.0;
     static constexpr float kCheckInterval = 3.0f;    // seconds between timeout checks
     static constexpr float kSwitchDelay = 0.1f;      // from the first endpoint's report to the alternative

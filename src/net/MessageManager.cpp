@@ -134,6 +134,11 @@ void MessageManager::onProbeTarget(std::unique_ptr<Message49001, MessageDeleter>
             return;
         }
     }
+    if (pendingProbeRequests.size() >= kMaxWaitingProbes) {
+        debugLog(String::format("latency probe %d dropped: %zu targets wait already",
+                                pendingProbeRequests.front()->target->id, pendingProbeRequests.size()));
+        pendingProbeRequests.erase(pendingProbeRequests.begin());
+    }
     pendingProbeRequests.push_back(std::move(message));
 }
 
@@ -265,6 +270,9 @@ void MessageManager::update(float dt, double gameTime) {
     }
     if (keepAliveTimer_ > kKeepAliveInterval) {
         sendKeepAlive(gameTime);
+    }
+    if (homeCommandStep_ && homeStatus().takesCommands) {
+        homeCommandStep_();
     }
     startWaitingProbes();
     handleOneIncoming(gameTime);

@@ -146,6 +146,10 @@ public:
     // for a current home that takes commands and is idle.
     void setHomeStatusSource(std::function<HomeStatus()> source) { homeStatusSource_ = std::move(source); }
     HomeStatus homeStatus() const;
+    // Hands the commands the server sent to the home (the session installs it); it runs in each update
+    // before the waiting probes start and the frame's received message is handled, when the home takes
+    // commands.
+    void setHomeCommandStep(std::function<void()> step) { homeCommandStep_ = std::move(step); }
     // Probe targets (49001) start a latency probe while the home can take commands and the content
     // reloader is not held back; otherwise they wait, one per target id (a later one replaces an earlier one).
     void setProbingAllowed(bool allowed) { probingAllowed_ = allowed; }
@@ -161,6 +165,9 @@ public:
     // Where a new probe reads the player's id (none: an empty id).
     void setPlayerIdSource(std::function<LongId()> source) { playerIdSource_ = std::move(source); }
     int waitingProbeCount() const { return static_cast<int>(pendingProbeRequests.size()); }
+    // At most kMaxWaitingProbes targets wait for probing to start: a new id beyond that drops the target
+    // that has waited longest, with a log line (each one started would open a socket of its own).
+    static constexpr size_t kMaxWaitingProbes = 32;
     // Ends every running probe early (each reports what it measured) and removes it.
     void stopAllProbes();
     // Sends the message now when no probe runs or waits; otherwise holds it until the last one is gone
@@ -281,6 +288,7 @@ private:
     std::map<int32_t, std::unique_ptr<LatencyProbe>> probes_;
     std::function<LongId()> playerIdSource_;
     std::function<HomeStatus()> homeStatusSource_;
+    std::function<void()> homeCommandStep_;
     std::function<double()> probeClock_;
     std::vector<std::unique_ptr<Message49001, MessageDeleter>> pendingProbeRequests;
     bool probingAllowed_ = false;

@@ -489,26 +489,30 @@ TEST(ByteStreamTest, TheFifthVarIntByteAndTheTenthVarLongByteEndTheValue) {
 }
 
 // A malformed string length is logged and gives an empty String or null, with the position just after
-// the length: the reads after it go on with the bytes that follow (the failure is still set for the
-// message's decoder). The maximum is the caller's.
+// the length: the reads after it go on with the bytes that follow. A length over the maximum also sets the
+// failure for the message's decoder (its bytes would be taken for the fields after it); a negative string
+// length has no bytes behind it and does not. The maximum is the caller's.
 TEST(ByteStreamTest, AMalformedStringOrByteArrayLengthLeavesThePositionAfterIt) {
     struct Case {
         const char* name;
         Bytes input;
         std::function<bool(ByteStream&)> readGivesNothing;
+        bool fails;
     };
     const Case cases[] = {
-        {"length -2", {0xFF, 0xFF, 0xFF, 0xFE, 0x05}, [](ByteStream& s) { return s.readStringPointer(100) == nullptr; }},
-        {"length -2 by value", {0xFF, 0xFF, 0xFF, 0xFE, 0x05}, [](ByteStream& s) { return s.readString(100).isEmpty(); }},
+        {"length -2", {0xFF, 0xFF, 0xFF, 0xFE, 0x05}, [](ByteStream& s) { return s.readStringPointer(100) == nullptr; }, false},
+        {"length -2 by value", {0xFF, 0xFF, 0xFF, 0xFE, 0x05}, [](ByteStream& s) { return s.readString(100).isEmpty(); }, false},
         {"length -2, named", {0xFF, 0xFF, 0xFF, 0xFE, 0x05},
-         [](ByteStream& s) { return s.readStringPointerNamed(String("nick"), 100) == nullptr; }},
+         [](ByteStream& s) { return s.readStringPointerNamed(String("nick"), 100) == nullptr; }, false},
+        {"most negative length", {0x80, 0x00, 0x00, 0x00, 0x05},
+         [](ByteStream& s) { return s.readStringPointer(100) == nullptr; }, false},
         {"over the caller's maximum", {0, 0, 0, 3, 0x05, 'b', 'c'},
-         [](ByteStream& s) { return s.readStringPointerNamed(String("nick"), 2) == nullptr; }},
-        {"over the caller's maximum by value", {0, 0, 0, 3, 0x05, 'b', 'c'}, [](ByteStream& s) { return s.readString(2).isEmpty(); }},
-        {"over 900,000 bytes", {0x00, 0x0D, 0xBB, 0xA1, 0x05}, [](ByteStream& s) { return s.readStringPointer(kMaxStringLength) == nullptr; }},
-        {"byte array of length -5", {0xFF, 0xFF, 0xFF, 0xFB, 0x05}, [](ByteStream& s) { return s.readBytes(s.readBytesLength(), 100) == nullptr; }},
+         [](ByteStream& s) { return s.readStringPointerNamed(String("nick"), 2) == nullptr; }, true},
+        {"over the caller's maximum by value", {0, 0, 0, 3, 0x05, 'b', 'c'}, [](ByteStream& s) { return s.readString(2).isEmpty(); }, true},
+        {"over 900,000 bytes", {0x00, 0x0D, 0xBB, 0xA1, 0x05}, [](ByteStream& s) { return s.readStringPointer(kMaxStringLength) == nullptr; }, true},
+        {"byte array of length -5", {0xFF, 0xFF, 0xFF, 0xFB, 0x05}, [](ByteStream& s) { return s.readBytes(s.readBytesLength(), 100) == nullptr; }, true},
         {"byte array over the caller's maximum", {0, 0, 0, 3, 0x05, 2, 3},
-         [](ByteStream& s) { return s.readBytes(s.readBytesLength(), 2) == nullptr; }},
+         [](ByteStream& s) { return s.readBytes(s.readBytesLength(), 2) == nullptr; }, true},
     };
     for (const Case& c : cases) {
         ByteStream stream = readerOf(c.input);
@@ -516,7 +520,7 @@ TEST(ByteStreamTest, AMalformedStringOrByteArrayLengthLeavesThePositionAfterIt) 
         EXPECT_TRUE(c.readGivesNothing(stream)) << c.name;
         EXPECT_EQ(getDebugLogCount(), logsBefore + 1) << c.name;
         EXPECT_EQ(stream.getPosition(), 4) << c.name;
-        EXPECT_TRUE(stream.hasFailed()) << c.name;
+        EXPECT_EQ(stream.hasFailed(), c.fails) << c.name;
         EXPECT_EQ(stream.readVarInt(), 5) << c.name;
     }
     // A maximum above 900,000 is the caller's to give.

@@ -4,6 +4,8 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "LogCapture.h"
@@ -99,7 +101,6 @@ TEST(CompressedStringTest, MalformedBlocksDecodeToNothing) {
     overLimit.replace(0, 4, std::string("\xA1\xBB\x0D\x00", 4)); // 900,001
     std::string corrupt = good;
     corrupt[good.size() / 2] = static_cast<char>(corrupt[good.size() / 2] ^ 0x55);
-    std::string trailing = good + "x";
     // A small stream stating a huge length must not allocate that length: 2^30 - 1.
     std::string hugeStated = good;
     hugeStated.replace(0, 4, std::string("\xFF\xFF\xFF\x3F", 4));
@@ -117,7 +118,6 @@ TEST(CompressedStringTest, MalformedBlocksDecodeToNothing) {
         {"over the limit", overLimit},
         {"huge stated length", hugeStated},
         {"corrupt stream", corrupt},
-        {"trailing bytes", trailing},
     };
     for (const auto& c : cases) {
         String out("left over");
@@ -126,6 +126,43 @@ TEST(CompressedStringTest, MalformedBlocksDecodeToNothing) {
     }
     String out;
     EXPECT_TRUE(blockOf(good).toString(out));
+}
+
+// Bytes after the end of the zlib stream are not part of the text: the block decodes as zlib's one-shot
+// uncompress gives it.
+TEST(CompressedStringTest, BytesAfterTheStreamAreIgnored) {
+    const String text = makeText(300);
+    const std::string good = bytesOf(CompressedString(text));
+    for (const std::string& tail : {std::string("x"), std::string(40, '\0'), good}) {
+        const std::string bytes = good + tail;
+        std::string inflated(300, '\0');
+        uLongf inflatedLength = 300;
+        ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(inflated.data()), &inflatedLength,
+                             reinterpret_cast<const Bytef*>(bytes.data() + 4), static_cast<uLong>(bytes.size() - 4)),
+                  Z_OK);
+        String out;
+        EXPECT_EQ(test::errorsDuring([&] { EXPECT_TRUE(blockOf(bytes).toString(out)) << tail.size(); }), 0);
+        EXPECT_EQ(out, text) << tail.size();
+        EXPECT_EQ(std::string(out.c_str(), 300), inflated.substr(0, inflatedLength)) << tail.size();
+    }
+}
+
+// The prefix carries the whole length, also of a text of 2^30 bytes or more (bits 30 and 31 are the
+// length's own); such a block is made but never decoded.
+TEST(CompressedStringTest, LongTextsStateTheirWholeLength) {
+    const int32_t n = (1 << 30) + 5;
+    // Zero pages: the text costs no memory until it is read, and zeros compress to little.
+    std::unique_ptr<char, decltype(&std::free)> zeros(static_cast<char*>(std::calloc(static_cast<size_t>(n), 1)),
+                                                      &std::free);
+    ASSERT_NE(zeros, nullptr);
+    std::unique_ptr<char[]> block;
+    const int32_t length = compressText(zeros.get(), n, block);
+    ASSERT_GT(length, CompressedString::kPrefixLength);
+    EXPECT_EQ(std::string(block.get(), 4), std::string("\x05\x00\x00\x40", 4));
+    EXPECT_EQ(CompressedString::statedLength(block.get(), length), n);
+    String out("x");
+    EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(decompressText(block.get(), length, out)); }), 1);
+    EXPECT_TRUE(out.isEmpty());
 }
 
 TEST(CompressedStringTest, EveryTruncationFails) {

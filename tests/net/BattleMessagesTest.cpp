@@ -462,6 +462,38 @@ TEST(BattleMessagesTest, ANameOverTheTextLimitRefusesTheRecord) {
     EXPECT_EQ(got.textRecord.name, nullptr);
 }
 
+// A name whose length is negative (other than -1) has no bytes: it reads as no name and the fields
+// after it are read as they were sent.
+TEST(BattleMessagesTest, ANegativeNameLengthReadsAsNoNameAndTheRecordGoesOn) {
+    BattleSetup setup;
+    setup.players.emplace_back().characterRow = 16000001;
+    setup.textRecord.name = std::make_unique<String>("qzqzq");
+    setup.textRecord.value = 77;
+    setup.textRecord.index = 3;
+    setup.flagA = true;
+    setup.valueH = 4321;
+    ByteStream out;
+    setup.encode(out);
+    const std::string sent(out.getData(), static_cast<size_t>(out.getLength()));
+    const std::string named = std::string("\x00\x00\x00\x05", 4) + "qzqzq";
+    const size_t at = sent.find(named);
+    ASSERT_NE(at, std::string::npos);
+    for (const char* length : {"\xFF\xFF\xFF\xFE", "\x80\x00\x00\x00", "\xFF\xFF\xFF\xFF"}) {
+        std::string bytes = sent;
+        bytes.replace(at, named.size(), std::string(length, 4));
+        BattleSetup got;
+        ByteStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
+        ASSERT_TRUE(got.decode(in));
+        EXPECT_EQ(got.textRecord.name, nullptr);
+        ASSERT_EQ(got.players.size(), 1u);
+        EXPECT_EQ(got.players[0].characterRow, 16000001);
+        EXPECT_EQ(got.textRecord.value, 77);
+        EXPECT_EQ(got.textRecord.index, 3);
+        EXPECT_TRUE(got.flagA);
+        EXPECT_EQ(got.valueH, 4321);
+    }
+}
+
 TEST(BattleMessagesTest, ASetupWithoutValuesHoldsMinusOneInItsThreeIdsAndKeepsItOnTheWire) {
     const BattleSetup fresh;
     ByteStream out;

@@ -13,6 +13,7 @@
 #include "LogCapture.h"
 #include "net/BattleMessages.h"
 #include "net/LatencyMessages.h"
+#include "net/LatencyProbe.h"
 #include "net/MessageManager.h"
 #include "net/SessionMessages.h"
 
@@ -306,6 +307,54 @@ TEST(UdpSocketTest, AddressesAreDottedIpv4Only) {
     UdpSocket socket;
     EXPECT_FALSE(socket.open("example", 80, kToken, nullptr));
     EXPECT_FALSE(socket.isOpen());
+}
+
+// A latency probe opens its socket only with a whole token; a key block shorter than the 80 bytes the
+// cipher reads is no key block (the probes go out plain), and a zero padding length still sends a
+// padding block, of no bytes.
+TEST(DatagramProbeTest, ShortKeyBlocksAndTokensAndEmptyPadding) {
+    struct Case {
+        int32_t tokenBytes, keyBytes, padding;
+        bool arrives;
+        const char* name;
+    };
+    const Case cases[] = {
+        {10, 0, 0, true, "no key block, no padding"},
+        {10, 40, 3, true, "a 40-byte key block"},
+        {10, 79, 2, true, "a 79-byte key block"},
+        {5, 0, 0, false, "a 5-byte token"},
+    };
+    for (const Case& c : cases) {
+        RawEnd end;
+        MessageManager manager;
+        auto target = std::make_unique<ProbeTarget>();
+        target->id = 4;
+        target->maxProbes = 3;
+        target->replyWaitMs = 500;
+        target->durationSeconds = 10;
+        target->paddingLength = c.padding;
+        target->host = std::make_unique<String>("127.0.0.1");
+        target->port = end.port;
+        target->token.assign(kToken, c.tokenBytes);
+        const std::vector<uint8_t> key = settings80();
+        if (c.keyBytes > 0) {
+            target->keyBlock.assign(key.data(), c.keyBytes);
+        }
+        LatencyProbe probe(std::move(target), manager);
+        EXPECT_EQ(probe.start(0.0), c.arrives) << c.name;
+        const std::vector<uint8_t> got = end.receive();
+        if (!c.arrives) {
+            EXPECT_TRUE(got.empty()) << c.name;
+            EXPECT_EQ(probe.socketValue(), 0) << c.name;
+            continue;
+        }
+        ASSERT_GE(got.size(), static_cast<size_t>(10 + 4 + c.padding)) << c.name;
+        EXPECT_EQ(std::memcmp(got.data(), kToken, 10), 0) << c.name;
+        const uint8_t* lengthBytes = got.data() + got.size() - c.padding - 4;
+        const uint8_t stated[4] = {0, 0, 0, static_cast<uint8_t>(c.padding)};
+        EXPECT_EQ(std::memcmp(lengthBytes, stated, 4), 0) << c.name << ": the padding block ends the plain datagram";
+        EXPECT_NE(probe.socketValue(), 0) << c.name;
+    }
 }
 
 } // namespace

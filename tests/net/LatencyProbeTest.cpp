@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "LogCapture.h"
 #include "files/ResourceReloader.h"
@@ -167,20 +168,31 @@ TEST(LatencyProbeDrainTest, RepliesOfOtherIdsWaitUntilTheTimeIsUp) {
 }
 
 // The padding and the probe ids come from the C library's generator: the padding of the construction,
-// then each probe's id and its fresh padding.
+// then each probe's id and its fresh padding. Any padding one datagram can carry is drawn in full; a
+// longer stated one (it could never be sent) is drawn only as far as a datagram goes, a negative one not.
 TEST(LatencyProbeDrainTest, PaddingAndIdsAreDrawnFromTheCLibraryGenerator) {
     MessageManager manager;
     ProbeClock clock{0.0};
     clock.attach(manager);
-    for (const int32_t padding : {0, 3, 16}) {
+    const struct {
+        int32_t stated, drawn;
+    } cases[] = {{0, 0},
+                 {3, 3},
+                 {16, 16},
+                 {1300, 1300},
+                 {UdpSocket::kMaxDatagramBytes, UdpSocket::kMaxDatagramBytes},
+                 {2'000'000'000, UdpSocket::kMaxDatagramBytes},
+                 {-7, 0}};
+    for (const auto& c : cases) {
+        const int32_t padding = c.stated;
         auto target = unopenableTarget(8, 5, 100, 10);
         target->paddingLength = padding;
         std::srand(1234);
-        for (int32_t i = 0; i < padding; ++i) {
+        for (int32_t i = 0; i < c.drawn; ++i) {
             (void)std::rand();
         }
         const int32_t expectedFirst = std::rand() % 1'000'000 + 1;
-        for (int32_t i = 0; i < padding; ++i) {
+        for (int32_t i = 0; i < c.drawn; ++i) {
             (void)std::rand();
         }
         const int32_t expectedSecond = std::rand() % 1'000'000 + 1;
@@ -210,6 +222,73 @@ TEST(LatencyProbeDrainTest, ALaterTargetOfTheSameIdReplacesTheWaitingOne) {
     ASSERT_NE(manager.findProbe(11), nullptr);
     EXPECT_EQ(manager.findProbe(11)->maxProbes(), 7);
     EXPECT_NE(manager.findProbe(12), nullptr);
+    manager.stopAllProbes();
+}
+
+// A server that names ever-new targets while probing may not start fills the waiting list only up to its
+// bound: the target that has waited longest goes (with a log line), a repeated id still replaces in place,
+// and when probing opens only the kept targets start.
+TEST(LatencyProbeDrainTest, WaitingTargetsAreBoundedAndTheOldestIsDropped) {
+    MessageManager manager;
+    ProbeClock clock;
+    clock.attach(manager);
+    const int32_t bound = static_cast<int32_t>(MessageManager::kMaxWaitingProbes);
+    test::LoggedLines log;
+    for (int32_t id = 1; id <= bound + 5; ++id) {
+        manager.onProbeTarget(targetMessage(unopenableTarget(id, 3, 100, 10)));
+    }
+    EXPECT_EQ(manager.waitingProbeCount(), bound);
+    EXPECT_EQ(log.holding("latency probe 1 dropped"), 1u);
+    EXPECT_EQ(log.holding("latency probe 5 dropped"), 1u);
+    EXPECT_EQ(log.holding("latency probe 6 dropped"), 0u);
+    manager.onProbeTarget(targetMessage(unopenableTarget(bound + 5, 9, 100, 10))); // replaces, drops nothing
+    EXPECT_EQ(manager.waitingProbeCount(), bound);
+    EXPECT_EQ(log.holding("latency probe 6 dropped"), 0u);
+    manager.setProbingAllowed(true);
+    manager.update(0.016f, 0.0);
+    EXPECT_EQ(manager.waitingProbeCount(), 0);
+    EXPECT_EQ(manager.runningProbeCount(), bound);
+    EXPECT_EQ(manager.findProbe(5), nullptr);
+    EXPECT_NE(manager.findProbe(6), nullptr);
+    ASSERT_NE(manager.findProbe(bound + 5), nullptr);
+    EXPECT_EQ(manager.findProbe(bound + 5)->maxProbes(), 9);
+    manager.stopAllProbes();
+}
+
+// The home's command step runs in each update while the home takes commands, and before the waiting
+// probe targets start.
+TEST(LatencyProbeDrainTest, TheHomeCommandStepRunsBeforeWaitingTargetsStart) {
+    MessageManager manager;
+    ProbeClock clock;
+    clock.attach(manager);
+    MessageManager::HomeStatus home;
+    manager.setHomeStatusSource([&home] { return home; });
+    std::vector<int> waitingAtStep;
+    manager.setHomeCommandStep([&] { waitingAtStep.push_back(manager.waitingProbeCount()); });
+    manager.onProbeTarget(targetMessage(unopenableTarget(5, 1, 10, 10)));
+    const struct {
+        bool current, takesCommands;
+        size_t steps;
+        int running;
+    } frames[] = {
+        {false, false, 0, 0}, // no home
+        {true, false, 0, 0},  // the home loads
+        {true, true, 1, 1},   // it takes commands: the step first, then the target starts
+        {true, true, 2, 1},
+    };
+    int index = 0;
+    for (const auto& frame : frames) {
+        home = {frame.current, frame.takesCommands, true};
+        manager.update(0.016f, 0.0);
+        EXPECT_EQ(waitingAtStep.size(), frame.steps) << "frame " << index;
+        EXPECT_EQ(manager.runningProbeCount(), frame.running) << "frame " << index;
+        ++index;
+    }
+    ASSERT_EQ(waitingAtStep.size(), 2u);
+    EXPECT_EQ(waitingAtStep[0], 1) << "the target still waited when the commands were handed";
+    EXPECT_EQ(waitingAtStep[1], 0);
+    manager.setHomeCommandStep(nullptr);
+    manager.setHomeStatusSource(nullptr);
     manager.stopAllProbes();
 }
 
