@@ -527,6 +527,10 @@ text("TID_COLLECTION", "Collection", "Sammlung", "Collection")
 text("TID_DEFAULT_ENTRY", "Entry", "Eintrag", "Entrée")
 text("TID_EVENT_OFFER", "Event offer", "Event-Angebot", "Offre d'événement")
 text("TID_OFFER_POPUP", "A special offer is waiting for you!", "Ein Sonderangebot wartet auf dich!", "Une offre spéciale t'attend !")
+text("TID_PLAYER_TAG_EMPTY", "Type a player tag first.", "Gib zuerst ein Spieler-Tag ein.", "Saisis d'abord un tag de joueur.")
+text("TID_PLAYER_TAG_INVALID", "That player tag is not valid.", "Dieses Spieler-Tag ist ungültig.", "Ce tag de joueur n'est pas valide.")
+text("TID_ENTRY_NOT_SELECTED", "Nothing is selected there yet.", "Dort ist noch nichts ausgewählt.", "Rien n'y est encore choisi.")
+text("TID_FIRST_BATTLE_PROMPT", "Play your first battle to open the home!", "Spiel deinen ersten Kampf, um dein Zuhause zu öffnen!", "Joue ton premier combat pour ouvrir ta base !")
 text("TID_OWNED_COUNT", "Owned: <COUNT>", "Im Besitz: <COUNT>", "Possédés : <COUNT>")
 text("TID_PROGRESS_ROW", "<B> of <A> done, <C> to go", "<B> von <A> erledigt, noch <C>", "<B> sur <A> faits, encore <C>")
 text("TID_POPUPS_CLOSED", "Popups closed", "Fenster geschlossen", "Fenêtres fermées")
@@ -2422,8 +2426,8 @@ table(29, [
 table(36, [("hero_archer", {"Flag1": True, "Int1": 1, "Character": "archer"}),
            ("hero_knight", {"Int1": 2, "Character": "knight"})])
 table(41, [("scene_a", {"Text1": MAIN_CLIP, "Text2": export("map_meadow"), "Text3": "scene", "Int1": 1,
-                        "Music": "theme"}),
-           ("scene_b", {"Text3": "scene", "Int1": 2, "Music": "theme"})])
+                        "Music": "theme", "Text6": "theme.meadow"}),
+           ("scene_b", {"Flag1": True, "Text3": "scene", "Int1": 2, "Music": "theme", "Text6": "theme.plain"})])
 table(43, [("link_archer", {"Text1": "archer", "Character": "archer", "Int1": 1, "Table46Row": "colours"}),
            ("link_knight", {"Text1": "knight", "Character": "knight", "Int1": 2, "Table46Row": "greys"})])
 table(59, [("cached_089", {"Flag1": True}), ("meadow_map", {"Flag1": False})])

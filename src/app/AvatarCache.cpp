@@ -51,6 +51,7 @@ void AvatarCache::rebuildIndex() {
 
 void AvatarCache::clear() {
     decodeFailures_ = 0;
+    notPictures_.clear();
     while (!pictures_.empty()) {
         Picture& last = pictures_.back();
         last.width = 0;
@@ -103,8 +104,9 @@ bool AvatarCache::isRequested(const String& key) const {
     return std::find(requests_.begin(), requests_.end(), key) != requests_.end();
 }
 
-bool AvatarCache::decodeInto(Picture& picture) const {
+bool AvatarCache::decodeInto(Picture& picture, bool& read) const {
     const std::vector<uint8_t> bytes = readSmallFile(picture.key, kMaxFileBytes);
+    read = !bytes.empty();
     if (bytes.empty()) {
         return false;
     }
@@ -166,9 +168,16 @@ void AvatarCache::update() {
         if (find(key) != nullptr) {
             continue; // asked for twice in one frame
         }
+        if (notPictures_.count(key.c_str()) != 0) {
+            continue; // read before, and no picture
+        }
         Picture picture;
         picture.key = key;
-        if (!decodeInto(picture)) {
+        bool read = false;
+        if (!decodeInto(picture, read)) {
+            if (read) {
+                notPictures_.insert(key.c_str());
+            }
             ++decodeFailures_;
             debugLog(String::format("AvatarCache: %s is no picture", key.c_str()).c_str());
             continue;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/MappedBuffer.h"
@@ -75,7 +76,8 @@ public:
 
 private:
     Picture* find(const String& key);
-    bool decodeInto(Picture& picture) const;
+    // False when the file is missing or is no picture; `read` tells whether its bytes were read.
+    bool decodeInto(Picture& picture, bool& read) const;
     void rebuildIndex();
 
     std::vector<Picture> pictures_;
@@ -83,6 +85,8 @@ private:
     std::vector<String> requests_;
     TextureMaker maker_;
     int32_t decodeFailures_ = 0;
+    // Files read once that were no picture: not read (nor reported) again.
+    std::unordered_set<std::string> notPictures_;
 };
 
 // The texture maker of the running client: a texture of the RGBA pixels on the current render device (null

@@ -6,6 +6,11 @@
 #include "app/HomeScreenActions.h"
 #include "app/ScreenPopupMaker.h"
 #include "app/HomeScreenHolder.h"
+#include "app/HomeUiContext.h"
+#include "app/HomeEventPopups.h"
+#include "data/GameData.h"
+#include "home/HomeContext.h"
+#include "net/FieldTable.h"
 #include "app/ListPopup.h"
 #include "app/ModelPopupLinks.h"
 #include "app/SoundManager.h"
@@ -62,6 +67,37 @@ void HomeScreenHolder::registerEventHandlers() {
     list28.add(this, [this] { refreshHomeScreenA(); });
     list2.add(this, [this](int32_t type) { handleStatusEvent(type); });
     list32.add(this, [this](int32_t amount, bool flag) { resourceCounter.add(amount, flag, home_.player()); });
+    list12.add(this, [this](const void* row, int32_t slot) { onEntrySelected(static_cast<const GameData*>(row), slot); });
+}
+
+bool HomeScreenHolder::onEntrySelected(const GameData* row, int32_t slot) {
+    if (IHomeEventPopup* list = findHomeEventPopup(PopupManager::kListPopupKind)) {
+        list->refreshLists();
+    }
+    const HomeContext* context = home_.context();
+    const GameData* entry = context != nullptr ? context->findSelectedForRow(row, slot) : nullptr;
+    PopupManager* popups = PopupManager::findInstance();
+    if (entry == nullptr) {
+        if (popups != nullptr) {
+            popups->showLocalizedMessage(String(kEntryNotSelectedText));
+        }
+        return false;
+    }
+    if (popups != nullptr) {
+        popups->showPopup(createTextPopup(kEntryPopupKind, entry->getNameText()), true, false, true);
+    }
+    // The room's members hear of the choice.
+    HomeUiContext& ui = HomeUiContext::getInstance();
+    if (ui.teamRoom != nullptr) {
+        const int32_t rowId = row != nullptr ? row->getGlobalId() : 0;
+        const int32_t entryId = entry->getGlobalId();
+        ui.sendRoomRequest(kEntrySelectedMessage, [rowId, entryId, slot](FieldRecord& fields) {
+            fields.setNumber("rowA", rowId);
+            fields.setNumber("rowB", entryId);
+            fields.setNumber("valueA", slot);
+        });
+    }
+    return true;
 }
 
 void HomeScreenHolder::removeEventHandlers() {
@@ -74,6 +110,7 @@ void HomeScreenHolder::removeEventHandlers() {
     list30.removeOwner(this);
     list31.removeOwner(this);
     list32.removeOwner(this);
+    list12.removeOwner(this);
 }
 
 int HomeScreenHolder::notifyPopupKindsOfValue(uint8_t value) {

@@ -21,6 +21,7 @@
 #include "core/Time.h"
 #include "data/DataTable.h"
 #include "data/KeychainFlags.h"
+#include "app/GroupState.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "home/HomeContext.h"
@@ -111,6 +112,11 @@ void HomeScreenHolder::stampTimeE() {
     if (IndexedPopup* list = findIndexedPopup()) {
         list->rebuildList(-1, list->selection(), -1);
     }
+    GroupState::getInstance().refreshViews(); // the group list shows anew
+}
+
+void HomeScreenHolder::forwardToGroupState(int32_t a, int32_t b, int32_t c) {
+    GroupState::getInstance().tallyList().setStatus({a, b, c, true});
 }
 
 void HomeScreenHolder::stampEntryTime(HomeEntry* entry) {
@@ -125,12 +131,16 @@ int32_t gHomeMark = 0;
 
 int32_t getHomeMark() { return gHomeMark; }
 
+String HomeScreenHolder::homeMarkEntryName() const {
+    const ClientSession* session = home_.session();
+    return session != nullptr ? String(kHomeMarkEntryPrefix) + LoadingState::getEnvironmentName(session->loading().slotIndex())
+                              : String();
+}
+
 void HomeScreenHolder::setHomeMarkAndRefresh(int32_t value) {
     gHomeMark = value;
-    if (const ClientSession* session = home_.session()) {
-        const LoadingState& loading = session->loading();
-        writeKeychainEntry(String(kHomeMarkEntryPrefix) + LoadingState::getEnvironmentName(loading.slotIndex()),
-                           String::format("%d", value));
+    if (const String name = homeMarkEntryName(); !name.isEmpty()) {
+        writeKeychainEntry(name, String::format("%d", value));
     }
     if (homeScreen != nullptr) {
         homeScreen->refreshAll();

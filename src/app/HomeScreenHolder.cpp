@@ -66,6 +66,9 @@
 #include "app/HomePopupHooks.h"
 #include "app/SoundManager.h"
 #include "app/SupportService.h"
+#include "app/SystemAlerts.h"
+#include "port/keychain/KeychainCache.h"
+#include "data/KeychainFlags.h"
 #include "app/TeamDraftPopup.h"
 #include "app/ClientSession.h"
 #include "app/LoadingState.h"
@@ -162,20 +165,25 @@ HomeScreenHolder*& modelViewHookOwner() {
 } // namespace
 
 HomeScreenHolder::~HomeScreenHolder() {
+    // Out of every list it subscribed to (a holder that never left still holds them).
+    removeEventHandlers();
+    list24.removeOwner(this);
+    list20.removeOwner(this);
     removeModelViewHooks(); // a holder that never left takes its hooks along
     overlayClip.reset();
     backgroundClip.reset();
     tileView.reset();
+    destroyLazyPanelB();
+    homeScreen.reset(); // the last of the views
     if (themeFileLoaded && ResourceRegistry::instance().isRegistered(std::string(themeFile.view()))) {
         unloadResource(std::string(themeFile.view()));
     }
-    if (homeScreen != nullptr) {
-        PopupManager::setHomeRefresher(nullptr);
-        PopupManager::setHomeBarMover(nullptr);
-        releaseLanding(this);
-        if (PopupManager* popups = PopupManager::findInstance()) {
-            popups->setScreenLayer(nullptr);
-        }
+    // The popup manager hears that the home is gone.
+    PopupManager::setHomeRefresher(nullptr);
+    PopupManager::setHomeBarMover(nullptr);
+    releaseLanding(this);
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        popups->setScreenLayer(nullptr);
     }
 }
 
@@ -224,6 +232,22 @@ const GameData* HomeScreenHolder::chooseThemeRow(int32_t stage, int32_t themeVal
     return chosen;
 }
 
+void HomeScreenHolder::storeThemeTexts(const GameData* row) {
+    const auto* theme = rowCast<Table41Data>(const_cast<GameData*>(row));
+    if (theme == nullptr) {
+        return;
+    }
+    const String names[2] = {String(kThemeTextEntries[0]), String(kThemeTextEntries[1])};
+    const String texts[2] = {theme->getText6(), theme->getText7()};
+    for (int i = 0; i < 2; ++i) {
+        if (theme->getFlag1() || texts[i].isEmpty()) {
+            deleteKeychainEntry(names[i]);
+        } else {
+            writeKeychainEntry(names[i], texts[i]);
+        }
+    }
+}
+
 const GameData* HomeScreenHolder::checkThemeFile(const GameData* row, const GameData* fallback) {
     const auto* theme = rowCast<Table41Data>(const_cast<GameData*>(row));
     if (theme == nullptr || theme->getText1().isEmpty()) {
@@ -242,7 +266,8 @@ const GameData* HomeScreenHolder::checkThemeFile(const GameData* row, const Game
     return fallback;
 }
 
-void HomeScreenHolder::layoutBackground(DisplayObject& background, float width, float height, float margin) {
+void HomeScreenHolder::layoutBackground(DisplayObject& background, float width, float height, float marginX,
+                                         float marginY) {
     background.setScale(1.0f);
     background.setPosition(0.0f, 0.0f);
     const QuadRect box = background.getBounds();
@@ -250,10 +275,10 @@ void HomeScreenHolder::layoutBackground(DisplayObject& background, float width, 
     const float boxHeight = box.bottom - box.top;
     float scale = 1.0f; // scaled up to cover, never down
     if (boxWidth > 0.0f) {
-        scale = std::max(scale, (width + 4.0f + margin) / boxWidth);
+        scale = std::max(scale, (width + 4.0f + marginX) / boxWidth);
     }
     if (boxHeight > 0.0f) {
-        scale = std::max(scale, (height + 4.0f + margin) / boxHeight);
+        scale = std::max(scale, (height + 4.0f + marginY) / boxHeight);
     }
     background.setScale(scale);
     background.setPosition(width * 0.5f - (box.left + box.right) * 0.5f * scale,
@@ -266,13 +291,17 @@ void HomeScreenHolder::enter() {
     registerEventHandlers();
     // The theme and its music.
     const HomeContext* context = home_.context();
+    const HomeContext* ownHome = context;
     const HomeModel* model = context != nullptr ? context->getModel() : nullptr;
     // The arena views built from now on (the battles too) read the home's values as they are now.
     cacheHomeEntryValues(model);
     const GameData* fallback = findThemeRow(String(kDefaultThemeRow));
-    themeRow = chooseThemeRow(progressStage(), model != nullptr
-                                                   ? model->getIntValue(kThemeModelKey, fallback != nullptr ? fallback->getGlobalId() : 0)
-                                                   : 0);
+    const int32_t themeValue =
+        model != nullptr ? model->getIntValue(kThemeModelKey, fallback != nullptr ? fallback->getGlobalId() : 0) : 0;
+    themeRow = chooseThemeRow(progressStage(), themeValue);
+    if (progressStage() > 1 && themeValue != 0 && DataTables::getTable(41) != nullptr) {
+        storeThemeTexts(DataTables::getRowByGlobalIdOfTable(themeValue, 41));
+    }
     themeRow = checkThemeFile(themeRow, fallback);
     const auto* theme = rowCast<Table41Data>(const_cast<GameData*>(themeRow));
     backgroundClip.reset();
@@ -300,7 +329,6 @@ void HomeScreenHolder::enter() {
     setHomeEntered(true);
     firstVisit = decideFirstVisit();
     createLazyPanelB();
-    numberEntryRequested = false;
     homeScreen = HomeScreen::make(*this);
     homeScreenKind = homeScreen->kind();
     screenFlags = {1, 1, 0};
@@ -309,8 +337,10 @@ void HomeScreenHolder::enter() {
         float height = 0.0f;
         PopupManager::usableScreen(width, height);
         const Stage* stage = mainStage();
-        const float margin = stage != nullptr ? 2.0f * std::max(stage->insetLeft(), stage->insetTop()) / stage->scale() : 0.0f;
-        layoutBackground(*backgroundClip, width, height, margin);
+        // Each axis also covers twice the larger of its two safe-area insets.
+        const float marginX = stage != nullptr ? 2.0f * std::max(stage->insetLeft(), stage->insetRight()) / stage->scale() : 0.0f;
+        const float marginY = stage != nullptr ? 2.0f * std::max(stage->insetTop(), stage->insetBottom()) / stage->scale() : 0.0f;
+        layoutBackground(*backgroundClip, width, height, marginX, marginY);
         homeScreen->addChild(backgroundClip.get());
     }
     homeScreen->layout();
@@ -348,6 +378,7 @@ void HomeScreenHolder::enter() {
     if (MessageManager* manager = home_.session() != nullptr ? home_.session()->manager() : nullptr) {
         manager->stampHomeTimestamps(getTimeTicks());
     }
+    SoundManager::instance().setSecondSide(false); // a battle's side does not follow the player home
     // The home model's values 17 and 75, kept for the screens (0 without a model).
     enteredHomeValues() = {model != nullptr ? model->getIntValue(17, 0) : 0, model != nullptr ? model->getIntValue(75, 0) : 0};
     if (firstVisit && progressStage() > 1 && hasPlayedIntMember()) {
@@ -365,6 +396,10 @@ void HomeScreenHolder::enter() {
             popups->showFloatingText(parked);
         }
         parked = String();
+    }
+    // A level the server reported as reached shows once as the home is entered.
+    if (ownHome != nullptr) {
+        openLevelUpPopup(ownHome->getLinkedContext());
     }
     PopupManager::setHomeRefresher([this](int reason) { refreshForPopups(reason); });
     PopupManager::setHomeBarMover([this](bool lift) { moveHomeBar(*this, lift); });
@@ -408,6 +443,17 @@ bool HomeScreenHolder::hasPlayedIntMember() const {
 
 bool HomeScreenHolder::decideFirstVisit() {
     const bool pastFirstStage = home_.player() != nullptr && progressStage() > 1;
+    // A player past the first stage who has not answered the link prompt yet is asked now, while no other
+    // alert is up and value 15 keeps the messaging features on.
+    GameInstance* game = GameInstance::current();
+    const HomeContext* context = home_.context();
+    if (game != nullptr && (game->systemAlert().kind == 0 || game->systemAlert().kind == 10) &&
+        !keychainHasItem(std::string(kLinkPromptEntryName)) && pastFirstStage &&
+        (context == nullptr || context->getConfigValue(15, 0) == 0)) {
+        game->showLinkPrompt();
+        ++linkPromptsShown;
+        return false;
+    }
     if (pushTokenRegistration() == nullptr && pastFirstStage && hasPlayedIntMember()) {
         createPushTokenRegistration();
         return false;
@@ -462,14 +508,19 @@ bool HomeScreenHolder::isInRollout(int32_t key) const {
 }
 
 bool HomeScreenHolder::runFirstVisitPrompt() {
-    if (numberEntryRequested || !home_.isReady() || !homeNeedsNumberEntry(home_)) {
+    const bool played = hasPlayedIntMember();
+    if (!home_.isReady() || (played && !homeNeedsNumberEntry(home_))) {
         return false;
     }
     PopupManager* popups = PopupManager::findInstance();
-    if (popups == nullptr || popups->getPopupCount() > 0) {
+    if (popups == nullptr || popups->getPopupCount() > 0 || (isInRollout(kPromptRolloutKey) && progressStage() <= 1)) {
         return false;
     }
-    numberEntryRequested = true;
+    if (!played) {
+        // Not played yet: the prompt to play comes back whenever nothing else is open.
+        return popups->showPopup(createTextPopup(kFirstBattlePromptKind, *localize(String(kFirstBattlePromptText))), true,
+                                 false, true);
+    }
     const auto mode = isInRollout(kTextEntryRolloutKey) ? NumberEntryPopup::Mode::kTextEntry : NumberEntryPopup::Mode::kKeypad;
     return popups->showPopup(std::make_unique<NumberEntryPopup>(mode, &home_), true, false, true);
 }
@@ -487,8 +538,12 @@ void HomeScreenHolder::leave() {
     if (PopupManager* popups = PopupManager::findInstance()) {
         popups->setScreenLayer(nullptr);
     }
-    homeScreen.reset();
-    destroyLazyPanelB();
+    // The slot's home mark goes back to 0; the running sounds rest; the music stops. The home screen
+    // itself stays until the holder goes.
+    if (const String mark = homeMarkEntryName(); !mark.isEmpty()) {
+        writeKeychainEntry(mark, String("0"));
+    }
+    SoundManager::instance().resetPlayingValues();
     SoundManager::instance().stopMusic();
     homeMusicRow = nullptr;
     pendingObject.reset();
@@ -555,7 +610,6 @@ void HomeScreenHolder::update(float screenDt, float dt) {
     }
     runFirstVisitPrompt();
     runOfferCheck();
-    openLevelUpPopup(); // a level the server reported as reached, once
     if (isTeamRoomViewShown()) {
         // The room view announces the members who joined, one a second.
         HomeUiContext::getInstance().updateJoinNotices(dt);
@@ -905,38 +959,36 @@ void HomeScreenHolder::closeTransientPopups(int32_t flags) {
             popups->showLocalizedMessage(String("TID_POPUPS_CLOSED"));
         }
     }
-    refreshHomeScreen(0);
+    refreshBadgeLayer();
     home_.transientPopupsOpen = false;
 }
 
 void HomeScreenHolder::refreshTopPopupA(const void* object) {
-    if (homeScreen != nullptr) {
-        homeScreen->takeValue(object);
-    }
     PopupManager* popups = PopupManager::findInstance();
-    if (popups == nullptr) {
-        return;
-    }
-    if (Popup* top = popups->getTopPopup()) {
+    if (Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr) {
         if (top->getKind() == 30) {
             top->close();
         } else if (top->getKind() == 166) {
             top->update(0.0f);
         }
     }
-    PopupManager::refreshPopupPages(popups->findOpenPopupType4(), 1);
+    if (homeScreen != nullptr) {
+        homeScreen->takeValue(object);
+    }
+    if (popups != nullptr) {
+        PopupManager::refreshPopupPages(popups->findOpenPopupType4(), 1);
+    }
 }
 
 void HomeScreenHolder::closeTopPopupAndRefresh() {
     PopupManager* popups = PopupManager::findInstance();
-    if (popups == nullptr) {
-        return;
-    }
-    if (Popup* top = popups->getTopPopup()) {
+    if (Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr) {
         top->close();
     }
-    refreshHomeScreen(0);
-    PopupManager::refreshPopupPages(popups->findOpenPopupType4(), 2);
+    refreshBadgeLayer();
+    if (popups != nullptr) {
+        PopupManager::refreshPopupPages(popups->findOpenPopupType4(), 2);
+    }
 }
 
 void HomeScreenHolder::runOnPopupsA(const void* /*object*/) {
@@ -965,13 +1017,15 @@ void HomeScreenHolder::onModelChanged(intptr_t /*value*/) {
         counters->updateCounterPanels();
     }
     if (PopupManager* popups = PopupManager::findInstance()) {
-        for (Popup* popup : {popups->findOpenPopupType39(), popups->findOpenPopupType27(), popups->findOpenPopupType70()}) {
+        for (Popup* popup : {popups->findOpenPopupType27(), popups->findOpenPopupType70()}) {
             if (popup != nullptr) {
                 popup->refresh();
             }
         }
     }
-    refreshHomeScreen(0);
+    if (homeScreen != nullptr) {
+        homeScreen->refreshPanels();
+    }
 }
 
 void HomeScreenHolder::updateProgressRow() {
@@ -1022,14 +1076,17 @@ void HomeScreenHolder::onRewardGranted(const void* /*object*/, int32_t amount, b
             shown->linkToModel(*this); // follows the model until it closes
         }
     }
-    if (animate && amount > 0) {
-        showAmountNotice(amount);
-        if (popups != nullptr) {
-            float width = 0.0f;
-            float height = 0.0f;
-            PopupManager::usableScreen(width, height);
-            popups->addFlyingItemToHome(29, amount, width * 0.5f, height * 0.5f);
-        }
+    // The items fly from the screen's reward target (across at its place, from the middle of the screen's
+    // height); a screen without one shows none.
+    DisplayObject* target = homeScreen != nullptr ? homeScreen->getChildByName(kRewardFlyTargetName) : nullptr;
+    if (animate && amount > 0 && target != nullptr && popups != nullptr) {
+        float width = 0.0f;
+        float height = 0.0f;
+        PopupManager::usableScreen(width, height);
+        float x = 0.0f;
+        float y = 0.0f;
+        target->localToGlobal(0.0f, 0.0f, x, y);
+        popups->addFlyingItemToHome(29, amount, x, height * 0.5f);
     }
     onModelChanged();
 }
@@ -1061,24 +1118,20 @@ bool HomeScreenHolder::openKind46Popup() {
 }
 
 void HomeScreenHolder::refreshRowPanel(const GameData* row) {
-    if (row != nullptr) {
-        ++rowRefreshes;
-        list10.fire(row);
-        if (const GameCenterFriends* player = getGameCenterFriends();
-            player != nullptr && reportAchievementProgress(*player, row)) {
-            ++achievementsReported;
-        }
-        if (PopupManager* popups = PopupManager::findInstance()) {
-            // The detail popup refreshes when it shows this row (a detail that does not say is refreshed).
-            if (Popup* detail = popups->findListPopupPair()) {
-                const auto* shows = queryPopupInterface<IHomeEventPopup>(detail);
-                if (shows == nullptr || shows->shownRow() == row) {
-                    detail->refresh();
-                }
+    if (row == nullptr) {
+        return;
+    }
+    ++rowRefreshes;
+    list10.fire(row); // the popups and views that follow a row's panel (the logic's list 10 with this event)
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        // The detail popup over the list refreshes when it shows this row.
+        if (Popup* detail = popups->findListPopupPair()) {
+            const auto* shows = queryPopupInterface<IHomeEventPopup>(detail);
+            if (shows != nullptr && shows->shownRow() == row) {
+                detail->refresh();
             }
         }
     }
-    onModelChanged();
 }
 
 DisplayObject* HomeScreenHolder::flyingTargetFor(int kind) {
@@ -1134,7 +1187,6 @@ void HomeScreenHolder::addFlyingItems(const void* source) {
             popups->addFlyingItemToHome(2, count, width * 0.5f, height * 0.5f);
         }
     }
-    onModelChanged();
 }
 
 } // namespace ql

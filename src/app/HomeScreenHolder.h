@@ -216,7 +216,10 @@ public:
     void stampTimeB() override { stampTime(kStampB); }
     void stampTimeC() override;
     void stampTimeD() override { stampTime(kStampD); }
+    // E also shows the home screen's panels, the indexed popup's list and the group state's group list anew.
     void stampTimeE() override;
+    // The three ints go to the group state's group list (its tally list's status, valid).
+    void forwardToGroupState(int32_t a, int32_t b, int32_t c) override;
     // The current monotonic time into the entry.
     void stampEntryTime(HomeEntry* entry) override;
     // The home mark: stored as the global home mark and in the keychain entry kHomeMarkEntryPrefix + the
@@ -224,6 +227,9 @@ public:
     // gives 1 (its delivery panel) and -1 (its reset).
     static constexpr const char* kHomeMarkEntryPrefix = "home_mark.";
     void setHomeMarkAndRefresh(int32_t value);
+    // The keychain entry of the home mark for the session's server slot (empty without a session); the
+    // home writes 0 there as it is left.
+    String homeMarkEntryName() const;
     // The home screen's first child panel (null without a screen or a child).
     DisplayObject* getFirstHomeScreenChild() const;
     void openOfferPopup() override { showOfferPopup(); }
@@ -294,6 +300,8 @@ public:
     void refreshTopPopupB() override;
     void onModelChanged(intptr_t value = 0) override;
     void onListUpdated(const void* list) override;
+    // Animated rewards fly from the home screen's child of this name.
+    static constexpr const char kRewardFlyTargetName[] = "reward_target";
     void onRewardGranted(const void* object, int32_t amount, bool animate) override;
     void onIndexChanged(int32_t index) override;
     void onEntryChanged(const GameData* row, const HomeEntry* entry) override;
@@ -337,6 +345,11 @@ public:
     // The home model's value whose 0 sets the account service's home flag.
     static constexpr int32_t kAccountHomeFlagKey = 33;
     static const GameData* chooseThemeRow(int32_t progressStage, int32_t themeValue);
+    // The theme row the home model names (past the first stage) hands its two platform texts (Text6,
+    // Text7) to the keychain entries kThemeTextEntries, an empty text deleting its entry; a row marked
+    // keychain-free (Flag1) deletes both.
+    static constexpr const char* kThemeTextEntries[2] = {"home.theme_text_a", "home.theme_text_b"};
+    static void storeThemeTexts(const GameData* row);
     const GameData* themeRow = nullptr;
     bool musicRestart = true;
     // Asked for by screens and popups when they close: one breadcrumb at the next update.
@@ -348,23 +361,31 @@ public:
     // player id's low half is a multiple of 100000 / v.
     static bool isInRollout(int32_t value, const LongId& player);
     bool isInRollout(int32_t key) const;
-    // The first-visit prompt: while the home asks for the player's age and none is recorded, and no popup
-    // is open, the number-entry popup opens (once per enter; text entry for players in the rollout of
-    // kTextEntryRolloutKey, the keypad otherwise). True when it opened.
+    // The first-visit prompts, while no popup is open and the player is outside the rollout of
+    // kPromptRolloutKey or past the first stage: a player who has played (hasPlayedIntMember) gets the
+    // number-entry popup while the home asks for the player's age and none is recorded (text entry for
+    // players in the rollout of kTextEntryRolloutKey, the keypad otherwise); a player who has not played
+    // gets the prompt to play (a text popup of kFirstBattlePromptKind). True when one opened.
     static constexpr int32_t kTextEntryRolloutKey = 62;
+    static constexpr int32_t kPromptRolloutKey = 8;
+    static constexpr int kFirstBattlePromptKind = 131;
+    static constexpr const char kFirstBattlePromptText[] = "TID_FIRST_BATTLE_PROMPT";
     // A player in the rollout for kKeychainRolloutKey gets the keychain item kRolloutKeychainName (holding
     // kRolloutKeychainValue) at the home's enter, unless it holds a value already.
     static constexpr int32_t kKeychainRolloutKey = 92;
     static constexpr const char kRolloutKeychainName[] = "home.rollout";
     static constexpr const char kRolloutKeychainValue[] = "1";
     bool runFirstVisitPrompt();
-    bool numberEntryRequested = false;
     // The first-visit decision of enter: a first visit, except that a player past the first stage who has
     // played (hasPlayedIntMember) gets the push-token registration when none exists yet, and then it is not.
     // A first visit of such a player opens what the notification asked for (pendingOpenRequest), takes
     // the notification the game was opened with, or runs the home screen's first-visit check.
+    // Before that, a player past the first stage who never answered the link prompt (no keychain item
+    // kLinkPromptEntryName), while the game shows no alert or the prompt itself and value 15 is 0, is shown
+    // the prompt, and it is no first visit.
     bool decideFirstVisit();
     bool firstVisit = false;
+    int32_t linkPromptsShown = 0;
     // The player state's int member the home tests: its first-battle value is set.
     bool hasPlayedIntMember() const;
 
@@ -405,9 +426,9 @@ public:
     String themeFile;
     // The theme row's resource file is missing: the default row is used (and a debug line written).
     static const GameData* checkThemeFile(const GameData* row, const GameData* fallback);
-    // Scales the background up (never down) to cover the usable screen (width x height) plus 4 and the
-    // inset margin on each axis, and centres it on that screen.
-    static void layoutBackground(DisplayObject& background, float width, float height, float margin);
+    // Scales the background up (never down) to cover the usable screen (width x height) plus 4 and that
+    // axis's inset margin on each axis, and centres it on that screen.
+    static void layoutBackground(DisplayObject& background, float width, float height, float marginX, float marginY);
     // The home's screen shake, in the popup manager's layer 4.
     std::unique_ptr<HomeShakeView> tileView;
     // The home's tweens, advanced every frame by the frame's screen time.
@@ -492,8 +513,16 @@ public:
     // list2   int type            handleStatusEvent
     // list32  amount, flag        resourceCounter.add (the home logic's conversions send it)
     // list30  object              the pair operation of that open popup with the ints watchPopupPairs got
+    // list12  row, slot           onEntrySelected
     void registerEventHandlers();
     void removeEventHandlers();
+    // A row's selection in a slot: the list popup's lists are refreshed; the entry selected for the row in
+    // that slot opens in the entry popup (a text popup of kEntryPopupKind with the entry's name) and, while
+    // a room is held, goes to the room as kEntrySelectedMessage (row, entry, slot); without one the
+    // localized kEntryNotSelectedText shows centred. True when an entry was found.
+    static constexpr int32_t kEntrySelectedMessage = 14354;
+    static constexpr const char kEntryNotSelectedText[] = "TID_ENTRY_NOT_SELECTED";
+    bool onEntrySelected(const GameData* row, int32_t slot);
     // A record of an item-list event: the list's rows and the event's type.
     struct ItemListEvent {
         const std::vector<const GameData*>* values = nullptr;

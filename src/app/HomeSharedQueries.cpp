@@ -1,5 +1,7 @@
 #include "app/HomeSharedQueries.h"
 
+#include "core/LocalizedText.h"
+
 #include "app/ClientSession.h"
 #include "app/GameInstance.h"
 #include "app/HomeMode.h"
@@ -68,14 +70,14 @@ PlayerTagSubmit submitPlayerTag(const String& typed) {
         return PlayerTagSubmit::kAccountReset;
     }
     if (text.isEmpty()) {
-        sharedQueriesFloat(kPlayerTagEmptyText);
+        sharedQueriesFloat(localize(String(kPlayerTagEmptyText))->c_str());
         return PlayerTagSubmit::kEmpty;
     }
     int32_t high = -1;
     int32_t low = -1;
     PlayerTagCodec().decodeTag(text, high, low);
     if (high < 0 || low < 0) {
-        sharedQueriesFloat(kPlayerTagInvalidText);
+        sharedQueriesFloat(localize(String(kPlayerTagInvalidText))->c_str());
         return PlayerTagSubmit::kInvalid;
     }
     return PendingLinkRequests::instance().sendTagContact(high, low) ? PlayerTagSubmit::kSent

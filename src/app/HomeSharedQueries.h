@@ -38,8 +38,9 @@ enum class PlayerTagSubmit : int {
     kNotSent,      // a valid tag while a request is in flight (or without a connection): nothing sent
 };
 
-inline constexpr const char kPlayerTagEmptyText[] = "Type a player tag first.";
-inline constexpr const char kPlayerTagInvalidText[] = "That player tag is not valid.";
+// The text keys of texts A (nothing typed) and B (not a player tag), shown localized.
+inline constexpr const char kPlayerTagEmptyText[] = "TID_PLAYER_TAG_EMPTY";
+inline constexpr const char kPlayerTagInvalidText[] = "TID_PLAYER_TAG_INVALID";
 inline constexpr const char kAccountResetText[] = "The account of this device is forgotten; the game restarts.";
 // The code that, typed as a tag while the home's configuration value 6 is 1, forgets the account.
 inline constexpr const char kAccountResetCode[] = "#RESETACCOUNT";

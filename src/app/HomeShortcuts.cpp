@@ -40,8 +40,7 @@ bool isPlayerProgressBelowTwo() {
     if (home == nullptr || home->player() == nullptr) {
         return false;
     }
-    const HomeScreenHolder* holder = home->controller();
-    return holder == nullptr || holder->progressStage() < 2;
+    return home->player()->progressStageValue() < 2;
 }
 
 bool startHomeHighlightIfIdle() {

@@ -98,7 +98,8 @@ LocalKakaoSdk* KakaoBridge::sdk() const {
 
 void KakaoBridge::start(const String& language, const String& country) {
     const String code = languageCode(language);
-    // The settings table's switch; without the table (or its row) the last value stays.
+    // The settings table's switch: the bridge is allowed only when the table has the row and it is on.
+    allowedBySettings = false;
     if (DataTable09* settings = DataTable09::getRegistered()) {
         if (const Table03Data* row = settings->findSetting(String(kakao::kEnabledSetting), false)) {
             allowedBySettings = row->boolValue;
@@ -108,8 +109,8 @@ void KakaoBridge::start(const String& language, const String& country) {
         gKakaoEnabled = false;
         return;
     }
-    // The current language's table name counts like the device's language.
-    const String tableLanguage = languageCode(getCurrentLanguageName());
+    // The current language's table name counts as it is written in the table.
+    const String tableLanguage = getCurrentLanguageName();
     // Otherwise the game instance's country text decides, compared with the same code text.
     gKakaoEnabled = forceEnable || code == kakao::kEnabledCode || tableLanguage == kakao::kEnabledCode ||
                     country == kakao::kEnabledCode;

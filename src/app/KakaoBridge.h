@@ -75,7 +75,7 @@ public:
     // Set by an accepted log-in whose Kakao text is not empty, cleared by one without it.
     bool serverFlag = false;
     // Whether the game's settings allow the bridge: start takes it from the settings table's KakaoEnabled
-    // row when the table has one.
+    // row (off without the table or the row).
     bool allowedBySettings = true;
     int32_t errorsShown = 0;
     int32_t logoutsSent = 0;

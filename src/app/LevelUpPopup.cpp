@@ -27,7 +27,7 @@ String levelUpExport() {
 LevelUpPopup::LevelUpPopup(int32_t level, const RewardEntryList* rewards, int32_t nextLevel)
     : Popup(kKind, levelUpExport()), level_(level), nextLevel_(nextLevel) {
     if (rewards != nullptr) {
-        for (int i = 0; i < rewards->count() && i < kMaxRewards; ++i) {
+        for (int i = 0; i < rewards->count(); ++i) {
             if (const RewardEntry* entry = rewards->at(i)) {
                 rewards_.add(new RewardEntry(*entry));
             }
@@ -61,8 +61,9 @@ void LevelUpPopup::update(float dt) {
     }
 }
 
-bool openLevelUpPopup() {
-    HomeSettings* settings = homeContextsReady() ? currentHomeContext() : nullptr;
+bool openLevelUpPopup() { return openLevelUpPopup(homeContextsReady() ? currentHomeContext() : nullptr); }
+
+bool openLevelUpPopup(HomeSettings* settings) {
     PopupManager* popups = PopupManager::findInstance();
     if (settings == nullptr || popups == nullptr) {
         return false;

@@ -15,14 +15,14 @@
 namespace ql {
 
 class ActionSequence;
+class HomeSettings;
 
 class LevelUpPopup final : public Popup {
 public:
     static constexpr int kKind = 169;
     static constexpr float kRewardSlotSize = 96.0f;
-    static constexpr int kMaxRewards = 16;
 
-    // rewards: copied (null: none).
+    // rewards: copied whole (null: none).
     LevelUpPopup(int32_t level, const RewardEntryList* rewards, int32_t nextLevel);
     ~LevelUpPopup() override;
 
@@ -52,5 +52,7 @@ private:
 // it with the pending reward record and value 31 (the next level), centred, then clears the record and
 // value 30 so that it shows once. False when nothing was shown.
 bool openLevelUpPopup();
+// The same for the given linked context (null: nothing shown); the home's enter passes its own.
+bool openLevelUpPopup(HomeSettings* settings);
 
 } // namespace ql

@@ -50,7 +50,15 @@ void LineBridge::reset() {
     AccountBridge::reset();
     configA = String();
     configB = String();
+    accountId = String();
+    boundId = String();
+    serverText = String();
+    if (sdkHandle != nullptr) {
+        sdkHandle->owner = nullptr;
+        sdkHandle.reset();
+    }
     friendRecords.clear();
+    entries.clear();
     flagA = flagB = flagC = flagD = false;
 }
 

@@ -27,6 +27,7 @@
 #include "net/CatalogueMessage.h"
 #include "net/ClientEvent.h"
 #include "net/MessageManager.h"
+#include "ui/PopupParts.h"
 #include "ui/Button.h"
 #include "ui/ConnectionPopup.h"
 #include "ui/Popup.h"
@@ -471,9 +472,9 @@ void PendingLinkRequests::processPendingRequests(bool entering, int32_t progress
             if (PopupManager* popups = getPopupManager()) {
                 std::unique_ptr<ConnectionPopup> notice = createSystemMessagePanel(ConnectionPopup::kNoticeMode, pageText);
                 if (notice != nullptr && !pageButtonLabel.isEmpty()) {
-                    if (Button* button = notice->firstButton() != nullptr ? notice->firstButton() : notice->secondButton()) {
-                        button->setText(pageButtonLabel);
-                    }
+                    // The notice's closing button (its first button does nothing in this mode) shows the label in
+                    // its clip's label field.
+                    setPopupButtonLabel(notice->secondButton(), "cancel_label", pageButtonLabel);
                 }
                 if (notice != nullptr && popups->showPopup(std::move(notice), false, false, true)) {
                     handled.push_back(String("page notice"));

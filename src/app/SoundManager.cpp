@@ -569,6 +569,13 @@ void SoundManager::fadeOutAll(float ratePerSecond) {
     }
 }
 
+void SoundManager::resetPlayingValues() {
+    for (SoundEntry* entry : entries_) {
+        entry->rate = 0.0f;
+        entry->spare = 1.0f;
+    }
+}
+
 bool SoundManager::isAnyPlaying(const std::vector<const Table04Data*>& rows) const {
     for (const Table04Data* row : rows) {
         if (row == nullptr) {

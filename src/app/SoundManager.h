@@ -220,6 +220,9 @@ public:
     // list); the music and the blocks stay.
     void stopAll();
     void fadeOutAll(float ratePerSecond);
+    // Every running sound's two per-sound values back to their resting ones: its fade rate to 0 (a fade
+    // under way stops where it is) and its spare factor to 1.0. The home does this as it is left.
+    void resetPlayingValues();
     bool isAnyPlaying(const std::vector<const Table04Data*>& rows) const;
     // One frame of an entry; true when it has finished.
     bool updateEntry(SoundEntry& entry, float dt);

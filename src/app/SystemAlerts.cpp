@@ -63,7 +63,6 @@ struct Text {
     const char* fallback;
 };
 
-constexpr const char* kLinkPromptDeclinedKey = "link_prompt_declined";
 constexpr const char* kLinkPromptFallbackUrl = "https://www.qlgame.com/";
 
 // The link prompt's client event: its name, the parameter and the three values.
@@ -508,9 +507,9 @@ void GameInstance::onAlertButton(int button) {
         }
         return;
     case 10:
+        keychainWriteString(kLinkPromptEntryName, "1"); // answered: not asked again
         if (button != 1) {
             sendPromptEvent("declined");
-            keychainWriteString(kLinkPromptDeclinedKey, "1"); // not asked again
             return;
         }
         sendPromptEvent("accepted");

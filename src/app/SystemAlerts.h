@@ -56,6 +56,10 @@ AlertTexts buildAlertTexts(int kind, int index, const String& text2);
 inline constexpr const char kMaintenanceInLoadingSetting[] = "MaintenanceInLoading";
 bool isMaintenanceInLoadingOn();
 
+// The keychain item written when the link prompt (alert 10) is answered, by either button: while it
+// exists the home does not ask again.
+inline constexpr const char kLinkPromptEntryName[] = "link_prompt_answered";
+
 // The maintenance message of kind 6 for the remaining seconds (bracketed).
 String maintenanceMessage(int seconds);
 

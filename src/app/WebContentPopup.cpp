@@ -13,7 +13,10 @@
 #include "core/Md5.h"
 #include "files/DownloadManager.h"
 #include "files/TextPaths.h"
+#include "data/DataTable.h"
+#include "data/GameData.h"
 #include "home/HomeContext.h"
+#include "home/HomeSettings.h"
 #include "home/PlayerState.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
@@ -61,7 +64,10 @@ String versionText() { return String::format("%d.%d.%d", 48, 0, 300); }
 const HomeMode* readyHome() {
     const ModeManager* modes = getModeManager();
     const auto* home = modes != nullptr ? static_cast<const HomeMode*>(modes->currentHomeMode()) : nullptr;
-    return home != nullptr && home->player() != nullptr && home->context() != nullptr ? home : nullptr;
+    return home != nullptr && home->player() != nullptr && home->context() != nullptr &&
+                   home->context()->getLinkedContext() != nullptr
+               ? home
+               : nullptr;
 }
 
 } // namespace
@@ -197,7 +203,7 @@ String buildStateScript(bool textOnly) {
         const PlayerState& player = *home->player();
         const LongId& id = player.accountId;
         members.push_back(numberMember("balance", player.balance));
-        members.push_back(numberMember("homeValue", home->tick()));
+        members.push_back(numberMember("homeValue", home->context()->getLinkedContext()->headValues[3]));
         members.push_back(boolMember("named", !player.name.isEmpty()));
         members.push_back(textMember(
             "check", md5OfText(String::format("%d:%d:%d", wc::kVerificationSalt, id.getHigh(), id.getLow()))));
@@ -206,7 +212,18 @@ String buildStateScript(bool textOnly) {
         StateMember entries;
         entries.key = String("entries");
         entries.kind = StateMember::Kind::kRawJson;
-        entries.text = String("[]"); // the player's qualifying entry rows (none kept by this client)
+        // The table-23 rows the player has unlocked, each by its name.
+        std::string list = "[";
+        for (const GameData* row : home->context()->rows) {
+            if (row == nullptr || row->getTable() == nullptr || row->getTable()->getTableIndex() != 23) {
+                continue;
+            }
+            list += list.size() > 1 ? ",{\"name\":" : "{\"name\":";
+            list += jsonQuoted(row->getName()).c_str();
+            list += "}";
+        }
+        list += "]";
+        entries.text = String(list.c_str());
         members.push_back(entries);
         const GameInstance* game = GameInstance::current();
         const String kept = game != nullptr ? game->launchUrl() : String();

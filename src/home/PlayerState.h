@@ -254,6 +254,8 @@ public:
 
     // ---- typed accessors ----
     int32_t getCount(const GameData* row) const { return getListValue(0, row); }
+    // The player state's count value (counter C).
+    int32_t getCount() const { return counterC; }
     int32_t getCharacterScore(const GameData* row) const { return getListValue(1, row); }
     // Whether the player owns the row: for a character (table 16) the count of its base entry of table 23,
     // for any other row its own count, above 0.

@@ -1420,9 +1420,16 @@ int runClient(const ClientRunOptions& options) {
     if (!shell.watchNetwork(settings.host)) {
         ql::debugLog("client: the network watcher did not start");
     }
-    // Nobody can press an alert's button here: an alert that comes up ends the run with its texts.
+    // Nobody can press an alert's button here: an alert that comes up ends the run with its texts. The
+    // link prompt (alert 10) is the one question the run answers itself, with its first button ("no"), in
+    // the frame after it came up; the answer is kept, so the player is not asked again.
     std::string alertLine;
-    game->setAlertPresenter([&alertLine](const ql::AlertTexts& alert) {
+    bool linkPromptUp = false;
+    game->setAlertPresenter([&alertLine, &linkPromptUp](const ql::AlertTexts& alert) {
+        if (alert.kind == 10) {
+            linkPromptUp = true;
+            return;
+        }
         alertLine = std::string(alert.title.c_str()) + ": " + alert.message.c_str();
     });
     // The notice addresses are the current language's (taken again when the loading is done); --notice-url
@@ -1654,6 +1661,13 @@ int runClient(const ClientRunOptions& options) {
                 watchAnnounced = true; // started by the home data
                 std::printf("[%7.3f] list watch started (mode %d)\n", secondsSince(start),
                             ql::ListUpdateState::instance().mode);
+            }
+            if (linkPromptUp) {
+                linkPromptUp = false;
+                if (game->systemAlert().kind == 10) {
+                    game->onAlertButton(0);
+                    std::printf("[%7.3f] link prompt answered: no\n", secondsSince(start));
+                }
             }
             if (session->hasFailed() || !alertLine.empty()) {
                 failure = !session->hasFailed() ? "alert: " + alertLine

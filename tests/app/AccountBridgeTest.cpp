@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "AppFixtures.h"
+
 #include "core/CompressedString.h"
 
 #include <memory>
@@ -73,6 +75,14 @@ TEST(AccountBridgeTest, LanguageCodes) {
 
 TEST(AccountBridgeTest, KakaoIsInactiveOutsideKoreaUnlessForced) {
     KakaoBridge bridge;
+    // Without the settings table nothing allows the bridge, not even forcing it or a Korean device.
+    ASSERT_EQ(DataTables::getTable9(), nullptr);
+    bridge.forceEnable = true;
+    bridge.start(String("ko-KR"), String("ko"));
+    EXPECT_FALSE(kakaoEnabled());
+    EXPECT_FALSE(bridge.isActive());
+    bridge.forceEnable = false;
+    test::ScopedKakaoSetting kakaoSetting;
     bridge.start(String("en-US"), String("US"));
     EXPECT_FALSE(bridge.isActive());
     EXPECT_EQ(bridge.sdk(), nullptr);
@@ -81,9 +91,13 @@ TEST(AccountBridgeTest, KakaoIsInactiveOutsideKoreaUnlessForced) {
     bridge.forceEnable = true;
     bridge.start(String("en-US"), String("US"));
     EXPECT_TRUE(bridge.isActive());
-    bridge.allowedBySettings = false;
+    // The settings row switched off stops even a forced bridge.
+    Table03Data* row = DataTable09::getRegistered()->findSetting(String(kakao::kEnabledSetting), false);
+    ASSERT_NE(row, nullptr);
+    row->boolValue = false;
     bridge.start(String("ko"), String("KR"));
     EXPECT_FALSE(kakaoEnabled());
+    EXPECT_FALSE(bridge.isActive());
 }
 
 // Over the sample data set: the settings table's KakaoEnabled row switches the bridge off for every device,
@@ -183,6 +197,7 @@ TEST(AccountBridgeTest, AnErrorShowsTheTextOfItsCodeAndTellsTheOpenInvitePopup) 
 }
 
 TEST(AccountBridgeTest, KakaoLogInBindsThenListsFriendsAndAsksForAnotherAccount) {
+    test::ScopedKakaoSetting kakaoSetting; // the settings allow the bridge
     KakaoBridge bridge;
     bridge.start(String("ko-KR"), String());
     ASSERT_TRUE(bridge.isActive());
@@ -260,6 +275,7 @@ TEST(AccountBridgeTest, ClearingTheLineListClearsTheFlagAfterChanged) {
 // "bound" answer binds nothing; once the SDK reports the account again, the answer binds it and asks for
 // its friends.
 TEST(AccountBridgeTest, TheServersBindAnswersBindOrForgetTheReportedAccount) {
+    test::ScopedKakaoSetting kakaoSetting; // the settings allow the bridge
     ClientSession session(ConnectionSettings{}, ClientVersion{});
     session.loading().state = LoadingState::kLoggedIn;
     auto send = [&](int32_t type) {
@@ -323,6 +339,7 @@ TEST(AccountBridgeTest, TheServersBindAnswersBindOrForgetTheReportedAccount) {
 // accepted bind tells the account listeners, a refusal empties the confirmed id however often it comes,
 // and the LINE bridge makes its service client once and asks for at most one page of friends.
 TEST(AccountBridgeTest, AcceptedBindsTellTheListenersAndRefusalsEmptyTheConfirmedId) {
+    test::ScopedKakaoSetting kakaoSetting; // the settings allow the bridge
     ClientSession session(ConnectionSettings{}, ClientVersion{});
     session.loading().state = LoadingState::kLoggedIn;
     auto send = [&](int32_t type) {
@@ -506,6 +523,7 @@ namespace {
 // The game's background and foreground reach the Kakao SDK only while the bridge is active: a pause only
 // when the SDK is not paused already, every resume.
 TEST(AccountBridgeTest, TheGamesPauseAndResumeReachTheKakaoSdkWhileTheBridgeIsActive) {
+    test::ScopedKakaoSetting kakaoSetting; // the settings allow the bridge
     GameInstance game;
     game.start(nullptr);
     KakaoBridge* bridge = getKakaoBridge();

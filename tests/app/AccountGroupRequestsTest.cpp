@@ -476,6 +476,7 @@ TEST(OutcomeListTest, SplitsAtTheFirstTenSeparators) {
 }
 
 TEST_F(AccountGroupRequestsTest, TheSdkFriendsIdsGoOutOnceWhenTheBridgeIsActiveAndHasIds) {
+    test::ScopedKakaoSetting kakaoSetting; // the settings allow the bridge
     KakaoBridge inactive; // never started
     inactive.onFriends({{"x-1", "Choi", ""}});
     EXPECT_FALSE(inactive.friendIdsSent);
@@ -523,6 +524,7 @@ TEST_F(AccountGroupRequestsTest, JoiningAGroupAsksFirstFromAnotherGroupAndNeverT
 }
 
 TEST(AccountBridgeIdsTest, WithoutAMessageManagerTheIdsWaitForTheNextList) {
+    test::ScopedKakaoSetting kakaoSetting; // the settings allow the bridge
     KakaoBridge kakao;
     kakao.start(String("ko-KR"), String());
     ASSERT_TRUE(kakao.isActive());

@@ -56,6 +56,34 @@ inline void loadStoreProductRows(const std::vector<std::pair<std::string, int>>&
     DataTables::resolveReferences();
 }
 
+// The settings table (9) with only its KakaoEnabled row, for a test that starts the Kakao bridge without the
+// sample data set: made when no settings table is loaded, and all tables unloaded again at the end.
+class ScopedKakaoSetting {
+public:
+    explicit ScopedKakaoSetting(bool on = true) {
+        if (DataTables::getTable9() != nullptr) {
+            return;
+        }
+        registerAllDataClasses();
+        std::string csv = std::string("Name,BoolValue\nString,Boolean\nKakaoEnabled,") + (on ? "TRUE" : "FALSE") + "\n";
+        auto payload = std::make_shared<CsvPayload>(
+            std::make_unique<CsvSection>(csv.data(), static_cast<int>(csv.size()), String("table09.csv")));
+        DataTables::createTable(payload->section(), 9, payload);
+        DataTables::resolveReferences();
+        made_ = true;
+    }
+    ~ScopedKakaoSetting() {
+        if (made_) {
+            DataTables::unloadAll();
+        }
+    }
+    ScopedKakaoSetting(const ScopedKakaoSetting&) = delete;
+    ScopedKakaoSetting& operator=(const ScopedKakaoSetting&) = delete;
+
+private:
+    bool made_ = false;
+};
+
 // A test suite over the shipped sample data set, loaded once for the suite.
 class AppSampleDataTest : public ::testing::Test {
 protected:

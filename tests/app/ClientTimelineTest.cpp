@@ -189,13 +189,18 @@ struct Timeline {
     test::SteppedTickClock* clock = nullptr; // moved on with each frame when set
 };
 
+// The link prompt's keychain item, as its answer leaves it.
+void answerLinkPrompt() { keychainWriteString(kLinkPromptEntryName, "1"); }
+
 class ClientTimelineTest : public ::testing::Test {
 protected:
     // Each test logs in from an empty store of its own: the accounts an earlier log-in was given (kept in
     // the active keychain for the next start) must not turn a new account into a returning one.
+    // The player has answered the link prompt already: the home does not stop for it.
     void SetUp() override {
         registerMarkerCommands();
         setKeychain(&keychain_);
+        answerLinkPrompt();
     }
     void TearDown() override { setKeychain(nullptr); }
 
@@ -837,6 +842,7 @@ TEST_F(ClientTimelineTest, NewCredentialsFromTheServerAreKeptAndTheGameStartsOve
 TEST_F(ClientTimelineTest, AStoredCredentialIsWhatTheLogInSends) {
     MemoryKeychain keychain;
     setKeychain(&keychain);
+    answerLinkPrompt();
     {
         ClientSession writer(ConnectionSettings{}, ClientVersion{});
         writer.loading().storeCredential(writer.loading().slotIndex(), String("secret-token"), 5, 6);
@@ -861,6 +867,7 @@ TEST_F(ClientTimelineTest, ARefusalWithTheRetryFlagForgetsTheStoredAccountAndSta
     for (const int32_t code : {1, 2}) {
         MemoryKeychain keychain;
         setKeychain(&keychain);
+        answerLinkPrompt();
         {
             ClientSession writer(ConnectionSettings{}, ClientVersion{});
             writer.loading().storeCredential(writer.loading().slotIndex(), String("kept-token"), 5, 6);
@@ -896,6 +903,7 @@ TEST_F(ClientTimelineTest, ARefusalWithTheRetryFlagForgetsTheStoredAccountAndSta
 TEST_F(ClientTimelineTest, ARedirectingRefusalLogsInAgainOnTheNamedHost) {
     MemoryKeychain keychain;
     setKeychain(&keychain);
+    answerLinkPrompt();
     {
         ClientSession writer(ConnectionSettings{}, ClientVersion{});
         writer.loading().storeCredential(writer.loading().slotIndex(), String("kept-token"), 5, 6);
@@ -1065,6 +1073,7 @@ TEST_F(ClientTimelineTest, EachFamilyOfLogInRefusalsHasItsOwnReaction) {
         SCOPED_TRACE(c.refusal);
         MemoryKeychain keychain;
         setKeychain(&keychain);
+        answerLinkPrompt();
         {
             ClientSession writer(ConnectionSettings{}, ClientVersion{});
             writer.loading().storeCredential(writer.loading().slotIndex(), String("kept-token"), 5, 6);

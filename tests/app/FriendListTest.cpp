@@ -333,6 +333,30 @@ TEST_F(AvatarCacheTest, APictureLivesWhileAskedForEveryFrame) {
     EXPECT_TRUE(cache.pictures().empty());
 }
 
+// A file that is no picture is read and reported once, however many frames ask for it; a file still missing
+// is looked for again, so a picture that arrives later is decoded.
+TEST_F(AvatarCacheTest, AFileThatIsNoPictureIsReadOnce) {
+    const std::string bad = dir_.file("bad.png");
+    ASSERT_TRUE(test::writeFile(bad, "not a picture"));
+    const std::string later = dir_.file("later.png");
+    AvatarCache cache;
+    frame(cache, {bad, later});
+    EXPECT_EQ(cache.decodeFailures(), 2);
+    ASSERT_TRUE(test::writeFile(bad, "still no picture, and longer"));
+    for (int i = 0; i < 3; ++i) {
+        frame(cache, {bad});
+    }
+    EXPECT_EQ(cache.decodeFailures(), 2);
+    EXPECT_EQ(cache.lookup(String(bad.c_str())), nullptr);
+    png("later.png", 4, {1, 2, 3, 255});
+    frame(cache, {bad, later});
+    EXPECT_EQ(cache.decodeFailures(), 2);
+    EXPECT_NE(cache.lookup(String(later.c_str())), nullptr);
+    cache.clear(); // a cleared cache reads every file anew
+    frame(cache, {bad});
+    EXPECT_EQ(cache.decodeFailures(), 1);
+}
+
 // The client's friend list makes each decoded picture a texture on the render device; without a device (or
 // without a maker) the cache keeps the pixels instead.
 TEST_F(AvatarCacheTest, TheClientsPicturesBecomeTexturesOnTheDevice) {

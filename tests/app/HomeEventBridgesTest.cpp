@@ -48,23 +48,23 @@ TEST(HomeEventBridgesTest, TheNewHomeEventsRefreshTheHomeScreen) {
         int32_t changes;
     };
     const Case cases[] = {
-        {"slot assignment stored by the context", [&] { context.setSlotAssignment(&row, &choice, 2); }, 1, 0, 1},
-        {"unlocked item replaced", [&] { context.getEventSink()->onUnlockedItemReplaced(&row); }, 2, 0, 2},
-        {"level bought", [&] { state.getListener().onLevelChanged(&row, 3, 4, 100, 900, &choice); }, 3, 0, 3},
-        {"item unlocked", [&] { state.getListener().onItemUnlocked(&row); }, 4, 0, 4},
-        {"item unlocked without a row", [&] { state.getListener().onItemUnlocked(nullptr); }, 4, 0, 5},
-        {"limited stock", [&] { state.getListener().onLimitedStockChanged(5); }, 4, 0, 6},
-        {"track completed", [&] { state.getListener().onTrackCompletionRewards(2, rewards); }, 4, 1, 7},
-        {"track completed with nothing", [&] { state.getListener().onTrackCompletionRewards(3, noRewards); }, 4, 1, 7},
+        {"slot assignment stored by the context", [&] { context.setSlotAssignment(&row, &choice, 2); }, 1, 0, 0},
+        {"unlocked item replaced", [&] { context.getEventSink()->onUnlockedItemReplaced(&row); }, 2, 0, 0},
+        {"level bought", [&] { state.getListener().onLevelChanged(&row, 3, 4, 100, 900, &choice); }, 3, 0, 0},
+        {"item unlocked", [&] { state.getListener().onItemUnlocked(&row); }, 4, 0, 0},
+        {"item unlocked without a row", [&] { state.getListener().onItemUnlocked(nullptr); }, 4, 0, 0},
+        {"limited stock", [&] { state.getListener().onLimitedStockChanged(5); }, 4, 0, 1},
+        {"track completed", [&] { state.getListener().onTrackCompletionRewards(2, rewards); }, 4, 1, 1},
+        {"track completed with nothing", [&] { state.getListener().onTrackCompletionRewards(3, noRewards); }, 4, 1, 1},
         // The events bridged before still arrive.
-        {"progress", [&] { state.getListener().onProgressChanged(540); }, 4, 1, 8},
-        {"record", [&] { context.getEventSink()->onContextRecordChanged(7, 1, 0, 0); }, 4, 1, 9},
+        {"progress", [&] { state.getListener().onProgressChanged(540); }, 4, 1, 2},
+        {"record", [&] { context.getEventSink()->onContextRecordChanged(7, 1, 0, 0); }, 4, 1, 3},
         // A claimed entry's reward, a pass, premium bought and taken back.
-        {"reward handed on", [&] { context.getEventSink()->onRewardHandedOn(rewards); }, 4, 2, 10},
-        {"empty reward list", [&] { context.getEventSink()->onRewardHandedOn(noRewards); }, 4, 2, 10},
-        {"pass granted", [&] { context.getEventSink()->onTrackPassGranted(4); }, 4, 2, 11},
-        {"premium bought", [&] { state.getListener().onPremiumAdded(20, 4, 0); }, 4, 2, 12},
-        {"premium taken back", [&] { state.getListener().onPremiumDeducted(101); }, 4, 2, 13},
+        {"reward handed on", [&] { context.getEventSink()->onRewardHandedOn(rewards); }, 4, 2, 3},
+        {"empty reward list", [&] { context.getEventSink()->onRewardHandedOn(noRewards); }, 4, 2, 3},
+        {"pass granted", [&] { context.getEventSink()->onTrackPassGranted(4); }, 4, 2, 4},
+        {"premium bought", [&] { state.getListener().onPremiumAdded(20, 4, 0); }, 4, 2, 5},
+        {"premium taken back", [&] { state.getListener().onPremiumDeducted(101); }, 4, 2, 6},
     };
     for (const Case& c : cases) {
         c.send();
@@ -79,7 +79,7 @@ TEST(HomeEventBridgesTest, TheNewHomeEventsRefreshTheHomeScreen) {
     context.setSlotAssignment(&row, &choice, 3);
     state.getListener().onItemUnlocked(&row);
     EXPECT_EQ(holder.rowRefreshes, 4);
-    EXPECT_EQ(holder.modelChanges, 13);
+    EXPECT_EQ(holder.modelChanges, 6);
     setHomeEntered(false);
 }
 
@@ -119,7 +119,7 @@ TEST(HomeEventBridgesTest, DeliveryNotificationsReachTheHomeScreen) {
     EXPECT_EQ(seen.texts, 1);
     EXPECT_STREQ(seen.lastText.c_str(), "home: no score tier at 7");
     EXPECT_EQ(holder.rowRefreshes, 1) << "the scored character's panel";
-    EXPECT_EQ(holder.modelChanges, 2) << "the score's panel refresh and the record's change";
+    EXPECT_EQ(holder.modelChanges, 1) << "the record's change (a panel refresh is no model change)";
     record.notifyRowChanged(&character); // an item of the character granted
     EXPECT_EQ(holder.rowRefreshes, 2) << "the granted character's panel";
     holder.leave();

@@ -226,14 +226,17 @@ TEST_F(HomeHolderReactionsTest, ARowPanelRefreshReachesTheDetailOnlyForTheRowItS
     ASSERT_NE(detail, nullptr);
     GameData shownRow(nullptr);
     GameData otherRow(nullptr);
-    detail->shown = &shownRow;
-    // The model change that follows every row refresh refreshes the detail once on its own.
+    // A detail that shows no row is not refreshed; one showing another row neither.
     int before = detail->refreshes;
+    home.mode->getListener().refreshRowPanel(&shownRow);
+    EXPECT_EQ(detail->refreshes - before, 0);
+    detail->shown = &shownRow;
+    before = detail->refreshes;
     home.mode->getListener().refreshRowPanel(&otherRow);
-    EXPECT_EQ(detail->refreshes - before, 1);
+    EXPECT_EQ(detail->refreshes - before, 0);
     before = detail->refreshes;
     home.mode->getListener().refreshRowPanel(&shownRow);
-    EXPECT_EQ(detail->refreshes - before, 2);
+    EXPECT_EQ(detail->refreshes - before, 1);
 }
 
 TEST_F(HomeHolderReactionsTest, RowTypeEventsReachTheDetailAndTheRowTabsOnlyForTheirRows) {

@@ -12,8 +12,17 @@
 #include "RecordingRewardViews.h"
 #include "app/GameInstance.h"
 #include "app/HomeScreenHolder.h"
+#include "app/LevelUpPopup.h"
 #include "app/ListPopup.h"
 #include "app/PendingLinkRequests.h"
+#include "app/GroupState.h"
+#include "app/HomeUiContext.h"
+#include "app/TeamRoom.h"
+#include "app/SoundManager.h"
+#include "data/KeychainFlags.h"
+#include "app/SystemAlerts.h"
+#include "port/keychain/KeychainCache.h"
+#include "port/keychain/MemoryKeychain.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
@@ -78,14 +87,17 @@ TEST_F(HomeScreenHolderPopupsTest, ClosingTransientPopupsKeepsTheOthersAndTellsU
         home.mode->transientPopupsOpen = true;
         const int texts = popups->liveFloatingTexts();
         const int refreshes = holder->screenRefreshes;
+        const int badges = holder->homeScreen->badgeRefreshes;
         home.mode->getListener().closeTransientPopups(flags);
         EXPECT_TRUE(transientA->isClosed() || transientA->isClosing());
         EXPECT_TRUE(transientB->isClosed() || transientB->isClosing());
         EXPECT_FALSE(other->isClosed() || other->isClosing());
         EXPECT_EQ(paged->pages, (std::vector<int>{3, 13}));
         EXPECT_EQ(popups->liveFloatingTexts(), texts + (flags == 0 ? 1 : 0)) << flags;
-        // Each of the two closed popups tells the home screen, and the listener refreshes it once more.
-        EXPECT_EQ(holder->screenRefreshes, refreshes + 3);
+        // Each of the two closed popups tells the home screen (a full refresh, its badge layer with it); the
+        // listener refreshes the badge layer only.
+        EXPECT_EQ(holder->screenRefreshes, refreshes + 2);
+        EXPECT_EQ(holder->homeScreen->badgeRefreshes, badges + 3);
         EXPECT_FALSE(home.mode->transientPopupsOpen);
         popups->closeAll();
         settle();
@@ -160,17 +172,27 @@ TEST_F(HomeScreenHolderPopupsTest, ModelChangesRefreshTheListPairAndTheBattleEnd
     Probe* battleEnd = show(PopupManager::kCharacterUpgradePopupKind);
     GameData row(nullptr);
     // (Every popup shown also refreshes the one on top before it: only the model's refreshes are counted.)
+    HomeScreen& screen = *home.mode->controller()->homeScreen;
     int detailBefore = detail->refreshes;
     int battleEndBefore = battleEnd->refreshes;
-    home.mode->getListener().refreshRowPanel(&row); // no list popup: the detail refreshes with the model only
+    int panelsBefore = screen.panelRefreshes;
+    home.mode->getListener().onModelChanged();
     EXPECT_EQ(detail->refreshes, detailBefore + 1);
     EXPECT_EQ(battleEnd->refreshes, battleEndBefore + 1);
+    EXPECT_EQ(screen.panelRefreshes, panelsBefore + 1); // the panels only, no full refresh
+    // The list popup's counters follow the model; the list itself is not refreshed.
     Probe* list = show(PopupManager::kListPopupKind);
+    const int listBefore = list->refreshes;
     detailBefore = detail->refreshes;
     battleEndBefore = battleEnd->refreshes;
+    home.mode->getListener().onModelChanged();
+    EXPECT_EQ(list->refreshes, listBefore);
+    EXPECT_EQ(detail->refreshes, detailBefore + 1);
+    EXPECT_EQ(battleEnd->refreshes, battleEndBefore + 1);
+    // A row panel's refresh reaches neither (the probe detail says no row).
+    detailBefore = detail->refreshes;
     home.mode->getListener().refreshRowPanel(&row);
-    EXPECT_EQ(detail->refreshes, detailBefore + 2); // as the pair's detail, then with the model
-    EXPECT_EQ(list->refreshes, 1);
+    EXPECT_EQ(detail->refreshes, detailBefore);
     EXPECT_EQ(battleEnd->refreshes, battleEndBefore + 1);
     home.mode->getListener().runOnPopupsA(nullptr);
     EXPECT_EQ(home.mode->controller()->popupBroadcasts, 0); // none of the broadcast kinds is open
@@ -257,8 +279,13 @@ TEST_F(HomeScreenHolderPopupsTest, TheHomeScreenStandsOnTheStageUnderThePopupsWh
         }
         EXPECT_LT(stage->root().getChildIndex(holder->homeScreen.get()), stage->root().getChildIndex(popupsOnRoot));
         holder->leave();
-        EXPECT_EQ(holder->homeScreen, nullptr);
-        EXPECT_EQ(stage->root().getNumChildren(), childrenBefore);
+        // The screen goes with the holder, which the mode disposes of after the leave.
+        ASSERT_NE(holder->homeScreen, nullptr);
+        home.mode->leave();
+        home.mode.reset();
+        // Gone from the stage: the screen, and the popup manager, which the mode deletes as it ends.
+        EXPECT_EQ(PopupManager::findInstance(), nullptr);
+        EXPECT_EQ(stage->root().getNumChildren(), childrenBefore - 1);
     }
     {
         ReadyHome home(nullptr); // a home that is destroyed without leaving
@@ -323,6 +350,213 @@ TEST_F(HomeScreenHolderPopupsTest, APlayerBeforeTheSecondStageSeesNoHomeScreenAn
         links.clearAll();
         links.handled.clear();
     }
+}
+
+// The first-visit decision of the home's enter: a player past the first stage who never answered the link
+// prompt is asked while no other alert is up and value 15 is 0 (no first visit then); otherwise a player
+// past the first stage who has played gets the push-token registration once (no first visit either); the
+// rest is a first visit. The answer, by either button, is kept: the next enter does not ask.
+TEST_F(HomeScreenHolderPopupsTest, TheLinkPromptIsAskedOnceOfAPlayerPastTheFirstStage) {
+    const struct {
+        int alertBefore; // 0: none
+        bool answered;
+        int32_t stage;
+        int32_t value15;
+        int32_t played;
+        bool prompt;
+        bool registration;
+    } cases[] = {
+        {0, false, 2, 0, 1, true, false},  {10, false, 2, 0, 1, true, false}, {3, false, 2, 0, 1, false, true},
+        {0, true, 2, 0, 1, false, true},   {0, false, 1, 0, 1, false, false}, {0, false, 2, 1, 1, false, true},
+        {0, true, 2, 0, 0, false, false},  {0, false, 5, 0, 0, true, false},
+    };
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    ReadyHome::linkPromptAnswered = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "alert " << c.alertBefore << " answered " << c.answered << " stage " << c.stage
+                                          << " value15 " << c.value15 << " played " << c.played);
+        keychainDeleteItem(std::string(kLinkPromptEntryName));
+        if (c.answered) {
+            keychainWriteString(kLinkPromptEntryName, "1");
+        }
+        destroyPushTokenRegistration();
+        game.dismissSystemAlert();
+        if (c.alertBefore != 0) {
+            game.showSystemAlert(c.alertBefore, 0, String(), String(), String()); // up, or waiting to come up
+            ASSERT_EQ(game.systemAlert().kind, c.alertBefore);
+        }
+        ReadyHome home([&c](HomeSettings& settings, HomeModel&) {
+            if (c.value15 != 0) {
+                settings.addConfigValue(15, c.value15);
+            }
+        }, nullptr, c.stage, [&c](PlayerState& player) { player.countersEtoJ[0] = c.played; });
+        HomeScreenHolder* holder = home.mode->controller();
+        ASSERT_NE(holder, nullptr);
+        EXPECT_EQ(holder->linkPromptsShown, c.prompt ? 1 : 0);
+        EXPECT_EQ(game.systemAlert().kind, c.prompt ? 10 : c.alertBefore);
+        EXPECT_EQ(pushTokenRegistration() != nullptr, c.registration);
+        EXPECT_EQ(holder->firstVisit, !c.prompt && !c.registration);
+    }
+    // Answered by either button: the next enter does not ask again.
+    for (int button : {0, 1}) {
+        keychainDeleteItem(std::string(kLinkPromptEntryName));
+        game.dismissSystemAlert();
+        {
+            ReadyHome home(nullptr);
+            ASSERT_EQ(game.systemAlert().kind, 10) << button;
+            game.onAlertButton(button);
+        }
+        ReadyHome again(nullptr);
+        EXPECT_EQ(again.mode->controller()->linkPromptsShown, 0) << button;
+        EXPECT_NE(game.systemAlert().kind, 10) << button;
+    }
+    ReadyHome::linkPromptAnswered = true;
+    destroyPushTokenRegistration();
+    game.dismissSystemAlert();
+    setKeychain(nullptr);
+}
+
+// A level the server reported (the linked context's value 30) shows as the home is entered, with the whole
+// pending reward record and value 31; the record and value 30 are taken. A level reported while the home
+// runs waits for the next enter.
+TEST_F(HomeScreenHolderPopupsTest, AReachedLevelShowsAsTheHomeIsEnteredWithAllItsRewards) {
+    constexpr int kRewards = 20;
+    ReadyHome home([](HomeSettings& settings, HomeModel&) {
+        settings.addConfigValue(30, 4);
+        settings.addConfigValue(31, 5);
+        settings.rewards = std::make_unique<RewardEntryList>();
+        for (int i = 0; i < kRewards; ++i) {
+            settings.rewards->add(new RewardEntry(1, 100 + i, nullptr, 0));
+        }
+    });
+    HomeSettings& settings = *home.mode->context()->getLinkedContext();
+    auto* shown = dynamic_cast<LevelUpPopup*>(popups->findPopupByType(LevelUpPopup::kKind));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->level(), 4);
+    EXPECT_EQ(shown->nextLevel(), 5);
+    ASSERT_EQ(shown->rewards().count(), kRewards);
+    EXPECT_EQ(shown->rewards().at(kRewards - 1)->value, 100 + kRewards - 1);
+    EXPECT_EQ(shown->rewardViews().size(), static_cast<size_t>(kRewards));
+    EXPECT_EQ(settings.rewards, nullptr);
+    EXPECT_EQ(settings.getConfigValue(30, 0), 0);
+    popups->closeAll();
+    settle();
+    settings.addConfigValue(30, 6);
+    HomeScreenHolder* holder = home.mode->controller();
+    holder->rewardShown = true;
+    for (int i = 0; i < 3; ++i) {
+        holder->update(0.016f, 0.016f);
+        settle();
+    }
+    EXPECT_EQ(popups->findPopupByType(LevelUpPopup::kKind), nullptr);
+    EXPECT_EQ(settings.getConfigValue(30, 0), 6);
+}
+
+// Entering clears the battle's side flag of the sounds; leaving writes 0 as the slot's home mark (in the
+// keychain entry of the session's server slot) and stops the music.
+TEST_F(HomeScreenHolderPopupsTest, TheHomeClearsTheBattleSideOnEnterAndZeroesTheSlotsHomeMarkOnLeave) {
+    SoundManager::instance().setSecondSide(true);
+    ReadyHome home(nullptr);
+    HomeScreenHolder* holder = home.mode->controller();
+    ASSERT_NE(holder, nullptr);
+    EXPECT_FALSE(SoundManager::instance().secondSide());
+    const String entry = holder->homeMarkEntryName();
+    ASSERT_FALSE(entry.isEmpty());
+    holder->setHomeMarkAndRefresh(1);
+    EXPECT_STREQ(readKeychainEntry(entry).c_str(), "1");
+    holder->leave();
+    EXPECT_STREQ(readKeychainEntry(entry).c_str(), "0");
+    EXPECT_EQ(SoundManager::instance().currentMusic(), nullptr);
+}
+
+// The top popup's close and the value's hand-over reach the home screen also without a popup manager; with
+// one, a top popup of kind 30 closes and one of kind 166 is updated.
+TEST_F(HomeScreenHolderPopupsTest, TheTopPopupHandlersReachTheHomeScreenWithOrWithoutPopups) {
+    ReadyHome home(nullptr);
+    HomeScreenHolder* holder = home.mode->controller();
+    ASSERT_NE(holder, nullptr);
+    LogicListener& listener = home.mode->getListener();
+    for (const bool withPopups : {true, false}) {
+        SCOPED_TRACE(withPopups);
+        Probe* top = withPopups ? show(30) : nullptr;
+        if (!withPopups) {
+            PopupManager::destroyInstance();
+        }
+        const int value = 7;
+        listener.refreshTopPopupA(&value);
+        EXPECT_EQ(holder->homeScreen->lastObject, &value);
+        if (top != nullptr) {
+            EXPECT_TRUE(top->isClosed() || top->isClosing());
+            settle();
+        }
+        const int badges = holder->homeScreen->badgeRefreshes;
+        const int refreshes = holder->screenRefreshes;
+        listener.closeTopPopupAndRefresh();
+        EXPECT_EQ(holder->homeScreen->badgeRefreshes, badges + 1);
+        EXPECT_EQ(holder->screenRefreshes, refreshes); // the badge layer only
+    }
+    PopupManager::createInstance(); // the home ends with a manager, as it runs
+}
+
+// A row's selection in a slot (list 12): the entry selected for the row opens in the entry popup and, while
+// a room is held, goes to the room as 14354 (row, entry, slot); without a selection text C shows centred.
+TEST_F(HomeScreenHolderPopupsTest, ASelectionOpensTheSelectedEntryAndTellsTheHeldRoom) {
+    GameData head(nullptr);
+    GameData second(nullptr);
+    GameData third(nullptr);
+    const struct {
+        int32_t slot;
+        bool grouped; // the row heads a selection group
+        bool room;
+        const GameData* shown;
+    } cases[] = {{0, true, false, &second}, {1, true, true, &third}, {0, false, true, nullptr}, {1, false, false, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "slot " << c.slot << " grouped " << c.grouped << " room " << c.room);
+        ReadyHome home(nullptr, [&](HomeContext& context) {
+            if (c.grouped) {
+                auto group = std::make_unique<RowGroup>();
+                group->head = &head;
+                group->second = &second;
+                group->third = &third;
+                context.rowGroups.push_back(std::move(group));
+            }
+        });
+        HomeUiContext& ui = HomeUiContext::getInstance();
+        ui.teamRoom = c.room ? std::make_unique<TeamRoom>() : nullptr;
+        ui.sentTypes.clear();
+        popups->update(30.0f); // the floating texts of the case before are gone
+        const int texts = popups->liveFloatingTexts();
+        home.mode->getListener().list12.fire(&head, c.slot);
+        Popup* entry = popups->findPopupByType(HomeScreenHolder::kEntryPopupKind);
+        EXPECT_EQ(entry != nullptr, c.shown != nullptr);
+        EXPECT_EQ(popups->liveFloatingTexts(), texts + (c.shown == nullptr ? 1 : 0));
+        const bool sent = c.shown != nullptr && c.room;
+        EXPECT_EQ(ui.sentTypes, sent ? std::vector<int32_t>{HomeScreenHolder::kEntrySelectedMessage} : std::vector<int32_t>{});
+        if (sent) {
+            EXPECT_NE(std::string(ui.lastSentFields.c_str()).find("valueA"), std::string::npos) << ui.lastSentFields.c_str();
+        }
+        ui.teamRoom.reset();
+        popups->closeAll();
+        settle();
+    }
+}
+
+// The fifth time stamp also shows the group state's group list anew; three ints handed to the group state
+// become its group list's status.
+TEST_F(HomeScreenHolderPopupsTest, TheGroupStateHearsTheFifthStampAndTheForwardedInts) {
+    ReadyHome home(nullptr);
+    HomeScreenHolder* holder = home.mode->controller();
+    ASSERT_NE(holder, nullptr);
+    GroupState& group = GroupState::getInstance();
+    const int32_t revision = group.viewRevision();
+    const int32_t panels = holder->homeScreen->panelRefreshes;
+    home.mode->getListener().stampTimeE();
+    EXPECT_EQ(group.viewRevision(), revision + 1);
+    EXPECT_EQ(holder->homeScreen->panelRefreshes, panels + 1);
+    home.mode->getListener().forwardToGroupState(3, 4, 5);
+    EXPECT_EQ(group.tallyList().status(), (TallyListController::Status{3, 4, 5, true}));
+    group.tallyList().reset();
 }
 
 // Screen 8 opens a character's popup for a character the player may look at: a locked one (Flag1) only

@@ -133,6 +133,39 @@ TEST_F(HomeScreenHolderViewsTest, TheThemeFileIsLoadedForTheHomeOnlyWhenNobodyHa
     }
 }
 
+// The theme row the home model names, past the first stage, hands its two platform texts to the keychain
+// (an empty text deletes its entry); a keychain-free row deletes both; before the second stage the entries
+// stay as they are.
+TEST_F(HomeScreenHolderViewsTest, TheNamedThemeRowsPlatformTextsGoToTheKeychainUnlessTheRowIsKeychainFree) {
+    const String entryA(HomeScreenHolder::kThemeTextEntries[0]);
+    const String entryB(HomeScreenHolder::kThemeTextEntries[1]);
+    const struct {
+        const char* theme;
+        int32_t stage;
+        const char* a; // expected entries; null: none
+        const char* b;
+    } cases[] = {{"scene_a", 2, "theme.meadow", nullptr}, {"scene_b", 2, nullptr, nullptr}, {"scene_a", 1, "old a", "old b"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.theme << " stage " << c.stage);
+        writeKeychainEntry(entryA, String("old a"));
+        writeKeychainEntry(entryB, String("old b"));
+        const int32_t themeId = themeRow(c.theme)->getGlobalId();
+        ReadyHome home([&](HomeSettings&, HomeModel& model) { model.addConfigValue(HomeScreenHolder::kThemeModelKey, themeId); },
+                       nullptr, c.stage);
+        ASSERT_NE(home.mode->controller(), nullptr);
+        EXPECT_EQ(keychainEntryExists(entryA), c.a != nullptr);
+        EXPECT_EQ(keychainEntryExists(entryB), c.b != nullptr);
+        if (c.a != nullptr) {
+            EXPECT_STREQ(readKeychainEntry(entryA).c_str(), c.a);
+        }
+        if (c.b != nullptr) {
+            EXPECT_STREQ(readKeychainEntry(entryB).c_str(), c.b);
+        }
+    }
+    deleteKeychainEntry(entryA);
+    deleteKeychainEntry(entryB);
+}
+
 TEST_F(HomeScreenHolderViewsTest, AThemeFileThatFailsToLoadIsNotLeftRegisteredAndTheNextHomeLoadsIt) {
     const GameData* row = themeRow("scene_a");
     ASSERT_NE(row, nullptr);
@@ -203,19 +236,20 @@ TEST(HomeBackground, ItCoversTheUsableScreenCentredAndIsNeverScaledDown) {
     DisplayObject* clip = &drawing;
     const float ownWidth = 200.0f;
     const struct {
-        float width, height, margin;
-    } cases[] = {{1024.0f, 576.0f, 0.0f}, {1024.0f, 576.0f, 40.0f}, {576.0f, 1024.0f, 10.0f}, {0.5f, 0.5f, 0.0f}};
+        float width, height, marginX, marginY;
+    } cases[] = {{1024.0f, 576.0f, 0.0f, 0.0f},  {1024.0f, 576.0f, 40.0f, 40.0f}, {576.0f, 1024.0f, 10.0f, 10.0f},
+                 {0.5f, 0.5f, 0.0f, 0.0f},       {1024.0f, 576.0f, 0.0f, 300.0f}, {1024.0f, 576.0f, 600.0f, 0.0f}};
     for (const auto& c : cases) {
-        HomeScreenHolder::layoutBackground(*clip, c.width, c.height, c.margin);
+        HomeScreenHolder::layoutBackground(*clip, c.width, c.height, c.marginX, c.marginY);
         const QuadRect box = clip->getBounds();
         const float scale = (box.right - box.left) / ownWidth;
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " margin " << c.margin);
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " margins " << c.marginX << ", " << c.marginY);
         EXPECT_GE(scale, 1.0f - 1e-5f);
-        EXPECT_GE(box.right - box.left, c.width + 4.0f + c.margin - 1e-2f);
-        EXPECT_GE(box.bottom - box.top, c.height + 4.0f + c.margin - 1e-2f);
+        EXPECT_GE(box.right - box.left, c.width + 4.0f + c.marginX - 1e-2f);
+        EXPECT_GE(box.bottom - box.top, c.height + 4.0f + c.marginY - 1e-2f);
         // Just covering: one axis fits exactly unless the clip was big enough already.
-        const bool fitsX = std::fabs(box.right - box.left - (c.width + 4.0f + c.margin)) < 1e-2f;
-        const bool fitsY = std::fabs(box.bottom - box.top - (c.height + 4.0f + c.margin)) < 1e-2f;
+        const bool fitsX = std::fabs(box.right - box.left - (c.width + 4.0f + c.marginX)) < 1e-2f;
+        const bool fitsY = std::fabs(box.bottom - box.top - (c.height + 4.0f + c.marginY)) < 1e-2f;
         EXPECT_TRUE(fitsX || fitsY || std::fabs(scale - 1.0f) < 1e-5f);
         EXPECT_NEAR((box.left + box.right) * 0.5f, c.width * 0.5f, 1e-2f);
         EXPECT_NEAR((box.top + box.bottom) * 0.5f, c.height * 0.5f, 1e-2f);

@@ -147,6 +147,14 @@ TEST_F(HomeShortcutsTest, InTheHomeTheShortcutsReadItsContextAndPlayer) {
     EXPECT_TRUE(isCurrentPlayerId(kPlayer));
     EXPECT_FALSE(isCurrentPlayerId(LongId(1, 100001)));
     EXPECT_FALSE(isPlayerProgressBelowTwo()); // the home's screens are reachable once the player is there
+    // The player state's own stage decides, whatever the home's controller holds.
+    auto* player = const_cast<PlayerState*>(home.player());
+    const int32_t kept = player->countersEtoJ[1];
+    for (const int32_t stage : {0, 1, 2, 7}) {
+        player->countersEtoJ[1] = stage;
+        EXPECT_EQ(isPlayerProgressBelowTwo(), stage < 2) << stage;
+    }
+    player->countersEtoJ[1] = kept;
 
     bool pending = true;
     EXPECT_TRUE(consumePendingFlag(pending));

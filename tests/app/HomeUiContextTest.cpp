@@ -28,6 +28,7 @@
 #include "app/TeamRoom.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
+#include "app/WebContentPopup.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "data/KeychainFlags.h"
@@ -214,6 +215,30 @@ protected:
     }
     std::unique_ptr<ManagedHome> home_;
 };
+
+// In the running home the state script carries the linked settings' fourth head value and the player's
+// unlocked table-23 rows by name; outside the home those members are left out.
+TEST_F(HomeUiContextTest, TheStateScriptCarriesTheHomesSettingsValueAndUnlockedRows) {
+    const std::string outside = buildStateScript(false).c_str();
+    EXPECT_EQ(outside.find("\"homeValue\""), std::string::npos);
+    EXPECT_EQ(outside.find("\"entries\""), std::string::npos);
+    enterHome();
+    auto* homeContext = const_cast<HomeContext*>(home_->home()->context());
+    ASSERT_NE(homeContext->getLinkedContext(), nullptr);
+    homeContext->getLinkedContext()->headValues[3] = 4321;
+    const GameData* first = DataTables::getRow(23, 0);
+    const GameData* second = DataTables::getRow(23, 1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    std::string script = buildStateScript(false).c_str();
+    EXPECT_NE(script.find("\"homeValue\":4321"), std::string::npos) << script;
+    EXPECT_NE(script.find("\"entries\":[]"), std::string::npos) << script;
+    homeContext->rows = {first, second};
+    script = buildStateScript(false).c_str();
+    const std::string expected = std::string("\"entries\":[{\"name\":\"") + first->getName().c_str() +
+                                 "\"},{\"name\":\"" + second->getName().c_str() + "\"}]";
+    EXPECT_NE(script.find(expected), std::string::npos) << script;
+}
 
 TEST_F(HomeUiContextTest, TheRoomIsReadFromTheServersBytes) {
     RoomShape shape;
@@ -1005,6 +1030,7 @@ TEST_F(HomeUiContextTest, TheAppUrlShareOpensTheEscapedTextAndLinkAndStaysPendin
 TEST_F(HomeUiContextTest, ATeamInvitationGoesToTheFirstKakaoFriendOfThatGameId) {
     enterHome();
     context();
+    test::ScopedKakaoSetting kakaoSetting; // the settings allow the bridge
     KakaoBridge& kakao = createKakaoBridge();
     kakao.start(String("ko"), String("KR"));
     ASSERT_TRUE(kakao.isActive());

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "AppFixtures.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -202,6 +204,7 @@ TEST(KakaoControllerTest, StringFromObjectTakesTextsOnly) {
 // The bridge's friend message goes out only while the bridge is active; a failed send is shown as the
 // SDK's errors are.
 TEST(KakaoControllerTest, TheBridgeSendsGameMessagesOnlyWhileActive) {
+    test::ScopedKakaoSetting kakaoSetting; // the settings allow the bridge
     KakaoBridge bridge;
     bridge.sendGameMessage(String("f1"), String("a"), String("b"));
     EXPECT_EQ(bridge.messagesSent, 0);

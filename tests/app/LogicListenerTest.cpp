@@ -186,12 +186,13 @@ TEST(LogicListenerTest, TheHomeScreenHolderShowsAmountsAndNoticesAndCountsTheCha
     };
     const Case cases[] = {
         {"amount", [&] { listener.showAmountNotice(25); }, 1, 0, 0},
-        {"reward animated", [&] { listener.onRewardGranted(nullptr, 10, true); }, 2, 0, 1},
-        {"reward quiet", [&] { listener.onRewardGranted(nullptr, 10, false); }, 2, 0, 2},
-        {"notice", [&] { listener.showNoticePopup(4, 0); }, 2, 1, 2},
-        {"second notice while one is open", [&] { listener.showNoticePopup(5, 1); }, 2, 1, 2},
-        {"model", [&] { listener.onModelChanged(3); }, 2, 1, 3},
-        {"entry removed", [&] { listener.onEntryRemoved(nullptr); }, 2, 1, 4},
+        // A granted reward shows no amount of its own (its items fly to the screen).
+        {"reward animated", [&] { listener.onRewardGranted(nullptr, 10, true); }, 1, 0, 1},
+        {"reward quiet", [&] { listener.onRewardGranted(nullptr, 10, false); }, 1, 0, 2},
+        {"notice", [&] { listener.showNoticePopup(4, 0); }, 1, 1, 2},
+        {"second notice while one is open", [&] { listener.showNoticePopup(5, 1); }, 1, 1, 2},
+        {"model", [&] { listener.onModelChanged(3); }, 1, 1, 3},
+        {"entry removed", [&] { listener.onEntryRemoved(nullptr); }, 1, 1, 4},
     };
     for (const Case& c : cases) {
         c.send();

@@ -8,6 +8,7 @@
 #include "app/HomeScreenHolder.h"
 #include "app/NumberEntryPopup.h"
 #include "app/QLIDManager.h"
+#include "CurrentPopups.h"
 #include "ReadyHome.h"
 #include "home/HomeContext.h"
 #include "home/HomeSettings.h"
@@ -292,6 +293,80 @@ TEST(NumberEntryPopupTest, TheHomeAsksOnceWhileNoNumberIsRecordedAndTheAnswerIsR
         PopupManager::findInstance()->update(0.016f);
         EXPECT_FALSE(holder->runFirstVisitPrompt()); // answered: not asked again
         EXPECT_EQ(PopupManager::findInstance()->getPopupCount(), 0);
+    }
+    PopupManager::destroyInstance();
+}
+
+// The home's first-visit prompts, run by its update: a player who has played gets the number entry only
+// while value 15 asks for it (and no number is recorded); one who has not played gets the prompt to play,
+// again whenever nothing else is open; with a popup open, or inside the rollout of key 8 before the second
+// stage, neither opens.
+TEST(NumberEntryPopupTest, TheHomesFirstVisitPromptsFollowThePlayedPlayerValue15AndTheRollout) {
+    GameInstance game;
+    game.start(nullptr);
+    // Found anew at each use: each home deletes the manager as it ends.
+    test::CurrentPopups popups;
+    constexpr int kNone = -1;
+    const struct {
+        int32_t played;
+        int32_t askAgain;
+        int32_t recorded;
+        int32_t rollout8; // the model's value for key 8 (1: every player)
+        int32_t stage;
+        bool popupOpen;
+        int opens;
+    } cases[] = {
+        {1, 1, 0, 0, 2, false, NumberEntryPopup::kKind},
+        {1, 0, 0, 0, 2, false, kNone},
+        {1, 2, 0, 0, 2, false, kNone},
+        {1, 1, 30, 0, 2, false, kNone},
+        {0, 0, 0, 0, 2, false, HomeScreenHolder::kFirstBattlePromptKind},
+        {0, 1, 0, 0, 2, false, HomeScreenHolder::kFirstBattlePromptKind},
+        {0, 0, 0, 0, 2, true, kNone},
+        {1, 1, 0, 0, 2, true, kNone},
+        {0, 0, 0, 1, 1, false, kNone},
+        {1, 1, 0, 1, 1, false, kNone},
+        {0, 0, 0, 1, 2, false, HomeScreenHolder::kFirstBattlePromptKind},
+        {0, 0, 0, 0, 1, false, HomeScreenHolder::kFirstBattlePromptKind},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "played " << c.played << " value15 " << c.askAgain << " number " << c.recorded
+                                          << " rollout " << c.rollout8 << " stage " << c.stage << " open " << c.popupOpen);
+        ReadyHome home(
+            [&c](HomeSettings& settings, HomeModel& model) {
+                if (c.askAgain != 0) {
+                    settings.addConfigValue(15, c.askAgain);
+                }
+                if (c.recorded != 0) {
+                    settings.addConfigValue(25, c.recorded);
+                }
+                if (c.rollout8 != 0) {
+                    model.addConfigValue(HomeScreenHolder::kPromptRolloutKey, c.rollout8);
+                }
+            },
+            nullptr, c.stage, [&c](PlayerState& player) { player.countersEtoJ[0] = c.played; });
+        HomeScreenHolder* holder = home.mode->controller();
+        ASSERT_NE(holder, nullptr);
+        popups->closeAll();
+        popups->update(0.016f);
+        if (c.popupOpen) {
+            ASSERT_TRUE(popups->showPopup(createTextPopup(7, String("open")), true));
+        }
+        const int before = popups->getPopupCount();
+        EXPECT_EQ(holder->runFirstVisitPrompt(), c.opens != kNone);
+        EXPECT_EQ(popups->getPopupCount(), before + (c.opens != kNone ? 1 : 0));
+        if (c.opens != kNone) {
+            EXPECT_EQ(popups->getTopPopup()->getKind(), c.opens);
+        }
+        if (c.opens == HomeScreenHolder::kFirstBattlePromptKind) {
+            // Closed, it comes back at the next frame with nothing open; not while it is open.
+            EXPECT_FALSE(holder->runFirstVisitPrompt());
+            popups->closeAll();
+            popups->update(0.016f);
+            EXPECT_TRUE(holder->runFirstVisitPrompt());
+        }
+        popups->closeAll();
+        popups->update(0.016f);
     }
     PopupManager::destroyInstance();
 }

@@ -14,6 +14,8 @@
 #include "app/WebContentPopup.h"
 #include "ui/Button.h"
 #include "ui/ConnectionPopup.h"
+#include "ui/PopupParts.h"
+#include "ui/TextField.h"
 #include "ui/PopupManager.h"
 #include "TestPopupManager.h"
 #include "AppFixtures.h"
@@ -248,9 +250,23 @@ TEST(PendingLinkRequestsTest, APageOfModeZeroTurnsTheOpenWebContentPopupToItAndO
     EXPECT_TRUE(notice->isSystemMessage());
     EXPECT_EQ(notice->popupMode(), ConnectionPopup::kNoticeMode);
     EXPECT_NE(std::string(notice->shownMessage().c_str()).find("maintenance soon"), std::string::npos);
-    const Button* labelled = notice->firstButton() != nullptr ? notice->firstButton() : notice->secondButton();
-    ASSERT_NE(labelled, nullptr);
-    EXPECT_EQ(labelled->caption(), String("Got it"));
+    // The label is drawn on the closing button's label field; the first button keeps its own.
+    const TextField* closeLabel = findButtonField(notice->secondButton(), "cancel_label");
+    ASSERT_NE(closeLabel, nullptr);
+    EXPECT_EQ(closeLabel->getText(), String("Got it"));
+    const TextField* firstLabel = findButtonField(notice->firstButton(), "ok_label");
+    ASSERT_NE(firstLabel, nullptr);
+    EXPECT_NE(firstLabel->getText(), String("Got it"));
+    popups->closeAll();
+    // Without a label the closing button keeps its default text.
+    ASSERT_TRUE(r.parkLink(String("qlgame://page?text=maintenance%20soon&mode=2"), false));
+    r.processPendingRequests(false, 2);
+    const auto* plain = dynamic_cast<const ConnectionPopup*>(popups->getTopPopup());
+    ASSERT_NE(plain, nullptr);
+    const TextField* plainLabel = findButtonField(plain->secondButton(), "cancel_label");
+    ASSERT_NE(plainLabel, nullptr);
+    EXPECT_FALSE(plainLabel->getText().isEmpty());
+    EXPECT_NE(plainLabel->getText(), String("Got it"));
     popups->closeAll();
     // With one open, it turns to the page on the tab of the page's kind, and no notice opens.
     auto owned = std::make_unique<WebContentPopup>(web_content::kPopupKind, std::vector<int32_t>{0, 2});

@@ -12,12 +12,14 @@
 #include "app/HomeMode.h"
 #include "app/LoadingState.h"
 #include "app/ModeManager.h"
+#include "app/SystemAlerts.h"
 #include "home/FieldCommand.h"
 #include "home/HomeContext.h"
 #include "home/HomeModel.h"
 #include "home/HomeSettings.h"
 #include "home/PlayerState.h"
 #include "net/HomeDataMessage.h"
+#include "port/keychain/KeychainCache.h"
 
 namespace ql::test {
 
@@ -80,6 +82,9 @@ struct ReadyHome {
         if (ownModes != nullptr) {
             setModeManager(ownModes.get()); // it holds the home data; uninstalled as it goes
         }
+        if (linkPromptAnswered && !keychainHasItem(std::string(kLinkPromptEntryName))) {
+            keychainWriteString(kLinkPromptEntryName, "1");
+        }
         deliverHomeData(session, fill, contextFill, stage, playerFill);
         mode = std::make_unique<HomeMode>(&session);
         mode->enter();
@@ -98,8 +103,10 @@ struct ReadyHome {
               }
           }) {}
     ~ReadyHome() {
-        mode->leave();
-        mode.reset();
+        if (mode != nullptr) {
+            mode->leave();
+            mode.reset();
+        }
     }
     int32_t config(int32_t id) const { return mode->context()->getConfigValue(id, 0); }
     // Runs the home logic for the given number of 50 ms ticks.
@@ -108,6 +115,10 @@ struct ReadyHome {
             mode->updateLogicOnly(0.05f);
         }
     }
+
+    // The player answered the link prompt before (its keychain item is written unless it exists): the home
+    // does not stop for it. Tests of the prompt clear it.
+    static inline bool linkPromptAnswered = true;
 
     // The mode manager that holds the home data when the test has none installed (it outlives the mode,
     // which borrows its player state).

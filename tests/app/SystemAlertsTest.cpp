@@ -293,9 +293,18 @@ TEST(SystemAlerts, ButtonsRestartOnlyForTheKindsThatSaySo) {
         // The locked-account alert goes back to waiting behind customer support; the others are gone.
         EXPECT_EQ(g.game.hasSystemAlert(), c.kind == 16) << c.kind;
     }
-    // Declining the link prompt is remembered.
-    EXPECT_EQ(keychainReadString("link_prompt_declined"), "1");
     setKeychain(nullptr);
+    // Answering the link prompt is remembered, by either button, so the home asks only once.
+    for (int button : {0, 1}) {
+        MemoryKeychain answered;
+        setKeychain(&answered);
+        AlertGame g;
+        ASSERT_TRUE(g.game.showSystemAlert(10, 0, String(), String(), String()));
+        EXPECT_FALSE(keychainHasItem(std::string(kLinkPromptEntryName))) << button;
+        g.game.onAlertButton(button);
+        EXPECT_EQ(keychainReadString(std::string(kLinkPromptEntryName)), "1") << button;
+        setKeychain(nullptr);
+    }
 }
 
 // The started game's account, given a support key so that customer support can start.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "AppFixtures.h"
 #include "TestSupport.h"
 #include "files/DownloadManager.h"
 #include "port/web/WebView.h"
@@ -149,6 +150,36 @@ TEST(WebContentPopupTest, TheDownloadManagersStateDecidesBusyFirstShowAndTabPage
     EXPECT_EQ(popup.loadedAddresses.back(),
               downloads->getPageUrl(1, String(downloads->item(1).extraPath())));
     DownloadManager::destroy();
+}
+
+// Once the first notice document names a page, the first show of a popup tells the server (10055) once:
+// showing or refreshing it again sends nothing more, and another popup tells it again.
+class WebContentPopupFirstShowTest : public ::testing::Test, protected test::PeerSession {
+protected:
+    void SetUp() override { openPeerSession(); }
+    void TearDown() override {
+        DownloadManager::destroy();
+        closePeerSession();
+    }
+};
+
+TEST_F(WebContentPopupFirstShowTest, TheFirstShowIsSentOncePerPopup) {
+    NoticeSources sources;
+    sources.baseUrls[0] = String("https://127.0.0.1:1/notices/");
+    DownloadManager* downloads = DownloadManager::create(sources);
+    ASSERT_TRUE(downloads->isReady());
+    const_cast<DownloadItem&>(downloads->item(0)).parse(R"({"page": "p7", "notices": {}})", String());
+    ASSERT_TRUE(downloads->hasFirstPage());
+    WebContentPopup popup(web_content::kPopupKind, {0, 1});
+    popup.onFirstShow();
+    EXPECT_TRUE(popup.shownOnce);
+    EXPECT_EQ(popup.firstShownSent, 1);
+    popup.onFirstShow();
+    popup.refresh();
+    EXPECT_EQ(popup.firstShownSent, 1);
+    WebContentPopup another(web_content::kPopupKind, {0});
+    another.refresh();
+    EXPECT_EQ(another.firstShownSent, 1);
 }
 
 // A refresh lays a hidden view out over the popup's bounds again.

@@ -569,6 +569,8 @@ TEST_F(HomeScreenInTheHomeTest, TheScreenListensToTheHomesListsUntilItGoes) {
     popups->update(0.016f);
     const void* owner = &screen;
     home->controller()->leave();
+    EXPECT_EQ(lists.countOwned(owner), HomeEventLists::kListCount) << "the screen stays until its holder goes";
+    home->controller()->homeScreen.reset(); // what the holder's destruction does with it
     EXPECT_EQ(lists.countOwned(owner), 0);
     lists.raise(L::kTeamChanged); // reaches nothing
 }
