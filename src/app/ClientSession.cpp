@@ -383,7 +383,8 @@ void ClientSession::update(float gameTime, float dt) {
     }
     if (state == ServerConnection::kIdle && connection->incomingCount() == 0 &&
         loading_.state != LoadingState::kNothingStarted && loading_.state != LoadingState::kDropped && loading_.state != LoadingState::kWaitingRetry &&
-        loading_.state != LoadingState::kRestarting) {
+        loading_.state != LoadingState::kRestarting && loading_.state != LoadingState::kReloading) {
+        // (the states in which the client dropped the connection itself, or waits to connect again)
         const String reason = connection->disconnectReason();
         const String address = loading_.addressText();
         LoadingMode* loadingMode = nullptr;
@@ -1561,12 +1562,14 @@ void ClientSession::onLoginRefused(Message20103& refused) {
             loadingMode->showEntryList(*refused.detailText1, entries);
         }
         if (refused.reloadFlag) {
+            // The session stays usable: the loading mode decides what follows the player's choice, and
+            // connects again when the state asks for it.
             loading_.reconnect(false);
             loading_.state = LoadingState::kReloading;
         } else {
             loading_.state = LoadingState::kStopped;
+            fail(why);
         }
-        fail(why);
         return;
     }
     case 9:

@@ -793,6 +793,10 @@ void LoadingMode::stepScreen(float dt) {
         retryTimer_ = kFirstRetrySeconds; // and that popup's retries count from the start again
     }
     if (messagePopup_ != nullptr) {
+        // The notices keep downloading behind the popup (nothing else steps them in the loading screen).
+        if (DownloadManager* downloads = DownloadManager::global()) {
+            downloads->update();
+        }
         // A later message joins the popup already up, before the popup's frame.
         if (messagePending_) {
             giveRecordToPopup(takePendingMessage());

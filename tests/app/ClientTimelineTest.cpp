@@ -1004,7 +1004,7 @@ TEST_F(ClientTimelineTest, EachFamilyOfLogInRefusalsHasItsOwnReaction) {
     const Case cases[] = {
         {"refused-2", 7, 2, "", true, LoadingState::kStopped,
          [](Timeline& t) { EXPECT_TRUE(t.session->loading().getCredential(t.session->loading().slotIndex()).valid); }},
-        {"choice", 0, 0, "", true, LoadingState::kReloading,
+        {"choice", 0, 0, "", false, LoadingState::kReloading,
          [&](Timeline& t) {
              ASSERT_NE(loadingMode(t), nullptr);
              EXPECT_STREQ(loadingMode(t)->entryListText().c_str(), kPeerChoiceText);
@@ -1016,7 +1016,7 @@ TEST_F(ClientTimelineTest, EachFamilyOfLogInRefusalsHasItsOwnReaction) {
          }},
         {"choice-one-entry", 0, 0, "", true, LoadingState::kStopped,
          [&](Timeline& t) { EXPECT_EQ(entries(t), Entries{"west"}); }},
-        {"choice-without-text", 0, 0, "", true, LoadingState::kReloading,
+        {"choice-without-text", 0, 0, "", false, LoadingState::kReloading,
          [&](Timeline& t) { EXPECT_TRUE(entries(t).empty()); }},
         {"server-text", 5, 8, "", true, LoadingState::kStopped,
          [](Timeline& t) { EXPECT_STREQ(t.game.serverText().c_str(), kPeerServerText); }},
@@ -1103,6 +1103,32 @@ TEST_F(ClientTimelineTest, EachFamilyOfLogInRefusalsHasItsOwnReaction) {
         setKeychain(nullptr);
     }
     setQLIDManager(nullptr);
+}
+
+// A refusal that offers the player a choice and a new load leaves the session usable: once the state
+// asks for a new start the loading mode logs in again, where a refusal that stops the log-in does not.
+TEST_F(ClientTimelineTest, AChoiceRefusalWithReloadLetsTheLoadingModeLogInAgain) {
+    struct Case {
+        const char* refusal;
+        int loginsAfterRestart;
+    };
+    const Case cases[] = {{"choice", 2}, {"choice-one-entry", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        MemoryKeychain keychain;
+        setKeychain(&keychain);
+        PeerServer peer(PeerScenario::kHome, 20.0);
+        ASSERT_TRUE(peer.setFirstRefusal(c.refusal));
+        const int port = peer.start();
+        ASSERT_GT(port, 0);
+        Timeline t(port);
+        ASSERT_TRUE(t.runUntil([&] { return peer.stats().refusalsSent == 1; }, 400));
+        t.runUntil([] { return false; }, 25);
+        t.session->loading().state = LoadingState::kRestarting; // what a choice that starts over leaves
+        t.runUntil([&] { return peer.stats().logins == 2; }, 400);
+        EXPECT_EQ(peer.stats().logins, c.loginsAfterRestart);
+        setKeychain(nullptr);
+    }
 }
 
 // What the accepted log-in hands on beyond the account: the Game Center id (its third text), the session

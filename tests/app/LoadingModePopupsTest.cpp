@@ -2,10 +2,13 @@
 // popup gathering the messages that follow, retries only while no message forbids them.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "../files/ContentTestSupport.h"
 #include "LanguageTestSupport.h"
 #include "app/GameInstance.h"
 #include "app/InformationPanel.h"
@@ -100,6 +103,36 @@ TEST(LoadingModePopups, LaterMessagesJoinTheOnePopupAndAPlainMessageStopsTheRetr
         EXPECT_EQ(mode.messagePopup(), nullptr);
         EXPECT_FALSE(stageHolds(stage, popup)) << "the popup left the stage with the mode (and is gone)";
     }
+}
+
+// The notices go on downloading behind the message popup: each frame with the popup up steps the download
+// manager, so its downloads finish there; without the popup the loading screen's frames leave it alone.
+TEST(LoadingModePopups, TheNoticesDownloadBehindTheMessagePopup) {
+    test::ContentFixture fixture;
+    ASSERT_TRUE(fixture.server.isRunning()) << fixture.server.error();
+    fixture.server.serveFile("/n/notices.json", R"({"notices": {"default": {"version": 1, "level": 1}}})");
+    GameInstance game;
+    game.start(nullptr);
+    NoticeSources sources;
+    sources.baseUrls[0] = String(fixture.server.url("/n/").c_str());
+    sources.temporaryDirectory = fixture.caches;
+    for (const bool popupUp : {false, true}) {
+        SCOPED_TRACE(popupUp ? "popup up" : "no popup");
+        DownloadManager* downloads = DownloadManager::create(sources);
+        LoadingMode mode(nullptr);
+        if (popupUp) {
+            mode.requestErrorPopup(7, 3);
+        }
+        downloads->startDownloads(false);
+        ASSERT_TRUE(downloads->isStarted());
+        for (int frame = 0; frame < 400 && downloads->isStarted(); ++frame) {
+            mode.loadStep(0.05f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(downloads->isStarted(), !popupUp);
+        mode.leave();
+    }
+    DownloadManager::destroy();
 }
 
 // Each later message is shown on the popup already up (its title line and message change), and the
