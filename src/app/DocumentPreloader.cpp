@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/String.h"
 #include "core/Task.h"
+#include "files/StandardDirectories.h"
 #include "files/VirtualFileSystem.h"
 #include "json/JsonNode.h"
 #include "json/JsonParser.h"
@@ -17,11 +18,15 @@ namespace ql {
 
 namespace {
 
-constexpr const char* kAlreadyExists = "DocumentPreloader: a preloader exists already; it is disposed of";
 constexpr const char* kTooLarge = "DocumentPreloader: document too large, not preloaded: ";
 
 std::atomic<DocumentPreloader*> gCurrent{nullptr};
 std::atomic<int64_t> gFilesRead{0};
+
+DocumentReleaseHook& releaseHook() {
+    static DocumentReleaseHook hook;
+    return hook;
+}
 
 bool endsWith(const std::string& text, const char* suffix) {
     const std::string_view s(suffix);
@@ -32,7 +37,7 @@ bool endsWith(const std::string& text, const char* suffix) {
 
 DocumentPreloader* DocumentPreloader::create() {
     if (DocumentPreloader* old = gCurrent.load()) {
-        reportError(kAlreadyExists, true);
+        reportError("", true);
         // Its jobs file nothing from now on and its cache goes now, so the new one starts empty.
         {
             std::lock_guard<std::mutex> lock(old->state_->mutex);
@@ -62,11 +67,25 @@ JsonPreloadCache* DocumentPreloader::State::liveCache() const {
 }
 
 void DocumentPreloader::State::retire() {
-    if (JsonPreloadCache* live = liveCache(); live != nullptr && sharedCache) {
-        JsonPreloadCache::destroy();
+    std::vector<std::unique_ptr<JsonNode>> released;
+    if (JsonPreloadCache* live = liveCache()) {
+        released = live->takeAll();
+        if (sharedCache) {
+            JsonPreloadCache::destroy();
+        }
     }
     disposed = true;
+    for (std::unique_ptr<JsonNode>& document : replaced) {
+        released.push_back(std::move(document));
+    }
     replaced.clear();
+    const DocumentReleaseHook& hook = releaseHook();
+    for (std::unique_ptr<JsonNode>& document : released) {
+        if (hook) {
+            hook(*document);
+        }
+        document.reset();
+    }
 }
 
 DocumentPreloader* DocumentPreloader::current() {
@@ -116,10 +135,8 @@ void DocumentPreloader::post(const std::shared_ptr<State>& state, const std::str
     });
 }
 
-void DocumentPreloader::start(const std::string& folder, const std::string& resourceFile) {
-    if (!resourceFile.empty()) {
-        postParse(VirtualFileSystem::instance()->getRealPath(resourceFile));
-    }
+void DocumentPreloader::start(const std::string& folder) {
+    postParse(VirtualFileSystem::instance()->getRealPath(std::string(getResourceFilePath().view())));
     // The scan is counted like a job, so that disposal waits for the jobs it posts.
     std::shared_ptr<State> state = state_;
     state->requested.fetch_add(1);
@@ -207,9 +224,9 @@ std::unique_ptr<JsonNode> DocumentPreloader::take(const std::string& realPath) {
     return live != nullptr ? live->take(realPath) : nullptr;
 }
 
-DocumentPreloader* startDocumentPreload(const std::string& folder, const std::string& resourceFile) {
+DocumentPreloader* startDocumentPreload(const std::string& folder) {
     DocumentPreloader* preloader = DocumentPreloader::create();
-    preloader->start(folder, resourceFile);
+    preloader->start(folder);
     return preloader;
 }
 
@@ -230,6 +247,10 @@ void disposeDocumentPreloader() {
     // Owned by the job: a job dropped at exit still destroys it.
     std::shared_ptr<DocumentPreloader> owned(preloader);
     WorkerPool::getInstance()->post([owned]() mutable { owned.reset(); });
+}
+
+void setDocumentReleaseHook(DocumentReleaseHook hook) {
+    releaseHook() = std::move(hook);
 }
 
 } // namespace ql

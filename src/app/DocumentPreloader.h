@@ -1,13 +1,15 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-// Parses JSON documents on the worker pool ahead of use: starting it parses the resource file first and
+// Parses JSON documents on the worker pool ahead of use: starting it parses the resource file (the file
+// named by getResourceFilePath, files/StandardDirectories.h) first and
 // scans a folder for document files, one parsing job per file; a loader that needs a document takes the
 // parsed tree out of the preloader and parses the file itself only when the preloader has none.
 // The current preloader (the one create makes) files its documents into the process-wide JsonPreloadCache,
@@ -41,12 +43,14 @@ public:
     DocumentPreloader(const DocumentPreloader&) = delete;
     DocumentPreloader& operator=(const DocumentPreloader&) = delete;
 
-    // Makes a new preloader the current one; an existing one is reported and disposed of.
+    // Makes a new preloader the current one. An existing one is reported (an empty message, with the error
+    // hook) and disposed of: left alone it would keep its documents for the rest of the process.
     static DocumentPreloader* create();
     static DocumentPreloader* current();
 
-    // Parses resourceFile first (when not empty), then every document file under the folder.
-    void start(const std::string& folder, const std::string& resourceFile);
+    // Parses the resource file first (its real path; a name that does not open only counts as completed),
+    // then every document file under the folder.
+    void start(const std::string& folder);
     // Posts one parsing job for the real path.
     void postParse(const std::string& realPath);
     // The body of a parsing job: the parsed document is filed under the path (nothing when it does not open).
@@ -99,10 +103,16 @@ private:
 };
 
 // create, then start.
-DocumentPreloader* startDocumentPreload(const std::string& folder, const std::string& resourceFile);
+DocumentPreloader* startDocumentPreload(const std::string& folder);
 // The current preloader's document, else the file parsed now (without filing it).
 std::unique_ptr<JsonNode> takePreloadedOrParse(DocumentPreloader* preloader, const std::string& realPath);
 // Destroys the current preloader on the worker pool and clears it at once.
 void disposeDocumentPreloader();
+
+// Called on every document a preloader releases when it is destroyed (those never taken and those a
+// second parse displaced), just before the document is destroyed; none by default. Set it while no
+// preloader exists.
+using DocumentReleaseHook = std::function<void(JsonNode&)>;
+void setDocumentReleaseHook(DocumentReleaseHook hook);
 
 } // namespace ql

@@ -170,6 +170,17 @@ std::unique_ptr<JsonNode> JsonPreloadCache::take(const std::string& realPath) {
     return std::move(found->second);
 }
 
+std::vector<std::unique_ptr<JsonNode>> JsonPreloadCache::takeAll() {
+    std::vector<std::unique_ptr<JsonNode>> all;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& [path, document] : documents_) {
+        if (document != nullptr) {
+            all.push_back(std::move(document));
+        }
+    }
+    return all;
+}
+
 std::unique_ptr<JsonNode> JsonPreloadCache::takeOrLoad(const std::string& realPath) {
     std::unique_ptr<JsonNode> document = take(realPath);
     return document ? std::move(document) : loadJsonDocument(realPath);

@@ -62,6 +62,8 @@ public:
     int taken() const { return taken_.load(); }
     // take, or on a miss the document loaded from the path (not stored).
     std::unique_ptr<JsonNode> takeOrLoad(const std::string& realPath);
+    // Moves every document still filed out (in no particular order); the paths stay, with no document.
+    std::vector<std::unique_ptr<JsonNode>> takeAll();
 
 private:
     std::mutex mutex_;

@@ -33,7 +33,6 @@ public:
     using ResourceEntry::ResourceEntry;
     int resourceKind() const override { return ResourceLoaderKind::kShaderPair; }
     // Built where the device's programs are built: on the thread that pumps the loads.
-    bool canLoadInBackground() const override { return false; }
     // The resource the entry's path names: "a/b.shader?X#Y" gives the path "a/b.shader#X#Y" and the
     // name "a/b.shader" (so the pair's key is "a/b.shader#X#Y").
     static void splitPath(const std::string& entryPath, std::string& resourcePath, std::string& name);

@@ -75,6 +75,9 @@ public:
     int32_t trackedX = 0;
     int32_t trackedY = 0;
     bool pathsInSnapshots = false;
+    // The manager's five encoder switches, all on in a new manager.
+    static constexpr int kEncoderSwitchCount = 5;
+    bool encoderSwitches[kEncoderSwitchCount] = {true, true, true, true, true};
 
 private:
     std::vector<GameObject*> objects_;

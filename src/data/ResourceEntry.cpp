@@ -1,5 +1,7 @@
 #include "data/ResourceEntry.h"
 
+#include "data/ResourceLoadService.h"
+
 #include "stream/Stream.h"
 
 namespace ql {
@@ -123,6 +125,18 @@ std::shared_ptr<ResourcePayload> ResourceEntry::payload() const {
 std::shared_ptr<ResourcePayload> ResourceEntry::detachPayload() {
     std::lock_guard<std::mutex> lock(mutex_);
     return std::move(payload_);
+}
+
+bool ResourceEntry::loadsInBackground(int resourceKind) {
+    return resourceKind == ResourceLoaderKind::kClipFile || resourceKind == ResourceLoaderKind::kModel;
+}
+
+bool ResourceEntry::canLoadInBackground() const {
+    if (!loadsInBackground(resourceKind())) {
+        return false;
+    }
+    const ResourceLoadService* service = getResourceLoadService();
+    return service != nullptr && service->isThreaded();
 }
 
 } // namespace ql

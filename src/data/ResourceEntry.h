@@ -37,6 +37,7 @@ constexpr int kCsv = 1;   // CsvPayload
 constexpr int kBytes = 2; // BytesPayload
 constexpr int kTexture = 3; // TexturePayload (ui/TextureResources.h)
 constexpr int kTexturePair = 5; // TexturePairPayload (ui/TextureResources.h)
+constexpr int kJsonDocument = 9; // JsonDocumentPayload (data/ResourceFactory.h): its entry's kind
 constexpr int kFontFile = 13; // FontFilePayload (text/FontFileResource.h)
 } // namespace ResourcePayloadKind
 
@@ -53,6 +54,7 @@ constexpr int kTexturePair = 5; // TexturePairResource (ui/TextureResources.h)
 constexpr int kImageLayers = 6; // LayeredImageResource, RecolorImageResource (ui/TextureResources.h)
 constexpr int kModel = 7;      // ModelResourceEntry (models/ModelPayload.h)
 constexpr int kDocument = 8;   // DocumentResourceEntry (data/ResourceFactory.h): a model file's document
+constexpr int kJsonDocument = 9; // JsonObjectDocumentEntry, JsonValueDocumentEntry (data/ResourceFactory.h)
 constexpr int kShaderPair = 10; // ShaderPairEntry (assets/ShaderPairEntry.h)
 constexpr int kSound = 11;     // sound files (app/SoundManager.cpp)
 constexpr int kFontFile = 13;  // FontFileResourceEntry (text/FontFileResource.h)
@@ -109,8 +111,13 @@ public:
 
     // The loader kind number of the entry's class (ResourceLoaderKind).
     virtual int resourceKind() const { return ResourceLoaderKind::kNone; }
-    // Whether the load may run on a worker thread.
-    virtual bool canLoadInBackground() const { return true; }
+    // Whether the load may run on a worker thread: only clip and model files, and only while the current
+    // load service is threaded (isThreaded). Every other kind loads on the thread that pumps. Textures
+    // are among them: their load makes the GPU texture, which the render device makes on the main thread
+    // only. The same for every entry class.
+    bool canLoadInBackground() const;
+    // Whether entries of the kind load on a worker thread when the service is threaded.
+    static bool loadsInBackground(int resourceKind);
     // Whether the entry parses a CSV file (CsvResourceEntry).
     virtual bool isCsvEntry() const { return false; }
     // Whether waitUntilLoaded has something to wait for: only an entry handed to a worker is loaded by

@@ -13,6 +13,8 @@
 #include "data/CsvTable.h"
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistryTexts.h"
+#include "json/JsonNode.h"
+#include "json/JsonParser.h"
 
 namespace ql {
 
@@ -140,6 +142,35 @@ std::shared_ptr<ResourcePayload> BytesResourceEntry::loadPayload(String& failure
         return nullptr;
     }
     return std::make_shared<BytesPayload>(std::move(bytes));
+}
+
+JsonDocumentPayload::JsonDocumentPayload(std::unique_ptr<JsonNode> document) : document_(std::move(document)) {}
+
+JsonDocumentPayload::~JsonDocumentPayload() = default;
+
+std::unique_ptr<JsonNode> JsonDocumentPayload::takeDocument() {
+    return std::move(document_);
+}
+
+JsonDocumentEntry::~JsonDocumentEntry() {
+    characterCount_.store(0, std::memory_order_release);
+    // The entry's hold on the loaded tree goes first; a reader that still holds the payload keeps it.
+    detachPayload().reset();
+}
+
+std::shared_ptr<ResourcePayload> JsonDocumentEntry::loadPayload(String& failure) {
+    MappedBuffer bytes;
+    if (!readResourceFile(path(), bytes, failure)) {
+        return nullptr;
+    }
+    const String text = String::fromBytes(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.length()), -1);
+    std::unique_ptr<JsonNode> document(parser_ == Parser::kObject ? parseJsonObject(text) : parseJson(text));
+    characterCount_.store(text.countCharacters(), std::memory_order_release);
+    if (document == nullptr) {
+        failure = String::format("resource: %s does not parse as a JSON document", path().c_str());
+        return nullptr;
+    }
+    return std::make_shared<JsonDocumentPayload>(std::move(document));
 }
 
 ResourceFactory& ResourceFactory::instance() {

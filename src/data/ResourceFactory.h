@@ -8,6 +8,12 @@
 #include "core/MappedBuffer.h"
 #include "data/ResourceEntry.h"
 
+#include <atomic>
+
+namespace ql {
+class JsonNode;
+}
+
 // The kinds of loaded files and the factory that picks one by the path.
 //
 // Kinds are registered by file suffix, one kind per suffix (a second registration of a suffix is refused
@@ -83,6 +89,54 @@ class DocumentResourceEntry final : public BytesResourceEntry {
 public:
     using BytesResourceEntry::BytesResourceEntry;
     int resourceKind() const override { return ResourceLoaderKind::kDocument; }
+};
+
+// A text document parsed into a JSON tree, owned by the payload.
+class JsonDocumentPayload : public ResourcePayload {
+public:
+    explicit JsonDocumentPayload(std::unique_ptr<JsonNode> document);
+    ~JsonDocumentPayload() override;
+    // The kind of the entries that make it.
+    int payloadKind() const override { return ResourcePayloadKind::kJsonDocument; }
+    const JsonNode* document() const { return document_.get(); }
+    // Gives up the tree (the payload keeps none afterwards).
+    std::unique_ptr<JsonNode> takeDocument();
+
+private:
+    std::unique_ptr<JsonNode> document_;
+};
+
+// A text document read whole and parsed into a JSON tree on the loading thread. The entry class chooses
+// the parser: JsonObjectDocumentEntry takes an object only, JsonValueDocumentEntry any
+// value after an optional leading U+FEFF. A file that does not open or does not parse fails. The entry
+// keeps the character count of the last text it read and parsed.
+class JsonDocumentEntry : public ResourceEntry {
+public:
+    enum class Parser { kObject, kValue };
+    JsonDocumentEntry(std::string path, uint8_t flags, Parser parser)
+        : ResourceEntry(std::move(path), flags), parser_(parser) {}
+    // Forgets the character count and deletes the loaded tree (when there is one) before the base goes.
+    ~JsonDocumentEntry() override;
+    int resourceKind() const override { return ResourceLoaderKind::kJsonDocument; }
+    // UTF-8 characters of the last text read and parsed (0 before the first).
+    int32_t characterCount() const { return characterCount_.load(std::memory_order_acquire); }
+
+protected:
+    std::shared_ptr<ResourcePayload> loadPayload(String& failure) override;
+
+private:
+    const Parser parser_;
+    std::atomic<int32_t> characterCount_{0};
+};
+
+class JsonObjectDocumentEntry final : public JsonDocumentEntry {
+public:
+    JsonObjectDocumentEntry(std::string path, uint8_t flags) : JsonDocumentEntry(std::move(path), flags, Parser::kObject) {}
+};
+
+class JsonValueDocumentEntry final : public JsonDocumentEntry {
+public:
+    JsonValueDocumentEntry(std::string path, uint8_t flags) : JsonDocumentEntry(std::move(path), flags, Parser::kValue) {}
 };
 
 // The default entry of PlainResourceFactory: any file kept whole as bytes, whatever its name says (no

@@ -115,9 +115,7 @@ int ResourceRequestQueue::cancel() {
 ResourceLoadService::ResourceLoadService(bool threaded, WorkerPool* pool, bool pumpOnMainThread)
     : pool_(pool), requests_(std::make_shared<ResourceRequestQueue>()) {
     ownerThread_.store(std::this_thread::get_id(), std::memory_order_release);
-    if (pumpOnMainThread) {
-        pumpQueue_.store(mainTaskQueue(), std::memory_order_release);
-    }
+    pumpOnMainThread_.store(pumpOnMainThread, std::memory_order_release);
     setContext(resourceLoadContext());
     setThreaded(threaded);
 }
@@ -235,6 +233,10 @@ std::shared_ptr<Task> ResourceLoadService::requestLoad(const std::shared_ptr<Res
     }
     queuedRequests_.fetch_add(1, std::memory_order_relaxed);
     TaskQueue* pumpQueue = pumpQueue_.load(std::memory_order_acquire);
+    if (pumpQueue == nullptr && pumpOnMainThread_.load(std::memory_order_acquire)) {
+        // The main-thread queue registered now, which may have come after the service was made.
+        pumpQueue = mainTaskQueue();
+    }
     if (pumpQueue == nullptr) {
         return nullptr;
     }

@@ -75,7 +75,7 @@ class ResourceLoadService {
 public:
     // Makes a service over the process-wide pool and makes it the current one, destroying the previous
     // one (whose queued requests are dropped). With pumpOnMainThread its pump tasks go to the main-thread
-    // queue registered at that moment.
+    // queue registered when each request is made (none while no main queue is registered).
     static ResourceLoadService* create(bool threaded, bool pumpOnMainThread);
 
     ResourceLoadService(bool threaded, WorkerPool* pool, bool pumpOnMainThread);
@@ -106,10 +106,12 @@ public:
     std::shared_ptr<Task> requestLoad(const std::shared_ptr<ResourceEntry>& loader, const ResourceLoadRequest& request);
 
     ResourceRequestQueue& requests() { return *requests_; }
-    // The queue that gets one pump task per queued request (null: none). pumpOnMainThread at construction
-    // sets the main-thread queue.
+    // The queue that gets one pump task per queued request (null: none, or the main-thread queue when the
+    // service was made to pump on the main thread).
     void setPumpQueue(TaskQueue* queue);
-    bool pumpsOnMainThread() const { return pumpQueue_.load(std::memory_order_acquire) != nullptr; }
+    bool pumpsOnMainThread() const {
+        return pumpQueue_.load(std::memory_order_acquire) != nullptr || pumpOnMainThread_.load(std::memory_order_acquire);
+    }
 
     // The thread that pumps: the creating thread unless set (the service made on first use has none until
     // the first pump).
@@ -147,6 +149,7 @@ private:
     std::mutex loaderMutex_;
     std::atomic<std::thread::id> ownerThread_{};
     std::atomic<TaskQueue*> pumpQueue_{nullptr};
+    std::atomic<bool> pumpOnMainThread_{false};
     mutable std::mutex contextSignalMutex_;
     std::condition_variable contextSignal_;
     int32_t contextSignals_ = 0;

@@ -33,6 +33,7 @@ DirectoryCache& cache() {
 struct PathSettings {
     String writableRoot;
     String contentSearchDirectory;
+    String resourceFilePath;
     bool useDownloadedContent = true;
     bool requireDocumentsManifest = false;
     int startupSwitch = 0;
@@ -310,6 +311,8 @@ void setWritableRoot(const String& path) { settings().writableRoot = path; }
 const String& getWritableRoot() { return settings().writableRoot; }
 void setContentSearchDirectoryPath(const String& path) { settings().contentSearchDirectory = path; }
 const String& getContentSearchDirectory() { return settings().contentSearchDirectory; }
+void setResourceFilePath(const String& path) { settings().resourceFilePath = path; }
+const String& getResourceFilePath() { return settings().resourceFilePath; }
 void setUseDownloadedContentFlag(bool use) { settings().useDownloadedContent = use; }
 bool useDownloadedContent() { return settings().useDownloadedContent; }
 void setRequireDocumentsManifest(bool require) { settings().requireDocumentsManifest = require; }

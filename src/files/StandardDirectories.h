@@ -78,6 +78,10 @@ void setWritableRoot(const String& path);
 const String& getWritableRoot();
 void setContentSearchDirectoryPath(const String& path);
 const String& getContentSearchDirectory();
+// The name of the program's resource file (empty until set): the document a preload parses first. Main
+// thread.
+void setResourceFilePath(const String& path);
+const String& getResourceFilePath();
 // Only the switch; setUseDownloadedContent (VirtualFileSystem.h) also changes the file system.
 void setUseDownloadedContentFlag(bool use);
 bool useDownloadedContent();

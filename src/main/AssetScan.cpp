@@ -243,7 +243,7 @@ ContentDocumentPreload::ContentDocumentPreload(const std::string& folder) {
     VirtualFileSystem& files = *VirtualFileSystem::instance();
     mountedHere_ = files.primary() == nullptr;
     if (mountedHere_) files.setPrimary(folder);
-    DocumentPreloader* preloader = startDocumentPreload(mountedHere_ ? std::string() : folder, "");
+    DocumentPreloader* preloader = startDocumentPreload(mountedHere_ ? std::string() : folder);
     // Waiting makes the loads (and their counts) the same on every run.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (preloader->completed() < preloader->requested() && std::chrono::steady_clock::now() < deadline) {

@@ -26,7 +26,6 @@ class FontFileResourceEntry final : public ResourceEntry {
 public:
     using ResourceEntry::ResourceEntry;
     int resourceKind() const override { return ResourceLoaderKind::kFontFile; }
-    bool canLoadInBackground() const override { return false; }
 
 protected:
     // A file that is missing or holds no font fails with a message naming the path.

@@ -71,11 +71,13 @@ void ClipHolder::applyFrameIndex() {
     MovieClip* clip = getClip();
     if (frameIndex_ < 0) {
         clip->resumeForwardRecursive();
-    } else if (frameIndex_ < clip->getFrameCount()) {
-        clip->gotoAndStop(frameIndex_);
-    } else {
-        clip->stopAllRecursive();
+        return;
     }
+    if (frameIndex_ < clip->getFrameCount()) {
+        clip->gotoAndStop(frameIndex_);
+    }
+    // A chosen frame holds the whole tree still; an index past the frame count freezes it where it stands.
+    clip->stopAllRecursive();
 }
 
 bool ClipHolder::render(uint8_t option, SnapshotTarget* target, float dt) {

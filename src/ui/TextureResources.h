@@ -121,7 +121,6 @@ public:
     TextureResource(std::string path, uint8_t flags, const TextureLoadOptions& options)
         : ResourceEntry(std::move(path), flags), options_(options) {}
     int resourceKind() const override { return ResourceLoaderKind::kTexture; }
-    bool canLoadInBackground() const override { return false; }
     // The texture of the name (options parsed out of it) in a new slot; the checkerboard when the file
     // does not open. Never null.
     static std::shared_ptr<TexturePayload> loadContents(const String& name, TextureLoadOptions options);
@@ -155,7 +154,6 @@ class TexturePairResource : public ResourceEntry {
 public:
     using ResourceEntry::ResourceEntry;
     int resourceKind() const override { return ResourceLoaderKind::kTexturePair; }
-    bool canLoadInBackground() const override { return false; }
     // The texture names of a pair file's text; false (with a failure message) when it names none or more
     // than two.
     static bool parsePairText(const std::string& text, std::vector<String>& names, String& failure);
@@ -192,7 +190,6 @@ class LayeredImageResource : public ResourceEntry {
 public:
     using ResourceEntry::ResourceEntry;
     int resourceKind() const override { return ResourceLoaderKind::kImageLayers; }
-    bool canLoadInBackground() const override { return false; }
 
 protected:
     std::shared_ptr<ResourcePayload> loadPayload(String& failure) override;
@@ -202,7 +199,6 @@ class RecolorImageResource : public ResourceEntry {
 public:
     using ResourceEntry::ResourceEntry;
     int resourceKind() const override { return ResourceLoaderKind::kImageLayers; }
-    bool canLoadInBackground() const override { return false; }
 
 protected:
     std::shared_ptr<ResourcePayload> loadPayload(String& failure) override;

@@ -2,18 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "LogCapture.h"
 #include "TestSupport.h"
 #include "assets/JsonDocuments.h"
+#include "files/StandardDirectories.h"
 #include "files/VirtualFileSystem.h"
 #include "json/JsonNode.h"
 #include "core/Task.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ql {
 namespace {
@@ -37,10 +40,10 @@ TEST(DocumentPreloaderTest, ScansParsesAndHandsEachDocumentOutOnce) {
     VirtualFileSystem::instance()->setPrimary(dir.path());
     DocumentPreloader* preloader = nullptr;
     test::errorsDuring([&] {
-        preloader = startDocumentPreload("", ""); // the whole primary mount
+        preloader = startDocumentPreload(""); // the whole primary mount
         ASSERT_TRUE(waitForJobs(*preloader));
     });
-    EXPECT_EQ(preloader->requested(), 4); // the scan and three document files
+    EXPECT_EQ(preloader->requested(), 5); // the resource file (none here), the scan and three document files
     std::unique_ptr<JsonNode> a = preloader->take(dir.file("a.json"));
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(preloader->take(dir.file("a.json")), nullptr); // taken once
@@ -72,6 +75,99 @@ TEST(DocumentPreloaderTest, ASecondParseKeepsTheNewerDocument) {
     EXPECT_NE(preloader.take(dir.file("d.json")), nullptr);
 }
 
+// Keeps the texts of the errors reported through the error hook while it lives.
+struct HookedErrors {
+    inline static std::vector<std::string> texts;
+    ErrorHook previous = errorHook();
+    HookedErrors() {
+        texts.clear();
+        setErrorHook([](const char* text) { texts.emplace_back(text); });
+    }
+    ~HookedErrors() { setErrorHook(previous); }
+};
+
+// Counts the documents handed to the release hook while it lives.
+struct ReleasedDocuments {
+    inline static std::atomic<int> count{0};
+    ReleasedDocuments() {
+        count = 0;
+        setDocumentReleaseHook([](JsonNode&) { count.fetch_add(1); });
+    }
+    ~ReleasedDocuments() { setDocumentReleaseHook(nullptr); }
+};
+
+bool waitForReleased(int expected) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ReleasedDocuments::count.load() < expected) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// The resource file is parsed before the folder's documents, also when its ending is not one the scan
+// picks.
+TEST(DocumentPreloaderTest, StartParsesTheResourceFileFirst) {
+    test::TempDir dir;
+    ASSERT_TRUE(test::writeFile(dir.file("resources.res"), "{\"files\": []}"));
+    ASSERT_TRUE(test::writeFile(dir.file("a.json"), "{}"));
+    VirtualFileSystem::instance()->reset();
+    VirtualFileSystem::instance()->setPrimary(dir.path());
+    setResourceFilePath(String("resources.res"));
+    DocumentPreloader* preloader = startDocumentPreload("");
+    ASSERT_TRUE(waitForJobs(*preloader));
+    EXPECT_EQ(preloader->requested(), 3); // the resource file, the scan, a.json
+    std::unique_ptr<JsonNode> resources = preloader->take(VirtualFileSystem::instance()->getRealPath("resources.res"));
+    ASSERT_NE(resources, nullptr);
+    EXPECT_TRUE(resources->isObject());
+    EXPECT_NE(preloader->take(dir.file("a.json")), nullptr);
+    disposeDocumentPreloader();
+    setResourceFilePath(String());
+    VirtualFileSystem::instance()->reset();
+}
+
+// At destruction every document not taken, and every one a second parse displaced, goes through the
+// release hook; a taken document is the loader's and is skipped.
+TEST(DocumentPreloaderTest, DestructionHandsTheDocumentsNotTakenToTheReleaseHook) {
+    ReleasedDocuments released;
+    test::TempDir dir;
+    ASSERT_TRUE(test::writeFile(dir.file("a.json"), "{\"v\": 1}"));
+    ASSERT_TRUE(test::writeFile(dir.file("b.json"), "{\"v\": 2}"));
+    ASSERT_TRUE(test::writeFile(dir.file("c.json"), "{\"v\": 3}"));
+    {
+        DocumentPreloader preloader;
+        for (const char* name : {"a.json", "b.json", "c.json"}) {
+            preloader.postParse(dir.file(name));
+        }
+        ASSERT_TRUE(waitForJobs(preloader));
+        preloader.postParse(dir.file("b.json")); // displaces the first b
+        ASSERT_TRUE(waitForJobs(preloader));
+        std::unique_ptr<JsonNode> taken = preloader.take(dir.file("a.json"));
+        ASSERT_NE(taken, nullptr);
+        EXPECT_EQ(ReleasedDocuments::count.load(), 0); // the displaced b is kept until destruction
+    }
+    EXPECT_EQ(ReleasedDocuments::count.load(), 3); // both b documents and c
+}
+
+// Creating over an existing preloader reports an empty error through the error hook, and the old one is
+// disposed of: its documents are released rather than kept for the rest of the process.
+TEST(DocumentPreloaderTest, CreatingOverAnExistingPreloaderReleasesTheOldOnesDocuments) {
+    ReleasedDocuments released;
+    test::TempDir dir;
+    ASSERT_TRUE(test::writeFile(dir.file("a.json"), "{}"));
+    DocumentPreloader* first = DocumentPreloader::create();
+    first->postParse(dir.file("a.json"));
+    ASSERT_TRUE(waitForJobs(*first));
+    {
+        HookedErrors errors;
+        EXPECT_EQ(test::errorsDuring([] { DocumentPreloader::create(); }), 1);
+        ASSERT_EQ(HookedErrors::texts.size(), 1u);
+        EXPECT_EQ(HookedErrors::texts[0], "");
+    }
+    EXPECT_TRUE(waitForReleased(1));
+    disposeDocumentPreloader();
+}
+
 TEST(DocumentPreloaderTest, CreatingOverAnExistingPreloaderReportsAndReplacesIt) {
     DocumentPreloader* first = DocumentPreloader::create();
     DocumentPreloader* second = nullptr;
@@ -89,7 +185,7 @@ TEST(DocumentPreloaderTest, TheCurrentPreloaderFillsTheCacheTheAssetLoadersRead)
     ASSERT_TRUE(test::writeFile(dir.file("g.graph"), "{\"nodes\": []}"));
     VirtualFileSystem::instance()->reset();
     VirtualFileSystem::instance()->setPrimary(dir.path());
-    DocumentPreloader* preloader = startDocumentPreload("", "");
+    DocumentPreloader* preloader = startDocumentPreload("");
     ASSERT_TRUE(waitForJobs(*preloader));
     JsonPreloadCache* cache = JsonPreloadCache::instance();
     ASSERT_NE(cache, nullptr);

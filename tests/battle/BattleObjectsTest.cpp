@@ -46,6 +46,20 @@ protected:
     ObjectRow arrow = otherRow(6, 2);
 };
 
+// A new manager holds no objects, has its tracked point at 0 and every encoder switch on; the debug path
+// display stays off.
+TEST(BattleObjectManagerTest, ANewManagerIsEmptyWithEveryEncoderSwitchOn) {
+    BattleObjectManager objects;
+    EXPECT_TRUE(objects.objects().empty());
+    EXPECT_EQ(objects.getBattle(), nullptr);
+    EXPECT_EQ(objects.trackedX, 0);
+    EXPECT_EQ(objects.trackedY, 0);
+    EXPECT_FALSE(objects.pathsInSnapshots);
+    for (bool on : objects.encoderSwitches) {
+        EXPECT_TRUE(on);
+    }
+}
+
 TEST_F(ObjectsTest, IdsComeFromPerTypeCountersAndTheListStaysInIdOrder) {
     BattleObjectManager& objects = battle.objects;
     auto* a = new Probe(&crate);

@@ -160,6 +160,51 @@ TEST_F(ResourceFactoryDispatchTest, EveryLoaderAnswersItsKindNumberAndPlainFiles
     }
 }
 
+// A text document entry parses its file with its class's parser and keeps the text's character count; its
+// payload answers the entry's kind. The object parser refuses a document that is not an object, the value
+// parser takes any value after a leading byte-order mark.
+TEST_F(ResourceFactoryDispatchTest, DocumentEntriesParseWithTheirClassesParserAndCountCharacters) {
+    TempDir dir;
+    ASSERT_TRUE(writeFile(dir.file("o.json"), "{\"n\": \"\xC3\xA9t\xC3\xA9\"}")); // 14 bytes, 12 characters
+    ASSERT_TRUE(writeFile(dir.file("a.json"), "[1, 2]"));
+    ASSERT_TRUE(writeFile(dir.file("bom.doc"), "\xEF\xBB\xBF[1, 2]"));
+    ASSERT_TRUE(writeFile(dir.file("bad.doc"), "{\"n\": "));
+    struct Case {
+        std::shared_ptr<JsonDocumentEntry> entry;
+        bool parses;
+        int characters; // 0: nothing was read
+    };
+    const Case cases[] = {
+        {std::make_shared<JsonObjectDocumentEntry>(dir.file("o.json"), 0), true, 12},
+        {std::make_shared<JsonObjectDocumentEntry>(dir.file("a.json"), 0), false, 6},
+        {std::make_shared<JsonValueDocumentEntry>(dir.file("a.json"), 0), true, 6},
+        {std::make_shared<JsonValueDocumentEntry>(dir.file("bom.doc"), 0), true, 7},
+        {std::make_shared<JsonValueDocumentEntry>(dir.file("bad.doc"), 0), false, 6},
+        {std::make_shared<JsonValueDocumentEntry>(dir.file("missing.doc"), 0), false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry->path());
+        EXPECT_EQ(c.entry->characterCount(), 0);
+        EXPECT_EQ(c.entry->resourceKind(), ResourceLoaderKind::kJsonDocument);
+        const String failure = c.entry->complete();
+        EXPECT_EQ(failure.isEmpty(), c.parses);
+        EXPECT_EQ(c.entry->characterCount(), c.characters);
+        const auto* payload = dynamic_cast<const JsonDocumentPayload*>(c.entry->payload().get());
+        ASSERT_EQ(payload != nullptr, c.parses);
+        if (payload != nullptr) {
+            EXPECT_EQ(payload->payloadKind(), c.entry->resourceKind());
+            EXPECT_NE(payload->document(), nullptr);
+        }
+    }
+    // A reader that holds the payload keeps the tree after the entry is gone.
+    auto entry = std::make_shared<JsonObjectDocumentEntry>(dir.file("o.json"), 0);
+    entry->complete();
+    std::shared_ptr<ResourcePayload> held = entry->payload();
+    entry.reset();
+    ASSERT_NE(held, nullptr);
+    EXPECT_NE(static_cast<const JsonDocumentPayload&>(*held).document(), nullptr);
+}
+
 // Records the CSV files it is told of, with their tables' row counts, and the threads it was told on.
 class RecordingParsedListener : public ICsvParsedListener {
 public:

@@ -14,11 +14,12 @@
 namespace ql::test {
 namespace {
 
-// An entry that records the thread it loaded on; `background` says whether it may load on the pool.
+// An entry that records the thread it loaded on; `background` gives it a kind that may load on the pool
+// (a clip file) or one that may not (file bytes).
 class ProbeEntry : public ResourceEntry {
 public:
     ProbeEntry(std::string path, bool background) : ResourceEntry(std::move(path), 0), background_(background) {}
-    bool canLoadInBackground() const override { return background_; }
+    int resourceKind() const override { return background_ ? ResourceLoaderKind::kClipFile : ResourceLoaderKind::kFileBytes; }
     std::atomic<std::thread::id> loadedOn{};
     std::atomic<int> loads{0};
 
@@ -37,8 +38,18 @@ std::shared_ptr<ProbeEntry> probe(const std::string& name, bool background) {
     return std::make_shared<ProbeEntry>(name, background);
 }
 
+// Whether an entry may load in the background also asks the current service: it is made threaded while
+// this lives (other tests of the program may have switched it off).
+struct ThreadedCurrentService {
+    ResourceLoadService* current = getResourceLoadService();
+    const bool wasThreaded = current->isThreaded();
+    ThreadedCurrentService() { current->setThreaded(true); }
+    ~ThreadedCurrentService() { current->setThreaded(wasThreaded); }
+};
+
 // Which way a request goes, by threaded mode, pool and the entry's answer.
 TEST(ResourceLoadServiceTest, RequestsGoToThePoolOnlyWhenThreadedAndTheEntryAllowsIt) {
+    ThreadedCurrentService threadedCurrent;
     WorkerPool pool(2, "LoadTest");
     struct Case {
         bool threaded;
@@ -175,6 +186,7 @@ TEST(ResourceLoadServiceTest, ContextChangesAreSignalledAndNewServicesStartWithT
 // A pool that shuts down with a load still queued drops it; the entry is then finished as failed and its
 // request still reaches the queue, so that the batch waiting for it is not left waiting.
 TEST(ResourceLoadServiceTest, AJobDroppedByThePoolStillHandsItsRequestOn) {
+    ThreadedCurrentService threadedCurrent;
     auto pool = std::make_unique<WorkerPool>(0, "LoadTest");
     ResourceLoadService service(true, pool.get(), false);
     auto entry = probe("a.probe", true);
@@ -195,6 +207,7 @@ TEST(ResourceLoadServiceTest, AJobDroppedByThePoolStillHandsItsRequestOn) {
 // A thread that would only wait runs the jobs no pool thread has taken; waitForJobs returns only once every
 // job has finished, refusing helpers meanwhile.
 TEST(ResourceLoadServiceTest, WaitingRunsUnstartedJobsAndRefusesHelpers) {
+    ThreadedCurrentService threadedCurrent;
     WorkerPool pool(0, "LoadTest"); // no threads: only the service's callers run its jobs
     ResourceLoadService service(true, &pool, false);
     auto first = probe("a.probe", true);
@@ -229,6 +242,66 @@ TEST(ResourceLoadServiceTest, WaitingRunsUnstartedJobsAndRefusesHelpers) {
         addResourceLoadsOutstanding(-1);
     }
     EXPECT_EQ(queued, 2);
+}
+
+// A service made to pump on the main thread before the main-thread queue exists posts its pump tasks to
+// the queue registered when each request comes: none before it is registered, then one per request.
+TEST(ResourceLoadServiceTest, PumpTasksGoToTheMainQueueRegisteredAtRequestTime) {
+    clearMainTaskQueue();
+    const int outstandingBefore = resourceLoadsOutstanding();
+    {
+        ResourceLoadService service(false, nullptr, true);
+        EXPECT_TRUE(service.pumpsOnMainThread());
+        EXPECT_EQ(service.requestLoad(probe("a.probe", false), ResourceLoadRequest("a.probe")), nullptr);
+        MainTaskQueue* mainQueue = setMainTaskQueue();
+        ASSERT_NE(mainQueue, nullptr);
+        EXPECT_NE(service.requestLoad(probe("b.probe", false), ResourceLoadRequest("b.probe")), nullptr);
+        EXPECT_NE(service.requestLoad(probe("c.probe", false), ResourceLoadRequest("c.probe")), nullptr);
+        EXPECT_EQ(mainQueue->pendingCount(), 2);
+        EXPECT_EQ(service.queuedRequestCount(), 3);
+        clearMainTaskQueue(); // drops the pump tasks; the requests go with the service
+    }
+    EXPECT_EQ(resourceLoadsOutstanding(), outstandingBefore);
+}
+
+// An entry of a given kind, for the background question.
+class KindEntry : public ResourceEntry {
+public:
+    KindEntry(int kind) : ResourceEntry("k.probe", 0), kind_(kind) {}
+    int resourceKind() const override { return kind_; }
+
+protected:
+    std::shared_ptr<ResourcePayload> loadPayload(String&) override { return nullptr; }
+
+private:
+    const int kind_;
+};
+
+// Clip and model files load in the background, and only while the current service is threaded; every
+// other kind (documents, sounds, data tables, file bytes, textures, fonts, shaders) never does.
+TEST(ResourceLoadServiceTest, OnlyClipAndModelFilesLoadInTheBackgroundAndOnlyWhileThreaded) {
+    ResourceLoadService* current = getResourceLoadService();
+    ASSERT_NE(current, nullptr);
+    const bool wasThreaded = current->isThreaded();
+    struct Case {
+        int kind;
+        bool background;
+    };
+    using namespace ResourceLoaderKind;
+    const Case cases[] = {
+        {kClipFile, true},  {kModel, true},        {kNone, false},       {kDataTable, false},
+        {kFileBytes, false}, {kTexture, false},     {kTexturePair, false}, {kImageLayers, false},
+        {kDocument, false},  {kShaderPair, false},  {kSound, false},       {kFontFile, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        KindEntry entry(c.kind);
+        current->setThreaded(true);
+        EXPECT_EQ(entry.canLoadInBackground(), c.background);
+        current->setThreaded(false);
+        EXPECT_FALSE(entry.canLoadInBackground());
+    }
+    current->setThreaded(wasThreaded);
 }
 
 } // namespace

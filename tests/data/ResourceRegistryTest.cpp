@@ -47,9 +47,11 @@ struct Gate {
 };
 Gate* gGate = nullptr;
 
+// A kind that loads on the pool while the service is threaded.
 class GateEntry : public ResourceEntry {
 public:
     using ResourceEntry::ResourceEntry;
+    int resourceKind() const override { return ResourceLoaderKind::kClipFile; }
 
 protected:
     std::shared_ptr<ResourcePayload> loadPayload(String&) override {
@@ -66,7 +68,7 @@ protected:
 class MainThreadEntry : public ResourceEntry {
 public:
     using ResourceEntry::ResourceEntry;
-    bool canLoadInBackground() const override { return false; }
+    int resourceKind() const override { return ResourceLoaderKind::kFileBytes; }
     inline static std::thread::id loadedOn{};
 
 protected:

@@ -69,6 +69,32 @@ TEST(ClipHolder, TheFrameIndexStopsPlaysOrFreezesTheClipTree) {
     EXPECT_EQ(clip->getFrameTimer(), 0.0f);
 }
 
+// A frame within the clip is shown with the whole tree stopped: the clips below stop too, timers at 0.
+TEST(ClipHolder, AChosenFrameStopsTheClipsBelowToo) {
+    auto file = treeFile();
+    ASSERT_NE(file, nullptr);
+    ClipHolder holder;
+    holder.setClip(file->instantiateExport("outer"));
+    MovieClip* clip = holder.getClip();
+    ASSERT_NE(clip, nullptr);
+    MovieClip* inner = clip->findMovieClip("Inner");
+    ASSERT_NE(inner, nullptr);
+    ASSERT_EQ(inner->getPlayState(), MovieClip::kPlaying);
+    step(*clip, 0.01f);
+    holder.setFrameIndex(1);
+    EXPECT_EQ(clip->getCurrentFrame(), 1);
+    EXPECT_EQ(clip->getPlayState(), MovieClip::kStopped);
+    inner = clip->findMovieClip("Inner");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->getPlayState(), MovieClip::kStopped);
+    EXPECT_EQ(inner->getFrameTimer(), 0.0f);
+    // Drawn on, the stopped tree stays on its frames.
+    const int innerFrame = inner->getCurrentFrame();
+    step(*clip, 0.5f);
+    EXPECT_EQ(clip->getCurrentFrame(), 1);
+    EXPECT_EQ(inner->getCurrentFrame(), innerFrame);
+}
+
 TEST(ClipHolder, ResumingLeavesAPlayingClipsTimerButDescendsIntoItsChildren) {
     auto file = treeFile();
     ASSERT_NE(file, nullptr);

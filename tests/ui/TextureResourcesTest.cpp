@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GlTestSupport.h"
@@ -11,6 +12,7 @@
 #include "TestSupport.h"
 #include "TinyPng.h"
 #include "data/ResourceFactory.h"
+#include "data/ResourceLoadService.h"
 #include "render/FullScreenPasses.h"
 #include "render/ImagePixels.h"
 #include "render/device/RenderEncoder.h"
@@ -122,6 +124,38 @@ TEST_F(TextureResourcesTest, TextureNamesCarryTheirOptions) {
     auto viaFactory = loadTextureResource(dir_.file("t.png"));
     ASSERT_NE(viaFactory, nullptr);
     EXPECT_EQ(viaFactory->payloadKind(), ResourcePayloadKind::kTexture);
+    setTextureFileLoader(nullptr);
+}
+
+// A texture's load makes its GPU texture, which the device makes on the main thread only: even with a
+// threaded service the request is queued for the pumping thread, never posted to the pool.
+TEST_F(TextureResourcesTest, ATextureIsMadeOnThePumpingThreadEvenWhenThreaded) {
+    static std::thread::id madeOn;
+    madeOn = std::thread::id();
+    setTextureFileLoader([](const TextureLoadSettings& settings, const String&, const MappedBuffer& bytes) {
+        madeOn = std::this_thread::get_id();
+        DecodedImage image = decodeImage(bytes.data(), bytes.length(), 4);
+        TextureSlot slot;
+        slot.loader = settings;
+        return slot.createFromPixels(static_cast<int>(image.width), static_cast<int>(image.height), 4, image.pixels, 1, 1);
+    });
+    ASSERT_TRUE(writePngFile(dir_.file("t.png"), 2, 2, 3, std::vector<uint8_t>(12, 90)));
+    WorkerPool pool(2, "TextureTest");
+    ResourceLoadService service(true, &pool, false);
+    ASSERT_TRUE(service.isThreaded());
+    std::shared_ptr<ResourceEntry> entry = ResourceFactory::instance().createEntry(ResourcePathRecord(dir_.file("t.png")));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(service.requestLoad(entry, ResourceLoadRequest(dir_.file("t.png"))), nullptr);
+    EXPECT_EQ(service.poolJobCount(), 0);
+    EXPECT_FALSE(entry->needsWait());
+    FinishedLoad load;
+    ASSERT_TRUE(service.requests().take(load));
+    EXPECT_TRUE(load.entry->complete().isEmpty());
+    addResourceLoadsOutstanding(-1);
+    EXPECT_EQ(madeOn, std::this_thread::get_id());
+    auto payload = std::dynamic_pointer_cast<TexturePayload>(entry->payload());
+    ASSERT_NE(payload, nullptr);
+    EXPECT_NE(payload->slot()->texture, nullptr);
     setTextureFileLoader(nullptr);
 }
 
