@@ -247,10 +247,13 @@ TEST(FrontScreenModeTest, TitleLogInPicksTheEnvironmentOnlyOnceAccepted) {
     EXPECT_TRUE(mode.loginButton(0)->isEnabled());
     EXPECT_NEAR(mode.loginButton(0)->getAlpha(), title_screen::kInactiveAlpha, 0.01f);
 
+    const int stackLines = mode.messageStack() != nullptr ? mode.messageStack()->getLineCount() : 0;
     mode.onButtonPressed(*mode.loginButton(0));
     EXPECT_EQ(mode.chosenSlot(), -1);
     EXPECT_FALSE(manager.hasPendingKind());
     EXPECT_EQ(mode.notices().size(), 1u);
+    // The press shows the hint and nothing else: the message stack is left as it was.
+    EXPECT_EQ(mode.messageStack() != nullptr ? mode.messageStack()->getLineCount() : 0, stackLines);
 
     mode.onButton(mode.acceptToggle());
     mode.update(0.0f, 0.05f);
@@ -439,7 +442,7 @@ TEST(FrontScreenModeTest, TheAgreementToggleAndItsClearingShowThePlainLinkTextAl
         {true, {kClear}, false, 1},
         {false, {kClear}, false, 1},
         {false, {kClear, kClear, kToggle, kToggle}, false, 1}, // each time only the new message
-        {false, {kRefusedLogIn}, false, 1},
+        {false, {kRefusedLogIn}, false, 0}, // a refused log-in only shows the hint
     };
     for (const auto& c : cases) {
         TitleMode mode(&around.loading);
