@@ -422,6 +422,39 @@ TEST(FrontScreenModeTest, BothScreensAreTheStartupClipFilesExportsLaidOutOnTheSa
     setKeychain(nullptr);
 }
 
+// A finger lifted on a log-in button before the terms are accepted: the button keeps taking touches (it
+// only looks inactive), so the title shows the hint; a button switched off in step with the toggle would
+// notify nobody and the hint would never show.
+TEST(FrontScreenModeTest, ATouchOnAnInactiveLookingLogInButtonShowsTheHint) {
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    TitleScreenSurroundings around;
+    SampleStartupFiles files;
+    for (const bool switchedOff : {false, true}) {
+        SCOPED_TRACE(switchedOff ? "button switched off" : "button as the title leaves it");
+        TitleMode mode(&around.loading);
+        mode.enter();
+        mode.update(0.0f, 0.05f);
+        Button* button = mode.loginButton(0);
+        ASSERT_NE(button, nullptr);
+        ASSERT_FALSE(mode.accepted);
+        if (switchedOff) button->setEnabled(false);
+        TouchEvent touch;
+        touch.touchId = 1;
+        button->onTouchBegin(touch);
+        button->markTouchPending(1);
+        button->onTouchEnd(touch);
+        EXPECT_EQ(mode.notices().size(), switchedOff ? 0u : 1u);
+        if (!switchedOff) {
+            EXPECT_EQ(mode.notices().textAt(0), String(front_screen::kHintText));
+        }
+        EXPECT_EQ(mode.chosenSlot(), -1);
+        mode.leave();
+    }
+    setModeManager(nullptr);
+    setKeychain(nullptr);
+}
+
 TEST(FrontScreenModeTest, TheAgreementToggleAndItsClearingShowThePlainLinkTextAlone) {
     MemoryKeychain keychain;
     setKeychain(&keychain);
