@@ -662,6 +662,7 @@ text("TID_SERVER_MESSAGE_TITLE", "Message", "Nachricht", "Message")
 text("TID_SERVER_MESSAGE_1", "Notice", "Hinweis", "Avis")
 text("TID_SERVER_MESSAGE_2", "Maintenance", "Wartung", "Maintenance")
 text("TID_SERVER_MESSAGE_3", "Warning", "Warnung", "Avertissement")
+text("TID_SERVER_MESSAGE_CLOSE", "OK", "OK", "OK")
 text("TID_SERVER_VALUE", "Value: <VALUE>", "Wert: <VALUE>", "Valeur : <VALUE>")
 text("TID_SERVER_WAIT_1", "Done.", "Erledigt.", "Terminé.")
 text("TID_SERVER_WAIT_2", "Not possible right now.", "Gerade nicht möglich.", "Impossible pour l'instant.")
@@ -1181,6 +1182,9 @@ def setting_rows():
     rows.append(("LinkedBurstWaitsForUse", {"BoolValue": True}))
     # How many seconds an id marked in a recent-id list (friends, pending ids) counts as recent.
     rows.append(("RecentIdLimitSeconds", {"IntValue": 30}))
+    # How many seconds a kept answer of a cached-text request (the group's share text, the social state's
+    # text) may be used.
+    rows.append(("GROUP_SHARE_VALIDITY_SECONDS", {"IntValue": 600}))
     # Purchases: the spending guard (on, at most 3000 in a window of 60 minutes), how often a product lookup
     # is asked of the store again, a purchase the server has not answered sent again on the store's status,
     # the store's notices recorded as outcomes, paid purchases sent at once, and payments awaiting approval

@@ -82,6 +82,7 @@
 #include "home/HomeSettings.h"
 #include "ui/ConnectionPopup.h"
 #include "ui/PagedPopup.h"
+#include "ui/ConfirmPopup.h"
 #include "ui/PopupManager.h"
 #include "ui/TextEntryPages.h"
 
@@ -199,7 +200,7 @@ bool givePopupOfKind(int kind, const Message& message) {
 void showCodedAnswer(int32_t type, const FieldRecord& fields) {
     const int32_t code = static_cast<int32_t>(fields.number(codedAnswerField(type)));
     const String text = codedAnswerFloatingText(type, code);
-    if (type == kAccountNoticeTextType && code == 1) {
+    if (type == kAccountNoticeTextType && code == 1 && getPopupManager() != nullptr) {
         debugLog("account notice: code 1");
     }
     if (text.isEmpty()) {
@@ -346,8 +347,7 @@ void ClientSession::update(float gameTime, float dt) {
     }
     handPendingRewards(*m, PopupManager::findInstance());
     if (m->pendingNoticeCode > 0) {
-        if (ModeManager* modes = getModeManager(); modes != nullptr && modes->currentHomeMode() != nullptr &&
-                                                  modes->currentHomeMode()->isReady()) {
+        if (ModeManager* modes = getModeManager(); modes != nullptr && modes->currentHomeMode() != nullptr) {
             // Kept until there is a popup manager to show it.
             if (PopupManager* popups = getPopupManager()) {
                 popups->showFloatingText(serverErrorFloatingText(m->pendingNoticeCode));
@@ -487,14 +487,17 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         return true;
     }
     // The group state first (it may keep the message: then it is no longer here), then the list-update watch.
-    if (GroupState::getInstance().handleMessage(message) != 0 ||
-        GroupEntryLists::instance().handleMessage(message) != 0 ||
-        AccountOffers::instance().handleMessage(message) != 0 ||
-        AccountRequests::instance().handleMessage(message) != 0) {
-        return true; // the group state's records, pages and lists; the account's answers and offers
+    if (GroupState::getInstance().handleMessage(message) != 0) {
+        return true; // the group state's records, pages and lists
     }
     if (ListUpdateState::instance().handleMessage(*message) == 1) {
         return true; // the list-update watch's own messages
+    }
+    // The rows of the group's pushed lists and of the account's answers and offers.
+    if (GroupEntryLists::instance().handleMessage(message) != 0 ||
+        AccountOffers::instance().handleMessage(message) != 0 ||
+        AccountRequests::instance().handleMessage(message) != 0) {
+        return true;
     }
     if (type == FriendList::kCachedTextAnswerType &&
         static_cast<CatalogueMessage&>(*message).fields().number("code") == 1) {
@@ -658,7 +661,7 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         const String name = row != nullptr ? row->getName() : String();
         const auto result = static_cast<int32_t>(fields.number("result"));
         if (PopupManager* popups = getPopupManager()) {
-            popups->showFloatingText(serverRowResultFloatingText(result, name));
+            popups->showFloatingTextCentred(serverRowResultFloatingText(result, name));
             if (result == 0) {
                 givePopupOfKind(server_popups::kRowResult, *message); // the row is the player's now
             }
@@ -841,7 +844,12 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         return true;
     case kServerWaitAnswerType:
         // Only in the home with its player: the waiting popup shows the answer's text and stops waiting.
-        if (PopupManager* popups = getPopupManager(); popups != nullptr && currentPlayerState() != nullptr) {
+        if (PopupManager* popups = getPopupManager(); popups != nullptr) {
+            ModeManager* modes = getModeManager();
+            const auto* home = static_cast<const HomeMode*>(modes != nullptr ? modes->currentHomeMode() : nullptr);
+            if (home == nullptr || home->player() == nullptr) {
+                return true;
+            }
             if (Popup* popup = popups->findPopupByType(kServerWaitPopupKind)) {
                 const int32_t value = static_cast<int32_t>(static_cast<CatalogueMessage&>(*message).fields().number("value"));
                 popup->onServerValue(value, serverWaitAnswerText(value));
@@ -858,7 +866,7 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             if (Popup* popup = popups->findPopupByType(kServerValuePopupKind)) {
                 popup->onServerValue(value, fields.at("text").text);
             } else {
-                popups->showFloatingText(serverValueFloatingText(value));
+                popups->showFloatingTextCentred(serverValueFloatingText(value));
             }
         }
         return true;
@@ -887,7 +895,10 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         if (PopupManager* popups = getPopupManager()) {
             const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
             const String text = serverMessagePopupText(static_cast<int32_t>(fields.number("kind")), fields.at("text").text);
-            std::unique_ptr<Popup> popup = createTextPopup(TextPopup::kNoticeKind, text);
+            // The popup looks its texts up as keys: a text that is no key shows as it is.
+            auto popup = std::make_unique<TitledPopup>(serverMessagePopupTitle(), String(),
+                                                       localizedOrEnglish("TID_SERVER_MESSAGE_CLOSE", "OK"), nullptr);
+            popup->setBodyText(text);
             popup->setAnimatesOpen(true); // centred and animated, never forced
             popups->showPopup(std::move(popup), true, false);
         }
@@ -1022,10 +1033,11 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
                                   static_cast<int>(result.fields().number("value")));
         return true;
     }
-    case 24124: // the home room, its end, a team notice, the room's search, an invitation
+    case 24124: // the home room, its end, a team notice, the room's search, the room's stream, an invitation
     case 24125:
     case 24129:
     case 24130:
+    case 24131:
     case 24319:
     case 24589:
         HomeUiContext::getInstance().handleMessage(*message);

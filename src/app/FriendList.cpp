@@ -6,7 +6,9 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "app/GroupState.h"
 #include "core/Log.h"
+#include "data/rows/DataTable09.h"
 #include "core/LongIdLookup.h"
 #include "files/DownloadQueue.h"
 #include "files/StandardDirectories.h"
@@ -448,7 +450,13 @@ bool FriendList::requestCachedText(int32_t value) {
 
 void FriendList::onCachedTextAnswer(int64_t code, const String* text) {
     if (code == 1) {
-        cachedText_.fill(text, friendListSeconds(), kCachedTextSeconds);
+        // The validity period table 9 gives the kept answers (the group state's share text uses it too).
+        DataTable09* settings = DataTable09::getRegistered();
+        const int64_t validity =
+            settings != nullptr ? settings->getIntSetting(String(group_requests::kShareValiditySetting),
+                                                          static_cast<int32_t>(kCachedTextSeconds))
+                                : kCachedTextSeconds;
+        cachedText_.fill(text, friendListSeconds(), validity);
     }
 }
 

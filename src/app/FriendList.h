@@ -158,7 +158,8 @@ public:
     bool toggleServerFlag();
     // The social state's cached text: asked for (15793) only when none is kept or it expired, the wait
     // marked with `value`; false when the kept text is fresh or nothing went out. Its answer (22089) with
-    // code 1 keeps the text (none clears it) for kCachedTextSeconds. Times are steady-clock seconds.
+    // code 1 keeps the text (none clears it) for table 9's validity period (group_requests::kShareValiditySetting,
+    // kCachedTextSeconds without it). Times are steady-clock seconds.
     static constexpr int32_t kCachedTextRequestType = 15793;
     static constexpr int32_t kCachedTextAnswerType = 22089;
     static constexpr int64_t kCachedTextSeconds = 300;

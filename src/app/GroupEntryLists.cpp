@@ -138,8 +138,7 @@ String GroupEntryLists::resultNotice(int32_t code, int32_t value) {
 
 int GroupEntryLists::handleMessage(MessagePtr& message) {
     const int32_t type = message->messageType();
-    if (type != kRowValuesType && type != kNamedRecordsType && type != kPlayerEntriesType &&
-        type != kPlayerEntriesRemovedType && type != kGroupNumberType && type != kGroupResultType &&
+    if (type != kRowValuesType && type != kNamedRecordsType && type != kGroupNumberType && type != kGroupResultType &&
         type != kPanelListType && type != kPanelEntryType && type != kPanelEntryChangedType) {
         return 0;
     }
@@ -167,12 +166,6 @@ int GroupEntryLists::handleMessage(MessagePtr& message) {
         }
         named_ = std::move(fields.at("entries").records);
         fields.at("entries").records.clear();
-        return 1;
-    case kPlayerEntriesType:
-        player_.onEntries(fields);
-        return 1;
-    case kPlayerEntriesRemovedType:
-        player_.onEntriesRemoved(fields);
         return 1;
     case kGroupNumberType:
         return 1; // a number the client does not act on

@@ -9,7 +9,8 @@
 #include "net/Message.h"
 
 // What the server pushes beside the group lists and that the group screens show: the stream entries of one
-// player (24131 adds, 24319 removes), the panel entries (24411 the list, 24412 one more, 24418 a changed
+// player (the holder reads 24131 adds and 24319 removes given to it; the dispatcher gives both to the home
+// UI context's room log, HomeUiContext), the panel entries (24411 the list, 24412 one more, 24418 a changed
 // one), the values per data row of table 64 (22196), the named records of the open group popup (22234) and
 // the result of a group request (24333), whose notice is a floating text. Each list counts its changes, so
 // that the screen showing it knows when to refresh. Main thread only.

@@ -189,7 +189,8 @@ inline constexpr int32_t kOfferAnswerType = 14321;
 inline constexpr int32_t kChangedTextType = 14324;
 inline constexpr int32_t kCachedTextRequestType = 10309;
 inline constexpr int32_t kCachedTextAnswerType = 23302;
-// How long the group's share text may be used after its answer: table 9's setting, else this default.
+// How long the group's share text (and the social state's cached text, 22089) may be used after its
+// answer: table 9's setting, else this default.
 inline constexpr int64_t kCachedTextSeconds = 300;
 inline constexpr const char kShareValiditySetting[] = "GROUP_SHARE_VALIDITY_SECONDS";
 // The recommended groups are asked for again once the kept list is this old.

@@ -465,6 +465,9 @@ bool HomeUiContext::handleMessage(Message& message) {
         roomReplyReceived = true; // every party handler first marks the context as changed
         onTeamSearchStarted(toInt(fields.number("b")), toInt(fields.number("c")));
         return true;
+    case RoomLogEntry::kType:
+        onEntriesMessage(fields);
+        return true;
     case 24319:
         onRoomEntryRemoved(fields.at("playerId").id, fields.at("entryId").id);
         return true;
@@ -477,6 +480,38 @@ bool HomeUiContext::handleMessage(Message& message) {
     }
 }
 
+RoomLogEntry::RoomLogEntry(FieldRecord entry) : entry_(std::make_unique<FieldRecord>(std::move(entry))) {}
+
+RoomLogEntry::~RoomLogEntry() = default;
+
+const LongId& RoomLogEntry::entryId() const { return entry_->record("base").at("firstId").id; }
+
+bool HomeUiContext::onEntriesMessage(FieldRecord& fields) {
+    if (teamRoom == nullptr || static_cast<int32_t>(fields.number("playerHigh")) != teamRoom->id.high ||
+        static_cast<int32_t>(fields.number("playerLow")) != teamRoom->id.low) {
+        return false;
+    }
+    FieldValue& list = fields.at("entries");
+    if (roomMessages == nullptr) {
+        roomMessages = std::make_unique<std::vector<MessagePtr>>();
+    }
+    LazyStreamList* shown = nullptr;
+    if (roomScreenHolder() != nullptr) {
+        if (LazyPanel* panel = getLazyPanelB()) {
+            shown = panel->getTeamPart();
+        }
+    }
+    for (FieldRecord& entry : list.records) {
+        if (shown != nullptr) {
+            shown->addItem(entry);
+        }
+        roomMessages->push_back(MessagePtr(new RoomLogEntry(std::move(entry))));
+    }
+    list.records.clear();
+    list.present = false;
+    return true;
+}
+
 void HomeUiContext::onRoomEntryRemoved(const LongId& roomId, const LongId& entryId) {
     if (teamRoom == nullptr || !(teamRoom->id == roomId)) {
         return;
@@ -485,8 +520,10 @@ void HomeUiContext::onRoomEntryRemoved(const LongId& roomId, const LongId& entry
     if (roomMessages != nullptr) {
         for (auto it = roomMessages->begin(); it != roomMessages->end();) {
             auto* entry = dynamic_cast<CatalogueMessage*>(it->get());
-            const bool match = entry != nullptr && entry->fields().indexOf("entryId") >= 0 &&
-                               entry->fields().at("entryId").id == entryId;
+            auto* logged = dynamic_cast<const RoomLogEntry*>(it->get());
+            const bool match = (logged != nullptr && logged->entryId() == entryId) ||
+                               (entry != nullptr && entry->fields().indexOf("entryId") >= 0 &&
+                                entry->fields().at("entryId").id == entryId);
             if (!match) {
                 ++it;
                 continue;

@@ -33,6 +33,22 @@ class PlayerState;
 // context from what arrived (part of registerAppPopupKinds).
 void registerHomeRoomPopupKinds();
 
+// One stream entry the server added to the held room's log (24131), kept with the log's other messages.
+// Its entry id is the first id of the entry's base.
+class RoomLogEntry final : public Message {
+public:
+    static constexpr int32_t kType = 24131;
+    explicit RoomLogEntry(FieldRecord entry);
+    ~RoomLogEntry() override;
+    int32_t serviceId() const override { return 11; }
+    int32_t messageType() const override { return kType; }
+    FieldRecord& entry() { return *entry_; }
+    const LongId& entryId() const;
+
+private:
+    std::unique_ptr<FieldRecord> entry_;
+};
+
 class HomeUiContext {
 public:
     static HomeUiContext& getInstance();
@@ -60,7 +76,12 @@ public:
     // 24319: an entry of the held room's message log was withdrawn: every entry of that id moves to
     // removedRoomMessages (in their order) and the home's panel B marks it. Nothing for another room.
     void onRoomEntryRemoved(const LongId& roomId, const LongId& entryId);
-    // Applies one decoded message of the six above; false for any other type. The room (24124) and the
+    // 24131: entries of the held room's stream, when its halves are the held room's id: each entry is
+    // taken out of the message and appended to roomMessages (as a RoomLogEntry), and, with the home's
+    // screen holder, added to the home's panel B list. False (the message unchanged) for another room or
+    // none.
+    bool onEntriesMessage(FieldRecord& fields);
+    // Applies one decoded message of the seven above; false for any other type. The room (24124) and the
     // notice about a team request (24129) answer the home's code and tag requests: both end the request
     // in flight (homeRequestCounter back to 0).
     bool handleMessage(Message& message);

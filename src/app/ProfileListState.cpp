@@ -4,6 +4,7 @@
 
 #include "app/HomeMode.h"
 #include "app/ModeManager.h"
+#include "app/PlayerRequests.h"
 #include "app/ServerFloatingTexts.h"
 #include "core/Log.h"
 #include "home/HomeContext.h"
@@ -135,7 +136,7 @@ void ProfileListState::floatText(const String& text, uint32_t argb) {
     lastText_ = text;
     lastColour_ = argb;
     if (PopupManager* popups = PopupManager::findInstance()) {
-        popups->showFloatingText(text, argb);
+        popups->showFloatingTextCentred(text, argb);
     }
 }
 
@@ -164,18 +165,27 @@ void ProfileListState::handleMessage(int32_t type, FieldRecord& fields) {
     const auto status = hasStatus ? static_cast<int32_t>(fields.number("status")) : 0;
     switch (type) {
     case kProfileOneType: {
-        // The profile popup (kind 82) has no screen here; the list keeps the profile.
-        const FieldValue& field = fields.at("profile");
-        if (status == 0 && field.present && !field.records.empty()) {
-            if (ProfileDetails* details = profileDetails(fields.record("profile"))) {
-                store(details->clone());
-            }
+        // The profile popup (kind 82) has no screen here; the list keeps the profile. With the flag clear
+        // the list also asks again about that player.
+        if (status != 0) {
+            return;
         }
+        const FieldValue& field = fields.at("profile");
+        ProfileDetails* details =
+            field.present && !field.records.empty() ? profileDetails(fields.record("profile")) : nullptr;
+        if (details == nullptr) {
+            PlayerRequestState::instance().request(nullptr);
+            return;
+        }
+        const LongId player = details->head.id;
+        store(details->clone());
+        PlayerRequestState::instance().request(&player);
         return;
     }
     case kProfileStatusType:
     case kProfileTextType:
         refresh();
+        PlayerRequestState::instance().request(nullptr); // the whole list is asked for again
         return;
     case kProfileListType: {
         profiles_.clear();

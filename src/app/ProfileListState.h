@@ -11,7 +11,9 @@
 // updated by ten server messages of service 9: 22100 (one profile), 22102 (the whole list), 22101, 22104,
 // 22105, 22106, 22107, 22111 (a player's state and values) and 22125 (a text about a player); 22103 is the
 // map editor's. Each change raises the list's refresh (revision); several answers send 12110 about the
-// player the home's interface has selected, and most failures float a text.
+// player the home's interface has selected, and most failures float a text (in the middle of the screen).
+// 22100 with its status clear, 22101 and 22106 also have the player request state ask again (12102: about
+// the profile's player, or without a player).
 //
 // The dispatcher hands these messages to the list only while it exists (created with the game instance);
 // otherwise they are deleted unread. Main thread only.

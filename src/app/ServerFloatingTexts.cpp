@@ -108,9 +108,10 @@ String serverErrorFloatingText(int32_t code) {
     return String::format("Server error %d", code);
 }
 
+String serverMessagePopupTitle() { return localizedOrEnglish("TID_SERVER_MESSAGE_TITLE", "Message"); }
+
 String serverMessagePopupText(int32_t kind, const String& text) {
-    std::string line(localizedOrEnglish("TID_SERVER_MESSAGE_TITLE", "Message").c_str());
-    line += '\n';
+    std::string line;
     if (kind >= 1 && kind <= 3) {
         static const char* const kServerMessageEnglish[3] = {"Notice", "Maintenance", "Warning"};
         line += localizedOrEnglish(String::format("TID_SERVER_MESSAGE_%d", kind).c_str(), kServerMessageEnglish[kind - 1]).c_str();

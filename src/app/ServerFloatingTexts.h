@@ -54,9 +54,11 @@ bool isCodedAnswerCentred(int32_t type);
 String codedAnswerFloatingText(int32_t type, int32_t code);
 
 String serverErrorFloatingText(int32_t code);
-// The server's message popup (28275): the localized title, then on the next line the text of kind 1, 2 or
-// 3 (TID_SERVER_MESSAGE_DEFAULT for any other kind), the separator ": " and the server's text.
+// The server's message popup (28275): a titled popup (TitledPopup) whose title is the localized
+// TID_SERVER_MESSAGE_TITLE and whose body is the text of kind 1, 2 or 3 (TID_SERVER_MESSAGE_DEFAULT for any
+// other kind), the separator ": " and the server's text; its one button (TID_SERVER_MESSAGE_CLOSE) closes it.
 inline constexpr int32_t kServerMessagePopupType = 28275;
+String serverMessagePopupTitle();
 String serverMessagePopupText(int32_t kind, const String& text);
 // The server's value for the popup of kind 54 (28686); without that popup open, a floating text of the
 // value (TID_SERVER_VALUE, its <VALUE> replaced) shows instead. A value of 0 does nothing.

@@ -24,8 +24,8 @@ struct StartEntry {
 // such row), the kind its table-48 row carries (its mode-kind column), then the entry's own int.
 int32_t selectedEntryKind(int32_t gameModeRowKind, const GameData* modeTableRow, int32_t ownKind);
 // The start entry of the home's held room: its kind by selectedEntryKind (the room references a table-48
-// row, no game-mode row), its members without a side, the given selection. Without a room, an entry of
-// the own kind.
+// row, no game-mode row), each member's side its team in the room, the given selection (the home screen
+// gives the room's closed places). Without a room, an entry of the own kind.
 StartEntry startEntryForRoom(const TeamRoom* room, int32_t ownKind, const std::vector<int32_t>* selection);
 
 // The players a match of the mode gathers: a stored count for the modes 6, 8, 9, 10, 14, 15, 18, 24, 28,

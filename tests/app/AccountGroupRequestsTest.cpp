@@ -26,6 +26,10 @@
 #include "app/KakaoBridge.h"
 #include "app/LineBridge.h"
 #include "app/LoadingState.h"
+#include "app/ClientSession.h"
+#include "app/ProfileListState.h"
+#include "home/ProfileRecords.h"
+#include "net/EmbeddedHomeRecord.h"
 #include "app/PlayerPopup.h"
 #include "app/PlayerRequests.h"
 #include "app/PurchaseManager.h"
@@ -814,6 +818,66 @@ TEST_F(AccountGroupRequestsTest, ThePlatformOffersRepeatCountIsKeptInTheKeychain
     popups->update(1.0f);
     setQLIDManager(nullptr);
     destroyGameCenterFriends();
+}
+
+// The entry list's answers that ask again: 22100 with its status clear (about the profile's player, or
+// without one when it brings none), 22101 and 22106 (without a player); one ask at a time until its answer
+// comes, and a 22100 with its status set asks nothing.
+TEST_F(AccountGroupRequestsTest, TheEntryListsAnswersAskThePlayerRequestStateAgain) {
+    PlayerRequestState& state = PlayerRequestState::instance();
+    createProfileListState();
+    ClientSession session(ConnectionSettings{}, ClientVersion{});
+    session.loading().state = LoadingState::kLoggedIn;
+    MessageManager::setGlobal(&manager); // the session's dispatcher, the test peer's connection
+    auto dispatch = [&](int32_t type, int32_t status, int32_t profileLow) {
+        auto message = makeCatalogueMessage(type);
+        message->fields().setNumber("status", status);
+        if (profileLow > 0) {
+            ProfileDetails* details = profileDetails(message->fields().record("profile"));
+            ASSERT_NE(details, nullptr);
+            details->head.id = LongId(6, profileLow);
+        }
+        message->encode(); // as it comes off the wire
+        auto received = makeCatalogueMessage(type);
+        received->setBody(message->stream().getData(), message->stream().getLength());
+        ASSERT_TRUE(received->decode()) << type;
+        session.onMessage(MessagePtr(received.release()));
+    };
+    const struct {
+        int32_t type;
+        int32_t status;
+        int32_t profileLow; // 0: no profile
+        bool asks;
+        int reason;
+        int32_t playerLow; // of the kept player, 0: none
+    } cases[] = {
+        {22100, 0, 4, true, PlayerRequestState::kReasonWithPlayer, 4},
+        {22100, 0, 0, true, PlayerRequestState::kReasonWithoutPlayer, 0},
+        {22100, 2, 4, false, 0, 0},
+        {22101, 0, 0, true, PlayerRequestState::kReasonWithoutPlayer, 0},
+        {22106, 1, 0, true, PlayerRequestState::kReasonWithoutPlayer, 0},
+    };
+    size_t sent = 0;
+    for (const auto& c : cases) {
+        state.reset();
+        dispatch(c.type, c.status, c.profileLow);
+        EXPECT_EQ(state.pendingMarker(), c.asks ? 1 : 0) << c.type << "/" << c.status;
+        if (!c.asks) {
+            continue;
+        }
+        ++sent;
+        EXPECT_EQ(state.reason(), c.reason) << c.type;
+        if (c.playerLow == 0) {
+            EXPECT_EQ(state.requestedPlayer(), nullptr) << c.type;
+        } else {
+            ASSERT_NE(state.requestedPlayer(), nullptr) << c.type;
+            EXPECT_EQ(*state.requestedPlayer(), LongId(6, c.playerLow));
+        }
+        dispatch(22101, 0, 0); // while the ask waits for its answer: nothing more goes out
+    }
+    EXPECT_EQ(requests(sent), std::vector<std::string>(sent, "12102"));
+    state.reset();
+    destroyProfileListState();
 }
 
 // The player menu sends only what the player confirmed: a confirmation popup that goes unconfirmed drops

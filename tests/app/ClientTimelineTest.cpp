@@ -339,7 +339,7 @@ TEST_F(ClientTimelineTest, TheHomeWaitsWhileTheStoreUpdateAlertIsUp) {
     ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400)) << t.session->failureText().c_str();
 }
 
-TEST_F(ClientTimelineTest, AServerErrorCodeBeforeTheHomeWaitsAndIsShownOnceTheHomeIsReady) {
+TEST_F(ClientTimelineTest, AServerErrorCodeBeforeTheHomeWaitsAndIsShownOnceTheHomeIsCurrent) {
     PeerServer peer(PeerScenario::kHome, 20.0);
     const int port = peer.start();
     ASSERT_GT(port, 0);
@@ -360,6 +360,7 @@ TEST_F(ClientTimelineTest, AServerErrorCodeBeforeTheHomeWaitsAndIsShownOnceTheHo
     EXPECT_EQ(t.session->parkedNoticesShown(), 0);
     t.game.modeManager()->setShownAlertKind(-1); // the player closed the alert
     ASSERT_TRUE(t.runUntil([&] { return t.session->parkedNoticesShown() == 1; }, 400));
+    EXPECT_NE(t.game.modeManager()->currentHomeMode(), nullptr);
     EXPECT_EQ(t.session->manager()->pendingNoticeCode, 0);
 }
 

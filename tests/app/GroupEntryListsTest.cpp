@@ -61,15 +61,17 @@ TEST_F(GroupEntryListsTest, ThePlayerOfTheOpenPopupGetsItsEntriesAndLosesTheRemo
     PlayerStreamEntries& list = GroupEntryLists::instance().playerEntries();
     PlayerPopup popup(LongId(4, 7));
     EXPECT_EQ(list.shownPlayer(), LongId(4, 7));
+    // The holder reads the messages given to it (the session gives them to the home UI context's room log).
     auto entries = [&](int32_t high, int32_t low, std::initializer_list<std::pair<int32_t, const char*>> added) {
-        deliver(group_entries::kPlayerEntriesType, [&](FieldRecord& f) {
-            f.setNumber("playerHigh", high);
-            f.setNumber("playerLow", low);
-            f.at("entries").present = true;
-            for (const auto& [first, text] : added) {
-                streamEntry(f, "entries", first, text);
-            }
-        });
+        auto message = makeCatalogueMessage(group_entries::kPlayerEntriesType);
+        FieldRecord& f = message->fields();
+        f.setNumber("playerHigh", high);
+        f.setNumber("playerLow", low);
+        f.at("entries").present = true;
+        for (const auto& [first, text] : added) {
+            streamEntry(f, "entries", first, text);
+        }
+        list.onEntries(f);
     };
     entries(4, 7, {{1, "a"}, {2, "b"}});
     entries(4, 8, {{3, "other"}}); // another player's: nothing changes
@@ -77,10 +79,10 @@ TEST_F(GroupEntryListsTest, ThePlayerOfTheOpenPopupGetsItsEntriesAndLosesTheRemo
     EXPECT_EQ(texts(list.entries()), "a b c");
     const int32_t revision = list.revision();
     auto removed = [&](LongId player, int32_t firstLow) {
-        deliver(group_entries::kPlayerEntriesRemovedType, [&](FieldRecord& f) {
-            f.setId("playerId", player);
-            f.setId("entryId", LongId(1, firstLow));
-        });
+        auto message = makeCatalogueMessage(group_entries::kPlayerEntriesRemovedType);
+        message->fields().setId("playerId", player);
+        message->fields().setId("entryId", LongId(1, firstLow));
+        list.onEntriesRemoved(message->fields());
     };
     removed(LongId(4, 8), 1); // not the shown player
     EXPECT_EQ(list.revision(), revision);

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "AppTestModes.h"
 #include "CurrentHome.h"
+#include "app/HomeScreenActions.h"
 #include "TestSupport.h"
 #include "app/ServerFloatingTexts.h"
 #include "net/CatalogueMessage.h"
@@ -470,6 +472,29 @@ TEST_F(HomeShortcutsTest, TheWaitAnswerReachesTheWaitingPopupOnlyInTheHome) {
     };
     send(1); // no home yet
     EXPECT_TRUE(popup->answers.empty());
+    {
+        // A battle with its own player state: no home, so the popup hears nothing.
+        struct BattleWithPlayer final : test::RecordingMode {
+            BattleWithPlayer(test::ModeLog& log, const PlayerState* player) : RecordingMode(log, "battle", 0), player_(player) {}
+            const PlayerState* battlePlayerState() const override { return player_; }
+            const PlayerState* player_;
+        };
+        test::ModeLog log;
+        PlayerState battlePlayer;
+        ModeManager::setModeFactory(ModeKind::kBattle, [&log, &battlePlayer](ModeManager&) {
+            return std::make_unique<BattleWithPlayer>(log, &battlePlayer);
+        });
+        ModeManager battle;
+        ModeManager* before = getModeManager();
+        setModeManager(&battle);
+        battle.setPendingKind(ModeKind::kBattle);
+        battle.switchMode();
+        ASSERT_EQ(currentPlayerState(), &battlePlayer);
+        send(2);
+        EXPECT_TRUE(popup->answers.empty()) << "in a battle";
+        setModeManager(before);
+        ModeManager::setModeFactory(ModeKind::kBattle, nullptr);
+    }
     enterHome();
     for (int32_t value : {1, 2, 0, 7}) {
         send(value);

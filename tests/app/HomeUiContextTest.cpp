@@ -1089,5 +1089,59 @@ TEST_F(HomeUiContextTest, AWithdrawnRoomEntryLeavesTheLogOfThatRoomOnly) {
     }
 }
 
+// The room's stream as the session receives it: 24131 and 24319 go past the group lists to the room log, the
+// entries of the held room's id only, each added to panel B's list; a withdrawal moves them out again.
+TEST_F(HomeUiContextTest, TheRoomsStreamEntriesReachTheRoomLogThroughTheSession) {
+    enterHome();
+    RoomShape shape;
+    shape.id = LongId(3, 71);
+    shape.members = {{kOwnId, true, 3, "Me"}};
+    receive(roomMessage(shape));
+    context().roomMessages = std::make_unique<std::vector<MessagePtr>>();
+    ASSERT_NE(getLazyPanelB(), nullptr);
+    LazyStreamList& shown = *getLazyPanelB()->getTeamPart();
+    const size_t shownBefore = shown.items.size();
+    auto onWire = [&](std::unique_ptr<CatalogueMessage, MessageDeleter> built) {
+        built->encode();
+        auto received = makeCatalogueMessage(built->messageType());
+        received->setBody(built->stream().getData(), built->stream().getLength());
+        EXPECT_TRUE(received->decode());
+        home_->session.onMessage(MessagePtr(received.release()));
+    };
+    auto entries = [&](const LongId& room, std::initializer_list<int32_t> firstIds) {
+        auto message = makeCatalogueMessage(24131);
+        message->fields().setNumber("playerHigh", room.high);
+        message->fields().setNumber("playerLow", room.low);
+        message->fields().at("entries").present = true;
+        for (int32_t first : firstIds) {
+            message->fields().append("entries", 2).record("base").setId("firstId", LongId(1, first));
+        }
+        onWire(std::move(message));
+    };
+    auto logged = [&] {
+        std::vector<int32_t> ids;
+        for (const MessagePtr& m : *context().roomMessages) {
+            auto* entry = dynamic_cast<const RoomLogEntry*>(m.get());
+            ids.push_back(entry != nullptr ? entry->entryId().low : -1);
+        }
+        return ids;
+    };
+    entries(LongId(3, 72), {9}); // another room's stream
+    EXPECT_TRUE(logged().empty());
+    entries(shape.id, {5, 6});
+    entries(shape.id, {5});
+    EXPECT_EQ(logged(), (std::vector<int32_t>{5, 6, 5}));
+    EXPECT_EQ(shown.items.size(), shownBefore + 3);
+
+    auto removal = MessagePtr(makeCatalogueMessage(24319).release());
+    static_cast<CatalogueMessage&>(*removal).fields().setId("playerId", shape.id);
+    static_cast<CatalogueMessage&>(*removal).fields().setId("entryId", LongId(1, 5));
+    home_->session.onMessage(std::move(removal));
+    EXPECT_EQ(logged(), (std::vector<int32_t>{6}));
+    ASSERT_NE(context().removedRoomMessages, nullptr);
+    EXPECT_EQ(context().removedRoomMessages->size(), 2u);
+    EXPECT_EQ(shown.removedIds, (std::vector<LongId>{LongId(1, 5)}));
+}
+
 } // namespace
 } // namespace ql

@@ -18,11 +18,13 @@
 #include "app/ProfileListState.h"
 #include "app/SystemAlerts.h"
 #include "ui/Popup.h"
+#include "ui/ConfirmPopup.h"
 #include "core/LocalizedText.h"
 #include "net/CatalogueMessage.h"
 #include "ui/PopupManager.h"
 #include "ui/TextEntryPages.h"
 #include "ui/TextField.h"
+#include "LogCapture.h"
 #include "TestPopupManager.h"
 
 namespace ql {
@@ -174,17 +176,18 @@ TEST_F(ServerFloatingTextsTest, TheSessionShowsACodedAnswerAsAFloatingText) {
 
 // 28275: the title, then the kind's text (kinds 1 to 3, else the default; a missing key falls back to English), the
 // separator and the server's text; the session opens it as a popup.
-TEST_F(ServerFloatingTextsTest, TheServerMessagePopupJoinsTitleKindAndText) {
+// 28275: a titled popup, the fixed title over a body of the kind's text, ": " and the server's text.
+TEST_F(ServerFloatingTextsTest, TheServerMessagePopupIsTitledAndJoinsKindAndText) {
     const struct {
         int32_t kind;
         const char* text;
         const char* want;
     } cases[] = {
-        {2, "back at noon", "From the team\nUpkeep: back at noon"},
-        {1, "", "From the team\nNotice: "},
-        {3, "x", "From the team\nWarning: x"},
-        {0, "plain", "From the team\nInformation: plain"}, // every other kind: the default key
-        {4, "plain", "From the team\nInformation: plain"},
+        {2, "back at noon", "Upkeep: back at noon"},
+        {1, "", "Notice: "},
+        {3, "x", "Warning: x"},
+        {0, "plain", "Information: plain"}, // every other kind: the default key
+        {4, "plain", "Information: plain"},
     };
     for (const auto& c : cases) {
         EXPECT_STREQ(serverMessagePopupText(c.kind, String(c.text)).c_str(), c.want) << c.kind;
@@ -197,9 +200,14 @@ TEST_F(ServerFloatingTextsTest, TheServerMessagePopupJoinsTitleKindAndText) {
     ASSERT_NE(message, nullptr);
     message->fields().setNumber("kind", 2);
     message->fields().at("text").text = String("back at noon");
-    EXPECT_EQ(popups->findOpenPopup<TextPopup>(TextPopup::kNoticeKind), nullptr);
+    EXPECT_EQ(popups->findPopupByType(titled_popup::kKind), nullptr);
     session.onMessage(MessagePtr(message.release()));
-    EXPECT_NE(popups->findOpenPopup<TextPopup>(TextPopup::kNoticeKind), nullptr);
+    auto* shown = dynamic_cast<TitledPopup*>(popups->findPopupByType(titled_popup::kKind));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(popups->findPopupByType(TextPopup::kNoticeKind), nullptr);
+    if (TextField* body = shown->bodyField()) { // the shared parts' clip may lack the fields
+        EXPECT_STREQ(body->getText().c_str(), "Upkeep: back at noon");
+    }
     PopupManager::destroyInstance();
 }
 
@@ -379,6 +387,47 @@ TEST_F(ServerFloatingTextsTest, EachAnswerFloatsItsTextWhereItsRowPutsIt) {
     const FloatingTextSlot* error = popups->findFloatingTextSlot(serverErrorFloatingText(42));
     ASSERT_TRUE(error != nullptr && error->clip != nullptr);
     EXPECT_NE(error->clip->getY(), height * 0.5f);
+
+    // The plain notices float in the middle too: a row result (24178), the value's own text when its popup
+    // is not open (28686) and the entry list's (22105).
+    createProfileListState();
+    const struct {
+        int32_t type;
+        const char* field;
+        int32_t code;
+        String text;
+    } plain[] = {
+        {24178, "result", 1, serverRowResultFloatingText(1, String())},
+        {28686, "value", 5, serverValueFloatingText(5)},
+        {22105, "status", 3, localizedOrEnglish("TID_PROFILE_CHECK_3", "The player cannot be reached")},
+    };
+    for (const auto& c : plain) {
+        PopupManager::destroyInstance();
+        popups = ql::test::testPopupManager();
+        session.onMessage(coded(c.type, c.field, c.code));
+        const FloatingTextSlot* slot = popups->findFloatingTextSlot(c.text);
+        ASSERT_TRUE(slot != nullptr && slot->clip != nullptr) << c.type;
+        EXPECT_EQ(slot->clip->getY(), height * 0.5f) << c.type;
+    }
+    destroyProfileListState();
+    PopupManager::destroyInstance();
+}
+
+// 20117 code 1 writes its debug line only where its text can be shown: with no popup manager the whole row
+// does nothing.
+TEST_F(ServerFloatingTextsTest, TheAccountNoticesDebugLineNeedsThePopupManager) {
+    ClientSession session(ConnectionSettings{}, ClientVersion{});
+    session.loading().state = LoadingState::kLoggedIn;
+    for (const bool withPopups : {false, true}) {
+        PopupManager::destroyInstance();
+        if (withPopups) {
+            ASSERT_NE(ql::test::testPopupManager(), nullptr);
+        }
+        test::LoggedLines logged;
+        session.onMessage(coded(20117, "kind", 1));
+        session.onMessage(coded(20117, "kind", 2)); // no line for the other codes
+        EXPECT_EQ(logged.holding("account notice"), withPopups ? 1u : 0u) << withPopups;
+    }
     PopupManager::destroyInstance();
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -56,10 +58,13 @@ struct AlertGame {
         test::testPopupManager(); // the popups of the home the game runs
     }
     ~AlertGame() {
+        // The texts go back to the table they covered before the tables unload: unloading deletes that
+        // table, and a text table put back after it would be one already gone.
+        texts.reset();
         DataTables::unloadAll();
         resetSystemAlertRequests();
     }
-    test::MemoryTexts texts;
+    std::optional<test::MemoryTexts> texts{std::in_place};
     GameInstance game;
     std::vector<AlertTexts> shown;
 };
@@ -114,7 +119,7 @@ TEST(SystemAlerts, TheKindTableChoosesTextsByKindAndIndex) {
 // the texts lack shows as the key.
 TEST(SystemAlerts, AKindWithoutTextsShowsTheDefaultKeys) {
     AlertGame g;
-    g.texts.texts["TID_ALERT_DEFAULT_TITLE"] = String("Notice");
+    g.texts->texts["TID_ALERT_DEFAULT_TITLE"] = String("Notice");
     ASSERT_TRUE(g.game.showSystemAlert(50, 0, String(), String(), String()));
     ASSERT_EQ(g.shown.size(), 1u);
     EXPECT_STREQ(g.shown[0].title.c_str(), "Notice");

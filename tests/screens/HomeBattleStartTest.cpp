@@ -461,6 +461,41 @@ TEST_F(HomeBattleStartTest, APendingStartKeepsTheRoomMemberFromGettingReady) {
     EXPECT_EQ(peer.stats().startRequests.back(), 1);
 }
 
+// The room's start goes through the start checks: no request while the room's entry has no open place
+// (mode 20 with the places 3, 4 and 5 closed), only the block's floating text while the server blocks
+// starts, and a ready member's taking back (flag 0) even then.
+TEST_F(HomeBattleStartTest, TheRoomsStartGoesThroughTheStartChecks) {
+    HomeLayoutScreen& screen = enterHome();
+    auto room = std::make_unique<TeamRoom>();
+    room->modeValue = 20;
+    room->closedSlots = {5, 4, 3};
+    TeamRoom::Member member;
+    member.id = kPlayer;
+    room->members.push_back(member);
+    TeamRoom& held = *room;
+    HomeUiContext::getInstance().teamRoom = std::move(room);
+    auto sent = [&](size_t count) {
+        return peer.waitFor([count](const PeerStats& s) { return s.startRequests.size() >= count; }, 3000);
+    };
+    EXPECT_FALSE(screen.onPlayPressed());
+    EXPECT_FALSE(peer.waitFor([](const PeerStats& s) { return !s.startRequests.empty(); }, 300)) << "no open place";
+    held.closedSlots = {0, 1, 4};
+    EXPECT_TRUE(screen.onPlayPressed());
+    ASSERT_TRUE(sent(1));
+    EXPECT_EQ(peer.stats().startRequests.back(), 1);
+
+    ASSERT_NE(getModeManager(), nullptr);
+    getModeManager()->raiseStartBlocked();
+    popups->updateFloatingTexts(100.0f);
+    const int texts = popups->liveFloatingTexts();
+    EXPECT_FALSE(screen.onPlayPressed());
+    EXPECT_EQ(popups->liveFloatingTexts(), texts + 1) << "the block's text";
+    held.members[0].isReady = true;
+    EXPECT_TRUE(screen.onPlayPressed()); // taking the flag back is never blocked
+    ASSERT_TRUE(sent(2));
+    EXPECT_EQ(peer.stats().startRequests, (std::vector<int32_t>{1, 0}));
+}
+
 TEST_F(HomeBattleStartTest, AMapEntryIsOneOfTheEntries20To29) {
     HomeLayoutScreen& screen = enterHome();
     for (const auto& [id, map] : {std::pair{19, false}, {20, true}, {25, true}, {29, true}, {30, false}}) {

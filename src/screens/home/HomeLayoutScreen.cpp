@@ -12,6 +12,7 @@
 #include "app/BattleStartState.h"
 #include "app/HomeMode.h"
 #include "app/HomeUiContext.h"
+#include "app/StartChecks.h"
 #include "app/QLIDManager.h"
 #include "app/ScreenRequests.h"
 #include "app/TeamRoom.h"
@@ -1282,16 +1283,14 @@ bool HomeLayoutScreen::onPlayPressed() {
         if (own == nullptr) {
             return false;
         }
-        auto message = makeCatalogueMessage(14355);
-        MessageManager* messages = MessageManager::global();
-        if (message == nullptr || messages == nullptr) {
-            return false;
-        }
         if (!own->isReady && home != nullptr && home->hasPendingStart()) {
             return false;
         }
-        message->fields().setNumber("ready", own->isReady ? 0 : 1);
-        return messages->sendMessage(MessagePtr(message.release()));
+        // The start checks: the room's entry (its mode, its members' sides, its closed places as the
+        // selection) must still have open places; a ready member takes its flag back (0), any other asks
+        // to start (1) unless the server blocked starts.
+        const StartEntry start = startEntryForRoom(room, room->modeValue, &room->closedSlots);
+        return requestStart(&start, own->isReady) == StartRequestResult::kSent;
     }
     if (popups != nullptr) {
         const bool pairs = isDuoMode(room->modeId()) || room->modeId() == 20;
