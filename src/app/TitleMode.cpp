@@ -226,8 +226,7 @@ void TitleMode::onScreenButton(Button* button) {
         return;
     }
     if (!accepted) {
-        showNotice(String(front_screen::kHintText));
-        clearAgreement(); // the links to read on the message stack
+        showNotice(String(front_screen::kHintText)); // the hint alone
         return;
     }
     chosenSlot_ = slot;

@@ -992,8 +992,13 @@ void ModelView::writeJointPalette() {
 
 void ModelView::updateAnimatedModel(float dt) {
     // The previous frame's skinning finishes before the pose changes again.
+    // While the pass still runs it reads this view's pose and the graph's model list and writes its
+    // ranges: the frame leaves all three alone (the pose waits) and looks again next frame.
+    bool passBusy = false;
     if (skinningPending_ && skinningGraph != nullptr) {
-        skinningGraph->endFrame();
+        passBusy = !skinningGraph->endFrame() && skinningGraph->passesRunning();
+    }
+    if (skinningPending_ && skinningGraph != nullptr && !passBusy) {
         skinningPending_ = false;
         const SkinnedVertexResource& done = skinningGraph->skinnedVertices();
         skinnedParts = 0;
@@ -1029,11 +1034,11 @@ void ModelView::updateAnimatedModel(float dt) {
     const bool gpuPalette = paletteDevice != nullptr && gpuSkinningEnabled() && !skinning_.parts.empty();
     const bool cpuPass = skinningGraph != nullptr && !skinning_.parts.empty();
     // One pose a frame for both the palette and the pass.
-    if (gpuPalette || cpuPass) updateSkinningView(skinning_, *model_);
+    if ((gpuPalette || cpuPass) && !passBusy) updateSkinningView(skinning_, *model_);
     if (gpuPalette) {
         writeJointPalette();
     }
-    if (cpuPass) {
+    if (cpuPass && !passBusy) {
         std::vector<const ModelInstance*>& listed = skinningGraph->models();
         listed.assign(1, &skinning_);
         skinningPending_ = skinningGraph->beginFrame();
@@ -1054,7 +1059,8 @@ ModelView::~ModelView() {
         node.view = nullptr;
     }
     if (skinningPending_ && skinningGraph != nullptr) {
-        skinningGraph->endFrame();
+        // The pass may still use this model: it is kept whole until the pass is done.
+        skinningGraph->finishFrame();
         std::vector<const ModelInstance*>& listed = skinningGraph->models();
         listed.erase(std::remove(listed.begin(), listed.end(), &skinning_), listed.end());
     }

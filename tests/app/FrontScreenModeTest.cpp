@@ -247,10 +247,13 @@ TEST(FrontScreenModeTest, TitleLogInPicksTheEnvironmentOnlyOnceAccepted) {
     EXPECT_TRUE(mode.loginButton(0)->isEnabled());
     EXPECT_NEAR(mode.loginButton(0)->getAlpha(), title_screen::kInactiveAlpha, 0.01f);
 
+    const int stackLines = mode.messageStack() != nullptr ? mode.messageStack()->getLineCount() : 0;
     mode.onButtonPressed(*mode.loginButton(0));
     EXPECT_EQ(mode.chosenSlot(), -1);
     EXPECT_FALSE(manager.hasPendingKind());
     EXPECT_EQ(mode.notices().size(), 1u);
+    // The press shows the hint and nothing else: the message stack is left as it was.
+    EXPECT_EQ(mode.messageStack() != nullptr ? mode.messageStack()->getLineCount() : 0, stackLines);
 
     mode.onButton(mode.acceptToggle());
     mode.update(0.0f, 0.05f);
@@ -419,6 +422,39 @@ TEST(FrontScreenModeTest, BothScreensAreTheStartupClipFilesExportsLaidOutOnTheSa
     setKeychain(nullptr);
 }
 
+// A finger lifted on a log-in button before the terms are accepted: the button keeps taking touches (it
+// only looks inactive), so the title shows the hint; a button switched off in step with the toggle would
+// notify nobody and the hint would never show.
+TEST(FrontScreenModeTest, ATouchOnAnInactiveLookingLogInButtonShowsTheHint) {
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    TitleScreenSurroundings around;
+    SampleStartupFiles files;
+    for (const bool switchedOff : {false, true}) {
+        SCOPED_TRACE(switchedOff ? "button switched off" : "button as the title leaves it");
+        TitleMode mode(&around.loading);
+        mode.enter();
+        mode.update(0.0f, 0.05f);
+        Button* button = mode.loginButton(0);
+        ASSERT_NE(button, nullptr);
+        ASSERT_FALSE(mode.accepted);
+        if (switchedOff) button->setEnabled(false);
+        TouchEvent touch;
+        touch.touchId = 1;
+        button->onTouchBegin(touch);
+        button->markTouchPending(1);
+        button->onTouchEnd(touch);
+        EXPECT_EQ(mode.notices().size(), switchedOff ? 0u : 1u);
+        if (!switchedOff) {
+            EXPECT_EQ(mode.notices().textAt(0), String(front_screen::kHintText));
+        }
+        EXPECT_EQ(mode.chosenSlot(), -1);
+        mode.leave();
+    }
+    setModeManager(nullptr);
+    setKeychain(nullptr);
+}
+
 TEST(FrontScreenModeTest, TheAgreementToggleAndItsClearingShowThePlainLinkTextAlone) {
     MemoryKeychain keychain;
     setKeychain(&keychain);
@@ -439,7 +475,7 @@ TEST(FrontScreenModeTest, TheAgreementToggleAndItsClearingShowThePlainLinkTextAl
         {true, {kClear}, false, 1},
         {false, {kClear}, false, 1},
         {false, {kClear, kClear, kToggle, kToggle}, false, 1}, // each time only the new message
-        {false, {kRefusedLogIn}, false, 1},
+        {false, {kRefusedLogIn}, false, 0}, // a refused log-in only shows the hint
     };
     for (const auto& c : cases) {
         TitleMode mode(&around.loading);

@@ -1,10 +1,12 @@
 // What the battle mode takes from the game as it enters, and what it tells the transition overlay.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 
 #include "app/GameInstance.h"
 #include "app/GameSession.h"
+#include "app/Mode.h"
 #include "app/ModeManager.h"
 #include "battle_view/state/BattleMode.h"
 #include "home/PlayerState.h"
@@ -52,6 +54,55 @@ TEST(BattleModeEnterTest, TheBattleStateIsGivenThePlayerStateTheGameHolds) {
         }
         mode.leave();
     }
+}
+
+// A mode of another kind, doing nothing.
+class IdleMode final : public Mode {
+public:
+    void enter() override {}
+    void leave() override {}
+    bool isReady() const override { return true; }
+    void loadStep(float) override {}
+    float getLoadProgress() const override { return 1.0f; }
+    void update(float, float) override {}
+};
+
+// Switched through the mode manager: a battle entered from no mode or from another kind is given the
+// player state the game holds; a battle entered straight from a battle keeps its own state's (none yet),
+// even while the game holds one.
+TEST(BattleModeEnterTest, ABattleAfterABattleKeepsItsOwnPlayerState) {
+    auto owned = std::make_unique<HoldingSession>();
+    HoldingSession& session = *owned;
+    GameInstance game;
+    game.setSession(std::move(owned));
+    game.start(nullptr);
+    PlayerState held;
+    session.held = &held;
+    BattleMode::registerMode();
+    ModeManager::setModeFactory(ModeKind::kHome, [](ModeManager&) { return std::make_unique<IdleMode>(); });
+    ModeManager modes;
+    const struct {
+        ModeKind next;
+        const PlayerState* expected; // of the battle entered by the switch
+    } steps[] = {
+        {ModeKind::kBattle, &held},  // from no mode
+        {ModeKind::kBattle, nullptr}, // battle to battle
+        {ModeKind::kHome, nullptr},
+        {ModeKind::kBattle, &held},  // from the home
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(modes.setPendingKind(steps[i].next));
+        modes.switchMode();
+        ASSERT_EQ(modes.currentKind(), steps[i].next);
+        if (steps[i].next != ModeKind::kBattle) continue;
+        auto* battle = static_cast<BattleMode*>(modes.currentBattleMode());
+        ASSERT_NE(battle, nullptr);
+        ASSERT_NE(battle->battleState, nullptr);
+        EXPECT_EQ(battle->battleState->playerState, steps[i].expected);
+    }
+    ModeManager::setModeFactory(ModeKind::kBattle, nullptr);
+    ModeManager::setModeFactory(ModeKind::kHome, nullptr);
 }
 
 // The overlay's full bar counts as stuck only while the manager's current mode is a battle whose state

@@ -218,3 +218,46 @@ TEST_F(OnlineBattleTest, OnlineBattleMatchesTheDeviceRunWithInputsAcknowledged) 
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// A snapshot that acknowledges no input: a spectator's (viewer kind 1) pending input counts as
+// acknowledged and leaves, but a watched replay's seek input (viewer kind 2) stays pending until the
+// server names its tick, so that the next send still carries it; a played battle (kind 0) keeps it too.
+TEST_F(OnlineBattleTest, OnlyASpectatorsInputsCountAsAcknowledgedByAnySnapshot) {
+    LocalBattleOptions options;
+    options.mode = localBattleModes().front();
+    options.seed = 11;
+    options.maxTicks = 240;
+    options.humanPlayer = 0;
+    const struct {
+        int32_t viewerKind;
+        size_t pendingAfter;
+    } cases[] = {{0, 1}, {1, 0}, {2, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.viewerKind);
+        auto arena = std::make_unique<LocalBattleSetup>();
+        LocalBattleResult arenaResult;
+        ASSERT_TRUE(prepareLocalBattle(options, *arena, arenaResult));
+        BattleMode mode;
+        mode.enter();
+        mode.startOnlineBattle(options.mode, 0, 0, std::move(arena));
+        ASSERT_TRUE(mode.loadUntilReady());
+        ASSERT_FALSE(mode.battleState->isLocalBattle);
+        mode.battleState->viewerKind = c.viewerKind;
+        BattleInputCommand seek;
+        seek.kind = 2;
+        seek.x = 600;
+        seek.y = 900;
+        ASSERT_TRUE(mode.addInput(seek));
+        ASSERT_EQ(mode.inputSender->pendingInputs(), 1u);
+        // The server has received no input yet: the acknowledged tick is below every input's.
+        ASSERT_TRUE(mode.receiveSnapshot(std::make_unique<Message24109>(16, 1, -1, 0, 0, false)));
+        EXPECT_EQ(mode.inputSender->pendingInputs(), c.pendingAfter);
+        mode.leave();
+    }
+}
+
+} // namespace
+} // namespace ql::test

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LogCapture.h"
@@ -15,6 +18,7 @@
 #include "models/RuntimeMeshUpload.h"
 #include "models/RuntimeModel.h"
 #include "render/device/null/NullContext.h"
+#include "render/graph/PassBuilder.h"
 #include "scene3d/Camera.h"
 #include "scene3d/Scene.h"
 #include "scene3d/SkinningView.h"
@@ -269,6 +273,76 @@ TEST(ModelView, TheSampleCharacterIsPosedByTheMixerAndSkinnedByTheGraph) {
     const Quaternion turned = upper->transform().rotation;
     EXPECT_GT(Quaternion::angleBetweenDegrees(Quaternion::identity(), turned.normalized()), 1.0f);
     (void)rest;
+}
+
+// A skinning frame that outlasts the frame's wait: while its passes run the view keeps the pose they read
+// (the next update neither re-poses it nor starts a frame), it goes on once they are done, and a view
+// destroyed while they run waits for them before its model goes away.
+TEST(ModelView, ASlowSkinningFrameKeepsThePoseAndTheModelItUses) {
+    const std::string text = test::readFile(test::sourcePath("content/models/character.qlm"));
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
+    ModelResource geometry;
+    ASSERT_TRUE(ModelImporter::importBytes(bytes.data(), bytes.size(), String("models/character.qlm"), geometry).ok);
+    std::string problem;
+    const std::shared_ptr<RuntimeModel> built =
+        buildRuntimeModel(bytes.data(), bytes.size(), String("models/character.qlm"), problem);
+    ASSERT_NE(built, nullptr) << problem;
+    ASSERT_NE(built->animation, nullptr);
+
+    FrameGraph graph(2);
+    std::atomic<bool> open{false};
+    std::atomic<bool> ended{false};
+    PassBuilder gate(graph.graph(), makeCallbackPass<int>("slow", [&](int&) {
+                         ended.store(false);
+                         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                         while (!open.load() && std::chrono::steady_clock::now() < deadline) {
+                             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                         }
+                         ended.store(true);
+                     }));
+    ASSERT_TRUE(gate.commit());
+    auto posed = [](const ModelView& view) { return view.skinningView().nodeWorldMatrices; };
+    auto same = [](const std::vector<Matrix4>& a, const std::vector<Matrix4>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            for (int k = 0; k < 16; ++k)
+                if (a[i].m[k] != b[i].m[k]) return false;
+        return true;
+    };
+    {
+        auto owned = std::make_unique<ModelView>();
+        ModelView& view = *owned;
+        view.setAnimatedModel(built->clone(), &geometry);
+        view.mixer()->addLayer(built, 0, 0.0f, built->animation->end); // the whole clip: the pose moves each frame
+        view.skinningGraph = &graph;
+        view.setAnimation(0, -1, false, 0.0f);
+        test::errorsDuring([&] { view.update(1.0f / 30.0f); });
+        ASSERT_TRUE(graph.passesRunning());
+        const std::vector<Matrix4> first = posed(view);
+        test::errorsDuring([&] { view.update(1.0f / 30.0f); });
+        EXPECT_TRUE(graph.passesRunning());
+        EXPECT_TRUE(same(posed(view), first)); // the running pass reads this pose
+        EXPECT_EQ(graph.framesCompleted(), 0u);
+        ASSERT_EQ(graph.models().size(), 1u);
+        EXPECT_EQ(graph.models()[0], &view.skinningView());
+        open.store(true);
+        view.update(1.0f / 30.0f);
+        EXPECT_EQ(graph.framesCompleted(), 1u);
+        EXPECT_FALSE(same(posed(view), first)); // done: the pose moves on and the next frame starts
+        EXPECT_EQ(view.skinnedParts, 1u);
+        open.store(false);
+        view.update(1.0f / 30.0f);
+        ASSERT_TRUE(graph.passesRunning());
+        std::thread opener([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            open.store(true);
+        });
+        test::errorsDuring([&] { owned.reset(); }); // the view goes while its frame runs
+        EXPECT_TRUE(ended.load()); // the destroyed view waited for the pass
+        opener.join();
+    }
+    EXPECT_TRUE(graph.models().empty());
+    EXPECT_FALSE(graph.passesRunning());
 }
 
 } // namespace

@@ -662,13 +662,10 @@ void BattleMode::enter() {
     if (battleState == nullptr) {
         battleState = std::make_unique<ClientBattleState>();
     }
-    // The player's state: the one a battle before handed on, else the one the game holds for the home.
-    const BattleMode* previous =
-        manager_ != nullptr ? dynamic_cast<const BattleMode*>(manager_->currentBattleMode()) : nullptr;
-    if (previous != nullptr && previous != this && previous->battleState != nullptr &&
-        previous->battleState->playerState != nullptr) {
-        battleState->playerState = previous->battleState->playerState;
-    } else {
+    // The player's state: a battle entered straight from a battle keeps its state's own; any other gets
+    // the one the game holds for the home. While a mode enters, the manager's kind is still the last one.
+    const bool fromBattle = manager_ != nullptr && manager_->currentKind() == ModeKind::kBattle;
+    if (!fromBattle) {
         battleState->playerState = heldPlayerState();
     }
     queueBattleResources(*loadBatch);

@@ -56,7 +56,10 @@ public:
     ql3dContext(const ql3dContext&) = delete;
     ql3dContext& operator=(const ql3dContext&) = delete;
 
+    // A device that wraps a nested device object says so; work that needs the device proper (read-back)
+    // then goes to parentDevice().
     virtual bool usesParentDevice() const { return false; }
+    virtual std::shared_ptr<ql3dContext> parentDevice() const { return nullptr; }
     virtual GpuBackend backend() const { return GpuBackend::kOther; }
     virtual void beginFrame() { ++frameCounter_; }
     virtual void endFrame() {}

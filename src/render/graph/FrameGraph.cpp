@@ -17,20 +17,28 @@ FrameGraph::FrameGraph(int workerCount, std::shared_ptr<GpuResourcePool> pool)
 }
 
 bool FrameGraph::beginFrame() {
-    if (running_) endFrame();
+    // A frame whose passes still run is never overlapped by the next one.
+    if (running_ && !endFrame()) return false;
     running_ = graph_.runFrame();
+    fenced_ = false;
     return running_;
 }
 
 bool FrameGraph::endFrame(const std::shared_ptr<CommandBuffer>& commandBuffer) {
     if (!running_) return false;
-    running_ = false;
-    const bool finished = graph_.waitForFrame(kFrameWaitBound);
-    // Fenced even when the passes ran late: whatever they wrote stays busy until the GPU is done.
-    if (pool_) pool_->fenceFrame(commandBuffer);
+    const bool finished = graph_.waitForFrame(kFrameWaitBound) && !graph_.frameRunning();
+    // Fenced once, even when the passes run late: whatever they wrote stays busy until the GPU is done.
+    if (pool_ && !fenced_) pool_->fenceFrame(commandBuffer);
+    fenced_ = true;
     if (!finished) return false;
+    running_ = false;
     ++framesCompleted_;
     return true;
+}
+
+void FrameGraph::finishFrame() {
+    while (running_ && !endFrame()) {
+    }
 }
 
 } // namespace ql

@@ -35,8 +35,15 @@ public:
     // Starts the frame's passes; false (reported by the graph) when it could not start.
     bool beginFrame();
     // Waits (bounded) for the passes of the frame begun last, then fences the frame's pooled buffers on
-    // `commandBuffer` (they are reused once it completes); false when none ran or the bound ran out.
+    // `commandBuffer` (they are reused once it completes); false when none ran or the bound ran out. When
+    // the bound ran out the frame stays open: passesRunning() holds, the next endFrame waits for it again
+    // and beginFrame starts nothing until it is done.
     bool endFrame(const std::shared_ptr<CommandBuffer>& commandBuffer = nullptr);
+    // Whether a pass of the last frame still runs: while it does, the frame code leaves the model list,
+    // the listed models and skinnedVertices() alone.
+    bool passesRunning() { return running_ && graph_.frameRunning(); }
+    // Waits, however long it takes, for the last frame's passes (before a listed model goes away).
+    void finishFrame();
     GpuResourcePool* resourcePool() const { return pool_.get(); }
 
     // The deformed vertices of the last completed frame.
@@ -53,6 +60,7 @@ private:
     ModelListResource* models_ = nullptr;
     SkinnedVertexResource* skinned_ = nullptr;
     bool running_ = false;
+    bool fenced_ = false;
     uint64_t framesCompleted_ = 0;
 };
 

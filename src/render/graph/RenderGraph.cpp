@@ -99,11 +99,7 @@ bool ResourceNode::wait() {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     bool ok = true;
     while (!done) {
-        if (graph != nullptr && graph->shuttingDown()) {
-            ok = false;
-            break;
-        }
-        // Short slices so that a shutdown is noticed.
+        // Short slices, so that the bound is checked as it runs out.
         const auto slice = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
         condition.wait_until(lock, slice);
         // A writer still to run or running is waited for, however slow: giving up on it would let this
@@ -126,11 +122,9 @@ bool ResourceNode::wait() {
         owner->addEvent(event);
     }
     if (!ok) {
-        reportError(String::format("render graph: pass '%s' gave up waiting for resource '%s': %s",
-                                   passName(waiting), resourceName(this),
-                                   graph != nullptr && graph->shuttingDown()
-                                       ? "the graph shuts down"
-                                       : "its writer finished without completing it"));
+        reportError(String::format("render graph: pass '%s' gave up waiting for resource '%s': "
+                                   "its writer finished without completing it",
+                                   passName(waiting), resourceName(this)));
     }
     return ok;
 }
@@ -325,20 +319,7 @@ RenderGraph::RenderGraph(int workerCount, const char* threadName,
 }
 
 RenderGraph::~RenderGraph() {
-    if (!waitForWorkers(teardownBound_)) {
-        reportError(String::format("render graph: workers still busy %lld ms into teardown; stopping them",
-                                   static_cast<long long>(teardownBound_.count())));
-        // Workers take no further pass and every wait on a version gives up; a pass body that never
-        // returns is the only thing left to wait for.
-        shuttingDown_.store(true);
-        nextPassIndex_.store(static_cast<int>(sortedPasses_.size()) + 1);
-        if (!waitForWorkers(teardownBound_)) {
-            reportError("render graph: a pass body does not return; waiting for it", true);
-        }
-    }
-    shuttingDown_.store(true);
-    waitForWorkers(std::chrono::hours(24 * 365));
-    clear();
+    clear(); // waits for a running frame
     {
         std::lock_guard<std::mutex> lock(frameMutex_);
         stopWorkers_ = true;
@@ -708,10 +689,8 @@ bool RenderGraph::help(int worker) {
 }
 
 void RenderGraph::clear() {
-    if (!waitForWorkers(waitBound())) {
-        reportError("render graph: clearing waits for a frame that is still running", true);
-        waitForWorkers(std::chrono::hours(24 * 365));
-    }
+    // A running frame is waited for, however long its passes take.
+    waitForWorkers(std::chrono::hours(24 * 365));
     freeEvents();
     for (auto& resource : resources_) {
         resource->release();

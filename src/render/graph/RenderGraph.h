@@ -187,7 +187,7 @@ public:
     explicit RenderGraph(int workerCount, const char* threadName = "render-graph");
     // As above, with the workers' queues made by `makeQueue`.
     RenderGraph(int workerCount, const char* threadName, const std::function<std::unique_ptr<TaskQueue>()>& makeQueue);
-    // Waits for the running frame (bounded, see setTeardownBound), clears the graph, stops and joins the
+    // Clears the graph (waiting for the running frame), stops and joins the
     // workers and returns the cached blocks to the heap.
     virtual ~RenderGraph();
     RenderGraph(const RenderGraph&) = delete;
@@ -227,8 +227,6 @@ public:
     // without completing it goes on (5 s at start).
     void setWaitBound(std::chrono::milliseconds bound) { waitBoundMs_.store(bound.count()); }
     std::chrono::milliseconds waitBound() const { return std::chrono::milliseconds(waitBoundMs_.load()); }
-    // Bound of the wait for running workers when the graph is destroyed (10 s at start).
-    void setTeardownBound(std::chrono::milliseconds bound) { teardownBound_ = bound; }
 
     // ---- Worker side
     // Adds a sub-job to the pass the calling worker executes; false (reported) off a worker.
@@ -268,7 +266,6 @@ public:
     // A builder's pass under construction, so that an abandoned one leaves no read pointing into it.
     void registerBuilding(GraphPass* pass);
     void unregisterBuilding(GraphPass* pass, bool abandoned);
-    bool shuttingDown() const { return shuttingDown_.load(); }
 
 private:
     struct BlockHeader {
@@ -336,9 +333,7 @@ private:
     bool frameRunning_ = false;    // guarded by frameMutex_
     int workersInLoop_ = 0;        // guarded by frameMutex_
     bool stopWorkers_ = false;     // guarded by frameMutex_
-    std::atomic<bool> shuttingDown_{false};
     std::atomic<int64_t> waitBoundMs_{5000};
-    std::chrono::milliseconds teardownBound_{10000};
 };
 
 } // namespace ql

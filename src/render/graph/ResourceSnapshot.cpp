@@ -57,6 +57,9 @@ bool readBackTexture(std::vector<uint8_t>& out, const std::shared_ptr<GpuTexture
     const uint64_t row = textureLevelSize(desc.pixelFormat, desc.width, 1, 1);
     const uint64_t size = row * desc.height;
     std::shared_ptr<ql3dContext> device = texture->device();
+    if (device != nullptr && device->usesParentDevice()) {
+        device = device->parentDevice(); // the nested device object does the copy
+    }
     if (row == 0 || row > UINT32_MAX || desc.height == 0 || size > (uint64_t{1} << 30) || device == nullptr) {
         reportError(String::format("resource snapshot: the pixels of texture '%s' cannot be read back",
                                    texture->label().c_str()));

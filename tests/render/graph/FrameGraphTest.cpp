@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
+
+#include "LogCapture.h"
 
 #include "render/device/GpuResource.h"
 #include "render/device/metal/MetalContext.h"
 #include "render/graph/FrameGraph.h"
+#include "render/graph/PassBuilder.h"
 
 namespace ql {
 namespace {
@@ -93,6 +99,45 @@ TEST(FrameGraphTest, WithAPoolTheVerticesAreWrittenIntoTheFramesGpuBuffer) {
         EXPECT_TRUE(frames.skinnedVertices().ranges.empty());
         device->shutdown();
     }
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// A frame whose passes outlast the wait bound stays open: endFrame says false while a pass runs, the
+// next beginFrame starts nothing (the running pass is not overlapped by a second frame), and once the
+// pass is done the same frame completes and frames go on.
+TEST(FrameGraphTest, AFrameWhosePassOutlastsTheBoundStaysOpenUntilItEnds) {
+    FrameGraph frames(2);
+    std::atomic<bool> open{false};
+    std::atomic<int> runs{0};
+    PassBuilder gate(frames.graph(), makeCallbackPass<int>("slow", [&](int&) {
+                         runs.fetch_add(1);
+                         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                         while (!open.load() && std::chrono::steady_clock::now() < deadline) {
+                             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                         }
+                     }));
+    ASSERT_TRUE(gate.commit());
+    ASSERT_TRUE(frames.beginFrame());
+    // Each wait that runs out is reported.
+    EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(frames.endFrame()); }), 1);
+    EXPECT_TRUE(frames.passesRunning());
+    EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(frames.beginFrame()); }), 1);
+    EXPECT_TRUE(frames.passesRunning());
+    EXPECT_EQ(runs.load(), 1);
+    EXPECT_EQ(frames.framesCompleted(), 0u);
+    open.store(true);
+    EXPECT_TRUE(frames.endFrame());
+    EXPECT_FALSE(frames.passesRunning());
+    EXPECT_EQ(frames.framesCompleted(), 1u);
+    ASSERT_TRUE(frames.beginFrame());
+    EXPECT_TRUE(frames.endFrame());
+    EXPECT_EQ(runs.load(), 2);
+    EXPECT_EQ(frames.framesCompleted(), 2u);
 }
 
 } // namespace

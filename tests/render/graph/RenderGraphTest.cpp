@@ -489,27 +489,37 @@ TEST(RenderGraphTest, EventsStayUntilTheNextFrameAndClearResorts) {
     EXPECT_EQ(log, std::vector<std::string>{"again"});
 }
 
-TEST(RenderGraphTest, TeardownWaitsForARunningFrameWithABound) {
-    std::atomic<bool> finished{false};
-    const auto start = std::chrono::steady_clock::now();
-    const int errors = test::errorsDuring([&] {
-        RenderGraph graph(2, "graph-test");
-        graph.setTeardownBound(20ms);
-        GraphResource* r = graph.addResource(std::make_unique<GraphResource>("slow"));
-        PassBuilder slow(graph, makeCallbackPass<int>("slow", [&](int&) {
-                             std::this_thread::sleep_for(200ms);
-                             finished = true;
-                         }));
-        ResourceNode* out = slow.write(r);
-        slow.commit();
-        PassBuilder reader(graph, readingPass("reader", [] {}));
-        reader.read(out);
-        reader.commit();
-        ASSERT_TRUE(graph.runFrame());
-    });
-    EXPECT_TRUE(finished.load());
-    EXPECT_GE(errors, 1); // the teardown that ran out of patience said so
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+// Clearing the graph, and destroying it, while a frame runs waits for its passes (a writer slower than
+// the graph's wait bound, then its reader), quietly: nothing has gone wrong.
+TEST(RenderGraphTest, ClearingAndTeardownWaitForTheRunningFrame) {
+    for (const bool teardown : {false, true}) {
+        SCOPED_TRACE(teardown ? "teardown" : "clear");
+        std::atomic<bool> finished{false};
+        std::atomic<bool> read{false};
+        const int errors = test::errorsDuring([&] {
+            RenderGraph graph(2, "graph-test");
+            graph.setWaitBound(20ms);
+            GraphResource* r = graph.addResource(std::make_unique<GraphResource>("slow"));
+            PassBuilder slow(graph, makeCallbackPass<int>("slow", [&](int&) {
+                                 std::this_thread::sleep_for(200ms);
+                                 finished = true;
+                             }));
+            ResourceNode* out = slow.write(r);
+            slow.commit();
+            PassBuilder reader(graph, readingPass("reader", [&] { read = finished.load(); }));
+            reader.read(out);
+            reader.commit();
+            ASSERT_TRUE(graph.runFrame());
+            if (!teardown) {
+                graph.clear();
+                EXPECT_TRUE(read.load());
+                EXPECT_FALSE(graph.frameRunning());
+            }
+        });
+        EXPECT_TRUE(finished.load());
+        EXPECT_TRUE(read.load()); // the reader ran after its writer, to the end
+        EXPECT_EQ(errors, 0);
+    }
 }
 
 // A queue whose thread never starts, as when the system refuses a new thread.

@@ -171,6 +171,43 @@ TEST(ResourceSnapshotTest, TexturePixelsComeBackThroughEachDevice) {
 
 // Pipelines name their stages by the resolver's ids; pass descriptions, stages (code and constants) and
 // depth-stencil states are copied field by field.
+// A device wrapping a nested device object: it makes no staging buffer of its own, the nested one does.
+class WrappingDevice final : public NullContext {
+public:
+    explicit WrappingDevice(std::shared_ptr<ql3dContext> nested) : nested_(std::move(nested)) {}
+    bool usesParentDevice() const override { return nested_ != nullptr; }
+    std::shared_ptr<ql3dContext> parentDevice() const override { return nested_; }
+    std::shared_ptr<GpuBuffer> createBuffer(uint64_t, uint32_t, uint32_t) override { return nullptr; }
+
+private:
+    std::shared_ptr<ql3dContext> nested_;
+};
+
+// A texture of a device that reports a nested device object is read back through the nested one; a
+// device that reports none reads back through itself (and here has no staging buffer to give).
+TEST(ResourceSnapshotTest, AWrappingDeviceReadsBackThroughItsNestedDevice) {
+    for (const bool nested : {true, false}) {
+        SCOPED_TRACE(nested ? "nested device" : "no nested device");
+        auto device = std::make_shared<WrappingDevice>(nested ? createNullContext() : nullptr);
+        TextureDesc desc;
+        desc.width = 4;
+        desc.height = 2;
+        desc.pixelFormat = PixelFormat::kRgba8;
+        auto data = MappedBuffer::createAnonymous(4 * 2 * 4);
+        auto texture = device->createTextureWithData(desc, data, 16);
+        ASSERT_NE(texture, nullptr);
+        ResourceSnapshot snapshot;
+        bool ok = false;
+        const int errors = test::errorsDuring([&] { ok = captureResource(snapshot, texture, true); });
+        EXPECT_EQ(ok, nested);
+        EXPECT_EQ(errors, nested ? 0 : 1);
+        const auto* image = std::get_if<TextureImage>(&snapshot.value);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->readBackFailed, !nested);
+        EXPECT_EQ(image->pixels.size(), nested ? 4u * 2u * 4u : 0u);
+    }
+}
+
 TEST(ResourceSnapshotTest, PipelinePassShaderAndStatePayloads) {
     auto device = createNullContext();
     ShaderConstantMap constants = {{3, makeShaderConstant(2.5f)}, {1, makeShaderConstant(true)},

@@ -10,8 +10,6 @@
 #include <iterator>
 #include <thread>
 
-#include <pthread.h>
-
 #include "core/Log.h"
 #include "core/Task.h"
 #include "core/String.h"
@@ -1411,8 +1409,6 @@ bool GlContext::postToGlThread(std::function<void()> fn) {
 
 bool GlContext::startUp() {
     thread_->queue().claimOwnership();
-    // The GL thread is named in thread lists and crash reports.
-    pthread_setname_np(pthread_self(), "ql-gl");
     if (!platform_->makeCurrent()) {
         reportError("GL: the platform context could not be made current", false);
         return false;

@@ -103,7 +103,7 @@ public:
 
 class NullCommandQueue;
 
-class NullContext final : public ql3dContext {
+class NullContext : public ql3dContext {
 public:
     NullContext();
     GpuBackend backend() const override { return GpuBackend::kNull; }
