@@ -150,24 +150,7 @@ void AccountPromptMode::enter() {
 
     // 5. On the stage, then the backdrop over the whole screen, one point past each edge (the insets, in
     // pixels, added as they are).
-    cover_ = createExportedClip(files.clipFile, ap::kCoverExport);
-    if (cover_ == nullptr) {
-        cover_ = std::make_unique<Sprite>();
-    }
-    cover_->setInteractive(false); // it fades over the prompt: taps go through to the buttons
-    const float left = stage != nullptr ? stage->insetLeft() : 0.0f;
-    const float right = stage != nullptr ? stage->insetRight() : 0.0f;
-    const float top = stage != nullptr ? stage->insetTop() : 0.0f;
-    const float bottom = stage != nullptr ? stage->insetBottom() : 0.0f;
-    const QuadRect box = cover_->getBounds();
-    Matrix2x3 m = cover_->getMatrix();
-    if (box.right > box.left && box.bottom > box.top) {
-        m.a = (width + left + right + 2.0f) / (box.right - box.left);
-        m.d = (height + top + bottom + 2.0f) / (box.bottom - box.top);
-    }
-    m.tx = -1.0f - left;
-    m.ty = -1.0f - top;
-    cover_->setMatrix(m);
+    cover_ = makeScreenCover(files.clipFile, ap::kCoverExport, width, height, stage); // taps go through to the buttons
     if (stage != nullptr) {
         stage->root().addChild(screen_.get());
         stage->root().addChild(cover_.get());

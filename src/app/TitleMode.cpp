@@ -140,24 +140,7 @@ void TitleMode::placeCover(float w, float h) {
     // The start-up clip file's cover over the whole screen, one point past each edge (the insets added as
     // they are); it lets taps through to the screen while it fades.
     Stage* stage = GameInstance::current() != nullptr ? GameInstance::current()->getStage() : nullptr;
-    cover_ = createExportedClip(startupClipFile(), title_screen::kCoverExport);
-    if (cover_ == nullptr) {
-        cover_ = std::make_unique<Sprite>();
-    }
-    cover_->setInteractive(false);
-    const float left = stage != nullptr ? stage->insetLeft() : 0.0f;
-    const float right = stage != nullptr ? stage->insetRight() : 0.0f;
-    const float top = stage != nullptr ? stage->insetTop() : 0.0f;
-    const float bottom = stage != nullptr ? stage->insetBottom() : 0.0f;
-    const QuadRect box = cover_->getBounds();
-    Matrix2x3 m = cover_->getMatrix();
-    if (box.right > box.left && box.bottom > box.top) {
-        m.a = (w + left + right + 2.0f) / (box.right - box.left);
-        m.d = (h + top + bottom + 2.0f) / (box.bottom - box.top);
-    }
-    m.tx = -1.0f - left;
-    m.ty = -1.0f - top;
-    cover_->setMatrix(m);
+    cover_ = makeScreenCover(startupClipFile(), title_screen::kCoverExport, w, h, stage);
     if (stage != nullptr) {
         stage->root().addChild(cover_.get());
     }

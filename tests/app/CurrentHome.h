@@ -27,10 +27,9 @@ inline bool useSampleContent(int present = 41) {
     return DataTables::getTable(present) != nullptr || loadDataSet(String(sourcePath("content").c_str()), 0).ready;
 }
 
-// A ready home mode made current (runningHomeMode answers it) in the mode manager `modes`, which the call
-// creates and installs, over empty home data of the player that the session takes. The caller puts the
-// game's own mode manager back (setModeManager) and clears the home factory when done.
-inline HomeMode& enterCurrentHome(ClientSession& session, std::unique_ptr<ModeManager>& modes, const LongId& player) {
+// The server's home data over an empty context, of the player (who has played, past the first stages) and
+// with the home value given.
+inline auto makeEmptyHomeData(const LongId& player, int32_t homeValue = 0) {
     auto message = makeMessage<Message24101>();
     auto context = std::make_unique<HomeContext>();
     context->setSettings(std::make_unique<HomeSettings>());
@@ -41,6 +40,15 @@ inline HomeMode& enterCurrentHome(ClientSession& session, std::unique_ptr<ModeMa
     state->countersEtoJ[0] = 1; // the first battle played
     state->countersEtoJ[1] = 2; // past the first stages: the home's screens are reachable
     message->body().setPlayerState(std::move(state));
+    message->body().setHomeValue(homeValue);
+    return message;
+}
+
+// A ready home mode made current (runningHomeMode answers it) in the mode manager `modes`, which the call
+// creates and installs, over empty home data of the player that the session takes. The caller puts the
+// game's own mode manager back (setModeManager) and clears the home factory when done.
+inline HomeMode& enterCurrentHome(ClientSession& session, std::unique_ptr<ModeManager>& modes, const LongId& player) {
+    auto message = makeEmptyHomeData(player);
     ModeManager::setModeFactory(ModeKind::kHome, [&session](ModeManager&) { return std::make_unique<HomeMode>(&session); });
     modes = std::make_unique<ModeManager>();
     setModeManager(modes.get()); // it holds the home data

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AppTestModes.h"
+#include "CurrentHome.h"
 #include "ReadyHome.h"
 #include "TestSupport.h"
 #include "app/ClientSession.h"
@@ -22,6 +23,7 @@
 #include "home/HomeSettings.h"
 #include "home/PlayerState.h"
 #include "net/HomeDataMessage.h"
+#include "ClosingOrderPopup.h"
 #include "ui/Popup.h"
 #include "ui/PopupManager.h"
 
@@ -37,19 +39,8 @@ public:
 
 // The server's home data with the home value given, as the session receives it.
 void receiveHomeData(ClientSession& session, int32_t homeValue, const LongId& player = LongId(1, 100000)) {
-    auto message = makeMessage<Message24101>();
-    auto context = std::make_unique<HomeContext>();
-    context->setSettings(std::make_unique<HomeSettings>());
-    context->setModel(std::make_unique<HomeModel>());
-    message->body().setContext(std::move(context));
-    auto state = std::make_unique<PlayerState>();
-    state->playerId = player;
-    state->countersEtoJ[0] = 1; // the first battle played
-    state->countersEtoJ[1] = 2;
-    message->body().setPlayerState(std::move(state));
-    message->body().setHomeValue(homeValue);
     session.loading().state = LoadingState::kLoggedIn;
-    session.onMessage(std::move(message));
+    session.onMessage(test::makeEmptyHomeData(player, homeValue));
 }
 
 // A mode manager installed as the game's, whose home kind is the session's home mode; the overlay starts
@@ -235,18 +226,7 @@ TEST_F(HomeThroughManager, StoppingTheLogicSendsOneFinalBatchAndStopsTheBattle) 
     setBattleController(nullptr);
 }
 
-// A popup that records the order in which the popups were told to close.
-class OrderPopup : public Popup {
-public:
-    OrderPopup(int kind, std::vector<int>& closes) : Popup(kind), closes_(closes) {}
-    void close() override {
-        closes_.push_back(getKind());
-        Popup::close();
-    }
-
-private:
-    std::vector<int>& closes_;
-};
+using OrderPopup = test::ClosingOrderPopup;
 
 // The home's end closes every popup, the topmost first, and deletes the popup manager; the next home makes
 // it again as it becomes ready.

@@ -8,23 +8,14 @@
 
 #include "battle_view/mapedit/MapEditMode.h"
 #include "battle_view/state/BattleMode.h"
+#include "ClosingOrderPopup.h"
 #include "ui/Popup.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
 namespace {
 
-class OrderPopup : public Popup {
-public:
-    OrderPopup(int kind, std::vector<int>& closes) : Popup(kind), closes_(closes) {}
-    void close() override {
-        closes_.push_back(getKind());
-        Popup::close();
-    }
-
-private:
-    std::vector<int>& closes_;
-};
+using OrderPopup = test::ClosingOrderPopup;
 
 struct AttachmentLog {
     int shutdowns = 0;
