@@ -641,6 +641,12 @@ void LoadingMode::connectAgain() {
         return;
     }
     session_->loading().resetState();
+    // The connection's thread reads the tables as it decodes what the server sends (the home data's rows):
+    // while a restart has them unloaded, the attempt waits for the base loads, which connect once the
+    // tables are made again (finishBaseLoads, in state 10).
+    if (phase_ != kScreenShown && !DataTables::isReady()) {
+        return;
+    }
     connectStarted_ = session_->connect();
 }
 
@@ -791,6 +797,13 @@ void LoadingMode::stepScreen(float dt) {
         messagePopup_->removeFromParent(); // the player closed it: the next message brings a new one
         messagePopup_.reset();
         retryTimer_ = kFirstRetrySeconds; // and that popup's retries count from the start again
+    }
+    // A refused log-in that offered the player a choice and a new load (state 12): once nothing of it is
+    // on the screen any more (the player closed the list, or there was none to show), the log-in starts
+    // again.
+    if (session_ != nullptr && session_->loading().state == LoadingState::kReloading && !session_->hasFailed() &&
+        messagePopup_ == nullptr && !messagePending_) {
+        connectAgain();
     }
     if (messagePopup_ != nullptr) {
         // The notices keep downloading behind the popup (nothing else steps them in the loading screen).

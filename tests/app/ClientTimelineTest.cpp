@@ -1016,8 +1016,6 @@ TEST_F(ClientTimelineTest, EachFamilyOfLogInRefusalsHasItsOwnReaction) {
          }},
         {"choice-one-entry", 0, 0, "", true, LoadingState::kStopped,
          [&](Timeline& t) { EXPECT_EQ(entries(t), Entries{"west"}); }},
-        {"choice-without-text", 0, 0, "", false, LoadingState::kReloading,
-         [&](Timeline& t) { EXPECT_TRUE(entries(t).empty()); }},
         {"server-text", 5, 8, "", true, LoadingState::kStopped,
          [](Timeline& t) { EXPECT_STREQ(t.game.serverText().c_str(), kPeerServerText); }},
         {"redirect-nowhere", 0, 0, "", true, LoadingState::kStopped,
@@ -1105,18 +1103,21 @@ TEST_F(ClientTimelineTest, EachFamilyOfLogInRefusalsHasItsOwnReaction) {
     setQLIDManager(nullptr);
 }
 
-// A refusal that offers the player a choice and a new load leaves the session usable: once the state
-// asks for a new start the loading mode logs in again, where a refusal that stops the log-in does not.
-TEST_F(ClientTimelineTest, AChoiceRefusalWithReloadLetsTheLoadingModeLogInAgain) {
+// A refusal that offers the player a choice and a new load leaves the session usable: the choice waits for
+// the player, and once it is closed (or when there was none to show) the loading mode logs in again and the
+// home follows. A refusal that stops the log-in does not log in again when its choice is closed.
+TEST_F(ClientTimelineTest, AChoiceRefusalWithReloadLogsInAgainOnceTheChoiceIsClosed) {
     struct Case {
         const char* refusal;
-        int loginsAfterRestart;
+        bool choiceShown;
+        bool reachesHome;
     };
-    const Case cases[] = {{"choice", 2}, {"choice-one-entry", 1}};
+    const Case cases[] = {{"choice", true, true}, {"choice-without-text", false, true}, {"choice-one-entry", true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refusal);
         MemoryKeychain keychain;
         setKeychain(&keychain);
+        answerLinkPrompt();
         PeerServer peer(PeerScenario::kHome, 20.0);
         ASSERT_TRUE(peer.setFirstRefusal(c.refusal));
         const int port = peer.start();
@@ -1124,11 +1125,46 @@ TEST_F(ClientTimelineTest, AChoiceRefusalWithReloadLetsTheLoadingModeLogInAgain)
         Timeline t(port);
         ASSERT_TRUE(t.runUntil([&] { return peer.stats().refusalsSent == 1; }, 400));
         t.runUntil([] { return false; }, 25);
-        t.session->loading().state = LoadingState::kRestarting; // what a choice that starts over leaves
-        t.runUntil([&] { return peer.stats().logins == 2; }, 400);
-        EXPECT_EQ(peer.stats().logins, c.loginsAfterRestart);
+        auto* loading = dynamic_cast<LoadingMode*>(t.game.modeManager()->getCurrentMode());
+        ConnectionPopup* choice = loading != nullptr ? loading->messagePopup() : nullptr;
+        ASSERT_EQ(choice != nullptr, c.choiceShown);
+        if (choice != nullptr) {
+            EXPECT_EQ(peer.stats().logins, 1) << "the choice waits for the player";
+            choice->close();
+        }
+        EXPECT_EQ(t.runUntil([&] { return t.inHome(); }, c.reachesHome ? 400 : 60), c.reachesHome)
+            << t.session->failureText().c_str();
+        EXPECT_EQ(peer.stats().logins, c.reachesHome ? 2 : 1);
+        if (c.reachesHome) {
+            EXPECT_EQ(t.session->loading().state, LoadingState::kLoggedIn);
+            EXPECT_FALSE(t.session->hasFailed());
+        }
         setKeychain(nullptr);
     }
+}
+
+// A restart unloads the data tables and the loading mode makes them again. The connection's thread reads
+// them as it decodes what the server sends (the home data's rows), so the new log-in starts only once they
+// are there, and the second home comes up from the server's data.
+TEST_F(ClientTimelineTest, ARestartConnectsAgainOnlyOnceTheTablesAreMadeAgain) {
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    // What the loading mode has done of its base loads (the tables among them) when each log-in starts.
+    std::vector<int> loadsAtConnect;
+    t.session->setPhaseListener([&](ClientSession::Phase p, const String&) {
+        if (p == ClientSession::Phase::kConnecting) {
+            auto* loading = dynamic_cast<LoadingMode*>(t.game.modeManager()->getCurrentMode());
+            loadsAtConnect.push_back(loading != nullptr ? loading->screenState() : -1);
+        }
+    });
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400)) << t.session->failureText().c_str();
+    t.game.requestRestart();
+    ASSERT_TRUE(t.runUntil([&] { return t.game.restartCount() == 1; }, 100));
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400)) << t.session->failureText().c_str();
+    EXPECT_EQ(peer.stats().logins, 2);
+    EXPECT_EQ(loadsAtConnect, (std::vector<int>{LoadingMode::kScreenShown, LoadingMode::kScreenShown}));
 }
 
 // What the accepted log-in hands on beyond the account: the Game Center id (its third text), the session
