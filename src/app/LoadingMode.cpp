@@ -839,14 +839,11 @@ void LoadingMode::stepScreen(float dt) {
             // What it shows keeps to the clock: time without frames (a pause, a long frame) counts too.
             maintenancePopup_->setTimeLeft(maintenanceSecondsLeft());
         }
-        // The countdown ends: a session that waits for it connects again.
-        if (maintenanceRemaining() < 1 &&
-            elapsedMilliseconds(maintenanceStart_, getTimeTicks()) >= kMinimumWaitSeconds * 1000.0) {
-            maintenanceShown_ = false;
-            dropMaintenancePopup();
-            if (session_ != nullptr && session_->loading().state == LoadingState::kWaitingRetry) {
-                connectAgain();
-            }
+        // The countdown ends: a session that waits for it starts again (the next frame connects); the
+        // popup stays, at no time left, until the loading mode is left or a newer notice updates it.
+        if (maintenanceRemaining() < 1 && session_ != nullptr &&
+            session_->loading().state == LoadingState::kWaitingRetry) {
+            session_->loading().resetState();
         }
         return;
     }

@@ -142,8 +142,6 @@ public:
     static constexpr int kNoticeMaintenance = 1;  // showNotice kinds
     static constexpr int kNoticeMessage = 2;
     static constexpr float kFirstRetrySeconds = 30.0f;
-    // A countdown never reconnects sooner than this after it was asked for, whatever the server said.
-    static constexpr double kMinimumWaitSeconds = 1.0;
     // contentState: no content update asked for yet, files downloading, the update finished.
     static constexpr int kContentNone = 1;
     static constexpr int kContentDownloading = 2;

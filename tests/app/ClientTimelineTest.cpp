@@ -776,8 +776,11 @@ TEST_F(ClientTimelineTest, MaintenanceCountsDownOnTheLoadingScreenThenTheClientL
     EXPECT_EQ(std::count(t.phases.begin(), t.phases.end(), ClientSession::Phase::kConnecting), 2);
 }
 
-TEST_F(ClientTimelineTest, AMaintenanceWithoutTimeLeftStillWaitsASecondBeforeConnectingAgain) {
+// A maintenance notice with no time left (or less than none) has run out when it is shown: the client
+// connects again at once, and the countdown stays up, at no time left, until the home comes.
+TEST_F(ClientTimelineTest, AMaintenanceWithoutTimeLeftConnectsAgainAtOnceUnderItsCountdown) {
     for (const int seconds : {0, -5}) {
+        SCOPED_TRACE(seconds);
         LoadingScreenMaintenance settings;
         PeerServer peer(PeerScenario::kMaintenance, 20.0);
         peer.setMaintenanceSeconds(seconds);
@@ -787,14 +790,16 @@ TEST_F(ClientTimelineTest, AMaintenanceWithoutTimeLeftStillWaitsASecondBeforeCon
         Timeline t(port);
         t.clock = &clock;
         ASSERT_TRUE(t.runUntil([&] { return t.session->loading().state == LoadingState::kWaitingRetry; }, 400));
-        const int refusedAt = t.frames;
-        const int64_t refusedTick = getTimeTicks();
-        ASSERT_TRUE(t.runUntil([&] { return peer.stats().logins == 2; }, 400)) << seconds;
-        EXPECT_GE(elapsedMilliseconds(refusedTick, getTimeTicks()), 1000.0) << seconds;
-        // Each frame moves the clock on by 50 ms: the second has passed by the 21st frame at the latest, and
-        // the new log-in takes a few frames more.
-        EXPECT_LE(t.frames - refusedAt, 30) << seconds;
-        ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400)) << seconds;
+        auto* loading = dynamic_cast<LoadingMode*>(t.game.modeManager()->getCurrentMode());
+        ASSERT_NE(loading, nullptr);
+        // The frame that shows the countdown finds it over and starts anew: sooner than a second (20 of
+        // these frames) after the refusal.
+        ASSERT_TRUE(t.runUntil([&] { return t.session->loading().state != LoadingState::kWaitingRetry; }, 19));
+        ASSERT_TRUE(t.runUntil([&] { return peer.stats().logins == 2; }, 400));
+        ASSERT_NE(loading->maintenancePopup(), nullptr);
+        EXPECT_EQ(loading->maintenancePopup()->remaining(), 0);
+        ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400));
+        EXPECT_EQ(peer.stats().maintenanceRefusals, 1);
     }
 }
 

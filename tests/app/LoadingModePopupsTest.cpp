@@ -277,7 +277,7 @@ TEST(LoadingModePopups, AClosedPopupMakesWayForANewOneAtTheNextMessage) {
     EXPECT_EQ(mode.messagePopup()->getParent(), &game.getStage()->root());
 }
 
-TEST(LoadingModePopups, TheMaintenanceCountdownShowsItsTextsAndLeavesTheStageWhenItEnds) {
+TEST(LoadingModePopups, TheMaintenanceCountdownShowsItsTextsAndStaysAtNoTimeLeftWhenItEnds) {
     test::SteppedTickClock clock;
     GameInstance game;
     game.start(nullptr);
@@ -313,8 +313,11 @@ TEST(LoadingModePopups, TheMaintenanceCountdownShowsItsTextsAndLeavesTheStageWhe
     EXPECT_EQ(popup->remaining(), mode.maintenanceRemaining());
 
     runLoadingFrames(mode, 9.5f, &clock);
-    EXPECT_FALSE(mode.hasMaintenance());
-    EXPECT_EQ(mode.maintenancePopup(), nullptr) << "the countdown ran out";
+    EXPECT_EQ(mode.maintenancePopup(), popup) << "the countdown ran out and stays up";
+    EXPECT_TRUE(popupOnStage(popup, stage));
+    EXPECT_EQ(mode.maintenanceRemaining(), 0);
+    EXPECT_EQ(popup->remaining(), 0);
+    EXPECT_EQ(popup->timeLine(), formatTimeSpan(0));
 }
 
 // The countdown runs on the monotonic clock: time that passes without frames (the game paused, one long
@@ -335,8 +338,8 @@ TEST(LoadingModePopups, TheMaintenanceCountdownCountsTheTimeBetweenFrames) {
     EXPECT_EQ(popup->timeLine(), formatTimeSpan(14));
     clock.advance(15.0);
     mode.loadStep(0.05f);
-    EXPECT_FALSE(mode.hasMaintenance());
-    EXPECT_EQ(mode.maintenancePopup(), nullptr) << "the countdown ran out with the clock, not the frames";
+    EXPECT_EQ(mode.maintenanceRemaining(), 0) << "the countdown ran out with the clock, not the frames";
+    EXPECT_EQ(popup->remaining(), 0);
 }
 
 // Over the sample data set: a maintenance refusal met in the loading mode is the loading screen's own
