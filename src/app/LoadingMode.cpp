@@ -756,10 +756,9 @@ bool LoadingMode::isReady() const {
     if (session_->loading().state != LoadingState::kLoggedIn || !session_->isContentReady()) {
         return false;
     }
-    // A running content update: past its required files (the optional ones may still come).
+    // The content updater past its required files (the optional ones may still come).
     const ResourceReloader* reloader = ResourceReloader::instance();
-    return !session_->contentUpdateStarted() || reloader == nullptr ||
-           reloader->getState() > ResourceReloader::kFirstPhaseDone;
+    return reloader == nullptr || reloader->getState() > ResourceReloader::kFirstPhaseDone;
 }
 
 void LoadingMode::update(float /*time*/, float dt) {
@@ -847,7 +846,11 @@ void LoadingMode::stepScreen(float dt) {
         }
         return;
     }
-    // Nothing up: the first of what waits is made.
+    // Nothing up: while content files download nothing else is made (the session polls the download and
+    // ends the update); otherwise the first of what waits.
+    if (contentState() == kContentDownloading) {
+        return;
+    }
     if (panelRequested_) {
         panelRequested_ = false;
         panel_ = std::make_unique<InformationPanel>();
@@ -861,6 +864,32 @@ void LoadingMode::stepScreen(float dt) {
         showMessagePopup(takePendingMessage());
     } else if (maintenancePending_) {
         showMaintenanceNotice();
+    } else if (session_ != nullptr && session_->loading().state == LoadingState::kLoggedIn) {
+        stepReloader();
+    }
+}
+
+void LoadingMode::stepReloader() {
+    // Logged in: the content updater is brought to its end (the mode is ready past its required files). A
+    // log-in without a content update has the updater start and finish with nothing to fetch.
+    ResourceReloader* reloader = ResourceReloader::instance();
+    if (reloader == nullptr) {
+        return;
+    }
+    switch (reloader->getState()) {
+    case ResourceReloader::kReloaded:
+        reloader->startRequiredPhase();
+        break;
+    case ResourceReloader::kFirstPhaseGivenUp:
+        if (GameInstance* game = GameInstance::current()) {
+            game->requestRestart(); // no content server had the required files: the next log-in lists them again
+        }
+        break;
+    case ResourceReloader::kFirstPhaseDone:
+        reloader->startOptionalPhase(); // the optional files follow, also behind the next mode
+        break;
+    default:
+        break;
     }
 }
 

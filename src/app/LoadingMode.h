@@ -162,8 +162,8 @@ public:
     // The loading screen and both popups go.
     void leave() override;
     // Ready once no store alert (kind 41) is up, the base loads are done (phase 2), the session is logged
-    // in and its content is ready (the content updater past its required files). Without a session: once
-    // the base loads are done.
+    // in and its content is ready (the content updater, when there is one, past its required files: the
+    // frames while logged in start and finish it). Without a session: once the base loads are done.
     bool isReady() const override;
     // A frame while the mode is not ready (the mode manager runs it behind the full overlay): the notices,
     // the panel, popups and countdown, and the base loads' end (phase 2).
@@ -306,6 +306,8 @@ private:
     void showMaintenanceNotice();
     void showMaintenancePopup();
     void dropMaintenancePopup();
+    // A frame with nothing on the screen while logged in: the content updater's next step by its state.
+    void stepReloader();
     // Seconds of the countdown left by the monotonic clock (negative once it ran out).
     double maintenanceSecondsLeft() const;
     void connectAgain();

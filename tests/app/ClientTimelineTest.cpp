@@ -30,6 +30,7 @@
 #include "data/rows/DataTable09.h"
 #include "data/rows/Table03Data.h"
 #include "files/DownloadManager.h"
+#include "files/ResourceReloader.h"
 #include "files/VirtualFileSystem.h"
 #include "PeerServer.h"
 #include "SwitchedOffAccounts.h"
@@ -1170,6 +1171,36 @@ TEST_F(ClientTimelineTest, ARestartConnectsAgainOnlyOnceTheTablesAreMadeAgain) {
     ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400)) << t.session->failureText().c_str();
     EXPECT_EQ(peer.stats().logins, 2);
     EXPECT_EQ(loadsAtConnect, (std::vector<int>{LoadingMode::kScreenShown, LoadingMode::kScreenShown}));
+}
+
+// A log-in without a content update still takes the content updater through its steps before the home:
+// the loading frames start it and finish it, with nothing to fetch, and only then is the loading ready.
+TEST_F(ClientTimelineTest, TheLoadingModeTakesAnIdleContentUpdaterToItsEndBeforeTheHome) {
+    ResourceReloader::create();
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    {
+        Timeline t(port);
+        ASSERT_EQ(ResourceReloader::instance()->getState(), ResourceReloader::kReloaded);
+        std::vector<int> statesWhileLoggedIn; // the updater's state in each logged-in frame of the loading
+        ASSERT_TRUE(t.runUntil(
+            [&] {
+                ModeManager* modes = t.game.modeManager();
+                if (modes != nullptr && modes->isModeKind(ModeKind::kLoading) &&
+                    t.session->loading().state == LoadingState::kLoggedIn) {
+                    statesWhileLoggedIn.push_back(ResourceReloader::instance()->getState());
+                }
+                return t.inHome();
+            },
+            400))
+            << t.session->failureText().c_str();
+        EXPECT_EQ(ResourceReloader::instance()->getState(), ResourceReloader::kSecondPhaseDone);
+        ASSERT_FALSE(statesWhileLoggedIn.empty());
+        EXPECT_EQ(statesWhileLoggedIn.front(), ResourceReloader::kFirstPhaseDone) << "started by the first frame";
+        EXPECT_FALSE(t.session->hasFailed());
+    }
+    ResourceReloader::destroyInstance();
 }
 
 // What the accepted log-in hands on beyond the account: the Game Center id (its third text), the session
