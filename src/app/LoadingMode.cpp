@@ -682,6 +682,7 @@ bool isPlainMessage(const LoadingMessageRecord& record) { return record.kind == 
 
 void LoadingMode::showMessagePopup(const LoadingMessageRecord& record) {
     popupShown_ = true;
+    loadResourceFileNow(kPopupClipFile);
     // The popup's notice choices show what the notices hold: they are fetched now, forced.
     DownloadManager* downloads = DownloadManager::global();
     if (downloads != nullptr) {
@@ -710,15 +711,19 @@ void LoadingMode::giveRecordToPopup(const LoadingMessageRecord& record) {
 
 void LoadingMode::showMaintenancePopup() {
     const int remaining = maintenanceRemaining();
-    if (maintenancePopup_ == nullptr) {
+    const bool made = maintenancePopup_ == nullptr;
+    if (made) {
         maintenancePopup_ = std::make_unique<MaintenancePopup>();
-        putOnStage(*maintenancePopup_);
     }
     if (MaintenanceRecord* record = maintenancePopup_->record()) {
         record->update(maintenanceTitle_, remaining, maintenanceText_);
         maintenancePopup_->refresh();
     } else {
         maintenancePopup_->setRecord(std::make_unique<MaintenanceRecord>(maintenanceTitle_, remaining, maintenanceText_));
+    }
+    if (made) {
+        loadResourceFileNow(kPopupClipFile);
+        putOnStage(*maintenancePopup_);
     }
     // The record holds whole seconds; the countdown goes on from the exact time left.
     maintenancePopup_->setTimeLeft(maintenanceSecondsLeft());
@@ -852,6 +857,7 @@ void LoadingMode::stepScreen(float dt) {
         return;
     }
     if (panelRequested_) {
+        loadResourceFileNow(kPopupClipFile);
         panelRequested_ = false;
         panel_ = std::make_unique<InformationPanel>();
         float width = 0.0f;

@@ -152,6 +152,10 @@ public:
     static constexpr const char* kNameDownloading = "loading content";
     static constexpr const char* kNameLoading = "loading";
 
+    // The clip file the panel and the popups of the loading screen take their parts from: loaded (when it
+    // is not yet) as each of them is made.
+    static constexpr const char* kPopupClipFile = loading_screen::kClipFile;
+
     // The popup keeps at most this many records (the oldest go first).
     static constexpr size_t kMaxMessageRecords = 16;
 
