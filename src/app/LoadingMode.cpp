@@ -761,9 +761,18 @@ bool LoadingMode::isReady() const {
     if (session_->loading().state != LoadingState::kLoggedIn || !session_->isContentReady()) {
         return false;
     }
-    // The content updater past its required files (the optional ones may still come).
+    // The content updater past its required files (the optional ones may still come). One that never
+    // started is started by the frames (stepReloader); a state an earlier game left it in, when neither
+    // this mode nor this log-in's update started it, is not waited for.
     const ResourceReloader* reloader = ResourceReloader::instance();
-    return reloader == nullptr || reloader->getState() > ResourceReloader::kFirstPhaseDone;
+    if (reloader == nullptr) {
+        return true;
+    }
+    const int state = reloader->getState();
+    if (state > ResourceReloader::kFirstPhaseDone) {
+        return true;
+    }
+    return state != ResourceReloader::kReloaded && !reloaderStarted_ && !session_->contentUpdateStarted();
 }
 
 void LoadingMode::update(float /*time*/, float dt) {
@@ -877,15 +886,23 @@ void LoadingMode::stepScreen(float dt) {
 
 void LoadingMode::stepReloader() {
     // Logged in: the content updater is brought to its end (the mode is ready past its required files). A
-    // log-in without a content update has the updater start and finish with nothing to fetch.
+    // log-in without a content update has the updater start and finish with nothing to fetch. A state the
+    // updater was left in by an earlier game (the process keeps it) is not this mode's to act on: only
+    // once this mode has started it, or handed it the files of this log-in's update.
     ResourceReloader* reloader = ResourceReloader::instance();
     if (reloader == nullptr) {
         return;
     }
-    switch (reloader->getState()) {
-    case ResourceReloader::kReloaded:
+    const int state = reloader->getState();
+    if (state == ResourceReloader::kReloaded) {
         reloader->startRequiredPhase();
-        break;
+        reloaderStarted_ = true;
+        return;
+    }
+    if (!reloaderStarted_ && !contentListed_) {
+        return;
+    }
+    switch (state) {
     case ResourceReloader::kFirstPhaseGivenUp:
         if (GameInstance* game = GameInstance::current()) {
             game->requestRestart(); // no content server had the required files: the next log-in lists them again

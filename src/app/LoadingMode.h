@@ -358,6 +358,7 @@ private:
     std::vector<String> localPaths_;
     int downloadTotal_ = 0;
     bool contentListed_ = false; // downloadFrom handed the files over
+    bool reloaderStarted_ = false; // stepReloader started the content updater
     bool contentFinished_ = false; // finishContentUpdate ran
 
     bool maintenancePending_ = false;
