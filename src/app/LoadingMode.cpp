@@ -794,6 +794,12 @@ void LoadingMode::loadStep(float dt) {
     } else {
         stepScreen(dt);
     }
+    // Logged in, the content updater goes on to its end, also under a popup or the countdown that stays
+    // up after a maintenance (the log-in starts no updater by itself unless it brings a content update).
+    if (session_ != nullptr && session_->loading().state == LoadingState::kLoggedIn &&
+        contentState() != kContentDownloading) {
+        stepReloader();
+    }
     // Loads the loading screen and its requests started finish here, at most 100 ms of them a frame; the
     // base loads are in when none of the data batch's is pending any more.
     const bool loadsDone = pumpLoadingTimed();
@@ -879,8 +885,6 @@ void LoadingMode::stepScreen(float dt) {
         showMessagePopup(takePendingMessage());
     } else if (maintenancePending_) {
         showMaintenanceNotice();
-    } else if (session_ != nullptr && session_->loading().state == LoadingState::kLoggedIn) {
-        stepReloader();
     }
 }
 
