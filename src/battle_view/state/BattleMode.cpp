@@ -553,12 +553,11 @@ bool BattleMode::receiveSnapshot(std::unique_ptr<Message24109> message) {
         snapshotObserver(*battleState->snapshots.back());
     }
     if (!battleState->isLocalBattle) {
-        // A spectator's battle has no inputs of its own to wait for: every pending one counts as acknowledged
-        // once the battle manager runs. A watched replay (viewer kind 2) is not counted so: its seek inputs
-        // wait for the server's acknowledgement, or a snapshot arriving before the next send would drop them
-        // unsent.
-        const bool spectator = battleState->viewerKind == 1;
-        inputSender->onSnapshot(ackTick, probeId, serverDelay, nowMilliseconds(), controller != nullptr && spectator);
+        // A watched battle (viewer kind 1, or 2 for a replay) has no inputs of its own for the server to name:
+        // once the battle manager runs, every pending one that has been sent counts as acknowledged (one not
+        // sent yet, a seek added since the last send, waits for its send).
+        const bool watched = battleState->viewerKind == 1 || battleState->viewerKind == 2;
+        inputSender->onSnapshot(ackTick, probeId, serverDelay, nowMilliseconds(), controller != nullptr && watched);
     }
     return true;
 }
