@@ -711,8 +711,11 @@ void BattleMode::queueBattleContentFiles() {
     if (battle == nullptr && arena_ != nullptr) {
         battle = arena_->battle.get();
     }
-    if (battle != nullptr) {
-        queueBattleContent(*loadBatch, *battle, battleState->localTeam, arenaTileTheme(battleState->getLocationRow()));
+    // The players' characters from the battle state's entries; the arena's tiles where its map is known
+    // (a battle on the device, or the arena an online battle is shown on).
+    if (battleState != nullptr) {
+        queueBattleContent(*loadBatch, *battleState, battle != nullptr ? &battle->getTileMap() : nullptr,
+                           arenaTileTheme(battleState->getLocationRow()));
     }
     if (battleState != nullptr) {
         preloadBattleMusic(*loadBatch, battleState->getLocationSubRow());
@@ -759,11 +762,7 @@ void BattleMode::loadStep(float) {
             purgeModelPartCaches(); // what the models drew before: the battle's models build theirs anew
             queueBattleContentFiles();
             loadBatch->start();
-            resourceTotal = 0;
-            ResourceRegistry& registry = ResourceRegistry::instance();
-            for (const ResourcePathRecord& record : loadBatch->getPaths()) {
-                resourceTotal += registry.isPending(record.path) ? 1 : 0;
-            }
+            resourceTotal = ResourceRegistry::instance().pendingCount();
             state = 4;
         }
         break;
