@@ -1043,3 +1043,49 @@ TEST_F(MapEditModeTest, ReleasingTheWorldObjectsEmptiesTheItemListsAndClearsTheC
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+class CountedSlotEntry final : public ObjectSlotTable::Entry {
+public:
+    explicit CountedSlotEntry(int& deleted) : deleted_(deleted) {}
+    ~CountedSlotEntry() override { ++deleted_; }
+
+private:
+    int& deleted_;
+};
+
+// The logic advances its slot table by the mode's clamped step; its destruction takes the slot table (its
+// entries and arrays), the two arrays and the payload records with it, and a later frame advances nothing.
+TEST_F(MapEditModeTest, TheLogicsSlotTableAdvancesAndGoesWithTheLogicsOwnedLists) {
+    MapEditLogic logic;
+    ASSERT_NE(logic.slotTable, nullptr);
+    int deleted = 0;
+    logic.slotTable->add(std::make_unique<CountedSlotEntry>(deleted));
+    logic.slotTable->add(std::make_unique<CountedSlotEntry>(deleted));
+    logic.slotTable->array(4).assign(3, 7);
+    logic.slotTable->setCount(4, 3);
+    logic.update(0.1f);
+    EXPECT_FLOAT_EQ(logic.time(), 0.1f);
+    logic.eventsValue = 9;
+    logic.arrayA = {1, 2};
+    logic.arrayB = {3};
+    logic.payloads.push_back(std::make_unique<FieldRecord>());
+    logic.payloads.push_back(nullptr);
+    logic.modeArray = {5};
+
+    logic.destroy();
+    EXPECT_EQ(deleted, 2);
+    EXPECT_EQ(logic.slotTable, nullptr);
+    EXPECT_EQ(logic.eventsValue, 0);
+    EXPECT_TRUE(logic.arrayA.empty());
+    EXPECT_TRUE(logic.arrayB.empty());
+    EXPECT_TRUE(logic.payloads.empty());
+    EXPECT_EQ(logic.modeArray, std::vector<int32_t>{5}) << "the mode frees its own array";
+    logic.update(0.1f);
+    EXPECT_FLOAT_EQ(logic.time(), 0.0f);
+}
+
+} // namespace
+} // namespace ql::test
