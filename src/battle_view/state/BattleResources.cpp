@@ -434,8 +434,9 @@ int queueBattleContent(ResourceLoadBatch& batch, const ClientBattleState& state,
         if (data == nullptr || !data->isCharacterData()) {
             continue;
         }
-        // With the skin the entry shows (none: the character's own look).
-        const GameData* shown = entry->currentCharacterSkin() != nullptr ? entry->currentCharacterSkin() : entry->chosenSkin;
+        // With the skin the entry shows: its current character's (an entry with its loadouts' skins; none:
+        // the character's own look), else the one chosen at the setup.
+        const GameData* shown = !entry->characterSkins.empty() ? entry->currentCharacterSkin() : entry->chosenSkin;
         const auto* skin = shown != nullptr && shown->getTableId() == 29 ? static_cast<const Table29Data*>(shown) : nullptr;
         added += queueCharacterRow(batch, static_cast<const CharacterData*>(data), entry->team != state.localTeam, skin);
     }
