@@ -10,6 +10,7 @@
 #include "app/LoadingState.h"
 #include "app/ModeManager.h"
 #include "app/SupportService.h"
+#include "core/BuildInfo.h"
 #include "core/Log.h"
 #include "data/CachedColumn.h"
 #include "data/GameData.h"
@@ -161,6 +162,11 @@ void AccountInfo::setPushToken(const uint8_t* bytes, int32_t length) {
     }
 }
 
+String supportVersionText(int32_t restarts, const char* bundleVersion) {
+    const char* fixed = bundleVersion != nullptr ? bundleVersion : buildInfo().version;
+    return fixed != nullptr && fixed[0] != '\0' ? String(fixed) : String::format("%d.%d.%d", 48, 300, restarts);
+}
+
 void AccountInfo::sendSupportAttributes(const String& topic) {
     if (!supportStarted) {
         return;
@@ -169,11 +175,16 @@ void AccountInfo::sendSupportAttributes(const String& topic) {
     GameInstance* game = GameInstance::current();
     const HomeMode* home = currentHome();
     LongId id = accountId;
-    if (id.isZero() && home != nullptr && home->session() != nullptr) {
-        // The account of the credential in use.
-        const LoadingState& loading = home->session()->loading();
-        if (const CredentialSlot& slot = loading.getCredential(loading.slotIndex()); slot.valid) {
-            id = LongId(slot.idHigh, slot.idLow);
+    if (id.isZero()) {
+        // The account of the credential in use, whichever mode runs.
+        LongId stored;
+        if (home != nullptr && home->session() != nullptr) {
+            const LoadingState& loading = home->session()->loading();
+            if (const CredentialSlot& slot = loading.getCredential(loading.slotIndex()); slot.valid) {
+                id = LongId(slot.idHigh, slot.idLow);
+            }
+        } else if (game != nullptr && game->session().storedAccountId(stored)) {
+            id = stored;
         }
     }
     const String identifier = game != nullptr && !game->userIdText().isEmpty() ? game->userIdText() : idText(id);
@@ -198,7 +209,8 @@ void AccountInfo::sendSupportAttributes(const String& topic) {
     SupportService& service = getSupportService();
     service.login(identifier, playerName, String(), supportUserToken);
     service.clearMetadata();
-    const String version = String::format("48.300.%d", game != nullptr ? game->restartCount() : 0);
+    // The program's own version; a build without one names the client's version and its restarts.
+    const String version = supportVersionText(game != nullptr ? game->restartCount() : 0);
     if (settings.languageSwitch && !settings.rowName.isEmpty()) {
         // The device's own language unless one was given here.
         const String device =

@@ -33,6 +33,10 @@ struct SupportSettings {
     int32_t environment = 0;       // 0 production, 1 staging, 2 development, 3 local
 };
 
+// The version text the support attributes carry: the program's own version (the build's, unless one is
+// given), and "48.300.<restarts>" when that is empty.
+String supportVersionText(int32_t restarts, const char* bundleVersion = nullptr);
+
 class AccountInfo {
 public:
     static constexpr int32_t kMaxPushTokenBytes = 256;

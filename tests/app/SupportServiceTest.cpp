@@ -403,6 +403,56 @@ TEST(SupportServiceTest, OutsideTheHomeTheAttributesNameThePlayerKeptUntilThePla
     }
 }
 
+// A session that keeps an account for its server (a valid credential slot), or none.
+struct StoredAccountSession : GameSession {
+    explicit StoredAccountSession(const LongId* id) : held(id != nullptr), id(id != nullptr ? *id : LongId()) {}
+    bool storedAccountId(LongId& out) const override {
+        if (held) {
+            out = id;
+        }
+        return held;
+    }
+    bool held;
+    LongId id;
+};
+
+// Outside the home, an account without an id is named by the account the session keeps for its server;
+// with an id of its own, or with nothing kept, the account's id stands.
+TEST(SupportServiceTest, OutsideTheHomeTheIdentifierFallsBackToTheSessionsStoredAccount) {
+    const LongId stored(3, 77);
+    const struct {
+        LongId account;
+        const LongId* kept;
+        const char* identifier;
+    } cases[] = {{LongId(), &stored, "3-77"}, {LongId(7, 42), &stored, "7-42"}, {LongId(), nullptr, "0-0"}};
+    for (const auto& c : cases) {
+        SupportGame g;
+        g.game.setSession(std::make_unique<StoredAccountSession>(c.kept));
+        const String texts[4] = {String("user-token"), String("linux"), String("in-app"), String("key")};
+        g.info->takeAccount(c.account, texts);
+        g.info->startSupport();
+        g.info->sendSupportAttributes(String());
+        InAppSupportService* service = g.inApp();
+        ASSERT_NE(service, nullptr);
+        EXPECT_STREQ(service->identifier.c_str(), c.identifier);
+    }
+}
+
+// The attributes' version is the program's own; a build without one gives "48.300.<restarts>".
+TEST(SupportServiceTest, TheVersionTextIsTheProgramsOwnOrTheClientsWithItsRestarts) {
+    EXPECT_STREQ(supportVersionText(4, "2.1.0").c_str(), "2.1.0");
+    EXPECT_STREQ(supportVersionText(4, "").c_str(), "48.300.4");
+    EXPECT_STREQ(supportVersionText(0, "").c_str(), "48.300.0");
+    SupportGame g;
+    g.giveAccount("key");
+    g.info->startSupport();
+    g.info->sendSupportAttributes(String());
+    InAppSupportService* service = g.inApp();
+    ASSERT_NE(service, nullptr);
+    EXPECT_EQ(service->metadata[String("version")], supportVersionText(g.game.restartCount()));
+    EXPECT_FALSE(service->metadata[String("version")].isEmpty());
+}
+
 TEST(SupportServiceTest, TheSettingsTableSwitchesTheNewPlayersConversation) {
     registerAllDataClasses();
     for (const bool withTables : {false, true}) {
