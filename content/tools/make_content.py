@@ -1253,6 +1253,8 @@ def setting_rows():
     rows.append(("SelectionGridScrollMilliseconds", {"IntValue": 300}))
     # The season ranking page's note: the season's best players (off) or the rewards at its end (on).
     rows.append(("RankingSeasonNoteAlt", {"BoolValue": False}))
+    # Customer support's help button opens the help page with this page parameter.
+    rows.append(("SupportHelpParameter", {"TextValue": "help"}))
     return rows
 
 

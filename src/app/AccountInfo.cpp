@@ -10,6 +10,7 @@
 #include "app/LoadingState.h"
 #include "app/ModeManager.h"
 #include "app/SupportService.h"
+#include "app/WebPage.h"
 #include "core/BuildInfo.h"
 #include "core/Log.h"
 #include "data/CachedColumn.h"
@@ -94,6 +95,9 @@ void AccountInfo::takeSupportSettings() {
         takeBool("SupportLanguageSwitch", settings.languageSwitch);
         takeBool("SupportNewPlayerMode", settings.newPlayerSwitch);
         takeBool("SupportHelpPage", settings.helpPageAllowed);
+        if (const Table03Data* row = table->findSetting(String("SupportHelpParameter"), false)) {
+            settings.helpParameter = row->textValue;
+        }
         if (const Table03Data* row = table->findSetting(String("SupportSpareThreshold"), false)) {
             settings.threshold = row->intValue;
         }
@@ -285,13 +289,24 @@ String buildHelpLink(const String& linkTemplate, int32_t mode, const String& par
 
 bool openHelpPage(int32_t mode, const String& parameter) {
     AccountInfo* info = AccountInfo::get();
-    GameInstance* game = GameInstance::current();
-    if (info == nullptr || game == nullptr) {
+    WebPage* page = WebPage::global();
+    if (info == nullptr || page == nullptr) {
         return false;
     }
     info->takeRowSupportTexts(); // the template of the row selected now
     const String link = buildHelpLink(info->settings.helpLinkTemplate, mode, parameter);
-    return !link.isEmpty() && game->openUrl(link, String());
+    // The help page opens in the game's own web page, not outside the game.
+    return !link.isEmpty() && page->open(link, WebPage::screenWidth(), WebPage::screenHeight());
+}
+
+bool openHelpFromHelpButton() {
+    AccountInfo* info = AccountInfo::get();
+    if (info == nullptr) {
+        return false;
+    }
+    info->startSupport();
+    info->sendSupportAttributes(String());
+    return openHelpPage(2, info->settings.helpParameter);
 }
 
 bool openSupport(bool withAlertCheck) {

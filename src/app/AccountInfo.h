@@ -23,6 +23,7 @@ struct SupportSettings {
     bool newPlayerSwitch = false;  // new players get their own conversation mode
     int32_t threshold = -1;        // savedValueA from which the spare operation runs (-1: never)
     bool helpPageAllowed = false;  // the support button opens the help page instead of a conversation
+    String helpParameter;          // the help button's page parameter (the settings' SupportHelpParameter)
     String faqLink;
     String contactLink;
     String helpLinkTemplate;       // {mode} and {param} are replaced
@@ -90,9 +91,12 @@ public:
 // messages waiting and withAlertCheck) or the help page when allowed. False when nothing opened.
 bool openSupport(bool withAlertCheck);
 // The help page: the help-link template of the game-data row selected now (takeRowSupportTexts; the one
-// taken before without a row) with the mode and the parameter filled in, opened through the game's link
-// handler. False when there is no link or it was refused.
+// taken before without a row) with the mode and the parameter filled in, opened in the game's in-app web
+// page (WebPage::global). False without a page, without a link or when the page refused it.
 bool openHelpPage(int32_t mode, const String& parameter);
+// The help button: support started and told who asks (an empty topic), then the help page in mode 2 with
+// the settings' help parameter.
+bool openHelpFromHelpButton();
 // The link openHelpPage opens (empty without a template).
 String buildHelpLink(const String& linkTemplate, int32_t mode, const String& parameter);
 

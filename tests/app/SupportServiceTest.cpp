@@ -11,6 +11,7 @@
 #include "app/GameInstance.h"
 #include "TestSupport.h"
 #include "CurrentHome.h"
+#include "OpenedPages.h"
 #include "app/ClientSession.h"
 #include "app/HomeMode.h"
 #include "app/ModeManager.h"
@@ -40,6 +41,7 @@ struct SupportGame {
         game.start(nullptr);
         test::testPopupManager(); // the popups of the home the game runs
         info = AccountInfo::get();
+        pages = std::make_unique<test::OpenedPages>();
     }
     ~SupportGame() {
         resetSupportService();
@@ -57,7 +59,8 @@ struct SupportGame {
     const GameData* selectedBefore;
     GameInstance game;
     AccountInfo* info = nullptr;
-    std::vector<std::string> links;
+    std::vector<std::string> links;          // opened outside the game
+    std::unique_ptr<test::OpenedPages> pages; // opened in the game's web page
 };
 
 TEST(SupportServiceTest, VersionTextsCompareNumberByNumber) {
@@ -312,10 +315,36 @@ TEST(SupportServiceTest, TheSupportButtonOpensTheConversationOrTheHelpPage) {
         const bool opened = openSupport(true);
         EXPECT_EQ(g.info->isSupportShowing(), c.conversation) << c.linkTemplate;
         EXPECT_EQ(opened, c.conversation || c.link != nullptr) << c.linkTemplate;
-        EXPECT_EQ(g.links, c.link != nullptr ? std::vector<std::string>{c.link} : std::vector<std::string>{});
+        EXPECT_EQ(g.pages->urls, c.link != nullptr ? std::vector<std::string>{c.link} : std::vector<std::string>{});
+        EXPECT_TRUE(g.links.empty()); // the help page opens inside the game
     }
     EXPECT_STREQ(buildHelpLink(String("https://h/{mode}/{param}"), 0, String("x")).c_str(), "https://h/faq/x");
     EXPECT_STREQ(buildHelpLink(String("https://h/{mode}/{param}"), 1, String()).c_str(), "https://h/contact/{param}");
+}
+
+// The help button starts support and tells it who asks (an empty topic), then opens the help page in the
+// game's web page with the settings' help parameter (the sample settings name "help").
+TEST(SupportServiceTest, TheHelpButtonStartsSupportThenOpensTheHelpPageWithTheSettingsParameter) {
+    registerAllDataClasses();
+    ASSERT_TRUE(loadDataSet(String(test::sourcePath("content").c_str()), 0).ready);
+    {
+        SupportGame g;
+        g.giveAccount("key");
+        g.info->settings.helpLinkTemplate = String("https://help.example/{mode}?q={param}");
+        ASSERT_FALSE(g.info->supportStarted);
+        EXPECT_TRUE(openHelpFromHelpButton());
+        EXPECT_TRUE(g.info->supportStarted);
+        EXPECT_STREQ(g.info->settings.helpParameter.c_str(), "help");
+        InAppSupportService* service = g.inApp();
+        ASSERT_NE(service, nullptr);
+        EXPECT_EQ(service->commits, 1);
+        ASSERT_FALSE(service->issueFields.empty());
+        EXPECT_STREQ(service->issueFields.back().key.c_str(), "topic");
+        EXPECT_TRUE(service->issueFields.back().value.isEmpty());
+        EXPECT_EQ(g.pages->urls, std::vector<std::string>{"https://help.example/{mode}?q=help"});
+        EXPECT_TRUE(g.links.empty());
+    }
+    DataTables::unloadAll();
 }
 
 // With the language switch on, support speaks the device's language when the settings list it or the row has
@@ -526,7 +555,8 @@ TEST(SupportServiceTest, TheSelectedRowGivesSupportItsLinksLanguageAndHelpPageBa
         const std::vector<std::string> supportLink =
             c.row == std::string("EN") ? std::vector<std::string>{"https://help.quillon-game.invalid/pages/{mode}?topic=support"}
                                        : std::vector<std::string>{};
-        EXPECT_EQ(g.links, supportLink) << c.row;
+        EXPECT_EQ(g.pages->urls, supportLink) << c.row;
+        EXPECT_TRUE(g.links.empty()) << c.row;
         EXPECT_EQ(g.info->isSupportShowing(), c.helpShut) << c.row;
     }
     {
@@ -537,7 +567,7 @@ TEST(SupportServiceTest, TheSelectedRowGivesSupportItsLinksLanguageAndHelpPageBa
         g.info->settings.helpLinkTemplate = String("https://old.example/{param}");
         setSelectedGameData(DataTables::getTable(1)->findByNameSilent(String("EN")));
         EXPECT_TRUE(openHelpPage(2, String("rules")));
-        EXPECT_EQ(g.links, std::vector<std::string>{"https://help.quillon-game.invalid/pages/{mode}?topic=rules"});
+        EXPECT_EQ(g.pages->urls, std::vector<std::string>{"https://help.quillon-game.invalid/pages/{mode}?topic=rules"});
     }
     DataTables::unloadAll();
 }
