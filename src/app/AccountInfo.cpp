@@ -166,6 +166,10 @@ void AccountInfo::setPushToken(const uint8_t* bytes, int32_t length) {
     }
 }
 
+namespace {
+constexpr const char kOtherEnvironmentText[] = "other";
+} // namespace
+
 String supportVersionText(int32_t restarts, const char* bundleVersion) {
     const char* fixed = bundleVersion != nullptr ? bundleVersion : buildInfo().version;
     return fixed != nullptr && fixed[0] != '\0' ? String(fixed) : String::format("%d.%d.%d", 48, 300, restarts);
@@ -238,10 +242,11 @@ void AccountInfo::sendSupportAttributes(const String& topic) {
         dataName.copyConvertedCase(settings.rowName, 1);
     }
     service.addIssueField(String("data"), String("dd"), dataName);
-    static const char* const kEnvironments[] = {"production", "staging", "development", "local"};
-    const int environment = settings.environment;
+    // The game's environment: the credential slot its session uses (0 to 3 by name, any other "other").
+    const int environment = game != nullptr ? game->session().environmentSlot() : -1;
     service.addIssueField(String("environment"), String("dd"),
-                          String(environment >= 0 && environment <= 3 ? kEnvironments[environment] : "unknown"));
+                          String(environment >= 0 && environment <= 3 ? LoadingState::getEnvironmentName(environment)
+                                                                      : kOtherEnvironmentText));
     service.addIssueField(String("account"), String("s"), identifier);
     service.addIssueField(String("platform"), String("s"), String("linux"));
     service.addIssueField(String("returning"), String("b"), pickGlobalString(playerCount > 0));

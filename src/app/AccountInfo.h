@@ -31,7 +31,6 @@ struct SupportSettings {
     String rowName;                // the selected data set's name
     bool rowForbidsHelpPage = false; // the selected data set keeps the help page shut
     std::vector<String> languages; // the languages the data supports
-    int32_t environment = 0;       // 0 production, 1 staging, 2 development, 3 local
 };
 
 // The version text the support attributes carry: the program's own version (the build's, unless one is

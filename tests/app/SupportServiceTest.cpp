@@ -467,6 +467,34 @@ TEST(SupportServiceTest, OutsideTheHomeTheIdentifierFallsBackToTheSessionsStored
     }
 }
 
+// A session whose loading state uses the given credential slot.
+struct SlotSession : GameSession {
+    explicit SlotSession(int slot) : slot(slot) {}
+    int environmentSlot() const override { return slot; }
+    int slot;
+};
+
+// The environment issue field names the credential slot the game's session uses: slots 0 to 3 by their
+// names, any other as "other".
+TEST(SupportServiceTest, TheEnvironmentFieldNamesTheSessionsCredentialSlot) {
+    const struct {
+        int slot;
+        const char* text;
+    } cases[] = {{0, "dev"}, {1, "live"}, {2, "test"}, {3, "stage"}, {4, "other"}, {-1, "other"}};
+    for (const auto& c : cases) {
+        SupportGame g;
+        g.game.setSession(std::make_unique<SlotSession>(c.slot));
+        g.giveAccount("key");
+        g.info->startSupport();
+        g.info->sendSupportAttributes(String());
+        InAppSupportService* service = g.inApp();
+        ASSERT_NE(service, nullptr);
+        ASSERT_GE(service->issueFields.size(), 3u);
+        EXPECT_STREQ(service->issueFields[2].key.c_str(), "environment");
+        EXPECT_STREQ(service->issueFields[2].value.c_str(), c.text) << c.slot;
+    }
+}
+
 // The attributes' version is the program's own; a build without one gives "48.300.<restarts>".
 TEST(SupportServiceTest, TheVersionTextIsTheProgramsOwnOrTheClientsWithItsRestarts) {
     EXPECT_STREQ(supportVersionText(4, "2.1.0").c_str(), "2.1.0");
