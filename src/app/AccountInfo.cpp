@@ -205,7 +205,7 @@ void AccountInfo::sendSupportAttributes(const String& topic) {
     const PlayerState* player = home != nullptr ? home->player() : nullptr;
     if (player != nullptr) {
         playerName = player->name;
-        playerCount = player->getRowACount();
+        playerCount = player->getCount(); // the player state's count value
         if (game != nullptr) {
             game->keepPlayerText(playerName, playerCount);
         }

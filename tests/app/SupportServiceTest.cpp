@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/AccountInfo.h"
+#include "app/AppGlobals.h"
 #include "app/GameInstance.h"
 #include "TestSupport.h"
 #include "CurrentHome.h"
@@ -18,6 +19,7 @@
 #include "home/HomeContext.h"
 #include "home/HomeModel.h"
 #include "home/HomeSettings.h"
+#include "home/PlayerState.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
@@ -401,6 +403,39 @@ TEST(SupportServiceTest, AHomeModelValue60Above48300OpensTheMessagePopupInstead)
         PopupManager* popups = PopupManager::findInstance();
         ASSERT_NE(popups, nullptr);
         EXPECT_EQ(popups->findPopupByType(AccountInfo::kBlockedPopupType) != nullptr, c.blocked);
+        modes.reset();
+        setModeManager(g.game.modeManager());
+        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
+    }
+}
+
+// In the home the player count is the player state's count value: a count of 0 or less is a new player
+// (conversation mode 3 with the switch on, "returning" false), and the game instance keeps the count.
+TEST(SupportServiceTest, InTheHomeThePlayerCountIsThePlayerStatesCountValue) {
+    for (const int32_t count : {0, -2, 1, 7}) {
+        SupportGame g;
+        g.giveAccount("key");
+        g.info->settings.newPlayerSwitch = true;
+        ClientSession session{ConnectionSettings{}, ClientVersion{}};
+        std::unique_ptr<ModeManager> modes;
+        HomeMode& home = test::enterCurrentHome(session, modes, LongId(1, 100000));
+        ASSERT_NE(home.player(), nullptr);
+        const_cast<PlayerState*>(home.player())->counterC = count;
+        g.info->startSupport();
+        g.info->sendSupportAttributes(String());
+        InAppSupportService* service = g.inApp();
+        ASSERT_NE(service, nullptr);
+        EXPECT_EQ(service->conversationMode, count > 0 ? 0 : 3) << count;
+        EXPECT_EQ(service->metadata[String("count")], String::format("%d", count)) << count;
+        EXPECT_EQ(g.game.playerFlag(), count);
+        bool returningSeen = false;
+        for (const auto& field : service->issueFields) {
+            if (field.key == String("returning")) {
+                returningSeen = true;
+                EXPECT_EQ(field.value, pickGlobalString(count > 0)) << count;
+            }
+        }
+        EXPECT_TRUE(returningSeen);
         modes.reset();
         setModeManager(g.game.modeManager());
         ModeManager::setModeFactory(ModeKind::kHome, nullptr);
