@@ -111,10 +111,10 @@ public:
 
     // The loader kind number of the entry's class (ResourceLoaderKind).
     virtual int resourceKind() const { return ResourceLoaderKind::kNone; }
-    // Whether the load may run on a worker thread: only clip and model files, and only while the current
-    // load service is threaded (isThreaded). Every other kind loads on the thread that pumps. Textures
-    // are among them: their load makes the GPU texture, which the render device makes on the main thread
-    // only. The same for every entry class.
+    // Whether the load may run on a worker thread: only texture image files, clip and model files, and
+    // only while the current load service is threaded (isThreaded). Every other kind loads on the thread
+    // that pumps. A texture made on a worker goes to the render device from there (the devices take
+    // texture creation from any thread). The same for every entry class.
     bool canLoadInBackground() const;
     // Whether entries of the kind load on a worker thread when the service is threaded.
     static bool loadsInBackground(int resourceKind);
