@@ -114,6 +114,18 @@ void AccountInfo::takeSupportSettings() {
 void AccountInfo::takeRowSupportTexts() {
     const GameData* data = getSelectedGameData();
     if (data == nullptr) {
+        // No row selected now: nothing taken from the last one is kept (its name, links, language or page
+        // ban). Texts not taken from a row stay.
+        if (!settings.rowTextsTaken) {
+            return;
+        }
+        settings.rowTextsTaken = false;
+        settings.rowName = String();
+        settings.faqLink = String();
+        settings.contactLink = String();
+        settings.helpLinkTemplate = String();
+        settings.rowLanguage = String();
+        settings.rowForbidsHelpPage = false;
         return;
     }
     namespace lt = language_texts;
@@ -122,6 +134,7 @@ void AccountInfo::takeRowSupportTexts() {
     static const CachedTextColumn help(lt::kHelpLinkColumn);
     static const CachedTextColumn language(lt::kSupportLanguageColumn);
     static const CachedColumnIndex helpOff(lt::kHelpPageOffColumn);
+    settings.rowTextsTaken = true;
     settings.rowName = data->getName();
     settings.faqLink = faq.readCachedColumnText(data);
     settings.contactLink = contact.readCachedColumnText(data);

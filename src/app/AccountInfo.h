@@ -29,6 +29,7 @@ struct SupportSettings {
     String helpLinkTemplate;       // {mode} and {param} are replaced
     String rowLanguage;            // the data's own language ("" = the device's)
     String rowName;                // the selected data set's name
+    bool rowTextsTaken = false;    // the row texts here came from a selected row
     bool rowForbidsHelpPage = false; // the selected data set keeps the help page shut
     std::vector<String> languages; // the languages the data supports
 };
@@ -60,8 +61,8 @@ public:
     // texts (takeRowSupportTexts) into settings; a missing table or row leaves its value as it is.
     void takeSupportSettings();
     // The selected game-data row's name, FAQ and contact links, help-link template, language and help-page
-    // ban into settings; nothing without a selected row (a column the row's table lacks reads empty, or
-    // false).
+    // ban into settings (a column the row's table lacks reads empty, or false); without a selected row,
+    // the texts an earlier row gave are cleared.
     void takeRowSupportTexts();
     void sendSupportAttributes(const String& topic);
     void openSupportConversation();

@@ -631,6 +631,17 @@ TEST(SupportServiceTest, TheSelectedRowGivesSupportItsLinksLanguageAndHelpPageBa
         setSelectedGameData(DataTables::getTable(1)->findByNameSilent(String("EN")));
         EXPECT_TRUE(openHelpPage(2, String("rules")));
         EXPECT_EQ(g.pages->urls, std::vector<std::string>{"https://help.quillon-game.invalid/pages/{mode}?topic=rules"});
+        // With no row selected any more, nothing of that row's is kept: no name, language or help page.
+        setSelectedGameData(nullptr);
+        EXPECT_FALSE(openHelpPage(2, String("rules")));
+        EXPECT_EQ(g.pages->urls.size(), 1u);
+        const SupportSettings& s = g.info->settings;
+        EXPECT_TRUE(s.rowName.isEmpty());
+        EXPECT_TRUE(s.faqLink.isEmpty());
+        EXPECT_TRUE(s.contactLink.isEmpty());
+        EXPECT_TRUE(s.helpLinkTemplate.isEmpty());
+        EXPECT_TRUE(s.rowLanguage.isEmpty());
+        EXPECT_FALSE(s.rowForbidsHelpPage);
     }
     DataTables::unloadAll();
 }
