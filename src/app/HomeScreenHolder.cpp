@@ -170,6 +170,7 @@ HomeScreenHolder::~HomeScreenHolder() {
     list24.removeOwner(this);
     list20.removeOwner(this);
     removeModelViewHooks(); // a holder that never left takes its hooks along
+    removeHomePopupHooks(*this);
     overlayClip.reset();
     backgroundClip.reset();
     tileView.reset();
@@ -532,7 +533,7 @@ void HomeScreenHolder::leave() {
     removeEventHandlers();
     PopupManager::setHomeRefresher(nullptr);
     PopupManager::setHomeBarMover(nullptr);
-    removeHomePopupHooks();
+    removeHomePopupHooks(*this);
     removeModelViewHooks();
     releaseLanding(this);
     if (PopupManager* popups = PopupManager::findInstance()) {
