@@ -1175,9 +1175,8 @@ void HomeScreenHolder::onDeliveryUnit(const HomeEntry& entry) {
     }
 }
 
-void HomeScreenHolder::addFlyingItems(const void* source) {
-    // The source is the reward list that was granted (it lives for this call only).
-    const auto* rewards = static_cast<const RewardEntryList*>(source);
+void HomeScreenHolder::addFlyingItems(const RewardEntryList* rewards) {
+    // The reward list that was granted (it lives for this call only).
     const int count = rewards != nullptr ? rewards->count() : 0;
     if (count > 0) {
         ++flyingRewards;

@@ -309,7 +309,7 @@ public:
     // A row's panel (a character's level, an item unlocked or assigned) shows the row anew.
     void refreshRowPanel(const GameData* row) override;
     // Rewards fly to the screen (the source lives for the call only).
-    void addFlyingItems(const void* source) override;
+    void addFlyingItems(const RewardEntryList* source) override;
     // The server's deliveries: the character's panel shows its new score; each notification is counted
     // (with the last values) for the status line.
     void onScoreAdded(const GameData* character, int32_t oldValue, int32_t oldTotal) override;
