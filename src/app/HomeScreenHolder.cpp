@@ -1013,7 +1013,6 @@ void HomeScreenHolder::refreshTopPopupB() {
 
 void HomeScreenHolder::onModelChanged(intptr_t /*value*/) {
     ++modelChanges;
-    updateProgressRow();
     if (IHomeEventPopup* counters = findHomeEventPopup(PopupManager::kListPopupKind)) {
         counters->updateCounterPanels();
     }
@@ -1123,7 +1122,6 @@ void HomeScreenHolder::refreshRowPanel(const GameData* row) {
         return;
     }
     ++rowRefreshes;
-    list10.fire(row); // the popups and views that follow a row's panel (the logic's list 10 with this event)
     if (PopupManager* popups = PopupManager::findInstance()) {
         // The detail popup over the list refreshes when it shows this row.
         if (Popup* detail = popups->findListPopupPair()) {

@@ -491,8 +491,8 @@ public:
     int32_t achievementsReported = 0;
     // The walk over the pending home entries that opens their popups (every frame; made at the first).
     std::unique_ptr<ModelPopupWalker> modelPopups;
-    // The profile's progress row (entry 9 of the home model), shown anew with every model change; hidden
-    // while the model has no such entry.
+    // The profile's progress row (entry 9 of the home model), shown as the home is entered; hidden while
+    // the model has no such entry.
     std::unique_ptr<TextField> progressRow;
     void updateProgressRow();
     // The owned count of the track button's reward, written when the button builds a new reward view.

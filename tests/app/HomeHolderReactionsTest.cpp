@@ -237,10 +237,10 @@ TEST_F(HomeHolderReactionsTest, ARowPanelRefreshReachesTheDetailOnlyForTheRowItS
     home.mode->getListener().refreshRowPanel(&otherRow);
     EXPECT_EQ(detail->refreshes - before, 0);
     before = detail->refreshes;
+    int rowListCalls = 0; // the event is the detail's only: the controller fires none of its lists
+    home.mode->getListener().list10.add(&rowListCalls, [&](const void*) { ++rowListCalls; });
     home.mode->getListener().refreshRowPanel(&shownRow);
     EXPECT_EQ(detail->refreshes - before, 1);
-}
-
     EXPECT_EQ(rowListCalls, 0);
     home.mode->getListener().list10.removeOwner(&rowListCalls);
 }
@@ -270,6 +270,8 @@ TEST_F(HomeHolderReactionsTest, GrantedRewardsFlyOneItemOfKind2EachToTheHome) {
         EXPECT_EQ(holder->flyingRewards - granted, c.flying > 0 ? 1 : 0) << c.what;
     }
     popups->removeFlyingItems(2);
+}
+
 TEST_F(HomeHolderReactionsTest, RowTypeEventsReachTheDetailAndTheRowTabsOnlyForTheirRows) {
     GameData otherTableRow(nullptr); // a row of no table: neither type 52 nor 68
     const struct {
