@@ -510,7 +510,9 @@ bool HomeScreenHolder::isInRollout(int32_t key) const {
 
 bool HomeScreenHolder::runFirstVisitPrompt() {
     const bool played = hasPlayedIntMember();
-    if (!home_.isReady() || (played && !homeNeedsNumberEntry(home_))) {
+    // A player who has played is asked only while the home's value 15 asks for it.
+    const HomeContext* context = home_.context();
+    if (played && (context == nullptr || context->getConfigValue(NumberEntryPopup::kAskAgainConfig, 0) != 1)) {
         return false;
     }
     PopupManager* popups = PopupManager::findInstance();

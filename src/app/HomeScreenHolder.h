@@ -363,7 +363,7 @@ public:
     bool isInRollout(int32_t key) const;
     // The first-visit prompts, while no popup is open and the player is outside the rollout of
     // kPromptRolloutKey or past the first stage: a player who has played (hasPlayedIntMember) gets the
-    // number-entry popup while the home asks for the player's age and none is recorded (text entry for
+    // number-entry popup while the home's configuration value 15 is 1 (text entry for
     // players in the rollout of kTextEntryRolloutKey, the keypad otherwise); a player who has not played
     // gets the prompt to play (a text popup of kFirstBattlePromptKind). True when one opened.
     static constexpr int32_t kTextEntryRolloutKey = 62;
