@@ -136,6 +136,7 @@ HomeScreenHolder::HomeScreenHolder(HomeMode& mode) : ModeController(&mode), home
     // The stored account of the session's slot is known to work when its marker item is in the keychain.
     const ClientSession* session = mode.session();
     hasStoredAccountKey = session != nullptr && !session->loading().isMarkerAbsent();
+    subscribeScreenLists();
 }
 
 namespace {
@@ -165,10 +166,9 @@ HomeScreenHolder*& modelViewHookOwner() {
 } // namespace
 
 HomeScreenHolder::~HomeScreenHolder() {
-    // Out of every list it subscribed to (a holder that never left still holds them).
-    removeEventHandlers();
-    list24.removeOwner(this);
-    list20.removeOwner(this);
+    // Out of every list it subscribed to: its twenty screen lists, and 24 and 20 and the others of enter
+    // when it never left.
+    removeOwnerEverywhere(this);
     removeModelViewHooks(); // a holder that never left takes its hooks along
     removeHomePopupHooks(*this);
     overlayClip.reset();

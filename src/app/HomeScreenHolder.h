@@ -499,21 +499,29 @@ public:
     std::unique_ptr<TextField> trackRewardOwned;
     int32_t trackRewardViews_ = 0;
 
-    // ---- the handlers the holder keeps in the listener's lists while it is entered ----
+    // ---- the handlers the holder keeps in its own lists ----
+    // From construction until it goes, in this order (subscribeScreenLists): lists 4, 5, 7, 6, 10, 11,
+    // 13, 12, 8, 14, 15, 16, 17, 18, 19, 21, 22, 23, 26 and 27; from enter to leave lists 24 and 20 (enter
+    // and leave) and the ones of registerEventHandlers. The destructor leaves every list.
     // list    argument            handler
-    // list1   none                stamps the message manager's last-activity time
     // list4   byte                notifyPopupKindsOfValue
-    // list9   none                refreshPopupsAfterEvent
+    // list12  row, slot           onEntrySelected
+    // list14  ItemListEvent*      applyItemListEvent
     // list17  none                handleTimedEvent
     // list18  none                openEventPopup
+    // others of the twenty        onScreenList (the home screen's panels are shown anew)
+    // While entered (registerEventHandlers / removeEventHandlers):
+    // list1   none                stamps the message manager's last-activity time
+    // list9   none                refreshPopupsAfterEvent
     // list31  int, object, int    updateRowPopups
-    // list14  ItemListEvent*      applyItemListEvent
     // list25  none                resourceCounter.reset
     // list28  none                refreshHomeScreenA
     // list2   int type            handleStatusEvent
     // list32  amount, flag        resourceCounter.add (the home logic's conversions send it)
     // list30  object              the pair operation of that open popup with the ints watchPopupPairs got
-    // list12  row, slot           onEntrySelected
+    void subscribeScreenLists();
+    void onScreenList(int list);
+    int lastScreenList = 0;
     void registerEventHandlers();
     void removeEventHandlers();
     // A row's selection in a slot: the list popup's lists are refreshed; the entry selected for the row in
@@ -568,6 +576,7 @@ public:
         int32_t tasksResumed = 0;
         int32_t forwards = 0;
         int32_t pairsHanded = 0;
+        int32_t screenLists = 0;
     };
     EventCounts eventCounts;
 
