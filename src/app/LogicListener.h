@@ -76,7 +76,7 @@ public:
     virtual void onEntryRemoved(const HomeEntry* /*entry*/) {} // 43
     virtual void showFixedMessage() {} // 44
     virtual void resetTrackPopup() {} // 45
-    virtual void requestPlatformData(const void* /*item*/) {} // 46
+    virtual void requestPlatformData(const GameData* /*item*/) {} // 46: a product row
     virtual void forwardToHomeScreenA(const void* /*object*/) {} // 47
     virtual void stampEntryTime(HomeEntry* /*entry*/) {} // 48
     virtual void refreshPopupCounters(int32_t /*value*/, const void* /*object*/) {} // 49
