@@ -244,6 +244,9 @@ public:
     void refreshEntryPanels(const GameData* row) override;
     void showFixedMessage() override;
     void resetTrackPopup() override;
+    // The store is asked for the item's record unless it has one; then the track popup goes to its first
+    // tab.
+    void requestPlatformData(const GameData* item) override;
     void forwardToHomeScreenA(const void* object) override;
     void forwardToHomeScreenB(int32_t a, int32_t b) override;
     void forwardToHomeScreenC(int32_t a, int32_t b) override;

@@ -356,6 +356,7 @@ TEST_F(HomeHolderReactionsTest, EntryEventsReachTheListTheDetailTheEntryAndTheTr
         {"entry panels", [&](LogicListener& l) { l.refreshEntryPanels(&row); }, {{list, {"lists"}}}},
         {"popup counters", [&](LogicListener& l) { l.refreshPopupCounters(0, nullptr); }, {{list, {"counters"}}}},
         {"track popup", [](LogicListener& l) { l.resetTrackPopup(); }, {{track, {"first tab"}}}},
+        {"platform data", [](LogicListener& l) { l.requestPlatformData(nullptr); }, {{track, {"first tab"}}}},
     };
     for (const auto& c : cases) {
         ReadyHome home(nullptr);
