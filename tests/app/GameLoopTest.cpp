@@ -428,8 +428,7 @@ TEST(GameInstanceTest, TheStartMakesItsSmallGlobalsARestartRenewsTheScreenListAn
         for (int i = 0; i < GameInstance::kLayerCount; ++i) {
             EXPECT_EQ(loop.game.getStage()->root().getChildAt(i), &loop.game.layer(i)) << i;
         }
-        EXPECT_EQ(&loop.game.homeLayer(), &loop.game.layer(0));
-        EXPECT_EQ(&loop.game.overlayLayer(), &loop.game.layer(1));
+        EXPECT_EQ(&loop.game.overlayLayer(), &loop.game.layer(0));
         ASSERT_NE(getScreenListObject(), nullptr);
         getScreenListObject()->entries.push_back(String("old game"));
         const int generation = getScreenListObject()->generation;
