@@ -8,6 +8,17 @@
 
 namespace ql {
 
+namespace {
+// A row's panel changed: the listener's event, then its list 10, which the views that follow a row hear.
+void tellRowChanged(LogicListener& listener, const GameData* row) {
+    listener.refreshRowPanel(row);
+    if (row != nullptr) {
+        listener.list10.fire(row);
+    }
+}
+} // namespace
+
+
 void PlayerStateBridge::onListChanged(int list, int /*reason*/) {
     slot_.getListener().onListUpdated(nullptr);
     slot_.getListener().list15.fire(list);
@@ -31,11 +42,11 @@ void PlayerStateBridge::onProgressChanged(int reason) {
 void PlayerStateBridge::onLevelChanged(const GameData* row, int32_t /*oldLevel*/, int32_t /*newLevel*/,
                                        int32_t /*price*/, int32_t /*currencyCount*/, const GameData* /*currency*/) {
     // The currency's new count arrives as a list value change of its own.
-    slot_.getListener().refreshRowPanel(row);
+    tellRowChanged(slot_.getListener(), row);
 }
 
 void PlayerStateBridge::onItemUnlocked(const GameData* item) {
-    slot_.getListener().refreshRowPanel(item);
+    tellRowChanged(slot_.getListener(), item);
     slot_.getListener().list7.fire();
 }
 
@@ -99,7 +110,7 @@ void subscribeProgressRecord(HomeProgressRecord& record, LogicListenerSlot& slot
             slot.getListener().onProgressText(record.text());
             break;
         case ProgressChange::kRowChanged:
-            slot.getListener().refreshRowPanel(record.row());
+            tellRowChanged(slot.getListener(), record.row());
             break;
         case ProgressChange::kCommandApplied:
             // The server's text for the linked context: the home shows it as its notice.
@@ -170,9 +181,9 @@ void ContextBridge::onTierKept(int32_t kind, int32_t /*track*/, const RewardEntr
 }
 
 void ContextBridge::onSlotAssignmentSet(const GameData* item, const GameData* /*choice*/, int32_t /*slot*/) {
-    slot_.getListener().refreshRowPanel(item);
+    tellRowChanged(slot_.getListener(), item);
 }
 
-void ContextBridge::onUnlockedItemReplaced(const GameData* item) { slot_.getListener().refreshRowPanel(item); }
+void ContextBridge::onUnlockedItemReplaced(const GameData* item) { tellRowChanged(slot_.getListener(), item); }
 
 } // namespace ql

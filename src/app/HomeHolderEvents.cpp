@@ -54,20 +54,49 @@ MessageManager* holderEventsManager(const HomeMode& home) {
 
 } // namespace
 
+void HomeScreenHolder::subscribeScreenLists() {
+    auto panels = [this](int list) {
+        return [this, list](auto&&...) { onScreenList(list); };
+    };
+    list4.add(this, [this](bool value) { notifyPopupKindsOfValue(value ? 1 : 0); });
+    list5.add(this, panels(5));
+    list7.add(this, panels(7));
+    list6.add(this, panels(6));
+    list10.add(this, panels(10));
+    list11.add(this, panels(11));
+    list13.add(this, panels(13));
+    list12.add(this, [this](const void* row, int32_t slot) { onEntrySelected(static_cast<const GameData*>(row), slot); });
+    list8.add(this, panels(8));
+    list14.add(this, [this](const void* record) { applyItemListEvent(static_cast<const ItemListEvent*>(record)); });
+    list15.add(this, panels(15));
+    list16.add(this, panels(16));
+    list17.add(this, [this] { handleTimedEvent(holderEventsManager(home_)); });
+    list18.add(this, [this] { openEventPopup(); });
+    list19.add(this, panels(19));
+    list21.add(this, panels(21));
+    list22.add(this, panels(22));
+    list23.add(this, panels(23));
+    list26.add(this, panels(26));
+    list27.add(this, panels(27));
+}
+
+void HomeScreenHolder::onScreenList(int list) {
+    ++eventCounts.screenLists;
+    lastScreenList = list;
+    if (homeScreen != nullptr) {
+        homeScreen->refreshPanels();
+    }
+}
+
 void HomeScreenHolder::registerEventHandlers() {
     removeEventHandlers();
     list1.add(this, stampActivityTime(holderEventsManager(home_)));
-    list4.add(this, [this](bool value) { notifyPopupKindsOfValue(value ? 1 : 0); });
     list9.add(this, [this] { refreshPopupsAfterEvent(); });
-    list17.add(this, [this] { handleTimedEvent(holderEventsManager(home_)); });
-    list18.add(this, [this] { openEventPopup(); });
     list31.add(this, [this](int32_t a, const void* object, int32_t b) { updateRowPopups(a, object, b); });
-    list14.add(this, [this](const void* record) { applyItemListEvent(static_cast<const ItemListEvent*>(record)); });
     list25.add(this, [this] { resourceCounter.reset(); });
     list28.add(this, [this] { refreshHomeScreenA(); });
     list2.add(this, [this](int32_t type) { handleStatusEvent(type); });
     list32.add(this, [this](int32_t amount, bool flag) { resourceCounter.add(amount, flag, home_.player()); });
-    list12.add(this, [this](const void* row, int32_t slot) { onEntrySelected(static_cast<const GameData*>(row), slot); });
 }
 
 bool HomeScreenHolder::onEntrySelected(const GameData* row, int32_t slot) {
@@ -101,16 +130,13 @@ bool HomeScreenHolder::onEntrySelected(const GameData* row, int32_t slot) {
 }
 
 void HomeScreenHolder::removeEventHandlers() {
-    for (ListenerList<>* list : {&list1, &list9, &list17, &list18, &list25, &list28}) {
+    for (ListenerList<>* list : {&list1, &list9, &list25, &list28}) {
         list->removeOwner(this);
     }
     list2.removeOwner(this);
-    list4.removeOwner(this);
-    list14.removeOwner(this);
     list30.removeOwner(this);
     list31.removeOwner(this);
     list32.removeOwner(this);
-    list12.removeOwner(this);
 }
 
 int HomeScreenHolder::notifyPopupKindsOfValue(uint8_t value) {

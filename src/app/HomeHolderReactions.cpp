@@ -11,6 +11,7 @@
 #include "app/HomeMode.h"
 #include "app/HomeScreen.h"
 #include "app/HomeScreenHolder.h"
+#include "app/PurchaseManager.h"
 #include "app/KakaoBridge.h"
 #include "app/LineBridge.h"
 #include "app/ModelEntryPopups.h"
@@ -284,6 +285,13 @@ void HomeScreenHolder::resetTrackPopup() {
     if (IHomeEventPopup* track = findHomeEventPopup(kTrackPopupKind)) {
         track->resetToFirstTab();
     }
+}
+
+void HomeScreenHolder::requestPlatformData(const GameData* item) {
+    if (PurchaseManager* purchases = getPurchaseManager()) {
+        purchases->requestMissingProducts({item});
+    }
+    resetTrackPopup();
 }
 
 void HomeScreenHolder::forwardToHomeScreenA(const void* object) {

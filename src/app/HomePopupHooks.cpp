@@ -20,7 +20,17 @@
 
 namespace ql {
 
+namespace {
+const HomeScreenHolder*& hooksOwner() {
+    static const HomeScreenHolder* owner = nullptr;
+    return owner;
+}
+} // namespace
+
+const HomeScreenHolder* homePopupHooksOwner() { return hooksOwner(); }
+
 void installHomePopupHooks(HomeScreenHolder& holder, HomeMode& home) {
+    hooksOwner() = &holder;
     FollowUpPopup::Hooks followUp;
     followUp.homeAction = [&holder] {
         if (holder.homeScreen != nullptr) {
@@ -64,11 +74,16 @@ void installHomePopupHooks(HomeScreenHolder& holder, HomeMode& home) {
     });
 }
 
-void removeHomePopupHooks() {
+bool removeHomePopupHooks(const HomeScreenHolder& holder) {
+    if (hooksOwner() != &holder) {
+        return false;
+    }
+    hooksOwner() = nullptr;
     FollowUpPopup::setInstalledHooks({});
     command_popup::setInstalledHomeHooks({});
     TextEntryPopup::setHooksMaker(nullptr);
     FlyingItem::setSoundPlayer(nullptr);
+    return true;
 }
 
 } // namespace ql

@@ -6,7 +6,8 @@
 // text-entry popup's length (the home model's value 11), its message (17683 with the entered text) and
 // what it waits for (that message gone out), and the flying items' sounds (rows of the sound table,
 // through the sound manager). The holder installs them as the home is entered and removes them as it
-// leaves. Main thread only.
+// leaves, or as it goes when it never left (the hooks hold the holder and the home). Removing is the
+// installer's: a holder that did not install the hooks in place leaves them alone. Main thread only.
 
 namespace ql {
 
@@ -19,6 +20,9 @@ inline constexpr int kTextMessageType = 17683;
 } // namespace home_popup_hooks
 
 void installHomePopupHooks(HomeScreenHolder& holder, HomeMode& home);
-void removeHomePopupHooks();
+// Removes the hooks when holder installed the ones in place; true when they were removed.
+bool removeHomePopupHooks(const HomeScreenHolder& holder);
+// The holder whose hooks are installed (null when none are).
+const HomeScreenHolder* homePopupHooksOwner();
 
 } // namespace ql

@@ -136,6 +136,7 @@ HomeScreenHolder::HomeScreenHolder(HomeMode& mode) : ModeController(&mode), home
     // The stored account of the session's slot is known to work when its marker item is in the keychain.
     const ClientSession* session = mode.session();
     hasStoredAccountKey = session != nullptr && !session->loading().isMarkerAbsent();
+    subscribeScreenLists();
 }
 
 namespace {
@@ -165,11 +166,11 @@ HomeScreenHolder*& modelViewHookOwner() {
 } // namespace
 
 HomeScreenHolder::~HomeScreenHolder() {
-    // Out of every list it subscribed to (a holder that never left still holds them).
-    removeEventHandlers();
-    list24.removeOwner(this);
-    list20.removeOwner(this);
+    // Out of every list it subscribed to: its twenty screen lists, and 24 and 20 and the others of enter
+    // when it never left.
+    removeOwnerEverywhere(this);
     removeModelViewHooks(); // a holder that never left takes its hooks along
+    removeHomePopupHooks(*this);
     overlayClip.reset();
     backgroundClip.reset();
     tileView.reset();
@@ -509,7 +510,9 @@ bool HomeScreenHolder::isInRollout(int32_t key) const {
 
 bool HomeScreenHolder::runFirstVisitPrompt() {
     const bool played = hasPlayedIntMember();
-    if (!home_.isReady() || (played && !homeNeedsNumberEntry(home_))) {
+    // A player who has played is asked only while the home's value 15 asks for it.
+    const HomeContext* context = home_.context();
+    if (played && (context == nullptr || context->getConfigValue(NumberEntryPopup::kAskAgainConfig, 0) != 1)) {
         return false;
     }
     PopupManager* popups = PopupManager::findInstance();
@@ -532,7 +535,7 @@ void HomeScreenHolder::leave() {
     removeEventHandlers();
     PopupManager::setHomeRefresher(nullptr);
     PopupManager::setHomeBarMover(nullptr);
-    removeHomePopupHooks();
+    removeHomePopupHooks(*this);
     removeModelViewHooks();
     releaseLanding(this);
     if (PopupManager* popups = PopupManager::findInstance()) {
@@ -1012,7 +1015,6 @@ void HomeScreenHolder::refreshTopPopupB() {
 
 void HomeScreenHolder::onModelChanged(intptr_t /*value*/) {
     ++modelChanges;
-    updateProgressRow();
     if (IHomeEventPopup* counters = findHomeEventPopup(PopupManager::kListPopupKind)) {
         counters->updateCounterPanels();
     }
@@ -1122,7 +1124,6 @@ void HomeScreenHolder::refreshRowPanel(const GameData* row) {
         return;
     }
     ++rowRefreshes;
-    list10.fire(row); // the popups and views that follow a row's panel (the logic's list 10 with this event)
     if (PopupManager* popups = PopupManager::findInstance()) {
         // The detail popup over the list refreshes when it shows this row.
         if (Popup* detail = popups->findListPopupPair()) {
@@ -1174,9 +1175,8 @@ void HomeScreenHolder::onDeliveryUnit(const HomeEntry& entry) {
     }
 }
 
-void HomeScreenHolder::addFlyingItems(const void* source) {
-    // The source is the reward list that was granted (it lives for this call only).
-    const auto* rewards = static_cast<const RewardEntryList*>(source);
+void HomeScreenHolder::addFlyingItems(const RewardEntryList* rewards) {
+    // The reward list that was granted (it lives for this call only).
     const int count = rewards != nullptr ? rewards->count() : 0;
     if (count > 0) {
         ++flyingRewards;

@@ -244,6 +244,9 @@ public:
     void refreshEntryPanels(const GameData* row) override;
     void showFixedMessage() override;
     void resetTrackPopup() override;
+    // The store is asked for the item's record unless it has one; then the track popup goes to its first
+    // tab.
+    void requestPlatformData(const GameData* item) override;
     void forwardToHomeScreenA(const void* object) override;
     void forwardToHomeScreenB(int32_t a, int32_t b) override;
     void forwardToHomeScreenC(int32_t a, int32_t b) override;
@@ -309,7 +312,7 @@ public:
     // A row's panel (a character's level, an item unlocked or assigned) shows the row anew.
     void refreshRowPanel(const GameData* row) override;
     // Rewards fly to the screen (the source lives for the call only).
-    void addFlyingItems(const void* source) override;
+    void addFlyingItems(const RewardEntryList* source) override;
     // The server's deliveries: the character's panel shows its new score; each notification is counted
     // (with the last values) for the status line.
     void onScoreAdded(const GameData* character, int32_t oldValue, int32_t oldTotal) override;
@@ -363,7 +366,7 @@ public:
     bool isInRollout(int32_t key) const;
     // The first-visit prompts, while no popup is open and the player is outside the rollout of
     // kPromptRolloutKey or past the first stage: a player who has played (hasPlayedIntMember) gets the
-    // number-entry popup while the home asks for the player's age and none is recorded (text entry for
+    // number-entry popup while the home's configuration value 15 is 1 (text entry for
     // players in the rollout of kTextEntryRolloutKey, the keypad otherwise); a player who has not played
     // gets the prompt to play (a text popup of kFirstBattlePromptKind). True when one opened.
     static constexpr int32_t kTextEntryRolloutKey = 62;
@@ -491,29 +494,37 @@ public:
     int32_t achievementsReported = 0;
     // The walk over the pending home entries that opens their popups (every frame; made at the first).
     std::unique_ptr<ModelPopupWalker> modelPopups;
-    // The profile's progress row (entry 9 of the home model), shown anew with every model change; hidden
-    // while the model has no such entry.
+    // The profile's progress row (entry 9 of the home model), shown as the home is entered; hidden while
+    // the model has no such entry.
     std::unique_ptr<TextField> progressRow;
     void updateProgressRow();
     // The owned count of the track button's reward, written when the button builds a new reward view.
     std::unique_ptr<TextField> trackRewardOwned;
     int32_t trackRewardViews_ = 0;
 
-    // ---- the handlers the holder keeps in the listener's lists while it is entered ----
+    // ---- the handlers the holder keeps in its own lists ----
+    // From construction until it goes, in this order (subscribeScreenLists): lists 4, 5, 7, 6, 10, 11,
+    // 13, 12, 8, 14, 15, 16, 17, 18, 19, 21, 22, 23, 26 and 27; from enter to leave lists 24 and 20 (enter
+    // and leave) and the ones of registerEventHandlers. The destructor leaves every list.
     // list    argument            handler
-    // list1   none                stamps the message manager's last-activity time
     // list4   byte                notifyPopupKindsOfValue
-    // list9   none                refreshPopupsAfterEvent
+    // list12  row, slot           onEntrySelected
+    // list14  ItemListEvent*      applyItemListEvent
     // list17  none                handleTimedEvent
     // list18  none                openEventPopup
+    // others of the twenty        onScreenList (the home screen's panels are shown anew)
+    // While entered (registerEventHandlers / removeEventHandlers):
+    // list1   none                stamps the message manager's last-activity time
+    // list9   none                refreshPopupsAfterEvent
     // list31  int, object, int    updateRowPopups
-    // list14  ItemListEvent*      applyItemListEvent
     // list25  none                resourceCounter.reset
     // list28  none                refreshHomeScreenA
     // list2   int type            handleStatusEvent
     // list32  amount, flag        resourceCounter.add (the home logic's conversions send it)
     // list30  object              the pair operation of that open popup with the ints watchPopupPairs got
-    // list12  row, slot           onEntrySelected
+    void subscribeScreenLists();
+    void onScreenList(int list);
+    int lastScreenList = 0;
     void registerEventHandlers();
     void removeEventHandlers();
     // A row's selection in a slot: the list popup's lists are refreshed; the entry selected for the row in
@@ -568,6 +579,7 @@ public:
         int32_t tasksResumed = 0;
         int32_t forwards = 0;
         int32_t pairsHanded = 0;
+        int32_t screenLists = 0;
     };
     EventCounts eventCounts;
 

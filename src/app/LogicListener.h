@@ -19,6 +19,7 @@ class Command;
 class GameData;
 class HomeEntry;
 struct RewardEntry;
+class RewardEntryList;
 class Message;
 
 class LogicListener {
@@ -75,7 +76,7 @@ public:
     virtual void onEntryRemoved(const HomeEntry* /*entry*/) {} // 43
     virtual void showFixedMessage() {} // 44
     virtual void resetTrackPopup() {} // 45
-    virtual void requestPlatformData(const void* /*item*/) {} // 46
+    virtual void requestPlatformData(const GameData* /*item*/) {} // 46: a product row
     virtual void forwardToHomeScreenA(const void* /*object*/) {} // 47
     virtual void stampEntryTime(HomeEntry* /*entry*/) {} // 48
     virtual void refreshPopupCounters(int32_t /*value*/, const void* /*object*/) {} // 49
@@ -83,7 +84,7 @@ public:
     virtual void deliverSnapshot(const Message* /*snapshot*/) {} // 51
     virtual void playSoundForPopups(int32_t /*a*/, int32_t /*b*/) {} // 52
     virtual void spareEvent17() {} // 53
-    virtual void addFlyingItems(const void* /*source*/) {} // 54
+    virtual void addFlyingItems(const RewardEntryList* /*source*/) {} // 54: the rewards granted
     virtual void onRewardGranted(const void* /*object*/, int32_t /*amount*/, bool /*animate*/) {} // 55
     virtual void spareEvent18(const void*, const void*) {} // 56
     virtual void spareEvent19() {} // 57

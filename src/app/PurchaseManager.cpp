@@ -1,5 +1,7 @@
 #include "app/PurchaseManager.h"
 
+#include "data/GameData.h"
+
 #include "app/PendingClaim.h"
 
 #include <algorithm>
@@ -621,6 +623,24 @@ bool PurchaseManager::isStoreCountry(const String& code) const {
 
 BillingProduct PurchaseManager::getProductEntry(const String& productId) const {
     return billing_ != nullptr ? billing_->getProduct(productId) : BillingProduct();
+}
+
+int PurchaseManager::requestMissingProducts(const std::vector<const GameData*>& rows) {
+    if (billing_ == nullptr) {
+        return 0;
+    }
+    int asked = 0;
+    for (const GameData* row : rows) {
+        if (row != nullptr && !row->getName().isEmpty() && !hasProduct(row->getName())) {
+            billing_->addProductId(row->getName(), false);
+            ++asked;
+        }
+    }
+    if (asked > 0) {
+        ++requestCount;
+        billing_->lookup();
+    }
+    return asked;
 }
 
 bool PurchaseManager::purchaseProductRow(const String& productId) {

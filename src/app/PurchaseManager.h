@@ -23,6 +23,8 @@
 
 namespace ql {
 
+class GameData;
+
 class HomeMode;
 
 // A purchase the store completed, as the manager keeps it until the server delivers it.
@@ -187,6 +189,9 @@ public:
     bool isStoreCountry(const String& code) const;
     // A copy of the store's record of a product (all fields empty when unknown or without a store).
     BillingProduct getProductEntry(const String& productId) const;
+    // Asks the store for the records of the product rows (by their names) that no lookup answered yet
+    // (hasProduct), in one lookup; the number of products asked for (0: nothing asked, or no store).
+    int requestMissingProducts(const std::vector<const GameData*>& rows);
 
     // ---- purchase events ----
     // The analytics event of a purchase step (ClientEvent kPurchaseEventName, message 10110): the action,

@@ -254,7 +254,9 @@ void tourLadder(ql::HomeMode& home) {
                 continue;
             }
             const int before = entry->viewRefreshes(i);
+            // As the player model tells it: the row's panel event, then list 10 for the views of the row.
             home.getListener().refreshRowPanel(row);
+            home.getListener().list10.fire(row);
             tourLine("ladder entry popup: the panel of %s refreshed, the reward view in slot %d with it (%d refresh(es))",
                      tourRowName(row).c_str(), entry->views()[i].slot, entry->viewRefreshes(i) - before);
             break;

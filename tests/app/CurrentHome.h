@@ -6,6 +6,7 @@
 #include "app/HomeMode.h"
 #include "app/LoadingState.h"
 #include "app/ModeManager.h"
+#include "app/SystemAlerts.h"
 #include "core/LongId.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
@@ -15,6 +16,7 @@
 #include "home/HomeSettings.h"
 #include "home/PlayerState.h"
 #include "net/HomeDataMessage.h"
+#include "port/keychain/KeychainCache.h"
 #include "TestSupport.h"
 
 namespace ql::test {
@@ -49,6 +51,10 @@ inline auto makeEmptyHomeData(const LongId& player, int32_t homeValue = 0) {
 // game's own mode manager back (setModeManager) and clears the home factory when done.
 inline HomeMode& enterCurrentHome(ClientSession& session, std::unique_ptr<ModeManager>& modes, const LongId& player) {
     auto message = makeEmptyHomeData(player);
+    // The player answered the link prompt before: the home does not stop for it (as ReadyHome).
+    if (!keychainHasItem(std::string(kLinkPromptEntryName))) {
+        keychainWriteString(kLinkPromptEntryName, "1");
+    }
     ModeManager::setModeFactory(ModeKind::kHome, [&session](ModeManager&) { return std::make_unique<HomeMode>(&session); });
     modes = std::make_unique<ModeManager>();
     setModeManager(modes.get()); // it holds the home data

@@ -10,6 +10,8 @@
 #include "home/HomeEntry.h"
 #include "home/HomeLogic.h"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -317,16 +319,64 @@ TEST_F(HomeHolderEventsTest, AGainIsClampedToAKnownCount) {
     }
 }
 
-TEST_F(HomeHolderEventsTest, AfterLeavingTheHomeTheListsReachNothing) {
+// The lists of enter reach nothing once the home is left; the holder's twenty screen lists keep their
+// handlers until the holder goes.
+TEST_F(HomeHolderEventsTest, AfterLeavingTheHomeOnlyTheScreenListsStillReachTheirHandlers) {
+    holder->leave(); // closes every popup: the probe comes after
     EventProbePopup* popup = open(113);
-    holder->leave();
-    holder->list4.fire(true);
+    ASSERT_NE(popup, nullptr);
     holder->list9.fire();
-    holder->list18.fire();
     holder->list32.fire(10, true);
-    EXPECT_TRUE(popup->values.empty());
     EXPECT_EQ(popup->notices, 0);
-    EXPECT_FALSE(isOpen(HomeScreenHolder::kEventPopupKind));
+    EXPECT_TRUE(flying(kResourceGainKind).empty());
+    holder->list4.fire(true);
+    EXPECT_EQ(popup->values, (std::vector<int>{1}));
+    holder->enter(); // the fixture's home leaves it again
+}
+
+// From construction the holder stands in twenty of its own lists; entering adds lists 24 and 20 (and the
+// lists of enter), leaving takes those away again and keeps the twenty. The twenty without a handler of
+// the holder's own show the home screen's panels anew.
+TEST_F(HomeHolderEventsTest, TheHolderHoldsItsTwentyScreenListsFromConstructionAndTwoMoreWhileEntered) {
+    HomeMode bare(nullptr);
+    HomeScreenHolder made(bare);
+    const std::vector<size_t> sizes = {
+        made.list1.size(),  made.list2.size(),  made.list3.size(),  made.list4.size(),  made.list5.size(),
+        made.list6.size(),  made.list7.size(),  made.list8.size(),  made.list9.size(),  made.list10.size(),
+        made.list11.size(), made.list12.size(), made.list13.size(), made.list14.size(), made.list15.size(),
+        made.list16.size(), made.list17.size(), made.list18.size(), made.list19.size(), made.list20.size(),
+        made.list21.size(), made.list22.size(), made.list23.size(), made.list24.size(), made.list25.size(),
+        made.list26.size(), made.list27.size(), made.list28.size(), made.list29.size(), made.list30.size(),
+        made.list31.size(), made.list32.size()};
+    const std::vector<int> twenty = {4, 5, 7, 6, 10, 11, 13, 12, 8, 14, 15, 16, 17, 18, 19, 21, 22, 23, 26, 27};
+    for (int list = 1; list <= 32; ++list) {
+        const bool held = std::find(twenty.begin(), twenty.end(), list) != twenty.end();
+        EXPECT_EQ(sizes[static_cast<size_t>(list - 1)], held ? 1u : 0u) << "list " << list;
+    }
+    // In the running home: 24 and 20 while entered, gone after leaving; the twenty stay.
+    ASSERT_EQ(holder->list24.size(), 1u);
+    ASSERT_EQ(holder->list20.size(), 1u);
+    ASSERT_NE(holder->homeScreen, nullptr);
+    const struct {
+        int list;
+        std::function<void()> fire;
+    } panelLists[] = {{5, [&] { holder->list5.fire(); }},
+                      {10, [&] { holder->list10.fire(nullptr); }},
+                      {19, [&] { holder->list19.fire(3); }},
+                      {27, [&] { holder->list27.fire(1, nullptr); }}};
+    for (const auto& c : panelLists) {
+        const int32_t before = holder->homeScreen->panelRefreshes;
+        c.fire();
+        EXPECT_EQ(holder->homeScreen->panelRefreshes, before + 1) << "list " << c.list;
+        EXPECT_EQ(holder->lastScreenList, c.list);
+    }
+    holder->leave();
+    EXPECT_EQ(holder->list24.size(), 0u);
+    EXPECT_EQ(holder->list20.size(), 0u);
+    EXPECT_EQ(holder->list1.size(), 0u);
+    for (size_t size : {holder->list4.size(), holder->list12.size(), holder->list27.size()}) {
+        EXPECT_EQ(size, 1u);
+    }
     holder->enter(); // the fixture's home leaves it again
 }
 

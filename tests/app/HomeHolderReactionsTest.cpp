@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "GamePopupsTest.h"
@@ -17,6 +18,7 @@
 #include "app/HomeScreenHolder.h"
 #include "app/ScreenPopupMaker.h"
 #include "data/GameData.h"
+#include "data/RewardEntry.h"
 #include "home/HomeCommands.h"
 #include "core/Time.h"
 #include "app/LoadingState.h"
@@ -235,8 +237,39 @@ TEST_F(HomeHolderReactionsTest, ARowPanelRefreshReachesTheDetailOnlyForTheRowItS
     home.mode->getListener().refreshRowPanel(&otherRow);
     EXPECT_EQ(detail->refreshes - before, 0);
     before = detail->refreshes;
+    int rowListCalls = 0; // the event is the detail's only: the controller fires none of its lists
+    home.mode->getListener().list10.add(&rowListCalls, [&](const void*) { ++rowListCalls; });
     home.mode->getListener().refreshRowPanel(&shownRow);
     EXPECT_EQ(detail->refreshes - before, 1);
+    EXPECT_EQ(rowListCalls, 0);
+    home.mode->getListener().list10.removeOwner(&rowListCalls);
+}
+
+// The granted rewards fly to the home screen, one item of kind 2 each; nothing for no list or an empty one.
+TEST_F(HomeHolderReactionsTest, GrantedRewardsFlyOneItemOfKind2EachToTheHome) {
+    ReadyHome home(nullptr);
+    HomeScreenHolder* holder = home.mode->controller();
+    ASSERT_NE(holder, nullptr);
+    // Only a reward list reaches the handler: any other object is refused where it is passed.
+    static_assert(!std::is_invocable_v<decltype(&LogicListener::addFlyingItems), LogicListener&, const GameData*>);
+    RewardEntryList none;
+    RewardEntryList three;
+    for (int i = 0; i < 3; ++i) {
+        three.add(new RewardEntry(1, 10 + i, nullptr, 0));
+    }
+    const struct {
+        const char* what;
+        const RewardEntryList* rewards;
+        int flying;
+    } cases[] = {{"no list", nullptr, 0}, {"an empty list", &none, 0}, {"three rewards", &three, 3}};
+    for (const auto& c : cases) {
+        const int before = popups->getFlyingCount(2);
+        const int granted = holder->flyingRewards;
+        home.mode->getListener().addFlyingItems(c.rewards);
+        EXPECT_EQ(popups->getFlyingCount(2) - before, c.flying) << c.what;
+        EXPECT_EQ(holder->flyingRewards - granted, c.flying > 0 ? 1 : 0) << c.what;
+    }
+    popups->removeFlyingItems(2);
 }
 
 TEST_F(HomeHolderReactionsTest, RowTypeEventsReachTheDetailAndTheRowTabsOnlyForTheirRows) {
@@ -323,6 +356,7 @@ TEST_F(HomeHolderReactionsTest, EntryEventsReachTheListTheDetailTheEntryAndTheTr
         {"entry panels", [&](LogicListener& l) { l.refreshEntryPanels(&row); }, {{list, {"lists"}}}},
         {"popup counters", [&](LogicListener& l) { l.refreshPopupCounters(0, nullptr); }, {{list, {"counters"}}}},
         {"track popup", [](LogicListener& l) { l.resetTrackPopup(); }, {{track, {"first tab"}}}},
+        {"platform data", [](LogicListener& l) { l.requestPlatformData(nullptr); }, {{track, {"first tab"}}}},
     };
     for (const auto& c : cases) {
         ReadyHome home(nullptr);

@@ -11,6 +11,8 @@
 #include "GamePopupsTest.h"
 #include "ReadyHome.h"
 #include "app/HomeScreen.h"
+#include "app/HomeMode.h"
+#include "app/HomePopupHooks.h"
 #include "app/HomeScreenHolder.h"
 #include "home/HomeCommands.h"
 #include "net/MessageManager.h"
@@ -94,6 +96,34 @@ TEST_F(HomePopupHooksTest, CommandPopupsQueueTheirValueCommandIntoTheHomeMode) {
     orphan->setTarget(7);
     orphan->close();
     EXPECT_EQ(orphan->queuedCount(), 0);
+}
+
+// The hooks hold the holder and its home: a holder that goes without having left takes them along, and
+// only the holder that installed the hooks in place removes them.
+TEST_F(HomePopupHooksTest, AHolderThatGoesWithoutLeavingTakesItsHooksAlong) {
+    auto hooksInPlace = [] {
+        return command_popup::installedHomeHooks().queue != nullptr && TextEntryPopup::installedHooks().send != nullptr;
+    };
+    HomeMode home(nullptr);
+    auto older = std::make_unique<HomeScreenHolder>(home);
+    auto newer = std::make_unique<HomeScreenHolder>(home);
+    older->enter();
+    EXPECT_EQ(homePopupHooksOwner(), older.get());
+    newer->enter();
+    EXPECT_EQ(homePopupHooksOwner(), newer.get());
+    older.reset(); // never left; the hooks in place are the newer holder's
+    EXPECT_EQ(homePopupHooksOwner(), newer.get());
+    EXPECT_TRUE(hooksInPlace());
+    newer.reset(); // never left either
+    EXPECT_EQ(homePopupHooksOwner(), nullptr);
+    EXPECT_FALSE(hooksInPlace());
+    // A command popup opened now queues nothing into the home that went.
+    CloseCommandPopup* orphan = open<CloseCommandPopup>("close_command");
+    ASSERT_NE(orphan, nullptr);
+    orphan->setTarget(7);
+    orphan->close();
+    EXPECT_EQ(orphan->queuedCount(), 0);
+    EXPECT_TRUE(home.logic().getCommandManager().getPending().empty());
 }
 
 class HomeTextEntryTest : public HomePopupHooksTest, protected test::PeerSession {

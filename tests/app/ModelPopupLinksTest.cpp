@@ -174,10 +174,15 @@ TEST_F(ModelPopupLinksTest, TheRemoveTargetPopupQueuesCommand565ForTheTargetRow)
     EXPECT_EQ(popups->findPopupByType(popup->getKind()), popup);
     ASSERT_NE(popup->messageField(), nullptr);
     EXPECT_NE(popup->messageField()->getText().view().find(target->getNameText().view()), std::string_view::npos);
-    // A change of the target row's panel shows the popup anew; another row's does not.
-    home.mode->getListener().refreshRowPanel(DataTables::getRow(16, 1));
+    // A change of the target row's panel (the player model tells of a level bought) shows the popup anew; another row's
+    // does not; the controller's own row-panel event alone does not reach it.
+    ASSERT_NE(home.mode->player(), nullptr);
+    PlayerStateListener& player = home.mode->player()->getListener();
+    player.onLevelChanged(DataTables::getRow(16, 1), 1, 2, 0, 0, nullptr);
     EXPECT_EQ(popup->rowRefreshes(), 0);
     home.mode->getListener().refreshRowPanel(target);
+    EXPECT_EQ(popup->rowRefreshes(), 0);
+    player.onLevelChanged(target, 1, 2, 0, 0, nullptr);
     EXPECT_EQ(popup->rowRefreshes(), 1);
     EXPECT_TRUE(popup->rowChanged);
 

@@ -266,7 +266,7 @@ TEST(NumberEntryPopupTest, TheHomeAsksOnceWhileNoNumberIsRecordedAndTheAnswerIsR
         int32_t askAgain;
         int32_t recorded;
         bool opens;
-    } cases[] = {{1, 0, true}, {0, 0, false}, {1, 30, false}};
+    } cases[] = {{1, 0, true}, {0, 0, false}, {1, 30, true}};
     for (const auto& c : cases) {
         ReadyHome home(c.askAgain, c.recorded);
         HomeScreenHolder* holder = home.mode->controller();
@@ -291,15 +291,27 @@ TEST(NumberEntryPopupTest, TheHomeAsksOnceWhileNoNumberIsRecordedAndTheAnswerIsR
         EXPECT_EQ(home.config(NumberEntryPopup::kNumberConfig), 27);
         EXPECT_EQ(PopupManager::findInstance()->findPopupByType(NumberEntryPopup::kKind), nullptr);
         PopupManager::findInstance()->update(0.016f);
-        EXPECT_FALSE(holder->runFirstVisitPrompt()); // answered: not asked again
+        // Value 15 alone decides: asked again while it still asks, not once it is cleared.
+        EXPECT_TRUE(holder->runFirstVisitPrompt());
+        PopupManager::findInstance()->closeAll();
+        PopupManager::findInstance()->update(0.016f);
+        auto* settings = const_cast<HomeSettings*>(home.mode->context()->getLinkedContext());
+        ASSERT_NE(settings, nullptr);
+        for (ConfigValue& value : settings->configValues) {
+            if (value.id == NumberEntryPopup::kAskAgainConfig) {
+                value.value = 0;
+            }
+        }
+        ASSERT_EQ(home.config(NumberEntryPopup::kAskAgainConfig), 0);
+        EXPECT_FALSE(holder->runFirstVisitPrompt());
         EXPECT_EQ(PopupManager::findInstance()->getPopupCount(), 0);
     }
     PopupManager::destroyInstance();
 }
 
 // The home's first-visit prompts, run by its update: a player who has played gets the number entry only
-// while value 15 asks for it (and no number is recorded); one who has not played gets the prompt to play,
-// again whenever nothing else is open; with a popup open, or inside the rollout of key 8 before the second
+// while value 15 asks for it (a number recorded in value 25 does not matter); one who has not played gets
+// the prompt to play, again whenever nothing else is open; with a popup open, or inside the rollout of key 8 before the second
 // stage, neither opens.
 TEST(NumberEntryPopupTest, TheHomesFirstVisitPromptsFollowThePlayedPlayerValue15AndTheRollout) {
     GameInstance game;
@@ -319,7 +331,7 @@ TEST(NumberEntryPopupTest, TheHomesFirstVisitPromptsFollowThePlayedPlayerValue15
         {1, 1, 0, 0, 2, false, NumberEntryPopup::kKind},
         {1, 0, 0, 0, 2, false, kNone},
         {1, 2, 0, 0, 2, false, kNone},
-        {1, 1, 30, 0, 2, false, kNone},
+        {1, 1, 30, 0, 2, false, NumberEntryPopup::kKind},
         {0, 0, 0, 0, 2, false, HomeScreenHolder::kFirstBattlePromptKind},
         {0, 1, 0, 0, 2, false, HomeScreenHolder::kFirstBattlePromptKind},
         {0, 0, 0, 0, 2, true, kNone},

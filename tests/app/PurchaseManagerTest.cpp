@@ -1,4 +1,7 @@
 #include "app/PurchaseManager.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+#include "data/GameData.h"
 
 #include "AppFixtures.h"
 #include "app/ClientSession.h"
@@ -142,6 +145,36 @@ TEST_F(PurchaseManagerTest, TheServersProductListIsKeptAsTextsOnly) {
     EXPECT_TRUE(purchases.startPurchase(String("gems_small"), 0)) << "not refused as store busy";
     EXPECT_EQ(purchases.recentActions, (std::vector<std::string>{"products_received", "purchase_started"}));
     LocalStore::answerHeldLookups();
+    destroyPurchaseManager();
+}
+
+// A product row the home asks about is looked up only while no lookup answered it: the rows missing are
+// asked for, nothing when every row is known (or none is given).
+TEST_F(PurchaseManagerTest, OnlyProductRowsWithoutAStoreRecordAreLookedUp) {
+    // The store does not offer the third product when the game starts: the start's lookup misses it.
+    DataTables::unloadAll();
+    test::loadStoreProductRows({{"gems_small", 99}, {"gems_large", 999}, {"gems_extra", 499}});
+    PurchaseManager& purchases = createPurchaseManager();
+    purchases.onLoginAccepted(String("store"), String("7-1"));
+    ASSERT_FALSE(purchases.hasProduct(String("gems_extra")));
+    LocalStore::offer({"gems_extra", "4.99 USD", "US", "", ""});
+    DataTable* table = DataTables::getTable(2);
+    ASSERT_NE(table, nullptr);
+    const GameData& known = *table->findByNameSilent(String("gems_small"));
+    const GameData& missing = *table->findByNameSilent(String("gems_extra"));
+    const struct {
+        const char* what;
+        std::vector<const GameData*> rows;
+        int asked;
+    } cases[] = {{"nothing", {}, 0},
+                 {"no row", {nullptr}, 0},
+                 {"a known row", {&known}, 0},
+                 {"a known and a missing row", {&known, &missing}, 1},
+                 {"the missing row, now known", {&missing}, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(purchases.requestMissingProducts(c.rows), c.asked) << c.what;
+    }
+    EXPECT_TRUE(purchases.hasProduct(String("gems_extra"))); // the lookup's answer brought it
     destroyPurchaseManager();
 }
 
