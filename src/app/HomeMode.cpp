@@ -19,7 +19,9 @@
 #include "app/GameInstance.h"
 #include "app/HomeEventBridges.h"
 #include "app/HomeScreenHolder.h"
+#include "app/LoadingState.h"
 #include "app/ModeManager.h"
+#include "app/PurchaseManager.h"
 #include "app/TeamRoomBridge.h"
 #include "app/SoundManager.h"
 #include "core/Log.h"
@@ -340,6 +342,12 @@ void HomeMode::update(float time, float dt) {
     frameSteps_.firstUpdateStep();
     if (FriendList* friends = getFriendList()) {
         friends->update(); // picture downloads and the friend rows' pictures
+    }
+    // The store's work while the home runs: a finished purchase goes out, a kept one is resumed once.
+    if (PurchaseManager* purchases = getPurchaseManager()) {
+        purchases->update();
+        purchases->resumeStoredRecords(session_ != nullptr &&
+                                       session_->loadingStateValue() == LoadingState::kLoggedIn);
     }
     frameSteps_.update(*this, time, dt);
     timeInMode_ += screenDt;

@@ -62,8 +62,9 @@ public:
     void update(float time, float dt) override;
     void updateLogicOnly(float dt) override;
     bool isPlayMode() const override { return true; }
-    // Once ready the home's update runs the popups after its screen.
+    // Once ready the home's update runs the popups after its screen, and the store's two per-frame steps.
     bool updatesPopups() const override { return true; }
+    bool updatesPurchases() const override { return true; }
     void notifyController() override;
     void onTouch1(int touchId) override;
     void onTouch2(int touchId) override;

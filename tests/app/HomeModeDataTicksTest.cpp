@@ -16,6 +16,7 @@
 #include "app/LoadingState.h"
 #include "app/ModeController.h"
 #include "app/ModeManager.h"
+#include "app/PurchaseManager.h"
 #include "files/VirtualFileSystem.h"
 #include "home/HomeClock.h"
 #include "home/HomeCommands.h"
@@ -232,6 +233,25 @@ TEST_F(HomeThroughManager, TheFirstUpdateSignsThePlayerInToTheGamePlayerService)
     EXPECT_TRUE(service.isAuthenticated());
     EXPECT_TRUE(home()->frameSteps().firstUpdateDone);
     destroyGameCenterFriends();
+}
+
+// The running home does the store's per-frame steps itself: once logged in, the kept purchase record is
+// looked at in its update (and not while the home still loads).
+TEST_F(HomeThroughManager, TheRunningHomeResumesTheStoresKeptRecords) {
+    const bool made = getPurchaseManager() == nullptr;
+    PurchaseManager& purchases = createPurchaseManager();
+    purchases.resumed = false;
+    receiveHomeData(session_, 0); // logged in
+    switchTo(ModeKind::kHome);
+    modes_->update(0.0f, 0.016f);
+    ASSERT_FALSE(home()->isReady());
+    EXPECT_FALSE(purchases.resumed);
+    ASSERT_TRUE(home()->updatesPurchases());
+    ASSERT_TRUE(runUntilReady());
+    EXPECT_TRUE(purchases.resumed);
+    if (made) {
+        destroyPurchaseManager();
+    }
 }
 
 // A home entered again after an earlier one took the context waits in state 5 for the server's next home
