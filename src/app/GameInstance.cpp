@@ -830,8 +830,13 @@ void GameInstance::update(float dt, float /*dt2*/) {
             storedActions_.queueDone = false;
             purchases->offerResultsDelivered = true;
         }
-        purchases->update();
-        purchases->resumeStoredRecords(session_->loadingStateValue() == LoadingState::kLoggedIn);
+        // A running home does these two in its own update.
+        const Mode* running = modeManager_ ? modeManager_->getCurrentMode() : nullptr;
+        if (running == nullptr || !running->updatesPurchases() || !running->isReady() ||
+            modeManager_->hasPendingKind()) {
+            purchases->update();
+            purchases->resumeStoredRecords(session_->loadingStateValue() == LoadingState::kLoggedIn);
+        }
         purchases->flushSavedOutcomes(session_->loadingStateValue());
         const PopupManager* popups = PopupManager::findInstance();
         purchases->noteShopOpen(popups != nullptr && popups->findPopupByType(kShopShelfPopupKind) != nullptr);

@@ -1,5 +1,7 @@
 #include "app/HomeFrameSteps.h"
 
+#include "app/GameCenterFriends.h"
+
 #include <cstdio>
 
 #include "app/AccountInfo.h"
@@ -100,11 +102,21 @@ void HomeFrameSteps::readyFrameStep(HomeMode& home) {
     }
 }
 
+void HomeFrameSteps::firstUpdateStep() {
+    if (firstUpdateDone) {
+        return;
+    }
+    firstUpdateDone = true;
+    if (GameCenterFriends* gameCenter = getGameCenterFriends()) {
+        gameCenter->authenticate(); // nothing when the player is signed in already
+    }
+}
+
 void HomeFrameSteps::update(HomeMode& home, float time, float dt) {
     if (GameInstance* game = GameInstance::current()) {
         game->addSample(dt * 1000.0f);
     }
-    firstUpdateDone = true;
+    firstUpdateStep();
     if (versionCheckPending) {
         const HomeContext* context = home.context();
         const HomeModel* model = context != nullptr ? context->getModel() : nullptr;

@@ -20,6 +20,9 @@ public:
     void enter();
     // First in each ready update of the home, before its logic runs: on the sixth, the one-time command.
     void readyFrameStep(HomeMode& home);
+    // In each ready update after the screen and the popups: on the first only, the platform's game-player
+    // service is asked to sign the local player in (when it has not yet).
+    void firstUpdateStep();
     // Once per ready update of the home, after its logic and screen (time: the game clock, seconds).
     void update(HomeMode& home, float time, float dt);
     void leave();

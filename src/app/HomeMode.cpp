@@ -19,7 +19,9 @@
 #include "app/GameInstance.h"
 #include "app/HomeEventBridges.h"
 #include "app/HomeScreenHolder.h"
+#include "app/LoadingState.h"
 #include "app/ModeManager.h"
+#include "app/PurchaseManager.h"
 #include "app/TeamRoomBridge.h"
 #include "app/SoundManager.h"
 #include "core/Log.h"
@@ -45,6 +47,8 @@ namespace {
 
 // A loading step waits at most this long for the home's files.
 constexpr double kLoadBudgetMilliseconds = 100.0;
+// Leaving (or entering again) waits at most this long for the loads of an unfinished batch.
+constexpr double kLeaveWaitMilliseconds = 2000.0;
 
 String& seasonClipFile() {
     static String path("clips/theme_spring.qc");
@@ -57,13 +61,21 @@ const String& homeSeasonClipFile() { return seasonClipFile(); }
 
 void setHomeSeasonClipFile(const String& path) { seasonClipFile() = path; }
 
-HomeMode::HomeMode(ClientSession* session) : session_(session) { ticker_.setReady(false); }
+HomeModeResetValues& homeModeResetValues() {
+    static HomeModeResetValues values;
+    return values;
+}
+
+HomeMode::HomeMode(ClientSession* session) : session_(session) {
+    ticker_.setReady(false);
+    homeModeResetValues() = HomeModeResetValues{};
+}
 
 HomeMode::~HomeMode() {
     // Loads of an unfinished batch still run on the workers: they are finished here, so that none outlives
-    // the home (or, at exit, the file system it reads through).
-    while (!finishLoadBatch()) {
-    }
+    // the home (or, at exit, the file system it reads through) -- for a bounded time: a load that never
+    // returns is left to the loader, and the batch forgets its files as it is deleted.
+    finishLoadBatchWithin(kLeaveWaitMilliseconds);
     if (extraClip != nullptr) {
         extraClip->removeFromParent();
         extraClip.reset();
@@ -138,9 +150,8 @@ void HomeMode::onTouchCancelled(int touchId) {
 }
 
 void HomeMode::enter() {
-    // A batch of an earlier entry that is still loading finishes first.
-    while (!finishLoadBatch()) {
-    }
+    // A batch of an earlier entry that is still loading finishes first (for a bounded time).
+    finishLoadBatchWithin(kLeaveWaitMilliseconds);
     loadBatch_.reset();
     loadBatch_ = std::make_unique<ResourceLoadBatch>();
     FrameRate::instance().selectPreset(0); // the loading frame rate until the controller is made
@@ -171,6 +182,19 @@ void HomeMode::startLoadBatch() {
     resourceTotal_ = loadBatch_->getPathCount();
     filesLoaded_ = 0;
     filesDropped_ = 0;
+}
+
+bool HomeMode::finishLoadBatchWithin(double milliseconds) {
+    const int64_t started = getTimeTicks();
+    while (!finishLoadBatch()) {
+        if (elapsedMilliseconds(started, getTimeTicks()) >= milliseconds) {
+            reportError(String::format("HomeMode: the home's files did not finish loading within %.0f ms; left to "
+                                       "the loader", milliseconds).c_str(),
+                        false);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool HomeMode::finishLoadBatch() {
@@ -234,15 +258,15 @@ void HomeMode::loadStep(float /*dt*/) {
         }
         return;
     case 5: {
-        // The server's home data, held by the mode manager: without it the mode waits here. A home entered
-        // again after an earlier one took the context waits for the server's next home data as well, rather
-        // than running without a context.
+        // The server's home data, held by the mode manager: without it the mode waits here. Every way back
+        // home (a battle's or the editor's leave message) drops the held data and asks the server for new;
+        // a home entered while the context is taken waits for it as well, rather than running without one.
         ModeManager* modes = getModeManager();
         if (modes == nullptr || !modes->hasHomeData() || !modes->hasHomeContext()) {
             return;
         }
         std::unique_ptr<HomeContext> context = modes->takeHomeContext();
-        player_ = modes->getPlayerState();
+        player_ = modes->borrowPlayerState();
         playerId_ = player_ != nullptr ? player_->playerId : LongId();
         if (player_ != nullptr) {
             installPlayerCopy(playerCopy_, *player_);
@@ -309,11 +333,22 @@ void HomeMode::update(float time, float dt) {
             getTeamRoom().update(teamRoomNowMilliseconds());
         }
     }
-    if (FriendList* friends = getFriendList()) {
-        friends->update(); // picture downloads and the friend rows' pictures
+    // The home's popups run on the frame's own time (not scaled by speed).
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        popups->update(dt);
     }
     // Only the first ready update is forced to a single tick, also when the logic did not run in it.
     ticker_.clearForcedTick();
+    frameSteps_.firstUpdateStep();
+    if (FriendList* friends = getFriendList()) {
+        friends->update(); // picture downloads and the friend rows' pictures
+    }
+    // The store's work while the home runs: a finished purchase goes out, a kept one is resumed once.
+    if (PurchaseManager* purchases = getPurchaseManager()) {
+        purchases->update();
+        purchases->resumeStoredRecords(session_ != nullptr &&
+                                       session_->loadingStateValue() == LoadingState::kLoggedIn);
+    }
     frameSteps_.update(*this, time, dt);
     timeInMode_ += screenDt;
 }

@@ -40,7 +40,6 @@ public:
     // catch-up after a pause (updateLogicOnly) gets the whole pause.
     static constexpr float kMaxLogicFrameSeconds = static_cast<float>(HomeTicker::kMaxFrameSeconds);
     static constexpr int kBatchTickLimit = 200;    // an empty batch at the latest after this many ticks
-    static constexpr int kMaxTicksPerUpdate = 100; // a long frame catches up at most 5 s at once
     static constexpr int kReadyState = 7;
     // The state that waits for the home's files.
     static constexpr int kLoadingFilesState = 4;
@@ -63,6 +62,9 @@ public:
     void update(float time, float dt) override;
     void updateLogicOnly(float dt) override;
     bool isPlayMode() const override { return true; }
+    // Once ready the home's update runs the popups after its screen, and the store's two per-frame steps.
+    bool updatesPopups() const override { return true; }
+    bool updatesPurchases() const override { return true; }
     void notifyController() override;
     void onTouch1(int touchId) override;
     void onTouch2(int touchId) override;
@@ -175,6 +177,8 @@ private:
     // Completes finished loads for at most 100 ms, working on queued loads meanwhile; true once the
     // batch is done. Files that failed are then dropped from the registry, so that a later load retries.
     bool finishLoadBatch();
+    // finishLoadBatch until the batch is done or the time has passed (reported); true when done.
+    bool finishLoadBatchWithin(double milliseconds);
 
     ClientSession* session_;
     LogicListenerSlot listenerSlot_; // outlives the logic and the player state that tell it
@@ -200,6 +204,15 @@ private:
     std::unique_ptr<TeamRoomTextListener> roomListener_;
     std::shared_ptr<const void> alive_ = std::make_shared<int>(0);
 };
+
+// Three process values that every new home mode sets back to 0 as it is made: two counts and a flag.
+// Nothing in the home reads them; they are kept for the services that count across homes.
+struct HomeModeResetValues {
+    int32_t countA = 0;
+    int32_t countB = 0;
+    bool flag = false;
+};
+HomeModeResetValues& homeModeResetValues();
 
 // The clip file of the running season, queued with the home's files (clips/theme_spring.qc unless set;
 // an empty text queues nothing).

@@ -69,6 +69,9 @@ public:
     // A mode whose update advances the popups itself once it is ready (the game instance leaves them to
     // it then).
     virtual bool updatesPopups() const { return false; }
+    // A mode whose update runs the purchase manager's update and stored-record resume itself once it is
+    // ready (the game instance leaves them to it then).
+    virtual bool updatesPurchases() const { return false; }
 };
 
 // The base of the loading, overlay, title, account-prompt and notice modes: touches ignored.

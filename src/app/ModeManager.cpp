@@ -153,6 +153,9 @@ bool ModeManager::isOverlayIntroPlaying() const {
 void ModeManager::switchMode() {
     destroyMode(current_);
     retiredPlayerStates_.clear(); // the mode that could borrow them has gone
+    // The new mode may take the held state as it enters (a battle's state points at it).
+    heldAtEntry_ = playerState_.get();
+    borrowed_ = nullptr;
     current_ = createAndEnter(pendingKind_);
     currentKind_ = current_ ? pendingKind_ : ModeKind::kNone;
     pendingKind_ = ModeKind::kNone;
@@ -160,6 +163,7 @@ void ModeManager::switchMode() {
 
 void ModeManager::update(float time, float dt) {
     if (overlay_ && isOverlayIntroPlaying()) {
+        static_cast<TransitionOverlay*>(overlay_.get())->countIntroTime(dt);
         return;
     }
     if (pendingKind_ != ModeKind::kNone) {
@@ -211,9 +215,7 @@ void ModeManager::setHomeData(std::unique_ptr<HomeContext> context, std::unique_
         debugLog("ModeManager: home data replaces the data held before");
     }
     if (player.get() != playerState_.get()) {
-        if (playerState_ != nullptr) {
-            retiredPlayerStates_.push_back(std::move(playerState_));
-        }
+        releasePlayerState();
         playerState_ = std::move(player);
     } else {
         player.release(); // the same object: already ours
@@ -231,11 +233,25 @@ std::unique_ptr<HomeContext> ModeManager::takeHomeContext() {
     return std::move(homeContext_);
 }
 
+PlayerState* ModeManager::borrowPlayerState() {
+    borrowed_ = playerState_.get();
+    return playerState_.get();
+}
+
+void ModeManager::releasePlayerState() {
+    if (playerState_ == nullptr) {
+        return;
+    }
+    if (playerState_.get() == heldAtEntry_ || playerState_.get() == borrowed_) {
+        retiredPlayerStates_.push_back(std::move(playerState_));
+    } else {
+        playerState_.reset(); // no mode took it: nothing points at it
+    }
+}
+
 void ModeManager::clearHomeData() {
     homeContext_.reset();
-    if (playerState_ != nullptr) {
-        retiredPlayerStates_.push_back(std::move(playerState_));
-    }
+    releasePlayerState();
     homeValue_ = 0;
     homeDataMark_ = kNoHomeData;
 }

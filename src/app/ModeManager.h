@@ -81,7 +81,8 @@ public:
     // The server's home data (24101), held across modes. The home mode takes the context (its logic owns
     // it from then on) and borrows the player state, which stays here while the battle and map modes run.
     // Replacing the data logs a line first when some was held. A player state that is replaced or cleared
-    // is deleted at the next mode switch (the mode that runs and its logic may still point at it).
+    // is deleted at once, unless the running mode may point at it (it was held when that mode was entered,
+    // or the mode borrowed it with borrowPlayerState): that one is deleted at the next mode switch.
     static constexpr int32_t kNoHomeData = -1;
     void setHomeData(std::unique_ptr<HomeContext> context, std::unique_ptr<PlayerState> player, int32_t value,
                      int32_t mark);
@@ -90,6 +91,10 @@ public:
     bool hasHomeContext() const { return homeContext_ != nullptr; }
     std::unique_ptr<HomeContext> takeHomeContext();
     PlayerState* getPlayerState() const { return playerState_.get(); }
+    // The held player state, which the running mode keeps a pointer to from now on (the home's logic).
+    PlayerState* borrowPlayerState();
+    // Replaced or cleared player states kept until the next switch because the running mode may hold them.
+    size_t retiredPlayerStateCount() const { return retiredPlayerStates_.size(); }
     int32_t getHomeValue() const { return homeValue_; }
     int32_t homeDataMark() const { return homeDataMark_; }
     // No home data: the context and the player state are deleted, the value 0, the mark -1. Run on
@@ -123,8 +128,15 @@ private:
     std::unique_ptr<PlayerState> playerState_;
     int32_t homeValue_ = 0;
     int32_t homeDataMark_ = kNoHomeData;
-    // Player states let go while a mode that may borrow them still ran; deleted once it has gone.
+    // Lets the held player state go: deleted now, or retired while the running mode may hold it.
+    void releasePlayerState();
+
+    // Player states let go while a mode that may borrow them still ran; deleted once it has gone. At most
+    // two: the one held when the mode was entered and the one it borrowed later.
     std::vector<std::unique_ptr<PlayerState>> retiredPlayerStates_;
+    // The states the running mode may point at (null when none).
+    const PlayerState* heldAtEntry_ = nullptr;
+    const PlayerState* borrowed_ = nullptr;
 };
 
 // A play mode that ends closes every popup of the global popup manager that is not closing yet, from the

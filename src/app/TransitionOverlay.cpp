@@ -1,6 +1,7 @@
 #include "app/TransitionOverlay.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "app/ModeManager.h"
@@ -70,6 +71,20 @@ void TransitionOverlay::enter() {
     updateProgress(0.0f);
 }
 
+bool TransitionOverlay::isIntroPlaying() const {
+    if (!view_ || !introWanted_ || !view_->isIntroPlaying()) {
+        return false;
+    }
+    const float length = std::clamp(view_->introSeconds(), 0.0f, kMaxIntroSeconds);
+    return introTime_ < length + kIntroGraceSeconds;
+}
+
+void TransitionOverlay::countIntroTime(float dt) {
+    if (std::isfinite(dt) && dt > 0.0f) {
+        introTime_ += dt;
+    }
+}
+
 void TransitionOverlay::leave() {
     view_.reset();
 }
@@ -81,7 +96,7 @@ void TransitionOverlay::setFade(float fade) {
 void TransitionOverlay::update(float /*time*/, float dt) {
     timeShown_ += dt;
     if (view_ && introWanted_) {
-        if (view_->isIntroPlaying()) {
+        if (isIntroPlaying()) {
             return;
         }
         view_->endIntro();

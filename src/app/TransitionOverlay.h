@@ -30,6 +30,8 @@ public:
     // The intro: started on the first start, finished once its clip stopped.
     virtual void startIntro() = 0;
     virtual bool isIntroPlaying() const = 0;
+    // How long the intro lasts when it plays through, in seconds (0 when not known).
+    virtual float introSeconds() const { return 0.0f; }
     virtual void endIntro() = 0;
     virtual void playLoadingMusic() = 0;
 };
@@ -61,7 +63,16 @@ public:
     void update(float time, float dt) override;
     void setFade(float fade) override;
 
-    bool isIntroPlaying() const { return view_ && introWanted_ && view_->isIntroPlaying(); }
+    // The intro plays until its clip stopped, or at the latest until the frames have given it its own
+    // length and kIntroGraceSeconds more (a clip that nothing draws never stops by itself); a length over
+    // kMaxIntroSeconds counts as that.
+    static constexpr float kIntroGraceSeconds = 2.0f;
+    static constexpr float kMaxIntroSeconds = 30.0f;
+    bool isIntroPlaying() const;
+    // The frame time that passed while the intro held everything (the mode manager tells it, as nothing
+    // else runs then).
+    void countIntroTime(float dt);
+    float introTime() const { return introTime_; }
     void updateProgress(float dt);
 
     // Seconds since enter, and of those the time the progress stood at 100 % while the battle waited.
@@ -88,6 +99,7 @@ private:
     String hintText_;
     String shownText_;
     bool introWanted_ = false;
+    float introTime_ = 0.0f;
 };
 
 } // namespace ql

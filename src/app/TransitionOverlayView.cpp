@@ -159,6 +159,10 @@ bool LoadingScreenOverlayView::isIntroPlaying() const {
     return introClip_ != nullptr && introClip_->getPlayState() != MovieClip::kStopped;
 }
 
+float LoadingScreenOverlayView::introSeconds() const {
+    return introClip_ != nullptr ? introClip_->getDuration() : 0.0f;
+}
+
 void LoadingScreenOverlayView::endIntro() {
     if (introClip_ != nullptr) {
         introClip_->removeFromParent();

@@ -75,6 +75,7 @@ public:
     // Until the intro clip has stopped (or its timeline's length and a second more has passed in any case,
     // for a stage nothing draws).
     bool isIntroPlaying() const override;
+    float introSeconds() const override;
     // The intro goes and the screen shows.
     void endIntro() override;
     void playLoadingMusic() override;

@@ -272,9 +272,8 @@ void HomeTicker::updateLogic(double seconds) {
     if (std::isfinite(seconds) && seconds > 0.0) {
         accumulator_ += seconds;
     }
-    int64_t whole = accumulator_ > 0.0 ? static_cast<int64_t>(accumulator_ / kTickSeconds + 1e-9) : 0;
-    whole = std::min<int64_t>(whole, 1'000'000); // a pause of more than 13 hours does not stall a frame
-    int64_t ticks = whole;
+    accumulator_ = std::min(accumulator_, kMaxTicksPerCall * kTickSeconds);
+    int64_t ticks = accumulator_ > 0.0 ? static_cast<int64_t>(accumulator_ / kTickSeconds + 1e-9) : 0;
     if (forceSingleTick_) {
         ticks = 1;
         forceSingleTick_ = false;

@@ -638,6 +638,9 @@ public:
     static constexpr double kTickSeconds = 0.05;
     static constexpr double kMaxFrameSeconds = 0.1;
     static constexpr int32_t kSendEveryTicks = 200;
+    // One call catches up at most a minute of logic time (the longest pause the game resumes from); time
+    // beyond it is dropped, so that a long pause does not stall a frame.
+    static constexpr int32_t kMaxTicksPerCall = 1200;
 
     // sender may be null (batches are then dropped after being made).
     HomeTicker(HomeLogic& logic, CommandBatchSender* sender);

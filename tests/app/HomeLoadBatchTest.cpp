@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "ReadyHome.h"
 #include "TestSupport.h"
 #include "app/ClientSession.h"
 #include "data/ResourceEntry.h"
+#include "data/ResourceFactory.h"
 #include "data/ResourceLoadBatch.h"
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
@@ -33,6 +40,81 @@ class HomeLoadBatchTest : public ::testing::Test {
 protected:
     void SetUp() override { VirtualFileSystem::instance()->setPrimary(test::sourcePath("content")); }
 };
+
+// A load the test holds on a worker until it lets it go: a file that never finishes loading.
+struct HeldLoad {
+    std::mutex mutex;
+    std::condition_variable signal;
+    bool open = false;
+    std::atomic<int> started{0};
+    void release() {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+        signal.notify_all();
+    }
+};
+HeldLoad* gHeld = nullptr;
+
+class HeldEntry final : public ResourceEntry {
+public:
+    using ResourceEntry::ResourceEntry;
+    int resourceKind() const override { return ResourceLoaderKind::kClipFile; } // loads on the pool
+
+protected:
+    std::shared_ptr<ResourcePayload> loadPayload(String&) override {
+        gHeld->started.fetch_add(1);
+        std::unique_lock<std::mutex> lock(gHeld->mutex);
+        gHeld->signal.wait(lock, [] { return gHeld->open; });
+        return std::make_shared<BytesPayload>(MappedBuffer());
+    }
+};
+
+// A home whose file never finishes loading still goes away: it waits a bounded time for the load, then
+// leaves it to the loader (before, its end spun for as long as the load took).
+TEST_F(HomeLoadBatchTest, AHomeWhoseFileNeverLoadsStillEnds) {
+    ResourceLoader& loader = ResourceLoader::instance();
+    const int workers = loader.getWorkerCount();
+    loader.setWorkerCount(std::max(workers, 1));
+    HeldLoad held;
+    gHeld = &held;
+    ResourceFactory::instance().registerKind(".held", [](const ResourcePathRecord& r) -> std::shared_ptr<ResourceEntry> {
+        return std::make_shared<HeldEntry>(r.path, r.flags);
+    });
+    const String season = homeSeasonClipFile();
+    const std::string path = "clips/never_loads.held";
+    setHomeSeasonClipFile(String(path.c_str()));
+    double seconds = 0.0;
+    {
+        ClientSession session(ConnectionSettings{}, ClientVersion{});
+        auto mode = std::make_unique<HomeMode>(&session);
+        mode->enter();
+        for (int i = 0; i < 500 && held.started.load() == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_EQ(held.started.load(), 1) << "the worker holds the load";
+        const auto from = std::chrono::steady_clock::now();
+        mode.reset();
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    }
+    EXPECT_GE(seconds, 1.9) << "it waited for the load first";
+    EXPECT_LT(seconds, 10.0) << "and not for ever";
+    // The load finishes once let go; the loader completes it and the file goes again.
+    held.release();
+    for (int i = 0; i < 2000 && (loader.getOutstandingCount() > 0 || loader.hasFinished()); ++i) {
+        FinishedLoad load;
+        if (loader.takeFinished(load)) {
+            loader.complete(load);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    EXPECT_EQ(loader.getOutstandingCount(), 0);
+    unloadResourcePath(path);
+    ResourceFactory::instance().unregisterKind(".held");
+    setHomeSeasonClipFile(season);
+    loader.setWorkerCount(workers);
+    gHeld = nullptr;
+}
 
 TEST_F(HomeLoadBatchTest, EnteringQueuesTheHomeFilesAndTheLastStepDeletesTheBatch) {
     ModeManager modes;

@@ -11,10 +11,12 @@
 #include "ReadyHome.h"
 #include "TestSupport.h"
 #include "app/ClientSession.h"
+#include "app/GameCenterFriends.h"
 #include "app/HomeMode.h"
 #include "app/LoadingState.h"
 #include "app/ModeController.h"
 #include "app/ModeManager.h"
+#include "app/PurchaseManager.h"
 #include "files/VirtualFileSystem.h"
 #include "home/HomeClock.h"
 #include "home/HomeCommands.h"
@@ -23,6 +25,7 @@
 #include "home/HomeSettings.h"
 #include "home/PlayerState.h"
 #include "net/HomeDataMessage.h"
+#include "port/social/GameCenter.h"
 #include "ClosingOrderPopup.h"
 #include "ui/Popup.h"
 #include "ui/PopupManager.h"
@@ -145,6 +148,110 @@ TEST_F(HomeThroughManager, NewHomeDataWhileTheHomeRunsReachesTheNextHome) {
     EXPECT_EQ(home()->player(), modes_->getPlayerState());
     EXPECT_EQ(home()->playerId(), LongId(1, 2));
     EXPECT_EQ(home()->logic().getHomeValue(), 20);
+}
+
+// Home data that comes again and again while one home runs keeps only the player state that home runs
+// on; the states no mode took are deleted as they are replaced, and the kept one goes with the home.
+TEST_F(HomeThroughManager, RepeatedHomeDataKeepsOnlyTheStateTheRunningHomeHolds) {
+    receiveHomeData(session_, 1, LongId(1, 1));
+    switchTo(ModeKind::kHome);
+    ASSERT_TRUE(runUntilReady());
+    for (int i = 2; i <= 50; ++i) {
+        receiveHomeData(session_, i, LongId(1, i));
+        EXPECT_LE(modes_->retiredPlayerStateCount(), 1u) << i;
+    }
+    EXPECT_EQ(modes_->retiredPlayerStateCount(), 1u);
+    EXPECT_EQ(home()->player()->playerId, LongId(1, 1)) << "the running home still reads its own state";
+    EXPECT_EQ(modes_->getPlayerState()->playerId, LongId(1, 50));
+    switchTo(ModeKind::kHome);
+    EXPECT_EQ(modes_->retiredPlayerStateCount(), 0u);
+    ASSERT_TRUE(runUntilReady());
+    EXPECT_EQ(home()->playerId(), LongId(1, 50));
+    // A state the next home has not taken yet (still in its loading) is held from its entry: kept too.
+    switchTo(ModeKind::kMapEdit);
+    receiveHomeData(session_, 51, LongId(1, 51));
+    receiveHomeData(session_, 52, LongId(1, 52));
+    EXPECT_EQ(modes_->retiredPlayerStateCount(), 1u) << "the state held when the editor was entered";
+}
+
+// A new home mode sets the three process values back to 0.
+TEST(HomeModeMaking, ANewHomeSetsItsProcessValuesBack) {
+    homeModeResetValues() = HomeModeResetValues{4, 9, true};
+    ClientSession session(ConnectionSettings{}, ClientVersion{});
+    HomeMode mode(&session);
+    EXPECT_EQ(homeModeResetValues().countA, 0);
+    EXPECT_EQ(homeModeResetValues().countB, 0);
+    EXPECT_FALSE(homeModeResetValues().flag);
+}
+
+// A popup that keeps the frame times it was given.
+class TimedPopup final : public Popup {
+public:
+    explicit TimedPopup(std::vector<float>& times) : Popup(311), times_(times) {}
+    void update(float dt) override {
+        times_.push_back(dt);
+        Popup::update(dt);
+    }
+
+private:
+    std::vector<float>& times_;
+};
+
+// The ready home runs the popups in its own update, after its screen, with the frame's time whatever its
+// speed.
+TEST_F(HomeThroughManager, TheReadyHomeRunsItsPopupsOnTheFramesTime) {
+    receiveHomeData(session_, 0);
+    switchTo(ModeKind::kHome);
+    ASSERT_TRUE(runUntilReady());
+    ASSERT_TRUE(home()->updatesPopups());
+    PopupManager* popups = PopupManager::findInstance();
+    ASSERT_NE(popups, nullptr);
+    std::vector<float> times;
+    ASSERT_TRUE(popups->showPopup(std::make_unique<TimedPopup>(times)));
+    for (const float speed : {1.0f, 2.0f}) {
+        home()->speed = speed;
+        times.clear();
+        modes_->update(1.0f, 0.05f);
+        ASSERT_EQ(times.size(), 1u) << speed;
+        EXPECT_FLOAT_EQ(times[0], 0.05f) << speed;
+    }
+}
+
+// The home's first update asks the platform's game-player service to sign the player in, once; the
+// loading steps before it do not.
+TEST_F(HomeThroughManager, TheFirstUpdateSignsThePlayerInToTheGamePlayerService) {
+    LocalGameCenter service;
+    service.signIn("G:1", "Player", {});
+    destroyGameCenterFriends();
+    createGameCenterFriends(&service);
+    receiveHomeData(session_, 0);
+    switchTo(ModeKind::kHome);
+    modes_->update(0.0f, 0.016f); // the overlay comes up: the first loading step
+    ASSERT_FALSE(home()->isReady());
+    EXPECT_FALSE(service.isAuthenticated());
+    ASSERT_TRUE(runUntilReady());
+    EXPECT_TRUE(service.isAuthenticated());
+    EXPECT_TRUE(home()->frameSteps().firstUpdateDone);
+    destroyGameCenterFriends();
+}
+
+// The running home does the store's per-frame steps itself: once logged in, the kept purchase record is
+// looked at in its update (and not while the home still loads).
+TEST_F(HomeThroughManager, TheRunningHomeResumesTheStoresKeptRecords) {
+    const bool made = getPurchaseManager() == nullptr;
+    PurchaseManager& purchases = createPurchaseManager();
+    purchases.resumed = false;
+    receiveHomeData(session_, 0); // logged in
+    switchTo(ModeKind::kHome);
+    modes_->update(0.0f, 0.016f);
+    ASSERT_FALSE(home()->isReady());
+    EXPECT_FALSE(purchases.resumed);
+    ASSERT_TRUE(home()->updatesPurchases());
+    ASSERT_TRUE(runUntilReady());
+    EXPECT_TRUE(purchases.resumed);
+    if (made) {
+        destroyPurchaseManager();
+    }
 }
 
 // A home entered again after an earlier one took the context waits in state 5 for the server's next home

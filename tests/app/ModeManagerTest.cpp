@@ -181,7 +181,11 @@ public:
     void setAlpha(float) override {}
     void startIntro() override { intro = true; }
     bool isIntroPlaying() const override { return intro; }
-    void endIntro() override { intro = false; }
+    float introSeconds() const override { return introLength; }
+    void endIntro() override {
+        intro = false;
+        ++introsEnded;
+    }
     void playLoadingMusic() override { ++music; }
 
     static inline int bar = -1;
@@ -189,6 +193,8 @@ public:
     static inline int fontSize = 0;
     static inline float tint = 1.0f;
     static inline bool intro = false;
+    static inline float introLength = 5.0f;
+    static inline int introsEnded = 0;
     static inline int music = 0;
 };
 
@@ -471,6 +477,51 @@ TEST(TransitionOverlayTest, TheFirstStartPlaysTheIntroWhileEverythingWaits) {
         manager.update(0.0f, 0.1f);
     }
     EXPECT_GT(log.calls.size(), calls);
+    TransitionOverlay::setViewFactory(nullptr);
+    TransitionOverlay::setDataLoadedTest(nullptr);
+}
+
+// An intro clip that never comes to its stop (nothing draws it) holds the game for its own length and
+// the grace time, not for ever; its loading music follows then.
+TEST(TransitionOverlayTest, AnIntroThatNeverStopsEndsAfterItsLengthAndTheGrace) {
+    struct Case {
+        float length;
+        float heldSeconds; // length (at most the cap) + grace
+    };
+    const Case cases[] = {{5.0f, 7.0f}, {0.0f, 2.0f}, {1000.0f, 32.0f}};
+    TransitionOverlay::setViewFactory([] { return std::make_unique<FakeOverlayView>(); });
+    TransitionOverlay::setDataLoadedTest([] { return false; });
+    for (const Case& c : cases) {
+        FakeOverlayView::intro = false;
+        FakeOverlayView::introLength = c.length;
+        FakeOverlayView::introsEnded = 0;
+        ModeLog log;
+        ScopedTestModes modes(log);
+        ModeManager manager;
+        manager.setPendingKind(ModeKind::kHome);
+        manager.update(0.0f, 0.1f);
+        manager.update(0.0f, 0.1f);
+        ASSERT_TRUE(manager.isOverlayIntroPlaying()) << c.length;
+        const size_t calls = log.calls.size();
+        float held = 0.0f;
+        for (int i = 0; i < 1000 && manager.isOverlayIntroPlaying(); ++i) {
+            manager.update(0.0f, 0.1f);
+            held += 0.1f;
+        }
+        EXPECT_NEAR(held, c.heldSeconds, 0.15f) << c.length;
+        EXPECT_EQ(log.calls.size(), calls) << c.length << ": nothing ran while the intro held";
+        EXPECT_TRUE(FakeOverlayView::intro) << "the clip itself never stopped";
+        const int music = FakeOverlayView::music;
+        manager.update(0.0f, 0.1f);
+        EXPECT_EQ(FakeOverlayView::introsEnded, 1) << c.length;
+        EXPECT_EQ(FakeOverlayView::music, music + 1) << c.length;
+        for (int i = 0; i < 30; ++i) {
+            manager.update(0.0f, 0.1f);
+        }
+        EXPECT_GT(log.calls.size(), calls) << c.length << ": the modes run again";
+    }
+    FakeOverlayView::introLength = 5.0f;
+    FakeOverlayView::intro = false;
     TransitionOverlay::setViewFactory(nullptr);
     TransitionOverlay::setDataLoadedTest(nullptr);
 }

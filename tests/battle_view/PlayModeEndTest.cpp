@@ -9,6 +9,9 @@
 #include "battle_view/mapedit/MapEditMode.h"
 #include "battle_view/state/BattleMode.h"
 #include "ClosingOrderPopup.h"
+#include "app/ModeManager.h"
+#include "home/HomeContext.h"
+#include "home/PlayerState.h"
 #include "ui/Popup.h"
 #include "ui/PopupManager.h"
 
@@ -76,6 +79,31 @@ TEST(PlayModeEndTest, AModeEndsWithoutAPopupManager) {
     { BattleMode mode; }
     { MapEditMode mode(nullptr); }
     EXPECT_EQ(PopupManager::findInstance(), nullptr);
+}
+
+// Every way home from a battle or the editor drops the home data the mode manager holds: the home that
+// follows waits for the server's answer to the leave message, which brings the data anew.
+TEST(PlayModeEndTest, EveryWayHomeDropsTheHeldHomeData) {
+    struct Case {
+        const char* name;
+        std::function<void(ModeManager&)> leave;
+    };
+    const Case cases[] = {
+        {"the battle's exit", [](ModeManager& modes) { BattleMode(&modes).leaveBattle(BattleMode::LeaveRequest::kExit); }},
+        {"a device battle's end", [](ModeManager& modes) { BattleMode(&modes).leaveBattle(BattleMode::LeaveRequest::kDeviceBattle); }},
+        {"a watched battle", [](ModeManager& modes) { BattleMode(&modes).leaveWatchedBattle(); }},
+        {"the map editor", [](ModeManager& modes) { MapEditMode(&modes).leaveEditor(); }},
+    };
+    for (const Case& c : cases) {
+        ModeManager modes;
+        modes.setHomeData(std::make_unique<HomeContext>(), std::make_unique<PlayerState>(), 7, 1);
+        ASSERT_TRUE(modes.hasHomeData());
+        c.leave(modes);
+        EXPECT_FALSE(modes.hasHomeData()) << c.name;
+        EXPECT_FALSE(modes.hasHomeContext()) << c.name;
+        EXPECT_EQ(modes.getPlayerState(), nullptr) << c.name;
+        EXPECT_EQ(modes.getHomeValue(), 0) << c.name;
+    }
 }
 
 } // namespace

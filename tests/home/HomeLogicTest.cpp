@@ -156,6 +156,25 @@ TEST(HomeTickerTest, SpeedAndCatchUp) {
     EXPECT_EQ(rig.sentTypes(before).size(), 3u);
 }
 
+// A catch-up runs at most a minute of ticks in one call, whatever the pause; the time beyond it is not
+// made up by later calls either.
+TEST(HomeTickerTest, ACatchUpRunsAtMostAMinuteOfTicks) {
+    struct Case {
+        double seconds;
+        int32_t ticks;
+    };
+    const Case cases[] = {{59.52, 1190}, {60.0, 1200}, {61.0, 1200}, {3600.0, 1200}, {1e12, 1200}};
+    for (const Case& c : cases) {
+        TickerRig rig;
+        rig.ticker.clearForcedTick();
+        rig.ticker.updateLogic(c.seconds);
+        EXPECT_EQ(rig.logic.getTick(), c.ticks) << c.seconds << " s";
+        rig.ticker.updateLogic(0.0);
+        EXPECT_EQ(rig.logic.getTick(), c.ticks) << c.seconds << " s: nothing left over for the next call";
+        EXPECT_EQ(rig.sent.batches.size(), static_cast<size_t>(c.ticks / HomeTicker::kSendEveryTicks > 0 ? 1 : 0));
+    }
+}
+
 TEST(HomeTickerTest, StoppingSendsOneFinalBatchAndEndsTheTicks) {
     TickerRig rig;
     rig.ticker.update(0.05f);

@@ -745,9 +745,14 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
             stats_.offerAnswers.push_back(static_cast<int32_t>(answer->fields().number("flag")));
         }
         break;
+    case kLeftWatchedBattleType:
+    case kLeftBattleType:
+    case kLeftMapEditorType:
     case kLeftDeviceBattleType: {
-        // The player left a battle run on the device: the home data again, as after any battle.
-        stats_.deviceBattlesLeft++;
+        // The player left a battle or the map editor: the home data again, which the home waits for.
+        if (type == kLeftDeviceBattleType) {
+            stats_.deviceBattlesLeft++;
+        }
         MessagePtr home = answers_.plainHomeData.make();
         if (home != nullptr) {
             stats_.homeDataSent++;

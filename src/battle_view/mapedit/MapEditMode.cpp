@@ -299,8 +299,12 @@ bool MapEditMode::leaveEditor() {
         return false;
     }
     leaveSent = true;
-    if (manager_ != nullptr && ModeManager::hasModeFactory(ModeKind::kHome)) {
-        manager_->setPendingKind(ModeKind::kHome);
+    // The home that follows waits for the server's new home data, which the closing message asks for.
+    if (manager_ != nullptr) {
+        manager_->clearHomeData();
+        if (ModeManager::hasModeFactory(ModeKind::kHome)) {
+            manager_->setPendingKind(ModeKind::kHome);
+        }
     }
     sendCatalogueMessage(kEditorClosingType);
     return true;

@@ -898,6 +898,10 @@ void BattleMode::leaveBattle(LeaveRequest request, bool option) {
     if (leaveSent) {
         return;
     }
+    // The home that follows waits for the server's new home data, which the leave message asks for.
+    if (manager_ != nullptr) {
+        manager_->clearHomeData();
+    }
     if (manager_ != nullptr && ModeManager::hasModeFactory(ModeKind::kHome)) {
         manager_->setPendingKind(ModeKind::kHome);
     }
@@ -912,6 +916,9 @@ bool BattleMode::leaveWatchedBattle() {
         return false;
     }
     leaveSent = true; // nothing else is sent for this battle, not even when the mode leaves
+    if (manager_ != nullptr) {
+        manager_->clearHomeData(); // the leave message asks for new home data
+    }
     if (manager_ != nullptr && ModeManager::hasModeFactory(ModeKind::kHome)) {
         manager_->setPendingKind(ModeKind::kHome);
     }
