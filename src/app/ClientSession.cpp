@@ -73,6 +73,7 @@
 #include "home/PlayerInfo.h"
 #include "app/HomeUiContext.h"
 #include "app/TeamRoom.h"
+#include "app/PlayerRequests.h"
 #include "app/ProfileListState.h"
 #include "app/ScreenPopupMaker.h"
 #include "app/JsonSettingsStore.h"
@@ -332,6 +333,7 @@ void ClientSession::attachManager() {
 }
 
 void ClientSession::update(float gameTime, float dt) {
+    PlayerRequestState::instance().tick(dt); // a refresh ask held past its cool-down lets the next one go
     MessageManager* m = manager();
     if (m == nullptr) {
         return;
