@@ -244,9 +244,6 @@ TEST_F(OnlineBattleTest, OnlineBattleMatchesTheDeviceRunWithInputsAcknowledged) 
 namespace ql::test {
 namespace {
 
-// A snapshot that acknowledges no input: a spectator's (viewer kind 1) pending input counts as
-// acknowledged and leaves, but a watched replay's seek input (viewer kind 2) stays pending until the
-// server names its tick, so that the next send still carries it; a played battle (kind 0) keeps it too.
 // The open channel's datagrams are read by the program's message manager in its update, not by the battle
 // mode's; closing the channel takes its receive out of the manager again.
 TEST_F(OnlineBattleTest, TheRealtimeChannelReceivesInTheMessageManagersUpdate) {
@@ -294,7 +291,11 @@ TEST_F(OnlineBattleTest, TheRealtimeChannelReceivesInTheMessageManagersUpdate) {
     ::close(server);
 }
 
-TEST_F(OnlineBattleTest, OnlyASpectatorsInputsCountAsAcknowledgedByAnySnapshot) {
+// A snapshot that acknowledges no input, arriving before the next send: a watched battle (viewer kind 1,
+// or 2 for a replay) counts every pending input it has sent as acknowledged, but a seek pressed since the
+// last send has not travelled yet and stays pending for the next send; a played battle (kind 0) keeps it
+// until the server names its tick.
+TEST_F(OnlineBattleTest, ASnapshotBeforeTheNextSendKeepsAViewersSeekPending) {
     LocalBattleOptions options;
     options.mode = localBattleModes().front();
     options.seed = 11;
@@ -303,7 +304,7 @@ TEST_F(OnlineBattleTest, OnlyASpectatorsInputsCountAsAcknowledgedByAnySnapshot) 
     const struct {
         int32_t viewerKind;
         size_t pendingAfter;
-    } cases[] = {{0, 1}, {1, 0}, {2, 1}};
+    } cases[] = {{0, 1}, {1, 1}, {2, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.viewerKind);
         auto arena = std::make_unique<LocalBattleSetup>();
