@@ -1041,7 +1041,9 @@ table(1, [
             # the help page's template; support speaks the device's language with them.
             "SupportFaqLink": "https://help.quillon-game.invalid/pages/faq",
             "SupportContactLink": "https://help.quillon-game.invalid/pages/contact",
-            "HelpLink": "https://help.quillon-game.invalid/pages/{mode}?topic={param}"}),
+            "HelpLink": "https://help.quillon-game.invalid/pages/{mode}?topic={param}",
+            # With no launch text kept, these players' pages are told the fixed "none" instead.
+            "KeptTextFallback": True}),
     ("DE", {"TextFile": "texts/de.csv", "Text1": "Deutsch", "Enabled": True, "EnabledAlt": True,
             "GroupDigits": True, "ReplaceMarkup": True, "FontName": "Interface", "Text2": "German", "Text3": "DE", "Int1": 2,
             "LinkedLanguages": ["EN", "FR"],
@@ -1251,6 +1253,8 @@ def setting_rows():
     rows.append(("SelectionGridScrollMilliseconds", {"IntValue": 300}))
     # The season ranking page's note: the season's best players (off) or the rewards at its end (on).
     rows.append(("RankingSeasonNoteAlt", {"BoolValue": False}))
+    # Customer support's help button opens the help page with this page parameter.
+    rows.append(("SupportHelpParameter", {"TextValue": "help"}))
     return rows
 
 

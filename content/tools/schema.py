@@ -134,6 +134,7 @@ def _language_table():
     for key in ["SupportFaqLink", "SupportContactLink", "HelpLink", "SupportLanguage"]:
         cols.append((re.search(r'k%sColumn\[\] = "(\w+)";' % key, texts).group(1), TEXT))
     cols.append((re.search(r'kHelpPageOffColumn\[\] = "(\w+)";', texts).group(1), BOOL))
+    cols.append((re.search(r'kKeptTextFallbackColumn\[\] = "(\w+)";', texts).group(1), BOOL))
     for name, is_bool in re.findall(r'\{"(\w+)", (true|false)\}', loader):
         cols.append((name, BOOL if is_bool == "true" else TEXT))
     return cols

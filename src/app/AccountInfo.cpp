@@ -10,6 +10,8 @@
 #include "app/LoadingState.h"
 #include "app/ModeManager.h"
 #include "app/SupportService.h"
+#include "app/WebPage.h"
+#include "core/BuildInfo.h"
 #include "core/Log.h"
 #include "data/CachedColumn.h"
 #include "data/GameData.h"
@@ -93,6 +95,9 @@ void AccountInfo::takeSupportSettings() {
         takeBool("SupportLanguageSwitch", settings.languageSwitch);
         takeBool("SupportNewPlayerMode", settings.newPlayerSwitch);
         takeBool("SupportHelpPage", settings.helpPageAllowed);
+        if (const Table03Data* row = table->findSetting(String("SupportHelpParameter"), false)) {
+            settings.helpParameter = row->textValue;
+        }
         if (const Table03Data* row = table->findSetting(String("SupportSpareThreshold"), false)) {
             settings.threshold = row->intValue;
         }
@@ -161,6 +166,15 @@ void AccountInfo::setPushToken(const uint8_t* bytes, int32_t length) {
     }
 }
 
+namespace {
+constexpr const char kOtherEnvironmentText[] = "other";
+} // namespace
+
+String supportVersionText(int32_t restarts, const char* bundleVersion) {
+    const char* fixed = bundleVersion != nullptr ? bundleVersion : buildInfo().version;
+    return fixed != nullptr && fixed[0] != '\0' ? String(fixed) : String::format("%d.%d.%d", 48, 300, restarts);
+}
+
 void AccountInfo::sendSupportAttributes(const String& topic) {
     if (!supportStarted) {
         return;
@@ -169,11 +183,16 @@ void AccountInfo::sendSupportAttributes(const String& topic) {
     GameInstance* game = GameInstance::current();
     const HomeMode* home = currentHome();
     LongId id = accountId;
-    if (id.isZero() && home != nullptr && home->session() != nullptr) {
-        // The account of the credential in use.
-        const LoadingState& loading = home->session()->loading();
-        if (const CredentialSlot& slot = loading.getCredential(loading.slotIndex()); slot.valid) {
-            id = LongId(slot.idHigh, slot.idLow);
+    if (id.isZero()) {
+        // The account of the credential in use, whichever mode runs.
+        LongId stored;
+        if (home != nullptr && home->session() != nullptr) {
+            const LoadingState& loading = home->session()->loading();
+            if (const CredentialSlot& slot = loading.getCredential(loading.slotIndex()); slot.valid) {
+                id = LongId(slot.idHigh, slot.idLow);
+            }
+        } else if (game != nullptr && game->session().storedAccountId(stored)) {
+            id = stored;
         }
     }
     const String identifier = game != nullptr && !game->userIdText().isEmpty() ? game->userIdText() : idText(id);
@@ -186,7 +205,7 @@ void AccountInfo::sendSupportAttributes(const String& topic) {
     const PlayerState* player = home != nullptr ? home->player() : nullptr;
     if (player != nullptr) {
         playerName = player->name;
-        playerCount = player->getRowACount();
+        playerCount = player->getCount(); // the player state's count value
         if (game != nullptr) {
             game->keepPlayerText(playerName, playerCount);
         }
@@ -198,7 +217,8 @@ void AccountInfo::sendSupportAttributes(const String& topic) {
     SupportService& service = getSupportService();
     service.login(identifier, playerName, String(), supportUserToken);
     service.clearMetadata();
-    const String version = String::format("48.300.%d", game != nullptr ? game->restartCount() : 0);
+    // The program's own version; a build without one names the client's version and its restarts.
+    const String version = supportVersionText(game != nullptr ? game->restartCount() : 0);
     if (settings.languageSwitch && !settings.rowName.isEmpty()) {
         // The device's own language unless one was given here.
         const String device =
@@ -222,10 +242,11 @@ void AccountInfo::sendSupportAttributes(const String& topic) {
         dataName.copyConvertedCase(settings.rowName, 1);
     }
     service.addIssueField(String("data"), String("dd"), dataName);
-    static const char* const kEnvironments[] = {"production", "staging", "development", "local"};
-    const int environment = settings.environment;
+    // The game's environment: the credential slot its session uses (0 to 3 by name, any other "other").
+    const int environment = game != nullptr ? game->session().environmentSlot() : -1;
     service.addIssueField(String("environment"), String("dd"),
-                          String(environment >= 0 && environment <= 3 ? kEnvironments[environment] : "unknown"));
+                          String(environment >= 0 && environment <= 3 ? LoadingState::getEnvironmentName(environment)
+                                                                      : kOtherEnvironmentText));
     service.addIssueField(String("account"), String("s"), identifier);
     service.addIssueField(String("platform"), String("s"), String("linux"));
     service.addIssueField(String("returning"), String("b"), pickGlobalString(playerCount > 0));
@@ -273,13 +294,24 @@ String buildHelpLink(const String& linkTemplate, int32_t mode, const String& par
 
 bool openHelpPage(int32_t mode, const String& parameter) {
     AccountInfo* info = AccountInfo::get();
-    GameInstance* game = GameInstance::current();
-    if (info == nullptr || game == nullptr) {
+    WebPage* page = WebPage::global();
+    if (info == nullptr || page == nullptr) {
         return false;
     }
     info->takeRowSupportTexts(); // the template of the row selected now
     const String link = buildHelpLink(info->settings.helpLinkTemplate, mode, parameter);
-    return !link.isEmpty() && game->openUrl(link, String());
+    // The help page opens in the game's own web page, not outside the game.
+    return !link.isEmpty() && page->open(link, WebPage::screenWidth(), WebPage::screenHeight());
+}
+
+bool openHelpFromHelpButton() {
+    AccountInfo* info = AccountInfo::get();
+    if (info == nullptr) {
+        return false;
+    }
+    info->startSupport();
+    info->sendSupportAttributes(String());
+    return openHelpPage(2, info->settings.helpParameter);
 }
 
 bool openSupport(bool withAlertCheck) {

@@ -23,6 +23,7 @@ struct SupportSettings {
     bool newPlayerSwitch = false;  // new players get their own conversation mode
     int32_t threshold = -1;        // savedValueA from which the spare operation runs (-1: never)
     bool helpPageAllowed = false;  // the support button opens the help page instead of a conversation
+    String helpParameter;          // the help button's page parameter (the settings' SupportHelpParameter)
     String faqLink;
     String contactLink;
     String helpLinkTemplate;       // {mode} and {param} are replaced
@@ -30,8 +31,11 @@ struct SupportSettings {
     String rowName;                // the selected data set's name
     bool rowForbidsHelpPage = false; // the selected data set keeps the help page shut
     std::vector<String> languages; // the languages the data supports
-    int32_t environment = 0;       // 0 production, 1 staging, 2 development, 3 local
 };
+
+// The version text the support attributes carry: the program's own version (the build's, unless one is
+// given), and "48.300.<restarts>" when that is empty.
+String supportVersionText(int32_t restarts, const char* bundleVersion = nullptr);
 
 class AccountInfo {
 public:
@@ -86,9 +90,12 @@ public:
 // messages waiting and withAlertCheck) or the help page when allowed. False when nothing opened.
 bool openSupport(bool withAlertCheck);
 // The help page: the help-link template of the game-data row selected now (takeRowSupportTexts; the one
-// taken before without a row) with the mode and the parameter filled in, opened through the game's link
-// handler. False when there is no link or it was refused.
+// taken before without a row) with the mode and the parameter filled in, opened in the game's in-app web
+// page (WebPage::global). False without a page, without a link or when the page refused it.
 bool openHelpPage(int32_t mode, const String& parameter);
+// The help button: support started and told who asks (an empty topic), then the help page in mode 2 with
+// the settings' help parameter.
+bool openHelpFromHelpButton();
 // The link openHelpPage opens (empty without a template).
 String buildHelpLink(const String& linkTemplate, int32_t mode, const String& parameter);
 

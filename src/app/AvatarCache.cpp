@@ -12,9 +12,11 @@ namespace ql {
 
 namespace {
 
-// The whole file when it is no larger than the limit; empty otherwise.
-std::vector<uint8_t> readSmallFile(const String& path, uint64_t limit) {
+// The whole file when it is no larger than the limit; empty otherwise. `overLimit` tells that the file is
+// there but too large to take.
+std::vector<uint8_t> readSmallFile(const String& path, uint64_t limit, bool& overLimit) {
     std::vector<uint8_t> bytes;
+    overLimit = false;
     FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         return bytes;
@@ -27,6 +29,7 @@ std::vector<uint8_t> readSmallFile(const String& path, uint64_t limit) {
         }
         if (bytes.size() + got > limit) {
             bytes.clear();
+            overLimit = true;
             break;
         }
         bytes.insert(bytes.end(), chunk, chunk + got);
@@ -105,8 +108,10 @@ bool AvatarCache::isRequested(const String& key) const {
 }
 
 bool AvatarCache::decodeInto(Picture& picture, bool& read) const {
-    const std::vector<uint8_t> bytes = readSmallFile(picture.key, kMaxFileBytes);
-    read = !bytes.empty();
+    bool overLimit = false;
+    const std::vector<uint8_t> bytes = readSmallFile(picture.key, kMaxFileBytes, overLimit);
+    // A file too large to take is refused once, as one that is no picture is.
+    read = !bytes.empty() || overLimit;
     if (bytes.empty()) {
         return false;
     }

@@ -13,8 +13,11 @@
 #include "core/Md5.h"
 #include "files/DownloadManager.h"
 #include "files/TextPaths.h"
+#include "data/CachedColumn.h"
 #include "data/DataTable.h"
 #include "data/GameData.h"
+#include "data/LanguageSettingsTexts.h"
+#include "data/SelectedGameData.h"
 #include "home/HomeContext.h"
 #include "home/HomeSettings.h"
 #include "home/PlayerState.h"
@@ -68,6 +71,17 @@ const HomeMode* readyHome() {
                    home->context()->getLinkedContext() != nullptr
                ? home
                : nullptr;
+}
+
+// Whether the selected game-data row lets the pages be told the fixed text when nothing is kept.
+bool rowAllowsKeptFallback() {
+    const GameData* row = getSelectedGameData();
+    if (row == nullptr) {
+        return false;
+    }
+    static const CachedColumnIndex column(language_texts::kKeptTextFallbackColumn);
+    const int index = column.indexFor(*row);
+    return index >= 0 && row->getBoolColumn(index);
 }
 
 } // namespace
@@ -198,13 +212,13 @@ String buildStateScript(bool textOnly) {
     members.push_back(textMember("version", versionText()));
     members.push_back(numberMember("api", 1));
     const HomeMode* home = readyHome();
-    members.push_back(boolMember("feature15", home != nullptr && home->context()->isConfigValueBitSet(15)));
+    members.push_back(boolMember("feature15", isHomeConfigValue15Set()));
     if (home != nullptr) {
         const PlayerState& player = *home->player();
         const LongId& id = player.accountId;
         members.push_back(numberMember("balance", player.balance));
         members.push_back(numberMember("homeValue", home->context()->getLinkedContext()->headValues[3]));
-        members.push_back(boolMember("named", !player.name.isEmpty()));
+        members.push_back(boolMember("players", player.getCount() > 0));
         members.push_back(textMember(
             "check", md5OfText(String::format("%d:%d:%d", wc::kVerificationSalt, id.getHigh(), id.getLow()))));
         members.push_back(numberMember("session", 1));
@@ -227,7 +241,7 @@ String buildStateScript(bool textOnly) {
         members.push_back(entries);
         const GameInstance* game = GameInstance::current();
         const String kept = game != nullptr ? game->launchUrl() : String();
-        members.push_back(textMember("kept", kept.isEmpty() ? String("none") : kept));
+        members.push_back(textMember("kept", kept.isEmpty() && rowAllowsKeptFallback() ? String(wc::kNoKeptText) : kept));
     }
     return buildScript(members);
 }

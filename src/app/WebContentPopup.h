@@ -30,6 +30,8 @@ inline constexpr const char kStateSuffix[] = ");";
 inline constexpr const char kClientName[] = "linux-client";
 // The verification text's pattern and salt: md5 of "<salt>:<high>:<low>".
 inline constexpr int32_t kVerificationSalt = 90731;
+// What the pages are told when the game keeps no launch text and the selected row allows it.
+inline constexpr const char kNoKeptText[] = "none";
 } // namespace web_content
 
 // One member of a state script's object: a key with a text, a boolean, a number or raw JSON (an array).

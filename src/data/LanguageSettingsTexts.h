@@ -42,6 +42,9 @@ inline constexpr const char kSupportContactLinkColumn[] = "SupportContactLink";
 inline constexpr const char kHelpLinkColumn[] = "HelpLink";
 inline constexpr const char kSupportLanguageColumn[] = "SupportLanguage";
 inline constexpr const char kHelpPageOffColumn[] = "HelpPageOff";
+// Whether the game's pages are told a fixed text when the game instance keeps no launch text for them
+// (read where used; an absent column reads false, and the pages are given the empty text).
+inline constexpr const char kKeptTextFallbackColumn[] = "KeptTextFallback";
 // With the alternate-column switch set, the link columns 1 to 5 are read with this suffix.
 inline constexpr const char kAltColumnSuffix[] = "Alt";
 // The code of a language without a text file of its own.

@@ -357,6 +357,22 @@ TEST_F(AvatarCacheTest, AFileThatIsNoPictureIsReadOnce) {
     EXPECT_EQ(cache.decodeFailures(), 1);
 }
 
+// A file over the size limit is refused once and not read again each frame it is asked for; after a clear
+// it is looked at anew.
+TEST_F(AvatarCacheTest, AFileOverTheSizeLimitIsRefusedOnce) {
+    const std::string large = dir_.file("large.png");
+    ASSERT_TRUE(test::writeFile(large, std::string(AvatarCache::kMaxFileBytes + 1, 'x')));
+    AvatarCache cache;
+    for (int i = 0; i < 3; ++i) {
+        frame(cache, {large});
+    }
+    EXPECT_EQ(cache.decodeFailures(), 1);
+    EXPECT_EQ(cache.lookup(String(large.c_str())), nullptr);
+    cache.clear();
+    frame(cache, {large});
+    EXPECT_EQ(cache.decodeFailures(), 1);
+}
+
 // The client's friend list makes each decoded picture a texture on the render device; without a device (or
 // without a maker) the cache keeps the pixels instead.
 TEST_F(AvatarCacheTest, TheClientsPicturesBecomeTexturesOnTheDevice) {

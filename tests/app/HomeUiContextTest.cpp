@@ -34,6 +34,7 @@
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "data/KeychainFlags.h"
+#include "data/SelectedGameData.h"
 #include "home/HomeContext.h"
 #include "home/HomeModel.h"
 #include "home/HomeSettings.h"
@@ -240,6 +241,66 @@ TEST_F(HomeUiContextTest, TheStateScriptCarriesTheHomesSettingsValueAndUnlockedR
     const std::string expected = std::string("\"entries\":[{\"name\":\"") + first->getName().c_str() +
                                  "\"},{\"name\":\"" + second->getName().c_str() + "\"}]";
     EXPECT_NE(script.find(expected), std::string::npos) << script;
+}
+
+// The feature member follows configuration value 15 itself (not bit 15 of value 28), and the player member
+// the player state's count.
+TEST_F(HomeUiContextTest, TheStateScriptTellsConfigurationValue15AndWhetherThePlayerCountIsAboveZero) {
+    enterHome();
+    HomeSettings* settings = const_cast<HomeContext*>(home_->home()->context())->getLinkedContext();
+    auto* player = const_cast<PlayerState*>(home_->home()->player());
+    ASSERT_NE(settings, nullptr);
+    ASSERT_NE(player, nullptr);
+    struct Case {
+        int32_t value15;
+        int32_t value28;
+        int32_t count;
+        const char* feature;
+        const char* players;
+    } cases[] = {
+        {0, 0, 0, "\"feature15\":false", "\"players\":false"},
+        {1, 0, 1, "\"feature15\":true", "\"players\":true"},
+        {3, 0, 5, "\"feature15\":true", "\"players\":true"},
+        {0, 1 << 15, -1, "\"feature15\":false", "\"players\":false"},
+        {0, -1, 0, "\"feature15\":false", "\"players\":false"},
+    };
+    player->name = String("Named");
+    for (const Case& c : cases) {
+        settings->removeConfigValue(15);
+        settings->removeConfigValue(28);
+        settings->addConfigValue(15, c.value15);
+        settings->addConfigValue(28, c.value28);
+        player->counterC = c.count;
+        const std::string script = buildStateScript(false).c_str();
+        EXPECT_NE(script.find(c.feature), std::string::npos) << c.value15 << " " << c.value28 << ": " << script;
+        EXPECT_NE(script.find(c.players), std::string::npos) << c.count << ": " << script;
+    }
+}
+
+// With no launch text kept, the pages get the fixed text only where the selected language row allows it,
+// else the empty text.
+TEST_F(HomeUiContextTest, TheKeptTextFallsBackToTheFixedTextOnlyWhereTheSelectedRowAllowsIt) {
+    enterHome();
+    ASSERT_EQ(GameInstance::current(), nullptr);
+    const GameData* before = getSelectedGameData();
+    struct Case {
+        const char* row; // a table-1 row name, null for none selected
+        const char* kept;
+    } cases[] = {
+        {"EN", "\"kept\":\"none\"}"}, // the sample's English row allows it
+        {"DE", "\"kept\":\"\"}"},
+        {nullptr, "\"kept\":\"\"}"},
+    };
+    for (const Case& c : cases) {
+        const GameData* row = c.row != nullptr ? DataTables::findInTable(String(c.row), 1, nullptr) : nullptr;
+        if (c.row != nullptr) {
+            ASSERT_NE(row, nullptr) << c.row;
+        }
+        setSelectedGameData(row);
+        const std::string script = buildStateScript(false).c_str();
+        EXPECT_NE(script.find(c.kept), std::string::npos) << (c.row != nullptr ? c.row : "none") << ": " << script;
+    }
+    setSelectedGameData(before);
 }
 
 TEST_F(HomeUiContextTest, TheRoomIsReadFromTheServersBytes) {

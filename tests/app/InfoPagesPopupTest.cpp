@@ -9,6 +9,7 @@
 
 #include "app/AccountInfo.h"
 #include "app/GameInstance.h"
+#include "OpenedPages.h"
 #include "data/SelectedGameData.h"
 #include "ui/DisplayObject.h"
 #include "ui/PopupManager.h"
@@ -29,12 +30,14 @@ struct InfoPagesGame {
             PopupManager::createInstance();
         }
         info = AccountInfo::get();
+        pages = std::make_unique<test::OpenedPages>();
     }
     ~InfoPagesGame() { setSelectedGameData(selectedBefore); }
     const GameData* selectedBefore;
     GameInstance game;
     AccountInfo* info = nullptr;
-    std::vector<std::string> links;
+    std::vector<std::string> links;          // opened outside the game
+    std::unique_ptr<test::OpenedPages> pages; // opened in the game's web page
 };
 
 int visiblePage(const InfoPagesPopup& popup) {
@@ -96,7 +99,8 @@ TEST(InfoPagesPopupTest, TheHelpButtonOpensTheHelpPageForItsTextAndNothingWithou
         g.info->settings.helpLinkTemplate = String(c.linkTemplate);
         InfoPagesPopup popup{String(c.helpText)};
         ASSERT_TRUE(popup.press(InfoPagesPopup::kHelpButton));
-        EXPECT_EQ(g.links, c.links) << c.helpText << " " << c.linkTemplate;
+        EXPECT_EQ(g.pages->urls, c.links) << c.helpText << " " << c.linkTemplate;
+        EXPECT_TRUE(g.links.empty());
         EXPECT_EQ(popup.helpRequests(), c.asked);
         EXPECT_EQ(popup.helpOpened(), c.opened);
         EXPECT_EQ(popup.page(), 0); // the page stays

@@ -8,15 +8,18 @@
 #include <vector>
 
 #include "app/AccountInfo.h"
+#include "app/AppGlobals.h"
 #include "app/GameInstance.h"
 #include "TestSupport.h"
 #include "CurrentHome.h"
+#include "OpenedPages.h"
 #include "app/ClientSession.h"
 #include "app/HomeMode.h"
 #include "app/ModeManager.h"
 #include "home/HomeContext.h"
 #include "home/HomeModel.h"
 #include "home/HomeSettings.h"
+#include "home/PlayerState.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
@@ -40,6 +43,7 @@ struct SupportGame {
         game.start(nullptr);
         test::testPopupManager(); // the popups of the home the game runs
         info = AccountInfo::get();
+        pages = std::make_unique<test::OpenedPages>();
     }
     ~SupportGame() {
         resetSupportService();
@@ -57,7 +61,8 @@ struct SupportGame {
     const GameData* selectedBefore;
     GameInstance game;
     AccountInfo* info = nullptr;
-    std::vector<std::string> links;
+    std::vector<std::string> links;          // opened outside the game
+    std::unique_ptr<test::OpenedPages> pages; // opened in the game's web page
 };
 
 TEST(SupportServiceTest, VersionTextsCompareNumberByNumber) {
@@ -312,10 +317,36 @@ TEST(SupportServiceTest, TheSupportButtonOpensTheConversationOrTheHelpPage) {
         const bool opened = openSupport(true);
         EXPECT_EQ(g.info->isSupportShowing(), c.conversation) << c.linkTemplate;
         EXPECT_EQ(opened, c.conversation || c.link != nullptr) << c.linkTemplate;
-        EXPECT_EQ(g.links, c.link != nullptr ? std::vector<std::string>{c.link} : std::vector<std::string>{});
+        EXPECT_EQ(g.pages->urls, c.link != nullptr ? std::vector<std::string>{c.link} : std::vector<std::string>{});
+        EXPECT_TRUE(g.links.empty()); // the help page opens inside the game
     }
     EXPECT_STREQ(buildHelpLink(String("https://h/{mode}/{param}"), 0, String("x")).c_str(), "https://h/faq/x");
     EXPECT_STREQ(buildHelpLink(String("https://h/{mode}/{param}"), 1, String()).c_str(), "https://h/contact/{param}");
+}
+
+// The help button starts support and tells it who asks (an empty topic), then opens the help page in the
+// game's web page with the settings' help parameter (the sample settings name "help").
+TEST(SupportServiceTest, TheHelpButtonStartsSupportThenOpensTheHelpPageWithTheSettingsParameter) {
+    registerAllDataClasses();
+    ASSERT_TRUE(loadDataSet(String(test::sourcePath("content").c_str()), 0).ready);
+    {
+        SupportGame g;
+        g.giveAccount("key");
+        g.info->settings.helpLinkTemplate = String("https://help.example/{mode}?q={param}");
+        ASSERT_FALSE(g.info->supportStarted);
+        EXPECT_TRUE(openHelpFromHelpButton());
+        EXPECT_TRUE(g.info->supportStarted);
+        EXPECT_STREQ(g.info->settings.helpParameter.c_str(), "help");
+        InAppSupportService* service = g.inApp();
+        ASSERT_NE(service, nullptr);
+        EXPECT_EQ(service->commits, 1);
+        ASSERT_FALSE(service->issueFields.empty());
+        EXPECT_STREQ(service->issueFields.back().key.c_str(), "topic");
+        EXPECT_TRUE(service->issueFields.back().value.isEmpty());
+        EXPECT_EQ(g.pages->urls, std::vector<std::string>{"https://help.example/{mode}?q=help"});
+        EXPECT_TRUE(g.links.empty());
+    }
+    DataTables::unloadAll();
 }
 
 // With the language switch on, support speaks the device's language when the settings list it or the row has
@@ -378,6 +409,39 @@ TEST(SupportServiceTest, AHomeModelValue60Above48300OpensTheMessagePopupInstead)
     }
 }
 
+// In the home the player count is the player state's count value: a count of 0 or less is a new player
+// (conversation mode 3 with the switch on, "returning" false), and the game instance keeps the count.
+TEST(SupportServiceTest, InTheHomeThePlayerCountIsThePlayerStatesCountValue) {
+    for (const int32_t count : {0, -2, 1, 7}) {
+        SupportGame g;
+        g.giveAccount("key");
+        g.info->settings.newPlayerSwitch = true;
+        ClientSession session{ConnectionSettings{}, ClientVersion{}};
+        std::unique_ptr<ModeManager> modes;
+        HomeMode& home = test::enterCurrentHome(session, modes, LongId(1, 100000));
+        ASSERT_NE(home.player(), nullptr);
+        const_cast<PlayerState*>(home.player())->counterC = count;
+        g.info->startSupport();
+        g.info->sendSupportAttributes(String());
+        InAppSupportService* service = g.inApp();
+        ASSERT_NE(service, nullptr);
+        EXPECT_EQ(service->conversationMode, count > 0 ? 0 : 3) << count;
+        EXPECT_EQ(service->metadata[String("count")], String::format("%d", count)) << count;
+        EXPECT_EQ(g.game.playerFlag(), count);
+        bool returningSeen = false;
+        for (const auto& field : service->issueFields) {
+            if (field.key == String("returning")) {
+                returningSeen = true;
+                EXPECT_EQ(field.value, pickGlobalString(count > 0)) << count;
+            }
+        }
+        EXPECT_TRUE(returningSeen);
+        modes.reset();
+        setModeManager(g.game.modeManager());
+        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
+    }
+}
+
 TEST(SupportServiceTest, OutsideTheHomeTheAttributesNameThePlayerKeptUntilThePlayerIdChanges) {
     const struct {
         bool keep;            // a player was kept before
@@ -401,6 +465,84 @@ TEST(SupportServiceTest, OutsideTheHomeTheAttributesNameThePlayerKeptUntilThePla
         EXPECT_STREQ(service->playerName.c_str(), c.name) << c.nextIdLow;
         EXPECT_EQ(service->conversationMode, c.mode) << c.nextIdLow;
     }
+}
+
+// A session that keeps an account for its server (a valid credential slot), or none.
+struct StoredAccountSession : GameSession {
+    explicit StoredAccountSession(const LongId* id) : held(id != nullptr), id(id != nullptr ? *id : LongId()) {}
+    bool storedAccountId(LongId& out) const override {
+        if (held) {
+            out = id;
+        }
+        return held;
+    }
+    bool held;
+    LongId id;
+};
+
+// Outside the home, an account without an id is named by the account the session keeps for its server;
+// with an id of its own, or with nothing kept, the account's id stands.
+TEST(SupportServiceTest, OutsideTheHomeTheIdentifierFallsBackToTheSessionsStoredAccount) {
+    const LongId stored(3, 77);
+    const struct {
+        LongId account;
+        const LongId* kept;
+        const char* identifier;
+    } cases[] = {{LongId(), &stored, "3-77"}, {LongId(7, 42), &stored, "7-42"}, {LongId(), nullptr, "0-0"}};
+    for (const auto& c : cases) {
+        SupportGame g;
+        g.game.setSession(std::make_unique<StoredAccountSession>(c.kept));
+        const String texts[4] = {String("user-token"), String("linux"), String("in-app"), String("key")};
+        g.info->takeAccount(c.account, texts);
+        g.info->startSupport();
+        g.info->sendSupportAttributes(String());
+        InAppSupportService* service = g.inApp();
+        ASSERT_NE(service, nullptr);
+        EXPECT_STREQ(service->identifier.c_str(), c.identifier);
+    }
+}
+
+// A session whose loading state uses the given credential slot.
+struct SlotSession : GameSession {
+    explicit SlotSession(int slot) : slot(slot) {}
+    int environmentSlot() const override { return slot; }
+    int slot;
+};
+
+// The environment issue field names the credential slot the game's session uses: slots 0 to 3 by their
+// names, any other as "other".
+TEST(SupportServiceTest, TheEnvironmentFieldNamesTheSessionsCredentialSlot) {
+    const struct {
+        int slot;
+        const char* text;
+    } cases[] = {{0, "dev"}, {1, "live"}, {2, "test"}, {3, "stage"}, {4, "other"}, {-1, "other"}};
+    for (const auto& c : cases) {
+        SupportGame g;
+        g.game.setSession(std::make_unique<SlotSession>(c.slot));
+        g.giveAccount("key");
+        g.info->startSupport();
+        g.info->sendSupportAttributes(String());
+        InAppSupportService* service = g.inApp();
+        ASSERT_NE(service, nullptr);
+        ASSERT_GE(service->issueFields.size(), 3u);
+        EXPECT_STREQ(service->issueFields[2].key.c_str(), "environment");
+        EXPECT_STREQ(service->issueFields[2].value.c_str(), c.text) << c.slot;
+    }
+}
+
+// The attributes' version is the program's own; a build without one gives "48.300.<restarts>".
+TEST(SupportServiceTest, TheVersionTextIsTheProgramsOwnOrTheClientsWithItsRestarts) {
+    EXPECT_STREQ(supportVersionText(4, "2.1.0").c_str(), "2.1.0");
+    EXPECT_STREQ(supportVersionText(4, "").c_str(), "48.300.4");
+    EXPECT_STREQ(supportVersionText(0, "").c_str(), "48.300.0");
+    SupportGame g;
+    g.giveAccount("key");
+    g.info->startSupport();
+    g.info->sendSupportAttributes(String());
+    InAppSupportService* service = g.inApp();
+    ASSERT_NE(service, nullptr);
+    EXPECT_EQ(service->metadata[String("version")], supportVersionText(g.game.restartCount()));
+    EXPECT_FALSE(service->metadata[String("version")].isEmpty());
 }
 
 TEST(SupportServiceTest, TheSettingsTableSwitchesTheNewPlayersConversation) {
@@ -476,7 +618,8 @@ TEST(SupportServiceTest, TheSelectedRowGivesSupportItsLinksLanguageAndHelpPageBa
         const std::vector<std::string> supportLink =
             c.row == std::string("EN") ? std::vector<std::string>{"https://help.quillon-game.invalid/pages/{mode}?topic=support"}
                                        : std::vector<std::string>{};
-        EXPECT_EQ(g.links, supportLink) << c.row;
+        EXPECT_EQ(g.pages->urls, supportLink) << c.row;
+        EXPECT_TRUE(g.links.empty()) << c.row;
         EXPECT_EQ(g.info->isSupportShowing(), c.helpShut) << c.row;
     }
     {
@@ -487,7 +630,7 @@ TEST(SupportServiceTest, TheSelectedRowGivesSupportItsLinksLanguageAndHelpPageBa
         g.info->settings.helpLinkTemplate = String("https://old.example/{param}");
         setSelectedGameData(DataTables::getTable(1)->findByNameSilent(String("EN")));
         EXPECT_TRUE(openHelpPage(2, String("rules")));
-        EXPECT_EQ(g.links, std::vector<std::string>{"https://help.quillon-game.invalid/pages/{mode}?topic=rules"});
+        EXPECT_EQ(g.pages->urls, std::vector<std::string>{"https://help.quillon-game.invalid/pages/{mode}?topic=rules"});
     }
     DataTables::unloadAll();
 }
