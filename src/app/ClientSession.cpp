@@ -453,7 +453,6 @@ void ClientSession::prepareRestart() {
     contentFinished_ = false;
     manifestFetch_.reset();
     homeWaiting_ = false;
-    firstBattlePending_ = false; // the next home data decides again
     if (MessageManager* m = manager()) {
         m->stopAllProbes(); // what they measured is reported; nothing probes across the restart
     }
@@ -1094,6 +1093,9 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
                 entry->stampedTime = now;
             }
         }
+        // The offers' time limits count from the moment the data is taken over here, not from its decoding
+        // (it may have waited in the connection's queue).
+        homeContext->stampArrival(now);
         if (GameInstance* game = GameInstance::current()) {
             game->setSavedValueB(homeContext->getConfigValue(15, 0)); // kept in the keychain as well
         }
@@ -1112,8 +1114,9 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             m->playerValue = playerState->getCachedRowCount();
         }
         // A running list watch goes on; else a watch asked for before the home starts now; else a player
-        // who has not played the first battle plays it on the device before the home (at the hand-over).
-        firstBattlePending_ = false;
+        // who has not played the first battle plays it on the device now, before the home (its end leads
+        // to the home with the data kept above).
+        bool firstBattleStarted = false;
         if (!ListUpdateState::instance().active) {
             GameInstance* game = GameInstance::current();
             if (game != nullptr && game->pendingListUpdateMode() >= 0) {
@@ -1121,7 +1124,12 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
                 game->setPendingListUpdateMode(-1);
                 ListUpdateState::instance().startWatch(watchMode);
             } else if (playerState->firstBattleValue() == 0) {
-                firstBattlePending_ = true;
+                firstBattleStarted = firstBattleStarter_ && firstBattleStarter_();
+                if (firstBattleStarted) {
+                    ++firstBattlesStarted_;
+                } else {
+                    debugLog("home data: the first battle did not start, the home follows");
+                }
             }
         }
         {
@@ -1136,12 +1144,18 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         if (MessageManager* m = manager()) {
             m->stampHomeTimestamps(getTimeTicks());
         }
+        if (firstBattleStarted) {
+            addAppCodedBreadcrumb(3);
+            keepFirstBattleEntry();
+        }
         if (MessageManager* m = manager();
             m != nullptr && m->runningProbeCount() == 0 && m->waitingProbeCount() == 0 && m->records().empty()) {
             m->sendMessage(makeMessage<Message39004>(-1)); // nothing to measure or show: the server may send it
         }
-        homeWaiting_ = true; // the required content first, and no store alert up
-        handOverToHome();
+        if (!firstBattleStarted) {
+            homeWaiting_ = true; // the required content first, and no store alert up
+            handOverToHome();
+        }
         phase(Phase::kHomeData, playerState->name);
         return true;
     }
@@ -1790,6 +1804,17 @@ void ClientSession::updateContent() {
     }
 }
 
+void ClientSession::keepFirstBattleEntry() {
+    if (const HomeUiContext* ui = HomeUiContext::findInstance(); ui != nullptr && ui->teamRoom != nullptr) {
+        const TeamRoom& room = *ui->teamRoom;
+        if (room.chosenEntryKind == kFirstBattleEntryKind) {
+            writeKeychainEntry(String(kFirstBattleEntryKey), String::format("%d", room.chosenEntryId));
+        } else {
+            deleteKeychainEntry(String(kFirstBattleEntryKey));
+        }
+    }
+}
+
 void ClientSession::handOverToHome() {
     if (!homeWaiting_ || !isContentReady()) {
         return;
@@ -1813,24 +1838,6 @@ void ClientSession::handOverToHome() {
         refreshLanguageNoticeSources(*notices); // the addresses of the language now current
         notices->setAllowed(true);
         notices->startDownloads(true);
-    }
-    if (firstBattlePending_) {
-        // The first battle comes before the home; its end leads to the home with the data kept here.
-        firstBattlePending_ = false;
-        if (firstBattleStarter_ && firstBattleStarter_()) {
-            ++firstBattlesStarted_;
-            addAppCodedBreadcrumb(3);
-            if (const HomeUiContext* ui = HomeUiContext::findInstance(); ui != nullptr && ui->teamRoom != nullptr) {
-                const TeamRoom& room = *ui->teamRoom;
-                if (room.chosenEntryKind == kFirstBattleEntryKind) {
-                    writeKeychainEntry(String(kFirstBattleEntryKey), String::format("%d", room.chosenEntryId));
-                } else {
-                    deleteKeychainEntry(String(kFirstBattleEntryKey));
-                }
-            }
-            return;
-        }
-        debugLog("home data: the first battle did not start, the home follows");
     }
     if (modes != nullptr) {
         const ModeKind next = modes->nextKind();

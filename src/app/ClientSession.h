@@ -77,12 +77,10 @@ public:
     // when it handled the message (it may take it, leaving null).
     void setExtraHandler(std::function<bool(MessagePtr&)> handler) { extraHandler_ = std::move(handler); }
     // Starts the player's first battle on the device, without stopping a home logic (the battle library
-    // installs it beside the extra handler): the home data of a player whose first-battle value is 0 hands
-    // over to it instead of to the home, once the content is ready. False when the battle did not start
-    // (the home follows then).
+    // installs it beside the extra handler): the home data of a player whose first-battle value is 0 starts
+    // it as it arrives, instead of handing over to the home. False when the battle did not start (the home
+    // follows then).
     void setFirstBattleStarter(std::function<bool()> starter) { firstBattleStarter_ = std::move(starter); }
-    // The last home data asked for the first battle, and the hand-over has not come yet.
-    bool firstBattlePending() const { return firstBattlePending_; }
     // Once the first battle has started: while the home UI context holds a room, the room's chosen entry,
     // when it is of kind 2, is kept in the keychain under kFirstBattleEntryKey (its id, decimal); a room
     // with a chosen entry of another kind, or none, deletes the entry. Without a room nothing changes.
@@ -149,13 +147,15 @@ public:
     // Registers the loading and home modes of this session with the mode manager's factory.
     void registerModes();
     // The home data is in: the mode that follows the loading (the mode manager's next kind, the home
-    // unless told otherwise; or the first battle) is asked for once the required content is ready, no
+    // unless told otherwise) is asked for once the required content is ready, no
     // store alert (the game needs an update) is up and the loading mode, while it is the current mode, is
     // ready. Called by the session's frame and by the loading mode's frames once it is ready.
     void handOverToHome();
 
 private:
     bool dispatchMessage(MessagePtr& message);
+    // The first battle has started: the held room's entry of kind 2 is kept (see kFirstBattleEntryKey).
+    void keepFirstBattleEntry();
     // The new message manager of an attempt takes this session as its receiver and round-trip listener.
     void attachManager();
     // 23457 in the home: the home screen keeps it (false: taken), or it is dropped (true).
@@ -180,7 +180,6 @@ private:
     std::function<void(Phase, const String&)> phaseListener_;
     std::function<bool(MessagePtr&)> extraHandler_;
     std::function<bool()> firstBattleStarter_;
-    bool firstBattlePending_ = false;
     int firstBattlesStarted_ = 0;
     int noticeTextsShown_ = 0;
     int parkedNoticesShown_ = 0;

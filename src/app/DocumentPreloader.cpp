@@ -38,12 +38,18 @@ bool endsWith(const std::string& text, const char* suffix) {
 DocumentPreloader* DocumentPreloader::create() {
     if (DocumentPreloader* old = gCurrent.load()) {
         reportError("", true);
-        // Its jobs file nothing from now on and its cache goes now, so the new one starts empty.
-        {
-            std::lock_guard<std::mutex> lock(old->state_->mutex);
-            old->state_->retire();
+        // The old preloader is not disposed of: it lives on, with the documents filed so far, until its
+        // owner deletes it. Its documents move with the process-wide cache into a cache of its own, so
+        // the new one starts with an empty process-wide cache and the two never share one.
+        std::lock_guard<std::mutex> lock(old->state_->mutex);
+        State& state = *old->state_;
+        if (state.sharedCache) {
+            if (state.liveCache() != nullptr) {
+                state.own = JsonPreloadCache::detach();
+            }
+            state.cache = state.own.get();
+            state.sharedCache = false;
         }
-        disposeDocumentPreloader();
     }
     auto* preloader = new DocumentPreloader();
     {

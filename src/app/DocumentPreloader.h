@@ -43,8 +43,9 @@ public:
     DocumentPreloader(const DocumentPreloader&) = delete;
     DocumentPreloader& operator=(const DocumentPreloader&) = delete;
 
-    // Makes a new preloader the current one. An existing one is reported (an empty message, with the error
-    // hook) and disposed of: left alone it would keep its documents for the rest of the process.
+    // Makes a new, empty preloader the current one. An existing one is reported (an empty message, with the
+    // error hook) and only replaced as the current one, not disposed of: it keeps its jobs and documents
+    // (in a cache of its own from then on) until whoever holds it deletes it.
     static DocumentPreloader* create();
     static DocumentPreloader* current();
 

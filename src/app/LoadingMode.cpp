@@ -641,6 +641,12 @@ void LoadingMode::connectAgain() {
         return;
     }
     session_->loading().resetState();
+    // The connection's thread reads the tables as it decodes what the server sends (the home data's rows):
+    // while a restart has them unloaded, the attempt waits for the base loads, which connect once the
+    // tables are made again (finishBaseLoads, in state 10).
+    if (phase_ != kScreenShown && !DataTables::isReady()) {
+        return;
+    }
     connectStarted_ = session_->connect();
 }
 
@@ -676,6 +682,7 @@ bool isPlainMessage(const LoadingMessageRecord& record) { return record.kind == 
 
 void LoadingMode::showMessagePopup(const LoadingMessageRecord& record) {
     popupShown_ = true;
+    loadResourceFileNow(kPopupClipFile);
     // The popup's notice choices show what the notices hold: they are fetched now, forced.
     DownloadManager* downloads = DownloadManager::global();
     if (downloads != nullptr) {
@@ -704,15 +711,19 @@ void LoadingMode::giveRecordToPopup(const LoadingMessageRecord& record) {
 
 void LoadingMode::showMaintenancePopup() {
     const int remaining = maintenanceRemaining();
-    if (maintenancePopup_ == nullptr) {
+    const bool made = maintenancePopup_ == nullptr;
+    if (made) {
         maintenancePopup_ = std::make_unique<MaintenancePopup>();
-        putOnStage(*maintenancePopup_);
     }
     if (MaintenanceRecord* record = maintenancePopup_->record()) {
         record->update(maintenanceTitle_, remaining, maintenanceText_);
         maintenancePopup_->refresh();
     } else {
         maintenancePopup_->setRecord(std::make_unique<MaintenanceRecord>(maintenanceTitle_, remaining, maintenanceText_));
+    }
+    if (made) {
+        loadResourceFileNow(kPopupClipFile);
+        putOnStage(*maintenancePopup_);
     }
     // The record holds whole seconds; the countdown goes on from the exact time left.
     maintenancePopup_->setTimeLeft(maintenanceSecondsLeft());
@@ -750,10 +761,18 @@ bool LoadingMode::isReady() const {
     if (session_->loading().state != LoadingState::kLoggedIn || !session_->isContentReady()) {
         return false;
     }
-    // A running content update: past its required files (the optional ones may still come).
+    // The content updater past its required files (the optional ones may still come). One that never
+    // started is started by the frames (stepReloader); a state an earlier game left it in, when neither
+    // this mode nor this log-in's update started it, is not waited for.
     const ResourceReloader* reloader = ResourceReloader::instance();
-    return !session_->contentUpdateStarted() || reloader == nullptr ||
-           reloader->getState() > ResourceReloader::kFirstPhaseDone;
+    if (reloader == nullptr) {
+        return true;
+    }
+    const int state = reloader->getState();
+    if (state > ResourceReloader::kFirstPhaseDone) {
+        return true;
+    }
+    return state != ResourceReloader::kReloaded && !reloaderStarted_ && !session_->contentUpdateStarted();
 }
 
 void LoadingMode::update(float /*time*/, float dt) {
@@ -775,6 +794,12 @@ void LoadingMode::loadStep(float dt) {
     } else {
         stepScreen(dt);
     }
+    // Logged in, the content updater goes on to its end, also under a popup or the countdown that stays
+    // up after a maintenance (the log-in starts no updater by itself unless it brings a content update).
+    if (session_ != nullptr && session_->loading().state == LoadingState::kLoggedIn &&
+        contentState() != kContentDownloading) {
+        stepReloader();
+    }
     // Loads the loading screen and its requests started finish here, at most 100 ms of them a frame; the
     // base loads are in when none of the data batch's is pending any more.
     const bool loadsDone = pumpLoadingTimed();
@@ -791,6 +816,13 @@ void LoadingMode::stepScreen(float dt) {
         messagePopup_->removeFromParent(); // the player closed it: the next message brings a new one
         messagePopup_.reset();
         retryTimer_ = kFirstRetrySeconds; // and that popup's retries count from the start again
+    }
+    // A refused log-in that offered the player a choice and a new load (state 12): once nothing of it is
+    // on the screen any more (the player closed the list, or there was none to show), the log-in starts
+    // again.
+    if (session_ != nullptr && session_->loading().state == LoadingState::kReloading && !session_->hasFailed() &&
+        messagePopup_ == nullptr && !messagePending_) {
+        connectAgain();
     }
     if (messagePopup_ != nullptr) {
         // The notices keep downloading behind the popup (nothing else steps them in the loading screen).
@@ -826,19 +858,21 @@ void LoadingMode::stepScreen(float dt) {
             // What it shows keeps to the clock: time without frames (a pause, a long frame) counts too.
             maintenancePopup_->setTimeLeft(maintenanceSecondsLeft());
         }
-        // The countdown ends: a session that waits for it connects again.
-        if (maintenanceRemaining() < 1 &&
-            elapsedMilliseconds(maintenanceStart_, getTimeTicks()) >= kMinimumWaitSeconds * 1000.0) {
-            maintenanceShown_ = false;
-            dropMaintenancePopup();
-            if (session_ != nullptr && session_->loading().state == LoadingState::kWaitingRetry) {
-                connectAgain();
-            }
+        // The countdown ends: a session that waits for it starts again (the next frame connects); the
+        // popup stays, at no time left, until the loading mode is left or a newer notice updates it.
+        if (maintenanceRemaining() < 1 && session_ != nullptr &&
+            session_->loading().state == LoadingState::kWaitingRetry) {
+            session_->loading().resetState();
         }
         return;
     }
-    // Nothing up: the first of what waits is made.
+    // Nothing up: while content files download nothing else is made (the session polls the download and
+    // ends the update); otherwise the first of what waits.
+    if (contentState() == kContentDownloading) {
+        return;
+    }
     if (panelRequested_) {
+        loadResourceFileNow(kPopupClipFile);
         panelRequested_ = false;
         panel_ = std::make_unique<InformationPanel>();
         float width = 0.0f;
@@ -851,6 +885,38 @@ void LoadingMode::stepScreen(float dt) {
         showMessagePopup(takePendingMessage());
     } else if (maintenancePending_) {
         showMaintenanceNotice();
+    }
+}
+
+void LoadingMode::stepReloader() {
+    // Logged in: the content updater is brought to its end (the mode is ready past its required files). A
+    // log-in without a content update has the updater start and finish with nothing to fetch. A state the
+    // updater was left in by an earlier game (the process keeps it) is not this mode's to act on: only
+    // once this mode has started it, or handed it the files of this log-in's update.
+    ResourceReloader* reloader = ResourceReloader::instance();
+    if (reloader == nullptr) {
+        return;
+    }
+    const int state = reloader->getState();
+    if (state == ResourceReloader::kReloaded) {
+        reloader->startRequiredPhase();
+        reloaderStarted_ = true;
+        return;
+    }
+    if (!reloaderStarted_ && !contentListed_) {
+        return;
+    }
+    switch (state) {
+    case ResourceReloader::kFirstPhaseGivenUp:
+        if (GameInstance* game = GameInstance::current()) {
+            game->requestRestart(); // no content server had the required files: the next log-in lists them again
+        }
+        break;
+    case ResourceReloader::kFirstPhaseDone:
+        reloader->startOptionalPhase(); // the optional files follow, also behind the next mode
+        break;
+    default:
+        break;
     }
 }
 

@@ -142,8 +142,6 @@ public:
     static constexpr int kNoticeMaintenance = 1;  // showNotice kinds
     static constexpr int kNoticeMessage = 2;
     static constexpr float kFirstRetrySeconds = 30.0f;
-    // A countdown never reconnects sooner than this after it was asked for, whatever the server said.
-    static constexpr double kMinimumWaitSeconds = 1.0;
     // contentState: no content update asked for yet, files downloading, the update finished.
     static constexpr int kContentNone = 1;
     static constexpr int kContentDownloading = 2;
@@ -153,6 +151,10 @@ public:
     // getName: while content files download, and otherwise.
     static constexpr const char* kNameDownloading = "loading content";
     static constexpr const char* kNameLoading = "loading";
+
+    // The clip file the panel and the popups of the loading screen take their parts from: loaded (when it
+    // is not yet) as each of them is made.
+    static constexpr const char* kPopupClipFile = loading_screen::kClipFile;
 
     // The popup keeps at most this many records (the oldest go first).
     static constexpr size_t kMaxMessageRecords = 16;
@@ -164,8 +166,8 @@ public:
     // The loading screen and both popups go.
     void leave() override;
     // Ready once no store alert (kind 41) is up, the base loads are done (phase 2), the session is logged
-    // in and its content is ready (the content updater past its required files). Without a session: once
-    // the base loads are done.
+    // in and its content is ready (the content updater, when there is one, past its required files: the
+    // frames while logged in start and finish it). Without a session: once the base loads are done.
     bool isReady() const override;
     // A frame while the mode is not ready (the mode manager runs it behind the full overlay): the notices,
     // the panel, popups and countdown, and the base loads' end (phase 2).
@@ -308,6 +310,8 @@ private:
     void showMaintenanceNotice();
     void showMaintenancePopup();
     void dropMaintenancePopup();
+    // A frame with nothing on the screen while logged in: the content updater's next step by its state.
+    void stepReloader();
     // Seconds of the countdown left by the monotonic clock (negative once it ran out).
     double maintenanceSecondsLeft() const;
     void connectAgain();
@@ -354,6 +358,7 @@ private:
     std::vector<String> localPaths_;
     int downloadTotal_ = 0;
     bool contentListed_ = false; // downloadFrom handed the files over
+    bool reloaderStarted_ = false; // stepReloader started the content updater
     bool contentFinished_ = false; // finishContentUpdate ran
 
     bool maintenancePending_ = false;

@@ -47,7 +47,7 @@ public:
             engine->releaseSound(id_);
         }
     }
-    static constexpr int kKind = 7;
+    static constexpr int kKind = ResourceLoaderKind::kSound; // its entry's kind
     int payloadKind() const override { return kKind; }
     int id() const { return id_; }
     // Whether the engine that made it is the one running now.

@@ -54,11 +54,11 @@ inline constexpr const char kOutdatedSoundSuffixWarning[] = "Resources: '%s' use
 // loaded yet, or not a sound of the running engine.
 int soundIdForPath(const std::string& path);
 
-// A music file as a stream of the audio engine (resource kind 8): the stream id, released with the resource
-// by the engine that made it.
+// A music file as a stream of the audio engine (payload of the sound entry's kind): the stream id, released
+// with the resource by the engine that made it.
 class StreamResource final : public ResourcePayload {
 public:
-    static constexpr int kKind = 8;
+    static constexpr int kKind = ResourceLoaderKind::kSound;
     StreamResource(const AudioEngine& engine, int id);
     ~StreamResource() override;
     int payloadKind() const override { return kKind; }

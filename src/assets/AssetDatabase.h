@@ -49,6 +49,7 @@ public:
 };
 
 class AssetReferenceList;
+struct ParticleTextureHandle;
 
 // The object an asset node holds. Kinds that refer to other assets list their references.
 class AssetObject {
@@ -90,6 +91,9 @@ public:
     virtual std::shared_ptr<AssetResource> resource() { return nullptr; }
     // The object as a reference list, or null for kinds that hold none.
     virtual AssetReferenceList* asReferenceList() { return nullptr; }
+    // The texture handle particle instances share when they draw with this asset (image assets hold
+    // one); null for other kinds.
+    virtual std::shared_ptr<ParticleTextureHandle> particleTexture() { return nullptr; }
 
 private:
     AssetType kind_;

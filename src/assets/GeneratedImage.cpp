@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "assets/TextureFileAsset.h"
+#include "effects/EffectInstance.h"
 #include "graph/NodeGraph.h"
 #include "graph/TextureSource.h"
 #include "reflection/FieldVisitor.h"
@@ -171,6 +172,16 @@ ImageFrame GraphImageSource::frameAt(float time) {
 
 GeneratedImageAsset::GeneratedImageAsset(std::shared_ptr<ImageSource> source)
     : AssetObject(assetkinds::generatedImage()), source_(std::move(source)) {}
+
+std::shared_ptr<ParticleTextureHandle> GeneratedImageAsset::particleTexture() {
+    if (particleTexture_ == nullptr) {
+        particleTexture_ = std::make_shared<ParticleTextureHandle>(ParticleTextureHandle{name(), nullptr, -1.0f});
+    }
+    if (particleTexture_->texture == nullptr && source_ != nullptr) {
+        particleTexture_->texture = source_->frameAt(0.0f).texture;
+    }
+    return particleTexture_;
+}
 
 std::shared_ptr<AssetResource> GeneratedImageAsset::resource() {
     if (source_ == nullptr) {

@@ -125,11 +125,15 @@ public:
     // when the source's texture changed since the last call. Null without a source.
     std::shared_ptr<AssetResource> resource() override;
     bool queueResources(ResourceLoadQueue& batch) override;
+    // One handle for every particle instance that draws with the image: made at the first call, named as
+    // the asset, with the source's texture at time 0 (taken again while it has none).
+    std::shared_ptr<ParticleTextureHandle> particleTexture() override;
     const std::shared_ptr<ImageSource>& source() const { return source_; }
 
 private:
     std::shared_ptr<ImageSource> source_;
     std::shared_ptr<TextureAssetResource> resource_;
+    std::shared_ptr<ParticleTextureHandle> particleTexture_;
 };
 
 class GeneratedImageComponent {

@@ -152,6 +152,10 @@ JsonPreloadCache* JsonPreloadCache::instance() { return gPreloadCache.load(); }
 
 void JsonPreloadCache::destroy() { delete gPreloadCache.exchange(nullptr); }
 
+std::unique_ptr<JsonPreloadCache> JsonPreloadCache::detach() {
+    return std::unique_ptr<JsonPreloadCache>(gPreloadCache.exchange(nullptr));
+}
+
 std::unique_ptr<JsonNode> JsonPreloadCache::put(const std::string& realPath, std::unique_ptr<JsonNode> document) {
     std::lock_guard<std::mutex> lock(mutex_);
     std::unique_ptr<JsonNode>& slot = documents_[realPath];

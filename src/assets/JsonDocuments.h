@@ -53,6 +53,8 @@ public:
     // The instance, or null before create (and after destroy).
     static JsonPreloadCache* instance();
     static void destroy();
+    // Takes the process-wide instance over (null when there is none); afterwards there is none.
+    static std::unique_ptr<JsonPreloadCache> detach();
 
     // Files the document under the path and hands back the one it displaces (null when none).
     std::unique_ptr<JsonNode> put(const std::string& realPath, std::unique_ptr<JsonNode> document);

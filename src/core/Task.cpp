@@ -20,12 +20,13 @@ namespace {
 
 // Stored texts of this file.
 constexpr const char* kTaskThreadStartFailed = "TaskThread: could not start the thread: ";
+constexpr const char* kTaskThreadFailed = "TaskQueue: the queue's thread failed: ";
+constexpr const char* kTaskThreadEndedBeforeStart = "TaskQueue: the queue's thread ended before it started serving the queue";
 constexpr const char* kTaskQueueStopped = "TaskQueue: the queue is stopped; the task was not run";
 constexpr const char* kSlotOutOfRange = "SlotPool::release: slot number out of range";
 constexpr const char* kNoQueue = "runOnQueueAndWait: no queue to run on";
 constexpr const char* kCallDropped = "runOnQueueAndWait: the queue dropped the call before it ran";
 constexpr const char* kPoolThreadFailed = "WorkerPool: could not start a thread: ";
-constexpr const char* kPoolThreadStuck = "WorkerPool: a thread did not finish its task in time and is left to finish alone";
 constexpr const char* kWorkerStartFailed = "BackgroundWorker: could not start the thread: ";
 constexpr const char* kPoolName = "Workers";
 
@@ -195,33 +196,76 @@ std::shared_ptr<Task> TaskQueue::post(const std::function<void()>& body) {
     return task;
 }
 
+namespace {
+
+// The start hand-shake of one startThread call: the new thread sets `started` once it owns the queue, or
+// `ended` when its thread function leaves (or throws) without having signalled.
+struct StartHandshake {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false;
+    bool ended = false;
+};
+
+// The hand-shake of the queue thread running on this thread, until it has signalled its start.
+thread_local StartHandshake* tStartHandshake = nullptr;
+
+void signalHandshake(bool started) {
+    StartHandshake* handshake = tStartHandshake;
+    if (handshake == nullptr) {
+        return;
+    }
+    tStartHandshake = nullptr;
+    std::lock_guard<std::mutex> lock(handshake->mutex);
+    (started ? handshake->started : handshake->ended) = true;
+    handshake->changed.notify_all();
+}
+
+} // namespace
+
 std::thread TaskQueue::startThread(const char* name) {
     const std::string threadName = name != nullptr ? name : "";
+    auto handshake = std::make_shared<StartHandshake>();
     std::thread thread;
     try {
-        thread = std::thread([this, threadName] {
+        thread = std::thread([this, threadName, handshake] {
             (void)threadName; // kept with the thread's function; the system thread is not renamed
-            threadMain();
+            tStartHandshake = handshake.get();
+            try {
+                threadMain();
+            } catch (const std::exception& e) {
+                reportError((std::string(kTaskThreadFailed) + e.what()).c_str(), false);
+            } catch (...) {
+                reportError(kTaskThreadFailed, false);
+            }
+            signalHandshake(false); // nothing when the start was signalled
         });
     } catch (const std::system_error& e) {
         reportError((std::string(kTaskThreadStartFailed) + e.what()).c_str(), false);
         requestStop();
         return std::thread();
     }
-    // The new thread signals once it is the owner.
-    std::unique_lock<std::mutex> startLock(startMutex_);
-    started_.wait(startLock, [this] { return startSignals_ > 0; });
-    --startSignals_;
+    // The new thread signals once it is the owner, or ends without having done so.
+    bool started = false;
+    {
+        std::unique_lock<std::mutex> startLock(handshake->mutex);
+        handshake->changed.wait(startLock, [&] { return handshake->started || handshake->ended; });
+        started = handshake->started;
+    }
+    if (!started) {
+        reportError(kTaskThreadEndedBeforeStart, false);
+        thread.join(); // it has left its function
+        requestStop();
+        return std::thread();
+    }
     return thread;
 }
 
+void TaskQueue::signalThreadStarted() { signalHandshake(true); }
+
 void TaskQueue::threadMain() {
     claimOwnership();
-    {
-        std::lock_guard<std::mutex> startLock(startMutex_);
-        ++startSignals_;
-        started_.notify_one();
-    }
+    signalThreadStarted();
     // Tasks pushed before a stop request are still handed out, so a stopped queue ends empty.
     while (std::shared_ptr<Task> task = waitForTask()) {
         task->run();
@@ -361,28 +405,25 @@ void reportQueueCallDropped() {
 
 // ---- WorkerPool
 
-// One thread of a pool. The thread owns its record and the pool's shared state, so that a thread left
-// behind at shutdown still has both.
+// One thread of a pool. The thread holds its record and the pool's shared state while it runs.
 class PoolThread {
 public:
     PoolThread(std::shared_ptr<WorkerPool::State> pool, std::string name) : name_(std::move(name)), pool_(std::move(pool)) {}
 
     // Starts the thread on run(); false (and reported) when it cannot be started. The pool joins the
-    // thread at its destruction (or, when it is stuck in a task past the pool's wait, leaves it).
+    // thread at its destruction.
     static bool start(const std::shared_ptr<PoolThread>& self);
     // Until the pool shuts down: waits for a wake-up, pops the oldest task (none when the wake-up was a
     // shutdown's or runPendingTasks took it) and runs it.
     void run();
     void stop() { running_.store(false, std::memory_order_release); }
-    // Joins a thread that has left its loop; detaches one that has not (it ends on its own, keeping its
-    // record and the pool's state). Whether it was joined.
-    bool joinOrLeave();
+    // Waits for the thread to end (after the task it is running, once stopped and woken).
+    void join();
 
 private:
     std::string name_;
     std::shared_ptr<WorkerPool::State> pool_;
     std::atomic<bool> running_{true};
-    bool exited_ = false; // left its loop (guarded by the pool's countMutex)
     std::thread thread_;
 };
 
@@ -394,8 +435,6 @@ struct WorkerPool::State {
     std::mutex countMutex;
     std::condition_variable wakeUp;
     int32_t available = 0; // wake-ups owed to the threads (guarded by countMutex)
-    int32_t exited = 0;    // threads that left their loop (guarded by countMutex)
-    std::condition_variable exitSignal;
 
     // Owes the threads `count` more wake-ups and wakes up to kFirstWoken threads; a thread that takes a
     // wake-up while more are owed wakes up to two more (see PoolThread::run), so a run of tasks queued at
@@ -476,8 +515,7 @@ WorkerPool::HeldWakeups::~HeldWakeups() {
 
 bool PoolThread::start(const std::shared_ptr<PoolThread>& self) {
     try {
-        // The pool holds the record (and so the handle) until it has joined or left the thread; only a
-        // thread left behind releases its record itself, with the handle no longer joinable.
+        // The pool holds the record (and so the handle) until it has joined the thread.
         self->thread_ = std::thread([self] { self->run(); });
         // Thread names hold at most 15 characters.
         std::string threadName = self->name_;
@@ -508,27 +546,19 @@ void PoolThread::run() {
             task->run();
         }
     }
-    std::lock_guard<std::mutex> lock(pool.countMutex);
-    ++pool.exited;
-    exited_ = true;
-    pool.exitSignal.notify_all();
 }
 
-bool PoolThread::joinOrLeave() {
+void PoolThread::join() {
     if (!thread_.joinable()) {
-        return false;
+        return;
     }
-    bool exited = false;
-    {
-        std::lock_guard<std::mutex> lock(pool_->countMutex);
-        exited = exited_;
+    if (thread_.get_id() == std::this_thread::get_id()) {
+        // The pool is destroyed by one of its own tasks: this thread cannot wait for itself; it ends
+        // once that task returns.
+        thread_.detach();
+        return;
     }
-    if (exited) {
-        thread_.join(); // past its loop: only the return is left
-        return true;
-    }
-    thread_.detach();
-    return false;
+    thread_.join();
 }
 
 WorkerPool::WorkerPool(int threadCount, const std::string& name) : state_(std::make_shared<State>()), name_(name) {
@@ -557,17 +587,9 @@ WorkerPool::~WorkerPool() {
         thread->stop();
     }
     state_->wake(static_cast<int>(state_->threads.size()));
-    std::unique_lock<std::mutex> lock(state_->countMutex);
-    const bool allExited = state_->exitSignal.wait_for(lock, std::chrono::milliseconds(kShutdownWaitMilliseconds),
-                                                       [&] { return state_->exited >= threadCount_; });
-    lock.unlock();
-    if (!allExited) {
-        reportError(kPoolThreadStuck, false);
-    }
-    // In creation order: every thread that ended is joined; one still in its task is left to end on its
-    // own (it holds its record and the shared state).
+    // In creation order; each thread first finishes the task it is running, however long that takes.
     for (const std::shared_ptr<PoolThread>& thread : state_->threads) {
-        thread->joinOrLeave();
+        thread->join();
     }
     state_->threads.clear();
 }

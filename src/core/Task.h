@@ -108,15 +108,19 @@ public:
 
     // Starts a thread of the queue's own that runs its tasks in push order until a stop is requested (the
     // tasks pushed before the stop still run). Returns once the new thread is the owner; the caller keeps
-    // the thread and, to end it, requests a stop and joins it. A thread that cannot be started is reported
-    // and an empty std::thread returned (the queue is then stopped). A null name counts as empty; the name
-    // goes with the thread's function only (the system thread keeps the name it starts with).
+    // the thread and, to end it, requests a stop and joins it. A thread that cannot be started, or whose
+    // body ends (or throws) before it signals its start, is reported and an empty std::thread returned
+    // (the queue is then stopped). A null name counts as empty; the name goes with the thread's function
+    // only (the system thread keeps the name it starts with).
     virtual std::thread startThread(const char* name);
 
 protected:
-    // The body of the queue's own thread: records itself as the owner, signals the start to startThread,
-    // then runs the tasks until a stop is requested and nothing is pending.
+    // The body of the queue's own thread: records itself as the owner, signals the start to startThread
+    // (signalThreadStarted), then runs the tasks until a stop is requested and nothing is pending.
     virtual void threadMain();
+    // Called by the queue's own thread once it serves the queue: lets startThread return. Only the first
+    // call of a thread counts.
+    void signalThreadStarted();
 
 private:
     // Counts a task just added to pending_ and wakes one waiter (queueMutex_ held).
@@ -127,9 +131,6 @@ private:
     mutable std::mutex wakeMutex_;
     std::condition_variable wakeUp_;
     int32_t pendingWakeUps_ = 0; // pushes not yet taken (guarded by wakeMutex_)
-    std::mutex startMutex_;
-    std::condition_variable started_;
-    int32_t startSignals_ = 0; // start-up hand-shake (guarded by startMutex_)
     std::deque<std::shared_ptr<Task>> pending_;
     bool stop_ = false; // guarded by wakeMutex_
 };
@@ -240,15 +241,11 @@ auto runOnQueueAndWait(TaskQueue* queue, F&& callable) -> std::invoke_result_t<F
 // that object's previous task. enqueue and runPendingTasks may be called from any thread.
 class WorkerPool {
 public:
-    // How long the destructor waits for a thread to finish its running task before leaving it behind.
-    static constexpr int kShutdownWaitMilliseconds = 2000;
-
     // Starts threadCount threads (none for 0 or less: tasks then run only through runPendingTasks),
     // named from the pool's name.
     WorkerPool(int threadCount, const std::string& name);
-    // Drops the queued tasks unrun (cancelled), stops the threads and joins them; a thread still inside a
-    // task after kShutdownWaitMilliseconds is reported and left to finish on its own (it keeps the shared
-    // state alive), so that process exit never hangs on a stuck task.
+    // Drops the queued tasks unrun (cancelled), stops the threads and joins them in creation order; a
+    // thread inside a task finishes it first (the destructor waits for it without a bound).
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
@@ -298,7 +295,8 @@ private:
     int threadCount_ = 0;
 };
 
-// Queues a job on the process pool that destroys the object there; a null object posts nothing.
+// Queues a job on the process pool that calls the object's release hook (its `onBackgroundRelease()`,
+// when its class has one), then destroys it there; a null object posts nothing.
 template <typename T>
 void releaseInBackground(std::unique_ptr<T> object) {
     if (!object) {
@@ -307,7 +305,15 @@ void releaseInBackground(std::unique_ptr<T> object) {
     // The job's body is copied (into the function and the task), so the object is destroyed by the body
     // itself, never by whichever copy happens to be dropped last (which may be on this thread).
     auto held = std::make_shared<std::unique_ptr<T>>(std::move(object));
-    WorkerPool::getInstance()->post([held] { held->reset(); });
+    WorkerPool::getInstance()->post([held] {
+        if (!*held) {
+            return;
+        }
+        if constexpr (requires(T& released) { released.onBackgroundRelease(); }) {
+            (*held)->onBackgroundRelease();
+        }
+        held->reset();
+    });
 }
 
 // A thread that sleeps until woken and runs its wake-up body once per wake-up. The destructor stores the

@@ -128,7 +128,8 @@ std::shared_ptr<ResourcePayload> ResourceEntry::detachPayload() {
 }
 
 bool ResourceEntry::loadsInBackground(int resourceKind) {
-    return resourceKind == ResourceLoaderKind::kClipFile || resourceKind == ResourceLoaderKind::kModel;
+    return resourceKind == ResourceLoaderKind::kTexture || resourceKind == ResourceLoaderKind::kClipFile ||
+           resourceKind == ResourceLoaderKind::kModel;
 }
 
 bool ResourceEntry::canLoadInBackground() const {

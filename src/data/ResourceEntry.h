@@ -26,6 +26,8 @@ class ResourcePayload {
 public:
     virtual ~ResourcePayload() = default;
     // The kind of payload (ResourcePayloadKind); lets readers tell payloads apart without type information.
+    // A payload answers the loader kind (ResourceLoaderKind) of the entry that makes it; a class made by
+    // the entries of more than one kind answers the kind it is named for (a texture, the file bytes).
     virtual int payloadKind() const = 0;
     // The payload's item table: the names of its entries in table order, repeats included (a CSV file's
     // row names); empty for payloads without one.
@@ -35,7 +37,7 @@ public:
 namespace ResourcePayloadKind {
 constexpr int kCsv = 1;   // CsvPayload
 constexpr int kBytes = 2; // BytesPayload
-constexpr int kTexture = 3; // TexturePayload (ui/TextureResources.h)
+constexpr int kTexture = 4; // TexturePayload (ui/TextureResources.h)
 constexpr int kTexturePair = 5; // TexturePairPayload (ui/TextureResources.h)
 constexpr int kJsonDocument = 9; // JsonDocumentPayload (data/ResourceFactory.h): its entry's kind
 constexpr int kFontFile = 13; // FontFilePayload (text/FontFileResource.h)
@@ -111,10 +113,10 @@ public:
 
     // The loader kind number of the entry's class (ResourceLoaderKind).
     virtual int resourceKind() const { return ResourceLoaderKind::kNone; }
-    // Whether the load may run on a worker thread: only clip and model files, and only while the current
-    // load service is threaded (isThreaded). Every other kind loads on the thread that pumps. Textures
-    // are among them: their load makes the GPU texture, which the render device makes on the main thread
-    // only. The same for every entry class.
+    // Whether the load may run on a worker thread: only texture image files, clip and model files, and
+    // only while the current load service is threaded (isThreaded). Every other kind loads on the thread
+    // that pumps. A texture made on a worker goes to the render device from there (the devices take
+    // texture creation from any thread). The same for every entry class.
     bool canLoadInBackground() const;
     // Whether entries of the kind load on a worker thread when the service is threaded.
     static bool loadsInBackground(int resourceKind);

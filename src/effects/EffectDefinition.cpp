@@ -1,4 +1,5 @@
 #include "effects/EffectDefinition.h"
+#include "effects/ParticleAssetRegistry.h"
 
 #include "core/Log.h"
 #include "core/String.h"
@@ -125,13 +126,17 @@ std::unique_ptr<EffectInstance> EffectDefinition::createInstance(int32_t userVal
 }
 
 
-std::unique_ptr<ParticleSystem> RefListEffectDefinition::createInstance(const TextureResolver& resolve,
-                                                                        int32_t userValue) const {
+std::unique_ptr<ParticleSystem> RefListEffectDefinition::createInstance(int32_t userValue) const {
     if (assets.refs.empty()) return nullptr;
     ParticleTextureList textures;
+    ParticleAssetRegistry* registry = particleAssetRegistry();
     for (const NamedRef& reference : assets.refs) {
-        if (!reference.isSet() || !resolve) continue;
-        if (auto handle = resolve(reference)) textures.push_back(std::move(handle));
+        if (!reference.isSet() || registry == nullptr) continue;
+        ParticleAssetView asset;
+        if (!registry->resolve(reference, asset)) continue;
+        if (auto handle = particleTextureOf(asset, registry->textureSourceType(), registry->imageAssetType())) {
+            textures.push_back(std::move(handle));
+        }
     }
     return std::make_unique<ParticleSystem>(emitterSettings, visualSettings, std::move(textures), userValue);
 }

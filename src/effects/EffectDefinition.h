@@ -93,11 +93,11 @@ constexpr int32_t kRefListEffectDefinitionVersion = 6;
 
 class RefListEffectDefinition {
 public:
-    // The texture handle of a reference; null when it names no texture (the reference is skipped).
-    using TextureResolver = std::function<std::shared_ptr<ParticleTextureHandle>(const NamedRef& reference)>;
-    // A playing instance drawing with the textures of the references, in order (references that are not
-    // set or that name no texture are skipped); null when the definition lists no reference.
-    std::unique_ptr<ParticleSystem> createInstance(const TextureResolver& resolve, int32_t userValue = 0) const;
+    // A playing instance drawing with the textures of the references, in order, each resolved through the
+    // installed asset-id registry (ParticleAssetRegistry): a texture source gives a new handle of its name,
+    // an image asset its own handle, shared. References that are not set, resolve to nothing or name an
+    // asset of neither kind are skipped; null when the definition lists no reference.
+    std::unique_ptr<ParticleSystem> createInstance(int32_t userValue = 0) const;
 
     RefListEffectDefinition() = default;
     RefListEffectDefinition(const RefListEffectDefinition&) = default;

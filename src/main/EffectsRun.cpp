@@ -13,6 +13,7 @@
 #include "effects/BatchParticleSink.h"
 #include "effects/EffectLibrary.h"
 #include "effects/EffectModuleFile.h"
+#include "effects/ParticleAssetRegistry.h"
 #include "effects/ParticleRenderer.h"
 #include "effects/ParticleTextures.h"
 #include "render/BatchRenderer.h"
@@ -206,10 +207,21 @@ int runEffectLibrary(const std::string& contentDir, int frames, double dt, bool 
         if (ql::loadRefListEffectFile(contentDir + "/effects/ember_mix.refs", embers) &&
             emberModules.loadModules().isLoaded()) {
             embers.emitterSettings.modules = emberModules.modules();
-            auto system = embers.createInstance([](const ql::NamedRef& reference) {
-                const std::string name(reference.name.c_str());
-                return std::make_shared<ql::ParticleTextureHandle>(ql::ParticleTextureHandle{name, nullptr, -1.0f});
-            });
+            // The run has no asset database: every reference names a particle image file of its name.
+            struct ImageFileRegistry : ql::ParticleAssetRegistry {
+                bool resolve(const ql::NamedRef& reference, ql::ParticleAssetView& out) override {
+                    out.typeChain = {textureSourceType()};
+                    out.name = reference.name.c_str();
+                    return true;
+                }
+                bool resolve(const ql::AssetIdRef&, ql::ParticleAssetView&) override { return false; }
+                uint32_t textureSourceType() const override { return 1; }
+                uint32_t imageAssetType() const override { return 2; }
+            } images;
+            ql::ParticleAssetRegistry* installed = ql::particleAssetRegistry();
+            ql::setParticleAssetRegistry(&images);
+            auto system = embers.createInstance();
+            ql::setParticleAssetRegistry(installed);
             if (system) {
                 referenceTextures = system->resources.size();
                 playing.push_back(std::move(system));

@@ -15,7 +15,7 @@
 namespace ql {
 
 namespace ResourcePayloadKind {
-constexpr int kModel = 11; // ModelPayload
+constexpr int kModel = 7; // ModelPayload: the kind of its entry (ResourceLoaderKind::kModel)
 } // namespace ResourcePayloadKind
 
 class ModelPayload final : public ResourcePayload {

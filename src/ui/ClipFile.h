@@ -96,10 +96,9 @@ class ClipExportPool;
 class DisplayObject;
 class MovieClip;
 
-// The resource-payload kind of a loaded clip file: a number no other payload answers with (1, 2, 3 and 5
-// are data/ResourceEntry.h's, 7 the sounds', 10 the shader pairs', 11 the models'), so that a reader that
-// asks for a texture never takes a clip file for one.
-constexpr int kClipFilePayloadKind = 6;
+// The resource-payload kind of a loaded clip file: its entry's kind (ResourceLoaderKind::kClipFile), which
+// no other payload answers with, so that a reader that asks for a texture never takes a clip file for one.
+constexpr int kClipFilePayloadKind = 3;
 // The suffix of clip files (lower case; compared ignoring case).
 inline constexpr const char kClipFileSuffix[] = ".qc";
 // The suffix of the built-in start-up clip file (and of a start-up clip file stored in its place): the same

@@ -137,7 +137,9 @@ TEST_F(ClientContentTest, TheUpdateDownloadsEveryFileThenStoresTheManifestAndRes
 }
 
 // A new manifest whose files all match the active ones fetches nothing, yet becomes the local manifest at
-// once; no file changed, so the game goes on to the home without a restart.
+// once; no file changed, so the game goes on to the home without a restart. Every log-in names the content
+// servers again and brings the same manifest, which again lists nothing: were the update finished by a
+// restart, the game would restart at every log-in, for ever.
 TEST_F(ClientContentTest, ANewManifestWithoutChangedFilesIsStoredWithoutARestart) {
     const std::string unchanged = "bytes of the unchanged file";
     const std::vector<test::ManifestFile> entries{{"same/u.bin", test::sha1Of(unchanged), true, true}};
@@ -158,6 +160,16 @@ TEST_F(ClientContentTest, ANewManifestWithoutChangedFilesIsStoredWithoutARestart
     EXPECT_EQ(peer.stats().logins, 1);
     EXPECT_EQ(fixture.server.requestCount("/cdn/v2/same/u.bin"), 0);
     EXPECT_FALSE(c.session->hasFailed());
+    // The next start (here a restart the player asks for) fetches the manifest again and finds nothing to
+    // download either: it too reaches the home without a restart of its own.
+    const int manifestFetches = fixture.server.requestCount(std::string("/cdn/") + filetexts::kContentManifestName);
+    c.game.requestRestart();
+    ASSERT_TRUE(c.runUntil([&] { return c.game.restartCount() == 1; }, 100));
+    ASSERT_TRUE(c.runUntil([&] { return c.inHome(); }, 600)) << c.session->failureText().c_str();
+    EXPECT_EQ(fixture.server.requestCount(std::string("/cdn/") + filetexts::kContentManifestName), manifestFetches + 1);
+    c.runUntil([] { return false; }, 20);
+    EXPECT_EQ(c.game.restartCount(), 1);
+    EXPECT_EQ(peer.stats().logins, 2);
 }
 
 // An update that ends before its files are in leaves the old manifest the local one: the next start lists

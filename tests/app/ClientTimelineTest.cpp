@@ -30,6 +30,7 @@
 #include "data/rows/DataTable09.h"
 #include "data/rows/Table03Data.h"
 #include "files/DownloadManager.h"
+#include "files/ResourceReloader.h"
 #include "files/VirtualFileSystem.h"
 #include "PeerServer.h"
 #include "SwitchedOffAccounts.h"
@@ -776,8 +777,11 @@ TEST_F(ClientTimelineTest, MaintenanceCountsDownOnTheLoadingScreenThenTheClientL
     EXPECT_EQ(std::count(t.phases.begin(), t.phases.end(), ClientSession::Phase::kConnecting), 2);
 }
 
-TEST_F(ClientTimelineTest, AMaintenanceWithoutTimeLeftStillWaitsASecondBeforeConnectingAgain) {
+// A maintenance notice with no time left (or less than none) has run out when it is shown: the client
+// connects again at once, and the countdown stays up, at no time left, until the home comes.
+TEST_F(ClientTimelineTest, AMaintenanceWithoutTimeLeftConnectsAgainAtOnceUnderItsCountdown) {
     for (const int seconds : {0, -5}) {
+        SCOPED_TRACE(seconds);
         LoadingScreenMaintenance settings;
         PeerServer peer(PeerScenario::kMaintenance, 20.0);
         peer.setMaintenanceSeconds(seconds);
@@ -787,14 +791,16 @@ TEST_F(ClientTimelineTest, AMaintenanceWithoutTimeLeftStillWaitsASecondBeforeCon
         Timeline t(port);
         t.clock = &clock;
         ASSERT_TRUE(t.runUntil([&] { return t.session->loading().state == LoadingState::kWaitingRetry; }, 400));
-        const int refusedAt = t.frames;
-        const int64_t refusedTick = getTimeTicks();
-        ASSERT_TRUE(t.runUntil([&] { return peer.stats().logins == 2; }, 400)) << seconds;
-        EXPECT_GE(elapsedMilliseconds(refusedTick, getTimeTicks()), 1000.0) << seconds;
-        // Each frame moves the clock on by 50 ms: the second has passed by the 21st frame at the latest, and
-        // the new log-in takes a few frames more.
-        EXPECT_LE(t.frames - refusedAt, 30) << seconds;
-        ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400)) << seconds;
+        auto* loading = dynamic_cast<LoadingMode*>(t.game.modeManager()->getCurrentMode());
+        ASSERT_NE(loading, nullptr);
+        // The frame that shows the countdown finds it over and starts anew: sooner than a second (20 of
+        // these frames) after the refusal.
+        ASSERT_TRUE(t.runUntil([&] { return t.session->loading().state != LoadingState::kWaitingRetry; }, 19));
+        ASSERT_TRUE(t.runUntil([&] { return peer.stats().logins == 2; }, 400));
+        ASSERT_NE(loading->maintenancePopup(), nullptr);
+        EXPECT_EQ(loading->maintenancePopup()->remaining(), 0);
+        ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400));
+        EXPECT_EQ(peer.stats().maintenanceRefusals, 1);
     }
 }
 
@@ -1016,8 +1022,6 @@ TEST_F(ClientTimelineTest, EachFamilyOfLogInRefusalsHasItsOwnReaction) {
          }},
         {"choice-one-entry", 0, 0, "", true, LoadingState::kStopped,
          [&](Timeline& t) { EXPECT_EQ(entries(t), Entries{"west"}); }},
-        {"choice-without-text", 0, 0, "", false, LoadingState::kReloading,
-         [&](Timeline& t) { EXPECT_TRUE(entries(t).empty()); }},
         {"server-text", 5, 8, "", true, LoadingState::kStopped,
          [](Timeline& t) { EXPECT_STREQ(t.game.serverText().c_str(), kPeerServerText); }},
         {"redirect-nowhere", 0, 0, "", true, LoadingState::kStopped,
@@ -1105,18 +1109,21 @@ TEST_F(ClientTimelineTest, EachFamilyOfLogInRefusalsHasItsOwnReaction) {
     setQLIDManager(nullptr);
 }
 
-// A refusal that offers the player a choice and a new load leaves the session usable: once the state
-// asks for a new start the loading mode logs in again, where a refusal that stops the log-in does not.
-TEST_F(ClientTimelineTest, AChoiceRefusalWithReloadLetsTheLoadingModeLogInAgain) {
+// A refusal that offers the player a choice and a new load leaves the session usable: the choice waits for
+// the player, and once it is closed (or when there was none to show) the loading mode logs in again and the
+// home follows. A refusal that stops the log-in does not log in again when its choice is closed.
+TEST_F(ClientTimelineTest, AChoiceRefusalWithReloadLogsInAgainOnceTheChoiceIsClosed) {
     struct Case {
         const char* refusal;
-        int loginsAfterRestart;
+        bool choiceShown;
+        bool reachesHome;
     };
-    const Case cases[] = {{"choice", 2}, {"choice-one-entry", 1}};
+    const Case cases[] = {{"choice", true, true}, {"choice-without-text", false, true}, {"choice-one-entry", true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refusal);
         MemoryKeychain keychain;
         setKeychain(&keychain);
+        answerLinkPrompt();
         PeerServer peer(PeerScenario::kHome, 20.0);
         ASSERT_TRUE(peer.setFirstRefusal(c.refusal));
         const int port = peer.start();
@@ -1124,11 +1131,76 @@ TEST_F(ClientTimelineTest, AChoiceRefusalWithReloadLetsTheLoadingModeLogInAgain)
         Timeline t(port);
         ASSERT_TRUE(t.runUntil([&] { return peer.stats().refusalsSent == 1; }, 400));
         t.runUntil([] { return false; }, 25);
-        t.session->loading().state = LoadingState::kRestarting; // what a choice that starts over leaves
-        t.runUntil([&] { return peer.stats().logins == 2; }, 400);
-        EXPECT_EQ(peer.stats().logins, c.loginsAfterRestart);
+        auto* loading = dynamic_cast<LoadingMode*>(t.game.modeManager()->getCurrentMode());
+        ConnectionPopup* choice = loading != nullptr ? loading->messagePopup() : nullptr;
+        ASSERT_EQ(choice != nullptr, c.choiceShown);
+        if (choice != nullptr) {
+            EXPECT_EQ(peer.stats().logins, 1) << "the choice waits for the player";
+            choice->close();
+        }
+        EXPECT_EQ(t.runUntil([&] { return t.inHome(); }, c.reachesHome ? 400 : 60), c.reachesHome)
+            << t.session->failureText().c_str();
+        EXPECT_EQ(peer.stats().logins, c.reachesHome ? 2 : 1);
+        if (c.reachesHome) {
+            EXPECT_EQ(t.session->loading().state, LoadingState::kLoggedIn);
+            EXPECT_FALSE(t.session->hasFailed());
+        }
         setKeychain(nullptr);
     }
+}
+
+// A restart unloads the data tables and the loading mode makes them again. The connection's thread reads
+// them as it decodes what the server sends (the home data's rows), so the new log-in starts only once they
+// are there, and the second home comes up from the server's data.
+TEST_F(ClientTimelineTest, ARestartConnectsAgainOnlyOnceTheTablesAreMadeAgain) {
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    // What the loading mode has done of its base loads (the tables among them) when each log-in starts.
+    std::vector<int> loadsAtConnect;
+    t.session->setPhaseListener([&](ClientSession::Phase p, const String&) {
+        if (p == ClientSession::Phase::kConnecting) {
+            auto* loading = dynamic_cast<LoadingMode*>(t.game.modeManager()->getCurrentMode());
+            loadsAtConnect.push_back(loading != nullptr ? loading->screenState() : -1);
+        }
+    });
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400)) << t.session->failureText().c_str();
+    t.game.requestRestart();
+    ASSERT_TRUE(t.runUntil([&] { return t.game.restartCount() == 1; }, 100));
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400)) << t.session->failureText().c_str();
+    EXPECT_EQ(peer.stats().logins, 2);
+    EXPECT_EQ(loadsAtConnect, (std::vector<int>{LoadingMode::kScreenShown, LoadingMode::kScreenShown}));
+}
+
+// A log-in without a content update still takes the content updater through its steps before the home:
+// the loading frames start it and finish it, with nothing to fetch, and only then is the loading ready.
+TEST_F(ClientTimelineTest, TheLoadingModeTakesAnIdleContentUpdaterToItsEndBeforeTheHome) {
+    ResourceReloader::create();
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    {
+        Timeline t(port);
+        ASSERT_EQ(ResourceReloader::instance()->getState(), ResourceReloader::kReloaded);
+        std::vector<int> statesWhileLoggedIn; // the updater's state in each logged-in frame of the loading
+        ASSERT_TRUE(t.runUntil(
+            [&] {
+                ModeManager* modes = t.game.modeManager();
+                if (modes != nullptr && modes->isModeKind(ModeKind::kLoading) &&
+                    t.session->loading().state == LoadingState::kLoggedIn) {
+                    statesWhileLoggedIn.push_back(ResourceReloader::instance()->getState());
+                }
+                return t.inHome();
+            },
+            400))
+            << t.session->failureText().c_str();
+        EXPECT_EQ(ResourceReloader::instance()->getState(), ResourceReloader::kSecondPhaseDone);
+        ASSERT_FALSE(statesWhileLoggedIn.empty());
+        EXPECT_EQ(statesWhileLoggedIn.front(), ResourceReloader::kFirstPhaseDone) << "started by the first frame";
+        EXPECT_FALSE(t.session->hasFailed());
+    }
+    ResourceReloader::destroyInstance();
 }
 
 // What the accepted log-in hands on beyond the account: the Game Center id (its third text), the session

@@ -149,22 +149,36 @@ TEST(DocumentPreloaderTest, DestructionHandsTheDocumentsNotTakenToTheReleaseHook
     EXPECT_EQ(ReleasedDocuments::count.load(), 3); // both b documents and c
 }
 
-// Creating over an existing preloader reports an empty error through the error hook, and the old one is
-// disposed of: its documents are released rather than kept for the rest of the process.
-TEST(DocumentPreloaderTest, CreatingOverAnExistingPreloaderReleasesTheOldOnesDocuments) {
+// Creating over an existing preloader reports an empty error through the error hook and only replaces the
+// current one: the old one is not disposed of. It keeps its documents (no longer in the process-wide cache,
+// which the new one starts empty) until its holder deletes it.
+TEST(DocumentPreloaderTest, CreatingOverAnExistingPreloaderKeepsTheOldOneAndItsDocuments) {
     ReleasedDocuments released;
     test::TempDir dir;
     ASSERT_TRUE(test::writeFile(dir.file("a.json"), "{}"));
+    ASSERT_TRUE(test::writeFile(dir.file("b.json"), "{}"));
     DocumentPreloader* first = DocumentPreloader::create();
     first->postParse(dir.file("a.json"));
+    first->postParse(dir.file("b.json"));
     ASSERT_TRUE(waitForJobs(*first));
+    DocumentPreloader* second = nullptr;
     {
         HookedErrors errors;
-        EXPECT_EQ(test::errorsDuring([] { DocumentPreloader::create(); }), 1);
+        EXPECT_EQ(test::errorsDuring([&] { second = DocumentPreloader::create(); }), 1);
         ASSERT_EQ(HookedErrors::texts.size(), 1u);
         EXPECT_EQ(HookedErrors::texts[0], "");
     }
-    EXPECT_TRUE(waitForReleased(1));
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(DocumentPreloader::current(), second);
+    EXPECT_EQ(ReleasedDocuments::count.load(), 0); // nothing of the old one was released
+    EXPECT_NE(first->take(dir.file("a.json")), nullptr);
+    EXPECT_EQ(second->take(dir.file("b.json")), nullptr); // the new one starts empty
+    ASSERT_NE(JsonPreloadCache::instance(), nullptr);
+    EXPECT_EQ(JsonPreloadCache::instance()->take(dir.file("b.json")), nullptr);
+    delete first; // its holder's to delete
+    EXPECT_EQ(ReleasedDocuments::count.load(), 1); // b, never taken
+    EXPECT_NE(JsonPreloadCache::instance(), nullptr) << "the old one's deletion left the new one's cache alone";
     disposeDocumentPreloader();
 }
 
@@ -172,11 +186,10 @@ TEST(DocumentPreloaderTest, CreatingOverAnExistingPreloaderReportsAndReplacesIt)
     DocumentPreloader* first = DocumentPreloader::create();
     DocumentPreloader* second = nullptr;
     EXPECT_EQ(test::errorsDuring([&] { second = DocumentPreloader::create(); }), 1);
-    // The first is deleted before the second is made, so the allocator may hand out the same address:
-    // what tells them apart is that the current preloader is the new one and a fresh one.
-    (void)first;
     ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first); // the first still lives
     EXPECT_EQ(DocumentPreloader::current(), second);
+    delete first;
     disposeDocumentPreloader();
 }
 

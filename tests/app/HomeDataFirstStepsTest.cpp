@@ -11,10 +11,12 @@
 #include "app/HomeMode.h"
 #include "app/HomeUiContext.h"
 #include "app/ListUpdateState.h"
+#include "app/LoadingMode.h"
 #include "app/LoadingState.h"
 #include "app/ModeManager.h"
 #include "app/QLIDManager.h"
 #include "app/TeamRoom.h"
+#include "core/Time.h"
 #include "data/DataClasses.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
@@ -52,7 +54,8 @@ MessagePtr homeData(int32_t firstBattle, int32_t stage) {
 
 // What follows the home data: a running list watch goes on; else a watch asked for at launch starts; else
 // a player who has not played the first battle plays it on the device (the home comes after its end), and
-// the home follows only when that battle does not start.
+// the home follows only when that battle does not start. The battle starts as the home data arrives, also
+// while the loading mode is still loading (it does not wait for the hand-over to the home).
 TEST(HomeDataFirstSteps, TheWatchThePendingWatchModeOrTheFirstBattleDecideWhatFollows) {
     struct Case {
         const char* name;
@@ -65,6 +68,7 @@ TEST(HomeDataFirstSteps, TheWatchThePendingWatchModeOrTheFirstBattleDecideWhatFo
         bool homeFollows;
         int32_t watchMode; // -1: no watch
         int32_t pendingAfter;
+        bool loadingUp = false; // a loading mode that is not ready yet is the current mode
     };
     const Case cases[] = {
         {"watch running", true, 2, 0, true, false, true, 0, 2},
@@ -72,11 +76,14 @@ TEST(HomeDataFirstSteps, TheWatchThePendingWatchModeOrTheFirstBattleDecideWhatFo
         {"first battle", false, -1, 0, true, true, false, -1, -1},
         {"played before", false, -1, 3, true, false, true, -1, -1},
         {"battle fails", false, -1, 0, false, true, true, -1, -1},
+        {"first battle while loading", false, -1, 0, true, true, false, -1, -1, true},
     };
     GameInstance game;
     game.start(nullptr);
     setCodedBreadcrumbSink([](int code) { breadcrumbCodes().push_back(code); });
     ModeManager::setModeFactory(ModeKind::kHome, [](ModeManager&) { return std::unique_ptr<Mode>(); });
+    ModeManager::setModeFactory(ModeKind::kLoading,
+                                [](ModeManager&) -> std::unique_ptr<Mode> { return std::make_unique<LoadingMode>(nullptr); });
     for (const Case& c : cases) {
         ListUpdateState& watch = ListUpdateState::instance();
         watch.clear();
@@ -88,6 +95,12 @@ TEST(HomeDataFirstSteps, TheWatchThePendingWatchModeOrTheFirstBattleDecideWhatFo
         ModeManager modes;
         ModeManager* before = getModeManager();
         setModeManager(&modes);
+        if (c.loadingUp) {
+            modes.setPendingKind(ModeKind::kLoading);
+            modes.switchMode();
+            ASSERT_NE(modes.getCurrentMode(), nullptr);
+            ASSERT_FALSE(modes.getCurrentMode()->isReady()) << "its base loads go on";
+        }
         ClientSession session{ConnectionSettings{}, ClientVersion{}};
         int calls = 0;
         session.setFirstBattleStarter([&] {
@@ -111,6 +124,7 @@ TEST(HomeDataFirstSteps, TheWatchThePendingWatchModeOrTheFirstBattleDecideWhatFo
     }
     ListUpdateState::instance().clear();
     ModeManager::setModeFactory(ModeKind::kHome, nullptr);
+    ModeManager::setModeFactory(ModeKind::kLoading, nullptr);
     setCodedBreadcrumbSink(nullptr);
 }
 
@@ -162,6 +176,27 @@ TEST(HomeDataFirstSteps, TheFirstBattleKeepsTheRoomsEntryOfKindTwo) {
     HomeUiContext::deleteInstance();
     ModeManager::setModeFactory(ModeKind::kHome, nullptr);
     setKeychain(nullptr);
+}
+
+// The home data is taken over as it is handled: its arrival (the offers' time limits count from it) is the
+// moment of the handling, whenever it was decoded.
+TEST(HomeDataFirstSteps, TheHomeDataArrivesWhenItIsHandled) {
+    GameInstance game;
+    game.start(nullptr);
+    ModeManager modes;
+    ModeManager* before = getModeManager();
+    setModeManager(&modes);
+    ClientSession session{ConnectionSettings{}, ClientVersion{}};
+    session.loading().state = LoadingState::kLoggedIn;
+    MessagePtr message = homeData(3, 2);
+    static_cast<Message24101&>(*message).body().getContext()->stampArrival(5); // decoded long ago
+    const int64_t handled = getTimeTicks();
+    session.onMessage(std::move(message));
+    std::unique_ptr<HomeContext> context = modes.takeHomeContext();
+    ASSERT_NE(context, nullptr);
+    EXPECT_GE(context->getArrivalTicks(), handled);
+    EXPECT_LE(context->getArrivalTicks(), getTimeTicks());
+    setModeManager(before);
 }
 
 // The progress stage of the home data marks a new player (below 2) for the account service when it is on.

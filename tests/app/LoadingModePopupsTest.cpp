@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <string>
 #include <thread>
@@ -11,6 +12,8 @@
 #include "../files/ContentTestSupport.h"
 #include "LanguageTestSupport.h"
 #include "app/GameInstance.h"
+#include "ui/ClipFile.h"
+#include "data/ResourceRegistry.h"
 #include "app/InformationPanel.h"
 #include "app/LoadingMode.h"
 #include "app/MaintenancePopup.h"
@@ -218,6 +221,44 @@ TEST(LoadingModePopups, TheInformationPanelCoversTheScreenAndHoldsEverythingElse
     EXPECT_FALSE(stageHolds(stage, panel));
 }
 
+// The panel and both popups take their parts from the loading screen's clip file: the frame that makes one
+// of them loads the file first when it is not loaded.
+TEST(LoadingModePopups, ThePanelAndThePopupsLoadTheLoadingScreensClipFileAsTheyAreMade) {
+    struct Case {
+        const char* label;
+        std::function<void(LoadingMode&)> request;
+        std::function<bool(const LoadingMode&)> made;
+    };
+    const Case cases[] = {
+        {"information panel", [](LoadingMode& m) { m.requestInformationPanel(); },
+         [](const LoadingMode& m) { return m.panel() != nullptr; }},
+        {"error popup", [](LoadingMode& m) { m.requestErrorPopup(7, 3); },
+         [](const LoadingMode& m) { return m.messagePopup() != nullptr; }},
+        {"message popup", [](LoadingMode& m) { m.requestMessagePopup(String("Hello")); },
+         [](const LoadingMode& m) { return m.messagePopup() != nullptr; }},
+        {"maintenance countdown", [](LoadingMode& m) { m.requestMaintenance(String("Maintenance"), 30, String()); },
+         [](const LoadingMode& m) { return m.maintenancePopup() != nullptr; }},
+    };
+    VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+    registerClipFileKind();
+    GameInstance game;
+    game.start(nullptr);
+    ResourceRegistry& registry = ResourceRegistry::instance();
+    const std::string file(LoadingMode::kPopupClipFile);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        unloadResource(file);
+        ASSERT_FALSE(registry.hasFile(file));
+        LoadingMode mode(nullptr);
+        c.request(mode);
+        EXPECT_FALSE(registry.hasFile(file)) << "nothing is loaded before the frame";
+        mode.loadStep(0.05f);
+        ASSERT_TRUE(c.made(mode));
+        EXPECT_TRUE(registry.hasFile(file));
+        EXPECT_NE(registry.getPayload(file), nullptr) << "and loaded";
+    }
+}
+
 // A parked address is opened by the message popup's frame only with its flag at 1, and then forgotten;
 // with another flag it stays parked.
 TEST(LoadingModePopups, TheMessagePopupsFrameOpensAParkedAddressWhoseFlagIs1) {
@@ -277,7 +318,7 @@ TEST(LoadingModePopups, AClosedPopupMakesWayForANewOneAtTheNextMessage) {
     EXPECT_EQ(mode.messagePopup()->getParent(), &game.getStage()->root());
 }
 
-TEST(LoadingModePopups, TheMaintenanceCountdownShowsItsTextsAndLeavesTheStageWhenItEnds) {
+TEST(LoadingModePopups, TheMaintenanceCountdownShowsItsTextsAndStaysAtNoTimeLeftWhenItEnds) {
     test::SteppedTickClock clock;
     GameInstance game;
     game.start(nullptr);
@@ -313,8 +354,11 @@ TEST(LoadingModePopups, TheMaintenanceCountdownShowsItsTextsAndLeavesTheStageWhe
     EXPECT_EQ(popup->remaining(), mode.maintenanceRemaining());
 
     runLoadingFrames(mode, 9.5f, &clock);
-    EXPECT_FALSE(mode.hasMaintenance());
-    EXPECT_EQ(mode.maintenancePopup(), nullptr) << "the countdown ran out";
+    EXPECT_EQ(mode.maintenancePopup(), popup) << "the countdown ran out and stays up";
+    EXPECT_TRUE(popupOnStage(popup, stage));
+    EXPECT_EQ(mode.maintenanceRemaining(), 0);
+    EXPECT_EQ(popup->remaining(), 0);
+    EXPECT_EQ(popup->timeLine(), formatTimeSpan(0));
 }
 
 // The countdown runs on the monotonic clock: time that passes without frames (the game paused, one long
@@ -335,8 +379,8 @@ TEST(LoadingModePopups, TheMaintenanceCountdownCountsTheTimeBetweenFrames) {
     EXPECT_EQ(popup->timeLine(), formatTimeSpan(14));
     clock.advance(15.0);
     mode.loadStep(0.05f);
-    EXPECT_FALSE(mode.hasMaintenance());
-    EXPECT_EQ(mode.maintenancePopup(), nullptr) << "the countdown ran out with the clock, not the frames";
+    EXPECT_EQ(mode.maintenanceRemaining(), 0) << "the countdown ran out with the clock, not the frames";
+    EXPECT_EQ(popup->remaining(), 0);
 }
 
 // Over the sample data set: a maintenance refusal met in the loading mode is the loading screen's own

@@ -10,6 +10,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -193,26 +194,74 @@ TEST(WorkerPoolTest, DestructionDropsQueuedTasksAndReleasesTheirWaiters) {
     EXPECT_FALSE(queued->wait());
 }
 
-TEST(WorkerPoolTest, DestructionWaitsWithABoundForAStuckTask) {
-    auto gate = std::make_shared<std::promise<void>>();
-    std::shared_future<void> open = gate->get_future().share();
-    const auto begin = std::chrono::steady_clock::now();
+// The destructor has no time bound: a thread inside a task is joined once the task returns, however long
+// it runs, and nothing is left running after the pool (nor reported).
+TEST(WorkerPoolTest, DestructionWaitsForTheRunningTaskToFinish) {
+    std::atomic<bool> finished{false};
+    std::chrono::steady_clock::duration waited{};
     const int errors = test::errorsDuring([&] {
-        WorkerPool pool(1, "stuck");
+        auto pool = std::make_unique<WorkerPool>(1, "slow");
         std::atomic<bool> started{false};
-        pool.post([&started, open] {
+        pool->post([&started, &finished] {
             started = true;
-            open.wait();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            finished = true;
         });
         while (!started) {
             std::this_thread::yield();
         }
+        const auto begin = std::chrono::steady_clock::now();
+        pool.reset();
+        waited = std::chrono::steady_clock::now() - begin;
+        EXPECT_TRUE(finished.load()) << "the pool ended before its running task";
     });
-    const auto waited = std::chrono::steady_clock::now() - begin;
-    EXPECT_EQ(errors, 1);
-    EXPECT_LT(waited, std::chrono::milliseconds(WorkerPool::kShutdownWaitMilliseconds + 2000));
-    gate->set_value(); // lets the thread left behind finish and exit
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(errors, 0);
+    EXPECT_GE(waited, std::chrono::milliseconds(200));
+}
+
+// A task may destroy the pool it runs on (its last owner lets go there): the pool cannot join the thread
+// it is destroyed on, and that thread ends once the task returns.
+TEST(WorkerPoolTest, APoolDestroyedByItsOwnTaskEnds) {
+    auto pool = std::make_shared<WorkerPool>(2, "selfend");
+    std::promise<void> destroyed;
+    auto done = destroyed.get_future();
+    WorkerPool* raw = pool.get();
+    raw->post([held = std::move(pool), &destroyed]() mutable {
+        held.reset();
+        destroyed.set_value();
+    });
+    EXPECT_EQ(done.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+}
+
+// Before it destroys an object, the background release calls the object's release hook, on the same
+// pool thread.
+TEST(WorkerPoolTest, ReleaseInBackgroundCallsTheReleaseHookFirst) {
+    struct Hooked {
+        Hooked(std::vector<std::string>* s, std::vector<std::thread::id>* t, std::promise<void>* d)
+            : steps(s), threads(t), done(d) {}
+        ~Hooked() {
+            steps->push_back("destroyed");
+            threads->push_back(std::this_thread::get_id());
+            done->set_value();
+        }
+        void onBackgroundRelease() {
+            steps->push_back("released");
+            threads->push_back(std::this_thread::get_id());
+        }
+        std::vector<std::string>* steps;
+        std::vector<std::thread::id>* threads;
+        std::promise<void>* done;
+    };
+    std::vector<std::string> steps;
+    std::vector<std::thread::id> threads;
+    std::promise<void> done;
+    auto finished = done.get_future();
+    releaseInBackground(std::make_unique<Hooked>(&steps, &threads, &done));
+    ASSERT_EQ(finished.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(steps, (std::vector<std::string>{"released", "destroyed"}));
+    ASSERT_EQ(threads.size(), 2u);
+    EXPECT_EQ(threads[0], threads[1]);
+    EXPECT_NE(threads[0], std::this_thread::get_id());
 }
 
 TEST(WorkerPoolTest, ReleaseInBackgroundDestroysOnAPoolThread) {
@@ -288,7 +337,7 @@ TEST(WorkerPoolTest, FrontTasksRunFirstAndAClaimedTaskRunsOnce) {
     EXPECT_EQ(order.size(), 3u);
 }
 
-// Idle threads of every pool size end at destruction, each on one shutdown wake-up, within the bound.
+// Idle threads of every pool size end at destruction, each on one shutdown wake-up, promptly.
 TEST(WorkerPoolTest, IdleThreadsEndPromptlyAtDestruction) {
     for (const int count : {1, 2, 5}) {
         SCOPED_TRACE(count);
@@ -306,9 +355,9 @@ TEST(WorkerPoolTest, IdleThreadsEndPromptlyAtDestruction) {
             pool.reset();
             shutdown = std::chrono::steady_clock::now() - start;
         });
-        EXPECT_LT(shutdown, std::chrono::milliseconds(WorkerPool::kShutdownWaitMilliseconds / 2));
+        EXPECT_LT(shutdown, std::chrono::milliseconds(1000));
         EXPECT_EQ(ran.load(), count * 3 + 1);
-        EXPECT_EQ(errors, 0); // no thread was left behind
+        EXPECT_EQ(errors, 0);
     }
 }
 
@@ -458,6 +507,46 @@ TEST(TaskQueueThreadTest, StartThreadReturnsWithTheNewThreadAsOwnerAndDrainsBefo
         gate.set_value();
         thread.join();
         EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+    }
+}
+
+// A queue whose thread ends, or throws, before it signals its start: startThread reports it and returns
+// an empty thread (the queue stopped) instead of waiting for a signal that never comes.
+TEST(TaskQueueThreadTest, AThreadThatEndsBeforeItsStartSignalIsReportedNotAwaited) {
+    enum class Failure { kReturns, kThrows };
+    class FailingQueue : public TaskQueue {
+    public:
+        explicit FailingQueue(Failure failure) : failure_(failure) {}
+
+    protected:
+        void threadMain() override {
+            if (failure_ == Failure::kThrows) {
+                throw std::runtime_error("no device");
+            }
+        }
+
+    private:
+        Failure failure_;
+    };
+    for (const Failure failure : {Failure::kReturns, Failure::kThrows}) {
+        SCOPED_TRACE(static_cast<int>(failure));
+        auto queue = std::make_shared<FailingQueue>(failure);
+        auto result = std::make_shared<std::promise<bool>>();
+        auto joinable = result->get_future();
+        int errors = -1;
+        std::thread starter([queue, result, &errors] {
+            errors = test::errorsDuring([&] { result->set_value(queue->startThread("failing").joinable()); });
+        });
+        const bool returned = joinable.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        if (!returned) {
+            starter.detach(); // keeps the test run going; the case has failed
+            ADD_FAILURE() << "startThread waits for a start signal that never comes";
+            continue;
+        }
+        starter.join();
+        EXPECT_FALSE(joinable.get());
+        EXPECT_EQ(errors, failure == Failure::kThrows ? 2 : 1); // the throw, then the missing start
+        EXPECT_TRUE(queue->stopRequested());
     }
 }
 

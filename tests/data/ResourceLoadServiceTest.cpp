@@ -277,9 +277,10 @@ private:
     const int kind_;
 };
 
-// Clip and model files load in the background, and only while the current service is threaded; every
-// other kind (documents, sounds, data tables, file bytes, textures, fonts, shaders) never does.
-TEST(ResourceLoadServiceTest, OnlyClipAndModelFilesLoadInTheBackgroundAndOnlyWhileThreaded) {
+// Texture image, clip and model files load in the background, and only while the current service is
+// threaded; every other kind (documents, sounds, data tables, file bytes, texture pairs, layered images,
+// fonts, shaders) never does.
+TEST(ResourceLoadServiceTest, OnlyTextureClipAndModelFilesLoadInTheBackgroundAndOnlyWhileThreaded) {
     ResourceLoadService* current = getResourceLoadService();
     ASSERT_NE(current, nullptr);
     const bool wasThreaded = current->isThreaded();
@@ -290,7 +291,7 @@ TEST(ResourceLoadServiceTest, OnlyClipAndModelFilesLoadInTheBackgroundAndOnlyWhi
     using namespace ResourceLoaderKind;
     const Case cases[] = {
         {kClipFile, true},  {kModel, true},        {kNone, false},       {kDataTable, false},
-        {kFileBytes, false}, {kTexture, false},     {kTexturePair, false}, {kImageLayers, false},
+        {kFileBytes, false}, {kTexture, true},     {kTexturePair, false}, {kImageLayers, false},
         {kDocument, false},  {kShaderPair, false},  {kSound, false},       {kFontFile, false},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "GlTestSupport.h"
 #include "effects/BatchParticleSink.h"
 #include "effects/EffectDefinition.h"
+#include "effects/ParticleAssetRegistry.h"
 #include "effects/EffectInstance.h"
 #include "effects/ParticleModules.h"
 #include "effects/ParticleQuad.h"
@@ -341,6 +343,41 @@ TEST(ParticleRenderer, ColoursTakeTheTintAndTheDisplayColourTransform) {
 
 // A reference-list definition makes an instance drawing with the textures its references name; each
 // particle takes one by its own random value.
+constexpr uint32_t kTextureSource = 0x7e57;
+constexpr uint32_t kImageAsset = 0x1a6e;
+constexpr uint32_t kOtherType = 0x0123;
+constexpr uint32_t kBaseOfAll = 0x0b05;
+
+// An asset-id registry over a table of assets by name (and by the first byte of an id).
+struct FixtureAssets : ParticleAssetRegistry {
+    std::map<std::string, ParticleAssetView> byName;
+    int asked = 0;
+    void add(const std::string& name, std::vector<uint32_t> chain, std::shared_ptr<ParticleTextureHandle> held) {
+        byName[name] = ParticleAssetView{std::move(chain), name, std::move(held)};
+    }
+    bool resolve(const NamedRef& reference, ParticleAssetView& out) override {
+        ++asked;
+        auto found = byName.find(reference.name.c_str());
+        if (found == byName.end()) return false;
+        out = found->second;
+        return true;
+    }
+    bool resolve(const AssetIdRef& reference, ParticleAssetView& out) override {
+        return resolve(NamedRef(String(reference.name.c_str())), out);
+    }
+    uint32_t textureSourceType() const override { return kTextureSource; }
+    uint32_t imageAssetType() const override { return kImageAsset; }
+};
+
+// Installs a registry for the scope, then puts back the one installed before.
+struct InstalledAssets {
+    explicit InstalledAssets(ParticleAssetRegistry* registry) : previous(particleAssetRegistry()) {
+        setParticleAssetRegistry(registry);
+    }
+    ~InstalledAssets() { setParticleAssetRegistry(previous); }
+    ParticleAssetRegistry* previous;
+};
+
 TEST(ParticleSystem, TextureListsFromReferences) {
     RefListEffectDefinition definition;
     definition.emitterSettings.maxParticles = 64;
@@ -349,20 +386,18 @@ TEST(ParticleSystem, TextureListsFromReferences) {
     burst->bursts.push_back(Burst{0.0f, 64});
     definition.emitterSettings.modules.push_back(burst);
     definition.emitterSettings.modules.push_back(nullptr);
-    int asked = 0;
     auto shared = std::make_shared<ParticleTextureHandle>(ParticleTextureHandle{"star", nullptr, -1.0f});
-    RefListEffectDefinition::TextureResolver resolve = [&](const NamedRef& ref) -> std::shared_ptr<ParticleTextureHandle> {
-        ++asked;
-        if (ref.name == String("star")) return shared; // a handle its owner keeps: shared, not copied
-        if (ref.name == String("smoke")) return std::make_shared<ParticleTextureHandle>(ParticleTextureHandle{"smoke", nullptr, -1.0f});
-        return nullptr; // names no texture
-    };
-    EXPECT_EQ(definition.createInstance(resolve), nullptr) << "no reference: no instance";
+    FixtureAssets assets;
+    assets.add("smoke", {kTextureSource}, nullptr);
+    assets.add("star", {kImageAsset}, shared); // a handle its asset keeps: shared, not copied
+    assets.add("sound", {kOtherType}, nullptr); // names no texture
+    InstalledAssets installed(&assets);
+    EXPECT_EQ(definition.createInstance(), nullptr) << "no reference: no instance";
 
     for (const char* name : {"smoke", "", "sound", "star"}) definition.assets.refs.emplace_back(String(name));
-    std::unique_ptr<ParticleSystem> system = definition.createInstance(resolve);
+    std::unique_ptr<ParticleSystem> system = definition.createInstance();
     ASSERT_NE(system, nullptr);
-    EXPECT_EQ(asked, 3) << "a reference that is not set is not looked up";
+    EXPECT_EQ(assets.asked, 3) << "a reference that is not set is not looked up";
     ASSERT_EQ(system->resources.size(), 2u);
     EXPECT_EQ(system->resources[0]->source, "smoke");
     EXPECT_EQ(system->resources[1], shared);
@@ -418,6 +453,81 @@ std::array<int, 4> pixel(const std::vector<uint8_t>& image, uint32_t x, uint32_t
 
 // On OpenGL ES: particles land where the camera sees them (world z up is the frame's top), a transparent
 // one blends over the background, and a coloured display transform tints them.
+
+// Each reference is resolved to its asset and the asset's type chain decides: a texture source (also
+// through a base) gives a new handle of the asset's name, an image asset (also through a base) its own
+// handle, shared; an asset of neither kind, a reference that resolves to nothing and one not set are
+// skipped, so the list is shorter than the references.
+TEST(ParticleSystem, TheAssetsTypeChainChoosesTheTexture) {
+    FixtureAssets assets;
+    auto held = std::make_shared<ParticleTextureHandle>(ParticleTextureHandle{"glow.png", nullptr, -1.0f});
+    auto derivedHeld = std::make_shared<ParticleTextureHandle>(ParticleTextureHandle{"flare.png", nullptr, -1.0f});
+    assets.add("dust", {kTextureSource}, nullptr);
+    assets.add("dustVariant", {0x0d1, kTextureSource, kBaseOfAll}, nullptr);
+    assets.add("glow", {kImageAsset}, held);
+    assets.add("flare", {0x0f1, kImageAsset, kBaseOfAll}, derivedHeld);
+    assets.add("both", {kImageAsset, kTextureSource}, held); // a texture source first of all
+    assets.add("heldNothing", {kImageAsset}, nullptr);
+    assets.add("sound", {kOtherType, kBaseOfAll}, nullptr);
+    assets.add("untyped", {}, nullptr);
+    InstalledAssets installed(&assets);
+    const struct {
+        const char* reference;
+        const char* source;                          // the handle's source; null: skipped
+        std::shared_ptr<ParticleTextureHandle> same; // the very handle expected, when shared
+    } cases[] = {
+        {"dust", "dust", nullptr},
+        {"dustVariant", "dustVariant", nullptr},
+        {"glow", "glow.png", held},
+        {"flare", "flare.png", derivedHeld},
+        {"both", "both", nullptr},
+        {"heldNothing", nullptr, nullptr},
+        {"sound", nullptr, nullptr},
+        {"untyped", nullptr, nullptr},
+        {"missing", nullptr, nullptr},
+        {"", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reference);
+        RefListEffectDefinition definition;
+        definition.assets.refs.emplace_back(String(c.reference));
+        std::unique_ptr<ParticleSystem> system = definition.createInstance();
+        ASSERT_NE(system, nullptr) << "a definition with a reference makes an instance";
+        if (c.source == nullptr) {
+            EXPECT_TRUE(system->resources.empty());
+            continue;
+        }
+        ASSERT_EQ(system->resources.size(), 1u);
+        EXPECT_EQ(system->resources[0]->source, c.source);
+        if (c.same) {
+            EXPECT_EQ(system->resources[0], c.same);
+        } else {
+            EXPECT_EQ(system->resources[0].use_count(), 1) << "a new handle, owned by the list";
+            EXPECT_FLOAT_EQ(system->resources[0]->lastUsed, -1.0f);
+        }
+    }
+    // Two instances of one definition share an image asset's handle and get texture sources of their own.
+    RefListEffectDefinition both;
+    both.assets.refs.emplace_back(String("glow"));
+    both.assets.refs.emplace_back(String("dust"));
+    auto first = both.createInstance();
+    auto second = both.createInstance();
+    ASSERT_EQ(first->resources.size(), 2u);
+    ASSERT_EQ(second->resources.size(), 2u);
+    EXPECT_EQ(first->resources[0], second->resources[0]);
+    EXPECT_NE(first->resources[1], second->resources[1]);
+}
+
+// Without an installed registry no reference resolves: the instance is made, with no textures.
+TEST(ParticleSystem, WithoutARegistryNoReferenceResolves) {
+    InstalledAssets none(nullptr);
+    RefListEffectDefinition definition;
+    definition.assets.refs.emplace_back(String("dust"));
+    std::unique_ptr<ParticleSystem> system = definition.createInstance();
+    ASSERT_NE(system, nullptr);
+    EXPECT_TRUE(system->resources.empty());
+}
+
 TEST(ParticleRendererImage, EffectsAreDrawnWhereTheCameraSeesThem) {
     auto device = test::makeGlDevice();
     QL_REQUIRE_GL(device);

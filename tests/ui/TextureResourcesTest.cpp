@@ -127,11 +127,10 @@ TEST_F(TextureResourcesTest, TextureNamesCarryTheirOptions) {
     setTextureFileLoader(nullptr);
 }
 
-// A texture's load makes its GPU texture, which the device makes on the main thread only: even with a
-// threaded service the request is queued for the pumping thread, never posted to the pool.
-TEST_F(TextureResourcesTest, ATextureIsMadeOnThePumpingThreadEvenWhenThreaded) {
+// With a threaded service a texture image file is loaded by a pool job, which makes its GPU texture on
+// the pool thread; a reader waits for it. Not threaded, it is queued for the pumping thread.
+TEST_F(TextureResourcesTest, ATextureLoadsOnAPoolThreadWhenThreadedElseOnThePumpingThread) {
     static std::thread::id madeOn;
-    madeOn = std::thread::id();
     setTextureFileLoader([](const TextureLoadSettings& settings, const String&, const MappedBuffer& bytes) {
         madeOn = std::this_thread::get_id();
         DecodedImage image = decodeImage(bytes.data(), bytes.length(), 4);
@@ -140,22 +139,39 @@ TEST_F(TextureResourcesTest, ATextureIsMadeOnThePumpingThreadEvenWhenThreaded) {
         return slot.createFromPixels(static_cast<int>(image.width), static_cast<int>(image.height), 4, image.pixels, 1, 1);
     });
     ASSERT_TRUE(writePngFile(dir_.file("t.png"), 2, 2, 3, std::vector<uint8_t>(12, 90)));
-    WorkerPool pool(2, "TextureTest");
-    ResourceLoadService service(true, &pool, false);
-    ASSERT_TRUE(service.isThreaded());
-    std::shared_ptr<ResourceEntry> entry = ResourceFactory::instance().createEntry(ResourcePathRecord(dir_.file("t.png")));
-    ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(service.requestLoad(entry, ResourceLoadRequest(dir_.file("t.png"))), nullptr);
-    EXPECT_EQ(service.poolJobCount(), 0);
-    EXPECT_FALSE(entry->needsWait());
-    FinishedLoad load;
-    ASSERT_TRUE(service.requests().take(load));
-    EXPECT_TRUE(load.entry->complete().isEmpty());
-    addResourceLoadsOutstanding(-1);
-    EXPECT_EQ(madeOn, std::this_thread::get_id());
-    auto payload = std::dynamic_pointer_cast<TexturePayload>(entry->payload());
-    ASSERT_NE(payload, nullptr);
-    EXPECT_NE(payload->slot()->texture, nullptr);
+    for (const bool threaded : {true, false}) {
+        SCOPED_TRACE(threaded);
+        madeOn = std::thread::id();
+        WorkerPool pool(2, "TextureTest");
+        ResourceLoadService service(threaded, &pool, false);
+        ResourceLoadService* current = getResourceLoadService();
+        const bool wasThreaded = current->isThreaded();
+        current->setThreaded(true); // the kind may load in the background; this service decides
+        std::shared_ptr<ResourceEntry> entry = ResourceFactory::instance().createEntry(ResourcePathRecord(dir_.file("t.png")));
+        ASSERT_NE(entry, nullptr);
+        std::shared_ptr<Task> job = service.requestLoad(entry, ResourceLoadRequest(dir_.file("t.png")));
+        if (threaded) {
+            ASSERT_NE(job, nullptr);
+            EXPECT_TRUE(entry->needsWait());
+            entry->waitUntilLoaded();
+            EXPECT_NE(madeOn, std::this_thread::get_id());
+            EXPECT_NE(madeOn, std::thread::id());
+            EXPECT_TRUE(entry->complete().isEmpty());
+        } else {
+            EXPECT_EQ(job, nullptr);
+            EXPECT_EQ(service.poolJobCount(), 0);
+            EXPECT_FALSE(entry->needsWait());
+            FinishedLoad load;
+            ASSERT_TRUE(service.requests().take(load));
+            EXPECT_TRUE(load.entry->complete().isEmpty());
+            addResourceLoadsOutstanding(-1);
+            EXPECT_EQ(madeOn, std::this_thread::get_id());
+        }
+        current->setThreaded(wasThreaded);
+        auto payload = std::dynamic_pointer_cast<TexturePayload>(entry->payload());
+        ASSERT_NE(payload, nullptr);
+        EXPECT_NE(payload->slot()->texture, nullptr);
+    }
     setTextureFileLoader(nullptr);
 }
 
