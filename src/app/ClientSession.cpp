@@ -73,6 +73,7 @@
 #include "home/PlayerInfo.h"
 #include "app/HomeUiContext.h"
 #include "app/TeamRoom.h"
+#include "app/PlayerRequests.h"
 #include "app/ProfileListState.h"
 #include "app/ScreenPopupMaker.h"
 #include "app/JsonSettingsStore.h"
@@ -332,6 +333,7 @@ void ClientSession::attachManager() {
 }
 
 void ClientSession::update(float gameTime, float dt) {
+    PlayerRequestState::instance().tick(dt); // a refresh ask held past its cool-down lets the next one go
     MessageManager* m = manager();
     if (m == nullptr) {
         return;
@@ -670,30 +672,37 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         return true;
     }
     case kServerRowResultType: {
+        // All of it only with a popup manager: the text, then for a granted row (result 0) popup 42, the home
+        // context's row name and pair, and the tab popup made again.
+        PopupManager* popups = getPopupManager();
+        if (popups == nullptr) {
+            return true;
+        }
         const auto& fields = static_cast<CatalogueMessage&>(*message).fields();
         const GameData* row = DataTables::findRowByGlobalId(static_cast<int32_t>(fields.number("row")));
         const String name = row != nullptr ? row->getName() : String();
         const auto result = static_cast<int32_t>(fields.number("result"));
-        if (PopupManager* popups = getPopupManager()) {
-            popups->showFloatingTextCentred(serverRowResultFloatingText(result, name));
-            if (result == 0) {
-                givePopupOfKind(server_popups::kRowResult, *message); // the row is the player's now
-            }
-        }
+        popups->showFloatingTextCentred(serverRowResultFloatingText(result, name));
         if (result != 0) {
             return true;
         }
+        givePopupOfKind(server_popups::kRowResult, *message); // the row is the player's now
         if (HomeSettings* settings = currentHomeContext()) {
             settings->grantedRowName = name;
             settings->addPair(2, 1);
         }
-        if (PopupManager* popups = getPopupManager(); popups != nullptr && popups->findPopupByType(server_popups::kAccountCode) != nullptr) {
-            // The tab popup shows the granted row only when it is made again: every popup closes and a
-            // new one of its kind opens.
-            popups->closeAll();
-            if (std::unique_ptr<Popup> tabs = PopupKindRegistry::instance().create(server_popups::kAccountCode)) {
-                popups->showPopup(std::move(tabs), false, true);
+        if (popups->findPopupByType(server_popups::kAccountCode) != nullptr) {
+            // The tab popup shows the granted row only when it is made again: every popup closes and a new
+            // one of its kind opens. One that cannot be made leaves every popup as it is.
+            const PopupKindRegistry& registry = PopupKindRegistry::instance();
+            std::unique_ptr<Popup> tabs =
+                registry.canCreate(server_popups::kAccountCode) ? registry.create(server_popups::kAccountCode) : nullptr;
+            if (tabs == nullptr) {
+                debugLog("granted row: the tab popup cannot be made again; the popups stay open");
+                return true;
             }
+            popups->closeAll();
+            popups->showPopup(std::move(tabs), false, true);
         }
         return true;
     }

@@ -8,6 +8,7 @@
 
 #include "app/HomeMode.h"
 #include "app/ModeManager.h"
+#include "app/PlayerPopup.h"
 #include "app/ServerFloatingTexts.h"
 #include "home/HomeContext.h"
 #include "home/HomeSettings.h"
@@ -38,21 +39,21 @@ void PlayerStreamEntries::show(const LongId& player) {
     ++revision_;
 }
 
-bool PlayerStreamEntries::onEntries(FieldRecord& fields) {
-    if (static_cast<int32_t>(fields.number("playerHigh")) != player_.high ||
+bool PlayerStreamEntries::onEntries(const FieldRecord& fields) {
+    if (player_.isZero() || static_cast<int32_t>(fields.number("playerHigh")) != player_.high ||
         static_cast<int32_t>(fields.number("playerLow")) != player_.low) {
-        return false; // another player's entries
+        return false; // another player's entries, or none shown
     }
-    for (FieldRecord& entry : fields.at("entries").records) {
-        entries_.push_back(std::move(entry));
+    for (const FieldRecord& entry : fields.at("entries").records) {
+        entries_.push_back(entry);
     }
-    fields.at("entries").records.clear();
     ++revision_;
+    tellShownPopup();
     return true;
 }
 
 bool PlayerStreamEntries::onEntriesRemoved(const FieldRecord& fields) {
-    if (fields.at("playerId").id != player_) {
+    if (player_.isZero() || fields.at("playerId").id != player_) {
         return false;
     }
     const LongId& entryId = fields.at("entryId").id;
@@ -65,7 +66,16 @@ bool PlayerStreamEntries::onEntriesRemoved(const FieldRecord& fields) {
         }
     }
     ++revision_;
+    tellShownPopup();
     return true;
+}
+
+void PlayerStreamEntries::tellShownPopup() const {
+    PopupManager* popups = PopupManager::findInstance();
+    auto* shown = popups != nullptr ? dynamic_cast<PlayerPopup*>(popups->findPopupByType(PlayerPopup::kKind)) : nullptr;
+    if (shown != nullptr && shown->playerId() == player_) {
+        shown->refresh();
+    }
 }
 
 void PanelEntryList::add(FieldRecord entry) {

@@ -9,8 +9,8 @@
 #include "net/Message.h"
 
 // What the server pushes beside the group lists and that the group screens show: the stream entries of one
-// player (the holder reads 24131 adds and 24319 removes given to it; the dispatcher gives both to the home
-// UI context's room log, HomeUiContext), the panel entries (24411 the list, 24412 one more, 24418 a changed
+// player (the dispatcher gives 24131 adds and 24319 removes to the home UI context, HomeUiContext, which
+// hands each to this holder before its room log reads it), the panel entries (24411 the list, 24412 one more, 24418 a changed
 // one), the values per data row of table 64 (22196), the named records of the open group popup (22234) and
 // the result of a group request (24333), whose notice is a floating text. Each list counts its changes, so
 // that the screen showing it knows when to refresh. Main thread only.
@@ -40,14 +40,16 @@ inline constexpr const char kResultKeyPattern[] = "TID_GROUP_RESULT_%d";
 inline constexpr const char kResultValueKey[] = "TID_GROUP_RESULT_VALUE";
 } // namespace group_entries
 
-// The stream entries of the player a screen shows (StreamEntry records).
+// The stream entries of the player a screen shows (StreamEntry records). Each change also refreshes the
+// open player popup of that player.
 class PlayerStreamEntries {
 public:
     // Shows another player: the entries of the one shown before are dropped.
     void show(const LongId& player);
     const LongId& shownPlayer() const { return player_; }
-    // 24131: appended when its halves name the shown player; false (nothing changes) otherwise.
-    bool onEntries(FieldRecord& fields);
+    // 24131: copies of its entries appended when its halves name the shown player (the message keeps them
+    // for the room log); false (nothing changes) otherwise, and while no player is shown.
+    bool onEntries(const FieldRecord& fields);
     // 24319: every entry whose first id is the entry id moves to the removed entries, when the player is
     // the shown one; false otherwise.
     bool onEntriesRemoved(const FieldRecord& fields);
@@ -56,6 +58,8 @@ public:
     int32_t revision() const { return revision_; }
 
 private:
+    void tellShownPopup() const;
+
     LongId player_;
     std::vector<FieldRecord> entries_;
     std::vector<FieldRecord> removed_;

@@ -5,6 +5,7 @@
 #include "app/ClientSession.h"
 #include "app/EntryRequests.h"
 #include "app/GameInstance.h"
+#include "app/GroupEntryLists.h"
 #include "app/HomeEventPopups.h"
 #include "app/HomeMode.h"
 #include "app/HomeQueries.h"
@@ -466,9 +467,12 @@ bool HomeUiContext::handleMessage(Message& message) {
         onTeamSearchStarted(toInt(fields.number("b")), toInt(fields.number("c")));
         return true;
     case RoomLogEntry::kType:
+        // The shown player's stream takes copies first; the room log then takes the entries themselves.
+        GroupEntryLists::instance().playerEntries().onEntries(fields);
         onEntriesMessage(fields);
         return true;
     case 24319:
+        GroupEntryLists::instance().playerEntries().onEntriesRemoved(fields);
         onRoomEntryRemoved(fields.at("playerId").id, fields.at("entryId").id);
         return true;
     case 24589:

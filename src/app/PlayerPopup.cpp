@@ -48,6 +48,11 @@ bool sendScreenPlayerMessage(int32_t source, const LongId& playerId, int32_t val
 PlayerPopup::PlayerPopup(const LongId& playerId) : Popup(kKind), playerId_(playerId) {
     setKindValue(kSocialKind);
     GroupEntryLists::instance().playerEntries().show(playerId);
+    shownEntriesRevision_ = GroupEntryLists::instance().playerEntries().revision();
+}
+
+void PlayerPopup::refresh() {
+    shownEntriesRevision_ = GroupEntryLists::instance().playerEntries().revision();
 }
 
 bool PlayerPopup::onDialogButton(int index) {

@@ -53,10 +53,14 @@ public:
 
     const LongId& playerId() const { return playerId_; }
     int32_t actionsSent() const { return actionsSent_; }
+    // The player's stream entries changed: the popup takes the holder's revision as the one it shows.
+    void refresh() override;
+    int32_t shownEntriesRevision() const { return shownEntriesRevision_; }
 
 private:
     LongId playerId_;
     int32_t actionsSent_ = 0;
+    int32_t shownEntriesRevision_ = 0;
 };
 
 } // namespace ql

@@ -90,7 +90,19 @@ bool PlayerRequestState::request(const LongId* playerId) {
         return false;
     }
     pending_ = 1;
+    coolDown_ = kCoolDownSeconds;
     return true;
+}
+
+void PlayerRequestState::tick(float dt) {
+    if (pending_ == 0) {
+        return;
+    }
+    coolDown_ -= dt;
+    if (!(coolDown_ > 0.0f)) { // (a frame time that is no number ends it too)
+        pending_ = 0;
+        coolDown_ = 0.0f;
+    }
 }
 
 void PlayerRequestState::setPendingPlayer(const LongId& playerId, int64_t first, int64_t second) {
@@ -115,6 +127,7 @@ bool PlayerRequestState::sendPendingPlayer() {
 
 void PlayerRequestState::reset() {
     pending_ = 0;
+    coolDown_ = 0.0f;
     reason_ = 0;
     requested_.reset();
     pendingPlayer_.reset();

@@ -66,11 +66,13 @@ private:
     String name_;
 };
 
-// The player request state behind the player menu.
+// The player request state behind the player menu. An ask waits for its answer (the whole list, 22102)
+// or until its cool-down of one second has run out, whichever comes first; then the next may go out.
 class PlayerRequestState {
 public:
     static constexpr int kReasonWithPlayer = 1;
     static constexpr int kReasonWithoutPlayer = 2;
+    static constexpr float kCoolDownSeconds = 1.0f;
 
     static PlayerRequestState& instance();
 
@@ -78,7 +80,12 @@ public:
     // and a copy of the id (the message carries neither). False when nothing went out.
     bool request(const LongId* playerId);
     // The answer came: the next request may go out.
-    void onAnswered() { pending_ = 0; }
+    void onAnswered() {
+        pending_ = 0;
+        coolDown_ = 0.0f;
+    }
+    // The frame's time (seconds): a pending ask whose cool-down runs out no longer holds the next one.
+    void tick(float dt);
     int pendingMarker() const { return pending_; }
     int reason() const { return reason_; }
     const LongId* requestedPlayer() const { return requested_.get(); }
@@ -94,6 +101,7 @@ public:
 
 private:
     int pending_ = 0;
+    float coolDown_ = 0.0f;
     int reason_ = 0;
     std::unique_ptr<LongId> requested_;
     std::unique_ptr<LongId> pendingPlayer_;

@@ -188,6 +188,7 @@ void ProfileListState::handleMessage(int32_t type, FieldRecord& fields) {
         PlayerRequestState::instance().request(nullptr); // the whole list is asked for again
         return;
     case kProfileListType: {
+        PlayerRequestState::instance().onAnswered(); // the answer to the last ask: the next may go out
         profiles_.clear();
         for (FieldRecord& holder : fields.at("profiles").records) {
             if (ProfileDetails* details = profileDetails(holder)) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
+#include "core/ByteStream.h"
 #include "core/Log.h"
 #include "net/EventListMessage.h"
 #include "net/MessageCipher.h"
@@ -17,7 +19,48 @@ void fillPadding(std::vector<uint8_t>& padding) {
         byte = static_cast<uint8_t>(std::rand() & 0xFF);
     }
 }
+// The longest a probe record with this many padding bytes can be, whatever its id and average.
+int32_t widestProbeRecordBytes(int32_t paddingBytes) {
+    const std::vector<uint8_t> zeros(static_cast<size_t>(paddingBytes), 0);
+    int32_t widest = 0;
+    for (const int32_t value : {std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min(), -1}) {
+        Message39002 probe;
+        probe.probeId = value;
+        probe.averageRtt = value;
+        probe.payload.assign(zeros.empty() ? "" : static_cast<const void*>(zeros.data()), paddingBytes);
+        ByteStream record(128);
+        writeDatagramMessage(probe, record, true);
+        widest = std::max(widest, record.getLength());
+    }
+    return widest;
+}
+
+int32_t paddingThatFits(bool sealed) {
+    const int32_t room =
+        UdpSocket::kMaxDatagramBytes - UdpSocket::kTokenBytes - (sealed ? DatagramCipher::kOverhead : 0);
+    int32_t padding = room;
+    while (padding > 0) {
+        const int32_t over = widestProbeRecordBytes(padding) - room;
+        if (over <= 0) {
+            break;
+        }
+        padding -= over;
+    }
+    return std::max(padding, 0);
+}
+
 } // namespace
+
+int32_t LatencyProbe::maxPaddingBytes(bool sealed) {
+    static const int32_t plain = paddingThatFits(false);
+    static const int32_t withSeal = paddingThatFits(true);
+    return sealed ? withSeal : plain;
+}
+
+bool LatencyProbe::sealedTarget() const {
+    // The socket reads a whole key block; a shorter one would be read past its end.
+    return target->keyBlock.present() && target->keyBlock.length >= kKeyBlockBytes;
+}
 
 int32_t LatencyProbe::nextProbeId() { return std::rand() % 1'000'000 + 1; }
 
@@ -25,7 +68,7 @@ LatencyProbe::LatencyProbe(std::unique_ptr<ProbeTarget> request, MessageManager&
     : startTime(manager.probeClockMs()),
       target(request != nullptr ? std::move(request) : std::make_unique<ProbeTarget>()), manager_(manager),
       playerId(player) {
-    padding.resize(static_cast<size_t>(std::clamp(target->paddingLength, 0, kMaxPayloadBytes)));
+    padding.resize(static_cast<size_t>(std::clamp(target->paddingLength, 0, maxPaddingBytes(sealedTarget()))));
     fillPadding(padding);
     nowMs_ = startTime;
 }
@@ -42,8 +85,7 @@ bool LatencyProbe::openEndpoint() {
     const String* host = alternate ? target->altHost.get() : target->host.get();
     const int32_t port = alternate ? target->altPort : target->port;
     const auto* token = reinterpret_cast<const uint8_t*>(target->token.bytes.get());
-    // The socket reads a whole key block; a shorter one would be read past its end.
-    const bool sealed = target->keyBlock.present() && target->keyBlock.length >= 80;
+    const bool sealed = sealedTarget();
     localValue = 0;
     if (host == nullptr || token == nullptr || target->token.length < UdpSocket::kTokenBytes) {
         debugLog(String::format("latency probe %d: no endpoint or token", target->id));

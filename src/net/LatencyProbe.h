@@ -23,9 +23,10 @@ namespace ql {
 
 class LatencyProbe final : public IMessageReceiver {
 public:
-    // The padding never exceeds what one datagram carries (a longer one could never be sent); a negative
-    // length is no padding.
-    static constexpr int32_t kMaxPayloadBytes = UdpSocket::kMaxDatagramBytes;
+    // The padding never exceeds what one datagram carries with the token, the probe's record at its widest
+    // (the longest id and average) and, for a sealed endpoint, the seal (a longer one could never be sent);
+    // a negative length is no padding.
+    static int32_t maxPaddingBytes(bool sealed);
     static constexpr double kMaxRoundTripMs = 10'000.0;
     static constexpr float kCheckInterval = 3.0f;    // seconds between timeout checks
     static constexpr float kSwitchDelay = 0.1f;      // from the first endpoint's report to the alternative
@@ -63,6 +64,9 @@ public:
     void onMessage(MessagePtr message) override;
 
 private:
+    static constexpr int32_t kKeyBlockBytes = 80; // what the socket's seal reads of a target's key block
+    // Whether the target's probes go out sealed.
+    bool sealedTarget() const;
     bool openEndpoint();
     // The measurement goes on while its time lasts and fewer than maxProbes probes went out.
     bool canContinue(double nowMs) const;

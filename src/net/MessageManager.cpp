@@ -275,6 +275,9 @@ void MessageManager::update(float dt, double gameTime) {
         homeCommandStep_();
     }
     startWaitingProbes();
+    if (realtimeReceiveStep_) {
+        realtimeReceiveStep_(dt, gameTime);
+    }
     handleOneIncoming(gameTime);
     updateProbes(dt);
     if (localDelay_ > 0.0f) {

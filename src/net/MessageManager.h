@@ -96,8 +96,8 @@ public:
     // source body is logged and the copy is returned undecoded; null for a type without a class.
     static MessagePtr cloneMessage(const Message& message);
 
-    // Per frame, in this order: keep-alive timing (while enabled); the waiting probe targets start when
-    // they may; one received message is handled (a 20108 is counted here; every message goes on to the
+    // Per frame, in this order: keep-alive timing (while enabled); the home's commands; the waiting probe
+    // targets start when they may; the real-time channel receives; one received message is handled (a 20108 is counted here; every message goes on to the
     // receiver, a 49001 without one starts or waits as a probe target here, any other is then deleted); the probes
     // tick; the local start. gameTime is the game clock in seconds.
     void update(float dt, double gameTime);
@@ -150,6 +150,22 @@ public:
     // before the waiting probes start and the frame's received message is handled, when the home takes
     // commands.
     void setHomeCommandStep(std::function<void()> step) { homeCommandStep_ = std::move(step); }
+    // The open real-time channel's receive, run by the update after the waiting probe targets start and
+    // before the received message is handled, with the frame's dt and the game time (seconds). The battle's
+    // link installs it while its channel is open (a later one replaces it); the owner's clear removes it
+    // only while it is still that owner's.
+    using RealtimeReceiveStep = std::function<void(float dt, double gameTime)>;
+    void setRealtimeReceiveStep(const void* owner, RealtimeReceiveStep step) {
+        realtimeReceiveOwner_ = owner;
+        realtimeReceiveStep_ = std::move(step);
+    }
+    void clearRealtimeReceiveStep(const void* owner) {
+        if (owner == realtimeReceiveOwner_) {
+            realtimeReceiveOwner_ = nullptr;
+            realtimeReceiveStep_ = nullptr;
+        }
+    }
+    bool hasRealtimeReceiveStep() const { return static_cast<bool>(realtimeReceiveStep_); }
     // Probe targets (49001) start a latency probe while the home can take commands and the content
     // reloader is not held back; otherwise they wait, one per target id (a later one replaces an earlier one).
     void setProbingAllowed(bool allowed) { probingAllowed_ = allowed; }
@@ -289,6 +305,8 @@ private:
     std::function<LongId()> playerIdSource_;
     std::function<HomeStatus()> homeStatusSource_;
     std::function<void()> homeCommandStep_;
+    RealtimeReceiveStep realtimeReceiveStep_;
+    const void* realtimeReceiveOwner_ = nullptr;
     std::function<double()> probeClock_;
     std::vector<std::unique_ptr<Message49001, MessageDeleter>> pendingProbeRequests;
     bool probingAllowed_ = false;

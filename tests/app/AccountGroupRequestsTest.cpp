@@ -882,6 +882,60 @@ TEST_F(AccountGroupRequestsTest, TheEntryListsAnswersAskThePlayerRequestStateAga
     destroyProfileListState();
 }
 
+// An ask of the request state holds the next one only until its answer (the whole list, 22102) comes or
+// its one-second cool-down runs out in the session's frames; then a refresh goes out again.
+TEST_F(AccountGroupRequestsTest, TheRefreshAskGoesOutAgainAfterItsAnswerOrItsCoolDown) {
+    PlayerRequestState& state = PlayerRequestState::instance();
+    state.reset();
+    createProfileListState();
+    ClientSession session(ConnectionSettings{}, ClientVersion{});
+    session.loading().state = LoadingState::kLoggedIn;
+    MessageManager::setGlobal(&manager);
+    auto dispatch = [&](int32_t type) {
+        auto message = makeCatalogueMessage(type);
+        if (type != 22102) {
+            message->fields().setNumber("status", 0);
+        }
+        session.onMessage(MessagePtr(message.release()));
+    };
+    const struct {
+        const char* between;
+        bool answer;          // a 22102 comes between the two asks
+        std::vector<float> frames; // then the session's frames of these times
+        bool secondGoesOut;
+    } cases[] = {
+        {"nothing", false, {}, false},
+        {"the answer", true, {}, true},
+        {"half the cool-down", false, {0.5f}, false},
+        {"the cool-down in two frames", false, {0.6f, 0.6f}, true},
+        {"one long frame", false, {1.0f}, true},
+    };
+    size_t sent = 0;
+    for (const auto& c : cases) {
+        state.reset();
+        dispatch(22101);
+        ASSERT_EQ(state.pendingMarker(), 1) << c.between;
+        ++sent;
+        if (c.answer) {
+            dispatch(22102);
+        }
+        for (float dt : c.frames) {
+            session.update(0.0f, dt);
+        }
+        // (the session's own connection never came up, so its frame stopped it: it is logged in again)
+        session.loading().state = LoadingState::kLoggedIn;
+        dispatch(22101);
+        EXPECT_EQ(state.pendingMarker(), 1) << c.between;
+        if (c.secondGoesOut) {
+            ++sent;
+        }
+        EXPECT_EQ(requests(sent).size(), sent) << c.between;
+    }
+    EXPECT_EQ(requests(sent), std::vector<std::string>(sent, "12102"));
+    state.reset();
+    destroyProfileListState();
+}
+
 // The player menu sends only what the player confirmed: a confirmation popup that goes unconfirmed drops
 // its message, a confirmed one sends it once; the request state asks once until its answer comes and sends
 // its pending player once, from popup 111 or 112 only while it holds one.

@@ -18,6 +18,8 @@
 #include "app/KakaoController.h"
 #include "port/kakao/KakaoGameSdk.h"
 #include "app/GameInstance.h"
+#include "app/GroupEntryLists.h"
+#include "app/PlayerPopup.h"
 #include "app/LazyPanel.h"
 #include "app/LoadingState.h"
 #include "app/ModeManager.h"
@@ -1174,6 +1176,83 @@ TEST_F(HomeUiContextTest, AWithdrawnRoomEntryLeavesTheLogOfThatRoomOnly) {
         EXPECT_EQ(list.shownCount, 3) << id;
         EXPECT_EQ(list.removedIds, (std::vector<LongId>{LongId(0, 5)})) << id;
     }
+}
+
+// The home UI context hands 24131 and 24319 to the holder of the shown player's stream as well: only the
+// shown player's entries are appended (copies: the room log of the same message keeps its own) and removed,
+// and the open player popup of that player is told; another player's change nothing there.
+TEST_F(HomeUiContextTest, TheShownPlayersStreamEntriesReachItsHolderThroughTheSession) {
+    enterHome();
+    RoomShape shape;
+    shape.id = LongId(3, 71);
+    shape.members = {{kOwnId, true, 3, "Me"}};
+    receive(roomMessage(shape));
+    context().roomMessages = std::make_unique<std::vector<MessagePtr>>();
+    const LongId shownPlayer(4, 7);
+    auto owned = std::make_unique<PlayerPopup>(shownPlayer);
+    PlayerPopup* popup = owned.get();
+    ASSERT_TRUE(ql::test::testPopupManager()->showPopup(std::move(owned), true));
+    PlayerStreamEntries& holder = GroupEntryLists::instance().playerEntries();
+    ASSERT_EQ(holder.shownPlayer(), shownPlayer);
+    auto onWire = [&](std::unique_ptr<CatalogueMessage, MessageDeleter> built) {
+        built->encode();
+        auto received = makeCatalogueMessage(built->messageType());
+        received->setBody(built->stream().getData(), built->stream().getLength());
+        ASSERT_TRUE(received->decode());
+        home_->session.onMessage(MessagePtr(received.release()));
+    };
+    auto firstIds = [](const std::vector<FieldRecord>& entries) {
+        std::vector<int32_t> ids;
+        for (const FieldRecord& entry : entries) {
+            ids.push_back(const_cast<FieldRecord&>(entry).record("base").at("firstId").id.low);
+        }
+        return ids;
+    };
+    const struct {
+        int32_t type;
+        LongId player;
+        int32_t firstId;
+        std::vector<int32_t> held;    // the holder's entries after it
+        std::vector<int32_t> removed; // and its removed entries
+        size_t logged;                // the room log's entries
+    } cases[] = {
+        {24131, shownPlayer, 5, {5}, {}, 0},
+        {24131, LongId(4, 8), 6, {5}, {}, 0}, // another player
+        {24131, shape.id, 7, {5}, {}, 1},     // the room's stream, not the player's
+        {24131, shownPlayer, 8, {5, 8}, {}, 1},
+        {24319, LongId(4, 8), 5, {5, 8}, {}, 1},
+        {24319, shownPlayer, 5, {8}, {5}, 1},
+    };
+    for (const auto& c : cases) {
+        const int32_t revision = holder.revision();
+        auto message = makeCatalogueMessage(c.type);
+        if (c.type == 24131) {
+            message->fields().setNumber("playerHigh", c.player.high);
+            message->fields().setNumber("playerLow", c.player.low);
+            message->fields().at("entries").present = true;
+            message->fields().append("entries", 2).record("base").setId("firstId", LongId(1, c.firstId));
+        } else {
+            message->fields().setId("playerId", c.player);
+            message->fields().setId("entryId", LongId(1, c.firstId));
+        }
+        onWire(std::move(message));
+        const std::string what = std::to_string(c.type) + " " + std::to_string(c.player.low) + "/" +
+                                 std::to_string(c.firstId);
+        EXPECT_EQ(firstIds(holder.entries()), c.held) << what;
+        EXPECT_EQ(firstIds(holder.removedEntries()), c.removed) << what;
+        EXPECT_EQ(context().roomMessages->size(), c.logged) << what;
+        const bool changed = c.player == shownPlayer;
+        EXPECT_EQ(holder.revision() != revision, changed) << what;
+        EXPECT_EQ(popup->shownEntriesRevision(), holder.revision()) << what << ": the popup is told";
+    }
+    // The popup gone and no player shown, entries of the zero id are nobody's.
+    ql::test::testPopupManager()->closeAll();
+    holder.show(LongId());
+    auto none = makeCatalogueMessage(24131);
+    none->fields().at("entries").present = true;
+    none->fields().append("entries", 2);
+    onWire(std::move(none));
+    EXPECT_TRUE(holder.entries().empty());
 }
 
 // The room's stream as the session receives it: 24131 and 24319 go past the group lists to the room log, the

@@ -469,13 +469,27 @@ TEST_F(ServerFloatingTextsTest, RowsReachTheOpenPopupsOfTheirKinds) {
         EXPECT_EQ(popup->taken, it != want.end() ? it->second : std::vector<int32_t>{}) << kind;
         EXPECT_FALSE(popup->isClosed() || popup->isClosing()) << kind;
     }
-    // With the tab popup (kind 8) open, a granted row closes every popup for it to be made again.
+    // With the tab popup (kind 8) open, a granted row closes every popup for it to be made again; while no
+    // class of kind 8 can be made, every popup stays as it is.
     RecordingPopup* tabs = openRecording(*popups, server_popups::kAccountCode);
+    auto gone = [](const Popup* p) { return p->isClosed() || p->isClosing(); };
     session.onMessage(coded(24178, "result", 1));
-    EXPECT_FALSE(tabs->isClosed() || tabs->isClosing());
+    EXPECT_FALSE(gone(tabs));
+    ASSERT_FALSE(PopupKindRegistry::instance().isRegistered(server_popups::kAccountCode));
     session.onMessage(coded(24178, "result", 0));
-    EXPECT_TRUE(tabs->isClosed() || tabs->isClosing());
-    EXPECT_TRUE(open[0]->isClosed() || open[0]->isClosing());
+    EXPECT_FALSE(gone(tabs)) << "no tab popup to open again";
+    EXPECT_FALSE(gone(open[0]));
+    ASSERT_TRUE(PopupKindRegistry::instance().registerKind<RecordingPopup>(
+        server_popups::kAccountCode, String("RecordingTabs"),
+        [](int kind) -> std::unique_ptr<Popup> { return std::make_unique<RecordingPopup>(kind); }));
+    session.onMessage(coded(24178, "result", 0));
+    PopupKindRegistry::instance().unregisterKind(server_popups::kAccountCode);
+    EXPECT_TRUE(gone(tabs));
+    EXPECT_TRUE(gone(open[0]));
+    const Popup* again = popups->findPopupByType(server_popups::kAccountCode);
+    ASSERT_NE(again, nullptr) << "a new tab popup";
+    EXPECT_NE(again, tabs);
+    EXPECT_FALSE(gone(again));
     destroyProfileListState();
     PopupManager::destroyInstance();
 }

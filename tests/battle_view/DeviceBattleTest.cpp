@@ -22,6 +22,7 @@
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTable.h"
+#include "battle_view/state/LocalBattleStart.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "files/VirtualFileSystem.h"
@@ -607,6 +608,44 @@ TEST_F(DeviceBattleTest, ABattleStartDropsAnEarlierEndpointAndItsOwn24112OpensTh
     EXPECT_FALSE(mode->link().hasChannel());
     EXPECT_FALSE(handler.holdsEndpoint());
     EXPECT_TRUE(messages.realtimeActive);
+}
+
+// A battle start while a battle on the device is set up (the local-battle flag) builds that battle on the
+// device from the local roster, with the start's seed and start tick: its set-up has one participant per
+// roster entry. Without the flag the same start is an online battle of the message's players.
+TEST_F(DeviceBattleTest, AStartWhileALocalBattleIsSetUpBuildsItOnTheDeviceFromTheRoster) {
+    BattleMode::registerMode();
+    const GameData* character = DataTables::getRow(16, 0);
+    ASSERT_NE(character, nullptr);
+    for (const bool local : {false, true}) {
+        SCOPED_TRACE(local ? "local" : "online");
+        ModeManager modes;
+        BattleMessageHandler handler([&modes] { return &modes; });
+        MessagePtr start = firstModeStart();
+        ASSERT_NE(start, nullptr);
+        FieldRecord& fields = static_cast<CatalogueMessage&>(*start).fields();
+        fields.setNumber("a4", 7);
+        fields.setNumber("b3", 99);
+        const size_t messagePlayers = fields.at("participants").records.size();
+        setLocalBattleFlag(local);
+        localBattleState().roster = {character};
+        ASSERT_TRUE(handler.handle(start));
+        BattleMode* mode = handler.currentBattle();
+        ASSERT_NE(mode, nullptr);
+        EXPECT_EQ(mode->deviceBattle() != nullptr, local);
+        EXPECT_EQ(mode->battleState->isLocalBattle, local);
+        EXPECT_EQ(mode->battleState->startTick, 7);
+        const auto& participants = mode->battleState->startValues.participants;
+        if (local) {
+            ASSERT_EQ(participants.size(), 1u);
+            EXPECT_EQ(participants[0].textRecord.rowA, character->getGlobalId());
+            EXPECT_EQ(mode->deviceBattle()->getRandomSeed(), 99u);
+        } else {
+            EXPECT_EQ(participants.size(), messagePlayers);
+        }
+    }
+    setLocalBattleFlag(false);
+    localBattleState().roster.clear();
 }
 
 // The battle's set-up keeps every value of the start as it came, whether or not a screen reads it; a

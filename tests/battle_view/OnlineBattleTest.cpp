@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "SampleDataTest.h"
 
 #include <chrono>
@@ -23,6 +28,8 @@
 #include "files/VirtualFileSystem.h"
 #include "net/BattleInputSender.h"
 #include "net/BattleMessages.h"
+#include "net/LatencyMessages.h"
+#include "net/MessageManager.h"
 #include "net/ServerConnection.h"
 #include "net/SessionMessages.h"
 #include "net/UdpSocket.h"
@@ -38,6 +45,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 class OnlineBattleTest : public SampleDataTest {};
+
+// A message manager that is the program's while it lives.
+struct GlobalManager {
+    GlobalManager() { MessageManager::setGlobal(&manager); }
+    ~GlobalManager() {
+        if (MessageManager::global() == &manager) {
+            MessageManager::setGlobal(nullptr);
+        }
+    }
+    MessageManager manager;
+};
 
 uint64_t fnv(const uint8_t* bytes, size_t n) {
     uint64_t hash = 14695981039346656037ull;
@@ -137,6 +155,9 @@ TEST_F(OnlineBattleTest, OnlineBattleMatchesTheDeviceRunWithInputsAcknowledged) 
         auto arena = std::make_unique<LocalBattleSetup>();
         LocalBattleResult arenaResult;
         ASSERT_TRUE(prepareLocalBattle(options, *arena, arenaResult));
+        // The channel receives in the program's message manager's update, before the battle mode's.
+        GlobalManager global;
+        MessageManager& manager = global.manager;
         BattleMode mode;
         mode.enter();
         mode.startOnlineBattle(options.mode, 0, 0, std::move(arena));
@@ -159,6 +180,7 @@ TEST_F(OnlineBattleTest, OnlineBattleMatchesTheDeviceRunWithInputsAcknowledged) 
         const bool done = waitUntil(
             [&] {
                 time += 0.016f;
+                manager.update(0.016f, time);
                 mode.update(time, 0.016f);
                 const int32_t tick = mode.battleState->newestTick();
                 if (mode.battleState->playing && tick > 0 && tick < options.maxTicks - 40 && tick / 20 > inputsGiven) {
@@ -221,6 +243,53 @@ TEST_F(OnlineBattleTest, OnlineBattleMatchesTheDeviceRunWithInputsAcknowledged) 
 
 namespace ql::test {
 namespace {
+
+// The open channel's datagrams are read by the program's message manager in its update, not by the battle
+// mode's; closing the channel takes its receive out of the manager again.
+TEST_F(OnlineBattleTest, TheRealtimeChannelReceivesInTheMessageManagersUpdate) {
+    GlobalManager global;
+    MessageManager& manager = global.manager;
+    const int server = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(server, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    socklen_t size = sizeof address;
+    ::getsockname(server, reinterpret_cast<sockaddr*>(&address), &size);
+    const uint8_t token[UdpSocket::kTokenBytes] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    BattleMode mode;
+    mode.enter();
+    ASSERT_FALSE(manager.hasRealtimeReceiveStep());
+    ASSERT_TRUE(mode.openRealtimeChannel(String("127.0.0.1"), ntohs(address.sin_port), token, nullptr));
+    EXPECT_TRUE(manager.hasRealtimeReceiveStep());
+    auto sendReply = [&] {
+        auto reply = makeMessage<Message49002>();
+        reply->probeId = 3;
+        ByteStream record(64);
+        writeDatagramMessage(*reply, record, true);
+        std::vector<uint8_t> datagram(token, token + UdpSocket::kTokenBytes);
+        datagram.insert(datagram.end(), record.getData(), record.getData() + record.getLength());
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(static_cast<uint16_t>(mode.link().channel()->localPort()));
+        ::sendto(server, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
+    sendReply();
+    for (int frame = 0; frame < 3; ++frame) {
+        mode.update(0.0f, 0.016f);
+    }
+    EXPECT_EQ(mode.link().otherMessages(), 0) << "the battle mode's update reads no datagram";
+    manager.update(0.016f, 0.0);
+    EXPECT_EQ(mode.link().otherMessages(), 1);
+    mode.link().closeChannel();
+    EXPECT_FALSE(manager.hasRealtimeReceiveStep());
+    manager.update(0.016f, 0.0); // nothing left to read from
+    mode.leave();
+    ::close(server);
+}
 
 // A snapshot that acknowledges no input, arriving before the next send: a watched battle (viewer kind 1,
 // or 2 for a replay) counts every pending input it has sent as acknowledged, but a seek pressed since the

@@ -357,5 +357,43 @@ TEST(DatagramProbeTest, ShortKeyBlocksAndTokensAndEmptyPadding) {
     }
 }
 
+// However long a padding the target states, its probes leave: the padding is cut to what one datagram
+// holds with the token, the probe's record and, sealed, the seal.
+TEST(DatagramProbeTest, TheLongestPaddingStillFitsOneDatagram) {
+    struct Case {
+        bool sealed;
+        int32_t padding;
+    };
+    const Case cases[] = {{false, LatencyProbe::maxPaddingBytes(false)},
+                          {false, 2'000'000'000},
+                          {true, LatencyProbe::maxPaddingBytes(true)},
+                          {true, UdpSocket::kMaxDatagramBytes},
+                          {true, 2'000'000'000}};
+    for (const Case& c : cases) {
+        RawEnd end;
+        MessageManager manager;
+        auto target = std::make_unique<ProbeTarget>();
+        target->id = 5;
+        target->maxProbes = 3;
+        target->replyWaitMs = 500;
+        target->durationSeconds = 10;
+        target->paddingLength = c.padding;
+        target->host = std::make_unique<String>("127.0.0.1");
+        target->port = end.port;
+        target->token.assign(kToken, 10);
+        const std::vector<uint8_t> key = settings80();
+        if (c.sealed) {
+            target->keyBlock.assign(key.data(), static_cast<int32_t>(key.size()));
+        }
+        LatencyProbe probe(std::move(target), manager);
+        ASSERT_TRUE(probe.start(0.0)) << c.sealed << "/" << c.padding;
+        const std::vector<uint8_t> got = end.receive();
+        ASSERT_FALSE(got.empty()) << c.sealed << "/" << c.padding << ": the probe left";
+        EXPECT_LE(got.size(), static_cast<size_t>(UdpSocket::kMaxDatagramBytes));
+        // Only the id and the average may take fewer bytes than at their widest.
+        EXPECT_GE(got.size(), static_cast<size_t>(UdpSocket::kMaxDatagramBytes - 10)) << c.sealed << "/" << c.padding;
+    }
+}
+
 } // namespace
 } // namespace ql

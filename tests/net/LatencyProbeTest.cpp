@@ -169,7 +169,8 @@ TEST(LatencyProbeDrainTest, RepliesOfOtherIdsWaitUntilTheTimeIsUp) {
 
 // The padding and the probe ids come from the C library's generator: the padding of the construction,
 // then each probe's id and its fresh padding. Any padding one datagram can carry is drawn in full; a
-// longer stated one (it could never be sent) is drawn only as far as a datagram goes, a negative one not.
+// longer stated one (it could never be sent) is drawn only as far as a probe's datagram holds, a negative
+// one not.
 TEST(LatencyProbeDrainTest, PaddingAndIdsAreDrawnFromTheCLibraryGenerator) {
     MessageManager manager;
     ProbeClock clock{0.0};
@@ -180,8 +181,9 @@ TEST(LatencyProbeDrainTest, PaddingAndIdsAreDrawnFromTheCLibraryGenerator) {
                  {3, 3},
                  {16, 16},
                  {1300, 1300},
-                 {UdpSocket::kMaxDatagramBytes, UdpSocket::kMaxDatagramBytes},
-                 {2'000'000'000, UdpSocket::kMaxDatagramBytes},
+                 {LatencyProbe::maxPaddingBytes(false), LatencyProbe::maxPaddingBytes(false)},
+                 {UdpSocket::kMaxDatagramBytes, LatencyProbe::maxPaddingBytes(false)},
+                 {2'000'000'000, LatencyProbe::maxPaddingBytes(false)},
                  {-7, 0}};
     for (const auto& c : cases) {
         const int32_t padding = c.stated;

@@ -24,10 +24,18 @@ bool BattleLink::openChannel(const String& host, int32_t port, const uint8_t* to
         return false;
     }
     channel_ = std::move(channel);
+    if (MessageManager* manager = MessageManager::global()) {
+        manager->setRealtimeReceiveStep(this, [this](float dt, double) { receive(dt); });
+        receivingManager_ = manager;
+    }
     return true;
 }
 
 void BattleLink::closeChannel() {
+    if (receivingManager_ != nullptr && receivingManager_ == MessageManager::global()) {
+        receivingManager_->clearRealtimeReceiveStep(this);
+    }
+    receivingManager_ = nullptr;
     if (channel_ != nullptr) {
         channel_->close();
         channel_.reset();

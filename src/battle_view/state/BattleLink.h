@@ -25,11 +25,12 @@ public:
 
     // Opens the real-time datagram channel to host:port (dotted IPv4) with the 10-byte match token and, when
     // battle traffic is sealed, the 80 bytes of cipher settings; false (nothing kept) when it cannot open.
+    // While it is open, the program's message manager runs its receive in each of its updates.
     bool openChannel(const String& host, int32_t port, const uint8_t* token, const uint8_t* cipherSettings);
     void closeChannel();
     bool hasChannel() const { return channel_ != nullptr; }
     UdpSocket* channel() const { return channel_.get(); }
-    // Once a frame: up to ten datagrams of the channel; snapshots go to the battle mode.
+    // Up to ten datagrams of the channel; snapshots go to the battle mode.
     int receive(float dt);
 
     // IBattleInputOutlet
@@ -49,6 +50,7 @@ public:
 private:
     BattleMode& mode_;
     std::unique_ptr<UdpSocket> channel_;
+    MessageManager* receivingManager_ = nullptr; // the manager that runs the channel's receive
     int32_t datagramsSent_ = 0;
     int32_t batchesDelivered_ = 0;
     int32_t otherMessages_ = 0;

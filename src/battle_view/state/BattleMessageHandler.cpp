@@ -7,7 +7,9 @@
 
 #include "app/EventTracker.h"
 #include "app/GroupState.h"
+#include "app/HomeMode.h"
 #include "app/HomeUiContext.h"
+#include "app/LocalBattleLoadouts.h"
 #include "app/ListUpdateState.h"
 #include "app/ProfileListState.h"
 #include "app/ReplayViewFlag.h"
@@ -31,6 +33,7 @@
 #include "battle_view/state/LocalBattleStart.h"
 #include "core/Log.h"
 #include "data/DataTables.h"
+#include "home/PlayerState.h"
 #include "net/BattleMessages.h"
 #include "net/BattleSetup.h"
 #include "net/UdpSocket.h"
@@ -41,6 +44,7 @@ namespace ql {
 namespace {
 constexpr int32_t kNetworkReportType = 10177;
 constexpr int kBattleStartMapTable = 47; // the arenas' map rows
+constexpr int kBattleStartCharacterTable = 16;
 } // namespace
 
 BattleMessageHandler::BattleMessageHandler(std::function<ModeManager*()> modes) : modes_(std::move(modes)) {}
@@ -242,6 +246,69 @@ void keepStartValues(ClientBattleState::StartValues& kept, const FieldRecord& fi
     }
 }
 
+
+// A start while a battle simulated on the device is set up (the local-battle flag): the battle is built on
+// the device from the local roster, with the message's map, seed (b3) and the player's level for the
+// roster's first character; the home, when there is one, gives the roster's loadouts first. Its set-up has
+// one participant per roster entry, and no network report goes out.
+bool startLocalBattleFromMessage(ModeManager& modes, const FieldRecord& fields, int32_t gameMode) {
+    LocalBattleState& local = localBattleState();
+    const std::vector<const GameData*> roster = local.roster;
+    if (auto* home = static_cast<HomeMode*>(modes.currentHomeMode())) {
+        local.setup.characterSkins = homeSelectedSkins(modes);
+        local.setup.localLoadouts = buildLocalBattleLoadouts(roster, home->player(), home->context());
+    }
+    LocalBattleOptions options;
+    options.mode = gameMode;
+    options.seed = static_cast<uint32_t>(fields.number("b3")) != 0 ? static_cast<uint32_t>(fields.number("b3")) : 1;
+    if (const auto mapId = static_cast<int32_t>(fields.number("row")); mapId != 0) {
+        const GameData* map = DataTables::getRowByGlobalIdOfTable(mapId, kBattleStartMapTable);
+        if (map == nullptr) {
+            reportError("battle start: the arena is no map row", false);
+            return false;
+        }
+        options.map = std::string(map->getName().view());
+    }
+    for (const GameData* character : roster) {
+        if (character != nullptr && character->getTableId() == kBattleStartCharacterTable) {
+            options.characters.emplace_back(character->getName().view());
+        }
+    }
+    const PlayerState* player = modes.getPlayerState();
+    local.setup.setupLevel = player != nullptr && !roster.empty() ? player->getLevel(roster.front()) : 0;
+    modes.setNextKind(ModeKind::kBattle);
+    modes.setPendingKind(ModeKind::kBattle);
+    modes.switchMode();
+    auto* mode = static_cast<BattleMode*>(modes.currentBattleMode());
+    if (mode == nullptr) {
+        return false;
+    }
+    if (!mode->createLocalBattle(options, local.setup)) {
+        const String why = String("battle start: the battle on the device was not built: ") +
+                           (mode->localBattle != nullptr ? mode->localBattle->result.error.c_str() : "");
+        reportError(why.c_str(), false);
+        mode->leaveBattle();
+        return false;
+    }
+    if (ClientBattleState* state = mode->battleState.get()) {
+        std::vector<BattleSetup> fromRoster;
+        for (const GameData* character : roster) {
+            BattleSetup& participant = fromRoster.emplace_back();
+            participant.textRecord.rowA = character != nullptr ? character->getGlobalId() : 0;
+        }
+        std::vector<const BattleSetup*> participants;
+        for (const BattleSetup& participant : fromRoster) {
+            participants.push_back(&participant);
+        }
+        keepStartValues(state->startValues, fields, participants);
+        state->startTick = static_cast<int32_t>(fields.number("a4"));
+        state->setupOwnIndex = state->startValues.ownIndex;
+        state->setupSecondIndex = state->startValues.ownIndex;
+    }
+    noteBattleStart(false, gameMode, static_cast<int32_t>(roster.size()));
+    return true;
+}
+
 } // namespace
 
 bool BattleMessageHandler::startBattle(const CatalogueMessage& start) {
@@ -254,6 +321,9 @@ bool BattleMessageHandler::startBattle(const CatalogueMessage& start) {
     const auto gameMode = static_cast<int32_t>(fields.number("a1"));
     if (MessageManager* messages = MessageManager::global()) {
         messages->battleKind = gameMode; // the battle's kind is its game mode
+    }
+    if (isLocalBattleFlagSet()) {
+        return startLocalBattleFromMessage(*modes, fields, gameMode);
     }
     // The arena from the data tables, by the mode and the map row: the snapshots are read against it.
     LocalBattleOptions arenaOptions;

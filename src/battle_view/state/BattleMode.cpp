@@ -1031,7 +1031,7 @@ void BattleMode::update(float, float dt) {
     if (speed != 1.0f) {
         step *= speed;
     }
-    link_->receive(step);
+    // (the real-time channel received in the message manager's update, before this one)
     battleState->update(timeInMode, step);
     if (TileMap* map = clientMap()) {
         // Open special cells of the shown arena grow back by frame time (the device battle's own map
