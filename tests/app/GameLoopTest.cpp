@@ -1013,6 +1013,49 @@ TEST(GameConfigTest, TheValuesTableWithTheScreenHeightAndTheDelegate) {
     EXPECT_FLOAT_EQ(config.forwardedValue(), 7.5f);
 }
 
+// A chain of delegates that loops answers 0 where it comes back, instead of asking round the loop until
+// the stack runs out; a chain that leaves the loop's members still reaches its end's value.
+TEST(GameConfigTest, ADelegateLoopAnswersZeroAndEndsTheChain) {
+    // A configuration of another kind that asks the next one in the chain.
+    struct Relay final : ConfigBase {
+        float configA() const override { return 0.0f; }
+        float configB() const override { return 0.0f; }
+        float forwardedValue() const override { return next != nullptr ? next->forwardedValue() : 0.0f; }
+        const ConfigBase* next = nullptr;
+    };
+    struct Valued final : ConfigBase {
+        float configA() const override { return 0.0f; }
+        float configB() const override { return 0.0f; }
+        float forwardedValue() const override { return 4.0f; }
+    } valued;
+    GameConfig a;
+    GameConfig b;
+    Relay relay;
+    const struct {
+        const char* name;
+        const ConfigBase* aTo;
+        const ConfigBase* bTo;
+        const ConfigBase* relayTo;
+        float expected;
+    } cases[] = {
+        {"a -> a", &a, nullptr, nullptr, 0.0f},
+        {"a -> b -> a", &b, &a, nullptr, 0.0f},
+        {"a -> relay -> b -> relay (a loop below a)", &relay, &relay, &b, 0.0f},
+        {"a -> relay -> a (through another kind)", &relay, nullptr, &a, 0.0f},
+        {"a -> b -> relay -> valued", &b, &relay, &valued, 4.0f},
+    };
+    for (const auto& c : cases) {
+        a.setDelegate(c.aTo);
+        b.setDelegate(c.bTo);
+        relay.next = c.relayTo;
+        EXPECT_FLOAT_EQ(a.forwardedValue(), c.expected) << c.name;
+        // Asked again, the chain answers the same: nothing of the first walk is left behind.
+        EXPECT_FLOAT_EQ(a.forwardedValue(), c.expected) << c.name;
+    }
+    a.setDelegate(&valued);
+    EXPECT_FLOAT_EQ(a.forwardedValue(), 4.0f) << "after the loops, a plain delegate";
+}
+
 // The id the game logs in as names the crash reports through the shell's sink, as the same text the
 // game keeps for them.
 TEST(GameInstanceTest, ThePlayerIdNamesTheCrashReportsUser) {
