@@ -275,6 +275,9 @@ GameInstance::~GameInstance() {
         markGameInstanceStarted(false);
     }
     particleLibrary_.reset();
+    if (started_) {
+        destroyPlatformSettings();
+    }
     LocalNotificationList::destroy();
     destroyPlayerStatusCache();
     resetSupportService();
@@ -350,8 +353,6 @@ bool GameInstance::start(const ConfigBase* config) {
     if (!isLimitedDevice() || !isLimitedDeviceGroup()) {
         setPreferAlternateTextureFiles(true);
     }
-    // The particle settings maker is there before any effect reads its settings.
-    ParticleSettingsProvider::instance();
     AccountInfo::create();
     resetWebPage(); // a new in-app page with table 9's option, on every start and restart
     createDebugOptions();
@@ -418,7 +419,6 @@ bool GameInstance::start(const ConfigBase* config) {
     if (PopupManager* popups = PopupManager::findInstance(); popups != nullptr && popups->getParent() == nullptr) {
         addToStage(*popups, stage_.get());
     }
-    touchDispatcher_->addReceiver(stage_.get());
     // From the start on the top and bottom insets are 0 and the sides are the reduced ones; a surface whose
     // size the shell already gave is laid out with them at once.
     setSafeAreaTopOverride(0);
@@ -551,7 +551,11 @@ bool GameInstance::start(const ConfigBase* config) {
         popupRequest_ = [](int kind) { showPopupOfKind(kind); };
     }
     setLinkOpener([this](const String& url) { openUrl(url, String()); });
+    // The mode manager takes the touches before the stage (it is their first receiver).
     createModeManager();
+    if (QLIDManager* account = getQLIDManager()) {
+        account->reportStartup();
+    }
     // The first mode is asked for with the developer byte and the byte after it set.
     developerByte_ = 1;
     developerByteB_ = 1;
@@ -569,8 +573,13 @@ bool GameInstance::start(const ConfigBase* config) {
     if (DownloadManager::global() == nullptr) {
         DownloadManager::create(NoticeSources{});
     }
+    createPlatformSettings();
+    // The stage takes the touches the mode manager leaves.
+    touchDispatcher_->addReceiver(stage_.get());
     setDisplayLayerTexts();
-    // Last: the particle-effect library, loaded for the battles to come.
+    // Last: the effect-resource factory (the particle settings maker, there before any effect reads its
+    // settings) and the particle-effect library, loaded for the battles to come.
+    ParticleSettingsProvider::instance();
     remakeParticleLibrary();
     return true;
 }
@@ -682,8 +691,10 @@ void GameInstance::restartGame() {
         const NoticeSources sources = old != nullptr ? old->sources() : NoticeSources{};
         DownloadManager::create(sources);
     }
-    // The battles of the new game take their particle effects from a library loaded afresh.
+    // The battles of the new game take their particle effects from a library loaded afresh; the
+    // platform's settings object is made anew.
     remakeParticleLibrary();
+    createPlatformSettings();
     session_->resetLoadingState();
     if (PurchaseManager* purchases = getPurchaseManager(); purchases != nullptr && purchases->hasPendingWork()) {
         purchases->recheckPayments();

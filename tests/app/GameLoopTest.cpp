@@ -432,13 +432,18 @@ TEST(GameInstanceTest, TheStartMakesItsSmallGlobalsARestartRenewsTheScreenListAn
         ASSERT_NE(getScreenListObject(), nullptr);
         getScreenListObject()->entries.push_back(String("old game"));
         const int generation = getScreenListObject()->generation;
+        ASSERT_NE(getPlatformSettings(), nullptr);
+        const int settingsGeneration = getPlatformSettings()->generation;
         loop.game.requestRestart();
         loop.driver->runFixedStep(1, 1.0f / 60.0f);
         ASSERT_NE(getScreenListObject(), nullptr);
         EXPECT_EQ(getScreenListObject()->generation, generation + 1);
         EXPECT_TRUE(getScreenListObject()->entries.empty());
+        ASSERT_NE(getPlatformSettings(), nullptr);
+        EXPECT_EQ(getPlatformSettings()->generation, settingsGeneration + 1) << "the restart makes a new one";
         EXPECT_EQ(*getSelectionValue(), -1) << "the restart keeps the start's other globals";
     }
+    EXPECT_EQ(getPlatformSettings(), nullptr);
     EXPECT_EQ(getDataLayerTexts(), nullptr);
     EXPECT_EQ(getStartMarker(), nullptr);
     EXPECT_EQ(getEmptyTextHolder(), nullptr);
@@ -448,6 +453,102 @@ TEST(GameInstanceTest, TheStartMakesItsSmallGlobalsARestartRenewsTheScreenListAn
     EXPECT_EQ(getScreenListObject(), nullptr);
     EXPECT_EQ(getDisplayLayerTexts(), nullptr);
     EXPECT_FALSE(isAccountBridgeStarted());
+}
+
+// The start reports itself to the account service once, when the mode manager exists and before the
+// first mode is asked for; a restart does not report again.
+TEST(GameInstanceTest, TheStartReportsToTheAccountServiceBeforeTheFirstModeIsChosen) {
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    struct Seen {
+        int reports = 0;
+        bool managerThere = false;
+        bool kindPending = true;
+    } seen;
+    class ReportingService final : public GameQLIDManager {
+    public:
+        explicit ReportingService(Seen& seen) : seen_(seen) {}
+        void reportStartup() override {
+            ++seen_.reports;
+            ModeManager* modes = getModeManager();
+            seen_.managerThere = modes != nullptr;
+            seen_.kindPending = modes != nullptr && modes->hasPendingKind();
+        }
+
+    private:
+        Seen& seen_;
+    };
+    {
+        ModeLog log;
+        Loop loop(log);
+        auto service = std::make_unique<ReportingService>(seen);
+        service->applySwitchedOffSettings();
+        loop.game.setAccountService(std::move(service));
+        loop.driver->runFixedStep(1, 1.0f / 60.0f);
+        EXPECT_EQ(seen.reports, 1);
+        EXPECT_TRUE(seen.managerThere);
+        EXPECT_FALSE(seen.kindPending) << "reported before the first mode is asked for";
+        EXPECT_TRUE(loop.game.modeManager()->isModeKind(ModeKind::kLoading));
+        loop.game.requestRestart();
+        loop.driver->runFixedStep(1, 1.0f / 60.0f);
+        ASSERT_EQ(loop.game.restartCount(), 1);
+        EXPECT_EQ(seen.reports, 1);
+    }
+    setKeychain(nullptr);
+}
+
+// From the start on the mode manager is the touches' first receiver and the stage the next: a touch that
+// the stage takes (something on it under the touch) has reached the current mode first.
+TEST(GameInstanceTest, TheModeManagerIsOfferedEachTouchBeforeTheStage) {
+    std::vector<std::string> touches;
+    class TouchedMode final : public test::RecordingMode {
+    public:
+        TouchedMode(ModeLog& log, std::vector<std::string>& touches) : test::RecordingMode(log, "loading", 0), touches_(touches) {}
+        void onTouchBeganAt(const TouchEvent&) override { touches_.push_back("mode began"); }
+        void onTouchEndedAt(const TouchEvent&) override { touches_.push_back("mode ended"); }
+
+    private:
+        std::vector<std::string>& touches_;
+    };
+    // A sprite over the whole screen that takes every touch.
+    class TakingSprite final : public Sprite {
+    public:
+        explicit TakingSprite(std::vector<std::string>& touches) : touches_(touches) { interactive_ = true; }
+        bool onTouchBegin(const TouchEvent& event) override {
+            Sprite::onTouchBegin(event);
+            touches_.push_back("stage began");
+            return true;
+        }
+        bool onTouchEnd(const TouchEvent& event) override {
+            Sprite::onTouchEnd(event);
+            touches_.push_back("stage ended");
+            return true;
+        }
+
+    private:
+        std::vector<std::string>& touches_;
+    };
+    ModeLog log;
+    Loop loop(log);
+    ModeManager::setModeFactory(ModeKind::kLoading, [&log, &touches](ModeManager&) {
+        return std::make_unique<TouchedMode>(log, touches);
+    });
+    loop.driver->runFixedStep(1, 1.0f / 60.0f);
+    ASSERT_TRUE(loop.game.modeManager()->isModeKind(ModeKind::kLoading));
+    TakingSprite taker(touches);
+    Shape area;
+    ShapeItem item;
+    item.rect = {0.0f, 0.0f, 2000.0f, 2000.0f};
+    area.setItems({item});
+    taker.addChild(&area);
+    loop.game.getStage()->root().addChild(&taker);
+    loop.driver->runFixedStep(1, 1.0f / 60.0f); // drawn once, as what the player touches is
+    touches.clear();
+    ASSERT_NE(loop.game.touchDispatcher(), nullptr);
+    loop.game.touchDispatcher()->touchBegan(1, 50.0f, 40.0f);
+    loop.game.touchDispatcher()->touchEnded(1, 50.0f, 40.0f);
+    EXPECT_EQ(touches, (std::vector<std::string>{"mode began", "stage began", "mode ended", "stage ended"}));
+    taker.removeFromParent();
 }
 
 // The account service's manager: the start makes one configured for the session's environment (whose
