@@ -137,6 +137,8 @@ constexpr const char* kTweakClientName = "ql-client";
 // The placeholder shown for an export that a clip file lacks: a clip file and its export.
 constexpr const char* kPlaceholderClipFile = "ui/main.qc";
 constexpr const char* kPlaceholderExport = "missing_clip_placeholder";
+// The clip file whose kept clips a restart that reloads the data discards.
+constexpr const char* kReloadedClipFile = "ui/main.qc";
 // The settings row of the timelines' frame stepping every new sprite starts with.
 constexpr const char* kFrameStepModeSetting = "FrameStepMode";
 constexpr const char* kConsentKey = "consentGiven";
@@ -704,6 +706,14 @@ void GameInstance::restartGame() {
     }
     if (reloadDataOnRestart_) {
         reloadDataOnRestart_ = false;
+        // The clips the main clip file keeps for reuse show the old data: its pool of them goes (the file
+        // makes a new one when a screen asks again).
+        if (std::shared_ptr<ResourceEntry> entry = ResourceRegistry::instance().find(kReloadedClipFile);
+            entry != nullptr && entry->isLoaded()) {
+            if (auto* clips = dynamic_cast<ClipFile*>(entry->payload().get())) {
+                clips->discardExportPool();
+            }
+        }
         // First entry first. A path the registry does not let go of is reported and ends the drops (what
         // follows it stays registered); the list starts empty afterwards either way.
         for (const std::string& path : resourceDropList_) {

@@ -47,6 +47,11 @@
 #include "render/device/null/NullContext.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
+#include "ui/ClipFile.h"
+#include "ui/MovieClip.h"
+#include "data/ResourceRegistry.h"
+#include "files/VirtualFileSystem.h"
+#include "TestSupport.h"
 #include "TestPopupManager.h"
 
 namespace ql {
@@ -759,6 +764,41 @@ TEST(GameInstanceTest, ARestartThatReloadsDataStopsAtAPathItCannotDropAndEmpties
         << "the first path that cannot be dropped ends the loop";
     EXPECT_EQ(loop.game.resourceDropCount(), 0u);
     EXPECT_EQ(loop.game.restartCount(), 2);
+}
+
+// A restart that reloads the data discards the clips the main clip file keeps for reuse (they show the
+// old data); a restart that does not reload keeps them.
+TEST(GameInstanceTest, ARestartThatReloadsDataDiscardsTheMainClipFilesKeptClips) {
+    VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+    registerClipFileKind();
+    const std::string path = "ui/main.qc";
+    ResourceRegistry::instance().remove(path);
+    ASSERT_TRUE(loadNowAndWait(path));
+    ClipFile* file = findClipFile(path.c_str());
+    ASSERT_NE(file, nullptr);
+    ASSERT_GT(file->getExportCount(), 0);
+    const char* exportName = file->getExportName(0);
+    {
+        ModeLog log;
+        Loop loop(log);
+        loop.driver->runFixedStep(1, 1.0f / 60.0f);
+        for (const bool reload : {false, true}) {
+            SCOPED_TRACE(reload ? "reloading" : "not reloading");
+            file->releaseExport(exportName, file->instantiateExport(exportName));
+            ASSERT_NE(file->exportPool(), nullptr);
+            loop.game.setReloadDataOnRestart(reload);
+            loop.game.requestRestart();
+            loop.driver->runFixedStep(1, 1.0f / 60.0f);
+            ASSERT_EQ(findClipFile(path.c_str()), file) << "the file itself stays registered";
+            EXPECT_EQ(file->exportPool() == nullptr, reload);
+        }
+        bool created = false;
+        std::unique_ptr<MovieClip> clip = file->acquireExport(exportName, created);
+        EXPECT_NE(clip, nullptr);
+        EXPECT_TRUE(created) << "nothing kept from before the reload";
+    }
+    ResourceRegistry::instance().remove(path);
+    VirtualFileSystem::instance()->reset();
 }
 
 TEST(GameInstanceTest, EverySizeLaysTheStageOut) {
