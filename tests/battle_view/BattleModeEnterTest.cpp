@@ -67,16 +67,17 @@ public:
     void update(float, float) override {}
 };
 
-// Switched through the mode manager: a battle entered from no mode or from another kind is given the
-// player state the game holds; a battle entered straight from a battle keeps its own state's (none yet),
-// even while the game holds one.
-TEST(BattleModeEnterTest, ABattleAfterABattleKeepsItsOwnPlayerState) {
+// Switched through the mode manager: every battle is given the player state the game holds. A battle
+// entered straight from a battle would take the last battle state's, but the manager ends a mode (and
+// its battle state) before it makes the next, so that one is gone by then and the held one is taken.
+TEST(BattleModeEnterTest, EveryBattleSwitchedToIsGivenAPlayerState) {
     auto owned = std::make_unique<HoldingSession>();
     HoldingSession& session = *owned;
     GameInstance game;
     game.setSession(std::move(owned));
     game.start(nullptr);
     PlayerState held;
+    PlayerState battleOwn;
     session.held = &held;
     BattleMode::registerMode();
     ModeManager::setModeFactory(ModeKind::kHome, [](ModeManager&) { return std::make_unique<IdleMode>(); });
@@ -86,7 +87,7 @@ TEST(BattleModeEnterTest, ABattleAfterABattleKeepsItsOwnPlayerState) {
         const PlayerState* expected; // of the battle entered by the switch
     } steps[] = {
         {ModeKind::kBattle, &held},  // from no mode
-        {ModeKind::kBattle, nullptr}, // battle to battle
+        {ModeKind::kBattle, &held},  // battle to battle
         {ModeKind::kHome, nullptr},
         {ModeKind::kBattle, &held},  // from the home
     };
@@ -100,6 +101,7 @@ TEST(BattleModeEnterTest, ABattleAfterABattleKeepsItsOwnPlayerState) {
         ASSERT_NE(battle, nullptr);
         ASSERT_NE(battle->battleState, nullptr);
         EXPECT_EQ(battle->battleState->playerState, steps[i].expected);
+        battle->battleState->playerState = &battleOwn; // ended with this battle, so never handed on
     }
     ModeManager::setModeFactory(ModeKind::kBattle, nullptr);
     ModeManager::setModeFactory(ModeKind::kHome, nullptr);

@@ -662,10 +662,13 @@ void BattleMode::enter() {
     if (battleState == nullptr) {
         battleState = std::make_unique<ClientBattleState>();
     }
-    // The player's state: a battle entered straight from a battle keeps its state's own; any other gets
-    // the one the game holds for the home. While a mode enters, the manager's kind is still the last one.
-    const bool fromBattle = manager_ != nullptr && manager_->currentKind() == ModeKind::kBattle;
-    if (!fromBattle) {
+    // The player's state: a battle entered straight from a battle takes the one the last battle's state
+    // has; any other gets the one the game holds for the home. While a mode enters, the manager's current
+    // mode is still the last one.
+    const auto* last = manager_ != nullptr ? static_cast<const BattleMode*>(manager_->currentBattleMode()) : nullptr;
+    if (last != nullptr && last != this && last->battleState != nullptr) {
+        battleState->playerState = last->battleState->playerState;
+    } else {
         battleState->playerState = heldPlayerState();
     }
     queueBattleResources(*loadBatch);
