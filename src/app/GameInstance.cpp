@@ -714,13 +714,15 @@ void GameInstance::restartGame() {
                 clips->discardExportPool();
             }
         }
-        // First entry first. A path the registry does not let go of is reported and ends the drops (what
-        // follows it stays registered); the list starts empty afterwards either way.
+        // First entry first, each as the resource drop does it (the scheme skipped, a clip file's texture
+        // companion dropped with it). A path the registry does not hold is reported and ends the drops
+        // (what follows it stays registered); the list starts empty afterwards either way.
         for (const std::string& path : resourceDropList_) {
-            if (!ResourceRegistry::instance().remove(path)) {
+            if (!ResourceRegistry::instance().hasFile(ResourceRegistry::withoutScheme(path))) {
                 reportError((std::string(kNotDropped) + path).c_str(), false);
                 break;
             }
+            unloadResourcePath(path);
         }
         resourceDropList_ = std::vector<std::string>();
     }

@@ -48,8 +48,10 @@
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
 #include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
 #include "ui/MovieClip.h"
 #include "data/ResourceRegistry.h"
+#include "data/ResourceRegistryTexts.h"
 #include "files/VirtualFileSystem.h"
 #include "TestSupport.h"
 #include "TestPopupManager.h"
@@ -798,6 +800,42 @@ TEST(GameInstanceTest, ARestartThatReloadsDataDiscardsTheMainClipFilesKeptClips)
         EXPECT_TRUE(created) << "nothing kept from before the reload";
     }
     ResourceRegistry::instance().remove(path);
+    VirtualFileSystem::instance()->reset();
+}
+
+// The drops of a restart that reloads the data are resource drops: a path given with the resource scheme
+// is dropped without it, and a clip file's texture companion goes with the clip file.
+TEST(GameInstanceTest, ARestartsDropsSkipTheSchemeAndTakeAClipFilesCompanionAlong) {
+    test::TempDir dir;
+    VirtualFileSystem::instance()->setPrimary(dir.path());
+    registerClipFileKind();
+    ClipFileWriter writer;
+    writer.addShape(1, {{0, 0, 16, 8, 255, 0, 0, 128}});
+    writer.addTimeline(2, {{1, "shape"}});
+    writer.addExport("panel", 2);
+    const std::vector<std::string> files = {"dropped.qc", "dropped_tex.qc", "kept.qc", "kept_tex.qc"};
+    for (const std::string& name : files) {
+        ASSERT_TRUE(writer.writeToFile(String(dir.file(name).c_str())));
+        ResourceRegistry::instance().remove(name);
+        ASSERT_TRUE(loadNowAndWait(name)) << name;
+    }
+    {
+        ModeLog log;
+        Loop loop(log);
+        loop.driver->runFixedStep(1, 1.0f / 60.0f);
+        loop.game.addResourceToDrop(std::string(resource_texts::kResourceScheme) + "dropped.qc");
+        loop.game.setReloadDataOnRestart(true);
+        loop.game.requestRestart();
+        EXPECT_EQ(test::errorsDuring([&] { loop.driver->runFixedStep(1, 1.0f / 60.0f); }), 0);
+        EXPECT_EQ(loop.game.resourceDropCount(), 0u);
+    }
+    EXPECT_FALSE(ResourceRegistry::instance().hasFile("dropped.qc"));
+    EXPECT_FALSE(ResourceRegistry::instance().hasFile("dropped_tex.qc")) << "the companion goes with it";
+    EXPECT_TRUE(ResourceRegistry::instance().hasFile("kept.qc"));
+    EXPECT_TRUE(ResourceRegistry::instance().hasFile("kept_tex.qc"));
+    for (const std::string& name : files) {
+        ResourceRegistry::instance().remove(name);
+    }
     VirtualFileSystem::instance()->reset();
 }
 
