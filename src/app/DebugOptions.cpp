@@ -77,9 +77,26 @@ void DebugOptions::reset() {
         return; // the options keep nothing to clear outside a developer build
     }
     requestValue = 0;
+    logInResults_.clear();
     platformAccountText = String();
     storedAccountText = String();
     confirmedAccountText = String();
+}
+
+void DebugOptions::addLogInResult(const String& text) {
+    if (!enabled_) {
+        return;
+    }
+    if (logInResults_.size() >= kMaxLogInResults) {
+        logInResults_.erase(logInResults_.begin());
+    }
+    logInResults_.push_back(text);
+}
+
+std::vector<String> DebugOptions::takeLogInResults() {
+    std::vector<String> taken;
+    taken.swap(logInResults_);
+    return taken;
 }
 
 int32_t DebugOptions::handleNoticeList(int32_t entryCount, bool confirm) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/String.h"
 
@@ -97,8 +98,17 @@ public:
     // The developer title screen found its cache marker (C) at its last start.
     bool startMarkerSeen = false;
 
+    // The results of developer log-ins waiting to be shown (the title screen takes them each frame and
+    // shows each as a timed notice). Only kept with the options enabled; at most kMaxLogInResults, the
+    // oldest dropped first.
+    static constexpr size_t kMaxLogInResults = 16;
+    void addLogInResult(const String& text);
+    std::vector<String> takeLogInResults();
+    size_t pendingLogInResults() const { return logInResults_.size(); }
+
 private:
     bool enabled_ = developerBuild();
+    std::vector<String> logInResults_;
 };
 
 // The game's developer options (null before the game instance started and after it is gone).

@@ -186,9 +186,14 @@ void TitleMode::showSettingsPopup(Button* button) {
 }
 
 void TitleMode::updateScreen(float dt) {
+    // The developer options' log-in results, each as a timed notice.
+    if (DebugOptions* options = getDebugOptions()) {
+        for (const String& result : options->takeLogInResults()) {
+            showNotice(result);
+        }
+    }
     // The log-in buttons look inactive until the terms are accepted; they still take presses, which then
-    // show the hint. (The developer options' log-in results would show here as timed notices; none are
-    // queued in this client.)
+    // show the hint.
     for (Button* button : loginButtons_) {
         if (button != nullptr) {
             button->setAlpha(accepted ? 1.0f : title_screen::kInactiveAlpha);

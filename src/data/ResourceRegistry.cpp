@@ -188,6 +188,15 @@ bool ResourceRegistry::isPending(const std::string& path) {
     return it != holders_.end() && (!it->second.entry || !it->second.entry->isLoaded());
 }
 
+int ResourceRegistry::pendingCount() {
+    auto held = lock();
+    int pending = 0;
+    for (const auto& [path, holder] : holders_) {
+        pending += !holder.entry || !holder.entry->isLoaded() ? 1 : 0;
+    }
+    return pending;
+}
+
 void ResourceRegistry::waitUnlocked(std::unique_lock<std::recursive_mutex>& held,
                                     const std::shared_ptr<ResourceEntry>& entry) {
     if (!entry || entry->isLoaded() || !entry->needsWait()) {

@@ -58,6 +58,8 @@ public:
     bool isRegistered(const char* path) { return path != nullptr && hasFile(std::string(path)); }
     // Registered, and its entry missing or not yet loaded.
     bool isPending(const std::string& path);
+    // How many registered paths are pending so.
+    int pendingCount();
 
     // After waiting for the entry: a shared reference to its payload; empty when the path is not
     // registered (silently) or the load failed.

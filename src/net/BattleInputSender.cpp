@@ -46,8 +46,31 @@ void BattleInputSender::addInput(const BattleInput& input) {
     sendCountdown = 0.0f; // sent at the next update
 }
 
+size_t BattleInputSender::erasePending(const std::function<bool(const BattleInput&, bool sent)>& which) {
+    size_t kept = 0;
+    size_t sentKept = 0;
+    for (size_t i = 0; i < pending.size(); ++i) {
+        const bool sent = i < sentCount_;
+        if (which(pending[i], sent)) {
+            continue;
+        }
+        if (kept != i) {
+            pending[kept] = pending[i];
+        }
+        ++kept;
+        sentKept += sent ? 1 : 0;
+    }
+    const size_t removed = pending.size() - kept;
+    pending.resize(kept);
+    sentCount_ = sentKept;
+    return removed;
+}
+
 size_t BattleInputSender::removePending(const std::function<bool(const BattleInput&)>& which) {
-    return which ? std::erase_if(pending, which) : 0;
+    if (!which) {
+        return 0;
+    }
+    return erasePending([&which](const BattleInput& input, bool) { return which(input); });
 }
 
 void BattleInputSender::onSnapshot(int32_t acknowledgedTick, int32_t probeId, int32_t serverDelayMs, int64_t nowMs,
@@ -60,9 +83,12 @@ void BattleInputSender::onSnapshot(int32_t acknowledgedTick, int32_t probeId, in
         unackedTime = 0.0f;
     }
     ackTick = acked;
-    const size_t before = pending.size();
-    std::erase_if(pending, [this](const BattleInput& input) { return input.tick <= ackTick; });
-    if (pending.empty() && before > 0) {
+    // Counted as acknowledged, an input that has not travelled yet would be lost unsent (a spectator's seek
+    // added just before the snapshot came in): it waits for its first send.
+    erasePending([this, allAcked](const BattleInput& input, bool sent) {
+        return input.tick <= ackTick && (sent || !allAcked);
+    });
+    if (pending.empty()) {
         sendCountdown = sendIntervals[1];
     }
 }
@@ -129,6 +155,7 @@ void BattleInputSender::update(float frameSeconds, int64_t nowMs, int32_t battle
         ByteStream payload(128);
         writeDatagramMessage(*batch, payload, true);
         outlet_.sendDatagram(reinterpret_cast<const uint8_t*>(payload.getData()), payload.getLength());
+        sentCount_ = std::max(sentCount_, static_cast<size_t>(carried));
         sendCountdown += sendIntervals[hadInputs ? 0 : 1];
         return;
     }
@@ -140,6 +167,7 @@ void BattleInputSender::update(float frameSeconds, int64_t nowMs, int32_t battle
         outlet_.sendOnline(std::move(batch));
     }
     pending.erase(pending.begin(), pending.begin() + carried);
+    sentCount_ -= std::min(sentCount_, static_cast<size_t>(carried));
     sendCountdown += sendIntervals[1];
 }
 

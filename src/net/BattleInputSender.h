@@ -19,8 +19,9 @@
 // for the next batch).
 //
 // Inputs stay pending until a snapshot acknowledges their tick (`onSnapshot`): the server names the newest
-// input tick it has received, and every pending input up to it is dropped; an emptied list slows the
-// sending down to the idle interval.
+// input tick it has received, and every pending input up to it is dropped; an empty list after a snapshot
+// slows the sending down to the idle interval. Where every pending input counts as acknowledged (a viewer's
+// battle), an input no batch has carried yet stays until its first send.
 //
 // Main thread only.
 
@@ -64,9 +65,10 @@ public:
     // Drops the pending inputs the predicate names (the battle's input queue replaces inputs this way);
     // returns how many left.
     size_t removePending(const std::function<bool(const BattleInput&)>& which);
-    // An accepted battle snapshot: acknowledgedTick is the newest input tick the server received (allAcked: every
-    // pending input counts as acknowledged), probeId the newest probe it saw, serverDelayMs how long the
-    // probe waited on the server (above 2,000 ms, taken unsigned, gives a latency of 0).
+    // An accepted battle snapshot: acknowledgedTick is the newest input tick the server received (allAcked:
+    // every pending input that a batch has carried counts as acknowledged), probeId the newest probe it saw,
+    // serverDelayMs how long the probe waited on the server (above 2,000 ms, taken unsigned, gives a latency
+    // of 0).
     void onSnapshot(int32_t acknowledgedTick, int32_t probeId, int32_t serverDelayMs, int64_t nowMs, bool allAcked = false);
     // The server's answer to a probe.
     void onProbeAnswer(int32_t probeId, int64_t nowMs);
@@ -104,6 +106,10 @@ public:
     float getLargestFrameTotal() const { return largestFrameTotal_; }
 
 private:
+    // Drops the pending inputs `which` names (given whether the input has travelled); keeps the others in
+    // order and returns how many left.
+    size_t erasePending(const std::function<bool(const BattleInput&, bool sent)>& which);
+
     struct Probe {
         int32_t id = 0;
         int64_t sentMs = 0;
@@ -130,6 +136,8 @@ private:
     int32_t sequence = 0;
     int32_t probeCount = 0;
     int64_t probeTimer; // start time of the last probe
+    // The leading pending inputs that some batch has carried already (by datagram; they stay pending).
+    size_t sentCount_ = 0;
     float frameTotal_ = 0.0f;
     float largestFrameTotal_ = 0.0f;
     int32_t framesSummed_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/ByteStream.h"
+#include "core/DataReference.h"
 #include "net/CatalogueMessage.h"
 #include "net/FieldTable.h"
 
@@ -210,6 +211,11 @@ void BattleSetup::reset() {
 void BattleSetup::clear() {
     players.clear();
     reset();
+}
+
+const GameData* BattleSetup::rowInTable(int32_t globalId, int32_t table) {
+    const IDataReferenceResolver* resolver = getDataReferenceResolver();
+    return globalId != 0 && resolver != nullptr ? resolver->getRowByGlobalIdInTable(globalId, table) : nullptr;
 }
 
 bool KindRowRef::decodeRow(ByteStream& s) {

@@ -23,6 +23,7 @@ namespace ql {
 
 class ByteStream;
 class ChecksumSink;
+class GameData;
 class CatalogueMessage;
 struct EmbeddedCodec;
 
@@ -99,6 +100,20 @@ public:
     int32_t valueE = 0, valueF = 0, valueG = 0;
     int32_t rowA = 0, rowB = 0, rowC = 0, rowD = 0;
     int32_t valueH = 0;
+    // The rows the references name, each asked of its own table (null for none, for an id without a row
+    // and for a row that table does not give): extraRow of table 8, rowA and rowB of table 28, rowC of
+    // table 52, rowD of table 76.
+    static constexpr int32_t kExtraRowTable = 8;
+    static constexpr int32_t kRowABTable = 28;
+    static constexpr int32_t kRowCTable = 52;
+    static constexpr int32_t kRowDTable = 76;
+    const GameData* extraRowData() const { return rowInTable(extraRow, kExtraRowTable); }
+    const GameData* rowAData() const { return rowInTable(rowA, kRowABTable); }
+    const GameData* rowBData() const { return rowInTable(rowB, kRowABTable); }
+    const GameData* rowCData() const { return rowInTable(rowC, kRowCTable); }
+    const GameData* rowDData() const { return rowInTable(rowD, kRowDTable); }
+    // A data reference taken as a row of that table, through the installed resolver.
+    static const GameData* rowInTable(int32_t globalId, int32_t table);
     // Kept by the battle code in memory only (not on the wire).
     int32_t linkedIds[3] = {-1, -1, -1};
     int32_t limitValue = 4000;

@@ -230,6 +230,60 @@ struct TitleScreenSurroundings {
     LoadingState loading{settings, version};
 };
 
+// The title's frame shows each log-in result the developer options hold as a timed notice, once; options
+// that are not enabled hold none.
+TEST(FrontScreenModeTest, TheTitleShowsTheDeveloperLogInResultsAsTimedNotices) {
+    const struct {
+        bool developer;
+        size_t shown;
+    } cases[] = {{true, 2}, {false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.developer);
+        MemoryKeychain keychain;
+        setKeychain(&keychain);
+        TitleScreenSurroundings around;
+        SampleStartupFiles files;
+        destroyDebugOptions(); // fresh options of this build kind
+        DebugOptions::setDeveloperBuild(c.developer);
+        DebugOptions& options = createDebugOptions();
+        DebugOptions::setDeveloperBuild(DebugOptions::kDeveloperSwitch);
+        TitleMode mode(&around.loading);
+        mode.enter();
+        mode.update(0.0f, 0.05f);
+        ASSERT_EQ(mode.notices().size(), 0u);
+        options.addLogInResult(String("Logged in to stage"));
+        options.addLogInResult(String("Log-in refused: 7"));
+        mode.update(0.0f, 0.05f);
+        ASSERT_EQ(mode.notices().size(), c.shown);
+        if (c.shown == 2) {
+            EXPECT_EQ(mode.notices().textAt(0), String("Logged in to stage"));
+            EXPECT_EQ(mode.notices().textAt(1), String("Log-in refused: 7"));
+        }
+        EXPECT_EQ(options.pendingLogInResults(), 0u);
+        mode.update(0.0f, 0.05f);
+        EXPECT_EQ(mode.notices().size(), c.shown) << "each result shows once";
+        mode.leave();
+        destroyDebugOptions();
+        setKeychain(nullptr);
+    }
+}
+
+// The developer options keep at most a bounded number of log-in results, the newest.
+TEST(FrontScreenModeTest, TheDeveloperLogInResultsAreBounded) {
+    destroyDebugOptions();
+    DebugOptions::setDeveloperBuild(true);
+    DebugOptions& options = createDebugOptions();
+    DebugOptions::setDeveloperBuild(DebugOptions::kDeveloperSwitch);
+    for (size_t i = 0; i < DebugOptions::kMaxLogInResults + 3; ++i) {
+        options.addLogInResult(String(std::to_string(i).c_str()));
+    }
+    const std::vector<String> taken = options.takeLogInResults();
+    ASSERT_EQ(taken.size(), DebugOptions::kMaxLogInResults);
+    EXPECT_EQ(taken.front(), String("3"));
+    EXPECT_EQ(taken.back(), String(std::to_string(DebugOptions::kMaxLogInResults + 2).c_str()));
+    destroyDebugOptions();
+}
+
 TEST(FrontScreenModeTest, TitleLogInPicksTheEnvironmentOnlyOnceAccepted) {
     MemoryKeychain keychain;
     setKeychain(&keychain);

@@ -12,6 +12,10 @@
 #include "battle_view/model/CharacterTextureLoads.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleResources.h"
+#include "battle/ObjectRow.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/ObjectSet.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
@@ -178,6 +182,87 @@ TEST_F(BattleResourcesTest, AnAppearancesTexturesAreQueuedUnderTheirMappedPath) 
         ResourceReloader::destroyInstance();
     }
     overrideStandardDirectory(StandardDirectoryKind::kDocuments, String());
+}
+
+// A player entry's character row: its own current character, else the one its setup record names, else
+// the row of the player's main character in the shown set, else that object's battle row's data.
+TEST_F(BattleResourcesTest, APlayerEntrysCharacterRowFallsBackToItsCharacterObject) {
+    const auto* archer = DataTables::findInTableAs<CharacterData>(String("archer"), 16, nullptr);
+    const auto* knight = DataTables::findInTableAs<CharacterData>(String("knight"), 16, nullptr);
+    ASSERT_NE(archer, nullptr);
+    ASSERT_NE(knight, nullptr);
+    ObjectRow knightRow;
+    knightRow.data = knight;
+    const struct {
+        const char* what;
+        const GameData* entryRow;  // the entry's current character (one loadout)
+        const GameData* recordRow; // the setup record's character
+        int32_t objectOwner;       // the main character's owner (-1: no object)
+        const GameData* objectRow;
+        const ObjectRow* objectBattleRow;
+        const GameData* expected;
+    } cases[] = {
+        {"the entry's own", archer, knight, 0, knight, nullptr, archer},
+        {"the setup record's", nullptr, knight, 0, archer, nullptr, knight},
+        {"the character object's", nullptr, nullptr, 0, archer, &knightRow, archer},
+        {"the object's battle row", nullptr, nullptr, 0, nullptr, &knightRow, knight},
+        {"another player's object", nullptr, nullptr, 1, archer, nullptr, nullptr},
+        {"nothing known", nullptr, nullptr, -1, nullptr, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientBattleState state;
+        state.resetPlayers(1);
+        auto entry = std::make_unique<BattlePlayerEntry>();
+        entry->index = 0;
+        if (c.entryRow != nullptr) {
+            entry->characterRows.push_back(c.entryRow);
+        }
+        if (c.recordRow != nullptr) {
+            entry->selectedRecord.characterRow = c.recordRow;
+            entry->selectedRecordSent = true;
+        }
+        state.appendPlayer(std::move(entry));
+        state.currentSet = std::make_unique<ObjectSet>();
+        if (c.objectOwner >= 0) {
+            auto object = std::make_unique<ClientCharacterObject>();
+            object->id = 1;
+            object->ownerIndex = c.objectOwner;
+            object->row = c.objectRow;
+            object->objectRow = c.objectBattleRow;
+            state.currentSet->objects.push_back(std::move(object));
+        }
+        ASSERT_NE(state.player(0), nullptr);
+        EXPECT_EQ(playerEntryCharacterRow(state, *state.player(0)), c.expected);
+    }
+}
+
+// Without a battle on the device or an arena, the battle state's entries still queue their characters,
+// the other team's marked so; a map queues no tiles when none is known.
+TEST_F(BattleResourcesTest, TheBattleStatesEntriesQueueTheirCharactersWithoutAnArena) {
+    const auto* archer = DataTables::findInTableAs<CharacterData>(String("archer"), 16, nullptr);
+    ASSERT_NE(archer, nullptr);
+    for (const int32_t localTeam : {0, 1}) {
+        SCOPED_TRACE(localTeam);
+        ClientBattleState state;
+        state.resetPlayers(2);
+        state.localTeam = localTeam;
+        for (int32_t i = 0; i < 2; ++i) {
+            auto entry = std::make_unique<BattlePlayerEntry>();
+            entry->index = i;
+            entry->team = 0; // both of team 0, sharing the archer
+            entry->selectedRecord.characterRow = archer;
+            entry->selectedRecordSent = true;
+            state.appendPlayer(std::move(entry));
+        }
+        ResourceLoadBatch batch;
+        EXPECT_EQ(queueBattleContent(batch, state, nullptr, String()), 4) << "the shared row once";
+        ASSERT_EQ(pathsOf(batch), (std::vector<std::string>{"sounds/click.wav", "ui/battle.qc", "models/character.qlm",
+                                                            "clips/loading.clip"}));
+        for (const ResourcePathRecord& record : batch.getPaths()) {
+            EXPECT_EQ(record.flags, localTeam == 0 ? 0 : battle_resources::kEnemyPathFlag) << record.path;
+        }
+    }
 }
 
 TEST_F(BattleResourcesTest, TileRowsByThemeThenByName) {

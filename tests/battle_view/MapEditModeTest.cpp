@@ -561,6 +561,69 @@ TEST_F(MapEditModeTest, TheBackKeyAsksTheEditingScreen) {
     PopupManager::destroyInstance();
 }
 
+// The side panel's tool bar works only for the current editor's screen, and not while that screen
+// suspends its tools: a new undo step then leaves the undo button disabled.
+TEST_F(MapEditModeTest, TheToolBarFollowsTheEditOnlyForTheCurrentUnsuspendedScreen) {
+    const struct {
+        const char* what;
+        bool suspended;
+        bool managerInstalled;
+        bool undoEnabledAfter;
+    } cases[] = {
+        {"current, not suspended", false, true, true},
+        {"suspended", true, true, false},
+        {"no current editor", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MapEditMode::registerMode();
+        ModeManager modes;
+        setModeManager(&modes);
+        setPendingMapEditRequest(47000000);
+        ASSERT_TRUE(modes.setPendingKind(ModeKind::kMapEdit));
+        modes.switchMode();
+        auto* mode = static_cast<MapEditMode*>(modes.currentMapEditMode());
+        ASSERT_NE(mode, nullptr);
+        mode->logic->context.documents.push_back(blankMapDocument());
+        float time = 0.0f;
+        for (int frames = 0; frames < 100 && !mode->isReady(); ++frames) {
+            modes.update(time += 0.05f, 0.05f);
+        }
+        ASSERT_TRUE(mode->isReady());
+        MapEditScreen& screen = *mode->controller;
+        MapEditController& editor = *mode->logic->editor();
+        const TileKind* wall = nullptr;
+        for (int i = 0; i < static_cast<int>(screen.selection().size()) && wall == nullptr; ++i) {
+            if (screen.select(i) && editor.selectedKind()->blocksMovement) {
+                wall = editor.selectedKind();
+            }
+        }
+        ASSERT_NE(wall, nullptr);
+        ASSERT_TRUE(editor.placeTile(wall, 2, 2, -1, false, true));
+        editor.clearUndo();
+        mode->update(time += 0.016f, 0.016f);
+        const GameButton* undo = screen.panel().undoButton;
+        ASSERT_NE(undo, nullptr);
+        const auto undoDisabled = [undo] { return (undo->getFlags() & RenderFlag::kDisabled) != 0; };
+        ASSERT_TRUE(undoDisabled()) << "nothing to undo";
+
+        screen.suspendTools = c.suspended;
+        if (!c.managerInstalled) {
+            setModeManager(nullptr);
+        }
+        ASSERT_TRUE(screen.panel().clearMap()); // one undo step
+        ASSERT_NE(editor.undoStepIndex(), -1);
+        mode->update(time += 0.016f, 0.016f);
+        EXPECT_EQ(!undoDisabled(), c.undoEnabledAfter);
+        setModeManager(&modes);
+        if (PopupManager* popups = getPopupManager()) {
+            popups->closeAll();
+            popups->update(1.0f);
+        }
+        setModeManager(nullptr);
+    }
+}
+
 TEST_F(MapEditModeTest, TheOptionIconsFollowTheMapsOptionsAndInfoOpensTheHowItWorksPopup) {
     MapEditMode::registerMode();
     ModeManager modes;
@@ -976,6 +1039,52 @@ TEST_F(MapEditModeTest, ReleasingTheWorldObjectsEmptiesTheItemListsAndClearsTheC
     EXPECT_FLOAT_EQ(screen.tour.timer, 0.0f);
     mode->update(0.0f, 0.1f); // a frame after it is harmless
     setModeManager(nullptr);
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+class CountedSlotEntry final : public ObjectSlotTable::Entry {
+public:
+    explicit CountedSlotEntry(int& deleted) : deleted_(deleted) {}
+    ~CountedSlotEntry() override { ++deleted_; }
+
+private:
+    int& deleted_;
+};
+
+// The logic advances its slot table by the mode's clamped step; its destruction takes the slot table (its
+// entries and arrays), the two arrays and the payload records with it, and a later frame advances nothing.
+TEST_F(MapEditModeTest, TheLogicsSlotTableAdvancesAndGoesWithTheLogicsOwnedLists) {
+    MapEditLogic logic;
+    ASSERT_NE(logic.slotTable, nullptr);
+    int deleted = 0;
+    logic.slotTable->add(std::make_unique<CountedSlotEntry>(deleted));
+    logic.slotTable->add(std::make_unique<CountedSlotEntry>(deleted));
+    logic.slotTable->array(4).assign(3, 7);
+    logic.slotTable->setCount(4, 3);
+    logic.update(0.1f);
+    EXPECT_FLOAT_EQ(logic.time(), 0.1f);
+    logic.eventsValue = 9;
+    logic.arrayA = {1, 2};
+    logic.arrayB = {3};
+    logic.payloads.push_back(std::make_unique<FieldRecord>());
+    logic.payloads.push_back(nullptr);
+    logic.modeArray = {5};
+
+    logic.destroy();
+    EXPECT_EQ(deleted, 2);
+    EXPECT_EQ(logic.slotTable, nullptr);
+    EXPECT_EQ(logic.eventsValue, 0);
+    EXPECT_TRUE(logic.arrayA.empty());
+    EXPECT_TRUE(logic.arrayB.empty());
+    EXPECT_TRUE(logic.payloads.empty());
+    EXPECT_EQ(logic.modeArray, std::vector<int32_t>{5}) << "the mode frees its own array";
+    logic.update(0.1f);
+    EXPECT_FLOAT_EQ(logic.time(), 0.0f);
 }
 
 } // namespace

@@ -222,10 +222,11 @@ TEST_F(OnlineBattleTest, OnlineBattleMatchesTheDeviceRunWithInputsAcknowledged) 
 namespace ql::test {
 namespace {
 
-// A snapshot that acknowledges no input: a spectator's (viewer kind 1) pending input counts as
-// acknowledged and leaves, but a watched replay's seek input (viewer kind 2) stays pending until the
-// server names its tick, so that the next send still carries it; a played battle (kind 0) keeps it too.
-TEST_F(OnlineBattleTest, OnlyASpectatorsInputsCountAsAcknowledgedByAnySnapshot) {
+// A snapshot that acknowledges no input, arriving before the next send: a watched battle (viewer kind 1,
+// or 2 for a replay) counts every pending input it has sent as acknowledged, but a seek pressed since the
+// last send has not travelled yet and stays pending for the next send; a played battle (kind 0) keeps it
+// until the server names its tick.
+TEST_F(OnlineBattleTest, ASnapshotBeforeTheNextSendKeepsAViewersSeekPending) {
     LocalBattleOptions options;
     options.mode = localBattleModes().front();
     options.seed = 11;
@@ -234,7 +235,7 @@ TEST_F(OnlineBattleTest, OnlyASpectatorsInputsCountAsAcknowledgedByAnySnapshot) 
     const struct {
         int32_t viewerKind;
         size_t pendingAfter;
-    } cases[] = {{0, 1}, {1, 0}, {2, 1}};
+    } cases[] = {{0, 1}, {1, 1}, {2, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.viewerKind);
         auto arena = std::make_unique<LocalBattleSetup>();

@@ -268,8 +268,11 @@ TEST_F(ResourceRegistryTest, PayloadHandleTellsMissingPendingAndLoaded) {
     EXPECT_EQ(registry.getPayloadHandle(path), nullptr);
     EXPECT_EQ(errors.count(), 2);
 
+    EXPECT_EQ(registry.pendingCount(), 1);
+
     ResourceLoader::instance().pumpAll();
     EXPECT_FALSE(registry.isPending(path));
+    EXPECT_EQ(registry.pendingCount(), 0);
     std::shared_ptr<ResourcePayload> handle = registry.getPayloadHandle(path);
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(handle->payloadKind(), ResourcePayloadKind::kCsv);

@@ -220,10 +220,71 @@ TEST(BattleInputSenderTest, SnapshotsAcknowledgePendingInputsByTick) {
     sender.onSnapshot(3, 0, 0, 220);
     EXPECT_EQ(sender.getAckTick(), 3);
     EXPECT_EQ(sender.pendingInputs(), 1u);
-    // allAcked: every pending input counts as acknowledged.
+    // allAcked: every pending input counts as acknowledged, once a batch has carried it.
     sender.onSnapshot(3, 0, 0, 230, true);
     EXPECT_EQ(sender.getAckTick(), 9);
+    EXPECT_EQ(sender.pendingInputs(), 1u);
+    sender.update(0.06f, 240, 12);
+    sender.onSnapshot(3, 0, 0, 250, true);
     EXPECT_EQ(sender.pendingInputs(), 0u);
+}
+
+// Where every pending input counts as acknowledged (a watched battle), only the inputs some batch has carried
+// leave: one added since the last send (a seek pressed just before the snapshot) stays and goes with the next
+// batch. A datagram keeps what it carried pending; the other paths take it off the list.
+TEST(BattleInputSenderTest, AnInputNoBatchHasCarriedOutlivesAnAllAcknowledgingSnapshot) {
+    const struct {
+        const char* what;
+        bool datagram;
+        int sendsBefore;           // updates between the first input and the second
+        bool secondInput;          // a second input added after those sends
+        size_t pendingAfter;       // after the all-acknowledging snapshot
+        size_t carriedByNextBatch; // inputs of the next batch
+    } cases[] = {
+        {"nothing sent yet", true, 0, false, 1, 1},
+        {"sent by datagram", true, 1, false, 0, 0},
+        {"sent by datagram, a newer one not yet", true, 1, true, 1, 1},
+        {"sent online, a newer one not yet", false, 1, true, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingOutlet outlet;
+        outlet.linkReady = c.datagram;
+        BattleInputSender sender(outlet, 0.05f, 1.0f);
+        sender.addInput(inputAt(5));
+        for (int i = 0; i < c.sendsBefore; ++i) {
+            sender.update(0.06f, 100, 10);
+        }
+        if (c.secondInput) {
+            sender.addInput(inputAt(6));
+        }
+        sender.onSnapshot(0, 0, 0, 150, true);
+        EXPECT_EQ(sender.pendingInputs(), c.pendingAfter);
+        if (c.secondInput) {
+            ASSERT_EQ(sender.pendingInputs(), 1u);
+            EXPECT_EQ(sender.pendingList()[0].tick, 6);
+        }
+        sender.update(1.1f, 200, 11);
+        const std::vector<Sent>& batches = c.datagram ? outlet.datagrams : outlet.online;
+        ASSERT_FALSE(batches.empty());
+        EXPECT_EQ(batches.back().inputs, c.carriedByNextBatch);
+        // Carried once, the input leaves with the next snapshot.
+        sender.onSnapshot(0, 0, 0, 250, true);
+        EXPECT_EQ(sender.pendingInputs(), 0u);
+    }
+}
+
+// Any snapshot that leaves the list empty sets the idle interval, also when nothing was pending before it.
+TEST(BattleInputSenderTest, ASnapshotLeavingNoPendingInputSetsTheIdleInterval) {
+    RecordingOutlet outlet;
+    BattleInputSender sender(outlet, 0.05f, 1.0f);
+    sender.addInput(inputAt(5));
+    sender.update(0.016f, 0, 1); // sent online: the list is empty, the countdown the idle interval
+    sender.update(0.5f, 500, 2);
+    ASSERT_EQ(sender.pendingInputs(), 0u);
+    ASSERT_LT(sender.getCountdown(), 0.9f);
+    sender.onSnapshot(0, 0, 0, 510);
+    EXPECT_EQ(sender.getCountdown(), 1.0f);
 }
 
 TEST(BattleInputSenderTest, ProbeAnsweredThroughSnapshotsSubtractsTheServerDelay) {

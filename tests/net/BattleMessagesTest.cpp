@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/ByteStream.h"
+#include "core/DataReference.h"
 #include "net/BattleSetup.h"
 #include "net/CatalogueMessage.h"
 #include "net/FieldTable.h"
@@ -254,6 +255,57 @@ TEST(BattleMessagesTest, BattleStartRoundTripAndTruncation) {
 // The record's bytes laid out field by field: one player whose row table (its chosen emotes and pins) is
 // followed straight by the player's two row references and value, then the rest of the record. The
 // decoder reads each field from its place, the encoder writes the same bytes, and every cut fails whole.
+// Answers every id of the table it is asked with one row per table, and records the tables asked.
+class TableRows final : public IDataReferenceResolver {
+public:
+    mutable std::vector<int32_t> asked;
+    const GameData* rowOfTable(int32_t table) const { return reinterpret_cast<const GameData*>(&slots_[table]); }
+    const GameData* getRowByGlobalId(int32_t) const override { return nullptr; }
+    const GameData* getRowByGlobalIdInTable(int32_t globalId, int32_t table) const override {
+        asked.push_back(table);
+        return table >= 0 && table < 100 && globalId / kGlobalIdTableFactor == table ? rowOfTable(table) : nullptr;
+    }
+    int32_t getGlobalIdOfRow(const GameData&) const override { return 0; }
+
+private:
+    int slots_[100] = {};
+};
+
+// The record's row references are each taken as a row of their own table: one of another table, or none,
+// gives no row.
+TEST(BattleMessagesTest, TheRecordsRowReferencesResolveInTheirOwnTables) {
+    TableRows rows;
+    const IDataReferenceResolver* previous = getDataReferenceResolver();
+    setDataReferenceResolver(&rows);
+    BattleSetup setup;
+    const struct {
+        const char* field;
+        int32_t* reference;
+        const GameData* (BattleSetup::*resolve)() const;
+        int32_t table;
+    } cases[] = {
+        {"extraRow", &setup.extraRow, &BattleSetup::extraRowData, 8},
+        {"rowA", &setup.rowA, &BattleSetup::rowAData, 28},
+        {"rowB", &setup.rowB, &BattleSetup::rowBData, 28},
+        {"rowC", &setup.rowC, &BattleSetup::rowCData, 52},
+        {"rowD", &setup.rowD, &BattleSetup::rowDData, 76},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        rows.asked.clear();
+        *c.reference = c.table * kGlobalIdTableFactor + 5;
+        EXPECT_EQ((setup.*c.resolve)(), rows.rowOfTable(c.table));
+        EXPECT_EQ(rows.asked, std::vector<int32_t>{c.table});
+        *c.reference = 16 * kGlobalIdTableFactor + 5; // a row of another table
+        EXPECT_EQ((setup.*c.resolve)(), nullptr);
+        *c.reference = 0;
+        rows.asked.clear();
+        EXPECT_EQ((setup.*c.resolve)(), nullptr);
+        EXPECT_TRUE(rows.asked.empty()) << "none is not looked up";
+    }
+    setDataReferenceResolver(previous);
+}
+
 TEST(BattleMessagesTest, ARecordReadsAndWritesItsFieldsInTheirWireOrder) {
     ByteStream wire;
     auto reference = [&wire](int32_t table, int32_t row) {

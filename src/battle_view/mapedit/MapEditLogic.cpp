@@ -5,6 +5,7 @@ namespace ql {
 MapEditLogic::MapEditLogic()
     : kinds_(std::make_unique<TileKindSet>(TileKindSet::fromTables())),
       editor_(std::make_unique<MapEditController>(*kinds_)) {
+    slotTable = std::make_unique<ObjectSlotTable>();
     editor_->resize(kDefaultWidth, kDefaultHeight);
     context.editor = editor_.get();
 }
@@ -12,12 +13,27 @@ MapEditLogic::MapEditLogic()
 MapEditLogic::~MapEditLogic() { destroy(); }
 
 void MapEditLogic::update(float dt) {
-    if (editor_ != nullptr && dt > 0.0f) {
-        time_ += dt;
+    if (slotTable != nullptr) {
+        slotTable->advance(dt);
     }
 }
 
 void MapEditLogic::destroy() {
+    eventsValue = 0;
+    if (slotTable != nullptr) {
+        slotTable->release();
+        slotTable->freeArrays();
+        slotTable.reset();
+    }
+    std::vector<int32_t>().swap(arrayA);
+    std::vector<int32_t>().swap(arrayB);
+    for (std::unique_ptr<FieldRecord>& payload : payloads) {
+        if (payload != nullptr) {
+            payload->reset();
+        }
+        payload.reset();
+    }
+    std::vector<std::unique_ptr<FieldRecord>>().swap(payloads);
     value = 0;
     ready = false;
     sent = false;
@@ -28,7 +44,6 @@ void MapEditLogic::destroy() {
     context.editor = nullptr;
     context.documents.clear();
     editor_.reset(); // before the kinds its map points into
-    time_ = 0.0f;
 }
 
 } // namespace ql

@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "app/LogicListener.h"
+#include "battle/ObjectSlotTable.h"
 #include "battle/TileKind.h"
+#include "net/FieldTable.h"
 #include "tilemap/MapDocument.h"
 #include "tilemap/MapEditController.h"
 
@@ -27,14 +30,18 @@ public:
     MapEditLogic(const MapEditLogic&) = delete;
     MapEditLogic& operator=(const MapEditLogic&) = delete;
 
-    // Frame time passes for the edited arena (clamped by the mode).
+    // Frame time passes for the edited arena (clamped by the mode): its slot table advances, when the
+    // logic has one.
     void update(float dt);
-    // Clears the request's value and flag and empties the editor.
+    // In order: clears the value kept after the event lists; releases the slot table's entries, frees its
+    // arrays and deletes it; frees the two owned arrays; clears and deletes every payload record and frees
+    // the list; then the request's value and flag, the save state and the editor.
     void destroy();
 
     MapEditController* editor() const { return editor_.get(); }
     const TileKindSet& kinds() const { return *kinds_; }
-    float time() const { return time_; }
+    // The arena's time: its slot table's (0 without one).
+    float time() const { return slotTable != nullptr ? slotTable->time() : 0.0f; }
 
     int32_t value = 0;     // the request's value (22202)
     bool ready = false;    // set with the value
@@ -49,10 +56,19 @@ public:
     // The logic's listener: the editor's screen while it is entered, else the owned default.
     LogicListenerSlot listenerSlot;
 
+    int32_t eventsValue = 0; // kept beside the logic's event lists
+    // The arena's objects outside a battle (made with the logic).
+    std::unique_ptr<ObjectSlotTable> slotTable;
+    std::vector<int32_t> arrayA;
+    std::vector<int32_t> arrayB;
+    // Message payloads taken over by the logic (CatalogueMessage::takePayload).
+    std::vector<std::unique_ptr<FieldRecord>> payloads;
+    // Freed by the mode itself when it deletes the logic.
+    std::vector<int32_t> modeArray;
+
 private:
     std::unique_ptr<TileKindSet> kinds_;
     std::unique_ptr<MapEditController> editor_;
-    float time_ = 0.0f;
 };
 
 } // namespace ql

@@ -144,6 +144,7 @@ MapEditMode::~MapEditMode() {
     closeEveryPopupFromTop();
     if (logic != nullptr) {
         logic->destroy();
+        std::vector<int32_t>().swap(logic->modeArray);
         logic.reset();
     }
     if (controller != nullptr) {

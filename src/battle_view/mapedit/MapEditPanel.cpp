@@ -662,6 +662,20 @@ void MapEditPanel::updateTools(bool suspended) {
     }
 }
 
+void MapEditPanel::update(float dt, const std::vector<std::unique_ptr<TilePaletteItem>>& items) {
+    const MapEditMode* current = getCurrentMapEditMode();
+    const MapEditScreen* screen = current != nullptr ? current->controller.get() : nullptr;
+    if (screen == nullptr || screen->suspendTools) {
+        return;
+    }
+    updateTools(false);
+    for (const std::unique_ptr<TilePaletteItem>& item : items) {
+        if (item != nullptr) {
+            item->update(dt);
+        }
+    }
+}
+
 void MapEditPanel::onButton(Button button) {
     MapEditController* edit = editor();
     if (edit == nullptr) {

@@ -232,6 +232,10 @@ public:
     static constexpr float kToolWaitSeconds = 0.2f;
     enum Tool { kToolClear, kToolUndo, kToolRedo, kToolSave, kToolCount };
     void updateTools(bool suspended);
+    // The tool bar's frame: the palette (its scroll view advances in its own draw), then, only while the
+    // current map-editing mode has a screen whose tools are not suspended, the tool states (updateTools)
+    // and every palette item's own update with dt, in list order.
+    void update(float dt, const std::vector<std::unique_ptr<TilePaletteItem>>& items);
 
     bool toolDisabled[kToolCount] = {};
     std::vector<bool> entryDisabled; // per palette entry

@@ -245,7 +245,7 @@ void MapEditScreen::leave() {
     setIdleTimerDisabled(false);
 }
 
-void MapEditScreen::update(float screenDt, float) {
+void MapEditScreen::update(float screenDt, float frameDt) {
     if (overlay != nullptr) {
         const PopupManager* popups = PopupManager::findInstance();
         overlay->setVisible(popups != nullptr && popups->getTopPopup() != nullptr);
@@ -273,7 +273,7 @@ void MapEditScreen::update(float screenDt, float) {
     }
     applyCamera();
     if (panel_ != nullptr) {
-        panel_->updateTools(false);
+        panel_->update(frameDt, paletteItems_); // the tool bar runs on the frame's whole time
         panel_->followOptionIcons();
     }
     // Shown every frame; what is hidden inside them stays hidden.

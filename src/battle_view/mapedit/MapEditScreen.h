@@ -56,6 +56,8 @@ public:
     // while queryText is empty. Answers 0.
     int32_t query() override;
     String queryText;
+    // While set, the side panel's tool bar leaves its buttons and entries as they are each frame.
+    bool suspendTools = false;
     // The controller's extra operation: plays the sound row (table 4) at the volume and pitch factor.
     void extra(const GameData* soundRow, float volume, float pitch);
 

@@ -553,12 +553,11 @@ bool BattleMode::receiveSnapshot(std::unique_ptr<Message24109> message) {
         snapshotObserver(*battleState->snapshots.back());
     }
     if (!battleState->isLocalBattle) {
-        // A spectator's battle has no inputs of its own to wait for: every pending one counts as acknowledged
-        // once the battle manager runs. A watched replay (viewer kind 2) is not counted so: its seek inputs
-        // wait for the server's acknowledgement, or a snapshot arriving before the next send would drop them
-        // unsent.
-        const bool spectator = battleState->viewerKind == 1;
-        inputSender->onSnapshot(ackTick, probeId, serverDelay, nowMilliseconds(), controller != nullptr && spectator);
+        // A watched battle (viewer kind 1, or 2 for a replay) has no inputs of its own for the server to name:
+        // once the battle manager runs, every pending one that has been sent counts as acknowledged (one not
+        // sent yet, a seek added since the last send, waits for its send).
+        const bool watched = battleState->viewerKind == 1 || battleState->viewerKind == 2;
+        inputSender->onSnapshot(ackTick, probeId, serverDelay, nowMilliseconds(), controller != nullptr && watched);
     }
     return true;
 }
@@ -715,8 +714,11 @@ void BattleMode::queueBattleContentFiles() {
     if (battle == nullptr && arena_ != nullptr) {
         battle = arena_->battle.get();
     }
-    if (battle != nullptr) {
-        queueBattleContent(*loadBatch, *battle, battleState->localTeam, arenaTileTheme(battleState->getLocationRow()));
+    // The players' characters from the battle state's entries; the arena's tiles where its map is known
+    // (a battle on the device, or the arena an online battle is shown on).
+    if (battleState != nullptr) {
+        queueBattleContent(*loadBatch, *battleState, battle != nullptr ? &battle->getTileMap() : nullptr,
+                           arenaTileTheme(battleState->getLocationRow()));
     }
     if (battleState != nullptr) {
         preloadBattleMusic(*loadBatch, battleState->getLocationSubRow());
@@ -763,11 +765,7 @@ void BattleMode::loadStep(float) {
             purgeModelPartCaches(); // what the models drew before: the battle's models build theirs anew
             queueBattleContentFiles();
             loadBatch->start();
-            resourceTotal = 0;
-            ResourceRegistry& registry = ResourceRegistry::instance();
-            for (const ResourcePathRecord& record : loadBatch->getPaths()) {
-                resourceTotal += registry.isPending(record.path) ? 1 : 0;
-            }
+            resourceTotal = ResourceRegistry::instance().pendingCount();
             state = 4;
         }
         break;

@@ -14,6 +14,9 @@
 #include "battle_view/model/CharacterMaterials.h"
 #include "battle_view/model/CharacterModel.h"
 #include "battle_view/model/CharacterTextureLoads.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/ObjectSet.h"
 #include "data/ResourceLoadBatch.h"
 #include "data/ResourceRegistry.h"
 #include "data/rows/CellRowsGroup1.h"
@@ -385,26 +388,65 @@ String arenaTileTheme(const GameData* location) {
     return arena != nullptr ? arena->getString1() : String();
 }
 
-int queueBattleContent(ResourceLoadBatch& batch, const Battle& battle, int32_t localTeam, const String& theme) {
+namespace {
+
+// Game modes 5 and 8: the boss effect rows.
+int queueModeRows(ResourceLoadBatch& batch, int32_t gameMode) {
     int added = 0;
-    for (const BattlePlayer* player : battle.playerList()) {
-        if (player == nullptr) {
-            continue;
-        }
-        for (const Loadout& loadout : player->loadouts) {
-            const GameData* data = loadout.character != nullptr ? loadout.character->data : nullptr;
-            if (data != nullptr && data->isCharacterData()) {
-                // With the skin the loadout shows (none: the character's own look).
-                added += queueCharacterRow(batch, static_cast<const CharacterData*>(data), player->team != localTeam,
-                                           loadout.skinRow());
-            }
+    if (gameMode == 5 || gameMode == 8) {
+        for (const char* name : battle_resources::kBossEffectRows) {
+            added += queueTileRow(batch, String(), String(name));
         }
     }
+    return added;
+}
+
+} // namespace
+
+const GameData* playerEntryCharacterRow(const ClientBattleState& state, const BattlePlayerEntry& entry) {
+    if (const GameData* own = entry.currentCharacterRow()) {
+        return own;
+    }
+    if (state.currentSet == nullptr) {
+        return nullptr;
+    }
+    for (const auto& object : state.currentSet->objects) {
+        const ClientCharacterObject* character = asCharacter(object.get());
+        if (character == nullptr || character->ownerIndex != entry.index || character->rowKind() > 0) {
+            continue;
+        }
+        if (character->row != nullptr) {
+            return character->row;
+        }
+        return character->objectRow != nullptr ? character->objectRow->data : nullptr;
+    }
+    return nullptr;
+}
+
+int queueBattleContent(ResourceLoadBatch& batch, const ClientBattleState& state, const TileMap* map,
+                       const String& theme) {
+    int added = 0;
+    for (const auto& entry : state.players) {
+        if (entry == nullptr) {
+            continue;
+        }
+        const GameData* data = playerEntryCharacterRow(state, *entry);
+        if (data == nullptr || !data->isCharacterData()) {
+            continue;
+        }
+        // With the skin the entry shows: its current character's (an entry with its loadouts' skins; none:
+        // the character's own look), else the one chosen at the setup.
+        const GameData* shown = !entry->characterSkins.empty() ? entry->currentCharacterSkin() : entry->chosenSkin;
+        const auto* skin = shown != nullptr && shown->getTableId() == 29 ? static_cast<const Table29Data*>(shown) : nullptr;
+        added += queueCharacterRow(batch, static_cast<const CharacterData*>(data), entry->team != state.localTeam, skin);
+    }
+    if (map == nullptr) {
+        return added + queueModeRows(batch, state.gameMode);
+    }
     // The distinct tile rows of the arena, each with its two names (the arena's theme before each).
-    const TileMap& map = battle.getTileMap();
     std::unordered_set<const GameData*> seen;
-    for (int32_t i = 0; i < map.cellCount(); ++i) {
-        const TileCell* cell = map.cellAtIndex(i);
+    for (int32_t i = 0; i < map->cellCount(); ++i) {
+        const TileCell* cell = map->cellAtIndex(i);
         if (cell == nullptr) {
             continue;
         }
@@ -417,12 +459,7 @@ int queueBattleContent(ResourceLoadBatch& batch, const Battle& battle, int32_t l
             added += queueTileRow(batch, theme, tile->getText2());
         }
     }
-    if (battle.getGameMode() == 5 || battle.getGameMode() == 8) {
-        for (const char* name : battle_resources::kBossEffectRows) {
-            added += queueTileRow(batch, String(), String(name));
-        }
-    }
-    return added;
+    return added + queueModeRows(batch, state.gameMode);
 }
 
 } // namespace ql

@@ -14,7 +14,9 @@
 namespace ql {
 
 class Battle;
+struct BattlePlayerEntry;
 class CharacterData;
+class ClientBattleState;
 class GameData;
 class ResourceLoadBatch;
 class Table04Data;
@@ -22,6 +24,7 @@ class Table07Data;
 class Table12Data;
 class Table17Data;
 class Table29Data;
+class TileMap;
 
 namespace battle_resources {
 // The battle's fixed files: the main clip file, the battle screen's two layout files and the on-screen
@@ -123,12 +126,17 @@ int queueCharacterRow(ResourceLoadBatch& batch, const CharacterData* row, bool e
 // The files of the effect row named theme + name, or name alone when that row does not exist; nothing
 // for an empty name or when neither row exists. The number of paths added.
 int queueTileRow(ResourceLoadBatch& batch, const String& theme, const String& name);
-// Every character of the battle's players (with their linked rows), the tiles of its arena (the two names of
-// each distinct tile row, each tried behind the arena's theme first) and, for game modes 5 and 8, the boss
-// effect rows. localTeam decides which characters are the other team's.
 // The theme of an arena: its location's effect prefix (table 47 Text1; empty without a location).
 String arenaTileTheme(const GameData* location);
-// The content of a battle (see arenaTileTheme for the theme).
-int queueBattleContent(ResourceLoadBatch& batch, const Battle& battle, int32_t localTeam, const String& theme);
+// The character row of a player entry: the entry's own (its current character's, else the one its setup
+// record names), else the data row of the player's main character in the shown set, else that object's
+// battle row's data row; null when none is known.
+const GameData* playerEntryCharacterRow(const ClientBattleState& state, const BattlePlayerEntry& entry);
+// The content of a battle: every player entry's character row (with its linked rows and the skin the entry
+// shows), as the other team's when the entry's team is not the local team; then, when the arena's tile map
+// is known, each distinct tile row's two names (each tried behind the arena's theme first); and for game
+// modes 5 and 8 the boss effect rows. The number of paths added.
+int queueBattleContent(ResourceLoadBatch& batch, const ClientBattleState& state, const TileMap* map,
+                       const String& theme);
 
 } // namespace ql

@@ -104,7 +104,9 @@ bool startDeviceBattle(ModeManager& modes, bool stopHomeLogic, const LocalBattle
     for (int32_t i = 0; simulation != nullptr && i < simulation->getPlayerCount(); ++i) {
         PlayerEntry entry;
         if (const BattlePlayer* player = simulation->getPlayer(i); player != nullptr && !player->loadouts.empty()) {
-            buildRowList(entry, player->loadouts.front().itemRows);
+            const Loadout& first = player->loadouts.front();
+            const GameData* character = first.character != nullptr ? first.character->data : nullptr;
+            buildRowList(entry, LoadoutItemSlots(first.itemRows), character);
         }
         playerEntryCache().push_back(std::move(entry));
     }

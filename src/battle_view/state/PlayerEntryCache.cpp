@@ -17,11 +17,20 @@ std::vector<PlayerEntry>& playerEntryCache() {
 
 void clearPlayerEntryCache() { playerEntryCache().clear(); }
 
-void buildRowList(PlayerEntry& entry, const std::vector<int32_t>& itemRows) {
+const GameData* LoadoutItemSlots::rowForSlot(const GameData*, int32_t slot) const {
+    if (slot < 1 || static_cast<size_t>(slot) > itemRows_.size()) {
+        return nullptr;
+    }
+    const int32_t id = itemRows_[static_cast<size_t>(slot - 1)];
+    return id > 0 ? DataTables::getRowByGlobalId(id) : nullptr;
+}
+
+void buildRowList(PlayerEntry& entry, const ItemSlotCollection& collection, const GameData* characterRow) {
     auto list = std::make_unique<PlayerEntry::RowList>();
-    list->rows.assign(6, 0); // slot 0 unused, slots 1 to 5
-    for (size_t slot = 1; slot <= 5 && slot - 1 < itemRows.size(); ++slot) {
-        list->rows[slot] = itemRows[slot - 1];
+    list->rows.assign(PlayerEntry::kRowListSlots + 1, 0); // slot 0 unused, slots 1 to 5
+    for (int32_t slot = 1; slot <= static_cast<int32_t>(PlayerEntry::kRowListSlots); ++slot) {
+        const GameData* row = collection.rowForSlot(characterRow, slot);
+        list->rows[static_cast<size_t>(slot)] = row != nullptr ? row->getGlobalId() : 0;
     }
     entry.rowList = std::move(list);
 }

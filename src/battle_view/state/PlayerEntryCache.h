@@ -12,6 +12,7 @@ namespace ql {
 
 struct BattlePlayerEntry;
 class ClientBattleState;
+class GameData;
 
 using PlayerEntry = BattleSetupPlayer;
 
@@ -19,8 +20,28 @@ std::vector<PlayerEntry>& playerEntryCache();
 // Deletes every cached entry.
 void clearPlayerEntryCache();
 
-// A row list of five slots (1 to 5) filled from the item rows in order; the rest stay 0.
-void buildRowList(PlayerEntry& entry, const std::vector<int32_t>& itemRows);
+// A collection of a player's items as a battle entry asks it: the row it holds for a character row and
+// a slot number (1 to 5), or null for none.
+class ItemSlotCollection {
+public:
+    virtual ~ItemSlotCollection() = default;
+    virtual const GameData* rowForSlot(const GameData* characterRow, int32_t slot) const = 0;
+};
+
+// The items of a device battle's loadout (item rows as GlobalIds, in slot order): slot n is the n-th row
+// (0 or missing: none), whatever the character row.
+class LoadoutItemSlots final : public ItemSlotCollection {
+public:
+    explicit LoadoutItemSlots(const std::vector<int32_t>& itemRows) : itemRows_(itemRows) {}
+    const GameData* rowForSlot(const GameData* characterRow, int32_t slot) const override;
+
+private:
+    const std::vector<int32_t>& itemRows_;
+};
+
+// A new row list for the entry: slots 1 to 5 hold the GlobalId of the row the collection answers for the
+// character row and that slot (0 for none); slot 0 stays unused.
+void buildRowList(PlayerEntry& entry, const ItemSlotCollection& collection, const GameData* characterRow);
 
 // The selected character's record of a battle player entry from a setup's item: the item's character
 // row, and from its chosen rows of table 53 (rowTable) the emotes (rows of a panel slot) and the pins (rows
