@@ -38,8 +38,9 @@ int32_t ObjectSlotTable::entryCount() const {
 void ObjectSlotTable::advance(float dt) {
     const float step = std::isfinite(dt) && dt > 0.0f ? dt : 0.0f;
     time_ += step;
-    for (const std::unique_ptr<Entry>& entry : slots_) {
-        if (entry != nullptr) {
+    // By index, the size read again each time: an entry may add to the table while it advances.
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        if (Entry* entry = slots_[i].get()) {
             entry->advance(step);
         }
     }

@@ -57,6 +57,36 @@ TEST(ObjectSlotTableTest, EntriesAdvanceWithTheClockAndAreDeletedFromTheLastSlot
     EXPECT_EQ(table.add(std::make_unique<LoggedEntry>(3, deleted)), 0) << "slots are numbered afresh";
 }
 
+// An entry that, on its first step, adds many more entries to the table it is advanced by.
+class SpawningEntry final : public ObjectSlotTable::Entry {
+public:
+    SpawningEntry(ObjectSlotTable& table, std::vector<int>& deleted) : table_(table), deleted_(deleted) {}
+    void advance(float) override {
+        if (spawned_) return;
+        spawned_ = true;
+        for (int i = 0; i < 64; ++i) table_.add(std::make_unique<LoggedEntry>(100 + i, deleted_));
+    }
+
+private:
+    ObjectSlotTable& table_;
+    std::vector<int>& deleted_;
+    bool spawned_ = false;
+};
+
+// The slots grow while the table advances them: the new entries are advanced in the same pass.
+TEST(ObjectSlotTableTest, EntriesAddedWhileTheTableAdvancesAreAdvancedToo) {
+    std::vector<int> deleted;
+    ObjectSlotTable table;
+    table.add(std::make_unique<SpawningEntry>(table, deleted));
+    table.advance(0.5f);
+    ASSERT_EQ(table.entryCount(), 65);
+    for (int32_t slot = 1; slot < 65; ++slot) {
+        EXPECT_FLOAT_EQ(static_cast<LoggedEntry*>(table.at(slot))->advanced, 0.5f) << slot;
+    }
+    table.release();
+    EXPECT_EQ(deleted.size(), 64u);
+}
+
 TEST(ObjectSlotTableTest, FreeingTheArraysEmptiesEachAndZeroesItsCount) {
     ObjectSlotTable table;
     for (int i = 0; i < ObjectSlotTable::kArrayCount; ++i) {

@@ -46,7 +46,7 @@ TEST_F(PlayerEntryRowListTest, EachSlotHoldsTheRowTheCollectionAnswersForTheChar
     PlayerEntry entry;
     buildRowList(entry, items, character);
     ASSERT_NE(entry.rowList, nullptr);
-    EXPECT_EQ(entry.rowList->rows, (std::vector<int32_t>{0, first->getGlobalId(), 0, second->getGlobalId(), 0, 0}));
+    EXPECT_EQ(entry.rowList->rows, (std::vector<int32_t>{first->getGlobalId(), 0, second->getGlobalId(), 0, 0}));
     ASSERT_EQ(items.asked.size(), 5u);
     for (int32_t slot = 1; slot <= 5; ++slot) {
         EXPECT_EQ(items.asked[static_cast<size_t>(slot - 1)], std::make_pair(character, slot));
@@ -54,7 +54,7 @@ TEST_F(PlayerEntryRowListTest, EachSlotHoldsTheRowTheCollectionAnswersForTheChar
     // A second build replaces the list.
     items.bySlot.clear();
     buildRowList(entry, items, character);
-    EXPECT_EQ(entry.rowList->rows, std::vector<int32_t>(6, 0));
+    EXPECT_EQ(entry.rowList->rows, std::vector<int32_t>(5, 0));
 }
 
 // A loadout's items answer slot n with its n-th item row; none, 0 and an id naming no row give none.
@@ -72,7 +72,7 @@ TEST_F(PlayerEntryRowListTest, ALoadoutsItemsAnswerBySlotInOrder) {
     }
     PlayerEntry entry;
     buildRowList(entry, slots, nullptr);
-    EXPECT_EQ(entry.rowList->rows, (std::vector<int32_t>{0, item->getGlobalId(), 0, 0, 0, 0}));
+    EXPECT_EQ(entry.rowList->rows, (std::vector<int32_t>{item->getGlobalId(), 0, 0, 0, 0}));
 }
 
 } // namespace

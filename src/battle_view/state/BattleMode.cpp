@@ -661,10 +661,12 @@ void BattleMode::enter() {
     if (battleState == nullptr) {
         battleState = std::make_unique<ClientBattleState>();
     }
-    // The player's state: a battle entered straight from a battle takes the one the last battle's state
-    // has; any other gets the one the game holds for the home. While a mode enters, the manager's current
-    // mode is still the last one.
-    const auto* last = manager_ != nullptr ? static_cast<const BattleMode*>(manager_->currentBattleMode()) : nullptr;
+    // The player's state: while the manager's current kind is a battle whose battle state still exists,
+    // that state's own; any other gets the one the game holds for the home. (The manager ends a mode
+    // before it enters the next, so a battle switched to from a battle finds no state left and takes the
+    // held one.)
+    const bool battleCurrent = manager_ != nullptr && manager_->currentKind() == ModeKind::kBattle;
+    const auto* last = battleCurrent ? static_cast<const BattleMode*>(manager_->currentBattleMode()) : nullptr;
     if (last != nullptr && last != this && last->battleState != nullptr) {
         battleState->playerState = last->battleState->playerState;
     } else {

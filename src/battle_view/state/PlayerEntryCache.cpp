@@ -27,10 +27,11 @@ const GameData* LoadoutItemSlots::rowForSlot(const GameData*, int32_t slot) cons
 
 void buildRowList(PlayerEntry& entry, const ItemSlotCollection& collection, const GameData* characterRow) {
     auto list = std::make_unique<PlayerEntry::RowList>();
-    list->rows.assign(PlayerEntry::kRowListSlots + 1, 0); // slot 0 unused, slots 1 to 5
+    // Slots 1 to 5 in the list's five entries, as the record carries them (slot 1 first).
+    list->rows.assign(PlayerEntry::kRowListSlots, 0);
     for (int32_t slot = 1; slot <= static_cast<int32_t>(PlayerEntry::kRowListSlots); ++slot) {
         const GameData* row = collection.rowForSlot(characterRow, slot);
-        list->rows[static_cast<size_t>(slot)] = row != nullptr ? row->getGlobalId() : 0;
+        list->rows[static_cast<size_t>(slot - 1)] = row != nullptr ? row->getGlobalId() : 0;
     }
     entry.rowList = std::move(list);
 }
