@@ -74,8 +74,10 @@ public:
     float configE() const override { return 1.3f; }
     float frameRate() const override { return 60.0f; }
     int configG() const override { return 0; }
-    // The delegate's own forwardedValue when a delegate is set, else 0.
-    float forwardedValue() const override { return delegate_ != nullptr ? delegate_->forwardedValue() : 0.0f; }
+    // The delegate's own forwardedValue when a delegate is set, else 0. A chain of delegates that comes
+    // back to a configuration already asked (itself, or one further up the chain) answers 0 there instead
+    // of asking round the loop for ever.
+    float forwardedValue() const override;
     void setDelegate(const ConfigBase* delegate) { delegate_ = delegate; }
 
 private:

@@ -137,6 +137,8 @@ constexpr const char* kTweakClientName = "ql-client";
 // The placeholder shown for an export that a clip file lacks: a clip file and its export.
 constexpr const char* kPlaceholderClipFile = "ui/main.qc";
 constexpr const char* kPlaceholderExport = "missing_clip_placeholder";
+// The clip file whose kept clips a restart that reloads the data discards.
+constexpr const char* kReloadedClipFile = "ui/main.qc";
 // The settings row of the timelines' frame stepping every new sprite starts with.
 constexpr const char* kFrameStepModeSetting = "FrameStepMode";
 constexpr const char* kConsentKey = "consentGiven";
@@ -275,6 +277,9 @@ GameInstance::~GameInstance() {
         markGameInstanceStarted(false);
     }
     particleLibrary_.reset();
+    if (started_) {
+        destroyPlatformSettings();
+    }
     LocalNotificationList::destroy();
     destroyPlayerStatusCache();
     resetSupportService();
@@ -350,8 +355,6 @@ bool GameInstance::start(const ConfigBase* config) {
     if (!isLimitedDevice() || !isLimitedDeviceGroup()) {
         setPreferAlternateTextureFiles(true);
     }
-    // The particle settings maker is there before any effect reads its settings.
-    ParticleSettingsProvider::instance();
     AccountInfo::create();
     resetWebPage(); // a new in-app page with table 9's option, on every start and restart
     createDebugOptions();
@@ -418,7 +421,6 @@ bool GameInstance::start(const ConfigBase* config) {
     if (PopupManager* popups = PopupManager::findInstance(); popups != nullptr && popups->getParent() == nullptr) {
         addToStage(*popups, stage_.get());
     }
-    touchDispatcher_->addReceiver(stage_.get());
     // From the start on the top and bottom insets are 0 and the sides are the reduced ones; a surface whose
     // size the shell already gave is laid out with them at once.
     setSafeAreaTopOverride(0);
@@ -551,7 +553,11 @@ bool GameInstance::start(const ConfigBase* config) {
         popupRequest_ = [](int kind) { showPopupOfKind(kind); };
     }
     setLinkOpener([this](const String& url) { openUrl(url, String()); });
+    // The mode manager takes the touches before the stage (it is their first receiver).
     createModeManager();
+    if (QLIDManager* account = getQLIDManager()) {
+        account->reportStartup();
+    }
     // The first mode is asked for with the developer byte and the byte after it set.
     developerByte_ = 1;
     developerByteB_ = 1;
@@ -569,8 +575,13 @@ bool GameInstance::start(const ConfigBase* config) {
     if (DownloadManager::global() == nullptr) {
         DownloadManager::create(NoticeSources{});
     }
+    createPlatformSettings();
+    // The stage takes the touches the mode manager leaves.
+    touchDispatcher_->addReceiver(stage_.get());
     setDisplayLayerTexts();
-    // Last: the particle-effect library, loaded for the battles to come.
+    // Last: the effect-resource factory (the particle settings maker, there before any effect reads its
+    // settings) and the particle-effect library, loaded for the battles to come.
+    ParticleSettingsProvider::instance();
     remakeParticleLibrary();
     return true;
 }
@@ -682,8 +693,10 @@ void GameInstance::restartGame() {
         const NoticeSources sources = old != nullptr ? old->sources() : NoticeSources{};
         DownloadManager::create(sources);
     }
-    // The battles of the new game take their particle effects from a library loaded afresh.
+    // The battles of the new game take their particle effects from a library loaded afresh; the
+    // platform's settings object is made anew.
     remakeParticleLibrary();
+    createPlatformSettings();
     session_->resetLoadingState();
     if (PurchaseManager* purchases = getPurchaseManager(); purchases != nullptr && purchases->hasPendingWork()) {
         purchases->recheckPayments();
@@ -693,13 +706,23 @@ void GameInstance::restartGame() {
     }
     if (reloadDataOnRestart_) {
         reloadDataOnRestart_ = false;
-        // First entry first. A path the registry does not let go of is reported and ends the drops (what
-        // follows it stays registered); the list starts empty afterwards either way.
+        // The clips the main clip file keeps for reuse show the old data: its pool of them goes (the file
+        // makes a new one when a screen asks again).
+        if (std::shared_ptr<ResourceEntry> entry = ResourceRegistry::instance().find(kReloadedClipFile);
+            entry != nullptr && entry->isLoaded()) {
+            if (auto* clips = dynamic_cast<ClipFile*>(entry->payload().get())) {
+                clips->discardExportPool();
+            }
+        }
+        // First entry first, each as the resource drop does it (the scheme skipped, a clip file's texture
+        // companion dropped with it). A path the registry does not hold is reported and ends the drops
+        // (what follows it stays registered); the list starts empty afterwards either way.
         for (const std::string& path : resourceDropList_) {
-            if (!ResourceRegistry::instance().remove(path)) {
+            if (!ResourceRegistry::instance().hasFile(ResourceRegistry::withoutScheme(path))) {
                 reportError((std::string(kNotDropped) + path).c_str(), false);
                 break;
             }
+            unloadResourcePath(path);
         }
         resourceDropList_ = std::vector<std::string>();
     }

@@ -360,6 +360,9 @@ public:
         ++gameAccountTextClears;
     }
     int gameAccountTextClears = 0;
+    // The game's start reports itself to the service once, after the mode manager exists and before the
+    // first mode is chosen. What the report holds is the service's own; the base sends nothing.
+    virtual void reportStartup() {}
     // The game restarts (run first by the restart while the service is enabled): what the service was
     // handed for the running game goes (the server's account data, the home flag); the next log-in and
     // home hand it again. Its own accounts and a pending log-in stay.

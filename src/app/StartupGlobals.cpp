@@ -15,8 +15,10 @@ struct Globals {
     std::unique_ptr<ScreenStringMaps> stringMaps;
     std::unique_ptr<ScreenListObject> screenList;
     std::unique_ptr<DisplayLayerTexts> displayTexts;
+    std::unique_ptr<PlatformSettings> platformSettings;
     bool accountBridgeStarted = false;
     int screenListGeneration = 0;
+    int platformSettingsGeneration = 0;
 };
 
 Globals& globals() {
@@ -42,6 +44,7 @@ StartFlags* getStartFlags() { return globals().flags.get(); }
 ScreenStringMaps* getScreenStringMaps() { return globals().stringMaps.get(); }
 ScreenListObject* getScreenListObject() { return globals().screenList.get(); }
 DisplayLayerTexts* getDisplayLayerTexts() { return globals().displayTexts.get(); }
+PlatformSettings* getPlatformSettings() { return globals().platformSettings.get(); }
 bool isAccountBridgeStarted() { return globals().accountBridgeStarted; }
 
 void setDataLayerTexts() {
@@ -80,6 +83,15 @@ void setDisplayLayerTexts() {
     globals().displayTexts = std::make_unique<DisplayLayerTexts>(DisplayLayerTexts{
         String(startup_globals::kDisplayFontText), String(startup_globals::kDisplayWidgetsText)});
 }
+
+void createPlatformSettings() {
+    Globals& g = globals();
+    g.platformSettings.reset();
+    g.platformSettings = std::make_unique<PlatformSettings>();
+    g.platformSettings->generation = ++g.platformSettingsGeneration;
+}
+
+void destroyPlatformSettings() { globals().platformSettings.reset(); }
 
 void destroyStartupGlobals() {
     Globals& g = globals();

@@ -9,7 +9,8 @@
 // The small process-wide objects the game's start makes (GameInstance::start) and its end deletes: the
 // data layer's two start texts and its selection value, the one-byte start marker, the empty-text holder,
 // the start flags of the data and file layers, the screens' two string maps and their list object, the
-// account bridge's started flag and the display layer's two start texts. Each getter answers null (false
+// account bridge's started flag, the display layer's two start texts and the platform settings object.
+// Each getter answers null (false
 // for the flag) while its object does not exist. A restart makes the screens' list object again. Main
 // thread only.
 
@@ -56,6 +57,13 @@ struct DisplayLayerTexts {
     String font;
     String widgets;
 };
+// The platform's settings object: made by the start after the notice downloads' manager, made again by
+// every restart and deleted by the game's end. The platform keeps its own settings in it; the game holds
+// nothing of its own there.
+struct PlatformSettings {
+    // Raised each time the object is made (a restart's new object is told from the old one by it).
+    int generation = 0;
+};
 
 DataLayerTexts* getDataLayerTexts();
 StartMarker* getStartMarker();
@@ -65,6 +73,7 @@ StartFlags* getStartFlags();
 ScreenStringMaps* getScreenStringMaps();
 ScreenListObject* getScreenListObject();
 DisplayLayerTexts* getDisplayLayerTexts();
+PlatformSettings* getPlatformSettings();
 bool isAccountBridgeStarted();
 
 // The start's steps, in the order GameInstance::start runs them.
@@ -78,7 +87,10 @@ void createScreenStringMaps();
 void createScreenListObject();     // a new object (the old one, if any, deleted first)
 void setAccountBridgeStarted(bool started);
 void setDisplayLayerTexts();       // the two fixed display-layer texts
-// The end of the game: every object above deleted, the flags and texts cleared.
+void createPlatformSettings();     // a new object (the old one, if any, deleted first)
+void destroyPlatformSettings();
+// The end of the game: every object above but the platform settings deleted (the end deletes those
+// among its last steps), the flags and texts cleared.
 void destroyStartupGlobals();
 
 } // namespace ql

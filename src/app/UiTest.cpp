@@ -689,9 +689,18 @@ Button* UiTest::findChildButton(Sprite* container, const String& name) {
         if (!isLive(container)) {
             return nullptr;
         }
+        // The first child whose instance name (in a clip; else a button's own name) is the name. A child
+        // of that name that is no button is passed over: only a button is handed out as one.
         for (int i = 0; i < container->getNumChildren(); ++i) {
             DisplayObject* child = container->getChildAt(i);
-            if (child != nullptr && child->isButton() && static_cast<Button*>(child)->getName() == name) {
+            if (child == nullptr || !child->isButton()) {
+                continue;
+            }
+            String instance = instanceNameOf(*child);
+            if (instance.isEmpty()) {
+                instance = static_cast<Button*>(child)->getName();
+            }
+            if (instance == name) {
                 return static_cast<Button*>(child);
             }
         }

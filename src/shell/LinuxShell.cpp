@@ -642,8 +642,9 @@ void LinuxShell::enterForeground() {
         return;
     }
     inBackground_ = false;
-    game_->onPause(false); // entering the foreground: the sleep is counted before the pause is measured
-    // Becoming active: the mixer runs again, then the view ticks, then the game is told.
+    // Becoming active: the mixer runs again, then the view ticks, then the game is told (its
+    // will-enter-foreground notice first, so that the clock counts the sleep before the resume measures
+    // the pause), then it resumes its services.
     if (backgroundSuspended_) {
         gameAudioSuspension().onBecomeActive();
         backgroundSuspended_ = false;
@@ -651,6 +652,7 @@ void LinuxShell::enterForeground() {
     if (driver_) {
         driver_->pauseUpdates(false);
     }
+    game_->onPause(false);
     game_->resume();
 }
 

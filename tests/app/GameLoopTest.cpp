@@ -47,6 +47,13 @@
 #include "render/device/null/NullContext.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+#include "ui/MovieClip.h"
+#include "data/ResourceRegistry.h"
+#include "data/ResourceRegistryTexts.h"
+#include "files/VirtualFileSystem.h"
+#include "TestSupport.h"
 #include "TestPopupManager.h"
 
 namespace ql {
@@ -432,13 +439,18 @@ TEST(GameInstanceTest, TheStartMakesItsSmallGlobalsARestartRenewsTheScreenListAn
         ASSERT_NE(getScreenListObject(), nullptr);
         getScreenListObject()->entries.push_back(String("old game"));
         const int generation = getScreenListObject()->generation;
+        ASSERT_NE(getPlatformSettings(), nullptr);
+        const int settingsGeneration = getPlatformSettings()->generation;
         loop.game.requestRestart();
         loop.driver->runFixedStep(1, 1.0f / 60.0f);
         ASSERT_NE(getScreenListObject(), nullptr);
         EXPECT_EQ(getScreenListObject()->generation, generation + 1);
         EXPECT_TRUE(getScreenListObject()->entries.empty());
+        ASSERT_NE(getPlatformSettings(), nullptr);
+        EXPECT_EQ(getPlatformSettings()->generation, settingsGeneration + 1) << "the restart makes a new one";
         EXPECT_EQ(*getSelectionValue(), -1) << "the restart keeps the start's other globals";
     }
+    EXPECT_EQ(getPlatformSettings(), nullptr);
     EXPECT_EQ(getDataLayerTexts(), nullptr);
     EXPECT_EQ(getStartMarker(), nullptr);
     EXPECT_EQ(getEmptyTextHolder(), nullptr);
@@ -448,6 +460,102 @@ TEST(GameInstanceTest, TheStartMakesItsSmallGlobalsARestartRenewsTheScreenListAn
     EXPECT_EQ(getScreenListObject(), nullptr);
     EXPECT_EQ(getDisplayLayerTexts(), nullptr);
     EXPECT_FALSE(isAccountBridgeStarted());
+}
+
+// The start reports itself to the account service once, when the mode manager exists and before the
+// first mode is asked for; a restart does not report again.
+TEST(GameInstanceTest, TheStartReportsToTheAccountServiceBeforeTheFirstModeIsChosen) {
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    struct Seen {
+        int reports = 0;
+        bool managerThere = false;
+        bool kindPending = true;
+    } seen;
+    class ReportingService final : public GameQLIDManager {
+    public:
+        explicit ReportingService(Seen& seen) : seen_(seen) {}
+        void reportStartup() override {
+            ++seen_.reports;
+            ModeManager* modes = getModeManager();
+            seen_.managerThere = modes != nullptr;
+            seen_.kindPending = modes != nullptr && modes->hasPendingKind();
+        }
+
+    private:
+        Seen& seen_;
+    };
+    {
+        ModeLog log;
+        Loop loop(log);
+        auto service = std::make_unique<ReportingService>(seen);
+        service->applySwitchedOffSettings();
+        loop.game.setAccountService(std::move(service));
+        loop.driver->runFixedStep(1, 1.0f / 60.0f);
+        EXPECT_EQ(seen.reports, 1);
+        EXPECT_TRUE(seen.managerThere);
+        EXPECT_FALSE(seen.kindPending) << "reported before the first mode is asked for";
+        EXPECT_TRUE(loop.game.modeManager()->isModeKind(ModeKind::kLoading));
+        loop.game.requestRestart();
+        loop.driver->runFixedStep(1, 1.0f / 60.0f);
+        ASSERT_EQ(loop.game.restartCount(), 1);
+        EXPECT_EQ(seen.reports, 1);
+    }
+    setKeychain(nullptr);
+}
+
+// From the start on the mode manager is the touches' first receiver and the stage the next: a touch that
+// the stage takes (something on it under the touch) has reached the current mode first.
+TEST(GameInstanceTest, TheModeManagerIsOfferedEachTouchBeforeTheStage) {
+    std::vector<std::string> touches;
+    class TouchedMode final : public test::RecordingMode {
+    public:
+        TouchedMode(ModeLog& log, std::vector<std::string>& touches) : test::RecordingMode(log, "loading", 0), touches_(touches) {}
+        void onTouchBeganAt(const TouchEvent&) override { touches_.push_back("mode began"); }
+        void onTouchEndedAt(const TouchEvent&) override { touches_.push_back("mode ended"); }
+
+    private:
+        std::vector<std::string>& touches_;
+    };
+    // A sprite over the whole screen that takes every touch.
+    class TakingSprite final : public Sprite {
+    public:
+        explicit TakingSprite(std::vector<std::string>& touches) : touches_(touches) { interactive_ = true; }
+        bool onTouchBegin(const TouchEvent& event) override {
+            Sprite::onTouchBegin(event);
+            touches_.push_back("stage began");
+            return true;
+        }
+        bool onTouchEnd(const TouchEvent& event) override {
+            Sprite::onTouchEnd(event);
+            touches_.push_back("stage ended");
+            return true;
+        }
+
+    private:
+        std::vector<std::string>& touches_;
+    };
+    ModeLog log;
+    Loop loop(log);
+    ModeManager::setModeFactory(ModeKind::kLoading, [&log, &touches](ModeManager&) {
+        return std::make_unique<TouchedMode>(log, touches);
+    });
+    loop.driver->runFixedStep(1, 1.0f / 60.0f);
+    ASSERT_TRUE(loop.game.modeManager()->isModeKind(ModeKind::kLoading));
+    TakingSprite taker(touches);
+    Shape area;
+    ShapeItem item;
+    item.rect = {0.0f, 0.0f, 2000.0f, 2000.0f};
+    area.setItems({item});
+    taker.addChild(&area);
+    loop.game.getStage()->root().addChild(&taker);
+    loop.driver->runFixedStep(1, 1.0f / 60.0f); // drawn once, as what the player touches is
+    touches.clear();
+    ASSERT_NE(loop.game.touchDispatcher(), nullptr);
+    loop.game.touchDispatcher()->touchBegan(1, 50.0f, 40.0f);
+    loop.game.touchDispatcher()->touchEnded(1, 50.0f, 40.0f);
+    EXPECT_EQ(touches, (std::vector<std::string>{"mode began", "stage began", "mode ended", "stage ended"}));
+    taker.removeFromParent();
 }
 
 // The account service's manager: the start makes one configured for the session's environment (whose
@@ -658,6 +766,77 @@ TEST(GameInstanceTest, ARestartThatReloadsDataStopsAtAPathItCannotDropAndEmpties
         << "the first path that cannot be dropped ends the loop";
     EXPECT_EQ(loop.game.resourceDropCount(), 0u);
     EXPECT_EQ(loop.game.restartCount(), 2);
+}
+
+// A restart that reloads the data discards the clips the main clip file keeps for reuse (they show the
+// old data); a restart that does not reload keeps them.
+TEST(GameInstanceTest, ARestartThatReloadsDataDiscardsTheMainClipFilesKeptClips) {
+    VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+    registerClipFileKind();
+    const std::string path = "ui/main.qc";
+    ResourceRegistry::instance().remove(path);
+    ASSERT_TRUE(loadNowAndWait(path));
+    ClipFile* file = findClipFile(path.c_str());
+    ASSERT_NE(file, nullptr);
+    ASSERT_GT(file->getExportCount(), 0);
+    const char* exportName = file->getExportName(0);
+    {
+        ModeLog log;
+        Loop loop(log);
+        loop.driver->runFixedStep(1, 1.0f / 60.0f);
+        for (const bool reload : {false, true}) {
+            SCOPED_TRACE(reload ? "reloading" : "not reloading");
+            file->releaseExport(exportName, file->instantiateExport(exportName));
+            ASSERT_NE(file->exportPool(), nullptr);
+            loop.game.setReloadDataOnRestart(reload);
+            loop.game.requestRestart();
+            loop.driver->runFixedStep(1, 1.0f / 60.0f);
+            ASSERT_EQ(findClipFile(path.c_str()), file) << "the file itself stays registered";
+            EXPECT_EQ(file->exportPool() == nullptr, reload);
+        }
+        bool created = false;
+        std::unique_ptr<MovieClip> clip = file->acquireExport(exportName, created);
+        EXPECT_NE(clip, nullptr);
+        EXPECT_TRUE(created) << "nothing kept from before the reload";
+    }
+    ResourceRegistry::instance().remove(path);
+    VirtualFileSystem::instance()->reset();
+}
+
+// The drops of a restart that reloads the data are resource drops: a path given with the resource scheme
+// is dropped without it, and a clip file's texture companion goes with the clip file.
+TEST(GameInstanceTest, ARestartsDropsSkipTheSchemeAndTakeAClipFilesCompanionAlong) {
+    test::TempDir dir;
+    VirtualFileSystem::instance()->setPrimary(dir.path());
+    registerClipFileKind();
+    ClipFileWriter writer;
+    writer.addShape(1, {{0, 0, 16, 8, 255, 0, 0, 128}});
+    writer.addTimeline(2, {{1, "shape"}});
+    writer.addExport("panel", 2);
+    const std::vector<std::string> files = {"dropped.qc", "dropped_tex.qc", "kept.qc", "kept_tex.qc"};
+    for (const std::string& name : files) {
+        ASSERT_TRUE(writer.writeToFile(String(dir.file(name).c_str())));
+        ResourceRegistry::instance().remove(name);
+        ASSERT_TRUE(loadNowAndWait(name)) << name;
+    }
+    {
+        ModeLog log;
+        Loop loop(log);
+        loop.driver->runFixedStep(1, 1.0f / 60.0f);
+        loop.game.addResourceToDrop(std::string(resource_texts::kResourceScheme) + "dropped.qc");
+        loop.game.setReloadDataOnRestart(true);
+        loop.game.requestRestart();
+        EXPECT_EQ(test::errorsDuring([&] { loop.driver->runFixedStep(1, 1.0f / 60.0f); }), 0);
+        EXPECT_EQ(loop.game.resourceDropCount(), 0u);
+    }
+    EXPECT_FALSE(ResourceRegistry::instance().hasFile("dropped.qc"));
+    EXPECT_FALSE(ResourceRegistry::instance().hasFile("dropped_tex.qc")) << "the companion goes with it";
+    EXPECT_TRUE(ResourceRegistry::instance().hasFile("kept.qc"));
+    EXPECT_TRUE(ResourceRegistry::instance().hasFile("kept_tex.qc"));
+    for (const std::string& name : files) {
+        ResourceRegistry::instance().remove(name);
+    }
+    VirtualFileSystem::instance()->reset();
 }
 
 TEST(GameInstanceTest, EverySizeLaysTheStageOut) {
@@ -1011,6 +1190,49 @@ TEST(GameConfigTest, TheValuesTableWithTheScreenHeightAndTheDelegate) {
     EXPECT_FLOAT_EQ(config.forwardedValue(), 7.5f) << "the delegate's own forwarded value, not its configA";
     config.setDelegate(&forwarding);
     EXPECT_FLOAT_EQ(config.forwardedValue(), 7.5f);
+}
+
+// A chain of delegates that loops answers 0 where it comes back, instead of asking round the loop until
+// the stack runs out; a chain that leaves the loop's members still reaches its end's value.
+TEST(GameConfigTest, ADelegateLoopAnswersZeroAndEndsTheChain) {
+    // A configuration of another kind that asks the next one in the chain.
+    struct Relay final : ConfigBase {
+        float configA() const override { return 0.0f; }
+        float configB() const override { return 0.0f; }
+        float forwardedValue() const override { return next != nullptr ? next->forwardedValue() : 0.0f; }
+        const ConfigBase* next = nullptr;
+    };
+    struct Valued final : ConfigBase {
+        float configA() const override { return 0.0f; }
+        float configB() const override { return 0.0f; }
+        float forwardedValue() const override { return 4.0f; }
+    } valued;
+    GameConfig a;
+    GameConfig b;
+    Relay relay;
+    const struct {
+        const char* name;
+        const ConfigBase* aTo;
+        const ConfigBase* bTo;
+        const ConfigBase* relayTo;
+        float expected;
+    } cases[] = {
+        {"a -> a", &a, nullptr, nullptr, 0.0f},
+        {"a -> b -> a", &b, &a, nullptr, 0.0f},
+        {"a -> relay -> b -> relay (a loop below a)", &relay, &relay, &b, 0.0f},
+        {"a -> relay -> a (through another kind)", &relay, nullptr, &a, 0.0f},
+        {"a -> b -> relay -> valued", &b, &relay, &valued, 4.0f},
+    };
+    for (const auto& c : cases) {
+        a.setDelegate(c.aTo);
+        b.setDelegate(c.bTo);
+        relay.next = c.relayTo;
+        EXPECT_FLOAT_EQ(a.forwardedValue(), c.expected) << c.name;
+        // Asked again, the chain answers the same: nothing of the first walk is left behind.
+        EXPECT_FLOAT_EQ(a.forwardedValue(), c.expected) << c.name;
+    }
+    a.setDelegate(&valued);
+    EXPECT_FLOAT_EQ(a.forwardedValue(), 4.0f) << "after the loops, a plain delegate";
 }
 
 // The id the game logs in as names the crash reports through the shell's sink, as the same text the

@@ -25,6 +25,9 @@
 #include "core/Log.h"
 #include "core/Task.h"
 #include "ui/Button.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+#include "ui/MovieClip.h"
 #include "ui/ScrollView.h"
 #include "ui/Stage.h"
 #include "ui/TextField.h"
@@ -518,6 +521,47 @@ TEST_F(UiTestFixture, WaitingForAButtonFindsItByNameOrTimesOutInGameTime) {
     EXPECT_EQ(missing, nullptr);
     // shown and takes touches; then neither for the missing one
     EXPECT_EQ(outcome.count(test_log::kPassed), 2);
+    EXPECT_EQ(outcome.count(test_log::kFailed), 2);
+}
+
+// A child button is found by its instance name in its clip, the first of that name; a child of that name
+// that is no button (a text field) is passed over rather than handed out as a button. Each search is a
+// recorded check.
+TEST_F(UiTestFixture, AChildButtonIsTheFirstButtonOfItsInstanceNameAndEachSearchIsAcheck) {
+    ClipFileWriter writer;
+    writer.addShape(1, {{0, 0, 16, 8, 255, 0, 0, 128}});
+    writer.addTextField(2, "Hello");
+    writer.addTimeline(3, {{1, ""}});
+    writer.addTimeline(4, {{2, "ok_button"}, {3, "ok_button"}, {3, "back_button"}});
+    writer.addExport("panel", 4);
+    const std::vector<uint8_t> bytes = writer.write();
+    std::unique_ptr<ClipFile> file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("panel.qc"));
+    ASSERT_NE(file, nullptr);
+    std::unique_ptr<MovieClip> panel = file->instantiateExport("panel");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->getNumChildren(), 3);
+    ASSERT_TRUE(panel->getChildAt(0)->isTextField());
+    // The second instance becomes a button that does not carry the name itself: the clip names it.
+    auto made = std::make_unique<Button>();
+    Button* button = made.get();
+    std::unique_ptr<DisplayObject> former = panel->replaceChild(panel->getChildAt(1), std::move(made));
+    ASSERT_EQ(panel->getChildAt(1), button);
+    ASSERT_EQ(instanceNameOf(*button), String("ok_button"));
+    stage.root().addChild(panel.get());
+    Button* found = nullptr;
+    Button* missing = button;
+    Button* notButton = button;
+    start([&](ScriptedUiTest& t) {
+        found = t.findChildButton(panel.get(), String("ok_button"));
+        missing = t.findChildButton(panel.get(), String("no_button"));
+        notButton = t.findChildButton(panel.get(), String("back_button")); // a clip, no button
+    });
+    runFrames();
+    stage.root().removeChild(panel.get());
+    EXPECT_EQ(found, button);
+    EXPECT_EQ(missing, nullptr);
+    EXPECT_EQ(notButton, nullptr);
+    EXPECT_EQ(outcome.count(test_log::kPassed), 1);
     EXPECT_EQ(outcome.count(test_log::kFailed), 2);
 }
 

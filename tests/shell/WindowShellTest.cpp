@@ -6,6 +6,7 @@
 #include "shell/ShellNotice.h"
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "port/audio/AudioEngine.h"
 #include "port/window/AudioDeviceSink.h"
 #include "app/DeviceReport.h"
+#include "app/ForegroundNotice.h"
 #include "app/FrameDriver.h"
 #include "app/GameInstance.h"
 #include "app/SystemAlerts.h"
@@ -383,6 +385,21 @@ TEST_F(WindowShellTest, TheGamesSoundPlaysOnTheAudioDeviceWhileTheWindowIsOpen) 
 // Into the background the view stops ticking, the game pauses and the mixer stops, all before the
 // did-enter-background notice; back in the foreground the mixer runs, the view ticks and the game runs
 // again. A focus loss meanwhile leaves the mixer to the foreground's return.
+// The will-enter-foreground notice is the first thing the game hears of its return: what the test wants
+// to see at that moment (observers of the notice stay for the whole process, so there is one, and it
+// does nothing while no test sets the probe).
+std::function<void()>& foregroundProbe() {
+    static std::function<void()> probe;
+    static const bool added = [] {
+        addWillEnterForegroundObserver([] {
+            if (foregroundProbe()) foregroundProbe()();
+        });
+        return true;
+    }();
+    (void)added;
+    return probe;
+}
+
 TEST_F(WindowShellTest, TheBackgroundStopsTheViewTheGameAndTheMixerAndTheForegroundUndoesThem) {
     NullAudioSink chosen;
     setGameAudioOutput(&chosen, nullptr);
@@ -405,7 +422,16 @@ TEST_F(WindowShellTest, TheBackgroundStopsTheViewTheGameAndTheMixerAndTheForegro
         EXPECT_FALSE(shell.drawFrame(1.0f / 60.0f)) << "a paused view draws nothing";
         EXPECT_TRUE(gameAudioSuspension().isSuspended());
         ASSERT_TRUE(shell.window()->pushFocus(false));
+        // Becoming active: the mixer runs and the view ticks again before the game is told.
+        std::vector<std::string> atForeground;
+        foregroundProbe() = [&] {
+            atForeground.push_back(std::string(getAudioEngine()->isSuspended() ? "mixer stopped" : "mixer running") +
+                                   ", " + (shell.driver()->isPaused() ? "view paused" : "view ticking") + ", " +
+                                   (shell.game()->isPaused() ? "game paused" : "game running"));
+        };
         shell.enterForeground();
+        foregroundProbe() = nullptr;
+        EXPECT_EQ(atForeground, (std::vector<std::string>{"mixer running, view ticking, game paused"}));
         EXPECT_FALSE(shell.driver()->isPaused());
         EXPECT_FALSE(shell.game()->isPaused());
         EXPECT_FALSE(getAudioEngine()->isSuspended());
