@@ -1572,6 +1572,9 @@ void ClientSession::onLoginRefused(Message20103& refused) {
             reportError(String::format("log-in refusal %d outside the loading mode", reason));
         } else if (refused.detailText1 == nullptr) {
             reportError(String::format("log-in refusal %d without its text", reason));
+            // Nothing to show the player: the error popup comes up, and its automatic retries (every 30 to
+            // 40 s) or its closing lead to the next log-in, never one at once per answer.
+            loadingMode->requestErrorPopup(reason, kAlertConnectionLost);
         } else {
             std::vector<String> entries;
             if (refused.entryList != nullptr) {
@@ -1584,12 +1587,13 @@ void ClientSession::onLoginRefused(Message20103& refused) {
             }
             loadingMode->showEntryList(*refused.detailText1, entries);
         }
-        if (refused.reloadFlag) {
+        if (refused.reloadFlag && loadingMode != nullptr) {
             // The session stays usable: the loading mode decides what follows the player's choice, and
             // connects again when the state asks for it.
             loading_.reconnect(false);
             loading_.state = LoadingState::kReloading;
         } else {
+            // (Outside the loading mode nothing would offer the choice or log in again: the session ends.)
             loading_.state = LoadingState::kStopped;
             fail(why);
         }

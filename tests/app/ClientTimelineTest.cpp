@@ -1118,7 +1118,8 @@ TEST_F(ClientTimelineTest, AChoiceRefusalWithReloadLogsInAgainOnceTheChoiceIsClo
         bool choiceShown;
         bool reachesHome;
     };
-    const Case cases[] = {{"choice", true, true}, {"choice-without-text", false, true}, {"choice-one-entry", true, false}};
+    // (A choice without its text brings the error popup up instead: closing it logs in again too.)
+    const Case cases[] = {{"choice", true, true}, {"choice-without-text", true, true}, {"choice-one-entry", true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refusal);
         MemoryKeychain keychain;
@@ -1147,6 +1148,34 @@ TEST_F(ClientTimelineTest, AChoiceRefusalWithReloadLogsInAgainOnceTheChoiceIsClo
         }
         setKeychain(nullptr);
     }
+}
+
+// A server that answers every log-in with a choice it does not show (no text) and a new load does not make
+// the client log in again at each answer: the error popup comes up and its automatic retries, every 30 to
+// 40 s, bring the next log-ins.
+TEST_F(ClientTimelineTest, RefusalsOfAChoiceWithoutTextLogInAgainOnlyAtThePopupsRetries) {
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    answerLinkPrompt();
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    ASSERT_TRUE(peer.setFirstRefusal("choice-without-text"));
+    peer.setRefusalCount(1000);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return peer.stats().refusalsSent == 1; }, 400));
+    // 10 s of frames: the popup waits.
+    t.runUntil([] { return false; }, 200);
+    EXPECT_EQ(peer.stats().logins, 1);
+    auto* loading = dynamic_cast<LoadingMode*>(t.game.modeManager()->getCurrentMode());
+    ASSERT_NE(loading, nullptr);
+    ASSERT_NE(loading->messagePopup(), nullptr);
+    // 40 s more: the first retry, 30 s after the popup came up, and no second one before 30 s after it.
+    t.runUntil([] { return false; }, 800);
+    EXPECT_EQ(peer.stats().logins, 2);
+    EXPECT_EQ(t.session->loading().state, LoadingState::kReloading);
+    EXPECT_FALSE(t.session->hasFailed());
+    setKeychain(nullptr);
 }
 
 // A restart unloads the data tables and the loading mode makes them again. The connection's thread reads
