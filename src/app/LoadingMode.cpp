@@ -671,12 +671,10 @@ LoadingMessageRecord LoadingMode::takePendingMessage() {
 
 namespace {
 
+// The message record as the popup's error: its kind, its code and its text (empty for an error record).
 ConnectionError errorOf(const LoadingMessageRecord& record) {
-    return ConnectionError(record.kind, record.code, nullptr, 0,
-                           String::format("connection error %d (kind %d)", record.code, record.kind));
+    return ConnectionError(record.kind, record.code, nullptr, 0, record.text);
 }
-
-bool isPlainMessage(const LoadingMessageRecord& record) { return record.kind == 2 && !record.text.isEmpty(); }
 
 } // namespace
 
@@ -690,23 +688,14 @@ void LoadingMode::showMessagePopup(const LoadingMessageRecord& record) {
         downloads->startDownloads(true);
     }
     const NoticeAvailability notices = NoticeAvailability::fromDownloads(downloads);
-    if (isPlainMessage(record)) {
-        // A plain message: its text, without the help rows.
-        messagePopup_ = std::make_unique<ConnectionPopup>(true, nullptr, record.text, record.kind, notices, downloads);
-    } else {
-        const ConnectionError error = errorOf(record);
-        messagePopup_ = createConnectionPopup(&error, record.text, record.kind, notices, downloads);
-    }
+    const ConnectionError error = errorOf(record);
+    messagePopup_ = createConnectionPopup(&error, String(), -1, notices, downloads);
     putOnStage(*messagePopup_);
 }
 
 void LoadingMode::giveRecordToPopup(const LoadingMessageRecord& record) {
-    if (isPlainMessage(record)) {
-        messagePopup_->showMessage(nullptr, record.text);
-    } else {
-        const ConnectionError error = errorOf(record);
-        messagePopup_->showMessage(&error, record.text);
-    }
+    const ConnectionError error = errorOf(record);
+    messagePopup_->showMessage(&error, String());
 }
 
 void LoadingMode::showMaintenancePopup() {
