@@ -57,6 +57,7 @@
 #include "data/rows/Table01Data.h"
 #include "files/DownloadManager.h"
 #include "data/KeychainFlags.h"
+#include "files/ContentManifest.h"
 #include "files/ResourceReloader.h"
 #include "home/Command.h"
 #include "home/HomeContext.h"
@@ -1685,8 +1686,8 @@ void ClientSession::onLoginRefused(Message20103& refused) {
 void ClientSession::startContentUpdate(const std::vector<std::unique_ptr<String>>* primary,
                                        const std::vector<std::unique_ptr<String>>* groups) {
     ResourceReloader* reloader = ResourceReloader::instance();
-    if (reloader == nullptr || primary == nullptr || primary->empty()) {
-        return; // no content server named: the bundled content is all there is
+    if (reloader == nullptr) {
+        return;
     }
     auto texts = [](const std::vector<std::unique_ptr<String>>* list) {
         std::vector<String> out;
@@ -1699,6 +1700,13 @@ void ClientSession::startContentUpdate(const std::vector<std::unique_ptr<String>
         }
         return out;
     };
+    // Every log-in starts the content updater over on the active content with the servers it names: no
+    // state of an earlier log-in or game is left in it. The files to fetch come with the servers' own
+    // manifest (fetched below), which is compared with the active one before anything is downloaded.
+    reloader->reload(loadContentManifest(), std::vector<String>(), texts(primary), texts(groups));
+    if (primary == nullptr || primary->empty()) {
+        return; // no content server named: the bundled content is all there is
+    }
     // The content servers' manifest comes first; the loading mode compares it with the active one.
     contentGroups_ = texts(groups);
     manifestFetch_ = std::make_unique<ContentManifestFetch>(texts(primary));

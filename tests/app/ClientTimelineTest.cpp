@@ -682,7 +682,9 @@ TEST_F(ClientTimelineTest, ADropBeforeTheHomeIsAnsweredByConnectingAgain) {
     // The error popup stands on the stage over the loading screen.
     ASSERT_NE(loading->messagePopup(), nullptr);
     EXPECT_EQ(loading->messagePopup()->getParent(), &t.game.getStage()->root());
-    EXPECT_FALSE(loading->messagePopup()->errorText().isEmpty());
+    // It shows the error record: the error's title (the record has no text of its own).
+    EXPECT_STREQ(loading->messagePopup()->baseTitle().c_str(),
+                 connection_popup::kBaseTitles[1][loading->messagePopup()->isPlain() ? 1 : 0]);
     // Nothing happens before the countdown ends (29 s of frames), then the second log-in and the home.
     ASSERT_FALSE(t.runUntil([&] { return peer.stats().logins >= 2; }, 580));
     ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400)) << t.session->failureText().c_str();
@@ -1203,15 +1205,24 @@ TEST_F(ClientTimelineTest, ARestartConnectsAgainOnlyOnceTheTablesAreMadeAgain) {
 }
 
 // A log-in without a content update still takes the content updater through its steps before the home:
-// the loading frames start it and finish it, with nothing to fetch, and only then is the loading ready.
+// the log-in's answer starts it over (whatever an earlier game left it in), with nothing to fetch it is
+// past its required files at once, the loading frames finish it, and only then is the loading ready.
 TEST_F(ClientTimelineTest, TheLoadingModeTakesAnIdleContentUpdaterToItsEndBeforeTheHome) {
     ResourceReloader::create();
     PeerServer peer(PeerScenario::kHome, 20.0);
     const int port = peer.start();
     ASSERT_GT(port, 0);
-    {
+    // The second game finds the updater where the first left it (the process keeps it): finished.
+    for (const int before : {ResourceReloader::kReloaded, ResourceReloader::kSecondPhaseDone}) {
+        SCOPED_TRACE(before);
+        ASSERT_EQ(ResourceReloader::instance()->getState(), before);
         Timeline t(port);
-        ASSERT_EQ(ResourceReloader::instance()->getState(), ResourceReloader::kReloaded);
+        std::vector<int> statesAtLogIn;
+        t.session->setPhaseListener([&](ClientSession::Phase p, const String&) {
+            if (p == ClientSession::Phase::kLoggedIn) {
+                statesAtLogIn.push_back(ResourceReloader::instance()->getState());
+            }
+        });
         std::vector<int> statesWhileLoggedIn; // the updater's state in each logged-in frame of the loading
         ASSERT_TRUE(t.runUntil(
             [&] {
@@ -1224,10 +1235,41 @@ TEST_F(ClientTimelineTest, TheLoadingModeTakesAnIdleContentUpdaterToItsEndBefore
             },
             400))
             << t.session->failureText().c_str();
+        EXPECT_EQ(statesAtLogIn, std::vector<int>{ResourceReloader::kFirstPhaseDone});
         EXPECT_EQ(ResourceReloader::instance()->getState(), ResourceReloader::kSecondPhaseDone);
         ASSERT_FALSE(statesWhileLoggedIn.empty());
-        EXPECT_EQ(statesWhileLoggedIn.front(), ResourceReloader::kFirstPhaseDone) << "started by the first frame";
+        EXPECT_EQ(statesWhileLoggedIn.back(), ResourceReloader::kSecondPhaseDone) << "finished before the home";
         EXPECT_FALSE(t.session->hasFailed());
+    }
+    ResourceReloader::destroyInstance();
+}
+
+// The content updater is finished only in the loading frames with nothing up: a message shown as the
+// log-in comes in holds it (and so the home) until the player closes it.
+TEST_F(ClientTimelineTest, AMessageUpAtTheLogInHoldsTheContentUpdaterAndTheHomeUntilItIsClosed) {
+    ResourceReloader::create();
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    {
+        Timeline t(port);
+        t.session->setPhaseListener([&](ClientSession::Phase p, const String&) {
+            if (p == ClientSession::Phase::kLoggedIn) {
+                if (auto* loading = dynamic_cast<LoadingMode*>(t.game.modeManager()->getCurrentMode())) {
+                    loading->requestMessagePopup(String("Welcome back"));
+                }
+            }
+        });
+        ASSERT_TRUE(t.runUntil([&] { return t.session->loading().state == LoadingState::kLoggedIn; }, 400));
+        t.runUntil([] { return false; }, 60);
+        auto* loading = dynamic_cast<LoadingMode*>(t.game.modeManager()->getCurrentMode());
+        ASSERT_NE(loading, nullptr);
+        ASSERT_NE(loading->messagePopup(), nullptr);
+        EXPECT_FALSE(t.inHome());
+        EXPECT_EQ(ResourceReloader::instance()->getState(), ResourceReloader::kFirstPhaseDone);
+        loading->messagePopup()->close();
+        ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400)) << t.session->failureText().c_str();
+        EXPECT_EQ(ResourceReloader::instance()->getState(), ResourceReloader::kSecondPhaseDone);
     }
     ResourceReloader::destroyInstance();
 }
