@@ -21,12 +21,6 @@ const char* const kButtonNames[] = {"", "btn_confirm", "btn_why", "btn_help", "b
 
 } // namespace
 
-bool homeNeedsNumberEntry(const HomeMode& home) {
-    const HomeContext* context = home.context();
-    return context != nullptr && context->getConfigValue(NumberEntryPopup::kAskAgainConfig, 0) == 1 &&
-           context->getConfigValue(NumberEntryPopup::kNumberConfig, 0) == 0;
-}
-
 NumberEntryPopup::NumberEntryPopup(Mode mode, HomeMode* home) : Popup(kKind), mode_(mode), home_(home) {
     auto addButton = [this](int id, const String& name, bool game) -> Button* {
         std::unique_ptr<Button> button = game ? std::make_unique<GameButton>() : std::make_unique<Button>();

@@ -107,8 +107,4 @@ private:
 // Registers the popup kind (keypad mode, the running home mode's commands).
 void registerNumberEntryPopupKind();
 
-// The home's age gate: true when the home asks for the number (configuration value 15 is 1) and none is
-// recorded yet (value 25 is 0).
-bool homeNeedsNumberEntry(const HomeMode& home);
-
 } // namespace ql

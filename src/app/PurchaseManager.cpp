@@ -637,6 +637,14 @@ int PurchaseManager::requestMissingProducts(const std::vector<const GameData*>& 
         }
     }
     if (asked > 0) {
+        // The answer replaces the whole product list, and a new lookup cancels one still running: ask for
+        // what is already known and what the game sells as well, so nothing known is lost.
+        for (const BillingProduct& product : products) {
+            billing_->addProductId(String(product.productId.c_str()), false);
+        }
+        for (const String& id : storeProductIds()) {
+            billing_->addProductId(id, false);
+        }
         ++requestCount;
         billing_->lookup();
     }

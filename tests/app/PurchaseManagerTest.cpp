@@ -175,6 +175,31 @@ TEST_F(PurchaseManagerTest, OnlyProductRowsWithoutAStoreRecordAreLookedUp) {
         EXPECT_EQ(purchases.requestMissingProducts(c.rows), c.asked) << c.what;
     }
     EXPECT_TRUE(purchases.hasProduct(String("gems_extra"))); // the lookup's answer brought it
+    EXPECT_TRUE(purchases.hasProduct(String("gems_small")));  // and kept what was known
+    destroyPurchaseManager();
+}
+
+// A row the store does not sell is asked for once the start's retries are used up: the answer brings
+// nothing new, and the products already known stay buyable.
+TEST_F(PurchaseManagerTest, AskingForAProductTheStoreLacksKeepsTheKnownProducts) {
+    DataTables::unloadAll();
+    test::loadStoreProductRows({{"gems_small", 99}, {"gems_large", 999}, {"gems_extra", 499}});
+    LocalStore::clearOffers();
+    LocalStore::offer({"gems_small", "0.99 USD", "US", "", ""});
+    LocalStore::offer({"gems_large", "9.99 USD", "US", "", ""});
+    PurchaseManager& purchases = createPurchaseManager();
+    purchases.onLoginAccepted(String("store"), String("7-1"));
+    ASSERT_TRUE(purchases.hasProduct(String("gems_small")));
+    ASSERT_TRUE(purchases.hasProduct(String("gems_large")));
+    const GameData* missing = DataTables::getTable(2)->findByNameSilent(String("gems_extra"));
+    ASSERT_NE(missing, nullptr);
+    // Asked twice: the first answer's retries use up the count, the second answer is the last word.
+    for (int ask = 0; ask < 2; ++ask) {
+        EXPECT_EQ(purchases.requestMissingProducts({missing}), 1) << ask;
+        EXPECT_FALSE(purchases.hasProduct(String("gems_extra"))) << ask;
+        EXPECT_TRUE(purchases.hasProduct(String("gems_small"))) << ask;
+        EXPECT_TRUE(purchases.hasProduct(String("gems_large"))) << ask;
+    }
     destroyPurchaseManager();
 }
 
