@@ -57,6 +57,7 @@
 #include "data/rows/Table01Data.h"
 #include "files/DownloadManager.h"
 #include "data/KeychainFlags.h"
+#include "files/ContentManifest.h"
 #include "files/ResourceReloader.h"
 #include "home/Command.h"
 #include "home/HomeContext.h"
@@ -1572,6 +1573,9 @@ void ClientSession::onLoginRefused(Message20103& refused) {
             reportError(String::format("log-in refusal %d outside the loading mode", reason));
         } else if (refused.detailText1 == nullptr) {
             reportError(String::format("log-in refusal %d without its text", reason));
+            // Nothing to show the player: the error popup comes up, and its automatic retries (every 30 to
+            // 40 s) or its closing lead to the next log-in, never one at once per answer.
+            loadingMode->requestErrorPopup(reason, kAlertConnectionLost);
         } else {
             std::vector<String> entries;
             if (refused.entryList != nullptr) {
@@ -1584,12 +1588,13 @@ void ClientSession::onLoginRefused(Message20103& refused) {
             }
             loadingMode->showEntryList(*refused.detailText1, entries);
         }
-        if (refused.reloadFlag) {
+        if (refused.reloadFlag && loadingMode != nullptr) {
             // The session stays usable: the loading mode decides what follows the player's choice, and
             // connects again when the state asks for it.
             loading_.reconnect(false);
             loading_.state = LoadingState::kReloading;
         } else {
+            // (Outside the loading mode nothing would offer the choice or log in again: the session ends.)
             loading_.state = LoadingState::kStopped;
             fail(why);
         }
@@ -1681,8 +1686,8 @@ void ClientSession::onLoginRefused(Message20103& refused) {
 void ClientSession::startContentUpdate(const std::vector<std::unique_ptr<String>>* primary,
                                        const std::vector<std::unique_ptr<String>>* groups) {
     ResourceReloader* reloader = ResourceReloader::instance();
-    if (reloader == nullptr || primary == nullptr || primary->empty()) {
-        return; // no content server named: the bundled content is all there is
+    if (reloader == nullptr) {
+        return;
     }
     auto texts = [](const std::vector<std::unique_ptr<String>>* list) {
         std::vector<String> out;
@@ -1695,6 +1700,13 @@ void ClientSession::startContentUpdate(const std::vector<std::unique_ptr<String>
         }
         return out;
     };
+    // Every log-in starts the content updater over on the active content with the servers it names: no
+    // state of an earlier log-in or game is left in it. The files to fetch come with the servers' own
+    // manifest (fetched below), which is compared with the active one before anything is downloaded.
+    reloader->reload(loadContentManifest(), std::vector<String>(), texts(primary), texts(groups));
+    if (primary == nullptr || primary->empty()) {
+        return; // no content server named: the bundled content is all there is
+    }
     // The content servers' manifest comes first; the loading mode compares it with the active one.
     contentGroups_ = texts(groups);
     manifestFetch_ = std::make_unique<ContentManifestFetch>(texts(primary));

@@ -671,12 +671,10 @@ LoadingMessageRecord LoadingMode::takePendingMessage() {
 
 namespace {
 
+// The message record as the popup's error: its kind, its code and its text (empty for an error record).
 ConnectionError errorOf(const LoadingMessageRecord& record) {
-    return ConnectionError(record.kind, record.code, nullptr, 0,
-                           String::format("connection error %d (kind %d)", record.code, record.kind));
+    return ConnectionError(record.kind, record.code, nullptr, 0, record.text);
 }
-
-bool isPlainMessage(const LoadingMessageRecord& record) { return record.kind == 2 && !record.text.isEmpty(); }
 
 } // namespace
 
@@ -690,23 +688,14 @@ void LoadingMode::showMessagePopup(const LoadingMessageRecord& record) {
         downloads->startDownloads(true);
     }
     const NoticeAvailability notices = NoticeAvailability::fromDownloads(downloads);
-    if (isPlainMessage(record)) {
-        // A plain message: its text, without the help rows.
-        messagePopup_ = std::make_unique<ConnectionPopup>(true, nullptr, record.text, record.kind, notices, downloads);
-    } else {
-        const ConnectionError error = errorOf(record);
-        messagePopup_ = createConnectionPopup(&error, record.text, record.kind, notices, downloads);
-    }
+    const ConnectionError error = errorOf(record);
+    messagePopup_ = createConnectionPopup(&error, String(), -1, notices, downloads);
     putOnStage(*messagePopup_);
 }
 
 void LoadingMode::giveRecordToPopup(const LoadingMessageRecord& record) {
-    if (isPlainMessage(record)) {
-        messagePopup_->showMessage(nullptr, record.text);
-    } else {
-        const ConnectionError error = errorOf(record);
-        messagePopup_->showMessage(&error, record.text);
-    }
+    const ConnectionError error = errorOf(record);
+    messagePopup_->showMessage(&error, String());
 }
 
 void LoadingMode::showMaintenancePopup() {
@@ -761,18 +750,9 @@ bool LoadingMode::isReady() const {
     if (session_->loading().state != LoadingState::kLoggedIn || !session_->isContentReady()) {
         return false;
     }
-    // The content updater past its required files (the optional ones may still come). One that never
-    // started is started by the frames (stepReloader); a state an earlier game left it in, when neither
-    // this mode nor this log-in's update started it, is not waited for.
+    // The content updater past its required files (the optional ones may still come).
     const ResourceReloader* reloader = ResourceReloader::instance();
-    if (reloader == nullptr) {
-        return true;
-    }
-    const int state = reloader->getState();
-    if (state > ResourceReloader::kFirstPhaseDone) {
-        return true;
-    }
-    return state != ResourceReloader::kReloaded && !reloaderStarted_ && !session_->contentUpdateStarted();
+    return reloader == nullptr || reloader->getState() > ResourceReloader::kFirstPhaseDone;
 }
 
 void LoadingMode::update(float /*time*/, float dt) {
@@ -793,12 +773,6 @@ void LoadingMode::loadStep(float dt) {
         panel_->update(dt); // the panel covers the screen: nothing else of the screen runs
     } else {
         stepScreen(dt);
-    }
-    // Logged in, the content updater goes on to its end, also under a popup or the countdown that stays
-    // up after a maintenance (the log-in starts no updater by itself unless it brings a content update).
-    if (session_ != nullptr && session_->loading().state == LoadingState::kLoggedIn &&
-        contentState() != kContentDownloading) {
-        stepReloader();
     }
     // Loads the loading screen and its requests started finish here, at most 100 ms of them a frame; the
     // base loads are in when none of the data batch's is pending any more.
@@ -864,6 +838,9 @@ void LoadingMode::stepScreen(float dt) {
             session_->loading().state == LoadingState::kWaitingRetry) {
             session_->loading().resetState();
         }
+        // The countdown stays up once the log-in that followed it is in: the content updater goes on to
+        // its end under it, or the loading would never become ready.
+        stepReloaderWhenLoggedIn();
         return;
     }
     // Nothing up: while content files download nothing else is made (the session polls the download and
@@ -885,28 +862,28 @@ void LoadingMode::stepScreen(float dt) {
         showMessagePopup(takePendingMessage());
     } else if (maintenancePending_) {
         showMaintenanceNotice();
+    } else {
+        stepReloaderWhenLoggedIn();
+    }
+}
+
+void LoadingMode::stepReloaderWhenLoggedIn() {
+    if (session_ != nullptr && session_->loading().state == LoadingState::kLoggedIn) {
+        stepReloader();
     }
 }
 
 void LoadingMode::stepReloader() {
-    // Logged in: the content updater is brought to its end (the mode is ready past its required files). A
-    // log-in without a content update has the updater start and finish with nothing to fetch. A state the
-    // updater was left in by an earlier game (the process keeps it) is not this mode's to act on: only
-    // once this mode has started it, or handed it the files of this log-in's update.
+    // Logged in: the content updater (made ready by the log-in's answer) is brought to its end; the mode is
+    // ready past its required files.
     ResourceReloader* reloader = ResourceReloader::instance();
     if (reloader == nullptr) {
         return;
     }
-    const int state = reloader->getState();
-    if (state == ResourceReloader::kReloaded) {
+    switch (reloader->getState()) {
+    case ResourceReloader::kReloaded:
         reloader->startRequiredPhase();
-        reloaderStarted_ = true;
-        return;
-    }
-    if (!reloaderStarted_ && !contentListed_) {
-        return;
-    }
-    switch (state) {
+        break;
     case ResourceReloader::kFirstPhaseGivenUp:
         if (GameInstance* game = GameInstance::current()) {
             game->requestRestart(); // no content server had the required files: the next log-in lists them again

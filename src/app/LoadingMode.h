@@ -312,6 +312,7 @@ private:
     void dropMaintenancePopup();
     // A frame with nothing on the screen while logged in: the content updater's next step by its state.
     void stepReloader();
+    void stepReloaderWhenLoggedIn(); // stepReloader while the session is logged in
     // Seconds of the countdown left by the monotonic clock (negative once it ran out).
     double maintenanceSecondsLeft() const;
     void connectAgain();
@@ -358,7 +359,6 @@ private:
     std::vector<String> localPaths_;
     int downloadTotal_ = 0;
     bool contentListed_ = false; // downloadFrom handed the files over
-    bool reloaderStarted_ = false; // stepReloader started the content updater
     bool contentFinished_ = false; // finishContentUpdate ran
 
     bool maintenancePending_ = false;

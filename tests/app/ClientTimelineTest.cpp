@@ -682,7 +682,9 @@ TEST_F(ClientTimelineTest, ADropBeforeTheHomeIsAnsweredByConnectingAgain) {
     // The error popup stands on the stage over the loading screen.
     ASSERT_NE(loading->messagePopup(), nullptr);
     EXPECT_EQ(loading->messagePopup()->getParent(), &t.game.getStage()->root());
-    EXPECT_FALSE(loading->messagePopup()->errorText().isEmpty());
+    // It shows the error record: the error's title (the record has no text of its own).
+    EXPECT_STREQ(loading->messagePopup()->baseTitle().c_str(),
+                 connection_popup::kBaseTitles[1][loading->messagePopup()->isPlain() ? 1 : 0]);
     // Nothing happens before the countdown ends (29 s of frames), then the second log-in and the home.
     ASSERT_FALSE(t.runUntil([&] { return peer.stats().logins >= 2; }, 580));
     ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400)) << t.session->failureText().c_str();
@@ -1118,7 +1120,8 @@ TEST_F(ClientTimelineTest, AChoiceRefusalWithReloadLogsInAgainOnceTheChoiceIsClo
         bool choiceShown;
         bool reachesHome;
     };
-    const Case cases[] = {{"choice", true, true}, {"choice-without-text", false, true}, {"choice-one-entry", true, false}};
+    // (A choice without its text brings the error popup up instead: closing it logs in again too.)
+    const Case cases[] = {{"choice", true, true}, {"choice-without-text", true, true}, {"choice-one-entry", true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refusal);
         MemoryKeychain keychain;
@@ -1149,6 +1152,34 @@ TEST_F(ClientTimelineTest, AChoiceRefusalWithReloadLogsInAgainOnceTheChoiceIsClo
     }
 }
 
+// A server that answers every log-in with a choice it does not show (no text) and a new load does not make
+// the client log in again at each answer: the error popup comes up and its automatic retries, every 30 to
+// 40 s, bring the next log-ins.
+TEST_F(ClientTimelineTest, RefusalsOfAChoiceWithoutTextLogInAgainOnlyAtThePopupsRetries) {
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    answerLinkPrompt();
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    ASSERT_TRUE(peer.setFirstRefusal("choice-without-text"));
+    peer.setRefusalCount(1000);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return peer.stats().refusalsSent == 1; }, 400));
+    // 10 s of frames: the popup waits.
+    t.runUntil([] { return false; }, 200);
+    EXPECT_EQ(peer.stats().logins, 1);
+    auto* loading = dynamic_cast<LoadingMode*>(t.game.modeManager()->getCurrentMode());
+    ASSERT_NE(loading, nullptr);
+    ASSERT_NE(loading->messagePopup(), nullptr);
+    // 40 s more: the first retry, 30 s after the popup came up, and no second one before 30 s after it.
+    t.runUntil([] { return false; }, 800);
+    EXPECT_EQ(peer.stats().logins, 2);
+    EXPECT_EQ(t.session->loading().state, LoadingState::kReloading);
+    EXPECT_FALSE(t.session->hasFailed());
+    setKeychain(nullptr);
+}
+
 // A restart unloads the data tables and the loading mode makes them again. The connection's thread reads
 // them as it decodes what the server sends (the home data's rows), so the new log-in starts only once they
 // are there, and the second home comes up from the server's data.
@@ -1174,15 +1205,24 @@ TEST_F(ClientTimelineTest, ARestartConnectsAgainOnlyOnceTheTablesAreMadeAgain) {
 }
 
 // A log-in without a content update still takes the content updater through its steps before the home:
-// the loading frames start it and finish it, with nothing to fetch, and only then is the loading ready.
+// the log-in's answer starts it over (whatever an earlier game left it in), with nothing to fetch it is
+// past its required files at once, the loading frames finish it, and only then is the loading ready.
 TEST_F(ClientTimelineTest, TheLoadingModeTakesAnIdleContentUpdaterToItsEndBeforeTheHome) {
     ResourceReloader::create();
     PeerServer peer(PeerScenario::kHome, 20.0);
     const int port = peer.start();
     ASSERT_GT(port, 0);
-    {
+    // The second game finds the updater where the first left it (the process keeps it): finished.
+    for (const int before : {ResourceReloader::kReloaded, ResourceReloader::kSecondPhaseDone}) {
+        SCOPED_TRACE(before);
+        ASSERT_EQ(ResourceReloader::instance()->getState(), before);
         Timeline t(port);
-        ASSERT_EQ(ResourceReloader::instance()->getState(), ResourceReloader::kReloaded);
+        std::vector<int> statesAtLogIn;
+        t.session->setPhaseListener([&](ClientSession::Phase p, const String&) {
+            if (p == ClientSession::Phase::kLoggedIn) {
+                statesAtLogIn.push_back(ResourceReloader::instance()->getState());
+            }
+        });
         std::vector<int> statesWhileLoggedIn; // the updater's state in each logged-in frame of the loading
         ASSERT_TRUE(t.runUntil(
             [&] {
@@ -1195,10 +1235,41 @@ TEST_F(ClientTimelineTest, TheLoadingModeTakesAnIdleContentUpdaterToItsEndBefore
             },
             400))
             << t.session->failureText().c_str();
+        EXPECT_EQ(statesAtLogIn, std::vector<int>{ResourceReloader::kFirstPhaseDone});
         EXPECT_EQ(ResourceReloader::instance()->getState(), ResourceReloader::kSecondPhaseDone);
         ASSERT_FALSE(statesWhileLoggedIn.empty());
-        EXPECT_EQ(statesWhileLoggedIn.front(), ResourceReloader::kFirstPhaseDone) << "started by the first frame";
+        EXPECT_EQ(statesWhileLoggedIn.back(), ResourceReloader::kSecondPhaseDone) << "finished before the home";
         EXPECT_FALSE(t.session->hasFailed());
+    }
+    ResourceReloader::destroyInstance();
+}
+
+// The content updater is finished only in the loading frames with nothing up: a message shown as the
+// log-in comes in holds it (and so the home) until the player closes it.
+TEST_F(ClientTimelineTest, AMessageUpAtTheLogInHoldsTheContentUpdaterAndTheHomeUntilItIsClosed) {
+    ResourceReloader::create();
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    {
+        Timeline t(port);
+        t.session->setPhaseListener([&](ClientSession::Phase p, const String&) {
+            if (p == ClientSession::Phase::kLoggedIn) {
+                if (auto* loading = dynamic_cast<LoadingMode*>(t.game.modeManager()->getCurrentMode())) {
+                    loading->requestMessagePopup(String("Welcome back"));
+                }
+            }
+        });
+        ASSERT_TRUE(t.runUntil([&] { return t.session->loading().state == LoadingState::kLoggedIn; }, 400));
+        t.runUntil([] { return false; }, 60);
+        auto* loading = dynamic_cast<LoadingMode*>(t.game.modeManager()->getCurrentMode());
+        ASSERT_NE(loading, nullptr);
+        ASSERT_NE(loading->messagePopup(), nullptr);
+        EXPECT_FALSE(t.inHome());
+        EXPECT_EQ(ResourceReloader::instance()->getState(), ResourceReloader::kFirstPhaseDone);
+        loading->messagePopup()->close();
+        ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400)) << t.session->failureText().c_str();
+        EXPECT_EQ(ResourceReloader::instance()->getState(), ResourceReloader::kSecondPhaseDone);
     }
     ResourceReloader::destroyInstance();
 }

@@ -138,8 +138,9 @@ TEST(LoadingModePopups, TheNoticesDownloadBehindTheMessagePopup) {
     DownloadManager::destroy();
 }
 
-// Each later message is shown on the popup already up (its title line and message change), and the
-// popup's current message decides whether the connection is retried by itself.
+// Each later message is shown on the popup already up (its message changes), and the popup's current
+// message decides whether the connection is retried by itself. Every record is the popup's error: the
+// error title, and the record's own text as the message (none for an error record).
 TEST(LoadingModePopups, ALaterMessageShowsOnThePopupAlreadyUp) {
     GameInstance game;
     game.start(nullptr);
@@ -148,17 +149,16 @@ TEST(LoadingModePopups, ALaterMessageShowsOnThePopupAlreadyUp) {
     mode.loadStep(0.05f);
     ConnectionPopup* popup = mode.messagePopup();
     ASSERT_NE(popup, nullptr);
-    EXPECT_STREQ(popup->errorText().c_str(), "connection error 7 (kind 3)");
+    EXPECT_STREQ(popup->errorText().c_str(), "");
+    EXPECT_STREQ(popup->baseTitle().c_str(), connection_popup::kBaseTitles[1][1]);
     const struct {
         bool plain;
         int code;
         const char* shown;
         bool retries;
-    } steps[] = {{false, 9, "connection error 9 (kind 3)", true},
-                 {true, 0, "The server is busy", false},
-                 {false, 11, "connection error 11 (kind 3)", true}};
+    } steps[] = {{false, 9, "", true}, {true, 0, "The server is busy", false}, {false, 11, "", true}};
     for (const auto& step : steps) {
-        SCOPED_TRACE(step.shown);
+        SCOPED_TRACE(step.code);
         if (step.plain) {
             mode.requestMessagePopup(String(step.shown));
         } else {
@@ -168,6 +168,7 @@ TEST(LoadingModePopups, ALaterMessageShowsOnThePopupAlreadyUp) {
         ASSERT_EQ(mode.messagePopup(), popup) << "no second popup";
         EXPECT_FALSE(mode.messagePending());
         EXPECT_STREQ(popup->errorText().c_str(), step.shown);
+        EXPECT_STREQ(popup->baseTitle().c_str(), connection_popup::kBaseTitles[1][1]);
         const float before = mode.retryTimer();
         runLoadingFrames(mode, 1.0f);
         EXPECT_EQ(mode.retryTimer() < before, step.retries);
@@ -283,17 +284,25 @@ TEST(LoadingModePopups, TheMessagePopupsFrameOpensAParkedAddressWhoseFlagIs1) {
     EXPECT_EQ(opened.size(), 1u);
 }
 
+// A text message alone: the popup is plain, its error is the message record (the error title, and the
+// download manager told of an error), and its message is the record's text.
 TEST(LoadingModePopups, APlainMessageAloneShowsItsTextWithoutRetrying) {
     GameInstance game;
     game.start(nullptr);
+    DownloadManager* downloads = DownloadManager::create(NoticeSources{});
+    ASSERT_FALSE(downloads->hasError());
     LoadingMode mode(nullptr);
     mode.requestMessagePopup(String("Please update the game"));
     mode.loadStep(0.05f);
     ASSERT_NE(mode.messagePopup(), nullptr);
     EXPECT_TRUE(mode.messagePopup()->isPlain());
     EXPECT_STREQ(mode.messagePopup()->errorText().c_str(), "Please update the game");
+    EXPECT_STREQ(mode.messagePopup()->baseTitle().c_str(), connection_popup::kBaseTitles[1][1]);
+    EXPECT_TRUE(downloads->hasError());
     runLoadingFrames(mode, 60.0f);
     EXPECT_FLOAT_EQ(mode.retryTimer(), LoadingMode::kFirstRetrySeconds);
+    mode.leave();
+    DownloadManager::destroy();
 }
 
 TEST(LoadingModePopups, AClosedPopupMakesWayForANewOneAtTheNextMessage) {

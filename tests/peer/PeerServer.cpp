@@ -351,7 +351,7 @@ void PeerServer::afterLogin(Client& client) {
         bool first = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            first = stats_.refusalsSent == 0;
+            first = stats_.refusalsSent < refusalCount_;
             if (first) {
                 stats_.refusalsSent++;
             }

@@ -462,6 +462,8 @@ public:
     // Any scenario: the first log-in is refused with the named refusal (peerRefusals; the log-ins after it
     // are answered as the scenario answers them). False for an unknown name. Call before start.
     bool setFirstRefusal(const std::string& name);
+    // With setFirstRefusal: the first count log-ins are all refused so (1 by default).
+    void setRefusalCount(int count) { refusalCount_ = count; }
     // Any scenario: shape adds to every log-in answer (20104) before it is sent. Call before start.
     void setLoginAnswer(std::function<void(Message20104&)> shape) { answerShape_ = std::move(shape); }
 
@@ -507,6 +509,7 @@ private:
     int maintenanceSeconds_ = 2;
     int firstRefusalReason_ = 10;
     std::string refusalName_;
+    int refusalCount_ = 1;
     std::function<void(Message20104&)> answerShape_;
     std::vector<std::string> contentAddresses_;
     std::chrono::steady_clock::time_point dropAt_{};
