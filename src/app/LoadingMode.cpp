@@ -471,7 +471,7 @@ void LoadingMode::finishContentUpdate() {
     }
     DataTables::unloadAll();
     for (auto it = localPaths_.rbegin(); it != localPaths_.rend(); ++it) {
-        ResourceRegistry::instance().remove(std::string(it->view()));
+        unloadResourcePath(std::string(it->view())); // a clip file's texture companion goes with it
     }
     ResourceRegistry::instance().remove(filetexts::kContentManifestName);
     contentFinished_ = true;
