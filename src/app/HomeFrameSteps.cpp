@@ -107,8 +107,11 @@ void HomeFrameSteps::firstUpdateStep() {
         return;
     }
     firstUpdateDone = true;
-    if (GameCenterFriends* gameCenter = getGameCenterFriends()) {
-        gameCenter->authenticate(); // nothing when the player is signed in already
+    // Only when nothing has started the authentication yet (the game's start normally has): a second
+    // start would tell the bridge again that no player is signed in and drop what it waits for.
+    GameCenterFriends* gameCenter = getGameCenterFriends();
+    if (gameCenter != nullptr && gameCenter->service() != nullptr && !gameCenter->service()->hasStartedAuthentication()) {
+        gameCenter->authenticate();
     }
 }
 

@@ -217,22 +217,31 @@ TEST_F(HomeThroughManager, TheReadyHomeRunsItsPopupsOnTheFramesTime) {
     }
 }
 
-// The home's first update asks the platform's game-player service to sign the player in, once; the
-// loading steps before it do not.
-TEST_F(HomeThroughManager, TheFirstUpdateSignsThePlayerInToTheGamePlayerService) {
-    LocalGameCenter service;
-    service.signIn("G:1", "Player", {});
-    destroyGameCenterFriends();
-    createGameCenterFriends(&service);
-    receiveHomeData(session_, 0);
-    switchTo(ModeKind::kHome);
-    modes_->update(0.0f, 0.016f); // the overlay comes up: the first loading step
-    ASSERT_FALSE(home()->isReady());
-    EXPECT_FALSE(service.isAuthenticated());
-    ASSERT_TRUE(runUntilReady());
-    EXPECT_TRUE(service.isAuthenticated());
-    EXPECT_TRUE(home()->frameSteps().firstUpdateDone);
-    destroyGameCenterFriends();
+// The home's first update asks the platform's game-player service to sign the player in, once, and only
+// when nothing has asked it yet; the loading steps before it do not. (Here the player signs in only after
+// an earlier start, so a second start would show as a signed-in player.)
+TEST_F(HomeThroughManager, TheFirstUpdateSignsThePlayerInToTheGamePlayerServiceUnlessStarted) {
+    for (const bool startedBefore : {false, true}) {
+        SCOPED_TRACE(startedBefore);
+        LocalGameCenter service;
+        if (startedBefore) {
+            service.authenticateLocalPlayer(); // nobody signed in yet: not authenticated
+        }
+        service.signIn("G:1", "Player", {});
+        destroyGameCenterFriends();
+        createGameCenterFriends(&service);
+        receiveHomeData(session_, 0);
+        switchTo(ModeKind::kHome);
+        modes_->update(0.0f, 0.016f); // the overlay comes up: the first loading step
+        ASSERT_FALSE(home()->isReady());
+        EXPECT_FALSE(service.isAuthenticated());
+        ASSERT_TRUE(runUntilReady());
+        EXPECT_EQ(service.isAuthenticated(), !startedBefore);
+        EXPECT_TRUE(service.hasStartedAuthentication());
+        EXPECT_TRUE(home()->frameSteps().firstUpdateDone);
+        switchTo(ModeKind::kMapEdit);
+        destroyGameCenterFriends();
+    }
 }
 
 // The running home does the store's per-frame steps itself: once logged in, the kept purchase record is

@@ -807,7 +807,11 @@ TEST_F(UiTestFixture, AWaitForAMissingButtonFailsAfterTheSameGameTimeAtAnyFrameR
         EXPECT_GE(rate.gameMs, 2 * 400) << rate.frameMs;
         EXPECT_LE(rate.gameMs, 2 * (400 + scale * (poll + rate.frameMs + 50))) << rate.frameMs;
     }
-    EXPECT_GT(rates[1].frames, 3 * rates[0].frames); // many more frames for the same time
+    // Many more frames for the same time, where frames keep their real-time pace: in the sanitizer runs a
+    // loaded machine draws both rates' frames slower than 100 ms, and their counts meet.
+    if (scale == 1) {
+        EXPECT_GT(rates[1].frames, 3 * rates[0].frames);
+    }
 }
 
 // The tree walk looks at sprites and marked objects (buttons mark themselves): a plain text field is passed

@@ -748,6 +748,7 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
     case kLeftWatchedBattleType:
     case kLeftBattleType:
     case kLeftMapEditorType:
+    case kLeftBattleOtherType:
     case kLeftDeviceBattleType: {
         // The player left a battle or the map editor: the home data again, which the home waits for.
         if (type == kLeftDeviceBattleType) {

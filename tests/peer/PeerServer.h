@@ -208,10 +208,12 @@ MessagePtr makePeerMapDocumentList();
 // "document H:L, header H, W x H, check C, N cells changed from the document"; `answer` the 22103 status.
 std::string checkPeerSavedMap(const FieldRecord& fields, int32_t& answer);
 constexpr int32_t kLeftDeviceBattleType = 14109;
-// The other ways home (a watched battle, a battle of kind 1 or 2, the map editor) are answered alike.
+// The other ways home (a watched battle, a battle of kind 1 or 2, the map editor, any other exit) are
+// answered alike.
 constexpr int32_t kLeftWatchedBattleType = 14107;
 constexpr int32_t kLeftBattleType = 14108;
 constexpr int32_t kLeftMapEditorType = 12108;
+constexpr int32_t kLeftBattleOtherType = 14101; // a battle left any other way (a server notice, another exit kind)
 // Friends (home scenario): the game's friend list (20105 kind 0, statuses below) and one change (20106:
 // the first friend to status 4, not silent); the Game Center friend ids (10512) are answered by their records
 // (20105 kind 2) and an identity (14212) by its confirmation (26085).

@@ -78,6 +78,7 @@ void LocalGameCenter::authenticateLocalPlayer() {
     if (gameCenterSwitch()) {
         return;
     }
+    authenticationStarted_ = true;
     if (!signedIn_ && signInViewEnabled_) {
         signInPending_ = true; // the sign-in view waits for the player
         return;

@@ -60,6 +60,8 @@ public:
     // onIdentity: authenticated with the signed-in player, else not.
     void authenticateLocalPlayer();
     bool isAuthenticated() const { return authenticated_; }
+    // Whether authenticateLocalPlayer was ever asked of this service (by anyone).
+    bool hasStartedAuthentication() const { return authenticationStarted_; }
     // onFriendIds with the local player's friends (nothing when not authenticated).
     void requestGameCenterFriends();
     // onPlayersLoaded for the ids this service knows; then, with a pictureSize other than 0 (1 the small
@@ -128,6 +130,7 @@ private:
     int viewsShown_ = 0;
     bool signInViewEnabled_ = false;
     bool signInPending_ = false;
+    bool authenticationStarted_ = false;
     std::vector<std::pair<std::string, std::vector<uint8_t>>> photos_;
     int lastPhotoSize_ = 0;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
