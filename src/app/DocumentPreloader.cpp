@@ -41,15 +41,7 @@ DocumentPreloader* DocumentPreloader::create() {
         // The old preloader is not disposed of: it lives on, with the documents filed so far, until its
         // owner deletes it. Its documents move with the process-wide cache into a cache of its own, so
         // the new one starts with an empty process-wide cache and the two never share one.
-        std::lock_guard<std::mutex> lock(old->state_->mutex);
-        State& state = *old->state_;
-        if (state.sharedCache) {
-            if (state.liveCache() != nullptr) {
-                state.own = JsonPreloadCache::detach();
-            }
-            state.cache = state.own.get();
-            state.sharedCache = false;
-        }
+        old->keepOwnCache();
     }
     auto* preloader = new DocumentPreloader();
     {
@@ -92,6 +84,22 @@ void DocumentPreloader::State::retire() {
         }
         document.reset();
     }
+}
+
+void DocumentPreloader::State::keepOwnCache() {
+    if (!sharedCache) {
+        return;
+    }
+    if (liveCache() != nullptr) {
+        own = JsonPreloadCache::detach();
+    }
+    cache = own.get();
+    sharedCache = false;
+}
+
+void DocumentPreloader::keepOwnCache() {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->keepOwnCache();
 }
 
 DocumentPreloader* DocumentPreloader::current() {
@@ -250,6 +258,9 @@ void disposeDocumentPreloader() {
     if (preloader == nullptr) {
         return;
     }
+    // Until the job runs, the preloader's jobs may still file documents and a new preloader may be created:
+    // the two must not share the process-wide cache.
+    preloader->keepOwnCache();
     // Owned by the job: a job dropped at exit still destroys it.
     std::shared_ptr<DocumentPreloader> owned(preloader);
     WorkerPool::getInstance()->post([owned]() mutable { owned.reset(); });

@@ -48,6 +48,9 @@ public:
     // (in a cache of its own from then on) until whoever holds it deletes it.
     static DocumentPreloader* create();
     static DocumentPreloader* current();
+    // Moves the documents filed so far out of the process-wide cache into one of its own, which it files into
+    // from then on (a preloader that stops being the current one).
+    void keepOwnCache();
 
     // Parses the resource file first (its real path; a name that does not open only counts as completed),
     // then every document file under the folder.
@@ -95,6 +98,9 @@ public:
         JsonPreloadCache* liveCache() const;
         // Stops filing and taking; removes the process-wide cache when it is still this state's.
         void retire();
+        // From now on files into a cache of its own, which takes the documents of the process-wide cache when
+        // that is still this state's (caller holds mutex). For a preloader that stops being the current one.
+        void keepOwnCache();
     };
 
 private:
@@ -107,7 +113,8 @@ private:
 DocumentPreloader* startDocumentPreload(const std::string& folder);
 // The current preloader's document, else the file parsed now (without filing it).
 std::unique_ptr<JsonNode> takePreloadedOrParse(DocumentPreloader* preloader, const std::string& realPath);
-// Destroys the current preloader on the worker pool and clears it at once.
+// Destroys the current preloader on the worker pool and clears it at once. Its documents move at once out of
+// the process-wide cache, so a preloader created before that job runs starts empty and alone.
 void disposeDocumentPreloader();
 
 // Called on every document a preloader releases when it is destroyed (those never taken and those a

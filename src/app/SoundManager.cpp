@@ -77,7 +77,7 @@ protected:
             if (!readResourceFile(path(), bytes, failure, openMode())) {
                 return nullptr;
             }
-            return std::make_shared<BytesPayload>(std::move(bytes));
+            return std::make_shared<BytesPayload>(std::move(bytes), ResourceLoaderKind::kSound);
         }
         const int id = engine->createSound(path().c_str());
         if (id == 0) {

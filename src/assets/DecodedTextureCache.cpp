@@ -1,5 +1,8 @@
 #include "assets/DecodedTextureCache.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -79,16 +82,26 @@ bool writeDecodeCache(const char* cachePath, const uint8_t* source, uint64_t sou
     store(header + 20, decoded.height, 2);
     store(header + 22, decoded.levelCount, 2);
     store(header + 24, static_cast<uint32_t>(decoded.pixelFormat), 4);
+    // The file is written under a name of its own and then renamed over the cache path. Another load of the same
+    // file may have the old cache file mapped; rewriting it in place would truncate pages under that mapping.
+    static std::atomic<uint64_t> writeCount{0};
+    const std::string partPath = std::string(cachePath) + ".part" + std::to_string(::getpid()) + "_" +
+                                 std::to_string(writeCount.fetch_add(1, std::memory_order_relaxed));
     bool written = false;
     {
-        StreamPtr stream = openStream(cachePath, StreamMode::kWrite);
+        StreamPtr stream = openStream(partPath.c_str(), StreamMode::kWrite);
         if (stream && stream->isOpen() && stream->isWritable()) {
             written = stream->write(header, sizeof header) == sizeof header &&
                       stream->write(decoded.pixels.data(), pixelBytes) == pixelBytes;
         }
     }
+    if (written) {
+        std::error_code error;
+        std::filesystem::rename(std::filesystem::path(partPath), std::filesystem::path(cachePath), error);
+        written = !error;
+    }
     if (!written) {
-        std::remove(cachePath);
+        std::remove(partPath.c_str());
     }
     return written;
 }

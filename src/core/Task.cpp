@@ -435,6 +435,7 @@ struct WorkerPool::State {
     std::mutex countMutex;
     std::condition_variable wakeUp;
     int32_t available = 0; // wake-ups owed to the threads (guarded by countMutex)
+    bool shutDown = false; // set by the pool's destructor; a task queued later is cancelled (guarded by queueMutex)
 
     // Owes the threads `count` more wake-ups and wakes up to kFirstWoken threads; a thread that takes a
     // wake-up while more are owed wakes up to two more (see PoolThread::run), so a run of tasks queued at
@@ -460,13 +461,23 @@ struct WorkerPool::State {
         if (!task) {
             return;
         }
+        bool queued = false;
         {
             std::lock_guard<std::mutex> lock(queueMutex);
-            if (front) {
-                pending.push_front(task);
-            } else {
-                pending.push_back(task);
+            if (!shutDown) {
+                if (front) {
+                    pending.push_front(task);
+                } else {
+                    pending.push_back(task);
+                }
+                queued = true;
             }
+        }
+        if (!queued) {
+            // Queued by a task still running while the pool is destroyed: no thread would take it, so its
+            // waiter is released now.
+            task->cancel();
+            return;
         }
         if (tHeldBy == this) {
             ++tHeldTasks;
@@ -576,6 +587,7 @@ WorkerPool::~WorkerPool() {
     std::deque<std::shared_ptr<Task>> dropped;
     {
         std::lock_guard<std::mutex> lock(state_->queueMutex);
+        state_->shutDown = true;
         dropped.swap(state_->pending);
     }
     for (const std::shared_ptr<Task>& task : dropped) {

@@ -141,7 +141,7 @@ std::shared_ptr<ResourcePayload> BytesResourceEntry::loadPayload(String& failure
     if (!readResourceFile(path(), bytes, failure)) {
         return nullptr;
     }
-    return std::make_shared<BytesPayload>(std::move(bytes));
+    return std::make_shared<BytesPayload>(std::move(bytes), resourceKind());
 }
 
 JsonDocumentPayload::JsonDocumentPayload(std::unique_ptr<JsonNode> document) : document_(std::move(document)) {}

@@ -42,12 +42,15 @@ private:
 // The payload of a file kept as its bytes.
 class BytesPayload : public ResourcePayload {
 public:
-    explicit BytesPayload(MappedBuffer bytes) : bytes_(std::move(bytes)) {}
-    int payloadKind() const override { return ResourcePayloadKind::kBytes; }
+    // Answers the kind of the entry that made it: plain bytes, a model file's document, a sound kept as its
+    // bytes. Readers tell a byte payload by its class, not by the number.
+    explicit BytesPayload(MappedBuffer bytes, int kind = ResourcePayloadKind::kBytes) : bytes_(std::move(bytes)), kind_(kind) {}
+    int payloadKind() const override { return kind_; }
     const MappedBuffer& bytes() const { return bytes_; }
 
 private:
     MappedBuffer bytes_;
+    int kind_;
 };
 
 // Told of each CSV file parsed while it is set, on the thread that parsed it, right after the parse and

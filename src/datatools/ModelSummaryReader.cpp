@@ -29,10 +29,11 @@ bool readModelSummary(const String& text, std::vector<ModelEntrySummary>& entrie
         return false;
     }
     const std::shared_ptr<ResourcePayload> payload = ResourceRegistry::instance().getPayload(path);
-    if (payload == nullptr || payload->payloadKind() != ResourcePayloadKind::kBytes) {
+    const auto* held = dynamic_cast<const BytesPayload*>(payload.get());
+    if (held == nullptr) {
         return false;
     }
-    const MappedBuffer& bytes = static_cast<const BytesPayload&>(*payload).bytes();
+    const MappedBuffer& bytes = held->bytes();
     const uint8_t* data = bytes.data();
     const size_t size = bytes.length();
 

@@ -2,6 +2,10 @@
 
 #include "text/Font.h"
 
+#include "core/Task.h"
+
+#include <memory>
+
 namespace ql {
 
 namespace {
@@ -108,7 +112,8 @@ void FontManager::addReplacement(const String& toName, const String& fromName, u
 void FontManager::removeLastNamed(std::vector<Font*>& fonts, const String& name) {
     for (size_t i = fonts.size(); i-- > 0;) {
         if (fonts[i]->getRequestedName() == name) {
-            delete fonts[i];
+            // Nothing draws with it any more: its memory is given back on the worker pool.
+            releaseInBackground(std::unique_ptr<Font>(fonts[i]));
             fonts.erase(fonts.begin() + static_cast<std::ptrdiff_t>(i));
             return;
         }

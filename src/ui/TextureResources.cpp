@@ -107,12 +107,12 @@ std::shared_ptr<ResourcePayload> loadMaskedImage(const std::string& name, bool l
     auto slot = std::make_unique<TextureSlot>();
     slot->name = String(name.c_str());
     slot->createFromPixels(static_cast<int>(image.width), static_cast<int>(image.height), image.channels, pixels, 1, 3);
-    return std::make_shared<TexturePayload>(std::move(slot));
+    return std::make_shared<TexturePayload>(std::move(slot), ResourceLoaderKind::kImageLayers);
 }
 
 } // namespace
 
-TexturePayload::TexturePayload(std::unique_ptr<TextureSlot> slot) : slot_(std::move(slot)) {
+TexturePayload::TexturePayload(std::unique_ptr<TextureSlot> slot, int kind) : slot_(std::move(slot)), kind_(kind) {
     if (LoadedTextureRegistry* registry = loadedTextureRegistry(); registry != nullptr && slot_ != nullptr) {
         registry->add(slot_.get(), slot_->name);
     }

@@ -21,7 +21,8 @@
 //   value and sat (scales);
 // - raw data files (".bin"), kept as their bytes;
 // - texture lists: textures loaded from image files, optionally premultiplied.
-// Texture kinds load on the thread that pumps the registry (device objects are made there).
+// Texture files load on a worker-pool thread while the registry is threaded (the devices take texture creation
+// from any thread), else on the thread that pumps it; the other kinds here load on the pumping thread.
 
 namespace ql {
 
@@ -36,9 +37,11 @@ using DataFileResource = BytesResourceEntry;
 // loaded from), so every loaded texture can be found by name.
 class TexturePayload : public ResourcePayload {
 public:
-    explicit TexturePayload(std::unique_ptr<TextureSlot> slot);
+    // Answers the kind of the entry that made it: a texture file, or a layered or recoloured image.
+    // Readers tell a texture payload by its class, not by the number.
+    explicit TexturePayload(std::unique_ptr<TextureSlot> slot, int kind = ResourcePayloadKind::kTexture);
     ~TexturePayload() override;
-    int payloadKind() const override { return ResourcePayloadKind::kTexture; }
+    int payloadKind() const override { return kind_; }
     TextureSlot* slot() const { return slot_.get(); }
     // Hands the slot over (the payload keeps none afterwards); its listing goes with it (a new owner lists
     // it under its own name).
@@ -46,6 +49,7 @@ public:
 
 private:
     std::unique_ptr<TextureSlot> slot_;
+    int kind_;
 };
 
 // The textures loaded under resource names: a process-wide list that a client installs (none at start,

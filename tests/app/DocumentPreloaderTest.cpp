@@ -12,6 +12,8 @@
 #include "files/StandardDirectories.h"
 #include "files/VirtualFileSystem.h"
 #include "json/JsonNode.h"
+#include "json/JsonParser.h"
+#include "core/String.h"
 #include "core/Task.h"
 
 #include <memory>
@@ -190,6 +192,68 @@ TEST(DocumentPreloaderTest, CreatingOverAnExistingPreloaderReportsAndReplacesIt)
     EXPECT_NE(second, first); // the first still lives
     EXPECT_EQ(DocumentPreloader::current(), second);
     delete first;
+    disposeDocumentPreloader();
+}
+
+// Disposal runs on the pool; a preloader created before that job runs is the only current one, so nothing
+// is reported, it starts empty, and the disposed one still hands every document it files, also one filed
+// meanwhile, to the release hook.
+TEST(DocumentPreloaderTest, CreatingBeforeTheDisposalJobRunsKeepsTheTwoApart) {
+    ReleasedDocuments released;
+    test::TempDir dir;
+    ASSERT_TRUE(test::writeFile(dir.file("a.json"), "{}"));
+    ASSERT_TRUE(test::writeFile(dir.file("b.json"), "{}"));
+    ASSERT_TRUE(test::writeFile(dir.file("c.json"), "{}"));
+    DocumentPreloader* first = DocumentPreloader::create();
+    first->postParse(dir.file("a.json"));
+    first->postParse(dir.file("b.json"));
+    ASSERT_TRUE(waitForJobs(*first));
+    EXPECT_NE(first->take(dir.file("a.json")), nullptr);
+
+    // Every pool thread is held, so the disposal job stays queued until the checks are done.
+    WorkerPool* pool = WorkerPool::getInstance();
+    std::atomic<bool> release{false};
+    std::atomic<int> held{0};
+    std::vector<std::shared_ptr<Task>> holders;
+    for (int i = 0; i < pool->threadCount(); ++i) {
+        holders.push_back(pool->post([&] {
+            ++held;
+            while (!release) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (held.load() < pool->threadCount() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(held.load(), pool->threadCount());
+
+    DocumentPreloader* second = nullptr;
+    {
+        HookedErrors errors;
+        disposeDocumentPreloader();
+        EXPECT_EQ(test::errorsDuring([&] { second = DocumentPreloader::create(); }), 0);
+        EXPECT_TRUE(HookedErrors::texts.empty());
+    }
+    EXPECT_EQ(DocumentPreloader::current(), second);
+    second->addParsed(dir.file("c.json"), std::unique_ptr<JsonNode>(parseJson(String("{}"))));
+    ASSERT_NE(JsonPreloadCache::instance(), nullptr);
+    EXPECT_EQ(JsonPreloadCache::instance()->take(dir.file("b.json")), nullptr) << "the new one starts empty";
+    // A parse of the disposed one that ends now files into its own documents, not the new one's.
+    first->addParsed(dir.file("a.json"), std::unique_ptr<JsonNode>(parseJson(String("{}"))));
+    EXPECT_EQ(second->take(dir.file("a.json")), nullptr);
+    EXPECT_EQ(ReleasedDocuments::count.load(), 0);
+
+    release = true;
+    for (const std::shared_ptr<Task>& holder : holders) {
+        holder->wait();
+    }
+    EXPECT_TRUE(waitForReleased(2)); // b, never taken, and the late a
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(ReleasedDocuments::count.load(), 2);
+    ASSERT_NE(JsonPreloadCache::instance(), nullptr) << "the disposal left the new one's cache alone";
+    EXPECT_NE(second->take(dir.file("c.json")), nullptr);
     disposeDocumentPreloader();
 }
 

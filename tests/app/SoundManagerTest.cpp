@@ -301,6 +301,21 @@ TEST_F(SoundManagerTest, MusicStreamsAreMadeOncePerPathAndReleasedWhenDropped) {
     EXPECT_FALSE(failure.isEmpty());
 }
 
+// A sound file answers the sound kind whether it became an engine sound or, with no audio engine, its bytes.
+TEST_F(SoundManagerTest, ASoundFileAnswersTheSoundKindWithOrWithoutAnEngine) {
+    for (const bool withEngine : {true, false}) {
+        if (!withEngine) {
+            destroyGameAudioEngine();
+        }
+        auto entry = ResourceFactory::instance().createEntry(ResourcePathRecord(dir_.file("sounds/b.wav").c_str()));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_TRUE(entry->complete().isEmpty()) << withEngine;
+        ASSERT_NE(entry->payload(), nullptr) << withEngine;
+        EXPECT_EQ(entry->payload()->payloadKind(), ResourceLoaderKind::kSound) << withEngine;
+        EXPECT_EQ(dynamic_cast<const BytesPayload*>(entry->payload().get()) != nullptr, !withEngine);
+    }
+}
+
 TEST_F(SoundManagerTest, DelaysSequencesAndStopAllLeavesTheMusic) {
     EXPECT_EQ(play("late"), nullptr) << "a delayed sound starts later";
     ASSERT_EQ(manager().delayed().size(), 1u);

@@ -1,6 +1,7 @@
 #include "assets/DecodedTextureCache.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <unistd.h>
 
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ql {
@@ -111,6 +113,67 @@ TEST_F(DecodedTextureCacheTest, DamagedFilesAreIgnored) {
         std::ofstream(path(), std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         EXPECT_TRUE(readDecodeCache(path().c_str(), kSource.data(), kSource.size()).pixels.empty()) << c.name;
     }
+}
+
+// Two texture names of one file share a cache path and may decode on two pool threads at once: one load may
+// still hold the pixels it read from the cache file while another writes that file again.
+TEST_F(DecodedTextureCacheTest, PixelsReadBeforeARewriteStayAsRead) {
+    ASSERT_TRUE(writeDecodeCache(path().c_str(), kSource.data(), kSource.size(), texture()));
+    const DecodedTexture held = readDecodeCache(path().c_str(), kSource.data(), kSource.size());
+    ASSERT_EQ(held.pixels.length(), 44u);
+
+    DecodedTexture other = texture();
+    for (uint64_t i = 0; i < other.pixels.length(); ++i) {
+        other.pixels.data()[i] = static_cast<uint8_t>(255 - i);
+    }
+    ASSERT_TRUE(writeDecodeCache(path().c_str(), kSource.data(), kSource.size(), other));
+
+    const DecodedTexture first = texture();
+    EXPECT_EQ(std::memcmp(held.pixels.data(), first.pixels.data(), 44), 0);
+    const DecodedTexture reread = readDecodeCache(path().c_str(), kSource.data(), kSource.size());
+    ASSERT_EQ(reread.pixels.length(), 44u);
+    EXPECT_EQ(std::memcmp(reread.pixels.data(), other.pixels.data(), 44), 0);
+    // No part-written file is left beside the cache file.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_ / "sub"), std::filesystem::directory_iterator()), 1);
+}
+
+TEST_F(DecodedTextureCacheTest, LoadsOfOneFileReadingAndWritingTogetherSeeWholeResults) {
+    // A larger texture, so that a write takes long enough to overlap the reads.
+    DecodedTexture big;
+    big.width = 256;
+    big.height = 256;
+    big.levelCount = 1;
+    big.pixelFormat = PixelFormats::kRGBA8Unorm;
+    big.pixels = MappedBuffer::createAnonymous(static_cast<size_t>(decodedLevelsSize(256, 256, 1)));
+    for (uint64_t i = 0; i < big.pixels.length(); ++i) {
+        big.pixels.data()[i] = static_cast<uint8_t>(i * 13);
+    }
+    std::atomic<int> wholeReads{0};
+    std::atomic<int> badReads{0};
+    auto load = [&] {
+        for (int round = 0; round < 40; ++round) {
+            const DecodedTexture read = readDecodeCache(path().c_str(), kSource.data(), kSource.size());
+            if (read.pixels.empty()) {
+                EXPECT_TRUE(writeDecodeCache(path().c_str(), kSource.data(), kSource.size(), big));
+                continue;
+            }
+            // Let the other thread rewrite the file while this one still holds the mapping, then touch every byte.
+            std::this_thread::yield();
+            if (read.pixels.length() == big.pixels.length() &&
+                std::memcmp(read.pixels.data(), big.pixels.data(), big.pixels.length()) == 0) {
+                ++wholeReads;
+            } else {
+                ++badReads;
+            }
+            EXPECT_TRUE(writeDecodeCache(path().c_str(), kSource.data(), kSource.size(), big));
+        }
+    };
+    std::thread a(load);
+    std::thread b(load);
+    a.join();
+    b.join();
+    EXPECT_EQ(badReads.load(), 0);
+    EXPECT_GT(wholeReads.load(), 0);
 }
 
 } // namespace

@@ -219,6 +219,43 @@ TEST(WorkerPoolTest, DestructionWaitsForTheRunningTaskToFinish) {
     EXPECT_GE(waited, std::chrono::milliseconds(200));
 }
 
+// A task still running while the pool is destroyed may queue a further job and wait for it. No thread
+// takes that job any more: the waiter is released with the job cancelled, and the destruction ends.
+TEST(WorkerPoolTest, AJobQueuedDuringDestructionIsCancelled) {
+    auto pool = std::make_unique<WorkerPool>(1, "late");
+    std::atomic<bool> destroying{false};
+    std::atomic<int> lateResult{-1}; // -1 not yet, 0 cancelled, 1 ran
+    std::atomic<bool> started{false};
+    WorkerPool* raw = pool.get();
+    pool->post([raw, &started, &destroying, &lateResult] {
+        started = true;
+        while (!destroying) {
+            std::this_thread::yield();
+        }
+        // Long enough for the destructor to have dropped the queue and stopped the thread.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        lateResult = raw->post([] {})->wait() ? 1 : 0;
+    });
+    while (!started) {
+        std::this_thread::yield();
+    }
+    std::promise<void> destroyed;
+    auto done = destroyed.get_future();
+    std::thread destroyer([&] {
+        destroying = true;
+        pool.reset();
+        destroyed.set_value();
+    });
+    const bool ended = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (ended) {
+        destroyer.join();
+    } else {
+        destroyer.detach(); // hung: leave it to the end of the process
+    }
+    ASSERT_TRUE(ended) << "the destruction waits for a job nobody runs";
+    EXPECT_EQ(lateResult.load(), 0);
+}
+
 // A task may destroy the pool it runs on (its last owner lets go there): the pool cannot join the thread
 // it is destroyed on, and that thread ends once the task returns.
 TEST(WorkerPoolTest, APoolDestroyedByItsOwnTaskEnds) {

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FixtureFont.h"
 #include "TestSupport.h"
 #include "core/Log.h"
 #include "core/String.h"
+#include "core/Task.h"
 #include "text/Font.h"
 #include "text/FontManager.h"
 #include "text/StartupFontSetup.h"
@@ -171,6 +175,45 @@ TEST_F(FontManagerTest, AnotherNameReplacesThePairsAndTheFonts) {
     ASSERT_EQ(manager->getReplacementFonts().size(), 1u);
     EXPECT_EQ(manager->getReplacementFonts()[0]->getRequestedName(), "OtherFont");
     EXPECT_EQ(manager->getReplacementFontsStyle1().size(), 1u);
+}
+
+// The fonts of a replaced pair are released on the worker pool, not on the thread that replaces them.
+TEST_F(FontManagerTest, ReplacedFontsAreReleasedOnTheWorkerPool) {
+    registerFamily("Interface");
+    FontManager::replaceLanguageFonts(String("LangFont"));
+    ASSERT_EQ(manager->getReplacementFonts().size(), 1u);
+
+    // Every pool thread is held, so the releases stay queued where the test can count them.
+    WorkerPool* pool = WorkerPool::getInstance();
+    std::atomic<bool> release{false};
+    std::atomic<int> held{0};
+    std::vector<std::shared_ptr<Task>> holders;
+    for (int i = 0; i < pool->threadCount(); ++i) {
+        holders.push_back(pool->post([&] {
+            ++held;
+            while (!release) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (held.load() < pool->threadCount() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(held.load(), pool->threadCount());
+    const int queuedBefore = pool->queuedCount();
+    FontManager::replaceLanguageFonts(String("OtherFont"));
+    EXPECT_EQ(pool->queuedCount() - queuedBefore, 2); // the regular and the second-style LangFont
+    ASSERT_EQ(manager->getReplacementFonts().size(), 1u);
+    EXPECT_EQ(manager->getReplacementFonts()[0]->getRequestedName(), "OtherFont");
+    release = true;
+    for (const std::shared_ptr<Task>& holder : holders) {
+        holder->wait();
+    }
+    while (pool->queuedCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(pool->queuedCount(), 0);
 }
 
 TEST_F(FontManagerTest, AnEmptyNameOnlyRemovesAndAnUnknownNameKeepsThePairWithoutFonts) {

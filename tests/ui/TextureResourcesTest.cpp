@@ -239,6 +239,37 @@ TEST_F(TextureResourcesTest, LayeredImagesAverageDoubleWidthMasksDown) {
     test::expectPixel(image, 6, 4, {255, 128, 128, 255}); // half way (127 / 255), the small mask skipped
 }
 
+// A payload answers the kind of the entry that made it, also where one payload class serves two kinds.
+TEST_F(TextureResourcesTest, EachPayloadAnswersItsEntrysKind) {
+    QL_REQUIRE_GL(device_);
+    installImageTextureLoader();
+    ASSERT_TRUE(writePngFile(dir_.file("base.png"), 2, 1, 3, {255, 0, 0, 255, 0, 0}));
+    ASSERT_TRUE(writePngFile(dir_.file("mask.png"), 2, 1, 1, {255, 0}));
+    ASSERT_TRUE(test::writeFile(dir_.file("d.bin"), "abc"));
+    ASSERT_TRUE(test::writeFile(dir_.file("hero.model"), "{}"));
+    struct Case {
+        std::shared_ptr<ResourceEntry> entry;
+        int kind;
+    };
+    const std::string masked = dir_.file("base.png") + "|" + dir_.file("mask.png") + ":hue:120";
+    auto made = [](const std::string& name) { return ResourceFactory::instance().createEntry(ResourcePathRecord(name)); };
+    const Case cases[] = {
+        {made(dir_.file("base.png")), ResourceLoaderKind::kTexture},
+        {made(masked + ".recolor"), ResourceLoaderKind::kImageLayers},
+        {made(masked + ".layered"), ResourceLoaderKind::kImageLayers},
+        {made(dir_.file("d.bin")), ResourceLoaderKind::kFileBytes},
+        {std::make_shared<DocumentResourceEntry>(dir_.file("hero.model"), 0), ResourceLoaderKind::kDocument},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.entry, nullptr) << c.kind;
+        EXPECT_EQ(c.entry->resourceKind(), c.kind);
+        test::errorsDuring([&] { EXPECT_TRUE(c.entry->complete().isEmpty()) << c.kind; });
+        ASSERT_NE(c.entry->payload(), nullptr) << c.kind;
+        EXPECT_EQ(c.entry->payload()->payloadKind(), c.kind);
+    }
+    setTextureFileLoader(nullptr);
+}
+
 TEST_F(TextureResourcesTest, TextureListsPremultiplyOnlyFilesWithAlpha) {
     QL_REQUIRE_GL(device_);
     ASSERT_TRUE(writePngFile(dir_.file("rgba.png"), 1, 1, 4, {200, 100, 50, 128}));

@@ -52,8 +52,9 @@ std::shared_ptr<GpuTexture> batchLoadedTexture(const std::string& path) {
     // holding up the draw.
     if (path.empty() || !registry.hasFile(path) || registry.isPending(path)) return nullptr;
     const std::shared_ptr<ResourcePayload> payload = registry.getPayload(path);
-    if (payload == nullptr || payload->payloadKind() != ResourcePayloadKind::kTexture) return nullptr;
-    const TextureSlot* slot = static_cast<const TexturePayload&>(*payload).slot();
+    const auto* texture = dynamic_cast<const TexturePayload*>(payload.get());
+    if (texture == nullptr) return nullptr;
+    const TextureSlot* slot = texture->slot();
     return slot != nullptr ? slot->texture : nullptr;
 }
 
