@@ -254,13 +254,17 @@ std::unique_ptr<JsonNode> takePreloadedOrParse(DocumentPreloader* preloader, con
 }
 
 void disposeDocumentPreloader() {
-    DocumentPreloader* preloader = gCurrent.exchange(nullptr);
+    DocumentPreloader* preloader = gCurrent.load();
     if (preloader == nullptr) {
         return;
     }
     // Until the job runs, the preloader's jobs may still file documents and a new preloader may be created:
-    // the two must not share the process-wide cache.
+    // the two must not share the process-wide cache. Its documents move out before it stops being the
+    // current one, so a create in between cannot take the shared cache from under them.
     preloader->keepOwnCache();
+    if (!gCurrent.compare_exchange_strong(preloader, nullptr)) {
+        return; // replaced or disposed of by another thread meanwhile: that one owns it
+    }
     // Owned by the job: a job dropped at exit still destroys it.
     std::shared_ptr<DocumentPreloader> owned(preloader);
     WorkerPool::getInstance()->post([owned]() mutable { owned.reset(); });
