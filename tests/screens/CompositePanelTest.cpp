@@ -393,7 +393,8 @@ TEST_F(CompositePanelTest, ContinueFinishesTheRevealAndAHeldResultLeavesFromIt) 
     }
 }
 
-// A touch while a stage runs makes it run ten times faster; without one the same reveal takes longer.
+// A touch while a stage runs makes it, and the stages after it, run ten times faster; without one the same
+// reveal takes longer.
 TEST_F(CompositePanelTest, ATouchSpeedsTheRunningStageUp) {
     CompositePanel slow(*resultOfKind(1, 0), nullptr, nullptr);
     const int slowFrames = framesUntilContinue(slow);
@@ -406,6 +407,12 @@ TEST_F(CompositePanelTest, ATouchSpeedsTheRunningStageUp) {
     EXPECT_GT(slowFrames, 0);
     EXPECT_GT(fastFrames, 0);
     EXPECT_LE(fastFrames * 3, slowFrames);
+    // Once the stage's animation has ended the speed-up stays, for the stages that follow.
+    for (int i = 0; i < 1000 && fast.stageAnimation() != nullptr; ++i) {
+        fast.update(0.1f);
+    }
+    ASSERT_EQ(fast.stageAnimation(), nullptr);
+    EXPECT_TRUE(fast.speedUp());
 }
 
 // With an event the popup starts on the event stage, whose sequence asks for the reveal once it has run;

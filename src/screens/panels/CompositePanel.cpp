@@ -601,7 +601,6 @@ void CompositePanel::finishStageAnimation() {
         update(0.1f);
     }
     stageAnimation_.reset();
-    speedUp_ = false;
 }
 
 void CompositePanel::advanceStage(bool leaveWhenDone) {
@@ -1106,9 +1105,9 @@ void CompositePanel::update(float dt) {
         dt = 0.0f; // a frame time that is not one moves nothing; a long frame counts in full
     }
     const float f = kStageRate * dt * (speedUp_ ? kSpeedUpFactor : 1.0f);
+    // A touch's speed-up lasts for the stages that follow too.
     if (stageAnimation_ != nullptr && stageAnimation_->step(f)) {
         stageAnimation_.reset();
-        speedUp_ = false;
     }
     if (pendingStage_ != -1) {
         const int32_t next = pendingStage_;
