@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "LogCapture.h"
+#include "HeldWorkerPool.h"
 #include "TestSupport.h"
 #include "assets/JsonDocuments.h"
 #include "files/StandardDirectories.h"
@@ -212,22 +213,8 @@ TEST(DocumentPreloaderTest, CreatingBeforeTheDisposalJobRunsKeepsTheTwoApart) {
 
     // Every pool thread is held, so the disposal job stays queued until the checks are done.
     WorkerPool* pool = WorkerPool::getInstance();
-    std::atomic<bool> release{false};
-    std::atomic<int> held{0};
-    std::vector<std::shared_ptr<Task>> holders;
-    for (int i = 0; i < pool->threadCount(); ++i) {
-        holders.push_back(pool->post([&] {
-            ++held;
-            while (!release) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        }));
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (held.load() < pool->threadCount() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_EQ(held.load(), pool->threadCount());
+    test::HeldWorkerPool held(*pool);
+    ASSERT_TRUE(held.allHeld());
 
     DocumentPreloader* second = nullptr;
     {
@@ -245,10 +232,7 @@ TEST(DocumentPreloaderTest, CreatingBeforeTheDisposalJobRunsKeepsTheTwoApart) {
     EXPECT_EQ(second->take(dir.file("a.json")), nullptr);
     EXPECT_EQ(ReleasedDocuments::count.load(), 0);
 
-    release = true;
-    for (const std::shared_ptr<Task>& holder : holders) {
-        holder->wait();
-    }
+    held.letGo();
     EXPECT_TRUE(waitForReleased(2)); // b, never taken, and the late a
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(ReleasedDocuments::count.load(), 2);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "OpenedPages.h"
 #include "app/GameInstance.h"
 #include "app/LinkRouter.h"
 #include "app/PendingLinkRequests.h"
@@ -125,23 +126,6 @@ TEST(WebScriptCallTest, FunctionNamesAreCheckedAndArgumentsStayOneArgument) {
     }
 }
 
-// Answers every page at once with a small body.
-class WebPageTestTransport final : public IHttpTransport {
-public:
-    bool startRequest(HttpRequest, std::shared_ptr<IHttpResponseSink> sink) override {
-        static const char kBody[] = "<html></html>";
-        sink->onResponseStart(200, sizeof kBody - 1);
-        sink->onResponseBytes(reinterpret_cast<const uint8_t*>(kBody), sizeof kBody - 1);
-        HttpTransferResult result;
-        result.httpStatus = 200;
-        sink->onTransferEnd(result);
-        return true;
-    }
-    bool isBusy() const override { return false; }
-    HttpTransferProgress progress() const override { return {}; }
-    void cancel() override {}
-};
-
 class WebPageCallLog final : public WebPageListener {
 public:
     void onOpen(const String& url) override {
@@ -175,7 +159,7 @@ struct WebPageFixture {
         support = dynamic_cast<InAppSupportService*>(currentSupportService());
         WebPage::setAllowedSites({String("https://pages.invalid/")});
         page.setListener(&log);
-        page.setWebView(std::make_unique<WebView>(true, false, std::make_unique<WebPageTestTransport>()));
+        page.setWebView(std::make_unique<WebView>(true, false, std::make_unique<test::EmptyPageTransport>()));
         log.page = &page;
         page.open(String(kPage), 1000, 2000);
         openedBeforeShown = !log.viewShownAtOpen && page.webView()->isVisible();
@@ -841,7 +825,7 @@ TEST(WebPageTest, TheFirstOpeningShowsAtOnceLaterOnesSlideUpAndResigningTellsThe
     WebPageCallLog log;
     WebPage page;
     page.setListener(&log);
-    page.setWebView(std::make_unique<WebView>(false, false, std::make_unique<WebPageTestTransport>()));
+    page.setWebView(std::make_unique<WebView>(false, false, std::make_unique<test::EmptyPageTransport>()));
     ASSERT_TRUE(page.open(String("https://pages.invalid/a"), 300, 600));
     WebView& view = *page.webView();
     EXPECT_FLOAT_EQ(view.y(), 0.0f); // at once
@@ -891,7 +875,7 @@ TEST(WebPageTest, EachOpeningCarriesTheTimeAndTheViewFollowsTheScreen) {
         EXPECT_TRUE(portrait.webView()->isFullscreen());
     }
     WebPage page;
-    page.setWebView(std::make_unique<WebView>(true, false, std::make_unique<WebPageTestTransport>()));
+    page.setWebView(std::make_unique<WebView>(true, false, std::make_unique<test::EmptyPageTransport>()));
     ASSERT_TRUE(page.open(String("https://pages.invalid/a"), 300, 600));
     page.webView()->pump();
     EXPECT_EQ(page.webView()->url(), "https://pages.invalid/a?t=1700000000");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FixtureFont.h"
+#include "HeldWorkerPool.h"
 #include "TestSupport.h"
 #include "core/Log.h"
 #include "core/String.h"
@@ -185,31 +186,15 @@ TEST_F(FontManagerTest, ReplacedFontsAreReleasedOnTheWorkerPool) {
 
     // Every pool thread is held, so the releases stay queued where the test can count them.
     WorkerPool* pool = WorkerPool::getInstance();
-    std::atomic<bool> release{false};
-    std::atomic<int> held{0};
-    std::vector<std::shared_ptr<Task>> holders;
-    for (int i = 0; i < pool->threadCount(); ++i) {
-        holders.push_back(pool->post([&] {
-            ++held;
-            while (!release) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        }));
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (held.load() < pool->threadCount() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_EQ(held.load(), pool->threadCount());
+    test::HeldWorkerPool held(*pool);
+    ASSERT_TRUE(held.allHeld());
     const int queuedBefore = pool->queuedCount();
     FontManager::replaceLanguageFonts(String("OtherFont"));
     EXPECT_EQ(pool->queuedCount() - queuedBefore, 2); // the regular and the second-style LangFont
     ASSERT_EQ(manager->getReplacementFonts().size(), 1u);
     EXPECT_EQ(manager->getReplacementFonts()[0]->getRequestedName(), "OtherFont");
-    release = true;
-    for (const std::shared_ptr<Task>& holder : holders) {
-        holder->wait();
-    }
+    held.letGo();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (pool->queuedCount() > 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
