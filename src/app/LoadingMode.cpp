@@ -447,6 +447,11 @@ bool LoadingMode::downloadFrom(const String& base) {
     if (reloader == nullptr) {
         return false;
     }
+    if (downloadTotal_ == 0) {
+        // Nothing differs: the updater goes on with the files the log-in's answer gave it (those the
+        // active manifest lists and the device lacks), stepped by the loading frames.
+        return true;
+    }
     // The content files come two at a time.
     ContentUpdateOptions options = reloader->options();
     options.phaseTransfers = kContentTransfers;
