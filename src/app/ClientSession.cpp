@@ -1592,13 +1592,18 @@ void ClientSession::onLoginRefused(Message20103& refused) {
             }
             loadingMode->showEntryList(*refused.detailText1, entries);
         }
-        if (refused.reloadFlag && loadingMode != nullptr) {
+        if (refused.reloadFlag) {
             // The session stays usable: the loading mode decides what follows the player's choice, and
             // connects again when the state asks for it.
             loading_.reconnect(false);
             loading_.state = LoadingState::kReloading;
+            if (MessageManager* m = manager()) {
+                m->setKeepAliveEnabled(false);
+            }
+            if (loadingMode == nullptr) {
+                offerLoadAgain(text);
+            }
         } else {
-            // (Outside the loading mode nothing would offer the choice or log in again: the session ends.)
             loading_.state = LoadingState::kStopped;
             fail(why);
         }
@@ -1685,6 +1690,27 @@ void ClientSession::onLoginRefused(Message20103& refused) {
         loading_.writeSlotMarker();
     }
     fail(why, kind, index, text, text2);
+}
+
+void ClientSession::offerLoadAgain(const String& text) {
+    // Another mode than the loading mode is current: nothing there offers the choice or logs in again.
+    // The connection popup says the connection is gone; closing it starts the game over, and the new
+    // loading mode logs in afresh. Without a popup manager to show it, the game starts over at once.
+    auto restart = [] {
+        if (GameInstance* game = GameInstance::current()) {
+            game->requestRestart();
+        }
+    };
+    PopupManager* popups = getPopupManager();
+    if (popups == nullptr) {
+        restart();
+        return;
+    }
+    const ConnectionError error(kAlertConnectionLost, 0, nullptr, 0, text);
+    std::unique_ptr<ConnectionPopup> popup = createConnectionPopup(&error, String(), 0);
+    popup->setCloseAction(true, restart);
+    closeOpenConnectionPopup(0);
+    popups->showPopup(std::move(popup), true);
 }
 
 void ClientSession::startContentUpdate(const std::vector<std::unique_ptr<String>>* primary,
