@@ -459,7 +459,9 @@ bool LoadingMode::downloadFrom(const String& base) {
     // The updater tries the bases after this one when a file fails, and reports when none is left.
     std::vector<String> bases{base};
     bases.insert(bases.end(), serverBases_.begin(), serverBases_.end());
-    reloader->reload(manifest_, localPaths_, bases, groupBases_);
+    // Every listed file comes, also one the manifest does not offer for download: it differs from the
+    // active content, which the new manifest replaces once the update is in.
+    reloader->reload(manifest_->withIncluded(localPaths_), localPaths_, bases, groupBases_);
     contentListed_ = true;
     return true;
 }

@@ -44,7 +44,8 @@ protected:
 
     // The application's own manifest is of version v1 and lists one unchanged file, bundled with it (not
     // one to download); the content server publishes version v2 with three more files under /cdn/v2
-    // (their bytes served when `served`).
+    // (their bytes served when `served`), one of them not offered for download (an update takes every
+    // file that differs from the active content all the same).
     void publish(bool served) {
         const std::string unchanged = "bytes of the unchanged file";
         std::vector<test::ManifestFile> entries{{"same/u.bin", test::sha1Of(unchanged), false, true}};
@@ -53,7 +54,7 @@ protected:
         for (const auto& [name, first] : {std::pair<std::string, bool>{"req/a.bin", true}, {"req/b.bin", true},
                                           {"opt/c.bin", false}}) {
             const std::string bytes = "bytes of " + name;
-            entries.emplace_back(name, test::sha1Of(bytes), true, first);
+            entries.emplace_back(name, test::sha1Of(bytes), name != "req/b.bin", first);
             if (served) {
                 fixture.server.serveFile("/cdn/v2/" + name, bytes);
             }
