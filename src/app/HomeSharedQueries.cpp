@@ -36,7 +36,12 @@ void sharedQueriesFloat(const char* text) {
     }
 }
 
+bool gRegisteredForRemoteNotifications = false;
+
 } // namespace
+
+bool isRegisteredForRemoteNotifications() { return gRegisteredForRemoteNotifications; }
+void setRegisteredForRemoteNotifications(bool registered) { gRegisteredForRemoteNotifications = registered; }
 
 bool homeContextsReady() {
     const HomeContext* context = sharedQueriesContext();

@@ -25,6 +25,11 @@ const GameData* findTable56Row(const String& name);
 inline constexpr const char kDefaultMusicRow[] = "theme";
 const GameData* getDefaultMusicRow();
 
+// Whether the application is registered for remote notifications: the platform answered the registration
+// with a device token (the shell tells it; false until then and on a platform that never answers).
+bool isRegisteredForRemoteNotifications();
+void setRegisteredForRemoteNotifications(bool registered);
+
 // Customer support is available in this client; the developer options are off.
 inline bool isSupportEnabled() { return true; }
 inline bool isDeveloperPathOn() { return false; }
