@@ -528,8 +528,8 @@ public:
     void registerEventHandlers();
     void removeEventHandlers();
     // A row's selection in a slot: the list popup's lists are refreshed; the entry selected for the row in
-    // that slot opens in the entry popup (a text popup of kEntryPopupKind with the entry's name) and, while
-    // a room is held, goes to the room as kEntrySelectedMessage (row, entry, slot); without one the
+    // that slot opens in the entry popup (the loadout popup of kEntryPopupKind for the row's character,
+    // LoadoutPopup::forSelection, hints off) and, while a room is held, goes to the room as kEntrySelectedMessage (row, entry, slot); without one the
     // localized kEntryNotSelectedText shows centred. True when an entry was found.
     static constexpr int32_t kEntrySelectedMessage = 14354;
     static constexpr const char kEntryNotSelectedText[] = "TID_ENTRY_NOT_SELECTED";

@@ -12,6 +12,7 @@
 #include "RecordingRewardViews.h"
 #include "app/GameInstance.h"
 #include "app/HomeScreenHolder.h"
+#include "app/TeamDraftPopup.h"
 #include "app/LevelUpPopup.h"
 #include "app/ListPopup.h"
 #include "app/PendingLinkRequests.h"
@@ -499,7 +500,7 @@ TEST_F(HomeScreenHolderPopupsTest, TheTopPopupHandlersReachTheHomeScreenWithOrWi
     PopupManager::createInstance(); // the home ends with a manager, as it runs
 }
 
-// A row's selection in a slot (list 12): the entry selected for the row opens in the entry popup and, while
+// A row's selection in a slot (list 12): the entry selected for the row opens in the loadout popup and, while
 // a room is held, goes to the room as 14354 (row, entry, slot); without a selection text C shows centred.
 TEST_F(HomeScreenHolderPopupsTest, ASelectionOpensTheSelectedEntryAndTellsTheHeldRoom) {
     GameData head(nullptr);
@@ -530,6 +531,16 @@ TEST_F(HomeScreenHolderPopupsTest, ASelectionOpensTheSelectedEntryAndTellsTheHel
         home.mode->getListener().list12.fire(&head, c.slot);
         Popup* entry = popups->findPopupByType(HomeScreenHolder::kEntryPopupKind);
         EXPECT_EQ(entry != nullptr, c.shown != nullptr);
+        if (entry != nullptr) {
+            // The loadout popup of the row's character with both gear selections, the chosen one in its slot.
+            auto* loadout = static_cast<LoadoutPopup*>(entry->popupInterface(LoadoutPopup::kPopupInterface));
+            ASSERT_NE(loadout, nullptr);
+            EXPECT_EQ(loadout->character(), &head);
+            EXPECT_EQ(loadout->gear(c.slot), c.shown);
+            EXPECT_EQ(loadout->gear(1 - c.slot), c.slot == 0 ? &third : &second);
+            EXPECT_EQ(loadout->item(), nullptr);
+            EXPECT_FALSE(loadout->hintsEnabled());
+        }
         EXPECT_EQ(popups->liveFloatingTexts(), texts + (c.shown == nullptr ? 1 : 0));
         const bool sent = c.shown != nullptr && c.room;
         EXPECT_EQ(ui.sentTypes, sent ? std::vector<int32_t>{HomeScreenHolder::kEntrySelectedMessage} : std::vector<int32_t>{});
