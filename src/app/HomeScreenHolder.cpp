@@ -825,7 +825,11 @@ bool HomeScreenHolder::runRewardCheck() {
     return true;
 }
 
-bool HomeScreenHolder::isHomeIdle() const { return home_.player() == nullptr || progressStage() < 2; }
+bool HomeScreenHolder::isHomeIdle() const {
+    // The player's count at most 0 and the home not past its first stage; false when either is missing.
+    const PlayerState* player = home_.player();
+    return player != nullptr && home_.context() != nullptr && player->getCount() <= 0 && progressStage() < 2;
+}
 
 RewardBundle* HomeScreenHolder::firstUnclaimedBundle() const {
     const HomeContext* context = home_.context();

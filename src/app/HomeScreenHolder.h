@@ -173,7 +173,8 @@ public:
     bool runHomePopupCheck() { return false; }
     // The offer popup when value 15 is 3 and the record asks for it (one open at a time).
     bool runOfferCheck();
-    // The player has nothing in the home yet (no player, or not past the first stage).
+    // The player has nothing in the home yet: the player state's count is at most 0 and the home is not
+    // past its first stage (progressStage below 2). False without a player or a home context.
     bool isHomeIdle() const;
     // The linked context's first open bundle that is not claimed or hidden; null when none.
     RewardBundle* firstUnclaimedBundle() const;
