@@ -30,6 +30,7 @@
 #include "TestSupport.h"
 #include "data/GameData.h"
 #include "ui/DisplayObject.h"
+#include "ui/ClipWidget.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
 
@@ -318,6 +319,25 @@ TEST_F(HomeScreenHolderPopupsTest, TheHomeScreenHidesUnderAPopupAndShowsWithoutO
     EXPECT_TRUE(holder->homeScreen->isVisible());
 }
 
+// The home is idle while the player's count is at most 0 and the home is not past its first stage; a home
+// without its player is not idle.
+TEST_F(HomeScreenHolderPopupsTest, TheHomeIsIdleOnlyWithNoCountAndBeforeTheSecondStage) {
+    const struct {
+        int32_t count;
+        int32_t stage;
+        bool idle;
+    } cases[] = {{0, 1, true}, {-3, 0, true}, {1, 1, false}, {0, 2, false}, {4, 3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "count " << c.count << " stage " << c.stage);
+        ReadyHome home(nullptr, nullptr, c.stage, [&c](PlayerState& player) { player.counterC = c.count; });
+        ASSERT_NE(home.mode->controller(), nullptr);
+        EXPECT_EQ(home.mode->controller()->isHomeIdle(), c.idle);
+    }
+    HomeMode withoutPlayer(nullptr);
+    HomeScreenHolder holder(withoutPlayer);
+    EXPECT_FALSE(holder.isHomeIdle());
+}
+
 // The player state's progress stage decides: below 2 the home screen stays hidden, a parked screen target is
 // dropped on the first frame and a parked code is answered with a text instead of a request.
 TEST_F(HomeScreenHolderPopupsTest, APlayerBeforeTheSecondStageSeesNoHomeScreenAndNoLinkCarriedOut) {
@@ -452,6 +472,36 @@ TEST_F(HomeScreenHolderPopupsTest, AReachedLevelShowsAsTheHomeIsEnteredWithAllIt
     }
     EXPECT_EQ(popups->findPopupByType(LevelUpPopup::kKind), nullptr);
     EXPECT_EQ(settings.getConfigValue(30, 0), 6);
+}
+
+// A child view of the level-up popup that counts its frames and tells when it goes.
+struct CountingView final : ScalableWidget {
+    CountingView(float& seconds, bool& gone) : seconds_(seconds), gone_(gone) {}
+    ~CountingView() override { gone_ = true; }
+    void update(float dt) override { seconds_ += dt; }
+    float& seconds_;
+    bool& gone_;
+};
+
+// Each frame of the level-up popup reaches every child view with the frame time, after its own running
+// time; the views go with the popup.
+TEST_F(HomeScreenHolderPopupsTest, TheLevelUpPopupUpdatesItsChildViewsAndDeletesThemWithIt) {
+    float seconds[2] = {0.0f, 0.0f};
+    bool gone[2] = {false, false};
+    {
+        LevelUpPopup popup(3, nullptr, 4);
+        popup.addChildView(std::make_unique<CountingView>(seconds[0], gone[0]));
+        popup.addChildView(std::make_unique<CountingView>(seconds[1], gone[1]));
+        popup.addChildView(nullptr); // nothing to keep
+        ASSERT_EQ(popup.childViews().size(), 2u);
+        popup.update(0.25f);
+        popup.update(0.5f);
+        EXPECT_FLOAT_EQ(popup.runningTime(), 0.75f);
+        EXPECT_FLOAT_EQ(seconds[0], 0.75f);
+        EXPECT_FLOAT_EQ(seconds[1], 0.75f);
+        EXPECT_FALSE(gone[0] || gone[1]);
+    }
+    EXPECT_TRUE(gone[0] && gone[1]);
 }
 
 // Entering clears the battle's side flag of the sounds; leaving writes 0 as the slot's home mark (in the
