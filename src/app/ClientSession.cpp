@@ -670,7 +670,7 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             popups->showFloatingText(text);
         }
         if (fields.number("result") == 0) {
-            if (HomeSettings* settings = currentHomeContext()) {
+            if (HomeSettings* settings = currentLinkedContext()) {
                 settings->midValues[0] = static_cast<int32_t>(fields.number("amount"));
             }
         }
@@ -692,7 +692,7 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             return true;
         }
         givePopupOfKind(server_popups::kRowResult, *message); // the row is the player's now
-        if (HomeSettings* settings = currentHomeContext()) {
+        if (HomeSettings* settings = currentLinkedContext()) {
             settings->grantedRowName = name;
             settings->addPair(2, 1);
         }

@@ -47,6 +47,7 @@
 #include "app/RequestPopup.h"
 #include "app/TeamDraftPopup.h"
 #include "app/HomeScreenHolder.h"
+#include "app/HomeSharedQueries.h"
 #include "app/SupportService.h"
 #include "app/HomeMode.h"
 #include "app/HttpEventSender.h"
@@ -1582,6 +1583,7 @@ TEST_F(ClientTimelineTest, ThePushTokenIsSentOncePerAccount) {
     const int port = peer.start();
     ASSERT_GT(port, 0);
     Timeline t(port);
+    setRegisteredForRemoteNotifications(true);
     PushTokenRegistration& push = createPushTokenRegistration();
     push.setToken({0xAB, 0xCD, 0x01}, 0);
     ASSERT_TRUE(t.runUntil([&] { return t.inHome() && push.isDone(); }, 400));
@@ -1601,6 +1603,7 @@ TEST_F(ClientTimelineTest, ThePushTokenIsSentOncePerAccount) {
     EXPECT_FALSE(push.update(LongId(8, 2), true));
     EXPECT_FALSE(push.isDone());
     destroyPushTokenRegistration();
+    setRegisteredForRemoteNotifications(false);
 }
 
 TEST_F(ClientTimelineTest, AShopItemClaimGoesToTheServerAndItsDeliveryDropsTheClaim) {
