@@ -416,5 +416,52 @@ TEST_F(ActionConfirmPopupTest, WithoutAHomeTheConfirmIsRefusedAndThePopupStays) 
     frame();
 }
 
+// A bundle's confirm opens the offer by its index in the home's offer list; a refused one shows the
+// refusal's text and leaves the popup open, queueing nothing.
+TEST_F(CapacityConfirmTest, ABundlesConfirmOpensTheOfferByItsIndexOrShowsItsRefusal) {
+    saved_ = getModeManager();
+    setModeManager(&modes_);
+    ReadyHome::deliverHomeData(session_, [](HomeSettings& settings, HomeModel&) {
+        for (int32_t id : {5, 6}) {
+            auto offer = std::make_unique<RewardBundle>();
+            offer->id = id;
+            offer->flag = id == 6; // the second is claimed already
+            offer->rewards.add(new RewardEntry(6, 20, nullptr, 0));
+            settings.bundles.push_back(std::move(offer));
+        }
+    });
+    HomeMode* home = ReadyHome::runHome(session_, modes_);
+    ASSERT_NE(home, nullptr);
+    const std::vector<std::unique_ptr<RewardBundle>>& offers = home->context()->getLinkedContext()->bundles;
+    ASSERT_EQ(offers.size(), 2u);
+    const struct {
+        size_t offer;
+        bool done;
+    } cases[] = {{1, false}, {0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offer);
+        popups->closeAll();
+        frame();
+        const size_t before = pending(*home, OpenOfferCommand::kType);
+        ActionConfirmPopup& popup = show(std::make_unique<ActionConfirmPopup>(
+            BundleAction::kLayout, 1, std::make_unique<BundleAction>(*offers[c.offer], 1)));
+        EXPECT_EQ(text(popup.getExportName()), "confirm_bundle_offer");
+        popup.runConfirmStep();
+        EXPECT_EQ(popup.isOpenOrIdle(), !c.done);
+        EXPECT_EQ(pending(*home, OpenOfferCommand::kType), before + (c.done ? 1 : 0));
+        if (!c.done) {
+            const String key = String::format(BundleAction::kRefusalKeyFormat, 3);
+            EXPECT_NE(popups->findFloatingTextSlot(localizedTextOr(key.c_str(), key.c_str())), nullptr) << "claimed";
+        }
+    }
+    std::vector<int32_t> indices;
+    for (const auto& command : home->logic().getCommandManager().getPending()) {
+        if (command->getType() == OpenOfferCommand::kType) {
+            indices.push_back(static_cast<const FieldCommand&>(*command).getInt(0));
+        }
+    }
+    EXPECT_EQ(indices, std::vector<int32_t>{0});
+}
+
 } // namespace
 } // namespace ql
