@@ -39,6 +39,7 @@
 #include "app/ModelViewportDisplay.h"
 #include "core/Vector3.h"
 #include "scene3d/ModelHolder.h"
+#include "ui/ClipFile.h"
 #include "ui/PopupManager.h"
 #include "ui/ScreenWidgets.h"
 #include "ui/TouchDispatcher.h"
@@ -62,6 +63,7 @@ protected:
     static void SetUpTestSuite() {
         ModelPopupsFixture::SetUpTestSuite();
         installRewardViews();
+        registerClipFileKind(); // the bundle's confirm popup loads its clip file, as in the home
     }
 };
 
