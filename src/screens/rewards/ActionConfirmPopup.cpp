@@ -307,7 +307,17 @@ void ActionConfirmPopup::onActionButton(Button* button, int id) {
                               first ? cp::kFirstInfoStyle : cp::kSecondInfoStyle, cp::kInfoFlags, false, false, -1.0f);
     } else if (id == cp::kConfirmId) {
         if (action_->confirmsWithBubble(*button) && popups != nullptr) {
-            auto bubble = std::make_unique<ConfirmStepBubble>(*button, [this] { runConfirmStep(); }, 0, 99999);
+            // The bubble may outlive the popup (it stays for its show time): its step runs only while the
+            // popup is there and open.
+            std::weak_ptr<int> alive = alive_;
+            auto bubble = std::make_unique<ConfirmStepBubble>(
+                *button,
+                [this, alive] {
+                    if (alive.lock() != nullptr && isOpenOrIdle()) {
+                        runConfirmStep();
+                    }
+                },
+                0, 99999);
             ConfirmStepBubble* shown = bubble.get();
             popups->showTransientPopup(std::move(bubble));
             action_->decorateConfirmButton(shown->button() != nullptr ? shown->button()->clip() : nullptr);

@@ -142,6 +142,7 @@ private:
     float refreshCountdown_ = 0.0f;
     Button* confirmButton_ = nullptr;
     std::unique_ptr<HeldName> file_; // the clip file, held while the popup shows it
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0); // what the confirmation bubble checks
 };
 
 // Registers kind 49 (the base action, layout 1, one option).
