@@ -91,7 +91,8 @@ public:
 
     // ---- per frame ----
     void update(float dt);
-    // From the home's per-frame step while its room view is up: at most one join notice a second.
+    // The context's one-second countdown: at most one join notice a second. Run by the home's per-frame
+    // step while its room view is up and by the battle result while its rewards stand.
     void updateJoinNotices(float dt);
     void processInvitations();
     void showJoinRequestPopup();
