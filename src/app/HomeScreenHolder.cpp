@@ -163,7 +163,28 @@ HomeScreenHolder*& modelViewHookOwner() {
     static HomeScreenHolder* owner = nullptr;
     return owner;
 }
+
+// The holder whose home refresher, home-bar mover and screen layer the popup manager holds (the last one
+// entered).
+HomeScreenHolder*& popupManagerHomeOwner() {
+    static HomeScreenHolder* owner = nullptr;
+    return owner;
+}
 } // namespace
+
+const HomeScreenHolder* popupManagerHomeHolder() { return popupManagerHomeOwner(); }
+
+void HomeScreenHolder::releasePopupManagerHome() {
+    if (popupManagerHomeOwner() != this) {
+        return; // a newer holder's refresher, bar mover and screen stay
+    }
+    popupManagerHomeOwner() = nullptr;
+    PopupManager::setHomeRefresher(nullptr);
+    PopupManager::setHomeBarMover(nullptr);
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        popups->setScreenLayer(nullptr);
+    }
+}
 
 HomeScreenHolder::~HomeScreenHolder() {
     // Out of every list it subscribed to: its twenty screen lists, and 24 and 20 and the others of enter
@@ -180,12 +201,8 @@ HomeScreenHolder::~HomeScreenHolder() {
         unloadResource(std::string(themeFile.view()));
     }
     // The popup manager hears that the home is gone.
-    PopupManager::setHomeRefresher(nullptr);
-    PopupManager::setHomeBarMover(nullptr);
+    releasePopupManagerHome();
     releaseLanding(this);
-    if (PopupManager* popups = PopupManager::findInstance()) {
-        popups->setScreenLayer(nullptr);
-    }
 }
 
 const String& HomeScreenHolder::nameText() {
@@ -368,6 +385,7 @@ void HomeScreenHolder::enter() {
     }
     if (PopupManager* popups = PopupManager::findInstance()) {
         popups->setScreenLayer(homeScreen.get());
+        popupManagerHomeOwner() = this;
         popups->layer(4).addChild(tileView.get());
     }
     // The screen's first room or solo state.
@@ -404,6 +422,7 @@ void HomeScreenHolder::enter() {
     }
     PopupManager::setHomeRefresher([this](int reason) { refreshForPopups(reason); });
     PopupManager::setHomeBarMover([this](bool lift) { moveHomeBar(*this, lift); });
+    popupManagerHomeOwner() = this;
     PagedPopup::setModelViewHooks([this] { fadeInModelView(); }, [this] { releaseModelView(); });
     modelViewHookOwner() = this;
     landingHolder() = this;
@@ -533,14 +552,10 @@ void HomeScreenHolder::leave() {
     list24.removeOwner(this);
     list20.removeOwner(this);
     removeEventHandlers();
-    PopupManager::setHomeRefresher(nullptr);
-    PopupManager::setHomeBarMover(nullptr);
+    releasePopupManagerHome();
     removeHomePopupHooks(*this);
     removeModelViewHooks();
     releaseLanding(this);
-    if (PopupManager* popups = PopupManager::findInstance()) {
-        popups->setScreenLayer(nullptr);
-    }
     // The slot's home mark goes back to 0; the running sounds rest; the music stops. The home screen
     // itself stays until the holder goes.
     if (const String mark = homeMarkEntryName(); !mark.isEmpty()) {

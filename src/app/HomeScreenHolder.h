@@ -586,6 +586,9 @@ public:
 private:
     void stepModelViewFade(float dt);
     void removeModelViewHooks();
+    // Takes the home refresher, the home-bar mover and the screen layer off the popup manager when this
+    // holder put them there last.
+    void releasePopupManagerHome();
 
     HomeMode& home_;
     float refreshTimer_ = 0.0f;
@@ -601,6 +604,9 @@ private:
 // back into the home screen at its saved child index. False without a home screen, or (lifting) without a
 // popup manager. The holder installs it as the popup manager's home-bar mover while its screen stands.
 bool moveHomeBar(HomeScreenHolder& holder, bool lift);
+
+// The holder whose home refresher, home-bar mover and screen layer the popup manager holds (null: none).
+const HomeScreenHolder* popupManagerHomeHolder();
 
 // Set by the home screen holder's enter; cleared when a battle on the device starts.
 bool isHomeEntered();
