@@ -305,6 +305,10 @@ void HomeScreenHolder::layoutBackground(DisplayObject& background, float width, 
 
 void HomeScreenHolder::enter() {
     ModeController::enter();
+    MessageManager* messages = home_.session() != nullptr ? home_.session()->manager() : nullptr;
+    if (messages != nullptr) {
+        messages->dropRealtimeChannel(); // no battle's real-time channel stays open at home
+    }
     updateProgressRow();
     registerEventHandlers();
     // The theme and its music.
@@ -371,6 +375,9 @@ void HomeScreenHolder::enter() {
     float usableWidth = 0.0f;
     float usableHeight = 0.0f;
     PopupManager::usableScreen(usableWidth, usableHeight);
+    if (messages != nullptr) {
+        messages->resetKeepAliveTimer(); // the manager's frame clock starts again with the home
+    }
     overlayClip = createExportedClip(kOverlayFile, kOverlayExport);
     if (overlayClip != nullptr) {
         overlayClip->setPosition(usableWidth * 0.5f, usableHeight * 0.5f);
@@ -394,8 +401,8 @@ void HomeScreenHolder::enter() {
     if (DownloadManager* downloads = DownloadManager::global()) {
         downloads->setHomeShownState(1);
     }
-    if (MessageManager* manager = home_.session() != nullptr ? home_.session()->manager() : nullptr) {
-        manager->stampHomeTimestamps(getTimeTicks());
+    if (messages != nullptr) {
+        messages->stampHomeTimestamps(getTimeTicks());
     }
     SoundManager::instance().setSecondSide(false); // a battle's side does not follow the player home
     // The home model's values 17 and 75, kept for the screens (0 without a model).
