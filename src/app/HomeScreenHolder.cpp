@@ -284,6 +284,11 @@ const GameData* HomeScreenHolder::checkThemeFile(const GameData* row, const Game
     return fallback;
 }
 
+DisplayObject& HomeScreenHolder::backgroundOf(MovieClip& clip) {
+    DisplayObject* child = clip.getChildByName(kBackgroundChildName);
+    return child != nullptr ? *child : clip;
+}
+
 void HomeScreenHolder::layoutBackground(DisplayObject& background, float width, float height, float marginX,
                                          float marginY) {
     background.setScale(1.0f);
@@ -362,8 +367,14 @@ void HomeScreenHolder::enter() {
         // Each axis also covers twice the larger of its two safe-area insets.
         const float marginX = stage != nullptr ? 2.0f * std::max(stage->insetLeft(), stage->insetRight()) / stage->scale() : 0.0f;
         const float marginY = stage != nullptr ? 2.0f * std::max(stage->insetTop(), stage->insetBottom()) / stage->scale() : 0.0f;
-        layoutBackground(*backgroundClip, width, height, marginX, marginY);
-        homeScreen->addChild(backgroundClip.get());
+        // The clip's background child when it has one (the clip keeps owning it), else the clip.
+        DisplayObject& background = backgroundOf(*backgroundClip);
+        if (GameInstance* game = GameInstance::current(); game != nullptr && game->homeLayer().getParent() != nullptr) {
+            game->homeLayer().addChild(&background);
+        } else {
+            homeScreen->addChild(&background); // no game: nothing else to stand on
+        }
+        layoutBackground(background, width, height, marginX, marginY);
     }
     homeScreen->layout();
     homeScreen->refreshBadgeLayer();
@@ -386,8 +397,11 @@ void HomeScreenHolder::enter() {
             game->overlayLayer().addChild(overlayClip.get());
         }
     }
-    // The home screen is the stage's bottom child: the overlays and the popup manager draw over it.
-    if (Stage* stage = mainStage()) {
+    // The home screen stands in the game's home layer over the background: the overlays and the popup
+    // manager draw over it (without a game, it is the stage's bottom child).
+    if (GameInstance* game = GameInstance::current(); game != nullptr && game->homeLayer().getParent() != nullptr) {
+        game->homeLayer().addChild(homeScreen.get());
+    } else if (Stage* stage = mainStage()) {
         stage->root().addChildAt(homeScreen.get(), 0);
     }
     if (PopupManager* popups = PopupManager::findInstance()) {

@@ -432,6 +432,9 @@ public:
     // Scales the background up (never down) to cover the usable screen (width x height) plus 4 and that
     // axis's inset margin on each axis, and centres it on that screen.
     static void layoutBackground(DisplayObject& background, float width, float height, float marginX, float marginY);
+    // What of the theme's clip stands in the home layer: its child kBackgroundChildName, or the clip itself.
+    static constexpr const char kBackgroundChildName[] = "background";
+    static DisplayObject& backgroundOf(MovieClip& clip);
     // The home's screen shake, in the popup manager's layer 4.
     std::unique_ptr<HomeShakeView> tileView;
     // The home's tweens, advanced every frame by the frame's screen time.

@@ -272,12 +272,15 @@ TEST_F(HomeScreenHolderPopupsTest, TheHomeScreenStandsOnTheStageUnderThePopupsWh
         HomeScreenHolder* holder = home.mode->controller();
         ASSERT_NE(holder, nullptr);
         ASSERT_NE(holder->homeScreen, nullptr);
-        EXPECT_EQ(holder->homeScreen->getParent(), &stage->root());
+        // In the game's home layer, the stage's bottom child.
+        EXPECT_EQ(holder->homeScreen->getParent(), &game.homeLayer());
+        EXPECT_EQ(game.homeLayer().getParent(), &stage->root());
+        EXPECT_EQ(stage->root().getChildIndex(&game.homeLayer()), 0);
         const DisplayObject* popupsOnRoot = popups;
         while (popupsOnRoot->getParent() != &stage->root()) {
             popupsOnRoot = popupsOnRoot->getParent();
         }
-        EXPECT_LT(stage->root().getChildIndex(holder->homeScreen.get()), stage->root().getChildIndex(popupsOnRoot));
+        EXPECT_LT(stage->root().getChildIndex(&game.homeLayer()), stage->root().getChildIndex(popupsOnRoot));
         holder->leave();
         // The screen goes with the holder, which the mode disposes of after the leave.
         ASSERT_NE(holder->homeScreen, nullptr);
@@ -286,15 +289,18 @@ TEST_F(HomeScreenHolderPopupsTest, TheHomeScreenStandsOnTheStageUnderThePopupsWh
         // Gone from the stage: the screen, and the popup manager, which the mode deletes as it ends.
         EXPECT_EQ(PopupManager::findInstance(), nullptr);
         EXPECT_EQ(stage->root().getNumChildren(), childrenBefore - 1);
+        EXPECT_EQ(game.homeLayer().getNumChildren(), 0);
     }
     {
         ReadyHome home(nullptr); // a home that is destroyed without leaving
         ASSERT_NE(home.mode->controller()->homeScreen, nullptr);
-        EXPECT_EQ(stage->root().getNumChildren(), childrenBefore + 1);
+        EXPECT_EQ(home.mode->controller()->homeScreen->getParent(), &game.homeLayer());
+        EXPECT_EQ(stage->root().getNumChildren(), childrenBefore);
     }
     // The home screen leaves the stage with the home, and so does the popup manager, which the home deletes.
     EXPECT_EQ(PopupManager::findInstance(), nullptr);
     EXPECT_EQ(stage->root().getNumChildren(), childrenBefore - 1);
+    EXPECT_EQ(game.homeLayer().getNumChildren(), 0);
 }
 
 TEST_F(HomeScreenHolderPopupsTest, TheHomeScreenHidesUnderAPopupAndShowsWithoutOne) {
