@@ -97,6 +97,21 @@ std::array<int32_t, 2>& enteredHomeValues() {
     return values;
 }
 
+bool& homeFirstFramePending() {
+    static bool pending = false;
+    return pending;
+}
+
+ButtonHighlight& buttonHighlight() {
+    static ButtonHighlight highlight;
+    return highlight;
+}
+
+int32_t& enteredFirstOfferId() {
+    static int32_t id = -1;
+    return id;
+}
+
 std::array<String, 2>& homeBackgroundNames() {
     static std::array<String, 2> names;
     return names;
@@ -357,6 +372,7 @@ void HomeScreenHolder::enter() {
     firstVisit = decideFirstVisit();
     createLazyPanelB();
     homeScreen = HomeScreen::make(*this);
+    homeScreen->setModelPopupHome(&home_); // its update shows the home's pending model entries
     homeScreenKind = homeScreen->kind();
     screenFlags = {1, 1, 0};
     if (backgroundClip != nullptr) {
@@ -430,6 +446,8 @@ void HomeScreenHolder::enter() {
         }
         opening.type = -1;
     }
+    homeFirstFramePending() = false;
+    buttonHighlight().turnOff();
     // A floating message parked for the home shows as it is entered, once.
     if (String& parked = parkedHomeFloatingMessage(); !parked.isEmpty()) {
         if (PopupManager* popups = PopupManager::findInstance()) {
@@ -437,6 +455,11 @@ void HomeScreenHolder::enter() {
         }
         parked = String();
     }
+    // The first offer of the offer list as the home was entered (its id: the list may be replaced).
+    const HomeSettings* offers = ownHome != nullptr ? ownHome->getLinkedContext() : nullptr;
+    enteredFirstOfferId() = offers != nullptr && !offers->bundles.empty() && offers->bundles.front() != nullptr
+                                ? offers->bundles.front()->id
+                                : -1;
     // A level the server reported as reached shows once as the home is entered.
     if (ownHome != nullptr) {
         openLevelUpPopup(ownHome->getLinkedContext());
@@ -684,11 +707,7 @@ void HomeScreenHolder::update(float screenDt, float dt) {
         runHomePopupCheck();
         collectHomeItemNames();
         runAutomaticPopupCheck();
-        if (modelPopups == nullptr) {
-            modelPopups = std::make_unique<ModelPopupWalker>();
-        }
-        modelPopups->showNextModelPopup(home_);
-        if (!rewardShown && homeScreen != nullptr && hasPlayedIntMember()) {
+        if (!rewardShown && homeScreen != nullptr && hasPlayedIntMember() && homeContextStage() >= kRewardBundleStage) {
             if (RewardBundle* bundle = firstUnclaimedBundle()) {
                 rewardShown = showRewardBundlePopup(bundle, 1, true, &home_);
             }
@@ -759,6 +778,11 @@ void HomeScreenHolder::update(float screenDt, float dt) {
             }
         }
         push->update(account, allowed);
+    }
+    // The notices' downloads move on while the home is up.
+    if (DownloadManager* downloads = DownloadManager::global()) {
+        downloads->update();
+        ++downloadUpdates;
     }
     if (homeScreen != nullptr) {
         homeScreen->characterBadge = home_.logic().countOwnedHighlighted();
@@ -858,6 +882,20 @@ bool HomeScreenHolder::runRewardCheck() {
     homeScreen->showRewardProgress(entry.row, percent);
     rewardCheckRequested = false;
     return true;
+}
+
+int32_t HomeScreenHolder::homeContextStage() const {
+    const HomeContext* context = home_.context();
+    const HomeModel* model = context != nullptr ? context->getModel() : nullptr;
+    if (model == nullptr) {
+        return 0;
+    }
+    const int32_t value = model->getIntValue(kStageValueKey, 0);
+    int32_t stage = 0;
+    for (const int32_t threshold : model->thresholds()) {
+        stage += value >= threshold ? 1 : 0;
+    }
+    return stage;
 }
 
 bool HomeScreenHolder::isHomeIdle() const { return home_.player() == nullptr || progressStage() < 2; }

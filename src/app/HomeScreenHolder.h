@@ -175,6 +175,12 @@ public:
     bool runOfferCheck();
     // The player has nothing in the home yet (no player, or not past the first stage).
     bool isHomeIdle() const;
+    // The home context's stage: how many entries of the home model's threshold list its value under
+    // kStageValueKey reaches (0 without a model). The reward-bundle popup opens on its own from stage
+    // kRewardBundleStage on.
+    static constexpr int32_t kStageValueKey = 138;
+    static constexpr int32_t kRewardBundleStage = 10;
+    int32_t homeContextStage() const;
     // The linked context's first open bundle that is not claimed or hidden; null when none.
     RewardBundle* firstUnclaimedBundle() const;
     // The visibility of the home screen for this frame (see screenFlags).
@@ -495,8 +501,8 @@ public:
     void followHeadEntry();
     // Achievements handed to the platform's service for rows whose panels were shown anew.
     int32_t achievementsReported = 0;
-    // The walk over the pending home entries that opens their popups (every frame; made at the first).
-    std::unique_ptr<ModelPopupWalker> modelPopups;
+    // The frames in which the update moved the global download manager on.
+    int32_t downloadUpdates = 0;
     // The profile's progress row (entry 9 of the home model), shown as the home is entered; hidden while
     // the model has no such entry.
     std::unique_ptr<TextField> progressRow;
@@ -629,6 +635,20 @@ String& parkedHomeFloatingMessage();
 // The file and export names of the background clip the home's theme named when the home was last entered
 // (empty before).
 std::array<String, 2>& homeBackgroundNames();
+
+// Cleared each time the home is entered (set by nothing else yet).
+bool& homeFirstFramePending();
+
+// The process-wide highlight that draws the eye to a button; the home's enter turns it off.
+struct ButtonHighlight {
+    bool on = false;
+    void turnOff() { on = false; }
+};
+ButtonHighlight& buttonHighlight();
+
+// The id of the first offer of the linked context's offer list (its bundles) as the home was last entered;
+// -1 when the list was empty or there was none.
+int32_t& enteredFirstOfferId();
 
 // The home model's values 17 and 75 as the home screen was last entered (0 and 0 before).
 std::array<int32_t, 2>& enteredHomeValues();

@@ -1586,7 +1586,6 @@ int runClient(const ClientRunOptions& options) {
             if (uiTest.reported && (homeAnnounced || !uiTest.passed)) {
                 break; // the test has ended and the home is up, or it failed
             }
-            downloadsNow().update();
             if (homeAnnounced && !webPopupShown && !downloadsNow().getPageUrl(0, ql::String()).isEmpty()) {
                 // The notices have a page: the home opens the web-content popup on it.
                 webPopupShown = true;

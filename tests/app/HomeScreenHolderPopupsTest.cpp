@@ -224,16 +224,26 @@ TEST_F(HomeScreenHolderPopupsTest, TheHolderOpensOneAutomaticPopupForItsLife) {
         }
         EXPECT_EQ(popups->getPopupCount(), 0);
     }
-    // No event: the first open bundle that is not claimed, shown once with its follow-up command.
-    {
-        ReadyHome home([](HomeSettings& settings, HomeModel&) {
+    // No event: the first open bundle that is not claimed, shown once with its follow-up command, once the
+    // home context's stage (thresholds reached by its stage value) is 10; before that, none.
+    for (const int32_t stageValue : {0, 9, 10}) {
+        test::RecordingRewardViews rewards;
+        ReadyHome home([stageValue](HomeSettings& settings, HomeModel& model) {
             addBundle(settings, 5, 1, true);
             addBundle(settings, 6, 3);
             addBundle(settings, 7, 1);
+            model.intList5 = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+            model.addConfigValue(HomeScreenHolder::kStageValueKey, stageValue);
         });
-        test::RecordingRewardViews rewards;
         HomeScreenHolder* holder = home.mode->controller();
+        EXPECT_EQ(holder->homeContextStage(), stageValue);
         holder->update(0.016f, 0.016f);
+        if (stageValue < HomeScreenHolder::kRewardBundleStage) {
+            EXPECT_TRUE(rewards.bundlePopups.empty()) << stageValue;
+            EXPECT_EQ(popups->findPopupByType(test::RecordingRewardViews::kBundlePopupKind), nullptr) << stageValue;
+            EXPECT_FALSE(holder->rewardShown) << stageValue;
+            continue;
+        }
         ASSERT_EQ(rewards.bundlePopups.size(), 1u);
         EXPECT_EQ(rewards.bundlePopups[0].bundleId, 7);
         EXPECT_EQ(rewards.bundlePopups[0].displayMode, 1);
@@ -258,6 +268,29 @@ TEST_F(HomeScreenHolderPopupsTest, TheOfferPopupOpensOnceWhenValue15Is3) {
         settle();
         holder->update(0.016f, 0.016f);
         EXPECT_EQ(popups->findPopupByType(HomeScreenHolder::kOfferPopupKind), nullptr);
+    }
+}
+
+// Entering the home clears the first-frame flag, turns the button highlight off and remembers the first
+// offer of the linked context's offer list (by id; -1 for an empty list).
+TEST_F(HomeScreenHolderPopupsTest, EnteringClearsTheFirstFrameFlagAndTheHighlightAndRemembersTheFirstOffer) {
+    struct Case {
+        std::vector<int32_t> offers;
+        int32_t remembered;
+    };
+    for (const Case& c : {Case{{}, -1}, Case{{9}, 9}, Case{{4, 8, 2}, 4}}) {
+        homeFirstFramePending() = true;
+        buttonHighlight().on = true;
+        enteredFirstOfferId() = 77;
+        ReadyHome home([&c](HomeSettings& settings, HomeModel&) {
+            for (const int32_t id : c.offers) {
+                addBundle(settings, id, 3, true); // claimed: no popup offers them
+            }
+        });
+        ASSERT_NE(home.mode->controller(), nullptr);
+        EXPECT_FALSE(homeFirstFramePending()) << c.offers.size();
+        EXPECT_FALSE(buttonHighlight().on) << c.offers.size();
+        EXPECT_EQ(enteredFirstOfferId(), c.remembered) << c.offers.size();
     }
 }
 

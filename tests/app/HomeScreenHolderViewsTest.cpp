@@ -549,6 +549,27 @@ TEST_F(HomeScreenHolderViewsTest, EnteringTheHomeShowsTheParkedFloatingMessageOn
     DownloadManager::destroy();
 }
 
+// The home's update moves the notices' downloads on: a started run with nothing to fetch ends at the next
+// update of the home.
+TEST_F(HomeScreenHolderViewsTest, TheHomesUpdateMovesTheDownloadsOn) {
+    NoticeSources sources;
+    sources.alternateSource = true; // ready, with no address to fetch
+    DownloadManager* downloads = DownloadManager::create(sources);
+    ASSERT_NE(downloads, nullptr);
+    {
+        ReadyHome home(nullptr);
+        HomeScreenHolder* holder = home.mode->controller();
+        ASSERT_NE(holder, nullptr);
+        downloads->setSources(sources); // the session's language took its own addresses
+        downloads->startDownloads(true);
+        ASSERT_TRUE(downloads->isStarted());
+        holder->update(0.016f, 0.016f);
+        EXPECT_FALSE(downloads->isStarted());
+        EXPECT_EQ(holder->downloadUpdates, 1);
+    }
+    DownloadManager::destroy();
+}
+
 // Entering the home tells a set-up account service whether the home model's value 33 is 0; a service not
 // set up yet is left alone.
 TEST_F(HomeScreenHolderViewsTest, EnteringTheHomeSetsTheAccountServicesHomeFlagFromValue33) {
