@@ -634,6 +634,77 @@ TEST_F(HomeScreenHolderPopupsTest, ACharacterLinkOpensALockedCharacterOnlyWhenTh
     }
 }
 
+// Screen 12 opens the item pool's screen (a table-56 row) with the open offers of the named item: not claimed,
+// not hidden, its single entry that item; nothing for a name outside table 56, and no offers while the
+// pool's level is above the home model's value 29.
+TEST_F(HomeScreenHolderPopupsTest, AnItemPoolLinkOpensThePoolsScreenWithTheItemsOpenOffers) {
+    registerAllDataClasses();
+    ASSERT_TRUE(loadDataSet(String((test::sourceDir() + "/content").c_str()), 0).ok());
+    struct Unload {
+        ~Unload() { DataTables::unloadAll(); }
+    } unload;
+    GameData* bow = const_cast<GameData*>(DataTables::findInTable(String("bow"), 29, nullptr));
+    GameData* sword = const_cast<GameData*>(DataTables::findInTable(String("sword"), 29, nullptr));
+    ASSERT_NE(bow, nullptr);
+    ASSERT_NE(sword, nullptr);
+    const struct {
+        const char* pool;
+        const char* item;
+        int32_t value29;
+        bool opens;
+        std::vector<int32_t> offers; // ids handed to the screen
+    } cases[] = {
+        {"level_2", "bow", 2, true, {1, 5}},  // 2 claimed, 3 hidden, 4 another item, 6 two entries
+        {"level_2", "bow", 1, true, {}},      // the pool's level is not reached
+        {"level_2", "archer", 2, true, {}},   // a row of another table names no item
+        {"bow", "bow", 2, false, {}},         // not a pool
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pool) + " " + c.item + " " + std::to_string(c.value29));
+        ReadyHome home([&](HomeSettings& settings, HomeModel& model) {
+            model.addConfigValue(PendingLinkRequests::kPoolLevelModelKey, c.value29);
+            auto offer = [&settings](int32_t id, GameData* item, bool claimed, bool hidden, bool second) {
+                auto bundle = std::make_unique<RewardBundle>();
+                bundle->id = id;
+                bundle->flag = claimed;
+                bundle->f2 = hidden;
+                // An item entry names its table-29 row by index.
+                bundle->rewards.add(new RewardEntry(4, 1, item, item->getRowIndex()));
+                if (second) {
+                    bundle->rewards.add(new RewardEntry(4, 1, item, item->getRowIndex()));
+                }
+                settings.bundles.push_back(std::move(bundle));
+            };
+            offer(1, bow, false, false, false);
+            offer(2, bow, true, false, false);
+            offer(3, bow, false, true, false);
+            offer(4, sword, false, false, false);
+            offer(5, bow, false, false, false);
+            offer(6, bow, false, false, true);
+        });
+        PendingLinkRequests& links = PendingLinkRequests::instance();
+        links.clearAll();
+        std::vector<int32_t> handed;
+        const GameData* shownPool = nullptr;
+        links.itemPoolScreenOpener = [&](const GameData* pool, const std::vector<RewardBundle*>& offers, const GameData*) {
+            shownPool = pool;
+            for (const RewardBundle* bundle : offers) {
+                handed.push_back(bundle->id);
+            }
+            return true;
+        };
+        links.targetScreen = 12;
+        links.targetName = String(c.pool);
+        links.targetName2 = String(c.item);
+        EXPECT_EQ(links.openTargetScreen(*home.mode), c.opens);
+        EXPECT_EQ(shownPool != nullptr, c.opens);
+        EXPECT_EQ(handed, c.offers);
+        links.itemPoolScreenOpener = nullptr;
+        links.clearAll();
+        links.handled.clear();
+    }
+}
+
 // A feature link opens the feature only while the home's configuration value 15 is not set; the request
 // is gone either way.
 TEST_F(HomeScreenHolderPopupsTest, AFeatureLinkIsKeptFromTheFeatureByConfigurationValue15) {
