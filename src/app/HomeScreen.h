@@ -217,6 +217,8 @@ public:
     // The walk over the home's pending model entries that opens their popups (made at the first); the
     // number of commands and popups it gave, 0 without a home.
     int showNextModelPopup();
+    // The walk over the pending model entries (null before its first frame).
+    const ModelPopupWalker* modelPopups() const { return modelPopups_.get(); }
     virtual bool hasOpenSubPanel() const { return subPanelOpen; }
     // Where a flying item of a kind lands on the screen, for the kinds that do not land on the side bar
     // (null: none; the stand-in lands them on itself).

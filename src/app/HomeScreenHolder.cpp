@@ -323,6 +323,18 @@ void HomeScreenHolder::layoutBackground(DisplayObject& background, float width, 
                            height * 0.5f - (box.top + box.bottom) * 0.5f * scale);
 }
 
+namespace {
+// The game's home layer when it stands on the stage that is shown (null otherwise).
+Sprite* shownHomeLayer() {
+    GameInstance* game = GameInstance::current();
+    Stage* stage = mainStage();
+    if (game == nullptr || stage == nullptr || game->homeLayer().getParent() != &stage->root()) {
+        return nullptr;
+    }
+    return &game->homeLayer();
+}
+} // namespace
+
 void HomeScreenHolder::enter() {
     ModeController::enter();
     MessageManager* messages = home_.session() != nullptr ? home_.session()->manager() : nullptr;
@@ -385,10 +397,10 @@ void HomeScreenHolder::enter() {
         const float marginY = stage != nullptr ? 2.0f * std::max(stage->insetTop(), stage->insetBottom()) / stage->scale() : 0.0f;
         // The clip's background child when it has one (the clip keeps owning it), else the clip.
         DisplayObject& background = backgroundOf(*backgroundClip);
-        if (GameInstance* game = GameInstance::current(); game != nullptr && game->homeLayer().getParent() != nullptr) {
-            game->homeLayer().addChild(&background);
+        if (Sprite* layer = shownHomeLayer()) {
+            layer->addChild(&background);
         } else {
-            homeScreen->addChild(&background); // no game: nothing else to stand on
+            homeScreen->addChild(&background); // no home layer on the shown stage: the screen holds it
         }
         layoutBackground(background, width, height, marginX, marginY);
     }
@@ -414,9 +426,10 @@ void HomeScreenHolder::enter() {
         }
     }
     // The home screen stands in the game's home layer over the background: the overlays and the popup
-    // manager draw over it (without a game, it is the stage's bottom child).
-    if (GameInstance* game = GameInstance::current(); game != nullptr && game->homeLayer().getParent() != nullptr) {
-        game->homeLayer().addChild(homeScreen.get());
+    // manager draw over it (without a game whose home layer is on the shown stage, it is the stage's bottom
+    // child).
+    if (Sprite* layer = shownHomeLayer()) {
+        layer->addChild(homeScreen.get());
     } else if (Stage* stage = mainStage()) {
         stage->root().addChildAt(homeScreen.get(), 0);
     }

@@ -204,6 +204,9 @@ public:
     static constexpr int kTrackPopupKind = 38;
     static constexpr int kTimerPopupKind = 32; // PopupManager::kTimerPopupKind
     static constexpr int kDeliveryPopupKind = 62;
+    // The request for the single listed delivery (its id, its value, 0) and how many the holder sent.
+    static constexpr int32_t kDeliveryRequestMessage = 14362;
+    int32_t deliveryRequestsSent = 0;
     static constexpr int kRowTabsPopupKind = 76;
     static constexpr int kValuePopupKinds[2] = {126, 127};
     static constexpr int kValuePopupType = 118;

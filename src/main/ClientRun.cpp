@@ -132,6 +132,7 @@
 #include "app/SupportService.h"
 #include "app/TeamRoomBridge.h"
 #include "app/TeamDraftPopup.h"
+#include "app/HomeScreen.h"
 #include "app/ModelEntryPopups.h"
 #include "app/HomeScreenActions.h"
 #include "home/TeamRoomState.h"
@@ -2427,8 +2428,8 @@ int runClient(const ClientRunOptions& options) {
                             static_cast<long long>(reminder.delaySeconds), reminder.body.c_str());
             }
             const auto* holder = home != nullptr ? static_cast<const ql::HomeScreenHolder*>(home->controller()) : nullptr;
-            if (holder != nullptr && holder->modelPopups != nullptr) {
-                const ql::ModelPopupWalker& walk = *holder->modelPopups;
+            if (holder != nullptr && holder->homeScreen != nullptr && holder->homeScreen->modelPopups() != nullptr) {
+                const ql::ModelPopupWalker& walk = *holder->homeScreen->modelPopups();
                 std::printf("[%7.3f] home entries: %d popup(s) opened, %d acknowledged, %d floating text(s)\n",
                             secondsSince(start), walk.popupsShown, walk.commandsSent, walk.floatingTexts);
             }
