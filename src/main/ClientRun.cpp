@@ -132,7 +132,6 @@
 #include "app/SupportService.h"
 #include "app/TeamRoomBridge.h"
 #include "app/TeamDraftPopup.h"
-#include "app/HomeScreen.h"
 #include "app/ModelEntryPopups.h"
 #include "app/HomeScreenActions.h"
 #include "home/TeamRoomState.h"
@@ -1013,6 +1012,7 @@ void pressFrontScreen(ql::FrontScreenMode& screen, bool title, double t) {
 struct AgeGateDriver {
     enum { kWaiting, kShown, kConfirmed, kDone } phase = kWaiting;
     int typed = 0;
+    bool closedSeen = false;
 
     void step(int age, Clock::time_point start) {
         ql::PopupManager* popups = ql::PopupManager::findInstance();
@@ -1045,7 +1045,9 @@ struct AgeGateDriver {
             const int32_t recorded = home != nullptr && home->context() != nullptr
                                          ? home->context()->getConfigValue(ql::NumberEntryPopup::kNumberConfig, 0)
                                          : 0;
-            if (recorded != 0 && popup == nullptr) {
+            // The confirmed popup closed (the home may ask again at once while the server keeps asking).
+            closedSeen = closedSeen || popup == nullptr;
+            if (recorded != 0 && closedSeen) {
                 phase = kDone;
                 std::printf("[%7.3f] age gate: the home records %d; the popup is closed\n", secondsSince(start), recorded);
                 std::fflush(stdout);
@@ -2428,8 +2430,8 @@ int runClient(const ClientRunOptions& options) {
                             static_cast<long long>(reminder.delaySeconds), reminder.body.c_str());
             }
             const auto* holder = home != nullptr ? static_cast<const ql::HomeScreenHolder*>(home->controller()) : nullptr;
-            if (holder != nullptr && holder->homeScreen != nullptr && holder->homeScreen->modelPopups() != nullptr) {
-                const ql::ModelPopupWalker& walk = *holder->homeScreen->modelPopups();
+            if (holder != nullptr && holder->modelPopups != nullptr) {
+                const ql::ModelPopupWalker& walk = *holder->modelPopups;
                 std::printf("[%7.3f] home entries: %d popup(s) opened, %d acknowledged, %d floating text(s)\n",
                             secondsSince(start), walk.popupsShown, walk.commandsSent, walk.floatingTexts);
             }
