@@ -179,6 +179,7 @@ GameInstance::GameInstance() : session_(std::make_unique<GameSession>()) {
     setGlobalFlagBits(global_flags::kGameCreated);
     for (std::unique_ptr<Sprite>& layer : layers_) {
         layer = std::make_unique<Sprite>(1);
+        layer->setInteractive(true); // touches go on to what stands in the layer
     }
     LocalNotificationList::create();
     // The cosmetic randomness (shakes, idle delays) starts from a new seed in every run; the battle
