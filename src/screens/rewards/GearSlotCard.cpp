@@ -120,8 +120,9 @@ void GearSlotCard::finish(DisplayObject* placeholder) {
             badge->setVisible(false);
             stopAt(badge, isc::kBadgeInitialLabel);
         }
-        showChild(clip, isc::kSelectionChild, false);
     }
+    // The selection marker belongs to the state clip (select shows it there).
+    showChild(state, isc::kSelectionChild, false);
     refresh();
 }
 
@@ -262,7 +263,9 @@ void GearSlotCard::refreshItem() {
                 badge->setVisible(isNew);
                 if (isNew) {
                     stopAt(badge, isc::kBadgeNewLabel);
-                    badge->setTextFieldText(isc::kBadgeText, localizedTextOr(isc::kNewKey, "New"));
+                    if (TextField* text = badge->findTextField(isc::kBadgeText)) {
+                        text->setTextFitted(localizedTextOr(isc::kNewKey, "New"));
+                    }
                 }
             }
         } else {
