@@ -32,6 +32,7 @@
 #include "scene3d/ModelHolder.h"
 #include "screens/rewards/ItemBadge.h"
 #include "screens/rewards/ItemIconView.h"
+#include "screens/rewards/RewardEntryTexts.h"
 #include "screens/rewards/RowHint.h"
 #include "screens/rewards/ViewportScene.h"
 #include "models/ModelResource.h"
@@ -44,6 +45,7 @@
 #include "ui/DisplayObjectWatch.h"
 #include "ui/MovieClip.h"
 #include "ui/Panel.h"
+#include "ui/PopupManager.h"
 #include "ui/TextField.h"
 #include "text/Font.h"
 #include "app/ResourceFileSet.h"
@@ -723,7 +725,8 @@ void registerGearCards() {
             badgeFrames[i].placements = {{0}};
         }
         w.addTimelineFrames(8, {{7, String("badge_text")}}, badgeFrames);
-        w.addTimeline(9, {{3, String("state")}, {8, String("badge")}, {1, String("available_marker")}});
+        w.addTimeline(9, {{3, String("state")}, {8, String("badge")}, {1, String("available_marker")},
+                          {1, String("flash")}});
         for (const char* name : {"gear_card_a", "gear_card_b", "gear_card_c", "wide_gear_card_c", "star_card_a",
                                  "star_card_b", "star_card_c", "wide_star_card_c"}) {
             w.addExport(name, 9);
@@ -966,6 +969,80 @@ TEST(GearSlotCardTest, TheNewItemTextIsFittedToTheBadge) {
         EXPECT_EQ(text->getText(), localizedTextOr(gear_slot_card::kNewKey, "New"));
         EXPECT_LT(text->getFontSize(), own) << "the text was fitted to its box";
     }
+}
+
+// A home character card's item cards: an item gets a display-only card without listener at its parameter's
+// place, of style 2 on the current player's card and 11 on another's, and it flashes; the same item again is
+// only refreshed unless forced; no item takes the card away. Each new card closes the card's gear tip.
+TEST(GearSlotCardTest, ACharacterCardsItemCardsFollowTheirItems) {
+    ASSERT_TRUE(home_fixture::ensureSampleData(test::sourceDir()));
+    registerGearCards();
+    PopupManager::createInstance();
+    const auto* gear = DataTables::findInTableAs<Table23Data>(String("knight_charge"), 23, nullptr);
+    const auto* other = DataTables::findInTableAs<Table23Data>(String("duelist_skin"), 23, nullptr);
+    const auto* star = DataTables::findInTableAs<Table23Data>(String("archer_volley"), 23, nullptr);
+    ASSERT_NE(gear, nullptr);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(star, nullptr);
+    std::unique_ptr<MovieClip> clip = testClip("card");
+    DisplayObject* places[2] = {clip->getChildByName("marker"), clip->getChildByName("type_3")};
+    places[0]->setPosition(10.0f, 20.0f);
+    places[1]->setPosition(70.0f, 20.0f);
+    for (bool current : {true, false}) {
+        SCOPED_TRACE(current);
+        CharacterItemCards owner;
+        owner.cardClip = clip.get();
+        owner.places = {"marker", "type_3"};
+        owner.index = 1;
+        owner.currentPlayer = current;
+        refreshCharacterItemCard(owner, gear, 4, false);
+        refreshCharacterItemCard(owner, star, 5, false);
+        for (int i = 0; i < 2; ++i) {
+            const GearSlotCard* card = owner.cards[static_cast<size_t>(i)].get();
+            ASSERT_NE(card, nullptr);
+            EXPECT_EQ(card->style(), current ? 2 : 11);
+            EXPECT_EQ(card->button()->getParent(), clip.get());
+            EXPECT_FLOAT_EQ(card->button()->getX(), places[i]->getX());
+            EXPECT_FALSE(places[i]->isVisible());
+            EXPECT_TRUE(card->isDisplayOnly());
+            EXPECT_EQ(card->button()->getListener(), nullptr);
+            EXPECT_TRUE(card->cardClip()->getChildByName("flash")->isVisible()) << "a new card flashes";
+        }
+        // The same item: refreshed, not built anew (no flash); forced, or another item: a new card.
+        struct Step {
+            const Table23Data* item;
+            bool force;
+            bool flashes;
+        };
+        const Step steps[] = {{gear, false, false}, {gear, true, true}, {other, false, true}};
+        for (const Step& step : steps) {
+            owner.cards[0]->cardClip()->getChildByName("flash")->setVisible(false);
+            getPopupManager()->showTransientPopup(
+                std::make_unique<TransientPopup>(0, gear_slot_card::kGearTipBase + 1));
+            refreshCharacterItemCard(owner, step.item, 4, step.force);
+            ASSERT_NE(owner.cards[0], nullptr);
+            EXPECT_EQ(owner.cards[0]->item()->item(), step.item);
+            EXPECT_EQ(owner.cards[0]->cardClip()->getChildByName("flash")->isVisible(), step.flashes);
+            EXPECT_EQ(getPopupManager()->getTransientPopup()->isClosing(), step.flashes)
+                << "a new card closes the gear tip of its index";
+        }
+        // Another index's tip stays.
+        getPopupManager()->showTransientPopup(std::make_unique<TransientPopup>(0, gear_slot_card::kGearTipBase + 2));
+        refreshCharacterItemCard(owner, gear, 4, true);
+        EXPECT_FALSE(getPopupManager()->getTransientPopup()->isClosing());
+        GameButton* button = owner.cards[0]->button();
+        refreshCharacterItemCard(owner, nullptr, 4, false);
+        EXPECT_EQ(owner.cards[0], nullptr);
+        for (int i = 0; i < clip->getNumChildren(); ++i) {
+            EXPECT_NE(clip->getChildAt(i), static_cast<DisplayObject*>(button)) << "the old card left the clip";
+        }
+        const GearSlotCard* kept = owner.cards[1].get();
+        refreshCharacterItemCard(owner, nullptr, 6, true); // no card of that parameter: nothing changes
+        EXPECT_EQ(owner.cards[1].get(), kept);
+        places[0]->setVisible(true);
+        places[1]->setVisible(true);
+    }
+    PopupManager::destroyInstance();
 }
 
 } // namespace

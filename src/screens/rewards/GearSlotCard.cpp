@@ -14,7 +14,9 @@
 #include "ui/ClipInit.h"
 #include "ui/ClipSlot.h"
 #include "ui/MovieClip.h"
+#include "ui/PopupManager.h"
 #include "ui/TextField.h"
+#include "ui/TransientPopup.h"
 
 namespace ql {
 
@@ -198,6 +200,19 @@ void GearSlotCard::select(bool selected) {
         state->setChildVisible(isc::kSelectionChild, selected);
     }
     button_->setScale(selected ? 1.0f : isc::kUnselectedScale);
+}
+
+void GearSlotCard::playFlash() {
+    MovieClip* clip = cardClip();
+    DisplayObject* flash = clip != nullptr ? clip->getChildByName(isc::kFlashChild) : nullptr;
+    if (flash == nullptr) {
+        return;
+    }
+    flash->setVisible(true);
+    if (flash->isMovieClip()) {
+        auto* movie = static_cast<MovieClip*>(flash);
+        movie->playRangeOnce(0, movie->getFrameCount() - 1);
+    }
 }
 
 void GearSlotCard::setDisplayOnly(bool displayOnly) {
@@ -450,6 +465,42 @@ void GearSlotCard::refreshSlot() {
             icon_->setVisible(false);
         }
     }
+}
+
+int gearTipId(int index, int32_t param) {
+    return (param == 4 ? isc::kGearTipBase : isc::kOtherTipBase) + index;
+}
+
+void closeGearTip(int index, int32_t param) {
+    PopupManager* popups = getPopupManager();
+    TransientPopup* tip = popups != nullptr ? popups->getTransientPopup() : nullptr;
+    if (tip != nullptr && tip->getId() == gearTipId(index, param)) {
+        tip->setClosing();
+    }
+}
+
+void refreshCharacterItemCard(CharacterItemCards& owner, const Table23Data* item, int32_t param, bool force) {
+    if (param != 4 && param != 5) {
+        return;
+    }
+    const size_t slot = param == 4 ? 0 : 1;
+    std::unique_ptr<GearSlotCard>& card = owner.cards[slot];
+    if (card != nullptr && card->item()->item() == item && !force) {
+        card->refresh();
+        return;
+    }
+    card.reset();
+    if (item != nullptr && owner.cardClip != nullptr) {
+        const char* placeName = owner.places[slot];
+        DisplayObject* place = placeName != nullptr ? owner.cardClip->getChildByName(placeName) : nullptr;
+        card = GearSlotCard::create(owner.currentPlayer ? isc::kOwnCharacterCardStyle : isc::kOtherCharacterCardStyle,
+                                    item, place);
+        owner.cardClip->addChild(card->button());
+        card->setDisplayOnly(true);
+        card->button()->setListener(nullptr);
+        card->playFlash();
+    }
+    closeGearTip(owner.index, 4);
 }
 
 GearSlotCard::~GearSlotCard() {
