@@ -37,7 +37,8 @@ protected:
         // The shipped files, not the ones other tests build in under the same names.
         registerBuiltInClipFile(String(isc::kClipFile), nullptr);
         registerBuiltInClipFile(String(isc::kIconFile), nullptr);
-        for (const char* file : {isc::kClipFile, isc::kIconFile, "ui/main.qc", "ui/battle.qc"}) {
+        // The cards hold their own files; the rest come with the screens that show them.
+        for (const char* file : {"ui/main.qc", "ui/battle.qc"}) {
             ASSERT_TRUE(ResourceRegistry::instance().hasFile(file) || loadResourceFileNow(file)) << file;
         }
         auto context = std::make_unique<HomeContext>();

@@ -2,6 +2,7 @@
 
 #include "core/LocalizedText.h"
 #include "data/DataTable.h"
+#include "files/VirtualFileSystem.h"
 #include "data/GameData.h"
 #include "data/rows/Table23Data.h"
 #include "home/HomeClock.h"
@@ -11,9 +12,11 @@
 #include "home/PlayerState.h"
 #include "screens/rewards/RewardEntryTexts.h"
 #include "ui/Button.h"
+#include "ui/ClipFile.h"
 #include "ui/ClipInit.h"
 #include "ui/ClipSlot.h"
 #include "ui/MovieClip.h"
+#include "ui/Panel.h"
 #include "ui/PopupManager.h"
 #include "ui/TextField.h"
 #include "ui/TransientPopup.h"
@@ -37,6 +40,18 @@ void showChild(MovieClip* clip, const char* name, bool shown) {
     if (clip != nullptr) {
         clip->setChildVisible(name, shown);
     }
+}
+
+// Holds a clip file the card names itself while the card shows its clips; a file made in code needs no
+// hold. False when there is no such file.
+bool holdClipFile(HeldName& held, const String& file) {
+    if (hasBuiltInClipFile(file)) {
+        return true;
+    }
+    if (!isClipFileRegistered(file) && !fileExists(file.c_str())) {
+        return false;
+    }
+    return held.acquire(file);
 }
 
 const PlayerState* currentPlayer() {
@@ -132,11 +147,14 @@ void GearSlotCard::chooseClip() {
     const Table23Data* item = item_->item();
     if (item != nullptr) {
         const String name = exportFor(style_, item->getParam());
-        if (!name.isEmpty()) {
+        if (!name.isEmpty() && holdClipFile(clipFile_, String(isc::kClipFile))) {
             if (std::unique_ptr<MovieClip> clip = loadClipInitNamed(String(isc::kClipFile), name)) {
                 button_->attachClip(std::move(clip), true);
             }
         }
+        return;
+    }
+    if (!holdClipFile(clipFile_, String(isc::kClipFile))) {
         return;
     }
     if (std::unique_ptr<MovieClip> clip = loadClipInitNamed(String(isc::kClipFile), String(isc::kSlotExport))) {
@@ -145,7 +163,7 @@ void GearSlotCard::chooseClip() {
     }
 }
 
-std::unique_ptr<DataClipSlot> GearSlotCard::makeIcon() const {
+std::unique_ptr<DataClipSlot> GearSlotCard::makeIcon() {
     if (record_ != nullptr) {
         return std::make_unique<DataClipSlot>(record_->getClipFileName(), record_->getExportName());
     }
@@ -180,6 +198,9 @@ std::unique_ptr<DataClipSlot> GearSlotCard::makeIcon() const {
     }
     const String name = String::format(item->getParam() == 4 ? isc::kGearIconFormat : isc::kOtherIconFormat,
                                        character->getName().c_str(), position);
+    if (!holdClipFile(iconFile_, String(isc::kIconFile))) {
+        return nullptr;
+    }
     return std::make_unique<DataClipSlot>(String(isc::kIconFile), name);
 }
 

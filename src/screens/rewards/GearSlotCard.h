@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/ResourceFileSet.h"
 #include "core/String.h"
 
 // The button that shows one equipment item, or one equipment slot of a character, in the card clip of a
@@ -104,7 +105,7 @@ public:
 private:
     GearSlotCard() = default;
     void chooseClip();
-    std::unique_ptr<DataClipSlot> makeIcon() const;
+    std::unique_ptr<DataClipSlot> makeIcon();
     void finish(DisplayObject* placeholder);
     void refreshItem();
     void refreshSlot();
@@ -114,6 +115,9 @@ private:
     bool marksAvailable() const;
 
     int32_t style_ = 0;
+    // The card's own clip files, held while its clips show (released after the button and icon go).
+    HeldName clipFile_;
+    HeldName iconFile_;
     std::unique_ptr<GameButton> button_;
     std::unique_ptr<ItemTextRef> item_;
     DataClipSlot* icon_ = nullptr; // held by the card clip, in the icon placeholder's place
