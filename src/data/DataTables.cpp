@@ -10,6 +10,7 @@
 #include "data/MistypedColumnReads.h"
 #include "data/ResourceEntry.h"
 #include "data/ResourceLoader.h"
+#include "data/ResourceRegistry.h"
 #include "data/SharedRun.h"
 
 #include <algorithm>
@@ -290,6 +291,22 @@ void DataTables::unloadAll() {
     if (ITextTableLoader* text = DataLoader::getTextTableLoader()) {
         text->onUnloadAll();
     }
+}
+
+int DataTables::dropFailedFiles() {
+    ResourceRegistry& registry = ResourceRegistry::instance();
+    int dropped = 0;
+    for (const char* path : data_texts::kDataFileNames) {
+        if (path == nullptr || *path == '\0') {
+            continue;
+        }
+        const std::shared_ptr<ResourceEntry> entry = registry.find(path);
+        if (entry != nullptr && entry->hasFailed()) {
+            unloadResource(path);
+            ++dropped;
+        }
+    }
+    return dropped;
 }
 
 namespace {
