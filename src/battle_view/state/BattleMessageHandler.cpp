@@ -256,7 +256,9 @@ bool startLocalBattleFromMessage(ModeManager& modes, const FieldRecord& fields, 
     const std::vector<const GameData*> roster = local.roster;
     if (auto* home = static_cast<HomeMode*>(modes.currentHomeMode())) {
         local.setup.characterSkins = homeSelectedSkins(modes);
-        local.setup.localLoadouts = buildLocalBattleLoadouts(roster, home->player(), home->context());
+        const HomeUiContext* ui = HomeUiContext::findInstance();
+        local.setup.localLoadouts = buildLocalBattleLoadouts(roster, home->player(), home->context(),
+                                                             ui != nullptr ? ui->ownRoomMember() : nullptr);
     }
     LocalBattleOptions options;
     options.mode = gameMode;
