@@ -292,6 +292,8 @@ bool startLocalBattleFromMessage(ModeManager& modes, const FieldRecord& fields, 
         mode->leaveBattle();
         return false;
     }
+    // The view turns round by the start's side value and the battle's kind, as for a battle of the server.
+    mode->mirroredView = isMirroredView(static_cast<int32_t>(fields.number("a3")), gameMode);
     if (ClientBattleState* state = mode->battleState.get()) {
         std::vector<BattleSetup> fromRoster;
         for (const GameData* character : roster) {
