@@ -300,8 +300,13 @@ int DataTables::dropFailedFiles() {
         if (path == nullptr || *path == '\0') {
             continue;
         }
-        const std::shared_ptr<ResourceEntry> entry = registry.find(path);
-        if (entry != nullptr && entry->hasFailed()) {
+        bool failed = false;
+        {
+            auto held = registry.lock();
+            const ResourceEntry* entry = registry.loadedEntry(path);
+            failed = entry != nullptr && entry->hasFailed();
+        }
+        if (failed) {
             unloadResource(path);
             ++dropped;
         }
