@@ -800,7 +800,9 @@ void GameInstance::applyPause(bool paused, bool checkResume, bool handleVolume) 
         }
         if (mode != nullptr) {
             const double pausedMilliseconds = elapsedMilliseconds(pauseTime_, getTimeTicks());
-            if (!checkResume || (pausedMilliseconds < kResumeLimitMilliseconds && mode->isReady())) {
+            const bool catchUp = checkResume ? pausedMilliseconds < kResumeLimitMilliseconds && mode->isReady()
+                                             : pausedMilliseconds <= kCatchUpLimitMilliseconds;
+            if (catchUp) {
                 // The mode's logic catches up with the time spent paused.
                 mode->updateLogicOnly(static_cast<float>(pausedMilliseconds * 0.001));
                 return;

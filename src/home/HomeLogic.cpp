@@ -60,7 +60,9 @@ std::vector<std::unique_ptr<Command>> CommandOutbox::takeAll() {
 // ---- logic ----
 
 HomeLogic::HomeLogic()
-    : manager_(std::make_unique<CommandManager>(*this)), tierTable_(std::make_unique<IndexedValueTable>()) {}
+    : manager_(std::make_unique<CommandManager>(*this)), connectionLists_(std::make_unique<ConnectionLists>()),
+      marks_(std::make_unique<LogicMarks>()), tierTable_(std::make_unique<IndexedValueTable>()),
+      battleLists_(std::make_unique<BattleLists>()) {}
 
 HomeLogic::~HomeLogic() {
     destroy();
@@ -108,15 +110,46 @@ void HomeLogic::tick() {
     }
 }
 
+void HomeLogic::setHomeSideObject(int index, std::unique_ptr<LogicPart> object) {
+    if (index < 0 || index > 1) {
+        return;
+    }
+    if (homeSide_[index] != nullptr) {
+        homeSide_[index]->shutdown();
+    }
+    homeSide_[index] = std::move(object);
+}
+
+LogicPart* HomeLogic::homeSideObject(int index) const {
+    return index >= 0 && index <= 1 ? homeSide_[index].get() : nullptr;
+}
+
 void HomeLogic::destroy() {
+    if (connectionLists_ != nullptr) {
+        connectionLists_->teardown();
+        connectionLists_.reset();
+    }
     tick_ = 0;
     manager_->clear();
+    if (homeSide_[0] != nullptr) {
+        homeSide_[0]->shutdown();
+        homeSide_[0].reset();
+    }
     context_.reset();
+    if (marks_ != nullptr) {
+        marks_->clear();
+        marks_.reset();
+    }
+    if (battleLists_ != nullptr) {
+        battleLists_->clear();
+        battleLists_.reset();
+    }
     if (playerState_ != nullptr && playerState_->getOwner() == this) {
         playerState_->setOwner(nullptr);
     }
     playerState_ = nullptr;
     initialized_ = false;
+    homeSide_[1].reset(); // owned: zeroing its field lets it go
     homeValue_ = 0;
 }
 

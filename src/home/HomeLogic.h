@@ -7,6 +7,7 @@
 #include "core/LongId.h"
 #include "home/Command.h"
 #include "home/HomeEventLists.h"
+#include "home/HomeLogicParts.h"
 #include "home/ProgressRecord.h"
 
 namespace ql {
@@ -70,7 +71,10 @@ public:
     void setHomeContext(std::unique_ptr<HomeContext> context);
     // Runs the due commands, checks the context, then counts the tick.
     void tick();
-    // Drops every pending command and the sink, and the context; the tick returns to 0.
+    // Before the logic is deleted, in this order: tears down and deletes the connection's lists; the tick
+    // returns to 0; drops every pending command and shuts the sink down; shuts down and deletes the first
+    // home-side object; deletes the context; clears and deletes the small record and the battle lists; then
+    // zeroes the rest (the second home-side object is deleted with it).
     void destroy();
 
     bool isInitialized() const { return initialized_; }
@@ -82,6 +86,15 @@ public:
     // The listener lists the commands raise once they ran (home/HomeEventLists.h).
     HomeEventLists& events() { return events_; }
     const CommandManager& getCommandManager() const { return *manager_; }
+    // The lists kept for the server connection, the small record and the battle lists: made with the
+    // logic, null once destroy ran.
+    ConnectionLists* connectionLists() const { return connectionLists_.get(); }
+    LogicMarks* marks() const { return marks_.get(); }
+    BattleLists* battleLists() const { return battleLists_.get(); }
+    // The two objects of the home model's side (none until set; index 0 or 1, others are ignored). A
+    // replaced object is shut down and deleted.
+    void setHomeSideObject(int index, std::unique_ptr<LogicPart> object);
+    LogicPart* homeSideObject(int index) const;
     // The value the command batch carries to describe the home state: 0 in this version.
     int32_t checksum() const { return 0; }
 
@@ -576,11 +589,15 @@ public:
 private:
     bool initialized_ = false;
     std::unique_ptr<CommandManager> manager_;
+    std::unique_ptr<ConnectionLists> connectionLists_;
+    std::unique_ptr<LogicMarks> marks_;
     std::unique_ptr<HomeContext> context_;
     PlayerState* playerState_ = nullptr;
     std::unique_ptr<IndexedValueTable> tierTable_;
     int32_t tick_ = 0;
+    std::unique_ptr<LogicPart> homeSide_[2];
     int32_t homeValue_ = 0;
+    std::unique_ptr<BattleLists> battleLists_;
     HomeProgressRecord progressRecord_;
     HomeEventLists events_;
     static inline int32_t sLevelBeforeSet = 0;
@@ -638,9 +655,10 @@ public:
     static constexpr double kTickSeconds = 0.05;
     static constexpr double kMaxFrameSeconds = 0.1;
     static constexpr int32_t kSendEveryTicks = 200;
-    // One call catches up at most a minute of logic time (the longest pause the game resumes from); time
-    // beyond it is dropped, so that a long pause does not stall a frame.
-    static constexpr int32_t kMaxTicksPerCall = 1200;
+    // One call catches up at most an hour of logic time (the longest pause the game's resume hands over):
+    // every tick of a real pause runs; time beyond it (a broken clock, a non-finite span) is dropped, so
+    // that it cannot stall the game.
+    static constexpr int32_t kMaxTicksPerCall = 72000;
 
     // sender may be null (batches are then dropped after being made).
     HomeTicker(HomeLogic& logic, CommandBatchSender* sender);

@@ -1049,6 +1049,52 @@ TEST(GameInstanceTest, ReturningToTheForegroundCountsTheSleepBeforeTheResumeMeas
     SleepAwareClock::start();
 }
 
+// The account window's resume skips the time check: the home's logic catches up the whole pause, a
+// minute or five alike, up to an hour; a longer pause restarts the game.
+TEST(GameInstanceTest, TheAccountWindowsResumeCatchesUpTheWholePauseUpToAnHour) {
+    ModeLog log;
+    Loop loop(log);
+    auto session = std::make_unique<LoopFakeSession>();
+    session->active = true;
+    loop.game.setSession(std::move(session));
+    loop.driver->runFixedStep(1, 1.0f / 60.0f);
+    loop.game.modeManager()->setPendingKind(ModeKind::kHome);
+    loop.driver->runFixedStep(60, 1.0f / 60.0f);
+    ASSERT_TRUE(loop.game.modeManager()->getCurrentMode()->isReady());
+    gLoopClockHost = 1000000000;
+    gLoopClockBootMicros = 2000000;
+    setTickClockSources(&loopClockHost, &loopClockBoot);
+    SleepAwareClock::start();
+    const struct {
+        int64_t seconds;
+        const char* caughtUp; // the catch-up the home logged, or null for a restart
+    } cases[] = {
+        {5, "home.logic 5"},
+        {90, "home.logic 90"},
+        {300, "home.logic 300"},
+        {3600, "home.logic 3600"},
+        {3700, nullptr},
+    };
+    for (const auto& c : cases) {
+        const int restartsBefore = loop.game.restartCount();
+        const size_t callsBefore = log.calls.size();
+        loop.game.applyPause(true, false, false);
+        gLoopClockHost += c.seconds * 1000000000;
+        gLoopClockBootMicros += c.seconds * 1000000;
+        loop.game.applyPause(false, false, false);
+        EXPECT_EQ(loop.game.restartCount() - restartsBefore, c.caughtUp == nullptr ? 1 : 0) << c.seconds;
+        if (c.caughtUp != nullptr) {
+            ASSERT_GT(log.calls.size(), callsBefore) << c.seconds;
+            EXPECT_EQ(log.calls.back(), c.caughtUp);
+        }
+        if (c.caughtUp == nullptr) {
+            break; // the game restarted
+        }
+    }
+    setTickClockSources(nullptr, nullptr);
+    SleepAwareClock::start();
+}
+
 } // namespace
 } // namespace ql
 

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "TestSupport.h"
 #include "../app/AppTestModes.h"
@@ -1085,6 +1087,51 @@ TEST_F(MapEditModeTest, TheLogicsSlotTableAdvancesAndGoesWithTheLogicsOwnedLists
     EXPECT_EQ(logic.modeArray, std::vector<int32_t>{5}) << "the mode frees its own array";
     logic.update(0.1f);
     EXPECT_FLOAT_EQ(logic.time(), 0.0f);
+}
+
+// Writes what is done to it into a shared log (a slot entry or a part of the logic).
+class LoggedSlotEntry final : public ObjectSlotTable::Entry {
+public:
+    LoggedSlotEntry(std::vector<std::string>& log, std::string name) : log_(log), name_(std::move(name)) {}
+    ~LoggedSlotEntry() override { log_.push_back("delete " + name_); }
+
+private:
+    std::vector<std::string>& log_;
+    std::string name_;
+};
+
+class LoggedPart final : public LogicPart {
+public:
+    LoggedPart(std::vector<std::string>& log, std::string name) : log_(log), name_(std::move(name)) {}
+    ~LoggedPart() override { log_.push_back("delete " + name_); }
+    void shutdown() override { log_.push_back("shutdown " + name_); }
+
+private:
+    std::vector<std::string>& log_;
+    std::string name_;
+};
+
+// The logic's event lists (the home logic's connection lists) and its owned part go first, in that order,
+// before the slot table's entries; the lists' entries go last first.
+TEST_F(MapEditModeTest, TheLogicsEventListsAndOwnedPartGoBeforeItsSlotTable) {
+    std::vector<std::string> log;
+    MapEditLogic logic;
+    ASSERT_NE(logic.eventLists, nullptr);
+    ASSERT_TRUE(logic.eventLists->addEntry(std::make_unique<LoggedPart>(log, "event 1")));
+    ASSERT_TRUE(logic.eventLists->addEntry(std::make_unique<LoggedPart>(log, "event 2")));
+    logic.eventLists->setOwned(std::make_unique<LoggedPart>(log, "lists part"));
+    logic.ownedPart = std::make_unique<LoggedPart>(log, "owned");
+    logic.slotTable->add(std::make_unique<LoggedSlotEntry>(log, "slot"));
+    logic.saveWaitTime = 2.5f;
+
+    logic.destroy();
+    const std::vector<std::string> expected = {"shutdown event 2", "delete event 2", "shutdown event 1",
+                                               "delete event 1",   "shutdown lists part", "delete lists part",
+                                               "shutdown owned",   "delete owned",        "delete slot"};
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(logic.eventLists, nullptr);
+    EXPECT_EQ(logic.ownedPart, nullptr);
+    EXPECT_EQ(logic.saveWaitTime, 0.0f);
 }
 
 } // namespace

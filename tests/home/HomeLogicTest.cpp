@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -158,21 +159,145 @@ TEST(HomeTickerTest, SpeedAndCatchUp) {
 
 // A catch-up runs at most a minute of ticks in one call, whatever the pause; the time beyond it is not
 // made up by later calls either.
-TEST(HomeTickerTest, ACatchUpRunsAtMostAMinuteOfTicks) {
+// A catch-up runs every tick of the pause it is given, up to an hour, and sends one batch after the last;
+// only a span past the hour (a broken clock) is cut, and nothing of it is left for the next call.
+TEST(HomeTickerTest, ACatchUpRunsEveryTickOfAPauseUpToAnHour) {
     struct Case {
         double seconds;
         int32_t ticks;
     };
-    const Case cases[] = {{59.52, 1190}, {60.0, 1200}, {61.0, 1200}, {3600.0, 1200}, {1e12, 1200}};
+    const Case cases[] = {{59.52, 1190}, {61.0, 1220}, {300.0, 6000}, {3600.0, 72000},
+                          {7200.0, 72000}, {1e12, 72000}, {std::nan(""), 0}, {-5.0, 0}};
     for (const Case& c : cases) {
         TickerRig rig;
         rig.ticker.clearForcedTick();
+        rig.logic.getCommandManager().add(dueAt(std::make_unique<EmptyCommand>(), 4000));
         rig.ticker.updateLogic(c.seconds);
         EXPECT_EQ(rig.logic.getTick(), c.ticks) << c.seconds << " s";
         rig.ticker.updateLogic(0.0);
         EXPECT_EQ(rig.logic.getTick(), c.ticks) << c.seconds << " s: nothing left over for the next call";
-        EXPECT_EQ(rig.sent.batches.size(), static_cast<size_t>(c.ticks / HomeTicker::kSendEveryTicks > 0 ? 1 : 0));
+        if (c.ticks < HomeTicker::kSendEveryTicks) {
+            EXPECT_TRUE(rig.sent.batches.empty()) << c.seconds;
+            continue;
+        }
+        ASSERT_EQ(rig.sent.batches.size(), 1u) << c.seconds << " s: one batch, after the last tick";
+        EXPECT_EQ(rig.sent.batches[0]->tick, c.ticks);
+        // The command due at tick 4000 ran in the catch-up exactly when the pause reached it.
+        const bool ran = c.ticks > 4000;
+        EXPECT_EQ(rig.sentTypes(0), ran ? std::vector<int32_t>{511} : std::vector<int32_t>{}) << c.seconds;
+        if (ran) {
+            EXPECT_EQ(rig.sent.batches[0]->commands[0]->getExecuteTick(), 4000);
+        }
     }
+}
+
+// A part of the logic that writes what is done to it.
+class RecordedPart final : public LogicPart {
+public:
+    RecordedPart(std::vector<std::string>& log, std::string name) : log_(log), name_(std::move(name)) {}
+    ~RecordedPart() override { log_.push_back("delete " + name_); }
+    void shutdown() override { log_.push_back("shutdown " + name_); }
+
+private:
+    std::vector<std::string>& log_;
+    std::string name_;
+};
+
+class RecordedSink final : public CommandSink {
+public:
+    explicit RecordedSink(std::vector<std::string>& log) : log_(log) {}
+    void shutdown() override { log_.push_back("shutdown sink"); }
+
+private:
+    std::vector<std::string>& log_;
+};
+
+// Destroy lets the logic's parts go in a fixed order: the connection's entries (last first) and its owned
+// part, then the command queue's sink, the first home-side object, and last the second one; the small
+// record and the battle lists go with it.
+TEST(HomeLogicTest, DestroyLetsItsPartsGoInOrder) {
+    std::vector<std::string> log;
+    PlayerState state;
+    HomeLogic logic;
+    logic.init(std::make_unique<HomeContext>(), &state, 3);
+    ASSERT_NE(logic.connectionLists(), nullptr);
+    ASSERT_NE(logic.marks(), nullptr);
+    ASSERT_NE(logic.battleLists(), nullptr);
+    ConnectionLists& lists = *logic.connectionLists();
+    for (const char* name : {"entry 1", "entry 2", "entry 3"}) {
+        ASSERT_TRUE(lists.addEntry(std::make_unique<RecordedPart>(log, name)));
+    }
+    lists.addBuffer(std::vector<uint8_t>(16, 1));
+    lists.setOwned(std::make_unique<RecordedPart>(log, "connection part"));
+    logic.getCommandManager().setSink(std::make_unique<RecordedSink>(log));
+    logic.setHomeSideObject(0, std::make_unique<RecordedPart>(log, "home side 1"));
+    logic.setHomeSideObject(1, std::make_unique<RecordedPart>(log, "home side 2"));
+    logic.setHomeSideObject(2, std::make_unique<RecordedPart>(log, "ignored"));
+    logic.marks()->value = 4;
+    logic.battleLists()->lists.push_back({1, 2});
+    logic.battleLists()->arrayA = {5};
+    ASSERT_EQ(log, std::vector<std::string>{"delete ignored"});
+    log.clear();
+
+    logic.destroy();
+    const std::vector<std::string> expected = {
+        "shutdown entry 3", "delete entry 3", "shutdown entry 2", "delete entry 2", "shutdown entry 1",
+        "delete entry 1", "shutdown connection part", "delete connection part", "shutdown sink",
+        "shutdown home side 1", "delete home side 1", "delete home side 2"};
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(logic.connectionLists(), nullptr);
+    EXPECT_EQ(logic.marks(), nullptr);
+    EXPECT_EQ(logic.battleLists(), nullptr);
+    EXPECT_EQ(logic.homeSideObject(0), nullptr);
+    EXPECT_EQ(logic.homeSideObject(1), nullptr);
+    EXPECT_EQ(logic.getHomeContext(), nullptr);
+    EXPECT_EQ(logic.getHomeValue(), 0);
+    log.clear();
+    logic.destroy(); // a second destroy (the logic's own, as it is deleted) finds no part left
+    EXPECT_EQ(log, std::vector<std::string>{"shutdown sink"}) << "the queue keeps its sink while the logic lives";
+}
+
+// The connection's lists take at most their limits (a refused entry is shut down and dropped); a teardown
+// empties them and puts the counters, limits and ids back, and the lists take entries again.
+TEST(HomeLogicTest, ConnectionListsHoldAtMostTheirLimitsAndATeardownStartsThemAfresh) {
+    std::vector<std::string> log;
+    ConnectionLists lists;
+    EXPECT_EQ(lists.entryLimit, 100);
+    EXPECT_EQ(lists.bufferLimit, 100);
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_TRUE(lists.addEntry(std::make_unique<LogicPart>()));
+        ASSERT_TRUE(lists.addBuffer(std::vector<uint8_t>(4)));
+    }
+    EXPECT_FALSE(lists.addEntry(std::make_unique<RecordedPart>(log, "extra")));
+    EXPECT_EQ(log, (std::vector<std::string>{"shutdown extra", "delete extra"}));
+    EXPECT_FALSE(lists.addBuffer({1, 2}));
+    EXPECT_FALSE(lists.addEntry(nullptr));
+    EXPECT_EQ(lists.entries().size(), 100u);
+    EXPECT_EQ(lists.buffers().size(), 100u);
+    EXPECT_EQ(lists.entriesAdded, 100);
+    lists.entryLimit = 2;
+    lists.bufferLimit = 0;
+    lists.connectionId = 7;
+    lists.requestId = 8;
+    lists.answerId = 9;
+    lists.valuesA = {1};
+    lists.valuesB = {2, 3};
+
+    lists.teardown();
+    EXPECT_TRUE(lists.entries().empty());
+    EXPECT_TRUE(lists.buffers().empty());
+    EXPECT_TRUE(lists.valuesA.empty());
+    EXPECT_TRUE(lists.valuesB.empty());
+    EXPECT_EQ(lists.owned(), nullptr);
+    EXPECT_EQ(lists.entriesAdded, 0);
+    EXPECT_EQ(lists.buffersAdded, 0);
+    EXPECT_EQ(lists.entryLimit, 100);
+    EXPECT_EQ(lists.bufferLimit, 100);
+    EXPECT_EQ(lists.connectionId, -1);
+    EXPECT_EQ(lists.requestId, -1);
+    EXPECT_EQ(lists.answerId, -1);
+    EXPECT_TRUE(lists.addEntry(std::make_unique<LogicPart>()));
+    EXPECT_TRUE(lists.addBuffer({1}));
 }
 
 TEST(HomeTickerTest, StoppingSendsOneFinalBatchAndEndsTheTicks) {

@@ -5,6 +5,7 @@ namespace ql {
 MapEditLogic::MapEditLogic()
     : kinds_(std::make_unique<TileKindSet>(TileKindSet::fromTables())),
       editor_(std::make_unique<MapEditController>(*kinds_)) {
+    eventLists = std::make_unique<ConnectionLists>();
     slotTable = std::make_unique<ObjectSlotTable>();
     editor_->resize(kDefaultWidth, kDefaultHeight);
     context.editor = editor_.get();
@@ -19,7 +20,15 @@ void MapEditLogic::update(float dt) {
 }
 
 void MapEditLogic::destroy() {
+    if (eventLists != nullptr) {
+        eventLists->teardown();
+        eventLists.reset();
+    }
     eventsValue = 0;
+    if (ownedPart != nullptr) {
+        ownedPart->shutdown();
+        ownedPart.reset();
+    }
     if (slotTable != nullptr) {
         slotTable->release();
         slotTable->freeArrays();
@@ -38,6 +47,7 @@ void MapEditLogic::destroy() {
     ready = false;
     sent = false;
     waiting = false;
+    saveWaitTime = 0.0f;
     quiet = false;
     savedValue = 0;
     saveNow = false;

@@ -7,6 +7,7 @@
 #include "app/LogicListener.h"
 #include "battle/ObjectSlotTable.h"
 #include "battle/TileKind.h"
+#include "home/HomeLogicParts.h"
 #include "net/FieldTable.h"
 #include "tilemap/MapDocument.h"
 #include "tilemap/MapEditController.h"
@@ -33,9 +34,10 @@ public:
     // Frame time passes for the edited arena (clamped by the mode): its slot table advances, when the
     // logic has one.
     void update(float dt);
-    // In order: clears the value kept after the event lists; releases the slot table's entries, frees its
-    // arrays and deletes it; frees the two owned arrays; clears and deletes every payload record and frees
-    // the list; then the request's value and flag, the save state and the editor.
+    // In order: tears down and deletes the event lists; clears the value kept after them; shuts down and
+    // deletes the owned part; releases the slot table's entries, frees its arrays and deletes it; frees the
+    // two owned arrays; clears and deletes every payload record and frees the list; then the request's
+    // value and flag, the save state and the editor.
     void destroy();
 
     MapEditController* editor() const { return editor_.get(); }
@@ -56,7 +58,11 @@ public:
     // The logic's listener: the editor's screen while it is entered, else the owned default.
     LogicListenerSlot listenerSlot;
 
+    // The lists kept for the server connection, as the home logic's (made with the logic).
+    std::unique_ptr<ConnectionLists> eventLists;
     int32_t eventsValue = 0; // kept beside the logic's event lists
+    // An object the logic owns (none until set): shut down and deleted by destroy.
+    std::unique_ptr<LogicPart> ownedPart;
     // The arena's objects outside a battle (made with the logic).
     std::unique_ptr<ObjectSlotTable> slotTable;
     std::vector<int32_t> arrayA;
