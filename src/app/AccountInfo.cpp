@@ -9,6 +9,7 @@
 #include "app/HomeMode.h"
 #include "app/LoadingState.h"
 #include "app/ModeManager.h"
+#include "app/PlatformAccount.h"
 #include "app/SupportService.h"
 #include "app/WebPage.h"
 #include "core/BuildInfo.h"
@@ -242,6 +243,9 @@ void AccountInfo::sendSupportAttributes(const String& topic) {
     }
     service.setConversationMode(settings.newPlayerSwitch && playerCount < 1 ? 3 : 0);
     service.addMetadata(String("version"), version);
+    if (const PlatformAccount* account = PlatformAccount::global()) {
+        service.addMetadata(String("platform_account"), account->identifier());
+    }
     if (player != nullptr) {
         service.addMetadata(String("player"), playerName);
         service.addMetadata(String("count"), String::format("%d", playerCount));

@@ -123,7 +123,6 @@ String textOrEmpty(const std::unique_ptr<String>& text) { return text != nullptr
 // The alert kinds of the session's own failures.
 constexpr int kAlertNoServer = 2;
 constexpr int kAlertConnectionLost = 3;
-constexpr int kAlertContentFailed = 17;
 
 constexpr int32_t kFriendListType = 20105;    // a friend list of one source
 constexpr int32_t kFriendUpdateType = 20106;  // one friend changed
@@ -335,6 +334,11 @@ void ClientSession::attachManager() {
 
 void ClientSession::update(float gameTime, float dt) {
     PlayerRequestState::instance().tick(dt); // a refresh ask held past its cool-down lets the next one go
+    // The content updater advances every frame, in every mode: its phases, the group folders' files and
+    // the files fetched on demand.
+    if (ResourceReloader* reloader = ResourceReloader::instance()) {
+        reloader->update();
+    }
     MessageManager* m = manager();
     if (m == nullptr) {
         return;
@@ -666,7 +670,7 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             popups->showFloatingText(text);
         }
         if (fields.number("result") == 0) {
-            if (HomeSettings* settings = currentHomeContext()) {
+            if (HomeSettings* settings = currentLinkedContext()) {
                 settings->midValues[0] = static_cast<int32_t>(fields.number("amount"));
             }
         }
@@ -688,7 +692,7 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             return true;
         }
         givePopupOfKind(server_popups::kRowResult, *message); // the row is the player's now
-        if (HomeSettings* settings = currentHomeContext()) {
+        if (HomeSettings* settings = currentLinkedContext()) {
             settings->grantedRowName = name;
             settings->addPair(2, 1);
         }
@@ -1588,13 +1592,18 @@ void ClientSession::onLoginRefused(Message20103& refused) {
             }
             loadingMode->showEntryList(*refused.detailText1, entries);
         }
-        if (refused.reloadFlag && loadingMode != nullptr) {
+        if (refused.reloadFlag) {
             // The session stays usable: the loading mode decides what follows the player's choice, and
             // connects again when the state asks for it.
             loading_.reconnect(false);
             loading_.state = LoadingState::kReloading;
+            if (MessageManager* m = manager()) {
+                m->setKeepAliveEnabled(false);
+            }
+            if (loadingMode == nullptr) {
+                offerLoadAgain(text);
+            }
         } else {
-            // (Outside the loading mode nothing would offer the choice or log in again: the session ends.)
             loading_.state = LoadingState::kStopped;
             fail(why);
         }
@@ -1683,6 +1692,27 @@ void ClientSession::onLoginRefused(Message20103& refused) {
     fail(why, kind, index, text, text2);
 }
 
+void ClientSession::offerLoadAgain(const String& text) {
+    // Another mode than the loading mode is current: nothing there offers the choice or logs in again.
+    // The connection popup says the connection is gone; closing it starts the game over, and the new
+    // loading mode logs in afresh. Without a popup manager to show it, the game starts over at once.
+    auto restart = [] {
+        if (GameInstance* game = GameInstance::current()) {
+            game->requestRestart();
+        }
+    };
+    PopupManager* popups = getPopupManager();
+    if (popups == nullptr) {
+        restart();
+        return;
+    }
+    const ConnectionError error(kAlertConnectionLost, 0, nullptr, 0, text);
+    std::unique_ptr<ConnectionPopup> popup = createConnectionPopup(&error, String(), 0);
+    popup->setCloseAction(true, restart);
+    closeOpenConnectionPopup(0);
+    popups->showPopup(std::move(popup), true);
+}
+
 void ClientSession::startContentUpdate(const std::vector<std::unique_ptr<String>>* primary,
                                        const std::vector<std::unique_ptr<String>>* groups) {
     ResourceReloader* reloader = ResourceReloader::instance();
@@ -1700,10 +1730,11 @@ void ClientSession::startContentUpdate(const std::vector<std::unique_ptr<String>
         }
         return out;
     };
-    // Every log-in starts the content updater over on the active content with the servers it names: no
-    // state of an earlier log-in or game is left in it. The files to fetch come with the servers' own
-    // manifest (fetched below), which is compared with the active one before anything is downloaded.
-    reloader->reload(loadContentManifest(), std::vector<String>(), texts(primary), texts(groups));
+    // Every log-in starts the content updater over on the active manifest with the servers it names: the
+    // files that manifest lists and the device lacks are fetched, and no state of an earlier log-in or game
+    // is left. The servers' own manifest (fetched below) is compared with the active one next; when it
+    // changes files, its update takes the updater over and the game restarts on it.
+    reloader->reload(texts(primary), texts(groups));
     if (primary == nullptr || primary->empty()) {
         return; // no content server named: the bundled content is all there is
     }
@@ -1780,7 +1811,6 @@ void ClientSession::updateContent() {
         }
         return;
     }
-    reloader->update();
     const int state = reloader->getState();
     if (contentRestart_ &&
         (state == ResourceReloader::kFirstPhaseGivenUp || state == ResourceReloader::kSecondPhaseGivenUp)) {
@@ -1792,17 +1822,16 @@ void ClientSession::updateContent() {
         }
         return;
     }
-    switch (state) {
-    case ResourceReloader::kFirstPhaseGivenUp:
-        fail(String("the content update failed on every address"), kAlertContentFailed);
+    // Without files of its own the update leaves the updater to the loading frames (the log-in's files).
+    if (!contentRestart_) {
         return;
-    case ResourceReloader::kFirstPhaseDone:
-        reloader->startOptionalPhase(); // the optional files follow the required ones
-        break;
-    default:
-        break;
     }
-    if (!contentRestart_ || reloader->getState() != ResourceReloader::kSecondPhaseDone) {
+    // While the update's files download the loading frames hold their steps: the optional files follow
+    // the required ones from here.
+    if (state == ResourceReloader::kFirstPhaseDone) {
+        reloader->startOptionalPhase();
+    }
+    if (reloader->getState() != ResourceReloader::kSecondPhaseDone) {
         return;
     }
     // Every file of the update is in: the loading mode stores the new manifest and the game restarts on it.

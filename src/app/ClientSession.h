@@ -167,6 +167,9 @@ private:
               const String& alertText2 = String());
     void onLoginAccepted(class Message20104& accepted);
     void onLoginRefused(class Message20103& refused);
+    // A refusal that asks for a new load while another mode than the loading mode is current: the way
+    // back to a log-in (the connection popup, whose closing starts the game over).
+    void offerLoadAgain(const String& text);
     void onSessionEnded(int32_t code);
     void startContentUpdate(const std::vector<std::unique_ptr<String>>* primary,
                             const std::vector<std::unique_ptr<String>>* groups);

@@ -14,6 +14,7 @@
 #include "app/ListPopup.h"
 #include "app/ModelPopupLinks.h"
 #include "app/SoundManager.h"
+#include "app/TeamDraftPopup.h"
 #include "core/Time.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
@@ -113,7 +114,8 @@ bool HomeScreenHolder::onEntrySelected(const GameData* row, int32_t slot) {
         return false;
     }
     if (popups != nullptr) {
-        popups->showPopup(createTextPopup(kEntryPopupKind, entry->getNameText()), true, false, true);
+        // The loadout popup of the row's character, with the selected gear in its slot and no hints.
+        popups->showPopup(LoadoutPopup::forSelection(home_, row, entry, slot, false), true, false, true);
     }
     // The room's members hear of the choice.
     HomeUiContext& ui = HomeUiContext::getInstance();

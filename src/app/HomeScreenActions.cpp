@@ -73,9 +73,13 @@ bool isHomeModelValueSet(HomeMode* home, int key) {
     return model != nullptr && model->getValueOrDefault(key) == 1;
 }
 
-HomeSettings* currentHomeContext() {
-    const HomeMode* home = runningHomeMode();
-    const HomeContext* context = home != nullptr ? home->context() : nullptr;
+HomeContext* currentHomeContext() {
+    HomeMode* home = runningHomeMode();
+    return home != nullptr ? home->logic().getHomeContext() : nullptr;
+}
+
+HomeSettings* currentLinkedContext() {
+    const HomeContext* context = currentHomeContext();
     return context != nullptr ? context->getLinkedContext() : nullptr;
 }
 

@@ -34,9 +34,11 @@ class MemberIdentity;
 class PlayerState;
 class TransientPopup;
 
-// The linked context (the settings record) of the running home's context; null outside the home or
-// without a logic context.
-HomeSettings* currentHomeContext();
+// The home context of the running home mode's logic; null outside the home.
+HomeContext* currentHomeContext();
+// The linked context (the settings record) of that home context; null outside the home or without a
+// logic context.
+HomeSettings* currentLinkedContext();
 // Whether the home model of `home` (null: the running home) exists and holds 1 for the key.
 bool isHomeModelValueSet(HomeMode* home, int key);
 // The player's state: in a battle the one its battle mode was given, when it has one; else the running

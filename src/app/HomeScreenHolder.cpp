@@ -708,13 +708,14 @@ void HomeScreenHolder::update(float screenDt, float dt) {
         static_cast<InAppSupportService*>(service)->update();
     }
     if (PushTokenRegistration* push = pushTokenRegistration()) {
-        // Sent for the account of the credential in use, once the log-in is through and while the home's
-        // configuration value 15 keeps the messaging features on.
+        // Sent for the account of the credential in use, once the log-in is through, while the home's
+        // configuration value 15 keeps the messaging features on and the application is registered for
+        // remote notifications.
         const LoadingState* loading = home_.session() != nullptr ? &home_.session()->loading() : nullptr;
         const HomeContext* home = home_.context();
         const bool allowed = home_.isReady() && home != nullptr && home->getLinkedContext() != nullptr &&
                              home->getConfigValue(15, 0) == 0 && loading != nullptr &&
-                             loading->state == LoadingState::kLoggedIn;
+                             loading->state == LoadingState::kLoggedIn && isRegisteredForRemoteNotifications();
         const GameInstance* game = GameInstance::current();
         LongId account = game != nullptr && game->playerId() != nullptr ? *game->playerId() : home_.playerId();
         if (loading != nullptr) {
@@ -824,7 +825,11 @@ bool HomeScreenHolder::runRewardCheck() {
     return true;
 }
 
-bool HomeScreenHolder::isHomeIdle() const { return home_.player() == nullptr || progressStage() < 2; }
+bool HomeScreenHolder::isHomeIdle() const {
+    // The player's count at most 0 and the home not past its first stage; false when either is missing.
+    const PlayerState* player = home_.player();
+    return player != nullptr && home_.context() != nullptr && player->getCount() <= 0 && progressStage() < 2;
+}
 
 RewardBundle* HomeScreenHolder::firstUnclaimedBundle() const {
     const HomeContext* context = home_.context();

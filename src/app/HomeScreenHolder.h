@@ -173,7 +173,8 @@ public:
     bool runHomePopupCheck() { return false; }
     // The offer popup when value 15 is 3 and the record asks for it (one open at a time).
     bool runOfferCheck();
-    // The player has nothing in the home yet (no player, or not past the first stage).
+    // The player has nothing in the home yet: the player state's count is at most 0 and the home is not
+    // past its first stage (progressStage below 2). False without a player or a home context.
     bool isHomeIdle() const;
     // The linked context's first open bundle that is not claimed or hidden; null when none.
     RewardBundle* firstUnclaimedBundle() const;
@@ -528,8 +529,8 @@ public:
     void registerEventHandlers();
     void removeEventHandlers();
     // A row's selection in a slot: the list popup's lists are refreshed; the entry selected for the row in
-    // that slot opens in the entry popup (a text popup of kEntryPopupKind with the entry's name) and, while
-    // a room is held, goes to the room as kEntrySelectedMessage (row, entry, slot); without one the
+    // that slot opens in the entry popup (the loadout popup of kEntryPopupKind for the row's character,
+    // LoadoutPopup::forSelection, hints off) and, while a room is held, goes to the room as kEntrySelectedMessage (row, entry, slot); without one the
     // localized kEntryNotSelectedText shows centred. True when an entry was found.
     static constexpr int32_t kEntrySelectedMessage = 14354;
     static constexpr const char kEntryNotSelectedText[] = "TID_ENTRY_NOT_SELECTED";

@@ -9,11 +9,14 @@
 #include "app/LoadingState.h"
 #include "app/ModeManager.h"
 #include "app/PendingLinkRequests.h"
+#include "app/ScreenPopupMaker.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "files/TextPaths.h"
+#include "home/HomeCommands.h"
 #include "home/HomeContext.h"
 #include "home/HomeSettings.h"
+#include "ui/Popup.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
@@ -36,7 +39,12 @@ void sharedQueriesFloat(const char* text) {
     }
 }
 
+bool gRegisteredForRemoteNotifications = false;
+
 } // namespace
+
+bool isRegisteredForRemoteNotifications() { return gRegisteredForRemoteNotifications; }
+void setRegisteredForRemoteNotifications(bool registered) { gRegisteredForRemoteNotifications = registered; }
 
 bool homeContextsReady() {
     const HomeContext* context = sharedQueriesContext();
@@ -52,6 +60,33 @@ const GameData* findThemeRow(const String& name) { return sharedQueriesRow(41, n
 const GameData* findTable15Row(const String& name) { return sharedQueriesRow(15, name); }
 const GameData* findTable56Row(const String& name) { return sharedQueriesRow(56, name); }
 const GameData* getDefaultMusicRow() { return sharedQueriesRow(12, String(kDefaultMusicRow)); }
+
+bool chooseListItem(int32_t choice, Popup& popup) {
+    HomeMode* home = runningHomeMode();
+    const HomeContext* context = sharedQueriesContext();
+    const RewardLadder* list = context != nullptr ? context->ladder.get() : nullptr;
+    if (home == nullptr || list == nullptr || list->getAt(list->currentStep()) == nullptr) {
+        return false;
+    }
+    auto command = std::make_unique<SelectCombinedEntryCommand>();
+    command->setInt(0, list->currentStep());
+    command->setInt(1, choice);
+    command->setBool(2, false);
+    home->addCommand(std::move(command));
+    popup.close();
+    openProgressTrackPopup(1);
+    return true;
+}
+
+bool openProgressTrackPopup(int32_t tab) {
+    const ScreenPopupMaker& screens = screenPopupMaker();
+    PopupManager* popups = PopupManager::findInstance();
+    if (!screens.progressTrackPopup || popups == nullptr) {
+        return false;
+    }
+    std::unique_ptr<Popup> popup = screens.progressTrackPopup(tab, runningHomeMode());
+    return popup != nullptr && popups->showPopup(std::move(popup), false, false, false);
+}
 
 PlayerTagSubmit submitPlayerTag(const String& typed) {
     String text;

@@ -11,6 +11,7 @@ namespace ql {
 
 class GameData;
 class HomeModel;
+class Popup;
 
 // True when the running home mode, its logic's home context and that context's linked settings exist.
 bool homeContextsReady();
@@ -25,9 +26,23 @@ const GameData* findTable56Row(const String& name);
 inline constexpr const char kDefaultMusicRow[] = "theme";
 const GameData* getDefaultMusicRow();
 
+// Whether the application is registered for remote notifications: the platform answered the registration
+// with a device token (the shell tells it; false until then and on a platform that never answers).
+bool isRegisteredForRemoteNotifications();
+void setRegisteredForRemoteNotifications(bool registered);
+
 // Customer support is available in this client; the developer options are off.
 inline bool isSupportEnabled() { return true; }
 inline bool isDeveloperPathOn() { return false; }
+
+// A choice popup's choice of the combined list's current item: home command 550 with (the item's id, the
+// choice, 0) queued, the popup closed and the progress track popup opened on tab 1 (options all off). The
+// item's id is its place in the list, the current index (the command's check asks for that index). False
+// without a running home, its context's combined list or an item at the current index (nothing queued, the
+// popup left open).
+bool chooseListItem(int32_t choice, Popup& popup);
+// The progress track popup on the tab, shown with every option off; false when no screen makes it.
+bool openProgressTrackPopup(int32_t tab);
 
 // What a submitted player tag led to.
 enum class PlayerTagSubmit : int {

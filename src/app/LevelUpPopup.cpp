@@ -5,6 +5,7 @@
 #include "core/ActionSequence.h"
 #include "core/String.h"
 #include "home/HomeSettings.h"
+#include "ui/ClipWidget.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/PopupParts.h"
@@ -49,9 +50,22 @@ LevelUpPopup::LevelUpPopup(int32_t level, const RewardEntryList* rewards, int32_
     }
 }
 
-LevelUpPopup::~LevelUpPopup() = default;
+LevelUpPopup::~LevelUpPopup() {
+    // The reward copy with its entries (and the views that point into it), the child views, the action;
+    // then the popup part.
+    views_.clear();
+    rewards_.clear();
+    childViews_.clear();
+    action_.reset();
+}
 
 void LevelUpPopup::setAction(std::unique_ptr<ActionSequence> action) { action_ = std::move(action); }
+
+void LevelUpPopup::addChildView(std::unique_ptr<ScalableWidget> view) {
+    if (view != nullptr) {
+        childViews_.push_back(std::move(view));
+    }
+}
 
 void LevelUpPopup::update(float dt) {
     Popup::update(dt);
@@ -59,9 +73,12 @@ void LevelUpPopup::update(float dt) {
     if (action_ != nullptr && action_->step(dt)) {
         action_.reset();
     }
+    for (const std::unique_ptr<ScalableWidget>& view : childViews_) {
+        view->update(dt);
+    }
 }
 
-bool openLevelUpPopup() { return openLevelUpPopup(homeContextsReady() ? currentHomeContext() : nullptr); }
+bool openLevelUpPopup() { return openLevelUpPopup(homeContextsReady() ? currentLinkedContext() : nullptr); }
 
 bool openLevelUpPopup(HomeSettings* settings) {
     PopupManager* popups = PopupManager::findInstance();

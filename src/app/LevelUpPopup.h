@@ -16,6 +16,7 @@ namespace ql {
 
 class ActionSequence;
 class HomeSettings;
+class ScalableWidget;
 
 class LevelUpPopup final : public Popup {
 public:
@@ -38,6 +39,10 @@ public:
     // An action sequence the popup steps each frame and drops once it completes.
     void setAction(std::unique_ptr<ActionSequence> action);
     bool hasAction() const { return action_ != nullptr; }
+    // Child views the popup owns: each frame's update reaches every one, after the action, with the frame
+    // time; they go with the popup, after the reward copy and before the action.
+    void addChildView(std::unique_ptr<ScalableWidget> view);
+    const std::vector<std::unique_ptr<ScalableWidget>>& childViews() const { return childViews_; }
 
 private:
     int32_t level_;
@@ -45,6 +50,7 @@ private:
     int32_t nextLevel_;
     std::unique_ptr<ActionSequence> action_;
     std::vector<RewardViewRecord> views_;
+    std::vector<std::unique_ptr<ScalableWidget>> childViews_;
     float runningTime_ = 0.0f;
 };
 

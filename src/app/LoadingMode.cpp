@@ -447,6 +447,11 @@ bool LoadingMode::downloadFrom(const String& base) {
     if (reloader == nullptr) {
         return false;
     }
+    if (downloadTotal_ == 0) {
+        // Nothing differs: the updater goes on with the files the log-in's answer gave it (those the
+        // active manifest lists and the device lacks), stepped by the loading frames.
+        return true;
+    }
     // The content files come two at a time.
     ContentUpdateOptions options = reloader->options();
     options.phaseTransfers = kContentTransfers;
@@ -454,7 +459,9 @@ bool LoadingMode::downloadFrom(const String& base) {
     // The updater tries the bases after this one when a file fails, and reports when none is left.
     std::vector<String> bases{base};
     bases.insert(bases.end(), serverBases_.begin(), serverBases_.end());
-    reloader->reload(manifest_, localPaths_, bases, groupBases_);
+    // Every listed file comes, also one the manifest does not offer for download: it differs from the
+    // active content, which the new manifest replaces once the update is in.
+    reloader->reload(manifest_->withIncluded(localPaths_), localPaths_, bases, groupBases_);
     contentListed_ = true;
     return true;
 }

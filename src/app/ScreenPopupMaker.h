@@ -48,6 +48,9 @@ struct TargetProgressValues {
     int32_t pool = 0;
 };
 
+// The progress track popup's kind: the home's timed track of steps with their rewards.
+inline constexpr int kProgressTrackPopupKind = 128;
+
 struct ScreenPopupMaker {
     // Registers the screens' popup kinds (registerGamePopupKinds runs it after the application's own).
     std::function<void()> registerKinds;
@@ -61,6 +64,8 @@ struct ScreenPopupMaker {
     std::function<std::unique_ptr<Popup>(const RowStageValues& values, int extra, HomeMode* home)> rowStagePopup;
     // The cost target's progress popup over the values, listening to the home's progress record.
     std::function<std::unique_ptr<Popup>(const TargetProgressValues& values, HomeMode* home)> targetProgressPopup;
+    // The progress track popup (kind kProgressTrackPopupKind) opened on the tab (null: no screen makes it).
+    std::function<std::unique_ptr<Popup>(int tab, HomeMode* home)> progressTrackPopup;
     // A ranking list that arrived (the fields of a 24403): the ranking panel is rebuilt from it.
     std::function<void(FieldRecord& fields)> rankingList;
 };

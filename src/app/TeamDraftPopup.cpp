@@ -1315,6 +1315,22 @@ LoadoutPopup::LoadoutPopup(int variant, const GameData* character, const HomeMod
     setCountdown(-1);
 }
 
+std::unique_ptr<LoadoutPopup> LoadoutPopup::forSelection(const HomeMode& home, const GameData* character,
+                                                        const GameData* gear, int32_t slot, bool hintsEnabled) {
+    const HomeContext* context = home.context();
+    const PlayerState* player = home.player();
+    const HomeModelItem* entry =
+        context != nullptr && player != nullptr ? context->findEntryForRow(*player, character) : nullptr;
+    std::array<const GameData*, 2> gears{};
+    for (int32_t k = 0; k < 2; ++k) {
+        gears[static_cast<size_t>(k)] =
+            k == slot ? gear : (context != nullptr ? context->findSelectedForRow(character, k) : nullptr);
+    }
+    auto popup = std::make_unique<LoadoutPopup>(20, character, entry, nullptr, gears[0], gears[1]);
+    popup->setHintsEnabled(hintsEnabled);
+    return popup;
+}
+
 void LoadoutPopup::showRows() {
     MovieClip* clip = getClip();
     const auto show = [&](const char* name, const GameData* row) {

@@ -23,6 +23,7 @@ namespace ql {
 
 class ClipFile;
 class GameData;
+class HomeMode;
 class HomeModelItem;
 class MovieClip;
 class PlayerState;
@@ -279,7 +280,14 @@ public:
     // shows in "loadout_entry".
     LoadoutPopup(int variant, const GameData* character, const HomeModelItem* entry, const GameData* item,
                  const GameData* gear0, const GameData* gear1);
+    // The popup a home selection opens for a character row: the character's entry of the home's context, no
+    // pressed item, and the row's two gear selections (the given gear in its slot). hintsEnabled: whether the
+    // popup's hint pointer may show.
+    static std::unique_ptr<LoadoutPopup> forSelection(const HomeMode& home, const GameData* character,
+                                                      const GameData* gear, int32_t slot, bool hintsEnabled);
     int variant() const { return variant_; }
+    bool hintsEnabled() const { return hintsEnabled_; }
+    void setHintsEnabled(bool enabled) { hintsEnabled_ = enabled; }
     const GameData* character() const { return character_; }
     const HomeModelItem* entry() const { return entry_; }
     // The loadout changes. The item button takes the next item the player owns of the shown item's param
@@ -308,6 +316,7 @@ private:
     std::array<const GameData*, 2> gears_{};
     int32_t countdownSeconds_ = -1;
     MovieClip* countdownClip_ = nullptr;
+    bool hintsEnabled_ = false;
 };
 
 // The popup that reveals the arena once a room is found, then gives way to the draft.

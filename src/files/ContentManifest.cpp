@@ -1,5 +1,6 @@
 #include "files/ContentManifest.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "stream/PackReader.h"
@@ -93,6 +94,23 @@ std::shared_ptr<const ContentManifest> ContentManifest::load(const std::string& 
 }
 
 ContentManifestPtr loadContentManifest() { return ContentManifest::load(filetexts::kContentManifestName); }
+
+std::shared_ptr<const ContentManifest> ContentManifest::withIncluded(const std::vector<String>& names) const {
+    std::vector<std::string_view> sorted;
+    sorted.reserve(names.size());
+    for (const String& name : names) {
+        sorted.push_back(name.view());
+    }
+    std::sort(sorted.begin(), sorted.end());
+    auto copy = std::make_shared<ContentManifest>(*this);
+    for (ContentFileEntry& entry : copy->files_) {
+        if (!entry.include && !entry.name.isEmpty() &&
+            std::binary_search(sorted.begin(), sorted.end(), entry.name.view())) {
+            entry.include = true;
+        }
+    }
+    return copy;
+}
 
 ContentManifestPtr loadBundleManifest() {
     String resources = getResourceDirectory();

@@ -70,6 +70,9 @@ public:
     const std::string& text() const { return text_; }
     // Entries whose name or digest was refused.
     size_t refusedCount() const { return refused_; }
+    // A copy in which the entries of the given names are also in the content index (their include flag
+    // set): an update fetches every file that differs, offered for download or not.
+    std::shared_ptr<const ContentManifest> withIncluded(const std::vector<String>& names) const;
 
 private:
     friend std::shared_ptr<const ContentManifest> readContentManifestText(const char*, size_t, const char*);

@@ -77,11 +77,11 @@ bool ResourceReloader::reload(const std::vector<String>& primaryAddresses, const
 
 bool ResourceReloader::reload(ContentManifestPtr manifest, const std::vector<String>& primaryAddresses,
                               const std::vector<String>& groupAddresses) {
+    // Without a manifest (content that offers nothing to download: its load logged that, and reported a
+    // broken one) the index is empty and both phases end at once.
     std::vector<String> names;
     if (manifest) {
         names = listFilesToDownload(*manifest, options_.forceChangedDownloads);
-    } else {
-        reportError(String::format(ct::kManifestMissingFormat, filetexts::kContentManifestName).c_str(), false);
     }
     // The active manifest goes to the documents folder when something is to be downloaded.
     if (!names.empty() && manifest) {

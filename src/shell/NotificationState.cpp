@@ -1,6 +1,7 @@
 #include "shell/NotificationState.h"
 
 #include "app/GameInstance.h"
+#include "app/HomeSharedQueries.h"
 #include "app/NotificationOpening.h"
 #include "app/TestRunner.h"
 #include "core/Log.h"
@@ -72,6 +73,7 @@ void NotificationState::setDeviceToken(const uint8_t* bytes, size_t length) {
         return;
     }
     token_.assign(bytes, bytes + length);
+    setRegisteredForRemoteNotifications(true);
 }
 
 void NotificationState::holdNotification(std::vector<uint8_t> payload, int kind) {

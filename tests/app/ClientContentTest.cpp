@@ -22,10 +22,13 @@
 #include "app/HomeMode.h"
 #include "app/ModeManager.h"
 #include "core/Task.h"
+#include "data/ResourceRegistry.h"
 #include "files/DownloadManager.h"
 #include "files/ResourceReloader.h"
 #include "json/ContentManifestReader.h"
 #include "render/device/null/NullContext.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
 
 namespace ql {
 namespace {
@@ -39,17 +42,19 @@ protected:
     }
     void TearDown() override { ResourceReloader::destroyInstance(); }
 
-    // The application's own manifest is of version v1 and lists one unchanged file; the content server
-    // publishes version v2 with three more files under /cdn/v2 (their bytes served when `served`).
+    // The application's own manifest is of version v1 and lists one unchanged file, bundled with it (not
+    // one to download); the content server publishes version v2 with three more files under /cdn/v2
+    // (their bytes served when `served`), one of them not offered for download (an update takes every
+    // file that differs from the active content all the same).
     void publish(bool served) {
         const std::string unchanged = "bytes of the unchanged file";
-        std::vector<test::ManifestFile> entries{{"same/u.bin", test::sha1Of(unchanged), true, true}};
+        std::vector<test::ManifestFile> entries{{"same/u.bin", test::sha1Of(unchanged), false, true}};
         test::putFile(fixture.resources + "/same/u.bin", unchanged);
         test::putFile(fixture.resources + "/" + filetexts::kContentManifestName, test::manifestJson("v1", entries));
         for (const auto& [name, first] : {std::pair<std::string, bool>{"req/a.bin", true}, {"req/b.bin", true},
                                           {"opt/c.bin", false}}) {
             const std::string bytes = "bytes of " + name;
-            entries.emplace_back(name, test::sha1Of(bytes), true, first);
+            entries.emplace_back(name, test::sha1Of(bytes), name != "req/b.bin", first);
             if (served) {
                 fixture.server.serveFile("/cdn/v2/" + name, bytes);
             }
@@ -116,14 +121,15 @@ TEST_F(ClientContentTest, TheUpdateDownloadsEveryFileThenStoresTheManifestAndRes
     bool storedBeforeFiles = false;
     ASSERT_TRUE(c.runUntil(
         [&] {
-            if (std::filesystem::exists(stored) && !std::filesystem::exists(fixture.documents + "/opt/c.bin")) {
+            if (std::filesystem::exists(stored) && test::readFile(stored).find("\"v2\"") != std::string::npos &&
+                !std::filesystem::exists(fixture.documents + "/opt/c.bin")) {
                 storedBeforeFiles = true;
             }
             return c.inHome();
         },
         1500))
         << c.session->failureText().c_str() << " state " << ResourceReloader::instance()->getState();
-    EXPECT_FALSE(storedBeforeFiles) << "the manifest is stored only once every file is in";
+    EXPECT_FALSE(storedBeforeFiles) << "the new manifest is stored only once every file is in";
     for (const char* name : {"req/a.bin", "req/b.bin", "opt/c.bin"}) {
         EXPECT_EQ(test::readFile(fixture.documents + "/" + name), std::string("bytes of ") + name) << name;
     }
@@ -142,7 +148,7 @@ TEST_F(ClientContentTest, TheUpdateDownloadsEveryFileThenStoresTheManifestAndRes
 // restart, the game would restart at every log-in, for ever.
 TEST_F(ClientContentTest, ANewManifestWithoutChangedFilesIsStoredWithoutARestart) {
     const std::string unchanged = "bytes of the unchanged file";
-    const std::vector<test::ManifestFile> entries{{"same/u.bin", test::sha1Of(unchanged), true, true}};
+    const std::vector<test::ManifestFile> entries{{"same/u.bin", test::sha1Of(unchanged), false, true}};
     test::putFile(fixture.resources + "/same/u.bin", unchanged);
     test::putFile(fixture.resources + "/" + filetexts::kContentManifestName, test::manifestJson("v1", entries));
     fixture.server.serveFile(std::string("/cdn/") + filetexts::kContentManifestName, test::manifestJson("v2", entries));
@@ -257,7 +263,7 @@ TEST_F(ClientContentTest, AManifestThatIsMissingBrokenOrUnchangedDownloadsNothin
         bool updateRuns; // an update of no file still runs (and ends at once)
     };
     const std::string unchanged = "bytes of the unchanged file";
-    const std::string ownManifest = test::manifestJson("v1", {{"same/u.bin", test::sha1Of(unchanged), true, true}});
+    const std::string ownManifest = test::manifestJson("v1", {{"same/u.bin", test::sha1Of(unchanged), false, true}});
     const std::string changedWithoutVersion =
         "{\"files\": [{\"name\": \"req/a.bin\", \"sha\": \"" + test::sha1Of("new") + "\", \"download\": true}]}";
     const Case cases[] = {
@@ -285,6 +291,97 @@ TEST_F(ClientContentTest, AManifestThatIsMissingBrokenOrUnchangedDownloadsNothin
         EXPECT_EQ(c.session->contentUpdateStarted(), k.updateRuns);
         EXPECT_EQ(local.server.requestCount("/cdn/v1/req/a.bin"), 0);
         EXPECT_FALSE(std::filesystem::exists(local.documents + "/" + filetexts::kContentManifestName + ".received"));
+    }
+}
+
+// The files the active manifest offers for download and the device lacks come at every log-in from the
+// content servers it names, whatever their own manifest says: the required one before the home, the
+// optional one after it (the updater keeps running in the home). Nothing differs from the active content,
+// so the game does not restart.
+TEST_F(ClientContentTest, ALogInFetchesTheActiveManifestsFilesTheDeviceLacks) {
+    struct Case {
+        const char* what;
+        bool servedManifest; // the server's manifest: the active one again, or none
+    };
+    const Case cases[] = {{"the same manifest on the server", true}, {"no manifest on the server", false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        test::ContentFixture local;
+        const std::string bundled = "bytes of the bundled file";
+        const std::string required = "bytes of the required file";
+        const std::string optional = "bytes of the optional file";
+        const std::string manifest = test::manifestJson("v1", {{"same/u.bin", test::sha1Of(bundled), false, true},
+                                                               {"miss/r.bin", test::sha1Of(required), true, true},
+                                                               {"miss/o.bin", test::sha1Of(optional), true, false}});
+        test::putFile(local.resources + "/same/u.bin", bundled);
+        test::putFile(local.resources + "/" + filetexts::kContentManifestName, manifest);
+        if (k.servedManifest) {
+            local.server.serveFile(std::string("/cdn/") + filetexts::kContentManifestName, manifest);
+        }
+        local.server.serveFile("/cdn/v1/miss/r.bin", required);
+        local.server.serveFile("/cdn/v1/miss/o.bin", optional);
+        PeerServer peer(PeerScenario::kHome, 30.0);
+        peer.setContentAddresses({local.server.url("/cdn")});
+        const int port = peer.start();
+        ASSERT_GT(port, 0);
+        Client c(port, peer);
+        ASSERT_TRUE(c.runUntil([&] { return c.inHome(); }, 600))
+            << c.session->failureText().c_str() << " state " << ResourceReloader::instance()->getState();
+        EXPECT_EQ(test::readFile(local.documents + "/miss/r.bin"), required) << "the required file before the home";
+        ASSERT_TRUE(c.runUntil([&] { return std::filesystem::exists(local.documents + "/miss/o.bin"); }, 600));
+        EXPECT_EQ(test::readFile(local.documents + "/miss/o.bin"), optional);
+        ASSERT_TRUE(c.runUntil(
+            [] { return ResourceReloader::instance()->getState() == ResourceReloader::kSecondPhaseDone; }, 100));
+        EXPECT_EQ(local.server.requestCount("/cdn/v1/miss/r.bin"), 1);
+        EXPECT_EQ(local.server.requestCount("/cdn/v1/same/u.bin"), 0) << "a bundled file is not fetched";
+        EXPECT_EQ(c.game.restartCount(), 0);
+        EXPECT_EQ(peer.stats().logins, 1);
+        EXPECT_FALSE(c.session->hasFailed());
+        EXPECT_NE(test::readFile(local.documents + "/" + filetexts::kContentManifestName).find("\"v1\""),
+                  std::string::npos)
+            << "the active manifest is kept in the documents folder once it had files to fetch";
+    }
+}
+
+// An update that replaces a clip file drops the loaded clip file and its texture companion, so the game
+// that restarts on the new content loads both afresh; a clip file the update does not replace stays.
+TEST_F(ClientContentTest, AnUpdateThatReplacesAClipFileDropsItsTextureCompanion) {
+    registerClipFileKind();
+    ClipFileWriter writer;
+    writer.addShape(1, {{0, 0, 16, 8, 255, 0, 0, 128}});
+    writer.addTimeline(2, {{1, "shape"}});
+    writer.addExport("panel", 2);
+    const std::vector<std::string> loaded = {"ui/w.qc", "ui/w_tex.qc", "ui/k.qc", "ui/k_tex.qc"};
+    std::vector<test::ManifestFile> entries;
+    std::filesystem::create_directories(fixture.resources + "/ui");
+    for (const std::string& name : loaded) {
+        ASSERT_TRUE(writer.writeToFile(String((fixture.resources + "/" + name).c_str()))) << name;
+        entries.emplace_back(name, test::sha1Of(test::readFile(fixture.resources + "/" + name)), false, true);
+    }
+    test::putFile(fixture.resources + "/" + filetexts::kContentManifestName, test::manifestJson("v1", entries));
+    const std::string replacement = "bytes of the new clip file";
+    entries[0] = test::ManifestFile("ui/w.qc", test::sha1Of(replacement), true, true);
+    fixture.server.serveFile(std::string("/cdn/") + filetexts::kContentManifestName, test::manifestJson("v2", entries));
+    fixture.server.serveFile("/cdn/v2/ui/w.qc", replacement);
+    for (const std::string& name : loaded) {
+        ResourceRegistry::instance().remove(name);
+        ASSERT_TRUE(loadNowAndWait(name)) << name;
+    }
+    {
+        PeerServer peer(PeerScenario::kHome, 30.0);
+        peer.setContentAddresses({fixture.server.url("/cdn")});
+        const int port = peer.start();
+        ASSERT_GT(port, 0);
+        Client c(port, peer);
+        ASSERT_TRUE(c.runUntil([&] { return c.game.restartCount() == 1; }, 1500)) << c.session->failureText().c_str();
+        EXPECT_EQ(test::readFile(fixture.documents + "/ui/w.qc"), replacement);
+        EXPECT_FALSE(ResourceRegistry::instance().hasFile("ui/w.qc"));
+        EXPECT_FALSE(ResourceRegistry::instance().hasFile("ui/w_tex.qc")) << "the companion goes with its clip file";
+        EXPECT_TRUE(ResourceRegistry::instance().hasFile("ui/k.qc"));
+        EXPECT_TRUE(ResourceRegistry::instance().hasFile("ui/k_tex.qc"));
+    }
+    for (const std::string& name : loaded) {
+        ResourceRegistry::instance().remove(name);
     }
 }
 

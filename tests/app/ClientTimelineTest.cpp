@@ -47,6 +47,7 @@
 #include "app/RequestPopup.h"
 #include "app/TeamDraftPopup.h"
 #include "app/HomeScreenHolder.h"
+#include "app/HomeSharedQueries.h"
 #include "app/SupportService.h"
 #include "app/HomeMode.h"
 #include "app/HttpEventSender.h"
@@ -1180,6 +1181,41 @@ TEST_F(ClientTimelineTest, RefusalsOfAChoiceWithoutTextLogInAgainOnlyAtThePopups
     setKeychain(nullptr);
 }
 
+// The same choice with a new load, refused while the home is current: nothing there offers the choice or
+// logs in again, so the session drops the connection and waits in state 12 without failing; the connection
+// popup comes up, and closing it starts the game over, whose loading mode logs in and reaches the home.
+TEST_F(ClientTimelineTest, AChoiceRefusalWithReloadInTheHomeWaitsForThePopupAndLoadsAgain) {
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    answerLinkPrompt();
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400)) << t.session->failureText().c_str();
+    auto refused = makeMessage<Message20103>();
+    ASSERT_TRUE(shapePeerRefusal("choice", *refused));
+    ASSERT_TRUE(refused->reloadFlag);
+    peer.sendToClient(std::move(refused));
+    ASSERT_TRUE(t.runUntil([&] { return t.session->loading().state == LoadingState::kReloading; }, 200));
+    // 5 s of frames: the home stays, the session waits for the player.
+    t.runUntil([] { return false; }, 100);
+    EXPECT_FALSE(t.session->hasFailed()) << t.session->failureText().c_str();
+    EXPECT_EQ(t.session->loading().state, LoadingState::kReloading);
+    EXPECT_FALSE(t.session->isConnectionActive());
+    EXPECT_EQ(peer.stats().logins, 1);
+    EXPECT_EQ(t.game.restartCount(), 0);
+    ConnectionPopup* popup = findConnectionPopup(PopupManager::findInstance());
+    ASSERT_NE(popup, nullptr);
+    popup->close();
+    ASSERT_TRUE(t.runUntil([&] { return t.game.restartCount() == 1; }, 100));
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400)) << t.session->failureText().c_str();
+    EXPECT_EQ(peer.stats().logins, 2);
+    EXPECT_EQ(t.session->loading().state, LoadingState::kLoggedIn);
+    EXPECT_FALSE(t.session->hasFailed());
+    setKeychain(nullptr);
+}
+
 // A restart unloads the data tables and the loading mode makes them again. The connection's thread reads
 // them as it decodes what the server sends (the home data's rows), so the new log-in starts only once they
 // are there, and the second home comes up from the server's data.
@@ -1547,6 +1583,7 @@ TEST_F(ClientTimelineTest, ThePushTokenIsSentOncePerAccount) {
     const int port = peer.start();
     ASSERT_GT(port, 0);
     Timeline t(port);
+    setRegisteredForRemoteNotifications(true);
     PushTokenRegistration& push = createPushTokenRegistration();
     push.setToken({0xAB, 0xCD, 0x01}, 0);
     ASSERT_TRUE(t.runUntil([&] { return t.inHome() && push.isDone(); }, 400));
@@ -1566,6 +1603,7 @@ TEST_F(ClientTimelineTest, ThePushTokenIsSentOncePerAccount) {
     EXPECT_FALSE(push.update(LongId(8, 2), true));
     EXPECT_FALSE(push.isDone());
     destroyPushTokenRegistration();
+    setRegisteredForRemoteNotifications(false);
 }
 
 TEST_F(ClientTimelineTest, AShopItemClaimGoesToTheServerAndItsDeliveryDropsTheClaim) {

@@ -23,6 +23,7 @@
 #include "app/RowChoicePopup.h"
 #include "app/ScreenPopupMaker.h"
 #include "app/HomeScreenActions.h"
+#include "app/HomeSharedQueries.h"
 #include "app/TargetPopup.h"
 #include "core/LocalizedText.h"
 #include "core/Time.h"
@@ -399,6 +400,50 @@ TEST_F(HomePopupsTest, TheLadderOverviewOpensTheCurrentTierWhoseRewardIsChosenWi
     EXPECT_EQ(chosen.getInt(0), 1);
     EXPECT_EQ(chosen.getInt(1), 1);
     EXPECT_EQ(chosen.getBool(2), !tier->rewards()[1].useful);
+}
+
+// A choice of the combined list's current item: one command 550 with (the current index, the choice, 0),
+// the popup closed and the progress track popup opened on tab 1; without a list nothing is queued.
+TEST_F(HomePopupsTest, AChoiceOfTheCurrentItemQueuesOneCommandClosesThePopupAndOpensTheTrackOnTab1) {
+    std::vector<int> tabs;
+    ScreenPopupMaker maker = installScreenPopupMaker({});
+    maker.progressTrackPopup = [&tabs](int tab, HomeMode*) -> std::unique_ptr<Popup> {
+        tabs.push_back(tab);
+        return std::make_unique<Popup>(kProgressTrackPopupKind);
+    };
+    installScreenPopupMaker(std::move(maker));
+    ModeManager* previous = getModeManager();
+    for (const bool withList : {true, false}) {
+        SCOPED_TRACE(withList ? "with a list" : "without a list");
+        tabs.clear();
+        ClientSession session(ConnectionSettings{}, ClientVersion{});
+        ModeManager modes;
+        setModeManager(&modes);
+        ReadyHome::deliverHomeData(session, nullptr, withList ? ladderFill(-1) : ReadyHome::ContextFill());
+        HomeMode* home = ReadyHome::runHome(session, modes);
+        ASSERT_NE(home, nullptr);
+        const size_t before = home->logic().getCommandManager().getPending().size();
+        Popup* chooser = nullptr;
+        ASSERT_TRUE(getPopupManager()->showPopup(std::make_unique<Popup>(CombinedChoicePopup::kKind)));
+        chooser = getPopupManager()->findPopupByType(CombinedChoicePopup::kKind);
+        ASSERT_NE(chooser, nullptr);
+        EXPECT_EQ(chooseListItem(1, *chooser), withList);
+        const auto& pending = home->logic().getCommandManager().getPending();
+        ASSERT_EQ(pending.size(), before + (withList ? 1 : 0));
+        EXPECT_EQ(closed(chooser), withList);
+        EXPECT_EQ(tabs, withList ? std::vector<int>{1} : std::vector<int>{});
+        EXPECT_EQ(getPopupManager()->findPopupByType(kProgressTrackPopupKind) != nullptr, withList);
+        if (withList) {
+            const auto& chosen = dynamic_cast<const FieldCommand&>(*pending.back());
+            EXPECT_EQ(chosen.getType(), SelectCombinedEntryCommand::kType);
+            EXPECT_EQ(chosen.getInt(0), 1); // the current index
+            EXPECT_EQ(chosen.getInt(1), 1); // the choice
+            EXPECT_FALSE(chosen.getBool(2));
+        }
+        getPopupManager()->closeAll();
+        getPopupManager()->update(0.016f);
+        setModeManager(previous);
+    }
 }
 
 TEST_F(HomePopupsTest, ALadderRewardShowsItsSlotsAmountElseItsValue) {

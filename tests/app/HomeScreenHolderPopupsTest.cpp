@@ -12,6 +12,7 @@
 #include "RecordingRewardViews.h"
 #include "app/GameInstance.h"
 #include "app/HomeScreenHolder.h"
+#include "app/TeamDraftPopup.h"
 #include "app/LevelUpPopup.h"
 #include "app/ListPopup.h"
 #include "app/PendingLinkRequests.h"
@@ -29,6 +30,7 @@
 #include "TestSupport.h"
 #include "data/GameData.h"
 #include "ui/DisplayObject.h"
+#include "ui/ClipWidget.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
 
@@ -317,6 +319,25 @@ TEST_F(HomeScreenHolderPopupsTest, TheHomeScreenHidesUnderAPopupAndShowsWithoutO
     EXPECT_TRUE(holder->homeScreen->isVisible());
 }
 
+// The home is idle while the player's count is at most 0 and the home is not past its first stage; a home
+// without its player is not idle.
+TEST_F(HomeScreenHolderPopupsTest, TheHomeIsIdleOnlyWithNoCountAndBeforeTheSecondStage) {
+    const struct {
+        int32_t count;
+        int32_t stage;
+        bool idle;
+    } cases[] = {{0, 1, true}, {-3, 0, true}, {1, 1, false}, {0, 2, false}, {4, 3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "count " << c.count << " stage " << c.stage);
+        ReadyHome home(nullptr, nullptr, c.stage, [&c](PlayerState& player) { player.counterC = c.count; });
+        ASSERT_NE(home.mode->controller(), nullptr);
+        EXPECT_EQ(home.mode->controller()->isHomeIdle(), c.idle);
+    }
+    HomeMode withoutPlayer(nullptr);
+    HomeScreenHolder holder(withoutPlayer);
+    EXPECT_FALSE(holder.isHomeIdle());
+}
+
 // The player state's progress stage decides: below 2 the home screen stays hidden, a parked screen target is
 // dropped on the first frame and a parked code is answered with a text instead of a request.
 TEST_F(HomeScreenHolderPopupsTest, APlayerBeforeTheSecondStageSeesNoHomeScreenAndNoLinkCarriedOut) {
@@ -453,6 +474,36 @@ TEST_F(HomeScreenHolderPopupsTest, AReachedLevelShowsAsTheHomeIsEnteredWithAllIt
     EXPECT_EQ(settings.getConfigValue(30, 0), 6);
 }
 
+// A child view of the level-up popup that counts its frames and tells when it goes.
+struct CountingView final : ScalableWidget {
+    CountingView(float& seconds, bool& gone) : seconds_(seconds), gone_(gone) {}
+    ~CountingView() override { gone_ = true; }
+    void update(float dt) override { seconds_ += dt; }
+    float& seconds_;
+    bool& gone_;
+};
+
+// Each frame of the level-up popup reaches every child view with the frame time, after its own running
+// time; the views go with the popup.
+TEST_F(HomeScreenHolderPopupsTest, TheLevelUpPopupUpdatesItsChildViewsAndDeletesThemWithIt) {
+    float seconds[2] = {0.0f, 0.0f};
+    bool gone[2] = {false, false};
+    {
+        LevelUpPopup popup(3, nullptr, 4);
+        popup.addChildView(std::make_unique<CountingView>(seconds[0], gone[0]));
+        popup.addChildView(std::make_unique<CountingView>(seconds[1], gone[1]));
+        popup.addChildView(nullptr); // nothing to keep
+        ASSERT_EQ(popup.childViews().size(), 2u);
+        popup.update(0.25f);
+        popup.update(0.5f);
+        EXPECT_FLOAT_EQ(popup.runningTime(), 0.75f);
+        EXPECT_FLOAT_EQ(seconds[0], 0.75f);
+        EXPECT_FLOAT_EQ(seconds[1], 0.75f);
+        EXPECT_FALSE(gone[0] || gone[1]);
+    }
+    EXPECT_TRUE(gone[0] && gone[1]);
+}
+
 // Entering clears the battle's side flag of the sounds; leaving writes 0 as the slot's home mark (in the
 // keychain entry of the session's server slot) and stops the music.
 TEST_F(HomeScreenHolderPopupsTest, TheHomeClearsTheBattleSideOnEnterAndZeroesTheSlotsHomeMarkOnLeave) {
@@ -499,7 +550,7 @@ TEST_F(HomeScreenHolderPopupsTest, TheTopPopupHandlersReachTheHomeScreenWithOrWi
     PopupManager::createInstance(); // the home ends with a manager, as it runs
 }
 
-// A row's selection in a slot (list 12): the entry selected for the row opens in the entry popup and, while
+// A row's selection in a slot (list 12): the entry selected for the row opens in the loadout popup and, while
 // a room is held, goes to the room as 14354 (row, entry, slot); without a selection text C shows centred.
 TEST_F(HomeScreenHolderPopupsTest, ASelectionOpensTheSelectedEntryAndTellsTheHeldRoom) {
     GameData head(nullptr);
@@ -530,6 +581,16 @@ TEST_F(HomeScreenHolderPopupsTest, ASelectionOpensTheSelectedEntryAndTellsTheHel
         home.mode->getListener().list12.fire(&head, c.slot);
         Popup* entry = popups->findPopupByType(HomeScreenHolder::kEntryPopupKind);
         EXPECT_EQ(entry != nullptr, c.shown != nullptr);
+        if (entry != nullptr) {
+            // The loadout popup of the row's character with both gear selections, the chosen one in its slot.
+            auto* loadout = static_cast<LoadoutPopup*>(entry->popupInterface(LoadoutPopup::kPopupInterface));
+            ASSERT_NE(loadout, nullptr);
+            EXPECT_EQ(loadout->character(), &head);
+            EXPECT_EQ(loadout->gear(c.slot), c.shown);
+            EXPECT_EQ(loadout->gear(1 - c.slot), c.slot == 0 ? &third : &second);
+            EXPECT_EQ(loadout->item(), nullptr);
+            EXPECT_FALSE(loadout->hintsEnabled());
+        }
         EXPECT_EQ(popups->liveFloatingTexts(), texts + (c.shown == nullptr ? 1 : 0));
         const bool sent = c.shown != nullptr && c.room;
         EXPECT_EQ(ui.sentTypes, sent ? std::vector<int32_t>{HomeScreenHolder::kEntrySelectedMessage} : std::vector<int32_t>{});

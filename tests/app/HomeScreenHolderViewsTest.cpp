@@ -25,6 +25,7 @@
 #include "app/CodedBreadcrumbs.h"
 #include "app/HomeModelViews.h"
 #include "app/HomeScreenHolder.h"
+#include "app/HomeSharedQueries.h"
 #include "app/HomeShakeView.h"
 #include "app/ItemNameMap.h"
 #include "app/AccountInfo.h"
@@ -644,27 +645,31 @@ TEST_F(HomeScreenHolderViewsTest, AClosedScreenLeavesTheBreadcrumbOfWhatIsOpenAn
     setModeManager(nullptr);
 }
 
-TEST_F(HomeScreenHolderViewsTest, ThePushTokenIsTakenCareOfOnlyAfterTheLogInAndWhileValue15IsOff) {
+TEST_F(HomeScreenHolderViewsTest, ThePushTokenIsTakenCareOfOnlyAfterTheLogInWhileValue15IsOffAndWhenRegistered) {
     const struct {
         int32_t value15;
         int loadingState;
-        bool done; // the registration ran (and is not tried again)
+        bool registered; // the platform answered the registration for remote notifications
+        bool done;       // the registration ran (and is not tried again)
     } cases[] = {
-        {0, LoadingState::kLoggedIn, true},
-        {1, LoadingState::kLoggedIn, false},
-        {0, LoadingState::kLoggedIn - 1, false},
+        {0, LoadingState::kLoggedIn, true, true},
+        {1, LoadingState::kLoggedIn, true, false},
+        {0, LoadingState::kLoggedIn - 1, true, false},
+        {0, LoadingState::kLoggedIn, false, false},
     };
     for (const auto& c : cases) {
+        setRegisteredForRemoteNotifications(c.registered);
         PushTokenRegistration& push = createPushTokenRegistration();
         push.setToken({0xAB, 0xCD}, 0);
         ReadyHome home(c.value15, 0);
         home.session.loading().state = c.loadingState;
         home.mode->controller()->update(0.016f, 0.016f);
-        EXPECT_EQ(push.isDone(), c.done) << c.value15 << " " << c.loadingState;
+        EXPECT_EQ(push.isDone(), c.done) << c.value15 << " " << c.loadingState << " " << c.registered;
         destroyPushTokenRegistration();
         popups->closeAll();
         popups->update(0.016f);
     }
+    setRegisteredForRemoteNotifications(false);
 }
 
 TEST_F(HomeScreenHolderViewsTest, AnAmountNoticePlaysItsSoundAndShowsTheAmountInItsText) {

@@ -328,9 +328,16 @@ TEST_F(HomeShortcutsTest, TheCodePromptsActionOpensTheCodeEntryOverTheHome) {
 TEST_F(HomeShortcutsTest, TheSharedQueriesAnswerNothingOutsideTheHomeAndReadItsContextInside) {
     EXPECT_FALSE(homeContextsReady());
     EXPECT_EQ(currentHomeModelOfContext(), nullptr);
+    EXPECT_EQ(currentHomeContext(), nullptr);
+    EXPECT_EQ(currentLinkedContext(), nullptr);
     HomeMode& home = enterHome();
     EXPECT_TRUE(homeContextsReady());
     EXPECT_EQ(currentHomeModelOfContext(), home.context()->getModel());
+    // The home context is the home logic's own; the linked context is the settings record it holds.
+    ASSERT_NE(currentHomeContext(), nullptr);
+    EXPECT_EQ(currentHomeContext(), home.logic().getHomeContext());
+    EXPECT_EQ(currentLinkedContext(), home.context()->getLinkedContext());
+    EXPECT_NE(static_cast<const void*>(currentHomeContext()), static_cast<const void*>(currentLinkedContext()));
     EXPECT_NE(findThemeRow(String(HomeScreenHolder::kDefaultThemeRow)), nullptr);
     EXPECT_EQ(findThemeRow(String("no_such_theme")), nullptr);
     EXPECT_EQ(findTable15Row(String("no_such_row")), nullptr);

@@ -10,6 +10,7 @@
 #include "app/AccountInfo.h"
 #include "app/AppGlobals.h"
 #include "app/GameInstance.h"
+#include "app/PlatformAccount.h"
 #include "TestSupport.h"
 #include "CurrentHome.h"
 #include "OpenedPages.h"
@@ -543,6 +544,35 @@ TEST(SupportServiceTest, TheVersionTextIsTheProgramsOwnOrTheClientsWithItsRestar
     ASSERT_NE(service, nullptr);
     EXPECT_EQ(service->metadata[String("version")], supportVersionText(g.game.restartCount()));
     EXPECT_FALSE(service->metadata[String("version")].isEmpty());
+}
+
+// The platform's signed-in account names itself in the attributes while it exists; an identifier past the
+// limit is cut to it.
+TEST(SupportServiceTest, ThePlatformAccountNamesItselfInTheAttributesWhileItExists) {
+    const std::string longIdentifier(PlatformAccount::kMaxIdentifierLength + 40, 'g');
+    const struct {
+        const char* identifier; // null: no platform account
+        std::string shown;      // "" with no metadata entry
+    } cases[] = {{nullptr, ""}, {"G:1234", "G:1234"}, {longIdentifier.c_str(), longIdentifier.substr(0, PlatformAccount::kMaxIdentifierLength)}};
+    for (const auto& c : cases) {
+        PlatformAccount::signOut();
+        if (c.identifier != nullptr) {
+            PlatformAccount::signIn(String(c.identifier));
+        }
+        SupportGame g;
+        g.giveAccount("key");
+        g.info->startSupport();
+        g.info->sendSupportAttributes(String());
+        InAppSupportService* service = g.inApp();
+        ASSERT_NE(service, nullptr);
+        const auto found = service->metadata.find(String("platform_account"));
+        EXPECT_EQ(found != service->metadata.end(), c.identifier != nullptr);
+        if (found != service->metadata.end()) {
+            EXPECT_EQ(std::string(found->second.c_str()), c.shown);
+        }
+    }
+    PlatformAccount::signOut();
+    EXPECT_EQ(PlatformAccount::global(), nullptr);
 }
 
 TEST(SupportServiceTest, TheSettingsTableSwitchesTheNewPlayersConversation) {

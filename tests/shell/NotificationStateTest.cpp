@@ -4,6 +4,7 @@
 
 #include "LogCapture.h"
 #include "app/GameInstance.h"
+#include "app/HomeSharedQueries.h"
 #include "app/TestRunner.h"
 
 namespace ql {
@@ -53,6 +54,21 @@ TEST(NotificationStateTest, ARequesterAsksOnceAndItsEndStartsAfresh) {
     resetAutomationState();
     NotificationState::destroy();
     NotificationState::setPlatform(nullptr);
+}
+
+TEST(NotificationStateTest, TheApplicationIsRegisteredForRemoteNotificationsOnceATokenIsStored) {
+    setRegisteredForRemoteNotifications(false);
+    NotificationState* state = NotificationState::instance();
+    state->requestRegistration(7); // asked, not answered
+    EXPECT_FALSE(isRegisteredForRemoteNotifications());
+    std::vector<uint8_t> big(NotificationState::kMaxTokenBytes + 1, 7);
+    test::errorsDuring([&] { state->setDeviceToken(big.data(), big.size()); });
+    EXPECT_FALSE(isRegisteredForRemoteNotifications()); // a refused token is no answer
+    const uint8_t token[] = {9, 8};
+    state->setDeviceToken(token, sizeof token);
+    EXPECT_TRUE(isRegisteredForRemoteNotifications());
+    NotificationState::destroy();
+    setRegisteredForRemoteNotifications(false);
 }
 
 TEST(NotificationStateTest, OversizedTokensAndPayloadFloodsAreBounded) {

@@ -184,7 +184,7 @@ void HomeLayoutScreen::startPendingRewardFlight(float dt) {
         }
         flightDelay_ = -1.0f;
     }
-    HomeSettings* settings = homeContextsReady() ? currentHomeContext() : nullptr;
+    HomeSettings* settings = homeContextsReady() ? currentLinkedContext() : nullptr;
     PopupManager* popups = PopupManager::findInstance();
     if (settings == nullptr || popups == nullptr) {
         return;

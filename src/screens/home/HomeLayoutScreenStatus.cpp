@@ -382,7 +382,7 @@ void HomeLayoutScreen::setBadge(MovieClip* clip, int32_t count, int32_t alert, b
 
 int64_t HomeLayoutScreen::rankingCount() {
     // The linked context's record of the latest season: its second value, the player's count there.
-    const HomeSettings* settings = homeContextsReady() ? currentHomeContext() : nullptr;
+    const HomeSettings* settings = homeContextsReady() ? currentLinkedContext() : nullptr;
     const SettingsPair* season = settings != nullptr ? settings->findPair(settings->maxPairKey()) : nullptr;
     if (season == nullptr) {
         return 0;
