@@ -680,6 +680,7 @@ void GameInstance::restartGame() {
     }
     session_->reconnect();
     DataTables::unloadAll();
+    DataTables::dropFailedFiles(); // a file the first game could not read (not downloaded yet) is read again
     createModeManager();
     if (ModeManager::hasModeFactory(first)) {
         modeManager_->setPendingKind(first);
