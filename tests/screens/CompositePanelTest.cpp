@@ -1341,7 +1341,9 @@ TEST_F(CompositePanelTest, TheStoredChildrenStartHiddenAndAnEventGetsItsExtraRow
         for (const char* name : CompositePanel::kHiddenChildren) {
             if (const MovieClip* child = panel.findChild(name)) {
                 ++found;
-                EXPECT_FALSE(child->isVisible()) << name;
+                // The reveal (started at once without an event) shows the two banners it chose.
+                const bool shownBanner = child == panel.bannerA() || child == panel.bannerB();
+                EXPECT_EQ(child->isVisible(), shownBanner && panel.stage() == CompositePanel::kRevealStage) << name;
             }
         }
         EXPECT_EQ(found, 41) << "the sample layout's share of them";
