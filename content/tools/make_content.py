@@ -3931,6 +3931,7 @@ text("TID_RESULT_PLAYER_CONFIRM_CANCEL", "Cancel", "Abbrechen", "Annuler")
 text("TID_RESULT_OFFER_TIME", "<TIME> left", "Noch <TIME>", "Encore <TIME>")
 # the result layouts: a marked player's badge
 text("TID_RESULT_MARK", "Star player", "Bester Spieler", "Meilleur joueur")
+text("TID_RESULT_BONUS", "Group bonus", "Gruppenbonus", "Bonus de groupe")
 
 
 def battle_intro_clips(clip):
@@ -4069,7 +4070,8 @@ def battle_intro_clips(clip):
                               {"id": 1669, "name": "info_box", "x": 160, "y": -140},
                               {"id": 1616, "name": "spare_btn", "x": 0, "y": 120}] +
                        [{"id": 1672, "name": name, "x": -240, "y": -180} for name in result_markers] +
-                       [{"id": 1687 if name == "header_holder_4" else 1674, "name": name, "y": -60}
+                       [{"id": 1687 if name == "header_holder_4" else 1742 if name.startswith("header") else 1674,
+                         "name": name, "y": -60}
                         for name in result_holders]),
                   clip(1677, [{"id": 1675, "name": "page_bar", "y": 40}]),
                   clip(1678, [{"id": 1616, "name": "leave_btn_a", "x": -120, "y": -40},
@@ -4087,6 +4089,15 @@ def battle_intro_clips(clip):
                   clip(1685, []),
                   clip(1686, [{"id": 1674, "name": "row"}]),
                   clip(1687, [{"id": 1673}, {"id": 1668, "name": "companion_name", "x": -36, "y": -8}]),  # companion header
+                  # a result header (labels start / end / end_bonus): its frame and title holder move to the
+                  # outcome's label (win / loss / other); the title holder's title texts, value and bonus side
+                  clip(1743, [{"id": 1673}], frames=3, labels=["win", "loss", "other"]),
+                  clip(1741, [{"id": 1668, "name": "caption"}, {"id": 1668, "name": "value_text", "x": 40}]),
+                  clip(1740, [{"id": 1668, "name": "title_%s" % o, "x": -60} for o in ("win", "loss", "other")] +
+                       [{"id": 1668, "name": "value_text", "x": 40}, {"id": 1674, "name": "value_box", "x": 40},
+                        {"id": 1741, "name": "header_side", "x": 80}], frames=3, labels=["win", "loss", "other"]),
+                  clip(1742, [{"id": 1743, "name": "header_frame"}, {"id": 1740, "name": "title_holder"}],
+                       frames=3, labels=["start", "end", "end_bonus"]),
                   # the player rows of the first banners: the model holder; of the second: the name, the level
                   # box and the details button (labels "details" / "details_seen")
                   clip(1688, [{"id": 1660}], frames=2, labels=["details", "details_seen"]),

@@ -1344,9 +1344,10 @@ TEST_F(CompositePanelTest, TheStoredChildrenStartHiddenAndAnEventGetsItsExtraRow
         for (const char* name : CompositePanel::kHiddenChildren) {
             if (const MovieClip* child = panel.findChild(name)) {
                 ++found;
-                // The reveal (started at once without an event) shows the two banners it chose.
-                const bool shownBanner = child == panel.bannerA() || child == panel.bannerB();
-                EXPECT_EQ(child->isVisible(), shownBanner && panel.stage() == CompositePanel::kRevealStage) << name;
+                // The reveal (started at once without an event) shows the two banners and the header it chose.
+                const bool shown = child == panel.bannerA() || child == panel.bannerB() ||
+                                   child == panel.findChild(String::format("header_holder_%d", panel.header()));
+                EXPECT_EQ(child->isVisible(), shown && panel.stage() == CompositePanel::kRevealStage) << name;
             }
         }
         EXPECT_EQ(found, 41) << "the sample layout's share of them";
@@ -1827,6 +1828,73 @@ TEST_F(CompositePanelTest, ResettingTheBannersHidesTheirRowClips) {
     EXPECT_TRUE(b->findMovieClip("player_1")->isVisible()) << "only the banners given";
     CompositePanel::resetBannerSlots(nullptr, b);
     EXPECT_FALSE(b->findMovieClip("opponent_3")->isVisible());
+}
+
+// The header of a result: its frame and title holder at the outcome's label, the title in that
+// outcome's text, and the value text: the value sum with flag B5, a group battle's J5 less the bonus the
+// own player's group shares (shown beside it), the extra value with flag B7, else none.
+TEST_F(CompositePanelTest, TheHeaderShowsTheOutcomeTitleAndValue) {
+    const struct {
+        const char* name;
+        int32_t kind, result, valueChange, category, barLimit;
+        bool b5, b7, shareGroup;
+        int32_t header;
+        const char* label;
+        const char* value; // nullptr: the value box hides
+        bool side;
+    } cases[] = {
+        {"value sum", 0, 0, 12, 0, 0, true, false, false, 5, "win", "+9", false}, // 12 + 4 - 2 - 5 with J3 5
+        {"negative sum", 0, 1, -12, 0, 0, true, false, false, 5, "loss", "-15", false},
+        {"no sum", 0, 2, 12, 0, 0, false, false, false, 5, "other", nullptr, false},
+        {"group, shared", 0, 0, 0, 16, 3, false, false, true, 2, "win", "+17", true}, // J5 20 less the bonus 3
+        {"group, alone", 0, 0, 0, 16, 3, false, false, false, 2, "win", "+20", false},
+        {"group, bonus too big", 0, 0, 0, 17, 25, false, false, true, 2, "win", "+20", false},
+        {"extra value", 0, 0, 12, 0, 0, true, true, false, 1, "win", "7", false},
+        {"placed loss", 5, 4, 0, 0, 0, false, false, false, 5, "loss", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = resultWith(c.kind, c.result, "omx", c.valueChange);
+        FieldRecord& f = result->fields();
+        f.setNumber("value5", 7);
+        f.setNumber("value15", 2);  // J2
+        f.setNumber("value16", c.name == std::string("value sum") ? 5 : 0);
+        f.setNumber("value17", 4);  // J4
+        f.setNumber("value18", 20); // J5
+        f.setNumber("value20", c.category);
+        f.setNumber("value23", c.barLimit);
+        f.setNumber("flag7", c.b5 ? 1 : 0);
+        f.setNumber("flag9", c.b7 ? 1 : 0);
+        if (c.name == std::string("negative sum")) {
+            f.setNumber("value16", 5);
+        }
+        for (int i : {0, 1}) {
+            f.at("players").records[i].record("group").setId("groupId", LongId(1, c.shareGroup || i == 0 ? 9 : 8));
+        }
+        CompositePanel panel(*result, nullptr, nullptr);
+        for (int i = 0; i < 5; ++i) {
+            panel.update(0.05f); // the header plays in: what it shows stays
+        }
+        ASSERT_EQ(panel.header(), c.header);
+        const MovieClip* header = panel.findChild(String::format("header_holder_%d", c.header));
+        ASSERT_NE(header, nullptr);
+        EXPECT_TRUE(header->isVisible());
+        const MovieClip* holder = header->findMovieClip(CompositePanel::kTitleHolder);
+        ASSERT_NE(holder, nullptr);
+        EXPECT_TRUE(atLabel(holder, c.label));
+        EXPECT_TRUE(atLabel(header->findMovieClip(CompositePanel::kHeaderFrame), c.label));
+        EXPECT_EQ(holder->findTextField((std::string("title_") + c.label).c_str())->getText(), panel.revealTitle());
+        if (c.value != nullptr) {
+            EXPECT_EQ(holder->findTextField(CompositePanel::kValueText)->getText(), String(c.value));
+        } else {
+            EXPECT_FALSE(holder->findMovieClip(CompositePanel::kValueBox)->isVisible());
+        }
+        const MovieClip* side = holder->findMovieClip(CompositePanel::kHeaderSide);
+        EXPECT_EQ(side->isVisible(), c.side);
+        if (c.side) {
+            EXPECT_EQ(side->findTextField(CompositePanel::kValueText)->getText(), String("+3"));
+        }
+    }
 }
 
 } // namespace

@@ -671,6 +671,9 @@ std::unique_ptr<ActionSequence> CompositePanel::buildResultReveal() {
     if (MovieClip* clip = getClip(); clip != nullptr && fields_.isResult) {
         clip->setTextFieldText("title_text", revealTitle_);
     }
+    if (fields_.isResult) {
+        fillHeader(findChild(String::format("header_holder_%d", static_cast<int>(header_))), revealTitle_);
+    }
     switch (fields_.battleKind) {
     case 2:
         return layoutKind2();
@@ -683,6 +686,74 @@ std::unique_ptr<ActionSequence> CompositePanel::buildResultReveal() {
         return layoutKind5();
     default:
         return layoutDefault();
+    }
+}
+
+String CompositePanel::signedNumber(int32_t value) {
+    return value > 0 ? String::format(kSignedPattern, static_cast<int>(value)) : String::format("%d", static_cast<int>(value));
+}
+
+bool CompositePanel::showsValueSum() const {
+    const bool companionBattle = companion_ != nullptr && fields_.category == 12;
+    return fields_.flagB(5) && !companionBattle && !fields_.hasEvent && fields_.battleKind != 7 &&
+           fields_.category != 16 && fields_.category != 17;
+}
+
+bool CompositePanel::ownShares(const ResultFields& f) {
+    const ResultPlayer* own = f.ownPlayer();
+    if (own == nullptr || !own->hasGroup) {
+        return false;
+    }
+    return std::any_of(f.players.begin(), f.players.end(), [own](const ResultPlayer& p) {
+        return &p != own && !p.isOwn && !p.isOpponent && p.hasGroup && p.groupId == own->groupId;
+    });
+}
+
+void CompositePanel::fillHeader(MovieClip* header, const String& title) {
+    if (header == nullptr) {
+        return;
+    }
+    const int32_t outcome = outcomeIndex(fields_);
+    // The header plays in first: starting its range lays out its children afresh, what follows sets them.
+    const bool groupKind = fields_.category == 16 || fields_.category == 17;
+    const int32_t j5 = fields_.j[4];
+    const int32_t bonus =
+        groupKind && fields_.barLimit > 0 && fields_.barLimit < j5 && ownShares(fields_) ? fields_.barLimit : 0;
+    header->setVisible(true);
+    header->playLabelRange(kHeaderStartLabel, bonus > 0 && !showsValueSum() ? kHeaderBonusLabel : kHeaderEndLabel,
+                           false);
+    MovieClip* titleHolder = header->findMovieClip(kTitleHolder);
+    for (MovieClip* part : {header->findMovieClip(kHeaderFrame), titleHolder}) {
+        if (part != nullptr) {
+            part->gotoAndStopAtLabel(kOutcomeLabels[outcome]);
+        }
+    }
+    if (titleHolder != nullptr) {
+        if (TextField* text = titleHolder->findTextField(kTitleTexts[outcome])) {
+            text->setTextFitted(title);
+        }
+        MovieClip* side = titleHolder->findMovieClip(kHeaderSide);
+        if (side != nullptr) {
+            side->setVisible(false);
+        }
+        if (showsValueSum()) {
+            titleHolder->setTextFieldText(
+                kValueText, signedNumber(fields_.valueChange + fields_.j[3] - fields_.j[1] - fields_.j[2]));
+        } else if (!groupKind) {
+            titleHolder->setChildVisible(kValueBox, false);
+        } else {
+            titleHolder->setTextFieldText(kValueText, signedNumber(j5 - bonus));
+            if (bonus > 0) {
+                if (side != nullptr) {
+                    side->setVisible(true);
+                    side->setTextFieldText("caption", *localize(String(kBonusKey)));
+                    side->setTextFieldText(kValueText, signedNumber(bonus));
+                }
+            }
+        }
+        if (fields_.flagB(7)) {
+            titleHolder->setTextFieldText(kValueText, String::format("%d", static_cast<int>(fields_.extraValue)));
+        }
     }
 }
 

@@ -408,6 +408,33 @@ public:
     // The row's model plays its win (2, then 3) or its loss (4, then 5).
     static std::unique_ptr<UiAction> playRowModelAnimation(ResultPlayerRow& row, bool winning);
 
+    // ---- the result header ----
+    // A header (header_holder_N) holds a frame and the title holder, which move to the outcome's label;
+    // the title holder has a title text per outcome, the value text and the bonus's side child.
+    static constexpr const char* kHeaderFrame = "header_frame";
+    static constexpr const char* kTitleHolder = "title_holder";
+    static constexpr const char* kOutcomeLabels[3] = {"win", "loss", "other"};
+    static constexpr const char* kTitleTexts[3] = {"title_win", "title_loss", "title_other"};
+    static constexpr const char* kHeaderSide = "header_side";
+    static constexpr const char* kValueText = "value_text";
+    static constexpr const char* kValueBox = "value_box";
+    static constexpr const char* kSignedPattern = "+%d";
+    static constexpr const char* kBonusKey = "TID_RESULT_BONUS";
+    static constexpr const char* kHeaderStartLabel = "start";
+    static constexpr const char* kHeaderEndLabel = "end";
+    static constexpr const char* kHeaderBonusLabel = "end_bonus";
+    // 0 a win, 1 a loss, 2 neither: the header's labels and title texts.
+    static int32_t outcomeIndex(const ResultFields& f) { return isWin(f) ? 0 : isLoss(f) ? 1 : 2; }
+    // A number as the header shows it: positive ones with their sign.
+    static String signedNumber(int32_t value);
+    // The battle's value sum (value change + J4 - J2 - J3) is shown: flag B5, not a companion battle, no
+    // event, not kind 7 nor category 16 or 17.
+    bool showsValueSum() const;
+    // The own player shares its group with another player who is neither the own player nor an opponent.
+    static bool ownShares(const ResultFields& f);
+    // Fills the header: its outcome labels, the title, the value text and the bonus, then plays it in.
+    void fillHeader(MovieClip* header, const String& title);
+
     // The offer can't be taken (a group battle with a companion).
     bool isOfferBlocked() const;
     // The event stage waits for the player rather than going on to the reveal.
