@@ -243,6 +243,9 @@ GameInstance::~GameInstance() {
         setClipExportFallback(String(), String());
         destroySoundSettings();
         DataTables::unloadAll();
+        // A data file this game could not load (the start reads table 9's file before any data set is
+        // there) is not kept as failed: the next game in the process reads it again.
+        DataTables::dropFailedFiles();
     }
     deleteGroupedMessageList();
     if (started_) {

@@ -916,9 +916,10 @@ int32_t HomeScreenHolder::homeContextStage() const {
 }
 
 bool HomeScreenHolder::isHomeIdle() const {
-    // The player's count at most 0 and the home not past its first stage; false when either is missing.
+    // The player's count at most 0 and the home context's own stage (not the player's progress stage) below 2;
+    // false when either is missing.
     const PlayerState* player = home_.player();
-    return player != nullptr && home_.context() != nullptr && player->getCount() <= 0 && progressStage() < 2;
+    return player != nullptr && home_.context() != nullptr && player->getCount() <= 0 && homeContextStage() < 2;
 }
 
 RewardBundle* HomeScreenHolder::firstUnclaimedBundle() const {

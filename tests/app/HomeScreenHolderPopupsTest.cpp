@@ -343,7 +343,6 @@ TEST_F(HomeScreenHolderPopupsTest, TheHomeScreenHidesUnderAPopupAndShowsWithoutO
     HomeScreenHolder* holder = home.mode->controller();
     holder->rewardShown = true;
     ASSERT_NE(holder->homeScreen, nullptr);
-    EXPECT_FALSE(holder->isHomeIdle());
     holder->update(0.016f, 0.016f);
     EXPECT_TRUE(holder->homeScreen->isVisible());
     EXPECT_EQ(holder->screenFlags[1], 1);
@@ -358,18 +357,25 @@ TEST_F(HomeScreenHolderPopupsTest, TheHomeScreenHidesUnderAPopupAndShowsWithoutO
     EXPECT_TRUE(holder->homeScreen->isVisible());
 }
 
-// The home is idle while the player's count is at most 0 and the home is not past its first stage; a home
-// without its player is not idle.
+// The home is idle while the player's count is at most 0 and the home context's stage (thresholds its stage
+// value reaches) is below 2, whatever the player's own progress stage; a home without its player is not idle.
 TEST_F(HomeScreenHolderPopupsTest, TheHomeIsIdleOnlyWithNoCountAndBeforeTheSecondStage) {
     const struct {
         int32_t count;
-        int32_t stage;
+        int32_t contextStage;
+        int32_t playerStage;
         bool idle;
-    } cases[] = {{0, 1, true}, {-3, 0, true}, {1, 1, false}, {0, 2, false}, {4, 3, false}};
+    } cases[] = {{0, 1, 5, true}, {-3, 0, 2, true}, {1, 1, 2, false}, {0, 2, 0, false}, {4, 3, 3, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "count " << c.count << " stage " << c.stage);
-        ReadyHome home(nullptr, nullptr, c.stage, [&c](PlayerState& player) { player.counterC = c.count; });
+        SCOPED_TRACE(::testing::Message() << "count " << c.count << " context stage " << c.contextStage);
+        ReadyHome home(
+            [&c](HomeSettings&, HomeModel& model) {
+                model.intList5 = {10, 20, 30};
+                model.addConfigValue(HomeScreenHolder::kStageValueKey, 10 * c.contextStage);
+            },
+            nullptr, c.playerStage, [&c](PlayerState& player) { player.counterC = c.count; });
         ASSERT_NE(home.mode->controller(), nullptr);
+        EXPECT_EQ(home.mode->controller()->homeContextStage(), c.contextStage);
         EXPECT_EQ(home.mode->controller()->isHomeIdle(), c.idle);
     }
     HomeMode withoutPlayer(nullptr);
@@ -394,7 +400,6 @@ TEST_F(HomeScreenHolderPopupsTest, APlayerBeforeTheSecondStageSeesNoHomeScreenAn
         ASSERT_NE(holder, nullptr);
         holder->rewardShown = true;
         EXPECT_EQ(holder->progressStage(), c.stage);
-        EXPECT_EQ(holder->isHomeIdle(), !c.reachable);
         ASSERT_TRUE(links.parkLink(String("qlgame://screen?id=77&name=Hero"), false));
         ASSERT_TRUE(links.parkLink(String("qlgame://redeem?code=SPRING"), false));
         popups->update(30.0f); // the floating texts of the case before are gone
