@@ -25,6 +25,8 @@
 #include "net/BattleResultMessage.h"
 #include "net/CatalogueMessage.h"
 #include "net/FieldTable.h"
+#include "app/ModelViewportDisplay.h"
+#include "scene3d/ModelHolder.h"
 #include "screens/panels/CompositePanel.h"
 #include "screens/home/HomePanelSet.h"
 #include "screens/panels/ResultFields.h"
@@ -1895,6 +1897,32 @@ TEST_F(CompositePanelTest, TheHeaderShowsTheOutcomeTitleAndValue) {
             EXPECT_EQ(side->findTextField(CompositePanel::kValueText)->getText(), String("+3"));
         }
     }
+}
+
+// A row of a character with a look shows its model in place of the model holder, posed for the outcome;
+// the layout leans it by side, and every frame it takes the row clip's additive colour (its alpha only
+// while the tint is on).
+TEST_F(CompositePanelTest, APlayerRowShowsItsCharactersModelInTheRowsColour) {
+    auto result = resultWith(0, 0, "ox");
+    result->fields().at("players").records[0].at("rowsA").ints = {rowNamed(16, "archer")->getGlobalId()};
+    CompositePanel panel(*result, nullptr, nullptr);
+    ASSERT_EQ(panel.playerRows().size(), 2u);
+    ResultPlayerRow& row = *panel.playerRows()[0];
+    ASSERT_NE(row.modelViewport(), nullptr);
+    EXPECT_EQ(panel.playerRows()[1]->modelViewport(), nullptr) << "no character row behind the id";
+    EXPECT_EQ(row.viewportDisplay()->getParent(), row.mainClip());
+    EXPECT_FALSE(row.mainClip()->findMovieClip(ResultPlayerRow::kModelHolder)->isVisible());
+    ModelView* model = row.modelViewport()->firstModel();
+    ASSERT_NE(model, nullptr);
+    EXPECT_FLOAT_EQ(model->node.getScalar(), CompositePanel::kModelLean) << "the own side leans right";
+    row.mainClip()->colorTransform().addRed = 40;
+    row.mainClip()->colorTransform().multiplyAlpha = 100;
+    row.update(0.0f);
+    EXPECT_EQ(model->colour.addRed, 40);
+    EXPECT_EQ(model->colour.multiplyAlpha, 255);
+    row.setTintAlpha(true);
+    row.update(0.0f);
+    EXPECT_EQ(model->colour.multiplyAlpha, 100);
 }
 
 } // namespace

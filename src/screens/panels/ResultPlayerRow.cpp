@@ -143,10 +143,18 @@ void ResultPlayerRow::addLevelUpSteps(ActionSequence& sequence) const {
 }
 
 void ResultPlayerRow::update(float dt) {
-    if (viewport_ != nullptr) {
-        if (ModelViewport* models = modelViewport()) {
-            models->update(dt);
-        }
+    ModelViewport* models = modelViewport();
+    if (models == nullptr) {
+        return;
+    }
+    models->update(dt);
+    // The model takes the row clip's additive colour, and its alpha while the tint is on.
+    if (ModelView* model = models->firstModel(); model != nullptr && mainClip_ != nullptr) {
+        const ColorTransform& clip = mainClip_->getColorTransform();
+        model->colour.addRed = clip.addRed;
+        model->colour.addGreen = clip.addGreen;
+        model->colour.addBlue = clip.addBlue;
+        model->colour.multiplyAlpha = tintAlpha_ ? clip.multiplyAlpha : 255;
     }
 }
 
