@@ -1925,5 +1925,18 @@ TEST_F(CompositePanelTest, APlayerRowShowsItsCharactersModelInTheRowsColour) {
     EXPECT_EQ(model->colour.multiplyAlpha, 100);
 }
 
+// The reveal shows the details toggle exactly when the result allows it.
+TEST_F(CompositePanelTest, TheRevealShowsTheDetailsToggleWhereAllowed) {
+    for (bool allowed : {true, false}) {
+        SCOPED_TRACE(allowed);
+        auto result = resultWith(0, 0, "ox");
+        result->fields().setNumber("flag13", allowed ? 1 : 0);
+        CompositePanel panel(*result, nullptr, nullptr);
+        ASSERT_EQ(panel.stage(), CompositePanel::kRevealStage);
+        ASSERT_NE(panel.detailsButton(), nullptr);
+        EXPECT_EQ(panel.detailsButton()->isVisible(), allowed);
+    }
+}
+
 } // namespace
 } // namespace ql::test

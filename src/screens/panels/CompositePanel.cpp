@@ -671,6 +671,10 @@ std::unique_ptr<ActionSequence> CompositePanel::buildResultReveal() {
     if (MovieClip* clip = getClip(); clip != nullptr && fields_.isResult) {
         clip->setTextFieldText("title_text", revealTitle_);
     }
+    if (detailsButton_ != nullptr) {
+        detailsButton_->setVisible(isDetailsToggleAllowed());
+        showDetailsMode();
+    }
     if (fields_.isResult) {
         fillHeader(findChild(String::format("header_holder_%d", static_cast<int>(header_))), revealTitle_);
     }
