@@ -1938,5 +1938,33 @@ TEST_F(CompositePanelTest, TheRevealShowsTheDetailsToggleWhereAllowed) {
     }
 }
 
+// The name a row writes: the player's name; a name key's localized name; in kind 7 the row's character.
+TEST_F(CompositePanelTest, ARowWritesThePlayersNameANameKeysTextOrKindSevensCharacter) {
+    const GameData* archer = rowNamed(16, "archer");
+    ASSERT_NE(archer, nullptr);
+    ResultPlayer entry;
+    entry.characterIds = {archer->getGlobalId()};
+    entry.characterCount = 1;
+    const struct {
+        int32_t kind, index;
+        const char* name;
+        String expected;
+    } cases[] = {{0, 0, "Ada", String("Ada")},
+                 {0, 0, "B", String(*localize(String("TID_NAME_B")))},
+                 {0, 0, "Bo", String("Bo")},
+                 {7, 0, "Ada", String(*localize(archer->getTextKey()))},
+                 {7, 1, "Ada", String()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.name << " " << c.index);
+        entry.name = String(c.name);
+        EXPECT_EQ(ResultPlayerRow::rowName(c.kind, c.index, entry), c.expected);
+    }
+    auto result = resultWith(0, 0, "ox");
+    result->fields().at("players").records[1].record("identity");
+    CompositePanel panel(*result, nullptr, nullptr);
+    EXPECT_EQ(panel.playerRows()[0]->infoClip()->findTextField(ResultPlayerRow::kNameText)->getText(),
+              ResultPlayerRow::rowName(0, 0, panel.fields().players[0]));
+}
+
 } // namespace
 } // namespace ql::test

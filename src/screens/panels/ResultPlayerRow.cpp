@@ -2,6 +2,8 @@
 
 #include "app/ModelViewportDisplay.h"
 #include "core/ActionSequence.h"
+#include "core/LocalizedText.h"
+#include "core/StartupGlobals.h"
 #include "data/DataTables.h"
 #include "data/rows/CharacterData.h"
 #include "scene3d/ModelHolder.h"
@@ -21,6 +23,20 @@ int32_t ResultPlayerRow::characterIndex(int32_t battleKind, int32_t slot, const 
         return slot == 1 ? 0 : slot == 2 ? 1 : 2;
     }
     return slot == 1 ? 1 : slot == 2 ? 2 : 0;
+}
+
+String ResultPlayerRow::rowName(int32_t battleKind, int32_t index, const ResultPlayer& entry) {
+    if (battleKind == 7) {
+        // Kind 7 names the row's character.
+        const GameData* row = index >= 0 && static_cast<size_t>(index) < entry.characterIds.size()
+                                  ? DataTables::findRowByGlobalId(entry.characterIds[static_cast<size_t>(index)])
+                                  : nullptr;
+        return row != nullptr ? String(*localize(row->getTextKey())) : String();
+    }
+    if (isNameKey(entry.name)) {
+        return String(*localize(String::format(CompositePanel::kNameKeyPattern, entry.name.c_str())));
+    }
+    return entry.name;
 }
 
 ResultPlayerRow::ResultPlayerRow(CompositePanel& panel, MovieClip* firstBanner, MovieClip* secondBanner,
@@ -61,7 +77,9 @@ ResultPlayerRow::ResultPlayerRow(CompositePanel& panel, MovieClip* firstBanner, 
         return;
     }
     infoClip_->setVisible(true);
-    infoClip_->setTextFieldText(kNameText, entry_.name);
+    if (!(battleKind_ == 7 && panel.fields().flagB(6))) {
+        infoClip_->setTextFieldText(kNameText, rowName(battleKind_, characterIndex_, entry_));
+    }
     // A row past the player's characters shows nothing of it.
     if (!hasCharacter) {
         infoClip_->setVisible(false);

@@ -49,6 +49,9 @@ public:
     // Which of the player's characters a row shows: the first, but in battle kind 7 one by the slot
     // (opponents: 1 -> 0, 2 -> 1, others 2; own side: 1 -> 1, 2 -> 2, others 0).
     static int32_t characterIndex(int32_t battleKind, int32_t slot, const ResultPlayer& entry);
+    // The name a row writes: kind 7 the localized name of the row's character; a name key (a bot's) its
+    // localized name; else the player's name.
+    static String rowName(int32_t battleKind, int32_t index, const ResultPlayer& entry);
 
     ResultPlayerRow(CompositePanel& panel, MovieClip* firstBanner, MovieClip* secondBanner, int32_t slot,
                     const ResultPlayer& entry, bool losing, const String& namePrefix);
