@@ -1080,8 +1080,8 @@ TEST_F(CompositePanelTest, FinishingAStageRunsItToItsEndOrDropsItAfterTheCap) {
     }
 }
 
-// The popup shows the result's marker at its "shown" frame; the other markers but the placed-battle one
-// start hidden.
+// The reveal shows the result's marker and plays it from "show" on to stop at "shown"; the other markers
+// but the placed-battle one start hidden.
 TEST_F(CompositePanelTest, TheResultsMarkerShows) {
     using M = CompositePanel::ResultMarker;
     const struct {
@@ -1104,7 +1104,10 @@ TEST_F(CompositePanelTest, TheResultsMarkerShows) {
             ASSERT_NE(marker, nullptr);
             EXPECT_EQ(marker->isVisible(), m == c.marker || m == M::kPlacedMarker);
             if (m == c.marker) {
-                EXPECT_TRUE(atLabel(marker, CompositePanel::kMarkerShownLabel));
+                EXPECT_TRUE(atLabel(marker, CompositePanel::kBannerStartLabel));
+                EXPECT_EQ(marker->getRangeEnd(), marker->getFrameIndexByLabel(CompositePanel::kBannerEndLabel));
+                EXPECT_NE(marker->getPlayState(), MovieClip::kStopped);
+                EXPECT_FALSE(marker->isLoopingRange());
             }
         }
     }

@@ -340,12 +340,6 @@ CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapDa
         listUpdateDelay_ = kListUpdateDelay;
         listUpdateHandled_ = false;
     }
-    if (const char* name = kMarkerNames[resultMarker()]; name != nullptr) {
-        if (MovieClip* marker = findChild(name)) {
-            marker->setVisible(true);
-            marker->gotoAndStopAtLabel(kMarkerShownLabel);
-        }
-    }
     const GameData* music = DataTables::findInTable(String(musicRow()), 12, nullptr);
     if (music != nullptr) {
         SoundManager::instance().playMusic(music);
@@ -659,6 +653,13 @@ std::unique_ptr<UiAction> CompositePanel::continueFadeStep() {
 }
 
 std::unique_ptr<ActionSequence> CompositePanel::buildResultReveal() {
+    // The result's marker comes in with the banners' label range.
+    if (const char* name = kMarkerNames[resultMarker()]; name != nullptr) {
+        if (MovieClip* marker = findChild(name)) {
+            marker->setVisible(true);
+            marker->playLabelRange(kBannerStartLabel, kBannerEndLabel, false);
+        }
+    }
     if ((fields_.flagB(4) || fields_.flagB(6) || modeKindHoldsBattle()) && continueClip_ != nullptr) {
         continueClip_->setTextFieldText("label",
                                         *localize(String(listUpdateActive() ? kContinueWaitKey : kContinueLeaveKey)));

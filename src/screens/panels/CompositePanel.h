@@ -355,11 +355,11 @@ public:
         kSidesWinMarker
     };
     static ResultMarker resultMarkerFor(const ResultFields& f, bool twoSides);
-    // The marker children by ResultMarker (none for kNoMarker) and the label the shown one stops at.
+    // The marker children by ResultMarker (none for kNoMarker); the reveal plays the result's one through the
+    // banners' labels.
     static constexpr const char* kMarkerNames[9] = {nullptr,           "marker_placed",    "marker_draw",
                                                     "marker_win",      "marker_loss",      "marker_team_loss",
                                                     "marker_team_win", "marker_sides_loss", "marker_sides_win"};
-    static constexpr const char* kMarkerShownLabel = "shown";
     // The result's marker as the popup shows it (its two sides as the kind-4 layout counts them).
     ResultMarker resultMarker() const { return resultMarkerFor(fields_, twoSides_); }
     bool twoSides() const { return twoSides_; }
