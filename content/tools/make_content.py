@@ -4198,7 +4198,8 @@ def battle_intro_clips(clip):
                   clip(1741, [{"id": 1668, "name": "caption"}, {"id": 1668, "name": "value_text", "x": 40}]),
                   clip(1740, [{"id": 1668, "name": "title_%s" % o, "x": -60} for o in ("win", "loss", "other")] +
                        [{"id": 1668, "name": "value_text", "x": 40}, {"id": 1674, "name": "value_box", "x": 40},
-                        {"id": 1741, "name": "header_side", "x": 80}], frames=3, labels=["win", "loss", "other"]),
+                        {"id": 1741, "name": "header_side", "x": 80}, {"id": 1674, "name": "event_badge", "x": -100}],
+                       frames=3, labels=["win", "loss", "other"]),
                   clip(1742, [{"id": 1743, "name": "header_frame"}, {"id": 1740, "name": "title_holder"}],
                        frames=3, labels=["start", "end", "end_bonus"]),
                   # the player rows of the first banners: the model holder; of the second: the name, the level

@@ -28,6 +28,7 @@
 #include "app/ModelViewportDisplay.h"
 #include "scene3d/ModelHolder.h"
 #include "screens/panels/CompositePanel.h"
+#include "screens/panels/EventBadge.h"
 #include "screens/home/HomePanelSet.h"
 #include "screens/panels/ResultFields.h"
 #include "screens/panels/ResultPlayerConfirmPopup.h"
@@ -1938,6 +1939,42 @@ TEST_F(CompositePanelTest, TheRevealShowsTheDetailsToggleWhereAllowed) {
         ASSERT_EQ(panel.stage(), CompositePanel::kRevealStage);
         ASSERT_NE(panel.detailsButton(), nullptr);
         EXPECT_EQ(panel.detailsButton()->isVisible(), allowed);
+    }
+}
+
+// An event row puts its illustration over the title holder's placeholder; no event row, an id of no row
+// or a row without a clip leaves no badge.
+TEST_F(CompositePanelTest, AnEventRowsBadgeStandsOverTheTitleHolder) {
+    const GameData* withClip = rowNamed(58, "rank_1");
+    ASSERT_NE(withClip, nullptr);
+    const GameData* noClip = rowNamed(16, "archer");
+    ASSERT_NE(noClip, nullptr);
+    const struct {
+        const char* name;
+        int32_t eventRowId;
+        bool badge;
+    } cases[] = {{"clip", withClip->getGlobalId(), true},
+                 {"none", -1, false},
+                 {"no row", 0x7ffffff0, false},
+                 {"row without a clip", noClip->getGlobalId(), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = resultWith(0, 0, "ox");
+        result->fields().setNumber("value19", c.eventRowId);
+        std::unique_ptr<CompositePanel> panel;
+        EXPECT_EQ(errorsDuring([&] { panel = std::make_unique<CompositePanel>(*result, nullptr, nullptr); }), 0);
+        ASSERT_EQ(panel->eventBadge() != nullptr, c.badge);
+        if (c.badge) {
+            ASSERT_EQ(panel->header(), 7);
+            const MovieClip* holder =
+                panel->findChild("header_holder_7")->findMovieClip(CompositePanel::kTitleHolder);
+            EXPECT_EQ(panel->eventBadge()->getParent(), holder);
+            EXPECT_NE(panel->eventBadge()->getClip(), nullptr);
+            const DisplayObject* placeholder = holder->getChildByName(kEventBadgePlaceholder);
+            ASSERT_NE(placeholder, nullptr);
+            EXPECT_FLOAT_EQ(panel->eventBadge()->getX(), placeholder->getX());
+        }
+        panel.reset(); // the badge leaves the holder first
     }
 }
 

@@ -1,5 +1,7 @@
 #include "screens/panels/CompositePanel.h"
 
+#include "screens/panels/EventBadge.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -732,6 +734,9 @@ void CompositePanel::fillHeader(MovieClip* header, const String& title) {
         if (part != nullptr) {
             part->gotoAndStopAtLabel(kOutcomeLabels[outcome]);
         }
+    }
+    if (fields_.eventRowId != -1) {
+        eventBadge_ = createEventBadge(titleHolder, fields_.eventRowId, kEventBadgeFitInside);
     }
     if (titleHolder != nullptr) {
         if (TextField* text = titleHolder->findTextField(kTitleTexts[outcome])) {

@@ -11,6 +11,7 @@
 #include "screens/panels/ResultRewardList.h"
 #include "screens/panels/ResultSection.h"
 #include "net/Message.h"
+#include "ui/ClipSlot.h"
 #include "ui/UiActions.h"
 
 // The game's battle result popup (kind 28): what the plain result popup shows (outcome, arena, players,
@@ -179,6 +180,8 @@ public:
     static PlayerActionsHandler& playerActionsHandler();
     HomePanelSet* panelSet() const { return panelSet_.get(); }
     Button* extraButton() const { return extraButton_; }
+    // The event row's badge over the header's title holder (null without an event row or its clip).
+    ClipSlot* eventBadge() const { return eventBadge_.get(); }
     // The process-wide setting for companion links: while it is off, a companion's name is shown without
     // the button that opens its player actions. On until set.
     static void setCompanionLinks(bool on);
@@ -504,6 +507,8 @@ private:
     std::unique_ptr<HomePanelSet> panelSet_;
     Button* extraButton_ = nullptr; // owned by the companion header
     std::unique_ptr<ResultRewardList> rewardLines_;
+    // Over the header's title holder: it leaves the popup's clip (the base's) when the panel goes.
+    std::unique_ptr<ClipSlot> eventBadge_;
     std::vector<std::unique_ptr<ResultPlayerRow>> playerRows_;
     std::unique_ptr<ResultSection> eventProgress_;
     std::unique_ptr<ResultSection> eventReward_;
