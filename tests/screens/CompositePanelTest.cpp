@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "LogCapture.h"
 #include "MemoryTexts.h"
 #include "TestPopupManager.h"
+#include "TestSupport.h"
 #include "app/CompanionHolder.h"
 #include "app/HomeUiContext.h"
 #include "app/ListUpdateState.h"
@@ -21,6 +23,7 @@
 #include "battle_view/state/BattleMessageHandler.h"
 #include "core/ActionSequence.h"
 #include "core/LocalizedText.h"
+#include "files/StandardDirectories.h"
 #include "home/PlayerState.h"
 #include "net/BattleResultMessage.h"
 #include "net/CatalogueMessage.h"
@@ -1976,6 +1979,37 @@ TEST_F(CompositePanelTest, AnEventRowsBadgeStandsOverTheTitleHolder) {
         }
         panel.reset(); // the badge leaves the holder first
     }
+}
+
+// The companion holder's text is kept as a text pair of the header only when it names a file of the
+// documents folder; names with a folder part never reach outside it.
+TEST_F(CompositePanelTest, TheHeaderKeepsTheHoldersTextWhenTheDocumentsHoldThatFile) {
+    test::TempDir documents;
+    overrideStandardDirectory(StandardDirectoryKind::kDocuments, String(documents.path().c_str()));
+    ASSERT_TRUE(test::writeFile(documents.file("mate.png"), "x"));
+    std::filesystem::create_directory(documents.file("folder"));
+    ASSERT_TRUE(test::writeFile(documents.path() + "/../outside.png", "x"));
+    const struct {
+        const char* text;
+        bool kept;
+    } cases[] = {{"mate.png", true},       {"", false},           {"missing.png", false}, {"folder", false},
+                 {"../outside.png", false}, {"folder/../mate.png", false}, {"..", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CompanionHolder::instance().setText(String(c.text));
+        auto result = resultWith(0, 0, "ox");
+        CompositePanel panel(*result, nullptr, nullptr);
+        if (c.kept) {
+            ASSERT_EQ(panel.headerTexts().size(), 1u);
+            EXPECT_EQ(panel.headerTexts()[0].first, String(c.text));
+            EXPECT_TRUE(panel.headerTexts()[0].second.isEmpty());
+        } else {
+            EXPECT_TRUE(panel.headerTexts().empty());
+        }
+    }
+    std::filesystem::remove(documents.path() + "/../outside.png");
+    CompanionHolder::instance().setText(String());
+    resetStandardDirectories();
 }
 
 // The name a row writes: the player's name; a name key's localized name; in kind 7 the row's character.

@@ -2,6 +2,13 @@
 
 #include "screens/panels/EventBadge.h"
 
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "app/CompanionHolder.h"
+#include "files/StandardDirectories.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -716,6 +723,21 @@ bool CompositePanel::ownShares(const ResultFields& f) {
     });
 }
 
+bool CompositePanel::isDocumentsFile(const String& name) {
+    // A plain file name only: no folder part, so the name never reaches outside the documents folder.
+    const std::string_view n(name.c_str(), name.length());
+    if (n.empty() || n == "." || n == ".." || n.find_first_of("/\\") != std::string_view::npos ||
+        n.find('\0') != std::string_view::npos) {
+        return false;
+    }
+    const String folder = getStandardDirectory(StandardDirectoryKind::kDocuments);
+    if (folder.isEmpty()) {
+        return false;
+    }
+    std::error_code error;
+    return std::filesystem::is_regular_file(std::filesystem::path(folder.c_str()) / std::string(n), error);
+}
+
 void CompositePanel::fillHeader(MovieClip* header, const String& title) {
     if (header == nullptr) {
         return;
@@ -734,6 +756,9 @@ void CompositePanel::fillHeader(MovieClip* header, const String& title) {
         if (part != nullptr) {
             part->gotoAndStopAtLabel(kOutcomeLabels[outcome]);
         }
+    }
+    if (const String& kept = CompanionHolder::instance().text(); isDocumentsFile(kept)) {
+        headerTexts_.emplace_back(kept, String());
     }
     if (fields_.eventRowId != -1) {
         eventBadge_ = createEventBadge(titleHolder, fields_.eventRowId, kEventBadgeFitInside);

@@ -210,6 +210,8 @@ public:
         headerObjects_[1] = std::move(second);
     }
     std::vector<std::pair<String, String>>& headerTexts() { return headerTexts_; }
+    // A plain file name (no folder part) of a file in the documents folder.
+    static bool isDocumentsFile(const String& name);
     DisplayObject* addOverlayObject(std::unique_ptr<DisplayObject> object) {
         overlayObjects_.push_back(std::move(object));
         return overlayObjects_.back().get();
