@@ -2992,7 +2992,10 @@ table(69, [("codes_a", {"Text1": MAIN_CLIP, "Text2": export("codes_a"), "Codes":
                                   "Texts4": ["slot_left", "slot_right"], "Texts5": ["layout_single", "layout_wide"]})])
 table(70, [("sides_a", {"Codes": ["Left", "Right"]}), ("sides_b", {"Codes": ["Right", "Left", "Left"]}),
            # A reward popup's option row: its switch (Flag1) shows the featured entry's value as its grade.
-           ("reward_options", {"Flag1": True, "Codes": ["Left", "Right"]})])
+           ("reward_options", {"Flag1": True, "Codes": ["Left", "Right"]}),
+           # The kind rows of the single-entry offers (home/OfferQueries.h: types 25 and 19, kinds A and B).
+           ("offer_kind_pick", {"Codes": ["Left", "Right"]}), ("offer_kind_pick_plus", {"Codes": ["Left", "Right"]}),
+           ("offer_kind_token", {"Codes": ["Left", "Right"]}), ("offer_kind_token_plus", {"Codes": ["Left", "Right"]})])
 
 # ---- table 73: level rows with seven slots ----
 table(73, [
@@ -3613,6 +3616,50 @@ def write_confirm_popup_clip_file():
         json.dump(confirm_popup_clip(), f, indent=1)
         f.write("\n")
     subprocess.run([sys.executable, "-B", CLIP_TOOL, source, os.path.join(CONTENT, CONFIRM_POPUP_CLIP)], check=True)
+
+
+# ---- the row action bubble (screens/rewards/RowActionBubble.h) ----
+# The bubble a card's button opens: a panel with the title and two option buttons (each a face and its
+# label) in the content child; its timeline opens over frames 0..3 (open_start..open_end), closes from
+# close_start (4) and stands closed on its last frame (6).
+ROW_ACTION_BUBBLE_CLIP = "ui/row_action_bubble.qc"
+text("TID_ROW_BUBBLE_TITLE", "Take a look", "Ansehen", "Voir")
+text("TID_ROW_BUBBLE_VIEW", "Details", "Details", "Détails")
+text("TID_ROW_BUBBLE_VIEW_ALT", "Try it", "Ausprobieren", "Essayer")
+# The price tags of offers (screens/rewards/OfferPrices.h): the status texts and the captions.
+text("TID_PRICE_CLAIMED", "Claimed", "Abgeholt", "Récupéré")
+text("TID_PRICE_SOLD_OUT", "Sold out", "Ausverkauft", "Épuisé")
+text("TID_PRICE_UNAVAILABLE", "Not available", "Nicht verfügbar", "Indisponible")
+text("TID_PRICE_UNAVAILABLE_BUNDLE", "Bundle not available", "Paket nicht verfügbar", "Lot indisponible")
+text("TID_PRICE_CAPTION", "Price", "Preis", "Prix")
+text("TID_PRICE_CAPTION_KIND3", "Price in tokens", "Preis in Marken", "Prix en jetons")
+text("TID_PRICE_CAPTION_KIND5", "Price in stars", "Preis in Sternen", "Prix en étoiles")
+
+
+def row_action_bubble_clip():
+    labels = ["open_start", "", "", "open_end", "close_start", "", ""]
+    return {
+        "shapes": [{"id": 1, "rects": [[-70, -70, 70, 0, "#1c2436f0"]]},
+                   {"id": 2, "rects": [[-60, -14, 60, 14, "#3c78c8ff"]]}],
+        "textFields": [{"id": 3, "text": ""}, {"id": 4, "text": ""}],
+        "timelines": [{"id": 10, "frames": 1, "frameRate": 24, "children": [{"id": 2}, {"id": 4, "name": "label"}]},
+                      {"id": 11, "frames": 1, "frameRate": 24,
+                       "children": [{"id": 1}, {"id": 3, "name": "title", "y": -66},
+                                    {"id": 10, "name": "option_view", "y": -44},
+                                    {"id": 10, "name": "option_alt", "y": -14}]},
+                      {"id": 12, "frames": len(labels), "frameRate": 24, "labels": labels,
+                       "children": [{"id": 11, "name": "content"}]}],
+        "exports": [{"name": "row_action_bubble", "id": 12}],
+    }
+
+
+def write_row_action_bubble_clip_file():
+    source = os.path.join(CONTENT, "ui", "row_action_bubble.json")
+    with open(source, "w", encoding="utf-8", newline="\n") as f:
+        json.dump(row_action_bubble_clip(), f, indent=1)
+        f.write("\n")
+    subprocess.run([sys.executable, "-B", CLIP_TOOL, source, os.path.join(CONTENT, ROW_ACTION_BUBBLE_CLIP)],
+                   check=True)
 
 
 # The item cards (screens/rewards/GearSlotCard.h): one card look per export. Each card holds its background,
@@ -4583,6 +4630,7 @@ if __name__ == "__main__":
     write_entry_art_clip_file()
     write_item_badge_clip_file()
     write_confirm_popup_clip_file()
+    write_row_action_bubble_clip_file()
     write_item_card_clip_file()
     write_item_icon_clip_file()
     write_stage_scene()

@@ -1,5 +1,6 @@
 #include "ui/Popup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -203,6 +204,33 @@ Button* Popup::makeClipButton(MovieClip* parent, const char* name, bool show) {
         shown->gotoAndStop(0);
     }
     return button;
+}
+
+GameButton* Popup::adoptGameButtonWithId(const char* name, int id, MovieClip& parent) {
+    DisplayObject* child = name != nullptr ? parent.getChildByName(name) : nullptr;
+    if (child == nullptr) {
+        reportError(String::format("the popup %s has no child %s for a button", getExportName().c_str(),
+                                   name != nullptr ? name : "(null)"));
+        return nullptr;
+    }
+    child->setVisible(true);
+    GameButton* button = adoptGameButton(parent, name);
+    if (button == nullptr) {
+        return nullptr;
+    }
+    button->setListener(this);
+    if (MovieClip* shown = button->clip()) {
+        shown->gotoAndStop(0);
+    }
+    addActionFor(button).id = id;
+    return button;
+}
+
+void Popup::forgetButton(const Button* button) {
+    actions_.erase(std::remove_if(actions_.begin(), actions_.end(),
+                                  [button](const auto& action) { return action->button == button; }),
+                   actions_.end());
+    forgetAdoptedButton(button);
 }
 
 Button* Popup::addButtonWithId(const char* name, int id) {

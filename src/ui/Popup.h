@@ -172,6 +172,13 @@ public:
     Button* addButtonWithMessage(const char* name, std::unique_ptr<PopupSendable> message);
     Button* addButtonWithCommand(const char* name, std::unique_ptr<PopupSendable> command);
     const std::vector<std::unique_ptr<PopupButtonAction>>& buttonActions() const { return actions_; }
+    // A game button adopted on the named child of `parent` (shown, its clip at frame 0), heard by the popup
+    // and registered with the id for onActionButton; the button stays where the child was, owned by that
+    // clip. Null (reported) when the child is missing.
+    GameButton* adoptGameButtonWithId(const char* name, int id, MovieClip& parent);
+    // The popup forgets the button (its actions and its adoption): for a button that goes before the
+    // popup does.
+    void forgetButton(const Button* button);
 
 private:
     Button* makeClipButton(MovieClip* parent, const char* name, bool show);
