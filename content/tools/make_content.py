@@ -3227,7 +3227,7 @@ def reward_panel_clips():
 # list placeholder field, the amount box with its heading, caption, amount and icon, two dialog buttons and the
 # background); the strip browser (kind 25: the strip's placeholder field, its content part with the button,
 # the two top-bar widgets with their buttons) and its reward notice (text in its text part, the picture part
-# with the slot's placeholder, the marker). Ids from 1170 to 1239.
+# with the slot's placeholder) over a row holding the marker it must clear. Ids from 1170 to 1239.
 def reward_group_popup_clips():
     def clip(id_, children, frames=1):
         return {"id": id_, "frames": frames, "frameRate": 24, "children": children}
@@ -3285,11 +3285,12 @@ def reward_group_popup_clips():
                  clip(1207, [{"id": 1177}]),
                  clip(1208, [{"id": 1207, "name": "face"}, {"id": 1204, "name": "text_part", "y": 30},
                              {"id": 1206, "name": "picture", "y": -20}]),
-                 clip(1209, [{"id": 1178}])]
+                 clip(1209, [{"id": 1178}]),
+                 clip(1210, [{"id": 1209, "name": "marker"}])]
     exports = [{"name": "reward_grid_popup", "id": 1194}, {"name": "reward_grid_cell", "id": 1195},
                {"name": "reward_list_popup", "id": 1199}, {"name": "strip_browser_popup", "id": 1203},
                {"name": "strip_browser_bar_right", "id": 1201}, {"name": "strip_browser_bar_left", "id": 1202},
-               {"name": "strip_reward_notice", "id": 1208}, {"name": "strip_notice_marker", "id": 1209}]
+               {"name": "strip_reward_notice", "id": 1208}, {"name": "strip_notice_row", "id": 1210}]
     return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
 
 

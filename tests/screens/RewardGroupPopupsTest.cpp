@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,8 +15,11 @@
 #include "app/HomeScreenHolder.h"
 #include "data/ResourceRegistry.h"
 #include "data/rows/Table52Data.h"
+#include "home/HomeContext.h"
 #include "home/HomeEventLists.h"
+#include "ui/ClipFile.h"
 #include "home/RewardGroup.h"
+#include "screens/cards/StripBrowserPopup.h"
 #include "screens/rewards/RewardGridPopup.h"
 #include "screens/rewards/RewardListPopup.h"
 #include "screens/rewards/RewardOpeningPopup.h"
@@ -328,6 +332,101 @@ TEST_F(RewardGroupPopupsTest, TheRewardListFollowsTheOffersAndItsFirstButtonClos
     list->onButtonPressed(*list->firstButton());
     EXPECT_TRUE(list->isClosing() || list->isClosed());
     EXPECT_EQ(PopupKindRegistry::instance().create(RewardListPopup::kKind)->getKind(), RewardListPopup::kKind);
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+class StripBrowserPopupTest : public RewardGroupPopupsTest {};
+
+TEST_F(StripBrowserPopupTest, TheFrameSpansTheUsableScreenAndRunsItsBuilderBeforeOpeningOnPageZero) {
+    texts->texts.emplace("TID_STRIP_BROWSER_TITLE", String("Collection"));
+    texts->texts.emplace("TID_STRIP_BROWSER_SUBTITLE", String("Swipe"));
+    texts->texts.emplace("TID_STRIP_BROWSER_BUTTON", String("Open"));
+    setUsableHeight(676.0f);
+    int built = 0;
+    StripBrowserPopup popup([&](StripBrowserPopup& shown) {
+        ++built;
+        EXPECT_EQ(shown.selectedPage(), -1); // the page is selected after the content is built
+    });
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(popup.selectedPage(), 0);
+    EXPECT_EQ(popup.pageState().pageSpan, 6);
+    MovieClip* clip = popup.getClip();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(std::string(clip->findTextField("title")->getText().c_str()), "Collection");
+    EXPECT_EQ(std::string(clip->findTextField(strip_browser::kSubtitle)->getText().c_str()), "Swipe");
+    ASSERT_NE(popup.stripArea(), nullptr);
+    const QuadRect strip = popup.stripArea()->getClipRect();
+    EXPECT_FLOAT_EQ(strip.right - strip.left, 1026.0f);
+    EXPECT_FLOAT_EQ(strip.bottom - strip.top, 240.0f);
+    EXPECT_FLOAT_EQ(popup.stripArea()->getX(), 511.0f);
+    EXPECT_FALSE(popup.stripArea()->getScrollY());
+    ASSERT_NE(popup.contentPart(), nullptr);
+    EXPECT_FLOAT_EQ(popup.contentPart()->getY(), 338.0f);
+    ASSERT_NE(popup.partButton(), nullptr);
+    TextField* label = popup.partButton()->getDisplayClip()->findTextField(strip_browser::kButtonLabel);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(std::string(label->getText().c_str()), "Open");
+    label->setText(String("changed"));
+    EXPECT_EQ(std::string(label->getText().c_str()), "Open"); // locked
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(popup.topBar(i), nullptr);
+        EXPECT_NE(popup.topBarButton(i), nullptr);
+        EXPECT_FLOAT_EQ(popup.topBar(i)->getY(), -338.0f);
+    }
+    EXPECT_FLOAT_EQ(popup.topBar(0)->getX(), 512.0f);
+    EXPECT_FLOAT_EQ(popup.topBar(1)->getX(), -512.0f);
+}
+
+TEST_F(StripBrowserPopupTest, ARewardNoticeOfANewItemClimbsClearOfTheMarker) {
+    const GameData* item = groupRowNamed(52, "category_archer");
+    ASSERT_NE(item, nullptr);
+    HomeContext* context = home->mode->editableContext();
+    ASSERT_NE(context, nullptr);
+    StripBrowserPopup popup;
+    RewardEntry notNew(38, 1, const_cast<GameData*>(item), 0);
+    RewardEntry otherType(4, 1, const_cast<GameData*>(item), 0);
+    std::unique_ptr<MovieClip> row = createExportedClip(String(strip_browser::kClipFile), "strip_notice_row");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(StripBrowserPopup::addRewardNotice(popup, &notNew, context, *row), nullptr);
+    context->addNewItem(item);
+    EXPECT_EQ(StripBrowserPopup::addRewardNotice(popup, &otherType, context, *row), nullptr);
+    EXPECT_EQ(StripBrowserPopup::addRewardNotice(popup, nullptr, context, *row), nullptr);
+    EXPECT_EQ(StripBrowserPopup::addRewardNotice(popup, &notNew, nullptr, *row), nullptr);
+
+    struct Case {
+        const char* name;
+        float markerY;      // where the marker (40 high) stands
+        float markerHeight; // 0: as drawn
+        float expectedY;    // -1: capped at the clip's height in steps
+    };
+    const Case cases[] = {
+        {"overlapping", 0.0f, 0.0f, -70.0f}, // the face (100 high) clears the marker's top at -20
+        {"already clear", 500.0f, 0.0f, 0.0f},
+        {"never clear", 0.0f, 100000.0f, -1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<MovieClip> parent = createExportedClip(String(strip_browser::kClipFile), "strip_notice_row");
+        DisplayObject* marker = parent->getChildByName(strip_browser::kNoticeMarker);
+        ASSERT_NE(marker, nullptr);
+        marker->setY(c.markerY);
+        if (c.markerHeight > 0.0f) {
+            marker->setHeight(c.markerHeight);
+        }
+        GameButton* button = StripBrowserPopup::addRewardNotice(popup, &notNew, context, *parent);
+        ASSERT_NE(button, nullptr);
+        Sprite* notice = button->getParent();
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->getParent(), parent.get());
+        const float expected = c.expectedY == -1.0f ? -2.0f * std::ceil(notice->getHeight()) : c.expectedY;
+        EXPECT_FLOAT_EQ(notice->getY(), expected);
+        parent->removeChild(notice);
+    }
 }
 
 } // namespace
