@@ -4358,6 +4358,12 @@ def write_material_library():
         f.write("\n")
 
 
+def write_particle_images():
+    # The particle images and their meta files (the texture ids the effect library lists).
+    import make_particle_images
+    make_particle_images.main(os.path.join(CONTENT, "textures", "particles"))
+
+
 def write_sound():
     # The sample sounds are synthesised by make_sounds.py (through libsndfile). Its Ogg files carry a
     # random stream serial, so they are made only into the checkout's own folders, never into another
@@ -4436,6 +4442,7 @@ if __name__ == "__main__":
     write_startup_files()
     write_patch()
     write_sound()
+    write_particle_images()
     write_clip_file()
     write_startup_clip_file()
     write_theme_clip_file()

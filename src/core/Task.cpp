@@ -1,5 +1,7 @@
 #include "core/Task.h"
 
+#include <cmath>
+
 #include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
@@ -628,6 +630,63 @@ WorkerPool* WorkerPool::getInstance() {
 void WorkerPool::enqueue(const std::shared_ptr<Task>& task) { state_->push(task, false); }
 
 void WorkerPool::enqueueFront(const std::shared_ptr<Task>& task) { state_->push(task, true); }
+
+RunningAnimation::~RunningAnimation() = default;
+
+AnimationOwner::~AnimationOwner() {
+    finishUpdate();
+}
+
+void AnimationOwner::finishUpdate() {
+    if (update_) {
+        update_->runIfPending();
+        update_->wait();
+    }
+}
+
+void AnimationOwner::add(std::unique_ptr<RunningAnimation> animation) {
+    finishUpdate();
+    if (animation) {
+        running_.push_back(std::move(animation));
+    }
+}
+
+size_t AnimationOwner::runningCount() {
+    finishUpdate();
+    return running_.size();
+}
+
+namespace {
+
+// Rounded to the nearest: a frame time held in a float is often a hair below its whole milliseconds
+// (0.005f is 4.99999988... ms), which cutting would lose a millisecond of every frame to.
+int32_t wholeMilliseconds(float seconds) {
+    const double ms = static_cast<double>(seconds) * 1000.0;
+    if (!(ms > 0.0)) return 0; // negative, zero or NaN
+    if (ms >= 2147483647.0) return 2147483647;
+    return static_cast<int32_t>(std::llround(ms));
+}
+
+} // namespace
+
+void postAnimationUpdate(AnimationOwner& owner, float dt) {
+    postAnimationUpdate(owner, dt, *WorkerPool::getInstance());
+}
+
+void postAnimationUpdate(AnimationOwner& owner, float dt, WorkerPool& pool) {
+    owner.finishUpdate();
+    AnimationOwner* target = &owner;
+    owner.update_ = pool.post([target, dt] {
+        const int32_t ms = wholeMilliseconds(dt);
+        auto& running = target->running_;
+        for (auto it = running.begin(); it != running.end();) {
+            RunningAnimation& animation = **it;
+            animation.evaluate(ms);
+            animation.apply();
+            it = animation.hasFinished() ? running.erase(it) : it + 1;
+        }
+    });
+}
 
 std::shared_ptr<Task> WorkerPool::post(const std::function<void()>& body) {
     auto task = std::make_shared<Task>(body);

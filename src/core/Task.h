@@ -316,6 +316,46 @@ void releaseInBackground(std::unique_ptr<T> object) {
     });
 }
 
+// An animation an owner of the 3D scene runs: advanced by whole milliseconds, then applied to what it
+// animates; once it reports it has finished its owner drops it.
+class RunningAnimation {
+public:
+    virtual ~RunningAnimation();
+    virtual void evaluate(int32_t milliseconds) = 0;
+    virtual void apply() = 0;
+    virtual bool hasFinished() const = 0;
+};
+
+// The running animations of one owner and its last animation job (postAnimationUpdate). The list is the
+// job's while one is in flight: add and finishUpdate first let the job end. Destroying the owner does too,
+// so no job outlives it.
+class AnimationOwner {
+public:
+    AnimationOwner() = default;
+    ~AnimationOwner();
+    AnimationOwner(const AnimationOwner&) = delete;
+    AnimationOwner& operator=(const AnimationOwner&) = delete;
+
+    void add(std::unique_ptr<RunningAnimation> animation);
+    // Waits for the last animation job: runs it here when no pool thread has started it yet (a pool
+    // without threads, or one whose threads are busy), else waits for its end.
+    void finishUpdate();
+    size_t runningCount();
+
+private:
+    friend void postAnimationUpdate(AnimationOwner& owner, float dt, WorkerPool& pool);
+    std::vector<std::unique_ptr<RunningAnimation>> running_;
+    std::shared_ptr<Task> update_;
+};
+
+// Posts a job that advances the owner's running animations by the frame time (seconds) in whole
+// milliseconds (rounded to the nearest; a negative or NaN time is 0, one beyond the 32-bit range its
+// largest value): each is evaluated, then applied, and one that reports it has finished is removed. The
+// job is stored in the owner in place of the previous one, which is waited for first (finishUpdate), so an
+// owner never has two animation jobs at once. On the process pool, or on the given one.
+void postAnimationUpdate(AnimationOwner& owner, float dt);
+void postAnimationUpdate(AnimationOwner& owner, float dt, WorkerPool& pool);
+
 // A thread that sleeps until woken and runs its wake-up body once per wake-up. The destructor stores the
 // stop flag, posts one last wake-up and joins the thread: wake-ups still pending at that moment are
 // consumed (their bodies run) up to the first pass that sees the flag. wake may be called from any thread.

@@ -188,7 +188,9 @@ void ResourceFactory::registerBuiltIns() {
     ResourceKindRule bytes;
     bytes.creator = &makeEntry<BytesResourceEntry>;
     kinds_.push_back({resource_texts::kCsvSuffix, csv});
-    kinds_.push_back({resource_texts::kJsonSuffix, bytes});
+    ResourceKindRule document;
+    document.creator = &makeEntry<JsonValueDocumentEntry>;
+    kinds_.push_back({resource_texts::kJsonSuffix, document});
     kinds_.push_back({resource_texts::kTextSuffix, bytes});
 }
 

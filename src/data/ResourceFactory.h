@@ -18,8 +18,8 @@ class JsonNode;
 //
 // Kinds are registered by file suffix, one kind per suffix (a second registration of a suffix is refused
 // and reported), so that later subsystems (fonts, sounds, clips, models) plug their entry classes in
-// without touching the registry. Built in: CSV files (payload: the root CsvSection) and whole-file byte
-// payloads for JSON and plain-text files.
+// without touching the registry. Built in: CSV files (payload: the root CsvSection), JSON files (payload:
+// the parsed tree, JsonValueDocumentEntry) and whole-file byte payloads for plain-text files.
 
 namespace ql {
 

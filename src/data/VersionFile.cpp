@@ -24,20 +24,19 @@ constexpr int kVersionParts = 3;
 constexpr int kVersionPartBits = 21;
 constexpr int64_t kVersionPartMax = (int64_t{1} << kVersionPartBits) - 1;
 
+// The parsed tree of a loaded version document; null when it did not load as one.
+const JsonNode* documentOf(const std::shared_ptr<ResourcePayload>& payload) {
+    const auto* held = dynamic_cast<const JsonDocumentPayload*>(payload.get());
+    return held != nullptr ? held->document() : nullptr;
+}
+
 // The version text of a loaded version document; empty when it is unreadable or has none.
 String versionTextOf(const std::shared_ptr<ResourcePayload>& payload, bool& readable) {
-    readable = false;
-    if (!payload || payload->payloadKind() != ResourcePayloadKind::kBytes) {
+    const JsonNode* document = documentOf(payload);
+    readable = document != nullptr && document->isObject();
+    if (!readable) {
         return String();
     }
-    const MappedBuffer& bytes = static_cast<const BytesPayload&>(*payload).bytes();
-    JsonQuietErrorsScope quiet;
-    std::unique_ptr<JsonNode> document(
-        parseJsonBytes(reinterpret_cast<const char*>(bytes.data()), static_cast<size_t>(bytes.length())));
-    if (!document || !document->isObject()) {
-        return String();
-    }
-    readable = true;
     return static_cast<const JsonObject&>(*document).getStringRef(startup_texts::kVersionKey);
 }
 
@@ -116,10 +115,8 @@ VersionFileResult refreshVersionFile() {
         } else if (parseVersion(downloadedText) < ownVersion) {
             bool merged = false;
             if (isMergeDownloadedDataEnabled()) {
-                const MappedBuffer& bytes = static_cast<const BytesPayload&>(*own).bytes();
                 const int64_t start = getTimeTicks();
-                merged = mergeDownloadedDocument(path, reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<size_t>(bytes.length()));
+                merged = mergeDownloadedDocument(path, *documentOf(own));
                 debugLog(String::format(startup_texts::kMerged, path.c_str(),
                                         static_cast<double>(elapsedMillisecondsF(start, getTimeTicks())),
                                         merged ? startup_texts::kMergeOk : startup_texts::kMergeFailed));

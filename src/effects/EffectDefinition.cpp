@@ -78,6 +78,31 @@ private:
 
 } // namespace
 
+namespace {
+
+// A row holding an AssetIdRefList, visited as the visitor's array of asset references.
+class AssetIdListHandler final : public FieldHandler {
+public:
+    void visit(FieldVisitor& visitor, void* object, const FieldDescriptor& field) override {
+        if (void* address = fieldAddress(object, field)) {
+            visitor.visitAssetIdRefArray(*static_cast<AssetIdRefList*>(address), field.name);
+        }
+    }
+};
+
+// The texture list as version 2 stored it: name and file pairs.
+struct StoredTexturePairs {
+    std::vector<ResourceNamePair> assets;
+    static const TypeDescriptor* getTypeDescriptor() {
+        return ql::describeType<StoredTexturePairs>("EffectDefinitionTexturePairs");
+    }
+    static void describeFields(FieldListBuilder<StoredTexturePairs>& fields) {
+        fields.add("assets", &StoredTexturePairs::assets);
+    }
+};
+
+} // namespace
+
 const TypeDescriptor* EmitterSettings::getTypeDescriptor() {
     return ql::describeType<EmitterSettings>("EmitterSettings");
 }
@@ -116,15 +141,32 @@ EffectDefinition& EffectDefinition::operator=(const EffectDefinition& other) {
 }
 
 std::unique_ptr<EffectInstance> EffectDefinition::createInstance(int32_t userValue) const {
+    if (assets.count() < 1) return nullptr;
     ParticleTextureList textures;
-    for (const ResourceNamePair& asset : assets) {
-        const String& source = asset.getFile().isEmpty() ? asset.getName() : asset.getFile();
-        if (source.isEmpty()) continue;
-        textures.push_back(std::make_shared<ParticleTextureHandle>(ParticleTextureHandle{source.c_str(), nullptr, -1.0f}));
+    textures.reserve(assets.items.size());
+    ParticleAssetRegistry* registry = particleAssetRegistry();
+    for (const AssetIdRef& id : assets.items) {
+        ParticleAssetView asset;
+        if (registry == nullptr || !registry->resolve(id, asset) || asset.name.empty()) continue;
+        textures.push_back(std::make_shared<ParticleTextureHandle>(ParticleTextureHandle{asset.name, nullptr, -1.0f}));
     }
     return std::make_unique<EffectInstance>(emitterSettings, visualSettings, std::move(textures), userValue);
 }
 
+AssetIdRefList textureIdsOfPairs(const std::vector<ResourceNamePair>& pairs) {
+    AssetIdRefList list;
+    for (const ResourceNamePair& pair : pairs) {
+        const String& text = pair.getFile().isEmpty() ? pair.getName() : pair.getFile();
+        if (text.isEmpty()) continue;
+        AssetIdRef ref = assetRefFromPath(text);
+        if (ref.isNull()) {
+            ref.clear();
+            ref.name.assign(text.c_str(), static_cast<size_t>(text.length()));
+        }
+        list.items.push_back(std::move(ref));
+    }
+    return list;
+}
 
 std::unique_ptr<ParticleSystem> RefListEffectDefinition::createInstance(int32_t userValue) const {
     if (assets.refs.empty()) return nullptr;
@@ -153,7 +195,8 @@ void EffectDefinition::describeFields(FieldListBuilder<EffectDefinition>& fields
     fields.addHandler("visualSettings", FieldType::Record,
                       std::make_shared<NestedRecordHandler>(&ParticleVisualSettings::getTypeDescriptor),
                       reflection_detail::memberOffset(&EffectDefinition::visualSettings));
-    fields.add("assets", &EffectDefinition::assets);
+    fields.addHandler("assets", FieldType::Record, std::make_shared<AssetIdListHandler>(),
+                      reflection_detail::memberOffset(&EffectDefinition::assets));
 }
 
 const TypeDescriptor* LegacyEmitterSettings::getTypeDescriptor() {
@@ -289,7 +332,21 @@ bool readEffectDefinition(EffectDefinition& definition, JsonObject& object) {
     JsonRecordReader reader(&object);
     const int32_t version = reader.visitInt(kEffectDefinitionVersion, "version", 0);
     if (version == 0) {
-        return readLegacyDefinition(reader, definition.emitterSettings, definition.visualSettings, definition.assets);
+        std::vector<ResourceNamePair> pairs;
+        const bool read = readLegacyDefinition(reader, definition.emitterSettings, definition.visualSettings, pairs);
+        definition.assets = textureIdsOfPairs(pairs);
+        return read;
+    }
+    if (version == 2) {
+        StoredTexturePairs pairs;
+        FieldWalker(StoredTexturePairs::getTypeDescriptor()).walk(&pairs, reader);
+        FieldWalker(EffectDefinition::getTypeDescriptor()).walk(&definition, reader);
+        if (reader.hasFailed()) {
+            reportError("Effect: a definition of version 2 could not be read", false);
+            return false;
+        }
+        definition.assets = textureIdsOfPairs(pairs.assets);
+        return true;
     }
     if (version != kEffectDefinitionVersion) {
         reportError(String::format("Effect: stored version %d is not supported", version).c_str(), false);

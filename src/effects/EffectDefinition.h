@@ -10,6 +10,7 @@
 #include "effects/NamedRef.h"
 #include "effects/ParticleModules.h"
 #include "core/Geometry.h"
+#include "reflection/AssetIdRef.h"
 #include "reflection/ResourceNamePair.h"
 #include "reflection/TypeDescriptor.h"
 
@@ -21,7 +22,9 @@ namespace ql {
 class FieldVisitor;
 class JsonObject;
 
-constexpr int32_t kEffectDefinitionVersion = 2;
+// Version 3 stores the textures as asset ids; version 2 stored them as name and file pairs (each read as
+// the asset its file, else its name, is registered under).
+constexpr int32_t kEffectDefinitionVersion = 3;
 // Most modules one emitter may list (a stored count above it is damaged input).
 constexpr int32_t kMaxModulesPerEmitter = 256;
 
@@ -32,19 +35,25 @@ public:
     EffectDefinition(const EffectDefinition& other);
     EffectDefinition& operator=(const EffectDefinition& other);
 
-    // A new playing instance with private clones of the modules, drawing with the textures the asset
-    // references name (each a texture handle of the reference's file, else its name); without any, with
-    // the visual settings' image.
+    // A new playing instance with private clones of the modules, drawing with the textures the ids name:
+    // each id resolved through the installed asset-id registry (ParticleAssetRegistry) gives a handle of
+    // the asset's name; an id that resolves to nothing is skipped. Null when the definition lists no
+    // texture id.
     std::unique_ptr<EffectInstance> createInstance(int32_t userValue = 0) const;
 
     String definitionText;
     EmitterSettings emitterSettings;
     ParticleVisualSettings visualSettings;
-    std::vector<ResourceNamePair> assets; // the textures the effect draws with (queued for loading when read)
+    AssetIdRefList assets; // the 16-byte ids of the textures the effect draws with, in order
 
     static const TypeDescriptor* getTypeDescriptor();
     static void describeFields(FieldListBuilder<EffectDefinition>& fields);
 };
+
+// The texture ids of a stored list of name and file pairs: each the reference the installed asset path
+// resolver finds for the pair's file (else its name); without one, a reference by that text alone (null
+// id). Empty pairs are left out.
+AssetIdRefList textureIdsOfPairs(const std::vector<ResourceNamePair>& pairs);
 
 // The emitter settings of the older layout, in which emission and spawn shape were plain parameters.
 struct LegacyEmitterSettings {

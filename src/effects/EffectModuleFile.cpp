@@ -103,11 +103,8 @@ bool loadEffectModules(const std::string& basePath, std::vector<std::shared_ptr<
         return false; // find wrote its debug line
     }
     const std::shared_ptr<ResourcePayload> payload = registry.getPayload(name);
-    std::unique_ptr<JsonNode> document;
-    if (payload != nullptr && payload->payloadKind() == ResourcePayloadKind::kBytes) {
-        const MappedBuffer& bytes = static_cast<const BytesPayload&>(*payload).bytes();
-        document.reset(parseJsonBytes(reinterpret_cast<const char*>(bytes.data()), static_cast<size_t>(bytes.length())));
-    }
+    const auto* held = dynamic_cast<const JsonDocumentPayload*>(payload.get());
+    const JsonNode* document = held != nullptr ? held->document() : nullptr;
     bool loaded = false;
     if (document == nullptr || document->getType() != kJsonObject) {
         debugLog(String::format("Effects: '%s' holds no module document", name.c_str()).c_str());

@@ -129,7 +129,10 @@ bool discardDownloadedFile(const std::string& virtualPath) {
     return true;
 }
 
-bool mergeDownloadedDocument(const std::string& virtualPath, const char* ownText, size_t ownLength) {
+namespace {
+
+// The merge of the downloaded copy with the own document (null when the own text did not parse).
+bool mergeWithOwn(const std::string& virtualPath, const JsonNode* own) {
     const std::string real = downloadedCopyPath(virtualPath);
     if (real.empty()) {
         debugLog(String::format(kMergeNoCopy, virtualPath.c_str()));
@@ -141,10 +144,6 @@ bool mergeDownloadedDocument(const std::string& virtualPath, const char* ownText
         return false;
     }
     const std::unique_ptr<JsonNode> downloaded(parseJsonStrict(downloadedText.data(), downloadedText.size()));
-    std::unique_ptr<JsonNode> own;
-    if (ownText != nullptr && ownLength <= kMaxMergedDocumentBytes) {
-        own.reset(parseJsonStrict(ownText, ownLength));
-    }
     if (downloaded == nullptr || !downloaded->isObject() || own == nullptr || !own->isObject()) {
         debugLog(String::format(kMergeNotObject, virtualPath.c_str()));
         return false;
@@ -158,6 +157,20 @@ bool mergeDownloadedDocument(const std::string& virtualPath, const char* ownText
     }
     excludeFromBackup(String(real.c_str()));
     return true;
+}
+
+} // namespace
+
+bool mergeDownloadedDocument(const std::string& virtualPath, const char* ownText, size_t ownLength) {
+    std::unique_ptr<JsonNode> own;
+    if (ownText != nullptr && ownLength <= kMaxMergedDocumentBytes) {
+        own.reset(parseJsonStrict(ownText, ownLength));
+    }
+    return mergeWithOwn(virtualPath, own.get());
+}
+
+bool mergeDownloadedDocument(const std::string& virtualPath, const JsonNode& own) {
+    return mergeWithOwn(virtualPath, &own);
 }
 
 } // namespace ql

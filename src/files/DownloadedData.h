@@ -15,6 +15,8 @@
 
 namespace ql {
 
+class JsonNode;
+
 // The merge switch (off by default: an older downloaded document is discarded).
 void setMergeDownloadedData(bool merge);
 bool isMergeDownloadedDataEnabled();
@@ -33,5 +35,7 @@ bool discardDownloadedFile(const std::string& virtualPath);
 // JSON object, the downloaded file exceeds kMaxMergedDocumentBytes or cannot be read, or the write fails.
 constexpr size_t kMaxMergedDocumentBytes = 16u << 20;
 bool mergeDownloadedDocument(const std::string& virtualPath, const char* ownText, size_t ownLength);
+// The same with the own document already parsed (false when it is not an object).
+bool mergeDownloadedDocument(const std::string& virtualPath, const JsonNode& own);
 
 } // namespace ql

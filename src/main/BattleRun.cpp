@@ -69,6 +69,7 @@
 #include "data/ResourceLoadBatch.h"
 #include "data/ResourceRegistry.h"
 #include "effects/EffectLibrary.h"
+#include "main/ParticleLibraryStart.h"
 #include "files/VirtualFileSystem.h"
 #include "scene3d/SceneOffscreenPass.h"
 #include "ui/ClipSlot.h"
@@ -1638,6 +1639,7 @@ int runBattle(const std::string& dataDir, const ql::LocalBattleOptions& options,
     if (inApp) {
         ql::initLanguage(); // the HUD's ability descriptions are shown in the chosen language
         // The particle children of the played effect rows come from the shipped effect library.
+        const InstalledParticleImages particleImages(dataDir); // the ids the effects list their textures by
         ql::EffectLibrary particleEffects(false, dataDir + "/effects/library", "battle.effects");
         particleEffects.load();
         ql::BattleEffect::setParticleSource(ql::particleSourceOf(particleEffects));

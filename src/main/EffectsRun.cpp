@@ -12,6 +12,7 @@
 #include "main/ClearedFrame.h"
 #include "effects/BatchParticleSink.h"
 #include "effects/EffectLibrary.h"
+#include "main/ParticleLibraryStart.h"
 #include "effects/EffectModuleFile.h"
 #include "effects/ParticleAssetRegistry.h"
 #include "effects/ParticleRenderer.h"
@@ -193,11 +194,14 @@ int runEffectLibrary(const std::string& contentDir, int frames, double dt, bool 
     DrawResult drawn;
     DrawResult drawn3d;
     {
+        const InstalledParticleImages images(contentDir); // the ids the effects list their textures by
         ql::EffectLibrary library(false, contentDir + "/effects/library");
         library.load();
         std::vector<std::unique_ptr<ql::EffectInstance>> playing;
         for (const std::string& name : library.names()) {
-            playing.push_back(library.find(name)->createInstance());
+            if (auto instance = library.find(name)->createInstance()) {
+                playing.push_back(std::move(instance));
+            }
         }
         // A reference-list effect: its particles draw with the images its references name.
         ql::RefListEffectDefinition embers;

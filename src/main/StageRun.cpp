@@ -22,6 +22,7 @@
 #include "reflection/ResourceLoadQueue.h"
 #include "effects/BatchParticleSink.h"
 #include "effects/EffectLibrary.h"
+#include "main/ParticleLibraryStart.h"
 #include "effects/ParticleDisplayObject.h"
 #include "effects/ParticleTextures.h"
 #include "assets/AssetDatabase.h"
@@ -1080,6 +1081,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             stage.root().addChild(card.get());
         }
         // Torch smoke of the effect library rising at the bottom left, beside the board.
+        const InstalledParticleImages particleImages(contentDir); // the ids the effects list their textures by
         ql::EffectLibrary effects(false, contentDir + "/effects/library", "stage.effects");
         effects.load();
         std::unique_ptr<ql::ParticleDisplayObject> smoke;

@@ -42,6 +42,14 @@
 namespace ql::test {
 namespace {
 
+// A particle definition that lists one texture id (a definition without one makes no instance).
+EffectDefinition particleDefinition() {
+    EffectDefinition definition;
+    definition.assets.items.resize(1);
+    definition.assets.items[0].id[15] = 1;
+    return definition;
+}
+
 // Table 7 of these tests: "pair" starts two nested effects at 0 and 500 ms; "loop" loops over one nested
 // effect and one not yet started at 10 s; "odd" has a child of an unknown kind; "smoke" a particle child
 // with an alternative definition for mirrored starts, "plain_smoke" one without, "late_smoke" (looping) a
@@ -190,7 +198,7 @@ TEST_F(EffectPlayersTest, ChildrenThatCannotPlayGiveNoPlayer) {
 }
 
 TEST_F(EffectPlayersTest, AParticleChildPlaysAnInstanceOfTheNamedDefinition) {
-    EffectDefinition puff;
+    EffectDefinition puff = particleDefinition();
     puff.emitterSettings.startDelay = 1.0f; // still waiting to emit: not finished after one update
     std::vector<std::string> asked;
     BattleEffect::setParticleSource([&](const String& name) -> std::unique_ptr<EffectInstance> {
@@ -231,9 +239,9 @@ TEST_F(EffectPlayersTest, AMirroredGroupTriesTheAlternativeParticleDefinitionFir
         {"plain_smoke", true, true, {"puff"}, 1.0f},
     };
     for (const Case& c : cases) {
-        EffectDefinition puff;
+        EffectDefinition puff = particleDefinition();
         puff.emitterSettings.startDelay = 1.0f;
-        EffectDefinition far;
+        EffectDefinition far = particleDefinition();
         far.emitterSettings.startDelay = 2.0f; // tells the two instances apart
         std::vector<std::string> asked;
         BattleEffect::setParticleSource([&](const String& name) -> std::unique_ptr<EffectInstance> {
@@ -1009,7 +1017,7 @@ TEST(EffectDim, TheStrengthRunsToTheAskedShareOverTheAskedTime) {
 // The list forwards the pair to every group, each group to every part it has started, and a part it
 // starts later takes the last pair at once; a sprite dims its alpha, a particle player its draw factor.
 TEST_F(EffectPlayersTest, ForwardedDimsReachEveryPartOfEveryEffect) {
-    EffectDefinition puff;
+    EffectDefinition puff = particleDefinition();
     puff.emitterSettings.startDelay = 1.0f; // still waiting to emit: not finished
     BattleEffect::setParticleSource([&](const String&) { return puff.createInstance(); });
     BattleEffectList list;
@@ -1045,7 +1053,7 @@ TEST_F(EffectPlayersTest, TheResultDimsTheRunningEffectsOnce) {
     ObjectSet set;
     BattleVisualRegistry registry(set);
     EXPECT_EQ(registry.effectsDimmedForResult(), -1);
-    EffectDefinition puff;
+    EffectDefinition puff = particleDefinition();
     puff.emitterSettings.startDelay = 1.0f;
     BattleEffect::setParticleSource([&](const String&) { return puff.createInstance(); });
     BattleEffect* group = registry.playedEffects().add(row("late_smoke"), 0, 0);
@@ -1176,7 +1184,7 @@ TEST_F(EffectPlayersTest, AnAttachedSpriteJoinsTheScenesLayerAndStandsAtItsScale
 // The list hands every running group the scene; a group hands it on to its started children, and a
 // particle child's instance is given back when its group goes.
 TEST_F(EffectPlayersTest, TheListHandsItsGroupsTheSceneAndTheirParticlesComeBackWhenTheyGo) {
-    EffectDefinition puff;
+    EffectDefinition puff = particleDefinition();
     puff.emitterSettings.startDelay = 1.0f; // still waiting to emit: not finished
     BattleEffect::setParticleSource([&](const String&) { return puff.createInstance(); });
     BattleEffectList list;

@@ -9,6 +9,7 @@
 #include "data/CsvSection.h"
 #include "data/CsvTable.h"
 #include "data/ResourceFactory.h"
+#include "json/JsonNode.h"
 #include "data/ResourceLoadBatch.h"
 #include "data/ResourceRegistry.h"
 #include "reflection/ResourceLoadQueue.h"
@@ -138,7 +139,7 @@ TEST_F(ResourceFactoryDispatchTest, EveryLoaderAnswersItsKindNumberAndPlainFiles
     };
     const Case cases[] = {
         {dir.file("t.csv"), false, ResourceLoaderKind::kDataTable, nullptr},
-        {dir.file("t.json"), false, ResourceLoaderKind::kFileBytes, nullptr},
+        {dir.file("t.json"), false, ResourceLoaderKind::kJsonDocument, nullptr},
         {dir.file("t.txt"), false, ResourceLoaderKind::kFileBytes, nullptr},
         {dir.file("notes"), true, ResourceLoaderKind::kFileBytes, "no extension"},
         {dir.file("missing"), true, ResourceLoaderKind::kFileBytes, nullptr},
@@ -203,6 +204,16 @@ TEST_F(ResourceFactoryDispatchTest, DocumentEntriesParseWithTheirClassesParserAn
     entry.reset();
     ASSERT_NE(held, nullptr);
     EXPECT_NE(static_cast<const JsonDocumentPayload&>(*held).document(), nullptr);
+
+    // A ".json" file the factory registers is a document of the value parser: its readers take the tree.
+    const std::shared_ptr<ResourceEntry> registered =
+        ResourceFactory::instance().createEntry(ResourcePathRecord(dir.file("a.json")));
+    ASSERT_NE(dynamic_cast<JsonValueDocumentEntry*>(registered.get()), nullptr);
+    EXPECT_TRUE(registered->complete().isEmpty());
+    const auto* tree = dynamic_cast<const JsonDocumentPayload*>(registered->payload().get());
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(tree->document(), nullptr);
+    EXPECT_EQ(tree->document()->getType(), kJsonArray);
 }
 
 // Records the CSV files it is told of, with their tables' row counts, and the threads it was told on.

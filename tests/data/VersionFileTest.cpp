@@ -10,6 +10,8 @@
 #include "data/ResourceStartupTexts.h"
 #include "data/VersionFile.h"
 #include "files/DownloadedData.h"
+#include "core/StringBuilder.h"
+#include "json/JsonNode.h"
 
 namespace ql::test {
 namespace {
@@ -70,14 +72,16 @@ protected:
     static std::string versionDocument(const char* version) {
         return std::string(R"({"version":")") + version + R"(","from":"x"})";
     }
-    // The text of the registered version file, or "-" when none is loaded.
+    // The registered version document (loaded as a parsed tree) as compact text, or "-" when none is loaded.
     static std::string registered() {
         std::shared_ptr<ResourcePayload> payload = ResourceRegistry::instance().getPayload(startup_texts::versionFile);
-        if (!payload || payload->payloadKind() != ResourcePayloadKind::kBytes) {
+        const auto* document = dynamic_cast<const JsonDocumentPayload*>(payload.get());
+        if (document == nullptr || document->document() == nullptr) {
             return "-";
         }
-        const MappedBuffer& bytes = static_cast<const BytesPayload&>(*payload).bytes();
-        return std::string(reinterpret_cast<const char*>(bytes.data()), static_cast<size_t>(bytes.length()));
+        StringBuilder text;
+        document->document()->writeTo(text);
+        return std::string(text.toString().c_str());
     }
     VersionFileResult refresh() {
         ::testing::internal::CaptureStdout();

@@ -126,7 +126,7 @@ TEST(KeyframeTrack, DamagedListsAreRefused) {
 // The angle track of a definition turns its particles in the drawn items.
 TEST(KeyframeTrack, AngleKeysTurnDrawnParticles) {
     EffectDefinition d;
-    std::unique_ptr<JsonNode> root(parseJson(String(R"({"version": 2, "emitterSettings": {"maxParticles": 1,
+    std::unique_ptr<JsonNode> root(parseJson(String(R"({"version": 3, "assets": ["dot|00000000-0000-0000-0000-000000000001"], "emitterSettings": {"maxParticles": 1,
         "lifetimeBase": 10, "mass": 1, "modules": [{"type": "BurstEmissionModule", "bursts": [{"time": 0, "count": 1}]}]},
         "visualSettings": {"particleSize": 1, "angleKeys": {"keys": [
             {"kind": "linear", "startTime": 0, "endTime": 1, "from": 0, "to": 2}]}}})")));
@@ -160,7 +160,7 @@ TEST(ParticleAngles, TurnedToTheMotionKeepsTheLastAngleWhenStill) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.gravity);
         EffectDefinition d;
-        const std::string text = std::string(R"({"version": 2, "emitterSettings": {"maxParticles": 1,
+        const std::string text = std::string(R"({"version": 3, "assets": ["dot|00000000-0000-0000-0000-000000000001"], "emitterSettings": {"maxParticles": 1,
             "lifetimeBase": 10, "mass": 1, "gravity": )") + c.gravity +
                                  R"(, "modules": [{"type": "BurstEmissionModule", "bursts": [{"time": 0, "count": 1}]}]},
             "visualSettings": {"particleSize": 1, "alignToMotion": true}})";

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
 #include "effects/EffectDefinition.h"
 #include "effects/EffectLibrary.h"
+#include "effects/ParticleAssetRegistry.h"
 #include "json/JsonNode.h"
 #include "json/JsonParser.h"
 #include "reflection/FieldWalker.h"
@@ -144,34 +146,93 @@ TEST_F(NamedRefTest, ReferencedTextRecordRoundTrips) {
     EXPECT_EQ(back.textOffset.y, -4.0f);
 }
 
-// A definition's asset references (rows of asset references) survive its document and become the
-// texture list of its instances.
-TEST_F(NamedRefTest, DefinitionAssetsAreTheInstanceTextures) {
+// An asset-id registry answering for ids by their last byte.
+struct IdTable : ParticleAssetRegistry {
+    std::map<uint8_t, std::string> names;
+    bool resolve(const NamedRef&, ParticleAssetView&) override { return false; }
+    bool resolve(const AssetIdRef& reference, ParticleAssetView& out) override {
+        const auto found = names.find(reference.id[15]);
+        if (reference.isNull() || found == names.end()) return false;
+        out = ParticleAssetView{{textureSourceType()}, found->second, nullptr};
+        return true;
+    }
+    uint32_t textureSourceType() const override { return 7; }
+    uint32_t imageAssetType() const override { return 8; }
+};
+
+AssetIdRef idRef(uint8_t last, const char* name = "") {
+    AssetIdRef ref;
+    ref.id[15] = last;
+    ref.name = name;
+    return ref;
+}
+
+// A definition's texture ids survive its document; an instance draws with a handle of each id's asset
+// name, in order, an id the registry does not know left out; a definition without ids makes no instance.
+TEST_F(NamedRefTest, DefinitionTextureIdsNameTheInstanceTextures) {
     EffectDefinition d;
-    d.assets = {ResourceNamePair(String("textures/particles/smoke.png"), String("smoke")),
-                ResourceNamePair(String(""), String("star"))};
+    d.assets.items = {idRef(3, "smoke.png"), idRef(9), idRef(4, "star.png")};
     JsonObject saved;
     writeEffectDefinition(d, saved);
     EffectDefinition back;
     ASSERT_TRUE(readEffectDefinition(back, saved));
-    EXPECT_EQ(back.assets, d.assets);
-    const std::unique_ptr<EffectInstance> instance = back.createInstance();
-    ASSERT_EQ(instance->resources.size(), 2u);
-    EXPECT_EQ(instance->resources[0]->source, "textures/particles/smoke.png");
-    EXPECT_EQ(instance->resources[1]->source, "star");
-    EXPECT_TRUE(EffectDefinition().createInstance()->resources.empty());
-    EffectDefinition plain;
-    JsonObject plainSaved;
-    writeEffectDefinition(plain, plainSaved);
-    EXPECT_EQ(plainSaved.find("assets"), nullptr) << "no asset array is written for a definition without one";
+    ASSERT_EQ(back.assets.count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(back.assets.items[i], d.assets.items[i]) << i;
+    }
 
-    // The older layout keeps its asset array too.
-    std::unique_ptr<JsonNode> old(parseJson(String(R"({"emitterSettings": {"rate": 5}, "assets": [{"file": "a.png"}]})")));
-    ASSERT_NE(old, nullptr);
-    EffectDefinition upgraded;
-    ASSERT_TRUE(readEffectDefinition(upgraded, static_cast<JsonObject&>(*old)));
-    ASSERT_EQ(upgraded.assets.size(), 1u);
-    EXPECT_STREQ(upgraded.assets[0].getFile().c_str(), "a.png");
+    IdTable table;
+    table.names = {{3, "smoke.png"}, {4, "star.png"}};
+    ParticleAssetRegistry* before = particleAssetRegistry();
+    setParticleAssetRegistry(&table);
+    const std::unique_ptr<EffectInstance> instance = back.createInstance();
+    EffectDefinition none;
+    const std::unique_ptr<EffectInstance> noInstance = none.createInstance();
+    setParticleAssetRegistry(before);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(instance->resources.size(), 2u) << "the unknown id is left out";
+    EXPECT_EQ(instance->resources[0]->source, "smoke.png");
+    EXPECT_EQ(instance->resources[1]->source, "star.png");
+    EXPECT_EQ(instance->resources[0]->texture, nullptr);
+    EXPECT_EQ(instance->resources[0]->lastUsed, -1.0f);
+    EXPECT_EQ(noInstance, nullptr) << "no texture id: no instance";
+    JsonObject plainSaved;
+    writeEffectDefinition(none, plainSaved);
+    EXPECT_EQ(plainSaved.find("assets"), nullptr) << "no asset array is written for a definition without one";
+}
+
+// The layouts that stored name and file pairs (version 2, and the older one without a version) keep their
+// textures: each pair becomes a reference by its file, else its name (no path resolver is installed here,
+// so the id stays null); empty pairs are dropped.
+TEST_F(NamedRefTest, StoredTexturePairsBecomeReferences) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {R"({"version": 2, "emitterSettings": {"maxParticles": 3}, "assets": [{"name": "smoke", "file": "a.png"},
+            {"name": "star"}, {}]})", {"a.png", "star"}},
+        {R"({"emitterSettings": {"rate": 5}, "assets": [{"file": "a.png"}]})", {"a.png"}},
+        {R"({"version": 2, "emitterSettings": {"maxParticles": 3}})", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::unique_ptr<JsonNode> old(parseJson(String(c.text)));
+        ASSERT_NE(old, nullptr);
+        EffectDefinition upgraded;
+        ASSERT_TRUE(readEffectDefinition(upgraded, static_cast<JsonObject&>(*old)));
+        std::vector<std::string> names;
+        for (const AssetIdRef& ref : upgraded.assets.items) {
+            EXPECT_TRUE(ref.isNull());
+            names.push_back(ref.name);
+        }
+        EXPECT_EQ(names, c.names);
+    }
+    std::unique_ptr<JsonNode> later(parseJson(String(R"({"version": 4})")));
+    EffectDefinition unread;
+    bool read = true;
+    EXPECT_EQ(test::errorsDuring([&] { read = readEffectDefinition(unread, static_cast<JsonObject&>(*later)); }), 1);
+    EXPECT_FALSE(read) << "a later version is refused";
 }
 
 } // namespace

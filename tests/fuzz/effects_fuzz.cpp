@@ -68,8 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // A short run of every loaded effect must stay bounded.
     for (const std::string& name : names) {
-        auto instance = library.find(name)->createInstance();
-        instance->update(0.05f);
+        if (auto instance = library.find(name)->createInstance()) {
+            instance->update(0.05f);
+        }
     }
     return 0;
 }
