@@ -96,22 +96,32 @@ void Popup::setUpPopupContent() {
         return; // the header carries the back and home buttons
     }
     const char* const closeNames[2] = {kCloseNames[0], kCloseNames[1]};
-    if (const char* name = findFirstName(inner, closeNames, 2)) {
-        if (first) {
-            shiftToTopEdge(inner->getChildByName(name));
-        }
-        if (GameButton* button = content_->createGameButton(name, 1)) {
-            button->setSound(popupButtonSound());
-            button->setListener(this);
-            closeButton_ = button;
-        }
+    if (const char* name = findFirstName(inner, closeNames, 2); name != nullptr && first) {
+        shiftToTopEdge(inner->getChildByName(name));
     }
+    setupCloseButton();
     if (DisplayObject* hidden = inner->getChildByName(kHiddenContentPart)) {
         if (first) {
             shiftToTopEdge(hidden);
         }
         hidden->setVisible(false);
     }
+}
+
+Button* Popup::setupCloseButton() {
+    MovieClip* inner = content_ != nullptr ? content_->getClip() : nullptr;
+    if (closeButton_ != nullptr || inner == nullptr || look().fullScreen) {
+        return closeButton_;
+    }
+    const char* const closeNames[2] = {kCloseNames[0], kCloseNames[1]};
+    if (const char* name = findFirstName(inner, closeNames, 2)) {
+        if (GameButton* button = content_->createGameButton(name, 1)) {
+            button->setSound(popupButtonSound());
+            button->setListener(this);
+            closeButton_ = button;
+        }
+    }
+    return closeButton_;
 }
 
 Popup::~Popup() {
