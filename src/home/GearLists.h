@@ -105,27 +105,12 @@ public:
         }
         items_.clear();
     }
-    // Deletes the records that `drop` accepts; the rest keep their order. How many went.
-    template <typename Pred>
-    int removeIf(Pred drop) {
-        int kept = 0;
-        const int before = items_.count();
-        for (int i = 0; i < before; ++i) {
-            T* record = items_[i];
-            if (drop(*record)) {
-                delete record;
-            } else {
-                items_[kept++] = record;
-            }
-        }
-        items_.resize(kept);
-        return before - kept;
-    }
 
     // The count as a varint, then each record.
     void encode(ChecksumSink& stream) const;
     // Reads the count, clears the list, reserves the count, then decodes that many new records, appending
-    // each. A count the bytes left cannot back refuses the message (the list stays empty).
+    // each. A count the bytes left cannot back refuses the message before anything is reserved; reading
+    // stops at a refusal, keeping the records read before it.
     void decode(ByteStream& stream);
     // A new list with room for exactly this one's records, each a clone.
     OwnedRecordList copy() const {
