@@ -3528,6 +3528,108 @@ def write_item_badge_clip_file():
     subprocess.run([sys.executable, "-B", CLIP_TOOL, source, os.path.join(CONTENT, ITEM_BADGE_CLIP)], check=True)
 
 
+# The item cards (screens/rewards/GearSlotCard.h): one card look per export. Each card holds its background,
+# the state clip (a frame per state label, with the selection marker), the icon placeholder, the flash, the
+# badge (labels initial / new / count, with its text), the status clip (available / locked) with its two
+# texts, the frame clip the equipment record's columns pick a frame of, and the available marker. The
+# first style's cards (suffix _a) have an owned and a not-owned frame; the slot card an owned and a locked
+# label of its own.
+ITEM_CARD_CLIP = "ui/item_cards.qc"
+ITEM_CARD_STATE_LABELS = ["owned", "not_current", "unowned", "available", "locked"]
+
+
+def item_card_exports():
+    names = [prefix + suffix for prefix in ("gear_card", "star_card") for suffix in ("_a", "_b", "_c", "_d", "_e")]
+    return names + ["wide_gear_card_c", "wide_star_card_c", "slot_card"]
+
+
+def item_card_clip():
+    def clip(id_, children, frames=1, labels=None):
+        t = {"id": id_, "frames": frames, "frameRate": 24, "children": children}
+        if labels:
+            t["labels"] = labels
+        return t
+    shapes = [{"id": 1, "rects": [[-40, -50, 40, 50, "#26304aff"]]},   # background
+              {"id": 2, "rects": [[-30, -40, 30, 20, "#3a4868ff"]]},   # icon place
+              {"id": 3, "rects": [[0, 0, 16, 16, "#e0b040ff"]]},       # marks
+              {"id": 4, "rects": [[-42, -52, 42, -48, "#f0f0f0ff"]]},  # selection bar
+              {"id": 5, "rects": [[-40, -50, 40, 50, "#ffffff60"]]}]   # flash
+    fields = [{"id": 20, "text": "", "box": (0, 0, 40, 16)},
+              {"id": 21, "text": "", "box": (-38, 24, 38, 36)},
+              {"id": 22, "text": "", "box": (-38, 36, 38, 48)}]
+    parts = [clip(30, [{"id": 4, "name": "selection"}], frames=len(ITEM_CARD_STATE_LABELS),
+                  labels=ITEM_CARD_STATE_LABELS),
+             clip(31, [{"id": 3}, {"id": 20, "name": "badge_text"}], frames=3, labels=["initial", "new", "count"]),
+             clip(32, [{"id": 3}], frames=2, labels=["available", "locked"]),
+             clip(33, [{"id": 3}], frames=4),
+             clip(34, [{"id": 5}])]
+    children = [{"id": 1}, {"id": 30, "name": "state"}, {"id": 2, "name": "icon"}, {"id": 33, "name": "frame", "x": -38, "y": -48},
+                {"id": 34, "name": "flash"}, {"id": 31, "name": "badge", "x": 24, "y": -58},
+                {"id": 32, "name": "status", "x": -8, "y": 4}, {"id": 21, "name": "status_text"},
+                {"id": 22, "name": "status_text_2"}, {"id": 3, "name": "available_marker", "x": 22, "y": 30}]
+    timelines, exports = list(parts), []
+    for i, name in enumerate(item_card_exports()):
+        if name.endswith("_a"):
+            frames, labels = 2, None
+        elif name == "slot_card":
+            frames, labels = 2, ["owned", "locked"]
+        else:
+            frames, labels = 1, None
+        timelines.append(clip(40 + i, children, frames=frames, labels=labels))
+        exports.append({"name": name, "id": 40 + i})
+    return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
+
+
+def write_item_card_clip_file():
+    source = os.path.join(CONTENT, "ui", "item_cards.json")
+    with open(source, "w", encoding="utf-8", newline="\n") as f:
+        json.dump(item_card_clip(), f, indent=1)
+        f.write("\n")
+    subprocess.run([sys.executable, "-B", CLIP_TOOL, source, os.path.join(CONTENT, ITEM_CARD_CLIP)], check=True)
+
+
+# The icons of the table-23 items that name no icon of their own (GearSlotCard::makeIcon): per character
+# and parameter, <character>_gear_<n> (parameter 4) or <character>_star_<n>, n counted from 1 over the
+# character's enabled rows of that parameter in table order (0 for a disabled row).
+ITEM_ICON_CLIP = "ui/item_icons.qc"
+
+
+def item_icon_exports():
+    counts, names = {}, []
+    for _, cells in TABLES[23][1]:
+        character = cells.get("Character")
+        if not character:
+            continue
+        param = cells.get("Param", 0)
+        position = 0
+        if not cells.get("Disabled"):
+            counts[(character, param)] = counts.get((character, param), 0) + 1
+            position = counts[(character, param)]
+        if cells.get("IconFile") and cells.get("IconExport"):
+            continue
+        name = f"{character}_{'gear' if param == 4 else 'star'}_{position}"
+        if name not in names:
+            names.append(name)
+    return names
+
+
+def item_icon_clip():
+    names = item_icon_exports()
+    shapes = [{"id": 1, "rects": [[0, 0, 48, 48, "#c08040ff"]]}, {"id": 2, "rects": [[0, 0, 48, 48, "#4080c0ff"]]}]
+    timelines = [{"id": 10 + i, "frames": 4, "frameRate": 24,
+                  "children": [{"id": 1 if "_gear_" in name else 2, "name": "face"}]} for i, name in enumerate(names)]
+    return {"shapes": shapes, "textFields": [], "timelines": timelines,
+            "exports": [{"name": name, "id": 10 + i} for i, name in enumerate(names)]}
+
+
+def write_item_icon_clip_file():
+    source = os.path.join(CONTENT, "ui", "item_icons.json")
+    with open(source, "w", encoding="utf-8", newline="\n") as f:
+        json.dump(item_icon_clip(), f, indent=1)
+        f.write("\n")
+    subprocess.run([sys.executable, "-B", CLIP_TOOL, source, os.path.join(CONTENT, ITEM_ICON_CLIP)], check=True)
+
+
 # The stage scene of the reward views' stage layouts (the SceneFile of table 29, under scenes/).
 def write_stage_scene():
     import make_scene_file
@@ -4229,8 +4331,19 @@ def write_clip_file():
                             "children": [{"id": 940}, {"id": 942, "name": "reward_item_1", "x": -12},
                                          {"id": 942, "name": "reward_item_2", "x": 12}]}],
              "exports": [{"name": "timed_reward_clip", "id": 943}]}
+    # A character's portrait button (screens/rewards/ModelTurntableButton.h): a frame, the portrait's place
+    # and the state clip (idle, pressed).
+    portrait = {"shapes": [{"id": 950, "rects": [[0, 0, 96, 112, "#2c3654ff"]]},
+                           {"id": 951, "rects": [[0, 0, 80, 80, "#48587cff"]]}],
+                "textFields": [],
+                "timelines": [{"id": 952, "frames": 2, "frameRate": 24, "labels": ["idle", "pressed"],
+                               "children": [{"id": 951}]},
+                              {"id": 953, "frames": 1, "frameRate": 24,
+                               "children": [{"id": 950}, {"id": 952, "name": "state"},
+                                            {"id": 951, "name": "portrait_place", "x": 8, "y": 8}]}],
+                "exports": [{"name": "character_portrait_button", "id": 953}]}
     for key in ("shapes", "textFields", "timelines", "exports"):
-        ranking[key] = ranking[key] + line[key] + theme[key] + bars[key] + shot[key] + timed[key]
+        ranking[key] = ranking[key] + line[key] + theme[key] + bars[key] + shot[key] + timed[key] + portrait[key]
     description = {
         "textures": loading["textures"],
         "shapes": [1] + loading["shapes"] + ranking["shapes"] + reward["shapes"],
@@ -4359,6 +4472,8 @@ if __name__ == "__main__":
     write_theme_clip_file()
     write_entry_art_clip_file()
     write_item_badge_clip_file()
+    write_item_card_clip_file()
+    write_item_icon_clip_file()
     write_stage_scene()
     write_battle_screen_clip_files()
     write_material_library()

@@ -179,6 +179,7 @@ GameInstance::GameInstance() : session_(std::make_unique<GameSession>()) {
     setGlobalFlagBits(global_flags::kGameCreated);
     for (std::unique_ptr<Sprite>& layer : layers_) {
         layer = std::make_unique<Sprite>(1);
+        layer->setInteractive(true); // touches go on to what stands in the layer
     }
     LocalNotificationList::create();
     // The cosmetic randomness (shakes, idle delays) starts from a new seed in every run; the battle
@@ -242,6 +243,9 @@ GameInstance::~GameInstance() {
         setClipExportFallback(String(), String());
         destroySoundSettings();
         DataTables::unloadAll();
+        // A data file this game could not load (the start reads table 9's file before any data set is
+        // there) is not kept as failed: the next game in the process reads it again.
+        DataTables::dropFailedFiles();
     }
     deleteGroupedMessageList();
     if (started_) {

@@ -321,8 +321,11 @@ public:
     TouchDispatcher* touchDispatcher() { return touchDispatcher_.get(); }
     // The root of the display tree (drawn over every frame's pass; the first receiver of touches).
     Stage* getStage() { return stage_.get(); }
-    // The overlay layer: above the screens, on the stage once the instance has started.
-    Sprite& overlayLayer() { return *layers_[0]; }
+    // The home layer (the first layer sprite): the home's background and its home screen, under the other
+    // layers and the popups.
+    Sprite& homeLayer() { return *layers_[0]; }
+    // The overlay layer (the second): above the home, on the stage once the instance has started.
+    Sprite& overlayLayer() { return *layers_[1]; }
     // The layer sprites the start puts on the stage, in order (0 to 3).
     static constexpr int kLayerCount = 4;
     Sprite& layer(int index) { return *layers_[static_cast<size_t>(index)]; }

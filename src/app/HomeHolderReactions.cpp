@@ -28,6 +28,9 @@
 #include "home/HomeContext.h"
 #include "home/HomeEntry.h"
 #include "home/HomeSettings.h"
+#include "app/HomeUiContext.h"
+#include "home/HomeModel.h"
+#include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
 #include "port/device/DeviceInfo.h"
 #include "ui/CountPopup.h"
@@ -482,20 +485,37 @@ void HomeScreenHolder::onConfigValue15Changed() {
 
 void HomeScreenHolder::onDeliveryEvent() {
     PopupManager* popups = PopupManager::findInstance();
-    if (popups == nullptr) {
-        return;
-    }
-    if (popups->findPopupByType(kDeliveryPopupKind) == nullptr) {
+    if (popups != nullptr && popups->findPopupByType(kDeliveryPopupKind) == nullptr) {
         // The kind's one class (the theme track popup, which the battle view registers): no stand-in of
         // another class on its kind.
-        if (!PopupKindRegistry::instance().canCreate(kDeliveryPopupKind)) {
+        if (PopupKindRegistry::instance().canCreate(kDeliveryPopupKind)) {
+            popups->showPopup(PopupKindRegistry::instance().create(kDeliveryPopupKind), true, false, true);
+        } else {
             debugLog(String::format("delivery event: no popup of kind %d can be made", kDeliveryPopupKind));
-            return;
         }
-        popups->showPopup(PopupKindRegistry::instance().create(kDeliveryPopupKind), true, false, true);
     }
-    if (IHomeEventPopup* delivery = findHomeEventPopup(kDeliveryPopupKind)) {
+    if (IHomeEventPopup* delivery = popups != nullptr ? findHomeEventPopup(kDeliveryPopupKind) : nullptr) {
         delivery->refreshSections();
+    }
+    const HomeContext* context = home_.context();
+    const HomeModel* model = context != nullptr ? context->getModel() : nullptr;
+    if (model == nullptr || !model->openDelivery.open) {
+        return;
+    }
+    const HomeUiContext& ui = HomeUiContext::getInstance();
+    if (ui.deliveryList == nullptr) {
+        setHomeMarkAndRefresh(model->openDelivery.value); // the mark, its keychain entry, the full refresh
+    } else if (ui.deliveryList->size() == 1 && ui.currentDeliveryItem < 0) {
+        auto message = makeCatalogueMessage(kDeliveryRequestMessage);
+        if (message != nullptr) {
+            message->fields().setNumber("value1", model->openDelivery.id);
+            message->fields().setNumber("value2", model->openDelivery.value);
+            message->fields().setNumber("value3", 0);
+            if (MessageManager* messages = MessageManager::global()) {
+                messages->sendMessage(MessagePtr(message.release())); // taken in every case
+                ++deliveryRequestsSent;
+            }
+        }
     }
 }
 

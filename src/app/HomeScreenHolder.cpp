@@ -97,6 +97,21 @@ std::array<int32_t, 2>& enteredHomeValues() {
     return values;
 }
 
+bool& homeFirstFramePending() {
+    static bool pending = false;
+    return pending;
+}
+
+ButtonHighlight& buttonHighlight() {
+    static ButtonHighlight highlight;
+    return highlight;
+}
+
+int32_t& enteredFirstOfferId() {
+    static int32_t id = -1;
+    return id;
+}
+
 std::array<String, 2>& homeBackgroundNames() {
     static std::array<String, 2> names;
     return names;
@@ -163,7 +178,28 @@ HomeScreenHolder*& modelViewHookOwner() {
     static HomeScreenHolder* owner = nullptr;
     return owner;
 }
+
+// The holder whose home refresher, home-bar mover and screen layer the popup manager holds (the last one
+// entered).
+HomeScreenHolder*& popupManagerHomeOwner() {
+    static HomeScreenHolder* owner = nullptr;
+    return owner;
+}
 } // namespace
+
+const HomeScreenHolder* popupManagerHomeHolder() { return popupManagerHomeOwner(); }
+
+void HomeScreenHolder::releasePopupManagerHome() {
+    if (popupManagerHomeOwner() != this) {
+        return; // a newer holder's refresher, bar mover and screen stay
+    }
+    popupManagerHomeOwner() = nullptr;
+    PopupManager::setHomeRefresher(nullptr);
+    PopupManager::setHomeBarMover(nullptr);
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        popups->setScreenLayer(nullptr);
+    }
+}
 
 HomeScreenHolder::~HomeScreenHolder() {
     // Out of every list it subscribed to: its twenty screen lists, and 24 and 20 and the others of enter
@@ -180,12 +216,8 @@ HomeScreenHolder::~HomeScreenHolder() {
         unloadResource(std::string(themeFile.view()));
     }
     // The popup manager hears that the home is gone.
-    PopupManager::setHomeRefresher(nullptr);
-    PopupManager::setHomeBarMover(nullptr);
+    releasePopupManagerHome();
     releaseLanding(this);
-    if (PopupManager* popups = PopupManager::findInstance()) {
-        popups->setScreenLayer(nullptr);
-    }
 }
 
 const String& HomeScreenHolder::nameText() {
@@ -267,6 +299,11 @@ const GameData* HomeScreenHolder::checkThemeFile(const GameData* row, const Game
     return fallback;
 }
 
+DisplayObject& HomeScreenHolder::backgroundOf(MovieClip& clip) {
+    DisplayObject* child = clip.getChildByName(kBackgroundChildName);
+    return child != nullptr ? *child : clip;
+}
+
 void HomeScreenHolder::layoutBackground(DisplayObject& background, float width, float height, float marginX,
                                          float marginY) {
     background.setScale(1.0f);
@@ -286,8 +323,24 @@ void HomeScreenHolder::layoutBackground(DisplayObject& background, float width, 
                            height * 0.5f - (box.top + box.bottom) * 0.5f * scale);
 }
 
+namespace {
+// The game's home layer when it stands on the stage that is shown (null otherwise).
+Sprite* shownHomeLayer() {
+    GameInstance* game = GameInstance::current();
+    Stage* stage = mainStage();
+    if (game == nullptr || stage == nullptr || game->homeLayer().getParent() != &stage->root()) {
+        return nullptr;
+    }
+    return &game->homeLayer();
+}
+} // namespace
+
 void HomeScreenHolder::enter() {
     ModeController::enter();
+    MessageManager* messages = home_.session() != nullptr ? home_.session()->manager() : nullptr;
+    if (messages != nullptr) {
+        messages->dropRealtimeChannel(); // no battle's real-time channel stays open at home
+    }
     updateProgressRow();
     registerEventHandlers();
     // The theme and its music.
@@ -341,8 +394,14 @@ void HomeScreenHolder::enter() {
         // Each axis also covers twice the larger of its two safe-area insets.
         const float marginX = stage != nullptr ? 2.0f * std::max(stage->insetLeft(), stage->insetRight()) / stage->scale() : 0.0f;
         const float marginY = stage != nullptr ? 2.0f * std::max(stage->insetTop(), stage->insetBottom()) / stage->scale() : 0.0f;
-        layoutBackground(*backgroundClip, width, height, marginX, marginY);
-        homeScreen->addChild(backgroundClip.get());
+        // The clip's background child when it has one (the clip keeps owning it), else the clip.
+        DisplayObject& background = backgroundOf(*backgroundClip);
+        if (Sprite* layer = shownHomeLayer()) {
+            layer->addChild(&background);
+        } else {
+            homeScreen->addChild(&background); // no home layer on the shown stage: the screen holds it
+        }
+        layoutBackground(background, width, height, marginX, marginY);
     }
     homeScreen->layout();
     homeScreen->refreshBadgeLayer();
@@ -354,6 +413,9 @@ void HomeScreenHolder::enter() {
     float usableWidth = 0.0f;
     float usableHeight = 0.0f;
     PopupManager::usableScreen(usableWidth, usableHeight);
+    if (messages != nullptr) {
+        messages->resetKeepAliveTimer(); // the manager's frame clock starts again with the home
+    }
     overlayClip = createExportedClip(kOverlayFile, kOverlayExport);
     if (overlayClip != nullptr) {
         overlayClip->setPosition(usableWidth * 0.5f, usableHeight * 0.5f);
@@ -362,12 +424,17 @@ void HomeScreenHolder::enter() {
             game->overlayLayer().addChild(overlayClip.get());
         }
     }
-    // The home screen is the stage's bottom child: the overlays and the popup manager draw over it.
-    if (Stage* stage = mainStage()) {
+    // The home screen stands in the game's home layer over the background: the overlays and the popup
+    // manager draw over it (without a game whose home layer is on the shown stage, it is the stage's bottom
+    // child).
+    if (Sprite* layer = shownHomeLayer()) {
+        layer->addChild(homeScreen.get());
+    } else if (Stage* stage = mainStage()) {
         stage->root().addChildAt(homeScreen.get(), 0);
     }
     if (PopupManager* popups = PopupManager::findInstance()) {
         popups->setScreenLayer(homeScreen.get());
+        popupManagerHomeOwner() = this;
         popups->layer(4).addChild(tileView.get());
     }
     // The screen's first room or solo state.
@@ -376,8 +443,8 @@ void HomeScreenHolder::enter() {
     if (DownloadManager* downloads = DownloadManager::global()) {
         downloads->setHomeShownState(1);
     }
-    if (MessageManager* manager = home_.session() != nullptr ? home_.session()->manager() : nullptr) {
-        manager->stampHomeTimestamps(getTimeTicks());
+    if (messages != nullptr) {
+        messages->stampHomeTimestamps(getTimeTicks());
     }
     SoundManager::instance().setSecondSide(false); // a battle's side does not follow the player home
     // The home model's values 17 and 75, kept for the screens (0 without a model).
@@ -391,6 +458,8 @@ void HomeScreenHolder::enter() {
         }
         opening.type = -1;
     }
+    homeFirstFramePending() = false;
+    buttonHighlight().turnOff();
     // A floating message parked for the home shows as it is entered, once.
     if (String& parked = parkedHomeFloatingMessage(); !parked.isEmpty()) {
         if (PopupManager* popups = PopupManager::findInstance()) {
@@ -398,12 +467,18 @@ void HomeScreenHolder::enter() {
         }
         parked = String();
     }
+    // The first offer of the offer list as the home was entered (its id: the list may be replaced).
+    const HomeSettings* offers = ownHome != nullptr ? ownHome->getLinkedContext() : nullptr;
+    enteredFirstOfferId() = offers != nullptr && !offers->bundles.empty() && offers->bundles.front() != nullptr
+                                ? offers->bundles.front()->id
+                                : -1;
     // A level the server reported as reached shows once as the home is entered.
     if (ownHome != nullptr) {
         openLevelUpPopup(ownHome->getLinkedContext());
     }
     PopupManager::setHomeRefresher([this](int reason) { refreshForPopups(reason); });
     PopupManager::setHomeBarMover([this](bool lift) { moveHomeBar(*this, lift); });
+    popupManagerHomeOwner() = this;
     PagedPopup::setModelViewHooks([this] { fadeInModelView(); }, [this] { releaseModelView(); });
     modelViewHookOwner() = this;
     landingHolder() = this;
@@ -533,14 +608,10 @@ void HomeScreenHolder::leave() {
     list24.removeOwner(this);
     list20.removeOwner(this);
     removeEventHandlers();
-    PopupManager::setHomeRefresher(nullptr);
-    PopupManager::setHomeBarMover(nullptr);
+    releasePopupManagerHome();
     removeHomePopupHooks(*this);
     removeModelViewHooks();
     releaseLanding(this);
-    if (PopupManager* popups = PopupManager::findInstance()) {
-        popups->setScreenLayer(nullptr);
-    }
     // The slot's home mark goes back to 0; the running sounds rest; the music stops. The home screen
     // itself stays until the holder goes.
     if (const String mark = homeMarkEntryName(); !mark.isEmpty()) {
@@ -652,7 +723,7 @@ void HomeScreenHolder::update(float screenDt, float dt) {
             modelPopups = std::make_unique<ModelPopupWalker>();
         }
         modelPopups->showNextModelPopup(home_);
-        if (!rewardShown && homeScreen != nullptr && hasPlayedIntMember()) {
+        if (!rewardShown && homeScreen != nullptr && hasPlayedIntMember() && homeContextStage() >= kRewardBundleStage) {
             if (RewardBundle* bundle = firstUnclaimedBundle()) {
                 rewardShown = showRewardBundlePopup(bundle, 1, true, &home_);
             }
@@ -724,6 +795,11 @@ void HomeScreenHolder::update(float screenDt, float dt) {
             }
         }
         push->update(account, allowed);
+    }
+    // The notices' downloads move on while the home is up.
+    if (DownloadManager* downloads = DownloadManager::global()) {
+        downloads->update();
+        ++downloadUpdates;
     }
     if (homeScreen != nullptr) {
         homeScreen->characterBadge = home_.logic().countOwnedHighlighted();
@@ -825,10 +901,25 @@ bool HomeScreenHolder::runRewardCheck() {
     return true;
 }
 
+int32_t HomeScreenHolder::homeContextStage() const {
+    const HomeContext* context = home_.context();
+    const HomeModel* model = context != nullptr ? context->getModel() : nullptr;
+    if (model == nullptr) {
+        return 0;
+    }
+    const int32_t value = model->getIntValue(kStageValueKey, 0);
+    int32_t stage = 0;
+    for (const int32_t threshold : model->thresholds()) {
+        stage += value >= threshold ? 1 : 0;
+    }
+    return stage;
+}
+
 bool HomeScreenHolder::isHomeIdle() const {
-    // The player's count at most 0 and the home not past its first stage; false when either is missing.
+    // The player's count at most 0 and the home context's own stage (not the player's progress stage) below 2;
+    // false when either is missing.
     const PlayerState* player = home_.player();
-    return player != nullptr && home_.context() != nullptr && player->getCount() <= 0 && progressStage() < 2;
+    return player != nullptr && home_.context() != nullptr && player->getCount() <= 0 && homeContextStage() < 2;
 }
 
 RewardBundle* HomeScreenHolder::firstUnclaimedBundle() const {

@@ -176,6 +176,12 @@ public:
     // The player has nothing in the home yet: the player state's count is at most 0 and the home is not
     // past its first stage (progressStage below 2). False without a player or a home context.
     bool isHomeIdle() const;
+    // The home context's stage: how many entries of the home model's threshold list its value under
+    // kStageValueKey reaches (0 without a model). The reward-bundle popup opens on its own from stage
+    // kRewardBundleStage on.
+    static constexpr int32_t kStageValueKey = 138;
+    static constexpr int32_t kRewardBundleStage = 10;
+    int32_t homeContextStage() const;
     // The linked context's first open bundle that is not claimed or hidden; null when none.
     RewardBundle* firstUnclaimedBundle() const;
     // The visibility of the home screen for this frame (see screenFlags).
@@ -199,6 +205,9 @@ public:
     static constexpr int kTrackPopupKind = 38;
     static constexpr int kTimerPopupKind = 32; // PopupManager::kTimerPopupKind
     static constexpr int kDeliveryPopupKind = 62;
+    // The request for the single listed delivery (its id, its value, 0) and how many the holder sent.
+    static constexpr int32_t kDeliveryRequestMessage = 14362;
+    int32_t deliveryRequestsSent = 0;
     static constexpr int kRowTabsPopupKind = 76;
     static constexpr int kValuePopupKinds[2] = {126, 127};
     static constexpr int kValuePopupType = 118;
@@ -433,6 +442,9 @@ public:
     // Scales the background up (never down) to cover the usable screen (width x height) plus 4 and that
     // axis's inset margin on each axis, and centres it on that screen.
     static void layoutBackground(DisplayObject& background, float width, float height, float marginX, float marginY);
+    // What of the theme's clip stands in the home layer: its child kBackgroundChildName, or the clip itself.
+    static constexpr const char kBackgroundChildName[] = "background";
+    static DisplayObject& backgroundOf(MovieClip& clip);
     // The home's screen shake, in the popup manager's layer 4.
     std::unique_ptr<HomeShakeView> tileView;
     // The home's tweens, advanced every frame by the frame's screen time.
@@ -495,6 +507,8 @@ public:
     int32_t achievementsReported = 0;
     // The walk over the pending home entries that opens their popups (every frame; made at the first).
     std::unique_ptr<ModelPopupWalker> modelPopups;
+    // The frames in which the update moved the global download manager on.
+    int32_t downloadUpdates = 0;
     // The profile's progress row (entry 9 of the home model), shown as the home is entered; hidden while
     // the model has no such entry.
     std::unique_ptr<TextField> progressRow;
@@ -587,6 +601,9 @@ public:
 private:
     void stepModelViewFade(float dt);
     void removeModelViewHooks();
+    // Takes the home refresher, the home-bar mover and the screen layer off the popup manager when this
+    // holder put them there last.
+    void releasePopupManagerHome();
 
     HomeMode& home_;
     float refreshTimer_ = 0.0f;
@@ -602,6 +619,9 @@ private:
 // back into the home screen at its saved child index. False without a home screen, or (lifting) without a
 // popup manager. The holder installs it as the popup manager's home-bar mover while its screen stands.
 bool moveHomeBar(HomeScreenHolder& holder, bool lift);
+
+// The holder whose home refresher, home-bar mover and screen layer the popup manager holds (null: none).
+const HomeScreenHolder* popupManagerHomeHolder();
 
 // Set by the home screen holder's enter; cleared when a battle on the device starts.
 bool isHomeEntered();
@@ -621,6 +641,20 @@ String& parkedHomeFloatingMessage();
 // The file and export names of the background clip the home's theme named when the home was last entered
 // (empty before).
 std::array<String, 2>& homeBackgroundNames();
+
+// Cleared each time the home is entered (set by nothing else yet).
+bool& homeFirstFramePending();
+
+// The process-wide highlight that draws the eye to a button; the home's enter turns it off.
+struct ButtonHighlight {
+    bool on = false;
+    void turnOff() { on = false; }
+};
+ButtonHighlight& buttonHighlight();
+
+// The id of the first offer of the linked context's offer list (its bundles) as the home was last entered;
+// -1 when the list was empty or there was none.
+int32_t& enteredFirstOfferId();
 
 // The home model's values 17 and 75 as the home screen was last entered (0 and 0 before).
 std::array<int32_t, 2>& enteredHomeValues();

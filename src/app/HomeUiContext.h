@@ -88,10 +88,15 @@ public:
     // The home's code or tag request (14371, 14358) in flight while above 0: its senders set it to 1 and
     // send nothing while it is above 0.
     int32_t homeRequestCounter = 0;
+    // The delivery list shown now (ids of its entries; null while none is shown) and the id of its current
+    // item (-1: none).
+    std::unique_ptr<std::vector<int32_t>> deliveryList;
+    int32_t currentDeliveryItem = -1;
 
     // ---- per frame ----
     void update(float dt);
-    // From the home's per-frame step while its room view is up: at most one join notice a second.
+    // The context's one-second countdown: at most one join notice a second. Run by the home's per-frame
+    // step while its room view is up and by the battle result while its rewards stand.
     void updateJoinNotices(float dt);
     void processInvitations();
     void showJoinRequestPopup();

@@ -19,6 +19,7 @@
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "data/rows/CharacterData.h"
+#include "data/rows/Table56Data.h"
 #include "files/TextPaths.h"
 #include "home/HomeContext.h"
 #include "home/HomeModel.h"
@@ -248,8 +249,45 @@ bool PendingLinkRequests::sendTagContact(int32_t high, int32_t low) {
     return true;
 }
 
+std::vector<RewardBundle*> PendingLinkRequests::collectPoolScreenOffers(const GameData* pool, const GameData* item,
+                                                                        const HomeMode& home) {
+    std::vector<RewardBundle*> offers;
+    const auto* row = rowCast<Table56Data>(const_cast<GameData*>(pool));
+    const HomeContext* context = home.context();
+    const HomeModel* model = context != nullptr ? context->getModel() : nullptr;
+    const HomeSettings* settings = context != nullptr ? context->getLinkedContext() : nullptr;
+    if (row == nullptr || item == nullptr || model == nullptr || settings == nullptr ||
+        row->getInt1() > model->getIntValue(kPoolLevelModelKey, 0)) {
+        return offers;
+    }
+    for (const std::unique_ptr<RewardBundle>& bundle : settings->bundles) {
+        if (bundle != nullptr && !bundle->isClaimed() && !bundle->isHidden() && bundle->getSingleType4Row() == item) {
+            offers.push_back(bundle.get());
+        }
+    }
+    return offers;
+}
+
 bool PendingLinkRequests::openTargetScreen(HomeMode& home) {
     PopupManager* popups = PopupManager::findInstance();
+    if (targetScreen == 12) {
+        const GameData* pool = DataTables::findInTable(targetName, 56, nullptr);
+        if (pool == nullptr || pool->getTableId() != 56) {
+            debugLog(String::format("link: no item pool to show for screen 12 ('%s')", targetName.c_str()).c_str());
+            return false;
+        }
+        const GameData* item = DataTables::findInTable(targetName2, 29, nullptr);
+        if (item != nullptr && item->getTableId() != 29) {
+            item = nullptr; // a row of another table names no item
+        }
+        const std::vector<RewardBundle*> offers = collectPoolScreenOffers(pool, item, home);
+        if (!itemPoolScreenOpener || !itemPoolScreenOpener(pool, offers, item)) {
+            return false;
+        }
+        handled.push_back(String::format("item pool screen %s (%d offer(s))", targetName.c_str(),
+                                         static_cast<int>(offers.size())));
+        return true;
+    }
     if (targetScreen == 8) {
         const CharacterData* character = DataTables::findInTableAs<CharacterData>(targetName, 16, nullptr);
         // A locked character (Flag1) shows only when the home model has it.

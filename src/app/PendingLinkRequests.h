@@ -34,8 +34,10 @@
 
 namespace ql {
 
+class GameData;
 class HomeMode;
 class HomeScreenHolder;
+class RewardBundle;
 
 struct PendingLinkRequests {
     static constexpr int32_t kMaxLinkLength = 2048;
@@ -74,6 +76,15 @@ struct PendingLinkRequests {
     // The home's screen opener by number: every screen target but 8, 9 and 12, with the link's text and
     // whether the home is entering (installed by the home; without it the target is dropped).
     std::function<void(int32_t screen, const String& text, bool entering)> homeScreenOpener;
+    // Screen 12: the item pool's screen (a row of table 56) with the open offers of one of its items (a row
+    // of table 29) that the link collected; installed by the pool screen's owner (without it nothing opens).
+    std::function<bool(const GameData* pool, const std::vector<RewardBundle*>& offers, const GameData* item)>
+        itemPoolScreenOpener;
+    // The offers screen 12 collects: from the linked context's list, those not claimed, not hidden, whose single
+    // type-4 item is `item`, while the pool's level (Int1) is at most the home model's value for key 29.
+    static constexpr int32_t kPoolLevelModelKey = 29;
+    static std::vector<RewardBundle*> collectPoolScreenOffers(const GameData* pool, const GameData* item,
+                                                              const HomeMode& home);
     // What processing did (for the screens and the status line).
     std::vector<String> handled;
 

@@ -184,6 +184,14 @@ public:
     // -1 for an empty model.
     int32_t id = -1;
     std::vector<int32_t> eventKinds;
+    // A delivery the player has not taken yet: its id and value (open while `open` is set). The delivery
+    // event of the home stores the value as the home mark or asks for the single listed delivery.
+    struct DeliveryEntry {
+        bool open = false;
+        int32_t id = 0;
+        int32_t value = 0;
+    };
+    DeliveryEntry openDelivery;
     std::vector<std::unique_ptr<HomeModelItem>> events;
     std::vector<std::unique_ptr<HomeModelItem>> moreEvents;
     std::vector<int32_t> levelUpPrices;

@@ -1012,6 +1012,7 @@ void pressFrontScreen(ql::FrontScreenMode& screen, bool title, double t) {
 struct AgeGateDriver {
     enum { kWaiting, kShown, kConfirmed, kDone } phase = kWaiting;
     int typed = 0;
+    bool closedSeen = false;
 
     void step(int age, Clock::time_point start) {
         ql::PopupManager* popups = ql::PopupManager::findInstance();
@@ -1044,7 +1045,9 @@ struct AgeGateDriver {
             const int32_t recorded = home != nullptr && home->context() != nullptr
                                          ? home->context()->getConfigValue(ql::NumberEntryPopup::kNumberConfig, 0)
                                          : 0;
-            if (recorded != 0 && popup == nullptr) {
+            // The confirmed popup closed (the home may ask again at once while the server keeps asking).
+            closedSeen = closedSeen || popup == nullptr;
+            if (recorded != 0 && closedSeen) {
                 phase = kDone;
                 std::printf("[%7.3f] age gate: the home records %d; the popup is closed\n", secondsSince(start), recorded);
                 std::fflush(stdout);
@@ -1586,7 +1589,6 @@ int runClient(const ClientRunOptions& options) {
             if (uiTest.reported && (homeAnnounced || !uiTest.passed)) {
                 break; // the test has ended and the home is up, or it failed
             }
-            downloadsNow().update();
             if (homeAnnounced && !webPopupShown && !downloadsNow().getPageUrl(0, ql::String()).isEmpty()) {
                 // The notices have a page: the home opens the web-content popup on it.
                 webPopupShown = true;

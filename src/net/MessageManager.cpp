@@ -49,6 +49,18 @@ MessageManager::~MessageManager() {
     heldMessages.clear(); // the deleter clears each message first
 }
 
+void MessageManager::dropRealtimeChannel() {
+    // The owner's close clears its receive step; what it installed goes in any case.
+    std::function<void()> drop = std::move(realtimeDrop_);
+    realtimeDrop_ = nullptr;
+    if (drop) {
+        drop();
+    }
+    realtimeReceiveOwner_ = nullptr;
+    realtimeReceiveStep_ = nullptr;
+    realtimeActive = false;
+}
+
 const LatencyProbe* MessageManager::findProbe(int32_t id) const {
     auto found = probes_.find(id);
     return found != probes_.end() ? found->second.get() : nullptr;

@@ -154,17 +154,23 @@ public:
     // before the received message is handled, with the frame's dt and the game time (seconds). The battle's
     // link installs it while its channel is open (a later one replaces it); the owner's clear removes it
     // only while it is still that owner's.
+    // `drop` closes the channel (its socket with it) when the manager is asked to drop it.
     using RealtimeReceiveStep = std::function<void(float dt, double gameTime)>;
-    void setRealtimeReceiveStep(const void* owner, RealtimeReceiveStep step) {
+    void setRealtimeReceiveStep(const void* owner, RealtimeReceiveStep step, std::function<void()> drop = {}) {
         realtimeReceiveOwner_ = owner;
         realtimeReceiveStep_ = std::move(step);
+        realtimeDrop_ = std::move(drop);
     }
     void clearRealtimeReceiveStep(const void* owner) {
         if (owner == realtimeReceiveOwner_) {
             realtimeReceiveOwner_ = nullptr;
             realtimeReceiveStep_ = nullptr;
+            realtimeDrop_ = nullptr;
         }
     }
+    // Closes the open real-time channel through its owner (nothing runs without one) and clears
+    // realtimeActive.
+    void dropRealtimeChannel();
     bool hasRealtimeReceiveStep() const { return static_cast<bool>(realtimeReceiveStep_); }
     // Probe targets (49001) start a latency probe while the home can take commands and the content
     // reloader is not held back; otherwise they wait, one per target id (a later one replaces an earlier one).
@@ -306,6 +312,7 @@ private:
     std::function<HomeStatus()> homeStatusSource_;
     std::function<void()> homeCommandStep_;
     RealtimeReceiveStep realtimeReceiveStep_;
+    std::function<void()> realtimeDrop_;
     const void* realtimeReceiveOwner_ = nullptr;
     std::function<double()> probeClock_;
     std::vector<std::unique_ptr<Message49001, MessageDeleter>> pendingProbeRequests;

@@ -158,6 +158,9 @@ void RankingPanel::build(FieldRecord& message, const RankingContext& context) {
     }
     const int32_t ownRank = static_cast<int32_t>(message.number("ownRank"));
     RankingRow extra = makeRow(*ownEntry, ownRank - 1, true, context);
+    if (built != nullptr && !extra.dedicatedScore) {
+        extra.iconId = RankingRow::kNoIcon; // a name made here carries no rank of its own
+    }
     extra.extra = true;
     extra.visible = groups || context.ownRowVisible;
     extra.x = (kWidth - kRowWidth) / 2.0f;

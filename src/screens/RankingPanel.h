@@ -59,9 +59,11 @@ struct RankingRow {
     String detailText;         // groups: the member count out of the maximum
     String label;              // groups: the label beside the details
     const GameData* badgeRow = nullptr; // the badge widget's row (player name icon, group badge)
-    // The rank icon's table-58 ordinal (0: none): kinds 4 and 5 rank by it, so there it is the score (and
-    // the icon shows the rank's name in place of the score text); elsewhere the name's own rank value.
-    int32_t iconId = 0;
+    // The rank icon's table-58 ordinal (kNoIcon: none, as for groups and names without a record): kinds 4
+    // and 5 rank by it, so there it is the score (and the icon shows the rank's name in place of the score
+    // text); elsewhere the name's own rank value.
+    static constexpr int32_t kNoIcon = -1;
+    int32_t iconId = kNoIcon;
     float x = 0.0f;
     float y = 0.0f;
 };

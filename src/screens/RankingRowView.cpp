@@ -89,7 +89,12 @@ void RankingRowView::refresh(const RankingRow& row, LinkAction link) {
     rankingRowText(clip, ranking_row::kMembersText, row.detailText);
     rankingRowText(clip, ranking_row::kMembersLabel, row.label);
     if (MovieClip* icon = clip->findMovieClip(ranking_row::kRankIcon)) {
-        showIconForId(*icon, row.iconId, row.dedicatedScore);
+        if (row.iconId == RankingRow::kNoIcon) {
+            icon->gotoAndStop(0);
+            icon->setVisible(false);
+        } else {
+            showIconForId(*icon, row.iconId, row.dedicatedScore);
+        }
     }
     showBadge(row.badgeRow);
 }

@@ -81,9 +81,10 @@ bool fillTitleAndValue(MovieClip& clip, const String& titleKey, const String& va
 }
 
 bool showIconForId(MovieClip& clip, int32_t id, bool withText) {
-    const Table58Data* rank = id != 0 ? findTable58RowByKey(id) : nullptr;
+    const Table58Data* rank = findTable58RowByKey(id);
     const int frame = rank != nullptr && !rank->getText1().isEmpty() ? clip.findFrameLabelString(rank->getText1()) : -1;
     if (frame < 0) {
+        clip.gotoAndStop(0);
         clip.setVisible(false);
         return false;
     }

@@ -42,9 +42,9 @@ TextField* setTextFromRow(MovieClip& clip, const GameData* row, const char* name
 bool fillTitleAndValue(MovieClip& clip, const String& titleKey, const String& valueKey, const String& value);
 
 // A rank icon: the clip stops at the frame labelled by the Text1 of the table-58 row whose ordinal is `id`
-// and, with `withText`, its field "text" shows the row's text (setTextFromRow; emptied otherwise). The
-// clip is hidden when there is no such row, the row has no label or the clip no frame of that label.
-// True when the icon shows.
+// (any id, 0 too) and, with `withText`, its field "text" shows the row's text (setTextFromRow; emptied
+// otherwise). The clip is hidden and stopped at its first frame when there is no such row, the row has no
+// label or the clip no frame of that label. True when the icon shows.
 bool showIconForId(MovieClip& clip, int32_t id, bool withText);
 
 } // namespace ql

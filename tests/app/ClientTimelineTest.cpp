@@ -612,6 +612,44 @@ TEST_F(ClientTimelineTest, TheSessionTimerRunsInLoadingStatesEightAndEleven) {
     t.session->loading().state = LoadingState::kLoggedIn;
 }
 
+// Entering the home drops a real-time channel left open (through its owner, which closes its socket) and
+// starts the manager's keep-alive clock again.
+TEST_F(ClientTimelineTest, EnteringTheHomeDropsTheRealtimeChannelAndRestartsTheKeepAliveClock) {
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400));
+    MessageManager* manager = t.session->manager();
+    HomeScreenHolder* holder = t.home()->controller();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(holder, nullptr);
+    holder->leave();
+    int drops = 0;
+    int receives = 0;
+    const int owner = 0;
+    manager->setRealtimeReceiveStep(&owner, [&](float, double) { ++receives; }, [&] {
+        ++drops;
+        manager->clearRealtimeReceiveStep(&owner); // as the channel's owner does when it closes
+    });
+    manager->realtimeActive = true;
+    manager->update(1.0f, 0.0); // the clock runs while logged in
+    ASSERT_EQ(receives, 1);
+    ASSERT_GT(manager->keepAliveTimer(), 0.0f);
+    holder->enter();
+    EXPECT_EQ(drops, 1);
+    EXPECT_FALSE(manager->hasRealtimeReceiveStep());
+    EXPECT_FALSE(manager->realtimeActive);
+    EXPECT_EQ(manager->keepAliveTimer(), 0.0f);
+    manager->update(0.0f, 0.0);
+    EXPECT_EQ(receives, 1) << "the dropped channel receives no more";
+    // Dropping with no channel open only clears the flag.
+    manager->realtimeActive = true;
+    manager->dropRealtimeChannel();
+    EXPECT_EQ(drops, 1);
+    EXPECT_FALSE(manager->realtimeActive);
+}
+
 TEST_F(ClientTimelineTest, BeforeTheLogInOnlyLogInKeepAliveAndDisconnectMessagesPass) {
     struct Case {
         int state;

@@ -435,7 +435,8 @@ TEST(GameInstanceTest, TheStartMakesItsSmallGlobalsARestartRenewsTheScreenListAn
         for (int i = 0; i < GameInstance::kLayerCount; ++i) {
             EXPECT_EQ(loop.game.getStage()->root().getChildAt(i), &loop.game.layer(i)) << i;
         }
-        EXPECT_EQ(&loop.game.overlayLayer(), &loop.game.layer(0));
+        EXPECT_EQ(&loop.game.homeLayer(), &loop.game.layer(0));
+        EXPECT_EQ(&loop.game.overlayLayer(), &loop.game.layer(1));
         ASSERT_NE(getScreenListObject(), nullptr);
         getScreenListObject()->entries.push_back(String("old game"));
         const int generation = getScreenListObject()->generation;
@@ -556,6 +557,43 @@ TEST(GameInstanceTest, TheModeManagerIsOfferedEachTouchBeforeTheStage) {
     loop.game.touchDispatcher()->touchEnded(1, 50.0f, 40.0f);
     EXPECT_EQ(touches, (std::vector<std::string>{"mode began", "stage began", "mode ended", "stage ended"}));
     taker.removeFromParent();
+}
+
+// What stands in one of the game's layer sprites (the home screen in the home layer) is reached by a tap:
+// the touch goes through the layer to it.
+TEST(GameInstanceTest, ATapReachesWhatStandsInEachLayerSprite) {
+    class TakingSprite final : public Sprite {
+    public:
+        TakingSprite() : Sprite(1) {
+            interactive_ = true;
+            ShapeItem item;
+            item.rect = {0.0f, 0.0f, 2000.0f, 2000.0f};
+            area_.setItems({item});
+            addChild(&area_);
+        }
+        bool onTouchBegin(const TouchEvent& event) override {
+            Sprite::onTouchBegin(event);
+            ++began;
+            return true;
+        }
+        int began = 0;
+
+    private:
+        Shape area_;
+    };
+    ModeLog log;
+    Loop loop(log);
+    loop.driver->runFixedStep(1, 1.0f / 60.0f);
+    ASSERT_NE(loop.game.touchDispatcher(), nullptr);
+    for (int layer = 0; layer < GameInstance::kLayerCount; ++layer) {
+        TakingSprite taker;
+        loop.game.layer(layer).addChild(&taker);
+        loop.driver->runFixedStep(1, 1.0f / 60.0f); // drawn once, as what the player touches is
+        loop.game.touchDispatcher()->touchBegan(1, 50.0f, 40.0f);
+        loop.game.touchDispatcher()->touchEnded(1, 50.0f, 40.0f);
+        EXPECT_EQ(taker.began, 1) << "layer " << layer;
+        taker.removeFromParent();
+    }
 }
 
 // The account service's manager: the start makes one configured for the session's environment (whose

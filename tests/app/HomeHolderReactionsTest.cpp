@@ -16,6 +16,9 @@
 #include "app/HomeScreenActions.h"
 #include "app/HomeScreen.h"
 #include "app/HomeScreenHolder.h"
+#include "app/HomeUiContext.h"
+#include "home/HomeModel.h"
+#include "net/MessageManager.h"
 #include "app/ScreenPopupMaker.h"
 #include "data/GameData.h"
 #include "data/RewardEntry.h"
@@ -116,6 +119,50 @@ TEST_F(HomeHolderReactionsTest, TheHomeMarkIsKeptPerServerSlotAndRefreshesTheScr
     holder->homeScreen->storeValuePair(4, 9);
     EXPECT_EQ(holder->homeScreen->storedInts[0], 4);
     EXPECT_EQ(holder->homeScreen->storedInts[1], 9);
+}
+
+// A delivery event with an open delivery in the home model: without a delivery list shown, the delivery's
+// value becomes the home mark (kept for the server slot, the screen fully refreshed); with a list of exactly
+// one entry and no current item, the delivery is asked for (14362); otherwise nothing more happens.
+TEST_F(HomeHolderReactionsTest, AnOpenDeliveryBecomesTheHomeMarkOrIsAskedForWhenItIsTheOnlyListedOne) {
+    ReadyHome home(nullptr);
+    HomeScreenHolder* holder = home.mode->controller();
+    ASSERT_NE(holder, nullptr);
+    ASSERT_NE(holder->homeScreen, nullptr);
+    HomeModel* model = const_cast<HomeModel*>(home.mode->context()->getModel());
+    ASSERT_NE(model, nullptr);
+    MessageManager manager;
+    MessageManager::setGlobal(&manager);
+    HomeUiContext& ui = HomeUiContext::getInstance();
+    const struct {
+        bool open;
+        int listed; // entries of the delivery list shown; -1 none shown
+        int32_t current;
+        bool marks;
+        bool asks;
+    } cases[] = {
+        {false, -1, -1, false, false}, {true, -1, -1, true, false}, {true, 1, -1, false, true},
+        {true, 1, 3, false, false},    {true, 2, -1, false, false}, {true, 0, -1, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.open) + " " + std::to_string(c.listed) + " " + std::to_string(c.current));
+        holder->setHomeMarkAndRefresh(5);
+        model->openDelivery = {c.open, 31, 77};
+        ui.deliveryList = c.listed < 0 ? nullptr : std::make_unique<std::vector<int32_t>>(static_cast<size_t>(c.listed), 31);
+        ui.currentDeliveryItem = c.current;
+        const int32_t refreshes = holder->homeScreen->fullRefreshes;
+        const int32_t asked = holder->deliveryRequestsSent;
+        holder->onDeliveryEvent();
+        EXPECT_EQ(getHomeMark(), c.marks ? 77 : 5);
+        EXPECT_EQ(holder->homeScreen->fullRefreshes, refreshes + (c.marks ? 1 : 0));
+        EXPECT_EQ(holder->deliveryRequestsSent, asked + (c.asks ? 1 : 0));
+    }
+    ui.deliveryList.reset();
+    ui.currentDeliveryItem = -1;
+    model->openDelivery = {};
+    MessageManager::setGlobal(nullptr);
+    deleteKeychainEntry(String(HomeScreenHolder::kHomeMarkEntryPrefix) +
+                        LoadingState::getEnvironmentName(home.session.loading().slotIndex()));
 }
 
 // The home's extra clip is the mode's: it leaves what shows it and goes with the mode.

@@ -126,6 +126,42 @@ TEST_F(HomePopupHooksTest, AHolderThatGoesWithoutLeavingTakesItsHooksAlong) {
     EXPECT_TRUE(home.logic().getCommandManager().getPending().empty());
 }
 
+// The popup manager's home refresher, home-bar mover and screen layer belong to the holder entered last: an
+// older holder that goes (left or not) leaves them in place, and the newer one's going takes them off.
+TEST_F(HomePopupHooksTest, AnOlderHolderGoingLeavesTheNewerHoldersPopupManagerHome) {
+    HomeMode home(nullptr); // one home: the mode's going takes the popup manager along
+    for (const bool olderLeaves : {false, true}) {
+        SCOPED_TRACE(olderLeaves ? "the older holder leaves, then goes" : "the older holder goes without leaving");
+        auto older = std::make_unique<HomeScreenHolder>(home);
+        auto newer = std::make_unique<HomeScreenHolder>(home);
+        older->enter();
+        newer->enter();
+        ASSERT_NE(newer->homeScreen, nullptr);
+        if (olderLeaves) {
+            older->leave();
+        }
+        older.reset();
+        EXPECT_EQ(popupManagerHomeHolder(), newer.get());
+        // The refresher still reaches the newer holder's screen.
+        const int refreshes = newer->screenRefreshes;
+        popups->refreshTopPopup();
+        EXPECT_EQ(newer->screenRefreshes, refreshes + 1);
+        EXPECT_TRUE(PopupManager::moveHomeBar(false));
+        // A full-screen popup still hides the newer holder's screen, and its closing shows it again.
+        std::unique_ptr<Popup> made = createTextPopup(12, String("cover"));
+        ASSERT_NE(made, nullptr);
+        made->setFullScreen(true);
+        Popup* const full = made.get();
+        ASSERT_TRUE(popups->showPopup(std::move(made)));
+        EXPECT_FALSE(newer->homeScreen->isVisible());
+        EXPECT_NE(popups->removePopup(full), nullptr);
+        EXPECT_TRUE(newer->homeScreen->isVisible());
+        newer.reset();
+        EXPECT_EQ(popupManagerHomeHolder(), nullptr);
+        EXPECT_FALSE(PopupManager::moveHomeBar(false));
+    }
+}
+
 class HomeTextEntryTest : public HomePopupHooksTest, protected test::PeerSession {
 protected:
     void SetUp() override {

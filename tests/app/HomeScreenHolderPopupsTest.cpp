@@ -226,16 +226,26 @@ TEST_F(HomeScreenHolderPopupsTest, TheHolderOpensOneAutomaticPopupForItsLife) {
         }
         EXPECT_EQ(popups->getPopupCount(), 0);
     }
-    // No event: the first open bundle that is not claimed, shown once with its follow-up command.
-    {
-        ReadyHome home([](HomeSettings& settings, HomeModel&) {
+    // No event: the first open bundle that is not claimed, shown once with its follow-up command, once the
+    // home context's stage (thresholds reached by its stage value) is 10; before that, none.
+    for (const int32_t stageValue : {0, 9, 10}) {
+        test::RecordingRewardViews rewards;
+        ReadyHome home([stageValue](HomeSettings& settings, HomeModel& model) {
             addBundle(settings, 5, 1, true);
             addBundle(settings, 6, 3);
             addBundle(settings, 7, 1);
+            model.intList5 = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+            model.addConfigValue(HomeScreenHolder::kStageValueKey, stageValue);
         });
-        test::RecordingRewardViews rewards;
         HomeScreenHolder* holder = home.mode->controller();
+        EXPECT_EQ(holder->homeContextStage(), stageValue);
         holder->update(0.016f, 0.016f);
+        if (stageValue < HomeScreenHolder::kRewardBundleStage) {
+            EXPECT_TRUE(rewards.bundlePopups.empty()) << stageValue;
+            EXPECT_EQ(popups->findPopupByType(test::RecordingRewardViews::kBundlePopupKind), nullptr) << stageValue;
+            EXPECT_FALSE(holder->rewardShown) << stageValue;
+            continue;
+        }
         ASSERT_EQ(rewards.bundlePopups.size(), 1u);
         EXPECT_EQ(rewards.bundlePopups[0].bundleId, 7);
         EXPECT_EQ(rewards.bundlePopups[0].displayMode, 1);
@@ -263,6 +273,29 @@ TEST_F(HomeScreenHolderPopupsTest, TheOfferPopupOpensOnceWhenValue15Is3) {
     }
 }
 
+// Entering the home clears the first-frame flag, turns the button highlight off and remembers the first
+// offer of the linked context's offer list (by id; -1 for an empty list).
+TEST_F(HomeScreenHolderPopupsTest, EnteringClearsTheFirstFrameFlagAndTheHighlightAndRemembersTheFirstOffer) {
+    struct Case {
+        std::vector<int32_t> offers;
+        int32_t remembered;
+    };
+    for (const Case& c : {Case{{}, -1}, Case{{9}, 9}, Case{{4, 8, 2}, 4}}) {
+        homeFirstFramePending() = true;
+        buttonHighlight().on = true;
+        enteredFirstOfferId() = 77;
+        ReadyHome home([&c](HomeSettings& settings, HomeModel&) {
+            for (const int32_t id : c.offers) {
+                addBundle(settings, id, 3, true); // claimed: no popup offers them
+            }
+        });
+        ASSERT_NE(home.mode->controller(), nullptr);
+        EXPECT_FALSE(homeFirstFramePending()) << c.offers.size();
+        EXPECT_FALSE(buttonHighlight().on) << c.offers.size();
+        EXPECT_EQ(enteredFirstOfferId(), c.remembered) << c.offers.size();
+    }
+}
+
 // The home screen is drawn: it stands on the game's stage, below the popups, and goes from it with the home.
 TEST_F(HomeScreenHolderPopupsTest, TheHomeScreenStandsOnTheStageUnderThePopupsWhileTheHomeIsUp) {
     Stage* stage = game.getStage();
@@ -274,12 +307,15 @@ TEST_F(HomeScreenHolderPopupsTest, TheHomeScreenStandsOnTheStageUnderThePopupsWh
         HomeScreenHolder* holder = home.mode->controller();
         ASSERT_NE(holder, nullptr);
         ASSERT_NE(holder->homeScreen, nullptr);
-        EXPECT_EQ(holder->homeScreen->getParent(), &stage->root());
+        // In the game's home layer, the stage's bottom child.
+        EXPECT_EQ(holder->homeScreen->getParent(), &game.homeLayer());
+        EXPECT_EQ(game.homeLayer().getParent(), &stage->root());
+        EXPECT_EQ(stage->root().getChildIndex(&game.homeLayer()), 0);
         const DisplayObject* popupsOnRoot = popups;
         while (popupsOnRoot->getParent() != &stage->root()) {
             popupsOnRoot = popupsOnRoot->getParent();
         }
-        EXPECT_LT(stage->root().getChildIndex(holder->homeScreen.get()), stage->root().getChildIndex(popupsOnRoot));
+        EXPECT_LT(stage->root().getChildIndex(&game.homeLayer()), stage->root().getChildIndex(popupsOnRoot));
         holder->leave();
         // The screen goes with the holder, which the mode disposes of after the leave.
         ASSERT_NE(holder->homeScreen, nullptr);
@@ -288,15 +324,18 @@ TEST_F(HomeScreenHolderPopupsTest, TheHomeScreenStandsOnTheStageUnderThePopupsWh
         // Gone from the stage: the screen, and the popup manager, which the mode deletes as it ends.
         EXPECT_EQ(PopupManager::findInstance(), nullptr);
         EXPECT_EQ(stage->root().getNumChildren(), childrenBefore - 1);
+        EXPECT_EQ(game.homeLayer().getNumChildren(), 0);
     }
     {
         ReadyHome home(nullptr); // a home that is destroyed without leaving
         ASSERT_NE(home.mode->controller()->homeScreen, nullptr);
-        EXPECT_EQ(stage->root().getNumChildren(), childrenBefore + 1);
+        EXPECT_EQ(home.mode->controller()->homeScreen->getParent(), &game.homeLayer());
+        EXPECT_EQ(stage->root().getNumChildren(), childrenBefore);
     }
     // The home screen leaves the stage with the home, and so does the popup manager, which the home deletes.
     EXPECT_EQ(PopupManager::findInstance(), nullptr);
     EXPECT_EQ(stage->root().getNumChildren(), childrenBefore - 1);
+    EXPECT_EQ(game.homeLayer().getNumChildren(), 0);
 }
 
 TEST_F(HomeScreenHolderPopupsTest, TheHomeScreenHidesUnderAPopupAndShowsWithoutOne) {
@@ -304,7 +343,6 @@ TEST_F(HomeScreenHolderPopupsTest, TheHomeScreenHidesUnderAPopupAndShowsWithoutO
     HomeScreenHolder* holder = home.mode->controller();
     holder->rewardShown = true;
     ASSERT_NE(holder->homeScreen, nullptr);
-    EXPECT_FALSE(holder->isHomeIdle());
     holder->update(0.016f, 0.016f);
     EXPECT_TRUE(holder->homeScreen->isVisible());
     EXPECT_EQ(holder->screenFlags[1], 1);
@@ -319,18 +357,25 @@ TEST_F(HomeScreenHolderPopupsTest, TheHomeScreenHidesUnderAPopupAndShowsWithoutO
     EXPECT_TRUE(holder->homeScreen->isVisible());
 }
 
-// The home is idle while the player's count is at most 0 and the home is not past its first stage; a home
-// without its player is not idle.
+// The home is idle while the player's count is at most 0 and the home context's stage (thresholds its stage
+// value reaches) is below 2, whatever the player's own progress stage; a home without its player is not idle.
 TEST_F(HomeScreenHolderPopupsTest, TheHomeIsIdleOnlyWithNoCountAndBeforeTheSecondStage) {
     const struct {
         int32_t count;
-        int32_t stage;
+        int32_t contextStage;
+        int32_t playerStage;
         bool idle;
-    } cases[] = {{0, 1, true}, {-3, 0, true}, {1, 1, false}, {0, 2, false}, {4, 3, false}};
+    } cases[] = {{0, 1, 5, true}, {-3, 0, 2, true}, {1, 1, 2, false}, {0, 2, 0, false}, {4, 3, 3, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "count " << c.count << " stage " << c.stage);
-        ReadyHome home(nullptr, nullptr, c.stage, [&c](PlayerState& player) { player.counterC = c.count; });
+        SCOPED_TRACE(::testing::Message() << "count " << c.count << " context stage " << c.contextStage);
+        ReadyHome home(
+            [&c](HomeSettings&, HomeModel& model) {
+                model.intList5 = {10, 20, 30};
+                model.addConfigValue(HomeScreenHolder::kStageValueKey, 10 * c.contextStage);
+            },
+            nullptr, c.playerStage, [&c](PlayerState& player) { player.counterC = c.count; });
         ASSERT_NE(home.mode->controller(), nullptr);
+        EXPECT_EQ(home.mode->controller()->homeContextStage(), c.contextStage);
         EXPECT_EQ(home.mode->controller()->isHomeIdle(), c.idle);
     }
     HomeMode withoutPlayer(nullptr);
@@ -355,7 +400,6 @@ TEST_F(HomeScreenHolderPopupsTest, APlayerBeforeTheSecondStageSeesNoHomeScreenAn
         ASSERT_NE(holder, nullptr);
         holder->rewardShown = true;
         EXPECT_EQ(holder->progressStage(), c.stage);
-        EXPECT_EQ(holder->isHomeIdle(), !c.reachable);
         ASSERT_TRUE(links.parkLink(String("qlgame://screen?id=77&name=Hero"), false));
         ASSERT_TRUE(links.parkLink(String("qlgame://redeem?code=SPRING"), false));
         popups->update(30.0f); // the floating texts of the case before are gone
@@ -653,6 +697,77 @@ TEST_F(HomeScreenHolderPopupsTest, ACharacterLinkOpensALockedCharacterOnlyWhenTh
         links.clearAll();
         links.handled.clear();
         popups->closeAll();
+    }
+}
+
+// Screen 12 opens the item pool's screen (a table-56 row) with the open offers of the named item: not claimed,
+// not hidden, its single entry that item; nothing for a name outside table 56, and no offers while the
+// pool's level is above the home model's value 29.
+TEST_F(HomeScreenHolderPopupsTest, AnItemPoolLinkOpensThePoolsScreenWithTheItemsOpenOffers) {
+    registerAllDataClasses();
+    ASSERT_TRUE(loadDataSet(String((test::sourceDir() + "/content").c_str()), 0).ok());
+    struct Unload {
+        ~Unload() { DataTables::unloadAll(); }
+    } unload;
+    GameData* bow = const_cast<GameData*>(DataTables::findInTable(String("bow"), 29, nullptr));
+    GameData* sword = const_cast<GameData*>(DataTables::findInTable(String("sword"), 29, nullptr));
+    ASSERT_NE(bow, nullptr);
+    ASSERT_NE(sword, nullptr);
+    const struct {
+        const char* pool;
+        const char* item;
+        int32_t value29;
+        bool opens;
+        std::vector<int32_t> offers; // ids handed to the screen
+    } cases[] = {
+        {"level_2", "bow", 2, true, {1, 5}},  // 2 claimed, 3 hidden, 4 another item, 6 two entries
+        {"level_2", "bow", 1, true, {}},      // the pool's level is not reached
+        {"level_2", "archer", 2, true, {}},   // a row of another table names no item
+        {"bow", "bow", 2, false, {}},         // not a pool
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pool) + " " + c.item + " " + std::to_string(c.value29));
+        ReadyHome home([&](HomeSettings& settings, HomeModel& model) {
+            model.addConfigValue(PendingLinkRequests::kPoolLevelModelKey, c.value29);
+            auto offer = [&settings](int32_t id, GameData* item, bool claimed, bool hidden, bool second) {
+                auto bundle = std::make_unique<RewardBundle>();
+                bundle->id = id;
+                bundle->flag = claimed;
+                bundle->f2 = hidden;
+                // An item entry names its table-29 row by index.
+                bundle->rewards.add(new RewardEntry(4, 1, item, item->getRowIndex()));
+                if (second) {
+                    bundle->rewards.add(new RewardEntry(4, 1, item, item->getRowIndex()));
+                }
+                settings.bundles.push_back(std::move(bundle));
+            };
+            offer(1, bow, false, false, false);
+            offer(2, bow, true, false, false);
+            offer(3, bow, false, true, false);
+            offer(4, sword, false, false, false);
+            offer(5, bow, false, false, false);
+            offer(6, bow, false, false, true);
+        });
+        PendingLinkRequests& links = PendingLinkRequests::instance();
+        links.clearAll();
+        std::vector<int32_t> handed;
+        const GameData* shownPool = nullptr;
+        links.itemPoolScreenOpener = [&](const GameData* pool, const std::vector<RewardBundle*>& offers, const GameData*) {
+            shownPool = pool;
+            for (const RewardBundle* bundle : offers) {
+                handed.push_back(bundle->id);
+            }
+            return true;
+        };
+        links.targetScreen = 12;
+        links.targetName = String(c.pool);
+        links.targetName2 = String(c.item);
+        EXPECT_EQ(links.openTargetScreen(*home.mode), c.opens);
+        EXPECT_EQ(shownPool != nullptr, c.opens);
+        EXPECT_EQ(handed, c.offers);
+        links.itemPoolScreenOpener = nullptr;
+        links.clearAll();
+        links.handled.clear();
     }
 }
 

@@ -120,7 +120,10 @@ TEST_F(HomeScreenHolderViewsTest, TheThemeFileIsLoadedForTheHomeOnlyWhenNobodyHa
             EXPECT_TRUE(themeFileRegistered());
             if (c.background) {
                 ASSERT_NE(holder->backgroundClip, nullptr) << c.theme;
-                EXPECT_EQ(holder->backgroundClip->getParent(), holder->homeScreen.get());
+                // In the game's home layer, under the home screen.
+                Sprite& layer = GameInstance::current()->homeLayer();
+                EXPECT_EQ(holder->backgroundClip->getParent(), &layer);
+                EXPECT_LT(layer.getChildIndex(holder->backgroundClip.get()), layer.getChildIndex(holder->homeScreen.get()));
                 // The names the clip was made from are kept for the screens.
                 EXPECT_EQ(homeBackgroundNames()[0], String(kThemeFile));
                 EXPECT_EQ(homeBackgroundNames()[1], String("map_meadow"));
@@ -543,6 +546,27 @@ TEST_F(HomeScreenHolderViewsTest, EnteringTheHomeShowsTheParkedFloatingMessageOn
         test::CurrentPopups popups; // found anew at each use: a home that ends deletes the manager
         ASSERT_NE(popups, nullptr);
         EXPECT_NE(popups->findFloatingTextSlot(String("Welcome back")), nullptr);
+    }
+    DownloadManager::destroy();
+}
+
+// The home's update moves the notices' downloads on: a started run with nothing to fetch ends at the next
+// update of the home.
+TEST_F(HomeScreenHolderViewsTest, TheHomesUpdateMovesTheDownloadsOn) {
+    NoticeSources sources;
+    sources.alternateSource = true; // ready, with no address to fetch
+    DownloadManager* downloads = DownloadManager::create(sources);
+    ASSERT_NE(downloads, nullptr);
+    {
+        ReadyHome home(nullptr);
+        HomeScreenHolder* holder = home.mode->controller();
+        ASSERT_NE(holder, nullptr);
+        downloads->setSources(sources); // the session's language took its own addresses
+        downloads->startDownloads(true);
+        ASSERT_TRUE(downloads->isStarted());
+        holder->update(0.016f, 0.016f);
+        EXPECT_FALSE(downloads->isStarted());
+        EXPECT_EQ(holder->downloadUpdates, 1);
     }
     DownloadManager::destroy();
 }

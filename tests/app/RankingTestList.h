@@ -18,7 +18,7 @@ struct RankingTestEntry {
     int32_t low;
     int32_t score;
     const char* name;     // null: no name (or, in group lists, no details)
-    int32_t rank = 0;     // the name's rank value (a table-58 ordinal; 0 none)
+    int32_t rank = 0;     // the name's rank value (a table-58 ordinal; the sample has no rank 0)
     int32_t badgeRow = 0; // the global id of the row the name refers to (0 none)
 };
 

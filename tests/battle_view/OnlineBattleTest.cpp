@@ -287,6 +287,13 @@ TEST_F(OnlineBattleTest, TheRealtimeChannelReceivesInTheMessageManagersUpdate) {
     mode.link().closeChannel();
     EXPECT_FALSE(manager.hasRealtimeReceiveStep());
     manager.update(0.016f, 0.0); // nothing left to read from
+    // The manager's drop closes the link's channel through the link.
+    ASSERT_TRUE(mode.openRealtimeChannel(String("127.0.0.1"), ntohs(address.sin_port), token, nullptr));
+    manager.realtimeActive = true;
+    manager.dropRealtimeChannel();
+    EXPECT_EQ(mode.link().channel(), nullptr);
+    EXPECT_FALSE(manager.hasRealtimeReceiveStep());
+    EXPECT_FALSE(manager.realtimeActive);
     mode.leave();
     ::close(server);
 }

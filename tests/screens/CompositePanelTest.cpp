@@ -13,6 +13,7 @@
 #include "MemoryTexts.h"
 #include "TestPopupManager.h"
 #include "app/CompanionHolder.h"
+#include "app/HomeUiContext.h"
 #include "app/ListUpdateState.h"
 #include "app/NoticeText.h"
 #include "app/SystemAlerts.h"
@@ -413,6 +414,51 @@ TEST_F(CompositePanelTest, ATouchSpeedsTheRunningStageUp) {
     }
     ASSERT_EQ(fast.stageAnimation(), nullptr);
     EXPECT_TRUE(fast.speedUp());
+}
+
+// The team's join notices count down only while the rewards stand: not during the reveal, not while the
+// reward stage's own animation runs, then one newcomer a second.
+TEST_F(CompositePanelTest, JoinNoticesRunOnlyOnceTheRewardsStand) {
+    HomeUiContext::deleteInstance();
+    HomeUiContext& context = HomeUiContext::getInstance();
+    context.teamRoom = std::make_unique<TeamRoom>();
+    for (int32_t low : {1, 2}) {
+        TeamRoom::Member member;
+        member.id = LongId(7, low);
+        member.name = String("mate");
+        context.teamRoom->members.push_back(member);
+    }
+    struct Forget {
+        ~Forget() { HomeUiContext::deleteInstance(); }
+    } forget;
+    CompositePanel panel(*resultOfKind(1, 0), nullptr, nullptr);
+    ASSERT_GT(framesUntilContinue(panel), 0);
+    for (int frame = 0; frame < 40; ++frame) {
+        panel.update(0.05f); // the reveal has ended, its stage stays
+    }
+    EXPECT_EQ(context.joinNoticesShown, 0);
+    panel.continueButton()->press();
+    ASSERT_EQ(panel.stage(), CompositePanel::kRewardStage);
+    int frames = 0;
+    for (; frames < 100 && panel.stageAnimation() != nullptr; ++frames) {
+        panel.update(0.01f);
+        if (panel.stageAnimation() != nullptr) {
+            EXPECT_EQ(context.joinNoticesShown, 0) << "the reward stage's animation runs";
+        }
+    }
+    ASSERT_GT(frames, 1);
+    ASSERT_EQ(panel.stageAnimation(), nullptr);
+    EXPECT_EQ(context.joinNoticesShown, 1) << "the frame that ended the animation counted down";
+    std::vector<int> shownAt;
+    for (int frame = 1; frame <= 8; ++frame) {
+        const int before = context.joinNoticesShown;
+        panel.update(0.25f);
+        if (context.joinNoticesShown != before) {
+            shownAt.push_back(frame);
+        }
+    }
+    EXPECT_EQ(shownAt, std::vector<int>{4}) << "the second newcomer a second later";
+    EXPECT_EQ(context.findUnannouncedMember(), nullptr);
 }
 
 // With an event the popup starts on the event stage, whose sequence asks for the reveal once it has run;

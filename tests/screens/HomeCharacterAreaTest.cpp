@@ -36,6 +36,8 @@
 #include "screens/home/HomeLayoutScreen.h"
 #include "screens/home/InviteSlot.h"
 #include "screens/home/MemberView.h"
+#include "screens/rewards/RewardEntryTexts.h"
+#include "data/rows/Table23Data.h"
 #include "ui/Button.h"
 #include "ui/ClipSlot.h"
 #include "ui/MovieClip.h"
@@ -512,6 +514,40 @@ TEST_F(HomeCharacterAreaTest, SideEntriesStandOnTheirPlaceholdersAndAnEmptyOneHi
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(view.sideCard(1), nullptr);
     EXPECT_FALSE(second->isVisible());
+}
+
+// A view's items of parameters 4 and 5 stand as display-only cards at their places in the character frame:
+// the player's own view in style 2, another member's in style 11; an item taken away takes its card.
+TEST_F(HomeCharacterAreaTest, TheItemsStandAsCardsInTheCharacterFrame) {
+    const auto* gear = dynamic_cast<const Table23Data*>(DataTables::findInTable(String("knight_charge"), 23, nullptr));
+    const auto* skin = dynamic_cast<const Table23Data*>(DataTables::findInTable(String("duelist_skin"), 23, nullptr));
+    ASSERT_NE(gear, nullptr);
+    ASSERT_NE(skin, nullptr);
+    for (const LongId& id : {kPlayer, kMateA}) {
+        SCOPED_TRACE(id == kPlayer ? "own" : "mate");
+        TeamRoom::Member shown = member(id);
+        shown.itemRows = {gear, skin};
+        MemberView view(area(), area().place(1), shown, 1);
+        MovieClip* frame = view.findSiblingClip(homeName(kHomeCharacterFrame));
+        ASSERT_NE(frame, nullptr);
+        const HomeRole places[2] = {kHomeItemCard4, kHomeItemCard5};
+        for (int i = 0; i < 2; ++i) {
+            const GearSlotCard* card = view.itemCard(i);
+            ASSERT_NE(card, nullptr);
+            EXPECT_EQ(card->item()->item(), i == 0 ? gear : skin);
+            EXPECT_EQ(card->style(), id == kPlayer ? 2 : 11);
+            EXPECT_TRUE(card->isDisplayOnly());
+            EXPECT_EQ(card->button()->getParent(), frame);
+            const DisplayObject* place = frame->getChildByName(homeName(places[i]));
+            ASSERT_NE(place, nullptr);
+            EXPECT_FALSE(place->isVisible());
+            EXPECT_FLOAT_EQ(card->button()->getX(), place->getX());
+        }
+        view.setItemRow(0, nullptr);
+        EXPECT_EQ(view.itemCard(0), nullptr);
+        ASSERT_NE(view.itemCard(1), nullptr);
+        EXPECT_EQ(view.itemCard(1)->item()->item(), skin);
+    }
 }
 
 // A character's side choice changed by the home (its event carries the character and the slot): the views of

@@ -3,6 +3,8 @@
 // fade, the corner clip, the side bar and the deferred deletes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <limits>
 #include <memory>
 #include <vector>
@@ -270,7 +272,12 @@ TEST_F(HomeLayoutScreenTest, TheSlotButtonsAreToldApartByTheirSlot) {
         ASSERT_NE(slotButton, nullptr);
         EXPECT_EQ(screen->slotIndexOf(slotButton), i);
         EXPECT_EQ(static_cast<GameButton*>(slotButton)->getIntTag(), i);
-        tapCentre(*slotButton);
+        // The sample's first slot reaches past the stage's left edge: the tap lands on the part on the stage.
+        const QuadRect box = slotButton->getStageBounds();
+        const float x = (std::max(box.left, 0.0f) + box.right) * 0.5f;
+        const float y = (box.top + box.bottom) * 0.5f;
+        touches.touchBegan(1, x, y);
+        touches.touchEnded(1, x, y);
         EXPECT_EQ(screen->lastOpenedKind(), 104);
         closePopups();
     }

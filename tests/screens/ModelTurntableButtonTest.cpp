@@ -55,12 +55,19 @@ protected:
         setMainStage(&stage);
         stage.setViewport(1024, 576);
         touches.addReceiver(&stage);
-        button = std::make_unique<ModelTurntableButton>(testClip("area"), &listener);
-        stage.root().addChild(button.get());
         for (int i = 0; i < 2; ++i) {
             viewport.views.push_back(std::make_unique<ModelView>());
         }
         viewport.setSceneView(std::make_unique<ModelView>());
+        freshButton();
+    }
+    // A new turntable over the viewport, with no samples of earlier drags.
+    void freshButton() {
+        if (button != nullptr) {
+            stage.root().removeChild(button.get());
+        }
+        button = std::make_unique<ModelTurntableButton>(testClip("area"), &listener);
+        stage.root().addChild(button.get());
         button->attach(&viewport);
         frame();
     }
@@ -77,7 +84,7 @@ protected:
         renderer.endFrame();
     }
     // A drag from x 100 through the points, one turntable frame after each move.
-    void drag(std::initializer_list<float> xs) {
+    void drag(const std::vector<float>& xs) {
         touches.touchBegan(1, 100.0f, 100.0f);
         for (float x : xs) {
             touches.touchMoved(1, x, 100.0f);
@@ -155,7 +162,7 @@ TEST_F(ModelTurntableButtonTest, AReleasedDragPressesNothingAndTheNextTapPresses
 TEST_F(ModelTurntableButtonTest, TheModelsCoastAfterTheRelease) {
     for (bool cancel : {false, true}) {
         SCOPED_TRACE(cancel);
-        button->resetSpin();
+        freshButton();
         drag({111.0f, 131.0f}); // steps 10 and 20
         if (cancel) {
             touches.touchCancelled(1);
@@ -178,6 +185,37 @@ TEST_F(ModelTurntableButtonTest, TheModelsCoastAfterTheRelease) {
     }
 }
 
+// The ring of the last four steps outlives a drag: a short drag after a long one coasts on its own step and
+// on the three the long drag left, wherever the ring's index stopped.
+TEST_F(ModelTurntableButtonTest, AShortDragCoastsOnTheStepsTheDragBeforeLeft) {
+    struct Case {
+        std::vector<float> first; // the first drag's moves (from x 100)
+        std::vector<float> second;
+        float velocity; // at the second drag's release
+    };
+    const Case cases[] = {
+        {{111.0f, 131.0f, 161.0f, 201.0f}, {89.0f}, 20.0f},   // ring 10 20 30 40; -10 replaces the 10
+        {{111.0f, 131.0f, 161.0f, 201.0f}, {111.0f}, 25.0f},  // the same step again: the same average
+        {{111.0f, 131.0f}, {89.0f}, 5.0f},                     // ring 10 20 -10 0
+        {{111.0f, 131.0f, 161.0f, 201.0f, 251.0f}, {89.0f, 79.0f}, 17.5f}, // 50 -10 -10 40: the index had wrapped
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.velocity);
+        freshButton();
+        drag(c.first);
+        touches.touchEnded(1, c.first.back(), 100.0f);
+        button->update(0.0f); // the release
+        for (int i = 0; i < 100; ++i) {
+            button->update(0.0f); // coasting to a stop
+        }
+        drag(c.second);
+        touches.touchEnded(1, c.second.back(), 100.0f);
+        button->update(0.0f);
+        EXPECT_FLOAT_EQ(button->velocity(), c.velocity);
+        EXPECT_EQ(listener.presses, 0);
+    }
+}
+
 // Three seconds after the last drag the models ease back to the front, the short way round, and snap there
 // once within a hundredth of a degree; the angle offset is added to every model's angle.
 TEST_F(ModelTurntableButtonTest, TheModelsEaseBackToTheFrontAfterThreeSeconds) {
@@ -192,7 +230,7 @@ TEST_F(ModelTurntableButtonTest, TheModelsEaseBackToTheFrontAfterThreeSeconds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.coasted);
-        button->resetSpin();
+        freshButton();
         touches.touchBegan(1, 100.0f, 100.0f);
         for (float x : c.xs) {
             touches.touchMoved(1, x, 100.0f);

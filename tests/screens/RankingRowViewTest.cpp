@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AppFixtures.h"
+#include "IntCellOverride.h"
 #include "MemoryTexts.h"
 #include "RankingTestList.h"
 #include "TestSupport.h"
@@ -121,6 +122,38 @@ TEST_F(RankingRowViewTest, EachRowShowsItsRecordAndTheRankIconByListKind) {
     }
 }
 
+// A name's rank of ordinal 0 is a rank like any other (the first rank moved there shows its icon); a name
+// without a record, the local player's row made when the list lacks it and a group row have no rank and
+// show no icon, even beside a rank of ordinal 0.
+TEST_F(RankingRowViewTest, ARankOfOrdinalZeroShowsItsIconWhereRowsWithoutARankShowNone) {
+    const GameData* first = DataTables::findInTable(String("rank_1"), 58, nullptr);
+    ASSERT_NE(first, nullptr);
+    const test::IntCellOverride moved(*first, "Ordinal", 0);
+    const auto icon = [](const RankingRowView& view) {
+        const MovieClip* clip = view.rowClip()->findMovieClip(ranking_row::kRankIcon);
+        return clip->isVisible() ? std::string(clip->getFrameLabel(clip->getCurrentFrame()).c_str()) : "none";
+    };
+    const struct {
+        const char* what;
+        int32_t kind;
+        std::vector<test::RankingTestEntry> entries;
+        std::vector<std::string> icons; // the list's rows, then the local player's row at the marker
+    } cases[] = {
+        {"names of rank 0 and 2, a name without a record", 1, {{1, 900, "Ana", 0}, {2, 800, "Bo", 2}, {3, 700, nullptr}},
+         {"first", "second", "none", "none"}},
+        {"a group", RankingPanel::kGroupListKind, {{1, 900, "Guild"}}, {"none", "none"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        build(c.kind, c.entries);
+        std::vector<std::string> icons;
+        for (const auto& view : panel.rowViews()) {
+            icons.push_back(icon(*view));
+        }
+        EXPECT_EQ(icons, c.icons);
+    }
+}
+
 TEST_F(RankingRowViewTest, GroupRowsShowTheirMembersAndLabel) {
     build(RankingPanel::kGroupListKind, {{1, 4500, "Wolves", 0, 0}, {2, 300, nullptr, 0, 0}}, 77);
     ASSERT_GE(panel.rowViews().size(), 2u);
@@ -223,7 +256,7 @@ TEST_F(RankingRowViewTest, ARefreshedRowShowsOnlyWhatItsNewRecordCarries) {
     RankingRow group = player;
     group.listKind = RankingPanel::kGroupListKind;
     group.group = true;
-    group.iconId = 0;
+    group.iconId = RankingRow::kNoIcon;
     group.detailText = String("3/100");
     const struct {
         const char* what;

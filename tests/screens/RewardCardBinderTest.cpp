@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CurrentHome.h"
+#include "IntCellOverride.h"
 #include "LogCapture.h"
 #include "MemoryTexts.h"
 #include "SampleGameTest.h"
@@ -17,6 +18,7 @@
 #include "data/ResourceRegistry.h"
 #include "data/RewardEntry.h"
 #include "data/rows/Table29Data.h"
+#include "data/rows/Table58Data.h"
 #include "scene3d/ModelHolder.h"
 #include "screens/rewards/RewardItemView.h"
 #include "ui/ClipFile.h"
@@ -163,6 +165,31 @@ TEST_F(RewardCardBinderTest, TheCardFollowsTheGoalTheCountAndTheMode) {
         EXPECT_EQ(icon->isVisible(), c.type == 2 && c.mode != 4);
         if (icon->isVisible()) {
             EXPECT_EQ(labelOf(icon), "second");
+        }
+    }
+}
+
+// A rank goal shows the icon of any rank it names, the rank of ordinal 0 too (the first rank moved there);
+// a negative value names none.
+TEST_F(RewardCardBinderTest, ARankGoalOfValueZeroShowsThatRanksIcon) {
+    const GameData* first = DataTables::findInTable(String("rank_1"), 58, nullptr);
+    ASSERT_NE(first, nullptr);
+    const test::IntCellOverride moved(*first, "Ordinal", 0);
+    ASSERT_EQ(findTable58RowByKey(0), first);
+    ASSERT_NE(bow(), nullptr);
+    const RewardEntry reward(4, 1, nullptr, bow()->getRowIndex());
+    const std::pair<int32_t, const char*> cases[] = {{0, "first"}, {2, "second"}, {-1, nullptr}};
+    for (auto [value, label] : cases) {
+        SCOPED_TRACE(value);
+        std::unique_ptr<MovieClip> card = testClip("card");
+        MovieClip* icon = card->findMovieClip(rc::kGoalIcon);
+        icon->gotoAndStop(1);
+        const RewardGoal goal{2, value};
+        const GoalReward goalReward{&goal, &reward};
+        std::unique_ptr<RewardCardBinder> binder = RewardCardBinder::create(&goalReward, nullptr, card.get(), 1);
+        EXPECT_EQ(icon->isVisible(), label != nullptr);
+        if (label != nullptr) {
+            EXPECT_EQ(labelOf(icon), label);
         }
     }
 }

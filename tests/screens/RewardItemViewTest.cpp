@@ -32,6 +32,7 @@
 #include "scene3d/ModelHolder.h"
 #include "screens/rewards/ItemBadge.h"
 #include "screens/rewards/ItemIconView.h"
+#include "screens/rewards/RewardEntryTexts.h"
 #include "screens/rewards/RowHint.h"
 #include "screens/rewards/ViewportScene.h"
 #include "models/ModelResource.h"
@@ -44,7 +45,9 @@
 #include "ui/DisplayObjectWatch.h"
 #include "ui/MovieClip.h"
 #include "ui/Panel.h"
+#include "ui/PopupManager.h"
 #include "ui/TextField.h"
+#include "text/Font.h"
 #include "app/ResourceFileSet.h"
 #include "files/VirtualFileSystem.h"
 
@@ -99,8 +102,14 @@ std::shared_ptr<ClipFile> makeTestFile() {
     w.addTimeline(42, {{41, String("featured_item")}});
     w.addExport("featured_screen", 42);
 
-    addFramedClip(w, 50, 10, {"owned", "not_current", "unowned", "available", "locked"});
-    w.addTimeline(51, {{50, String("state")}, {10, String("selection")}, {10, String("icon")}});
+    std::vector<ClipFileFrame> stateFrames(5); // a frame per state label, each with the selection marker
+    const char* stateLabels[] = {"owned", "not_current", "unowned", "available", "locked"};
+    for (size_t i = 0; i < stateFrames.size(); ++i) {
+        stateFrames[i].label = String(stateLabels[i]);
+        stateFrames[i].placements = {{0}, {1}};
+    }
+    w.addTimelineFrames(50, {{10, String("face")}, {10, String("selection")}}, stateFrames);
+    w.addTimeline(51, {{50, String("state")}, {10, String("icon")}});
     w.addExport("star_card_d", 51);
     const std::vector<uint8_t> bytes = w.write();
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(kTestFile)));
@@ -689,10 +698,16 @@ void registerGearCards() {
         ClipFileWriter w;
         w.addShape(1, {{0, 0, 50, 50, 90, 120, 200, 255}});
         w.addTextField(2, String());
-        addFramedClip(w, 3, 1, {"owned", "not_current", "unowned", "available", "locked"});
+        // The state clip: a frame per label, each showing the face and the selection marker.
+        std::vector<ClipFileFrame> stateFrames(5);
+        const char* stateLabels[] = {"owned", "not_current", "unowned", "available", "locked"};
+        for (size_t i = 0; i < stateFrames.size(); ++i) {
+            stateFrames[i].label = String(stateLabels[i]);
+            stateFrames[i].placements = {{0}, {1}};
+        }
+        w.addTimelineFrames(3, {{1, String("face")}, {1, String("selection")}}, stateFrames);
         addFramedClip(w, 4, 1, {"owned", "locked"});
-        w.addTimeline(5, {{3, String("state")}, {1, String("selection")}, {1, String("available_marker")},
-                          {2, String("status_text")}});
+        w.addTimeline(5, {{3, String("state")}, {1, String("available_marker")}, {2, String("status_text")}});
         std::vector<ClipFileFrame> frames(2);
         frames[0].label = String("owned");
         frames[1].label = String("locked");
@@ -702,7 +717,7 @@ void registerGearCards() {
         w.addTimelineFrames(6, {{5, String("card")}}, frames);
         w.addExport("slot_card", 5);
         // The item cards: the state clip and the badge with its labels and text.
-        w.addTextField(7, String());
+        w.addTextField(7, String(), {-2, -10, 2, 10}); // far too narrow for a word at its own size
         std::vector<ClipFileFrame> badgeFrames(3);
         const char* badgeLabels[] = {"initial", "new", "count"};
         for (size_t i = 0; i < badgeFrames.size(); ++i) {
@@ -710,7 +725,8 @@ void registerGearCards() {
             badgeFrames[i].placements = {{0}};
         }
         w.addTimelineFrames(8, {{7, String("badge_text")}}, badgeFrames);
-        w.addTimeline(9, {{3, String("state")}, {8, String("badge")}, {1, String("available_marker")}});
+        w.addTimeline(9, {{3, String("state")}, {8, String("badge")}, {1, String("available_marker")},
+                          {1, String("flash")}});
         for (const char* name : {"gear_card_a", "gear_card_b", "gear_card_c", "wide_gear_card_c", "star_card_a",
                                  "star_card_b", "star_card_c", "wide_star_card_c"}) {
             w.addExport(name, 9);
@@ -764,14 +780,28 @@ TEST(RewardItemViewTest, AType5EntryShowsItsGearCardInTheSlotArea) {
     }
 }
 
-TEST(GearSlotCardTest, ASelectedCardIsDrawnFullSize) {
+// A selected card is drawn full size with the state clip's selection marker; every other card of the strip
+// at 0.85 without it. A new card shows no marker, and a refresh moving the state label keeps the marker as
+// the selection left it.
+TEST(GearSlotCardTest, ASelectedCardIsDrawnFullSizeWithItsMarker) {
     registerGearCards();
     std::unique_ptr<GearSlotCard> card = GearSlotCard::createForSlot(3, nullptr, 0, nullptr, 0, nullptr);
-    card->select(true);
-    EXPECT_FLOAT_EQ(card->button()->getScaleX(), 1.0f);
-    card->select(false);
-    EXPECT_FLOAT_EQ(card->button()->getScaleX(), 0.85f);
-    EXPECT_FALSE(card->isSelected());
+    MovieClip* state = card->stateClip();
+    ASSERT_NE(state, card->cardClip());
+    const auto marker = [&card]() { return card->stateClip()->getChildByName("selection"); };
+    ASSERT_NE(marker(), nullptr);
+    EXPECT_FALSE(marker()->isVisible());
+    for (bool selected : {true, false, true}) {
+        SCOPED_TRACE(selected);
+        card->select(selected);
+        EXPECT_EQ(card->isSelected(), selected);
+        EXPECT_FLOAT_EQ(card->button()->getScaleX(), selected ? 1.0f : 0.85f);
+        EXPECT_EQ(marker()->isVisible(), selected);
+        state->gotoAndStop(0);
+        card->refresh(); // back at the locked label
+        EXPECT_EQ(state->getCurrentFrame(), 4);
+        EXPECT_EQ(marker()->isVisible(), selected);
+    }
 }
 
 // A slot card at a home: the state label by style, record, ownership and the character's level against the
@@ -904,6 +934,115 @@ TEST(GearSlotCardTest, TheBadgeTellsOfNewItems) {
         card->refresh();
         EXPECT_FALSE(card->cardClip()->findMovieClip("badge")->isVisible());
     }
+}
+
+// The choice styles 18 and 20 write the new item's fixed text into the badge and fit it to the badge's box.
+TEST(GearSlotCardTest, TheNewItemTextIsFittedToTheBadge) {
+    ASSERT_TRUE(home_fixture::ensureSampleData(test::sourceDir()));
+    registerGearCards();
+    const Table23Data* item = nullptr;
+    for (int i = 0; item == nullptr && i < 10'000; ++i) {
+        const Table23Data* entry = DataTables::getRowAs<Table23Data>(23, i);
+        if (entry == nullptr) {
+            break;
+        }
+        if (entry->getReferencedRow().get() != nullptr) {
+            item = entry;
+        }
+    }
+    ASSERT_NE(item, nullptr);
+    const std::unique_ptr<Font> font(
+        Font::createFromFile(String((test::sourceDir() + "/content/fonts/default_regular.ttf").c_str()), 20));
+    ASSERT_NE(font, nullptr);
+    for (int32_t style : {18, 20}) {
+        SCOPED_TRACE(style);
+        TestHome home;
+        home.logic.getHomeContext()->addNewItem(item);
+        std::unique_ptr<GearSlotCard> card = GearSlotCard::create(style, item, nullptr);
+        ASSERT_NE(card->cardClip(), nullptr);
+        TextField* text = card->cardClip()->findMovieClip("badge")->findTextField("badge_text");
+        ASSERT_NE(text, nullptr);
+        text->setFont(font.get());
+        text->setAutoFit(false); // sized by the explicit fits
+        const int own = text->getFontSize();
+        card->refresh();
+        EXPECT_EQ(text->getText(), localizedTextOr(gear_slot_card::kNewKey, "New"));
+        EXPECT_LT(text->getFontSize(), own) << "the text was fitted to its box";
+    }
+}
+
+// A home character card's item cards: an item gets a display-only card without listener at its parameter's
+// place, of style 2 on the current player's card and 11 on another's, and it flashes; the same item again is
+// only refreshed unless forced; no item takes the card away. Each new card closes the card's gear tip.
+TEST(GearSlotCardTest, ACharacterCardsItemCardsFollowTheirItems) {
+    ASSERT_TRUE(home_fixture::ensureSampleData(test::sourceDir()));
+    registerGearCards();
+    PopupManager::createInstance();
+    const auto* gear = DataTables::findInTableAs<Table23Data>(String("knight_charge"), 23, nullptr);
+    const auto* other = DataTables::findInTableAs<Table23Data>(String("duelist_skin"), 23, nullptr);
+    const auto* star = DataTables::findInTableAs<Table23Data>(String("archer_volley"), 23, nullptr);
+    ASSERT_NE(gear, nullptr);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(star, nullptr);
+    std::unique_ptr<MovieClip> clip = testClip("card");
+    DisplayObject* places[2] = {clip->getChildByName("marker"), clip->getChildByName("type_3")};
+    places[0]->setPosition(10.0f, 20.0f);
+    places[1]->setPosition(70.0f, 20.0f);
+    for (bool current : {true, false}) {
+        SCOPED_TRACE(current);
+        CharacterItemCards owner;
+        owner.cardClip = clip.get();
+        owner.places = {"marker", "type_3"};
+        owner.index = 1;
+        owner.currentPlayer = current;
+        refreshCharacterItemCard(owner, gear, 4, false);
+        refreshCharacterItemCard(owner, star, 5, false);
+        for (int i = 0; i < 2; ++i) {
+            const GearSlotCard* card = owner.cards[static_cast<size_t>(i)].get();
+            ASSERT_NE(card, nullptr);
+            EXPECT_EQ(card->style(), current ? 2 : 11);
+            EXPECT_EQ(card->button()->getParent(), clip.get());
+            EXPECT_FLOAT_EQ(card->button()->getX(), places[i]->getX());
+            EXPECT_FALSE(places[i]->isVisible());
+            EXPECT_TRUE(card->isDisplayOnly());
+            EXPECT_EQ(card->button()->getListener(), nullptr);
+            EXPECT_TRUE(card->cardClip()->getChildByName("flash")->isVisible()) << "a new card flashes";
+        }
+        // The same item: refreshed, not built anew (no flash); forced, or another item: a new card.
+        struct Step {
+            const Table23Data* item;
+            bool force;
+            bool flashes;
+        };
+        const Step steps[] = {{gear, false, false}, {gear, true, true}, {other, false, true}};
+        for (const Step& step : steps) {
+            owner.cards[0]->cardClip()->getChildByName("flash")->setVisible(false);
+            getPopupManager()->showTransientPopup(
+                std::make_unique<TransientPopup>(0, gear_slot_card::kGearTipBase + 1));
+            refreshCharacterItemCard(owner, step.item, 4, step.force);
+            ASSERT_NE(owner.cards[0], nullptr);
+            EXPECT_EQ(owner.cards[0]->item()->item(), step.item);
+            EXPECT_EQ(owner.cards[0]->cardClip()->getChildByName("flash")->isVisible(), step.flashes);
+            EXPECT_EQ(getPopupManager()->getTransientPopup()->isClosing(), step.flashes)
+                << "a new card closes the gear tip of its index";
+        }
+        // Another index's tip stays.
+        getPopupManager()->showTransientPopup(std::make_unique<TransientPopup>(0, gear_slot_card::kGearTipBase + 2));
+        refreshCharacterItemCard(owner, gear, 4, true);
+        EXPECT_FALSE(getPopupManager()->getTransientPopup()->isClosing());
+        GameButton* button = owner.cards[0]->button();
+        refreshCharacterItemCard(owner, nullptr, 4, false);
+        EXPECT_EQ(owner.cards[0], nullptr);
+        for (int i = 0; i < clip->getNumChildren(); ++i) {
+            EXPECT_NE(clip->getChildAt(i), static_cast<DisplayObject*>(button)) << "the old card left the clip";
+        }
+        const GearSlotCard* kept = owner.cards[1].get();
+        refreshCharacterItemCard(owner, nullptr, 6, true); // no card of that parameter: nothing changes
+        EXPECT_EQ(owner.cards[1].get(), kept);
+        places[0]->setVisible(true);
+        places[1]->setVisible(true);
+    }
+    PopupManager::destroyInstance();
 }
 
 } // namespace

@@ -272,24 +272,30 @@ TEST_F(RewardShowcaseTest, ARarityHeaderCyclesItsCandidatesEachTimeTheShowcaseEn
     EXPECT_EQ(bare->iconView(), nullptr);
 }
 
-// The rarity of a character reward is that of its base entry: the rarity clip stops at it, and layout 2
-// writes the rarity template with the rarity's two texts.
+// The rarity of a character reward is that of its base entry: the rarity clip stops at it, with the portrait
+// (layout 2) and with the row portrait (layout 9); layout 2 writes the rarity template with the rarity's two
+// texts.
 TEST_F(RewardShowcaseTest, ACharacterRewardShowsTheRarityOfItsBaseEntry) {
     struct Case {
         const char* character;
+        int32_t layout;
         int frame;
-        const char* rarityText;
+        const char* rarityText; // null: not written
     };
-    const Case cases[] = {{"knight", 1, "Rare find"}, {"archer", 0, " "}};
+    const Case cases[] = {{"knight", 2, 1, "Rare find"}, {"archer", 2, 0, " "}, {"knight", 9, 1, nullptr},
+                          {"archer", 9, 0, nullptr}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.character);
+        SCOPED_TRACE(testing::Message() << c.character << " in layout " << c.layout);
         std::unique_ptr<MovieClip> clip = testCard();
         ASSERT_NE(clip, nullptr);
         clip->findMovieClip(riv::kRarity)->gotoAndStop(5);
         const RewardEntry entry(3, 1, named(16, c.character), 0);
-        std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, 2, clip.get());
+        std::unique_ptr<RewardItemView> view;
+        test::errorsDuring([&] { view = RewardItemView::create(&entry, c.layout, clip.get()); }); // no portraits
         EXPECT_EQ(clip->findMovieClip(riv::kRarity)->getCurrentFrame(), c.frame);
-        EXPECT_EQ(textOf(*clip, riv::kRarityText), c.rarityText);
+        if (c.rarityText != nullptr) {
+            EXPECT_EQ(textOf(*clip, riv::kRarityText), c.rarityText);
+        }
     }
 }
 
@@ -401,6 +407,57 @@ TEST_F(RewardShowcaseTest, TheIconViewArrangesTheCompanion) {
                       clip->findMovieClip("double_model")->getChildByName("companion_area"));
         }
     }
+}
+
+// Every model an icon view shows starts animation 9 at the view's time factor and then holds 8 after it:
+// the model itself, a companion in the same view (the warden's), the further model (the archer's) and a
+// companion in a view of its own (the knight's).
+TEST_F(RewardShowcaseTest, EveryModelOfAnIconViewPlaysTheStartAnimation) {
+    const std::pair<const char*, size_t> cases[] = {{"warden", 2}, {"archer", 2}, {"knight", 1}, {"mage", 1}};
+    for (auto [character, models] : cases) {
+        SCOPED_TRACE(character);
+        std::unique_ptr<MovieClip> clip = twinCard();
+        std::unique_ptr<ItemIconView> view = ItemIconView::create(named(16, character), clip.get(), 0.5f);
+        ASSERT_NE(view->mainViewport(), nullptr);
+        std::vector<const ModelView*> shown;
+        for (const std::unique_ptr<ModelView>& model : view->mainViewport()->viewport()->views) {
+            shown.push_back(model.get());
+        }
+        EXPECT_EQ(shown.size(), models);
+        if (view->companionViewport() != nullptr) {
+            for (const std::unique_ptr<ModelView>& model : view->companionViewport()->viewport()->views) {
+                shown.push_back(model.get());
+            }
+        }
+        for (const ModelView* model : shown) {
+            EXPECT_EQ(model->animation, item_icon_view::kLoopAnimation);
+            EXPECT_EQ(model->nextAnimation, item_icon_view::kStartAnimation);
+            EXPECT_FLOAT_EQ(model->clock.speed, 0.5f);
+        }
+    }
+}
+
+// A companion that has no look still takes the two-model arrangement: its own view on the second turntable.
+TEST_F(RewardShowcaseTest, ACompanionWithoutALookStillStandsInAViewOfItsOwn) {
+    auto* archer = dynamic_cast<CharacterData*>(named(16, "archer"));
+    ASSERT_NE(archer, nullptr);
+    auto& look = const_cast<RowRef<Table29Data>&>(archer->getTable29Row());
+    Table29Data* const saved = look.get();
+    look.clear();
+    struct Restore {
+        RowRef<Table29Data>& look;
+        Table29Data* row;
+        ~Restore() { look.set(row, true); }
+    } restore{look, saved};
+    std::unique_ptr<MovieClip> clip = twinCard();
+    std::unique_ptr<ItemIconView> view = ItemIconView::create(named(16, "knight"), clip.get(), 1.0f);
+    ASSERT_NE(view->turntableB(), nullptr);
+    EXPECT_TRUE(view->turntableB()->isVisible());
+    EXPECT_FALSE(view->turntableA()->isVisible());
+    ASSERT_NE(view->companionViewport(), nullptr);
+    EXPECT_EQ(view->companionViewport()->getParent(),
+              clip->findMovieClip("double_model")->getChildByName("companion_area"));
+    EXPECT_EQ(view->mainViewport()->getParent(), view->turntableB()->target());
 }
 
 // A rarity reward outside layout 28 writes the fixed text and the rarity template into its two rarity

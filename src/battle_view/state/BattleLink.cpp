@@ -25,7 +25,7 @@ bool BattleLink::openChannel(const String& host, int32_t port, const uint8_t* to
     }
     channel_ = std::move(channel);
     if (MessageManager* manager = MessageManager::global()) {
-        manager->setRealtimeReceiveStep(this, [this](float dt, double) { receive(dt); });
+        manager->setRealtimeReceiveStep(this, [this](float dt, double) { receive(dt); }, [this] { closeChannel(); });
         receivingManager_ = manager;
     }
     return true;

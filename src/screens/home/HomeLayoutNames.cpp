@@ -211,6 +211,8 @@ constexpr ScreenChildName kHomeChildren[] = {
     {kHomeCharacterBadgeIcon, "emblem_place", 1, kHomeCharacterBadge, true, T::kClip},
     {kHomeSideCardEffect, "side_effect", 1, kHomeSideCard1, false, T::kClip},
     {kHomeSideCardEffect, "side_effect", 1, kHomeSideCard2, false, T::kClip},
+    {kHomeItemCard4, "item_card_4", 1, kHomeCharacterFrame, false, T::kPlace},
+    {kHomeItemCard5, "item_card_5", 1, kHomeCharacterFrame, false, T::kPlace},
     {kHomeInviteSlot0, "invite_slot_0", 1, -1, true, T::kPlace},
     {kHomeInviteSlot1, "invite_slot_1", 1, -1, true, T::kPlace},
     {kHomeInviteSlot2, "invite_slot_2", 1, -1, true, T::kPlace},

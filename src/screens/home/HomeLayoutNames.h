@@ -122,6 +122,9 @@ enum HomeRole : int {
     kHomeSideCard1,
     kHomeSideCard2,
     kHomeSideCardEffect,
+    // The places of a character frame's item cards (parameters 4 and 5).
+    kHomeItemCard4,
+    kHomeItemCard5,
     kHomeInviteSlot0,
     kHomeInviteSlot1,
     kHomeInviteSlot2,

@@ -16,6 +16,7 @@
 #include "data/rows/CharacterData.h"
 #include "data/rows/DataTable09.h"
 #include "data/rows/Table03Data.h"
+#include "data/rows/Table23Data.h"
 #include "data/rows/Table29Data.h"
 #include "home/HomeLogic.h"
 #include "net/FieldTable.h"
@@ -185,6 +186,9 @@ MemberView::~MemberView() {
     dropSlot(emblem_);
     for (auto& card : sideCards_) {
         dropSlot(card);
+    }
+    for (auto& card : itemCards_.cards) {
+        card.reset(); // its button leaves the frame clip
     }
     if (Sprite* parent = getParent()) {
         parent->removeChild(this);
@@ -538,6 +542,7 @@ void MemberView::refreshSideCards() {
 
 void MemberView::refreshLayout() {
     MovieClip* frame = findSiblingClip(homeName(kHomeCharacterFrame));
+    bool changed = false;
     if (frame != nullptr) {
         const bool firstItem = member_.itemRows[0] != nullptr;
         const bool secondItem = member_.itemRows[1] != nullptr;
@@ -548,9 +553,16 @@ void MemberView::refreshLayout() {
         frame->setDimmed(index < 0);
         if (index >= 0) {
             frame->gotoAndStop(index);
+            changed = index != infoState_;
             infoState_ = index;
         }
     }
+    itemCards_.cardClip = frame;
+    itemCards_.places = {homeName(kHomeItemCard4), homeName(kHomeItemCard5)};
+    itemCards_.index = position_;
+    itemCards_.currentPlayer = showsLocalPlayer();
+    refreshCharacterItemCard(itemCards_, dynamic_cast<const Table23Data*>(member_.itemRows[0]), 4, changed);
+    refreshCharacterItemCard(itemCards_, dynamic_cast<const Table23Data*>(member_.itemRows[1]), 5, changed);
     refreshSideCards();
     centreNameLine();
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/TeamRoom.h"
+#include "screens/rewards/GearSlotCard.h"
 #include "ui/Button.h"
 #include "ui/ClipWidget.h"
 
@@ -110,6 +111,10 @@ public:
     // The character's two side entries on their placeholders beside the view (hidden without an entry).
     void refreshSideCards();
     const ClipSlot* sideCard(int i) const { return sideCards_[static_cast<size_t>(i)].get(); }
+    // The item card of parameter 4 (i 0) or 5 (i 1) in the character frame; null without an item.
+    const GearSlotCard* itemCard(int i) const { return itemCards_.cards[static_cast<size_t>(i)].get(); }
+    // The frame's label for the items and side entries, the item cards (built anew when the frame's label
+    // changed), the side cards and the name line.
     void refreshLayout();
     void centreNameLine();
     // Scales the view to fit the target's bounds and centres it on them.
@@ -167,6 +172,7 @@ private:
     const char* badgeLabel_ = nullptr;
     std::unique_ptr<ClipSlot> emblem_;
     std::array<std::unique_ptr<ClipSlot>, 2> sideCards_;
+    CharacterItemCards itemCards_;
     int bubbleKind_ = kBubbleNone;
     int32_t shownIdentityA_ = 0;
     int32_t shownIdentityB_ = 0;

@@ -5,6 +5,7 @@
 
 #include "app/CompanionHolder.h"
 #include "app/HomeScreenActions.h"
+#include "app/HomeUiContext.h"
 #include "app/ListUpdateState.h"
 #include "app/NoticeText.h"
 #include "app/SoundManager.h"
@@ -1145,6 +1146,10 @@ void CompositePanel::update(float dt) {
             offerPopupDelay_ = kOfferPopupUsed;
             openOfferPopup();
         }
+    }
+    if (stage_ == kRewardStage && stageAnimation_ == nullptr) {
+        // Players joining the team are announced (one a second) while the rewards stand.
+        HomeUiContext::getInstance().updateJoinNotices(dt);
     }
     if (listUpdateActive()) {
         if (listUpdateDelay_ >= 0.0f) {

@@ -2,6 +2,7 @@
 
 #include "core/LocalizedText.h"
 #include "data/DataTable.h"
+#include "files/VirtualFileSystem.h"
 #include "data/GameData.h"
 #include "data/rows/Table23Data.h"
 #include "home/HomeClock.h"
@@ -11,10 +12,14 @@
 #include "home/PlayerState.h"
 #include "screens/rewards/RewardEntryTexts.h"
 #include "ui/Button.h"
+#include "ui/ClipFile.h"
 #include "ui/ClipInit.h"
 #include "ui/ClipSlot.h"
 #include "ui/MovieClip.h"
+#include "ui/Panel.h"
+#include "ui/PopupManager.h"
 #include "ui/TextField.h"
+#include "ui/TransientPopup.h"
 
 namespace ql {
 
@@ -35,6 +40,18 @@ void showChild(MovieClip* clip, const char* name, bool shown) {
     if (clip != nullptr) {
         clip->setChildVisible(name, shown);
     }
+}
+
+// Holds a clip file the card names itself while the card shows its clips; a file made in code needs no
+// hold. False when there is no such file.
+bool holdClipFile(HeldName& held, const String& file) {
+    if (hasBuiltInClipFile(file)) {
+        return true;
+    }
+    if (!isClipFileRegistered(file) && !fileExists(file.c_str())) {
+        return false;
+    }
+    return held.acquire(file);
 }
 
 const PlayerState* currentPlayer() {
@@ -120,8 +137,9 @@ void GearSlotCard::finish(DisplayObject* placeholder) {
             badge->setVisible(false);
             stopAt(badge, isc::kBadgeInitialLabel);
         }
-        showChild(clip, isc::kSelectionChild, false);
     }
+    // The selection marker belongs to the state clip (select shows it there).
+    showChild(state, isc::kSelectionChild, false);
     refresh();
 }
 
@@ -129,11 +147,14 @@ void GearSlotCard::chooseClip() {
     const Table23Data* item = item_->item();
     if (item != nullptr) {
         const String name = exportFor(style_, item->getParam());
-        if (!name.isEmpty()) {
+        if (!name.isEmpty() && holdClipFile(clipFile_, String(isc::kClipFile))) {
             if (std::unique_ptr<MovieClip> clip = loadClipInitNamed(String(isc::kClipFile), name)) {
                 button_->attachClip(std::move(clip), true);
             }
         }
+        return;
+    }
+    if (!holdClipFile(clipFile_, String(isc::kClipFile))) {
         return;
     }
     if (std::unique_ptr<MovieClip> clip = loadClipInitNamed(String(isc::kClipFile), String(isc::kSlotExport))) {
@@ -142,7 +163,7 @@ void GearSlotCard::chooseClip() {
     }
 }
 
-std::unique_ptr<DataClipSlot> GearSlotCard::makeIcon() const {
+std::unique_ptr<DataClipSlot> GearSlotCard::makeIcon() {
     if (record_ != nullptr) {
         return std::make_unique<DataClipSlot>(record_->getClipFileName(), record_->getExportName());
     }
@@ -177,6 +198,9 @@ std::unique_ptr<DataClipSlot> GearSlotCard::makeIcon() const {
     }
     const String name = String::format(item->getParam() == 4 ? isc::kGearIconFormat : isc::kOtherIconFormat,
                                        character->getName().c_str(), position);
+    if (!holdClipFile(iconFile_, String(isc::kIconFile))) {
+        return nullptr;
+    }
     return std::make_unique<DataClipSlot>(String(isc::kIconFile), name);
 }
 
@@ -197,6 +221,19 @@ void GearSlotCard::select(bool selected) {
         state->setChildVisible(isc::kSelectionChild, selected);
     }
     button_->setScale(selected ? 1.0f : isc::kUnselectedScale);
+}
+
+void GearSlotCard::playFlash() {
+    MovieClip* clip = cardClip();
+    DisplayObject* flash = clip != nullptr ? clip->getChildByName(isc::kFlashChild) : nullptr;
+    if (flash == nullptr) {
+        return;
+    }
+    flash->setVisible(true);
+    if (flash->isMovieClip()) {
+        auto* movie = static_cast<MovieClip*>(flash);
+        movie->playRangeOnce(0, movie->getFrameCount() - 1);
+    }
 }
 
 void GearSlotCard::setDisplayOnly(bool displayOnly) {
@@ -262,7 +299,9 @@ void GearSlotCard::refreshItem() {
                 badge->setVisible(isNew);
                 if (isNew) {
                     stopAt(badge, isc::kBadgeNewLabel);
-                    badge->setTextFieldText(isc::kBadgeText, localizedTextOr(isc::kNewKey, "New"));
+                    if (TextField* text = badge->findTextField(isc::kBadgeText)) {
+                        text->setTextFitted(localizedTextOr(isc::kNewKey, "New"));
+                    }
                 }
             }
         } else {
@@ -447,6 +486,42 @@ void GearSlotCard::refreshSlot() {
             icon_->setVisible(false);
         }
     }
+}
+
+int gearTipId(int index, int32_t param) {
+    return (param == 4 ? isc::kGearTipBase : isc::kOtherTipBase) + index;
+}
+
+void closeGearTip(int index, int32_t param) {
+    PopupManager* popups = getPopupManager();
+    TransientPopup* tip = popups != nullptr ? popups->getTransientPopup() : nullptr;
+    if (tip != nullptr && tip->getId() == gearTipId(index, param)) {
+        tip->setClosing();
+    }
+}
+
+void refreshCharacterItemCard(CharacterItemCards& owner, const Table23Data* item, int32_t param, bool force) {
+    if (param != 4 && param != 5) {
+        return;
+    }
+    const size_t slot = param == 4 ? 0 : 1;
+    std::unique_ptr<GearSlotCard>& card = owner.cards[slot];
+    if (card != nullptr && card->item()->item() == item && !force) {
+        card->refresh();
+        return;
+    }
+    card.reset();
+    if (item != nullptr && owner.cardClip != nullptr) {
+        const char* placeName = owner.places[slot];
+        DisplayObject* place = placeName != nullptr ? owner.cardClip->getChildByName(placeName) : nullptr;
+        card = GearSlotCard::create(owner.currentPlayer ? isc::kOwnCharacterCardStyle : isc::kOtherCharacterCardStyle,
+                                    item, place);
+        owner.cardClip->addChild(card->button());
+        card->setDisplayOnly(true);
+        card->button()->setListener(nullptr);
+        card->playFlash();
+    }
+    closeGearTip(owner.index, 4);
 }
 
 GearSlotCard::~GearSlotCard() {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
+#include "app/ResourceFileSet.h"
 #include "core/String.h"
 
 // The button that shows one equipment item, or one equipment slot of a character, in the card clip of a
@@ -59,6 +61,12 @@ inline constexpr const char kNewCountFormat[] = "%d"; // the badge's count of ne
 inline constexpr const char kSelectedKey[] = "TID_ITEM_SELECTED";
 inline constexpr const char kStatusKey[] = "TID_ITEM_STATUS";
 inline constexpr float kUnselectedScale = 0.85f;
+// A home character card's item cards: style 2 for the current player's card, 11 for another's.
+inline constexpr int32_t kOwnCharacterCardStyle = 2;
+inline constexpr int32_t kOtherCharacterCardStyle = 11;
+// The gear tips of a character card: this base plus the card's index (parameter 4, else the other one).
+inline constexpr int kGearTipBase = 1050;
+inline constexpr int kOtherTipBase = 1060;
 } // namespace gear_slot_card
 
 class GearSlotCard {
@@ -78,6 +86,8 @@ public:
 
     void refresh();
     void select(bool selected);
+    // The flash child shown and played once from its first frame.
+    void playFlash();
     void setDisplayOnly(bool displayOnly);
     // The item's information bubble at the card's clip (showCardInfoBubble); null for a slot card.
     TransientPopup* showInfoBubble(bool flag, int offset, bool compact) const;
@@ -95,7 +105,7 @@ public:
 private:
     GearSlotCard() = default;
     void chooseClip();
-    std::unique_ptr<DataClipSlot> makeIcon() const;
+    std::unique_ptr<DataClipSlot> makeIcon();
     void finish(DisplayObject* placeholder);
     void refreshItem();
     void refreshSlot();
@@ -105,6 +115,9 @@ private:
     bool marksAvailable() const;
 
     int32_t style_ = 0;
+    // The card's own clip files, held while its clips show (released after the button and icon go).
+    HeldName clipFile_;
+    HeldName iconFile_;
     std::unique_ptr<GameButton> button_;
     std::unique_ptr<ItemTextRef> item_;
     DataClipSlot* icon_ = nullptr; // held by the card clip, in the icon placeholder's place
@@ -113,5 +126,25 @@ private:
     bool displayOnly_ = false;
     bool unlockEffectRunning_ = false;
 };
+
+// The item cards of a character card of the home (parameter 4 first, then 5): the clip holding a place per
+// parameter, the card's index among the home's character cards (its gear tips) and whether it shows the
+// current player.
+struct CharacterItemCards {
+    MovieClip* cardClip = nullptr;
+    std::array<const char*, 2> places{}; // the card clip's children the cards stand at
+    int index = 0;
+    bool currentPlayer = false;
+    std::array<std::unique_ptr<GearSlotCard>, 2> cards;
+};
+
+// The card of parameter 4 or 5 shows the item (or none): the card of the same item is only refreshed unless
+// forced; otherwise the old card goes and, for an item, a display-only card without listener is built at
+// the parameter's place, added to the card clip, and flashes; the card's gear tip is asked to close.
+void refreshCharacterItemCard(CharacterItemCards& owner, const Table23Data* item, int32_t param, bool force);
+// The id of a character card's gear tip for the parameter.
+int gearTipId(int index, int32_t param);
+// The popup manager's tip of that id, when it is the one shown, is asked to close.
+void closeGearTip(int index, int32_t param);
 
 } // namespace ql

@@ -219,7 +219,11 @@ void ItemIconView::setItem(const GameData* row, float timeFactor) {
     namespace iv = item_icon_view;
     row_ = row;
     const Table29Data* modelRow = modelRowOf(row);
-    const CompanionModel companion = companionOf(modelRow, row);
+    // The companion the model row shows; its look may be missing (the companion then stands in no look).
+    CompanionModel companion = companionOf(modelRow, row);
+    if (companion.character == nullptr && modelRow != nullptr && modelRow->showsCompanion()) {
+        companion.character = dynamic_cast<const CharacterData*>(modelRow->getCompanion());
+    }
     const bool shared = modelRow != nullptr && modelRow->sharesView();
     // The two-model arrangement: a companion in a view of its own, on the second turntable.
     const bool twin = companion.character != nullptr && !shared && turntableB() != nullptr;
@@ -240,11 +244,6 @@ void ItemIconView::setItem(const GameData* row, float timeFactor) {
         const float side = heightOf(area);
         main_ = createModelViewport(iv::kViewportKind, modelRow, modelCharacterOf(row), false, true, side, side);
         chosen->attach(main_->viewport().get());
-        main_->playAnimation(iv::kStartAnimation, timeFactor);
-        main_->setAnimation(iv::kLoopAnimation, iv::kStartAnimation, iv::kHoldBlend);
-        // The first child of the turntable's clip (of the button itself when its area is no clip).
-        auto* into = dynamic_cast<Sprite*>(area);
-        (into != nullptr ? into : static_cast<Sprite*>(chosen))->addChildAt(main_.get(), 0);
         auto* parent = chosen->getParent() != nullptr ? dynamic_cast<MovieClip*>(chosen->getParent()) : nullptr;
         if (parent != nullptr) {
             for (const char* name : iv::kDoubleChildren) {
@@ -286,6 +285,12 @@ void ItemIconView::setItem(const GameData* row, float timeFactor) {
                 applyModelKind(*added, paired.character, iv::kViewportKind);
             }
         }
+        // Every model of the main view plays the start animation, the companion and the further model too.
+        main_->playAnimation(iv::kStartAnimation, timeFactor);
+        main_->setAnimation(iv::kLoopAnimation, iv::kStartAnimation, iv::kHoldBlend);
+        // The first child of the turntable's clip (of the button itself when its area is no clip).
+        auto* into = dynamic_cast<Sprite*>(area);
+        (into != nullptr ? into : static_cast<Sprite*>(chosen))->addChildAt(main_.get(), 0);
     }
     if (GameButton* info = infoButton()) {
         // The button is there for rows whose badge shows a clip.

@@ -61,11 +61,6 @@ bool ModelTurntableButton::onTouchMove(const TouchEvent& event) {
             previousX_ = moved > 0.0f ? event.x - mt::kDragThreshold : event.x + mt::kDragThreshold;
             hasPrevious_ = true;
             dragging_ = true;
-            // A new drag coasts on its own steps, not on those of the drag before.
-            for (float& sample : samples_) {
-                sample = 0.0f;
-            }
-            sampleIndex_ = 0;
         }
         if (dragging_) {
             currentX_ = event.x;

@@ -577,6 +577,7 @@ void RewardItemView::showRowPortraitOf(const GameData* row) {
     if (row == nullptr) {
         return;
     }
+    stopAtFrame(child(clip_, riv::kRarity), getItemClass(row));
     MovieClip* frame = child(clip_, riv::kPortraitPlaceholder);
     if (frame == nullptr) {
         frame = child(clip_, riv::kPortraitFrame);
