@@ -502,6 +502,22 @@ TEST(FrontScreenModeTest, ASecondGameReadsTheSettingsFileTheFirstGameCouldNotLoa
     setKeychain(nullptr);
 }
 
+// The same across a restart of one game: a data file its first run could not read is read again after it.
+TEST(FrontScreenModeTest, ARestartedGameReadsTheSettingsFileItsFirstRunCouldNotLoad) {
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    unloadResourcePath(data_texts::kDataFileNames[9]);
+    test::TempDir empty;
+    VirtualFileSystem::instance()->setPrimary(empty.path());
+    GameInstance game; // no data set
+    game.start(nullptr);
+    ASSERT_EQ(findRowInSettingsFile(String(notice_screen::kSettingRow)), nullptr);
+    SampleStartupFiles files;
+    game.restartGame();
+    EXPECT_NE(findRowInSettingsFile(String(notice_screen::kSettingRow)), nullptr);
+    setKeychain(nullptr);
+}
+
 // A finger lifted on a log-in button before the terms are accepted: the button keeps taking touches (it
 // only looks inactive), so the title shows the hint; a button switched off in step with the toggle would
 // notify nobody and the hint would never show.
