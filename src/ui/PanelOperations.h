@@ -7,8 +7,8 @@
 #include "core/ActionSequence.h"
 #include "core/LongId.h"
 
-// Small operations the panels share: finding the last item of two kinds with a key in a list, the slot key
-// of a mode, the pop-in of a shown object and the process-wide link handler.
+// Small operations the panels share: finding the last item of two kinds with a key in a list, the pop-in of
+// a shown object and the process-wide link handler.
 
 namespace ql {
 
@@ -36,9 +36,6 @@ auto findLastItemOfKinds(const std::vector<Item>& items, int kindA, int kindB, c
     }
     return nullptr;
 }
-
-// The key of the player model's slot lookup for a mode value: 4 for 1, 3 for any other.
-constexpr int32_t slotKeyForMode(int32_t value) { return value == 1 ? 4 : 3; }
 
 // A shown object and the animation that pops it in (owned; its owner steps it each frame).
 struct PopInHolder {

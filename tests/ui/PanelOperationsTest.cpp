@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/LongId.h"
+#include "home/IndexedValueTable.h"
 #include "ui/DisplayObject.h"
 #include "ui/PanelOperations.h"
 
