@@ -4256,6 +4256,10 @@ text("TID_RESULT_OFFER_TIME", "<TIME> left", "Noch <TIME>", "Encore <TIME>")
 # the result layouts: a marked player's badge
 text("TID_RESULT_MARK", "Star player", "Bester Spieler", "Meilleur joueur")
 text("TID_RESULT_BONUS", "Group bonus", "Gruppenbonus", "Bonus de groupe")
+# The list wait panel (app/ListWaitPanel.h) and the level range's top level (ui/DataPattern.h).
+text("TID_LIST_WATCH_WAITING", "Updating the list...", "Liste wird aktualisiert...", "Mise à jour de la liste...")
+text("TID_BUTTON_CANCEL", "Cancel", "Abbrechen", "Annuler")
+text("TID_LEVEL_TOP", "Top level", "Höchste Stufe", "Niveau maximal")
 
 
 def battle_intro_clips(clip):
