@@ -337,21 +337,9 @@ void scheduleDeviceReport(MessageManager* manager) {
     queue->pushDeferred(startDeviceQueries(), task);
 }
 
-void sendAdvertisingIdOnce(GameInstance& game) {
-    if (game.advertisingReported()) {
-        return;
-    }
-    ModeManager* modes = game.modeManager();
-    const auto* home = modes != nullptr ? static_cast<const HomeMode*>(modes->currentHomeMode()) : nullptr;
-    if (home != nullptr) {
-        if (home->context() != nullptr && home->context()->getConfigValue(kConfigNoAdvertising, 0) != 0) {
-            return;
-        }
-    } else if (game.savedValueB() != 0) {
-        // Outside the home (the battle presentation) the value the home last handed over decides; until
-        // one is known (-1) nothing is sent.
-        return;
-    }
+namespace {
+
+void sendAdvertisingId(GameInstance& game) {
     MessageManager* manager = MessageManager::global();
     auto message = makeCatalogueMessage(kAdvertisingMessage);
     if (manager == nullptr || message == nullptr) {
@@ -363,6 +351,34 @@ void sendAdvertisingIdOnce(GameInstance& game) {
     manager->sendMessage(MessagePtr(message.release()));
     scheduleDeviceReport(manager);
     game.setAdvertisingReported(true);
+}
+
+} // namespace
+
+void sendAdvertisingIdOnceEntering(GameInstance& game, const HomeContext* context) {
+    if (game.advertisingReported() ||
+        (context != nullptr && context->getConfigValue(kConfigNoAdvertising, 0) != 0)) {
+        return;
+    }
+    sendAdvertisingId(game);
+}
+
+void sendAdvertisingIdOnce(GameInstance& game) {
+    if (game.advertisingReported()) {
+        return;
+    }
+    ModeManager* modes = game.modeManager();
+    const auto* home = modes != nullptr ? static_cast<const HomeMode*>(modes->currentHomeMode()) : nullptr;
+    if (home != nullptr) {
+        sendAdvertisingIdOnceEntering(game, home->context());
+        return;
+    }
+    if (game.savedValueB() != 0) {
+        // Outside the home (the battle presentation) the value the home last handed over decides; until
+        // one is known (-1) nothing is sent.
+        return;
+    }
+    sendAdvertisingId(game);
 }
 
 String deviceModel() { return String(getDeviceInfo().modelIdentifier().c_str()); }

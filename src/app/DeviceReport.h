@@ -21,6 +21,7 @@
 
 namespace ql {
 
+class HomeContext;
 class GameInstance;
 class MessageManager;
 
@@ -107,6 +108,9 @@ inline constexpr int kMaxPolls = 600;
 // configuration value 15 is set. With no home current (the battle presentation calls it too) the value 15
 // the game instance keeps (`savedValueB`) must be known and clear.
 void sendAdvertisingIdOnce(GameInstance& game);
+// The same for a home entering (not the current mode yet): the home context given, when there is one, decides
+// by its value 15.
+void sendAdvertisingIdOnceEntering(GameInstance& game, const HomeContext* context);
 // Pushes the report task, with the readiness test of new (or running) queries, onto the main queue.
 void scheduleDeviceReport(MessageManager* manager);
 // Creates the queries when there are none and starts them; the readiness test.

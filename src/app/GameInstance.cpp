@@ -243,6 +243,9 @@ GameInstance::~GameInstance() {
         setClipExportFallback(String(), String());
         destroySoundSettings();
         DataTables::unloadAll();
+        // A data file this game could not load (the start reads table 9's file before any data set is
+        // there) is not kept as failed: the next game in the process reads it again.
+        DataTables::dropFailedFiles();
     }
     deleteGroupedMessageList();
     if (started_) {
@@ -677,6 +680,7 @@ void GameInstance::restartGame() {
     }
     session_->reconnect();
     DataTables::unloadAll();
+    DataTables::dropFailedFiles(); // a file the first game could not read (not downloaded yet) is read again
     createModeManager();
     if (ModeManager::hasModeFactory(first)) {
         modeManager_->setPendingKind(first);
@@ -798,8 +802,7 @@ void GameInstance::applyPause(bool paused, bool checkResume, bool handleVolume) 
         }
         if (mode != nullptr) {
             const double pausedMilliseconds = elapsedMilliseconds(pauseTime_, getTimeTicks());
-            const bool catchUp = checkResume ? pausedMilliseconds < kResumeLimitMilliseconds && mode->isReady()
-                                             : pausedMilliseconds <= kCatchUpLimitMilliseconds;
+            const bool catchUp = !checkResume || (pausedMilliseconds < kResumeLimitMilliseconds && mode->isReady());
             if (catchUp) {
                 // The mode's logic catches up with the time spent paused.
                 mode->updateLogicOnly(static_cast<float>(pausedMilliseconds * 0.001));

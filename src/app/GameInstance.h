@@ -43,9 +43,7 @@ class GameInstance : public Application,
 public:
     // Pauses shorter than this resume the ready play mode in place; longer ones restart the game.
     static constexpr double kResumeLimitMilliseconds = 60000.0;
-    // A resume without that check (the account window's) hands the whole pause to the mode's catch-up up to
-    // an hour, the most the home logic runs in one call; a longer pause restarts the game.
-    static constexpr double kCatchUpLimitMilliseconds = 3600000.0;
+    // A resume without that check (the account window's) hands the whole pause to the mode's catch-up.
     static constexpr int kGraceFrameLimit = 10;
 
     GameInstance();

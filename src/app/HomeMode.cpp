@@ -165,6 +165,12 @@ void HomeMode::enter() {
     logicStopped_ = false;
     frameSteps_.enter();
     speed = 1.0f;
+    // Once per game instance: the advertising identifier, then the device report. The home is not the
+    // current mode yet and has not read its context: the home data the manager holds for it decides.
+    if (GameInstance* game = GameInstance::current()) {
+        const ModeManager* modes = getModeManager();
+        sendAdvertisingIdOnceEntering(*game, modes != nullptr ? modes->heldHomeContext() : nullptr);
+    }
     ticker_.setReady(false);
 }
 
@@ -292,10 +298,6 @@ void HomeMode::loadStep(float /*dt*/) {
         setCurrentHomeLogic(&logic_); // the clock of recent-id lists and expiry checks
         PopupManager::createInstance(); // when there is none, on the game's popup layer
         createController();
-        // Once per game instance: the advertising identifier, then the device report.
-        if (GameInstance* game = GameInstance::current()) {
-            sendAdvertisingIdOnce(*game);
-        }
         return;
     default: // 3 and the ready state: nothing
         return;

@@ -46,7 +46,8 @@ const GameData* defaultEntryOfKind(const GameData* character, int32_t kind) {
 }
 
 std::vector<LocalBattleLoadout> buildLocalBattleLoadouts(const std::vector<const GameData*>& roster,
-                                                         const PlayerState* player, const HomeContext* context) {
+                                                         const PlayerState* player, const HomeContext* context,
+                                                         const TeamRoom::Member* selection) {
     const bool fixed = isLocalFixedLoadoutSet();
     const bool second = isLocalSecondEntrySet();
     std::vector<LocalBattleLoadout> loadouts;
@@ -56,7 +57,13 @@ std::vector<LocalBattleLoadout> buildLocalBattleLoadouts(const std::vector<const
         }
         LocalBattleLoadout loadout;
         loadout.character = character;
+        const bool selected = fixed && selection != nullptr && selection->characterRow == character;
         const auto entry = [&](int32_t kind) -> const GameData* {
+            if (selected) {
+                if (const GameData* chosen = selection->itemRows[kind == kFirstEntryKind ? 0 : 1]) {
+                    return chosen;
+                }
+            }
             const GameData* owned = player != nullptr ? player->findTable23Row(kind, character) : nullptr;
             return owned != nullptr || !fixed ? owned : defaultEntryOfKind(character, kind);
         };

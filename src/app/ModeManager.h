@@ -89,6 +89,8 @@ public:
     bool hasHomeData() const { return homeDataMark_ != kNoHomeData; }
     // True while the context has not been taken yet.
     bool hasHomeContext() const { return homeContext_ != nullptr; }
+    // The held context (null once taken or without home data).
+    const HomeContext* heldHomeContext() const { return homeContext_.get(); }
     std::unique_ptr<HomeContext> takeHomeContext();
     PlayerState* getPlayerState() const { return playerState_.get(); }
     // The held player state, which the running mode keeps a pointer to from now on (the home's logic).

@@ -10,6 +10,7 @@
 #include "data/MistypedColumnReads.h"
 #include "data/ResourceEntry.h"
 #include "data/ResourceLoader.h"
+#include "data/ResourceRegistry.h"
 #include "data/SharedRun.h"
 
 #include <algorithm>
@@ -290,6 +291,27 @@ void DataTables::unloadAll() {
     if (ITextTableLoader* text = DataLoader::getTextTableLoader()) {
         text->onUnloadAll();
     }
+}
+
+int DataTables::dropFailedFiles() {
+    ResourceRegistry& registry = ResourceRegistry::instance();
+    int dropped = 0;
+    for (const char* path : data_texts::kDataFileNames) {
+        if (path == nullptr || *path == '\0') {
+            continue;
+        }
+        bool failed = false;
+        {
+            auto held = registry.lock();
+            const ResourceEntry* entry = registry.loadedEntry(path);
+            failed = entry != nullptr && entry->hasFailed();
+        }
+        if (failed) {
+            unloadResource(path);
+            ++dropped;
+        }
+    }
+    return dropped;
 }
 
 namespace {

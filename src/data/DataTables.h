@@ -110,6 +110,10 @@ public:
     // Every table's rows reset and freed, the tables destroyed, the cached rows cleared and the text table
     // destroyed (through the text-table loader, DataLoader.h).
     static void unloadAll();
+    // The data files (data_texts::kDataFileNames) the registry holds as failed are dropped from it, so that
+    // the next load reads them again instead of finding the failure (the files that loaded stay); the number
+    // dropped.
+    static int dropFailedFiles();
     // The three passes and the cached rows (see the class comment); derived state is cleared first, so a
     // resolution after a reload ends in the same state as after a fresh load.
     static void resolveReferences();

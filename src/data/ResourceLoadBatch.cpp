@@ -222,8 +222,10 @@ ResourceLoadBatch::LoadProgress ResourceLoadBatch::completeLoads(double budgetMi
                 return LoadProgress::kUnfinishable;
             }
         }
-        // Rather than wait for the workers, take a share of their work.
-        if (loader.runQueuedTask()) {
+        // Rather than wait for the workers, take a share of their work; with a budget only when no pool
+        // thread would ever run it: a load taken here cannot be cut off, so one that never ends would hold
+        // the caller past any budget.
+        if ((!budgeted || !loader.hasPoolThreads()) && loader.runQueuedTask()) {
             continue;
         }
         int wait = kWaitSliceMilliseconds;

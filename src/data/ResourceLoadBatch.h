@@ -74,7 +74,9 @@ public:
     // How far completeLoads got.
     enum class LoadProgress { kDone, kRunning, kUnfinishable };
     // Completes finished loads of the started batch (taking queued work from the workers when none is
-    // finished) until it is done, for at most budgetMilliseconds (a negative budget: until done). kRunning
+    // finished; with a budget only when no pool thread runs it, so that a load that never ends holds the
+    // caller no longer than the budget and a wait slice) until it is done, for at most budgetMilliseconds
+    // (a negative budget: until done). kRunning
     // when the budget ran out first; kUnfinishable, reported with the number of paths missing, when
     // nothing is outstanding or finished but a path is not loaded: no thread will ever load it.
     LoadProgress completeLoads(double budgetMilliseconds);

@@ -81,6 +81,11 @@ bool ResourceLoader::runQueuedTask() {
     return service != nullptr && service->runQueuedJob();
 }
 
+bool ResourceLoader::hasPoolThreads() const {
+    const ResourceLoadService* service = getResourceLoadService();
+    return service != nullptr && service->isThreaded() && service->pool() != nullptr && service->pool()->threadCount() > 0;
+}
+
 void ResourceLoader::setOwnerThread(std::thread::id owner) {
     if (ResourceLoadService* service = getResourceLoadService()) {
         service->setOwnerThread(owner);

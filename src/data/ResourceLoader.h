@@ -66,6 +66,9 @@ public:
     // Runs one pool job of the service not started yet (a queued load or a helper call) on the calling
     // thread, so that a thread that would only wait for loads works on them; false when none is waiting.
     bool runQueuedTask();
+    // Whether pool threads run the queued jobs (threaded, with a pool of at least one thread): then a
+    // caller need not take them itself.
+    bool hasPoolThreads() const;
     // Loads and completes an entry on the calling thread; a failure is reported with the path.
     void loadNow(const std::shared_ptr<ResourceEntry>& entry);
 

@@ -655,10 +655,10 @@ public:
     static constexpr double kTickSeconds = 0.05;
     static constexpr double kMaxFrameSeconds = 0.1;
     static constexpr int32_t kSendEveryTicks = 200;
-    // One call catches up at most an hour of logic time (the longest pause the game's resume hands over):
-    // every tick of a real pause runs; time beyond it (a broken clock, a non-finite span) is dropped, so
-    // that it cannot stall the game.
-    static constexpr int32_t kMaxTicksPerCall = 72000;
+    // One call catches up at most a day of logic time: every tick of a real pause runs (the account
+    // window's resume hands over the whole pause); time beyond a day (a broken clock, a non-finite span) is
+    // dropped, so that it cannot stall the game.
+    static constexpr int32_t kMaxTicksPerCall = 1728000;
 
     // sender may be null (batches are then dropped after being made).
     HomeTicker(HomeLogic& logic, CommandBatchSender* sender);

@@ -6,7 +6,10 @@
 
 #include <thread>
 
+#include "CurrentHome.h"
+#include "app/ClientSession.h"
 #include "app/GameInstance.h"
+#include "app/HomeMode.h"
 #include "app/ModeManager.h"
 #include "core/Log.h"
 #include "core/Task.h"
@@ -197,6 +200,55 @@ TEST(DeviceReportTest, OutsideTheHomeTheKeptValue15DecidesTheAdvertisingIdentifi
         game.setSavedValueB(c.keptValue15);
         sendAdvertisingIdOnce(game);
         EXPECT_EQ(game.advertisingReported(), c.sent) << c.keptValue15;
+        MessageManager::setGlobal(previous);
+    }
+}
+
+// The home sends the advertising identifier as it enters, before its files have loaded, unless the home
+// data it enters with withholds it (value 15); the ready home does not send it again.
+TEST(DeviceReportTest, TheHomeSendsTheAdvertisingIdentifierAsItEntersUnlessItsHomeDataWithholdsIt) {
+    for (const bool withheld : {false, true}) {
+        SCOPED_TRACE(withheld);
+        ScopedQueries scope;
+        MessageManager manager;
+        MessageManager* previous = MessageManager::global();
+        MessageManager::setGlobal(&manager);
+        {
+            ClientSession session(ConnectionSettings{}, ClientVersion{});
+            GameInstance game;
+            game.start(nullptr);
+            ModeManager* modes = game.modeManager();
+            ASSERT_NE(modes, nullptr);
+            auto data = makeMessage<Message24101>();
+            auto settings = std::make_unique<HomeSettings>();
+            if (withheld) {
+                settings->addConfigValue(15, 1);
+            }
+            auto context = std::make_unique<HomeContext>();
+            context->setSettings(std::move(settings));
+            context->setModel(std::make_unique<HomeModel>());
+            data->body().setContext(std::move(context));
+            auto player = std::make_unique<PlayerState>();
+            player->playerId = LongId(1, 100000);
+            data->body().setPlayerState(std::move(player));
+            session.loading().state = LoadingState::kLoggedIn;
+            session.onMessage(std::move(data));
+            ASSERT_TRUE(modes->hasHomeContext());
+            ModeManager::setModeFactory(ModeKind::kHome,
+                                        [&session](ModeManager&) { return std::make_unique<HomeMode>(&session); });
+            ASSERT_TRUE(modes->setPendingKind(ModeKind::kHome));
+            modes->switchMode();
+            auto* home = static_cast<HomeMode*>(modes->currentHomeMode());
+            ASSERT_NE(home, nullptr);
+            EXPECT_FALSE(home->isReady());
+            EXPECT_EQ(game.advertisingReported(), !withheld) << "decided as the home entered";
+            for (int i = 0; i < 40 && !home->isReady(); ++i) {
+                home->loadStep(0.016f);
+            }
+            ASSERT_TRUE(home->isReady());
+            EXPECT_EQ(game.advertisingReported(), !withheld) << "the ready home leaves it as it was";
+            ModeManager::setModeFactory(ModeKind::kHome, nullptr);
+        }
         MessageManager::setGlobal(previous);
     }
 }

@@ -24,6 +24,7 @@
 #include "core/LocalizedText.h"
 #include "data/KeychainFlags.h"
 #include "data/LanguageSettingsTexts.h"
+#include "data/DataTablesTexts.h"
 #include "data/ResourceRegistry.h"
 #include "data/StartupChecks.h"
 #include "data/rows/DataTable09.h"
@@ -473,6 +474,47 @@ TEST(FrontScreenModeTest, BothScreensAreTheStartupClipFilesExportsLaidOutOnTheSa
         mode->leave();
         EXPECT_EQ(stage->root().getNumChildren(), onStageBefore); // the screen goes with the mode
     }
+    setKeychain(nullptr);
+}
+
+// A game that ended without a data set (its start could not read table 9's file) leaves nothing that keeps
+// the next game from reading that file: the next game's screens find its rows.
+TEST(FrontScreenModeTest, ASecondGameReadsTheSettingsFileTheFirstGameCouldNotLoad) {
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    unloadResourcePath(data_texts::kDataFileNames[9]); // as read by no earlier game
+    {
+        test::TempDir empty;
+        VirtualFileSystem::instance()->setPrimary(empty.path());
+        GameInstance first; // no data set
+        first.start(nullptr);
+        ASSERT_EQ(findRowInSettingsFile(String(notice_screen::kSettingRow)), nullptr);
+    }
+    GameInstance game;
+    SampleStartupFiles files;
+    game.start(nullptr);
+    EXPECT_NE(findRowInSettingsFile(String(notice_screen::kSettingRow)), nullptr);
+    EXPECT_NE(makePrivateSettingsTable(), nullptr);
+    NoticeMode mode(ModeKind::kLoading);
+    mode.enter();
+    EXPECT_TRUE(mode.settingFlag()); // the sample file's row is on
+    mode.leave();
+    setKeychain(nullptr);
+}
+
+// The same across a restart of one game: a data file its first run could not read is read again after it.
+TEST(FrontScreenModeTest, ARestartedGameReadsTheSettingsFileItsFirstRunCouldNotLoad) {
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    unloadResourcePath(data_texts::kDataFileNames[9]);
+    test::TempDir empty;
+    VirtualFileSystem::instance()->setPrimary(empty.path());
+    GameInstance game; // no data set
+    game.start(nullptr);
+    ASSERT_EQ(findRowInSettingsFile(String(notice_screen::kSettingRow)), nullptr);
+    SampleStartupFiles files;
+    game.restartGame();
+    EXPECT_NE(findRowInSettingsFile(String(notice_screen::kSettingRow)), nullptr);
     setKeychain(nullptr);
 }
 

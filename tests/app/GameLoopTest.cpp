@@ -1089,8 +1089,8 @@ TEST(GameInstanceTest, ReturningToTheForegroundCountsTheSleepBeforeTheResumeMeas
 }
 
 // The account window's resume skips the time check: the home's logic catches up the whole pause, a
-// minute or five alike, up to an hour; a longer pause restarts the game.
-TEST(GameInstanceTest, TheAccountWindowsResumeCatchesUpTheWholePauseUpToAnHour) {
+// minute or two hours alike, and the game does not restart.
+TEST(GameInstanceTest, TheAccountWindowsResumeCatchesUpTheWholePause) {
     ModeLog log;
     Loop loop(log);
     auto session = std::make_unique<LoopFakeSession>();
@@ -1106,13 +1106,13 @@ TEST(GameInstanceTest, TheAccountWindowsResumeCatchesUpTheWholePauseUpToAnHour) 
     SleepAwareClock::start();
     const struct {
         int64_t seconds;
-        const char* caughtUp; // the catch-up the home logged, or null for a restart
+        const char* caughtUp; // the catch-up the home logged
     } cases[] = {
         {5, "home.logic 5"},
         {90, "home.logic 90"},
         {300, "home.logic 300"},
         {3600, "home.logic 3600"},
-        {3700, nullptr},
+        {7200, "home.logic 7200"},
     };
     for (const auto& c : cases) {
         const int restartsBefore = loop.game.restartCount();
@@ -1121,14 +1121,9 @@ TEST(GameInstanceTest, TheAccountWindowsResumeCatchesUpTheWholePauseUpToAnHour) 
         gLoopClockHost += c.seconds * 1000000000;
         gLoopClockBootMicros += c.seconds * 1000000;
         loop.game.applyPause(false, false, false);
-        EXPECT_EQ(loop.game.restartCount() - restartsBefore, c.caughtUp == nullptr ? 1 : 0) << c.seconds;
-        if (c.caughtUp != nullptr) {
-            ASSERT_GT(log.calls.size(), callsBefore) << c.seconds;
-            EXPECT_EQ(log.calls.back(), c.caughtUp);
-        }
-        if (c.caughtUp == nullptr) {
-            break; // the game restarted
-        }
+        EXPECT_EQ(loop.game.restartCount(), restartsBefore) << c.seconds;
+        ASSERT_GT(log.calls.size(), callsBefore) << c.seconds;
+        EXPECT_EQ(log.calls.back(), c.caughtUp);
     }
     setTickClockSources(nullptr, nullptr);
     SleepAwareClock::start();

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ReadyHome.h"
 #include "TestSupport.h"
@@ -17,6 +18,7 @@
 #include "data/ResourceFactory.h"
 #include "data/ResourceLoadBatch.h"
 #include "data/ResourceLoader.h"
+#include "data/ResourceLoadService.h"
 #include "data/ResourceRegistry.h"
 #include "files/VirtualFileSystem.h"
 
@@ -112,6 +114,71 @@ TEST_F(HomeLoadBatchTest, AHomeWhoseFileNeverLoadsStillEnds) {
     unloadResourcePath(path);
     ResourceFactory::instance().unregisterKind(".held");
     setHomeSeasonClipFile(season);
+    loader.setWorkerCount(workers);
+    gHeld = nullptr;
+}
+
+// The home's step completes its files within its budget even when a load that never ends is still queued,
+// every pool thread being busy: the step leaves it to the pool rather than run it itself (before, the step
+// took it on the calling thread and was held there for as long as the load took).
+TEST_F(HomeLoadBatchTest, AStepWithABudgetLeavesAQueuedLoadThatNeverEndsToThePool) {
+    ResourceLoader& loader = ResourceLoader::instance();
+    const int workers = loader.getWorkerCount();
+    loader.setWorkerCount(std::max(workers, 1));
+    ResourceLoadService* service = getResourceLoadService();
+    if (!loader.hasPoolThreads()) {
+        loader.setWorkerCount(workers);
+        GTEST_SKIP() << "no pool threads here";
+    }
+    const int threads = service->pool()->threadCount();
+    HeldLoad held;
+    gHeld = &held;
+    ResourceFactory::instance().registerKind(".held", [](const ResourcePathRecord& r) -> std::shared_ptr<ResourceEntry> {
+        return std::make_shared<HeldEntry>(r.path, r.flags);
+    });
+    std::vector<std::string> paths;
+    for (int i = 0; i <= threads; ++i) {
+        paths.push_back("clips/held_" + std::to_string(i) + ".held");
+    }
+    // Let go at the latest after five seconds, so that a step held by the load still ends.
+    std::thread watchdog([&held] {
+        std::unique_lock<std::mutex> lock(held.mutex);
+        held.signal.wait_for(lock, std::chrono::seconds(5), [&held] { return held.open; });
+        held.open = true;
+        held.signal.notify_all();
+    });
+    struct Joined {
+        HeldLoad& held;
+        std::thread& thread;
+        ~Joined() {
+            held.release();
+            thread.join();
+        }
+    } joined{held, watchdog};
+    {
+        ResourceLoadBatch batch;
+        for (const std::string& path : paths) {
+            batch.add(path);
+        }
+        batch.start();
+        for (int i = 0; i < 1000 && held.started.load() < threads; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_EQ(held.started.load(), threads) << "every pool thread holds a load, one load waits in the queue";
+        const auto from = std::chrono::steady_clock::now();
+        const ResourceLoadBatch::LoadProgress progress = batch.completeLoads(100.0);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+        EXPECT_EQ(progress, ResourceLoadBatch::LoadProgress::kRunning);
+        EXPECT_LT(seconds, 2.0) << "the step kept to its budget";
+        EXPECT_EQ(held.started.load(), threads) << "the queued load was not taken by the step";
+        held.release();
+        EXPECT_EQ(batch.completeLoads(-1.0), ResourceLoadBatch::LoadProgress::kDone);
+        EXPECT_EQ(held.started.load(), threads + 1);
+    }
+    for (const std::string& path : paths) {
+        unloadResourcePath(path);
+    }
+    ResourceFactory::instance().unregisterKind(".held");
     loader.setWorkerCount(workers);
     gHeld = nullptr;
 }

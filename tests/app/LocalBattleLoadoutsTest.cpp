@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -67,6 +68,52 @@ TEST(LocalBattleLoadouts, TheFixedLoadoutFlagDecidesTheLevelAndWhetherDefaultEnt
         EXPECT_EQ(loadouts[1].character, archer);
         EXPECT_EQ(loadouts[1].level, c.archerLevel) << c.fixed << c.ownsCharge;
         EXPECT_EQ(loadouts[1].kind4Row, nullptr);
+    }
+}
+
+// With the fixed-loadout flag a character that the current selection (the player's member of the home's
+// room) plays takes that selection's entries, each missing one from the player's or the default; another
+// character, or a battle without the flag, does not read the selection.
+TEST(LocalBattleLoadouts, WithTheFixedFlagTheSelectionsEntriesComeFirstForItsCharacter) {
+    registerAllDataClasses();
+    ASSERT_TRUE(test::useSampleContent(23));
+    const GameData* knight = tableRow("knight", 16);
+    const GameData* archer = tableRow("archer", 16);
+    const GameData* charge = tableRow("knight_charge", 23); // the knight's default kind-4 entry
+    const GameData* volley = tableRow("archer_volley", 23);
+    ASSERT_TRUE(knight && archer && charge && volley);
+    FlagsReset reset;
+    setLocalSecondEntry(true);
+
+    struct Case {
+        const char* name;
+        bool fixed;
+        const GameData* plays;                 // the selection's character (null: no selection)
+        std::array<const GameData*, 2> chosen; // its entries of kinds 4 and 5
+        const GameData* kind4, *kind5;         // the knight's loadout
+        int32_t level;
+    };
+    const Case cases[] = {
+        {"both chosen", true, knight, {volley, charge}, volley, charge, 11},
+        {"kind 4 not chosen", true, knight, {nullptr, volley}, charge, volley, 11},
+        {"another character", true, archer, {volley, volley}, charge, nullptr, 11},
+        {"no selection", true, nullptr, {}, charge, nullptr, 11},
+        {"without the flag", false, knight, {volley, volley}, nullptr, nullptr, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setLocalFixedLoadout(c.fixed);
+        PlayerState player;
+        player.setLevel(knight, 4);
+        TeamRoom::Member member;
+        member.characterRow = c.plays;
+        member.itemRows = c.chosen;
+        const std::vector<LocalBattleLoadout> loadouts =
+            buildLocalBattleLoadouts({knight}, &player, nullptr, c.plays != nullptr ? &member : nullptr);
+        ASSERT_EQ(loadouts.size(), 1u);
+        EXPECT_EQ(loadouts[0].level, c.level);
+        EXPECT_EQ(loadouts[0].kind4Row, c.kind4);
+        EXPECT_EQ(loadouts[0].kind5Row, c.kind5);
     }
 }
 

@@ -648,6 +648,34 @@ TEST_F(DeviceBattleTest, AStartWhileALocalBattleIsSetUpBuildsItOnTheDeviceFromTh
     localBattleState().roster.clear();
 }
 
+// A battle built on the device from a start turns its view round by the start's side value, as a battle
+// of the server does, not by the team the device battle gave its own player.
+TEST_F(DeviceBattleTest, ALocalStartTurnsTheViewByTheStartsSideValue) {
+    BattleMode::registerMode();
+    const GameData* character = DataTables::getRow(16, 0);
+    ASSERT_NE(character, nullptr);
+    for (const int32_t side : {0, 1}) {
+        SCOPED_TRACE(side);
+        ModeManager modes;
+        BattleMessageHandler handler([&modes] { return &modes; });
+        MessagePtr start = firstModeStart();
+        ASSERT_NE(start, nullptr);
+        FieldRecord& fields = static_cast<CatalogueMessage&>(*start).fields();
+        fields.setNumber("a3", side);
+        ASSERT_TRUE(isMirroredView(1, static_cast<int32_t>(fields.number("a1")))) << "a mode whose view can turn";
+        setLocalBattleFlag(true);
+        localBattleState().roster = {character};
+        ASSERT_TRUE(handler.handle(start));
+        BattleMode* mode = handler.currentBattle();
+        ASSERT_NE(mode, nullptr);
+        ASSERT_NE(mode->deviceBattle(), nullptr);
+        EXPECT_EQ(mode->battleState->localTeam, 0); // the device battle's own player
+        EXPECT_EQ(mode->mirroredView, side == 1);
+    }
+    setLocalBattleFlag(false);
+    localBattleState().roster.clear();
+}
+
 // The battle's set-up keeps every value of the start as it came, whether or not a screen reads it; a
 // start without the optional profile summary keeps none.
 TEST_F(DeviceBattleTest, TheSetupKeepsEveryValueOfTheBattleStart) {

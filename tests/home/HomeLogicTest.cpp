@@ -157,17 +157,15 @@ TEST(HomeTickerTest, SpeedAndCatchUp) {
     EXPECT_EQ(rig.sentTypes(before).size(), 3u);
 }
 
-// A catch-up runs at most a minute of ticks in one call, whatever the pause; the time beyond it is not
-// made up by later calls either.
-// A catch-up runs every tick of the pause it is given, up to an hour, and sends one batch after the last;
-// only a span past the hour (a broken clock) is cut, and nothing of it is left for the next call.
-TEST(HomeTickerTest, ACatchUpRunsEveryTickOfAPauseUpToAnHour) {
+// A catch-up runs every tick of the pause it is given, up to a day, and sends one batch after the last;
+// only a span past the day (a broken clock) is cut, and nothing of it is left for the next call.
+TEST(HomeTickerTest, ACatchUpRunsEveryTickOfAPauseUpToADay) {
     struct Case {
         double seconds;
         int32_t ticks;
     };
     const Case cases[] = {{59.52, 1190}, {61.0, 1220}, {300.0, 6000}, {3600.0, 72000},
-                          {7200.0, 72000}, {1e12, 72000}, {std::nan(""), 0}, {-5.0, 0}};
+                          {7200.0, 144000}, {86400.0, 1728000}, {1e12, 1728000}, {std::nan(""), 0}, {-5.0, 0}};
     for (const Case& c : cases) {
         TickerRig rig;
         rig.ticker.clearForcedTick();

@@ -256,7 +256,9 @@ bool startLocalBattleFromMessage(ModeManager& modes, const FieldRecord& fields, 
     const std::vector<const GameData*> roster = local.roster;
     if (auto* home = static_cast<HomeMode*>(modes.currentHomeMode())) {
         local.setup.characterSkins = homeSelectedSkins(modes);
-        local.setup.localLoadouts = buildLocalBattleLoadouts(roster, home->player(), home->context());
+        const HomeUiContext* ui = HomeUiContext::findInstance();
+        local.setup.localLoadouts = buildLocalBattleLoadouts(roster, home->player(), home->context(),
+                                                             ui != nullptr ? ui->ownRoomMember() : nullptr);
     }
     LocalBattleOptions options;
     options.mode = gameMode;
@@ -290,6 +292,8 @@ bool startLocalBattleFromMessage(ModeManager& modes, const FieldRecord& fields, 
         mode->leaveBattle();
         return false;
     }
+    // The view turns round by the start's side value and the battle's kind, as for a battle of the server.
+    mode->mirroredView = isMirroredView(static_cast<int32_t>(fields.number("a3")), gameMode);
     if (ClientBattleState* state = mode->battleState.get()) {
         std::vector<BattleSetup> fromRoster;
         for (const GameData* character : roster) {
