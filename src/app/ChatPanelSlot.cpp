@@ -1,5 +1,6 @@
 #include "app/ChatPanelSlot.h"
 
+#include "app/ChatPanels.h"
 #include "app/GroupState.h"
 #include "app/HomeUiContext.h"
 #include "app/LazyPanel.h"
@@ -56,7 +57,10 @@ void GroupChatSlot::attachPanel() {
     }
 }
 
-int32_t GroupChatSlot::badgeCount() const { return 0; }
+int32_t GroupChatSlot::badgeCount() const {
+    const auto* panel = dynamic_cast<const ChatPanelBase*>(getLazyPanelA());
+    return panel != nullptr ? panel->chatList().unreadCount() : 0;
+}
 
 LazyStreamList* GroupChatSlot::streamList() const { return nullptr; }
 
@@ -93,7 +97,12 @@ RoomChatSlot::~RoomChatSlot() {
     delete link_;
 }
 
-int32_t RoomChatSlot::badgeCount() const { return 0; }
+int32_t RoomChatSlot::badgeCount() const {
+    const auto* panel = dynamic_cast<const ChatPanelBase*>(getLazyPanelB());
+    const HomeUiContext* context = HomeUiContext::findInstance();
+    const bool shared = context != nullptr && context->teamRoom != nullptr && context->memberCount() > 1;
+    return panel != nullptr && shared ? panel->chatList().unreadFromOthers() : 0;
+}
 
 LazyStreamList* RoomChatSlot::streamList() const {
     const LazyPanel* panel = getLazyPanelB();

@@ -25,6 +25,28 @@ int32_t homeConfigValue(int32_t id) {
 
 } // namespace
 
+ChatPanelBase::ChatPanelBase(int32_t mode, const char* seenHighKey, const char* seenLowKey)
+    : chatList_(std::make_unique<StreamList>(mode, mode == 1, String(seenHighKey), String(seenLowKey))) {}
+
+GroupChatPanel::GroupChatPanel() : ChatPanelBase(1, "group_chat_seen_high", "group_chat_seen_low") {}
+
+RoomChatPanel::RoomChatPanel() : ChatPanelBase(2, "room_chat_seen_high", "room_chat_seen_low") {}
+
+namespace {
+bool holdsCard(LazyPanel* panel, const StreamCard* card) {
+    const auto* chat = dynamic_cast<ChatPanelBase*>(panel);
+    return chat != nullptr && card != nullptr &&
+           chat->chatList().findCardByEntryId(stream_entry::id(card->entry())) == card;
+}
+} // namespace
+
+LazyPanel* findChatPanelOfCard(const StreamCard* card) {
+    if (holdsCard(getLazyPanelA(), card)) {
+        return getLazyPanelA();
+    }
+    return holdsCard(getLazyPanelB(), card) ? getLazyPanelB() : nullptr;
+}
+
 void ChatPanelBase::update(float dt) {
     if (!std::isfinite(dt) || dt < 0.0f) {
         return;

@@ -2,7 +2,10 @@
 
 #include <cstdint>
 
+#include <memory>
+
 #include "app/LazyPanel.h"
+#include "app/StreamList.h"
 #include "core/String.h"
 
 // The two chat panels: the group chat (panel A, stream mode 1) and the room chat (panel B, stream mode 2).
@@ -22,6 +25,10 @@ inline constexpr char kChatDisabledKey[] = "TID_GROUP_CHAT_DISABLED";
 // The open fraction and button fade shared by both panels.
 class ChatPanelBase : public LazyPanel {
 public:
+    // The panel's chat list (mode 1 or 2; the group's cards own their entries); the last seen entry is kept
+    // under the two keychain names.
+    ChatPanelBase(int32_t mode, const char* seenHighKey, const char* seenLowKey);
+    StreamList& chatList() const { return *chatList_; }
     // Moves the open fraction towards 1 while the drawer is open and towards 0 while it is closed.
     void update(float dt) override;
     float openFraction() const { return openFraction_; }
@@ -36,12 +43,14 @@ public:
     String drawerText;
 
 protected:
+    std::unique_ptr<StreamList> chatList_;
     float openFraction_ = 0.0f;
     bool listShown_ = false;
 };
 
 class GroupChatPanel final : public ChatPanelBase {
 public:
+    GroupChatPanel();
     const String& panelName() const override;
     // Sends the typed text to the group (14315) without the stream's separator character and empties the
     // drawer; nothing is sent while the chat is turned off (a floating text says so) or when nothing but
@@ -51,6 +60,7 @@ public:
 
 class RoomChatPanel final : public ChatPanelBase {
 public:
+    RoomChatPanel();
     const String& panelName() const override;
     // Refreshes the list and starts the scroll timer again.
     void refreshList() override;
@@ -63,5 +73,9 @@ public:
 private:
     float scrollTimer_ = 0.0f;
 };
+
+// The group chat panel when its list holds that very card, else the room chat panel when its list does,
+// else null.
+LazyPanel* findChatPanelOfCard(const StreamCard* card);
 
 } // namespace ql

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "app/ChatPanelSlot.h"
+#include "app/ChatPanels.h"
 #include "app/ElapsedSecondsCounter.h"
 #include "data/KeychainFlags.h"
 #include "net/CatalogueRecords.h"
 #include "port/keychain/MemoryKeychain.h"
+#include "ui/DisplayObject.h"
 
 namespace ql {
 namespace {
@@ -156,6 +159,34 @@ TEST_F(StreamListTest, AnEntryWithoutItsBaseIsHarmless) {
     FieldRecord empty;
     EXPECT_EQ(stream_entry::id(empty), LongId());
     EXPECT_TRUE(stream_entry::text(empty).isEmpty());
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// A card is found in the chat panel whose list holds that very card; the group slot's badge is its list's
+// unread count.
+TEST(ChatPanelOfCardTest, TheCardsOwnPanel) {
+    createElapsedSecondsCounter();
+    auto& group = static_cast<GroupChatPanel&>(createLazyPanelA());
+    auto& room = static_cast<RoomChatPanel&>(createLazyPanelB());
+    group.chatList().addEntry(entry(6, 1, kBo, 0));
+    room.chatList().addEntry(entry(6, 2, kBo, 0));
+    StreamList other(1, true, String("h"), String("l"));
+    other.addEntry(entry(6, 1, kBo, 0)); // the same id in a list of no panel
+    EXPECT_EQ(findChatPanelOfCard(group.chatList().cards()[0].get()), &group);
+    EXPECT_EQ(findChatPanelOfCard(room.chatList().cards()[0].get()), &room);
+    EXPECT_EQ(findChatPanelOfCard(other.cards()[0].get()), nullptr);
+    EXPECT_EQ(findChatPanelOfCard(nullptr), nullptr);
+    Sprite host;
+    GroupChatSlot slot(&host, 0, Rect{}, nullptr);
+    EXPECT_EQ(slot.badgeCount(), 1);
+    destroyLazyPanelA();
+    destroyLazyPanelB();
+    destroyElapsedSecondsCounter();
 }
 
 } // namespace
