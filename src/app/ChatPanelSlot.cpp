@@ -67,8 +67,8 @@ LazyStreamList* GroupChatSlot::streamList() const { return nullptr; }
 void GroupChatSlot::refresh() {
     shown_ = false;
     if (enabled_) {
-        if (LazyPanel* panel = getLazyPanelA()) {
-            panel->refreshTeamPart();
+        if (auto* panel = dynamic_cast<ChatPanelBase*>(getLazyPanelA())) {
+            panel->refreshList();
         }
         shown_ = GroupState::getInstance().isInGroup();
     }
@@ -119,10 +119,14 @@ void RoomChatSlot::refresh() {
     shown_ = false;
     LazyPanel* panel = getLazyPanelB();
     if (enabled_ && panel != nullptr) {
-        panel->refreshTeamPart();
+        auto* chat = dynamic_cast<ChatPanelBase*>(panel);
+        if (chat != nullptr) {
+            chat->refreshList();
+        }
         const HomeUiContext* context = HomeUiContext::findInstance();
         const LazyStreamList* list = panel->getTeamPart();
-        shown_ = (context != nullptr && context->teamRoom != nullptr) || (list != nullptr && !list->items.empty());
+        shown_ = (context != nullptr && context->teamRoom != nullptr) || (list != nullptr && !list->items.empty()) ||
+                 (chat != nullptr && !chat->chatList().cards().empty());
     }
     if (link_ != nullptr) {
         link_->setShown(shown_);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "TestSupport.h"
+#include "app/ChatPanels.h"
 #include "app/LazyPanel.h"
 #include "core/Log.h"
 #include "ui/DisplayObject.h"
@@ -107,6 +108,7 @@ TEST_F(ChatPanelSlotTest, TheGroupSlotIsShownOnlyForAGroupMember) {
     GroupChatSlot slot(parent.get(), 0, Rect{}, nullptr);
     slot.refresh(); // the player is in no group
     EXPECT_FALSE(slot.isShown());
+    EXPECT_TRUE(static_cast<GroupChatPanel*>(getLazyPanelA())->isListShown()) << "the list is refreshed";
     EXPECT_FALSE(rootA()->isVisible());
     dropChildren(*parent);
 }
