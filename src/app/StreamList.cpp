@@ -218,6 +218,60 @@ const FieldRecord* StreamList::findLastEntryOfSender(int32_t type, const LongId&
     return nullptr;
 }
 
+const FieldRecord* StreamList::getLastEntry() const {
+    if (cards_.empty()) {
+        return nullptr;
+    }
+    const StreamCard& last = *cards_.back();
+    const int32_t type = last.entry().polyType();
+    if ((type == stream_entry::kChatText || type == 6) && !last.mergedEntries().empty()) {
+        return &last.mergedEntries().back();
+    }
+    return &last.entry();
+}
+
+bool StreamList::ownsCard(const StreamCard* card) const {
+    if (card == nullptr) {
+        return false;
+    }
+    const LongId id = stream_entry::id(card->entry());
+    return !id.isZero() && findCardByEntryId(id) == card;
+}
+
+void StreamList::countUnread() {
+    if (cards_.empty() || mode_ == 2) {
+        return;
+    }
+    if (!countingEnabled_) {
+        badgeCount_ = 0;
+        oldestUnread_ = LongId(-1, -1);
+    } else if (oldestUnread_.high != -1) {
+        return;
+    }
+    for (size_t i = cards_.size() - 1; i >= 1 && cards_.size() >= 2; --i) {
+        const StreamCard& card = *cards_[i];
+        const LongId id = stream_entry::id(card.entry());
+        if (card.isRemoved() || !stream_entry::isNewer(id, lastSeen_)) {
+            break;
+        }
+        oldestUnread_ = id;
+        badgeCount_ += card.entry().polyType() == stream_entry::kChatText ? card.getEntryCount() : 1;
+    }
+}
+
+void StreamList::refresh() {
+    if (mode_ == 1 && !countingEnabled_ && unread_ > 0) {
+        countingEnabled_ = true;
+    }
+    unread_ = 0;
+    unreadFromOthers_ = 0;
+    countUnread();
+    if (const FieldRecord* last = getLastEntry()) {
+        lastSeen_ = stream_entry::id(*last);
+        storeLastSeen();
+    }
+}
+
 void StreamList::storeLastSeen() const {
     if (lastSeen_.high == -1) {
         return;

@@ -98,6 +98,21 @@ public:
     int32_t recountUnread() const;
     int32_t recountUnreadFromOthers() const;
 
+    // The entry of the last card (the last text merged into a chat card); null for an empty list.
+    const FieldRecord* getLastEntry() const;
+    // The card has an entry with an id and that id finds this very card.
+    bool ownsCard(const StreamCard* card) const;
+    // The group list's badge: the entries newer than the last seen, walked back from the newest to the
+    // second card (the first is the list's head and never counts), a chat card counting all its texts.
+    void countUnread();
+    // The list is shown anew: the group list starts counting once something is unread, the unread counts
+    // start again, and the newest entry becomes the last seen (kept in the keychain).
+    void refresh();
+    bool isCountingEnabled() const { return countingEnabled_; }
+    void enableCounting() { countingEnabled_ = true; }
+    int32_t badgeCount() const { return badgeCount_; }
+    LongId oldestUnread() const { return oldestUnread_; }
+
     // Whether the list's panel is shown now; the chat panel of the mode by default.
     std::function<bool()> shownQuery;
     bool isShown() const;
@@ -127,6 +142,9 @@ private:
     int32_t unread_ = 0;
     int32_t unreadFromOthers_ = 0;
     int32_t addedCards_ = 0;
+    bool countingEnabled_ = false;
+    int32_t badgeCount_ = 0;
+    LongId oldestUnread_{-1, -1};
 };
 
 // The chat panel of the mode exists, is attached and its root is visible.

@@ -154,6 +154,46 @@ TEST_F(StreamListTest, RemovingKeepsTheCardsAndRecounts) {
     EXPECT_EQ(list.findLastEntryOfSender(8, kBo), nullptr);
 }
 
+// The first card is never counted; a chat card counts all its texts; an entry equal to the last seen is
+// read. A refresh makes the newest entry the last seen and keeps its halves in the keychain.
+TEST_F(StreamListTest, TheBadgeCountsTheNewestEntriesAndARefreshSeesThem) {
+    list.addEntry(entry(6, 1, kBo, 0));
+    list.addEntry(entry(6, 2, kBo, 0));
+    list.addEntry(entry(2, 3, kBo, 0));
+    list.addEntry(entry(2, 4, kBo, 0)); // merges into the third card
+    list.setLastSeen(LongId(1, 1));
+    list.enableCounting();
+    list.countUnread();
+    EXPECT_EQ(list.badgeCount(), 3) << "one for the plain card, two for the chat card";
+    EXPECT_EQ(list.oldestUnread(), LongId(1, 2));
+
+    StreamList equal(1, true, String("h"), String("l"));
+    equal.shownQuery = [] { return false; };
+    equal.addEntry(entry(6, 1, kBo, 0));
+    equal.addEntry(entry(6, 2, kBo, 0));
+    equal.setLastSeen(LongId(1, 2));
+    equal.enableCounting();
+    equal.countUnread();
+    EXPECT_EQ(equal.badgeCount(), 0) << "the same id is not newer";
+
+    EXPECT_EQ(list.getLastEntry(), &list.cards()[2]->mergedEntries().back());
+    EXPECT_TRUE(list.ownsCard(list.cards()[2].get()));
+    list.refresh();
+    EXPECT_EQ(list.lastSeen(), LongId(1, 4));
+    EXPECT_EQ(list.unreadCount(), 0);
+    EXPECT_EQ(readKeychainEntry(String("chat_seen_high")), String("1"));
+    EXPECT_EQ(readKeychainEntry(String("chat_seen_low")), String("4"));
+}
+
+// A refresh of the group list turns counting on once something is unread.
+TEST_F(StreamListTest, ARefreshStartsCountingWhenSomethingIsUnread) {
+    list.refresh();
+    EXPECT_FALSE(list.isCountingEnabled());
+    list.addEntry(entry(6, 1, kBo, 0));
+    list.refresh();
+    EXPECT_TRUE(list.isCountingEnabled());
+}
+
 // An entry record without a base (a broken record) gives an empty id and sender: it never crashes.
 TEST_F(StreamListTest, AnEntryWithoutItsBaseIsHarmless) {
     FieldRecord empty;
