@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "app/ElapsedSecondsCounter.h"
+#include "app/HomeUiContext.h"
+#include "core/LocalizedText.h"
+#include "ui/PopupManager.h"
 #include "app/LazyPanel.h"
 #include "core/Log.h"
 #include "data/KeychainFlags.h"
@@ -110,6 +113,10 @@ void StreamList::addEntry(FieldRecord entry) {
         card->setEntry(std::move(entry));
         return;
     }
+    const HomeUiContext* context = HomeUiContext::findInstance();
+    if (mode_ == 2 && context != nullptr && context->teamRoom != nullptr && takeRoomNotice(entry)) {
+        return;
+    }
     if (tryMergeEntry(entry)) {
         return;
     }
@@ -121,6 +128,26 @@ void StreamList::addEntry(FieldRecord entry) {
     }
     card->setEntry(std::move(entry));
     cards_.push_back(std::move(card));
+}
+
+bool StreamList::takeRoomNotice(const FieldRecord& entry) {
+    if (entry.polyType() != stream_entry::kEvent || entry.indexOf("value3") < 0) {
+        return false;
+    }
+    const int64_t code = entry.at("value3").number;
+    if (code != stream_entry::kRoomNoticeCodes[0] && code != stream_entry::kRoomNoticeCodes[1]) {
+        return false;
+    }
+    const LongId id = stream_entry::id(entry);
+    if (id != lastRoomNotice_ && stream_entry::isNewer(id, lastSeen_)) {
+        lastRoomNotice_ = id;
+        if (PopupManager* popups = PopupManager::findInstance()) {
+            const String key = String::format(stream_entry::kRoomNoticeKeyFormat, static_cast<int>(code));
+            const String* text = localize(key);
+            popups->showFloatingText(text != nullptr ? *text : key);
+        }
+    }
+    return true;
 }
 
 bool StreamList::tryMergeEntry(FieldRecord& entry) {

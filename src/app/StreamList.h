@@ -22,6 +22,11 @@ namespace ql {
 namespace stream_entry {
 inline constexpr int32_t kChatText = 2;
 inline constexpr int32_t kQuickMessage = 8;
+inline constexpr int32_t kEvent = 4;
+// A room event entry's code is its value3; codes 114 and 115 are room notices shown as a floating text
+// of the key made by kRoomNoticeKeyFormat.
+inline constexpr int32_t kRoomNoticeCodes[] = {114, 115};
+inline constexpr char kRoomNoticeKeyFormat[] = "TID_ROOM_NOTICE_%d";
 LongId id(const FieldRecord& entry);
 LongId sender(const FieldRecord& entry);
 int64_t age(const FieldRecord& entry);
@@ -125,10 +130,13 @@ public:
     int32_t unreadFromOthers() const { return unreadFromOthers_; }
     int32_t entriesCounter() const { return entries_; }
     LongId lastSeen() const { return lastSeen_; }
+    LongId lastRoomNotice() const { return lastRoomNotice_; }
     void setLastSeen(const LongId& id) { lastSeen_ = id; }
 
 private:
     bool tryMergeEntry(FieldRecord& entry);
+    // A room notice never becomes a card: it is shown once as a floating text. True when the entry is one.
+    bool takeRoomNotice(const FieldRecord& entry);
     void noteEntry(const FieldRecord& entry);
     bool isUnread(const StreamCard& card) const;
 
@@ -139,6 +147,7 @@ private:
     std::vector<std::unique_ptr<StreamCard>> cards_;
     int32_t entries_ = 0;
     LongId lastSeen_{-1, -1};
+    LongId lastRoomNotice_{-1, -1};
     int32_t unread_ = 0;
     int32_t unreadFromOthers_ = 0;
     int32_t addedCards_ = 0;

@@ -6,7 +6,11 @@
 #include "app/ChatPanels.h"
 #include "app/ElapsedSecondsCounter.h"
 #include "data/KeychainFlags.h"
+#include "TestSupport.h"
+#include "app/HomeUiContext.h"
+#include "app/TeamRoom.h"
 #include "net/CatalogueRecords.h"
+#include "ui/PopupManager.h"
 #include "port/keychain/MemoryKeychain.h"
 #include "ui/DisplayObject.h"
 
@@ -192,6 +196,37 @@ TEST_F(StreamListTest, ARefreshStartsCountingWhenSomethingIsUnread) {
     list.addEntry(entry(6, 1, kBo, 0));
     list.refresh();
     EXPECT_TRUE(list.isCountingEnabled());
+}
+
+int playingFloatingTexts() {
+    int count = 0;
+    PopupManager* popups = PopupManager::findInstance();
+    for (int i = 0; popups != nullptr && i < PopupManager::kFloatingSlots; ++i) {
+        const FloatingTextSlot& slot = popups->floatingSlot(i);
+        count += slot.clip != nullptr && slot.clip->isPlaying() ? 1 : 0;
+    }
+    return count;
+}
+
+// In a room the same room notice arriving twice shows its floating text once and never makes a card;
+// without a current room it is an ordinary entry.
+TEST_F(StreamListTest, ARoomNoticeShowsOnceAndMakesNoCard) {
+    StreamList room(2, false, String("h"), String("l"));
+    room.shownQuery = [] { return false; };
+    FieldRecord notice = entry(4, 5, kBo, 0);
+    notice.setNumber("value3", 114);
+    ASSERT_NE(test::testPopupManager(), nullptr);
+    HomeUiContext::getInstance().teamRoom = std::make_unique<TeamRoom>();
+    const int texts = playingFloatingTexts();
+    room.addEntry(notice);
+    room.addEntry(notice);
+    EXPECT_EQ(playingFloatingTexts() - texts, 1);
+    EXPECT_TRUE(room.cards().empty());
+    EXPECT_EQ(room.lastRoomNotice(), LongId(1, 5));
+    HomeUiContext::deleteInstance();
+    room.addEntry(notice);
+    EXPECT_EQ(room.cards().size(), 1u);
+    PopupManager::destroyInstance();
 }
 
 // An entry record without a base (a broken record) gives an empty id and sender: it never crashes.
