@@ -4031,6 +4031,9 @@ text("TID_RESULT_PLAYER_CONFIRM_TEXT", "Confirm for <NAME> in this battle?", "F√
 text("TID_RESULT_PLAYER_CONFIRM_OK", "Confirm", "Best√§tigen", "Confirmer")
 text("TID_RESULT_PLAYER_CONFIRM_CANCEL", "Cancel", "Abbrechen", "Annuler")
 text("TID_RESULT_OFFER_TIME", "<TIME> left", "Noch <TIME>", "Encore <TIME>")
+# the result layouts: a marked player's badge
+text("TID_RESULT_MARK", "Star player", "Bester Spieler", "Meilleur joueur")
+text("TID_RESULT_BONUS", "Group bonus", "Gruppenbonus", "Bonus de groupe")
 
 
 def battle_intro_clips(clip):
@@ -4154,6 +4157,7 @@ def battle_intro_clips(clip):
     # buttons), kind 7 replaced by battle_result_top_left (the banner holders) and kind 4 by
     # battle_result_corner, and the second export's kinds 7, 8, 6 and 5 (the details toggle in kind 8).
     # Instances named with "btn" become buttons; spare_btn is hidden. Ids 1673..1689.
+    result_row_sides = ["player", "opponent", "ally", "mate"]  # the result rows' name patterns
     result_holders = ["header_holder_%d" % n for n in range(1, 8)] + ["reward_holder", "reward_holder_2", "reward_holder_3"] + \
                      ["winner_effect", "event_holder"]
     shapes += [{"id": 1673, "rects": [[-40, -10, 40, 10, "#ffffff20"]]}]          # holder / page button face
@@ -4168,15 +4172,16 @@ def battle_intro_clips(clip):
                               {"id": 1669, "name": "info_box", "x": 160, "y": -140},
                               {"id": 1616, "name": "spare_btn", "x": 0, "y": 120}] +
                        [{"id": 1672, "name": name, "x": -240, "y": -180} for name in result_markers] +
-                       [{"id": 1687 if name == "header_holder_4" else 1674, "name": name, "y": -60}
+                       [{"id": 1687 if name == "header_holder_4" else 1742 if name.startswith("header") else 1674,
+                         "name": name, "y": -60}
                         for name in result_holders]),
                   clip(1677, [{"id": 1675, "name": "page_bar", "y": 40}]),
                   clip(1678, [{"id": 1616, "name": "leave_btn_a", "x": -120, "y": -40},
                               {"id": 1616, "name": "leave_btn_b", "x": 120, "y": -40},
                               {"id": 1616, "name": "continue_btn", "x": 0, "y": -100}]),
-                  clip(1679, [{"id": 1691 if n == 1 else 1674, "name": "banner_a_%d" % n, "x": 60, "y": 30 + 30 * n}
+                  clip(1679, [{"id": 1691, "name": "banner_a_%d" % n, "x": 60, "y": 30 + 30 * n}
                               for n in range(1, 8)] +
-                       [{"id": 1690 if n == 1 else 1674, "name": "banner_b_%d" % n, "x": 160, "y": 30 + 30 * n}
+                       [{"id": 1690, "name": "banner_b_%d" % n, "x": 160, "y": 30 + 30 * n}
                         for n in range(1, 8)]),
                   clip(1680, [{"id": 1674, "name": "value_holder_1", "x": -60, "y": -30}]),
                   clip(1681, [{"id": 1667, "name": "details_btn", "x": -100, "y": 40}]),
@@ -4186,14 +4191,30 @@ def battle_intro_clips(clip):
                   clip(1685, []),
                   clip(1686, [{"id": 1674, "name": "row"}]),
                   clip(1687, [{"id": 1673}, {"id": 1668, "name": "companion_name", "x": -36, "y": -8}]),  # companion header
+                  # a result header (labels start / end / end_bonus): its frame and title holder move to the
+                  # outcome's label (win / loss / other); the title holder's title texts, value and bonus side
+                  clip(1743, [{"id": 1673}], frames=3, labels=["win", "loss", "other"]),
+                  clip(1741, [{"id": 1668, "name": "caption"}, {"id": 1668, "name": "value_text", "x": 40}]),
+                  clip(1740, [{"id": 1668, "name": "title_%s" % o, "x": -60} for o in ("win", "loss", "other")] +
+                       [{"id": 1668, "name": "value_text", "x": 40}, {"id": 1674, "name": "value_box", "x": 40},
+                        {"id": 1741, "name": "header_side", "x": 80}], frames=3, labels=["win", "loss", "other"]),
+                  clip(1742, [{"id": 1743, "name": "header_frame"}, {"id": 1740, "name": "title_holder"}],
+                       frames=3, labels=["start", "end", "end_bonus"]),
                   # the player rows of the first banners: the model holder; of the second: the name, the level
                   # box and the details button (labels "details" / "details_seen")
                   clip(1688, [{"id": 1660}], frames=2, labels=["details", "details_seen"]),
+                  # (with the marked player's badge and the child it hides, kind 7's level gain and value card);
+                  # the banners hold the rows of each side's pattern (slots 0 to 3) and the side name holders
                   clip(1689, [{"id": 1668, "name": "name_text"}, {"id": 1674, "name": "level_box", "y": 20},
-                              {"id": 1688, "name": "row_details_btn", "x": 80}]),
-                  clip(1690, [{"id": 1689, "name": "player_%d" % n, "y": 50 * n} for n in (1, 2)]),
+                              {"id": 1688, "name": "row_details_btn", "x": 80}, {"id": 1674, "name": "row_badge", "x": -40},
+                              {"id": 1674, "name": "row_rank", "x": -40, "y": 20}, {"id": 1674, "name": "level_up", "y": 40},
+                              {"id": 1674, "name": "value_card", "y": 60}]),
+                  clip(1690, [{"id": 1689, "name": "%s_%d" % (side, n), "x": 90 * k, "y": 50 * n}
+                              for k, side in enumerate(result_row_sides) for n in range(0, 4)] +
+                       [{"id": 1674, "name": "own_name_holder", "y": -30}, {"id": 1674, "name": "opponent_name_holder", "x": 90, "y": -30}]),
                   clip(1692, [{"id": 1674, "name": "model_holder"}]),
-                  clip(1691, [{"id": 1692, "name": "player_%d" % n, "y": 50 * n} for n in (1, 2)]),
+                  clip(1691, [{"id": 1692, "name": "%s_%d" % (side, n), "x": 90 * k, "y": 50 * n}
+                              for k, side in enumerate(result_row_sides) for n in range(0, 4)]),
                   # the event's sections: its progress (a centre part with the countdown, a header part) and
                   # its reward (a top part)
                   clip(1693, [{"id": 1668, "name": "countdown_text"}, {"id": 1674, "name": "countdown_clip", "y": 20}]),

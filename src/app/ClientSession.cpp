@@ -1693,9 +1693,10 @@ void ClientSession::onLoginRefused(Message20103& refused) {
 }
 
 void ClientSession::offerLoadAgain(const String& text) {
-    // Another mode than the loading mode is current: nothing there offers the choice or logs in again.
-    // The connection popup says the connection is gone; closing it starts the game over, and the new
-    // loading mode logs in afresh. Without a popup manager to show it, the game starts over at once.
+    // Used where nothing else offers the choice or logs in again (a refusal while another mode than the
+    // loading mode is current; content whose required files no server had, again). The connection popup says
+    // the connection is gone; closing it starts the game over, and the new loading mode logs in afresh.
+    // Without a popup manager to show it, the game starts over at once.
     auto restart = [] {
         if (GameInstance* game = GameInstance::current()) {
             game->requestRestart();
@@ -1711,6 +1712,18 @@ void ClientSession::offerLoadAgain(const String& text) {
     popup->setCloseAction(true, restart);
     closeOpenConnectionPopup(0);
     popups->showPopup(std::move(popup), true);
+}
+
+void ClientSession::restartForMissingFiles() {
+    GameInstance* game = GameInstance::current();
+    if (game == nullptr) {
+        return;
+    }
+    if (game->noteRequiredFilesGivenUp() <= GameInstance::kRestartsForMissingFiles) {
+        game->requestRestart();
+    } else {
+        offerLoadAgain(String());
+    }
 }
 
 void ClientSession::startContentUpdate(const std::vector<std::unique_ptr<String>>* primary,
@@ -1817,9 +1830,7 @@ void ClientSession::updateContent() {
         // No content server is left with the files: the game starts over, and its log-in lists them again.
         contentFinished_ = true;
         debugLog("content update: no content server is left, the game restarts");
-        if (GameInstance* game = GameInstance::current()) {
-            game->requestRestart();
-        }
+        restartForMissingFiles();
         return;
     }
     // Without files of its own the update leaves the updater to the loading frames (the log-in's files).
@@ -1871,6 +1882,9 @@ void ClientSession::handOverToHome() {
         return;
     }
     homeWaiting_ = false;
+    if (GameInstance* game = GameInstance::current()) {
+        game->clearRequiredFilesGivenUp(); // the content the game needs is in
+    }
     // Ready: the language row is taken again and the notices are fetched, forced, for the mode that follows.
     if (DataTables::getTable(1) != nullptr) {
         retakeCurrentLanguageRow();

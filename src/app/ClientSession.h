@@ -152,6 +152,13 @@ public:
     // ready. Called by the session's frame and by the loading mode's frames once it is ready.
     void handOverToHome();
 
+    // The way back to a log-in where nothing else offers it (a refusal asking for a new load while another
+    // mode than the loading mode is current; content whose required files no server had, again): the
+    // connection popup, whose closing starts the game over.
+    void offerLoadAgain(const String& text);
+    // No content server had the required files: the game starts over, whose log-in lists them again; when
+    // that happened already (in a row, across restarts), `offerLoadAgain` waits for the player first.
+    void restartForMissingFiles();
 private:
     bool dispatchMessage(MessagePtr& message);
     // The first battle has started: the held room's entry of kind 2 is kept (see kFirstBattleEntryKey).
@@ -167,9 +174,6 @@ private:
               const String& alertText2 = String());
     void onLoginAccepted(class Message20104& accepted);
     void onLoginRefused(class Message20103& refused);
-    // A refusal that asks for a new load while another mode than the loading mode is current: the way
-    // back to a log-in (the connection popup, whose closing starts the game over).
-    void offerLoadAgain(const String& text);
     void onSessionEnded(int32_t code);
     void startContentUpdate(const std::vector<std::unique_ptr<String>>* primary,
                             const std::vector<std::unique_ptr<String>>* groups);

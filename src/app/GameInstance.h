@@ -310,6 +310,13 @@ public:
     // The music's volume kept by the last pause (1 before any); the resume restores the master volume to it.
     float savedMusicVolume() const { return savedMusicVolume_; }
     bool isRestartRequested() const { return restartRequested_; }
+    // Content updates that gave up their required files in a row (no content server had them); the count
+    // lives across restarts and goes back to 0 when the game hands over to the home with its content in. The first give-up restarts the
+    // game at once, a later one waits for the player, so a server without the files cannot hold the client in
+    // a restart per log-in.
+    static constexpr int kRestartsForMissingFiles = 1;
+    int noteRequiredFilesGivenUp() { return ++requiredFilesGivenUp_; }
+    void clearRequiredFilesGivenUp() { requiredFilesGivenUp_ = 0; }
     // The player asked the game to end (a dialog's quit button): the frame loop stops after the frame.
     void requestQuit() { quitRequested_ = true; }
     bool isQuitRequested() const { return quitRequested_; }
@@ -450,6 +457,7 @@ private:
     float contentScaleX_ = 0.0f;
     float contentScaleY_ = 0.0f;
     bool restartRequested_ = false;
+    int requiredFilesGivenUp_ = 0;
     bool reloadRequested_ = false;
     bool quitRequested_ = false;
     bool restartAfterUpdate_ = false;

@@ -892,8 +892,16 @@ void LoadingMode::stepReloader() {
         reloader->startRequiredPhase();
         break;
     case ResourceReloader::kFirstPhaseGivenUp:
-        if (GameInstance* game = GameInstance::current()) {
-            game->requestRestart(); // no content server had the required files: the next log-in lists them again
+        // No content server had the required files: the next log-in lists them again. The first time the game
+        // starts over at once; when that happens again in a row, the connection popup waits for the player,
+        // whose closing starts the game over.
+        if (!givenUpHandled_) {
+            givenUpHandled_ = true;
+            if (session_ != nullptr) {
+                session_->restartForMissingFiles();
+            } else if (GameInstance* game = GameInstance::current()) {
+                game->requestRestart();
+            }
         }
         break;
     case ResourceReloader::kFirstPhaseDone:

@@ -313,6 +313,7 @@ private:
     // A frame with nothing on the screen while logged in: the content updater's next step by its state.
     void stepReloader();
     void stepReloaderWhenLoggedIn(); // stepReloader while the session is logged in
+    bool givenUpHandled_ = false;      // this mode's content update gave up its required files and was answered
     // Seconds of the countdown left by the monotonic clock (negative once it ran out).
     double maintenanceSecondsLeft() const;
     void connectAgain();

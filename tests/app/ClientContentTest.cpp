@@ -225,7 +225,8 @@ TEST_F(ClientContentTest, TheManifestComesFromTheFirstBaseThatHasIt) {
 }
 
 // No content server has the files: the game starts over (its next log-in lists them again) without an
-// alert, and the old manifest stays the local one.
+// alert, and the old manifest stays the local one; when the files are still missing after that, the
+// player is asked before the next start.
 TEST_F(ClientContentTest, AContentServerWithoutTheFilesRestartsTheGame) {
     publish(false);
     PeerServer peer(PeerScenario::kHome, 30.0);
@@ -239,6 +240,14 @@ TEST_F(ClientContentTest, AContentServerWithoutTheFilesRestartsTheGame) {
     EXPECT_FALSE(c.game.hasSystemAlert());
     EXPECT_FALSE(std::filesystem::exists(fixture.documents + "/" + filetexts::kContentManifestName));
     ASSERT_TRUE(c.runUntil([&] { return peer.stats().logins >= 2; }, 1500)) << "the restarted game logs in again";
+    // The files are still missing: this time the game waits for the player behind the connection popup, and
+    // starts over only when it is closed.
+    ASSERT_TRUE(c.runUntil([&] { return getPopupManager() != nullptr && getPopupManager()->getPopupCount() > 0; }, 1500)) << c.game.restartCount() << " restarts, " << peer.stats().logins << " log-ins";
+    c.runUntil([] { return false; }, 60);
+    EXPECT_EQ(c.game.restartCount(), 1);
+    EXPECT_EQ(peer.stats().logins, 2);
+    getPopupManager()->closeAll();
+    ASSERT_TRUE(c.runUntil([&] { return c.game.restartCount() == 2; }, 200));
 }
 
 TEST_F(ClientContentTest, WithoutContentAddressesNothingIsFetched) {

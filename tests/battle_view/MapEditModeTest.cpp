@@ -1123,6 +1123,7 @@ TEST_F(MapEditModeTest, TheLogicsEventListsAndOwnedPartGoBeforeItsSlotTable) {
     logic.ownedPart = std::make_unique<LoggedPart>(log, "owned");
     logic.slotTable->add(std::make_unique<LoggedSlotEntry>(log, "slot"));
     logic.saveWaitTime = 2.5f;
+    logic.id = 7;
 
     logic.destroy();
     const std::vector<std::string> expected = {"shutdown event 2", "delete event 2", "shutdown event 1",
@@ -1132,6 +1133,7 @@ TEST_F(MapEditModeTest, TheLogicsEventListsAndOwnedPartGoBeforeItsSlotTable) {
     EXPECT_EQ(logic.eventLists, nullptr);
     EXPECT_EQ(logic.ownedPart, nullptr);
     EXPECT_EQ(logic.saveWaitTime, 0.0f);
+    EXPECT_EQ(logic.id, -1);
 }
 
 } // namespace

@@ -25,6 +25,8 @@
 #include "net/BattleResultMessage.h"
 #include "net/CatalogueMessage.h"
 #include "net/FieldTable.h"
+#include "app/ModelViewportDisplay.h"
+#include "scene3d/ModelHolder.h"
 #include "screens/panels/CompositePanel.h"
 #include "screens/home/HomePanelSet.h"
 #include "screens/panels/ResultFields.h"
@@ -1295,8 +1297,11 @@ TEST_F(CompositePanelTest, ChildrenAndButtonsAreFoundAcrossTheParts) {
         names.emplace_back(button->getName().c_str());
         EXPECT_EQ(button->getListener(), &panel) << names.back();
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"offer_btn", "spare_btn", "leave_btn_a", "leave_btn_b", "continue_btn",
-                                               "row_details_btn", "row_details_btn", "details_btn"}));
+    // The sample's second banners hold 16 player rows each (four sides, slots 0 to 3), one details button a row.
+    std::vector<std::string> expected{"offer_btn", "spare_btn", "leave_btn_a", "leave_btn_b", "continue_btn"};
+    expected.insert(expected.end(), 7 * 16, "row_details_btn");
+    expected.emplace_back("details_btn");
+    EXPECT_EQ(names, expected);
     Button* spare = panel.findButton(String(CompositePanel::kSpareButton));
     ASSERT_NE(spare, nullptr);
     EXPECT_FALSE(spare->isVisible());
@@ -1341,7 +1346,10 @@ TEST_F(CompositePanelTest, TheStoredChildrenStartHiddenAndAnEventGetsItsExtraRow
         for (const char* name : CompositePanel::kHiddenChildren) {
             if (const MovieClip* child = panel.findChild(name)) {
                 ++found;
-                EXPECT_FALSE(child->isVisible()) << name;
+                // The reveal (started at once without an event) shows the two banners and the header it chose.
+                const bool shown = child == panel.bannerA() || child == panel.bannerB() ||
+                                   child == panel.findChild(String::format("header_holder_%d", panel.header()));
+                EXPECT_EQ(child->isVisible(), shown && panel.stage() == CompositePanel::kRevealStage) << name;
             }
         }
         EXPECT_EQ(found, 41) << "the sample layout's share of them";
@@ -1657,6 +1665,305 @@ TEST_F(CompositePanelTest, AnEventBringsItsSections) {
         }
         panel.update(0.1f); // the sections step with the popup
     }
+}
+
+// The players of a result: own (o), own side (m), opponent (x); '*' after one marks it.
+std::unique_ptr<BattleResultMessage> resultWith(int32_t kind, int32_t result, const char* players, int32_t valueChange = 0) {
+    auto message = std::make_unique<BattleResultMessage>();
+    FieldRecord& f = message->fields();
+    f.setNumber("value1", kind);
+    f.setNumber("value2", result);
+    f.setNumber("value4", valueChange);
+    for (const char* p = players; *p != '\0'; ++p) {
+        if (*p == '*') {
+            continue;
+        }
+        FieldRecord& entry = f.append("players");
+        entry.setNumber("isOwnPlayer", *p == 'o' ? 1 : 0);
+        entry.setNumber("isOpponent", *p == 'x' ? 1 : 0);
+        entry.setNumber("flag3", p[1] == '*' ? 1 : 0);
+        entry.at("rowsA").ints = {1};
+    }
+    return message;
+}
+
+// Each battle kind's layout: the banner pair it reveals, the row clip each player takes in it (by the
+// side's pattern and the slot), whether the rows lose, and the outcome sound; every other row clip of the
+// banners stays hidden.
+TEST_F(CompositePanelTest, EachLayoutPicksItsBannersRowsAndOutcomeSound) {
+    const struct {
+        int32_t kind, result;
+        const char* players;
+        int32_t valueChange;
+        const char* bannerA;
+        const char* bannerB;
+        std::vector<const char*> rows;
+        bool losing;
+        int32_t sound;
+    } cases[] = {
+        {2, 1, "ox", 0, "banner_a_1", "banner_b_1", {"player_3"}, false, 0},
+        {2, 6, "ox", 5, "banner_a_1", "banner_b_1", {"player_3"}, true, 2}, // sixth with a gain: positive
+        {2, 6, "ox", 0, "banner_a_2", "banner_b_2", {"player_3"}, true, 1},
+        {3, 0, "xox", 0, "banner_a_3", "banner_b_3", {"player_1", "player_3", "player_2"}, false, 0},
+        {6, 1, "ox", 0, "banner_a_4", "banner_b_4", {"player_3", "player_1"}, true, 1},
+        // kind 4 with two opponent sides: the own side takes the third pattern, opponents count up from 1
+        {4, 0, "omxx", 0, "banner_a_1", "banner_b_1", {"ally_3", "ally_1", "opponent_1", "opponent_2"}, false, 0},
+        // kind 4 with one: the own side counts from 2, the count's 3 wraps to 1
+        {4, 1, "omx", 0, "banner_a_4", "banner_b_4", {"player_3", "player_2", "ally_1"}, true, 1},
+        {5, 2, "omx", 0, "banner_a_5", "banner_b_5", {"player_0", "mate_0"}, false, 0},
+        {5, 4, "ox", 0, "banner_a_6", "banner_b_6", {"player_0"}, true, 1},
+        {0, 0, "ox", 0, "banner_a_1", "banner_b_1", {"player_3", "opponent_1"}, false, 0},
+        // a draw: the near first banner, the other second banner and sound
+        {0, 2, "oxx", 0, "banner_a_2", "banner_b_3", {"player_3", "opponent_1", "opponent_2"}, true, 2},
+        {1, 1, "xo", 0, "banner_a_3", "banner_b_2", {"opponent_1", "player_3"}, true, 1},
+        // every player on the own side: the pair of its count; without the own entry the first takes slot 3
+        {0, 1, "om", 0, "banner_a_6", "banner_b_6", {"player_3", "player_1"}, true, 1},
+        {0, 0, "mmm", 0, "banner_a_7", "banner_b_7", {"player_3", "player_1", "player_2"}, false, 0},
+        // kind 7: three rows for each player
+        {7, 0, "ox", 0, "banner_a_1", "banner_b_1",
+         {"player_1", "player_2", "player_3", "opponent_1", "opponent_2", "opponent_3"}, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " result " << c.result << " players " << c.players);
+        CompositePanel panel(*resultWith(c.kind, c.result, c.players, c.valueChange), nullptr, nullptr);
+        ASSERT_EQ(panel.stage(), CompositePanel::kRevealStage);
+        EXPECT_EQ(CompositePanel::outcomeSoundFor(panel.fields()), c.sound);
+        ASSERT_NE(panel.bannerA(), nullptr);
+        ASSERT_NE(panel.bannerB(), nullptr);
+        EXPECT_EQ(panel.bannerA(), panel.findChild(c.bannerA));
+        EXPECT_EQ(panel.bannerB(), panel.findChild(c.bannerB));
+        EXPECT_TRUE(panel.bannerA()->isVisible());
+        ASSERT_EQ(panel.playerRows().size(), c.rows.size());
+        for (size_t i = 0; i < c.rows.size(); ++i) {
+            const ResultPlayerRow& row = *panel.playerRows()[i];
+            EXPECT_EQ(row.mainClip(), panel.bannerA()->findMovieClip(c.rows[i])) << c.rows[i];
+            EXPECT_EQ(row.infoClip(), panel.bannerB()->findMovieClip(c.rows[i])) << c.rows[i];
+            EXPECT_EQ(row.losing(), c.losing) << c.rows[i];
+        }
+        for (const char* side : {"player_%d", "opponent_%d"}) {
+            for (int n = 1; n <= 3; ++n) {
+                const String name = String::format(side, n);
+                const bool isRow = std::any_of(c.rows.begin(), c.rows.end(),
+                                               [&](const char* r) { return name == String(r); });
+                EXPECT_EQ(panel.bannerA()->findMovieClipByString(name)->isVisible(), isRow) << name.c_str();
+            }
+        }
+    }
+}
+
+// A marked player's row shows its badge with its text and hides its rank once the reveal has run; the
+// other rows keep theirs hidden. Kinds other than 7 remove the side name holders of the second banner.
+TEST_F(CompositePanelTest, AMarkedPlayersRowShowsItsBadgeInTheReveal) {
+    for (int32_t kind : {0, 4}) {
+        SCOPED_TRACE(kind);
+        CompositePanel panel(*resultWith(kind, 0, "ox*"), nullptr, nullptr);
+        ASSERT_EQ(panel.playerRows().size(), 2u);
+        const ResultPlayerRow& plain = *panel.playerRows()[0];
+        const ResultPlayerRow& marked = *panel.playerRows()[1];
+        ASSERT_NE(marked.badge(), nullptr);
+        EXPECT_FALSE(marked.badge()->isVisible());
+        panel.finishStageAnimation();
+        EXPECT_TRUE(marked.badge()->isVisible());
+        EXPECT_FALSE(marked.infoClip()->getChildByName(ResultPlayerRow::kRankChild)->isVisible());
+        EXPECT_FALSE(plain.badge()->isVisible());
+        EXPECT_TRUE(plain.infoClip()->getChildByName(ResultPlayerRow::kRankChild)->isVisible());
+        if (kind == 0) {
+            EXPECT_EQ(panel.bannerB()->findMovieClip("own_name_holder"), nullptr);
+            EXPECT_EQ(panel.bannerB()->findMovieClip("opponent_name_holder"), nullptr);
+        }
+    }
+}
+
+// Kind 7: a row shows the character its slot names; a slot past the player's characters shows no info.
+// The own side's level gain and value card wait hidden and show at the end of the reveal; an opponent's
+// row has neither.
+TEST_F(CompositePanelTest, KindSevenRowsShowTheirCharacterAndTheOwnSidesLevelGain) {
+    const struct {
+        bool opponent;
+        int32_t slot, index;
+    } indexCases[] = {{true, 1, 0}, {true, 2, 1}, {true, 3, 2}, {false, 1, 1}, {false, 2, 2}, {false, 3, 0}};
+    for (const auto& c : indexCases) {
+        ResultPlayer entry;
+        entry.isOpponent = c.opponent;
+        EXPECT_EQ(ResultPlayerRow::characterIndex(7, c.slot, entry), c.index) << c.opponent << " " << c.slot;
+        EXPECT_EQ(ResultPlayerRow::characterIndex(0, c.slot, entry), 0);
+    }
+    auto result = resultWith(7, 0, "ox");
+    result->fields().at("players").records[0].at("rowsA").ints = {1, 2}; // two characters: slot 2 shows none
+    CompositePanel panel(*result, nullptr, nullptr);
+    ASSERT_EQ(panel.playerRows().size(), 6u);
+    const auto& rows = panel.playerRows();
+    EXPECT_TRUE(rows[0]->infoClip()->isVisible());
+    EXPECT_FALSE(rows[1]->infoClip()->isVisible()) << "character index 2 of two";
+    EXPECT_TRUE(rows[2]->infoClip()->isVisible());
+    EXPECT_NE(panel.bannerB()->findMovieClip("own_name_holder"), nullptr) << "kind 7 keeps the side name holders";
+    for (size_t i : {size_t(0), size_t(2)}) {
+        EXPECT_FALSE(rows[i]->infoClip()->findMovieClip(ResultPlayerRow::kLevelUpChild)->isVisible());
+        EXPECT_FALSE(rows[i]->infoClip()->findMovieClip(ResultPlayerRow::kValueCardChild)->isVisible());
+    }
+    // The opponent's one character is in its slot-1 row; slots 2 and 3 ask for characters it lacks.
+    EXPECT_EQ(rows[3]->infoClip()->findMovieClip(ResultPlayerRow::kLevelUpChild), nullptr);
+    EXPECT_EQ(rows[3]->infoClip()->findMovieClip(ResultPlayerRow::kValueCardChild), nullptr);
+    EXPECT_FALSE(rows[4]->infoClip()->isVisible());
+    EXPECT_FALSE(rows[5]->infoClip()->isVisible());
+    panel.finishStageAnimation();
+    for (size_t i : {size_t(0), size_t(2)}) {
+        EXPECT_TRUE(rows[i]->infoClip()->findMovieClip(ResultPlayerRow::kLevelUpChild)->isVisible());
+        EXPECT_TRUE(rows[i]->infoClip()->findMovieClip(ResultPlayerRow::kValueCardChild)->isVisible());
+    }
+}
+
+// Resetting the banners hides every row clip of the opponent and own patterns in both.
+TEST_F(CompositePanelTest, ResettingTheBannersHidesTheirRowClips) {
+    CompositePanel panel(*resultWith(0, 0, "ox"), nullptr, nullptr);
+    MovieClip* a = panel.findChild("banner_a_2");
+    MovieClip* b = panel.findChild("banner_b_2");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    for (MovieClip* banner : {a, b}) {
+        banner->findMovieClip("player_1")->setVisible(true);
+        banner->findMovieClip("opponent_3")->setVisible(true);
+    }
+    CompositePanel::resetBannerSlots(a, nullptr);
+    EXPECT_FALSE(a->findMovieClip("player_1")->isVisible());
+    EXPECT_FALSE(a->findMovieClip("opponent_3")->isVisible());
+    EXPECT_TRUE(b->findMovieClip("player_1")->isVisible()) << "only the banners given";
+    CompositePanel::resetBannerSlots(nullptr, b);
+    EXPECT_FALSE(b->findMovieClip("opponent_3")->isVisible());
+}
+
+// The header of a result: its frame and title holder at the outcome's label, the title in that
+// outcome's text, and the value text: the value sum with flag B5, a group battle's J5 less the bonus the
+// own player's group shares (shown beside it), the extra value with flag B7, else none.
+TEST_F(CompositePanelTest, TheHeaderShowsTheOutcomeTitleAndValue) {
+    const struct {
+        const char* name;
+        int32_t kind, result, valueChange, category, barLimit;
+        bool b5, b7, shareGroup;
+        int32_t header;
+        const char* label;
+        const char* value; // nullptr: the value box hides
+        bool side;
+    } cases[] = {
+        {"value sum", 0, 0, 12, 0, 0, true, false, false, 5, "win", "+9", false}, // 12 + 4 - 2 - 5 with J3 5
+        {"negative sum", 0, 1, -12, 0, 0, true, false, false, 5, "loss", "-15", false},
+        {"no sum", 0, 2, 12, 0, 0, false, false, false, 5, "other", nullptr, false},
+        {"group, shared", 0, 0, 0, 16, 3, false, false, true, 2, "win", "+17", true}, // J5 20 less the bonus 3
+        {"group, alone", 0, 0, 0, 16, 3, false, false, false, 2, "win", "+20", false},
+        {"group, bonus too big", 0, 0, 0, 17, 25, false, false, true, 2, "win", "+20", false},
+        {"extra value", 0, 0, 12, 0, 0, true, true, false, 1, "win", "7", false},
+        {"placed loss", 5, 4, 0, 0, 0, false, false, false, 5, "loss", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = resultWith(c.kind, c.result, "omx", c.valueChange);
+        FieldRecord& f = result->fields();
+        f.setNumber("value5", 7);
+        f.setNumber("value15", 2);  // J2
+        f.setNumber("value16", c.name == std::string("value sum") ? 5 : 0);
+        f.setNumber("value17", 4);  // J4
+        f.setNumber("value18", 20); // J5
+        f.setNumber("value20", c.category);
+        f.setNumber("value23", c.barLimit);
+        f.setNumber("flag7", c.b5 ? 1 : 0);
+        f.setNumber("flag9", c.b7 ? 1 : 0);
+        if (c.name == std::string("negative sum")) {
+            f.setNumber("value16", 5);
+        }
+        for (int i : {0, 1}) {
+            f.at("players").records[i].record("group").setId("groupId", LongId(1, c.shareGroup || i == 0 ? 9 : 8));
+        }
+        CompositePanel panel(*result, nullptr, nullptr);
+        for (int i = 0; i < 5; ++i) {
+            panel.update(0.05f); // the header plays in: what it shows stays
+        }
+        ASSERT_EQ(panel.header(), c.header);
+        const MovieClip* header = panel.findChild(String::format("header_holder_%d", c.header));
+        ASSERT_NE(header, nullptr);
+        EXPECT_TRUE(header->isVisible());
+        const MovieClip* holder = header->findMovieClip(CompositePanel::kTitleHolder);
+        ASSERT_NE(holder, nullptr);
+        EXPECT_TRUE(atLabel(holder, c.label));
+        EXPECT_TRUE(atLabel(header->findMovieClip(CompositePanel::kHeaderFrame), c.label));
+        EXPECT_EQ(holder->findTextField((std::string("title_") + c.label).c_str())->getText(), panel.revealTitle());
+        if (c.value != nullptr) {
+            EXPECT_EQ(holder->findTextField(CompositePanel::kValueText)->getText(), String(c.value));
+        } else {
+            EXPECT_FALSE(holder->findMovieClip(CompositePanel::kValueBox)->isVisible());
+        }
+        const MovieClip* side = holder->findMovieClip(CompositePanel::kHeaderSide);
+        EXPECT_EQ(side->isVisible(), c.side);
+        if (c.side) {
+            EXPECT_EQ(side->findTextField(CompositePanel::kValueText)->getText(), String("+3"));
+        }
+    }
+}
+
+// A row of a character with a look shows its model in place of the model holder, posed for the outcome;
+// the layout leans it by side, and every frame it takes the row clip's additive colour (its alpha only
+// while the tint is on).
+TEST_F(CompositePanelTest, APlayerRowShowsItsCharactersModelInTheRowsColour) {
+    auto result = resultWith(0, 0, "ox");
+    result->fields().at("players").records[0].at("rowsA").ints = {rowNamed(16, "archer")->getGlobalId()};
+    CompositePanel panel(*result, nullptr, nullptr);
+    ASSERT_EQ(panel.playerRows().size(), 2u);
+    ResultPlayerRow& row = *panel.playerRows()[0];
+    ASSERT_NE(row.modelViewport(), nullptr);
+    EXPECT_EQ(panel.playerRows()[1]->modelViewport(), nullptr) << "no character row behind the id";
+    EXPECT_EQ(row.viewportDisplay()->getParent(), row.mainClip());
+    EXPECT_FALSE(row.mainClip()->findMovieClip(ResultPlayerRow::kModelHolder)->isVisible());
+    ModelView* model = row.modelViewport()->firstModel();
+    ASSERT_NE(model, nullptr);
+    EXPECT_FLOAT_EQ(model->node.getScalar(), CompositePanel::kModelLean) << "the own side leans right";
+    row.mainClip()->colorTransform().addRed = 40;
+    row.mainClip()->colorTransform().multiplyAlpha = 100;
+    row.update(0.0f);
+    EXPECT_EQ(model->colour.addRed, 40);
+    EXPECT_EQ(model->colour.multiplyAlpha, 255);
+    row.setTintAlpha(true);
+    row.update(0.0f);
+    EXPECT_EQ(model->colour.multiplyAlpha, 100);
+}
+
+// The reveal shows the details toggle exactly when the result allows it.
+TEST_F(CompositePanelTest, TheRevealShowsTheDetailsToggleWhereAllowed) {
+    for (bool allowed : {true, false}) {
+        SCOPED_TRACE(allowed);
+        auto result = resultWith(0, 0, "ox");
+        result->fields().setNumber("flag13", allowed ? 1 : 0);
+        CompositePanel panel(*result, nullptr, nullptr);
+        ASSERT_EQ(panel.stage(), CompositePanel::kRevealStage);
+        ASSERT_NE(panel.detailsButton(), nullptr);
+        EXPECT_EQ(panel.detailsButton()->isVisible(), allowed);
+    }
+}
+
+// The name a row writes: the player's name; a name key's localized name; in kind 7 the row's character.
+TEST_F(CompositePanelTest, ARowWritesThePlayersNameANameKeysTextOrKindSevensCharacter) {
+    const GameData* archer = rowNamed(16, "archer");
+    ASSERT_NE(archer, nullptr);
+    ResultPlayer entry;
+    entry.characterIds = {archer->getGlobalId()};
+    entry.characterCount = 1;
+    const struct {
+        int32_t kind, index;
+        const char* name;
+        String expected;
+    } cases[] = {{0, 0, "Ada", String("Ada")},
+                 {0, 0, "B", String(*localize(String("TID_NAME_B")))},
+                 {0, 0, "Bo", String("Bo")},
+                 {7, 0, "Ada", String(*localize(archer->getTextKey()))},
+                 {7, 1, "Ada", String()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.name << " " << c.index);
+        entry.name = String(c.name);
+        EXPECT_EQ(ResultPlayerRow::rowName(c.kind, c.index, entry), c.expected);
+    }
+    auto result = resultWith(0, 0, "ox");
+    result->fields().at("players").records[1].record("identity");
+    CompositePanel panel(*result, nullptr, nullptr);
+    EXPECT_EQ(panel.playerRows()[0]->infoClip()->findTextField(ResultPlayerRow::kNameText)->getText(),
+              ResultPlayerRow::rowName(0, 0, panel.fields().players[0]));
 }
 
 } // namespace

@@ -43,6 +43,7 @@ void MapEditLogic::destroy() {
         payload.reset();
     }
     std::vector<std::unique_ptr<FieldRecord>>().swap(payloads);
+    id = -1;
     value = 0;
     ready = false;
     sent = false;

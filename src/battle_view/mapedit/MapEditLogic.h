@@ -45,6 +45,7 @@ public:
     // The arena's time: its slot table's (0 without one).
     float time() const { return slotTable != nullptr ? slotTable->time() : 0.0f; }
 
+    int32_t id = -1;       // the logic's id (-1: none; destroy resets it)
     int32_t value = 0;     // the request's value (22202)
     bool ready = false;    // set with the value
     bool sent = false;     // the arena was sent for review (12108) from the map-edit popup

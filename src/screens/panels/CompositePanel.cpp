@@ -20,6 +20,10 @@
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table52Data.h"
 #include "home/PlayerState.h"
+#include "app/ModelViewportDisplay.h"
+#include "core/StartupGlobals.h"
+#include "scene3d/ModelAnimationAction.h"
+#include "scene3d/ModelHolder.h"
 #include "screens/home/HomePanelSet.h"
 #include "screens/panels/ResultPlayerConfirmPopup.h"
 #include "screens/panels/ResultPlayerRow.h"
@@ -667,20 +671,375 @@ std::unique_ptr<ActionSequence> CompositePanel::buildResultReveal() {
     if (MovieClip* clip = getClip(); clip != nullptr && fields_.isResult) {
         clip->setTextFieldText("title_text", revealTitle_);
     }
+    if (detailsButton_ != nullptr) {
+        detailsButton_->setVisible(isDetailsToggleAllowed());
+        showDetailsMode();
+    }
+    if (fields_.isResult) {
+        fillHeader(findChild(String::format("header_holder_%d", static_cast<int>(header_))), revealTitle_);
+    }
+    switch (fields_.battleKind) {
+    case 2:
+        return layoutKind2();
+    case 3:
+    case 6:
+        return layoutKinds3And6();
+    case 4:
+        return layoutKind4();
+    case 5:
+        return layoutKind5();
+    default:
+        return layoutDefault();
+    }
+}
+
+String CompositePanel::signedNumber(int32_t value) {
+    return value > 0 ? String::format(kSignedPattern, static_cast<int>(value)) : String::format("%d", static_cast<int>(value));
+}
+
+bool CompositePanel::showsValueSum() const {
+    const bool companionBattle = companion_ != nullptr && fields_.category == 12;
+    return fields_.flagB(5) && !companionBattle && !fields_.hasEvent && fields_.battleKind != 7 &&
+           fields_.category != 16 && fields_.category != 17;
+}
+
+bool CompositePanel::ownShares(const ResultFields& f) {
+    const ResultPlayer* own = f.ownPlayer();
+    if (own == nullptr || !own->hasGroup) {
+        return false;
+    }
+    return std::any_of(f.players.begin(), f.players.end(), [own](const ResultPlayer& p) {
+        return &p != own && !p.isOwn && !p.isOpponent && p.hasGroup && p.groupId == own->groupId;
+    });
+}
+
+void CompositePanel::fillHeader(MovieClip* header, const String& title) {
+    if (header == nullptr) {
+        return;
+    }
+    const int32_t outcome = outcomeIndex(fields_);
+    // The header plays in first: starting its range lays out its children afresh, what follows sets them.
+    const bool groupKind = fields_.category == 16 || fields_.category == 17;
+    const int32_t j5 = fields_.j[4];
+    const int32_t bonus =
+        groupKind && fields_.barLimit > 0 && fields_.barLimit < j5 && ownShares(fields_) ? fields_.barLimit : 0;
+    header->setVisible(true);
+    header->playLabelRange(kHeaderStartLabel, bonus > 0 && !showsValueSum() ? kHeaderBonusLabel : kHeaderEndLabel,
+                           false);
+    MovieClip* titleHolder = header->findMovieClip(kTitleHolder);
+    for (MovieClip* part : {header->findMovieClip(kHeaderFrame), titleHolder}) {
+        if (part != nullptr) {
+            part->gotoAndStopAtLabel(kOutcomeLabels[outcome]);
+        }
+    }
+    if (titleHolder != nullptr) {
+        if (TextField* text = titleHolder->findTextField(kTitleTexts[outcome])) {
+            text->setTextFitted(title);
+        }
+        MovieClip* side = titleHolder->findMovieClip(kHeaderSide);
+        if (side != nullptr) {
+            side->setVisible(false);
+        }
+        if (showsValueSum()) {
+            titleHolder->setTextFieldText(
+                kValueText, signedNumber(fields_.valueChange + fields_.j[3] - fields_.j[1] - fields_.j[2]));
+        } else if (!groupKind) {
+            titleHolder->setChildVisible(kValueBox, false);
+        } else {
+            titleHolder->setTextFieldText(kValueText, signedNumber(j5 - bonus));
+            if (bonus > 0) {
+                if (side != nullptr) {
+                    side->setVisible(true);
+                    side->setTextFieldText("caption", *localize(String(kBonusKey)));
+                    side->setTextFieldText(kValueText, signedNumber(bonus));
+                }
+            }
+        }
+        if (fields_.flagB(7)) {
+            titleHolder->setTextFieldText(kValueText, String::format("%d", static_cast<int>(fields_.extraValue)));
+        }
+    }
+}
+
+namespace {
+
+// The banner names of the layouts; they are the clip file's, and kinds never share a popup, so one name
+// may serve two kinds.
+constexpr CompositePanel::BannerPair kBannerPairs[7] = {
+    {"banner_a_1", "banner_b_1"}, {"banner_a_2", "banner_b_2"}, {"banner_a_3", "banner_b_3"},
+    {"banner_a_4", "banner_b_4"}, {"banner_a_5", "banner_b_5"}, {"banner_a_6", "banner_b_6"},
+    {"banner_a_7", "banner_b_7"}};
+
+bool ownSideOnly(const ResultFields& f) {
+    return std::none_of(f.players.begin(), f.players.end(), [](const ResultPlayer& p) { return p.isOpponent; });
+}
+
+bool placedPositive(const ResultFields& f) {
+    return f.eventRowId == -1 ? f.valueChange > 0 || f.result < 5 : f.result < 5;
+}
+
+// Whether a row counts as winning where the layout compares the result with the player's side.
+bool sideWon(const ResultFields& f, const ResultPlayer& entry) { return f.result == (entry.isOpponent ? 1 : 0); }
+
+} // namespace
+
+CompositePanel::BannerPair CompositePanel::bannerPairFor(const ResultFields& f, bool twoSides) {
+    const bool first = isFirst(f);
+    switch (f.battleKind) {
+    case 2:
+        return kBannerPairs[placedPositive(f) ? 0 : 1];
+    case 3:
+    case 6:
+        return kBannerPairs[first ? 2 : 3];
+    case 4:
+        return kBannerPairs[(twoSides ? 0 : 2) + (first ? 0 : 1)];
+    case 5:
+        return kBannerPairs[isWin(f) ? 4 : 5];
+    default:
+        break;
+    }
+    if (ownSideOnly(f) && !f.players.empty() && f.players.size() <= 3) {
+        return kBannerPairs[3 + static_cast<int32_t>(f.players.size())];
+    }
+    // The generic pair: the first banner by first, else by a near place; the second by first, low or other.
+    const int32_t k = f.battleKind;
+    const bool near = k == 5 ? f.result < 4 : k == 2 ? f.result <= 5 : f.result != 1;
+    return {kBannerPairs[first ? 0 : near ? 1 : 2].a, kBannerPairs[first ? 0 : isLow(f) ? 1 : 2].b};
+}
+
+int32_t CompositePanel::outcomeSoundFor(const ResultFields& f) {
+    switch (f.battleKind) {
+    case 2:
+        return isFirst(f) ? 0 : placedPositive(f) ? 2 : 1;
+    case 5:
+        return isWin(f) ? 0 : 1;
+    default:
+        return isFirst(f) ? 0 : isLow(f) ? 1 : 2;
+    }
+}
+
+void CompositePanel::resetBannerSlots(MovieClip* a, MovieClip* b) {
+    for (MovieClip* banner : {a, b}) {
+        if (banner == nullptr) {
+            continue;
+        }
+        for (const char* pattern : {kOpponentPattern, kOwnPattern}) {
+            for (int n = 1; n <= kBannerSlots; ++n) {
+                banner->setChildVisibleByString(String::format(pattern, n), false);
+            }
+        }
+        banner->setChildVisible(kAllyPattern, false);
+    }
+}
+
+std::unique_ptr<UiAction> CompositePanel::playRowModelAnimation(ResultPlayerRow& row, bool winning) {
+    return std::make_unique<ModelAnimationAction>(row.modelViewport(), winning ? 2 : 4, winning ? 3 : 5);
+}
+
+void CompositePanel::showBanners() {
+    const BannerPair pair = bannerPairFor(fields_, twoSides_);
+    bannerA_ = findChild(pair.a);
+    bannerB_ = findChild(pair.b);
+    for (MovieClip* banner : {bannerA_, bannerB_}) {
+        if (banner != nullptr) {
+            banner->setVisible(true);
+            banner->playLabelRange(kBannerStartLabel, kBannerEndLabel, false);
+        }
+    }
+    resetBannerSlots(bannerA_, bannerB_);
+}
+
+ResultPlayerRow* CompositePanel::makeRow(int32_t slot, const ResultPlayer& entry, bool losing, const char* prefix) {
+    ResultPlayerRow* row =
+        addPlayerRow(std::make_unique<ResultPlayerRow>(*this, bannerA_, bannerB_, slot, entry, losing, String(prefix)));
+    if (MovieClip* badge = row != nullptr ? row->badge() : nullptr) {
+        badge->setVisible(false);
+    }
+    return row;
+}
+
+std::unique_ptr<ActionSet> CompositePanel::outcomeSet() {
+    auto outcome = std::make_unique<ActionSet>();
+    outcome->add(std::make_unique<SoundAction>(soundRow(kOutcomeSounds[outcomeSoundFor(fields_)])));
+    return outcome;
+}
+
+std::unique_ptr<ActionSequence> CompositePanel::revealSequence(std::unique_ptr<ActionSet> outcome, bool winnerEffect) {
+    if (winnerEffect) {
+        if (MovieClip* effect = this->winnerEffect()) {
+            outcome->add(std::make_unique<SetVisibleAction>(effect, true));
+            outcome->add(std::make_unique<ClipRangeAction>(effect));
+        }
+    }
+    auto tail = std::make_unique<ActionSequence>();
+    tail->add(std::make_unique<DelayAction>(kContinueFadeDelay));
+    tail->add(continueFadeStep());
+    outcome->add(std::move(tail));
     auto sequence = std::make_unique<ActionSequence>();
     auto reveal = std::make_unique<ActionSet>();
     reveal->add(std::make_unique<SoundAction>(soundRow(kRevealSound)));
     sequence->add(std::move(reveal));
     sequence->add(std::make_unique<DelayAction>(kRevealPause));
-    auto outcome = std::make_unique<ActionSet>();
-    const int32_t sound = isFirst(fields_) ? 0 : isLow(fields_) ? 1 : 2;
-    outcome->add(std::make_unique<SoundAction>(soundRow(kOutcomeSounds[sound])));
-    auto tail = std::make_unique<ActionSequence>();
-    tail->add(std::make_unique<DelayAction>(kContinueFadeDelay));
-    tail->add(continueFadeStep());
-    outcome->add(std::move(tail));
     sequence->add(std::move(outcome));
     return sequence;
+}
+
+void CompositePanel::addMarkSteps(ActionSet& outcome) {
+    for (const auto& row : playerRows_) {
+        if (!row->entry().marked) {
+            continue;
+        }
+        MovieClip* badge = row->badge();
+        if (badge != nullptr) {
+            badge->setTextFieldText("text", *localize(String(kMarkKey)));
+        }
+        outcome.add(std::make_unique<SetVisibleAction>(badge, true));
+        outcome.add(std::make_unique<SetVisibleAction>(
+            row->infoClip() != nullptr ? row->infoClip()->getChildByName(ResultPlayerRow::kRankChild) : nullptr,
+            false));
+        outcome.add(playRowModelAnimation(*row, true));
+    }
+}
+
+std::unique_ptr<ActionSequence> CompositePanel::layoutKind2() {
+    playerRows_.clear();
+    showBanners();
+    const bool positive = placedPositive(fields_);
+    if (const ResultPlayer* own = fields_.ownPlayer()) {
+        makeRow(3, *own, fields_.result > 4, kOwnPattern);
+    }
+    auto outcome = outcomeSet();
+    for (const auto& row : playerRows_) {
+        if (positive && fields_.result >= 5) {
+            // A place beyond the winners with a gain: the models stand in their first pose at once.
+            if (ModelViewport* models = row->modelViewport()) {
+                models->playAnimation(1, 0.0f);
+            }
+        } else {
+            outcome->add(playRowModelAnimation(*row, fields_.result < 5));
+        }
+    }
+    return revealSequence(std::move(outcome), isFirst(fields_));
+}
+
+std::unique_ptr<ActionSequence> CompositePanel::layoutKinds3And6() {
+    playerRows_.clear();
+    showBanners();
+    const bool first = isFirst(fields_);
+    int32_t next = 1;
+    for (const ResultPlayer& entry : fields_.players) {
+        ResultPlayerRow* row = makeRow(entry.isOwn ? 3 : next++, entry, !first, kOwnPattern);
+        if (MovieClip* clip = row->mainClip()) {
+            clip->setX(clip->getX() + kStageRowShift);
+        }
+        if (ModelViewportDisplay* view = row->viewportDisplay()) {
+            view->setScale(kStageRowScale);
+        }
+    }
+    auto outcome = outcomeSet();
+    for (const auto& row : playerRows_) {
+        outcome->add(playRowModelAnimation(*row, first));
+    }
+    return revealSequence(std::move(outcome), false);
+}
+
+std::unique_ptr<ActionSequence> CompositePanel::layoutKind4() {
+    playerRows_.clear();
+    showBanners();
+    const bool first = isFirst(fields_);
+    int32_t v = twoSides_ ? 1 : 2;
+    for (const ResultPlayer& entry : fields_.players) {
+        const bool counting = twoSides_ ? entry.isOpponent : !entry.isOpponent;
+        const int32_t slot = entry.isOwn ? 3 : (!twoSides_ && v == 3 ? 1 : v);
+        if (counting && !entry.isOwn) {
+            ++v;
+        }
+        const char* prefix = entry.isOpponent != twoSides_ ? kAllyPattern : twoSides_ ? kOpponentPattern : kOwnPattern;
+        ResultPlayerRow* row = makeRow(slot, entry, !first, prefix);
+        row->setModelProperty(counting == twoSides_ ? -kModelLean : kModelLean);
+    }
+    auto outcome = outcomeSet();
+    for (const auto& row : playerRows_) {
+        outcome->add(playRowModelAnimation(*row, sideWon(fields_, row->entry())));
+    }
+    addMarkSteps(*outcome);
+    return revealSequence(std::move(outcome), false);
+}
+
+std::unique_ptr<ActionSequence> CompositePanel::layoutKind5() {
+    playerRows_.clear();
+    showBanners();
+    for (const ResultPlayer& entry : fields_.players) {
+        if (!entry.isOpponent) {
+            makeRow(0, entry, fields_.result > 2, entry.isOwn ? kOwnPattern : kMatePattern);
+        }
+    }
+    auto outcome = outcomeSet();
+    if (fields_.result < 3 || isLoss(fields_)) {
+        for (const auto& row : playerRows_) {
+            outcome->add(playRowModelAnimation(*row, isWin(fields_)));
+        }
+    }
+    return revealSequence(std::move(outcome), isFirst(fields_));
+}
+
+std::unique_ptr<ActionSequence> CompositePanel::layoutDefault() {
+    playerRows_.clear();
+    showBanners();
+    const bool first = isFirst(fields_);
+    const bool kind7 = fields_.battleKind == 7;
+    const bool hasOwn = fields_.ownPlayer() != nullptr;
+    int32_t nextOpponent = 1;
+    int32_t nextOwnSide = 1;
+    bool ownSlotTaken = false;
+    for (const ResultPlayer& entry : fields_.players) {
+        const char* prefix = entry.isOpponent ? kOpponentPattern : kOwnPattern;
+        const float lean = entry.isOpponent ? -kModelLean : kModelLean;
+        if (kind7) {
+            for (int32_t slot = 1; slot <= 3; ++slot) {
+                makeRow(slot, entry, !first, prefix)->setModelProperty(lean);
+            }
+        } else {
+            int32_t slot = 0;
+            if (entry.isOpponent) {
+                slot = nextOpponent++;
+            } else if (entry.isOwn || (!hasOwn && !ownSlotTaken)) {
+                slot = 3;
+                ownSlotTaken = true;
+            } else {
+                slot = nextOwnSide++;
+            }
+            makeRow(slot, entry, !first, prefix)->setModelProperty(lean);
+        }
+        // The side's name holder: kind 7 names the side's player, the others have none.
+        if (bannerB_ != nullptr) {
+            if (MovieClip* holder = bannerB_->findMovieClip(kNameHolders[entry.isOpponent ? 1 : 0])) {
+                if (kind7) {
+                    const String name =
+                        isNameKey(entry.name)
+                            ? String(*localize(String::format(kNameKeyPattern, entry.name.c_str())))
+                            : entry.name;
+                    holder->setTextFieldText(kNameHolderText, name);
+                } else {
+                    bannerB_->removeChild(holder);
+                }
+            }
+        }
+    }
+    auto outcome = outcomeSet();
+    for (const auto& row : playerRows_) {
+        outcome->add(playRowModelAnimation(*row, sideWon(fields_, row->entry())));
+    }
+    addMarkSteps(*outcome);
+    auto marks = std::make_unique<ActionSequence>();
+    marks->add(std::make_unique<DelayAction>(kMarkPause));
+    if (kind7) {
+        for (const auto& row : playerRows_) {
+            row->addLevelUpSteps(*marks);
+        }
+    }
+    outcome->add(std::move(marks));
+    return revealSequence(std::move(outcome), false);
 }
 
 std::unique_ptr<ActionSequence> CompositePanel::buildRewardStage() {

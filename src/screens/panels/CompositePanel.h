@@ -24,6 +24,7 @@
 namespace ql {
 
 class ActionSequence;
+class ActionSet;
 class Button;
 class HomePanelSet;
 class ResultPlayerConfirmPopup;
@@ -369,6 +370,71 @@ public:
     int32_t header() const { return header_; }
     static String layoutTitle(const ResultFields& f);
 
+    // ---- the result layouts (one per battle kind) ----
+    // The row clips in the banners: the opponents', the own side's, the third side's (kind 4; its pattern is
+    // also the child resetBannerSlots hides last) and the other own-side players' of kind 5, formatted with
+    // the row's slot.
+    static constexpr const char* kOpponentPattern = "opponent_%d";
+    static constexpr const char* kOwnPattern = "player_%d";
+    static constexpr const char* kAllyPattern = "ally_%d";
+    static constexpr const char* kMatePattern = "mate_%d";
+    static constexpr int32_t kBannerSlots = 5;
+    // The labels the banners (and the shown marker) play between.
+    static constexpr const char* kBannerStartLabel = "show";
+    static constexpr const char* kBannerEndLabel = "shown";
+    // A marked player's row: the badge's text; the default layout's pause after the marks.
+    static constexpr const char* kMarkKey = "TID_RESULT_MARK";
+    static constexpr float kMarkPause = 3.0f;
+    // The name holders of the second banner (own side, opponents): removed, but kind 7 names its players.
+    static constexpr const char* kNameHolders[2] = {"own_name_holder", "opponent_name_holder"};
+    static constexpr const char* kNameHolderText = "name";
+    static constexpr const char* kNameKeyPattern = "TID_NAME_%s";
+    // Rows lean their models by this much (left side negative).
+    static constexpr float kModelLean = 10.0f;
+    // Kinds 3 and 6 move each row's clip right and scale its model.
+    static constexpr float kStageRowShift = 250.0f;
+    static constexpr float kStageRowScale = 1.2f;
+    // The pair of banners a result shows.
+    struct BannerPair {
+        const char* a;
+        const char* b;
+    };
+    static BannerPair bannerPairFor(const ResultFields& f, bool twoSides);
+    // The outcome sound of the result's layout (an index into kOutcomeSounds).
+    static int32_t outcomeSoundFor(const ResultFields& f);
+    // Hides every row clip of the opponent and own patterns (slots 1 to 5) and the third side's child in
+    // both banners (either may be null).
+    static void resetBannerSlots(MovieClip* a, MovieClip* b);
+    // The row's model plays its win (2, then 3) or its loss (4, then 5).
+    static std::unique_ptr<UiAction> playRowModelAnimation(ResultPlayerRow& row, bool winning);
+
+    // ---- the result header ----
+    // A header (header_holder_N) holds a frame and the title holder, which move to the outcome's label;
+    // the title holder has a title text per outcome, the value text and the bonus's side child.
+    static constexpr const char* kHeaderFrame = "header_frame";
+    static constexpr const char* kTitleHolder = "title_holder";
+    static constexpr const char* kOutcomeLabels[3] = {"win", "loss", "other"};
+    static constexpr const char* kTitleTexts[3] = {"title_win", "title_loss", "title_other"};
+    static constexpr const char* kHeaderSide = "header_side";
+    static constexpr const char* kValueText = "value_text";
+    static constexpr const char* kValueBox = "value_box";
+    static constexpr const char* kSignedPattern = "+%d";
+    static constexpr const char* kBonusKey = "TID_RESULT_BONUS";
+    static constexpr const char* kHeaderStartLabel = "start";
+    static constexpr const char* kHeaderEndLabel = "end";
+    static constexpr const char* kHeaderBonusLabel = "end_bonus";
+    // 0 a win, 1 a loss, 2 neither: the header's labels and title texts.
+    static int32_t outcomeIndex(const ResultFields& f) { return isWin(f) ? 0 : isLoss(f) ? 1 : 2; }
+    // A number as the header shows it: positive ones with their sign.
+    static String signedNumber(int32_t value);
+    // The battle's value sum (value change + J4 - J2 - J3) is shown: flag B5, not a companion battle, no
+    // event, not kind 7 nor category 16 or 17.
+    bool showsValueSum() const;
+    // The own player shares its group with another player who is neither the own player nor an opponent.
+    static bool ownShares(const ResultFields& f);
+    // Fills the header: its outcome labels, the title, the value text and the bonus, then plays it in.
+    void fillHeader(MovieClip* header, const String& title);
+
     // The offer can't be taken (a group battle with a companion).
     bool isOfferBlocked() const;
     // The event stage waits for the player rather than going on to the reveal.
@@ -389,6 +455,21 @@ private:
     std::unique_ptr<ActionSequence> buildEventProgressStage();
     std::unique_ptr<ActionSequence> buildResultReveal();
     std::unique_ptr<ActionSequence> buildRewardStage();
+    // The layouts of the reveal: each fills the banners and rows and returns the reveal's sequence.
+    std::unique_ptr<ActionSequence> layoutKind2();
+    std::unique_ptr<ActionSequence> layoutKinds3And6();
+    std::unique_ptr<ActionSequence> layoutKind4();
+    std::unique_ptr<ActionSequence> layoutKind5();
+    std::unique_ptr<ActionSequence> layoutDefault();
+    // The banners of the pair, shown and playing, their row clips hidden.
+    void showBanners();
+    ResultPlayerRow* makeRow(int32_t slot, const ResultPlayer& entry, bool losing, const char* prefix);
+    // The common opening (the reveal sound, the pause) and the closing (the winner effect when asked, the
+    // continue button's fade) of a layout's sequence around its outcome set.
+    std::unique_ptr<ActionSequence> revealSequence(std::unique_ptr<ActionSet> outcome, bool winnerEffect);
+    std::unique_ptr<ActionSet> outcomeSet();
+    // The marked players' badges (kinds 4 and the default).
+    void addMarkSteps(ActionSet& outcome);
     // The continue button's fade-in at the end of the reveal (null while the list-update watch holds
     // the button back).
     std::unique_ptr<UiAction> continueFadeStep();

@@ -98,6 +98,9 @@ ResultFields ResultFields::read(const Message& message) {
         if (!characters.empty()) {
             player.firstCharacterId = static_cast<int32_t>(characters.front());
         }
+        for (size_t i = 0; i < static_cast<size_t>(player.characterCount); ++i) {
+            player.characterIds.push_back(static_cast<int32_t>(characters[i]));
+        }
         out.players.push_back(player);
     }
     if (const FieldValue& offer = f.at("idLists"); offer.present && !offer.records.empty()) {

@@ -33,6 +33,7 @@ struct ResultPlayer {
     LongId groupId;
     int32_t characterCount = 0;
     int32_t firstCharacterId = 0; // the global id of the first character row (0: none)
+    std::vector<int32_t> characterIds; // the global ids of its character rows (at most 3)
     String name; // the player's name (identity)
 };
 

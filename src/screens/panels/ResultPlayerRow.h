@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "core/String.h"
 #include "screens/panels/ResultFields.h"
@@ -16,6 +17,9 @@ class Button;
 class CompositePanel;
 class DisplayObject;
 class MovieClip;
+class ActionSequence;
+class ModelViewport;
+class ModelViewportDisplay;
 
 class ResultPlayerRow {
 public:
@@ -27,6 +31,27 @@ public:
     // The details button's labels: not yet confirmed, confirmed.
     static constexpr const char* kDetailsLabel = "details";
     static constexpr const char* kDetailsSeenLabel = "details_seen";
+    // The badge a marked player's row shows, and the child its reveal hides.
+    static constexpr const char* kBadge = "row_badge";
+    static constexpr const char* kRankChild = "row_rank";
+    // Kind 7's own-side rows: the level gain and the value card, played between two labels.
+    static constexpr const char* kLevelUpChild = "level_up";
+    static constexpr const char* kValueCardChild = "value_card";
+    static constexpr const char* kGainStartLabel = "gain_start";
+    static constexpr const char* kGainEndLabel = "gain_end";
+    static constexpr float kLevelUpDelay = 0.2f;
+    static constexpr float kValueCardDelay = 0.1f;
+    // The model's poses at once: the loss and the win.
+    static constexpr int32_t kLosingAnimation = 13;
+    static constexpr int32_t kWinningAnimation = 12;
+    static constexpr int32_t kModelViewportKind = 6;
+
+    // Which of the player's characters a row shows: the first, but in battle kind 7 one by the slot
+    // (opponents: 1 -> 0, 2 -> 1, others 2; own side: 1 -> 1, 2 -> 2, others 0).
+    static int32_t characterIndex(int32_t battleKind, int32_t slot, const ResultPlayer& entry);
+    // The name a row writes: kind 7 the localized name of the row's character; a name key (a bot's) its
+    // localized name; else the player's name.
+    static String rowName(int32_t battleKind, int32_t index, const ResultPlayer& entry);
 
     ResultPlayerRow(CompositePanel& panel, MovieClip* firstBanner, MovieClip* secondBanner, int32_t slot,
                     const ResultPlayer& entry, bool losing, const String& namePrefix);
@@ -35,6 +60,18 @@ public:
     ResultPlayerRow& operator=(const ResultPlayerRow&) = delete;
 
     virtual void update(float dt);
+    // The lean of the row's model (the node property of its first model); nothing without a model.
+    void setModelProperty(float value);
+    // Kind 7's level gain and value card, one after the other (nothing in other kinds).
+    void addLevelUpSteps(ActionSequence& sequence) const;
+    // The row's model viewport (null without a model).
+    ModelViewport* modelViewport() const;
+    ModelViewportDisplay* viewportDisplay() const { return viewport_.get(); }
+    // While set, the model's opacity follows the row clip's alpha.
+    void setTintAlpha(bool on) { tintAlpha_ = on; }
+    bool tintAlpha() const { return tintAlpha_; }
+    int32_t characterIndex() const { return characterIndex_; }
+    MovieClip* badge() const;
     // On: another player's details button shows at its label and takes touches, the info box hides;
     // off: the button hides and takes none, the info box shows.
     void applyDetailsMode(bool on);
@@ -56,6 +93,12 @@ private:
     MovieClip* infoClip_ = nullptr;
     DisplayObject* shownBox_ = nullptr;
     Button* detailsButton_ = nullptr; // made by the popup from its parts
+    std::unique_ptr<ModelViewportDisplay> viewport_; // a child of mainClip_ while the row lives
+    MovieClip* levelUp_ = nullptr;
+    MovieClip* valueCard_ = nullptr;
+    int32_t battleKind_ = 0;
+    int32_t characterIndex_ = 0;
+    bool tintAlpha_ = false;
     bool losing_ = false;
     bool detailsSeen_ = false;
 };
