@@ -1355,6 +1355,8 @@ SOUNDS += [draft_sound(f"countdown_{n}", (90, 100), 100, 1, 1) for n in range(16
 SOUNDS += [draft_sound("kill_voice", (80, 100), 100, 1, 1), draft_sound("second_voice", (80, 100), 100, 1, 1)]
 # The hum under the battle's count-down (looping: the count-down's glow cuts it when the intro ends).
 SOUNDS += [("countdown_hum", dict(draft_sound("countdown_hum", (40, 50), 100, 2, 1)[1], Loop=[True]))]
+# A capacity step bought through the confirm popup.
+SOUNDS += [draft_sound("capacity_bought", (80, 100), 100, 1, 1)]
 table(4, SOUNDS)
 
 # ---- table 5: counted entries ----
@@ -3528,6 +3530,91 @@ def write_item_badge_clip_file():
     subprocess.run([sys.executable, "-B", CLIP_TOOL, source, os.path.join(CONTENT, ITEM_BADGE_CLIP)], check=True)
 
 
+# The confirm popup (screens/rewards/ActionConfirmPopup.h): one export per layout (1 capacity, 2 offer card, 5,
+# 7 choice with five slots, 8 extra clip, 6 with two options or one, 9 a bundle's named export and its
+# alternate form, and the default one with the detail text of layout 3), each with its content (and close
+# button), title, confirm button (amount, caption), confirm area, timer and option slots (a frame with a
+# placeholder, a label; two frames to flip); and the bubble that asks for the confirm again.
+CONFIRM_POPUP_CLIP = "ui/confirm_popup.qc"
+text("TID_CONFIRM_TITLE", "Confirm", "Bestätigen", "Confirmer")
+text("TID_CONFIRM_TITLE_FREE", "Free!", "Gratis!", "Gratuit !")
+text("TID_CONFIRM_OPTION", "Details", "Details", "Détails")
+text("TID_CONFIRM_BUTTON", "Buy", "Kaufen", "Acheter")
+text("TID_CONFIRM_ASK_AGAIN", "Are you sure?", "Bist du sicher?", "Tu es sûr ?")
+text("TID_CONFIRM_NOT_ENOUGH", "Not enough gems", "Nicht genug Edelsteine", "Pas assez de gemmes")
+text("TID_CONFIRM_SHOP_CLOSED", "The shop is closed", "Der Laden ist geschlossen", "La boutique est fermée")
+text("TID_CONFIRM_REFUSED_1", "That cannot be bought now", "Das kann jetzt nicht gekauft werden",
+     "Impossible d'acheter cela maintenant")
+# A bundle's purchase in the confirm popup: not enough of its currency, its refusals by code.
+text("TID_OFFER_NOT_ENOUGH", "Not enough to buy this", "Nicht genug, um das zu kaufen", "Pas assez pour acheter cela")
+for code, (en, de, fr) in {1: ("This offer is gone", "Dieses Angebot gibt es nicht mehr", "Cette offre n'existe plus"),
+                           3: ("Sold out", "Ausverkauft", "Épuisé"),
+                           4: ("Not available", "Nicht verfügbar", "Indisponible")}.items():
+    text(f"TID_OFFER_REFUSED_{code}", en, de, fr)
+
+
+def confirm_popup_clip():
+    def clip(id_, children, frames=1):
+        return {"id": id_, "frames": frames, "frameRate": 24, "children": children}
+    shapes = [{"id": 1, "rects": [[-300, -200, 300, 200, "#1c2438f0"]]},   # the popup's face
+              {"id": 2, "rects": [[-80, -24, 80, 24, "#30a050ff"]]},       # the confirm button
+              {"id": 3, "rects": [[-20, -20, 20, 20, "#3070c0ff"]]},       # option and info buttons
+              {"id": 4, "rects": [[-50, -50, 50, 50, "#2a3450ff"]]},       # an option slot
+              {"id": 5, "rects": [[-40, -40, 40, 40, "#ffffff20"]]},       # a slot's placeholder
+              {"id": 6, "rects": [[-110, -60, 110, 40, "#f4f0e0ff"]]},     # the bubble
+              {"id": 7, "rects": [[-18, -18, 18, 18, "#c04040ff"]]},       # the close button
+              {"id": 8, "rects": [[-100, -10, 100, 10, "#ffffff30"]]}]     # the confirm area, the extra clip
+    fields = [{"id": 20, "text": "", "box": (-200, -12, 200, 12)},   # title, timer, detail, bubble text
+              {"id": 21, "text": "", "box": (-60, -8, 60, 8)},       # amount, caption
+              {"id": 22, "text": "", "box": (-50, -10, 50, 10)}]     # labels
+    # The button's texts stand clear of its middle, where a tap lands on the face.
+    timelines = [clip(30, [{"id": 2}, {"id": 21, "name": "amount", "y": -14}, {"id": 21, "name": "caption", "y": 14}]),
+                 clip(31, [{"id": 3}, {"id": 22, "name": "label", "y": 28}]),     # an option button
+                 clip(32, [{"id": 3}]),                                          # an info button, the option area
+                 clip(33, [{"id": 5, "name": "placeholder"}]),                   # a slot's frame
+                 clip(34, [{"id": 4}, {"id": 33, "name": "frame"}, {"id": 22, "name": "label", "y": 60}], frames=2),
+                 clip(35, [{"id": 1}, {"id": 36, "name": "close_btn", "x": 280, "y": -180}]),  # content
+                 clip(36, [{"id": 7}]),
+                 clip(37, [{"id": 8}], frames=2),                                # extra clip, confirm area
+                 clip(38, [{"id": 6}, {"id": 20, "name": "text", "y": -40},
+                           {"id": 30, "name": "confirm_btn", "y": 10}])]         # the bubble
+    # The second content name: the popup shows centred on its clip's origin.
+    common = [{"id": 35, "name": "content_small"}, {"id": 20, "name": "title", "y": -170},
+              {"id": 37, "name": "confirm_area", "y": 110}, {"id": 20, "name": "timer", "y": -140},
+              {"id": 32, "name": "option_area", "x": 240, "y": -120},
+              {"id": 30, "name": "confirm_btn", "y": 160}]
+
+    def slots(n):
+        return [{"id": 34, "name": f"slot_{i}", "x": -240 + 120 * i, "y": 0} for i in range(n)]
+    option_a = {"id": 31, "name": "option_a", "x": -240, "y": -100}
+    option_b = {"id": 31, "name": "option_b", "x": 240, "y": -100}
+    info_a = {"id": 32, "name": "info_a", "x": -180, "y": -100}
+    info_b = {"id": 32, "name": "info_b", "x": 180, "y": -100}
+    exports = [("confirm_popup", common + slots(3) + [{"id": 20, "name": "detail_text", "y": 80}]),
+               ("confirm_capacity", common + slots(3)),
+               ("confirm_offer_card", common + slots(3)),
+               ("confirm_plain", common + slots(3)),
+               ("confirm_choice", common + slots(5) + [option_a, info_a]),
+               ("confirm_extra", common + slots(3) + [{"id": 37, "name": "extra_clip", "y": 80}]),
+               ("confirm_pair", common + slots(3) + [option_a, option_b, info_a, info_b]),
+               ("confirm_single", common + slots(3) + [option_a]),
+               ("confirm_bundle_offer", common + slots(3) + [option_a, {"id": 32, "name": "content_btn", "y": 60}]),
+               ("confirm_bundle_alt_offer", common + slots(3) + [option_a, {"id": 32, "name": "content_btn", "y": 60}])]
+    for i, (name, children) in enumerate(exports):
+        timelines.append(clip(50 + i, children))
+    return {"shapes": shapes, "textFields": fields, "timelines": timelines,
+            "exports": [{"name": name, "id": 50 + i} for i, (name, _) in enumerate(exports)]
+                       + [{"name": "confirm_bubble", "id": 38}]}
+
+
+def write_confirm_popup_clip_file():
+    source = os.path.join(CONTENT, "ui", "confirm_popup.json")
+    with open(source, "w", encoding="utf-8", newline="\n") as f:
+        json.dump(confirm_popup_clip(), f, indent=1)
+        f.write("\n")
+    subprocess.run([sys.executable, "-B", CLIP_TOOL, source, os.path.join(CONTENT, CONFIRM_POPUP_CLIP)], check=True)
+
+
 # The item cards (screens/rewards/GearSlotCard.h): one card look per export. Each card holds its background,
 # the state clip (a frame per state label, with the selection marker), the icon placeholder, the flash, the
 # badge (labels initial / new / count, with its text), the status clip (available / locked) with its two
@@ -4493,6 +4580,7 @@ if __name__ == "__main__":
     write_theme_clip_file()
     write_entry_art_clip_file()
     write_item_badge_clip_file()
+    write_confirm_popup_clip_file()
     write_item_card_clip_file()
     write_item_icon_clip_file()
     write_stage_scene()

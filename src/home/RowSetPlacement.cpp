@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "data/rows/CharacterData.h"
 #include "data/rows/Table23Data.h"
 #include "data/rows/Table52Data.h"
 #include "data/rows/Table68Data.h"

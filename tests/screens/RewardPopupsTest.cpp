@@ -24,6 +24,7 @@
 #include "app/HomeScreenHolder.h"
 #include "app/NotificationOpening.h"
 #include "app/PopupContents.h"
+#include "screens/rewards/ActionConfirmPopup.h"
 #include "screens/rewards/RewardBundlePopup.h"
 #include "screens/rewards/RewardScreens.h"
 #include "home/HomeSettings.h"
@@ -38,6 +39,7 @@
 #include "app/ModelViewportDisplay.h"
 #include "core/Vector3.h"
 #include "scene3d/ModelHolder.h"
+#include "ui/ClipFile.h"
 #include "ui/PopupManager.h"
 #include "ui/ScreenWidgets.h"
 #include "ui/TouchDispatcher.h"
@@ -61,6 +63,7 @@ protected:
     static void SetUpTestSuite() {
         ModelPopupsFixture::SetUpTestSuite();
         installRewardViews();
+        registerClipFileKind(); // the bundle's confirm popup loads its clip file, as in the home
     }
 };
 
@@ -170,26 +173,26 @@ TEST_F(RewardPopupsTest, ABundlePopupsSlotsFlashTogetherAsItOpens) {
     RewardBundle bundle;
     bundle.rewards.add(new RewardEntry(6, 250, nullptr, 0));
     bundle.rewards.add(new RewardEntry(6, 20, nullptr, 0));
-    RewardBundlePopup popup(bundle, 1);
-    RewardBundleView* view = popup.rewardView();
+    BundleAction action(bundle, 1);
+    RewardBundleView* view = action.rewardView();
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->viewCount(), 2);
-    const int peak = static_cast<int>(RewardBundlePopup::kRevealFlashAmplitude * 255.0f);
+    const int peak = static_cast<int>(BundleAction::kRevealFlashAmplitude * 255.0f);
     const struct {
         float dt;
         int addRed;
-    } frames[] = {{RewardBundlePopup::kRevealFlashSeconds * 0.5f, peak},
-                  {RewardBundlePopup::kRevealFlashSeconds * 0.5f + 0.01f, 0},
+    } frames[] = {{BundleAction::kRevealFlashSeconds * 0.5f, peak},
+                  {BundleAction::kRevealFlashSeconds * 0.5f + 0.01f, 0},
                   {0.1f, 0}};
     for (const auto& frame : frames) {
-        popup.update(frame.dt);
+        action.update(frame.dt);
         for (int i = 0; i < view->viewCount(); ++i) {
             SCOPED_TRACE(i);
             EXPECT_NEAR(view->viewAt(i)->getColorTransform().addRed, frame.addRed, 1);
             EXPECT_EQ(view->viewAt(i)->getColorTransform().addBlue, view->viewAt(i)->getColorTransform().addRed);
         }
     }
-    EXPECT_EQ(popup.revealFlash().time, 0.0f);
+    EXPECT_EQ(action.revealFlash().time, 0.0f);
 }
 
 TEST_F(RewardPopupsTest, ABundlePopupShowsOneRewardViewPerEntry) {
@@ -197,8 +200,8 @@ TEST_F(RewardPopupsTest, ABundlePopupShowsOneRewardViewPerEntry) {
     bundle.kind = 14;
     bundle.rewards.add(new RewardEntry(6, 250, nullptr, 0));
     bundle.rewards.add(new RewardEntry(3, 1, const_cast<GameData*>(named(16, "archer")), 0));
-    RewardBundlePopup popup(bundle, 1);
-    RewardBundleView* view = popup.rewardView();
+    BundleAction action(bundle, 1);
+    RewardBundleView* view = action.rewardView();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(text(view->clipName()), RewardBundleView::kKind14ClipName);
     ASSERT_EQ(view->viewCount(), 2);
@@ -243,8 +246,10 @@ TEST_F(RewardPopupsTest, ABundlePopupTakesItsTitleFromTheBundleOrTheDefault) {
         bundle.title = std::make_unique<LocalizedText>(c.titleKind, String(c.titleText));
         BundleContent content(bundle);
         EXPECT_FALSE(content.setTitle(nullptr)) << c.titleText;
-        RewardBundlePopup popup(bundle, 1);
-        EXPECT_EQ(text(popup.title().getText()), c.expected) << c.kind << " " << c.entries << " " << c.titleText;
+        ActionConfirmPopup popup(BundleAction::kLayout, c.entries, std::make_unique<BundleAction>(bundle, 1));
+        const auto& action = static_cast<const BundleAction&>(popup.action());
+        ASSERT_NE(action.title(), nullptr);
+        EXPECT_EQ(text(action.title()->getText()), c.expected) << c.kind << " " << c.entries << " " << c.titleText;
     }
 }
 
@@ -320,7 +325,7 @@ TEST_F(RewardPopupsTest, ARewardEntryAndABundleListFillThePopupsFields) {
     }
 }
 
-// The bundle popup shows its title except for a kind-5 bundle and a main offer (presentation mode 1 or 2),
+// The bundle's confirm popup shows its title except for a kind-5 bundle and a main offer (presentation mode 1 or 2),
 // and lays its entries out by the popup's display mode.
 TEST_F(RewardPopupsTest, ABundlePopupHidesItsTitleForKindFiveAndMainOffers) {
     struct Case {
@@ -334,11 +339,14 @@ TEST_F(RewardPopupsTest, ABundlePopupHidesItsTitleForKindFiveAndMainOffers) {
         bundle.m = c.presentation;
         bundle.rewards.add(new RewardEntry(3, 1, nullptr, -1));
         bundle.rewards.add(new RewardEntry(8, 1, nullptr, -1));
-        RewardBundlePopup popup(bundle, 1);
-        EXPECT_EQ(popup.title().isVisible(), c.titleShown) << "kind " << c.kind << " presentation " << c.presentation;
-        ASSERT_EQ(popup.rewardView()->viewCount(), 2);
-        EXPECT_EQ(popup.rewardView()->viewAt(0)->mode(), 28) << "the featured first entry";
-        EXPECT_EQ(popup.rewardView()->viewAt(1)->mode(), c.kind == 5 ? 30 : 29);
+        ActionConfirmPopup popup(BundleAction::kLayout, 2, std::make_unique<BundleAction>(bundle, 1));
+        const auto& action = static_cast<const BundleAction&>(popup.action());
+        ASSERT_NE(action.title(), nullptr);
+        EXPECT_EQ(action.title()->isVisible(), c.titleShown) << "kind " << c.kind << " presentation " << c.presentation;
+        ASSERT_EQ(action.rewardView()->viewCount(), 2);
+        EXPECT_EQ(action.rewardView()->getParent(), popup.getClip()) << "the views are the popup's content";
+        EXPECT_EQ(action.rewardView()->viewAt(0)->mode(), 28) << "the featured first entry";
+        EXPECT_EQ(action.rewardView()->viewAt(1)->mode(), c.kind == 5 ? 30 : 29);
     }
 }
 TEST_F(RewardPopupsTest, ABundleAlreadyShownQueuesNoFollowUp) {

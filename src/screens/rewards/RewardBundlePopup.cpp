@@ -3,24 +3,31 @@
 #include <memory>
 
 #include "app/HomeMode.h"
+#include "app/HomeShortcuts.h"
 #include "app/ModeManager.h"
-#include "screens/rewards/RewardViews.h"
+#include "core/LocalizedText.h"
 #include "home/HomeCommands.h"
+#include "home/HomeContext.h"
 #include "home/HomeSettings.h"
+#include "screens/rewards/ActionConfirmPopup.h"
+#include "screens/rewards/RewardViews.h"
+#include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/TextField.h"
 
 namespace ql {
 
-RewardBundlePopup::RewardBundlePopup(const RewardBundle& bundle, int displayMode)
-    : Popup(kKind), content_(bundle), title_(std::make_unique<TextField>()), displayMode_(displayMode),
-      bundleId_(bundle.offerId()), entryCount_(bundle.rewards.count()) {
-    applyPopupTitle(content_, *title_);
+BundleAction::BundleAction(const RewardBundle& bundle, int displayMode)
+    : content_(bundle), bundle_(&bundle), displayMode_(displayMode), bundleId_(bundle.offerId()),
+      entryCount_(bundle.rewards.count()), price_(bundle.price()) {
+    if (const RewardEntry* first = bundle.rewards.at(0)) {
+        firstType_ = first->type;
+    }
     // A kind-5 bundle and a main offer (presentation mode 1 or 2) show their entries without the title.
-    title_->setVisible(bundle.kind != 5 && bundle.m != 1 && bundle.m != 2);
-    addChild(title_.get());
-    view_ = createRewardItemView(bundle, displayMode, title_->getText());
-    addChild(view_.get());
+    titleShown_ = bundle.kind != 5 && bundle.m != 1 && bundle.m != 2;
+    TextField titleText;
+    applyPopupTitle(content_, titleText);
+    view_ = createRewardItemView(bundle, displayMode, titleText.getText());
     for (int i = 0; i < view_->viewCount(); ++i) {
         revealFlash_.clips.push_back(view_->viewAt(i));
     }
@@ -29,14 +36,76 @@ RewardBundlePopup::RewardBundlePopup(const RewardBundle& bundle, int displayMode
     revealFlash_.amplitude = kRevealFlashAmplitude;
 }
 
-void RewardBundlePopup::update(float dt) {
-    Popup::update(dt);
-    revealFlash_.update(dt);
+BundleAction::~BundleAction() {
+    if (view_ != nullptr) {
+        view_->removeFromParent();
+    }
 }
 
-RewardBundlePopup::~RewardBundlePopup() {
-    removeChild(view_.get());
-    removeChild(title_.get());
+void BundleAction::update(float dt) { revealFlash_.update(dt); }
+
+bool BundleAction::writeTitle(TextField& field) {
+    applyPopupTitle(content_, field);
+    field.setVisible(titleShown_);
+    title_ = &field;
+    return true;
+}
+
+bool BundleAction::usesAlternateTitle() const { return price_ <= 0; }
+
+void BundleAction::fillContent(MovieClip& popupClip) {
+    if (view_ != nullptr) {
+        popupClip.addChild(view_.get());
+    }
+}
+
+bool BundleAction::getOptionData(int, ConfirmExportRow& row) const {
+    row.exportSuffix = String(kExportSuffix);
+    return true;
+}
+
+bool BundleAction::usesAlternateExport(int32_t) const {
+    switch (firstType_) {
+    case 2: case 3: case 4: case 24: case 30: case 31: return true;
+    default: return false;
+    }
+}
+
+void BundleAction::decorateConfirmButton(MovieClip* buttonClip) {
+    if (price_ > 0) {
+        writeConfirmAmount(buttonClip, price_);
+    }
+}
+
+bool BundleAction::execute() {
+    HomeMode* home = runningHomeMode();
+    PopupManager* popups = PopupManager::findInstance();
+    const HomeContext* context = home != nullptr ? home->context() : nullptr;
+    const HomeSettings* offers = context != nullptr ? context->getLinkedContext() : nullptr;
+    int32_t index = -1;
+    for (size_t i = 0; offers != nullptr && i < offers->bundles.size(); ++i) {
+        if (offers->bundles[i].get() == bundle_) {
+            index = static_cast<int32_t>(i);
+        }
+    }
+    auto command = std::make_unique<OpenOfferCommand>();
+    command->setInt(0, index);
+    const int code = home != nullptr ? command->check(home->logic()) : 1;
+    if (code == 0) {
+        return home->addCommand(std::move(command));
+    }
+    if (code == 2) {
+        if (popups != nullptr) {
+            popups->showFloatingText(localizedTextOr(kNotEnoughKey, "Not enough to buy this"));
+        }
+        openShopPopup();
+        return true;
+    }
+    if (popups != nullptr) {
+        const String key = String::format(kRefusalKeyFormat, code);
+        popups->showFloatingText(localizedTextOr(key.c_str(), key.c_str()));
+    }
+    return false;
 }
 
 bool queueSetStateCommand(int32_t kind, int32_t currentState, int32_t newState, int32_t value, HomeMode* home) {
@@ -63,7 +132,9 @@ bool openRewardBundlePopup(const RewardBundle* bundle, int displayMode, bool fol
     if (bundle == nullptr || popups == nullptr) {
         return false;
     }
-    const bool shown = popups->showPopup(std::make_unique<RewardBundlePopup>(*bundle, displayMode), true, false, true);
+    auto popup = std::make_unique<ActionConfirmPopup>(BundleAction::kLayout, bundle->rewards.count(),
+                                                      std::make_unique<BundleAction>(*bundle, displayMode));
+    const bool shown = popups->showPopup(std::move(popup), true, false, true);
     if (shown && followUp) {
         queueSetStateCommand(bundle->offerType(), bundle->state(), 2, bundle->offerId(), home);
     }

@@ -4,6 +4,7 @@
 
 #include "app/RewardViewMaker.h"
 #include "home/HomeSettings.h"
+#include "screens/rewards/ActionConfirmPopup.h"
 #include "screens/rewards/RewardBundlePopup.h"
 #include "screens/rewards/RewardViews.h"
 #include "ui/Popup.h"
@@ -16,12 +17,7 @@ void registerRewardPopupKinds() {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     registry.registerOpenedKind<ItemRewardPopup>(RewardClaimPopup::kKind, String("item_reward"));
     registry.registerOpenedKind<SlotRewardPopup>(RewardClaimPopup::kKind, String("slot_reward"));
-    if (!registry.isRegistered(RewardBundlePopup::kKind)) {
-        registry.registerKind<RewardBundlePopup>(RewardBundlePopup::kKind, String("reward_bundle"), [](int) -> std::unique_ptr<Popup> {
-            static const RewardBundle empty;
-            return std::make_unique<RewardBundlePopup>(empty, 0);
-        });
-    }
+    registerActionConfirmPopupKind();
 }
 
 } // namespace

@@ -1,0 +1,126 @@
+#include "screens/rewards/ConfirmAction.h"
+
+#include <memory>
+
+#include "app/HomeMode.h"
+#include "app/HomeShortcuts.h"
+#include "app/SoundManager.h"
+#include "core/LocalizedText.h"
+#include "core/Log.h"
+#include "core/StringBuilder.h"
+#include "data/DataTables.h"
+#include "data/rows/Table04Data.h"
+#include "home/HomeCommands.h"
+#include "home/HomeContext.h"
+#include "home/HomeModel.h"
+#include "home/HomeScreenModel.h"
+#include "ui/Button.h"
+#include "ui/MovieClip.h"
+#include "ui/Popup.h"
+#include "ui/PopupManager.h"
+#include "ui/TextField.h"
+
+namespace ql {
+
+ConfirmAction::ConfirmAction() = default;
+
+ConfirmAction::~ConfirmAction() {
+    if (optionView_ != nullptr) {
+        optionView_->removeFromParent();
+    }
+}
+
+DisplayObject* ConfirmAction::createOptionView(int, int, int) {
+    // A card with no owner and no values; a second slot takes the same card out of the first.
+    if (optionView_ == nullptr) {
+        optionView_ = std::make_unique<GameButton>();
+    }
+    return optionView_.get();
+}
+
+void writeConfirmAmount(MovieClip* clip, int32_t amount) {
+    if (clip == nullptr) {
+        return;
+    }
+    if (DisplayObject* child = clip->getChildByName(ConfirmAction::kAmountName)) {
+        child->setVisible(true);
+    }
+    if (TextField* field = clip->findTextField(ConfirmAction::kAmountName)) {
+        field->setText(formatNumber(amount, true));
+    }
+}
+
+void ConfirmAction::decorateConfirmButton(MovieClip* buttonClip) {
+    const HomeModel* model = currentHomeModel();
+    const int32_t price = model != nullptr ? model->getValueOrDefault(kCapacityPriceValue)
+                                           : HomeModel::defaultValue(kCapacityPriceValue);
+    writeConfirmAmount(buttonClip, price);
+}
+
+int ConfirmAction::checkCapacityPurchase() {
+    const HomeMode* home = runningHomeMode();
+    if (home == nullptr) {
+        return kNoModel;
+    }
+    const BuyCapacityCommand check;
+    const int code = check.check(home->logic());
+    return code == kBuyable || code == kNotEnough ? code : kNoModel;
+}
+
+Popup* openShopPopup() {
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr) {
+        return nullptr;
+    }
+    if (Popup* open = popups->findPopupByType(ConfirmAction::kShopPopupKind)) {
+        return open;
+    }
+    const HomeModel* model = currentHomeModel();
+    if (model != nullptr && model->getValueOrDefault(ConfirmAction::kShopClosedValue) == 1) {
+        popups->showFloatingText(localizedTextOr(ConfirmAction::kShopClosedKey, "The shop is closed"));
+        return nullptr;
+    }
+    if (const HomeMode* home = runningHomeMode(); home != nullptr && showNoticeIfConfig6Set(home->logic())) {
+        return nullptr;
+    }
+    const PopupKindRegistry& kinds = PopupKindRegistry::instance();
+    if (!kinds.canCreate(ConfirmAction::kShopPopupKind)) {
+        debugLog("confirm: no shop popup to open");
+        return nullptr;
+    }
+    std::unique_ptr<Popup> shop = kinds.create(ConfirmAction::kShopPopupKind);
+    Popup* shown = shop.get();
+    if (shop == nullptr || !popups->showPopup(std::move(shop), false, false, false)) {
+        return nullptr;
+    }
+    return shown;
+}
+
+bool ConfirmAction::execute() {
+    PopupManager* popups = PopupManager::findInstance();
+    const int code = checkCapacityPurchase();
+    if (code == kNotEnough) {
+        if (popups != nullptr) {
+            popups->showFloatingText(localizedTextOr(kNotEnoughKey, "Not enough gems"));
+        }
+        openShopPopup();
+        return true;
+    }
+    if (code != kBuyable) {
+        if (popups != nullptr) {
+            const String key = String::format(kRefusalKeyFormat, code);
+            popups->showFloatingText(localizedTextOr(key.c_str(), key.c_str()));
+        }
+        return false;
+    }
+    HomeMode* home = runningHomeMode();
+    if (home == nullptr || !home->addCommand(std::make_unique<BuyCapacityCommand>())) {
+        return false;
+    }
+    if (const auto* row = dynamic_cast<const Table04Data*>(DataTables::findInTable(String(kBoughtSound), 4, nullptr))) {
+        SoundManager::instance().playSoundEntry(row, -1, -1, 1.0f, 0.0f, 1.0f);
+    }
+    return true;
+}
+
+} // namespace ql

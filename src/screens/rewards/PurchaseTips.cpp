@@ -1,0 +1,157 @@
+#include "screens/rewards/PurchaseTips.h"
+
+#include <memory>
+#include <utility>
+
+#include "app/HomeMode.h"
+#include "app/HomeShortcuts.h"
+#include "core/LocalizedText.h"
+#include "core/Log.h"
+#include "data/DataTables.h"
+#include "data/GameData.h"
+#include "home/HomeContext.h"
+#include "home/HomeSettings.h"
+#include "home/PlayerState.h"
+#include "net/ClientEvent.h"
+#include "ui/PopupManager.h"
+#include "ui/TextBubble.h"
+#include "ui/TransientPopup.h"
+
+namespace ql {
+
+namespace pt = purchase_tips;
+
+namespace {
+
+RowViewOpener& rowViewOpener() {
+    static RowViewOpener opener;
+    return opener;
+}
+
+bool openRowView(int kind, int action, const GameData* row, const GameData* linkedRow, int source) {
+    const RowViewOpener& opener = rowViewOpener();
+    if (!opener) {
+        debugLog(String::format("row view %d: the home screen opens no row views", kind));
+        return false;
+    }
+    const bool opened = opener(kind, row, getRowViewContextRow(), linkedRow, pt::kRowViewFlag);
+    reportRowViewEvent(action, row, linkedRow, source);
+    return opened;
+}
+
+} // namespace
+
+RowViewOpener setRowViewOpener(RowViewOpener opener) {
+    RowViewOpener old = std::move(rowViewOpener());
+    rowViewOpener() = std::move(opener);
+    return old;
+}
+
+const GameData* getRowViewContextRow() {
+    return DataTables::findInTable(String(pt::kContextRowName), pt::kContextRowTable, nullptr);
+}
+
+bool showRowView(const GameData* row, const GameData* linkedRow, int source) {
+    return openRowView(pt::kDetailView, pt::kDetailAction, row, linkedRow, source);
+}
+
+bool showRowViewAlt(const GameData* row, const GameData* linkedRow, int source) {
+    return openRowView(pt::kPreviewView, pt::kPreviewAction, row, linkedRow, source);
+}
+
+std::unique_ptr<ClientEvent> makeRowViewEvent(int viewKind, const GameData* character, const GameData* skin, int action) {
+    const HomeMode* home = runningHomeMode();
+    const PlayerState* player = home != nullptr ? home->player() : nullptr;
+    if (player == nullptr || character == nullptr || skin == nullptr) {
+        return nullptr;
+    }
+    const HomeContext* context = home->context();
+    auto event = std::make_unique<ClientEvent>(String(pt::kRowViewEvent));
+    event->setInt(String(pt::kViewKindKey), viewKind);
+    event->setInt(String(pt::kActionKey), action);
+    event->setInt(String(pt::kCharacterKey), character->getGlobalId());
+    const bool owned = player->hasItem(character);
+    event->setBool(String(pt::kCharacterOwnedKey), owned);
+    event->setInt(String(pt::kSkinKey), skin->getGlobalId());
+    const HomeSettings* settings = context != nullptr ? context->getLinkedContext() : nullptr;
+    event->setBool(String(pt::kSkinOwnedKey), owned && settings != nullptr && settings->ownsItem(skin));
+    if (owned) {
+        event->setInt(String(pt::kLevelKey), player->getLevel(character));
+        if (const GameData* item = player->findTable23Row(5, character)) {
+            event->setInt(String(pt::kKind5ItemKey), item->getGlobalId());
+        }
+        if (const GameData* item = player->findTable23Row(4, character)) {
+            event->setInt(String(pt::kKind4ItemKey), item->getGlobalId());
+        }
+        for (int slot = 0; slot < 2 && context != nullptr; ++slot) {
+            if (const GameData* record = context->findSelectedForRow(character, slot)) {
+                event->setInt(String(slot == 0 ? pt::kSlot0Key : pt::kSlot1Key), record->getGlobalId());
+            }
+        }
+    }
+    return event;
+}
+
+bool reportRowViewEvent(int viewKind, const GameData* character, const GameData* skin, int action) {
+    std::unique_ptr<ClientEvent> event = makeRowViewEvent(viewKind, character, skin, action);
+    return event != nullptr && ClientEvent::send(event);
+}
+
+bool hasLocalizedText(const String& key) {
+    if (key.isEmpty()) {
+        return false;
+    }
+    const String* text = localize(key);
+    return text != nullptr && !text->equalsIgnoreCase(key);
+}
+
+std::array<float, 4> rgbFromInt(int32_t value) {
+    const auto bits = static_cast<uint32_t>(value);
+    return {static_cast<float>((bits >> 16) & 255u) / 255.0f, static_cast<float>((bits >> 8) & 255u) / 255.0f,
+            static_cast<float>(bits & 255u) / 255.0f, 255.0f};
+}
+
+TransientPopup* getTipWithId(int id) {
+    PopupManager* popups = PopupManager::findInstance();
+    TransientPopup* shown = popups != nullptr ? popups->transientPopup() : nullptr;
+    return shown != nullptr && shown->getId() == id ? shown : nullptr;
+}
+
+TransientPopup* showAnchoredTip(DisplayObject* anchor, int id, const String& text, int align, int flags, bool fit,
+                                float width) {
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr) {
+        return nullptr;
+    }
+    if (getTipWithId(id) != nullptr) {
+        popups->refreshTopPopup(); // the same tip again: it goes
+        return nullptr;
+    }
+    return showTextPopupUntitled(text, anchor, align, id, flags, false, fit, width);
+}
+
+TransientPopup* showAnchoredTipAt(DisplayObject* anchor, int id, const String& text, int align, int flags) {
+    return showAnchoredTip(anchor, id, text, align, flags, false, -1.0f);
+}
+
+TransientPopup* showAnchoredTipWidth(DisplayObject* anchor, int id, const String& text, int align, int flags,
+                                     float width) {
+    return showAnchoredTip(anchor, id, text, align, flags, false, width);
+}
+
+void closeBubbles() {
+    for (int id : {pt::kTopUpBubbleId, pt::kPurchaseBubbleId}) {
+        if (TransientPopup* bubble = getTipWithId(id)) {
+            bubble->setClosing();
+        }
+    }
+}
+
+void refreshBubblesAndTop() {
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        popups->refreshTopPopup();
+    }
+    closeBubbles();
+}
+
+} // namespace ql

@@ -1,0 +1,467 @@
+// The confirm popup and its actions: the export and the parts of each layout, the option slots, the
+// timer and the price refresh, and the confirm flows of the capacity step driven by taps on the stage of a
+// running home (confirm queues its command, cancel queues nothing, a refusal shows its floating text).
+#include "screens/rewards/ActionConfirmPopup.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ModelPopupsFixture.h"
+#include "ReadyHome.h"
+#include "StageTaps.h"
+#include "app/ModeManager.h"
+#include "app/SystemAlerts.h"
+#include "core/LocalizedText.h"
+#include "data/RewardEntry.h"
+#include "home/HomeCommands.h"
+#include "home/HomeSettings.h"
+#include "home/PlayerState.h"
+#include "render/BatchRenderer.h"
+#include "render/device/null/NullContext.h"
+#include "screens/rewards/ConfirmAction.h"
+#include "screens/rewards/RewardBundlePopup.h"
+#include "screens/rewards/RewardScreens.h"
+#include "ui/Button.h"
+#include "ui/ClipFile.h"
+#include "ui/MovieClip.h"
+#include "ui/PopupManager.h"
+#include "ui/Stage.h"
+#include "ui/TextField.h"
+#include "ui/TouchDispatcher.h"
+
+namespace ql {
+namespace {
+
+namespace cp = confirm_popup;
+using test::ReadyHome;
+using test::text;
+
+// An action that answers what a test sets and counts what the popup asks of it.
+struct ProbeAction final : ConfirmAction {
+    DisplayObject* createOptionView(int option, int slot, int) override {
+        auto view = std::make_unique<Sprite>(0);
+        views.push_back({option, slot, view.get()});
+        owned.push_back(std::move(view));
+        return owned.back().get();
+    }
+    void decorateConfirmButton(MovieClip* clip) override {
+        ++decorations;
+        writeConfirmAmount(clip, decorations);
+    }
+    bool execute() override {
+        ++executed;
+        return executeResult;
+    }
+    void fillOption(int option, MovieClip&) override { filled.push_back(option); }
+    void onButton(int id) override { buttons.push_back(id); }
+    int getSelectedIndex(int fallback) const override { return selected >= 0 ? selected : fallback; }
+    int getRemainingSeconds() const override { return remaining; }
+    bool showsTimer() const override { return timerShown; }
+    bool refreshesEverySecond() const override { return refreshes; }
+    bool isSlotToggle(const Button&) const override { return slotToggle; }
+    bool confirmsWithBubble(const Button&) const override { return withBubble; }
+    bool getOptionData(int, ConfirmExportRow& out) const override {
+        out = row;
+        return hasRow;
+    }
+    using ConfirmAction::getOptionData;
+    bool usesAlternateExport(int32_t value) const override { return value == 1; }
+    String getInfoText(int index) const override { return String::format("info %d", index); }
+    ~ProbeAction() override {
+        for (const auto& view : owned) {
+            view->removeFromParent();
+        }
+    }
+
+    struct View {
+        int option, slot;
+        DisplayObject* object;
+    };
+    std::vector<View> views;
+    std::vector<std::unique_ptr<Sprite>> owned;
+    std::vector<int> filled, buttons;
+    int decorations = 0, executed = 0, selected = -1, remaining = 0;
+    bool executeResult = true, timerShown = true, refreshes = false, slotToggle = false, withBubble = false;
+    bool hasRow = false;
+    ConfirmExportRow row;
+};
+
+class ActionConfirmPopupTest : public test::ModelPopupsFixture {
+protected:
+    static void SetUpTestSuite() {
+        ModelPopupsFixture::SetUpTestSuite();
+        installRewardViews();
+        registerClipFileKind(); // as the home mode does as it enters
+    }
+    void SetUp() override {
+        ModelPopupsFixture::SetUp();
+        touches.addReceiver(game.getStage());
+    }
+    void TearDown() override {
+        touches.removeReceiver(game.getStage());
+        ModelPopupsFixture::TearDown();
+    }
+    // Shows the popup and lets it finish opening; taps then reach what the last frame drew.
+    ActionConfirmPopup& show(std::unique_ptr<ActionConfirmPopup> popup) {
+        ActionConfirmPopup* shown = popup.get();
+        EXPECT_TRUE(popups->showPopup(std::move(popup), true, false, true));
+        for (int i = 0; i < 30; ++i) {
+            frame();
+        }
+        return *shown;
+    }
+    void frame() {
+        popups->update(0.05f);
+        renderer.beginFrame(1024, 576);
+        game.getStage()->drawFrame(renderer, 1024, 576, 0.05f);
+        renderer.endFrame();
+    }
+    void tap(DisplayObject& object) {
+        test::tapStageCentre(touches, object);
+        frame();
+    }
+    static ProbeAction& probeOf(ActionConfirmPopup& popup) { return static_cast<ProbeAction&>(popup.action()); }
+
+    TouchDispatcher touches;
+    std::shared_ptr<ql3dContext> device = createNullContext();
+    BatchRenderer renderer{device};
+};
+
+TEST_F(ActionConfirmPopupTest, EachLayoutShowsItsOwnExport) {
+    const ConfirmAction base;
+    const struct {
+        int layout, count;
+        const char* expected;
+    } cases[] = {
+        {1, 1, cp::kCapacityExport}, {2, 1, cp::kOfferCardExport}, {5, 3, cp::kPlainExport},
+        {7, 3, cp::kChoiceExport},   {8, 1, cp::kExtraExport},     {6, 2, cp::kPairExport},
+        {6, 1, cp::kSingleExport},   {6, 3, cp::kDefaultExport},   {3, 1, cp::kDefaultExport},
+        {4, 1, cp::kDefaultExport},  {9, 1, cp::kDefaultExport}, // the base action gives no row: the default
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(text(ActionConfirmPopup::getClipExport(c.layout, c.count, base)), c.expected) << c.layout << "/" << c.count;
+    }
+    // Layout 9 by the action's row: the export of the id the row yields, else its suffix in one of two forms.
+    ProbeAction action;
+    action.hasRow = true;
+    action.row.exportIds = {{4, String("confirm_four")}, {7, String("confirm_seven")}};
+    action.row.id = 7;
+    EXPECT_EQ(text(ActionConfirmPopup::getClipExport(9, 1, action)), "confirm_seven");
+    action.row.id = 5;
+    action.row.exportSuffix = String("offer");
+    action.row.value = 1;
+    EXPECT_EQ(text(ActionConfirmPopup::getClipExport(9, 1, action)), "confirm_bundle_alt_offer");
+    action.row.value = 0;
+    EXPECT_EQ(text(ActionConfirmPopup::getClipExport(9, 1, action)), "confirm_bundle_offer");
+    action.row.exportSuffix = String();
+    EXPECT_EQ(text(ActionConfirmPopup::getClipExport(9, 1, action)), cp::kDefaultExport) << "no usable row";
+}
+
+TEST_F(ActionConfirmPopupTest, TheLayoutsMakeTheirButtonsAndFillTheirOptions) {
+    const struct {
+        int layout, count;
+        std::vector<int> ids; // the buttons made with ids, in order
+        std::vector<int> filled;
+        bool row = false; // the action names the layout-9 export
+    } cases[] = {
+        {6, 2, {cp::kConfirmId, cp::kFirstOptionId, cp::kSecondOptionId, cp::kFirstInfoId, cp::kSecondInfoId}, {0, 1}},
+        {6, 1, {cp::kConfirmId, cp::kFirstOptionId}, {0}},
+        {7, 3, {cp::kConfirmId, cp::kFirstOptionId, cp::kFirstInfoId, 0, 1}, {0}},
+        {9, 2, {cp::kConfirmId, 0, cp::kFirstOptionId}, {}, true}, // the labelled content button (id 0) closes
+        {2, 2, {cp::kConfirmId, 0, 1}, {}},                    // the option slots
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        auto action = std::make_unique<ProbeAction>();
+        ProbeAction& probe = *action;
+        probe.hasRow = c.row;
+        probe.row.exportSuffix = String("offer");
+        ActionConfirmPopup popup(c.layout, c.count, std::move(action));
+        ASSERT_NE(popup.getClip(), nullptr);
+        std::vector<int> ids;
+        for (const auto& entry : popup.buttonActions()) {
+            ids.push_back(entry->id);
+        }
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(probe.filled, c.filled);
+        const DisplayObject* area = popup.getClip()->getChildByName(cp::kOptionArea);
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->isVisible(), c.layout == 6 || c.layout == 7) << "the other layouts hide the option area";
+        EXPECT_EQ(probe.decorations, 1) << "the confirm button is decorated once as the popup is made";
+    }
+}
+
+TEST_F(ActionConfirmPopupTest, LayoutOneWithOneOptionFillsSlotOne) {
+    auto action = std::make_unique<ProbeAction>();
+    ProbeAction& probe = *action;
+    ActionConfirmPopup popup(1, 1, std::move(action));
+    ASSERT_EQ(probe.views.size(), 1u);
+    EXPECT_EQ(probe.views[0].slot, 1);
+    EXPECT_FALSE(popup.getClip()->getChildByName("slot_0")->isVisible());
+    ASSERT_EQ(popup.optionSlots().size(), 1u);
+    auto* slot = static_cast<GameButton*>(popup.optionSlots()[0]);
+    EXPECT_TRUE(slot->isVisible());
+    // The view stands in the slot's frame where its placeholder was, the placeholder hidden.
+    MovieClip* frame = slot->clip()->findMovieClip(cp::kSlotFrame);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(probe.views[0].object->getParent(), frame);
+    EXPECT_FALSE(frame->getChildByName(cp::kSlotPlaceholder)->isVisible());
+}
+
+// Three options with option 1 selected: option 1 fills the main area, options 0 and 2 the slots 0 and 1,
+// which move by half the distance from slot 1 to the last slot; the slots from 2 on are removed.
+TEST_F(ActionConfirmPopupTest, TheChoiceLayoutShowsTheOtherOptionsInCentredSlots) {
+    auto action = std::make_unique<ProbeAction>();
+    ProbeAction& probe = *action;
+    probe.selected = 1;
+    ActionConfirmPopup popup(7, 3, std::move(action));
+    EXPECT_EQ(probe.filled, std::vector<int>{1});
+    ASSERT_EQ(probe.views.size(), 2u);
+    EXPECT_EQ(probe.views[0].option, 0);
+    EXPECT_EQ(probe.views[0].slot, 0);
+    EXPECT_EQ(probe.views[1].option, 2);
+    EXPECT_EQ(probe.views[1].slot, 1);
+    MovieClip* clip = popup.getClip();
+    for (int slot = 2; slot < 5; ++slot) {
+        EXPECT_EQ(clip->getChildByName(String::format("slot_%d", slot).c_str()), nullptr) << slot;
+    }
+    // The sample slots stand 120 apart from -240: the last (240) and slot 1 (-120) are 360 apart.
+    ASSERT_EQ(popup.optionSlots().size(), 2u);
+    EXPECT_FLOAT_EQ(popup.optionSlots()[0]->getX(), -240.0f + 180.0f);
+    EXPECT_FLOAT_EQ(popup.optionSlots()[1]->getX(), -120.0f + 180.0f);
+}
+
+TEST_F(ActionConfirmPopupTest, TheConfirmButtonIsRefreshedAtMostOnceASecondFromTheFirstFrame) {
+    auto action = std::make_unique<ProbeAction>();
+    ProbeAction& probe = *action;
+    probe.refreshes = true;
+    ActionConfirmPopup popup(1, 1, std::move(action));
+    const struct {
+        float dt;
+        int decorations;
+    } frames[] = {{0.016f, 2}, {0.5f, 2}, {0.48f, 2}, {0.03f, 3}, {0.9f, 3}, {0.2f, 4}};
+    for (const auto& f : frames) {
+        popup.update(f.dt);
+        EXPECT_EQ(probe.decorations, f.decorations) << f.dt;
+    }
+    // The decoration reaches the button's amount.
+    TextField* amount = static_cast<GameButton*>(popup.confirmButton())->clip()->findTextField(ConfirmAction::kAmountName);
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ(text(amount->getText()), "4");
+}
+
+TEST_F(ActionConfirmPopupTest, TheTimerShowsTheActionsRemainingTime) {
+    auto action = std::make_unique<ProbeAction>();
+    ProbeAction& probe = *action;
+    ActionConfirmPopup popup(2, 1, std::move(action));
+    ASSERT_NE(popup.timerField(), nullptr);
+    probe.remaining = 75;
+    popup.update(0.016f);
+    EXPECT_EQ(text(popup.timerField()->getText()), text(formatTimeSpan(75)));
+    EXPECT_TRUE(popup.timerField()->isVisible());
+    probe.remaining = -20;
+    probe.timerShown = false;
+    popup.update(0.016f);
+    EXPECT_EQ(text(popup.timerField()->getText()), text(formatTimeSpan(0))) << "a negative time shows as 0";
+    EXPECT_FALSE(popup.timerField()->isVisible());
+}
+
+TEST_F(ActionConfirmPopupTest, PressesReachTheActionAfterTheirOwnStep) {
+    auto action = std::make_unique<ProbeAction>();
+    ProbeAction& probe = *action;
+    probe.slotToggle = true;
+    ActionConfirmPopup& popup = show(std::make_unique<ActionConfirmPopup>(6, 2, std::move(action)));
+    // An info button shows the action's info text for its index below the button.
+    Button* info = nullptr;
+    Button* secondInfo = nullptr;
+    for (const auto& entry : popup.buttonActions()) {
+        if (entry->id == cp::kFirstInfoId) info = entry->button;
+        if (entry->id == cp::kSecondInfoId) secondInfo = entry->button;
+    }
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(secondInfo, nullptr);
+    tap(*secondInfo);
+    ASSERT_NE(popups->transientPopup(), nullptr);
+    EXPECT_EQ(popups->transientPopup()->getId(), cp::kSecondInfoStyle);
+    EXPECT_EQ(probe.buttons, std::vector<int>{cp::kSecondInfoId});
+    // Without a confirmation bubble the confirm runs at once; a confirm that is not done leaves it open.
+    probe.executeResult = false;
+    tap(*popup.confirmButton());
+    EXPECT_EQ(probe.executed, 1);
+    EXPECT_TRUE(popup.isOpenOrIdle());
+    EXPECT_EQ(probe.buttons, (std::vector<int>{cp::kSecondInfoId, cp::kConfirmId}));
+    popups->closeAll();
+    frame();
+}
+
+TEST_F(ActionConfirmPopupTest, ASlotThatTogglesFlipsBetweenItsFirstAndLastFrame) {
+    auto action = std::make_unique<ProbeAction>();
+    ProbeAction& probe = *action;
+    probe.slotToggle = true;
+    ActionConfirmPopup popup(2, 2, std::move(action));
+    ASSERT_EQ(popup.optionSlots().size(), 2u);
+    Button* second = popup.optionSlots()[1];
+    MovieClip* clip = static_cast<GameButton*>(second)->clip();
+    ASSERT_EQ(clip->getFrameCount(), 2);
+    popup.onActionButton(second, 1);
+    EXPECT_EQ(clip->getCurrentFrame(), 0);
+    EXPECT_EQ(clip->getRangeEnd(), 1) << "playing towards its last frame";
+    EXPECT_EQ(probe.buttons, std::vector<int>{1});
+    probe.slotToggle = false;
+    popup.onActionButton(second, 1);
+    EXPECT_EQ(probe.buttons, (std::vector<int>{1})) << "a slot that does not toggle is not handled";
+}
+
+// ---- the capacity step's confirm in a running home, by taps ----
+
+class CapacityConfirmTest : public ActionConfirmPopupTest {
+protected:
+    static constexpr int32_t kPrice = 30;
+    // Runs a home whose player holds `balance` premium currency, the step priced kPrice.
+    HomeMode* runHome(int32_t balance) {
+        saved_ = getModeManager();
+        setModeManager(&modes_);
+        ReadyHome::deliverHomeData(
+            session_,
+            [](HomeSettings& settings, HomeModel& model) {
+                // The logic checks the settings' price, the popup shows the model's.
+                settings.addConfigValue(ConfirmAction::kCapacityPriceValue, kPrice);
+                model.configValues.push_back({ConfirmAction::kCapacityPriceValue, kPrice});
+            },
+            nullptr, 2, [balance](PlayerState& player) { player.setPremiumBalance(balance); });
+        return ReadyHome::runHome(session_, modes_);
+    }
+    void TearDown() override {
+        if (saved_ != nullptr || getModeManager() == &modes_) {
+            popups->closeAll();
+            popups->update(0.016f);
+            setModeManager(saved_);
+        }
+        ActionConfirmPopupTest::TearDown();
+    }
+    ActionConfirmPopup& showCapacityConfirm() {
+        return show(std::make_unique<ActionConfirmPopup>(1, 1, nullptr));
+    }
+    static size_t pending(const HomeMode& home, int32_t type) {
+        size_t n = 0;
+        for (const auto& command : home.logic().getCommandManager().getPending()) {
+            n += command->getType() == type;
+        }
+        return n;
+    }
+
+    ClientSession session_{ConnectionSettings{}, ClientVersion{}};
+    ModeManager modes_;
+    ModeManager* saved_ = nullptr;
+};
+
+TEST_F(CapacityConfirmTest, ConfirmingInTheBubbleQueuesTheStepsCommand) {
+    HomeMode* home = runHome(100);
+    ASSERT_NE(home, nullptr);
+    ActionConfirmPopup& popup = showCapacityConfirm();
+    TextField* amount = static_cast<GameButton*>(popup.confirmButton())->clip()->findTextField(ConfirmAction::kAmountName);
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ(text(amount->getText()), "30") << "the price on the confirm button";
+    tap(*popup.confirmButton());
+    auto* bubble = dynamic_cast<ConfirmStepBubble*>(popups->transientPopup());
+    ASSERT_NE(bubble, nullptr) << "the confirm asks again";
+    EXPECT_EQ(pending(*home, BuyCapacityCommand::kType), 0u);
+    ASSERT_NE(bubble->button(), nullptr);
+    EXPECT_EQ(text(bubble->button()->clip()->findTextField(ConfirmAction::kAmountName)->getText()), "30");
+    tap(*bubble->button());
+    EXPECT_EQ(pending(*home, BuyCapacityCommand::kType), 1u);
+    EXPECT_FALSE(popup.isOpenOrIdle()) << "a done confirm closes the popup";
+}
+
+TEST_F(CapacityConfirmTest, ClosingThePopupQueuesNothing) {
+    HomeMode* home = runHome(100);
+    ASSERT_NE(home, nullptr);
+    const size_t before = home->pendingCount();
+    ActionConfirmPopup& popup = showCapacityConfirm();
+    ASSERT_NE(popup.closeButton(), nullptr);
+    tap(*popup.confirmButton()); // the bubble opens, and is left
+    tap(*popup.closeButton());
+    for (int i = 0; i < 10; ++i) {
+        frame();
+    }
+    EXPECT_EQ(popups->findPopupByType(ActionConfirmPopup::kKind), nullptr);
+    EXPECT_EQ(home->pendingCount(), before);
+}
+
+TEST_F(CapacityConfirmTest, RefusalsShowTheirFloatingTexts) {
+    // Not enough currency: the text, the shop's turn, and the popup closes; nothing is queued.
+    HomeMode* home = runHome(10);
+    ASSERT_NE(home, nullptr);
+    const size_t before = home->pendingCount();
+    ActionConfirmPopup& popup = showCapacityConfirm();
+    tap(*popup.confirmButton());
+    auto* bubble = dynamic_cast<ConfirmStepBubble*>(popups->transientPopup());
+    ASSERT_NE(bubble, nullptr);
+    tap(*bubble->button());
+    EXPECT_NE(popups->findFloatingTextSlot(localizedTextOr(ConfirmAction::kNotEnoughKey, "")), nullptr);
+    EXPECT_FALSE(popup.isOpenOrIdle());
+    EXPECT_EQ(home->pendingCount(), before);
+}
+
+TEST_F(ActionConfirmPopupTest, WithoutAHomeTheConfirmIsRefusedAndThePopupStays) {
+    ActionConfirmPopup& popup = show(std::make_unique<ActionConfirmPopup>(1, 1, nullptr));
+    popup.runConfirmStep();
+    const String key = String::format(ConfirmAction::kRefusalKeyFormat, ConfirmAction::kNoModel);
+    EXPECT_NE(popups->findFloatingTextSlot(localizedTextOr(key.c_str(), key.c_str())), nullptr);
+    EXPECT_TRUE(popup.isOpenOrIdle());
+    popups->closeAll();
+    frame();
+}
+
+// A bundle's confirm opens the offer by its index in the home's offer list; a refused one shows the
+// refusal's text and leaves the popup open, queueing nothing.
+TEST_F(CapacityConfirmTest, ABundlesConfirmOpensTheOfferByItsIndexOrShowsItsRefusal) {
+    saved_ = getModeManager();
+    setModeManager(&modes_);
+    ReadyHome::deliverHomeData(session_, [](HomeSettings& settings, HomeModel&) {
+        for (int32_t id : {5, 6}) {
+            auto offer = std::make_unique<RewardBundle>();
+            offer->id = id;
+            offer->flag = id == 6; // the second is claimed already
+            offer->rewards.add(new RewardEntry(6, 20, nullptr, 0));
+            settings.bundles.push_back(std::move(offer));
+        }
+    });
+    HomeMode* home = ReadyHome::runHome(session_, modes_);
+    ASSERT_NE(home, nullptr);
+    const std::vector<std::unique_ptr<RewardBundle>>& offers = home->context()->getLinkedContext()->bundles;
+    ASSERT_EQ(offers.size(), 2u);
+    const struct {
+        size_t offer;
+        bool done;
+    } cases[] = {{1, false}, {0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offer);
+        popups->closeAll();
+        frame();
+        const size_t before = pending(*home, OpenOfferCommand::kType);
+        ActionConfirmPopup& popup = show(std::make_unique<ActionConfirmPopup>(
+            BundleAction::kLayout, 1, std::make_unique<BundleAction>(*offers[c.offer], 1)));
+        EXPECT_EQ(text(popup.getExportName()), "confirm_bundle_offer");
+        popup.runConfirmStep();
+        EXPECT_EQ(popup.isOpenOrIdle(), !c.done);
+        EXPECT_EQ(pending(*home, OpenOfferCommand::kType), before + (c.done ? 1 : 0));
+        if (!c.done) {
+            const String key = String::format(BundleAction::kRefusalKeyFormat, 3);
+            EXPECT_NE(popups->findFloatingTextSlot(localizedTextOr(key.c_str(), key.c_str())), nullptr) << "claimed";
+        }
+    }
+    std::vector<int32_t> indices;
+    for (const auto& command : home->logic().getCommandManager().getPending()) {
+        if (command->getType() == OpenOfferCommand::kType) {
+            indices.push_back(static_cast<const FieldCommand&>(*command).getInt(0));
+        }
+    }
+    EXPECT_EQ(indices, std::vector<int32_t>{0});
+}
+
+} // namespace
+} // namespace ql

@@ -1,0 +1,132 @@
+// The shared pieces of the purchase screens: the row views an item's buttons open and their event, the
+// anchored tips, the text check and the colour of an int.
+#include "screens/rewards/PurchaseTips.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ModelPopupsFixture.h"
+#include "ReadyHome.h"
+#include "app/ModeManager.h"
+#include "core/LocalizedText.h"
+#include "data/GameData.h"
+#include "net/ClientEvent.h"
+#include "ui/PopupManager.h"
+#include "ui/DisplayObject.h"
+#include "ui/TransientPopup.h"
+
+namespace ql {
+namespace {
+
+using test::named;
+using test::ReadyHome;
+using test::text;
+
+class PurchaseTipsTest : public test::ModelPopupsFixture {};
+
+TEST_F(PurchaseTipsTest, TheItemButtonsOpenTheHomeScreensRowViews) {
+    const GameData* row = named(29, "bow");
+    const GameData* linked = named(16, "archer");
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(linked, nullptr);
+    // Without a home screen that opens row views nothing opens.
+    const RowViewOpener before = setRowViewOpener(nullptr);
+    EXPECT_FALSE(showRowView(row, linked, 14));
+    struct Opened {
+        int kind;
+        const GameData *row, *context, *linked;
+        int flag;
+    };
+    std::vector<Opened> opened;
+    bool answer = true;
+    setRowViewOpener([&](int kind, const GameData* r, const GameData* context, const GameData* l, int flag) {
+        opened.push_back({kind, r, context, l, flag});
+        return answer;
+    });
+    EXPECT_TRUE(showRowView(row, linked, 14));
+    answer = false;
+    EXPECT_FALSE(showRowViewAlt(row, linked, 15));
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].kind, purchase_tips::kDetailView);
+    EXPECT_EQ(opened[1].kind, purchase_tips::kPreviewView);
+    for (const Opened& o : opened) {
+        EXPECT_EQ(o.row, row);
+        EXPECT_EQ(o.linked, linked);
+        EXPECT_EQ(o.context, getRowViewContextRow());
+        EXPECT_EQ(o.flag, 1);
+    }
+    setRowViewOpener(before);
+}
+
+// A character the player does not own: the event carries its six parameters and no more; no event without
+// both rows or outside a running home.
+TEST_F(PurchaseTipsTest, TheRowViewEventOfACharacterNotOwnedCarriesSixParameters) {
+    const GameData* character = named(16, "archer");
+    const GameData* skin = named(29, "bow");
+    ASSERT_NE(character, nullptr);
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(makeRowViewEvent(6, character, skin, 1), nullptr) << "no home";
+    ModeManager* saved = getModeManager();
+    ModeManager modes;
+    setModeManager(&modes);
+    {
+        ClientSession session(ConnectionSettings{}, ClientVersion{});
+        ReadyHome::deliverHomeData(session);
+        ASSERT_NE(ReadyHome::runHome(session, modes), nullptr);
+        std::unique_ptr<ClientEvent> event = makeRowViewEvent(6, character, skin, 1);
+        ASSERT_NE(event, nullptr);
+        EXPECT_EQ(event->name, String(purchase_tips::kRowViewEvent));
+        const std::string expected = "{\"view\":6,\"action\":1,\"character\":" + std::to_string(character->getGlobalId()) +
+                                     ",\"character_owned\":false,\"skin\":" + std::to_string(skin->getGlobalId()) +
+                                     ",\"skin_owned\":false}";
+        EXPECT_EQ(text(event->paramsText()), expected);
+        EXPECT_EQ(makeRowViewEvent(6, character, nullptr, 1), nullptr);
+        EXPECT_EQ(makeRowViewEvent(6, nullptr, skin, 1), nullptr);
+        popups->closeAll();
+        popups->update(0.016f);
+    }
+    setModeManager(saved);
+}
+
+TEST_F(PurchaseTipsTest, ATextIsLocalizedWhenItDiffersFromItsKey) {
+    const test::InstalledTexts texts({{"TID_SHOWN", String("Shown")}, {"TID_SAME", String("tid_same")}});
+    const struct {
+        const char* key;
+        bool expected;
+    } cases[] = {{"TID_SHOWN", true}, {"TID_SAME", false}, {"TID_MISSING", false}, {"", false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(hasLocalizedText(String(c.key)), c.expected) << c.key;
+    }
+}
+
+TEST_F(PurchaseTipsTest, AnIntGivesItsRedGreenAndBlueFractions) {
+    const std::array<float, 4> colour = rgbFromInt(0x33FF00);
+    EXPECT_FLOAT_EQ(colour[0], 0.2f);
+    EXPECT_FLOAT_EQ(colour[1], 1.0f);
+    EXPECT_FLOAT_EQ(colour[2], 0.0f);
+    EXPECT_FLOAT_EQ(colour[3], 255.0f);
+    EXPECT_FLOAT_EQ(rgbFromInt(-1)[0], 1.0f) << "only the low 24 bits count";
+}
+
+TEST_F(PurchaseTipsTest, ATipShownAgainClosesAndTheBubblesCloseByTheirIds) {
+    Sprite anchor(0);
+    TransientPopup* tip = showAnchoredTipAt(&anchor, 1029, String("hint"), 10, 3);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(getTipWithId(1029), tip);
+    EXPECT_EQ(showAnchoredTipAt(&anchor, 1029, String("hint"), 10, 3), nullptr);
+    EXPECT_EQ(popups->transientPopup(), nullptr) << "the second call took the tip away";
+    // The purchase bubbles close when they are the current text popup; another tip stays.
+    for (int id : {purchase_tips::kTopUpBubbleId, purchase_tips::kPurchaseBubbleId, 1029}) {
+        TransientPopup* shown = showAnchoredTipAt(&anchor, id, String("bubble"), 10, 3);
+        ASSERT_NE(shown, nullptr);
+        closeBubbles();
+        EXPECT_EQ(shown->isClosing(), id != 1029) << id;
+        popups->refreshTopPopup();
+    }
+}
+
+} // namespace
+} // namespace ql
