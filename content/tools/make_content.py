@@ -4221,9 +4221,10 @@ def battle_intro_clips(clip):
     # The info box of the result popup: its title and the counter of the shown results (count and caption).
     timelines += [clip(1670, [{"id": 1668, "name": "count_text"}, {"id": 1668, "name": "caption", "x": 30}]),
                   clip(1669, [{"id": 1668, "name": "title"}, {"id": 1670, "name": "counter", "y": 20}])]
-    # The result markers of the result popup (one per outcome look; frames "hidden" / "shown"). Ids 1671..1672.
+    # The result markers of the result popup (one per outcome look; frames "hidden" / "show" / "shown": the
+    # reveal plays "show" to "shown"). Ids 1671..1672.
     shapes += [{"id": 1671, "rects": [[-20, -20, 20, 20, "#f0d040e0"]]}]
-    timelines += [clip(1672, [{"id": 1671}], frames=2, labels=["hidden", "shown"])]
+    timelines += [clip(1672, [{"id": 1671}], frames=3, labels=["hidden", "show", "shown"])]
     result_markers = ["marker_placed", "marker_draw", "marker_win", "marker_loss", "marker_team_loss",
                       "marker_team_win", "marker_sides_loss", "marker_sides_win"]
     timelines += [clip(1616, [{"id": 1611}, {"id": 1615, "name": "label", "x": -60, "y": -12}]),
@@ -4284,7 +4285,8 @@ def battle_intro_clips(clip):
                   clip(1741, [{"id": 1668, "name": "caption"}, {"id": 1668, "name": "value_text", "x": 40}]),
                   clip(1740, [{"id": 1668, "name": "title_%s" % o, "x": -60} for o in ("win", "loss", "other")] +
                        [{"id": 1668, "name": "value_text", "x": 40}, {"id": 1674, "name": "value_box", "x": 40},
-                        {"id": 1741, "name": "header_side", "x": 80}], frames=3, labels=["win", "loss", "other"]),
+                        {"id": 1741, "name": "header_side", "x": 80}, {"id": 1674, "name": "event_badge", "x": -100}],
+                       frames=3, labels=["win", "loss", "other"]),
                   clip(1742, [{"id": 1743, "name": "header_frame"}, {"id": 1740, "name": "title_holder"}],
                        frames=3, labels=["start", "end", "end_bonus"]),
                   # the player rows of the first banners: the model holder; of the second: the name, the level

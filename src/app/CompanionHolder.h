@@ -16,9 +16,14 @@ public:
     // Replaces the kept copy by the given copy (null clears it).
     void keep(MessagePtr copy) { kept_ = std::move(copy); }
     const Message* kept() const { return kept_.get(); }
+    // A file name the holder was given (empty for none); the result header keeps it among its texts when
+    // the documents folder holds that file.
+    void setText(const String& text) { text_ = text; }
+    const String& text() const { return text_; }
 
 private:
     MessagePtr kept_;
+    String text_;
 };
 
 // The platform's named-event hook (none installed: events go nowhere). onNamedEvent passes the name and

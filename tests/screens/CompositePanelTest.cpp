@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "LogCapture.h"
 #include "MemoryTexts.h"
 #include "TestPopupManager.h"
+#include "TestSupport.h"
 #include "app/CompanionHolder.h"
 #include "app/HomeUiContext.h"
 #include "app/ListUpdateState.h"
@@ -21,6 +23,7 @@
 #include "battle_view/state/BattleMessageHandler.h"
 #include "core/ActionSequence.h"
 #include "core/LocalizedText.h"
+#include "files/StandardDirectories.h"
 #include "home/PlayerState.h"
 #include "net/BattleResultMessage.h"
 #include "net/CatalogueMessage.h"
@@ -28,6 +31,7 @@
 #include "app/ModelViewportDisplay.h"
 #include "scene3d/ModelHolder.h"
 #include "screens/panels/CompositePanel.h"
+#include "screens/panels/EventBadge.h"
 #include "screens/home/HomePanelSet.h"
 #include "screens/panels/ResultFields.h"
 #include "screens/panels/ResultPlayerConfirmPopup.h"
@@ -1080,8 +1084,8 @@ TEST_F(CompositePanelTest, FinishingAStageRunsItToItsEndOrDropsItAfterTheCap) {
     }
 }
 
-// The popup shows the result's marker at its "shown" frame; the other markers but the placed-battle one
-// start hidden.
+// The reveal shows the result's marker and plays it from "show" on to stop at "shown"; the other markers
+// but the placed-battle one start hidden.
 TEST_F(CompositePanelTest, TheResultsMarkerShows) {
     using M = CompositePanel::ResultMarker;
     const struct {
@@ -1104,7 +1108,10 @@ TEST_F(CompositePanelTest, TheResultsMarkerShows) {
             ASSERT_NE(marker, nullptr);
             EXPECT_EQ(marker->isVisible(), m == c.marker || m == M::kPlacedMarker);
             if (m == c.marker) {
-                EXPECT_TRUE(atLabel(marker, CompositePanel::kMarkerShownLabel));
+                EXPECT_TRUE(atLabel(marker, CompositePanel::kBannerStartLabel));
+                EXPECT_EQ(marker->getRangeEnd(), marker->getFrameIndexByLabel(CompositePanel::kBannerEndLabel));
+                EXPECT_NE(marker->getPlayState(), MovieClip::kStopped);
+                EXPECT_FALSE(marker->isLoopingRange());
             }
         }
     }
@@ -1936,6 +1943,73 @@ TEST_F(CompositePanelTest, TheRevealShowsTheDetailsToggleWhereAllowed) {
         ASSERT_NE(panel.detailsButton(), nullptr);
         EXPECT_EQ(panel.detailsButton()->isVisible(), allowed);
     }
+}
+
+// An event row puts its illustration over the title holder's placeholder; no event row, an id of no row
+// or a row without a clip leaves no badge.
+TEST_F(CompositePanelTest, AnEventRowsBadgeStandsOverTheTitleHolder) {
+    const GameData* withClip = rowNamed(58, "rank_1");
+    ASSERT_NE(withClip, nullptr);
+    const GameData* noClip = rowNamed(16, "archer");
+    ASSERT_NE(noClip, nullptr);
+    const struct {
+        const char* name;
+        int32_t eventRowId;
+        bool badge;
+    } cases[] = {{"clip", withClip->getGlobalId(), true},
+                 {"none", -1, false},
+                 {"no row", 0x7ffffff0, false},
+                 {"row without a clip", noClip->getGlobalId(), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = resultWith(0, 0, "ox");
+        result->fields().setNumber("value19", c.eventRowId);
+        std::unique_ptr<CompositePanel> panel;
+        EXPECT_EQ(errorsDuring([&] { panel = std::make_unique<CompositePanel>(*result, nullptr, nullptr); }), 0);
+        ASSERT_EQ(panel->eventBadge() != nullptr, c.badge);
+        if (c.badge) {
+            ASSERT_EQ(panel->header(), 7);
+            const MovieClip* holder =
+                panel->findChild("header_holder_7")->findMovieClip(CompositePanel::kTitleHolder);
+            EXPECT_EQ(panel->eventBadge()->getParent(), holder);
+            EXPECT_NE(panel->eventBadge()->getClip(), nullptr);
+            const DisplayObject* placeholder = holder->getChildByName(kEventBadgePlaceholder);
+            ASSERT_NE(placeholder, nullptr);
+            EXPECT_FLOAT_EQ(panel->eventBadge()->getX(), placeholder->getX());
+        }
+        panel.reset(); // the badge leaves the holder first
+    }
+}
+
+// The companion holder's text is kept as a text pair of the header only when it names a file of the
+// documents folder; names with a folder part never reach outside it.
+TEST_F(CompositePanelTest, TheHeaderKeepsTheHoldersTextWhenTheDocumentsHoldThatFile) {
+    test::TempDir documents;
+    overrideStandardDirectory(StandardDirectoryKind::kDocuments, String(documents.path().c_str()));
+    ASSERT_TRUE(test::writeFile(documents.file("mate.png"), "x"));
+    std::filesystem::create_directory(documents.file("folder"));
+    ASSERT_TRUE(test::writeFile(documents.path() + "/../outside.png", "x"));
+    const struct {
+        const char* text;
+        bool kept;
+    } cases[] = {{"mate.png", true},       {"", false},           {"missing.png", false}, {"folder", false},
+                 {"../outside.png", false}, {"folder/../mate.png", false}, {"..", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CompanionHolder::instance().setText(String(c.text));
+        auto result = resultWith(0, 0, "ox");
+        CompositePanel panel(*result, nullptr, nullptr);
+        if (c.kept) {
+            ASSERT_EQ(panel.headerTexts().size(), 1u);
+            EXPECT_EQ(panel.headerTexts()[0].first, String(c.text));
+            EXPECT_TRUE(panel.headerTexts()[0].second.isEmpty());
+        } else {
+            EXPECT_TRUE(panel.headerTexts().empty());
+        }
+    }
+    std::filesystem::remove(documents.path() + "/../outside.png");
+    CompanionHolder::instance().setText(String());
+    resetStandardDirectories();
 }
 
 // The name a row writes: the player's name; a name key's localized name; in kind 7 the row's character.

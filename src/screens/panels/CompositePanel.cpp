@@ -1,5 +1,14 @@
 #include "screens/panels/CompositePanel.h"
 
+#include "screens/panels/EventBadge.h"
+
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "app/CompanionHolder.h"
+#include "files/StandardDirectories.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -340,12 +349,6 @@ CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapDa
         listUpdateDelay_ = kListUpdateDelay;
         listUpdateHandled_ = false;
     }
-    if (const char* name = kMarkerNames[resultMarker()]; name != nullptr) {
-        if (MovieClip* marker = findChild(name)) {
-            marker->setVisible(true);
-            marker->gotoAndStopAtLabel(kMarkerShownLabel);
-        }
-    }
     const GameData* music = DataTables::findInTable(String(musicRow()), 12, nullptr);
     if (music != nullptr) {
         SoundManager::instance().playMusic(music);
@@ -659,6 +662,13 @@ std::unique_ptr<UiAction> CompositePanel::continueFadeStep() {
 }
 
 std::unique_ptr<ActionSequence> CompositePanel::buildResultReveal() {
+    // The result's marker comes in with the banners' label range.
+    if (const char* name = kMarkerNames[resultMarker()]; name != nullptr) {
+        if (MovieClip* marker = findChild(name)) {
+            marker->setVisible(true);
+            marker->playLabelRange(kBannerStartLabel, kBannerEndLabel, false);
+        }
+    }
     if ((fields_.flagB(4) || fields_.flagB(6) || modeKindHoldsBattle()) && continueClip_ != nullptr) {
         continueClip_->setTextFieldText("label",
                                         *localize(String(listUpdateActive() ? kContinueWaitKey : kContinueLeaveKey)));
@@ -713,6 +723,21 @@ bool CompositePanel::ownShares(const ResultFields& f) {
     });
 }
 
+bool CompositePanel::isDocumentsFile(const String& name) {
+    // A plain file name only: no folder part, so the name never reaches outside the documents folder.
+    const std::string_view n(name.c_str(), name.length());
+    if (n.empty() || n == "." || n == ".." || n.find_first_of("/\\") != std::string_view::npos ||
+        n.find('\0') != std::string_view::npos) {
+        return false;
+    }
+    const String folder = getStandardDirectory(StandardDirectoryKind::kDocuments);
+    if (folder.isEmpty()) {
+        return false;
+    }
+    std::error_code error;
+    return std::filesystem::is_regular_file(std::filesystem::path(folder.c_str()) / std::string(n), error);
+}
+
 void CompositePanel::fillHeader(MovieClip* header, const String& title) {
     if (header == nullptr) {
         return;
@@ -731,6 +756,12 @@ void CompositePanel::fillHeader(MovieClip* header, const String& title) {
         if (part != nullptr) {
             part->gotoAndStopAtLabel(kOutcomeLabels[outcome]);
         }
+    }
+    if (const String& kept = CompanionHolder::instance().text(); isDocumentsFile(kept)) {
+        headerTexts_.emplace_back(kept, String());
+    }
+    if (fields_.eventRowId != -1) {
+        eventBadge_ = createEventBadge(titleHolder, fields_.eventRowId, kEventBadgeFitInside);
     }
     if (titleHolder != nullptr) {
         if (TextField* text = titleHolder->findTextField(kTitleTexts[outcome])) {

@@ -11,6 +11,7 @@
 #include "screens/panels/ResultRewardList.h"
 #include "screens/panels/ResultSection.h"
 #include "net/Message.h"
+#include "ui/ClipSlot.h"
 #include "ui/UiActions.h"
 
 // The game's battle result popup (kind 28): what the plain result popup shows (outcome, arena, players,
@@ -179,6 +180,8 @@ public:
     static PlayerActionsHandler& playerActionsHandler();
     HomePanelSet* panelSet() const { return panelSet_.get(); }
     Button* extraButton() const { return extraButton_; }
+    // The event row's badge over the header's title holder (null without an event row or its clip).
+    ClipSlot* eventBadge() const { return eventBadge_.get(); }
     // The process-wide setting for companion links: while it is off, a companion's name is shown without
     // the button that opens its player actions. On until set.
     static void setCompanionLinks(bool on);
@@ -207,6 +210,8 @@ public:
         headerObjects_[1] = std::move(second);
     }
     std::vector<std::pair<String, String>>& headerTexts() { return headerTexts_; }
+    // A plain file name (no folder part) of a file in the documents folder.
+    static bool isDocumentsFile(const String& name);
     DisplayObject* addOverlayObject(std::unique_ptr<DisplayObject> object) {
         overlayObjects_.push_back(std::move(object));
         return overlayObjects_.back().get();
@@ -355,11 +360,11 @@ public:
         kSidesWinMarker
     };
     static ResultMarker resultMarkerFor(const ResultFields& f, bool twoSides);
-    // The marker children by ResultMarker (none for kNoMarker) and the label the shown one stops at.
+    // The marker children by ResultMarker (none for kNoMarker); the reveal plays the result's one through the
+    // banners' labels.
     static constexpr const char* kMarkerNames[9] = {nullptr,           "marker_placed",    "marker_draw",
                                                     "marker_win",      "marker_loss",      "marker_team_loss",
                                                     "marker_team_win", "marker_sides_loss", "marker_sides_win"};
-    static constexpr const char* kMarkerShownLabel = "shown";
     // The result's marker as the popup shows it (its two sides as the kind-4 layout counts them).
     ResultMarker resultMarker() const { return resultMarkerFor(fields_, twoSides_); }
     bool twoSides() const { return twoSides_; }
@@ -504,6 +509,8 @@ private:
     std::unique_ptr<HomePanelSet> panelSet_;
     Button* extraButton_ = nullptr; // owned by the companion header
     std::unique_ptr<ResultRewardList> rewardLines_;
+    // Over the header's title holder: it leaves the popup's clip (the base's) when the panel goes.
+    std::unique_ptr<ClipSlot> eventBadge_;
     std::vector<std::unique_ptr<ResultPlayerRow>> playerRows_;
     std::unique_ptr<ResultSection> eventProgress_;
     std::unique_ptr<ResultSection> eventReward_;
