@@ -191,6 +191,21 @@ text("TID_POPUP_ENTRY_DETAIL", "You receive <AMOUNT>.", "Du erhältst <AMOUNT>."
 text("TID_POPUP_ENTRY_LABEL", "New", "Neu", "Nouveau")
 text("TID_PLAYER_ACTION_UNAVAILABLE", "Not available right now", "Gerade nicht verfügbar", "Indisponible pour le moment")
 text("TID_AMOUNT_NOTICE", "+<AMOUNT>", "+<AMOUNT>", "+<AMOUNT>")
+# The reward group popups: the reward grid's fixed and numbered titles and subtitles (<N> the batch's number),
+# the reward list's title and its amount box (bought, received; the caption), the strip browser's title,
+# subtitle and button, and its reward notice (<NAME> the item's name).
+text("TID_REWARD_GRID_TITLE", "Rewards", "Belohnungen", "Récompenses")
+text("TID_REWARD_GRID_SUBTITLE", "Everything you received", "Alles, was du erhalten hast", "Tout ce que tu as reçu")
+text("TID_REWARD_GRID_NUMBERED_TITLE", "Rewards <N>", "Belohnungen <N>", "Récompenses <N>")
+text("TID_REWARD_GRID_NUMBERED_SUBTITLE", "Batch <N>", "Lieferung <N>", "Lot <N>")
+text("TID_REWARD_LIST_TITLE", "Contents", "Inhalt", "Contenu")
+text("TID_REWARD_LIST_BUY_HEADING", "You buy", "Du kaufst", "Tu achètes")
+text("TID_REWARD_LIST_CONTENTS_HEADING", "You get", "Du bekommst", "Tu obtiens")
+text("TID_REWARD_LIST_AMOUNT_CAPTION", "Amount", "Anzahl", "Quantité")
+text("TID_STRIP_BROWSER_TITLE", "Collection", "Sammlung", "Collection")
+text("TID_STRIP_BROWSER_SUBTITLE", "Swipe to browse", "Wischen zum Blättern", "Balaie pour parcourir")
+text("TID_STRIP_BROWSER_BUTTON", "Open", "Öffnen", "Ouvrir")
+text("TID_STRIP_REWARD_NOTICE", "<NAME> is yours", "<NAME> gehört dir", "<NAME> est à toi")
 # The details panel of a table-15 entry: its title and the captions of its two clips.
 text("TID_ENTRY_DETAILS_TITLE", "Details", "Details", "Détails")
 text("TID_ENTRY_DETAILS_CLIP", "Entry", "Eintrag", "Entrée")
@@ -2992,7 +3007,10 @@ table(69, [("codes_a", {"Text1": MAIN_CLIP, "Text2": export("codes_a"), "Codes":
                                   "Texts4": ["slot_left", "slot_right"], "Texts5": ["layout_single", "layout_wide"]})])
 table(70, [("sides_a", {"Codes": ["Left", "Right"]}), ("sides_b", {"Codes": ["Right", "Left", "Left"]}),
            # A reward popup's option row: its switch (Flag1) shows the featured entry's value as its grade.
-           ("reward_options", {"Flag1": True, "Codes": ["Left", "Right"]})])
+           ("reward_options", {"Flag1": True, "Codes": ["Left", "Right"]}),
+           # The kind rows of the single-entry offers (home/OfferQueries.h: types 25 and 19, kinds A and B).
+           ("offer_kind_pick", {"Codes": ["Left", "Right"]}), ("offer_kind_pick_plus", {"Codes": ["Left", "Right"]}),
+           ("offer_kind_token", {"Codes": ["Left", "Right"]}), ("offer_kind_token_plus", {"Codes": ["Left", "Right"]})])
 
 # ---- table 73: level rows with seven slots ----
 table(73, [
@@ -3206,6 +3224,79 @@ def reward_panel_clips():
                     {"name": "reward_row_model", "id": 932}],
         "textFields": texts,
     }
+
+
+# The reward group popups (screens/rewards/RewardGridPopup.h, RewardListPopup.h, screens/cards/StripBrowserPopup.h):
+# the reward grid (kind 87: background, title, subtitle, close button and the list area's placeholder field)
+# with the cell it measures its items by; the reward list (kind 24: its content holder with a hidden part, the
+# list placeholder field, the amount box with its heading, caption, amount and icon, two dialog buttons and the
+# background); the strip browser (kind 25: the strip's placeholder field, its content part with the button,
+# the two top-bar widgets with their buttons) and its reward notice (text in its text part, the picture part
+# with the slot's placeholder) over a row holding the marker it must clear. Ids from 1170 to 1239.
+def reward_group_popup_clips():
+    def clip(id_, children, frames=1):
+        return {"id": id_, "frames": frames, "frameRate": 24, "children": children}
+    shapes = [{"id": 1170, "rects": [[-300, -240, 300, 240, "#1c2640f0"]]},   # grid / list background
+              {"id": 1171, "rects": [[0, 0, 36, 36, "#c04040ff"]]},            # close face
+              {"id": 1172, "rects": [[-50, -60, 50, 60, "#304870ff"]]},        # grid cell
+              {"id": 1173, "rects": [[0, 0, 120, 40, "#e8a030ff"]]},           # a button face
+              {"id": 1174, "rects": [[0, 0, 24, 24, "#e0b040ff"]]},            # the amount icon
+              {"id": 1175, "rects": [[-200, -20, 200, 20, "#28324aff"]]},      # the amount box
+              {"id": 1176, "rects": [[-512, -40, 512, 40, "#1a2238e0"]]},      # a top bar
+              {"id": 1177, "rects": [[-80, -50, 80, 50, "#405070ff"]]},        # the notice's face
+              {"id": 1178, "rects": [[-512, -20, 512, 20, "#ffffff20"]]}]      # the notice marker
+    fields = [{"id": 1180, "text": ""}, {"id": 1181, "text": ""},
+              {"id": 1182, "text": "", "box": [0, 0, 560, 360]},               # the grid's list area
+              {"id": 1183, "text": "", "box": [0, 0, 480, 300]},               # the reward list's list area
+              {"id": 1184, "text": ""}, {"id": 1185, "text": ""}, {"id": 1186, "text": ""},
+              {"id": 1187, "text": "", "box": [0, 0, 1000, 240]},              # the strip's placeholder
+              {"id": 1188, "text": ""}]
+    button = clip(1190, [{"id": 1173}, {"id": 1184, "name": "label"}])
+    close = clip(1191, [{"id": 1171}])
+    background = clip(1192, [{"id": 1170}])
+    timelines = [button, close, background,
+                 clip(1193, [{"id": 1192, "name": "bg"}, {"id": 1180, "name": "title", "x": -200, "y": -230},
+                             {"id": 1181, "name": "subtitle", "x": -200, "y": -196},
+                             {"id": 1191, "name": "close_btn", "x": 256, "y": -236},
+                             {"id": 1182, "name": "list_area", "x": -280, "y": -170}]),
+                 clip(1194, [{"id": 1193, "name": "content"}]),
+                 clip(1195, [{"id": 1172}]),
+                 # The reward list: the content holder (a hidden part), the amount box and the dialog buttons.
+                 clip(1196, [{"id": 1174}]),
+                 clip(1197, [{"id": 1175}, {"id": 1185, "name": "heading", "x": -190, "y": -18},
+                             {"id": 1186, "name": "caption", "x": -190, "y": 2},
+                             {"id": 1188, "name": "amount", "x": 40, "y": -10},
+                             {"id": 1196, "name": "amount_icon", "x": 10, "y": -12}]),
+                 clip(1198, [{"id": 1174, "name": "shine"}, {"id": 1196, "name": "hidden_part"}]),
+                 clip(1199, [{"id": 1192, "name": "bg"}, {"id": 1198, "name": "list_content"},
+                             {"id": 1180, "name": "title", "x": -200, "y": -230},
+                             {"id": 1181, "name": "subtitle", "x": -200, "y": -196},
+                             {"id": 1183, "name": "list_area", "x": -240, "y": -170},
+                             {"id": 1197, "name": "amount_box", "y": 160},
+                             {"id": 1190, "name": "ok_btn", "x": -140, "y": 190},
+                             {"id": 1190, "name": "cancel_btn", "x": 20, "y": 190}]),
+                 # The strip browser: its strip placeholder, the content part with its button, the top bars.
+                 clip(1200, [{"id": 1190, "name": "part_btn"}]),
+                 clip(1201, [{"id": 1176}, {"id": 1190, "name": "bar_btn", "x": -60, "y": -20}]),
+                 clip(1202, [{"id": 1176}, {"id": 1190, "name": "bar_btn", "x": -60, "y": -20}]),
+                 clip(1203, [{"id": 1180, "name": "title", "y": -280}, {"id": 1181, "name": "subtitle", "y": -250},
+                             {"id": 1187, "name": "strip_area", "x": -500, "y": -120},
+                             {"id": 1200, "name": "content_part"}]),
+                 # The reward notice: its text part, picture part (the slot's placeholder and what it hides),
+                 # the face the button takes the place of.
+                 clip(1204, [{"id": 1184, "name": "text"}]),
+                 clip(1205, [{"id": 1174}]),
+                 clip(1206, [{"id": 1205, "name": "slot_place"}]),
+                 clip(1207, [{"id": 1177}]),
+                 clip(1208, [{"id": 1207, "name": "face"}, {"id": 1204, "name": "text_part", "y": 30},
+                             {"id": 1206, "name": "picture", "y": -20}]),
+                 clip(1209, [{"id": 1178}]),
+                 clip(1210, [{"id": 1209, "name": "marker"}])]
+    exports = [{"name": "reward_grid_popup", "id": 1194}, {"name": "reward_grid_cell", "id": 1195},
+               {"name": "reward_list_popup", "id": 1199}, {"name": "strip_browser_popup", "id": 1203},
+               {"name": "strip_browser_bar_right", "id": 1201}, {"name": "strip_browser_bar_left", "id": 1202},
+               {"name": "strip_reward_notice", "id": 1208}, {"name": "strip_notice_row", "id": 1210}]
+    return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
 
 
 # The theme popups' clips (battle_view/theme/): the track popup (title, art with two shifted parts, the
@@ -3613,6 +3704,50 @@ def write_confirm_popup_clip_file():
         json.dump(confirm_popup_clip(), f, indent=1)
         f.write("\n")
     subprocess.run([sys.executable, "-B", CLIP_TOOL, source, os.path.join(CONTENT, CONFIRM_POPUP_CLIP)], check=True)
+
+
+# ---- the row action bubble (screens/rewards/RowActionBubble.h) ----
+# The bubble a card's button opens: a panel with the title and two option buttons (each a face and its
+# label) in the content child; its timeline opens over frames 0..3 (open_start..open_end), closes from
+# close_start (4) and stands closed on its last frame (6).
+ROW_ACTION_BUBBLE_CLIP = "ui/row_action_bubble.qc"
+text("TID_ROW_BUBBLE_TITLE", "Take a look", "Ansehen", "Voir")
+text("TID_ROW_BUBBLE_VIEW", "Details", "Details", "Détails")
+text("TID_ROW_BUBBLE_VIEW_ALT", "Try it", "Ausprobieren", "Essayer")
+# The price tags of offers (screens/rewards/OfferPrices.h): the status texts and the captions.
+text("TID_PRICE_CLAIMED", "Claimed", "Abgeholt", "Récupéré")
+text("TID_PRICE_SOLD_OUT", "Sold out", "Ausverkauft", "Épuisé")
+text("TID_PRICE_UNAVAILABLE", "Not available", "Nicht verfügbar", "Indisponible")
+text("TID_PRICE_UNAVAILABLE_BUNDLE", "Bundle not available", "Paket nicht verfügbar", "Lot indisponible")
+text("TID_PRICE_CAPTION", "Price", "Preis", "Prix")
+text("TID_PRICE_CAPTION_KIND3", "Price in tokens", "Preis in Marken", "Prix en jetons")
+text("TID_PRICE_CAPTION_KIND5", "Price in stars", "Preis in Sternen", "Prix en étoiles")
+
+
+def row_action_bubble_clip():
+    labels = ["open_start", "", "", "open_end", "close_start", "", ""]
+    return {
+        "shapes": [{"id": 1, "rects": [[-70, -70, 70, 0, "#1c2436f0"]]},
+                   {"id": 2, "rects": [[-60, -14, 60, 14, "#3c78c8ff"]]}],
+        "textFields": [{"id": 3, "text": ""}, {"id": 4, "text": ""}],
+        "timelines": [{"id": 10, "frames": 1, "frameRate": 24, "children": [{"id": 2}, {"id": 4, "name": "label"}]},
+                      {"id": 11, "frames": 1, "frameRate": 24,
+                       "children": [{"id": 1}, {"id": 3, "name": "title", "y": -66},
+                                    {"id": 10, "name": "option_view", "y": -44},
+                                    {"id": 10, "name": "option_alt", "y": -14}]},
+                      {"id": 12, "frames": len(labels), "frameRate": 24, "labels": labels,
+                       "children": [{"id": 11, "name": "content"}]}],
+        "exports": [{"name": "row_action_bubble", "id": 12}],
+    }
+
+
+def write_row_action_bubble_clip_file():
+    source = os.path.join(CONTENT, "ui", "row_action_bubble.json")
+    with open(source, "w", encoding="utf-8", newline="\n") as f:
+        json.dump(row_action_bubble_clip(), f, indent=1)
+        f.write("\n")
+    subprocess.run([sys.executable, "-B", CLIP_TOOL, source, os.path.join(CONTENT, ROW_ACTION_BUBBLE_CLIP)],
+                   check=True)
 
 
 # The item cards (screens/rewards/GearSlotCard.h): one card look per export. Each card holds its background,
@@ -4452,8 +4587,10 @@ def write_clip_file():
                                "children": [{"id": 950}, {"id": 952, "name": "state"},
                                             {"id": 951, "name": "portrait_place", "x": 8, "y": 8}]}],
                 "exports": [{"name": "character_portrait_button", "id": 953}]}
+    groups = reward_group_popup_clips()
     for key in ("shapes", "textFields", "timelines", "exports"):
-        ranking[key] = ranking[key] + line[key] + theme[key] + bars[key] + shot[key] + timed[key] + portrait[key]
+        ranking[key] = (ranking[key] + line[key] + theme[key] + bars[key] + shot[key] + timed[key] + portrait[key]
+                        + groups[key])
     description = {
         "textures": loading["textures"],
         "shapes": [1] + loading["shapes"] + ranking["shapes"] + reward["shapes"],
@@ -4583,6 +4720,7 @@ if __name__ == "__main__":
     write_entry_art_clip_file()
     write_item_badge_clip_file()
     write_confirm_popup_clip_file()
+    write_row_action_bubble_clip_file()
     write_item_card_clip_file()
     write_item_icon_clip_file()
     write_stage_scene()

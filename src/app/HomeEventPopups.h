@@ -126,6 +126,13 @@ public:
     // A value for its list.
     void takeListValue(int32_t value) { listValue_ = value; }
     int32_t listValue() const { return listValue_; }
+    // The list's sub-panel: a counter and the flag that asks it to show itself anew at its next update
+    // (resetKind75Panel clears the one and raises the other when reward groups arrive).
+    struct SubPanel {
+        int32_t counter = 0;
+        bool refresh = false;
+    };
+    SubPanel subPanel;
 
 private:
     int32_t index_;
@@ -142,5 +149,7 @@ private:
 // The open popup of the kind as the home's events reach it (null when none is open or it takes none).
 IHomeEventPopup* findHomeEventPopup(int kind);
 IndexedPopup* findIndexedPopup();
+// The indexed popup's sub-panel counter back to 0, its refresh flag raised.
+void resetKind75Panel(IndexedPopup& popup);
 
 } // namespace ql

@@ -152,6 +152,7 @@ HomeScreenHolder::HomeScreenHolder(HomeMode& mode) : ModeController(&mode), home
     const ClientSession* session = mode.session();
     hasStoredAccountKey = session != nullptr && !session->loading().isMarkerAbsent();
     subscribeScreenLists();
+    mode.events().rewardPresentations().add(this, [this](const RewardGroupEvent& event) { onRewardGroups(event); });
 }
 
 namespace {
@@ -205,6 +206,7 @@ HomeScreenHolder::~HomeScreenHolder() {
     // Out of every list it subscribed to: its twenty screen lists, and 24 and 20 and the others of enter
     // when it never left.
     removeOwnerEverywhere(this);
+    home_.events().rewardPresentations().removeOwner(this);
     removeModelViewHooks(); // a holder that never left takes its hooks along
     removeHomePopupHooks(*this);
     overlayClip.reset();

@@ -25,6 +25,7 @@ class HomeShakeView;
 class MovieClip;
 class TweenManager;
 struct OpenedNotification;
+struct RewardGroupEvent;
 class RewardBundle;
 class TeamRoom;
 class Sprite;
@@ -152,6 +153,22 @@ public:
     // The event tracker exists, the settings row enables screen reports, the home is current, the player's
     // progress stage is above 1 and the home logic is initialized: the home's screen name is reported.
     bool reportHomeScreen();
+    // ---- the reward groups a granting command publishes (app/HomeRewardGroups.cpp) ----
+    // Registered on the home's reward-presentation list at construction. A group holding a kind-22 step
+    // raises kind22Rewards; an open indexed popup (kind 75) gets its sub-panel reset. Type 0: the reward
+    // opening popup (kind 12) takes the groups, opened first when it is not (a debug line; nothing more
+    // when it still cannot be found), after rewardPopupValues when the first is above 0 and the second not
+    // -1. Types 1 and 3: the open reward grid popup (kind 87) is filled, else one is made with the argument
+    // and the fixed-title flag (type 3), shown (not centred, not forced, with a backing) and filled once
+    // open. Type 2: nothing; any other type is reported.
+    void onRewardGroups(const RewardGroupEvent& event);
+    // Opens the reward opening popup (kind 12) made through the popup kind registry; true when shown.
+    bool openRewardPopup();
+    bool kind22Rewards = false;
+    std::array<int32_t, 2> rewardPopupValues{0, -1};
+    static constexpr const char kRewardPopupMissingText[] = "reward groups: the reward opening popup is not open";
+    static constexpr const char kRewardTypeError[] = "reward groups: unknown presentation type %d";
+
     // This holder's one automatic popup has been opened.
     bool rewardShown = false;
     // 0 idle, 1 a popup asked for a request, 2 the platform step took it; the automatic check sets 2 back.

@@ -70,6 +70,11 @@ std::unique_ptr<Popup> makeSlotRewardPopup(const RewardSlot& slot, int32_t entry
     return maker.slotRewardPopup ? maker.slotRewardPopup(slot, entryId, second, home) : nullptr;
 }
 
+std::unique_ptr<Popup> makeRewardGridPopup(int32_t index, bool fixedTitle) {
+    const RewardViewMaker& maker = installedMaker();
+    return maker.rewardGridPopup ? maker.rewardGridPopup(index, fixedTitle) : nullptr;
+}
+
 String rewardDisplayName(const RewardEntry* reward) {
     if (reward == nullptr) {
         return String();

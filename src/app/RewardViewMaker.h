@@ -39,6 +39,9 @@ struct RewardViewMaker {
         itemRewardPopup;
     std::function<std::unique_ptr<Popup>(const RewardSlot& slot, int32_t entryId, int32_t second, HomeMode* home)>
         slotRewardPopup;
+    // The reward grid popup (kind 87) of a batch of reward groups: numbered index + 1, or under its fixed
+    // title; the caller shows it and then fills it (IRewardGridPopup, app/RewardGroupPopups.h).
+    std::function<std::unique_ptr<Popup>(int32_t index, bool fixedTitle)> rewardGridPopup;
 };
 
 // Puts the maker in place (an empty one takes it away) and hands back the previous one.
@@ -54,6 +57,7 @@ std::unique_ptr<Popup> makeItemRewardPopup(const GameData* item, int32_t entryId
                                            bool secondArea = true, HomeMode* home = nullptr);
 std::unique_ptr<Popup> makeSlotRewardPopup(const RewardSlot& slot, int32_t entryId, int32_t second,
                                            HomeMode* home = nullptr);
+std::unique_ptr<Popup> makeRewardGridPopup(int32_t index, bool fixedTitle);
 
 // The text a reward is shown with: the model's name of the reward (rewardDisplayName of home/RewardLists.h:
 // its row's, item's, variant's or type's localized text); when that is empty, the row's localized name

@@ -32,6 +32,7 @@ void HomeEventLists::add(List list, const void* owner, Callback callback) {
 }
 
 void HomeEventLists::removeOwner(const void* owner) {
+    rewardPresentations_.removeOwner(owner);
     for (std::vector<Entry>& entries : lists_) {
         for (Entry& entry : entries) {
             if (entry.owner == owner) {

@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "home/RewardGroup.h"
+
 namespace ql {
 
 class Command;
@@ -45,6 +47,9 @@ public:
     using Callback = std::function<void(const HomeEvent&)>;
 
     void add(List list, const void* owner, Callback callback);
+    // The list a granting command publishes its reward groups on (removeOwner drops an owner's entries there
+    // too).
+    RewardPresentationList& rewardPresentations() { return rewardPresentations_; }
     // Drops every entry of the owner from every list (safe from inside a callback: a list being raised
     // skips the dropped entries and compacts once done).
     void removeOwner(const void* owner);
@@ -61,6 +66,7 @@ private:
         Callback callback;
     };
     std::array<std::vector<Entry>, kListCount> lists_;
+    RewardPresentationList rewardPresentations_;
     int raising_ = 0;
 };
 

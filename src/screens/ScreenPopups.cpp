@@ -19,6 +19,7 @@
 #include "screens/SavedDataPanels.h"
 #include "screens/TargetProgressPopup.h"
 #include "screens/TextEntryPanels.h"
+#include "screens/cards/StripBrowserPopup.h"
 #include "screens/panels/CompositePanel.h"
 #include "ui/Popup.h"
 
@@ -45,6 +46,8 @@ void registerScreensLibraryKinds() {
     addScreenKind<TwoTabRowPopup>(TwoTabRowPopup::kKind, "two_tab_row",
                                   [] { return std::make_unique<TwoTabRowPopup>(nullptr, 0); });
     registerSlotPanelKind();
+    // The strip browser without content (its openers make it with their content builders).
+    addScreenKind<StripBrowserPopup>(StripBrowserPopup::kKind, "strip_browser", [] { return std::make_unique<StripBrowserPopup>(); });
     // Of a shared kind: made by name.
     addScreenKind<RowRewardPopup>(RowRewardPopup::kKind, "row_reward", [] { return std::make_unique<RowRewardPopup>(nullptr); });
     registerRevealPopupKind();

@@ -288,10 +288,10 @@ void Button::clearTouchPending(int touchId) {
 }
 
 bool Button::onTouchEnd(const TouchEvent& event) {
-    const bool over = (pendingTouchMask_ & touchBit(event.touchId)) != 0;
+    const bool wasDown = isTouchDown(event.touchId);
     Sprite::onTouchEnd(event);
     touchId_ = -1;
-    if (over && isEnabled() && !(repeatOnHold_ && holdRepeatCount_ > 0)) {
+    if (wasDown && isEnabled() && !(repeatOnHold_ && holdRepeatCount_ > 0)) {
         setState(kReleased);
         if (releaseHook_) {
             onReleased();

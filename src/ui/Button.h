@@ -90,6 +90,9 @@ public:
     void setText(const String& text);
     const String& caption() const { return caption_; }
 
+    // Touch `touchId` went down on the button and still lies over it (a touch that slid off has lost its
+    // bit): only such a touch clicks the button when it ends.
+    bool isTouchDown(int touchId) const { return (getPendingTouchMask() & touchBit(touchId)) != 0; }
     int32_t getState() const { return state_; }
     // Ignored when equal to the current state or while disabled.
     void setState(int32_t state);

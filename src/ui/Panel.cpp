@@ -601,6 +601,10 @@ GameButton* Panel::adoptGameButton(MovieClip& clip, const char* childName) {
     return raw;
 }
 
+void Panel::forgetAdoptedButton(const Button* button) {
+    adopted_.erase(std::remove(adopted_.begin(), adopted_.end(), button), adopted_.end());
+}
+
 bool Panel::onTouchBegin(const TouchEvent& event) {
     Sprite::onTouchBegin(event);
     return true;

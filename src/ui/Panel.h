@@ -251,6 +251,8 @@ public:
     // caller stops there.
     GameButton* adoptGameButton(MovieClip& clip, const char* childName);
     const std::vector<GameButton*>& adoptedButtons() const { return adopted_; }
+    // Drops the button from the adopted ones (a button deleted before the panel).
+    void forgetAdoptedButton(const Button* button);
 
     // A touch on a panel never reaches what lies under it.
     bool onTouchBegin(const TouchEvent& event) override;

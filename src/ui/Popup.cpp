@@ -1,5 +1,6 @@
 #include "ui/Popup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -95,22 +96,32 @@ void Popup::setUpPopupContent() {
         return; // the header carries the back and home buttons
     }
     const char* const closeNames[2] = {kCloseNames[0], kCloseNames[1]};
-    if (const char* name = findFirstName(inner, closeNames, 2)) {
-        if (first) {
-            shiftToTopEdge(inner->getChildByName(name));
-        }
-        if (GameButton* button = content_->createGameButton(name, 1)) {
-            button->setSound(popupButtonSound());
-            button->setListener(this);
-            closeButton_ = button;
-        }
+    if (const char* name = findFirstName(inner, closeNames, 2); name != nullptr && first) {
+        shiftToTopEdge(inner->getChildByName(name));
     }
+    setupCloseButton();
     if (DisplayObject* hidden = inner->getChildByName(kHiddenContentPart)) {
         if (first) {
             shiftToTopEdge(hidden);
         }
         hidden->setVisible(false);
     }
+}
+
+Button* Popup::setupCloseButton() {
+    MovieClip* inner = content_ != nullptr ? content_->getClip() : nullptr;
+    if (closeButton_ != nullptr || inner == nullptr || look().fullScreen) {
+        return closeButton_;
+    }
+    const char* const closeNames[2] = {kCloseNames[0], kCloseNames[1]};
+    if (const char* name = findFirstName(inner, closeNames, 2)) {
+        if (GameButton* button = content_->createGameButton(name, 1)) {
+            button->setSound(popupButtonSound());
+            button->setListener(this);
+            closeButton_ = button;
+        }
+    }
+    return closeButton_;
 }
 
 Popup::~Popup() {
@@ -203,6 +214,33 @@ Button* Popup::makeClipButton(MovieClip* parent, const char* name, bool show) {
         shown->gotoAndStop(0);
     }
     return button;
+}
+
+GameButton* Popup::adoptGameButtonWithId(const char* name, int id, MovieClip& parent) {
+    DisplayObject* child = name != nullptr ? parent.getChildByName(name) : nullptr;
+    if (child == nullptr) {
+        reportError(String::format("the popup %s has no child %s for a button", getExportName().c_str(),
+                                   name != nullptr ? name : "(null)"));
+        return nullptr;
+    }
+    child->setVisible(true);
+    GameButton* button = adoptGameButton(parent, name);
+    if (button == nullptr) {
+        return nullptr;
+    }
+    button->setListener(this);
+    if (MovieClip* shown = button->clip()) {
+        shown->gotoAndStop(0);
+    }
+    addActionFor(button).id = id;
+    return button;
+}
+
+void Popup::forgetButton(const Button* button) {
+    actions_.erase(std::remove_if(actions_.begin(), actions_.end(),
+                                  [button](const auto& action) { return action->button == button; }),
+                   actions_.end());
+    forgetAdoptedButton(button);
 }
 
 Button* Popup::addButtonWithId(const char* name, int id) {

@@ -158,6 +158,9 @@ public:
     // The content widget and the close button of the popup's clip, as the construction from an export makes
     // them (once; nothing without a clip): for a popup made without a clip and given one by loadClip.
     void setUpPopupContent();
+    // The close button on the content's close instance, made once (the construction from an export makes
+    // it for a framed popup that is not full screen); the button, or null when the content has none.
+    Button* setupCloseButton();
     Button* addAction(std::unique_ptr<Button> button, int id, std::function<void(int id)> action);
     // Buttons made on named children of the popup's clip (shown, frame 0): with an id for onActionButton;
     // the same with the label of a localisation key (empty: the clip's label stays); closing the popup
@@ -172,6 +175,13 @@ public:
     Button* addButtonWithMessage(const char* name, std::unique_ptr<PopupSendable> message);
     Button* addButtonWithCommand(const char* name, std::unique_ptr<PopupSendable> command);
     const std::vector<std::unique_ptr<PopupButtonAction>>& buttonActions() const { return actions_; }
+    // A game button adopted on the named child of `parent` (shown, its clip at frame 0), heard by the popup
+    // and registered with the id for onActionButton; the button stays where the child was, owned by that
+    // clip. Null (reported) when the child is missing.
+    GameButton* adoptGameButtonWithId(const char* name, int id, MovieClip& parent);
+    // The popup forgets the button (its actions and its adoption): for a button that goes before the
+    // popup does.
+    void forgetButton(const Button* button);
 
 private:
     Button* makeClipButton(MovieClip* parent, const char* name, bool show);

@@ -12,6 +12,7 @@
 #include "ui/ClipWidget.h"
 #include "ui/ScreenRecords.h"
 #include "ui/Stage.h"
+#include "ui/TextBubble.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -40,9 +41,9 @@ std::array<float, 4> toRgba(uint32_t argb) {
 // outside the popups and passes a tap (a touch that ends over it) to the manager. Its clip is a unit square
 // centred on the shade, scaled when a showing starts to the whole screen plus the margin on each side; the
 // shade itself stands at the centre of the usable screen.
-class PopupShade : public Sprite {
+class PopupShade : public PopupBackdrop {
 public:
-    explicit PopupShade(PopupManager& manager) : manager_(manager) {
+    explicit PopupShade(PopupManager& manager) : PopupBackdrop(manager) {
         ShapeItem item;
         item.rect = {-0.5f, -0.5f, 0.5f, 0.5f};
         item.rgba = {0.0f, 0.0f, 0.0f, 0.5f};
@@ -99,21 +100,7 @@ public:
         setAlpha(1.0f);
     }
 
-    bool onTouchBegin(const TouchEvent& event) override {
-        Sprite::onTouchBegin(event);
-        return true;
-    }
-    bool onTouchEnd(const TouchEvent& event) override {
-        const bool over = (getPendingTouchMask() & touchBit(event.touchId)) != 0;
-        Sprite::onTouchEnd(event);
-        if (over) {
-            manager_.closeTopPopupFromShade();
-        }
-        return true;
-    }
-
 private:
-    PopupManager& manager_;
     Sprite clip_;
     BlurBackdrop backdrop_;
     Shape shape_;
@@ -123,10 +110,10 @@ private:
     bool dims_ = false;
 };
 
-// The dimming backing of a popup shown with one: takes every touch on it.
-class PopupBacking : public Sprite {
+// The dimming backing of a popup shown with one: takes every touch on it; a tap on it is a backdrop tap.
+class PopupBacking : public PopupBackdrop {
 public:
-    explicit PopupBacking(const QuadRect& rect) {
+    PopupBacking(PopupManager& manager, const QuadRect& rect) : PopupBackdrop(manager) {
         interactive_ = true;
         ShapeItem item;
         item.rect = rect;
@@ -136,18 +123,21 @@ public:
         setHitRect(rect);
     }
     ~PopupBacking() override { removeAllChildren(); }
-    bool onTouchBegin(const TouchEvent& event) override {
-        Sprite::onTouchBegin(event);
-        return true;
-    }
-    bool onTouchEnd(const TouchEvent& event) override {
-        Sprite::onTouchEnd(event);
-        return true;
-    }
 
 private:
     Shape shape_;
 };
+
+bool PopupBackdrop::onTouchBegin(const TouchEvent& event) {
+    Sprite::onTouchBegin(event);
+    return true;
+}
+
+bool PopupBackdrop::onTouchEnd(const TouchEvent& event) {
+    const bool wasDown = (getPendingTouchMask() & touchBit(event.touchId)) != 0;
+    Sprite::onTouchEnd(event);
+    return wasDown && manager_.onBackdropTap(*this);
+}
 
 FloatingText::FloatingText() : field_(std::make_unique<TextField>()) {
     field_->setMultiline(true);
@@ -361,7 +351,7 @@ bool PopupManager::showPopup(std::unique_ptr<Popup> popup, bool centre, bool for
         popup->setPositionRounded(w * 0.5f, h * 0.5f);
     }
     if (backing) {
-        auto dim = std::make_unique<PopupBacking>(QuadRect{-w * 0.6f, -h * 0.6f, w * 0.6f, h * 0.6f});
+        auto dim = std::make_unique<PopupBacking>(*this, QuadRect{-w * 0.6f, -h * 0.6f, w * 0.6f, h * 0.6f});
         dim->setPosition(w * 0.5f - popup->getX(), h * 0.5f - popup->getY());
         popup->setBacking(std::move(dim));
     }
@@ -497,14 +487,45 @@ bool PopupManager::closeTopPopupFromShade() {
         if (!popup.canClose()) {
             return false; // it may not close now: the tap closes nothing and makes no sound
         }
-        // The shade answers as a button would: the game-button sound, then the popup goes.
-        playButtonSound(getGameButtonSound());
+        // The shade answers as a popup's button would: its sound, then the popup goes.
+        playButtonSound(Panel::popupButtonSound());
         popup.closeFromOutside();
         placeShade();
         return true;
     }
     return false;
 }
+
+bool PopupManager::onBackdropTap(PopupBackdrop& backdrop) {
+    const Sprite* parent = backdrop.getParent();
+    if (!backdrop.isVisible() || (parent != nullptr && !parent->isVisible())) {
+        return false; // a hidden shade, or the backing of a hidden popup
+    }
+    Popup* top = nullptr;
+    for (size_t i = stack_.size(); i-- > 0 && top == nullptr;) {
+        if (!stack_[i]->isFinished() && !stack_[i]->isClosing()) {
+            top = stack_[i].get();
+        }
+    }
+    if (top == nullptr) {
+        return false;
+    }
+    if (!top->closesOnOutsideTap()) {
+        top->onOutsideTap();
+        return false;
+    }
+    if (backdrop.tapListener()) {
+        backdrop.tapListener()();
+        return true;
+    }
+    if (transient_ != nullptr && transient_->getKind() == TextBubble::kKind && !transient_->isClosing()) {
+        transient_->setClosing(); // the text goes first; the popup stays for the next tap
+        return true;
+    }
+    return closeTopPopupFromShade();
+}
+
+void PopupManager::setShadeTapListener(std::function<void()> listener) { shade_->setTapListener(std::move(listener)); }
 
 void PopupManager::setHomeRefresher(std::function<void(int reason)> refresher) { popupHomeRefresher() = std::move(refresher); }
 

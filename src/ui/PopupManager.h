@@ -76,7 +76,27 @@ struct FloatingTextSlot {
     float delay = 0.0f;
 };
 
+class PopupManager;
 class PopupShade;
+
+// A layer behind popups that takes the taps beside them: the manager's shade and the dimming backing of
+// a popup shown with one. A tap (a touch that began on it and ends while still over it) goes to the
+// manager's onBackdropTap; the layer's own tap listener, when one is set, stands in for closing the
+// popup.
+class PopupBackdrop : public Sprite {
+public:
+    explicit PopupBackdrop(PopupManager& manager) : manager_(manager) {}
+    void setTapListener(std::function<void()> listener) { tapListener_ = std::move(listener); }
+    const std::function<void()>& tapListener() const { return tapListener_; }
+
+    bool onTouchBegin(const TouchEvent& event) override;
+    // What the manager's onBackdropTap answers; false when the touch was not down on the layer.
+    bool onTouchEnd(const TouchEvent& event) override;
+
+private:
+    PopupManager& manager_;
+    std::function<void()> tapListener_;
+};
 
 // A popup made of pages (the paged popup of kind 4): each page can be refreshed with a reason code. A popup
 // that keeps pages answers the interface query for kPopupInterface with itself as an IPagedPopup.
@@ -215,8 +235,15 @@ public:
     // now the caller's; null when it is not on the stack (the replacement is deleted then).
     std::unique_ptr<Popup> replacePopup(Popup* old, std::unique_ptr<Popup> replacement);
     // The shade's tap: the top popup closes when it closes on outside taps, else hears onOutsideTap. True
-    // when one closed.
+    // when one closed (the popup button sound plays then).
     bool closeTopPopupFromShade();
+    // A tap on a backdrop: nothing (false) unless it is shown; when the top popup does not close on outside
+    // taps it hears onOutsideTap (false). Else the tap is taken (true) and exactly one thing happens: the
+    // backdrop's tap listener runs; else the text bubble shown is asked to close; else
+    // closeTopPopupFromShade (whose answer it gives).
+    bool onBackdropTap(PopupBackdrop& backdrop);
+    // The shade's tap listener (empty: none).
+    void setShadeTapListener(std::function<void()> listener);
     const Sprite* shade() const;
 
     void addListener(IPopupListener* listener);

@@ -110,4 +110,93 @@ void centreWith(TextField& field, DisplayObject& object) {
     field.setPairShift(shift);
 }
 
+// ---- the price tag
+
+namespace {
+
+MovieClip* tagChild(MovieClip* tag, const char* name) {
+    return tag != nullptr ? tag->findMovieClip(name) : nullptr;
+}
+
+// Shows the amount child and writes the text keeping the pair of icon and text centred.
+void writeAmountChild(MovieClip* tag, const char* childName, const String& text) {
+    MovieClip* child = tagChild(tag, childName);
+    if (child == nullptr) {
+        return;
+    }
+    child->setVisible(true);
+    TextField* field = child->findTextField(price_tag::kText);
+    if (field == nullptr) {
+        return;
+    }
+    TextField::setTextKeepCentre(child->getChildByName(price_tag::kIcon), field, text);
+}
+
+} // namespace
+
+String formatTagNumber(int amount) {
+    return formatNumber(amount, languageGroupsDigits());
+}
+
+DisplayObject* resetHighlightChildren(MovieClip* tag) {
+    if (tag == nullptr) {
+        return nullptr;
+    }
+    DisplayObject* child = nullptr;
+    for (const char* name : price_tag::kHighlightChildren) {
+        child = tag->getChildByName(name);
+        if (child != nullptr) {
+            child->setVisible(false);
+        }
+    }
+    return child;
+}
+
+void setAmountText(MovieClip* tag, int amount, const String& templateKey) {
+    String text = formatTagNumber(amount);
+    if (!templateKey.isEmpty()) {
+        const String* pattern = localize(templateKey);
+        String filled = pattern != nullptr ? *pattern : templateKey;
+        text = filled.replace(String(price_tag::kAmountPlaceholder), text);
+    }
+    writeAmountChild(tag, price_tag::kMainAmount, text);
+}
+
+void setPriceKind1Text(MovieClip* tag, int amount) {
+    writeAmountChild(tag, price_tag::kKind1Amount, formatTagNumber(amount));
+}
+
+void setPriceKind3Text(MovieClip* tag, int amount) {
+    writeAmountChild(tag, price_tag::kKind3Amount, formatTagNumber(amount));
+}
+
+void setPriceKind5Text(MovieClip* tag, int amount) {
+    writeAmountChild(tag, price_tag::kKind5Amount, String::valueOf(amount));
+}
+
+void setDiscountedPriceText(MovieClip* tag, int price, int regularPrice) {
+    MovieClip* child = tagChild(tag, price_tag::kDiscounted);
+    if (child == nullptr) {
+        return;
+    }
+    writeAmountChild(tag, price_tag::kDiscounted, formatTagNumber(price));
+    if (MovieClip* struck = child->findMovieClip(price_tag::kStruckOut)) {
+        struck->setVisible(true);
+        struck->setTextFieldText(price_tag::kText, formatTagNumber(regularPrice));
+    }
+}
+
+TextField* showTagLabel(MovieClip* tag, const char* childName, const String& text) {
+    MovieClip* child = tagChild(tag, childName);
+    if (child == nullptr) {
+        return nullptr;
+    }
+    child->setVisible(true);
+    TextField* field = child->findTextField(price_tag::kText);
+    if (field != nullptr) {
+        field->setText(text);
+    }
+    return field;
+}
+
 } // namespace ql

@@ -75,4 +75,58 @@ private:
 // The width the field's text takes (its font's measure times the glyph scale; 0 without a font).
 float measuredTextWidth(TextField& field);
 
+// ---- the price tag ----
+// The one price-tag clip every card, popup and shop row shows a price in. Its children, each optional:
+// an amount child for the main currency and one for each of the price kinds 1, 3 and 5 (an icon clip and
+// a text field), the discounted-price child (icon and text of the new price, and the struck-out child with
+// the regular price), the store-product price child (a text field), and six labels, among them the status
+// label (sold out, claimed, unavailable) and the free label. The discount marker, when the tag has one,
+// allows a discount to be shown. A missing child is skipped quietly.
+namespace price_tag {
+inline constexpr const char kMainAmount[] = "price_main";
+inline constexpr const char kKind1Amount[] = "price_kind1";
+inline constexpr const char kKind3Amount[] = "price_kind3";
+inline constexpr const char kKind5Amount[] = "price_kind5";
+inline constexpr const char kDiscounted[] = "price_discounted";
+inline constexpr const char kStoreProduct[] = "price_store";
+inline constexpr const char kStatus[] = "label_status";
+inline constexpr const char kFree[] = "label_free";
+inline constexpr const char kSaleLabel[] = "label_sale";
+inline constexpr const char kBestLabel[] = "label_best";
+inline constexpr const char kNewLabel[] = "label_new";
+inline constexpr const char kLimitedLabel[] = "label_limited";
+// The twelve children resetHighlightChildren hides, in the order it looks them up.
+inline constexpr const char* kHighlightChildren[12] = {kMainAmount, kKind1Amount, kKind3Amount, kKind5Amount,
+                                                       kDiscounted, kStoreProduct, kStatus, kFree,
+                                                       kSaleLabel, kBestLabel, kNewLabel, kLimitedLabel};
+// Inside an amount child and the discounted-price child.
+inline constexpr const char kIcon[] = "icon";
+inline constexpr const char kText[] = "text";
+inline constexpr const char kStruckOut[] = "price_regular";
+inline constexpr const char kDiscountMarker[] = "discount_marker";
+// The placeholder of an amount template.
+inline constexpr const char kAmountPlaceholder[] = "<VALUE>";
+} // namespace price_tag
+
+// The amount as every price tag writes it (grouped by thousands where the language groups digits).
+String formatTagNumber(int amount);
+// Hides the twelve price-tag children the tag has; the last one looked up (null without a tag, or when the
+// tag lacks that child).
+DisplayObject* resetHighlightChildren(MovieClip* tag);
+// Shows the main-currency amount child with the amount (formatted), or with the localised template of
+// `templateKey` whose placeholder the formatted amount replaces; written keeping the centre
+// (TextField::setTextKeepCentre) with the child's icon moving by half the change.
+void setAmountText(MovieClip* tag, int amount, const String& templateKey);
+// The same without a template on the amount child of price kind 1, 3 or 5 (kind 5 writes a plain
+// decimal).
+void setPriceKind1Text(MovieClip* tag, int amount);
+void setPriceKind3Text(MovieClip* tag, int amount);
+void setPriceKind5Text(MovieClip* tag, int amount);
+// Shows the discounted-price child: the price centred beside its icon, the regular price in the struck-out
+// child.
+void setDiscountedPriceText(MovieClip* tag, int price, int regularPrice);
+// Shows the named label child of the tag with the text in its text field; the field (null when the child
+// or its field is missing).
+TextField* showTagLabel(MovieClip* tag, const char* child, const String& text);
+
 } // namespace ql

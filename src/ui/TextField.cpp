@@ -136,6 +136,9 @@ TextField::~TextField() {
 }
 
 void TextField::setText(const String& text) {
+    if (locked_) {
+        return;
+    }
     shownNumber_ = kNoNumber; // even an equal text: a later number is formatted again
     if (sizeTagMode() != 0 && sizeTagsEnabled_) {
         const String stripped = applySizeTags(text);

@@ -57,8 +57,11 @@ public:
     static std::unique_ptr<TextField> createFromDefinition(const TextFieldDefinition& definition);
 
     const String& getText() const { return text_; }
-    // Sets the text unless it equals the current one (then the layout is marked for a rebuild).
+    // Sets the text unless it equals the current one (then the layout is marked for a rebuild). A locked
+    // field keeps its text: setText changes nothing until it is unlocked.
     void setText(const String& text);
+    void setLocked(bool locked) { locked_ = locked; }
+    bool isLocked() const { return locked_; }
     // The number setNumber (ui/PriceText.h) last showed; kNoNumber once any text was set since.
     static constexpr int32_t kNoNumber = -10000000;
     int32_t getShownNumber() const { return shownNumber_; }
@@ -474,6 +477,7 @@ private:
     int16_t lineSpacing_ = 0;
     int16_t drawMode_ = 0;
     bool sizeTagsEnabled_ = true;
+    bool locked_ = false;
     int tagSize_ = 0;
     int32_t shownNumber_ = kNoNumber;
     uint8_t layoutEngine_ = 0; // the engine layout_ was built by

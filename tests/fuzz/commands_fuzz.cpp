@@ -25,6 +25,7 @@
 #include "home/HomeLogic.h"
 #include "home/HomeSettings.h"
 #include "home/PlayerState.h"
+#include "home/RewardGroup.h"
 
 namespace {
 
@@ -74,6 +75,49 @@ void writeSeeds(const std::string& folder) {
     DeliveryCommand delivery(23);
     delivery.setAmount(1);
     writeSeed(folder, "pushed_delivery", 18, command_fixture::bytesOf(delivery));
+    RewardGroupList groups;
+    groups.push_back(std::make_unique<RewardGroup>(RewardGroup::kCardStyle));
+    for (int32_t kind : {11, 4, 6, 22}) {
+        auto step = std::make_unique<RewardStep>();
+        step->kind = kind;
+        step->amount = kind * 10;
+        groups[0]->steps.push_back(std::move(step));
+    }
+    groups.push_back(groups[0]->clone());
+    groups[1]->style = RewardGroup::kPlainStyle;
+    ByteStream groupBytes(64);
+    writeRewardGroupList(groupBytes, groups);
+    writeSeed(folder, "reward_groups", 2 + 32,
+              std::string(groupBytes.getData(), static_cast<size_t>(groupBytes.getLength())));
+}
+
+// Reward groups as a granting command carries them: read, written back to the same bytes, sorted for the
+// grid, asked the card questions and published on a presentation list.
+void fuzzRewardGroups(ByteStream& stream) {
+    RewardGroupList groups;
+    readRewardGroupList(stream, groups);
+    if (stream.hasFailed()) {
+        return;
+    }
+    ByteStream out(256);
+    writeRewardGroupList(out, groups);
+    const std::string first(out.getData(), static_cast<size_t>(out.getLength()));
+    ByteStream again(first.data(), static_cast<int32_t>(first.size()));
+    RewardGroupList second;
+    readRewardGroupList(again, second);
+    check(!again.hasFailed() && second.size() == groups.size());
+    RewardPresentationList list;
+    int owner = 0;
+    list.add(&owner, [&](const RewardGroupEvent& event) {
+        for (const auto& group : *event.groups) {
+            sortRewardSteps(group->steps);
+            (void)group->isCardsOnly();
+            (void)group->containsKind(22);
+        }
+        list.removeOwner(&owner);
+    });
+    list.publish(groups, 1, 0);
+    (void)rewardGroupsAreQuiet(groups);
 }
 
 // Runs a command on a small home; the result does not matter, only that it stays in bounds.
@@ -147,7 +191,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         break;
     }
-    default: { // a list
+    default: { // a list; with bit 5, reward groups
+        if ((mode & 32) != 0) {
+            fuzzRewardGroups(stream);
+            break;
+        }
         CommandList list;
         list.decode(stream, factory);
         list.clear();

@@ -27,6 +27,7 @@
 #include "home/HomeScreenModel.h"
 #include "home/HomeSettings.h"
 #include "home/PlayerState.h"
+#include "home/RewardGroup.h"
 
 namespace {
 
@@ -98,6 +99,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) {
         return 0;
+    }
+    {
+        // The same bytes as the reward groups a granting command carries beside the home's records.
+        ByteStream groupBytes(data, static_cast<int32_t>(size));
+        RewardGroupList groups;
+        readRewardGroupList(groupBytes, groups);
+        RewardGroupList copies = copyRewardGroupList(groups);
+        for (const auto& group : copies) {
+            sortRewardSteps(group->steps);
+        }
     }
     ByteStream stream(data, static_cast<int32_t>(size));
     if (!held->decode(stream)) {

@@ -134,6 +134,69 @@ TEST(GameButtonPulse, ATouchFreezesAnEndlessPulseAndEndsATimedOne) {
     }
 }
 
+// A press clicks only when the touch that went down on the button comes up on it while it is enabled; a
+// release that does not click changes no state.
+TEST(ButtonRelease, OnlyTheTouchThatWentDownOnAnEnabledButtonClicksIt) {
+    struct Step {
+        char what; // b began, m moved, e ended
+        int touch;
+        float x, y;
+    };
+    struct Case {
+        const char* what;
+        bool disabled;
+        std::vector<Step> steps;
+        int clicks;
+        int32_t state;
+    };
+    const std::vector<Case> cases = {
+        {"down and up on it", false, {{'b', 1, 5, 5}, {'e', 1, 5, 5}}, 1, Button::kReleased},
+        {"began on the other button, ended on it", false, {{'b', 1, 120, 120}, {'e', 1, 5, 5}}, 0, Button::kNormal},
+        {"slid off before ending", false, {{'b', 1, 5, 5}, {'m', 1, 200, 200}, {'e', 1, 200, 200}}, 0,
+         Button::kNormal},
+        {"disabled: consumed without a click", true, {{'b', 1, 5, 5}, {'e', 1, 5, 5}}, 0, Button::kDisabled},
+        {"a second finger lifted elsewhere does not click", false,
+         {{'b', 1, 5, 5}, {'b', 2, 120, 120}, {'e', 2, 120, 120}}, 0, Button::kPressed},
+        {"then the first finger does", false,
+         {{'b', 1, 5, 5}, {'b', 2, 120, 120}, {'e', 2, 120, 120}, {'e', 1, 5, 5}}, 1, Button::kReleased},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        int clicks = 0;
+        f.ok->setOnClick([&] { ++clicks; });
+        f.ok->setEnabled(!c.disabled);
+        f.screen.frame(0.0f);
+        for (const Step& s : c.steps) {
+            if (s.what == 'b') {
+                f.screen.touches.touchBegan(s.touch, s.x, s.y);
+            } else if (s.what == 'm') {
+                f.screen.touches.touchMoved(s.touch, s.x, s.y);
+            } else {
+                f.screen.touches.touchEnded(s.touch, s.x, s.y);
+                EXPECT_FALSE(f.ok->isTouchDown(s.touch)) << c.what;
+            }
+        }
+        EXPECT_EQ(clicks, c.clicks) << c.what;
+        EXPECT_EQ(f.ok->getState(), c.state) << c.what;
+    }
+}
+
+// The pulse pauses while a finger is down and comes back (0.3 + pi/2) / 7 ~ 0.27 s of frame time after the
+// release.
+TEST(ButtonRelease, TheHighlightPulseResumesAbout027SecondsAfterARelease) {
+    Fixture f;
+    f.ok->setPulse(true, 0, false);
+    f.screen.frame(0.0f);
+    f.screen.touches.touchBegan(1, 5, 5);
+    f.screen.touches.touchEnded(1, 5, 5);
+    for (int i = 0; i < 14; ++i) {
+        f.screen.frame(0.018f); // 0.252 s
+    }
+    EXPECT_EQ(f.ok->target()->getColorTransform().addRed, 0) << "no glow yet";
+    f.screen.frame(0.018f); // 0.27 s: the clock passes 0.3
+    EXPECT_GT(f.ok->target()->getColorTransform().addRed, 0);
+}
+
 TEST(GameButtonClick, SoundLockCallbackAndListenerInTurn) {
     struct Case {
         const char* what;

@@ -13,6 +13,7 @@
 #include "ui/PopupManager.h"
 #include "ui/PopupParts.h"
 #include "ui/Stage.h"
+#include "ui/TextBubble.h"
 #include "ui/TextField.h"
 #include "ui/TouchDispatcher.h"
 #include "LogCapture.h"
@@ -225,8 +226,6 @@ TEST_F(PopupManagerTest, ATapOnTheShadeClosesOnlyTheTopPopup) {
     touches.addReceiver(&stage);
     std::vector<std::string> sounds;
     GameButton::setSoundHook([&](const String& s) { sounds.emplace_back(s.c_str()); });
-    const String oldSound = getGameButtonSound();
-    setGameButtonSound(String("tap"));
     ProbePopup* below = show(1);
     ProbePopup* top = show(2);
     frame();
@@ -240,8 +239,8 @@ TEST_F(PopupManagerTest, ATapOnTheShadeClosesOnlyTheTopPopup) {
     touches.touchEnded(1, 5, 5);
     EXPECT_EQ(top->getAnimationState(), Panel::kClosing);
     EXPECT_LT(below->getAnimationState(), Panel::kClosing);
-    // The shade's tap sounds as a game button does, once.
-    EXPECT_EQ(sounds, std::vector<std::string>{"tap"});
+    // The shade's tap sounds as a popup's button does, once.
+    EXPECT_EQ(sounds, std::vector<std::string>{Panel::popupButtonSound().c_str()});
     for (int i = 0; i < 20; ++i) {
         frame();
     }
@@ -252,7 +251,69 @@ TEST_F(PopupManagerTest, ATapOnTheShadeClosesOnlyTheTopPopup) {
     EXPECT_EQ(sounds.size(), 1u);
     touches.removeReceiver(&stage);
     GameButton::setSoundHook(nullptr);
-    setGameButtonSound(oldSound);
+}
+
+// A tap beside the top popup, on the shade or on the popup's own backing, does exactly one thing: a popup
+// that keeps outside taps hears it; else the backdrop's listener runs, else a shown text bubble closes,
+// else the popup closes with the popup button sound.
+TEST_F(PopupManagerTest, ABackdropTapDoesOneThingInOrderOfPreference) {
+    struct Case {
+        const char* what;
+        bool backing;
+        bool topCloses;
+        bool listener;
+        bool bubble;
+        int outsideTaps, listened;
+        bool bubbleClosing, popupClosing, sound;
+    };
+    const Case cases[] = {
+        {"a popup that keeps outside taps hears it", false, false, true, true, 1, 0, false, false, false},
+        {"the shade's listener before all else", false, true, true, true, 0, 1, false, false, false},
+        {"the text bubble closes first", false, true, false, true, 0, 0, true, false, false},
+        {"then the popup closes", false, true, false, false, 0, 0, false, true, true},
+        {"the backing of a popup is a backdrop too", true, true, false, false, 0, 0, false, true, true},
+        {"the backing's popup may keep the tap", true, false, false, false, 1, 0, false, false, false},
+    };
+    for (const Case& c : cases) {
+        TouchDispatcher touches;
+        touches.addReceiver(&stage);
+        std::vector<std::string> sounds;
+        GameButton::setSoundHook([&](const String& s) { sounds.emplace_back(s.c_str()); });
+        struct Outside : ProbePopup {
+            using ProbePopup::ProbePopup;
+            void onOutsideTap() override { ++taps; }
+            int taps = 0;
+        };
+        auto owned = std::make_unique<Outside>(3);
+        Outside* popup = owned.get();
+        popup->shadeCloses = c.topCloses;
+        popup->modal = !c.backing;
+        ASSERT_TRUE(manager->showPopup(std::move(owned), true, false, c.backing)) << c.what;
+        int listened = 0;
+        if (c.listener) {
+            manager->setShadeTapListener([&] { ++listened; });
+        }
+        TransientPopup* bubble = c.bubble ? manager->showTransientPopup(std::make_unique<TextBubble>(7)) : nullptr;
+        frame();
+        ASSERT_EQ(manager->shade()->isVisible(), !c.backing) << c.what;
+        touches.touchBegan(1, 5, 5);
+        touches.touchEnded(1, 5, 5);
+        EXPECT_EQ(popup->taps, c.outsideTaps) << c.what;
+        EXPECT_EQ(listened, c.listened) << c.what;
+        if (bubble != nullptr) {
+            EXPECT_EQ(bubble->isClosing(), c.bubbleClosing) << c.what;
+        }
+        EXPECT_EQ(popup->isClosing(), c.popupClosing) << c.what;
+        EXPECT_EQ(sounds.size(), c.sound ? 1u : 0u) << c.what;
+        manager->setShadeTapListener(nullptr);
+        GameButton::setSoundHook(nullptr);
+        touches.removeReceiver(&stage);
+        manager->closeAll();
+        for (int i = 0; i < 30; ++i) {
+            frame();
+        }
+        ASSERT_EQ(manager->getPopupCount(), 0) << c.what;
+    }
 }
 
 // A popup that may not close now stays through every close the player asks for: the shade, its close

@@ -6,6 +6,9 @@
 #include "home/HomeSettings.h"
 #include "screens/rewards/ActionConfirmPopup.h"
 #include "screens/rewards/RewardBundlePopup.h"
+#include "screens/rewards/RewardGridPopup.h"
+#include "screens/rewards/RewardListPopup.h"
+#include "screens/rewards/RewardOpeningPopup.h"
 #include "screens/rewards/RewardViews.h"
 #include "ui/Popup.h"
 
@@ -18,6 +21,21 @@ void registerRewardPopupKinds() {
     registry.registerOpenedKind<ItemRewardPopup>(RewardClaimPopup::kKind, String("item_reward"));
     registry.registerOpenedKind<SlotRewardPopup>(RewardClaimPopup::kKind, String("slot_reward"));
     registerActionConfirmPopupKind();
+    // The reward groups' popups: the opening popup made empty (the groups come after it opened), the grid
+    // unnumbered (its opener makes it with the batch's index, rewardGridPopup of the maker).
+    if (!registry.isRegistered(RewardOpeningPopup::kKind)) {
+        registry.registerKind<RewardOpeningPopup>(RewardOpeningPopup::kKind, String("reward_opening"),
+                                                  [](int) -> std::unique_ptr<Popup> { return std::make_unique<RewardOpeningPopup>(); });
+    }
+    if (!registry.isRegistered(RewardListPopup::kKind)) {
+        registry.registerKind<RewardListPopup>(RewardListPopup::kKind, String("reward_list"), [](int) -> std::unique_ptr<Popup> {
+            return RewardListPopup::create(reward_list::kContentsListType, 0, -1, false);
+        });
+    }
+    if (!registry.isRegistered(RewardGridPopup::kKind)) {
+        registry.registerKind<RewardGridPopup>(RewardGridPopup::kKind, String("reward_grid"),
+                                               [](int) -> std::unique_ptr<Popup> { return std::make_unique<RewardGridPopup>(0, true); });
+    }
 }
 
 } // namespace
@@ -37,6 +55,9 @@ void installRewardViews() {
     };
     maker.slotRewardPopup = [](const RewardSlot& slot, int32_t entryId, int32_t second, HomeMode* home) -> std::unique_ptr<Popup> {
         return std::make_unique<SlotRewardPopup>(slot, entryId, second, home);
+    };
+    maker.rewardGridPopup = [](int32_t index, bool fixedTitle) -> std::unique_ptr<Popup> {
+        return std::make_unique<RewardGridPopup>(index, fixedTitle);
     };
     installRewardViewMaker(std::move(maker));
     registerRewardPopupKinds();

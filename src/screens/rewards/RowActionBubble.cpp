@@ -1,0 +1,233 @@
+#include "screens/rewards/RowActionBubble.h"
+
+#include "core/LocalizedText.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table29Data.h"
+#include "ui/Button.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipInit.h"
+#include "ui/ClipWidget.h"
+#include "ui/MovieClip.h"
+#include "ui/Popup.h"
+#include "ui/PopupManager.h"
+#include "ui/TouchDispatcher.h"
+
+namespace ql {
+
+namespace rab = row_action_bubble;
+
+namespace {
+
+RowActionBubble::RowViewOpener& firstOpener() {
+    static RowActionBubble::RowViewOpener opener;
+    return opener;
+}
+
+RowActionBubble::RowViewOpener& secondOpener() {
+    static RowActionBubble::RowViewOpener opener;
+    return opener;
+}
+
+String localizedOrKey(const char* key) {
+    const String name(key);
+    const String* text = localize(name);
+    return text != nullptr ? *text : name;
+}
+
+} // namespace
+
+const GameData* linkedRowOf(const GameData* row) {
+    return row != nullptr && row->isCharacterData() ? static_cast<const CharacterData*>(row)->getDefaultAppearance()
+                                                    : nullptr;
+}
+
+void RowActionBubble::setRowViewOpeners(RowViewOpener first, RowViewOpener second) {
+    firstOpener() = std::move(first);
+    secondOpener() = std::move(second);
+}
+
+RowActionBubble::RowActionBubble(Popup& owner, GameButton& anchor) {
+    // Each bubble holds the file while its clip lives (another bubble's may go first).
+    const String file(rab::kClipFile);
+    if (!hasBuiltInClipFile(file)) {
+        file_.acquire(file);
+    }
+    std::unique_ptr<MovieClip> clip = loadClipInitNamed(file, String(rab::kExport));
+    if (clip == nullptr) {
+        file_.release();
+        owner_ = &owner;
+        anchor_ = &anchor;
+        return; // reported by the loader: a bubble without parts
+    }
+    ownedClip_ = std::move(clip);
+    init(owner, anchor, ownedClip_.get(), true);
+}
+
+RowActionBubble::RowActionBubble(Popup& owner, GameButton& anchor, MovieClip* clip) {
+    if (clip == nullptr) {
+        owner_ = &owner;
+        anchor_ = &anchor;
+        return;
+    }
+    init(owner, anchor, clip, false);
+}
+
+void RowActionBubble::init(Popup& owner, GameButton& anchor, MovieClip* clip, bool addToAnchor) {
+    owner_ = &owner;
+    anchor_ = &anchor;
+    clip_ = clip;
+    clip_->setInteractive(true);
+    content_ = ScalableWidget::createFromChild(*clip_, String(rab::kContentChild));
+    if (content_ != nullptr) {
+        MovieClip::setDescendantText(*content_, rab::kTitleField, localizedOrKey(rab::kTitleKey), true);
+        firstOption_ = makeOption(rab::kFirstOptionChild, rab::kFirstOptionId, rab::kFirstOptionKey);
+        secondOption_ = makeOption(rab::kSecondOptionChild, rab::kSecondOptionId, rab::kSecondOptionKey);
+    }
+    clip_->gotoAndStop(clip_->getFrameCount() - 1);
+    if (content_ != nullptr) {
+        content_->setInteractive(false);
+    }
+    if (addToAnchor) {
+        clip_->setPosition(rab::kAnchorX, rab::kAnchorY);
+        anchor.addChildAt(clip_, 0);
+    }
+}
+
+GameButton* RowActionBubble::makeOption(const char* childName, int id, const char* labelKey) {
+    MovieClip* parent = content_->getClip();
+    if (parent == nullptr) {
+        return nullptr;
+    }
+    GameButton* button = owner_->adoptGameButtonWithId(childName, id, *parent);
+    if (button != nullptr) {
+        button->setText(localizedOrKey(labelKey));
+    }
+    return button;
+}
+
+void RowActionBubble::deleteOption(GameButton*& option) {
+    if (option == nullptr) {
+        return;
+    }
+    owner_->forgetButton(option);
+    Sprite* parent = option->getParent();
+    if (parent != nullptr && parent->isMovieClip()) {
+        static_cast<MovieClip*>(parent)->removeChildInstance(option).reset();
+    }
+    option = nullptr;
+}
+
+RowActionBubble::~RowActionBubble() {
+    deleteOption(firstOption_);
+    deleteOption(secondOption_);
+    if (content_ != nullptr && clip_ != nullptr) {
+        clip_->removeChildInstance(content_).reset();
+    }
+    content_ = nullptr;
+    if (ownedClip_ != nullptr) {
+        ownedClip_->removeFromParent();
+        ownedClip_.reset();
+    }
+    clip_ = nullptr;
+    anchor_ = nullptr;
+    owner_ = nullptr;
+    row = nullptr;
+}
+
+void RowActionBubble::toggle() {
+    if (clip_ == nullptr) {
+        return;
+    }
+    const int frame = clip_->getCurrentFrame();
+    if (frame == clip_->getFrameCount() - 1) {
+        clip_->playLabelRange(rab::kOpenStartLabel, rab::kOpenEndLabel, false);
+        if (content_ != nullptr) {
+            content_->setInteractive(true);
+        }
+    } else if (frame == clip_->getFrameIndexByLabel(rab::kOpenEndLabel)) {
+        close();
+    }
+}
+
+void RowActionBubble::close() {
+    if (clip_ == nullptr) {
+        return;
+    }
+    clip_->playForwardRange(clip_->getFrameIndexByLabel(rab::kCloseLabel), clip_->getFrameCount() - 1, false);
+    if (content_ != nullptr) {
+        content_->setInteractive(false);
+    }
+}
+
+bool RowActionBubble::isOpen() const {
+    return clip_ != nullptr && clip_->getCurrentFrame() == clip_->getFrameIndexByLabel(rab::kOpenEndLabel);
+}
+
+void RowActionBubble::closeIfOpen() {
+    if (isOpen()) {
+        close();
+    }
+}
+
+bool RowActionBubble::onTouchEnded(const TouchEvent& touch) {
+    if (clip_ == nullptr) {
+        return false;
+    }
+    if (clip_->hitTest(touch.x, touch.y)) {
+        return true;
+    }
+    closeIfOpen();
+    return false;
+}
+
+void RowActionBubble::runFirstOption(int source) {
+    if (row != nullptr && firstOpener()) {
+        firstOpener()(row, linkedRowOf(row), source);
+    }
+}
+
+void RowActionBubble::runSecondOption(int source) {
+    if (row != nullptr && secondOpener()) {
+        secondOpener()(row, linkedRowOf(row), source);
+    }
+}
+
+bool routeBubbleButton(const std::vector<std::unique_ptr<RowActionBubble>>& bubbles, const Button& pressed,
+                       int source) {
+    for (const auto& bubble : bubbles) {
+        if (bubble == nullptr) {
+            continue;
+        }
+        if (bubble->anchor() == &pressed) {
+            bubble->toggle();
+            if (PopupManager* manager = getPopupManager()) {
+                manager->refreshTopPopupOnly();
+            }
+            for (const auto& other : bubbles) {
+                if (other != nullptr && other != bubble) {
+                    other->closeIfOpen();
+                }
+            }
+            return true;
+        }
+        if (bubble->firstOption() != nullptr && bubble->firstOption() == &pressed) {
+            bubble->runFirstOption(source);
+            return true;
+        }
+        if (bubble->secondOption() != nullptr && bubble->secondOption() == &pressed) {
+            bubble->runSecondOption(source);
+            return true;
+        }
+    }
+    return false;
+}
+
+void routeBubbleTouchEnd(const std::vector<std::unique_ptr<RowActionBubble>>& bubbles, const TouchEvent& touch) {
+    for (const auto& bubble : bubbles) {
+        if (bubble != nullptr) {
+            bubble->onTouchEnded(touch);
+        }
+    }
+}
+
+} // namespace ql
