@@ -19,6 +19,7 @@
 #include "app/NumberEntryPopup.h"
 #include "app/OptionFlagCommands.h"
 #include "app/PlayerPopup.h"
+#include "app/ListWaitPanel.h"
 #include "app/RequestPopup.h"
 #include "app/RowValuesPopup.h"
 #include "app/ScreenPopupMaker.h"
@@ -40,6 +41,7 @@ void addAppKind(int kind, const char* name, Make make) {
 void registerAppPopupKinds() {
     // Each made empty: the opener fills it in (or the popup shows its placeholders).
     addAppKind<RequestPopup>(RequestPopup::kKind, "matchmaking_wait", [] { return std::make_unique<RequestPopup>(); });
+    addAppKind<ListWaitPanel>(ListWaitPanel::kKind, "list_wait", [] { return std::make_unique<ListWaitPanel>(); });
     addAppKind<AccountFlowPopup>(account_flow::kPopupKind, "account_pages", [] { return std::make_unique<AccountFlowPopup>(); });
     addAppKind<IndexedPopup>(IndexedPopup::kKind, "indexed", [] { return std::make_unique<IndexedPopup>(0); });
     addAppKind<RowValuesPopup>(RowValuesPopup::kKind, "row_values", [] { return std::make_unique<RowValuesPopup>(); });

@@ -438,7 +438,7 @@ bool GameInstance::start(const ConfigBase* config) {
     registerGamePopupKinds();
     installClipCueSounds();
     // A count-up that shows a duration writes it as a compact time span.
-    setCountUpDurationText([](int32_t seconds) { return formatTimeSpan(seconds, 1, 0); });
+    setCountUpDurationText([](int32_t seconds) { return formatDaysOrHours(seconds); });
     installGameButtonFeedback();
     // Popups that report their opening (sendUiEvent) send it as a client event.
     installUiEventSender();

@@ -1205,7 +1205,7 @@ bool HomeScreenHolder::openKind46Popup() {
         return false;
     }
     popups->closeAll();
-    std::unique_ptr<Popup> entry = PopupKindRegistry::instance().create(entry_popups::kCodeRedeemKind);
+    std::unique_ptr<Popup> entry = PopupKindRegistry::instance().createByName(String("code_redeem"));
     if (entry == nullptr || !popups->showPopup(std::move(entry))) {
         return false;
     }

@@ -1,4 +1,5 @@
 #include "app/LinkRouter.h"
+#include "ui/PanelOperations.h"
 
 #include <map>
 #include <string>
@@ -298,6 +299,7 @@ bool routeUrl(const String& url, const String& sourceApplication, bool fromGame)
             handled = sdk.handleOpenUrl(text) || handled;
         }
     }
+    handled = getLinkHandler().takesLink(url.c_str()) || handled;
     return handled && !url.startsWith(dl::kUnhandledPrefix);
 }
 

@@ -30,6 +30,7 @@ public:
     static constexpr uint32_t kJoiningColour = 0xFF00FFFFu;
 
     static ListUpdateState& instance();
+    bool isActive() const { return active; }
 
     // 1 for the watch's messages (24700, 24701), taken whatever the state; 0 for every other type.
     int handleMessage(Message& message);
@@ -71,5 +72,8 @@ private:
     void onAnswer(Message& message);
     void join(const LongId* id, const String& code);
 };
+
+// The process-wide state (made on first use).
+inline ListUpdateState& getListUpdateState() { return ListUpdateState::instance(); }
 
 } // namespace ql

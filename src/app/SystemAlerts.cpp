@@ -276,6 +276,8 @@ String formatTimeSpan(int seconds) {
     return formatTimeSpan(seconds, 1, 0);
 }
 
+String formatDaysOrHours(int seconds) { return formatTimeSpan(seconds); }
+
 // Shared with the loading screen's maintenance notice, which shows it without loaded texts as well: its
 // texts keep their English fallbacks.
 String maintenanceMessage(int seconds) {

@@ -74,6 +74,9 @@ String formatTimeSpan(int seconds, int compact, int clock);
 String formatTimeSpanWithSeconds(int seconds, int compact, int clock);
 // The countdown form: formatTimeSpan(seconds, 1, 0).
 String formatTimeSpan(int seconds);
+// A duration in days and hours (or, under a day, hours, minutes and seconds): the countdown form; what a
+// counting text in its duration mode shows.
+String formatDaysOrHours(int seconds);
 // A clock's number: its own text for 0, two digits (zero-padded) from 1 to 9 and for negative numbers.
 String twoDigitText(int n);
 

@@ -557,12 +557,11 @@ int ClaimCollectionRewardCommand::check(const HomeLogic& logic) const {
     if (logic.getPlayerState() == nullptr || context == nullptr || getRow(0) == nullptr) {
         return 1;
     }
-    const auto it = std::find_if(context->rowCounters.begin(), context->rowCounters.end(),
-                                 [this](const RowCounter& counter) { return counter.row == getRow(0); });
-    if (it == context->rowCounters.end()) {
+    const RowCounter* counter = context->rowCounters.find(getRow(0));
+    if (counter == nullptr) {
         return 2;
     }
-    return it->second >= it->first ? 3 : 0;
+    return counter->second >= counter->first ? 3 : 0;
 }
 
 // The reward itself is granted by the server (a delivery); here the counter moves on and the event sink hears
@@ -572,11 +571,8 @@ int ClaimCollectionRewardCommand::execute(HomeLogic& logic, int, int) {
         return code;
     }
     HomeContext& context = *logic.getHomeContext();
-    for (RowCounter& counter : context.rowCounters) {
-        if (counter.row == getRow(0)) {
-            counter.second = home_wire::addSaturating(counter.second, 1);
-            break;
-        }
+    if (RowCounter* counter = context.rowCounters.find(getRow(0))) {
+        counter->second = home_wire::addSaturating(counter->second, 1);
     }
     const bool flag = getBool(2);
     std::unique_ptr<RewardEntry> reward = collectionRewardBuilders[flag ? 0 : 1](getRow(0), getInt(1));

@@ -189,22 +189,6 @@ int32_t RewardLadder::shownStep() const {
     return extraA;
 }
 
-void RowGroup::encode(ChecksumSink& stream) const {
-    stream.writeDataReference(head);
-    home_wire::writeRowList(stream, rows);
-    stream.writeVarInt(2);
-    stream.writeDataReference(second);
-    stream.writeDataReference(third);
-}
-
-void RowGroup::decode(ByteStream& stream) {
-    head = stream.readDataReference();
-    home_wire::readRowList(stream, rows);
-    stream.readVarInt(); // always 2
-    second = stream.readDataReference();
-    third = stream.readDataReference();
-}
-
 void ChoiceOption::encode(ChecksumSink& stream) const {
     stream.writeVarInt(value);
     encodeOptionalReward(stream, reward);
@@ -286,17 +270,6 @@ void HomeSelections::decode(ByteStream& stream) {
     value = stream.readVarInt();
 }
 
-void RowCounter::encode(ChecksumSink& stream) const {
-    stream.writeDataReference(row);
-    stream.writeVarInt(first);
-    stream.writeVarInt(second);
-}
-
-void RowCounter::decode(ByteStream& stream) {
-    row = stream.readDataReference();
-    first = stream.readVarInt();
-    second = stream.readVarInt();
-}
 
 void FlagRowRecord::setPart(int part, const GameData* row, bool flag) {
     if (part < 1 || part > 4) {
@@ -456,9 +429,9 @@ void HomeContext::encode(ChecksumSink& stream) const {
     home_wire::writeRowList(stream, rows);
     home_wire::writeValues(stream, rowLinks);
     home_wire::writeOptional(stream, ladder);
-    home_wire::writeRecords(stream, rowGroups);
+    rowGroups.encode(stream);
     home_wire::writeOptional(stream, selections);
-    home_wire::writeValues(stream, rowCounters);
+    rowCounters.encode(stream);
     flagRows.encode(stream);
 }
 
@@ -507,11 +480,9 @@ void HomeContext::decode(ByteStream& stream) {
     rowLinks.clear();
     home_wire::readValues(stream, rowLinks);
     ladder = home_wire::readOptional<RewardLadder>(stream);
-    rowGroups.clear();
-    home_wire::readRecords(stream, rowGroups);
+    rowGroups.decode(stream);
     selections = home_wire::readOptional<HomeSelections>(stream);
-    rowCounters.clear();
-    home_wire::readValues(stream, rowCounters);
+    rowCounters.decode(stream);
     flagRows.records.clear();
     flagRows.decode(stream);
 }
@@ -523,13 +494,7 @@ void HomeContext::addPairEntry() {
 }
 
 RowCounter& HomeContext::rowCounterFor(const GameData* row) {
-    for (RowCounter& counter : rowCounters) {
-        if (counter.row == row) {
-            return counter;
-        }
-    }
-    rowCounters.push_back({row, 0, 0});
-    return rowCounters.back();
+    return rowCounters.findOrAdd(row);
 }
 
 void HomeContext::setListener(std::unique_ptr<HomeContextListener> listener) {
@@ -669,8 +634,13 @@ const GameData* HomeContext::findUnlockedItem(int32_t param, const GameData* cha
 
 void HomeContext::setSlotAssignment(const GameData* item, const GameData* choice, int32_t slot) {
     removeSlotAssignments(item, slot);
-    rowLinks.push_back({item, choice, slot});
+    addRowItemEntry(item, choice, slot);
     getEventSink()->onSlotAssignmentSet(item, choice, slot);
+}
+
+RowItemEntry& HomeContext::addRowItemEntry(const GameData* row, const GameData* item, int32_t value) {
+    rowLinks.push_back({row, item, value});
+    return rowLinks.back();
 }
 
 int HomeContext::removeSlotAssignments(const GameData* item, int32_t slot) {
@@ -682,18 +652,13 @@ int HomeContext::removeSlotAssignments(const GameData* item, int32_t slot) {
 }
 
 RowGroup* HomeContext::findRowGroup(const GameData* row, bool create) {
-    for (const auto& group : rowGroups) {
-        if (group->head == row) {
-            return group.get();
-        }
+    if (RowGroup* group = rowGroups.find(row)) {
+        return group;
     }
     if (!create || row == nullptr) {
         return nullptr;
     }
-    auto group = std::make_unique<RowGroup>();
-    group->head = row;
-    rowGroups.push_back(std::move(group));
-    return rowGroups.back().get();
+    return rowGroups.add(std::make_unique<RowGroup>(row));
 }
 
 const GameData* HomeContext::findSlotAssignment(const GameData* row, int32_t slot) const {

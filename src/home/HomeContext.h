@@ -7,6 +7,7 @@
 
 #include "core/LongId.h"
 #include "data/RewardEntry.h"
+#include "home/GearLists.h"
 #include "home/HomeEntry.h"
 #include "home/HomeModel.h"
 #include "home/HomeSettings.h"
@@ -195,7 +196,8 @@ struct GrantUnit {
     void decode(ByteStream& stream);
 };
 
-// Two rows and a small value that travels as one unsigned byte.
+// Two rows and a small value that travels as one unsigned byte: a row, an item row and an int (the row
+// links are the slot assignments {item, choice, slot}).
 struct HomeRowLink {
     const GameData* first = nullptr;
     const GameData* second = nullptr;
@@ -287,16 +289,7 @@ struct HomeRewardList {
     bool locked = false;
 };
 
-// A head row, a list of rows and two more rows; the varint 2 travels between the list and the last two.
-struct RowGroup {
-    const GameData* head = nullptr;
-    std::vector<const GameData*> rows;
-    const GameData* second = nullptr;
-    const GameData* third = nullptr;
-
-    void encode(ChecksumSink& stream) const;
-    void decode(ByteStream& stream);
-};
+using RowItemEntry = HomeRowLink;
 
 struct ChoiceOption {
     int32_t value = 0;
@@ -411,15 +404,6 @@ struct HomeSelections {
 // The screens' name for the selections: the row queue (its first selected entry is the current one).
 using RowQueue = HomeSelections;
 
-struct RowCounter {
-    const GameData* row = nullptr;
-    int32_t first = 0;
-    int32_t second = 0;
-
-    void encode(ChecksumSink& stream) const;
-    void decode(ByteStream& stream);
-};
-
 // The player's appearance for one row: rows[0] the key row (null in the default record), rows[1..4] the
 // four part rows (null: not set), flags[0..3] one flag per part.
 struct FlagRowRecord {
@@ -514,7 +498,13 @@ public:
     HomeSelections* getRowQueue() const { return selections.get(); }
     // Element `index` of the model's counter list (intList2); 0 without a model or outside the list.
     int32_t getModelCounter(int index) const;
-    void setRowCounters(std::vector<RowCounter> value) { rowCounters = std::move(value); }
+    void setRowCounters(RowEntryList value) { rowCounters = std::move(value); }
+    // Replaces the gear list: the current list and its records are deleted first.
+    void setGearList(CharacterGearList list) {
+        rowGroups.clear();
+        rowGroups = std::move(list);
+    }
+    const CharacterGearList& getGearList() const { return rowGroups; }
     // The progress entry with the largest number has its done flag set; false without entries.
     bool isNewestEntryFlagged() const;
     const LongId* getOwnerId() const { return ownerId_.get(); }
@@ -588,6 +578,8 @@ public:
     const GameData* findUnlockedItem(int32_t param, const GameData* character) const;
     // Slot assignments (rowLinks): every link of (item, slot) is replaced by {item, choice, slot}.
     void setSlotAssignment(const GameData* item, const GameData* choice, int32_t slot);
+    // Appends a new row-item entry (row, item, value) to the row links; returns it.
+    RowItemEntry& addRowItemEntry(const GameData* row, const GameData* item, int32_t value);
     // Removes the links of (item, slot), or every link of item for a slot below 0; the number removed.
     int removeSlotAssignments(const GameData* item, int32_t slot);
     // The row group headed by row, created (empty) when asked and missing; null otherwise.
@@ -670,9 +662,9 @@ public:
     std::vector<const GameData*> rows;
     std::vector<HomeRowLink> rowLinks;
     std::unique_ptr<RewardLadder> ladder;
-    std::vector<std::unique_ptr<RowGroup>> rowGroups;
+    CharacterGearList rowGroups; // the characters' gear
     std::unique_ptr<HomeSelections> selections;
-    std::vector<RowCounter> rowCounters;
+    RowEntryList rowCounters; // the row entries
     // The reward list the home screen follows (null: none); kept on the device, not in the home data.
     std::unique_ptr<HomeRewardList> rewardList;
     // Appends the pair (1, 1) to the linked context's int pairs (HomeSettings::pairs); nothing without one.

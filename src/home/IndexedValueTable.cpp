@@ -128,7 +128,7 @@ int32_t IndexedValueTable::itemUnlockLevel(int32_t itemKind) const {
 }
 
 int32_t IndexedValueTable::gearUnlockLevel(int32_t gearSlot) const {
-    return unlockLevel(gearSlot == 1 ? 4 : 3, 9999);
+    return unlockLevel(slotKeyForMode(gearSlot), 9999);
 }
 
 int32_t IndexedValueTable::firstThresholdWithRewardType(int32_t type) const {

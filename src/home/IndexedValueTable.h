@@ -21,6 +21,10 @@
 
 namespace ql {
 
+// The unlock key of a gear slot (its mode value): 4 for slot 1, 3 for any other.
+constexpr int32_t slotKeyForMode(int32_t value) { return value == 1 ? 4 : 3; }
+
+
 class GameData;
 class Table39Data;
 struct RewardEntry;

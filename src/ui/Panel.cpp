@@ -384,7 +384,9 @@ void Panel::setAnimationState(int state) {
     }
 }
 
-void Panel::update(float dt) {
+void Panel::update(float dt) { updateOpenCloseAnimation(dt); }
+
+void Panel::updateOpenCloseAnimation(float dt) {
     if (state_ == kCreated) {
         if (!animatesOpen()) {
             if (state_ != kOpen) {

@@ -170,8 +170,11 @@ public:
     // plus y).
     void setContentY(float y);
 
-    // Per frame; derived panels call the base first.
+    // Per frame; derived panels call the base first. The base runs the open and close animation.
     void update(float dt) override;
+    // The pop while opening and the closing time (the base update; a derived update that replaces the
+    // base's calls it itself).
+    void updateOpenCloseAnimation(float dt);
     // Closes: no more touches, the close sound, then closed at once or the closing animation (a second
     // call while it runs changes nothing; on a closed panel it runs again).
     virtual void close();

@@ -11,6 +11,7 @@
 #include "app/AppPopupKinds.h"
 #include "app/CallbackPopup.h"
 #include "app/ConfirmRequestPopup.h"
+#include "app/ListWaitPanel.h"
 #include "app/ContentPopup.h"
 #include "app/GroupEntryLists.h"
 #include "app/GroupEventPopup.h"
@@ -75,7 +76,8 @@ TEST_F(GamePopupKindsTest, EveryKindTheGameOpensIsRegisteredForItsClass) {
         {ListPopup::kKind, nullptr, test::isPopupOf<ListPopup>},
         {web_content::kPopupKind, "web_content", test::isPopupOf<WebContentPopup>},
         {kQuitQuestionPopupKind, nullptr, test::isPopupOf<ConnectionPopup>},
-        {entry_popups::kCodeRedeemKind, nullptr, test::isPopupOf<CodeRedeemPopup>},
+        {entry_popups::kCodeRedeemKind, "code_redeem", test::isPopupOf<CodeRedeemPopup>},
+        {ListWaitPanel::kKind, "list_wait", test::isPopupOf<ListWaitPanel>},
         {HomeScreenHolder::kEventPopupKind, nullptr, test::isPopupOf<TextPopup>},
         {HomeScreenHolder::kOfferPopupKind, nullptr, test::isPopupOf<TextPopup>},
         {kConnectionPopupKind, "connection", test::isPopupOf<ConnectionPopup>},

@@ -614,7 +614,7 @@ TEST_F(HomeScreenHolderPopupsTest, ASelectionOpensTheSelectedEntryAndTellsTheHel
                 group->head = &head;
                 group->second = &second;
                 group->third = &third;
-                context.rowGroups.push_back(std::move(group));
+                context.rowGroups.add(std::move(group));
             }
         });
         HomeUiContext& ui = HomeUiContext::getInstance();

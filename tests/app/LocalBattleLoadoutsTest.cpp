@@ -133,7 +133,7 @@ TEST(LocalBattleLoadouts, TheSelectionsComeFromTheContextGroupOfTheCharacter) {
     group->rows = {held};
     group->second = held;
     group->third = notHeld;
-    context.rowGroups.push_back(std::move(group));
+    context.rowGroups.add(std::move(group));
     PlayerState player;
     const std::vector<LocalBattleLoadout> loadouts = buildLocalBattleLoadouts({knight, archer}, &player, &context);
     ASSERT_EQ(loadouts.size(), 2u);

@@ -1005,7 +1005,7 @@ TEST_F(TeamDraftPopupTest, TheLoadoutPopupChangesTheItemAndTheGearsAndSendsTheLo
     auto group = std::make_unique<RowGroup>();
     group->head = knight;
     group->rows = {choiceA, choiceB};
-    context->rowGroups.push_back(std::move(group));
+    context->rowGroups.add(std::move(group));
     HomeLogic logic;
     logic.init(std::move(context), &player, 0);
     room().setHomeLogic(&logic);

@@ -1,7 +1,7 @@
 // Home commands from any bytes, through the command factory: the first byte picks the reader (one command
 // with the gates of its low bits, a command batch, or a command list), the rest is the input, type ids
 // included. An accepted command or batch must write bytes that read back to the same bytes, and every
-// accepted command is executed on a home logic; whatever the input, nothing may touch memory outside its
+// accepted command is executed on a home logic holding gear and row entries; whatever the input, nothing may touch memory outside its
 // buffers, allocate beyond what the input can back, or hang.
 //
 // The sample data set is found through QL_SOURCE_DIR (CTest sets it), else the working folder. With
@@ -18,6 +18,7 @@
 #include "HomeCommandTestSupport.h"
 #include "core/ByteStream.h"
 #include "core/Log.h"
+#include "data/DataTables.h"
 #include "home/CommandBatch.h"
 #include "home/DeliveryCommand.h"
 #include "home/HomeModel.h"
@@ -128,9 +129,27 @@ void runOnHome(std::unique_ptr<Command> command) {
     auto context = std::make_unique<HomeContext>();
     context->setSettings(std::make_unique<HomeSettings>());
     context->setModel(std::make_unique<HomeModel>());
+    // Gear and row entries of the first characters, for the commands that read or change them to find.
+    for (int i = 0; i < 3; ++i) {
+        const GameData* character = DataTables::getRow(16, i);
+        if (character == nullptr) {
+            break;
+        }
+        auto gear = std::make_unique<CharacterGear>(character);
+        if (const GameData* item = DataTables::getRow(62, i)) {
+            gear->rows.push_back(item);
+            gear->second = item;
+        }
+        context->rowGroups.add(std::move(gear));
+        context->rowCounters.add(character, 10 * i, i);
+    }
     logic.init(std::move(context), &state, 0);
     command->execute(logic, 3, 0);
     command->reset();
+    // What the command left of them still copies through the wire form.
+    const HomeContext& after = *logic.getHomeContext();
+    check(encoded(after.getGearList().copy()) == encoded(after.getGearList()));
+    check(encoded(after.rowCounters.copy()) == encoded(after.rowCounters));
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // sample data set loaded so that row references resolve. A body already held must survive a refused
 // input unchanged; an accepted input must encode to bytes that decode again to the same bytes. Whatever
 // the input, decoding must not touch memory outside its buffers, allocate beyond what the input can
-// back, or hang.
+// back, or hang. The gear list and the row entries of an accepted body copy to the same bytes.
 //
 // The sample set is found through QL_SOURCE_DIR (CTest sets it), else the working folder.
 
@@ -75,6 +75,24 @@ void askTheLogic(HomeDataBody& body) {
     logic.destroy();
 }
 
+template <typename List>
+std::string listBytes(const List& list) {
+    ByteStream stream(64);
+    list.encode(stream);
+    return std::string(stream.getData(), static_cast<size_t>(stream.getLength()));
+}
+
+// The gear list and the row entries an accepted body carries copy (record by record, through their wire
+// form) to lists with the same bytes, and the copies replace the context's own.
+void copyTheLists(HomeContext& context) {
+    CharacterGearList gear = context.getGearList().copy();
+    RowEntryList entries = context.rowCounters.copy();
+    check(listBytes(gear) == listBytes(context.getGearList()));
+    check(listBytes(entries) == listBytes(context.rowCounters));
+    context.setGearList(std::move(gear));
+    context.setRowCounters(std::move(entries));
+}
+
 HomeDataBody* held = nullptr;
 std::string heldBytes;
 
@@ -120,6 +138,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HomeDataBody second;
     check(second.decode(again));
     check(encoded(second) == first);
+    if (HomeContext* context = second.getContext()) {
+        copyTheLists(*context);
+        check(encoded(second) == first);
+    }
     heldBytes = first;
     askTheLogic(second);
     return 0;

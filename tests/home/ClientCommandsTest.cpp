@@ -810,19 +810,19 @@ TEST_F(ClientCommandsTest, ConvertResourceWaitsOnlyWhileACharacterCanBeBought) {
 }
 
 TEST_F(ClientCommandsTest, ClaimCollectionRewardCountsClaims) {
-    context().rowCounters.push_back({archer_, 2, 1});
+    context().rowCounters.add(archer_, 2, 1);
     ClaimCollectionRewardCommand claim;
     claim.setRow(0, knight_);
     EXPECT_EQ(run(claim), 2);
     claim.setRow(0, archer_);
     EXPECT_EQ(run(claim), 0);
-    EXPECT_EQ(context().rowCounters[0].second, 2);
+    EXPECT_EQ(context().rowCounters.at(0)->second, 2);
     EXPECT_EQ(run(claim), 3);
     EXPECT_EQ(events_->collections, 1);
 }
 
 TEST_F(ClientCommandsTest, ClaimCollectionRewardHandsTheRewardToTheEventSink) {
-    context().rowCounters.push_back({archer_, 5, 0});
+    context().rowCounters.add(archer_, 5, 0);
     ClaimCollectionRewardCommand claim;
     claim.setRow(0, archer_);
     claim.setInt(1, 30);
@@ -840,7 +840,7 @@ TEST_F(ClientCommandsTest, ClaimCollectionRewardHandsTheRewardToTheEventSink) {
     EXPECT_EQ(amount.value, 30);
     EXPECT_EQ(amount.row, archer_);
     EXPECT_TRUE(amount.flag);
-    EXPECT_EQ(context().rowCounters[0].second, 2);
+    EXPECT_EQ(context().rowCounters.at(0)->second, 2);
 }
 
 TEST_F(ClientCommandsTest, PlaceTable68RowChecks) {
@@ -1786,13 +1786,13 @@ TEST_F(DeliveryRoutinesTest, CharacterRecords) {
     own(knight_);
     EXPECT_EQ(deliver(177, 500), 0);
     ASSERT_EQ(context().rowCounters.size(), 1u);
-    EXPECT_EQ(context().rowCounters[0].row, archer_);
-    EXPECT_EQ(context().rowCounters[0].first, 500);
+    EXPECT_EQ(context().rowCounters.at(0)->row, archer_);
+    EXPECT_EQ(context().rowCounters.at(0)->first, 500);
     EXPECT_EQ(deliver(177, 500), 0);
-    EXPECT_EQ(context().rowCounters[0].first, 550) << "capped at value 10008";
+    EXPECT_EQ(context().rowCounters.at(0)->first, 550) << "capped at value 10008";
     EXPECT_EQ(deliver(179, 0, knight_), 0);
     ASSERT_EQ(context().rowCounters.size(), 2u);
-    EXPECT_EQ(context().rowCounters[1].first, 550);
+    EXPECT_EQ(context().rowCounters.at(1)->first, 550);
     EXPECT_EQ(deliver(178, 0), 0);
     EXPECT_TRUE(context().rowCounters.empty());
     EXPECT_EQ(deliver(179, 1), 0);

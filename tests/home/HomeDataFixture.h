@@ -438,7 +438,7 @@ inline std::unique_ptr<HomeContext> makeContext(int scale) {
     group->head = row(16, 0);
     group->rows = {row(23, 0), row(23, 1)};
     group->third = row(16, 1);
-    c->rowGroups.push_back(std::move(group));
+    c->rowGroups.add(std::move(group));
     c->selections = std::make_unique<HomeSelections>();
     c->selections->rowsA = std::make_unique<std::vector<const GameData*>>(std::vector<const GameData*>{row(62, 0)});
     c->selections->focus = row(16, 0);
@@ -460,7 +460,7 @@ inline std::unique_ptr<HomeContext> makeContext(int scale) {
     c->selections->ids = std::make_unique<std::vector<LongId>>(std::vector<LongId>{LongId(9, 9)});
     c->selections->value = 17;
     for (int i = 0; i < 3 * scale; ++i) {
-        c->rowCounters.push_back({row(15, i), i, -i});
+        c->rowCounters.add(row(15, i), i, -i);
     }
     c->flagRows.head.rows[0] = row(16, 0);
     c->flagRows.head.flags = {true, false, true, true};

@@ -933,7 +933,7 @@ TEST(HomeContextCheck, EachTickReportsALostLogicAndAMissingPlayerState) {
             logic.getHomeContext()->setLogic(nullptr);
         }
         for (int tick = 1; tick <= 2; ++tick) {
-            EXPECT_EQ(errorsDuring([&] { logic.tick(); }), c.errorsPerTick)
+            EXPECT_EQ(test::errorsDuring([&] { logic.tick(); }), c.errorsPerTick)
                 << c.context << c.backPointer << c.player << " tick " << tick;
             EXPECT_EQ(logic.getTick(), tick);
         }

@@ -687,7 +687,7 @@ TEST(HomeContextQueriesTest, ProgressFlagsLinksGroupsAndClaimKeys) {
     auto group = std::make_unique<RowGroup>();
     group->head = fakeRow(0);
     group->rows = {fakeRow(3)};
-    context.rowGroups.push_back(std::move(group));
+    context.rowGroups.add(std::move(group));
     EXPECT_TRUE(context.selectionContains(fakeRow(0), fakeRow(3)));
     EXPECT_FALSE(context.selectionContains(fakeRow(0), fakeRow(2)));
     EXPECT_FALSE(context.selectionContains(fakeRow(0), nullptr));

@@ -504,7 +504,7 @@ TEST(TeamRoomWithHomeData, TheOwnMemberTakesThePlayersEquipment) {
     group->head = hero;
     group->rows = {choice};
     group->second = choice;
-    context->rowGroups.push_back(std::move(group));
+    context->rowGroups.add(std::move(group));
     HomeLogic logic;
     logic.init(std::move(context), &player, 0);
 

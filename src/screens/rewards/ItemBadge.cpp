@@ -1,10 +1,15 @@
 #include "screens/rewards/ItemBadge.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
+#include "app/SystemAlerts.h"
 #include "core/Log.h"
+#include "core/Time.h"
 #include "data/GameData.h"
 #include "files/VirtualFileSystem.h"
+#include "net/MessageManager.h"
 #include "data/rows/CellRowsGroup2.h"
 #include "data/rows/ItemChoiceRows.h"
 #include "data/rows/Table29Data.h"
@@ -112,6 +117,37 @@ bool ItemBadge::setItem(const GameData* row, const GameData* badgeRow) {
     clip_->setPosition(clip_->getX() + target_.left - placed.left, clip_->getY() + target_.top - placed.top);
     addChild(clip_.get());
     return true;
+}
+
+void ItemBadge::showBadgeCountdown(MovieClip* infoClip, bool on, bool counterMode, int32_t seconds) {
+    if (infoClip == nullptr) {
+        return;
+    }
+    MovieClip* counter = infoClip->findMovieClip(ib::kCountdownCounter);
+    MovieClip* timer = infoClip->findMovieClip(ib::kCountdownTimer);
+    DisplayObject* frame = infoClip->getChildByName(ib::kCountdownFrame);
+    if (counter != nullptr) {
+        counter->setVisible(on && counterMode);
+    }
+    if (timer != nullptr) {
+        timer->setVisible(on && !counterMode);
+    }
+    if (frame != nullptr) {
+        frame->setVisible(on && !counterMode);
+    }
+    MovieClip* shown = counterMode ? counter : timer;
+    if (!on || shown == nullptr) {
+        return;
+    }
+    const MessageManager* messages = MessageManager::global();
+    const int64_t reference = messages != nullptr ? messages->homeTimestamps[0] : 0;
+    const int64_t elapsed =
+        reference != 0 ? static_cast<int64_t>(std::floor(elapsedMilliseconds(reference, getTimeTicks()) / 1000.0)) : 0;
+    const int64_t left = std::clamp<int64_t>(int64_t{seconds} - elapsed, 0, INT32_MAX);
+    if (TextField* text = shown->findTextField(ib::kCountdownText)) {
+        text->setText(formatTimeSpan(static_cast<int>(left), 1, 0));
+    }
+    shown->setVisible(true);
 }
 
 } // namespace ql

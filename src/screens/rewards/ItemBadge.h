@@ -21,6 +21,12 @@ inline constexpr const char kTextField[] = "badge_text"; // the place the badge 
 inline constexpr const char kPackExport[] = "badge_pack";     // rows of variant kind 1
 inline constexpr const char kLinkedExport[] = "badge_linked"; // rows of variant kind 2
 inline constexpr const char kPriceExport[] = "badge_price";   // rows with a price
+// The countdown of a timed item on the info clip: the counter child (counter mode), the timer child and its
+// frame (time mode); the counter and the timer write the time left into their countdown text field.
+inline constexpr const char kCountdownCounter[] = "countdown_counter";
+inline constexpr const char kCountdownTimer[] = "countdown_timer";
+inline constexpr const char kCountdownFrame[] = "countdown_frame";
+inline constexpr const char kCountdownText[] = "countdown_text";
 } // namespace item_badge
 
 class ItemBadge : public Sprite {
@@ -38,6 +44,13 @@ public:
     // held while a badge shows.
     bool setItem(const GameData* row, const GameData* badgeRow);
     bool showsClip() const { return clip_ != nullptr; }
+    // The countdown children of an info clip: the counter shows when on in counter mode, the timer and its
+    // frame when on in time mode. When on, the shown child's text field receives the time left: `seconds`
+    // less the whole seconds since the home data's reference time (MessageManager::homeTimestamps[0]; none
+    // without a message manager or a stamp), never below 0. Missing children are skipped.
+    static void showBadgeCountdown(MovieClip* infoClip, bool on, bool counterMode, int32_t seconds);
+    // Hides the three countdown children.
+    static void hideBadgeCountdown(MovieClip* infoClip) { showBadgeCountdown(infoClip, false, false, 0); }
     // Hides the badge text field again (showing the clip around it shows every child).
     void hidePlaceField();
     MovieClip* badgeClip() const { return clip_.get(); }
