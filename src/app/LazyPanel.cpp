@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "app/ChatPanels.h"
 #include "core/Log.h"
 #include "data/KeychainFlags.h"
+#include "ui/DisplayObject.h"
 #include "ui/PopupManager.h"
+#include "ui/ScreenCallables.h"
 
 namespace ql {
 
@@ -69,7 +72,76 @@ LazyPanel::LazyPanel() : teamPart(std::make_unique<LazyStreamList>()) {
     teamPart->countEntry = String("team_stream_count");
 }
 
-LazyPanel::~LazyPanel() = default;
+LazyPanel::~LazyPanel() {
+    // The slot owns the link: it is let go here and deleted by its slot.
+    if (link_ != nullptr) {
+        link_->owner_ = nullptr;
+        link_ = nullptr;
+    }
+    if (root != nullptr) {
+        root->removeFromParent();
+    }
+}
+
+const String& LazyPanel::panelName() const {
+    static const String name("lazy_panel");
+    return name;
+}
+
+LazyPanelLink* LazyPanel::attach() {
+    if (link_ != nullptr) {
+        debugLog("lazy panel: attached again; the earlier host loses the panel");
+        link_->owner_ = nullptr;
+    }
+    // The caller (a slot) owns the link.
+    link_ = new LazyPanelLink(this);
+    return link_;
+}
+
+void LazyPanel::detach(LazyPanelLink* link) {
+    if (link == nullptr || link != link_) {
+        debugLog("lazy panel: detach of a link that is not the current one");
+        return;
+    }
+    link_ = nullptr;
+    if (DisplayObject* panelRoot = getRoot()) {
+        panelRoot->removeFromParent();
+    }
+}
+
+void LazyPanel::collapse() {
+    drawerOpen = false;
+    if (link_ != nullptr && link_->data != nullptr) {
+        link_->data->clear();
+    }
+}
+
+void LazyPanelLink::release() {
+    if (owner_ != nullptr) {
+        LazyPanel* owner = owner_;
+        owner_ = nullptr;
+        if (owner->currentLink() == this) {
+            owner->detach(this);
+        }
+    }
+    data = nullptr;
+    host = nullptr;
+}
+
+DisplayObject* LazyPanelLink::setShown(bool shown) {
+    DisplayObject* panelRoot = owner_ != nullptr ? owner_->getRoot() : nullptr;
+    if (panelRoot != nullptr) {
+        panelRoot->setVisible(shown);
+    }
+    return panelRoot;
+}
+
+LazyPanel* getChatPanelByMode(int32_t mode) {
+    if (mode == 1) {
+        return getLazyPanelA();
+    }
+    return mode == 2 ? getLazyPanelB() : nullptr;
+}
 
 void LazyPanel::refreshTeamPart() {
     ++teamRefreshes;
@@ -103,7 +175,7 @@ LazyPanel* getLazyPanelA() { return gPanelA.get(); }
 
 LazyPanel& createLazyPanelA() {
     if (gPanelA == nullptr) {
-        gPanelA = std::make_unique<LazyPanel>();
+        gPanelA = std::make_unique<GroupChatPanel>();
     }
     return *gPanelA;
 }
@@ -114,7 +186,11 @@ LazyPanel* getLazyPanelB() { return gPanelB.get(); }
 
 void installLazyPanelDismissal() {
     PopupManager::setOverlayDismisser([] {
+        if (LazyPanel* panel = getLazyPanelA()) {
+            panel->collapse();
+        }
         if (LazyPanel* panel = getLazyPanelB()) {
+            panel->collapse();
             panel->dismiss();
         }
     });
@@ -122,7 +198,7 @@ void installLazyPanelDismissal() {
 
 LazyPanel& createLazyPanelB() {
     if (gPanelB == nullptr) {
-        gPanelB = std::make_unique<LazyPanel>();
+        gPanelB = std::make_unique<RoomChatPanel>();
     }
     return *gPanelB;
 }

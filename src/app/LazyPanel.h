@@ -7,6 +7,7 @@
 #include "core/LongId.h"
 #include "core/String.h"
 #include "net/FieldTable.h"
+#include "ui/Button.h"
 
 // The home's second lazily built panel (panel B): built when the home screen is entered, dropped when it
 // is left. Its team part follows the player's home room: the room's message stream as far as the panel
@@ -47,10 +48,60 @@ public:
     void reset();
 };
 
-class LazyPanel {
+class LazyPanel;
+class ChatPanelSlot;
+class DisplayObject;
+class Sprite;
+struct ListBuffers;
+
+// The hold of a host screen on a lazy panel: through it the panel's root is attached at the host's place.
+// The slot that asked for the link owns it; the panel only points at its current link. A link whose owner
+// is null was released, or another host took the panel since.
+class LazyPanelLink {
+public:
+    explicit LazyPanelLink(LazyPanel* owner) : owner_(owner) {}
+    ~LazyPanelLink() { release(); }
+    LazyPanelLink(const LazyPanelLink&) = delete;
+    LazyPanelLink& operator=(const LazyPanelLink&) = delete;
+
+    LazyPanel* getOwner() const { return owner_; }
+    // Detaches the link from its owner when it has one, then clears owner, data and host.
+    void release();
+    // Sets the owner's root visible or hidden (when there is an owner with a root); returns the root.
+    DisplayObject* setShown(bool shown);
+
+    // The host's list buffers (cleared when the panel collapses) and the slot that holds the link.
+    ListBuffers* data = nullptr;
+    ChatPanelSlot* host = nullptr;
+
+private:
+    friend class LazyPanel;
+    LazyPanel* owner_ = nullptr;
+};
+
+class LazyPanel : public IButtonListener {
 public:
     LazyPanel();
-    ~LazyPanel();
+    ~LazyPanel() override;
+
+    // The panel's root display object; null while the panel is not built.
+    virtual DisplayObject* getRoot() const { return root.get(); }
+    // Presses of the panel's buttons, and the panel's frame step (dt in seconds).
+    void onButtonPressed(Button& button) override { (void)button; }
+    virtual void update(float dt) { (void)dt; }
+    // The panel's own name text.
+    virtual const String& panelName() const;
+
+    // A new current link {owner = this panel}. A link current before loses its owner (with a debug line):
+    // the panel moves to the new host.
+    LazyPanelLink* attach();
+    // Lets go of the current link and takes the root out of its parent; a link that is not the current one
+    // is left as it is (with a debug line).
+    void detach(LazyPanelLink* link);
+    LazyPanelLink* currentLink() const { return link_; }
+    // A popup opened: the drawer closes and the host's list buffers are cleared; the root stays attached.
+    void collapse();
+    bool isDrawerOpen() const { return drawerOpen; }
 
     bool hasTeamPart() const { return teamPart != nullptr; }
     LazyStreamList* getTeamPart() const { return teamPart.get(); }
@@ -75,7 +126,16 @@ public:
     int32_t dismissals = 0;
     bool displayPartsBuilt = false;
     int32_t displayPartBuilds = 0; // how often the parts were made (once per panel)
+    // The panel's display tree (owned; its parent does not own it) and the text drawer's open state.
+    std::unique_ptr<Sprite> root;
+    bool drawerOpen = false;
+
+private:
+    LazyPanelLink* link_ = nullptr;
 };
+
+// The chat panel of a mode: 1 the group chat (panel A), 2 the room chat (panel B), null otherwise.
+LazyPanel* getChatPanelByMode(int32_t mode);
 
 // The first panel: made by the mode manager's constructor (null before), kept for the program's run.
 LazyPanel* getLazyPanelA();

@@ -86,6 +86,10 @@ ModeManager::~ModeManager() {
     retiredPlayerStates_.clear();
     playerState_.reset();
     homeContext_.reset();
+    // The age ticker and the two chat panels live as long as the mode manager.
+    destroyElapsedSecondsCounter();
+    destroyLazyPanelA();
+    destroyLazyPanelB();
     if (gModeManager == this) {
         gModeManager = nullptr; // never left installed past its life
     }

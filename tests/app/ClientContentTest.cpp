@@ -29,6 +29,7 @@
 #include "render/device/null/NullContext.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
+#include "ui/PopupManager.h"
 
 namespace ql {
 namespace {

@@ -41,6 +41,7 @@
 #include "app/SoundManager.h"
 #include "app/RenderTask.h"
 #include "core/Log.h"
+#include "json/JsonNode.h"
 #include "core/MtRandom.h"
 #include "core/Task.h"
 #include "port/audio/AudioEngine.h"

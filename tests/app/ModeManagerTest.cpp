@@ -1,4 +1,5 @@
 #include "app/ModeManager.h"
+#include "app/ChatPanels.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,21 @@ TEST(ModeManagerTest, TheElapsedSecondsCounterGetsEveryFrameAndHandsOutWholeMinu
     counter->unregisterCounter(&minutes);
     manager.update(0.0f, 60.0f);
     EXPECT_EQ(minutes, 136);
+}
+
+// The two chat panels and the age ticker go with the mode manager.
+TEST(ModeManagerTest, TheChatPanelsAndTheAgeTickerGoWithTheManager) {
+    ModeLog log;
+    ScopedTestModes modes(log);
+    {
+        ModeManager manager;
+        EXPECT_NE(dynamic_cast<GroupChatPanel*>(getLazyPanelA()), nullptr);
+        EXPECT_NE(dynamic_cast<RoomChatPanel*>(getLazyPanelB()), nullptr);
+        EXPECT_NE(getElapsedSecondsCounter(), nullptr);
+    }
+    EXPECT_EQ(getLazyPanelA(), nullptr);
+    EXPECT_EQ(getLazyPanelB(), nullptr);
+    EXPECT_EQ(getElapsedSecondsCounter(), nullptr);
 }
 
 TEST(ModeManagerTest, SwitchingUnderAnOpaqueOverlayLeavesTheOldModeAndLoadsTheNewAtOnce) {

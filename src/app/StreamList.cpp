@@ -1,0 +1,317 @@
+#include "app/StreamList.h"
+
+#include <algorithm>
+
+#include "app/ElapsedSecondsCounter.h"
+#include "app/HomeUiContext.h"
+#include "core/LocalizedText.h"
+#include "ui/PopupManager.h"
+#include "app/LazyPanel.h"
+#include "core/Log.h"
+#include "data/KeychainFlags.h"
+#include "ui/ChatBubble.h"
+#include "ui/DisplayObject.h"
+
+namespace ql {
+
+namespace stream_entry {
+
+namespace {
+const FieldRecord* base(const FieldRecord& entry) {
+    if (entry.indexOf("base") < 0) {
+        return nullptr;
+    }
+    const FieldValue& value = entry.at("base");
+    return value.records.empty() ? nullptr : &value.records.front();
+}
+} // namespace
+
+LongId id(const FieldRecord& entry) {
+    const FieldRecord* head = base(entry);
+    return head != nullptr ? head->at("firstId").id : LongId();
+}
+
+LongId sender(const FieldRecord& entry) {
+    const FieldRecord* head = base(entry);
+    return head != nullptr ? head->at("secondId").id : LongId();
+}
+
+int64_t age(const FieldRecord& entry) {
+    const FieldRecord* head = base(entry);
+    return head != nullptr ? head->at("value1").number : 0;
+}
+
+String text(const FieldRecord& entry) {
+    const FieldRecord* head = base(entry);
+    return head != nullptr ? head->at("text").text : String();
+}
+
+bool isNewer(const LongId& id, const LongId& than) {
+    return id.high > than.high || (id.high == than.high && id.low > than.low);
+}
+
+} // namespace stream_entry
+
+StreamCard::StreamCard() {
+    if (ElapsedSecondsCounter* counter = getElapsedSecondsCounter()) {
+        counter->registerCounter(&secondsSinceSet_);
+    }
+}
+
+StreamCard::~StreamCard() {
+    if (ElapsedSecondsCounter* counter = getElapsedSecondsCounter()) {
+        counter->unregisterCounter(&secondsSinceSet_);
+    }
+}
+
+void StreamCard::setEntry(FieldRecord entry) {
+    entry_ = std::move(entry);
+    secondsSinceSet_ = 0;
+}
+
+bool StreamCard::isMergeable() const { return !ChatBubble::isPictographOnly(stream_entry::text(entry_)); }
+
+void ChatTextCard::mergeEntry(StreamCard& card, FieldRecord entry) {
+    if (card.merged_.size() + 1 < StreamCard::kMaxTexts) {
+        card.merged_.push_back(std::move(entry));
+    }
+}
+
+String ChatTextCard::text(const StreamCard& card) {
+    String lines = stream_entry::text(card.entry_);
+    for (const FieldRecord& merged : card.merged_) {
+        lines = lines + String("\n") + stream_entry::text(merged);
+    }
+    return lines;
+}
+
+StreamList::StreamList(int32_t mode, bool ownership, String seenHighKey, String seenLowKey)
+    : mode_(mode), ownership_(ownership), seenHighKey_(std::move(seenHighKey)), seenLowKey_(std::move(seenLowKey)) {}
+
+bool StreamList::isShown() const { return shownQuery ? shownQuery() : isChatPanelShown(mode_); }
+
+bool StreamList::isUnread(const StreamCard& card) const {
+    return !card.isRemoved() && stream_entry::isNewer(stream_entry::id(card.entry()), lastSeen_);
+}
+
+StreamCard* StreamList::findCardByEntryId(const LongId& id) const {
+    const int32_t index = indexOfEntry(id);
+    return index >= 0 ? cards_[static_cast<size_t>(index)].get() : nullptr;
+}
+
+int32_t StreamList::indexOfEntry(const LongId& id) const {
+    for (size_t i = 0; i < cards_.size(); ++i) {
+        if (stream_entry::id(cards_[i]->entry()) == id) {
+            return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+void StreamList::addEntry(FieldRecord entry) {
+    if (StreamCard* card = findCardByEntryId(stream_entry::id(entry))) {
+        card->setEntry(std::move(entry));
+        return;
+    }
+    const HomeUiContext* context = HomeUiContext::findInstance();
+    if (mode_ == 2 && context != nullptr && context->teamRoom != nullptr && takeRoomNotice(entry)) {
+        return;
+    }
+    if (tryMergeEntry(entry)) {
+        return;
+    }
+    auto card = std::make_unique<StreamCard>();
+    card->ownsEntry = ownership_;
+    noteEntry(entry);
+    if (addedCards_ > 0) {
+        ++addedCards_;
+    }
+    card->setEntry(std::move(entry));
+    cards_.push_back(std::move(card));
+}
+
+bool StreamList::takeRoomNotice(const FieldRecord& entry) {
+    if (entry.polyType() != stream_entry::kEvent || entry.indexOf("value3") < 0) {
+        return false;
+    }
+    const int64_t code = entry.at("value3").number;
+    if (code != stream_entry::kRoomNoticeCodes[0] && code != stream_entry::kRoomNoticeCodes[1]) {
+        return false;
+    }
+    const LongId id = stream_entry::id(entry);
+    if (id != lastRoomNotice_ && stream_entry::isNewer(id, lastSeen_)) {
+        lastRoomNotice_ = id;
+        if (PopupManager* popups = PopupManager::findInstance()) {
+            const String key = String::format(stream_entry::kRoomNoticeKeyFormat, static_cast<int>(code));
+            const String* text = localize(key);
+            popups->showFloatingText(text != nullptr ? *text : key);
+        }
+    }
+    return true;
+}
+
+bool StreamList::tryMergeEntry(FieldRecord& entry) {
+    if (cards_.empty()) {
+        return false;
+    }
+    StreamCard& last = *cards_.back();
+    if (entry.polyType() != stream_entry::kChatText || last.entry().polyType() != stream_entry::kChatText) {
+        return false;
+    }
+    const bool newUnread = stream_entry::isNewer(stream_entry::id(entry), lastSeen_);
+    if (!isShown() && isUnread(last) != newUnread) {
+        return false;
+    }
+    if (!last.isMergeable() || stream_entry::sender(last.entry()) != stream_entry::sender(entry)) {
+        return false;
+    }
+    if (last.getCurrentAge() - stream_entry::age(entry) > kMergeWindow) {
+        return false;
+    }
+    if (last.mergedEntries().size() > 9) {
+        return false;
+    }
+    noteEntry(entry);
+    ChatTextCard::mergeEntry(last, std::move(entry));
+    return true;
+}
+
+void StreamList::noteEntry(const FieldRecord& entry) {
+    const LongId id = stream_entry::id(entry);
+    if (!stream_entry::isNewer(id, lastSeen_)) {
+        return;
+    }
+    const bool shown = isShown();
+    if (shown) {
+        lastSeen_ = id;
+        storeLastSeen();
+    }
+    ++entries_;
+    if (!shown) {
+        ++unread_;
+        if (stream_entry::sender(entry) != ownId) {
+            ++unreadFromOthers_;
+        }
+    }
+}
+
+int32_t StreamList::recountUnread() const {
+    int32_t count = 0;
+    for (const auto& card : cards_) {
+        count += isUnread(*card) ? card->getEntryCount() : 0;
+    }
+    return count;
+}
+
+int32_t StreamList::recountUnreadFromOthers() const {
+    int32_t count = 0;
+    for (const auto& card : cards_) {
+        if (isUnread(*card) && stream_entry::sender(card->entry()) != ownId) {
+            count += card->getEntryCount();
+        }
+    }
+    return count;
+}
+
+void StreamList::removeEntry(const LongId& id) {
+    StreamCard* card = findCardByEntryId(id);
+    if (card == nullptr) {
+        debugLog(String::format("stream list: no card for entry %d-%d", id.high, id.low));
+        return;
+    }
+    card->markRemoved();
+    unread_ = recountUnread();
+    unreadFromOthers_ = recountUnreadFromOthers();
+}
+
+void StreamList::removeChatEntries() {
+    for (const auto& card : cards_) {
+        const int32_t type = card->entry().polyType();
+        if (type == stream_entry::kChatText || type == stream_entry::kQuickMessage) {
+            card->markRemoved();
+        }
+    }
+    unread_ = recountUnread();
+    unreadFromOthers_ = recountUnreadFromOthers();
+}
+
+const FieldRecord* StreamList::findLastEntryOfSender(int32_t type, const LongId& sender) const {
+    for (auto it = cards_.rbegin(); it != cards_.rend(); ++it) {
+        const FieldRecord& entry = (*it)->entry();
+        if (entry.polyType() == type && stream_entry::sender(entry) == sender) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+const FieldRecord* StreamList::getLastEntry() const {
+    if (cards_.empty()) {
+        return nullptr;
+    }
+    const StreamCard& last = *cards_.back();
+    const int32_t type = last.entry().polyType();
+    if ((type == stream_entry::kChatText || type == 6) && !last.mergedEntries().empty()) {
+        return &last.mergedEntries().back();
+    }
+    return &last.entry();
+}
+
+bool StreamList::ownsCard(const StreamCard* card) const {
+    if (card == nullptr) {
+        return false;
+    }
+    const LongId id = stream_entry::id(card->entry());
+    return !id.isZero() && findCardByEntryId(id) == card;
+}
+
+void StreamList::countUnread() {
+    if (cards_.empty() || mode_ == 2) {
+        return;
+    }
+    if (!countingEnabled_) {
+        badgeCount_ = 0;
+        oldestUnread_ = LongId(-1, -1);
+    } else if (oldestUnread_.high != -1) {
+        return;
+    }
+    for (size_t i = cards_.size() - 1; i >= 1 && cards_.size() >= 2; --i) {
+        const StreamCard& card = *cards_[i];
+        const LongId id = stream_entry::id(card.entry());
+        if (card.isRemoved() || !stream_entry::isNewer(id, lastSeen_)) {
+            break;
+        }
+        oldestUnread_ = id;
+        badgeCount_ += card.entry().polyType() == stream_entry::kChatText ? card.getEntryCount() : 1;
+    }
+}
+
+void StreamList::refresh() {
+    if (mode_ == 1 && !countingEnabled_ && unread_ > 0) {
+        countingEnabled_ = true;
+    }
+    unread_ = 0;
+    unreadFromOthers_ = 0;
+    countUnread();
+    if (const FieldRecord* last = getLastEntry()) {
+        lastSeen_ = stream_entry::id(*last);
+        storeLastSeen();
+    }
+}
+
+void StreamList::storeLastSeen() const {
+    if (lastSeen_.high == -1) {
+        return;
+    }
+    writeKeychainEntry(seenHighKey_, String::format("%d", lastSeen_.high));
+    writeKeychainEntry(seenLowKey_, String::format("%d", lastSeen_.low));
+}
+
+bool isChatPanelShown(int32_t mode) {
+    const LazyPanel* panel = getChatPanelByMode(mode);
+    const LazyPanelLink* link = panel != nullptr ? panel->currentLink() : nullptr;
+    const DisplayObject* root = panel != nullptr ? panel->getRoot() : nullptr;
+    return link != nullptr && root != nullptr && root->getParent() != nullptr && root->isVisible();
+}
+
+} // namespace ql

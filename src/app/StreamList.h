@@ -1,0 +1,162 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/LongId.h"
+#include "core/String.h"
+#include "net/FieldTable.h"
+
+// A chat panel's list of stream entries (the group stream in mode 1, the room's in mode 2): one card per
+// entry, oldest first, where consecutive chat texts of one sender within two minutes share a card. The list
+// counts what arrived while it was not shown (its unread counts) and keeps the newest entry seen in the
+// keychain. Cards are never taken out: a withdrawn entry's card stays, marked removed. Main thread only.
+//
+// An entry is a stream entry record (createStreamEntry): its id is the base's firstId, its sender the base's
+// secondId, its age in seconds the base's value1, its text the base's text.
+
+namespace ql {
+
+namespace stream_entry {
+inline constexpr int32_t kChatText = 2;
+inline constexpr int32_t kQuickMessage = 8;
+inline constexpr int32_t kEvent = 4;
+// A room event entry's code is its value3; codes 114 and 115 are room notices shown as a floating text
+// of the key made by kRoomNoticeKeyFormat.
+inline constexpr int32_t kRoomNoticeCodes[] = {114, 115};
+inline constexpr char kRoomNoticeKeyFormat[] = "TID_ROOM_NOTICE_%d";
+LongId id(const FieldRecord& entry);
+LongId sender(const FieldRecord& entry);
+int64_t age(const FieldRecord& entry);
+String text(const FieldRecord& entry);
+// Newer: a greater high half, or the same high half and a greater low half (signed).
+bool isNewer(const LongId& id, const LongId& than);
+} // namespace stream_entry
+
+// One card of the list: its entry, the chat texts merged into it and its age since it was set (whole
+// seconds, handed on by the elapsed-seconds counter).
+class StreamCard {
+public:
+    // A chat card shows at most this many texts: its own and ten merged ones.
+    static constexpr size_t kMaxTexts = 11;
+    StreamCard();
+    ~StreamCard();
+    StreamCard(const StreamCard&) = delete;
+    StreamCard& operator=(const StreamCard&) = delete;
+
+    // Shows the entry (its age counts again from now).
+    void setEntry(FieldRecord entry);
+    const FieldRecord& entry() const { return entry_; }
+    // The entry's age plus the whole seconds since it was set.
+    int64_t getCurrentAge() const { return stream_entry::age(entry_) + secondsSinceSet_; }
+    // Its entry and the merged ones.
+    int32_t getEntryCount() const { return static_cast<int32_t>(merged_.size()) + 1; }
+    const std::vector<FieldRecord>& mergedEntries() const { return merged_; }
+    // The entry was withdrawn: the card stays, hidden.
+    void markRemoved() { removed_ = true; }
+    bool isRemoved() const { return removed_; }
+    // A chat text made only of pictographs takes no merged texts.
+    bool isMergeable() const;
+    bool ownsEntry = false;
+
+    // Seconds the elapsed-seconds counter hands on (public for it and for tests).
+    int64_t secondsSinceSet_ = 0;
+
+private:
+    friend class ChatTextCard;
+    FieldRecord entry_;
+    std::vector<FieldRecord> merged_;
+    bool removed_ = false;
+};
+
+// The chat-text face of a card.
+class ChatTextCard {
+public:
+    // Appends a chat text to the card (its texts are rebuilt from the entry and the merged ones).
+    static void mergeEntry(StreamCard& card, FieldRecord entry);
+    // The card's texts, oldest first, one a line.
+    static String text(const StreamCard& card);
+};
+
+class StreamList {
+public:
+    // At most this many seconds between a card's age and a new chat text for them to share the card.
+    static constexpr int64_t kMergeWindow = 119;
+
+    // ownership: the group chat's cards own their entries (1), the room chat's do not (0).
+    StreamList(int32_t mode, bool ownership, String seenHighKey, String seenLowKey);
+
+    // Shows an entry: the card already showing its id takes it again; a chat text may join the last card;
+    // otherwise a new card comes at the end.
+    void addEntry(FieldRecord entry);
+    // Marks the card of that id removed (a debug line when there is none) and counts the unread anew.
+    void removeEntry(const LongId& id);
+    // Marks every chat text and quick message removed.
+    void removeChatEntries();
+    const FieldRecord* findLastEntryOfSender(int32_t type, const LongId& sender) const;
+    StreamCard* findCardByEntryId(const LongId& id) const;
+    int32_t indexOfEntry(const LongId& id) const;
+    // Keeps the last seen id's halves in decimal under the two keychain names.
+    void storeLastSeen() const;
+    int32_t recountUnread() const;
+    int32_t recountUnreadFromOthers() const;
+
+    // The entry of the last card (the last text merged into a chat card); null for an empty list.
+    const FieldRecord* getLastEntry() const;
+    // The card has an entry with an id and that id finds this very card.
+    bool ownsCard(const StreamCard* card) const;
+    // The group list's badge: the entries newer than the last seen, walked back from the newest to the
+    // second card (the first is the list's head and never counts), a chat card counting all its texts.
+    void countUnread();
+    // The list is shown anew: the group list starts counting once something is unread, the unread counts
+    // start again, and the newest entry becomes the last seen (kept in the keychain).
+    void refresh();
+    bool isCountingEnabled() const { return countingEnabled_; }
+    void enableCounting() { countingEnabled_ = true; }
+    int32_t badgeCount() const { return badgeCount_; }
+    LongId oldestUnread() const { return oldestUnread_; }
+
+    // Whether the list's panel is shown now; the chat panel of the mode by default.
+    std::function<bool()> shownQuery;
+    bool isShown() const;
+    // The own player's id (texts of the own player do not count as unread from others).
+    LongId ownId;
+
+    const std::vector<std::unique_ptr<StreamCard>>& cards() const { return cards_; }
+    int32_t mode() const { return mode_; }
+    int32_t unreadCount() const { return unread_; }
+    int32_t unreadFromOthers() const { return unreadFromOthers_; }
+    int32_t entriesCounter() const { return entries_; }
+    LongId lastSeen() const { return lastSeen_; }
+    LongId lastRoomNotice() const { return lastRoomNotice_; }
+    void setLastSeen(const LongId& id) { lastSeen_ = id; }
+
+private:
+    bool tryMergeEntry(FieldRecord& entry);
+    // A room notice never becomes a card: it is shown once as a floating text. True when the entry is one.
+    bool takeRoomNotice(const FieldRecord& entry);
+    void noteEntry(const FieldRecord& entry);
+    bool isUnread(const StreamCard& card) const;
+
+    int32_t mode_;
+    bool ownership_;
+    String seenHighKey_;
+    String seenLowKey_;
+    std::vector<std::unique_ptr<StreamCard>> cards_;
+    int32_t entries_ = 0;
+    LongId lastSeen_{-1, -1};
+    LongId lastRoomNotice_{-1, -1};
+    int32_t unread_ = 0;
+    int32_t unreadFromOthers_ = 0;
+    int32_t addedCards_ = 0;
+    bool countingEnabled_ = false;
+    int32_t badgeCount_ = 0;
+    LongId oldestUnread_{-1, -1};
+};
+
+// The chat panel of the mode exists, is attached and its root is visible.
+bool isChatPanelShown(int32_t mode);
+
+} // namespace ql

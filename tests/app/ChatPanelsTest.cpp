@@ -1,0 +1,98 @@
+#include "app/ChatPanels.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AppFixtures.h"
+#include "TestSupport.h"
+#include "app/ChatPanelSlot.h"
+#include "app/GroupState.h"
+
+namespace ql {
+namespace {
+
+// The drawer opens at 1.9 of its travel per second: fully open after about 0.53 s, with the buttons off
+// at once; once it closes they come back when the fraction has fallen below 0.9.
+TEST(ChatPanelDrawerTest, TheButtonsFadeWithTheDrawer) {
+    GroupChatPanel panel;
+    EXPECT_FLOAT_EQ(panel.buttonAlpha(), 1.0f);
+    panel.drawerOpen = true;
+    EXPECT_FALSE(panel.buttonsEnabled()) << "an open drawer turns the buttons off at once";
+    const struct {
+        float time;
+        float fraction;
+    } opening[] = {{0.1f, 0.19f}, {0.5f, 0.95f}, {0.53f, 1.0f}, {1.0f, 1.0f}};
+    float elapsed = 0.0f;
+    for (const auto& step : opening) {
+        panel.update(step.time - elapsed);
+        elapsed = step.time;
+        EXPECT_NEAR(panel.openFraction(), step.fraction, 0.01f) << step.time;
+    }
+    panel.drawerOpen = false;
+    panel.update(0.05f); // 0.905: alpha below 0.1
+    EXPECT_FALSE(panel.buttonsEnabled());
+    panel.update(0.01f); // 0.886
+    EXPECT_TRUE(panel.buttonsEnabled());
+    panel.update(10.0f);
+    EXPECT_FLOAT_EQ(panel.openFraction(), 0.0f);
+    panel.update(-1.0f);
+    panel.update(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FLOAT_EQ(panel.openFraction(), 0.0f) << "a broken frame time moves nothing";
+}
+
+// A slot that notes its tab requests being cancelled.
+class NotingSlot final : public ChatPanelSlot {
+public:
+    int32_t badgeCount() const override { return 0; }
+    LazyStreamList* streamList() const override { return nullptr; }
+    void refresh() override {}
+    bool listOption() const override { return false; }
+    bool isShown() const override { return false; }
+    void collapse() override {}
+    void cancelTabRequest() override { ++cancelled; }
+    int cancelled = 0;
+};
+
+class ChatPanelsSendTest : public ::testing::Test, protected test::PeerSession {
+protected:
+    void SetUp() override { openPeerSession(); }
+    void TearDown() override {
+        closePeerSession();
+        GroupState::deleteInstance();
+    }
+    std::vector<std::string> requests(size_t count) {
+        peer.waitFor([count](const PeerStats& s) { return s.accountRequests.size() >= count; }, 3000);
+        return peer.stats().accountRequests;
+    }
+};
+
+// Texts without anything but separators send nothing: the group chat keeps what was typed, the room chat
+// empties its drawer either way and cancels its host's tab request.
+TEST_F(ChatPanelsSendTest, TypedTextsGoToTheGroupAndTheRoom) {
+    GroupChatPanel group;
+    RoomChatPanel room;
+    NotingSlot host;
+    std::unique_ptr<LazyPanelLink> link(room.attach());
+    link->host = &host;
+    const struct {
+        const char* typed;
+        bool sent;
+    } lines[] = {{"hi all", true}, {"\n\n", false}, {"", false}, {"a\nb", true}};
+    for (const auto& line : lines) {
+        group.drawerText = String(line.typed);
+        EXPECT_EQ(group.sendTypedText(), line.sent) << line.typed;
+        EXPECT_EQ(group.drawerText, line.sent ? String() : String(line.typed)) << line.typed;
+        room.drawerText = String(line.typed);
+        EXPECT_EQ(room.sendTypedText(), line.sent) << line.typed;
+        EXPECT_TRUE(room.drawerText.isEmpty()) << line.typed;
+    }
+    EXPECT_EQ(host.cancelled, 4);
+    const std::vector<std::string> expected = {"14315 \"hi all\"", "14359 \"hi all\"", "14315 \"ab\"",
+                                               "14359 \"ab\""};
+    EXPECT_EQ(requests(expected.size()), expected);
+}
+
+} // namespace
+} // namespace ql

@@ -1,0 +1,268 @@
+#include "app/StreamList.h"
+
+#include <gtest/gtest.h>
+
+#include "app/ChatPanelSlot.h"
+#include "app/ChatPanels.h"
+#include "app/ElapsedSecondsCounter.h"
+#include "data/KeychainFlags.h"
+#include "TestSupport.h"
+#include "app/HomeUiContext.h"
+#include "app/TeamRoom.h"
+#include "net/CatalogueRecords.h"
+#include "ui/PopupManager.h"
+#include "port/keychain/MemoryKeychain.h"
+#include "ui/DisplayObject.h"
+
+namespace ql {
+namespace {
+
+const LongId kAnna(7, 1);
+const LongId kBo(7, 2);
+
+FieldRecord entry(int32_t type, int32_t idLow, const LongId& sender, int64_t age, const char* text = "hi") {
+    std::optional<FieldRecord> made = createStreamEntry(type);
+    EXPECT_TRUE(made.has_value());
+    FieldRecord& base = made->record("base");
+    base.setId("firstId", LongId(1, idLow));
+    base.setId("secondId", sender);
+    base.setNumber("value1", age);
+    base.setText("text", String(text));
+    return std::move(*made);
+}
+
+class StreamListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        createElapsedSecondsCounter();
+        setKeychain(&keychain);
+        list.shownQuery = [this] { return shown; };
+        list.ownId = kAnna;
+    }
+    void TearDown() override {
+        setKeychain(nullptr);
+        destroyElapsedSecondsCounter();
+    }
+    MemoryKeychain keychain;
+    StreamList list{1, true, String("chat_seen_high"), String("chat_seen_low")};
+    bool shown = false;
+};
+
+// Chat texts of one sender share a card while they are at most 119 s apart; another sender, another type,
+// or a pictograph-only card starts a new one.
+TEST_F(StreamListTest, ChatTextsOfOneSenderWithinTheWindowShareACard) {
+    const struct {
+        const char* what;
+        FieldRecord first;
+        FieldRecord second;
+        size_t cards;
+    } cases[] = {
+        {"119 s apart", entry(2, 1, kBo, 200), entry(2, 2, kBo, 81), 1},
+        {"120 s apart", entry(2, 1, kBo, 200), entry(2, 2, kBo, 80), 2},
+        {"another sender", entry(2, 1, kBo, 10), entry(2, 2, kAnna, 10), 2},
+        {"not a chat text", entry(6, 1, kBo, 10), entry(2, 2, kBo, 10), 2},
+        {"pictographs only", entry(2, 1, kBo, 10, "\xF0\x9F\x98\x84"), entry(2, 2, kBo, 10), 2},
+    };
+    for (const auto& c : cases) {
+        StreamList fresh(1, true, String("h"), String("l"));
+        fresh.addEntry(c.first);
+        fresh.addEntry(c.second);
+        EXPECT_EQ(fresh.cards().size(), c.cards) << c.what;
+    }
+}
+
+// The time since a card was set counts too: the elapsed-seconds counter hands it whole seconds.
+TEST_F(StreamListTest, TheCardsAgeGrowsWithTheElapsedSeconds) {
+    list.addEntry(entry(2, 1, kBo, 60));
+    getElapsedSecondsCounter()->advance(60.5);
+    EXPECT_EQ(list.cards().back()->getCurrentAge(), 120);
+    list.addEntry(entry(2, 2, kBo, 0));
+    EXPECT_EQ(list.cards().size(), 2u) << "120 s between them now";
+}
+
+TEST_F(StreamListTest, ACardTakesElevenTextsAtMost) {
+    for (int i = 1; i <= 12; ++i) {
+        list.addEntry(entry(2, i, kBo, 5));
+    }
+    ASSERT_EQ(list.cards().size(), 2u);
+    EXPECT_EQ(list.cards()[0]->getEntryCount(), 11);
+    EXPECT_EQ(list.cards()[1]->getEntryCount(), 1);
+    EXPECT_EQ(list.unreadCount(), 12);
+    EXPECT_EQ(list.recountUnread(), 12);
+}
+
+// While hidden a text joins an unread last card but not a read one; while shown it joins either way.
+TEST_F(StreamListTest, MergingFollowsTheReadState) {
+    list.addEntry(entry(2, 5, kBo, 5));
+    list.setLastSeen(LongId(1, 5)); // the card is read
+    list.addEntry(entry(2, 6, kBo, 5));
+    EXPECT_EQ(list.cards().size(), 2u);
+    list.addEntry(entry(2, 7, kBo, 5)); // the last card is unread, so is the new text
+    EXPECT_EQ(list.cards().size(), 2u);
+    shown = true;
+    list.setLastSeen(LongId(1, 7));
+    list.addEntry(entry(2, 8, kBo, 5));
+    EXPECT_EQ(list.cards().size(), 2u) << "a shown list merges regardless";
+    EXPECT_EQ(list.cards()[1]->getEntryCount(), 3);
+}
+
+// An entry shown already updates its card; only entries newer than the last seen count, as unread while
+// hidden (from others unless the own player sent them) and as seen while shown.
+TEST_F(StreamListTest, CountingAndTheLastSeenEntry) {
+    list.addEntry(entry(6, 3, kBo, 0));
+    list.addEntry(entry(6, 3, kBo, 42));
+    ASSERT_EQ(list.cards().size(), 1u);
+    EXPECT_EQ(stream_entry::age(list.cards()[0]->entry()), 42);
+    EXPECT_EQ(list.entriesCounter(), 1);
+    list.addEntry(entry(6, 4, kAnna, 0));
+    EXPECT_EQ(list.unreadCount(), 2);
+    EXPECT_EQ(list.unreadFromOthers(), 1);
+    shown = true;
+    list.addEntry(entry(6, 9, kBo, 0));
+    EXPECT_EQ(list.unreadCount(), 2) << "seen as it came";
+    EXPECT_EQ(list.lastSeen(), LongId(1, 9));
+    EXPECT_EQ(readKeychainEntry(String("chat_seen_high")), String("1"));
+    EXPECT_EQ(readKeychainEntry(String("chat_seen_low")), String("9"));
+    list.addEntry(entry(6, 9 - 1, kBo, 0)); // older than the last seen: not counted
+    EXPECT_EQ(list.entriesCounter(), 3);
+}
+
+TEST_F(StreamListTest, NewerIdsCompareBothHalvesSigned) {
+    const struct {
+        LongId id;
+        LongId than;
+        bool newer;
+    } cases[] = {{{1, 5}, {1, 5}, false}, {{1, 6}, {1, 5}, true}, {{2, -9}, {1, 5}, true},
+                 {{0, 9}, {1, 0}, false}, {{0, 0}, {-1, -1}, true}, {{-1, 0}, {-1, -1}, true}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(stream_entry::isNewer(c.id, c.than), c.newer) << c.id.high << "/" << c.id.low;
+    }
+}
+
+// Removed entries stay as cards; the unread counts are taken anew from what is left.
+TEST_F(StreamListTest, RemovingKeepsTheCardsAndRecounts) {
+    list.addEntry(entry(2, 1, kBo, 0));
+    list.addEntry(entry(6, 2, kBo, 0));
+    list.addEntry(entry(8, 3, kAnna, 0));
+    EXPECT_EQ(list.unreadCount(), 3);
+    list.removeEntry(LongId(1, 2));
+    EXPECT_EQ(list.cards().size(), 3u);
+    EXPECT_TRUE(list.cards()[1]->isRemoved());
+    EXPECT_EQ(list.unreadCount(), 2);
+    list.removeEntry(LongId(9, 9)); // no such card: nothing changes
+    EXPECT_EQ(list.unreadCount(), 2);
+    list.removeChatEntries();
+    EXPECT_EQ(list.unreadCount(), 0);
+    EXPECT_EQ(list.unreadFromOthers(), 0);
+    EXPECT_EQ(list.findLastEntryOfSender(8, kAnna), &list.cards()[2]->entry());
+    EXPECT_EQ(list.findLastEntryOfSender(8, kBo), nullptr);
+}
+
+// The first card is never counted; a chat card counts all its texts; an entry equal to the last seen is
+// read. A refresh makes the newest entry the last seen and keeps its halves in the keychain.
+TEST_F(StreamListTest, TheBadgeCountsTheNewestEntriesAndARefreshSeesThem) {
+    list.addEntry(entry(6, 1, kBo, 0));
+    list.addEntry(entry(6, 2, kBo, 0));
+    list.addEntry(entry(2, 3, kBo, 0));
+    list.addEntry(entry(2, 4, kBo, 0)); // merges into the third card
+    list.setLastSeen(LongId(1, 1));
+    list.enableCounting();
+    list.countUnread();
+    EXPECT_EQ(list.badgeCount(), 3) << "one for the plain card, two for the chat card";
+    EXPECT_EQ(list.oldestUnread(), LongId(1, 2));
+
+    StreamList equal(1, true, String("h"), String("l"));
+    equal.shownQuery = [] { return false; };
+    equal.addEntry(entry(6, 1, kBo, 0));
+    equal.addEntry(entry(6, 2, kBo, 0));
+    equal.setLastSeen(LongId(1, 2));
+    equal.enableCounting();
+    equal.countUnread();
+    EXPECT_EQ(equal.badgeCount(), 0) << "the same id is not newer";
+
+    EXPECT_EQ(list.getLastEntry(), &list.cards()[2]->mergedEntries().back());
+    EXPECT_TRUE(list.ownsCard(list.cards()[2].get()));
+    list.refresh();
+    EXPECT_EQ(list.lastSeen(), LongId(1, 4));
+    EXPECT_EQ(list.unreadCount(), 0);
+    EXPECT_EQ(readKeychainEntry(String("chat_seen_high")), String("1"));
+    EXPECT_EQ(readKeychainEntry(String("chat_seen_low")), String("4"));
+}
+
+// A refresh of the group list turns counting on once something is unread.
+TEST_F(StreamListTest, ARefreshStartsCountingWhenSomethingIsUnread) {
+    list.refresh();
+    EXPECT_FALSE(list.isCountingEnabled());
+    list.addEntry(entry(6, 1, kBo, 0));
+    list.refresh();
+    EXPECT_TRUE(list.isCountingEnabled());
+}
+
+int playingFloatingTexts() {
+    int count = 0;
+    PopupManager* popups = PopupManager::findInstance();
+    for (int i = 0; popups != nullptr && i < PopupManager::kFloatingSlots; ++i) {
+        const FloatingTextSlot& slot = popups->floatingSlot(i);
+        count += slot.clip != nullptr && slot.clip->isPlaying() ? 1 : 0;
+    }
+    return count;
+}
+
+// In a room the same room notice arriving twice shows its floating text once and never makes a card;
+// without a current room it is an ordinary entry.
+TEST_F(StreamListTest, ARoomNoticeShowsOnceAndMakesNoCard) {
+    StreamList room(2, false, String("h"), String("l"));
+    room.shownQuery = [] { return false; };
+    FieldRecord notice = entry(4, 5, kBo, 0);
+    notice.setNumber("value3", 114);
+    ASSERT_NE(test::testPopupManager(), nullptr);
+    HomeUiContext::getInstance().teamRoom = std::make_unique<TeamRoom>();
+    const int texts = playingFloatingTexts();
+    room.addEntry(notice);
+    room.addEntry(notice);
+    EXPECT_EQ(playingFloatingTexts() - texts, 1);
+    EXPECT_TRUE(room.cards().empty());
+    EXPECT_EQ(room.lastRoomNotice(), LongId(1, 5));
+    HomeUiContext::deleteInstance();
+    room.addEntry(notice);
+    EXPECT_EQ(room.cards().size(), 1u);
+    PopupManager::destroyInstance();
+}
+
+// An entry record without a base (a broken record) gives an empty id and sender: it never crashes.
+TEST_F(StreamListTest, AnEntryWithoutItsBaseIsHarmless) {
+    FieldRecord empty;
+    EXPECT_EQ(stream_entry::id(empty), LongId());
+    EXPECT_TRUE(stream_entry::text(empty).isEmpty());
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// A card is found in the chat panel whose list holds that very card; the group slot's badge is its list's
+// unread count.
+TEST(ChatPanelOfCardTest, TheCardsOwnPanel) {
+    createElapsedSecondsCounter();
+    auto& group = static_cast<GroupChatPanel&>(createLazyPanelA());
+    auto& room = static_cast<RoomChatPanel&>(createLazyPanelB());
+    group.chatList().addEntry(entry(6, 1, kBo, 0));
+    room.chatList().addEntry(entry(6, 2, kBo, 0));
+    StreamList other(1, true, String("h"), String("l"));
+    other.addEntry(entry(6, 1, kBo, 0)); // the same id in a list of no panel
+    EXPECT_EQ(findChatPanelOfCard(group.chatList().cards()[0].get()), &group);
+    EXPECT_EQ(findChatPanelOfCard(room.chatList().cards()[0].get()), &room);
+    EXPECT_EQ(findChatPanelOfCard(other.cards()[0].get()), nullptr);
+    EXPECT_EQ(findChatPanelOfCard(nullptr), nullptr);
+    Sprite host;
+    GroupChatSlot slot(&host, 0, Rect{}, nullptr);
+    EXPECT_EQ(slot.badgeCount(), 1);
+    destroyLazyPanelA();
+    destroyLazyPanelB();
+    destroyElapsedSecondsCounter();
+}
+
+} // namespace
+} // namespace ql
