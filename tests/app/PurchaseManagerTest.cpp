@@ -24,6 +24,7 @@ namespace {
 class PurchaseManagerTest : public ::testing::Test {
 protected:
     PurchaseManagerTest() {
+        destroyPurchaseManager(); // each test starts from a manager of its own, whatever ran before it
         setKeychain(&keychain);
         test::loadStoreProductRows({{"gems_small", 99}, {"gems_large", 999}});
         LocalStore::clearOffers();
@@ -32,6 +33,7 @@ protected:
         LocalStore::setPaymentsEnabled(true);
     }
     ~PurchaseManagerTest() override {
+        destroyPurchaseManager();
         LocalStore::clearOffers();
         LocalStore::setPaymentsEnabled(false);
         DataTables::unloadAll();

@@ -1052,7 +1052,7 @@ std::unique_ptr<ActionSequence> CompositePanel::layoutDefault() {
                             : entry.name;
                     holder->setTextFieldText(kNameHolderText, name);
                 } else {
-                    bannerB_->removeChild(holder);
+                    bannerB_->removeChildInstance(holder); // the banner's own instance: it goes
                 }
             }
         }
