@@ -130,6 +130,14 @@ protected:
     BatchRenderer renderer{device};
 };
 
+
+// Whether a confirm popup is still up: a closed one may be gone already, so it is looked up, never kept.
+bool confirmPopupOpen() {
+    PopupManager* manager = PopupManager::findInstance();
+    Popup* popup = manager != nullptr ? manager->findPopupByType(ActionConfirmPopup::kKind) : nullptr;
+    return popup != nullptr && popup->isOpenOrIdle();
+}
+
 TEST_F(ActionConfirmPopupTest, EachLayoutShowsItsOwnExport) {
     const ConfirmAction base;
     const struct {
@@ -373,7 +381,7 @@ TEST_F(CapacityConfirmTest, ConfirmingInTheBubbleQueuesTheStepsCommand) {
     EXPECT_EQ(text(bubble->button()->clip()->findTextField(ConfirmAction::kAmountName)->getText()), "30");
     tap(*bubble->button());
     EXPECT_EQ(pending(*home, BuyCapacityCommand::kType), 1u);
-    EXPECT_FALSE(popup.isOpenOrIdle()) << "a done confirm closes the popup";
+    EXPECT_FALSE(confirmPopupOpen()) << "a done confirm closes the popup";
 }
 
 TEST_F(CapacityConfirmTest, ClosingThePopupQueuesNothing) {
@@ -402,7 +410,7 @@ TEST_F(CapacityConfirmTest, RefusalsShowTheirFloatingTexts) {
     ASSERT_NE(bubble, nullptr);
     tap(*bubble->button());
     EXPECT_NE(popups->findFloatingTextSlot(localizedTextOr(ConfirmAction::kNotEnoughKey, "")), nullptr);
-    EXPECT_FALSE(popup.isOpenOrIdle());
+    EXPECT_FALSE(confirmPopupOpen());
     EXPECT_EQ(home->pendingCount(), before);
 }
 
@@ -447,7 +455,7 @@ TEST_F(CapacityConfirmTest, ABundlesConfirmOpensTheOfferByItsIndexOrShowsItsRefu
             BundleAction::kLayout, 1, std::make_unique<BundleAction>(*offers[c.offer], 1)));
         EXPECT_EQ(text(popup.getExportName()), "confirm_bundle_offer");
         popup.runConfirmStep();
-        EXPECT_EQ(popup.isOpenOrIdle(), !c.done);
+        EXPECT_EQ(confirmPopupOpen(), !c.done);
         EXPECT_EQ(pending(*home, OpenOfferCommand::kType), before + (c.done ? 1 : 0));
         if (!c.done) {
             const String key = String::format(BundleAction::kRefusalKeyFormat, 3);

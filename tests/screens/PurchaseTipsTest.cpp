@@ -70,10 +70,10 @@ TEST_F(PurchaseTipsTest, TheRowViewEventOfACharacterNotOwnedCarriesSixParameters
     ASSERT_NE(skin, nullptr);
     EXPECT_EQ(makeRowViewEvent(6, character, skin, 1), nullptr) << "no home";
     ModeManager* saved = getModeManager();
-    ModeManager modes;
-    setModeManager(&modes);
     {
         ClientSession session(ConnectionSettings{}, ClientVersion{});
+        ModeManager modes; // goes before the session its home reads
+        setModeManager(&modes);
         ReadyHome::deliverHomeData(session);
         ASSERT_NE(ReadyHome::runHome(session, modes), nullptr);
         std::unique_ptr<ClientEvent> event = makeRowViewEvent(6, character, skin, 1);
@@ -87,8 +87,8 @@ TEST_F(PurchaseTipsTest, TheRowViewEventOfACharacterNotOwnedCarriesSixParameters
         EXPECT_EQ(makeRowViewEvent(6, nullptr, skin, 1), nullptr);
         popups->closeAll();
         popups->update(0.016f);
+        setModeManager(saved);
     }
-    setModeManager(saved);
 }
 
 TEST_F(PurchaseTipsTest, ATextIsLocalizedWhenItDiffersFromItsKey) {

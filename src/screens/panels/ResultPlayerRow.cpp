@@ -93,7 +93,7 @@ ResultPlayerRow::ResultPlayerRow(CompositePanel& panel, MovieClip* firstBanner, 
             levelUp->gotoAndStop(0);
             levelUp_ = levelUp;
         } else {
-            infoClip_->removeChild(levelUp);
+            infoClip_->removeChildInstance(levelUp); // not shown in this row: it goes
         }
     }
     if (MovieClip* card = infoClip_->findMovieClip(kValueCardChild)) {
@@ -102,7 +102,7 @@ ResultPlayerRow::ResultPlayerRow(CompositePanel& panel, MovieClip* firstBanner, 
             card->gotoAndStop(0);
             valueCard_ = card;
         } else {
-            infoClip_->removeChild(card);
+            infoClip_->removeChildInstance(card);
         }
     }
     detailsButton_ = panel.findButtonIn(String(kDetailsButton), infoClip_);
