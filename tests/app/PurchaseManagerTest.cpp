@@ -25,6 +25,7 @@ class PurchaseManagerTest : public ::testing::Test {
 protected:
     PurchaseManagerTest() {
         destroyPurchaseManager(); // each test starts from a manager of its own, whatever ran before it
+        DataTables::unloadAll();  // and from the product rows it loads, not an earlier test's tables
         setKeychain(&keychain);
         test::loadStoreProductRows({{"gems_small", 99}, {"gems_large", 999}});
         LocalStore::clearOffers();
