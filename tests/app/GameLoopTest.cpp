@@ -1054,9 +1054,8 @@ int64_t gLoopClockBootMicros = 0;
 int64_t loopClockHost() { return gLoopClockHost; }
 int64_t loopClockBoot() { return gLoopClockBootMicros; }
 
-TEST(GameInstanceTest, ReturningToTheForegroundCountsTheSleepBeforeTheResumeMeasuresThePause) {
-    ModeLog log;
-    Loop loop(log);
+// The loop's game, connected, runs a ready home; the sleep-aware clock then reads the test's two clocks.
+void enterReadyHomeOnTestClocks(Loop& loop) {
     auto session = std::make_unique<LoopFakeSession>();
     session->active = true;
     loop.game.setSession(std::move(session));
@@ -1068,6 +1067,13 @@ TEST(GameInstanceTest, ReturningToTheForegroundCountsTheSleepBeforeTheResumeMeas
     gLoopClockBootMicros = 2000000;
     setTickClockSources(&loopClockHost, &loopClockBoot);
     SleepAwareClock::start();
+}
+
+TEST(GameInstanceTest, ReturningToTheForegroundCountsTheSleepBeforeTheResumeMeasuresThePause) {
+    ModeLog log;
+    Loop loop(log);
+    enterReadyHomeOnTestClocks(loop);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     const struct {
         int64_t awakeSeconds;  // the host clock runs
         int64_t sleptSeconds;  // only the boot clock runs
@@ -1093,17 +1099,8 @@ TEST(GameInstanceTest, ReturningToTheForegroundCountsTheSleepBeforeTheResumeMeas
 TEST(GameInstanceTest, TheAccountWindowsResumeCatchesUpTheWholePause) {
     ModeLog log;
     Loop loop(log);
-    auto session = std::make_unique<LoopFakeSession>();
-    session->active = true;
-    loop.game.setSession(std::move(session));
-    loop.driver->runFixedStep(1, 1.0f / 60.0f);
-    loop.game.modeManager()->setPendingKind(ModeKind::kHome);
-    loop.driver->runFixedStep(60, 1.0f / 60.0f);
-    ASSERT_TRUE(loop.game.modeManager()->getCurrentMode()->isReady());
-    gLoopClockHost = 1000000000;
-    gLoopClockBootMicros = 2000000;
-    setTickClockSources(&loopClockHost, &loopClockBoot);
-    SleepAwareClock::start();
+    enterReadyHomeOnTestClocks(loop);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     const struct {
         int64_t seconds;
         const char* caughtUp; // the catch-up the home logged
