@@ -1372,6 +1372,13 @@ SOUNDS += [draft_sound("kill_voice", (80, 100), 100, 1, 1), draft_sound("second_
 SOUNDS += [("countdown_hum", dict(draft_sound("countdown_hum", (40, 50), 100, 2, 1)[1], Loop=[True]))]
 # A capacity step bought through the confirm popup.
 SOUNDS += [draft_sound("capacity_bought", (80, 100), 100, 1, 1)]
+# The battle result's reward stage (screens/panels/ResultRewardStage.h): the value lines, the reveals,
+# the count-ups, the card track and the tallies.
+SOUNDS += [(name, {"Files": [SOUND_FILE], "Optional": [False], "MinVolume": [80], "MaxVolume": [100],
+                   "MinPitch": [100], "MaxPitch": [100], "Priority": [1], "MaxInstances": [2]})
+           for name in ("result_positive", "result_negative", "result_reveal", "result_bonus", "result_count_first",
+                        "result_count", "result_item", "result_mark", "result_count_line", "result_line",
+                        "result_line_complete", "result_tier_tick", "result_tier_full")]
 table(4, SOUNDS)
 
 # ---- table 5: counted entries ----
@@ -4256,6 +4263,20 @@ text("TID_RESULT_OFFER_TIME", "<TIME> left", "Noch <TIME>", "Encore <TIME>")
 # the result layouts: a marked player's badge
 text("TID_RESULT_MARK", "Star player", "Bester Spieler", "Meilleur joueur")
 text("TID_RESULT_BONUS", "Group bonus", "Gruppenbonus", "Bonus de groupe")
+# the reward stage of the result popup (screens/panels/ResultRewardStage.h)
+text("TID_RESULT_AMOUNT", "Battle points", "Kampfpunkte", "Points de combat")
+text("TID_RESULT_EXTRA", "Streak", "Serie", "Série")
+text("TID_RESULT_VALUE_LINE", "Bonus points", "Bonuspunkte", "Points bonus")
+text("TID_RESULT_BONUS_LINE", "Extra reward", "Extrabelohnung", "Récompense en plus")
+text("TID_RESULT_BONUS_TOTAL", "Your total", "Deine Summe", "Votre total")
+text("TID_RESULT_EVENT_DRAW", "A draw: try again", "Unentschieden: nochmal", "Match nul : réessayez")
+text("TID_RESULT_EVENT_REWARD", "Win <COUNT> more", "Noch <COUNT> Siege", "Encore <COUNT> victoires")
+text("TID_RESULT_MARKS_LOST_NOTE", "All lives are gone", "Alle Leben sind weg", "Plus de vies")
+text("TID_RESULT_MARKS_LOST", "Event over", "Event vorbei", "Événement terminé")
+text("TID_RESULT_MARKS", "Lives", "Leben", "Vies")
+text("TID_RESULT_MARKS_0", "A life lost", "Ein Leben verloren", "Une vie perdue")
+text("TID_RESULT_MARKS_1", "Two lives lost", "Zwei Leben verloren", "Deux vies perdues")
+text("TID_RESULT_MARKS_2", "Last life", "Letztes Leben", "Dernière vie")
 # The list wait panel (app/ListWaitPanel.h) and the level range's top level (ui/DataPattern.h).
 text("TID_LIST_WATCH_WAITING", "Updating the list...", "Liste wird aktualisiert...", "Mise à jour de la liste...")
 text("TID_BUTTON_CANCEL", "Cancel", "Abbrechen", "Annuler")
@@ -4451,6 +4472,79 @@ def battle_intro_clips(clip):
                   clip(1694, [{"id": 1674, "name": "event_header"}], frames=4),
                   clip(1695, [{"id": 1674, "name": "reward_bar"}])]
 
+    # ---- the reward stage of the result panel (screens/panels/ResultRewardStage.h). Ids 1750..1799. ----
+    # The header gains the value lines (label, value and line 3's extra texts), the bonus line (frames to its
+    # "bonus_flash" label) and the icon, and the labels the lines play between.
+    shapes += [{"id": 1750, "rects": [[0, 0, 200, 100, "#10182880"]]},   # tallies background
+               {"id": 1751, "rects": [[0, 0, 120, 20, "#ffffff18"]]}]    # a tally row's face
+    timelines += [clip(1752, [{"id": 1668, "name": "label"}, {"id": 1668, "name": "value", "x": 60},
+                              {"id": 1668, "name": "extra_label", "x": 120}, {"id": 1668, "name": "extra_value", "x": 180}]),
+                  clip(1753, [{"id": 1668, "name": "title"}, {"id": 1668, "name": "value", "x": 60}],
+                       frames=4, labels=["", "bonus_flash"])]
+    for t in timelines:
+        if t["id"] == 1742:
+            t["frames"] = 6
+            t["labels"] = ["start", "end", "end_bonus", "lines_start", "lines_end", "bonus_end"]
+            t["children"] += [{"id": 1752, "name": "line_%d" % n, "y": 20 * n} for n in (1, 2, 3)] + \
+                             [{"id": 1753, "name": "bonus_line", "y": 80}, {"id": 1674, "name": "header_icon", "x": -90}]
+    # The value sum's and the bonus's children (label, value), the level display's two children; the event
+    # row's child: its title, the item (title, description), the extra clip, the marks (labels "lost",
+    # "marks_4", "marks_3": the note, two rows of each count, a caption and marks with their inner part) and
+    # the reward (label, icon, amount).
+    timelines += [clip(1754, [{"id": 1668, "name": "label"}, {"id": 1668, "name": "value", "x": 60}]),
+                  clip(1755, [{"id": 1668, "name": "title"}, {"id": 1668, "name": "description", "y": 20}]),
+                  clip(1756, [{"id": 1674, "name": "inner"}]),
+                  clip(1757, [{"id": 1668, "name": "caption"}] +
+                       [{"id": 1756, "name": "mark_%d" % n, "x": 30 * n} for n in (1, 2, 3, 4)]),
+                  clip(1758, [{"id": 1668, "name": "note"}] +
+                       [{"id": 1757, "name": name, "y": 30 * k} for k, name in enumerate(("row_4_a", "row_4_b", "row_3_a", "row_3_b"))],
+                       frames=3, labels=["lost", "marks_4", "marks_3"]),
+                  clip(1759, [{"id": 1668, "name": "label"}, {"id": 1674, "name": "icon", "x": -40},
+                              {"id": 1668, "name": "amount", "x": 40}]),
+                  clip(1760, [{"id": 1668, "name": "title"}, {"id": 1755, "name": "event_item", "y": 30},
+                              {"id": 1674, "name": "event_extra", "y": 60}, {"id": 1758, "name": "event_marks", "y": 90},
+                              {"id": 1759, "name": "event_reward", "y": 120}])]
+    # The count line's child (its value; four frames played through).
+    timelines += [clip(1761, [{"id": 1668, "name": "value"}], frames=4)]
+    # The card track (labels "gain" / "max" / "rank"): the value child named like the gain label, the rank
+    # clip, the flash (four frames) and the promotion (labels "idle", "promote_start", "promote_end"), the
+    # title, the bar (a clip of eleven frames in a clip of the same name) and its text, the tier slot (a card
+    # in a frame in a holder) and the reward slot's text field.
+    timelines += [clip(1762, [{"id": 1673}], frames=4),
+                  clip(1763, [{"id": 1673}], frames=3, labels=["idle", "promote_start", "promote_end"]),
+                  clip(1764, [{"id": 1673}], frames=11),
+                  clip(1765, [{"id": 1764, "name": "bar"}]),
+                  clip(1766, [{"id": 1673}, {"id": 1668, "name": "name"}]),
+                  clip(1767, [{"id": 1766, "name": "tier_card"}]),
+                  clip(1768, [{"id": 1767, "name": "tier_frame"}]),
+                  clip(1769, [{"id": 1754, "name": "gain"}, {"id": 1754, "name": "rank_clip", "y": 20},
+                              {"id": 1762, "name": "flash"}, {"id": 1763, "name": "promotion"},
+                              {"id": 1668, "name": "title", "y": -20}, {"id": 1765, "name": "bar", "y": 40},
+                              {"id": 1668, "name": "bar_text", "y": 40, "x": 60}, {"id": 1768, "name": "tier_holder", "x": -60},
+                              {"id": 1668, "name": "reward_slot", "x": 100}],
+                       frames=3, labels=["gain", "max", "rank"])]
+    # The tallies box: the background, the title, the header row, rows 1 to 3, the total, the transfer rows
+    # E and F, the final row G and the spare row (each a label, a value and an icon), the box's icon.
+    timelines += [clip(1770, [{"id": 1750}]),
+                  clip(1771, [{"id": 1751}, {"id": 1668, "name": "label"}, {"id": 1668, "name": "value", "x": 60},
+                              {"id": 1674, "name": "icon", "x": 100}]),
+                  clip(1772, [{"id": 1770, "name": "background"}, {"id": 1668, "name": "note"},
+                              {"id": 1674, "name": "icon", "x": 180}] +
+                       [{"id": 1771, "name": name, "y": 20 + 20 * k} for k, name in
+                        enumerate(("header_row", "row_1", "row_2", "row_3", "total_row", "row_e", "row_f", "row_g",
+                                   "row_spare"))])]
+    for t in timelines:
+        if t["id"] == 1676:
+            for c in t["children"]:
+                if c.get("name") == "event_holder":
+                    c["id"] = 1760
+            t["children"] += [{"id": 1754, "name": "level_holder", "x": -200, "y": 60},
+                              {"id": 1674, "name": "level_bar", "x": -200, "y": 80},
+                              {"id": 1674, "name": "level_text", "x": -200, "y": 100},
+                              {"id": 1754, "name": "bonus_holder", "x": -200, "y": 120},
+                              {"id": 1761, "name": "badge_holder", "x": 200, "y": 60},
+                              {"id": 1769, "name": "rank_holder", "x": 0, "y": 120},
+                              {"id": 1772, "name": "trophy_holder", "x": 100, "y": -100}]
     exports = [("battle_intro", 791), ("intro_portrait_", 793), ("battle_intro_sequence", 795),
                ("battle_result_popup", 1617), ("battle_result_panel", 1685),
                ("battle_result_layout_a0", 1676), ("battle_result_layout_a2", 1677), ("battle_result_layout_a3", 1678),

@@ -1359,7 +1359,7 @@ TEST_F(CompositePanelTest, TheStoredChildrenStartHiddenAndAnEventGetsItsExtraRow
                 EXPECT_EQ(child->isVisible(), shown && panel.stage() == CompositePanel::kRevealStage) << name;
             }
         }
-        EXPECT_EQ(found, 41) << "the sample layout's share of them";
+        EXPECT_EQ(found, 46) << "the sample layout's share of them";
         ASSERT_EQ(panel.extraRows().size(), c.rows);
         for (size_t i = 0; i < c.rows; ++i) {
             const MovieClip* row = panel.extraRows()[i].get();

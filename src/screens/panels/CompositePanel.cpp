@@ -36,6 +36,7 @@
 #include "screens/home/HomePanelSet.h"
 #include "screens/panels/ResultPlayerConfirmPopup.h"
 #include "screens/panels/ResultPlayerRow.h"
+#include "screens/panels/ResultRewardStage.h"
 #include "net/CatalogueMessage.h"
 #include "net/FieldTable.h"
 #include "net/MessageManager.h"
@@ -204,6 +205,7 @@ CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapDa
     readResult(result, mapData, companion);
     // The message stays the battle manager's; what the popup reads of it is copied here, the offer taken.
     fields_ = ResultFields::read(result);
+    rewardStage_ = std::make_unique<ResultRewardStage>(*this, result);
     eventInfo_ = std::make_unique<ResultEventInfo>(fields_);
     companion_ = copyCompanion(companion);
     if (fields_.isResult) {
@@ -1075,6 +1077,8 @@ std::unique_ptr<ActionSequence> CompositePanel::layoutDefault() {
 
 std::unique_ptr<ActionSequence> CompositePanel::buildRewardStage() {
     auto sequence = std::make_unique<ActionSequence>();
+    rewardStage_->hideValueLines();
+    rewardStage_->addValueLines(*sequence);
     sequence->add(std::make_unique<PageRefreshAction>(this));
     return sequence;
 }

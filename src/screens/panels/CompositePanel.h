@@ -30,6 +30,7 @@ class Button;
 class HomePanelSet;
 class ResultPlayerConfirmPopup;
 class ResultPlayerRow;
+class ResultRewardStage;
 class MovieClip;
 class PlayerState;
 class RowClipSprite;
@@ -235,6 +236,8 @@ public:
     void setStageAnimation(std::unique_ptr<UiAction> animation) { stageAnimation_ = std::move(animation); }
     bool speedUp() const { return speedUp_; }
     int32_t pendingStage() const { return pendingStage_; }
+    // The reward stage's stretches and what they keep.
+    ResultRewardStage& rewardStage() const { return *rewardStage_; }
 
     // ---- StagedPanel ----
     void showPageBar() override;
@@ -509,6 +512,7 @@ private:
     std::unique_ptr<HomePanelSet> panelSet_;
     Button* extraButton_ = nullptr; // owned by the companion header
     std::unique_ptr<ResultRewardList> rewardLines_;
+    std::unique_ptr<ResultRewardStage> rewardStage_;
     // Over the header's title holder: it leaves the popup's clip (the base's) when the panel goes.
     std::unique_ptr<ClipSlot> eventBadge_;
     std::vector<std::unique_ptr<ResultPlayerRow>> playerRows_;

@@ -1,0 +1,492 @@
+#include "screens/panels/ResultRewardStage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/ActionSequence.h"
+#include "core/LocalizedText.h"
+#include "core/Log.h"
+#include "data/DataTables.h"
+#include "data/rows/Table39Data.h"
+#include "data/rows/Table49Data.h"
+#include "net/CatalogueMessage.h"
+#include "net/EmbeddedHomeRecord.h"
+#include "net/FieldTable.h"
+#include "screens/panels/CompositePanel.h"
+#include "screens/rewards/RewardItemView.h"
+#include "ui/ActionSet.h"
+#include "ui/MovieClip.h"
+#include "ui/TextField.h"
+#include "ui/TweenAction.h"
+#include "ui/UiActions.h"
+
+namespace ql {
+
+namespace {
+
+int32_t toInt(int64_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+const GameData* soundRow(const char* name) { return DataTables::findInTable4(String(name)); }
+
+String localized(const char* key) { return String(*localize(String(key))); }
+
+String count(int64_t value) { return formatCountPattern(String(ResultRewardStage::kCountTemplate), value); }
+
+// A count-up's time: a tenth of a second per unit, at most half a second.
+float countTime(int64_t amount) {
+    return std::min(static_cast<float>(amount) * ResultRewardStage::kCountStep, ResultRewardStage::kCountCap);
+}
+
+bool& lastBattleWonFlag() {
+    static bool won = false;
+    return won;
+}
+
+} // namespace
+
+// ---- the fields ----
+
+int64_t ResultRewardFields::rewardAmount(int32_t owner, int32_t kind) const {
+    int64_t sum = 0;
+    for (const Table39Data* row : rewardRows) {
+        if (row == nullptr || row->int1 != owner || row->rewards == nullptr) {
+            continue;
+        }
+        for (int n = 0; n < row->rewards->count(); ++n) {
+            const RewardEntry* entry = row->rewards->at(n);
+            if (entry != nullptr && entry->type == kind) {
+                sum += entry->value;
+            }
+        }
+    }
+    return sum;
+}
+
+int32_t ResultRewardFields::kind17Amount(int32_t owner) const { return toInt(rewardAmount(owner, 17)); }
+
+int32_t ResultRewardFields::kind11Amount(int32_t owner) const { return toInt(rewardAmount(owner, 11)); }
+
+const ResultRewardFields::IdRow* ResultRewardFields::idRow(int32_t id) const {
+    for (const IdRow& row : idRows) {
+        if (row.id == id) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+ResultRewardFields ResultRewardFields::read(const Message& message) {
+    ResultRewardFields out;
+    const auto* catalogue = dynamic_cast<const CatalogueMessage*>(&message);
+    if (catalogue == nullptr || catalogue->messageType() != 23456) {
+        return out;
+    }
+    const FieldRecord& f = catalogue->fields();
+    static constexpr const char* kI[11] = {"value1", "value2", "value3", "value4",  "value5", "value6",
+                                           "value7", "value8", "value9", "value10", "value11"};
+    for (int n = 0; n < 11; ++n) {
+        out.i[n] = toInt(f.number(kI[n]));
+    }
+    if (const FieldValue& reward = f.at("reward"); reward.present && !reward.records.empty()) {
+        // Reading the embedded entry leaves the record as it is.
+        if (const RewardEntry* entry = rewardEntry(const_cast<FieldRecord&>(reward.records.front()))) {
+            out.hasReward = true;
+            out.reward = *entry;
+        }
+    }
+    out.marksUsed = toInt(f.number("value12"));
+    out.markCount = toInt(f.number("value13"));
+    out.marksLost = f.number("flag1") != 0;
+    out.secondRow = f.number("flag2") != 0;
+    for (int32_t id : f.at("rows").ints) {
+        if (const auto* row = dynamic_cast<const Table39Data*>(DataTables::findRowByGlobalId(id))) {
+            out.rewardRows.push_back(row);
+        }
+    }
+    for (const FieldRecord& t : f.at("triples").records) {
+        out.idRows.push_back({toInt(t.number("first")), toInt(t.number("second")), toInt(t.number("third"))});
+    }
+    out.rankNumber = toInt(f.number("value24"));
+    out.topTier = f.number("flag14") != 0;
+    for (const FieldRecord& p : f.at("players").records) {
+        if (p.number("isOwnPlayer") == 0) {
+            continue;
+        }
+        out.hasOwn = true;
+        out.ownStartValue = toInt(p.number("value2"));
+        const auto& values = p.at("valuesD").ints;
+        const auto& gains = p.at("valuesE").ints;
+        const auto& characters = p.at("rowsA").ints;
+        out.ownCardValue = values.empty() ? 0 : values.front();
+        out.ownCardGain = gains.empty() ? 0 : gains.front();
+        out.ownFirstCharacterId = characters.empty() ? 0 : characters.front();
+        break;
+    }
+    return out;
+}
+
+// ---- reveal steps ----
+
+void hideUntilShown(DisplayObject* target) {
+    if (target != nullptr) {
+        target->setVisible(true);
+        target->DisplayObject::setVisible(false);
+    }
+}
+
+void showOwnFlag(DisplayObject* target) {
+    if (target != nullptr) {
+        target->DisplayObject::setVisible(true);
+    }
+}
+
+RevealTween::RevealTween(int32_t property, float duration, DisplayObject* target, float from, float to,
+                         int32_t easingType, int32_t easingMode)
+    : TweenAction(property, duration, target, from, to, false, easingType, easingMode) {
+    hideUntilShown(target);
+}
+
+bool RevealTween::step(float dt) {
+    if (!shown_) {
+        shown_ = true;
+        showOwnFlag(target());
+    }
+    return TweenAction::step(dt);
+}
+
+RevealFadeIn::~RevealFadeIn() = default;
+
+bool RevealFadeIn::step(float dt) {
+    // As FadeInAction, but only the target's own flag is shown.
+    const float fraction = duration_ > 0.0f ? elapsed_ / duration_ : 1.0f;
+    if (target_ != nullptr) {
+        showOwnFlag(target_);
+        target_->setAlpha(std::min(fraction, 1.0f));
+    }
+    if (std::isfinite(dt) && dt > 0.0f) {
+        elapsed_ += dt;
+    }
+    return fraction >= 1.0f;
+}
+
+RevealShow::~RevealShow() = default;
+
+bool RevealShow::step(float) {
+    showOwnFlag(target_);
+    return true;
+}
+
+std::unique_ptr<TweenAction> makeSlideInTween(DisplayObject* target, float distance, float duration) {
+    const float x = target != nullptr ? target->getX() : 0.0f;
+    return std::make_unique<RevealTween>(static_cast<int32_t>(TweenProperty::kX), duration, target, x + distance, x,
+                                         tween_easing::kQuadratic, tween_easing::kOut);
+}
+
+std::unique_ptr<TweenAction> makeScaleInTween(DisplayObject* target, float duration) {
+    return std::make_unique<RevealTween>(static_cast<int32_t>(TweenProperty::kScale), duration, target, 0.1f, 1.0f,
+                                         tween_easing::kBack, tween_easing::kOut);
+}
+
+void ResultRewardStage::addRevealSteps(ActionSequence& sequence, DisplayObject* target, bool slide) {
+    sequence.add(std::make_unique<DelayAction>(kRevealPause));
+    sequence.add(std::make_unique<SoundAction>(soundRow(kRevealSound)));
+    sequence.add(slide ? makeSlideInTween(target, kSlideDistance, kRevealTime) : makeScaleInTween(target, kRevealTime));
+    sequence.add(std::make_unique<DelayAction>(kRevealPause));
+}
+
+// ---- the stage ----
+
+ResultRewardStage::ResultRewardStage(CompositePanel& panel, const Message& result)
+    : panel_(panel), fields_(ResultRewardFields::read(result)) {}
+
+ResultRewardStage::~ResultRewardStage() = default;
+
+bool ResultRewardStage::lastBattleWon() { return lastBattleWonFlag(); }
+
+void ResultRewardStage::setLastBattleWon(bool won) { lastBattleWonFlag() = won; }
+
+ResultRewardStage::LevelGainSteps& ResultRewardStage::levelGainSteps() {
+    static LevelGainSteps steps;
+    return steps;
+}
+
+MovieClip* ResultRewardStage::header() const {
+    const ResultFields& f = panel_.fields();
+    const int32_t h = CompositePanel::headerFor(f, panel_.companion() != nullptr && f.category == 12);
+    return panel_.findChild(String::format("header_holder_%d", static_cast<int>(h)));
+}
+
+namespace {
+
+MovieClip* lineOf(MovieClip* header, int n) {
+    return header != nullptr ? header->findMovieClip(ResultRewardStage::kLineNames[n - 1]) : nullptr;
+}
+
+void setFitted(MovieClip* clip, const char* field, const String& text) {
+    if (TextField* t = clip != nullptr ? clip->findTextField(field) : nullptr) {
+        t->setTextFitted(text);
+    }
+}
+
+void setPlain(MovieClip* clip, const char* field, const String& text) {
+    if (clip != nullptr) {
+        clip->setTextFieldText(field, text);
+    }
+}
+
+void setRestored(TextField* field, const String& text) {
+    if (field != nullptr) {
+        field->setText(text);
+        field->restoreFontSize();
+    }
+}
+
+// A range of the header from the lines' start label to `endLabel`, not waiting for its end.
+std::unique_ptr<ClipRangeAction> headerRange(MovieClip* header, const char* endLabel) {
+    auto range = std::make_unique<ClipRangeAction>(header);
+    range->setStartLabel(String(ResultRewardStage::kLinesStartLabel));
+    range->setEndLabel(String(endLabel));
+    range->setWaitForEnd(false);
+    return range;
+}
+
+} // namespace
+
+void ResultRewardStage::addAmountLine(MovieClip* line1, ActionSequence& sequence, MovieClip* header) {
+    const int32_t j2 = panel_.fields().j[1];
+    if (j2 == 0 || line1 == nullptr) {
+        return;
+    }
+    setFitted(line1, kLineLabel, localized(kAmountKey));
+    line1->setVisible(true);
+    sequence.add(headerRange(header, kLinesEndLabel));
+    setPlain(line1, kLineValue, formatCountPattern(String(kNumberTemplate), j2));
+    sequence.add(std::make_unique<DelayAction>(kLinePause));
+}
+
+void ResultRewardStage::hideValueLines() {
+    MovieClip* h = header();
+    for (int n = 1; n <= 3; ++n) {
+        if (MovieClip* line = lineOf(h, n)) {
+            line->setVisible(false);
+        }
+    }
+}
+
+void ResultRewardStage::addValueLines(ActionSequence& sequence) {
+    const ResultFields& f = panel_.fields();
+    MovieClip* h = header();
+    if (f.battleKind == 7) {
+        addAmountLine(lineOf(h, 1), sequence, h);
+        return;
+    }
+    if (panel_.showsValueSum()) {
+        addValueSum(sequence, h);
+        return;
+    }
+    const bool groupKind = f.category == 16 || f.category == 17;
+    const bool stageKind = f.battleKind == 3 || f.battleKind == 4 || f.battleKind == 6;
+    if (groupKind || stageKind) {
+        return;
+    }
+    if (f.flagB(7)) {
+        addBonus(sequence, h);
+    } else if (f.eventRowId != -1) {
+        addEventRow(sequence);
+    }
+}
+
+void ResultRewardStage::addValueSum(ActionSequence& sequence, MovieClip* h) {
+    const ResultFields& f = panel_.fields();
+    MovieClip* sum = panel_.findChild(kSumChild);
+    sequence.add(std::make_unique<SoundAction>(soundRow(f.valueChange > 0 ? kPositiveSound : kNegativeSound)));
+    addRevealSteps(sequence, sum, false);
+    const int32_t j3 = f.j[2];
+    const int32_t j4 = f.j[3];
+    if (j3 < 1 && j4 < 1) {
+        addAmountLine(lineOf(h, 1), sequence, h);
+    } else {
+        MovieClip* line = lineOf(h, 2);
+        if (j4 >= 1) {
+            line = lineOf(h, 3);
+            setFitted(line, kLineExtraLabel, localized(kExtraKey));
+            setPlain(line, kLineExtraValue, formatCountPattern(String(kExtraTemplate), j4));
+        }
+        if (line != nullptr) {
+            setFitted(line, kLineLabel, localized(kValueLineKey));
+            setPlain(line, kLineValue, formatCountPattern(String(kNumberTemplate), j3));
+            line->setVisible(true);
+            sequence.add(headerRange(h, kLinesEndLabel));
+        }
+    }
+    if (const ResultRewardFields::IdRow* row = fields_.idRow(1); row != nullptr && levelGainSteps()) {
+        levelGainSteps()(sequence, *row, sum, f.valueChange, panel_.findChild(kLevelChildren[0]),
+                         panel_.findChild(kLevelChildren[1]));
+    }
+    setLastBattleWon(CompositePanel::isFirst(f));
+}
+
+void ResultRewardStage::addBonus(ActionSequence& sequence, MovieClip* h) {
+    const ResultFields& f = panel_.fields();
+    const int32_t i10 = fields_.intI(10);
+    MovieClip* bonus = panel_.findChild(kBonusChild);
+    MovieClip* line = h != nullptr ? h->findMovieClip(kBonusLine) : nullptr;
+    if (line != nullptr) {
+        line->setVisible(false);
+        line->setTextFieldText(kBonusLineTitle, localized(kBonusLineKey));
+        line->setTextFieldText(kLineValue, formatCountPattern(String(kNumberTemplate), i10));
+    }
+    sequence.add(std::make_unique<SoundAction>(soundRow(CompositePanel::isFirst(f) ? kPositiveSound : kNegativeSound)));
+    const int32_t start = fields_.ownStartValue;
+    setPlain(bonus, kLineLabel, localized(kBonusTotalKey));
+    setPlain(bonus, kLineValue, count(start));
+    if (i10 >= 1) {
+        sequence.add(std::make_unique<SoundAction>(soundRow(kBonusSound)));
+        hideUntilShown(line);
+        sequence.add(std::make_unique<RevealShow>(line));
+        sequence.add(headerRange(h, kBonusEndLabel));
+        sequence.add(std::make_unique<DelayAction>(kLinePause));
+    }
+    addRevealSteps(sequence, bonus, false);
+    const int64_t added = static_cast<int64_t>(f.extraValue) + i10;
+    sequence.add(std::make_unique<CountUpAction>(bonus != nullptr ? bonus->findTextField(kLineValue) : nullptr,
+                                                 h != nullptr ? h->findMovieClip(kHeaderIcon) : nullptr, start,
+                                                 toInt(start + added), countTime(added), String(kCountTemplate),
+                                                 String(), String(kCountSound), CountUpAction::kNumber));
+    if (i10 >= 1 && line != nullptr) {
+        auto flash = std::make_unique<ClipRangeAction>(line);
+        flash->setStartLabel(String(kBonusLineLabel));
+        flash->setEndFrame(line->getFrameCount() - 1);
+        flash->setWaitForEnd(false);
+        sequence.add(std::move(flash));
+    }
+}
+
+void ResultRewardStage::addEventRow(ActionSequence& sequence) {
+    const ResultFields& f = panel_.fields();
+    MovieClip* child = panel_.findChild(kEventRowChild);
+    const Table49Data* row = findTable49RowById(f.eventRowId);
+    addRevealSteps(sequence, child, false);
+    if (child == nullptr) {
+        return;
+    }
+    TextField* title = child->findTextField(kEventTitle);
+    MovieClip* item = child->findMovieClip(kEventItemClip);
+    MovieClip* extra = child->findMovieClip(kEventExtraClip);
+    MovieClip* marks = child->findMovieClip(kEventMarksClip);
+    MovieClip* reward = child->findMovieClip(kEventRewardClip);
+    for (MovieClip* clip : {item, extra, marks, reward}) {
+        if (clip != nullptr) {
+            clip->setVisible(false);
+        }
+    }
+    const int32_t k = f.battleKind;
+    const int32_t r = f.result;
+    const bool success = k == 5 ? r < 3 : k == 2 ? r < 5 : r == 0;
+    if (success) {
+        addEventReward(sequence, child, reward, item);
+        if (item != nullptr) {
+            setFitted(item, kEventItemTitle, row != nullptr ? localized(row->getText1().c_str()) : String());
+            setRestored(item->findTextField(kEventItemDescription),
+                        row != nullptr ? localized(row->getText2().c_str()) : String());
+        }
+        if (f.singleLinePages) {
+            sequence.add(std::make_unique<DelayAction>(3.0f));
+            sequence.add(std::make_unique<SoundAction>(soundRow(kItemSound)));
+            addRevealSteps(sequence, item, false);
+            sequence.add(std::make_unique<DelayAction>(6.0f));
+        }
+        return;
+    }
+    if (k != 2 && k != 5 && r == 2) {
+        setRestored(title, localized(kEventDrawKey));
+        return;
+    }
+    addMarks(sequence, marks, title);
+}
+
+void ResultRewardStage::addEventReward(ActionSequence& sequence, MovieClip*, MovieClip* rewardClip, MovieClip*) {
+    if (!fields_.hasReward || rewardClip == nullptr) {
+        return;
+    }
+    rewardClip->setVisible(true);
+    eventRewardView_ = RewardItemView::create(&fields_.reward, kEventRewardLayout, rewardClip);
+    setFitted(rewardClip, kEventRewardLabel,
+              localized(kEventRewardKey).replace(String(kEventRewardToken), count(fields_.intI(11))));
+    MovieClip* icon = rewardClip->findMovieClip(kEventRewardIcon);
+    if (icon != nullptr) {
+        icon->setVisible(true);
+    }
+    const int32_t amount = fields_.reward.value;
+    if (amount >= 2) {
+        TextField* text = rewardClip->findTextField(kEventRewardAmount);
+        if (text != nullptr) {
+            text->setText(String());
+        }
+        sequence.add(std::make_unique<CountUpAction>(text, icon, 0, amount, countTime(amount), String(kCountTemplate),
+                                                     String(kCountFirstSound), String(kCountSound),
+                                                     CountUpAction::kNumber));
+    }
+}
+
+void ResultRewardStage::addMarks(ActionSequence& sequence, MovieClip* marks, TextField* title) {
+    if (marks == nullptr) {
+        return;
+    }
+    if (fields_.marksLost) {
+        marks->setVisible(true);
+        marks->gotoAndStopAtLabel(kMarksLostLabel);
+        if (TextField* note = marks->findTextField(kMarksNote)) {
+            note->setText(localized(kMarksLostNoteKey));
+            note->setAlignShrink();
+        }
+        setRestored(title, localized(kMarksLostKey));
+        return;
+    }
+    const bool four = fields_.markCount == 4;
+    marks->setVisible(true);
+    marks->gotoAndStopAtLabel(four ? kMarksFourLabel : kMarksOtherLabel);
+    const char* const* rowNames = four ? kMarkRowsFour : kMarkRowsOther;
+    MovieClip* row1 = marks->findMovieClip(rowNames[0]);
+    MovieClip* row2 = marks->findMovieClip(rowNames[1]);
+    if (row2 != nullptr) {
+        row2->setVisible(fields_.secondRow);
+    }
+    setPlain(row1, kMarkRowCaption, localized(kMarksCaptionKey));
+    // Marks past the ones left are emptied; the first of the lost ones empties in the sequence.
+    const auto markRow = [&](MovieClip* row, int32_t marksInRow, int32_t left) {
+        if (row == nullptr) {
+            return;
+        }
+        for (int32_t n = 0; n < marksInRow; ++n) {
+            MovieClip* mark = row->findMovieClip(String::format(kMarkPattern, static_cast<int>(n + 1)).c_str());
+            MovieClip* inner = mark != nullptr ? mark->findMovieClip(kMarkInner) : nullptr;
+            if (inner == nullptr) {
+                continue;
+            }
+            if (n > left) {
+                inner->setVisible(false);
+            } else if (n == left) {
+                inner->setVisible(false);
+                sequence.add(std::make_unique<SoundAction>(soundRow(kMarkSound)));
+                addRevealSteps(sequence, inner, false);
+            }
+        }
+    };
+    const int32_t used = fields_.secondRow ? 0 : fields_.marksUsed;
+    markRow(row1, fields_.markCount, fields_.markCount - used);
+    if (fields_.secondRow) {
+        markRow(row2, 2, 2 - fields_.marksUsed);
+    }
+    const int32_t shown = fields_.marksUsed > 2 ? 2 : fields_.marksUsed - 1;
+    if (title != nullptr) {
+        setRestored(title, localized(String::format(kMarksTitlePattern, static_cast<int>(shown)).c_str()));
+        sequence.add(makeScaleInTween(title, kRevealTime));
+    }
+}
+
+} // namespace ql

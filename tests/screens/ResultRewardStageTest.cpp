@@ -1,0 +1,370 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BuiltScreenTest.h"
+#include "MemoryTexts.h"
+#include "TestPopupManager.h"
+#include "app/ListUpdateState.h"
+#include "battle_view/hud/BattleResultPopup.h"
+#include "core/ActionSequence.h"
+#include "core/LocalizedText.h"
+#include "data/DataTables.h"
+#include "data/GameData.h"
+#include "data/rows/Table49Data.h"
+#include "net/BattleResultMessage.h"
+#include "net/EmbeddedHomeRecord.h"
+#include "net/FieldTable.h"
+#include "screens/panels/CompositePanel.h"
+#include "screens/panels/ResultRewardStage.h"
+#include "ui/MovieClip.h"
+#include "ui/PopupManager.h"
+#include "ui/Stage.h"
+#include "ui/TextField.h"
+#include "ui/TweenAction.h"
+#include "ui/UiActions.h"
+
+namespace ql::test {
+namespace {
+
+using Stage3 = ResultRewardStage;
+
+// A result of the battle kind with the outcome, the own player and an opponent.
+std::unique_ptr<BattleResultMessage> result(int32_t kind, int32_t outcome) {
+    auto message = std::make_unique<BattleResultMessage>();
+    FieldRecord& f = message->fields();
+    f.setNumber("value1", kind);
+    f.setNumber("value2", outcome);
+    f.append("players").setNumber("isOwnPlayer", 1);
+    f.append("players").setNumber("isOpponent", 1);
+    return message;
+}
+
+bool atLabel(const MovieClip* clip, const char* label) {
+    return clip != nullptr && clip->getCurrentFrame() == clip->getFrameIndexByLabel(label);
+}
+
+String textOf(const MovieClip* clip, const char* field) {
+    const TextField* t = clip != nullptr ? clip->findTextField(field) : nullptr;
+    return t != nullptr ? t->getText() : String("(no field)");
+}
+
+String localizedText(const char* key) { return String(*localize(String(key))); }
+
+// Steps the sequence in frames of dt until it ends (at most `limit` seconds); the seconds it took.
+float runToEnd(ActionSequence& sequence, float dt = 0.01f, float limit = 60.0f) {
+    float t = 0.0f;
+    while (t < limit && !sequence.step(dt)) {
+        t += dt;
+    }
+    return t;
+}
+
+// The seconds until the field first shows the text (stepping the sequence; -1 when it never does).
+float timeUntilText(ActionSequence& sequence, const TextField* field, const String& text, float dt = 0.01f) {
+    float t = 0.0f;
+    for (int i = 0; i < 6000; ++i) {
+        if (field != nullptr && field->getText() == text) {
+            return t;
+        }
+        if (sequence.step(dt)) {
+            return field != nullptr && field->getText() == text ? t : -1.0f;
+        }
+        t += dt;
+    }
+    return -1.0f;
+}
+
+class ResultRewardStageTest : public BuiltScreenTest {
+protected:
+    void SetUp() override {
+        BuiltScreenTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        setMainStage(&stage);
+        stage.setViewport(1136, 640);
+        testPopupManager();
+        installBattleResultPanel();
+        ListUpdateState::instance().clear();
+        mode.deviceBattleKind = 0;
+        setActionSoundPlayer([this](const GameData* row, bool) {
+            if (row != nullptr) {
+                sounds.push_back(row->getName().c_str());
+            }
+        });
+    }
+    void TearDown() override {
+        setActionSoundPlayer(nullptr);
+        ResultRewardStage::levelGainSteps() = nullptr;
+        setBattleResultPopupMaker(nullptr);
+        PopupManager::destroyInstance();
+        setMainStage(nullptr);
+        BuiltScreenTest::TearDown();
+    }
+
+    // The three value lines of the panel's header, hidden as the stage's opening leaves them.
+    static std::vector<MovieClip*> hiddenLines(CompositePanel& panel) {
+        std::vector<MovieClip*> lines;
+        MovieClip* h = panel.rewardStage().header();
+        for (const char* name : Stage3::kLineNames) {
+            MovieClip* line = h != nullptr ? h->findMovieClip(name) : nullptr;
+            if (line != nullptr) {
+                line->setVisible(false);
+            }
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    Stage stage;
+    std::vector<std::string> sounds;
+};
+
+// Which value lines show by the battle kind and the counters: kind 7 the amount line alone; the value sum
+// the amount line without J3 and J4, else line 2 for J3 or line 3 (with its extra) once J4 counts.
+TEST_F(ResultRewardStageTest, TheValueLinesFollowTheBattleKindAndTheCounters) {
+    const struct {
+        const char* name;
+        int32_t kind, j2, j3, j4;
+        bool b5;
+        bool shown[3];
+        const char* value;      // the shown line's value
+        const char* extraValue; // line 3's extra value, when shown
+    } cases[] = {
+        {"kind 7, amount", 7, 5, 0, 0, false, {true, false, false}, "+5", nullptr},
+        {"kind 7, nothing", 7, 0, 3, 3, true, {false, false, false}, nullptr, nullptr},
+        {"sum, amount", 0, 4, 0, 0, true, {true, false, false}, "+4", nullptr},
+        {"sum, no amount", 0, 0, 0, 0, true, {false, false, false}, nullptr, nullptr},
+        {"sum, J3", 0, 4, 6, 0, true, {false, true, false}, "+6", nullptr},
+        {"sum, J4 without J3", 0, 4, 0, 2, true, {false, false, true}, "+0", "x2"},
+        {"no sum, no flag", 0, 4, 6, 2, false, {false, false, false}, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto message = result(c.kind, 0);
+        FieldRecord& f = message->fields();
+        f.setNumber("value15", c.j2);
+        f.setNumber("value16", c.j3);
+        f.setNumber("value17", c.j4);
+        f.setNumber("flag7", c.b5 ? 1 : 0); // B5
+        CompositePanel panel(*message, nullptr, nullptr);
+        const std::vector<MovieClip*> lines = hiddenLines(panel);
+        ASSERT_NE(lines[2], nullptr);
+        ActionSequence sequence;
+        panel.rewardStage().addValueLines(sequence);
+        for (int n = 0; n < 3; ++n) {
+            EXPECT_EQ(lines[n]->isVisible(), c.shown[n]) << "line " << n + 1;
+            if (c.shown[n]) {
+                EXPECT_EQ(textOf(lines[n], Stage3::kLineValue), String(c.value));
+                EXPECT_EQ(textOf(lines[n], Stage3::kLineLabel),
+                          localizedText(n == 0 ? Stage3::kAmountKey : Stage3::kValueLineKey));
+            }
+        }
+        if (c.extraValue != nullptr) {
+            EXPECT_EQ(textOf(lines[2], Stage3::kLineExtraValue), String(c.extraValue));
+            EXPECT_EQ(textOf(lines[2], Stage3::kLineExtraLabel), localizedText(Stage3::kExtraKey));
+        }
+    }
+}
+
+// The value sum reveals its child with the sound of the change's sign, hands the reward row with id 1 to
+// the level display and records whether the battle was first.
+TEST_F(ResultRewardStageTest, TheValueSumRevealsItsChildAndRecordsTheWin) {
+    const struct {
+        int32_t outcome, change;
+        const char* sound;
+        bool won;
+        bool idRow;
+    } cases[] = {{0, 12, Stage3::kPositiveSound, true, true}, {1, -5, Stage3::kNegativeSound, false, false},
+                 {0, 0, Stage3::kNegativeSound, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        auto message = result(0, c.outcome);
+        FieldRecord& f = message->fields();
+        f.setNumber("value4", c.change);
+        f.setNumber("flag7", 1);
+        FieldRecord& triple = f.append("triples");
+        triple.setNumber("first", c.idRow ? 1 : 2);
+        triple.setNumber("second", 15);
+        int32_t handed = -1;
+        MovieClip* handedChild = nullptr;
+        ResultRewardStage::levelGainSteps() = [&](ActionSequence&, const ResultRewardFields::IdRow& row, MovieClip* sum,
+                                                  int32_t change, MovieClip*, MovieClip*) {
+            handed = row.a == 15 ? change : -100;
+            handedChild = sum;
+        };
+        Stage3::setLastBattleWon(!c.won);
+        CompositePanel panel(*message, nullptr, nullptr);
+        MovieClip* sum = panel.findChild(Stage3::kSumChild);
+        ASSERT_NE(sum, nullptr);
+        ActionSequence sequence;
+        panel.rewardStage().addValueLines(sequence);
+        EXPECT_FALSE(sum->isVisible()) << "it comes in with the reveal";
+        EXPECT_EQ(Stage3::lastBattleWon(), c.won);
+        EXPECT_EQ(handed, c.idRow ? c.change : -1);
+        EXPECT_EQ(handedChild, c.idRow ? sum : nullptr);
+        sounds.clear();
+        runToEnd(sequence);
+        EXPECT_TRUE(sum->isVisible());
+        EXPECT_FLOAT_EQ(sum->getScaleX(), 1.0f);
+        ASSERT_GE(sounds.size(), 2u);
+        EXPECT_EQ(sounds[0], c.sound);
+        EXPECT_EQ(sounds[1], Stage3::kRevealSound);
+    }
+}
+
+// The reveal steps: a pause, the reveal sound, then the target comes in (scaled up from a tenth, or slid
+// in from 200 to its right) and a pause. The target is hidden until its tween starts.
+TEST_F(ResultRewardStageTest, TheRevealStepsScaleOrSlideTheTargetIn) {
+    for (bool slide : {false, true}) {
+        SCOPED_TRACE(slide);
+        Sprite target;
+        target.setX(50.0f);
+        ActionSequence sequence;
+        Stage3::addRevealSteps(sequence, &target, slide);
+        EXPECT_FALSE(target.isVisible());
+        sequence.step(0.1f);
+        EXPECT_FALSE(target.isVisible()) << "within the first pause";
+        for (int i = 0; i < 12; ++i) {
+            sequence.step(0.02f); // into the tween
+        }
+        EXPECT_TRUE(target.isVisible());
+        if (slide) {
+            EXPECT_GT(target.getX(), 50.0f);
+            EXPECT_LT(target.getX(), 250.0f);
+        } else {
+            EXPECT_LT(target.getScaleX(), 1.2f) << "the back easing overshoots a little at most";
+        }
+        const float rest = runToEnd(sequence);
+        EXPECT_NEAR(rest, 0.9f - 0.34f, 0.08f) << "0.2 + 0.5 + 0.2 s in all";
+        EXPECT_FLOAT_EQ(target.getX(), 50.0f);
+        EXPECT_FLOAT_EQ(target.getScaleX(), 1.0f);
+    }
+    auto tween = makeSlideInTween(nullptr, 200.0f, 0.5f);
+    EXPECT_EQ(tween->property(), static_cast<int32_t>(TweenProperty::kX));
+    EXPECT_EQ(tween->easingType(), tween_easing::kQuadratic);
+    EXPECT_EQ(tween->easingMode(), tween_easing::kOut);
+}
+
+// The bonus: the bonus child counts from the own starting value by the extra value and I10, a tenth of a
+// second a unit, at most half a second; with I10 the header's bonus line shows first, two seconds.
+TEST_F(ResultRewardStageTest, TheBonusCountsTheExtraValueAndShowsTheBonusLineWithI10) {
+    const struct {
+        int32_t extra, i10;
+        const char* total;
+        bool line;
+        float countStarts; // seconds into the sequence the count-up starts
+        float countTime;
+    } cases[] = {{7, 0, "107", false, 0.9f, 0.5f}, {2, 0, "102", false, 0.9f, 0.2f}, {2, 1, "103", true, 2.9f, 0.3f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extra * 10 + c.i10);
+        auto message = result(0, 0);
+        FieldRecord& f = message->fields();
+        f.setNumber("flag9", 1); // B7
+        f.setNumber("value5", c.extra);
+        f.setNumber("value10", c.i10);
+        f.at("players").records[0].setNumber("value2", 100);
+        CompositePanel panel(*message, nullptr, nullptr);
+        MovieClip* bonus = panel.findChild(Stage3::kBonusChild);
+        MovieClip* line = panel.rewardStage().header()->findMovieClip(Stage3::kBonusLine);
+        ASSERT_NE(bonus, nullptr);
+        ASSERT_NE(line, nullptr);
+        ActionSequence sequence;
+        panel.rewardStage().addValueLines(sequence);
+        EXPECT_EQ(textOf(bonus, Stage3::kLineValue), String("100"));
+        EXPECT_EQ(textOf(bonus, Stage3::kLineLabel), localizedText(Stage3::kBonusTotalKey));
+        EXPECT_FALSE(line->isVisible());
+        EXPECT_EQ(textOf(line, Stage3::kLineValue), String::format("+%d", c.i10));
+        const float shown = timeUntilText(sequence, bonus->findTextField(Stage3::kLineValue), String(c.total));
+        EXPECT_NEAR(shown, c.countStarts + c.countTime, 0.06f);
+        runToEnd(sequence);
+        EXPECT_EQ(line->isVisible(), c.line);
+    }
+}
+
+// The event row's child: a success shows the reward (its amount counted up) and the row's texts; a draw
+// names the draw; otherwise the marks show, the lost one revealed.
+TEST_F(ResultRewardStageTest, TheEventRowShowsTheRewardTheDrawOrTheMarks) {
+    const Table49Data* row = findTable49RowById(1);
+    ASSERT_NE(row, nullptr);
+    MemoryTexts texts;
+    texts.texts = {{Stage3::kEventRewardKey, String("Win <COUNT> more")}};
+    const struct {
+        const char* name;
+        int32_t kind, outcome;
+        bool marksLost;
+        int32_t markCount, marksUsed;
+        bool secondRow;
+        const char* title;    // the child's title key (nullptr: not written)
+        const char* marksAt;  // the marks clip's label (nullptr: hidden)
+        bool innerShown[4];   // row 1's marks' inner parts at the end
+    } cases[] = {
+        {"win", 0, 0, false, 3, 1, false, nullptr, nullptr, {true, true, true, true}},
+        {"kind 5, third", 5, 2, false, 3, 1, false, nullptr, nullptr, {true, true, true, true}},
+        {"draw", 0, 2, false, 3, 1, false, Stage3::kEventDrawKey, nullptr, {true, true, true, true}},
+        {"kind 5, fourth", 5, 3, false, 3, 1, false, "TID_RESULT_MARKS_0", "marks_3", {true, true, true, true}},
+        {"marks lost", 0, 1, true, 3, 3, false, Stage3::kMarksLostKey, "lost", {true, true, true, true}},
+        {"four marks, two used", 0, 1, false, 4, 2, false, "TID_RESULT_MARKS_1", "marks_4", {true, true, true, false}},
+        {"three used", 0, 1, false, 4, 3, false, "TID_RESULT_MARKS_2", "marks_4", {true, true, false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto message = result(c.kind, c.outcome);
+        FieldRecord& f = message->fields();
+        f.setNumber("value19", 1);
+        f.setNumber("value11", 4);
+        f.setNumber("value12", c.marksUsed);
+        f.setNumber("value13", c.markCount);
+        f.setNumber("flag1", c.marksLost ? 1 : 0);
+        f.setNumber("flag2", c.secondRow ? 1 : 0);
+        RewardEntry* entry = rewardEntry(f.record("reward"));
+        ASSERT_NE(entry, nullptr);
+        *entry = RewardEntry(1, 3, nullptr, 0);
+        CompositePanel panel(*message, nullptr, nullptr);
+        MovieClip* child = panel.findChild(Stage3::kEventRowChild);
+        ASSERT_NE(child, nullptr);
+        MovieClip* reward = child->findMovieClip(Stage3::kEventRewardClip);
+        MovieClip* marks = child->findMovieClip(Stage3::kEventMarksClip);
+        MovieClip* item = child->findMovieClip(Stage3::kEventItemClip);
+        ActionSequence sequence;
+        panel.rewardStage().addValueLines(sequence);
+        runToEnd(sequence);
+        EXPECT_TRUE(child->isVisible());
+        const bool success = c.title == nullptr;
+        EXPECT_EQ(reward->isVisible(), success);
+        EXPECT_FALSE(child->findMovieClip(Stage3::kEventExtraClip)->isVisible());
+        if (success) {
+            EXPECT_EQ(textOf(reward, Stage3::kEventRewardAmount), String("3")) << "counted up";
+            EXPECT_EQ(textOf(reward, Stage3::kEventRewardLabel), String("Win 4 more"));
+            EXPECT_NE(panel.rewardStage().eventRewardView(), nullptr);
+            EXPECT_EQ(textOf(item, Stage3::kEventItemDescription), localizedText(row->getText2().c_str()));
+            EXPECT_FALSE(item->isVisible()) << "shown only with single-line pages";
+        } else {
+            EXPECT_EQ(textOf(child, Stage3::kEventTitle), localizedText(c.title));
+        }
+        EXPECT_EQ(marks->isVisible(), c.marksAt != nullptr);
+        if (c.marksAt == nullptr) {
+            continue;
+        }
+        EXPECT_TRUE(atLabel(marks, c.marksAt));
+        if (c.marksLost) {
+            EXPECT_EQ(textOf(marks, Stage3::kMarksNote), localizedText(Stage3::kMarksLostNoteKey));
+            continue;
+        }
+        const MovieClip* row1 = marks->findMovieClip(c.markCount == 4 ? "row_4_a" : "row_3_a");
+        ASSERT_NE(row1, nullptr);
+        EXPECT_EQ(textOf(row1, Stage3::kMarkRowCaption), localizedText(Stage3::kMarksCaptionKey));
+        EXPECT_FALSE(marks->findMovieClip(c.markCount == 4 ? "row_4_b" : "row_3_b")->isVisible());
+        for (int n = 0; n < c.markCount; ++n) {
+            const MovieClip* mark = row1->findMovieClip(String::format("mark_%d", n + 1).c_str());
+            EXPECT_EQ(mark->findMovieClip(Stage3::kMarkInner)->isVisible(), c.innerShown[n]) << "mark " << n + 1;
+        }
+    }
+}
+
+} // namespace
+} // namespace ql::test
