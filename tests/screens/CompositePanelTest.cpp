@@ -355,10 +355,11 @@ TEST_F(CompositePanelTest, EveryBattleKindRevealsThenTheFirstPressShowsTheReward
         panel.continueButton()->press();
         EXPECT_EQ(panel.stage(), CompositePanel::kRewardStage);
         EXPECT_FALSE(panel.hasLeft());
-        panel.update(0.05f);
-        EXPECT_EQ(panel.pageBarRefreshes(), 1) << "the reward stage shows its page bar";
-        panel.update(0.05f);
-        EXPECT_EQ(panel.stageAnimation(), nullptr) << "and ends";
+        for (int i = 0; i < 400 && panel.stageAnimation() != nullptr; ++i) {
+            panel.update(0.05f);
+        }
+        EXPECT_EQ(panel.stageAnimation(), nullptr) << "the reward stage ends";
+        EXPECT_EQ(panel.pageBarRefreshes(), 1) << "having shown its page bar";
         EXPECT_EQ(panel.pageBarRefreshes(), 1);
         panel.continueButton()->press();
         EXPECT_TRUE(panel.hasLeft());
@@ -873,11 +874,13 @@ TEST_F(CompositePanelTest, AnAnsweredOfferSlidesInTheRewardStage) {
     EXPECT_FLOAT_EQ(panel.slotsHolder()->getY(), start) << "not during the reveal";
     panel.continueButton()->press();
     ASSERT_EQ(panel.stage(), CompositePanel::kRewardStage);
-    while (panel.stageAnimation() != nullptr) {
-        panel.update(0.0f);
+    for (int i = 0; i < 1000 && panel.stageAnimation() != nullptr; ++i) {
+        panel.update(0.1f); // the slots stay while the reward stage runs
+        ASSERT_FLOAT_EQ(panel.slotsHolder()->getY(), start);
     }
-    for (int i = 0; i < 15; ++i) {
-        panel.update(0.1f); // the slide time climbs from -1.5 to 0
+    ASSERT_EQ(panel.stageAnimation(), nullptr);
+    for (int i = 0; i < 14; ++i) {
+        panel.update(0.1f); // the slide time climbs from -1.5 to 0 (from the frame that ended the stage)
     }
     EXPECT_NEAR(panel.slotsHolder()->getY(), start, 1e-3f);
     panel.update(0.1f);

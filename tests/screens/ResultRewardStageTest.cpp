@@ -368,3 +368,119 @@ TEST_F(ResultRewardStageTest, TheEventRowShowsTheRewardTheDrawOrTheMarks) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// A result whose own player starts the card track at `value` and gains `gain` (the archer's card).
+std::unique_ptr<BattleResultMessage> trackResult(int32_t kind, int32_t value, int32_t gain) {
+    auto message = result(kind, 0);
+    FieldRecord& own = message->fields().at("players").records[0];
+    own.at("valuesD").ints = {value};
+    own.at("valuesE").ints = {gain};
+    const GameData* archer = DataTables::findInTable(String("archer"), 16, nullptr);
+    own.at("rowsA").ints = {archer != nullptr ? archer->getGlobalId() : 0};
+    return message;
+}
+
+MovieClip* tierSlot(MovieClip* track) {
+    MovieClip* slot = track;
+    for (const char* name : ResultRewardStage::kTierSlotPath) {
+        slot = slot != nullptr ? slot->findMovieClip(name) : nullptr;
+    }
+    return slot;
+}
+
+// The sample track's tiers 1, 2 and 3 start at 0, 100 and 250 (the card shows its tier as its scale, the
+// tier's first int in percent). From 80 by 100: tier 1's bar fills to 100 in 0.5 s, then tier 2 shows and
+// its bar runs to 180 of 250 in 0.8 s while the reward slot moves on to tier 3's reward.
+TEST_F(ResultRewardStageTest, TheCardTrackFillsEachTierCrossedAndShowsTheNextTier) {
+    auto message = trackResult(0, 80, 100);
+    message->fields().setNumber("value24", 2); // the rank number
+    CompositePanel panel(*message, nullptr, nullptr);
+    Stage3& stage3 = panel.rewardStage();
+    MovieClip* track = stage3.findCardTrack();
+    ASSERT_NE(track, nullptr);
+    MovieClip* slot = tierSlot(track);
+    ASSERT_NE(slot, nullptr);
+    ActionSequence sequence;
+    stage3.addCardTrack(sequence);
+    EXPECT_TRUE(atLabel(track, Stage3::kTrackGainLabel));
+    EXPECT_EQ(textOf(track->findMovieClip(Stage3::kTrackGainLabel), Stage3::kTrackValue), String("+100"));
+    EXPECT_TRUE(track->findMovieClip(Stage3::kRankClip)->isVisible());
+    EXPECT_EQ(textOf(track->findMovieClip(Stage3::kRankClip), Stage3::kTrackValue), String("+2"));
+    EXPECT_TRUE(track->findMovieClip(Stage3::kFlashClip)->isVisible()) << "shown for the tier passed";
+    EXPECT_FLOAT_EQ(slot->getScaleX(), 0.01f) << "tier 1's card";
+    ASSERT_NE(stage3.cardTierReward(), nullptr);
+    EXPECT_EQ(stage3.cardTierReward()->value, 50) << "tier 2's first slot";
+    EXPECT_EQ(stage3.cardTierRewardView(), nullptr) << "the sample names no clip of the slot's kind";
+
+    const TextField* barText = track->findTextField(Stage3::kTrackBarText);
+    ASSERT_NE(barText, nullptr);
+    // The reveal (0.9 s), then the first bar; tier 2 shows once it has filled.
+    const float full = timeUntilText(sequence, barText, String("100/100"));
+    EXPECT_NEAR(full, 0.9f + 0.5f, 0.05f);
+    EXPECT_FLOAT_EQ(slot->getScaleX(), 0.01f);
+    for (int i = 0; i < 5; ++i) {
+        sequence.step(0.01f);
+    }
+    EXPECT_FLOAT_EQ(slot->getScaleX(), 0.02f) << "tier 2's card once the first bar ends";
+    // The promotion and the flash play (frames advance as the popup draws) before the second bar.
+    MovieClip* flash = track->findMovieClip(Stage3::kFlashClip);
+    MovieClip* promotion = track->findMovieClip(Stage3::kPromotionClip);
+    sequence.step(0.01f);
+    EXPECT_EQ(flash->getRangeEnd(), flash->getFrameCount() - 1);
+    EXPECT_EQ(promotion->getRangeStart(), promotion->getFrameIndexByLabel(Stage3::kPromotionStart));
+    sequence.step(0.5f);
+    EXPECT_EQ(barText->getText(), String("100/100")) << "waiting for the two clips";
+    flash->gotoAndStop(flash->getFrameCount() - 1);
+    promotion->gotoAndStopAtLabel(Stage3::kPromotionEnd);
+    EXPECT_NEAR(runToEnd(sequence), 0.8f, 0.05f) << "the last tier's bar";
+    EXPECT_EQ(barText->getText(), String("180/250"));
+    ASSERT_NE(stage3.cardTierReward(), nullptr);
+    EXPECT_EQ(stage3.cardTierReward()->value, 80) << "tier 3's first slot";
+}
+
+// Without a gain the track shows the top tier as final (max label, no reward), a lower tier with the
+// top-tier flag as ranked (rank label, no reward), else as it stands; kind 7 has no track at all.
+TEST_F(ResultRewardStageTest, WithoutAGainTheTrackShowsTheTopTheRankOrTheTierItStandsOn) {
+    const struct {
+        const char* name;
+        int32_t kind, value, gain;
+        bool topFlag;
+        const char* label; // nullptr: the track is left alone
+        bool reward;
+    } cases[] = {
+        {"top, no gain", 0, 300, 0, false, Stage3::kTrackMaxLabel, false},
+        {"top, flag", 0, 300, 0, true, Stage3::kTrackMaxLabel, false},
+        {"tier 2, flag", 0, 120, 0, true, Stage3::kTrackRankLabel, false},
+        {"tier 2, no flag", 0, 120, 0, false, Stage3::kTrackGainLabel, true},
+        {"kind 7", 7, 80, 100, false, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto message = trackResult(c.kind, c.value, c.gain);
+        message->fields().setNumber("flag14", c.topFlag ? 1 : 0);
+        message->fields().setNumber("value24", 3);
+        CompositePanel panel(*message, nullptr, nullptr);
+        Stage3& stage3 = panel.rewardStage();
+        MovieClip* track = stage3.findCardTrack();
+        ASSERT_NE(track, nullptr);
+        ActionSequence sequence;
+        stage3.addCardTrack(sequence);
+        EXPECT_EQ(stage3.cardTierReward() != nullptr, c.reward);
+        if (c.label == nullptr) {
+            EXPECT_TRUE(sequence.isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(atLabel(track, c.label));
+        EXPECT_EQ(textOf(track->findMovieClip(Stage3::kTrackGainLabel), Stage3::kTrackValue), String(""));
+        EXPECT_FALSE(track->findMovieClip(Stage3::kRankClip)->isVisible()) << "no gain";
+        runToEnd(sequence);
+        EXPECT_TRUE(track->isVisible());
+        EXPECT_TRUE(tierSlot(track)->isVisible());
+    }
+}
+
+} // namespace
+} // namespace ql::test

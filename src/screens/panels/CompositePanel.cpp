@@ -1080,6 +1080,7 @@ std::unique_ptr<ActionSequence> CompositePanel::buildRewardStage() {
     rewardStage_->hideValueLines();
     rewardStage_->addValueLines(*sequence);
     sequence->add(std::make_unique<PageRefreshAction>(this));
+    rewardStage_->addCardTrack(*sequence);
     return sequence;
 }
 

@@ -9,7 +9,13 @@
 #include "core/Log.h"
 #include "data/DataTables.h"
 #include "data/rows/Table39Data.h"
+#include "data/rows/Table45Data.h"
 #include "data/rows/Table49Data.h"
+#include "data/rows/Table73Data.h"
+#include "data/DataTable.h"
+#include "ui/Button.h"
+#include "ui/ProgressBar.h"
+#include "ui/RowAccessors.h"
 #include "net/CatalogueMessage.h"
 #include "net/EmbeddedHomeRecord.h"
 #include "net/FieldTable.h"
@@ -486,6 +492,208 @@ void ResultRewardStage::addMarks(ActionSequence& sequence, MovieClip* marks, Tex
     if (title != nullptr) {
         setRestored(title, localized(String::format(kMarksTitlePattern, static_cast<int>(shown)).c_str()));
         sequence.add(makeScaleInTween(title, kRevealTime));
+    }
+}
+
+// ---- the card track ----
+
+std::unique_ptr<UiAction> CardTierRewardFactory::operator()() const {
+    stage->showCardTierReward(tier + 1);
+    return nullptr;
+}
+
+std::unique_ptr<UiAction> CardTierShowFactory::operator()() const {
+    stage->showCardTier(tier + 1);
+    return nullptr;
+}
+
+const Table73Data* ResultRewardStage::tierRow(int32_t tier) {
+    const DataTable* table = DataTables::getTable(73);
+    if (table == nullptr) {
+        return nullptr;
+    }
+    for (int n = 0; n < table->rowCount(); ++n) {
+        const auto* row = dynamic_cast<const Table73Data*>(table->rowAt(n));
+        if (row != nullptr && row->getInt1() == tier) {
+            return row;
+        }
+    }
+    return nullptr;
+}
+
+int32_t ResultRewardStage::topTierValue() {
+    const DataTable* table = DataTables::getTable(73);
+    const int rows = table != nullptr ? table->rowCount() : 0;
+    const auto* last = rows > 0 ? dynamic_cast<const Table73Data*>(table->rowAt(rows - 1)) : nullptr;
+    return last != nullptr ? last->getInt1() : -1;
+}
+
+std::unique_ptr<RewardEntry> ResultRewardStage::tierReward(const Table73Data& row, const GameData* character) {
+    static constexpr int32_t kCharacterSlot = 4;
+    for (int k = 0; k < row.getSlotCount(); ++k) {
+        const int32_t kind = row.getSlotKind(k);
+        if (kind < 0) {
+            continue;
+        }
+        GameData* shown = kind == kCharacterSlot ? const_cast<GameData*>(character) : nullptr;
+        return std::make_unique<RewardEntry>(kind, row.getSlotValue(k), shown, 0);
+    }
+    return nullptr;
+}
+
+const GameData* ResultRewardStage::ownCharacter() const {
+    return fields_.ownFirstCharacterId != 0 ? DataTables::findRowByGlobalId(fields_.ownFirstCharacterId) : nullptr;
+}
+
+MovieClip* ResultRewardStage::findCardTrack() const { return panel_.findChild(kCardTrack); }
+
+void ResultRewardStage::showCardTier(int32_t tier) {
+    MovieClip* slot = findCardTrack();
+    for (const char* name : kTierSlotPath) {
+        slot = slot != nullptr ? slot->findMovieClip(name) : nullptr;
+    }
+    if (slot == nullptr) {
+        return;
+    }
+    const Table73Data* row = tierRow(tier);
+    if (row == nullptr) {
+        slot->setVisible(false);
+        debugLog(String::format("battle result: no card tier %d", static_cast<int>(tier)));
+        return;
+    }
+    slot->setVisible(true);
+    if (const GameData* character = ownCharacter()) {
+        fillRowCard(*slot, *row, *character, cardTierCard_, 0);
+    }
+}
+
+void ResultRewardStage::clearCardTierReward() {
+    cardTierView_.reset();
+    cardTierEntry_.reset();
+}
+
+void ResultRewardStage::showCardTierReward(int32_t tier) {
+    MovieClip* track = findCardTrack();
+    TextField* slot = track != nullptr ? track->findTextField(kRewardSlot) : nullptr;
+    if (slot == nullptr) {
+        return;
+    }
+    clearCardTierReward();
+    const Table73Data* row = tierRow(tier);
+    std::unique_ptr<RewardEntry> entry = row != nullptr ? tierReward(*row, ownCharacter()) : nullptr;
+    if (entry == nullptr) {
+        return;
+    }
+    cardTierEntry_ = std::move(entry);
+    // A reward whose type has no clip for the layout stays without a view (the data names none).
+    if (Table45Data::getExportForContext(findTable45RowById(cardTierEntry_->type), kTierRewardLayout, false).isEmpty()) {
+        return;
+    }
+    cardTierView_ = RewardItemView::create(cardTierEntry_.get(), kTierRewardLayout, nullptr);
+    MovieClip* clip = cardTierView_->clip();
+    Sprite* parent = slot->getParent();
+    if (clip == nullptr || parent == nullptr) {
+        return;
+    }
+    // Over the slot: right after it in child order, laid over its box.
+    parent->addChildAt(clip, parent->getChildIndex(slot) + 1);
+    const QuadRect box = slot->getBoundsIn(parent);
+    clip->setX(box.left);
+    clip->setY(box.top);
+}
+
+void ResultRewardStage::addCardTrack(ActionSequence& sequence) {
+    const int32_t w = fields_.ownCardValue;
+    const int32_t g = fields_.ownCardGain;
+    const int64_t total64 = static_cast<int64_t>(w) + g;
+    const int32_t total = toInt(total64);
+    const Table73Data* oldRow = findRowAtOrBelowInTable73(w);
+    const Table73Data* newRow = findRowAtOrBelowInTable73(total);
+    if (oldRow == nullptr || newRow == nullptr || newRow->getInt1() < oldRow->getInt1() ||
+        panel_.fields().battleKind == 7) {
+        return;
+    }
+    MovieClip* track = findCardTrack();
+    addRevealSteps(sequence, track, false);
+    const int32_t o = oldRow->getInt1();
+    const int32_t n = newRow->getInt1();
+    bool final = false;
+    bool ranked = false;
+    const char* label = kTrackGainLabel;
+    if (g <= 0) {
+        const bool atTop = o == topTierValue() && n == o;
+        final = atTop;
+        ranked = fields_.topTier && !atTop;
+        label = atTop ? kTrackMaxLabel : ranked ? kTrackRankLabel : kTrackGainLabel;
+    }
+    if (track == nullptr) {
+        return;
+    }
+    track->gotoAndStopAtLabel(label);
+    const String gainTemplate(kGainTemplate);
+    if (MovieClip* value = track->findMovieClip(kTrackGainLabel)) {
+        value->setTextFieldText(kTrackValue, g <= 0 ? String() : formatCountPattern(gainTemplate, g));
+    }
+    if (MovieClip* rank = track->findMovieClip(kRankClip)) {
+        rank->setVisible(!final && !ranked && g > 0 && fields_.rankNumber >= 1);
+        rank->setTextFieldText(kTrackValue, formatCountPattern(gainTemplate, fields_.rankNumber));
+    }
+    MovieClip* flash = track->findMovieClip(kFlashClip);
+    if (flash != nullptr) {
+        flash->stop();
+        flash->setVisible(false);
+    }
+    MovieClip* promotion = track->findMovieClip(kPromotionClip);
+    if (promotion != nullptr) {
+        promotion->gotoAndStopAtLabel(kPromotionIdle);
+    }
+    if (TextField* title = track->findTextField(kTrackTitle)) {
+        title->refit(true, false);
+    }
+    MovieClip* outer = track->findMovieClip(kTrackBar);
+    MovieClip* bar = outer != nullptr ? outer->findMovieClip(kTrackBar) : nullptr;
+    TextField* barText = track->findTextField(kTrackBarText);
+    showCardTier(o);
+    if (final || ranked) {
+        clearCardTierReward();
+        return;
+    }
+    showCardTierReward(o + 1);
+    for (int32_t t = o; t <= n; ++t) {
+        const Table73Data* row = tierRow(t);
+        if (row == nullptr) {
+            debugLog(String::format("battle result: no card tier %d on the track", static_cast<int>(t)));
+            continue;
+        }
+        const Table73Data* next = t < std::numeric_limits<int32_t>::max() ? tierRow(t + 1) : nullptr;
+        if (next != nullptr && t > o) {
+            sequence.add(std::make_unique<DeferredAction>(CardTierRewardFactory{this, t}));
+        }
+        const int32_t upper = next != nullptr ? next->getThreshold() : row->getThreshold();
+        const int32_t lower = row->getThreshold();
+        sequence.add(std::make_unique<ProgressBar>(bar, barText, std::max(lower, w), std::min(total, upper), upper,
+                                                   String(), String(kTierTickSound),
+                                                   t == n ? kLastTierBarTime : kTierBarTime, lower, nullptr, nullptr,
+                                                   kTierBarOptions, nullptr, String(kTierFullSound)));
+        if (next != nullptr && total64 >= next->getThreshold()) {
+            sequence.add(std::make_unique<DeferredAction>(CardTierShowFactory{this, t}));
+            if (flash != nullptr || promotion != nullptr) {
+                auto set = std::make_unique<ActionSet>();
+                if (promotion != nullptr) {
+                    auto range = std::make_unique<ClipRangeAction>(promotion);
+                    range->setStartLabel(String(kPromotionStart));
+                    range->setEndLabel(String(kPromotionEnd));
+                    set->add(std::move(range));
+                }
+                if (flash != nullptr) {
+                    auto range = std::make_unique<ClipRangeAction>(flash);
+                    range->setEndFrame(flash->getFrameCount() - 1);
+                    set->add(std::move(range));
+                    flash->setVisible(true);
+                }
+                sequence.add(std::move(set));
+            }
+        }
     }
 }
 

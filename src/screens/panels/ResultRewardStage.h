@@ -237,6 +237,52 @@ public:
     // The event reward's view the event-row case made (null without).
     RewardItemView* eventRewardView() const { return eventRewardView_.get(); }
 
+    // ---- the card track ----
+    static constexpr const char* kCardTrack = "rank_holder";
+    // The track's labels; the value child is named like the gain label.
+    static constexpr const char* kTrackGainLabel = "gain";
+    static constexpr const char* kTrackMaxLabel = "max";
+    static constexpr const char* kTrackRankLabel = "rank";
+    static constexpr const char* kTrackValue = "value";
+    static constexpr const char* kGainTemplate = "+%d";
+    static constexpr const char* kRankClip = "rank_clip";
+    static constexpr const char* kFlashClip = "flash";
+    static constexpr const char* kPromotionClip = "promotion";
+    static constexpr const char* kPromotionIdle = "idle";
+    static constexpr const char* kPromotionStart = "promote_start";
+    static constexpr const char* kPromotionEnd = "promote_end";
+    static constexpr const char* kTrackTitle = "title";
+    static constexpr const char* kTrackBar = "bar";
+    static constexpr const char* kTrackBarText = "bar_text";
+    // The tier slot: a card in a frame in a holder; the reward slot, a text field the reward stands over.
+    static constexpr const char* kTierSlotPath[3] = {"tier_holder", "tier_frame", "tier_card"};
+    static constexpr const char* kRewardSlot = "reward_slot";
+    static constexpr int32_t kTierRewardLayout = 35;
+    static constexpr const char* kTierTickSound = "result_tier_tick";
+    static constexpr const char* kTierFullSound = "result_tier_full";
+    static constexpr float kTierBarTime = 0.5f;
+    static constexpr float kLastTierBarTime = 0.8f;
+    static constexpr int32_t kTierBarOptions = 257;
+
+    // The own player's progress along the card track (nothing in kind 7, without tier rows for the old and
+    // the new card value, or when the new tier is below the old).
+    void addCardTrack(ActionSequence& sequence);
+    MovieClip* findCardTrack() const;
+    // The tier's card in the tier slot (hidden, and a debug line, without the tier's row).
+    void showCardTier(int32_t tier);
+    // The reward of the tier over the reward slot (the previous one goes first).
+    void showCardTierReward(int32_t tier);
+    void clearCardTierReward();
+    RewardItemView* cardTierRewardView() const { return cardTierView_.get(); }
+    const RewardEntry* cardTierReward() const { return cardTierEntry_.get(); }
+    // The tier row of a tier value: the first row of table 73 whose tier value (Int1) it is.
+    static const Table73Data* tierRow(int32_t tier);
+    // The top tier: the tier value of the last row of table 73 (-1 without rows).
+    static int32_t topTierValue();
+    // What a tier row gives the character: its first filled slot as (slot kind, value, the character for a
+    // character slot, 0); none without a filled slot.
+    static std::unique_ptr<RewardEntry> tierReward(const Table73Data& row, const GameData* character);
+
 private:
     void addValueSum(ActionSequence& sequence, MovieClip* header);
     void addBonus(ActionSequence& sequence, MovieClip* header);
@@ -244,9 +290,26 @@ private:
     void addEventReward(ActionSequence& sequence, MovieClip* child, MovieClip* rewardClip, MovieClip* itemClip);
     void addMarks(ActionSequence& sequence, MovieClip* marksClip, TextField* title);
 
+    const GameData* ownCharacter() const;
+
     CompositePanel& panel_;
     ResultRewardFields fields_;
     std::unique_ptr<RewardItemView> eventRewardView_;
+    std::unique_ptr<RewardEntry> cardTierEntry_;
+    std::unique_ptr<RewardItemView> cardTierView_; // its clip stands in the card track
+    std::unique_ptr<Button> cardTierCard_;
+};
+
+// The callables of the card track's deferred steps: the reward of the next tier, and the next tier's card.
+struct CardTierRewardFactory {
+    ResultRewardStage* stage;
+    int32_t tier;
+    std::unique_ptr<UiAction> operator()() const;
+};
+struct CardTierShowFactory {
+    ResultRewardStage* stage;
+    int32_t tier;
+    std::unique_ptr<UiAction> operator()() const;
 };
 
 } // namespace ql
