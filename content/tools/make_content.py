@@ -4277,6 +4277,17 @@ text("TID_RESULT_MARKS", "Lives", "Leben", "Vies")
 text("TID_RESULT_MARKS_0", "A life lost", "Ein Leben verloren", "Une vie perdue")
 text("TID_RESULT_MARKS_1", "Two lives lost", "Zwei Leben verloren", "Deux vies perdues")
 text("TID_RESULT_MARKS_2", "Last life", "Letztes Leben", "Dernière vie")
+text("TID_RESULT_TALLIES", "This battle brought", "Dieser Kampf brachte", "Ce combat a apporté")
+text("TID_RESULT_TALLY_HEADER", "Points", "Punkte", "Points")
+text("TID_RESULT_TALLY_REWARD", "Rewarded", "Belohnt", "Récompensé")
+text("TID_RESULT_TALLY_FURTHER", "Further", "Weitere", "En plus")
+text("TID_RESULT_TALLY_TRANSFER", "Moved over", "Übertragen", "Transféré")
+text("TID_RESULT_TALLY_FINAL", "Final", "Endstand", "Final")
+text("TID_RESULT_TALLY_TOTAL", "Total", "Summe", "Total")
+text("TID_RESULT_TALLY_WIN", "Victory", "Sieg", "Victoire")
+text("TID_RESULT_TALLY_LOW", "Defeat", "Niederlage", "Défaite")
+text("TID_RESULT_TALLY_OTHER", "Battle", "Kampf", "Combat")
+text("TID_RESULT_TALLY_PLACED", "Your place", "Dein Platz", "Votre place")
 # The list wait panel (app/ListWaitPanel.h) and the level range's top level (ui/DataPattern.h).
 text("TID_LIST_WATCH_WAITING", "Updating the list...", "Liste wird aktualisiert...", "Mise à jour de la liste...")
 text("TID_BUTTON_CANCEL", "Cancel", "Abbrechen", "Annuler")
@@ -4533,6 +4544,10 @@ def battle_intro_clips(clip):
                        [{"id": 1771, "name": name, "y": 20 + 20 * k} for k, name in
                         enumerate(("header_row", "row_1", "row_2", "row_3", "total_row", "row_e", "row_f", "row_g",
                                    "row_spare"))])]
+    # The continue button's text the stage writes at its end (beside its label).
+    for t in timelines:
+        if t["id"] == 1616:
+            t["children"] += [{"id": 1668, "name": "value", "x": -60, "y": 8}]
     for t in timelines:
         if t["id"] == 1676:
             for c in t["children"]:

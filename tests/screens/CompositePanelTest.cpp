@@ -378,7 +378,9 @@ TEST_F(CompositePanelTest, ContinueFinishesTheRevealAndAHeldResultLeavesFromIt) 
     ASSERT_NE(panel.stageAnimation(), nullptr);
     panel.continueButton()->press();
     EXPECT_EQ(panel.stage(), CompositePanel::kRewardStage);
-    EXPECT_TRUE(panel.continueButton()->isVisible()) << "the finished reveal faded it in";
+    EXPECT_FALSE(panel.continueButton()->isVisible()) << "the reward stage fades it in again at its end";
+    panel.finishStageAnimation();
+    EXPECT_TRUE(panel.continueButton()->isVisible());
     EXPECT_FLOAT_EQ(panel.continueButton()->getAlpha(), 1.0f);
 
     struct Case {
@@ -447,7 +449,7 @@ TEST_F(CompositePanelTest, JoinNoticesRunOnlyOnceTheRewardsStand) {
     panel.continueButton()->press();
     ASSERT_EQ(panel.stage(), CompositePanel::kRewardStage);
     int frames = 0;
-    for (; frames < 100 && panel.stageAnimation() != nullptr; ++frames) {
+    for (; frames < 2000 && panel.stageAnimation() != nullptr; ++frames) {
         panel.update(0.01f);
         if (panel.stageAnimation() != nullptr) {
             EXPECT_EQ(context.joinNoticesShown, 0) << "the reward stage's animation runs";
@@ -1015,7 +1017,8 @@ TEST_F(CompositePanelTest, ContinueInTheEventStageRunsThroughTheReveal) {
     ASSERT_EQ(panel.stage(), CompositePanel::kEventStage);
     panel.continueButton()->press();
     EXPECT_EQ(panel.stage(), CompositePanel::kRewardStage);
-    EXPECT_TRUE(panel.continueButton()->isVisible()) << "the finished reveal faded it in";
+    panel.finishStageAnimation();
+    EXPECT_TRUE(panel.continueButton()->isVisible()) << "the reward stage faded it in";
     EXPECT_FALSE(panel.hasLeft());
 }
 

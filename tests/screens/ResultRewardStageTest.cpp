@@ -484,3 +484,171 @@ TEST_F(ResultRewardStageTest, WithoutAGainTheTrackShowsTheTopTheRankOrTheTierItS
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// The reward amounts of the result's reward rows, by owner value and reward kind.
+TEST_F(ResultRewardStageTest, RewardAmountsSumTheRowsOfTheOwnerAndKind) {
+    auto message = result(0, 0);
+    for (const char* name : {"reward_gold", "reward_gems", "step_tier_1", "step_tier_2"}) {
+        const GameData* row = DataTables::findInTable(String(name), 39, nullptr);
+        ASSERT_NE(row, nullptr) << name;
+        message->fields().at("rows").ints.push_back(row->getGlobalId());
+    }
+    message->fields().at("rows").ints.push_back(999999); // no row: skipped
+    const ResultRewardFields f = ResultRewardFields::read(*message);
+    ASSERT_EQ(f.rewardRows.size(), 4u);
+    const struct {
+        int32_t owner, kind;
+        int64_t amount;
+    } cases[] = {{1, 1, 105}, {1, 2, 1}, {6, 37, 3}, {1, 37, 0}, {2, 1, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(f.rewardAmount(c.owner, c.kind), c.amount) << c.owner << "/" << c.kind;
+    }
+    EXPECT_EQ(f.kind11Amount(1), 0);
+    EXPECT_EQ(f.kind17Amount(1), 0);
+}
+
+// The tallies: rows with a value show it (the others hide and leave no gap), the total counts each one in
+// (0.09 s a unit, at most 2 s), a transfer counts row F down while row E counts up, and the final row
+// counts J1.
+TEST_F(ResultRewardStageTest, TheTalliesCountEachRowIntoTheTotal) {
+    const struct {
+        const char* name;
+        int32_t i3, i7, i6, i8, j1;
+        // Seconds at which the total first shows its values after I3, then after I7: the box's reveal (0.9 s),
+        // a pause of 0.3 s, row 1's fade (0.15 s) and its count (0.45 s); the count's last hop (0.2 s), row
+        // 3's fade and its count (0.27 s).
+        float totalAt[2];
+        const char* totals[2];
+    } cases[] = {
+        {"battle and further", 5, 3, 0, 0, 0, {1.8f, 2.42f}, {"5", "8"}},
+        {"a count of 30 is capped", 30, 0, 0, 0, 0, {3.35f, 3.35f}, {"30", "30"}},
+        {"transfer", 5, 3, 4, 10, 0, {1.8f, 2.42f}, {"5", "8"}},
+        {"final", 5, 0, 0, 0, 7, {1.8f, 1.8f}, {"5", "5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto message = result(0, 0);
+        FieldRecord& f = message->fields();
+        f.setNumber("value3", c.i3);
+        f.setNumber("value7", c.i7);
+        f.setNumber("value6", c.i6);
+        f.setNumber("value8", c.i8);
+        f.setNumber("value14", c.j1);
+        CompositePanel panel(*message, nullptr, nullptr);
+        MovieClip* box = panel.findChild(Stage3::kTallies);
+        ASSERT_NE(box, nullptr);
+        MovieClip* total = box->findMovieClip(Stage3::kTotalRow);
+        MovieClip* row1 = box->findMovieClip("row_1");
+        MovieClip* row2 = box->findMovieClip("row_2");
+        MovieClip* row3 = box->findMovieClip("row_3");
+        MovieClip* rowE = box->findMovieClip(Stage3::kRowE);
+        MovieClip* rowF = box->findMovieClip(Stage3::kRowF);
+        MovieClip* rowG = box->findMovieClip(Stage3::kRowG);
+        box->setVisible(true); // measured with what it holds
+        const float headerTop = box->findMovieClip(Stage3::kHeaderRow)->getBoundsIn(box).top;
+        ActionSequence sequence;
+        panel.rewardStage().addTallies(sequence, String(Stage3::kTitleKeys[0]));
+        EXPECT_FALSE(box->isVisible());
+        EXPECT_EQ(textOf(total, Stage3::kRowValue), String("0"));
+        // Shown rows stand one under the other from the header's top (the header row is off without B3).
+        std::vector<MovieClip*> stacked = {row1};
+        if (c.i7 > 0) {
+            stacked.push_back(row3);
+        }
+        stacked.push_back(total);
+        if (c.j1 > 0) {
+            stacked.push_back(rowG);
+        }
+        float y = headerTop;
+        for (MovieClip* row : stacked) {
+            const QuadRect bounds = row->getBoundsIn(box);
+            EXPECT_NEAR(bounds.top, y, 0.01f);
+            y = bounds.top + row->getHeight();
+        }
+        EXPECT_FALSE(row2->isVisible()) << "no rewarded amount";
+
+        const TextField* totalText = total->findTextField(Stage3::kRowValue);
+        const float first = timeUntilText(sequence, totalText, String(c.totals[0]));
+        EXPECT_NEAR(first, c.totalAt[0], 0.06f);
+        const float second = first + timeUntilText(sequence, totalText, String(c.totals[1]));
+        EXPECT_NEAR(second, c.totalAt[1], 0.08f);
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_TRUE(row1->isVisible());
+        EXPECT_EQ(textOf(row1, Stage3::kRowValue), String::format("%d", c.i3));
+        if (c.i6 > 0) {
+            const TextField* e = rowE->findTextField(Stage3::kRowValue);
+            const TextField* fText = rowF->findTextField(Stage3::kRowValue);
+            const float eDone = timeUntilText(sequence, e, String("12"));
+            EXPECT_EQ(fText->getText(), String("10")) << "row F counted down from 14 in the same 0.36 s";
+            EXPECT_GT(eDone, 0.0f);
+            EXPECT_TRUE(rowE->isVisible());
+            EXPECT_TRUE(rowF->isVisible());
+        }
+        runToEnd(sequence);
+        EXPECT_EQ(row3->isVisible(), c.i7 > 0);
+        EXPECT_FALSE(row2->isVisible());
+        EXPECT_EQ(rowE->isVisible(), c.i6 > 0);
+        EXPECT_EQ(rowF->isVisible(), c.i6 > 0);
+        EXPECT_EQ(rowG->isVisible(), c.j1 > 0);
+        if (c.j1 > 0) {
+            EXPECT_EQ(textOf(rowG, Stage3::kRowValue), String("7"));
+        }
+        EXPECT_TRUE(box->findMovieClip(Stage3::kTallyBackground)->isVisible());
+        EXPECT_FALSE(box->findMovieClip(Stage3::kSpareRow)->isVisible());
+    }
+}
+
+// The closing step: the continue button fades in unless the list-update loop holds it back (modes 0 and 3);
+// its text says whether the loop runs. With an offer the offer button and the filled slots fade in too.
+TEST_F(ResultRewardStageTest, TheClosingStepFadesTheButtonsInUnlessTheListUpdateHoldsThemBack) {
+    const struct {
+        bool active;
+        int32_t mode;
+        bool offer;
+        bool continueShown;
+        const char* key;
+    } cases[] = {{false, -1, false, true, CompositePanel::kContinueLeaveKey},
+                 {true, 3, false, false, CompositePanel::kContinueWaitKey},
+                 {true, 0, false, false, CompositePanel::kContinueWaitKey},
+                 {true, 1, false, true, CompositePanel::kContinueWaitKey},
+                 {false, -1, true, true, CompositePanel::kContinueLeaveKey}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "active " << c.active << " mode " << c.mode << " offer " << c.offer);
+        ListUpdateState::instance().clear();
+        auto message = result(0, 0);
+        if (c.offer) {
+            message->fields().append("players").setId("optionalId", LongId(0, 7));
+            message->fields().record("idLists").setNumber("second", 0);
+        }
+        CompositePanel panel(*message, nullptr, nullptr);
+        ListUpdateState::instance().active = c.active;
+        ListUpdateState::instance().mode = c.mode;
+        Button* button = panel.continueButton();
+        ASSERT_NE(button, nullptr);
+        button->setVisible(false);
+        ActionSequence sequence;
+        panel.rewardStage().addClosingButtons(sequence);
+        EXPECT_EQ(textOf(button->getOwnerClip(), Stage3::kRowValue), localizedText(c.key));
+        if (c.offer) {
+            ASSERT_NE(panel.offerButton(), nullptr);
+            EXPECT_FALSE(panel.offerButton()->isVisible());
+        }
+        runToEnd(sequence);
+        EXPECT_EQ(button->isVisible(), c.continueShown);
+        if (c.offer) {
+            EXPECT_TRUE(panel.offerButton()->isVisible());
+            EXPECT_EQ(panel.placedCount(), 2);
+            for (int n = 0; n < panel.placedCount(); ++n) {
+                EXPECT_TRUE(panel.slot(n)->isVisible()) << n;
+            }
+            EXPECT_TRUE(panel.slotsHolder()->isVisible());
+        }
+    }
+    ListUpdateState::instance().clear();
+}
+
+} // namespace
+} // namespace ql::test

@@ -1081,6 +1081,7 @@ std::unique_ptr<ActionSequence> CompositePanel::buildRewardStage() {
     rewardStage_->addValueLines(*sequence);
     sequence->add(std::make_unique<PageRefreshAction>(this));
     rewardStage_->addCardTrack(*sequence);
+    rewardStage_->addTallies(*sequence, rewardStage_->titleKey());
     return sequence;
 }
 

@@ -447,6 +447,9 @@ public:
     bool isOfferBlocked() const;
     // The event stage waits for the player rather than going on to the reveal.
     bool stayOnEvent() const;
+    // The continue button's fade-in at the end of a stage (null while the list-update watch holds the
+    // button back).
+    std::unique_ptr<UiAction> continueFadeStep();
 
 private:
     void composeParts();
@@ -478,9 +481,6 @@ private:
     std::unique_ptr<ActionSet> outcomeSet();
     // The marked players' badges (kinds 4 and the default).
     void addMarkSteps(ActionSet& outcome);
-    // The continue button's fade-in at the end of the reveal (null while the list-update watch holds
-    // the button back).
-    std::unique_ptr<UiAction> continueFadeStep();
     void leaveWith(int32_t flag);
     void showContinue();
     static bool modeKindHoldsBattle();

@@ -16,6 +16,10 @@
 #include "ui/Button.h"
 #include "ui/ProgressBar.h"
 #include "ui/RowAccessors.h"
+#include "ui/TextClipSupport.h"
+#include "app/ListUpdateState.h"
+#include "data/rows/Table46Data.h"
+#include "ui/Button.h"
 #include "net/CatalogueMessage.h"
 #include "net/EmbeddedHomeRecord.h"
 #include "net/FieldTable.h"
@@ -151,9 +155,13 @@ void showOwnFlag(DisplayObject* target) {
 }
 
 RevealTween::RevealTween(int32_t property, float duration, DisplayObject* target, float from, float to,
-                         int32_t easingType, int32_t easingMode)
+                         int32_t easingType, int32_t easingMode, bool restoreBelow)
     : TweenAction(property, duration, target, from, to, false, easingType, easingMode) {
-    hideUntilShown(target);
+    if (restoreBelow) {
+        hideUntilShown(target);
+    } else if (target != nullptr) {
+        target->DisplayObject::setVisible(false);
+    }
 }
 
 bool RevealTween::step(float dt) {
@@ -192,15 +200,17 @@ std::unique_ptr<TweenAction> makeSlideInTween(DisplayObject* target, float dista
                                          tween_easing::kQuadratic, tween_easing::kOut);
 }
 
-std::unique_ptr<TweenAction> makeScaleInTween(DisplayObject* target, float duration) {
+std::unique_ptr<TweenAction> makeScaleInTween(DisplayObject* target, float duration, bool restoreBelow) {
     return std::make_unique<RevealTween>(static_cast<int32_t>(TweenProperty::kScale), duration, target, 0.1f, 1.0f,
-                                         tween_easing::kBack, tween_easing::kOut);
+                                         tween_easing::kBack, tween_easing::kOut, restoreBelow);
 }
 
-void ResultRewardStage::addRevealSteps(ActionSequence& sequence, DisplayObject* target, bool slide) {
+void ResultRewardStage::addRevealSteps(ActionSequence& sequence, DisplayObject* target, bool slide,
+                                       bool restoreBelow) {
     sequence.add(std::make_unique<DelayAction>(kRevealPause));
     sequence.add(std::make_unique<SoundAction>(soundRow(kRevealSound)));
-    sequence.add(slide ? makeSlideInTween(target, kSlideDistance, kRevealTime) : makeScaleInTween(target, kRevealTime));
+    sequence.add(slide ? makeSlideInTween(target, kSlideDistance, kRevealTime)
+                       : makeScaleInTween(target, kRevealTime, restoreBelow));
     sequence.add(std::make_unique<DelayAction>(kRevealPause));
 }
 
@@ -694,6 +704,242 @@ void ResultRewardStage::addCardTrack(ActionSequence& sequence) {
                 sequence.add(std::move(set));
             }
         }
+    }
+}
+
+// ---- the tallies and the closing buttons ----
+
+namespace {
+
+float tallyCountTime(int64_t count) {
+    return std::min(static_cast<float>(count) * ResultRewardStage::kTallyCountStep, ResultRewardStage::kTallyCountCap);
+}
+
+TextField* fieldOf(MovieClip* clip, const char* name) { return clip != nullptr ? clip->findTextField(name) : nullptr; }
+
+} // namespace
+
+String ResultRewardStage::titleKey() const {
+    const ResultFields& f = panel_.fields();
+    if (f.battleKind == 2 || f.battleKind == 5) {
+        return String(kTitleKeys[3]);
+    }
+    return String(kTitleKeys[CompositePanel::isFirst(f) ? 0 : CompositePanel::isLow(f) ? 1 : 2]);
+}
+
+MovieClip* ResultRewardStage::addTallyRow(ActionSequence* sequence, std::vector<DisplayObject*>* list,
+                                          MovieClip* parent, int32_t value, const char* rowName, const String& labelKey,
+                                          bool plain) {
+    MovieClip* row = parent != nullptr ? parent->findMovieClipByString(String(rowName)) : nullptr;
+    if (row == nullptr) {
+        return nullptr;
+    }
+    if (value <= 0) {
+        row->setVisible(false);
+        return row;
+    }
+    if (list != nullptr) {
+        list->push_back(row);
+    }
+    if (TextField* label = row->findTextField(kRowLabel)) {
+        const String text(*localize(labelKey));
+        if (plain) {
+            label->setText(text);
+            label->restoreFontSize();
+        } else {
+            label->setTextFitted(text);
+        }
+    }
+    if (sequence != nullptr) {
+        hideUntilShown(row);
+        sequence->add(std::make_unique<RevealFadeIn>(kTallyFade, row));
+    }
+    row->setTextFieldText(kRowValue, count(value));
+    return row;
+}
+
+void ResultRewardStage::addCountUp(MovieClip* row, ActionSequence* sequence, ActionSet* set, int32_t start,
+                                   int32_t amount) {
+    if (amount == 0) {
+        return;
+    }
+    auto countUp = std::make_unique<CountUpAction>(
+        fieldOf(row, kRowValue), row != nullptr ? row->findMovieClip(kRowIcon) : nullptr, start,
+        toInt(static_cast<int64_t>(start) + amount), tallyCountTime(amount), String(kCountTemplate),
+        String(kCountFirstSound), String(kCountSound), CountUpAction::kNumber);
+    if (sequence != nullptr) {
+        sequence->add(std::move(countUp));
+    } else if (set != nullptr) {
+        set->add(std::move(countUp));
+    }
+}
+
+void ResultRewardStage::setupCountRow(MovieClip* row, int32_t start, int32_t amount) {
+    if (row == nullptr) {
+        return;
+    }
+    row->setTextFieldText(kRowLabel, localized(kTotalKey));
+    TextField* value = row->findTextField(kRowValue);
+    if (value == nullptr) {
+        return;
+    }
+    TextField::setTextKeepCentre(row->findMovieClip(kRowIcon), value,
+                                 count(static_cast<int64_t>(start) + amount));
+    value->setText(count(start));
+}
+
+void ResultRewardStage::stackRows(const std::vector<DisplayObject*>& list, float topY) {
+    float y = topY;
+    for (DisplayObject* object : list) {
+        if (object == nullptr) {
+            continue;
+        }
+        const QuadRect box = object->getBoundsIn(object->getParent());
+        object->setY(y + (object->getY() - box.top));
+        y += object->getHeight();
+    }
+}
+
+void ResultRewardStage::addTallies(ActionSequence& sequence, const String& rowOneKey) {
+    const int32_t i3 = fields_.intI(3);
+    const int32_t i6 = fields_.intI(6);
+    const int32_t i7 = fields_.intI(7);
+    const int32_t i8 = fields_.intI(8);
+    const int32_t j1 = panel_.fields().j[0];
+    const int32_t a = fields_.kind11Amount(1);
+    MovieClip* box = panel_.findChild(kTallies);
+    if (box != nullptr) {
+        // The box comes in with what this stretch leaves shown inside it (the popup's start hid it all).
+        hideUntilShown(box);
+        MovieClip* background = box->findMovieClip(kTallyBackground);
+        MovieClip* rowE = box->findMovieClip(kRowE);
+        MovieClip* rowF = box->findMovieClip(kRowF);
+        MovieClip* rowG = box->findMovieClip(kRowG);
+        for (MovieClip* clip : {background, rowE, rowF, rowG}) {
+            if (clip != nullptr) {
+                clip->setVisible(false);
+            }
+        }
+        const float h0 = box->getHeight();
+        box->setTextFieldText(kTallyTitle, localized(kTalliesTitleKey));
+        std::vector<DisplayObject*> list;
+        addRevealSteps(sequence, box, false, false);
+        float topY = 0.0f;
+        if (MovieClip* header = box->findMovieClip(kHeaderRow)) {
+            topY = header->getBoundsIn(box).top;
+            header->setVisible(panel_.fields().flagB(3));
+            if (panel_.fields().flagB(3)) {
+                header->setTextFieldText(kRowValue, localized(kHeaderRowKey));
+                list.push_back(header);
+            }
+        }
+        sequence.add(std::make_unique<DelayAction>(kTallyPause));
+        MovieClip* total = box->findMovieClip(kTotalRow);
+        const int64_t sumAll = static_cast<int64_t>(i3) + a + i7 + i6;
+        setupCountRow(total, 0, toInt(sumAll));
+        addTallyRow(&sequence, &list, box, i3, kRowNames[0], rowOneKey, false);
+        addCountUp(total, &sequence, nullptr, 0, i3);
+        addTallyRow(&sequence, &list, box, a, kRowNames[1], String(kRow2Key), false);
+        addCountUp(total, &sequence, nullptr, i3, a);
+        box->setChildVisible(kSpareRow, false);
+        MovieClip* row3 = addTallyRow(&sequence, &list, box, i7, kRowNames[2], String(kRow3Key), true);
+        const int32_t beforeTransfer = toInt(static_cast<int64_t>(i3) + a + i7);
+        addCountUp(total, &sequence, nullptr, toInt(static_cast<int64_t>(i3) + a), i7);
+        float y0 = 0.0f;
+        if (total != nullptr) {
+            list.push_back(total);
+            y0 = total->getY();
+        }
+        if (row3 != nullptr && i7 > 0) {
+            makeInputField(row3->findTextField(kRowLabel), localized(kRow3Key),
+                           findInTable46(String(kRow3Style), nullptr));
+        }
+        if (i6 >= 1) {
+            addTallyRow(nullptr, nullptr, box, toInt(static_cast<int64_t>(i6) + i8), kRowF, String(kRowFKey), false);
+            addRevealSteps(sequence, rowF, true);
+            sequence.add(std::make_unique<DelayAction>(kRevealPause));
+            if (rowE != nullptr) {
+                hideUntilShown(rowE);
+            }
+            sequence.add(std::make_unique<RevealShow>(rowE));
+            sequence.add(std::make_unique<DelayAction>(kRevealPause));
+            setupCountRow(rowE, beforeTransfer, i6);
+            auto set = std::make_unique<ActionSet>();
+            addCountUp(rowE, nullptr, set.get(), beforeTransfer, i6);
+            set->add(std::make_unique<CountUpAction>(fieldOf(rowF, kRowValue), box->findMovieClip(kTallyIcon),
+                                                     toInt(static_cast<int64_t>(i6) + i8), i8, tallyCountTime(i6),
+                                                     String(kCountTemplate), String(), String(), CountUpAction::kNumber));
+            sequence.add(std::move(set));
+        }
+        if (j1 >= 1 && rowG != nullptr) {
+            setRestored(rowG->findTextField(kRowLabel), localized(kRowGKey));
+            addRevealSteps(sequence, rowG, false);
+            sequence.add(std::make_unique<CountUpAction>(fieldOf(rowG, kRowValue), rowG->findMovieClip(kRowIcon), 0,
+                                                         j1, tallyCountTime(j1), String(kCountTemplate),
+                                                         String(kCountFirstSound), String(kCountSound),
+                                                         CountUpAction::kNumber));
+            list.push_back(rowG);
+        }
+        stackRows(list, topY);
+        const float d = total != nullptr ? y0 - total->getY() : 0.0f;
+        for (MovieClip* row : {rowE, rowF}) {
+            if (row != nullptr) {
+                row->setY(row->getY() - d);
+            }
+        }
+        if (background != nullptr) {
+            background->setVisible(true);
+        }
+        const float dh = h0 - box->getHeight();
+        if (background != nullptr) {
+            background->setHeight(background->getHeight() - dh);
+        }
+        box->setY(box->getY() + dh * 0.5f);
+        if (MovieClip* track = findCardTrack()) {
+            track->setY(track->getY() + dh * 0.5f);
+        }
+    }
+    addClosingButtons(sequence);
+}
+
+void ResultRewardStage::addClosingButtons(ActionSequence& sequence) {
+    std::unique_ptr<UiAction> step;
+    if (panel_.isOfferBlocked()) {
+        if (Button* button = panel_.continueButton()) {
+            button->setVisible(false);
+        }
+        auto set = std::make_unique<ActionSet>();
+        set->add(std::make_unique<FadeInAction>(CompositePanel::kSlotFadeTime, panel_.infoBox()));
+        step = std::move(set);
+    } else {
+        step = panel_.continueFadeStep();
+    }
+    if (panel_.hasOffer()) {
+        auto set = std::make_unique<ActionSet>();
+        if (step != nullptr) {
+            set->add(std::move(step));
+        }
+        const auto fade = [&set](DisplayObject* target) {
+            if (target != nullptr) {
+                target->setVisible(false);
+                set->add(std::make_unique<FadeInAction>(CompositePanel::kSlotFadeTime, target));
+            }
+        };
+        if (panel_.placedCount() >= 2) {
+            fade(panel_.slotsHolder());
+        }
+        fade(panel_.offerButton());
+        for (int32_t n = 0; n < panel_.placedCount() && n < CompositePanel::kSlotCount; ++n) {
+            fade(panel_.slot(n));
+        }
+        sequence.add(std::move(set));
+    } else if (step != nullptr) {
+        sequence.add(std::move(step));
+    }
+    if (Button* button = panel_.continueButton(); button != nullptr && button->getOwnerClip() != nullptr) {
+        button->getOwnerClip()->setTextFieldText(
+            kRowValue, localized(ListUpdateState::instance().active ? CompositePanel::kContinueWaitKey
+                                                                     : CompositePanel::kContinueLeaveKey));
     }
 }
 

@@ -88,8 +88,9 @@ void showOwnFlag(DisplayObject* target);
 // A tween that shows its target (its own flag) on its first step; the target is hidden at once.
 class RevealTween final : public TweenAction {
 public:
+    // With restoreBelow clear only the target's own flag is cleared (what lies below stays as it is).
     RevealTween(int32_t property, float duration, DisplayObject* target, float from, float to, int32_t easingType,
-                int32_t easingMode);
+                int32_t easingMode, bool restoreBelow = true);
     bool step(float dt) override;
 
 private:
@@ -127,7 +128,7 @@ private:
 std::unique_ptr<TweenAction> makeSlideInTween(DisplayObject* target, float distance, float duration);
 // A tween of the target's scale from 0.1 to 1 over the duration, easing out with the back curve, showing the
 // target when it starts; the target is hidden at once.
-std::unique_ptr<TweenAction> makeScaleInTween(DisplayObject* target, float duration);
+std::unique_ptr<TweenAction> makeScaleInTween(DisplayObject* target, float duration, bool restoreBelow = true);
 
 class ResultRewardStage {
 public:
@@ -222,7 +223,8 @@ public:
     void addValueLines(ActionSequence& sequence);
     // A pause, the reveal sound, then a slide in from 200 to the right (slide) or a scale from 0.1 to 1 with
     // the back easing, and a pause.
-    static void addRevealSteps(ActionSequence& sequence, DisplayObject* target, bool slide);
+    static void addRevealSteps(ActionSequence& sequence, DisplayObject* target, bool slide,
+                               bool restoreBelow = true);
     // Line 1 shows J2 (nothing when J2 is 0 or there is no line 1).
     void addAmountLine(MovieClip* line1, ActionSequence& sequence, MovieClip* header);
     // The process-wide flag the last reward stage set: the battle was first.
@@ -282,6 +284,58 @@ public:
     // What a tier row gives the character: its first filled slot as (slot kind, value, the character for a
     // character slot, 0); none without a filled slot.
     static std::unique_ptr<RewardEntry> tierReward(const Table73Data& row, const GameData* character);
+
+    // ---- the tallies and the closing buttons ----
+    static constexpr const char* kTallies = "trophy_holder";
+    static constexpr const char* kTallyBackground = "background";
+    static constexpr const char* kTallyTitle = "note";
+    static constexpr const char* kTallyIcon = "icon";
+    static constexpr const char* kHeaderRow = "header_row";
+    static constexpr const char* kRowNames[3] = {"row_1", "row_2", "row_3"};
+    static constexpr const char* kTotalRow = "total_row";
+    static constexpr const char* kRowE = "row_e";
+    static constexpr const char* kRowF = "row_f";
+    static constexpr const char* kRowG = "row_g";
+    static constexpr const char* kSpareRow = "row_spare";
+    // Every row's label, value and icon.
+    static constexpr const char* kRowLabel = "label";
+    static constexpr const char* kRowValue = "value";
+    static constexpr const char* kRowIcon = "icon";
+    static constexpr const char* kTalliesTitleKey = "TID_RESULT_TALLIES";
+    static constexpr const char* kHeaderRowKey = "TID_RESULT_TALLY_HEADER";
+    static constexpr const char* kRow2Key = "TID_RESULT_TALLY_REWARD";
+    static constexpr const char* kRow3Key = "TID_RESULT_TALLY_FURTHER";
+    static constexpr const char* kRowFKey = "TID_RESULT_TALLY_TRANSFER";
+    static constexpr const char* kRowGKey = "TID_RESULT_TALLY_FINAL";
+    static constexpr const char* kTotalKey = "TID_RESULT_TALLY_TOTAL";
+    // The reference text the total's value keeps its centre against.
+    static constexpr const char* kCentreReference = "00000";
+    static constexpr const char* kRow3Style = "colours";
+    // The title keys by the outcome (first, low, other; the placed kinds 2 and 5 whatever the result).
+    static constexpr const char* kTitleKeys[4] = {"TID_RESULT_TALLY_WIN", "TID_RESULT_TALLY_LOW",
+                                                  "TID_RESULT_TALLY_OTHER", "TID_RESULT_TALLY_PLACED"};
+    static constexpr float kTallyFade = 0.15f;
+    static constexpr float kTallyPause = 0.3f;
+    static constexpr float kTallyCountStep = 0.09f;
+    static constexpr float kTallyCountCap = 2.0f;
+    // The stage's title key (kTitleKeys).
+    String titleKey() const;
+    // The tallies box, the rows stacked and the box re-centred, then the closing buttons' fade-in.
+    void addTallies(ActionSequence& sequence, const String& titleKey);
+    // The named row of the parent: hidden when the value is not above 0; else listed, labelled, shown with
+    // a fade in the sequence (when given) and showing the value.
+    static MovieClip* addTallyRow(ActionSequence* sequence, std::vector<DisplayObject*>* list, MovieClip* parent,
+                                  int32_t value, const char* rowName, const String& labelKey, bool plain);
+    // The row's value counts from start by count (nothing for 0): into the sequence, else the set.
+    static void addCountUp(MovieClip* row, ActionSequence* sequence, ActionSet* set, int32_t start, int32_t count);
+    // The row shows the fixed label and the start value, its value kept centred on the final one.
+    static void setupCountRow(MovieClip* row, int32_t start, int32_t count);
+    // The objects one under the other from top y on, without gap (each by its bounds in its parent).
+    static void stackRows(const std::vector<DisplayObject*>& list, float topY);
+
+    // The continue button's step (or the info box's where the offer is blocked) and, with an offer, the
+    // offer button's, the slots' and their holder's fade-ins; the continue button's text.
+    void addClosingButtons(ActionSequence& sequence);
 
 private:
     void addValueSum(ActionSequence& sequence, MovieClip* header);
