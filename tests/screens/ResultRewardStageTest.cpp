@@ -652,3 +652,63 @@ TEST_F(ResultRewardStageTest, TheClosingStepFadesTheButtonsInUnlessTheListUpdate
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// The event stage: without an event goal the battle's characters are prepared (players without one are
+// skipped) and the stage moves on to the reveal by itself; an event with a positive goal count stays on
+// the stage after its reveal, and in a battle the device holds it offers the continue button.
+TEST_F(ResultRewardStageTest, TheEventStagePreparesTheCharactersUnlessTheEventHoldsThePlayer) {
+    const GameData* archer = DataTables::findInTable(String("archer"), 16, nullptr);
+    const GameData* knight = DataTables::findInTable(String("knight"), 16, nullptr);
+    ASSERT_NE(archer, nullptr);
+    ASSERT_NE(knight, nullptr);
+    const struct {
+        const char* name;
+        int32_t goal;
+        int32_t deviceKind;
+        bool prepared;
+        int32_t stageAfter;
+        bool continueShown;
+    } cases[] = {
+        {"no goal", 0, 0, true, CompositePanel::kRevealStage, false},
+        {"goal, online", 2, 0, false, CompositePanel::kEventStage, false},
+        {"goal, device battle", 2, 1, false, CompositePanel::kEventStage, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mode.deviceBattleKind = c.deviceKind;
+        auto message = result(0, 0);
+        FieldRecord& f = message->fields();
+        f.at("players").records[0].at("rowsA").ints = {archer->getGlobalId()};
+        f.at("players").records[1].at("rowsA").ints = {knight->getGlobalId()};
+        f.append("players"); // no character
+        f.record("progress").setNumber("c4", c.goal);
+        std::vector<std::pair<const GameData*, bool>> prepared;
+        characterAssetPreparer() = [&](const GameData* row, const void* target, const String& name) {
+            prepared.emplace_back(row, target == nullptr && name.isEmpty());
+        };
+        CompositePanel panel(*message, nullptr, nullptr);
+        characterAssetPreparer() = nullptr;
+        ASSERT_EQ(panel.stage(), CompositePanel::kEventStage);
+        if (c.prepared) {
+            const std::vector<std::pair<const GameData*, bool>> expected = {{archer, true}, {knight, true}};
+            EXPECT_EQ(prepared, expected);
+        } else {
+            EXPECT_TRUE(prepared.empty());
+        }
+        for (int i = 0; i < 40 && panel.stage() == CompositePanel::kEventStage; ++i) {
+            panel.update(0.05f);
+        }
+        EXPECT_EQ(panel.stage(), c.stageAfter);
+        if (c.stageAfter == CompositePanel::kEventStage) {
+            EXPECT_EQ(panel.continueButton()->isVisible(), c.continueShown);
+            EXPECT_EQ(panel.pendingStage(), -1);
+        }
+    }
+    mode.deviceBattleKind = 0;
+}
+
+} // namespace
+} // namespace ql::test

@@ -646,7 +646,22 @@ std::unique_ptr<ActionSequence> CompositePanel::buildEventProgressStage() {
     if (eventProgress_ != nullptr) {
         eventProgress_->addShowActions(*sequence);
     }
-    // Once the event's progress has shown, the reveal follows.
+    if (stayOnEvent()) {
+        if (continueClip_ != nullptr) {
+            continueClip_->setTextFieldText(
+                "label", *localize(String(listUpdateActive() ? kContinueWaitKey : kContinueKey)));
+        }
+        sequence->add(continueFadeStep());
+    }
+    // An event that holds the player waits for the continue button.
+    if (eventInfo_->hasEventGoal()) {
+        return sequence;
+    }
+    // The battle's characters get ready for the reveal, which follows once the event's progress has shown.
+    for (const ResultPlayer& entry : fields_.players) {
+        const GameData* row = entry.characterCount > 0 ? DataTables::findRowByGlobalId(entry.firstCharacterId) : nullptr;
+        prepareCharacterAssets(nullptr, row, entry.isOpponent);
+    }
     sequence->add(std::make_unique<PanelStateAction>(this, kRevealStage));
     return sequence;
 }

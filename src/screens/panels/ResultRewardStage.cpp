@@ -18,6 +18,8 @@
 #include "ui/RowAccessors.h"
 #include "ui/TextClipSupport.h"
 #include "app/ListUpdateState.h"
+#include "battle_view/state/BattleResources.h"
+#include "data/rows/CharacterData.h"
 #include "data/rows/Table46Data.h"
 #include "ui/Button.h"
 #include "net/CatalogueMessage.h"
@@ -940,6 +942,25 @@ void ResultRewardStage::addClosingButtons(ActionSequence& sequence) {
         button->getOwnerClip()->setTextFieldText(
             kRowValue, localized(ListUpdateState::instance().active ? CompositePanel::kContinueWaitKey
                                                                      : CompositePanel::kContinueLeaveKey));
+    }
+}
+
+// ---- the event progress stage ----
+
+CharacterAssetPreparer& characterAssetPreparer() {
+    static CharacterAssetPreparer preparer;
+    return preparer;
+}
+
+void prepareCharacterAssets(ResourceLoadBatch* batch, const GameData* row, bool opponent) {
+    if (row == nullptr) {
+        return;
+    }
+    if (batch != nullptr) {
+        queueCharacterRow(*batch, dynamic_cast<const CharacterData*>(row), opponent);
+    }
+    if (characterAssetPreparer()) {
+        characterAssetPreparer()(row, nullptr, String());
     }
 }
 

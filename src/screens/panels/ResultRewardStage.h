@@ -354,6 +354,15 @@ private:
     std::unique_ptr<Button> cardTierCard_;
 };
 
+class ResourceLoadBatch;
+
+// Gets a character row of the battle ready for the next stage: with a load batch its files (its textures
+// for its side, its appearance's) go into the batch; in every case the battle presentation's preparer, when
+// one is installed, prepares what the row needs (models, effects) with no target object and an empty name.
+void prepareCharacterAssets(ResourceLoadBatch* batch, const GameData* row, bool opponent);
+using CharacterAssetPreparer = std::function<void(const GameData* row, const void* target, const String& name)>;
+CharacterAssetPreparer& characterAssetPreparer();
+
 // The callables of the card track's deferred steps: the reward of the next tier, and the next tier's card.
 struct CardTierRewardFactory {
     ResultRewardStage* stage;
