@@ -4544,6 +4544,19 @@ def battle_intro_clips(clip):
                        [{"id": 1771, "name": name, "y": 20 + 20 * k} for k, name in
                         enumerate(("header_row", "row_1", "row_2", "row_3", "total_row", "row_e", "row_f", "row_g",
                                    "row_spare"))])]
+    # The reward holders gain the completion clip (four frames), the level clip and the marker the reveals
+    # of the reward lines set (added to a copy of whatever clip a holder is made of).
+    by_id = {t["id"]: t for t in timelines}
+    reveal_children = [{"id": 1762, "name": "complete", "x": 60}, {"id": 1674, "name": "level_clip", "x": -60},
+                       {"id": 1674, "name": "marker", "x": -80}]
+    for t in timelines:
+        if t["id"] == 1676:
+            for k, c in enumerate(x for x in t["children"] if x.get("name") in ("reward_holder", "reward_holder_2", "reward_holder_3")):
+                base = by_id[c["id"]]
+                names = {x.get("name") for x in base["children"]}
+                copy = dict(base, id=1773 + k, children=base["children"] + [x for x in reveal_children if x["name"] not in names])
+                timelines.append(copy)
+                c["id"] = 1773 + k
     # The continue button's text the stage writes at its end (beside its label).
     for t in timelines:
         if t["id"] == 1616:

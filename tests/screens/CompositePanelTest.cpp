@@ -359,8 +359,7 @@ TEST_F(CompositePanelTest, EveryBattleKindRevealsThenTheFirstPressShowsTheReward
             panel.update(0.05f);
         }
         EXPECT_EQ(panel.stageAnimation(), nullptr) << "the reward stage ends";
-        EXPECT_EQ(panel.pageBarRefreshes(), 1) << "having shown its page bar";
-        EXPECT_EQ(panel.pageBarRefreshes(), 1);
+        EXPECT_EQ(panel.pageBarRefreshes(), 0) << "no reward line: no page bar";
         panel.continueButton()->press();
         EXPECT_TRUE(panel.hasLeft());
         EXPECT_EQ(panel.leaveFlag(), -1) << "continue leaves with no flag";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -708,6 +709,78 @@ TEST_F(ResultRewardStageTest, TheEventStagePreparesTheCharactersUnlessTheEventHo
         }
     }
     mode.deviceBattleKind = 0;
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// The reveals of page 0: line index = offset - P + lines + 2 for positions 1 to 3 (offsets -2, -1, 0) in
+// holder position + 3 - P; a position above P or an index outside the lines adds nothing. A complete line
+// shows its completion clip (playing at once); an event line comes in on the holder's extra row. The page
+// bar follows once.
+TEST_F(ResultRewardStageTest, ThePageZeroLinesComeInAtTheirHolders) {
+    using Line = ResultRewardLine;
+    const struct {
+        const char* name;
+        int32_t eventRowId;
+        bool singleLinePages, event;
+        std::vector<std::pair<Line::Source, bool>> lines; // in the order they sort in (complete ones last)
+        bool holderShown[3];
+        bool extraShown[3];
+        bool completeShown[3];
+    } cases[] = {
+        {"seven lines, three a page", -1, false, false,
+         {{Line::kFirstList, false}, {Line::kFirstList, false}, {Line::kFirstList, false}, {Line::kFirstList, false},
+          {Line::kFirstList, false}, {Line::kSecondList, false}, {Line::kFirstList, true}},
+         {true, true, true}, {false, false, false}, {false, false, true}},
+        {"one line, two a page", 1, false, false, {{Line::kFirstList, true}},
+         {false, false, true}, {false, false, false}, {false, false, true}},
+        {"one a page", 1, true, false, {{Line::kSecondList, false}, {Line::kFirstList, false}},
+         {false, false, true}, {false, false, false}, {false, false, false}},
+        {"an event line", -1, false, true, {{Line::kFirstList, false}, {Line::kEventItem, false}},
+         {false, true, false}, {false, false, true}, {false, false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto message = result(0, 0);
+        message->fields().setNumber("value19", c.eventRowId);
+        message->fields().setNumber("flag10", c.singleLinePages ? 1 : 0);
+        if (c.event) {
+            message->fields().record("progress").setNumber("c3", 1);
+        }
+        CompositePanel panel(*message, nullptr, nullptr);
+        for (const auto& [source, complete] : c.lines) {
+            panel.rewardLines().add(std::make_unique<Line>(source, complete));
+        }
+        ActionSequence sequence;
+        sounds.clear();
+        panel.rewardStage().addRewardLineReveals(sequence);
+        runToEnd(sequence);
+        int revealed = 0;
+        for (int n = 1; n <= 3; ++n) {
+            MovieClip* holder = panel.rewardHolder(n);
+            ASSERT_NE(holder, nullptr);
+            EXPECT_EQ(holder->isVisible(), c.holderShown[n - 1]) << "holder " << n;
+            const MovieClip* extra =
+                static_cast<size_t>(n) <= panel.extraRows().size() ? panel.extraRows()[n - 1].get() : nullptr;
+            EXPECT_EQ(extra != nullptr && extra->isVisible(), c.extraShown[n - 1]) << "extra row " << n;
+            revealed += c.holderShown[n - 1] || c.extraShown[n - 1];
+            if (c.holderShown[n - 1]) {
+                const MovieClip* complete = holder->findMovieClip(Stage3::kCompleteClip);
+                EXPECT_EQ(complete->isVisible(), c.completeShown[n - 1]) << "holder " << n;
+                EXPECT_FALSE(holder->findMovieClip(Stage3::kLevelClip)->isVisible());
+                EXPECT_FALSE(holder->findMovieClip(Stage3::kMarkerChild)->isVisible());
+                if (c.completeShown[n - 1]) {
+                    EXPECT_EQ(complete->getRangeEnd(), complete->getFrameCount() - 1) << "plays through at once";
+                }
+            }
+        }
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), std::string(Stage3::kLineSound)), revealed);
+        EXPECT_EQ(panel.pageBarRefreshes(), 1);
+    }
 }
 
 } // namespace

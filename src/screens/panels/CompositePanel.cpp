@@ -1094,7 +1094,7 @@ std::unique_ptr<ActionSequence> CompositePanel::buildRewardStage() {
     auto sequence = std::make_unique<ActionSequence>();
     rewardStage_->hideValueLines();
     rewardStage_->addValueLines(*sequence);
-    sequence->add(std::make_unique<PageRefreshAction>(this));
+    rewardStage_->addCountLine(*sequence);
     rewardStage_->addCardTrack(*sequence);
     rewardStage_->addTallies(*sequence, rewardStage_->titleKey());
     return sequence;

@@ -26,6 +26,7 @@
 #include "net/EmbeddedHomeRecord.h"
 #include "net/FieldTable.h"
 #include "screens/panels/CompositePanel.h"
+#include "screens/panels/ResultRewardList.h"
 #include "screens/rewards/RewardItemView.h"
 #include "ui/ActionSet.h"
 #include "ui/MovieClip.h"
@@ -505,6 +506,76 @@ void ResultRewardStage::addMarks(ActionSequence& sequence, MovieClip* marks, Tex
         setRestored(title, localized(String::format(kMarksTitlePattern, static_cast<int>(shown)).c_str()));
         sequence.add(makeScaleInTween(title, kRevealTime));
     }
+}
+
+// ---- the count line and the reward lines' reveals ----
+
+void ResultRewardStage::addCountLine(ActionSequence& sequence) {
+    MovieClip* child = panel_.findChild(kCountChild);
+    const int32_t n = fields_.kind17Amount(1);
+    if (n >= 1) {
+        sequence.add(std::make_unique<DelayAction>(kCountLinePause));
+        setPlain(child, kCountValue, formatCountPattern(String(kNumberTemplate), n));
+        sequence.add(std::make_unique<SoundAction>(soundRow(kCountLineSound)));
+        sequence.add(std::make_unique<SetVisibleAction>(child, true));
+        auto range = std::make_unique<ClipRangeAction>(child);
+        range->setWaitForEnd(false);
+        sequence.add(std::move(range));
+        sequence.add(std::make_unique<DelayAction>(kCountLineHold));
+    }
+    addRewardLineReveals(sequence);
+}
+
+void ResultRewardStage::addRewardLineReveals(ActionSequence& sequence) {
+    if (panel_.rewardLines().lineCount() == 0) {
+        return;
+    }
+    revealRewardLine(sequence, 1, -2);
+    revealRewardLine(sequence, 2, -1);
+    revealRewardLine(sequence, 3, 0);
+    sequence.add(std::make_unique<PageRefreshAction>(&panel_));
+}
+
+void ResultRewardStage::revealRewardLine(ActionSequence& sequence, int32_t position, int32_t offset) {
+    const int32_t perPage = panel_.linesPerPage();
+    const int32_t count = panel_.rewardLines().lineCount();
+    const int64_t index = static_cast<int64_t>(offset) - perPage + count + 2;
+    if (index < 0 || index >= count || position > perPage) {
+        return;
+    }
+    const ResultRewardLine* line = panel_.rewardLines().line(static_cast<int32_t>(index));
+    if (line == nullptr) {
+        return;
+    }
+    sequence.add(std::make_unique<SoundAction>(soundRow(kLineSound)));
+    const int32_t number = position + 3 - perPage;
+    MovieClip* holder = panel_.rewardHolder(number);
+    const auto& extras = panel_.extraRows();
+    MovieClip* extra = number >= 1 && static_cast<size_t>(number) <= extras.size() ? extras[number - 1].get() : nullptr;
+    for (MovieClip* clip : {holder, extra}) {
+        if (clip != nullptr) {
+            clip->setVisible(false);
+        }
+    }
+    MovieClip* used = line->source() == ResultRewardLine::kEventItem ? extra : holder;
+    if (used == nullptr) {
+        return;
+    }
+    // The holder fades in with what the reveal leaves shown in it.
+    hideUntilShown(used);
+    if (extra != nullptr && extra != used) {
+        extra->setVisible(false); // it may stand inside the holder
+    }
+    sequence.add(std::make_unique<RevealFadeIn>(kLineFade, used));
+    if (MovieClip* complete = used->findMovieClip(kCompleteClip)) {
+        complete->setVisible(line->isComplete());
+        if (line->isComplete()) {
+            sequence.add(std::make_unique<SoundAction>(soundRow(kLineCompleteSound)));
+            complete->playRangeOnce(0, complete->getFrameCount() - 1);
+        }
+    }
+    used->setChildVisible(kLevelClip, false);
+    used->setChildVisible(kMarkerChild, false);
 }
 
 // ---- the card track ----

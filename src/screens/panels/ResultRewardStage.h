@@ -239,6 +239,28 @@ public:
     // The event reward's view the event-row case made (null without).
     RewardItemView* eventRewardView() const { return eventRewardView_.get(); }
 
+    // ---- the count line and the reward lines' reveals ----
+    static constexpr const char* kCountChild = "badge_holder";
+    static constexpr const char* kCountValue = "value";
+    static constexpr const char* kCountLineSound = "result_count_line";
+    static constexpr float kCountLinePause = 0.4f;
+    static constexpr float kCountLineHold = 2.2f;
+    static constexpr const char* kLineSound = "result_line";
+    static constexpr const char* kLineCompleteSound = "result_line_complete";
+    // A reward holder's completion clip, level clip and marker.
+    static constexpr const char* kCompleteClip = "complete";
+    static constexpr const char* kLevelClip = "level_clip";
+    static constexpr const char* kMarkerChild = "marker";
+    static constexpr float kLineFade = 0.21f;
+    // The count line (the kind-17 amount of owner 1), then the reveals.
+    void addCountLine(ActionSequence& sequence);
+    // The lines of page 0 come in one after the other, then the page bar is refreshed (nothing without
+    // lines).
+    void addRewardLineReveals(ActionSequence& sequence);
+    // The line at the offset comes in at the position's holder (positions above the lines per page, and
+    // offsets outside the lines, add nothing).
+    void revealRewardLine(ActionSequence& sequence, int32_t position, int32_t offset);
+
     // ---- the card track ----
     static constexpr const char* kCardTrack = "rank_holder";
     // The track's labels; the value child is named like the gain label.
