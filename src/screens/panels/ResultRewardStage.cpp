@@ -923,7 +923,7 @@ void ResultRewardStage::addTallies(ActionSequence& sequence, const String& rowOn
             list.push_back(total);
             y0 = total->getY();
         }
-        if (row3 != nullptr && i7 > 0) {
+        if (row3 != nullptr) {
             makeInputField(row3->findTextField(kRowLabel), localized(kRow3Key),
                            findInTable46(String(kRow3Style), nullptr));
         }
