@@ -21,6 +21,8 @@
 #include "app/GameInstance.h"
 #include "app/HomeMode.h"
 #include "app/ModeManager.h"
+#include "net/SessionMessages.h"
+#include "app/LoadingState.h"
 #include "core/Task.h"
 #include "data/ResourceRegistry.h"
 #include "files/DownloadManager.h"
@@ -350,6 +352,43 @@ TEST_F(ClientContentTest, ALogInFetchesTheActiveManifestsFilesTheDeviceLacks) {
         EXPECT_NE(test::readFile(local.documents + "/" + filetexts::kContentManifestName).find("\"v1\""),
                   std::string::npos)
             << "the active manifest is kept in the documents folder once it had files to fetch";
+    }
+}
+
+// A second log-in of the same game whose answer names no content server ends what the first one started:
+// the first one's manifest, still on its way, is no longer waited for, and nothing of that update is
+// left to store it (without its files) later.
+TEST_F(ClientContentTest, ALaterLogInWithoutAContentServerEndsTheEarlierUpdate) {
+    publish(true);
+    GameInstance game;
+    game.start(nullptr);
+    ClientSession session{ConnectionSettings{}, ClientVersion{}};
+    const auto logIn = [&session](const std::vector<std::string>& servers) {
+        session.loading().state = LoadingState::kWaitingLogin;
+        session.loading().attemptFlag = true; // a log-in was sent: its answer is taken
+        auto accepted = makeMessage<Message20104>();
+        accepted->playerId = std::make_unique<LongId>(7, 42);
+        accepted->passToken = std::make_unique<String>("pass-token");
+        if (!servers.empty()) {
+            accepted->list1 = std::make_unique<std::vector<wire::TextPtr>>();
+            for (const std::string& server : servers) {
+                accepted->list1->push_back(std::make_unique<String>(server.c_str()));
+            }
+        }
+        session.onMessage(std::move(accepted));
+        ASSERT_EQ(session.loading().state, LoadingState::kLoggedIn);
+    };
+    const struct {
+        bool firstNamesServer;
+        bool secondNamesServer;
+    } cases[] = {{true, false}, {false, false}, {true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.firstNamesServer << " " << c.secondNamesServer);
+        logIn(c.firstNamesServer ? std::vector<std::string>{fixture.server.url("/cdn")} : std::vector<std::string>{});
+        EXPECT_EQ(session.contentUpdateStarted(), c.firstNamesServer);
+        logIn(c.secondNamesServer ? std::vector<std::string>{fixture.server.url("/cdn")} : std::vector<std::string>{});
+        EXPECT_EQ(session.contentUpdateStarted(), c.secondNamesServer);
+        EXPECT_EQ(session.isContentReady(), !c.secondNamesServer) << "only a named server's manifest is waited for";
     }
 }
 
