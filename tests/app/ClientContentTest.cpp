@@ -95,6 +95,22 @@ protected:
             }
             return false;
         }
+        // Frames until `done` holds, for at most `seconds` of the wall clock whatever the frames cost: what
+        // the condition waits for runs on other threads (the peer, the content server, the downloads), which
+        // a loaded machine slows down against the frames. The short pause only paces the frames.
+        template <typename Done>
+        bool waitFor(Done done, double seconds = kWaitSeconds) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+            while (std::chrono::steady_clock::now() < deadline) {
+                driver->drawFrame(0.05f);
+                if (done()) {
+                    return true;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            return false;
+        }
+        static constexpr double kWaitSeconds = 60.0;
         bool inHome() const {
             ModeManager* modes = game.modeManager();
             auto* home = modes != nullptr ? static_cast<HomeMode*>(modes->currentHomeMode()) : nullptr;
@@ -314,8 +330,12 @@ TEST_F(ClientContentTest, ALogInFetchesTheActiveManifestsFilesTheDeviceLacks) {
     struct Case {
         const char* what;
         bool servedManifest; // the server's manifest: the active one again, or none
+        int optionalDelayMs; // the content server waits this long before it answers for the optional file
     };
-    const Case cases[] = {{"the same manifest on the server", true}, {"no manifest on the server", false}};
+    // The slow server takes longer than the frames of a fast machine would wait if the waits counted frames.
+    const Case cases[] = {{"the same manifest on the server", true, 0},
+                          {"no manifest on the server", false, 0},
+                          {"a slow content server", true, 2000}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         test::ContentFixture local;
@@ -331,19 +351,22 @@ TEST_F(ClientContentTest, ALogInFetchesTheActiveManifestsFilesTheDeviceLacks) {
             local.server.serveFile(std::string("/cdn/") + filetexts::kContentManifestName, manifest);
         }
         local.server.serveFile("/cdn/v1/miss/r.bin", required);
-        local.server.serveFile("/cdn/v1/miss/o.bin", optional);
+        test::HttpResponseScript optionalAnswer;
+        optionalAnswer.body = optional;
+        optionalAnswer.delayBeforeHeadersMs = k.optionalDelayMs;
+        local.server.setResponse("/cdn/v1/miss/o.bin", optionalAnswer);
         PeerServer peer(PeerScenario::kHome, 30.0);
         peer.setContentAddresses({local.server.url("/cdn")});
         const int port = peer.start();
         ASSERT_GT(port, 0);
         Client c(port, peer);
-        ASSERT_TRUE(c.runUntil([&] { return c.inHome(); }, 600))
+        ASSERT_TRUE(c.waitFor([&] { return c.inHome(); }))
             << c.session->failureText().c_str() << " state " << ResourceReloader::instance()->getState();
         EXPECT_EQ(test::readFile(local.documents + "/miss/r.bin"), required) << "the required file before the home";
-        ASSERT_TRUE(c.runUntil([&] { return std::filesystem::exists(local.documents + "/miss/o.bin"); }, 600));
+        ASSERT_TRUE(c.waitFor([&] { return std::filesystem::exists(local.documents + "/miss/o.bin"); }));
         EXPECT_EQ(test::readFile(local.documents + "/miss/o.bin"), optional);
-        ASSERT_TRUE(c.runUntil(
-            [] { return ResourceReloader::instance()->getState() == ResourceReloader::kSecondPhaseDone; }, 100));
+        ASSERT_TRUE(c.waitFor(
+            [] { return ResourceReloader::instance()->getState() == ResourceReloader::kSecondPhaseDone; }));
         EXPECT_EQ(local.server.requestCount("/cdn/v1/miss/r.bin"), 1);
         EXPECT_EQ(local.server.requestCount("/cdn/v1/same/u.bin"), 0) << "a bundled file is not fetched";
         EXPECT_EQ(c.game.restartCount(), 0);
