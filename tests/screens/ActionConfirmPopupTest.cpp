@@ -28,6 +28,7 @@
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
+#include "ui/PriceText.h"
 #include "ui/Stage.h"
 #include "ui/TextField.h"
 #include "ui/TouchDispatcher.h"
@@ -39,6 +40,13 @@ namespace cp = confirm_popup;
 using test::ReadyHome;
 using test::text;
 
+// The amount a confirm button (a price tag) shows, in its main amount child.
+TextField* amountField(Button* button) {
+    MovieClip* clip = button != nullptr ? static_cast<GameButton*>(button)->clip() : nullptr;
+    MovieClip* amount = clip != nullptr ? clip->findMovieClip(price_tag::kMainAmount) : nullptr;
+    return amount != nullptr ? amount->findTextField(price_tag::kText) : nullptr;
+}
+
 // An action that answers what a test sets and counts what the popup asks of it.
 struct ProbeAction final : ConfirmAction {
     DisplayObject* createOptionView(int option, int slot, int) override {
@@ -49,7 +57,7 @@ struct ProbeAction final : ConfirmAction {
     }
     void decorateConfirmButton(MovieClip* clip) override {
         ++decorations;
-        writeConfirmAmount(clip, decorations);
+        setAmountText(clip, decorations, String());
     }
     bool execute() override {
         ++executed;
@@ -256,7 +264,7 @@ TEST_F(ActionConfirmPopupTest, TheConfirmButtonIsRefreshedAtMostOnceASecondFromT
         EXPECT_EQ(probe.decorations, f.decorations) << f.dt;
     }
     // The decoration reaches the button's amount.
-    TextField* amount = static_cast<GameButton*>(popup.confirmButton())->clip()->findTextField(ConfirmAction::kAmountName);
+    TextField* amount = amountField(popup.confirmButton());
     ASSERT_NE(amount, nullptr);
     EXPECT_EQ(text(amount->getText()), "4");
 }
@@ -370,7 +378,14 @@ TEST_F(CapacityConfirmTest, ConfirmingInTheBubbleQueuesTheStepsCommand) {
     HomeMode* home = runHome(100);
     ASSERT_NE(home, nullptr);
     ActionConfirmPopup& popup = showCapacityConfirm();
-    TextField* amount = static_cast<GameButton*>(popup.confirmButton())->clip()->findTextField(ConfirmAction::kAmountName);
+    // The confirm button is a price tag: its highlights are hidden, its main amount shows the price.
+    MovieClip* button = static_cast<GameButton*>(popup.confirmButton())->clip();
+    ASSERT_NE(button->getChildByName(price_tag::kSaleLabel), nullptr);
+    EXPECT_FALSE(button->getChildByName(price_tag::kSaleLabel)->isVisible()) << "highlights reset";
+    MovieClip* price = button->findMovieClip(price_tag::kMainAmount);
+    ASSERT_NE(price, nullptr);
+    EXPECT_TRUE(price->isVisible());
+    TextField* amount = amountField(popup.confirmButton());
     ASSERT_NE(amount, nullptr);
     EXPECT_EQ(text(amount->getText()), "30") << "the price on the confirm button";
     tap(*popup.confirmButton());
@@ -378,7 +393,8 @@ TEST_F(CapacityConfirmTest, ConfirmingInTheBubbleQueuesTheStepsCommand) {
     ASSERT_NE(bubble, nullptr) << "the confirm asks again";
     EXPECT_EQ(pending(*home, BuyCapacityCommand::kType), 0u);
     ASSERT_NE(bubble->button(), nullptr);
-    EXPECT_EQ(text(bubble->button()->clip()->findTextField(ConfirmAction::kAmountName)->getText()), "30");
+    ASSERT_NE(amountField(bubble->button()), nullptr);
+    EXPECT_EQ(text(amountField(bubble->button())->getText()), "30");
     tap(*bubble->button());
     EXPECT_EQ(pending(*home, BuyCapacityCommand::kType), 1u);
     EXPECT_FALSE(confirmPopupOpen()) << "a done confirm closes the popup";

@@ -13,6 +13,7 @@
 #include "ui/ClipWidget.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
+#include "ui/PriceText.h"
 #include "ui/TextBubble.h"
 #include "ui/TextField.h"
 
@@ -166,12 +167,15 @@ ActionConfirmPopup::ActionConfirmPopup(int layout, int optionCount, std::unique_
     if (title == nullptr || !action_->writeTitle(*title)) {
         setTitle(String(action_->usesAlternateTitle() ? cp::kAltTitleKey : cp::kTitleKey));
     }
-    MovieClip* confirmClip = confirmButton_ != nullptr ? static_cast<GameButton*>(confirmButton_)->clip() : nullptr;
-    action_->decorateConfirmButton(confirmClip);
-    action_->prepareConfirmArea(clip->findMovieClip(cp::kConfirmArea));
+    // The button's visibility first: showing a sprite shows all it holds, the highlights the reset hides
+    // among them.
     if (confirmButton_ != nullptr) {
         confirmButton_->setVisible(action_->showsConfirmButton());
     }
+    MovieClip* confirmClip = confirmButton_ != nullptr ? static_cast<GameButton*>(confirmButton_)->clip() : nullptr;
+    resetHighlightChildren(confirmClip);
+    action_->decorateConfirmButton(confirmClip);
+    action_->prepareConfirmArea(clip->findMovieClip(cp::kConfirmArea));
     if (confirmClip != nullptr) {
         if (TextField* caption = confirmClip->findTextField(cp::kCaption)) {
             caption->setText(localized(cp::kCaptionKey, "Confirm"));

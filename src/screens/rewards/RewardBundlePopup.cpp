@@ -13,6 +13,7 @@
 #include "screens/rewards/RewardViews.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
+#include "ui/PriceText.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -73,7 +74,7 @@ bool BundleAction::usesAlternateExport(int32_t) const {
 
 void BundleAction::decorateConfirmButton(MovieClip* buttonClip) {
     if (price_ > 0) {
-        writeConfirmAmount(buttonClip, price_);
+        setAmountText(buttonClip, price_, String());
     }
 }
 
