@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ModelPopupsFixture.h"
@@ -15,6 +16,11 @@
 #include "app/ModeManager.h"
 #include "app/SystemAlerts.h"
 #include "core/LocalizedText.h"
+#include "data/DataTables.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table29Data.h"
+#include "home/PopupReturnPoint.h"
+#include "screens/rewards/PurchaseTips.h"
 #include "data/RewardEntry.h"
 #include "home/HomeCommands.h"
 #include "home/HomeSettings.h"
@@ -24,6 +30,7 @@
 #include "screens/rewards/ConfirmAction.h"
 #include "screens/rewards/RewardBundlePopup.h"
 #include "screens/rewards/RewardScreens.h"
+#include "screens/rewards/RowActionBubble.h"
 #include "ui/Button.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
@@ -75,9 +82,11 @@ struct ProbeAction final : ConfirmAction {
         out = row;
         return hasRow;
     }
-    using ConfirmAction::getOptionData;
     bool usesAlternateExport(int32_t value) const override { return value == 1; }
     String getInfoText(int index) const override { return String::format("info %d", index); }
+    const RewardEntryList* getOptionData(const Button&) const override { return entries; }
+    int getDetailValue() const override { return detailValue; }
+    void onOptionDetail(const String& text) override { details.emplace_back(text.c_str()); }
     ~ProbeAction() override {
         for (const auto& view : owned) {
             view->removeFromParent();
@@ -95,6 +104,9 @@ struct ProbeAction final : ConfirmAction {
     bool executeResult = true, timerShown = true, refreshes = false, slotToggle = false, withBubble = false;
     bool hasRow = false;
     ConfirmExportRow row;
+    const RewardEntryList* entries = nullptr;
+    int detailValue = 1;
+    std::vector<std::string> details;
 };
 
 class ActionConfirmPopupTest : public test::ModelPopupsFixture {
@@ -176,18 +188,25 @@ TEST_F(ActionConfirmPopupTest, EachLayoutShowsItsOwnExport) {
     EXPECT_EQ(text(ActionConfirmPopup::getClipExport(9, 1, action)), cp::kDefaultExport) << "no usable row";
 }
 
+// Each option button (ids -3 and -4) carries its bubble, whose two options the popup hears (ids 100001 and
+// 100002, right after the button).
 TEST_F(ActionConfirmPopupTest, TheLayoutsMakeTheirButtonsAndFillTheirOptions) {
+    constexpr int a = row_action_bubble::kFirstOptionId;
+    constexpr int b = row_action_bubble::kSecondOptionId;
     const struct {
         int layout, count;
         std::vector<int> ids; // the buttons made with ids, in order
         std::vector<int> filled;
-        bool row = false; // the action names the layout-9 export
+        std::vector<int> bubbles; // the bubbles' tags, in order
+        bool row = false;         // the action names the layout-9 export
     } cases[] = {
-        {6, 2, {cp::kConfirmId, cp::kFirstOptionId, cp::kSecondOptionId, cp::kFirstInfoId, cp::kSecondInfoId}, {0, 1}},
-        {6, 1, {cp::kConfirmId, cp::kFirstOptionId}, {0}},
-        {7, 3, {cp::kConfirmId, cp::kFirstOptionId, cp::kFirstInfoId, 0, 1}, {0}},
-        {9, 2, {cp::kConfirmId, 0, cp::kFirstOptionId}, {}, true}, // the labelled content button (id 0) closes
-        {2, 2, {cp::kConfirmId, 0, 1}, {}},                    // the option slots
+        {6, 2, {cp::kConfirmId, cp::kFirstOptionId, a, b, cp::kSecondOptionId, a, b, cp::kFirstInfoId, cp::kSecondInfoId},
+         {0, 1}, {cp::kFirstOptionId, cp::kSecondOptionId}},
+        {6, 1, {cp::kConfirmId, cp::kFirstOptionId, a, b}, {0}, {cp::kFirstOptionId}},
+        {7, 3, {cp::kConfirmId, cp::kFirstOptionId, a, b, cp::kFirstInfoId, 0, 1}, {0}, {cp::kFirstOptionId}},
+        // The labelled content button (id 0) closes.
+        {9, 2, {cp::kConfirmId, 0, cp::kFirstOptionId, a, b}, {}, {cp::kFirstOptionId}, true},
+        {2, 2, {cp::kConfirmId, 0, 1}, {}, {}}, // the option slots
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.layout);
@@ -203,6 +222,18 @@ TEST_F(ActionConfirmPopupTest, TheLayoutsMakeTheirButtonsAndFillTheirOptions) {
         }
         EXPECT_EQ(ids, c.ids);
         EXPECT_EQ(probe.filled, c.filled);
+        std::vector<int> tags;
+        for (const auto& bubble : popup.optionBubbles()) {
+            tags.push_back(bubble->tag);
+            ASSERT_NE(bubble->anchor(), nullptr);
+            EXPECT_EQ(bubble->anchor()->getChildAt(0), bubble->clip()) << "on its option button";
+            int anchorId = 0;
+            for (const auto& entry : popup.buttonActions()) {
+                anchorId = entry->button == bubble->anchor() ? entry->id : anchorId;
+            }
+            EXPECT_EQ(anchorId, bubble->tag) << "the bubble keeps its button's id";
+        }
+        EXPECT_EQ(tags, c.bubbles);
         const DisplayObject* area = popup.getClip()->getChildByName(cp::kOptionArea);
         ASSERT_NE(area, nullptr);
         EXPECT_EQ(area->isVisible(), c.layout == 6 || c.layout == 7) << "the other layouts hide the option area";
@@ -329,6 +360,104 @@ TEST_F(ActionConfirmPopupTest, ASlotThatTogglesFlipsBetweenItsFirstAndLastFrame)
     probe.slotToggle = false;
     popup.onActionButton(second, 1);
     EXPECT_EQ(probe.buttons, (std::vector<int>{1})) << "a slot that does not toggle is not handled";
+}
+
+// An option button opens and closes its bubble; opening one closes the other, and a tap elsewhere on the
+// popup closes the open one. All by taps on the stage.
+TEST_F(ActionConfirmPopupTest, AnOptionButtonTogglesItsBubbleAndATapElsewhereClosesIt) {
+    ActionConfirmPopup& popup = show(std::make_unique<ActionConfirmPopup>(6, 2, std::make_unique<ProbeAction>()));
+    ASSERT_EQ(popup.optionBubbles().size(), 2u);
+    RowActionBubble& first = *popup.optionBubbles()[0];
+    RowActionBubble& second = *popup.optionBubbles()[1];
+    auto settle = [&] {
+        for (int i = 0; i < 20; ++i) {
+            frame();
+        }
+    };
+    tap(*first.anchor()->clip());
+    settle();
+    EXPECT_TRUE(first.isOpen());
+    EXPECT_FALSE(second.isOpen());
+    EXPECT_TRUE(probeOf(popup).buttons.empty()) << "a press that toggles a bubble is the bubble's alone";
+    tap(*second.anchor()->clip());
+    settle();
+    EXPECT_TRUE(second.isOpen());
+    EXPECT_FALSE(first.isOpen()) << "closed by the other's opening";
+    tap(*second.firstOption()->clip()); // an option of the open bubble (the action gives no entries)
+    settle();
+    EXPECT_TRUE(second.isOpen()) << "a tap on the bubble's option keeps it open";
+    const QuadRect face = popup.confirmButton()->getStageBounds();
+    test::tapStage(touches, face.left - 100.0f, (face.top + face.bottom) * 0.5f); // on the popup, beside every button
+    settle();
+    EXPECT_FALSE(second.isOpen());
+    EXPECT_TRUE(popup.isOpenOrIdle());
+    popups->closeAll();
+    frame();
+}
+
+// A bubble's options open the home's two row views of the option's entry: entry 0 for the first option
+// button, 1 for the second, taken through the action's selected index unless every entry is a character
+// or an item; the row and its item complete each other. The return point and the action hear of it.
+TEST_F(ActionConfirmPopupTest, ABubblesOptionsOpenTheRowViewsOfTheOptionsEntry) {
+    const auto* knight = DataTables::findInTableAs<CharacterData>(String("knight"), 16, nullptr);
+    ASSERT_NE(knight, nullptr);
+    const GameData* skin = knight->getDefaultAppearance();
+    ASSERT_NE(skin, nullptr);
+    using Opened = std::tuple<int, const GameData*, const GameData*>;
+    std::vector<Opened> opened;
+    setRowViewOpener([&](int kind, const GameData* row, const GameData*, const GameData* linked, int) {
+        opened.emplace_back(kind, row, linked);
+        return true;
+    });
+    enum Entries { kCharacterAndItem, kWithCurrency };
+    const struct {
+        const char* what;
+        Entries entries;
+        int bubble; // 0: on button -3, 1: on button -4
+        bool secondOption;
+        int selected; // what the action's selected index answers (-1: the index asked)
+        Opened expected;
+    } cases[] = {
+        {"first bubble, detail of entry 0", kCharacterAndItem, 0, false, 5, {purchase_tips::kDetailView, knight, skin}},
+        {"second bubble, preview of entry 1 (an item stands for its row)", kCharacterAndItem, 1, true, 5,
+         {purchase_tips::kPreviewView, skin, skin}},
+        {"another type maps the index", kWithCurrency, 0, false, 2, {purchase_tips::kDetailView, skin, skin}},
+        {"a mapped index without an entry opens nothing", kWithCurrency, 1, false, 7, {-1, nullptr, nullptr}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RewardEntryList list;
+        if (c.entries == kWithCurrency) {
+            list.add(new RewardEntry(1, 50, nullptr, 0));
+        }
+        list.add(new RewardEntry(3, 1, const_cast<CharacterData*>(knight), 0));
+        list.add(new RewardEntry(4, 1, nullptr, skin->getRowIndex()));
+        auto action = std::make_unique<ProbeAction>();
+        ProbeAction& probe = *action;
+        probe.entries = &list;
+        probe.selected = c.selected;
+        probe.detailValue = 0;
+        ActionConfirmPopup popup(6, 2, std::move(action));
+        ASSERT_EQ(popup.optionBubbles().size(), 2u);
+        const RowActionBubble& bubble = *popup.optionBubbles()[static_cast<size_t>(c.bubble)];
+        GameButton* option = c.secondOption ? bubble.secondOption() : bubble.firstOption();
+        ASSERT_NE(option, nullptr);
+        opened.clear();
+        PopupReturnPoint::clear();
+        popup.onActionButton(option, c.secondOption ? row_action_bubble::kSecondOptionId : row_action_bubble::kFirstOptionId);
+        if (std::get<0>(c.expected) < 0) {
+            EXPECT_TRUE(opened.empty());
+            EXPECT_TRUE(probe.details.empty());
+        } else {
+            EXPECT_EQ(opened, std::vector<Opened>{c.expected});
+            EXPECT_EQ(probe.details, std::vector<std::string>{cp::kOptionDetailText});
+            EXPECT_EQ(PopupReturnPoint::current().type, 0) << "the action's detail value";
+            EXPECT_EQ(PopupReturnPoint::current().row, std::get<1>(c.expected));
+        }
+        EXPECT_TRUE(probe.buttons.empty()) << "a bubble's press ends there";
+    }
+    setRowViewOpener(nullptr);
+    PopupReturnPoint::clear();
 }
 
 // ---- the capacity step's confirm in a running home, by taps ----

@@ -6,6 +6,7 @@
 #include "app/HomeShortcuts.h"
 #include "app/ModeManager.h"
 #include "core/LocalizedText.h"
+#include "data/RewardEntry.h"
 #include "home/HomeCommands.h"
 #include "home/HomeContext.h"
 #include "home/HomeSettings.h"
@@ -63,6 +64,23 @@ void BundleAction::fillContent(MovieClip& popupClip) {
 bool BundleAction::getOptionData(int, ConfirmExportRow& row) const {
     row.exportSuffix = String(kExportSuffix);
     return true;
+}
+
+const RewardEntryList* BundleAction::getOptionData(const Button&) const {
+    return bundle_ != nullptr ? &bundle_->rewards : nullptr;
+}
+
+int BundleAction::getSelectedIndex(int n) const {
+    if (bundle_ == nullptr || n < 0) {
+        return -1;
+    }
+    for (int i = 0, seen = 0; i < bundle_->rewards.count(); ++i) {
+        const RewardEntry* entry = bundle_->rewards.at(i);
+        if (entry != nullptr && (entry->type == 3 || entry->type == 4 || entry->type == 30) && seen++ == n) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 bool BundleAction::usesAlternateExport(int32_t) const {
