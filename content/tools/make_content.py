@@ -3634,6 +3634,7 @@ text("TID_CONFIRM_BUTTON", "Buy", "Kaufen", "Acheter")
 text("TID_CONFIRM_ASK_AGAIN", "Are you sure?", "Bist du sicher?", "Tu es sûr ?")
 text("TID_CONFIRM_NOT_ENOUGH", "Not enough gems", "Nicht genug Edelsteine", "Pas assez de gemmes")
 text("TID_CONFIRM_SHOP_CLOSED", "The shop is closed", "Der Laden ist geschlossen", "La boutique est fermée")
+text("TID_CONFIG_NOTICE", "Not possible right now", "Gerade nicht möglich", "Impossible pour le moment")
 text("TID_CONFIRM_REFUSED_1", "That cannot be bought now", "Das kann jetzt nicht gekauft werden",
      "Impossible d'acheter cela maintenant")
 # A bundle's purchase in the confirm popup: not enough of its currency, its refusals by code.

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "KeyTexts.h"
 #include "ModelPopupsFixture.h"
 #include "ReadyHome.h"
 #include "StageTaps.h"
@@ -150,6 +152,26 @@ protected:
     BatchRenderer renderer{device};
 };
 
+
+// The texts of the capacity step's refusals, each its own.
+std::map<std::string, String> refusalTexts() {
+    return {{ConfirmAction::kNotEnoughKey, String("not enough")},
+            {ConfirmAction::kShopClosedKey, String("shop closed")},
+            {ConfirmAction::kConfigNoticeKey, String("notice")}};
+}
+
+// Whether a floating text shows the key's text.
+bool floats(const char* key) {
+    const PopupManager& popups = *PopupManager::findInstance();
+    const String text = localizedTextOr(key, "");
+    for (int i = 0; i < PopupManager::kFloatingSlots; ++i) {
+        const FloatingTextSlot& slot = popups.floatingSlot(i);
+        if (slot.clip != nullptr && slot.clip->getText().view() == text.view()) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // Whether a confirm popup is still up: a closed one may be gone already, so it is looked up, never kept.
 bool confirmPopupOpen() {
@@ -466,15 +488,23 @@ class CapacityConfirmTest : public ActionConfirmPopupTest {
 protected:
     static constexpr int32_t kPrice = 30;
     // Runs a home whose player holds `balance` premium currency, the step priced kPrice.
-    HomeMode* runHome(int32_t balance) {
+    // Configuration value 6 at 1 (`notice`): the home shows its notice in place of the shop; home model
+    // value 5 at 1 (`shopClosed`): the shop is closed.
+    HomeMode* runHome(int32_t balance, bool notice = false, bool shopClosed = false) {
         saved_ = getModeManager();
         setModeManager(&modes_);
         ReadyHome::deliverHomeData(
             session_,
-            [](HomeSettings& settings, HomeModel& model) {
+            [notice, shopClosed](HomeSettings& settings, HomeModel& model) {
                 // The logic checks the settings' price, the popup shows the model's.
                 settings.addConfigValue(ConfirmAction::kCapacityPriceValue, kPrice);
                 model.configValues.push_back({ConfirmAction::kCapacityPriceValue, kPrice});
+                if (notice) {
+                    settings.addConfigValue(6, 1);
+                }
+                if (shopClosed) {
+                    model.configValues.push_back({ConfirmAction::kShopClosedValue, 1});
+                }
             },
             nullptr, 2, [balance](PlayerState& player) { player.setPremiumBalance(balance); });
         return ReadyHome::runHome(session_, modes_);
@@ -546,6 +576,7 @@ TEST_F(CapacityConfirmTest, ClosingThePopupQueuesNothing) {
 
 TEST_F(CapacityConfirmTest, RefusalsShowTheirFloatingTexts) {
     // Not enough currency: the text, the shop's turn, and the popup closes; nothing is queued.
+    const test::InstalledTexts texts(refusalTexts());
     HomeMode* home = runHome(10);
     ASSERT_NE(home, nullptr);
     const size_t before = home->pendingCount();
@@ -554,9 +585,32 @@ TEST_F(CapacityConfirmTest, RefusalsShowTheirFloatingTexts) {
     auto* bubble = dynamic_cast<ConfirmStepBubble*>(popups->transientPopup());
     ASSERT_NE(bubble, nullptr);
     tap(*bubble->button());
-    EXPECT_NE(popups->findFloatingTextSlot(localizedTextOr(ConfirmAction::kNotEnoughKey, "")), nullptr);
+    EXPECT_TRUE(floats(ConfirmAction::kNotEnoughKey));
     EXPECT_FALSE(confirmPopupOpen());
     EXPECT_EQ(home->pendingCount(), before);
+}
+
+// Not enough currency: in place of the shop, the shop-closed text (home model value 5) or the home's
+// notice (configuration value 6) floats beside the lacking-currency text; the popup closes either way.
+TEST_F(CapacityConfirmTest, ShortOfCurrencyTheShopsTurnCanBeItsClosedTextOrTheHomesNotice) {
+    const struct {
+        bool notice, shopClosed;
+        bool closedText, noticeText;
+    } cases[] = {{false, false, false, false}, {true, false, false, true}, {false, true, true, false}, {true, true, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "notice " << c.notice << ", shop closed " << c.shopClosed);
+        const test::InstalledTexts texts(refusalTexts());
+        HomeMode* home = runHome(10, c.notice, c.shopClosed);
+        ASSERT_NE(home, nullptr);
+        ActionConfirmPopup& popup = show(std::make_unique<ActionConfirmPopup>(1, 1, nullptr));
+        popup.runConfirmStep();
+        EXPECT_TRUE(floats(ConfirmAction::kNotEnoughKey));
+        EXPECT_EQ(floats(ConfirmAction::kShopClosedKey), c.closedText);
+        EXPECT_EQ(floats(ConfirmAction::kConfigNoticeKey), c.noticeText);
+        EXPECT_FALSE(confirmPopupOpen());
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(ActionConfirmPopupTest, WithoutAHomeTheConfirmIsRefusedAndThePopupStays) {

@@ -70,6 +70,7 @@ Popup* openShopPopup() {
         return nullptr;
     }
     if (const HomeMode* home = runningHomeMode(); home != nullptr && showNoticeIfConfig6Set(home->logic())) {
+        popups->showFloatingText(localizedTextOr(ConfirmAction::kConfigNoticeKey, "Not possible right now"));
         return nullptr;
     }
     const PopupKindRegistry& kinds = PopupKindRegistry::instance();

@@ -46,6 +46,8 @@ public:
     // Texts and the sound of a bought capacity step (table 4).
     static constexpr const char kNotEnoughKey[] = "TID_CONFIRM_NOT_ENOUGH";
     static constexpr const char kShopClosedKey[] = "TID_CONFIRM_SHOP_CLOSED";
+    // The notice the home shows in place of the shop while its configuration value 6 is 1.
+    static constexpr const char kConfigNoticeKey[] = "TID_CONFIG_NOTICE";
     static constexpr const char kRefusalKeyFormat[] = "TID_CONFIRM_REFUSED_%d";
     static constexpr const char kBoughtSound[] = "capacity_bought";
 
@@ -109,7 +111,8 @@ private:
 };
 
 // The open shop popup (kind 6), else a new one shown; null when the home model keeps the shop closed (a
-// floating text says so), when the home shows its notice instead, or when no shop can be made.
+// floating text says so), when the home shows its notice instead (configuration value 6 at 1: the notice
+// as a floating text), or when no shop can be made.
 Popup* openShopPopup();
 
 } // namespace ql
