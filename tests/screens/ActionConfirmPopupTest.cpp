@@ -670,5 +670,56 @@ TEST_F(CapacityConfirmTest, ABundlesConfirmOpensTheOfferByItsIndexOrShowsItsRefu
     EXPECT_EQ(indices, std::vector<int32_t>{0});
 }
 
+
+// Through the stage of a running home: a bundle holding a character and its item shows its option button;
+// a tap opens the button's bubble, a tap on the bubble's first option opens the home's detail view of the
+// character, and the confirm, asked again, queues the bundle's command.
+TEST_F(CapacityConfirmTest, ABundlesOptionBubbleOpensTheCharactersViewAndTheConfirmStillQueuesTheOffer) {
+    const auto* knight = DataTables::findInTableAs<CharacterData>(String("knight"), 16, nullptr);
+    ASSERT_NE(knight, nullptr);
+    const GameData* skin = knight->getDefaultAppearance();
+    ASSERT_NE(skin, nullptr);
+    saved_ = getModeManager();
+    setModeManager(&modes_);
+    ReadyHome::deliverHomeData(session_, [&](HomeSettings& settings, HomeModel&) {
+        auto offer = std::make_unique<RewardBundle>();
+        offer->id = 5;
+        offer->rewards.add(new RewardEntry(3, 1, const_cast<CharacterData*>(knight), 0));
+        offer->rewards.add(new RewardEntry(4, 1, nullptr, skin->getRowIndex()));
+        settings.bundles.push_back(std::move(offer));
+    });
+    HomeMode* home = ReadyHome::runHome(session_, modes_);
+    ASSERT_NE(home, nullptr);
+    using Opened = std::tuple<int, const GameData*, const GameData*>;
+    std::vector<Opened> opened;
+    setRowViewOpener([&](int kind, const GameData* row, const GameData*, const GameData* linked, int) {
+        opened.emplace_back(kind, row, linked);
+        return true;
+    });
+    const RewardBundle& offer = *home->context()->getLinkedContext()->bundles[0];
+    ActionConfirmPopup& popup = show(std::make_unique<ActionConfirmPopup>(
+        BundleAction::kLayout, 2, std::make_unique<BundleAction>(offer, 1)));
+    ASSERT_EQ(popup.optionBubbles().size(), 1u);
+    RowActionBubble& bubble = *popup.optionBubbles()[0];
+    ASSERT_TRUE(bubble.anchor()->isVisible()) << "the bundle holds a character: its option shows";
+    tap(*bubble.anchor()->clip());
+    for (int i = 0; i < 20; ++i) {
+        frame();
+    }
+    ASSERT_TRUE(bubble.isOpen());
+    tap(*bubble.firstOption()->clip());
+    EXPECT_EQ(opened, (std::vector<Opened>{{purchase_tips::kDetailView, knight, skin}}));
+    EXPECT_TRUE(confirmPopupOpen()) << "a look at the character leaves the confirm open";
+    EXPECT_EQ(pending(*home, OpenOfferCommand::kType), 0u);
+
+    tap(*popup.confirmButton());
+    auto* ask = dynamic_cast<ConfirmStepBubble*>(popups->transientPopup());
+    ASSERT_NE(ask, nullptr);
+    tap(*ask->button());
+    EXPECT_EQ(pending(*home, OpenOfferCommand::kType), 1u);
+    EXPECT_FALSE(confirmPopupOpen());
+    setRowViewOpener(nullptr);
+}
+
 } // namespace
 } // namespace ql
