@@ -248,7 +248,7 @@ TEST_F(ActionConfirmPopupTest, TheLayoutsMakeTheirButtonsAndFillTheirOptions) {
         for (const auto& bubble : popup.optionBubbles()) {
             tags.push_back(bubble->tag);
             ASSERT_NE(bubble->anchor(), nullptr);
-            EXPECT_EQ(bubble->anchor()->getChildAt(0), bubble->clip()) << "on its option button";
+            EXPECT_EQ(bubble->anchor()->getChildAt(0), bubble->clip()->getParent()) << "on its option button";
             int anchorId = 0;
             for (const auto& entry : popup.buttonActions()) {
                 anchorId = entry->button == bubble->anchor() ? entry->id : anchorId;
@@ -408,6 +408,10 @@ TEST_F(ActionConfirmPopupTest, AnOptionButtonTogglesItsBubbleAndATapElsewhereClo
     tap(*second.firstOption()->clip()); // an option of the open bubble (the action gives no entries)
     settle();
     EXPECT_TRUE(second.isOpen()) << "a tap on the bubble's option keeps it open";
+    const QuadRect body = second.clip()->getStageBounds();
+    test::tapStage(touches, (body.left + body.right) * 0.5f, body.top + 3.0f); // its panel, above the options
+    settle();
+    EXPECT_TRUE(second.isOpen()) << "a tap on the bubble's panel reaches neither its button nor the popup";
     const QuadRect face = popup.confirmButton()->getStageBounds();
     test::tapStage(touches, face.left - 100.0f, (face.top + face.bottom) * 0.5f); // on the popup, beside every button
     settle();

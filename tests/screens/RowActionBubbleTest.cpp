@@ -138,7 +138,8 @@ TEST_F(RowActionBubbleTest, ANewBubbleStandsClosedBehindItsCard) {
     RowActionBubble& b = bubble(0);
     ASSERT_NE(b.clip(), nullptr);
     EXPECT_TRUE(b.ownsClip());
-    EXPECT_EQ(cards[0]->getChildAt(0), b.clip());
+    ASSERT_NE(b.clip()->getParent(), nullptr);
+    EXPECT_EQ(cards[0]->getChildAt(0), b.clip()->getParent()) << "behind the card's face";
     EXPECT_FLOAT_EQ(b.clip()->getX(), 0.0f);
     EXPECT_FLOAT_EQ(b.clip()->getY(), -30.0f);
     EXPECT_EQ(b.clip()->getCurrentFrame(), b.clip()->getFrameCount() - 1);
@@ -249,7 +250,7 @@ TEST_F(RowActionBubbleTest, DeletionTakesTheBubblesPartsAway) {
     EXPECT_EQ(cards[0]->getNumChildren(), 2);
     popup->bubbles[0].reset();
     EXPECT_EQ(cards[0]->getNumChildren(), 1);
-    EXPECT_NE(cards[0]->getChildAt(0), clip);
+    EXPECT_NE(cards[0]->getChildAt(0), clip->getParent());
     EXPECT_EQ(static_cast<int>(popup->buttonActions().size()), before - 2);
 
     std::unique_ptr<MovieClip> own = loadClipInitNamed(String(rab::kClipFile), String(rab::kExport));
@@ -292,7 +293,8 @@ TEST_F(RowActionBubbleTest, ABubbleOutlivingItsOwnerItsCardOrItsClipIsDeletedSaf
             cards[0].reset();
             EXPECT_EQ(b->anchor(), nullptr);
             ASSERT_NE(b->clip(), nullptr);
-            EXPECT_EQ(b->clip()->getParent(), nullptr) << "the card let go of the clip";
+            ASSERT_NE(b->clip()->getParent(), nullptr);
+            EXPECT_EQ(b->clip()->getParent()->getParent(), nullptr) << "the card let go of the bubble";
             break;
         case First::CreatorsClip:
             own.reset();

@@ -27,6 +27,22 @@ String localizedOrKey(const char* key) {
 
 } // namespace
 
+class RowActionBubble::TouchHolder final : public Sprite {
+public:
+    explicit TouchHolder(const RowActionBubble& bubble) : bubble_(bubble) { interactive_ = true; }
+    bool onTouchBegin(const TouchEvent& event) override {
+        Sprite::onTouchBegin(event);
+        return bubble_.isOpen();
+    }
+    bool onTouchEnd(const TouchEvent& event) override {
+        Sprite::onTouchEnd(event);
+        return bubble_.isOpen();
+    }
+
+private:
+    const RowActionBubble& bubble_;
+};
+
 const GameData* linkedRowOf(const GameData* row) {
     return row != nullptr && row->isCharacterData() ? static_cast<const CharacterData*>(row)->getDefaultAppearance()
                                                     : nullptr;
@@ -88,8 +104,10 @@ void RowActionBubble::init(Popup& owner, GameButton& anchor, MovieClip* clip, bo
         content_->setInteractive(false);
     }
     if (addToAnchor) {
+        holder_ = std::make_unique<TouchHolder>(*this);
         clip_->setPosition(rab::kAnchorX, rab::kAnchorY);
-        anchor.addChildAt(clip_, 0);
+        holder_->addChild(clip_);
+        anchor.addChildAt(holder_.get(), 0);
     }
 }
 
@@ -139,6 +157,7 @@ RowActionBubble::~RowActionBubble() {
         ownedClip_->removeFromParent();
         ownedClip_.reset();
     }
+    holder_.reset(); // leaves the anchor (an anchor destroyed first let go of it)
     clip_ = nullptr;
     anchor_ = nullptr;
     owner_ = nullptr;

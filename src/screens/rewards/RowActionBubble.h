@@ -56,8 +56,9 @@ const GameData* linkedRowOf(const GameData* row);
 
 class RowActionBubble {
 public:
-    // The bubble's clip loaded from kClipFile / kExport and put on the anchor (kAnchorX, kAnchorY; child 0),
-    // owned by the bubble. Without the clip the bubble has no parts and stays closed.
+    // The bubble's clip loaded from kClipFile / kExport and put on the anchor (kAnchorX, kAnchorY, behind
+    // the anchor's other children: in a holder that is the anchor's child 0), owned by the bubble. Without
+    // the clip the bubble has no parts and stays closed.
     RowActionBubble(Popup& owner, GameButton& anchor);
     // A clip the creator loaded and places itself (it stays the creator's).
     RowActionBubble(Popup& owner, GameButton& anchor, MovieClip* clip);
@@ -106,6 +107,10 @@ private:
     GameButton* firstOption_ = nullptr;
     GameButton* secondOption_ = nullptr;
     std::unique_ptr<MovieClip> ownedClip_; // the loaded clip while the bubble put it on the anchor
+    // Between the anchor and the owned clip: while the bubble is open it keeps the touches that land on
+    // the bubble from reaching the anchor (whose press would close it).
+    class TouchHolder;
+    std::unique_ptr<TouchHolder> holder_;
     DisplayObjectWatch ownerWatch_;
     DisplayObjectWatch anchorWatch_;
     DisplayObjectWatch clipWatch_;
