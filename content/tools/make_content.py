@@ -177,8 +177,6 @@ text("TID_MAINTENANCE_AHEAD", "Maintenance starts in <TIME>.", "Die Wartung begi
 text("TID_MAINTENANCE_AHEAD_4", "The game pauses in <TIME>.", "Das Spiel pausiert in <TIME>.",
      "Le jeu fait une pause dans <TIME>.")
 text("TID_SERVER_MESSAGE_DEFAULT", "Information", "Information", "Information")
-text("TID_DEVELOPER_ACCOUNT_IN_USE", "This account is in use on another device.",
-     "Dieses Konto wird auf einem anderen Gerät benutzt.", "Ce compte est utilisé sur un autre appareil.")
 # The titles of the reward and offer popups (a bundle of one item names it; a character's default item names
 # the character).
 text("TID_POPUP_REWARD_TITLE", "Reward", "Belohnung", "Récompense")

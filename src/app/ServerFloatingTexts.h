@@ -24,7 +24,8 @@ inline constexpr int kRoomFound = 92;       // RoomFoundPopup
 inline constexpr int kEntryCollector = 103; // EntryCollectingPopup: its listeners take 22234
 inline constexpr int kRandomPick = 143;     // RandomPickPopup
 // Not a popup kind: the developer account answer (24220 code 4) opens the generic dialog (the system
-// message panel, kind 3) of this dialog type.
+// message panel, kind 3) of this dialog type, with the dialog's own texts; closing it runs the game's close
+// action.
 inline constexpr int kDeveloperAccountDialogType = 87;
 } // namespace server_popups
 

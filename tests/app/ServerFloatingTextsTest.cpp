@@ -568,6 +568,7 @@ TEST_F(ServerFloatingTextsTest, RowsOpenOrFeedThePopupsTheyName) {
     EXPECT_EQ(developerDialog(), nullptr);
     session.onMessage(coded(24220, "code", 4));
     ASSERT_NE(developerDialog(), nullptr);
+    EXPECT_TRUE(developerDialog()->hasCloseAction()) << "the dialog of type 87 runs the game's close action";
     EXPECT_EQ(popups->findPopupByType(87), nullptr) << "no popup of kind 87";
 
     AccountRequests::instance().reset();
