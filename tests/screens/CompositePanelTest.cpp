@@ -1841,7 +1841,9 @@ TEST_F(CompositePanelTest, ResettingTheBannersHidesTheirRowClips) {
 
 // The header of a result: its frame and title holder at the outcome's label, the title in that
 // outcome's text, and the value text: the value sum with flag B5, a group battle's J5 less the bonus the
-// own player's group shares (shown beside it), the extra value with flag B7, else none.
+// own player's group shares (shown beside it), the extra value with flag B7, else none. The children the
+// fill hides (the value box, the bonus's side) stay hidden although the header, hidden with its whole
+// subtree when the popup was made, shows: showing it after the fill would show them all again.
 TEST_F(CompositePanelTest, TheHeaderShowsTheOutcomeTitleAndValue) {
     const struct {
         const char* name;
@@ -1888,6 +1890,11 @@ TEST_F(CompositePanelTest, TheHeaderShowsTheOutcomeTitleAndValue) {
         const MovieClip* header = panel.findChild(String::format("header_holder_%d", c.header));
         ASSERT_NE(header, nullptr);
         EXPECT_TRUE(header->isVisible());
+        // Filled first, then played in from its start to the end label (the bonus's when it shows one).
+        EXPECT_EQ(header->getCurrentFrame(), header->getFrameIndexByLabel(CompositePanel::kHeaderStartLabel));
+        EXPECT_EQ(header->getRangeEnd(),
+                  header->getFrameIndexByLabel(c.side ? CompositePanel::kHeaderBonusLabel : CompositePanel::kHeaderEndLabel));
+        EXPECT_NE(header->getPlayState(), MovieClip::kStopped);
         const MovieClip* holder = header->findMovieClip(CompositePanel::kTitleHolder);
         ASSERT_NE(holder, nullptr);
         EXPECT_TRUE(atLabel(holder, c.label));

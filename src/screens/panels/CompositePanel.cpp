@@ -743,14 +743,13 @@ void CompositePanel::fillHeader(MovieClip* header, const String& title) {
         return;
     }
     const int32_t outcome = outcomeIndex(fields_);
-    // The header plays in first: starting its range lays out its children afresh, what follows sets them.
+    // Showing a clip shows its whole subtree: the header (hidden with its children when the popup was made)
+    // is shown before it is filled, so the children the fill hides stay hidden; it plays in once filled.
     const bool groupKind = fields_.category == 16 || fields_.category == 17;
     const int32_t j5 = fields_.j[4];
     const int32_t bonus =
         groupKind && fields_.barLimit > 0 && fields_.barLimit < j5 && ownShares(fields_) ? fields_.barLimit : 0;
     header->setVisible(true);
-    header->playLabelRange(kHeaderStartLabel, bonus > 0 && !showsValueSum() ? kHeaderBonusLabel : kHeaderEndLabel,
-                           false);
     MovieClip* titleHolder = header->findMovieClip(kTitleHolder);
     for (MovieClip* part : {header->findMovieClip(kHeaderFrame), titleHolder}) {
         if (part != nullptr) {
@@ -790,6 +789,8 @@ void CompositePanel::fillHeader(MovieClip* header, const String& title) {
             titleHolder->setTextFieldText(kValueText, String::format("%d", static_cast<int>(fields_.extraValue)));
         }
     }
+    header->playLabelRange(kHeaderStartLabel, bonus > 0 && !showsValueSum() ? kHeaderBonusLabel : kHeaderEndLabel,
+                           false);
 }
 
 namespace {
