@@ -4256,6 +4256,8 @@ text("TID_RESULT_OFFER_TIME", "<TIME> left", "Noch <TIME>", "Encore <TIME>")
 # the result layouts: a marked player's badge
 text("TID_RESULT_MARK", "Star player", "Bester Spieler", "Meilleur joueur")
 text("TID_RESULT_BONUS", "Group bonus", "Gruppenbonus", "Bonus de groupe")
+# the result rows' level caption
+text("TID_RESULT_LEVEL", "Level", "Stufe", "Niveau")
 # The list wait panel (app/ListWaitPanel.h) and the level range's top level (ui/DataPattern.h).
 text("TID_LIST_WATCH_WAITING", "Updating the list...", "Liste wird aktualisiert...", "Mise à jour de la liste...")
 text("TID_BUTTON_CANCEL", "Cancel", "Abbrechen", "Annuler")
@@ -4435,10 +4437,24 @@ def battle_intro_clips(clip):
                   clip(1688, [{"id": 1660}], frames=2, labels=["details", "details_seen"]),
                   # (with the marked player's badge and the child it hides, kind 7's level gain and value card);
                   # the banners hold the rows of each side's pattern (slots 0 to 3) and the side name holders
-                  clip(1689, [{"id": 1668, "name": "name_text"}, {"id": 1674, "name": "level_box", "y": 20},
+                  # a row's level box (caption, level, value, the top-level child and two it hides), kind 7's
+                  # level gain and value card (gain text, card holder; labels gain_start / gain_end), the extra
+                  # number's box, the event's box (tier icon, caption, level, top-level child), the second name
+                  clip(1744, [{"id": 1668, "name": "caption"}, {"id": 1668, "name": "level_text", "x": 30},
+                              {"id": 1668, "name": "value_text", "x": 60}, {"id": 1674, "name": "max_level", "x": 20},
+                              {"id": 1674, "name": "level_glow"}, {"id": 1674, "name": "level_lock"}]),
+                  clip(1745, [{"id": 1668, "name": "gain_text"}, {"id": 1674, "name": "card_holder", "x": 40}],
+                       frames=2, labels=["gain_start", "gain_end"]),
+                  clip(1746, [{"id": 1668, "name": "extra_text"}]),
+                  clip(1747, [{"id": 1674, "name": "tier_icon"}, {"id": 1668, "name": "caption", "x": 20},
+                              {"id": 1668, "name": "level_text", "x": 50}, {"id": 1674, "name": "max_level", "x": 40}]),
+                  clip(1748, [{"id": 1668, "name": "name_text"}]),
+                  clip(1689, [{"id": 1668, "name": "name_text"}, {"id": 1748, "name": "name_shadow", "x": 1, "y": 1},
+                              {"id": 1744, "name": "level_box", "y": 20}, {"id": 1674, "name": "level_side", "x": 70, "y": 20},
+                              {"id": 1746, "name": "extra_box", "y": 20}, {"id": 1747, "name": "event_box", "y": 20},
                               {"id": 1688, "name": "row_details_btn", "x": 80}, {"id": 1674, "name": "row_badge", "x": -40},
-                              {"id": 1674, "name": "row_rank", "x": -40, "y": 20}, {"id": 1674, "name": "level_up", "y": 40},
-                              {"id": 1674, "name": "value_card", "y": 60}]),
+                              {"id": 1674, "name": "row_rank", "x": -40, "y": 20}, {"id": 1745, "name": "level_up", "y": 40},
+                              {"id": 1745, "name": "value_card", "y": 60}]),
                   clip(1690, [{"id": 1689, "name": "%s_%d" % (side, n), "x": 90 * k, "y": 50 * n}
                               for k, side in enumerate(result_row_sides) for n in range(0, 4)] +
                        [{"id": 1674, "name": "own_name_holder", "y": -30}, {"id": 1674, "name": "opponent_name_holder", "x": 90, "y": -30}]),

@@ -27,6 +27,7 @@
 #include "home/PlayerState.h"
 #include "net/BattleResultMessage.h"
 #include "net/CatalogueMessage.h"
+#include "net/EmbeddedHomeRecord.h"
 #include "net/FieldTable.h"
 #include "app/ModelViewportDisplay.h"
 #include "scene3d/ModelHolder.h"
@@ -1796,7 +1797,12 @@ TEST_F(CompositePanelTest, KindSevenRowsShowTheirCharacterAndTheOwnSidesLevelGai
         EXPECT_EQ(ResultPlayerRow::characterIndex(0, c.slot, entry), 0);
     }
     auto result = resultWith(7, 0, "ox");
-    result->fields().at("players").records[0].at("rowsA").ints = {1, 2}; // two characters: slot 2 shows none
+    FieldRecord& own = result->fields().at("players").records[0];
+    // Two characters (slot 2 shows none); per character: the gains, the card thresholds and card values.
+    own.at("rowsA").ints = {rowNamed(16, "archer")->getGlobalId(), rowNamed(16, "knight")->getGlobalId()};
+    own.at("valuesC").ints = {4, -2};
+    own.at("valuesD").ints = {100, 0};
+    own.at("valuesE").ints = {5}; // the second character's card value is missing: 0
     CompositePanel panel(*result, nullptr, nullptr);
     ASSERT_EQ(panel.playerRows().size(), 6u);
     const auto& rows = panel.playerRows();
@@ -1804,19 +1810,109 @@ TEST_F(CompositePanelTest, KindSevenRowsShowTheirCharacterAndTheOwnSidesLevelGai
     EXPECT_FALSE(rows[1]->infoClip()->isVisible()) << "character index 2 of two";
     EXPECT_TRUE(rows[2]->infoClip()->isVisible());
     EXPECT_NE(panel.bannerB()->findMovieClip("own_name_holder"), nullptr) << "kind 7 keeps the side name holders";
-    for (size_t i : {size_t(0), size_t(2)}) {
-        EXPECT_FALSE(rows[i]->infoClip()->findMovieClip(ResultPlayerRow::kLevelUpChild)->isVisible());
-        EXPECT_FALSE(rows[i]->infoClip()->findMovieClip(ResultPlayerRow::kValueCardChild)->isVisible());
-    }
+    // Slot 1 shows the second character (a loss of 2, no card value: no card), slot 3 the first.
+    const auto child = [&rows](size_t row, const char* name) { return rows[row]->infoClip()->findMovieClip(name); };
+    ASSERT_NE(child(0, ResultPlayerRow::kLevelUpChild), nullptr);
+    ASSERT_NE(child(2, ResultPlayerRow::kLevelUpChild), nullptr);
+    ASSERT_NE(child(2, ResultPlayerRow::kValueCardChild), nullptr);
+    EXPECT_EQ(child(0, ResultPlayerRow::kValueCardChild), nullptr);
+    EXPECT_EQ(child(0, ResultPlayerRow::kLevelUpChild)->findTextField(ResultPlayerRow::kGainText)->getText(), String("-2"));
+    EXPECT_EQ(child(2, ResultPlayerRow::kLevelUpChild)->findTextField(ResultPlayerRow::kGainText)->getText(), String("+4"));
+    EXPECT_EQ(child(2, ResultPlayerRow::kValueCardChild)->findTextField(ResultPlayerRow::kGainText)->getText(),
+              String("+5"));
+    // The card of the table-73 tier at or below the threshold 100 (level_row_2), named by the character.
+    ASSERT_NE(rows[2]->cardObject(), nullptr);
+    const MovieClip* card = child(2, ResultPlayerRow::kValueCardChild)->findMovieClip(ResultPlayerRow::kCardHolder);
+    EXPECT_EQ(rows[2]->cardObject()->getParent(), card);
+    EXPECT_EQ(rows[0]->cardObject(), nullptr);
+    EXPECT_FALSE(child(0, ResultPlayerRow::kLevelUpChild)->isVisible());
+    EXPECT_FALSE(child(2, ResultPlayerRow::kLevelUpChild)->isVisible());
+    EXPECT_FALSE(child(2, ResultPlayerRow::kValueCardChild)->isVisible());
     // The opponent's one character is in its slot-1 row; slots 2 and 3 ask for characters it lacks.
-    EXPECT_EQ(rows[3]->infoClip()->findMovieClip(ResultPlayerRow::kLevelUpChild), nullptr);
-    EXPECT_EQ(rows[3]->infoClip()->findMovieClip(ResultPlayerRow::kValueCardChild), nullptr);
+    EXPECT_EQ(child(3, ResultPlayerRow::kLevelUpChild), nullptr);
+    EXPECT_EQ(child(3, ResultPlayerRow::kValueCardChild), nullptr);
     EXPECT_FALSE(rows[4]->infoClip()->isVisible());
     EXPECT_FALSE(rows[5]->infoClip()->isVisible());
     panel.finishStageAnimation();
-    for (size_t i : {size_t(0), size_t(2)}) {
-        EXPECT_TRUE(rows[i]->infoClip()->findMovieClip(ResultPlayerRow::kLevelUpChild)->isVisible());
-        EXPECT_TRUE(rows[i]->infoClip()->findMovieClip(ResultPlayerRow::kValueCardChild)->isVisible());
+    EXPECT_TRUE(child(0, ResultPlayerRow::kLevelUpChild)->isVisible());
+    EXPECT_TRUE(child(2, ResultPlayerRow::kLevelUpChild)->isVisible());
+    EXPECT_TRUE(child(2, ResultPlayerRow::kValueCardChild)->isVisible());
+}
+
+// A row's level box shows the character's level and value (the top-level child at level 10 only); the
+// row shows one box by the result: the extra number with flag B7, the event's box with the tier icon for
+// a shown event the result names no row of, else the level box (hidden by flag C1, or when the result
+// names an event row: then none). The other boxes hide, though the reveal showed the banners with every
+// child of their rows. The details mode hides the box shown and shows it again with the children the row
+// hid in it still hidden.
+TEST_F(CompositePanelTest, ARowShowsItsCharactersLevelInTheBoxTheResultAsksFor) {
+    const struct {
+        const char* name;
+        int32_t level;
+        bool b7, event, c1;
+        int32_t eventRowId, category;
+        const char* shown;
+    } cases[] = {
+        {"level 9", 9, false, false, false, -1, 0, ResultPlayerRow::kLevelBox},
+        {"level 10", 10, false, false, false, -1, 0, ResultPlayerRow::kLevelBox},
+        {"flag C1", 10, false, false, true, -1, 0, nullptr},
+        {"extra number", 9, true, false, false, -1, 0, ResultPlayerRow::kExtraBox},
+        {"shown event", 10, false, true, false, -1, 0, ResultPlayerRow::kEventBox},
+        {"group event", 9, false, true, false, -1, 16, ResultPlayerRow::kLevelBox},
+        {"event row", 9, false, false, false, 3, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = resultWith(0, 0, "ox");
+        FieldRecord& f = result->fields();
+        FieldRecord& own = f.at("players").records[0];
+        own.at("valuesA").ints = {c.level};
+        own.at("valuesB").ints = {740};
+        own.setNumber("value1", 7);  // the extra number
+        own.setNumber("value2", 2);  // the tier icon
+        f.setNumber("flag9", c.b7 ? 1 : 0);
+        f.setNumber("flag12", c.c1 ? 1 : 0);
+        f.setNumber("value19", c.eventRowId);
+        f.setNumber("value20", c.category);
+        if (c.event) {
+            f.record("progress");
+        }
+        CompositePanel panel(*result, nullptr, nullptr);
+        if (panel.stage() == CompositePanel::kEventStage) {
+            panel.advanceStage(false);
+        }
+        ASSERT_FALSE(panel.playerRows().empty());
+        ResultPlayerRow& row = *panel.playerRows()[0];
+        const MovieClip* level = row.infoClip()->findMovieClip(ResultPlayerRow::kLevelBox);
+        EXPECT_EQ(level->findTextField(ResultPlayerRow::kLevelText)->getText(), String::format("%d", c.level));
+        EXPECT_EQ(level->findTextField(ResultPlayerRow::kValueText)->getText(), String("740"));
+        EXPECT_EQ(level->findMovieClip(ResultPlayerRow::kMaxLevelChild)->isVisible(), c.level == 10);
+        for (const char* hidden : ResultPlayerRow::kLevelBoxHidden) {
+            EXPECT_FALSE(level->findMovieClip(hidden)->isVisible());
+        }
+        const MovieClip* shown = c.shown != nullptr ? row.infoClip()->findMovieClip(c.shown) : nullptr;
+        EXPECT_EQ(row.shownBox(), shown);
+        for (const char* box : {ResultPlayerRow::kLevelBox, ResultPlayerRow::kExtraBox, ResultPlayerRow::kEventBox}) {
+            EXPECT_EQ(row.infoClip()->findMovieClip(box)->isVisible(), box == c.shown) << box;
+        }
+        if (c.b7) {
+            EXPECT_EQ(row.infoClip()->findMovieClip(ResultPlayerRow::kExtraBox)->findTextField(ResultPlayerRow::kExtraText)->getText(),
+                      String("7"));
+            EXPECT_FALSE(row.infoClip()->findMovieClip(ResultPlayerRow::kLevelSide)->isVisible());
+        }
+        if (c.event && c.category == 0) {
+            const MovieClip* box = row.infoClip()->findMovieClip(ResultPlayerRow::kEventBox);
+            EXPECT_EQ(box->findTextField(ResultPlayerRow::kLevelText)->getText(), String::format("%d", c.level));
+            EXPECT_EQ(box->findMovieClip(ResultPlayerRow::kMaxLevelChild)->isVisible(), c.level == 10);
+        }
+        if (shown == nullptr) {
+            continue;
+        }
+        row.applyDetailsMode(true);
+        EXPECT_FALSE(shown->isVisible());
+        row.applyDetailsMode(false);
+        EXPECT_TRUE(shown->isVisible());
+        EXPECT_EQ(level->findMovieClip(ResultPlayerRow::kMaxLevelChild)->isVisible(), c.level == 10);
     }
 }
 
@@ -2045,6 +2141,67 @@ TEST_F(CompositePanelTest, ARowWritesThePlayersNameANameKeysTextOrKindSevensChar
     CompositePanel panel(*result, nullptr, nullptr);
     EXPECT_EQ(panel.playerRows()[0]->infoClip()->findTextField(ResultPlayerRow::kNameText)->getText(),
               ResultPlayerRow::rowName(0, 0, panel.fields().players[0]));
+}
+
+// Both name fields of a row (its own and its shadow's) show the name; in a battle of variant 2 the own
+// player's name takes the own colour, nobody else's; a name key's text is never coloured.
+TEST_F(CompositePanelTest, TheOwnPlayersNameTakesItsColourInABattleOfVariantTwo) {
+    const std::array<float, 4> white{1, 1, 1, 1};
+    const std::array<float, 4> green{0, 1, 0, 1};
+    const struct {
+        int32_t variant;
+        const char* ownName;
+        std::array<float, 4> own;
+    } cases[] = {{2, "Ada", green}, {0, "Ada", white}, {1, "Ada", white}, {2, "B", white}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.variant << " " << c.ownName);
+        mode.deviceBattleKind = c.variant;
+        auto result = resultWith(0, 0, "ox");
+        for (int i : {0, 1}) {
+            namedRowRefs(result->fields().at("players").records[i].record("identity"))->name =
+                String(i == 0 ? c.ownName : "Bo");
+        }
+        CompositePanel panel(*result, nullptr, nullptr);
+        ASSERT_EQ(panel.playerRows().size(), 2u);
+        for (size_t i : {size_t(0), size_t(1)}) {
+            const MovieClip* info = panel.playerRows()[i]->infoClip();
+            const String expected = ResultPlayerRow::rowName(0, 0, panel.fields().players[i]);
+            for (const TextField* field : {info->findTextField(ResultPlayerRow::kNameText),
+                                           info->findMovieClip(ResultPlayerRow::kNameShadow)->findTextField(ResultPlayerRow::kNameText)}) {
+                EXPECT_EQ(field->getText(), expected);
+                EXPECT_EQ(field->getTextColour(), i == 0 ? c.own : white);
+            }
+        }
+    }
+    mode.deviceBattleKind = 0;
+}
+
+// A battle with the light modifier (4) makes the rows' models lit and adds the row clip's multipliers
+// (red at 0.7) to the model's colour terms; without it the terms are the clip's additive colour alone.
+TEST_F(CompositePanelTest, TheLightModifierLightsTheRowModels) {
+    ASSERT_NE(state, nullptr);
+    for (bool lit : {false, true}) {
+        SCOPED_TRACE(lit);
+        state->activeModifiers = lit ? std::vector<int32_t>{ResultPlayerRow::kLightModifier} : std::vector<int32_t>{};
+        auto result = resultWith(0, 0, "ox");
+        result->fields().at("players").records[0].at("rowsA").ints = {rowNamed(16, "archer")->getGlobalId()};
+        CompositePanel panel(*result, nullptr, nullptr);
+        ResultPlayerRow& row = *panel.playerRows()[0];
+        ASSERT_NE(row.modelViewport(), nullptr);
+        EXPECT_EQ(row.lit(), lit);
+        ColorTransform& clip = row.mainClip()->colorTransform();
+        clip.addRed = 40;
+        clip.multiplyRed = 100;
+        clip.multiplyGreen = 50;
+        clip.multiplyBlue = 255;
+        clip.addBlue = 10;
+        row.update(0.0f);
+        const ColorTransform& model = row.modelViewport()->firstModel()->colour;
+        EXPECT_EQ(model.addRed, lit ? 110 : 40);
+        EXPECT_EQ(model.addGreen, lit ? 50 : 0);
+        EXPECT_EQ(model.addBlue, lit ? 255 : 10) << "held at full intensity";
+    }
+    state->activeModifiers.clear();
 }
 
 } // namespace

@@ -98,9 +98,23 @@ ResultFields ResultFields::read(const Message& message) {
         if (!characters.empty()) {
             player.firstCharacterId = static_cast<int32_t>(characters.front());
         }
-        for (size_t i = 0; i < static_cast<size_t>(player.characterCount); ++i) {
+        const size_t count = static_cast<size_t>(player.characterCount);
+        for (size_t i = 0; i < count; ++i) {
             player.characterIds.push_back(static_cast<int32_t>(characters[i]));
         }
+        // The per-character lists: as many elements as there are characters, no more.
+        const auto perCharacter = [&p, count](const char* name) {
+            const std::vector<int32_t>& list = p.at(name).ints;
+            return std::vector<int32_t>(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(std::min(list.size(), count)));
+        };
+        player.skinIds = perCharacter("rowsB");
+        player.levels = perCharacter("valuesA");
+        player.values = perCharacter("valuesB");
+        player.gains = perCharacter("valuesC");
+        player.cardThresholds = perCharacter("valuesD");
+        player.cardValues = perCharacter("valuesE");
+        player.extraNumber = toInt(p.number("value1"));
+        player.tierIconId = toInt(p.number("value2"));
         out.players.push_back(player);
     }
     if (const FieldValue& offer = f.at("idLists"); offer.present && !offer.records.empty()) {

@@ -17,7 +17,11 @@
 //   time left in ms); flag11 unlockFlag; value20 category; value21 shownCount; progress the event record
 //   (c1..c11 its ints); value23 barLimit; flag12 c1; flag13 detailsAllowed; idA and idB battleIdA/B.
 // A player (players): isOwnPlayer, isOpponent, flag3 the mark flag, optionalId the player id, group's
-// groupId the group, rowsA the character rows, identity's name the name.
+// groupId the group, rowsA the character rows, rowsB their skin rows, identity's name the name; the
+// per-character ints in the order the body writes them: valuesA the levels, valuesB the values, valuesC
+// the gains, valuesD the card thresholds, valuesE the card values; value1 the extra number, value2 the tier
+// icon id. Each per-character list is read for the characters there are (at most 3); an element the list
+// lacks reads 0.
 
 namespace ql {
 
@@ -34,7 +38,28 @@ struct ResultPlayer {
     int32_t characterCount = 0;
     int32_t firstCharacterId = 0; // the global id of the first character row (0: none)
     std::vector<int32_t> characterIds; // the global ids of its character rows (at most 3)
+    std::vector<int32_t> skinIds;      // the global ids of their skin rows (none: the default looks)
     String name; // the player's name (identity)
+    // Per character (indexed as characterIds).
+    std::vector<int32_t> levels;
+    std::vector<int32_t> values;
+    std::vector<int32_t> gains;
+    std::vector<int32_t> cardThresholds;
+    std::vector<int32_t> cardValues;
+    int32_t extraNumber = -1;
+    int32_t tierIconId = 0;
+
+    // Element i of a per-character list, 0 when the list lacks it.
+    static int32_t at(const std::vector<int32_t>& list, int32_t i) {
+        return i >= 0 && static_cast<size_t>(i) < list.size() ? list[static_cast<size_t>(i)] : 0;
+    }
+    int32_t level(int32_t i) const { return at(levels, i); }
+    int32_t value(int32_t i) const { return at(values, i); }
+    int32_t gain(int32_t i) const { return at(gains, i); }
+    int32_t cardThreshold(int32_t i) const { return at(cardThresholds, i); }
+    int32_t cardValue(int32_t i) const { return at(cardValues, i); }
+    // The skin row id of character i (0: none).
+    int32_t skinId(int32_t i) const { return at(skinIds, i); }
 };
 
 // The play-again offer: state 0 undecided, 2 and 3 answered.
