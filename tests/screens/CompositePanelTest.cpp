@@ -28,6 +28,8 @@
 #include "net/BattleResultMessage.h"
 #include "net/CatalogueMessage.h"
 #include "net/EmbeddedHomeRecord.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table29Data.h"
 #include "net/FieldTable.h"
 #include "app/ModelViewportDisplay.h"
 #include "scene3d/ModelHolder.h"
@@ -2174,6 +2176,43 @@ TEST_F(CompositePanelTest, TheOwnPlayersNameTakesItsColourInABattleOfVariantTwo)
         }
     }
     mode.deviceBattleKind = 0;
+}
+
+// A row's model is its character's skin when the entry names one for that character, else the character's
+// default look.
+TEST_F(CompositePanelTest, ARowsModelWearsTheEntrysSkin) {
+    const auto* archer = dynamic_cast<const CharacterData*>(rowNamed(16, "archer"));
+    const auto* knight = dynamic_cast<const CharacterData*>(rowNamed(16, "knight"));
+    ASSERT_NE(archer, nullptr);
+    ASSERT_NE(knight, nullptr);
+    const Table29Data* skin = knight->getDefaultAppearance();
+    ASSERT_NE(skin, nullptr);
+    ASSERT_NE(skin, archer->getDefaultAppearance());
+    const ModelViewportServices kept = modelViewportServices();
+    ModelViewportServices services = kept;
+    const Table29Data* loaded = nullptr;
+    services.loadModel = [&loaded](ModelView&, const Table29Data* row, const CharacterData*, const ModelMaterial*) {
+        loaded = row;
+        return false;
+    };
+    setModelViewportServices(services);
+    const struct {
+        std::vector<int32_t> skins;
+        const Table29Data* model;
+    } cases[] = {{{}, archer->getDefaultAppearance()},
+                 {{skin->getGlobalId()}, skin},
+                 {{0}, archer->getDefaultAppearance()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.skins.size());
+        loaded = nullptr;
+        auto result = resultWith(0, 0, "ox");
+        FieldRecord& own = result->fields().at("players").records[0];
+        own.at("rowsA").ints = {archer->getGlobalId()};
+        own.at("rowsB").ints = c.skins;
+        CompositePanel panel(*result, nullptr, nullptr);
+        EXPECT_EQ(loaded, c.model);
+    }
+    setModelViewportServices(kept);
 }
 
 // A battle with the light modifier (4) makes the rows' models lit and adds the row clip's multipliers
