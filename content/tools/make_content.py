@@ -4256,8 +4256,12 @@ text("TID_RESULT_OFFER_TIME", "<TIME> left", "Noch <TIME>", "Encore <TIME>")
 # the result layouts: a marked player's badge
 text("TID_RESULT_MARK", "Star player", "Bester Spieler", "Meilleur joueur")
 text("TID_RESULT_BONUS", "Group bonus", "Gruppenbonus", "Bonus de groupe")
-# the result rows' level caption
+# the result rows' level caption; the result header's event state and companion texts
 text("TID_RESULT_LEVEL", "Level", "Stufe", "Niveau")
+text("TID_STATE_ON", "On", "An", "Activé")
+text("TID_STATE_OFF", "Off", "Aus", "Désactivé")
+text("TID_RESULT_COMPANION_CAPTION", "Played with", "Gespielt mit", "Joué avec")
+text("TID_RESULT_COMPANION_TEXT", "A battle with <NAME>", "Ein Kampf mit <NAME>", "Un combat avec <NAME>")
 # The list wait panel (app/ListWaitPanel.h) and the level range's top level (ui/DataPattern.h).
 text("TID_LIST_WATCH_WAITING", "Updating the list...", "Liste wird aktualisiert...", "Mise à jour de la liste...")
 text("TID_BUTTON_CANCEL", "Cancel", "Abbrechen", "Annuler")
@@ -4403,7 +4407,7 @@ def battle_intro_clips(clip):
                               {"id": 1669, "name": "info_box", "x": 160, "y": -140},
                               {"id": 1616, "name": "spare_btn", "x": 0, "y": 120}] +
                        [{"id": 1672, "name": name, "x": -240, "y": -180} for name in result_markers] +
-                       [{"id": 1687 if name == "header_holder_4" else 1742 if name.startswith("header") else 1674,
+                       [{"id": 1742 if name.startswith("header") else 1674,
                          "name": name, "y": -60}
                         for name in result_holders]),
                   clip(1677, [{"id": 1675, "name": "page_bar", "y": 40}]),
@@ -4421,14 +4425,31 @@ def battle_intro_clips(clip):
                   clip(1684, [{"id": 1674, "name": "event_progress_holder", "x": 60, "y": 40}]),
                   clip(1685, []),
                   clip(1686, [{"id": 1674, "name": "row"}]),
-                  clip(1687, [{"id": 1673}, {"id": 1668, "name": "companion_name", "x": -36, "y": -8}]),  # companion header
+                  clip(1687, []),  # (no longer used: the companion header is a result header)
                   # a result header (labels start / end / end_bonus): its frame and title holder move to the
                   # outcome's label (win / loss / other); the title holder's title texts, value and bonus side
                   clip(1743, [{"id": 1673}], frames=3, labels=["win", "loss", "other"]),
                   clip(1741, [{"id": 1668, "name": "caption"}, {"id": 1668, "name": "value_text", "x": 40}]),
+                  # the title holder's event children (an on/off state, level and tier icons labelled by the
+                  # table-58 ranks, a five-frame tier bar, a mark, a caption, a frame, the label child) and its
+                  # companion children (caption, text, tag, second name, the extra button's slot)
+                  clip(1751, [{"id": 1668, "name": "text"}], frames=2),
+                  clip(1752, [{"id": 1673}], frames=5, labels=["first", "second", "third", "fourth", "fifth"]),
+                  clip(1753, [{"id": 1673}], frames=5),
+                  clip(1754, [{"id": 1673}], frames=2, labels=["idle", "event"]),
                   clip(1740, [{"id": 1668, "name": "title_%s" % o, "x": -60} for o in ("win", "loss", "other")] +
                        [{"id": 1668, "name": "value_text", "x": 40}, {"id": 1674, "name": "value_box", "x": 40},
-                        {"id": 1741, "name": "header_side", "x": 80}, {"id": 1674, "name": "event_badge", "x": -100}],
+                        {"id": 1741, "name": "header_side", "x": 80}, {"id": 1674, "name": "event_badge", "x": -100},
+                        {"id": 1751, "name": "event_state", "x": -140}, {"id": 1752, "name": "event_icon", "x": -120},
+                        {"id": 1752, "name": "event_tier_icon", "x": -100, "y": 20},
+                        {"id": 1753, "name": "event_tier_bar", "x": -100, "y": 30}, {"id": 1674, "name": "event_mark", "x": -80},
+                        {"id": 1674, "name": "event_caption", "x": -60, "y": 20}, {"id": 1674, "name": "event_frame"},
+                        {"id": 1754, "name": "event_label", "x": -40, "y": 20},
+                        {"id": 1668, "name": "companion_caption", "x": -60, "y": -20},
+                        {"id": 1668, "name": "companion_text", "x": -60, "y": 10},
+                        {"id": 1668, "name": "companion_second_name", "x": -60, "y": 30},
+                        {"id": 1668, "name": "companion_id", "x": 0, "y": 30},
+                        {"id": 1674, "name": "companion_link", "x": -60, "y": 30}],
                        frames=3, labels=["win", "loss", "other"]),
                   clip(1742, [{"id": 1743, "name": "header_frame"}, {"id": 1740, "name": "title_holder"}],
                        frames=3, labels=["start", "end", "end_bonus"]),

@@ -24,6 +24,7 @@
 #include "core/ActionSequence.h"
 #include "core/LocalizedText.h"
 #include "files/StandardDirectories.h"
+#include "files/TextPaths.h"
 #include "home/PlayerState.h"
 #include "net/BattleResultMessage.h"
 #include "net/CatalogueMessage.h"
@@ -112,29 +113,31 @@ TEST(ResultTermsTest, TheEventTestsReadTheKindAndTheRecord) {
     struct Case {
         bool hasEvent;
         int32_t kind;
-        int32_t record[4];
-        bool shown, timed, goal, incomplete;
+        int32_t reached, before, target, goal; // the record's level reached, level before, target, goal count
+        bool shown, timed, hasGoal, incomplete;
     } cases[] = {
-        {false, 30, {0, 0, 5, 0}, false, false, false, false},
-        {true, 16, {0, 0, 5, 0}, false, false, false, false},
-        {true, 17, {9, 9, 5, 2}, false, false, true, false},
-        {true, 30, {1, 5, 5, 0}, true, true, false, true},
-        {true, 32, {5, 5, 5, 0}, true, true, false, false},
-        {true, 4, {5, 2, 5, 1}, true, false, true, false},
-        {true, 33, {5, 6, 5, 0}, true, false, false, false},
+        {false, 30, 0, 0, 5, 0, false, false, false, false},
+        {true, 16, 0, 0, 5, 0, false, false, false, false},
+        {true, 17, 9, 9, 5, 2, false, false, true, false},
+        {true, 30, 1, 5, 5, 0, true, true, false, true},
+        {true, 32, 5, 5, 5, 0, true, true, false, false},
+        {true, 4, 5, 2, 5, 1, true, false, true, false},
+        {true, 33, 5, 6, 5, 0, true, false, false, false},
+        {true, 33, 6, 4, 5, 0, true, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " event " << c.hasEvent);
         ResultFields f;
         f.hasEvent = c.hasEvent;
         f.category = c.kind;
-        for (int i = 0; i < 4; ++i) {
-            f.event[i] = c.record[i];
-        }
+        f.event[2] = c.reached;
+        f.event[3] = c.before;
+        f.event[5] = c.target;
+        f.event[10] = c.goal;
         const ResultEventInfo info(f);
         EXPECT_EQ(info.isEventShown(), c.shown);
         EXPECT_EQ(info.isTimedEvent(), c.timed);
-        EXPECT_EQ(info.hasEventGoal(), c.goal);
+        EXPECT_EQ(info.hasEventGoal(), c.hasGoal);
         EXPECT_EQ(info.eventIncomplete(), c.incomplete);
     }
 }
@@ -205,7 +208,13 @@ TEST(ResultFieldsTest, TheBodyIsReadUnderThePopupsNames) {
     offer.append("listB").setId("id", LongId(0, 9));
     offer.setNumber("second", 4500);
     f.record("progress").setNumber("c4", 6);
-    f.at("players").records[0].at("rowsA").ints = {1, 2, 3, 4, 5};
+    f.record("progress").setNumber("d2", 3);
+    FieldRecord& own = f.at("players").records[0];
+    own.at("rowsA").ints = {1, 2, 3, 4, 5};
+    own.at("valuesA").ints = {10, 9, 8, 7}; // the levels: one more than the characters shown
+    own.at("valuesE").ints = {4};           // the card values: fewer
+    own.setNumber("value1", 12);
+    own.setNumber("value2", 3);
 
     ByteStream wire(256);
     message->fields().encode(wire);
@@ -237,9 +246,20 @@ TEST(ResultFieldsTest, TheBodyIsReadUnderThePopupsNames) {
         EXPECT_EQ(r.offer.remainingMs, 4500);
         EXPECT_TRUE(r.hasEvent);
         EXPECT_EQ(r.event[3], 6);
+        EXPECT_EQ(r.event[12], 3);
+        EXPECT_EQ(ResultEventInfo(r).levelBefore(), 6);
+        EXPECT_EQ(ResultEventInfo(r).variant(), 3);
         ASSERT_EQ(r.players.size(), 2u);
         EXPECT_EQ(r.ownPlayer(), &r.players[0]);
         EXPECT_EQ(r.players[0].characterCount, 3) << "at most three characters";
+        EXPECT_EQ(r.players[0].levels, (std::vector<int32_t>{10, 9, 8}));
+        EXPECT_EQ(r.players[0].level(3), 0);
+        EXPECT_EQ(r.players[0].cardValue(0), 4);
+        EXPECT_EQ(r.players[0].cardValue(1), 0) << "the list lacks it";
+        EXPECT_TRUE(r.players[0].gains.empty());
+        EXPECT_EQ(r.players[0].extraNumber, 12);
+        EXPECT_EQ(r.players[0].tierIconId, 3);
+        EXPECT_EQ(r.players[1].extraNumber, -1) << "the body's default";
         EXPECT_TRUE(r.players[1].isOpponent);
     }
 
@@ -553,7 +573,7 @@ TEST_F(CompositePanelTest, TheMusicFollowsTheOutcomeOrTheEventGoal) {
         SCOPED_TRACE(testing::Message() << c.kind << " " << c.result);
         auto result = resultOfKind(c.kind, c.result);
         if (c.goal) {
-            result->fields().record("progress").setNumber("c4", 1);
+            result->fields().record("progress").setNumber("c11", 1); // the goal count
         }
         const CompositePanel panel(*result, nullptr, nullptr);
         EXPECT_STREQ(panel.musicRow(), c.row);
@@ -1406,6 +1426,7 @@ constexpr Field kCompanionMemberFields[] = {fields::id("id")};
 constexpr FieldShape kCompanionMember{"CompanionMember", kCompanionMemberFields};
 constexpr Field kCompanionFields[] = {fields::id(CompositePanel::kCompanionPlayerId),
                                       fields::text(CompositePanel::kCompanionName),
+                                      fields::text(CompositePanel::kCompanionSecondName),
                                       fields::varInt(CompositePanel::kCompanionKind),
                                       fields::list(CompositePanel::kCompanionMembers, kCompanionMember, false)};
 const MessageShape kCompanionShape{29901, 1, {"Companion", kCompanionFields}};
@@ -1455,7 +1476,8 @@ TEST_F(CompositePanelTest, TheCompanionsNameOpensItsPlayerActions) {
         if (!c.button) {
             continue;
         }
-        EXPECT_EQ(panel.extraButton()->getParent(), panel.findChild(CompositePanel::kCompanionHeader));
+        EXPECT_EQ(panel.extraButton()->getParent(),
+                  panel.findChild(CompositePanel::kCompanionHeader)->findMovieClip(CompositePanel::kTitleHolder));
         panel.extraButton()->press();
         EXPECT_TRUE(panel.panelSet()->isOpen());
         actions->press();
@@ -1647,14 +1669,14 @@ TEST_F(CompositePanelOfferAnswerTest, TheConfirmationAboutAPlayerIsSentOncePerRo
 TEST_F(CompositePanelTest, AnEventBringsItsSections) {
     const struct {
         bool event;
-        int32_t target; // the record's third int: the first two are 0
+        int32_t target; // the record's target level: the levels reached and before are 0
         bool progress, reward;
     } cases[] = {{false, 0, false, false}, {true, 0, true, false}, {true, 5, true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "event " << c.event << " target " << c.target);
         auto result = resultOfKind(0, 0);
         if (c.event) {
-            result->fields().record("progress").setNumber("c3", c.target);
+            result->fields().record("progress").setNumber("c6", c.target);
         }
         CompositePanel panel(*result, nullptr, nullptr);
         ASSERT_EQ(panel.eventProgress() != nullptr, c.progress);
@@ -2083,6 +2105,121 @@ TEST_F(CompositePanelTest, AnEventRowsBadgeStandsOverTheTitleHolder) {
             EXPECT_FLOAT_EQ(panel->eventBadge()->getX(), placeholder->getX());
         }
         panel.reset(); // the badge leaves the holder first
+    }
+}
+
+// A shown event's children of the header: the on/off state (on while the event carries no badge; hidden
+// in a timed event), the reached level's icon, the target level's tier icon and the bar at the current
+// per-mille (only when table 58 has the tier), all hidden for the event stage; the label child at its
+// label, hidden.
+TEST_F(CompositePanelTest, TheHeaderShowsAShownEventsStateIconsAndTier) {
+    const struct {
+        const char* name;
+        int32_t category, badges, reached, target, perMille;
+        int32_t stateFrame; // -1: hidden, not set
+        bool tier;
+        int32_t barFrame;
+    } cases[] = {
+        {"on", 4, 0, 1, 2, 500, 0, true, 2},
+        {"off", 4, 3, 2, 3, 1000, 1, true, 4},
+        {"over the bar", 4, 0, 2, 3, 2500, 0, true, 4},
+        {"below the bar", 4, 0, 2, 3, -40, 0, true, 0},
+        {"no tier", 4, 0, 1, 9, 500, 0, false, 0},
+        {"timed", 30, 0, 1, 2, 500, -1, true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = resultOfKind(0, 0);
+        FieldRecord& f = result->fields();
+        f.setNumber("value20", c.category);
+        FieldRecord& event = f.record("progress");
+        event.setNumber("c2", c.badges);
+        event.setNumber("c3", c.reached);
+        event.setNumber("c6", c.target);
+        event.setNumber("c7", c.perMille);
+        CompositePanel panel(*result, nullptr, nullptr);
+        panel.finishStageAnimation(); // the event stage: the reveal follows
+        ASSERT_EQ(panel.stage(), CompositePanel::kRevealStage);
+        ASSERT_EQ(panel.header(), 3);
+        const MovieClip* holder = panel.findChild("header_holder_3")->findMovieClip(CompositePanel::kTitleHolder);
+        const auto child = [holder](int32_t which) { return holder->findMovieClip(CompositePanel::kEventChildren[which]); };
+        if (c.stateFrame >= 0) {
+            EXPECT_EQ(child(CompositePanel::kEventState)->getCurrentFrame(), c.stateFrame);
+            EXPECT_EQ(child(CompositePanel::kEventState)->findTextField("text")->getText(),
+                      String(*localize(String(c.stateFrame == 0 ? "TID_STATE_ON" : "TID_STATE_OFF"))));
+        }
+        EXPECT_EQ(child(CompositePanel::kEventIcon)->getCurrentFrame(),
+                  child(CompositePanel::kEventIcon)->getFrameIndexByLabel(c.reached == 1 ? "first" : "second"));
+        EXPECT_EQ(panel.eventIconShown(), c.tier);
+        if (c.tier) {
+            EXPECT_EQ(child(CompositePanel::kEventTierIcon)->getCurrentFrame(),
+                      child(CompositePanel::kEventTierIcon)->getFrameIndexByLabel(c.target == 2 ? "second" : "third"));
+            EXPECT_EQ(child(CompositePanel::kEventTierBar)->getCurrentFrame(), c.barFrame);
+        }
+        for (const char* name : CompositePanel::kEventChildren) {
+            EXPECT_FALSE(holder->findMovieClip(name)->isVisible()) << name;
+        }
+        const MovieClip* label = holder->findMovieClip(CompositePanel::kEventLabelChild);
+        EXPECT_EQ(label->getCurrentFrame(), label->getFrameIndexByLabel(CompositePanel::kEventLabel));
+        EXPECT_FALSE(label->isVisible());
+    }
+}
+
+// The tier bar's frame stays on the bar for any per-mille the result carries.
+TEST(ResultTermsTest, TheTierBarFrameStaysOnTheBar) {
+    const struct {
+        int32_t frames, perMille, frame;
+    } cases[] = {{5, 0, 0},   {5, 250, 1},  {5, 999, 3},  {5, 1000, 4}, {5, std::numeric_limits<int32_t>::max(), 4},
+                 {5, std::numeric_limits<int32_t>::min(), 0}, {1, 700, 0}, {0, 700, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CompositePanel::tierBarFrame(c.frames, c.perMille), c.frame) << c.frames << " " << c.perMille;
+    }
+}
+
+// The companion's children of its header: the caption, its name in the text's token, its tag placed
+// right after its second name (by the name's measured width less its box), all hidden for the reward
+// stage; with companion links the extra button's hit area spans the second name and the tag.
+TEST_F(CompositePanelTest, TheCompanionHeaderNamesTheCompanionAndPlacesItsTag) {
+    for (bool links : {true, false}) {
+        SCOPED_TRACE(links);
+        CompositePanel::setCompanionLinks(links);
+        auto result = resultOfKind(0, 0);
+        result->fields().setNumber("value20", 12);
+        auto companion = companionMessage();
+        companion->fields().setId(CompositePanel::kCompanionPlayerId, LongId(3, 9));
+        companion->fields().setText(CompositePanel::kCompanionName, String("Mia"));
+        companion->fields().setText(CompositePanel::kCompanionSecondName, String("Mia of the hills"));
+        CompositePanel panel(*result, nullptr, companion.get());
+        CompositePanel::setCompanionLinks(true);
+        ASSERT_EQ(panel.header(), 4);
+        MovieClip* holder = panel.findChild(CompositePanel::kCompanionHeader)->findMovieClip(CompositePanel::kTitleHolder);
+        ASSERT_NE(holder, nullptr);
+        const String caption(*localize(String(CompositePanel::kCompanionCaptionKey)));
+        EXPECT_EQ(holder->findTextField(CompositePanel::kCompanionCaption)->getText(), caption);
+        const String text(*localize(String(CompositePanel::kCompanionTextKey)));
+        EXPECT_EQ(holder->findTextField(CompositePanel::kCompanionText)->getText(),
+                  text.replace(String(CompositePanel::kCompanionToken), String("Mia")));
+        TextField* second = holder->findTextField(CompositePanel::kCompanionSecondNameText);
+        TextField* tag = holder->findTextField(CompositePanel::kCompanionIdText);
+        EXPECT_EQ(second->getText(), String("Mia of the hills"));
+        EXPECT_EQ(tag->getText(), makeTagForId(LongId(3, 9)));
+        EXPECT_FLOAT_EQ(tag->getX(), 0.0f + second->measureTextWidth() - second->getWidth()) << "the sample places it at 0";
+        for (const char* name : {CompositePanel::kCompanionCaption, CompositePanel::kCompanionText,
+                                 CompositePanel::kCompanionIdText, CompositePanel::kCompanionSecondNameText}) {
+            EXPECT_FALSE(holder->getChildByName(name)->isVisible()) << name;
+        }
+        ASSERT_EQ(panel.extraButton() != nullptr, links);
+        if (links) {
+            const Button* button = panel.extraButton();
+            EXPECT_FALSE(button->isVisible());
+            ASSERT_TRUE(button->hasHitRect());
+            const QuadRect hit = button->getHitRect();
+            const QuadRect a = second->getBoundsIn(holder);
+            const QuadRect b = tag->getBoundsIn(holder);
+            EXPECT_FLOAT_EQ(hit.left + button->getX(), std::min(a.left, b.left));
+            EXPECT_FLOAT_EQ(hit.right + button->getX(), std::max(a.right, b.right));
+            EXPECT_FLOAT_EQ(hit.top + button->getY(), std::min(a.top, b.top));
+        }
     }
 }
 

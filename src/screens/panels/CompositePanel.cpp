@@ -28,6 +28,8 @@
 #include "data/DataTables.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table52Data.h"
+#include "data/rows/Table58Data.h"
+#include "files/TextPaths.h"
 #include "home/PlayerState.h"
 #include "app/ModelViewportDisplay.h"
 #include "core/StartupGlobals.h"
@@ -47,6 +49,7 @@
 #include "ui/Popup.h"
 #include "ui/PartsAnimator.h"
 #include "ui/PopupManager.h"
+#include "ui/RowTextHelpers.h"
 #include "ui/ScreenAnchoredParts.h"
 #include "ui/Stage.h"
 #include "ui/TextField.h"
@@ -675,9 +678,6 @@ std::unique_ptr<ActionSequence> CompositePanel::buildResultReveal() {
     }
     // The header: the layout's title in the header its result asks for.
     header_ = headerFor(fields_, companion_ != nullptr && fields_.category == 12);
-    if (header_ == 4 && companionLinks()) {
-        createExtraButton();
-    }
     if (MovieClip* clip = getClip(); clip != nullptr && fields_.isResult) {
         clip->setTextFieldText("title_text", revealTitle_);
     }
@@ -738,6 +738,107 @@ bool CompositePanel::isDocumentsFile(const String& name) {
     return std::filesystem::is_regular_file(std::filesystem::path(folder.c_str()) / std::string(n), error);
 }
 
+void CompositePanel::fillEventHeader(MovieClip& holder) {
+    const ResultEventInfo& event = *eventInfo_;
+    MovieClip* state = holder.findMovieClip(kEventChildren[kEventState]);
+    if (event.isTimedEvent()) {
+        if (state != nullptr) {
+            state->setVisible(false);
+        }
+    } else {
+        showOnOffState(state, !event.completionFlag());
+    }
+    if (MovieClip* icon = holder.findMovieClip(kEventChildren[kEventIcon])) {
+        showIconForId(*icon, event.iconId(), false);
+    }
+    eventIconShown_ = findTable58RowByKey(event.tierKey()) != nullptr;
+    if (eventIconShown_) {
+        if (MovieClip* tier = holder.findMovieClip(kEventChildren[kEventTierIcon])) {
+            showIconForId(*tier, event.tierKey(), false);
+        }
+        if (MovieClip* bar = holder.findMovieClip(kEventChildren[kEventTierBar])) {
+            bar->gotoAndStop(tierBarFrame(bar->getFrameCount(), event.tierProgress()));
+        }
+    }
+    if (MovieClip* mark = holder.findMovieClip(kEventChildren[kEventMark])) {
+        mark->gotoAndStop(0);
+    }
+    // The event progress stage shows them.
+    for (const char* name : kEventChildren) {
+        holder.setChildVisible(name, false);
+    }
+    if (MovieClip* label = holder.findMovieClip(kEventLabelChild)) {
+        label->gotoAndStopAtLabel(kEventLabel);
+        label->setVisible(false);
+    }
+}
+
+int32_t CompositePanel::tierBarFrame(int32_t frames, int32_t perMille) {
+    if (frames <= 0) {
+        return 0;
+    }
+    const int64_t frame = static_cast<int64_t>(frames - 1) * perMille / 1000;
+    return static_cast<int32_t>(std::clamp<int64_t>(frame, 0, frames - 1));
+}
+
+String CompositePanel::companionSecondName(const Message& companion) {
+    const auto* catalogued = dynamic_cast<const CatalogueMessage*>(&companion);
+    if (catalogued == nullptr || catalogued->fields().indexOf(kCompanionSecondName) < 0) {
+        return String();
+    }
+    return catalogued->fields().at(kCompanionSecondName).text;
+}
+
+void CompositePanel::fillCompanionHeader(MovieClip& holder) {
+    holder.setTextFieldText(kCompanionCaption, *localize(String(kCompanionCaptionKey)));
+    const String text(*localize(String(kCompanionTextKey)));
+    holder.setTextFieldText(kCompanionText, text.replace(String(kCompanionToken), companionName(*companion_)));
+    const auto* catalogued = dynamic_cast<const CatalogueMessage*>(companion_.get());
+    const LongId id = catalogued != nullptr && catalogued->fields().indexOf(kCompanionPlayerId) >= 0
+                          ? catalogued->fields().at(kCompanionPlayerId).id
+                          : LongId();
+    TextField* idText = holder.findTextField(kCompanionIdText);
+    TextField* second = holder.findTextField(kCompanionSecondNameText);
+    if (idText != nullptr) {
+        idText->setText(makeTagForId(id));
+    }
+    if (second != nullptr) {
+        second->setText(companionSecondName(*companion_));
+        // The tag follows the name at once.
+        if (idText != nullptr) {
+            idText->setX(idText->getX() + second->measureTextWidth() - second->getWidth());
+        }
+    }
+    if (companionLinks() && extraButton_ == nullptr && second != nullptr) {
+        // The button's hit area spans the second name and the tag, in the holder's units.
+        QuadRect area = second->getBoundsIn(&holder);
+        if (idText != nullptr) {
+            const QuadRect tag = idText->getBoundsIn(&holder);
+            area = QuadRect{std::min(area.left, tag.left), std::min(area.top, tag.top), std::max(area.right, tag.right),
+                            std::max(area.bottom, tag.bottom)};
+        }
+        auto button = std::make_unique<GameButton>();
+        Button* raw = button.get();
+        raw->setName(String(kCompanionLink));
+        if (holder.setNamedInstance(kCompanionLink, std::move(button))) {
+            const float x = raw->getX();
+            const float y = raw->getY();
+            raw->setHitRect(QuadRect{area.left - x, area.top - y, area.right - x, area.bottom - y}, false);
+            raw->setListener(this);
+            raw->setInteractive(true);
+            createdButtons_.push_back(raw);
+            extraButton_ = raw;
+        }
+    }
+    // The reward stage shows them.
+    for (const char* name : {kCompanionCaption, kCompanionText, kCompanionIdText, kCompanionSecondNameText}) {
+        holder.setChildVisible(name, false);
+    }
+    if (extraButton_ != nullptr) {
+        extraButton_->setVisible(false);
+    }
+}
+
 void CompositePanel::fillHeader(MovieClip* header, const String& title) {
     if (header == nullptr) {
         return;
@@ -787,6 +888,12 @@ void CompositePanel::fillHeader(MovieClip* header, const String& title) {
         }
         if (fields_.flagB(7)) {
             titleHolder->setTextFieldText(kValueText, String::format("%d", static_cast<int>(fields_.extraValue)));
+        }
+        if (eventInfo_->isEventShown()) {
+            fillEventHeader(*titleHolder);
+        }
+        if (companion_ != nullptr && fields_.category == 12) {
+            fillCompanionHeader(*titleHolder);
         }
     }
     header->playLabelRange(kHeaderStartLabel, bonus > 0 && !showsValueSum() ? kHeaderBonusLabel : kHeaderEndLabel,
@@ -1154,31 +1261,6 @@ bool& companionLinksSetting() {
 void CompositePanel::setCompanionLinks(bool on) { companionLinksSetting() = on; }
 
 bool CompositePanel::companionLinks() { return companionLinksSetting(); }
-
-void CompositePanel::createExtraButton() {
-    if (extraButton_ != nullptr || companion_ == nullptr) {
-        return;
-    }
-    MovieClip* header = findChild(kCompanionHeader);
-    DisplayObject* text = header != nullptr ? header->getChildByName(kCompanionNameText) : nullptr;
-    if (text == nullptr || !text->isTextField()) {
-        return;
-    }
-    static_cast<TextField*>(text)->setText(companionName(*companion_));
-    // The button takes the name's place and shows it; its hit area is the name's.
-    auto button = std::make_unique<GameButton>();
-    Button* raw = button.get();
-    button->setName(String(kCompanionNameText));
-    std::unique_ptr<DisplayObject> former = header->replaceChild(text, std::move(button));
-    if (former == nullptr) {
-        return;
-    }
-    former->setMatrix(Matrix2x3{});
-    raw->setup(std::move(former));
-    raw->setListener(this);
-    raw->setInteractive(true);
-    extraButton_ = raw;
-}
 
 void CompositePanel::openPlayerActions() {
     MovieClip* clip = getClip();

@@ -173,8 +173,18 @@ public:
     static constexpr int kActionsPanel = 8021;
     static constexpr float kActionsPanelOffset = 10.0f;
     static constexpr const char* kCompanionHeader = "header_holder_4";
-    static constexpr const char* kCompanionNameText = "companion_name";
     static constexpr const char* kCompanionName = "name";
+    static constexpr const char* kCompanionSecondName = "secondName";
+    // The companion's children of the header's title holder: a caption, a text with the companion's name
+    // for the token, its tag after its second name, and the instance slot of the extra button.
+    static constexpr const char* kCompanionCaption = "companion_caption";
+    static constexpr const char* kCompanionCaptionKey = "TID_RESULT_COMPANION_CAPTION";
+    static constexpr const char* kCompanionText = "companion_text";
+    static constexpr const char* kCompanionTextKey = "TID_RESULT_COMPANION_TEXT";
+    static constexpr const char* kCompanionToken = "<NAME>";
+    static constexpr const char* kCompanionIdText = "companion_id";
+    static constexpr const char* kCompanionSecondNameText = "companion_second_name";
+    static constexpr const char* kCompanionLink = "companion_link";
     using PlayerActionsHandler =
         std::function<void(const LongId& player, const String& name, int64_t battleA, int64_t battleB)>;
     static PlayerActionsHandler& playerActionsHandler();
@@ -186,8 +196,9 @@ public:
     // the button that opens its player actions. On until set.
     static void setCompanionLinks(bool on);
     static bool companionLinks();
-    // The companion's name (empty without one).
+    // The companion's name and second name (empty without one).
     static String companionName(const Message& companion);
+    static String companionSecondName(const Message& companion);
 
     // ---- what the result layouts fill ----
     // The event's sections: its progress with an event, its reward while it is incomplete.
@@ -437,8 +448,19 @@ public:
     bool showsValueSum() const;
     // The own player shares its group with another player who is neither the own player nor an opponent.
     static bool ownShares(const ResultFields& f);
-    // Fills the header: its outcome labels, the title, the value text and the bonus, then plays it in.
+    // Fills the header: its outcome labels, the title, the value text and the bonus, the event's and the
+    // companion's children, then plays it in.
     void fillHeader(MovieClip* header, const String& title);
+    // A shown event's children of the title holder: its on/off state (hidden for a timed event), the
+    // reached level's icon, the target level's tier icon and bar (when table 58 has the tier), a mark at
+    // frame 0; all hidden for the event stage. The label child stops at its label, hidden.
+    enum EventChild : int32_t { kEventState, kEventIcon, kEventTierIcon, kEventTierBar, kEventMark, kEventCaption, kEventFrame };
+    static constexpr const char* kEventChildren[7] = {"event_state", "event_icon",    "event_tier_icon", "event_tier_bar",
+                                                      "event_mark",  "event_caption", "event_frame"};
+    static constexpr const char* kEventLabelChild = "event_label";
+    static constexpr const char* kEventLabel = "event";
+    // The tier bar's frame for a per-mille progress: (frames - 1) x progress / 1000, held to the frames.
+    static int32_t tierBarFrame(int32_t frames, int32_t perMille);
 
     // The offer can't be taken (a group battle with a companion).
     bool isOfferBlocked() const;
@@ -450,7 +472,8 @@ private:
     void placeClip();
     void hideChildren();
     void setPartText(const char* name, const String& text);
-    void createExtraButton();
+    void fillEventHeader(MovieClip& holder);
+    void fillCompanionHeader(MovieClip& holder);
     void openPlayerActions();
     void onActionsPanelPressed();
     void turnPage(int32_t step);

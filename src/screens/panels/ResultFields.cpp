@@ -128,8 +128,9 @@ ResultFields ResultFields::read(const Message& message) {
     out.shownCount = toInt(f.number("value21"));
     if (const FieldValue& event = f.at("progress"); event.present && !event.records.empty()) {
         out.hasEvent = true;
-        static constexpr const char* kC[11] = {"c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8", "c9", "c10", "c11"};
-        for (int i = 0; i < 11; ++i) {
+        static constexpr const char* kC[kEventInts] = {"c1", "c2", "c3", "c4",  "c5",  "c6", "c7",
+                                                       "c8", "c9", "c10", "c11", "d1", "d2"};
+        for (int i = 0; i < kEventInts; ++i) {
             out.event[i] = toInt(event.records.front().number(kC[i]));
         }
     }
@@ -140,7 +141,7 @@ ResultFields ResultFields::read(const Message& message) {
 }
 
 ResultEventInfo::ResultEventInfo(const ResultFields& fields) : kind_(fields.category), hasEvent_(fields.hasEvent) {
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 0; i < ResultFields::kEventInts; ++i) {
         record_[i] = fields.event[i];
     }
 }
@@ -151,10 +152,10 @@ bool ResultEventInfo::isEventShown() const { return hasEvent_ && kind_ != 16 && 
 
 bool ResultEventInfo::isTimedEvent() const { return hasEvent_ && (kind_ == 30 || kind_ == 31 || kind_ == 32); }
 
-bool ResultEventInfo::hasEventGoal() const { return hasEvent_ && record_[3] > 0; }
+bool ResultEventInfo::hasEventGoal() const { return hasEvent_ && goalCount() > 0; }
 
 bool ResultEventInfo::eventIncomplete() const {
-    return isEventShown() && record_[3] <= 0 && (record_[0] < record_[2] || record_[1] < record_[2]);
+    return isEventShown() && goalCount() <= 0 && (levelReached() < targetLevel() || levelBefore() < targetLevel());
 }
 
 } // namespace ql

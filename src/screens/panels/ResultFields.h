@@ -15,7 +15,8 @@
 //   value14..value18 j[0..4]; flag3..flag9 b[0..6]; value19 eventRowId; flag10 singleLinePages;
 //   idLists the play-again offer (first: state, listA: accepted ids, listB: declined ids, second: the
 //   time left in ms); flag11 unlockFlag; value20 category; value21 shownCount; progress the event record
-//   (c1..c11 its ints); value23 barLimit; flag12 c1; flag13 detailsAllowed; idA and idB battleIdA/B.
+//   (c1..c11, d1 and d2 its thirteen ints, in the order ResultEventInfo names them); value23 barLimit;
+//   flag12 c1; flag13 detailsAllowed; idA and idB battleIdA/B.
 // A player (players): isOwnPlayer, isOpponent, flag3 the mark flag, optionalId the player id, group's
 // groupId the group, rowsA the character rows, rowsB their skin rows, identity's name the name; the
 // per-character ints in the order the body writes them: valuesA the levels, valuesB the values, valuesC
@@ -93,7 +94,8 @@ struct ResultFields {
     int32_t category = 0;
     int32_t shownCount = 0;
     bool hasEvent = false;
-    int32_t event[11] = {}; // the event record's ints, in order
+    static constexpr int32_t kEventInts = 13;
+    int32_t event[kEventInts] = {}; // the event record's ints, in order
     int32_t barLimit = 0;
     bool c1 = false;
     bool detailsAllowed = false;
@@ -117,20 +119,40 @@ public:
 
     bool hasEvent() const { return hasEvent_; }
     int32_t kind() const { return kind_; }
-    // The record's ints (all 0 without one).
+    // The record's ints (all 0 without one), and each by its name.
     const int32_t* record() const { return record_; }
+    int32_t levelCounter() const { return record_[0]; }
+    int32_t badgeCount() const { return record_[1]; }
+    int32_t levelReached() const { return record_[2]; }
+    int32_t levelBefore() const { return record_[3]; }
+    int32_t startPerMille() const { return record_[4]; }
+    int32_t targetLevel() const { return record_[5]; }
+    int32_t currentPerMille() const { return record_[6]; }
+    int32_t percentage() const { return record_[7]; }
+    int32_t wins() const { return record_[8]; }
+    int32_t losses() const { return record_[9]; }
+    int32_t goalCount() const { return record_[10]; }
+    int32_t secondsLeft() const { return record_[11]; }
+    int32_t variant() const { return record_[12]; }
+    // The event is complete (it carries badges): the header's on/off state shows "on" while it is not.
+    bool completionFlag() const { return badgeCount() != 0; }
+    // What the result header shows of the event: the reached level's icon, the target level's tier (its
+    // icon, and the bar by the current per-mille).
+    int32_t iconId() const { return levelReached(); }
+    int32_t tierKey() const { return targetLevel(); }
+    int32_t tierProgress() const { return currentPerMille(); }
 
     // There is an event and its kind is neither 16 nor 17.
     bool isEventShown() const;
     // There is an event of kind 30, 31 or 32.
     bool isTimedEvent() const;
-    // There is an event whose goal count (the record's fourth int) is positive.
+    // There is an event whose goal count is positive.
     bool hasEventGoal() const;
-    // A shown event without a goal whose first or second progress int is below its target (the third).
+    // A shown event without a goal whose level reached or level before is below its target level.
     bool eventIncomplete() const;
 
 private:
-    int32_t record_[11] = {};
+    int32_t record_[ResultFields::kEventInts] = {};
     int32_t kind_ = 0;
     bool hasEvent_ = false;
 };
