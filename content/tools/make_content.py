@@ -4262,6 +4262,12 @@ text("TID_STATE_ON", "On", "An", "Activé")
 text("TID_STATE_OFF", "Off", "Aus", "Désactivé")
 text("TID_RESULT_COMPANION_CAPTION", "Played with", "Gespielt mit", "Joué avec")
 text("TID_RESULT_COMPANION_TEXT", "A battle with <NAME>", "Ein Kampf mit <NAME>", "Un combat avec <NAME>")
+# the result's reward lines: the page bar's counts, the new-item and unlock texts
+text("TID_RESULT_LINES_DONE", "<COUNT> done", "<COUNT> erledigt", "<COUNT> terminés")
+text("TID_RESULT_LINES_OPEN", "<COUNT> open", "<COUNT> offen", "<COUNT> en cours")
+text("TID_RESULT_NEW_ITEM", "New!", "Neu!", "Nouveau !")
+text("TID_RESULT_UNLOCKED", "Unlocked", "Freigeschaltet", "Débloqué")
+text("TID_RESULT_EVENT_VALUE", "<VALUE> points", "<VALUE> Punkte", "<VALUE> points")
 # The list wait panel (app/ListWaitPanel.h) and the level range's top level (ui/DataPattern.h).
 text("TID_LIST_WATCH_WAITING", "Updating the list...", "Liste wird aktualisiert...", "Mise à jour de la liste...")
 text("TID_BUTTON_CANCEL", "Cancel", "Abbrechen", "Annuler")
@@ -4393,12 +4399,31 @@ def battle_intro_clips(clip):
     # battle_result_corner, and the second export's kinds 7, 8, 6 and 5 (the details toggle in kind 8).
     # Instances named with "btn" become buttons; spare_btn is hidden. Ids 1673..1689.
     result_row_sides = ["player", "opponent", "ally", "mate"]  # the result rows' name patterns
+    result_line_children = [{"id": 1756, "name": "progress_bar", "x": -30},
+                            {"id": 1668, "name": "progress_text", "x": -30, "y": 12},
+                            {"id": 1757, "name": "complete_mark", "x": 40}, {"id": 1758, "name": "new_item", "x": -40, "y": -12},
+                            {"id": 1668, "name": "unlock_text", "x": 0, "y": -12}, {"id": 1668, "name": "gain_text", "x": 30},
+                            {"id": 1674, "name": "extra_marker", "x": 50}, {"id": 1674, "name": "line_glow"},
+                            {"id": 1674, "name": "line_flash"}, {"id": 1674, "name": "card_lock", "x": -50},
+                            {"id": 1674, "name": "card_shine", "x": -50}, {"id": 1674, "name": "line_hint", "y": 12}]
     result_holders = ["header_holder_%d" % n for n in range(1, 8)] + ["reward_holder", "reward_holder_2", "reward_holder_3"] + \
                      ["winner_effect", "event_holder"]
     shapes += [{"id": 1673, "rects": [[-40, -10, 40, 10, "#ffffff20"]]}]          # holder / page button face
     timelines += [clip(1674, [{"id": 1673}]),
                   clip(1675, [{"id": 1674, "name": "page_previous", "x": -80}, {"id": 1674, "name": "page_next", "x": 80},
-                              {"id": 1668, "name": "page_text", "x": -20}]),
+                              {"id": 1668, "name": "page_text", "x": -20}, {"id": 1668, "name": "completed_text", "x": -80, "y": 20},
+                              {"id": 1668, "name": "incomplete_text", "x": 20, "y": 20}]),
+                  # a reward line's holder (the reward holders and the event lines' extra row): the bar (five
+                  # fill frames) and its value, the completion mark, the new-item child (its text field
+                  # named as its key), the unlock text, the gain text, the second list's marker and the
+                  # children a line hides
+                  clip(1756, [{"id": 1673}], frames=5),
+                  clip(1757, [{"id": 1673}], frames=2),
+                  clip(1758, [{"id": 1668, "name": "TID_RESULT_NEW_ITEM"}]),
+                  clip(1755, [{"id": 1673}] + result_line_children),
+                  ]
+    timelines += [clip(1686, [{"id": 1674, "name": "row"}] + result_line_children)]
+    timelines += [
                   clip(1676, [{"id": 1610}, {"id": 1612, "name": "title_text", "x": -120, "y": -180},
                               {"id": 1613, "name": "arena_text", "x": -120, "y": -140},
                               {"id": 1614, "name": "players_text", "x": -260, "y": -100},
@@ -4407,7 +4432,7 @@ def battle_intro_clips(clip):
                               {"id": 1669, "name": "info_box", "x": 160, "y": -140},
                               {"id": 1616, "name": "spare_btn", "x": 0, "y": 120}] +
                        [{"id": 1672, "name": name, "x": -240, "y": -180} for name in result_markers] +
-                       [{"id": 1742 if name.startswith("header") else 1674,
+                       [{"id": 1742 if name.startswith("header") else 1755 if name.startswith("reward_holder") else 1674,
                          "name": name, "y": -60}
                         for name in result_holders]),
                   clip(1677, [{"id": 1675, "name": "page_bar", "y": 40}]),
@@ -4424,7 +4449,6 @@ def battle_intro_clips(clip):
                   clip(1683, [{"id": 1674, "name": "row_holder_%d" % n, "x": -60, "y": -120 + 40 * (n - 3)} for n in range(4, 7)]),
                   clip(1684, [{"id": 1674, "name": "event_progress_holder", "x": 60, "y": 40}]),
                   clip(1685, []),
-                  clip(1686, [{"id": 1674, "name": "row"}]),
                   clip(1687, []),  # (no longer used: the companion header is a result header)
                   # a result header (labels start / end / end_bonus): its frame and title holder move to the
                   # outcome's label (win / loss / other); the title holder's title texts, value and bonus side

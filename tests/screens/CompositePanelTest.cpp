@@ -1387,7 +1387,12 @@ TEST_F(CompositePanelTest, TheStoredChildrenStartHiddenAndAnEventGetsItsExtraRow
         for (size_t i = 0; i < c.rows; ++i) {
             const MovieClip* row = panel.extraRows()[i].get();
             EXPECT_FALSE(row->isVisible());
-            EXPECT_EQ(row->getParent(), panel.rewardHolder(static_cast<int32_t>(i) + 1));
+            // Right above its holder in the holder's parent, where the holder stands.
+            const MovieClip* holder = panel.rewardHolder(static_cast<int32_t>(i) + 1);
+            EXPECT_EQ(row->getParent(), holder->getParent());
+            EXPECT_EQ(row->getIndexInParent(), holder->getIndexInParent() + 1);
+            EXPECT_FLOAT_EQ(row->getX(), holder->getX());
+            EXPECT_FLOAT_EQ(row->getY(), holder->getY());
         }
     }
 }
@@ -1513,8 +1518,10 @@ TEST_F(CompositePanelTest, ThePageButtonsTurnAsFarAsThereAreLines) {
         result->fields().setNumber("value19", c.eventRow);
         result->fields().setNumber("flag10", c.singleLine ? 1 : 0);
         CompositePanel panel(*result, nullptr, nullptr);
+        std::vector<ResultProgressItem> items(static_cast<size_t>(c.lines));
         for (int i = 0; i < c.lines; ++i) {
-            panel.rewardLines().add(std::make_unique<ResultRewardLine>(ResultRewardLine::kFirstList, i % 2 == 0));
+            items[static_cast<size_t>(i)].goal = i % 2 == 0 ? 0 : 5; // every second one complete
+            panel.rewardLines().add(ResultRewardLine::forFirstList(items[static_cast<size_t>(i)]));
         }
         EXPECT_EQ(panel.linesPerPage(), c.perPage);
         EXPECT_EQ(panel.pageCount(), c.pages);
@@ -1543,9 +1550,22 @@ TEST(ResultRewardListTest, LinesAreOrderedByPriorityKeepingTheirComingOrder) {
         bool complete;
     } adds[] = {{L::kEventItem, false}, {L::kFirstList, true}, {L::kSecondList, false}, {L::kFirstList, false},
                 {L::kSecondList, false}, {L::kEventItem, true}};
+    ResultProgressItem done;
+    done.progress = 4;
+    done.gain = 1;
+    done.goal = 5;
+    ResultProgressItem open;
+    open.goal = 5;
+    ResultEventItem eventDone;
+    eventDone.complete = true;
+    const ResultEventItem eventOpen;
     std::vector<const L*> made;
     for (const auto& a : adds) {
-        auto line = std::make_unique<L>(a.source, a.complete);
+        const ResultProgressItem& item = a.complete ? done : open;
+        auto line = a.source == L::kFirstList    ? L::forFirstList(item)
+                    : a.source == L::kSecondList ? L::forSecondList(item, false)
+                                                 : L::forEventItem(a.complete ? eventDone : eventOpen, nullptr);
+        EXPECT_EQ(line->isComplete(), a.complete);
         made.push_back(line.get());
         list.add(std::move(line));
     }

@@ -49,6 +49,7 @@
 #include "ui/Popup.h"
 #include "ui/PartsAnimator.h"
 #include "ui/PopupManager.h"
+#include "ui/ProgressBar.h"
 #include "ui/RowTextHelpers.h"
 #include "ui/ScreenAnchoredParts.h"
 #include "ui/Stage.h"
@@ -460,18 +461,34 @@ void CompositePanel::hideChildren() {
     if (!eventInfo_->isEventShown()) {
         return;
     }
+    extraRow(kExtraRowCount);
+    for (const auto& row : extraRows_) {
+        row->setVisible(false);
+    }
+}
+
+MovieClip* CompositePanel::extraRow(int32_t n) {
+    if (n < 1) {
+        return nullptr;
+    }
     const ClipFile* file = findClipFile(kClipFile, kExtraRowExport);
-    for (int32_t n = 1; n <= kExtraRowCount && file != nullptr; ++n) {
+    while (static_cast<int32_t>(extraRows_.size()) < n && file != nullptr) {
+        // Right above its holder in the holder's parent, where the holder stands.
+        MovieClip* holder = rewardHolder(static_cast<int32_t>(extraRows_.size()) + 1);
+        Sprite* parent = holder != nullptr ? holder->getParent() : nullptr;
+        if (parent == nullptr) {
+            return nullptr;
+        }
         std::unique_ptr<MovieClip> row = file->instantiateExport(kExtraRowExport);
         if (row == nullptr) {
-            break;
+            return nullptr;
         }
-        if (MovieClip* holder = rewardHolder(n)) {
-            holder->addChild(row.get());
-        }
-        row->setVisible(false);
+        parent->addChildAt(row.get(), holder->getIndexInParent() + 1);
+        row->setX(holder->getX());
+        row->setY(holder->getY());
         extraRows_.push_back(std::move(row));
     }
+    return n <= static_cast<int32_t>(extraRows_.size()) ? extraRows_[static_cast<size_t>(n) - 1].get() : nullptr;
 }
 
 MovieClip* CompositePanel::findChild(const String& name) const {
@@ -1189,15 +1206,12 @@ std::unique_ptr<ActionSequence> CompositePanel::buildRewardStage() {
 
 void CompositePanel::showPageBar() {
     ++pageBarRefreshes_;
-    // From two pages on the bar shows (with what it holds) and names the page; either way a page button
-    // shows only where there is a page to turn to.
+    // A page button shows only where there is a page to turn to; from two pages on the bar shows, stands
+    // by the holders the page uses, names the page and counts the lines. The bar shows first: showing it
+    // shows the buttons it holds.
     const int32_t pages = pageCount();
     if (pages >= 2 && pageBar_ != nullptr) {
         pageBar_->setVisible(true);
-        if (MovieClip* bar = pageBar_->getClip()) {
-            bar->setTextFieldText("page_text", String::format(kPageTextPattern, static_cast<int>(pages + page_),
-                                                              static_cast<int>(pages)));
-        }
     }
     if (nextPageButton_ != nullptr) {
         nextPageButton_->setVisible(isPageValid(page_ + 1));
@@ -1205,6 +1219,88 @@ void CompositePanel::showPageBar() {
     if (previousPageButton_ != nullptr) {
         previousPageButton_->setVisible(isPageValid(page_ - 1));
     }
+    if (pages < 2 || pageBar_ == nullptr) {
+        return;
+    }
+    const MovieClip* last = rewardHolder(3);
+    const MovieClip* first = rewardHolder(linesPerPage());
+    if (last != nullptr && first != nullptr) {
+        pageBar_->setY(last->getY() - first->getY());
+    }
+    MovieClip* bar = pageBar_->getClip();
+    if (bar == nullptr) {
+        return;
+    }
+    bar->setTextFieldText("page_text",
+                          String::format(kPageTextPattern, static_cast<int>(pages + page_), static_cast<int>(pages)));
+    const auto count = [bar](const char* field, const char* key, int32_t n) {
+        const String text(*localize(String(key)));
+        bar->setTextFieldTextFitted(field, text.replace(String(kLineCountToken),
+                                                        String::format(kLineCountPattern, static_cast<int>(n))));
+    };
+    count(kCompletedText, kCompletedKey, rewardLines_->completedCount());
+    count(kIncompleteText, kIncompleteKey, rewardLines_->incompleteCount());
+}
+
+void CompositePanel::showRewardLine(int32_t position, int32_t offset) {
+    const int32_t perPage = linesPerPage();
+    const int32_t n = position + 3 - perPage;
+    if (MovieClip* holder = rewardHolder(n)) {
+        holder->setVisible(false);
+    }
+    if (n >= 1 && n <= static_cast<int32_t>(extraRows_.size())) {
+        extraRows_[static_cast<size_t>(n) - 1]->setVisible(false);
+    }
+    const int64_t index = static_cast<int64_t>(offset) - perPage + rewardLines_->lineCount() + 2;
+    const ResultRewardLine* line =
+        index >= 0 && index < rewardLines_->lineCount() ? rewardLines_->line(static_cast<int32_t>(index)) : nullptr;
+    if (line == nullptr || position > perPage) {
+        return;
+    }
+    MovieClip* holder = line->eventItem() != nullptr ? extraRow(n) : rewardHolder(n);
+    if (holder == nullptr) {
+        return;
+    }
+    holder->setVisible(true);
+    // The bar and the value at the line's value at once (the action is not kept).
+    String format;
+    if (line->eventItem() != nullptr && line->eventItem()->kind == 2 && String(*localize(String(kEventValueKey))) != String(kEventValueKey)) {
+        format = String(kEventValueKey);
+    }
+    ProgressBar(holder->findMovieClip(kLineBar), holder->findTextField(kLineValueText), line->shownValue(), 0,
+                line->goal(), format, String(), 0.0f, 0, nullptr, nullptr, progress_bar::kShowNow, nullptr, String());
+    if (MovieClip* mark = holder->findMovieClip(kLineCompleteMark)) {
+        mark->setVisible(line->isComplete());
+        mark->gotoAndStop(mark->getFrameCount() - 1);
+    }
+    if (MovieClip* fresh = holder->findMovieClip(kLineNewChild)) {
+        const bool shown = line->itemA() != nullptr && line->itemA()->isNew;
+        fresh->setVisible(shown);
+        if (shown) {
+            fresh->setTextFieldText(kLineNewKey, *localize(String(kLineNewKey)));
+        }
+    }
+    if (TextField* unlock = holder->findTextField(kLineUnlockText)) {
+        const bool shown = line->itemB() != nullptr && line->unlockFlag();
+        unlock->setVisible(shown);
+        if (shown) {
+            unlock->setText(*localize(String(kLineUnlockKey)));
+        }
+    }
+    for (const char* hidden : kLineHidden) {
+        holder->setChildVisible(hidden, false);
+    }
+    if (line->itemA() != nullptr || line->itemB() != nullptr) {
+        for (const char* hidden : kLineCardHidden) {
+            holder->setChildVisible(hidden, false);
+        }
+        const int32_t gain = line->gain();
+        holder->setTextFieldTextFitted(kLineGainText, gain < 1 ? String() : String::format(kSignedPattern, static_cast<int>(gain)));
+        if (line->itemB() != nullptr) {
+            holder->setChildVisible(kLineExtraMarker, true);
+        }
+    }
+    holder->setChildVisible(kLineLastHidden, false);
 }
 
 int32_t CompositePanel::linesPerPage() const {
@@ -1227,6 +1323,10 @@ bool CompositePanel::isPageValid(int32_t page) const {
 
 void CompositePanel::refreshRewardPage() {
     rowBadges_.clear();
+    const int32_t b = linesPerPage() * page_;
+    for (int32_t position = 1; position <= 3; ++position) {
+        showRewardLine(position, b - 3 + position);
+    }
     showPageBar();
 }
 

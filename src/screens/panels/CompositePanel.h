@@ -161,9 +161,39 @@ public:
     // Pages 0, -1, -2, ...: at least one, as many as the lines fill.
     int32_t pageCount() const;
     bool isPageValid(int32_t page) const;
-    // The shown page again: the badges of the page before go, and the page bar follows the page.
+    // The shown page again: the badges of the page before go, the page's lines show in holders 1 to 3 and
+    // the page bar follows the page.
     void refreshRewardPage();
+    // Position 1 to 3 of the page shows the line at the offset (counted from the last line, 0 the last):
+    // in reward holder position + 3 - P (the holder's extra row for an event line), or nothing.
+    void showRewardLine(int32_t position, int32_t offset);
+    // The event lines' extra row of holder n (1 up), made with the ones before it when missing, right above
+    // its holder in the holder's parent; null when holder n is not there.
+    MovieClip* extraRow(int32_t n);
     static constexpr const char* kPageTextPattern = "%d/%d";
+    // The page bar's line counts: a text with the count for the token, fitted.
+    static constexpr const char* kCompletedText = "completed_text";
+    static constexpr const char* kCompletedKey = "TID_RESULT_LINES_DONE";
+    static constexpr const char* kIncompleteText = "incomplete_text";
+    static constexpr const char* kIncompleteKey = "TID_RESULT_LINES_OPEN";
+    static constexpr const char* kLineCountToken = "<COUNT>";
+    static constexpr const char* kLineCountPattern = "%d";
+    // A reward holder's children: the bar and its value (an event item of kind 2 through the event's value
+    // text), the completion mark, the new-item child (its text field named as its key), the unlock text,
+    // the gain text, the second list's marker and the children a line hides.
+    static constexpr const char* kLineBar = "progress_bar";
+    static constexpr const char* kLineValueText = "progress_text";
+    static constexpr const char* kEventValueKey = "TID_RESULT_EVENT_VALUE";
+    static constexpr const char* kLineCompleteMark = "complete_mark";
+    static constexpr const char* kLineNewChild = "new_item";
+    static constexpr const char* kLineNewKey = "TID_RESULT_NEW_ITEM";
+    static constexpr const char* kLineUnlockText = "unlock_text";
+    static constexpr const char* kLineUnlockKey = "TID_RESULT_UNLOCKED";
+    static constexpr const char* kLineGainText = "gain_text";
+    static constexpr const char* kLineExtraMarker = "extra_marker";
+    static constexpr const char* kLineHidden[2] = {"line_glow", "line_flash"};
+    static constexpr const char* kLineCardHidden[2] = {"card_lock", "card_shine"};
+    static constexpr const char* kLineLastHidden = "line_hint";
     ResultRewardList& rewardLines() { return *rewardLines_; }
 
     // ---- the companion's player actions ----

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "home/HomeSettings.h"
 #include "home/PayloadRecords.h"
 #include "net/BattleResultMessage.h"
 #include "net/CatalogueMessage.h"
@@ -130,8 +131,66 @@ ResultFields ResultFields::read(const Message& message) {
         out.hasEvent = true;
         static constexpr const char* kC[kEventInts] = {"c1", "c2", "c3", "c4",  "c5",  "c6", "c7",
                                                        "c8", "c9", "c10", "c11", "d1", "d2"};
+        const FieldRecord& record = event.records.front();
         for (int i = 0; i < kEventInts; ++i) {
-            out.event[i] = toInt(event.records.front().number(kC[i]));
+            out.event[i] = toInt(record.number(kC[i]));
+        }
+        // The items (the second list), each with the first item of the first list with an equal slot.
+        std::vector<const CounterItem*> firsts;
+        for (const FieldRecord& holder : record.at("itemsA").records) {
+            const CounterItem* first = counterItem(holder);
+            firsts.push_back(first);
+            out.eventEntries.push_back(ResultEventEntry{first != nullptr ? first->value : 0});
+        }
+        for (const FieldRecord& holder : record.at("itemsB").records) {
+            const CounterItem* item = counterItem(holder);
+            if (item == nullptr) {
+                continue;
+            }
+            ResultEventItem line;
+            line.value = item->value;
+            line.complete = item->flag;
+            if (item->slot != nullptr) {
+                line.kind = item->slot->kindAmount != nullptr ? item->slot->kindAmount->kind : 0;
+                line.rewardValue = item->slot->reward != nullptr ? item->slot->reward->value : 0;
+            }
+            const CounterItem* match = findEntryWithSlot(firsts, item);
+            const auto at = std::find(firsts.begin(), firsts.end(), match);
+            line.entry = match != nullptr && at != firsts.end() ? static_cast<int32_t>(at - firsts.begin()) : -1;
+            out.eventItems.push_back(line);
+        }
+    }
+    if (const FieldValue& track = f.at("track"); track.present && !track.records.empty()) {
+        if (const SettingsSlotBlock* lists = settingsSlotBlock(const_cast<FieldRecord&>(track.records.front()))) {
+            out.hasRewardLists = true;
+            const auto item = [](const SettingsSlot& slot) {
+                ResultProgressItem i;
+                i.progress = slot.d;
+                i.goal = slot.e;
+                i.gain = slot.g;
+                i.levelCount = slot.a;
+                i.level = slot.b;
+                i.row = slot.row;
+                return i;
+            };
+            for (const auto& slot : lists->rewardSlots) {
+                if (slot != nullptr) {
+                    ResultProgressItem i = item(*slot);
+                    i.isNew = slot->t1;
+                    if (slot->reward != nullptr) {
+                        i.rewardType = slot->reward->type;
+                        if (slot->reward->row != nullptr) {
+                            i.row = slot->reward->row;
+                        }
+                    }
+                    out.rewardItemsA.push_back(i);
+                }
+            }
+            for (const auto& slot : lists->playerSlots) {
+                if (slot != nullptr) {
+                    out.rewardItemsB.push_back(item(*slot));
+                }
+            }
         }
     }
     out.barLimit = toInt(f.number("value23"));
@@ -140,7 +199,8 @@ ResultFields ResultFields::read(const Message& message) {
     return out;
 }
 
-ResultEventInfo::ResultEventInfo(const ResultFields& fields) : kind_(fields.category), hasEvent_(fields.hasEvent) {
+ResultEventInfo::ResultEventInfo(const ResultFields& fields)
+    : kind_(fields.category), hasEvent_(fields.hasEvent), items_(fields.eventItems), entries_(fields.eventEntries) {
     for (int i = 0; i < ResultFields::kEventInts; ++i) {
         record_[i] = fields.event[i];
     }
@@ -156,6 +216,11 @@ bool ResultEventInfo::hasEventGoal() const { return hasEvent_ && goalCount() > 0
 
 bool ResultEventInfo::eventIncomplete() const {
     return isEventShown() && goalCount() <= 0 && (levelReached() < targetLevel() || levelBefore() < targetLevel());
+}
+
+const ResultEventEntry* ResultEventInfo::findRewardLineSource(const ResultEventItem& item) const {
+    return item.entry >= 0 && static_cast<size_t>(item.entry) < entries_.size() ? &entries_[static_cast<size_t>(item.entry)]
+                                                                                 : nullptr;
 }
 
 } // namespace ql

@@ -26,6 +26,7 @@
 
 namespace ql {
 
+class GameData;
 class Message;
 
 struct ResultPlayer {
@@ -63,6 +64,34 @@ struct ResultPlayer {
     int32_t skinId(int32_t i) const { return at(skinIds, i); }
 };
 
+// A progress item of the result's reward lists (track: its reward slots the first list, its player slots
+// the second): progress d, goal e, gain g (the slot's points before, its end, the battle's points),
+// level count a, level b; new is the reward slot's t1; the card's row is the reward's (else the slot's).
+struct ResultProgressItem {
+    int32_t progress = 0;
+    int32_t goal = 0;
+    int32_t gain = 0;
+    int32_t levelCount = 0;
+    int32_t level = 0;
+    bool isNew = false;
+    const GameData* row = nullptr; // a row of the data tables
+    int32_t rewardType = 0;
+};
+
+// An item of the event record (the progress record's second list): its value, its item kind (its slot's
+// kind), the value of its reward entry, its completion flag; and the index of its entry, the first item
+// of the record's first list with an equal slot (-1: none). An entry is known by its value.
+struct ResultEventItem {
+    int32_t value = 0;
+    int32_t kind = 0;
+    int32_t rewardValue = 0;
+    bool complete = false;
+    int32_t entry = -1;
+};
+struct ResultEventEntry {
+    int32_t value = 0;
+};
+
 // The play-again offer: state 0 undecided, 2 and 3 answered.
 struct ResultOffer {
     int32_t state = 0;
@@ -96,6 +125,11 @@ struct ResultFields {
     bool hasEvent = false;
     static constexpr int32_t kEventInts = 13;
     int32_t event[kEventInts] = {}; // the event record's ints, in order
+    bool hasRewardLists = false;
+    std::vector<ResultProgressItem> rewardItemsA;
+    std::vector<ResultProgressItem> rewardItemsB;
+    std::vector<ResultEventItem> eventItems;
+    std::vector<ResultEventEntry> eventEntries;
     int32_t barLimit = 0;
     bool c1 = false;
     bool detailsAllowed = false;
@@ -150,11 +184,16 @@ public:
     bool hasEventGoal() const;
     // A shown event without a goal whose level reached or level before is below its target level.
     bool eventIncomplete() const;
+    // The record's items (its second list) and the entry of one (null: none).
+    const std::vector<ResultEventItem>& items() const { return items_; }
+    const ResultEventEntry* findRewardLineSource(const ResultEventItem& item) const;
 
 private:
     int32_t record_[ResultFields::kEventInts] = {};
     int32_t kind_ = 0;
     bool hasEvent_ = false;
+    std::vector<ResultEventItem> items_;
+    std::vector<ResultEventEntry> entries_;
 };
 
 } // namespace ql
