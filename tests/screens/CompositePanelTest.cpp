@@ -29,6 +29,9 @@
 #include "net/BattleResultMessage.h"
 #include "net/CatalogueMessage.h"
 #include "net/EmbeddedHomeRecord.h"
+#include "home/HomeSettings.h"
+#include "home/PayloadRecords.h"
+#include "ui/ProgressBar.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table29Data.h"
 #include "net/FieldTable.h"
@@ -1539,6 +1542,166 @@ TEST_F(CompositePanelTest, ThePageButtonsTurnAsFarAsThereAreLines) {
         panel.nextPageButton()->press();
         EXPECT_EQ(panel.page(), std::min(0, 4 - c.pages));
     }
+}
+
+// A reward slot of the result's first list (d the points before, e the goal, g the gain, t1 new) or a
+// player slot of its second, and an event item (a counter item with its slot's kind and reward value).
+void addRewardSlot(FieldRecord& result, int32_t d, int32_t e, int32_t g, bool fresh = false) {
+    auto slot = std::make_unique<SettingsRewardSlot>();
+    slot->d = d;
+    slot->e = e;
+    slot->g = g;
+    slot->t1 = fresh;
+    settingsSlotBlock(result.record("track"))->rewardSlots.push_back(std::move(slot));
+}
+void addPlayerSlot(FieldRecord& result, int32_t d, int32_t e, int32_t g) {
+    auto slot = std::make_unique<SettingsPlayerSlot>();
+    slot->d = d;
+    slot->e = e;
+    slot->g = g;
+    settingsSlotBlock(result.record("track"))->playerSlots.push_back(std::move(slot));
+}
+void addEventItem(FieldRecord& result, const char* list, int32_t kind, int32_t amount, int32_t value, bool flag) {
+    CounterItem* item = counterItem(result.record("progress").append(list));
+    item->slot = std::make_unique<RewardSlot>();
+    item->slot->kindAmount = std::make_unique<KindAmount>(kind, amount);
+    item->slot->setReward(std::make_unique<RewardEntry>(kind, amount, nullptr, 0));
+    item->value = value;
+    item->flag = flag;
+}
+
+// The lines of a result: one per slot of its two reward lists (the second's with the unlock flag) and,
+// for a shown event, one per item of the record's second list with its entry (the first equal item of the
+// first list; a missing one is logged and the line counts the item's whole value as its gain); by
+// priority, equal ones in the order of the lists.
+TEST_F(CompositePanelTest, TheRewardLinesComeFromTheResultsListsAndTheEventsItems) {
+    for (int32_t category : {0, 16}) {
+        SCOPED_TRACE(category);
+        auto result = resultOfKind(0, 0);
+        FieldRecord& f = result->fields();
+        f.setNumber("value20", category);
+        f.setNumber("flag11", 1); // the unlock flag
+        addRewardSlot(f, 2, 5, 1, true); // 3 of 5: open
+        addRewardSlot(f, 4, 5, 3);       // complete
+        addPlayerSlot(f, 0, 3, 1);
+        addEventItem(f, "itemsA", 1, 10, 4, false);
+        addEventItem(f, "itemsB", 1, 10, 9, false); // its entry is the first list's: a gain of 5
+        addEventItem(f, "itemsB", 2, 20, 7, true);  // none
+        LoggedLines log;
+        CompositePanel panel(*result, nullptr, nullptr);
+        const ResultRewardList& lines = panel.rewardLines();
+        using L = ResultRewardLine;
+        const struct {
+            L::Source source;
+            int32_t goal, gain;
+            bool complete, unlock;
+        } shown[] = {{L::kSecondList, 3, 1, false, true}, {L::kFirstList, 5, 1, false, false},
+                     {L::kEventItem, 10, 5, false, false}, {L::kFirstList, 5, 3, true, false},
+                     {L::kEventItem, 20, 7, true, false}};
+        const size_t expected = category == 0 ? 5 : 3; // a group event's items are not shown
+        ASSERT_EQ(lines.lineCount(), static_cast<int32_t>(expected));
+        size_t at = 0;
+        for (const auto& e : shown) {
+            if (e.source == L::kEventItem && category != 0) {
+                continue;
+            }
+            SCOPED_TRACE(at);
+            const ResultRewardLine* line = lines.line(static_cast<int32_t>(at++));
+            EXPECT_EQ(line->source(), e.source);
+            EXPECT_EQ(line->goal(), e.goal);
+            EXPECT_EQ(line->gain(), e.gain);
+            EXPECT_EQ(line->isComplete(), e.complete);
+            EXPECT_EQ(line->unlockFlag(), e.unlock);
+        }
+        EXPECT_EQ(lines.line(0)->itemB(), &panel.fields().rewardItemsB[0]);
+        EXPECT_TRUE(lines.line(1)->itemA()->isNew);
+        EXPECT_EQ(lines.completedCount(), category == 0 ? 2 : 1);
+        EXPECT_EQ(log.holding("has no entry"), category == 0 ? 1u : 0u);
+    }
+}
+
+// Seven lines in pages of three: page 0 shows lines 4 to 6 in holders 1 to 3, page -1 lines 1 to 3, page
+// -2 only line 0, in holder 3. Each holder shows its line's bar and value, the completion mark, the
+// new item (first list), the unlock text and marker (second list) and the gain (none below 1); the page
+// bar names the page and counts the lines done and open.
+TEST_F(CompositePanelTest, APageShowsItsLinesInTheRewardHolders) {
+    auto result = resultOfKind(0, 0);
+    FieldRecord& f = result->fields();
+    f.setNumber("flag11", 1);
+    for (int32_t i = 0; i < 6; ++i) {
+        addRewardSlot(f, 0, 10, i + 1, i == 5); // lines 1 to 6: gains 1 to 6, the last one new
+    }
+    addPlayerSlot(f, 0, 10, 0); // line 0 (the lowest priority): no gain
+    CompositePanel panel(*result, nullptr, nullptr);
+    ASSERT_EQ(panel.rewardLines().lineCount(), 7);
+    ASSERT_EQ(panel.linesPerPage(), 3);
+    const auto gainIn = [&panel](int32_t n) -> std::string {
+        const MovieClip* holder = panel.rewardHolder(n);
+        return holder->isVisible() ? holder->findTextField(CompositePanel::kLineGainText)->getText().c_str() : "hidden";
+    };
+    panel.refreshRewardPage();
+    EXPECT_EQ(gainIn(1), "+4");
+    EXPECT_EQ(gainIn(2), "+5");
+    EXPECT_EQ(gainIn(3), "+6");
+    const MovieClip* last = panel.rewardHolder(3);
+    EXPECT_TRUE(last->findMovieClip(CompositePanel::kLineNewChild)->isVisible());
+    EXPECT_EQ(last->findMovieClip(CompositePanel::kLineNewChild)->findTextField(CompositePanel::kLineNewKey)->getText(),
+              String(*localize(String(CompositePanel::kLineNewKey))));
+    EXPECT_FALSE(panel.rewardHolder(2)->findMovieClip(CompositePanel::kLineNewChild)->isVisible());
+    EXPECT_FALSE(last->findTextField(CompositePanel::kLineUnlockText)->isVisible());
+    EXPECT_FALSE(last->findMovieClip(CompositePanel::kLineCompleteMark)->isVisible());
+    EXPECT_EQ(last->findTextField(CompositePanel::kLineValueText)->getText(), String("6"));
+    const MovieClip* bar = last->findMovieClip(CompositePanel::kLineBar);
+    EXPECT_EQ(bar->getCurrentFrame(), ProgressBar::fillFrame(0.6, bar->getFrameCount()));
+    for (const char* hidden : CompositePanel::kLineHidden) {
+        EXPECT_FALSE(last->findMovieClip(hidden)->isVisible()) << hidden;
+    }
+    MovieClip* pageBar = panel.pageBar()->getClip();
+    EXPECT_EQ(pageBar->findTextField("page_text")->getText(), String("3/3"));
+    const String open(*localize(String(CompositePanel::kIncompleteKey)));
+    EXPECT_EQ(pageBar->findTextField(CompositePanel::kIncompleteText)->getText(),
+              open.replace(String(CompositePanel::kLineCountToken), String("7")));
+    EXPECT_FLOAT_EQ(panel.pageBar()->getY(), 0.0f) << "holder 3 less holder P = 3";
+
+    panel.previousPageButton()->press();
+    EXPECT_EQ(gainIn(1), "+1");
+    EXPECT_EQ(gainIn(3), "+3");
+    EXPECT_EQ(pageBar->findTextField("page_text")->getText(), String("2/3"));
+    panel.previousPageButton()->press();
+    EXPECT_EQ(gainIn(1), "hidden");
+    EXPECT_EQ(gainIn(2), "hidden");
+    EXPECT_EQ(gainIn(3), "") << "line 0's gain is below 1";
+    EXPECT_TRUE(last->findTextField(CompositePanel::kLineUnlockText)->isVisible());
+    EXPECT_EQ(last->findTextField(CompositePanel::kLineUnlockText)->getText(),
+              String(*localize(String(CompositePanel::kLineUnlockKey))));
+    EXPECT_TRUE(last->findMovieClip(CompositePanel::kLineExtraMarker)->isVisible());
+    EXPECT_FALSE(last->findMovieClip(CompositePanel::kLineNewChild)->isVisible());
+}
+
+// With an event row the pages hold two lines (holders 2 and 3); an event's line shows in its holder's
+// extra row, the holder itself hidden; a complete line shows its mark at its last frame.
+TEST_F(CompositePanelTest, AnEventLineShowsInItsHoldersExtraRow) {
+    auto result = resultOfKind(0, 0);
+    FieldRecord& f = result->fields();
+    f.setNumber("value19", 4); // an event row: two lines a page
+    addRewardSlot(f, 3, 5, 2); // complete
+    addEventItem(f, "itemsB", 1, 10, 9, false);
+    CompositePanel panel(*result, nullptr, nullptr);
+    ASSERT_EQ(panel.linesPerPage(), 2);
+    ASSERT_EQ(panel.rewardLines().lineCount(), 2); // the event line, then the complete one
+    panel.refreshRewardPage();
+    EXPECT_FALSE(panel.rewardHolder(1)->isVisible()) << "no position shows there";
+    MovieClip* row = panel.extraRow(2);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_FALSE(panel.rewardHolder(2)->isVisible());
+    EXPECT_EQ(row->findTextField(CompositePanel::kLineValueText)->getText(), String("9"));
+    EXPECT_TRUE(panel.rewardHolder(3)->isVisible());
+    const MovieClip* mark = panel.rewardHolder(3)->findMovieClip(CompositePanel::kLineCompleteMark);
+    EXPECT_TRUE(mark->isVisible());
+    EXPECT_EQ(mark->getCurrentFrame(), mark->getFrameCount() - 1);
+    EXPECT_EQ(panel.extraRow(4), nullptr) << "there is no holder 4";
+    EXPECT_EQ(panel.extraRows().size(), 3u);
 }
 
 // The lines keep the order the pages show them in: by priority, equal ones in the order they came.
