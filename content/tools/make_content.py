@@ -4405,7 +4405,8 @@ def battle_intro_clips(clip):
                             {"id": 1668, "name": "unlock_text", "x": 0, "y": -12}, {"id": 1668, "name": "gain_text", "x": 30},
                             {"id": 1674, "name": "extra_marker", "x": 50}, {"id": 1674, "name": "line_glow"},
                             {"id": 1674, "name": "line_flash"}, {"id": 1674, "name": "card_lock", "x": -50},
-                            {"id": 1674, "name": "card_shine", "x": -50}, {"id": 1674, "name": "line_hint", "y": 12}]
+                            {"id": 1674, "name": "card_shine", "x": -50}, {"id": 1674, "name": "line_hint", "y": 12},
+                            {"id": 1668, "name": "badge_text", "x": -60, "y": -12}]
     result_holders = ["header_holder_%d" % n for n in range(1, 8)] + ["reward_holder", "reward_holder_2", "reward_holder_3"] + \
                      ["winner_effect", "event_holder"]
     shapes += [{"id": 1673, "rects": [[-40, -10, 40, 10, "#ffffff20"]]}]          # holder / page button face

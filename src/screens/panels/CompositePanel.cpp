@@ -36,6 +36,7 @@
 #include "scene3d/ModelAnimationAction.h"
 #include "scene3d/ModelHolder.h"
 #include "screens/home/HomePanelSet.h"
+#include "screens/rewards/ItemBadge.h"
 #include "screens/panels/ResultPlayerConfirmPopup.h"
 #include "screens/panels/ResultPlayerRow.h"
 #include "net/CatalogueMessage.h"
@@ -1242,6 +1243,14 @@ void CompositePanel::showPageBar() {
     count(kIncompleteText, kIncompleteKey, rewardLines_->incompleteCount());
 }
 
+std::unique_ptr<DisplayObject> createItemBadge(MovieClip& holder, const GameData* row) {
+    std::unique_ptr<ItemBadge> badge = ItemBadge::create(&holder);
+    if (badge != nullptr) {
+        badge->setItem(row, nullptr);
+    }
+    return badge;
+}
+
 void CompositePanel::showRewardLine(int32_t position, int32_t offset) {
     const int32_t perPage = linesPerPage();
     const int32_t n = position + 3 - perPage;
@@ -1293,6 +1302,9 @@ void CompositePanel::showRewardLine(int32_t position, int32_t offset) {
     if (line->itemA() != nullptr || line->itemB() != nullptr) {
         for (const char* hidden : kLineCardHidden) {
             holder->setChildVisible(hidden, false);
+        }
+        if (line->itemA() != nullptr) {
+            addShownItem(createItemBadge(*holder, line->itemA()->row));
         }
         const int32_t gain = line->gain();
         holder->setTextFieldTextFitted(kLineGainText, gain < 1 ? String() : String::format(kSignedPattern, static_cast<int>(gain)));

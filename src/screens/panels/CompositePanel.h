@@ -628,6 +628,10 @@ private:
 // without the table).
 const Table52Data* findTable52RowForCharacter(int32_t kind, const GameData* character);
 
+// The badge of a reward line's item card (ItemBadge) in the holder's badge place, showing the row's badge;
+// the caller owns it.
+std::unique_ptr<DisplayObject> createItemBadge(MovieClip& holder, const GameData* row);
+
 // Installs the popup as the battle screen's result popup maker (its kind is registered with the screens'
 // popups, registerScreensLibraryKinds).
 void installBattleResultPanel();
