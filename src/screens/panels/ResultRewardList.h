@@ -55,7 +55,8 @@ public:
     void setLineCard(std::unique_ptr<RewardItemView> card);
     ModelViewportDisplay* lineViewport() const { return lineViewport_.get(); }
     RewardItemView* lineCard() const { return lineCard_.get(); }
-    virtual void update(float dt);
+    // Advances the line's model display and card.
+    void update(float dt);
 
 private:
     const ResultProgressItem* itemA_;
