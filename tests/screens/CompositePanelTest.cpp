@@ -32,6 +32,7 @@
 #include "home/HomeSettings.h"
 #include "home/PayloadRecords.h"
 #include "ui/ProgressBar.h"
+#include "screens/rewards/RewardItemView.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table29Data.h"
 #include "net/FieldTable.h"
@@ -1681,7 +1682,8 @@ TEST_F(CompositePanelTest, APageShowsItsLinesInTheRewardHolders) {
 }
 
 // With an event row the pages hold two lines (holders 2 and 3); an event's line shows in its holder's
-// extra row, the holder itself hidden; a complete line shows its mark at its last frame.
+// extra row (with the view of its reward), the holder itself hidden; a complete line shows its mark at its
+// last frame.
 TEST_F(CompositePanelTest, AnEventLineShowsInItsHoldersExtraRow) {
     auto result = resultOfKind(0, 0);
     FieldRecord& f = result->fields();
@@ -1698,6 +1700,11 @@ TEST_F(CompositePanelTest, AnEventLineShowsInItsHoldersExtraRow) {
     EXPECT_TRUE(row->isVisible());
     EXPECT_FALSE(panel.rewardHolder(2)->isVisible());
     EXPECT_EQ(row->findTextField(CompositePanel::kLineValueText)->getText(), String("9"));
+    // The line keeps the view of its item's reward, shown in the extra row.
+    const RewardItemView* card = panel.rewardLines().line(0)->lineCard();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->clip(), row);
+    EXPECT_EQ(card->entry()->value, 10);
     EXPECT_TRUE(panel.rewardHolder(3)->isVisible());
     const MovieClip* mark = panel.rewardHolder(3)->findMovieClip(CompositePanel::kLineCompleteMark);
     EXPECT_TRUE(mark->isVisible());

@@ -37,6 +37,7 @@
 #include "scene3d/ModelHolder.h"
 #include "screens/home/HomePanelSet.h"
 #include "screens/rewards/ItemBadge.h"
+#include "screens/rewards/RewardItemView.h"
 #include "screens/panels/ResultPlayerConfirmPopup.h"
 #include "screens/panels/ResultPlayerRow.h"
 #include "net/CatalogueMessage.h"
@@ -368,6 +369,8 @@ CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapDa
 }
 
 CompositePanel::~CompositePanel() {
+    // The lines' views read the result's items: they go first.
+    rewardLines_.reset();
     // A confirmation still open about one of the rows outlives them: it only closes from here on.
     if (confirmPopup_ != nullptr) {
         confirmPopup_->detach();
@@ -1243,6 +1246,13 @@ void CompositePanel::showPageBar() {
     count(kIncompleteText, kIncompleteKey, rewardLines_->incompleteCount());
 }
 
+void showEventRewardLine(ResultRewardLine& line, MovieClip& holder) {
+    if (line.eventItem() == nullptr || line.lineCard() != nullptr) {
+        return;
+    }
+    line.setLineCard(RewardItemView::create(&line.eventItem()->reward, CompositePanel::kEventLineLayout, &holder));
+}
+
 std::unique_ptr<DisplayObject> createItemBadge(MovieClip& holder, const GameData* row) {
     std::unique_ptr<ItemBadge> badge = ItemBadge::create(&holder);
     if (badge != nullptr) {
@@ -1311,6 +1321,8 @@ void CompositePanel::showRewardLine(int32_t position, int32_t offset) {
         if (line->itemB() != nullptr) {
             holder->setChildVisible(kLineExtraMarker, true);
         }
+    } else {
+        showEventRewardLine(*rewardLines_->mutableLine(static_cast<int32_t>(index)), *holder);
     }
     holder->setChildVisible(kLineLastHidden, false);
 }

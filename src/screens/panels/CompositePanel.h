@@ -194,6 +194,8 @@ public:
     static constexpr const char* kLineHidden[2] = {"line_glow", "line_flash"};
     static constexpr const char* kLineCardHidden[2] = {"card_lock", "card_shine"};
     static constexpr const char* kLineLastHidden = "line_hint";
+    // The reward view layout of an event line (a reward slot's).
+    static constexpr int32_t kEventLineLayout = 24;
     ResultRewardList& rewardLines() { return *rewardLines_; }
 
     // ---- the companion's player actions ----
@@ -627,6 +629,10 @@ private:
 // when none, the last generic row of the kind (Flag1 set, no character). Null when neither is there (or
 // without the table).
 const Table52Data* findTable52RowForCharacter(int32_t kind, const GameData* character);
+
+// An event line's display in its holder: the view (kEventLineLayout) of the item's reward, kept by the
+// line (made once).
+void showEventRewardLine(ResultRewardLine& line, MovieClip& holder);
 
 // The badge of a reward line's item card (ItemBadge) in the holder's badge place, showing the row's badge;
 // the caller owns it.

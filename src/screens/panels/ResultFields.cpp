@@ -152,7 +152,10 @@ ResultFields ResultFields::read(const Message& message) {
             line.complete = item->flag;
             if (item->slot != nullptr) {
                 line.kind = item->slot->kindAmount != nullptr ? item->slot->kindAmount->kind : 0;
-                line.rewardValue = item->slot->reward != nullptr ? item->slot->reward->value : 0;
+                if (item->slot->reward != nullptr) {
+                    line.rewardValue = item->slot->reward->value;
+                    line.reward = *item->slot->reward;
+                }
             }
             const CounterItem* match = findEntryWithSlot(firsts, item);
             const auto at = std::find(firsts.begin(), firsts.end(), match);

@@ -5,6 +5,7 @@
 
 #include "core/LongId.h"
 #include "core/String.h"
+#include "data/RewardEntry.h"
 
 // What the battle result popup reads of a battle result (message type 23456): the body's fields under the
 // names the popup's rules use, read once, so that the rules never index the body by its wire names. A
@@ -87,6 +88,7 @@ struct ResultEventItem {
     int32_t rewardValue = 0;
     bool complete = false;
     int32_t entry = -1;
+    RewardEntry reward; // a copy of its slot's reward entry (its row is one of the data tables')
 };
 struct ResultEventEntry {
     int32_t value = 0;

@@ -82,6 +82,7 @@ public:
     void update(float dt);
     int32_t lineCount() const { return static_cast<int32_t>(lines_.size()); }
     const ResultRewardLine* line(int32_t index) const;
+    ResultRewardLine* mutableLine(int32_t index) { return const_cast<ResultRewardLine*>(line(index)); }
     int32_t completedCount() const;
     int32_t incompleteCount() const { return lineCount() - completedCount(); }
     CompositePanel* panel() const { return panel_; }
