@@ -1621,6 +1621,39 @@ TEST_F(CompositePanelTest, TheRewardLinesComeFromTheResultsListsAndTheEventsItem
     }
 }
 
+// An event item's entry is the first item of the record's first list with an equal slot (kind, amount and
+// reward alike); an item whose slot lacks a part has none. Long lists pair without comparing every two.
+TEST(ResultFieldsTest, AnEventItemsEntryIsTheFirstEqualItemOfTheFirstList) {
+    BattleResultMessage result;
+    FieldRecord& f = result.fields();
+    addEventItem(f, "itemsA", 1, 10, 100, false);
+    addEventItem(f, "itemsA", 2, 20, 200, false);
+    addEventItem(f, "itemsA", 2, 20, 300, false); // the same slot again: never chosen
+    addEventItem(f, "itemsB", 2, 20, 0, false);
+    addEventItem(f, "itemsB", 1, 10, 0, false);
+    addEventItem(f, "itemsB", 1, 11, 0, false); // another amount
+    addEventItem(f, "itemsB", 1, 10, 0, false);
+    counterItem(f.record("progress").at("itemsB").records.back())->slot->kindAmount.reset(); // no kind part
+    const ResultFields r = ResultFields::read(result);
+    ASSERT_EQ(r.eventItems.size(), 4u);
+    const int32_t expected[] = {1, 0, -1, -1};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(r.eventItems[i].entry, expected[i]) << i;
+    }
+    EXPECT_EQ(ResultEventInfo(r).findRewardLineSource(r.eventItems[0])->value, 200);
+    EXPECT_EQ(ResultEventInfo(r).findRewardLineSource(r.eventItems[2]), nullptr);
+
+    BattleResultMessage long_;
+    for (int32_t i = 0; i < 20000; ++i) {
+        addEventItem(long_.fields(), "itemsA", 1, i, i, false);
+        addEventItem(long_.fields(), "itemsB", 1, 19999 - i, 0, false);
+    }
+    const ResultFields many = ResultFields::read(long_);
+    ASSERT_EQ(many.eventItems.size(), 20000u);
+    EXPECT_EQ(many.eventItems[0].entry, 19999);
+    EXPECT_EQ(many.eventItems[19999].entry, 0);
+}
+
 // Seven lines in pages of three: page 0 shows lines 4 to 6 in holders 1 to 3, page -1 lines 1 to 3, page
 // -2 only line 0, in holder 3. Each holder shows its line's bar and value, the completion mark, the
 // new item (first list), the unlock text and marker (second list) and the gain (none below 1); the page
