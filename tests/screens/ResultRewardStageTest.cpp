@@ -268,7 +268,7 @@ TEST_F(ResultRewardStageTest, TheBonusCountsTheExtraValueAndShowsTheBonusLineWit
         f.setNumber("flag9", 1); // B7
         f.setNumber("value5", c.extra);
         f.setNumber("value10", c.i10);
-        f.at("players").records[0].setNumber("value2", 100);
+        f.at("players").records[0].setNumber("value1", 100);
         CompositePanel panel(*message, nullptr, nullptr);
         MovieClip* bonus = panel.findChild(Stage3::kBonusChild);
         MovieClip* line = panel.rewardStage().header()->findMovieClip(Stage3::kBonusLine);
@@ -377,8 +377,8 @@ namespace {
 std::unique_ptr<BattleResultMessage> trackResult(int32_t kind, int32_t value, int32_t gain) {
     auto message = result(kind, 0);
     FieldRecord& own = message->fields().at("players").records[0];
-    own.at("valuesD").ints = {value};
-    own.at("valuesE").ints = {gain};
+    own.at("valuesE").ints = {value};
+    own.at("valuesC").ints = {gain};
     const GameData* archer = DataTables::findInTable(String("archer"), 16, nullptr);
     own.at("rowsA").ints = {archer != nullptr ? archer->getGlobalId() : 0};
     return message;
@@ -685,7 +685,7 @@ TEST_F(ResultRewardStageTest, TheEventStagePreparesTheCharactersUnlessTheEventHo
         f.at("players").records[0].at("rowsA").ints = {archer->getGlobalId()};
         f.at("players").records[1].at("rowsA").ints = {knight->getGlobalId()};
         f.append("players"); // no character
-        f.record("progress").setNumber("c4", c.goal);
+        f.record("progress").setNumber("c11", c.goal); // the goal count
         std::vector<std::pair<const GameData*, bool>> prepared;
         characterAssetPreparer() = [&](const GameData* row, const void* target, const String& name) {
             prepared.emplace_back(row, target == nullptr && name.isEmpty());
@@ -718,30 +718,45 @@ namespace ql::test {
 namespace {
 
 // The reveals of page 0: line index = offset - P + lines + 2 for positions 1 to 3 (offsets -2, -1, 0) in
-// holder position + 3 - P; a position above P or an index outside the lines adds nothing. A complete line
-// shows its completion clip (playing at once); an event line comes in on the holder's extra row. The page
-// bar follows once.
+// holder position + 3 - P; a position above P or an index outside the lines adds nothing. Each holder
+// fades in with its bar counting from the line's progress to progress + gain of its goal; a complete line
+// shows its completion mark (playing at once), a second-list line its marker, an event line comes in on
+// the holder's extra row. The page bar follows once.
 TEST_F(ResultRewardStageTest, ThePageZeroLinesComeInAtTheirHolders) {
     using Line = ResultRewardLine;
+    ResultProgressItem open;
+    open.progress = 2;
+    open.gain = 1;
+    open.goal = 5;
+    open.isNew = true;
+    ResultProgressItem done = open;
+    done.progress = 4;
+    done.isNew = false;
+    ResultProgressItem levelled = open;
+    levelled.levelCount = 2;
+    levelled.level = 1;
+    ResultEventItem event;
+    event.value = 7;
+    event.rewardValue = 10;
+    enum Kind { kOpen, kDone, kSecond, kEvent, kLevelled };
     const struct {
         const char* name;
         int32_t eventRowId;
         bool singleLinePages, event;
-        std::vector<std::pair<Line::Source, bool>> lines; // in the order they sort in (complete ones last)
+        std::vector<Kind> lines; // in the order they sort in
+        Kind shown[3];           // what each holder shows (kEvent on its extra row); -1 nothing
         bool holderShown[3];
         bool extraShown[3];
-        bool completeShown[3];
     } cases[] = {
         {"seven lines, three a page", -1, false, false,
-         {{Line::kFirstList, false}, {Line::kFirstList, false}, {Line::kFirstList, false}, {Line::kFirstList, false},
-          {Line::kFirstList, false}, {Line::kSecondList, false}, {Line::kFirstList, true}},
-         {true, true, true}, {false, false, false}, {false, false, true}},
-        {"one line, two a page", 1, false, false, {{Line::kFirstList, true}},
-         {false, false, true}, {false, false, false}, {false, false, true}},
-        {"one a page", 1, true, false, {{Line::kSecondList, false}, {Line::kFirstList, false}},
-         {false, false, true}, {false, false, false}, {false, false, false}},
-        {"an event line", -1, false, true, {{Line::kFirstList, false}, {Line::kEventItem, false}},
-         {false, true, false}, {false, false, true}, {false, false, false}},
+         {kSecond, kOpen, kOpen, kOpen, kOpen, kOpen, kDone}, {kOpen, kOpen, kDone}, {true, true, true},
+         {false, false, false}},
+        {"one line, two a page", 1, false, false, {kLevelled}, {kOpen, kOpen, kLevelled}, {false, false, true},
+         {false, false, false}},
+        {"one a page", 1, true, false, {kSecond}, {kOpen, kOpen, kSecond}, {false, false, true},
+         {false, false, false}},
+        {"an event line", -1, false, true, {kOpen, kEvent}, {kOpen, kOpen, kEvent}, {false, true, false},
+         {false, false, true}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -752,8 +767,12 @@ TEST_F(ResultRewardStageTest, ThePageZeroLinesComeInAtTheirHolders) {
             message->fields().record("progress").setNumber("c3", 1);
         }
         CompositePanel panel(*message, nullptr, nullptr);
-        for (const auto& [source, complete] : c.lines) {
-            panel.rewardLines().add(std::make_unique<Line>(source, complete));
+        for (Kind kind : c.lines) {
+            panel.rewardLines().add(kind == kOpen       ? Line::forFirstList(open)
+                                    : kind == kLevelled ? Line::forFirstList(levelled)
+                                    : kind == kDone   ? Line::forFirstList(done)
+                                    : kind == kSecond ? Line::forSecondList(open, true)
+                                                      : Line::forEventItem(event, nullptr));
         }
         ActionSequence sequence;
         sounds.clear();
@@ -761,21 +780,41 @@ TEST_F(ResultRewardStageTest, ThePageZeroLinesComeInAtTheirHolders) {
         runToEnd(sequence);
         int revealed = 0;
         for (int n = 1; n <= 3; ++n) {
+            SCOPED_TRACE(n);
             MovieClip* holder = panel.rewardHolder(n);
             ASSERT_NE(holder, nullptr);
-            EXPECT_EQ(holder->isVisible(), c.holderShown[n - 1]) << "holder " << n;
-            const MovieClip* extra =
+            EXPECT_EQ(holder->isVisible(), c.holderShown[n - 1]);
+            MovieClip* extra =
                 static_cast<size_t>(n) <= panel.extraRows().size() ? panel.extraRows()[n - 1].get() : nullptr;
-            EXPECT_EQ(extra != nullptr && extra->isVisible(), c.extraShown[n - 1]) << "extra row " << n;
-            revealed += c.holderShown[n - 1] || c.extraShown[n - 1];
-            if (c.holderShown[n - 1]) {
-                const MovieClip* complete = holder->findMovieClip(Stage3::kCompleteClip);
-                EXPECT_EQ(complete->isVisible(), c.completeShown[n - 1]) << "holder " << n;
-                EXPECT_FALSE(holder->findMovieClip(Stage3::kLevelClip)->isVisible());
-                EXPECT_FALSE(holder->findMovieClip(Stage3::kMarkerChild)->isVisible());
-                if (c.completeShown[n - 1]) {
-                    EXPECT_EQ(complete->getRangeEnd(), complete->getFrameCount() - 1) << "plays through at once";
-                }
+            EXPECT_EQ(extra != nullptr && extra->isVisible(), c.extraShown[n - 1]);
+            MovieClip* used = c.holderShown[n - 1] ? holder : c.extraShown[n - 1] ? extra : nullptr;
+            if (used == nullptr) {
+                continue;
+            }
+            ++revealed;
+            const Kind kind = c.shown[n - 1];
+            EXPECT_EQ(textOf(used, CompositePanel::kLineValueText), String(kind == kEvent ? "7/10" : kind == kDone ? "5/5" : "3/5"));
+            const MovieClip* complete = used->findMovieClip(CompositePanel::kLineCompleteMark);
+            ASSERT_NE(complete, nullptr);
+            EXPECT_EQ(complete->isVisible(), kind == kDone);
+            if (kind == kDone) {
+                EXPECT_EQ(complete->getRangeEnd(), complete->getFrameCount() - 1) << "plays through at once";
+            }
+            if (kind == kEvent) {
+                continue;
+            }
+            EXPECT_EQ(used->findMovieClip(CompositePanel::kLineExtraMarker)->isVisible(), kind == kSecond);
+            EXPECT_EQ(used->findMovieClip(CompositePanel::kLineNewChild)->isVisible(), kind == kOpen || kind == kLevelled);
+            EXPECT_EQ(used->findTextField(CompositePanel::kLineUnlockText)->isVisible(), kind == kSecond);
+            EXPECT_EQ(textOf(used, CompositePanel::kLineGainText), String("+1"));
+            const MovieClip* level = used->findMovieClip(Stage3::kLevelClip);
+            ASSERT_NE(level, nullptr);
+            EXPECT_EQ(level->isVisible(), kind == kLevelled);
+            if (kind == kLevelled) {
+                EXPECT_EQ(level->getCurrentFrame(), 1) << "at the item's level";
+                const MovieClip* step = level->findMovieClip("level_2");
+                ASSERT_NE(step, nullptr);
+                EXPECT_EQ(step->getCurrentFrame(), step->getFrameCount() - 1) << "the goal is not reached";
             }
         }
         EXPECT_EQ(std::count(sounds.begin(), sounds.end(), std::string(Stage3::kLineSound)), revealed);

@@ -38,23 +38,23 @@ namespace ql {
 
 namespace {
 
-int32_t toInt(int64_t value) {
+int32_t clampInt(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
                                                     std::numeric_limits<int32_t>::max()));
 }
 
-const GameData* soundRow(const char* name) { return DataTables::findInTable4(String(name)); }
+const GameData* stageSound(const char* name) { return DataTables::findInTable4(String(name)); }
 
-String localized(const char* key) { return String(*localize(String(key))); }
+String stageText(const char* key) { return String(*localize(String(key))); }
 
-String count(int64_t value) { return formatCountPattern(String(ResultRewardStage::kCountTemplate), value); }
+String countText(int64_t value) { return formatCountPattern(String(ResultRewardStage::kCountTemplate), value); }
 
 // A count-up's time: a tenth of a second per unit, at most half a second.
-float countTime(int64_t amount) {
+float valueCountTime(int64_t amount) {
     return std::min(static_cast<float>(amount) * ResultRewardStage::kCountStep, ResultRewardStage::kCountCap);
 }
 
-bool& lastBattleWonFlag() {
+bool& wonFlag() {
     static bool won = false;
     return won;
 }
@@ -79,9 +79,9 @@ int64_t ResultRewardFields::rewardAmount(int32_t owner, int32_t kind) const {
     return sum;
 }
 
-int32_t ResultRewardFields::kind17Amount(int32_t owner) const { return toInt(rewardAmount(owner, 17)); }
+int32_t ResultRewardFields::kind17Amount(int32_t owner) const { return clampInt(rewardAmount(owner, 17)); }
 
-int32_t ResultRewardFields::kind11Amount(int32_t owner) const { return toInt(rewardAmount(owner, 11)); }
+int32_t ResultRewardFields::kind11Amount(int32_t owner) const { return clampInt(rewardAmount(owner, 11)); }
 
 const ResultRewardFields::IdRow* ResultRewardFields::idRow(int32_t id) const {
     for (const IdRow& row : idRows) {
@@ -102,7 +102,7 @@ ResultRewardFields ResultRewardFields::read(const Message& message) {
     static constexpr const char* kI[11] = {"value1", "value2", "value3", "value4",  "value5", "value6",
                                            "value7", "value8", "value9", "value10", "value11"};
     for (int n = 0; n < 11; ++n) {
-        out.i[n] = toInt(f.number(kI[n]));
+        out.i[n] = clampInt(f.number(kI[n]));
     }
     if (const FieldValue& reward = f.at("reward"); reward.present && !reward.records.empty()) {
         // Reading the embedded entry leaves the record as it is.
@@ -111,8 +111,8 @@ ResultRewardFields ResultRewardFields::read(const Message& message) {
             out.reward = *entry;
         }
     }
-    out.marksUsed = toInt(f.number("value12"));
-    out.markCount = toInt(f.number("value13"));
+    out.marksUsed = clampInt(f.number("value12"));
+    out.markCount = clampInt(f.number("value13"));
     out.marksLost = f.number("flag1") != 0;
     out.secondRow = f.number("flag2") != 0;
     for (int32_t id : f.at("rows").ints) {
@@ -121,18 +121,18 @@ ResultRewardFields ResultRewardFields::read(const Message& message) {
         }
     }
     for (const FieldRecord& t : f.at("triples").records) {
-        out.idRows.push_back({toInt(t.number("first")), toInt(t.number("second")), toInt(t.number("third"))});
+        out.idRows.push_back({clampInt(t.number("first")), clampInt(t.number("second")), clampInt(t.number("third"))});
     }
-    out.rankNumber = toInt(f.number("value24"));
+    out.rankNumber = clampInt(f.number("value24"));
     out.topTier = f.number("flag14") != 0;
     for (const FieldRecord& p : f.at("players").records) {
         if (p.number("isOwnPlayer") == 0) {
             continue;
         }
         out.hasOwn = true;
-        out.ownStartValue = toInt(p.number("value2"));
-        const auto& values = p.at("valuesD").ints;
-        const auto& gains = p.at("valuesE").ints;
+        out.ownStartValue = clampInt(p.number("value1"));
+        const auto& values = p.at("valuesE").ints;
+        const auto& gains = p.at("valuesC").ints;
         const auto& characters = p.at("rowsA").ints;
         out.ownCardValue = values.empty() ? 0 : values.front();
         out.ownCardGain = gains.empty() ? 0 : gains.front();
@@ -211,7 +211,7 @@ std::unique_ptr<TweenAction> makeScaleInTween(DisplayObject* target, float durat
 void ResultRewardStage::addRevealSteps(ActionSequence& sequence, DisplayObject* target, bool slide,
                                        bool restoreBelow) {
     sequence.add(std::make_unique<DelayAction>(kRevealPause));
-    sequence.add(std::make_unique<SoundAction>(soundRow(kRevealSound)));
+    sequence.add(std::make_unique<SoundAction>(stageSound(kRevealSound)));
     sequence.add(slide ? makeSlideInTween(target, kSlideDistance, kRevealTime)
                        : makeScaleInTween(target, kRevealTime, restoreBelow));
     sequence.add(std::make_unique<DelayAction>(kRevealPause));
@@ -224,9 +224,9 @@ ResultRewardStage::ResultRewardStage(CompositePanel& panel, const Message& resul
 
 ResultRewardStage::~ResultRewardStage() = default;
 
-bool ResultRewardStage::lastBattleWon() { return lastBattleWonFlag(); }
+bool ResultRewardStage::lastBattleWon() { return wonFlag(); }
 
-void ResultRewardStage::setLastBattleWon(bool won) { lastBattleWonFlag() = won; }
+void ResultRewardStage::setLastBattleWon(bool won) { wonFlag() = won; }
 
 ResultRewardStage::LevelGainSteps& ResultRewardStage::levelGainSteps() {
     static LevelGainSteps steps;
@@ -241,23 +241,23 @@ MovieClip* ResultRewardStage::header() const {
 
 namespace {
 
-MovieClip* lineOf(MovieClip* header, int n) {
+MovieClip* valueLine(MovieClip* header, int n) {
     return header != nullptr ? header->findMovieClip(ResultRewardStage::kLineNames[n - 1]) : nullptr;
 }
 
-void setFitted(MovieClip* clip, const char* field, const String& text) {
+void fitText(MovieClip* clip, const char* field, const String& text) {
     if (TextField* t = clip != nullptr ? clip->findTextField(field) : nullptr) {
         t->setTextFitted(text);
     }
 }
 
-void setPlain(MovieClip* clip, const char* field, const String& text) {
+void plainText(MovieClip* clip, const char* field, const String& text) {
     if (clip != nullptr) {
         clip->setTextFieldText(field, text);
     }
 }
 
-void setRestored(TextField* field, const String& text) {
+void restoredText(TextField* field, const String& text) {
     if (field != nullptr) {
         field->setText(text);
         field->restoreFontSize();
@@ -265,7 +265,7 @@ void setRestored(TextField* field, const String& text) {
 }
 
 // A range of the header from the lines' start label to `endLabel`, not waiting for its end.
-std::unique_ptr<ClipRangeAction> headerRange(MovieClip* header, const char* endLabel) {
+std::unique_ptr<ClipRangeAction> linesRange(MovieClip* header, const char* endLabel) {
     auto range = std::make_unique<ClipRangeAction>(header);
     range->setStartLabel(String(ResultRewardStage::kLinesStartLabel));
     range->setEndLabel(String(endLabel));
@@ -280,17 +280,17 @@ void ResultRewardStage::addAmountLine(MovieClip* line1, ActionSequence& sequence
     if (j2 == 0 || line1 == nullptr) {
         return;
     }
-    setFitted(line1, kLineLabel, localized(kAmountKey));
+    fitText(line1, kLineLabel, stageText(kAmountKey));
     line1->setVisible(true);
-    sequence.add(headerRange(header, kLinesEndLabel));
-    setPlain(line1, kLineValue, formatCountPattern(String(kNumberTemplate), j2));
+    sequence.add(linesRange(header, kLinesEndLabel));
+    plainText(line1, kLineValue, formatCountPattern(String(kNumberTemplate), j2));
     sequence.add(std::make_unique<DelayAction>(kLinePause));
 }
 
 void ResultRewardStage::hideValueLines() {
     MovieClip* h = header();
     for (int n = 1; n <= 3; ++n) {
-        if (MovieClip* line = lineOf(h, n)) {
+        if (MovieClip* line = valueLine(h, n)) {
             line->setVisible(false);
         }
     }
@@ -300,7 +300,7 @@ void ResultRewardStage::addValueLines(ActionSequence& sequence) {
     const ResultFields& f = panel_.fields();
     MovieClip* h = header();
     if (f.battleKind == 7) {
-        addAmountLine(lineOf(h, 1), sequence, h);
+        addAmountLine(valueLine(h, 1), sequence, h);
         return;
     }
     if (panel_.showsValueSum()) {
@@ -322,24 +322,24 @@ void ResultRewardStage::addValueLines(ActionSequence& sequence) {
 void ResultRewardStage::addValueSum(ActionSequence& sequence, MovieClip* h) {
     const ResultFields& f = panel_.fields();
     MovieClip* sum = panel_.findChild(kSumChild);
-    sequence.add(std::make_unique<SoundAction>(soundRow(f.valueChange > 0 ? kPositiveSound : kNegativeSound)));
+    sequence.add(std::make_unique<SoundAction>(stageSound(f.valueChange > 0 ? kPositiveSound : kNegativeSound)));
     addRevealSteps(sequence, sum, false);
     const int32_t j3 = f.j[2];
     const int32_t j4 = f.j[3];
     if (j3 < 1 && j4 < 1) {
-        addAmountLine(lineOf(h, 1), sequence, h);
+        addAmountLine(valueLine(h, 1), sequence, h);
     } else {
-        MovieClip* line = lineOf(h, 2);
+        MovieClip* line = valueLine(h, 2);
         if (j4 >= 1) {
-            line = lineOf(h, 3);
-            setFitted(line, kLineExtraLabel, localized(kExtraKey));
-            setPlain(line, kLineExtraValue, formatCountPattern(String(kExtraTemplate), j4));
+            line = valueLine(h, 3);
+            fitText(line, kLineExtraLabel, stageText(kExtraKey));
+            plainText(line, kLineExtraValue, formatCountPattern(String(kExtraTemplate), j4));
         }
         if (line != nullptr) {
-            setFitted(line, kLineLabel, localized(kValueLineKey));
-            setPlain(line, kLineValue, formatCountPattern(String(kNumberTemplate), j3));
+            fitText(line, kLineLabel, stageText(kValueLineKey));
+            plainText(line, kLineValue, formatCountPattern(String(kNumberTemplate), j3));
             line->setVisible(true);
-            sequence.add(headerRange(h, kLinesEndLabel));
+            sequence.add(linesRange(h, kLinesEndLabel));
         }
     }
     if (const ResultRewardFields::IdRow* row = fields_.idRow(1); row != nullptr && levelGainSteps()) {
@@ -356,25 +356,25 @@ void ResultRewardStage::addBonus(ActionSequence& sequence, MovieClip* h) {
     MovieClip* line = h != nullptr ? h->findMovieClip(kBonusLine) : nullptr;
     if (line != nullptr) {
         line->setVisible(false);
-        line->setTextFieldText(kBonusLineTitle, localized(kBonusLineKey));
+        line->setTextFieldText(kBonusLineTitle, stageText(kBonusLineKey));
         line->setTextFieldText(kLineValue, formatCountPattern(String(kNumberTemplate), i10));
     }
-    sequence.add(std::make_unique<SoundAction>(soundRow(CompositePanel::isFirst(f) ? kPositiveSound : kNegativeSound)));
+    sequence.add(std::make_unique<SoundAction>(stageSound(CompositePanel::isFirst(f) ? kPositiveSound : kNegativeSound)));
     const int32_t start = fields_.ownStartValue;
-    setPlain(bonus, kLineLabel, localized(kBonusTotalKey));
-    setPlain(bonus, kLineValue, count(start));
+    plainText(bonus, kLineLabel, stageText(kBonusTotalKey));
+    plainText(bonus, kLineValue, countText(start));
     if (i10 >= 1) {
-        sequence.add(std::make_unique<SoundAction>(soundRow(kBonusSound)));
+        sequence.add(std::make_unique<SoundAction>(stageSound(kBonusSound)));
         hideUntilShown(line);
         sequence.add(std::make_unique<RevealShow>(line));
-        sequence.add(headerRange(h, kBonusEndLabel));
+        sequence.add(linesRange(h, kBonusEndLabel));
         sequence.add(std::make_unique<DelayAction>(kLinePause));
     }
     addRevealSteps(sequence, bonus, false);
     const int64_t added = static_cast<int64_t>(f.extraValue) + i10;
     sequence.add(std::make_unique<CountUpAction>(bonus != nullptr ? bonus->findTextField(kLineValue) : nullptr,
                                                  h != nullptr ? h->findMovieClip(kHeaderIcon) : nullptr, start,
-                                                 toInt(start + added), countTime(added), String(kCountTemplate),
+                                                 clampInt(start + added), valueCountTime(added), String(kCountTemplate),
                                                  String(), String(kCountSound), CountUpAction::kNumber));
     if (i10 >= 1 && line != nullptr) {
         auto flash = std::make_unique<ClipRangeAction>(line);
@@ -409,20 +409,20 @@ void ResultRewardStage::addEventRow(ActionSequence& sequence) {
     if (success) {
         addEventReward(sequence, child, reward, item);
         if (item != nullptr) {
-            setFitted(item, kEventItemTitle, row != nullptr ? localized(row->getText1().c_str()) : String());
-            setRestored(item->findTextField(kEventItemDescription),
-                        row != nullptr ? localized(row->getText2().c_str()) : String());
+            fitText(item, kEventItemTitle, row != nullptr ? stageText(row->getText1().c_str()) : String());
+            restoredText(item->findTextField(kEventItemDescription),
+                        row != nullptr ? stageText(row->getText2().c_str()) : String());
         }
         if (f.singleLinePages) {
             sequence.add(std::make_unique<DelayAction>(3.0f));
-            sequence.add(std::make_unique<SoundAction>(soundRow(kItemSound)));
+            sequence.add(std::make_unique<SoundAction>(stageSound(kItemSound)));
             addRevealSteps(sequence, item, false);
             sequence.add(std::make_unique<DelayAction>(6.0f));
         }
         return;
     }
     if (k != 2 && k != 5 && r == 2) {
-        setRestored(title, localized(kEventDrawKey));
+        restoredText(title, stageText(kEventDrawKey));
         return;
     }
     addMarks(sequence, marks, title);
@@ -434,8 +434,8 @@ void ResultRewardStage::addEventReward(ActionSequence& sequence, MovieClip*, Mov
     }
     rewardClip->setVisible(true);
     eventRewardView_ = RewardItemView::create(&fields_.reward, kEventRewardLayout, rewardClip);
-    setFitted(rewardClip, kEventRewardLabel,
-              localized(kEventRewardKey).replace(String(kEventRewardToken), count(fields_.intI(11))));
+    fitText(rewardClip, kEventRewardLabel,
+              stageText(kEventRewardKey).replace(String(kEventRewardToken), countText(fields_.intI(11))));
     MovieClip* icon = rewardClip->findMovieClip(kEventRewardIcon);
     if (icon != nullptr) {
         icon->setVisible(true);
@@ -446,7 +446,7 @@ void ResultRewardStage::addEventReward(ActionSequence& sequence, MovieClip*, Mov
         if (text != nullptr) {
             text->setText(String());
         }
-        sequence.add(std::make_unique<CountUpAction>(text, icon, 0, amount, countTime(amount), String(kCountTemplate),
+        sequence.add(std::make_unique<CountUpAction>(text, icon, 0, amount, valueCountTime(amount), String(kCountTemplate),
                                                      String(kCountFirstSound), String(kCountSound),
                                                      CountUpAction::kNumber));
     }
@@ -460,10 +460,10 @@ void ResultRewardStage::addMarks(ActionSequence& sequence, MovieClip* marks, Tex
         marks->setVisible(true);
         marks->gotoAndStopAtLabel(kMarksLostLabel);
         if (TextField* note = marks->findTextField(kMarksNote)) {
-            note->setText(localized(kMarksLostNoteKey));
+            note->setText(stageText(kMarksLostNoteKey));
             note->setAlignShrink();
         }
-        setRestored(title, localized(kMarksLostKey));
+        restoredText(title, stageText(kMarksLostKey));
         return;
     }
     const bool four = fields_.markCount == 4;
@@ -475,7 +475,7 @@ void ResultRewardStage::addMarks(ActionSequence& sequence, MovieClip* marks, Tex
     if (row2 != nullptr) {
         row2->setVisible(fields_.secondRow);
     }
-    setPlain(row1, kMarkRowCaption, localized(kMarksCaptionKey));
+    plainText(row1, kMarkRowCaption, stageText(kMarksCaptionKey));
     // Marks past the ones left are emptied; the first of the lost ones empties in the sequence.
     const auto markRow = [&](MovieClip* row, int32_t marksInRow, int32_t left) {
         if (row == nullptr) {
@@ -491,7 +491,7 @@ void ResultRewardStage::addMarks(ActionSequence& sequence, MovieClip* marks, Tex
                 inner->setVisible(false);
             } else if (n == left) {
                 inner->setVisible(false);
-                sequence.add(std::make_unique<SoundAction>(soundRow(kMarkSound)));
+                sequence.add(std::make_unique<SoundAction>(stageSound(kMarkSound)));
                 addRevealSteps(sequence, inner, false);
             }
         }
@@ -503,7 +503,7 @@ void ResultRewardStage::addMarks(ActionSequence& sequence, MovieClip* marks, Tex
     }
     const int32_t shown = fields_.marksUsed > 2 ? 2 : fields_.marksUsed - 1;
     if (title != nullptr) {
-        setRestored(title, localized(String::format(kMarksTitlePattern, static_cast<int>(shown)).c_str()));
+        restoredText(title, stageText(String::format(kMarksTitlePattern, static_cast<int>(shown)).c_str()));
         sequence.add(makeScaleInTween(title, kRevealTime));
     }
 }
@@ -515,8 +515,8 @@ void ResultRewardStage::addCountLine(ActionSequence& sequence) {
     const int32_t n = fields_.kind17Amount(1);
     if (n >= 1) {
         sequence.add(std::make_unique<DelayAction>(kCountLinePause));
-        setPlain(child, kCountValue, formatCountPattern(String(kNumberTemplate), n));
-        sequence.add(std::make_unique<SoundAction>(soundRow(kCountLineSound)));
+        plainText(child, kCountValue, formatCountPattern(String(kNumberTemplate), n));
+        sequence.add(std::make_unique<SoundAction>(stageSound(kCountLineSound)));
         sequence.add(std::make_unique<SetVisibleAction>(child, true));
         auto range = std::make_unique<ClipRangeAction>(child);
         range->setWaitForEnd(false);
@@ -536,6 +536,29 @@ void ResultRewardStage::addRewardLineReveals(ActionSequence& sequence) {
     sequence.add(std::make_unique<PageRefreshAction>(&panel_));
 }
 
+RewardLineShowAction::~RewardLineShowAction() = default;
+
+bool RewardLineShowAction::step(float) {
+    if (done_ || holder_ == nullptr || line_ == nullptr) {
+        done_ = true;
+        return true;
+    }
+    done_ = true;
+    // The bar at the line's start value; the item's card badge (kept by the panel) and the gain.
+    ProgressBar bar(holder_->findMovieClip(CompositePanel::kLineBar), holder_->findTextField(CompositePanel::kLineValueText),
+                    start_, start_, line_->goal(), String(), String(), 0.0f, 0, nullptr, nullptr,
+                    progress_bar::kShowMaximum | progress_bar::kShowNow, nullptr, String());
+    if (line_->itemA() != nullptr || line_->itemB() != nullptr) {
+        if (line_->itemA() != nullptr && panel_ != nullptr) {
+            panel_->addShownItem(createItemBadge(*holder_, line_->itemA()->row));
+        }
+        const int32_t gain = line_->gain();
+        holder_->setTextFieldTextFitted(CompositePanel::kLineGainText,
+                                        gain < 1 ? String() : formatCountPattern(String(CompositePanel::kSignedPattern), gain));
+    }
+    return true;
+}
+
 void ResultRewardStage::revealRewardLine(ActionSequence& sequence, int32_t position, int32_t offset) {
     const int32_t perPage = panel_.linesPerPage();
     const int32_t count = panel_.rewardLines().lineCount();
@@ -543,11 +566,11 @@ void ResultRewardStage::revealRewardLine(ActionSequence& sequence, int32_t posit
     if (index < 0 || index >= count || position > perPage) {
         return;
     }
-    const ResultRewardLine* line = panel_.rewardLines().line(static_cast<int32_t>(index));
+    ResultRewardLine* line = panel_.rewardLines().mutableLine(static_cast<int32_t>(index));
     if (line == nullptr) {
         return;
     }
-    sequence.add(std::make_unique<SoundAction>(soundRow(kLineSound)));
+    sequence.add(std::make_unique<SoundAction>(stageSound(kLineSound)));
     const int32_t number = position + 3 - perPage;
     MovieClip* holder = panel_.rewardHolder(number);
     const auto& extras = panel_.extraRows();
@@ -557,25 +580,86 @@ void ResultRewardStage::revealRewardLine(ActionSequence& sequence, int32_t posit
             clip->setVisible(false);
         }
     }
-    MovieClip* used = line->source() == ResultRewardLine::kEventItem ? extra : holder;
+    MovieClip* used = line->eventItem() != nullptr ? panel_.extraRow(number) : holder;
     if (used == nullptr) {
         return;
+    }
+    const ResultProgressItem* item = line->itemA() != nullptr ? line->itemA() : line->itemB();
+    int32_t start = 0;
+    int32_t end = 0;
+    if (item != nullptr) {
+        start = item->progress;
+        end = clampInt(static_cast<int64_t>(item->progress) + item->gain);
+    } else if (line->eventItem() != nullptr) {
+        start = line->eventEntry() != nullptr ? line->eventEntry()->value : 0;
+        end = line->eventItem()->value;
     }
     // The holder fades in with what the reveal leaves shown in it.
     hideUntilShown(used);
     if (extra != nullptr && extra != used) {
         extra->setVisible(false); // it may stand inside the holder
     }
+    sequence.add(std::make_unique<RewardLineShowAction>(&panel_, used, line, start));
     sequence.add(std::make_unique<RevealFadeIn>(kLineFade, used));
-    if (MovieClip* complete = used->findMovieClip(kCompleteClip)) {
+    if (MovieClip* complete = used->findMovieClip(CompositePanel::kLineCompleteMark)) {
         complete->setVisible(line->isComplete());
         if (line->isComplete()) {
-            sequence.add(std::make_unique<SoundAction>(soundRow(kLineCompleteSound)));
+            sequence.add(std::make_unique<SoundAction>(stageSound(kLineCompleteSound)));
             complete->playRangeOnce(0, complete->getFrameCount() - 1);
         }
     }
-    used->setChildVisible(kLevelClip, false);
-    used->setChildVisible(kMarkerChild, false);
+    if (MovieClip* fresh = used->findMovieClip(CompositePanel::kLineNewChild)) {
+        const bool shown = line->itemA() != nullptr && line->itemA()->isNew;
+        fresh->setVisible(shown);
+        if (shown) {
+            fresh->setTextFieldText(CompositePanel::kLineNewKey, stageText(CompositePanel::kLineNewKey));
+        }
+    }
+    if (TextField* unlock = used->findTextField(CompositePanel::kLineUnlockText)) {
+        const bool shown = line->itemB() != nullptr && line->unlockFlag();
+        unlock->setVisible(shown);
+        if (shown) {
+            unlock->setText(stageText(CompositePanel::kLineUnlockKey));
+        }
+    }
+    MovieClip* level = used->findMovieClip(kLevelClip);
+    if (level != nullptr) {
+        level->setVisible(false);
+    }
+    used->setChildVisible(CompositePanel::kLineExtraMarker, false);
+    if (item != nullptr) {
+        for (const char* hidden : CompositePanel::kLineHidden) {
+            used->setChildVisible(hidden, false);
+        }
+    }
+    if (line->itemA() != nullptr && item->levelCount > 0) {
+        if (level == nullptr) {
+            debugLog(String("battle result: no level clip for a reward line"));
+        } else {
+            level->setVisible(true);
+            level->gotoAndStop(item->level);
+            const String name = String::format(kLevelStepPattern, static_cast<int>(item->level + 1));
+            if (MovieClip* step = level->findMovieClip(name.c_str())) {
+                if (static_cast<int64_t>(item->progress) + item->gain < item->goal) {
+                    step->gotoAndStop(step->getFrameCount() - 1);
+                } else {
+                    step->play();
+                }
+            }
+        }
+    } else if (line->itemB() != nullptr) {
+        used->setChildVisible(CompositePanel::kLineExtraMarker, true);
+    } else if (line->eventItem() != nullptr) {
+        showEventRewardLine(*line, *used);
+    }
+    String textKey;
+    if (line->eventItem() != nullptr && line->eventItem()->kind == 2) {
+        textKey = String(CompositePanel::kEventValueKey);
+    }
+    sequence.add(std::make_unique<ProgressBar>(used->findMovieClip(CompositePanel::kLineBar),
+                                               used->findTextField(CompositePanel::kLineValueText), start, end,
+                                               line->goal(), textKey, String(), kLineBarTime, 0, nullptr, nullptr,
+                                               kLineBarOptions, nullptr, String()));
 }
 
 // ---- the card track ----
@@ -689,7 +773,7 @@ void ResultRewardStage::addCardTrack(ActionSequence& sequence) {
     const int32_t w = fields_.ownCardValue;
     const int32_t g = fields_.ownCardGain;
     const int64_t total64 = static_cast<int64_t>(w) + g;
-    const int32_t total = toInt(total64);
+    const int32_t total = clampInt(total64);
     const Table73Data* oldRow = findRowAtOrBelowInTable73(w);
     const Table73Data* newRow = findRowAtOrBelowInTable73(total);
     if (oldRow == nullptr || newRow == nullptr || newRow->getInt1() < oldRow->getInt1() ||
@@ -784,11 +868,11 @@ void ResultRewardStage::addCardTrack(ActionSequence& sequence) {
 
 namespace {
 
-float tallyCountTime(int64_t count) {
+float tallyTime(int64_t count) {
     return std::min(static_cast<float>(count) * ResultRewardStage::kTallyCountStep, ResultRewardStage::kTallyCountCap);
 }
 
-TextField* fieldOf(MovieClip* clip, const char* name) { return clip != nullptr ? clip->findTextField(name) : nullptr; }
+TextField* rowField(MovieClip* clip, const char* name) { return clip != nullptr ? clip->findTextField(name) : nullptr; }
 
 } // namespace
 
@@ -827,7 +911,7 @@ MovieClip* ResultRewardStage::addTallyRow(ActionSequence* sequence, std::vector<
         hideUntilShown(row);
         sequence->add(std::make_unique<RevealFadeIn>(kTallyFade, row));
     }
-    row->setTextFieldText(kRowValue, count(value));
+    row->setTextFieldText(kRowValue, countText(value));
     return row;
 }
 
@@ -837,8 +921,8 @@ void ResultRewardStage::addCountUp(MovieClip* row, ActionSequence* sequence, Act
         return;
     }
     auto countUp = std::make_unique<CountUpAction>(
-        fieldOf(row, kRowValue), row != nullptr ? row->findMovieClip(kRowIcon) : nullptr, start,
-        toInt(static_cast<int64_t>(start) + amount), tallyCountTime(amount), String(kCountTemplate),
+        rowField(row, kRowValue), row != nullptr ? row->findMovieClip(kRowIcon) : nullptr, start,
+        clampInt(static_cast<int64_t>(start) + amount), tallyTime(amount), String(kCountTemplate),
         String(kCountFirstSound), String(kCountSound), CountUpAction::kNumber);
     if (sequence != nullptr) {
         sequence->add(std::move(countUp));
@@ -851,14 +935,14 @@ void ResultRewardStage::setupCountRow(MovieClip* row, int32_t start, int32_t amo
     if (row == nullptr) {
         return;
     }
-    row->setTextFieldText(kRowLabel, localized(kTotalKey));
+    row->setTextFieldText(kRowLabel, stageText(kTotalKey));
     TextField* value = row->findTextField(kRowValue);
     if (value == nullptr) {
         return;
     }
     TextField::setTextKeepCentre(row->findMovieClip(kRowIcon), value,
-                                 count(static_cast<int64_t>(start) + amount));
-    value->setText(count(start));
+                                 countText(static_cast<int64_t>(start) + amount));
+    value->setText(countText(start));
 }
 
 void ResultRewardStage::stackRows(const std::vector<DisplayObject*>& list, float topY) {
@@ -894,7 +978,7 @@ void ResultRewardStage::addTallies(ActionSequence& sequence, const String& rowOn
             }
         }
         const float h0 = box->getHeight();
-        box->setTextFieldText(kTallyTitle, localized(kTalliesTitleKey));
+        box->setTextFieldText(kTallyTitle, stageText(kTalliesTitleKey));
         std::vector<DisplayObject*> list;
         addRevealSteps(sequence, box, false, false);
         float topY = 0.0f;
@@ -902,33 +986,33 @@ void ResultRewardStage::addTallies(ActionSequence& sequence, const String& rowOn
             topY = header->getBoundsIn(box).top;
             header->setVisible(panel_.fields().flagB(3));
             if (panel_.fields().flagB(3)) {
-                header->setTextFieldText(kRowValue, localized(kHeaderRowKey));
+                header->setTextFieldText(kRowValue, stageText(kHeaderRowKey));
                 list.push_back(header);
             }
         }
         sequence.add(std::make_unique<DelayAction>(kTallyPause));
         MovieClip* total = box->findMovieClip(kTotalRow);
         const int64_t sumAll = static_cast<int64_t>(i3) + a + i7 + i6;
-        setupCountRow(total, 0, toInt(sumAll));
+        setupCountRow(total, 0, clampInt(sumAll));
         addTallyRow(&sequence, &list, box, i3, kRowNames[0], rowOneKey, false);
         addCountUp(total, &sequence, nullptr, 0, i3);
         addTallyRow(&sequence, &list, box, a, kRowNames[1], String(kRow2Key), false);
         addCountUp(total, &sequence, nullptr, i3, a);
         box->setChildVisible(kSpareRow, false);
         MovieClip* row3 = addTallyRow(&sequence, &list, box, i7, kRowNames[2], String(kRow3Key), true);
-        const int32_t beforeTransfer = toInt(static_cast<int64_t>(i3) + a + i7);
-        addCountUp(total, &sequence, nullptr, toInt(static_cast<int64_t>(i3) + a), i7);
+        const int32_t beforeTransfer = clampInt(static_cast<int64_t>(i3) + a + i7);
+        addCountUp(total, &sequence, nullptr, clampInt(static_cast<int64_t>(i3) + a), i7);
         float y0 = 0.0f;
         if (total != nullptr) {
             list.push_back(total);
             y0 = total->getY();
         }
         if (row3 != nullptr) {
-            makeInputField(row3->findTextField(kRowLabel), localized(kRow3Key),
+            makeInputField(row3->findTextField(kRowLabel), stageText(kRow3Key),
                            findInTable46(String(kRow3Style), nullptr));
         }
         if (i6 >= 1) {
-            addTallyRow(nullptr, nullptr, box, toInt(static_cast<int64_t>(i6) + i8), kRowF, String(kRowFKey), false);
+            addTallyRow(nullptr, nullptr, box, clampInt(static_cast<int64_t>(i6) + i8), kRowF, String(kRowFKey), false);
             addRevealSteps(sequence, rowF, true);
             sequence.add(std::make_unique<DelayAction>(kRevealPause));
             if (rowE != nullptr) {
@@ -939,16 +1023,16 @@ void ResultRewardStage::addTallies(ActionSequence& sequence, const String& rowOn
             setupCountRow(rowE, beforeTransfer, i6);
             auto set = std::make_unique<ActionSet>();
             addCountUp(rowE, nullptr, set.get(), beforeTransfer, i6);
-            set->add(std::make_unique<CountUpAction>(fieldOf(rowF, kRowValue), box->findMovieClip(kTallyIcon),
-                                                     toInt(static_cast<int64_t>(i6) + i8), i8, tallyCountTime(i6),
+            set->add(std::make_unique<CountUpAction>(rowField(rowF, kRowValue), box->findMovieClip(kTallyIcon),
+                                                     clampInt(static_cast<int64_t>(i6) + i8), i8, tallyTime(i6),
                                                      String(kCountTemplate), String(), String(), CountUpAction::kNumber));
             sequence.add(std::move(set));
         }
         if (j1 >= 1 && rowG != nullptr) {
-            setRestored(rowG->findTextField(kRowLabel), localized(kRowGKey));
+            restoredText(rowG->findTextField(kRowLabel), stageText(kRowGKey));
             addRevealSteps(sequence, rowG, false);
-            sequence.add(std::make_unique<CountUpAction>(fieldOf(rowG, kRowValue), rowG->findMovieClip(kRowIcon), 0,
-                                                         j1, tallyCountTime(j1), String(kCountTemplate),
+            sequence.add(std::make_unique<CountUpAction>(rowField(rowG, kRowValue), rowG->findMovieClip(kRowIcon), 0,
+                                                         j1, tallyTime(j1), String(kCountTemplate),
                                                          String(kCountFirstSound), String(kCountSound),
                                                          CountUpAction::kNumber));
             list.push_back(rowG);
@@ -1011,7 +1095,7 @@ void ResultRewardStage::addClosingButtons(ActionSequence& sequence) {
     }
     if (Button* button = panel_.continueButton(); button != nullptr && button->getOwnerClip() != nullptr) {
         button->getOwnerClip()->setTextFieldText(
-            kRowValue, localized(ListUpdateState::instance().active ? CompositePanel::kContinueWaitKey
+            kRowValue, stageText(ListUpdateState::instance().active ? CompositePanel::kContinueWaitKey
                                                                      : CompositePanel::kContinueLeaveKey));
     }
 }

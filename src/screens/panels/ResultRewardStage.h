@@ -41,7 +41,8 @@ class UiAction;
 // mark count; flag1 the marks-lost flag, flag2 the second-row flag; rows the reward rows (table-39 rows,
 // their owner value int1, their entries `rewards`); triples the reward rows with ids (first the id);
 // value24 the rank number; flag14 the top-tier flag. Of the own player (the first with isOwnPlayer):
-// value2 the starting value, valuesD the card values, valuesE the card gains, rowsA the character rows.
+// value1 the starting value (the extra number), valuesE the card values, valuesC the card gains (the
+// gains), rowsA the character rows.
 struct ResultRewardFields {
     struct IdRow {
         int32_t id = 0;
@@ -247,11 +248,13 @@ public:
     static constexpr float kCountLineHold = 2.2f;
     static constexpr const char* kLineSound = "result_line";
     static constexpr const char* kLineCompleteSound = "result_line_complete";
-    // A reward holder's completion clip, level clip and marker.
-    static constexpr const char* kCompleteClip = "complete";
+    // A reward holder's level clip (a frame per level, a numbered step per level) beside the children the
+    // reward lines name (CompositePanel::kLineCompleteMark, ...).
     static constexpr const char* kLevelClip = "level_clip";
-    static constexpr const char* kMarkerChild = "marker";
+    static constexpr const char* kLevelStepPattern = "level_%d";
     static constexpr float kLineFade = 0.21f;
+    static constexpr float kLineBarTime = 0.35f;
+    static constexpr int32_t kLineBarOptions = 257;
     // The count line (the kind-17 amount of owner 1), then the reveals.
     void addCountLine(ActionSequence& sequence);
     // The lines of page 0 come in one after the other, then the page bar is refreshed (nothing without
@@ -377,6 +380,26 @@ private:
 };
 
 class ResourceLoadBatch;
+class ResultRewardLine;
+class StagedPanel;
+
+// A reward line's holder at the line's start, when the sequence reaches it: the bar at the start value,
+// an item line's card badge (the panel keeps it) and its gain; finished at once.
+class RewardLineShowAction final : public UiAction {
+public:
+    RewardLineShowAction(CompositePanel* panel, MovieClip* holder, const ResultRewardLine* line, int32_t start)
+        : panel_(panel), holder_(holder), line_(line), start_(start) {}
+    ~RewardLineShowAction() override;
+    bool step(float dt) override;
+    bool isInstant() const override { return true; }
+
+private:
+    CompositePanel* panel_;
+    MovieClip* holder_;
+    const ResultRewardLine* line_;
+    int32_t start_;
+    bool done_ = false;
+};
 
 // Gets a character row of the battle ready for the next stage: with a load batch its files (its textures
 // for its side, its appearance's) go into the batch; in every case the battle presentation's preparer, when
