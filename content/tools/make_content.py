@@ -177,8 +177,6 @@ text("TID_MAINTENANCE_AHEAD", "Maintenance starts in <TIME>.", "Die Wartung begi
 text("TID_MAINTENANCE_AHEAD_4", "The game pauses in <TIME>.", "Das Spiel pausiert in <TIME>.",
      "Le jeu fait une pause dans <TIME>.")
 text("TID_SERVER_MESSAGE_DEFAULT", "Information", "Information", "Information")
-text("TID_DEVELOPER_ACCOUNT_IN_USE", "This account is in use on another device.",
-     "Dieses Konto wird auf einem anderen Gerät benutzt.", "Ce compte est utilisé sur un autre appareil.")
 # The titles of the reward and offer popups (a bundle of one item names it; a character's default item names
 # the character).
 text("TID_POPUP_REWARD_TITLE", "Reward", "Belohnung", "Récompense")
@@ -3634,6 +3632,7 @@ text("TID_CONFIRM_BUTTON", "Buy", "Kaufen", "Acheter")
 text("TID_CONFIRM_ASK_AGAIN", "Are you sure?", "Bist du sicher?", "Tu es sûr ?")
 text("TID_CONFIRM_NOT_ENOUGH", "Not enough gems", "Nicht genug Edelsteine", "Pas assez de gemmes")
 text("TID_CONFIRM_SHOP_CLOSED", "The shop is closed", "Der Laden ist geschlossen", "La boutique est fermée")
+text("TID_CONFIG_NOTICE", "Not possible right now", "Gerade nicht möglich", "Impossible pour le moment")
 text("TID_CONFIRM_REFUSED_1", "That cannot be bought now", "Das kann jetzt nicht gekauft werden",
      "Impossible d'acheter cela maintenant")
 # A bundle's purchase in the confirm popup: not enough of its currency, its refusals by code.
@@ -3654,12 +3653,19 @@ def confirm_popup_clip():
               {"id": 5, "rects": [[-40, -40, 40, 40, "#ffffff20"]]},       # a slot's placeholder
               {"id": 6, "rects": [[-110, -60, 110, 40, "#f4f0e0ff"]]},     # the bubble
               {"id": 7, "rects": [[-18, -18, 18, 18, "#c04040ff"]]},       # the close button
-              {"id": 8, "rects": [[-100, -10, 100, 10, "#ffffff30"]]}]     # the confirm area, the extra clip
+              {"id": 8, "rects": [[-100, -10, 100, 10, "#ffffff30"]]},     # the confirm area, the extra clip
+              {"id": 9, "rects": [[-8, -8, 8, 8, "#60c0f0ff"]]},           # the price's currency icon
+              {"id": 10, "rects": [[-30, -8, 30, 8, "#e04040ff"]]}]        # the price tag's sale label
     fields = [{"id": 20, "text": "", "box": (-200, -12, 200, 12)},   # title, timer, detail, bubble text
               {"id": 21, "text": "", "box": (-60, -8, 60, 8)},       # amount, caption
               {"id": 22, "text": "", "box": (-50, -10, 50, 10)}]     # labels
     # The button's texts stand clear of its middle, where a tap lands on the face.
-    timelines = [clip(30, [{"id": 2}, {"id": 21, "name": "amount", "y": -14}, {"id": 21, "name": "caption", "y": 14}]),
+    # The confirm button is a price tag (ui/PriceText.h): its main amount (icon and text) and a sale label
+    # that the popup hides before the price is written.
+    timelines = [clip(30, [{"id": 2}, {"id": 39, "name": "price_main", "y": -14}, {"id": 21, "name": "caption", "y": 14},
+                           {"id": 40, "name": "label_sale", "y": -34}]),
+                 clip(39, [{"id": 9, "name": "icon", "x": -30}, {"id": 21, "name": "text"}]),
+                 clip(40, [{"id": 10}, {"id": 22, "name": "text"}]),
                  clip(31, [{"id": 3}, {"id": 22, "name": "label", "y": 28}]),     # an option button
                  clip(32, [{"id": 3}]),                                          # an info button, the option area
                  clip(33, [{"id": 5, "name": "placeholder"}]),                   # a slot's frame
@@ -3668,7 +3674,9 @@ def confirm_popup_clip():
                  clip(36, [{"id": 7}]),
                  clip(37, [{"id": 8}], frames=2),                                # extra clip, confirm area
                  clip(38, [{"id": 6}, {"id": 20, "name": "text", "y": -40},
-                           {"id": 30, "name": "confirm_btn", "y": 10}])]         # the bubble
+                           {"id": 41, "name": "confirm_btn", "y": 10}]),         # the bubble
+                 clip(41, [{"id": 2}, {"id": 39, "name": "price_main", "y": -14},
+                           {"id": 21, "name": "caption", "y": 14}])]             # its button, without highlights
     # The second content name: the popup shows centred on its clip's origin.
     common = [{"id": 35, "name": "content_small"}, {"id": 20, "name": "title", "y": -170},
               {"id": 37, "name": "confirm_area", "y": 110}, {"id": 20, "name": "timer", "y": -140},
