@@ -311,6 +311,9 @@ TEST_F(ResultRewardStageTest, TheEventRowShowsTheRewardTheDrawOrTheMarks) {
         {"marks lost", 0, 1, true, 3, 3, false, Stage3::kMarksLostKey, "lost", {true, true, true, true}},
         {"four marks, two used", 0, 1, false, 4, 2, false, "TID_RESULT_MARKS_1", "marks_4", {true, true, true, false}},
         {"three used", 0, 1, false, 4, 3, false, "TID_RESULT_MARKS_2", "marks_4", {true, true, false, false}},
+        // A count from the server far beyond the row's marks stops at the marks the row has.
+        {"a huge mark count", 0, 1, false, 2000000000, 1, false, "TID_RESULT_MARKS_0", "marks_3",
+         {true, true, true, true}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -360,7 +363,7 @@ TEST_F(ResultRewardStageTest, TheEventRowShowsTheRewardTheDrawOrTheMarks) {
         ASSERT_NE(row1, nullptr);
         EXPECT_EQ(textOf(row1, Stage3::kMarkRowCaption), localizedText(Stage3::kMarksCaptionKey));
         EXPECT_FALSE(marks->findMovieClip(c.markCount == 4 ? "row_4_b" : "row_3_b")->isVisible());
-        for (int n = 0; n < c.markCount; ++n) {
+        for (int n = 0; n < std::min(c.markCount, 4); ++n) {
             const MovieClip* mark = row1->findMovieClip(String::format("mark_%d", n + 1).c_str());
             EXPECT_EQ(mark->findMovieClip(Stage3::kMarkInner)->isVisible(), c.innerShown[n]) << "mark " << n + 1;
         }

@@ -481,7 +481,9 @@ void ResultRewardStage::addMarks(ActionSequence& sequence, MovieClip* marks, Tex
         if (row == nullptr) {
             return;
         }
-        for (int32_t n = 0; n < marksInRow; ++n) {
+        // The row holds at most as many marks as it has instances (the count comes from the server).
+        const int32_t marks = std::min(marksInRow, static_cast<int32_t>(row->getInstanceCount()));
+        for (int32_t n = 0; n < marks; ++n) {
             MovieClip* mark = row->findMovieClip(String::format(kMarkPattern, static_cast<int>(n + 1)).c_str());
             MovieClip* inner = mark != nullptr ? mark->findMovieClip(kMarkInner) : nullptr;
             if (inner == nullptr) {
@@ -826,10 +828,18 @@ void ResultRewardStage::addCardTrack(ActionSequence& sequence) {
         return;
     }
     showCardTierReward(o + 1);
-    for (int32_t t = o; t <= n; ++t) {
+    // Tier values without a row are skipped; a gap wider than the table has rows ends the walk.
+    const DataTable* tiers = DataTables::getTable(73);
+    int32_t misses = 0;
+    const int32_t maxMisses = tiers != nullptr ? tiers->rowCount() + 1 : 1;
+    for (int64_t t64 = o; t64 <= n; ++t64) {
+        const int32_t t = static_cast<int32_t>(t64);
         const Table73Data* row = tierRow(t);
         if (row == nullptr) {
             debugLog(String::format("battle result: no card tier %d on the track", static_cast<int>(t)));
+            if (++misses > maxMisses) {
+                break;
+            }
             continue;
         }
         const Table73Data* next = t < std::numeric_limits<int32_t>::max() ? tierRow(t + 1) : nullptr;
