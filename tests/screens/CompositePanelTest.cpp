@@ -1751,6 +1751,52 @@ TEST_F(CompositePanelTest, AnEventLineShowsInItsHoldersExtraRow) {
     EXPECT_EQ(panel.extraRows().size(), 3u);
 }
 
+// The event lines at one place on different pages share its extra row: turning back and forth, the row
+// shows the view of the line its page shows there, and a line turned away from lets its view go (it no
+// longer writes into the row).
+TEST_F(CompositePanelTest, TurningPagesShowsEachEventLinesOwnReward) {
+    auto result = resultOfKind(0, 0);
+    FieldRecord& f = result->fields();
+    f.setNumber("value19", -1); // three lines a page
+    for (int32_t amount : {10, 20, 30, 40}) {
+        addEventItem(f, "itemsB", 1, amount, 1, false); // lines 0 to 3, in this order
+    }
+    CompositePanel panel(*result, nullptr, nullptr);
+    ASSERT_EQ(panel.linesPerPage(), 3);
+    ASSERT_EQ(panel.rewardLines().lineCount(), 4);
+    const ResultRewardList& lines = panel.rewardLines();
+    panel.refreshRewardPage();
+    MovieClip* row = panel.extraRow(3);
+    ASSERT_NE(row, nullptr);
+    const auto shownIn = [&lines](const MovieClip* clip) {
+        std::vector<int32_t> shown; // the reward amounts of the views standing in the clip
+        for (int32_t i = 0; i < lines.lineCount(); ++i) {
+            const RewardItemView* card = lines.line(i)->lineCard();
+            if (card != nullptr && card->clip() == clip) {
+                shown.push_back(card->entry()->value);
+            }
+        }
+        return shown;
+    };
+    const struct {
+        int step;
+        int32_t amount; // the reward extra row 3 shows
+    } turns[] = {{0, 40}, {-1, 10}, {1, 40}, {-1, 10}, {1, 40}};
+    for (const auto& t : turns) {
+        if (t.step < 0) {
+            panel.previousPageButton()->press();
+        } else if (t.step > 0) {
+            panel.nextPageButton()->press();
+        }
+        SCOPED_TRACE(testing::Message() << "page " << panel.page());
+        EXPECT_EQ(shownIn(row), std::vector<int32_t>{t.amount});
+        EXPECT_TRUE(row->isVisible());
+    }
+    EXPECT_EQ(lines.line(1)->lineCard()->clip(), panel.extraRow(1)) << "the lines of page 0 alone keep theirs";
+    EXPECT_EQ(lines.line(2)->lineCard()->clip(), panel.extraRow(2));
+    EXPECT_EQ(lines.line(0)->lineCard(), nullptr);
+}
+
 // The lines keep the order the pages show them in: by priority, equal ones in the order they came.
 TEST(ResultRewardListTest, LinesAreOrderedByPriorityKeepingTheirComingOrder) {
     ResultRewardList list(nullptr);

@@ -1267,8 +1267,19 @@ void CompositePanel::showPageBar() {
     count(kIncompleteText, kIncompleteKey, rewardLines_->incompleteCount());
 }
 
-void showEventRewardLine(ResultRewardLine& line, MovieClip& holder) {
-    if (line.eventItem() == nullptr || line.lineCard() != nullptr) {
+void showEventRewardLine(ResultRewardList& lines, ResultRewardLine& line, MovieClip& holder) {
+    if (line.eventItem() == nullptr) {
+        return;
+    }
+    // One view per holder: the lines of other pages that stood in it let theirs go (they no longer write
+    // into it); a line whose view is still the holder's keeps it.
+    for (int32_t i = 0; i < lines.lineCount(); ++i) {
+        ResultRewardLine* other = lines.mutableLine(i);
+        if (other != &line && other->lineCard() != nullptr && other->lineCard()->clip() == &holder) {
+            other->setLineCard(nullptr);
+        }
+    }
+    if (line.lineCard() != nullptr && line.lineCard()->clip() == &holder) {
         return;
     }
     line.setLineCard(RewardItemView::create(&line.eventItem()->reward, CompositePanel::kEventLineLayout, &holder));
@@ -1343,7 +1354,7 @@ void CompositePanel::showRewardLine(int32_t position, int32_t offset) {
             holder->setChildVisible(kLineExtraMarker, true);
         }
     } else {
-        showEventRewardLine(*rewardLines_->mutableLine(static_cast<int32_t>(index)), *holder);
+        showEventRewardLine(*rewardLines_, *rewardLines_->mutableLine(static_cast<int32_t>(index)), *holder);
     }
     holder->setChildVisible(kLineLastHidden, false);
 }

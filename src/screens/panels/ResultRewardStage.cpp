@@ -652,7 +652,7 @@ void ResultRewardStage::revealRewardLine(ActionSequence& sequence, int32_t posit
     } else if (line->itemB() != nullptr) {
         used->setChildVisible(CompositePanel::kLineExtraMarker, true);
     } else if (line->eventItem() != nullptr) {
-        showEventRewardLine(*line, *used);
+        showEventRewardLine(panel_.rewardLines(), *line, *used);
     }
     String textKey;
     if (line->eventItem() != nullptr && line->eventItem()->kind == 2) {
