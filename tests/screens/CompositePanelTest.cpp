@@ -2249,9 +2249,13 @@ TEST_F(CompositePanelTest, TheHeaderShowsTheOutcomeTitleAndValue) {
         const char* label;
         const char* value; // nullptr: the value box hides
         bool side;
+        int32_t j3 = 0;
+        int32_t j4 = 4;
     } cases[] = {
-        {"value sum", 0, 0, 12, 0, 0, true, false, false, 5, "win", "+9", false}, // 12 + 4 - 2 - 5 with J3 5
-        {"negative sum", 0, 1, -12, 0, 0, true, false, false, 5, "loss", "-15", false},
+        {"value sum", 0, 0, 12, 0, 0, true, false, false, 5, "win", "+9", false, 5}, // 12 + 4 - 2 - 5
+        {"negative sum", 0, 1, -12, 0, 0, true, false, false, 5, "loss", "-15", false, 5},
+        {"sum above an int", 0, 0, INT32_MAX, 0, 0, true, false, false, 5, "win", "+2147483647", false, 0, 4},
+        {"sum below an int", 0, 1, INT32_MIN, 0, 0, true, false, false, 5, "loss", "-2147483648", false, 5, 0},
         {"no sum", 0, 2, 12, 0, 0, false, false, false, 5, "other", nullptr, false},
         {"group, shared", 0, 0, 0, 16, 3, false, false, true, 2, "win", "+17", true}, // J5 20 less the bonus 3
         {"group, alone", 0, 0, 0, 16, 3, false, false, false, 2, "win", "+20", false},
@@ -2265,16 +2269,13 @@ TEST_F(CompositePanelTest, TheHeaderShowsTheOutcomeTitleAndValue) {
         FieldRecord& f = result->fields();
         f.setNumber("value5", 7);
         f.setNumber("value15", 2);  // J2
-        f.setNumber("value16", c.name == std::string("value sum") ? 5 : 0);
-        f.setNumber("value17", 4);  // J4
+        f.setNumber("value16", c.j3);
+        f.setNumber("value17", c.j4);
         f.setNumber("value18", 20); // J5
         f.setNumber("value20", c.category);
         f.setNumber("value23", c.barLimit);
         f.setNumber("flag7", c.b5 ? 1 : 0);
         f.setNumber("flag9", c.b7 ? 1 : 0);
-        if (c.name == std::string("negative sum")) {
-            f.setNumber("value16", 5);
-        }
         for (int i : {0, 1}) {
             f.at("players").records[i].record("group").setId("groupId", LongId(1, c.shareGroup || i == 0 ? 9 : 8));
         }

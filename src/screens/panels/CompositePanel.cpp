@@ -910,8 +910,10 @@ void CompositePanel::fillHeader(MovieClip* header, const String& title) {
             side->setVisible(false);
         }
         if (showsValueSum()) {
+            // Summed wide: the wire's values each fit an int, their sum need not.
+            const int64_t sum = static_cast<int64_t>(fields_.valueChange) + fields_.j[3] - fields_.j[1] - fields_.j[2];
             titleHolder->setTextFieldText(
-                kValueText, signedNumber(fields_.valueChange + fields_.j[3] - fields_.j[1] - fields_.j[2]));
+                kValueText, signedNumber(static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX))));
         } else if (!groupKind) {
             titleHolder->setChildVisible(kValueBox, false);
         } else {
