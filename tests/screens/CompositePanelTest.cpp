@@ -1682,7 +1682,7 @@ TEST_F(CompositePanelTest, APageShowsItsLinesInTheRewardHolders) {
     EXPECT_EQ(gainIn(1), "+4");
     EXPECT_EQ(gainIn(2), "+5");
     EXPECT_EQ(gainIn(3), "+6");
-    EXPECT_EQ(panel.rowBadgeCount(), 3u) << "a badge for each first-list line shown";
+    EXPECT_EQ(panel.rowBadgeCount(), 3u) << "a badge for each line shown";
     const MovieClip* last = panel.rewardHolder(3);
     EXPECT_TRUE(last->findMovieClip(CompositePanel::kLineNewChild)->isVisible());
     EXPECT_EQ(last->findMovieClip(CompositePanel::kLineNewChild)->findTextField(CompositePanel::kLineNewKey)->getText(),
@@ -1708,7 +1708,7 @@ TEST_F(CompositePanelTest, APageShowsItsLinesInTheRewardHolders) {
     EXPECT_EQ(gainIn(3), "+3");
     EXPECT_EQ(pageBar->findTextField("page_text")->getText(), String("2/3"));
     panel.previousPageButton()->press();
-    EXPECT_EQ(panel.rowBadgeCount(), 0u) << "the page before's badges went; line 0 is of the second list";
+    EXPECT_EQ(panel.rowBadgeCount(), 1u) << "the page before's badges went; line 0, of the second list, has its own";
     EXPECT_EQ(gainIn(1), "hidden");
     EXPECT_EQ(gainIn(2), "hidden");
     EXPECT_EQ(gainIn(3), "") << "line 0's gain is below 1";

@@ -1347,9 +1347,7 @@ void CompositePanel::showRewardLine(int32_t position, int32_t offset) {
         for (const char* hidden : kLineCardHidden) {
             holder->setChildVisible(hidden, false);
         }
-        if (line->itemA() != nullptr) {
-            addShownItem(createItemBadge(*holder, line->itemA()->row));
-        }
+        addShownItem(createItemBadge(*holder, (line->itemA() != nullptr ? line->itemA() : line->itemB())->row));
         const int32_t gain = line->gain();
         holder->setTextFieldTextFitted(kLineGainText, gain < 1 ? String() : String::format(kSignedPattern, static_cast<int>(gain)));
         if (line->itemB() != nullptr) {
