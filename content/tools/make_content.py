@@ -4737,6 +4737,8 @@ text("TID_PURCHASE_NEEDS_RARE_MANY", "Own <COUNT> more rare characters first",
 text("TID_PURCHASE_REFUSED", "Cannot buy now (<CODE>)", "Jetzt nicht kaufbar (<CODE>)",
      "Achat impossible pour l'instant (<CODE>)")
 text("TID_PURCHASE_REFUSED_7", "Not released yet", "Noch nicht erschienen", "Pas encore sorti")
+# The caption of a reward shown in a slot clip (screens/rewards/RewardScreenOps.h).
+text("TID_REWARD_SLOT_CAPTION", "Reward", "Belohnung", "Récompense")
 
 
 def purchase_bubble_clip():
