@@ -8,13 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "KeyTexts.h"
+#include "app/ResourceFileSet.h"
 #include "LogCapture.h"
 #include "ModelPopupsFixture.h"
 #include "data/RewardEntry.h"
 #include "home/GearLists.h"
 #include "home/HomeContext.h"
 #include "home/RewardGroup.h"
+#include "ui/ClipFile.h"
 #include "ui/DisplayObject.h"
+#include "ui/MovieClip.h"
+#include "ui/Panel.h"
+#include "ui/TextField.h"
 #include "ui/ListLayout.h"
 
 namespace ql {
@@ -143,6 +149,26 @@ TEST_F(RewardScreenOpsTest, StretchingAndGrowing) {
     low->setY(500.0f);
     placeAboveScreenBottom(*low);
     EXPECT_FLOAT_EQ(low->getY(), usableScreenHeight() - 576.0f + 500.0f);
+}
+
+// A child clip's text field takes a localized text; a missing child, or a missing placeholder, changes
+// nothing.
+TEST_F(RewardScreenOpsTest, ChildTextsAndPlaceholders) {
+    registerClipFileKind();
+    const test::InstalledTexts texts({{"TID_SHOWN", String("shown")}});
+    HeldName file;
+    ASSERT_TRUE(file.acquire(String("ui/purchase_bubble.qc")));
+    std::unique_ptr<MovieClip> clip = instantiatePanelPart(String("ui/purchase_bubble.qc"), String("purchase_bubble"));
+    ASSERT_NE(clip, nullptr);
+    MovieClip* price = clip->findMovieClip("price");
+    ASSERT_NE(price, nullptr);
+    setChildTextInClip(*price, "price_main", "TID_SHOWN");
+    EXPECT_EQ(test::text(price->findMovieClip("price_main")->findTextField("text")->getText()), "shown");
+    setChildTextInClip(*price, "no_such_child", "TID_SHOWN");
+    const int children = clip->getNumChildren();
+    EXPECT_EQ(placeDataClipAtPlaceholder(*clip, String("ui/purchase_bubble.qc"), "no_such_placeholder"), nullptr);
+    EXPECT_EQ(clip->getNumChildren(), children);
+    EXPECT_FALSE(isCharacterLevelReached(0, named(16, "archer"))) << "no running home";
 }
 
 TEST_F(RewardScreenOpsTest, ASlotsStyleChoosesItsLabel) {

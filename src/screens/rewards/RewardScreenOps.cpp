@@ -17,6 +17,7 @@
 #include "home/RewardLists.h"
 #include "home/WellKnownRows.h"
 #include "screens/rewards/RewardItemView.h"
+#include "ui/ClipSlot.h"
 #include "ui/DisplayObject.h"
 #include "ui/ListLayout.h"
 #include "ui/MovieClip.h"
@@ -75,6 +76,12 @@ int32_t getWildcardPointsNow() {
     return player != nullptr && row != nullptr ? player->getCount(row) : 0;
 }
 
+bool isCharacterLevelReached(int32_t threshold, const GameData* row) {
+    const HomeMode* home = runningHomeMode();
+    const PlayerState* player = home != nullptr ? home->player() : nullptr;
+    return player != nullptr && row != nullptr && player->getLevel(row) >= threshold;
+}
+
 const GameData* getCachedRow79() {
     return DataTables::getCachedRow(ops::kCachedRow79);
 }
@@ -129,6 +136,23 @@ void growAndTint(DisplayObject& object, float amount, const std::array<float, 3>
     colour.setAddRgb(offsets[0], offsets[1], offsets[2]);
     colour.setAlpha(alpha);
     object.setColorTransform(colour);
+}
+
+void setChildTextInClip(MovieClip& clip, const char* childName, const char* key) {
+    MovieClip* child = clip.findMovieClip(childName);
+    if (child != nullptr) {
+        child->setTextFieldText(ops::kChildText, localizedTextOr(key, key));
+    }
+}
+
+DisplayObject* placeDataClipAtPlaceholder(MovieClip& holder, const String& clipFile, const char* placeholderName) {
+    DisplayObject* placeholder = holder.getChildByName(placeholderName);
+    if (placeholder == nullptr) {
+        return nullptr;
+    }
+    placeholder->setVisible(false);
+    auto slot = std::make_unique<DataClipSlot>(clipFile, String(ops::kPlacedExport));
+    return ClipSlot::replacePlaceholder(std::move(slot), &holder, String(placeholderName), 2, 0);
 }
 
 void addChildAsSecond(Sprite& container, DisplayObject& object) {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/String.h"
 #include "render/BatchRenderer.h"
 
 // Small operations the reward screens and the home's popups share: lookups in reward lists and model
@@ -41,6 +42,9 @@ inline constexpr int32_t kSlotLayout = 24;
 inline constexpr std::array<int32_t, 6> kFixedValues = {0, 150, 300, 450, 600, 900};
 // The cached row getCachedRow79 answers.
 inline constexpr int kCachedRow79 = 79;
+// The text field setChildTextInClip writes and the export placeDataClipAtPlaceholder loads.
+inline constexpr const char kChildText[] = "text";
+inline constexpr const char kPlacedExport[] = "reward_slot";
 // The design height placeAboveScreenBottom measures from.
 inline constexpr float kDesignHeight = 576.0f;
 } // namespace reward_screen_ops
@@ -62,6 +66,8 @@ int32_t getWildcardPointsNow();
 inline bool isKindSix(int32_t value) { return value == 6; }
 inline bool isKindSevenToTen(int32_t value) { return value >= 7 && value <= 10; }
 inline int32_t packLevelKey(int32_t a, int32_t b) { return b + a * 1024; }
+// The running home player's level of the row reaches the threshold (false without a player).
+bool isCharacterLevelReached(int32_t threshold, const GameData* row);
 // The cached data row 79 (null before the tables are loaded).
 const GameData* getCachedRow79();
 // An entry of reward_screen_ops::kFixedValues; 0 (reported) outside it.
@@ -82,6 +88,12 @@ void growAndTint(DisplayObject& object, float amount, const std::array<float, 3>
                  const std::array<float, 3>& offsets, float alpha);
 // The object becomes the container's second child.
 void addChildAsSecond(Sprite& container, DisplayObject& object);
+// The child clip's text field gets the localized text of the key; nothing without the child or field.
+void setChildTextInClip(MovieClip& clip, const char* childName, const char* key);
+// A data clip slot of the clip file's reward_slot export takes the placeholder's place (its scale, centred);
+// the slot, or null when none was placed (without the placeholder; an export that does not load leaves
+// neither slot nor placeholder).
+DisplayObject* placeDataClipAtPlaceholder(MovieClip& holder, const String& clipFile, const char* placeholderName);
 // The rectangle moved by (x, y).
 inline QuadRect offsetRect(const QuadRect& rect, float x, float y) {
     return {rect.left + x, rect.top + y, rect.right + x, rect.bottom + y};
