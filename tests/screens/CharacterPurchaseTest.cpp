@@ -277,8 +277,13 @@ TEST_F(CharacterPurchaseTest, TheSecondTapClosesTheBubbleAndItsButtonBuys) {
     ASSERT_NE(bubble, nullptr);
     EXPECT_EQ(runCharacterPurchase(button, &screen, knight, screen.currency, false), PurchaseOutcome::kConfirmClosed);
     EXPECT_TRUE(bubble->isClosing());
-    EXPECT_EQ(runCharacterPurchase(button, &screen, knight, screen.currency, false), PurchaseOutcome::kConfirmShown)
-        << "a closing bubble does not count: the tap opens it anew";
+    EXPECT_EQ(runCharacterPurchase(button, &screen, knight, screen.currency, false), PurchaseOutcome::kConfirmClosed)
+        << "while it fades out it is still the bubble of this button";
+    for (int i = 0; i < 10 && popups->transientPopup() != nullptr; ++i) {
+        frame();
+    }
+    ASSERT_EQ(popups->transientPopup(), nullptr) << "faded out";
+    EXPECT_EQ(runCharacterPurchase(button, &screen, knight, screen.currency, false), PurchaseOutcome::kConfirmShown);
     bubble = currentPurchaseBubble(pt::kPurchaseBubbleId);
     ASSERT_NE(bubble, nullptr);
     ASSERT_NE(bubble->ownButton(), nullptr);

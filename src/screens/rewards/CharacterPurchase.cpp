@@ -338,8 +338,10 @@ PurchaseOutcome runCharacterPurchase(Button& button, IButtonListener* listener, 
     if (confirmed) {
         return queuePurchase(character, currencyRow);
     }
-    if (PurchaseBubble* shown = currentPurchaseBubble(pt::kPurchaseBubbleId); shown != nullptr && shown->anchor() == &button) {
-        shown->requestClose(); // the second tap takes the bubble away
+    // The current text popup, also while it fades out: the second tap takes the bubble away.
+    if (auto* shown = dynamic_cast<PurchaseBubble*>(getTipWithId(pt::kPurchaseBubbleId));
+        shown != nullptr && shown->anchor() == &button) {
+        shown->requestClose();
         return PurchaseOutcome::kConfirmClosed;
     }
     if (!premium && !track) {
@@ -352,7 +354,8 @@ PurchaseOutcome runCharacterPurchase(Button& button, IButtonListener* listener, 
 }
 
 PurchaseOutcome onPurchaseBubbleButton(Button& pressed, IButtonListener* listener, const GameData* character) {
-    if (PurchaseBubble* topUp = currentPurchaseBubble(pt::kTopUpBubbleId); topUp != nullptr && topUp->ownButton() == &pressed) {
+    if (auto* topUp = dynamic_cast<PurchaseBubble*>(getTipWithId(pt::kTopUpBubbleId));
+        topUp != nullptr && topUp->ownButton() == &pressed) {
         const HomeMode* home = runningHomeMode();
         const PlayerState* player = home != nullptr ? home->player() : nullptr;
         const int32_t missing = pricesOf(runningLogic(), character).premium - (player != nullptr ? player->balance : 0);
@@ -361,7 +364,7 @@ PurchaseOutcome onPurchaseBubbleButton(Button& pressed, IButtonListener* listene
         }
         return showPremiumShopPopup(missing) != nullptr ? PurchaseOutcome::kShopShown : PurchaseOutcome::kNothing;
     }
-    PurchaseBubble* confirm = currentPurchaseBubble(pt::kPurchaseBubbleId);
+    auto* confirm = dynamic_cast<PurchaseBubble*>(getTipWithId(pt::kPurchaseBubbleId));
     if (confirm == nullptr || confirm->ownButton() != &pressed) {
         return PurchaseOutcome::kNothing;
     }
