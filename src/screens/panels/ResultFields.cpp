@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <limits>
-#include <map>
-#include <optional>
-#include <tuple>
 
+#include "battle_view/hud/BattleResultPopup.h"
 #include "home/HomeSettings.h"
 #include "home/PayloadRecords.h"
 #include "net/BattleResultMessage.h"
@@ -26,17 +24,6 @@ int32_t toInt(int64_t value) {
         return std::numeric_limits<int32_t>::min();
     }
     return static_cast<int32_t>(value);
-}
-
-// What RewardSlot::equals compares: the kind and amount, the reward's type, value, row and extra.
-using SlotKey = std::tuple<int32_t, int32_t, int32_t, int32_t, const GameData*, int32_t>;
-std::optional<SlotKey> slotKeyOf(const CounterItem* item) {
-    const RewardSlot* slot = item != nullptr ? item->slot.get() : nullptr;
-    if (slot == nullptr || slot->kindAmount == nullptr || slot->reward == nullptr) {
-        return std::nullopt;
-    }
-    const RewardEntry& r = *slot->reward;
-    return SlotKey{slot->kindAmount->kind, slot->kindAmount->amount, r.type, r.value, r.row, r.extra};
 }
 
 std::vector<LongId> idsOf(const FieldValue& list) {
@@ -149,19 +136,15 @@ ResultFields ResultFields::read(const Message& message) {
         for (int i = 0; i < kEventInts; ++i) {
             out.event[i] = toInt(record.number(kC[i]));
         }
-        // The items (the second list), each with the first item of the first list with an equal slot
-        // (RewardSlot::equals: both parts present and equal), found through a map of the first list's
-        // slots so that long lists pair in n log n.
-        std::map<SlotKey, int32_t> firsts;
+        // The items (the second list), each with the first item of the first list with an equal slot.
         for (const FieldRecord& holder : record.at("itemsA").records) {
             const CounterItem* first = counterItem(holder);
-            if (const std::optional<SlotKey> key = slotKeyOf(first)) {
-                firsts.emplace(*key, static_cast<int32_t>(out.eventEntries.size()));
-            }
             out.eventEntries.push_back(ResultEventEntry{first != nullptr ? first->value : 0});
         }
-        for (const FieldRecord& holder : record.at("itemsB").records) {
-            const CounterItem* item = counterItem(holder);
+        const std::vector<int32_t> matches = BattleResultPopup::matchProgressRewards(record);
+        const std::vector<FieldRecord>& items = record.at("itemsB").records;
+        for (size_t i = 0; i < items.size(); ++i) {
+            const CounterItem* item = counterItem(items[i]);
             if (item == nullptr) {
                 continue;
             }
@@ -175,9 +158,7 @@ ResultFields ResultFields::read(const Message& message) {
                     line.reward = *item->slot->reward;
                 }
             }
-            const std::optional<SlotKey> key = slotKeyOf(item);
-            const auto at = key ? firsts.find(*key) : firsts.end();
-            line.entry = at != firsts.end() ? at->second : -1;
+            line.entry = i < matches.size() ? matches[i] : -1;
             out.eventItems.push_back(line);
         }
     }
