@@ -4260,6 +4260,10 @@ text("TID_RESULT_BONUS", "Group bonus", "Gruppenbonus", "Bonus de groupe")
 text("TID_LIST_WATCH_WAITING", "Updating the list...", "Liste wird aktualisiert...", "Mise à jour de la liste...")
 text("TID_BUTTON_CANCEL", "Cancel", "Abbrechen", "Annuler")
 text("TID_LEVEL_TOP", "Top level", "Höchste Stufe", "Niveau maximal")
+# The list wait panel's backdrop (an export of the main UI file), and the icon row the level range's top
+# level text shows inline (table 46).
+export("waiting_backdrop")
+TABLES[46][1].append(("level_top_icon", {"HexValues": ["FFD700"], "Int1": 1}))
 # The group chat panel (app/ChatPanels.h) while the group's chat is switched off.
 text("TID_GROUP_CHAT_DISABLED", "The group chat is switched off.", "Der Gruppenchat ist ausgeschaltet.", "Le chat de groupe est désactivé.")
 
