@@ -42,6 +42,7 @@ void registerListWaitParts();
 
 class ListWaitPanel final : public Popup {
 public:
+    QL_POPUP_CLASS(ListWaitPanel, Popup, "list_wait")
     static constexpr int kKind = list_wait::kKind;
 
     explicit ListWaitPanel(bool withBackground = false);

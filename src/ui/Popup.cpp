@@ -577,7 +577,7 @@ const std::vector<SharedPopupKind>& sharedPopupKinds() {
         {Popup::kDefaultKind,
          {"TextPopup", "NameEntryPopup", "ModelPopup", "TabbedPanel", "ModePopup", "StoryPopup", "SimpleDialogPanel",
           "CommandPopup", "ConfirmCommandPopup", "CloseCommandPopup", "LimitPopup", "IdEntryPopup", "TextEntryPopup",
-          "CollectionScreen", "TextDialog"},
+          "CollectionScreen", "TextDialog", "CodeRedeemPopup"},
          "the base kind: every popup that does not answer a kind of its own"},
         {61, {"ThemeRewardPopup", "ModelEntryPopup"},
          "the entry contents popups: the theme reward and the model entry popup's contents form (the others come "
@@ -591,7 +591,6 @@ const std::vector<SharedPopupKind>& sharedPopupKinds() {
         {136, {"TwoPagePopup", "PagedPanel"}, "the two-page popup and the reward pages of an entry"},
         {141, {"RowRewardPopup", "OfferPopup"}, "the row reward popup and its offer form"},
         {146, {"Popup146", "RewardNoticePopup"}, "the message-driven popup and its reward notice form"},
-        {46, {"CodeRedeemPopup", "ListWaitPanel"}, "the code entry and the list-update watch's waiting panel"},
     };
     return kinds;
 }

@@ -77,7 +77,7 @@ TEST_F(GamePopupKindsTest, EveryKindTheGameOpensIsRegisteredForItsClass) {
         {web_content::kPopupKind, "web_content", test::isPopupOf<WebContentPopup>},
         {kQuitQuestionPopupKind, nullptr, test::isPopupOf<ConnectionPopup>},
         {entry_popups::kCodeRedeemKind, "code_redeem", test::isPopupOf<CodeRedeemPopup>},
-        {ListWaitPanel::kKind, "list_wait", test::isPopupOf<ListWaitPanel>},
+        {ListWaitPanel::kKind, nullptr, test::isPopupOf<ListWaitPanel>},
         {HomeScreenHolder::kEventPopupKind, nullptr, test::isPopupOf<TextPopup>},
         {HomeScreenHolder::kOfferPopupKind, nullptr, test::isPopupOf<TextPopup>},
         {kConnectionPopupKind, "connection", test::isPopupOf<ConnectionPopup>},

@@ -772,7 +772,7 @@ TEST_F(PopupManagerTest, TheEngineKindsAreRegisteredOnceAndShownByKind) {
     EXPECT_EQ(manager->getPopupCount(), 2);
     // The entry popups and the gallery come from the shared popup parts.
     EXPECT_EQ(PopupKindRegistry::instance().findKind("name_entry"), Popup::kDefaultKind);
-    EXPECT_TRUE(showPopupNamed("code_redeem")); // kind 46 is shared with the list wait panel: by name
+    EXPECT_TRUE(showPopupNamed("code_redeem")); // the base kind, shared: by name
     EXPECT_TRUE(showPopupOfKind(PopupKindRegistry::instance().findKind("gallery")));
     EXPECT_EQ(manager->getPopupCount(), 4);
     EXPECT_FALSE(manager->getPopupAt(2)->isVisible()); // under the full-screen gallery
