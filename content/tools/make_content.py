@@ -4263,6 +4263,9 @@ text("TID_LEVEL_TOP", "Top level", "Höchste Stufe", "Niveau maximal")
 # The list wait panel's backdrop (an export of the main UI file), and the icon row the level range's top
 # level text shows inline (table 46).
 export("waiting_backdrop")
+# The numbered level texts of a level clip (ui/PanelOperations.h, fillLevelTexts).
+text("TID_LEVEL_REACHED", "Level <LEVEL> reached", "Stufe <LEVEL> erreicht", "Niveau <LEVEL> atteint")
+text("TID_LEVEL_NEXT", "Next: level <LEVEL>", "Als Nächstes: Stufe <LEVEL>", "Ensuite : niveau <LEVEL>")
 TABLES[46][1].append(("level_top_icon", {"HexValues": ["FFD700"], "Int1": 1}))
 # The group chat panel (app/ChatPanels.h) while the group's chat is switched off.
 text("TID_GROUP_CHAT_DISABLED", "The group chat is switched off.", "Der Gruppenchat ist ausgeschaltet.", "Le chat de groupe est désactivé.")

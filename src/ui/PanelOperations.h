@@ -51,6 +51,35 @@ inline constexpr float kPopInPeakScale = 1.1f;
 // target; a running pop-in is dropped.
 void popInTarget(PopInHolder& holder);
 
+class GameData;
+class MovieClip;
+
+// The clip stops on the frame of the amount's band in the table-45 row with that id (Table45Data's
+// getCountFrame, clamped to the clip's frames) when the clip has more than one frame and the row exists;
+// otherwise on frame 0. Nothing for null.
+void showAmountTierFrame(MovieClip* clip, int32_t amount, int32_t table45Id);
+
+// The numbered level texts of a clip, for n = 1, 2 and 3: the child "level_n" shows the first template with
+// the level put in, the child "level_n_next" the second, and the child "level_n_number" the bare number.
+namespace level_texts {
+inline constexpr char kFirstChild[] = "level_%d";
+inline constexpr char kSecondChild[] = "level_%d_next";
+inline constexpr char kNumberChild[] = "level_%d_number";
+inline constexpr char kTextField[] = "text";
+inline constexpr char kNumberField[] = "number";
+inline constexpr char kFirstKey[] = "TID_LEVEL_REACHED";
+inline constexpr char kSecondKey[] = "TID_LEVEL_NEXT";
+inline constexpr char kPlaceholder[] = "<LEVEL>";
+} // namespace level_texts
+// Missing children and fields are passed over. Nothing for null.
+void fillLevelTexts(MovieClip* clip);
+
+// Two int columns several screens read of a row's first line, by column index: set once (by whoever knows
+// the table), -1 while unset. A column below 0, or no row, reads 0.
+void setRowIntColumns(int columnA, int columnB);
+int32_t getRowIntColumnA(const GameData* row);
+int32_t getRowIntColumnB(const GameData* row);
+
 // The handler of the links the game opens that name none of its screens: it holds no data and takes no
 // link; the shell's link dispatch asks it among the others.
 class LinkHandler {
