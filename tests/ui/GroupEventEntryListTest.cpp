@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/ClipFile.h"
+#include "ui/ClipWidget.h"
 #include "ui/ClipFileWriter.h"
 #include "ui/MovieClip.h"
 #include "ui/Panel.h"
@@ -41,13 +42,15 @@ struct Entry final : GroupEventEntryList::Entry {
 };
 
 // A row that notes when it goes.
-class Row final : public Sprite {
+class Row final : public ScalableWidget {
 public:
     Row(int index, std::vector<int>& gone) : index_(index), gone_(gone), face_(exportOf("row")) { addChild(face_.get()); }
     ~Row() override {
         removeChild(face_.get());
         gone_.push_back(index_);
     }
+    void update(float dt) override { updated += dt; }
+    float updated = 0.0f;
 
 private:
     int index_;
@@ -60,7 +63,7 @@ TEST(GroupEventEntryListTest, TheEntriesAreRowsDownAScrollAreaInThePlaceholdersP
     ASSERT_NE(layer, nullptr);
     std::vector<int> gone;
     std::vector<int> styles;
-    GroupEventEntryList list([&](const GroupEventEntryList::Entry&, int index, int style) -> std::unique_ptr<DisplayObject> {
+    GroupEventEntryList list([&](const GroupEventEntryList::Entry&, int index, int style) -> std::unique_ptr<ScalableWidget> {
         styles.push_back(style);
         return std::make_unique<Row>(index, gone);
     });
@@ -88,10 +91,18 @@ TEST(GroupEventEntryListTest, TheEntriesAreRowsDownAScrollAreaInThePlaceholdersP
     ASSERT_EQ(list.rows().size(), 3u);
     EXPECT_EQ(list.rowStyle(), GroupEventEntryList::kWideStyle);
     EXPECT_EQ(styles, (std::vector<int>{2, 2, 2})); // the first entry chooses for all
-    for (size_t i = 1; i < list.rows().size(); ++i) {
-        EXPECT_GE(list.rows()[i]->getY(), list.rows()[i - 1]->getY() + 40.0f) << i; // one below the other
+    // Centred across the 200 wide area, each 40 high row below the ones above: centres at 20, 60, 100.
+    for (size_t i = 0; i < list.rows().size(); ++i) {
+        const QuadRect box = list.rows()[i]->getBounds();
+        EXPECT_FLOAT_EQ((box.left + box.right) * 0.5f, 100.0f) << i;
+        EXPECT_FLOAT_EQ((box.top + box.bottom) * 0.5f, 20.0f + 40.0f * static_cast<float>(i)) << i;
         EXPECT_EQ(list.rows()[i]->getParent(), &view->content());
     }
+    EXPECT_FLOAT_EQ(view->getContentHeight(), 120.0f);
+    list.layout(0.25f);
+    EXPECT_FLOAT_EQ(static_cast<Row*>(list.rows()[0].get())->updated, 0.25f);
+    EXPECT_EQ(view->content().getChildCountShort(), 3);
+    EXPECT_FLOAT_EQ(view->getClipRect().right, 200.0f);
 
     styles.clear();
     list.setEntries({&narrow});
