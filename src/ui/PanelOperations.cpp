@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/LocalizedText.h"
+#include "core/Log.h"
 #include "data/GameData.h"
 #include "data/rows/Table45Data.h"
 #include "ui/DataPattern.h"
@@ -66,6 +67,18 @@ void fillLevelTexts(MovieClip* clip) {
             child->setTextFieldText(level_texts::kNumberField, number);
         }
     }
+}
+
+String rowDisplayName(const GameData* row) {
+    if (row == nullptr) {
+        return String();
+    }
+    const String& key = row->getTextKey();
+    if (key.isEmpty()) {
+        debugLog(String::format(row_display_name::kMissingKeyFormat, row->getName().c_str(), row->getTableId()).c_str());
+    }
+    const String* text = localize(key);
+    return text != nullptr ? *text : String();
 }
 
 namespace {

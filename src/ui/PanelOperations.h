@@ -6,6 +6,7 @@
 
 #include "core/ActionSequence.h"
 #include "core/LongId.h"
+#include "core/String.h"
 
 // Small operations the panels share: finding the last item of two kinds with a key in a list, the pop-in of
 // a shown object and the process-wide link handler.
@@ -73,6 +74,14 @@ inline constexpr char kPlaceholder[] = "<LEVEL>";
 } // namespace level_texts
 // Missing children and fields are passed over. Nothing for null.
 void fillLevelTexts(MovieClip* clip);
+
+// A data row's display name: the text of its text key in the player's language (localize: the key itself
+// when no text can be looked up). A row without a key writes a debug line naming its table and name first
+// and shows the empty text; null shows the empty text.
+namespace row_display_name {
+inline constexpr char kMissingKeyFormat[] = "row '%s' of table %d has no display name";
+} // namespace row_display_name
+String rowDisplayName(const GameData* row);
 
 // Two int columns several screens read of a row's first line, by column index: set once (by whoever knows
 // the table), -1 while unset. A column below 0, or no row, reads 0.

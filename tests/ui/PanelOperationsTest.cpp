@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "LogCapture.h"
 #include "TestSupport.h"
 #include "core/LongId.h"
 #include "data/CsvSection.h"
@@ -106,13 +107,13 @@ protected:
         DataTables::unloadAll();
         RowFactory::clearRegistrations();
         registerEntryRowClasses();
-        const std::string text = "Name,Id,AmountThresholds,AmountFrames\n"
-                                 "String,Int,Int,Int\n"
-                                 "coins,7,10,1\n"
-                                 ",,100,2\n"
-                                 ",,-1,3\n"
-                                 "gems,8,-1,9\n"
-                                 "plain,9,,\n";
+        const std::string text = "Name,Id,TextKey,AmountThresholds,AmountFrames\n"
+                                 "String,Int,String,Int,Int\n"
+                                 "coins,7,TID_TIER_COINS,10,1\n"
+                                 ",,,100,2\n"
+                                 ",,,-1,3\n"
+                                 "gems,8,,-1,9\n"
+                                 "plain,9,,,\n";
         auto payload = std::make_shared<CsvPayload>(
             std::make_unique<CsvSection>(text.data(), static_cast<int>(text.size()), String("table45.csv")));
         DataTables::createTable(payload->section(), 45, payload);
@@ -172,6 +173,20 @@ TEST_F(AmountTierTest, TheRowIntColumnsReadTheFirstLine) {
     EXPECT_EQ(getRowIntColumnB(coins), 10); // the first line's bound
     EXPECT_EQ(getRowIntColumnA(nullptr), 0);
     setRowIntColumns(-1, -1);
+}
+
+// A row's display name is its key's text (the key itself without texts); a row without a key is logged.
+TEST_F(AmountTierTest, ARowsDisplayNameIsItsKeysTextAndARowWithoutOneIsLogged) {
+    const Table45Data* coins = findTable45RowById(7);
+    const Table45Data* gems = findTable45RowById(8);
+    ASSERT_NE(coins, nullptr);
+    ASSERT_NE(gems, nullptr);
+    test::LoggedLines log;
+    EXPECT_STREQ(rowDisplayName(coins).c_str(), "TID_TIER_COINS");
+    EXPECT_EQ(log.holding("no display name"), 0u);
+    EXPECT_TRUE(rowDisplayName(gems).isEmpty());
+    EXPECT_EQ(log.holding("row 'gems' of table 45 has no display name"), 1u);
+    EXPECT_TRUE(rowDisplayName(nullptr).isEmpty());
 }
 
 TEST(PanelOperationsTest, TheLevelTextsOfLevelsOneToThreeAreFilled) {
