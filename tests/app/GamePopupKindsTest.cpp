@@ -76,7 +76,7 @@ TEST_F(GamePopupKindsTest, EveryKindTheGameOpensIsRegisteredForItsClass) {
         {ListPopup::kKind, nullptr, test::isPopupOf<ListPopup>},
         {web_content::kPopupKind, "web_content", test::isPopupOf<WebContentPopup>},
         {kQuitQuestionPopupKind, nullptr, test::isPopupOf<ConnectionPopup>},
-        {entry_popups::kCodeRedeemKind, "code_redeem", test::isPopupOf<CodeRedeemPopup>},
+        {entry_popups::kCodeRedeemKind, nullptr, test::isPopupOf<CodeRedeemPopup>},
         {ListWaitPanel::kKind, nullptr, test::isPopupOf<ListWaitPanel>},
         {HomeScreenHolder::kEventPopupKind, nullptr, test::isPopupOf<TextPopup>},
         {HomeScreenHolder::kOfferPopupKind, nullptr, test::isPopupOf<TextPopup>},
