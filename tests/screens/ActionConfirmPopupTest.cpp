@@ -280,6 +280,20 @@ TEST_F(ActionConfirmPopupTest, LayoutOneWithOneOptionFillsSlotOne) {
     EXPECT_FALSE(frame->getChildByName(cp::kSlotPlaceholder)->isVisible());
 }
 
+// The base action makes a card per slot: with two slots each frame holds its own card.
+TEST_F(ActionConfirmPopupTest, TheBaseActionGivesEachSlotItsOwnCard) {
+    ActionConfirmPopup popup(2, 2, nullptr);
+    const ConfirmAction& action = popup.action();
+    ASSERT_EQ(popup.optionSlots().size(), 2u);
+    ASSERT_EQ(action.optionViews().size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        MovieClip* frame = static_cast<GameButton*>(popup.optionSlots()[i])->clip()->findMovieClip(cp::kSlotFrame);
+        ASSERT_NE(frame, nullptr) << i;
+        EXPECT_EQ(action.optionViews()[i]->getParent(), frame) << "slot " << i << " keeps its card";
+    }
+    EXPECT_NE(action.optionViews()[0].get(), action.optionViews()[1].get());
+}
+
 // Three options with option 1 selected: option 1 fills the main area, options 0 and 2 the slots 0 and 1,
 // which move by half the distance from slot 1 to the last slot; the slots from 2 on are removed.
 TEST_F(ActionConfirmPopupTest, TheChoiceLayoutShowsTheOtherOptionsInCentredSlots) {
