@@ -631,11 +631,29 @@ TEST_F(CapacityConfirmTest, ShortOfCurrencyTheShopsTurnCanBeItsClosedTextOrTheHo
     }
 }
 
+// The check passes but the home, loading again, refuses the command: the refusal floats and the popup
+// stays, with nothing queued.
+TEST_F(CapacityConfirmTest, ACommandTheHomeRefusesLeavesThePopupOpenWithItsText) {
+    HomeMode* home = runHome(100);
+    ASSERT_NE(home, nullptr);
+    const String key = String::format(ConfirmAction::kRefusalKeyFormat, ConfirmAction::kNoModel);
+    const test::InstalledTexts texts({{key.c_str(), String("refused")}});
+    ActionConfirmPopup& popup = showCapacityConfirm();
+    home->enter();
+    ASSERT_FALSE(home->isReady());
+    ASSERT_EQ(ConfirmAction::checkCapacityPurchase(), ConfirmAction::kBuyable);
+    popup.runConfirmStep();
+    EXPECT_TRUE(floats(key.c_str()));
+    EXPECT_TRUE(confirmPopupOpen());
+    EXPECT_EQ(pending(*home, BuyCapacityCommand::kType), 0u);
+}
+
 TEST_F(ActionConfirmPopupTest, WithoutAHomeTheConfirmIsRefusedAndThePopupStays) {
+    const String key = String::format(ConfirmAction::kRefusalKeyFormat, ConfirmAction::kNoModel);
+    const test::InstalledTexts texts({{key.c_str(), String("refused")}});
     ActionConfirmPopup& popup = show(std::make_unique<ActionConfirmPopup>(1, 1, nullptr));
     popup.runConfirmStep();
-    const String key = String::format(ConfirmAction::kRefusalKeyFormat, ConfirmAction::kNoModel);
-    EXPECT_NE(popups->findFloatingTextSlot(localizedTextOr(key.c_str(), key.c_str())), nullptr);
+    EXPECT_TRUE(floats(key.c_str()));
     EXPECT_TRUE(popup.isOpenOrIdle());
     popups->closeAll();
     frame();

@@ -103,6 +103,11 @@ bool ConfirmAction::execute() {
     }
     HomeMode* home = runningHomeMode();
     if (home == nullptr || !home->addCommand(std::make_unique<BuyCapacityCommand>())) {
+        // The home could not take the command (it is not running): the popup stays and says so.
+        if (popups != nullptr) {
+            const String key = String::format(kRefusalKeyFormat, kNoModel);
+            popups->showFloatingText(localizedTextOr(key.c_str(), key.c_str()));
+        }
         return false;
     }
     if (const auto* row = dynamic_cast<const Table04Data*>(DataTables::findInTable(String(kBoughtSound), 4, nullptr))) {
