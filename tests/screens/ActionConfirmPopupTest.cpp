@@ -39,6 +39,7 @@
 #include "ui/PopupManager.h"
 #include "ui/PriceText.h"
 #include "ui/Stage.h"
+#include "ui/TextBubble.h"
 #include "ui/TextField.h"
 #include "ui/TouchDispatcher.h"
 
@@ -74,7 +75,11 @@ struct ProbeAction final : ConfirmAction {
     }
     void fillOption(int option, MovieClip&) override { filled.push_back(option); }
     void onButton(int id) override { buttons.push_back(id); }
-    int getSelectedIndex(int fallback) const override { return selected >= 0 ? selected : fallback; }
+    // selected: -1 answers the fallback; kNoneSelected answers -1 (none).
+    static constexpr int kNoneSelected = -2;
+    int getSelectedIndex(int fallback) const override {
+        return selected == kNoneSelected ? -1 : selected >= 0 ? selected : fallback;
+    }
     int getRemainingSeconds() const override { return remaining; }
     bool showsTimer() const override { return timerShown; }
     bool refreshesEverySecond() const override { return refreshes; }
@@ -378,6 +383,37 @@ TEST_F(ActionConfirmPopupTest, PressesReachTheActionAfterTheirOwnStep) {
     EXPECT_EQ(probe.buttons, (std::vector<int>{cp::kSecondInfoId, cp::kConfirmId}));
     popups->closeAll();
     frame();
+}
+
+// The first info button shows the info of index 0; in the choice layout that of the selected option,
+// -1 (none) passed on as it is.
+TEST_F(ActionConfirmPopupTest, TheFirstInfoShowsTheSelectedOptionsInfoInTheChoiceLayout) {
+    const struct {
+        int layout, count, selected;
+        const char* shown;
+    } cases[] = {{7, 3, 2, "info 2"}, {7, 3, -1, "info 0"}, {7, 3, ProbeAction::kNoneSelected, "info -1"}, {6, 2, 1, "info 0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.layout << " selected " << c.selected);
+        auto action = std::make_unique<ProbeAction>();
+        action->selected = c.selected;
+        ActionConfirmPopup& popup = show(std::make_unique<ActionConfirmPopup>(c.layout, c.count, std::move(action)));
+        Button* info = nullptr;
+        for (const auto& entry : popup.buttonActions()) {
+            info = entry->id == cp::kFirstInfoId ? entry->button : info;
+        }
+        ASSERT_NE(info, nullptr);
+        popups->refreshTopPopup(); // no bubble of an earlier case stays
+        popup.onActionButton(info, cp::kFirstInfoId);
+        auto* bubble = dynamic_cast<TextBubble*>(popups->transientPopup());
+        ASSERT_NE(bubble, nullptr);
+        EXPECT_EQ(bubble->getId(), cp::kFirstInfoStyle);
+        ASSERT_NE(bubble->textField(), nullptr);
+        EXPECT_EQ(text(bubble->textField()->getText()), c.shown);
+        popups->closeAll();
+        for (int i = 0; i < 30; ++i) {
+            frame();
+        }
+    }
 }
 
 TEST_F(ActionConfirmPopupTest, ASlotThatTogglesFlipsBetweenItsFirstAndLastFrame) {
