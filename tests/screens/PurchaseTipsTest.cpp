@@ -4,16 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "MemoryTexts.h"
 #include "ModelPopupsFixture.h"
 #include "ReadyHome.h"
 #include "app/ModeManager.h"
 #include "core/LocalizedText.h"
+#include "data/DataTables.h"
 #include "data/GameData.h"
 #include "net/ClientEvent.h"
+#include "screens/rewards/RowHint.h"
+#include "ui/TextBubble.h"
 #include "ui/PopupManager.h"
 #include "ui/DisplayObject.h"
 #include "ui/TransientPopup.h"
@@ -125,6 +130,41 @@ TEST_F(PurchaseTipsTest, ATipShownAgainClosesAndTheBubblesCloseByTheirIds) {
         closeBubbles();
         EXPECT_EQ(shown->isClosing(), id != 1029) << id;
         popups->refreshTopPopup();
+    }
+}
+
+// A row's hint (and a given text) shows in the hint tip at its button; a second tap takes it away. An
+// empty text or a bare key shows nothing.
+TEST_F(PurchaseTipsTest, ARowHintIsATipASecondTapCloses) {
+    test::MemoryTexts texts;
+    texts.texts = {{"TID_HINT_LEVEL_ENTRY_A", String("Comes with <AMOUNT> more")}};
+    const GameData* sword = DataTables::findInTable(String("sword"), 29, nullptr);
+    ASSERT_NE(sword, nullptr);
+    Sprite anchor(0);
+    const struct {
+        const char* name;
+        std::function<TransientPopup*()> show;
+        const char* shown; // null: no tip
+    } cases[] = {
+        {"row", [&] { return showRowHint(&anchor, sword, nullptr); }, "Comes with 2 more"},
+        {"text", [&] { return showRowHintSmall(&anchor, String("A short hint")); }, "A short hint"},
+        {"empty", [&] { return showRowHintSmall(&anchor, String()); }, nullptr},
+        {"bare key", [&] { return showRowHintSmall(&anchor, String("TID_NOTHING")); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TransientPopup* tip = c.show();
+        if (c.shown == nullptr) {
+            EXPECT_EQ(tip, nullptr);
+            EXPECT_EQ(popups->transientPopup(), nullptr);
+            continue;
+        }
+        auto* bubble = dynamic_cast<TextBubble*>(tip);
+        ASSERT_NE(bubble, nullptr);
+        EXPECT_EQ(bubble->getId(), row_hint::kTipId);
+        EXPECT_EQ(text(bubble->textField()->getText()), c.shown);
+        EXPECT_EQ(c.show(), nullptr);
+        EXPECT_EQ(popups->transientPopup(), nullptr) << "the second tap took the tip away";
     }
 }
 
