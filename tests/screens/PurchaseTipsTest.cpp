@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "LogCapture.h"
 #include "MemoryTexts.h"
 #include "ModelPopupsFixture.h"
 #include "ReadyHome.h"
@@ -62,6 +63,44 @@ TEST_F(PurchaseTipsTest, TheItemButtonsOpenTheHomeScreensRowViews) {
         EXPECT_EQ(o.linked, linked);
         EXPECT_EQ(o.context, getRowViewContextRow());
         EXPECT_EQ(o.flag, 1);
+    }
+    setRowViewOpener(before);
+}
+
+// Each row view asked for sends its event, whether the home screen opened it, refused it or opens none.
+TEST_F(PurchaseTipsTest, EveryRowViewAskedForSendsItsEvent) {
+    const GameData* character = named(16, "archer");
+    const GameData* skin = named(29, "bow");
+    ASSERT_NE(character, nullptr);
+    ASSERT_NE(skin, nullptr);
+    ModeManager* saved = getModeManager();
+    const RowViewOpener before = setRowViewOpener(nullptr);
+    {
+        ClientSession session(ConnectionSettings{}, ClientVersion{});
+        ModeManager modes;
+        setModeManager(&modes);
+        ReadyHome::deliverHomeData(session);
+        ASSERT_NE(ReadyHome::runHome(session, modes), nullptr);
+        const struct {
+            const char* name;
+            bool hasOpener, opens, alt;
+        } cases[] = {{"no opener", false, false, false},  {"no opener, alternate", false, false, true},
+                     {"refused", true, false, false},     {"opened", true, true, false},
+                     {"opened, alternate", true, true, true}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const bool opens = c.opens;
+            setRowViewOpener(c.hasOpener ? RowViewOpener([opens](int, const GameData*, const GameData*,
+                                                                 const GameData*, int) { return opens; })
+                                         : RowViewOpener());
+            const test::LoggedLines lines;
+            const bool opened = c.alt ? showRowViewAlt(character, skin, 14) : showRowView(character, skin, 14);
+            EXPECT_EQ(opened, c.opens);
+            EXPECT_EQ(lines.holding("client event row_view {\"view\":" + std::to_string(c.alt ? 2 : 1)), 1u);
+        }
+        popups->closeAll();
+        popups->update(0.016f);
+        setModeManager(saved);
     }
     setRowViewOpener(before);
 }
