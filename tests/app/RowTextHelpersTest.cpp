@@ -91,7 +91,7 @@ TEST_F(RowTextHelpersTest, TheMarkingModeTurnsRowTextsGreen) {
 
 TEST_F(RowTextHelpersTest, TheValueFollowsTheTitleWithThePlaceholderFilled) {
     ASSERT_TRUE(fillTitleAndValue(*clip, String("TID_WELCOME"), String("Hello %s, welcome"), String("Ada")));
-    EXPECT_EQ(field("title")->getText(), String(*localize(String("TID_WELCOME"))));
+    EXPECT_EQ(field("title")->getText(), String(localized(String("TID_WELCOME"))));
     TextField* value = field("message");
     EXPECT_TRUE(value->isVisible());
     EXPECT_EQ(value->getText(), String("Hello Ada, welcome"));

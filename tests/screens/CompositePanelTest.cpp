@@ -1318,7 +1318,7 @@ TEST_F(CompositePanelTest, ChildrenAndButtonsAreFoundAcrossTheParts) {
     EXPECT_EQ(panel.detailsButton(), panel.findButtonIn(String(CompositePanel::kDetailsButton), panel.partB(8)));
     EXPECT_EQ(panel.findButtonIn(String(CompositePanel::kDetailsButton), panel.partA(0)), nullptr);
     EXPECT_EQ(panel.findButton(String("no_such_btn")), nullptr);
-    EXPECT_EQ(panel.continueButton()->caption(), *localize(String(CompositePanel::kContinueKey)));
+    EXPECT_EQ(panel.continueButton()->caption(), localized(String(CompositePanel::kContinueKey)));
 
     // A leave button leaves with its flag.
     panel.findButton(String(CompositePanel::kLeaveButtons[1]))->press();
@@ -2024,7 +2024,7 @@ TEST_F(CompositePanelTest, ARowWritesThePlayersNameANameKeysTextOrKindSevensChar
         const char* name;
         String expected;
     } cases[] = {{0, 0, "Ada", String("Ada")},
-                 {0, 0, "B", String(*localize(String("TID_NAME_B")))},
+                 {0, 0, "B", String(localized(String("TID_NAME_B")))},
                  {0, 0, "Bo", String("Bo")},
                  {7, 0, "Ada", String(*localize(archer->getTextKey()))},
                  {7, 1, "Ada", String()}};

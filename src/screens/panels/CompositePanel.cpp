@@ -154,7 +154,7 @@ CompositePanel::ResultMarker CompositePanel::resultMarkerFor(const ResultFields&
 }
 
 String CompositePanel::layoutTitle(const ResultFields& f) {
-    const auto text = [](const char* key) { return String(*localize(String(key))); };
+    const auto text = [](const char* key) { return String(localized(String(key))); };
     switch (f.battleKind) {
     case 2:
     case 5:
@@ -168,7 +168,7 @@ String CompositePanel::layoutTitle(const ResultFields& f) {
             return formatCountPattern(text("TID_RESULT_STAGE_LOST"), f.stageNumber);
         } else {
             String stage;
-            stage.copyConvertedCase(*localize(String::format("TID_STAGE_%d", static_cast<int>(f.stageNumber))), 1);
+            stage.copyConvertedCase(localized(String::format("TID_STAGE_%d", static_cast<int>(f.stageNumber))), 1);
             return text("TID_RESULT_STAGE_WON").replace(String("<STAGE>"), stage);
         }
     case 4:
@@ -236,7 +236,7 @@ CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapDa
         if (continueClip_ != nullptr) {
             continueClip_->gotoAndStop(0);
         }
-        continueButton_->setText(*localize(String(kContinueKey)));
+        continueButton_->setText(localized(String(kContinueKey)));
         continueButton_->setVisible(false);
     }
     // The page bar of the reward lines with its two page buttons, hidden until the reward stage.
@@ -262,8 +262,8 @@ CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapDa
         offerClip_ = offerButton_->getOwnerClip();
         if (offerClip_ != nullptr) {
             offerClip_->gotoAndStop(0);
-            offerClip_->setTextFieldText("label", *localize(String(kOfferKey)));
-            offerClip_->setTextFieldTextFitted("caption", *localize(String(kOfferCaptionKey)));
+            offerClip_->setTextFieldText("label", localized(String(kOfferKey)));
+            offerClip_->setTextFieldTextFitted("caption", localized(String(kOfferCaptionKey)));
         }
         offerButton_->setVisible(false);
     }
@@ -323,19 +323,19 @@ CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapDa
         (i == 0 ? leaveButtonA_ : leaveButtonB_) = button;
         if (button != nullptr) {
             countButton();
-            button->setText(*localize(String(i == 0 ? "TID_RESULT_LEAVE" : "TID_RESULT_HOME")));
+            button->setText(localized(String(i == 0 ? "TID_RESULT_LEAVE" : "TID_RESULT_HOME")));
         }
     }
     // The info box: hidden, titled; the count of shown results when there is one, else the title moves down.
     infoBox_ = findChild(kInfoBox);
     if (infoBox_ != nullptr) {
         infoBox_->setVisible(false);
-        infoBox_->setTextFieldText("title", *localize(String(kInfoTitleKey)));
+        infoBox_->setTextFieldText("title", localized(String(kInfoTitleKey)));
         if (fields_.shownCount > 0) {
             if (MovieClip* counter = infoBox_->findMovieClip("counter")) {
                 counter->setVisible(true);
                 counter->setTextFieldText("count_text", formatCountPattern(String(kInfoCountPattern), fields_.shownCount));
-                counter->setTextFieldText("caption", *localize(String(kInfoCountKey)));
+                counter->setTextFieldText("caption", localized(String(kInfoCountKey)));
             }
         } else if (TextField* title = infoBox_->findTextField("title")) {
             title->setY(title->getY() + kInfoTitleDrop);
@@ -671,7 +671,7 @@ std::unique_ptr<ActionSequence> CompositePanel::buildResultReveal() {
     }
     if ((fields_.flagB(4) || fields_.flagB(6) || modeKindHoldsBattle()) && continueClip_ != nullptr) {
         continueClip_->setTextFieldText("label",
-                                        *localize(String(listUpdateActive() ? kContinueWaitKey : kContinueLeaveKey)));
+                                        localized(String(listUpdateActive() ? kContinueWaitKey : kContinueLeaveKey)));
     }
     // The header: the layout's title in the header its result asks for.
     header_ = headerFor(fields_, companion_ != nullptr && fields_.category == 12);
@@ -781,7 +781,7 @@ void CompositePanel::fillHeader(MovieClip* header, const String& title) {
             if (bonus > 0) {
                 if (side != nullptr) {
                     side->setVisible(true);
-                    side->setTextFieldText("caption", *localize(String(kBonusKey)));
+                    side->setTextFieldText("caption", localized(String(kBonusKey)));
                     side->setTextFieldText(kValueText, signedNumber(bonus));
                 }
             }
@@ -922,7 +922,7 @@ void CompositePanel::addMarkSteps(ActionSet& outcome) {
         }
         MovieClip* badge = row->badge();
         if (badge != nullptr) {
-            badge->setTextFieldText("text", *localize(String(kMarkKey)));
+            badge->setTextFieldText("text", localized(String(kMarkKey)));
         }
         outcome.add(std::make_unique<SetVisibleAction>(badge, true));
         outcome.add(std::make_unique<SetVisibleAction>(
@@ -1048,7 +1048,7 @@ std::unique_ptr<ActionSequence> CompositePanel::layoutDefault() {
                 if (kind7) {
                     const String name =
                         isNameKey(entry.name)
-                            ? String(*localize(String::format(kNameKeyPattern, entry.name.c_str())))
+                            ? String(localized(String::format(kNameKeyPattern, entry.name.c_str())))
                             : entry.name;
                     holder->setTextFieldText(kNameHolderText, name);
                 } else {
@@ -1417,7 +1417,7 @@ void CompositePanel::refreshOfferCountdown() {
     text->setVisible(false);
     if (offer_ != nullptr && offer_->remainingMs > 0 && offerTime_ > 0.0f) {
         const String time = formatTimeSpan(static_cast<int>(offerTime_), 1, 0);
-        text->setText(localize(String(kOfferTimeKey))->replace(String(kOfferTimeToken), time));
+        text->setText(localized(String(kOfferTimeKey)).replace(String(kOfferTimeToken), time));
         text->setVisible(true);
     }
 }

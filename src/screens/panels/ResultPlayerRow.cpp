@@ -34,7 +34,7 @@ String ResultPlayerRow::rowName(int32_t battleKind, int32_t index, const ResultP
         return row != nullptr ? String(*localize(row->getTextKey())) : String();
     }
     if (isNameKey(entry.name)) {
-        return String(*localize(String::format(CompositePanel::kNameKeyPattern, entry.name.c_str())));
+        return String(localized(String::format(CompositePanel::kNameKeyPattern, entry.name.c_str())));
     }
     return entry.name;
 }
