@@ -1246,9 +1246,7 @@ void ClientSession::onDeveloperAccountAnswer(int32_t code) {
         // The account is taken by another device: its popup tells the developer; without a popup manager
         // the options hear of the failure.
         if (PopupManager* popups = PopupManager::findInstance()) {
-            std::unique_ptr<Popup> popup = createTextPopup(
-                server_popups::kDeveloperAccount,
-                localizedOrEnglish("TID_DEVELOPER_ACCOUNT_IN_USE", "This account is in use on another device."));
+            std::unique_ptr<Popup> popup = createSystemMessagePanel(server_popups::kDeveloperAccountDialogType);
             popup->setAnimatesOpen(isPopupAnimationAllowed());
             popups->showPopup(std::move(popup), true, false);
         } else if (options != nullptr) {

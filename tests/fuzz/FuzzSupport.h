@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdlib>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -23,6 +25,13 @@ inline void silenceStandardOutput() {
 inline void quietLogging() {
     silenceStandardOutput();
     setErrorBacktraces(false);
+}
+
+// A property every input must keep: a broken one stops the run at once, where libFuzzer saves the input.
+inline void check(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
 }
 
 } // namespace ql::fuzz

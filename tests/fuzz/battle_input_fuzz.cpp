@@ -24,11 +24,7 @@
 
 namespace {
 
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using ql::fuzz::check;
 
 // Two players of a 15 x 21 arena with a wall and a bush; the characters have a main attack slot (two shots,
 // three uses) and a dash as the super.

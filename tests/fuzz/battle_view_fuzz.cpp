@@ -23,11 +23,7 @@ namespace {
 
 using namespace ql;
 
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using ql::fuzz::check;
 
 struct Fixture {
     TileKindSet kinds = test::testKinds();

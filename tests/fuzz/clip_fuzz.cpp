@@ -19,11 +19,7 @@ namespace {
 
 using namespace ql;
 
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using ql::fuzz::check;
 
 } // namespace
 

@@ -32,11 +32,7 @@ namespace {
 
 using namespace ql;
 
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using ql::fuzz::check;
 
 template <typename T>
 std::string encoded(const T& value) {

@@ -17,11 +17,7 @@ namespace {
 
 using namespace ql;
 
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using ql::fuzz::check;
 
 bool controlLayoutFuzzInRange(float v) { return std::isfinite(v) && std::fabs(v) <= 100000.0f; }
 

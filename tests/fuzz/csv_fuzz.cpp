@@ -25,11 +25,7 @@ namespace {
 
 using namespace ql;
 
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using ql::fuzz::check;
 
 void checkTable(const CsvTable& table) {
     const int lines = table.getLineCount();

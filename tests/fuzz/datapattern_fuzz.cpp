@@ -15,11 +15,7 @@
 
 namespace {
 
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using ql::fuzz::check;
 
 } // namespace
 

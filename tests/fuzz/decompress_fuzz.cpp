@@ -28,11 +28,7 @@ constexpr uint32_t kCap = 256 * 1024;
 constexpr int kMaxWindowLog = 20;
 constexpr int kCounts[] = {0, 1, 3, 17, 1000, 70000, -1, INT_MAX};
 
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using ql::fuzz::check;
 
 bool allZero(const void* bytes, size_t n) {
     const uint8_t* p = static_cast<const uint8_t*>(bytes);

@@ -21,11 +21,7 @@ namespace {
 
 using namespace ql;
 
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using ql::fuzz::check;
 
 // Reads `count` elements of `size` bytes, `stride` apart, from `offset` in the view; the sum keeps the
 // reads from being optimised away.

@@ -33,11 +33,7 @@ namespace {
 
 using namespace ql;
 
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using ql::fuzz::check;
 
 std::string encoded(const HomeDataBody& body) {
     ByteStream stream(256);

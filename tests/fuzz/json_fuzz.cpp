@@ -84,11 +84,7 @@ bool isWellFormedUtf8(const uint8_t* p, size_t n) {
     return true;
 }
 
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using ql::fuzz::check;
 
 } // namespace
 

@@ -24,11 +24,7 @@ using namespace ql;
 constexpr uint32_t kCap = 1u << 20;
 constexpr size_t kReadSizes[] = {1, 7, 4096, 65536, 65537, 200000};
 
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using ql::fuzz::check;
 
 MappedBuffer copyOf(const std::vector<uint8_t>& bytes) {
     if (bytes.empty()) {

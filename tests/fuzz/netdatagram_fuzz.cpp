@@ -14,11 +14,7 @@
 
 namespace {
 
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using ql::fuzz::check;
 
 struct NetDatagramFuzzSink final : ql::SequencedDatagramSink {
     bool sendPayload(const uint8_t*, int32_t length) override { return length <= ql::kSequencedPayloadBytes; }

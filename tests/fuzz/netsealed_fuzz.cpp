@@ -14,11 +14,7 @@
 
 namespace {
 
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using ql::fuzz::check;
 
 } // namespace
 

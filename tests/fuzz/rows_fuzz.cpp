@@ -31,11 +31,7 @@ namespace {
 
 using namespace ql;
 
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using ql::fuzz::check;
 
 std::string readWhole(const std::string& path) {
     std::string bytes;
