@@ -123,7 +123,7 @@ TEST_F(RowTextHelpersTest, AnOnOffStateShowsItsFrameAndText) {
         showOnOffState(state.get(), on);
         EXPECT_EQ(state->getCurrentFrame(), on ? 0 : 1);
         EXPECT_EQ(state->findTextField(row_texts::kStateTextField)->getText(),
-                  String(*localize(String(on ? row_texts::kStateOnKey : row_texts::kStateOffKey))));
+                  String(localized(String(on ? row_texts::kStateOnKey : row_texts::kStateOffKey))));
     }
     EXPECT_EQ(test::errorsDuring([] { showOnOffState(nullptr, true); }), 1);
 }

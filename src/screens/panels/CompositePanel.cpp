@@ -811,8 +811,8 @@ String CompositePanel::companionSecondName(const Message& companion) {
 }
 
 void CompositePanel::fillCompanionHeader(MovieClip& holder) {
-    holder.setTextFieldText(kCompanionCaption, *localize(String(kCompanionCaptionKey)));
-    const String text(*localize(String(kCompanionTextKey)));
+    holder.setTextFieldText(kCompanionCaption, localized(String(kCompanionCaptionKey)));
+    const String text(localized(String(kCompanionTextKey)));
     holder.setTextFieldText(kCompanionText, text.replace(String(kCompanionToken), companionName(*companion_)));
     const auto* catalogued = dynamic_cast<const CatalogueMessage*>(companion_.get());
     const LongId id = catalogued != nullptr && catalogued->fields().indexOf(kCompanionPlayerId) >= 0
@@ -1238,7 +1238,7 @@ void CompositePanel::showPageBar() {
     bar->setTextFieldText("page_text",
                           String::format(kPageTextPattern, static_cast<int>(pages + page_), static_cast<int>(pages)));
     const auto count = [bar](const char* field, const char* key, int32_t n) {
-        const String text(*localize(String(key)));
+        const String text(localized(String(key)));
         bar->setTextFieldTextFitted(field, text.replace(String(kLineCountToken),
                                                         String::format(kLineCountPattern, static_cast<int>(n))));
     };
@@ -1283,7 +1283,7 @@ void CompositePanel::showRewardLine(int32_t position, int32_t offset) {
     holder->setVisible(true);
     // The bar and the value at the line's value at once (the action is not kept).
     String format;
-    if (line->eventItem() != nullptr && line->eventItem()->kind == 2 && String(*localize(String(kEventValueKey))) != String(kEventValueKey)) {
+    if (line->eventItem() != nullptr && line->eventItem()->kind == 2 && String(localized(String(kEventValueKey))) != String(kEventValueKey)) {
         format = String(kEventValueKey);
     }
     ProgressBar(holder->findMovieClip(kLineBar), holder->findTextField(kLineValueText), line->shownValue(), 0,
@@ -1296,14 +1296,14 @@ void CompositePanel::showRewardLine(int32_t position, int32_t offset) {
         const bool shown = line->itemA() != nullptr && line->itemA()->isNew;
         fresh->setVisible(shown);
         if (shown) {
-            fresh->setTextFieldText(kLineNewKey, *localize(String(kLineNewKey)));
+            fresh->setTextFieldText(kLineNewKey, localized(String(kLineNewKey)));
         }
     }
     if (TextField* unlock = holder->findTextField(kLineUnlockText)) {
         const bool shown = line->itemB() != nullptr && line->unlockFlag();
         unlock->setVisible(shown);
         if (shown) {
-            unlock->setText(*localize(String(kLineUnlockKey)));
+            unlock->setText(localized(String(kLineUnlockKey)));
         }
     }
     for (const char* hidden : kLineHidden) {

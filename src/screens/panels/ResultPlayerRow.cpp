@@ -50,7 +50,7 @@ String formatted(const char* pattern, int32_t value) { return String::format(pat
 
 // The caption, the level and the child shown at the top level, in a level box or the event box.
 void showLevel(MovieClip& box, int32_t level) {
-    box.setTextFieldText(ResultPlayerRow::kCaption, *localize(String(ResultPlayerRow::kLevelCaptionKey)));
+    box.setTextFieldText(ResultPlayerRow::kCaption, localized(String(ResultPlayerRow::kLevelCaptionKey)));
     box.setTextFieldText(ResultPlayerRow::kLevelText, formatted(ResultPlayerRow::kLevelPattern, level));
     box.setChildVisible(ResultPlayerRow::kMaxLevelChild, level == ResultPlayerRow::kMaxLevel);
 }
