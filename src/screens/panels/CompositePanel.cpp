@@ -673,7 +673,7 @@ std::unique_ptr<ActionSequence> CompositePanel::buildEventProgressStage() {
     if (stayOnEvent()) {
         if (continueClip_ != nullptr) {
             continueClip_->setTextFieldText(
-                "label", *localize(String(listUpdateActive() ? kContinueWaitKey : kContinueKey)));
+                "label", localized(String(listUpdateActive() ? kContinueWaitKey : kContinueKey)));
         }
         sequence->add(continueFadeStep());
     }
