@@ -4314,6 +4314,17 @@ text("TID_BUTTON_CANCEL", "Cancel", "Abbrechen", "Annuler")
 text("TID_LEVEL_TOP", "Top level", "Höchste Stufe", "Niveau maximal")
 # The group chat panel (app/ChatPanels.h) while the group's chat is switched off.
 text("TID_GROUP_CHAT_DISABLED", "The group chat is switched off.", "Der Gruppenchat ist ausgeschaltet.", "Le chat de groupe est désactivé.")
+# The chat panels' badges, title, refusals, the room's info bubble and the reconnection countdown
+# (app/ChatPanels.h).
+text("TID_GROUP_CHAT_BADGE", "<COUNT>", "<COUNT>", "<COUNT>")
+text("TID_ROOM_CHAT_BADGE", "<COUNT>", "<COUNT>", "<COUNT>")
+text("TID_GROUP_CHAT_TITLE", "Group: <MEMBERS> members, <SECOND> online", "Gruppe: <MEMBERS> Mitglieder, <SECOND> online", "Groupe : <MEMBERS> membres, <SECOND> en ligne")
+text("TID_GROUP_CHAT_NOT_ALLOWED", "Your role in the group may not chat.", "Deine Rolle in der Gruppe darf nicht chatten.", "Votre rôle dans le groupe ne permet pas de discuter.")
+text("TID_GROUP_ACTION_NOT_ALLOWED", "Your role in the group may not do that.", "Deine Rolle in der Gruppe darf das nicht.", "Votre rôle dans le groupe ne le permet pas.")
+text("TID_ROOM_INFO", "Chat with the players of your room.", "Chatte mit den Spielern deines Raums.", "Discutez avec les joueurs de votre salle.")
+text("TID_ROOM_INFO_ALT", "Your room's chat: plan the next battle.", "Der Chat deines Raums: plant den nächsten Kampf.", "Le chat de votre salle : préparez le prochain combat.")
+text("TID_ROOM_INFO_GUEST", "A guest is in your room: keep the chat friendly.", "Ein Gast ist in deinem Raum: bleibt freundlich.", "Un invité est dans votre salle : restez aimables.")
+text("TID_CONNECTION_COUNTDOWN_4", "Connecting again in <TIME>", "Neue Verbindung in <TIME>", "Nouvelle connexion dans <TIME>")
 
 
 def battle_intro_clips(clip):

@@ -1,5 +1,7 @@
 #include "net/MessageManager.h"
 
+#include <cmath>
+
 #include "net/FieldTable.h"
 
 #include <algorithm>
@@ -276,7 +278,15 @@ void MessageManager::setPendingRoomStart(MessagePtr message) {
     }
 }
 
+void MessageManager::setReconnection(int32_t state, float seconds) {
+    connectionState_ = state;
+    reconnectRemaining_ = std::isfinite(seconds) && seconds > 0.0f ? seconds : 0.0f;
+}
+
 void MessageManager::update(float dt, double gameTime) {
+    if (reconnectRemaining_ > 0.0f && std::isfinite(dt) && dt > 0.0f) {
+        reconnectRemaining_ = std::max(reconnectRemaining_ - dt, 0.0f);
+    }
     if (keepAliveEnabled_) {
         keepAliveTimer_ += dt;
     }

@@ -88,6 +88,15 @@ public:
     // replaces it and a battle start drops it.
     std::unique_ptr<FieldRecord> pendingRewards;
 
+    // The wait before the connection tries again: its state (kReconnectWaitState while it waits to connect
+    // again) and the seconds left, which every update counts down to 0. A countdown runs while seconds are
+    // left in that state; the screens show it where a press needs the connection.
+    static constexpr int32_t kReconnectWaitState = 4;
+    void setReconnection(int32_t state, float seconds);
+    int32_t connectionState() const { return connectionState_; }
+    float reconnectRemaining() const { return reconnectRemaining_; }
+    bool hasReconnectCountdown() const { return reconnectRemaining_ > 0.0f && connectionState_ == kReconnectWaitState; }
+
     // Takes the message in every case. True when it was queued for sending; false when there is no
     // connected connection or its queue is full (the message is then cleared and deleted).
     bool sendMessage(MessagePtr message);
@@ -323,6 +332,8 @@ private:
     MessagePtr localRoom_;
     std::unique_ptr<LocalStartMessage> pendingStart_;
     float localDelay_ = 0.0f;
+    int32_t connectionState_ = 0;
+    float reconnectRemaining_ = 0.0f;
     uint32_t localSeed_ = 0;
     std::vector<std::unique_ptr<SortableRecord>> liveEntries;
     uint64_t nextArrival_ = 0;

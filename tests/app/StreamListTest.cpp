@@ -7,6 +7,7 @@
 #include "app/ElapsedSecondsCounter.h"
 #include "data/KeychainFlags.h"
 #include "TestSupport.h"
+#include "TestPopupManager.h"
 #include "app/HomeUiContext.h"
 #include "app/TeamRoom.h"
 #include "net/CatalogueRecords.h"
