@@ -212,7 +212,10 @@ HomeScreenHolder::~HomeScreenHolder() {
     overlayClip.reset();
     backgroundClip.reset();
     tileView.reset();
-    destroyLazyPanelB();
+    // The room chat panel outlives the home (the mode manager keeps it): it only folds away.
+    if (LazyPanel* roomChat = getLazyPanelB()) {
+        roomChat->collapse();
+    }
     homeScreen.reset(); // the last of the views
     if (themeFileLoaded && ResourceRegistry::instance().isRegistered(std::string(themeFile.view()))) {
         unloadResource(std::string(themeFile.view()));
@@ -384,7 +387,9 @@ void HomeScreenHolder::enter() {
     SoundManager::instance().playMusic(homeMusicRow);
     setHomeEntered(true);
     firstVisit = decideFirstVisit();
-    createLazyPanelB();
+    if (getLazyPanelB() == nullptr) {
+        createLazyPanelB(); // a home run without the mode manager that makes it
+    }
     homeScreen = HomeScreen::make(*this);
     homeScreen->setModelPopupHome(&home_); // its update shows the home's pending model entries
     homeScreenKind = homeScreen->kind();
