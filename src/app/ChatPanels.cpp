@@ -149,8 +149,12 @@ void ChatPanelBase::updateBadge(const char* labelKey, bool hostOk) {
         return;
     }
     const int32_t count = chatList_->badgeCount();
-    badge->setVisible(chatList_->isCountingEnabled() && count > 0 && hostOk);
-    badge->setLabelText(fillTemplate(labelKey, "<COUNT>", "<COUNT>", String::format("%d", count)));
+    const bool shown = chatList_->isCountingEnabled() && count > 0 && hostOk;
+    badge->setVisible(shown);
+    const String label = fillTemplate(labelKey, "<COUNT>", "<COUNT>", String::format("%d", count));
+    if (shown && !(badge->getLastLabelText() == label)) {
+        badge->setLabelText(label);
+    }
 }
 
 void ChatPanelBase::fadeButton(Button* button) const {

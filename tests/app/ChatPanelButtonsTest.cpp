@@ -22,6 +22,7 @@
 #include "ui/Popup.h"
 #include "ui/PopupManager.h"
 #include "ui/ScrollView.h"
+#include "ui/TextField.h"
 #include "ui/TransientPopup.h"
 
 namespace ql {
@@ -379,6 +380,52 @@ TEST_F(ChatPanelButtonsTest, TheModeManagerRunsBothPanelsEveryFrame) {
     modes->update(0.0f, 0.1f);
     EXPECT_NEAR(group->openFraction(), 0.19f, 1e-4f);
     EXPECT_NEAR(room->openFraction(), 0.19f, 1e-4f);
+}
+
+// The group badge shows while counting is on, something is unread and
+// the panel sits at a host; the title, while its second count is 0 or more, names the members and that
+// count, and its shadow copies it.
+TEST_F(ChatPanelButtonsTest, TheGroupBadgeAndTitle) {
+    const test::InstalledTexts texts({{kGroupTitleKey, String("<MEMBERS> in, <SECOND> on")}});
+    StreamList& list = group->chatList();
+    list.addEntry(streamEntry(6, 1));
+    list.addEntry(streamEntry(6, 2));
+    list.addEntry(streamEntry(6, 3));
+    list.setLastSeen(LongId(1, 1));
+    list.countUnread();
+    group->update(0.016f);
+    EXPECT_FALSE(group->badge->isVisible()) << "counting is off";
+    list.enableCounting();
+    list.countUnread();
+    group->update(0.016f);
+    EXPECT_TRUE(group->badge->isVisible());
+    groupSlot.reset(); // the panel leaves its host
+    group->update(0.016f);
+    EXPECT_FALSE(group->badge->isVisible());
+
+    auto* title = new TextField();
+    auto* shadow = new TextField();
+    group->root->addChild(title);
+    group->root->addChild(shadow);
+    group->title = title;
+    group->titleShadow = shadow;
+    title->setText(String("kept"));
+    group->update(0.016f);
+    EXPECT_EQ(title->getText(), String("kept")) << "no second count yet";
+    EXPECT_EQ(shadow->getText(), String("kept"));
+    group->secondTitleCount = 4;
+    group->update(0.016f);
+    EXPECT_EQ(title->getText(), String("0 in, 4 on"));
+    EXPECT_EQ(shadow->getText(), String("0 in, 4 on"));
+}
+
+// The group action button: a role without the action gets a centred refusal.
+TEST_F(ChatPanelButtonsTest, TheGroupActionNeedsTheRole) {
+    const test::InstalledTexts texts({{kGroupActionNotAllowedKey, String("not for you")}});
+    group->update(0.016f);
+    EXPECT_FALSE(group->groupActionButton->isVisible()) << "no role row";
+    group->onButtonPressed(*group->groupActionButton);
+    EXPECT_TRUE(floatingTextShown("not for you"));
 }
 
 } // namespace
