@@ -428,5 +428,43 @@ TEST_F(ChatPanelButtonsTest, TheGroupActionNeedsTheRole) {
     EXPECT_TRUE(floatingTextShown("not for you"));
 }
 
+// The room popup's stand-in for the room button (the real one is the home screens').
+class RoomStandInPopup final : public Popup {
+public:
+    RoomStandInPopup() : Popup(kChatRoomPopupKind) {}
+};
+
+// The room button opens the room popup: nothing while it is on top already; one open below the top is
+// closed and opened again on top.
+TEST_F(ChatPanelButtonsTest, TheRoomButtonOpensTheRoomPopupOnce) {
+    PopupKindRegistry& kinds = PopupKindRegistry::instance();
+    const bool own = !kinds.isRegistered(kChatRoomPopupKind);
+    if (own) {
+        ASSERT_TRUE(kinds.registerKind<RoomStandInPopup>(kChatRoomPopupKind, String("room_stand_in"),
+                                                         [](int) { return std::make_unique<RoomStandInPopup>(); }));
+    }
+    PopupManager& popups = *PopupManager::findInstance();
+    group->onButtonPressed(*group->roomButton);
+    ASSERT_EQ(popups.getPopupCount(), 1);
+    Popup* first = popups.getTopPopup();
+    EXPECT_EQ(first->getKind(), kChatRoomPopupKind);
+    group->onButtonPressed(*group->roomButton);
+    EXPECT_EQ(popups.getPopupCount(), 1);
+    EXPECT_EQ(popups.getTopPopup(), first) << "on top already: nothing";
+    ASSERT_TRUE(popups.showPopup(std::make_unique<Popup>(Popup::kDefaultKind)));
+    group->onButtonPressed(*group->roomButton);
+    EXPECT_EQ(popups.getTopPopup()->getKind(), kChatRoomPopupKind);
+    popups.update(0.016f); // closed popups leave the stack
+    int roomPopups = 0;
+    for (int i = 0; i < popups.getPopupCount(); ++i) {
+        roomPopups += popups.getPopupAt(i)->getKind() == kChatRoomPopupKind && !popups.getPopupAt(i)->isClosing() ? 1 : 0;
+    }
+    EXPECT_EQ(roomPopups, 1) << "the one below was closed";
+    popups.closeAll();
+    if (own) {
+        kinds.unregisterKind(kChatRoomPopupKind);
+    }
+}
+
 } // namespace
 } // namespace ql
