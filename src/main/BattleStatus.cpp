@@ -32,10 +32,6 @@ OnlineBattleStatus::~OnlineBattleStatus() = default;
 
 int OnlineBattleStatus::battlesStarted() const { return handler_->battlesStarted(); }
 
-void OnlineBattleStatus::setServerAddress(const char* host, int port) {
-    handler_->setServerAddress(ql::String(host), static_cast<int32_t>(port));
-}
-
 void OnlineBattleStatus::update(double seconds) {
     ql::BattleMode* mode = handler_->currentBattle();
     if (mode == nullptr || mode->battleState == nullptr) {

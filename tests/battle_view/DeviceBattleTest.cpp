@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "LogCapture.h"
+#include "PeerServer.h"
 #include "TestSupport.h"
 #include "app/GameCenterFriends.h"
 #include "app/ListUpdateState.h"
@@ -31,6 +37,8 @@
 #include "net/BattleSetup.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
+#include "net/ServerConnection.h"
+#include "net/SessionMessages.h"
 #include "net/UdpSocket.h"
 
 // A battle run on the device and played through the battle mode: every snapshot goes through the snapshot
@@ -776,6 +784,58 @@ TEST_F(DeviceBattleTest, AnEndpointsKeyBlockOfAnotherLengthLeavesTheChannelClose
             EXPECT_EQ(log.holding("key block of the wrong length"), 1u) << c.keyBytes;
         }
     }
+}
+
+// The battle start's network report (10177) names the server the client is connected to at that start:
+// once the connection has moved to another server (a log-in sent elsewhere by a redirect), the report of the
+// next start names that server's host and port, not the one the game was started with.
+TEST_F(DeviceBattleTest, TheNetworkReportNamesTheServerOfTheCurrentConnection) {
+    BattleMode::registerMode();
+    PeerServer first(PeerScenario::kSession, 20.0);
+    PeerServer second(PeerScenario::kSession, 20.0);
+    const int firstPort = first.start();
+    const int secondPort = second.start();
+    ASSERT_GT(firstPort, 0);
+    ASSERT_GT(secondPort, 0);
+    ServerConnection connection;
+    MessageManager messages(&connection);
+    MessageManager::setGlobal(&messages);
+    struct Unset {
+        ~Unset() { MessageManager::setGlobal(nullptr); }
+    } unset;
+    const auto waitFor = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 3000 && !done(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    };
+    const struct {
+        const char* host;
+        PeerServer* peer;
+        int port;
+    } servers[] = {{"localhost", &first, firstPort}, {"127.0.0.1", &second, secondPort}};
+    for (const auto& server : servers) {
+        SCOPED_TRACE(server.host);
+        connection.disconnectCurrent();
+        ConnectionSettings settings;
+        settings.host = String(server.host);
+        settings.port = server.port;
+        auto opening = std::make_unique<Message10100>();
+        opening->protocolVersion = 1;
+        ASSERT_TRUE(connection.connect(settings, std::move(opening), std::make_unique<Message10101>(),
+                                       LoginDetails{LongId(1, 2), String("report-test")}));
+        ASSERT_TRUE(waitFor([&] { return connection.isConnected(); })) << connection.disconnectReason().c_str();
+        ModeManager modes;
+        BattleMessageHandler handler([&modes] { return &modes; });
+        MessagePtr start = firstModeStart();
+        ASSERT_NE(start, nullptr);
+        ASSERT_TRUE(handler.handle(start));
+        ASSERT_TRUE(waitFor([&] { return !server.peer->stats().networkReports.empty(); }));
+        const std::string report = server.peer->stats().networkReports.front();
+        EXPECT_EQ(report.substr(0, report.find(' ')), server.host) << report;
+        EXPECT_EQ(report.substr(report.rfind(' ') + 1), std::to_string(server.port)) << report;
+    }
+    EXPECT_EQ(first.stats().networkReports.size(), 1u) << "the second start went to the server connected then";
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "battle_view/state/PlayerEntryCache.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
+#include "net/ServerConnection.h"
 #include "net/FieldTable.h"
 
 #include "app/ModeManager.h"
@@ -415,13 +416,15 @@ bool BattleMessageHandler::startBattle(const CatalogueMessage& start) {
             playerEntryCache().push_back(item);
         }
     }
-    // Where the client plays from: the server's address and the device's network type (not for a watcher).
-    if (MessageManager* manager = watched ? nullptr : MessageManager::global()) {
+    // Where the client plays from: the address of the server it is connected to now (after a redirect,
+    // the server the log-in moved to) and the device's network type (not for a watcher).
+    MessageManager* manager = watched ? nullptr : MessageManager::global();
+    if (const ServerConnection* connection = manager != nullptr ? manager->getConnection() : nullptr) {
         if (auto report = makeCatalogueMessage(kNetworkReportType)) {
-            report->fields().setText("textA", serverHost_);
+            report->fields().setText("textA", connection->host());
             resetNetworkTypeCache(); // the radio the device uses now, not the one of an earlier battle
             report->fields().setText("textB", getNetworkTypeText());
-            report->fields().setNumber("value", serverPort_);
+            report->fields().setNumber("value", connection->port());
             manager->sendMessage(MessagePtr(report.release()));
         }
     }
