@@ -1,5 +1,6 @@
 // The client's way from start-up to the home against the local game server on 127.0.0.1: every step is a
 // predicate with a frame cap, so a fault ends the test in bounded time.
+#include "app/DebugOptions.h"
 #include "app/DeviceReport.h"
 #include "render/ScreenMetrics.h"
 #include "app/ClientSession.h"
@@ -1015,6 +1016,53 @@ TEST_F(ClientTimelineTest, ALogInAnswerWithoutAnAttemptDropsTheConnection) {
     ASSERT_NE(t.game.playerId(), nullptr);
     EXPECT_NE(*t.game.playerId(), LongId(3, 33));
     EXPECT_TRUE(t.inHome());
+}
+
+// A log-in accepted with an account of the server's choosing: the slot the device logged in with keeps
+// its credential, unless the client is a developer's, whose slot takes the answer's id and token. Either way
+// the account is no new one.
+TEST_F(ClientTimelineTest, AnAnsweredAccountRewritesAHeldCredentialOnlyForADeveloper) {
+    for (const bool developer : {false, true}) {
+        SCOPED_TRACE(developer ? "developer" : "player");
+        MemoryKeychain keychain;
+        setKeychain(&keychain);
+        answerLinkPrompt();
+        {
+            ClientSession writer(ConnectionSettings{}, ClientVersion{});
+            writer.loading().storeCredential(writer.loading().slotIndex(), String("kept-token"), 5, 6);
+        }
+        std::atomic<bool> release{false};
+        PeerServer peer(PeerScenario::kHome, 20.0);
+        peer.setLoginAnswer([&release](Message20104& answer) {
+            for (int i = 0; i < 300 && !release.load(); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            answer.playerId = std::make_unique<LongId>(7, 8);
+            answer.passToken = std::make_unique<String>("answered-token");
+        });
+        const int port = peer.start();
+        ASSERT_GT(port, 0);
+        {
+            Timeline t(port);
+            ASSERT_TRUE(t.runUntil([&] { return t.session->loading().state == LoadingState::kWaitingLogin; }, 100));
+            // The options the game made at its start, made again as the developer client's.
+            destroyDebugOptions();
+            DebugOptions::setDeveloperBuild(developer);
+            createDebugOptions();
+            DebugOptions::setDeveloperBuild(DebugOptions::kDeveloperSwitch);
+            release = true;
+            ASSERT_TRUE(t.runUntil([&] { return t.session->loading().state == LoadingState::kLoggedIn; }, 200))
+                << t.session->failureText().c_str();
+            t.session->loading().loadCredentials();
+            const CredentialSlot& slot = t.session->loading().getCredential(t.session->loading().slotIndex());
+            ASSERT_TRUE(slot.valid);
+            EXPECT_EQ(LongId(slot.idHigh, slot.idLow), developer ? LongId(7, 8) : LongId(5, 6));
+            EXPECT_STREQ(slot.token.c_str(), developer ? "answered-token" : "kept-token");
+            EXPECT_FALSE(t.session->isNewAccount());
+            peer.stop();
+        }
+        setKeychain(nullptr);
+    }
 }
 
 // What the client does with each family of log-in refusals (the peer refuses the first log-in as the
