@@ -1398,7 +1398,7 @@ TEST_F(ClientTimelineTest, AMessageUpAtTheLogInHoldsTheContentUpdaterAndTheHomeU
 
 // What the accepted log-in hands on beyond the account: the Game Center id (its third text), the session
 // value, the account service's data and flag B (only while the service is on), the LINE and Kakao bridges'
-// texts and the screen it asks for.
+// texts, the change request's text and the screen it asks for.
 TEST_F(ClientTimelineTest, TheAcceptedLogInHandsItsTextsValuesAndScreenRequestOn) {
     for (const bool serviceOn : {true, false}) {
         SCOPED_TRACE(serviceOn ? "account service on" : "account service off");
@@ -1410,6 +1410,7 @@ TEST_F(ClientTimelineTest, TheAcceptedLogInHandsItsTextsValuesAndScreenRequestOn
             accepted.text3 = std::make_unique<String>("G:peer-player");
             accepted.text12 = std::make_unique<String>("line-text");
             accepted.text14 = std::make_unique<String>(serviceOn ? "kakao-text" : "");
+            accepted.text8 = std::make_unique<String>("held-change"); // no change of this client is pending
             accepted.sessionValue = 31;
             const String data("{\"account\":\"peer\"}");
             accepted.accountData = std::make_unique<CompressedString>(data);
@@ -1457,6 +1458,7 @@ TEST_F(ClientTimelineTest, TheAcceptedLogInHandsItsTextsValuesAndScreenRequestOn
         EXPECT_STREQ(hooks.accountText2.c_str(), "text-7");
         EXPECT_EQ(hooks.deviceModel, cachedDeviceModel());
         EXPECT_FALSE(hooks.rowName.isEmpty());
+        EXPECT_STREQ(hooks.changeText.c_str(), "held-change"); // the change request took the server's text
         EXPECT_EQ(hooks.systemVersion, systemVersionString());
         EXPECT_STREQ(hooks.fixedText.c_str(), device_report::kLoginFixedText);
         EXPECT_EQ(hooks.lowId, slot.idLow);
