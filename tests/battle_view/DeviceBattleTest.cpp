@@ -14,6 +14,7 @@
 #include "app/GameCenterFriends.h"
 #include "app/ListUpdateState.h"
 #include "app/ModeManager.h"
+#include "app/ReplayViewFlag.h"
 #include "battle/BattlePlayer.h"
 #include "core/String.h"
 #include <algorithm>
@@ -650,6 +651,56 @@ TEST_F(DeviceBattleTest, AStartWhileALocalBattleIsSetUpBuildsItOnTheDeviceFromTh
             EXPECT_EQ(mode->deviceBattle()->getRandomSeed(), 99u);
         } else {
             EXPECT_EQ(participants.size(), messagePlayers);
+        }
+    }
+    setLocalBattleFlag(false);
+    localBattleState().roster.clear();
+}
+
+// The start's view mode holds for a battle built on the device as for one of the server: watched live (1),
+// a replay (2) or a replay the player asked for (the replay flag, watched live whatever the start names),
+// the battle has no own or second index, records the player it views and its view value, and the list
+// watch ends; a played battle (0) keeps the own index as both and the watch runs on.
+TEST_F(DeviceBattleTest, TheStartsViewModeHoldsForABattleOnTheDeviceAsOnline) {
+    BattleMode::registerMode();
+    const GameData* character = DataTables::getRow(16, 0);
+    ASSERT_NE(character, nullptr);
+    const struct {
+        int32_t viewMode; // b1
+        bool replayFlag;
+        int32_t viewerKind;
+        bool watched;
+    } cases[] = {{0, false, 0, false}, {1, false, 1, true}, {2, false, 2, true}, {2, true, 1, true}, {0, true, 1, true}};
+    for (const bool local : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << (local ? "local" : "online") << ", view mode " << c.viewMode
+                                            << (c.replayFlag ? ", replay flag" : ""));
+            ModeManager modes;
+            BattleMessageHandler handler([&modes] { return &modes; });
+            MessagePtr start = firstModeStart();
+            ASSERT_NE(start, nullptr);
+            FieldRecord& fields = static_cast<CatalogueMessage&>(*start).fields();
+            fields.setNumber("a2", 1);
+            fields.setNumber("b1", c.viewMode);
+            fields.setNumber("b2", 250);
+            setLocalBattleFlag(local);
+            localBattleState().roster = {character, character};
+            setReplayViewFlag(c.replayFlag);
+            ListUpdateState& watch = ListUpdateState::instance();
+            watch.active = true;
+            ASSERT_TRUE(handler.handle(start));
+            setReplayViewFlag(false);
+            BattleMode* mode = handler.currentBattle();
+            ASSERT_NE(mode, nullptr);
+            ASSERT_EQ(mode->deviceBattle() != nullptr, local);
+            const ClientBattleState& state = *mode->battleState;
+            EXPECT_EQ(state.viewerKind, c.viewerKind);
+            EXPECT_EQ(state.setupOwnIndex, c.watched ? -1 : 1);
+            EXPECT_EQ(state.setupSecondIndex, c.watched ? -1 : 1); // the watch was running at the start
+            EXPECT_EQ(state.viewedPlayer, c.watched ? 1 : -1);
+            EXPECT_EQ(state.viewValue, c.watched ? 250 : 0);
+            EXPECT_EQ(watch.active, !c.watched);
+            watch.clear();
         }
     }
     setLocalBattleFlag(false);
