@@ -26,9 +26,10 @@ OnlineBattleStatus::OnlineBattleStatus(ql::ClientSession& session, ql::GameInsta
         ql::ModeManager* modes = game.modeManager();
         return modes != nullptr && ql::startLocalBattle(*modes, false);
     });
+    ql::installLocalBattleRequest([&game] { return game.modeManager(); });
 }
 
-OnlineBattleStatus::~OnlineBattleStatus() = default;
+OnlineBattleStatus::~OnlineBattleStatus() { ql::installLocalBattleRequest(nullptr); }
 
 int OnlineBattleStatus::battlesStarted() const { return handler_->battlesStarted(); }
 
