@@ -534,8 +534,8 @@ text("TID_CARD_LOCKED", "Locked", "Gesperrt", "Verrouillé")
 text("TID_CARD_UNLOCKABLE", "Can be unlocked", "Freischaltbar", "Déblocable")
 text("TID_CARD_SOON", "Coming soon", "Bald verfügbar", "Bientôt")
 text("TID_CARD_MAX", "Maxed", "Maximal", "Au maximum")
-text("TID_CODE_PROMPT_TITLE", "Your code", "Dein Code", "Ton code")
-text("TID_CODE_PROMPT_TEXT", "Code of %s", "Code von %s", "Code de %s")
+text("TID_LIST_PROMPT_TITLE", "Update the list", "Liste aktualisieren", "Mettre à jour la liste")
+text("TID_LIST_PROMPT_TEXT", "%s, look for the next one?", "%s, nach dem nächsten suchen?", "%s, chercher le suivant ?")
 text("TID_COLLECTION", "Collection", "Sammlung", "Collection")
 text("TID_DEFAULT_ENTRY", "Entry", "Eintrag", "Entrée")
 text("TID_EVENT_OFFER", "Event offer", "Event-Angebot", "Offre d'événement")
@@ -4338,6 +4338,13 @@ text("TID_RESULT_TALLY_PLACED", "Your place", "Dein Platz", "Votre place")
 text("TID_LIST_WATCH_WAITING", "Updating the list...", "Liste wird aktualisiert...", "Mise à jour de la liste...")
 text("TID_BUTTON_CANCEL", "Cancel", "Abbrechen", "Annuler")
 text("TID_LEVEL_TOP", "Top level", "Höchste Stufe", "Niveau maximal")
+# The list wait panel's backdrop (an export of the main UI file), and the icon row the level range's top
+# level text shows inline (table 46).
+export("waiting_backdrop")
+# The numbered level texts of a level clip (ui/PanelOperations.h, fillLevelTexts).
+text("TID_LEVEL_REACHED", "Level <LEVEL> reached", "Stufe <LEVEL> erreicht", "Niveau <LEVEL> atteint")
+text("TID_LEVEL_NEXT", "Next: level <LEVEL>", "Als Nächstes: Stufe <LEVEL>", "Ensuite : niveau <LEVEL>")
+TABLES[46][1].append(("level_top_icon", {"HexValues": ["FFD700"], "Int1": 1}))
 # The group chat panel (app/ChatPanels.h) while the group's chat is switched off.
 text("TID_GROUP_CHAT_DISABLED", "The group chat is switched off.", "Der Gruppenchat ist ausgeschaltet.", "Le chat de groupe est désactivé.")
 

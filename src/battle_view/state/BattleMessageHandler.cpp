@@ -268,7 +268,7 @@ bool takeViewMode(ClientBattleState& state, const FieldRecord& fields, int32_t o
     state.setupSecondIndex = isUnmirroredMode(gameMode) && !ListUpdateState::instance().active ? own : -1;
     state.viewedPlayer = own;
     GroupState::getInstance().reset();
-    ListUpdateState::instance().clear();
+    ListUpdateState::instance().reset();
     return true;
 }
 
