@@ -1611,6 +1611,14 @@ EFFECTS += [("countdown_glow", {"Duration": 600, "Looping": True, "ChildKind": [
 # The mark where an enemy character joins a battle under way (started for that character).
 EFFECTS += [("arrival_mark", {"Duration": 500, "ChildKind": ["Effect"], "ChildEffect": ["glow"], "ChildLayer": ["Ground"],
                               "ChildStartTime": [0]})]
+# --- The map editor's tile effects (builder fix102b) ---
+# The ripple the water tile row names as its second effect (table 27 Text2): its sprite lives in the
+# effect folder (sfx/), whose files the battle and the map editor queue with their tile rows and release
+# from the registry when they go.
+TILE_EFFECTS_CLIP = "sfx/tiles.qc"
+EFFECTS += [("water_ripple", {"Duration": 500, "ChildKind": ["Sprite"], "ChildFile": [TILE_EFFECTS_CLIP],
+                              "ChildExport": ["water_ripple"], "ChildLayer": ["Ground"], "ChildStartTime": [0],
+                              "ChildScale": [100]})]
 table(7, EFFECTS)
 
 # ---- tables 8, 11, 26, 30, 40, 57, 60, 61, 63, 67, 72: cell-only rows; 13 and 19: plain rows ----
@@ -2283,7 +2291,7 @@ TILE_KINDS = [
     # AffectsNeighbours: the kind's look joins its neighbours of the same kind (the map editor redraws the
     # cells around a placed or removed one).
     ("cached_040", "w", "Water", {"Flag1": True, "Flag8": True, "Sparkle": True, "Cycling": True,
-                                   "ModelName": "tile_water", "AffectsNeighbours": True}),
+                                   "ModelName": "tile_water", "AffectsNeighbours": True, "Text2": "water_ripple"}),
     ("cached_041", "b", "Bush", {"Flag3": True, "Flag8": True, "ModelCount": 4, "ModelName": "tile_bush"}),
     # EffectName: the effect row a broken tile starts.
     # BreakReaction: a hit crate flashes (1: the plain flash), then takes no unforced hit for 150 ms.
@@ -3582,6 +3590,23 @@ def write_theme_clip_file():
         json.dump(theme_file_clip(), f, indent=1)
         f.write("\n")
     subprocess.run([sys.executable, "-B", CLIP_TOOL, source, os.path.join(CONTENT, THEME_CLIP)], check=True)
+
+
+# The tile effects' clip file (TILE_EFFECTS_CLIP, builder fix102b): the water ripple's sprite.
+def tile_effects_clip():
+    shapes = [{"id": 1, "rects": [[-30, -12, 60, 24, "#a0d0f080"]]}]
+    timelines = [{"id": 10, "frames": 1, "frameRate": 24, "children": [{"id": 1}]}]
+    return {"shapes": shapes, "textFields": [], "timelines": timelines,
+            "exports": [{"name": "water_ripple", "id": 10}]}
+
+
+def write_tile_effects_clip_file():
+    os.makedirs(os.path.join(CONTENT, "sfx"), exist_ok=True)
+    source = os.path.join(CONTENT, "sfx", "tiles.json")
+    with open(source, "w", encoding="utf-8", newline="\n") as f:
+        json.dump(tile_effects_clip(), f, indent=1)
+        f.write("\n")
+    subprocess.run([sys.executable, "-B", CLIP_TOOL, source, os.path.join(CONTENT, TILE_EFFECTS_CLIP)], check=True)
 
 
 # The art the home's entry popup (kind 68) and room proposal popup (kind 60) hold while they are open (their
@@ -4988,6 +5013,7 @@ if __name__ == "__main__":
     write_startup_clip_file()
     write_theme_clip_file()
     write_entry_art_clip_file()
+    write_tile_effects_clip_file()
     write_item_badge_clip_file()
     write_confirm_popup_clip_file()
     write_row_action_bubble_clip_file()

@@ -250,6 +250,19 @@ MessageManager::LocalStartHandler& localStartHandler() {
 
 void MessageManager::setLocalStartHandler(LocalStartHandler handler) { localStartHandler() = std::move(handler); }
 
+namespace {
+
+MessageManager::LocalBattleRequestHandler& localBattleRequestHandler() {
+    static MessageManager::LocalBattleRequestHandler handler;
+    return handler;
+}
+
+} // namespace
+
+void MessageManager::setLocalBattleRequestHandler(LocalBattleRequestHandler handler) {
+    localBattleRequestHandler() = std::move(handler);
+}
+
 void MessageManager::deliverLocalRoom(MessagePtr message) {
     if (pendingStart_ != nullptr) {
         pendingStart_->dropSettings();
@@ -302,6 +315,14 @@ void MessageManager::update(float dt, double gameTime) {
     }
     handleOneIncoming(gameTime);
     updateProbes(dt);
+    if (localBattleRequested) {
+        localBattleRequested = false;
+        if (LocalBattleRequestHandler& handler = localBattleRequestHandler(); handler) {
+            handler();
+        } else {
+            debugLog("local battle request dropped: no handler is installed");
+        }
+    }
     if (localDelay_ > 0.0f) {
         localDelay_ = std::max(0.0f, localDelay_ - dt);
     } else if (localRoom_ != nullptr) {

@@ -108,7 +108,7 @@ public:
     // Per frame, in this order: keep-alive timing (while enabled); the home's commands; the waiting probe
     // targets start when they may; the real-time channel receives; one received message is handled (a 20108 is counted here; every message goes on to the
     // receiver, a 49001 without one starts or waits as a probe target here, any other is then deleted); the probes
-    // tick; the local start. gameTime is the game clock in seconds.
+    // tick; the requested device battle (localBattleRequested); the local start. gameTime is the game clock in seconds.
     void update(float dt, double gameTime);
     // The received-message step of the update alone: false when none was waiting.
     bool handleOneIncoming(double gameTime);
@@ -132,6 +132,12 @@ public:
     // Who begins a battle from a local start (the client installs the device battle's start).
     using LocalStartHandler = std::function<void(std::unique_ptr<LocalStartMessage>)>;
     static void setLocalStartHandler(LocalStartHandler handler);
+    // Set: the next update, after the probes' step, starts the device battle of the fixed game-mode row
+    // with the home logic stopped (the installed request handler) and clears the flag; without a handler
+    // the request is dropped.
+    bool localBattleRequested = false;
+    using LocalBattleRequestHandler = std::function<void()>;
+    static void setLocalBattleRequestHandler(LocalBattleRequestHandler handler);
 
     // The keep-alive runs while the session is established (the loading state's 8 and 11).
     void setKeepAliveEnabled(bool enabled) { keepAliveEnabled_ = enabled; }
