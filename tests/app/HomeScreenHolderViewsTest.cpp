@@ -684,12 +684,13 @@ TEST_F(HomeScreenHolderViewsTest, ThePushTokenIsTakenCareOfOnlyAfterTheLogInWhil
     for (const auto& c : cases) {
         setRegisteredForRemoteNotifications(c.registered);
         PushTokenRegistration& push = createPushTokenRegistration();
-        push.setToken({0xAB, 0xCD}, 0);
+        createPlatformPushToken() = PlatformPushToken{0, {0xAB, 0xCD}};
         ReadyHome home(c.value15, 0);
         home.session.loading().state = c.loadingState;
         home.mode->controller()->update(0.016f, 0.016f);
         EXPECT_EQ(push.isDone(), c.done) << c.value15 << " " << c.loadingState << " " << c.registered;
         destroyPushTokenRegistration();
+        destroyPlatformPushToken();
         popups->closeAll();
         popups->update(0.016f);
     }
