@@ -112,11 +112,11 @@ TEST(LzmaDecodeJobTest, ASecondOpenReplacesTheFirstFile) {
         bool result = !c.decodes;
         std::thread worker([&] { result = job.run(); });
         Bytes out;
-        uint8_t piece[3000];
+        uint8_t chunk[3000];
         for (;;) {
-            const size_t n = pipe->read(piece, sizeof piece, 10s);
-            out.insert(out.end(), piece, piece + n);
-            if (n < sizeof piece) {
+            const size_t n = pipe->read(chunk, sizeof chunk, 10s);
+            out.insert(out.end(), chunk, chunk + n);
+            if (n < sizeof chunk) {
                 break;
             }
         }
