@@ -177,8 +177,6 @@ text("TID_MAINTENANCE_AHEAD", "Maintenance starts in <TIME>.", "Die Wartung begi
 text("TID_MAINTENANCE_AHEAD_4", "The game pauses in <TIME>.", "Das Spiel pausiert in <TIME>.",
      "Le jeu fait une pause dans <TIME>.")
 text("TID_SERVER_MESSAGE_DEFAULT", "Information", "Information", "Information")
-text("TID_DEVELOPER_ACCOUNT_IN_USE", "This account is in use on another device.",
-     "Dieses Konto wird auf einem anderen Gerät benutzt.", "Ce compte est utilisé sur un autre appareil.")
 # The titles of the reward and offer popups (a bundle of one item names it; a character's default item names
 # the character).
 text("TID_POPUP_REWARD_TITLE", "Reward", "Belohnung", "Récompense")
@@ -3643,6 +3641,7 @@ text("TID_CONFIRM_BUTTON", "Buy", "Kaufen", "Acheter")
 text("TID_CONFIRM_ASK_AGAIN", "Are you sure?", "Bist du sicher?", "Tu es sûr ?")
 text("TID_CONFIRM_NOT_ENOUGH", "Not enough gems", "Nicht genug Edelsteine", "Pas assez de gemmes")
 text("TID_CONFIRM_SHOP_CLOSED", "The shop is closed", "Der Laden ist geschlossen", "La boutique est fermée")
+text("TID_CONFIG_NOTICE", "Not possible right now", "Gerade nicht möglich", "Impossible pour le moment")
 text("TID_CONFIRM_REFUSED_1", "That cannot be bought now", "Das kann jetzt nicht gekauft werden",
      "Impossible d'acheter cela maintenant")
 # A bundle's purchase in the confirm popup: not enough of its currency, its refusals by code.
@@ -3663,12 +3662,19 @@ def confirm_popup_clip():
               {"id": 5, "rects": [[-40, -40, 40, 40, "#ffffff20"]]},       # a slot's placeholder
               {"id": 6, "rects": [[-110, -60, 110, 40, "#f4f0e0ff"]]},     # the bubble
               {"id": 7, "rects": [[-18, -18, 18, 18, "#c04040ff"]]},       # the close button
-              {"id": 8, "rects": [[-100, -10, 100, 10, "#ffffff30"]]}]     # the confirm area, the extra clip
+              {"id": 8, "rects": [[-100, -10, 100, 10, "#ffffff30"]]},     # the confirm area, the extra clip
+              {"id": 9, "rects": [[-8, -8, 8, 8, "#60c0f0ff"]]},           # the price's currency icon
+              {"id": 10, "rects": [[-30, -8, 30, 8, "#e04040ff"]]}]        # the price tag's sale label
     fields = [{"id": 20, "text": "", "box": (-200, -12, 200, 12)},   # title, timer, detail, bubble text
               {"id": 21, "text": "", "box": (-60, -8, 60, 8)},       # amount, caption
               {"id": 22, "text": "", "box": (-50, -10, 50, 10)}]     # labels
     # The button's texts stand clear of its middle, where a tap lands on the face.
-    timelines = [clip(30, [{"id": 2}, {"id": 21, "name": "amount", "y": -14}, {"id": 21, "name": "caption", "y": 14}]),
+    # The confirm button is a price tag (ui/PriceText.h): its main amount (icon and text) and a sale label
+    # that the popup hides before the price is written.
+    timelines = [clip(30, [{"id": 2}, {"id": 39, "name": "price_main", "y": -14}, {"id": 21, "name": "caption", "y": 14},
+                           {"id": 40, "name": "label_sale", "y": -34}]),
+                 clip(39, [{"id": 9, "name": "icon", "x": -30}, {"id": 21, "name": "text"}]),
+                 clip(40, [{"id": 10}, {"id": 22, "name": "text"}]),
                  clip(31, [{"id": 3}, {"id": 22, "name": "label", "y": 28}]),     # an option button
                  clip(32, [{"id": 3}]),                                          # an info button, the option area
                  clip(33, [{"id": 5, "name": "placeholder"}]),                   # a slot's frame
@@ -3677,7 +3683,9 @@ def confirm_popup_clip():
                  clip(36, [{"id": 7}]),
                  clip(37, [{"id": 8}], frames=2),                                # extra clip, confirm area
                  clip(38, [{"id": 6}, {"id": 20, "name": "text", "y": -40},
-                           {"id": 30, "name": "confirm_btn", "y": 10}])]         # the bubble
+                           {"id": 41, "name": "confirm_btn", "y": 10}]),         # the bubble
+                 clip(41, [{"id": 2}, {"id": 39, "name": "price_main", "y": -14},
+                           {"id": 21, "name": "caption", "y": 14}])]             # its button, without highlights
     # The second content name: the popup shows centred on its clip's origin.
     common = [{"id": 35, "name": "content_small"}, {"id": 20, "name": "title", "y": -170},
               {"id": 37, "name": "confirm_area", "y": 110}, {"id": 20, "name": "timer", "y": -140},
@@ -4265,6 +4273,18 @@ text("TID_RESULT_OFFER_TIME", "<TIME> left", "Noch <TIME>", "Encore <TIME>")
 # the result layouts: a marked player's badge
 text("TID_RESULT_MARK", "Star player", "Bester Spieler", "Meilleur joueur")
 text("TID_RESULT_BONUS", "Group bonus", "Gruppenbonus", "Bonus de groupe")
+# the result rows' level caption; the result header's event state and companion texts
+text("TID_RESULT_LEVEL", "Level", "Stufe", "Niveau")
+text("TID_STATE_ON", "On", "An", "Activé")
+text("TID_STATE_OFF", "Off", "Aus", "Désactivé")
+text("TID_RESULT_COMPANION_CAPTION", "Played with", "Gespielt mit", "Joué avec")
+text("TID_RESULT_COMPANION_TEXT", "A battle with <NAME>", "Ein Kampf mit <NAME>", "Un combat avec <NAME>")
+# the result's reward lines: the page bar's counts, the new-item and unlock texts
+text("TID_RESULT_LINES_DONE", "<COUNT> done", "<COUNT> erledigt", "<COUNT> terminés")
+text("TID_RESULT_LINES_OPEN", "<COUNT> open", "<COUNT> offen", "<COUNT> en cours")
+text("TID_RESULT_NEW_ITEM", "New!", "Neu!", "Nouveau !")
+text("TID_RESULT_UNLOCKED", "Unlocked", "Freigeschaltet", "Débloqué")
+text("TID_RESULT_EVENT_VALUE", "<VALUE> points", "<VALUE> Punkte", "<VALUE> points")
 # The list wait panel (app/ListWaitPanel.h) and the level range's top level (ui/DataPattern.h).
 text("TID_LIST_WATCH_WAITING", "Updating the list...", "Liste wird aktualisiert...", "Mise à jour de la liste...")
 text("TID_BUTTON_CANCEL", "Cancel", "Abbrechen", "Annuler")
@@ -4396,12 +4416,32 @@ def battle_intro_clips(clip):
     # battle_result_corner, and the second export's kinds 7, 8, 6 and 5 (the details toggle in kind 8).
     # Instances named with "btn" become buttons; spare_btn is hidden. Ids 1673..1689.
     result_row_sides = ["player", "opponent", "ally", "mate"]  # the result rows' name patterns
+    result_line_children = [{"id": 1756, "name": "progress_bar", "x": -30},
+                            {"id": 1668, "name": "progress_text", "x": -30, "y": 12},
+                            {"id": 1757, "name": "complete_mark", "x": 40}, {"id": 1758, "name": "new_item", "x": -40, "y": -12},
+                            {"id": 1668, "name": "unlock_text", "x": 0, "y": -12}, {"id": 1668, "name": "gain_text", "x": 30},
+                            {"id": 1674, "name": "extra_marker", "x": 50}, {"id": 1674, "name": "line_glow"},
+                            {"id": 1674, "name": "line_flash"}, {"id": 1674, "name": "card_lock", "x": -50},
+                            {"id": 1674, "name": "card_shine", "x": -50}, {"id": 1674, "name": "line_hint", "y": 12},
+                            {"id": 1668, "name": "badge_text", "x": -60, "y": -12}]
     result_holders = ["header_holder_%d" % n for n in range(1, 8)] + ["reward_holder", "reward_holder_2", "reward_holder_3"] + \
                      ["winner_effect", "event_holder"]
     shapes += [{"id": 1673, "rects": [[-40, -10, 40, 10, "#ffffff20"]]}]          # holder / page button face
     timelines += [clip(1674, [{"id": 1673}]),
                   clip(1675, [{"id": 1674, "name": "page_previous", "x": -80}, {"id": 1674, "name": "page_next", "x": 80},
-                              {"id": 1668, "name": "page_text", "x": -20}]),
+                              {"id": 1668, "name": "page_text", "x": -20}, {"id": 1668, "name": "completed_text", "x": -80, "y": 20},
+                              {"id": 1668, "name": "incomplete_text", "x": 20, "y": 20}]),
+                  # a reward line's holder (the reward holders and the event lines' extra row): the bar (five
+                  # fill frames) and its value, the completion mark, the new-item child (its text field
+                  # named as its key), the unlock text, the gain text, the second list's marker and the
+                  # children a line hides
+                  clip(1756, [{"id": 1673}], frames=5),
+                  clip(1757, [{"id": 1673}], frames=2),
+                  clip(1758, [{"id": 1668, "name": "TID_RESULT_NEW_ITEM"}]),
+                  clip(1755, [{"id": 1673}] + result_line_children),
+                  ]
+    timelines += [clip(1686, [{"id": 1674, "name": "row"}] + result_line_children)]
+    timelines += [
                   clip(1676, [{"id": 1610}, {"id": 1612, "name": "title_text", "x": -120, "y": -180},
                               {"id": 1613, "name": "arena_text", "x": -120, "y": -140},
                               {"id": 1614, "name": "players_text", "x": -260, "y": -100},
@@ -4410,7 +4450,7 @@ def battle_intro_clips(clip):
                               {"id": 1669, "name": "info_box", "x": 160, "y": -140},
                               {"id": 1616, "name": "spare_btn", "x": 0, "y": 120}] +
                        [{"id": 1672, "name": name, "x": -240, "y": -180} for name in result_markers] +
-                       [{"id": 1687 if name == "header_holder_4" else 1742 if name.startswith("header") else 1674,
+                       [{"id": 1742 if name.startswith("header") else 1755 if name.startswith("reward_holder") else 1674,
                          "name": name, "y": -60}
                         for name in result_holders]),
                   clip(1677, [{"id": 1675, "name": "page_bar", "y": 40}]),
@@ -4427,15 +4467,31 @@ def battle_intro_clips(clip):
                   clip(1683, [{"id": 1674, "name": "row_holder_%d" % n, "x": -60, "y": -120 + 40 * (n - 3)} for n in range(4, 7)]),
                   clip(1684, [{"id": 1674, "name": "event_progress_holder", "x": 60, "y": 40}]),
                   clip(1685, []),
-                  clip(1686, [{"id": 1674, "name": "row"}]),
-                  clip(1687, [{"id": 1673}, {"id": 1668, "name": "companion_name", "x": -36, "y": -8}]),  # companion header
+                  clip(1687, []),  # (no longer used: the companion header is a result header)
                   # a result header (labels start / end / end_bonus): its frame and title holder move to the
                   # outcome's label (win / loss / other); the title holder's title texts, value and bonus side
                   clip(1743, [{"id": 1673}], frames=3, labels=["win", "loss", "other"]),
                   clip(1741, [{"id": 1668, "name": "caption"}, {"id": 1668, "name": "value_text", "x": 40}]),
+                  # the title holder's event children (an on/off state, level and tier icons labelled by the
+                  # table-58 ranks, a five-frame tier bar, a mark, a caption, a frame, the label child) and its
+                  # companion children (caption, text, tag, second name, the extra button's slot)
+                  clip(1751, [{"id": 1668, "name": "text"}], frames=2),
+                  clip(1752, [{"id": 1673}], frames=5, labels=["first", "second", "third", "fourth", "fifth"]),
+                  clip(1753, [{"id": 1673}], frames=5),
+                  clip(1754, [{"id": 1673}], frames=2, labels=["idle", "event"]),
                   clip(1740, [{"id": 1668, "name": "title_%s" % o, "x": -60} for o in ("win", "loss", "other")] +
                        [{"id": 1668, "name": "value_text", "x": 40}, {"id": 1674, "name": "value_box", "x": 40},
-                        {"id": 1741, "name": "header_side", "x": 80}, {"id": 1674, "name": "event_badge", "x": -100}],
+                        {"id": 1741, "name": "header_side", "x": 80}, {"id": 1674, "name": "event_badge", "x": -100},
+                        {"id": 1751, "name": "event_state", "x": -140}, {"id": 1752, "name": "event_icon", "x": -120},
+                        {"id": 1752, "name": "event_tier_icon", "x": -100, "y": 20},
+                        {"id": 1753, "name": "event_tier_bar", "x": -100, "y": 30}, {"id": 1674, "name": "event_mark", "x": -80},
+                        {"id": 1674, "name": "event_caption", "x": -60, "y": 20}, {"id": 1674, "name": "event_frame"},
+                        {"id": 1754, "name": "event_label", "x": -40, "y": 20},
+                        {"id": 1668, "name": "companion_caption", "x": -60, "y": -20},
+                        {"id": 1668, "name": "companion_text", "x": -60, "y": 10},
+                        {"id": 1668, "name": "companion_second_name", "x": -60, "y": 30},
+                        {"id": 1668, "name": "companion_id", "x": 0, "y": 30},
+                        {"id": 1674, "name": "companion_link", "x": -60, "y": 30}],
                        frames=3, labels=["win", "loss", "other"]),
                   clip(1742, [{"id": 1743, "name": "header_frame"}, {"id": 1740, "name": "title_holder"}],
                        frames=3, labels=["start", "end", "end_bonus"]),
@@ -4444,10 +4500,24 @@ def battle_intro_clips(clip):
                   clip(1688, [{"id": 1660}], frames=2, labels=["details", "details_seen"]),
                   # (with the marked player's badge and the child it hides, kind 7's level gain and value card);
                   # the banners hold the rows of each side's pattern (slots 0 to 3) and the side name holders
-                  clip(1689, [{"id": 1668, "name": "name_text"}, {"id": 1674, "name": "level_box", "y": 20},
+                  # a row's level box (caption, level, value, the top-level child and two it hides), kind 7's
+                  # level gain and value card (gain text, card holder; labels gain_start / gain_end), the extra
+                  # number's box, the event's box (tier icon, caption, level, top-level child), the second name
+                  clip(1744, [{"id": 1668, "name": "caption"}, {"id": 1668, "name": "level_text", "x": 30},
+                              {"id": 1668, "name": "value_text", "x": 60}, {"id": 1674, "name": "max_level", "x": 20},
+                              {"id": 1674, "name": "level_glow"}, {"id": 1674, "name": "level_lock"}]),
+                  clip(1745, [{"id": 1668, "name": "gain_text"}, {"id": 1674, "name": "card_holder", "x": 40}],
+                       frames=2, labels=["gain_start", "gain_end"]),
+                  clip(1746, [{"id": 1668, "name": "extra_text"}]),
+                  clip(1747, [{"id": 1674, "name": "tier_icon"}, {"id": 1668, "name": "caption", "x": 20},
+                              {"id": 1668, "name": "level_text", "x": 50}, {"id": 1674, "name": "max_level", "x": 40}]),
+                  clip(1748, [{"id": 1668, "name": "name_text"}]),
+                  clip(1689, [{"id": 1668, "name": "name_text"}, {"id": 1748, "name": "name_shadow", "x": 1, "y": 1},
+                              {"id": 1744, "name": "level_box", "y": 20}, {"id": 1674, "name": "level_side", "x": 70, "y": 20},
+                              {"id": 1746, "name": "extra_box", "y": 20}, {"id": 1747, "name": "event_box", "y": 20},
                               {"id": 1688, "name": "row_details_btn", "x": 80}, {"id": 1674, "name": "row_badge", "x": -40},
-                              {"id": 1674, "name": "row_rank", "x": -40, "y": 20}, {"id": 1674, "name": "level_up", "y": 40},
-                              {"id": 1674, "name": "value_card", "y": 60}]),
+                              {"id": 1674, "name": "row_rank", "x": -40, "y": 20}, {"id": 1745, "name": "level_up", "y": 40},
+                              {"id": 1745, "name": "value_card", "y": 60}]),
                   clip(1690, [{"id": 1689, "name": "%s_%d" % (side, n), "x": 90 * k, "y": 50 * n}
                               for k, side in enumerate(result_row_sides) for n in range(0, 4)] +
                        [{"id": 1674, "name": "own_name_holder", "y": -30}, {"id": 1674, "name": "opponent_name_holder", "x": 90, "y": -30}]),

@@ -1246,9 +1246,7 @@ void ClientSession::onDeveloperAccountAnswer(int32_t code) {
         // The account is taken by another device: its popup tells the developer; without a popup manager
         // the options hear of the failure.
         if (PopupManager* popups = PopupManager::findInstance()) {
-            std::unique_ptr<Popup> popup = createTextPopup(
-                server_popups::kDeveloperAccount,
-                localizedOrEnglish("TID_DEVELOPER_ACCOUNT_IN_USE", "This account is in use on another device."));
+            std::unique_ptr<Popup> popup = createSystemMessagePanel(server_popups::kDeveloperAccountDialogType);
             popup->setAnimatesOpen(isPopupAnimationAllowed());
             popups->showPopup(std::move(popup), true, false);
         } else if (options != nullptr) {
@@ -1748,6 +1746,13 @@ void ClientSession::startContentUpdate(const std::vector<std::unique_ptr<String>
     // is left. The servers' own manifest (fetched below) is compared with the active one next; when it
     // changes files, its update takes the updater over and the game restarts on it.
     reloader->reload(texts(primary), texts(groups));
+    // Nothing of an update an earlier log-in of this game started goes on: its manifest would otherwise
+    // still arrive and be stored without the files it lists.
+    manifestFetch_.reset();
+    contentGroups_.clear();
+    contentUpdate_ = false;
+    contentRestart_ = false;
+    contentFinished_ = false;
     if (primary == nullptr || primary->empty()) {
         return; // no content server named: the bundled content is all there is
     }
@@ -1755,8 +1760,6 @@ void ClientSession::startContentUpdate(const std::vector<std::unique_ptr<String>
     contentGroups_ = texts(groups);
     manifestFetch_ = std::make_unique<ContentManifestFetch>(texts(primary));
     contentUpdate_ = true;
-    contentRestart_ = false;
-    contentFinished_ = false;
 }
 
 void ClientSession::takeContentManifest() {

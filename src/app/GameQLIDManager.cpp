@@ -211,7 +211,7 @@ void GameQLIDManager::resetGameAccount() {
     }
 }
 
-bool GameQLIDManager::sendAccountLoadMessage(const String& accountToken) {
+bool GameQLIDManager::canSendAccountLoadMessage() {
     GameInstance* game = GameInstance::current();
     ModeManager* modes = game != nullptr ? game->modeManager() : nullptr;
     HomeMode* home = modes != nullptr ? static_cast<HomeMode*>(modes->currentHomeMode()) : nullptr;
@@ -219,20 +219,23 @@ bool GameQLIDManager::sendAccountLoadMessage(const String& accountToken) {
     if (modes == nullptr || session == nullptr) {
         return false;
     }
-    LoadingState& loading = session->loading();
+    const LoadingState& loading = session->loading();
     if (!loading.isStoredAccountCurrent() || loading.state != LoadingState::kLoggedIn) {
         return false;
     }
-    bool between = false;
     if (modes->isModeKind(ModeKind::kBattle)) {
         const Mode* battle = modes->getCurrentMode();
-        between = battle != nullptr && battle->activityBattleState() == kFinishedBattleState;
-    } else if (home != nullptr) {
-        between = home->isReady() && home->player() != nullptr && home->pendingCount() == 0;
+        return battle != nullptr && battle->activityBattleState() == kFinishedBattleState;
     }
-    if (!between) {
+    return home != nullptr && home->isReady() && home->player() != nullptr && home->pendingCount() == 0;
+}
+
+bool GameQLIDManager::sendAccountLoadMessage(const String& accountToken) {
+    if (!canSendAccountLoadMessage()) {
         return false;
     }
+    auto* session = dynamic_cast<ClientSession*>(&GameInstance::current()->session());
+    LoadingState& loading = session->loading();
     const bool sent = sendCatalogueMessage(kAccountLoadType, [&](FieldRecord& fields) {
         fields.setId("id", LongId());
         fields.setNumber("flag1", 1);

@@ -69,6 +69,9 @@ public:
     static constexpr int kAccountLoadType = 10118;
     static constexpr int kFinishedBattleState = 5;
     bool sendAccountLoadMessage(const String& accountToken);
+    // Whether the account-load message would go out now: the stored credential is current, the game is
+    // logged in and between actions (a home command still waiting for its tick keeps it back).
+    bool canSendAccountLoadMessage();
     // The SDK's friend list: kept while the service and its social side are on, then sent to the game
     // server (the friend-ids message) so that it names the players behind them.
     void onFriends(const std::vector<QLIDFriend>& list) override;

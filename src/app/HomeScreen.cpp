@@ -1,4 +1,5 @@
 #include "app/HomeScreen.h"
+#include "app/ModelEntryPopups.h"
 
 #include "app/TeamRoom.h"
 #include "data/DataTables.h"
@@ -54,7 +55,18 @@ HomeScreen::Maker& installedMaker() {
 
 } // namespace
 
+HomeScreen::HomeScreen() = default;
 HomeScreen::~HomeScreen() = default;
+
+int HomeScreen::showNextModelPopup() {
+    if (modelPopupHome_ == nullptr) {
+        return 0;
+    }
+    if (modelPopups_ == nullptr) {
+        modelPopups_ = std::make_unique<ModelPopupWalker>();
+    }
+    return modelPopups_->showNextModelPopup(*modelPopupHome_);
+}
 
 DisplayObject* HomeScreen::findSideEntry(int order) const {
     if (order < 0 || order >= 7) {

@@ -37,7 +37,9 @@ struct HomeBadgeCounts {
 
 class GameData;
 class HomeEntry;
+class HomeMode;
 class HomeScreenHolder;
+class ModelPopupWalker;
 class ProfileEntry;
 class TeamRoom;
 
@@ -67,7 +69,7 @@ public:
         return nullptr;
     }
 
-    HomeScreen() = default;
+    HomeScreen();
     ~HomeScreen() override;
 
     // The kind of screen the home shows (0: the plain home).
@@ -207,8 +209,16 @@ public:
     // screen is open (the holder then lets the screen fade).
     void update(float screenDt) override {
         ++updates;
+        showNextModelPopup();
         stepHighlight(screenDt);
     }
+    // The home whose pending model entries the screen's update shows, one walk a frame (null: none).
+    void setModelPopupHome(HomeMode* home) { modelPopupHome_ = home; }
+    // The walk over the home's pending model entries that opens their popups (made at the first); the
+    // number of commands and popups it gave, 0 without a home.
+    int showNextModelPopup();
+    // The walk over the pending model entries (null before its first frame).
+    const ModelPopupWalker* modelPopups() const { return modelPopups_.get(); }
     virtual bool hasOpenSubPanel() const { return subPanelOpen; }
     // Where a flying item of a kind lands on the screen, for the kinds that do not land on the side bar
     // (null: none; the stand-in lands them on itself).
@@ -325,6 +335,8 @@ private:
     int32_t kind_ = 0;
     Sprite homeBar_; // leaves whichever parent holds it when the screen goes
     int32_t homeBarIndex_ = -1;
+    HomeMode* modelPopupHome_ = nullptr;
+    std::unique_ptr<ModelPopupWalker> modelPopups_;
 };
 
 } // namespace ql

@@ -399,6 +399,7 @@ void HomeScreenHolder::enter() {
     firstVisit = decideFirstVisit();
     createLazyPanelB();
     homeScreen = HomeScreen::make(*this);
+    homeScreen->setModelPopupHome(&home_); // its update shows the home's pending model entries
     homeScreenKind = homeScreen->kind();
     screenFlags = {1, 1, 0};
     if (backgroundClip != nullptr) {
@@ -749,10 +750,6 @@ void HomeScreenHolder::update(float screenDt, float dt) {
         runHomePopupCheck();
         collectHomeItemNames();
         runAutomaticPopupCheck();
-        if (modelPopups == nullptr) {
-            modelPopups = std::make_unique<ModelPopupWalker>();
-        }
-        modelPopups->showNextModelPopup(home_);
         if (!rewardShown && homeScreen != nullptr && hasPlayedIntMember() && homeContextStage() >= kRewardBundleStage) {
             if (RewardBundle* bundle = firstUnclaimedBundle()) {
                 showRewardBundlePopup(bundle, 1, true, &home_);

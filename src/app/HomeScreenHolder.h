@@ -522,8 +522,6 @@ public:
     void followHeadEntry();
     // Achievements handed to the platform's service for rows whose panels were shown anew.
     int32_t achievementsReported = 0;
-    // The walk over the pending home entries that opens their popups (every frame; made at the first).
-    std::unique_ptr<ModelPopupWalker> modelPopups;
     // The frames in which the update moved the global download manager on.
     int32_t downloadUpdates = 0;
     // The profile's progress row (entry 9 of the home model), shown as the home is entered; hidden while

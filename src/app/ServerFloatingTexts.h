@@ -20,10 +20,13 @@ inline constexpr int kEntryProgress = 67;   // marks its first entry done on a m
 inline constexpr int kEntryListUpdate = 80; // 22106
 inline constexpr int kEntryListAdded = 81;  // 22101
 inline constexpr int kEntryListEntry = 82;  // 22100
-inline constexpr int kDeveloperAccount = 87; // the developer account answer's popup (24220 code 4)
 inline constexpr int kRoomFound = 92;       // RoomFoundPopup
 inline constexpr int kEntryCollector = 103; // EntryCollectingPopup: its listeners take 22234
 inline constexpr int kRandomPick = 143;     // RandomPickPopup
+// Not a popup kind: the developer account answer (24220 code 4) opens the generic dialog (the system
+// message panel, kind 3) of this dialog type, with the dialog's own texts; closing it runs the game's close
+// action.
+inline constexpr int kDeveloperAccountDialogType = 87;
 } // namespace server_popups
 
 namespace server_texts {

@@ -290,6 +290,12 @@ int ChooseSlotItemCommand::execute(HomeLogic& logic, int, int) {
     PlayerState& state = *logic.getPlayerState();
     const GameData* character = getRow(0);
     const GameData* choice = getRow(1);
+    // The character's group first: when the gear list cannot grow (reported) nothing is paid for a
+    // choice that could not be kept.
+    RowGroup* kept = logic.getHomeContext()->findRowGroup(character, true);
+    if (kept == nullptr) {
+        return 1; // as for a missing character: the command fails and is not sent
+    }
     const GameData* rowE = wellKnownRow(WellKnownRow::kE);
     const int32_t held = rowE != nullptr ? state.getCount(rowE) : 0;
     const int32_t price = choice->getTableId() == 62 ? static_cast<const Table62Data*>(choice)->getInt1() : 0;
@@ -306,7 +312,7 @@ int ChooseSlotItemCommand::execute(HomeLogic& logic, int, int) {
     } else {
         take(price);
     }
-    RowGroup& group = *logic.getHomeContext()->findRowGroup(character, true);
+    RowGroup& group = *kept;
     if (std::find(group.rows.begin(), group.rows.end(), choice) == group.rows.end()) {
         group.rows.push_back(choice);
     }

@@ -181,7 +181,11 @@ void addCharacterChoices(HomeLogic& logic, const GameData* character, bool selec
         if (row == nullptr || row->getTableId() != 62 || !choiceAppliesTo(*static_cast<const Table62Data*>(row), character)) {
             continue;
         }
-        RowGroup& record = *context->findRowGroup(character, true);
+        RowGroup* group = context->findRowGroup(character, true);
+        if (group == nullptr) {
+            return; // the gear list cannot grow (reported): no choice can be kept
+        }
+        RowGroup& record = *group;
         if (std::find(record.rows.begin(), record.rows.end(), row) == record.rows.end()) {
             record.rows.push_back(row);
             context->getListener()->onChoiceAdded(character, row);
@@ -212,6 +216,9 @@ void addGearChoices(HomeLogic& logic, const GameData* character) {
         }
         if (record == nullptr) {
             record = context->findRowGroup(character, true);
+            if (record == nullptr) {
+                return; // the gear list cannot grow (reported): no choice can be kept
+            }
             slot = record->second != nullptr ? 1 : 0;
         }
         if (std::find(record->rows.begin(), record->rows.end(), row) != record->rows.end()) {

@@ -320,7 +320,9 @@ int HomeLogic::checkOfferClaim(int32_t offerId) const {
 }
 
 // 1 without player, context or progress, for an index outside the offers or an offer of type 2; 3
-// claimed; 6 flagC set; 4 no longer open; 7 its time limit has run out since the home data arrived;
+// claimed; 6 flagC set; 4 when it fails the availability test (isOfferAvailable: an item reward the
+// progress already owns, unless flagA lets it stand; an offer the home has shown, state 2, is still
+// bought); 7 its time limit has run out since the home data arrived;
 // with a positive price: 1 for an offer type that cannot be paid, 2 when its funds are short; an offer with a type-12 entry: 5 without row, 1 for a row the player does not
 // own; a type-41 entry while the player has what row A requires: for offer type 5, 1 when every owned
 // character has the maximum points, else 9; else 0.
@@ -340,8 +342,8 @@ int HomeLogic::checkOpenOffer(int32_t offerIndex, const GameData* row) const {
     if (offer->hasFlagC()) {
         return 6;
     }
-    if (offer->state() > 1) {
-        return 4;
+    if (!isOfferAvailable(*offer)) {
+        return 4; // an item reward the player can no longer be given; the offer's state plays no part
     }
     if (isOfferExpired(*offer)) {
         return 7;

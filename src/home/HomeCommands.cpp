@@ -1144,8 +1144,9 @@ void valueEntryApply(HomeLogic& logic, HomeContext& context, const HomeEntry& en
         // {owner GlobalId, choice GlobalId, one more carried}: the choice joins the owner's row group.
         const GameData* owner = DataTables::findRowByGlobalId(first);
         const GameData* choice = DataTables::findRowByGlobalId(second);
-        if (owner != nullptr && choice != nullptr) {
-            RowGroup& group = *context.findRowGroup(owner, true);
+        RowGroup* kept = owner != nullptr && choice != nullptr ? context.findRowGroup(owner, true) : nullptr;
+        if (kept != nullptr) { // none when the gear list cannot grow (reported): the entry gives nothing
+            RowGroup& group = *kept;
             if (std::find(group.rows.begin(), group.rows.end(), choice) == group.rows.end()) {
                 group.rows.push_back(choice);
             }

@@ -179,15 +179,16 @@ public:
 
     // ---- the bundle as its reward popup presents it (screens/rewards/RewardViews.h, buildRewardBundleViews) ----
     // slot definition [rowA, a table-69 row]; option row [rowB, a table-70 row] whose switch is its Flag1;
-    // frame label [textA]; second text [textB]; plain list [f5]; last frame [e, non-zero]; badge shown [i,
-    // non-zero]; counter kind [k] (1 to 3) and counter value [l].
+    // frame label [textA]; second text [textB]; plain list [f5]; last frame [f3, the featured flag: a
+    // featured offer's popup stands on its last frame]; badge shown [i, non-zero]; counter kind [k] (1 to 3)
+    // and counter value [l]. e (valueB) is the offer's regular price (home/OfferQueries.h).
     const Table69Data* slotDefinition() const;
     const Table70Data* optionRow() const;
     bool optionFlag() const;
     const String* frameLabelText() const { return textA.get(); }
     const String* secondText() const { return textB.get(); }
     bool isPlainList() const { return f5; }
-    bool wantsLastFrame() const { return e != 0; }
+    bool wantsLastFrame() const { return f3; }
     bool isBadgeShown() const { return i != 0; }
     int32_t counterKind() const { return k; }
     int32_t counterValue() const { return l; }

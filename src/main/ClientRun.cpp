@@ -132,6 +132,7 @@
 #include "app/SupportService.h"
 #include "app/TeamRoomBridge.h"
 #include "app/TeamDraftPopup.h"
+#include "app/HomeScreen.h"
 #include "app/ModelEntryPopups.h"
 #include "app/HomeScreenActions.h"
 #include "home/TeamRoomState.h"
@@ -733,7 +734,7 @@ ql::String clientAccountToken() {
 constexpr const char* kClientAccountProduct = "gems_small";
 
 // One step of the account flow each time the home is entered: first the log-in (the game reloads) and the
-// bind, then purchases reported by the SDK, and once they are claimed the account is forgotten.
+// bind, once the home is between actions, then purchases reported by the SDK, and once they are claimed the account is forgotten.
 // Tokens are never printed.
 void runAccountFlowStep(ql::GameQLIDManager& accounts, int& step, double t) {
     const ql::String email(kClientAccountEmail);
@@ -1717,6 +1718,12 @@ int runClient(const ClientRunOptions& options) {
                                  modes->isModeKind(ql::ModeKind::kTitle), secondsSince(start));
             }
             auto* home = modes != nullptr ? static_cast<ql::HomeMode*>(modes->currentHomeMode()) : nullptr;
+            if (options.accountPrompt == "login" && ql::getQLIDManager() == &accountService && accountFlowStep == 0 &&
+                homeAnnounced && accountService.canSendAccountLoadMessage()) {
+                // The player logs in once the home is up and between actions: the home's first frames queue
+                // commands of their own (the acknowledged entries), which hold the account load back.
+                runAccountFlowStep(accountService, accountFlowStep, secondsSince(start));
+            }
             if (options.accountPrompt == "login" && ql::getQLIDManager() == &accountService && accountFlowStep == 2) {
                 runAccountClaims(accountService, accountClaimsAnswered, secondsSince(start));
                 if (accountService.purchasesQueue.empty() && ql::PendingClaim::current() == nullptr) {
@@ -1757,10 +1764,8 @@ int runClient(const ClientRunOptions& options) {
                                 accountService.needsAccountRestore() ? "needed" : "not needed");
                     std::fflush(stdout);
                 }
-                if (options.accountPrompt == "login" && ql::getQLIDManager() == &accountService) {
-                    if (accountFlowStep < 2) {
-                        runAccountFlowStep(accountService, accountFlowStep, secondsSince(start));
-                    }
+                if (options.accountPrompt == "login" && ql::getQLIDManager() == &accountService && accountFlowStep == 1) {
+                    runAccountFlowStep(accountService, accountFlowStep, secondsSince(start));
                 }
                 accountService.currentPlayerId = home->playerId(); // the player's avatar is the service's own
                 if (!options.webPopup.empty()) {
@@ -2430,8 +2435,8 @@ int runClient(const ClientRunOptions& options) {
                             static_cast<long long>(reminder.delaySeconds), reminder.body.c_str());
             }
             const auto* holder = home != nullptr ? static_cast<const ql::HomeScreenHolder*>(home->controller()) : nullptr;
-            if (holder != nullptr && holder->modelPopups != nullptr) {
-                const ql::ModelPopupWalker& walk = *holder->modelPopups;
+            if (holder != nullptr && holder->homeScreen != nullptr && holder->homeScreen->modelPopups() != nullptr) {
+                const ql::ModelPopupWalker& walk = *holder->homeScreen->modelPopups();
                 std::printf("[%7.3f] home entries: %d popup(s) opened, %d acknowledged, %d floating text(s)\n",
                             secondsSince(start), walk.popupsShown, walk.commandsSent, walk.floatingTexts);
             }

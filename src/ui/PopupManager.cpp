@@ -515,7 +515,9 @@ bool PopupManager::onBackdropTap(PopupBackdrop& backdrop) {
         return false;
     }
     if (backdrop.tapListener()) {
-        backdrop.tapListener()();
+        // A copy runs: the listener may replace or clear itself.
+        const std::function<void()> listener = backdrop.tapListener();
+        listener();
         return true;
     }
     if (transient_ != nullptr && transient_->getKind() == TextBubble::kKind && !transient_->isClosing()) {

@@ -98,4 +98,15 @@ bool showIconForId(MovieClip& clip, int32_t id, bool withText) {
     return true;
 }
 
+void showOnOffState(MovieClip* clip, bool on) {
+    if (clip == nullptr) {
+        reportError(String("showOnOffState: no clip"));
+        return;
+    }
+    clip->gotoAndStop(on ? 0 : 1);
+    const String key(on ? row_texts::kStateOnKey : row_texts::kStateOffKey);
+    const String text = *localize(key);
+    clip->setTextFieldText(row_texts::kStateTextField, text);
+}
+
 } // namespace ql

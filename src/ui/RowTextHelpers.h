@@ -22,6 +22,10 @@ inline constexpr const char kPlaceholder[] = "%s";
 inline constexpr int kMarkRowTexts = 2;
 // The field of an icon clip that showIconForId writes the rank's text into.
 inline constexpr const char kIconTextField[] = "text";
+// showOnOffState's field and texts.
+inline constexpr const char kStateTextField[] = "text";
+inline constexpr const char kStateOnKey[] = "TID_STATE_ON";
+inline constexpr const char kStateOffKey[] = "TID_STATE_OFF";
 } // namespace row_texts
 
 // The process-wide marking of texts written from rows (kMarkRowTexts: they show green, for checking
@@ -46,5 +50,9 @@ bool fillTitleAndValue(MovieClip& clip, const String& titleKey, const String& va
 // otherwise). The clip is hidden and stopped at its first frame when there is no such row, the row has no
 // label or the clip no frame of that label. True when the icon shows.
 bool showIconForId(MovieClip& clip, int32_t id, bool withText);
+
+// An on/off state: the clip stands at frame 0 with the localized "on" text in its field "text" when on, at
+// frame 1 with the "off" text when off. A missing clip is reported.
+void showOnOffState(MovieClip* clip, bool on);
 
 } // namespace ql

@@ -21,6 +21,8 @@
 #include "app/GameInstance.h"
 #include "app/HomeMode.h"
 #include "app/ModeManager.h"
+#include "net/SessionMessages.h"
+#include "app/LoadingState.h"
 #include "core/Task.h"
 #include "data/ResourceRegistry.h"
 #include "files/DownloadManager.h"
@@ -93,6 +95,22 @@ protected:
             }
             return false;
         }
+        // Frames until `done` holds, for at most `seconds` of the wall clock whatever the frames cost: what
+        // the condition waits for runs on other threads (the peer, the content server, the downloads), which
+        // a loaded machine slows down against the frames. The short pause only paces the frames.
+        template <typename Done>
+        bool waitFor(Done done, double seconds = kWaitSeconds) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+            while (std::chrono::steady_clock::now() < deadline) {
+                driver->drawFrame(0.05f);
+                if (done()) {
+                    return true;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            return false;
+        }
+        static constexpr double kWaitSeconds = 60.0;
         bool inHome() const {
             ModeManager* modes = game.modeManager();
             auto* home = modes != nullptr ? static_cast<HomeMode*>(modes->currentHomeMode()) : nullptr;
@@ -312,8 +330,12 @@ TEST_F(ClientContentTest, ALogInFetchesTheActiveManifestsFilesTheDeviceLacks) {
     struct Case {
         const char* what;
         bool servedManifest; // the server's manifest: the active one again, or none
+        int optionalDelayMs; // the content server waits this long before it answers for the optional file
     };
-    const Case cases[] = {{"the same manifest on the server", true}, {"no manifest on the server", false}};
+    // The slow server takes longer than the frames of a fast machine would wait if the waits counted frames.
+    const Case cases[] = {{"the same manifest on the server", true, 0},
+                          {"no manifest on the server", false, 0},
+                          {"a slow content server", true, 2000}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         test::ContentFixture local;
@@ -329,19 +351,22 @@ TEST_F(ClientContentTest, ALogInFetchesTheActiveManifestsFilesTheDeviceLacks) {
             local.server.serveFile(std::string("/cdn/") + filetexts::kContentManifestName, manifest);
         }
         local.server.serveFile("/cdn/v1/miss/r.bin", required);
-        local.server.serveFile("/cdn/v1/miss/o.bin", optional);
+        test::HttpResponseScript optionalAnswer;
+        optionalAnswer.body = optional;
+        optionalAnswer.delayBeforeHeadersMs = k.optionalDelayMs;
+        local.server.setResponse("/cdn/v1/miss/o.bin", optionalAnswer);
         PeerServer peer(PeerScenario::kHome, 30.0);
         peer.setContentAddresses({local.server.url("/cdn")});
         const int port = peer.start();
         ASSERT_GT(port, 0);
         Client c(port, peer);
-        ASSERT_TRUE(c.runUntil([&] { return c.inHome(); }, 600))
+        ASSERT_TRUE(c.waitFor([&] { return c.inHome(); }))
             << c.session->failureText().c_str() << " state " << ResourceReloader::instance()->getState();
         EXPECT_EQ(test::readFile(local.documents + "/miss/r.bin"), required) << "the required file before the home";
-        ASSERT_TRUE(c.runUntil([&] { return std::filesystem::exists(local.documents + "/miss/o.bin"); }, 600));
+        ASSERT_TRUE(c.waitFor([&] { return std::filesystem::exists(local.documents + "/miss/o.bin"); }));
         EXPECT_EQ(test::readFile(local.documents + "/miss/o.bin"), optional);
-        ASSERT_TRUE(c.runUntil(
-            [] { return ResourceReloader::instance()->getState() == ResourceReloader::kSecondPhaseDone; }, 100));
+        ASSERT_TRUE(c.waitFor(
+            [] { return ResourceReloader::instance()->getState() == ResourceReloader::kSecondPhaseDone; }));
         EXPECT_EQ(local.server.requestCount("/cdn/v1/miss/r.bin"), 1);
         EXPECT_EQ(local.server.requestCount("/cdn/v1/same/u.bin"), 0) << "a bundled file is not fetched";
         EXPECT_EQ(c.game.restartCount(), 0);
@@ -350,6 +375,43 @@ TEST_F(ClientContentTest, ALogInFetchesTheActiveManifestsFilesTheDeviceLacks) {
         EXPECT_NE(test::readFile(local.documents + "/" + filetexts::kContentManifestName).find("\"v1\""),
                   std::string::npos)
             << "the active manifest is kept in the documents folder once it had files to fetch";
+    }
+}
+
+// A second log-in of the same game whose answer names no content server ends what the first one started:
+// the first one's manifest, still on its way, is no longer waited for, and nothing of that update is
+// left to store it (without its files) later.
+TEST_F(ClientContentTest, ALaterLogInWithoutAContentServerEndsTheEarlierUpdate) {
+    publish(true);
+    GameInstance game;
+    game.start(nullptr);
+    ClientSession session{ConnectionSettings{}, ClientVersion{}};
+    const auto logIn = [&session](const std::vector<std::string>& servers) {
+        session.loading().state = LoadingState::kWaitingLogin;
+        session.loading().attemptFlag = true; // a log-in was sent: its answer is taken
+        auto accepted = makeMessage<Message20104>();
+        accepted->playerId = std::make_unique<LongId>(7, 42);
+        accepted->passToken = std::make_unique<String>("pass-token");
+        if (!servers.empty()) {
+            accepted->list1 = std::make_unique<std::vector<wire::TextPtr>>();
+            for (const std::string& server : servers) {
+                accepted->list1->push_back(std::make_unique<String>(server.c_str()));
+            }
+        }
+        session.onMessage(std::move(accepted));
+        ASSERT_EQ(session.loading().state, LoadingState::kLoggedIn);
+    };
+    const struct {
+        bool firstNamesServer;
+        bool secondNamesServer;
+    } cases[] = {{true, false}, {false, false}, {true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.firstNamesServer << " " << c.secondNamesServer);
+        logIn(c.firstNamesServer ? std::vector<std::string>{fixture.server.url("/cdn")} : std::vector<std::string>{});
+        EXPECT_EQ(session.contentUpdateStarted(), c.firstNamesServer);
+        logIn(c.secondNamesServer ? std::vector<std::string>{fixture.server.url("/cdn")} : std::vector<std::string>{});
+        EXPECT_EQ(session.contentUpdateStarted(), c.secondNamesServer);
+        EXPECT_EQ(session.isContentReady(), !c.secondNamesServer) << "only a named server's manifest is waited for";
     }
 }
 

@@ -35,6 +35,10 @@
 #include "ui/ClipWidget.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
+#include "home/HomeEntry.h"
+#include "home/HomeContext.h"
+#include "app/ModelEntryPopups.h"
+#include "app/HomeScreen.h"
 
 namespace ql {
 namespace {
@@ -269,6 +273,37 @@ TEST_F(HomeScreenHolderPopupsTest, TheHolderOpensOneAutomaticPopupForItsLife) {
     holder->update(0.016f, 0.016f);
     EXPECT_EQ(popups->findPopupByType(test::RecordingRewardViews::kBundlePopupKind), nullptr);
     EXPECT_TRUE(holder->rewardShown);
+}
+
+// The home screen's update (step 7 of the holder's) walks the pending entries, before the holder's own
+// popup checks open anything: an entry that needs no popup is acknowledged in the first frame even when an
+// automatic popup opens in the same frame; a popup already open that takes no entries holds the walk back.
+TEST_F(HomeScreenHolderPopupsTest, TheHomeScreensUpdateWalksThePendingEntriesBeforeTheAutomaticPopups) {
+    for (const bool popupOpen : {false, true}) {
+        SCOPED_TRACE(popupOpen);
+        ReadyHome home(
+            [](HomeSettings&, HomeModel& model) { addEvent(model, 73, true, 2, 1); },
+            [](HomeContext& context) {
+                std::unique_ptr<HomeEntry> entry = createHomeEntry(86);
+                entry->number = 41;
+                context.insertEntry(std::move(entry));
+            });
+        if (popupOpen) {
+            show(200);
+        }
+        HomeScreenHolder* holder = home.mode->controller();
+        ASSERT_NE(holder->homeScreen, nullptr);
+        holder->update(0.016f, 0.016f);
+        std::vector<int> queued;
+        for (const std::unique_ptr<Command>& command : home.mode->logic().getCommandManager().getPending()) {
+            queued.push_back(command->getType());
+        }
+        EXPECT_EQ(queued, popupOpen ? std::vector<int>{} : std::vector<int>{514});
+        ASSERT_NE(holder->homeScreen->modelPopups(), nullptr);
+        EXPECT_EQ(holder->homeScreen->modelPopups()->commandsSent, popupOpen ? 0 : 1);
+        EXPECT_EQ(holder->homeScreen->updates, 1);
+        EXPECT_EQ(popups->findPopupByType(HomeScreenHolder::kEventPopupKind) != nullptr, !popupOpen);
+    }
 }
 
 TEST_F(HomeScreenHolderPopupsTest, TheOfferPopupOpensOnceWhenValue15Is3) {

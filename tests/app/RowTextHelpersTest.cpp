@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "CurrentHome.h"
+#include "LogCapture.h"
 #include "TestSupport.h"
 #include "core/LocalizedText.h"
 #include "data/DataClasses.h"
@@ -39,6 +40,9 @@ protected:
         w.addExport("panel", 20);
         w.addTimeline(30, {{3, "shape"}});
         w.addExport("bare", 30);
+        // A two-frame state clip with its text field.
+        w.addTimelineFrames(40, {{2, String("text")}}, {{{{0}}, String()}, {{{0}}, String()}});
+        w.addExport("state", 40);
         const auto bytes = w.write();
         file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("rows.qc"));
         ASSERT_NE(file, nullptr);
@@ -108,6 +112,20 @@ TEST_F(RowTextHelpersTest, TheValueFollowsTheTitleWithThePlaceholderFilled) {
     std::unique_ptr<MovieClip> bare = file->instantiateExport("bare"); // no title field
     ASSERT_NE(bare, nullptr);
     EXPECT_FALSE(fillTitleAndValue(*bare, String("TID_WELCOME"), String("x"), String()));
+}
+
+// An on/off state: frame 0 with the "on" text, frame 1 with the "off" text; a missing clip is reported.
+TEST_F(RowTextHelpersTest, AnOnOffStateShowsItsFrameAndText) {
+    std::unique_ptr<MovieClip> state = file->instantiateExport("state");
+    ASSERT_NE(state, nullptr);
+    ASSERT_EQ(state->getFrameCount(), 2);
+    for (bool on : {false, true}) {
+        showOnOffState(state.get(), on);
+        EXPECT_EQ(state->getCurrentFrame(), on ? 0 : 1);
+        EXPECT_EQ(state->findTextField(row_texts::kStateTextField)->getText(),
+                  String(*localize(String(on ? row_texts::kStateOnKey : row_texts::kStateOffKey))));
+    }
+    EXPECT_EQ(test::errorsDuring([] { showOnOffState(nullptr, true); }), 1);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "ui/ConfirmPopup.h"
 #include "core/LocalizedText.h"
 #include "net/CatalogueMessage.h"
+#include "ui/ConnectionPopup.h"
 #include "ui/PopupManager.h"
 #include "ui/TextEntryPages.h"
 #include "ui/TextField.h"
@@ -549,7 +550,7 @@ TEST_F(ServerFloatingTextsTest, ARoomNoticeOutsideTheHomeShowsNothing) {
     PopupManager::destroyInstance();
 }
 
-// 24220 code 4 opens the developer account popup (kind 87); 24758 hands the share code to the open account
+// 24220 code 4 opens the developer account dialog (generic dialog type 87); 24758 hands the share code to the open account
 // page (kind 8), puts it on the pasteboard at once and says so in the middle of the screen; 22234 reaches
 // every listener of the open entry collector (kind 103).
 TEST_F(ServerFloatingTextsTest, RowsOpenOrFeedThePopupsTheyName) {
@@ -557,10 +558,18 @@ TEST_F(ServerFloatingTextsTest, RowsOpenOrFeedThePopupsTheyName) {
     ASSERT_NE(popups, nullptr);
     ClientSession session(ConnectionSettings{}, ClientVersion{});
     session.loading().state = LoadingState::kLoggedIn;
+    // The developer account answer is the generic dialog (kind 3) of dialog type 87; kind 87 is the reward
+    // grid's.
+    auto developerDialog = [&]() -> const ConnectionPopup* {
+        const auto* open = popups->findOpenPopup<ConnectionPopup>(ConnectionPopup::kKind);
+        return open != nullptr && open->popupMode() == server_popups::kDeveloperAccountDialogType ? open : nullptr;
+    };
     session.onMessage(coded(24220, "code", 1));
-    EXPECT_EQ(popups->findPopupByType(server_popups::kDeveloperAccount), nullptr);
+    EXPECT_EQ(developerDialog(), nullptr);
     session.onMessage(coded(24220, "code", 4));
-    EXPECT_NE(popups->findPopupByType(server_popups::kDeveloperAccount), nullptr);
+    ASSERT_NE(developerDialog(), nullptr);
+    EXPECT_TRUE(developerDialog()->hasCloseAction()) << "the dialog of type 87 runs the game's close action";
+    EXPECT_EQ(popups->findPopupByType(87), nullptr) << "no popup of kind 87";
 
     AccountRequests::instance().reset();
     RecordingPopup* page = openRecording(*popups, server_popups::kAccountCode);

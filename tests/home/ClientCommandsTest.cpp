@@ -375,6 +375,46 @@ TEST_F(ClientCommandsTest, OpenOfferChecksAndPaysByOfferType) {
     EXPECT_EQ(events_->offers, 3);
 }
 
+// The open check asks the availability test, not the offer's state: an offer the home has shown (state 2,
+// set by its popup's follow-up) is bought like one never shown, while an item reward the progress already
+// owns refuses it with 4 (unless flagA lets it stand).
+TEST_F(ClientCommandsTest, AShownOfferIsBoughtAndAnUnavailableOneRefused) {
+    const DataTable* items = DataTables::getTable(29);
+    ASSERT_NE(items, nullptr);
+    int32_t listing = -1;
+    for (int i = 0; i < items->rowCount() && listing < 0; ++i) {
+        if (itemCheck(items->rowAt(i))) {
+            listing = i;
+        }
+    }
+    ASSERT_GE(listing, 0) << "the sample data has an item that lists a row";
+    const struct {
+        int32_t state;
+        bool itemOwned, flagA;
+        int code;
+    } cases[] = {
+        {0, false, false, 0}, {1, false, false, 0}, {2, false, false, 0}, // shown or not: bought
+        {2, true, false, 4},  {0, true, false, 4},                        // the item is owned already
+        {2, true, true, 0},                                               // flagA lets it stand
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.state << " " << c.itemOwned << " " << c.flagA);
+        progress().bundles.clear();
+        progress().rowLists[HomeSettings::kOwnedItems].clear();
+        if (c.itemOwned) {
+            progress().rowLists[HomeSettings::kOwnedItems].push_back(items->rowAt(listing));
+        }
+        RewardBundle& offer = addOffer(9, 3, 0);
+        offer.d = c.state;
+        offer.f4 = c.flagA;
+        offer.rewards.add(new RewardEntry(4, 1, nullptr, listing));
+        OpenOfferCommand open;
+        EXPECT_EQ(open.check(logic_), c.code);
+        EXPECT_EQ(run(open), 0);
+        EXPECT_EQ(offer.isClaimed(), c.code == 0);
+    }
+}
+
 // An offer's time limit counts from the arrival of the home data; the open check refuses an offer
 // whose time has run out (code 7). A context built on this side has no arrival and no timer.
 TEST_F(ClientCommandsTest, OfferTimersCountFromTheHomeDataArrival) {

@@ -24,7 +24,7 @@
 namespace ql {
 namespace {
 
-struct PlayerHeard final : PlayerStateListener {
+struct GrantsPlayerHeard final : PlayerStateListener {
     std::vector<std::vector<int32_t>> counters;
     std::vector<const GameData*> seen;
     void onSecondCounterAdded(int32_t amount, int32_t before, int32_t after, int reason) override {
@@ -69,7 +69,7 @@ protected:
         auto contextHeard = std::make_unique<ContextHeard>();
         contextHeard_ = contextHeard.get();
         context->setListener(std::move(contextHeard));
-        auto heard = std::make_unique<PlayerHeard>();
+        auto heard = std::make_unique<GrantsPlayerHeard>();
         heard_ = heard.get();
         state_.setListener(std::move(heard));
         logic_.init(std::move(context), &state_, 0);
@@ -91,7 +91,7 @@ protected:
     PlayerState state_;
     HomeLogic logic_;
     HomeSettings* settings_ = nullptr;
-    PlayerHeard* heard_ = nullptr;
+    GrantsPlayerHeard* heard_ = nullptr;
     ContextHeard* contextHeard_ = nullptr;
 };
 

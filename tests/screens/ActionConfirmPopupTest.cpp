@@ -5,16 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "KeyTexts.h"
 #include "ModelPopupsFixture.h"
 #include "ReadyHome.h"
 #include "StageTaps.h"
 #include "app/ModeManager.h"
 #include "app/SystemAlerts.h"
 #include "core/LocalizedText.h"
+#include "data/DataTables.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table29Data.h"
+#include "home/PopupReturnPoint.h"
+#include "screens/rewards/PurchaseTips.h"
 #include "data/RewardEntry.h"
 #include "home/HomeCommands.h"
 #include "home/HomeSettings.h"
@@ -24,10 +32,12 @@
 #include "screens/rewards/ConfirmAction.h"
 #include "screens/rewards/RewardBundlePopup.h"
 #include "screens/rewards/RewardScreens.h"
+#include "screens/rewards/RowActionBubble.h"
 #include "ui/Button.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
+#include "ui/PriceText.h"
 #include "ui/Stage.h"
 #include "ui/TextField.h"
 #include "ui/TouchDispatcher.h"
@@ -39,6 +49,13 @@ namespace cp = confirm_popup;
 using test::ReadyHome;
 using test::text;
 
+// The amount a confirm button (a price tag) shows, in its main amount child.
+TextField* amountField(Button* button) {
+    MovieClip* clip = button != nullptr ? static_cast<GameButton*>(button)->clip() : nullptr;
+    MovieClip* amount = clip != nullptr ? clip->findMovieClip(price_tag::kMainAmount) : nullptr;
+    return amount != nullptr ? amount->findTextField(price_tag::kText) : nullptr;
+}
+
 // An action that answers what a test sets and counts what the popup asks of it.
 struct ProbeAction final : ConfirmAction {
     DisplayObject* createOptionView(int option, int slot, int) override {
@@ -49,7 +66,7 @@ struct ProbeAction final : ConfirmAction {
     }
     void decorateConfirmButton(MovieClip* clip) override {
         ++decorations;
-        writeConfirmAmount(clip, decorations);
+        setAmountText(clip, decorations, String());
     }
     bool execute() override {
         ++executed;
@@ -67,9 +84,11 @@ struct ProbeAction final : ConfirmAction {
         out = row;
         return hasRow;
     }
-    using ConfirmAction::getOptionData;
     bool usesAlternateExport(int32_t value) const override { return value == 1; }
     String getInfoText(int index) const override { return String::format("info %d", index); }
+    const RewardEntryList* getOptionData(const Button&) const override { return entries; }
+    int getDetailValue() const override { return detailValue; }
+    void onOptionDetail(const String& text) override { details.emplace_back(text.c_str()); }
     ~ProbeAction() override {
         for (const auto& view : owned) {
             view->removeFromParent();
@@ -87,6 +106,9 @@ struct ProbeAction final : ConfirmAction {
     bool executeResult = true, timerShown = true, refreshes = false, slotToggle = false, withBubble = false;
     bool hasRow = false;
     ConfirmExportRow row;
+    const RewardEntryList* entries = nullptr;
+    int detailValue = 1;
+    std::vector<std::string> details;
 };
 
 class ActionConfirmPopupTest : public test::ModelPopupsFixture {
@@ -131,6 +153,26 @@ protected:
 };
 
 
+// The texts of the capacity step's refusals, each its own.
+std::map<std::string, String> refusalTexts() {
+    return {{ConfirmAction::kNotEnoughKey, String("not enough")},
+            {ConfirmAction::kShopClosedKey, String("shop closed")},
+            {ConfirmAction::kConfigNoticeKey, String("notice")}};
+}
+
+// Whether a floating text shows the key's text.
+bool floats(const char* key) {
+    const PopupManager& popups = *PopupManager::findInstance();
+    const String text = localizedTextOr(key, "");
+    for (int i = 0; i < PopupManager::kFloatingSlots; ++i) {
+        const FloatingTextSlot& slot = popups.floatingSlot(i);
+        if (slot.clip != nullptr && slot.clip->getText().view() == text.view()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Whether a confirm popup is still up: a closed one may be gone already, so it is looked up, never kept.
 bool confirmPopupOpen() {
     PopupManager* manager = PopupManager::findInstance();
@@ -168,18 +210,25 @@ TEST_F(ActionConfirmPopupTest, EachLayoutShowsItsOwnExport) {
     EXPECT_EQ(text(ActionConfirmPopup::getClipExport(9, 1, action)), cp::kDefaultExport) << "no usable row";
 }
 
+// Each option button (ids -3 and -4) carries its bubble, whose two options the popup hears (ids 100001 and
+// 100002, right after the button).
 TEST_F(ActionConfirmPopupTest, TheLayoutsMakeTheirButtonsAndFillTheirOptions) {
+    constexpr int a = row_action_bubble::kFirstOptionId;
+    constexpr int b = row_action_bubble::kSecondOptionId;
     const struct {
         int layout, count;
         std::vector<int> ids; // the buttons made with ids, in order
         std::vector<int> filled;
-        bool row = false; // the action names the layout-9 export
+        std::vector<int> bubbles; // the bubbles' tags, in order
+        bool row = false;         // the action names the layout-9 export
     } cases[] = {
-        {6, 2, {cp::kConfirmId, cp::kFirstOptionId, cp::kSecondOptionId, cp::kFirstInfoId, cp::kSecondInfoId}, {0, 1}},
-        {6, 1, {cp::kConfirmId, cp::kFirstOptionId}, {0}},
-        {7, 3, {cp::kConfirmId, cp::kFirstOptionId, cp::kFirstInfoId, 0, 1}, {0}},
-        {9, 2, {cp::kConfirmId, 0, cp::kFirstOptionId}, {}, true}, // the labelled content button (id 0) closes
-        {2, 2, {cp::kConfirmId, 0, 1}, {}},                    // the option slots
+        {6, 2, {cp::kConfirmId, cp::kFirstOptionId, a, b, cp::kSecondOptionId, a, b, cp::kFirstInfoId, cp::kSecondInfoId},
+         {0, 1}, {cp::kFirstOptionId, cp::kSecondOptionId}},
+        {6, 1, {cp::kConfirmId, cp::kFirstOptionId, a, b}, {0}, {cp::kFirstOptionId}},
+        {7, 3, {cp::kConfirmId, cp::kFirstOptionId, a, b, cp::kFirstInfoId, 0, 1}, {0}, {cp::kFirstOptionId}},
+        // The labelled content button (id 0) closes.
+        {9, 2, {cp::kConfirmId, 0, cp::kFirstOptionId, a, b}, {}, {cp::kFirstOptionId}, true},
+        {2, 2, {cp::kConfirmId, 0, 1}, {}, {}}, // the option slots
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.layout);
@@ -195,6 +244,18 @@ TEST_F(ActionConfirmPopupTest, TheLayoutsMakeTheirButtonsAndFillTheirOptions) {
         }
         EXPECT_EQ(ids, c.ids);
         EXPECT_EQ(probe.filled, c.filled);
+        std::vector<int> tags;
+        for (const auto& bubble : popup.optionBubbles()) {
+            tags.push_back(bubble->tag);
+            ASSERT_NE(bubble->anchor(), nullptr);
+            EXPECT_EQ(bubble->anchor()->getChildAt(0), bubble->clip()->getParent()) << "on its option button";
+            int anchorId = 0;
+            for (const auto& entry : popup.buttonActions()) {
+                anchorId = entry->button == bubble->anchor() ? entry->id : anchorId;
+            }
+            EXPECT_EQ(anchorId, bubble->tag) << "the bubble keeps its button's id";
+        }
+        EXPECT_EQ(tags, c.bubbles);
         const DisplayObject* area = popup.getClip()->getChildByName(cp::kOptionArea);
         ASSERT_NE(area, nullptr);
         EXPECT_EQ(area->isVisible(), c.layout == 6 || c.layout == 7) << "the other layouts hide the option area";
@@ -256,7 +317,7 @@ TEST_F(ActionConfirmPopupTest, TheConfirmButtonIsRefreshedAtMostOnceASecondFromT
         EXPECT_EQ(probe.decorations, f.decorations) << f.dt;
     }
     // The decoration reaches the button's amount.
-    TextField* amount = static_cast<GameButton*>(popup.confirmButton())->clip()->findTextField(ConfirmAction::kAmountName);
+    TextField* amount = amountField(popup.confirmButton());
     ASSERT_NE(amount, nullptr);
     EXPECT_EQ(text(amount->getText()), "4");
 }
@@ -323,21 +384,131 @@ TEST_F(ActionConfirmPopupTest, ASlotThatTogglesFlipsBetweenItsFirstAndLastFrame)
     EXPECT_EQ(probe.buttons, (std::vector<int>{1})) << "a slot that does not toggle is not handled";
 }
 
+// An option button opens and closes its bubble; opening one closes the other, and a tap elsewhere on the
+// popup closes the open one. All by taps on the stage.
+TEST_F(ActionConfirmPopupTest, AnOptionButtonTogglesItsBubbleAndATapElsewhereClosesIt) {
+    ActionConfirmPopup& popup = show(std::make_unique<ActionConfirmPopup>(6, 2, std::make_unique<ProbeAction>()));
+    ASSERT_EQ(popup.optionBubbles().size(), 2u);
+    RowActionBubble& first = *popup.optionBubbles()[0];
+    RowActionBubble& second = *popup.optionBubbles()[1];
+    auto settle = [&] {
+        for (int i = 0; i < 20; ++i) {
+            frame();
+        }
+    };
+    tap(*first.anchor()->clip());
+    settle();
+    EXPECT_TRUE(first.isOpen());
+    EXPECT_FALSE(second.isOpen());
+    EXPECT_TRUE(probeOf(popup).buttons.empty()) << "a press that toggles a bubble is the bubble's alone";
+    tap(*second.anchor()->clip());
+    settle();
+    EXPECT_TRUE(second.isOpen());
+    EXPECT_FALSE(first.isOpen()) << "closed by the other's opening";
+    tap(*second.firstOption()->clip()); // an option of the open bubble (the action gives no entries)
+    settle();
+    EXPECT_TRUE(second.isOpen()) << "a tap on the bubble's option keeps it open";
+    const QuadRect body = second.clip()->getStageBounds();
+    test::tapStage(touches, (body.left + body.right) * 0.5f, body.top + 3.0f); // its panel, above the options
+    settle();
+    EXPECT_TRUE(second.isOpen()) << "a tap on the bubble's panel reaches neither its button nor the popup";
+    const QuadRect face = popup.confirmButton()->getStageBounds();
+    test::tapStage(touches, face.left - 100.0f, (face.top + face.bottom) * 0.5f); // on the popup, beside every button
+    settle();
+    EXPECT_FALSE(second.isOpen());
+    EXPECT_TRUE(popup.isOpenOrIdle());
+    popups->closeAll();
+    frame();
+}
+
+// A bubble's options open the home's two row views of the option's entry: entry 0 for the first option
+// button, 1 for the second, taken through the action's selected index unless every entry is a character
+// or an item; the row and its item complete each other. The return point and the action hear of it.
+TEST_F(ActionConfirmPopupTest, ABubblesOptionsOpenTheRowViewsOfTheOptionsEntry) {
+    const auto* knight = DataTables::findInTableAs<CharacterData>(String("knight"), 16, nullptr);
+    ASSERT_NE(knight, nullptr);
+    const GameData* skin = knight->getDefaultAppearance();
+    ASSERT_NE(skin, nullptr);
+    using Opened = std::tuple<int, const GameData*, const GameData*>;
+    std::vector<Opened> opened;
+    setRowViewOpener([&](int kind, const GameData* row, const GameData*, const GameData* linked, int) {
+        opened.emplace_back(kind, row, linked);
+        return true;
+    });
+    enum Entries { kCharacterAndItem, kWithCurrency };
+    const struct {
+        const char* what;
+        Entries entries;
+        int bubble; // 0: on button -3, 1: on button -4
+        bool secondOption;
+        int selected; // what the action's selected index answers (-1: the index asked)
+        Opened expected;
+    } cases[] = {
+        {"first bubble, detail of entry 0", kCharacterAndItem, 0, false, 5, {purchase_tips::kDetailView, knight, skin}},
+        {"second bubble, preview of entry 1 (an item stands for its row)", kCharacterAndItem, 1, true, 5,
+         {purchase_tips::kPreviewView, skin, skin}},
+        {"another type maps the index", kWithCurrency, 0, false, 2, {purchase_tips::kDetailView, skin, skin}},
+        {"a mapped index without an entry opens nothing", kWithCurrency, 1, false, 7, {-1, nullptr, nullptr}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RewardEntryList list;
+        if (c.entries == kWithCurrency) {
+            list.add(new RewardEntry(1, 50, nullptr, 0));
+        }
+        list.add(new RewardEntry(3, 1, const_cast<CharacterData*>(knight), 0));
+        list.add(new RewardEntry(4, 1, nullptr, skin->getRowIndex()));
+        auto action = std::make_unique<ProbeAction>();
+        ProbeAction& probe = *action;
+        probe.entries = &list;
+        probe.selected = c.selected;
+        probe.detailValue = 0;
+        ActionConfirmPopup popup(6, 2, std::move(action));
+        ASSERT_EQ(popup.optionBubbles().size(), 2u);
+        const RowActionBubble& bubble = *popup.optionBubbles()[static_cast<size_t>(c.bubble)];
+        GameButton* option = c.secondOption ? bubble.secondOption() : bubble.firstOption();
+        ASSERT_NE(option, nullptr);
+        opened.clear();
+        PopupReturnPoint::clear();
+        popup.onActionButton(option, c.secondOption ? row_action_bubble::kSecondOptionId : row_action_bubble::kFirstOptionId);
+        if (std::get<0>(c.expected) < 0) {
+            EXPECT_TRUE(opened.empty());
+            EXPECT_TRUE(probe.details.empty());
+        } else {
+            EXPECT_EQ(opened, std::vector<Opened>{c.expected});
+            EXPECT_EQ(probe.details, std::vector<std::string>{cp::kOptionDetailText});
+            EXPECT_EQ(PopupReturnPoint::current().type, 0) << "the action's detail value";
+            EXPECT_EQ(PopupReturnPoint::current().row, std::get<1>(c.expected));
+        }
+        EXPECT_TRUE(probe.buttons.empty()) << "a bubble's press ends there";
+    }
+    setRowViewOpener(nullptr);
+    PopupReturnPoint::clear();
+}
+
 // ---- the capacity step's confirm in a running home, by taps ----
 
 class CapacityConfirmTest : public ActionConfirmPopupTest {
 protected:
     static constexpr int32_t kPrice = 30;
     // Runs a home whose player holds `balance` premium currency, the step priced kPrice.
-    HomeMode* runHome(int32_t balance) {
+    // Configuration value 6 at 1 (`notice`): the home shows its notice in place of the shop; home model
+    // value 5 at 1 (`shopClosed`): the shop is closed.
+    HomeMode* runHome(int32_t balance, bool notice = false, bool shopClosed = false) {
         saved_ = getModeManager();
         setModeManager(&modes_);
         ReadyHome::deliverHomeData(
             session_,
-            [](HomeSettings& settings, HomeModel& model) {
+            [notice, shopClosed](HomeSettings& settings, HomeModel& model) {
                 // The logic checks the settings' price, the popup shows the model's.
                 settings.addConfigValue(ConfirmAction::kCapacityPriceValue, kPrice);
                 model.configValues.push_back({ConfirmAction::kCapacityPriceValue, kPrice});
+                if (notice) {
+                    settings.addConfigValue(6, 1);
+                }
+                if (shopClosed) {
+                    model.configValues.push_back({ConfirmAction::kShopClosedValue, 1});
+                }
             },
             nullptr, 2, [balance](PlayerState& player) { player.setPremiumBalance(balance); });
         return ReadyHome::runHome(session_, modes_);
@@ -370,7 +541,14 @@ TEST_F(CapacityConfirmTest, ConfirmingInTheBubbleQueuesTheStepsCommand) {
     HomeMode* home = runHome(100);
     ASSERT_NE(home, nullptr);
     ActionConfirmPopup& popup = showCapacityConfirm();
-    TextField* amount = static_cast<GameButton*>(popup.confirmButton())->clip()->findTextField(ConfirmAction::kAmountName);
+    // The confirm button is a price tag: its highlights are hidden, its main amount shows the price.
+    MovieClip* button = static_cast<GameButton*>(popup.confirmButton())->clip();
+    ASSERT_NE(button->getChildByName(price_tag::kSaleLabel), nullptr);
+    EXPECT_FALSE(button->getChildByName(price_tag::kSaleLabel)->isVisible()) << "highlights reset";
+    MovieClip* price = button->findMovieClip(price_tag::kMainAmount);
+    ASSERT_NE(price, nullptr);
+    EXPECT_TRUE(price->isVisible());
+    TextField* amount = amountField(popup.confirmButton());
     ASSERT_NE(amount, nullptr);
     EXPECT_EQ(text(amount->getText()), "30") << "the price on the confirm button";
     tap(*popup.confirmButton());
@@ -378,7 +556,8 @@ TEST_F(CapacityConfirmTest, ConfirmingInTheBubbleQueuesTheStepsCommand) {
     ASSERT_NE(bubble, nullptr) << "the confirm asks again";
     EXPECT_EQ(pending(*home, BuyCapacityCommand::kType), 0u);
     ASSERT_NE(bubble->button(), nullptr);
-    EXPECT_EQ(text(bubble->button()->clip()->findTextField(ConfirmAction::kAmountName)->getText()), "30");
+    ASSERT_NE(amountField(bubble->button()), nullptr);
+    EXPECT_EQ(text(amountField(bubble->button())->getText()), "30");
     tap(*bubble->button());
     EXPECT_EQ(pending(*home, BuyCapacityCommand::kType), 1u);
     EXPECT_FALSE(confirmPopupOpen()) << "a done confirm closes the popup";
@@ -401,6 +580,7 @@ TEST_F(CapacityConfirmTest, ClosingThePopupQueuesNothing) {
 
 TEST_F(CapacityConfirmTest, RefusalsShowTheirFloatingTexts) {
     // Not enough currency: the text, the shop's turn, and the popup closes; nothing is queued.
+    const test::InstalledTexts texts(refusalTexts());
     HomeMode* home = runHome(10);
     ASSERT_NE(home, nullptr);
     const size_t before = home->pendingCount();
@@ -409,9 +589,32 @@ TEST_F(CapacityConfirmTest, RefusalsShowTheirFloatingTexts) {
     auto* bubble = dynamic_cast<ConfirmStepBubble*>(popups->transientPopup());
     ASSERT_NE(bubble, nullptr);
     tap(*bubble->button());
-    EXPECT_NE(popups->findFloatingTextSlot(localizedTextOr(ConfirmAction::kNotEnoughKey, "")), nullptr);
+    EXPECT_TRUE(floats(ConfirmAction::kNotEnoughKey));
     EXPECT_FALSE(confirmPopupOpen());
     EXPECT_EQ(home->pendingCount(), before);
+}
+
+// Not enough currency: in place of the shop, the shop-closed text (home model value 5) or the home's
+// notice (configuration value 6) floats beside the lacking-currency text; the popup closes either way.
+TEST_F(CapacityConfirmTest, ShortOfCurrencyTheShopsTurnCanBeItsClosedTextOrTheHomesNotice) {
+    const struct {
+        bool notice, shopClosed;
+        bool closedText, noticeText;
+    } cases[] = {{false, false, false, false}, {true, false, false, true}, {false, true, true, false}, {true, true, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "notice " << c.notice << ", shop closed " << c.shopClosed);
+        const test::InstalledTexts texts(refusalTexts());
+        HomeMode* home = runHome(10, c.notice, c.shopClosed);
+        ASSERT_NE(home, nullptr);
+        ActionConfirmPopup& popup = show(std::make_unique<ActionConfirmPopup>(1, 1, nullptr));
+        popup.runConfirmStep();
+        EXPECT_TRUE(floats(ConfirmAction::kNotEnoughKey));
+        EXPECT_EQ(floats(ConfirmAction::kShopClosedKey), c.closedText);
+        EXPECT_EQ(floats(ConfirmAction::kConfigNoticeKey), c.noticeText);
+        EXPECT_FALSE(confirmPopupOpen());
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(ActionConfirmPopupTest, WithoutAHomeTheConfirmIsRefusedAndThePopupStays) {
@@ -469,6 +672,57 @@ TEST_F(CapacityConfirmTest, ABundlesConfirmOpensTheOfferByItsIndexOrShowsItsRefu
         }
     }
     EXPECT_EQ(indices, std::vector<int32_t>{0});
+}
+
+
+// Through the stage of a running home: a bundle holding a character and its item shows its option button;
+// a tap opens the button's bubble, a tap on the bubble's first option opens the home's detail view of the
+// character, and the confirm, asked again, queues the bundle's command.
+TEST_F(CapacityConfirmTest, ABundlesOptionBubbleOpensTheCharactersViewAndTheConfirmStillQueuesTheOffer) {
+    const auto* knight = DataTables::findInTableAs<CharacterData>(String("knight"), 16, nullptr);
+    ASSERT_NE(knight, nullptr);
+    const GameData* skin = knight->getDefaultAppearance();
+    ASSERT_NE(skin, nullptr);
+    saved_ = getModeManager();
+    setModeManager(&modes_);
+    ReadyHome::deliverHomeData(session_, [&](HomeSettings& settings, HomeModel&) {
+        auto offer = std::make_unique<RewardBundle>();
+        offer->id = 5;
+        offer->rewards.add(new RewardEntry(3, 1, const_cast<CharacterData*>(knight), 0));
+        offer->rewards.add(new RewardEntry(4, 1, nullptr, skin->getRowIndex()));
+        settings.bundles.push_back(std::move(offer));
+    });
+    HomeMode* home = ReadyHome::runHome(session_, modes_);
+    ASSERT_NE(home, nullptr);
+    using Opened = std::tuple<int, const GameData*, const GameData*>;
+    std::vector<Opened> opened;
+    setRowViewOpener([&](int kind, const GameData* row, const GameData*, const GameData* linked, int) {
+        opened.emplace_back(kind, row, linked);
+        return true;
+    });
+    const RewardBundle& offer = *home->context()->getLinkedContext()->bundles[0];
+    ActionConfirmPopup& popup = show(std::make_unique<ActionConfirmPopup>(
+        BundleAction::kLayout, 2, std::make_unique<BundleAction>(offer, 1)));
+    ASSERT_EQ(popup.optionBubbles().size(), 1u);
+    RowActionBubble& bubble = *popup.optionBubbles()[0];
+    ASSERT_TRUE(bubble.anchor()->isVisible()) << "the bundle holds a character: its option shows";
+    tap(*bubble.anchor()->clip());
+    for (int i = 0; i < 20; ++i) {
+        frame();
+    }
+    ASSERT_TRUE(bubble.isOpen());
+    tap(*bubble.firstOption()->clip());
+    EXPECT_EQ(opened, (std::vector<Opened>{{purchase_tips::kDetailView, knight, skin}}));
+    EXPECT_TRUE(confirmPopupOpen()) << "a look at the character leaves the confirm open";
+    EXPECT_EQ(pending(*home, OpenOfferCommand::kType), 0u);
+
+    tap(*popup.confirmButton());
+    auto* ask = dynamic_cast<ConfirmStepBubble*>(popups->transientPopup());
+    ASSERT_NE(ask, nullptr);
+    tap(*ask->button());
+    EXPECT_EQ(pending(*home, OpenOfferCommand::kType), 1u);
+    EXPECT_FALSE(confirmPopupOpen());
+    setRowViewOpener(nullptr);
 }
 
 } // namespace

@@ -24,9 +24,17 @@
 #include "core/ActionSequence.h"
 #include "core/LocalizedText.h"
 #include "files/StandardDirectories.h"
+#include "files/TextPaths.h"
 #include "home/PlayerState.h"
 #include "net/BattleResultMessage.h"
 #include "net/CatalogueMessage.h"
+#include "net/EmbeddedHomeRecord.h"
+#include "home/HomeSettings.h"
+#include "home/PayloadRecords.h"
+#include "ui/ProgressBar.h"
+#include "screens/rewards/RewardItemView.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table29Data.h"
 #include "net/FieldTable.h"
 #include "app/ModelViewportDisplay.h"
 #include "scene3d/ModelHolder.h"
@@ -109,29 +117,31 @@ TEST(ResultTermsTest, TheEventTestsReadTheKindAndTheRecord) {
     struct Case {
         bool hasEvent;
         int32_t kind;
-        int32_t record[4];
-        bool shown, timed, goal, incomplete;
+        int32_t reached, before, target, goal; // the record's level reached, level before, target, goal count
+        bool shown, timed, hasGoal, incomplete;
     } cases[] = {
-        {false, 30, {0, 0, 5, 0}, false, false, false, false},
-        {true, 16, {0, 0, 5, 0}, false, false, false, false},
-        {true, 17, {9, 9, 5, 2}, false, false, true, false},
-        {true, 30, {1, 5, 5, 0}, true, true, false, true},
-        {true, 32, {5, 5, 5, 0}, true, true, false, false},
-        {true, 4, {5, 2, 5, 1}, true, false, true, false},
-        {true, 33, {5, 6, 5, 0}, true, false, false, false},
+        {false, 30, 0, 0, 5, 0, false, false, false, false},
+        {true, 16, 0, 0, 5, 0, false, false, false, false},
+        {true, 17, 9, 9, 5, 2, false, false, true, false},
+        {true, 30, 1, 5, 5, 0, true, true, false, true},
+        {true, 32, 5, 5, 5, 0, true, true, false, false},
+        {true, 4, 5, 2, 5, 1, true, false, true, false},
+        {true, 33, 5, 6, 5, 0, true, false, false, false},
+        {true, 33, 6, 4, 5, 0, true, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " event " << c.hasEvent);
         ResultFields f;
         f.hasEvent = c.hasEvent;
         f.category = c.kind;
-        for (int i = 0; i < 4; ++i) {
-            f.event[i] = c.record[i];
-        }
+        f.event[2] = c.reached;
+        f.event[3] = c.before;
+        f.event[5] = c.target;
+        f.event[10] = c.goal;
         const ResultEventInfo info(f);
         EXPECT_EQ(info.isEventShown(), c.shown);
         EXPECT_EQ(info.isTimedEvent(), c.timed);
-        EXPECT_EQ(info.hasEventGoal(), c.goal);
+        EXPECT_EQ(info.hasEventGoal(), c.hasGoal);
         EXPECT_EQ(info.eventIncomplete(), c.incomplete);
     }
 }
@@ -202,7 +212,13 @@ TEST(ResultFieldsTest, TheBodyIsReadUnderThePopupsNames) {
     offer.append("listB").setId("id", LongId(0, 9));
     offer.setNumber("second", 4500);
     f.record("progress").setNumber("c4", 6);
-    f.at("players").records[0].at("rowsA").ints = {1, 2, 3, 4, 5};
+    f.record("progress").setNumber("d2", 3);
+    FieldRecord& own = f.at("players").records[0];
+    own.at("rowsA").ints = {1, 2, 3, 4, 5};
+    own.at("valuesA").ints = {10, 9, 8, 7}; // the levels: one more than the characters shown
+    own.at("valuesE").ints = {4};           // the card values: fewer
+    own.setNumber("value1", 12);
+    own.setNumber("value2", 3);
 
     ByteStream wire(256);
     message->fields().encode(wire);
@@ -234,9 +250,20 @@ TEST(ResultFieldsTest, TheBodyIsReadUnderThePopupsNames) {
         EXPECT_EQ(r.offer.remainingMs, 4500);
         EXPECT_TRUE(r.hasEvent);
         EXPECT_EQ(r.event[3], 6);
+        EXPECT_EQ(r.event[12], 3);
+        EXPECT_EQ(ResultEventInfo(r).levelBefore(), 6);
+        EXPECT_EQ(ResultEventInfo(r).variant(), 3);
         ASSERT_EQ(r.players.size(), 2u);
         EXPECT_EQ(r.ownPlayer(), &r.players[0]);
         EXPECT_EQ(r.players[0].characterCount, 3) << "at most three characters";
+        EXPECT_EQ(r.players[0].levels, (std::vector<int32_t>{10, 9, 8}));
+        EXPECT_EQ(r.players[0].level(3), 0);
+        EXPECT_EQ(r.players[0].cardValue(0), 4);
+        EXPECT_EQ(r.players[0].cardValue(1), 0) << "the list lacks it";
+        EXPECT_TRUE(r.players[0].gains.empty());
+        EXPECT_EQ(r.players[0].extraNumber, 12);
+        EXPECT_EQ(r.players[0].tierIconId, 3);
+        EXPECT_EQ(r.players[1].extraNumber, -1) << "the body's default";
         EXPECT_TRUE(r.players[1].isOpponent);
     }
 
@@ -550,7 +577,7 @@ TEST_F(CompositePanelTest, TheMusicFollowsTheOutcomeOrTheEventGoal) {
         SCOPED_TRACE(testing::Message() << c.kind << " " << c.result);
         auto result = resultOfKind(c.kind, c.result);
         if (c.goal) {
-            result->fields().record("progress").setNumber("c4", 1);
+            result->fields().record("progress").setNumber("c11", 1); // the goal count
         }
         const CompositePanel panel(*result, nullptr, nullptr);
         EXPECT_STREQ(panel.musicRow(), c.row);
@@ -1364,7 +1391,12 @@ TEST_F(CompositePanelTest, TheStoredChildrenStartHiddenAndAnEventGetsItsExtraRow
         for (size_t i = 0; i < c.rows; ++i) {
             const MovieClip* row = panel.extraRows()[i].get();
             EXPECT_FALSE(row->isVisible());
-            EXPECT_EQ(row->getParent(), panel.rewardHolder(static_cast<int32_t>(i) + 1));
+            // Right above its holder in the holder's parent, where the holder stands.
+            const MovieClip* holder = panel.rewardHolder(static_cast<int32_t>(i) + 1);
+            EXPECT_EQ(row->getParent(), holder->getParent());
+            EXPECT_EQ(row->getIndexInParent(), holder->getIndexInParent() + 1);
+            EXPECT_FLOAT_EQ(row->getX(), holder->getX());
+            EXPECT_FLOAT_EQ(row->getY(), holder->getY());
         }
     }
 }
@@ -1403,6 +1435,7 @@ constexpr Field kCompanionMemberFields[] = {fields::id("id")};
 constexpr FieldShape kCompanionMember{"CompanionMember", kCompanionMemberFields};
 constexpr Field kCompanionFields[] = {fields::id(CompositePanel::kCompanionPlayerId),
                                       fields::text(CompositePanel::kCompanionName),
+                                      fields::text(CompositePanel::kCompanionSecondName),
                                       fields::varInt(CompositePanel::kCompanionKind),
                                       fields::list(CompositePanel::kCompanionMembers, kCompanionMember, false)};
 const MessageShape kCompanionShape{29901, 1, {"Companion", kCompanionFields}};
@@ -1452,7 +1485,8 @@ TEST_F(CompositePanelTest, TheCompanionsNameOpensItsPlayerActions) {
         if (!c.button) {
             continue;
         }
-        EXPECT_EQ(panel.extraButton()->getParent(), panel.findChild(CompositePanel::kCompanionHeader));
+        EXPECT_EQ(panel.extraButton()->getParent(),
+                  panel.findChild(CompositePanel::kCompanionHeader)->findMovieClip(CompositePanel::kTitleHolder));
         panel.extraButton()->press();
         EXPECT_TRUE(panel.panelSet()->isOpen());
         actions->press();
@@ -1488,8 +1522,10 @@ TEST_F(CompositePanelTest, ThePageButtonsTurnAsFarAsThereAreLines) {
         result->fields().setNumber("value19", c.eventRow);
         result->fields().setNumber("flag10", c.singleLine ? 1 : 0);
         CompositePanel panel(*result, nullptr, nullptr);
+        std::vector<ResultProgressItem> items(static_cast<size_t>(c.lines));
         for (int i = 0; i < c.lines; ++i) {
-            panel.rewardLines().add(std::make_unique<ResultRewardLine>(ResultRewardLine::kFirstList, i % 2 == 0));
+            items[static_cast<size_t>(i)].goal = i % 2 == 0 ? 0 : 5; // every second one complete
+            panel.rewardLines().add(ResultRewardLine::forFirstList(items[static_cast<size_t>(i)]));
         }
         EXPECT_EQ(panel.linesPerPage(), c.perPage);
         EXPECT_EQ(panel.pageCount(), c.pages);
@@ -1509,6 +1545,207 @@ TEST_F(CompositePanelTest, ThePageButtonsTurnAsFarAsThereAreLines) {
     }
 }
 
+// A reward slot of the result's first list (d the points before, e the goal, g the gain, t1 new) or a
+// player slot of its second, and an event item (a counter item with its slot's kind and reward value).
+void addRewardSlot(FieldRecord& result, int32_t d, int32_t e, int32_t g, bool fresh = false) {
+    auto slot = std::make_unique<SettingsRewardSlot>();
+    slot->d = d;
+    slot->e = e;
+    slot->g = g;
+    slot->t1 = fresh;
+    settingsSlotBlock(result.record("track"))->rewardSlots.push_back(std::move(slot));
+}
+void addPlayerSlot(FieldRecord& result, int32_t d, int32_t e, int32_t g) {
+    auto slot = std::make_unique<SettingsPlayerSlot>();
+    slot->d = d;
+    slot->e = e;
+    slot->g = g;
+    settingsSlotBlock(result.record("track"))->playerSlots.push_back(std::move(slot));
+}
+void addEventItem(FieldRecord& result, const char* list, int32_t kind, int32_t amount, int32_t value, bool flag) {
+    CounterItem* item = counterItem(result.record("progress").append(list));
+    item->slot = std::make_unique<RewardSlot>();
+    item->slot->kindAmount = std::make_unique<KindAmount>(kind, amount);
+    item->slot->setReward(std::make_unique<RewardEntry>(kind, amount, nullptr, 0));
+    item->value = value;
+    item->flag = flag;
+}
+
+// The lines of a result: one per slot of its two reward lists (the second's with the unlock flag) and,
+// for a shown event, one per item of the record's second list with its entry (the first equal item of the
+// first list; a missing one is logged and the line counts the item's whole value as its gain); by
+// priority, equal ones in the order of the lists.
+TEST_F(CompositePanelTest, TheRewardLinesComeFromTheResultsListsAndTheEventsItems) {
+    for (int32_t category : {0, 16}) {
+        SCOPED_TRACE(category);
+        auto result = resultOfKind(0, 0);
+        FieldRecord& f = result->fields();
+        f.setNumber("value20", category);
+        f.setNumber("flag11", 1); // the unlock flag
+        addRewardSlot(f, 2, 5, 1, true); // 3 of 5: open
+        addRewardSlot(f, 4, 5, 3);       // complete
+        addPlayerSlot(f, 0, 3, 1);
+        addEventItem(f, "itemsA", 1, 10, 4, false);
+        addEventItem(f, "itemsB", 1, 10, 9, false); // its entry is the first list's: a gain of 5
+        addEventItem(f, "itemsB", 2, 20, 7, true);  // none
+        LoggedLines log;
+        CompositePanel panel(*result, nullptr, nullptr);
+        const ResultRewardList& lines = panel.rewardLines();
+        using L = ResultRewardLine;
+        const struct {
+            L::Source source;
+            int32_t goal, gain;
+            bool complete, unlock;
+        } shown[] = {{L::kSecondList, 3, 1, false, true}, {L::kFirstList, 5, 1, false, false},
+                     {L::kEventItem, 10, 5, false, false}, {L::kFirstList, 5, 3, true, false},
+                     {L::kEventItem, 20, 7, true, false}};
+        const size_t expected = category == 0 ? 5 : 3; // a group event's items are not shown
+        ASSERT_EQ(lines.lineCount(), static_cast<int32_t>(expected));
+        size_t at = 0;
+        for (const auto& e : shown) {
+            if (e.source == L::kEventItem && category != 0) {
+                continue;
+            }
+            SCOPED_TRACE(at);
+            const ResultRewardLine* line = lines.line(static_cast<int32_t>(at++));
+            EXPECT_EQ(line->source(), e.source);
+            EXPECT_EQ(line->goal(), e.goal);
+            EXPECT_EQ(line->gain(), e.gain);
+            EXPECT_EQ(line->isComplete(), e.complete);
+            EXPECT_EQ(line->unlockFlag(), e.unlock);
+        }
+        EXPECT_EQ(lines.line(0)->itemB(), &panel.fields().rewardItemsB[0]);
+        EXPECT_TRUE(lines.line(1)->itemA()->isNew);
+        EXPECT_EQ(lines.completedCount(), category == 0 ? 2 : 1);
+        EXPECT_EQ(log.holding("has no entry"), category == 0 ? 1u : 0u);
+    }
+}
+
+// An event item's entry is the first item of the record's first list with an equal slot (kind, amount and
+// reward alike); an item whose slot lacks a part has none. Long lists pair without comparing every two.
+TEST(ResultFieldsTest, AnEventItemsEntryIsTheFirstEqualItemOfTheFirstList) {
+    BattleResultMessage result;
+    FieldRecord& f = result.fields();
+    addEventItem(f, "itemsA", 1, 10, 100, false);
+    addEventItem(f, "itemsA", 2, 20, 200, false);
+    addEventItem(f, "itemsA", 2, 20, 300, false); // the same slot again: never chosen
+    addEventItem(f, "itemsB", 2, 20, 0, false);
+    addEventItem(f, "itemsB", 1, 10, 0, false);
+    addEventItem(f, "itemsB", 1, 11, 0, false); // another amount
+    addEventItem(f, "itemsB", 1, 10, 0, false);
+    counterItem(f.record("progress").at("itemsB").records.back())->slot->kindAmount.reset(); // no kind part
+    const ResultFields r = ResultFields::read(result);
+    ASSERT_EQ(r.eventItems.size(), 4u);
+    const int32_t expected[] = {1, 0, -1, -1};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(r.eventItems[i].entry, expected[i]) << i;
+    }
+    EXPECT_EQ(ResultEventInfo(r).findRewardLineSource(r.eventItems[0])->value, 200);
+    EXPECT_EQ(ResultEventInfo(r).findRewardLineSource(r.eventItems[2]), nullptr);
+
+    BattleResultMessage long_;
+    for (int32_t i = 0; i < 20000; ++i) {
+        addEventItem(long_.fields(), "itemsA", 1, i, i, false);
+        addEventItem(long_.fields(), "itemsB", 1, 19999 - i, 0, false);
+    }
+    const ResultFields many = ResultFields::read(long_);
+    ASSERT_EQ(many.eventItems.size(), 20000u);
+    EXPECT_EQ(many.eventItems[0].entry, 19999);
+    EXPECT_EQ(many.eventItems[19999].entry, 0);
+}
+
+// Seven lines in pages of three: page 0 shows lines 4 to 6 in holders 1 to 3, page -1 lines 1 to 3, page
+// -2 only line 0, in holder 3. Each holder shows its line's bar and value, the completion mark, the
+// new item (first list), the unlock text and marker (second list) and the gain (none below 1); the page
+// bar names the page and counts the lines done and open.
+TEST_F(CompositePanelTest, APageShowsItsLinesInTheRewardHolders) {
+    auto result = resultOfKind(0, 0);
+    FieldRecord& f = result->fields();
+    f.setNumber("flag11", 1);
+    for (int32_t i = 0; i < 6; ++i) {
+        addRewardSlot(f, 0, 10, i + 1, i == 5); // lines 1 to 6: gains 1 to 6, the last one new
+    }
+    addPlayerSlot(f, 0, 10, 0); // line 0 (the lowest priority): no gain
+    CompositePanel panel(*result, nullptr, nullptr);
+    ASSERT_EQ(panel.rewardLines().lineCount(), 7);
+    ASSERT_EQ(panel.linesPerPage(), 3);
+    const auto gainIn = [&panel](int32_t n) -> std::string {
+        const MovieClip* holder = panel.rewardHolder(n);
+        return holder->isVisible() ? holder->findTextField(CompositePanel::kLineGainText)->getText().c_str() : "hidden";
+    };
+    panel.refreshRewardPage();
+    EXPECT_EQ(gainIn(1), "+4");
+    EXPECT_EQ(gainIn(2), "+5");
+    EXPECT_EQ(gainIn(3), "+6");
+    EXPECT_EQ(panel.rowBadgeCount(), 3u) << "a badge for each first-list line shown";
+    const MovieClip* last = panel.rewardHolder(3);
+    EXPECT_TRUE(last->findMovieClip(CompositePanel::kLineNewChild)->isVisible());
+    EXPECT_EQ(last->findMovieClip(CompositePanel::kLineNewChild)->findTextField(CompositePanel::kLineNewKey)->getText(),
+              String(*localize(String(CompositePanel::kLineNewKey))));
+    EXPECT_FALSE(panel.rewardHolder(2)->findMovieClip(CompositePanel::kLineNewChild)->isVisible());
+    EXPECT_FALSE(last->findTextField(CompositePanel::kLineUnlockText)->isVisible());
+    EXPECT_FALSE(last->findMovieClip(CompositePanel::kLineCompleteMark)->isVisible());
+    EXPECT_EQ(last->findTextField(CompositePanel::kLineValueText)->getText(), String("6"));
+    const MovieClip* bar = last->findMovieClip(CompositePanel::kLineBar);
+    EXPECT_EQ(bar->getCurrentFrame(), ProgressBar::fillFrame(0.6, bar->getFrameCount()));
+    for (const char* hidden : CompositePanel::kLineHidden) {
+        EXPECT_FALSE(last->findMovieClip(hidden)->isVisible()) << hidden;
+    }
+    MovieClip* pageBar = panel.pageBar()->getClip();
+    EXPECT_EQ(pageBar->findTextField("page_text")->getText(), String("3/3"));
+    const String open(*localize(String(CompositePanel::kIncompleteKey)));
+    EXPECT_EQ(pageBar->findTextField(CompositePanel::kIncompleteText)->getText(),
+              open.replace(String(CompositePanel::kLineCountToken), String("7")));
+    EXPECT_FLOAT_EQ(panel.pageBar()->getY(), 0.0f) << "holder 3 less holder P = 3";
+
+    panel.previousPageButton()->press();
+    EXPECT_EQ(gainIn(1), "+1");
+    EXPECT_EQ(gainIn(3), "+3");
+    EXPECT_EQ(pageBar->findTextField("page_text")->getText(), String("2/3"));
+    panel.previousPageButton()->press();
+    EXPECT_EQ(panel.rowBadgeCount(), 0u) << "the page before's badges went; line 0 is of the second list";
+    EXPECT_EQ(gainIn(1), "hidden");
+    EXPECT_EQ(gainIn(2), "hidden");
+    EXPECT_EQ(gainIn(3), "") << "line 0's gain is below 1";
+    EXPECT_TRUE(last->findTextField(CompositePanel::kLineUnlockText)->isVisible());
+    EXPECT_EQ(last->findTextField(CompositePanel::kLineUnlockText)->getText(),
+              String(*localize(String(CompositePanel::kLineUnlockKey))));
+    EXPECT_TRUE(last->findMovieClip(CompositePanel::kLineExtraMarker)->isVisible());
+    EXPECT_FALSE(last->findMovieClip(CompositePanel::kLineNewChild)->isVisible());
+}
+
+// With an event row the pages hold two lines (holders 2 and 3); an event's line shows in its holder's
+// extra row (with the view of its reward), the holder itself hidden; a complete line shows its mark at its
+// last frame.
+TEST_F(CompositePanelTest, AnEventLineShowsInItsHoldersExtraRow) {
+    auto result = resultOfKind(0, 0);
+    FieldRecord& f = result->fields();
+    f.setNumber("value19", 4); // an event row: two lines a page
+    addRewardSlot(f, 3, 5, 2); // complete
+    addEventItem(f, "itemsB", 1, 10, 9, false);
+    CompositePanel panel(*result, nullptr, nullptr);
+    ASSERT_EQ(panel.linesPerPage(), 2);
+    ASSERT_EQ(panel.rewardLines().lineCount(), 2); // the event line, then the complete one
+    panel.refreshRewardPage();
+    EXPECT_FALSE(panel.rewardHolder(1)->isVisible()) << "no position shows there";
+    MovieClip* row = panel.extraRow(2);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_FALSE(panel.rewardHolder(2)->isVisible());
+    EXPECT_EQ(row->findTextField(CompositePanel::kLineValueText)->getText(), String("9"));
+    // The line keeps the view of its item's reward, shown in the extra row.
+    const RewardItemView* card = panel.rewardLines().line(0)->lineCard();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->clip(), row);
+    EXPECT_EQ(card->entry()->value, 10);
+    EXPECT_TRUE(panel.rewardHolder(3)->isVisible());
+    const MovieClip* mark = panel.rewardHolder(3)->findMovieClip(CompositePanel::kLineCompleteMark);
+    EXPECT_TRUE(mark->isVisible());
+    EXPECT_EQ(mark->getCurrentFrame(), mark->getFrameCount() - 1);
+    EXPECT_EQ(panel.extraRow(4), nullptr) << "there is no holder 4";
+    EXPECT_EQ(panel.extraRows().size(), 3u);
+}
+
 // The lines keep the order the pages show them in: by priority, equal ones in the order they came.
 TEST(ResultRewardListTest, LinesAreOrderedByPriorityKeepingTheirComingOrder) {
     ResultRewardList list(nullptr);
@@ -1518,9 +1755,22 @@ TEST(ResultRewardListTest, LinesAreOrderedByPriorityKeepingTheirComingOrder) {
         bool complete;
     } adds[] = {{L::kEventItem, false}, {L::kFirstList, true}, {L::kSecondList, false}, {L::kFirstList, false},
                 {L::kSecondList, false}, {L::kEventItem, true}};
+    ResultProgressItem done;
+    done.progress = 4;
+    done.gain = 1;
+    done.goal = 5;
+    ResultProgressItem open;
+    open.goal = 5;
+    ResultEventItem eventDone;
+    eventDone.complete = true;
+    const ResultEventItem eventOpen;
     std::vector<const L*> made;
     for (const auto& a : adds) {
-        auto line = std::make_unique<L>(a.source, a.complete);
+        const ResultProgressItem& item = a.complete ? done : open;
+        auto line = a.source == L::kFirstList    ? L::forFirstList(item)
+                    : a.source == L::kSecondList ? L::forSecondList(item, false)
+                                                 : L::forEventItem(a.complete ? eventDone : eventOpen, nullptr);
+        EXPECT_EQ(line->isComplete(), a.complete);
         made.push_back(line.get());
         list.add(std::move(line));
     }
@@ -1644,14 +1894,14 @@ TEST_F(CompositePanelOfferAnswerTest, TheConfirmationAboutAPlayerIsSentOncePerRo
 TEST_F(CompositePanelTest, AnEventBringsItsSections) {
     const struct {
         bool event;
-        int32_t target; // the record's third int: the first two are 0
+        int32_t target; // the record's target level: the levels reached and before are 0
         bool progress, reward;
     } cases[] = {{false, 0, false, false}, {true, 0, true, false}, {true, 5, true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "event " << c.event << " target " << c.target);
         auto result = resultOfKind(0, 0);
         if (c.event) {
-            result->fields().record("progress").setNumber("c3", c.target);
+            result->fields().record("progress").setNumber("c6", c.target);
         }
         CompositePanel panel(*result, nullptr, nullptr);
         ASSERT_EQ(panel.eventProgress() != nullptr, c.progress);
@@ -1796,7 +2046,12 @@ TEST_F(CompositePanelTest, KindSevenRowsShowTheirCharacterAndTheOwnSidesLevelGai
         EXPECT_EQ(ResultPlayerRow::characterIndex(0, c.slot, entry), 0);
     }
     auto result = resultWith(7, 0, "ox");
-    result->fields().at("players").records[0].at("rowsA").ints = {1, 2}; // two characters: slot 2 shows none
+    FieldRecord& own = result->fields().at("players").records[0];
+    // Two characters (slot 2 shows none); per character: the gains, the card thresholds and card values.
+    own.at("rowsA").ints = {rowNamed(16, "archer")->getGlobalId(), rowNamed(16, "knight")->getGlobalId()};
+    own.at("valuesC").ints = {4, -2};
+    own.at("valuesD").ints = {100, 0};
+    own.at("valuesE").ints = {5}; // the second character's card value is missing: 0
     CompositePanel panel(*result, nullptr, nullptr);
     ASSERT_EQ(panel.playerRows().size(), 6u);
     const auto& rows = panel.playerRows();
@@ -1804,19 +2059,109 @@ TEST_F(CompositePanelTest, KindSevenRowsShowTheirCharacterAndTheOwnSidesLevelGai
     EXPECT_FALSE(rows[1]->infoClip()->isVisible()) << "character index 2 of two";
     EXPECT_TRUE(rows[2]->infoClip()->isVisible());
     EXPECT_NE(panel.bannerB()->findMovieClip("own_name_holder"), nullptr) << "kind 7 keeps the side name holders";
-    for (size_t i : {size_t(0), size_t(2)}) {
-        EXPECT_FALSE(rows[i]->infoClip()->findMovieClip(ResultPlayerRow::kLevelUpChild)->isVisible());
-        EXPECT_FALSE(rows[i]->infoClip()->findMovieClip(ResultPlayerRow::kValueCardChild)->isVisible());
-    }
+    // Slot 1 shows the second character (a loss of 2, no card value: no card), slot 3 the first.
+    const auto child = [&rows](size_t row, const char* name) { return rows[row]->infoClip()->findMovieClip(name); };
+    ASSERT_NE(child(0, ResultPlayerRow::kLevelUpChild), nullptr);
+    ASSERT_NE(child(2, ResultPlayerRow::kLevelUpChild), nullptr);
+    ASSERT_NE(child(2, ResultPlayerRow::kValueCardChild), nullptr);
+    EXPECT_EQ(child(0, ResultPlayerRow::kValueCardChild), nullptr);
+    EXPECT_EQ(child(0, ResultPlayerRow::kLevelUpChild)->findTextField(ResultPlayerRow::kGainText)->getText(), String("-2"));
+    EXPECT_EQ(child(2, ResultPlayerRow::kLevelUpChild)->findTextField(ResultPlayerRow::kGainText)->getText(), String("+4"));
+    EXPECT_EQ(child(2, ResultPlayerRow::kValueCardChild)->findTextField(ResultPlayerRow::kGainText)->getText(),
+              String("+5"));
+    // The card of the table-73 tier at or below the threshold 100 (level_row_2), named by the character.
+    ASSERT_NE(rows[2]->cardObject(), nullptr);
+    const MovieClip* card = child(2, ResultPlayerRow::kValueCardChild)->findMovieClip(ResultPlayerRow::kCardHolder);
+    EXPECT_EQ(rows[2]->cardObject()->getParent(), card);
+    EXPECT_EQ(rows[0]->cardObject(), nullptr);
+    EXPECT_FALSE(child(0, ResultPlayerRow::kLevelUpChild)->isVisible());
+    EXPECT_FALSE(child(2, ResultPlayerRow::kLevelUpChild)->isVisible());
+    EXPECT_FALSE(child(2, ResultPlayerRow::kValueCardChild)->isVisible());
     // The opponent's one character is in its slot-1 row; slots 2 and 3 ask for characters it lacks.
-    EXPECT_EQ(rows[3]->infoClip()->findMovieClip(ResultPlayerRow::kLevelUpChild), nullptr);
-    EXPECT_EQ(rows[3]->infoClip()->findMovieClip(ResultPlayerRow::kValueCardChild), nullptr);
+    EXPECT_EQ(child(3, ResultPlayerRow::kLevelUpChild), nullptr);
+    EXPECT_EQ(child(3, ResultPlayerRow::kValueCardChild), nullptr);
     EXPECT_FALSE(rows[4]->infoClip()->isVisible());
     EXPECT_FALSE(rows[5]->infoClip()->isVisible());
     panel.finishStageAnimation();
-    for (size_t i : {size_t(0), size_t(2)}) {
-        EXPECT_TRUE(rows[i]->infoClip()->findMovieClip(ResultPlayerRow::kLevelUpChild)->isVisible());
-        EXPECT_TRUE(rows[i]->infoClip()->findMovieClip(ResultPlayerRow::kValueCardChild)->isVisible());
+    EXPECT_TRUE(child(0, ResultPlayerRow::kLevelUpChild)->isVisible());
+    EXPECT_TRUE(child(2, ResultPlayerRow::kLevelUpChild)->isVisible());
+    EXPECT_TRUE(child(2, ResultPlayerRow::kValueCardChild)->isVisible());
+}
+
+// A row's level box shows the character's level and value (the top-level child at level 10 only); the
+// row shows one box by the result: the extra number with flag B7, the event's box with the tier icon for
+// a shown event the result names no row of, else the level box (hidden by flag C1, or when the result
+// names an event row: then none). The other boxes hide, though the reveal showed the banners with every
+// child of their rows. The details mode hides the box shown and shows it again with the children the row
+// hid in it still hidden.
+TEST_F(CompositePanelTest, ARowShowsItsCharactersLevelInTheBoxTheResultAsksFor) {
+    const struct {
+        const char* name;
+        int32_t level;
+        bool b7, event, c1;
+        int32_t eventRowId, category;
+        const char* shown;
+    } cases[] = {
+        {"level 9", 9, false, false, false, -1, 0, ResultPlayerRow::kLevelBox},
+        {"level 10", 10, false, false, false, -1, 0, ResultPlayerRow::kLevelBox},
+        {"flag C1", 10, false, false, true, -1, 0, nullptr},
+        {"extra number", 9, true, false, false, -1, 0, ResultPlayerRow::kExtraBox},
+        {"shown event", 10, false, true, false, -1, 0, ResultPlayerRow::kEventBox},
+        {"group event", 9, false, true, false, -1, 16, ResultPlayerRow::kLevelBox},
+        {"event row", 9, false, false, false, 3, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = resultWith(0, 0, "ox");
+        FieldRecord& f = result->fields();
+        FieldRecord& own = f.at("players").records[0];
+        own.at("valuesA").ints = {c.level};
+        own.at("valuesB").ints = {740};
+        own.setNumber("value1", 7);  // the extra number
+        own.setNumber("value2", 2);  // the tier icon
+        f.setNumber("flag9", c.b7 ? 1 : 0);
+        f.setNumber("flag12", c.c1 ? 1 : 0);
+        f.setNumber("value19", c.eventRowId);
+        f.setNumber("value20", c.category);
+        if (c.event) {
+            f.record("progress");
+        }
+        CompositePanel panel(*result, nullptr, nullptr);
+        if (panel.stage() == CompositePanel::kEventStage) {
+            panel.advanceStage(false);
+        }
+        ASSERT_FALSE(panel.playerRows().empty());
+        ResultPlayerRow& row = *panel.playerRows()[0];
+        const MovieClip* level = row.infoClip()->findMovieClip(ResultPlayerRow::kLevelBox);
+        EXPECT_EQ(level->findTextField(ResultPlayerRow::kLevelText)->getText(), String::format("%d", c.level));
+        EXPECT_EQ(level->findTextField(ResultPlayerRow::kValueText)->getText(), String("740"));
+        EXPECT_EQ(level->findMovieClip(ResultPlayerRow::kMaxLevelChild)->isVisible(), c.level == 10);
+        for (const char* hidden : ResultPlayerRow::kLevelBoxHidden) {
+            EXPECT_FALSE(level->findMovieClip(hidden)->isVisible());
+        }
+        const MovieClip* shown = c.shown != nullptr ? row.infoClip()->findMovieClip(c.shown) : nullptr;
+        EXPECT_EQ(row.shownBox(), shown);
+        for (const char* box : {ResultPlayerRow::kLevelBox, ResultPlayerRow::kExtraBox, ResultPlayerRow::kEventBox}) {
+            EXPECT_EQ(row.infoClip()->findMovieClip(box)->isVisible(), box == c.shown) << box;
+        }
+        if (c.b7) {
+            EXPECT_EQ(row.infoClip()->findMovieClip(ResultPlayerRow::kExtraBox)->findTextField(ResultPlayerRow::kExtraText)->getText(),
+                      String("7"));
+            EXPECT_FALSE(row.infoClip()->findMovieClip(ResultPlayerRow::kLevelSide)->isVisible());
+        }
+        if (c.event && c.category == 0) {
+            const MovieClip* box = row.infoClip()->findMovieClip(ResultPlayerRow::kEventBox);
+            EXPECT_EQ(box->findTextField(ResultPlayerRow::kLevelText)->getText(), String::format("%d", c.level));
+            EXPECT_EQ(box->findMovieClip(ResultPlayerRow::kMaxLevelChild)->isVisible(), c.level == 10);
+        }
+        if (shown == nullptr) {
+            continue;
+        }
+        row.applyDetailsMode(true);
+        EXPECT_FALSE(shown->isVisible());
+        row.applyDetailsMode(false);
+        EXPECT_TRUE(shown->isVisible());
+        EXPECT_EQ(level->findMovieClip(ResultPlayerRow::kMaxLevelChild)->isVisible(), c.level == 10);
     }
 }
 
@@ -1841,7 +2186,9 @@ TEST_F(CompositePanelTest, ResettingTheBannersHidesTheirRowClips) {
 
 // The header of a result: its frame and title holder at the outcome's label, the title in that
 // outcome's text, and the value text: the value sum with flag B5, a group battle's J5 less the bonus the
-// own player's group shares (shown beside it), the extra value with flag B7, else none.
+// own player's group shares (shown beside it), the extra value with flag B7, else none. The children the
+// fill hides (the value box, the bonus's side) stay hidden although the header, hidden with its whole
+// subtree when the popup was made, shows: showing it after the fill would show them all again.
 TEST_F(CompositePanelTest, TheHeaderShowsTheOutcomeTitleAndValue) {
     const struct {
         const char* name;
@@ -1888,6 +2235,11 @@ TEST_F(CompositePanelTest, TheHeaderShowsTheOutcomeTitleAndValue) {
         const MovieClip* header = panel.findChild(String::format("header_holder_%d", c.header));
         ASSERT_NE(header, nullptr);
         EXPECT_TRUE(header->isVisible());
+        // Filled first, then played in from its start to the end label (the bonus's when it shows one).
+        EXPECT_EQ(header->getCurrentFrame(), header->getFrameIndexByLabel(CompositePanel::kHeaderStartLabel));
+        EXPECT_EQ(header->getRangeEnd(),
+                  header->getFrameIndexByLabel(c.side ? CompositePanel::kHeaderBonusLabel : CompositePanel::kHeaderEndLabel));
+        EXPECT_NE(header->getPlayState(), MovieClip::kStopped);
         const MovieClip* holder = header->findMovieClip(CompositePanel::kTitleHolder);
         ASSERT_NE(holder, nullptr);
         EXPECT_TRUE(atLabel(holder, c.label));
@@ -1981,6 +2333,121 @@ TEST_F(CompositePanelTest, AnEventRowsBadgeStandsOverTheTitleHolder) {
     }
 }
 
+// A shown event's children of the header: the on/off state (on while the event carries no badge; hidden
+// in a timed event), the reached level's icon, the target level's tier icon and the bar at the current
+// per-mille (only when table 58 has the tier), all hidden for the event stage; the label child at its
+// label, hidden.
+TEST_F(CompositePanelTest, TheHeaderShowsAShownEventsStateIconsAndTier) {
+    const struct {
+        const char* name;
+        int32_t category, badges, reached, target, perMille;
+        int32_t stateFrame; // -1: hidden, not set
+        bool tier;
+        int32_t barFrame;
+    } cases[] = {
+        {"on", 4, 0, 1, 2, 500, 0, true, 2},
+        {"off", 4, 3, 2, 3, 1000, 1, true, 4},
+        {"over the bar", 4, 0, 2, 3, 2500, 0, true, 4},
+        {"below the bar", 4, 0, 2, 3, -40, 0, true, 0},
+        {"no tier", 4, 0, 1, 9, 500, 0, false, 0},
+        {"timed", 30, 0, 1, 2, 500, -1, true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = resultOfKind(0, 0);
+        FieldRecord& f = result->fields();
+        f.setNumber("value20", c.category);
+        FieldRecord& event = f.record("progress");
+        event.setNumber("c2", c.badges);
+        event.setNumber("c3", c.reached);
+        event.setNumber("c6", c.target);
+        event.setNumber("c7", c.perMille);
+        CompositePanel panel(*result, nullptr, nullptr);
+        panel.finishStageAnimation(); // the event stage: the reveal follows
+        ASSERT_EQ(panel.stage(), CompositePanel::kRevealStage);
+        ASSERT_EQ(panel.header(), 3);
+        const MovieClip* holder = panel.findChild("header_holder_3")->findMovieClip(CompositePanel::kTitleHolder);
+        const auto child = [holder](int32_t which) { return holder->findMovieClip(CompositePanel::kEventChildren[which]); };
+        if (c.stateFrame >= 0) {
+            EXPECT_EQ(child(CompositePanel::kEventState)->getCurrentFrame(), c.stateFrame);
+            EXPECT_EQ(child(CompositePanel::kEventState)->findTextField("text")->getText(),
+                      String(*localize(String(c.stateFrame == 0 ? "TID_STATE_ON" : "TID_STATE_OFF"))));
+        }
+        EXPECT_EQ(child(CompositePanel::kEventIcon)->getCurrentFrame(),
+                  child(CompositePanel::kEventIcon)->getFrameIndexByLabel(c.reached == 1 ? "first" : "second"));
+        EXPECT_EQ(panel.eventIconShown(), c.tier);
+        if (c.tier) {
+            EXPECT_EQ(child(CompositePanel::kEventTierIcon)->getCurrentFrame(),
+                      child(CompositePanel::kEventTierIcon)->getFrameIndexByLabel(c.target == 2 ? "second" : "third"));
+            EXPECT_EQ(child(CompositePanel::kEventTierBar)->getCurrentFrame(), c.barFrame);
+        }
+        for (const char* name : CompositePanel::kEventChildren) {
+            EXPECT_FALSE(holder->findMovieClip(name)->isVisible()) << name;
+        }
+        const MovieClip* label = holder->findMovieClip(CompositePanel::kEventLabelChild);
+        EXPECT_EQ(label->getCurrentFrame(), label->getFrameIndexByLabel(CompositePanel::kEventLabel));
+        EXPECT_FALSE(label->isVisible());
+    }
+}
+
+// The tier bar's frame stays on the bar for any per-mille the result carries.
+TEST(ResultTermsTest, TheTierBarFrameStaysOnTheBar) {
+    const struct {
+        int32_t frames, perMille, frame;
+    } cases[] = {{5, 0, 0},   {5, 250, 1},  {5, 999, 3},  {5, 1000, 4}, {5, std::numeric_limits<int32_t>::max(), 4},
+                 {5, std::numeric_limits<int32_t>::min(), 0}, {1, 700, 0}, {0, 700, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CompositePanel::tierBarFrame(c.frames, c.perMille), c.frame) << c.frames << " " << c.perMille;
+    }
+}
+
+// The companion's children of its header: the caption, its name in the text's token, its tag placed
+// right after its second name (by the name's measured width less its box), all hidden for the reward
+// stage; with companion links the extra button's hit area spans the second name and the tag.
+TEST_F(CompositePanelTest, TheCompanionHeaderNamesTheCompanionAndPlacesItsTag) {
+    for (bool links : {true, false}) {
+        SCOPED_TRACE(links);
+        CompositePanel::setCompanionLinks(links);
+        auto result = resultOfKind(0, 0);
+        result->fields().setNumber("value20", 12);
+        auto companion = companionMessage();
+        companion->fields().setId(CompositePanel::kCompanionPlayerId, LongId(3, 9));
+        companion->fields().setText(CompositePanel::kCompanionName, String("Mia"));
+        companion->fields().setText(CompositePanel::kCompanionSecondName, String("Mia of the hills"));
+        CompositePanel panel(*result, nullptr, companion.get());
+        CompositePanel::setCompanionLinks(true);
+        ASSERT_EQ(panel.header(), 4);
+        MovieClip* holder = panel.findChild(CompositePanel::kCompanionHeader)->findMovieClip(CompositePanel::kTitleHolder);
+        ASSERT_NE(holder, nullptr);
+        const String caption(*localize(String(CompositePanel::kCompanionCaptionKey)));
+        EXPECT_EQ(holder->findTextField(CompositePanel::kCompanionCaption)->getText(), caption);
+        const String text(*localize(String(CompositePanel::kCompanionTextKey)));
+        EXPECT_EQ(holder->findTextField(CompositePanel::kCompanionText)->getText(),
+                  text.replace(String(CompositePanel::kCompanionToken), String("Mia")));
+        TextField* second = holder->findTextField(CompositePanel::kCompanionSecondNameText);
+        TextField* tag = holder->findTextField(CompositePanel::kCompanionIdText);
+        EXPECT_EQ(second->getText(), String("Mia of the hills"));
+        EXPECT_EQ(tag->getText(), makeTagForId(LongId(3, 9)));
+        EXPECT_FLOAT_EQ(tag->getX(), 0.0f + second->measureTextWidth() - second->getWidth()) << "the sample places it at 0";
+        for (const char* name : {CompositePanel::kCompanionCaption, CompositePanel::kCompanionText,
+                                 CompositePanel::kCompanionIdText, CompositePanel::kCompanionSecondNameText}) {
+            EXPECT_FALSE(holder->getChildByName(name)->isVisible()) << name;
+        }
+        ASSERT_EQ(panel.extraButton() != nullptr, links);
+        if (links) {
+            const Button* button = panel.extraButton();
+            EXPECT_FALSE(button->isVisible());
+            ASSERT_TRUE(button->hasHitRect());
+            const QuadRect hit = button->getHitRect();
+            const QuadRect a = second->getBoundsIn(holder);
+            const QuadRect b = tag->getBoundsIn(holder);
+            EXPECT_FLOAT_EQ(hit.left + button->getX(), std::min(a.left, b.left));
+            EXPECT_FLOAT_EQ(hit.right + button->getX(), std::max(a.right, b.right));
+            EXPECT_FLOAT_EQ(hit.top + button->getY(), std::min(a.top, b.top));
+        }
+    }
+}
+
 // The companion holder's text is kept as a text pair of the header only when it names a file of the
 // documents folder; names with a folder part never reach outside it.
 TEST_F(CompositePanelTest, TheHeaderKeepsTheHoldersTextWhenTheDocumentsHoldThatFile) {
@@ -2038,6 +2505,104 @@ TEST_F(CompositePanelTest, ARowWritesThePlayersNameANameKeysTextOrKindSevensChar
     CompositePanel panel(*result, nullptr, nullptr);
     EXPECT_EQ(panel.playerRows()[0]->infoClip()->findTextField(ResultPlayerRow::kNameText)->getText(),
               ResultPlayerRow::rowName(0, 0, panel.fields().players[0]));
+}
+
+// Both name fields of a row (its own and its shadow's) show the name; in a battle of variant 2 the own
+// player's name takes the own colour, nobody else's; a name key's text is never coloured.
+TEST_F(CompositePanelTest, TheOwnPlayersNameTakesItsColourInABattleOfVariantTwo) {
+    const std::array<float, 4> white{1, 1, 1, 1};
+    const std::array<float, 4> green{0, 1, 0, 1};
+    const struct {
+        int32_t variant;
+        const char* ownName;
+        std::array<float, 4> own;
+    } cases[] = {{2, "Ada", green}, {0, "Ada", white}, {1, "Ada", white}, {2, "B", white}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.variant << " " << c.ownName);
+        mode.deviceBattleKind = c.variant;
+        auto result = resultWith(0, 0, "ox");
+        for (int i : {0, 1}) {
+            namedRowRefs(result->fields().at("players").records[i].record("identity"))->name =
+                String(i == 0 ? c.ownName : "Bo");
+        }
+        CompositePanel panel(*result, nullptr, nullptr);
+        ASSERT_EQ(panel.playerRows().size(), 2u);
+        for (size_t i : {size_t(0), size_t(1)}) {
+            const MovieClip* info = panel.playerRows()[i]->infoClip();
+            const String expected = ResultPlayerRow::rowName(0, 0, panel.fields().players[i]);
+            for (const TextField* field : {info->findTextField(ResultPlayerRow::kNameText),
+                                           info->findMovieClip(ResultPlayerRow::kNameShadow)->findTextField(ResultPlayerRow::kNameText)}) {
+                EXPECT_EQ(field->getText(), expected);
+                EXPECT_EQ(field->getTextColour(), i == 0 ? c.own : white);
+            }
+        }
+    }
+    mode.deviceBattleKind = 0;
+}
+
+// A row's model is its character's skin when the entry names one for that character, else the character's
+// default look.
+TEST_F(CompositePanelTest, ARowsModelWearsTheEntrysSkin) {
+    const auto* archer = dynamic_cast<const CharacterData*>(rowNamed(16, "archer"));
+    const auto* knight = dynamic_cast<const CharacterData*>(rowNamed(16, "knight"));
+    ASSERT_NE(archer, nullptr);
+    ASSERT_NE(knight, nullptr);
+    const Table29Data* skin = knight->getDefaultAppearance();
+    ASSERT_NE(skin, nullptr);
+    ASSERT_NE(skin, archer->getDefaultAppearance());
+    const ModelViewportServices kept = modelViewportServices();
+    ModelViewportServices services = kept;
+    const Table29Data* loaded = nullptr;
+    services.loadModel = [&loaded](ModelView&, const Table29Data* row, const CharacterData*, const ModelMaterial*) {
+        loaded = row;
+        return false;
+    };
+    setModelViewportServices(services);
+    const struct {
+        std::vector<int32_t> skins;
+        const Table29Data* model;
+    } cases[] = {{{}, archer->getDefaultAppearance()},
+                 {{skin->getGlobalId()}, skin},
+                 {{0}, archer->getDefaultAppearance()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.skins.size());
+        loaded = nullptr;
+        auto result = resultWith(0, 0, "ox");
+        FieldRecord& own = result->fields().at("players").records[0];
+        own.at("rowsA").ints = {archer->getGlobalId()};
+        own.at("rowsB").ints = c.skins;
+        CompositePanel panel(*result, nullptr, nullptr);
+        EXPECT_EQ(loaded, c.model);
+    }
+    setModelViewportServices(kept);
+}
+
+// A battle with the light modifier (4) makes the rows' models lit and adds the row clip's multipliers
+// (red at 0.7) to the model's colour terms; without it the terms are the clip's additive colour alone.
+TEST_F(CompositePanelTest, TheLightModifierLightsTheRowModels) {
+    ASSERT_NE(state, nullptr);
+    for (bool lit : {false, true}) {
+        SCOPED_TRACE(lit);
+        state->activeModifiers = lit ? std::vector<int32_t>{ResultPlayerRow::kLightModifier} : std::vector<int32_t>{};
+        auto result = resultWith(0, 0, "ox");
+        result->fields().at("players").records[0].at("rowsA").ints = {rowNamed(16, "archer")->getGlobalId()};
+        CompositePanel panel(*result, nullptr, nullptr);
+        ResultPlayerRow& row = *panel.playerRows()[0];
+        ASSERT_NE(row.modelViewport(), nullptr);
+        EXPECT_EQ(row.lit(), lit);
+        ColorTransform& clip = row.mainClip()->colorTransform();
+        clip.addRed = 40;
+        clip.multiplyRed = 100;
+        clip.multiplyGreen = 50;
+        clip.multiplyBlue = 255;
+        clip.addBlue = 10;
+        row.update(0.0f);
+        const ColorTransform& model = row.modelViewport()->firstModel()->colour;
+        EXPECT_EQ(model.addRed, lit ? 110 : 40);
+        EXPECT_EQ(model.addGreen, lit ? 50 : 0);
+        EXPECT_EQ(model.addBlue, lit ? 255 : 10) << "held at full intensity";
+    }
+    state->activeModifiers.clear();
 }
 
 } // namespace

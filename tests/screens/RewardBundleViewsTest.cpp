@@ -278,7 +278,8 @@ TEST_F(RewardBundleViewsTest, TheGradeClipsShowTheBundlesFrame) {
         if (c.secondText != nullptr) {
             bundle.textB = std::make_unique<String>(c.secondText);
         }
-        bundle.e = c.lastFrame ? 1 : 0;
+        bundle.f3 = c.lastFrame;
+        bundle.e = 500; // a regular price: no reason for the last frame
         bundle.rowB = c.option ? options : nullptr;
         std::unique_ptr<MovieClip> root = popupClip("list");
         std::vector<std::unique_ptr<RewardSlotView>> views;
@@ -548,7 +549,8 @@ TEST_F(RewardBundleViewsTest, TheSingleResultIsTheLastViewsClipAndShowsTheBundle
     for (const Case& c : cases) {
         RewardBundle bundle;
         bundle.kind = c.kind;
-        bundle.e = c.lastFrame ? 1 : 0;
+        bundle.f3 = c.lastFrame;
+        bundle.e = 500; // a regular price: no reason for the last frame
         bundle.k = c.counterKind;
         bundle.l = c.counterValue;
         if (c.frameLabel != nullptr) {

@@ -19,6 +19,7 @@
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table29Data.h"
 #include "render/BatchRenderer.h"
+#include "screens/rewards/PurchaseTips.h"
 #include "render/device/null/NullContext.h"
 #include "ui/Button.h"
 #include "ui/ClipFile.h"
@@ -92,9 +93,11 @@ protected:
         frame(0.0f);
     }
     void TearDown() override {
-        RowActionBubble::setRowViewOpeners(nullptr, nullptr);
-        popup->bubbles.clear();
-        popup->removeAllChildren();
+        setRowViewOpener(nullptr);
+        if (popup != nullptr) {
+            popup->bubbles.clear();
+            popup->removeAllChildren();
+        }
         stage.root().removeAllChildren();
         delete popup;
         cards.clear();
@@ -135,7 +138,8 @@ TEST_F(RowActionBubbleTest, ANewBubbleStandsClosedBehindItsCard) {
     RowActionBubble& b = bubble(0);
     ASSERT_NE(b.clip(), nullptr);
     EXPECT_TRUE(b.ownsClip());
-    EXPECT_EQ(cards[0]->getChildAt(0), b.clip());
+    ASSERT_NE(b.clip()->getParent(), nullptr);
+    EXPECT_EQ(cards[0]->getChildAt(0), b.clip()->getParent()) << "behind the card's face";
     EXPECT_FLOAT_EQ(b.clip()->getX(), 0.0f);
     EXPECT_FLOAT_EQ(b.clip()->getY(), -30.0f);
     EXPECT_EQ(b.clip()->getCurrentFrame(), b.clip()->getFrameCount() - 1);
@@ -196,24 +200,25 @@ TEST_F(RowActionBubbleTest, TheCardOpensAndClosesItsBubbleAndOnlyOneStaysOpen) {
     EXPECT_EQ(popup->othersPressed, 0);
 }
 
-// The options open the row's two views with the popup's source; without a row, or for a button of no
-// bubble, nothing of the bubbles runs.
-TEST_F(RowActionBubbleTest, TheOptionsOpenTheRowsViewsWithTheSource) {
+// The options open the home's detail view (kind 6) and preview (kind 7) of the row with its linked row;
+// without a row, or for a button of no bubble, nothing of the bubbles runs.
+TEST_F(RowActionBubbleTest, TheOptionsOpenTheRowsTwoViews) {
     const auto* knight = DataTables::findInTableAs<CharacterData>(String("knight"), 16, nullptr);
     ASSERT_NE(knight, nullptr);
     ASSERT_NE(knight->getDefaultAppearance(), nullptr);
-    std::vector<std::tuple<int, const GameData*, const GameData*, int>> opened;
-    RowActionBubble::setRowViewOpeners(
-        [&](const GameData* row, const GameData* linked, int source) { opened.emplace_back(1, row, linked, source); },
-        [&](const GameData* row, const GameData* linked, int source) { opened.emplace_back(2, row, linked, source); });
+    using Opened = std::tuple<int, const GameData*, const GameData*>;
+    std::vector<Opened> opened;
+    setRowViewOpener([&](int kind, const GameData* row, const GameData*, const GameData* linked, int) {
+        opened.emplace_back(kind, row, linked);
+        return true;
+    });
     popup->onButtonPressed(*bubble(1).firstOption());
     EXPECT_TRUE(opened.empty()) << "no row yet";
     bubble(1).row = knight;
     popup->onButtonPressed(*bubble(1).firstOption());
     popup->onButtonPressed(*bubble(1).secondOption());
-    using Opened = std::tuple<int, const GameData*, const GameData*, int>;
-    const std::vector<Opened> expected = {Opened{1, knight, knight->getDefaultAppearance(), rab::kRewardPairSource},
-                                          Opened{2, knight, knight->getDefaultAppearance(), rab::kRewardPairSource}};
+    const std::vector<Opened> expected = {Opened{purchase_tips::kDetailView, knight, knight->getDefaultAppearance()},
+                                          Opened{purchase_tips::kPreviewView, knight, knight->getDefaultAppearance()}};
     EXPECT_EQ(opened, expected);
     EXPECT_EQ(popup->othersPressed, 0);
     GameButton stranger;
@@ -245,7 +250,7 @@ TEST_F(RowActionBubbleTest, DeletionTakesTheBubblesPartsAway) {
     EXPECT_EQ(cards[0]->getNumChildren(), 2);
     popup->bubbles[0].reset();
     EXPECT_EQ(cards[0]->getNumChildren(), 1);
-    EXPECT_NE(cards[0]->getChildAt(0), clip);
+    EXPECT_NE(cards[0]->getChildAt(0), clip->getParent());
     EXPECT_EQ(static_cast<int>(popup->buttonActions().size()), before - 2);
 
     std::unique_ptr<MovieClip> own = loadClipInitNamed(String(rab::kClipFile), String(rab::kExport));
@@ -257,6 +262,56 @@ TEST_F(RowActionBubbleTest, DeletionTakesTheBubblesPartsAway) {
     placed.reset();
     EXPECT_EQ(own->getChildByName(rab::kContentChild), nullptr);
     EXPECT_EQ(static_cast<int>(popup->buttonActions().size()), before - 2);
+}
+
+
+// A bubble may outlive what it stands on: its owner popup, its card, or the clip its creator placed. Each
+// order leaves the bubble's deletion safe and the survivors without its parts.
+TEST_F(RowActionBubbleTest, ABubbleOutlivingItsOwnerItsCardOrItsClipIsDeletedSafely) {
+    enum class First { Owner, Card, CreatorsClip };
+    for (const First first : {First::Owner, First::Card, First::CreatorsClip}) {
+        SCOPED_TRACE(static_cast<int>(first));
+        std::unique_ptr<MovieClip> own;
+        std::unique_ptr<RowActionBubble> b;
+        if (first == First::CreatorsClip) {
+            own = loadClipInitNamed(String(rab::kClipFile), String(rab::kExport));
+            ASSERT_NE(own, nullptr);
+            b = std::make_unique<RowActionBubble>(*popup, *cards[0], own.get());
+        } else {
+            b = std::move(popup->bubbles[0]);
+        }
+        const int actions = static_cast<int>(popup->buttonActions().size());
+        switch (first) {
+        case First::Owner:
+            popup->bubbles.clear();
+            delete popup;
+            popup = nullptr;
+            EXPECT_EQ(b->owner(), nullptr);
+            EXPECT_NE(b->firstOption(), nullptr) << "the options live in the bubble's own clip";
+            break;
+        case First::Card:
+            cards[0].reset();
+            EXPECT_EQ(b->anchor(), nullptr);
+            ASSERT_NE(b->clip(), nullptr);
+            ASSERT_NE(b->clip()->getParent(), nullptr);
+            EXPECT_EQ(b->clip()->getParent()->getParent(), nullptr) << "the card let go of the bubble";
+            break;
+        case First::CreatorsClip:
+            own.reset();
+            EXPECT_EQ(b->clip(), nullptr);
+            EXPECT_EQ(b->firstOption(), nullptr);
+            EXPECT_FALSE(b->isOpen());
+            b->toggle();
+            break;
+        }
+        b.reset();
+        if (popup != nullptr) {
+            EXPECT_EQ(static_cast<int>(popup->buttonActions().size()), actions - 2) << "the owner forgot the options";
+        }
+        // A fresh fixture for the next order.
+        TearDown();
+        SetUp();
+    }
 }
 
 } // namespace

@@ -15,4 +15,10 @@ inline void tapStageCentre(TouchDispatcher& touches, DisplayObject& object) {
     touches.touchEnded(1, x, y);
 }
 
+// A tap (touch 1 down and up) at a stage point.
+inline void tapStage(TouchDispatcher& touches, float x, float y) {
+    touches.touchBegan(1, x, y);
+    touches.touchEnded(1, x, y);
+}
+
 } // namespace ql::test

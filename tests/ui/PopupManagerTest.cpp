@@ -316,6 +316,48 @@ TEST_F(PopupManagerTest, ABackdropTapDoesOneThingInOrderOfPreference) {
     }
 }
 
+// A backdrop listener that replaces itself while it runs finishes with its own state alive: the one that
+// runs is a copy of the stored listener, which the replacement destroys.
+namespace {
+int liveGuards = 0;
+struct Guard {
+    Guard() { ++liveGuards; }
+    Guard(const Guard&) { ++liveGuards; }
+    ~Guard() { --liveGuards; }
+};
+} // namespace
+
+TEST_F(PopupManagerTest, ABackdropListenerThatReplacesItselfRunsToItsEnd) {
+    TouchDispatcher touches;
+    touches.addReceiver(&stage);
+    ASSERT_TRUE(manager->showPopup(std::make_unique<ProbePopup>(3), true, false, false));
+    frame();
+    static PopupManager* shownBy = nullptr;
+    static std::vector<int> guardsSeen;
+    shownBy = manager;
+    guardsSeen.clear();
+    liveGuards = 0;
+    {
+        Guard guard;
+        // The body reads no capture after the replacement: only the guard's life is looked at.
+        manager->setShadeTapListener([guard] {
+            shownBy->setShadeTapListener([] { guardsSeen.push_back(-1); });
+            guardsSeen.push_back(liveGuards);
+        });
+    }
+    ASSERT_EQ(liveGuards, 1) << "the stored listener holds one guard";
+    touches.touchBegan(1, 5, 5);
+    touches.touchEnded(1, 5, 5);
+    ASSERT_EQ(guardsSeen.size(), 1u);
+    EXPECT_GE(guardsSeen[0], 1) << "the running listener was destroyed under itself";
+    EXPECT_EQ(liveGuards, 0) << "the replaced listener is gone after the tap";
+    touches.touchBegan(1, 5, 5);
+    touches.touchEnded(1, 5, 5);
+    EXPECT_EQ(guardsSeen, (std::vector<int>{guardsSeen[0], -1})) << "the next tap runs the replacement";
+    manager->setShadeTapListener(nullptr);
+    touches.removeReceiver(&stage);
+}
+
 // A popup that may not close now stays through every close the player asks for: the shade, its close
 // button (and the back button that presses it), a close-only button; the program can still close it.
 TEST_F(PopupManagerTest, APopupThatMayNotCloseStaysThroughThePlayersCloses) {

@@ -1,7 +1,10 @@
 #include "battle_view/hud/BattleResultPopup.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <string_view>
+#include <tuple>
 
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/ClientBattleManager.h"
@@ -41,21 +44,45 @@ String compositeArenaName(const BattleMapData* mapData) {
 
 } // namespace
 
-std::vector<int32_t> BattleResultPopup::pairProgressRewards(const FieldRecord& progress) {
-    std::vector<const CounterItem*> first;
-    for (const FieldRecord& holder : progress.at("itemsA").records) {
-        first.push_back(counterItem(holder));
+namespace {
+
+// What RewardSlot::equals compares: the kind and amount, the reward's type, value, row and extra; none for a
+// slot that lacks a part (such a slot equals nothing).
+using SlotKey = std::tuple<int32_t, int32_t, int32_t, int32_t, const GameData*, int32_t>;
+std::optional<SlotKey> slotKeyOf(const CounterItem* item) {
+    const RewardSlot* slot = item != nullptr ? item->slot.get() : nullptr;
+    if (slot == nullptr || slot->kindAmount == nullptr || slot->reward == nullptr) {
+        return std::nullopt;
+    }
+    const RewardEntry& r = *slot->reward;
+    return SlotKey{slot->kindAmount->kind, slot->kindAmount->amount, r.type, r.value, r.row, r.extra};
+}
+
+} // namespace
+
+std::vector<int32_t> BattleResultPopup::matchProgressRewards(const FieldRecord& progress) {
+    // The first item of each slot (findEntryWithSlot takes the first equal one).
+    std::map<SlotKey, int32_t> first;
+    const std::vector<FieldRecord>& firstList = progress.at("itemsA").records;
+    for (size_t i = 0; i < firstList.size(); ++i) {
+        if (const std::optional<SlotKey> key = slotKeyOf(counterItem(firstList[i]))) {
+            first.emplace(*key, static_cast<int32_t>(i));
+        }
     }
     std::vector<int32_t> matches;
-    const std::vector<FieldRecord>& second = progress.at("itemsB").records;
-    for (size_t i = 0; i < second.size(); ++i) {
-        const CounterItem* match = findEntryWithSlot(first, counterItem(second[i]));
-        const auto at = std::find(first.begin(), first.end(), match);
-        if (match == nullptr || at == first.end()) {
+    for (const FieldRecord& holder : progress.at("itemsB").records) {
+        const std::optional<SlotKey> key = slotKeyOf(counterItem(holder));
+        const auto at = key ? first.find(*key) : first.end();
+        matches.push_back(at != first.end() ? at->second : -1);
+    }
+    return matches;
+}
+
+std::vector<int32_t> BattleResultPopup::pairProgressRewards(const FieldRecord& progress) {
+    std::vector<int32_t> matches = matchProgressRewards(progress);
+    for (size_t i = 0; i < matches.size(); ++i) {
+        if (matches[i] < 0) {
             debugLog(String::format("battle result: reward %d of the second list has no match in the first", static_cast<int>(i)));
-            matches.push_back(-1);
-        } else {
-            matches.push_back(static_cast<int32_t>(at - first.begin()));
         }
     }
     return matches;

@@ -75,6 +75,9 @@ public:
     // (a missing match is written to the debug log). Empty without a progress record.
     const std::vector<int32_t>& rewardMatches() const { return rewardMatches_; }
     static std::vector<int32_t> pairProgressRewards(const FieldRecord& progress);
+    // The same pairing without the log lines. The first list's slots are looked up through a map, so that
+    // long lists pair in n log n.
+    static std::vector<int32_t> matchProgressRewards(const FieldRecord& progress);
 
 protected:
     // A popup of the kind on another clip (a maker's popup that reads the result itself); nothing is read

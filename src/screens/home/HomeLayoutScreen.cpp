@@ -1536,6 +1536,7 @@ void HomeLayoutScreen::refreshAll() {
 
 void HomeLayoutScreen::update(float dt) {
     ++updates;
+    showNextModelPopup(); // the home's pending model entries, one walk a frame
     mapRetryCooldown_ -= dt;
     if (selectedMapEntryId() >= 0) {
         retryMapPreview();

@@ -28,12 +28,16 @@
 #include "data/DataTables.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table52Data.h"
+#include "data/rows/Table58Data.h"
+#include "files/TextPaths.h"
 #include "home/PlayerState.h"
 #include "app/ModelViewportDisplay.h"
 #include "core/StartupGlobals.h"
 #include "scene3d/ModelAnimationAction.h"
 #include "scene3d/ModelHolder.h"
 #include "screens/home/HomePanelSet.h"
+#include "screens/rewards/ItemBadge.h"
+#include "screens/rewards/RewardItemView.h"
 #include "screens/panels/ResultPlayerConfirmPopup.h"
 #include "screens/panels/ResultPlayerRow.h"
 #include "net/CatalogueMessage.h"
@@ -47,6 +51,8 @@
 #include "ui/Popup.h"
 #include "ui/PartsAnimator.h"
 #include "ui/PopupManager.h"
+#include "ui/ProgressBar.h"
+#include "ui/RowTextHelpers.h"
 #include "ui/ScreenAnchoredParts.h"
 #include "ui/Stage.h"
 #include "ui/TextField.h"
@@ -363,6 +369,8 @@ CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapDa
 }
 
 CompositePanel::~CompositePanel() {
+    // The lines' views read the result's items: they go first.
+    rewardLines_.reset();
     // A confirmation still open about one of the rows outlives them: it only closes from here on.
     if (confirmPopup_ != nullptr) {
         confirmPopup_->detach();
@@ -457,18 +465,34 @@ void CompositePanel::hideChildren() {
     if (!eventInfo_->isEventShown()) {
         return;
     }
+    extraRow(kExtraRowCount);
+    for (const auto& row : extraRows_) {
+        row->setVisible(false);
+    }
+}
+
+MovieClip* CompositePanel::extraRow(int32_t n) {
+    if (n < 1) {
+        return nullptr;
+    }
     const ClipFile* file = findClipFile(kClipFile, kExtraRowExport);
-    for (int32_t n = 1; n <= kExtraRowCount && file != nullptr; ++n) {
+    while (static_cast<int32_t>(extraRows_.size()) < n && file != nullptr) {
+        // Right above its holder in the holder's parent, where the holder stands.
+        MovieClip* holder = rewardHolder(static_cast<int32_t>(extraRows_.size()) + 1);
+        Sprite* parent = holder != nullptr ? holder->getParent() : nullptr;
+        if (parent == nullptr) {
+            return nullptr;
+        }
         std::unique_ptr<MovieClip> row = file->instantiateExport(kExtraRowExport);
         if (row == nullptr) {
-            break;
+            return nullptr;
         }
-        if (MovieClip* holder = rewardHolder(n)) {
-            holder->addChild(row.get());
-        }
-        row->setVisible(false);
+        parent->addChildAt(row.get(), holder->getIndexInParent() + 1);
+        row->setX(holder->getX());
+        row->setY(holder->getY());
         extraRows_.push_back(std::move(row));
     }
+    return n <= static_cast<int32_t>(extraRows_.size()) ? extraRows_[static_cast<size_t>(n) - 1].get() : nullptr;
 }
 
 MovieClip* CompositePanel::findChild(const String& name) const {
@@ -675,9 +699,6 @@ std::unique_ptr<ActionSequence> CompositePanel::buildResultReveal() {
     }
     // The header: the layout's title in the header its result asks for.
     header_ = headerFor(fields_, companion_ != nullptr && fields_.category == 12);
-    if (header_ == 4 && companionLinks()) {
-        createExtraButton();
-    }
     if (MovieClip* clip = getClip(); clip != nullptr && fields_.isResult) {
         clip->setTextFieldText("title_text", revealTitle_);
     }
@@ -738,19 +759,119 @@ bool CompositePanel::isDocumentsFile(const String& name) {
     return std::filesystem::is_regular_file(std::filesystem::path(folder.c_str()) / std::string(n), error);
 }
 
+void CompositePanel::fillEventHeader(MovieClip& holder) {
+    const ResultEventInfo& event = *eventInfo_;
+    MovieClip* state = holder.findMovieClip(kEventChildren[kEventState]);
+    if (event.isTimedEvent()) {
+        if (state != nullptr) {
+            state->setVisible(false);
+        }
+    } else {
+        showOnOffState(state, !event.completionFlag());
+    }
+    if (MovieClip* icon = holder.findMovieClip(kEventChildren[kEventIcon])) {
+        showIconForId(*icon, event.iconId(), false);
+    }
+    eventIconShown_ = findTable58RowByKey(event.tierKey()) != nullptr;
+    if (eventIconShown_) {
+        if (MovieClip* tier = holder.findMovieClip(kEventChildren[kEventTierIcon])) {
+            showIconForId(*tier, event.tierKey(), false);
+        }
+        if (MovieClip* bar = holder.findMovieClip(kEventChildren[kEventTierBar])) {
+            bar->gotoAndStop(tierBarFrame(bar->getFrameCount(), event.tierProgress()));
+        }
+    }
+    if (MovieClip* mark = holder.findMovieClip(kEventChildren[kEventMark])) {
+        mark->gotoAndStop(0);
+    }
+    // The event progress stage shows them.
+    for (const char* name : kEventChildren) {
+        holder.setChildVisible(name, false);
+    }
+    if (MovieClip* label = holder.findMovieClip(kEventLabelChild)) {
+        label->gotoAndStopAtLabel(kEventLabel);
+        label->setVisible(false);
+    }
+}
+
+int32_t CompositePanel::tierBarFrame(int32_t frames, int32_t perMille) {
+    if (frames <= 0) {
+        return 0;
+    }
+    const int64_t frame = static_cast<int64_t>(frames - 1) * perMille / 1000;
+    return static_cast<int32_t>(std::clamp<int64_t>(frame, 0, frames - 1));
+}
+
+String CompositePanel::companionSecondName(const Message& companion) {
+    const auto* catalogued = dynamic_cast<const CatalogueMessage*>(&companion);
+    if (catalogued == nullptr || catalogued->fields().indexOf(kCompanionSecondName) < 0) {
+        return String();
+    }
+    return catalogued->fields().at(kCompanionSecondName).text;
+}
+
+void CompositePanel::fillCompanionHeader(MovieClip& holder) {
+    holder.setTextFieldText(kCompanionCaption, *localize(String(kCompanionCaptionKey)));
+    const String text(*localize(String(kCompanionTextKey)));
+    holder.setTextFieldText(kCompanionText, text.replace(String(kCompanionToken), companionName(*companion_)));
+    const auto* catalogued = dynamic_cast<const CatalogueMessage*>(companion_.get());
+    const LongId id = catalogued != nullptr && catalogued->fields().indexOf(kCompanionPlayerId) >= 0
+                          ? catalogued->fields().at(kCompanionPlayerId).id
+                          : LongId();
+    TextField* idText = holder.findTextField(kCompanionIdText);
+    TextField* second = holder.findTextField(kCompanionSecondNameText);
+    if (idText != nullptr) {
+        idText->setText(makeTagForId(id));
+    }
+    if (second != nullptr) {
+        second->setText(companionSecondName(*companion_));
+        // The tag follows the name at once.
+        if (idText != nullptr) {
+            idText->setX(idText->getX() + second->measureTextWidth() - second->getWidth());
+        }
+    }
+    if (companionLinks() && extraButton_ == nullptr && second != nullptr) {
+        // The button's hit area spans the second name and the tag, in the holder's units.
+        QuadRect area = second->getBoundsIn(&holder);
+        if (idText != nullptr) {
+            const QuadRect tag = idText->getBoundsIn(&holder);
+            area = QuadRect{std::min(area.left, tag.left), std::min(area.top, tag.top), std::max(area.right, tag.right),
+                            std::max(area.bottom, tag.bottom)};
+        }
+        auto button = std::make_unique<GameButton>();
+        Button* raw = button.get();
+        raw->setName(String(kCompanionLink));
+        if (holder.setNamedInstance(kCompanionLink, std::move(button))) {
+            const float x = raw->getX();
+            const float y = raw->getY();
+            raw->setHitRect(QuadRect{area.left - x, area.top - y, area.right - x, area.bottom - y}, false);
+            raw->setListener(this);
+            raw->setInteractive(true);
+            createdButtons_.push_back(raw);
+            extraButton_ = raw;
+        }
+    }
+    // The reward stage shows them.
+    for (const char* name : {kCompanionCaption, kCompanionText, kCompanionIdText, kCompanionSecondNameText}) {
+        holder.setChildVisible(name, false);
+    }
+    if (extraButton_ != nullptr) {
+        extraButton_->setVisible(false);
+    }
+}
+
 void CompositePanel::fillHeader(MovieClip* header, const String& title) {
     if (header == nullptr) {
         return;
     }
     const int32_t outcome = outcomeIndex(fields_);
-    // The header plays in first: starting its range lays out its children afresh, what follows sets them.
+    // Showing a clip shows its whole subtree: the header (hidden with its children when the popup was made)
+    // is shown before it is filled, so the children the fill hides stay hidden; it plays in once filled.
     const bool groupKind = fields_.category == 16 || fields_.category == 17;
     const int32_t j5 = fields_.j[4];
     const int32_t bonus =
         groupKind && fields_.barLimit > 0 && fields_.barLimit < j5 && ownShares(fields_) ? fields_.barLimit : 0;
     header->setVisible(true);
-    header->playLabelRange(kHeaderStartLabel, bonus > 0 && !showsValueSum() ? kHeaderBonusLabel : kHeaderEndLabel,
-                           false);
     MovieClip* titleHolder = header->findMovieClip(kTitleHolder);
     for (MovieClip* part : {header->findMovieClip(kHeaderFrame), titleHolder}) {
         if (part != nullptr) {
@@ -789,7 +910,15 @@ void CompositePanel::fillHeader(MovieClip* header, const String& title) {
         if (fields_.flagB(7)) {
             titleHolder->setTextFieldText(kValueText, String::format("%d", static_cast<int>(fields_.extraValue)));
         }
+        if (eventInfo_->isEventShown()) {
+            fillEventHeader(*titleHolder);
+        }
+        if (companion_ != nullptr && fields_.category == 12) {
+            fillCompanionHeader(*titleHolder);
+        }
     }
+    header->playLabelRange(kHeaderStartLabel, bonus > 0 && !showsValueSum() ? kHeaderBonusLabel : kHeaderEndLabel,
+                           false);
 }
 
 namespace {
@@ -1081,15 +1210,12 @@ std::unique_ptr<ActionSequence> CompositePanel::buildRewardStage() {
 
 void CompositePanel::showPageBar() {
     ++pageBarRefreshes_;
-    // From two pages on the bar shows (with what it holds) and names the page; either way a page button
-    // shows only where there is a page to turn to.
+    // A page button shows only where there is a page to turn to; from two pages on the bar shows, stands
+    // by the holders the page uses, names the page and counts the lines. The bar shows first: showing it
+    // shows the buttons it holds.
     const int32_t pages = pageCount();
     if (pages >= 2 && pageBar_ != nullptr) {
         pageBar_->setVisible(true);
-        if (MovieClip* bar = pageBar_->getClip()) {
-            bar->setTextFieldText("page_text", String::format(kPageTextPattern, static_cast<int>(pages + page_),
-                                                              static_cast<int>(pages)));
-        }
     }
     if (nextPageButton_ != nullptr) {
         nextPageButton_->setVisible(isPageValid(page_ + 1));
@@ -1097,6 +1223,108 @@ void CompositePanel::showPageBar() {
     if (previousPageButton_ != nullptr) {
         previousPageButton_->setVisible(isPageValid(page_ - 1));
     }
+    if (pages < 2 || pageBar_ == nullptr) {
+        return;
+    }
+    const MovieClip* last = rewardHolder(3);
+    const MovieClip* first = rewardHolder(linesPerPage());
+    if (last != nullptr && first != nullptr) {
+        pageBar_->setY(last->getY() - first->getY());
+    }
+    MovieClip* bar = pageBar_->getClip();
+    if (bar == nullptr) {
+        return;
+    }
+    bar->setTextFieldText("page_text",
+                          String::format(kPageTextPattern, static_cast<int>(pages + page_), static_cast<int>(pages)));
+    const auto count = [bar](const char* field, const char* key, int32_t n) {
+        const String text(*localize(String(key)));
+        bar->setTextFieldTextFitted(field, text.replace(String(kLineCountToken),
+                                                        String::format(kLineCountPattern, static_cast<int>(n))));
+    };
+    count(kCompletedText, kCompletedKey, rewardLines_->completedCount());
+    count(kIncompleteText, kIncompleteKey, rewardLines_->incompleteCount());
+}
+
+void showEventRewardLine(ResultRewardLine& line, MovieClip& holder) {
+    if (line.eventItem() == nullptr || line.lineCard() != nullptr) {
+        return;
+    }
+    line.setLineCard(RewardItemView::create(&line.eventItem()->reward, CompositePanel::kEventLineLayout, &holder));
+}
+
+std::unique_ptr<DisplayObject> createItemBadge(MovieClip& holder, const GameData* row) {
+    std::unique_ptr<ItemBadge> badge = ItemBadge::create(&holder);
+    if (badge != nullptr) {
+        badge->setItem(row, nullptr);
+    }
+    return badge;
+}
+
+void CompositePanel::showRewardLine(int32_t position, int32_t offset) {
+    const int32_t perPage = linesPerPage();
+    const int32_t n = position + 3 - perPage;
+    if (MovieClip* holder = rewardHolder(n)) {
+        holder->setVisible(false);
+    }
+    if (n >= 1 && n <= static_cast<int32_t>(extraRows_.size())) {
+        extraRows_[static_cast<size_t>(n) - 1]->setVisible(false);
+    }
+    const int64_t index = static_cast<int64_t>(offset) - perPage + rewardLines_->lineCount() + 2;
+    const ResultRewardLine* line =
+        index >= 0 && index < rewardLines_->lineCount() ? rewardLines_->line(static_cast<int32_t>(index)) : nullptr;
+    if (line == nullptr || position > perPage) {
+        return;
+    }
+    MovieClip* holder = line->eventItem() != nullptr ? extraRow(n) : rewardHolder(n);
+    if (holder == nullptr) {
+        return;
+    }
+    holder->setVisible(true);
+    // The bar and the value at the line's value at once (the action is not kept).
+    String format;
+    if (line->eventItem() != nullptr && line->eventItem()->kind == 2 && String(*localize(String(kEventValueKey))) != String(kEventValueKey)) {
+        format = String(kEventValueKey);
+    }
+    ProgressBar(holder->findMovieClip(kLineBar), holder->findTextField(kLineValueText), line->shownValue(), 0,
+                line->goal(), format, String(), 0.0f, 0, nullptr, nullptr, progress_bar::kShowNow, nullptr, String());
+    if (MovieClip* mark = holder->findMovieClip(kLineCompleteMark)) {
+        mark->setVisible(line->isComplete());
+        mark->gotoAndStop(mark->getFrameCount() - 1);
+    }
+    if (MovieClip* fresh = holder->findMovieClip(kLineNewChild)) {
+        const bool shown = line->itemA() != nullptr && line->itemA()->isNew;
+        fresh->setVisible(shown);
+        if (shown) {
+            fresh->setTextFieldText(kLineNewKey, *localize(String(kLineNewKey)));
+        }
+    }
+    if (TextField* unlock = holder->findTextField(kLineUnlockText)) {
+        const bool shown = line->itemB() != nullptr && line->unlockFlag();
+        unlock->setVisible(shown);
+        if (shown) {
+            unlock->setText(*localize(String(kLineUnlockKey)));
+        }
+    }
+    for (const char* hidden : kLineHidden) {
+        holder->setChildVisible(hidden, false);
+    }
+    if (line->itemA() != nullptr || line->itemB() != nullptr) {
+        for (const char* hidden : kLineCardHidden) {
+            holder->setChildVisible(hidden, false);
+        }
+        if (line->itemA() != nullptr) {
+            addShownItem(createItemBadge(*holder, line->itemA()->row));
+        }
+        const int32_t gain = line->gain();
+        holder->setTextFieldTextFitted(kLineGainText, gain < 1 ? String() : String::format(kSignedPattern, static_cast<int>(gain)));
+        if (line->itemB() != nullptr) {
+            holder->setChildVisible(kLineExtraMarker, true);
+        }
+    } else {
+        showEventRewardLine(*rewardLines_->mutableLine(static_cast<int32_t>(index)), *holder);
+    }
+    holder->setChildVisible(kLineLastHidden, false);
 }
 
 int32_t CompositePanel::linesPerPage() const {
@@ -1119,6 +1347,10 @@ bool CompositePanel::isPageValid(int32_t page) const {
 
 void CompositePanel::refreshRewardPage() {
     rowBadges_.clear();
+    const int32_t b = linesPerPage() * page_;
+    for (int32_t position = 1; position <= 3; ++position) {
+        showRewardLine(position, b - 3 + position);
+    }
     showPageBar();
 }
 
@@ -1153,31 +1385,6 @@ bool& companionLinksSetting() {
 void CompositePanel::setCompanionLinks(bool on) { companionLinksSetting() = on; }
 
 bool CompositePanel::companionLinks() { return companionLinksSetting(); }
-
-void CompositePanel::createExtraButton() {
-    if (extraButton_ != nullptr || companion_ == nullptr) {
-        return;
-    }
-    MovieClip* header = findChild(kCompanionHeader);
-    DisplayObject* text = header != nullptr ? header->getChildByName(kCompanionNameText) : nullptr;
-    if (text == nullptr || !text->isTextField()) {
-        return;
-    }
-    static_cast<TextField*>(text)->setText(companionName(*companion_));
-    // The button takes the name's place and shows it; its hit area is the name's.
-    auto button = std::make_unique<GameButton>();
-    Button* raw = button.get();
-    button->setName(String(kCompanionNameText));
-    std::unique_ptr<DisplayObject> former = header->replaceChild(text, std::move(button));
-    if (former == nullptr) {
-        return;
-    }
-    former->setMatrix(Matrix2x3{});
-    raw->setup(std::move(former));
-    raw->setListener(this);
-    raw->setInteractive(true);
-    extraButton_ = raw;
-}
 
 void CompositePanel::openPlayerActions() {
     MovieClip* clip = getClip();

@@ -161,9 +161,41 @@ public:
     // Pages 0, -1, -2, ...: at least one, as many as the lines fill.
     int32_t pageCount() const;
     bool isPageValid(int32_t page) const;
-    // The shown page again: the badges of the page before go, and the page bar follows the page.
+    // The shown page again: the badges of the page before go, the page's lines show in holders 1 to 3 and
+    // the page bar follows the page.
     void refreshRewardPage();
+    // Position 1 to 3 of the page shows the line at the offset (counted from the last line, 0 the last):
+    // in reward holder position + 3 - P (the holder's extra row for an event line), or nothing.
+    void showRewardLine(int32_t position, int32_t offset);
+    // The event lines' extra row of holder n (1 up), made with the ones before it when missing, right above
+    // its holder in the holder's parent; null when holder n is not there.
+    MovieClip* extraRow(int32_t n);
     static constexpr const char* kPageTextPattern = "%d/%d";
+    // The page bar's line counts: a text with the count for the token, fitted.
+    static constexpr const char* kCompletedText = "completed_text";
+    static constexpr const char* kCompletedKey = "TID_RESULT_LINES_DONE";
+    static constexpr const char* kIncompleteText = "incomplete_text";
+    static constexpr const char* kIncompleteKey = "TID_RESULT_LINES_OPEN";
+    static constexpr const char* kLineCountToken = "<COUNT>";
+    static constexpr const char* kLineCountPattern = "%d";
+    // A reward holder's children: the bar and its value (an event item of kind 2 through the event's value
+    // text), the completion mark, the new-item child (its text field named as its key), the unlock text,
+    // the gain text, the second list's marker and the children a line hides.
+    static constexpr const char* kLineBar = "progress_bar";
+    static constexpr const char* kLineValueText = "progress_text";
+    static constexpr const char* kEventValueKey = "TID_RESULT_EVENT_VALUE";
+    static constexpr const char* kLineCompleteMark = "complete_mark";
+    static constexpr const char* kLineNewChild = "new_item";
+    static constexpr const char* kLineNewKey = "TID_RESULT_NEW_ITEM";
+    static constexpr const char* kLineUnlockText = "unlock_text";
+    static constexpr const char* kLineUnlockKey = "TID_RESULT_UNLOCKED";
+    static constexpr const char* kLineGainText = "gain_text";
+    static constexpr const char* kLineExtraMarker = "extra_marker";
+    static constexpr const char* kLineHidden[2] = {"line_glow", "line_flash"};
+    static constexpr const char* kLineCardHidden[2] = {"card_lock", "card_shine"};
+    static constexpr const char* kLineLastHidden = "line_hint";
+    // The reward view layout of an event line (a reward slot's).
+    static constexpr int32_t kEventLineLayout = 24;
     ResultRewardList& rewardLines() { return *rewardLines_; }
 
     // ---- the companion's player actions ----
@@ -173,8 +205,18 @@ public:
     static constexpr int kActionsPanel = 8021;
     static constexpr float kActionsPanelOffset = 10.0f;
     static constexpr const char* kCompanionHeader = "header_holder_4";
-    static constexpr const char* kCompanionNameText = "companion_name";
     static constexpr const char* kCompanionName = "name";
+    static constexpr const char* kCompanionSecondName = "secondName";
+    // The companion's children of the header's title holder: a caption, a text with the companion's name
+    // for the token, its tag after its second name, and the instance slot of the extra button.
+    static constexpr const char* kCompanionCaption = "companion_caption";
+    static constexpr const char* kCompanionCaptionKey = "TID_RESULT_COMPANION_CAPTION";
+    static constexpr const char* kCompanionText = "companion_text";
+    static constexpr const char* kCompanionTextKey = "TID_RESULT_COMPANION_TEXT";
+    static constexpr const char* kCompanionToken = "<NAME>";
+    static constexpr const char* kCompanionIdText = "companion_id";
+    static constexpr const char* kCompanionSecondNameText = "companion_second_name";
+    static constexpr const char* kCompanionLink = "companion_link";
     using PlayerActionsHandler =
         std::function<void(const LongId& player, const String& name, int64_t battleA, int64_t battleB)>;
     static PlayerActionsHandler& playerActionsHandler();
@@ -186,8 +228,9 @@ public:
     // the button that opens its player actions. On until set.
     static void setCompanionLinks(bool on);
     static bool companionLinks();
-    // The companion's name (empty without one).
+    // The companion's name and second name (empty without one).
     static String companionName(const Message& companion);
+    static String companionSecondName(const Message& companion);
 
     // ---- what the result layouts fill ----
     // The event's sections: its progress with an event, its reward while it is incomplete.
@@ -437,8 +480,19 @@ public:
     bool showsValueSum() const;
     // The own player shares its group with another player who is neither the own player nor an opponent.
     static bool ownShares(const ResultFields& f);
-    // Fills the header: its outcome labels, the title, the value text and the bonus, then plays it in.
+    // Fills the header: its outcome labels, the title, the value text and the bonus, the event's and the
+    // companion's children, then plays it in.
     void fillHeader(MovieClip* header, const String& title);
+    // A shown event's children of the title holder: its on/off state (hidden for a timed event), the
+    // reached level's icon, the target level's tier icon and bar (when table 58 has the tier), a mark at
+    // frame 0; all hidden for the event stage. The label child stops at its label, hidden.
+    enum EventChild : int32_t { kEventState, kEventIcon, kEventTierIcon, kEventTierBar, kEventMark, kEventCaption, kEventFrame };
+    static constexpr const char* kEventChildren[7] = {"event_state", "event_icon",    "event_tier_icon", "event_tier_bar",
+                                                      "event_mark",  "event_caption", "event_frame"};
+    static constexpr const char* kEventLabelChild = "event_label";
+    static constexpr const char* kEventLabel = "event";
+    // The tier bar's frame for a per-mille progress: (frames - 1) x progress / 1000, held to the frames.
+    static int32_t tierBarFrame(int32_t frames, int32_t perMille);
 
     // The offer can't be taken (a group battle with a companion).
     bool isOfferBlocked() const;
@@ -450,7 +504,8 @@ private:
     void placeClip();
     void hideChildren();
     void setPartText(const char* name, const String& text);
-    void createExtraButton();
+    void fillEventHeader(MovieClip& holder);
+    void fillCompanionHeader(MovieClip& holder);
     void openPlayerActions();
     void onActionsPanelPressed();
     void turnPage(int32_t step);
@@ -574,6 +629,14 @@ private:
 // when none, the last generic row of the kind (Flag1 set, no character). Null when neither is there (or
 // without the table).
 const Table52Data* findTable52RowForCharacter(int32_t kind, const GameData* character);
+
+// An event line's display in its holder: the view (kEventLineLayout) of the item's reward, kept by the
+// line (made once).
+void showEventRewardLine(ResultRewardLine& line, MovieClip& holder);
+
+// The badge of a reward line's item card (ItemBadge) in the holder's badge place, showing the row's badge;
+// the caller owns it.
+std::unique_ptr<DisplayObject> createItemBadge(MovieClip& holder, const GameData* row);
 
 // Installs the popup as the battle screen's result popup maker (its kind is registered with the screens'
 // popups, registerScreensLibraryKinds).

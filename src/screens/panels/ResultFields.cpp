@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "battle_view/hud/BattleResultPopup.h"
+#include "home/HomeSettings.h"
 #include "home/PayloadRecords.h"
 #include "net/BattleResultMessage.h"
 #include "net/CatalogueMessage.h"
@@ -98,9 +100,23 @@ ResultFields ResultFields::read(const Message& message) {
         if (!characters.empty()) {
             player.firstCharacterId = static_cast<int32_t>(characters.front());
         }
-        for (size_t i = 0; i < static_cast<size_t>(player.characterCount); ++i) {
+        const size_t count = static_cast<size_t>(player.characterCount);
+        for (size_t i = 0; i < count; ++i) {
             player.characterIds.push_back(static_cast<int32_t>(characters[i]));
         }
+        // The per-character lists: as many elements as there are characters, no more.
+        const auto perCharacter = [&p, count](const char* name) {
+            const std::vector<int32_t>& list = p.at(name).ints;
+            return std::vector<int32_t>(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(std::min(list.size(), count)));
+        };
+        player.skinIds = perCharacter("rowsB");
+        player.levels = perCharacter("valuesA");
+        player.values = perCharacter("valuesB");
+        player.gains = perCharacter("valuesC");
+        player.cardThresholds = perCharacter("valuesD");
+        player.cardValues = perCharacter("valuesE");
+        player.extraNumber = toInt(p.number("value1"));
+        player.tierIconId = toInt(p.number("value2"));
         out.players.push_back(player);
     }
     if (const FieldValue& offer = f.at("idLists"); offer.present && !offer.records.empty()) {
@@ -114,9 +130,69 @@ ResultFields ResultFields::read(const Message& message) {
     out.shownCount = toInt(f.number("value21"));
     if (const FieldValue& event = f.at("progress"); event.present && !event.records.empty()) {
         out.hasEvent = true;
-        static constexpr const char* kC[11] = {"c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8", "c9", "c10", "c11"};
-        for (int i = 0; i < 11; ++i) {
-            out.event[i] = toInt(event.records.front().number(kC[i]));
+        static constexpr const char* kC[kEventInts] = {"c1", "c2", "c3", "c4",  "c5",  "c6", "c7",
+                                                       "c8", "c9", "c10", "c11", "d1", "d2"};
+        const FieldRecord& record = event.records.front();
+        for (int i = 0; i < kEventInts; ++i) {
+            out.event[i] = toInt(record.number(kC[i]));
+        }
+        // The items (the second list), each with the first item of the first list with an equal slot.
+        for (const FieldRecord& holder : record.at("itemsA").records) {
+            const CounterItem* first = counterItem(holder);
+            out.eventEntries.push_back(ResultEventEntry{first != nullptr ? first->value : 0});
+        }
+        const std::vector<int32_t> matches = BattleResultPopup::matchProgressRewards(record);
+        const std::vector<FieldRecord>& items = record.at("itemsB").records;
+        for (size_t i = 0; i < items.size(); ++i) {
+            const CounterItem* item = counterItem(items[i]);
+            if (item == nullptr) {
+                continue;
+            }
+            ResultEventItem line;
+            line.value = item->value;
+            line.complete = item->flag;
+            if (item->slot != nullptr) {
+                line.kind = item->slot->kindAmount != nullptr ? item->slot->kindAmount->kind : 0;
+                if (item->slot->reward != nullptr) {
+                    line.rewardValue = item->slot->reward->value;
+                    line.reward = *item->slot->reward;
+                }
+            }
+            line.entry = i < matches.size() ? matches[i] : -1;
+            out.eventItems.push_back(line);
+        }
+    }
+    if (const FieldValue& track = f.at("track"); track.present && !track.records.empty()) {
+        if (const SettingsSlotBlock* lists = settingsSlotBlock(const_cast<FieldRecord&>(track.records.front()))) {
+            out.hasRewardLists = true;
+            const auto item = [](const SettingsSlot& slot) {
+                ResultProgressItem i;
+                i.progress = slot.d;
+                i.goal = slot.e;
+                i.gain = slot.g;
+                i.levelCount = slot.a;
+                i.level = slot.b;
+                i.row = slot.row;
+                return i;
+            };
+            for (const auto& slot : lists->rewardSlots) {
+                if (slot != nullptr) {
+                    ResultProgressItem i = item(*slot);
+                    i.isNew = slot->t1;
+                    if (slot->reward != nullptr) {
+                        i.rewardType = slot->reward->type;
+                        if (slot->reward->row != nullptr) {
+                            i.row = slot->reward->row;
+                        }
+                    }
+                    out.rewardItemsA.push_back(i);
+                }
+            }
+            for (const auto& slot : lists->playerSlots) {
+                if (slot != nullptr) {
+                    out.rewardItemsB.push_back(item(*slot));
+                }
+            }
         }
     }
     out.barLimit = toInt(f.number("value23"));
@@ -125,8 +201,9 @@ ResultFields ResultFields::read(const Message& message) {
     return out;
 }
 
-ResultEventInfo::ResultEventInfo(const ResultFields& fields) : kind_(fields.category), hasEvent_(fields.hasEvent) {
-    for (int i = 0; i < 11; ++i) {
+ResultEventInfo::ResultEventInfo(const ResultFields& fields)
+    : kind_(fields.category), hasEvent_(fields.hasEvent), items_(fields.eventItems), entries_(fields.eventEntries) {
+    for (int i = 0; i < ResultFields::kEventInts; ++i) {
         record_[i] = fields.event[i];
     }
 }
@@ -137,10 +214,15 @@ bool ResultEventInfo::isEventShown() const { return hasEvent_ && kind_ != 16 && 
 
 bool ResultEventInfo::isTimedEvent() const { return hasEvent_ && (kind_ == 30 || kind_ == 31 || kind_ == 32); }
 
-bool ResultEventInfo::hasEventGoal() const { return hasEvent_ && record_[3] > 0; }
+bool ResultEventInfo::hasEventGoal() const { return hasEvent_ && goalCount() > 0; }
 
 bool ResultEventInfo::eventIncomplete() const {
-    return isEventShown() && record_[3] <= 0 && (record_[0] < record_[2] || record_[1] < record_[2]);
+    return isEventShown() && goalCount() <= 0 && (levelReached() < targetLevel() || levelBefore() < targetLevel());
+}
+
+const ResultEventEntry* ResultEventInfo::findRewardLineSource(const ResultEventItem& item) const {
+    return item.entry >= 0 && static_cast<size_t>(item.entry) < entries_.size() ? &entries_[static_cast<size_t>(item.entry)]
+                                                                                 : nullptr;
 }
 
 } // namespace ql

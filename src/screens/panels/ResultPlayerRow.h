@@ -20,6 +20,7 @@ class MovieClip;
 class ActionSequence;
 class ModelViewport;
 class ModelViewportDisplay;
+class TextField;
 
 class ResultPlayerRow {
 public:
@@ -35,6 +36,36 @@ public:
     static constexpr const char* kBadge = "row_badge";
     static constexpr const char* kRankChild = "row_rank";
     // Kind 7's own-side rows: the level gain and the value card, played between two labels.
+    // The level box: its caption, the level and the character's value through one pattern, the child shown
+    // at the top level and two children it hides.
+    static constexpr const char* kCaption = "caption";
+    static constexpr const char* kLevelCaptionKey = "TID_RESULT_LEVEL";
+    static constexpr const char* kLevelText = "level_text";
+    static constexpr const char* kValueText = "value_text";
+    static constexpr const char* kLevelPattern = "%d";
+    static constexpr const char* kMaxLevelChild = "max_level";
+    static constexpr int32_t kMaxLevel = 10;
+    static constexpr const char* kLevelBoxHidden[2] = {"level_glow", "level_lock"};
+    // The second name field (in its own child) and the colour of the own player's name in a battle of
+    // variant 2 (opaque green).
+    static constexpr const char* kNameShadow = "name_shadow";
+    static constexpr uint32_t kOwnNameColour = 0xff00ff00u;
+    static constexpr int32_t kOwnNameVariant = 2;
+    // The other boxes a row may show in place of the level box: the extra number (flag B7; the level box's
+    // side child hides with it) and the event's box with the tier icon and the level.
+    static constexpr const char* kLevelSide = "level_side";
+    static constexpr const char* kExtraBox = "extra_box";
+    static constexpr const char* kExtraText = "extra_text";
+    static constexpr const char* kEventBox = "event_box";
+    static constexpr const char* kTierIcon = "tier_icon";
+    // The gain texts of kind 7's level gain and value card, and the value card's card.
+    static constexpr const char* kGainText = "gain_text";
+    static constexpr const char* kPositivePattern = "+%d";
+    static constexpr const char* kOtherPattern = "%d";
+    static constexpr const char* kCardHolder = "card_holder";
+    // The battle modifier that lights the row models.
+    static constexpr int32_t kLightModifier = 4;
+    static constexpr float kLightRedShare = 0.7f;
     static constexpr const char* kLevelUpChild = "level_up";
     static constexpr const char* kValueCardChild = "value_card";
     static constexpr const char* kGainStartLabel = "gain_start";
@@ -72,6 +103,13 @@ public:
     bool tintAlpha() const { return tintAlpha_; }
     int32_t characterIndex() const { return characterIndex_; }
     MovieClip* badge() const;
+    // The value card's button (kind 7's own side with a card tier; null otherwise).
+    Button* cardObject() const { return cardObject_.get(); }
+    // An object the row keeps until it goes (the event reward section's).
+    void setExtraObject(std::unique_ptr<DisplayObject> object);
+    DisplayObject* extraObject() const { return extraObject_.get(); }
+    // The battle lights its models (modifier 4).
+    bool lit() const { return lit_; }
     // On: another player's details button shows at its label and takes touches, the info box hides;
     // off: the button hides and takes none, the info box shows.
     void applyDetailsMode(bool on);
@@ -93,14 +131,21 @@ private:
     MovieClip* infoClip_ = nullptr;
     DisplayObject* shownBox_ = nullptr;
     Button* detailsButton_ = nullptr; // made by the popup from its parts
+    std::unique_ptr<Button> cardObject_;              // on the value card while the row lives
     std::unique_ptr<ModelViewportDisplay> viewport_; // a child of mainClip_ while the row lives
+    std::unique_ptr<DisplayObject> extraObject_;
     MovieClip* levelUp_ = nullptr;
     MovieClip* valueCard_ = nullptr;
     int32_t battleKind_ = 0;
     int32_t characterIndex_ = 0;
     bool tintAlpha_ = false;
+    bool lit_ = false;
     bool losing_ = false;
     bool detailsSeen_ = false;
 };
+
+// Writes a player's name into the holder's named text field; with `own` and `styling` in the own player's
+// colour. The field, or null when the holder has none.
+TextField* setNameText(MovieClip& holder, const char* field, const String& name, bool own, bool styling);
 
 } // namespace ql

@@ -12,28 +12,67 @@
 namespace ql {
 
 class CompositePanel;
+class ModelViewportDisplay;
+class RewardItemView;
+struct ResultEventEntry;
+struct ResultEventItem;
+struct ResultProgressItem;
 
-// One progress line: which list it came from, its goal and gain, and whether it is complete.
+// One progress line: an item of the first reward list, of the second, or of the event (with its entry);
+// the items belong to the result the popup read.
 class ResultRewardLine {
 public:
     enum Source : int32_t { kFirstList, kSecondList, kEventItem };
-    ResultRewardLine(Source source, bool complete) : source_(source), complete_(complete) {}
+    static std::unique_ptr<ResultRewardLine> forFirstList(const ResultProgressItem& item);
+    static std::unique_ptr<ResultRewardLine> forSecondList(const ResultProgressItem& item, bool unlockFlag);
+    static std::unique_ptr<ResultRewardLine> forEventItem(const ResultEventItem& item, const ResultEventEntry* entry);
+    ResultRewardLine(const ResultProgressItem* itemA, const ResultProgressItem* itemB, const ResultEventItem* eventItem,
+                     const ResultEventEntry* eventEntry, bool unlockFlag);
     virtual ~ResultRewardLine();
+    ResultRewardLine(const ResultRewardLine&) = delete;
+    ResultRewardLine& operator=(const ResultRewardLine&) = delete;
 
-    Source source() const { return source_; }
-    bool isComplete() const { return complete_; }
+    const ResultProgressItem* itemA() const { return itemA_; }
+    const ResultProgressItem* itemB() const { return itemB_; }
+    const ResultEventItem* eventItem() const { return eventItem_; }
+    const ResultEventEntry* eventEntry() const { return eventEntry_; }
+    bool unlockFlag() const { return unlockFlag_; }
+    Source source() const { return itemA_ != nullptr ? kFirstList : itemB_ != nullptr ? kSecondList : kEventItem; }
+
+    // The goal: the item's (an event item: its reward entry's value); the gain: the item's (an event item:
+    // its value less its entry's, its whole value without one); the start the bar shows: progress + gain
+    // (an event item: its value).
+    int32_t goal() const;
+    int32_t gain() const;
+    int32_t shownValue() const;
+    // progress + gain reaches the goal (an event item: its own completion flag).
+    bool isComplete() const;
     // 10 for the first list, 5 for the second, 20 for an event item; 100 more when complete.
     int32_t priority() const;
-    virtual void update(float /*dt*/) {}
+
+    // The event line's model display and card (the event line display fills them); kept until the line goes.
+    void setLineViewport(std::unique_ptr<ModelViewportDisplay> viewport);
+    void setLineCard(std::unique_ptr<RewardItemView> card);
+    ModelViewportDisplay* lineViewport() const { return lineViewport_.get(); }
+    RewardItemView* lineCard() const { return lineCard_.get(); }
+    // Advances the line's model display and card.
+    void update(float dt);
 
 private:
-    Source source_;
-    bool complete_;
+    const ResultProgressItem* itemA_;
+    const ResultProgressItem* itemB_;
+    const ResultEventItem* eventItem_;
+    const ResultEventEntry* eventEntry_;
+    std::unique_ptr<ModelViewportDisplay> lineViewport_;
+    std::unique_ptr<RewardItemView> lineCard_;
+    bool unlockFlag_;
 };
 
 class ResultRewardList {
 public:
-    explicit ResultRewardList(CompositePanel* panel) : panel_(panel) {}
+    // The lines of the panel's result (none without a panel): the first reward list's items, the second's
+    // (with the result's unlock flag), then a shown event's items with their entries; sorted by priority.
+    explicit ResultRewardList(CompositePanel* panel);
     ~ResultRewardList();
     ResultRewardList(const ResultRewardList&) = delete;
     ResultRewardList& operator=(const ResultRewardList&) = delete;
@@ -43,6 +82,7 @@ public:
     void update(float dt);
     int32_t lineCount() const { return static_cast<int32_t>(lines_.size()); }
     const ResultRewardLine* line(int32_t index) const;
+    ResultRewardLine* mutableLine(int32_t index) { return const_cast<ResultRewardLine*>(line(index)); }
     int32_t completedCount() const;
     int32_t incompleteCount() const { return lineCount() - completedCount(); }
     CompositePanel* panel() const { return panel_; }

@@ -8,11 +8,17 @@
 #include "app/SystemAlerts.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
+#include "data/RewardEntry.h"
+#include "home/PopupReturnPoint.h"
+#include "home/RewardLists.h"
 #include "screens/rewards/ConfirmAction.h"
+#include "screens/rewards/PurchaseTips.h"
+#include "screens/rewards/RowActionBubble.h"
 #include "ui/Button.h"
 #include "ui/ClipWidget.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
+#include "ui/PriceText.h"
 #include "ui/TextBubble.h"
 #include "ui/TextField.h"
 
@@ -136,24 +142,24 @@ ActionConfirmPopup::ActionConfirmPopup(int layout, int optionCount, std::unique_
     if (clip == nullptr) {
         return; // reported where the export was looked for
     }
-    const String optionLabel = String(cp::kOptionLabelKey);
     confirmButton_ = addButtonWithId(cp::kConfirmButton, cp::kConfirmId);
     if (layout_ == 6 && optionCount_ == 2) {
-        addButtonWithIdAndLabel(cp::kFirstOption, cp::kFirstOptionId, optionLabel);
-        addButtonWithIdAndLabel(cp::kSecondOption, cp::kSecondOptionId, optionLabel);
+        addOptionButton(cp::kFirstOption, cp::kFirstOptionId);
+        addOptionButton(cp::kSecondOption, cp::kSecondOptionId);
         addButtonWithId(cp::kFirstInfo, cp::kFirstInfoId);
         addButtonWithId(cp::kSecondInfo, cp::kSecondInfoId);
     } else if (layout_ == 6) {
-        addButtonWithIdAndLabel(cp::kFirstOption, cp::kFirstOptionId, optionLabel);
+        addOptionButton(cp::kFirstOption, cp::kFirstOptionId);
     } else if (layout_ == 7) {
-        addButtonWithIdAndLabel(cp::kFirstOption, cp::kFirstOptionId, optionLabel);
+        addOptionButton(cp::kFirstOption, cp::kFirstOptionId);
         addButtonWithId(cp::kFirstInfo, cp::kFirstInfoId);
     } else {
         clip->setChildVisible(cp::kOptionArea, false);
         if (layout_ == 9) {
             addLabelledButton(cp::kContentButton, String());
-            if (Button* option = addButtonWithIdAndLabel(cp::kFirstOption, cp::kFirstOptionId, optionLabel)) {
-                option->setVisible(action_->getSelectedIndex(0) != -1);
+            addOptionButton(cp::kFirstOption, cp::kFirstOptionId);
+            if (!bubbles_.empty()) {
+                bubbles_.back()->anchor()->setVisible(action_->getSelectedIndex(0) != -1);
             }
         }
     }
@@ -166,12 +172,15 @@ ActionConfirmPopup::ActionConfirmPopup(int layout, int optionCount, std::unique_
     if (title == nullptr || !action_->writeTitle(*title)) {
         setTitle(String(action_->usesAlternateTitle() ? cp::kAltTitleKey : cp::kTitleKey));
     }
-    MovieClip* confirmClip = confirmButton_ != nullptr ? static_cast<GameButton*>(confirmButton_)->clip() : nullptr;
-    action_->decorateConfirmButton(confirmClip);
-    action_->prepareConfirmArea(clip->findMovieClip(cp::kConfirmArea));
+    // The button's visibility first: showing a sprite shows all it holds, the highlights the reset hides
+    // among them.
     if (confirmButton_ != nullptr) {
         confirmButton_->setVisible(action_->showsConfirmButton());
     }
+    MovieClip* confirmClip = confirmButton_ != nullptr ? static_cast<GameButton*>(confirmButton_)->clip() : nullptr;
+    resetHighlightChildren(confirmClip);
+    action_->decorateConfirmButton(confirmClip);
+    action_->prepareConfirmArea(clip->findMovieClip(cp::kConfirmArea));
     if (confirmClip != nullptr) {
         if (TextField* caption = confirmClip->findTextField(cp::kCaption)) {
             caption->setText(localized(cp::kCaptionKey, "Confirm"));
@@ -212,9 +221,56 @@ ActionConfirmPopup::ActionConfirmPopup(int layout, int optionCount, std::unique_
 }
 
 ActionConfirmPopup::~ActionConfirmPopup() {
+    bubbles_.clear();
     action_.reset();
     ScalableWidget::setClip(nullptr); // before the clip file goes
     file_->release();
+}
+
+void ActionConfirmPopup::addOptionButton(const char* name, int id) {
+    auto* button = static_cast<GameButton*>(addButtonWithIdAndLabel(name, id, String(cp::kOptionLabelKey)));
+    if (button == nullptr) {
+        return;
+    }
+    auto bubble = std::make_unique<RowActionBubble>(*this, *button);
+    bubble->tag = id;
+    bubbles_.push_back(std::move(bubble));
+}
+
+void ActionConfirmPopup::openOptionDetail(const RowActionBubble& bubble, const Button& pressed) {
+    const RewardEntryList* entries = action_->getOptionData(pressed);
+    if (entries == nullptr) {
+        return;
+    }
+    int index = bubble.tag == cp::kFirstOptionId ? 0 : 1;
+    bool allCharacterOrItem = true;
+    for (int i = 0; i < entries->count(); ++i) {
+        const RewardEntry* entry = entries->at(i);
+        const int type = entry != nullptr ? entry->type : -1;
+        allCharacterOrItem = allCharacterOrItem && (type == 3 || type == 4 || type == 30);
+    }
+    if (!allCharacterOrItem) {
+        index = action_->getSelectedIndex(index);
+    }
+    const RewardEntry* entry = entries->at(index);
+    if (entry == nullptr) {
+        return;
+    }
+    // The entry's row and its item complete each other: a character's item is its default one; an item
+    // without a row of its own stands for both.
+    const GameData* itemData = rewardItemRow(*entry);
+    const GameData* row = entry->row != nullptr ? entry->row : itemData;
+    if (itemData == nullptr) {
+        itemData = linkedRowOf(row);
+    }
+    const int detail = action_->getDetailValue();
+    if (&pressed == bubble.firstOption()) {
+        showRowView(row, itemData, detail);
+    } else {
+        showRowViewAlt(row, itemData, detail);
+    }
+    PopupReturnPoint::set(detail, row, -1, 0);
+    action_->onOptionDetail(String(cp::kOptionDetailText));
 }
 
 MovieClip* ActionConfirmPopup::slotClip(int slot) const {
@@ -300,6 +356,33 @@ void ActionConfirmPopup::onActionButton(Button* button, int id) {
         return;
     }
     PopupManager* popups = PopupManager::findInstance();
+    if (id == cp::kFirstOptionId || id == cp::kSecondOptionId) {
+        for (const auto& bubble : bubbles_) {
+            if (bubble->tag != id) {
+                continue;
+            }
+            bubble->toggle();
+            if (popups != nullptr) {
+                popups->refreshTopPopupOnly();
+            }
+            for (const auto& other : bubbles_) {
+                if (other != bubble) {
+                    other->closeIfOpen();
+                }
+            }
+            return;
+        }
+    }
+    for (const auto& bubble : bubbles_) {
+        if (bubble->firstOption() != button && bubble->secondOption() != button) {
+            bubble->closeIfOpen();
+            continue;
+        }
+        if (bubble->tag == cp::kFirstOptionId || bubble->tag == cp::kSecondOptionId) {
+            openOptionDetail(*bubble, *button);
+        }
+        return;
+    }
     if (id == cp::kSecondInfoId || id == cp::kFirstInfoId) {
         const bool first = id == cp::kFirstInfoId;
         const int index = first ? (layout_ == 7 ? std::max(action_->getSelectedIndex(0), 0) : 0) : 1;
@@ -346,6 +429,7 @@ bool ActionConfirmPopup::onTouchEnd(const TouchEvent& event) {
     if (PopupManager* popups = PopupManager::findInstance()) {
         popups->refreshTopPopup();
     }
+    routeBubbleTouchEnd(bubbles_, event);
     return Popup::onTouchEnd(event);
 }
 

@@ -19,6 +19,7 @@ namespace ql {
 
 class ConfirmAction;
 class GameButton;
+class RowActionBubble;
 class HeldName;
 class MovieClip;
 class TextField;
@@ -74,6 +75,8 @@ inline constexpr int kInfoFlags = 2;
 inline constexpr int kHiddenSlots = 3;
 inline constexpr int kChoiceSlots = 5;
 inline constexpr float kRefreshSeconds = 1.0f;
+// What an option bubble's press tells the action (ConfirmAction::onOptionDetail).
+inline constexpr const char kOptionDetailText[] = "option_detail";
 } // namespace confirm_popup
 
 // The bubble that asks for the confirm again: a text and the confirm's price button above the pressed
@@ -115,6 +118,8 @@ public:
     ConfirmAction& action() const { return *action_; }
     Button* confirmButton() const { return confirmButton_; }
     const std::vector<Button*>& optionSlots() const { return slots_; }
+    // One bubble per option button of id -3 and -4, on that button; its tag is the button's id.
+    const std::vector<std::unique_ptr<RowActionBubble>>& optionBubbles() const { return bubbles_; }
     float refreshCountdown() const { return refreshCountdown_; }
     TextField* timerField() const;
 
@@ -132,11 +137,16 @@ public:
 
 private:
     void addOptionSlot(int option, int slot, int id);
+    // The option button of the id, with its bubble (nothing without the button).
+    void addOptionButton(const char* name, int id);
+    // A press on a bubble's option: the home's row view of the option's entry.
+    void openOptionDetail(const RowActionBubble& bubble, const Button& pressed);
     void buildChoiceSlots();
     MovieClip* slotClip(int slot) const;
 
     std::unique_ptr<ConfirmAction> action_;
     std::vector<Button*> slots_;
+    std::vector<std::unique_ptr<RowActionBubble>> bubbles_;
     int layout_ = 0;
     int optionCount_ = 0;
     float refreshCountdown_ = 0.0f;

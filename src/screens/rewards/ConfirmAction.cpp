@@ -18,6 +18,7 @@
 #include "ui/MovieClip.h"
 #include "ui/Popup.h"
 #include "ui/PopupManager.h"
+#include "ui/PriceText.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -38,23 +39,11 @@ DisplayObject* ConfirmAction::createOptionView(int, int, int) {
     return optionView_.get();
 }
 
-void writeConfirmAmount(MovieClip* clip, int32_t amount) {
-    if (clip == nullptr) {
-        return;
-    }
-    if (DisplayObject* child = clip->getChildByName(ConfirmAction::kAmountName)) {
-        child->setVisible(true);
-    }
-    if (TextField* field = clip->findTextField(ConfirmAction::kAmountName)) {
-        field->setText(formatNumber(amount, true));
-    }
-}
-
 void ConfirmAction::decorateConfirmButton(MovieClip* buttonClip) {
     const HomeModel* model = currentHomeModel();
     const int32_t price = model != nullptr ? model->getValueOrDefault(kCapacityPriceValue)
                                            : HomeModel::defaultValue(kCapacityPriceValue);
-    writeConfirmAmount(buttonClip, price);
+    setAmountText(buttonClip, price, String());
 }
 
 int ConfirmAction::checkCapacityPurchase() {
@@ -81,6 +70,7 @@ Popup* openShopPopup() {
         return nullptr;
     }
     if (const HomeMode* home = runningHomeMode(); home != nullptr && showNoticeIfConfig6Set(home->logic())) {
+        popups->showFloatingText(localizedTextOr(ConfirmAction::kConfigNoticeKey, "Not possible right now"));
         return nullptr;
     }
     const PopupKindRegistry& kinds = PopupKindRegistry::instance();

@@ -46,10 +46,10 @@ public:
     // Texts and the sound of a bought capacity step (table 4).
     static constexpr const char kNotEnoughKey[] = "TID_CONFIRM_NOT_ENOUGH";
     static constexpr const char kShopClosedKey[] = "TID_CONFIRM_SHOP_CLOSED";
+    // The notice the home shows in place of the shop while its configuration value 6 is 1.
+    static constexpr const char kConfigNoticeKey[] = "TID_CONFIG_NOTICE";
     static constexpr const char kRefusalKeyFormat[] = "TID_CONFIRM_REFUSED_%d";
     static constexpr const char kBoughtSound[] = "capacity_bought";
-    // The amount instance of a price clip.
-    static constexpr const char kAmountName[] = "amount";
 
     ConfirmAction();
     virtual ~ConfirmAction();
@@ -59,7 +59,7 @@ public:
     // The view shown in option slot `slot` for option `option` (button id `id`); the base makes an empty
     // card button and keeps it. Null: the slot shows no view.
     virtual DisplayObject* createOptionView(int option, int slot, int id);
-    // Writes the price into the confirm button's clip (null: nothing).
+    // Writes the price into the confirm button's clip, a price tag (setAmountText; null: nothing).
     virtual void decorateConfirmButton(MovieClip* buttonClip);
     // The confirm: true when it is done and the popup closes.
     virtual bool execute();
@@ -111,11 +111,8 @@ private:
 };
 
 // The open shop popup (kind 6), else a new one shown; null when the home model keeps the shop closed (a
-// floating text says so), when the home shows its notice instead, or when no shop can be made.
+// floating text says so), when the home shows its notice instead (configuration value 6 at 1: the notice
+// as a floating text), or when no shop can be made.
 Popup* openShopPopup();
-
-// The price for a clip's amount instance, in the amount's number form; nothing for a null clip or one
-// without the instance.
-void writeConfirmAmount(MovieClip* clip, int32_t amount);
 
 } // namespace ql

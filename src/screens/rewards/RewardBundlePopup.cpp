@@ -6,6 +6,7 @@
 #include "app/HomeShortcuts.h"
 #include "app/ModeManager.h"
 #include "core/LocalizedText.h"
+#include "data/RewardEntry.h"
 #include "home/HomeCommands.h"
 #include "home/HomeContext.h"
 #include "home/HomeSettings.h"
@@ -13,6 +14,7 @@
 #include "screens/rewards/RewardViews.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
+#include "ui/PriceText.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -64,6 +66,23 @@ bool BundleAction::getOptionData(int, ConfirmExportRow& row) const {
     return true;
 }
 
+const RewardEntryList* BundleAction::getOptionData(const Button&) const {
+    return bundle_ != nullptr ? &bundle_->rewards : nullptr;
+}
+
+int BundleAction::getSelectedIndex(int n) const {
+    if (bundle_ == nullptr || n < 0) {
+        return -1;
+    }
+    for (int i = 0, seen = 0; i < bundle_->rewards.count(); ++i) {
+        const RewardEntry* entry = bundle_->rewards.at(i);
+        if (entry != nullptr && (entry->type == 3 || entry->type == 4 || entry->type == 30) && seen++ == n) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 bool BundleAction::usesAlternateExport(int32_t) const {
     switch (firstType_) {
     case 2: case 3: case 4: case 24: case 30: case 31: return true;
@@ -73,7 +92,7 @@ bool BundleAction::usesAlternateExport(int32_t) const {
 
 void BundleAction::decorateConfirmButton(MovieClip* buttonClip) {
     if (price_ > 0) {
-        writeConfirmAmount(buttonClip, price_);
+        setAmountText(buttonClip, price_, String());
     }
 }
 

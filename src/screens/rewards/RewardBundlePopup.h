@@ -49,7 +49,11 @@ public:
     bool usesAlternateTitle() const override;
     void fillContent(MovieClip& popupClip) override;
     bool getOptionData(int optionCount, ConfirmExportRow& row) const override;
-    using ConfirmAction::getOptionData;
+    // The bundle's entries, for the option bubbles.
+    const RewardEntryList* getOptionData(const Button& optionButton) const override;
+    // The index of the n-th entry that is a character or an item (reward type 3, 4 or 30); -1 when there is
+    // none (the popup then shows no option button).
+    int getSelectedIndex(int n) const override;
     // Character and item offers (the first entry's reward type 2, 3, 4, 24, 30 or 31) take the alternate export.
     bool usesAlternateExport(int32_t value) const override;
     // The offer's price on the button (nothing for a free offer).

@@ -3,6 +3,7 @@
 #include "core/LocalizedText.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table29Data.h"
+#include "screens/rewards/PurchaseTips.h"
 #include "ui/Button.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipInit.h"
@@ -18,16 +19,6 @@ namespace rab = row_action_bubble;
 
 namespace {
 
-RowActionBubble::RowViewOpener& firstOpener() {
-    static RowActionBubble::RowViewOpener opener;
-    return opener;
-}
-
-RowActionBubble::RowViewOpener& secondOpener() {
-    static RowActionBubble::RowViewOpener opener;
-    return opener;
-}
-
 String localizedOrKey(const char* key) {
     const String name(key);
     const String* text = localize(name);
@@ -36,15 +27,33 @@ String localizedOrKey(const char* key) {
 
 } // namespace
 
+class RowActionBubble::TouchHolder final : public Sprite {
+public:
+    explicit TouchHolder(const RowActionBubble& bubble) : bubble_(bubble) { interactive_ = true; }
+    bool onTouchBegin(const TouchEvent& event) override {
+        Sprite::onTouchBegin(event);
+        return bubble_.isOpen();
+    }
+    bool onTouchEnd(const TouchEvent& event) override {
+        Sprite::onTouchEnd(event);
+        return bubble_.isOpen();
+    }
+
+private:
+    const RowActionBubble& bubble_;
+};
+
 const GameData* linkedRowOf(const GameData* row) {
     return row != nullptr && row->isCharacterData() ? static_cast<const CharacterData*>(row)->getDefaultAppearance()
                                                     : nullptr;
 }
 
-void RowActionBubble::setRowViewOpeners(RowViewOpener first, RowViewOpener second) {
-    firstOpener() = std::move(first);
-    secondOpener() = std::move(second);
-}
+Popup* RowActionBubble::owner() const { return ownerWatch_.get() != nullptr ? owner_ : nullptr; }
+GameButton* RowActionBubble::anchor() const { return anchorWatch_.get() != nullptr ? anchor_ : nullptr; }
+MovieClip* RowActionBubble::clip() const { return clipWatch_.get() != nullptr ? clip_ : nullptr; }
+ScalableWidget* RowActionBubble::content() const { return clip() != nullptr ? content_ : nullptr; }
+GameButton* RowActionBubble::firstOption() const { return clip() != nullptr ? firstOption_ : nullptr; }
+GameButton* RowActionBubble::secondOption() const { return clip() != nullptr ? secondOption_ : nullptr; }
 
 RowActionBubble::RowActionBubble(Popup& owner, GameButton& anchor) {
     // Each bubble holds the file while its clip lives (another bubble's may go first).
@@ -57,6 +66,8 @@ RowActionBubble::RowActionBubble(Popup& owner, GameButton& anchor) {
         file_.release();
         owner_ = &owner;
         anchor_ = &anchor;
+        ownerWatch_.reset(owner_);
+        anchorWatch_.reset(anchor_);
         return; // reported by the loader: a bubble without parts
     }
     ownedClip_ = std::move(clip);
@@ -67,6 +78,8 @@ RowActionBubble::RowActionBubble(Popup& owner, GameButton& anchor, MovieClip* cl
     if (clip == nullptr) {
         owner_ = &owner;
         anchor_ = &anchor;
+        ownerWatch_.reset(owner_);
+        anchorWatch_.reset(anchor_);
         return;
     }
     init(owner, anchor, clip, false);
@@ -76,6 +89,9 @@ void RowActionBubble::init(Popup& owner, GameButton& anchor, MovieClip* clip, bo
     owner_ = &owner;
     anchor_ = &anchor;
     clip_ = clip;
+    ownerWatch_.reset(owner_);
+    anchorWatch_.reset(anchor_);
+    clipWatch_.reset(clip_);
     clip_->setInteractive(true);
     content_ = ScalableWidget::createFromChild(*clip_, String(rab::kContentChild));
     if (content_ != nullptr) {
@@ -88,8 +104,10 @@ void RowActionBubble::init(Popup& owner, GameButton& anchor, MovieClip* clip, bo
         content_->setInteractive(false);
     }
     if (addToAnchor) {
+        holder_ = std::make_unique<TouchHolder>(*this);
         clip_->setPosition(rab::kAnchorX, rab::kAnchorY);
-        anchor.addChildAt(clip_, 0);
+        holder_->addChild(clip_);
+        anchor.addChildAt(holder_.get(), 0);
     }
 }
 
@@ -109,7 +127,9 @@ void RowActionBubble::deleteOption(GameButton*& option) {
     if (option == nullptr) {
         return;
     }
-    owner_->forgetButton(option);
+    if (Popup* owner = this->owner()) {
+        owner->forgetButton(option);
+    }
     Sprite* parent = option->getParent();
     if (parent != nullptr && parent->isMovieClip()) {
         static_cast<MovieClip*>(parent)->removeChildInstance(option).reset();
@@ -118,16 +138,26 @@ void RowActionBubble::deleteOption(GameButton*& option) {
 }
 
 RowActionBubble::~RowActionBubble() {
-    deleteOption(firstOption_);
-    deleteOption(secondOption_);
-    if (content_ != nullptr && clip_ != nullptr) {
-        clip_->removeChildInstance(content_).reset();
+    // A creator's clip destroyed first took the content and the options with it; an owner destroyed first
+    // has no buttons left to forget; an anchor destroyed first let go of the clip.
+    if (clip() != nullptr) {
+        deleteOption(firstOption_);
+        deleteOption(secondOption_);
+        if (content_ != nullptr) {
+            clip_->removeChildInstance(content_).reset();
+        }
+    } else if (Popup* owner = this->owner()) {
+        owner->forgetButton(firstOption_);
+        owner->forgetButton(secondOption_);
     }
+    firstOption_ = nullptr;
+    secondOption_ = nullptr;
     content_ = nullptr;
     if (ownedClip_ != nullptr) {
         ownedClip_->removeFromParent();
         ownedClip_.reset();
     }
+    holder_.reset(); // leaves the anchor (an anchor destroyed first let go of it)
     clip_ = nullptr;
     anchor_ = nullptr;
     owner_ = nullptr;
@@ -135,7 +165,7 @@ RowActionBubble::~RowActionBubble() {
 }
 
 void RowActionBubble::toggle() {
-    if (clip_ == nullptr) {
+    if (clip() == nullptr) {
         return;
     }
     const int frame = clip_->getCurrentFrame();
@@ -150,7 +180,7 @@ void RowActionBubble::toggle() {
 }
 
 void RowActionBubble::close() {
-    if (clip_ == nullptr) {
+    if (clip() == nullptr) {
         return;
     }
     clip_->playForwardRange(clip_->getFrameIndexByLabel(rab::kCloseLabel), clip_->getFrameCount() - 1, false);
@@ -160,7 +190,7 @@ void RowActionBubble::close() {
 }
 
 bool RowActionBubble::isOpen() const {
-    return clip_ != nullptr && clip_->getCurrentFrame() == clip_->getFrameIndexByLabel(rab::kOpenEndLabel);
+    return clip() != nullptr && clip_->getCurrentFrame() == clip_->getFrameIndexByLabel(rab::kOpenEndLabel);
 }
 
 void RowActionBubble::closeIfOpen() {
@@ -170,7 +200,7 @@ void RowActionBubble::closeIfOpen() {
 }
 
 bool RowActionBubble::onTouchEnded(const TouchEvent& touch) {
-    if (clip_ == nullptr) {
+    if (clip() == nullptr) {
         return false;
     }
     if (clip_->hitTest(touch.x, touch.y)) {
@@ -181,14 +211,14 @@ bool RowActionBubble::onTouchEnded(const TouchEvent& touch) {
 }
 
 void RowActionBubble::runFirstOption(int source) {
-    if (row != nullptr && firstOpener()) {
-        firstOpener()(row, linkedRowOf(row), source);
+    if (row != nullptr) {
+        showRowView(row, linkedRowOf(row), source);
     }
 }
 
 void RowActionBubble::runSecondOption(int source) {
-    if (row != nullptr && secondOpener()) {
-        secondOpener()(row, linkedRowOf(row), source);
+    if (row != nullptr) {
+        showRowViewAlt(row, linkedRowOf(row), source);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/ResourceFileSet.h"
+#include "ui/DisplayObjectWatch.h"
 
 // The row action bubble: a small pop-out on a card's button that carries a data row (a character or an
 // item) and offers two options on it. Pressing the card's button opens or closes the bubble; pressing an
@@ -55,14 +56,9 @@ const GameData* linkedRowOf(const GameData* row);
 
 class RowActionBubble {
 public:
-    // The home's two views of a row (row, linked row, source code of the popup): the first option opens
-    // the one, the second the other. Installed by whoever opens those views; without one an option does
-    // nothing.
-    using RowViewOpener = std::function<void(const GameData* row, const GameData* linkedRow, int source)>;
-    static void setRowViewOpeners(RowViewOpener first, RowViewOpener second);
-
-    // The bubble's clip loaded from kClipFile / kExport and put on the anchor (kAnchorX, kAnchorY; child 0),
-    // owned by the bubble. Without the clip the bubble has no parts and stays closed.
+    // The bubble's clip loaded from kClipFile / kExport and put on the anchor (kAnchorX, kAnchorY, behind
+    // the anchor's other children: in a holder that is the anchor's child 0), owned by the bubble. Without
+    // the clip the bubble has no parts and stays closed.
     RowActionBubble(Popup& owner, GameButton& anchor);
     // A clip the creator loaded and places itself (it stays the creator's).
     RowActionBubble(Popup& owner, GameButton& anchor, MovieClip* clip);
@@ -80,16 +76,19 @@ public:
     // A touch released over the clip stays with the bubble (true); one released elsewhere closes an open
     // bubble (false).
     bool onTouchEnded(const TouchEvent& touch);
-    // With a row set: the first / second row view of the row and its linked row, with the popup's source.
+    // With a row set: the home's detail view (showRowView) / preview (showRowViewAlt) of the row and its
+    // linked row, with the popup's source.
     void runFirstOption(int source);
     void runSecondOption(int source);
 
-    Popup* owner() const { return owner_; }
-    GameButton* anchor() const { return anchor_; }
-    MovieClip* clip() const { return clip_; }
-    ScalableWidget* content() const { return content_; }
-    GameButton* firstOption() const { return firstOption_; }
-    GameButton* secondOption() const { return secondOption_; }
+    // Each null once it was destroyed: the owner, the anchor or a creator's clip may go before the bubble
+    // (the parts inside the clip go with it).
+    Popup* owner() const;
+    GameButton* anchor() const;
+    MovieClip* clip() const;
+    ScalableWidget* content() const;
+    GameButton* firstOption() const;
+    GameButton* secondOption() const;
     bool ownsClip() const { return ownedClip_ != nullptr; }
     // A popup's own mark to tell its bubbles apart (0 for a new bubble).
     int tag = 0;
@@ -108,6 +107,13 @@ private:
     GameButton* firstOption_ = nullptr;
     GameButton* secondOption_ = nullptr;
     std::unique_ptr<MovieClip> ownedClip_; // the loaded clip while the bubble put it on the anchor
+    // Between the anchor and the owned clip: while the bubble is open it keeps the touches that land on
+    // the bubble from reaching the anchor (whose press would close it).
+    class TouchHolder;
+    std::unique_ptr<TouchHolder> holder_;
+    DisplayObjectWatch ownerWatch_;
+    DisplayObjectWatch anchorWatch_;
+    DisplayObjectWatch clipWatch_;
     HeldName file_;
 };
 
