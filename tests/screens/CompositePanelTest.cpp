@@ -290,7 +290,7 @@ protected:
         stage.setViewport(1136, 640);
         testPopupManager();
         installBattleResultPanel();
-        ListUpdateState::instance().clear();
+        ListUpdateState::instance().reset();
         mode.deviceBattleKind = 0; // as an online battle: the rewards follow the reveal
     }
     void TearDown() override {
@@ -934,7 +934,7 @@ TEST_F(CompositePanelTest, TheDetailsToggleFollowsTheResultAndTheBattle) {
                  {true, false, 0, false, 33, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.allowed << c.watch << c.deviceKind << c.flagB6 << " " << c.category);
-        ListUpdateState::instance().clear();
+        ListUpdateState::instance().reset();
         ListUpdateState::instance().active = c.watch;
         mode.deviceBattleKind = c.deviceKind;
         auto result = resultOfKind(0, 0);
@@ -951,7 +951,7 @@ TEST_F(CompositePanelTest, TheDetailsToggleFollowsTheResultAndTheBattle) {
         EXPECT_EQ(panel.detailsMode(), c.pressToggles);
         EXPECT_EQ(atLabel(clip, CompositePanel::kDetailsOnLabel), c.pressToggles);
     }
-    ListUpdateState::instance().clear();
+    ListUpdateState::instance().reset();
 }
 
 // A server notice the battle kept is taken by the popup's next frame: codes 5 and 6 leave the battle and keep
