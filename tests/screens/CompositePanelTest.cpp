@@ -1350,7 +1350,7 @@ TEST_F(CompositePanelTest, ChildrenAndButtonsAreFoundAcrossTheParts) {
     EXPECT_EQ(panel.detailsButton(), panel.findButtonIn(String(CompositePanel::kDetailsButton), panel.partB(8)));
     EXPECT_EQ(panel.findButtonIn(String(CompositePanel::kDetailsButton), panel.partA(0)), nullptr);
     EXPECT_EQ(panel.findButton(String("no_such_btn")), nullptr);
-    EXPECT_EQ(panel.continueButton()->caption(), *localize(String(CompositePanel::kContinueKey)));
+    EXPECT_EQ(panel.continueButton()->caption(), localized(String(CompositePanel::kContinueKey)));
 
     // A leave button leaves with its flag.
     panel.findButton(String(CompositePanel::kLeaveButtons[1]))->press();
@@ -1682,11 +1682,11 @@ TEST_F(CompositePanelTest, APageShowsItsLinesInTheRewardHolders) {
     EXPECT_EQ(gainIn(1), "+4");
     EXPECT_EQ(gainIn(2), "+5");
     EXPECT_EQ(gainIn(3), "+6");
-    EXPECT_EQ(panel.rowBadgeCount(), 3u) << "a badge for each first-list line shown";
+    EXPECT_EQ(panel.rowBadgeCount(), 3u) << "a badge for each line shown";
     const MovieClip* last = panel.rewardHolder(3);
     EXPECT_TRUE(last->findMovieClip(CompositePanel::kLineNewChild)->isVisible());
     EXPECT_EQ(last->findMovieClip(CompositePanel::kLineNewChild)->findTextField(CompositePanel::kLineNewKey)->getText(),
-              String(*localize(String(CompositePanel::kLineNewKey))));
+              String(localized(String(CompositePanel::kLineNewKey))));
     EXPECT_FALSE(panel.rewardHolder(2)->findMovieClip(CompositePanel::kLineNewChild)->isVisible());
     EXPECT_FALSE(last->findTextField(CompositePanel::kLineUnlockText)->isVisible());
     EXPECT_FALSE(last->findMovieClip(CompositePanel::kLineCompleteMark)->isVisible());
@@ -1698,7 +1698,7 @@ TEST_F(CompositePanelTest, APageShowsItsLinesInTheRewardHolders) {
     }
     MovieClip* pageBar = panel.pageBar()->getClip();
     EXPECT_EQ(pageBar->findTextField("page_text")->getText(), String("3/3"));
-    const String open(*localize(String(CompositePanel::kIncompleteKey)));
+    const String open(localized(String(CompositePanel::kIncompleteKey)));
     EXPECT_EQ(pageBar->findTextField(CompositePanel::kIncompleteText)->getText(),
               open.replace(String(CompositePanel::kLineCountToken), String("7")));
     EXPECT_FLOAT_EQ(panel.pageBar()->getY(), 0.0f) << "holder 3 less holder P = 3";
@@ -1708,13 +1708,13 @@ TEST_F(CompositePanelTest, APageShowsItsLinesInTheRewardHolders) {
     EXPECT_EQ(gainIn(3), "+3");
     EXPECT_EQ(pageBar->findTextField("page_text")->getText(), String("2/3"));
     panel.previousPageButton()->press();
-    EXPECT_EQ(panel.rowBadgeCount(), 0u) << "the page before's badges went; line 0 is of the second list";
+    EXPECT_EQ(panel.rowBadgeCount(), 1u) << "the page before's badges went; line 0, of the second list, has its own";
     EXPECT_EQ(gainIn(1), "hidden");
     EXPECT_EQ(gainIn(2), "hidden");
     EXPECT_EQ(gainIn(3), "") << "line 0's gain is below 1";
     EXPECT_TRUE(last->findTextField(CompositePanel::kLineUnlockText)->isVisible());
     EXPECT_EQ(last->findTextField(CompositePanel::kLineUnlockText)->getText(),
-              String(*localize(String(CompositePanel::kLineUnlockKey))));
+              String(localized(String(CompositePanel::kLineUnlockKey))));
     EXPECT_TRUE(last->findMovieClip(CompositePanel::kLineExtraMarker)->isVisible());
     EXPECT_FALSE(last->findMovieClip(CompositePanel::kLineNewChild)->isVisible());
 }
@@ -1749,6 +1749,52 @@ TEST_F(CompositePanelTest, AnEventLineShowsInItsHoldersExtraRow) {
     EXPECT_EQ(mark->getCurrentFrame(), mark->getFrameCount() - 1);
     EXPECT_EQ(panel.extraRow(4), nullptr) << "there is no holder 4";
     EXPECT_EQ(panel.extraRows().size(), 3u);
+}
+
+// The event lines at one place on different pages share its extra row: turning back and forth, the row
+// shows the view of the line its page shows there, and a line turned away from lets its view go (it no
+// longer writes into the row).
+TEST_F(CompositePanelTest, TurningPagesShowsEachEventLinesOwnReward) {
+    auto result = resultOfKind(0, 0);
+    FieldRecord& f = result->fields();
+    f.setNumber("value19", -1); // three lines a page
+    for (int32_t amount : {10, 20, 30, 40}) {
+        addEventItem(f, "itemsB", 1, amount, 1, false); // lines 0 to 3, in this order
+    }
+    CompositePanel panel(*result, nullptr, nullptr);
+    ASSERT_EQ(panel.linesPerPage(), 3);
+    ASSERT_EQ(panel.rewardLines().lineCount(), 4);
+    const ResultRewardList& lines = panel.rewardLines();
+    panel.refreshRewardPage();
+    MovieClip* row = panel.extraRow(3);
+    ASSERT_NE(row, nullptr);
+    const auto shownIn = [&lines](const MovieClip* clip) {
+        std::vector<int32_t> shown; // the reward amounts of the views standing in the clip
+        for (int32_t i = 0; i < lines.lineCount(); ++i) {
+            const RewardItemView* card = lines.line(i)->lineCard();
+            if (card != nullptr && card->clip() == clip) {
+                shown.push_back(card->entry()->value);
+            }
+        }
+        return shown;
+    };
+    const struct {
+        int step;
+        int32_t amount; // the reward extra row 3 shows
+    } turns[] = {{0, 40}, {-1, 10}, {1, 40}, {-1, 10}, {1, 40}};
+    for (const auto& t : turns) {
+        if (t.step < 0) {
+            panel.previousPageButton()->press();
+        } else if (t.step > 0) {
+            panel.nextPageButton()->press();
+        }
+        SCOPED_TRACE(testing::Message() << "page " << panel.page());
+        EXPECT_EQ(shownIn(row), std::vector<int32_t>{t.amount});
+        EXPECT_TRUE(row->isVisible());
+    }
+    EXPECT_EQ(lines.line(1)->lineCard()->clip(), panel.extraRow(1)) << "the lines of page 0 alone keep theirs";
+    EXPECT_EQ(lines.line(2)->lineCard()->clip(), panel.extraRow(2));
+    EXPECT_EQ(lines.line(0)->lineCard(), nullptr);
 }
 
 // The lines keep the order the pages show them in: by priority, equal ones in the order they came.
@@ -2203,9 +2249,13 @@ TEST_F(CompositePanelTest, TheHeaderShowsTheOutcomeTitleAndValue) {
         const char* label;
         const char* value; // nullptr: the value box hides
         bool side;
+        int32_t j3 = 0;
+        int32_t j4 = 4;
     } cases[] = {
-        {"value sum", 0, 0, 12, 0, 0, true, false, false, 5, "win", "+9", false}, // 12 + 4 - 2 - 5 with J3 5
-        {"negative sum", 0, 1, -12, 0, 0, true, false, false, 5, "loss", "-15", false},
+        {"value sum", 0, 0, 12, 0, 0, true, false, false, 5, "win", "+9", false, 5}, // 12 + 4 - 2 - 5
+        {"negative sum", 0, 1, -12, 0, 0, true, false, false, 5, "loss", "-15", false, 5},
+        {"sum above an int", 0, 0, INT32_MAX, 0, 0, true, false, false, 5, "win", "+2147483647", false, 0, 4},
+        {"sum below an int", 0, 1, INT32_MIN, 0, 0, true, false, false, 5, "loss", "-2147483648", false, 5, 0},
         {"no sum", 0, 2, 12, 0, 0, false, false, false, 5, "other", nullptr, false},
         {"group, shared", 0, 0, 0, 16, 3, false, false, true, 2, "win", "+17", true}, // J5 20 less the bonus 3
         {"group, alone", 0, 0, 0, 16, 3, false, false, false, 2, "win", "+20", false},
@@ -2219,16 +2269,13 @@ TEST_F(CompositePanelTest, TheHeaderShowsTheOutcomeTitleAndValue) {
         FieldRecord& f = result->fields();
         f.setNumber("value5", 7);
         f.setNumber("value15", 2);  // J2
-        f.setNumber("value16", c.name == std::string("value sum") ? 5 : 0);
-        f.setNumber("value17", 4);  // J4
+        f.setNumber("value16", c.j3);
+        f.setNumber("value17", c.j4);
         f.setNumber("value18", 20); // J5
         f.setNumber("value20", c.category);
         f.setNumber("value23", c.barLimit);
         f.setNumber("flag7", c.b5 ? 1 : 0);
         f.setNumber("flag9", c.b7 ? 1 : 0);
-        if (c.name == std::string("negative sum")) {
-            f.setNumber("value16", 5);
-        }
         for (int i : {0, 1}) {
             f.at("players").records[i].record("group").setId("groupId", LongId(1, c.shareGroup || i == 0 ? 9 : 8));
         }
@@ -2376,7 +2423,7 @@ TEST_F(CompositePanelTest, TheHeaderShowsAShownEventsStateIconsAndTier) {
         if (c.stateFrame >= 0) {
             EXPECT_EQ(child(CompositePanel::kEventState)->getCurrentFrame(), c.stateFrame);
             EXPECT_EQ(child(CompositePanel::kEventState)->findTextField("text")->getText(),
-                      String(*localize(String(c.stateFrame == 0 ? "TID_STATE_ON" : "TID_STATE_OFF"))));
+                      String(localized(String(c.stateFrame == 0 ? "TID_STATE_ON" : "TID_STATE_OFF"))));
         }
         EXPECT_EQ(child(CompositePanel::kEventIcon)->getCurrentFrame(),
                   child(CompositePanel::kEventIcon)->getFrameIndexByLabel(c.reached == 1 ? "first" : "second"));
@@ -2424,9 +2471,9 @@ TEST_F(CompositePanelTest, TheCompanionHeaderNamesTheCompanionAndPlacesItsTag) {
         ASSERT_EQ(panel.header(), 4);
         MovieClip* holder = panel.findChild(CompositePanel::kCompanionHeader)->findMovieClip(CompositePanel::kTitleHolder);
         ASSERT_NE(holder, nullptr);
-        const String caption(*localize(String(CompositePanel::kCompanionCaptionKey)));
+        const String caption(localized(String(CompositePanel::kCompanionCaptionKey)));
         EXPECT_EQ(holder->findTextField(CompositePanel::kCompanionCaption)->getText(), caption);
-        const String text(*localize(String(CompositePanel::kCompanionTextKey)));
+        const String text(localized(String(CompositePanel::kCompanionTextKey)));
         EXPECT_EQ(holder->findTextField(CompositePanel::kCompanionText)->getText(),
                   text.replace(String(CompositePanel::kCompanionToken), String("Mia")));
         TextField* second = holder->findTextField(CompositePanel::kCompanionSecondNameText);
@@ -2496,7 +2543,7 @@ TEST_F(CompositePanelTest, ARowWritesThePlayersNameANameKeysTextOrKindSevensChar
         const char* name;
         String expected;
     } cases[] = {{0, 0, "Ada", String("Ada")},
-                 {0, 0, "B", String(*localize(String("TID_NAME_B")))},
+                 {0, 0, "B", String(localized(String("TID_NAME_B")))},
                  {0, 0, "Bo", String("Bo")},
                  {7, 0, "Ada", String(*localize(archer->getTextKey()))},
                  {7, 1, "Ada", String()}};
