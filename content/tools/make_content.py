@@ -991,6 +991,15 @@ text("TID_MODE_CARD_TICKET_INPUT", "Tickets", "Tickets", "Tickets")
 text("TID_MODE_CARD_TICKET_PART_A", "Earn tickets", "Earn tickets", "Earn tickets")
 text("TID_MODE_CARD_TICKET_PART_B", "to take part", "to take part", "to take part")
 
+# Customer support: the first line of a new conversation, and the system message panel's support mode
+# (support closed by the home's value 60).
+text("TID_SUPPORT_INITIAL_MESSAGE", "Tell us what happened and we will get back to you.",
+     "Erzähl uns, was passiert ist, und wir melden uns bei dir.", "Dis-nous ce qui s'est passé et nous te répondrons.")
+text("system.110.title", "Support", "Kundendienst", "Assistance")
+text("system.110.message", "Customer support is not available right now.",
+     "Der Kundendienst ist gerade nicht erreichbar.", "L'assistance n'est pas disponible pour le moment.")
+text("system.110.button", "OK", "OK", "OK")
+
 # ---------------------------------------------------------------------------------------------------
 # The one clip file (ui/main.qc, built from its twin ui/main.json) and its exports. Rows name the file
 # and an export; export() records the export so that the file has it.

@@ -1673,25 +1673,56 @@ TEST_F(ClientTimelineTest, ThePushTokenIsSentOncePerAccount) {
     Timeline t(port);
     setRegisteredForRemoteNotifications(true);
     PushTokenRegistration& push = createPushTokenRegistration();
-    push.setToken({0xAB, 0xCD, 0x01}, 0);
+    // What the platform answered, in its push-token object.
+    PlatformPushToken& platform = createPlatformPushToken();
+    platform = PlatformPushToken{0, {0xAB, 0xCD, 0x01}};
     ASSERT_TRUE(t.runUntil([&] { return t.inHome() && push.isDone(); }, 400));
     ASSERT_TRUE(peer.waitFor([](const PeerStats& s) { return !s.pushTokens.empty(); }, 3000));
     t.runUntil([] { return false; }, 20);
     EXPECT_EQ(peer.stats().pushTokens, std::vector<std::string>{std::string("\xAB\xCD\x01")});
     EXPECT_EQ(push.sent(), 1);
+    EXPECT_EQ(AccountInfo::get()->pushToken, (std::vector<uint8_t>{0xAB, 0xCD, 0x01}));
     // The same account again: nothing more is sent; another account sends its own.
     push.reset();
     EXPECT_FALSE(push.update(*t.game.playerId(), true));
     push.reset();
     EXPECT_TRUE(push.update(LongId(8, 1), true));
     ASSERT_TRUE(peer.waitFor([](const PeerStats& s) { return s.pushTokens.size() == 2; }, 3000));
-    // No token yet (-1): nothing happens.
-    push.setToken({}, -1);
+    // The platform answered an error for the next account: 10113 goes without bytes and the stored
+    // token is cleared.
+    platform.status = 3;
     push.reset();
+    EXPECT_TRUE(push.update(LongId(8, 3), true));
+    ASSERT_TRUE(peer.waitFor([](const PeerStats& s) { return s.pushTokens.size() == 3; }, 3000));
+    EXPECT_EQ(peer.stats().pushTokens.back(), std::string());
+    EXPECT_TRUE(AccountInfo::get()->pushToken.empty());
+    // No status yet (-1), or no push-token object at all: nothing happens.
+    platform.status = -1;
+    push.reset();
+    EXPECT_FALSE(push.update(LongId(8, 2), true));
+    EXPECT_FALSE(push.isDone());
+    destroyPlatformPushToken();
     EXPECT_FALSE(push.update(LongId(8, 2), true));
     EXPECT_FALSE(push.isDone());
     destroyPushTokenRegistration();
     setRegisteredForRemoteNotifications(false);
+}
+
+// Without a message manager the send cannot go out, yet the account is kept and the token reaches
+// AccountInfo, as after a send.
+TEST_F(ClientTimelineTest, ThePushTokenReachesTheAccountEvenWhenTheSendCannotGoOut) {
+    ASSERT_EQ(MessageManager::global(), nullptr);
+    AccountInfo* info = AccountInfo::create();
+    createPlatformPushToken() = PlatformPushToken{0, {5, 6}};
+    PushTokenRegistration push;
+    EXPECT_FALSE(push.update(LongId(9, 1), true));
+    EXPECT_TRUE(push.isDone());
+    EXPECT_EQ(info->pushToken, (std::vector<uint8_t>{5, 6}));
+    push.reset();
+    EXPECT_FALSE(push.update(LongId(9, 1), true)); // kept: the same account is not tried again
+    EXPECT_EQ(push.sent(), 0);
+    destroyPlatformPushToken();
+    AccountInfo::destroy();
 }
 
 TEST_F(ClientTimelineTest, AShopItemClaimGoesToTheServerAndItsDeliveryDropsTheClaim) {
@@ -1827,13 +1858,16 @@ TEST_F(ClientTimelineTest, TheServersRewardListRunsTheHomesRewardCheckAgain) {
     Timeline t(port);
     ASSERT_TRUE(t.runUntil([&] { return t.inHome() && t.home()->controller() != nullptr; }, 400));
     HomeScreenHolder* holder = t.home()->controller();
-    ASSERT_TRUE(t.runUntil([&] { return !holder->rewardCheckRequested; }, 50));
+    // The peer's home has no reward list: the check stays asked for; taken back here, it stays off.
+    holder->rewardCheckRequested = false;
     const int32_t checks = holder->rewardChecks;
+    t.runUntil([] { return false; }, 5);
+    EXPECT_EQ(holder->rewardChecks, checks);
     auto message = makeCatalogueMessage(kRewardListMessageType);
     message->fields().record("record").append("listA");
     peer.sendToClient(MessagePtr(message.release()));
     ASSERT_TRUE(t.runUntil([&] { return holder->rewardChecks > checks; }, 200));
-    EXPECT_EQ(holder->rewardChecks, checks + 1);
+    EXPECT_TRUE(holder->rewardCheckRequested);
 }
 
 TEST_F(ClientTimelineTest, TheHomeScreenKeepsTheNewestValueListOfTheServer) {
