@@ -20,6 +20,7 @@
 #include "net/EmbeddedHomeRecord.h"
 #include "net/FieldTable.h"
 #include "screens/panels/CompositePanel.h"
+#include "screens/panels/ResultFields.h"
 #include "screens/panels/ResultRewardStage.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
@@ -376,15 +377,38 @@ TEST_F(ResultRewardStageTest, TheEventRowShowsTheRewardTheDrawOrTheMarks) {
 namespace ql::test {
 namespace {
 
-// A result whose own player starts the card track at `value` and gains `gain` (the archer's card).
+// A result whose own player starts the card track at `value` and gains `gain` (the archer's card). The
+// character's other gain (valuesC, its value's gain) is set apart so that the track cannot take it.
 std::unique_ptr<BattleResultMessage> trackResult(int32_t kind, int32_t value, int32_t gain) {
     auto message = result(kind, 0);
     FieldRecord& own = message->fields().at("players").records[0];
-    own.at("valuesE").ints = {value};
-    own.at("valuesC").ints = {gain};
+    own.at("valuesC").ints = {7};
+    own.at("valuesD").ints = {value};
+    own.at("valuesE").ints = {gain};
     const GameData* archer = DataTables::findInTable(String("archer"), 16, nullptr);
     own.at("rowsA").ints = {archer != nullptr ? archer->getGlobalId() : 0};
     return message;
+}
+
+// The track and the player row read one card: the row's card threshold is where the track starts and the
+// row's card value is the track's gain, whatever the character's other ints hold.
+TEST_F(ResultRewardStageTest, TheCardTrackAndThePlayerRowReadTheSameCard) {
+    auto message = result(0, 0);
+    FieldRecord& own = message->fields().at("players").records[0];
+    own.at("valuesA").ints = {3};
+    own.at("valuesB").ints = {410};
+    own.at("valuesC").ints = {30};
+    own.at("valuesD").ints = {950};
+    own.at("valuesE").ints = {100};
+    own.at("rowsA").ints = {1};
+    const ResultRewardFields stageFields = ResultRewardFields::read(*message);
+    const ResultFields rowFields = ResultFields::read(*message);
+    ASSERT_FALSE(rowFields.players.empty());
+    const ResultPlayer& player = rowFields.players.front();
+    EXPECT_EQ(stageFields.ownCardValue, 950);
+    EXPECT_EQ(stageFields.ownCardGain, 100);
+    EXPECT_EQ(stageFields.ownCardValue, player.cardThreshold(0));
+    EXPECT_EQ(stageFields.ownCardGain, player.cardValue(0));
 }
 
 MovieClip* tierSlot(MovieClip* track) {

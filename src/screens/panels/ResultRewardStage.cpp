@@ -131,8 +131,10 @@ ResultRewardFields ResultRewardFields::read(const Message& message) {
         }
         out.hasOwn = true;
         out.ownStartValue = clampInt(p.number("value1"));
-        const auto& values = p.at("valuesE").ints;
-        const auto& gains = p.at("valuesC").ints;
+        // The same per-character ints the player row reads: valuesD the card's standing (its tier is looked up
+        // from it), valuesE the card's gain of this battle.
+        const auto& values = p.at("valuesD").ints;
+        const auto& gains = p.at("valuesE").ints;
         const auto& characters = p.at("rowsA").ints;
         out.ownCardValue = values.empty() ? 0 : values.front();
         out.ownCardGain = gains.empty() ? 0 : gains.front();

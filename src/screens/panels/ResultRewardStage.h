@@ -41,8 +41,8 @@ class UiAction;
 // mark count; flag1 the marks-lost flag, flag2 the second-row flag; rows the reward rows (table-39 rows,
 // their owner value int1, their entries `rewards`); triples the reward rows with ids (first the id);
 // value24 the rank number; flag14 the top-tier flag. Of the own player (the first with isOwnPlayer):
-// value1 the starting value (the extra number), valuesE the card values, valuesC the card gains (the
-// gains), rowsA the character rows.
+// value1 the starting value (the extra number), valuesD the card values (the player row's card thresholds),
+// valuesE the card gains (the player row's card values), rowsA the character rows.
 struct ResultRewardFields {
     struct IdRow {
         int32_t id = 0;
