@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -304,17 +305,27 @@ TEST_F(ResultRewardStageTest, TheEventRowShowsTheRewardTheDrawOrTheMarks) {
         const char* title;    // the child's title key (nullptr: not written)
         const char* marksAt;  // the marks clip's label (nullptr: hidden)
         bool innerShown[4];   // row 1's marks' inner parts at the end
+        bool innerShownB[2];  // row 2's first two marks' inner parts (with the second-row flag)
     } cases[] = {
-        {"win", 0, 0, false, 3, 1, false, nullptr, nullptr, {true, true, true, true}},
-        {"kind 5, third", 5, 2, false, 3, 1, false, nullptr, nullptr, {true, true, true, true}},
-        {"draw", 0, 2, false, 3, 1, false, Stage3::kEventDrawKey, nullptr, {true, true, true, true}},
-        {"kind 5, fourth", 5, 3, false, 3, 1, false, "TID_RESULT_MARKS_0", "marks_3", {true, true, true, true}},
-        {"marks lost", 0, 1, true, 3, 3, false, Stage3::kMarksLostKey, "lost", {true, true, true, true}},
-        {"four marks, two used", 0, 1, false, 4, 2, false, "TID_RESULT_MARKS_1", "marks_4", {true, true, true, false}},
-        {"three used", 0, 1, false, 4, 3, false, "TID_RESULT_MARKS_2", "marks_4", {true, true, false, false}},
+        {"win", 0, 0, false, 3, 1, false, nullptr, nullptr, {true, true, true, true}, {}},
+        {"kind 5, third", 5, 2, false, 3, 1, false, nullptr, nullptr, {true, true, true, true}, {}},
+        {"draw", 0, 2, false, 3, 1, false, Stage3::kEventDrawKey, nullptr, {true, true, true, true}, {}},
+        {"kind 5, fourth", 5, 3, false, 3, 1, false, "TID_RESULT_MARKS_0", "marks_3", {true, true, true, true}, {}},
+        {"marks lost", 0, 1, true, 3, 3, false, Stage3::kMarksLostKey, "lost", {true, true, true, true}, {}},
+        {"four marks, two used", 0, 1, false, 4, 2, false, "TID_RESULT_MARKS_1", "marks_4", {true, true, true, false}, {}},
+        {"three used", 0, 1, false, 4, 3, false, "TID_RESULT_MARKS_2", "marks_4", {true, true, false, false}, {}},
         // A count from the server far beyond the row's marks stops at the marks the row has.
         {"a huge mark count", 0, 1, false, 2000000000, 1, false, "TID_RESULT_MARKS_0", "marks_3",
-         {true, true, true, true}},
+         {true, true, true, true}, {}},
+        {"second row, one used", 0, 1, false, 3, 1, true, "TID_RESULT_MARKS_0", "marks_3",
+         {true, true, true, true}, {true, true}},
+        // The server's extreme ints: the differences neither wrap nor lose the marks left.
+        {"the lowest mark count", 0, 1, false, INT32_MIN, 1, false, "TID_RESULT_MARKS_0", "marks_3",
+         {true, true, true, true}, {}},
+        {"the lowest marks used", 0, 1, false, 3, INT32_MIN, false, "TID_RESULT_MARKS_-2147483648", "marks_3",
+         {true, true, true, true}, {}},
+        {"the lowest marks used, second row", 0, 1, false, 3, INT32_MIN, true, "TID_RESULT_MARKS_-2147483648",
+         "marks_3", {true, true, true, true}, {true, true}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -363,10 +374,16 @@ TEST_F(ResultRewardStageTest, TheEventRowShowsTheRewardTheDrawOrTheMarks) {
         const MovieClip* row1 = marks->findMovieClip(c.markCount == 4 ? "row_4_a" : "row_3_a");
         ASSERT_NE(row1, nullptr);
         EXPECT_EQ(textOf(row1, Stage3::kMarkRowCaption), localizedText(Stage3::kMarksCaptionKey));
-        EXPECT_FALSE(marks->findMovieClip(c.markCount == 4 ? "row_4_b" : "row_3_b")->isVisible());
+        const MovieClip* row2 = marks->findMovieClip(c.markCount == 4 ? "row_4_b" : "row_3_b");
+        ASSERT_NE(row2, nullptr);
+        EXPECT_EQ(row2->isVisible(), c.secondRow);
         for (int n = 0; n < std::min(c.markCount, 4); ++n) {
             const MovieClip* mark = row1->findMovieClip(String::format("mark_%d", n + 1).c_str());
             EXPECT_EQ(mark->findMovieClip(Stage3::kMarkInner)->isVisible(), c.innerShown[n]) << "mark " << n + 1;
+        }
+        for (int n = 0; c.secondRow && n < 2; ++n) {
+            const MovieClip* mark = row2->findMovieClip(String::format("mark_%d", n + 1).c_str());
+            EXPECT_EQ(mark->findMovieClip(Stage3::kMarkInner)->isVisible(), c.innerShownB[n]) << "row 2 mark " << n + 1;
         }
     }
 }

@@ -500,12 +500,13 @@ void ResultRewardStage::addMarks(ActionSequence& sequence, MovieClip* marks, Tex
             }
         }
     };
-    const int32_t used = fields_.secondRow ? 0 : fields_.marksUsed;
-    markRow(row1, fields_.markCount, fields_.markCount - used);
+    // The counts are the server's ints: the differences are taken wide and held to the int range.
+    const int64_t used = fields_.secondRow ? 0 : fields_.marksUsed;
+    markRow(row1, fields_.markCount, clampInt(fields_.markCount - used));
     if (fields_.secondRow) {
-        markRow(row2, 2, 2 - fields_.marksUsed);
+        markRow(row2, 2, clampInt(2 - static_cast<int64_t>(fields_.marksUsed)));
     }
-    const int32_t shown = fields_.marksUsed > 2 ? 2 : fields_.marksUsed - 1;
+    const int32_t shown = fields_.marksUsed > 2 ? 2 : clampInt(static_cast<int64_t>(fields_.marksUsed) - 1);
     if (title != nullptr) {
         restoredText(title, stageText(String::format(kMarksTitlePattern, static_cast<int>(shown)).c_str()));
         sequence.add(makeScaleInTween(title, kRevealTime));
