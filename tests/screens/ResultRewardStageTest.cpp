@@ -388,6 +388,47 @@ TEST_F(ResultRewardStageTest, TheEventRowShowsTheRewardTheDrawOrTheMarks) {
     }
 }
 
+// A row whose child lacks the marks clip still names how the marks stand: the lost key, or the used-marks
+// key scaled in.
+TEST_F(ResultRewardStageTest, WithoutTheMarksClipTheEventRowTitleStillShows) {
+    const struct {
+        const char* name;
+        bool marksLost;
+        int32_t marksUsed;
+        const char* title;
+        bool scaledIn;
+    } cases[] = {
+        {"marks lost", true, 3, Stage3::kMarksLostKey, false},
+        {"one used", false, 1, "TID_RESULT_MARKS_0", true},
+        {"three used", false, 3, "TID_RESULT_MARKS_2", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto message = result(0, 1);
+        FieldRecord& f = message->fields();
+        f.setNumber("value19", 1);
+        f.setNumber("value12", c.marksUsed);
+        f.setNumber("value13", 3);
+        f.setNumber("flag1", c.marksLost ? 1 : 0);
+        CompositePanel panel(*message, nullptr, nullptr);
+        MovieClip* child = panel.findChild(Stage3::kEventRowChild);
+        ASSERT_NE(child, nullptr);
+        ASSERT_NE(child->removeChildInstance(child->findMovieClip(Stage3::kEventMarksClip)), nullptr);
+        TextField* title = child->findTextField(Stage3::kEventTitle);
+        ASSERT_NE(title, nullptr);
+        ActionSequence sequence;
+        panel.rewardStage().addValueLines(sequence);
+        EXPECT_EQ(title->getText(), localizedText(c.title));
+        EXPECT_EQ(title->isVisible(), !c.scaledIn) << "hidden until its tween shows it";
+        const float took = runToEnd(sequence);
+        EXPECT_TRUE(title->isVisible());
+        EXPECT_FLOAT_EQ(title->getScaleX(), 1.0f);
+        if (c.scaledIn) {
+            EXPECT_GE(took, Stage3::kRevealTime - 0.02f) << "the title's scale tween ran";
+        }
+    }
+}
+
 } // namespace
 } // namespace ql::test
 

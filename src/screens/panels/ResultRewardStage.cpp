@@ -455,19 +455,30 @@ void ResultRewardStage::addEventReward(ActionSequence& sequence, MovieClip*, Mov
 }
 
 void ResultRewardStage::addMarks(ActionSequence& sequence, MovieClip* marks, TextField* title) {
-    if (marks == nullptr) {
-        return;
-    }
+    // Without the marks clip only the marks are skipped: the title still says how the marks stand.
     if (fields_.marksLost) {
-        marks->setVisible(true);
-        marks->gotoAndStopAtLabel(kMarksLostLabel);
-        if (TextField* note = marks->findTextField(kMarksNote)) {
-            note->setText(stageText(kMarksLostNoteKey));
-            note->setAlignShrink();
+        if (marks != nullptr) {
+            marks->setVisible(true);
+            marks->gotoAndStopAtLabel(kMarksLostLabel);
+            if (TextField* note = marks->findTextField(kMarksNote)) {
+                note->setText(stageText(kMarksLostNoteKey));
+                note->setAlignShrink();
+            }
         }
         restoredText(title, stageText(kMarksLostKey));
         return;
     }
+    if (marks != nullptr) {
+        addMarkRows(sequence, marks);
+    }
+    const int32_t shown = fields_.marksUsed > 2 ? 2 : clampInt(static_cast<int64_t>(fields_.marksUsed) - 1);
+    if (title != nullptr) {
+        restoredText(title, stageText(String::format(kMarksTitlePattern, static_cast<int>(shown)).c_str()));
+        sequence.add(makeScaleInTween(title, kRevealTime));
+    }
+}
+
+void ResultRewardStage::addMarkRows(ActionSequence& sequence, MovieClip* marks) {
     const bool four = fields_.markCount == 4;
     marks->setVisible(true);
     marks->gotoAndStopAtLabel(four ? kMarksFourLabel : kMarksOtherLabel);
@@ -505,11 +516,6 @@ void ResultRewardStage::addMarks(ActionSequence& sequence, MovieClip* marks, Tex
     markRow(row1, fields_.markCount, clampInt(fields_.markCount - used));
     if (fields_.secondRow) {
         markRow(row2, 2, clampInt(2 - static_cast<int64_t>(fields_.marksUsed)));
-    }
-    const int32_t shown = fields_.marksUsed > 2 ? 2 : clampInt(static_cast<int64_t>(fields_.marksUsed) - 1);
-    if (title != nullptr) {
-        restoredText(title, stageText(String::format(kMarksTitlePattern, static_cast<int>(shown)).c_str()));
-        sequence.add(makeScaleInTween(title, kRevealTime));
     }
 }
 

@@ -368,6 +368,7 @@ private:
     void addEventRow(ActionSequence& sequence);
     void addEventReward(ActionSequence& sequence, MovieClip* child, MovieClip* rewardClip, MovieClip* itemClip);
     void addMarks(ActionSequence& sequence, MovieClip* marksClip, TextField* title);
+    void addMarkRows(ActionSequence& sequence, MovieClip* marksClip); // the marks clip's rows (not null)
 
     const GameData* ownCharacter() const;
 
