@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BuiltScreenTest.h"
+#include "LogCapture.h"
 #include "MemoryTexts.h"
 #include "TestPopupManager.h"
 #include "app/ListUpdateState.h"
@@ -23,6 +24,7 @@
 #include "screens/panels/CompositePanel.h"
 #include "screens/panels/ResultFields.h"
 #include "screens/panels/ResultRewardStage.h"
+#include "screens/rewards/RewardItemView.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
@@ -490,7 +492,7 @@ TEST_F(ResultRewardStageTest, TheCardTrackFillsEachTierCrossedAndShowsTheNextTie
     MovieClip* slot = tierSlot(track);
     ASSERT_NE(slot, nullptr);
     ActionSequence sequence;
-    stage3.addCardTrack(sequence);
+    EXPECT_EQ(errorsDuring([&] { stage3.addCardTrack(sequence); }), 0);
     EXPECT_TRUE(atLabel(track, Stage3::kTrackGainLabel));
     EXPECT_EQ(textOf(track->findMovieClip(Stage3::kTrackGainLabel), Stage3::kTrackValue), String("+100"));
     EXPECT_TRUE(track->findMovieClip(Stage3::kRankClip)->isVisible());
@@ -499,7 +501,21 @@ TEST_F(ResultRewardStageTest, TheCardTrackFillsEachTierCrossedAndShowsTheNextTie
     EXPECT_FLOAT_EQ(slot->getScaleX(), 0.01f) << "tier 1's card";
     ASSERT_NE(stage3.cardTierReward(), nullptr);
     EXPECT_EQ(stage3.cardTierReward()->value, 50) << "tier 2's first slot";
-    EXPECT_EQ(stage3.cardTierRewardView(), nullptr) << "the sample names no clip of the slot's kind";
+    // The reward's view stands over the reward slot: right after it among the slot's siblings, at its box.
+    TextField* rewardSlot = track->findTextField(Stage3::kRewardSlot);
+    ASSERT_NE(rewardSlot, nullptr);
+    const auto expectOverSlot = [&] {
+        ASSERT_NE(stage3.cardTierRewardView(), nullptr);
+        const MovieClip* view = stage3.cardTierRewardView()->clip();
+        ASSERT_NE(view, nullptr);
+        Sprite* parent = rewardSlot->getParent();
+        ASSERT_EQ(view->getParent(), parent);
+        EXPECT_EQ(parent->getChildIndex(view), parent->getChildIndex(rewardSlot) + 1);
+        const QuadRect box = rewardSlot->getBoundsIn(parent);
+        EXPECT_FLOAT_EQ(view->getX(), box.left);
+        EXPECT_FLOAT_EQ(view->getY(), box.top);
+    };
+    expectOverSlot();
 
     const TextField* barText = track->findTextField(Stage3::kTrackBarText);
     ASSERT_NE(barText, nullptr);
@@ -525,6 +541,7 @@ TEST_F(ResultRewardStageTest, TheCardTrackFillsEachTierCrossedAndShowsTheNextTie
     EXPECT_EQ(barText->getText(), String("180/250"));
     ASSERT_NE(stage3.cardTierReward(), nullptr);
     EXPECT_EQ(stage3.cardTierReward()->value, 80) << "tier 3's first slot";
+    expectOverSlot();
 }
 
 // Without a gain the track shows the top tier as final (max label, no reward), a lower tier with the

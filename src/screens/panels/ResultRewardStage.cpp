@@ -764,10 +764,6 @@ void ResultRewardStage::showCardTierReward(int32_t tier) {
         return;
     }
     cardTierEntry_ = std::move(entry);
-    // A reward whose type has no clip for the layout stays without a view (the data names none).
-    if (Table45Data::getExportForContext(findTable45RowById(cardTierEntry_->type), kTierRewardLayout, false).isEmpty()) {
-        return;
-    }
     cardTierView_ = RewardItemView::create(cardTierEntry_.get(), kTierRewardLayout, nullptr);
     MovieClip* clip = cardTierView_->clip();
     Sprite* parent = slot->getParent();
