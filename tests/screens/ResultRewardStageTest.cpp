@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BuiltScreenTest.h"
+#include "IntCellOverride.h"
 #include "LogCapture.h"
 #include "MemoryTexts.h"
 #include "TestPopupManager.h"
@@ -542,6 +543,48 @@ TEST_F(ResultRewardStageTest, TheCardTrackFillsEachTierCrossedAndShowsTheNextTie
     ASSERT_NE(stage3.cardTierReward(), nullptr);
     EXPECT_EQ(stage3.cardTierReward()->value, 80) << "tier 3's first slot";
     expectOverSlot();
+}
+
+// Tier values without a row are skipped and the walk goes on to the next tier a row has, however wide the
+// gap: the last tier's bar runs (80 by 200 ends on the third row's threshold, 250) and each gap is logged once.
+TEST_F(ResultRewardStageTest, TheCardTrackSkipsTierValuesWithoutARow) {
+    const struct {
+        const char* name;
+        int32_t tiers[3]; // the tier values of the sample's three track rows
+        size_t gaps;
+    } cases[] = {
+        {"no gap", {1, 2, 3}, 0},
+        {"gaps of one", {1, 3, 5}, 2},
+        {"a gap wider than the track has rows", {1, 2, 10}, 1},
+        {"a gap of two billion", {1, 2, 2000000000}, 1},
+    };
+    const char* rowNames[] = {"level_row_1", "level_row_2", "level_row_3"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::unique_ptr<IntCellOverride>> tiers;
+        for (int k = 0; k < 3; ++k) {
+            const GameData* row = DataTables::findInTable(String(rowNames[k]), 73, nullptr);
+            ASSERT_NE(row, nullptr) << rowNames[k];
+            tiers.push_back(std::make_unique<IntCellOverride>(*row, "Int1", c.tiers[k]));
+        }
+        auto message = trackResult(0, 80, 200);
+        CompositePanel panel(*message, nullptr, nullptr);
+        Stage3& stage3 = panel.rewardStage();
+        MovieClip* track = stage3.findCardTrack();
+        ASSERT_NE(track, nullptr);
+        // Without the promotion and flash clips nothing waits for a clip to play.
+        for (const char* name : {Stage3::kFlashClip, Stage3::kPromotionClip}) {
+            ASSERT_NE(track->removeChildInstance(track->findMovieClip(name)), nullptr) << name;
+        }
+        LoggedLines log;
+        ActionSequence sequence;
+        stage3.addCardTrack(sequence);
+        EXPECT_EQ(log.holding("no card tier"), c.gaps);
+        EXPECT_LT(runToEnd(sequence), 59.0f) << "the sequence ends";
+        const TextField* barText = track->findTextField(Stage3::kTrackBarText);
+        ASSERT_NE(barText, nullptr);
+        EXPECT_EQ(barText->getText(), String("250/250")) << "the last tier's bar";
+    }
 }
 
 // Without a gain the track shows the top tier as final (max label, no reward), a lower tier with the

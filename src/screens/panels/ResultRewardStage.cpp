@@ -686,6 +686,18 @@ std::unique_ptr<UiAction> CardTierShowFactory::operator()() const {
     return nullptr;
 }
 
+int64_t ResultRewardStage::nextTierAbove(int32_t tier) {
+    int64_t found = static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + 1;
+    const DataTable* table = DataTables::getTable(73);
+    for (int n = 0; table != nullptr && n < table->rowCount(); ++n) {
+        const auto* row = dynamic_cast<const Table73Data*>(table->rowAt(n));
+        if (row != nullptr && row->getInt1() > tier) {
+            found = std::min<int64_t>(found, row->getInt1());
+        }
+    }
+    return found;
+}
+
 const Table73Data* ResultRewardStage::tierRow(int32_t tier) {
     const DataTable* table = DataTables::getTable(73);
     if (table == nullptr) {
@@ -834,20 +846,19 @@ void ResultRewardStage::addCardTrack(ActionSequence& sequence) {
         return;
     }
     showCardTierReward(o + 1);
-    // Tier values without a row are skipped; a gap wider than the table has rows ends the walk.
-    const DataTable* tiers = DataTables::getTable(73);
-    int32_t misses = 0;
-    const int32_t maxMisses = tiers != nullptr ? tiers->rowCount() + 1 : 1;
-    for (int64_t t64 = o; t64 <= n; ++t64) {
+    // Tier values without a row are skipped and the walk goes on at the next tier value a row has, so a
+    // sparse track takes as many turns as it has rows (one log line names each gap).
+    for (int64_t t64 = o; t64 <= n;) {
         const int32_t t = static_cast<int32_t>(t64);
         const Table73Data* row = tierRow(t);
         if (row == nullptr) {
-            debugLog(String::format("battle result: no card tier %d on the track", static_cast<int>(t)));
-            if (++misses > maxMisses) {
-                break;
-            }
+            const int64_t resume = nextTierAbove(t);
+            debugLog(String::format("battle result: no card tier %d to %d on the track", static_cast<int>(t),
+                                    static_cast<int>(std::min<int64_t>(resume - 1, n))));
+            t64 = resume;
             continue;
         }
+        ++t64;
         const Table73Data* next = t < std::numeric_limits<int32_t>::max() ? tierRow(t + 1) : nullptr;
         if (next != nullptr && t > o) {
             sequence.add(std::make_unique<DeferredAction>(CardTierRewardFactory{this, t}));

@@ -304,6 +304,8 @@ public:
     const RewardEntry* cardTierReward() const { return cardTierEntry_.get(); }
     // The tier row of a tier value: the first row of table 73 whose tier value (Int1) it is.
     static const Table73Data* tierRow(int32_t tier);
+    // The least tier value of a row above `tier`; one past the int range when no row has one.
+    static int64_t nextTierAbove(int32_t tier);
     // The top tier: the tier value of the last row of table 73 (-1 without rows).
     static int32_t topTierValue();
     // What a tier row gives the character: its first filled slot as (slot kind, value, the character for a
