@@ -19,6 +19,9 @@
 
 namespace ql {
 
+class DisplayObject;
+class ScrollView;
+
 namespace stream_entry {
 inline constexpr int32_t kChatText = 2;
 inline constexpr int32_t kQuickMessage = 8;
@@ -60,6 +63,16 @@ public:
     // A chat text made only of pictographs takes no merged texts.
     bool isMergeable() const;
     bool ownsEntry = false;
+    // Whether the card shows an entry (set by setEntry).
+    bool hasEntry() const { return hasEntry_; }
+    // The sender's badge beside the card's entry: shown once the list has been shown with the card in it.
+    void showSenderBadge() { senderBadgeShown_ = true; }
+    bool isSenderBadgeShown() const { return senderBadgeShown_; }
+    // Shows the sender's badge unless the card has no entry or shows it already.
+    void refreshBadge();
+    // Where the list placed the card in its scroll view's content (top and height).
+    float y = 0.0f;
+    float height = 0.0f;
 
     // Seconds the elapsed-seconds counter hands on (public for it and for tests).
     int64_t secondsSinceSet_ = 0;
@@ -69,6 +82,8 @@ private:
     FieldRecord entry_;
     std::vector<FieldRecord> merged_;
     bool removed_ = false;
+    bool hasEntry_ = false;
+    bool senderBadgeShown_ = false;
 };
 
 // The chat-text face of a card.
@@ -117,6 +132,24 @@ public:
     void enableCounting() { countingEnabled_ = true; }
     int32_t badgeCount() const { return badgeCount_; }
     LongId oldestUnread() const { return oldestUnread_; }
+    // The badge's press: with counting on and something unread, the view goes to the unread marker (its y
+    // plus half the view's height, less 20) and stops following the newest entry.
+    void scrollToUnread();
+    // The visible height of the view becomes h minus the view's y and the content is measured again; a
+    // list without a view only writes a debug line.
+    void setViewHeight(float h);
+    // The card whose entry the next refresh scrolls to (-1/-1: none).
+    void setPendingScrollTarget(const LongId& id) { pendingScrollTarget_ = id; }
+    LongId pendingScrollTarget() const { return pendingScrollTarget_; }
+    // Set while the view follows the newest entry; scrolling to an older place clears it.
+    bool followsEnd() const { return reachEnd_; }
+    void setFollowsEnd(bool follows) { reachEnd_ = follows; }
+
+    // The list's display parts, in the panel's display tree (the panel's builder sets them; null before):
+    // the scroll view of the cards, the marker above the oldest unread card and the fade over the list.
+    ScrollView* scrollView = nullptr;
+    DisplayObject* unreadMarker = nullptr;
+    DisplayObject* fadePart = nullptr;
 
     // Whether the list's panel is shown now; the chat panel of the mode by default.
     std::function<bool()> shownQuery;
@@ -154,6 +187,8 @@ private:
     bool countingEnabled_ = false;
     int32_t badgeCount_ = 0;
     LongId oldestUnread_{-1, -1};
+    LongId pendingScrollTarget_{-1, -1};
+    bool reachEnd_ = true;
 };
 
 // The chat panel of the mode exists, is attached and its root is visible.
