@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "CurrentHome.h"
 #include "KeyTexts.h"
@@ -70,7 +71,7 @@ protected:
         group->roomButton = addButton(*group);
         group->groupActionButton = addButton(*group);
         room->infoButton = addButton(*room);
-        room->sendPart = new Sprite();
+        room->sendPart = own(new Sprite());
         room->root->addChild(room->sendPart);
         groupSlot = std::make_unique<GroupChatSlot>(&host, 0, Rect{0.0f, 0.0f, 100.0f, 300.0f}, nullptr);
         roomSlot = std::make_unique<RoomChatSlot>(&host, 0, Rect{0.0f, 0.0f, 100.0f, 300.0f}, nullptr);
@@ -88,8 +89,15 @@ protected:
         PopupManager::destroyInstance();
         setKeychain(nullptr);
     }
-    static GameButton* addButton(ChatPanelBase& panel) {
-        auto* button = new GameButton();
+    // The parts the tests hang on the panels' roots: a sprite does not own its children, so the fixture
+    // does (a part deleted takes itself out of its parent).
+    template <typename T>
+    T* own(T* part) {
+        parts_.emplace_back(part);
+        return part;
+    }
+    GameButton* addButton(ChatPanelBase& panel) {
+        auto* button = own(new GameButton());
         panel.root->addChild(button);
         return button;
     }
@@ -118,6 +126,7 @@ protected:
     RoomChatPanel* room = nullptr;
     std::unique_ptr<GroupChatSlot> groupSlot;
     std::unique_ptr<RoomChatSlot> roomSlot;
+    std::vector<std::unique_ptr<DisplayObject>> parts_;
 };
 
 // The group chat button looks disabled while the connection counts down (state 4 only), while the chat
@@ -403,8 +412,8 @@ TEST_F(ChatPanelButtonsTest, TheGroupBadgeAndTitle) {
     group->update(0.016f);
     EXPECT_FALSE(group->badge->isVisible());
 
-    auto* title = new TextField();
-    auto* shadow = new TextField();
+    auto* title = own(new TextField());
+    auto* shadow = own(new TextField());
     group->root->addChild(title);
     group->root->addChild(shadow);
     group->title = title;

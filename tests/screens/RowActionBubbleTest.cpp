@@ -246,11 +246,11 @@ TEST_F(RowActionBubbleTest, ATapBesideTheOpenBubbleClosesIt) {
 // stays the creator's, without the bubble's parts.
 TEST_F(RowActionBubbleTest, DeletionTakesTheBubblesPartsAway) {
     const int before = static_cast<int>(popup->buttonActions().size());
-    MovieClip* clip = bubble(0).clip();
+    const DisplayObject* holder = bubble(0).clip()->getParent();
     EXPECT_EQ(cards[0]->getNumChildren(), 2);
     popup->bubbles[0].reset();
     EXPECT_EQ(cards[0]->getNumChildren(), 1);
-    EXPECT_NE(cards[0]->getChildAt(0), clip->getParent());
+    EXPECT_NE(cards[0]->getChildAt(0), holder) << "the bubble's holder went with its clip";
     EXPECT_EQ(static_cast<int>(popup->buttonActions().size()), before - 2);
 
     std::unique_ptr<MovieClip> own = loadClipInitNamed(String(rab::kClipFile), String(rab::kExport));
