@@ -151,6 +151,7 @@ TEST_F(LocalBattleStartTest, TheFirstBattlePlaysTheFixedGameModeRowAsThePractice
         MessageManager messages;
         MessageManager::setGlobal(&messages);
         messages.battleKind = -1;
+        localBattleState().setup.setupLevel = 5; // left by an earlier start
         if (requested) {
             installLocalBattleRequest([&modes] { return &modes; });
             messages.localBattleRequested = true;
@@ -163,6 +164,7 @@ TEST_F(LocalBattleStartTest, TheFirstBattlePlaysTheFixedGameModeRowAsThePractice
         MessageManager::setGlobal(nullptr);
         EXPECT_EQ(messages.battleKind, row->getGameMode());
         EXPECT_EQ(localBattleState().gameMode, row->getGameMode());
+        EXPECT_EQ(localBattleState().setup.setupLevel, 0) << "an earlier start's level does not carry over";
         auto* battle = static_cast<BattleMode*>(modes.currentBattleMode());
         ASSERT_NE(battle, nullptr);
         ASSERT_NE(battle->deviceBattle(), nullptr);

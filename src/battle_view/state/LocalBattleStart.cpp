@@ -134,6 +134,9 @@ bool startLocalBattle(ModeManager& modes, bool stopHomeLogic) {
         reportError("startLocalBattle: the data has no game-mode row for the battle", false);
         return false;
     }
+    // The fixed row's battle starts from a set-up of its own: nothing of an earlier start (a level, a map
+    // flag, a test battle) carries over.
+    localBattleState().setup = DeviceBattleSetup{};
     if (MessageManager* manager = MessageManager::global()) {
         manager->battleKind = row->getGameMode();
     }
