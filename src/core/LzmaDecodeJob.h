@@ -32,8 +32,8 @@ public:
     LzmaDecodeJob& operator=(const LzmaDecodeJob&) = delete;
 
     // Takes the source's bytes: at least the 9-byte header, properties byte 0x5D or 0x5E, zero bytes at
-    // offsets 1 and 2. The declared size is added to the expected total, which must stay below the
-    // header's limit; then a fresh decoder replaces any earlier one. False when any of this fails
+    // offsets 1 and 2. The declared size becomes the expected total, which must stay below the
+    // header's limit; then a fresh decoder and this source replace any earlier ones. False when any of this fails
     // (nothing is kept then).
     bool open(const MappedBuffer& source);
     // Decodes into the pipe until the expected bytes are produced, the job is cancelled, the pipe is
