@@ -1370,6 +1370,13 @@ SOUNDS += [draft_sound("kill_voice", (80, 100), 100, 1, 1), draft_sound("second_
 SOUNDS += [("countdown_hum", dict(draft_sound("countdown_hum", (40, 50), 100, 2, 1)[1], Loop=[True]))]
 # A capacity step bought through the confirm popup.
 SOUNDS += [draft_sound("capacity_bought", (80, 100), 100, 1, 1)]
+# The battle result's reward stage (screens/panels/ResultRewardStage.h): the value lines, the reveals,
+# the count-ups, the card track and the tallies.
+SOUNDS += [(name, {"Files": [SOUND_FILE], "Optional": [False], "MinVolume": [80], "MaxVolume": [100],
+                   "MinPitch": [100], "MaxPitch": [100], "Priority": [1], "MaxInstances": [2]})
+           for name in ("result_positive", "result_negative", "result_reveal", "result_bonus", "result_count_first",
+                        "result_count", "result_item", "result_mark", "result_count_line", "result_line",
+                        "result_line_complete", "result_tier_tick", "result_tier_full")]
 table(4, SOUNDS)
 
 # ---- table 5: counted entries ----
@@ -4276,6 +4283,31 @@ text("TID_RESULT_LINES_OPEN", "<COUNT> open", "<COUNT> offen", "<COUNT> en cours
 text("TID_RESULT_NEW_ITEM", "New!", "Neu!", "Nouveau !")
 text("TID_RESULT_UNLOCKED", "Unlocked", "Freigeschaltet", "Débloqué")
 text("TID_RESULT_EVENT_VALUE", "<VALUE> points", "<VALUE> Punkte", "<VALUE> points")
+# the reward stage of the result popup (screens/panels/ResultRewardStage.h)
+text("TID_RESULT_AMOUNT", "Battle points", "Kampfpunkte", "Points de combat")
+text("TID_RESULT_EXTRA", "Streak", "Serie", "Série")
+text("TID_RESULT_VALUE_LINE", "Bonus points", "Bonuspunkte", "Points bonus")
+text("TID_RESULT_BONUS_LINE", "Extra reward", "Extrabelohnung", "Récompense en plus")
+text("TID_RESULT_BONUS_TOTAL", "Your total", "Deine Summe", "Votre total")
+text("TID_RESULT_EVENT_DRAW", "A draw: try again", "Unentschieden: nochmal", "Match nul : réessayez")
+text("TID_RESULT_EVENT_REWARD", "Win <COUNT> more", "Noch <COUNT> Siege", "Encore <COUNT> victoires")
+text("TID_RESULT_MARKS_LOST_NOTE", "All lives are gone", "Alle Leben sind weg", "Plus de vies")
+text("TID_RESULT_MARKS_LOST", "Event over", "Event vorbei", "Événement terminé")
+text("TID_RESULT_MARKS", "Lives", "Leben", "Vies")
+text("TID_RESULT_MARKS_0", "A life lost", "Ein Leben verloren", "Une vie perdue")
+text("TID_RESULT_MARKS_1", "Two lives lost", "Zwei Leben verloren", "Deux vies perdues")
+text("TID_RESULT_MARKS_2", "Last life", "Letztes Leben", "Dernière vie")
+text("TID_RESULT_TALLIES", "This battle brought", "Dieser Kampf brachte", "Ce combat a apporté")
+text("TID_RESULT_TALLY_HEADER", "Points", "Punkte", "Points")
+text("TID_RESULT_TALLY_REWARD", "Rewarded", "Belohnt", "Récompensé")
+text("TID_RESULT_TALLY_FURTHER", "Further", "Weitere", "En plus")
+text("TID_RESULT_TALLY_TRANSFER", "Moved over", "Übertragen", "Transféré")
+text("TID_RESULT_TALLY_FINAL", "Final", "Endstand", "Final")
+text("TID_RESULT_TALLY_TOTAL", "Total", "Summe", "Total")
+text("TID_RESULT_TALLY_WIN", "Victory", "Sieg", "Victoire")
+text("TID_RESULT_TALLY_LOW", "Defeat", "Niederlage", "Défaite")
+text("TID_RESULT_TALLY_OTHER", "Battle", "Kampf", "Combat")
+text("TID_RESULT_TALLY_PLACED", "Your place", "Dein Platz", "Votre place")
 # The list wait panel (app/ListWaitPanel.h) and the level range's top level (ui/DataPattern.h).
 text("TID_LIST_WATCH_WAITING", "Updating the list...", "Liste wird aktualisiert...", "Mise à jour de la liste...")
 text("TID_BUTTON_CANCEL", "Cancel", "Abbrechen", "Annuler")
@@ -4527,6 +4559,96 @@ def battle_intro_clips(clip):
                   clip(1694, [{"id": 1674, "name": "event_header"}], frames=4),
                   clip(1695, [{"id": 1674, "name": "reward_bar"}])]
 
+    # ---- the reward stage of the result panel (screens/panels/ResultRewardStage.h). Ids 1900..1949. ----
+    # The header gains the value lines (label, value and line 3's extra texts), the bonus line (frames to its
+    # "bonus_flash" label) and the icon, and the labels the lines play between.
+    shapes += [{"id": 1900, "rects": [[0, 0, 200, 100, "#10182880"]]},   # tallies background
+               {"id": 1901, "rects": [[0, 0, 120, 20, "#ffffff18"]]}]    # a tally row's face
+    timelines += [clip(1902, [{"id": 1668, "name": "label"}, {"id": 1668, "name": "value", "x": 60},
+                              {"id": 1668, "name": "extra_label", "x": 120}, {"id": 1668, "name": "extra_value", "x": 180}]),
+                  clip(1903, [{"id": 1668, "name": "title"}, {"id": 1668, "name": "value", "x": 60}],
+                       frames=4, labels=["", "bonus_flash"])]
+    for t in timelines:
+        if t["id"] == 1742:
+            t["frames"] = 6
+            t["labels"] = ["start", "end", "end_bonus", "lines_start", "lines_end", "bonus_end"]
+            t["children"] += [{"id": 1902, "name": "line_%d" % n, "y": 20 * n} for n in (1, 2, 3)] + \
+                             [{"id": 1903, "name": "bonus_line", "y": 80}, {"id": 1674, "name": "header_icon", "x": -90}]
+    # The value sum's and the bonus's children (label, value), the level display's two children; the event
+    # row's child: its title, the item (title, description), the extra clip, the marks (labels "lost",
+    # "marks_4", "marks_3": the note, two rows of each count, a caption and marks with their inner part) and
+    # the reward (label, icon, amount).
+    timelines += [clip(1904, [{"id": 1668, "name": "label"}, {"id": 1668, "name": "value", "x": 60}]),
+                  clip(1905, [{"id": 1668, "name": "title"}, {"id": 1668, "name": "description", "y": 20}]),
+                  clip(1906, [{"id": 1674, "name": "inner"}]),
+                  clip(1907, [{"id": 1668, "name": "caption"}] +
+                       [{"id": 1906, "name": "mark_%d" % n, "x": 30 * n} for n in (1, 2, 3, 4)]),
+                  clip(1908, [{"id": 1668, "name": "note"}] +
+                       [{"id": 1907, "name": name, "y": 30 * k} for k, name in enumerate(("row_4_a", "row_4_b", "row_3_a", "row_3_b"))],
+                       frames=3, labels=["lost", "marks_4", "marks_3"]),
+                  clip(1909, [{"id": 1668, "name": "label"}, {"id": 1674, "name": "icon", "x": -40},
+                              {"id": 1668, "name": "amount", "x": 40}]),
+                  clip(1910, [{"id": 1668, "name": "title"}, {"id": 1905, "name": "event_item", "y": 30},
+                              {"id": 1674, "name": "event_extra", "y": 60}, {"id": 1908, "name": "event_marks", "y": 90},
+                              {"id": 1909, "name": "event_reward", "y": 120}])]
+    # The count line's child (its value; four frames played through).
+    timelines += [clip(1911, [{"id": 1668, "name": "value"}], frames=4)]
+    # The card track (labels "gain" / "max" / "rank"): the value child named like the gain label, the rank
+    # clip, the flash (four frames) and the promotion (labels "idle", "promote_start", "promote_end"), the
+    # title, the bar (a clip of eleven frames in a clip of the same name) and its text, the tier slot (a card
+    # in a frame in a holder) and the reward slot's text field.
+    timelines += [clip(1912, [{"id": 1673}], frames=4),
+                  clip(1913, [{"id": 1673}], frames=3, labels=["idle", "promote_start", "promote_end"]),
+                  clip(1914, [{"id": 1673}], frames=11),
+                  clip(1915, [{"id": 1914, "name": "bar"}]),
+                  clip(1916, [{"id": 1673}, {"id": 1668, "name": "name"}]),
+                  clip(1917, [{"id": 1916, "name": "tier_card"}]),
+                  clip(1918, [{"id": 1917, "name": "tier_frame"}]),
+                  clip(1919, [{"id": 1904, "name": "gain"}, {"id": 1904, "name": "rank_clip", "y": 20},
+                              {"id": 1912, "name": "flash"}, {"id": 1913, "name": "promotion"},
+                              {"id": 1668, "name": "title", "y": -20}, {"id": 1915, "name": "bar", "y": 40},
+                              {"id": 1668, "name": "bar_text", "y": 40, "x": 60}, {"id": 1918, "name": "tier_holder", "x": -60},
+                              {"id": 1668, "name": "reward_slot", "x": 100}],
+                       frames=3, labels=["gain", "max", "rank"])]
+    # The tallies box: the background, the title, the header row, rows 1 to 3, the total, the transfer rows
+    # E and F, the final row G and the spare row (each a label, a value and an icon), the box's icon.
+    timelines += [clip(1920, [{"id": 1900}]),
+                  clip(1921, [{"id": 1901}, {"id": 1668, "name": "label"}, {"id": 1668, "name": "value", "x": 60},
+                              {"id": 1674, "name": "icon", "x": 100}]),
+                  clip(1922, [{"id": 1920, "name": "background"}, {"id": 1668, "name": "note"},
+                              {"id": 1674, "name": "icon", "x": 180}] +
+                       [{"id": 1921, "name": name, "y": 20 + 20 * k} for k, name in
+                        enumerate(("header_row", "row_1", "row_2", "row_3", "total_row", "row_e", "row_f", "row_g",
+                                   "row_spare"))])]
+    # The reward holders gain the level clip the reveals of the reward lines set (a frame per level, a step
+    # clip per level; added to a copy of whatever clip a holder is made of).
+    by_id = {t["id"]: t for t in timelines}
+    timelines += [clip(1926, [{"id": 1912, "name": "level_%d" % n, "x": 10 * n} for n in (1, 2, 3, 4)], frames=4)]
+    reveal_children = [{"id": 1926, "name": "level_clip", "x": -60}]
+    for t in timelines:
+        if t["id"] == 1676:
+            for k, c in enumerate(x for x in t["children"] if x.get("name") in ("reward_holder", "reward_holder_2", "reward_holder_3")):
+                base = by_id[c["id"]]
+                names = {x.get("name") for x in base["children"]}
+                copy = dict(base, id=1923 + k, children=base["children"] + [x for x in reveal_children if x["name"] not in names])
+                timelines.append(copy)
+                c["id"] = 1923 + k
+    # The continue button's text the stage writes at its end (beside its label).
+    for t in timelines:
+        if t["id"] == 1616:
+            t["children"] += [{"id": 1668, "name": "value", "x": -60, "y": 8}]
+    for t in timelines:
+        if t["id"] == 1676:
+            for c in t["children"]:
+                if c.get("name") == "event_holder":
+                    c["id"] = 1910
+            t["children"] += [{"id": 1904, "name": "level_holder", "x": -200, "y": 60},
+                              {"id": 1674, "name": "level_bar", "x": -200, "y": 80},
+                              {"id": 1674, "name": "level_text", "x": -200, "y": 100},
+                              {"id": 1904, "name": "bonus_holder", "x": -200, "y": 120},
+                              {"id": 1911, "name": "badge_holder", "x": 200, "y": 60},
+                              {"id": 1919, "name": "rank_holder", "x": 0, "y": 120},
+                              {"id": 1922, "name": "trophy_holder", "x": 100, "y": -100}]
     exports = [("battle_intro", 791), ("intro_portrait_", 793), ("battle_intro_sequence", 795),
                ("battle_result_popup", 1617), ("battle_result_panel", 1685),
                ("battle_result_layout_a0", 1676), ("battle_result_layout_a2", 1677), ("battle_result_layout_a3", 1678),

@@ -382,11 +382,11 @@ TEST_F(CompositePanelTest, EveryBattleKindRevealsThenTheFirstPressShowsTheReward
         panel.continueButton()->press();
         EXPECT_EQ(panel.stage(), CompositePanel::kRewardStage);
         EXPECT_FALSE(panel.hasLeft());
-        panel.update(0.05f);
-        EXPECT_EQ(panel.pageBarRefreshes(), 1) << "the reward stage shows its page bar";
-        panel.update(0.05f);
-        EXPECT_EQ(panel.stageAnimation(), nullptr) << "and ends";
-        EXPECT_EQ(panel.pageBarRefreshes(), 1);
+        for (int i = 0; i < 400 && panel.stageAnimation() != nullptr; ++i) {
+            panel.update(0.05f);
+        }
+        EXPECT_EQ(panel.stageAnimation(), nullptr) << "the reward stage ends";
+        EXPECT_EQ(panel.pageBarRefreshes(), 0) << "no reward line: no page bar";
         panel.continueButton()->press();
         EXPECT_TRUE(panel.hasLeft());
         EXPECT_EQ(panel.leaveFlag(), -1) << "continue leaves with no flag";
@@ -404,7 +404,9 @@ TEST_F(CompositePanelTest, ContinueFinishesTheRevealAndAHeldResultLeavesFromIt) 
     ASSERT_NE(panel.stageAnimation(), nullptr);
     panel.continueButton()->press();
     EXPECT_EQ(panel.stage(), CompositePanel::kRewardStage);
-    EXPECT_TRUE(panel.continueButton()->isVisible()) << "the finished reveal faded it in";
+    EXPECT_FALSE(panel.continueButton()->isVisible()) << "the reward stage fades it in again at its end";
+    panel.finishStageAnimation();
+    EXPECT_TRUE(panel.continueButton()->isVisible());
     EXPECT_FLOAT_EQ(panel.continueButton()->getAlpha(), 1.0f);
 
     struct Case {
@@ -473,7 +475,7 @@ TEST_F(CompositePanelTest, JoinNoticesRunOnlyOnceTheRewardsStand) {
     panel.continueButton()->press();
     ASSERT_EQ(panel.stage(), CompositePanel::kRewardStage);
     int frames = 0;
-    for (; frames < 100 && panel.stageAnimation() != nullptr; ++frames) {
+    for (; frames < 2000 && panel.stageAnimation() != nullptr; ++frames) {
         panel.update(0.01f);
         if (panel.stageAnimation() != nullptr) {
             EXPECT_EQ(context.joinNoticesShown, 0) << "the reward stage's animation runs";
@@ -900,11 +902,13 @@ TEST_F(CompositePanelTest, AnAnsweredOfferSlidesInTheRewardStage) {
     EXPECT_FLOAT_EQ(panel.slotsHolder()->getY(), start) << "not during the reveal";
     panel.continueButton()->press();
     ASSERT_EQ(panel.stage(), CompositePanel::kRewardStage);
-    while (panel.stageAnimation() != nullptr) {
-        panel.update(0.0f);
+    for (int i = 0; i < 1000 && panel.stageAnimation() != nullptr; ++i) {
+        panel.update(0.1f); // the slots stay while the reward stage runs
+        ASSERT_FLOAT_EQ(panel.slotsHolder()->getY(), start);
     }
-    for (int i = 0; i < 15; ++i) {
-        panel.update(0.1f); // the slide time climbs from -1.5 to 0
+    ASSERT_EQ(panel.stageAnimation(), nullptr);
+    for (int i = 0; i < 14; ++i) {
+        panel.update(0.1f); // the slide time climbs from -1.5 to 0 (from the frame that ended the stage)
     }
     EXPECT_NEAR(panel.slotsHolder()->getY(), start, 1e-3f);
     panel.update(0.1f);
@@ -1039,7 +1043,8 @@ TEST_F(CompositePanelTest, ContinueInTheEventStageRunsThroughTheReveal) {
     ASSERT_EQ(panel.stage(), CompositePanel::kEventStage);
     panel.continueButton()->press();
     EXPECT_EQ(panel.stage(), CompositePanel::kRewardStage);
-    EXPECT_TRUE(panel.continueButton()->isVisible()) << "the finished reveal faded it in";
+    panel.finishStageAnimation();
+    EXPECT_TRUE(panel.continueButton()->isVisible()) << "the reward stage faded it in";
     EXPECT_FALSE(panel.hasLeft());
 }
 
@@ -1386,7 +1391,7 @@ TEST_F(CompositePanelTest, TheStoredChildrenStartHiddenAndAnEventGetsItsExtraRow
                 EXPECT_EQ(child->isVisible(), shown && panel.stage() == CompositePanel::kRevealStage) << name;
             }
         }
-        EXPECT_EQ(found, 41) << "the sample layout's share of them";
+        EXPECT_EQ(found, 46) << "the sample layout's share of them";
         ASSERT_EQ(panel.extraRows().size(), c.rows);
         for (size_t i = 0; i < c.rows; ++i) {
             const MovieClip* row = panel.extraRows()[i].get();

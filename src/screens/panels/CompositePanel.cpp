@@ -40,6 +40,7 @@
 #include "screens/rewards/RewardItemView.h"
 #include "screens/panels/ResultPlayerConfirmPopup.h"
 #include "screens/panels/ResultPlayerRow.h"
+#include "screens/panels/ResultRewardStage.h"
 #include "net/CatalogueMessage.h"
 #include "net/FieldTable.h"
 #include "net/MessageManager.h"
@@ -210,6 +211,7 @@ CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapDa
     readResult(result, mapData, companion);
     // The message stays the battle manager's; what the popup reads of it is copied here, the offer taken.
     fields_ = ResultFields::read(result);
+    rewardStage_ = std::make_unique<ResultRewardStage>(*this, result);
     eventInfo_ = std::make_unique<ResultEventInfo>(fields_);
     companion_ = copyCompanion(companion);
     if (fields_.isResult) {
@@ -668,7 +670,22 @@ std::unique_ptr<ActionSequence> CompositePanel::buildEventProgressStage() {
     if (eventProgress_ != nullptr) {
         eventProgress_->addShowActions(*sequence);
     }
-    // Once the event's progress has shown, the reveal follows.
+    if (stayOnEvent()) {
+        if (continueClip_ != nullptr) {
+            continueClip_->setTextFieldText(
+                "label", *localize(String(listUpdateActive() ? kContinueWaitKey : kContinueKey)));
+        }
+        sequence->add(continueFadeStep());
+    }
+    // An event that holds the player waits for the continue button.
+    if (eventInfo_->hasEventGoal()) {
+        return sequence;
+    }
+    // The battle's characters get ready for the reveal, which follows once the event's progress has shown.
+    for (const ResultPlayer& entry : fields_.players) {
+        const GameData* row = entry.characterCount > 0 ? DataTables::findRowByGlobalId(entry.firstCharacterId) : nullptr;
+        prepareCharacterAssets(nullptr, row, entry.isOpponent);
+    }
     sequence->add(std::make_unique<PanelStateAction>(this, kRevealStage));
     return sequence;
 }
@@ -1204,7 +1221,11 @@ std::unique_ptr<ActionSequence> CompositePanel::layoutDefault() {
 
 std::unique_ptr<ActionSequence> CompositePanel::buildRewardStage() {
     auto sequence = std::make_unique<ActionSequence>();
-    sequence->add(std::make_unique<PageRefreshAction>(this));
+    rewardStage_->hideValueLines();
+    rewardStage_->addValueLines(*sequence);
+    rewardStage_->addCountLine(*sequence);
+    rewardStage_->addCardTrack(*sequence);
+    rewardStage_->addTallies(*sequence, rewardStage_->titleKey());
     return sequence;
 }
 

@@ -30,6 +30,7 @@ class Button;
 class HomePanelSet;
 class ResultPlayerConfirmPopup;
 class ResultPlayerRow;
+class ResultRewardStage;
 class MovieClip;
 class PlayerState;
 class RowClipSprite;
@@ -278,6 +279,8 @@ public:
     void setStageAnimation(std::unique_ptr<UiAction> animation) { stageAnimation_ = std::move(animation); }
     bool speedUp() const { return speedUp_; }
     int32_t pendingStage() const { return pendingStage_; }
+    // The reward stage's stretches and what they keep.
+    ResultRewardStage& rewardStage() const { return *rewardStage_; }
 
     // ---- StagedPanel ----
     void showPageBar() override;
@@ -498,6 +501,9 @@ public:
     bool isOfferBlocked() const;
     // The event stage waits for the player rather than going on to the reveal.
     bool stayOnEvent() const;
+    // The continue button's fade-in at the end of a stage (null while the list-update watch holds the
+    // button back).
+    std::unique_ptr<UiAction> continueFadeStep();
 
 private:
     void composeParts();
@@ -530,9 +536,6 @@ private:
     std::unique_ptr<ActionSet> outcomeSet();
     // The marked players' badges (kinds 4 and the default).
     void addMarkSteps(ActionSet& outcome);
-    // The continue button's fade-in at the end of the reveal (null while the list-update watch holds
-    // the button back).
-    std::unique_ptr<UiAction> continueFadeStep();
     void leaveWith(int32_t flag);
     void showContinue();
     static bool modeKindHoldsBattle();
@@ -564,6 +567,7 @@ private:
     std::unique_ptr<HomePanelSet> panelSet_;
     Button* extraButton_ = nullptr; // owned by the companion header
     std::unique_ptr<ResultRewardList> rewardLines_;
+    std::unique_ptr<ResultRewardStage> rewardStage_;
     // Over the header's title holder: it leaves the popup's clip (the base's) when the panel goes.
     std::unique_ptr<ClipSlot> eventBadge_;
     std::vector<std::unique_ptr<ResultPlayerRow>> playerRows_;
