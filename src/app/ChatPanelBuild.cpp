@@ -6,6 +6,7 @@
 #include "app/ChatPanels.h"
 #include "core/LocalizedText.h"
 #include "app/HomeMode.h"
+#include "data/ResourceRegistry.h"
 #include "ui/Button.h"
 #include "ui/InputField.h"
 #include "ui/MovieClip.h"
@@ -88,10 +89,18 @@ void stopAtFirstFrame(Button* button) {
 }
 } // namespace
 
+bool ChatPanelBase::canBuild() const {
+    // The build runs every frame until it succeeds: without the clip file it waits quietly; a file that
+    // lacks the panel's exports is reported once.
+    ResourceRegistry& resources = ResourceRegistry::instance();
+    return !buildFailed_ && resources.hasFile(chat_build::kClipFile) && !resources.isPending(chat_build::kClipFile);
+}
+
 bool ChatPanelBase::buildCommon(const char* rootExport, std::unique_ptr<ScalableWidget> bar, const char* barLabel,
                                 const char* badgeName, bool tabsShown) {
     auto widget = std::make_unique<ScalableWidget>(String(chat_build::kClipFile), String(rootExport));
     if (widget->getClip() == nullptr || bar == nullptr || bar->getClip() == nullptr) {
+        buildFailed_ = true;
         return false;
     }
     ScalableWidget& rootWidget = *widget;
@@ -142,6 +151,9 @@ bool ChatPanelBase::buildCommon(const char* rootExport, std::unique_ptr<Scalable
 }
 
 void GroupChatPanel::build() {
+    if (!isBuilt() && !canBuild()) {
+        return;
+    }
     if (!isBuilt()) {
         auto bar = std::make_unique<GroupChatFrame>(String(chat_build::kClipFile), String(chat_build::kGroupBar),
                                                     [this] {
@@ -173,6 +185,9 @@ void GroupChatPanel::build() {
 }
 
 void RoomChatPanel::build() {
+    if (!isBuilt() && !canBuild()) {
+        return;
+    }
     if (!isBuilt()) {
         building_ = true;
         auto bar = std::make_unique<RoomChatFrame>(String(chat_build::kClipFile), String(chat_build::kRoomBar),
@@ -192,6 +207,7 @@ void RoomChatPanel::build() {
                     icon->gotoAndStopAtLabel(chat_build::kInfoIconLabel);
                 }
                 infoButton->setVisible(!isHomeConfigValue15Set());
+                infoButton->setDisabledFlagBits(RenderFlag::kDisabled);
             }
             if (TextField* title = barWidget->getClip()->findTextField(chat_build::kRoomTitle)) {
                 title->setText(localizedTextOr(chat_build::kRoomTitleKey, "Room chat"));

@@ -78,6 +78,9 @@ protected:
     // The drawer's text into drawerText before a send, and back after it.
     void takeDrawerText();
     void giveDrawerText();
+    // Whether a build may run now (the clip file is loaded, no build failed before).
+    bool canBuild() const;
+    bool buildFailed_ = false;
     std::vector<FieldRecord> pendingEntries_;
     // The bottom bar (the root shows it) and the drawer on its input field, which goes first.
     std::unique_ptr<ScalableWidget> bar_;

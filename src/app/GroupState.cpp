@@ -779,6 +779,9 @@ void GroupState::onOwnGroup(CatalogueMessage& message) {
             }
             list->reset();
         }
+        if (left) {
+            clearOwnerStreamList(panel);
+        }
     }
     if (left) {
         clearMembers();

@@ -320,7 +320,10 @@ void StreamList::noteEntry(const FieldRecord& entry) {
     ++entries_;
     if (shown && fadeHop_ == nullptr && fadePart != nullptr) {
         fadeHop_ = std::make_unique<ActionSet>();
-        fadeHop_->add(std::make_unique<HopAction>(fadePart, kFadeHopSeconds, kFadeHopHeight));
+        // A button hops its clip (its touch area stays in place).
+        auto* button = dynamic_cast<Button*>(fadePart);
+        DisplayObject* target = button != nullptr && button->getDisplayClip() != nullptr ? button->getDisplayClip() : fadePart;
+        fadeHop_->add(std::make_unique<HopAction>(target, kFadeHopSeconds, kFadeHopHeight));
     }
     if (!shown) {
         ++unread_;

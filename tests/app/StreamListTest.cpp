@@ -41,19 +41,26 @@ FieldRecord entry(int32_t type, int32_t idLow, const LongId& sender, int64_t age
     return std::move(*made);
 }
 
-// Chat texts merge only once the special table (9) is loaded: the sample data set brings it.
-void loadSampleTables() {
-    if (DataTable09::getRegistered() == nullptr) {
-        registerAllDataClasses();
-        VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
-        ASSERT_TRUE(loadDataSet(String(test::sourcePath("content").c_str()), 0).ready);
-    }
-}
-
 class StreamListTest : public ::testing::Test {
 protected:
+    // Chat texts merge only once the special table (9) is loaded: the sample data set brings it, and goes
+    // again after the suite when the suite loaded it.
+    static void SetUpTestSuite() {
+        if (DataTable09::getRegistered() == nullptr) {
+            registerAllDataClasses();
+            VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+            loadedTables = loadDataSet(String(test::sourcePath("content").c_str()), 0).ready;
+        }
+    }
+    static void TearDownTestSuite() {
+        if (loadedTables) {
+            DataTables::unloadAll();
+            loadedTables = false;
+        }
+    }
+    static inline bool loadedTables = false;
     void SetUp() override {
-        loadSampleTables();
+        ASSERT_NE(DataTables::getTable9(), nullptr);
         createElapsedSecondsCounter();
         setKeychain(&keychain);
         list.shownQuery = [this] { return shown; };
