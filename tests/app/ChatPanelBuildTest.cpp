@@ -3,6 +3,9 @@
 #include "TestSupport.h"
 #include "app/ChatPanels.h"
 #include "app/ElapsedSecondsCounter.h"
+#include "app/HomeUiContext.h"
+#include "app/TeamRoom.h"
+#include "net/CatalogueMessage.h"
 #include "data/ResourceRegistry.h"
 #include "files/VirtualFileSystem.h"
 #include "net/CatalogueRecords.h"
@@ -134,6 +137,34 @@ TEST_F(ChatPanelBuildTest, TheRoomBarsSubmitEmptiesTheDrawer) {
     bar->onTextEntrySubmit(nullptr);
     EXPECT_TRUE(room.drawerField->text().isEmpty());
     EXPECT_TRUE(room.drawerText.isEmpty());
+}
+
+// The held room's stream (24131) reaches the room chat panel: held before its build, listed after it; a
+// withdrawn entry (24319's handling) marks its card removed.
+TEST_F(ChatPanelBuildTest, TheRoomsStreamReachesTheRoomChat) {
+    ASSERT_TRUE(loadResourceFileNow(kClipFile));
+    auto& room = static_cast<RoomChatPanel&>(createLazyPanelB());
+    HomeUiContext& context = HomeUiContext::getInstance();
+    context.teamRoom = std::make_unique<TeamRoom>();
+    context.teamRoom->id = LongId(3, 4);
+    const auto deliver = [&context](int32_t idLow, int32_t roomLow) {
+        auto message = makeCatalogueMessage(24131);
+        FieldRecord& fields = message->fields();
+        fields.setNumber("playerHigh", 3);
+        fields.setNumber("playerLow", roomLow);
+        fields.at("entries").present = true;
+        fields.at("entries").records.push_back(entry(6, idLow));
+        return context.onEntriesMessage(fields);
+    };
+    EXPECT_TRUE(deliver(1, 4));
+    EXPECT_FALSE(deliver(2, 5)) << "another room's stream";
+    EXPECT_EQ(room.pendingEntryCount(), 1u);
+    room.build();
+    EXPECT_TRUE(deliver(3, 4));
+    ASSERT_EQ(room.chatList().cards().size(), 2u);
+    context.onRoomEntryRemoved(LongId(3, 4), LongId(1, 3));
+    EXPECT_TRUE(room.chatList().cards()[1]->isRemoved());
+    HomeUiContext::deleteInstance();
 }
 
 } // namespace
