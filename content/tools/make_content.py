@@ -534,8 +534,8 @@ text("TID_CARD_LOCKED", "Locked", "Gesperrt", "Verrouillé")
 text("TID_CARD_UNLOCKABLE", "Can be unlocked", "Freischaltbar", "Déblocable")
 text("TID_CARD_SOON", "Coming soon", "Bald verfügbar", "Bientôt")
 text("TID_CARD_MAX", "Maxed", "Maximal", "Au maximum")
-text("TID_CODE_PROMPT_TITLE", "Your code", "Dein Code", "Ton code")
-text("TID_CODE_PROMPT_TEXT", "Code of %s", "Code von %s", "Code de %s")
+text("TID_LIST_PROMPT_TITLE", "Update the list", "Liste aktualisieren", "Mettre à jour la liste")
+text("TID_LIST_PROMPT_TEXT", "%s, look for the next one?", "%s, nach dem nächsten suchen?", "%s, chercher le suivant ?")
 text("TID_COLLECTION", "Collection", "Sammlung", "Collection")
 text("TID_DEFAULT_ENTRY", "Entry", "Eintrag", "Entrée")
 text("TID_EVENT_OFFER", "Event offer", "Event-Angebot", "Offre d'événement")
@@ -2143,7 +2143,8 @@ table(23, [
     ("knight_charge", {"Character": "knight", "Kind": "Kind030", "Keyword1": "Rare", "Target": "charge",
                        "Param": 4, "Int4": 2, "Amount": 1, "LinkedEntry": "knight_base",
                        "TextKey": text("TID_ENTRY_CHARGE", "Charge", "Ansturm", "Charge")}),
-    ("mage_base", {"Character": "mage", "Kind": "Base", "Keyword1": "Rare", "Int1": 1, "Int2": 2,
+    # Amount2: the rarity-6 characters a player owns before the track currency buys the mage.
+    ("mage_base", {"Character": "mage", "Kind": "Base", "Keyword1": "Rare", "Int1": 1, "Int2": 2, "Amount2": 2,
                    "TextKey": text("TID_ENTRY_MAGE", "Mage training", "Magiertraining", "Entraînement du mage")}),
     # A skin (Param 4): the duelist's shots become bolts, its second ability's arrows stay arrows, its
     # streak shot becomes a hex bolt, and its ordinary shots that explode leave the volley's blast in place
@@ -4312,6 +4313,13 @@ text("TID_RESULT_TALLY_PLACED", "Your place", "Dein Platz", "Votre place")
 text("TID_LIST_WATCH_WAITING", "Updating the list...", "Liste wird aktualisiert...", "Mise à jour de la liste...")
 text("TID_BUTTON_CANCEL", "Cancel", "Abbrechen", "Annuler")
 text("TID_LEVEL_TOP", "Top level", "Höchste Stufe", "Niveau maximal")
+# The list wait panel's backdrop (an export of the main UI file), and the icon row the level range's top
+# level text shows inline (table 46).
+export("waiting_backdrop")
+# The numbered level texts of a level clip (ui/PanelOperations.h, fillLevelTexts).
+text("TID_LEVEL_REACHED", "Level <LEVEL> reached", "Stufe <LEVEL> erreicht", "Niveau <LEVEL> atteint")
+text("TID_LEVEL_NEXT", "Next: level <LEVEL>", "Als Nächstes: Stufe <LEVEL>", "Ensuite : niveau <LEVEL>")
+TABLES[46][1].append(("level_top_icon", {"HexValues": ["FFD700"], "Int1": 1}))
 # The group chat panel (app/ChatPanels.h) while the group's chat is switched off.
 text("TID_GROUP_CHAT_DISABLED", "The group chat is switched off.", "Der Gruppenchat ist ausgeschaltet.", "Le chat de groupe est désactivé.")
 # The chat panels' builds (app/ChatPanelBuild.cpp): the group bar's room button and the room bar's title.
@@ -4955,6 +4963,59 @@ def write_graphs():
             f.write(text)
 
 
+# ---- the purchase bubbles of the character screens (screens/rewards/CharacterPurchase.h) ----
+# Two exports, the confirmation bubble and the top-up bubble: the bubble's face stands above its origin
+# (the bubble is placed at the top centre of the button it was opened for), with the title and the price
+# clip, which becomes the bubble's button. The price clip holds the price tag's main amount child (icon and
+# text) and the counter badge (its count field).
+PURCHASE_BUBBLE_CLIP = "ui/purchase_bubble.qc"
+text("TID_PURCHASE_CONFIRM_TITLE", "Buy this character?", "Diesen Charakter kaufen?", "Acheter ce personnage ?")
+text("TID_PURCHASE_TOP_UP_TITLE", "Not enough gems: get more?", "Nicht genug Edelsteine: mehr holen?",
+     "Pas assez de gemmes : en obtenir ?")
+text("TID_PURCHASE_NOT_ENOUGH_PREMIUM", "Not enough gems", "Nicht genug Edelsteine", "Pas assez de gemmes")
+text("TID_PURCHASE_NOT_ENOUGH_TRACK", "Not enough tokens", "Nicht genug Marken", "Pas assez de jetons")
+text("TID_PURCHASE_OWNED", "You own this character already", "Du hast diesen Charakter schon",
+     "Tu as déjà ce personnage")
+text("TID_PURCHASE_TRACK_PREMIUM", "Not available on this track", "Auf dieser Strecke nicht erhältlich",
+     "Indisponible sur ce parcours")
+text("TID_PURCHASE_UNLOCK_AT", "Unlocks at <COUNT> points", "Ab <COUNT> Punkten freigeschaltet",
+     "Débloqué à <COUNT> points")
+text("TID_PURCHASE_NEEDS_RARE_ONE", "Own <COUNT> more rare character first",
+     "Besitze zuerst <COUNT> weiteren seltenen Charakter", "Obtiens d'abord <COUNT> autre personnage rare")
+text("TID_PURCHASE_NEEDS_RARE_MANY", "Own <COUNT> more rare characters first",
+     "Besitze zuerst <COUNT> weitere seltene Charaktere", "Obtiens d'abord <COUNT> autres personnages rares")
+text("TID_PURCHASE_REFUSED", "Cannot buy now (<CODE>)", "Jetzt nicht kaufbar (<CODE>)",
+     "Achat impossible pour l'instant (<CODE>)")
+text("TID_PURCHASE_REFUSED_7", "Not released yet", "Noch nicht erschienen", "Pas encore sorti")
+# The caption of a reward shown in a slot clip (screens/rewards/RewardScreenOps.h).
+text("TID_REWARD_SLOT_CAPTION", "Reward", "Belohnung", "Récompense")
+
+
+def purchase_bubble_clip():
+    def clip(id_, children):
+        return {"id": id_, "frames": 1, "frameRate": 24, "children": children}
+    shapes = [{"id": 1, "rects": [[-120, -110, 120, 0, "#f4f0e0ff"]]},   # the bubble's face
+              {"id": 2, "rects": [[-70, -22, 70, 22, "#30a050ff"]]},     # the price button's face
+              {"id": 3, "rects": [[-10, -10, 10, 10, "#40c0f0ff"]]},     # the currency icon
+              {"id": 4, "rects": [[-24, -12, 24, 12, "#c04040ff"]]}]     # the counter badge
+    fields = [{"id": 20, "text": "", "box": (-100, -12, 100, 12)},   # the title
+              {"id": 21, "text": "", "box": (-40, -10, 40, 10)}]     # an amount, the badge's count
+    timelines = [clip(30, [{"id": 3, "name": "icon", "x": -50}, {"id": 21, "name": "text"}]),   # price_main
+                 clip(31, [{"id": 4}, {"id": 21, "name": "count"}]),                            # the badge
+                 clip(32, [{"id": 2}, {"id": 30, "name": "price_main"}, {"id": 31, "name": "badge"}]),
+                 clip(33, [{"id": 1}, {"id": 20, "name": "title", "y": -84}, {"id": 32, "name": "price", "y": -40}])]
+    return {"shapes": shapes, "textFields": fields, "timelines": timelines,
+            "exports": [{"name": "purchase_bubble", "id": 33}, {"name": "top_up_bubble", "id": 33}]}
+
+
+def write_purchase_bubble_clip_file():
+    source = os.path.join(CONTENT, "ui", "purchase_bubble.json")
+    with open(source, "w", encoding="utf-8", newline="\n") as f:
+        json.dump(purchase_bubble_clip(), f, indent=1)
+        f.write("\n")
+    subprocess.run([sys.executable, "-B", CLIP_TOOL, source, os.path.join(CONTENT, PURCHASE_BUBBLE_CLIP)], check=True)
+
+
 if __name__ == "__main__":
     write_tables()
     write_rating_table()
@@ -4972,6 +5033,7 @@ if __name__ == "__main__":
     write_row_action_bubble_clip_file()
     write_item_card_clip_file()
     write_item_icon_clip_file()
+    write_purchase_bubble_clip_file()
     write_stage_scene()
     write_battle_screen_clip_files()
     write_material_library()

@@ -48,6 +48,7 @@
 #include "app/LineBridge.h"
 #include "app/NumberEntryPopup.h"
 #include "app/ListPopup.h"
+#include "app/ListWaitPanel.h"
 #include "app/RewardViewMaker.h"
 #include "core/ActionSequence.h"
 #include "data/RewardEntry.h"
@@ -1202,15 +1203,15 @@ bool HomeScreenHolder::openKind46Popup() {
         return false;
     }
     popups->closeAll();
-    std::unique_ptr<Popup> entry = PopupKindRegistry::instance().createByName(String("code_redeem"));
-    if (entry == nullptr || !popups->showPopup(std::move(entry))) {
+    std::unique_ptr<Popup> panel = PopupKindRegistry::instance().create(ListWaitPanel::kKind);
+    if (panel == nullptr || !popups->showPopup(std::move(panel))) {
         return false;
     }
     screenFlags[1] = 0;
     if (homeScreen != nullptr) {
         homeScreen->setVisible(false);
     }
-    ++codeEntriesOpened;
+    ++listWaitPanelsOpened;
     return true;
 }
 

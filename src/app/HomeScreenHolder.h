@@ -510,10 +510,11 @@ public:
     void markSocialListDirty(bool rebuildNow);
     bool socialListDirty = false;
     int32_t socialListRebuilds = 0;
-    // The code entry over the home: every popup closed, the code entry popup (kind 46) shown (not forced),
-    // the home screen's visible flag cleared and the home screen hidden. True when it is shown.
+    // The list-update watch's waiting panel over the home: every popup closed, the panel (kind 46,
+    // ListWaitPanel) shown (not forced), the home screen's visible flag cleared and the home screen
+    // hidden. True when it is shown.
     bool openKind46Popup();
-    int32_t codeEntriesOpened = 0;
+    int32_t listWaitPanelsOpened = 0;
     // The first entry of the home's list as the screen last saw it: a new first entry is counted (not the
     // first one seen), a change of the one shown refreshes it.
     HomeEntryView headEntry;

@@ -120,7 +120,7 @@ bool reportAchievementProgress(const GameCenterFriends& player, const GameData* 
     return true;
 }
 
-CodeEntryPromptPopup::CodeEntryPromptPopup()
+ListUpdatePromptPopup::ListUpdatePromptPopup()
     : Popup(kKind, String(popup_parts::kQuestionExport)) {
     action_ = addButtonWithCallback("ok_btn", [] { runAction(); }, nullptr, true);
     if (MovieClip* clip = getClip()) {
@@ -131,18 +131,18 @@ CodeEntryPromptPopup::CodeEntryPromptPopup()
     }
 }
 
-bool CodeEntryPromptPopup::runAction() {
-    ListUpdateState::instance().mode = 0;
+bool ListUpdatePromptPopup::runAction() {
+    ListUpdateState::instance().startWatch(0);
     HomeMode* home = runningHomeMode();
     HomeScreenHolder* holder = home != nullptr ? home->controller() : nullptr;
     return holder != nullptr && holder->openKind46Popup();
 }
 
-void registerCodeEntryPromptKind() {
+void registerListUpdatePromptKind() {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
-    if (!registry.isRegistered(CodeEntryPromptPopup::kKind)) {
-        registry.registerKind<CodeEntryPromptPopup>(CodeEntryPromptPopup::kKind, String("code_entry_prompt"),
-                              [](int) -> std::unique_ptr<Popup> { return std::make_unique<CodeEntryPromptPopup>(); });
+    if (!registry.isRegistered(ListUpdatePromptPopup::kKind)) {
+        registry.registerKind<ListUpdatePromptPopup>(ListUpdatePromptPopup::kKind, String("list_update_prompt"),
+                              [](int) -> std::unique_ptr<Popup> { return std::make_unique<ListUpdatePromptPopup>(); });
     }
 }
 

@@ -64,14 +64,14 @@ struct AchievementSettings {
 bool reportAchievementProgress(const GameCenterFriends& player, const GameData* row,
                                const AchievementSettings& settings = AchievementSettings::fromTable9());
 
-// The code entry prompt (kind 47), on the shared question export: its ok button puts the list-update
-// watch's mode to 0 and has the home open the code entry (HomeScreenHolder::openKind46Popup).
-class CodeEntryPromptPopup final : public Popup {
+// The list-update prompt (kind 47), on the shared question export: its ok button starts the list-update
+// watch in mode 0 and has the home open the watch's waiting panel (HomeScreenHolder::openKind46Popup).
+class ListUpdatePromptPopup final : public Popup {
 public:
     static constexpr int kKind = 47;
-    static constexpr const char kTitleKey[] = "TID_CODE_PROMPT_TITLE";
-    static constexpr const char kTextKey[] = "TID_CODE_PROMPT_TEXT"; // "%s" stands for the player's name
-    CodeEntryPromptPopup();
+    static constexpr const char kTitleKey[] = "TID_LIST_PROMPT_TITLE";
+    static constexpr const char kTextKey[] = "TID_LIST_PROMPT_TEXT"; // "%s" stands for the player's name
+    ListUpdatePromptPopup();
     Button* actionButton() const { return action_; }
     // What the action button does; false when no home screen is running.
     static bool runAction();
@@ -80,6 +80,6 @@ private:
     Button* action_ = nullptr;
 };
 // Registers kind 47 (again: nothing).
-void registerCodeEntryPromptKind();
+void registerListUpdatePromptKind();
 
 } // namespace ql

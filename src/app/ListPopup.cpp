@@ -81,7 +81,7 @@ void registerHomePopupKinds() {
     registerListPopupKind();
     registerAppPopupKinds();
     registerHomeActionPopupKinds();
-    registerCodeEntryPromptKind();
+    registerListUpdatePromptKind();
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     for (const auto& [kind, name, key] : {std::tuple{HomeScreenHolder::kEventPopupKind, "event_offer", "TID_EVENT_OFFER"},
                                           std::tuple{HomeScreenHolder::kOfferPopupKind, "offer", "TID_OFFER_POPUP"}}) {

@@ -118,6 +118,12 @@ bool ListUpdateState::requestEntry() {
 
 void ListUpdateState::clear() {
     active = false;
+    retryCount = 0;
+    resumeAfterBattle = false;
+}
+
+void ListUpdateState::reset() {
+    active = false;
     joining = false;
     currentEntryId = -1;
     retryCount = 0;

@@ -40,8 +40,11 @@ public:
     // False when nothing was sent (inactive, no server, or the retries ran out).
     bool requestList(bool retry);
     bool requestEntry();
-    // Everything back to the start (the watch ends).
+    // The watch stops (a screen's cancel): inactive, no retries counted. A join already sent stays pending
+    // (joining) until its answer or failure comes, or a new start.
     void clear();
+    // Everything back to the start, the pending join too.
+    void reset();
     // A battle starts: the join that led to it is done and its retries are forgotten; the watch itself
     // goes on (leaving a watched battle asks for the next entry).
     void onBattleStart();

@@ -1,6 +1,7 @@
 #include "app/ListWaitPanel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/GameInstance.h"
 #include "app/HomeMode.h"
@@ -10,6 +11,7 @@
 #include "app/ResourceFileSet.h"
 #include "app/SoundManager.h"
 #include "core/LocalizedText.h"
+#include "data/ResourceRegistry.h"
 #include "ui/Button.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
@@ -68,7 +70,11 @@ ListWaitPanel::ListWaitPanel(bool withBackground)
     float screenHeight = 0.0f;
     PopupManager::usableScreen(screenWidth, screenHeight);
     if (withBackground) {
+        // The panel holds the file while it stands; it counts as loading it only when nothing had it yet
+        // (a file other code loaded stays loaded after the panel).
+        const bool hadIt = ResourceRegistry::instance().getPayloadObjectQuiet(getWaitingBackdropFileName()) != nullptr;
         backgroundHeld_ = acquireMappedResourceFile(String(list_wait::kBackdropKey), String(list_wait::kBackdropName));
+        loadedBackground_ = backgroundHeld_ != nullptr && !hadIt;
         background_ = createExportedClip(String(getWaitingBackdropFileName()), list_wait::kBackdropExport);
         if (background_ != nullptr) {
             DisplayObject* fill = background_->getChildByName(list_wait::kBackdropFill);
@@ -128,6 +134,11 @@ MovieClip* ListWaitPanel::loopClip() const {
 }
 
 void ListWaitPanel::update(float dt) {
+    // A frame time that is not a number or runs backwards counts as none: it would leave the cancel
+    // button locked for good (NaN) or push its unlocking back.
+    if (!std::isfinite(dt) || dt < 0.0f) {
+        dt = 0.0f;
+    }
     updateOpenCloseAnimation(dt);
     elapsed_ += dt;
     if (cancel_ != nullptr) {

@@ -42,6 +42,7 @@ void registerListWaitParts();
 
 class ListWaitPanel final : public Popup {
 public:
+    QL_POPUP_CLASS(ListWaitPanel, Popup, "list_wait")
     static constexpr int kKind = list_wait::kKind;
 
     explicit ListWaitPanel(bool withBackground = false);
@@ -53,8 +54,10 @@ public:
     GameButton* cancelButton() const { return cancel_; }
     float elapsedSeconds() const { return elapsed_; }
     MovieClip* background() const { return background_.get(); }
-    // Whether this panel acquired the backdrop's file (and gives it back when it goes).
-    bool loadedBackground() const { return backgroundHeld_ != nullptr; }
+    // Whether this panel loaded the backdrop's file (it is unloaded when the panel goes, unless another
+    // holder of the set still holds it). A file loaded before the panel is held but not loaded by it.
+    bool loadedBackground() const { return loadedBackground_; }
+    bool holdsBackground() const { return backgroundHeld_ != nullptr; }
     MovieClip* introClip() const;
     MovieClip* loopClip() const;
 
@@ -63,6 +66,7 @@ private:
     float elapsed_ = 0.0f;
     std::unique_ptr<MovieClip> background_;
     std::unique_ptr<HeldName> backgroundHeld_;
+    bool loadedBackground_ = false;
     bool ended_ = false;
 };
 

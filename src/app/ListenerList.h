@@ -30,6 +30,19 @@ public:
         entries_.push_back(Entry{owner, std::move(callback), true});
     }
 
+    // add, unless the owner has an entry already: that repeat is reported and changes nothing. Whether it
+    // was added.
+    bool addUnique(const void* owner, Callback callback) {
+        for (const Entry& entry : entries_) {
+            if (entry.live && entry.owner == owner) {
+                reportError("ListenerList: the owner is in the list already", false);
+                return false;
+            }
+        }
+        const size_t before = entries_.size();
+        add(owner, std::move(callback));
+        return entries_.size() > before;
+    }
     // Removes every entry of the owner; the others keep their order. During a notification the entries are
     // only marked and leave once it ends.
     void removeOwner(const void* owner) {

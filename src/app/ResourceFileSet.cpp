@@ -71,10 +71,14 @@ bool ResourceFileSet::acquire(const String& name, HeldName& holder, ResourceLoad
             }
         }
     }
+    const bool loadedElsewhere = ResourceRegistry::instance().getPayloadObjectQuiet(path) != nullptr;
     if (batch != nullptr) {
         batch->add(path, -1, -1, -1, -1, 0);
-    } else if (ResourceRegistry::instance().getPayloadObjectQuiet(path) == nullptr && !loadResourceFileNow(path)) {
+    } else if (!loadedElsewhere && !loadResourceFileNow(path)) {
         return false;
+    }
+    if (loadedElsewhere) {
+        borrowed_.insert(path);
     }
     counts_[path] = 0;
     return take(path);
@@ -104,8 +108,12 @@ ResourceFileSet& ResourceFileSet::instance() {
 bool ResourceFileSet::acquire(const String& name) {
     if (name.isEmpty()) return false;
     const std::string path(name.view());
-    if (ResourceRegistry::instance().getPayloadObjectQuiet(path) == nullptr && !loadResourceFileNow(path)) {
-        return false;
+    if (counts_.count(path) == 0) {
+        if (ResourceRegistry::instance().getPayloadObjectQuiet(path) != nullptr) {
+            borrowed_.insert(path);
+        } else if (!loadResourceFileNow(path)) {
+            return false;
+        }
     }
     ++counts_[path];
     return true;
@@ -117,7 +125,15 @@ void ResourceFileSet::release(const String& name) {
     if (--it->second > 0) return;
     const std::string path = it->first;
     counts_.erase(it);
+    if (borrowed_.erase(path) != 0) {
+        return; // loaded by someone else, who still holds it
+    }
     unloadResource(path);
+}
+
+bool ResourceFileSet::loadedBySet(const String& name) const {
+    const std::string path(name.view());
+    return counts_.count(path) != 0 && borrowed_.count(path) == 0;
 }
 
 int32_t ResourceFileSet::count(const String& name) const {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,8 @@
 //
 // acquire loads a file the resource registry does not hold yet and adds one reference; release removes
 // one, and the last release unloads the file (with its companion file, as the registry's unloadResource
-// does) and forgets the name. A HeldName is the name under which one owner acquired a file: replacing it or
+// does) and forgets the name. A file the registry already held when the set first counted it was loaded
+// by other code (the main UI file, say), which still holds it: its last release only forgets the name. A HeldName is the name under which one owner acquired a file: replacing it or
 // destroying the owner releases it. Main thread only; the set has no lock.
 
 namespace ql {
@@ -59,6 +61,8 @@ public:
     bool acquire(const String& name, HeldName& holder, ResourceLoadBatch* batch);
     // One reference less; a name not in the set is left alone.
     void release(const String& name);
+    // Whether the set counts the name and loaded its file itself (its last release unloads it).
+    bool loadedBySet(const String& name) const;
     // The references of the name (0 when it is not in the set).
     int32_t count(const String& name) const;
     // One more reference of a name whose file its caller knows to be loaded (the name enters with 0 first).
@@ -66,6 +70,7 @@ public:
 
 private:
     std::map<std::string, int32_t> counts_;
+    std::set<std::string> borrowed_; // counted names whose files were loaded before the set counted them
 };
 
 // The name under which its owner acquired a file, or empty.

@@ -106,21 +106,6 @@ int characterCount() {
     return table != nullptr ? table->rowCount() : 0;
 }
 
-// The starter grant: fixed amounts of five well-known rows, and three more on the home settings' second
-// grant counter (the counter that grant units of type 3 raise and tell the player's listener of).
-void starterGrant(PlayerState& state, HomeSettings* settings) {
-    addOf(state, WellKnownRow::kG, 100, 3);
-    addOf(state, WellKnownRow::kE, 1000, 3);
-    addOf(state, WellKnownRow::kK, 15, 3);
-    addOf(state, WellKnownRow::kC, 77, 3);
-    addOf(state, WellKnownRow::kH, 500, 3);
-    if (settings != nullptr) {
-        const int32_t before = settings->secondCounter;
-        settings->secondCounter = add(before, 3);
-        state.getListener().onSecondCounterAdded(3, before, settings->secondCounter, 3);
-    }
-}
-
 int table23Count() {
     DataTable* table = DataTables::getTable(23);
     return table != nullptr ? table->rowCount() : 0;
@@ -227,11 +212,33 @@ const GameData* DeliveryCommand::characterOrDefault(const PlayerState& state) {
     return rowA_;
 }
 
-void DeliveryCommand::grantEverything(HomeLogic& logic, PlayerState& state) {
+// The starter grant: fixed amounts of five well-known rows, and three more on the home settings' second
+// grant counter (the counter that grant units of type 3 raise and tell the player's listener of); the
+// home observer's reward screens refresh.
+void grantStarterResources(HomeLogic& logic) {
+    PlayerState* state = logic.getPlayerState();
+    if (state == nullptr) {
+        return;
+    }
+    addOf(*state, WellKnownRow::kG, 100, 3);
+    addOf(*state, WellKnownRow::kE, 1000, 3);
+    addOf(*state, WellKnownRow::kK, 15, 3);
+    addOf(*state, WellKnownRow::kC, 77, 3);
+    addOf(*state, WellKnownRow::kH, 500, 3);
     HomeContext* context = logic.getHomeContext();
-    HomeSettings* settings = context != nullptr ? context->getLinkedContext() : nullptr;
-    starterGrant(state, settings);
-    starterGrant(state, settings);
+    if (HomeSettings* settings = context != nullptr ? context->getLinkedContext() : nullptr) {
+        const int32_t before = settings->secondCounter;
+        settings->secondCounter = add(before, 3);
+        state->getListener().onSecondCounterAdded(3, before, settings->secondCounter, 3);
+    }
+    if (context != nullptr && context->getListener() != nullptr) {
+        context->getListener()->onRewardsRefresh();
+    }
+}
+
+void DeliveryCommand::grantEverything(HomeLogic& logic, PlayerState& state) {
+    grantStarterResources(logic);
+    grantStarterResources(logic);
     state.balance = add(state.balance, 1000);
     state.paidBalance = add(state.paidBalance, 1000);
     if (const GameData* character = characterOrDefault(state); character != nullptr) {
@@ -426,7 +433,7 @@ int DeliveryCommand::execute(HomeLogic& logic, int mode, int /*reserved*/) {
         break;
     case 1: // the starter grant
         if (state != nullptr) {
-            starterGrant(*state, settings);
+            grantStarterResources(logic);
         }
         break;
     case 19:

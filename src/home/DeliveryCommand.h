@@ -75,6 +75,12 @@ private:
     const GameData* rowB_ = nullptr;
 };
 
+// The starter grant (delivery kind 1, twice in kind 154): 100 of well-known row G, 1000 of row E, 15 of
+// row K, 77 of row C and 500 of row H added to the player's list 0 (reason 3); the linked context's second
+// grant counter rises by 3 (the player's listener told, reason 3) and the home observer refreshes the
+// reward screens. Nothing without a player state.
+void grantStarterResources(HomeLogic& logic);
+
 // Reads one command the server pushes, as CommandFactory::writeCommand wrote it: a delivery (type 1000,
 // which the factory never creates) or any other command through the factory (the server gate open).
 // Null when the bytes do not hold one, or for a delivery of a negative kind.

@@ -158,7 +158,7 @@ int32_t rewardStepSortValue(const GameData* row) {
 
 int compareRewardSteps(const RewardStep& a, const RewardStep& b) {
     if (a.kind != b.kind) {
-        return rewardStepKindRank(a.kind) - rewardStepKindRank(b.kind);
+        return compareKindsByRanking(a.kind, b.kind);
     }
     switch (a.kind) {
     case 1:

@@ -85,6 +85,8 @@ void writeRewardGroupList(ChecksumSink& stream, const RewardGroupList& groups);
 inline constexpr int32_t kRewardStepKindRanks[10] = {11, 4, 1, 6, 9, 2, 7, 8, 12, 22};
 inline constexpr int32_t kUnrankedStepKind = -1000;
 int rewardStepKindRank(int32_t kind);
+// The order of two step kinds by their ranks (negative: a first).
+inline int compareKindsByRanking(int32_t a, int32_t b) { return rewardStepKindRank(a) - rewardStepKindRank(b); }
 // The sort value of a row: the Int2 column of a table-23 row, else of its base entry (findBaseTable23Row);
 // 0 without one.
 int32_t rewardStepSortValue(const GameData* row);

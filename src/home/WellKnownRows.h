@@ -25,4 +25,18 @@ inline const GameData* getWellKnownRowE() { return wellKnownRow(WellKnownRow::kE
 // The row that conversions of the pool and of row B pay into (row D).
 inline const GameData* trackedResourceRow() { return wellKnownRow(WellKnownRow::kD); }
 
+// The currencies of the purchase screens. The premium currency's row is row D (its balance is the
+// player's premium balance, not a list count); the track currency is row B (its balance is the list-0
+// count); the upgrade currency is row E and the upgrade points row G, the amounts the starter grant
+// gives of them (1000 and 100) naming them.
+inline const GameData* getPremiumCurrencyRow() { return wellKnownRow(WellKnownRow::kD); }
+inline const GameData* getTrackCurrencyRow() { return wellKnownRow(WellKnownRow::kB); }
+inline const GameData* getUpgradeCurrencyRow() { return wellKnownRow(WellKnownRow::kE); }
+inline const GameData* getUpgradePointsRow() { return wellKnownRow(WellKnownRow::kG); }
+// The further resources the purchase screens show and the starter grant gives (77, 500 and 15 of them):
+// rows C, H and K.
+inline const GameData* getStarterResourceRowD() { return wellKnownRow(WellKnownRow::kC); }
+inline const GameData* getStarterResourceRowE() { return wellKnownRow(WellKnownRow::kH); }
+inline const GameData* getStarterResourceRowF() { return wellKnownRow(WellKnownRow::kK); }
+
 } // namespace ql

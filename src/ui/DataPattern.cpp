@@ -4,7 +4,9 @@
 
 #include "core/LocalizedText.h"
 #include "core/Log.h"
+#include "data/rows/Table46Data.h"
 #include "ui/MovieClip.h"
+#include "ui/TextClipSupport.h"
 #include "ui/TextField.h"
 #include "ui/UiActions.h"
 
@@ -65,8 +67,12 @@ std::unique_ptr<ClipRangeAction> createLevelRangeAction(MovieClip* clip, int32_t
     if (MovieClip* part = clip->findMovieClip(level_range::kLevelPart)) {
         if (TextField* text = part->findTextField(level_range::kLevelText)) {
             if (level == 3) {
-                text->setText(localizedTextOr(level_range::kTopLevelKey, "Top level!"));
+                const String top = localizedTextOr(level_range::kTopLevelKey, "Top level!");
+                text->setText(top);
                 text->setVisible(true);
+                // The field becomes a rich one showing the top-level icon beside the text.
+                setRichTextWithIcon(part, level_range::kLevelText, top,
+                                    findInTable46(String(level_range::kTopLevelIconRow), nullptr));
             } else {
                 text->setVisible(false);
                 text->setText(String());

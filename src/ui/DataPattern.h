@@ -38,6 +38,8 @@ namespace level_range {
 inline constexpr char kLevelPart[] = "level_part";
 inline constexpr char kLevelText[] = "level_text";
 inline constexpr char kTopLevelKey[] = "TID_LEVEL_TOP";
+// The table-46 row of the icon shown inline with the top-level text.
+inline constexpr char kTopLevelIconRow[] = "level_top_icon";
 // The start and end label patterns of the first and second layout.
 inline constexpr char kStartLabel[2][24] = {"level_%d_in", "wide_level_%d_in"};
 inline constexpr char kEndLabel[2][24] = {"level_%d_end", "wide_level_%d_end"};
@@ -46,7 +48,7 @@ inline constexpr char kEndLabel[2][24] = {"level_%d_end", "wide_level_%d_end"};
 // An action that plays the clip from the start label of the level to its end label (waiting for the end, no
 // time limit, no final frame, not reset first). A level outside 1 to 3 is reported and still built; a
 // missing label is reported with both labels and frames (the frame stays -1). The level part's text shows
-// the top-level text for level 3 and is hidden and emptied otherwise. Null without a clip.
+// the top-level text with its icon inline (a rich field) for level 3 and is hidden and emptied otherwise. Null without a clip.
 std::unique_ptr<ClipRangeAction> createLevelRangeAction(MovieClip* clip, int32_t level, bool secondLayout);
 
 } // namespace ql

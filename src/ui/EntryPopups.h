@@ -41,7 +41,7 @@ bool sendRedeemCode(const String& code);
 
 namespace entry_popups {
 inline constexpr int kNameEntryKind = Popup::kDefaultKind; // the name entry keeps the base kind
-inline constexpr int kCodeRedeemKind = 46;
+inline constexpr int kCodeRedeemKind = engine_popup_kinds::kCodeRedeem; // 46 is the list wait panel's
 inline constexpr int kMaxNameLength = 15;
 inline constexpr float kNameWaitSeconds = 5.0f; // how long a sent name waits for its answer
 inline constexpr float kWaitingAlpha = 0.5f;    // the popup's parts while a sent name waits

@@ -81,6 +81,8 @@ public:
     int getRangeStart() const { return rangeStart_; }
     int getRangeEnd() const { return rangeEnd_; }
     bool isLoopingRange() const { return loopRange_; }
+    // The play range's end: none (-1, the clip plays on past its last frame) when open, else its last frame.
+    void setPlayToEnd(bool open) { rangeEnd_ = open ? -1 : frameCount_ - 1; }
     float getFrameTimer() const { return frameTimer_; }
     void setFrameTimer(float seconds) { frameTimer_ = seconds; }
     // Applies frame n (outside 0 .. count - 1 nothing but the end-frame test happens).

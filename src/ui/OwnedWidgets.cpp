@@ -315,6 +315,18 @@ DisplayObject* ObjectListHolder::addObject(std::unique_ptr<DisplayObject> object
     return objects_.back().get();
 }
 
+bool ObjectListHolder::containsOrFlag(const DisplayObject* object) const {
+    if (flags(object)) {
+        return true;
+    }
+    for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
+        if (it->get() == object) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void ObjectListHolder::onObjectListChanged(int count) {
     ++changes_;
     lastCount_ = count;

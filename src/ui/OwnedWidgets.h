@@ -276,6 +276,13 @@ public:
     void onObjectListChanged(int count) override;
     int changeCount() const { return changes_; }
     int lastCount() const { return lastCount_; }
+    // True at once when the holder's own test takes the object; else whether the object is one of the
+    // holder's (searched from the last to the first).
+    bool containsOrFlag(const DisplayObject* object) const;
+
+protected:
+    // The holder's own test of an object (none in the base).
+    virtual bool flags(const DisplayObject* /*object*/) const { return false; }
 
 private:
     std::vector<std::unique_ptr<DisplayObject>> objects_;

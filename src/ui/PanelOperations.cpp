@@ -1,5 +1,14 @@
 #include "ui/PanelOperations.h"
 
+#include <algorithm>
+
+#include "core/LocalizedText.h"
+#include "core/Log.h"
+#include "data/GameData.h"
+#include "data/rows/Table45Data.h"
+#include "ui/DataPattern.h"
+#include "ui/MovieClip.h"
+
 #include "ui/DisplayObject.h"
 #include "ui/TweenAction.h"
 
@@ -24,5 +33,69 @@ LinkHandler& getLinkHandler() {
     static LinkHandler handler;
     return handler;
 }
+
+void showAmountTierFrame(MovieClip* clip, int32_t amount, int32_t table45Id) {
+    if (clip == nullptr) {
+        return;
+    }
+    const int frames = clip->getFrameCount();
+    const Table45Data* row = frames > 1 ? findTable45RowById(table45Id) : nullptr;
+    if (row == nullptr) {
+        clip->gotoAndStop(0);
+        return;
+    }
+    clip->gotoAndStop(std::clamp(static_cast<int>(row->getCountFrame(amount)), 0, frames - 1));
+}
+
+void fillLevelTexts(MovieClip* clip) {
+    if (clip == nullptr) {
+        return;
+    }
+    const String placeholder(level_texts::kPlaceholder);
+    for (int32_t n = 1; n <= 3; ++n) {
+        const String number = String::format("%d", static_cast<int>(n));
+        const String first = formatDataPattern(String(level_texts::kFirstChild), {n});
+        if (MovieClip* child = clip->findMovieClip(first.c_str())) {
+            child->setTextFieldText(level_texts::kTextField, localizedTextOr(level_texts::kFirstKey, "Level <LEVEL> reached").replace(placeholder, number));
+        }
+        const String second = formatDataPattern(String(level_texts::kSecondChild), {n});
+        if (MovieClip* child = clip->findMovieClip(second.c_str())) {
+            child->setTextFieldText(level_texts::kTextField, localizedTextOr(level_texts::kSecondKey, "Next: level <LEVEL>").replace(placeholder, number));
+        }
+        const String third = formatDataPattern(String(level_texts::kNumberChild), {n});
+        if (MovieClip* child = clip->findMovieClip(third.c_str())) {
+            child->setTextFieldText(level_texts::kNumberField, number);
+        }
+    }
+}
+
+String rowDisplayName(const GameData* row) {
+    if (row == nullptr) {
+        return String();
+    }
+    const String& key = row->getTextKey();
+    if (key.isEmpty()) {
+        debugLog(String::format(row_display_name::kMissingKeyFormat, row->getName().c_str(), row->getTableId()).c_str());
+    }
+    const String* text = localize(key);
+    return text != nullptr ? *text : String();
+}
+
+namespace {
+int rowIntColumnA = -1;
+int rowIntColumnB = -1;
+
+int32_t intOfFirstLine(const GameData* row, int column) {
+    return row != nullptr && column >= 0 ? row->getIntColumn(column) : 0;
+}
+} // namespace
+
+void setRowIntColumns(int columnA, int columnB) {
+    rowIntColumnA = columnA;
+    rowIntColumnB = columnB;
+}
+
+int32_t getRowIntColumnA(const GameData* row) { return intOfFirstLine(row, rowIntColumnA); }
+int32_t getRowIntColumnB(const GameData* row) { return intOfFirstLine(row, rowIntColumnB); }
 
 } // namespace ql

@@ -6,6 +6,7 @@
 
 #include "core/ActionSequence.h"
 #include "core/LongId.h"
+#include "core/String.h"
 
 // Small operations the panels share: finding the last item of two kinds with a key in a list, the pop-in of
 // a shown object and the process-wide link handler.
@@ -50,6 +51,43 @@ inline constexpr float kPopInPeakScale = 1.1f;
 // 1.1 over 0.4 s easing in, then 1.1 to 1.0 over 0.2 s easing out, both quadratic). Nothing without a
 // target; a running pop-in is dropped.
 void popInTarget(PopInHolder& holder);
+
+class GameData;
+class MovieClip;
+
+// The clip stops on the frame of the amount's band in the table-45 row with that id (Table45Data's
+// getCountFrame, clamped to the clip's frames) when the clip has more than one frame and the row exists;
+// otherwise on frame 0. Nothing for null.
+void showAmountTierFrame(MovieClip* clip, int32_t amount, int32_t table45Id);
+
+// The numbered level texts of a clip, for n = 1, 2 and 3: the child "level_n" shows the first template with
+// the level put in, the child "level_n_next" the second, and the child "level_n_number" the bare number.
+namespace level_texts {
+inline constexpr char kFirstChild[] = "level_%d";
+inline constexpr char kSecondChild[] = "level_%d_next";
+inline constexpr char kNumberChild[] = "level_%d_number";
+inline constexpr char kTextField[] = "text";
+inline constexpr char kNumberField[] = "number";
+inline constexpr char kFirstKey[] = "TID_LEVEL_REACHED";
+inline constexpr char kSecondKey[] = "TID_LEVEL_NEXT";
+inline constexpr char kPlaceholder[] = "<LEVEL>";
+} // namespace level_texts
+// Missing children and fields are passed over. Nothing for null.
+void fillLevelTexts(MovieClip* clip);
+
+// A data row's display name: the text of its text key in the player's language (localize: the key itself
+// when no text can be looked up). A row without a key writes a debug line naming its table and name first
+// and shows the empty text; null shows the empty text.
+namespace row_display_name {
+inline constexpr char kMissingKeyFormat[] = "row '%s' of table %d has no display name";
+} // namespace row_display_name
+String rowDisplayName(const GameData* row);
+
+// Two int columns several screens read of a row's first line, by column index: set once (by whoever knows
+// the table), -1 while unset. A column below 0, or no row, reads 0.
+void setRowIntColumns(int columnA, int columnB);
+int32_t getRowIntColumnA(const GameData* row);
+int32_t getRowIntColumnB(const GameData* row);
 
 // The handler of the links the game opens that name none of its screens: it holds no data and takes no
 // link; the shell's link dispatch asks it among the others.

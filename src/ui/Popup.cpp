@@ -591,7 +591,6 @@ const std::vector<SharedPopupKind>& sharedPopupKinds() {
         {136, {"TwoPagePopup", "PagedPanel"}, "the two-page popup and the reward pages of an entry"},
         {141, {"RowRewardPopup", "OfferPopup"}, "the row reward popup and its offer form"},
         {146, {"Popup146", "RewardNoticePopup"}, "the message-driven popup and its reward notice form"},
-        {46, {"CodeRedeemPopup", "ListWaitPanel"}, "the code entry and the list-update watch's waiting panel"},
     };
     return kinds;
 }

@@ -213,6 +213,13 @@ CountUpTextAction::~CountUpTextAction() = default;
 
 ProgressSource::Item::~Item() = default;
 
+bool ProgressSource::isComplete() const {
+    if (const Item* item = firstItem()) {
+        return static_cast<int64_t>(item->count()) + item->pending() >= item->maximum();
+    }
+    return hasFallbackRow && fallbackCount >= fallbackMaximum;
+}
+
 ShowProgressAction::~ShowProgressAction() = default;
 
 bool ShowProgressAction::step(float /*dt*/) {

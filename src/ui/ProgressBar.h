@@ -125,12 +125,21 @@ struct ProgressSource {
         virtual ~Item();
         virtual std::unique_ptr<DisplayObject> showIn(MovieClip& clip) = 0;
         virtual int32_t count() const = 0;
+        // What is on its way besides the count, and the amount that completes the item.
+        virtual int32_t pending() const { return 0; }
+        virtual int32_t maximum() const { return 0; }
     };
     int32_t current = 0;
     int32_t maximum = 0;
     Item* items[2] = {nullptr, nullptr}; // not owned
     int32_t fallbackCount = 0;
+    // The fallback counter's row: whether there is one, and its maximum.
+    bool hasFallbackRow = false;
+    int32_t fallbackMaximum = 0;
     Item* firstItem() const { return items[0] != nullptr ? items[0] : items[1]; }
+    // The first item (else the second) is complete when its count and pending amount together reach its
+    // maximum; with neither, the fallback counter when it reached its row's maximum; false without any.
+    bool isComplete() const;
 };
 
 // Shows a progress line on its clip at once: hides the waiting child of the header sub-clip, shows the

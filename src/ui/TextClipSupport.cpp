@@ -131,6 +131,15 @@ TextField* makeInputField(TextField* field, const String& text, const void* obje
     return entry;
 }
 
+StyledTextField* setRichTextWithIcon(MovieClip* clip, const char* fieldName, const String& text, const GameData* iconRow) {
+    TextField* field = clip != nullptr && fieldName != nullptr ? clip->findTextField(fieldName) : nullptr;
+    if (field == nullptr) {
+        debugLog(String::format("rich text: no text field '%s'", fieldName != nullptr ? fieldName : "").c_str());
+        return nullptr;
+    }
+    return static_cast<StyledTextField*>(makeInputField(field, text, iconRow));
+}
+
 void setRowTextField(const GameData* row, MovieClip* clip, const String& fieldName) {
     TextField* field = clip != nullptr ? clip->findTextFieldByString(fieldName) : nullptr;
     if (field == nullptr) {

@@ -19,6 +19,7 @@ class DisplayObject;
 class GameData;
 class MovieClip;
 class ScalableWidget;
+class StyledTextField;
 class TextField;
 
 namespace text_clip_support {
@@ -71,6 +72,9 @@ bool loadPopupClip(ScalableWidget& popup, const String& file, const String& expo
 // and fits it into the box when it differs from the text before or from the text last fitted. Null (an
 // error reported) for a field that is not an instance of a clip, and for a null field.
 TextField* makeInputField(TextField* field, const String& text, const void* object);
+// The named field of the clip as a rich field (makeInputField) showing the text with the icon row (a
+// table-46 row; null for none) inline. A missing field is logged with its name and gives null.
+StyledTextField* setRichTextWithIcon(MovieClip* clip, const char* fieldName, const String& text, const GameData* iconRow);
 // The named field of the clip: with a row, shows the row's text key in the player's language (through
 // makeInputField, the row as its object); without a row, the empty text. Nothing when the field is missing.
 void setRowTextField(const GameData* row, MovieClip* clip, const String& fieldName);

@@ -507,7 +507,7 @@ TEST_F(ClientTimelineTest, AStoppedHomeLogicSendsItsCommandsAndWaitsForTheServer
     const Case cases[] = {{0, true, 1}, {3, true, 2}, {2, false, 3}, {7, false, 3}};
     int sent = 1;
     for (const Case& c : cases) {
-        ListUpdateState::instance().clear();
+        ListUpdateState::instance().reset();
         ListUpdateState::instance().active = c.watching;
         auto coded = makeCatalogueMessage(24105);
         coded->fields().setNumber("reason", c.reason);
@@ -516,7 +516,7 @@ TEST_F(ClientTimelineTest, AStoppedHomeLogicSendsItsCommandsAndWaitsForTheServer
         ASSERT_TRUE(t.runUntil([&] { return t.session->resumesHandled() == sent; }, 100));
         EXPECT_EQ(t.session->resumeTextsShown(), c.texts) << "reason " << c.reason;
     }
-    ListUpdateState::instance().clear();
+    ListUpdateState::instance().reset();
 
     // A server notice with names (22159) lets the held home logic run again too, and floats its text.
     home->setLogicStopped(true);
@@ -1667,7 +1667,7 @@ TEST_F(ClientTimelineTest, AListWatchRetriesAnUnjoinableEntryThenJoinsTheNextAnd
     Timeline t(port);
     ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400));
     ListUpdateState& watch = ListUpdateState::instance();
-    watch.clear();
+    watch.reset();
     watch.startWatch(2);
     ASSERT_TRUE(t.runUntil([&] { return watch.joining; }, 200));
     EXPECT_EQ(watch.joinedId, LongId(5, 12));
@@ -1677,7 +1677,7 @@ TEST_F(ClientTimelineTest, AListWatchRetriesAnUnjoinableEntryThenJoinsTheNextAnd
     // The list is asked for whole, twice: at the start and after the unjoinable entry.
     EXPECT_EQ(peer.stats().listRequests, (std::vector<std::string>{"position -1 refresh 1", "position -1 refresh 1"}));
     EXPECT_EQ(peer.stats().joins, std::vector<std::string>{"player 12"});
-    watch.clear();
+    watch.reset();
 }
 
 } // namespace

@@ -86,7 +86,7 @@ TEST(HomeDataFirstSteps, TheWatchThePendingWatchModeOrTheFirstBattleDecideWhatFo
                                 [](ModeManager&) -> std::unique_ptr<Mode> { return std::make_unique<LoadingMode>(nullptr); });
     for (const Case& c : cases) {
         ListUpdateState& watch = ListUpdateState::instance();
-        watch.clear();
+        watch.reset();
         if (c.watchRunning) {
             watch.startWatch(0);
         }
@@ -122,7 +122,7 @@ TEST(HomeDataFirstSteps, TheWatchThePendingWatchModeOrTheFirstBattleDecideWhatFo
         EXPECT_EQ(session.firstBattlesStarted(), started ? 1 : 0) << c.name;
         setModeManager(before);
     }
-    ListUpdateState::instance().clear();
+    ListUpdateState::instance().reset();
     ModeManager::setModeFactory(ModeKind::kHome, nullptr);
     ModeManager::setModeFactory(ModeKind::kLoading, nullptr);
     setCodedBreadcrumbSink(nullptr);
@@ -153,7 +153,7 @@ TEST(HomeDataFirstSteps, TheFirstBattleKeepsTheRoomsEntryOfKindTwo) {
     game.start(nullptr);
     ModeManager::setModeFactory(ModeKind::kHome, [](ModeManager&) { return std::unique_ptr<Mode>(); });
     for (const Case& c : cases) {
-        ListUpdateState::instance().clear();
+        ListUpdateState::instance().reset();
         game.setPendingListUpdateMode(-1);
         ASSERT_TRUE(writeKeychainEntry(String(ClientSession::kFirstBattleEntryKey), String("old")));
         HomeUiContext::deleteInstance();

@@ -23,6 +23,7 @@
 #include "app/HomeScreenHolder.h"
 #include "app/HomeShortcuts.h"
 #include "app/ListUpdateState.h"
+#include "app/ListWaitPanel.h"
 #include "app/LoadingState.h"
 #include "app/HomeSharedQueries.h"
 #include "app/LevelUpPopup.h"
@@ -66,7 +67,7 @@ protected:
         PopupManager::createInstance();
         registerPopupParts();
         registerStandardPopupKinds();
-        registerCodeEntryPromptKind();
+        registerListUpdatePromptKind();
     }
     void TearDown() override {
         modes.reset();
@@ -300,29 +301,39 @@ TEST(GameCenterAchievements, OneAchievementThatCannotBeMadeIsSkippedAndTheOthers
     EXPECT_EQ(service.reportedAchievements().size(), 1u);
 }
 
-TEST_F(HomeShortcutsTest, TheCodePromptsActionOpensTheCodeEntryOverTheHome) {
+// The list-update prompt's action starts the watch in mode 0 and shows its waiting panel (kind 46) over
+// the home, in place of every popup that was open.
+TEST_F(HomeShortcutsTest, TheListPromptsActionStartsTheWatchAndShowsItsWaitingPanel) {
     test::CurrentPopups popups; // found anew at each use: a home that ends deletes the manager
-    ListUpdateState::instance().mode = 3;
-    EXPECT_FALSE(CodeEntryPromptPopup::runAction()); // no home
-    EXPECT_EQ(ListUpdateState::instance().mode, 0);
+    ListUpdateState& watch = ListUpdateState::instance();
+    watch.reset();
+    watch.mode = 3;
+    EXPECT_FALSE(ListUpdatePromptPopup::runAction()); // no home: the watch starts all the same
+    EXPECT_EQ(watch.mode, 0);
+    EXPECT_TRUE(watch.isActive());
+    watch.reset();
 
     HomeMode& home = enterHome();
     HomeScreenHolder* holder = home.controller();
     ASSERT_NE(holder, nullptr);
-    ASSERT_TRUE(showPopupOfKind(CodeEntryPromptPopup::kKind));
-    auto* prompt = static_cast<CodeEntryPromptPopup*>(popups->getTopPopup());
+    ASSERT_TRUE(showPopupOfKind(ListUpdatePromptPopup::kKind));
+    auto* prompt = static_cast<ListUpdatePromptPopup*>(popups->getTopPopup());
     ASSERT_NE(prompt, nullptr);
-    ASSERT_EQ(prompt->getKind(), CodeEntryPromptPopup::kKind);
+    ASSERT_EQ(prompt->getKind(), ListUpdatePromptPopup::kKind);
     ASSERT_NE(prompt->actionButton(), nullptr);
     holder->screenFlags[1] = 1;
-    ListUpdateState::instance().mode = 3;
+    watch.mode = 3;
     prompt->onButtonPressed(*prompt->actionButton());
     popups->update(0.5f);
-    EXPECT_EQ(ListUpdateState::instance().mode, 0);
-    EXPECT_EQ(holder->codeEntriesOpened, 1);
+    EXPECT_EQ(watch.mode, 0);
+    EXPECT_TRUE(watch.isActive());
+    EXPECT_EQ(holder->listWaitPanelsOpened, 1);
     EXPECT_EQ(holder->screenFlags[1], 0);
-    ASSERT_NE(popups->findPopupByType(entry_popups::kCodeRedeemKind), nullptr);
-    EXPECT_EQ(popups->findPopupByType(CodeEntryPromptPopup::kKind), nullptr); // closed with the others
+    Popup* panel = popups->findPopupByType(ListWaitPanel::kKind);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NE(popupCast<ListWaitPanel>(panel), nullptr);
+    EXPECT_EQ(popups->findPopupByType(ListUpdatePromptPopup::kKind), nullptr); // closed with the others
+    watch.reset();
 }
 
 TEST_F(HomeShortcutsTest, TheSharedQueriesAnswerNothingOutsideTheHomeAndReadItsContextInside) {

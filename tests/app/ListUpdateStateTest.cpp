@@ -53,7 +53,7 @@ TEST(ListUpdateStateTest, AListSelectsTheCurrentEntryOrTheNextWhenAdvancing) {
     };
     for (const Case& c : cases) {
         ListUpdateState& state = ListUpdateState::instance();
-        state.clear();
+        state.reset();
         state.startWatch(c.mode);
         state.currentEntryId = c.current;
         state.retryCount = c.retries;
@@ -61,12 +61,12 @@ TEST(ListUpdateStateTest, AListSelectsTheCurrentEntryOrTheNextWhenAdvancing) {
         EXPECT_EQ(state.handleMessage(*list), 1);
         EXPECT_EQ(state.currentEntryId, c.selected) << c.what;
     }
-    ListUpdateState::instance().clear();
+    ListUpdateState::instance().reset();
 }
 
 TEST(ListUpdateStateTest, AWatchRunsOnThroughTheBattleItJoinedAndResumesWhenItIsLeft) {
     ListUpdateState& state = ListUpdateState::instance();
-    state.clear();
+    state.reset();
     state.startWatch(2);
     state.joining = true;
     state.retryCount = 3;
@@ -94,7 +94,7 @@ TEST(ListUpdateStateTest, AWatchRunsOnThroughTheBattleItJoinedAndResumesWhenItIs
 
 TEST(ListUpdateStateTest, UnjoinableAnswersRetryAndTheSixthEndsTheWatch) {
     ListUpdateState& state = ListUpdateState::instance();
-    state.clear();
+    state.reset();
     state.startWatch(2);
     for (int32_t i = 1; i <= 5; ++i) {
         MessagePtr answer = answerFor(LongId(-1, -1));
@@ -117,19 +117,19 @@ TEST(ListUpdateStateTest, UnjoinableAnswersRetryAndTheSixthEndsTheWatch) {
 
 TEST(ListUpdateStateTest, AJoinableAnswerJoinsOnceAndALinkStartsAWatchOnlyWithItsKey) {
     ListUpdateState& state = ListUpdateState::instance();
-    state.clear();
+    state.reset();
     state.startWatch(2);
     MessagePtr answer = answerFor(LongId(5, 12));
     state.handleMessage(*answer);
     EXPECT_TRUE(state.joining);
     EXPECT_EQ(state.joinedId, LongId(5, 12));
-    state.clear();
+    state.reset();
     state.startWatchFromLink(String("1234"), 2, String("42"));
     EXPECT_FALSE(state.active);
     state.startWatchFromLink(String("8778"), 2, String("42"));
     EXPECT_TRUE(state.active);
     EXPECT_EQ(state.currentEntryId, 42);
-    state.clear();
+    state.reset();
 }
 
 // A join by code clears the local-battle flag before its request (the battle that follows is the
@@ -143,7 +143,7 @@ TEST(ListUpdateStateTest, EitherJoinClearsTheLocalBattleFlag) {
     };
     for (const Case c : {Case{false, false}, Case{true, false}}) {
         SCOPED_TRACE(c.byPlayer ? "by player" : "by code");
-        state.clear();
+        state.reset();
         state.startWatch(2);
         setLocalBattleFlag(true);
         auto answer = makeCatalogueMessage(ListUpdateState::kAnswerType);
@@ -158,7 +158,28 @@ TEST(ListUpdateStateTest, EitherJoinClearsTheLocalBattleFlag) {
         EXPECT_EQ(isLocalBattleFlagSet(), c.flagAfter);
     }
     setLocalBattleFlag(false);
+    state.reset();
+}
+
+// A screen's cancel stops the watch; a join already sent stays pending until its answer, so a second
+// join cannot be sent meanwhile. Only a new start, or a reset, forgets it.
+TEST(ListUpdateStateTest, ClearStopsTheWatchAndKeepsAJoinThatIsPending) {
+    ListUpdateState& state = ListUpdateState::instance();
+    state.reset();
+    state.startWatch(2);
+    MessagePtr answer = answerFor(LongId(5, 12));
+    state.handleMessage(*answer);
+    ASSERT_TRUE(state.joining);
+    state.retryCount = 3;
     state.clear();
+    EXPECT_FALSE(state.isActive());
+    EXPECT_EQ(state.retryCount, 0);
+    EXPECT_TRUE(state.joining);
+    state.startWatch(2);
+    EXPECT_FALSE(state.joining);
+    state.handleMessage(*answerFor(LongId(5, 12)));
+    state.reset();
+    EXPECT_FALSE(state.joining);
 }
 
 // A one-language text table in memory.
@@ -196,7 +217,7 @@ TEST(ListUpdateStateTest, TheWatchsFloatingTextsAreInThePlayersLanguage) {
     PopupManager::createInstance();
     ListUpdateState& state = ListUpdateState::instance();
     // Giving up after the sixth retry in a row.
-    state.clear();
+    state.reset();
     state.startWatch(2);
     for (int i = 0; i < ListUpdateState::kMaxRetries; ++i) {
         MessagePtr answer = answerFor(LongId(-1, -1));
@@ -211,7 +232,7 @@ TEST(ListUpdateStateTest, TheWatchsFloatingTextsAreInThePlayersLanguage) {
     MessagePtr second = answerFor(LongId(5, 13));
     state.handleMessage(*second);
     EXPECT_EQ(listFloatingTexts(), (std::vector<std::string>{"Kein Eintrag frei.", "Beitritt läuft."}));
-    state.clear();
+    state.reset();
     PopupManager::destroyInstance();
     setTextTable(saved);
 }

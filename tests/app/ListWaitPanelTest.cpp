@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
+#include <string>
 
 #include "TestPopupManager.h"
+#include "TestSupport.h"
+#include "app/ResourceFileSet.h"
 #include "app/ListUpdateState.h"
 #include "app/ListWaitPanel.h"
 #include "app/SoundManager.h"
+#include "data/ResourceRegistry.h"
+#include "files/VirtualFileSystem.h"
 #include "ui/Button.h"
+#include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
@@ -19,11 +27,11 @@ protected:
     void SetUp() override {
         setMainStage(&stage);
         test::testPopupManager();
-        getListUpdateState().clear();
+        getListUpdateState().reset();
         getListUpdateState().active = true;
     }
     void TearDown() override {
-        getListUpdateState().clear();
+        getListUpdateState().reset();
         PopupManager::destroyInstance();
         setMainStage(nullptr);
     }
@@ -60,6 +68,55 @@ TEST_F(ListWaitPanelTest, CancelIsRefusedForFiveSecondsThenEndsTheWatchAndThePan
     EXPECT_TRUE(panel->isFinished());
     panel.reset();
     EXPECT_FALSE(isIdleTimerDisabled());
+}
+
+// A frame time that is not a number, or is negative, counts as no time: the button still unlocks once five
+// seconds of real frames have passed.
+TEST_F(ListWaitPanelTest, AFrameTimeThatIsNotANumberOrNegativeLeavesTheCancelUnlockable) {
+    const float bad[] = {std::nanf(""), -2.0f, -std::numeric_limits<float>::infinity(),
+                         std::numeric_limits<float>::infinity()};
+    for (const float dt : bad) {
+        SCOPED_TRACE(dt);
+        ListWaitPanel panel;
+        panel.update(1.0f);
+        panel.update(dt);
+        EXPECT_FLOAT_EQ(panel.elapsedSeconds(), 1.0f);
+        EXPECT_FALSE(panel.cancelButton()->isEnabled());
+        panel.update(4.5f);
+        EXPECT_TRUE(panel.cancelButton()->isEnabled());
+    }
+}
+
+// The backdrop's file is the main UI file, which other code loads on its own: the panel holds it while it
+// stands and unloads it as it goes only when the panel was what loaded it.
+TEST_F(ListWaitPanelTest, TheBackdropFileIsUnloadedWithThePanelOnlyWhenThePanelLoadedIt) {
+    VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+    registerClipFileKind();
+    const std::string file = getWaitingBackdropFileName();
+    const auto loaded = [&] { return ResourceRegistry::instance().getPayloadObjectQuiet(file) != nullptr; };
+    for (const bool loadedBefore : {true, false}) {
+        SCOPED_TRACE(loadedBefore ? "loaded by other code first" : "loaded by the panel");
+        unloadResource(file);
+        if (loadedBefore) {
+            ASSERT_TRUE(loadResourceFileNow(file));
+        }
+        {
+            ListWaitPanel panel(true);
+            ASSERT_NE(panel.background(), nullptr);
+            EXPECT_EQ(panel.getChildAt(0), panel.background());
+            EXPECT_TRUE(panel.holdsBackground());
+            EXPECT_EQ(panel.loadedBackground(), !loadedBefore);
+            {
+                // Another holder of the set comes and goes while the panel stands: the file stays.
+                HeldName other;
+                ASSERT_TRUE(other.acquire(String(file.c_str())));
+            }
+            EXPECT_TRUE(loaded());
+        }
+        EXPECT_EQ(loaded(), loadedBefore);
+        EXPECT_EQ(ResourceFileSet::instance().count(String(file.c_str())), 0);
+    }
+    unloadResource(file);
 }
 
 TEST_F(ListWaitPanelTest, TheLoopTakesOverWhenTheIntroReachesItsLastFrame) {

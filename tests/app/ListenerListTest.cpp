@@ -34,6 +34,27 @@ TEST(ListenerListTest, AnEmptyCallbackIsRefusedInsteadOfFailingLater) {
     list.notify(3); // nothing to call, nothing thrown
 }
 
+// addUnique keeps one entry per owner: a repeat is reported and the first callback stays; once the owner
+// has left it may come back.
+TEST(ListenerListTest, AUniqueOwnerIsAddedOnce) {
+    int a = 0, b = 0;
+    std::vector<std::string> calls;
+    ListenerList<int> list;
+    EXPECT_TRUE(list.addUnique(&a, [&](int v) { calls.push_back("a " + std::to_string(v)); }));
+    EXPECT_TRUE(list.addUnique(&b, [&](int v) { calls.push_back("b " + std::to_string(v)); }));
+    bool added = true;
+    EXPECT_EQ(test::errorsDuring([&] { added = list.addUnique(&a, [&](int v) { calls.push_back("again " + std::to_string(v)); }); }), 1);
+    EXPECT_FALSE(added);
+    EXPECT_EQ(list.size(), 2u);
+    list.notify(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a 1", "b 1"}));
+    list.removeOwner(&a);
+    EXPECT_TRUE(list.addUnique(&a, [&](int v) { calls.push_back("back " + std::to_string(v)); }));
+    calls.clear();
+    list.notify(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"b 2", "back 2"}));
+}
+
 // A popup that leaves the list from inside its own callback (it closes on the event): the entries after it
 // are each called once, the removed owner's later entries are not called, and an entry added during the
 // notification waits for the next one.

@@ -28,7 +28,7 @@ namespace {
 
 struct Links {
     Links() { requests().clearAll(); requests().handled.clear(); }
-    ~Links() { requests().clearAll(); requests().handled.clear(); ListUpdateState::instance().clear(); }
+    ~Links() { requests().clearAll(); requests().handled.clear(); ListUpdateState::instance().reset(); }
     static PendingLinkRequests& requests() { return PendingLinkRequests::instance(); }
 };
 

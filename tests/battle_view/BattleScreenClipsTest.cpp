@@ -1118,7 +1118,7 @@ TEST_F(BattleScreenClipsTest, TheBottomButtonsSitByTheBattleKindAndAnswerTouches
     watcher.updateBottomButtons();
     EXPECT_EQ(watcher.buttonAt(65.0f, nextY), 0);
     EXPECT_EQ(watcher.buttonAt(nextX, nextY), 0);
-    watch.clear();
+    watch.reset();
     watcher.updateBottomButtons();
     EXPECT_EQ(watcher.buttonAt(nextX, nextY), BattleScreen::kNextWatchedButton);
 }
@@ -1195,7 +1195,7 @@ TEST_F(BattleScreenClipsTest, LeavingAWatchedBattleResumesARunningListWatchOrEnd
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "active " << c.active << ", mode " << c.mode);
         ListUpdateState& watch = ListUpdateState::instance();
-        watch.clear();
+        watch.reset();
         watch.active = c.active;
         watch.mode = c.mode;
         watch.joinsSent = 4;
@@ -1219,7 +1219,7 @@ TEST_F(BattleScreenClipsTest, LeavingAWatchedBattleResumesARunningListWatchOrEnd
         s.onButtonPressed(BattleScreen::kExitButton); // a second press sends nothing more
         EXPECT_EQ(s.leavesSent, 1);
         EXPECT_EQ(watch.battlesLeft - leftBefore, c.resumed ? 1 : 0);
-        watch.clear();
+        watch.reset();
     }
 }
 
@@ -1227,7 +1227,7 @@ TEST_F(BattleScreenClipsTest, TheExitLabelCountsTheJoinsOfARunningListWatch) {
     MemoryTexts texts;
     texts.texts = {{"TID_HUD_EXIT_BUTTON", String("Leave")}, {"TID_HUD_EXIT_WATCH_BUTTON", String("Leave (<N>)")}};
     ListUpdateState& watch = ListUpdateState::instance();
-    watch.clear();
+    watch.reset();
     BattleScreen& plain = build();
     EXPECT_EQ(plain.exitLabelText, String("Leave"));
     watch.active = true;
@@ -1242,7 +1242,7 @@ TEST_F(BattleScreenClipsTest, TheExitLabelCountsTheJoinsOfARunningListWatch) {
     const TextField* label = const_cast<MovieClip*>(clip)->findTextField("label");
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getText(), s.exitLabelText) << "the button shows it";
-    watch.clear();
+    watch.reset();
 }
 
 TEST_F(BattleScreenClipsTest, APlayerOutOfARoundOfModeTwentyWatchesThroughTheNextPlayerButton) {
@@ -1269,7 +1269,7 @@ TEST_F(BattleScreenClipsTest, APlayerOutOfARoundOfModeTwentyWatchesThroughTheNex
         EXPECT_EQ(s.spectatingTest(*state), c.shown) << c.mode << " " << c.viewerKind << " alive " << c.alive;
         s.updateTopButtons(*state);
         EXPECT_EQ(s.nextPlayerButtonVisible, c.shown);
-        watch.clear();
+        watch.reset();
     }
     // A faded-out button is no way to watch.
     state->gameMode = 20;

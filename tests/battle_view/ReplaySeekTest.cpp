@@ -620,7 +620,7 @@ TEST_F(ReplaySeekTest, TheBattleStartsViewModeMakesTheBattleWatchedOrASoughtRepl
         BattleMode* mode = handler.currentBattle();
         ASSERT_NE(mode, nullptr);
         EXPECT_EQ(ListUpdateState::instance().active, c.viewerKind == 0);
-        ListUpdateState::instance().clear();
+        ListUpdateState::instance().reset();
         EXPECT_EQ(mode->battleState->viewerKind, c.viewerKind);
         EXPECT_EQ(mode->battleState->replayEndTick, c.replayEndTick);
         EXPECT_EQ(mode->battleState->startTick, 40 + c.viewMode);
@@ -694,7 +694,7 @@ TEST_F(ReplaySeekTest, AWatchedStartHasNoOwnIndexAndRecordsTheViewedPlayer) {
         ListUpdateState::instance().active = c.watchActive;
         ASSERT_TRUE(handler.handle(message));
         setReplayViewFlag(false);
-        ListUpdateState::instance().clear();
+        ListUpdateState::instance().reset();
         BattleMode* mode = handler.currentBattle();
         ASSERT_NE(mode, nullptr);
         const ClientBattleState& state = *mode->battleState;

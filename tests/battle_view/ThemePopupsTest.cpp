@@ -52,6 +52,9 @@ protected:
     void SetUp() override {
         registerClipFileKind();
         ASSERT_TRUE(ensureLoaded(kMainClip));
+        // Each test starts without the theme file (a home an earlier test ran may have loaded it, and the
+        // file set does not unload what it did not load).
+        unloadResource(kThemeClip);
         texts_.texts = {{"TID_THEME_SPRING", String("Spring festival")},
                         {"TID_THEME_STEP", String("Step <STEP>: <POINTS> of <SIZE>")},
                         {"TID_THEME_TEXT_A", String("<TEXT>: level <LEVEL> again with <REWARD>")},

@@ -290,7 +290,7 @@ protected:
         stage.setViewport(1136, 640);
         testPopupManager();
         installBattleResultPanel();
-        ListUpdateState::instance().clear();
+        ListUpdateState::instance().reset();
         mode.deviceBattleKind = 0; // as an online battle: the rewards follow the reveal
     }
     void TearDown() override {
@@ -934,7 +934,7 @@ TEST_F(CompositePanelTest, TheDetailsToggleFollowsTheResultAndTheBattle) {
                  {true, false, 0, false, 33, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.allowed << c.watch << c.deviceKind << c.flagB6 << " " << c.category);
-        ListUpdateState::instance().clear();
+        ListUpdateState::instance().reset();
         ListUpdateState::instance().active = c.watch;
         mode.deviceBattleKind = c.deviceKind;
         auto result = resultOfKind(0, 0);
@@ -951,7 +951,7 @@ TEST_F(CompositePanelTest, TheDetailsToggleFollowsTheResultAndTheBattle) {
         EXPECT_EQ(panel.detailsMode(), c.pressToggles);
         EXPECT_EQ(atLabel(clip, CompositePanel::kDetailsOnLabel), c.pressToggles);
     }
-    ListUpdateState::instance().clear();
+    ListUpdateState::instance().reset();
 }
 
 // A server notice the battle kept is taken by the popup's next frame: codes 5 and 6 leave the battle and keep
@@ -1682,7 +1682,7 @@ TEST_F(CompositePanelTest, APageShowsItsLinesInTheRewardHolders) {
     EXPECT_EQ(gainIn(1), "+4");
     EXPECT_EQ(gainIn(2), "+5");
     EXPECT_EQ(gainIn(3), "+6");
-    EXPECT_EQ(panel.rowBadgeCount(), 3u) << "a badge for each first-list line shown";
+    EXPECT_EQ(panel.rowBadgeCount(), 3u) << "a badge for each line shown";
     const MovieClip* last = panel.rewardHolder(3);
     EXPECT_TRUE(last->findMovieClip(CompositePanel::kLineNewChild)->isVisible());
     EXPECT_EQ(last->findMovieClip(CompositePanel::kLineNewChild)->findTextField(CompositePanel::kLineNewKey)->getText(),
@@ -1708,7 +1708,7 @@ TEST_F(CompositePanelTest, APageShowsItsLinesInTheRewardHolders) {
     EXPECT_EQ(gainIn(3), "+3");
     EXPECT_EQ(pageBar->findTextField("page_text")->getText(), String("2/3"));
     panel.previousPageButton()->press();
-    EXPECT_EQ(panel.rowBadgeCount(), 0u) << "the page before's badges went; line 0 is of the second list";
+    EXPECT_EQ(panel.rowBadgeCount(), 1u) << "the page before's badges went; line 0, of the second list, has its own";
     EXPECT_EQ(gainIn(1), "hidden");
     EXPECT_EQ(gainIn(2), "hidden");
     EXPECT_EQ(gainIn(3), "") << "line 0's gain is below 1";
@@ -1749,6 +1749,52 @@ TEST_F(CompositePanelTest, AnEventLineShowsInItsHoldersExtraRow) {
     EXPECT_EQ(mark->getCurrentFrame(), mark->getFrameCount() - 1);
     EXPECT_EQ(panel.extraRow(4), nullptr) << "there is no holder 4";
     EXPECT_EQ(panel.extraRows().size(), 3u);
+}
+
+// The event lines at one place on different pages share its extra row: turning back and forth, the row
+// shows the view of the line its page shows there, and a line turned away from lets its view go (it no
+// longer writes into the row).
+TEST_F(CompositePanelTest, TurningPagesShowsEachEventLinesOwnReward) {
+    auto result = resultOfKind(0, 0);
+    FieldRecord& f = result->fields();
+    f.setNumber("value19", -1); // three lines a page
+    for (int32_t amount : {10, 20, 30, 40}) {
+        addEventItem(f, "itemsB", 1, amount, 1, false); // lines 0 to 3, in this order
+    }
+    CompositePanel panel(*result, nullptr, nullptr);
+    ASSERT_EQ(panel.linesPerPage(), 3);
+    ASSERT_EQ(panel.rewardLines().lineCount(), 4);
+    const ResultRewardList& lines = panel.rewardLines();
+    panel.refreshRewardPage();
+    MovieClip* row = panel.extraRow(3);
+    ASSERT_NE(row, nullptr);
+    const auto shownIn = [&lines](const MovieClip* clip) {
+        std::vector<int32_t> shown; // the reward amounts of the views standing in the clip
+        for (int32_t i = 0; i < lines.lineCount(); ++i) {
+            const RewardItemView* card = lines.line(i)->lineCard();
+            if (card != nullptr && card->clip() == clip) {
+                shown.push_back(card->entry()->value);
+            }
+        }
+        return shown;
+    };
+    const struct {
+        int step;
+        int32_t amount; // the reward extra row 3 shows
+    } turns[] = {{0, 40}, {-1, 10}, {1, 40}, {-1, 10}, {1, 40}};
+    for (const auto& t : turns) {
+        if (t.step < 0) {
+            panel.previousPageButton()->press();
+        } else if (t.step > 0) {
+            panel.nextPageButton()->press();
+        }
+        SCOPED_TRACE(testing::Message() << "page " << panel.page());
+        EXPECT_EQ(shownIn(row), std::vector<int32_t>{t.amount});
+        EXPECT_TRUE(row->isVisible());
+    }
+    EXPECT_EQ(lines.line(1)->lineCard()->clip(), panel.extraRow(1)) << "the lines of page 0 alone keep theirs";
+    EXPECT_EQ(lines.line(2)->lineCard()->clip(), panel.extraRow(2));
+    EXPECT_EQ(lines.line(0)->lineCard(), nullptr);
 }
 
 // The lines keep the order the pages show them in: by priority, equal ones in the order they came.
@@ -2203,9 +2249,13 @@ TEST_F(CompositePanelTest, TheHeaderShowsTheOutcomeTitleAndValue) {
         const char* label;
         const char* value; // nullptr: the value box hides
         bool side;
+        int32_t j3 = 0;
+        int32_t j4 = 4;
     } cases[] = {
-        {"value sum", 0, 0, 12, 0, 0, true, false, false, 5, "win", "+9", false}, // 12 + 4 - 2 - 5 with J3 5
-        {"negative sum", 0, 1, -12, 0, 0, true, false, false, 5, "loss", "-15", false},
+        {"value sum", 0, 0, 12, 0, 0, true, false, false, 5, "win", "+9", false, 5}, // 12 + 4 - 2 - 5
+        {"negative sum", 0, 1, -12, 0, 0, true, false, false, 5, "loss", "-15", false, 5},
+        {"sum above an int", 0, 0, INT32_MAX, 0, 0, true, false, false, 5, "win", "+2147483647", false, 0, 4},
+        {"sum below an int", 0, 1, INT32_MIN, 0, 0, true, false, false, 5, "loss", "-2147483648", false, 5, 0},
         {"no sum", 0, 2, 12, 0, 0, false, false, false, 5, "other", nullptr, false},
         {"group, shared", 0, 0, 0, 16, 3, false, false, true, 2, "win", "+17", true}, // J5 20 less the bonus 3
         {"group, alone", 0, 0, 0, 16, 3, false, false, false, 2, "win", "+20", false},
@@ -2219,16 +2269,13 @@ TEST_F(CompositePanelTest, TheHeaderShowsTheOutcomeTitleAndValue) {
         FieldRecord& f = result->fields();
         f.setNumber("value5", 7);
         f.setNumber("value15", 2);  // J2
-        f.setNumber("value16", c.name == std::string("value sum") ? 5 : 0);
-        f.setNumber("value17", 4);  // J4
+        f.setNumber("value16", c.j3);
+        f.setNumber("value17", c.j4);
         f.setNumber("value18", 20); // J5
         f.setNumber("value20", c.category);
         f.setNumber("value23", c.barLimit);
         f.setNumber("flag7", c.b5 ? 1 : 0);
         f.setNumber("flag9", c.b7 ? 1 : 0);
-        if (c.name == std::string("negative sum")) {
-            f.setNumber("value16", 5);
-        }
         for (int i : {0, 1}) {
             f.at("players").records[i].record("group").setId("groupId", LongId(1, c.shareGroup || i == 0 ? 9 : 8));
         }

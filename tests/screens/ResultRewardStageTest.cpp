@@ -782,6 +782,7 @@ TEST_F(ResultRewardStageTest, ThePageZeroLinesComeInAtTheirHolders) {
         panel.rewardStage().addRewardLineReveals(sequence);
         runToEnd(sequence);
         int revealed = 0;
+        size_t carded = 0; // the item lines shown, of either list
         for (int n = 1; n <= 3; ++n) {
             SCOPED_TRACE(n);
             MovieClip* holder = panel.rewardHolder(n);
@@ -806,6 +807,7 @@ TEST_F(ResultRewardStageTest, ThePageZeroLinesComeInAtTheirHolders) {
             if (kind == kEvent) {
                 continue;
             }
+            ++carded;
             EXPECT_EQ(used->findMovieClip(CompositePanel::kLineExtraMarker)->isVisible(), kind == kSecond);
             EXPECT_EQ(used->findMovieClip(CompositePanel::kLineNewChild)->isVisible(), kind == kOpen || kind == kLevelled);
             EXPECT_EQ(used->findTextField(CompositePanel::kLineUnlockText)->isVisible(), kind == kSecond);
@@ -821,6 +823,7 @@ TEST_F(ResultRewardStageTest, ThePageZeroLinesComeInAtTheirHolders) {
             }
         }
         EXPECT_EQ(std::count(sounds.begin(), sounds.end(), std::string(Stage3::kLineSound)), revealed);
+        EXPECT_EQ(panel.rowBadgeCount(), carded) << "each item line shown has its card badge";
         EXPECT_EQ(panel.pageBarRefreshes(), 1);
     }
 }

@@ -296,11 +296,18 @@ TEST_F(RewardGroupPopupsTest, TheRewardListGrowsWithTheScreenAndShowsTheAmountBo
         {676.0f, reward_list::kContentsListType, 1, false, "You get"},
         {576.0f, reward_list::kContentsListType, 0, false, ""},
     };
+    // Safe-area insets of 30 and 10 at the sides: the popup clip is centred across the 984 wide usable
+    // screen, and only across it (its y stays where the clip has it).
+    game.getStage()->setInsets(30.0f, 0.0f, 10.0f, 0.0f);
+    std::unique_ptr<MovieClip> drawn = createExportedClip(String(reward_list::kClipFile), reward_list::kExport);
+    ASSERT_NE(drawn, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.height);
         SCOPED_TRACE(c.amount);
         setUsableHeight(c.height);
         std::unique_ptr<RewardListPopup> popup = RewardListPopup::create(c.listType, c.amount, -1, c.buttons);
+        EXPECT_FLOAT_EQ(popup->getClip()->getX(), 492.0f);
+        EXPECT_FLOAT_EQ(popup->getClip()->getY(), drawn->getY());
         ASSERT_NE(popup->listArea(), nullptr);
         EXPECT_EQ(popup->getKind(), 24);
         EXPECT_EQ(popup->listType(), c.listType);
@@ -323,6 +330,7 @@ TEST_F(RewardGroupPopupsTest, TheRewardListGrowsWithTheScreenAndShowsTheAmountBo
         popup->setSubtitle(String("Three items"));
         EXPECT_EQ(std::string(popup->getClip()->findTextField(reward_list::kSubtitle)->getText().c_str()), "Three items");
     }
+    game.getStage()->setInsets(0.0f, 0.0f);
 }
 
 TEST_F(RewardGroupPopupsTest, TheRewardListFollowsTheOffersAndItsFirstButtonCloses) {
@@ -403,11 +411,14 @@ TEST_F(StripBrowserPopupTest, ARewardNoticeOfANewItemClimbsClearOfTheMarker) {
         float markerY;      // where the marker (40 high) stands
         float markerHeight; // 0: as drawn
         float expectedY;    // -1: capped at the clip's height in steps
+        bool turned = false; // the parent turned by 45 degrees on the screen
     };
     const Case cases[] = {
         {"overlapping", 0.0f, 0.0f, -70.0f}, // the face (100 high) clears the marker's top at -20
         {"already clear", 500.0f, 0.0f, 0.0f},
         {"never clear", 0.0f, 100000.0f, -1.0f},
+        // Measured in the parent's own space, the climb does not depend on how the parent stands.
+        {"in a turned parent", 0.0f, 0.0f, -70.0f, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -417,6 +428,10 @@ TEST_F(StripBrowserPopupTest, ARewardNoticeOfANewItemClimbsClearOfTheMarker) {
         marker->setY(c.markerY);
         if (c.markerHeight > 0.0f) {
             marker->setHeight(c.markerHeight);
+        }
+        if (c.turned) {
+            const float r = 0.70710678f;
+            parent->setMatrix(Matrix2x3{r, r, -r, r, 0.0f, 0.0f});
         }
         GameButton* button = StripBrowserPopup::addRewardNotice(popup, &notNew, context, *parent);
         ASSERT_NE(button, nullptr);

@@ -4,11 +4,18 @@
 #include <vector>
 
 #include "LogCapture.h"
+#include "TestSupport.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTables.h"
+#include "data/rows/Table46Data.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
 #include "ui/DataPattern.h"
 #include "ui/MovieClip.h"
 #include "ui/Panel.h"
+#include "ui/StyledTextField.h"
+#include "ui/TextClipSupport.h"
 #include "ui/TextField.h"
 #include "ui/UiActions.h"
 
@@ -97,6 +104,36 @@ TEST(DataPatternTest, LevelRangeActionsPlayBetweenTheLevelsLabels) {
         EXPECT_EQ(text->getText().length() > 0, c.textShown) << c.level;
     }
     EXPECT_EQ(createLevelRangeAction(nullptr, 1, false), nullptr);
+}
+
+// The top level's text shows in a rich field with the table-46 icon row inline; the other levels leave the
+// plain field as it was.
+TEST(DataPatternTest, TheTopLevelTextShowsItsIconInARichField) {
+    registerAllDataClasses();
+    ASSERT_TRUE(loadDataSet(String(test::sourcePath("content").c_str()), 0).ready);
+    const Table46Data* icon = findInTable46(String(level_range::kTopLevelIconRow), nullptr);
+    ASSERT_NE(icon, nullptr);
+    for (const int level : {1, 2, 3}) {
+        SCOPED_TRACE(level);
+        std::unique_ptr<MovieClip> clip = levelClip();
+        ASSERT_NE(clip, nullptr);
+        createLevelRangeAction(clip.get(), level, level == 3);
+        TextField* text = clip->findMovieClip(level_range::kLevelPart)->findTextField(level_range::kLevelText);
+        ASSERT_NE(text, nullptr);
+        auto* rich = dynamic_cast<StyledTextField*>(text);
+        ASSERT_EQ(rich != nullptr, level == 3);
+        if (rich != nullptr) {
+            EXPECT_EQ(rich->inlineObject, icon);
+            EXPECT_TRUE(rich->hasInlineObject);
+            EXPECT_EQ(rich->lastFittedText, rich->getText());
+            EXPECT_FALSE(rich->getText().isEmpty());
+            EXPECT_TRUE(rich->isVisible());
+        }
+    }
+    // A field the clip lacks: nothing made.
+    std::unique_ptr<MovieClip> clip = levelClip();
+    EXPECT_EQ(setRichTextWithIcon(clip->findMovieClip(level_range::kLevelPart), "no_such_field", String("x"), icon), nullptr);
+    DataTables::unloadAll();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "render/device/null/NullContext.h"
 #include "ui/Button.h"
+#include "ui/EntryPopups.h"
 #include "ui/PopupKinds.h"
 #include "ui/PopupManager.h"
 #include "ui/PopupParts.h"
@@ -814,7 +815,7 @@ TEST_F(PopupManagerTest, TheEngineKindsAreRegisteredOnceAndShownByKind) {
     EXPECT_EQ(manager->getPopupCount(), 2);
     // The entry popups and the gallery come from the shared popup parts.
     EXPECT_EQ(PopupKindRegistry::instance().findKind("name_entry"), Popup::kDefaultKind);
-    EXPECT_TRUE(showPopupNamed("code_redeem")); // kind 46 is shared with the list wait panel: by name
+    EXPECT_TRUE(showPopupOfKind(entry_popups::kCodeRedeemKind)); // the engine's own kind: by kind
     EXPECT_TRUE(showPopupOfKind(PopupKindRegistry::instance().findKind("gallery")));
     EXPECT_EQ(manager->getPopupCount(), 4);
     EXPECT_FALSE(manager->getPopupAt(2)->isVisible()); // under the full-screen gallery

@@ -404,7 +404,7 @@ bool BattleMessageHandler::startBattle(const CatalogueMessage& start) {
     if (watched) {
         // Watching is no battle of the player's group or list watch: both start afresh.
         GroupState::getInstance().reset();
-        ListUpdateState::instance().clear();
+        ListUpdateState::instance().reset();
     } else {
         ListUpdateState::instance().onBattleStart(); // the join is done; a running watch goes on after the battle
     }

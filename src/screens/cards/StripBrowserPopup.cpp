@@ -178,17 +178,19 @@ GameButton* StripBrowserPopup::addRewardNotice(StripBrowserPopup& popup, const R
     if (button == nullptr) {
         return nullptr;
     }
-    parent.addChild(notice.get());
+    // The button climbs (with its clip) while it overlaps the parent's marker, both measured in the
+    // parent's space, before the clip joins the parent.
     DisplayObject* marker = parent.getChildByName(sb::kNoticeMarker);
     const float steps = notice->getHeight();
     for (int i = 1; marker != nullptr && static_cast<float>(i - 1) < steps; ++i) {
-        const QuadRect a = button->getStageBounds();
-        const QuadRect b = marker->getStageBounds();
+        const QuadRect a = button->getBoundsIn(&parent); // the clip is not in the parent yet: its own matrix
+        const QuadRect b = marker->getBounds();
         if (!a.overlaps(b)) {
             break;
         }
         notice->setY(notice->getY() - sb::kNoticeStep);
     }
+    parent.addChild(notice.get());
     popup.notices_.push_back(std::move(notice));
     return button;
 }

@@ -910,8 +910,10 @@ void CompositePanel::fillHeader(MovieClip* header, const String& title) {
             side->setVisible(false);
         }
         if (showsValueSum()) {
+            // Summed wide: the wire's values each fit an int, their sum need not.
+            const int64_t sum = static_cast<int64_t>(fields_.valueChange) + fields_.j[3] - fields_.j[1] - fields_.j[2];
             titleHolder->setTextFieldText(
-                kValueText, signedNumber(fields_.valueChange + fields_.j[3] - fields_.j[1] - fields_.j[2]));
+                kValueText, signedNumber(static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX))));
         } else if (!groupKind) {
             titleHolder->setChildVisible(kValueBox, false);
         } else {
@@ -1267,8 +1269,19 @@ void CompositePanel::showPageBar() {
     count(kIncompleteText, kIncompleteKey, rewardLines_->incompleteCount());
 }
 
-void showEventRewardLine(ResultRewardLine& line, MovieClip& holder) {
-    if (line.eventItem() == nullptr || line.lineCard() != nullptr) {
+void showEventRewardLine(ResultRewardList& lines, ResultRewardLine& line, MovieClip& holder) {
+    if (line.eventItem() == nullptr) {
+        return;
+    }
+    // One view per holder: the lines of other pages that stood in it let theirs go (they no longer write
+    // into it); a line whose view is still the holder's keeps it.
+    for (int32_t i = 0; i < lines.lineCount(); ++i) {
+        ResultRewardLine* other = lines.mutableLine(i);
+        if (other != &line && other->lineCard() != nullptr && other->lineCard()->clip() == &holder) {
+            other->setLineCard(nullptr);
+        }
+    }
+    if (line.lineCard() != nullptr && line.lineCard()->clip() == &holder) {
         return;
     }
     line.setLineCard(RewardItemView::create(&line.eventItem()->reward, CompositePanel::kEventLineLayout, &holder));
@@ -1334,16 +1347,14 @@ void CompositePanel::showRewardLine(int32_t position, int32_t offset) {
         for (const char* hidden : kLineCardHidden) {
             holder->setChildVisible(hidden, false);
         }
-        if (line->itemA() != nullptr) {
-            addShownItem(createItemBadge(*holder, line->itemA()->row));
-        }
+        addShownItem(createItemBadge(*holder, (line->itemA() != nullptr ? line->itemA() : line->itemB())->row));
         const int32_t gain = line->gain();
         holder->setTextFieldTextFitted(kLineGainText, gain < 1 ? String() : String::format(kSignedPattern, static_cast<int>(gain)));
         if (line->itemB() != nullptr) {
             holder->setChildVisible(kLineExtraMarker, true);
         }
     } else {
-        showEventRewardLine(*rewardLines_->mutableLine(static_cast<int32_t>(index)), *holder);
+        showEventRewardLine(*rewardLines_, *rewardLines_->mutableLine(static_cast<int32_t>(index)), *holder);
     }
     holder->setChildVisible(kLineLastHidden, false);
 }

@@ -635,8 +635,9 @@ private:
 const Table52Data* findTable52RowForCharacter(int32_t kind, const GameData* character);
 
 // An event line's display in its holder: the view (kEventLineLayout) of the item's reward, kept by the
-// line (made once).
-void showEventRewardLine(ResultRewardLine& line, MovieClip& holder);
+// line while the holder shows it. A holder keeps one view: the other lines of the list whose view stands
+// in it (the lines of other pages at the same place) let theirs go.
+void showEventRewardLine(ResultRewardList& lines, ResultRewardLine& line, MovieClip& holder);
 
 // The badge of a reward line's item card (ItemBadge) in the holder's badge place, showing the row's badge;
 // the caller owns it.

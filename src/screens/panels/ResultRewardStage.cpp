@@ -551,8 +551,9 @@ bool RewardLineShowAction::step(float) {
                     start_, start_, line_->goal(), String(), String(), 0.0f, 0, nullptr, nullptr,
                     progress_bar::kShowMaximum | progress_bar::kShowNow, nullptr, String());
     if (line_->itemA() != nullptr || line_->itemB() != nullptr) {
-        if (line_->itemA() != nullptr && panel_ != nullptr) {
-            panel_->addShownItem(createItemBadge(*holder_, line_->itemA()->row));
+        if (panel_ != nullptr) {
+            const ResultProgressItem* item = line_->itemA() != nullptr ? line_->itemA() : line_->itemB();
+            panel_->addShownItem(createItemBadge(*holder_, item->row));
         }
         const int32_t gain = line_->gain();
         holder_->setTextFieldTextFitted(CompositePanel::kLineGainText,
@@ -652,7 +653,7 @@ void ResultRewardStage::revealRewardLine(ActionSequence& sequence, int32_t posit
     } else if (line->itemB() != nullptr) {
         used->setChildVisible(CompositePanel::kLineExtraMarker, true);
     } else if (line->eventItem() != nullptr) {
-        showEventRewardLine(*line, *used);
+        showEventRewardLine(panel_.rewardLines(), *line, *used);
     }
     String textKey;
     if (line->eventItem() != nullptr && line->eventItem()->kind == 2) {

@@ -9,9 +9,13 @@
 #include "core/Log.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
+#include "data/rows/ItemChoiceRows.h"
+#include "home/CharacterOrder.h"
+#include "home/GearLists.h"
 #include "home/HomeContext.h"
 #include "home/HomeSettings.h"
 #include "home/PlayerState.h"
+#include "home/WellKnownRows.h"
 #include "net/ClientEvent.h"
 #include "ui/PopupManager.h"
 #include "ui/TextBubble.h"
@@ -152,6 +156,80 @@ void refreshBubblesAndTop() {
         popups->refreshTopPopup();
     }
     closeBubbles();
+}
+
+const GameData* resourceRowForKind(int kind) {
+    switch (kind) {
+    case 0: return getUpgradeCurrencyRow();
+    case 1: return getPremiumCurrencyRow();
+    case 2: return getStarterResourceRowD();
+    case 3: return nullptr;
+    case 4: return getStarterResourceRowE();
+    case 5: return getTrackCurrencyRow();
+    case 6: return getUpgradePointsRow();
+    default: reportError(String::format("resource row: unknown kind %d", kind)); return nullptr;
+    }
+}
+
+int32_t resourceECount() {
+    const HomeMode* home = runningHomeMode();
+    const PlayerState* player = home != nullptr ? home->player() : nullptr;
+    const GameData* row = getStarterResourceRowE();
+    return player != nullptr && row != nullptr ? player->getCount(row) : 0;
+}
+
+bool isRarity6Character(const GameData* row) {
+    return row != nullptr && getItemClass(row) == pt::kRareRarity;
+}
+
+bool isEventCharacter(const GameData* row) {
+    if (row == nullptr) {
+        return false;
+    }
+    const int32_t rarity = getItemClass(row);
+    for (int value : pt::kEventRarities) {
+        if (rarity == value) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isSkinAvailable(const GameData* skinRow) {
+    if (skinRow == nullptr) {
+        return false;
+    }
+    const HomeMode* home = runningHomeMode();
+    const HomeContext* context = home != nullptr ? home->context() : nullptr;
+    const HomeSettings* settings = context != nullptr ? context->getLinkedContext() : nullptr;
+    return (settings != nullptr && settings->ownsItem(skinRow)) || getRowKindByVariant(skinRow) == pt::kFreeSkinKind;
+}
+
+int countAvailableSkins(const GameData* characterRow) {
+    const DataTable* items = DataTables::getTable(29);
+    int n = 0;
+    for (int i = 0; characterRow != nullptr && items != nullptr && i < items->rowCount(); ++i) {
+        const GameData* skin = items->rowAt(i);
+        if (skin != nullptr && skin->getTableId() == 29 && progressOwnerOf(skin) == characterRow &&
+            isSkinAvailable(skin)) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+int32_t countObtainedSlotItems(const RowEntryList& slotItems, const GameData* character) {
+    const RowCounter* record = character != nullptr ? slotItems.find(character) : nullptr;
+    return record != nullptr ? record->first : 0;
+}
+
+bool hasAnyObtainedSlotItems(const RowEntryList& slotItems) {
+    for (const RowCounter* record : slotItems) {
+        if (record != nullptr && record->first > 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace ql

@@ -16,6 +16,7 @@ namespace ql {
 class ClientEvent;
 class DisplayObject;
 class GameData;
+class RowEntryList;
 class TransientPopup;
 
 namespace purchase_tips {
@@ -44,7 +45,32 @@ inline constexpr const char kSlot1Key[] = "slot_1";
 // The text popups of the purchase flows.
 inline constexpr int kTopUpBubbleId = 1;
 inline constexpr int kPurchaseBubbleId = 2;
+// The rarity index of the characters every unlock level makes, and the five of the event characters.
+inline constexpr int kRareRarity = 6;
+inline constexpr int kEventRarities[5] = {7, 8, 9, 10, 11};
+// The item kind (getRowKindByVariant) of a skin every player may wear.
+inline constexpr int kFreeSkinKind = 2;
 } // namespace purchase_tips
+
+// The currency or resource row of a resource kind: 0 the upgrade currency, 1 the premium currency, 2 the
+// starter resource D, 3 none, 4 the starter resource E, 5 the track currency, 6 the upgrade points row.
+// Another kind is reported and gives null.
+const GameData* resourceRowForKind(int kind);
+// The current player's count of the starter resource E; 0 without a running home's player.
+int32_t resourceECount();
+
+// The character's rarity index (getItemClass: 6 for a character with an unlock level) is 6; is one of the
+// event rarities.
+bool isRarity6Character(const GameData* row);
+bool isEventCharacter(const GameData* row);
+// A skin (a table-29 item) the linked context records as owned, or of the kind every player may wear.
+bool isSkinAvailable(const GameData* skinRow);
+// The table-29 items of the character (progressOwnerOf) that are available.
+int countAvailableSkins(const GameData* characterRow);
+// A list of per-character records of obtained slot items: the count of the character's record (0 for a
+// null character or none); whether any record counts above 0.
+int32_t countObtainedSlotItems(const RowEntryList& slotItems, const GameData* character);
+bool hasAnyObtainedSlotItems(const RowEntryList& slotItems);
 
 // How the home screen opens its row view (kind, row, context row, linked row, flag): installed by the home
 // screen that has the row views; true when one opened. Empty: none opens (a debug line).

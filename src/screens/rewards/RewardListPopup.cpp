@@ -73,7 +73,7 @@ RewardListPopup::RewardListPopup(int listType, int32_t amount, int32_t value, bo
     float width = 0.0f;
     float height = 0.0f;
     PopupManager::usableScreen(width, height);
-    clip->setPosition(width * 0.5f, height * 0.5f);
+    clip->setX(width * 0.5f); // centred across the usable width; its height place stays as drawn
     if (!setTitle(String(rl::kTitleKey))) {
         clip->setTextFieldText(Panel::kTitleField, localized(rl::kTitleKey));
     }
