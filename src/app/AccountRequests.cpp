@@ -43,7 +43,7 @@ int AccountRequests::handleMessage(MessagePtr& message) {
         }
         pasteboard_ = code;
         copyToPasteboard(code);
-        popups->showFloatingTextCentred(*localize(String(kCodeCopiedKey)));
+        popups->showFloatingTextCentred(localized(String(kCodeCopiedKey)));
     }
     return 1;
 }
@@ -76,7 +76,7 @@ bool AccountRequests::pressShareButton() {
     pasteboard_ = shareCode_;
     copyToPasteboard(shareCode_);
     if (PopupManager* popups = PopupManager::findInstance()) {
-        popups->showFloatingTextCentred(*localize(String(kCodeCopiedKey)));
+        popups->showFloatingTextCentred(localized(String(kCodeCopiedKey)));
     }
     return true;
 }

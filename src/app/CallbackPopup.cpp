@@ -14,7 +14,7 @@ CallbackPopup::CallbackPopup(const String& titleKey, int messageKind, std::funct
     : Popup(kKind), callback_(std::move(callback)) {
     title_ = *localize(titleKey);
     const int kind = messageKind >= 0 && messageKind < kMessageKinds ? messageKind : 0;
-    message_ = *localize(String(kMessageKeys[kind]));
+    message_ = localized(String(kMessageKeys[kind]));
 }
 
 void CallbackPopup::onDialogButton(int index) {

@@ -62,8 +62,8 @@ bool sendCancelEvent() {
 
 bool sendFailureEvent(int32_t code) {
     if (PopupManager* popups = PopupManager::findInstance()) {
-        const String text = code >= 901203 && code <= 901205 ? *localize(String::format("TID_PURCHASE_ERROR_%d", code))
-                                                             : *localize(String("TID_PURCHASE_FAILED"));
+        const String text = code >= 901203 && code <= 901205 ? localized(String::format("TID_PURCHASE_ERROR_%d", code))
+                                                             : localized(String("TID_PURCHASE_FAILED"));
         popups->showFloatingText(text);
     }
     refreshShopPopup();

@@ -73,7 +73,7 @@ bool executeDeepLink(const String& payload, bool fromGame) {
         if (!exempt) {
             ++a.refused;
             if (PopupManager* popups = PopupManager::findInstance()) {
-                popups->showFloatingText(*localize(String(kBlockedTextKey)));
+                popups->showFloatingText(localized(String(kBlockedTextKey)));
             }
             return false;
         }

@@ -1220,7 +1220,7 @@ bool GameInstance::showOsNotice() {
     }
     keychain.write(kOsNoticeCountKey, std::to_string(shown + 1));
     if (PopupManager* popups = PopupManager::findInstance()) {
-        popups->showFloatingText(*localize(String("TID_OS_VERSION_NOTICE")));
+        popups->showFloatingText(localized(String("TID_OS_VERSION_NOTICE")));
     }
     debugLog("the device's system version is outside the supported range");
     return true;

@@ -23,7 +23,7 @@ int32_t groupInvitationStanding(const HomeMode* home) {
 
 void groupInvitationText(const char* key) {
     if (PopupManager* popups = PopupManager::findInstance()) {
-        popups->showFloatingTextCentred(*localize(String(key)), PopupManager::kWhite, 0.0f);
+        popups->showFloatingTextCentred(localized(String(key)), PopupManager::kWhite, 0.0f);
     }
 }
 

@@ -178,7 +178,7 @@ void HomeScreenHolder::handleTimedEvent(MessageManager* manager) {
 bool HomeScreenHolder::openEventPopup() {
     PopupManager* popups = PopupManager::findInstance();
     if (popups == nullptr ||
-        !popups->showPopup(createTextPopup(kEventPopupKind, *localize(String("TID_EVENT_OFFER"))), false, false, false)) {
+        !popups->showPopup(createTextPopup(kEventPopupKind, localized(String("TID_EVENT_OFFER"))), false, false, false)) {
         return false;
     }
     ++eventCounts.eventPopups;
@@ -222,7 +222,7 @@ int HomeScreenHolder::applyItemListEvent(const ItemListEvent* event) {
 void HomeScreenHolder::handleStatusEvent(int32_t type) {
     if (type == 4) {
         if (PopupManager* popups = PopupManager::findInstance()) {
-            popups->showFloatingText(*localize(String(kStatusText)));
+            popups->showFloatingText(localized(String(kStatusText)));
             ++eventCounts.statusTexts;
         }
     } else if (type == 1 && waitingTask) {

@@ -59,7 +59,7 @@ bool listPairOpen() {
 // The text of a key as a floating text at the default message position.
 void showFixedText(const char* key) {
     if (PopupManager* popups = PopupManager::findInstance()) {
-        popups->showFloatingText(*localize(String(key)));
+        popups->showFloatingText(localized(String(key)));
     }
 }
 
@@ -347,8 +347,8 @@ String HomeScreenHolder::rowMessageText(const GameData* row, intptr_t value) {
     if (row != nullptr) {
         upper.copyConvertedCase(row->getName(), 1);
     }
-    return localize(String(kRowMessagePrefix) + upper)
-        ->replace(String(kRowMessagePlaceholder), String::format("%lld", static_cast<long long>(value)));
+    return localized(String(kRowMessagePrefix) + upper)
+        .replace(String(kRowMessagePlaceholder), String::format("%lld", static_cast<long long>(value)));
 }
 
 void HomeScreenHolder::showRowMessage(const GameData* row, intptr_t value) {
@@ -443,7 +443,7 @@ void HomeScreenHolder::showLinkedNotice() {
     if (popups == nullptr || linked == nullptr || linked->textB == nullptr || linked->textB->isEmpty()) {
         return;
     }
-    popups->showFloatingText(localize(String(kLinkedNoticeText))->replace(String(kLinkedNoticePlaceholder), *linked->textB));
+    popups->showFloatingText(localized(String(kLinkedNoticeText)).replace(String(kLinkedNoticePlaceholder), *linked->textB));
     ++linkedNoticesShown;
     popups->callForPopupTypes([](Popup& popup) {
         if (auto* target = queryPopupInterface<IHomeEventPopup>(&popup)) {

@@ -600,7 +600,7 @@ bool HomeScreenHolder::runFirstVisitPrompt() {
     }
     if (!played) {
         // Not played yet: the prompt to play comes back whenever nothing else is open.
-        return popups->showPopup(createTextPopup(kFirstBattlePromptKind, *localize(String(kFirstBattlePromptText))), true,
+        return popups->showPopup(createTextPopup(kFirstBattlePromptKind, localized(String(kFirstBattlePromptText))), true,
                                  false, true);
     }
     const auto mode = isInRollout(kTextEntryRolloutKey) ? NumberEntryPopup::Mode::kTextEntry : NumberEntryPopup::Mode::kKeypad;
@@ -950,7 +950,7 @@ bool HomeScreenHolder::runAutomaticPopupCheck() {
         if (event == nullptr || !event->isEnabled() || event->getOfferCount() <= 0 || event->getState() > 1) {
             continue;
         }
-        const String text = String::format("%s %d", localize(String("TID_EVENT_OFFER"))->c_str(), event->getEventId());
+        const String text = String::format("%s %d", localized(String("TID_EVENT_OFFER")).c_str(), event->getEventId());
         if (!popups->showPopup(createTextPopup(kEventPopupKind, text), true)) {
             return false;
         }
@@ -970,7 +970,7 @@ bool HomeScreenHolder::runOfferCheck() {
         popups->findPopupByType(kOfferPopupKind) != nullptr) {
         return false;
     }
-    if (!popups->showPopup(createTextPopup(kOfferPopupKind, *localize(String("TID_OFFER_POPUP"))), true)) {
+    if (!popups->showPopup(createTextPopup(kOfferPopupKind, localized(String("TID_OFFER_POPUP"))), true)) {
         return false;
     }
     offerRequested = false;
@@ -1027,7 +1027,7 @@ void HomeScreenHolder::showAmountNotice(int32_t amount) {
     }
     if (PopupManager* popups = getPopupManager()) {
         popups->showFloatingText(
-            localize(String(kAmountNoticeText))->replace(String(kAmountPlaceholder), String::format("%d", amount)));
+            localized(String(kAmountNoticeText)).replace(String(kAmountPlaceholder), String::format("%d", amount)));
         ++amountsShown;
     }
 }
@@ -1037,7 +1037,7 @@ void HomeScreenHolder::showNoticePopup(int32_t kind, int32_t value) {
     if (popups == nullptr) {
         return;
     }
-    popups->showFloatingText(*localize(String(kNoticeText)));
+    popups->showFloatingText(localized(String(kNoticeText)));
     const String key = String::format("TID_NOTICE_%d", kind);
     String text = *localize(key);
     if (value != 0) {

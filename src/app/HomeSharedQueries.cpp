@@ -105,14 +105,14 @@ PlayerTagSubmit submitPlayerTag(const String& typed) {
         return PlayerTagSubmit::kAccountReset;
     }
     if (text.isEmpty()) {
-        sharedQueriesFloat(localize(String(kPlayerTagEmptyText))->c_str());
+        sharedQueriesFloat(localized(String(kPlayerTagEmptyText)).c_str());
         return PlayerTagSubmit::kEmpty;
     }
     int32_t high = -1;
     int32_t low = -1;
     PlayerTagCodec().decodeTag(text, high, low);
     if (high < 0 || low < 0) {
-        sharedQueriesFloat(localize(String(kPlayerTagInvalidText))->c_str());
+        sharedQueriesFloat(localized(String(kPlayerTagInvalidText)).c_str());
         return PlayerTagSubmit::kInvalid;
     }
     return PendingLinkRequests::instance().sendTagContact(high, low) ? PlayerTagSubmit::kSent

@@ -244,7 +244,7 @@ void KakaoBridge::sendInviteMessage(const String& userId, const String& senderNa
 void KakaoBridge::onError(bool isFinal, int code, const std::string& friendId) {
     const int key = isFinal ? 0 : code == 7001 ? 1 : code == 7002 ? 2 : code == 7101 ? 3 : 4;
     if (PopupManager* popups = PopupManager::findInstance()) {
-        popups->showFloatingText(*localize(String(kakao::kErrorKeys[key])));
+        popups->showFloatingText(localized(String(kakao::kErrorKeys[key])));
     }
     ++errorsShown;
     auto event = std::make_unique<ClientEvent>(String("social_error"));

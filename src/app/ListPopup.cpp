@@ -86,7 +86,7 @@ void registerHomePopupKinds() {
     for (const auto& [kind, name, key] : {std::tuple{HomeScreenHolder::kEventPopupKind, "event_offer", "TID_EVENT_OFFER"},
                                           std::tuple{HomeScreenHolder::kOfferPopupKind, "offer", "TID_OFFER_POPUP"}}) {
         if (!registry.isRegistered(kind)) {
-            const String text = *localize(String(key));
+            const String text = localized(String(key));
             registry.registerKind<TextPopup>(kind, String(name), [text](int k) { return createTextPopup(k, text); });
         }
     }

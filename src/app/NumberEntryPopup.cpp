@@ -110,7 +110,7 @@ void NumberEntryPopup::report(const char* action) {
 void NumberEntryPopup::validateEntry() {
     const bool valid = isNumberValid();
     const char* key = mode_ == Mode::kKeypad ? "TID_AGE_ENTER_DIGITS" : "TID_AGE_TYPE_NUMBER";
-    confirm_->setLocked(!valid, valid ? String() : *localize(String(key)));
+    confirm_->setLocked(!valid, valid ? String() : localized(String(key)));
     if (!submitPending_) {
         return;
     }

@@ -98,7 +98,7 @@ bool reportChoiceEvent(int32_t type, TextField* hint, bool& choicePending, const
                        const ScreenEventSender& send) {
     if (hint != nullptr) {
         const char* key = type == 1 ? kChoiceTextFirst : type == 2 ? kChoiceTextSecond : kChoiceTextOther;
-        hint->setText(*localize(String(key)));
+        hint->setText(localized(String(key)));
     }
     auto event = std::make_unique<ClientEvent>(String(kChoiceEventName));
     event->setParam(String("screen"), String("name_entry"));

@@ -108,10 +108,16 @@ const String* localize(const String& key) {
             return &key;
         }
         const String* text = lookUp(key.c_str(), &key);
-        return lookupFailed ? &key : text;
+        // A failed lookup, or a key the table does not hold (the shared miss copy, which the next miss
+        // overwrites): the caller's own key.
+        return lookupFailed || text == &lastMissedKey() ? &key : text;
     }
     debugLog(key + kNotLocalizedSuffix);
     return &key;
+}
+
+String localized(const String& key) {
+    return *localize(key);
 }
 
 void setShowTextKeys(bool show) {

@@ -56,9 +56,15 @@ const char* defaultLanguageName();
 // Main thread only.
 const String* getLocalizedText(const char* key);
 
-// As getLocalizedText, but gives key itself back whenever no lookup could be made, and also while the
-// show-keys switch is set (the texts are loaded, but the screens show their keys).
+// The text of key in the current language, or key itself whenever no lookup could be made, the table
+// does not hold the key, or the show-keys switch is set (the texts are loaded, but the screens show their
+// keys). Never null: the answer is the table's cell (valid while the table lives) or `key` itself (valid
+// while the caller's key lives). A temporary key would leave the answer pointing at a key already gone, so
+// it is refused when compiled: localized() answers a copy for it.
 const String* localize(const String& key);
+const String* localize(const String&& key) = delete;
+// What localize answers, as a String of the caller's own.
+String localized(const String& key);
 
 // The show-keys switch (off at start). Main thread only.
 void setShowTextKeys(bool show);

@@ -30,7 +30,7 @@ String decimalText(float value) {
 String formatStatValue(int32_t unitKind, float value) {
     const String number = decimalText(value);
     if (unitKind == 2) {
-        const String unit = *localize(String(kKind2UnitKey));
+        const String unit = localized(String(kKind2UnitKey));
         return String(kKind2Template).replace(String(kValueToken), number).replace(String(kUnitToken), unit);
     }
     return String(kKind1Template).replace(String(kValueToken), number);
@@ -44,7 +44,7 @@ String formatTicks(int32_t ticks, bool allowWhole, bool withUnit) {
         text = formatStatValue(1, static_cast<float>(static_cast<double>(ticks) / kTicksPerSecond));
     }
     if (withUnit) {
-        text += *localize(String(kSecondsUnitKey));
+        text += localized(String(kSecondsUnitKey));
     }
     return text;
 }

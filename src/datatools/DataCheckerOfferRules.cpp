@@ -118,7 +118,7 @@ void checkItemKeywords(DataChecker& checker, const Table29Data& row, const Strin
         if (described > 0) {
             description += kKeywordDescriptionJoin29;
         }
-        description += *localize(String(kKeywordDescriptionKeys29[bit]));
+        description += localized(String(kKeywordDescriptionKeys29[bit]));
         ++described;
     }
     if (description.isEmpty()) {

@@ -76,7 +76,7 @@ String rewardDisplayName(const RewardEntry& entry) {
         return localizedKeyOf(rewardTable53Row(entry));
     case 23:
     case 27: {
-        const String className(*localize(String::format(kClassNameKeyFormat, entry.extra)));
+        const String className(localized(String::format(kClassNameKeyFormat, entry.extra)));
         const String& form = *getLocalizedText(entry.type == 23 ? kChoiceOfClassKey : kChoicesOfClassKey);
         return form.replace(String(kClassPlaceholder), className);
     }

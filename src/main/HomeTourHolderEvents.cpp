@@ -105,7 +105,7 @@ void runHomeTourHolderEvents(double seconds) {
     holder->list18.fire();
     const bool eventPopup = popups->findPopupByType(ql::HomeScreenHolder::kEventPopupKind) != nullptr;
     holder->list2.fire(4);
-    const ql::String statusText = *ql::localize(ql::String(ql::HomeScreenHolder::kStatusText));
+    const ql::String statusText = ql::localized(ql::String(ql::HomeScreenHolder::kStatusText));
     const ql::FloatingTextSlot* slot = popups->findFloatingTextSlot(statusText);
     const bool status = slot != nullptr && slot->clip != nullptr && slot->clip->getText() == statusText;
     line("holder events: kind 113 heard value %d, %d notice(s), pair (%d, %d); event popup %s; status text %s",

@@ -250,9 +250,9 @@ ConfirmWordPanel::ConfirmWordPanel(int value, const String& subjectKey, const St
     : Popup(kKind), minutes_(timeLimitMinutes()), answer_(std::move(answer)) {
     using namespace panel_screens;
     loadPanelScreenPart(*this, kConfirmWordExport);
-    word_ = *localize(String(kWordKey));
-    const String message = localize(String(kMessageKey))
-                               ->replace(String(kWordPlaceholder), word_)
+    word_ = localized(String(kWordKey));
+    const String message = localized(String(kMessageKey))
+                               .replace(String(kWordPlaceholder), word_)
                                .replace(String(kSubjectPlaceholder), *localize(subjectKey))
                                .replace(String(kDetailPlaceholder), detail);
     value_ = value;
@@ -264,10 +264,10 @@ ConfirmWordPanel::ConfirmWordPanel(int value, const String& subjectKey, const St
     cancel_ = createGameButton(kCancelName, 1);
     keep_ = createGameButton(kKeepName, 1);
     if (cancel_ != nullptr) {
-        cancel_->setLabel(*localize(String(kCancelKey)));
+        cancel_->setLabel(localized(String(kCancelKey)));
     }
     if (keep_ != nullptr) {
-        keep_->setLabel(*localize(String(kKeepKey)));
+        keep_->setLabel(localized(String(kKeepKey)));
     }
     edit_ = createGameButton(kEditName, 1);
     TextField* wordField = clip->findTextField(kWordField);
@@ -330,8 +330,8 @@ void ConfirmWordPanel::update(float dt) {
     if (MovieClip* clip = getClip()) {
         const int seconds = static_cast<int>(millisecondsLeft() / 1000);
         showPanelScreenText(clip->findTextField(panel_screens::kTimeLeftField),
-                            localize(String(panel_screens::kTimeLeftKey))
-                                ->replace(String(panel_screens::kTimePlaceholder), formatTimeSpan(seconds)));
+                            localized(String(panel_screens::kTimeLeftKey))
+                                .replace(String(panel_screens::kTimePlaceholder), formatTimeSpan(seconds)));
     }
 }
 

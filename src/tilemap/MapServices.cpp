@@ -81,7 +81,7 @@ int32_t levelIndexFor(int32_t value) {
 }
 
 String levelText(int32_t value) {
-    return *localize(String::format(map_level::kLevelKeyFormat, levelIndexFor(value)));
+    return localized(String::format(map_level::kLevelKeyFormat, levelIndexFor(value)));
 }
 
 // ---- the clock ----

@@ -169,7 +169,7 @@ void CategoryGridView::refresh(bool rebuild) {
                 }
             }
             if (tabs_[tab] != nullptr) {
-                tabs_[tab]->setLabel(*localize(String::format(kTabLabelKeyFormat, kFirstCategory + tab)));
+                tabs_[tab]->setLabel(localized(String::format(kTabLabelKeyFormat, kFirstCategory + tab)));
             }
         }
     }

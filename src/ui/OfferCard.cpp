@@ -142,7 +142,7 @@ OfferCard::OfferCard(const void* owner, std::unique_ptr<MovieClip> clip, const O
             }
         } else {
             const bool own = offer_.ownerId == playerId && offer_.kind == 1;
-            offerFieldText(face, kPriceText, *localize(String(own ? kOwnPriceKey : kPriceKey)));
+            offerFieldText(face, kPriceText, localized(String(own ? kOwnPriceKey : kPriceKey)));
             face->setChildVisible(kIcon, false);
         }
     }
@@ -184,7 +184,7 @@ OfferCard::OfferCard(const void* owner, std::unique_ptr<MovieClip> clip, const O
     }
     // The highlight.
     face->setChildVisible(kHighlight, offer_.highlight);
-    offerPartText(face, kHighlight, kHighlightText, *localize(String(kHighlightKey)));
+    offerPartText(face, kHighlight, kHighlightText, localized(String(kHighlightKey)));
 }
 
 OfferCard::~OfferCard() {

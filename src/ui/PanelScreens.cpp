@@ -125,7 +125,7 @@ PageStackPanel::PageStackPanel(bool closeOnLastBack, bool closeButtonShown, int 
     title_ = clip->findTextField(kTitleField);
     if (title_ != nullptr) {
         titleY_ = title_->getY();
-        showPanelScreenText(title_, *localize(String(kStackTitleKey)));
+        showPanelScreenText(title_, localized(String(kStackTitleKey)));
     }
     if (DisplayObject* icon = clip->getChildByName(kTitleIcon)) {
         icon->setVisible(false);
@@ -173,7 +173,7 @@ void PageStackPanel::showTopPage() {
     if (title_ != nullptr) {
         title_->setY(titleY_);
         const String key = page->pageTitleKey();
-        showPanelScreenText(title_, *localize(key.isEmpty() ? String(kStackTitleKey) : key));
+        showPanelScreenText(title_, localized(key.isEmpty() ? String(kStackTitleKey) : key));
     }
 }
 

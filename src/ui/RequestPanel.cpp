@@ -75,7 +75,7 @@ RequestPanel::RequestPanel(const int64_t* value, const void* owner, Sender sende
     if (clip == nullptr) {
         return;
     }
-    requestShowText(clip->findTextField(kTitleField), *localize(String(kTitleKey)));
+    requestShowText(clip->findTextField(kTitleField), localized(String(kTitleKey)));
     const String messageKey(kMessageKey); // the lookup may answer with the key itself
     requestShowText(clip->findTextField(kMessageField),
              String::format("%s #%lld", localize(messageKey)->c_str(), static_cast<long long>(value_)));
@@ -94,7 +94,7 @@ RequestPanel::RequestPanel(const LongId& playerId, const String& text, WaitServi
     if (clip == nullptr) {
         return;
     }
-    requestShowText(clip->findTextField(kTitleField), *localize(String(kTitleKey)));
+    requestShowText(clip->findTextField(kTitleField), localized(String(kTitleKey)));
     requestShowText(clip->findTextField(kMessageField), text_);
     action_ = createGameButton(kActionName, 1);
     close_[0] = createGameButton(kCloseNames[0], 1);

@@ -194,7 +194,7 @@ bool setToggleClip(MovieClip& clip, bool on) {
     if (field == nullptr) {
         return false;
     }
-    field->setText(*localize(String(on ? kToggleOnKey : kToggleOffKey)));
+    field->setText(localized(String(on ? kToggleOnKey : kToggleOffKey)));
     return true;
 }
 

@@ -43,7 +43,7 @@ Table26Entry::Table26Entry(const Table26Data& source) : row(&source) {
     if (!r.getText3().isEmpty()) {
         clip = instantiatePanelPart(r.getText3(), r.getText4());
         if (TextField* label = clip != nullptr ? clip->findTextField(te::kLabelField) : nullptr) {
-            label->setText(*localize(String(te::kLabelKey)));
+            label->setText(localized(String(te::kLabelKey)));
         }
     }
     const String& secondFile = r.getText5();

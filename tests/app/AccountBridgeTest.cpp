@@ -180,7 +180,7 @@ TEST(AccountBridgeTest, AnErrorShowsTheTextOfItsCodeAndTellsTheOpenInvitePopup) 
         bool shown = false;
         for (int i = 0; i < PopupManager::kFloatingSlots; ++i) {
             const FloatingTextSlot& slot = popups->floatingSlot(i);
-            shown = shown || (slot.clip != nullptr && slot.clip->getText() == *localize(String(c.key)));
+            shown = shown || (slot.clip != nullptr && slot.clip->getText() == localized(String(c.key)));
         }
         EXPECT_TRUE(shown) << c.key;
         ASSERT_EQ(invite->heard.size(), 1u) << c.key;

@@ -207,7 +207,7 @@ TEST(LogicListenerTest, TheHomeScreenHolderShowsAmountsAndNoticesAndCountsTheCha
     ConnectionPopup* notice = findSystemMessagePanel(popups, HomeScreenHolder::kNoticeMode);
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->getPopupKind(), HomeScreenHolder::kNoticePopupKind);
-    EXPECT_EQ(notice->shownMessage(), *localize(String("TID_NOTICE_4"))); // the first notice: the second was refused
+    EXPECT_EQ(notice->shownMessage(), localized(String("TID_NOTICE_4"))); // the first notice: the second was refused
     ASSERT_NE(notice->firstButton(), nullptr);
     notice->onButtonPressed(*notice->firstButton());
     EXPECT_EQ(findSystemMessagePanel(popups, HomeScreenHolder::kNoticeMode), notice);

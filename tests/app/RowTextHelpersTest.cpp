@@ -95,7 +95,7 @@ TEST_F(RowTextHelpersTest, TheMarkingModeTurnsRowTextsGreen) {
 
 TEST_F(RowTextHelpersTest, TheValueFollowsTheTitleWithThePlaceholderFilled) {
     ASSERT_TRUE(fillTitleAndValue(*clip, String("TID_WELCOME"), String("Hello %s, welcome"), String("Ada")));
-    EXPECT_EQ(field("title")->getText(), String(*localize(String("TID_WELCOME"))));
+    EXPECT_EQ(field("title")->getText(), String(localized(String("TID_WELCOME"))));
     TextField* value = field("message");
     EXPECT_TRUE(value->isVisible());
     EXPECT_EQ(value->getText(), String("Hello Ada, welcome"));
@@ -123,7 +123,7 @@ TEST_F(RowTextHelpersTest, AnOnOffStateShowsItsFrameAndText) {
         showOnOffState(state.get(), on);
         EXPECT_EQ(state->getCurrentFrame(), on ? 0 : 1);
         EXPECT_EQ(state->findTextField(row_texts::kStateTextField)->getText(),
-                  String(*localize(String(on ? row_texts::kStateOnKey : row_texts::kStateOffKey))));
+                  String(localized(String(on ? row_texts::kStateOnKey : row_texts::kStateOffKey))));
     }
     EXPECT_EQ(test::errorsDuring([] { showOnOffState(nullptr, true); }), 1);
 }

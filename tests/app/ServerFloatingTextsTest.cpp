@@ -584,7 +584,7 @@ TEST_F(ServerFloatingTextsTest, RowsOpenOrFeedThePopupsTheyName) {
     float height = 0.0f;
     PopupManager::usableScreen(width, height);
     const FloatingTextSlot* copied =
-        popups->findFloatingTextSlot(*localize(String(account_requests::kCodeCopiedKey)));
+        popups->findFloatingTextSlot(localized(String(account_requests::kCodeCopiedKey)));
     ASSERT_TRUE(copied != nullptr && copied->clip != nullptr);
     EXPECT_EQ(copied->clip->getY(), height * 0.5f);
 

@@ -21,7 +21,7 @@ TEST_F(TypedLabelTextTest, EachTypeSetsItsSourcesTextAndTypeZeroIsReported) {
     const GameData* packRow = DataTables::findInTable(String("starter_pack"), 21, nullptr);
     ASSERT_NE(mapRow, nullptr);
     ASSERT_NE(packRow, nullptr);
-    const std::string mapText = localize(String("TID_MAP_MEADOW"))->c_str();
+    const std::string mapText = localized(String("TID_MAP_MEADOW")).c_str();
     int extraObject = 0;
     struct Case {
         const char* name;

@@ -101,7 +101,7 @@ TEST_F(BattleHudRowsTest, TheOvertimeMessageComesFromTheBattlesModeRow) {
         bool eventRow;
         String message;
     } cases[] = {
-        {"the event's mode row", true, *localize(String("TID_HUD_ENDED"))},
+        {"the event's mode row", true, localized(String("TID_HUD_ENDED"))},
         {"the row offering the mode", false, *localize(offering->getOvertimeText())},
     };
     ASSERT_NE(cases[0].message, cases[1].message);

@@ -1961,7 +1961,7 @@ TEST_F(BattleScreenClipsTest, TheSpectateLabelsViewLineFollowsTheCameraChoice) {
             continue;
         }
         EXPECT_STREQ(s.spectateViewKey, c.key);
-        EXPECT_EQ(line->getText(), *localize(String(c.key)));
+        EXPECT_EQ(line->getText(), localized(String(c.key)));
     }
     state->viewerKind = viewer;
     manager->followCamera = follow;
@@ -2135,7 +2135,7 @@ TEST_F(BattleScreenClipsTest, TheEndRuleShowsTheResultPopupWhoseButtonsLeaveTheB
         EXPECT_TRUE(manager->hideView);
         const BattleResultPopup& popup = *s.resultPopup;
         EXPECT_EQ(popup.outcome(), 0);
-        EXPECT_EQ(popup.titleText(), String(*localize(String("TID_RESULT_VICTORY"))));
+        EXPECT_EQ(popup.titleText(), String(localized(String("TID_RESULT_VICTORY"))));
         EXPECT_EQ(static_cast<int32_t>(popup.playerLines().size()), state->playerCount);
         int32_t own = 0;
         for (const String& line : popup.playerLines()) {

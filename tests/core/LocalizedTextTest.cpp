@@ -111,7 +111,8 @@ TEST_F(LocalizedTextTest, FindsTheTextInTheDefaultLanguage) {
     EXPECT_FALSE(lastLookupFailed());
     EXPECT_EQ(getCurrentLanguageIndex(), 1); // "en" matched "EN" ignoring case
     EXPECT_EQ(table.lastFindLanguage, 1);
-    EXPECT_EQ(localize(String("HELLO")), hello); // the table's own cell
+    const String key("HELLO");
+    EXPECT_EQ(localize(key), hello); // the table's own cell
     EXPECT_TRUE(lines.debug.empty());
     EXPECT_TRUE(lines.errors.empty());
 }
@@ -150,12 +151,48 @@ TEST_F(LocalizedTextTest, MissingKeyComesBackAsASharedCopy) {
     EXPECT_EQ(second, first);
     EXPECT_EQ(text(first), "OTHER_MISSING_KEY");
 
-    String key("STILL_MISSING");
-    const String* viaLocalize = localize(key);
-    EXPECT_NE(viaLocalize, &key);
-    EXPECT_EQ(*viaLocalize, key);
     EXPECT_TRUE(lines.debug.empty());
     EXPECT_TRUE(lines.errors.empty());
+}
+
+// A temporary key cannot be handed to localize (its answer may be the key itself); localized copies.
+template <typename Key>
+concept LocalizableKey = requires(Key&& key) { localize(static_cast<Key&&>(key)); };
+static_assert(LocalizableKey<String&> && LocalizableKey<const String&>);
+static_assert(!LocalizableKey<String> && !LocalizableKey<const String>);
+
+// What localize answers stays what it was after the statement and after further lookups: the table's cell,
+// or the caller's key when the table does not hold it, shows keys, or there are no texts (the keys are
+// longer than a String keeps inline, so a freed copy would be heap memory the sanitizer watches).
+TEST_F(LocalizedTextTest, TheAnswerOutlivesTheStatementAndLaterLookups) {
+    struct Case {
+        const char* name;
+        bool install;
+        bool showKeys;
+        const char* key;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the table's text", true, false, "HELLO", "hello"},
+        {"a key the table does not hold", true, false, "NO_SUCH_KEY_IN_THE_TABLE", "NO_SUCH_KEY_IN_THE_TABLE"},
+        {"keys shown", true, true, "HELLO", "HELLO"},
+        {"no texts", false, false, "NO_TEXTS_LOADED_KEY", "NO_TEXTS_LOADED_KEY"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setTextTable(c.install ? &table : nullptr);
+        setShowTextKeys(c.showKeys);
+        const String key(c.key);
+        const String* kept = localize(key);
+        const String copy = localized(String(c.key));
+        // Other lookups in between, missed ones too: they leave the first answer alone.
+        const String other("ANOTHER_MISSING_KEY_TEXT");
+        EXPECT_EQ(text(localize(other)), "ANOTHER_MISSING_KEY_TEXT");
+        EXPECT_STREQ(localized(String("YET_ANOTHER_MISSING_KEY")).c_str(), "YET_ANOTHER_MISSING_KEY");
+        EXPECT_EQ(text(kept), c.expected);
+        EXPECT_EQ(text(&copy), c.expected);
+        setShowTextKeys(false);
+    }
 }
 
 TEST_F(LocalizedTextTest, WithoutTextsGivesEmptyTextOrTheKeyItself) {

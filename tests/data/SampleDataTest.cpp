@@ -79,7 +79,7 @@ protected:
 
     std::string textIn(const char* language, const char* key) {
         selectLanguage(texts().findLanguageIndexExact(String(language)), false);
-        return std::string(localize(String(key))->view());
+        return std::string(localized(String(key)).view());
     }
 
     DataSetSummary summary;

@@ -53,7 +53,7 @@ TEST_F(TextTableTest, CommonTextsWinOverTheLanguageFile) {
     EXPECT_EQ(textOf("HELLO"), "Hello");
     EXPECT_EQ(textOf("BOTH"), "common text");
     EXPECT_EQ(textOf("ONLY_EN"), "only in English");
-    EXPECT_EQ(std::string(localize(String("ONLY_EN"))->view()), "only in English");
+    EXPECT_EQ(std::string(localized(String("ONLY_EN")).view()), "only in English");
 }
 
 TEST_F(TextTableTest, LanguageFilesGiveTheirLastColumnAndTheLaterDuplicate) {
@@ -82,7 +82,7 @@ TEST_F(TextTableTest, AMissingKeyShowsTheKeyWithoutAReport) {
     ErrorCounter errors;
     for (int frame = 0; frame < 5; ++frame) {
         EXPECT_EQ(textOf("NO_SUCH_KEY"), "NO_SUCH_KEY");
-        EXPECT_EQ(std::string(localize(String("NO_SUCH_KEY"))->view()), "NO_SUCH_KEY");
+        EXPECT_EQ(std::string(localized(String("NO_SUCH_KEY")).view()), "NO_SUCH_KEY");
     }
     int lines = 0;
     for (const std::string& line : log.debugLines) {
@@ -127,7 +127,7 @@ TEST_F(TextTableTest, ALanguageWithoutACommonColumnIsReportedAtEachLookupAndShow
         EXPECT_FALSE(lastLookupFailed());
     }
     EXPECT_EQ(errors.count(), 5);
-    EXPECT_EQ(std::string(localize(String("BOTH"))->view()), "BOTH");
+    EXPECT_EQ(std::string(localized(String("BOTH")).view()), "BOTH");
     EXPECT_EQ(errors.count(), 6);
 }
 

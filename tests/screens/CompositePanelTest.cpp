@@ -1350,7 +1350,7 @@ TEST_F(CompositePanelTest, ChildrenAndButtonsAreFoundAcrossTheParts) {
     EXPECT_EQ(panel.detailsButton(), panel.findButtonIn(String(CompositePanel::kDetailsButton), panel.partB(8)));
     EXPECT_EQ(panel.findButtonIn(String(CompositePanel::kDetailsButton), panel.partA(0)), nullptr);
     EXPECT_EQ(panel.findButton(String("no_such_btn")), nullptr);
-    EXPECT_EQ(panel.continueButton()->caption(), *localize(String(CompositePanel::kContinueKey)));
+    EXPECT_EQ(panel.continueButton()->caption(), localized(String(CompositePanel::kContinueKey)));
 
     // A leave button leaves with its flag.
     panel.findButton(String(CompositePanel::kLeaveButtons[1]))->press();
@@ -1686,7 +1686,7 @@ TEST_F(CompositePanelTest, APageShowsItsLinesInTheRewardHolders) {
     const MovieClip* last = panel.rewardHolder(3);
     EXPECT_TRUE(last->findMovieClip(CompositePanel::kLineNewChild)->isVisible());
     EXPECT_EQ(last->findMovieClip(CompositePanel::kLineNewChild)->findTextField(CompositePanel::kLineNewKey)->getText(),
-              String(*localize(String(CompositePanel::kLineNewKey))));
+              String(localized(String(CompositePanel::kLineNewKey))));
     EXPECT_FALSE(panel.rewardHolder(2)->findMovieClip(CompositePanel::kLineNewChild)->isVisible());
     EXPECT_FALSE(last->findTextField(CompositePanel::kLineUnlockText)->isVisible());
     EXPECT_FALSE(last->findMovieClip(CompositePanel::kLineCompleteMark)->isVisible());
@@ -1698,7 +1698,7 @@ TEST_F(CompositePanelTest, APageShowsItsLinesInTheRewardHolders) {
     }
     MovieClip* pageBar = panel.pageBar()->getClip();
     EXPECT_EQ(pageBar->findTextField("page_text")->getText(), String("3/3"));
-    const String open(*localize(String(CompositePanel::kIncompleteKey)));
+    const String open(localized(String(CompositePanel::kIncompleteKey)));
     EXPECT_EQ(pageBar->findTextField(CompositePanel::kIncompleteText)->getText(),
               open.replace(String(CompositePanel::kLineCountToken), String("7")));
     EXPECT_FLOAT_EQ(panel.pageBar()->getY(), 0.0f) << "holder 3 less holder P = 3";
@@ -1714,7 +1714,7 @@ TEST_F(CompositePanelTest, APageShowsItsLinesInTheRewardHolders) {
     EXPECT_EQ(gainIn(3), "") << "line 0's gain is below 1";
     EXPECT_TRUE(last->findTextField(CompositePanel::kLineUnlockText)->isVisible());
     EXPECT_EQ(last->findTextField(CompositePanel::kLineUnlockText)->getText(),
-              String(*localize(String(CompositePanel::kLineUnlockKey))));
+              String(localized(String(CompositePanel::kLineUnlockKey))));
     EXPECT_TRUE(last->findMovieClip(CompositePanel::kLineExtraMarker)->isVisible());
     EXPECT_FALSE(last->findMovieClip(CompositePanel::kLineNewChild)->isVisible());
 }
@@ -2423,7 +2423,7 @@ TEST_F(CompositePanelTest, TheHeaderShowsAShownEventsStateIconsAndTier) {
         if (c.stateFrame >= 0) {
             EXPECT_EQ(child(CompositePanel::kEventState)->getCurrentFrame(), c.stateFrame);
             EXPECT_EQ(child(CompositePanel::kEventState)->findTextField("text")->getText(),
-                      String(*localize(String(c.stateFrame == 0 ? "TID_STATE_ON" : "TID_STATE_OFF"))));
+                      String(localized(String(c.stateFrame == 0 ? "TID_STATE_ON" : "TID_STATE_OFF"))));
         }
         EXPECT_EQ(child(CompositePanel::kEventIcon)->getCurrentFrame(),
                   child(CompositePanel::kEventIcon)->getFrameIndexByLabel(c.reached == 1 ? "first" : "second"));
@@ -2471,9 +2471,9 @@ TEST_F(CompositePanelTest, TheCompanionHeaderNamesTheCompanionAndPlacesItsTag) {
         ASSERT_EQ(panel.header(), 4);
         MovieClip* holder = panel.findChild(CompositePanel::kCompanionHeader)->findMovieClip(CompositePanel::kTitleHolder);
         ASSERT_NE(holder, nullptr);
-        const String caption(*localize(String(CompositePanel::kCompanionCaptionKey)));
+        const String caption(localized(String(CompositePanel::kCompanionCaptionKey)));
         EXPECT_EQ(holder->findTextField(CompositePanel::kCompanionCaption)->getText(), caption);
-        const String text(*localize(String(CompositePanel::kCompanionTextKey)));
+        const String text(localized(String(CompositePanel::kCompanionTextKey)));
         EXPECT_EQ(holder->findTextField(CompositePanel::kCompanionText)->getText(),
                   text.replace(String(CompositePanel::kCompanionToken), String("Mia")));
         TextField* second = holder->findTextField(CompositePanel::kCompanionSecondNameText);
@@ -2543,7 +2543,7 @@ TEST_F(CompositePanelTest, ARowWritesThePlayersNameANameKeysTextOrKindSevensChar
         const char* name;
         String expected;
     } cases[] = {{0, 0, "Ada", String("Ada")},
-                 {0, 0, "B", String(*localize(String("TID_NAME_B")))},
+                 {0, 0, "B", String(localized(String("TID_NAME_B")))},
                  {0, 0, "Bo", String("Bo")},
                  {7, 0, "Ada", String(*localize(archer->getTextKey()))},
                  {7, 1, "Ada", String()}};

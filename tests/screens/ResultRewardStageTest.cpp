@@ -53,7 +53,7 @@ String textOf(const MovieClip* clip, const char* field) {
     return t != nullptr ? t->getText() : String("(no field)");
 }
 
-String localizedText(const char* key) { return String(*localize(String(key))); }
+String localizedText(const char* key) { return String(localized(String(key))); }
 
 // Steps the sequence in frames of dt until it ends (at most `limit` seconds); the seconds it took.
 float runToEnd(ActionSequence& sequence, float dt = 0.01f, float limit = 60.0f) {

@@ -129,7 +129,7 @@ bool BattleResultPopup::readResult(const Message& result, const BattleMapData* m
             rewardMatches_ = pairProgressRewards(progress.records.front());
         }
     }
-    title_ = *localize(String(outcomeKey(outcome_)));
+    title_ = localized(String(outcomeKey(outcome_)));
     arena_ = compositeArenaName(mapData);
     return isResult;
 }
@@ -156,10 +156,10 @@ BattleResultPopup::BattleResultPopup(const Message& result, const BattleMapData*
         }
     }
     if (MovieClip* a = clip->findMovieClip(kLeaveButtonNames[0])) {
-        a->setTextFieldText("label", *localize(String("TID_RESULT_LEAVE")));
+        a->setTextFieldText("label", localized(String("TID_RESULT_LEAVE")));
     }
     if (MovieClip* b = clip->findMovieClip(kLeaveButtonNames[1])) {
-        b->setTextFieldText("label", *localize(String("TID_RESULT_HOME")));
+        b->setTextFieldText("label", localized(String("TID_RESULT_HOME")));
     }
 }
 

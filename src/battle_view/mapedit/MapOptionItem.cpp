@@ -21,8 +21,8 @@ MapOptionItem::MapOptionItem(int32_t value, MapEditController* editor) : value_(
     }
     toggleClip_ = clip->findMovieClip(kToggleName);
     if (toggleClip_ != nullptr) {
-        if (TextField* on = toggleClip_->findTextField(kOnLabelField)) on->setText(*localize(String(kOnLabelKey)));
-        if (TextField* off = toggleClip_->findTextField(kOffLabelField)) off->setText(*localize(String(kOffLabelKey)));
+        if (TextField* on = toggleClip_->findTextField(kOnLabelField)) on->setText(localized(String(kOnLabelKey)));
+        if (TextField* off = toggleClip_->findTextField(kOffLabelField)) off->setText(localized(String(kOffLabelKey)));
         toggleClip_->gotoAndStop(0);
     }
     toggle_ = createGameButton(kToggleName);

@@ -278,7 +278,7 @@ void BattleMode::applyDeviceSetup(Battle& battle, const DeviceBattleSetup& setup
             }
         }
         if (setup.namedOpponentSetup && deviceBattleKind == 2) {
-            local->name = *localize(String(kNamedOpponentTextKey));
+            local->name = localized(String(kNamedOpponentTextKey));
         }
     }
     for (int32_t id : setup.modifierIds) {

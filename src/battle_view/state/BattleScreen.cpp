@@ -569,7 +569,7 @@ void BattleScreen::updateSpectateViewLine(const ClientBattleState& state) {
     }
     spectateViewKey = manager_.followCamera ? kSpectateFollowingKey : kSpectateFreeCameraKey;
     if (TextField* line = spectateNameLabel != nullptr ? spectateNameLabel->findTextField("view_text") : nullptr) {
-        line->setTextIfChanged(*localize(String(spectateViewKey)));
+        line->setTextIfChanged(localized(String(spectateViewKey)));
     }
 }
 

@@ -40,7 +40,7 @@ std::unique_ptr<MovieClip> editPanelCopy(const ClipFile& file, const char* name,
 
 void editPanelLabel(MovieClip* button, const char* field, const char* key) {
     if (button != nullptr) {
-        button->setTextFieldTextRefit(field, *localize(String(key)));
+        button->setTextFieldTextRefit(field, localized(String(key)));
     }
 }
 
@@ -85,14 +85,14 @@ void BattleScreen::buildLayoutEditPanel() {
             const String name = String::format("text_%d", static_cast<int>(i));
             if (TextField* field = mirrorButton->findTextField(name.c_str())) {
                 field->setInteractive(false);
-                field->setText(*localize(String(i <= 2 ? "TID_LAYOUT_MIRROR" : "TID_LAYOUT_MIRRORED")));
+                field->setText(localized(String(i <= 2 ? "TID_LAYOUT_MIRROR" : "TID_LAYOUT_MIRRORED")));
             }
         }
     }
     showMirrorFrame();
     editTitleText = panel.findTextField("title_text");
     if (editTitleText != nullptr) {
-        editTitleText->setText(*localize(String("TID_LAYOUT_EDIT_TITLE")));
+        editTitleText->setText(localized(String("TID_LAYOUT_EDIT_TITLE")));
         editTitleText->setY(editTitleText->getY() - lift);
     }
     finishEditButton = panel.findMovieClip("finish_button");
@@ -110,7 +110,7 @@ void BattleScreen::buildLayoutEditPanel() {
         layoutSettingsToggle->setY(layoutSettingsToggle->getY() - lift);
     }
     if (TextField* caption = panel.findTextField("settings_caption")) {
-        panel.setTextFieldTextRefit("settings_caption", *localize(String("TID_LAYOUT_OPTION")));
+        panel.setTextFieldTextRefit("settings_caption", localized(String("TID_LAYOUT_OPTION")));
         caption->setY(caption->getY() - lift);
     }
     if (MovieClip* slider = panel.findMovieClip("scale_slider")) {
@@ -132,7 +132,7 @@ void BattleScreen::buildLayoutEditPanel() {
             layoutScaleSlider->setValue(static_cast<int32_t>(sizes.controlScale * 100.0f));
             layoutScaleSlider->setInteractive(true);
         }
-        slider->setTextFieldTextRefit("caption", *localize(String("TID_LAYOUT_SIZE")));
+        slider->setTextFieldTextRefit("caption", localized(String("TID_LAYOUT_SIZE")));
     }
     if (DisplayObject* hint = panel.getChildByName("drag_hint")) {
         hint->setVisible(false);

@@ -55,7 +55,7 @@ const Table04Data* introSoundRow(const char* name) {
 TextField* introSetLocalized(MovieClip* parent, const char* field, const char* key) {
     TextField* text = parent != nullptr ? parent->findTextField(field) : nullptr;
     if (text != nullptr) {
-        text->setText(*localize(String(key)));
+        text->setText(localized(String(key)));
     }
     return text;
 }
@@ -349,7 +349,7 @@ void BattleScreen::fillIntroPanel() {
         const std::vector<int32_t>& modifiers = state->getActiveModifiers();
         String title = *localize(row->getModeName());
         if (std::find(modifiers.begin(), modifiers.end(), kIntroTitleModifier) != modifiers.end()) {
-            title = *localize(String::format("TID_INTRO_MODE_TITLE_MODIFIER_%d", kIntroTitleModifier));
+            title = localized(String::format("TID_INTRO_MODE_TITLE_MODIFIER_%d", kIntroTitleModifier));
         }
         panel.setTextFieldText("title_text", title);
         const bool other = (mode == 2 || mode == 7) && localTeam == 1;

@@ -49,7 +49,7 @@ String exportAt(const Array<String>& list, int index, const String& fallback) {
 }
 
 // The localized text of a key (the key itself when no text is found), empty for an empty key.
-String localized(const String& key) { return key.isEmpty() ? String() : *localize(key); }
+String localizedOrEmpty(const String& key) { return key.isEmpty() ? String() : localized(key); }
 
 // The file the themed export comes from: the first of the theme entry's file and the second theme name
 // that is held in directory 1, when it has the export; else the row's default file.
@@ -196,7 +196,7 @@ String themedText(const Table49Data* row) {
     if (row == nullptr) {
         return String();
     }
-    const String text = localized(row->getTextKey());
+    const String text = localizedOrEmpty(row->getTextKey());
     const ProfileEntry* theme = findThemeEntry();
     if (theme != nullptr && theme->textRef != nullptr) {
         return theme->textRef->resolve(text);
@@ -206,7 +206,7 @@ String themedText(const Table49Data* row) {
 
 String themeCounterText(TextField* field) {
     const ProfileEntry* theme = findThemeEntry();
-    const String text = localized(String(theme_art::kCounterKey))
+    const String text = localizedOrEmpty(String(theme_art::kCounterKey))
                             .replace(String(theme_art::kPointsToken), String::valueOf(theme != nullptr ? theme->count : 0))
                             .replace(String(theme_art::kTotalToken), String::valueOf(sumThemeValues()));
     if (field != nullptr) {
@@ -221,10 +221,10 @@ String trackStepName(int32_t rowId, const ProfileEntry& entry) {
     const String stepKey = row != nullptr ? row->getText9() : String();
     String name;
     if (entry.textRef != nullptr) {
-        name = entry.textRef->resolve(localized(stepKey) + String::valueOf(n));
+        name = entry.textRef->resolve(localizedOrEmpty(stepKey) + String::valueOf(n));
     }
     if (name.isEmpty() || name == theme_art::kEmptyStepName) {
-        name = localized(stepKey);
+        name = localizedOrEmpty(stepKey);
     }
     return name.replace(String(theme_art::kStepToken), String::valueOf(n));
 }
@@ -298,7 +298,7 @@ int32_t entryCountdownText(const ProfileEntry* entry, MovieClip* clip, int32_t g
         const int which = (kind == 19 || isEventModeKind(gameModeKind) || isThemeStepKind(kind)) ? 0
                           : (kind == 14 || kind == 15)                                          ? 2
                                                                                                 : 1;
-        text = localized(String(theme_art::kCountdownKeys[which]))
+        text = localizedOrEmpty(String(theme_art::kCountdownKeys[which]))
                    .replace(String(theme_art::kTimeToken), formatTimeSpan(remaining));
     }
     if (!(field->getText() == text)) {

@@ -35,7 +35,7 @@ namespace tt = theme_track;
 
 int32_t g_lastSeenNumber = 0;
 
-String localizedKey(const char* key) { return *localize(String(key)); }
+String localizedKey(const char* key) { return localized(String(key)); }
 
 String pipName(const char* format, int i) {
     char name[32];

@@ -506,7 +506,7 @@ void MapInfoPopup::press(Press which) {
     case Press::kDetails: {
         String more = localizedFormat(kDetailsMoreKey, detailsValue_);
         if ((mode == 6 || mode == 9) && (detailsValue_ == 3 || detailsValue_ == 5)) {
-            more = String(*localize(String(kDetailsTeamKeys[detailsValue_ == 3 ? 0 : 1])));
+            more = String(localized(String(kDetailsTeamKeys[detailsValue_ == 3 ? 0 : 1])));
         }
         showBubble(button(which), localizedFormat(kDetailsKey, detailsValue_) + String("\n") + more,
                    map_info::kDetailsBubbleId);

@@ -205,8 +205,8 @@ MapSourceTexts mapSourceTexts(MovieClip* content, const MapSource& source, int32
     MapSourceTexts texts;
     const int32_t mode = source.getGameMode();
     const char* keyFormat = (textStyle & 1) != 0 && isModeSixSource(source) ? kModeSixKey : kModeKey;
-    texts.subtitle = String(*localize(String::format(keyFormat, mode)));
-    texts.detail = String(*localize(String::format(kModeDetailKey, mode)));
+    texts.subtitle = String(localized(String::format(keyFormat, mode)));
+    texts.detail = String(localized(String::format(kModeDetailKey, mode)));
     const int32_t type = source.getEntryType();
     if (type == 14 || type == 15) {
         texts.subtitle = kEventSubtitle.get();

@@ -583,13 +583,13 @@ String Table23Data::describe(const Table23Data& entry) {
     }
 
     const String& textKey = entry.getTextKey();
-    String text = textKey.isEmpty() ? String() : *localize(textKey + kDescriptionKeySuffix);
+    String text = textKey.isEmpty() ? String() : localized(textKey + kDescriptionKeySuffix);
     text = text.replace(String(kValuePlaceholder1), value1)
                .replace(String(kValuePlaceholder2), value2)
                .replace(String(kValuePlaceholder3), value3);
     if (entry.param == 5) {
-        const String extra = localize(String(kDescriptionExtraKey))
-                                 ->replace(String(kDescriptionExtraPlaceholder), intText(kDescriptionExtraValue));
+        const String extra = localized(String(kDescriptionExtraKey))
+                                 .replace(String(kDescriptionExtraPlaceholder), intText(kDescriptionExtraValue));
         text += kDescriptionExtraSeparator;
         text += extra;
     }

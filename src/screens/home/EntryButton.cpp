@@ -364,7 +364,7 @@ void EntryButton::notifyListener() {
 void EntryButton::notice(const char* key, bool centred) {
     lastNotice_ = String(key);
     if (PopupManager* popups = PopupManager::findInstance()) {
-        const String text(*localize(String(key)));
+        const String text(localized(String(key)));
         if (centred) {
             popups->showFloatingTextCentred(text);
         } else {
@@ -581,7 +581,7 @@ GameButton* EntryButton::makeActionButton(int role, const char* textKey) {
     }
     if (slot != nullptr) {
         slot->setInteractive(true);
-        slot->setLabel(String(*localize(String(textKey))), true);
+        slot->setLabel(String(localized(String(textKey))), true);
     }
     return slot;
 }

@@ -161,7 +161,7 @@ CompositePanel::ResultMarker CompositePanel::resultMarkerFor(const ResultFields&
 }
 
 String CompositePanel::layoutTitle(const ResultFields& f) {
-    const auto text = [](const char* key) { return String(*localize(String(key))); };
+    const auto text = [](const char* key) { return String(localized(String(key))); };
     switch (f.battleKind) {
     case 2:
     case 5:
@@ -175,7 +175,7 @@ String CompositePanel::layoutTitle(const ResultFields& f) {
             return formatCountPattern(text("TID_RESULT_STAGE_LOST"), f.stageNumber);
         } else {
             String stage;
-            stage.copyConvertedCase(*localize(String::format("TID_STAGE_%d", static_cast<int>(f.stageNumber))), 1);
+            stage.copyConvertedCase(localized(String::format("TID_STAGE_%d", static_cast<int>(f.stageNumber))), 1);
             return text("TID_RESULT_STAGE_WON").replace(String("<STAGE>"), stage);
         }
     case 4:
@@ -244,7 +244,7 @@ CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapDa
         if (continueClip_ != nullptr) {
             continueClip_->gotoAndStop(0);
         }
-        continueButton_->setText(*localize(String(kContinueKey)));
+        continueButton_->setText(localized(String(kContinueKey)));
         continueButton_->setVisible(false);
     }
     // The page bar of the reward lines with its two page buttons, hidden until the reward stage.
@@ -270,8 +270,8 @@ CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapDa
         offerClip_ = offerButton_->getOwnerClip();
         if (offerClip_ != nullptr) {
             offerClip_->gotoAndStop(0);
-            offerClip_->setTextFieldText("label", *localize(String(kOfferKey)));
-            offerClip_->setTextFieldTextFitted("caption", *localize(String(kOfferCaptionKey)));
+            offerClip_->setTextFieldText("label", localized(String(kOfferKey)));
+            offerClip_->setTextFieldTextFitted("caption", localized(String(kOfferCaptionKey)));
         }
         offerButton_->setVisible(false);
     }
@@ -331,19 +331,19 @@ CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapDa
         (i == 0 ? leaveButtonA_ : leaveButtonB_) = button;
         if (button != nullptr) {
             countButton();
-            button->setText(*localize(String(i == 0 ? "TID_RESULT_LEAVE" : "TID_RESULT_HOME")));
+            button->setText(localized(String(i == 0 ? "TID_RESULT_LEAVE" : "TID_RESULT_HOME")));
         }
     }
     // The info box: hidden, titled; the count of shown results when there is one, else the title moves down.
     infoBox_ = findChild(kInfoBox);
     if (infoBox_ != nullptr) {
         infoBox_->setVisible(false);
-        infoBox_->setTextFieldText("title", *localize(String(kInfoTitleKey)));
+        infoBox_->setTextFieldText("title", localized(String(kInfoTitleKey)));
         if (fields_.shownCount > 0) {
             if (MovieClip* counter = infoBox_->findMovieClip("counter")) {
                 counter->setVisible(true);
                 counter->setTextFieldText("count_text", formatCountPattern(String(kInfoCountPattern), fields_.shownCount));
-                counter->setTextFieldText("caption", *localize(String(kInfoCountKey)));
+                counter->setTextFieldText("caption", localized(String(kInfoCountKey)));
             }
         } else if (TextField* title = infoBox_->findTextField("title")) {
             title->setY(title->getY() + kInfoTitleDrop);
@@ -673,7 +673,7 @@ std::unique_ptr<ActionSequence> CompositePanel::buildEventProgressStage() {
     if (stayOnEvent()) {
         if (continueClip_ != nullptr) {
             continueClip_->setTextFieldText(
-                "label", *localize(String(listUpdateActive() ? kContinueWaitKey : kContinueKey)));
+                "label", localized(String(listUpdateActive() ? kContinueWaitKey : kContinueKey)));
         }
         sequence->add(continueFadeStep());
     }
@@ -712,7 +712,7 @@ std::unique_ptr<ActionSequence> CompositePanel::buildResultReveal() {
     }
     if ((fields_.flagB(4) || fields_.flagB(6) || modeKindHoldsBattle()) && continueClip_ != nullptr) {
         continueClip_->setTextFieldText("label",
-                                        *localize(String(listUpdateActive() ? kContinueWaitKey : kContinueLeaveKey)));
+                                        localized(String(listUpdateActive() ? kContinueWaitKey : kContinueLeaveKey)));
     }
     // The header: the layout's title in the header its result asks for.
     header_ = headerFor(fields_, companion_ != nullptr && fields_.category == 12);
@@ -828,8 +828,8 @@ String CompositePanel::companionSecondName(const Message& companion) {
 }
 
 void CompositePanel::fillCompanionHeader(MovieClip& holder) {
-    holder.setTextFieldText(kCompanionCaption, *localize(String(kCompanionCaptionKey)));
-    const String text(*localize(String(kCompanionTextKey)));
+    holder.setTextFieldText(kCompanionCaption, localized(String(kCompanionCaptionKey)));
+    const String text(localized(String(kCompanionTextKey)));
     holder.setTextFieldText(kCompanionText, text.replace(String(kCompanionToken), companionName(*companion_)));
     const auto* catalogued = dynamic_cast<const CatalogueMessage*>(companion_.get());
     const LongId id = catalogued != nullptr && catalogued->fields().indexOf(kCompanionPlayerId) >= 0
@@ -921,7 +921,7 @@ void CompositePanel::fillHeader(MovieClip* header, const String& title) {
             if (bonus > 0) {
                 if (side != nullptr) {
                     side->setVisible(true);
-                    side->setTextFieldText("caption", *localize(String(kBonusKey)));
+                    side->setTextFieldText("caption", localized(String(kBonusKey)));
                     side->setTextFieldText(kValueText, signedNumber(bonus));
                 }
             }
@@ -1070,7 +1070,7 @@ void CompositePanel::addMarkSteps(ActionSet& outcome) {
         }
         MovieClip* badge = row->badge();
         if (badge != nullptr) {
-            badge->setTextFieldText("text", *localize(String(kMarkKey)));
+            badge->setTextFieldText("text", localized(String(kMarkKey)));
         }
         outcome.add(std::make_unique<SetVisibleAction>(badge, true));
         outcome.add(std::make_unique<SetVisibleAction>(
@@ -1196,7 +1196,7 @@ std::unique_ptr<ActionSequence> CompositePanel::layoutDefault() {
                 if (kind7) {
                     const String name =
                         isNameKey(entry.name)
-                            ? String(*localize(String::format(kNameKeyPattern, entry.name.c_str())))
+                            ? String(localized(String::format(kNameKeyPattern, entry.name.c_str())))
                             : entry.name;
                     holder->setTextFieldText(kNameHolderText, name);
                 } else {
@@ -1261,7 +1261,7 @@ void CompositePanel::showPageBar() {
     bar->setTextFieldText("page_text",
                           String::format(kPageTextPattern, static_cast<int>(pages + page_), static_cast<int>(pages)));
     const auto count = [bar](const char* field, const char* key, int32_t n) {
-        const String text(*localize(String(key)));
+        const String text(localized(String(key)));
         bar->setTextFieldTextFitted(field, text.replace(String(kLineCountToken),
                                                         String::format(kLineCountPattern, static_cast<int>(n))));
     };
@@ -1317,7 +1317,7 @@ void CompositePanel::showRewardLine(int32_t position, int32_t offset) {
     holder->setVisible(true);
     // The bar and the value at the line's value at once (the action is not kept).
     String format;
-    if (line->eventItem() != nullptr && line->eventItem()->kind == 2 && String(*localize(String(kEventValueKey))) != String(kEventValueKey)) {
+    if (line->eventItem() != nullptr && line->eventItem()->kind == 2 && String(localized(String(kEventValueKey))) != String(kEventValueKey)) {
         format = String(kEventValueKey);
     }
     ProgressBar(holder->findMovieClip(kLineBar), holder->findTextField(kLineValueText), line->shownValue(), 0,
@@ -1330,14 +1330,14 @@ void CompositePanel::showRewardLine(int32_t position, int32_t offset) {
         const bool shown = line->itemA() != nullptr && line->itemA()->isNew;
         fresh->setVisible(shown);
         if (shown) {
-            fresh->setTextFieldText(kLineNewKey, *localize(String(kLineNewKey)));
+            fresh->setTextFieldText(kLineNewKey, localized(String(kLineNewKey)));
         }
     }
     if (TextField* unlock = holder->findTextField(kLineUnlockText)) {
         const bool shown = line->itemB() != nullptr && line->unlockFlag();
         unlock->setVisible(shown);
         if (shown) {
-            unlock->setText(*localize(String(kLineUnlockKey)));
+            unlock->setText(localized(String(kLineUnlockKey)));
         }
     }
     for (const char* hidden : kLineHidden) {
@@ -1656,7 +1656,7 @@ void CompositePanel::refreshOfferCountdown() {
     text->setVisible(false);
     if (offer_ != nullptr && offer_->remainingMs > 0 && offerTime_ > 0.0f) {
         const String time = formatTimeSpan(static_cast<int>(offerTime_), 1, 0);
-        text->setText(localize(String(kOfferTimeKey))->replace(String(kOfferTimeToken), time));
+        text->setText(localized(String(kOfferTimeKey)).replace(String(kOfferTimeToken), time));
         text->setVisible(true);
     }
 }

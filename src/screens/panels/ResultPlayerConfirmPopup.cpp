@@ -38,8 +38,8 @@ ResultPlayerConfirmPopup::ResultPlayerConfirmPopup(CompositePanel* panel, Result
     }
     confirm_ = addButtonWithId(kConfirmButton, kConfirmId);
     cancel_ = addButtonWithId(kCancelButton, kCancelId);
-    setPopupButtonLabel(confirm_, "ok_label", *localize(String(kConfirmKey)));
-    setPopupButtonLabel(cancel_, "cancel_label", *localize(String(kCancelKey)));
+    setPopupButtonLabel(confirm_, "ok_label", localized(String(kConfirmKey)));
+    setPopupButtonLabel(cancel_, "cancel_label", localized(String(kCancelKey)));
 }
 
 ResultPlayerConfirmPopup::~ResultPlayerConfirmPopup() {

@@ -50,7 +50,7 @@ String formatted(const char* pattern, int32_t value) { return String::format(pat
 
 // The caption, the level and the child shown at the top level, in a level box or the event box.
 void showLevel(MovieClip& box, int32_t level) {
-    box.setTextFieldText(ResultPlayerRow::kCaption, *localize(String(ResultPlayerRow::kLevelCaptionKey)));
+    box.setTextFieldText(ResultPlayerRow::kCaption, localized(String(ResultPlayerRow::kLevelCaptionKey)));
     box.setTextFieldText(ResultPlayerRow::kLevelText, formatted(ResultPlayerRow::kLevelPattern, level));
     box.setChildVisible(ResultPlayerRow::kMaxLevelChild, level == ResultPlayerRow::kMaxLevel);
 }
@@ -90,7 +90,7 @@ String ResultPlayerRow::rowName(int32_t battleKind, int32_t index, const ResultP
         return row != nullptr ? String(*localize(row->getTextKey())) : String();
     }
     if (isNameKey(entry.name)) {
-        return String(*localize(String::format(CompositePanel::kNameKeyPattern, entry.name.c_str())));
+        return String(localized(String::format(CompositePanel::kNameKeyPattern, entry.name.c_str())));
     }
     return entry.name;
 }

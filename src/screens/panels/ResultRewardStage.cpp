@@ -45,7 +45,7 @@ int32_t clampInt(int64_t value) {
 
 const GameData* stageSound(const char* name) { return DataTables::findInTable4(String(name)); }
 
-String stageText(const char* key) { return String(*localize(String(key))); }
+String stageText(const char* key) { return String(localized(String(key))); }
 
 String countText(int64_t value) { return formatCountPattern(String(ResultRewardStage::kCountTemplate), value); }
 
