@@ -991,6 +991,15 @@ text("TID_MODE_CARD_TICKET_INPUT", "Tickets", "Tickets", "Tickets")
 text("TID_MODE_CARD_TICKET_PART_A", "Earn tickets", "Earn tickets", "Earn tickets")
 text("TID_MODE_CARD_TICKET_PART_B", "to take part", "to take part", "to take part")
 
+# Customer support: the first line of a new conversation, and the system message panel's support mode
+# (support closed by the home's value 60).
+text("TID_SUPPORT_INITIAL_MESSAGE", "Tell us what happened and we will get back to you.",
+     "Erzähl uns, was passiert ist, und wir melden uns bei dir.", "Dis-nous ce qui s'est passé et nous te répondrons.")
+text("system.110.title", "Support", "Kundendienst", "Assistance")
+text("system.110.message", "Customer support is not available right now.",
+     "Der Kundendienst ist gerade nicht erreichbar.", "L'assistance n'est pas disponible pour le moment.")
+text("system.110.button", "OK", "OK", "OK")
+
 # ---------------------------------------------------------------------------------------------------
 # The one clip file (ui/main.qc, built from its twin ui/main.json) and its exports. Rows name the file
 # and an export; export() records the export so that the file has it.
@@ -1611,6 +1620,14 @@ EFFECTS += [("countdown_glow", {"Duration": 600, "Looping": True, "ChildKind": [
 # The mark where an enemy character joins a battle under way (started for that character).
 EFFECTS += [("arrival_mark", {"Duration": 500, "ChildKind": ["Effect"], "ChildEffect": ["glow"], "ChildLayer": ["Ground"],
                               "ChildStartTime": [0]})]
+# --- The map editor's tile effects (builder fix102b) ---
+# The ripple the water tile row names as its second effect (table 27 Text2): its sprite lives in the
+# effect folder (sfx/), whose files the battle and the map editor queue with their tile rows and release
+# from the registry when they go.
+TILE_EFFECTS_CLIP = "sfx/tiles.qc"
+EFFECTS += [("water_ripple", {"Duration": 500, "ChildKind": ["Sprite"], "ChildFile": [TILE_EFFECTS_CLIP],
+                              "ChildExport": ["water_ripple"], "ChildLayer": ["Ground"], "ChildStartTime": [0],
+                              "ChildScale": [100]})]
 table(7, EFFECTS)
 
 # ---- tables 8, 11, 26, 30, 40, 57, 60, 61, 63, 67, 72: cell-only rows; 13 and 19: plain rows ----
@@ -2283,7 +2300,7 @@ TILE_KINDS = [
     # AffectsNeighbours: the kind's look joins its neighbours of the same kind (the map editor redraws the
     # cells around a placed or removed one).
     ("cached_040", "w", "Water", {"Flag1": True, "Flag8": True, "Sparkle": True, "Cycling": True,
-                                   "ModelName": "tile_water", "AffectsNeighbours": True}),
+                                   "ModelName": "tile_water", "AffectsNeighbours": True, "Text2": "water_ripple"}),
     ("cached_041", "b", "Bush", {"Flag3": True, "Flag8": True, "ModelCount": 4, "ModelName": "tile_bush"}),
     # EffectName: the effect row a broken tile starts.
     # BreakReaction: a hit crate flashes (1: the plain flash), then takes no unforced hit for 150 ms.
@@ -2507,6 +2524,9 @@ table(39, [
 
 # ---- table 45: clip exports by reward type ----
 table(45, [
+    # The battle result's card track shows a tier's reward in its reward slot (layout 35, Text23; its pair
+    # Text22, layout 34, goes with it): the sample tiers' first slot is Gold (slot kind 0, the reward's type).
+    ("reward_views_0", {"Id": 0, "Text22": export("reward_tier_slot"), "Text23": export("reward_tier_slot")}),
     ("reward_views", {"Id": 1, "Int1": 1, "Int3": 0, "Int4": 0}),
     # A panel's header (layout 28, Export28) shows a reward of a rarity, a character or an item in its showcase;
     # the panel's rows show characters and items in its two row forms (layouts 32 and 33).
@@ -3584,6 +3604,23 @@ def write_theme_clip_file():
     subprocess.run([sys.executable, "-B", CLIP_TOOL, source, os.path.join(CONTENT, THEME_CLIP)], check=True)
 
 
+# The tile effects' clip file (TILE_EFFECTS_CLIP, builder fix102b): the water ripple's sprite.
+def tile_effects_clip():
+    shapes = [{"id": 1, "rects": [[-30, -12, 60, 24, "#a0d0f080"]]}]
+    timelines = [{"id": 10, "frames": 1, "frameRate": 24, "children": [{"id": 1}]}]
+    return {"shapes": shapes, "textFields": [], "timelines": timelines,
+            "exports": [{"name": "water_ripple", "id": 10}]}
+
+
+def write_tile_effects_clip_file():
+    os.makedirs(os.path.join(CONTENT, "sfx"), exist_ok=True)
+    source = os.path.join(CONTENT, "sfx", "tiles.json")
+    with open(source, "w", encoding="utf-8", newline="\n") as f:
+        json.dump(tile_effects_clip(), f, indent=1)
+        f.write("\n")
+    subprocess.run([sys.executable, "-B", CLIP_TOOL, source, os.path.join(CONTENT, TILE_EFFECTS_CLIP)], check=True)
+
+
 # The art the home's entry popup (kind 68) and room proposal popup (kind 60) hold while they are open (their
 # resource file): the frame behind the entry button.
 ENTRY_ART_CLIP = "clips/entry_art.qc"
@@ -4328,6 +4365,17 @@ text("TID_ROOM_CHAT_TITLE", "Room chat", "Raum-Chat", "Chat du salon")
 # The room chat's notices (app/StreamList.h, TID_ROOM_NOTICE_<code>): a member joined or left the room.
 text("TID_ROOM_NOTICE_114", "A player joined the room.", "Ein Spieler ist dem Raum beigetreten.", "Un joueur a rejoint le salon.")
 text("TID_ROOM_NOTICE_115", "A player left the room.", "Ein Spieler hat den Raum verlassen.", "Un joueur a quitté le salon.")
+# The chat panels' badges, title, refusals, the room's info bubble and the reconnection countdown
+# (app/ChatPanels.h).
+text("TID_GROUP_CHAT_BADGE", "<COUNT>", "<COUNT>", "<COUNT>")
+text("TID_ROOM_CHAT_BADGE", "<COUNT>", "<COUNT>", "<COUNT>")
+text("TID_GROUP_CHAT_TITLE", "Group: <MEMBERS> members, <SECOND> online", "Gruppe: <MEMBERS> Mitglieder, <SECOND> online", "Groupe : <MEMBERS> membres, <SECOND> en ligne")
+text("TID_GROUP_CHAT_NOT_ALLOWED", "Your role in the group may not chat.", "Deine Rolle in der Gruppe darf nicht chatten.", "Votre rôle dans le groupe ne permet pas de discuter.")
+text("TID_GROUP_ACTION_NOT_ALLOWED", "Your role in the group may not do that.", "Deine Rolle in der Gruppe darf das nicht.", "Votre rôle dans le groupe ne le permet pas.")
+text("TID_ROOM_INFO", "Chat with the players of your room.", "Chatte mit den Spielern deines Raums.", "Discutez avec les joueurs de votre salle.")
+text("TID_ROOM_INFO_ALT", "Your room's chat: plan the next battle.", "Der Chat deines Raums: plant den nächsten Kampf.", "Le chat de votre salle : préparez le prochain combat.")
+text("TID_ROOM_INFO_GUEST", "A guest is in your room: keep the chat friendly.", "Ein Gast ist in deinem Raum: bleibt freundlich.", "Un invité est dans votre salle : restez aimables.")
+text("TID_CONNECTION_COUNTDOWN_4", "Connecting again in <TIME>", "Neue Verbindung in <TIME>", "Nouvelle connexion dans <TIME>")
 
 
 def battle_intro_clips(clip):
@@ -5028,6 +5076,7 @@ if __name__ == "__main__":
     write_startup_clip_file()
     write_theme_clip_file()
     write_entry_art_clip_file()
+    write_tile_effects_clip_file()
     write_item_badge_clip_file()
     write_confirm_popup_clip_file()
     write_row_action_bubble_clip_file()

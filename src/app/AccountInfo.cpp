@@ -13,6 +13,7 @@
 #include "app/SupportService.h"
 #include "app/WebPage.h"
 #include "core/BuildInfo.h"
+#include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "data/CachedColumn.h"
 #include "data/GameData.h"
@@ -27,6 +28,7 @@
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
 #include "port/device/DeviceInfo.h"
+#include "ui/ConnectionPopup.h"
 #include "ui/Popup.h"
 #include "ui/PopupManager.h"
 
@@ -167,21 +169,24 @@ void AccountInfo::startSupport() {
 }
 
 void AccountInfo::setPushToken(const uint8_t* bytes, int32_t length) {
-    if (bytes == nullptr || length <= 0 || length > kMaxPushTokenBytes) {
-        if (length > kMaxPushTokenBytes) {
-            reportError(String::format("AccountInfo: a push token of %d bytes was refused", length).c_str(), false);
-        }
-        pushToken.clear();
-        return;
+    if (length > kMaxPushTokenBytes) {
+        reportError(String::format("AccountInfo: a push token of %d bytes was refused", length).c_str(), false);
+        length = 0;
     }
-    pushToken.assign(bytes, bytes + length);
+    if (bytes == nullptr || length <= 0) {
+        pushToken.clear();
+    } else {
+        pushToken.assign(bytes, bytes + length);
+    }
     if (supportStarted) {
-        getSupportService().registerPushToken(pushToken.data(), length);
+        // An empty token reaches support too: it must not keep the token of an earlier account.
+        getSupportService().registerPushToken(pushToken.empty() ? nullptr : pushToken.data(), pushTokenLength());
     }
 }
 
 namespace {
 constexpr const char kOtherEnvironmentText[] = "other";
+constexpr const char kSupportInitialMessageKey[] = "TID_SUPPORT_INITIAL_MESSAGE";
 } // namespace
 
 String supportVersionText(int32_t restarts, const char* bundleVersion) {
@@ -267,7 +272,7 @@ void AccountInfo::sendSupportAttributes(const String& topic) {
     service.addIssueField(String("account"), String("s"), identifier);
     service.addIssueField(String("platform"), String("s"), String("linux"));
     service.addIssueField(String("returning"), String("b"), pickGlobalString(playerCount > 0));
-    service.setInitialMessage(String("Tell us what happened and we will get back to you."));
+    service.setInitialMessage(localizedTextOr(kSupportInitialMessageKey, kSupportInitialMessageKey));
     service.addIssueField(String("first"), String("b"), savedA > 1 ? String() : pickGlobalString(true));
     service.addIssueField(String("topic"), String("s"), topic);
     service.commitMetadata();
@@ -340,9 +345,8 @@ bool openSupport(bool withAlertCheck) {
     const HomeModel* model = currentHomeModel();
     if (model != nullptr && model->isValue60Above()) {
         if (PopupManager* popups = getPopupManager()) {
-            popups->showPopup(createTextPopup(AccountInfo::kBlockedPopupType,
-                                              String("Customer support is not available right now.")),
-                              true);
+            // The system message panel in the support mode: its texts say support is closed.
+            popups->showPopup(createSystemMessagePanel(AccountInfo::kBlockedPopupType), true);
         }
         return false;
     }
@@ -362,27 +366,36 @@ bool openSupport(bool withAlertCheck) {
     return info->isSupportShowing();
 }
 
-void PushTokenRegistration::setToken(std::vector<uint8_t> token, int32_t status) {
-    if (token.size() > static_cast<size_t>(AccountInfo::kMaxPushTokenBytes)) {
-        reportError("PushTokenRegistration: an oversized push token was refused", false);
-        token.clear();
-        status = 1;
+namespace {
+std::unique_ptr<PlatformPushToken>& platformPushTokenSlot() {
+    static std::unique_ptr<PlatformPushToken> token;
+    return token;
+}
+} // namespace
+
+PlatformPushToken* platformPushToken() { return platformPushTokenSlot().get(); }
+
+PlatformPushToken& createPlatformPushToken() {
+    if (platformPushTokenSlot() == nullptr) {
+        platformPushTokenSlot() = std::make_unique<PlatformPushToken>();
     }
-    token_ = std::move(token);
-    status_ = status;
+    return *platformPushTokenSlot();
 }
 
+void destroyPlatformPushToken() { platformPushTokenSlot().reset(); }
+
 bool PushTokenRegistration::update(const LongId& account, bool homeReady) {
-    if (!homeReady || done_ || status_ == -1) {
+    const PlatformPushToken* platform = platformPushToken();
+    if (!homeReady || done_ || platform == nullptr || platform->status == -1) {
         return false;
     }
     bool sent = false;
     if (!(account == sentFor_)) {
         std::vector<uint8_t> bytes;
-        if (status_ == 0) {
-            bytes = token_;
-        } else if (status_ > 0) {
-            debugLog(String::format("push token: registration failed with status %d", status_).c_str());
+        if (platform->status == 0) {
+            bytes = platform->bytes;
+        } else if (platform->status > 0) {
+            debugLog(String::format("push token: registration failed with status %d", platform->status).c_str());
         }
         auto message = makeCatalogueMessage(10113);
         MessageManager* manager = MessageManager::global();
@@ -394,10 +407,10 @@ bool PushTokenRegistration::update(const LongId& account, bool homeReady) {
         }
         if (sent) {
             ++sent_;
-            sentFor_ = account;
-            if (AccountInfo* info = AccountInfo::get()) {
-                info->setPushToken(bytes.data(), static_cast<int32_t>(bytes.size()));
-            }
+        }
+        sentFor_ = account;
+        if (AccountInfo* info = AccountInfo::get()) {
+            info->setPushToken(bytes.data(), static_cast<int32_t>(bytes.size()));
         }
     }
     done_ = true;

@@ -69,7 +69,9 @@ public:
     bool isSupportShowing() const;
     int32_t getSupportUnreadCount() const;
     void refreshSupportUnreadCount();
-    // Bytes beyond kMaxPushTokenBytes are refused (the token is dropped, reported).
+    // Stores the token and, once support is started, hands it to support at once; no bytes clear it there
+    // too. Bytes beyond kMaxPushTokenBytes are refused (reported): the stored token and support's are
+    // cleared, so support never keeps an earlier token.
     void setPushToken(const uint8_t* bytes, int32_t length);
 
     bool supportStarted = false;
@@ -100,20 +102,30 @@ bool openHelpFromHelpButton();
 // The link openHelpPage opens (empty without a template).
 String buildHelpLink(const String& linkTemplate, int32_t mode, const String& parameter);
 
-// Push-token registration, once per account: run from the home screen holder's update.
+// The platform's push-token object: what the platform answered to the registration for remote
+// notifications. The shell makes it when the application registers and fills it (NotificationState).
+struct PlatformPushToken {
+    int32_t status = -1; // -1 no answer yet, 0 a token was given, above 0 the platform's error code
+    std::vector<uint8_t> bytes;
+};
+// Null until the shell made it.
+PlatformPushToken* platformPushToken();
+PlatformPushToken& createPlatformPushToken();
+void destroyPlatformPushToken();
+
+// Push-token registration, once per account: run from the home screen holder's update. It reads the
+// platform's push-token object; nothing happens before that object exists and has a status.
 class PushTokenRegistration {
 public:
-    // token: the device's push token bytes; status: 0 = token given, >0 = registration failed, -1 = none yet.
-    void setToken(std::vector<uint8_t> token, int32_t status);
-    // Sends 10113 with the token (or none) for a new account id; true when one was sent this call.
+    // Sends 10113 with the token (status 0; no bytes for an error status) for a new account id, keeps the
+    // account and hands the bytes to AccountInfo::setPushToken whether or not the send went out; true when
+    // one was sent this call.
     bool update(const LongId& account, bool homeReady);
     bool isDone() const { return done_; }
     void reset() { done_ = false; }
     int32_t sent() const { return sent_; }
 
 private:
-    std::vector<uint8_t> token_;
-    int32_t status_ = -1;
     LongId sentFor_{-1, -1};
     bool done_ = false;
     int32_t sent_ = 0;

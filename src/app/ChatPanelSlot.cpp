@@ -4,21 +4,76 @@
 #include "app/GroupState.h"
 #include "app/HomeUiContext.h"
 #include "app/LazyPanel.h"
+#include "net/CatalogueMessage.h"
 #include "ui/DisplayObject.h"
+#include "ui/PopupManager.h"
+#include "ui/ScrollView.h"
 
 namespace ql {
 
+void ChatTabPanel::requestTab(int tab) {
+    pending_ = tab == current_ ? kNoRequest : tab;
+    if (onRefresh) {
+        onRefresh();
+    }
+}
+
+ChatTabPanel* findChatTabPanel() {
+    PopupManager* popups = PopupManager::findInstance();
+    Popup* popup = popups != nullptr ? popups->findPopupByType(kChatPopupKind) : nullptr;
+    IChatTabPanelHolder* holder = queryPopupInterface<IChatTabPanelHolder>(popup);
+    return holder != nullptr ? holder->chatTabPanel() : nullptr;
+}
+
 namespace {
+
+// The tab panel is there and settled on that tab.
+bool chatTabIs(int tab) {
+    const ChatTabPanel* tabs = findChatTabPanel();
+    return tabs != nullptr && !tabs->isBusy() && tabs->currentTab() == tab;
+}
+
+void requestChatTab(int tab) {
+    if (ChatTabPanel* tabs = findChatTabPanel()) {
+        tabs->requestTab(tab);
+    }
+}
+
+void cancelChatTabRequest() {
+    if (ChatTabPanel* tabs = findChatTabPanel()) {
+        tabs->cancelRequest();
+    }
+}
+
+MessagePtr makeTwoIdMessage(int32_t type, const LongId& first, const LongId& second) {
+    auto message = makeCatalogueMessage(type);
+    if (message == nullptr) {
+        return MessagePtr();
+    }
+    message->fields().setId("first", first);
+    message->fields().setId("second", second);
+    return MessagePtr(message.release());
+}
+
+bool isDragging(const ChatPanelBase* panel) {
+    const ScrollView* view = panel != nullptr ? panel->chatList().scrollView : nullptr;
+    return view != nullptr && view->getOptionFlag();
+}
+
+int32_t groupConfig(int32_t id) { return chatHomeConfigValue(id); }
 
 // Takes a new link on the panel for the slot and puts the panel's root at (x, y) of the parent.
 LazyPanelLink* attachAt(LazyPanel& panel, ChatPanelSlot* slot, ListBuffers* data, Sprite* parent, int32_t index,
-                        float x, float y) {
+                        float x, float y, float height) {
     LazyPanelLink* link = panel.attach();
     link->data = data;
     link->host = slot;
     if (DisplayObject* root = panel.getRoot(); root != nullptr && parent != nullptr) {
         parent->addChildAt(root, index);
         root->setPosition(x, y);
+    }
+    if (auto* chat = dynamic_cast<ChatPanelBase*>(&panel)) {
+        chat->fitToHeight(height);
     }
     return link;
 }
@@ -53,7 +108,7 @@ void GroupChatSlot::attachPanel() {
     delete link_;
     link_ = nullptr;
     if (LazyPanel* panel = getLazyPanelA()) {
-        link_ = attachAt(*panel, this, hostData_, parent_, childIndex_, centreX_, top_);
+        link_ = attachAt(*panel, this, hostData_, parent_, childIndex_, centreX_, top_, height_);
     }
 }
 
@@ -62,7 +117,26 @@ int32_t GroupChatSlot::badgeCount() const {
     return panel != nullptr ? panel->chatList().unreadCount() : 0;
 }
 
-LazyStreamList* GroupChatSlot::streamList() const { return nullptr; }
+StreamList* GroupChatSlot::streamList() const {
+    auto* panel = dynamic_cast<ChatPanelBase*>(getLazyPanelA());
+    return panel != nullptr ? &panel->chatList() : nullptr;
+}
+
+bool GroupChatSlot::listOption() const { return isDragging(dynamic_cast<const ChatPanelBase*>(getLazyPanelA())); }
+
+MessagePtr GroupChatSlot::makeIdPairMessage(const LongId& first, const LongId& second) const {
+    return makeTwoIdMessage(10119, first, second);
+}
+
+void GroupChatSlot::selectSecondTab() {
+    if (groupConfig(kGroupSecondTabConfig) == 1) {
+        requestChatTab(1);
+    }
+}
+
+void GroupChatSlot::cancelTabRequest() { cancelChatTabRequest(); }
+
+bool GroupChatSlot::isOnSecondTab() const { return groupConfig(kGroupSecondTabConfig) == 1 && chatTabIs(1); }
 
 void GroupChatSlot::refresh() {
     shown_ = false;
@@ -88,7 +162,8 @@ void GroupChatSlot::collapse() {
 
 RoomChatSlot::RoomChatSlot(Sprite* parent, int32_t childIndex, const Rect& rect, ListBuffers* hostData) {
     if (LazyPanel* panel = getLazyPanelB()) {
-        link_ = attachAt(*panel, this, hostData, parent, childIndex, (rect.left + rect.right) * 0.5f, rect.top);
+        link_ = attachAt(*panel, this, hostData, parent, childIndex, (rect.left + rect.right) * 0.5f, rect.top,
+                         rect.getHeight());
     }
 }
 
@@ -104,14 +179,29 @@ int32_t RoomChatSlot::badgeCount() const {
     return panel != nullptr && shared ? panel->chatList().unreadFromOthers() : 0;
 }
 
-LazyStreamList* RoomChatSlot::streamList() const {
-    const LazyPanel* panel = getLazyPanelB();
-    return panel != nullptr ? panel->getTeamPart() : nullptr;
+StreamList* RoomChatSlot::streamList() const {
+    auto* panel = dynamic_cast<ChatPanelBase*>(getLazyPanelB());
+    return panel != nullptr ? &panel->chatList() : nullptr;
 }
+
+bool RoomChatSlot::listOption() const { return isDragging(dynamic_cast<const ChatPanelBase*>(getLazyPanelB())); }
+
+MessagePtr RoomChatSlot::makeIdPairMessage(const LongId& first, const LongId& second) const {
+    return makeTwoIdMessage(14364, first, second);
+}
+
+void RoomChatSlot::selectFirstTab() { requestChatTab(0); }
+void RoomChatSlot::selectSecondTab() { requestChatTab(1); }
+void RoomChatSlot::cancelTabRequest() { cancelChatTabRequest(); }
+bool RoomChatSlot::isOnFirstTab() const { return chatTabIs(0); }
+bool RoomChatSlot::isOnSecondTab() const { return chatTabIs(1); }
 
 void RoomChatSlot::beforeShow() {
     if (enabled_ && !shown_) {
         refresh();
+    }
+    if (auto* panel = dynamic_cast<RoomChatPanel*>(getLazyPanelB())) {
+        panel->updateButtons();
     }
 }
 
@@ -124,12 +214,14 @@ void RoomChatSlot::refresh() {
             chat->refreshList();
         }
         const HomeUiContext* context = HomeUiContext::findInstance();
-        const LazyStreamList* list = panel->getTeamPart();
-        shown_ = (context != nullptr && context->teamRoom != nullptr) || (list != nullptr && !list->items.empty()) ||
+        shown_ = (context != nullptr && context->teamRoom != nullptr) ||
                  (chat != nullptr && !chat->chatList().cards().empty());
     }
     if (link_ != nullptr) {
         link_->setShown(shown_);
+    }
+    if (auto* room = dynamic_cast<RoomChatPanel*>(panel)) {
+        room->updateButtons();
     }
 }
 

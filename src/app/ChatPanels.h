@@ -10,23 +10,64 @@
 #include "core/String.h"
 
 // The two chat panels: the group chat (panel A, stream mode 1) and the room chat (panel B, stream mode 2).
-// Each has a text drawer the player types into; its buttons fade out while the drawer opens. Main thread
-// only.
+// Each has a text drawer the player types into; its buttons fade out while the drawer opens. The display
+// members are parts of the panel's root (the root owns them); the panel's builder sets them, and every
+// member still null is skipped. Main thread only.
 
 namespace ql {
 
+class Button;
 class GameButton;
 class LimitedInputField;
 class MovieClip;
 class ScalableWidget;
+class TextField;
 
 // How fast the drawer opens and closes (of its whole travel per second), and the button alpha above which
 // the panel's buttons take presses.
 inline constexpr float kChatDrawerSpeed = 1.9f;
 inline constexpr float kChatButtonEnableAlpha = 0.1f;
-// Home configuration value 109 set to 1 turns the group chat off.
+// Home configuration values the panels read: 109 set to 1 turns the group chat off; 15 set means the
+// group role decides whether the player may chat (and the room's info is not offered); 17 and 104 choose
+// the room's info text and hide the room's chat button.
 inline constexpr int32_t kChatDisabledConfig = 109;
+inline constexpr int32_t kChatRoleConfig = 15;
+inline constexpr int32_t kRoomInfoConfig = 17;
+inline constexpr int32_t kRoomChatHiddenConfig = 104;
 inline constexpr char kChatDisabledKey[] = "TID_GROUP_CHAT_DISABLED";
+inline constexpr char kChatNotAllowedKey[] = "TID_GROUP_CHAT_NOT_ALLOWED";
+inline constexpr char kGroupActionNotAllowedKey[] = "TID_GROUP_ACTION_NOT_ALLOWED";
+// The badge labels (<COUNT>: the badge count), the group title (<MEMBERS>, <SECOND>) and the countdown
+// text of a connection state (<TIME>: the time left).
+inline constexpr char kGroupBadgeKey[] = "TID_GROUP_CHAT_BADGE";
+inline constexpr char kRoomBadgeKey[] = "TID_ROOM_CHAT_BADGE";
+inline constexpr char kGroupTitleKey[] = "TID_GROUP_CHAT_TITLE";
+inline constexpr char kCountdownKeyFormat[] = "TID_CONNECTION_COUNTDOWN_%d";
+// The room's info bubble: its popup id and the three texts (a room with a member of kind 8, configuration
+// value 17 set to 1, any other room).
+inline constexpr int kRoomInfoPopupId = 1075;
+inline constexpr int kRoomInfoAlign = 17;
+inline constexpr int32_t kRoomInfoMemberKind = 8;
+inline constexpr char kRoomInfoMemberKey[] = "TID_ROOM_INFO_GUEST";
+inline constexpr char kRoomInfoConfigKey[] = "TID_ROOM_INFO_ALT";
+inline constexpr char kRoomInfoKey[] = "TID_ROOM_INFO";
+// The bottom bar's child shown together with the room's send part.
+inline constexpr char kRoomSendBackName[] = "send_back";
+// The room popup the group chat's room button opens.
+inline constexpr int kChatRoomPopupKind = 32;
+
+// The home's configuration value (0 without a running home).
+int32_t chatHomeConfigValue(int32_t id);
+// Whether the connection counts down to its next try, and pressing a button that needs it shows the time
+// left instead (true when it did).
+bool isConnectionCountdownRunning();
+bool showConnectionCountdown();
+// The group role lets the player chat / use the group action (false without a role row).
+bool groupRoleAllowsChat();
+bool groupRoleAllowsAction();
+// The switch the group action button needs besides the role (on at start).
+void setGroupActionSwitch(bool on);
+bool groupActionSwitch();
 
 // The open fraction and button fade shared by both panels.
 class ChatPanelBase : public LazyPanel {
@@ -45,6 +86,12 @@ public:
     // Sets the list-shown flag (and shows the list anew).
     virtual void refreshList();
     bool isListShown() const { return listShown_; }
+    // The drawer opens or closes (its open flag).
+    void setDrawerOpen(bool open) { drawerOpen = open; }
+    // The panel fits a host's height h: the list's view ends at h and the bottom bar moves to y = h.
+    void fitToHeight(float h);
+    // The slot the panel is attached through (null when none).
+    ChatPanelSlot* hostSlot() const;
 
     // What the player has typed into the drawer.
     String drawerText;
@@ -68,6 +115,12 @@ public:
     LimitedInputField* drawerField = nullptr;
 
 protected:
+    // A press first clears the host's list buffers.
+    void clearHostBuffers();
+    // The badge shows the unread count with the label of the key.
+    void updateBadge(const char* labelKey, bool hostOk);
+    // The button takes the panel's button alpha and enabling.
+    void fadeButton(Button* button) const;
     // The steps the two builds share: the root from its export, the bottom bar under it, the badge, the
     // chat and tab buttons, the fade part, the drawer over the bar's input field and the list's view.
     // False (the panel stays unbuilt) when the root's export is missing.
@@ -97,11 +150,22 @@ public:
     ~GroupChatPanel() override;
     const String& panelName() const override;
     void build() override;
-    GameButton* roomButton = nullptr;
+    // Badge, drawer fade, title, the buttons' states, the list's update (see the .cpp).
+    void update(float dt) override;
+    void onButtonPressed(Button& button) override;
     // Sends the typed text to the group (14315) without the stream's separator character and empties the
     // drawer; nothing is sent while the chat is turned off (a floating text says so) or when nothing but
     // separators was typed (the drawer keeps its text). True when a text went out.
     bool sendTypedText();
+    // The chat button looks disabled: a connection countdown, the chat turned off, or a role without chat.
+    bool chatButtonLooksDisabled() const;
+
+    TextField* title = nullptr;
+    TextField* titleShadow = nullptr;
+    GameButton* roomButton = nullptr;
+    GameButton* groupActionButton = nullptr;
+    // The title's second count; the title is written only while it is 0 or more.
+    int32_t secondTitleCount = -1;
 };
 
 class RoomChatPanel final : public ChatPanelBase {
@@ -112,14 +176,21 @@ public:
     void build() override;
     // Set while the build runs.
     bool isBuilding() const { return building_; }
-    GameButton* infoButton = nullptr;
     // Refreshes the list and starts the scroll timer again.
     void refreshList() override;
     float scrollTimer() const { return scrollTimer_; }
     void update(float dt) override;
+    void onButtonPressed(Button& button) override;
     // Sends the typed text to the room (14359) without the separator character; the drawer empties either
     // way and the host slot's tab request is cancelled. True when a text went out.
     bool sendTypedText();
+    // The chat button and the send part follow the slot, the room and configuration values 15 and 104.
+    void updateButtons();
+    // The info bubble's text for the current room (empty: none).
+    static String infoText();
+
+    GameButton* infoButton = nullptr;
+    DisplayObject* sendPart = nullptr;
 
 private:
     float scrollTimer_ = 0.0f;

@@ -1326,13 +1326,19 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
     loggedInOnce_ = true;
     everConnected_ = true; // an answer came: connected, even when the frame never saw the connected state
     const CredentialSlot& slot = loading_.getCredential(loading_.slotIndex());
-    if (!slot.valid && accepted.playerId != nullptr && !accepted.playerId->isZero() &&
-        accepted.passToken != nullptr && accepted.passToken->length() > 0) {
-        loading_.storeCredential(loading_.slotIndex(), *accepted.passToken, accepted.playerId->getHigh(),
-                                 accepted.playerId->getLow());
-        newAccount_ = true; // the server made the account for this log-in
-        if (MessageManager* m = manager()) {
-            m->newAccount = true;
+    if (accepted.playerId != nullptr && !accepted.playerId->isZero() && accepted.passToken != nullptr &&
+        accepted.passToken->length() > 0) {
+        if (!slot.valid) {
+            loading_.storeCredential(loading_.slotIndex(), *accepted.passToken, accepted.playerId->getHigh(),
+                                     accepted.playerId->getLow());
+            newAccount_ = true; // the server made the account for this log-in
+            if (MessageManager* m = manager()) {
+                m->newAccount = true;
+            }
+        } else if (const DebugOptions* options = getDebugOptions(); options != nullptr && options->enabled()) {
+            // A developer client takes whatever account the server answers with into the slot it used.
+            loading_.storeCredential(loading_.slotIndex(), *accepted.passToken, accepted.playerId->getHigh(),
+                                     accepted.playerId->getLow());
         }
     }
     loading_.retryCount = 0; // logged in: the reconnections before it are over

@@ -679,6 +679,13 @@ bool GroupState::sendOfferAnswer(const LongId& offeringPlayer, int buttonIndex) 
     return send(std::move(message));
 }
 
+bool GroupState::requestGroupAction(bool force) {
+    if (force) {
+        cachedText_.clear();
+    }
+    return requestCachedText();
+}
+
 bool GroupState::sendChangedText(const String& text, int32_t value1) {
     if (lastChangedText_.has_value() && *lastChangedText_ == text) {
         return false;

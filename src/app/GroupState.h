@@ -321,6 +321,9 @@ public:
     // keeps its text (setSharePayload). Both run on the home-logic clock (homeSeconds). False when the
     // kept text is fresh or nothing went out.
     bool requestCachedText() { return cachedText_.request(group_requests::kCachedTextRequestType, homeSeconds()); }
+    // The group chat's action button: the same request (10309 unless the kept answer is fresh). With force
+    // the kept answer is asked for again.
+    bool requestGroupAction(bool force);
     const CachedText& cachedText() const { return cachedText_; }
     // Keeps the share text until the validity period of table 9 (kShareValiditySetting, in seconds;
     // kCachedTextSeconds without the table or the row) past the current home-logic time.

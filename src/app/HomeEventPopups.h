@@ -13,6 +13,7 @@ namespace ql {
 
 class GameData;
 class HomeEntry;
+class MovieClip;
 class PlayerState;
 struct RewardEntry;
 
@@ -35,8 +36,8 @@ public:
     virtual void rebuild() {}
     // Kinds 49 and 100: the updated list; false when the popup no longer matches it (kind 100 then closes).
     virtual bool takeList(const void* /*list*/) { return true; }
-    // Kind 105: a changed entry with the holder's first field; a moved one.
-    virtual void takeChangedEntry(const HomeEntry* /*entry*/, int32_t /*field*/) {}
+    // Kind 105: a changed entry with the holder's first field (its background clip); a moved one.
+    virtual void takeChangedEntry(const HomeEntry* /*entry*/, MovieClip* /*background*/) {}
     virtual void takeMovedEntry(intptr_t /*value*/, int32_t /*index*/, bool /*moved*/, const GameData* /*row*/) {}
     // Kind 38: back to the first tab.
     virtual void resetToFirstTab() {}

@@ -233,7 +233,7 @@ void HomeScreenHolder::onEntryChanged(const GameData* /*row*/, const HomeEntry* 
         detail->refreshForEntry(entry);
     }
     if (IHomeEventPopup* entries = findHomeEventPopup(kEntryPopupKind)) {
-        entries->takeChangedEntry(entry, homeScreenKind);
+        entries->takeChangedEntry(entry, backgroundClip.get());
     }
     if (IHomeEventPopup* list = findHomeEventPopup(PopupManager::kListPopupKind)) {
         list->refreshLists();
@@ -381,8 +381,8 @@ void HomeScreenHolder::reopenListPopup() {
     open->close();
     auto reopened = std::make_unique<IndexedPopup>(index);
     IndexedPopup* shown = reopened.get();
-    // The closing one still stands on the stack: the new one is let in beside it.
-    if (popups->showPopup(std::move(reopened), false, true, true)) {
+    // The closing one still stands on the stack but no longer counts as open: the new one needs no force.
+    if (popups->showPopup(std::move(reopened), false, false, true)) {
         shown->scrollTo(std::max(scroll, IndexedPopup::kMinReopenScroll));
         ++listPopupsReopened;
     }

@@ -57,6 +57,21 @@ String& seasonClipFile() {
     return path;
 }
 
+// Loading state 4's wait for the registry: completed loads are finished for at most 100 ms; true once no
+// load of the registry is pending. Paths that are pending with no load left to finish them (nothing
+// outstanding, nothing waiting to be completed) would keep the home in state 4 for good: the home goes
+// on without them.
+bool registryLoadsSettled() {
+    pumpLoadingTimed();
+    ResourceRegistry& registry = ResourceRegistry::instance();
+    ResourceLoader& loader = ResourceLoader::instance();
+    auto held = registry.lock();
+    if (registry.pendingCount() == 0) {
+        return true;
+    }
+    return loader.getOutstandingCount() == 0 && !loader.hasFinished();
+}
+
 } // namespace
 
 const String& homeSeasonClipFile() { return seasonClipFile(); }
@@ -261,7 +276,8 @@ void HomeMode::loadStep(float /*dt*/) {
         state_ = kLoadingFilesState;
         return;
     case kLoadingFilesState:
-        if (finishLoadBatch()) {
+        // The home's own files first, then every load the registry has pending.
+        if (finishLoadBatch() && registryLoadsSettled()) {
             state_ = 5;
         }
         return;
@@ -315,8 +331,9 @@ float HomeMode::getLoadProgress() const {
     }
     float share = 1.0f / 7.0f;
     if (resourceTotal_ > 0) {
-        // The batch's files still loading (none once the batch is done).
-        const int pending = loadBatch_->countPending();
+        // Every load the registry has pending, counted against the home's own files; more pending loads
+        // than the home's files count as all of them, so that the progress stays at 0.5 or above.
+        const int pending = std::min(ResourceRegistry::instance().pendingCount(), resourceTotal_);
         share = (1.0f - static_cast<float>(pending) / static_cast<float>(resourceTotal_)) / 7.0f;
     }
     return (share + static_cast<float>(state_) / 7.0f) * 0.5f + 0.5f;

@@ -213,7 +213,10 @@ HomeScreenHolder::~HomeScreenHolder() {
     overlayClip.reset();
     backgroundClip.reset();
     tileView.reset();
-    destroyLazyPanelB();
+    // The room chat panel outlives the home (the mode manager keeps it): it only folds away.
+    if (LazyPanel* roomChat = getLazyPanelB()) {
+        roomChat->collapse();
+    }
     homeScreen.reset(); // the last of the views
     if (themeFileLoaded && ResourceRegistry::instance().isRegistered(std::string(themeFile.view()))) {
         unloadResource(std::string(themeFile.view()));
@@ -352,6 +355,19 @@ void HomeScreenHolder::enter() {
     const HomeModel* model = context != nullptr ? context->getModel() : nullptr;
     // The arena views built from now on (the battles too) read the home's values as they are now.
     cacheHomeEntryValues(model);
+    if (isInRollout(kKeychainRolloutKey)) {
+        ensureKeychainDefault(String(kRolloutKeychainName), String(kRolloutKeychainValue));
+    }
+    // The account service, once set up, takes the home's flag: the home model's value 33 is 0.
+    if (QLIDManager* account = getQLIDManager(); account != nullptr && account->settings() != nullptr) {
+        account->setHomeFlag(model == nullptr || model->getIntValue(kAccountHomeFlagKey, 0) == 0);
+    }
+    // The account bridges start with the home, for the device's language, unless the home's configuration
+    // value 15 keeps the messaging features off.
+    const HomeContext* ownContext = home_.context();
+    if (ownContext != nullptr && ownContext->getLinkedContext() != nullptr && ownContext->getConfigValue(15, 0) == 0) {
+        startAccountBridges();
+    }
     const GameData* fallback = findThemeRow(String(kDefaultThemeRow));
     const int32_t themeValue =
         model != nullptr ? model->getIntValue(kThemeModelKey, fallback != nullptr ? fallback->getGlobalId() : 0) : 0;
@@ -385,7 +401,9 @@ void HomeScreenHolder::enter() {
     SoundManager::instance().playMusic(homeMusicRow);
     setHomeEntered(true);
     firstVisit = decideFirstVisit();
-    createLazyPanelB();
+    if (getLazyPanelB() == nullptr) {
+        createLazyPanelB(); // a home run without the mode manager that makes it
+    }
     homeScreen = HomeScreen::make(*this);
     homeScreen->setModelPopupHome(&home_); // its update shows the home's pending model entries
     homeScreenKind = homeScreen->kind();
@@ -441,6 +459,9 @@ void HomeScreenHolder::enter() {
         popupManagerHomeOwner() = this;
         popups->layer(4).addChild(tileView.get());
     }
+    // Links parked before the home came up are carried out now, as it is entered: their popups stand
+    // below the ones the rest of the entering opens.
+    PendingLinkRequests::instance().processPendingRequests(true, progressStage(), &home_);
     // The screen's first room or solo state.
     homeScreen->leaveRoomUnlessInRoom();
     // The download manager knows the home is shown; the message manager's home timers start again.
@@ -490,21 +511,6 @@ void HomeScreenHolder::enter() {
     installHomePopupHooks(*this, home_);
     refreshTimer_ = 0.0f;
     checkTimer = 0.0f;
-    PendingLinkRequests& links = PendingLinkRequests::instance();
-    links.processPendingRequests(true, progressStage(), &home_);
-    // The account service, once set up, takes the home's flag: the home model's value 33 is 0.
-    if (QLIDManager* account = getQLIDManager(); account != nullptr && account->settings() != nullptr) {
-        account->setHomeFlag(model == nullptr || model->getIntValue(kAccountHomeFlagKey, 0) == 0);
-    }
-    // The account bridges start with the home, for the device's language, unless the home's configuration
-    // value 15 keeps the messaging features off.
-    const HomeContext* ownContext = home_.context();
-    if (ownContext != nullptr && ownContext->getLinkedContext() != nullptr && ownContext->getConfigValue(15, 0) == 0) {
-        startAccountBridges();
-    }
-    if (isInRollout(kKeychainRolloutKey)) {
-        ensureKeychainDefault(String(kRolloutKeychainName), String(kRolloutKeychainValue));
-    }
     // The reward list changed: the reward check runs again at the next update.
     list24.removeOwner(this);
     list24.add(this, [this] {
@@ -707,6 +713,33 @@ void HomeScreenHolder::update(float screenDt, float dt) {
         runRewardCheck();
     }
     updateScreenVisibility(screenDt);
+    if (PushTokenRegistration* push = pushTokenRegistration()) {
+        // Sent for the account of the credential in use, once the log-in is through, while the home's
+        // configuration value 15 keeps the messaging features on and the application is registered for
+        // remote notifications.
+        const LoadingState* loading = home_.session() != nullptr ? &home_.session()->loading() : nullptr;
+        const HomeContext* home = home_.context();
+        const bool allowed = home_.isReady() && home != nullptr && home->getLinkedContext() != nullptr &&
+                             home->getConfigValue(15, 0) == 0 && loading != nullptr &&
+                             loading->state == LoadingState::kLoggedIn && isRegisteredForRemoteNotifications();
+        const GameInstance* game = GameInstance::current();
+        LongId account = game != nullptr && game->playerId() != nullptr ? *game->playerId() : home_.playerId();
+        if (loading != nullptr) {
+            if (const CredentialSlot& slot = loading->getCredential(loading->slotIndex()); slot.valid) {
+                account = LongId(slot.idHigh, slot.idLow);
+            }
+        }
+        push->update(account, allowed);
+    }
+    // The overlay services: the in-app support pages notice a closed screen.
+    if (SupportService* service = currentSupportService(); service != nullptr && !service->isLinkFallback()) {
+        static_cast<InAppSupportService*>(service)->update();
+    }
+    // The notices' downloads move on while the home is up.
+    if (DownloadManager* downloads = DownloadManager::global()) {
+        downloads->update();
+        ++downloadUpdates;
+    }
     animationPhase += 6.0f * screenDt;
     if (tileView != nullptr) {
         tileView->updateShake(screenDt);
@@ -725,7 +758,8 @@ void HomeScreenHolder::update(float screenDt, float dt) {
         runAutomaticPopupCheck();
         if (!rewardShown && homeScreen != nullptr && hasPlayedIntMember() && homeContextStage() >= kRewardBundleStage) {
             if (RewardBundle* bundle = firstUnclaimedBundle()) {
-                rewardShown = showRewardBundlePopup(bundle, 1, true, &home_);
+                showRewardBundlePopup(bundle, 1, true, &home_);
+                rewardShown = true; // asked once a visit, whether or not the popup could stand
             }
         }
     }
@@ -774,32 +808,6 @@ void HomeScreenHolder::update(float screenDt, float dt) {
         if (!isHomeIdle() && home_.session() != nullptr && home_.session()->loading().confirmStoredAccount()) {
             debugLog("home: the stored account is confirmed");
         }
-    }
-    if (SupportService* service = currentSupportService(); service != nullptr && !service->isLinkFallback()) {
-        static_cast<InAppSupportService*>(service)->update();
-    }
-    if (PushTokenRegistration* push = pushTokenRegistration()) {
-        // Sent for the account of the credential in use, once the log-in is through, while the home's
-        // configuration value 15 keeps the messaging features on and the application is registered for
-        // remote notifications.
-        const LoadingState* loading = home_.session() != nullptr ? &home_.session()->loading() : nullptr;
-        const HomeContext* home = home_.context();
-        const bool allowed = home_.isReady() && home != nullptr && home->getLinkedContext() != nullptr &&
-                             home->getConfigValue(15, 0) == 0 && loading != nullptr &&
-                             loading->state == LoadingState::kLoggedIn && isRegisteredForRemoteNotifications();
-        const GameInstance* game = GameInstance::current();
-        LongId account = game != nullptr && game->playerId() != nullptr ? *game->playerId() : home_.playerId();
-        if (loading != nullptr) {
-            if (const CredentialSlot& slot = loading->getCredential(loading->slotIndex()); slot.valid) {
-                account = LongId(slot.idHigh, slot.idLow);
-            }
-        }
-        push->update(account, allowed);
-    }
-    // The notices' downloads move on while the home is up.
-    if (DownloadManager* downloads = DownloadManager::global()) {
-        downloads->update();
-        ++downloadUpdates;
     }
     if (homeScreen != nullptr) {
         homeScreen->characterBadge = home_.logic().countOwnedHighlighted();
@@ -881,8 +889,7 @@ bool HomeScreenHolder::runRewardCheck() {
     const Table03Data* threshold = settings != nullptr ? settings->findSetting(String(kRewardCheckSetting), false) : nullptr;
     if (homeScreen == nullptr || list == nullptr || list->entries.empty() ||
         countRewardCharacters() < (threshold != nullptr ? threshold->intValue : 0)) {
-        rewardCheckRequested = false;
-        return false;
+        return false; // still asked for: progress that becomes due during the visit shows at the next update
     }
     const HomeRewardListEntry& entry = list->entries.front();
     const int32_t percent = entry.percent();
@@ -981,15 +988,15 @@ void HomeScreenHolder::updateScreenVisibility(float screenDt) {
     if (homeScreen == nullptr) {
         return;
     }
+    // The screen's own update first: what it opens or sends flying this frame counts below.
+    homeScreen->update(screenDt);
     PopupManager* popups = PopupManager::findInstance();
     const Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr;
     popupHides = top != nullptr && top->isFullScreen();
     const bool early = progressStage() < 2;
     const bool flying = popups != nullptr && popups->getFlyingCount(0) > 0;
     const bool visible = (popupHides || early) ? !early : (flying || top == nullptr);
-    // The screen's own update: true while one of its sub-panels is open.
-    homeScreen->update(screenDt);
-    const bool subPanel = homeScreen->hasOpenSubPanel();
+    const bool subPanel = homeScreen->hasOpenSubPanel(); // one of its sub-panels is open
     screenFlags[1] = visible ? 1 : 0;
     if (flying || subPanel || visible) {
         screenFlags[2] = flying || subPanel ? 1 : 0;

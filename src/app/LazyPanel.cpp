@@ -173,14 +173,29 @@ void LazyPanel::buildDisplayParts() {
 
 LazyPanel* getLazyPanelA() { return gPanelA.get(); }
 
-LazyPanel& createLazyPanelA() {
-    if (gPanelA == nullptr) {
-        gPanelA = std::make_unique<GroupChatPanel>();
+namespace {
+// A new panel in the global: one already there is reported and replaced.
+template <class Panel>
+LazyPanel& createGlobalPanel(std::unique_ptr<LazyPanel>& global, const char* what) {
+    if (global != nullptr) {
+        reportError(String::format("%s exists already", what).c_str(), true);
     }
-    return *gPanelA;
+    global = std::make_unique<Panel>();
+    return *global;
 }
 
-void destroyLazyPanelA() { gPanelA.reset(); }
+void destroyGlobalPanel(std::unique_ptr<LazyPanel>& global, const char* what) {
+    if (global == nullptr) {
+        reportError(String::format("%s is gone already", what).c_str(), true);
+        return;
+    }
+    global.reset();
+}
+} // namespace
+
+LazyPanel& createLazyPanelA() { return createGlobalPanel<GroupChatPanel>(gPanelA, "group chat panel"); }
+
+void destroyLazyPanelA() { destroyGlobalPanel(gPanelA, "group chat panel"); }
 
 LazyPanel* getLazyPanelB() { return gPanelB.get(); }
 
@@ -196,13 +211,8 @@ void installLazyPanelDismissal() {
     });
 }
 
-LazyPanel& createLazyPanelB() {
-    if (gPanelB == nullptr) {
-        gPanelB = std::make_unique<RoomChatPanel>();
-    }
-    return *gPanelB;
-}
+LazyPanel& createLazyPanelB() { return createGlobalPanel<RoomChatPanel>(gPanelB, "room chat panel"); }
 
-void destroyLazyPanelB() { gPanelB.reset(); }
+void destroyLazyPanelB() { destroyGlobalPanel(gPanelB, "room chat panel"); }
 
 } // namespace ql

@@ -189,6 +189,12 @@ void ModeManager::update(float time, float dt) {
     if (ElapsedSecondsCounter* counter = getElapsedSecondsCounter()) {
         counter->advance(dt);
     }
+    // The two chat panels run every frame, wherever they are shown.
+    for (LazyPanel* panel : {getLazyPanelA(), getLazyPanelB()}) {
+        if (panel != nullptr) {
+            panel->update(dt);
+        }
+    }
     // A full fade takes 0.6 s of frame time; frames longer than 0.1 s count as 0.1 s.
     const float step = std::min(dt, 0.1f) * 1.6666666f;
     if (isOverlayWanted()) {

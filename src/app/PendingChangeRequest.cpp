@@ -63,9 +63,13 @@ void PendingChangeRequest::onAnswer(int32_t code) {
 }
 
 void PendingChangeRequest::onLoginText(const String& text) {
-    if (pending_ && !text.isEmpty() && text == pendingFirst) {
-        apply();
+    if (pending_ && text == pendingFirst) {
+        apply(); // the change was made before the connection went
+        return;
     }
+    // The server's text is the current one; a change it does not name is no longer waited for.
+    currentFirst = text;
+    discard();
 }
 
 PendingChangeRequest* getPendingChangeRequest() { return changeHolder().get(); }

@@ -52,13 +52,12 @@ void PlayerTagEntryPopup::onInputEvent(int kind) {
     }
     ++submits_;
     last_ = submitPlayerTag(input_ != nullptr ? input_->text() : typed_);
-    if (last_ == PlayerTagSubmit::kSent || last_ == PlayerTagSubmit::kNotSent) {
-        if (input_ != nullptr) {
-            input_->setActive(false);
-        }
-    }
-    if (last_ == PlayerTagSubmit::kSent) {
-        close();
+    // A text taken as a tag (invalid, sent or not) ends the editing; the popup stays up. The reset code and
+    // an empty text leave the input as it is.
+    const bool decoded = last_ == PlayerTagSubmit::kInvalid || last_ == PlayerTagSubmit::kSent ||
+                         last_ == PlayerTagSubmit::kNotSent;
+    if (decoded && input_ != nullptr) {
+        input_->setActive(false);
     }
 }
 

@@ -8,7 +8,7 @@
 // The entry where the player types another player's tag to contact them. Editing clears the placeholder
 // (once) and opens the input; a submit hands the upper-cased text to submitPlayerTag, which answers an
 // empty or invalid text with a floating text and sends the contact request for a valid tag. The input
-// closes after a tag was tried; the popup closes once the request went out.
+// closes once the text was decoded as a tag, valid or not; the popup stays open.
 
 namespace ql {
 

@@ -592,8 +592,27 @@ bool SoundManager::isAnyPlaying(const std::vector<const Table04Data*>& rows) con
                 return true;
             }
         }
+        for (const DelayedSound* later : delayed_) {
+            if (later->soundId == id) {
+                return true;
+            }
+        }
+        if (queuedRow_ == row) {
+            return true;
+        }
     }
     return false;
+}
+
+bool SoundManager::playOneAtOnce(const std::vector<const Table04Data*>& rows, float volume) {
+    if (rows.empty() || isAnyPlaying(rows)) {
+        return false;
+    }
+    const Table04Data* row = rows[static_cast<size_t>(std::rand()) % rows.size()];
+    setRowDelays(false);
+    playSound(row, -1, -1, volume, 0.0f, 1.0f);
+    setRowDelays(true);
+    return true;
 }
 
 bool SoundManager::updateEntry(SoundEntry& entry, float dt) {

@@ -223,7 +223,13 @@ public:
     // Every running sound's two per-sound values back to their resting ones: its fade rate to 0 (a fade
     // under way stops where it is) and its spare factor to 1.0. The home does this as it is left.
     void resetPlayingValues();
+    // Whether any of the rows has a sound running, held back by its block time, waiting for its delay or
+    // queued.
     bool isAnyPlaying(const std::vector<const Table04Data*>& rows) const;
+    // When none of the rows is playing (isAnyPlaying), plays one of them, chosen by the C library's rand
+    // modulo the count, at the volume and at once: the row-delay switch is off for the call and on after
+    // it. False when there is no row or one of them is playing.
+    bool playOneAtOnce(const std::vector<const Table04Data*>& rows, float volume);
     // One frame of an entry; true when it has finished.
     bool updateEntry(SoundEntry& entry, float dt);
     void updateQueuedSound(float dt);

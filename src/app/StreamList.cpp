@@ -76,6 +76,13 @@ StreamCard::~StreamCard() {
 void StreamCard::setEntry(FieldRecord entry) {
     entry_ = std::move(entry);
     secondsSinceSet_ = 0;
+    hasEntry_ = true;
+}
+
+void StreamCard::refreshBadge() {
+    if (hasEntry_ && !senderBadgeShown_) {
+        showSenderBadge();
+    }
 }
 
 namespace {
@@ -425,6 +432,10 @@ void StreamList::countUnread() {
 }
 
 void StreamList::refresh() {
+    const LongId scrollTarget = pendingScrollTarget_;
+    for (const auto& card : cards_) {
+        card->refreshBadge();
+    }
     if (mode_ == 1 && !countingEnabled_ && unread_ > 0) {
         countingEnabled_ = true;
     }
@@ -435,6 +446,40 @@ void StreamList::refresh() {
         lastSeen_ = stream_entry::id(*last);
         storeLastSeen();
     }
+    if (scrollView != nullptr) {
+        const float end = scrollView->getContentHeight() - scrollView->getViewHeight();
+        scrollView->scrollTo(scrollView->getNegatedX(), std::max(end, 0.0f));
+    }
+    if (scrollTarget.high != -1 || scrollTarget.low != -1) {
+        if (const StreamCard* card = findCardByEntryId(scrollTarget); card != nullptr && scrollView != nullptr) {
+            reachEnd_ = false;
+            scrollView->scrollTo(scrollView->getNegatedX(), card->getY() + card->getHeight());
+        }
+        pendingScrollTarget_ = LongId(-1, -1);
+    }
+    if (fadePart != nullptr) {
+        fadePart->setAlpha(0.0f);
+        fadePart->setVisible(false);
+    }
+}
+
+void StreamList::scrollToUnread() {
+    if (!countingEnabled_ || badgeCount_ <= 0) {
+        return;
+    }
+    reachEnd_ = false;
+    if (scrollView != nullptr && unreadMarker != nullptr) {
+        scrollView->scrollTo(scrollView->getNegatedX(), unreadMarker->getY() + scrollView->getViewHeight() * 0.5f - 20.0f);
+    }
+}
+
+void StreamList::setViewHeight(float h) {
+    if (scrollView == nullptr) {
+        debugLog("stream list: no scroll view to fit");
+        return;
+    }
+    scrollView->setViewHeight(h - scrollView->getY());
+    scrollView->updateContentSize();
 }
 
 void StreamList::storeLastSeen() const {

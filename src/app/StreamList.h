@@ -22,6 +22,7 @@
 namespace ql {
 
 class ActionSet;
+class DisplayObject;
 class ScrollView;
 
 namespace stream_entry {
@@ -65,6 +66,13 @@ public:
     // A chat text made only of pictographs takes no merged texts.
     bool isMergeable() const;
     bool ownsEntry = false;
+    // Whether the card shows an entry (set by setEntry).
+    bool hasEntry() const { return hasEntry_; }
+    // The sender's badge beside the card's entry: shown once the list has been shown with the card in it.
+    void showSenderBadge() { senderBadgeShown_ = true; }
+    bool isSenderBadgeShown() const { return senderBadgeShown_; }
+    // Shows the sender's badge unless the card has no entry or shows it already.
+    void refreshBadge();
 
     // Seconds the elapsed-seconds counter hands on (public for it and for tests).
     int64_t secondsSinceSet_ = 0;
@@ -74,6 +82,8 @@ private:
     FieldRecord entry_;
     std::vector<FieldRecord> merged_;
     bool removed_ = false;
+    bool hasEntry_ = false;
+    bool senderBadgeShown_ = false;
 };
 
 // The card for an entry (roomList: it goes into the room chat's list): entries of types 2, 3, 4, 6, 8 (with
@@ -146,12 +156,26 @@ public:
     void enableCounting() { countingEnabled_ = true; }
     int32_t badgeCount() const { return badgeCount_; }
     LongId oldestUnread() const { return oldestUnread_; }
+    // The badge's press: with counting on and something unread, the view goes to the unread marker (its y
+    // plus half the view's height, less 20) and stops following the newest entry.
+    void scrollToUnread();
+    // The visible height of the view becomes h minus the view's y and the content is measured again; a
+    // list without a view only writes a debug line.
+    void setViewHeight(float h);
+    // The card whose entry the next refresh scrolls to (-1/-1: none).
+    void setPendingScrollTarget(const LongId& id) { pendingScrollTarget_ = id; }
+    LongId pendingScrollTarget() const { return pendingScrollTarget_; }
+    // Set while the view follows the newest entry; scrolling to an older place clears it.
+    bool followsEnd() const { return reachEnd_; }
+    void setFollowsEnd(bool follows) { reachEnd_ = follows; }
 
     // The list's display parts, in the panel's display tree (the panel's builder sets them; null before):
-    // the scroll view of the cards (owned once taken) and the fade part over the list, which hops when an
-    // entry arrives while the list is shown.
+    // the scroll view of the cards (owned once taken), the marker above the oldest unread card and the fade
+    // part over the list, which hops when an entry arrives while the list is shown.
     ScrollView* scrollView = nullptr;
+    DisplayObject* unreadMarker = nullptr;
     DisplayObject* fadePart = nullptr;
+
     // The button that asks the list to jump, and the two requests its press sets.
     Button* jumpButton = nullptr;
     bool jumpRequested = false;
@@ -199,6 +223,8 @@ private:
     LongId oldestUnread_{-1, -1};
     std::unique_ptr<ScrollView> ownedScrollView_;
     std::unique_ptr<ActionSet> fadeHop_;
+    LongId pendingScrollTarget_{-1, -1};
+    bool reachEnd_ = true;
 };
 
 class LazyPanel;

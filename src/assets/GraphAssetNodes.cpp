@@ -137,7 +137,7 @@ void AssetTextureNode::evaluate() {
     }
     if (maskPath.empty()) {
         TextureLoader loader(device);
-        output = loader.loadByName(String(path.c_str()), *stream);
+        output = loader.loadByName(String(path.c_str()), std::move(stream));
     } else {
         StreamPtr maskStream = openStream(maskPath, 0);
         if (maskStream == nullptr || !maskStream->isOpen()) {

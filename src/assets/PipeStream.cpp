@@ -71,7 +71,7 @@ uint64_t PipeStream::read(void* destination, uint64_t length) {
         if (want > pipe_->capacity()) {
             want = pipe_->capacity();
         }
-        size_t got = pipe_->read(out + delivered, static_cast<size_t>(want));
+        size_t got = pipe_->read(out + delivered, static_cast<size_t>(want), readTimeout_);
         if (got == 0) {
             break; // the producer failed, stopped or timed out
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -44,6 +45,8 @@ public:
 
     // The bytes the pipe holds at most.
     size_t ringCapacity() const { return pipe_->capacity(); }
+    // How long one wait for the producer may take before a read ends short (BytePipe's 30 s at first).
+    void setReadTimeout(std::chrono::milliseconds timeout) { readTimeout_ = timeout; }
 
     // A producer that copies the inner stream from its current position through the pipe.
     static Producer copyInner();
@@ -63,6 +66,7 @@ private:
     std::future<void> done_;
     std::shared_ptr<LzmaDecodeJob> job_;
     std::shared_ptr<Task> decodeTask_; // the job's run on the worker pool
+    std::chrono::milliseconds readTimeout_ = BytePipe::kDefaultReadTimeout;
 };
 
 // Replaces the stream in `handle` with a PipeStream that copies it through a pipe of `capacity` bytes.

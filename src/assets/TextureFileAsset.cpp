@@ -26,7 +26,7 @@ std::shared_ptr<AssetResource> TextureFileAsset::resource() {
         return resource_;
     }
     TextureLoader loader(device);
-    std::shared_ptr<GpuTexture> texture = loader.loadByName(String(path.c_str()), *stream);
+    std::shared_ptr<GpuTexture> texture = loader.loadByName(String(path.c_str()), std::move(stream));
     if (texture == nullptr) {
         return resource_;
     }

@@ -32,7 +32,7 @@ void postTextureLoad(const std::shared_ptr<TextureLoadBatch>& batch, const Strin
         StreamPtr stream = openStream(path.c_str(), 0);
         if (stream != nullptr && stream->isOpen()) {
             TextureLoader loader(batch->device_);
-            made = loader.loadByName(path, *stream);
+            made = loader.loadByName(path, std::move(stream));
         } else {
             debugLog(("texture batch: cannot open " + std::string(path.view())).c_str());
         }

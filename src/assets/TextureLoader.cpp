@@ -1,5 +1,7 @@
 #include "assets/TextureLoader.h"
 
+#include "core/Task.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -107,6 +109,13 @@ std::shared_ptr<GpuTexture> TextureLoader::placeholder(const std::shared_ptr<Gpu
 
 std::shared_ptr<GpuTexture> TextureLoader::loadByName(const String& name, Stream& stream, uint32_t storageMode) {
     return loadByName(name, stream.contents(), storageMode);
+}
+
+std::shared_ptr<GpuTexture> TextureLoader::loadByName(const String& name, StreamPtr stream, uint32_t storageMode) {
+    std::shared_ptr<GpuTexture> made =
+        stream != nullptr ? loadByName(name, stream->contents(), storageMode) : loadByName(name, MappedBuffer(), storageMode);
+    releaseInBackground(std::move(stream));
+    return made;
 }
 
 std::shared_ptr<GpuTexture> TextureLoader::loadByName(const String& name, const MappedBuffer& bytes,

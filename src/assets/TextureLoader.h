@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "stream/Stream.h"
+
 #include "assets/DecodedTextureCache.h"
 #include "assets/SoftwareTextureDecode.h"
 #include "core/MappedBuffer.h"
@@ -38,6 +40,9 @@ public:
     // Reads the stream's whole contents as the kind the name implies (".pvr" before ".ktx", else image) and
     // labels the texture with the name. The placeholder when reading failed.
     std::shared_ptr<GpuTexture> loadByName(const String& name, Stream& stream, uint32_t storageMode = 2);
+    // The same, taking the file's stream: once read, its file data is released on the worker pool
+    // (releaseInBackground), not on this thread. A null stream gives the placeholder.
+    std::shared_ptr<GpuTexture> loadByName(const String& name, StreamPtr stream, uint32_t storageMode = 2);
     std::shared_ptr<GpuTexture> loadByName(const String& name, const MappedBuffer& bytes, uint32_t storageMode = 2);
     // Reads the bytes as the kind; name may be null. The placeholder when reading failed.
     std::shared_ptr<GpuTexture> load(TextureFileKind kind, const MappedBuffer& bytes, uint32_t storageMode,

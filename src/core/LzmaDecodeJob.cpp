@@ -23,6 +23,12 @@ LzmaDecodeJob::LzmaDecodeJob(std::shared_ptr<BytePipe> pipe) : pipe_(std::move(p
 LzmaDecodeJob::~LzmaDecodeJob() = default;
 
 bool LzmaDecodeJob::open(const MappedBuffer& source) {
+    // The new source replaces the previous one wholly, whether or not its header is accepted.
+    decoder_.release();
+    source_ = source;
+    input_ = nullptr;
+    inputLeft_ = 0;
+    expected_ = 0;
     const uint8_t* bytes = source.data();
     const uint64_t length = source.length();
     if (bytes == nullptr || length < CompressedContentHeader::kSize) {
@@ -34,15 +40,13 @@ bool LzmaDecodeJob::open(const MappedBuffer& source) {
         return false;
     }
     const uint32_t size = CompressedContentHeader::readLittleEndian32(bytes + 5);
-    const uint64_t total = expected_ + size;
-    if (total >= CompressedContentHeader::kMaxLzmaSize) {
+    if (size >= CompressedContentHeader::kMaxLzmaSize) {
         return false;
     }
     if (!decoder_.start(bytes, size)) {
         return false;
     }
-    expected_ = total;
-    source_ = source;
+    expected_ = size;
     input_ = bytes + CompressedContentHeader::kSize;
     inputLeft_ = static_cast<size_t>(length - CompressedContentHeader::kSize);
     return true;

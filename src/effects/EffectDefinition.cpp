@@ -145,9 +145,12 @@ std::unique_ptr<EffectInstance> EffectDefinition::createInstance(int32_t userVal
     ParticleTextureList textures;
     textures.reserve(assets.items.size());
     ParticleAssetRegistry* registry = particleAssetRegistry();
+    // One handle per id, in order, so that a particle's texture index picks the texture the file lists at
+    // that place; an id the registry does not know gives a handle that names no source (drawn as any
+    // texture that cannot be found).
     for (const AssetIdRef& id : assets.items) {
         ParticleAssetView asset;
-        if (registry == nullptr || !registry->resolve(id, asset) || asset.name.empty()) continue;
+        if (registry == nullptr || !registry->resolve(id, asset)) asset.name.clear();
         textures.push_back(std::make_shared<ParticleTextureHandle>(ParticleTextureHandle{asset.name, nullptr, -1.0f}));
     }
     return std::make_unique<EffectInstance>(emitterSettings, visualSettings, std::move(textures), userValue);

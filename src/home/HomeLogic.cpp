@@ -183,11 +183,11 @@ void CommandManager::setSink(std::unique_ptr<CommandSink> sink) {
 bool CommandManager::canRun(const Command& command) const {
     const int type = command.getType();
     if (type >= kDeliveryCommandType) {
-        debugLog(String::format(texts::kHeldNotClientRun, type));
+        reportError(String::format(texts::kHeldNotClientRun, type).c_str(), true);
         return false;
     }
     if (type >= 500 && type <= 599 && !logic_.isInitialized()) {
-        debugLog(String::format(texts::kHeldBeforeInit, type));
+        reportError(String::format(texts::kHeldBeforeInit, type).c_str(), false);
         return false;
     }
     return true;

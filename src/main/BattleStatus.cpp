@@ -26,15 +26,12 @@ OnlineBattleStatus::OnlineBattleStatus(ql::ClientSession& session, ql::GameInsta
         ql::ModeManager* modes = game.modeManager();
         return modes != nullptr && ql::startLocalBattle(*modes, false);
     });
+    ql::installLocalBattleRequest([&game] { return game.modeManager(); });
 }
 
-OnlineBattleStatus::~OnlineBattleStatus() = default;
+OnlineBattleStatus::~OnlineBattleStatus() { ql::installLocalBattleRequest(nullptr); }
 
 int OnlineBattleStatus::battlesStarted() const { return handler_->battlesStarted(); }
-
-void OnlineBattleStatus::setServerAddress(const char* host, int port) {
-    handler_->setServerAddress(ql::String(host), static_cast<int32_t>(port));
-}
 
 void OnlineBattleStatus::update(double seconds) {
     ql::BattleMode* mode = handler_->currentBattle();

@@ -19,8 +19,6 @@ public:
     // Once a frame, with the seconds since start for the lines.
     void update(double seconds);
     int battlesStarted() const;
-    // The server's address the battle starts report.
-    void setServerAddress(const char* host, int port);
     // A replay the server sends is sought through with the seek panel's buttons: +10 s once it plays past
     // tick 40, then -10 s once the view shows the sought tick; each seek is told when the view shows it.
     void setSeekReplay(bool on) { seekReplay_ = on; }

@@ -1416,7 +1416,6 @@ int runClient(const ClientRunOptions& options) {
         }
     }
     OnlineBattleStatus battles(*session, *game);
-    battles.setServerAddress(host.c_str(), port);
     // A list watch asked for at launch starts with the home data.
     game->setPendingListUpdateMode(options.watchMode);
     bool watchAnnounced = false;

@@ -71,6 +71,7 @@
 #include "app/PendingLinkRequests.h"
 #include "app/HomeUiContext.h"
 #include "app/PlayerTagEntryPopup.h"
+#include "ui/InputField.h"
 #include "app/ProgressTrackViews.h"
 #include "app/RowChoicePopup.h"
 #include "app/HomeScreenActions.h"
@@ -365,7 +366,8 @@ const char* tourSubmitName(ql::PlayerTagSubmit result) {
 void tourTagEntry() {
     ql::PopupManager* popups = ql::getPopupManager();
     std::string results;
-    bool closedAfterSend = false;
+    bool inputClosedAfterSend = false;
+    bool openAfterSend = false;
     const char* const typed[] = {"", "#py28", "#PY28"};
     for (int i = 0; i < 3; ++i) {
         if (i != 1) {
@@ -384,13 +386,17 @@ void tourTagEntry() {
         entry->typeText(ql::String(typed[i]));
         entry->onInputEvent(ql::PlayerTagEntryPopup::kSubmitEvent);
         results += std::string(i == 0 ? "" : "; ") + "\"" + typed[i] + "\" " + tourSubmitName(entry->lastSubmit());
-        closedAfterSend = closedAfterSend || (entry->lastSubmit() == ql::PlayerTagSubmit::kSent && entry->isClosed());
-        if (i == 2) {
-            entry->close();
+        if (entry->lastSubmit() == ql::PlayerTagSubmit::kSent) {
+            inputClosedAfterSend = entry->input() != nullptr && !entry->input()->isShown();
+            openAfterSend = !entry->isClosed() && !entry->isClosing();
+        }
+        if (i >= 1) {
+            entry->close(); // the player closes it
         }
     }
-    tourLine("tag entry: %s; closed after the send: %s; requests in flight %d", results.c_str(),
-             closedAfterSend ? "yes" : "no", ql::HomeUiContext::getInstance().homeRequestCounter);
+    tourLine("tag entry: %s; after the send: input closed %s, entry open %s; requests in flight %d", results.c_str(),
+             inputClosedAfterSend ? "yes" : "no", openAfterSend ? "yes" : "no",
+             ql::HomeUiContext::getInstance().homeRequestCounter);
 }
 
 } // namespace

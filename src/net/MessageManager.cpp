@@ -1,5 +1,7 @@
 #include "net/MessageManager.h"
 
+#include <cmath>
+
 #include "net/FieldTable.h"
 
 #include <algorithm>
@@ -248,6 +250,19 @@ MessageManager::LocalStartHandler& localStartHandler() {
 
 void MessageManager::setLocalStartHandler(LocalStartHandler handler) { localStartHandler() = std::move(handler); }
 
+namespace {
+
+MessageManager::LocalBattleRequestHandler& localBattleRequestHandler() {
+    static MessageManager::LocalBattleRequestHandler handler;
+    return handler;
+}
+
+} // namespace
+
+void MessageManager::setLocalBattleRequestHandler(LocalBattleRequestHandler handler) {
+    localBattleRequestHandler() = std::move(handler);
+}
+
 void MessageManager::deliverLocalRoom(MessagePtr message) {
     if (pendingStart_ != nullptr) {
         pendingStart_->dropSettings();
@@ -276,7 +291,15 @@ void MessageManager::setPendingRoomStart(MessagePtr message) {
     }
 }
 
+void MessageManager::setReconnection(int32_t state, float seconds) {
+    connectionState_ = state;
+    reconnectRemaining_ = std::isfinite(seconds) && seconds > 0.0f ? seconds : 0.0f;
+}
+
 void MessageManager::update(float dt, double gameTime) {
+    if (reconnectRemaining_ > 0.0f && std::isfinite(dt) && dt > 0.0f) {
+        reconnectRemaining_ = std::max(reconnectRemaining_ - dt, 0.0f);
+    }
     if (keepAliveEnabled_) {
         keepAliveTimer_ += dt;
     }
@@ -292,6 +315,14 @@ void MessageManager::update(float dt, double gameTime) {
     }
     handleOneIncoming(gameTime);
     updateProbes(dt);
+    if (localBattleRequested) {
+        localBattleRequested = false;
+        if (LocalBattleRequestHandler& handler = localBattleRequestHandler(); handler) {
+            handler();
+        } else {
+            debugLog("local battle request dropped: no handler is installed");
+        }
+    }
     if (localDelay_ > 0.0f) {
         localDelay_ = std::max(0.0f, localDelay_ - dt);
     } else if (localRoom_ != nullptr) {

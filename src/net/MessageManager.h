@@ -88,6 +88,15 @@ public:
     // replaces it and a battle start drops it.
     std::unique_ptr<FieldRecord> pendingRewards;
 
+    // The wait before the connection tries again: its state (kReconnectWaitState while it waits to connect
+    // again) and the seconds left, which every update counts down to 0. A countdown runs while seconds are
+    // left in that state; the screens show it where a press needs the connection.
+    static constexpr int32_t kReconnectWaitState = 4;
+    void setReconnection(int32_t state, float seconds);
+    int32_t connectionState() const { return connectionState_; }
+    float reconnectRemaining() const { return reconnectRemaining_; }
+    bool hasReconnectCountdown() const { return reconnectRemaining_ > 0.0f && connectionState_ == kReconnectWaitState; }
+
     // Takes the message in every case. True when it was queued for sending; false when there is no
     // connected connection or its queue is full (the message is then cleared and deleted).
     bool sendMessage(MessagePtr message);
@@ -99,7 +108,7 @@ public:
     // Per frame, in this order: keep-alive timing (while enabled); the home's commands; the waiting probe
     // targets start when they may; the real-time channel receives; one received message is handled (a 20108 is counted here; every message goes on to the
     // receiver, a 49001 without one starts or waits as a probe target here, any other is then deleted); the probes
-    // tick; the local start. gameTime is the game clock in seconds.
+    // tick; the requested device battle (localBattleRequested); the local start. gameTime is the game clock in seconds.
     void update(float dt, double gameTime);
     // The received-message step of the update alone: false when none was waiting.
     bool handleOneIncoming(double gameTime);
@@ -123,6 +132,12 @@ public:
     // Who begins a battle from a local start (the client installs the device battle's start).
     using LocalStartHandler = std::function<void(std::unique_ptr<LocalStartMessage>)>;
     static void setLocalStartHandler(LocalStartHandler handler);
+    // Set: the next update, after the probes' step, starts the device battle of the fixed game-mode row
+    // with the home logic stopped (the installed request handler) and clears the flag; without a handler
+    // the request is dropped.
+    bool localBattleRequested = false;
+    using LocalBattleRequestHandler = std::function<void()>;
+    static void setLocalBattleRequestHandler(LocalBattleRequestHandler handler);
 
     // The keep-alive runs while the session is established (the loading state's 8 and 11).
     void setKeepAliveEnabled(bool enabled) { keepAliveEnabled_ = enabled; }
@@ -323,6 +338,8 @@ private:
     MessagePtr localRoom_;
     std::unique_ptr<LocalStartMessage> pendingStart_;
     float localDelay_ = 0.0f;
+    int32_t connectionState_ = 0;
+    float reconnectRemaining_ = 0.0f;
     uint32_t localSeed_ = 0;
     std::vector<std::unique_ptr<SortableRecord>> liveEntries;
     uint64_t nextArrival_ = 0;

@@ -699,6 +699,8 @@ bool ServerConnection::connect(const ConnectionSettings& settings, std::unique_p
     if (!state_.compare_exchange_strong(expected, kConnecting)) {
         return false;
     }
+    host_ = settings.host;
+    port_ = settings.port;
     clearQueues();
     auto request = std::make_shared<std::tuple<ConnectionSettings, std::unique_ptr<Message10100>,
                                                std::unique_ptr<Message10101>, LoginDetails>>(

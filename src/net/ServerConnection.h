@@ -89,6 +89,11 @@ public:
     bool addKnownName(const String& name);
     const std::vector<String>& knownNames() const { return knownNames_; }
 
+    // The host text and port of the last connect that was started (what the settings named; "" and 0
+    // before any). Main thread.
+    const String& host() const { return host_; }
+    int32_t port() const { return port_; }
+
     int32_t state() const { return state_.load(); }
     bool isConnected() const { return state_.load() == kConnected; }
     bool isActive() const { return state_.load() > kConnecting; }
@@ -157,6 +162,8 @@ private:
     std::thread senderThread_;
     std::thread ioThread_;
     std::vector<String> knownNames_;
+    String host_;
+    int32_t port_ = 0;
 };
 
 } // namespace ql

@@ -1,5 +1,6 @@
 #include "shell/NotificationState.h"
 
+#include "app/AccountInfo.h"
 #include "app/GameInstance.h"
 #include "app/HomeSharedQueries.h"
 #include "app/NotificationOpening.h"
@@ -40,7 +41,10 @@ NotificationState* NotificationState::instance() {
     return state.get();
 }
 
-void NotificationState::destroy() { globalState().reset(); }
+void NotificationState::destroy() {
+    globalState().reset();
+    destroyPlatformPushToken();
+}
 
 void NotificationState::setPlatform(INotificationPlatform* platform) { platformSlot() = platform; }
 
@@ -65,6 +69,7 @@ void NotificationState::requestRegistration(unsigned gameTypes) {
     (platform != nullptr ? *platform : static_cast<INotificationPlatform&>(standIn()))
         .registerForNotifications(toPlatformTypes(gameTypes));
     registered_ = true;
+    createPlatformPushToken(); // the platform's answer goes there
 }
 
 void NotificationState::setDeviceToken(const uint8_t* bytes, size_t length) {
@@ -72,8 +77,22 @@ void NotificationState::setDeviceToken(const uint8_t* bytes, size_t length) {
         reportError("NotificationState: a device token of a refused length", false);
         return;
     }
-    token_.assign(bytes, bytes + length);
+    PlatformPushToken& token = createPlatformPushToken();
+    token.bytes.assign(bytes, bytes + length);
+    token.status = 0;
     setRegisteredForRemoteNotifications(true);
+}
+
+void NotificationState::setRegistrationError(int error) {
+    createPlatformPushToken().status = error;
+    if (error != 0) {
+        debugLog(String::format("notifications: the registration failed with error %d", error).c_str());
+    }
+}
+
+int NotificationState::registrationError() const {
+    const PlatformPushToken* token = platformPushToken();
+    return token != nullptr ? token->status : -1;
 }
 
 void NotificationState::holdNotification(std::vector<uint8_t> payload, int kind) {
@@ -94,10 +113,12 @@ bool NotificationState::takeNewest(std::vector<uint8_t>& payload, int& kind) {
 }
 
 const uint8_t* NotificationState::deviceToken(unsigned* length) const {
+    const PlatformPushToken* token = platformPushToken();
+    const bool held = token != nullptr && !token->bytes.empty();
     if (length != nullptr) {
-        *length = static_cast<unsigned>(token_.size());
+        *length = held ? static_cast<unsigned>(token->bytes.size()) : 0u;
     }
-    return token_.empty() ? nullptr : token_.data();
+    return held ? token->bytes.data() : nullptr;
 }
 
 NotificationRequester::NotificationRequester(bool ask) {

@@ -57,15 +57,16 @@ public:
     static unsigned toPlatformTypes(unsigned gameTypes);
     bool isRegistered() const { return registered_; }
 
-    // The shell stores what the platform answered.
+    // The shell stores what the platform answered in the platform's push-token object (app/AccountInfo.h),
+    // which the push-token registration reads: a token sets its status to 0, an error to the error's code.
     void setDeviceToken(const uint8_t* bytes, size_t length);
-    void setRegistrationError(int error) { registrationError_ = error; }
+    void setRegistrationError(int error);
     void holdNotification(std::vector<uint8_t> payload, int kind);
 
     // The token (null and 0 before one was stored).
     const uint8_t* deviceToken(unsigned* length) const;
     // -1 before an answer, 0 on success, else the platform's error code.
-    int registrationError() const { return registrationError_; }
+    int registrationError() const;
     size_t heldCount() const { return held_.size(); }
     // Removes and returns the newest held notification (false when none is held).
     bool takeNewest(std::vector<uint8_t>& payload, int& kind);
@@ -76,9 +77,7 @@ private:
         int kind;
     };
     bool registered_ = false;
-    std::vector<uint8_t> token_;
     std::vector<Held> held_;
-    int registrationError_ = -1;
 };
 
 // Owns a request for registration for its life: made with ask, it requests badge, sound and alert; its end

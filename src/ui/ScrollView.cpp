@@ -22,6 +22,14 @@ void ScrollView::setClipRect(const QuadRect& rect) {
     setHitRect(clipRect_, false);
 }
 
+void ScrollView::setViewHeight(float height) {
+    height_ = std::isfinite(height) && height > 0.0f ? height : 0.0f;
+    clipRect_.bottom = clipRect_.top + height_;
+    setHitRect(clipRect_, false);
+    scroller_.setGeometry(width_, height_, 0, 0, std::max(contentWidth_, 1.0f), std::max(contentHeight_, 1.0f));
+    applyScroll();
+}
+
 ScrollView::~ScrollView() {
     content_.removeAllChildren();
     removeAllChildren();

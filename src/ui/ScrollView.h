@@ -57,6 +57,10 @@ public:
     // Replaces that rectangle; the next frame draws and takes touches within it.
     void setClipRect(const QuadRect& rect);
     void scrollTo(float left, float top, float duration = 0.0f);
+    // The visible height (local units): a new one keeps the width and the content, and cuts drawing and
+    // touches to it; a negative or non-finite height counts as 0.
+    float getViewHeight() const { return height_; }
+    void setViewHeight(float height);
     // Moves the view's centre to the content point (x, y) at `scale` over `duration` seconds (eased); a
     // duration below 0.001 s arrives within this frame. Targets outside the content are held at its edges;
     // a non-finite target keeps the current place.

@@ -59,7 +59,7 @@ constexpr SysMsgModeTexts kSysMsgModeTexts[] = {
     {107, "Privacy", "Please read how the game keeps your data."},
     {108, "More information", "Open the page to read more."},
     {109, "Data updated", "New game data was downloaded."},
-    {110, "Support", "Do you want to contact the support team?"},
+    {110, "Support", "Customer support is not available right now."},
     {111, "Message", "<TEXT>"},
     {112, "Error", "Something went wrong: <TEXT>"},
     {116, "Notice", "<TEXT>"},
@@ -299,7 +299,7 @@ void ConnectionPopup::setUpMode(int mode, const String& text, const String& seco
     case 117:
     case 118:
         setPopupButtonLabel(firstButton_, kSysMsgFirstLabel,
-                            sysMsgText(String::format("system.%d.button", mode), mode == 110 ? "Contact" : "Go"));
+                            sysMsgText(String::format("system.%d.button", mode), mode == 110 ? "OK" : "Go"));
         break;
     default:
         break; // fixed texts, or (an unlisted mode) an empty title and message

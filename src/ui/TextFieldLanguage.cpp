@@ -130,7 +130,7 @@ void TextField::setTextKeepCentre(DisplayObject* anchor, TextField* field, const
 
 void centerTextAfterChange(DisplayObject* companion, TextField* field, const String& text, const String& reference) {
     if (field == nullptr) {
-        reportError(String("centerTextAfterChange: no text field"));
+        debugLog("centerTextAfterChange: no text field");
         return;
     }
     if (field->getText().isEmpty()) {

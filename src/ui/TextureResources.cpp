@@ -1,5 +1,7 @@
 #include "ui/TextureResources.h"
 
+#include "core/Task.h"
+
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
@@ -76,7 +78,9 @@ DecodedImage decodeFile(const String& path, int channels) {
     if (!readResourceFile(std::string(path.view()), bytes, failure)) {
         return DecodedImage();
     }
-    return decodeImage(bytes.data(), bytes.length(), channels);
+    DecodedImage image = decodeImage(bytes.data(), bytes.length(), channels);
+    releaseInBackground(std::make_unique<MappedBuffer>(std::move(bytes))); // the file data goes on the pool
+    return image;
 }
 
 // A private, writable copy of decoded pixels (the decoder's views may be shared).

@@ -5,9 +5,11 @@
 #include <memory>
 
 #include "TestSupport.h"
+#include "TestPopupManager.h"
 #include "app/ChatPanels.h"
 #include "app/LazyPanel.h"
 #include "core/Log.h"
+#include "net/CatalogueRecords.h"
 #include "ui/DisplayObject.h"
 #include "ui/Popup.h"
 #include "ui/PopupManager.h"
@@ -120,7 +122,9 @@ TEST_F(ChatPanelSlotTest, TheRoomSlotIsShownWhileItsListHoldsAnEntry) {
     EXPECT_EQ(getLazyPanelB()->getRoot()->getParent(), parent.get());
     slot.refresh();
     EXPECT_FALSE(slot.isShown());
-    getLazyPanelB()->getTeamPart()->items.push_back(FieldRecord());
+    std::optional<FieldRecord> entry = createStreamEntry(6);
+    ASSERT_TRUE(entry.has_value());
+    static_cast<RoomChatPanel*>(getLazyPanelB())->chatList().addEntry(std::move(*entry));
     slot.refresh();
     EXPECT_TRUE(slot.isShown());
     EXPECT_FALSE(slot.isOnSecondTab()) << "no chat popup is open";
@@ -162,16 +166,24 @@ TEST_F(ChatPanelSlotTest, OpeningAPopupCollapsesBothPanels) {
     dropChildren(*parent);
 }
 
-// A panel that goes before its slot leaves the slot a link without an owner.
+// A panel that goes before its slot leaves the slot its link, without an owner: the slot owns the link,
+// so the panel lets go of it instead of deleting it. Were the panel to delete it, the slot would be left
+// pointing at freed memory, read it on its next refresh and free it a second time when it goes.
 TEST_F(ChatPanelSlotTest, APanelDestroyedBeforeItsSlot) {
     auto parent = host();
     auto slot = std::make_unique<GroupChatSlot>(parent.get(), 0, Rect{}, nullptr);
+    LazyPanelLink* link = slot->link();
     destroyLazyPanelA();
     EXPECT_EQ(parent->getNumChildren(), 2) << "the root went with its panel";
-    EXPECT_EQ(slot->link()->getOwner(), nullptr);
+    ASSERT_EQ(slot->link(), link) << "the slot still holds its own link";
+    EXPECT_EQ(link->getOwner(), nullptr);
+    EXPECT_EQ(link->host, slot.get()) << "the link is intact, not released and freed";
     EXPECT_FALSE(slot->isShown());
-    slot->refresh();
-    slot.reset();
+    createLazyPanelA().root = std::make_unique<Sprite>();
+    slot->refresh(); // not in a group: stays hidden, and the old link is not reused
+    EXPECT_EQ(slot->link(), link);
+    slot.reset(); // deletes its link once
+    EXPECT_EQ(getLazyPanelA()->currentLink(), nullptr);
     dropChildren(*parent);
 }
 

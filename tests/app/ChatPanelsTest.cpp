@@ -46,7 +46,8 @@ TEST(ChatPanelDrawerTest, TheButtonsFadeWithTheDrawer) {
 class NotingSlot final : public ChatPanelSlot {
 public:
     int32_t badgeCount() const override { return 0; }
-    LazyStreamList* streamList() const override { return nullptr; }
+    StreamList* streamList() const override { return nullptr; }
+    MessagePtr makeIdPairMessage(const LongId&, const LongId&) const override { return MessagePtr(); }
     void refresh() override {}
     bool listOption() const override { return false; }
     bool isShown() const override { return false; }

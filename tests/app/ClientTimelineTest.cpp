@@ -1,5 +1,6 @@
 // The client's way from start-up to the home against the local game server on 127.0.0.1: every step is a
 // predicate with a frame cap, so a fault ends the test in bounded time.
+#include "app/DebugOptions.h"
 #include "app/DeviceReport.h"
 #include "render/ScreenMetrics.h"
 #include "app/ClientSession.h"
@@ -1017,6 +1018,53 @@ TEST_F(ClientTimelineTest, ALogInAnswerWithoutAnAttemptDropsTheConnection) {
     EXPECT_TRUE(t.inHome());
 }
 
+// A log-in accepted with an account of the server's choosing: the slot the device logged in with keeps
+// its credential, unless the client is a developer's, whose slot takes the answer's id and token. Either way
+// the account is no new one.
+TEST_F(ClientTimelineTest, AnAnsweredAccountRewritesAHeldCredentialOnlyForADeveloper) {
+    for (const bool developer : {false, true}) {
+        SCOPED_TRACE(developer ? "developer" : "player");
+        MemoryKeychain keychain;
+        setKeychain(&keychain);
+        answerLinkPrompt();
+        {
+            ClientSession writer(ConnectionSettings{}, ClientVersion{});
+            writer.loading().storeCredential(writer.loading().slotIndex(), String("kept-token"), 5, 6);
+        }
+        std::atomic<bool> release{false};
+        PeerServer peer(PeerScenario::kHome, 20.0);
+        peer.setLoginAnswer([&release](Message20104& answer) {
+            for (int i = 0; i < 300 && !release.load(); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            answer.playerId = std::make_unique<LongId>(7, 8);
+            answer.passToken = std::make_unique<String>("answered-token");
+        });
+        const int port = peer.start();
+        ASSERT_GT(port, 0);
+        {
+            Timeline t(port);
+            ASSERT_TRUE(t.runUntil([&] { return t.session->loading().state == LoadingState::kWaitingLogin; }, 100));
+            // The options the game made at its start, made again as the developer client's.
+            destroyDebugOptions();
+            DebugOptions::setDeveloperBuild(developer);
+            createDebugOptions();
+            DebugOptions::setDeveloperBuild(DebugOptions::kDeveloperSwitch);
+            release = true;
+            ASSERT_TRUE(t.runUntil([&] { return t.session->loading().state == LoadingState::kLoggedIn; }, 200))
+                << t.session->failureText().c_str();
+            t.session->loading().loadCredentials();
+            const CredentialSlot& slot = t.session->loading().getCredential(t.session->loading().slotIndex());
+            ASSERT_TRUE(slot.valid);
+            EXPECT_EQ(LongId(slot.idHigh, slot.idLow), developer ? LongId(7, 8) : LongId(5, 6));
+            EXPECT_STREQ(slot.token.c_str(), developer ? "answered-token" : "kept-token");
+            EXPECT_FALSE(t.session->isNewAccount());
+            peer.stop();
+        }
+        setKeychain(nullptr);
+    }
+}
+
 // What the client does with each family of log-in refusals (the peer refuses the first log-in as the
 // named refusal says). Every refusal leaves its session value with the game.
 TEST_F(ClientTimelineTest, EachFamilyOfLogInRefusalsHasItsOwnReaction) {
@@ -1350,7 +1398,7 @@ TEST_F(ClientTimelineTest, AMessageUpAtTheLogInHoldsTheContentUpdaterAndTheHomeU
 
 // What the accepted log-in hands on beyond the account: the Game Center id (its third text), the session
 // value, the account service's data and flag B (only while the service is on), the LINE and Kakao bridges'
-// texts and the screen it asks for.
+// texts, the change request's text and the screen it asks for.
 TEST_F(ClientTimelineTest, TheAcceptedLogInHandsItsTextsValuesAndScreenRequestOn) {
     for (const bool serviceOn : {true, false}) {
         SCOPED_TRACE(serviceOn ? "account service on" : "account service off");
@@ -1362,6 +1410,7 @@ TEST_F(ClientTimelineTest, TheAcceptedLogInHandsItsTextsValuesAndScreenRequestOn
             accepted.text3 = std::make_unique<String>("G:peer-player");
             accepted.text12 = std::make_unique<String>("line-text");
             accepted.text14 = std::make_unique<String>(serviceOn ? "kakao-text" : "");
+            accepted.text8 = std::make_unique<String>("held-change"); // no change of this client is pending
             accepted.sessionValue = 31;
             const String data("{\"account\":\"peer\"}");
             accepted.accountData = std::make_unique<CompressedString>(data);
@@ -1409,6 +1458,7 @@ TEST_F(ClientTimelineTest, TheAcceptedLogInHandsItsTextsValuesAndScreenRequestOn
         EXPECT_STREQ(hooks.accountText2.c_str(), "text-7");
         EXPECT_EQ(hooks.deviceModel, cachedDeviceModel());
         EXPECT_FALSE(hooks.rowName.isEmpty());
+        EXPECT_STREQ(hooks.changeText.c_str(), "held-change"); // the change request took the server's text
         EXPECT_EQ(hooks.systemVersion, systemVersionString());
         EXPECT_STREQ(hooks.fixedText.c_str(), device_report::kLoginFixedText);
         EXPECT_EQ(hooks.lowId, slot.idLow);
@@ -1623,25 +1673,56 @@ TEST_F(ClientTimelineTest, ThePushTokenIsSentOncePerAccount) {
     Timeline t(port);
     setRegisteredForRemoteNotifications(true);
     PushTokenRegistration& push = createPushTokenRegistration();
-    push.setToken({0xAB, 0xCD, 0x01}, 0);
+    // What the platform answered, in its push-token object.
+    PlatformPushToken& platform = createPlatformPushToken();
+    platform = PlatformPushToken{0, {0xAB, 0xCD, 0x01}};
     ASSERT_TRUE(t.runUntil([&] { return t.inHome() && push.isDone(); }, 400));
     ASSERT_TRUE(peer.waitFor([](const PeerStats& s) { return !s.pushTokens.empty(); }, 3000));
     t.runUntil([] { return false; }, 20);
     EXPECT_EQ(peer.stats().pushTokens, std::vector<std::string>{std::string("\xAB\xCD\x01")});
     EXPECT_EQ(push.sent(), 1);
+    EXPECT_EQ(AccountInfo::get()->pushToken, (std::vector<uint8_t>{0xAB, 0xCD, 0x01}));
     // The same account again: nothing more is sent; another account sends its own.
     push.reset();
     EXPECT_FALSE(push.update(*t.game.playerId(), true));
     push.reset();
     EXPECT_TRUE(push.update(LongId(8, 1), true));
     ASSERT_TRUE(peer.waitFor([](const PeerStats& s) { return s.pushTokens.size() == 2; }, 3000));
-    // No token yet (-1): nothing happens.
-    push.setToken({}, -1);
+    // The platform answered an error for the next account: 10113 goes without bytes and the stored
+    // token is cleared.
+    platform.status = 3;
     push.reset();
+    EXPECT_TRUE(push.update(LongId(8, 3), true));
+    ASSERT_TRUE(peer.waitFor([](const PeerStats& s) { return s.pushTokens.size() == 3; }, 3000));
+    EXPECT_EQ(peer.stats().pushTokens.back(), std::string());
+    EXPECT_TRUE(AccountInfo::get()->pushToken.empty());
+    // No status yet (-1), or no push-token object at all: nothing happens.
+    platform.status = -1;
+    push.reset();
+    EXPECT_FALSE(push.update(LongId(8, 2), true));
+    EXPECT_FALSE(push.isDone());
+    destroyPlatformPushToken();
     EXPECT_FALSE(push.update(LongId(8, 2), true));
     EXPECT_FALSE(push.isDone());
     destroyPushTokenRegistration();
     setRegisteredForRemoteNotifications(false);
+}
+
+// Without a message manager the send cannot go out, yet the account is kept and the token reaches
+// AccountInfo, as after a send.
+TEST_F(ClientTimelineTest, ThePushTokenReachesTheAccountEvenWhenTheSendCannotGoOut) {
+    ASSERT_EQ(MessageManager::global(), nullptr);
+    AccountInfo* info = AccountInfo::create();
+    createPlatformPushToken() = PlatformPushToken{0, {5, 6}};
+    PushTokenRegistration push;
+    EXPECT_FALSE(push.update(LongId(9, 1), true));
+    EXPECT_TRUE(push.isDone());
+    EXPECT_EQ(info->pushToken, (std::vector<uint8_t>{5, 6}));
+    push.reset();
+    EXPECT_FALSE(push.update(LongId(9, 1), true)); // kept: the same account is not tried again
+    EXPECT_EQ(push.sent(), 0);
+    destroyPlatformPushToken();
+    AccountInfo::destroy();
 }
 
 TEST_F(ClientTimelineTest, AShopItemClaimGoesToTheServerAndItsDeliveryDropsTheClaim) {
@@ -1777,13 +1858,16 @@ TEST_F(ClientTimelineTest, TheServersRewardListRunsTheHomesRewardCheckAgain) {
     Timeline t(port);
     ASSERT_TRUE(t.runUntil([&] { return t.inHome() && t.home()->controller() != nullptr; }, 400));
     HomeScreenHolder* holder = t.home()->controller();
-    ASSERT_TRUE(t.runUntil([&] { return !holder->rewardCheckRequested; }, 50));
+    // The peer's home has no reward list: the check stays asked for; taken back here, it stays off.
+    holder->rewardCheckRequested = false;
     const int32_t checks = holder->rewardChecks;
+    t.runUntil([] { return false; }, 5);
+    EXPECT_EQ(holder->rewardChecks, checks);
     auto message = makeCatalogueMessage(kRewardListMessageType);
     message->fields().record("record").append("listA");
     peer.sendToClient(MessagePtr(message.release()));
     ASSERT_TRUE(t.runUntil([&] { return holder->rewardChecks > checks; }, 200));
-    EXPECT_EQ(holder->rewardChecks, checks + 1);
+    EXPECT_TRUE(holder->rewardCheckRequested);
 }
 
 TEST_F(ClientTimelineTest, TheHomeScreenKeepsTheNewestValueListOfTheServer) {

@@ -2,6 +2,10 @@
 // moved, lists that no longer match, the list pair's detail and the value popups.
 #include <gtest/gtest.h>
 
+#include "ui/ClipFile.h"
+#include "ui/MovieClip.h"
+#include "ui/PopupParts.h"
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -40,6 +44,7 @@ using test::ReadyHome;
 class Target final : public HomeEventPopup {
 public:
     using HomeEventPopup::HomeEventPopup;
+    MovieClip* changedWith = nullptr; // the holder's field a changed entry came with
     bool takeList(const void*) override {
         ++lists;
         return matches;
@@ -55,7 +60,10 @@ public:
     void takeRemovedEntry(const HomeEntry*) override { heard.push_back("removed"); }
     void refreshForEntry(const HomeEntry*) override { heard.push_back("entry"); }
     void refreshForRow(const GameData*) override { heard.push_back("row"); }
-    void takeChangedEntry(const HomeEntry*, int32_t) override { heard.push_back("changed"); }
+    void takeChangedEntry(const HomeEntry*, MovieClip* background) override {
+        heard.push_back("changed");
+        changedWith = background;
+    }
     void takeMovedEntry(intptr_t, int32_t, bool moved, const GameData*) override { heard.push_back(moved ? "moved" : "?"); }
     void refreshLists() override { heard.push_back("lists"); }
     void updateCounterPanels() override { heard.push_back("counters"); }
@@ -200,9 +208,19 @@ TEST_F(HomeHolderReactionsTest, ReopeningTheListPopupKeepsItsIndexAndScrollsAtLe
         EXPECT_TRUE(gone(first));
         EXPECT_EQ(now->index(), 3);
         EXPECT_FLOAT_EQ(now->scrollPosition(), c.reopenedScroll);
+        EXPECT_NE(now->backing(), nullptr) << "shown with a backing";
         popups->closeAll();
         popups->update(1.0f);
     }
+    // Not forced: with a second list popup still open below, the new one is not let in.
+    ReadyHome home(nullptr);
+    showList(1, 0.0f);
+    auto second = std::make_unique<IndexedPopup>(2);
+    ASSERT_TRUE(popups->showPopup(std::move(second), false, true));
+    home.mode->getListener().reopenListPopup();
+    EXPECT_EQ(home.mode->controller()->listPopupsReopened, 0);
+    popups->closeAll();
+    popups->update(1.0f);
 }
 
 TEST_F(HomeHolderReactionsTest, ANewIndexMovesTheListPopupToTheLinkedIndexAndClosesTheValuePopups) {
@@ -412,7 +430,15 @@ TEST_F(HomeHolderReactionsTest, EntryEventsReachTheListTheDetailTheEntryAndTheTr
             shown[kind] = show(kind);
             ASSERT_NE(shown[kind], nullptr);
         }
+        if (home.mode->controller()->backgroundClip == nullptr) { // no theme here: a clip stands for it
+            home.mode->controller()->backgroundClip = registerPopupParts()->instantiateExport(popup_parts::kQuestionExport);
+        }
         c.send(home.mode->getListener());
+        if (std::string(c.what) == "entry changed") {
+            ASSERT_NE(home.mode->controller()->backgroundClip, nullptr);
+            EXPECT_EQ(shown[entries]->changedWith, home.mode->controller()->backgroundClip.get())
+                << "the holder's first field, its background clip";
+        }
         for (int kind : {list, detail, entries, track}) {
             const auto expected = c.heard.find(kind);
             EXPECT_EQ(shown[kind]->heard, expected != c.heard.end() ? expected->second : std::vector<std::string>{})

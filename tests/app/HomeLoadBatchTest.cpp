@@ -286,5 +286,82 @@ TEST_F(HomeLoadBatchTest, ProgressFollowsThePendingFilesUntilStateFourCompletesT
     loader.setWorkerCount(workers);
 }
 
+// Loading state 4 waits for every load the registry has pending, not only the home's own files: a file
+// another batch is loading holds the home in state 4 until it is done, and counts in the progress.
+TEST_F(HomeLoadBatchTest, StateFourWaitsForEveryPendingLoadOfTheRegistry) {
+    ResourceLoader& loader = ResourceLoader::instance();
+    const int workers = loader.getWorkerCount();
+    loader.setWorkerCount(std::max(workers, 1));
+    if (!loader.hasPoolThreads()) {
+        loader.setWorkerCount(workers);
+        GTEST_SKIP() << "no pool threads here";
+    }
+    HeldLoad held;
+    gHeld = &held;
+    ResourceFactory::instance().registerKind(".held", [](const ResourcePathRecord& r) -> std::shared_ptr<ResourceEntry> {
+        return std::make_shared<HeldEntry>(r.path, r.flags);
+    });
+    const std::string path = "clips/elsewhere.held";
+    auto other = std::make_shared<ResourceLoadBatch>();
+    other->addPath(String(path.c_str()));
+    other->start();
+    for (int i = 0; i < 500 && held.started.load() == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(held.started.load(), 1);
+    {
+        ClientSession session(ConnectionSettings{}, ClientVersion{});
+        HomeMode mode(&session);
+        mode.enter();
+        for (int i = 0; i < 10; ++i) {
+            mode.loadStep(0.016f);
+        }
+        ASSERT_NE(mode.loadBatch(), nullptr);
+        EXPECT_TRUE(mode.loadBatch()->isDone()) << "the home's own files are in";
+        EXPECT_EQ(mode.loadingState(), HomeMode::kLoadingFilesState) << "the other file is still loading";
+        // One of the home's five files' worth still pending: (4/5 / 7 + 4/7) x 0.5 + 0.5.
+        EXPECT_NEAR(mode.getLoadProgress(), ((4.0f / 5.0f) / 7.0f + 4.0f / 7.0f) * 0.5f + 0.5f, 1e-5f);
+        held.release();
+        for (int i = 0; i < 200 && mode.loadingState() == HomeMode::kLoadingFilesState; ++i) {
+            mode.loadStep(0.016f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(mode.loadingState(), 5);
+        EXPECT_TRUE(other->isDone());
+        mode.leave();
+    }
+    other.reset();
+    unloadResourcePath(path);
+    ResourceFactory::instance().unregisterKind(".held");
+    loader.setWorkerCount(workers);
+    gHeld = nullptr;
+}
+
+// A path the registry holds as pending with no load left to finish it would keep the home in state 4 for
+// good under a plain "no load pending" rule: the home goes on without it.
+TEST_F(HomeLoadBatchTest, APendingPathThatNoLoadWillFinishDoesNotHoldTheHome) {
+    const std::string path = "clips/never_queued.qc";
+    {
+        ResourceRegistry& registry = ResourceRegistry::instance();
+        auto held = registry.lock();
+        bool created = false;
+        registry.getOrCreateHolder(path, created);
+        ASSERT_TRUE(created);
+        ASSERT_TRUE(registry.isPending(path));
+    }
+    {
+        ClientSession session(ConnectionSettings{}, ClientVersion{});
+        HomeMode mode(&session);
+        mode.enter();
+        for (int i = 0; i < 20 && mode.loadingState() != 5; ++i) {
+            mode.loadStep(0.016f);
+        }
+        EXPECT_EQ(mode.loadingState(), 5);
+        EXPECT_TRUE(ResourceRegistry::instance().isPending(path));
+        mode.leave();
+    }
+    ResourceRegistry::instance().remove(path);
+}
+
 } // namespace
 } // namespace ql

@@ -19,7 +19,10 @@
 #include "app/PurchaseManager.h"
 #include "files/VirtualFileSystem.h"
 #include "home/HomeClock.h"
+#include "home/DeliveryCommand.h"
 #include "home/HomeCommands.h"
+#include "home/HomeLogic.h"
+#include "LogCapture.h"
 #include "home/HomeContext.h"
 #include "home/HomeModel.h"
 #include "home/HomeSettings.h"
@@ -309,6 +312,38 @@ TEST_F(HomeThroughManager, UpdatesOfNoTimeRunTheFirstAndTheForcedTicks) {
     const int tick = home()->tick();
     home()->update(0.0f, 0.0f);
     EXPECT_EQ(home()->tick(), tick);
+}
+
+// A delivery the server pushes (24111) applies on the spot and is neither queued nor sent back. Stamped and
+// queued like a command it would be lost: the queue refuses every type of 1000 and above.
+TEST_F(HomeThroughManager, ADeliveryAppliesOnTheSpotWhereTheQueueWouldLoseIt) {
+    receiveHomeData(session_, 0);
+    switchTo(ModeKind::kHome);
+    ASSERT_TRUE(runUntilReady());
+    ASSERT_NE(home()->player(), nullptr);
+    const int32_t balance = home()->player()->balance;
+    const int batches = home()->batchesMade();
+    auto delivery = std::make_unique<DeliveryCommand>(14);
+    delivery->setAmount(25);
+    ASSERT_TRUE(home()->addCommand(std::move(delivery)));
+    EXPECT_EQ(home()->player()->balance, balance + 25);
+    EXPECT_EQ(home()->pendingCount(), 0u);
+    home()->update(0.0f, 0.2f);
+    EXPECT_EQ(home()->batchesMade(), batches) << "nothing to send back";
+
+    // The queue's way: refused with an error, and later ticks never apply it.
+    PlayerState state;
+    HomeLogic logic;
+    logic.init(std::make_unique<HomeContext>(), &state, 0);
+    auto queued = std::make_unique<DeliveryCommand>(14);
+    queued->setAmount(25);
+    queued->setAddedTick(1);
+    queued->setExecutionTick(1);
+    EXPECT_EQ(test::errorsDuring([&] { logic.getCommandManager().add(std::move(queued)); }), 1);
+    for (int i = 0; i < 3; ++i) {
+        logic.tick();
+    }
+    EXPECT_EQ(state.balance, 0);
 }
 
 // The final stop sends one final batch, stops the logic for good and stops the battle manager; a second

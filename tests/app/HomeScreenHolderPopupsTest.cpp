@@ -13,7 +13,9 @@
 #include "app/GameInstance.h"
 #include "app/HomeScreenHolder.h"
 #include "app/TeamDraftPopup.h"
+#include "app/HomeScreen.h"
 #include "app/LevelUpPopup.h"
+#include "ui/ConnectionPopup.h"
 #include "app/ListPopup.h"
 #include "app/PendingLinkRequests.h"
 #include "app/GroupState.h"
@@ -260,6 +262,17 @@ TEST_F(HomeScreenHolderPopupsTest, TheHolderOpensOneAutomaticPopupForItsLife) {
         holder->update(0.016f, 0.016f);
         EXPECT_EQ(popups->getPopupCount(), 0);
     }
+    // The bundle popup is asked for once a visit even when it cannot stand (here no screen makes it).
+    ReadyHome home([](HomeSettings& settings, HomeModel& model) {
+        addBundle(settings, 7, 1);
+        model.intList5 = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+        model.addConfigValue(HomeScreenHolder::kStageValueKey, 10);
+    });
+    HomeScreenHolder* holder = home.mode->controller();
+    ASSERT_NE(holder->firstUnclaimedBundle(), nullptr);
+    holder->update(0.016f, 0.016f);
+    EXPECT_EQ(popups->findPopupByType(test::RecordingRewardViews::kBundlePopupKind), nullptr);
+    EXPECT_TRUE(holder->rewardShown);
 }
 
 // The home screen's update (step 7 of the holder's) walks the pending entries, before the holder's own
@@ -390,6 +403,38 @@ TEST_F(HomeScreenHolderPopupsTest, TheHomeScreenHidesUnderAPopupAndShowsWithoutO
     settle();
     holder->update(0.016f, 0.016f);
     EXPECT_TRUE(holder->homeScreen->isVisible());
+}
+
+// A home screen whose own update opens a popup (its second update here).
+class PopupOpeningScreen final : public HomeScreen {
+public:
+    void update(float screenDt) override {
+        HomeScreen::update(screenDt);
+        if (updates == 2) {
+            PopupManager::findInstance()->showPopup(std::make_unique<Popup>(12));
+        }
+    }
+};
+
+// The screen runs its update before the holder decides its visibility: a popup the screen opens hides it
+// in that same frame, not one frame late.
+TEST_F(HomeScreenHolderPopupsTest, APopupTheScreenOpensInItsUpdateHidesItInTheSameFrame) {
+    HomeScreen::setMaker([](HomeScreenHolder&) -> std::unique_ptr<HomeScreen> { return std::make_unique<PopupOpeningScreen>(); });
+    {
+        ReadyHome home(nullptr);
+        HomeScreenHolder* holder = home.mode->controller();
+        holder->rewardShown = true;
+        ASSERT_NE(holder->homeScreen, nullptr);
+        holder->update(0.016f, 0.016f);
+        EXPECT_EQ(holder->screenFlags[1], 1);
+        holder->update(0.016f, 0.016f);
+        ASSERT_NE(popups->findPopupByType(12), nullptr);
+        EXPECT_EQ(holder->screenFlags[1], 0);
+        EXPECT_FALSE(holder->homeScreen->isVisible());
+        popups->closeAll();
+        settle();
+    }
+    HomeScreen::setMaker(nullptr);
 }
 
 // The home is idle while the player's count is at most 0 and the home context's stage (thresholds its stage
@@ -551,6 +596,35 @@ TEST_F(HomeScreenHolderPopupsTest, AReachedLevelShowsAsTheHomeIsEnteredWithAllIt
     }
     EXPECT_EQ(popups->findPopupByType(LevelUpPopup::kKind), nullptr);
     EXPECT_EQ(settings.getConfigValue(30, 0), 6);
+}
+
+// Links parked before the home came up are carried out in the middle of entering, before the level-up
+// popup opens: the link's notice stands below the level-up popup.
+TEST_F(HomeScreenHolderPopupsTest, AParkedLinksPopupOpensBelowTheLevelUpPopup) {
+    PendingLinkRequests& links = PendingLinkRequests::instance();
+    links.clearAll();
+    links.pageText = String("Welcome back");
+    links.pageMode = 2; // the notice with the text
+    ReadyHome home([](HomeSettings& settings, HomeModel&) {
+        settings.addConfigValue(30, 4);
+        settings.addConfigValue(31, 5);
+    });
+    int notice = -1;
+    int levelUp = -1;
+    for (int i = 0; i < popups->getPopupCount(); ++i) {
+        const Popup* popup = popups->getPopupAt(i);
+        if (popup->getPopupKind() == LevelUpPopup::kKind) {
+            levelUp = i;
+        } else if (findSystemMessagePanel(popups.get(), ConnectionPopup::kNoticeMode) == popup) {
+            notice = i;
+        }
+    }
+    ASSERT_GE(notice, 0);
+    ASSERT_GE(levelUp, 0);
+    EXPECT_LT(notice, levelUp);
+    links.clearAll();
+    popups->closeAll();
+    settle();
 }
 
 // A child view of the level-up popup that counts its frames and tells when it goes.

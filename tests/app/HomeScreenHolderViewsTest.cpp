@@ -475,7 +475,8 @@ TEST_F(HomeScreenHolderViewsTest, ANewRewardListRunsTheRewardCheckAgainOnlyWhile
     HomeScreenHolder* holder = home.mode->controller();
     ASSERT_NE(holder, nullptr);
     holder->update(0.016f, 0.016f); // the first update runs the check asked for at construction
-    EXPECT_FALSE(holder->rewardCheckRequested);
+    EXPECT_TRUE(holder->rewardCheckRequested) << "no reward list yet: still asked for";
+    holder->rewardCheckRequested = false;
     const int32_t checks = holder->rewardChecks;
     const int32_t refreshes = holder->screenRefreshes;
     home.mode->getListener().list24.fire(); // what the home logic's listener tells its subscribers
@@ -487,6 +488,7 @@ TEST_F(HomeScreenHolderViewsTest, ANewRewardListRunsTheRewardCheckAgainOnlyWhile
     EXPECT_EQ(holder->list20Calls, 1);
 
     holder->leave();
+    holder->rewardCheckRequested = false;
     holder->list24.fire();
     holder->list20.fire();
     EXPECT_FALSE(holder->rewardCheckRequested) << "a holder that left has dropped its subscriptions";
@@ -684,12 +686,13 @@ TEST_F(HomeScreenHolderViewsTest, ThePushTokenIsTakenCareOfOnlyAfterTheLogInWhil
     for (const auto& c : cases) {
         setRegisteredForRemoteNotifications(c.registered);
         PushTokenRegistration& push = createPushTokenRegistration();
-        push.setToken({0xAB, 0xCD}, 0);
+        createPlatformPushToken() = PlatformPushToken{0, {0xAB, 0xCD}};
         ReadyHome home(c.value15, 0);
         home.session.loading().state = c.loadingState;
         home.mode->controller()->update(0.016f, 0.016f);
         EXPECT_EQ(push.isDone(), c.done) << c.value15 << " " << c.loadingState << " " << c.registered;
         destroyPushTokenRegistration();
+        destroyPlatformPushToken();
         popups->closeAll();
         popups->update(0.016f);
     }
@@ -843,7 +846,7 @@ TEST_F(HomeScreenHolderViewsTest, APageOpenedInThePagedPopupFadesTheHomeModelVie
 
 // The reward check shows the progress of the reward list's first entry once the player holds the settings'
 // number of characters (two in the sample data): at once, or, for the row the screen shows below the new
-// value, as an animation that waits while a popup is open.
+// value, as an animation that waits while a popup is open. Until then the check stays asked for.
 TEST_F(HomeScreenHolderViewsTest, TheRewardCheckShowsTheFirstEntrysProgressOnceThePlayerHoldsEnoughCharacters) {
     std::vector<const GameData*> characters;
     const DataTable* table = DataTables::getTable(16);
@@ -868,8 +871,8 @@ TEST_F(HomeScreenHolderViewsTest, TheRewardCheckShowsTheFirstEntrysProgressOnceT
         int32_t percent, shows, animations;
         bool stillRequested;
     } cases[] = {
-        {"no reward list", 2, false, 0, 0, false, nullptr, 7, false, 7, 0, 0, false},
-        {"one character short", 1, true, 30, 60, false, nullptr, 7, false, 7, 0, 0, false},
+        {"no reward list", 2, false, 0, 0, false, nullptr, 7, false, 7, 0, 0, true},
+        {"one character short", 1, true, 30, 60, false, nullptr, 7, false, 7, 0, 0, true},
         {"another row shown: at once", 2, true, 30, 60, false, nullptr, 7, false, 50, 1, 0, false},
         {"a target of 0 is 0 percent", 2, true, 30, 0, false, nullptr, 7, false, 0, 1, 0, false},
         {"the row shown below it: animates", 2, true, 30, 60, false, row, 20, false, 50, 0, 1, true},
@@ -912,6 +915,16 @@ TEST_F(HomeScreenHolderViewsTest, TheRewardCheckShowsTheFirstEntrysProgressOnceT
             // The animation brought the screen to the new value: the next check shows it and is done.
             holder->update(0.016f, 0.016f);
             EXPECT_EQ(holder->homeScreen->rewardProgressShown, 1);
+            EXPECT_FALSE(holder->rewardCheckRequested);
+        }
+        if (c.list && c.held < 2) {
+            // The second character comes during the visit: the check, still asked for, shows the progress at
+            // the next update (it no longer waits for the next reward list).
+            PlayerState* player = const_cast<PlayerState*>(home.mode->player());
+            player->setListValue(0, findBaseTable23Row(characters[1]), 1, 0);
+            holder->update(0.016f, 0.016f);
+            EXPECT_EQ(holder->homeScreen->rewardProgressShown, 1);
+            EXPECT_EQ(holder->homeScreen->rewardPercent, 50);
             EXPECT_FALSE(holder->rewardCheckRequested);
         }
         popups->closeAll();

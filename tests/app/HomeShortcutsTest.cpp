@@ -399,8 +399,9 @@ TEST_F(HomeShortcutsTest, TheTagEntryAnswersEachSubmitAndSendsOnlyAValidTagWhile
         EXPECT_EQ(entry->isClosed(), c.closed);
         EXPECT_EQ(HomeUiContext::getInstance().homeRequestCounter, c.inFlight);
         EXPECT_EQ(game.isRestartRequested(), c.expected == PlayerTagSubmit::kAccountReset);
-        // A tag that was tried closes the input; an empty or invalid one leaves it open for another try.
-        const bool tried = c.expected == PlayerTagSubmit::kNotSent;
+        // A text decoded as a tag, even an invalid one, closes the input; an empty text and the reset code
+        // leave it open. (An invalid tag used to leave the input open for another try.)
+        const bool tried = c.expected == PlayerTagSubmit::kNotSent || c.expected == PlayerTagSubmit::kInvalid;
         EXPECT_EQ(entry->input()->isShown(), !tried);
         popups->closeAll();
         popups->update(0.1f);

@@ -46,14 +46,33 @@ TEST(PendingChangeRequest, AnswersApplyOrDropThePendingTexts) {
         EXPECT_EQ(change.currentFirst, String(c.applied ? "new" : "old")) << c.answer;
         EXPECT_EQ(change.hasPending(), c.stillPending) << c.answer;
     }
-    // The log-in answer names the pending change: it was made before the connection dropped.
-    PendingChangeRequest change;
-    ASSERT_TRUE(change.request(String("renamed"), String("b"), false));
-    change.onLoginText(String("something else"));
-    EXPECT_TRUE(change.hasPending());
-    change.onLoginText(String("renamed"));
-    EXPECT_FALSE(change.hasPending());
-    EXPECT_EQ(change.currentSecond, String("b"));
+    // The log-in answer's text is the one the server holds: naming the pending change, that change was
+    // made before the connection dropped; any other text is the current one, and nothing waits any more.
+    const struct {
+        bool pending; // "renamed" / "b" asked for before the log-in
+        const char* loginText;
+        const char* first;
+        const char* second;
+    } logins[] = {
+        {true, "renamed", "renamed", "b"},
+        {true, "something else", "something else", "kept"},
+        {false, "held", "held", "kept"}, // a fresh log-in: the server's text is taken
+        {false, "", "", "kept"},
+    };
+    for (const auto& c : logins) {
+        SCOPED_TRACE(c.loginText);
+        PendingChangeRequest change;
+        change.currentFirst = "old";
+        change.currentSecond = "kept";
+        if (c.pending) {
+            ASSERT_TRUE(change.request(String("renamed"), String("b"), false));
+        }
+        change.onLoginText(String(c.loginText));
+        EXPECT_FALSE(change.hasPending());
+        EXPECT_EQ(change.currentFirst, String(c.first));
+        EXPECT_EQ(change.currentSecond, String(c.second));
+        EXPECT_TRUE(change.request(String("next"), String("c"), false)) << "a new change can be asked for";
+    }
     MessageManager::setGlobal(nullptr);
 
     PendingChangeRequest offline; // no connection: nothing pending

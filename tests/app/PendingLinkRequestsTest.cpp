@@ -1,5 +1,7 @@
 // Game links: what a link parks, and what the home does with it.
 #include "app/PendingLinkRequests.h"
+#include "app/PlayerTagEntryPopup.h"
+#include "ui/InputField.h"
 #include "app/QLIDManager.h"
 
 #include <gtest/gtest.h>
@@ -336,6 +338,32 @@ TEST_F(LinkRequestAnswersTest, ACodeOrTagWaitsForTheAnswerToTheRequestInFlightAn
     EXPECT_EQ(sent[1], "14371 \"NEXT\" extra 1 value 2 row 0"); // a name no row of table 15 carries
     EXPECT_EQ(sent[2].rfind("14358 ", 0), 0u) << sent[2];
     EXPECT_NE(sent[2].find(" source 1"), std::string::npos) << sent[2];
+}
+
+// The tag entry over a connection: a valid tag sends 14358 and closes the input, the popup stays open; a
+// second valid tag while that request is in flight sends nothing.
+TEST_F(LinkRequestAnswersTest, TheTagEntrySendsAValidTagClosesItsInputAndStaysOpen) {
+    PopupManager* popups = test::testPopupManager();
+    registerPopupParts();
+    auto made = std::make_unique<PlayerTagEntryPopup>();
+    PlayerTagEntryPopup* entry = made.get();
+    ASSERT_TRUE(popups->showPopup(std::move(made)));
+    ASSERT_NE(entry->input(), nullptr);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        entry->onInputEvent(PlayerTagEntryPopup::kEditingStartsEvent);
+        ASSERT_TRUE(entry->input()->isShown());
+        entry->typeText(String("#PY28"));
+        entry->onInputEvent(PlayerTagEntryPopup::kSubmitEvent);
+        EXPECT_EQ(entry->lastSubmit(), attempt == 0 ? PlayerTagSubmit::kSent : PlayerTagSubmit::kNotSent);
+        EXPECT_FALSE(entry->input()->isShown());
+        EXPECT_FALSE(entry->isClosed());
+        EXPECT_EQ(HomeUiContext::getInstance().homeRequestCounter, 1);
+    }
+    const std::vector<std::string> sent = requests(1);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].rfind("14358 ", 0), 0u) << sent[0];
+    popups->closeAll();
+    popups->update(0.1f);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/AudioMixerSuspension.h"
 #include "app/HomeScreenHolder.h"
 
@@ -178,6 +180,38 @@ TEST_F(SoundManagerTest, InstanceLimitsRepeatGuardAndBlocks) {
     EXPECT_NE(play("ten"), nullptr);
     EXPECT_TRUE(manager().isAnyPlaying({sound("ten")}));
     EXPECT_FALSE(manager().isAnyPlaying({sound("tone"), nullptr}));
+}
+
+// A sound counts as playing while it runs, waits for its row's delay or is queued; one of a set of rows
+// is played at once (its row's delay skipped) only while none of them is.
+TEST_F(SoundManagerTest, OneOfSeveralRowsPlaysAtOnceOnlyWhileNoneOfThemIsPlayingOrQueued) {
+    const struct {
+        const char* name;
+        std::function<void()> before;
+        bool busy;
+    } cases[] = {
+        {"silent", [] {}, false},
+        {"running", [] { play("late"); manager().update(0.3f); }, true},
+        {"waiting for its delay", [] { play("late"); }, true},
+        {"queued", [] { manager().scheduleSound(sound("late"), 500, 500, true, -1, 0); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager().stopAll();
+        manager().update(1.0f);
+        c.before();
+        EXPECT_EQ(manager().isAnyPlaying({sound("tone"), sound("late")}), c.busy);
+        const size_t running = entriesOf("late");
+        EXPECT_EQ(manager().playOneAtOnce({sound("late")}, 0.5f), !c.busy);
+        EXPECT_TRUE(manager().rowDelays()) << "the switch is back on";
+        if (!c.busy) {
+            EXPECT_EQ(entriesOf("late"), running + 1) << "started now, not after its row's delay";
+            EXPECT_TRUE(manager().delayed().empty());
+            EXPECT_EQ(manager().playing().back().volume, 0.5f);
+            EXPECT_FALSE(manager().playOneAtOnce({sound("tone"), sound("late")}, 1.0f)) << "one of them plays";
+        }
+    }
+    EXPECT_FALSE(manager().playOneAtOnce({}, 1.0f));
 }
 
 TEST_F(SoundManagerTest, ASoundPlaysByItsRowNameAndAnUnknownNamePlaysNothing) {

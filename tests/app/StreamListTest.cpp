@@ -23,6 +23,7 @@
 #include "ui/Button.h"
 #include "ui/ScrollView.h"
 #include <algorithm>
+#include "core/Log.h"
 
 namespace ql {
 namespace {
@@ -414,6 +415,56 @@ TEST(ChatPanelOfCardTest, TheCardsOwnPanel) {
     destroyLazyPanelA();
     destroyLazyPanelB();
     destroyElapsedSecondsCounter();
+}
+
+// A refresh shows every card's sender badge, scrolls the view to its end, then to a pending target card
+// (which stops the view following the end, and is used once), and hides the fade over the list.
+TEST_F(StreamListTest, ARefreshScrollsToTheEndOrToThePendingCard) {
+    ScrollView view(100.0f, 200.0f);
+    view.updateContentSize(100.0f, 1000.0f);
+    Sprite fade;
+    fade.setAlpha(0.5f);
+    list.scrollView = &view;
+    list.fadePart = &fade;
+    // Each card's face is 40 high.
+    Shape faces[3];
+    for (Shape& face : faces) {
+        ShapeItem item;
+        item.rect = {0, 0, 10, 40};
+        face.setItems({item});
+    }
+    for (int i = 1; i <= 3; ++i) {
+        list.addEntry(entry(6, i, kBo, 0));
+        list.cards().back()->setY(100.0f * static_cast<float>(i));
+        list.cards().back()->addChild(&faces[i - 1]);
+    }
+    view.updateContentSize(100.0f, 1000.0f);
+    list.refresh();
+    EXPECT_FLOAT_EQ(view.getNegatedY(), 800.0f) << "content height less the view's";
+    EXPECT_TRUE(list.followsEnd());
+    for (const auto& card : list.cards()) {
+        EXPECT_TRUE(card->isSenderBadgeShown());
+    }
+    EXPECT_FALSE(fade.isVisible());
+    EXPECT_FLOAT_EQ(fade.getAlpha(), 0.0f);
+
+    list.setPendingScrollTarget(LongId(1, 2));
+    list.refresh();
+    EXPECT_FLOAT_EQ(view.getNegatedY(), 240.0f) << "the card's y plus its height";
+    EXPECT_FALSE(list.followsEnd());
+    EXPECT_EQ(list.pendingScrollTarget(), LongId(-1, -1));
+    list.refresh();
+    EXPECT_FLOAT_EQ(view.getNegatedY(), 800.0f);
+
+    list.setPendingScrollTarget(LongId(9, 9)); // no such card: only the end
+    list.refresh();
+    EXPECT_EQ(list.pendingScrollTarget(), LongId(-1, -1));
+    EXPECT_FLOAT_EQ(view.getNegatedY(), 800.0f);
+    list.scrollView = nullptr;
+    list.fadePart = nullptr;
+    const int lines = getDebugLogCount();
+    list.setViewHeight(300.0f);
+    EXPECT_EQ(getDebugLogCount() - lines, 1) << "no view to fit: a debug line";
 }
 
 } // namespace

@@ -30,6 +30,9 @@
 #include "port/device/FixedDeviceInfo.h"
 #include "ui/PopupManager.h"
 #include "TestPopupManager.h"
+#include "../ui/UiTestTexts.h"
+#include "LogCapture.h"
+#include "ui/ConnectionPopup.h"
 
 namespace ql {
 namespace {
@@ -151,9 +154,42 @@ TEST(SupportServiceTest, APushTokenIsRegisteredAfterInstallOrAtOnceOnceStarted) 
     EXPECT_EQ(g.inApp()->unreadRequests, 1); // install asks for the unread count
     g.info->setPushToken(late, 2);
     EXPECT_EQ(g.inApp()->pushToken, std::vector<uint8_t>({9, 8}));
+}
+
+// Once support runs, whatever token is set reaches it at once: no bytes (the next account's platform
+// answered an error) and a refused oversized token clear support's token, so it never keeps the one of
+// the account before.
+TEST(SupportServiceTest, AnEmptyOrRefusedTokenAfterTheStartClearsSupportsToken) {
+    const uint8_t first[] = {1, 2, 3};
     std::vector<uint8_t> huge(AccountInfo::kMaxPushTokenBytes + 1, 7);
-    g.info->setPushToken(huge.data(), static_cast<int32_t>(huge.size()));
-    EXPECT_TRUE(g.info->pushToken.empty());
+    const struct {
+        const uint8_t* bytes;
+        int32_t length;
+        int errors;
+    } cases[] = {{nullptr, 0, 0}, {first, 0, 0}, {huge.data(), static_cast<int32_t>(huge.size()), 1}};
+    for (const auto& c : cases) {
+        SupportGame g;
+        g.giveAccount("key");
+        g.info->setPushToken(first, 3);
+        g.info->startSupport();
+        ASSERT_NE(g.inApp(), nullptr);
+        ASSERT_EQ(g.inApp()->pushToken.size(), 3u);
+        EXPECT_EQ(test::errorsDuring([&] { g.info->setPushToken(c.bytes, c.length); }), c.errors) << c.length;
+        EXPECT_TRUE(g.info->pushToken.empty()) << c.length;
+        EXPECT_TRUE(g.inApp()->pushToken.empty()) << c.length;
+    }
+}
+
+// The conversation's first line is a localized text.
+TEST(SupportServiceTest, TheInitialMessageIsInThePlayersLanguage) {
+    test::ScopedTestTexts texts;
+    texts.set("TID_SUPPORT_INITIAL_MESSAGE", "Erz\xc3\xa4hl uns, was passiert ist.");
+    SupportGame g;
+    g.giveAccount("key");
+    g.info->startSupport();
+    g.info->sendSupportAttributes(String());
+    ASSERT_NE(g.inApp(), nullptr);
+    EXPECT_STREQ(g.inApp()->initialMessage.c_str(), "Erz\xc3\xa4hl uns, was passiert ist.");
 }
 
 TEST(SupportServiceTest, WithoutAnApiKeySupportStaysOffAndEveryOperationDoesNothing) {
@@ -378,8 +414,8 @@ TEST(SupportServiceTest, TheLanguageIsTheDevicesWhenListedOrTheRowHasNone) {
     setDeviceInfo(nullptr);
 }
 
-// A home model value 60 above 48,300 shuts support: the message popup of type 110 opens instead (a
-// configuration value 60 does not).
+// A home model value 60 above 48,300 shuts support: the system message panel in mode 110 opens instead
+// (a configuration value 60 does not).
 TEST(SupportServiceTest, AHomeModelValue60Above48300OpensTheMessagePopupInstead) {
     struct Case {
         int32_t modelValue;
@@ -403,7 +439,7 @@ TEST(SupportServiceTest, AHomeModelValue60Above48300OpensTheMessagePopupInstead)
         EXPECT_EQ(openSupport(false), !c.blocked) << c.modelValue << " / " << c.configValue;
         PopupManager* popups = PopupManager::findInstance();
         ASSERT_NE(popups, nullptr);
-        EXPECT_EQ(popups->findPopupByType(AccountInfo::kBlockedPopupType) != nullptr, c.blocked);
+        EXPECT_EQ(findSystemMessagePanel(popups, AccountInfo::kBlockedPopupType) != nullptr, c.blocked);
         modes.reset();
         setModeManager(g.game.modeManager());
         ModeManager::setModeFactory(ModeKind::kHome, nullptr);

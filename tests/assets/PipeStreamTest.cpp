@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
+#include <vector>
 #include <string>
 #include <thread>
 
 #include "PackBuilder.h"
 #include "stream/MemoryStream.h"
 #include "core/CompressedContentHeader.h"
+#include "core/CompressedStream.h"
 
 namespace ql {
 namespace {
@@ -152,6 +156,66 @@ TEST(PipeStream, CompressedContentIsDecodedByAPoolJobIntoAOneMebibyteRing) {
     EXPECT_EQ(stream->read(out.data(), out.size()), plain.size());
     EXPECT_EQ(out, plain);
     EXPECT_EQ(PipeStream::openCompressed(memoryStream(content), 4096)->ringCapacity(), 4096u);
+}
+
+// Why the asset readers decode compressed files on the reading thread (CompressedStream) and not through
+// openCompressed's pool job: that job goes to the process pool that also runs the threaded loads. When every
+// pool thread is reading a compressed file, their decoding jobs wait behind them, and the reads end short at
+// their timeout (30 s in the client); at least the first one to give up has had no decoding at all. The
+// reading thread's decoder reads every file whole in the same state.
+TEST(PipeStream, PoolThreadsThatAllReadCompressedFilesStallTheirOwnDecodingJobs) {
+    using namespace std::chrono_literals;
+    const std::string plain = pattern(50000);
+    const std::string stored = test::lzmaCompress(plain);
+    std::string content(CompressedContentHeader::kSize, '\0');
+    CompressedContentHeader::writeLzma(reinterpret_cast<uint8_t*>(content.data()),
+                                       reinterpret_cast<const uint8_t*>(stored.data()),
+                                       static_cast<uint32_t>(plain.size()));
+    content += stored.substr(5);
+    WorkerPool* pool = WorkerPool::getInstance();
+    const int threads = pool->threadCount();
+    ASSERT_GE(threads, 1);
+    for (const bool onTheReader : {false, true}) {
+        SCOPED_TRACE(onTheReader ? "decoded on the reading thread" : "decoded by a pool job");
+        std::atomic<int> arrived{0};
+        std::atomic<int> whole{0};
+        std::vector<std::shared_ptr<Task>> readers;
+        for (int i = 0; i < threads; ++i) {
+            readers.push_back(pool->post([&] {
+                // Every pool thread is a reader before any of them opens its file.
+                arrived.fetch_add(1);
+                while (arrived.load() < threads) {
+                    std::this_thread::sleep_for(1ms);
+                }
+                std::string out(plain.size(), '\0');
+                uint64_t got = 0;
+                if (onTheReader) {
+                    CompressedStream reader;
+                    if (reader.open(copyToMappedBuffer(content.data(), content.size()), false, false)) {
+                        reader.readBytes(static_cast<int>(out.size()), out.data());
+                        got = reader.hasFailed() ? 0 : out.size();
+                    }
+                } else {
+                    std::unique_ptr<PipeStream> stream = PipeStream::openCompressed(memoryStream(content), 4096);
+                    if (stream) {
+                        stream->setReadTimeout(300ms);
+                        got = stream->read(out.data(), out.size());
+                    }
+                }
+                if (got == plain.size() && out == plain) {
+                    whole.fetch_add(1);
+                }
+            }));
+        }
+        for (const std::shared_ptr<Task>& reader : readers) {
+            reader->wait();
+        }
+        if (onTheReader) {
+            EXPECT_EQ(whole.load(), threads);
+        } else {
+            EXPECT_LT(whole.load(), threads);
+        }
+    }
 }
 
 } // namespace

@@ -1,15 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "HeldWorkerPool.h"
 #include "LogCapture.h"
 #include "TestSupport.h"
 #include "TinyPng.h"
 #include "assets/TextureDecoding.h"
 #include "assets/TextureLoader.h"
+#include "core/Task.h"
+#include "stream/MemoryStream.h"
+#include "stream/StreamWrapper.h"
 #include "files/StandardDirectories.h"
 #include "render/device/GpuResource.h"
 #include "render/device/metal/MetalContext.h"
@@ -276,6 +283,43 @@ TEST_F(TextureLoaderTest, ImagesTakeTheFormatOfTheirChannels) {
     EXPECT_EQ(loader.load(TextureFileKind::Image, bufferOf(png), 2, nullptr)->desc().mipLevels, 4u);
     EXPECT_EQ(loader.loadByName(String("solid.ktx"), bufferOf(ktx1(KtxFields())))->desc().mipLevels, 4u);
     EXPECT_TRUE(isPlaceholder(loader.loadByName(String("junk.png"), bufferOf({1, 2, 3}))));
+}
+
+// A file stream that notes the thread it is destroyed on.
+class ReleasedStream final : public StreamWrapper {
+public:
+    ReleasedStream(MappedBuffer bytes, std::atomic<bool>* released, std::thread::id* where)
+        : StreamWrapper(std::make_unique<MemoryStream>(std::move(bytes))), released_(released), where_(where) {}
+    ~ReleasedStream() override {
+        *where_ = std::this_thread::get_id();
+        released_->store(true);
+    }
+    const char* typeName() const override { return "ReleasedStream"; }
+
+private:
+    std::atomic<bool>* released_;
+    std::thread::id* where_;
+};
+
+// A texture read from its file's stream gives the file data back on the worker pool, not on the loading
+// thread: while every pool thread is busy the stream stays alive after the load.
+TEST_F(TextureLoaderTest, AFilesStreamIsReleasedOnTheWorkerPoolAfterTheLoad) {
+    std::atomic<bool> released{false};
+    std::thread::id where;
+    const auto png = test::makePng(4, 2, 4, std::vector<uint8_t>(32, 100));
+    test::HeldWorkerPool held(*WorkerPool::getInstance());
+    ASSERT_TRUE(held.allHeld());
+    TextureLoader loader;
+    const auto texture = loader.loadByName(String("x.png"), std::make_unique<ReleasedStream>(bufferOf(png), &released, &where));
+    EXPECT_FALSE(isPlaceholder(texture));
+    EXPECT_FALSE(released.load()) << "not released on the loading thread";
+    held.letGo();
+    for (int i = 0; i < 5000 && !released.load(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(released.load());
+    EXPECT_NE(where, std::this_thread::get_id());
+    EXPECT_TRUE(isPlaceholder(loader.loadByName(String("x.png"), StreamPtr())));
 }
 
 TEST_F(TextureLoaderTest, KtxWordsReadInEitherByteOrder) {

@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "LogCapture.h"
+#include "PeerServer.h"
 #include "TestSupport.h"
 #include "app/GameCenterFriends.h"
 #include "app/ListUpdateState.h"
 #include "app/ModeManager.h"
+#include "app/ReplayViewFlag.h"
 #include "battle/BattlePlayer.h"
 #include "core/String.h"
 #include <algorithm>
@@ -31,6 +38,8 @@
 #include "net/BattleSetup.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
+#include "net/ServerConnection.h"
+#include "net/SessionMessages.h"
 #include "net/UdpSocket.h"
 
 // A battle run on the device and played through the battle mode: every snapshot goes through the snapshot
@@ -648,6 +657,56 @@ TEST_F(DeviceBattleTest, AStartWhileALocalBattleIsSetUpBuildsItOnTheDeviceFromTh
     localBattleState().roster.clear();
 }
 
+// The start's view mode holds for a battle built on the device as for one of the server: watched live (1),
+// a replay (2) or a replay the player asked for (the replay flag, watched live whatever the start names),
+// the battle has no own or second index, records the player it views and its view value, and the list
+// watch ends; a played battle (0) keeps the own index as both and the watch runs on.
+TEST_F(DeviceBattleTest, TheStartsViewModeHoldsForABattleOnTheDeviceAsOnline) {
+    BattleMode::registerMode();
+    const GameData* character = DataTables::getRow(16, 0);
+    ASSERT_NE(character, nullptr);
+    const struct {
+        int32_t viewMode; // b1
+        bool replayFlag;
+        int32_t viewerKind;
+        bool watched;
+    } cases[] = {{0, false, 0, false}, {1, false, 1, true}, {2, false, 2, true}, {2, true, 1, true}, {0, true, 1, true}};
+    for (const bool local : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << (local ? "local" : "online") << ", view mode " << c.viewMode
+                                            << (c.replayFlag ? ", replay flag" : ""));
+            ModeManager modes;
+            BattleMessageHandler handler([&modes] { return &modes; });
+            MessagePtr start = firstModeStart();
+            ASSERT_NE(start, nullptr);
+            FieldRecord& fields = static_cast<CatalogueMessage&>(*start).fields();
+            fields.setNumber("a2", 1);
+            fields.setNumber("b1", c.viewMode);
+            fields.setNumber("b2", 250);
+            setLocalBattleFlag(local);
+            localBattleState().roster = {character, character};
+            setReplayViewFlag(c.replayFlag);
+            ListUpdateState& watch = ListUpdateState::instance();
+            watch.active = true;
+            ASSERT_TRUE(handler.handle(start));
+            setReplayViewFlag(false);
+            BattleMode* mode = handler.currentBattle();
+            ASSERT_NE(mode, nullptr);
+            ASSERT_EQ(mode->deviceBattle() != nullptr, local);
+            const ClientBattleState& state = *mode->battleState;
+            EXPECT_EQ(state.viewerKind, c.viewerKind);
+            EXPECT_EQ(state.setupOwnIndex, c.watched ? -1 : 1);
+            EXPECT_EQ(state.setupSecondIndex, c.watched ? -1 : 1); // the watch was running at the start
+            EXPECT_EQ(state.viewedPlayer, c.watched ? 1 : -1);
+            EXPECT_EQ(state.viewValue, c.watched ? 250 : 0);
+            EXPECT_EQ(watch.active, !c.watched);
+            watch.clear();
+        }
+    }
+    setLocalBattleFlag(false);
+    localBattleState().roster.clear();
+}
+
 // A battle built on the device from a start turns its view round by the start's side value, as a battle
 // of the server does, not by the team the device battle gave its own player.
 TEST_F(DeviceBattleTest, ALocalStartTurnsTheViewByTheStartsSideValue) {
@@ -776,6 +835,58 @@ TEST_F(DeviceBattleTest, AnEndpointsKeyBlockOfAnotherLengthLeavesTheChannelClose
             EXPECT_EQ(log.holding("key block of the wrong length"), 1u) << c.keyBytes;
         }
     }
+}
+
+// The battle start's network report (10177) names the server the client is connected to at that start:
+// once the connection has moved to another server (a log-in sent elsewhere by a redirect), the report of the
+// next start names that server's host and port, not the one the game was started with.
+TEST_F(DeviceBattleTest, TheNetworkReportNamesTheServerOfTheCurrentConnection) {
+    BattleMode::registerMode();
+    PeerServer first(PeerScenario::kSession, 20.0);
+    PeerServer second(PeerScenario::kSession, 20.0);
+    const int firstPort = first.start();
+    const int secondPort = second.start();
+    ASSERT_GT(firstPort, 0);
+    ASSERT_GT(secondPort, 0);
+    ServerConnection connection;
+    MessageManager messages(&connection);
+    MessageManager::setGlobal(&messages);
+    struct Unset {
+        ~Unset() { MessageManager::setGlobal(nullptr); }
+    } unset;
+    const auto waitFor = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 3000 && !done(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    };
+    const struct {
+        const char* host;
+        PeerServer* peer;
+        int port;
+    } servers[] = {{"localhost", &first, firstPort}, {"127.0.0.1", &second, secondPort}};
+    for (const auto& server : servers) {
+        SCOPED_TRACE(server.host);
+        connection.disconnectCurrent();
+        ConnectionSettings settings;
+        settings.host = String(server.host);
+        settings.port = server.port;
+        auto opening = std::make_unique<Message10100>();
+        opening->protocolVersion = 1;
+        ASSERT_TRUE(connection.connect(settings, std::move(opening), std::make_unique<Message10101>(),
+                                       LoginDetails{LongId(1, 2), String("report-test")}));
+        ASSERT_TRUE(waitFor([&] { return connection.isConnected(); })) << connection.disconnectReason().c_str();
+        ModeManager modes;
+        BattleMessageHandler handler([&modes] { return &modes; });
+        MessagePtr start = firstModeStart();
+        ASSERT_NE(start, nullptr);
+        ASSERT_TRUE(handler.handle(start));
+        ASSERT_TRUE(waitFor([&] { return !server.peer->stats().networkReports.empty(); }));
+        const std::string report = server.peer->stats().networkReports.front();
+        EXPECT_EQ(report.substr(0, report.find(' ')), server.host) << report;
+        EXPECT_EQ(report.substr(report.rfind(' ') + 1), std::to_string(server.port)) << report;
+    }
+    EXPECT_EQ(first.stats().networkReports.size(), 1u) << "the second start went to the server connected then";
 }
 
 } // namespace

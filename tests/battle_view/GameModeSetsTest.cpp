@@ -30,6 +30,7 @@
 #include "views3d/VertexListSet.h"
 #include "views3d/WorldView.h"
 #include "net/CatalogueMessage.h"
+#include "net/MessageManager.h"
 
 namespace ql::test {
 namespace {
@@ -135,42 +136,60 @@ TEST_F(LocalBattleStartTest, TheBattleModeBecomesCurrentWithTheModesBattleTypeAn
     EXPECT_FALSE(localBattleState().active()); // the battle mode went with its manager
 }
 
-// The first battle of a new player: the fixed game-mode row's mode with its paired map, seed 123 and battle
-// type 5, counted as the first practice battle (it sends no report).
+// The first battle of a new player (started by the home data) and the battle the message manager is asked
+// for (localBattleRequested, with the home logic stopped) are the same: the fixed game-mode row's mode
+// with its paired map, seed 123 and battle type 5, counted as the first practice battle (it sends no
+// report), the row's game mode the manager's battle kind.
 TEST_F(LocalBattleStartTest, TheFirstBattlePlaysTheFixedGameModeRowAsThePracticeBattle) {
-    BattleMode::registerMode();
-    ModeManager modes;
-    setHomeEntered(true);
     const auto* row = static_cast<const Table48Data*>(DataTables::findInTable(String(kLocalBattleModeRow), 48, nullptr));
     ASSERT_NE(row, nullptr);
-    ASSERT_TRUE(startLocalBattle(modes, false));
-    EXPECT_EQ(localBattleState().gameMode, row->getGameMode());
-    auto* battle = static_cast<BattleMode*>(modes.currentBattleMode());
-    ASSERT_NE(battle, nullptr);
-    ASSERT_NE(battle->deviceBattle(), nullptr);
-    EXPECT_EQ(battle->deviceBattleKind, 1);
-    ASSERT_NE(battle->battleState, nullptr);
-    EXPECT_EQ(battle->battleState->battleType, kLocalBattleType);
-    EXPECT_EQ(battle->battleState->gameMode, row->getGameMode());
-    EXPECT_EQ(battle->localBattle->options.seed, kLocalBattleSeed);
-    EXPECT_EQ(battle->battleState->startTick, kLocalBattleStartTick);
-    EXPECT_FALSE(battle->sendBattleReport());
-    // Its set-up: one player of the row, the only participant a fresh record with the fixed value and the
-    // roster's row, the roster itself one entry made from the row.
-    const ClientBattleState::StartValues& setup = battle->battleState->startValues;
-    EXPECT_EQ(setup.battleKind, row->getGameMode());
-    EXPECT_EQ(setup.seed, 123u);
-    EXPECT_EQ(setup.ownIndex, 0);
-    EXPECT_EQ(setup.battleType, 5);
-    EXPECT_EQ(setup.playerCount, 1);
-    EXPECT_EQ(setup.modeRow, row);
-    EXPECT_EQ(setup.startTick, 4);
-    ASSERT_EQ(setup.participants.size(), 1u);
-    EXPECT_EQ(setup.participants[0].textRecord.value, 2000000);
-    EXPECT_EQ(setup.participants[0].textRecord.rowA, row->getGlobalId());
-    EXPECT_TRUE(setup.participants[0].players.empty());
-    EXPECT_EQ(localBattleState().roster, std::vector<const GameData*>{row});
-    battle->leave();
+    for (const bool requested : {false, true}) {
+        SCOPED_TRACE(requested ? "requested of the message manager" : "the home data's first battle");
+        BattleMode::registerMode();
+        ModeManager modes;
+        setHomeEntered(true);
+        MessageManager messages;
+        MessageManager::setGlobal(&messages);
+        messages.battleKind = -1;
+        if (requested) {
+            installLocalBattleRequest([&modes] { return &modes; });
+            messages.localBattleRequested = true;
+            messages.update(0.05f, 0.05);
+            EXPECT_FALSE(messages.localBattleRequested);
+            installLocalBattleRequest(nullptr);
+        } else {
+            ASSERT_TRUE(startLocalBattle(modes, false));
+        }
+        MessageManager::setGlobal(nullptr);
+        EXPECT_EQ(messages.battleKind, row->getGameMode());
+        EXPECT_EQ(localBattleState().gameMode, row->getGameMode());
+        auto* battle = static_cast<BattleMode*>(modes.currentBattleMode());
+        ASSERT_NE(battle, nullptr);
+        ASSERT_NE(battle->deviceBattle(), nullptr);
+        EXPECT_EQ(battle->deviceBattleKind, 1);
+        ASSERT_NE(battle->battleState, nullptr);
+        EXPECT_EQ(battle->battleState->battleType, kLocalBattleType);
+        EXPECT_EQ(battle->battleState->gameMode, row->getGameMode());
+        EXPECT_EQ(battle->localBattle->options.seed, kLocalBattleSeed);
+        EXPECT_EQ(battle->battleState->startTick, kLocalBattleStartTick);
+        EXPECT_FALSE(battle->sendBattleReport());
+        // Its set-up: one player of the row, the only participant a fresh record with the fixed value and the
+        // roster's row, the roster itself one entry made from the row.
+        const ClientBattleState::StartValues& setup = battle->battleState->startValues;
+        EXPECT_EQ(setup.battleKind, row->getGameMode());
+        EXPECT_EQ(setup.seed, 123u);
+        EXPECT_EQ(setup.ownIndex, 0);
+        EXPECT_EQ(setup.battleType, 5);
+        EXPECT_EQ(setup.playerCount, 1);
+        EXPECT_EQ(setup.modeRow, row);
+        EXPECT_EQ(setup.startTick, 4);
+        ASSERT_EQ(setup.participants.size(), 1u);
+        EXPECT_EQ(setup.participants[0].textRecord.value, 2000000);
+        EXPECT_EQ(setup.participants[0].textRecord.rowA, row->getGlobalId());
+        EXPECT_TRUE(setup.participants[0].players.empty());
+        EXPECT_EQ(localBattleState().roster, std::vector<const GameData*>{row});
+        battle->leave();
+    }
 }
 
 // Each start makes its roster afresh: a battle of named characters after the fixed row's battle has those

@@ -7,6 +7,7 @@
 
 #include "data/DataTable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -35,6 +36,7 @@
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
 #include "data/ResourceLoadBatch.h"
+#include "data/ResourceRegistry.h"
 #include "data/rows/Table04Data.h"
 #include "data/rows/Table15Data.h"
 #include "data/rows/Table12Data.h"
@@ -85,6 +87,46 @@ TEST_F(MapEditModeTest, LeavingTheEditorBuildsTheRemindersAgain) {
     }
     EXPECT_EQ(builds, 1);
     LocalNotificationList::destroy();
+    PopupManager::destroyInstance();
+}
+
+// The editor loads the effect files of its tile rows with the shared files it needs; when it goes, the
+// effect files leave the registry and the shared ones (the main clip file the home shows too) stay.
+TEST_F(MapEditModeTest, LeavingTheEditorReleasesItsEffectFilesAndKeepsTheSharedOnes) {
+    ModeLog log;
+    ScopedTestModes testModes(log);
+    MapEditMode::registerMode();
+    ModeManager modes;
+    setModeManager(&modes);
+    const std::string effectFile = "sfx/tiles.qc"; // the water tile's ripple
+    const std::string sharedFile = "ui/main.qc";
+    unloadResourcePath(effectFile);
+    ASSERT_TRUE(modes.setPendingKind(ModeKind::kMapEdit));
+    modes.switchMode();
+    auto* mode = static_cast<MapEditMode*>(modes.currentMapEditMode());
+    ASSERT_NE(mode, nullptr);
+    ASSERT_NE(mode->loadBatch, nullptr);
+    std::vector<std::string> queued;
+    for (const ResourcePathRecord& record : mode->loadBatch->getPaths()) {
+        queued.emplace_back(record.path);
+    }
+    EXPECT_NE(std::find(queued.begin(), queued.end(), effectFile), queued.end());
+    EXPECT_NE(std::find(queued.begin(), queued.end(), sharedFile), queued.end());
+    float time = 0.0f;
+    for (int frames = 0; frames < 100 && !mode->isReady(); ++frames) {
+        modes.update(time += 0.05f, 0.05f);
+    }
+    ASSERT_TRUE(mode->isReady());
+    ResourceRegistry& registry = ResourceRegistry::instance();
+    EXPECT_TRUE(registry.hasFile(effectFile));
+    EXPECT_TRUE(registry.hasFile(sharedFile));
+
+    ASSERT_TRUE(modes.setPendingKind(ModeKind::kHome));
+    modes.switchMode();
+    ASSERT_EQ(modes.currentMapEditMode(), nullptr);
+    EXPECT_FALSE(registry.hasFile(effectFile)) << "the editor's effect file stayed after the editor went";
+    EXPECT_TRUE(registry.hasFile(sharedFile));
+    setModeManager(nullptr);
     PopupManager::destroyInstance();
 }
 

@@ -30,6 +30,13 @@ fi
 if [ "${4:-}" = skin ]; then
     peer_extra=(--skin knight_signature)
 fi
+# With "redirect" the client starts on the name localhost and the peer's first answer sends its log-in to
+# 127.0.0.1 (a refusal with code 9): the battle is then played on the server the log-in moved to.
+client_host=127.0.0.1
+if [ "${4:-}" = redirect ]; then
+    peer_extra=(--refusal redirect)
+    client_host=localhost
+fi
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 "$peer" --port 0 --scenario battle --seconds $(scaled $peer_seconds) --data "$content" --battle-mode 1 --battle-ticks $ticks \
@@ -41,7 +48,7 @@ for _ in $(seq 100); do
 done
 port=$(awk '/^port /{print $2}' "$out/peer")
 [ -n "$port" ] || { echo "no peer port"; cat "$out/peer"; exit 1; }
-"$client" --server "127.0.0.1:$port" --content "$content" --seconds $(scaled $client_seconds) "${client_extra[@]}" >"$out/client" 2>&1
+"$client" --server "$client_host:$port" --content "$content" --seconds $(scaled $client_seconds) "${client_extra[@]}" >"$out/client" 2>&1
 status=$?
 cat "$out/client"
 # The client is done: the peer reads what is left of its connection and reports, without waiting out its time.

@@ -85,14 +85,46 @@ TEST(LzmaDecodeJobTest, OpenChecksTheHeader) {
         LzmaDecodeJob job(std::make_shared<BytePipe>(64));
         EXPECT_EQ(job.open(test::bufferOf(c.file)), c.opens);
     }
-    // The expected total adds up over opens and must stay below the limit.
-    Bytes half = valid;
-    half[5] = half[6] = half[7] = 0;
-    half[8] = 0x10; // 0x10000000
-    LzmaDecodeJob job(std::make_shared<BytePipe>(64));
-    EXPECT_TRUE(job.open(test::bufferOf(half)));
-    EXPECT_FALSE(job.open(test::bufferOf(half)));
-    EXPECT_EQ(job.expectedBytes(), 0x10000000u);
+}
+
+// A second open replaces the first file wholly: the job decodes the second file alone, to its own declared
+// size (the sizes used to add up, and the job then ended the second file as cut short). A refused second
+// header leaves nothing to decode.
+TEST(LzmaDecodeJobTest, ASecondOpenReplacesTheFirstFile) {
+    const Bytes first = test::makeContent(50000, 21);
+    const Bytes second = test::makeContent(70000, 22);
+    Bytes refused = test::lzmaFile(second);
+    refused[0] = 0x5C;
+    struct Case {
+        const char* name;
+        Bytes secondFile;
+        bool opens;
+        bool decodes;
+    };
+    const Case cases[] = {{"valid", test::lzmaFile(second), true, true}, {"refused header", refused, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pipe = std::make_shared<BytePipe>(4096);
+        LzmaDecodeJob job(pipe);
+        ASSERT_TRUE(job.open(test::bufferOf(test::lzmaFile(first))));
+        EXPECT_EQ(job.open(test::bufferOf(c.secondFile)), c.opens);
+        EXPECT_EQ(job.expectedBytes(), c.opens ? second.size() : 0u);
+        bool result = !c.decodes;
+        std::thread worker([&] { result = job.run(); });
+        Bytes out;
+        uint8_t chunk[3000];
+        for (;;) {
+            const size_t n = pipe->read(chunk, sizeof chunk, 10s);
+            out.insert(out.end(), chunk, chunk + n);
+            if (n < sizeof chunk) {
+                break;
+            }
+        }
+        worker.join();
+        EXPECT_EQ(result, c.decodes);
+        EXPECT_EQ(out == second, c.decodes);
+        EXPECT_EQ(pipe->writerFailed(), !c.decodes);
+    }
 }
 
 TEST(LzmaDecodeJobTest, TruncatedOrCorruptFilesFinishThePipeAsFailed) {

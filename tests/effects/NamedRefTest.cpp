@@ -168,7 +168,8 @@ AssetIdRef idRef(uint8_t last, const char* name = "") {
 }
 
 // A definition's texture ids survive its document; an instance draws with a handle of each id's asset
-// name, in order, an id the registry does not know left out; a definition without ids makes no instance.
+// name, in order, one for every id: an id the registry does not know keeps its place with a handle that
+// names no source, so the later ids keep their indexes; a definition without ids makes no instance.
 TEST_F(NamedRefTest, DefinitionTextureIdsNameTheInstanceTextures) {
     EffectDefinition d;
     d.assets.items = {idRef(3, "smoke.png"), idRef(9), idRef(4, "star.png")};
@@ -190,9 +191,11 @@ TEST_F(NamedRefTest, DefinitionTextureIdsNameTheInstanceTextures) {
     const std::unique_ptr<EffectInstance> noInstance = none.createInstance();
     setParticleAssetRegistry(before);
     ASSERT_NE(instance, nullptr);
-    ASSERT_EQ(instance->resources.size(), 2u) << "the unknown id is left out";
+    ASSERT_EQ(instance->resources.size(), 3u) << "the unknown id keeps its place";
     EXPECT_EQ(instance->resources[0]->source, "smoke.png");
-    EXPECT_EQ(instance->resources[1]->source, "star.png");
+    EXPECT_EQ(instance->resources[1]->source, "");
+    EXPECT_EQ(instance->resources[1]->texture, nullptr);
+    EXPECT_EQ(instance->resources[2]->source, "star.png");
     EXPECT_EQ(instance->resources[0]->texture, nullptr);
     EXPECT_EQ(instance->resources[0]->lastUsed, -1.0f);
     EXPECT_EQ(noInstance, nullptr) << "no texture id: no instance";

@@ -336,6 +336,41 @@ TEST(HomeTickerTest, ClientCommandsWaitForTheLogicToBeInitialized) {
     EXPECT_EQ(state.getOwner(), &logic);
 }
 
+int gCanRunHookCalls = 0;
+
+// What the queue refuses is reported: a delivery type with the error hook, a client command before the
+// logic is initialized as an error line without it; every other command runs.
+TEST(HomeTickerTest, RefusalsToRunAreReportedAsErrors) {
+    const ErrorHook previous = errorHook();
+    setErrorHook([](const char*) { ++gCanRunHookCalls; });
+    PlayerState state;
+    HomeLogic logic;
+    const struct {
+        std::unique_ptr<Command> command;
+        bool initialized;
+        bool runs;
+        int errors;
+        int hooks;
+    } cases[] = {
+        {std::make_unique<EmptyCommand>(), false, false, 1, 0},
+        {std::make_unique<ServerProgressMarkCommand>(), false, true, 0, 0},
+        {std::make_unique<DeliveryCommand>(1), true, false, 1, 1},
+        {std::make_unique<EmptyCommand>(), true, true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        if (c.initialized && !logic.isInitialized()) {
+            logic.init(std::make_unique<HomeContext>(), &state, 0);
+        }
+        gCanRunHookCalls = 0;
+        bool runs = false;
+        EXPECT_EQ(test::errorsDuring([&] { runs = logic.getCommandManager().canRun(*c.command); }), c.errors)
+            << c.command->getType();
+        EXPECT_EQ(runs, c.runs) << c.command->getType();
+        EXPECT_EQ(gCanRunHookCalls, c.hooks) << c.command->getType();
+    }
+    setErrorHook(previous);
+}
+
 // ---- executions ----
 
 class HomeExecuteTest : public ::testing::Test {

@@ -39,6 +39,7 @@
 #include "ui/PopupManager.h"
 #include "ui/PriceText.h"
 #include "ui/Stage.h"
+#include "ui/TextBubble.h"
 #include "ui/TextField.h"
 #include "ui/TouchDispatcher.h"
 
@@ -74,7 +75,11 @@ struct ProbeAction final : ConfirmAction {
     }
     void fillOption(int option, MovieClip&) override { filled.push_back(option); }
     void onButton(int id) override { buttons.push_back(id); }
-    int getSelectedIndex(int fallback) const override { return selected >= 0 ? selected : fallback; }
+    // selected: -1 answers the fallback; kNoneSelected answers -1 (none).
+    static constexpr int kNoneSelected = -2;
+    int getSelectedIndex(int fallback) const override {
+        return selected == kNoneSelected ? -1 : selected >= 0 ? selected : fallback;
+    }
     int getRemainingSeconds() const override { return remaining; }
     bool showsTimer() const override { return timerShown; }
     bool refreshesEverySecond() const override { return refreshes; }
@@ -280,6 +285,20 @@ TEST_F(ActionConfirmPopupTest, LayoutOneWithOneOptionFillsSlotOne) {
     EXPECT_FALSE(frame->getChildByName(cp::kSlotPlaceholder)->isVisible());
 }
 
+// The base action makes a card per slot: with two slots each frame holds its own card.
+TEST_F(ActionConfirmPopupTest, TheBaseActionGivesEachSlotItsOwnCard) {
+    ActionConfirmPopup popup(2, 2, nullptr);
+    const ConfirmAction& action = popup.action();
+    ASSERT_EQ(popup.optionSlots().size(), 2u);
+    ASSERT_EQ(action.optionViews().size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        MovieClip* frame = static_cast<GameButton*>(popup.optionSlots()[i])->clip()->findMovieClip(cp::kSlotFrame);
+        ASSERT_NE(frame, nullptr) << i;
+        EXPECT_EQ(action.optionViews()[i]->getParent(), frame) << "slot " << i << " keeps its card";
+    }
+    EXPECT_NE(action.optionViews()[0].get(), action.optionViews()[1].get());
+}
+
 // Three options with option 1 selected: option 1 fills the main area, options 0 and 2 the slots 0 and 1,
 // which move by half the distance from slot 1 to the last slot; the slots from 2 on are removed.
 TEST_F(ActionConfirmPopupTest, TheChoiceLayoutShowsTheOtherOptionsInCentredSlots) {
@@ -364,6 +383,37 @@ TEST_F(ActionConfirmPopupTest, PressesReachTheActionAfterTheirOwnStep) {
     EXPECT_EQ(probe.buttons, (std::vector<int>{cp::kSecondInfoId, cp::kConfirmId}));
     popups->closeAll();
     frame();
+}
+
+// The first info button shows the info of index 0; in the choice layout that of the selected option,
+// -1 (none) passed on as it is.
+TEST_F(ActionConfirmPopupTest, TheFirstInfoShowsTheSelectedOptionsInfoInTheChoiceLayout) {
+    const struct {
+        int layout, count, selected;
+        const char* shown;
+    } cases[] = {{7, 3, 2, "info 2"}, {7, 3, -1, "info 0"}, {7, 3, ProbeAction::kNoneSelected, "info -1"}, {6, 2, 1, "info 0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.layout << " selected " << c.selected);
+        auto action = std::make_unique<ProbeAction>();
+        action->selected = c.selected;
+        ActionConfirmPopup& popup = show(std::make_unique<ActionConfirmPopup>(c.layout, c.count, std::move(action)));
+        Button* info = nullptr;
+        for (const auto& entry : popup.buttonActions()) {
+            info = entry->id == cp::kFirstInfoId ? entry->button : info;
+        }
+        ASSERT_NE(info, nullptr);
+        popups->refreshTopPopup(); // no bubble of an earlier case stays
+        popup.onActionButton(info, cp::kFirstInfoId);
+        auto* bubble = dynamic_cast<TextBubble*>(popups->transientPopup());
+        ASSERT_NE(bubble, nullptr);
+        EXPECT_EQ(bubble->getId(), cp::kFirstInfoStyle);
+        ASSERT_NE(bubble->textField(), nullptr);
+        EXPECT_EQ(text(bubble->textField()->getText()), c.shown);
+        popups->closeAll();
+        for (int i = 0; i < 30; ++i) {
+            frame();
+        }
+    }
 }
 
 TEST_F(ActionConfirmPopupTest, ASlotThatTogglesFlipsBetweenItsFirstAndLastFrame) {
@@ -617,11 +667,29 @@ TEST_F(CapacityConfirmTest, ShortOfCurrencyTheShopsTurnCanBeItsClosedTextOrTheHo
     }
 }
 
+// The check passes but the home, loading again, refuses the command: the refusal floats and the popup
+// stays, with nothing queued.
+TEST_F(CapacityConfirmTest, ACommandTheHomeRefusesLeavesThePopupOpenWithItsText) {
+    HomeMode* home = runHome(100);
+    ASSERT_NE(home, nullptr);
+    const String key = String::format(ConfirmAction::kRefusalKeyFormat, ConfirmAction::kNoModel);
+    const test::InstalledTexts texts({{key.c_str(), String("refused")}});
+    ActionConfirmPopup& popup = showCapacityConfirm();
+    home->enter();
+    ASSERT_FALSE(home->isReady());
+    ASSERT_EQ(ConfirmAction::checkCapacityPurchase(), ConfirmAction::kBuyable);
+    popup.runConfirmStep();
+    EXPECT_TRUE(floats(key.c_str()));
+    EXPECT_TRUE(confirmPopupOpen());
+    EXPECT_EQ(pending(*home, BuyCapacityCommand::kType), 0u);
+}
+
 TEST_F(ActionConfirmPopupTest, WithoutAHomeTheConfirmIsRefusedAndThePopupStays) {
+    const String key = String::format(ConfirmAction::kRefusalKeyFormat, ConfirmAction::kNoModel);
+    const test::InstalledTexts texts({{key.c_str(), String("refused")}});
     ActionConfirmPopup& popup = show(std::make_unique<ActionConfirmPopup>(1, 1, nullptr));
     popup.runConfirmStep();
-    const String key = String::format(ConfirmAction::kRefusalKeyFormat, ConfirmAction::kNoModel);
-    EXPECT_NE(popups->findFloatingTextSlot(localizedTextOr(key.c_str(), key.c_str())), nullptr);
+    EXPECT_TRUE(floats(key.c_str()));
     EXPECT_TRUE(popup.isOpenOrIdle());
     popups->closeAll();
     frame();

@@ -4,16 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "LogCapture.h"
+#include "MemoryTexts.h"
 #include "ModelPopupsFixture.h"
 #include "ReadyHome.h"
 #include "app/ModeManager.h"
 #include "core/LocalizedText.h"
+#include "data/DataTables.h"
 #include "data/GameData.h"
 #include "net/ClientEvent.h"
+#include "screens/rewards/RowHint.h"
+#include "ui/TextBubble.h"
 #include "ui/PopupManager.h"
 #include "ui/DisplayObject.h"
 #include "ui/TransientPopup.h"
@@ -57,6 +63,44 @@ TEST_F(PurchaseTipsTest, TheItemButtonsOpenTheHomeScreensRowViews) {
         EXPECT_EQ(o.linked, linked);
         EXPECT_EQ(o.context, getRowViewContextRow());
         EXPECT_EQ(o.flag, 1);
+    }
+    setRowViewOpener(before);
+}
+
+// Each row view asked for sends its event, whether the home screen opened it, refused it or opens none.
+TEST_F(PurchaseTipsTest, EveryRowViewAskedForSendsItsEvent) {
+    const GameData* character = named(16, "archer");
+    const GameData* skin = named(29, "bow");
+    ASSERT_NE(character, nullptr);
+    ASSERT_NE(skin, nullptr);
+    ModeManager* saved = getModeManager();
+    const RowViewOpener before = setRowViewOpener(nullptr);
+    {
+        ClientSession session(ConnectionSettings{}, ClientVersion{});
+        ModeManager modes;
+        setModeManager(&modes);
+        ReadyHome::deliverHomeData(session);
+        ASSERT_NE(ReadyHome::runHome(session, modes), nullptr);
+        const struct {
+            const char* name;
+            bool hasOpener, opens, alt;
+        } cases[] = {{"no opener", false, false, false},  {"no opener, alternate", false, false, true},
+                     {"refused", true, false, false},     {"opened", true, true, false},
+                     {"opened, alternate", true, true, true}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const bool opens = c.opens;
+            setRowViewOpener(c.hasOpener ? RowViewOpener([opens](int, const GameData*, const GameData*,
+                                                                 const GameData*, int) { return opens; })
+                                         : RowViewOpener());
+            const test::LoggedLines lines;
+            const bool opened = c.alt ? showRowViewAlt(character, skin, 14) : showRowView(character, skin, 14);
+            EXPECT_EQ(opened, c.opens);
+            EXPECT_EQ(lines.holding("client event row_view {\"view\":" + std::to_string(c.alt ? 2 : 1)), 1u);
+        }
+        popups->closeAll();
+        popups->update(0.016f);
+        setModeManager(saved);
     }
     setRowViewOpener(before);
 }
@@ -125,6 +169,41 @@ TEST_F(PurchaseTipsTest, ATipShownAgainClosesAndTheBubblesCloseByTheirIds) {
         closeBubbles();
         EXPECT_EQ(shown->isClosing(), id != 1029) << id;
         popups->refreshTopPopup();
+    }
+}
+
+// A row's hint (and a given text) shows in the hint tip at its button; a second tap takes it away. An
+// empty text or a bare key shows nothing.
+TEST_F(PurchaseTipsTest, ARowHintIsATipASecondTapCloses) {
+    test::MemoryTexts texts;
+    texts.texts = {{"TID_HINT_LEVEL_ENTRY_A", String("Comes with <AMOUNT> more")}};
+    const GameData* sword = DataTables::findInTable(String("sword"), 29, nullptr);
+    ASSERT_NE(sword, nullptr);
+    Sprite anchor(0);
+    const struct {
+        const char* name;
+        std::function<TransientPopup*()> show;
+        const char* shown; // null: no tip
+    } cases[] = {
+        {"row", [&] { return showRowHint(&anchor, sword, nullptr); }, "Comes with 2 more"},
+        {"text", [&] { return showRowHintSmall(&anchor, String("A short hint")); }, "A short hint"},
+        {"empty", [&] { return showRowHintSmall(&anchor, String()); }, nullptr},
+        {"bare key", [&] { return showRowHintSmall(&anchor, String("TID_NOTHING")); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TransientPopup* tip = c.show();
+        if (c.shown == nullptr) {
+            EXPECT_EQ(tip, nullptr);
+            EXPECT_EQ(popups->transientPopup(), nullptr);
+            continue;
+        }
+        auto* bubble = dynamic_cast<TextBubble*>(tip);
+        ASSERT_NE(bubble, nullptr);
+        EXPECT_EQ(bubble->getId(), row_hint::kTipId);
+        EXPECT_EQ(text(bubble->textField()->getText()), c.shown);
+        EXPECT_EQ(c.show(), nullptr);
+        EXPECT_EQ(popups->transientPopup(), nullptr) << "the second tap took the tip away";
     }
 }
 

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "BuiltScreenTest.h"
+#include "IntCellOverride.h"
+#include "LogCapture.h"
 #include "MemoryTexts.h"
 #include "TestPopupManager.h"
 #include "app/ListUpdateState.h"
@@ -20,7 +23,9 @@
 #include "net/EmbeddedHomeRecord.h"
 #include "net/FieldTable.h"
 #include "screens/panels/CompositePanel.h"
+#include "screens/panels/ResultFields.h"
 #include "screens/panels/ResultRewardStage.h"
+#include "screens/rewards/RewardItemView.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
@@ -303,17 +308,27 @@ TEST_F(ResultRewardStageTest, TheEventRowShowsTheRewardTheDrawOrTheMarks) {
         const char* title;    // the child's title key (nullptr: not written)
         const char* marksAt;  // the marks clip's label (nullptr: hidden)
         bool innerShown[4];   // row 1's marks' inner parts at the end
+        bool innerShownB[2];  // row 2's first two marks' inner parts (with the second-row flag)
     } cases[] = {
-        {"win", 0, 0, false, 3, 1, false, nullptr, nullptr, {true, true, true, true}},
-        {"kind 5, third", 5, 2, false, 3, 1, false, nullptr, nullptr, {true, true, true, true}},
-        {"draw", 0, 2, false, 3, 1, false, Stage3::kEventDrawKey, nullptr, {true, true, true, true}},
-        {"kind 5, fourth", 5, 3, false, 3, 1, false, "TID_RESULT_MARKS_0", "marks_3", {true, true, true, true}},
-        {"marks lost", 0, 1, true, 3, 3, false, Stage3::kMarksLostKey, "lost", {true, true, true, true}},
-        {"four marks, two used", 0, 1, false, 4, 2, false, "TID_RESULT_MARKS_1", "marks_4", {true, true, true, false}},
-        {"three used", 0, 1, false, 4, 3, false, "TID_RESULT_MARKS_2", "marks_4", {true, true, false, false}},
+        {"win", 0, 0, false, 3, 1, false, nullptr, nullptr, {true, true, true, true}, {}},
+        {"kind 5, third", 5, 2, false, 3, 1, false, nullptr, nullptr, {true, true, true, true}, {}},
+        {"draw", 0, 2, false, 3, 1, false, Stage3::kEventDrawKey, nullptr, {true, true, true, true}, {}},
+        {"kind 5, fourth", 5, 3, false, 3, 1, false, "TID_RESULT_MARKS_0", "marks_3", {true, true, true, true}, {}},
+        {"marks lost", 0, 1, true, 3, 3, false, Stage3::kMarksLostKey, "lost", {true, true, true, true}, {}},
+        {"four marks, two used", 0, 1, false, 4, 2, false, "TID_RESULT_MARKS_1", "marks_4", {true, true, true, false}, {}},
+        {"three used", 0, 1, false, 4, 3, false, "TID_RESULT_MARKS_2", "marks_4", {true, true, false, false}, {}},
         // A count from the server far beyond the row's marks stops at the marks the row has.
         {"a huge mark count", 0, 1, false, 2000000000, 1, false, "TID_RESULT_MARKS_0", "marks_3",
-         {true, true, true, true}},
+         {true, true, true, true}, {}},
+        {"second row, one used", 0, 1, false, 3, 1, true, "TID_RESULT_MARKS_0", "marks_3",
+         {true, true, true, true}, {true, true}},
+        // The server's extreme ints: the differences neither wrap nor lose the marks left.
+        {"the lowest mark count", 0, 1, false, INT32_MIN, 1, false, "TID_RESULT_MARKS_0", "marks_3",
+         {true, true, true, true}, {}},
+        {"the lowest marks used", 0, 1, false, 3, INT32_MIN, false, "TID_RESULT_MARKS_-2147483648", "marks_3",
+         {true, true, true, true}, {}},
+        {"the lowest marks used, second row", 0, 1, false, 3, INT32_MIN, true, "TID_RESULT_MARKS_-2147483648",
+         "marks_3", {true, true, true, true}, {true, true}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -362,10 +377,57 @@ TEST_F(ResultRewardStageTest, TheEventRowShowsTheRewardTheDrawOrTheMarks) {
         const MovieClip* row1 = marks->findMovieClip(c.markCount == 4 ? "row_4_a" : "row_3_a");
         ASSERT_NE(row1, nullptr);
         EXPECT_EQ(textOf(row1, Stage3::kMarkRowCaption), localizedText(Stage3::kMarksCaptionKey));
-        EXPECT_FALSE(marks->findMovieClip(c.markCount == 4 ? "row_4_b" : "row_3_b")->isVisible());
+        const MovieClip* row2 = marks->findMovieClip(c.markCount == 4 ? "row_4_b" : "row_3_b");
+        ASSERT_NE(row2, nullptr);
+        EXPECT_EQ(row2->isVisible(), c.secondRow);
         for (int n = 0; n < std::min(c.markCount, 4); ++n) {
             const MovieClip* mark = row1->findMovieClip(String::format("mark_%d", n + 1).c_str());
             EXPECT_EQ(mark->findMovieClip(Stage3::kMarkInner)->isVisible(), c.innerShown[n]) << "mark " << n + 1;
+        }
+        for (int n = 0; c.secondRow && n < 2; ++n) {
+            const MovieClip* mark = row2->findMovieClip(String::format("mark_%d", n + 1).c_str());
+            EXPECT_EQ(mark->findMovieClip(Stage3::kMarkInner)->isVisible(), c.innerShownB[n]) << "row 2 mark " << n + 1;
+        }
+    }
+}
+
+// A row whose child lacks the marks clip still names how the marks stand: the lost key, or the used-marks
+// key scaled in.
+TEST_F(ResultRewardStageTest, WithoutTheMarksClipTheEventRowTitleStillShows) {
+    const struct {
+        const char* name;
+        bool marksLost;
+        int32_t marksUsed;
+        const char* title;
+        bool scaledIn;
+    } cases[] = {
+        {"marks lost", true, 3, Stage3::kMarksLostKey, false},
+        {"one used", false, 1, "TID_RESULT_MARKS_0", true},
+        {"three used", false, 3, "TID_RESULT_MARKS_2", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto message = result(0, 1);
+        FieldRecord& f = message->fields();
+        f.setNumber("value19", 1);
+        f.setNumber("value12", c.marksUsed);
+        f.setNumber("value13", 3);
+        f.setNumber("flag1", c.marksLost ? 1 : 0);
+        CompositePanel panel(*message, nullptr, nullptr);
+        MovieClip* child = panel.findChild(Stage3::kEventRowChild);
+        ASSERT_NE(child, nullptr);
+        ASSERT_NE(child->removeChildInstance(child->findMovieClip(Stage3::kEventMarksClip)), nullptr);
+        TextField* title = child->findTextField(Stage3::kEventTitle);
+        ASSERT_NE(title, nullptr);
+        ActionSequence sequence;
+        panel.rewardStage().addValueLines(sequence);
+        EXPECT_EQ(title->getText(), localizedText(c.title));
+        EXPECT_EQ(title->isVisible(), !c.scaledIn) << "hidden until its tween shows it";
+        const float took = runToEnd(sequence);
+        EXPECT_TRUE(title->isVisible());
+        EXPECT_FLOAT_EQ(title->getScaleX(), 1.0f);
+        if (c.scaledIn) {
+            EXPECT_GE(took, Stage3::kRevealTime - 0.02f) << "the title's scale tween ran";
         }
     }
 }
@@ -376,15 +438,38 @@ TEST_F(ResultRewardStageTest, TheEventRowShowsTheRewardTheDrawOrTheMarks) {
 namespace ql::test {
 namespace {
 
-// A result whose own player starts the card track at `value` and gains `gain` (the archer's card).
+// A result whose own player starts the card track at `value` and gains `gain` (the archer's card). The
+// character's other gain (valuesC, its value's gain) is set apart so that the track cannot take it.
 std::unique_ptr<BattleResultMessage> trackResult(int32_t kind, int32_t value, int32_t gain) {
     auto message = result(kind, 0);
     FieldRecord& own = message->fields().at("players").records[0];
-    own.at("valuesE").ints = {value};
-    own.at("valuesC").ints = {gain};
+    own.at("valuesC").ints = {7};
+    own.at("valuesD").ints = {value};
+    own.at("valuesE").ints = {gain};
     const GameData* archer = DataTables::findInTable(String("archer"), 16, nullptr);
     own.at("rowsA").ints = {archer != nullptr ? archer->getGlobalId() : 0};
     return message;
+}
+
+// The track and the player row read one card: the row's card threshold is where the track starts and the
+// row's card value is the track's gain, whatever the character's other ints hold.
+TEST_F(ResultRewardStageTest, TheCardTrackAndThePlayerRowReadTheSameCard) {
+    auto message = result(0, 0);
+    FieldRecord& own = message->fields().at("players").records[0];
+    own.at("valuesA").ints = {3};
+    own.at("valuesB").ints = {410};
+    own.at("valuesC").ints = {30};
+    own.at("valuesD").ints = {950};
+    own.at("valuesE").ints = {100};
+    own.at("rowsA").ints = {1};
+    const ResultRewardFields stageFields = ResultRewardFields::read(*message);
+    const ResultFields rowFields = ResultFields::read(*message);
+    ASSERT_FALSE(rowFields.players.empty());
+    const ResultPlayer& player = rowFields.players.front();
+    EXPECT_EQ(stageFields.ownCardValue, 950);
+    EXPECT_EQ(stageFields.ownCardGain, 100);
+    EXPECT_EQ(stageFields.ownCardValue, player.cardThreshold(0));
+    EXPECT_EQ(stageFields.ownCardGain, player.cardValue(0));
 }
 
 MovieClip* tierSlot(MovieClip* track) {
@@ -408,7 +493,7 @@ TEST_F(ResultRewardStageTest, TheCardTrackFillsEachTierCrossedAndShowsTheNextTie
     MovieClip* slot = tierSlot(track);
     ASSERT_NE(slot, nullptr);
     ActionSequence sequence;
-    stage3.addCardTrack(sequence);
+    EXPECT_EQ(errorsDuring([&] { stage3.addCardTrack(sequence); }), 0);
     EXPECT_TRUE(atLabel(track, Stage3::kTrackGainLabel));
     EXPECT_EQ(textOf(track->findMovieClip(Stage3::kTrackGainLabel), Stage3::kTrackValue), String("+100"));
     EXPECT_TRUE(track->findMovieClip(Stage3::kRankClip)->isVisible());
@@ -417,7 +502,21 @@ TEST_F(ResultRewardStageTest, TheCardTrackFillsEachTierCrossedAndShowsTheNextTie
     EXPECT_FLOAT_EQ(slot->getScaleX(), 0.01f) << "tier 1's card";
     ASSERT_NE(stage3.cardTierReward(), nullptr);
     EXPECT_EQ(stage3.cardTierReward()->value, 50) << "tier 2's first slot";
-    EXPECT_EQ(stage3.cardTierRewardView(), nullptr) << "the sample names no clip of the slot's kind";
+    // The reward's view stands over the reward slot: right after it among the slot's siblings, at its box.
+    TextField* rewardSlot = track->findTextField(Stage3::kRewardSlot);
+    ASSERT_NE(rewardSlot, nullptr);
+    const auto expectOverSlot = [&] {
+        ASSERT_NE(stage3.cardTierRewardView(), nullptr);
+        const MovieClip* view = stage3.cardTierRewardView()->clip();
+        ASSERT_NE(view, nullptr);
+        Sprite* parent = rewardSlot->getParent();
+        ASSERT_EQ(view->getParent(), parent);
+        EXPECT_EQ(parent->getChildIndex(view), parent->getChildIndex(rewardSlot) + 1);
+        const QuadRect box = rewardSlot->getBoundsIn(parent);
+        EXPECT_FLOAT_EQ(view->getX(), box.left);
+        EXPECT_FLOAT_EQ(view->getY(), box.top);
+    };
+    expectOverSlot();
 
     const TextField* barText = track->findTextField(Stage3::kTrackBarText);
     ASSERT_NE(barText, nullptr);
@@ -443,6 +542,49 @@ TEST_F(ResultRewardStageTest, TheCardTrackFillsEachTierCrossedAndShowsTheNextTie
     EXPECT_EQ(barText->getText(), String("180/250"));
     ASSERT_NE(stage3.cardTierReward(), nullptr);
     EXPECT_EQ(stage3.cardTierReward()->value, 80) << "tier 3's first slot";
+    expectOverSlot();
+}
+
+// Tier values without a row are skipped and the walk goes on to the next tier a row has, however wide the
+// gap: the last tier's bar runs (80 by 200 ends on the third row's threshold, 250) and each gap is logged once.
+TEST_F(ResultRewardStageTest, TheCardTrackSkipsTierValuesWithoutARow) {
+    const struct {
+        const char* name;
+        int32_t tiers[3]; // the tier values of the sample's three track rows
+        size_t gaps;
+    } cases[] = {
+        {"no gap", {1, 2, 3}, 0},
+        {"gaps of one", {1, 3, 5}, 2},
+        {"a gap wider than the track has rows", {1, 2, 10}, 1},
+        {"a gap of two billion", {1, 2, 2000000000}, 1},
+    };
+    const char* rowNames[] = {"level_row_1", "level_row_2", "level_row_3"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::unique_ptr<IntCellOverride>> tiers;
+        for (int k = 0; k < 3; ++k) {
+            const GameData* row = DataTables::findInTable(String(rowNames[k]), 73, nullptr);
+            ASSERT_NE(row, nullptr) << rowNames[k];
+            tiers.push_back(std::make_unique<IntCellOverride>(*row, "Int1", c.tiers[k]));
+        }
+        auto message = trackResult(0, 80, 200);
+        CompositePanel panel(*message, nullptr, nullptr);
+        Stage3& stage3 = panel.rewardStage();
+        MovieClip* track = stage3.findCardTrack();
+        ASSERT_NE(track, nullptr);
+        // Without the promotion and flash clips nothing waits for a clip to play.
+        for (const char* name : {Stage3::kFlashClip, Stage3::kPromotionClip}) {
+            ASSERT_NE(track->removeChildInstance(track->findMovieClip(name)), nullptr) << name;
+        }
+        LoggedLines log;
+        ActionSequence sequence;
+        stage3.addCardTrack(sequence);
+        EXPECT_EQ(log.holding("no card tier"), c.gaps);
+        EXPECT_LT(runToEnd(sequence), 59.0f) << "the sequence ends";
+        const TextField* barText = track->findTextField(Stage3::kTrackBarText);
+        ASSERT_NE(barText, nullptr);
+        EXPECT_EQ(barText->getText(), String("250/250")) << "the last tier's bar";
+    }
 }
 
 // Without a gain the track shows the top tier as final (max label, no reward), a lower tier with the

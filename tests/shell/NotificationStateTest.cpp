@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LogCapture.h"
+#include "app/AccountInfo.h"
 #include "app/GameInstance.h"
 #include "app/HomeSharedQueries.h"
 #include "app/TestRunner.h"
@@ -68,6 +69,27 @@ TEST(NotificationStateTest, TheApplicationIsRegisteredForRemoteNotificationsOnce
     state->setDeviceToken(token, sizeof token);
     EXPECT_TRUE(isRegisteredForRemoteNotifications());
     NotificationState::destroy();
+    setRegisteredForRemoteNotifications(false);
+}
+
+// What the platform answers goes to the platform's push-token object the push-token registration reads:
+// none before the application registers, status -1 until an answer, then 0 with the token or the error.
+TEST(NotificationStateTest, ThePlatformsAnswerIsThePushTokenObjectsStatusAndBytes) {
+    NotificationState::destroy();
+    EXPECT_EQ(platformPushToken(), nullptr);
+    NotificationState* state = NotificationState::instance();
+    state->requestRegistration(7);
+    ASSERT_NE(platformPushToken(), nullptr);
+    EXPECT_EQ(platformPushToken()->status, -1);
+    const uint8_t token[] = {4, 5, 6};
+    state->setDeviceToken(token, sizeof token);
+    EXPECT_EQ(platformPushToken()->status, 0);
+    EXPECT_EQ(platformPushToken()->bytes, (std::vector<uint8_t>{4, 5, 6}));
+    state->setRegistrationError(3010);
+    EXPECT_EQ(platformPushToken()->status, 3010);
+    EXPECT_EQ(state->registrationError(), 3010);
+    NotificationState::destroy();
+    EXPECT_EQ(platformPushToken(), nullptr);
     setRegisteredForRemoteNotifications(false);
 }
 

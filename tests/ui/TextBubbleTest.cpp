@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../text/FixtureFont.h"
+#include "LogCapture.h"
 #include "core/Log.h"
 #include "data/rows/Table01Data.h"
 #include "text/Font.h"
@@ -193,10 +194,12 @@ TEST(TextFieldCentre, AChangedTextKeepsItsCentreByAlignment) {
     Sprite companion;
     TextField::setTextKeepCentre(&companion, &field, String("A"));
     EXPECT_FLOAT_EQ(companion.getX(), (reference - 12.0f) * 0.5f);
-    // A null field is reported and changes nothing.
-    const int errors = getErrorCount();
-    centerTextAfterChange(&companion, nullptr, String("A"), String("0"));
-    EXPECT_EQ(getErrorCount(), errors + 1);
+    // A null field writes a debug line, reports no error and changes nothing.
+    const float x = companion.getX();
+    const test::LoggedLines lines;
+    EXPECT_EQ(test::errorsDuring([&] { centerTextAfterChange(&companion, nullptr, String("A"), String("0")); }), 0);
+    EXPECT_EQ(lines.holding("no text field"), 1u);
+    EXPECT_FLOAT_EQ(companion.getX(), x);
 }
 
 TEST(TextFieldDrawMode, ANonZeroModeSnapsGlyphsToWholeUnits) {

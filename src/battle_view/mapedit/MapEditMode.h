@@ -13,8 +13,8 @@
 // 12107 is sent, and the mode keeps the message's value with its ready flag). Entering makes the editor's
 // logic and queues the editor's files (the main clip file and the effect files of every tile row); the
 // loading steps 0 → 1 → 2 → 3 → 4 wait for them and then create and enter the editing screen. Each frame
-// the logic advances by at most 0.1 s and the screen gets both times. The editor's own folder is released
-// from the registry when the mode goes. Main thread only.
+// the logic advances by at most 0.1 s and the screen gets both times. When the mode goes, the effect files
+// it queued (map_edit::kReleasedPrefix) are released from the registry. Main thread only.
 
 namespace ql {
 
@@ -35,7 +35,9 @@ inline constexpr int32_t kOpenedType = 12107;  // the client tells it the editor
 inline constexpr int32_t kSaveAnswerType = 22103;
 inline constexpr int32_t kSaveType = 12103; // the client sends a saved map
 inline constexpr const char kSaveFailedText[] = "The map breaks the map rules and was not saved.";
-inline constexpr const char kReleasedPrefix[] = "map/";
+// The folder of the effect files (the tile rows' effects among them): released when the editor goes, as
+// the battle releases it.
+inline constexpr const char kReleasedPrefix[] = "sfx/";
 inline constexpr const char kSavedText[] = "Map saved.";
 inline constexpr const char kRefusedText[] = "The map was not saved.";
 inline constexpr const char kSaveTimedOutText[] = "The server did not answer. The map may not be saved.";

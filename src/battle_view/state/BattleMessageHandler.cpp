@@ -18,6 +18,7 @@
 #include "battle_view/state/PlayerEntryCache.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
+#include "net/ServerConnection.h"
 #include "net/FieldTable.h"
 
 #include "app/ModeManager.h"
@@ -247,6 +248,30 @@ void keepStartValues(ClientBattleState::StartValues& kept, const FieldRecord& fi
 }
 
 
+// The view mode of the start (b1): 1 a battle watched live, 2 a replay that can be sought (with its last
+// tick, b2); either is watched, not played. A replay the player asked for is watched live. A watched battle
+// has no own or second index: it records the player it views; it is no battle of the player's group or
+// list watch, which both start afresh. Answers whether the battle is watched.
+bool takeViewMode(ClientBattleState& state, const FieldRecord& fields, int32_t own, int32_t gameMode) {
+    const bool replay = isReplayViewFlagSet();
+    const auto viewMode = replay ? 1 : static_cast<int32_t>(fields.number("b1"));
+    const bool watched = viewMode == 1 || viewMode == 2;
+    state.setupOwnIndex = own;
+    state.setupSecondIndex = own;
+    if (!watched) {
+        return false;
+    }
+    state.viewerKind = viewMode;
+    state.viewValue = static_cast<int32_t>(std::clamp<int64_t>(fields.number("b2"), INT32_MIN, INT32_MAX));
+    state.replayEndTick = viewMode == 2 ? std::clamp(state.viewValue, 0, 32767) : 0;
+    state.setupOwnIndex = -1;
+    state.setupSecondIndex = isUnmirroredMode(gameMode) && !ListUpdateState::instance().active ? own : -1;
+    state.viewedPlayer = own;
+    GroupState::getInstance().reset();
+    ListUpdateState::instance().reset();
+    return true;
+}
+
 // A start while a battle simulated on the device is set up (the local-battle flag): the battle is built on
 // the device from the local roster, with the message's map, seed (b3) and the player's level for the
 // roster's first character; the home, when there is one, gives the roster's loadouts first. Its set-up has
@@ -294,6 +319,7 @@ bool startLocalBattleFromMessage(ModeManager& modes, const FieldRecord& fields, 
     }
     // The view turns round by the start's side value and the battle's kind, as for a battle of the server.
     mode->mirroredView = isMirroredView(static_cast<int32_t>(fields.number("a3")), gameMode);
+    bool watched = false;
     if (ClientBattleState* state = mode->battleState.get()) {
         std::vector<BattleSetup> fromRoster;
         for (const GameData* character : roster) {
@@ -306,10 +332,9 @@ bool startLocalBattleFromMessage(ModeManager& modes, const FieldRecord& fields, 
         }
         keepStartValues(state->startValues, fields, participants);
         state->startTick = static_cast<int32_t>(fields.number("a4"));
-        state->setupOwnIndex = state->startValues.ownIndex;
-        state->setupSecondIndex = state->startValues.ownIndex;
+        watched = takeViewMode(*state, fields, state->startValues.ownIndex, gameMode);
     }
-    noteBattleStart(false, gameMode, static_cast<int32_t>(roster.size()));
+    noteBattleStart(watched, gameMode, static_cast<int32_t>(roster.size()));
     return true;
 }
 
@@ -366,24 +391,7 @@ bool BattleMessageHandler::startBattle(const CatalogueMessage& start) {
         mode->battleState->startTick = static_cast<int32_t>(fields.number("a4"));
         keepStartValues(mode->battleState->startValues, fields, participants);
     }
-    // The view mode: 1 a battle watched live, 2 a replay that can be sought (with its last tick); either is
-    // watched, not played. A replay the player asked for is watched live. A watched battle has no own or
-    // second index: it records the player it views.
-    const bool replay = isReplayViewFlagSet();
-    const auto viewMode = replay ? 1 : static_cast<int32_t>(fields.number("b1"));
-    const bool watched = viewMode == 1 || viewMode == 2;
-    if (ClientBattleState* state = mode->battleState.get()) {
-        state->setupOwnIndex = own;
-        state->setupSecondIndex = own;
-        if (watched) {
-            state->viewerKind = viewMode;
-            state->viewValue = static_cast<int32_t>(std::clamp<int64_t>(fields.number("b2"), INT32_MIN, INT32_MAX));
-            state->replayEndTick = viewMode == 2 ? std::clamp(state->viewValue, 0, 32767) : 0;
-            state->setupOwnIndex = -1;
-            state->setupSecondIndex = isUnmirroredMode(gameMode) && !ListUpdateState::instance().active ? own : -1;
-            state->viewedPlayer = own;
-        }
-    }
+    const bool watched = mode->battleState != nullptr && takeViewMode(*mode->battleState, fields, own, gameMode);
     // A battle entered from the home's room: leaving it is then up to the room (exitButtonAllowed).
     if (const HomeUiContext* context = HomeUiContext::findInstance(); mode->battleState != nullptr) {
         mode->battleState->roomFlag = !watched && context != nullptr && context->teamRoom != nullptr;
@@ -401,11 +409,7 @@ bool BattleMessageHandler::startBattle(const CatalogueMessage& start) {
             }
         }
     }
-    if (watched) {
-        // Watching is no battle of the player's group or list watch: both start afresh.
-        GroupState::getInstance().reset();
-        ListUpdateState::instance().reset();
-    } else {
+    if (!watched) {
         ListUpdateState::instance().onBattleStart(); // the join is done; a running watch goes on after the battle
     }
     // The battle's player entries, copied for the screens of this battle.
@@ -415,13 +419,15 @@ bool BattleMessageHandler::startBattle(const CatalogueMessage& start) {
             playerEntryCache().push_back(item);
         }
     }
-    // Where the client plays from: the server's address and the device's network type (not for a watcher).
-    if (MessageManager* manager = watched ? nullptr : MessageManager::global()) {
+    // Where the client plays from: the address of the server it is connected to now (after a redirect,
+    // the server the log-in moved to) and the device's network type (not for a watcher).
+    MessageManager* manager = watched ? nullptr : MessageManager::global();
+    if (const ServerConnection* connection = manager != nullptr ? manager->getConnection() : nullptr) {
         if (auto report = makeCatalogueMessage(kNetworkReportType)) {
-            report->fields().setText("textA", serverHost_);
+            report->fields().setText("textA", connection->host());
             resetNetworkTypeCache(); // the radio the device uses now, not the one of an earlier battle
             report->fields().setText("textB", getNetworkTypeText());
-            report->fields().setNumber("value", serverPort_);
+            report->fields().setNumber("value", connection->port());
             manager->sendMessage(MessagePtr(report.release()));
         }
     }

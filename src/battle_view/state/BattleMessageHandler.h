@@ -34,11 +34,6 @@ public:
     int32_t battlesStarted() const { return battlesStarted_; }
     // Map editors the server opened from the home (22202).
     int32_t mapEditorsOpened() const { return mapEditorsOpened_; }
-    // The game server's address, reported with the network type at every online battle start (10177).
-    void setServerAddress(const String& host, int32_t port) {
-        serverHost_ = host;
-        serverPort_ = port;
-    }
     BattleMode* currentBattle() const;
     // An endpoint (24112 with a token) is held: the current battle's channel, or one that came outside a battle.
     bool holdsEndpoint() const { return endpoint_ != nullptr; }
@@ -51,8 +46,6 @@ private:
     std::unique_ptr<Message24112, MessageDeleter> endpoint_; // the last channel endpoint
     int32_t battlesStarted_ = 0;
     int32_t mapEditorsOpened_ = 0;
-    String serverHost_;
-    int32_t serverPort_ = 0;
 };
 
 } // namespace ql

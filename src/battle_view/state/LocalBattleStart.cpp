@@ -168,4 +168,16 @@ bool startLocalBattle(ModeManager& modes, bool stopHomeLogic) {
     return true;
 }
 
+void installLocalBattleRequest(std::function<ModeManager*()> modes) {
+    if (!modes) {
+        MessageManager::setLocalBattleRequestHandler(nullptr);
+        return;
+    }
+    MessageManager::setLocalBattleRequestHandler([modes = std::move(modes)] {
+        if (ModeManager* manager = modes(); manager == nullptr || !startLocalBattle(*manager, true)) {
+            reportError("the requested battle on the device did not start", false);
+        }
+    });
+}
+
 } // namespace ql

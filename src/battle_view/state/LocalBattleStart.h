@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "app/LocalBattleFlag.h"
@@ -60,5 +61,10 @@ inline constexpr int32_t kLocalBattleType = 5;
 inline constexpr int32_t kLocalBattleStartTick = 4;
 inline constexpr int32_t kLocalParticipantValue = 2'000'000;
 bool startLocalBattle(ModeManager& modes, bool stopHomeLogic);
+
+// Makes MessageManager::localBattleRequested start the fixed game-mode row's battle with the home logic
+// stopped (startLocalBattle (modes, true)) on the mode manager modes gives; a null function removes the
+// handler.
+void installLocalBattleRequest(std::function<ModeManager*()> modes);
 
 } // namespace ql

@@ -28,6 +28,9 @@ public:
     bool mayManage() const { return flag2; }
     bool mayEdit() const { return flag3; }
     bool mayShare() const { return flag4; }
+    // The fifth and sixth switches: the role may write in the group chat, and may use the group action.
+    bool mayChat() const { return flag5; }
+    bool mayAct() const { return flag6; }
 
     static const ColumnDef<Table25Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table25Data, Col::kColumnCount> sColumns;

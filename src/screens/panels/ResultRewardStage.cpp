@@ -131,8 +131,10 @@ ResultRewardFields ResultRewardFields::read(const Message& message) {
         }
         out.hasOwn = true;
         out.ownStartValue = clampInt(p.number("value1"));
-        const auto& values = p.at("valuesE").ints;
-        const auto& gains = p.at("valuesC").ints;
+        // The same per-character ints the player row reads: valuesD the card's standing (its tier is looked up
+        // from it), valuesE the card's gain of this battle.
+        const auto& values = p.at("valuesD").ints;
+        const auto& gains = p.at("valuesE").ints;
         const auto& characters = p.at("rowsA").ints;
         out.ownCardValue = values.empty() ? 0 : values.front();
         out.ownCardGain = gains.empty() ? 0 : gains.front();
@@ -453,19 +455,30 @@ void ResultRewardStage::addEventReward(ActionSequence& sequence, MovieClip*, Mov
 }
 
 void ResultRewardStage::addMarks(ActionSequence& sequence, MovieClip* marks, TextField* title) {
-    if (marks == nullptr) {
-        return;
-    }
+    // Without the marks clip only the marks are skipped: the title still says how the marks stand.
     if (fields_.marksLost) {
-        marks->setVisible(true);
-        marks->gotoAndStopAtLabel(kMarksLostLabel);
-        if (TextField* note = marks->findTextField(kMarksNote)) {
-            note->setText(stageText(kMarksLostNoteKey));
-            note->setAlignShrink();
+        if (marks != nullptr) {
+            marks->setVisible(true);
+            marks->gotoAndStopAtLabel(kMarksLostLabel);
+            if (TextField* note = marks->findTextField(kMarksNote)) {
+                note->setText(stageText(kMarksLostNoteKey));
+                note->setAlignShrink();
+            }
         }
         restoredText(title, stageText(kMarksLostKey));
         return;
     }
+    if (marks != nullptr) {
+        addMarkRows(sequence, marks);
+    }
+    const int32_t shown = fields_.marksUsed > 2 ? 2 : clampInt(static_cast<int64_t>(fields_.marksUsed) - 1);
+    if (title != nullptr) {
+        restoredText(title, stageText(String::format(kMarksTitlePattern, static_cast<int>(shown)).c_str()));
+        sequence.add(makeScaleInTween(title, kRevealTime));
+    }
+}
+
+void ResultRewardStage::addMarkRows(ActionSequence& sequence, MovieClip* marks) {
     const bool four = fields_.markCount == 4;
     marks->setVisible(true);
     marks->gotoAndStopAtLabel(four ? kMarksFourLabel : kMarksOtherLabel);
@@ -498,15 +511,11 @@ void ResultRewardStage::addMarks(ActionSequence& sequence, MovieClip* marks, Tex
             }
         }
     };
-    const int32_t used = fields_.secondRow ? 0 : fields_.marksUsed;
-    markRow(row1, fields_.markCount, fields_.markCount - used);
+    // The counts are the server's ints: the differences are taken wide and held to the int range.
+    const int64_t used = fields_.secondRow ? 0 : fields_.marksUsed;
+    markRow(row1, fields_.markCount, clampInt(fields_.markCount - used));
     if (fields_.secondRow) {
-        markRow(row2, 2, 2 - fields_.marksUsed);
-    }
-    const int32_t shown = fields_.marksUsed > 2 ? 2 : fields_.marksUsed - 1;
-    if (title != nullptr) {
-        restoredText(title, stageText(String::format(kMarksTitlePattern, static_cast<int>(shown)).c_str()));
-        sequence.add(makeScaleInTween(title, kRevealTime));
+        markRow(row2, 2, clampInt(2 - static_cast<int64_t>(fields_.marksUsed)));
     }
 }
 
@@ -677,6 +686,18 @@ std::unique_ptr<UiAction> CardTierShowFactory::operator()() const {
     return nullptr;
 }
 
+int64_t ResultRewardStage::nextTierAbove(int32_t tier) {
+    int64_t found = static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + 1;
+    const DataTable* table = DataTables::getTable(73);
+    for (int n = 0; table != nullptr && n < table->rowCount(); ++n) {
+        const auto* row = dynamic_cast<const Table73Data*>(table->rowAt(n));
+        if (row != nullptr && row->getInt1() > tier) {
+            found = std::min<int64_t>(found, row->getInt1());
+        }
+    }
+    return found;
+}
+
 const Table73Data* ResultRewardStage::tierRow(int32_t tier) {
     const DataTable* table = DataTables::getTable(73);
     if (table == nullptr) {
@@ -755,10 +776,6 @@ void ResultRewardStage::showCardTierReward(int32_t tier) {
         return;
     }
     cardTierEntry_ = std::move(entry);
-    // A reward whose type has no clip for the layout stays without a view (the data names none).
-    if (Table45Data::getExportForContext(findTable45RowById(cardTierEntry_->type), kTierRewardLayout, false).isEmpty()) {
-        return;
-    }
     cardTierView_ = RewardItemView::create(cardTierEntry_.get(), kTierRewardLayout, nullptr);
     MovieClip* clip = cardTierView_->clip();
     Sprite* parent = slot->getParent();
@@ -829,20 +846,19 @@ void ResultRewardStage::addCardTrack(ActionSequence& sequence) {
         return;
     }
     showCardTierReward(o + 1);
-    // Tier values without a row are skipped; a gap wider than the table has rows ends the walk.
-    const DataTable* tiers = DataTables::getTable(73);
-    int32_t misses = 0;
-    const int32_t maxMisses = tiers != nullptr ? tiers->rowCount() + 1 : 1;
-    for (int64_t t64 = o; t64 <= n; ++t64) {
+    // Tier values without a row are skipped and the walk goes on at the next tier value a row has, so a
+    // sparse track takes as many turns as it has rows (one log line names each gap).
+    for (int64_t t64 = o; t64 <= n;) {
         const int32_t t = static_cast<int32_t>(t64);
         const Table73Data* row = tierRow(t);
         if (row == nullptr) {
-            debugLog(String::format("battle result: no card tier %d on the track", static_cast<int>(t)));
-            if (++misses > maxMisses) {
-                break;
-            }
+            const int64_t resume = nextTierAbove(t);
+            debugLog(String::format("battle result: no card tier %d to %d on the track", static_cast<int>(t),
+                                    static_cast<int>(std::min<int64_t>(resume - 1, n))));
+            t64 = resume;
             continue;
         }
+        ++t64;
         const Table73Data* next = t < std::numeric_limits<int32_t>::max() ? tierRow(t + 1) : nullptr;
         if (next != nullptr && t > o) {
             sequence.add(std::make_unique<DeferredAction>(CardTierRewardFactory{this, t}));

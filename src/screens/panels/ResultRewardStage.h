@@ -41,8 +41,8 @@ class UiAction;
 // mark count; flag1 the marks-lost flag, flag2 the second-row flag; rows the reward rows (table-39 rows,
 // their owner value int1, their entries `rewards`); triples the reward rows with ids (first the id);
 // value24 the rank number; flag14 the top-tier flag. Of the own player (the first with isOwnPlayer):
-// value1 the starting value (the extra number), valuesE the card values, valuesC the card gains (the
-// gains), rowsA the character rows.
+// value1 the starting value (the extra number), valuesD the card values (the player row's card thresholds),
+// valuesE the card gains (the player row's card values), rowsA the character rows.
 struct ResultRewardFields {
     struct IdRow {
         int32_t id = 0;
@@ -304,6 +304,8 @@ public:
     const RewardEntry* cardTierReward() const { return cardTierEntry_.get(); }
     // The tier row of a tier value: the first row of table 73 whose tier value (Int1) it is.
     static const Table73Data* tierRow(int32_t tier);
+    // The least tier value of a row above `tier`; one past the int range when no row has one.
+    static int64_t nextTierAbove(int32_t tier);
     // The top tier: the tier value of the last row of table 73 (-1 without rows).
     static int32_t topTierValue();
     // What a tier row gives the character: its first filled slot as (slot kind, value, the character for a
@@ -368,6 +370,7 @@ private:
     void addEventRow(ActionSequence& sequence);
     void addEventReward(ActionSequence& sequence, MovieClip* child, MovieClip* rewardClip, MovieClip* itemClip);
     void addMarks(ActionSequence& sequence, MovieClip* marksClip, TextField* title);
+    void addMarkRows(ActionSequence& sequence, MovieClip* marksClip); // the marks clip's rows (not null)
 
     const GameData* ownCharacter() const;
 

@@ -385,7 +385,8 @@ void ActionConfirmPopup::onActionButton(Button* button, int id) {
     }
     if (id == cp::kSecondInfoId || id == cp::kFirstInfoId) {
         const bool first = id == cp::kFirstInfoId;
-        const int index = first ? (layout_ == 7 ? std::max(action_->getSelectedIndex(0), 0) : 0) : 1;
+        // The choice layout's first info is the selected option's, -1 (none) included: the action answers it.
+        const int index = first ? (layout_ == 7 ? action_->getSelectedIndex(0) : 0) : 1;
         showTextPopupUntitled(action_->getInfoText(index), button, cp::kInfoAlign,
                               first ? cp::kFirstInfoStyle : cp::kSecondInfoStyle, cp::kInfoFlags, false, false, -1.0f);
     } else if (id == cp::kConfirmId) {

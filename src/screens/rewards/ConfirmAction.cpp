@@ -26,17 +26,15 @@ namespace ql {
 ConfirmAction::ConfirmAction() = default;
 
 ConfirmAction::~ConfirmAction() {
-    if (optionView_ != nullptr) {
-        optionView_->removeFromParent();
+    for (const auto& view : optionViews_) {
+        view->removeFromParent();
     }
 }
 
 DisplayObject* ConfirmAction::createOptionView(int, int, int) {
-    // A card with no owner and no values; a second slot takes the same card out of the first.
-    if (optionView_ == nullptr) {
-        optionView_ = std::make_unique<GameButton>();
-    }
-    return optionView_.get();
+    // A new card with no owner and no values for each slot: the action keeps them until it goes.
+    optionViews_.push_back(std::make_unique<GameButton>());
+    return optionViews_.back().get();
 }
 
 void ConfirmAction::decorateConfirmButton(MovieClip* buttonClip) {
@@ -105,6 +103,11 @@ bool ConfirmAction::execute() {
     }
     HomeMode* home = runningHomeMode();
     if (home == nullptr || !home->addCommand(std::make_unique<BuyCapacityCommand>())) {
+        // The home could not take the command (it is not running): the popup stays and says so.
+        if (popups != nullptr) {
+            const String key = String::format(kRefusalKeyFormat, kNoModel);
+            popups->showFloatingText(localizedTextOr(key.c_str(), key.c_str()));
+        }
         return false;
     }
     if (const auto* row = dynamic_cast<const Table04Data*>(DataTables::findInTable(String(kBoughtSound), 4, nullptr))) {

@@ -57,7 +57,7 @@ public:
     ConfirmAction& operator=(const ConfirmAction&) = delete;
 
     // The view shown in option slot `slot` for option `option` (button id `id`); the base makes an empty
-    // card button and keeps it. Null: the slot shows no view.
+    // card button per call and keeps it. Null: the slot shows no view.
     virtual DisplayObject* createOptionView(int option, int slot, int id);
     // Writes the price into the confirm button's clip, a price tag (setAmountText; null: nothing).
     virtual void decorateConfirmButton(MovieClip* buttonClip);
@@ -99,15 +99,15 @@ public:
     virtual int getDetailValue() const { return 1; }
     virtual bool confirmsWithBubble(const Button& /*pressed*/) const { return true; }
 
-    // The view the base made (null before createOptionView).
-    DisplayObject* optionView() const { return optionView_.get(); }
+    // The views the base made, in the order of the calls.
+    const std::vector<std::unique_ptr<DisplayObject>>& optionViews() const { return optionViews_; }
 
     // The capacity check of the running home: kBuyable, kNotEnough (the player's premium balance is below
     // the price) or kNoModel (no home, or none it can check).
     static int checkCapacityPurchase();
 
 private:
-    std::unique_ptr<DisplayObject> optionView_;
+    std::vector<std::unique_ptr<DisplayObject>> optionViews_;
 };
 
 // The open shop popup (kind 6), else a new one shown; null when the home model keeps the shop closed (a

@@ -1,6 +1,5 @@
 #include "screens/rewards/ItemIconView.h"
 
-#include <cstdlib>
 #include <initializer_list>
 
 #include "app/ModelViewportDisplay.h"
@@ -73,15 +72,7 @@ std::vector<const Table04Data*> characterVoiceRows(const Table29Data* skin) {
 }
 
 bool playCharacterVoice(const Table29Data* skin, float volume) {
-    const std::vector<const Table04Data*> rows = characterVoiceRows(skin);
-    SoundManager& sounds = SoundManager::instance();
-    if (rows.empty() || sounds.isAnyPlaying(rows)) {
-        return false;
-    }
-    const Table04Data* row = rows[static_cast<size_t>(std::rand()) % rows.size()];
-    // Played at once: no start delay.
-    sounds.playSoundEntry(row, -1, -1, volume, 0.0f, 1.0f);
-    return true;
+    return SoundManager::instance().playOneAtOnce(characterVoiceRows(skin), volume);
 }
 
 CompanionModel companionOf(const Table29Data* modelRow, const GameData* linked) {

@@ -33,12 +33,14 @@ RowViewOpener& rowViewOpener() {
 }
 
 bool openRowView(int kind, int action, const GameData* row, const GameData* linkedRow, int source) {
+    // The event goes whether or not the home screen opened the view.
     const RowViewOpener& opener = rowViewOpener();
-    if (!opener) {
+    bool opened = false;
+    if (opener) {
+        opened = opener(kind, row, getRowViewContextRow(), linkedRow, pt::kRowViewFlag);
+    } else {
         debugLog(String::format("row view %d: the home screen opens no row views", kind));
-        return false;
     }
-    const bool opened = opener(kind, row, getRowViewContextRow(), linkedRow, pt::kRowViewFlag);
     reportRowViewEvent(action, row, linkedRow, source);
     return opened;
 }

@@ -4,7 +4,7 @@
 #include "data/GameData.h"
 #include "data/rows/ItemChoiceRows.h"
 #include "data/rows/Table29Data.h"
-#include "ui/TextBubble.h"
+#include "screens/rewards/PurchaseTips.h"
 
 namespace ql {
 
@@ -40,11 +40,14 @@ String rowHintText(const GameData* row, const GameData* item) {
 bool isShownRowHint(const String& text) { return !text.isEmpty() && !text.startsWith(rh::kKeyPrefix); }
 
 TransientPopup* showRowHint(DisplayObject* anchor, const GameData* row, const GameData* item) {
-    const String text = rowHintText(row, item);
+    return showRowHintSmall(anchor, rowHintText(row, item));
+}
+
+TransientPopup* showRowHintSmall(DisplayObject* anchor, const String& text) {
     if (anchor == nullptr || !isShownRowHint(text)) {
         return nullptr;
     }
-    return showTextPopupUntitled(text, anchor, rh::kAnchorAlign, rh::kTipId, rh::kShowFlags, false, true, -1.0f);
+    return showAnchoredTip(anchor, rh::kTipId, text, rh::kAnchorAlign, rh::kShowFlags, true, -1.0f);
 }
 
 } // namespace ql

@@ -29,7 +29,10 @@ inline constexpr const char kKindFormat[] = "TID_ITEM_HINT_KIND_%d"; // by the r
 String rowHintText(const GameData* row, const GameData* item);
 // Whether a hint text is shown at all (not empty, not a bare key).
 bool isShownRowHint(const String& text);
-// Shows the row's hint in its tip at the anchor; null when there is none to show.
+// Shows the row's hint in its tip at the anchor; null when there is none to show, and when the tip was up
+// already: a second tap takes it away.
 TransientPopup* showRowHint(DisplayObject* anchor, const GameData* row, const GameData* item);
+// The same tip for a given text.
+TransientPopup* showRowHintSmall(DisplayObject* anchor, const String& text);
 
 } // namespace ql
