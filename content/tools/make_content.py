@@ -4359,6 +4359,12 @@ text("TID_LEVEL_NEXT", "Next: level <LEVEL>", "Als Nächstes: Stufe <LEVEL>", "E
 TABLES[46][1].append(("level_top_icon", {"HexValues": ["FFD700"], "Int1": 1}))
 # The group chat panel (app/ChatPanels.h) while the group's chat is switched off.
 text("TID_GROUP_CHAT_DISABLED", "The group chat is switched off.", "Der Gruppenchat ist ausgeschaltet.", "Le chat de groupe est désactivé.")
+# The chat panels' builds (app/ChatPanelBuild.cpp): the group bar's room button and the room bar's title.
+text("TID_GROUP_CHAT_ROOM", "Room", "Raum", "Salon")
+text("TID_ROOM_CHAT_TITLE", "Room chat", "Raum-Chat", "Chat du salon")
+# The room chat's notices (app/StreamList.h, TID_ROOM_NOTICE_<code>): a member joined or left the room.
+text("TID_ROOM_NOTICE_114", "A player joined the room.", "Ein Spieler ist dem Raum beigetreten.", "Un joueur a rejoint le salon.")
+text("TID_ROOM_NOTICE_115", "A player left the room.", "Ein Spieler hat den Raum verlassen.", "Un joueur a quitté le salon.")
 # The chat panels' badges, title, refusals, the room's info bubble and the reconnection countdown
 # (app/ChatPanels.h).
 text("TID_GROUP_CHAT_BADGE", "<COUNT>", "<COUNT>", "<COUNT>")
@@ -4788,6 +4794,50 @@ def write_battle_screen_clip_files():
         subprocess.run([sys.executable, "-B", CLIP_TOOL, source, os.path.join(CONTENT, path)], check=True)
 
 
+# ---- chat panels (app/ChatPanelBuild.cpp) ----
+# The group chat's and the room chat's roots (a 400 x 300 list area with the badge at its top right) and
+# their bottom bars: the chat button, two tabs (two frames each), the fade part over the list, the input
+# field the drawer covers, and per bar its own parts (the group bar: the room button with its label and
+# two parts it hides; the room bar: the info button with its icon clip and the bar's title). Both bars
+# play the same two-frame clip, labelled "group" and "room". Ids from 3600.
+def chat_panel_clips():
+    def clip(id_, children, frames=1, labels=None):
+        out = {"id": id_, "frames": frames, "frameRate": 24, "children": children}
+        if labels:
+            out["labels"] = labels
+        return out
+    shapes = [{"id": 3600, "rects": [[0, 0, 400, 300, "#1c2438c0"]]},
+              {"id": 3601, "rects": [[0, 0, 400, 56, "#2c3654ff"]]},
+              {"id": 3602, "rects": [[0, 0, 48, 40, "#e0b040ff"]]},
+              {"id": 3603, "rects": [[0, 0, 24, 24, "#d04040ff"]]},
+              {"id": 3604, "rects": [[0, 0, 400, 8, "#ffffff60"]]}]
+    fields = [{"id": 3610, "text": ""}, {"id": 3611, "text": ""}, {"id": 3612, "text": ""}]
+    timelines = [
+        clip(3620, [{"id": 3602}], frames=2),                                         # a button / tab
+        clip(3621, [{"id": 3603}]),                                                   # the badge
+        clip(3622, [{"id": 3604}]),                                                   # the fade part
+        clip(3623, [{"id": 3602}, {"id": 3612, "name": "label"}]),                   # the room button
+        clip(3624, [{"id": 3603}], frames=2, labels=["plain", "info"]),               # the info icon
+        clip(3625, [{"id": 3602}, {"id": 3624, "name": "icon"}]),                    # the info button
+        clip(3626, [{"id": 3601}], frames=2),                                         # the bar's state
+        clip(3630, [{"id": 3600}, {"id": 3621, "name": "badge", "x": 370, "y": 4}]),
+        clip(3631, [{"id": 3600}, {"id": 3621, "name": "room_badge", "x": 370, "y": 4}]),
+        clip(3632, [{"id": 3626, "name": "bar_state"}, {"id": 3620, "name": "chat_button", "x": 340, "y": 8},
+                    {"id": 3620, "name": "tab_first", "x": 8, "y": 8}, {"id": 3620, "name": "tab_second", "x": 60, "y": 8},
+                    {"id": 3623, "name": "room_button", "x": 280, "y": 8}, {"id": 3604, "name": "room_part"},
+                    {"id": 3604, "name": "info_part", "y": 48}, {"id": 3622, "name": "fade_part", "y": -8},
+                    {"id": 3610, "name": "input", "x": 112, "y": 16}], frames=2, labels=["group", "room"]),
+        clip(3633, [{"id": 3626, "name": "bar_state"}, {"id": 3620, "name": "chat_button", "x": 340, "y": 8},
+                    {"id": 3620, "name": "tab_first", "x": 8, "y": 8}, {"id": 3620, "name": "tab_second", "x": 60, "y": 8},
+                    {"id": 3625, "name": "info_button", "x": 280, "y": 8}, {"id": 3622, "name": "fade_part", "y": -8},
+                    {"id": 3610, "name": "input", "x": 112, "y": 16}, {"id": 3611, "name": "room_title", "x": 112}],
+             frames=2, labels=["group", "room"]),
+    ]
+    return {"shapes": shapes, "textFields": fields, "timelines": timelines,
+            "exports": [{"name": "group_chat", "id": 3630}, {"name": "room_chat", "id": 3631},
+                        {"name": "group_chat_bar", "id": 3632}, {"name": "room_chat_bar", "id": 3633}]}
+
+
 def write_clip_file():
     minimap_exports()
     for name in COUNTED_EXPORTS:  # last, so that the exports before them keep their places
@@ -4842,9 +4892,10 @@ def write_clip_file():
                                             {"id": 951, "name": "portrait_place", "x": 8, "y": 8}]}],
                 "exports": [{"name": "character_portrait_button", "id": 953}]}
     groups = reward_group_popup_clips()
+    chats = chat_panel_clips()
     for key in ("shapes", "textFields", "timelines", "exports"):
         ranking[key] = (ranking[key] + line[key] + theme[key] + bars[key] + shot[key] + timed[key] + portrait[key]
-                        + groups[key])
+                        + groups[key] + chats[key])
     description = {
         "textures": loading["textures"],
         "shapes": [1] + loading["shapes"] + ranking["shapes"] + reward["shapes"],

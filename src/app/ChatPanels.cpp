@@ -272,6 +272,9 @@ bool GroupChatPanel::sendTypedText() {
         }
         return false;
     }
+    if (showConnectionCountdown()) {
+        return false;
+    }
     if (!GroupState::getInstance().sendTypedText(drawerText)) {
         return false;
     }

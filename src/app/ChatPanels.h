@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include <memory>
+#include <vector>
 
 #include "app/LazyPanel.h"
 #include "app/StreamList.h"
@@ -17,7 +18,9 @@ namespace ql {
 
 class Button;
 class GameButton;
+class LimitedInputField;
 class MovieClip;
+class ScalableWidget;
 class TextField;
 
 // How fast the drawer opens and closes (of its whole travel per second), and the button alpha above which
@@ -72,6 +75,7 @@ public:
     // The panel's chat list (mode 1 or 2; the group's cards own their entries); the last seen entry is kept
     // under the two keychain names.
     ChatPanelBase(int32_t mode, const char* seenHighKey, const char* seenLowKey);
+    ~ChatPanelBase() override;
     StreamList& chatList() const { return *chatList_; }
     // Moves the open fraction towards 1 while the drawer is open and towards 0 while it is closed.
     void update(float dt) override;
@@ -92,13 +96,23 @@ public:
     // What the player has typed into the drawer.
     String drawerText;
 
-    // Display members (see the file's note).
+    // The home mode's frame calls this for each chat panel there is: the first call builds the panel (its
+    // root and bottom bar, buttons, drawer and list; the entries held till then go to the list in arrival
+    // order), every call lays the texts under the root out again.
+    virtual void build() = 0;
+    bool isBuilt() const { return root != nullptr; }
+    // An entry for the panel's list: held until the panel is built, added at once afterwards.
+    void receiveEntry(FieldRecord entry);
+    size_t pendingEntryCount() const { return pendingEntries_.size(); }
+
+    // Display parts the build makes (null before): the bottom bar's clip and its buttons, the badge on the
+    // root and the drawer the player types into.
     MovieClip* bottomBar = nullptr;
     GameButton* chatButton = nullptr;
     GameButton* firstTabButton = nullptr;
     GameButton* secondTabButton = nullptr;
     GameButton* badge = nullptr;
-    DisplayObject* drawer = nullptr;
+    LimitedInputField* drawerField = nullptr;
 
 protected:
     // A press first clears the host's list buffers.
@@ -107,6 +121,23 @@ protected:
     void updateBadge(const char* labelKey, bool hostOk);
     // The button takes the panel's button alpha and enabling.
     void fadeButton(Button* button) const;
+    // The steps the two builds share: the root from its export, the bottom bar under it, the badge, the
+    // chat and tab buttons, the fade part, the drawer over the bar's input field and the list's view.
+    // False (the panel stays unbuilt) when the root's export is missing.
+    bool buildCommon(const char* rootExport, std::unique_ptr<ScalableWidget> bar, const char* barLabel,
+                     const char* badgeName, bool tabsShown);
+    // Hands the entries held before the build to the list, in arrival order.
+    void handPendingEntries();
+    // The drawer's text into drawerText before a send, and back after it.
+    void takeDrawerText();
+    void giveDrawerText();
+    // Whether a build may run now (the clip file is loaded, no build failed before).
+    bool canBuild() const;
+    bool buildFailed_ = false;
+    std::vector<FieldRecord> pendingEntries_;
+    // The bottom bar (the root shows it) and the drawer on its input field, which goes first.
+    std::unique_ptr<ScalableWidget> bar_;
+    std::unique_ptr<LimitedInputField> drawerInput_;
 
     std::unique_ptr<StreamList> chatList_;
     float openFraction_ = 0.0f;
@@ -116,7 +147,9 @@ protected:
 class GroupChatPanel final : public ChatPanelBase {
 public:
     GroupChatPanel();
+    ~GroupChatPanel() override;
     const String& panelName() const override;
+    void build() override;
     // Badge, drawer fade, title, the buttons' states, the list's update (see the .cpp).
     void update(float dt) override;
     void onButtonPressed(Button& button) override;
@@ -138,7 +171,11 @@ public:
 class RoomChatPanel final : public ChatPanelBase {
 public:
     RoomChatPanel();
+    ~RoomChatPanel() override;
     const String& panelName() const override;
+    void build() override;
+    // Set while the build runs.
+    bool isBuilding() const { return building_; }
     // Refreshes the list and starts the scroll timer again.
     void refreshList() override;
     float scrollTimer() const { return scrollTimer_; }
@@ -157,6 +194,7 @@ public:
 
 private:
     float scrollTimer_ = 0.0f;
+    bool building_ = false;
 };
 
 // The group chat panel when its list holds that very card, else the room chat panel when its list does,

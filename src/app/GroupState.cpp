@@ -1,5 +1,7 @@
 #include "app/GroupState.h"
 
+#include "app/ChatPanels.h"
+
 #include "app/GroupMemberRow.h"
 #include "app/PlayerRequests.h"
 #include "app/ServerFloatingTexts.h"
@@ -440,9 +442,13 @@ int GroupState::handleGroupMessage(MessagePtr& message, int32_t type) {
             return 1;
         }
         FieldRecord& fields = catalogue->fields();
+        auto* chat = dynamic_cast<ChatPanelBase*>(panel);
         if (type == kStreamListType) {
             FieldValue& entries = fields.at("entries");
             for (FieldRecord& entry : entries.records) {
+                if (chat != nullptr) {
+                    chat->receiveEntry(entry);
+                }
                 list->addItem(std::move(entry));
             }
             entries.records.clear();
@@ -450,6 +456,9 @@ int GroupState::handleGroupMessage(MessagePtr& message, int32_t type) {
         } else {
             FieldValue& entry = fields.at("entry");
             if (!entry.records.empty()) {
+                if (chat != nullptr) {
+                    chat->receiveEntry(entry.records.front());
+                }
                 list->addItem(std::move(entry.records.front()));
                 entry.records.clear();
             }
@@ -461,6 +470,9 @@ int GroupState::handleGroupMessage(MessagePtr& message, int32_t type) {
         LazyPanel* panel = getLazyPanelA();
         if (LazyStreamList* list = panel != nullptr ? panel->getTeamPart() : nullptr) {
             list->removeItem(catalogue->fields().at("entryId").id);
+            if (auto* chat = dynamic_cast<ChatPanelBase*>(panel); chat != nullptr && chat->isBuilt()) {
+                chat->chatList().removeEntry(catalogue->fields().at("entryId").id);
+            }
             ++viewRevision_;
         }
         return 1;
@@ -773,6 +785,9 @@ void GroupState::onOwnGroup(CatalogueMessage& message) {
                 list->clear();
             }
             list->reset();
+        }
+        if (left) {
+            clearOwnerStreamList(panel);
         }
     }
     if (left) {

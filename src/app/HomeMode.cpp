@@ -1,4 +1,6 @@
 #include "app/HomeMode.h"
+
+#include "app/ChatPanels.h"
 #include "app/ModeController.h"
 
 #include "app/CodedBreadcrumbs.h"
@@ -350,6 +352,12 @@ void HomeMode::update(float time, float dt) {
         controller_->update(screenDt, dt);
         if (hasTeamRoom()) {
             getTeamRoom().update(teamRoomNowMilliseconds());
+        }
+    }
+    // The chat panels there are build on first need and lay their texts out again.
+    for (LazyPanel* panel : {getLazyPanelA(), getLazyPanelB()}) {
+        if (auto* chat = dynamic_cast<ChatPanelBase*>(panel)) {
+            chat->build();
         }
     }
     // The home's popups run on the frame's own time (not scaled by speed).

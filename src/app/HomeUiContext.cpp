@@ -1,5 +1,7 @@
 #include "app/HomeUiContext.h"
 
+#include "app/ChatPanels.h"
+
 #include <algorithm>
 
 #include "app/ClientSession.h"
@@ -505,9 +507,13 @@ bool HomeUiContext::onEntriesMessage(FieldRecord& fields) {
             shown = panel->getTeamPart();
         }
     }
+    auto* roomChat = dynamic_cast<ChatPanelBase*>(getLazyPanelB());
     for (FieldRecord& entry : list.records) {
         if (shown != nullptr) {
             shown->addItem(entry);
+        }
+        if (roomChat != nullptr) {
+            roomChat->receiveEntry(entry);
         }
         roomMessages->push_back(MessagePtr(new RoomLogEntry(std::move(entry))));
     }
@@ -541,6 +547,9 @@ void HomeUiContext::onRoomEntryRemoved(const LongId& roomId, const LongId& entry
             debugLog(String::format("room entry %d-%d removed, %d left", entryId.high, entryId.low,
                                     static_cast<int>(roomMessages->size())));
         }
+    }
+    if (auto* roomChat = dynamic_cast<ChatPanelBase*>(getLazyPanelB()); roomChat != nullptr && roomChat->isBuilt()) {
+        roomChat->chatList().removeEntry(entryId);
     }
     if (roomScreenHolder() != nullptr) {
         if (LazyPanel* panel = getLazyPanelB()) {

@@ -11,7 +11,15 @@
 #include "data/KeychainFlags.h"
 #include "ui/ChatBubble.h"
 #include "ui/DisplayObject.h"
+#include "ui/ActionSet.h"
 #include "ui/ScrollView.h"
+#include "ui/UiActions.h"
+#include "app/ChatPanels.h"
+#include "app/HomeMode.h"
+#include "app/TeamRoom.h"
+#include "net/CatalogueRecords.h"
+#include "data/DataTables.h"
+#include "data/rows/CellRowsGroup1.h"
 
 namespace ql {
 
@@ -77,6 +85,40 @@ void StreamCard::refreshBadge() {
     }
 }
 
+namespace {
+// The table-40 row of a type-8 entry (null without one).
+const Table40Data* eventRow(const FieldRecord& entry) {
+    if (entry.indexOf("row") < 0) {
+        return nullptr;
+    }
+    return dynamic_cast<const Table40Data*>(
+        DataTables::findRowByGlobalId(static_cast<int32_t>(entry.at("row").number)));
+}
+} // namespace
+
+std::unique_ptr<StreamCard> createStreamCard(const FieldRecord& entry, bool roomList) {
+    (void)roomList;
+    switch (entry.polyType()) {
+    case stream_entry::kChatText:
+    case 3:
+    case stream_entry::kEvent:
+    case 6:
+    case 77:
+        return std::make_unique<StreamCard>();
+    case stream_entry::kQuickMessage: {
+        const Table40Data* row = eventRow(entry);
+        if (row == nullptr || row->getKind() < 0 || row->getKind() > 8) {
+            debugLog("stream list: a quick message without a usable table-40 row");
+            return nullptr;
+        }
+        return std::make_unique<StreamCard>();
+    }
+    default:
+        debugLog(String::format("stream list: no card for entries of type %d", entry.polyType()));
+        return nullptr;
+    }
+}
+
 bool StreamCard::isMergeable() const { return !ChatBubble::isPictographOnly(stream_entry::text(entry_)); }
 
 void ChatTextCard::mergeEntry(StreamCard& card, FieldRecord entry) {
@@ -95,6 +137,50 @@ String ChatTextCard::text(const StreamCard& card) {
 
 StreamList::StreamList(int32_t mode, bool ownership, String seenHighKey, String seenLowKey)
     : mode_(mode), ownership_(ownership), seenHighKey_(std::move(seenHighKey)), seenLowKey_(std::move(seenLowKey)) {}
+
+StreamList::~StreamList() {
+    clear();
+    if (ownedScrollView_ != nullptr) {
+        ownedScrollView_->removeFromParent();
+    }
+}
+
+const String& StreamList::listenerText() const {
+    static const String text("stream_list");
+    return text;
+}
+
+void StreamList::onButtonPressed(Button& button) {
+    if (hidePopOut) {
+        hidePopOut();
+    }
+    if (&button == jumpButton) {
+        jumpRequested = true;
+        jumpScrollRequested = true;
+    }
+}
+
+void StreamList::clear() {
+    if (scrollView != nullptr) {
+        scrollView->clearContent();
+    }
+    cards_.clear();
+}
+
+void StreamList::takeScrollView(std::unique_ptr<ScrollView> view) {
+    if (view.get() != ownedScrollView_.get()) {
+        clear();
+        ownedScrollView_ = std::move(view);
+    }
+    scrollView = ownedScrollView_.get();
+}
+
+void StreamList::update(float dt) {
+    // The hop is made once and kept after it finished (the list hops once).
+    if (fadeHop_ != nullptr && !fadeHop_->isEmpty()) {
+        fadeHop_->step(dt);
+    }
+}
 
 bool StreamList::isShown() const { return shownQuery ? shownQuery() : isChatPanelShown(mode_); }
 
@@ -122,20 +208,64 @@ void StreamList::addEntry(FieldRecord entry) {
         return;
     }
     const HomeUiContext* context = HomeUiContext::findInstance();
-    if (mode_ == 2 && context != nullptr && context->teamRoom != nullptr && takeRoomNotice(entry)) {
+    if (mode_ == 2 && context != nullptr && context->teamRoom != nullptr &&
+        (dropsRoomEntry(entry) || takeRoomNotice(entry))) {
         return;
     }
     if (tryMergeEntry(entry)) {
         return;
     }
-    auto card = std::make_unique<StreamCard>();
+    std::unique_ptr<StreamCard> card = createStreamCard(entry, mode_ == 2);
+    if (card == nullptr) {
+        return;
+    }
     card->ownsEntry = ownership_;
     noteEntry(entry);
     if (addedCards_ > 0) {
         ++addedCards_;
     }
     card->setEntry(std::move(entry));
+    StreamCard* placed = card.get();
     cards_.push_back(std::move(card));
+    if (scrollView != nullptr) {
+        // Centred across the view, stacked under the cards before it.
+        const QuadRect view = scrollView->getClipRect();
+        const bool first = scrollView->content().getNumChildren() == 0;
+        const QuadRect content = scrollView->getContentRect();
+        placed->setPosition((view.right - view.left) * 0.5f, first ? 0.0f : content.bottom);
+        scrollView->addContent(placed);
+    }
+}
+
+bool StreamList::dropsRoomEntry(const FieldRecord& entry) const {
+    const TeamRoom& room = *HomeUiContext::findInstance()->teamRoom;
+    if (streamEntryFlagQuery2(entry) && isHomeConfigValue15Set()) {
+        return true;
+    }
+    const int32_t type = entry.polyType();
+    if (type == stream_entry::kChatText && !room.chatOn) {
+        return true;
+    }
+    if (type != stream_entry::kQuickMessage) {
+        return false;
+    }
+    const Table40Data* row = eventRow(entry);
+    if (row == nullptr) {
+        return false;
+    }
+    if (row->getKind() != 1) {
+        return row->getFlag2() && isHomeConfigValue15Set();
+    }
+    const LongId from = stream_entry::sender(entry);
+    const LongId to = entry.indexOf("otherId") >= 0 ? entry.at("otherId").id : LongId();
+    if (from == ownId || to == ownId) {
+        return false;
+    }
+    const TeamRoom::Member* sender = room.findMember(from);
+    const TeamRoom::Member* target = room.findMember(to);
+    const TeamRoom::Member* own = room.findMember(ownId);
+    return sender == nullptr || target == nullptr || own == nullptr || sender->team != target->team ||
+           sender->team != own->team;
 }
 
 bool StreamList::takeRoomNotice(const FieldRecord& entry) {
@@ -159,7 +289,7 @@ bool StreamList::takeRoomNotice(const FieldRecord& entry) {
 }
 
 bool StreamList::tryMergeEntry(FieldRecord& entry) {
-    if (cards_.empty()) {
+    if (cards_.empty() || DataTables::getTable9() == nullptr) {
         return false;
     }
     StreamCard& last = *cards_.back();
@@ -195,6 +325,13 @@ void StreamList::noteEntry(const FieldRecord& entry) {
         storeLastSeen();
     }
     ++entries_;
+    if (shown && fadeHop_ == nullptr && fadePart != nullptr) {
+        fadeHop_ = std::make_unique<ActionSet>();
+        // A button hops its clip (its touch area stays in place).
+        auto* button = dynamic_cast<Button*>(fadePart);
+        DisplayObject* target = button != nullptr && button->getDisplayClip() != nullptr ? button->getDisplayClip() : fadePart;
+        fadeHop_->add(std::make_unique<HopAction>(target, kFadeHopSeconds, kFadeHopHeight));
+    }
     if (!shown) {
         ++unread_;
         if (stream_entry::sender(entry) != ownId) {
@@ -316,7 +453,7 @@ void StreamList::refresh() {
     if (scrollTarget.high != -1 || scrollTarget.low != -1) {
         if (const StreamCard* card = findCardByEntryId(scrollTarget); card != nullptr && scrollView != nullptr) {
             reachEnd_ = false;
-            scrollView->scrollTo(scrollView->getNegatedX(), card->y + card->height);
+            scrollView->scrollTo(scrollView->getNegatedX(), card->getY() + card->getHeight());
         }
         pendingScrollTarget_ = LongId(-1, -1);
     }
@@ -351,6 +488,12 @@ void StreamList::storeLastSeen() const {
     }
     writeKeychainEntry(seenHighKey_, String::format("%d", lastSeen_.high));
     writeKeychainEntry(seenLowKey_, String::format("%d", lastSeen_.low));
+}
+
+void clearOwnerStreamList(LazyPanel* owner) {
+    if (auto* chat = dynamic_cast<ChatPanelBase*>(owner)) {
+        chat->chatList().clear();
+    }
 }
 
 bool isChatPanelShown(int32_t mode) {

@@ -8,6 +8,8 @@
 #include "core/LongId.h"
 #include "core/String.h"
 #include "net/FieldTable.h"
+#include "ui/Button.h"
+#include "ui/DisplayObject.h"
 
 // A chat panel's list of stream entries (the group stream in mode 1, the room's in mode 2): one card per
 // entry, oldest first, where consecutive chat texts of one sender within two minutes share a card. The list
@@ -19,6 +21,7 @@
 
 namespace ql {
 
+class ActionSet;
 class DisplayObject;
 class ScrollView;
 
@@ -39,13 +42,13 @@ bool isNewer(const LongId& id, const LongId& than);
 } // namespace stream_entry
 
 // One card of the list: its entry, the chat texts merged into it and its age since it was set (whole
-// seconds, handed on by the elapsed-seconds counter).
-class StreamCard {
+// seconds, handed on by the elapsed-seconds counter). The list places it in its scroll view's content.
+class StreamCard : public Sprite {
 public:
     // A chat card shows at most this many texts: its own and ten merged ones.
     static constexpr size_t kMaxTexts = 11;
     StreamCard();
-    ~StreamCard();
+    ~StreamCard() override;
     StreamCard(const StreamCard&) = delete;
     StreamCard& operator=(const StreamCard&) = delete;
 
@@ -70,9 +73,6 @@ public:
     bool isSenderBadgeShown() const { return senderBadgeShown_; }
     // Shows the sender's badge unless the card has no entry or shows it already.
     void refreshBadge();
-    // Where the list placed the card in its scroll view's content (top and height).
-    float y = 0.0f;
-    float height = 0.0f;
 
     // Seconds the elapsed-seconds counter hands on (public for it and for tests).
     int64_t secondsSinceSet_ = 0;
@@ -86,6 +86,10 @@ private:
     bool senderBadgeShown_ = false;
 };
 
+// The card for an entry (roomList: it goes into the room chat's list): entries of types 2, 3, 4, 6, 8 (with
+// its table-40 row, of a kind up to 8) and 77 get one; any other entry gets none (a debug line).
+std::unique_ptr<StreamCard> createStreamCard(const FieldRecord& entry, bool roomList);
+
 // The chat-text face of a card.
 class ChatTextCard {
 public:
@@ -95,13 +99,33 @@ public:
     static String text(const StreamCard& card);
 };
 
-class StreamList {
+class StreamList : public IButtonListener {
 public:
     // At most this many seconds between a card's age and a new chat text for them to share the card.
     static constexpr int64_t kMergeWindow = 119;
+    // The fade part's hop when an entry arrives while the list is shown.
+    static constexpr float kFadeHopSeconds = 0.4f;
+    static constexpr float kFadeHopHeight = 15.0f;
 
     // ownership: the group chat's cards own their entries (1), the room chat's do not (0).
     StreamList(int32_t mode, bool ownership, String seenHighKey, String seenLowKey);
+    // Clears the list, then lets go of its scroll view and its running hop.
+    ~StreamList() override;
+    StreamList(const StreamList&) = delete;
+    StreamList& operator=(const StreamList&) = delete;
+
+    // Every list answers the same listener text.
+    const String& listenerText() const override;
+    // A press anywhere hides the pop-out over the list; the jump button's press also asks the list to
+    // jump (both jump requests are set; the panel's frame acts on them).
+    void onButtonPressed(Button& button) override;
+    // Takes every card out of the scroll view's content and deletes them.
+    void clear();
+    // The list owns its scroll view (the panel's root shows it).
+    void takeScrollView(std::unique_ptr<ScrollView> view);
+    // Steps the fade part's hop.
+    void update(float dt);
+    bool isHopRunning() const { return fadeHop_ != nullptr; }
 
     // Shows an entry: the card already showing its id takes it again; a chat text may join the last card;
     // otherwise a new card comes at the end.
@@ -146,10 +170,18 @@ public:
     void setFollowsEnd(bool follows) { reachEnd_ = follows; }
 
     // The list's display parts, in the panel's display tree (the panel's builder sets them; null before):
-    // the scroll view of the cards, the marker above the oldest unread card and the fade over the list.
+    // the scroll view of the cards (owned once taken), the marker above the oldest unread card and the fade
+    // part over the list, which hops when an entry arrives while the list is shown.
     ScrollView* scrollView = nullptr;
     DisplayObject* unreadMarker = nullptr;
     DisplayObject* fadePart = nullptr;
+
+    // The button that asks the list to jump, and the two requests its press sets.
+    Button* jumpButton = nullptr;
+    bool jumpRequested = false;
+    bool jumpScrollRequested = false;
+    // Hides the pop-out over the list, when one is shown (set by the screen that shows it).
+    std::function<void()> hidePopOut;
 
     // Whether the list's panel is shown now; the chat panel of the mode by default.
     std::function<bool()> shownQuery;
@@ -168,6 +200,8 @@ public:
 
 private:
     bool tryMergeEntry(FieldRecord& entry);
+    // The room's filters: true when the room chat leaves the entry out.
+    bool dropsRoomEntry(const FieldRecord& entry) const;
     // A room notice never becomes a card: it is shown once as a floating text. True when the entry is one.
     bool takeRoomNotice(const FieldRecord& entry);
     void noteEntry(const FieldRecord& entry);
@@ -187,9 +221,15 @@ private:
     bool countingEnabled_ = false;
     int32_t badgeCount_ = 0;
     LongId oldestUnread_{-1, -1};
+    std::unique_ptr<ScrollView> ownedScrollView_;
+    std::unique_ptr<ActionSet> fadeHop_;
     LongId pendingScrollTarget_{-1, -1};
     bool reachEnd_ = true;
 };
+
+class LazyPanel;
+// Clears the owner's chat list when it has one.
+void clearOwnerStreamList(LazyPanel* owner);
 
 // The chat panel of the mode exists, is attached and its root is visible.
 bool isChatPanelShown(int32_t mode);

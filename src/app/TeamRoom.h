@@ -112,6 +112,7 @@ public:
     std::vector<TeamJoinRequest> joinRequests;
     std::vector<int32_t> values;
     bool openFlag = false; // the trailing flag the own team entry of the social list copies
+    bool chatOn = true;    // the room's chat flag: the room chat shows chat texts only while it is set
     // What the room view shows: the second item card's visibility, the side cards allowed, the closed
     // slot indices, the special presentation (30, 31, 32; 0 ordinary), the mode value without a row, the
     // explicit modifier ids (none: the settings code's), the settings (none from the wire).

@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "app/ChatPanelSlot.h"
 #include "app/GroupState.h"
+#include "net/MessageManager.h"
 
 namespace ql {
 namespace {
@@ -93,6 +94,20 @@ TEST_F(ChatPanelsSendTest, TypedTextsGoToTheGroupAndTheRoom) {
     const std::vector<std::string> expected = {"14315 \"hi all\"", "14359 \"hi all\"", "14315 \"ab\"",
                                                "14359 \"ab\""};
     EXPECT_EQ(requests(expected.size()), expected);
+}
+
+// While the connection counts down to its next try the group chat sends nothing and keeps what was typed;
+// once the countdown is over the same text goes out.
+TEST_F(ChatPanelsSendTest, TheGroupChatWaitsForTheConnectionCountdown) {
+    GroupChatPanel group;
+    manager.setReconnection(MessageManager::kReconnectWaitState, 30.0f);
+    group.drawerText = String("held");
+    EXPECT_FALSE(group.sendTypedText());
+    EXPECT_EQ(group.drawerText, String("held"));
+    manager.setReconnection(0, 0.0f);
+    EXPECT_TRUE(group.sendTypedText());
+    EXPECT_TRUE(group.drawerText.isEmpty());
+    EXPECT_EQ(requests(1), std::vector<std::string>{"14315 \"held\""}) << "one send, after the countdown";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The player's membership as the group data (24399) changes it, the member list with its updates, the
 // group mates' teams, the contacts' presence records, and the pages of the open paged popup that take
 // group messages first.
+#include "app/ChatPanels.h"
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -140,6 +141,11 @@ TEST_F(GroupStateMembershipTest, GroupDataDecidesJoiningAndLeaving) {
         EXPECT_FALSE(pages->isClosing() || pages->isClosed()) << step.what;
     }
     EXPECT_FALSE(state.isInGroup());
+    auto& chat = static_cast<GroupChatPanel&>(*getLazyPanelA());
+    chat.chatList().addEntry(FieldRecord(records::kStreamEntry6, 6));
+    deliver(state, 24399, [](FieldRecord& f) { groupData(f, 3); });
+    deliver(state, 24399, [](FieldRecord& f) { groupData(f, 0); });
+    EXPECT_TRUE(chat.chatList().cards().empty()) << "leaving clears the group chat's list";
 
     streamEntry();
     list->readCount = 3;

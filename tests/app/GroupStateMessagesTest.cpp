@@ -1,5 +1,11 @@
 // The group state's records from the server: the own group, the roster of the player's group, the
 // members' statuses and the event records, each kept in the order the messages come.
+#include "app/ChatPanels.h"
+#include "app/ElapsedSecondsCounter.h"
+#include "data/ResourceRegistry.h"
+#include "files/VirtualFileSystem.h"
+#include "ui/ClipFile.h"
+#include "TestSupport.h"
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -353,6 +359,36 @@ TEST(GroupStateMessagesTest, StreamEntriesGoToTheFirstLazyPanelsList) {
     EXPECT_EQ(list.removedIds, (std::vector<LongId>{LongId(2, 2)}));
     EXPECT_EQ(list.liveItemCount(), 3);
     destroyLazyPanelA();
+}
+
+// The group chat panel hears the same stream: entries wait in it until its build hands them to its list
+// in arrival order; a withdrawn entry's card is then marked removed.
+TEST(GroupStateMessagesTest, StreamEntriesReachTheGroupChatPanel) {
+    GroupState state;
+    createElapsedSecondsCounter();
+    auto& chat = static_cast<GroupChatPanel&>(createLazyPanelA());
+    deliver(state, 24311, [](FieldRecord& f) {
+        f.at("entries").present = true;
+        f.append("entries", 6).record("base").setId("firstId", LongId(2, 7));
+        f.append("entries", 6).record("base").setId("firstId", LongId(2, 3));
+    });
+    EXPECT_EQ(chat.pendingEntryCount(), 2u);
+    registerClipFileKind();
+    VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+    ASSERT_TRUE(loadResourceFileNow("ui/main.qc"));
+    chat.build();
+    ASSERT_EQ(chat.chatList().cards().size(), 2u);
+    EXPECT_EQ(stream_entry::id(chat.chatList().cards()[0]->entry()), LongId(2, 7));
+    deliver(state, 24312, [](FieldRecord& f) {
+        f.at("entry").records = {FieldRecord(records::kStreamEntry6, 6)};
+        f.at("entry").records.front().record("base").setId("firstId", LongId(2, 9));
+    });
+    EXPECT_EQ(chat.chatList().cards().size(), 3u);
+    deliver(state, 24318, [](FieldRecord& f) { f.setId("entryId", LongId(2, 3)); });
+    EXPECT_TRUE(chat.chatList().cards()[1]->isRemoved());
+    destroyLazyPanelA();
+    destroyElapsedSecondsCounter();
+    unloadResource("ui/main.qc");
 }
 
 // The share text of 23302 (code 1) may be used until the validity period (table 9's setting, 300 seconds

@@ -14,7 +14,15 @@
 #include "ui/PopupManager.h"
 #include "port/keychain/MemoryKeychain.h"
 #include "ui/DisplayObject.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/rows/DataTable09.h"
+#include "files/VirtualFileSystem.h"
+#include "data/DataTables.h"
+#include "data/DataTable.h"
+#include "ui/Button.h"
 #include "ui/ScrollView.h"
+#include <algorithm>
 #include "core/Log.h"
 
 namespace ql {
@@ -36,7 +44,24 @@ FieldRecord entry(int32_t type, int32_t idLow, const LongId& sender, int64_t age
 
 class StreamListTest : public ::testing::Test {
 protected:
+    // Chat texts merge only once the special table (9) is loaded: the sample data set brings it, and goes
+    // again after the suite when the suite loaded it.
+    static void SetUpTestSuite() {
+        if (DataTable09::getRegistered() == nullptr) {
+            registerAllDataClasses();
+            VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+            loadedTables = loadDataSet(String(test::sourcePath("content").c_str()), 0).ready;
+        }
+    }
+    static void TearDownTestSuite() {
+        if (loadedTables) {
+            DataTables::unloadAll();
+            loadedTables = false;
+        }
+    }
+    static inline bool loadedTables = false;
     void SetUp() override {
+        ASSERT_NE(DataTables::getTable9(), nullptr);
         createElapsedSecondsCounter();
         setKeychain(&keychain);
         list.shownQuery = [this] { return shown; };
@@ -146,7 +171,11 @@ TEST_F(StreamListTest, NewerIdsCompareBothHalvesSigned) {
 TEST_F(StreamListTest, RemovingKeepsTheCardsAndRecounts) {
     list.addEntry(entry(2, 1, kBo, 0));
     list.addEntry(entry(6, 2, kBo, 0));
-    list.addEntry(entry(8, 3, kAnna, 0));
+    FieldRecord quick = entry(8, 3, kAnna, 0);
+    const GameData* row = DataTables::getTable(40)->findByNameSilent(String("quick_hello"));
+    ASSERT_NE(row, nullptr);
+    quick.setNumber("row", row->getGlobalId());
+    list.addEntry(quick);
     EXPECT_EQ(list.unreadCount(), 3);
     list.removeEntry(LongId(1, 2));
     EXPECT_EQ(list.cards().size(), 3u);
@@ -239,6 +268,127 @@ TEST_F(StreamListTest, AnEntryWithoutItsBaseIsHarmless) {
     EXPECT_TRUE(stream_entry::text(empty).isEmpty());
 }
 
+// The room chat's filters while a room is current: chat texts only while the room's chat is on; a
+// character event (table-40 kind 1) between two other players only when both are in the room and in the
+// own player's team; entries the list cannot show make no card.
+TEST_F(StreamListTest, TheRoomLeavesOutWhatItsFiltersDrop) {
+    const LongId cy(7, 3), dee(7, 4), eve(7, 5);
+    DataTable* table40 = DataTables::getTable(40);
+    ASSERT_NE(table40, nullptr);
+    const GameData* characterEvent = table40->findByNameSilent(String("notice_a"));
+    ASSERT_NE(characterEvent, nullptr);
+    auto event = [&](int32_t idLow, const LongId& from, const LongId& to) {
+        FieldRecord made = entry(8, idLow, from, 0);
+        made.setNumber("row", characterEvent->getGlobalId());
+        made.setId("otherId", to);
+        return made;
+    };
+    const struct {
+        const char* what;
+        FieldRecord entry;
+        bool chatOn;
+        bool shown;
+    } cases[] = {
+        {"a chat text, the room's chat on", entry(2, 1, kBo, 0), true, true},
+        {"a chat text, the room's chat off", entry(2, 1, kBo, 0), false, false},
+        {"an event between two of the own team", event(1, kBo, eve), true, true},
+        {"an event with a player of another team", event(1, kBo, cy), true, false},
+        {"an event with a player outside the room", event(1, kBo, dee), true, false},
+        {"an event for the own player", event(1, cy, kAnna), true, true},
+        {"an entry type no card shows", entry(5, 1, kBo, 0), true, false},
+    };
+    for (const auto& c : cases) {
+        auto room = std::make_unique<TeamRoom>();
+        room->chatOn = c.chatOn;
+        for (const auto& [id, team] : {std::pair{kAnna, 1}, {kBo, 1}, {cy, 2}, {eve, 1}}) {
+            TeamRoom::Member member;
+            member.id = id;
+            member.team = team;
+            room->members.push_back(member);
+        }
+        HomeUiContext::getInstance().teamRoom = std::move(room);
+        StreamList roomList(2, false, String("h"), String("l"));
+        roomList.ownId = kAnna;
+        roomList.shownQuery = [] { return false; };
+        roomList.addEntry(c.entry);
+        EXPECT_EQ(roomList.cards().size(), c.shown ? 1u : 0u) << c.what;
+        EXPECT_EQ(roomList.unreadCount(), c.shown ? 1 : 0) << c.what << ": a dropped entry is not counted";
+    }
+    HomeUiContext::deleteInstance();
+    StreamList group(1, true, String("h"), String("l"));
+    group.addEntry(event(1, kBo, cy));
+    EXPECT_EQ(group.cards().size(), 1u) << "the group chat has no room filters";
+}
+
+// New cards stack in the list's scroll view, centred across it; a clear empties the view and the list
+// (an empty list too), and the list takes its view out of the panel's tree when it goes.
+TEST_F(StreamListTest, CardsGoIntoTheScrollViewAndAClearTakesThemOut) {
+    Sprite panelRoot;
+    {
+        StreamList shownList(1, true, String("h"), String("l"));
+        auto view = std::make_unique<ScrollView>(300.0f, 200.0f);
+        ScrollView* viewPtr = view.get();
+        panelRoot.addChild(viewPtr);
+        shownList.takeScrollView(std::move(view));
+        shownList.clear();
+        EXPECT_EQ(viewPtr->content().getNumChildren(), 0);
+        shownList.addEntry(entry(6, 1, kBo, 0));
+        shownList.addEntry(entry(6, 2, kBo, 0));
+        ASSERT_EQ(viewPtr->content().getNumChildren(), 2);
+        EXPECT_FLOAT_EQ(shownList.cards()[1]->getX(), 150.0f);
+        shownList.clear();
+        EXPECT_TRUE(shownList.cards().empty());
+        EXPECT_EQ(viewPtr->content().getNumChildren(), 0);
+        shownList.addEntry(entry(6, 3, kBo, 0));
+        EXPECT_EQ(panelRoot.getNumChildren(), 1);
+    }
+    EXPECT_EQ(panelRoot.getNumChildren(), 0) << "the view went with the list";
+    LazyPanel owner; // not a chat panel: nothing to clear
+    clearOwnerStreamList(&owner);
+    clearOwnerStreamList(nullptr);
+    auto& group = static_cast<GroupChatPanel&>(createLazyPanelA());
+    group.chatList().addEntry(entry(6, 1, kBo, 0));
+    clearOwnerStreamList(&group);
+    EXPECT_TRUE(group.chatList().cards().empty());
+    destroyLazyPanelA();
+}
+
+// Any press on the list hides the pop-out over it; only the jump button's press asks for the jump.
+TEST_F(StreamListTest, APressHidesThePopOutAndTheJumpButtonAsksToJump) {
+    Button jump;
+    Button other;
+    list.jumpButton = &jump;
+    int hides = 0;
+    list.hidePopOut = [&hides] { ++hides; };
+    list.onButtonPressed(other);
+    EXPECT_EQ(hides, 1);
+    EXPECT_FALSE(list.jumpRequested || list.jumpScrollRequested);
+    list.onButtonPressed(jump);
+    EXPECT_EQ(hides, 2);
+    EXPECT_TRUE(list.jumpRequested && list.jumpScrollRequested);
+    StreamList another(2, false, String("h"), String("l"));
+    EXPECT_EQ(&list.listenerText(), &another.listenerText()) << "one listener text for every list";
+}
+
+// An entry arriving while the list is shown makes the fade part hop once (0.4 s, 15 units up); while
+// hidden it makes none.
+TEST_F(StreamListTest, TheFadePartHopsWhenAnEntryArrivesWhileShown) {
+    Sprite fade;
+    list.fadePart = &fade;
+    list.addEntry(entry(6, 1, kBo, 0));
+    EXPECT_FALSE(list.isHopRunning()) << "hidden";
+    shown = true;
+    list.addEntry(entry(6, 2, kBo, 0));
+    ASSERT_TRUE(list.isHopRunning());
+    float highest = 0.0f;
+    for (int frame = 0; frame < 30; ++frame) {
+        list.update(1.0f / 60.0f);
+        highest = std::min(highest, fade.getY());
+    }
+    EXPECT_NEAR(highest, -15.0f, 1.5f);
+    EXPECT_NEAR(fade.getY(), 0.0f, 1e-3f) << "back in place after 0.4 s";
+}
+
 } // namespace
 } // namespace ql
 
@@ -276,11 +426,19 @@ TEST_F(StreamListTest, ARefreshScrollsToTheEndOrToThePendingCard) {
     fade.setAlpha(0.5f);
     list.scrollView = &view;
     list.fadePart = &fade;
+    // Each card's face is 40 high.
+    Shape faces[3];
+    for (Shape& face : faces) {
+        ShapeItem item;
+        item.rect = {0, 0, 10, 40};
+        face.setItems({item});
+    }
     for (int i = 1; i <= 3; ++i) {
         list.addEntry(entry(6, i, kBo, 0));
-        list.cards().back()->y = 100.0f * static_cast<float>(i);
-        list.cards().back()->height = 40.0f;
+        list.cards().back()->setY(100.0f * static_cast<float>(i));
+        list.cards().back()->addChild(&faces[i - 1]);
     }
+    view.updateContentSize(100.0f, 1000.0f);
     list.refresh();
     EXPECT_FLOAT_EQ(view.getNegatedY(), 800.0f) << "content height less the view's";
     EXPECT_TRUE(list.followsEnd());

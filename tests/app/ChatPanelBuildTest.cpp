@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "app/ChatPanels.h"
+#include "app/ElapsedSecondsCounter.h"
+#include "app/HomeUiContext.h"
+#include "app/TeamRoom.h"
+#include "net/CatalogueMessage.h"
+#include "data/ResourceRegistry.h"
+#include "files/VirtualFileSystem.h"
+#include "net/CatalogueRecords.h"
+#include "ui/Button.h"
+#include "ui/ClipFile.h"
+#include "ui/InputField.h"
+#include "ui/MovieClip.h"
+#include "ui/ScrollView.h"
+
+namespace ql {
+namespace {
+
+constexpr char kClipFile[] = "ui/main.qc";
+
+FieldRecord entry(int32_t type, int32_t idLow) {
+    std::optional<FieldRecord> made = createStreamEntry(type);
+    EXPECT_TRUE(made.has_value());
+    FieldRecord& base = made->record("base");
+    base.setId("firstId", LongId(1, idLow));
+    base.setId("secondId", LongId(7, idLow));
+    base.setText("text", String("hi"));
+    return std::move(*made);
+}
+
+class ChatPanelBuildTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerClipFileKind();
+        VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+        createElapsedSecondsCounter();
+    }
+    void TearDown() override {
+        destroyLazyPanelA();
+        destroyLazyPanelB();
+        destroyElapsedSecondsCounter();
+        unloadResource(kClipFile);
+    }
+};
+
+// Entries that arrive before the build wait in the panel; the first build makes the root with the bottom
+// bar under it (at the root's height), the buttons on their children (the group's tabs and room button
+// hidden and untouchable, the room's tabs shown), the fade part the list hears, the drawer over the bar's
+// input field and the list's view above the bar, and hands the waiting entries to the list in arrival
+// order. Later calls build nothing again.
+TEST_F(ChatPanelBuildTest, TheFirstBuildMakesThePartsAndHandsOverTheWaitingEntries) {
+    ASSERT_TRUE(loadResourceFileNow(kClipFile));
+    const struct {
+        const char* what;
+        ChatPanelBase* panel;
+        bool tabsShown;
+    } cases[] = {
+        {"group", &static_cast<ChatPanelBase&>(createLazyPanelA()), false},
+        {"room", &static_cast<ChatPanelBase&>(createLazyPanelB()), true},
+    };
+    for (const auto& c : cases) {
+        ChatPanelBase& panel = *c.panel;
+        panel.receiveEntry(entry(6, 2));
+        panel.receiveEntry(entry(6, 1));
+        EXPECT_FALSE(panel.isBuilt()) << c.what;
+        EXPECT_TRUE(panel.chatList().cards().empty()) << c.what << ": held until the build";
+        EXPECT_EQ(panel.pendingEntryCount(), 2u) << c.what;
+
+        panel.build();
+        ASSERT_TRUE(panel.isBuilt()) << c.what;
+        EXPECT_EQ(panel.pendingEntryCount(), 0u) << c.what;
+        ASSERT_EQ(panel.chatList().cards().size(), 2u) << c.what;
+        EXPECT_EQ(stream_entry::id(panel.chatList().cards()[0]->entry()), LongId(1, 2)) << c.what;
+        ASSERT_NE(panel.bottomBar, nullptr) << c.what;
+        const DisplayObject* bar = panel.bottomBar->getParent();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->getParent(), panel.root.get()) << c.what;
+        EXPECT_FLOAT_EQ(bar->getY(), 300.0f) << c.what;
+        ASSERT_NE(panel.chatButton, nullptr) << c.what;
+        EXPECT_EQ(panel.chatButton->getListener(), &panel) << c.what;
+        ASSERT_NE(panel.badge, nullptr) << c.what;
+        EXPECT_FALSE(panel.badge->isVisible()) << c.what;
+        for (GameButton* tab : {panel.firstTabButton, panel.secondTabButton}) {
+            ASSERT_NE(tab, nullptr) << c.what;
+            EXPECT_EQ(tab->isVisible(), c.tabsShown) << c.what;
+            EXPECT_EQ(tab->getDisplayClip()->getCurrentFrame(), 0) << c.what;
+        }
+        ASSERT_NE(panel.chatList().fadePart, nullptr) << c.what;
+        EXPECT_EQ(static_cast<Button*>(panel.chatList().fadePart)->getListener(), &panel.chatList()) << c.what;
+        EXPECT_FLOAT_EQ(panel.chatList().fadePart->getAlpha(), 0.0f) << c.what;
+        ASSERT_NE(panel.drawerField, nullptr) << c.what;
+        EXPECT_FALSE(panel.drawerField->field()->isVisible()) << c.what;
+        ASSERT_NE(panel.chatList().scrollView, nullptr) << c.what;
+        EXPECT_EQ(panel.chatList().scrollView->content().getNumChildren(), 2) << c.what;
+
+        const DisplayObject* root = panel.root.get();
+        panel.receiveEntry(entry(6, 3));
+        panel.build();
+        EXPECT_EQ(panel.root.get(), root) << c.what << ": built once";
+        EXPECT_EQ(panel.chatList().cards().size(), 3u) << c.what << ": later entries go straight in";
+    }
+    auto& group = static_cast<GroupChatPanel&>(*cases[0].panel);
+    ASSERT_NE(group.roomButton, nullptr);
+    EXPECT_FALSE(group.roomButton->isVisible());
+    EXPECT_EQ(group.roomButton->getLastLabelText(), String("Room"));
+    auto& room = static_cast<RoomChatPanel&>(*cases[1].panel);
+    ASSERT_NE(room.infoButton, nullptr);
+    EXPECT_TRUE(room.infoButton->isVisible()) << "configuration value 15 is not set";
+    EXPECT_FALSE(room.isBuilding());
+}
+
+// Without its clip file a panel stays unbuilt and keeps the entries for a later build.
+TEST_F(ChatPanelBuildTest, WithoutItsClipsThePanelWaits) {
+    unloadResource(kClipFile);
+    ChatPanelBase& panel = static_cast<ChatPanelBase&>(createLazyPanelA());
+    panel.receiveEntry(entry(6, 1));
+    panel.build();
+    EXPECT_FALSE(panel.isBuilt());
+    EXPECT_EQ(panel.pendingEntryCount(), 1u);
+    ASSERT_TRUE(loadResourceFileNow(kClipFile));
+    panel.build();
+    EXPECT_TRUE(panel.isBuilt());
+    EXPECT_EQ(panel.chatList().cards().size(), 1u);
+}
+
+// The room bar's submit sends the drawer's text (14359) and empties the drawer whether or not it went out.
+TEST_F(ChatPanelBuildTest, TheRoomBarsSubmitEmptiesTheDrawer) {
+    ASSERT_TRUE(loadResourceFileNow(kClipFile));
+    auto& room = static_cast<RoomChatPanel&>(createLazyPanelB());
+    room.build();
+    ASSERT_NE(room.drawerField, nullptr);
+    room.drawerField->setText(String("hello"));
+    auto* bar = dynamic_cast<ScalableWidget*>(room.bottomBar->getParent());
+    ASSERT_NE(bar, nullptr);
+    bar->onTextEntrySubmit(nullptr);
+    EXPECT_TRUE(room.drawerField->text().isEmpty());
+    EXPECT_TRUE(room.drawerText.isEmpty());
+}
+
+// The held room's stream (24131) reaches the room chat panel: held before its build, listed after it; a
+// withdrawn entry (24319's handling) marks its card removed.
+TEST_F(ChatPanelBuildTest, TheRoomsStreamReachesTheRoomChat) {
+    ASSERT_TRUE(loadResourceFileNow(kClipFile));
+    auto& room = static_cast<RoomChatPanel&>(createLazyPanelB());
+    HomeUiContext& context = HomeUiContext::getInstance();
+    context.teamRoom = std::make_unique<TeamRoom>();
+    context.teamRoom->id = LongId(3, 4);
+    const auto deliver = [&context](int32_t idLow, int32_t roomLow) {
+        auto message = makeCatalogueMessage(24131);
+        FieldRecord& fields = message->fields();
+        fields.setNumber("playerHigh", 3);
+        fields.setNumber("playerLow", roomLow);
+        fields.at("entries").present = true;
+        fields.at("entries").records.push_back(entry(6, idLow));
+        return context.onEntriesMessage(fields);
+    };
+    EXPECT_TRUE(deliver(1, 4));
+    EXPECT_FALSE(deliver(2, 5)) << "another room's stream";
+    EXPECT_EQ(room.pendingEntryCount(), 1u);
+    room.build();
+    EXPECT_TRUE(deliver(3, 4));
+    ASSERT_EQ(room.chatList().cards().size(), 2u);
+    context.onRoomEntryRemoved(LongId(3, 4), LongId(1, 3));
+    EXPECT_TRUE(room.chatList().cards()[1]->isRemoved());
+    HomeUiContext::deleteInstance();
+}
+
+} // namespace
+} // namespace ql
