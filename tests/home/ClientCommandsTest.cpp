@@ -155,16 +155,7 @@ protected:
         events_ = events.get();
         context->setListener(std::move(events));
         logic_.init(std::move(context), &state_, 0);
-        std::vector<TierRow> tiers;
-        for (int32_t level = 0; level < 4; ++level) {
-            TierRow tier;
-            tier.kind = 7;
-            tier.threshold = level == 0 ? 0 : level == 1 ? 10 : level == 2 ? 30 : 60;
-            tier.level = level;
-            tier.unlockKey = level == 0 ? 3 : 0;
-            tiers.push_back(tier);
-        }
-        logic_.setTierTable(std::make_unique<IndexedValueTable>(std::move(tiers)));
+        logic_.setTierTable(home_fixture::levelTierTable()); // the selection level is one of them
         archer_ = home_fixture::named(16, "archer");
         knight_ = home_fixture::named(16, "knight");
         ASSERT_NE(archer_, nullptr);

@@ -70,17 +70,7 @@ protected:
         heard_ = heard.get();
         context->setListener(std::move(heard));
         logic_.init(std::move(context), &state_, 0);
-        // The level tiers a character reaches with its points (the selection level is one of them).
-        std::vector<TierRow> tiers;
-        for (int32_t level = 0; level < 4; ++level) {
-            TierRow tier;
-            tier.kind = 7;
-            tier.threshold = level == 0 ? 0 : level == 1 ? 10 : level == 2 ? 30 : 60;
-            tier.level = level;
-            tier.unlockKey = level == 0 ? 3 : 0;
-            tiers.push_back(tier);
-        }
-        logic_.setTierTable(std::make_unique<IndexedValueTable>(std::move(tiers)));
+        logic_.setTierTable(home_fixture::levelTierTable()); // the selection level is one of them
     }
     HomeContext& context() { return *logic_.getHomeContext(); }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "core/ByteStream.h"
 #include "core/CompressedString.h"
@@ -24,6 +25,7 @@
 #include "home/HomeContext.h"
 #include "home/HomeDataBody.h"
 #include "home/HomeEntry.h"
+#include "home/IndexedValueTable.h"
 #include "home/PlayerState.h"
 
 namespace ql::home_fixture {
@@ -37,6 +39,20 @@ inline bool loadSampleData(const std::string& root) {
         state = summary.ok() ? 1 : 2;
     }
     return state == 1;
+}
+
+// The level tiers of kind 7 a character reaches with its points (0, 10, 30, 60; level 0 unlocks key 3).
+inline std::unique_ptr<IndexedValueTable> levelTierTable() {
+    std::vector<TierRow> tiers;
+    for (int32_t level = 0; level < 4; ++level) {
+        TierRow tier;
+        tier.kind = 7;
+        tier.threshold = level == 0 ? 0 : level == 1 ? 10 : level == 2 ? 30 : 60;
+        tier.level = level;
+        tier.unlockKey = level == 0 ? 3 : 0;
+        tiers.push_back(tier);
+    }
+    return std::make_unique<IndexedValueTable>(std::move(tiers));
 }
 
 // The sample data for a test that needs its rows even after an earlier test's game unloaded them: loaded
