@@ -249,7 +249,11 @@ bool FadeInAction::step(float dt) {
     // A fade of no time shows the target whole at once.
     const float fraction = duration_ > 0.0f ? elapsed_ / duration_ : 1.0f;
     if (target_ != nullptr) {
-        target_->setVisible(true);
+        if (shows_ == kOwnFlag) {
+            target_->DisplayObject::setVisible(true);
+        } else {
+            target_->setVisible(true);
+        }
         target_->setAlpha(std::min(fraction, 1.0f));
     }
     elapsed_ += frameTime(dt);

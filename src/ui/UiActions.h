@@ -182,15 +182,20 @@ private:
 };
 
 // Shows the target and raises its alpha from 0 to 1; the alpha of a step is taken before its dt is added.
+// kWhole shows the target with everything it holds (a sprite's show), kOwnFlag only the target's own flag,
+// so that what stays hidden inside it stays hidden.
 class FadeInAction final : public UiAction {
 public:
-    FadeInAction(float seconds, DisplayObject* target) : duration_(seconds), target_(target) {}
+    enum Shows { kWhole, kOwnFlag };
+    FadeInAction(float seconds, DisplayObject* target, Shows shows = kWhole)
+        : duration_(seconds), target_(target), shows_(shows) {}
     ~FadeInAction() override;
     bool step(float dt) override;
 
 private:
     float duration_;
     DisplayObject* target_;
+    Shows shows_;
     float elapsed_ = 0.0f;
 };
 

@@ -177,21 +177,6 @@ bool RevealTween::step(float dt) {
     return TweenAction::step(dt);
 }
 
-RevealFadeIn::~RevealFadeIn() = default;
-
-bool RevealFadeIn::step(float dt) {
-    // As FadeInAction, but only the target's own flag is shown.
-    const float fraction = duration_ > 0.0f ? elapsed_ / duration_ : 1.0f;
-    if (target_ != nullptr) {
-        showOwnFlag(target_);
-        target_->setAlpha(std::min(fraction, 1.0f));
-    }
-    if (std::isfinite(dt) && dt > 0.0f) {
-        elapsed_ += dt;
-    }
-    return fraction >= 1.0f;
-}
-
 RevealShow::~RevealShow() = default;
 
 bool RevealShow::step(float) {
@@ -612,7 +597,7 @@ void ResultRewardStage::revealRewardLine(ActionSequence& sequence, int32_t posit
         extra->setVisible(false); // it may stand inside the holder
     }
     sequence.add(std::make_unique<RewardLineShowAction>(&panel_, used, line, start));
-    sequence.add(std::make_unique<RevealFadeIn>(kLineFade, used));
+    sequence.add(std::make_unique<FadeInAction>(kLineFade, used, FadeInAction::kOwnFlag));
     if (MovieClip* complete = used->findMovieClip(CompositePanel::kLineCompleteMark)) {
         complete->setVisible(line->isComplete());
         if (line->isComplete()) {
@@ -936,7 +921,7 @@ MovieClip* ResultRewardStage::addTallyRow(ActionSequence* sequence, std::vector<
     }
     if (sequence != nullptr) {
         hideUntilShown(row);
-        sequence->add(std::make_unique<RevealFadeIn>(kTallyFade, row));
+        sequence->add(std::make_unique<FadeInAction>(kTallyFade, row, FadeInAction::kOwnFlag));
     }
     row->setTextFieldText(kRowValue, countText(value));
     return row;

@@ -98,20 +98,6 @@ private:
     bool shown_ = false;
 };
 
-// A fade-in that shows its target's own flag and raises its alpha from 0 to 1 (the alpha of a step taken
-// before its dt is added).
-class RevealFadeIn final : public UiAction {
-public:
-    RevealFadeIn(float seconds, DisplayObject* target) : duration_(seconds), target_(target) {}
-    ~RevealFadeIn() override;
-    bool step(float dt) override;
-
-private:
-    float duration_;
-    DisplayObject* target_;
-    float elapsed_ = 0.0f;
-};
-
 // Shows the target's own flag; finished at once.
 class RevealShow final : public UiAction {
 public:
