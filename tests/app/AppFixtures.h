@@ -84,6 +84,32 @@ private:
     bool made_ = false;
 };
 
+// The shipped sample data set for one test: loaded when no data set is loaded, and unloaded again at the end
+// when this scope loaded it (a set an enclosing suite loaded stays).
+class ScopedSampleData {
+public:
+    ScopedSampleData() {
+        registerAllDataClasses();
+        if (DataTables::getTable(1) != nullptr && DataTables::getTable9() != nullptr) {
+            return;
+        }
+        ok_ = loadDataSet(String((sourceDir() + "/content").c_str()), 0).ready;
+        made_ = true;
+    }
+    ~ScopedSampleData() {
+        if (made_) {
+            DataTables::unloadAll();
+        }
+    }
+    ScopedSampleData(const ScopedSampleData&) = delete;
+    ScopedSampleData& operator=(const ScopedSampleData&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    bool ok_ = true;
+    bool made_ = false;
+};
+
 // A test suite over the shipped sample data set, loaded once for the suite.
 class AppSampleDataTest : public ::testing::Test {
 protected:

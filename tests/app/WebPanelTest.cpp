@@ -480,11 +480,9 @@ struct SelectedRowScope {
 // The sites of the settings table: the game's own hosts and prefixes let its pages load and command a
 // panel; the download pages' lists make download addresses. Neither list lets in a look-alike.
 TEST(WebPanelTest, TheSettingsTablesSiteListsAdmitTheirPagesAndNoLookAlike) {
-    registerAllDataClasses();
     VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
-    if (DataTable09::getRegistered() == nullptr) {
-        ASSERT_TRUE(loadDataSet(String(test::sourcePath("content").c_str()), 0).ready);
-    }
+    const test::ScopedSampleData data;
+    ASSERT_TRUE(data.ok());
     const std::vector<String> sitesBefore = WebPage::allowedSites();
     WebPage::setAllowedSites({});
     EXPECT_EQ(settingsSiteHosts(false), (std::vector<String>{String("site.quillon-game.invalid")}));
@@ -572,11 +570,9 @@ TEST_F(WebPanelEventsTest, TheShareAndTheFirstDownloadPageAreReportedToTheServer
 // The popup's page is the selected data row's page when the row has one: the sample's English row names
 // one, the French row none; a page given to the popup comes first. The own panels trust the row page's folder.
 TEST(WebPanelTest, ThePopupOpensTheSelectedRowsPageAndTheOwnPanelTrustsItsFolder) {
-    registerAllDataClasses();
     VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
-    if (DataTables::getTable(1) == nullptr || DataTable09::getRegistered() == nullptr) {
-        ASSERT_TRUE(loadDataSet(String(test::sourcePath("content").c_str()), 0).ready);
-    }
+    const test::ScopedSampleData data;
+    ASSERT_TRUE(data.ok());
     WebPanelScreen screen;
     screen.width = 1024.0f;
     screen.height = 576.0f;
