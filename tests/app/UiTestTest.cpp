@@ -784,14 +784,19 @@ TEST_F(UiTestFixture, AWaitForAMissingButtonFailsAfterTheSameGameTimeAtAnyFrameR
         int begin = 0;
         int end = 0;
         Button* found = nullptr;
+        std::atomic<bool> waiting{false};
         start(
             [&](ScriptedUiTest& t) {
                 begin = gameMs.load();
+                waiting = true;
                 found = t.waitForButton(String("missing_button"));
+                waiting = false;
                 end = gameMs.load();
             },
             400);
-        rate.frames = runFrames(rate.frameMs, 20000, true);
+        // Only the frames drawn while the script waits: a loaded machine can take many frames to start the
+        // script's thread, and those say nothing of the wait.
+        runFrames(rate.frameMs, 20000, true, [&] { rate.frames += waiting ? 1 : 0; });
         rate.gameMs = end - begin;
         EXPECT_EQ(found, nullptr);
         EXPECT_EQ(outcome.count(test_log::kFailed), 2) << rate.frameMs; // not shown, so it takes no touches
@@ -807,8 +812,8 @@ TEST_F(UiTestFixture, AWaitForAMissingButtonFailsAfterTheSameGameTimeAtAnyFrameR
         EXPECT_GE(rate.gameMs, 2 * 400) << rate.frameMs;
         EXPECT_LE(rate.gameMs, 2 * (400 + scale * (poll + rate.frameMs + 50))) << rate.frameMs;
     }
-    // Many more frames for the same time, where frames keep their real-time pace: in the sanitizer runs a
-    // loaded machine draws both rates' frames slower than 100 ms, and their counts meet.
+    // Many more frames in the wait for the same time, where frames keep their real-time pace: in the sanitizer
+    // runs a loaded machine draws both rates' frames slower than 100 ms, and their counts meet.
     if (scale == 1) {
         EXPECT_GT(rates[1].frames, 3 * rates[0].frames);
     }
