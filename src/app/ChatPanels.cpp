@@ -123,13 +123,14 @@ void ChatPanelBase::refreshList() {
 }
 
 void ChatPanelBase::fitToHeight(float h) {
-    // Only a built panel shows its list.
-    if (!std::isfinite(h) || !hasDisplayParts()) {
+    // The list's view ends at h and the bar frame stands there: the frame, not its clip, which sits inside
+    // it. The build makes the list's view: a panel not built yet has nothing to fit.
+    if (!std::isfinite(h) || !isBuilt()) {
         return;
     }
     chatList_->setViewHeight(h);
-    if (bottomBar != nullptr) {
-        bottomBar->setY(h);
+    if (bar_ != nullptr) {
+        bar_->setY(h);
     }
 }
 

@@ -1045,7 +1045,7 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             home->setLogicStopped(false);
             PopupManager* popups = PopupManager::findInstance();
             if (popups != nullptr && reason >= 0 && reason <= 3 && (reason != 0 || !ListUpdateState::instance().active)) {
-                popups->showFloatingText(localizedOrEnglish(kResumedKeys[reason], kResumedEnglish[reason]));
+                popups->showFloatingTextCentred(localizedOrEnglish(kResumedKeys[reason], kResumedEnglish[reason]));
                 ++resumeTextsShown_;
             }
         }

@@ -24,12 +24,16 @@ bool sendCatalogue(std::unique_ptr<CatalogueMessage, MessageDeleter> message) {
 }
 
 // The text of the key in the player's language; the English line when the loaded texts lack the key.
-void floatText(const char* key, const char* english, uint32_t argb) {
+void floatText(const char* key, const char* english, uint32_t argb, bool centred = false) {
     PopupManager* popups = PopupManager::findInstance();
     if (popups == nullptr) {
         return;
     }
-    popups->showFloatingText(localizedOrEnglish(key, english), argb);
+    if (centred) {
+        popups->showFloatingTextCentred(localizedOrEnglish(key, english), argb);
+    } else {
+        popups->showFloatingText(localizedOrEnglish(key, english), argb);
+    }
 }
 
 } // namespace
@@ -147,10 +151,11 @@ bool ListUpdateState::onBattleLeft() {
 }
 
 void ListUpdateState::renew() {
+    // The failed join is over whether or not the watch still runs; a running watch counts the failure.
+    joining = false;
     if (!active) {
         return;
     }
-    joining = false;
     requestList(true);
 }
 
@@ -204,7 +209,7 @@ void ListUpdateState::onAnswer(Message& message) {
 
 void ListUpdateState::join(const LongId* id, const String& code) {
     if (joining) {
-        floatText(kJoiningTextKey, "Already joining.", kJoiningColour);
+        floatText(kJoiningTextKey, "Already joining.", kJoiningColour, true);
         return;
     }
     setLocalBattleFlag(false); // the battle joined is the server's, not one simulated here

@@ -81,10 +81,13 @@ ListWaitPanel::ListWaitPanel(bool withBackground)
             DisplayObject* cover = fill != nullptr ? fill : background_.get();
             const float width = cover->getWidth();
             const float height = cover->getHeight();
-            // Scaled up (never down) so that it covers the screen with 4 points to spare; a part without a
-            // size is left as it is.
+            // Scaled up (never down) so that it covers the whole screen, the inset strips too, with 4 points
+            // to spare; a part without a size is left as it is.
+            float fullWidth = 0.0f;
+            float fullHeight = 0.0f;
+            PopupManager::fullScreen(fullWidth, fullHeight);
             if (width > 0.0f && height > 0.0f) {
-                const float factor = std::max((screenWidth + 4.0f) / width, (screenHeight + 4.0f) / height);
+                const float factor = std::max((fullWidth + 4.0f) / width, (fullHeight + 4.0f) / height);
                 if (factor > 1.0f) {
                     cover->setScale(factor);
                 }

@@ -285,6 +285,15 @@ void PopupManager::usableScreen(float& width, float& height) {
     }
 }
 
+void PopupManager::fullScreen(float& width, float& height) {
+    width = 1024.0f;
+    height = 576.0f;
+    if (const Stage* stage = mainStage(); stage != nullptr && stage->viewport().right > stage->viewport().left) {
+        width = stage->screenWidth();
+        height = stage->screenHeight();
+    }
+}
+
 Popup* PopupManager::getPopupAt(int index) const {
     return index >= 0 && index < getPopupCount() ? stack_[static_cast<size_t>(index)].get() : nullptr;
 }

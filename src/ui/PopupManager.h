@@ -374,6 +374,8 @@ public:
 
     // The usable screen (stage units) of the main stage, or a phone-sized default without one.
     static void usableScreen(float& width, float& height);
+    // The whole screen (stage units, the insets included), with the same default.
+    static void fullScreen(float& width, float& height);
 
     // Tooltips: the transient popup and the tooltip shown go (refreshTopPopup); the bubble becomes the one
     // tooltip, anchored at (x, y) on `side`, in the floating-text layer. The bubble, or null for null.

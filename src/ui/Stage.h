@@ -72,6 +72,9 @@ public:
     // The screen size in stage units without the safe-area insets: the viewport over the scale, less the
     // two insets over the scale as a whole number of units (the fraction stays usable). A scale set as 0
     // divides the insets as 0.1.
+    // The whole screen in stage units, the insets included.
+    float screenWidth() const { return (viewport_.right - viewport_.left) / scale_; }
+    float screenHeight() const { return (viewport_.bottom - viewport_.top) / scale_; }
     float usableWidth() const { return (viewport_.right - viewport_.left) / scale_ - insetUnits(insetLeft_ + insetRight_); }
     float usableHeight() const { return (viewport_.bottom - viewport_.top) / scale_ - insetUnits(insetTop_ + insetBottom_); }
 

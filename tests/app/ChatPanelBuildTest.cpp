@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "core/Log.h"
+#include "app/ChatPanelSlot.h"
 #include "app/ChatPanels.h"
 #include "app/ElapsedSecondsCounter.h"
 #include "app/HomeUiContext.h"
@@ -30,6 +32,9 @@ FieldRecord entry(int32_t type, int32_t idLow) {
     return std::move(*made);
 }
 
+// The panels' clip file in the registry (an earlier test of the same process may have left it there).
+bool haveClipFile() { return ResourceRegistry::instance().hasFile(kClipFile) || loadResourceFileNow(kClipFile); }
+
 class ChatPanelBuildTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -51,7 +56,7 @@ protected:
 // input field and the list's view above the bar, and hands the waiting entries to the list in arrival
 // order. Later calls build nothing again.
 TEST_F(ChatPanelBuildTest, TheFirstBuildMakesThePartsAndHandsOverTheWaitingEntries) {
-    ASSERT_TRUE(loadResourceFileNow(kClipFile));
+    ASSERT_TRUE(haveClipFile());
     const struct {
         const char* what;
         ChatPanelBase* panel;
@@ -111,6 +116,34 @@ TEST_F(ChatPanelBuildTest, TheFirstBuildMakesThePartsAndHandsOverTheWaitingEntri
     EXPECT_FALSE(room.isBuilding());
 }
 
+// A slot fits a built panel to its rectangle's height: the list's view ends at that height and the bar frame
+// stands there (the frame, whose clip sits inside it). A panel not built yet has no view to fit.
+TEST_F(ChatPanelBuildTest, ASlotFitsTheListAndTheBarToItsHeight) {
+    ASSERT_TRUE(haveClipFile());
+    for (const float h : {200.0f, 420.0f}) {
+        SCOPED_TRACE(h);
+        ChatPanelBase& panel = static_cast<ChatPanelBase&>(createLazyPanelA());
+        panel.build();
+        ASSERT_TRUE(panel.isBuilt());
+        const DisplayObject* bar = panel.bottomBar->getParent();
+        ASSERT_NE(bar, nullptr);
+        Sprite host;
+        {
+            GroupChatSlot slot(&host, 0, Rect{0.0f, 10.0f, 300.0f, 10.0f + h}, nullptr);
+            EXPECT_FLOAT_EQ(bar->getY(), h) << "the bar frame";
+            EXPECT_FLOAT_EQ(panel.bottomBar->getY(), 0.0f) << "the clip stays where the frame holds it";
+            const ScrollView* view = panel.chatList().scrollView;
+            ASSERT_NE(view, nullptr);
+            EXPECT_FLOAT_EQ(view->getViewHeight(), h - view->getY());
+        }
+        destroyLazyPanelA();
+    }
+    ChatPanelBase& unbuilt = static_cast<ChatPanelBase&>(createLazyPanelB());
+    const int lines = getDebugLogCount();
+    unbuilt.fitToHeight(200.0f);
+    EXPECT_EQ(getDebugLogCount(), lines) << "nothing to fit, nothing to say";
+}
+
 // Without its clip file a panel stays unbuilt and keeps the entries for a later build.
 TEST_F(ChatPanelBuildTest, WithoutItsClipsThePanelWaits) {
     unloadResource(kClipFile);
@@ -119,7 +152,7 @@ TEST_F(ChatPanelBuildTest, WithoutItsClipsThePanelWaits) {
     panel.build();
     EXPECT_FALSE(panel.isBuilt());
     EXPECT_EQ(panel.pendingEntryCount(), 1u);
-    ASSERT_TRUE(loadResourceFileNow(kClipFile));
+    ASSERT_TRUE(haveClipFile());
     panel.build();
     EXPECT_TRUE(panel.isBuilt());
     EXPECT_EQ(panel.chatList().cards().size(), 1u);
@@ -127,7 +160,7 @@ TEST_F(ChatPanelBuildTest, WithoutItsClipsThePanelWaits) {
 
 // The room bar's submit sends the drawer's text (14359) and empties the drawer whether or not it went out.
 TEST_F(ChatPanelBuildTest, TheRoomBarsSubmitEmptiesTheDrawer) {
-    ASSERT_TRUE(loadResourceFileNow(kClipFile));
+    ASSERT_TRUE(haveClipFile());
     auto& room = static_cast<RoomChatPanel&>(createLazyPanelB());
     room.build();
     ASSERT_NE(room.drawerField, nullptr);
@@ -142,7 +175,7 @@ TEST_F(ChatPanelBuildTest, TheRoomBarsSubmitEmptiesTheDrawer) {
 // The held room's stream (24131) reaches the room chat panel: held before its build, listed after it; a
 // withdrawn entry (24319's handling) marks its card removed.
 TEST_F(ChatPanelBuildTest, TheRoomsStreamReachesTheRoomChat) {
-    ASSERT_TRUE(loadResourceFileNow(kClipFile));
+    ASSERT_TRUE(haveClipFile());
     auto& room = static_cast<RoomChatPanel&>(createLazyPanelB());
     HomeUiContext& context = HomeUiContext::getInstance();
     context.teamRoom = std::make_unique<TeamRoom>();

@@ -77,7 +77,8 @@ TEST_F(ChatPanelSlotTest, ASecondHostTakesThePanelAndTheFirstTakesItBack) {
     auto first = std::make_unique<GroupChatSlot>(firstHost.get(), 0, Rect{}, nullptr);
     const int lines = getDebugLogCount();
     GroupChatSlot second(secondHost.get(), 2, Rect{}, nullptr);
-    EXPECT_EQ(getDebugLogCount() - lines, 1);
+    // The move, and the fit of a panel whose list has no view (the test's panel is a bare root).
+    EXPECT_EQ(getDebugLogCount() - lines, 2);
     EXPECT_EQ(rootA()->getParent(), secondHost.get());
     EXPECT_EQ(first->link()->getOwner(), nullptr);
     EXPECT_EQ(second.link()->getOwner(), getLazyPanelA());

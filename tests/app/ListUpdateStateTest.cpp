@@ -180,6 +180,17 @@ TEST(ListUpdateStateTest, ClearStopsTheWatchAndKeepsAJoinThatIsPending) {
     state.handleMessage(*answerFor(LongId(5, 12)));
     state.reset();
     EXPECT_FALSE(state.joining);
+
+    // The failure of a join pending from a cancelled watch ends that join; no list is asked for.
+    state.startWatch(2);
+    state.handleMessage(*answerFor(LongId(5, 12)));
+    state.clear();
+    ASSERT_TRUE(state.joining);
+    state.renew();
+    EXPECT_FALSE(state.joining);
+    EXPECT_FALSE(state.isActive());
+    EXPECT_EQ(state.retryCount, 0);
+    state.reset();
 }
 
 // A one-language text table in memory.
@@ -232,6 +243,16 @@ TEST(ListUpdateStateTest, TheWatchsFloatingTextsAreInThePlayersLanguage) {
     MessagePtr second = answerFor(LongId(5, 13));
     state.handleMessage(*second);
     EXPECT_EQ(listFloatingTexts(), (std::vector<std::string>{"Kein Eintrag frei.", "Beitritt läuft."}));
+    // The refusal stands in the middle of the screen (the default spot is higher up).
+    float width = 0.0f;
+    float height = 0.0f;
+    PopupManager::usableScreen(width, height);
+    for (int i = 0; i < PopupManager::kFloatingSlots; ++i) {
+        const FloatingTextSlot& slot = PopupManager::findInstance()->floatingSlot(i);
+        if (slot.clip != nullptr && slot.clip->isPlaying() && slot.clip->getText() == String("Beitritt läuft.")) {
+            EXPECT_FLOAT_EQ(slot.clip->getY(), height * 0.5f);
+        }
+    }
     state.reset();
     PopupManager::destroyInstance();
     setTextTable(saved);
