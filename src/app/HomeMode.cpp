@@ -459,11 +459,6 @@ bool HomeMode::addCommand(std::unique_ptr<Command> command) {
         return false;
     }
     const int type = command->getType();
-    if (type != kDeliveryCommandType && !CommandFactory::getInstance().isRegistered(type)) {
-        reportError(String::format("HomeMode: command type %d is not accepted", type));
-        command->reset();
-        return false;
-    }
     // The game instance's player id once the login gave one; before that the command keeps its own.
     if (const GameInstance* game = GameInstance::current(); game != nullptr && game->getPlayerIdRef() != nullptr) {
         command->setPlayerId(*game->getPlayerIdRef());
