@@ -387,6 +387,7 @@ TEST_F(HomeBattleStartTest, TheHomesBattleOnTheDeviceStartsThroughItsBattleStart
     const uint32_t seed = manager.pendingStart()->seed != 0 ? manager.pendingStart()->seed : 1;
 
     manager.update(0.016f, 1.0);
+    screen_ = nullptr; // the home, and its screen, made way for the battle
     EXPECT_EQ(handler.battlesStarted(), 1);
     auto* battle = static_cast<BattleMode*>(modes->currentBattleMode());
     ASSERT_NE(battle, nullptr);
