@@ -169,10 +169,6 @@ void AccountInfo::startSupport() {
 }
 
 void AccountInfo::setPushToken(const uint8_t* bytes, int32_t length) {
-    if (length > kMaxPushTokenBytes) {
-        reportError(String::format("AccountInfo: a push token of %d bytes was refused", length).c_str(), false);
-        length = 0;
-    }
     if (bytes == nullptr || length <= 0) {
         pushToken.clear();
     } else {

@@ -40,7 +40,6 @@ String supportVersionText(int32_t restarts, const char* bundleVersion = nullptr)
 
 class AccountInfo {
 public:
-    static constexpr int32_t kMaxPushTokenBytes = 256;
     static constexpr int32_t kBlockedValueKey = 60;        // a home value above kBlockedValueLimit blocks support
     static constexpr int32_t kBlockedValueLimit = 48300;
     static constexpr int32_t kBlockedPopupType = 110;
@@ -69,9 +68,8 @@ public:
     bool isSupportShowing() const;
     int32_t getSupportUnreadCount() const;
     void refreshSupportUnreadCount();
-    // Stores the token and, once support is started, hands it to support at once; no bytes clear it there
-    // too. Bytes beyond kMaxPushTokenBytes are refused (reported): the stored token and support's are
-    // cleared, so support never keeps an earlier token.
+    // Stores the token as given (length bytes of the caller's) and, once support is started, hands it to
+    // support at once; no bytes clear it there too, so support never keeps an earlier token.
     void setPushToken(const uint8_t* bytes, int32_t length);
 
     bool supportStarted = false;

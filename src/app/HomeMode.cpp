@@ -329,14 +329,15 @@ float HomeMode::getLoadProgress() const {
     if (loadBatch_ == nullptr) {
         return 0.5f;
     }
-    float share = 1.0f / 7.0f;
-    if (resourceTotal_ > 0) {
-        // Every load the registry has pending, counted against the home's own files; more pending loads
-        // than the home's files count as all of them, so that the progress stays at 0.5 or above.
-        const int pending = std::min(ResourceRegistry::instance().pendingCount(), resourceTotal_);
-        share = (1.0f - static_cast<float>(pending) / static_cast<float>(resourceTotal_)) / 7.0f;
-    }
-    return (share + static_cast<float>(state_) / 7.0f) * 0.5f + 0.5f;
+    // Every load the registry has pending, counted against the home's own files.
+    return loadProgressFor(state_, resourceTotal_ > 0 ? ResourceRegistry::instance().pendingCount() : 0,
+                           resourceTotal_);
+}
+
+float HomeMode::loadProgressFor(int state, int pending, int total) {
+    const float share =
+        total > 0 ? (1.0f - static_cast<float>(pending) / static_cast<float>(total)) / 7.0f : 1.0f / 7.0f;
+    return (share + static_cast<float>(state) / 7.0f) * 0.5f + 0.5f;
 }
 
 void HomeMode::update(float time, float dt) {
@@ -458,11 +459,6 @@ bool HomeMode::addCommand(std::unique_ptr<Command> command) {
         return false;
     }
     const int type = command->getType();
-    if (type != kDeliveryCommandType && !CommandFactory::getInstance().isRegistered(type)) {
-        reportError(String::format("HomeMode: command type %d is not accepted", type));
-        command->reset();
-        return false;
-    }
     // The game instance's player id once the login gave one; before that the command keeps its own.
     if (const GameInstance* game = GameInstance::current(); game != nullptr && game->getPlayerIdRef() != nullptr) {
         command->setPlayerId(*game->getPlayerIdRef());

@@ -58,6 +58,11 @@ public:
     bool isReady() const override { return state_ == kReadyState; }
     void loadStep(float dt) override;
     float getLoadProgress() const override;
+    // The progress of loading step `state` (below the ready state) while `pending` loads of the resource
+    // registry wait, counted against the home's `total` files: (s + state/7) x 0.5 + 0.5 with
+    // s = (1 - pending/total) / 7, or 1/7 without files. The registry counts every pending load, not only the
+    // home's: more pending loads than files give a share below 0.
+    static float loadProgressFor(int state, int pending, int total);
     String getName() const override { return String("home"); }
     void update(float time, float dt) override;
     void updateLogicOnly(float dt) override;

@@ -4,11 +4,13 @@
 #include <memory>
 #include <vector>
 
+#include "net/CatalogueMessage.h"
 #include "net/FieldTable.h"
 
 // The battle start a battle played on the device begins with: the home builds it as the server would send
-// its start (type 20559, service 4) and leaves it with the message manager, which hands it to the installed
-// local-start handler in a later update (MessageManager::setPendingStart). Main thread only.
+// its start (type 20559, service 4) and leaves it with the message manager, which hands it on as that battle
+// start (toBattleStart) to its receiver in a later update, like a received one (MessageManager::setPendingStart).
+// Main thread only.
 
 namespace ql {
 
@@ -40,6 +42,13 @@ public:
     void setSettings(std::unique_ptr<FieldRecord> settings) { settings_ = std::move(settings); }
     const FieldRecord* settings() const { return settings_.get(); }
     void dropSettings() { settings_.reset(); }
+
+    // The battle start (20559) this start stands for, as the dispatcher reads one: the row's game mode as the
+    // battle's kind (a1; mode 0 without one), the local player first (a2 0), the side bit as the side value
+    // (a3), a battle played (view mode b1 0) from tick 0 (a4) with the seed (b3), the row's map (a table-15
+    // row's first reference; 0 without one) and the tags as its int list (values). It names no participants:
+    // the battle on the device takes its players from the roster the home registered.
+    std::unique_ptr<CatalogueMessage, MessageDeleter> toBattleStart() const;
 
 private:
     const GameData* row_ = nullptr;

@@ -242,15 +242,6 @@ void MessageManager::onKeepAliveAnswer(double gameTime) {
 }
 
 namespace {
-MessageManager::LocalStartHandler& localStartHandler() {
-    static MessageManager::LocalStartHandler handler;
-    return handler;
-}
-} // namespace
-
-void MessageManager::setLocalStartHandler(LocalStartHandler handler) { localStartHandler() = std::move(handler); }
-
-namespace {
 
 MessageManager::LocalBattleRequestHandler& localBattleRequestHandler() {
     static MessageManager::LocalBattleRequestHandler handler;
@@ -331,11 +322,13 @@ void MessageManager::update(float dt, double gameTime) {
             receiver_->onMessage(std::move(local));
         }
     } else if (pendingStart_ != nullptr) {
-        std::unique_ptr<LocalStartMessage> start = std::move(pendingStart_);
-        if (LocalStartHandler& handler = localStartHandler(); handler) {
-            handler(std::move(start));
+        // The start built on the device is dispatched as the battle start it stands for.
+        const std::unique_ptr<LocalStartMessage> start = std::move(pendingStart_);
+        MessagePtr battleStart = start->toBattleStart();
+        if (receiver_ != nullptr && battleStart != nullptr) {
+            receiver_->onMessage(std::move(battleStart));
         } else {
-            debugLog("local battle start dropped: no handler is installed");
+            debugLog("local battle start dropped: no receiver takes it");
         }
     }
 }

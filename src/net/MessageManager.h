@@ -118,9 +118,10 @@ public:
     // replaces and deletes a waiting one.
     void deliverLocalRoom(MessagePtr message);
     bool hasLocalRoom() const { return localRoom_ != nullptr; }
-    // The held local start: a battle start built on the device (handed to the local-start handler in the
-    // next update), or a room built on the device that waits kRoomStartDelay seconds first. Either replaces
-    // the one held (which drops its settings and is deleted). Without a handler a start is dropped.
+    // The held local start: a battle start built on the device (handed to the receiver in the next update
+    // as the battle start it stands for, LocalStartMessage::toBattleStart), or a room built on the device that
+    // waits kRoomStartDelay seconds first. Either replaces the one held (which drops its settings and is
+    // deleted). Without a receiver either is dropped.
     static constexpr float kRoomStartDelay = 2.0f;
     void setPendingStart(std::unique_ptr<LocalStartMessage> message);
     void setPendingRoomStart(MessagePtr message);
@@ -129,9 +130,6 @@ public:
     float pendingStartDelay() const { return localDelay_; }
     // The seed of the last local start.
     uint32_t localSeed() const { return localSeed_; }
-    // Who begins a battle from a local start (the client installs the device battle's start).
-    using LocalStartHandler = std::function<void(std::unique_ptr<LocalStartMessage>)>;
-    static void setLocalStartHandler(LocalStartHandler handler);
     // Set: the next update, after the probes' step, starts the device battle of the fixed game-mode row
     // with the home logic stopped (the installed request handler) and clears the flag; without a handler
     // the request is dropped.

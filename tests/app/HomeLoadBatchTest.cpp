@@ -183,6 +183,26 @@ TEST_F(HomeLoadBatchTest, AStepWithABudgetLeavesAQueuedLoadThatNeverEndsToThePoo
     gHeld = nullptr;
 }
 
+// The loading progress of a step: the share of the home's files no longer pending, over seven steps, in the
+// upper half. The registry's pending count takes in loads that are not the home's; more of them than the
+// home has files take the share below 0 (6 of 5 in step 4: 0.7714, not the 0.7857 of a share cut at 0).
+TEST(HomeLoadProgressTest, TheShareOfTheFilesStillPendingMovesTheProgress) {
+    const struct {
+        int state;
+        int pending;
+        int total;
+        float progress;
+    } cases[] = {
+        {0, 5, 5, 0.5f},       {0, 0, 5, 0.5714286f}, {4, 0, 5, 0.8571429f}, {4, 5, 5, 0.7857143f},
+        {4, 6, 5, 0.7714286f}, {4, 2, 5, 0.8285714f}, {0, 10, 5, 0.4285714f}, {3, 0, 0, 0.7857143f},
+        {6, 0, 0, 1.0f},       {6, 3, 0, 1.0f},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(HomeMode::loadProgressFor(c.state, c.pending, c.total), c.progress, 1e-6f)
+            << "state " << c.state << ", " << c.pending << " of " << c.total;
+    }
+}
+
 TEST_F(HomeLoadBatchTest, EnteringQueuesTheHomeFilesAndTheLastStepDeletesTheBatch) {
     ModeManager modes;
     setModeManager(&modes); // it holds the home data

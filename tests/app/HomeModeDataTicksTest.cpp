@@ -19,6 +19,7 @@
 #include "app/PurchaseManager.h"
 #include "files/VirtualFileSystem.h"
 #include "home/HomeClock.h"
+#include "home/CommandFactory.h"
 #include "home/DeliveryCommand.h"
 #include "home/HomeCommands.h"
 #include "home/HomeLogic.h"
@@ -312,6 +313,34 @@ TEST_F(HomeThroughManager, UpdatesOfNoTimeRunTheFirstAndTheForcedTicks) {
     const int tick = home()->tick();
     home()->update(0.0f, 0.0f);
     EXPECT_EQ(home()->tick(), tick);
+}
+
+// A command whose type the command factory does not make (no server message decodes into it) is the
+// screens' to add all the same: queued, run by the next tick and sent in that tick's batch.
+TEST_F(HomeThroughManager, ACommandOfATypeTheFactoryDoesNotMakeIsQueuedRunAndSent) {
+    constexpr int kUnlistedType = 199;
+    struct UnlistedCommand final : Command {
+        int* runs = nullptr;
+        int execute(HomeLogic&, int, int) override {
+            ++*runs;
+            return 0;
+        }
+        int getType() const override { return kUnlistedType; }
+    };
+    ASSERT_FALSE(CommandFactory::getInstance().isRegistered(kUnlistedType));
+    receiveHomeData(session_, 0);
+    switchTo(ModeKind::kHome);
+    ASSERT_TRUE(runUntilReady());
+    int runs = 0;
+    auto command = std::make_unique<UnlistedCommand>();
+    command->runs = &runs;
+    const int batches = home()->batchesMade();
+    EXPECT_EQ(test::errorsDuring([&] { ASSERT_TRUE(home()->addCommand(std::move(command))); }), 0);
+    EXPECT_EQ(home()->pendingCount(), 1u);
+    home()->update(0.0f, 0.05f);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(home()->pendingCount(), 0u);
+    EXPECT_EQ(home()->batchesMade(), batches + 1) << "sent with the tick that ran it";
 }
 
 // A delivery the server pushes (24111) applies on the spot and is neither queued nor sent back. Stamped and

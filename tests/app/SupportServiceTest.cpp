@@ -157,16 +157,16 @@ TEST(SupportServiceTest, APushTokenIsRegisteredAfterInstallOrAtOnceOnceStarted) 
 }
 
 // Once support runs, whatever token is set reaches it at once: no bytes (the next account's platform
-// answered an error) and a refused oversized token clear support's token, so it never keeps the one of
-// the account before.
-TEST(SupportServiceTest, AnEmptyOrRefusedTokenAfterTheStartClearsSupportsToken) {
+// answered an error) clear support's token, so it never keeps the one of the account before. A long token
+// is stored whole; the support service keeps none above its own limit, so it keeps no earlier one either.
+TEST(SupportServiceTest, AnEmptyOrLongTokenAfterTheStartLeavesSupportNoEarlierToken) {
     const uint8_t first[] = {1, 2, 3};
-    std::vector<uint8_t> huge(AccountInfo::kMaxPushTokenBytes + 1, 7);
+    const std::vector<uint8_t> huge(InAppSupportService::kMaxPushTokenBytes + 1, 7);
     const struct {
         const uint8_t* bytes;
         int32_t length;
-        int errors;
-    } cases[] = {{nullptr, 0, 0}, {first, 0, 0}, {huge.data(), static_cast<int32_t>(huge.size()), 1}};
+        std::vector<uint8_t> stored;
+    } cases[] = {{nullptr, 0, {}}, {first, 0, {}}, {huge.data(), static_cast<int32_t>(huge.size()), huge}};
     for (const auto& c : cases) {
         SupportGame g;
         g.giveAccount("key");
@@ -174,8 +174,8 @@ TEST(SupportServiceTest, AnEmptyOrRefusedTokenAfterTheStartClearsSupportsToken) 
         g.info->startSupport();
         ASSERT_NE(g.inApp(), nullptr);
         ASSERT_EQ(g.inApp()->pushToken.size(), 3u);
-        EXPECT_EQ(test::errorsDuring([&] { g.info->setPushToken(c.bytes, c.length); }), c.errors) << c.length;
-        EXPECT_TRUE(g.info->pushToken.empty()) << c.length;
+        EXPECT_EQ(test::errorsDuring([&] { g.info->setPushToken(c.bytes, c.length); }), 0) << c.length;
+        EXPECT_EQ(g.info->pushToken, c.stored) << c.length;
         EXPECT_TRUE(g.inApp()->pushToken.empty()) << c.length;
     }
 }

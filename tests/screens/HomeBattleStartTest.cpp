@@ -1,8 +1,9 @@
 // The home screen's battle start in a running home, against the test peer on 127.0.0.1: the play button's
 // server starts open their wait and send their request, an open wait refuses a second start, a battle on
 // the device is left with the message manager as a local start (a practice room after its delay), a pending
-// start stops the next one, and the local start's handler is handed what the start built. Also the entry
-// popup (kind 68) the entry switch opens: its start request, its refusals and its closing.
+// start stops the next one, and the held start is dispatched as the battle start it stands for, which builds
+// the battle on the device. Also the entry popup (kind 68) the entry switch opens: its start request, its
+// refusals and its closing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,16 +29,24 @@
 #include "app/TeamDraftPopup.h"
 #include "app/TeamRoom.h"
 #include "app/TeamRoomBridge.h"
+#include "battle/Battle.h"
+#include "battle/LocalBattle.h"
+#include "battle_view/state/BattleMessageHandler.h"
+#include "battle_view/state/BattleMode.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/LocalBattleStart.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table15Data.h"
+#include "data/rows/Table47Data.h"
 #include "files/VirtualFileSystem.h"
 #include "home/HomeModel.h"
 #include "home/PayloadRecords.h"
 #include "home/PlayerState.h"
+#include "net/BattleSetup.h"
 #include "net/CatalogueMessage.h"
 #include "net/LocalStartMessage.h"
 #include "net/MessageManager.h"
@@ -80,7 +89,10 @@ protected:
         battleStartState().reset();
     }
     void TearDown() override {
-        MessageManager::setLocalStartHandler(nullptr);
+        manager.setReceiver(nullptr);
+        session.setExtraHandler(nullptr);
+        setLocalBattleFlag(false);
+        localBattleState().roster.clear();
         HomeUiContext::getInstance().teamRoom.reset();
         touches.removeReceiver(&stage);
         if (screen_ != nullptr) {
@@ -267,17 +279,23 @@ TEST_F(HomeBattleStartTest, TheCountedEntryIsRefusedWithoutItsItem) {
 }
 
 // A battle on the device: the start state of the row's mode, a local start held by the message manager
-// with the row and mode; nothing goes to the server. Its next update hands the start to the installed
-// handler. A second start while it is held stops after the reset, with a floating text.
+// with the row and mode; nothing goes to the server. Its next update hands the receiver the battle start
+// (20559) it stands for. A second start while it is held stops after the reset, with a floating text.
 TEST_F(HomeBattleStartTest, ABattleOnTheDeviceIsLeftWithTheMessageManager) {
     HomeLayoutScreen& screen = enterHome();
     const GameData* row = locationRow();
     ASSERT_NE(row, nullptr);
     const int32_t mode = static_cast<const Table15Data*>(row)->getReferencedTable48Int();
-    std::vector<std::unique_ptr<LocalStartMessage>> handed;
-    MessageManager::setLocalStartHandler([&handed](std::unique_ptr<LocalStartMessage> start) {
-        handed.push_back(std::move(start));
-    });
+    struct KeepingReceiver final : IMessageReceiver { // the battle starts (the peer's messages come too)
+        std::vector<MessagePtr> handed;
+        void onMessage(MessagePtr message) override {
+            if (message->messageType() == kBattleStartType) {
+                handed.push_back(std::move(message));
+            }
+        }
+    } receiver;
+    manager.setReceiver(&receiver);
+    std::vector<MessagePtr>& handed = receiver.handed;
     HomeScreen::BattleStartRequest start;
     start.row = row;
     start.startMode = HomeLayoutScreen::kLocalStartMode;
@@ -307,9 +325,15 @@ TEST_F(HomeBattleStartTest, ABattleOnTheDeviceIsLeftWithTheMessageManager) {
     EXPECT_EQ(battleStartState().keptB, 7) << "the state is reset and filled before the pending check";
     EXPECT_EQ(popups->liveFloatingTexts(), 1) << "the pending start says so";
 
+    const uint32_t seed = manager.pendingStart()->seed;
     manager.update(0.016f, 1.0);
     ASSERT_EQ(handed.size(), 1u);
-    EXPECT_EQ(handed[0]->row(), row);
+    ASSERT_EQ(handed[0]->messageType(), kBattleStartType);
+    const FieldRecord& fields = static_cast<CatalogueMessage&>(*handed[0]).fields();
+    EXPECT_EQ(fields.number("a1"), mode);
+    EXPECT_EQ(static_cast<uint32_t>(fields.number("b3")), seed);
+    const Table47Data* map = static_cast<const Table15Data*>(row)->getRef1().get();
+    EXPECT_EQ(fields.number("row"), map != nullptr ? map->getGlobalId() : 0) << "the row's map";
     EXPECT_EQ(manager.pendingStart(), nullptr);
     EXPECT_TRUE(peer.stats().battleStartRequests.empty());
 
@@ -320,6 +344,66 @@ TEST_F(HomeBattleStartTest, ABattleOnTheDeviceIsLeftWithTheMessageManager) {
     screen.startBattle(start);
     ASSERT_NE(manager.pendingStart(), nullptr);
     EXPECT_EQ(manager.pendingStart()->tags(), (std::vector<int32_t>{15, 39, 2}));
+}
+
+// The home's battle on the device starts as the battle start its local start stands for, dispatched like a
+// received one: the dispatcher's branch for a battle simulated on the device builds it from the characters
+// the home registered, with the mode, the map and the seed the home chose, and sends the server no network
+// report (10177), which a battle of the server's start would.
+TEST_F(HomeBattleStartTest, TheHomesBattleOnTheDeviceStartsThroughItsBattleStart) {
+    BattleMode::registerMode();
+    struct Unregister {
+        ~Unregister() { ModeManager::setModeFactory(ModeKind::kBattle, nullptr); }
+    } unregister;
+    HomeLayoutScreen& screen = enterHome();
+    BattleMessageHandler handler([this] { return modes.get(); });
+    session.setExtraHandler([&handler](MessagePtr& message) { return handler.handle(message); });
+    manager.setReceiver(&session);
+    // A location of a mode played on the device, with its map.
+    const std::vector<int32_t> deviceModes = localBattleModes();
+    const Table15Data* row = nullptr;
+    const DataTable* locations = DataTables::getTable(15);
+    for (int i = 0; locations != nullptr && i < locations->rowCount() && row == nullptr; ++i) {
+        const auto* location = static_cast<const Table15Data*>(locations->rowAt(i));
+        if (location->getRef1().get() != nullptr &&
+            std::find(deviceModes.begin(), deviceModes.end(), location->getReferencedTable48Int()) != deviceModes.end()) {
+            row = location;
+        }
+    }
+    ASSERT_NE(row, nullptr);
+    const Table47Data* map = row->getRef1().get();
+    const GameData* first = DataTables::getRow(16, 1);
+    const GameData* other = DataTables::getRow(16, 0);
+    ASSERT_TRUE(first != nullptr && other != nullptr);
+    HomeScreen::BattleStartRequest start;
+    start.row = row;
+    start.startMode = HomeLayoutScreen::kLocalStartMode;
+    start.firstCharacter = first;
+    start.otherCharacters = {other};
+    screen.startBattle(start);
+    ASSERT_NE(manager.pendingStart(), nullptr);
+    EXPECT_TRUE(isLocalBattleFlagSet());
+    EXPECT_EQ(localBattleState().roster, (std::vector<const GameData*>{first, other}));
+    const uint32_t seed = manager.pendingStart()->seed != 0 ? manager.pendingStart()->seed : 1;
+
+    manager.update(0.016f, 1.0);
+    screen_ = nullptr; // the home, and its screen, made way for the battle
+    EXPECT_EQ(handler.battlesStarted(), 1);
+    auto* battle = static_cast<BattleMode*>(modes->currentBattleMode());
+    ASSERT_NE(battle, nullptr);
+    ASSERT_NE(battle->deviceBattle(), nullptr) << "built on the device";
+    EXPECT_EQ(battle->battleState->gameMode, row->getReferencedTable48Int());
+    EXPECT_EQ(battle->deviceBattle()->getRandomSeed(), seed);
+    EXPECT_EQ(battle->deviceBattle()->locationName, std::string(map->getName().view()));
+    EXPECT_EQ(battle->localBattle->options.characters,
+              (std::vector<std::string>{std::string(first->getName().view()), std::string(other->getName().view())}));
+    const auto& participants = battle->battleState->startValues.participants;
+    ASSERT_EQ(participants.size(), 2u) << "one per registered character";
+    EXPECT_EQ(participants[0].textRecord.rowA, first->getGlobalId());
+    EXPECT_EQ(participants[1].textRecord.rowA, other->getGlobalId());
+    EXPECT_FALSE(peer.waitFor([](const PeerStats& s) { return !s.networkReports.empty(); }, 300));
+    EXPECT_TRUE(peer.stats().battleStartRequests.empty());
+    battle->leaveBattle();
 }
 
 // A battle on the device for a player in mode 1 starts as kind 2 with the model's record of the player

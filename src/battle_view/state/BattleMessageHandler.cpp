@@ -275,7 +275,9 @@ bool takeViewMode(ClientBattleState& state, const FieldRecord& fields, int32_t o
 // A start while a battle simulated on the device is set up (the local-battle flag): the battle is built on
 // the device from the local roster, with the message's map, seed (b3) and the player's level for the
 // roster's first character; the home, when there is one, gives the roster's loadouts first. Its set-up has
-// one participant per roster entry, and no network report goes out.
+// one participant per roster entry, and no network report goes out. The home's battle on the device comes
+// this way: its start built on the device (LocalStartMessage) is dispatched as this message, with the
+// characters the home registered as the roster. A start that builds no battle clears the local-battle flag.
 bool startLocalBattleFromMessage(ModeManager& modes, const FieldRecord& fields, int32_t gameMode) {
     LocalBattleState& local = localBattleState();
     const std::vector<const GameData*> roster = local.roster;
@@ -292,6 +294,7 @@ bool startLocalBattleFromMessage(ModeManager& modes, const FieldRecord& fields, 
         const GameData* map = DataTables::getRowByGlobalIdOfTable(mapId, kBattleStartMapTable);
         if (map == nullptr) {
             reportError("battle start: the arena is no map row", false);
+            setLocalBattleFlag(false); // no battle on the device follows: the next start is the server's
             return false;
         }
         options.map = std::string(map->getName().view());
@@ -308,6 +311,7 @@ bool startLocalBattleFromMessage(ModeManager& modes, const FieldRecord& fields, 
     modes.switchMode();
     auto* mode = static_cast<BattleMode*>(modes.currentBattleMode());
     if (mode == nullptr) {
+        setLocalBattleFlag(false);
         return false;
     }
     if (!mode->createLocalBattle(options, local.setup)) {
@@ -317,6 +321,8 @@ bool startLocalBattleFromMessage(ModeManager& modes, const FieldRecord& fields, 
         mode->leaveBattle();
         return false;
     }
+    noteLocalBattleMode(gameMode, options.seed);
+    cacheDeviceBattleEntries(*mode);
     // The view turns round by the start's side value and the battle's kind, as for a battle of the server.
     mode->mirroredView = isMirroredView(static_cast<int32_t>(fields.number("a3")), gameMode);
     bool watched = false;

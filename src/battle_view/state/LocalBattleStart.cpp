@@ -45,6 +45,29 @@ std::vector<const GameData*> homeSelectedSkins(ModeManager& modes) {
     return skins;
 }
 
+void noteLocalBattleMode(int32_t mode, uint32_t seed) {
+    LocalBattleState& state = localBattleState();
+    state.gameMode = mode;
+    state.setupBattleType = deviceBattleTypeForMode(mode);
+    state.teamDraw = countsTeamScores(mode) ? static_cast<int32_t>(seed & 1u) : -1;
+    ++state.starts;
+}
+
+void cacheDeviceBattleEntries(const BattleMode& battle) {
+    // One entry per player with the rows of its first loadout's items.
+    clearPlayerEntryCache();
+    const Battle* simulation = battle.deviceBattle();
+    for (int32_t i = 0; simulation != nullptr && i < simulation->getPlayerCount(); ++i) {
+        PlayerEntry entry;
+        if (const BattlePlayer* player = simulation->getPlayer(i); player != nullptr && !player->loadouts.empty()) {
+            const Loadout& first = player->loadouts.front();
+            const GameData* character = first.character != nullptr ? first.character->data : nullptr;
+            buildRowList(entry, LoadoutItemSlots(first.itemRows), character);
+        }
+        playerEntryCache().push_back(std::move(entry));
+    }
+}
+
 namespace {
 
 // modeRow: the game-mode row of the fixed-row battle (its roster is one entry made from it); null for a
@@ -79,10 +102,7 @@ bool startDeviceBattle(ModeManager& modes, bool stopHomeLogic, const LocalBattle
     }
     LocalBattleState& state = localBattleState();
     setLocalBattleFlag(true);
-    state.gameMode = options.mode;
-    state.setupBattleType = deviceBattleTypeForMode(options.mode);
-    state.teamDraw = countsTeamScores(options.mode) ? static_cast<int32_t>(options.seed & 1u) : -1;
-    ++state.starts;
+    noteLocalBattleMode(options.mode, options.seed);
     setHomeEntered(false);
 
     modes.setPendingKind(ModeKind::kBattle);
@@ -98,18 +118,7 @@ bool startDeviceBattle(ModeManager& modes, bool stopHomeLogic, const LocalBattle
         battle->leaveBattle(); // back to the home
         return false;
     }
-    // The roster: one entry per player with the rows of its first loadout's items.
-    clearPlayerEntryCache();
-    const Battle* simulation = battle->deviceBattle();
-    for (int32_t i = 0; simulation != nullptr && i < simulation->getPlayerCount(); ++i) {
-        PlayerEntry entry;
-        if (const BattlePlayer* player = simulation->getPlayer(i); player != nullptr && !player->loadouts.empty()) {
-            const Loadout& first = player->loadouts.front();
-            const GameData* character = first.character != nullptr ? first.character->data : nullptr;
-            buildRowList(entry, LoadoutItemSlots(first.itemRows), character);
-        }
-        playerEntryCache().push_back(std::move(entry));
-    }
+    cacheDeviceBattleEntries(*battle);
     // Content whose required part is in waits no longer for its optional part: it loads during the battle.
     if (ResourceReloader* reloader = ResourceReloader::instance();
         reloader != nullptr && reloader->getState() == ResourceReloader::kFirstPhaseDone) {

@@ -17,6 +17,7 @@
 
 namespace ql {
 
+class BattleMode;
 class GameData;
 class ModeManager;
 
@@ -41,6 +42,13 @@ LocalBattleState& localBattleState();
 // The skins the current home has selected for the player's characters (its settings' table-29 slot rows,
 // in their order); empty without a home.
 std::vector<const GameData*> homeSelectedSkins(ModeManager& modes);
+
+// What a start of a battle on the device records in localBattleState: the game mode, the device battle's
+// type for it, the team draw of the modes that count team scores (the seed's low bit), one start more.
+void noteLocalBattleMode(int32_t mode, uint32_t seed);
+// The player entry cache of a battle built on the device: one entry per player of its simulation, with the
+// rows of its first loadout's items.
+void cacheDeviceBattleEntries(const BattleMode& battle);
 
 // False (reported) when no battle mode can be made or the battle cannot be built; the home is then left
 // as it was only when the battle mode could not be made.

@@ -1,6 +1,6 @@
 // The home screen's battle start: the player's choice (an entry, a location row, the characters) becomes a
-// battle played on the device, left as a local start with the message manager, or a request to the server
-// with its waiting popup. Also the local start's handler that begins the device battle.
+// battle played on the device, left as a local start with the message manager (dispatched as the battle
+// start it stands for), or a request to the server with its waiting popup.
 #include "screens/home/HomeBattleStart.h"
 
 #include "screens/home/HomeLayoutScreen.h"
@@ -30,7 +30,6 @@
 #include "data/rows/CharacterData.h"
 #include "data/rows/DataTable03.h"
 #include "data/rows/Table15Data.h"
-#include "data/rows/Table47Data.h"
 #include "home/HomeContext.h"
 #include "home/HomeModel.h"
 #include "home/PlayerState.h"
@@ -300,6 +299,8 @@ void HomeLayoutScreen::startBattle(const BattleStartRequest& request) {
                 state.characters.push_back(other);
             }
         }
+        // The characters registered for the battle on the device: its roster, in order.
+        localBattleState().roster = state.characters;
         state.homeRows = homeBattleRows(model);
         dropRoomViews();
         dropSoloPanel();
@@ -329,6 +330,9 @@ void HomeLayoutScreen::startBattle(const BattleStartRequest& request) {
             }
             start->tableValue = localStartConstant();
             if (messages != nullptr) {
+                // The battle start this message stands for is one the device simulates: its dispatch builds
+                // the battle here from the roster, with the start's mode, map and seed.
+                setLocalBattleFlag(true);
                 messages->setPendingStart(std::move(start));
             } else {
                 debugLog("battle start: no message manager holds the local start");
@@ -375,29 +379,5 @@ void HomeLayoutScreen::startBattle(const BattleStartRequest& request) {
         popups->showFloatingTextCentred(localizedTextOr(kPracticeNoticeKey, "The practice room is being made"));
     }
 }
-
-void beginLocalBattle(std::unique_ptr<LocalStartMessage> start) {
-    ModeManager* modes = getModeManager();
-    if (start == nullptr || modes == nullptr) {
-        return;
-    }
-    LocalBattleOptions options;
-    options.mode = std::max<int32_t>(start->modeId, 0);
-    options.seed = start->seed != 0 ? start->seed : 1;
-    options.seedFromTime = true; // the start's seed gives way to the time's
-    if (const Table15Data* location = asLocationRow(start->row())) {
-        if (const Table47Data* map = location->getRef1().get()) {
-            options.map = std::string(map->getName().view());
-        }
-    }
-    for (const GameData* character : battleStartState().characters) {
-        options.characters.emplace_back(character->getName().view());
-    }
-    if (!startLocalBattle(*modes, true, options)) {
-        reportError("battle start: the battle on the device did not start", false);
-    }
-}
-
-void installLocalBattleStart() { MessageManager::setLocalStartHandler(&beginLocalBattle); }
 
 } // namespace ql

@@ -473,7 +473,6 @@ void installHomeLayoutScreen() {
     registerRoomPopupKind();
     registerRandomPickPopupKind();
     registerEntryBrowserPopupKind();
-    installLocalBattleStart();
     registerEntryPopupKind();
     registerProposalPopupKind();
     installMapInfoPopupMaker();
