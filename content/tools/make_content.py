@@ -3803,6 +3803,32 @@ def write_row_action_bubble_clip_file():
                    check=True)
 
 
+# ---- the track widget (screens/rewards/TrackWidget.h) ----
+# A bar between its two end caps: track_start at x 0 and track_end at x 320 (the track's length), each cap
+# 24 high (its thickness).
+TRACK_WIDGET_CLIP = "ui/track_widget.qc"
+
+
+def track_widget_clip():
+    return {
+        "shapes": [{"id": 1, "rects": [[0, -6, 320, 6, "#30384cff"]]},
+                   {"id": 2, "rects": [[-8, -12, 8, 12, "#e8c040ff"]]}],
+        "timelines": [{"id": 10, "frames": 1, "frameRate": 24,
+                       "children": [{"id": 1, "name": "bar"},
+                                    {"id": 2, "name": "track_start"},
+                                    {"id": 2, "name": "track_end", "x": 320}]}],
+        "exports": [{"name": "track_widget", "id": 10}],
+    }
+
+
+def write_track_widget_clip_file():
+    source = os.path.join(CONTENT, "ui", "track_widget.json")
+    with open(source, "w", encoding="utf-8", newline="\n") as f:
+        json.dump(track_widget_clip(), f, indent=1)
+        f.write("\n")
+    subprocess.run([sys.executable, "-B", CLIP_TOOL, source, os.path.join(CONTENT, TRACK_WIDGET_CLIP)], check=True)
+
+
 # The item cards (screens/rewards/GearSlotCard.h): one card look per export. Each card holds its background,
 # the state clip (a frame per state label, with the selection marker), the icon placeholder, the flash, the
 # badge (labels initial / new / count, with its text), the status clip (available / locked) with its two
@@ -5080,6 +5106,7 @@ if __name__ == "__main__":
     write_item_badge_clip_file()
     write_confirm_popup_clip_file()
     write_row_action_bubble_clip_file()
+    write_track_widget_clip_file()
     write_item_card_clip_file()
     write_item_icon_clip_file()
     write_purchase_bubble_clip_file()

@@ -1,5 +1,6 @@
 // The reward screens' small shared operations: row amounts, selected records, item kinds of a reward list,
-// scaling and tinting, the hint label's fade and the homing mover.
+// the lookups in reward lists, model records and row entries, scaling, tinting and placing, the track
+// widget, the hint label's fade and the homing mover.
 #include "screens/rewards/RewardScreenOps.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +16,21 @@
 #include "data/RewardEntry.h"
 #include "home/GearLists.h"
 #include "home/HomeContext.h"
+#include "home/HomeLogic.h"
+#include "home/HomeModel.h"
+#include "home/HomeSettings.h"
+#include "home/IndexedValueTable.h"
+#include "home/PlayerState.h"
 #include "home/RewardGroup.h"
+#include "screens/rewards/RewardListSources.h"
+#include "screens/rewards/TrackWidget.h"
 #include "ui/ClipFile.h"
 #include "ui/DisplayObject.h"
 #include "ui/MovieClip.h"
 #include "ui/Panel.h"
+#include "ui/PopupCallbacks.h"
+#include "ui/ScrollView.h"
+#include "ui/Stage.h"
 #include "ui/TextField.h"
 #include "ui/ListLayout.h"
 
@@ -123,6 +134,148 @@ TEST_F(RewardScreenOpsTest, SmallValues) {
     EXPECT_EQ(compareKindsByRanking(9, 9), 0);
 }
 
+// The first entry's item row, in mode 1 only.
+TEST_F(RewardScreenOpsTest, TheFirstItemOfAListInModeOne) {
+    const GameData* bow = named(29, "bow");
+    const GameData* archer = named(16, "archer");
+    ASSERT_NE(bow, nullptr);
+    ASSERT_NE(archer, nullptr);
+    const struct {
+        const char* what;
+        int32_t firstType; // 0: no entries
+        int32_t mode;
+        int32_t expected;
+    } cases[] = {
+        {"an item first", 4, 1, bow->getGlobalId()},
+        {"an item of the second item type first", 24, 1, bow->getGlobalId()},
+        {"another mode", 4, 0, -1},
+        {"mode 2", 4, 2, -1},
+        {"a character first", 3, 1, -1},
+        {"no entries", 0, 1, -1},
+    };
+    for (const auto& c : cases) {
+        RewardBundle bundle;
+        if (c.firstType == 3) {
+            bundle.rewards.add(new RewardEntry(3, 1, const_cast<GameData*>(archer), 0));
+        } else if (c.firstType != 0) {
+            bundle.rewards.add(new RewardEntry(c.firstType, 1, nullptr, bow->getRowIndex()));
+        }
+        bundle.rewards.add(new RewardEntry(4, 1, nullptr, bow->getRowIndex())); // never the first
+        if (c.firstType == 0) {
+            bundle.rewards.clear();
+        }
+        EXPECT_EQ(getFirstItemGlobalId(RewardListSource(&bundle, c.mode)), c.expected) << c.what;
+    }
+}
+
+// The first entry of use to the player, with what the granted rewards provide: level points for a
+// character the player does not hold are of use only once the character comes with them.
+TEST_F(RewardScreenOpsTest, TheFirstAcceptedEntryCountsWhatTheContextProvides) {
+    const GameData* archer = named(16, "archer");
+    const GameData* knight = named(16, "knight");
+    ASSERT_NE(archer, nullptr);
+    ASSERT_NE(knight, nullptr);
+    PlayerState state;
+    HomeLogic logic;
+    auto context = std::make_unique<HomeContext>();
+    context->setSettings(std::make_unique<HomeSettings>());
+    context->setModel(std::make_unique<HomeModel>());
+    logic.init(std::move(context), &state, 0);
+    std::vector<TierRow> tiers;
+    for (int32_t level = 0; level < 3; ++level) {
+        TierRow tier;
+        tier.kind = 7;
+        tier.threshold = 10 * level;
+        tier.level = level;
+        tiers.push_back(tier);
+    }
+    logic.setTierTable(std::make_unique<IndexedValueTable>(std::move(tiers)));
+    ASSERT_GT(logic.getTierTable().maxLevelPoints(), 0);
+
+    RewardBundle bundle;
+    bundle.rewards.add(new RewardEntry(2, 5, nullptr, 0));                          // never of use
+    bundle.rewards.add(new RewardEntry(8, 5, const_cast<GameData*>(archer), 0));  // needs the archer
+    bundle.rewards.add(new RewardEntry(99, 1, nullptr, 0));                         // a type without a rule
+    RewardEntryList granted;
+    granted.add(new RewardEntry(3, 1, const_cast<GameData*>(archer), 0));
+    RewardEntryList other;
+    other.add(new RewardEntry(3, 1, const_cast<GameData*>(knight), 0));
+    const struct {
+        const char* what;
+        const RewardEntryList* context;
+        int expectedIndex;
+    } cases[] = {
+        {"nothing granted", nullptr, 2},
+        {"the archer granted", &granted, 1},
+        {"another character granted", &other, 2},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(findAcceptedEntry(bundle, logic, c.context), bundle.rewards.at(c.expectedIndex)) << c.what;
+    }
+    RewardBundle useless;
+    useless.rewards.add(new RewardEntry(2, 5, nullptr, 0));
+    EXPECT_EQ(findAcceptedEntry(useless, logic, &granted), nullptr);
+    EXPECT_EQ(findAcceptedEntry(RewardBundle(), logic, &granted), nullptr);
+    logic.destroy();
+}
+
+TEST_F(RewardScreenOpsTest, TheTextColumnsOfAModelRecord) {
+    const GameData* bow = named(29, "bow");
+    const GameData* archer = named(16, "archer");
+    ASSERT_NE(bow, nullptr);
+    ASSERT_NE(archer, nullptr);
+    const struct {
+        const char* what;
+        const GameData* record;
+        const char* scene;
+        const char* textureA;
+        const char* textureB;
+    } cases[] = {
+        {"the bow", bow, "stage.ql3d", "textures/checker.png", "textures/hero-mask.png"},
+        {"a row of a table without the columns", archer, "", "", ""},
+        {"no record", nullptr, "", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(test::text(getModelSceneFile(c.record)), c.scene) << c.what;
+        EXPECT_EQ(test::text(getModelTextureA(c.record)), c.textureA) << c.what;
+        EXPECT_EQ(test::text(getModelTextureB(c.record)), c.textureB) << c.what;
+    }
+}
+
+// A row entry is ready while the home model marks its row, complete when its two counters are equal.
+TEST_F(RewardScreenOpsTest, ARowEntryThatIsCompleteAndReady) {
+    const GameData* archer = named(16, "archer");
+    const GameData* knight = named(16, "knight");
+    ASSERT_NE(archer, nullptr);
+    ASSERT_NE(knight, nullptr);
+    const struct {
+        const char* what;
+        int32_t first, second;
+        bool marked;
+        bool noneReady;
+    } cases[] = {
+        {"complete and marked", 3, 3, true, false},
+        {"complete, not marked", 3, 3, false, true},
+        {"marked, not complete", 2, 3, true, true},
+        {"neither", 0, 3, false, true},
+    };
+    for (const auto& c : cases) {
+        HomeContext context;
+        context.setModel(std::make_unique<HomeModel>());
+        context.rowCounters.add(knight, 1, 1); // complete, never marked
+        context.rowCounters.add(archer, c.first, c.second);
+        if (c.marked) {
+            context.getModel()->configValues.push_back({archer->getGlobalId(), 1});
+        }
+        EXPECT_EQ(hasNoReadyEntry(context), c.noneReady) << c.what;
+    }
+    HomeContext empty;
+    EXPECT_TRUE(hasNoReadyEntry(empty)) << "no entries";
+    HomeContext withoutModel;
+    withoutModel.rowCounters.add(archer, 3, 3);
+    EXPECT_TRUE(hasNoReadyEntry(withoutModel)) << "no model marks a row";
+}
+
 TEST_F(RewardScreenOpsTest, StretchingAndGrowing) {
     const float screen = usableScreenWidth();
     std::unique_ptr<Shape> wide = box(256.0f, 100.0f);
@@ -149,6 +302,108 @@ TEST_F(RewardScreenOpsTest, StretchingAndGrowing) {
     low->setY(500.0f);
     placeAboveScreenBottom(*low);
     EXPECT_FLOAT_EQ(low->getY(), usableScreenHeight() - 576.0f + 500.0f);
+}
+
+// On a stage 1200 pixels wide with 60-pixel side insets: the band spans all 1200 units, not the usable
+// 1080, and the band's height.
+TEST_F(RewardScreenOpsTest, AnObjectFitsTheScreenBand) {
+    Stage* before = mainStage();
+    Stage stage;
+    stage.setViewport(1200, 600);
+    stage.setScale(1);
+    stage.setInsets(60, 0, 60, 0);
+    setMainStage(&stage);
+    EXPECT_FLOAT_EQ(fullScreenWidth(), 1200.0f);
+    EXPECT_LT(usableScreenWidth(), 1200.0f);
+
+    Sprite holder;
+    std::unique_ptr<Shape> first = box(10.0f, 10.0f);
+    holder.addChild(first.get());
+    std::unique_ptr<Shape> band = box(300.0f, 40.0f);
+    fitToScreenBand(holder, 90.0f, 25.0f, *band);
+    EXPECT_FLOAT_EQ(band->getWidth(), 1200.0f);
+    EXPECT_FLOAT_EQ(band->getHeight(), 90.0f);
+    EXPECT_FALSE(band->isVisible());
+    EXPECT_EQ(band->getParent(), &holder);
+    EXPECT_EQ(holder.getChildIndex(band.get()), 1) << "added last";
+    EXPECT_FLOAT_EQ(band->getX(), -25.0f);
+    band->removeFromParent();
+
+    Shape empty;
+    fitToScreenBand(holder, 90.0f, 0.0f, empty);
+    EXPECT_FLOAT_EQ(empty.getScaleX(), 1.0f) << "nothing drawn: the scales stay";
+    EXPECT_EQ(empty.getParent(), &holder);
+    empty.removeFromParent();
+    first->removeFromParent();
+    setMainStage(before);
+}
+
+// A 200-wide view over shapes 40 wide: inside while the whole of a shape shows, also inside a nested sprite
+// and after scrolling; an object outside a scroll view never is.
+TEST_F(RewardScreenOpsTest, AnObjectInsideTheVisiblePartOfItsScrollView) {
+    ScrollView view(200.0f, 100.0f);
+    view.setScrollY(false);
+    const float lefts[] = {0.0f, 150.0f, 180.0f, 250.0f};
+    std::vector<std::unique_ptr<Shape>> shapes;
+    for (float left : lefts) {
+        shapes.push_back(box(40.0f, 20.0f));
+        shapes.back()->setX(left);
+        view.addContent(shapes.back().get());
+    }
+    Sprite group;
+    group.setX(100.0f);
+    std::unique_ptr<Shape> nested = box(40.0f, 20.0f);
+    nested->setX(60.0f); // 160 .. 200 in the content
+    group.addChild(nested.get());
+    view.addContent(&group);
+
+    const bool shown[] = {true, true, false, false};
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        EXPECT_EQ(isInsideScrollViewport(*shapes[i]), shown[i]) << lefts[i];
+    }
+    EXPECT_TRUE(isInsideScrollViewport(*nested)) << "its right edge on the view's";
+
+    view.scrollTo(80.0f, 0.0f);
+    ASSERT_FLOAT_EQ(view.getNegatedX(), 80.0f);
+    const bool scrolled[] = {false, true, true, false};
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        EXPECT_EQ(isInsideScrollViewport(*shapes[i]), scrolled[i]) << lefts[i] << " scrolled";
+    }
+    EXPECT_TRUE(isInsideScrollViewport(*nested));
+
+    Sprite plain;
+    std::unique_ptr<Shape> loose = box(40.0f, 20.0f);
+    plain.addChild(loose.get());
+    EXPECT_FALSE(isInsideScrollViewport(*loose)) << "no scroll view";
+    plain.removeChild(loose.get());
+    group.removeChild(nested.get());
+    view.clearContent();
+}
+
+// The sample track clip: its ends 320 apart and 24 high; the content container above the clip; the
+// callback holder made by the set-up, asked for before it reports.
+TEST_F(RewardScreenOpsTest, ATrackWidgetMeasuresItsTrack) {
+    registerClipFileKind();
+    TrackWidget widget;
+    CallbackHolder unset;
+    CallbackHolder* callback = &unset;
+    EXPECT_EQ(test::errorsDuring([&] { callback = getRequiredCallback(widget); }), 1) << "not set up";
+    EXPECT_EQ(callback, nullptr);
+
+    EXPECT_TRUE(setupTrackWidget(widget));
+    ASSERT_NE(widget.getClip(), nullptr);
+    EXPECT_FLOAT_EQ(widget.trackLength(), 320.0f);
+    EXPECT_FLOAT_EQ(widget.thickness(), 24.0f);
+    ASSERT_NE(widget.content(), nullptr);
+    EXPECT_EQ(widget.content()->getParent(), &widget);
+    EXPECT_GT(widget.getChildIndex(widget.content()), widget.getChildIndex(widget.getClip())) << "above the clip";
+    EXPECT_EQ(test::errorsDuring([&] { callback = getRequiredCallback(widget); }), 0);
+    ASSERT_NE(callback, nullptr);
+    EXPECT_EQ(callback, widget.callback());
+    int ran = 0;
+    callback->add(OwnedCallbackEntry([&ran] { return ++ran > 0; }, this));
+    EXPECT_EQ(callback->runAll(), 1);
+    EXPECT_EQ(ran, 1);
 }
 
 // A child clip's text field takes a localized text; a missing child, or a missing placeholder, changes

@@ -167,6 +167,21 @@ TEST_F(RowActionBubbleTest, ANewBubbleStandsClosedBehindItsCard) {
     }
 }
 
+// Opening plays from the open-start label and stops on the open-end label, the options taking touches
+// from the start.
+TEST_F(RowActionBubbleTest, OpeningPlaysTheRangeBetweenItsLabels) {
+    RowActionBubble& b = bubble(0);
+    const int openStart = b.clip()->getFrameIndexByLabel(rab::kOpenStartLabel);
+    const int openEnd = b.clip()->getFrameIndexByLabel(rab::kOpenEndLabel);
+    ASSERT_LT(openStart, openEnd);
+    b.open();
+    EXPECT_EQ(b.clip()->getCurrentFrame(), openStart);
+    EXPECT_TRUE(b.content()->isInteractive());
+    settle();
+    EXPECT_TRUE(b.isOpen());
+    EXPECT_EQ(b.clip()->getCurrentFrame(), openEnd);
+}
+
 // Closed -> opening -> open -> closing -> closed; a press on the card while an animation runs does
 // nothing, and opening one bubble closes the open one.
 TEST_F(RowActionBubbleTest, TheCardOpensAndClosesItsBubbleAndOnlyOneStaysOpen) {

@@ -14,6 +14,7 @@
 #include "scene3d/ModelHolder.h"
 #include "screens/rewards/ItemIconView.h"
 #include "screens/rewards/RewardItemView.h"
+#include "screens/rewards/RewardScreenOps.h"
 #include "screens/rewards/ViewportScene.h"
 #include "ui/MovieClip.h"
 #include "ui/RowTextHelpers.h"
@@ -228,9 +229,7 @@ void GoalRewardRow::showReward(MovieClip& rowClip) {
             // Centred where the placeholder's box stands (the view's bounds are centred on its origin).
             model_->setPosition((box.left + box.right) / 2.0f, (box.top + box.bottom) / 2.0f);
             area->addChildAt(model_.get(), area->getChildIndex(place) + 1);
-            const String scene = modelRow != nullptr && modelRow->findColumn(String(viewport_scene::kSceneColumn)) >= 0
-                                     ? modelRow->getStringByColumnName(String(viewport_scene::kSceneColumn))
-                                     : String();
+            const String scene = getModelSceneFile(modelRow);
             if (model_->viewport() != nullptr) {
                 setViewportScene(*model_->viewport(), scene, rc::kRowSceneSelector, 2);
             }

@@ -36,6 +36,7 @@
 #include "screens/rewards/IndexedValuePanel.h"
 #include "screens/rewards/ItemIconView.h"
 #include "screens/rewards/RewardEntryTexts.h"
+#include "screens/rewards/RewardScreenOps.h"
 #include "screens/rewards/GearSlotCard.h"
 #include "screens/rewards/RewardViews.h"
 #include "screens/rewards/ViewportScene.h"
@@ -707,9 +708,7 @@ void RewardItemView::addModelViewport(const GameData* modelRow, const GameData* 
     if (stage) {
         // The scene the linked row's model record names, behind the models.
         const Table29Data* record = modelRowOf(linkedRow);
-        const String scene = record != nullptr && record->findColumn(String(viewport_scene::kSceneColumn)) >= 0
-                                 ? record->getStringByColumnName(String(viewport_scene::kSceneColumn))
-                                 : String();
+        const String scene = getModelSceneFile(record);
         const bool first = layout_ == 16 || layout_ == 22 || layout_ == 25 || layout_ == 26;
         if (model_->viewport() != nullptr) {
             setViewportScene(*model_->viewport(), scene,

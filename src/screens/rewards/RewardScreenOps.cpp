@@ -13,14 +13,20 @@
 #include "data/rows/ItemChoiceRows.h"
 #include "home/GearLists.h"
 #include "home/HomeContext.h"
+#include "home/HomeModel.h"
+#include "home/HomeSettings.h"
 #include "home/PlayerState.h"
 #include "home/RewardLists.h"
 #include "home/WellKnownRows.h"
 #include "screens/rewards/RewardItemView.h"
+#include "screens/rewards/RewardListSources.h"
+#include "screens/rewards/ViewportScene.h"
 #include "ui/ClipSlot.h"
 #include "ui/DisplayObject.h"
 #include "ui/ListLayout.h"
 #include "ui/MovieClip.h"
+#include "ui/ScrollView.h"
+#include "ui/Stage.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -94,6 +100,47 @@ int32_t getFixedTableValue(int index) {
     return ops::kFixedValues[static_cast<size_t>(index)];
 }
 
+int32_t getFirstItemGlobalId(const RewardListSource& list) {
+    const RewardBundle* bundle = list.bundle();
+    const RewardEntry* first = list.mode() == 1 && bundle != nullptr ? bundle->getFirstEntry() : nullptr;
+    const GameData* item = first != nullptr ? rewardItemRow(*first) : nullptr;
+    return item != nullptr ? item->getGlobalId() : -1;
+}
+
+const RewardEntry* findAcceptedEntry(const RewardBundle& bundle, const HomeLogic& model, const RewardEntryList* context) {
+    for (int i = 0; i < bundle.rewards.count(); ++i) {
+        const RewardEntry* entry = bundle.rewards.at(i);
+        if (entry != nullptr && rewardEvaluateAgainstList(*entry, model, context)) {
+            return entry;
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+String modelColumnText(const GameData* record, const char* column) {
+    const String name(column);
+    return record != nullptr && record->findColumn(name) >= 0 ? record->getStringByColumnName(name) : String();
+}
+
+} // namespace
+
+String getModelSceneFile(const GameData* record) { return modelColumnText(record, viewport_scene::kSceneColumn); }
+String getModelTextureA(const GameData* record) { return modelColumnText(record, ops::kTextureAColumn); }
+String getModelTextureB(const GameData* record) { return modelColumnText(record, ops::kTextureBColumn); }
+
+bool hasNoReadyEntry(const HomeContext& context) {
+    const HomeModel* model = context.getModel();
+    for (const RowCounter* entry : context.rowCounters) {
+        if (entry != nullptr && entry->first == entry->second && model != nullptr &&
+            model->getValueForRow(entry->row) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 float stretchToScreenWidth(DisplayObject& object, bool horizontalOnly) {
     const float width = object.getWidth();
     if (!(width > 0.0f)) {
@@ -110,6 +157,43 @@ float stretchToScreenWidth(DisplayObject& object, bool horizontalOnly) {
 
 void placeAboveScreenBottom(DisplayObject& object) {
     object.setY(usableScreenHeight() - ops::kDesignHeight + object.getY());
+}
+
+float fullScreenWidth() {
+    const Stage* stage = mainStage();
+    if (stage == nullptr || !(stage->viewport().right > stage->viewport().left)) {
+        return ops::kDesignWidth;
+    }
+    return (stage->viewport().right - stage->viewport().left) / stage->scale();
+}
+
+void fitToScreenBand(Sprite& holder, float bandHeight, float offset, DisplayObject& object) {
+    const float width = object.getWidth();
+    const float height = object.getHeight();
+    if (width > 0.0f) {
+        object.setScaleX(fullScreenWidth() / width);
+    }
+    if (height > 0.0f) {
+        object.setScaleY(bandHeight / height);
+    }
+    object.setVisible(false);
+    holder.addChild(&object);
+    object.setX(-offset);
+}
+
+bool isInsideScrollViewport(DisplayObject& object) {
+    const ScrollView* view = nullptr;
+    for (const Sprite* p = object.getParent(); p != nullptr && view == nullptr; p = p->getParent()) {
+        if (p->isScrollView()) {
+            view = static_cast<const ScrollView*>(p);
+        }
+    }
+    if (view == nullptr) {
+        return false;
+    }
+    const QuadRect box = object.getBoundsIn(view);
+    const QuadRect visible = view->getClipRect();
+    return box.left >= visible.left && box.right <= visible.right;
 }
 
 void gotoAndStopRecursive(MovieClip& clip, int frame) {

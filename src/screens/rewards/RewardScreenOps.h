@@ -18,9 +18,12 @@ namespace ql {
 class DisplayObject;
 class GameData;
 class HomeContext;
+class HomeLogic;
 class MovieClip;
+class RewardBundle;
 class RewardEntryList;
 class RewardItemView;
+class RewardListSource;
 class Sprite;
 class TextField;
 struct RewardEntry;
@@ -45,8 +48,14 @@ inline constexpr int kCachedRow79 = 79;
 // The text field setChildTextInClip writes and the export placeDataClipAtPlaceholder loads.
 inline constexpr const char kChildText[] = "text";
 inline constexpr const char kPlacedExport[] = "reward_slot";
-// The design height placeAboveScreenBottom measures from.
+// The design height placeAboveScreenBottom measures from, and the width the whole screen has without a
+// stage.
 inline constexpr float kDesignHeight = 576.0f;
+inline constexpr float kDesignWidth = 1024.0f;
+// The model record's texture columns (table 29, read by name; its scene column is
+// viewport_scene::kSceneColumn).
+inline constexpr const char kTextureAColumn[] = "TextureA";
+inline constexpr const char kTextureBColumn[] = "TextureB";
 } // namespace reward_screen_ops
 
 // ---- reward lists and model records ----
@@ -72,6 +81,20 @@ bool isCharacterLevelReached(int32_t threshold, const GameData* row);
 const GameData* getCachedRow79();
 // An entry of reward_screen_ops::kFixedValues; 0 (reported) outside it.
 int32_t getFixedTableValue(int index);
+// The GlobalId of the item row (rewardItemRow) of the list's first entry while the list is in mode 1; -1 in
+// any other mode, for an empty list and for a first entry without an item row.
+int32_t getFirstItemGlobalId(const RewardListSource& list);
+// The first entry of the bundle that the model accepts: of use to the player (rewardEvaluateAgainstList)
+// with what `context`, the rewards granted with it, provides (null: nothing). Null when none is.
+const RewardEntry* findAcceptedEntry(const RewardBundle& bundle, const HomeLogic& model, const RewardEntryList* context);
+// A model record's text column: its scene file, its first and its second texture. Empty for no record and
+// for a record whose table has no such column.
+String getModelSceneFile(const GameData* record);
+String getModelTextureA(const GameData* record);
+String getModelTextureB(const GameData* record);
+// None of the context's row entries is both complete (its two counters equal) and ready (the home model
+// marks its row: a value other than 0). True without entries; without a model no entry is ready.
+bool hasNoReadyEntry(const HomeContext& context);
 
 // ---- display objects ----
 
@@ -80,6 +103,15 @@ int32_t getFixedTableValue(int index);
 float stretchToScreenWidth(DisplayObject& object, bool horizontalOnly);
 // Moves the object down by the usable screen height beyond the design height.
 void placeAboveScreenBottom(DisplayObject& object);
+// The whole screen's width: the main stage's viewport over its scale, the safe-area insets not deducted
+// (the design width without a stage).
+float fullScreenWidth();
+// The object spans the whole screen width and the holder's band height (through its scales; an axis on
+// which it draws nothing keeps its scale), is hidden, is added to the holder and stands at x = -offset.
+void fitToScreenBand(Sprite& holder, float bandHeight, float offset, DisplayObject& object);
+// The object's horizontal extent (its box in the space of the nearest scroll view above it) lies inside
+// the view's visible rectangle; false for an object in no scroll view.
+bool isInsideScrollViewport(DisplayObject& object);
 // gotoAndStop on the clip and, depth first from the last child, on every clip below it.
 void gotoAndStopRecursive(MovieClip& clip, int frame);
 // The object grows by `amount` in width and height (through its scales); its colour transform takes the

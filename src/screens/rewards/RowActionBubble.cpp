@@ -170,12 +170,19 @@ void RowActionBubble::toggle() {
     }
     const int frame = clip_->getCurrentFrame();
     if (frame == clip_->getFrameCount() - 1) {
-        clip_->playLabelRange(rab::kOpenStartLabel, rab::kOpenEndLabel, false);
-        if (content_ != nullptr) {
-            content_->setInteractive(true);
-        }
+        open();
     } else if (frame == clip_->getFrameIndexByLabel(rab::kOpenEndLabel)) {
         close();
+    }
+}
+
+void RowActionBubble::open() {
+    if (clip() == nullptr) {
+        return;
+    }
+    clip_->playLabelRange(rab::kOpenStartLabel, rab::kOpenEndLabel, false);
+    if (content_ != nullptr) {
+        content_->setInteractive(true);
     }
 }
 

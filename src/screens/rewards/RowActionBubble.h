@@ -66,9 +66,10 @@ public:
     RowActionBubble(const RowActionBubble&) = delete;
     RowActionBubble& operator=(const RowActionBubble&) = delete;
 
-    // Closed: plays the opening and lets the options take touches. Open: close. While an animation runs:
-    // nothing.
+    // Closed: open. Open: close. While an animation runs: nothing.
     void toggle();
+    // Plays the opening (kOpenStartLabel to kOpenEndLabel, once) and lets the options take touches.
+    void open();
     // Plays the closing (to the last frame, once); the options take no touches.
     void close();
     bool isOpen() const;
