@@ -25,6 +25,7 @@
 #include "ui/DisplayObject.h"
 #include "ui/ListLayout.h"
 #include "ui/MovieClip.h"
+#include "ui/PopupManager.h"
 #include "ui/ScrollView.h"
 #include "ui/Stage.h"
 #include "ui/TextField.h"
@@ -160,11 +161,10 @@ void placeAboveScreenBottom(DisplayObject& object) {
 }
 
 float fullScreenWidth() {
-    const Stage* stage = mainStage();
-    if (stage == nullptr || !(stage->viewport().right > stage->viewport().left)) {
-        return ops::kDesignWidth;
-    }
-    return (stage->viewport().right - stage->viewport().left) / stage->scale();
+    float width = 0.0f;
+    float height = 0.0f;
+    PopupManager::fullScreen(width, height);
+    return width;
 }
 
 void fitToScreenBand(Sprite& holder, float bandHeight, float offset, DisplayObject& object) {
