@@ -4855,7 +4855,8 @@ def chat_panel_clips():
                     {"id": 3610, "name": "input", "x": 112, "y": 16}], frames=2, labels=["group", "room"]),
         clip(3633, [{"id": 3626, "name": "bar_state"}, {"id": 3620, "name": "chat_button", "x": 340, "y": 8},
                     {"id": 3620, "name": "tab_first", "x": 8, "y": 8}, {"id": 3620, "name": "tab_second", "x": 60, "y": 8},
-                    {"id": 3625, "name": "info_button", "x": 280, "y": 8}, {"id": 3622, "name": "fade_part", "y": -8},
+                    {"id": 3625, "name": "info_button", "x": 280, "y": 8}, {"id": 3604, "name": "room_part"},
+                    {"id": 3604, "name": "info_part", "y": 48}, {"id": 3622, "name": "fade_part", "y": -8},
                     {"id": 3610, "name": "input", "x": 112, "y": 16}, {"id": 3611, "name": "room_title", "x": 112}],
              frames=2, labels=["group", "room"]),
     ]

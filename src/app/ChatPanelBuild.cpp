@@ -26,7 +26,7 @@ inline constexpr char kRoomBarLabel[] = "room";
 inline constexpr char kGroupBadge[] = "badge";
 inline constexpr char kRoomBadge[] = "room_badge";
 inline constexpr char kBarState[] = "bar_state";
-inline constexpr char kGroupHidden[2][12] = {"room_part", "info_part"};
+inline constexpr char kBarHidden[2][12] = {"room_part", "info_part"};
 inline constexpr char kChatButton[] = "chat_button";
 inline constexpr char kFirstTab[] = "tab_first";
 inline constexpr char kSecondTab[] = "tab_second";
@@ -49,6 +49,9 @@ void ChatPanelBase::receiveEntry(FieldRecord entry) {
     if (isBuilt()) {
         chatList_->addEntry(std::move(entry));
     } else {
+        if (pendingEntries_.size() >= kMaxHeldEntries) {
+            pendingEntries_.erase(pendingEntries_.begin());
+        }
         pendingEntries_.push_back(std::move(entry));
     }
 }
@@ -61,15 +64,11 @@ void ChatPanelBase::handPendingEntries() {
     }
 }
 
-void ChatPanelBase::takeDrawerText() {
-    if (drawerField != nullptr) {
-        drawerText = drawerField->text();
-    }
-}
+String ChatPanelBase::typedText() const { return drawerField != nullptr ? drawerField->text() : String(); }
 
-void ChatPanelBase::giveDrawerText() {
-    if (drawerField != nullptr && drawerField->text() != drawerText) {
-        drawerField->setText(drawerText);
+void ChatPanelBase::clearDrawer() {
+    if (drawerField != nullptr) {
+        drawerField->setText(String());
     }
 }
 
@@ -109,6 +108,12 @@ bool ChatPanelBase::buildCommon(const char* rootExport, std::unique_ptr<Scalable
     if (MovieClip* state = barWidget.findMovieClip(chat_build::kBarState)) {
         state->gotoAndStop(0);
     }
+    // Hidden once the bar stands at its label (a frame change would make them anew).
+    for (const char* name : chat_build::kBarHidden) {
+        if (DisplayObject* part = barWidget.getChildByName(name)) {
+            part->setVisible(false);
+        }
+    }
     badge = listenedButton(rootWidget, badgeName, true, this);
     if (badge != nullptr) {
         badge->setVisible(false);
@@ -132,12 +137,15 @@ bool ChatPanelBase::buildCommon(const char* rootExport, std::unique_ptr<Scalable
     if (GameButton* fade = listenedButton(barWidget, chat_build::kFadePart, true, chatList_.get())) {
         fade->setAlpha(0.0f);
         chatList_->fadePart = fade;
+        // The fade part is also the list's jump button.
+        chatList_->jumpButton = fade;
     }
     if (TextField* input = barWidget.getClip()->findTextField(chat_build::kInput)) {
         input->setVisible(false);
         drawerInput_ = std::make_unique<LimitedInputField>(input);
         drawerField = drawerInput_.get();
-        drawerField->setText(drawerText);
+        // The player's submit goes to the bar, which sends the text (the bar outlives the drawer).
+        drawerInput_->setOnSubmit([&barWidget](PanelInputField& entry) { barWidget.onTextEntrySubmit(&entry); });
     }
     auto view = std::make_unique<ScrollView>(rootWidget.getWidth(), listOffset);
     view->setScrollX(false);
@@ -156,18 +164,7 @@ void GroupChatPanel::build() {
     }
     if (!isBuilt()) {
         auto bar = std::make_unique<GroupChatFrame>(String(chat_build::kClipFile), String(chat_build::kGroupBar),
-                                                    [this] {
-                                                        takeDrawerText();
-                                                        sendTypedText();
-                                                        giveDrawerText();
-                                                    });
-        if (bar->getClip() != nullptr) {
-            for (const char* name : chat_build::kGroupHidden) {
-                if (DisplayObject* part = bar->getChildByName(name)) {
-                    part->setVisible(false);
-                }
-            }
-        }
+                                                    [this] { sendTypedText(); });
         ScalableWidget* barWidget = bar.get();
         if (!buildCommon(chat_build::kGroupRoot, std::move(bar), chat_build::kGroupBarLabel, chat_build::kGroupBadge,
                          false)) {
@@ -191,11 +188,7 @@ void RoomChatPanel::build() {
     if (!isBuilt()) {
         building_ = true;
         auto bar = std::make_unique<RoomChatFrame>(String(chat_build::kClipFile), String(chat_build::kRoomBar),
-                                                   [this] {
-                                                       takeDrawerText();
-                                                       sendTypedText();
-                                                       giveDrawerText();
-                                                   });
+                                                   [this] { sendTypedText(); });
         ScalableWidget* barWidget = bar.get();
         if (buildCommon(chat_build::kRoomRoot, std::move(bar), chat_build::kRoomBarLabel, chat_build::kRoomBadge,
                         true)) {

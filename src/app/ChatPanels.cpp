@@ -10,12 +10,14 @@
 #include "app/ModeManager.h"
 #include "app/SystemAlerts.h"
 #include "app/TeamRoom.h"
+#include "app/UiTest.h"
 #include "core/LocalizedText.h"
 #include "data/rows/Table25Data.h"
 #include "home/HomeContext.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
 #include "ui/Button.h"
+#include "ui/InputField.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/ScreenCallables.h"
@@ -78,6 +80,11 @@ bool groupRoleAllowsChat() {
     return role != nullptr && role->mayChat();
 }
 
+bool groupRoleRefusesChat() {
+    const Table25Data* role = groupRole();
+    return role != nullptr && !role->mayChat();
+}
+
 bool groupRoleAllowsAction() {
     const Table25Data* role = groupRole();
     return role != nullptr && role->mayAct();
@@ -118,8 +125,14 @@ void ChatPanelBase::update(float dt) {
 
 void ChatPanelBase::refreshList() {
     listShown_ = true;
-    refreshTeamPart();
     chatList_->refresh();
+}
+
+void ChatPanelBase::updateDrawerAndList(float dt) {
+    if (drawerField != nullptr) {
+        drawerField->syncEditing();
+    }
+    chatList_->update(dt);
 }
 
 void ChatPanelBase::fitToHeight(float h) {
@@ -172,13 +185,14 @@ const String& GroupChatPanel::panelName() const {
 
 bool GroupChatPanel::chatButtonLooksDisabled() const {
     return isConnectionCountdownRunning() || chatHomeConfigValue(kChatDisabledConfig) == 1 ||
-           (chatHomeConfigValue(kChatRoleConfig) != 0 && groupRole() != nullptr && !groupRoleAllowsChat());
+           (chatHomeConfigValue(kChatRoleConfig) != 0 && groupRoleRefusesChat());
 }
 
 void GroupChatPanel::update(float dt) {
-    // The badge counts only while the panel is at a host's place.
+    // The badge counts only while the panel's root is where the player can reach it (shown on the stage, and
+    // inside the top popup while one is open).
     const DisplayObject* panelRoot = getRoot();
-    updateBadge(kGroupBadgeKey, panelRoot != nullptr && panelRoot->getParent() != nullptr && hostSlot() != nullptr);
+    updateBadge(kGroupBadgeKey, panelRoot != nullptr && isOwnedByParentKind(*panelRoot));
     ChatPanelBase::update(dt);
     if (title != nullptr) {
         if (secondTitleCount >= 0) {
@@ -213,6 +227,7 @@ void GroupChatPanel::update(float dt) {
         roomButton->setVisible(roomOpen);
         roomButton->setEnabled(roomOpen && buttonsEnabled());
     }
+    updateDrawerAndList(dt);
     if (groupActionButton != nullptr) {
         groupActionButton->setVisible(groupRoleAllowsAction() && gGroupActionSwitch);
     }
@@ -222,7 +237,7 @@ void GroupChatPanel::onButtonPressed(Button& button) {
     clearHostBuffers();
     ChatPanelSlot* slot = hostSlot();
     if (&button == chatButton) {
-        if (chatHomeConfigValue(kChatRoleConfig) != 0 && !groupRoleAllowsChat()) {
+        if (chatHomeConfigValue(kChatRoleConfig) != 0 && groupRoleRefusesChat()) {
             floatingText(kChatNotAllowedKey, "Your role may not chat");
         } else if (chatHomeConfigValue(kChatDisabledConfig) == 1) {
             floatingText(kChatDisabledKey, "The chat is turned off");
@@ -276,11 +291,13 @@ bool GroupChatPanel::sendTypedText() {
     if (showConnectionCountdown()) {
         return false;
     }
-    if (!GroupState::getInstance().sendTypedText(drawerText)) {
+    const String typed = typedText();
+    if (withoutGroupTextSeparator(typed).isEmpty()) {
         return false;
     }
-    drawerText = String();
-    return true;
+    const bool sent = GroupState::getInstance().sendTypedText(typed);
+    clearDrawer();
+    return sent;
 }
 
 const String& RoomChatPanel::panelName() const {
@@ -310,6 +327,7 @@ void RoomChatPanel::update(float dt) {
             clip->gotoAndStop(tab.onTab ? 1 : 0);
         }
     }
+    updateDrawerAndList(dt);
     if (std::isfinite(dt)) {
         scrollTimer_ -= dt;
     }
@@ -392,7 +410,7 @@ void RoomChatPanel::updateButtons() {
 }
 
 bool RoomChatPanel::sendTypedText() {
-    const String text = withoutGroupTextSeparator(drawerText);
+    const String text = withoutGroupTextSeparator(typedText());
     bool sent = false;
     MessageManager* messages = MessageManager::global();
     if (!text.isEmpty() && messages != nullptr) {
@@ -401,7 +419,7 @@ bool RoomChatPanel::sendTypedText() {
             sent = messages->sendMessage(MessagePtr(message.release()));
         }
     }
-    drawerText = String();
+    clearDrawer();
     if (LazyPanelLink* link = currentLink(); link != nullptr && link->host != nullptr) {
         link->host->cancelTabRequest();
     }

@@ -64,6 +64,8 @@ bool isConnectionCountdownRunning();
 bool showConnectionCountdown();
 // The group role lets the player chat / use the group action (false without a role row).
 bool groupRoleAllowsChat();
+// The player's group role row forbids chatting (false without a role row: nothing forbids it).
+bool groupRoleRefusesChat();
 bool groupRoleAllowsAction();
 // The switch the group action button needs besides the role (on at start).
 void setGroupActionSwitch(bool on);
@@ -93,15 +95,19 @@ public:
     // The slot the panel is attached through (null when none).
     ChatPanelSlot* hostSlot() const;
 
-    // What the player has typed into the drawer.
-    String drawerText;
+    // What the player has typed into the drawer (empty while the panel has no drawer), and emptying it.
+    String typedText() const;
+    void clearDrawer();
 
     // The home mode's frame calls this for each chat panel there is: the first call builds the panel (its
     // root and bottom bar, buttons, drawer and list; the entries held till then go to the list in arrival
     // order), every call lays the texts under the root out again.
     virtual void build() = 0;
     bool isBuilt() const { return root != nullptr; }
-    // An entry for the panel's list: held until the panel is built, added at once afterwards.
+    // An entry for the panel's list: held until the panel is built, added at once afterwards. At most
+    // kMaxHeldEntries wait (the oldest goes first), so that a panel that is never built does not keep the
+    // server's stream without end.
+    static constexpr size_t kMaxHeldEntries = 500;
     void receiveEntry(FieldRecord entry);
     size_t pendingEntryCount() const { return pendingEntries_.size(); }
 
@@ -121,6 +127,8 @@ protected:
     void updateBadge(const char* labelKey, bool hostOk);
     // The button takes the panel's button alpha and enabling.
     void fadeButton(Button* button) const;
+    // The drawer's own frame (it shows itself edited while its keyboard is up) and the list's frame.
+    void updateDrawerAndList(float dt);
     // The steps the two builds share: the root from its export, the bottom bar under it, the badge, the
     // chat and tab buttons, the fade part, the drawer over the bar's input field and the list's view.
     // False (the panel stays unbuilt) when the root's export is missing.
@@ -128,9 +136,6 @@ protected:
                      const char* badgeName, bool tabsShown);
     // Hands the entries held before the build to the list, in arrival order.
     void handPendingEntries();
-    // The drawer's text into drawerText before a send, and back after it.
-    void takeDrawerText();
-    void giveDrawerText();
     // Whether a build may run now (the clip file is loaded, no build failed before).
     bool canBuild() const;
     bool buildFailed_ = false;
@@ -153,9 +158,10 @@ public:
     // Badge, drawer fade, title, the buttons' states, the list's update (see the .cpp).
     void update(float dt) override;
     void onButtonPressed(Button& button) override;
-    // Sends the typed text to the group (14315) without the stream's separator character and empties the
-    // drawer; nothing is sent while the chat is turned off (a floating text says so) or when nothing but
-    // separators was typed (the drawer keeps its text). True when a text went out.
+    // Sends the drawer's text to the group (14315) without the stream's separator character and empties the
+    // drawer, whether or not the message manager could send it; nothing is sent while the chat is turned
+    // off (a floating text says so) or counts down to a new connection, or when nothing but separators was
+    // typed (the drawer keeps its text then). True when a text went out.
     bool sendTypedText();
     // The chat button looks disabled: a connection countdown, the chat turned off, or a role without chat.
     bool chatButtonLooksDisabled() const;
@@ -181,7 +187,7 @@ public:
     float scrollTimer() const { return scrollTimer_; }
     void update(float dt) override;
     void onButtonPressed(Button& button) override;
-    // Sends the typed text to the room (14359) without the separator character; the drawer empties either
+    // Sends the drawer's text to the room (14359) without the separator character; the drawer empties either
     // way and the host slot's tab request is cancelled. True when a text went out.
     bool sendTypedText();
     // The chat button and the send part follow the slot, the room and configuration values 15 and 104.

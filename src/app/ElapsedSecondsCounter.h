@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-// The process-wide elapsed-seconds counter: the mode manager advances it by every frame's time; whenever
+// The process-wide elapsed-seconds counter: the home mode advances it by every frame's time; whenever
 // 60 or more whole seconds have gathered, those whole seconds are added to every registered counter and
 // the rest is kept for later. A counter is an int64_t the registrant owns and unregisters before it goes.
 // Made empty by the mode manager's constructor. Main thread only.

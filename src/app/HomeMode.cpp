@@ -1,5 +1,7 @@
 #include "app/HomeMode.h"
 
+#include "app/ElapsedSecondsCounter.h"
+
 #include "app/ChatPanels.h"
 #include "app/ModeController.h"
 
@@ -343,6 +345,10 @@ float HomeMode::loadProgressFor(int state, int pending, int total) {
 void HomeMode::update(float time, float dt) {
     if (!isReady()) {
         return;
+    }
+    // The stream cards' ages run on the home's frame time (only the home feeds them).
+    if (ElapsedSecondsCounter* counter = getElapsedSecondsCounter()) {
+        counter->advance(dt);
     }
     // The sixth ready update's one-time command goes in before the logic runs, so that it runs this frame.
     frameSteps_.readyFrameStep(*this);

@@ -186,9 +186,6 @@ void ModeManager::update(float time, float dt) {
             }
         }
     }
-    if (ElapsedSecondsCounter* counter = getElapsedSecondsCounter()) {
-        counter->advance(dt);
-    }
     // The two chat panels run every frame, wherever they are shown.
     for (LazyPanel* panel : {getLazyPanelA(), getLazyPanelB()}) {
         if (panel != nullptr) {

@@ -180,6 +180,18 @@ void StreamList::update(float dt) {
     if (fadeHop_ != nullptr && !fadeHop_->isEmpty()) {
         fadeHop_->step(dt);
     }
+    // The jump button's press: the view follows the newest entry again and goes to the end.
+    if (jumpRequested) {
+        jumpRequested = false;
+        reachEnd_ = true;
+    }
+    if (jumpScrollRequested) {
+        jumpScrollRequested = false;
+        if (scrollView != nullptr) {
+            const float end = scrollView->getContentHeight() - scrollView->getViewHeight();
+            scrollView->scrollTo(scrollView->getNegatedX(), std::max(end, 0.0f));
+        }
+    }
 }
 
 bool StreamList::isShown() const { return shownQuery ? shownQuery() : isChatPanelShown(mode_); }

@@ -123,7 +123,8 @@ public:
     void clear();
     // The list owns its scroll view (the panel's root shows it).
     void takeScrollView(std::unique_ptr<ScrollView> view);
-    // Steps the fade part's hop.
+    // Steps the fade part's hop; a jump request makes the view follow the newest entry again and go to
+    // the end (both requests are cleared).
     void update(float dt);
     bool isHopRunning() const { return fadeHop_ != nullptr; }
 

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "AppFixtures.h"
 #include "TestSupport.h"
+#include "app/ChatPanelSlot.h"
+#include "app/GroupState.h"
+#include "net/MessageManager.h"
+#include "ui/Popup.h"
 #include "core/Log.h"
 #include "app/ChatPanelSlot.h"
 #include "app/ChatPanels.h"
@@ -169,7 +174,126 @@ TEST_F(ChatPanelBuildTest, TheRoomBarsSubmitEmptiesTheDrawer) {
     ASSERT_NE(bar, nullptr);
     bar->onTextEntrySubmit(nullptr);
     EXPECT_TRUE(room.drawerField->text().isEmpty());
-    EXPECT_TRUE(room.drawerText.isEmpty());
+}
+
+// Both bars hide the room and info parts, once the bar stands at its label.
+TEST_F(ChatPanelBuildTest, BothBarsHideTheirRoomAndInfoParts) {
+    ASSERT_TRUE(haveClipFile());
+    for (ChatPanelBase* panel : {static_cast<ChatPanelBase*>(&createLazyPanelA()), static_cast<ChatPanelBase*>(&createLazyPanelB())}) {
+        panel->build();
+        ASSERT_TRUE(panel->isBuilt());
+        auto* bar = dynamic_cast<ScalableWidget*>(panel->bottomBar->getParent());
+        ASSERT_NE(bar, nullptr);
+        for (const char* name : {"room_part", "info_part"}) {
+            const DisplayObject* part = bar->getChildByName(name);
+            ASSERT_NE(part, nullptr) << panel->panelName().c_str() << " " << name;
+            EXPECT_FALSE(part->isVisible()) << panel->panelName().c_str() << " " << name;
+        }
+    }
+}
+
+// A panel holds a bounded number of entries before its build: the oldest go first, and the build hands the
+// newest to the list in arrival order.
+TEST_F(ChatPanelBuildTest, EntriesHeldBeforeTheBuildAreBounded) {
+    ASSERT_TRUE(haveClipFile());
+    ChatPanelBase& panel = static_cast<ChatPanelBase&>(createLazyPanelA());
+    const int32_t extra = 3;
+    for (int32_t i = 0; i < static_cast<int32_t>(ChatPanelBase::kMaxHeldEntries) + extra; ++i) {
+        panel.receiveEntry(entry(6, i));
+    }
+    EXPECT_EQ(panel.pendingEntryCount(), ChatPanelBase::kMaxHeldEntries);
+    panel.build();
+    ASSERT_EQ(panel.chatList().cards().size(), ChatPanelBase::kMaxHeldEntries);
+    EXPECT_EQ(stream_entry::id(panel.chatList().cards().front()->entry()), LongId(1, extra));
+    EXPECT_EQ(stream_entry::id(panel.chatList().cards().back()->entry()),
+              LongId(1, static_cast<int32_t>(ChatPanelBase::kMaxHeldEntries) + extra - 1));
+}
+
+// The fade part is the list's jump button: its press asks the list to jump, and the panel's frame makes the
+// list follow the newest entry again. An entry that arrives while the list is shown makes the fade part hop
+// over the panel's frames.
+TEST_F(ChatPanelBuildTest, ThePanelsFrameRunsTheListsHopAndJump) {
+    ASSERT_TRUE(haveClipFile());
+    for (ChatPanelBase* panel : {static_cast<ChatPanelBase*>(&createLazyPanelA()), static_cast<ChatPanelBase*>(&createLazyPanelB())}) {
+        SCOPED_TRACE(panel->panelName().c_str());
+        panel->build();
+        ASSERT_TRUE(panel->isBuilt());
+        StreamList& list = panel->chatList();
+        ASSERT_NE(list.fadePart, nullptr);
+        EXPECT_EQ(list.jumpButton, list.fadePart);
+
+        Sprite host;
+        std::unique_ptr<ChatPanelSlot> slot;
+        if (panel->chatList().mode() == 1) {
+            slot = std::make_unique<GroupChatSlot>(&host, 0, Rect{0.0f, 0.0f, 300.0f, 300.0f}, nullptr);
+        } else {
+            slot = std::make_unique<RoomChatSlot>(&host, 0, Rect{0.0f, 0.0f, 300.0f, 300.0f}, nullptr);
+        }
+        ASSERT_TRUE(list.isShown());
+        const DisplayObject* hopping = static_cast<Button*>(list.fadePart)->getDisplayClip();
+        ASSERT_NE(hopping, nullptr);
+        const float restY = hopping->getY();
+        panel->receiveEntry(entry(6, 9));
+        ASSERT_TRUE(list.isHopRunning());
+        panel->update(0.1f);
+        EXPECT_LT(hopping->getY(), restY) << "up in the hop";
+        for (int i = 0; i < 10; ++i) {
+            panel->update(0.1f);
+        }
+        EXPECT_NEAR(hopping->getY(), restY, 0.01f) << "back at rest";
+
+        list.setFollowsEnd(false);
+        list.onButtonPressed(*static_cast<Button*>(list.fadePart));
+        EXPECT_TRUE(list.jumpRequested && list.jumpScrollRequested);
+        panel->update(0.016f);
+        EXPECT_FALSE(list.jumpRequested || list.jumpScrollRequested) << "the frame took the requests";
+        EXPECT_TRUE(list.followsEnd());
+    }
+}
+
+// The drawer's text goes out from its own submit (the return key) and from the chat button with the drawer
+// open; the drawer is empty afterwards. The group sends 14315, the room 14359.
+class ChatPanelDrawerSendTest : public ChatPanelBuildTest, protected test::PeerSession {
+protected:
+    void SetUp() override {
+        ChatPanelBuildTest::SetUp();
+        openPeerSession();
+    }
+    void TearDown() override {
+        closePeerSession();
+        GroupState::deleteInstance();
+        ChatPanelBuildTest::TearDown();
+    }
+    std::vector<std::string> requests(size_t count) {
+        peer.waitFor([count](const PeerStats& s) { return s.accountRequests.size() >= count; }, 3000);
+        return peer.stats().accountRequests;
+    }
+};
+
+TEST_F(ChatPanelDrawerSendTest, TheDrawersTextGoesOutFromItsSubmitAndFromTheChatButton) {
+    ASSERT_TRUE(haveClipFile());
+    for (ChatPanelBase* panel : {static_cast<ChatPanelBase*>(&createLazyPanelA()), static_cast<ChatPanelBase*>(&createLazyPanelB())}) {
+        SCOPED_TRACE(panel->panelName().c_str());
+        panel->build();
+        ASSERT_NE(panel->drawerField, nullptr);
+        ASSERT_NE(panel->chatButton, nullptr);
+        panel->drawerField->setActive(true);
+        panel->drawerField->view().insertText(String("typed"));
+        panel->drawerField->view().insertText(String("\n")); // the return key submits
+        EXPECT_TRUE(panel->drawerField->text().isEmpty()) << "sent from the submit";
+
+        panel->drawerField->setActive(true);
+        panel->drawerField->view().insertText(String("pressed"));
+        ASSERT_EQ(panel->drawerField->text(), String("pressed"));
+        panel->setDrawerOpen(true);
+        panel->onButtonPressed(*panel->chatButton);
+        EXPECT_FALSE(panel->isDrawerOpen());
+        EXPECT_TRUE(panel->drawerField->text().isEmpty()) << "sent from the chat button";
+        panel->drawerField->setActive(false);
+    }
+    const std::vector<std::string> expected = {"14315 \"typed\"", "14315 \"pressed\"", "14359 \"typed\"",
+                                               "14359 \"pressed\""};
+    EXPECT_EQ(requests(expected.size()), expected);
 }
 
 // The held room's stream (24131) reaches the room chat panel: held before its build, listed after it; a

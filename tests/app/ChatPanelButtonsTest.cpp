@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "TestPopupManager.h"
 #include "app/ChatPanelSlot.h"
+#include "app/ElapsedSecondsCounter.h"
 #include "app/GroupState.h"
 #include "app/HomeUiContext.h"
 #include "app/TeamRoom.h"
@@ -20,6 +21,8 @@
 #include "net/MessageManager.h"
 #include "port/keychain/MemoryKeychain.h"
 #include "ui/Button.h"
+#include "ui/InputField.h"
+#include "ui/Stage.h"
 #include "ui/Popup.h"
 #include "ui/PopupManager.h"
 #include "ui/ScrollView.h"
@@ -218,9 +221,38 @@ TEST_F(ChatPanelButtonsTest, TheGroupChatButton) {
     group->onButtonPressed(*group->chatButton);
     EXPECT_TRUE(group->isDrawerOpen());
     EXPECT_TRUE(group->chatList().isCountingEnabled());
-    group->drawerText = String("hello");
+    TextField field;
+    LimitedInputField drawer(&field);
+    group->drawerField = &drawer;
+    drawer.setText(String("hello"));
     group->onButtonPressed(*group->chatButton);
     EXPECT_FALSE(group->isDrawerOpen()) << "sent (or not: no connection here), the drawer closes";
+    EXPECT_TRUE(drawer.text().isEmpty()) << "the drawer's text was handed over";
+    group->drawerField = nullptr;
+}
+
+// With configuration value 15 set, only a role row that forbids chatting stands in the way: without a role
+// row the chat button neither looks disabled nor refuses the press.
+TEST_F(ChatPanelButtonsTest, WithoutARoleRowTheRoleDoesNotBlockTheChat) {
+    setConfig(kChatRoleConfig, 1);
+    ASSERT_EQ(GroupState::getInstance().getGroupRow(), nullptr);
+    group->update(0.016f);
+    EXPECT_FALSE(looksDisabled(group->chatButton));
+    group->onButtonPressed(*group->chatButton);
+    EXPECT_TRUE(group->isDrawerOpen()) << "not refused";
+}
+
+// Showing the list anew leaves the team part as it was (the room search's refresh is its own).
+TEST_F(ChatPanelButtonsTest, RefreshingTheListLeavesTheTeamPart) {
+    LazyStreamList* team = group->getTeamPart();
+    ASSERT_NE(team, nullptr);
+    team->readCount = 5;
+    team->shownCount = 2;
+    const int32_t refreshes = group->teamRefreshes;
+    group->refreshList();
+    EXPECT_TRUE(group->isListShown());
+    EXPECT_EQ(team->shownCount, 2);
+    EXPECT_EQ(group->teamRefreshes, refreshes);
 }
 
 // The tab operations ask the chat popup's tab panel (kind 66): asking for the current tab stores no
@@ -391,11 +423,29 @@ TEST_F(ChatPanelButtonsTest, TheModeManagerRunsBothPanelsEveryFrame) {
     EXPECT_NEAR(room->openFraction(), 0.19f, 1e-4f);
 }
 
-// The group badge shows while counting is on, something is unread and
-// the panel sits at a host; the title, while its second count is 0 or more, names the members and that
+// The home mode's frames feed the age ticker with their time (whole seconds once a minute gathered).
+TEST_F(ChatPanelButtonsTest, TheHomeFramesFeedTheAgeTicker) {
+    ElapsedSecondsCounter* ticker = getElapsedSecondsCounter();
+    ASSERT_NE(ticker, nullptr);
+    int64_t age = 0;
+    ticker->registerCounter(&age);
+    auto* home = static_cast<HomeMode*>(modes->currentHomeMode());
+    home->update(0.0f, 30.0f);
+    EXPECT_EQ(age, 0);
+    home->update(0.0f, 31.0f);
+    EXPECT_EQ(age, 61);
+    ticker->unregisterCounter(&age);
+}
+
+// The group badge shows while counting is on, something is unread and the panel's root can be reached: on
+// the stage, at a host, under no popup (or inside the top one); the title, while its second count is 0 or more, names the members and that
 // count, and its shadow copies it.
 TEST_F(ChatPanelButtonsTest, TheGroupBadgeAndTitle) {
     const test::InstalledTexts texts({{kGroupTitleKey, String("<MEMBERS> in, <SECOND> on")}});
+    Stage stage;
+    stage.root().addChild(&host);
+    PopupManager* popups = PopupManager::findInstance();
+    stage.root().addChild(popups);
     StreamList& list = group->chatList();
     list.addEntry(streamEntry(6, 1));
     list.addEntry(streamEntry(6, 2));
@@ -408,9 +458,22 @@ TEST_F(ChatPanelButtonsTest, TheGroupBadgeAndTitle) {
     list.countUnread();
     group->update(0.016f);
     EXPECT_TRUE(group->badge->isVisible());
+    ASSERT_TRUE(popups->showPopup(std::make_unique<ChatTabsPopup>()));
+    group->update(0.016f);
+    EXPECT_FALSE(group->badge->isVisible()) << "a popup over the host";
+    popups->closeAll();
+    popups->update(1.0f);
+    group->update(0.016f);
+    EXPECT_TRUE(group->badge->isVisible()) << "the popup is gone";
+    host.setVisible(false);
+    group->update(0.016f);
+    EXPECT_FALSE(group->badge->isVisible()) << "a hidden host";
+    host.setVisible(true);
     groupSlot.reset(); // the panel leaves its host
     group->update(0.016f);
     EXPECT_FALSE(group->badge->isVisible());
+    host.removeFromParent();
+    popups->removeFromParent();
 
     auto* title = own(new TextField());
     auto* shadow = own(new TextField());

@@ -10,6 +10,8 @@
 #include "app/ChatPanelSlot.h"
 #include "app/GroupState.h"
 #include "net/MessageManager.h"
+#include "ui/InputField.h"
+#include "ui/TextField.h"
 
 namespace ql {
 namespace {
@@ -57,6 +59,13 @@ public:
     int cancelled = 0;
 };
 
+// A drawer the player types into, given to a panel that was not built.
+struct TestDrawer {
+    explicit TestDrawer(ChatPanelBase& panel) { panel.drawerField = &input; }
+    TextField field;
+    LimitedInputField input{&field};
+};
+
 class ChatPanelsSendTest : public ::testing::Test, protected test::PeerSession {
 protected:
     void SetUp() override { openPeerSession(); }
@@ -75,6 +84,8 @@ protected:
 TEST_F(ChatPanelsSendTest, TypedTextsGoToTheGroupAndTheRoom) {
     GroupChatPanel group;
     RoomChatPanel room;
+    TestDrawer groupDrawer(group);
+    TestDrawer roomDrawer(room);
     NotingSlot host;
     std::unique_ptr<LazyPanelLink> link(room.attach());
     link->host = &host;
@@ -83,12 +94,12 @@ TEST_F(ChatPanelsSendTest, TypedTextsGoToTheGroupAndTheRoom) {
         bool sent;
     } lines[] = {{"hi all", true}, {"\n\n", false}, {"", false}, {"a\nb", true}};
     for (const auto& line : lines) {
-        group.drawerText = String(line.typed);
+        group.drawerField->setText(String(line.typed));
         EXPECT_EQ(group.sendTypedText(), line.sent) << line.typed;
-        EXPECT_EQ(group.drawerText, line.sent ? String() : String(line.typed)) << line.typed;
-        room.drawerText = String(line.typed);
+        EXPECT_EQ(group.typedText(), line.sent ? String() : String(line.typed)) << line.typed;
+        room.drawerField->setText(String(line.typed));
         EXPECT_EQ(room.sendTypedText(), line.sent) << line.typed;
-        EXPECT_TRUE(room.drawerText.isEmpty()) << line.typed;
+        EXPECT_TRUE(room.typedText().isEmpty()) << line.typed;
     }
     EXPECT_EQ(host.cancelled, 4);
     const std::vector<std::string> expected = {"14315 \"hi all\"", "14359 \"hi all\"", "14315 \"ab\"",
@@ -100,14 +111,29 @@ TEST_F(ChatPanelsSendTest, TypedTextsGoToTheGroupAndTheRoom) {
 // once the countdown is over the same text goes out.
 TEST_F(ChatPanelsSendTest, TheGroupChatWaitsForTheConnectionCountdown) {
     GroupChatPanel group;
+    TestDrawer drawer(group);
     manager.setReconnection(MessageManager::kReconnectWaitState, 30.0f);
-    group.drawerText = String("held");
+    group.drawerField->setText(String("held"));
     EXPECT_FALSE(group.sendTypedText());
-    EXPECT_EQ(group.drawerText, String("held"));
+    EXPECT_EQ(group.typedText(), String("held"));
     manager.setReconnection(0, 0.0f);
     EXPECT_TRUE(group.sendTypedText());
-    EXPECT_TRUE(group.drawerText.isEmpty());
+    EXPECT_TRUE(group.typedText().isEmpty());
     EXPECT_EQ(requests(1), std::vector<std::string>{"14315 \"held\""}) << "one send, after the countdown";
+}
+
+// A text that the message manager cannot send (no connection) still leaves the group drawer: the drawer
+// empties once the text is handed over, as it does for a text that goes out.
+TEST(ChatPanelsNoConnectionTest, TheGroupDrawerEmptiesAlsoWhenTheSendFails) {
+    MessageManager unconnected;
+    MessageManager::setGlobal(&unconnected);
+    GroupChatPanel group;
+    TestDrawer drawer(group);
+    group.drawerField->setText(String("lost"));
+    EXPECT_FALSE(group.sendTypedText());
+    EXPECT_TRUE(group.typedText().isEmpty());
+    MessageManager::setGlobal(nullptr);
+    GroupState::deleteInstance();
 }
 
 } // namespace

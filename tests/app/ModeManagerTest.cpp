@@ -9,6 +9,7 @@
 #include "LogCapture.h"
 #include "app/ElapsedSecondsCounter.h"
 #include "app/LazyPanel.h"
+#include "app/StreamList.h"
 #include "app/TouchDispatcher.h"
 #include "app/TransitionOverlay.h"
 #include "TestSupport.h"
@@ -78,10 +79,10 @@ TEST(ModeManagerTest, LongFramesCountAsATenthOfASecond) {
     EXPECT_NEAR(manager.overlayFade() - before, 0.1666666f, 1e-5f);
 }
 
-// The constructor makes both lazily built panels and a new empty elapsed-seconds counter; every frame's
-// time goes into the counter, which hands whole seconds to its counters only once a minute has gathered
-// (the switch frame counts as 0), keeping the rest.
-TEST(ModeManagerTest, TheElapsedSecondsCounterGetsEveryFrameAndHandsOutWholeMinutes) {
+// The constructor makes both lazily built panels and a new empty elapsed-seconds counter. The counter
+// hands whole seconds to its counters only once a minute has gathered, keeping the rest; the manager's own
+// frame does not feed it (the home mode does, with its frames), so a mode that is not the home adds nothing.
+TEST(ModeManagerTest, TheElapsedSecondsCounterHandsOutWholeMinutes) {
     ModeLog log;
     ScopedTestModes modes(log);
     destroyLazyPanelA();
@@ -98,8 +99,10 @@ TEST(ModeManagerTest, TheElapsedSecondsCounterGetsEveryFrameAndHandsOutWholeMinu
     counter->registerCounter(&minutes);
     EXPECT_EQ(counter->counterCount(), 1u);
     manager.setPendingKind(ModeKind::kHome);
-    manager.update(0.0f, 40.0f); // the switch frame: dt counts as 0
-    EXPECT_EQ(counter->pending(), 0.0);
+    for (int i = 0; i < 4; ++i) {
+        manager.update(0.0f, 40.0f);
+    }
+    EXPECT_EQ(counter->pending(), 0.0) << "the manager's frames feed nothing";
     const struct {
         double dt;
         int64_t total;
@@ -112,13 +115,30 @@ TEST(ModeManagerTest, TheElapsedSecondsCounterGetsEveryFrameAndHandsOutWholeMinu
         {70.5, 136, 0.25}, // 71.25: 71 whole seconds go out at once
     };
     for (const auto& c : cases) {
-        manager.update(0.0f, static_cast<float>(c.dt));
+        counter->advance(c.dt);
         EXPECT_EQ(minutes, c.total) << c.dt;
         EXPECT_NEAR(counter->pending(), c.pending, 1e-4) << c.dt;
     }
     counter->unregisterCounter(&minutes);
-    manager.update(0.0f, 60.0f);
+    counter->advance(60.0);
     EXPECT_EQ(minutes, 136);
+}
+
+// The counter's registrants own their counters: a stream card registered when the counter goes keeps the
+// age it has, takes no more time from a later counter and goes safely after it.
+TEST(ModeManagerTest, ACardOutlivesTheElapsedSecondsCounter) {
+    createElapsedSecondsCounter();
+    auto card = std::make_unique<StreamCard>();
+    card->setEntry(FieldRecord());
+    getElapsedSecondsCounter()->advance(61.0);
+    EXPECT_EQ(card->secondsSinceSet_, 61);
+    destroyElapsedSecondsCounter();
+    ElapsedSecondsCounter& later = createElapsedSecondsCounter();
+    EXPECT_EQ(later.counterCount(), 0u);
+    later.advance(61.0);
+    EXPECT_EQ(card->secondsSinceSet_, 61);
+    destroyElapsedSecondsCounter();
+    card.reset();
 }
 
 // The two chat panels and the age ticker go with the mode manager.
