@@ -28,6 +28,7 @@
 #include "app/QLIDManager.h"
 #include "app/HomeMode.h"
 #include "app/HttpEventSender.h"
+#include "app/LocalBattleFlag.h"
 #include "app/LoginCallbacks.h"
 #include "app/HomeScreenHolder.h"
 #include "app/FriendList.h"
@@ -62,6 +63,7 @@
 #include "home/Command.h"
 #include "home/HomeContext.h"
 #include "home/PlayerState.h"
+#include "net/BattleSetup.h"
 #include "net/ClientEvent.h"
 #include "net/CommandMessages.h"
 #include "net/EventListMessage.h"
@@ -505,6 +507,11 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
     const int32_t type = message->messageType();
     if (!passesLoadingGate(loading_.state, type)) {
         ++gated_;
+        if (type == kBattleStartType && isLocalBattleFlagSet()) {
+            // The battle start the home held for the device goes with it: a later battle start from the
+            // server must not be taken for a battle on the device.
+            setLocalBattleFlag(false);
+        }
         return true;
     }
     // The group state first (it may keep the message: then it is no longer here), then the list-update watch.

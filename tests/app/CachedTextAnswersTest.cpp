@@ -8,6 +8,7 @@
 #include "app/ClientSession.h"
 #include "app/FriendList.h"
 #include "app/GroupState.h"
+#include "app/LocalBattleFlag.h"
 #include "app/LoadingState.h"
 #include "net/CatalogueMessage.h"
 #include "port/keychain/Keychain.h"
@@ -81,6 +82,21 @@ TEST_F(CachedTextAnswersTest, CodeOneFillsItsHoldersTextAndOtherCodesShowAFloati
         EXPECT_EQ(PopupManager::findInstance()->liveFloatingTexts() - before, c.floatingTexts)
             << c.type << "/" << c.code;
     }
+}
+
+// A battle start the loading gate drops takes the device battle's flag with it: the server's next battle
+// start is not built on the device from the held roster. Other dropped messages leave the flag alone.
+TEST_F(CachedTextAnswersTest, ABattleStartDroppedAtTheLoadingGateClearsTheDeviceBattleFlag) {
+    session_->loading().state = LoadingState::kLoggedIn - 1;
+    for (const int32_t type : {23302, 20559}) {
+        SCOPED_TRACE(type);
+        setLocalBattleFlag(true);
+        auto message = makeCatalogueMessage(type);
+        ASSERT_NE(message, nullptr);
+        session_->onMessage(MessagePtr(message.release()));
+        EXPECT_EQ(isLocalBattleFlagSet(), type != 20559);
+    }
+    setLocalBattleFlag(false);
 }
 
 } // namespace
