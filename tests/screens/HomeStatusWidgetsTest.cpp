@@ -3,6 +3,8 @@
 // and the flights a delivery starts.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -16,6 +18,7 @@
 #include "StageTaps.h"
 #include "TestPopupManager.h"
 #include "TestSupport.h"
+#include "app/CardVisual.h"
 #include "app/ClientSession.h"
 #include "app/DebugOptions.h"
 #include "app/EntrySchedule.h"
@@ -1752,6 +1755,26 @@ TEST_F(HomeStatusWidgetsTest, TheTrackButtonShowsTheQueuesEntryOrTheCountOfRowB)
     EXPECT_EQ(label(), String(kTrackIdleLabel));
     EXPECT_EQ(shownBadge(), String("hidden"));
     EXPECT_EQ(entryBar->getCurrentFrame(), ProgressBar::fillFrame(2 / 8.0, 11));
+    // The entry's row shows as the clip of its own linked table-52 row, at its last frame: each character
+    // its own art.
+    std::set<std::string> artShown;
+    for (int i = 0; DataTables::getRow(16, i) != nullptr; ++i) {
+        const GameData* row = DataTables::getRow(16, i);
+        const std::unique_ptr<MovieClip> expected = createClipForLinkedTable52Row(row);
+        if (expected == nullptr) {
+            continue;
+        }
+        SCOPED_TRACE(row->getName().c_str());
+        entry->row = row;
+        screen->showTrackProgress(*clip);
+        auto* art = dynamic_cast<MovieClip*>(clip->getChildByName(kTrackIconName));
+        ASSERT_NE(art, nullptr);
+        EXPECT_EQ(art->getExportName(), expected->getExportName());
+        EXPECT_EQ(art->getCurrentFrame(), art->getFrameCount() - 1);
+        artShown.insert(art->getExportName().c_str());
+    }
+    EXPECT_FALSE(artShown.empty()) << "the sample's characters have linked art";
+    entry->row = owned.front();
     player->setListValue(0, rowB, 6, 0);
     screen->showTrackProgress(*clip);
     EXPECT_EQ(label(), String(kTrackReadyLabel));

@@ -104,13 +104,12 @@ void HomeLayoutScreen::showTrackProgress(MovieClip& clip) {
             stopAt(kTrackIdleLabel);
             showCountBadge(badge, 0, 0);
         }
-        // The entry's character shows as its card's art, at the end of its animation.
-        auto slot = std::make_unique<ClipSlot>();
-        slot->setDataRow(cardVisualRow(first->row, {}));
-        if (MovieClip* art = slot->getClip()) {
+        // The entry's row shows as the clip of its linked table-52 row, at the end of its animation (a
+        // layout without the place, or a row that no table-52 row links to, shows none).
+        if (std::unique_ptr<MovieClip> art = createClipForLinkedTable52Row(first->row)) {
             art->gotoAndStop(art->getFrameCount() - 1);
+            clip.setNamedInstance(kTrackIconName, std::move(art));
         }
-        clip.setNamedInstance(kTrackIconName, std::move(slot)); // a layout without the place shows none
         fillBar(clip.findMovieClip(kTrackBarName), first->value5, first->getAdjustedPrice(*list));
     } else {
         stopAt(e < 1 ? kTrackOpenLabel : kTrackReachedLabel);
