@@ -82,20 +82,17 @@ String rowDisplayName(const GameData* row) {
 }
 
 namespace {
-int rowIntColumnA = -1;
-int rowIntColumnB = -1;
-
-int32_t intOfFirstLine(const GameData* row, int column) {
-    return row != nullptr && column >= 0 ? row->getIntColumn(column) : 0;
+// The int of the row's first line in the named column; 0 without a row or where its table lacks the column.
+int32_t intOfFirstLine(const GameData* row, const char* column) {
+    if (row == nullptr) {
+        return 0;
+    }
+    const int index = row->findColumn(String(column));
+    return index >= 0 ? row->getIntColumn(index) : 0;
 }
 } // namespace
 
-void setRowIntColumns(int columnA, int columnB) {
-    rowIntColumnA = columnA;
-    rowIntColumnB = columnB;
-}
-
-int32_t getRowIntColumnA(const GameData* row) { return intOfFirstLine(row, rowIntColumnA); }
-int32_t getRowIntColumnB(const GameData* row) { return intOfFirstLine(row, rowIntColumnB); }
+int32_t getRowIntColumnA(const GameData* row) { return intOfFirstLine(row, row_int_columns::kColumnA); }
+int32_t getRowIntColumnB(const GameData* row) { return intOfFirstLine(row, row_int_columns::kColumnB); }
 
 } // namespace ql

@@ -83,9 +83,13 @@ inline constexpr char kMissingKeyFormat[] = "row '%s' of table %d has no display
 } // namespace row_display_name
 String rowDisplayName(const GameData* row);
 
-// Two int columns several screens read of a row's first line, by column index: set once (by whoever knows
-// the table), -1 while unset. A column below 0, or no row, reads 0.
-void setRowIntColumns(int columnA, int columnB);
+// Two int columns several screens read of a row's first line, found by their stored names in the row's
+// table: the row's id and the first bound of its amount thresholds. No row, or a table without the column,
+// reads 0.
+namespace row_int_columns {
+inline constexpr char kColumnA[] = "Id";
+inline constexpr char kColumnB[] = "AmountThresholds";
+} // namespace row_int_columns
 int32_t getRowIntColumnA(const GameData* row);
 int32_t getRowIntColumnB(const GameData* row);
 

@@ -161,18 +161,23 @@ TEST_F(AmountTierTest, TheClipStopsOnTheFrameOfTheAmountsBand) {
     showAmountTierFrame(nullptr, 1, 7); // nothing
 }
 
-// Two int columns by index: unset or below 0 they read 0, as does a missing row.
+// Two int columns by their stored names: a row of a table that has them reads its first line's ints; a row
+// of a table without them reads 0, as does a missing row.
 TEST_F(AmountTierTest, TheRowIntColumnsReadTheFirstLine) {
     const Table45Data* coins = findTable45RowById(7);
     ASSERT_NE(coins, nullptr);
-    setRowIntColumns(-1, -1);
-    EXPECT_EQ(getRowIntColumnA(coins), 0);
-    EXPECT_EQ(getRowIntColumnB(coins), 0);
-    setRowIntColumns(coins->findColumn(String("Id")), coins->findColumn(String("AmountThresholds")));
     EXPECT_EQ(getRowIntColumnA(coins), 7);
     EXPECT_EQ(getRowIntColumnB(coins), 10); // the first line's bound
+    const std::string text = "Name,Id\nString,Int\nplain,4\n";
+    auto payload = std::make_shared<CsvPayload>(
+        std::make_unique<CsvSection>(text.data(), static_cast<int>(text.size()), String("table02.csv")));
+    DataTables::createTable(payload->section(), 2, payload);
+    const GameData* other = DataTables::getRow(2, 0);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(getRowIntColumnA(other), 4);
+    EXPECT_EQ(getRowIntColumnB(other), 0) << "a table without the threshold column";
     EXPECT_EQ(getRowIntColumnA(nullptr), 0);
-    setRowIntColumns(-1, -1);
+    EXPECT_EQ(getRowIntColumnB(nullptr), 0);
 }
 
 // A row's display name is its key's text (the key itself without texts); a row without a key is logged.
