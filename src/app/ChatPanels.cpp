@@ -128,8 +128,23 @@ void ChatPanelBase::refreshList() {
     chatList_->refresh();
 }
 
+void ChatPanelBase::setDrawerOpen(bool open) {
+    drawerOpen = open;
+    showDrawerEntry();
+}
+
+void ChatPanelBase::showDrawerEntry() {
+    TextField* entry = drawerField != nullptr ? drawerField->field() : nullptr;
+    if (entry == nullptr || entry->isVisible() == drawerOpen) {
+        return;
+    }
+    entry->setVisible(drawerOpen);
+    drawerField->setActive(drawerOpen);
+}
+
 void ChatPanelBase::updateDrawerAndList(float dt) {
     if (drawerField != nullptr) {
+        showDrawerEntry(); // a collapse closes the drawer by its flag alone
         drawerField->syncEditing();
     }
     chatList_->update(dt);

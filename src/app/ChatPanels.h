@@ -88,8 +88,9 @@ public:
     // Sets the list-shown flag (and shows the list anew).
     virtual void refreshList();
     bool isListShown() const { return listShown_; }
-    // The drawer opens or closes (its open flag).
-    void setDrawerOpen(bool open) { drawerOpen = open; }
+    // The drawer opens or closes (its open flag): its text entry shows and takes the keyboard while open and
+    // goes away when closed.
+    void setDrawerOpen(bool open);
     // The panel fits a host's height h: the list's view ends at h and the bottom bar moves to y = h.
     void fitToHeight(float h);
     // The slot the panel is attached through (null when none).
@@ -129,6 +130,8 @@ protected:
     void fadeButton(Button* button) const;
     // The drawer's own frame (it shows itself edited while its keyboard is up) and the list's frame.
     void updateDrawerAndList(float dt);
+    // The drawer's text entry shown and active exactly while the drawer is open.
+    void showDrawerEntry();
     // The steps the two builds share: the root from its export, the bottom bar under it, the badge, the
     // chat and tab buttons, the fade part, the drawer over the bar's input field and the list's view.
     // False (the panel stays unbuilt) when the root's export is missing.

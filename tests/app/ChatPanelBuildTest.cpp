@@ -296,6 +296,36 @@ TEST_F(ChatPanelDrawerSendTest, TheDrawersTextGoesOutFromItsSubmitAndFromTheChat
     EXPECT_EQ(requests(expected.size()), expected);
 }
 
+// The chat button opens the drawer: its text entry shows and takes the keyboard; the press that sends closes
+// it again, and a collapse (a popup over the panels) takes the entry away at the next frame.
+TEST_F(ChatPanelDrawerSendTest, TheOpenDrawerShowsItsEntryAndTakesTheKeyboard) {
+    ASSERT_TRUE(haveClipFile());
+    for (ChatPanelBase* panel : {static_cast<ChatPanelBase*>(&createLazyPanelA()), static_cast<ChatPanelBase*>(&createLazyPanelB())}) {
+        SCOPED_TRACE(panel->panelName().c_str());
+        panel->build();
+        ASSERT_NE(panel->drawerField, nullptr);
+        ASSERT_NE(panel->chatButton, nullptr);
+        TextField* entry = panel->drawerField->field();
+        EXPECT_FALSE(entry->isVisible()) << "closed after the build";
+        panel->onButtonPressed(*panel->chatButton);
+        ASSERT_TRUE(panel->isDrawerOpen());
+        EXPECT_TRUE(entry->isVisible());
+        EXPECT_EQ(currentTextInput(), panel->drawerField) << "typing goes to the drawer";
+        panel->drawerField->view().insertText(String("hello"));
+        panel->onButtonPressed(*panel->chatButton);
+        EXPECT_FALSE(panel->isDrawerOpen());
+        EXPECT_FALSE(entry->isVisible());
+        EXPECT_NE(currentTextInput(), panel->drawerField);
+
+        panel->onButtonPressed(*panel->chatButton);
+        ASSERT_TRUE(entry->isVisible());
+        panel->collapse();
+        panel->update(0.016f);
+        EXPECT_FALSE(entry->isVisible()) << "collapsed: the entry goes with the drawer";
+        EXPECT_NE(currentTextInput(), panel->drawerField);
+    }
+}
+
 // The held room's stream (24131) reaches the room chat panel: held before its build, listed after it; a
 // withdrawn entry (24319's handling) marks its card removed.
 TEST_F(ChatPanelBuildTest, TheRoomsStreamReachesTheRoomChat) {
