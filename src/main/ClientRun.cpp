@@ -1586,8 +1586,9 @@ int runClient(const ClientRunOptions& options) {
                 // The run's end follows the result level (a warning passes).
                 uiTest.passed = uiTestOutcome.exitStatus() == 0;
             }
-            if (uiTest.reported && (homeAnnounced || !uiTest.passed)) {
-                break; // the test has ended and the home is up, or it failed
+            if (uiTest.reported && ((homeAnnounced && (options.localBattleMode < 0 || localBattle.backHome)) ||
+                                    !uiTest.passed)) {
+                break; // the test has ended and the home is up (again, after a battle on the device), or it failed
             }
             if (homeAnnounced && !webPopupShown && !downloadsNow().getPageUrl(0, ql::String()).isEmpty()) {
                 // The notices have a page: the home opens the web-content popup on it.
@@ -1886,7 +1887,12 @@ int runClient(const ClientRunOptions& options) {
                                 static_cast<long long>(ql::CharacterModel::stillClipTexturesDrawn()));
                 }
                 std::fflush(stdout);
-                if (battle->controller != nullptr) {
+                if (!options.uiTest.empty()) {
+                    // A UI test runs: the battle's result popup stands, and the test's taps leave the battle.
+                    std::printf("[%7.3f] battle on the device: its result is left to the ui test %s\n",
+                                secondsSince(start), options.uiTest.c_str());
+                    std::fflush(stdout);
+                } else if (battle->controller != nullptr) {
                     battle->controller->leaveDeviceBattle();
                 } else {
                     battle->leaveBattle();

@@ -1,6 +1,7 @@
 #include "main/UiTestRun.h"
 
 #include "main/HomeShellUiTest.h"
+#include "screens/panels/BattleResultUiTest.h"
 
 #include <chrono>
 #include <cmath>
@@ -172,6 +173,15 @@ void registerClientUiTests() {
                         "taps through the home screen: its popup buttons open their popups, which close again, and "
                         "the group action button queues its command (with --server)",
                         &makeHomeShellUiTest, ql::UiTestRun::kServer});
+    ql::registerUiTest({"battle-result",
+                        "taps through the battle result popup by touch once a battle ends: the running stage sped up, "
+                        "then the continue button stage by stage until the battle is left (with --server and "
+                        "--local-battle)",
+                        [](ql::GameInstance& game, ql::UiTestDone onDone) -> std::unique_ptr<ql::UiTest> {
+                            return std::make_unique<ql::BattleResultUiTest>(game.getStage(), game.touchDispatcher(),
+                                                                            std::move(onDone));
+                        },
+                        ql::UiTestRun::kServer});
 }
 
 int runOfflineUiTest(const std::string& name, const std::string& outDir, double dt, long frames,

@@ -67,6 +67,9 @@ public:
     int32_t extraInt = 0;
     std::vector<uint8_t> bytes;            // the message's own byte buffer, empty at construction
     GameData* table28Row = nullptr;        // not owned; none at construction
+    // The game object each entry of `players` links to, by the entry's index (not owned; not on the wire,
+    // so a received result links none). An entry past the end links none.
+    std::vector<const GameData*> playerObjects;
 };
 
 // Reward types whose reward is {type, 100, no row, 0}.

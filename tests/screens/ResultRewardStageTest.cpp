@@ -23,6 +23,7 @@
 #include "net/EmbeddedHomeRecord.h"
 #include "net/FieldTable.h"
 #include "screens/panels/CompositePanel.h"
+#include "screens/rewards/RowActionBubble.h"
 #include "screens/panels/ResultFields.h"
 #include "screens/panels/ResultRewardStage.h"
 #include "screens/rewards/RewardItemView.h"
@@ -802,14 +803,16 @@ TEST_F(ResultRewardStageTest, TheClosingStepFadesTheButtonsInUnlessTheListUpdate
 namespace ql::test {
 namespace {
 
-// The event stage: without an event goal the battle's characters are prepared (players without one are
-// skipped) and the stage moves on to the reveal by itself; an event with a positive goal count stays on
+// The event stage: without an event goal the battle's characters are prepared (a player without one by its
+// game object's linked row; one with neither is skipped) and the stage moves on to the reveal by itself; an event with a positive goal count stays on
 // the stage after its reveal, and in a battle the device holds it offers the continue button.
 TEST_F(ResultRewardStageTest, TheEventStagePreparesTheCharactersUnlessTheEventHoldsThePlayer) {
     const GameData* archer = DataTables::findInTable(String("archer"), 16, nullptr);
     const GameData* knight = DataTables::findInTable(String("knight"), 16, nullptr);
     ASSERT_NE(archer, nullptr);
     ASSERT_NE(knight, nullptr);
+    const GameData* knightLook = linkedRowOf(knight);
+    ASSERT_NE(knightLook, nullptr) << "the sample knight has a default look";
     const struct {
         const char* name;
         int32_t goal;
@@ -829,7 +832,9 @@ TEST_F(ResultRewardStageTest, TheEventStagePreparesTheCharactersUnlessTheEventHo
         FieldRecord& f = message->fields();
         f.at("players").records[0].at("rowsA").ints = {archer->getGlobalId()};
         f.at("players").records[1].at("rowsA").ints = {knight->getGlobalId()};
-        f.append("players"); // no character
+        f.append("players"); // no character and no game object: passed over
+        f.append("players"); // no character: its game object's linked row
+        message->playerObjects = {nullptr, nullptr, nullptr, knight}; // the last entry's link; the wire has none
         f.record("progress").setNumber("c11", c.goal); // the goal count
         std::vector<std::pair<const GameData*, bool>> prepared;
         characterAssetPreparer() = [&](const GameData* row, const void* target, const String& name) {
@@ -839,7 +844,8 @@ TEST_F(ResultRewardStageTest, TheEventStagePreparesTheCharactersUnlessTheEventHo
         characterAssetPreparer() = nullptr;
         ASSERT_EQ(panel.stage(), CompositePanel::kEventStage);
         if (c.prepared) {
-            const std::vector<std::pair<const GameData*, bool>> expected = {{archer, true}, {knight, true}};
+            const std::vector<std::pair<const GameData*, bool>> expected = {
+                {archer, true}, {knight, true}, {knightLook, true}};
             EXPECT_EQ(prepared, expected);
         } else {
             EXPECT_TRUE(prepared.empty());

@@ -38,6 +38,7 @@
 #include "screens/home/HomePanelSet.h"
 #include "screens/rewards/ItemBadge.h"
 #include "screens/rewards/RewardItemView.h"
+#include "screens/rewards/RowActionBubble.h"
 #include "screens/panels/ResultPlayerConfirmPopup.h"
 #include "screens/panels/ResultPlayerRow.h"
 #include "screens/panels/ResultRewardStage.h"
@@ -682,9 +683,13 @@ std::unique_ptr<ActionSequence> CompositePanel::buildEventProgressStage() {
         return sequence;
     }
     // The battle's characters get ready for the reveal, which follows once the event's progress has shown.
+    // An entry without characters stands for its game object's linked row; one with neither is passed over.
     for (const ResultPlayer& entry : fields_.players) {
-        const GameData* row = entry.characterCount > 0 ? DataTables::findRowByGlobalId(entry.firstCharacterId) : nullptr;
-        prepareCharacterAssets(nullptr, row, entry.isOpponent);
+        const GameData* row = entry.characterCount > 0 ? DataTables::findRowByGlobalId(entry.firstCharacterId)
+                                                       : linkedRowOf(entry.gameObject);
+        if (row != nullptr) {
+            prepareCharacterAssets(nullptr, row, entry.isOpponent);
+        }
     }
     sequence->add(std::make_unique<PanelStateAction>(this, kRevealStage));
     return sequence;

@@ -78,8 +78,12 @@ ResultFields ResultFields::read(const Message& message) {
     }
     out.eventRowId = toInt(f.number("value19"));
     out.singleLinePages = f.number("flag10") != 0;
+    const auto* built = dynamic_cast<const BattleResultMessage*>(&message);
     for (const FieldRecord& p : f.at("players").records) {
         ResultPlayer player;
+        if (const size_t index = out.players.size(); built != nullptr && index < built->playerObjects.size()) {
+            player.gameObject = built->playerObjects[index];
+        }
         player.isOwn = p.number("isOwnPlayer") != 0;
         player.isOpponent = p.number("isOpponent") != 0;
         player.marked = p.number("flag3") != 0;

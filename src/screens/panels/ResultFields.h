@@ -51,6 +51,9 @@ struct ResultPlayer {
     std::vector<int32_t> cardValues;
     int32_t extraNumber = -1;
     int32_t tierIconId = 0;
+    // The game object the entry links to (BattleResultMessage::playerObjects; null: none). Its linked row
+    // stands in for the character row of an entry without characters.
+    const GameData* gameObject = nullptr;
 
     // Element i of a per-character list, 0 when the list lacks it.
     static int32_t at(const std::vector<int32_t>& list, int32_t i) {
