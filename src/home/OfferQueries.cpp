@@ -7,6 +7,7 @@
 #include "data/rows/Table02Data.h"
 #include "data/rows/Table29Data.h"
 #include "home/HomeContext.h"
+#include "home/HomeModel.h"
 #include "home/HomeSettings.h"
 #include "home/RewardLists.h"
 
@@ -107,10 +108,34 @@ int countOffersForRow(const GameData* target, const HomeContext* context) {
     return count;
 }
 
+bool isOfferAvailableNow(const RewardBundle& offer, const HomeContext* context) {
+    if (offer.offerType() == 4) {
+        const GameData* row = offer.getSourceRow();
+        const auto* product = row != nullptr && row->getTableId() == 2 ? static_cast<const Table02Data*>(row) : nullptr;
+        if (product == nullptr || product->category != oq::kAmountProductKind) {
+            return false;
+        }
+    }
+    if (offer.isHidden()) {
+        const HomeModel* model = context != nullptr ? context->getModel() : nullptr;
+        const int32_t off = model != nullptr ? model->getValueOrDefault(oq::kRestrictedOffersOffValue)
+                                             : HomeModel::defaultValue(oq::kRestrictedOffersOffValue);
+        const RewardEntry* only = offer.rewards.count() == 1 ? offer.rewards.at(0) : nullptr;
+        if (off == 1 || offer.offerType() != oq::kRestrictedOfferKind || only == nullptr ||
+            (only->type != 1 && only->type != 12 && only->type != 41)) {
+            return false;
+        }
+    }
+    if (const Table69Data* slots = offer.slotDefinition(); slots != nullptr && !reward_slots::matchesBundle(slots, offer)) {
+        return false;
+    }
+    return isOfferAvailableIn(offer, context);
+}
+
 bool hasSingleItemOfferAvailable(const std::vector<std::unique_ptr<RewardBundle>>& offers,
                                  const HomeContext* context) {
     for (const auto& offer : offers) {
-        if (offer != nullptr && isOfferAvailableIn(*offer, context) && offer->isSingleType4()) {
+        if (offer != nullptr && isOfferAvailableNow(*offer, context) && offer->isSingleType4()) {
             return true;
         }
     }

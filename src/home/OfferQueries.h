@@ -29,6 +29,10 @@ inline constexpr char kType19KindA[] = "offer_kind_token";
 inline constexpr char kType19KindB[] = "offer_kind_token_plus";
 // The store-product kind of table 2 (its category column) whose amount an offer pays out.
 inline constexpr int32_t kAmountProductKind = 6;
+// A restricted offer (its hidden flag) is sold only as price kind 5 with one entry of these reward types,
+// and not while this configuration value is 1.
+inline constexpr int32_t kRestrictedOfferKind = 5;
+inline constexpr int32_t kRestrictedOffersOffValue = 86;
 } // namespace offer_queries
 
 int32_t offerRegularPrice(const RewardBundle& offer);
@@ -60,7 +64,15 @@ bool isOfferOnSale(const RewardBundle* offer, const HomeContext* context);
 const GameData* findItemForRow(const RewardBundle* offer, const GameData* target, const HomeContext* context);
 // The offers of the context's offer list that sell an item of the target row.
 int countOffersForRow(const GameData* target, const HomeContext* context);
-// Some offer of the list passes the availability test and holds exactly one item.
+// Whether the offer can be had now, the test of the price tags and the selling screens, gate by gate: a
+// store offer (price kind 4) needs a product row of product kind 6; a restricted offer (the hidden flag)
+// needs price kind 5, exactly one entry, of reward type 1, 12 or 41, and configuration value 86 (of the
+// context's model) other than 1; an offer with a slot definition (rowA) must fill every slot with an entry
+// of its kind (reward_slots::matchesBundle); then every entry passes its claim test with the requirement
+// flag (isOfferAvailableIn). The home logic's own offer checks (open offers, attention marks, the open-offer
+// command) ask only the last gate, isOfferAvailableIn.
+bool isOfferAvailableNow(const RewardBundle& offer, const HomeContext* context);
+// Some offer of the list passes isOfferAvailableNow and holds exactly one item.
 bool hasSingleItemOfferAvailable(const std::vector<std::unique_ptr<RewardBundle>>& offers,
                                  const HomeContext* context);
 // Exactly two entries, both of reward types 3, 30 or 4.

@@ -156,6 +156,11 @@ int32_t rewardStepSortValue(const GameData* row) {
     return base != nullptr ? base->getInt2() : 0;
 }
 
+int32_t rewardStepBaseSortValue(const GameData* row) {
+    const Table23Data* base = row != nullptr ? findBaseTable23Row(row) : nullptr;
+    return base != nullptr ? base->getInt2() : 0;
+}
+
 int compareRewardSteps(const RewardStep& a, const RewardStep& b) {
     if (a.kind != b.kind) {
         return compareKindsByRanking(a.kind, b.kind);
@@ -163,7 +168,7 @@ int compareRewardSteps(const RewardStep& a, const RewardStep& b) {
     switch (a.kind) {
     case 1:
     case 6:
-        return higherFirst(rewardStepSortValue(a.row), rewardStepSortValue(b.row));
+        return higherFirst(rewardStepBaseSortValue(a.row), rewardStepBaseSortValue(b.row));
     case 4: {
         const int first = lowerFirst(modelEntryFirstInt(a.modelEntry), modelEntryFirstInt(b.modelEntry));
         if (first != 0) {

@@ -78,7 +78,7 @@ void writeRewardGroupList(ChecksumSink& stream, const RewardGroupList& groups);
 
 // The order of the reward grid: negative when a comes before b. Kinds differ: by their place in
 // kRewardStepKindRanks (a kind not listed ranks -1000, before every listed one). The same kind: 1 and 6 by
-// the sort value of the row's base entry (higher first); 4 by the model entries' first int (lower first),
+// the sort value of the row's base entry (rewardStepBaseSortValue, higher first); 4 by the model entries' first int (lower first),
 // then the sort value of the entries' characters (higher first; an entry's first int is its Int3 column); 9 by the sort value of the row the first
 // reference links to (higher first); 11 by the card row's order value (Table52Data::getKeyword3Code, -100
 // for a row that is not of table 52; higher first); other kinds are equal.
@@ -88,8 +88,11 @@ int rewardStepKindRank(int32_t kind);
 // The order of two step kinds by their ranks (negative: a first).
 inline int compareKindsByRanking(int32_t a, int32_t b) { return rewardStepKindRank(a) - rewardStepKindRank(b); }
 // The sort value of a row: the Int2 column of a table-23 row, else of its base entry (findBaseTable23Row);
-// 0 without one.
+// 0 without one. Kinds 4 and 9 order by it (their rows are table-23 entries or characters).
 int32_t rewardStepSortValue(const GameData* row);
+// The sort value of kinds 1 and 6: the Int2 column of the row's base entry (findBaseTable23Row); 0 when
+// the row has none, as a table-23 row itself never has (base entries are found by their character).
+int32_t rewardStepBaseSortValue(const GameData* row);
 int compareRewardSteps(const RewardStep& a, const RewardStep& b);
 // A stable sort with compareRewardSteps.
 void sortRewardSteps(RewardStepList& steps);

@@ -493,13 +493,13 @@ bool PopupManager::closeTopPopupFromShade() {
             popup.onOutsideTap();
             return false;
         }
-        if (!popup.canClose()) {
-            return false; // it may not close now: the tap closes nothing and makes no sound
-        }
-        // The shade answers as a popup's button would: its sound, then the popup goes.
+        // The shade answers as a popup's button would: its sound, then the popup goes, unless it may not
+        // close now (its may-close test): then it stays, and the tap is still taken.
         playButtonSound(Panel::popupButtonSound());
-        popup.closeFromOutside();
-        placeShade();
+        if (popup.canClose()) {
+            popup.closeFromOutside();
+            placeShade();
+        }
         return true;
     }
     return false;

@@ -234,8 +234,9 @@ public:
     // removePopup, but the listeners are told while the old entry is still on the stack. The old popup,
     // now the caller's; null when it is not on the stack (the replacement is deleted then).
     std::unique_ptr<Popup> replacePopup(Popup* old, std::unique_ptr<Popup> replacement);
-    // The shade's tap: the top popup closes when it closes on outside taps, else hears onOutsideTap. True
-    // when one closed (the popup button sound plays then).
+    // The shade's tap: when the top popup closes on outside taps the popup button sound plays and the popup
+    // closes (a popup that may not close now, canClose, stays), and the answer is true; otherwise the popup
+    // hears onOutsideTap, and false.
     bool closeTopPopupFromShade();
     // A tap on a backdrop: nothing (false) unless it is shown; when the top popup does not close on outside
     // taps it hears onOutsideTap (false). Else the tap is taken (true) and exactly one thing happens: the

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "data/DataTables.h"
 #include "data/RewardEntry.h"
 #include "data/rows/CharacterData.h"
+#include "data/rows/Table02Data.h"
 #include "data/rows/Table29Data.h"
 #include "data/rows/Table44Data.h"
 #include "home/HomeContext.h"
@@ -217,8 +219,73 @@ TEST_F(OfferQueriesTest, ASingleItemOfferAvailableInTheList) {
     EXPECT_FALSE(hasSingleItemOfferAvailable(offers, &context));
     offers.push_back(offerOf(0, {entryOf(4, item)}));
     EXPECT_TRUE(hasSingleItemOfferAvailable(offers, &context));
+    offers.back()->f2 = true;
+    EXPECT_FALSE(hasSingleItemOfferAvailable(offers, &context)) << "restricted and not of kind 5: not available";
+    offers.back()->f2 = false;
     context.getLinkedContext()->rowLists[HomeSettings::kOwnedItems].push_back(item);
     EXPECT_FALSE(hasSingleItemOfferAvailable(offers, &context)) << "its item is owned: not available";
+}
+
+// The selling screens' availability test, gate by gate: the store product's kind, the restricted offer's
+// kind, entry and configuration value, the slot definition, then each entry's claim test.
+TEST_F(OfferQueriesTest, AnOfferIsAvailableWhenItPassesEveryGate) {
+    auto* product = const_cast<Table02Data*>(static_cast<const Table02Data*>(DataTables::findInTable(String("offer_gems"), 2, nullptr)));
+    auto* otherProduct = DataTables::findInTable(String("offer_gold"), 2, nullptr);
+    const GameData* slots = DataTables::findInTable(String("reward_slots_pair"), 69, nullptr); // a character and an item
+    ASSERT_NE(product, nullptr);
+    ASSERT_NE(otherProduct, nullptr);
+    ASSERT_NE(slots, nullptr);
+    const int32_t productKind = product->category;
+    product->category = oq::kAmountProductKind;
+    struct Case {
+        const char* what;
+        int kind;
+        std::vector<int> types; // 40: the knight's unique item, owned for the case
+        bool restricted;
+        const GameData* productRow;
+        const GameData* slotDefinition;
+        int value86; // -1: not set
+        bool available;
+    };
+    const Case cases[] = {
+        {"a plain offer", 0, {1}, false, nullptr, nullptr, -1, true},
+        {"an empty offer", 0, {}, false, nullptr, nullptr, -1, true},
+        {"a store offer of a kind-6 product", 4, {1}, false, product, nullptr, -1, true},
+        {"a store offer of another product kind", 4, {1}, false, otherProduct, nullptr, -1, false},
+        {"a store offer without a product row", 4, {1}, false, nullptr, nullptr, -1, false},
+        {"a restricted kind-5 offer of one type-12 entry", 5, {12}, true, nullptr, nullptr, -1, true},
+        {"the same with type 1", 5, {1}, true, nullptr, nullptr, 0, true},
+        {"the same with type 41", 5, {41}, true, nullptr, nullptr, -1, true},
+        {"the same while value 86 is 1", 5, {12}, true, nullptr, nullptr, 1, false},
+        {"a restricted offer of kind 0", 0, {12}, true, nullptr, nullptr, -1, false},
+        {"a restricted offer of two entries", 5, {12, 12}, true, nullptr, nullptr, -1, false},
+        {"a restricted offer of another entry type", 5, {8}, true, nullptr, nullptr, -1, false},
+        {"an unrestricted kind-5 offer is not limited", 5, {8, 8}, false, nullptr, nullptr, 1, true},
+        {"the slots filled", 0, {4, 3}, false, nullptr, slots, -1, true},
+        {"a slot left empty", 0, {3, 3}, false, nullptr, slots, -1, false},
+        {"an entry no slot takes", 0, {3, 4, 1}, false, nullptr, slots, -1, false},
+        {"an entry that cannot be claimed", 0, {1, 40}, false, nullptr, nullptr, -1, false},
+    };
+    for (const Case& c : cases) {
+        context.setModel(std::make_unique<HomeModel>());
+        if (c.value86 >= 0) {
+            context.getModel()->addConfigValue(oq::kRestrictedOffersOffValue, c.value86);
+        }
+        auto offer = offerOf(c.kind, {});
+        for (int type : c.types) {
+            offer->rewards.add(type == 40 || type == 4 ? entryOf(4, item) : entryOf(type)); // 4: the sword
+        }
+        offer->f2 = c.restricted;
+        offer->sourceRowIndex.set(c.productRow != nullptr ? c.productRow->getRowIndex() : -1);
+        offer->rowA = c.slotDefinition;
+        auto& owned = context.getLinkedContext()->rowLists[HomeSettings::kOwnedItems];
+        owned.clear();
+        if (std::find(c.types.begin(), c.types.end(), 40) != c.types.end()) {
+            owned.push_back(item);
+        }
+        EXPECT_EQ(isOfferAvailableNow(*offer, &context), c.available) << c.what;
+    }
+    product->category = productKind;
 }
 
 } // namespace

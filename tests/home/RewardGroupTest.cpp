@@ -161,6 +161,18 @@ TEST_F(RewardGroupTest, TheGridOrderRanksKindsThenValuesWithinAKind) {
     EXPECT_LT(compareRewardSteps(*step(1, 1, named(16, "knight")), *step(1, 1, named(16, "archer"))), 0);
     EXPECT_GT(compareRewardSteps(*step(6, 1, named(16, "archer")), *step(6, 1, named(16, "knight"))), 0);
     EXPECT_EQ(compareRewardSteps(*step(1, 1, named(16, "archer")), *step(1, 1, named(16, "mage"))), 0);
+    // A table-23 row has no base entry of its own: it sorts as a row without one (0), not by its own Int2.
+    const home_fixture::ScopedIntCell mage(named(23, "mage_base"), "Int2", 5);
+    for (int32_t kind : {1, 6}) {
+        RewardStepList mixed;
+        mixed.push_back(step(kind, 0, named(23, "knight_base")));
+        mixed.push_back(step(kind, 1, named(16, "mage")));
+        mixed.push_back(step(kind, 2, named(16, "knight")));
+        mixed.push_back(step(kind, 3, named(16, "archer")));
+        sortRewardSteps(mixed);
+        const std::string k = std::to_string(kind);
+        EXPECT_EQ(kindsOf(mixed), k + ":2 " + k + ":1 " + k + ":3 " + k + ":0 ") << "kind " << kind;
+    }
 
     // Kind 11: the higher order value first; a card row of another table counts as -100.
     const auto small = step(11, 1, nullptr, named(52, "category_archer"));

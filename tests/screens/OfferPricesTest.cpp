@@ -57,6 +57,7 @@ std::shared_ptr<ClipFile> tagFile() {
 test::InstalledTexts texts() {
     return test::InstalledTexts({{offer_prices::kClaimedKey, String("Claimed")},
                                  {offer_prices::kSoldOutKey, String("Sold out")},
+                                 {offer_prices::kUnavailableKey, String("Not now")},
                                  {price_text::kFreeKey, String("Free")},
                                  {"TID_FOR_AMOUNT", String("only <VALUE>!")},
                                  {offer_prices::kCaptionKey, String("Price")},
@@ -120,7 +121,7 @@ TEST(OfferPrices, TheTagShowsTheOneChildOfTheOffersPrice) {
         {"price kind 3", "tag", 3, 150, 0, false, pt::kKind3Amount, "150", 0},
         {"price kind 5 as a plain decimal", "tag", 5, 12345, 0, false, pt::kKind5Amount, "12345", 0},
         {"price kind 5 on a tag without its child", "tag_plain", 5, 12, 0, false, "", "", 0},
-        {"a store product the store does not list", "tag", 4, 3, 0, false, "", "", 0},
+        {"a store offer without a product row is not available", "tag", 4, 3, 0, false, pt::kStatus, "Not now", 0},
         {"an unknown price kind", "tag", 7, 50, 0, false, "", "", 0},
     };
     std::unique_ptr<MovieClip> tags[2] = {file->instantiateExport("tag"), file->instantiateExport("tag_plain")};

@@ -13,7 +13,11 @@
 #include "MemoryTexts.h"
 #include "app/HomeEventPopups.h"
 #include "app/HomeScreenHolder.h"
+#include "data/CsvSection.h"
+#include "data/DataClasses.h"
+#include "data/DataTables.h"
 #include "data/ResourceRegistry.h"
+#include "data/RowFactory.h"
 #include "data/rows/Table52Data.h"
 #include "home/HomeContext.h"
 #include "home/HomeEventLists.h"
@@ -25,6 +29,7 @@
 #include "screens/rewards/RewardOpeningPopup.h"
 #include "screens/rewards/RewardScreens.h"
 #include "ui/Button.h"
+#include "ui/ClipSlot.h"
 #include "ui/MovieClip.h"
 #include "ui/ScrollView.h"
 #include "ui/Stage.h"
@@ -442,6 +447,42 @@ TEST_F(StripBrowserPopupTest, ARewardNoticeOfANewItemClimbsClearOfTheMarker) {
         EXPECT_FLOAT_EQ(notice->getY(), expected);
         parent->removeChild(notice);
     }
+}
+
+// A notice's picture comes only from a card row of table 52; the same rows in a table of plain rows (no
+// row classes registered) give none.
+class StripBrowserNoticePictureTest : public ::testing::Test {
+protected:
+    static void TearDownTestSuite() {
+        DataTables::unloadAll();
+        registerAllDataClasses(); // the later suites load the sample data again
+    }
+    static std::shared_ptr<CsvPayload> makeTable52() {
+        DataTables::unloadAll();
+        const std::string text = "Name,Clip,ClipExport\nString,String,String\ncard,ui/main.qc,category_archer\n";
+        auto payload = std::make_shared<CsvPayload>(
+            std::make_unique<CsvSection>(text.data(), static_cast<int>(text.size()), String("data/table52.csv")));
+        DataTables::createTable(payload->section(), 52, payload, String("data/table52.csv"));
+        DataTables::resolveReferences();
+        return payload;
+    }
+};
+
+TEST_F(StripBrowserNoticePictureTest, OnlyACardRowOfTable52HasAPicture) {
+    registerAllDataClasses();
+    {
+        const auto payload = makeTable52();
+        const GameData* card = DataTables::getRow(52, 0);
+        ASSERT_NE(card, nullptr);
+        EXPECT_NE(StripBrowserPopup::noticePicture(card), nullptr) << "a card row";
+    }
+    RowFactory::clearRegistrations();
+    const auto payload = makeTable52();
+    const GameData* plain = DataTables::getRow(52, 0);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_EQ(plain->getTable()->getRowClassId(), rowClassId<GameData>());
+    EXPECT_EQ(StripBrowserPopup::noticePicture(plain), nullptr) << "a plain row";
+    EXPECT_EQ(StripBrowserPopup::noticePicture(nullptr), nullptr);
 }
 
 } // namespace

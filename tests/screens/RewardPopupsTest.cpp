@@ -25,6 +25,7 @@
 #include "app/NotificationOpening.h"
 #include "app/PopupContents.h"
 #include "screens/rewards/ActionConfirmPopup.h"
+#include "screens/rewards/OfferPrices.h"
 #include "screens/rewards/RewardBundlePopup.h"
 #include "screens/rewards/RewardScreens.h"
 #include "home/HomeSettings.h"
@@ -33,6 +34,7 @@
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
+#include "data/rows/Table02Data.h"
 #include "data/rows/Table23Data.h"
 #include "home/HomeCommands.h"
 #include "home/IndexedValueTable.h"
@@ -41,6 +43,8 @@
 #include "scene3d/ModelHolder.h"
 #include "ui/ClipFile.h"
 #include "ui/PopupManager.h"
+#include "ui/PriceText.h"
+#include "ui/Button.h"
 #include "ui/ScreenWidgets.h"
 #include "ui/TouchDispatcher.h"
 #include "ui/TextField.h"
@@ -349,6 +353,78 @@ TEST_F(RewardPopupsTest, ABundlePopupHidesItsTitleForKindFiveAndMainOffers) {
         EXPECT_EQ(action.rewardView()->viewAt(1)->mode(), c.kind == 5 ? 30 : 29);
     }
 }
+// The bundle's confirm button is the offer's price tag: its status when sold out or not available, nothing
+// for a store product the store does not list, the free label, or the amount child of its price kind.
+TEST_F(RewardPopupsTest, TheBundleConfirmButtonShowsTheOffersPriceTag) {
+    const InstalledTexts texts({{offer_prices::kSoldOutKey, String("Sold out")},
+                                {offer_prices::kClaimedKey, String("Claimed")},
+                                {offer_prices::kUnavailableKey, String("Not now")},
+                                {price_text::kFreeKey, String("Free")}});
+    // A store product of the kind an offer sells (product kind 6) for the while of the test.
+    auto* product = const_cast<Table02Data*>(static_cast<const Table02Data*>(named(2, "offer_gems")));
+    ASSERT_NE(product, nullptr);
+    const int32_t productKind = product->category;
+    product->category = 6;
+    namespace pt = price_tag;
+    struct Case {
+        const char* what;
+        int32_t kind, price;
+        bool soldOut, hidden;
+        int32_t productIndex;
+        const char* child; // "" for none
+        const char* text;
+    } cases[] = {
+        {"a sold-out offer", 0, 50, true, false, -1, pt::kStatus, "Sold out"},
+        {"a claimed free offer", 0, 0, true, false, -1, pt::kStatus, "Claimed"},
+        {"a restricted offer that is not of kind 5", 0, 50, false, true, -1, pt::kStatus, "Not now"},
+        {"a store offer without a product", 4, 3, false, false, -1, pt::kStatus, "Not now"},
+        {"a store offer the store does not list", 4, 3, false, false, product->getRowIndex(), "", ""},
+        {"a free offer", 0, 0, false, false, -1, pt::kFree, "Free"},
+        {"price kind 1", 1, 150, false, false, -1, pt::kKind1Amount, "150"},
+        {"price kind 3", 3, 160, false, false, -1, pt::kKind3Amount, "160"},
+        {"price kind 5", 5, 12345, false, false, -1, pt::kKind5Amount, "12345"},
+        {"a plain priced offer", 0, 80, false, false, -1, pt::kMainAmount, "80"},
+    };
+    for (const Case& c : cases) {
+        RewardBundle bundle;
+        bundle.kind = c.kind;
+        bundle.count = c.price;
+        bundle.flag = c.soldOut;
+        bundle.f2 = c.hidden;
+        bundle.sourceRowIndex.set(c.productIndex);
+        bundle.rewards.add(new RewardEntry(1, 10, nullptr, 0));
+        ActionConfirmPopup popup(BundleAction::kLayout, 1, std::make_unique<BundleAction>(bundle, 1));
+        ASSERT_NE(popup.confirmButton(), nullptr) << c.what;
+        MovieClip* tag = static_cast<GameButton*>(popup.confirmButton())->clip();
+        ASSERT_NE(tag, nullptr) << c.what;
+        std::string shownChild;
+        std::string shownText;
+        for (const char* name : pt::kHighlightChildren) {
+            MovieClip* child = tag->findMovieClip(name);
+            if (child != nullptr && child->isVisible()) {
+                shownChild += shownChild.empty() ? name : std::string(" ") + name;
+                shownText = text(child->findTextField(pt::kText)->getText());
+            }
+        }
+        EXPECT_EQ(shownChild, c.child) << c.what;
+        EXPECT_EQ(shownText, c.text) << c.what;
+        const auto& action = static_cast<const BundleAction&>(popup.action());
+        EXPECT_TRUE(action.confirmReady()) << c.what;
+        EXPECT_FALSE(action.refreshesEverySecond()) << c.what;
+    }
+    // Without a clip the tag is not filled: a store offer's button is decorated again every second, any
+    // other offer's is ready.
+    for (const int32_t kind : {4, 0}) {
+        RewardBundle bundle;
+        bundle.kind = kind;
+        bundle.count = 5;
+        BundleAction action(bundle, 1);
+        action.decorateConfirmButton(nullptr);
+        EXPECT_EQ(action.refreshesEverySecond(), kind == 4) << kind;
+    }
+    product->category = productKind;
+}
+
 TEST_F(RewardPopupsTest, ABundleAlreadyShownQueuesNoFollowUp) {
     ReadyHome home(nullptr);
     RewardBundle bundle;

@@ -373,8 +373,9 @@ TEST_F(PopupManagerTest, APopupThatMayNotCloseStaysThroughThePlayersCloses) {
     closeOnly->popup = popup;
     closeOnly->closeOnly = true;
 
-    EXPECT_FALSE(manager->closeTopPopupFromShade());
-    EXPECT_TRUE(sounds.empty()) << "a refused tap on the shade makes no sound";
+    // The shade takes the tap as it does for any popup, with its sound; the popup itself refuses to go.
+    EXPECT_TRUE(manager->closeTopPopupFromShade());
+    EXPECT_EQ(sounds, std::vector<std::string>{Panel::popupButtonSound().c_str()});
     popup->onButtonPressed(*close);
     popup->onBackButton(*close);
     popup->closeViaCloseButton();

@@ -4,8 +4,10 @@
 
 #include "app/CodedBreadcrumbs.h"
 #include "core/LocalizedText.h"
+#include "data/DataTable.h"
 #include "data/GameData.h"
 #include "data/RewardEntry.h"
+#include "data/RowFactory.h"
 #include "data/rows/Table52Data.h"
 #include "home/HomeContext.h"
 #include "render/BatchRenderer.h"
@@ -36,10 +38,11 @@ PanelLook withoutCloseButton() {
     return look;
 }
 
-// The picture of a notice's item: the clip its row names, the export's name past its first ten
-// characters between the picture prefix and suffix.
-std::unique_ptr<DataClipSlot> noticePicture(const GameData* item) {
-    if (item == nullptr || item->getTableId() != 52 || item->getTable() == nullptr) {
+} // namespace
+
+std::unique_ptr<ClipSlot> StripBrowserPopup::noticePicture(const GameData* item) {
+    if (item == nullptr || item->getTableId() != 52 || item->getTable() == nullptr ||
+        item->getTable()->getRowClassId() != rowClassId<Table52Data>()) {
         return nullptr;
     }
     const auto* row = static_cast<const Table52Data*>(item);
@@ -48,8 +51,6 @@ std::unique_ptr<DataClipSlot> noticePicture(const GameData* item) {
     return std::make_unique<DataClipSlot>(row->getClipFile(),
                                           String(sb::kNoticePicturePrefix) + tail + String(sb::kNoticePictureSuffix));
 }
-
-} // namespace
 
 StripBrowserPopup::StripBrowserPopup(ContentBuilder builder)
     : Popup(kKind, String(sb::kClipFile), String(sb::kExport), withoutCloseButton()) {
@@ -162,7 +163,7 @@ GameButton* StripBrowserPopup::addRewardNotice(StripBrowserPopup& popup, const R
                                          localized(sb::kNoticeKey).replace(String(sb::kNoticePlaceholder), name));
     }
     if (MovieClip* picture = notice->findMovieClip(sb::kNoticePicture)) {
-        if (std::unique_ptr<DataClipSlot> slot = noticePicture(item)) {
+        if (std::unique_ptr<ClipSlot> slot = noticePicture(item)) {
             if (auto* place = dynamic_cast<MovieClip*>(picture->getChildByName(sb::kNoticeSlotPlace))) {
                 for (int i = 0; i < place->getInstanceCount(); ++i) {
                     if (DisplayObject* inside = place->getInstance(i)) {

@@ -76,6 +76,10 @@ public:
     // marker (at most the clip's height in steps), then added to the parent. Null otherwise.
     static GameButton* addRewardNotice(StripBrowserPopup& popup, const RewardEntry* reward, const HomeContext* context,
                                        MovieClip& parent);
+    // The picture of a notice's item: the clip its table-52 row names, the export's name past its first ten
+    // characters between the picture prefix and suffix. Null for a row that is not a table-52 card row
+    // (a table of plain rows included).
+    static std::unique_ptr<ClipSlot> noticePicture(const GameData* item);
 
     // The state the page selection keeps (cleared at construction; one value 6).
     struct PageState {

@@ -57,7 +57,7 @@ bool showBundlePrice(MovieClip* tag, const RewardBundle* offer, const String& fr
         resetHighlightChildren(tag);
         return true;
     }
-    const bool available = isOfferAvailableIn(*offer, context);
+    const bool available = isOfferAvailableNow(*offer, context);
     const bool soldOut = offer->isClaimed();
     if (stateClip != nullptr) {
         stateClip->gotoAndStop(offer->price() == 0 && available && !soldOut ? 1 : 0);

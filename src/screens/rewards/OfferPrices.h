@@ -32,7 +32,7 @@ inline constexpr int kStillProductKind = 1;
 // tag.
 bool setProductPriceText(MovieClip* tag, const GameData* productRow);
 // Fills the tag from the offer: a state clip (optional) stops at frame 1 for a free, available offer that
-// is not sold out, else at frame 0; every child is hidden; then a sold-out or unavailable offer shows its
+// is not sold out, else at frame 0; every child is hidden; then a sold-out or unavailable offer (isOfferAvailableNow) shows its
 // status, price kind 2 nothing, price kind 4 the store price, a free offer the localised free text (in a
 // styled field when a style is given), and a price by its kind (kind 0 the discounted pair when the tag
 // has the discount marker and the price is below the regular one, else the amount with the template).

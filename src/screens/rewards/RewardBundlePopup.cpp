@@ -11,6 +11,7 @@
 #include "home/HomeContext.h"
 #include "home/HomeSettings.h"
 #include "screens/rewards/ActionConfirmPopup.h"
+#include "screens/rewards/OfferPrices.h"
 #include "screens/rewards/RewardViews.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
@@ -91,9 +92,9 @@ bool BundleAction::usesAlternateExport(int32_t) const {
 }
 
 void BundleAction::decorateConfirmButton(MovieClip* buttonClip) {
-    if (price_ > 0) {
-        setAmountText(buttonClip, price_, String());
-    }
+    const bool filled = showBundlePrice(buttonClip, bundle_, String(price_text::kFreeKey), nullptr, nullptr, String(),
+                                        currentRewardHomeContext());
+    confirmReady_ = filled || bundle_ == nullptr || bundle_->offerType() != 4;
 }
 
 bool BundleAction::execute() {

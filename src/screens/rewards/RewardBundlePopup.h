@@ -56,8 +56,13 @@ public:
     int getSelectedIndex(int n) const override;
     // Character and item offers (the first entry's reward type 2, 3, 4, 24, 30 or 31) take the alternate export.
     bool usesAlternateExport(int32_t value) const override;
-    // The offer's price on the button (nothing for a free offer).
+    // The offer's price tag on the button (showBundlePrice with the free text): its status when sold out or
+    // not available, the store price, the free label or the amount of its price kind. The button is ready
+    // once the tag is filled; a store offer's button that is not (no clip yet) is decorated again every
+    // second.
     void decorateConfirmButton(MovieClip* buttonClip) override;
+    bool confirmReady() const { return confirmReady_; }
+    bool refreshesEverySecond() const override { return !confirmReady_; }
     // Opens the offer (home command 519 with its index in the home's offer list): true when queued, and
     // when the currency is lacking (a floating text, the shop); any other refusal shows its floating text
     // and leaves the popup open.
@@ -75,6 +80,7 @@ private:
     int32_t firstType_ = 0;
     int32_t price_ = 0;
     bool titleShown_ = true;
+    bool confirmReady_ = false;
 };
 
 // Shows the bundle's confirm popup (centred, with a backing); with followUp, queues the state change to 2

@@ -69,8 +69,7 @@ public:
     void setSubtitle(const String& text);
     // The first dialog button closes the popup.
     void onFirstDialogButton();
-    // The home's panel stays hidden while the popup is up.
-    bool showsHudPanel() const { return false; }
+    // The home's panel stays hidden while the popup is up: Popup::homeShowsMenu's answer (false) stands.
     void refresh() override { ++refreshes_; }
 
     int listType() const { return listType_; }

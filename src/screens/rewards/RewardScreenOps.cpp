@@ -197,12 +197,19 @@ bool isInsideScrollViewport(DisplayObject& object) {
 }
 
 void gotoAndStopRecursive(MovieClip& clip, int frame) {
-    clip.gotoAndStop(frame);
-    for (int i = clip.getNumChildren(); i-- > 0;) {
-        if (auto* child = dynamic_cast<MovieClip*>(clip.getChildAt(i))) {
-            gotoAndStopRecursive(*child, frame);
+    // Every clip below, through plain sprites as well: the children of a sprite child are reached too.
+    const auto descend = [frame](auto& self, Sprite& parent) -> void {
+        for (int i = parent.getNumChildren(); i-- > 0;) {
+            if (auto* child = dynamic_cast<Sprite*>(parent.getChildAt(i))) {
+                if (auto* childClip = dynamic_cast<MovieClip*>(child)) {
+                    childClip->gotoAndStop(frame);
+                }
+                self(self, *child);
+            }
         }
-    }
+    };
+    clip.gotoAndStop(frame);
+    descend(descend, clip);
 }
 
 void growAndTint(DisplayObject& object, float amount, const std::array<float, 3>& multipliers,
