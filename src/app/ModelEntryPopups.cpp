@@ -414,7 +414,7 @@ void EntryCollectingPopup::addEntry(int32_t number) {
 }
 
 bool EntryCollectingPopup::advance() {
-    if (static_cast<size_t>(shown_ + 1) >= entries_.size()) {
+    if (shown_ + 1 >= entryCount()) {
         return false;
     }
     ++shown_;
@@ -422,14 +422,14 @@ bool EntryCollectingPopup::advance() {
 }
 
 int32_t EntryCollectingPopup::shownEntry() const {
-    return shown_ >= 0 && static_cast<size_t>(shown_) < entries_.size() ? entries_[static_cast<size_t>(shown_)] : -1;
+    return entryAt(shown_);
 }
 
 DisplayObject* EntryCollectingPopup::shownItem() {
-    if (shown_ < 0 || static_cast<size_t>(shown_) >= entries_.size()) {
+    if (shown_ < 0 || shown_ >= entryCount()) {
         return nullptr;
     }
-    const String name = String(kItemPrefix) + String::format("%d", entries_[static_cast<size_t>(shown_)]);
+    const String name = String(kItemPrefix) + String::format("%d", entryAt(shown_));
     return getChildByName(name.c_str());
 }
 

@@ -140,6 +140,11 @@ public:
     bool acceptsItemKind(int) const override { return true; }
     void addEntry(int32_t number);
     const std::vector<int32_t>& entries() const { return entries_; }
+    // The number of entries, and the entry at an index (-1 outside the entries).
+    int entryCount() const { return static_cast<int>(entries_.size()); }
+    int32_t entryAt(int index) const {
+        return index >= 0 && index < entryCount() ? entries_[static_cast<size_t>(index)] : -1;
+    }
     // The entries show one at a time, in the order they came: advance moves to the next one (false when
     // there is none after the shown one). The shown entry's item is the child named kItemPrefix + its
     // number (null: no entry shown, or the popup has no item for it); a track delivery starts there.

@@ -277,6 +277,26 @@ TEST_F(ModelEntryPopupsTest, AnAcceptingTopPopupCollectsEntriesAndARefusingOneSt
     EXPECT_EQ(raw->entries(), std::vector<int32_t>{3});
 }
 
+// The collector's entries are counted and read by index; a repeated entry is not added twice, and an index
+// outside the entries reads -1.
+TEST(EntryCollectingPopupEntries, CountAndIndexReadTheCollectedEntriesInTheirOrder) {
+    EntryCollectingPopup empty;
+    EXPECT_EQ(empty.entryCount(), 0);
+    EXPECT_EQ(empty.entryAt(0), -1);
+    EntryCollectingPopup popup;
+    for (int32_t number : {5, 9, 5, 0}) {
+        popup.addEntry(number);
+    }
+    EXPECT_EQ(popup.entryCount(), 3);
+    const struct {
+        int index;
+        int32_t entry;
+    } cases[] = {{0, 5}, {1, 9}, {2, 0}, {3, -1}, {-1, -1}, {1 << 30, -1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(popup.entryAt(c.index), c.entry) << "index " << c.index;
+    }
+}
+
 // The walk finds the collector by its kind (103) and asks the popup whether it is one: another popup of
 // that kind collects nothing and the entry waits.
 TEST_F(ModelEntryPopupsTest, OnlyTheCollectingPopupOfItsKindCollectsEntries) {

@@ -760,6 +760,34 @@ TEST(GearSlotCardTest, AnEmptySlotIsLockedBelowTheUnlockLevel) {
     EXPECT_TRUE(placed->isDisplayOnly());
 }
 
+// Locking a card disables its button and makes the card clip and its children untouchable; unlocking
+// reverses both, whatever the card showed before.
+TEST(GearSlotCardTest, ALockedCardsButtonIsDisabledAndItsClipTakesNoTouches) {
+    registerGearCards();
+    std::unique_ptr<GearSlotCard> card = GearSlotCard::createForSlot(3, nullptr, 0, nullptr, 0, nullptr);
+    GameButton* button = card->button();
+    MovieClip* clip = card->cardClip();
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(clip, nullptr);
+    Sprite* child = nullptr;
+    for (int i = 0; i < clip->getNumChildren() && child == nullptr; ++i) {
+        child = dynamic_cast<Sprite*>(clip->getChildAt(i));
+    }
+    ASSERT_NE(child, nullptr) << "the card clip holds a clip child";
+    EXPECT_FALSE(card->isLocked());
+    const struct {
+        bool locked;
+    } steps[] = {{true}, {true}, {false}, {true}, {false}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.locked ? "locked" : "unlocked");
+        card->setLocked(step.locked);
+        EXPECT_EQ(card->isLocked(), step.locked);
+        EXPECT_EQ(button->isEnabled(), !step.locked);
+        EXPECT_EQ(clip->isInteractive(), !step.locked);
+        EXPECT_EQ(child->isInteractive(), !step.locked);
+    }
+}
+
 // A type-5 entry gets a gear card of style 7 in the slot card area, in front of the placeholder's place and
 // not touchable, and the view deletes it with itself.
 TEST(RewardItemViewTest, AType5EntryShowsItsGearCardInTheSlotArea) {

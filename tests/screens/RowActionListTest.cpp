@@ -158,6 +158,37 @@ TEST_F(RowActionListTest, ThePanelsActOnTheSelectedRowAndThenForgetIt) {
     EXPECT_TRUE(owner.groupPages.size() == 1u) << "one press, one action";
 }
 
+// A reset leaves the list as made: panels closed without an entry, no row, the remembered y kNoY; the
+// rows and the scroll list stay.
+TEST_F(RowActionListTest, AResetClosesThePanelsAndForgetsTheSelectedRowAndItsY) {
+    struct Case {
+        const char* name;
+        bool selectFirst;
+    };
+    const Case cases[] = {{"a row selected", true}, {"nothing selected", false}};
+    float y = 0.0f;
+    DisplayObject* row = addRow(LongId(4, 40), true, y);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.selectFirst) {
+            list->selectRow(*row);
+            ASSERT_TRUE(list->panelSet().isOpen());
+            ASSERT_EQ(list->selectedRow(), row);
+        }
+        list->reset();
+        EXPECT_FALSE(list->panelSet().isOpen());
+        EXPECT_EQ(list->panelSet().target(), nullptr);
+        EXPECT_EQ(list->selectedRow(), nullptr);
+        EXPECT_FLOAT_EQ(list->selectedY(), RowActionList::kNoY);
+        EXPECT_EQ(list->rowCount(), 1);
+        EXPECT_TRUE(list->scrollList()->isVisible());
+        list->selectRow(*row);
+        ASSERT_NE(list->panelSet().target(), nullptr) << "the same row opens the panels again";
+        EXPECT_EQ(*list->panelSet().target(), LongId(4, 40));
+        list->reset();
+    }
+}
+
 TEST_F(RowActionListTest, AfterHidingTheActionsSelectingARowShowsThePanelsBesideIt) {
     float y = 0.0f;
     DisplayObject* first = addRow(LongId(2, 20), true, y);

@@ -115,8 +115,7 @@ void RowActionList::hideActions(bool visible) {
         scroll_->setVisible(visible);
         scroll_->setInteractive(visible);
     }
-    panelSet_->close();
-    forgetSelection();
+    reset();
 }
 
 DisplayObject* RowActionList::appendRow(std::unique_ptr<DisplayObject> row, float x, float& y) {
@@ -149,11 +148,13 @@ void RowActionList::onButtonPressed(Button& button) {
     } else {
         return;
     }
-    panelSet_->close();
-    forgetSelection();
+    reset();
 }
 
-void RowActionList::forgetSelection() {
+void RowActionList::reset() {
+    if (panelSet_ != nullptr) {
+        panelSet_->close();
+    }
     selected_ = nullptr;
     selectedY_ = kNoY;
 }

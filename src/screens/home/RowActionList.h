@@ -66,14 +66,16 @@ public:
     // Per frame: the scroll list and the rows, the panels' pointer and show/hide transition; the panels
     // close when the selected row moves (a scrolled list).
     void update(float dt);
-    // The scroll list shown and interactive (or not); the panels forget their entry; no row selected.
+    // The scroll list shown and interactive (or not), then reset.
     void hideActions(bool visible);
+    // The panels forget their entry and close, no row is selected and the remembered y is kNoY again.
+    void reset();
     // Takes the row into the list's content with its centre at (x, y + h / 2) and moves y down by its
     // height h. The list keeps its rows until it ends; a null row is ignored.
     DisplayObject* appendRow(std::unique_ptr<DisplayObject> row, float x, float& y);
 
     // The panels report here: 8019 opens the group page of the shown entry, 8023 runs the selected row's
-    // action; both then close the panels and forget the selection.
+    // action; both then reset the list.
     void onButtonPressed(Button& button) override;
     const String& listenerText() const override { return name_; }
 
@@ -87,7 +89,6 @@ public:
     int rowCount() const { return static_cast<int>(rows_.size()); }
 
 private:
-    void forgetSelection();
     void updateListItems(float dt) override;
     bool isItemHighlighted(const DisplayObject& item) const override { return owner_.rowIsHighlighted(item); }
     void onListDragging() override { owner_.onRowListDragging(); }

@@ -244,6 +244,16 @@ void GearSlotCard::setDisplayOnly(bool displayOnly) {
     }
 }
 
+void GearSlotCard::setLocked(bool locked) {
+    locked_ = locked;
+    if (button_ != nullptr) {
+        button_->setEnabled(!locked);
+    }
+    if (MovieClip* clip = cardClip()) {
+        clip->setInteractive(!locked);
+    }
+}
+
 TransientPopup* GearSlotCard::showInfoBubble(bool flag, int offset, bool compact) const {
     return item_->item() != nullptr ? showCardInfoBubble(*item_, cardClip(), flag, offset, compact) : nullptr;
 }

@@ -89,6 +89,10 @@ public:
     // The flash child shown and played once from its first frame.
     void playFlash();
     void setDisplayOnly(bool displayOnly);
+    // A locked card's button is disabled and its clip, with everything in it, takes no touches; unlocking
+    // gives both back.
+    void setLocked(bool locked);
+    bool isLocked() const { return locked_; }
     // The item's information bubble at the card's clip (showCardInfoBubble); null for a slot card.
     TransientPopup* showInfoBubble(bool flag, int offset, bool compact) const;
 
@@ -124,6 +128,7 @@ private:
     const GameData* record_ = nullptr;
     bool selected_ = false;
     bool displayOnly_ = false;
+    bool locked_ = false;
     bool unlockEffectRunning_ = false;
 };
 
