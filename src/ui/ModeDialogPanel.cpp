@@ -49,6 +49,11 @@ ModeDialogPanel::ModeDialogPanel(int kind, std::unique_ptr<PanelTextProvider> pr
     }
     first_ = addButtonWithId("ok_btn", 0);
     second_ = addButtonWithId("cancel_btn", 1);
+    for (MovieClip* holder : {clip, inner}) {
+        if (extra_ == nullptr && holder != nullptr && holder->getChildByName(kExtraButton) != nullptr) {
+            extra_ = addButtonWithId(kExtraButton, 3);
+        }
+    }
     // The text boxes take the provider's sizes, centred where the clip put them.
     const char* const fields[2] = {"title", "message"};
     for (int i = 0; i < 2 && provider_ != nullptr; ++i) {
@@ -101,6 +106,10 @@ void ModeDialogPanel::onButtonPressed(Button& button) {
         onFirstButton();
     } else if (&button == second_) {
         onSecondButton();
+    } else if (extra_ != nullptr && &button == extra_) {
+        if (extraOption_) {
+            onExtraAction();
+        }
     } else {
         Popup::onButtonPressed(button);
     }
