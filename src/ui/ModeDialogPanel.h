@@ -67,6 +67,9 @@ public:
     // dialog's extra action; without the option it does nothing.
     static constexpr const char kExtraButton[] = "extra_btn";
     Button* extraButton() const { return extra_; }
+    // Makes the clip's child of that name the fourth button (once; the constructor asks for kExtraButton);
+    // whether the dialog has one.
+    bool attachExtraButton(const char* name = kExtraButton);
     void setExtraOption(bool on) { extraOption_ = on; }
     bool extraOption() const { return extraOption_; }
     const String& shownTitle() const { return title_; }
