@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "app/GroupState.h"
 #include "app/HomeMode.h"
 #include "app/ScreenPopupMaker.h"
 #include "app/HomeScreenActions.h"
@@ -405,6 +406,37 @@ void ModelEntryPopup::onActionButton(Button* /*button*/, int id) {
     if (getKind() == 51 && code >= 0 && home_ != nullptr) {
         home_->refreshHomeScreen(1, nullptr); // the list shows the entry gone
     }
+}
+
+void EntryCollectingPopup::onButtonPressed(Button& button) {
+    const String& name = button.getName();
+    PopupManager* popups = PopupManager::findInstance();
+    if (name == kListButton) {
+        if (pending_) {
+            requestPendingList(0);
+        }
+        return;
+    }
+    if (name == kSocialButton) {
+        if (popups != nullptr && GroupState::getInstance().isInGroup() &&
+            popups->findPopupByType(kSocialPanelKind) == nullptr && PopupKindRegistry::instance().isRegistered(kSocialPanelKind)) {
+            popups->showPopup(PopupKindRegistry::instance().create(kSocialPanelKind));
+        }
+        return;
+    }
+    if (name == kHelpButton) {
+        if (popups != nullptr && PopupKindRegistry::instance().isRegistered(kHelpPopupKind)) {
+            popups->showPopup(PopupKindRegistry::instance().create(kHelpPopupKind), false, true);
+        }
+        return;
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (name == kTabButtons[i]) {
+            setTab(i);
+            return;
+        }
+    }
+    Popup::onButtonPressed(button);
 }
 
 void EntryCollectingPopup::addEntry(int32_t number) {

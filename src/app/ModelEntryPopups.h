@@ -168,8 +168,35 @@ public:
         return !listeners_.empty();
     }
 
+    // Its buttons, by name: the list button asks for the pending list (mode 0) while the popup's pending
+    // flag is set; the social button opens the social panel (kind 66, unforced) while the player is in a
+    // group and no such panel is open; the help button shows the help pages (kind 172) forced; the two
+    // tab buttons switch to tab 0 and 1; any other button is the popup's own (close and the rest).
+    static constexpr const char kListButton[] = "list_btn";
+    static constexpr const char kSocialButton[] = "social_btn";
+    static constexpr const char kHelpButton[] = "help_btn";
+    static constexpr const char* kTabButtons[2] = {"tab0_btn", "tab1_btn"};
+    static constexpr int kSocialPanelKind = 66;
+    static constexpr int kHelpPopupKind = 172;
+    void onButtonPressed(Button& button) override;
+    void setPending(bool pending) { pending_ = pending; }
+    bool pending() const { return pending_; }
+    int tab() const { return tab_; }
+    void setTab(int tab) { tab_ = tab; }
+    // The pending list request: the mode asked for last (-1: none yet) and how many went out.
+    void requestPendingList(int mode) {
+        lastListMode_ = mode;
+        ++listRequests_;
+    }
+    int lastListMode() const { return lastListMode_; }
+    int listRequests() const { return listRequests_; }
+
 private:
     std::vector<int32_t> entries_;
+    bool pending_ = false;
+    int tab_ = 0;
+    int lastListMode_ = -1;
+    int listRequests_ = 0;
     int shown_ = -1; // index into entries_; -1 before the first advance
     std::vector<MessageListener> listeners_;
 };

@@ -78,6 +78,23 @@ StyledTextField* toStyledFieldFromSource(TextField* field, const NamedRowRefs* s
     return styled;
 }
 
+StyledTextField* setChildTextFromTextSource(MovieClip& clip, const char* name, const NamedRowRefs* source) {
+    DisplayObject* found = clip.findDescendantByName(String(name));
+    TextField* field = found != nullptr && found->isTextField() ? static_cast<TextField*>(found) : nullptr;
+    if (field == nullptr) {
+        debugLog(String::format("no text field \"%s\" for the text source", name).c_str());
+        return nullptr;
+    }
+    StyledTextField* styled = TextField::toStyledField(field);
+    if (styled == nullptr) {
+        return nullptr;
+    }
+    styled->setText(source != nullptr ? source->name : String());
+    styled->sourceStyle = source != nullptr ? source->rowB : 0;
+    styled->sourceNumber = source != nullptr ? source->value : 0;
+    return styled;
+}
+
 void PlayerInfoField::refresh(const HomeMode* home) {
     TextField* field = clip_ != nullptr ? clip_->findTextFieldByString(fieldName_) : nullptr;
     if (field == nullptr) {

@@ -41,6 +41,10 @@ void fillFromTextSource(TextField& field, const NamedRowRefs* source, const Stri
 // TextField::toStyledField, then the styled field shows `text` when it is not empty, else the source's
 // name (no change without a source). A field that cannot be styled is logged and gives null.
 StyledTextField* toStyledFieldFromSource(TextField* field, const NamedRowRefs* source, const String& text);
+// The clip's text field of that name (found below the clip) made a styled field in its place (created
+// once), showing the source's name (the empty text without a source), its style row id (row B) and its
+// number (value). A missing field is logged with its name and gives null.
+StyledTextField* setChildTextFromTextSource(MovieClip& clip, const char* name, const NamedRowRefs* source);
 
 // The player's text field of a clip, by name: each refresh fills it from the player's text source. The
 // field's font size and y are taken on the first refresh and put back on every later one, so that a text

@@ -49,6 +49,7 @@ ModeDialogPanel::ModeDialogPanel(int kind, std::unique_ptr<PanelTextProvider> pr
     }
     first_ = addButtonWithId("ok_btn", 0);
     second_ = addButtonWithId("cancel_btn", 1);
+    attachExtraButton();
     // The text boxes take the provider's sizes, centred where the clip put them.
     const char* const fields[2] = {"title", "message"};
     for (int i = 0; i < 2 && provider_ != nullptr; ++i) {
@@ -65,6 +66,17 @@ ModeDialogPanel::ModeDialogPanel(int kind, std::unique_ptr<PanelTextProvider> pr
 }
 
 ModeDialogPanel::~ModeDialogPanel() = default;
+
+bool ModeDialogPanel::attachExtraButton(const char* name) {
+    MovieClip* clip = getClip();
+    MovieClip* inner = content() != nullptr ? content()->getClip() : nullptr;
+    for (MovieClip* holder : {clip, inner}) {
+        if (extra_ == nullptr && holder != nullptr && holder->getChildByName(name) != nullptr) {
+            extra_ = addButtonWithId(name, 3);
+        }
+    }
+    return extra_ != nullptr;
+}
 
 void ModeDialogPanel::setMode(int mode) {
     mode_ = mode;
@@ -101,6 +113,10 @@ void ModeDialogPanel::onButtonPressed(Button& button) {
         onFirstButton();
     } else if (&button == second_) {
         onSecondButton();
+    } else if (extra_ != nullptr && &button == extra_) {
+        if (extraOption_) {
+            onExtraAction();
+        }
     } else {
         Popup::onButtonPressed(button);
     }

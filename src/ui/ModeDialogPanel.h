@@ -63,6 +63,15 @@ public:
     void setMode(int mode);
     Button* firstButton() const { return first_; }
     Button* secondButton() const { return second_; }
+    // The fourth button ("extra_btn", when the clip has one): while its option is set a press runs the
+    // dialog's extra action; without the option it does nothing.
+    static constexpr const char kExtraButton[] = "extra_btn";
+    Button* extraButton() const { return extra_; }
+    // Makes the clip's child of that name the fourth button (once; the constructor asks for kExtraButton);
+    // whether the dialog has one.
+    bool attachExtraButton(const char* name = kExtraButton);
+    void setExtraOption(bool on) { extraOption_ = on; }
+    bool extraOption() const { return extraOption_; }
     const String& shownTitle() const { return title_; }
     const String& shownMessage() const { return message_; }
     PanelTextProvider* textProvider() const { return provider_.get(); }
@@ -75,12 +84,15 @@ protected:
     void showMessage(const String& message);
     virtual void onFirstButton() = 0;
     virtual void onSecondButton() = 0;
+    virtual void onExtraAction() {}
 
 private:
     std::unique_ptr<PanelTextProvider> provider_;
     int mode_ = 0;
     Button* first_ = nullptr;
     Button* second_ = nullptr;
+    Button* extra_ = nullptr;
+    bool extraOption_ = false;
     String title_;
     String message_;
 };

@@ -19,6 +19,10 @@ public:
     const void* inlineObject = nullptr;
     bool hasInlineObject = false;
     String lastFittedText;
+    // As a text source filled it (setChildTextFromTextSource, app/RowTextSupport.h): the id of the style row
+    // that decorates the text (0: none) and the source's number.
+    int32_t sourceStyle = 0;
+    int32_t sourceNumber = 0;
 };
 
 } // namespace ql

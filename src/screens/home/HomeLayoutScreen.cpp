@@ -59,6 +59,7 @@
 #include "screens/home/SoloPanel.h"
 #include "ui/Button.h"
 #include "ui/CheckButton.h"
+#include "ui/KeptText.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipInit.h"
 #include "ui/ConnectionPopup.h"

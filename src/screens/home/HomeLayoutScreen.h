@@ -31,6 +31,7 @@ class NameBadge;
 class ProgressPreview;
 class ToggleWidget;
 class HomeMode;
+class KeptText;
 class MapPreview;
 class HomeEventLists;
 class GameData;
@@ -323,7 +324,18 @@ public:
     void refreshRoomDependentButtons();
     // Each member info button answers presses exactly while its place's view stands with its info panel.
     void refreshMemberInfoButtons();
+    // The three slot buttons (slot_1 .. slot_3) show the selected characters of index 0, 1 and 2 (none
+    // beyond the list) without moving their markers (screens/home/SlotButton.h).
     void refreshCharacterButtons();
+    // The side-menu button's label: its font size and y as first seen, then the room or home text,
+    // fitted; the message button's label keeps its own text (a KeptText made once).
+    static constexpr const char kSideMenuRoomKey[] = "home.side_menu.room";
+    static constexpr const char kSideMenuHomeKey[] = "home.side_menu.home";
+    static constexpr const char kSideMenuMessagesKey[] = "home.side_menu.messages";
+    void refreshSideMenuLabels(bool roomView);
+    // The member buttons' free flag: set on the plain home, while neither the room view nor the solo
+    // panel stands (refreshed with the room buttons).
+    bool memberButtonsFree() const { return memberButtonsFree_; }
     void requestRoomChoice(int slot);
     void refreshAllViews();
     // A character's side choice of slot 0 (flag clear) or 1 changed: the views showing that character (the
@@ -537,6 +549,10 @@ private:
     bool developerTitled_ = false;
     bool roomButton1Allowed_ = true;  // the first room button as the last team refresh decided
     bool roomButton4BaseTaken_ = false;
+    bool memberButtonsFree_ = false;
+    int sideMenuLabelSize_ = -1; // the side-menu label's font size and y as first seen (-1: not yet)
+    float sideMenuLabelY_ = 0.0f;
+    std::unique_ptr<KeptText> messageLabel_;
     float roomButton4BaseY_ = 0.0f;
     bool developerShown_ = false; // as last applied (the row stands moved while it shows)
     String shownRoomCode_;

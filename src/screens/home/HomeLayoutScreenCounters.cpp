@@ -75,7 +75,10 @@ void HomeLayoutScreen::refreshCounters() {
         const bool unchanged = countersShown_[index].same(clip, count, showZero, highlight);
         refreshCounterBadge(unchanged ? nullptr : clip, count, showZero, highlight, &total, &anyShown);
     };
-    badge(0, kHomeCounterButton1, home != nullptr ? countClaimableContextEntries(home->logic()) : 0, true, false);
+    // Counter 1: the claimable context entries and the count the model keeps beside its lists.
+    const HomeModel* model = currentHomeModel();
+    const int32_t extra = model != nullptr ? model->extraCount() : 0;
+    badge(0, kHomeCounterButton1, home != nullptr ? countClaimableContextEntries(home->logic()) + extra : 0, true, false);
     const HomeScreenHolder* holder = home != nullptr ? home->controller() : nullptr;
     badge(1, kHomeCounterButton2, holder != nullptr ? holder->secondCounterCount : 0, true, false);
     const QLIDManager* account = getQLIDManager();
@@ -167,7 +170,7 @@ void HomeLayoutScreen::refreshEventTimerLabel(MovieClip* clip) {
         String text = localizedTextOr("home.level.event_timer", "x{0} {1}");
         text = text.replace(String("{0}"), String::format("%d", value))
                    .replace(String("{1}"), formatTimeSpan(static_cast<int>(std::min<int64_t>(left, INT32_MAX))));
-        timer->setText(text);
+        timer->setTextFitted(text);
     }
 }
 

@@ -11,6 +11,8 @@
 #include "home/PlayerState.h"
 #include "screens/cards/EntryBrowserPopup.h"
 #include "screens/home/HomeCharacterArea.h"
+#include "screens/home/HomeLayoutNames.h"
+#include "screens/home/SlotButton.h"
 #include "screens/home/MemberView.h"
 #include "screens/home/RoomView.h"
 #include "ui/Popup.h"
@@ -73,6 +75,13 @@ void HomeLayoutScreen::unregisterEvents() {
 
 void HomeLayoutScreen::refreshCharacterButtons() {
     ++hookCalls_[static_cast<size_t>(kCharacterButtonsHook)];
+    static const std::vector<const GameData*> kNone;
+    const std::vector<const GameData*>& selected = characters_ != nullptr ? characters_->selectedCharacters() : kNone;
+    for (int i = 0; i < 3; ++i) {
+        MovieClip* slot = findPartChild(homeName(kHomeSlot1 + i));
+        const GameData* row = static_cast<size_t>(i) < selected.size() ? selected[static_cast<size_t>(i)] : nullptr;
+        refreshSlotButton(findButtonIn(homeName(kHomeSlotButton), slot), row, SlotMarkerMove::kStill);
+    }
 }
 
 void HomeLayoutScreen::requestRoomChoice(int slot) {

@@ -3,6 +3,8 @@
 #include "screens/home/HomeRoomButtons.h"
 
 #include "app/HomeMode.h"
+#include "app/HomeScreenHolder.h"
+#include "core/LocalizedText.h"
 #include "app/HomeUiContext.h"
 #include "home/EntryQueries.h"
 #include "home/HomeModel.h"
@@ -12,7 +14,9 @@
 #include "screens/home/HomeLayoutScreen.h"
 #include "screens/home/MemberView.h"
 #include "ui/Button.h"
+#include "ui/KeptText.h"
 #include "ui/MovieClip.h"
+#include "ui/TextField.h"
 
 namespace ql {
 
@@ -117,7 +121,52 @@ void HomeLayoutScreen::refreshRoomDependentButtons() {
     for (const char* name : kRoomLinks) {
         showChild(links, name, in.leftView && in.rightView && !in.roomView);
     }
+
+    // The second button of the list stands for a team outside the room view; the side-menu and developer
+    // buttons as every frame has them.
+    if (buttonList_.size() > 1 && buttonList_[1] != nullptr) {
+        buttonList_[1]->setVisible(!in.roomView && teamSize() > 1);
+    }
+    if (messageButton_ != nullptr) {
+        messageButton_->setVisible(canShowSideMenu());
+    }
+    applyDeveloperButton();
+    refreshSideMenuLabels(in.roomView);
+    // The group room button is dimmed with others in the room or the room view, else until a group
+    // reward waits.
+    if (Button* groupRoom = findRoleButton(kHomeGroupModeRoomButton)) {
+        const HomeScreenHolder* holder = home != nullptr ? home->controller() : nullptr;
+        const bool others = rooms != nullptr && rooms->memberCount() > 1;
+        groupRoom->setDimmed(others || in.roomView || holder == nullptr || !holder->pendingGroup, true);
+    }
+    memberButtonsFree_ = !in.roomView && soloPanel_ == nullptr;
     refreshMemberInfoButtons();
+}
+
+void HomeLayoutScreen::refreshSideMenuLabels(bool roomView) {
+    if (Button* side = sideMenuButton_) {
+        MovieClip* clip = side->getOwnerClip();
+        if (TextField* label = clip != nullptr ? clip->findTextField(GameButton::kLabelName) : nullptr) {
+            if (sideMenuLabelSize_ < 0) {
+                sideMenuLabelSize_ = label->getFontSize();
+                sideMenuLabelY_ = label->getY();
+            } else {
+                label->setFontSize(sideMenuLabelSize_);
+                label->setY(sideMenuLabelY_);
+            }
+            label->setTextFitted(localizedTextOr(roomView ? kSideMenuRoomKey : kSideMenuHomeKey,
+                                                 roomView ? "Room" : "Menu"));
+        }
+    }
+    if (messageLabel_ == nullptr && messageButton_ != nullptr) {
+        MovieClip* clip = messageButton_->getOwnerClip();
+        if (TextField* label = clip != nullptr ? clip->findTextField(GameButton::kLabelName) : nullptr) {
+            messageLabel_ = std::make_unique<KeptText>(*label);
+        }
+    }
+    if (messageLabel_ != nullptr) {
+        messageLabel_->setText(localizedTextOr(kSideMenuMessagesKey, "Messages"));
+    }
 }
 
 void HomeLayoutScreen::refreshMemberInfoButtons() {
