@@ -119,6 +119,8 @@ public:
 
     // Enter's build: the layout, the badge layer and the panels.
     virtual void layout() { ++layouts; }
+    // Every layout part of the screen shown or hidden: the solo panel hides them while it shows.
+    virtual void setLayoutPartsVisible(bool /*visible*/) {}
     virtual void refreshBadgeLayer() { ++badgeRefreshes; }
     // The panels go on, the home bar above them (its index is where it returns after a lift).
     virtual void buildPanels() {

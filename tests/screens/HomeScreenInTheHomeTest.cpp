@@ -31,6 +31,8 @@
 #include "data/rows/Table01Data.h"
 #include "files/VirtualFileSystem.h"
 #include "screens/home/HomeLayoutNames.h"
+#include "screens/home/SoloPanel.h"
+#include "ui/ScreenAnchoredParts.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
 #include "home/HomeModel.h"
@@ -127,6 +129,42 @@ TEST_F(HomeScreenInTheHomeTest, TheEnteredHomeShowsTheLayoutScreenAndItsPressesQ
     screen.onButtonPressed(*screen.findRoleButton(kHomeCounterButton2));
     EXPECT_FALSE(screen.sideMenuOpen());
     EXPECT_EQ(screen.overlayCloses, closes + 1);
+}
+
+// While the beginner's solo panel shows, every layout part of the home screen stands hidden; a room view
+// taking its place brings them back, and leaving the room (a new panel) hides them again. A panel made
+// alone touches no screen.
+TEST_F(HomeScreenInTheHomeTest, TheLayoutPartsStandHiddenWhileTheSoloPanelShows) {
+    HomeLayoutScreen& screen = enterHome();
+    // The parts the sample layout has (it need not fill every anchor).
+    auto partsVisible = [&screen](bool visible) {
+        int found = 0;
+        for (int kind = 0; kind < kScreenAnchorKinds; ++kind) {
+            if (const MovieClip* layoutPart = screen.part(kind)) {
+                ++found;
+                if (layoutPart->isVisible() != visible) {
+                    return false;
+                }
+            }
+        }
+        return found > 0;
+    };
+    std::unique_ptr<SoloPanel> panel = SoloPanel::create(&screen);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(partsVisible(false)) << "hidden as the panel shows";
+    panel->setVisible(false);
+    EXPECT_TRUE(partsVisible(true));
+    panel->setVisible(true);
+    EXPECT_TRUE(partsVisible(false));
+    // Let go the way the screen lets a panel go: detached and hidden, deleted at the next update.
+    screen.deferDelete(std::move(panel));
+    EXPECT_TRUE(partsVisible(true));
+    screen.update(0.016f);
+    EXPECT_TRUE(partsVisible(true)) << "the deletion itself changes nothing";
+
+    std::unique_ptr<SoloPanel> alone = SoloPanel::create(nullptr);
+    alone->setVisible(true);
+    EXPECT_TRUE(partsVisible(true)) << "a panel made alone touches no screen";
 }
 
 // Turning value 73 on while entry 14 is selected moves the stored choice to entry 1 and refreshes the home in

@@ -580,6 +580,60 @@ TEST_F(HomeStatusWidgetsTest, TheGroupBannerMarksTheEventsEntry) {
     }
 }
 
+// The title of a group event by its team size n (the members it holds) and c (its places): kind 1 shows
+// the team label with "n/c"; otherwise two members give the pair label (full at two places), one the one
+// label (full at one place) with the member's name, three or more the three label with the first two
+// names, and an empty team leaves the member line empty.
+TEST_F(HomeStatusWidgetsTest, TheGroupEventsTitleFollowsItsTeamSizeAndPlaces) {
+    MovieClip* clip = screen->bannerButton()->getOwnerClip();
+    ASSERT_NE(clip, nullptr);
+    MovieClip* content = clip->findMovieClip(homeName(kHomeBannerContent));
+    ASSERT_NE(content, nullptr);
+    MovieClip* title = content->findMovieClip(homeName(kHomeBannerTitle));
+    ASSERT_NE(title, nullptr);
+    const TextField* titleText = title->findTextField(homeName(kHomeBannerTitleText));
+    ASSERT_NE(titleText, nullptr);
+    const TextField* line = content->findTextField(homeName(kHomeBannerMemberLine));
+    ASSERT_NE(line, nullptr);
+    const struct {
+        int32_t kind, members, places;
+        const char* label; // null: the title stays as it was
+        const char* line;
+    } cases[] = {
+        {0, 2, 2, kBannerTitlePairFull, ""},  {0, 2, 3, kBannerTitlePair, ""},
+        {0, 1, 1, kBannerTitleOneFull, "m0"}, {0, 1, 3, kBannerTitleOne, "m0"},
+        {0, 3, 4, kBannerTitleThree, "m0, m1"}, {0, 4, 5, kBannerTitleThree, "m0, m1"},
+        {0, 0, 3, nullptr, ""},               {1, 2, 3, kBannerTitleTeam, nullptr},
+    };
+    GroupState& group = GroupState::getInstance();
+    int32_t host = 100;
+    int shows = screen->groupBanner()->shows();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", " << c.members << " of " << c.places);
+        ++host;
+        test::BannerTeamFields team{LongId(4, host), LongId(9, host), c.kind, c.places, 1, 3, true, {}};
+        for (int32_t i = 0; i < c.members; ++i) {
+            team.members.emplace_back(LongId(9, 1000 * host + i), String::format("m%d", i));
+        }
+        test::sendTeams(group, {team}, true);
+        for (int i = 0; i < 40 && screen->groupBanner()->shows() == shows; ++i) {
+            frame(0.05f);
+        }
+        shows = screen->groupBanner()->shows();
+        ASSERT_NE(screen->groupBanner()->shownEvent(), nullptr);
+        ASSERT_EQ(*screen->groupBanner()->shownEvent(), LongId(9, host));
+        if (c.label != nullptr) {
+            EXPECT_EQ(title->getCurrentFrame(), title->getFrameIndexByLabel(c.label));
+        }
+        if (c.line != nullptr) {
+            EXPECT_EQ(line->getText(), String(c.line));
+        }
+        if (c.kind == 1) {
+            EXPECT_EQ(titleText->getText(), String::format("%d/%d", c.members, c.places));
+        }
+    }
+}
+
 // The group data refreshes the home screen's group panel, joining, again and leaving alike; the group
 // mates' teams do not.
 TEST_F(HomeStatusWidgetsTest, TheGroupDataRefreshesTheGroupPanel) {

@@ -85,7 +85,7 @@ public:
     // Layout lookups.
     MovieClip* part(int kind) const;
     // Every layout part shown or hidden (the solo panel hides them while it shows).
-    void setLayoutPartsVisible(bool visible);
+    void setLayoutPartsVisible(bool visible) override;
     MovieClip* findPartChild(const char* name) const;
     Button* findButton(const char* name) const;
     Button* findButtonIn(const char* name, const MovieClip* clip) const;

@@ -100,6 +100,16 @@ SoloPanel::SoloPanel(HomeScreen* homeScreen) : homeScreen_(homeScreen) {
         }
     }
     refresh();
+    if (homeScreen_ != nullptr) {
+        homeScreen_->setLayoutPartsVisible(!isVisible());
+    }
+}
+
+void SoloPanel::setVisible(bool visible) {
+    ScalableWidget::setVisible(visible);
+    if (homeScreen_ != nullptr) {
+        homeScreen_->setLayoutPartsVisible(!visible);
+    }
 }
 
 SoloPanel::~SoloPanel() {

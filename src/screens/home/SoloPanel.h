@@ -69,6 +69,9 @@ public:
     void refresh();
     void onButtonPressed(Button& button) override;
     void update(float dt) override;
+    // The home screen's layout parts stand hidden while the panel shows and come back when it is hidden
+    // (as the deferred deletes hide it when a room view or a new panel takes its place).
+    void setVisible(bool visible) override;
 
     const Table15Data* row() const { return row_; }
     GameButton* playButton() const { return playButton_; }
