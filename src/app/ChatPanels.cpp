@@ -134,10 +134,13 @@ void ChatPanelBase::setDrawerOpen(bool open) {
 }
 
 void ChatPanelBase::showDrawerEntry() {
+    // Follows the open flag's changes only: the entry's own visible flag also changes with the panel's root
+    // (hiding a sprite hides what it holds), and a hidden panel must not take the keyboard back.
     TextField* entry = drawerField != nullptr ? drawerField->field() : nullptr;
-    if (entry == nullptr || entry->isVisible() == drawerOpen) {
+    if (entry == nullptr || drawerEntryShown_ == drawerOpen) {
         return;
     }
+    drawerEntryShown_ = drawerOpen;
     entry->setVisible(drawerOpen);
     drawerField->setActive(drawerOpen);
 }

@@ -148,6 +148,7 @@ protected:
     std::unique_ptr<LimitedInputField> drawerInput_;
 
     std::unique_ptr<StreamList> chatList_;
+    bool drawerEntryShown_ = false; // what showDrawerEntry last made of the drawer's entry
     float openFraction_ = 0.0f;
     bool listShown_ = false;
 };

@@ -323,6 +323,15 @@ TEST_F(ChatPanelDrawerSendTest, TheOpenDrawerShowsItsEntryAndTakesTheKeyboard) {
         panel->update(0.016f);
         EXPECT_FALSE(entry->isVisible()) << "collapsed: the entry goes with the drawer";
         EXPECT_NE(currentTextInput(), panel->drawerField);
+
+        // Hiding the panel's root hides the open drawer's entry with it; the next frame leaves it so.
+        panel->onButtonPressed(*panel->chatButton);
+        ASSERT_EQ(currentTextInput(), panel->drawerField);
+        panel->drawerField->setActive(false);
+        panel->root->setVisible(false);
+        panel->update(0.016f);
+        EXPECT_NE(currentTextInput(), panel->drawerField) << "a hidden panel takes no keyboard";
+        panel->setDrawerOpen(false);
     }
 }
 

@@ -141,7 +141,14 @@ void BattleResultUiTest::run() {
         if (!ended || before < 0) {
             break;
         }
-        Button* button = onMain([] { return openPanel()->continueButton(); });
+        Button* button = onMain([]() -> Button* {
+            CompositePanel* panel = openPanel(); // the popup may have gone since the last look
+            return panel != nullptr ? panel->continueButton() : nullptr;
+        });
+        if (button == nullptr) {
+            check(false, String("result"), String("the popup's continue button went before its tap"));
+            break;
+        }
         pressButton(button);
         pollUntil([this, before] { return panelState() != before; }, String("the popup took the continue tap"));
         last = panelState();
