@@ -8,6 +8,7 @@
 
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
+#include "app/HomeShortcuts.h"
 #include "app/HomeUiContext.h"
 #include "app/IntroMapPopup.h"
 #include "app/ModeManager.h"
@@ -39,6 +40,7 @@
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
 #include "ui/MovieClip.h"
+#include "ui/PanelOperations.h"
 #include "ui/PopupManager.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
@@ -273,10 +275,13 @@ std::shared_ptr<ClipFile> makeDraftFile() {
     w.addTextField(336, String());
     w.addShape(337, {{-60, -12, 60, 12, 70, 90, 140, 255}});
     w.addTimeline(358, {{337, String("face")}});
+    // Where the popup's own hint points (the text beside the character).
+    w.addShape(338, {{-40, -100, 40, -80, 60, 70, 100, 255}});
+    w.addTimeline(359, {{338, String("face")}});
     w.addTimeline(357, {{330, String("bg")}, {331, String("loadout_character")}, {332, String("loadout_item")},
                         {333, String("loadout_gear_1")}, {334, String("loadout_gear_2")}, {356, String("content")},
                         {336, String("loadout_entry")}, {358, String("item_btn")}, {358, String("gear_1_btn")},
-                        {358, String("gear_2_btn")}});
+                        {358, String("gear_2_btn")}, {359, String(LoadoutPopup::kHintPlace)}});
     w.addExport(team_draft::kLoadoutExport, 357);
     const std::vector<uint8_t> bytes = w.write();
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(team_draft::kClipFile)));
@@ -1285,7 +1290,21 @@ void TeamDraftPopup::pressCard(TeamDraftCard& card) {
     }
 }
 
-// ---- the room-found popup ----
+// ---- the loadout popup ----
+
+namespace {
+
+LoadoutViewMaker& loadoutViewMaker() {
+    static LoadoutViewMaker maker;
+    return maker;
+}
+
+constexpr int32_t kHintParamA = 5;
+constexpr int32_t kHintParamB = 4;
+
+} // namespace
+
+void setLoadoutViewMaker(LoadoutViewMaker maker) { loadoutViewMaker() = std::move(maker); }
 
 LoadoutPopup::LoadoutPopup(int variant, const GameData* character, const HomeModelItem* entry, const GameData* item,
                            const GameData* gear0, const GameData* gear1)
@@ -1302,9 +1321,16 @@ LoadoutPopup::LoadoutPopup(int variant, const GameData* character, const HomeMod
         if (TextField* field = findDraftField(clip, "loadout_entry")) {
             field->setText(entry_ != nullptr && entry_->text != nullptr ? *entry_->text : String());
         }
-        addButtonWithId("item_btn", kItemButtonId);
-        addButtonWithId("gear_1_btn", kGearButtonIds[0]);
+        hintTargets_[0] = addButtonWithId("item_btn", kItemButtonId);
+        hintTargets_[1] = addButtonWithId("gear_1_btn", kGearButtonIds[0]);
         addButtonWithId("gear_2_btn", kGearButtonIds[1]);
+        const LoadoutViewMaker& maker = loadoutViewMaker();
+        if (maker.icon) {
+            iconView_ = maker.icon(*clip, character_);
+        }
+        for (int k = 0; k < 2 && maker.card; ++k) {
+            cardViews_[static_cast<size_t>(k)] = maker.card(*clip, k, gears_[static_cast<size_t>(k)]);
+        }
         DisplayObject* bar = clip->findDescendantByName(String("countdown_clip"));
         if (bar != nullptr && bar->isMovieClip()) {
             countdownClip_ = static_cast<MovieClip*>(bar);
@@ -1329,6 +1355,76 @@ std::unique_ptr<LoadoutPopup> LoadoutPopup::forSelection(const HomeMode& home, c
     auto popup = std::make_unique<LoadoutPopup>(20, character, entry, nullptr, gears[0], gears[1]);
     popup->setHintsEnabled(hintsEnabled);
     return popup;
+}
+
+void LoadoutPopup::setHintsEnabled(bool enabled) {
+    hintsEnabled_ = enabled;
+    hintPending_ = hintPending_ || enabled;
+}
+
+void LoadoutPopup::setHintMode(uint8_t mode) {
+    hintMode_ = mode;
+    hintPending_ = true;
+}
+
+void LoadoutPopup::update(float dt) {
+    Popup::update(dt);
+    if (iconView_ != nullptr) {
+        iconView_->update(dt);
+    }
+    for (const auto& card : cardViews_) {
+        if (card != nullptr) {
+            card->update(dt);
+        }
+    }
+    if (hintPending_) {
+        refreshHint();
+        hintPending_ = false;
+    }
+}
+
+void LoadoutPopup::refreshHint() {
+    if (!hintsEnabled_) {
+        return;
+    }
+    const HomeMode* home = runningHomeMode();
+    const PlayerState* player = home != nullptr ? home->player() : nullptr;
+    bool a = false;
+    bool b = false;
+    if (player != nullptr && character_ != nullptr) {
+        const IndexedValueTable& tiers = home->logic().getTierTable();
+        const int32_t level = player->getLevel(character_);
+        a = player->sumTable23Values(kHintParamA, character_) == 0 && level >= tiers.itemUnlockLevel(kHintParamA);
+        b = player->sumTable23Values(kHintParamB, character_) == 0 && level >= tiers.itemUnlockLevel(kHintParamB);
+    }
+    hint_ = PopupHint();
+    if (!a && !b) {
+        return;
+    }
+    MovieClip* clip = getClip();
+    DisplayObject* place = clip != nullptr ? clip->findDescendantByName(String(kHintPlace)) : nullptr;
+    const auto named = [&](const char* key, const char* fallback) {
+        hint_.target = place;
+        hint_.text = localizedTextOr(key, fallback).replace(String(kHintNameMark), rowDisplayName(character_));
+        hint_.anchored = false;
+    };
+    const auto button = [&](int i, const char* key) {
+        hint_.target = hintTargets_[static_cast<size_t>(i)];
+        hint_.text = localizedTextOr(key, key);
+        hint_.anchored = true;
+    };
+    if (a) {
+        if (hintMode_ != 0) {
+            button(0, kHintKeyA);
+        } else {
+            named(kHintTemplateA, "{0} can wear a new item");
+        }
+    } else if (hintMode_ == 1) {
+        named(kHintTemplateB, "{0} can take new gear");
+    } else {
+        button(1, kHintKeyB);
+    }
+    hint_.shown = hint_.target != nullptr;
 }
 
 void LoadoutPopup::showRows() {

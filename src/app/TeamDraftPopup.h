@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -259,6 +260,31 @@ private:
 // The room model is not touched.
 void prepareTeamRoomPanel(DisplayObject* panel, bool show, bool animate, ActionSet& actions, float seconds);
 
+// A view of the loadout popup that runs every frame (the character's icon, the two gear cards); the
+// screens make them (setLoadoutViewMaker).
+class LoadoutView {
+public:
+    virtual ~LoadoutView() = default;
+    virtual void update(float dt) = 0;
+};
+// Makes the loadout popup's views on its clip: the icon view of the character and the card view of each
+// gear slot (0, 1); null where the clip or the maker makes none.
+struct LoadoutViewMaker {
+    std::function<std::unique_ptr<LoadoutView>(MovieClip& clip, const GameData* character)> icon;
+    std::function<std::unique_ptr<LoadoutView>(MovieClip& clip, int slot, const GameData* gear)> card;
+};
+// Installed once at start (an empty maker: no views).
+void setLoadoutViewMaker(LoadoutViewMaker maker);
+
+// What the home's hint pointer shows over a popup: the target, the text (localized already) and whether the
+// pointer is anchored (keeps itself on the screen); shown false: the pointer goes.
+struct PopupHint {
+    DisplayObject* target = nullptr;
+    String text;
+    bool anchored = false;
+    bool shown = false;
+};
+
 // The loadout popup of the draft (kind 105; variant 20 or 21): the player's character, the item pressed on
 // its card and its two gear selections, for changing the loadout. Its content child holds a countdown area
 // (the number text "countdown_text" and the clip "countdown_clip") that the draft popup keeps in step with
@@ -287,7 +313,36 @@ public:
                                                       const GameData* gear, int32_t slot, bool hintsEnabled);
     int variant() const { return variant_; }
     bool hintsEnabled() const { return hintsEnabled_; }
-    void setHintsEnabled(bool enabled) { hintsEnabled_ = enabled; }
+    // Enabling the hints, or another hint mode, asks for the hint again at the next update.
+    void setHintsEnabled(bool enabled);
+    // 0: a missing param-5 item is pointed at on the hint place; 1: a missing param-4 item likewise; other
+    // values point at the target buttons.
+    void setHintMode(uint8_t mode);
+    uint8_t hintMode() const { return hintMode_; }
+    bool hintPending() const { return hintPending_; }
+    void requestHintRefresh() { hintPending_ = true; }
+    // The hint over the popup, while its hints are enabled: with a = the player owns no table-23 item of
+    // param 5 for the character and the character reached the unlock level of param 5, b = the same for
+    // param 4: neither hides the pointer; a points, with hintMode set, at the first target (the item button,
+    // kHintKeyA, anchored), else at the clip's hint place (kHintTemplateA with the character's name, not
+    // anchored); b alone, with hintMode 1, at the hint place (kHintTemplateB, not anchored), else at the
+    // second target (the first gear button, kHintKeyB, anchored). The home screen shows it while the popup
+    // is on top.
+    void refreshHint();
+    const PopupHint& hint() const { return hint_; }
+    Button* hintTarget(int i) const { return i >= 0 && i < 2 ? hintTargets_[static_cast<size_t>(i)] : nullptr; }
+    static constexpr const char kHintPlace[] = "hint_place";
+    static constexpr const char kHintKeyA[] = "loadout.hint_a";
+    static constexpr const char kHintKeyB[] = "loadout.hint_b";
+    static constexpr const char kHintTemplateA[] = "loadout.hint_place_a";
+    static constexpr const char kHintTemplateB[] = "loadout.hint_place_b";
+    static constexpr const char kHintNameMark[] = "{0}";
+    // Per frame: the base, the icon view and both card views with dt, then the hint when one is pending.
+    void update(float dt) override;
+    LoadoutView* iconView() const { return iconView_.get(); }
+    LoadoutView* cardView(int slot) const {
+        return slot >= 0 && slot < 2 ? cardViews_[static_cast<size_t>(slot)].get() : nullptr;
+    }
     const GameData* character() const { return character_; }
     const HomeModelItem* entry() const { return entry_; }
     // The loadout changes. The item button takes the next item the player owns of the shown item's param
@@ -317,6 +372,12 @@ private:
     int32_t countdownSeconds_ = -1;
     MovieClip* countdownClip_ = nullptr;
     bool hintsEnabled_ = false;
+    uint8_t hintMode_ = 0;
+    bool hintPending_ = false;
+    std::array<Button*, 2> hintTargets_{}; // the popup's own buttons
+    PopupHint hint_;
+    std::unique_ptr<LoadoutView> iconView_;
+    std::array<std::unique_ptr<LoadoutView>, 2> cardViews_;
 };
 
 // The popup that reveals the arena once a room is found, then gives way to the draft.

@@ -230,6 +230,10 @@ int32_t GameData::getIntColumn(int column) const {
     return csvRow_ != nullptr ? csvRow_->getInt(column) : 0;
 }
 
+const String& GameData::getListedTextColumn(std::span<const int> columns) const {
+    return columns.size() > kListedTextEntry ? getStringColumn(columns[kListedTextEntry]) : emptyString();
+}
+
 const String& GameData::getStringColumn(int column) const {
     if (column == -1) {
         reportMissingColumnIndex();

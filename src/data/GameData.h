@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <span>
 #include <string_view>
 
 #include <cstddef>
@@ -134,6 +135,10 @@ public:
     // Value on the first line; a column of -1 is reported.
     int32_t getIntColumn(int column) const;
     const String& getStringColumn(int column) const;
+    // The text column whose index is entry kListedTextEntry of a stored column list; the shared empty
+    // String when the list is shorter.
+    static constexpr size_t kListedTextEntry = 10;
+    const String& getListedTextColumn(std::span<const int> columns) const;
     bool getBoolColumn(int column) const;
     // The index of a column of the row's table; a miss writes a debug line naming column and file, -1.
     int findColumn(const String& name) const;

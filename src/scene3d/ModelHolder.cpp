@@ -1205,6 +1205,10 @@ void ModelHolder::update(float dt) {
     node.transform = transform;
     node.inverseTransform = transform;
     node.inverseTransform.invertAffine();
+    updateOffscreenImages(dt);
+}
+
+void ModelHolder::updateOffscreenImages(float dt) {
     for (const std::unique_ptr<HolderImage>& image : images) {
         if (image != nullptr) {
             image->update(dt);

@@ -464,6 +464,8 @@ public:
 
     // One frame: views, anchors, timed effects, effect lists, the node's transform and inverse, images.
     void update(float dt);
+    // Every image of the holder advanced by dt (the last step of update).
+    void updateOffscreenImages(float dt);
     // The transform before the offset and extra transforms (the bone, mirrored, or the local transform).
     Matrix4 baseTransform() const;
 };

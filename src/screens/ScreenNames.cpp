@@ -7,6 +7,7 @@
 #include "screens/home/EntryPopup.h"
 #include "screens/home/ProposalPopup.h"
 #include "screens/home/RoomSettingsPopup.h"
+#include "screens/home/RowConfirmPopup.h"
 #include "screens/home/RandomPickPopup.h"
 #include "screens/home/EntryButton.h"
 #include "screens/home/RoomViewNames.h"
@@ -18,7 +19,8 @@ std::span<const ScreenLayoutNames* const> screenLayouts() {
     static const ScreenLayoutNames* const layouts[] = {&homeLayoutNames(), &roomViewNames(), &roomPopupNames(),
                                                          &randomPickNames(), &entryBrowserNames(),
                                                          &soloPanelNames(), &entryButtonNames(), &entryPopupNames(),
-                                                         &proposalPopupNames(), &roomSettingsPopupNames()};
+                                                         &proposalPopupNames(), &roomSettingsPopupNames(),
+                                                         &rowConfirmPopupNames()};
     return layouts;
 }
 

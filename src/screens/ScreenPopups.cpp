@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/ScreenPopupMaker.h"
+#include "app/TeamDraftPopup.h"
 #include "battle_view/theme/ThemeRewardPopup.h"
 #include "core/LongId.h"
 #include "core/String.h"
@@ -20,7 +21,9 @@
 #include "screens/TargetProgressPopup.h"
 #include "screens/TextEntryPanels.h"
 #include "screens/cards/StripBrowserPopup.h"
+#include "screens/rewards/ItemIconView.h"
 #include "screens/panels/CompositePanel.h"
+#include "ui/MovieClip.h"
 #include "ui/Popup.h"
 
 namespace ql {
@@ -33,7 +36,36 @@ void addScreenKind(int kind, const char* name, Make make) {
                                                   [make](int) -> std::unique_ptr<Popup> { return make(); });
 }
 
+// The loadout popup's views: an item icon view on each of the clip's view children that exists.
+class LoadoutIconView final : public LoadoutView {
+public:
+    explicit LoadoutIconView(std::unique_ptr<ItemIconView> view) : view_(std::move(view)) {}
+    void update(float dt) override { view_->update(dt); }
+
+private:
+    std::unique_ptr<ItemIconView> view_;
+};
+
+std::unique_ptr<LoadoutView> loadoutIconOn(MovieClip& clip, const char* child, const GameData* row) {
+    MovieClip* place = clip.findMovieClip(child);
+    if (place == nullptr) {
+        return nullptr;
+    }
+    return std::make_unique<LoadoutIconView>(ItemIconView::create(row, place, 1.0f));
+}
+
 } // namespace
+
+void installLoadoutViews() {
+    LoadoutViewMaker maker;
+    maker.icon = [](MovieClip& clip, const GameData* character) {
+        return loadoutIconOn(clip, kLoadoutIconChild, character);
+    };
+    maker.card = [](MovieClip& clip, int slot, const GameData* gear) {
+        return loadoutIconOn(clip, kLoadoutCardChildren[slot == 0 ? 0 : 1], gear);
+    };
+    setLoadoutViewMaker(std::move(maker));
+}
 
 void registerScreensLibraryKinds() {
     // Each made empty: the opener fills it in (or the popup shows its placeholders).
@@ -88,6 +120,7 @@ void installScreenPopups() {
     };
     maker.rankingList = [](FieldRecord& fields) { rankingPanel().build(fields, localRankingContext()); };
     installScreenPopupMaker(std::move(maker));
+    installLoadoutViews();
 }
 
 } // namespace ql

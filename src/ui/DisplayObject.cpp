@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/Log.h"
 #include "ui/Stage.h"
@@ -56,10 +57,21 @@ void DisplayObject::cancelTouches() {
     pendingTouchMask_ = 0;
 }
 
-Matrix2x3 DisplayObject::getStageMatrix() const {
-    Matrix2x3 m = matrix_;
-    for (const Sprite* p = parent_; p != nullptr; p = p->getParent()) {
-        m = Matrix2x3::concat(p->getMatrix(), m);
+Matrix2x3 DisplayObject::getStageMatrix() const { return concatenatedTransform(*this, nullptr); }
+
+Matrix2x3 DisplayObject::concatenatedTransform(const DisplayObject& object, const DisplayObject* stopAt,
+                                               const Matrix2x3& base) {
+    thread_local std::vector<const DisplayObject*> chain;
+    chain.clear();
+    for (const DisplayObject* at = &object; at != nullptr && at != stopAt; at = at->getParent()) {
+        if (chain.size() == chain.capacity()) {
+            chain.reserve(std::max<size_t>(8, chain.capacity() + chain.capacity() / 4));
+        }
+        chain.push_back(at);
+    }
+    Matrix2x3 m = base;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        m = Matrix2x3::concat(m, (*it)->getMatrix());
     }
     return m;
 }

@@ -158,6 +158,11 @@ public:
     // False when the stage matrix cannot invert (determinant 0); the point then goes through it uninverted.
     bool stageToLocal(float x, float y, float& outX, float& outY) const;
     Matrix2x3 getStageMatrix() const;
+    // base, then the matrices of object's parents up to (not including) stopAt from the outermost in, then
+    // object's own: object's transform into stopAt's space (null: the stage's) seen through base. The
+    // chain is gathered in the thread's scratch list, which grows by a quarter when full.
+    static Matrix2x3 concatenatedTransform(const DisplayObject& object, const DisplayObject* stopAt,
+                                           const Matrix2x3& base = Matrix2x3());
     void localToGlobal(float x, float y, float& outX, float& outY) const { localToStage(x, y, outX, outY); }
     // With floorToPixel both results are rounded down to whole pixels.
     void localToGlobal(float x, float y, float& outX, float& outY, bool floorToPixel) const;

@@ -1,4 +1,5 @@
 #include "core/Log.h"
+#include "core/CheckedCall.h"
 #include "core/HeldLog.h"
 #include "core/LogVerbosity.h"
 
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -365,6 +367,20 @@ TEST_F(LogTest, HeldLinesGoOutWhenPassedOnInTheirOrder) {
     ASSERT_NE(line, std::string::npos);
     EXPECT_NE(out.find("[0x", line), std::string::npos);
     EXPECT_LT(out.find("second error\n"), line);
+}
+
+// An empty callable is reported through the error hook and not called; a set one runs with its arguments.
+TEST_F(LogTest, CallOrReportReportsAnEmptyCallableInsteadOfThrowing) {
+    std::function<void(int)> empty;
+    EXPECT_FALSE(callOrReport(empty, "the list's refresh", 3));
+    ASSERT_EQ(hookCalls.size(), 1u);
+    EXPECT_NE(hookCalls[0].text.find("the list's refresh"), std::string::npos) << hookCalls[0].text;
+    EXPECT_EQ(getErrorCount(), 1);
+    int seen = 0;
+    std::function<void(int)> set = [&seen](int value) { seen = value; };
+    EXPECT_TRUE(callOrReport(set, "the list's refresh", 7));
+    EXPECT_EQ(seen, 7);
+    EXPECT_EQ(hookCalls.size(), 1u);
 }
 
 } // namespace

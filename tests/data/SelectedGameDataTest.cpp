@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "TablesTestSupport.h"
 #include "data/DataTables.h"
 #include "data/SelectedGameData.h"
@@ -54,6 +57,24 @@ TEST_F(GlobalTableAccessorsTest, SelectedGameDataSurvivesNoUnload) {
 
     setSelectedGameData(nullptr);
     EXPECT_EQ(getSelectedGameData(), nullptr);
+}
+
+// The listed text column is the one the list's eleventh entry names; a shorter list gives the empty text.
+TEST_F(GlobalTableAccessorsTest, TheListedTextColumnIsTheOneTheEleventhEntryNames) {
+    makeTable(6, "Name,Title,Note\nString,String,String\nfirst,Head,Tail\n");
+    const GameData* row = DataTables::getRow(6, 0);
+    ASSERT_NE(row, nullptr);
+    const int title = row->findColumn(String("Title"));
+    const int note = row->findColumn(String("Note"));
+    ASSERT_GE(title, 0);
+    const std::vector<int> toNote = {title, title, title, title, title, title, title, title, title, title, note};
+    EXPECT_EQ(std::string(row->getListedTextColumn(toNote).c_str()), "Tail");
+    std::vector<int> toTitle = toNote;
+    toTitle[10] = title;
+    toTitle.push_back(note); // entries after the eleventh are not read
+    EXPECT_EQ(std::string(row->getListedTextColumn(toTitle).c_str()), "Head");
+    const std::vector<int> shortList(10, note);
+    EXPECT_TRUE(row->getListedTextColumn(shortList).isEmpty());
 }
 
 } // namespace

@@ -504,5 +504,26 @@ TEST(ModelViewportFrame, AModelCameraGivesTheBaseProjectionAndABadIndexKeepsTheV
     }
 }
 
+namespace {
+struct TimedImage final : HolderImage {
+    explicit TimedImage(std::vector<float>& seen) : seen_(seen) {}
+    void update(float dt) override { seen_.push_back(dt); }
+    std::vector<float>& seen_;
+};
+} // namespace
+
+// The offscreen images advance on their own (an empty slot is passed over) and as the frame's last step.
+TEST(ModelHolderTest, TheOffscreenImagesAdvanceAloneAndWithTheFrame) {
+    ModelHolder holder;
+    std::vector<float> seen;
+    holder.images.push_back(std::make_unique<TimedImage>(seen));
+    holder.images.push_back(nullptr);
+    holder.images.push_back(std::make_unique<TimedImage>(seen));
+    holder.updateOffscreenImages(0.25f);
+    EXPECT_EQ(seen, (std::vector<float>{0.25f, 0.25f}));
+    holder.update(0.5f);
+    EXPECT_EQ(seen, (std::vector<float>{0.25f, 0.25f, 0.5f, 0.5f}));
+}
+
 } // namespace
 } // namespace ql

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/TeamRoom.h"
@@ -54,6 +55,18 @@ TEST(HomeSupportTest, AnInactiveToggleStaysVisibleButDimmedAndUntouchable) {
     EXPECT_TRUE(toggle.isInteractive());
     EXPECT_FLOAT_EQ(toggle.getAlpha(), 1.0f);
     setToggleActive(nullptr, true); // nothing to change
+}
+
+// A timed button is usable only while more than five seconds are left.
+TEST(HomeSupportTest, ATimedButtonIsUsableOnlyWhileMoreThanFiveSecondsAreLeft) {
+    for (const auto& [seconds, usable] : {std::pair{5.5f, true}, std::pair{5.0f, false}, std::pair{0.0f, false}}) {
+        Sprite button;
+        button.setInteractive(!usable);
+        setTimedButtonEnabled(&button, seconds);
+        EXPECT_EQ(button.isInteractive(), usable) << seconds;
+        EXPECT_NEAR(button.getAlpha(), usable ? 1.0f : 0.7f, 0.01f) << seconds;
+    }
+    setTimedButtonEnabled(nullptr, 9.0f);
 }
 
 TEST(HomeSupportTest, APointIsCarriedFromOneSpaceIntoAnother) {

@@ -19,7 +19,10 @@
 #include "screens/home/RoomViewNames.h"
 #include "screens/home/EntryButton.h"
 #include "screens/home/EntryPopup.h"
+#include "data/DataTables.h"
+#include "data/GameData.h"
 #include "screens/home/ProposalPopup.h"
+#include "screens/home/RowConfirmPopup.h"
 #include "files/VirtualFileSystem.h"
 #include "TestSupport.h"
 #include "screens/home/RoomSettingsPopup.h"
@@ -60,6 +63,11 @@ std::unique_ptr<DisplayObject> buildScreen(const ScreenLayoutNames& layout) {
     }
     if (std::strcmp(layout.screen, "proposal_popup") == 0) {
         return std::make_unique<ProposalPopup>(RoomProposal{}); // without a room it builds no content
+    }
+    if (std::strcmp(layout.screen, "row_confirm_popup") == 0) {
+        // A character row when the tables are loaded (every child is then looked up), else none.
+        const GameData* row = DataTables::getTable(16) != nullptr ? DataTables::getRow(16, 0) : nullptr;
+        return RowConfirmPopup::create(row != nullptr ? row->getGlobalId() : 0);
     }
     if (std::strcmp(layout.screen, "room_settings_popup") == 0) {
         return std::make_unique<RoomSettingsPopup>();

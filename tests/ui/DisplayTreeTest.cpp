@@ -721,5 +721,55 @@ TEST(Matrix2x3, InvertsIntoAnotherMatrixAndInPlace) {
     }
 }
 
+// The chain's transform: the base, then the parents from the outermost in, then the object's own; it stops
+// below stopAt, and a chain deeper than the scratch list's first room grows it.
+TEST(Sprite, TheConcatenatedTransformRunsFromTheBaseThroughTheChainBelowStopAt) {
+    std::vector<std::unique_ptr<Sprite>> chain(42); // outlive the roots (children are not owned)
+    for (auto& sprite : chain) {
+        sprite = std::make_unique<Sprite>();
+    }
+    Sprite root;
+    root.setScale(2.0f, 2.0f);
+    root.setPosition(10.0f, 0.0f);
+    Sprite* middle = chain[0].get();
+    Sprite* leaf = chain[1].get();
+    middle->setPosition(5.0f, 5.0f);
+    leaf->setScale(3.0f, 1.0f);
+    leaf->setPosition(1.0f, 2.0f);
+    middle->addChild(leaf);
+    root.addChild(middle);
+    const struct {
+        const char* what;
+        const DisplayObject* stopAt;
+        Matrix2x3 base;
+        float x, y; // where the leaf's (1, 1) lands
+    } cases[] = {
+        {"to the stage", nullptr, Matrix2x3(), 10.0f + 2.0f * (5.0f + 1.0f + 3.0f), 2.0f * (5.0f + 2.0f + 1.0f)},
+        {"into the root", &root, Matrix2x3(), 5.0f + 1.0f + 3.0f, 5.0f + 2.0f + 1.0f},
+        {"into the middle", middle, Matrix2x3(), 1.0f + 3.0f, 2.0f + 1.0f},
+        {"into the leaf itself", leaf, Matrix2x3(), 1.0f, 1.0f},
+        {"through a moved base", &root, Matrix2x3{1, 0, 0, 1, 100, 200}, 109.0f, 208.0f},
+    };
+    for (const auto& c : cases) {
+        const Matrix2x3 m = DisplayObject::concatenatedTransform(*leaf, c.stopAt, c.base);
+        float x = 0.0f;
+        float y = 0.0f;
+        m.apply(1.0f, 1.0f, x, y);
+        EXPECT_FLOAT_EQ(x, c.x) << c.what;
+        EXPECT_FLOAT_EQ(y, c.y) << c.what;
+    }
+    EXPECT_EQ(DisplayObject::concatenatedTransform(*leaf, nullptr), leaf->getStageMatrix());
+    // Forty levels, each moved by one: more than the scratch list's first room.
+    Sprite deep;
+    Sprite* at = &deep;
+    for (size_t i = 2; i < chain.size(); ++i) {
+        chain[i]->setPosition(1.0f, 0.0f);
+        at->addChild(chain[i].get());
+        at = chain[i].get();
+    }
+    EXPECT_FLOAT_EQ(DisplayObject::concatenatedTransform(*at, nullptr).tx, 40.0f);
+    EXPECT_FLOAT_EQ(DisplayObject::concatenatedTransform(*at, chain[21].get()).tx, 20.0f);
+}
+
 } // namespace
 } // namespace ql::test

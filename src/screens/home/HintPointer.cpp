@@ -35,6 +35,11 @@ int HintPointer::variantFor(float left, float top, float right, bool forceLeft) 
 }
 
 void HintPointer::show(DisplayObject* target, bool show, const char* textKey, bool anchored, bool forceLeft) {
+    const String key(textKey != nullptr ? textKey : "");
+    showText(target, show, key.isEmpty() ? String() : localizedTextOr(key.c_str(), key.c_str()), anchored, forceLeft);
+}
+
+void HintPointer::showText(DisplayObject* target, bool show, const String& text, bool anchored, bool forceLeft) {
     if (!show || target == nullptr) {
         remove();
         target_ = target;
@@ -59,8 +64,6 @@ void HintPointer::show(DisplayObject* target, bool show, const char* textKey, bo
     layer.stageToLocal((bounds.left + bounds.right) * 0.5f, (bounds.top + bounds.bottom) * 0.5f, x, y);
     clip_->setPosition(x, y);
     variant_ = variant;
-    const String key(textKey != nullptr ? textKey : "");
-    const String text = key.isEmpty() ? String() : localizedTextOr(key.c_str(), key.c_str());
     DisplayObject* box = clip_->getChildByName(kTextBox);
     TextField* field = box != nullptr && box->isMovieClip() ? static_cast<MovieClip*>(box)->findTextField(kTextField)
                                                             : clip_->findTextField(kTextField);
@@ -70,8 +73,8 @@ void HintPointer::show(DisplayObject* target, bool show, const char* textKey, bo
         }
         return;
     }
-    box->setVisible(!key.isEmpty());
-    if (key.isEmpty()) {
+    box->setVisible(!text.isEmpty());
+    if (text.isEmpty()) {
         return;
     }
     float width = 0.0f;

@@ -36,6 +36,8 @@ public:
     // show false: the pointer goes and the target becomes the given one. show true with another target:
     // the old pointer goes and a new one points at the target's centre with the localized key.
     void show(DisplayObject* target, bool show, const char* textKey, bool anchored, bool forceLeft);
+    // The same with a text that is shown as it is (an empty text: no text box).
+    void showText(DisplayObject* target, bool show, const String& text, bool anchored, bool forceLeft);
     void hide() { show(nullptr, false, "", true, false); }
     // The variant for a target's stage bounds.
     static int variantFor(float left, float top, float right, bool forceLeft);

@@ -44,6 +44,7 @@
 #include "data/rows/Table15Data.h"
 #include "screens/home/EntryPopup.h"
 #include "screens/home/ProposalPopup.h"
+#include "screens/home/RowConfirmPopup.h"
 #include "screens/home/MapInfoOpener.h"
 #include "screens/home/HomeBattleStart.h"
 #include "screens/home/HomeButtonRules.h"
@@ -476,6 +477,7 @@ void installHomeLayoutScreen() {
     registerEntryBrowserPopupKind();
     registerEntryPopupKind();
     registerProposalPopupKind();
+    registerRowConfirmPopupKind();
     installMapInfoPopupMaker();
 }
 

@@ -2,6 +2,7 @@
 #include "screens/home/HomeLayoutScreen.h"
 
 #include "app/HomeSharedQueries.h"
+#include "app/TeamDraftPopup.h"
 #include "battle_view/hud/CharacterStatsPopup.h"
 #include "home/HomeModel.h"
 #include "screens/home/CharacterPopupHint.h"
@@ -66,6 +67,12 @@ void HomeLayoutScreen::updateHintPointer(bool held, float dt) {
     // The character popup on top points at its own parts (its hint flag points even without a step).
     if (auto* character = dynamic_cast<CharacterPopup*>(top)) {
         showCharacterPopupHint(*character, *pointer, characterHintMarks(character->character()));
+        return;
+    }
+    // The loadout popup on top shows its own hint (none while its hints are off).
+    if (auto* loadout = queryPopupInterface<LoadoutPopup>(top)) {
+        const PopupHint& hint = loadout->hint();
+        pointer->showText(hint.target, hint.shown, hint.text, hint.anchored, false);
         return;
     }
     const int step = getHintStep();

@@ -1,11 +1,16 @@
 #include "screens/home/HomeSupport.h"
 
+#include "app/HomeMode.h"
+#include "app/HomeShortcuts.h"
 #include "core/Log.h"
 #include "core/String.h"
+#include "data/GameData.h"
+#include "home/HomeCommands.h"
 #include "home/HomeContext.h"
 #include "home/HomeEntry.h"
 #include "home/HomeLogic.h"
 #include "screens/home/HomeButtonRules.h"
+#include "ui/ClipSlot.h"
 #include "ui/DisplayObject.h"
 #include "ui/MovieClip.h"
 
@@ -46,6 +51,41 @@ void setToggleActive(DisplayObject* toggle, bool on) {
     }
     toggle->setInteractive(on);
     toggle->setDimmed(!on, true);
+}
+
+void setTimedButtonEnabled(DisplayObject* button, float secondsLeft) {
+    setToggleActive(button, secondsLeft > kTimedButtonSeconds);
+}
+
+std::unique_ptr<DataClipSlot> placeCharacterClip(const GameData* row, MovieClip* parent) {
+    MovieClip* place = parent != nullptr ? parent->findMovieClip(kCharacterClipPlace) : nullptr;
+    if (row == nullptr || place == nullptr) {
+        return nullptr;
+    }
+    const String& exportName = row->getExportName();
+    const String tail = exportName.getCharacterCount() > kCharacterClipNameStart ? exportName.substring(kCharacterClipNameStart)
+                                                                       : String();
+    auto slot = std::make_unique<DataClipSlot>(row->getClipFileName(),
+                                               String(kCharacterClipPrefix) + tail + String(kCharacterClipSuffix));
+    slot->placeAtPlaceholder(parent, String(kCharacterClipPlace), 3, 0);
+    if (DisplayObject* sample = place->getChildByName(kCharacterClipSample)) {
+        sample->setVisible(false);
+    }
+    return slot;
+}
+
+bool markHint7Done() {
+    HomeMode* home = runningHomeMode();
+    if (home == nullptr) {
+        return false;
+    }
+    const int32_t value = homeConfigValue(&home->logic(), kHintDoneConfigId);
+    if ((value & kHint7DoneBit) != 0) {
+        return false;
+    }
+    auto command = std::make_unique<SetProgressFlag28Command>();
+    command->setInt(0, value | kHint7DoneBit);
+    return home->addCommand(std::move(command));
 }
 
 } // namespace ql
