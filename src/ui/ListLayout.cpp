@@ -257,7 +257,9 @@ float ListLayout::layoutItems(int count, bool fixedWidth, bool fixedHeight, floa
             }
         }
     }
-    float y = orientation_ == kVertical ? end : startY;
+    // The sections start where the list ends along its growing axis (for a horizontal list that is an x,
+    // which the section pass takes as its start all the same).
+    float y = end;
     y = layoutSection(firstHeader_.get(), firstSection_, count, y, spacing);
     y = layoutSection(secondHeader_.get(), secondSection_, count, y, spacing);
     view_->updateContentSize();

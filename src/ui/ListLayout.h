@@ -95,8 +95,9 @@ public:
 
     // The main pass: clears the content and places the main items in rows of `count` (vertical lists) or
     // columns of `count` (the others), each cell the spacing when its fixed switch is set, else the item's
-    // size plus the spacing, from (startX, startY); positions are whole units. The sections follow below
-    // the list. Returns the y below the last section (or the list).
+    // size plus the spacing, from (startX, startY); positions are whole units. The sections follow from
+    // the list's end along its growing axis (the row below the last one; for a horizontal list the x after
+    // the last column). Returns where the last section (or the list) ends.
     float layoutItems(int count, bool fixedWidth, bool fixedHeight, float startY, float spacing, float startX = 0.0f);
     // A titled section at y: the header centred across with its top at y, then its items in rows of
     // `count` as the vertical main pass (always measured). Returns the y below it; y itself for a missing

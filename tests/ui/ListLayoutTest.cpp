@@ -171,6 +171,55 @@ TEST_F(ListLayoutTest, SevenItemsInRowsOfThreeLeaveTheLoneItemInTheFirstColumn) 
     EXPECT_FLOAT_EQ(cells[2]->getY(), 75.0f);
 }
 
+// Grids of several counts and cell widths in rows of three: the column index wraps after the third item,
+// a full last row leaves the cursor on itself, and the sections start one cell below the last row.
+TEST_F(ListLayoutTest, GridsOfSeveralCountsAndWidthsEndOneCellBelowTheirLastRow) {
+    const struct {
+        int count;
+        float width;
+        float lastX;
+        float lastY;
+        float end;
+    } cases[] = {
+        {1, 60, 90, 20, 40},    // the view is 300 wide: columns at 150 + (c - 1) x 60
+        {3, 60, 210, 20, 40},   // a full row: the list ends below it, not a row further
+        {4, 60, 90, 60, 80},    // the fourth starts a new row at the first column
+        {6, 100, 250, 60, 80},  // wider cells
+        {7, 50, 100, 100, 120}, // a lone last item in the first column
+    };
+    for (const auto& c : cases) {
+        auto clip = screenClip();
+        auto list = ListLayout::create(*clip, ListLayout::kVertical, 1, 1, String("on"), String("first"));
+        std::vector<std::unique_ptr<Shape>> cells;
+        for (int i = 0; i < c.count; ++i) {
+            cells.push_back(cell(c.width, 40));
+            list->addItem(cells.back().get());
+        }
+        auto later = cell(40, 40);
+        list->addFirstSectionItem(later.get());
+        list->layoutItems(3, false, false, 0.0f, 0.0f);
+        EXPECT_FLOAT_EQ(cells.back()->getX(), c.lastX) << c.count;
+        EXPECT_FLOAT_EQ(cells.back()->getY(), c.lastY) << c.count;
+        EXPECT_NEAR(list->firstHeader()->getBounds().top, c.end, 0.01f) << c.count;
+    }
+}
+
+// A horizontal list's sections start after its last column, where the list ends.
+TEST_F(ListLayoutTest, AHorizontalListsSectionsStartAfterItsLastColumn) {
+    auto clip = screenClip();
+    auto list = ListLayout::create(*clip, ListLayout::kHorizontal, 1, 1, String("on"), String("first"));
+    std::vector<std::unique_ptr<Shape>> cells;
+    for (int i = 0; i < 3; ++i) {
+        cells.push_back(cell(50, 40));
+        list->addItem(cells.back().get());
+    }
+    auto later = cell(40, 40);
+    list->addFirstSectionItem(later.get());
+    list->layoutItems(2, false, false, 0.0f, 0.0f, 10.0f);
+    EXPECT_FLOAT_EQ(cells[2]->getX(), 85.0f); // the second column: 10 + 50 + 25
+    EXPECT_NEAR(list->firstHeader()->getBounds().top, 110.0f, 0.01f); // 10 + 2 x 50
+}
+
 TEST_F(ListLayoutTest, SectionsFollowTheListUnderTheirHeaders) {
     auto clip = screenClip();
     auto list = ListLayout::create(*clip, 1, 1, 1, String("on"), String("first"), String("second"));

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "core/String.h"
+#include "screens/cards/CardListPanel.h"
+#include "screens/cards/EntryListPage.h"
+#include "screens/cards/Table43CardList.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
 #include "ui/ClipWidget.h"
@@ -104,6 +107,31 @@ void registerSelectionGrid() {
     registerFile(kClipFile, w);
 }
 
+// A page that is a list placeholder (and, for the entry list, its empty-list text), and its card.
+void registerListPage(const char* file, const char* page, const char* card, const char* title,
+                      const char* extraField, const char* extraChild) {
+    ClipFileWriter w;
+    w.addTextField(1, String(), {-330, -200, 330, 230});
+    std::vector<ClipFileChild> children = {{1, String(list_layout::kPlaceholder)}};
+    if (extraField != nullptr) {
+        w.addTextField(2, String(), {-200, -10, 200, 14});
+        children.push_back({2, String(extraField)});
+    }
+    w.addTimeline(3, children);
+    w.addExport(String(page), 3);
+    w.addShape(4, {{-100, -60, 100, 60, 60, 90, 150, 255}});
+    w.addTextField(5, String(), {-96, -12, 96, 12});
+    std::vector<ClipFileChild> cardChildren = {{4, "face"}, {5, String(title)}};
+    if (extraChild != nullptr) {
+        w.addShape(6, {{60, -56, 96, -20, 220, 60, 60, 255}});
+        w.addTimeline(7, {{6, "face"}});
+        cardChildren.push_back({7, String(extraChild)});
+    }
+    w.addTimeline(8, cardChildren);
+    w.addExport(String(card), 8);
+    registerFile(file, w);
+}
+
 } // namespace
 
 void registerCardPageClips() {
@@ -112,6 +140,11 @@ void registerCardPageClips() {
         registerTable14PickerPage();
         registerGroupPage();
         registerSelectionGrid();
+        registerListPage(card_list::kClipFile, card_list::kExport, "card_list_unused_card", "title", nullptr, nullptr);
+        registerListPage(table43_list::kClipFile, table43_list::kExport, table43_list::kCardExport,
+                         table43_list::kCardTitle, nullptr, table43_list::kLockChild);
+        registerListPage(entry_list::kClipFile, entry_list::kExport, entry_list::kRowExport, entry_list::kRowTitle,
+                         entry_list::kEmptyText, nullptr);
         return true;
     }();
     (void)registered;

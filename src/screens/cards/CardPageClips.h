@@ -1,8 +1,9 @@
 #pragma once
 
 // The clip files of the home's card and list pages, made in code and registered as built-in clip files:
-// the season ranking page, the table-14 picker page with its card, the group page and the selection grid
-// with its row button. The names below are the children the pages look up.
+// the season ranking page, the table-14 picker page with its card, the group page, the selection grid
+// with its row button, the card grid page, the table-43 list with its card and the entry list with its
+// row. The names below are the children the pages look up.
 
 namespace ql {
 

@@ -1,6 +1,12 @@
 #include "screens/home/HintPointer.h"
 
 #include "core/LocalizedText.h"
+#include "home/HomeLogic.h"
+#include "home/HomeSettings.h"
+#include "home/IndexedValueTable.h"
+#include "screens/home/HomeHints.h"
+#include "ui/Button.h"
+#include "ui/Popup.h"
 #include "screens/SampleScreenClips.h"
 #include "ui/DisplayObject.h"
 #include "ui/MovieClip.h"
@@ -10,7 +16,52 @@
 
 namespace ql {
 
-HintPointer::~HintPointer() { remove(); }
+namespace {
+// The newest pointer made (one per popup manager: the home screen makes it for the running one).
+HintPointer* gNewest = nullptr;
+} // namespace
+
+HintPointer::HintPointer(PopupManager& popups) : popups_(popups) { gNewest = this; }
+
+HintPointer::~HintPointer() {
+    remove();
+    if (gNewest == this) {
+        gNewest = nullptr;
+    }
+}
+
+HintPointer* HintPointer::find() {
+    PopupManager* popups = PopupManager::findInstance();
+    return gNewest != nullptr && popups != nullptr && &gNewest->manager() == popups ? gNewest : nullptr;
+}
+
+void hideHintPointer() {
+    if (HintPointer* pointer = HintPointer::find()) {
+        pointer->hide();
+    }
+}
+
+void updatePopupHintPointer(Popup& popup, Button* hintButton, const HomeLogic* logic, float dt) {
+    PopupManager* popups = PopupManager::findInstance();
+    Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr;
+    if (top != &popup) {
+        if (top == nullptr || !top->updateHomeHint(false, dt)) {
+            hideHintPointer();
+        }
+        return;
+    }
+    if (hintButton == nullptr) {
+        return;
+    }
+    // The stage value (head value B) past 1 while track (6, 0) has no tier reached at its progress.
+    constexpr int32_t kStageTrackKind = 6;
+    const HomeSettings* context = logic != nullptr ? logic->getProgress() : nullptr;
+    bool show = getHintStep() == 3;
+    if (!show && context != nullptr && context->headValues[HomeSettings::kValueB] > 1) {
+        show = logic->getTierTable().levelFor(kStageTrackKind, 0, context->headValues[HomeSettings::kKind6Progress]) < 0;
+    }
+    hintButton->setVisible(show);
+}
 
 void HintPointer::remove() {
     if (clip_ != nullptr && clip_->getParent() != nullptr) {

@@ -12,8 +12,11 @@
 
 namespace ql {
 
+class Button;
 class DisplayObject;
+class HomeLogic;
 class MovieClip;
+class Popup;
 class PopupManager;
 
 class HintPointer {
@@ -28,8 +31,11 @@ public:
     static constexpr const char* kTextField = "text";
     static constexpr int kLayer = 4;
 
-    explicit HintPointer(PopupManager& popups) : popups_(popups) {}
+    // The pointer of a popup manager: the newest one made for it is the one found.
+    explicit HintPointer(PopupManager& popups);
     ~HintPointer();
+    // The pointer made for the running popup manager; null when none stands.
+    static HintPointer* find();
     HintPointer(const HintPointer&) = delete;
     HintPointer& operator=(const HintPointer&) = delete;
 
@@ -55,5 +61,14 @@ private:
     DisplayObject* target_ = nullptr; // not owned; compared only
     int variant_ = -1;
 };
+
+// Hides the running popup manager's pointer (nothing when there is none).
+void hideHintPointer();
+
+// The upkeep of a popup's pointer, run by the popup every frame. Under another popup: the pointer goes
+// unless the top popup keeps one (Popup::updateHomeHint). On top, a popup with a hint button shows it while
+// the learning player has passed the first stage without reaching the first tier of the stage track, or
+// while the hint step is 3.
+void updatePopupHintPointer(Popup& popup, Button* hintButton, const HomeLogic* logic, float dt = 0.0f);
 
 } // namespace ql

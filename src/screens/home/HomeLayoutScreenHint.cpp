@@ -4,6 +4,7 @@
 #include "app/HomeSharedQueries.h"
 #include "app/TeamDraftPopup.h"
 #include "battle_view/hud/CharacterStatsPopup.h"
+#include "data/rows/CharacterData.h"
 #include "home/HomeModel.h"
 #include "screens/home/CharacterPopupHint.h"
 #include "screens/home/HintPointer.h"

@@ -1,0 +1,135 @@
+#include "screens/cards/EntryListPage.h"
+
+#include "app/HomeMode.h"
+#include "app/HomeShortcuts.h"
+#include "core/LocalizedText.h"
+#include "home/HomeCommands.h"
+#include "home/HomeContext.h"
+#include "home/HomeEntry.h"
+#include "home/HomeLogic.h"
+#include "screens/cards/CardPageClips.h"
+#include "screens/home/HomeButtonRules.h"
+#include "ui/ListLayout.h"
+#include "ui/MovieClip.h"
+#include "ui/Panel.h"
+#include "ui/TextField.h"
+
+namespace ql {
+
+bool entryPassesFilter(int filter, const HomeEntry& entry, const HomeLogic* logic) {
+    const int32_t kind = entry.extra;
+    const int32_t code = entry.getType();
+    switch (filter) {
+    case 0:
+        return kind == 0;
+    case 1:
+        if (kind == 7) {
+            return code == 53 || code == 61;
+        }
+        if (kind == 5) {
+            return code != 67 || homeConfigValue(logic, entry_list::kKind5CodeConfigValue) == 1;
+        }
+        return kind == 8 || kind == 1;
+    default:
+        return false;
+    }
+}
+
+std::vector<HomeEntry*> collectContextEntries(int filter, const HomeLogic* logic) {
+    std::vector<HomeEntry*> out;
+    const HomeContext* context = logic != nullptr ? logic->getHomeContext() : nullptr;
+    if (context == nullptr) {
+        return out;
+    }
+    for (const auto& entry : context->entries) {
+        if (entry != nullptr && entryPassesFilter(filter, *entry, logic)) {
+            out.push_back(entry.get());
+        }
+    }
+    return out;
+}
+
+bool markEntrySeen(const HomeEntry& entry) {
+    const int32_t type = entry.getType();
+    const bool asks = type == 57 || type == 81 || type == 82 || (type == 85 && entry.value == 1);
+    if (!asks || entry.flag) {
+        return false;
+    }
+    HomeMode* home = runningHomeMode();
+    if (home == nullptr) {
+        return false;
+    }
+    home->addCommand(std::make_unique<ValueCommand>(entry.number, 0));
+    return true;
+}
+
+EntryListRow::EntryListRow(EntryListPage& page, HomeEntry& entry) : page_(page), entry_(entry) {
+    registerCardPageClips();
+    std::unique_ptr<MovieClip> clip = instantiatePanelPart(String(entry_list::kClipFile), String(entry_list::kRowExport));
+    if (clip != nullptr) {
+        if (TextField* title = clip->findTextField(entry_list::kRowTitle)) {
+            title->setText(String::format(entry_list::kRowFormat, entry.number, entry.getType()));
+        }
+        setup(std::move(clip));
+    }
+}
+
+EntryListPage::EntryListPage(const HomeLogic* logic, int filter) : logic_(logic), filter_(filter) {
+    setPageClip(*this, entry_list::kClipFile, entry_list::kExport);
+    if (MovieClip* clip = getClip()) {
+        list_ = ListLayout::create(*clip, ListLayout::kVertical, ListLayout::kFitExtraHeight, 1);
+    }
+    rebuild(filter, false);
+}
+
+EntryListPage::~EntryListPage() { releaseEntries(false); }
+
+TextField* EntryListPage::emptyText() const {
+    MovieClip* clip = getClip();
+    return clip != nullptr ? clip->findTextField(entry_list::kEmptyText) : nullptr;
+}
+
+void EntryListPage::releaseEntries(bool markSeen) {
+    if (list_ != nullptr) {
+        list_->removeAll();
+    }
+    while (!rows_.empty()) {
+        std::unique_ptr<EntryListRow> row = std::move(rows_.front());
+        rows_.erase(rows_.begin());
+        if (markSeen) {
+            markEntrySeen(row->entry());
+        }
+    }
+}
+
+void EntryListPage::rebuild(int filter, bool markSeen) {
+    filter_ = filter;
+    if (list_ != nullptr) {
+        list_->removeAll();
+    }
+    releaseEntries(markSeen);
+    for (HomeEntry* entry : collectContextEntries(filter, logic_)) {
+        auto row = std::make_unique<EntryListRow>(*this, *entry);
+        if (list_ != nullptr) {
+            list_->addItem(row.get());
+        }
+        rows_.push_back(std::move(row));
+    }
+    if (list_ != nullptr) {
+        list_->layoutItems(1, false, false, entry_list::kTop, 0.0f);
+    }
+    if (TextField* empty = emptyText()) {
+        empty->setVisible(rows_.empty());
+        if (rows_.empty()) {
+            empty->setText(localizedTextOr(entry_list::kEmptyKey, entry_list::kEmptyKey));
+        }
+    }
+}
+
+void EntryListPage::update(float dt) {
+    if (list_ != nullptr) {
+        list_->update(dt);
+    }
+}
+
+} // namespace ql
