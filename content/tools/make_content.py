@@ -3707,8 +3707,14 @@ def confirm_popup_clip():
     # The button's texts stand clear of its middle, where a tap lands on the face.
     # The confirm button is a price tag (ui/PriceText.h): its main amount (icon and text) and a sale label
     # that the popup hides before the price is written.
+    # The other price children: the amount of price kinds 1, 3 and 5, the store price, the status and the free
+    # label (one text each).
     timelines = [clip(30, [{"id": 2}, {"id": 39, "name": "price_main", "y": -14}, {"id": 21, "name": "caption", "y": 14},
-                           {"id": 40, "name": "label_sale", "y": -34}]),
+                           {"id": 40, "name": "label_sale", "y": -34}, {"id": 39, "name": "price_kind1", "y": -14},
+                           {"id": 39, "name": "price_kind3", "y": -14}, {"id": 39, "name": "price_kind5", "y": -14},
+                           {"id": 42, "name": "price_store", "y": -14}, {"id": 42, "name": "label_status", "y": -14},
+                           {"id": 42, "name": "label_free", "y": -14}]),
+                 clip(42, [{"id": 21, "name": "text"}]),
                  clip(39, [{"id": 9, "name": "icon", "x": -30}, {"id": 21, "name": "text"}]),
                  clip(40, [{"id": 10}, {"id": 22, "name": "text"}]),
                  clip(31, [{"id": 3}, {"id": 22, "name": "label", "y": 28}]),     # an option button
@@ -3721,7 +3727,10 @@ def confirm_popup_clip():
                  clip(38, [{"id": 6}, {"id": 20, "name": "text", "y": -40},
                            {"id": 41, "name": "confirm_btn", "y": 10}]),         # the bubble
                  clip(41, [{"id": 2}, {"id": 39, "name": "price_main", "y": -14},
-                           {"id": 21, "name": "caption", "y": 14}])]             # its button, without highlights
+                           {"id": 21, "name": "caption", "y": 14}, {"id": 39, "name": "price_kind1", "y": -14},
+                           {"id": 39, "name": "price_kind3", "y": -14}, {"id": 39, "name": "price_kind5", "y": -14},
+                           {"id": 42, "name": "price_store", "y": -14}, {"id": 42, "name": "label_status", "y": -14},
+                           {"id": 42, "name": "label_free", "y": -14}])]   # its button, without highlights
     # The second content name: the popup shows centred on its clip's origin.
     common = [{"id": 35, "name": "content_small"}, {"id": 20, "name": "title", "y": -170},
               {"id": 37, "name": "confirm_area", "y": 110}, {"id": 20, "name": "timer", "y": -140},
