@@ -1812,14 +1812,19 @@ TEST_F(HomeStatusWidgetsTest, TheTrackButtonShowsTheQueuesEntryOrTheCountOfRowB)
     // The entry's row shows as the clip of its own linked table-52 row, at its last frame: each character
     // its own art.
     std::set<std::string> artShown;
+    int artless = 0;
     for (int i = 0; DataTables::getRow(16, i) != nullptr; ++i) {
         const GameData* row = DataTables::getRow(16, i);
         const std::unique_ptr<MovieClip> expected = createClipForLinkedTable52Row(row);
-        if (expected == nullptr) {
-            continue;
-        }
         SCOPED_TRACE(row->getName().c_str());
         entry->row = row;
+        if (expected == nullptr) {
+            // No linked art: the place shows none, not the art of the entry before.
+            screen->showTrackProgress(*clip);
+            EXPECT_EQ(dynamic_cast<MovieClip*>(clip->getChildByName(kTrackIconName)), nullptr);
+            ++artless;
+            continue;
+        }
         screen->showTrackProgress(*clip);
         auto* art = dynamic_cast<MovieClip*>(clip->getChildByName(kTrackIconName));
         ASSERT_NE(art, nullptr);
@@ -1828,6 +1833,7 @@ TEST_F(HomeStatusWidgetsTest, TheTrackButtonShowsTheQueuesEntryOrTheCountOfRowB)
         artShown.insert(art->getExportName().c_str());
     }
     EXPECT_FALSE(artShown.empty()) << "the sample's characters have linked art";
+    EXPECT_GT(artless, 0) << "and some have none";
     entry->row = owned.front();
     player->setListValue(0, rowB, 6, 0);
     screen->showTrackProgress(*clip);

@@ -109,6 +109,8 @@ void HomeLayoutScreen::showTrackProgress(MovieClip& clip) {
         if (std::unique_ptr<MovieClip> art = createClipForLinkedTable52Row(first->row)) {
             art->gotoAndStop(art->getFrameCount() - 1);
             clip.setNamedInstance(kTrackIconName, std::move(art));
+        } else {
+            clip.setNamedInstance(kTrackIconName, std::make_unique<Sprite>()); // the last entry's art goes
         }
         fillBar(clip.findMovieClip(kTrackBarName), first->value5, first->getAdjustedPrice(*list));
     } else {
