@@ -21,6 +21,17 @@ std::vector<uint8_t> readSmallFile(const String& path, uint64_t limit, bool& ove
     if (file == nullptr) {
         return bytes;
     }
+    // A file asked for every frame is looked at every frame: one that is already too large is refused
+    // from its length, without reading it. The read below still stops at the limit (the file may grow).
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long length = std::ftell(file);
+        if (length > 0 && static_cast<uint64_t>(length) > limit) {
+            std::fclose(file);
+            overLimit = true;
+            return bytes;
+        }
+        std::rewind(file);
+    }
     uint8_t chunk[16384];
     for (;;) {
         const size_t got = std::fread(chunk, 1, sizeof chunk, file);
@@ -54,7 +65,7 @@ void AvatarCache::rebuildIndex() {
 
 void AvatarCache::clear() {
     decodeFailures_ = 0;
-    notPictures_.clear();
+    reportedFailures_.clear();
     while (!pictures_.empty()) {
         Picture& last = pictures_.back();
         last.width = 0;
@@ -110,7 +121,6 @@ bool AvatarCache::isRequested(const String& key) const {
 bool AvatarCache::decodeInto(Picture& picture, bool& read) const {
     bool overLimit = false;
     const std::vector<uint8_t> bytes = readSmallFile(picture.key, kMaxFileBytes, overLimit);
-    // A file too large to take is refused once, as one that is no picture is.
     read = !bytes.empty() || overLimit;
     if (bytes.empty()) {
         return false;
@@ -173,20 +183,19 @@ void AvatarCache::update() {
         if (find(key) != nullptr) {
             continue; // asked for twice in one frame
         }
-        if (notPictures_.count(key.c_str()) != 0) {
-            continue; // read before, and no picture
-        }
+        // A file that does not decode is skipped for this frame only: a later request tries it again, so a
+        // download that replaces a broken file shows. Its line is written once until it decodes.
         Picture picture;
         picture.key = key;
         bool read = false;
         if (!decodeInto(picture, read)) {
-            if (read) {
-                notPictures_.insert(key.c_str());
-            }
             ++decodeFailures_;
-            debugLog(String::format("AvatarCache: %s is no picture", key.c_str()).c_str());
+            if (read && reportedFailures_.insert(key.c_str()).second) {
+                debugLog(String::format("AvatarCache: %s is no picture", key.c_str()).c_str());
+            }
             continue;
         }
+        reportedFailures_.erase(key.c_str());
         picture.used = true;
         index_.emplace(std::string(picture.key.c_str()), pictures_.size());
         pictures_.push_back(std::move(picture));

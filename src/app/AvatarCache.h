@@ -15,8 +15,8 @@
 // (request), the cache decodes the new ones and frees the ones nobody asked for (update), and the frame's
 // requests are forgotten (endFrame). A picture lives while some row asks for it every frame.
 //
-// The files come from downloads (outside bytes): one that is too large or does not decode is skipped and
-// asked for again only by a later request. Textures are made through the texture maker when one is set
+// The files come from downloads (outside bytes): one that is too large or does not decode is skipped for
+// that frame and tried again by a later request. Textures are made through the texture maker when one is set
 // (the headless client keeps the decoded pixels only). Pictures are found by key through a hash index of
 // their places. Main thread only.
 
@@ -85,8 +85,8 @@ private:
     std::vector<String> requests_;
     TextureMaker maker_;
     int32_t decodeFailures_ = 0;
-    // Files read once that were no picture: not read (nor reported) again.
-    std::unordered_set<std::string> notPictures_;
+    // Files read that were no picture, whose line is written: not written again until the file decodes.
+    std::unordered_set<std::string> reportedFailures_;
 };
 
 // The texture maker of the running client: a texture of the RGBA pixels on the current render device (null

@@ -8,9 +8,11 @@
 #include "core/ByteArray.h"
 #include "core/ByteStream.h"
 #include "core/ChecksumSink.h"
+#include "core/DataReference.h"
 #include "core/Log.h"
 #include "core/LongId.h"
 #include "core/StringBuilder.h"
+#include "data/GameData.h"
 #include "json/JsonNode.h"
 #include "reflection/IdRef.h"
 #include "reflection/PolymorphicObject.h"
@@ -21,6 +23,7 @@ namespace {
 
 constexpr const char* kTooLong = "BinaryFieldBuffer: text of %d bytes is too long; written as none";
 constexpr const char* kFull = "BinaryFieldBuffer: the buffer cannot grow further; the write is dropped";
+constexpr const char* kInvalidRow = "BinaryFieldWriter: field %s holds a row of id %d, which names no row";
 constexpr const char* kTypeMismatch = "BinaryFieldWriter: element of type %d where type %d is expected";
 constexpr int64_t kMaxCapacity = INT32_MAX;
 
@@ -172,8 +175,9 @@ void BinaryFieldBuffer::writeBoolean(bool b) {
 }
 
 void BinaryFieldBuffer::writeBooleanSeparate(bool b) {
+    // Like every write but the packed booleans and raw bytes, it ends a run of packed booleans.
+    bitIndex_ = 0;
     if (separateBitIndex_ == 0) {
-        bitIndex_ = 0;
         if (!ensure(1)) return;
         separateBitPos_ = length_;
         *at(length_) = 0;
@@ -294,8 +298,13 @@ void BinaryFieldWriter::visitFixedInt64s(int64_t* values, int32_t count, const c
     for (int32_t i = 0; i < count; ++i) buffer_->writeVarLong(values[i]);
 }
 
-GameData* BinaryFieldWriter::visitDataRow(GameData* row, const char*, int32_t) {
-    if (buffer_) buffer_->writeVarLong(row != nullptr ? resolver_->idOfRow(row) : 0);
+GameData* BinaryFieldWriter::visitDataRow(GameData* row, const char* name, int32_t) {
+    if (!buffer_) return row;
+    // A row whose own id names no row of a table is reported; its id is written all the same.
+    if (row != nullptr && !isValidGlobalId(row->getGlobalId())) {
+        reportError(String::format(kInvalidRow, name != nullptr ? name : "", row->getGlobalId()).c_str(), true);
+    }
+    buffer_->writeVarLong(row != nullptr ? resolver_->idOfRow(row) : 0);
     return row;
 }
 

@@ -643,7 +643,9 @@ const HomeScreenHolder* popupManagerHomeHolder();
 bool isHomeEntered();
 void setHomeEntered(bool entered);
 
-// The push-token registration of this run (null until the device reported a token).
+// The push-token registration of this run: made when the application registers for remote notifications
+// (NotificationState::requestRegistration) or, when none exists then, by the home's first-visit decision;
+// null before either. The shell's tear-down (NotificationState::destroy) ends it.
 PushTokenRegistration* pushTokenRegistration();
 PushTokenRegistration& createPushTokenRegistration();
 void destroyPushTokenRegistration();

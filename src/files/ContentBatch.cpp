@@ -153,13 +153,13 @@ void ContentBatch::onDownloadStarted(const String& url, const String&) {
     notifyWaiters(*record->entry, true, false);
 }
 
-void ContentBatch::onDownloadFailed(const String& url, int) {
+void ContentBatch::onDownloadFailed(const String& url, int code) {
     Record* record = findRecord(url);
     if (!record) {
         return;
     }
     record->entry->state = ContentState::kFailed;
-    logEvent(*record, ct::kEventFailed, url, options_.debugSwitch);
+    logEvent(*record, String::format(ct::kEventFailedFormat, code).c_str(), url, options_.debugSwitch);
     notifyWaiters(*record->entry, false, false);
 }
 

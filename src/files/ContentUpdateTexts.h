@@ -65,7 +65,8 @@ constexpr const char* kOnDemandBase = "caches:";
 constexpr const char* kOnDemandFolder = "on-demand";
 constexpr size_t kManifestTextCapacity = 262144;
 constexpr const char* kEventStarted = "started";
-constexpr const char* kEventFailed = "failed";
+// The failure names the transfer's status (the HTTP status, or the client's code when none arrived).
+constexpr const char* kEventFailedFormat = "failed (status %d)";
 constexpr const char* kEventFinished = "finished";
 constexpr const char* kOriginFormats[5] = {
     "content (first phase) %s: %s", "content (second phase) %s: %s", "content (on demand) %s: %s",

@@ -2,6 +2,7 @@
 
 #include "app/AccountInfo.h"
 #include "app/GameInstance.h"
+#include "app/HomeScreenHolder.h"
 #include "app/HomeSharedQueries.h"
 #include "app/NotificationOpening.h"
 #include "app/TestRunner.h"
@@ -44,6 +45,7 @@ NotificationState* NotificationState::instance() {
 void NotificationState::destroy() {
     globalState().reset();
     destroyPlatformPushToken();
+    destroyPushTokenRegistration();
 }
 
 void NotificationState::setPlatform(INotificationPlatform* platform) { platformSlot() = platform; }
@@ -70,6 +72,9 @@ void NotificationState::requestRegistration(unsigned gameTypes) {
         .registerForNotifications(toPlatformTypes(gameTypes));
     registered_ = true;
     createPlatformPushToken(); // the platform's answer goes there
+    // The home's update sends the answer's token once per account from here on (the home's first visit
+    // makes the registration too when it finds none).
+    createPushTokenRegistration();
 }
 
 void NotificationState::setDeviceToken(const uint8_t* bytes, size_t length) {

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "core/Array.h"
+#include "LogCapture.h"
 #include "core/LongId.h"
+#include "data/DataTable.h"
+#include "data/GameData.h"
 #include "reflection/IdRef.h"
 
 namespace ql {
@@ -60,6 +63,13 @@ TEST(BinaryFieldBufferTest, SeparateBooleansKeepTheirByteAcrossOtherWrites) {
     adjacent.writeByte(9); // ends the run
     adjacent.writeBoolean(true);
     EXPECT_EQ(bytesOf(adjacent), (std::vector<uint8_t>{0x03, 9, 0x01}));
+    // A separate boolean ends the packed run too, also when it only sets a bit of its open byte.
+    BinaryFieldBuffer mixed;
+    mixed.writeBooleanSeparate(false); // opens the separate byte
+    mixed.writeBoolean(true);
+    mixed.writeBooleanSeparate(true); // bit 1 of the first byte
+    mixed.writeBoolean(true);         // a new packed byte
+    EXPECT_EQ(bytesOf(mixed), (std::vector<uint8_t>{0x02, 0x01, 0x01}));
 }
 
 TEST(BinaryFieldBufferTest, GrowthAndTheTextLimit) {
@@ -75,6 +85,44 @@ TEST(BinaryFieldBufferTest, GrowthAndTheTextLimit) {
     buffer.writeString(String(over.c_str()));
     EXPECT_EQ(buffer.length(), before + 4); // only the -1
     EXPECT_FALSE(buffer.hasFailed());
+}
+
+int g_hookCalls = 0;
+
+// A row's reference is its id from the resolver; a row whose own id names no row is reported (through the
+// error hook as well) and its id is written all the same; no row writes 0 without a report.
+TEST(BinaryFieldWriterTest, ARowReferenceTestsTheRowAndWritesItsIdAnyway) {
+    struct FixedIds final : IdResolver {
+        void* lookup(int64_t) override { return nullptr; }
+        int64_t idOfRow(const GameData* row) override { return row != nullptr ? 300 : 0; }
+    } ids;
+    DataTable table(nullptr, 3);
+    GameData attached(&table);
+    GameData detached(nullptr);
+    const struct {
+        const char* name;
+        GameData* row;
+        int errors;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"attached", &attached, 0, {0xAC, 0x04}},
+        {"detached", &detached, 1, {0xAC, 0x04}},
+        {"none", nullptr, 0, {0x00}},
+    };
+    const ErrorHook previous = errorHook();
+    setErrorHook([](const char*) { ++g_hookCalls; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BinaryFieldBuffer buffer;
+        BinaryFieldWriter writer(&buffer, &ids);
+        g_hookCalls = 0;
+        GameData* returned = nullptr;
+        EXPECT_EQ(test::errorsDuring([&] { returned = writer.visitDataRow(c.row, "row", -1); }), c.errors);
+        EXPECT_EQ(g_hookCalls, c.errors);
+        EXPECT_EQ(returned, c.row);
+        EXPECT_EQ(bytesOf(buffer), c.bytes);
+    }
+    setErrorHook(previous);
 }
 
 TEST(BinaryFieldWriterTest, VisitsWriteEveryValueInOrderAndReturnThem) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GlTestSupport.h"
+#include "LogCapture.h"
 #include "LoopbackHttpsServer.h"
 #include "TestSupport.h"
 #include "TinyPng.h"
@@ -333,44 +334,38 @@ TEST_F(AvatarCacheTest, APictureLivesWhileAskedForEveryFrame) {
     EXPECT_TRUE(cache.pictures().empty());
 }
 
-// A file that is no picture is read and reported once, however many frames ask for it; a file still missing
-// is looked for again, so a picture that arrives later is decoded.
-TEST_F(AvatarCacheTest, AFileThatIsNoPictureIsReadOnce) {
-    const std::string bad = dir_.file("bad.png");
-    ASSERT_TRUE(test::writeFile(bad, "not a picture"));
-    const std::string later = dir_.file("later.png");
-    AvatarCache cache;
-    frame(cache, {bad, later});
-    EXPECT_EQ(cache.decodeFailures(), 2);
-    ASSERT_TRUE(test::writeFile(bad, "still no picture, and longer"));
-    for (int i = 0; i < 3; ++i) {
-        frame(cache, {bad});
+// A file that does not decode (no picture, or over the size limit) is skipped for that frame only: every
+// later frame that asks for it tries it again, so a good file that replaces it shows without a clear. Its
+// line is written once; a file still missing is no failure of the bytes and writes none.
+TEST_F(AvatarCacheTest, AFileThatDoesNotDecodeIsTriedAgainByTheNextRequest) {
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"no picture", "not a picture"},
+        {"over the limit", std::string(AvatarCache::kMaxFileBytes + 1, 'x')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bad = dir_.file("bad.png");
+        ASSERT_TRUE(test::writeFile(bad, c.bytes));
+        const std::string missing = dir_.file("missing.png");
+        AvatarCache cache;
+        test::LoggedLines log;
+        for (int i = 0; i < 3; ++i) {
+            frame(cache, {bad, missing});
+        }
+        EXPECT_EQ(cache.decodeFailures(), 6); // every frame tries both again
+        EXPECT_EQ(cache.lookup(String(bad.c_str())), nullptr);
+        EXPECT_EQ(log.holding("is no picture"), 1u);
+        png("bad.png", 4, {1, 2, 3, 255});
+        png("missing.png", 3, {4, 5, 6});
+        frame(cache, {bad, missing});
+        EXPECT_EQ(cache.decodeFailures(), 6);
+        EXPECT_NE(cache.lookup(String(bad.c_str())), nullptr);
+        EXPECT_NE(cache.lookup(String(missing.c_str())), nullptr);
+        std::filesystem::remove(missing);
     }
-    EXPECT_EQ(cache.decodeFailures(), 2);
-    EXPECT_EQ(cache.lookup(String(bad.c_str())), nullptr);
-    png("later.png", 4, {1, 2, 3, 255});
-    frame(cache, {bad, later});
-    EXPECT_EQ(cache.decodeFailures(), 2);
-    EXPECT_NE(cache.lookup(String(later.c_str())), nullptr);
-    cache.clear(); // a cleared cache reads every file anew
-    frame(cache, {bad});
-    EXPECT_EQ(cache.decodeFailures(), 1);
-}
-
-// A file over the size limit is refused once and not read again each frame it is asked for; after a clear
-// it is looked at anew.
-TEST_F(AvatarCacheTest, AFileOverTheSizeLimitIsRefusedOnce) {
-    const std::string large = dir_.file("large.png");
-    ASSERT_TRUE(test::writeFile(large, std::string(AvatarCache::kMaxFileBytes + 1, 'x')));
-    AvatarCache cache;
-    for (int i = 0; i < 3; ++i) {
-        frame(cache, {large});
-    }
-    EXPECT_EQ(cache.decodeFailures(), 1);
-    EXPECT_EQ(cache.lookup(String(large.c_str())), nullptr);
-    cache.clear();
-    frame(cache, {large});
-    EXPECT_EQ(cache.decodeFailures(), 1);
 }
 
 // The client's friend list makes each decoded picture a texture on the render device; without a device (or

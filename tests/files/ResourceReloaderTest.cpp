@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ContentTestSupport.h"
+#include "LogCapture.h"
 
 namespace ql {
 namespace {
@@ -147,6 +148,23 @@ TEST_F(ResourceReloaderTest, GivesUpAfterThreeRoundsOverEveryAddress) {
     EXPECT_EQ(fixture.server.requestCount("/two/v1/a.bin"), 3);
     EXPECT_EQ(reloader.getIndex()->find(String("a.bin")).state, ContentState::kFailed);
     EXPECT_FALSE(reloader.isFileReady(String("a.bin"), nullptr));
+}
+
+// With the debug lines on, each failed file's line carries the transfer's status next to its address.
+TEST_F(ResourceReloaderTest, TheLineOfAFailedFileCarriesItsStatus) {
+    publish({{"a.bin", true}, {"b.bin", true}}, {"/cdn"});
+    test::HttpResponseScript unavailable;
+    unavailable.status = 503;
+    fixture.server.setResponse("/cdn/v1/b.bin", unavailable);
+    ContentUpdateOptions options;
+    options.debugSwitch = true;
+    reloader.setOptions(options);
+    test::LoggedLines log;
+    ASSERT_TRUE(reloader.reload({base("/cdn")}, {}));
+    ASSERT_TRUE(updateUntil([&] { return reloader.getState() != ResourceReloader::kFirstPhaseRunning; }));
+    const std::string cdn = base("/cdn").c_str();
+    EXPECT_EQ(log.holding("content (first phase) failed (status 503): " + cdn + "/v1/b.bin"), 1u);
+    EXPECT_EQ(log.holding("failed (status"), 1u); // the file that arrived has none
 }
 
 TEST_F(ResourceReloaderTest, WithoutFirstPhaseFilesTheFirstPhaseIsDoneAtOnce) {

@@ -12,6 +12,7 @@
 
 #include "app/CodedBreadcrumbs.h"
 #include "app/GameInstance.h"
+#include "app/HomeScreenHolder.h"
 #include "shell/CrashReportBridge.h"
 #include "app/TouchDispatcher.h"
 #include "render/device/RenderTypes.h"
@@ -43,11 +44,18 @@ TEST(LinuxShellTest, AGameStartedAfterAUiTestEndedRegistersNoNotifications) {
         LinuxShell shell;
         ASSERT_TRUE(shell.setupGame(nullptr));
         EXPECT_FALSE(NotificationState::instance()->isRegistered());
+        EXPECT_EQ(pushTokenRegistration(), nullptr);
     }
     resetAutomationState();
-    LinuxShell shell;
-    ASSERT_TRUE(shell.setupGame(nullptr));
-    EXPECT_TRUE(NotificationState::instance()->isRegistered());
+    {
+        // Registering at start-up makes the push-token registration that the home runs; the shell's end
+        // takes it away.
+        LinuxShell shell;
+        ASSERT_TRUE(shell.setupGame(nullptr));
+        EXPECT_TRUE(NotificationState::instance()->isRegistered());
+        EXPECT_NE(pushTokenRegistration(), nullptr);
+    }
+    EXPECT_EQ(pushTokenRegistration(), nullptr);
 }
 
 // The shell's tear-down leaves no current device: the shut-down device would otherwise still be handed to

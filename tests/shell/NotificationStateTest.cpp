@@ -5,6 +5,7 @@
 #include "LogCapture.h"
 #include "app/AccountInfo.h"
 #include "app/GameInstance.h"
+#include "app/HomeScreenHolder.h"
 #include "app/HomeSharedQueries.h"
 #include "app/TestRunner.h"
 
@@ -91,6 +92,26 @@ TEST(NotificationStateTest, ThePlatformsAnswerIsThePushTokenObjectsStatusAndByte
     NotificationState::destroy();
     EXPECT_EQ(platformPushToken(), nullptr);
     setRegisteredForRemoteNotifications(false);
+}
+
+// Registering for remote notifications makes the push-token registration the home runs (one, however often
+// the application registers; none while registration is switched off), whatever stage the player is at;
+// the end of the notification state ends it.
+TEST(NotificationStateTest, RegisteringMakesThePushTokenRegistration) {
+    NotificationState::destroy();
+    ASSERT_EQ(pushTokenRegistration(), nullptr);
+    NotificationState::setRegistrationDisabled(true);
+    NotificationState::instance()->requestRegistration(7);
+    EXPECT_EQ(pushTokenRegistration(), nullptr);
+    NotificationState::setRegistrationDisabled(false);
+    NotificationState::instance()->requestRegistration(7);
+    PushTokenRegistration* made = pushTokenRegistration();
+    ASSERT_NE(made, nullptr);
+    EXPECT_FALSE(made->isDone());
+    NotificationState::instance()->requestRegistration(7);
+    EXPECT_EQ(pushTokenRegistration(), made);
+    NotificationState::destroy();
+    EXPECT_EQ(pushTokenRegistration(), nullptr);
 }
 
 TEST(NotificationStateTest, OversizedTokensAndPayloadFloodsAreBounded) {

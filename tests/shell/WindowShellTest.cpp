@@ -122,6 +122,45 @@ TEST_F(WindowShellTest, TheWindowShowsTheFrameTheDeviceDrewOffScreen) {
     EXPECT_EQ(static_cast<uint8_t>(png[22]) * 256 + static_cast<uint8_t>(png[23]), 180);
 }
 
+// The desktop window can be resized, unlike a phone's view: the OpenGL ES view's framebuffer follows the
+// new size, so the frame the game lays out for the larger screen is drawn whole and the window shows it
+// pixel for pixel (a framebuffer kept at the first size would leave the window a smaller frame).
+TEST_F(WindowShellTest, AfterAResizeTheWindowShowsAWholeFrameOfTheNewSize) {
+    enableDebugOverlays(test::sourcePath("content/fonts/debug.fnt"));
+    LinuxShell shell(windowSettings(GraphicsApi::kGles3 | GraphicsApi::kGles2));
+    ASSERT_TRUE(shell.setupGame(nullptr));
+    ASSERT_NE(shell.window(), nullptr);
+    ASSERT_EQ(shell.device()->kind(), DeviceKind::kGles3);
+    ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));
+    shell.window()->setSize(400, 240);
+    for (int i = 0; i < 200 && shell.viewWidth() != 400; ++i) {
+        shell.drawFrame(1.0f / 60.0f);
+    }
+    ASSERT_EQ(shell.viewWidth(), 400);
+    std::vector<uint8_t> shown;
+    int shownWidth = 0;
+    int shownHeight = 0;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));
+    shell.windowFrame(shown, shownWidth, shownHeight); // asks for the next frame's window pixels
+    ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));
+    ASSERT_TRUE(shell.windowFrame(shown, shownWidth, shownHeight));
+    std::vector<uint8_t> drawn;
+    int drawnWidth = 0;
+    int drawnHeight = 0;
+    ASSERT_TRUE(shell.lastFrame(drawn, drawnWidth, drawnHeight));
+    disableDebugOverlays();
+    EXPECT_EQ(shownWidth, 400);
+    EXPECT_EQ(shownHeight, 240);
+    EXPECT_EQ(drawnWidth, 400);
+    EXPECT_EQ(drawnHeight, 240);
+    ASSERT_EQ(shown.size(), drawn.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < shown.size(); i += 4) {
+        if (shown[i] != drawn[i] || shown[i + 1] != drawn[i + 1] || shown[i + 2] != drawn[i + 2]) ++differing;
+    }
+    EXPECT_EQ(differing, 0u);
+}
+
 // A tap put into the window's event queue reaches the game's touch dispatcher, on either device; so does a
 // typed text reach the entry whose keyboard is up.
 TEST_F(WindowShellTest, ATapAndTypedTextThroughTheWindowQueueReachTheGame) {

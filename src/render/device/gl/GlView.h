@@ -27,7 +27,8 @@ public:
 
     const GlViewFormats& formats() const { return formats_; }
     // The view's framebuffer, taken from the device's view framebuffer pool at the given size on first use
-    // (and again when the size changes).
+    // and again when the size changes: a desktop window can be resized, and a framebuffer kept at the first
+    // size would leave the resized window a frame smaller than the screen the game lays out.
     std::shared_ptr<GlFramebuffer> framebuffer(uint32_t width, uint32_t height);
     // Presents the frame recorded into the command buffer (which the caller then commits); with readBack
     // the frame's pixels become readable through lastFrame once it has replayed.
