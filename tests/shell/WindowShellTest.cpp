@@ -54,6 +54,32 @@ protected:
         setGameAudioOutput(nullptr, nullptr);
     }
 
+    // The window's pixels of the next frame and the frame the device drew for it (RGBA, top row first).
+    struct ShownAndDrawn {
+        std::vector<uint8_t> shown;
+        int shownWidth = 0;
+        int shownHeight = 0;
+        std::vector<uint8_t> drawn;
+        int drawnWidth = 0;
+        int drawnHeight = 0;
+        bool ok = false;
+        // Pixels whose colour differs (the window has no alpha of its own: only the colour counts).
+        size_t differing() const {
+            size_t count = 0;
+            for (size_t i = 0; i + 2 < shown.size() && i + 2 < drawn.size(); i += 4) {
+                if (shown[i] != drawn[i] || shown[i + 1] != drawn[i + 1] || shown[i + 2] != drawn[i + 2]) ++count;
+            }
+            return count;
+        }
+    };
+    static ShownAndDrawn captureFrame(LinuxShell& shell) {
+        ShownAndDrawn f;
+        shell.windowFrame(f.shown, f.shownWidth, f.shownHeight); // asks for the next frame's window pixels
+        f.ok = shell.drawFrame(1.0f / 60.0f) && shell.windowFrame(f.shown, f.shownWidth, f.shownHeight) &&
+               shell.lastFrame(f.drawn, f.drawnWidth, f.drawnHeight);
+        return f;
+    }
+
     static LinuxShell::Settings windowSettings(int api) {
         LinuxShell::Settings settings;
         settings.width = 320;
@@ -83,29 +109,18 @@ TEST_F(WindowShellTest, TheWindowShowsTheFrameTheDeviceDrewOffScreen) {
     ASSERT_TRUE(shell.setupGame(nullptr));
     ASSERT_NE(shell.window(), nullptr);
     ASSERT_EQ(shell.device()->kind(), DeviceKind::kGles3);
-    std::vector<uint8_t> shown;
-    int shownWidth = 0;
-    int shownHeight = 0;
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));
-    shell.windowFrame(shown, shownWidth, shownHeight); // asks for the next frame's window pixels
-    ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));
-    ASSERT_TRUE(shell.windowFrame(shown, shownWidth, shownHeight));
-    std::vector<uint8_t> drawn;
-    int drawnWidth = 0;
-    int drawnHeight = 0;
-    ASSERT_TRUE(shell.lastFrame(drawn, drawnWidth, drawnHeight));
+    const ShownAndDrawn f = captureFrame(shell);
+    ASSERT_TRUE(f.ok);
     disableDebugOverlays();
-    EXPECT_EQ(shownWidth, 320);
-    EXPECT_EQ(shownHeight, 180);
-    ASSERT_EQ(drawnWidth, shownWidth);
-    ASSERT_EQ(drawnHeight, shownHeight);
-    ASSERT_EQ(shown.size(), drawn.size());
-    size_t differing = 0;
-    for (size_t i = 0; i < shown.size(); i += 4) {
-        // The window has no alpha of its own: only the colour counts.
-        if (shown[i] != drawn[i] || shown[i + 1] != drawn[i + 1] || shown[i + 2] != drawn[i + 2]) ++differing;
-    }
-    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(f.shownWidth, 320);
+    EXPECT_EQ(f.shownHeight, 180);
+    ASSERT_EQ(f.drawnWidth, f.shownWidth);
+    ASSERT_EQ(f.drawnHeight, f.shownHeight);
+    ASSERT_EQ(f.shown.size(), f.drawn.size());
+    EXPECT_EQ(f.differing(), 0u);
+    const std::vector<uint8_t>& drawn = f.drawn;
+    const int drawnWidth = f.drawnWidth;
     // The frame is not one flat colour, and its top rows differ from its bottom rows (no flip goes unseen).
     const size_t row = static_cast<size_t>(drawnWidth) * 4;
     const std::vector<uint8_t> top(drawn.begin(), drawn.begin() + static_cast<long>(row * 20));
@@ -114,7 +129,7 @@ TEST_F(WindowShellTest, TheWindowShowsTheFrameTheDeviceDrewOffScreen) {
     // And the screenshot of it is a PNG of that size.
     test::TempDir scratch;
     std::string error;
-    ASSERT_TRUE(writePngFile(scratch.file("window.png"), shown, shownWidth, shownHeight, error)) << error;
+    ASSERT_TRUE(writePngFile(scratch.file("window.png"), f.shown, f.shownWidth, f.shownHeight, error)) << error;
     const std::string png = test::readFile(scratch.file("window.png"));
     ASSERT_GT(png.size(), 24u);
     EXPECT_EQ(png.substr(1, 3), "PNG");
@@ -137,28 +152,16 @@ TEST_F(WindowShellTest, AfterAResizeTheWindowShowsAWholeFrameOfTheNewSize) {
         shell.drawFrame(1.0f / 60.0f);
     }
     ASSERT_EQ(shell.viewWidth(), 400);
-    std::vector<uint8_t> shown;
-    int shownWidth = 0;
-    int shownHeight = 0;
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));
-    shell.windowFrame(shown, shownWidth, shownHeight); // asks for the next frame's window pixels
-    ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));
-    ASSERT_TRUE(shell.windowFrame(shown, shownWidth, shownHeight));
-    std::vector<uint8_t> drawn;
-    int drawnWidth = 0;
-    int drawnHeight = 0;
-    ASSERT_TRUE(shell.lastFrame(drawn, drawnWidth, drawnHeight));
+    const ShownAndDrawn f = captureFrame(shell);
+    ASSERT_TRUE(f.ok);
     disableDebugOverlays();
-    EXPECT_EQ(shownWidth, 400);
-    EXPECT_EQ(shownHeight, 240);
-    EXPECT_EQ(drawnWidth, 400);
-    EXPECT_EQ(drawnHeight, 240);
-    ASSERT_EQ(shown.size(), drawn.size());
-    size_t differing = 0;
-    for (size_t i = 0; i < shown.size(); i += 4) {
-        if (shown[i] != drawn[i] || shown[i + 1] != drawn[i + 1] || shown[i + 2] != drawn[i + 2]) ++differing;
-    }
-    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(f.shownWidth, 400);
+    EXPECT_EQ(f.shownHeight, 240);
+    EXPECT_EQ(f.drawnWidth, 400);
+    EXPECT_EQ(f.drawnHeight, 240);
+    ASSERT_EQ(f.shown.size(), f.drawn.size());
+    EXPECT_EQ(f.differing(), 0u);
 }
 
 // A tap put into the window's event queue reaches the game's touch dispatcher, on either device; so does a
