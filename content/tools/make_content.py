@@ -3812,6 +3812,33 @@ def write_row_action_bubble_clip_file():
                    check=True)
 
 
+
+# The home popups' parts (screens/home/NameStyleButton.h): the name style button, a plate with the styled
+# name field; frame 0 is the player's own style, frame 1 another.
+HOME_POPUPS_CLIP = "ui/home_popups.qc"
+
+
+def home_popups_clip():
+    return {
+        "shapes": [{"id": 1, "rects": [[-70, -16, 70, 16, "#e0b040ff"]]},
+                   {"id": 2, "rects": [[-70, -16, 70, 16, "#3c4a64ff"]]}],
+        "textFields": [{"id": 3, "text": ""}],
+        "timelines": [{"id": 10, "frames": 1, "frameRate": 24, "children": [{"id": 1}]},
+                      {"id": 11, "frames": 1, "frameRate": 24, "children": [{"id": 2}]},
+                      {"id": 12, "frames": 2, "frameRate": 24, "labels": ["own", "other"],
+                       "children": [{"id": 10, "name": "plate_own"}, {"id": 11, "name": "plate_other"},
+                                    {"id": 3, "name": "name_style_text"}]}],
+        "exports": [{"name": "name_style_button", "id": 12}],
+    }
+
+
+def write_home_popups_clip_file():
+    source = os.path.join(CONTENT, "ui", "home_popups.json")
+    with open(source, "w", encoding="utf-8", newline="\n") as f:
+        json.dump(home_popups_clip(), f, indent=1)
+        f.write("\n")
+    subprocess.run([sys.executable, "-B", CLIP_TOOL, source, os.path.join(CONTENT, HOME_POPUPS_CLIP)], check=True)
+
 # ---- the track widget (screens/rewards/TrackWidget.h) ----
 # A bar between its two end caps: track_start at x 0 and track_end at x 320 (the track's length), each cap
 # 24 high (its thickness).
@@ -5117,6 +5144,7 @@ if __name__ == "__main__":
     write_confirm_popup_clip_file()
     write_row_action_bubble_clip_file()
     write_track_widget_clip_file()
+    write_home_popups_clip_file()
     write_item_card_clip_file()
     write_item_icon_clip_file()
     write_purchase_bubble_clip_file()

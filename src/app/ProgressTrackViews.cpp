@@ -203,6 +203,13 @@ void ProgressTrackButton::setSeen(bool seen) {
     }
 }
 
+void ProgressTrackButton::clear() {
+    rewardView.reset(); // it may show the fallback reward
+    fallbackReward = RewardEntry();
+    displayKey = -1;
+    seen_ = -1;
+}
+
 void ProgressTrackButton::update(const HomeLogic& logic, HomeTrackScreenState& home, bool animate) {
     state = ProgressTrackButtonState::compute(logic, home.flying, home.highlightState);
     const bool highlight = homeHighlightApplies(home.highlightState);

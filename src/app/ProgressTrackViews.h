@@ -152,6 +152,9 @@ public:
 
     // Shows the newest track of the logic's progress and updates the home's notice flag and state.
     void update(const HomeLogic& logic, HomeTrackScreenState& home, bool animate);
+    // Back to a button not yet shown: the reward view deleted, the fallback reward cleared, the display
+    // key -1 (the next showing plays no arrow) and the seen flag to be read again.
+    void clear();
 
     // ---- what the button shows ----
     ProgressTrackButtonState state;

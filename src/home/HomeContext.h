@@ -413,6 +413,15 @@ struct FlagRowRecord {
     void clear() { *this = FlagRowRecord{}; }
     // Part `part` (1 to 4; others are ignored) becomes (row, flag).
     void setPart(int part, const GameData* row, bool flag);
+    // True when one of the four parts has its row and its flag set.
+    bool anyPartShowsFlaggedRow() const {
+        for (size_t part = 1; part < rows.size(); ++part) {
+            if (rows[part] != nullptr && flags[part - 1]) {
+                return true;
+            }
+        }
+        return false;
+    }
     void encode(ChecksumSink& stream) const;
     void decode(ByteStream& stream);
     // A copy made through the wire form (a 100-byte scratch stream): its rows are found again by global

@@ -140,6 +140,39 @@ TEST_F(ProgressTrackViewsTest, TheRewardViewShowsOnlyPastTheLastTier) {
     EXPECT_EQ(button.rewardView, nullptr);
 }
 
+// Clearing the button drops its reward view and fallback reward and sets the display key and the seen flag
+// back to unread: the flag is read from the settings again, and the next showing builds a new view.
+TEST_F(ProgressTrackViewsTest, ClearingTheButtonForgetsItsRewardAndFlags) {
+    JsonSettings settings;
+    settings.setInt(String(ProgressTrackButton::kSeenSettingName), 0);
+    ProgressTrackButton button(&settings);
+    button.fallbackReward = RewardEntry(4, 7, nullptr, 3);
+    EXPECT_FALSE(button.isSeen());
+    setPoints(999);
+    HomeTrackScreenState home;
+    button.update(logic_, home, false);
+    ASSERT_NE(button.rewardView, nullptr);
+    ASSERT_NE(button.displayKey, -1);
+
+    button.clear();
+    EXPECT_EQ(button.rewardView, nullptr);
+    EXPECT_EQ(button.fallbackReward.type, 0);
+    EXPECT_EQ(button.fallbackReward.value, 0);
+    EXPECT_EQ(button.fallbackReward.row, nullptr);
+    EXPECT_EQ(button.fallbackReward.extra, 0);
+    EXPECT_EQ(button.displayKey, -1);
+    settings.setInt(String(ProgressTrackButton::kSeenSettingName), 1);
+    EXPECT_TRUE(button.isSeen()) << "the cached flag went with the clear";
+
+    button.update(logic_, home, false);
+    ASSERT_NE(button.rewardView, nullptr);
+    EXPECT_EQ(button.rewardViewsBuilt, 2);
+    EXPECT_EQ(button.arrowPlays, 0) << "the first showing after a clear plays no arrow";
+    button.clear();
+    button.clear(); // twice: nothing left to free
+    EXPECT_EQ(button.rewardView, nullptr);
+}
+
 TEST_F(ProgressTrackViewsTest, TheArrowPlaysWhenTheNextTierChangesWithoutAPopup) {
     struct Case {
         int32_t topPopupKind;

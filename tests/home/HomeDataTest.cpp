@@ -478,5 +478,40 @@ TEST_F(HomeDataTest, AppearanceOfARowLaysItsOwnPartsOverTheDefault) {
     EXPECT_EQ(settings.resolveFor(other).rows[3], nullptr) << "resolved from a clone of the default";
 }
 
+// An appearance shows a flagged part only when one part has both its row and its flag: a flag without a
+// row, a row without a flag and the key row (not a part) do not count.
+TEST_F(HomeDataTest, AnAppearanceShowsAFlaggedPartOnlyWithItsRow) {
+    const GameData* key = row(16, 1);
+    const GameData* a = row(29, 0);
+    ASSERT_TRUE(key && a);
+    struct Case {
+        const char* what;
+        int part;
+        const GameData* partRow;
+        bool flag;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"nothing set", 0, nullptr, false, false},
+        {"a row without its flag", 2, a, false, false},
+        {"a flag without its row", 3, nullptr, true, false},
+        {"the first part, row and flag", 1, a, true, true},
+        {"the last part, row and flag", 4, a, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FlagRowRecord record;
+        record.rows[0] = key;
+        record.setPart(c.part, c.partRow, c.flag);
+        EXPECT_EQ(record.anyPartShowsFlaggedRow(), c.shows);
+    }
+    FlagRowRecord mixed;
+    mixed.setPart(1, a, false);
+    mixed.setPart(2, nullptr, true);
+    EXPECT_FALSE(mixed.anyPartShowsFlaggedRow()) << "row and flag on different parts";
+    mixed.setPart(2, a, true);
+    EXPECT_TRUE(mixed.anyPartShowsFlaggedRow());
+}
+
 } // namespace
 } // namespace ql

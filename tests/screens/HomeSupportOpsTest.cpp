@@ -26,7 +26,9 @@
 #include "core/ByteStream.h"
 #include "data/DataClasses.h"
 #include "data/DataTables.h"
+#include "data/ResourceRegistry.h"
 #include "data/RewardEntry.h"
+#include "files/VirtualFileSystem.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
 #include "home/HomeModel.h"
@@ -522,6 +524,36 @@ TEST_F(HomeSupportOpsTest, ANameStyleButtonPreviewsTheNameInItsStyle) {
     }
     progress->headRowB = before;
     registerBuiltInClipFile(String(name_style::kClipFile), nullptr);
+}
+
+// The shipped content carries the button's export: with the content folder's clip file loaded (no
+// stand-in file) the button has its clip, its name field and both frames.
+TEST_F(HomeSupportOpsTest, ANameStyleButtonBuildsFromTheShippedClipFile) {
+    registerClipFileKind();
+    VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+    const bool held = ResourceRegistry::instance().hasFile(name_style::kClipFile);
+    ASSERT_TRUE(held || loadResourceFileNow(name_style::kClipFile));
+    HomeSettings* progress = const_cast<HomeLogic&>(home->logic()).getProgress();
+    ASSERT_NE(progress, nullptr);
+    const GameData* own = DataTables::getRow(16, 0);
+    const GameData* other = DataTables::getRow(16, 1);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(other, nullptr);
+    const GameData* before = progress->headRowB;
+    progress->headRowB = own;
+    for (const GameData* row : {own, other}) {
+        std::unique_ptr<NameStyleButton> button = NameStyleButton::create(row, home);
+        MovieClip* clip = button->getOwnerClip();
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(clip->getCurrentFrame(), row == own ? 0 : 1);
+        DisplayObject* found = clip->findDescendantByName(String(name_style::kNameField));
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(static_cast<StyledTextField*>(found)->getText(), home->player()->getName());
+    }
+    progress->headRowB = before;
+    if (!held) {
+        unloadResource(name_style::kClipFile);
+    }
 }
 
 // The text-source fill: the named field becomes a styled one (the same one the second time), shows the

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/HomeMode.h"
+#include "app/HomeShortcuts.h"
 #include "home/PlayerState.h"
 #include "home/Table52Variants.h"
 #include "ui/Button.h"
