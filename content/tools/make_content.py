@@ -1661,7 +1661,10 @@ table(40, [("notice_a", {"Kind": 1, "Text1": "first", "Int1": 1}), ("notice_b", 
            # card shows (9), kept out of the unlock lists
            ("quick_cheer", {"Kind": 5, "Text1": "cheers", "Flag1": True}),
            ("quick_wave", {"Kind": 6, "Text1": "waves", "Flag1": True}),
-           ("quick_unlisted", {"Kind": 9, "Text1": "unlisted", "Flag1": True})])
+           ("quick_unlisted", {"Kind": 9, "Text1": "unlisted", "Flag1": True}),
+           # an animated one (kind 3) naming its clip: file (Text2) and export (Text3)
+           ("quick_dance", {"Kind": 3, "Text1": "dance", "Text2": "ui/main.qc", "Text3": "stream_animation",
+                            "Flag1": True})])
 table(57, [(name, {"Text1": name, "Flag1": False}) for name in cached(112, 116)] + [
     # Text1: the badge an item listing the row first shows on its info button (ui/item_badges.qc).
     ("level_entry_a", {"Text1": "badge_level"}),
@@ -4919,8 +4922,9 @@ def stream_card_clips():
         clip(3721, [{"id": 3703}], frames=2),                                          # a state clip
         clip(3722, [{"id": 3703, "name": "badge"}]),                                   # the badge's frame
         clip(3723, [{"id": 3721, "name": "state"}]),                                   # the state's frame
+        clip(3724, [{"id": 3703}], frames=4),                                          # an animated message
     ]
-    exports = []
+    exports = [{"name": "stream_animation", "id": 3724}]
     layouts = [
         ("stream_chat_own", 3701, [{"id": 3713, "name": "text", "x": -170, "y": 20}]),
         ("stream_chat_other", 3700, [{"id": 3713, "name": "text", "x": -170, "y": 20}]),

@@ -13,7 +13,9 @@
 #include "data/DataTables.h"
 #include "data/rows/CellRowsGroup1.h"
 #include "home/HomeContext.h"
+#include "ui/ClipSlot.h"
 #include "ui/ClipWidget.h"
+#include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/TextField.h"
 
@@ -141,7 +143,13 @@ void ChatTextCard::setEntry(FieldRecord entry) {
             text_ = text_ + String("\n") + stripBlockedCodePointSequence(stream_entry::text(merged));
         }
     }
-    setClipText("text", text_);
+    // Chat texts show as typed: no markup; the text wraps at three quarters of the clip's width.
+    if (TextField* field = clipTextField("text")) {
+        field->setMarkup(false);
+        field->setBoxWidth(0.75f * clip()->getWidth());
+        field->setText(text_);
+    }
+    storeHeight();
 }
 
 void ChatTextCard::mergeEntry(FieldRecord entry) {
@@ -191,7 +199,12 @@ void EventNoticeCard::setEntry(FieldRecord entry) {
         text_ = text_.replace(String("<TARGET>"), stripBlockedCodePointSequence(target));
     }
     text_ = text_.replace(String("<SENDER>"), stripBlockedCodePointSequence(stream_entry::senderName(shown)));
-    setClipText("notice", text_);
+    if (TextField* field = clipTextField("notice")) {
+        field->setTextFitted(text_);
+        // The box grows (or shrinks) to the laid-out text, its top kept.
+        field->setBoxHeight(field->measureTextHeight());
+    }
+    storeHeight();
 }
 
 // ---- JoinRequestCard
@@ -231,6 +244,7 @@ void JoinRequestCard::setEntry(FieldRecord entry) {
         }
         setClipText("result", resultText_);
     }
+    storeHeight();
 }
 
 void JoinRequestCard::update(float dt) {
@@ -296,12 +310,22 @@ void CharacterEventCard::setEntry(FieldRecord entry) {
     const GameData* row = DataTables::getRowByGlobalIdOfTable(value, 16);
     if (row == nullptr) {
         debugLog(String::format("stream card: no character of id %d", value));
+        storeHeight();
         return;
     }
     const String& name = row->getClipExportName();
-    characterExport_ = String("stream_character_") + (name.length() > 10 ? name.substring(10) : String());
+    characterExport_ = String(stream_cards::kCharacterPrefix) + (name.length() > 10 ? name.substring(10) : String()) +
+                       String(stream_cards::kCharacterSuffix);
+    if (clip() != nullptr && clip()->getClip() != nullptr) {
+        character_ = std::make_unique<DataClipSlot>(String(stream_cards::kClipFile), characterExport_);
+        character_->placeAtPlaceholder(clip()->getClip(), String("character_place"), 3, 0);
+        setClipVisible("character_place", false);
+    }
     showState();
+    storeHeight();
 }
+
+CharacterEventCard::~CharacterEventCard() = default;
 
 void CharacterEventCard::showState() {}
 
@@ -320,9 +344,11 @@ void RewardEventCard::setEntry(FieldRecord entry) {
     const int32_t value = static_cast<int32_t>(number(this->entry(), "value4"));
     if (kind == 12 || kind == 13) {
         pendingKind_ = kind;
+        storeHeight();
         return;
     }
     if (DataTables::getRowByGlobalIdOfTable(value, 15) != nullptr) {
+        storeHeight();
         return;
     }
     if (kind == 14 || kind == 15 || kind == 17 || kind == 18) {
@@ -330,6 +356,7 @@ void RewardEventCard::setEntry(FieldRecord entry) {
     } else {
         debugLog(String::format("stream card: no reward item of id %d", value));
     }
+    storeHeight();
 }
 
 void RewardEventCard::update(float dt) { StreamCard::update(dt); }
@@ -343,9 +370,24 @@ void AnimatedEventCard::setEntry(FieldRecord entry) {
         loadClip(String(ownOrOther(entry, "stream_animated_own", "stream_animated_other")));
     }
     StreamCard::setEntry(std::move(entry));
-    if (const Table40Data* row = streamEventRow(this->entry())) {
-        animationExport_ = row->getText2();
+    const Table40Data* row = streamEventRow(this->entry());
+    const int32_t value = static_cast<int32_t>(number(this->entry(), "value4"));
+    if (row == nullptr || clip() == nullptr || clip()->getClip() == nullptr || animation_ != nullptr) {
+        storeHeight();
+        return;
     }
+    if (DataTables::getRowByGlobalIdOfTable(value, 52) != nullptr) {
+        // The row's parts animation needs its row clip, which this client does not have yet.
+        debugLog(String::format("stream card: no row clip for the animation row %d", value));
+    } else {
+        // The row names the clip: its file (Text2) and export (Text3); it plays once.
+        animation_ = MovieClip::replaceChildWithClip(*clip()->getClip(), String("animation_place"), row->getText2(),
+                                                     row->getText3());
+        if (animation_ != nullptr) {
+            animation_->play();
+        }
+    }
+    storeHeight();
 }
 
 // ---- ConfirmEventCard
@@ -365,6 +407,7 @@ void ConfirmEventCard::setEntry(FieldRecord entry) {
     const Table40Data* row = streamEventRow(this->entry());
     text_ = row != nullptr ? localized(row->getText1()) : String();
     setClipText("text", text_);
+    storeHeight();
 }
 
 void ConfirmEventCard::update(float dt) {
@@ -404,6 +447,7 @@ void InviteCard::setEntry(FieldRecord entry) {
     StreamCard::setEntry(std::move(entry));
     text_ = localized(String::format("TID_STREAM_INVITE_%d", static_cast<int>(number(this->entry(), "value3"))));
     setClipText("invite", text_);
+    storeHeight();
 }
 
 void InviteCard::press(Button&) {

@@ -16,6 +16,7 @@
 
 namespace ql {
 
+class DataClipSlot;
 class Table40Data;
 
 namespace stream_cards {
@@ -27,6 +28,10 @@ inline constexpr int32_t kInvite = 77;
 inline constexpr int32_t kConfirmConfig = 17;
 // Seconds an invitation card waits before it may ask to join again.
 inline constexpr float kJoinCooldown = 1.0f;
+// A character's export in the cards' clip file: this prefix, its row's clip export from the eleventh
+// character on, this suffix.
+inline constexpr char kCharacterPrefix[] = "stream_character_";
+inline constexpr char kCharacterSuffix[] = "_card";
 } // namespace stream_cards
 
 // The table-40 row of a type-8 entry (null without one).
@@ -98,10 +103,12 @@ public:
     const String& targetText() const { return targetText_; }
     // The character export (empty without the character's row).
     const String& characterExport() const { return characterExport_; }
+    ~CharacterEventCard() override;
 
 private:
     String targetText_;
     String characterExport_;
+    std::unique_ptr<DataClipSlot> character_;
 };
 
 // Quick messages of kinds 2 and 4 (8): a reward of the entry's reward kind.
@@ -122,11 +129,11 @@ private:
 class AnimatedEventCard : public StreamCard {
 public:
     void setEntry(FieldRecord entry) override;
-    // The clip that replaced the placeholder (empty before).
-    const String& animationExport() const { return animationExport_; }
+    // The clip that replaced the placeholder (null before; the clip owns it).
+    MovieClip* animation() const { return animation_; }
 
 private:
-    String animationExport_;
+    MovieClip* animation_ = nullptr;
 };
 
 // Quick messages of kind 7 (8): a question with two answer buttons while configuration value 17 is on.

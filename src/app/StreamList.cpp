@@ -225,11 +225,13 @@ GameButton* StreamCard::childButton(const char* name) {
     return button;
 }
 
+TextField* StreamCard::clipTextField(const char* name) const {
+    return clip_ != nullptr ? dynamic_cast<TextField*>(clip_->getChildByName(name)) : nullptr;
+}
+
 void StreamCard::setClipText(const char* name, const String& text) {
-    if (clip_ != nullptr) {
-        if (auto* field = dynamic_cast<TextField*>(clip_->getChildByName(name))) {
-            field->setTextFitted(text);
-        }
+    if (TextField* field = clipTextField(name)) {
+        field->setTextFitted(text);
     }
 }
 

@@ -25,6 +25,7 @@ class ActionSet;
 class DisplayObject;
 class ScrollView;
 class ScalableWidget;
+class TextField;
 
 namespace stream_entry {
 inline constexpr int32_t kChatText = 2;
@@ -113,6 +114,9 @@ public:
     const String& roleText() const { return roleText_; }
     const String& timeText() const { return timeText_; }
     float appearValue() const { return appear_; }
+    // The card's height as last laid out (each class stores it after building and after setEntry); the
+    // list stacks cards by it.
+    float cardHeight() const { return height_; }
     float ageCountdown() const { return ageCountdown_; }
 
     // Seconds the elapsed-seconds counter hands on (public for it and for tests).
@@ -127,6 +131,8 @@ protected:
     // Sets the named text field of the clip, fitted (nothing without a clip or field).
     void setClipText(const char* name, const String& text);
     void setClipVisible(const char* name, bool visible);
+    TextField* clipTextField(const char* name) const;
+    void storeHeight() { height_ = getHeight(); }
     std::vector<FieldRecord> merged_;
 
 private:
@@ -140,6 +146,7 @@ private:
     String roleText_;
     String timeText_;
     float appear_ = 0.0f;
+    float height_ = 0.0f;
     int64_t setTicks_ = 0;
     float ageCountdown_ = 0.0f;
 };

@@ -22,6 +22,7 @@
 #include "ui/Button.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipWidget.h"
+#include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/TextField.h"
 
@@ -313,6 +314,20 @@ TEST_F(StreamCardsTest, TheQuestionHasNoButtonsOutsideTheHome) {
     EXPECT_EQ(card.answerButton(0), nullptr);
     EXPECT_FALSE(card.answersShown());
     EXPECT_EQ(card.text(), "Ready?");
+}
+
+// An animated message's row names its clip: the clip takes the placeholder's place and plays; a row
+// without a clip leaves the placeholder.
+TEST_F(StreamCardsTest, AnAnimatedMessagePlaysTheClipItsRowNames) {
+    AnimatedEventCard card;
+    card.setEntry(quick("quick_dance"));
+    ASSERT_NE(card.animation(), nullptr);
+    EXPECT_NE(card.animation()->getPlayState(), MovieClip::kStopped);
+    EXPECT_EQ(card.clip()->getChildByName("animation_place"), card.animation()) << "in the placeholder's slot";
+    AnimatedEventCard plain;
+    plain.setEntry(quick("quick_hello"));
+    EXPECT_EQ(plain.animation(), nullptr);
+    EXPECT_NE(plain.clip()->getChildByName("animation_place"), nullptr) << "the placeholder stays";
 }
 
 } // namespace stream_cards_test
