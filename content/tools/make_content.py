@@ -1649,8 +1649,9 @@ table(30, [("pair_a", {"Text1": "left", "Text2": "right"}), ("pair_b", {"Text1":
            # A model clip: its file below the data folder (Text1) and the export drawn into the model's clip texture (Text2).
            ("signature_badge", {"Text1": "clips/loading.clip", "Text2": "dev_start_icon"})])
 table(40, [("notice_a", {"Kind": 1, "Text1": "first", "Int1": 1}), ("notice_b", {"Kind": 2, "Text1": "second"}),
-           # quick messages: a plain one (kind 3) and an item (kind 8), with no sort value (not featured)
-           ("quick_hello", {"Kind": 3, "Text1": "hello"}), ("quick_item", {"Kind": 8, "Text1": "item"}),
+           # quick messages: a plain one (kind 3) and an item (kind 8), with no sort value (not featured); the
+           # plain one's stream card plays the clip it names (file Text2, export Text3)
+           ("quick_hello", {"Kind": 3, "Text1": "hello", "Text2": "ui/main.qc", "Text3": "stream_animation"}), ("quick_item", {"Kind": 8, "Text1": "item"}),
            # the home's speech bubbles: a plain line (kind 0) and a question to the room (kind 7), kept out of
            # the unlock lists (Flag1)
            ("quick_greet", {"Kind": 0, "Text1": "greetings", "Flag1": True}),
@@ -1661,10 +1662,7 @@ table(40, [("notice_a", {"Kind": 1, "Text1": "first", "Int1": 1}), ("notice_b", 
            # card shows (9), kept out of the unlock lists
            ("quick_cheer", {"Kind": 5, "Text1": "cheers", "Flag1": True}),
            ("quick_wave", {"Kind": 6, "Text1": "waves", "Flag1": True}),
-           ("quick_unlisted", {"Kind": 9, "Text1": "unlisted", "Flag1": True}),
-           # an animated one (kind 3) naming its clip: file (Text2) and export (Text3)
-           ("quick_dance", {"Kind": 3, "Text1": "dance", "Text2": "ui/main.qc", "Text3": "stream_animation",
-                            "Flag1": True})])
+           ("quick_unlisted", {"Kind": 9, "Text1": "unlisted", "Flag1": True})])
 table(57, [(name, {"Text1": name, "Flag1": False}) for name in cached(112, 116)] + [
     # Text1: the badge an item listing the row first shows on its info button (ui/item_badges.qc).
     ("level_entry_a", {"Text1": "badge_level"}),

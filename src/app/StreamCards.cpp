@@ -1,5 +1,6 @@
 #include "app/StreamCards.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/GroupMemberRow.h"
@@ -406,7 +407,23 @@ void ConfirmEventCard::setEntry(FieldRecord entry) {
     StreamCard::setEntry(std::move(entry));
     const Table40Data* row = streamEventRow(this->entry());
     text_ = row != nullptr ? localized(row->getText1()) : String();
-    setClipText("text", text_);
+    // The question wraps at three quarters of the clip's width; the answer buttons move down by what the
+    // text grew beyond its box.
+    if (TextField* field = clipTextField("text")) {
+        field->setBoxWidth(0.75f * clip()->getWidth());
+        field->setText(text_);
+        if (baseBoxHeight_ < 0.0f) {
+            baseBoxHeight_ = field->getBoxHeight();
+        }
+        const float growth = std::max(0.0f, field->measureTextHeight() - baseBoxHeight_);
+        field->setBoxHeight(baseBoxHeight_ + growth);
+        for (GameButton* button : answers_) {
+            if (button != nullptr && growth != grown_) {
+                button->setY(button->getY() + growth - grown_);
+            }
+        }
+        grown_ = growth;
+    }
     storeHeight();
 }
 

@@ -149,6 +149,8 @@ public:
 
 private:
     GameButton* answers_[2] = {nullptr, nullptr};
+    float baseBoxHeight_ = -1.0f;
+    float grown_ = 0.0f;
     bool answersShown_ = false;
     String text_;
 };

@@ -320,12 +320,12 @@ TEST_F(StreamCardsTest, TheQuestionHasNoButtonsOutsideTheHome) {
 // without a clip leaves the placeholder.
 TEST_F(StreamCardsTest, AnAnimatedMessagePlaysTheClipItsRowNames) {
     AnimatedEventCard card;
-    card.setEntry(quick("quick_dance"));
+    card.setEntry(quick("quick_hello"));
     ASSERT_NE(card.animation(), nullptr);
     EXPECT_NE(card.animation()->getPlayState(), MovieClip::kStopped);
     EXPECT_EQ(card.clip()->getChildByName("animation_place"), card.animation()) << "in the placeholder's slot";
     AnimatedEventCard plain;
-    plain.setEntry(quick("quick_hello"));
+    plain.setEntry(quick("quick_item"));
     EXPECT_EQ(plain.animation(), nullptr);
     EXPECT_NE(plain.clip()->getChildByName("animation_place"), nullptr) << "the placeholder stays";
 }
