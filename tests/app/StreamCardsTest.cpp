@@ -270,10 +270,18 @@ TEST_F(StreamCardsTest, TheJoinButtonAsksOncePerCooldown) {
     card.onButtonPressed(card);
     EXPECT_EQ(context.sentTypes, std::vector<int32_t>{14358});
     EXPECT_EQ(context.joinCooldown, stream_cards::kJoinCooldown);
+    context.update(0.5f);
+    card.onButtonPressed(card);
+    EXPECT_EQ(context.sentTypes.size(), 1u) << "half the cooldown left";
+    context.update(0.5f);
+    card.onButtonPressed(card);
+    EXPECT_EQ(context.sentTypes, (std::vector<int32_t>{14358, 14358})) << "the cooldown ran out";
+    EXPECT_EQ(std::string(context.lastSentFields.c_str()), "Message14358{idHigh=3, idLow=4, source=2}") << "the inviting room's halves and the source 2";
+    context.sentTypes.clear();
     context.joinCooldown = 0.0f;
     context.teamRoom = std::make_unique<TeamRoom>();
     card.onButtonPressed(card);
-    EXPECT_EQ(context.sentTypes, std::vector<int32_t>{14358});
+    EXPECT_TRUE(context.sentTypes.empty()) << "a room is held";
     EXPECT_NE(PopupManager::findInstance()->findFloatingTextSlot(String("in a room")), nullptr);
 }
 
