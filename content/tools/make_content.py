@@ -1649,14 +1649,20 @@ table(30, [("pair_a", {"Text1": "left", "Text2": "right"}), ("pair_b", {"Text1":
            # A model clip: its file below the data folder (Text1) and the export drawn into the model's clip texture (Text2).
            ("signature_badge", {"Text1": "clips/loading.clip", "Text2": "dev_start_icon"})])
 table(40, [("notice_a", {"Kind": 1, "Text1": "first", "Int1": 1}), ("notice_b", {"Kind": 2, "Text1": "second"}),
-           # quick messages: a plain one (kind 3) and an item (kind 8), with no sort value (not featured)
-           ("quick_hello", {"Kind": 3, "Text1": "hello"}), ("quick_item", {"Kind": 8, "Text1": "item"}),
+           # quick messages: a plain one (kind 3) and an item (kind 8), with no sort value (not featured); the
+           # plain one's stream card plays the clip it names (file Text2, export Text3)
+           ("quick_hello", {"Kind": 3, "Text1": "hello", "Text2": "ui/main.qc", "Text3": "stream_animation"}), ("quick_item", {"Kind": 8, "Text1": "item"}),
            # the home's speech bubbles: a plain line (kind 0) and a question to the room (kind 7), kept out of
            # the unlock lists (Flag1)
            ("quick_greet", {"Kind": 0, "Text1": "greetings", "Flag1": True}),
            ("quick_ask", {"Kind": 7, "Text1": "ready?", "Flag1": True}),
            # a proposed location (kind 4): the row proposals of a kind-1 room carry it
-           ("quick_map", {"Kind": 4, "Text1": "this map", "Flag1": True})])
+           ("quick_map", {"Kind": 4, "Text1": "this map", "Flag1": True}),
+           # the stream cards' other kinds (app/StreamCards.h): two shown as chat texts (5, 6) and one that no
+           # card shows (9), kept out of the unlock lists
+           ("quick_cheer", {"Kind": 5, "Text1": "cheers", "Flag1": True}),
+           ("quick_wave", {"Kind": 6, "Text1": "waves", "Flag1": True}),
+           ("quick_unlisted", {"Kind": 9, "Text1": "unlisted", "Flag1": True})])
 table(57, [(name, {"Text1": name, "Flag1": False}) for name in cached(112, 116)] + [
     # Text1: the badge an item listing the row first shows on its info button (ui/item_badges.qc).
     ("level_entry_a", {"Text1": "badge_level"}),
@@ -4427,6 +4433,27 @@ text("TID_ROOM_CHAT_TITLE", "Room chat", "Raum-Chat", "Chat du salon")
 # The room chat's notices (app/StreamList.h, TID_ROOM_NOTICE_<code>): a member joined or left the room.
 text("TID_ROOM_NOTICE_114", "A player joined the room.", "Ein Spieler ist dem Raum beigetreten.", "Un joueur a rejoint le salon.")
 text("TID_ROOM_NOTICE_115", "A player left the room.", "Ein Spieler hat den Raum verlassen.", "Un joueur a quitté le salon.")
+# The stream cards (app/StreamCards.h): the age text, the own sender, the event notices by code, the join
+# request's parts and results, the character's target, the invitation by its number and its refusal.
+text("TID_TIME_ONE_VALUE", "<A>", "<A>", "<A>")
+text("TID_TIME_TWO_VALUES", "<A> <B>", "<A> <B>", "<A> <B>")
+text("TID_STREAM_AGE", "<TIME> ago", "vor <TIME>", "il y a <TIME>")
+text("TID_STREAM_SENDER_SELF", "You", "Du", "Vous")
+text("TID_STREAM_EVENT_1", "<SENDER> joined the group.", "<SENDER> ist der Gruppe beigetreten.", "<SENDER> a rejoint le groupe.")
+text("TID_STREAM_EVENT_2", "<SENDER> left the group.", "<SENDER> hat die Gruppe verlassen.", "<SENDER> a quitté le groupe.")
+text("TID_STREAM_EVENT_3", "<SENDER> promoted <TARGET>.", "<SENDER> hat <TARGET> befördert.", "<SENDER> a promu <TARGET>.")
+text("TID_STREAM_JOIN_TITLE", "asks to join the group", "möchte der Gruppe beitreten", "demande à rejoindre le groupe")
+text("TID_STREAM_JOIN_ACCEPT", "Accept", "Annehmen", "Accepter")
+text("TID_STREAM_JOIN_DECLINE", "Decline", "Ablehnen", "Refuser")
+text("TID_STREAM_JOIN_ACCEPTED", "Accepted by <NAME>", "Angenommen von <NAME>", "Accepté par <NAME>")
+text("TID_STREAM_JOIN_DECLINED", "Declined by <NAME>", "Abgelehnt von <NAME>", "Refusé par <NAME>")
+text("TID_STREAM_JOIN_NOT_ALLOWED", "Your role may not answer join requests.", "Deine Rolle darf Beitrittsanfragen nicht beantworten.", "Votre rôle ne permet pas de répondre aux demandes.")
+text("TID_STREAM_JOIN_NOT_HOME", "Join requests are answered at home.", "Beitrittsanfragen werden daheim beantwortet.", "Les demandes se traitent à la maison.")
+text("TID_STREAM_TARGET_SELF", "to you", "an dich", "pour vous")
+text("TID_STREAM_TARGET", "to <NAME>", "an <NAME>", "pour <NAME>")
+text("TID_STREAM_INVITE_1", "Join my room!", "Komm in meinen Raum!", "Rejoins mon salon !")
+text("TID_STREAM_INVITE_JOIN", "Join", "Beitreten", "Rejoindre")
+text("TID_STREAM_INVITE_IN_ROOM", "You are already in a room.", "Du bist schon in einem Raum.", "Vous êtes déjà dans un salon.")
 # The chat panels' badges, title, refusals, the room's info bubble and the reconnection countdown
 # (app/ChatPanels.h).
 text("TID_GROUP_CHAT_BADGE", "<COUNT>", "<COUNT>", "<COUNT>")
@@ -4901,6 +4928,68 @@ def chat_panel_clips():
                         {"name": "group_chat_bar", "id": 3632}, {"name": "room_chat_bar", "id": 3633}]}
 
 
+# ---- stream cards (app/StreamCards.h) ----
+# The chat lists' cards, one export per layout: every card has the sender's, role and age texts and the
+# badge's frame with its placeholder ("badge_frame" / "badge"); then per class its own parts (text fields
+# and two-frame button clips with a "label"). Ids from 3700.
+def stream_card_clips():
+    def clip(id_, children, frames=1):
+        return {"id": id_, "frames": frames, "frameRate": 24, "children": children}
+    shapes = [{"id": 3700, "rects": [[-180, 0, 180, 48, "#2c3654e0"]]},
+              {"id": 3701, "rects": [[-180, 0, 180, 48, "#3c5078e0"]]},
+              {"id": 3702, "rects": [[0, 0, 64, 24, "#e0b040ff"]]},
+              {"id": 3703, "rects": [[0, 0, 24, 24, "#ffffff40"]]}]
+    fields = [{"id": 3710 + i, "text": ""} for i in range(8)]
+    common = [{"id": 3710, "name": "sender", "x": -170, "y": 2}, {"id": 3711, "name": "role", "x": -40, "y": 2},
+              {"id": 3712, "name": "time", "x": 100, "y": 2}, {"id": 3722, "name": "badge_frame", "x": -200, "y": 4}]
+    timelines = [
+        clip(3720, [{"id": 3702}, {"id": 3717, "name": "label"}], frames=2),           # a card's button
+        clip(3721, [{"id": 3703}], frames=2),                                          # a state clip
+        clip(3722, [{"id": 3703, "name": "badge"}]),                                   # the badge's frame
+        clip(3723, [{"id": 3721, "name": "state"}]),                                   # the state's frame
+        clip(3724, [{"id": 3703}], frames=4),                                          # an animated message
+    ]
+    exports = [{"name": "stream_animation", "id": 3724}]
+    layouts = [
+        ("stream_chat_own", 3701, [{"id": 3713, "name": "text", "x": -170, "y": 20}]),
+        ("stream_chat_other", 3700, [{"id": 3713, "name": "text", "x": -170, "y": 20}]),
+        ("stream_room_chat_own", 3701, [{"id": 3713, "name": "text", "x": -170, "y": 20}]),
+        ("stream_room_chat_other", 3700, [{"id": 3713, "name": "text", "x": -170, "y": 20}]),
+        ("stream_notice", 3700, [{"id": 3713, "name": "notice", "x": -170, "y": 20}]),
+        ("stream_notice_marked", 3701, [{"id": 3713, "name": "notice", "x": -170, "y": 20}]),
+        ("stream_join_request", 3700, [{"id": 3713, "name": "title", "x": -170, "y": 20},
+                                       {"id": 3714, "name": "message", "x": -170, "y": 34},
+                                       {"id": 3720, "name": "accept", "x": 40, "y": 20},
+                                       {"id": 3720, "name": "decline", "x": 110, "y": 20},
+                                       {"id": 3720, "name": "profile", "x": -176, "y": 20}]),
+        ("stream_join_accepted", 3701, [{"id": 3713, "name": "result", "x": -170, "y": 20}]),
+        ("stream_join_declined", 3700, [{"id": 3713, "name": "result", "x": -170, "y": 20}]),
+        ("stream_character_own", 3701, [{"id": 3713, "name": "target", "x": -170, "y": 20},
+                                        {"id": 3703, "name": "character_place", "x": 120, "y": 20},
+                                        {"id": 3723, "name": "state_frame", "x": 150, "y": 20}]),
+        ("stream_character_other", 3700, [{"id": 3713, "name": "target", "x": -170, "y": 20},
+                                          {"id": 3703, "name": "character_place", "x": 120, "y": 20},
+                                          {"id": 3723, "name": "state_frame", "x": 150, "y": 20}]),
+        ("stream_reward_own", 3701, [{"id": 3713, "name": "text", "x": -170, "y": 20},
+                                     {"id": 3703, "name": "item_place", "x": 120, "y": 20}]),
+        ("stream_reward_other", 3700, [{"id": 3713, "name": "text", "x": -170, "y": 20},
+                                       {"id": 3703, "name": "item_place", "x": 120, "y": 20}]),
+        ("stream_animated_own", 3701, [{"id": 3703, "name": "animation_place", "x": 0, "y": 20}]),
+        ("stream_animated_other", 3700, [{"id": 3703, "name": "animation_place", "x": 0, "y": 20}]),
+        ("stream_confirm_own", 3701, [{"id": 3713, "name": "text", "x": -170, "y": 20}]),
+        ("stream_confirm_answer", 3700, [{"id": 3713, "name": "text", "x": -170, "y": 20},
+                                         {"id": 3720, "name": "answer_first", "x": 40, "y": 20},
+                                         {"id": 3720, "name": "answer_second", "x": 110, "y": 20}]),
+        ("stream_confirm_other", 3700, [{"id": 3713, "name": "text", "x": -170, "y": 20}]),
+        ("stream_invite", 3700, [{"id": 3713, "name": "invite", "x": -170, "y": 20},
+                                 {"id": 3720, "name": "join", "x": 110, "y": 20}]),
+    ]
+    for i, (name, shape, parts) in enumerate(layouts):
+        timelines.append(clip(3730 + i, [{"id": shape}] + common + parts))
+        exports.append({"name": name, "id": 3730 + i})
+    return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
+
+
 def write_clip_file():
     minimap_exports()
     for name in COUNTED_EXPORTS:  # last, so that the exports before them keep their places
@@ -4956,9 +5045,10 @@ def write_clip_file():
                 "exports": [{"name": "character_portrait_button", "id": 953}]}
     groups = reward_group_popup_clips()
     chats = chat_panel_clips()
+    cards = stream_card_clips()
     for key in ("shapes", "textFields", "timelines", "exports"):
         ranking[key] = (ranking[key] + line[key] + theme[key] + bars[key] + shot[key] + timed[key] + portrait[key]
-                        + groups[key] + chats[key])
+                        + groups[key] + chats[key] + cards[key])
     description = {
         "textures": loading["textures"],
         "shapes": [1] + loading["shapes"] + ranking["shapes"] + reward["shapes"],

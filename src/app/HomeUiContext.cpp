@@ -563,6 +563,9 @@ void HomeUiContext::onRoomEntryRemoved(const LongId& roomId, const LongId& entry
 // ---- per frame ----
 
 void HomeUiContext::update(float dt) {
+    if (joinCooldown > 0.0f) {
+        joinCooldown -= dt;
+    }
     PopupManager* popups = PopupManager::findInstance();
     HomeMode* home = roomHomeMode();
     if (popups != nullptr && home != nullptr && roomPlayerState() != nullptr && teamRoom != nullptr &&

@@ -191,6 +191,8 @@ public:
     std::deque<TeamInvitation> invitations;
     float noticeTimer = 0.0f;
     bool roomReplyReceived = true;
+    // Seconds until an invitation card may ask to join again (0 or below: it may); update counts it down.
+    float joinCooldown = 0.0f;
     String joinTargetName;
     std::unique_ptr<LongId> joinTarget;
     bool forceActivityReport = false;

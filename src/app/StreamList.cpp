@@ -1,5 +1,13 @@
 #include "app/StreamList.h"
 
+#include "app/StreamCards.h"
+#include "app/GroupMemberRow.h"
+#include "core/Time.h"
+#include "core/TextUtilities.h"
+#include "data/ResourceRegistry.h"
+#include "ui/ClipWidget.h"
+#include "ui/TextField.h"
+
 #include <algorithm>
 
 #include "app/ElapsedSecondsCounter.h"
@@ -55,16 +63,68 @@ String text(const FieldRecord& entry) {
     return head != nullptr ? head->at("text").text : String();
 }
 
+String senderName(const FieldRecord& entry) {
+    return entry.polyType() == kChatText && entry.indexOf("text2") >= 0 ? entry.at("text2").text : String();
+}
+
+int64_t role(const FieldRecord& entry) {
+    const FieldRecord* head = base(entry);
+    return head != nullptr ? head->at("value2").number : 0;
+}
+
 bool isNewer(const LongId& id, const LongId& than) {
     return id.high > than.high || (id.high == than.high && id.low > than.low);
 }
 
 } // namespace stream_entry
 
+String formatElapsedTime(int64_t seconds, bool withSeconds) {
+    struct Unit {
+        int64_t value;
+        const char* key;
+    };
+    const Unit day{seconds / 86400, "TID_TIME_UNIT_DAY"};
+    const Unit hour{(seconds / 3600) % 24, "TID_TIME_UNIT_HOUR"};
+    const Unit minute{(seconds / 60) % 60, "TID_TIME_UNIT_MINUTE"};
+    const Unit second{seconds % 60, "TID_TIME_UNIT_SECOND"};
+    Unit shown[2];
+    int count = 0;
+    if (seconds >= 86400) {
+        shown[count++] = day;
+        if (hour.value >= 1) {
+            shown[count++] = hour;
+        }
+    } else if (hour.value >= 1) {
+        shown[count++] = hour;
+        if (minute.value >= 1) {
+            shown[count++] = minute;
+        }
+    } else if (minute.value >= 1) {
+        shown[count++] = minute;
+        if (withSeconds && second.value >= 1) {
+            shown[count++] = second;
+        }
+    }
+    auto unitText = [](const Unit& unit) {
+        return String::format("%lld", static_cast<long long>(unit.value)) + localized(String(unit.key));
+    };
+    if (count == 0) {
+        return String();
+    }
+    if (count == 1) {
+        return localizedTextOr("TID_TIME_ONE_VALUE", "<A>").replace(String("<A>"), unitText(shown[0]));
+    }
+    return localizedTextOr("TID_TIME_TWO_VALUES", "<A> <B>")
+        .replace(String("<A>"), unitText(shown[0]))
+        .replace(String("<B>"), unitText(shown[1]));
+}
+
 StreamCard::StreamCard() {
     if (ElapsedSecondsCounter* counter = getElapsedSecondsCounter()) {
         counter->registerCounter(&secondsSinceSet_);
     }
+    setAlpha(0.0f);
+    setListener(this);
 }
 
 StreamCard::~StreamCard() {
@@ -73,10 +133,114 @@ StreamCard::~StreamCard() {
     }
 }
 
+const String& StreamCard::listenerText() const {
+    static const String text("stream_card");
+    return text;
+}
+
+void StreamCard::update(float dt) {
+    const float step = removed_ ? -2.0f * dt : 2.0f * dt;
+    appear_ = std::clamp(appear_ + step, 0.0f, 1.0f);
+    setAlpha(appear_ > 0.1f ? 1.0f : 0.0f);
+    const float scale = 2.0f * appear_ - appear_ * appear_;
+    setScale(scale, scale);
+    ageCountdown_ -= dt;
+    if (ageCountdown_ <= 0.0f) {
+        refreshAgeText();
+        ageCountdown_ = kAgePeriod;
+    }
+}
+
+void StreamCard::refreshAgeText() {
+    const int64_t age = static_cast<int64_t>(elapsedMilliseconds(setTicks_, getTimeTicks()) * 0.001) +
+                        stream_entry::age(entry_);
+    if (age < 60) {
+        return;
+    }
+    timeText_ = localizedTextOr("TID_STREAM_AGE", "<TIME> ago")
+                    .replace(String("<TIME>"), formatElapsedTime(age / 60 * 60, false));
+    setClipText("time", timeText_);
+}
+
+void StreamCard::press(Button& pressed) {
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        popups->closeTooltipAndHint();
+    }
+    if (&pressed != this || !isSelectable()) {
+        return;
+    }
+    if (findChatPanelOfCard(this) == nullptr) {
+        debugLog("stream card: no chat panel holds the pressed card");
+    }
+}
+
 void StreamCard::setEntry(FieldRecord entry) {
+    if (hasEntry_ && removed_) {
+        debugLog("stream card: the entry replaced was withdrawn");
+    }
+    if (tracksAge()) {
+        setTicks_ = getTimeTicks();
+    }
+    ageCountdown_ = 0.0f;
     entry_ = std::move(entry);
     secondsSinceSet_ = 0;
     hasEntry_ = true;
+    const LongId sender = stream_entry::sender(entry_);
+    senderText_ = isOwnPlayerId(sender) ? localizedTextOr("TID_STREAM_SENDER_SELF", "You")
+                                        : stripBlockedCodePointSequence(stream_entry::senderName(entry_));
+    setClipText("sender", senderText_);
+    const int64_t role = stream_entry::role(entry_);
+    roleText_ = String();
+    if (role != 0) {
+        const GameData* row = DataTables::getRow(25, static_cast<int32_t>(role));
+        roleText_ = row != nullptr ? localized(row->getTextKey()) : String();
+    }
+    setClipText("role", roleText_);
+    if (stream_entry::age(entry_) <= 59) {
+        timeText_ = String();
+        setClipText("time", timeText_);
+    }
+}
+
+void StreamCard::loadClip(const String& exportName) {
+    exportName_ = exportName;
+    ResourceRegistry& resources = ResourceRegistry::instance();
+    if (!resources.hasFile(stream_cards::kClipFile) || resources.isPending(stream_cards::kClipFile)) {
+        return;
+    }
+    auto widget = std::make_unique<ScalableWidget>(String(stream_cards::kClipFile), exportName);
+    if (widget->getClip() == nullptr) {
+        return;
+    }
+    clip_ = widget.get();
+    // The button owns its content; a clip adopted before goes with it.
+    setup(std::move(widget));
+}
+
+GameButton* StreamCard::childButton(const char* name) {
+    GameButton* button = clip_ != nullptr ? clip_->createGameButton(name, 0) : nullptr;
+    if (button != nullptr) {
+        button->setListener(this);
+    }
+    return button;
+}
+
+TextField* StreamCard::clipTextField(const char* name) const {
+    return clip_ != nullptr ? dynamic_cast<TextField*>(clip_->getChildByName(name)) : nullptr;
+}
+
+void StreamCard::setClipText(const char* name, const String& text) {
+    if (TextField* field = clipTextField(name)) {
+        field->setTextFitted(text);
+    }
+}
+
+void StreamCard::setClipVisible(const char* name, bool visible) {
+    if (clip_ != nullptr) {
+        if (DisplayObject* part = clip_->getChildByName(name)) {
+            part->setVisible(visible);
+        }
+    }
 }
 
 void StreamCard::refreshBadge() {
@@ -85,55 +249,7 @@ void StreamCard::refreshBadge() {
     }
 }
 
-namespace {
-// The table-40 row of a type-8 entry (null without one).
-const Table40Data* eventRow(const FieldRecord& entry) {
-    if (entry.indexOf("row") < 0) {
-        return nullptr;
-    }
-    return dynamic_cast<const Table40Data*>(
-        DataTables::findRowByGlobalId(static_cast<int32_t>(entry.at("row").number)));
-}
-} // namespace
-
-std::unique_ptr<StreamCard> createStreamCard(const FieldRecord& entry, bool roomList) {
-    (void)roomList;
-    switch (entry.polyType()) {
-    case stream_entry::kChatText:
-    case 3:
-    case stream_entry::kEvent:
-    case 6:
-    case 77:
-        return std::make_unique<StreamCard>();
-    case stream_entry::kQuickMessage: {
-        const Table40Data* row = eventRow(entry);
-        if (row == nullptr || row->getKind() < 0 || row->getKind() > 8) {
-            debugLog("stream list: a quick message without a usable table-40 row");
-            return nullptr;
-        }
-        return std::make_unique<StreamCard>();
-    }
-    default:
-        debugLog(String::format("stream list: no card for entries of type %d", entry.polyType()));
-        return nullptr;
-    }
-}
-
 bool StreamCard::isMergeable() const { return !ChatBubble::isPictographOnly(stream_entry::text(entry_)); }
-
-void ChatTextCard::mergeEntry(StreamCard& card, FieldRecord entry) {
-    if (card.merged_.size() + 1 < StreamCard::kMaxTexts) {
-        card.merged_.push_back(std::move(entry));
-    }
-}
-
-String ChatTextCard::text(const StreamCard& card) {
-    String lines = stream_entry::text(card.entry_);
-    for (const FieldRecord& merged : card.merged_) {
-        lines = lines + String("\n") + stream_entry::text(merged);
-    }
-    return lines;
-}
 
 StreamList::StreamList(int32_t mode, bool ownership, String seenHighKey, String seenLowKey)
     : mode_(mode), ownership_(ownership), seenHighKey_(std::move(seenHighKey)), seenLowKey_(std::move(seenLowKey)) {}
@@ -261,7 +377,7 @@ bool StreamList::dropsRoomEntry(const FieldRecord& entry) const {
     if (type != stream_entry::kQuickMessage) {
         return false;
     }
-    const Table40Data* row = eventRow(entry);
+    const Table40Data* row = streamEventRow(entry);
     if (row == nullptr) {
         return false;
     }
@@ -321,8 +437,12 @@ bool StreamList::tryMergeEntry(FieldRecord& entry) {
     if (last.mergedEntries().size() > 9) {
         return false;
     }
+    auto* chat = dynamic_cast<ChatTextCard*>(&last);
+    if (chat == nullptr) {
+        return false;
+    }
     noteEntry(entry);
-    ChatTextCard::mergeEntry(last, std::move(entry));
+    chat->mergeEntry(std::move(entry));
     return true;
 }
 

@@ -24,6 +24,8 @@ namespace ql {
 class ActionSet;
 class DisplayObject;
 class ScrollView;
+class ScalableWidget;
+class TextField;
 
 namespace stream_entry {
 inline constexpr int32_t kChatText = 2;
@@ -37,30 +39,60 @@ LongId id(const FieldRecord& entry);
 LongId sender(const FieldRecord& entry);
 int64_t age(const FieldRecord& entry);
 String text(const FieldRecord& entry);
+// A chat text's sender name (its text2; empty for other entries) and the sender's role (the base's value2,
+// a row of table 25; 0: none).
+String senderName(const FieldRecord& entry);
+int64_t role(const FieldRecord& entry);
 // Newer: a greater high half, or the same high half and a greater low half (signed).
 bool isNewer(const LongId& id, const LongId& than);
 } // namespace stream_entry
 
+// Text of the two largest units of a span of seconds ("1 h 1 min"): days and hours, hours and minutes, or
+// minutes and (withSeconds) seconds; a unit below 1 is left out; the empty text below one minute.
+String formatElapsedTime(int64_t seconds, bool withSeconds);
+
 // One card of the list: its entry, the chat texts merged into it and its age since it was set (whole
 // seconds, handed on by the elapsed-seconds counter). The list places it in its scroll view's content.
-class StreamCard : public Sprite {
+// The card fades and scales in when its entry arrives and out when the entry is withdrawn; its age text
+// is refreshed once a minute. The classes of app/StreamCards.h are its faces, by entry type.
+class StreamCard : public GameButton, public IButtonListener {
 public:
     // A chat card shows at most this many texts: its own and ten merged ones.
     static constexpr size_t kMaxTexts = 11;
+    // The age countdown's period.
+    static constexpr float kAgePeriod = 60.0f;
     StreamCard();
     ~StreamCard() override;
     StreamCard(const StreamCard&) = delete;
     StreamCard& operator=(const StreamCard&) = delete;
 
-    // Shows the entry (its age counts again from now).
-    void setEntry(FieldRecord entry);
+    // The appear value (0..1, doubled speed: a full fade takes 0.5 s; backwards once the entry is
+    // withdrawn): alpha 1 above 0.1 else 0, scale 2v - v^2; then the age countdown.
+    virtual void update(float dt);
+    virtual void refresh() {}
+    // Every button of the card and the card itself report here (press with the card or its button).
+    void onButtonPressed(Button& button) override { press(button); }
+    const String& listenerText() const override;
+    // A press on the card or on one of its buttons. The base hides the popup manager's transient hint and,
+    // for a press on the selectable card itself, selects the card in the chat panel that holds it.
+    virtual void press(Button& pressed);
+    // Shows the entry (its age counts again from now): the sender's and role texts, the age text emptied
+    // for an entry under a minute.
+    virtual void setEntry(FieldRecord entry);
+    virtual bool isSelectable() const { return true; }
+    virtual bool isSpecial() const { return false; }
+    virtual bool tracksAge() const { return true; }
+    // Its entry and the merged ones.
+    virtual int32_t getEntryCount() const { return static_cast<int32_t>(merged_.size()) + 1; }
+    virtual String getQuotedText() const { return String(); }
+    // The age text becomes "<TIME> ago" of the whole minutes once the age is a minute or more.
+    void refreshAgeText();
+
     const FieldRecord& entry() const { return entry_; }
     // The entry's age plus the whole seconds since it was set.
     int64_t getCurrentAge() const { return stream_entry::age(entry_) + secondsSinceSet_; }
-    // Its entry and the merged ones.
-    int32_t getEntryCount() const { return static_cast<int32_t>(merged_.size()) + 1; }
     const std::vector<FieldRecord>& mergedEntries() const { return merged_; }
-    // The entry was withdrawn: the card stays, hidden.
+    // The entry was withdrawn: the card stays, fading out to alpha 0 and scale 0.
     void markRemoved() { removed_ = true; }
     bool isRemoved() const { return removed_; }
     // A chat text made only of pictographs takes no merged texts.
@@ -74,30 +106,56 @@ public:
     // Shows the sender's badge unless the card has no entry or shows it already.
     void refreshBadge();
 
+    // The export the card shows (chosen by its class from the entry and the sender) and its display parts
+    // once the clip file is loaded (null before).
+    const String& exportName() const { return exportName_; }
+    ScalableWidget* clip() const { return clip_; }
+    const String& senderText() const { return senderText_; }
+    const String& roleText() const { return roleText_; }
+    const String& timeText() const { return timeText_; }
+    float appearValue() const { return appear_; }
+    // The card's height as last laid out (each class stores it after building and after setEntry); the
+    // list stacks cards by it.
+    float cardHeight() const { return height_; }
+    float ageCountdown() const { return ageCountdown_; }
+
     // Seconds the elapsed-seconds counter hands on (public for it and for tests).
     int64_t secondsSinceSet_ = 0;
 
-private:
-    friend class ChatTextCard;
-    FieldRecord entry_;
+protected:
+    // Adopts the export from the cards' clip file when the file is loaded (a missing export leaves the
+    // card without a clip); a clip adopted before goes.
+    void loadClip(const String& exportName);
+    // A button on the named child of the clip, reporting to the card (null without a clip or child).
+    GameButton* childButton(const char* name);
+    // Sets the named text field of the clip, fitted (nothing without a clip or field).
+    void setClipText(const char* name, const String& text);
+    void setClipVisible(const char* name, bool visible);
+    TextField* clipTextField(const char* name) const;
+    void storeHeight() { height_ = getHeight(); }
     std::vector<FieldRecord> merged_;
+
+private:
+    FieldRecord entry_;
     bool removed_ = false;
     bool hasEntry_ = false;
     bool senderBadgeShown_ = false;
+    String exportName_;
+    ScalableWidget* clip_ = nullptr;
+    String senderText_;
+    String roleText_;
+    String timeText_;
+    float appear_ = 0.0f;
+    float height_ = 0.0f;
+    int64_t setTicks_ = 0;
+    float ageCountdown_ = 0.0f;
 };
 
-// The card for an entry (roomList: it goes into the room chat's list): entries of types 2, 3, 4, 6, 8 (with
-// its table-40 row, of a kind up to 8) and 77 get one; any other entry gets none (a debug line).
+// The card for an entry (roomList: it goes into the room chat's list), by its type: 2 and 6 a chat text
+// card, 3 a join request card, 4 an event notice card, 77 an invitation card, 8 by the kind of its
+// table-40 row (0, 5, 6 chat text; 1 character; 2, 4 reward; 3, 8 animated; 7 confirm). Any other entry,
+// or a type-8 entry without its row or of a kind above 8, gets none (a debug line).
 std::unique_ptr<StreamCard> createStreamCard(const FieldRecord& entry, bool roomList);
-
-// The chat-text face of a card.
-class ChatTextCard {
-public:
-    // Appends a chat text to the card (its texts are rebuilt from the entry and the merged ones).
-    static void mergeEntry(StreamCard& card, FieldRecord entry);
-    // The card's texts, oldest first, one a line.
-    static String text(const StreamCard& card);
-};
 
 class StreamList : public IButtonListener {
 public:

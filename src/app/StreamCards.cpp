@@ -1,0 +1,488 @@
+#include "app/StreamCards.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/GroupMemberRow.h"
+#include "app/GroupState.h"
+#include "app/HomeMode.h"
+#include "app/HomeShortcuts.h"
+#include "app/HomeUiContext.h"
+#include "core/LocalizedText.h"
+#include "core/Log.h"
+#include "core/TextUtilities.h"
+#include "data/DataTables.h"
+#include "data/rows/CellRowsGroup1.h"
+#include "home/HomeContext.h"
+#include "ui/ClipSlot.h"
+#include "ui/ClipWidget.h"
+#include "ui/MovieClip.h"
+#include "ui/PopupManager.h"
+#include "ui/TextField.h"
+
+namespace ql {
+
+namespace {
+int64_t number(const FieldRecord& entry, const char* name) {
+    return entry.indexOf(name) >= 0 ? entry.at(name).number : 0;
+}
+
+String text(const FieldRecord& entry, const char* name) {
+    return entry.indexOf(name) >= 0 ? entry.at(name).text : String();
+}
+
+LongId otherId(const FieldRecord& entry) {
+    return entry.indexOf("otherId") >= 0 ? entry.at("otherId").id : LongId();
+}
+
+const char* ownOrOther(const FieldRecord& entry, const char* own, const char* other) {
+    return isOwnPlayerId(stream_entry::sender(entry)) ? own : other;
+}
+
+// Configuration value 17 of the running home (0 outside the home mode).
+bool confirmConfigOn() {
+    const HomeMode* home = runningHomeMode();
+    const HomeContext* context = home != nullptr ? home->context() : nullptr;
+    return context != nullptr && context->getConfigValue(stream_cards::kConfirmConfig, 0) == 1;
+}
+
+void showFloating(const char* key, const char* fallback, bool centred = false) {
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        const String shown = localizedTextOr(key, fallback);
+        if (centred) {
+            popups->showFloatingTextCentred(shown);
+        } else {
+            popups->showFloatingText(shown);
+        }
+    }
+}
+} // namespace
+
+const Table40Data* streamEventRow(const FieldRecord& entry) {
+    if (entry.indexOf("row") < 0) {
+        return nullptr;
+    }
+    return dynamic_cast<const Table40Data*>(
+        DataTables::findRowByGlobalId(static_cast<int32_t>(entry.at("row").number)));
+}
+
+std::unique_ptr<StreamCard> createStreamCard(const FieldRecord& entry, bool roomList) {
+    switch (entry.polyType()) {
+    case stream_entry::kChatText:
+    case stream_cards::kRowText:
+        return std::make_unique<ChatTextCard>(roomList);
+    case stream_cards::kJoinRequest:
+        return std::make_unique<JoinRequestCard>();
+    case stream_entry::kEvent:
+        return std::make_unique<EventNoticeCard>();
+    case stream_cards::kInvite:
+        return std::make_unique<InviteCard>();
+    case stream_entry::kQuickMessage: {
+        const Table40Data* row = streamEventRow(entry);
+        if (row == nullptr) {
+            debugLog("stream list: a quick message without its table-40 row");
+            return nullptr;
+        }
+        switch (row->getKind()) {
+        case 0:
+        case 5:
+        case 6:
+            return std::make_unique<ChatTextCard>(roomList);
+        case 1:
+            return std::make_unique<CharacterEventCard>();
+        case 2:
+        case 4:
+            return std::make_unique<RewardEventCard>();
+        case 3:
+        case 8:
+            return std::make_unique<AnimatedEventCard>();
+        case 7:
+            return std::make_unique<ConfirmEventCard>();
+        default:
+            debugLog(String::format("stream list: no card for quick messages of kind %d", row->getKind()));
+            return nullptr;
+        }
+    }
+    default:
+        debugLog(String::format("stream list: no card for entries of type %d", entry.polyType()));
+        return nullptr;
+    }
+}
+
+// ---- ChatTextCard
+
+void ChatTextCard::setEntry(FieldRecord entry) {
+    if (exportName().isEmpty()) {
+        loadClip(String(roomList_ ? ownOrOther(entry, "stream_room_chat_own", "stream_room_chat_other")
+                                  : ownOrOther(entry, "stream_chat_own", "stream_chat_other")));
+    }
+    StreamCard::setEntry(std::move(entry));
+    const FieldRecord& shown = this->entry();
+    text_ = String();
+    switch (shown.polyType()) {
+    case stream_entry::kChatText:
+        text_ = stripBlockedCodePointSequence(stream_entry::text(shown));
+        break;
+    case stream_entry::kQuickMessage:
+        if (const Table40Data* row = streamEventRow(shown)) {
+            text_ = stripBlockedCodePointSequence(localized(row->getText1()));
+        }
+        break;
+    case stream_cards::kRowText:
+        if (shown.indexOf("row") >= 0) {
+            if (const GameData* row = DataTables::findRowByGlobalId(static_cast<int32_t>(shown.at("row").number))) {
+                text_ = localized(row->getTextKey());
+            }
+        }
+        break;
+    default:
+        debugLog(String::format("stream card: no chat text for entries of type %d", shown.polyType()));
+        break;
+    }
+    if (!text_.isEmpty()) {
+        for (const FieldRecord& merged : merged_) {
+            text_ = text_ + String("\n") + stripBlockedCodePointSequence(stream_entry::text(merged));
+        }
+    }
+    // Chat texts show as typed: no markup; the text wraps at three quarters of the clip's width.
+    if (TextField* field = clipTextField("text")) {
+        field->setMarkup(false);
+        field->setBoxWidth(0.75f * clip()->getWidth());
+        field->setText(text_);
+    }
+    storeHeight();
+}
+
+void ChatTextCard::mergeEntry(FieldRecord entry) {
+    if (merged_.size() + 1 >= kMaxTexts) {
+        return;
+    }
+    merged_.push_back(std::move(entry));
+    FieldRecord first = this->entry();
+    setEntry(std::move(first));
+}
+
+// ---- EventNoticeCard
+
+bool isPlainNoticeCode(int32_t code) {
+    switch (code) {
+    case 1:
+    case 4:
+    case 6:
+    case 103:
+    case 104:
+    case 106:
+    case 109:
+        return false;
+    default:
+        return true;
+    }
+}
+
+void EventNoticeCard::setEntry(FieldRecord entry) {
+    const bool notice = entry.polyType() == stream_entry::kEvent;
+    const int32_t code = static_cast<int32_t>(number(entry, "value3"));
+    if (exportName().isEmpty()) {
+        loadClip(String(notice && !isPlainNoticeCode(code) ? "stream_notice_marked" : "stream_notice"));
+    }
+    StreamCard::setEntry(std::move(entry));
+    if (!notice) {
+        debugLog("stream card: an event notice card for another entry type");
+        return;
+    }
+    String target;
+    const FieldRecord& shown = this->entry();
+    if (shown.indexOf("link") >= 0 && !shown.at("link").records.empty()) {
+        target = shown.at("link").records.front().at("text").text;
+    }
+    text_ = localized(String::format("TID_STREAM_EVENT_%d", code));
+    if (!target.isEmpty()) {
+        text_ = text_.replace(String("<TARGET>"), stripBlockedCodePointSequence(target));
+    }
+    text_ = text_.replace(String("<SENDER>"), stripBlockedCodePointSequence(stream_entry::senderName(shown)));
+    if (TextField* field = clipTextField("notice")) {
+        field->setTextFitted(text_);
+        // The box grows (or shrinks) to the laid-out text, its top kept.
+        field->setBoxHeight(field->measureTextHeight());
+    }
+    storeHeight();
+}
+
+// ---- JoinRequestCard
+
+int32_t JoinRequestCard::state() const { return static_cast<int32_t>(number(entry(), "value3")); }
+
+void JoinRequestCard::setEntry(FieldRecord entry) {
+    const int32_t requestState = static_cast<int32_t>(number(entry, "value3"));
+    if (requestState != 1) {
+        // The handled layout: the buttons go with the pending clip.
+        buttonsShown_ = false;
+        accept_ = decline_ = profile_ = nullptr;
+        loadClip(String(requestState == 2 ? "stream_join_accepted" : "stream_join_declined"));
+    } else if (exportName().isEmpty()) {
+        loadClip(String("stream_join_request"));
+        setClipText("title", localizedTextOr("TID_STREAM_JOIN_TITLE", "asks to join"));
+        accept_ = childButton("accept");
+        decline_ = childButton("decline");
+        profile_ = childButton("profile");
+        if (accept_ != nullptr) {
+            accept_->setLabel(localizedTextOr("TID_STREAM_JOIN_ACCEPT", "Accept"), true);
+        }
+        if (decline_ != nullptr) {
+            decline_->setLabel(localizedTextOr("TID_STREAM_JOIN_DECLINE", "Decline"), true);
+        }
+    }
+    StreamCard::setEntry(std::move(entry));
+    messageText_ = text(this->entry(), "text2");
+    setClipText("message", messageText_);
+    if (requestState != 1) {
+        const bool accepted = requestState == 2;
+        resultText_ = localizedTextOr(accepted ? "TID_STREAM_JOIN_ACCEPTED" : "TID_STREAM_JOIN_DECLINED",
+                                      accepted ? "Accepted by <NAME>" : "Declined by <NAME>")
+                          .replace(String("<NAME>"), stripBlockedCodePointSequence(text(this->entry(), "text3")));
+        if (clip() != nullptr && dynamic_cast<TextField*>(clip()->getChildByName("result")) == nullptr) {
+            reportError(String("stream card: the handled join request's clip has no result field"));
+        }
+        setClipText("result", resultText_);
+    }
+    storeHeight();
+}
+
+void JoinRequestCard::update(float dt) {
+    StreamCard::update(dt);
+    if (entry().polyType() != stream_cards::kJoinRequest) {
+        return;
+    }
+    buttonsShown_ = state() == 1;
+    const GroupState* group = GroupState::findInstance();
+    buttonsEnabled_ = group != nullptr && group->mayManage() && runningHomeMode() != nullptr;
+    for (GameButton* button : {accept_, decline_}) {
+        if (button != nullptr) {
+            button->setVisible(buttonsShown_);
+            button->setEnabled(buttonsEnabled_);
+        }
+    }
+}
+
+void JoinRequestCard::press(Button& pressed) {
+    if (&pressed != accept_ && &pressed != decline_) {
+        StreamCard::press(pressed);
+        return;
+    }
+    const GroupState* group = GroupState::findInstance();
+    if (group == nullptr || !group->mayManage()) {
+        showFloating("TID_STREAM_JOIN_NOT_ALLOWED", "Your role may not answer join requests.");
+        return;
+    }
+    if (runningHomeMode() == nullptr) {
+        showFloating("TID_STREAM_JOIN_NOT_HOME", "Join requests are answered at home.");
+        return;
+    }
+    if (state() == 1) {
+        GroupState::getInstance().sendOfferAnswer(stream_entry::id(entry()), &pressed == accept_ ? 0 : 1);
+    }
+}
+
+// ---- CharacterEventCard
+
+void CharacterEventCard::setEntry(FieldRecord entry) {
+    if (exportName().isEmpty()) {
+        loadClip(String(ownOrOther(entry, "stream_character_own", "stream_character_other")));
+    }
+    StreamCard::setEntry(std::move(entry));
+    const LongId target = otherId(this->entry());
+    if (isOwnPlayerId(target)) {
+        targetText_ = localizedTextOr("TID_STREAM_TARGET_SELF", "to you");
+        setClipVisible("target", true);
+    } else {
+        const HomeUiContext* context = HomeUiContext::findInstance();
+        const TeamRoom::Member* member =
+            context != nullptr && context->teamRoom != nullptr ? context->teamRoom->findMember(target) : nullptr;
+        const String name = member != nullptr ? member->name : String();
+        targetText_ = name.isEmpty() ? String()
+                                     : localizedTextOr("TID_STREAM_TARGET", "to <NAME>").replace(String("<NAME>"), name);
+        if (name.isEmpty()) {
+            debugLog("stream card: the character's target has no name");
+        }
+        setClipVisible("target", !name.isEmpty());
+    }
+    setClipText("target", targetText_);
+    const int32_t value = static_cast<int32_t>(number(this->entry(), "value4"));
+    const GameData* row = DataTables::getRowByGlobalIdOfTable(value, 16);
+    if (row == nullptr) {
+        debugLog(String::format("stream card: no character of id %d", value));
+        storeHeight();
+        return;
+    }
+    const String& name = row->getClipExportName();
+    characterExport_ = String(stream_cards::kCharacterPrefix) + (name.length() > 10 ? name.substring(10) : String()) +
+                       String(stream_cards::kCharacterSuffix);
+    if (clip() != nullptr && clip()->getClip() != nullptr) {
+        character_ = std::make_unique<DataClipSlot>(String(stream_cards::kClipFile), characterExport_);
+        character_->placeAtPlaceholder(clip()->getClip(), String("character_place"), 3, 0);
+        setClipVisible("character_place", false);
+    }
+    showState();
+    storeHeight();
+}
+
+CharacterEventCard::~CharacterEventCard() = default;
+
+void CharacterEventCard::showState() {}
+
+void CharacterEventCard::press(Button&) {}
+
+// ---- RewardEventCard
+
+void RewardEventCard::setEntry(FieldRecord entry) {
+    if (exportName().isEmpty()) {
+        loadClip(String(ownOrOther(entry, "stream_reward_own", "stream_reward_other")));
+    }
+    StreamCard::setEntry(std::move(entry));
+    const Table40Data* row = streamEventRow(this->entry());
+    kind4_ = row != nullptr && row->getKind() == 4;
+    const int32_t kind = static_cast<int32_t>(number(this->entry(), "value3"));
+    const int32_t value = static_cast<int32_t>(number(this->entry(), "value4"));
+    if (kind == 12 || kind == 13) {
+        pendingKind_ = kind;
+        storeHeight();
+        return;
+    }
+    if (DataTables::getRowByGlobalIdOfTable(value, 15) != nullptr) {
+        storeHeight();
+        return;
+    }
+    if (kind == 14 || kind == 15 || kind == 17 || kind == 18) {
+        pendingKind_ = kind;
+    } else {
+        debugLog(String::format("stream card: no reward item of id %d", value));
+    }
+    storeHeight();
+}
+
+void RewardEventCard::update(float dt) { StreamCard::update(dt); }
+
+void RewardEventCard::press(Button&) {}
+
+// ---- AnimatedEventCard
+
+void AnimatedEventCard::setEntry(FieldRecord entry) {
+    if (exportName().isEmpty()) {
+        loadClip(String(ownOrOther(entry, "stream_animated_own", "stream_animated_other")));
+    }
+    StreamCard::setEntry(std::move(entry));
+    const Table40Data* row = streamEventRow(this->entry());
+    const int32_t value = static_cast<int32_t>(number(this->entry(), "value4"));
+    if (row == nullptr || clip() == nullptr || clip()->getClip() == nullptr || animation_ != nullptr) {
+        storeHeight();
+        return;
+    }
+    if (DataTables::getRowByGlobalIdOfTable(value, 52) != nullptr) {
+        // The row's parts animation needs its row clip, which this client does not have yet.
+        debugLog(String::format("stream card: no row clip for the animation row %d", value));
+    } else {
+        // The row names the clip: its file (Text2) and export (Text3); it plays once.
+        animation_ = MovieClip::replaceChildWithClip(*clip()->getClip(), String("animation_place"), row->getText2(),
+                                                     row->getText3());
+        if (animation_ != nullptr) {
+            animation_->play();
+        }
+    }
+    storeHeight();
+}
+
+// ---- ConfirmEventCard
+
+void ConfirmEventCard::setEntry(FieldRecord entry) {
+    const bool own = isOwnPlayerId(stream_entry::sender(entry));
+    const bool answering = !own && confirmConfigOn();
+    if (exportName().isEmpty()) {
+        loadClip(String(own ? "stream_confirm_own" : answering ? "stream_confirm_answer" : "stream_confirm_other"));
+        answersShown_ = answering;
+        if (answering) {
+            answers_[0] = childButton("answer_first");
+            answers_[1] = childButton("answer_second");
+        }
+    }
+    StreamCard::setEntry(std::move(entry));
+    const Table40Data* row = streamEventRow(this->entry());
+    text_ = row != nullptr ? localized(row->getText1()) : String();
+    // The question wraps at three quarters of the clip's width; the answer buttons move down by what the
+    // text grew beyond its box.
+    if (TextField* field = clipTextField("text")) {
+        field->setBoxWidth(0.75f * clip()->getWidth());
+        field->setText(text_);
+        if (baseBoxHeight_ < 0.0f) {
+            baseBoxHeight_ = field->getBoxHeight();
+        }
+        const float growth = std::max(0.0f, field->measureTextHeight() - baseBoxHeight_);
+        field->setBoxHeight(baseBoxHeight_ + growth);
+        for (GameButton* button : answers_) {
+            if (button != nullptr && growth != grown_) {
+                button->setY(button->getY() + growth - grown_);
+            }
+        }
+        grown_ = growth;
+    }
+    storeHeight();
+}
+
+void ConfirmEventCard::update(float dt) {
+    StreamCard::update(dt);
+    if (!confirmConfigOn()) {
+        answersShown_ = false;
+    }
+    for (GameButton* button : answers_) {
+        if (button != nullptr) {
+            button->setVisible(answersShown_);
+        }
+    }
+}
+
+void ConfirmEventCard::press(Button& pressed) {
+    if (&pressed == answers_[0] && answers_[0] != nullptr) {
+        HomeUiContext::getInstance().sendRoomRequest(14778, [](FieldRecord& fields) { fields.setNumber("optionB", 0); });
+    }
+    answersShown_ = false;
+    for (GameButton* button : answers_) {
+        if (button != nullptr) {
+            button->setVisible(false);
+        }
+    }
+}
+
+// ---- InviteCard
+
+void InviteCard::setEntry(FieldRecord entry) {
+    if (exportName().isEmpty()) {
+        loadClip(String("stream_invite"));
+        join_ = childButton("join");
+        if (join_ != nullptr) {
+            join_->setLabel(localizedTextOr("TID_STREAM_INVITE_JOIN", "Join"), true);
+        }
+    }
+    StreamCard::setEntry(std::move(entry));
+    text_ = localized(String::format("TID_STREAM_INVITE_%d", static_cast<int>(number(this->entry(), "value3"))));
+    setClipText("invite", text_);
+    storeHeight();
+}
+
+void InviteCard::press(Button&) {
+    HomeUiContext& context = HomeUiContext::getInstance();
+    if (context.teamRoom != nullptr) {
+        showFloating("TID_STREAM_INVITE_IN_ROOM", "You are already in a room.", true);
+        return;
+    }
+    if (context.joinCooldown > 0.0f) {
+        return;
+    }
+    const LongId room = otherId(entry());
+    context.sendRoomRequest(14358, [&room](FieldRecord& fields) {
+        fields.setNumber("idHigh", room.high);
+        fields.setNumber("idLow", room.low);
+        fields.setNumber("source", 2);
+    });
+    context.joinCooldown = stream_cards::kJoinCooldown;
+}
+
+} // namespace ql

@@ -1,0 +1,172 @@
+#pragma once
+
+#include <cstdint>
+
+#include "app/StreamList.h"
+
+// The stream list's card classes, one per kind of entry (createStreamCard picks them). Each picks its
+// export of the cards' clip file (stream_card_clips in content/tools/make_content.py), shows its texts and
+// answers presses on itself and its buttons. Main thread only.
+//
+// Entry fields the cards read beyond the base: a join request (3) its message text2, handler's name text3
+// and state value3 (1 pending, 2 accepted, else declined); an event notice (4) its code value3 and its
+// target's name link.text; a quick message (8) its table-40 row, target otherId, reward kind value3 and
+// value value4 (the row's text key is its Text1, an animation's export its Text2); an invitation (77) the
+// inviting room otherId and the number value3.
+
+namespace ql {
+
+class DataClipSlot;
+class Table40Data;
+
+namespace stream_cards {
+inline constexpr char kClipFile[] = "ui/main.qc";
+inline constexpr int32_t kJoinRequest = 3;
+inline constexpr int32_t kRowText = 6;
+inline constexpr int32_t kInvite = 77;
+// The configuration value that opens the confirm question's buttons.
+inline constexpr int32_t kConfirmConfig = 17;
+// Seconds an invitation card waits before it may ask to join again.
+inline constexpr float kJoinCooldown = 1.0f;
+// A character's export in the cards' clip file: this prefix, its row's clip export from the eleventh
+// character on, this suffix.
+inline constexpr char kCharacterPrefix[] = "stream_character_";
+inline constexpr char kCharacterSuffix[] = "_card";
+} // namespace stream_cards
+
+// The table-40 row of a type-8 entry (null without one).
+const Table40Data* streamEventRow(const FieldRecord& entry);
+
+// Chat texts (2), row texts (6) and quick messages of kinds 0, 5 and 6 (8): the text with the texts merged
+// into the card, one a line. Four exports: own and other's, for the group and for the room chat.
+class ChatTextCard : public StreamCard {
+public:
+    explicit ChatTextCard(bool roomList) : roomList_(roomList) {}
+    void setEntry(FieldRecord entry) override;
+    String getQuotedText() const override { return text_; }
+    // Appends a chat text (the shown text is rebuilt).
+    void mergeEntry(FieldRecord entry);
+    const String& text() const { return text_; }
+
+private:
+    bool roomList_;
+    String text_;
+};
+
+// Event notices (4): the code's text with the target's and the sender's names; codes with their own layout
+// (isPlainNoticeCode false) take the second export.
+bool isPlainNoticeCode(int32_t code);
+class EventNoticeCard : public StreamCard {
+public:
+    void setEntry(FieldRecord entry) override;
+    const String& text() const { return text_; }
+
+private:
+    String text_;
+};
+
+// Join requests (3): pending, with accept, decline and profile buttons; handled, the accepted or declined
+// layout with the handling member's name.
+class JoinRequestCard : public StreamCard {
+public:
+    void setEntry(FieldRecord entry) override;
+    void update(float dt) override;
+    // Accept and decline answer the pending request (14321 with the entry's id); any other press, the
+    // profile button's too, is the base press.
+    void press(Button& pressed) override;
+    int32_t state() const;
+    GameButton* acceptButton() const { return accept_; }
+    GameButton* declineButton() const { return decline_; }
+    GameButton* profileButton() const { return profile_; }
+    bool buttonsShown() const { return buttonsShown_; }
+    bool buttonsEnabled() const { return buttonsEnabled_; }
+    const String& resultText() const { return resultText_; }
+    const String& messageText() const { return messageText_; }
+
+private:
+    GameButton* accept_ = nullptr;
+    GameButton* decline_ = nullptr;
+    GameButton* profile_ = nullptr;
+    bool buttonsShown_ = true;
+    bool buttonsEnabled_ = false;
+    String resultText_;
+    String messageText_;
+};
+
+// Quick messages of kind 1 (8): the target's text and the character of the entry's value.
+class CharacterEventCard : public StreamCard {
+public:
+    void setEntry(FieldRecord entry) override;
+    void refresh() override { showState(); }
+    void press(Button& pressed) override;
+    void showState();
+    const String& targetText() const { return targetText_; }
+    // The character export (empty without the character's row).
+    const String& characterExport() const { return characterExport_; }
+    ~CharacterEventCard() override;
+
+private:
+    String targetText_;
+    String characterExport_;
+    std::unique_ptr<DataClipSlot> character_;
+};
+
+// Quick messages of kinds 2 and 4 (8): a reward of the entry's reward kind.
+class RewardEventCard : public StreamCard {
+public:
+    void setEntry(FieldRecord entry) override;
+    void update(float dt) override;
+    void press(Button& pressed) override;
+    bool isKind4() const { return kind4_; }
+    int32_t pendingKind() const { return pendingKind_; }
+
+private:
+    bool kind4_ = false;
+    int32_t pendingKind_ = -1;
+};
+
+// Quick messages of kinds 3 and 8 (8): an animated clip in the card's placeholder.
+class AnimatedEventCard : public StreamCard {
+public:
+    void setEntry(FieldRecord entry) override;
+    // The clip that replaced the placeholder (null before; the clip owns it).
+    MovieClip* animation() const { return animation_; }
+
+private:
+    MovieClip* animation_ = nullptr;
+};
+
+// Quick messages of kind 7 (8): a question with two answer buttons while configuration value 17 is on.
+class ConfirmEventCard : public StreamCard {
+public:
+    void setEntry(FieldRecord entry) override;
+    void update(float dt) override;
+    // The first answer sends 14778 with 0; any press hides both buttons.
+    void press(Button& pressed) override;
+    bool answersShown() const { return answersShown_; }
+    GameButton* answerButton(int index) const { return answers_[index]; }
+    const String& text() const { return text_; }
+
+private:
+    GameButton* answers_[2] = {nullptr, nullptr};
+    float baseBoxHeight_ = -1.0f;
+    float grown_ = 0.0f;
+    bool answersShown_ = false;
+    String text_;
+};
+
+// Invitations (77): the invitation's text and a join button.
+class InviteCard : public StreamCard {
+public:
+    void setEntry(FieldRecord entry) override;
+    // Asks to join the inviting room (14358) unless a room is held or the join cooldown runs.
+    void press(Button& pressed) override;
+    const String& text() const { return text_; }
+    GameButton* joinButton() const { return join_; }
+
+private:
+    GameButton* join_ = nullptr;
+    String text_;
+};
+
+} // namespace ql

@@ -1,0 +1,342 @@
+#include "app/StreamCards.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <typeinfo>
+
+#include "TestSupport.h"
+#include "TestPopupManager.h"
+#include "app/ElapsedSecondsCounter.h"
+#include "app/HomeUiContext.h"
+#include "app/TeamRoom.h"
+#include "core/LocalizedText.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+#include "data/ResourceRegistry.h"
+#include "data/rows/DataTable09.h"
+#include "files/VirtualFileSystem.h"
+#include "net/CatalogueRecords.h"
+#include "ui/Button.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipWidget.h"
+#include "ui/MovieClip.h"
+#include "ui/PopupManager.h"
+#include "ui/TextField.h"
+
+namespace ql {
+namespace stream_cards_test {
+
+constexpr char kClipFile[] = "ui/main.qc";
+const LongId kBo(7, 2);
+
+FieldRecord entry(int32_t type, int32_t idLow, int64_t age = 0, const char* text = "hi") {
+    std::optional<FieldRecord> made = createStreamEntry(type);
+    EXPECT_TRUE(made.has_value());
+    FieldRecord& base = made->record("base");
+    base.setId("firstId", LongId(1, idLow));
+    base.setId("secondId", kBo);
+    base.setNumber("value1", age);
+    base.setText("text", String(text));
+    return std::move(*made);
+}
+
+int32_t quickRow(const char* name) {
+    const GameData* row = DataTables::getTable(40)->findByNameSilent(String(name));
+    EXPECT_NE(row, nullptr) << name;
+    return row != nullptr ? row->getGlobalId() : 0;
+}
+
+FieldRecord quick(const char* rowName, int32_t idLow = 5) {
+    FieldRecord made = entry(8, idLow);
+    made.setNumber("row", quickRow(rowName));
+    return made;
+}
+
+String fieldText(const StreamCard& card, const char* name) {
+    const auto* field = card.clip() != nullptr ? dynamic_cast<const TextField*>(card.clip()->getChildByName(name)) : nullptr;
+    return field != nullptr ? field->getText() : String("<no field>");
+}
+
+// The texts the cards look up, in one language.
+class CardTexts : public ITextTable {
+public:
+    std::map<std::string, String> texts{
+        {"TID_TIME_UNIT_DAY", String("d")},        {"TID_TIME_UNIT_HOUR", String("h")},
+        {"TID_TIME_UNIT_MINUTE", String("min")},   {"TID_TIME_UNIT_SECOND", String("s")},
+        {"TID_TIME_ONE_VALUE", String("<A>")},     {"TID_TIME_TWO_VALUES", String("<A>+<B>")},
+        {"TID_STREAM_AGE", String("<TIME> ago")},  {"greetings", String("Hello all")},
+        {"ready?", String("Ready?")},              {"TID_STREAM_EVENT_3", String("<SENDER> promoted <TARGET>")},
+        {"TID_STREAM_JOIN_ACCEPTED", String("accepted by <NAME>")},
+        {"TID_STREAM_INVITE_1", String("come in")}, {"TID_STREAM_INVITE_IN_ROOM", String("in a room")},
+        {"TID_STREAM_JOIN_NOT_ALLOWED", String("not allowed")}};
+    int getLoadedCount() const override { return 1; }
+    int findLanguageIndex(const String&) const override { return 0; }
+    Lookup find(std::string_view key, int) override {
+        auto it = texts.find(std::string(key));
+        return it == texts.end() ? Lookup{} : Lookup{&it->second, 0};
+    }
+    const String& getUnescapedString(void* row, int) override { return *static_cast<String*>(row); }
+};
+
+class StreamCardsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (DataTable09::getRegistered() == nullptr) {
+            registerAllDataClasses();
+            VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+            loadedTables = loadDataSet(String(test::sourcePath("content").c_str()), 0).ready;
+        }
+    }
+    static void TearDownTestSuite() {
+        if (loadedTables) {
+            DataTables::unloadAll();
+            loadedTables = false;
+        }
+    }
+    static inline bool loadedTables = false;
+    void SetUp() override {
+        registerClipFileKind();
+        VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+        ASSERT_TRUE(ResourceRegistry::instance().hasFile(kClipFile) || loadResourceFileNow(kClipFile));
+        createElapsedSecondsCounter();
+        savedTexts = getTextTable();
+        setTextTable(&texts);
+    }
+    void TearDown() override {
+        setTextTable(savedTexts);
+        HomeUiContext::deleteInstance();
+        PopupManager::destroyInstance();
+        destroyElapsedSecondsCounter();
+        unloadResource(kClipFile);
+    }
+    CardTexts texts;
+    ITextTable* savedTexts = nullptr;
+};
+
+// Each entry type (and each kind of a quick message's row) gets its card class with its own export and
+// texts; unlisted types and kinds, and a quick message without its row, get none.
+TEST_F(StreamCardsTest, TheEntryTypePicksTheCardClassAndItsExport) {
+    FieldRecord notice = entry(4, 2);
+    notice.setNumber("value3", 1);
+    FieldRecord plainNotice = entry(4, 2);
+    plainNotice.setNumber("value3", 2);
+    FieldRecord invite = entry(77, 3);
+    invite.setNumber("value3", 1);
+    FieldRecord request = entry(3, 4);
+    request.setNumber("value3", 1);
+    FieldRecord rowless = entry(8, 6);
+    const struct {
+        const char* what;
+        FieldRecord record;
+        bool roomList;
+        const std::type_info* cardClass; // null: no card
+        const char* exportName;
+    } cases[] = {
+        {"chat text", entry(2, 1), false, &typeid(ChatTextCard), "stream_chat_other"},
+        {"chat text in the room", entry(2, 1), true, &typeid(ChatTextCard), "stream_room_chat_other"},
+        {"row text", entry(6, 1), false, &typeid(ChatTextCard), "stream_chat_other"},
+        {"join request", std::move(request), false, &typeid(JoinRequestCard), "stream_join_request"},
+        {"notice with its own layout", std::move(notice), false, &typeid(EventNoticeCard), "stream_notice_marked"},
+        {"plain notice", std::move(plainNotice), false, &typeid(EventNoticeCard), "stream_notice"},
+        {"kind 0", quick("quick_greet"), false, &typeid(ChatTextCard), "stream_chat_other"},
+        {"kind 5", quick("quick_cheer"), false, &typeid(ChatTextCard), "stream_chat_other"},
+        {"kind 6", quick("quick_wave"), true, &typeid(ChatTextCard), "stream_room_chat_other"},
+        {"kind 1", quick("notice_a"), false, &typeid(CharacterEventCard), "stream_character_other"},
+        {"kind 2", quick("notice_b"), false, &typeid(RewardEventCard), "stream_reward_other"},
+        {"kind 4", quick("quick_map"), false, &typeid(RewardEventCard), "stream_reward_other"},
+        {"kind 3", quick("quick_hello"), false, &typeid(AnimatedEventCard), "stream_animated_other"},
+        {"kind 8", quick("quick_item"), false, &typeid(AnimatedEventCard), "stream_animated_other"},
+        {"kind 7", quick("quick_ask"), false, &typeid(ConfirmEventCard), "stream_confirm_other"},
+        {"invitation", std::move(invite), false, &typeid(InviteCard), "stream_invite"},
+        {"kind 9", quick("quick_unlisted"), false, nullptr, ""},
+        {"quick message without its row", std::move(rowless), false, nullptr, ""},
+        {"type 5", entry(5, 7), false, nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<StreamCard> card = createStreamCard(c.record, c.roomList);
+        if (c.cardClass == nullptr) {
+            EXPECT_EQ(card, nullptr) << c.what;
+            continue;
+        }
+        ASSERT_NE(card, nullptr) << c.what;
+        EXPECT_EQ(typeid(*card), *c.cardClass) << c.what;
+        card->setEntry(c.record);
+        EXPECT_EQ(card->exportName(), c.exportName) << c.what;
+        EXPECT_NE(card->clip(), nullptr) << c.what << ": the sample clip file has the export";
+        EXPECT_EQ(card->getAlpha(), 0.0f) << c.what << ": a new card starts hidden";
+    }
+}
+
+// What each card shows: the chat text with its merged texts, a row's text, the notice's code text with the
+// target's and sender's names, the handled request's result, the invitation's numbered text.
+TEST_F(StreamCardsTest, EachCardShowsItsEntrysTexts) {
+    ChatTextCard chat(false);
+    chat.setEntry(entry(2, 1, 0, "hello"));
+    chat.mergeEntry(entry(2, 2, 0, "again"));
+    EXPECT_EQ(chat.text(), "hello\nagain");
+    EXPECT_EQ(chat.getQuotedText(), "hello\nagain");
+    EXPECT_EQ(chat.getEntryCount(), 2);
+    EXPECT_EQ(fieldText(chat, "text"), "hello\nagain");
+
+    ChatTextCard quickText(false);
+    quickText.setEntry(quick("quick_greet"));
+    EXPECT_EQ(quickText.text(), "Hello all");
+
+    FieldRecord notice = entry(4, 3);
+    notice.setNumber("value3", 3);
+    EventNoticeCard noticeCard;
+    noticeCard.setEntry(notice);
+    EXPECT_EQ(noticeCard.text(), " promoted <TARGET>") << "no target name: its token stays";
+    EXPECT_EQ(fieldText(noticeCard, "notice"), noticeCard.text());
+
+    FieldRecord accepted = entry(3, 4);
+    accepted.setNumber("value3", 2);
+    accepted.setText("text3", String("Cleo"));
+    JoinRequestCard handled;
+    handled.setEntry(accepted);
+    EXPECT_EQ(handled.exportName(), "stream_join_accepted");
+    EXPECT_EQ(handled.resultText(), "accepted by Cleo");
+    EXPECT_EQ(fieldText(handled, "result"), handled.resultText());
+    EXPECT_EQ(handled.acceptButton(), nullptr) << "a handled request has no buttons";
+
+    FieldRecord invite = entry(77, 5);
+    invite.setNumber("value3", 1);
+    InviteCard inviteCard;
+    inviteCard.setEntry(invite);
+    EXPECT_EQ(inviteCard.text(), "come in");
+    EXPECT_EQ(fieldText(inviteCard, "invite"), "come in");
+    EXPECT_NE(inviteCard.joinButton(), nullptr);
+}
+
+// The age text: nothing under a minute, then the two largest units of the whole minutes.
+TEST_F(StreamCardsTest, TheAgeTextShowsTheTwoLargestUnits) {
+    const struct {
+        int64_t seconds;
+        bool withSeconds;
+        const char* text;
+    } cases[] = {
+        {59, true, ""},         {60, false, "1min"},        {61, true, "1min+1s"},    {61, false, "1min"},
+        {3600, false, "1h"},    {3700, false, "1h+1min"},   {86400, false, "1d"},     {90000, false, "1d+1h"},
+        {90061, true, "1d+1h"}, {-5, true, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(formatElapsedTime(c.seconds, c.withSeconds), c.text) << c.seconds;
+    }
+    for (const int64_t age : {59, 60}) {
+        ChatTextCard card(false);
+        card.setEntry(entry(2, 1, age));
+        card.update(0.0f);
+        EXPECT_EQ(card.timeText(), age < 60 ? "" : "1min ago") << age;
+    }
+}
+
+// The card fades and scales in over 0.5 s; a withdrawn entry's card goes back to alpha 0 once the
+// appear value is 0.1 or below, while its scale keeps shrinking to 0.
+TEST_F(StreamCardsTest, CardsFadeInAndAWithdrawnOneFadesOut) {
+    ChatTextCard card(false);
+    card.setEntry(entry(2, 1));
+    card.update(0.25f);
+    EXPECT_FLOAT_EQ(card.appearValue(), 0.5f);
+    EXPECT_EQ(card.getAlpha(), 1.0f);
+    EXPECT_FLOAT_EQ(card.getScaleX(), 0.75f);
+    card.update(0.5f);
+    EXPECT_FLOAT_EQ(card.getScaleX(), 1.0f);
+    card.markRemoved();
+    card.update(0.44f);
+    EXPECT_EQ(card.getAlpha(), 1.0f) << "v is 0.12";
+    card.update(0.02f);
+    EXPECT_NEAR(card.appearValue(), 0.08f, 1e-5f);
+    EXPECT_EQ(card.getAlpha(), 0.0f);
+    EXPECT_GT(card.getScaleX(), 0.0f);
+    card.update(0.1f);
+    EXPECT_FLOAT_EQ(card.getScaleX(), 0.0f);
+    EXPECT_EQ(card.getAlpha(), 0.0f);
+}
+
+// The join button asks once per cooldown; with a room held it only says so.
+TEST_F(StreamCardsTest, TheJoinButtonAsksOncePerCooldown) {
+    test::testPopupManager();
+    FieldRecord invite = entry(77, 5);
+    invite.setId("otherId", LongId(3, 4));
+    InviteCard card;
+    card.setEntry(invite);
+    ASSERT_NE(card.joinButton(), nullptr);
+    HomeUiContext& context = HomeUiContext::getInstance();
+    context.sentTypes.clear();
+    card.onButtonPressed(*card.joinButton());
+    card.onButtonPressed(card);
+    EXPECT_EQ(context.sentTypes, std::vector<int32_t>{14358});
+    EXPECT_EQ(context.joinCooldown, stream_cards::kJoinCooldown);
+    context.update(0.5f);
+    card.onButtonPressed(card);
+    EXPECT_EQ(context.sentTypes.size(), 1u) << "half the cooldown left";
+    context.update(0.5f);
+    card.onButtonPressed(card);
+    EXPECT_EQ(context.sentTypes, (std::vector<int32_t>{14358, 14358})) << "the cooldown ran out";
+    EXPECT_EQ(std::string(context.lastSentFields.c_str()), "Message14358{idHigh=3, idLow=4, source=2}") << "the inviting room's halves and the source 2";
+    context.sentTypes.clear();
+    context.joinCooldown = 0.0f;
+    context.teamRoom = std::make_unique<TeamRoom>();
+    card.onButtonPressed(card);
+    EXPECT_TRUE(context.sentTypes.empty()) << "a room is held";
+    EXPECT_NE(PopupManager::findInstance()->findFloatingTextSlot(String("in a room")), nullptr);
+}
+
+// A join request's answer needs the permission to handle requests: without it a floating text says so and
+// nothing goes out; the answer buttons show only while the request is pending.
+TEST_F(StreamCardsTest, AJoinRequestIsAnsweredOnlyWithThePermission) {
+    test::testPopupManager();
+    FieldRecord pending = entry(3, 4);
+    pending.setNumber("value3", 1);
+    pending.setText("text2", String("let me in"));
+    JoinRequestCard card;
+    card.setEntry(pending);
+    ASSERT_NE(card.acceptButton(), nullptr);
+    ASSERT_NE(card.declineButton(), nullptr);
+    ASSERT_NE(card.profileButton(), nullptr);
+    EXPECT_EQ(fieldText(card, "message"), "let me in");
+    card.update(0.1f);
+    EXPECT_TRUE(card.buttonsShown());
+    EXPECT_FALSE(card.buttonsEnabled());
+    card.onButtonPressed(*card.acceptButton());
+    EXPECT_NE(PopupManager::findInstance()->findFloatingTextSlot(String("not allowed")),
+              nullptr);
+    FieldRecord declined = pending;
+    declined.setNumber("value3", 3);
+    card.setEntry(declined);
+    EXPECT_EQ(card.exportName(), "stream_join_declined");
+    EXPECT_EQ(card.acceptButton(), nullptr);
+    card.update(0.1f);
+    EXPECT_FALSE(card.buttonsShown());
+}
+
+// The question's buttons: shown only for another sender while configuration value 17 is on; outside the
+// home mode the other sender's plain layout comes and no button is made.
+TEST_F(StreamCardsTest, TheQuestionHasNoButtonsOutsideTheHome) {
+    ConfirmEventCard card;
+    card.setEntry(quick("quick_ask"));
+    EXPECT_EQ(card.exportName(), "stream_confirm_other");
+    EXPECT_EQ(card.answerButton(0), nullptr);
+    EXPECT_FALSE(card.answersShown());
+    EXPECT_EQ(card.text(), "Ready?");
+}
+
+// An animated message's row names its clip: the clip takes the placeholder's place and plays; a row
+// without a clip leaves the placeholder.
+TEST_F(StreamCardsTest, AnAnimatedMessagePlaysTheClipItsRowNames) {
+    AnimatedEventCard card;
+    card.setEntry(quick("quick_hello"));
+    ASSERT_NE(card.animation(), nullptr);
+    EXPECT_NE(card.animation()->getPlayState(), MovieClip::kStopped);
+    EXPECT_EQ(card.clip()->getChildByName("animation_place"), card.animation()) << "in the placeholder's slot";
+    AnimatedEventCard plain;
+    plain.setEntry(quick("quick_item"));
+    EXPECT_EQ(plain.animation(), nullptr);
+    EXPECT_NE(plain.clip()->getChildByName("animation_place"), nullptr) << "the placeholder stays";
+}
+
+} // namespace stream_cards_test
+} // namespace ql
