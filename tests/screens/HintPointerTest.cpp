@@ -107,6 +107,13 @@ TEST_F(HintPointerTest, TheSameTargetKeepsItsPointerAndHidingRemovesIt) {
     pointer.show(&place(500.0f, 400.0f), true, "", true, false);
     ASSERT_NE(pointer.clip(), nullptr);
     EXPECT_FALSE(pointer.clip()->getChildByName(HintPointer::kTextBox)->isVisible());
+
+    // A hide that names its target (the loadout popup's does) and a show of that target again shows the
+    // pointer: keeping the named target as shown would leave it hidden for good.
+    pointer.show(&target, false, "", true, false);
+    EXPECT_EQ(pointer.clip(), nullptr);
+    pointer.show(&target, true, "home.hint_1", true, false);
+    EXPECT_NE(pointer.clip(), nullptr);
 }
 
 TEST_F(HintPointerTest, BadgesShowOnlyForTheStepsThatAllowThem) {
