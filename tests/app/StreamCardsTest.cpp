@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <map>
 #include <typeinfo>
 
+#include "AppFixtures.h"
 #include "TestSupport.h"
 #include "TestPopupManager.h"
 #include "app/ElapsedSecondsCounter.h"
@@ -84,19 +87,11 @@ public:
 class StreamCardsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (DataTable09::getRegistered() == nullptr) {
-            registerAllDataClasses();
-            VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
-            loadedTables = loadDataSet(String(test::sourcePath("content").c_str()), 0).ready;
-        }
+        VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+        sampleData = std::make_unique<test::ScopedSampleData>();
     }
-    static void TearDownTestSuite() {
-        if (loadedTables) {
-            DataTables::unloadAll();
-            loadedTables = false;
-        }
-    }
-    static inline bool loadedTables = false;
+    static void TearDownTestSuite() { sampleData.reset(); }
+    static inline std::unique_ptr<test::ScopedSampleData> sampleData;
     void SetUp() override {
         registerClipFileKind();
         VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "app/ChatPanelSlot.h"
 #include "app/ChatPanels.h"
 #include "app/ElapsedSecondsCounter.h"
 #include "data/KeychainFlags.h"
+#include "AppFixtures.h"
 #include "TestSupport.h"
 #include "TestPopupManager.h"
 #include "app/HomeUiContext.h"
@@ -47,19 +50,11 @@ protected:
     // Chat texts merge only once the special table (9) is loaded: the sample data set brings it, and goes
     // again after the suite when the suite loaded it.
     static void SetUpTestSuite() {
-        if (DataTable09::getRegistered() == nullptr) {
-            registerAllDataClasses();
-            VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
-            loadedTables = loadDataSet(String(test::sourcePath("content").c_str()), 0).ready;
-        }
+        VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+        sampleData = std::make_unique<test::ScopedSampleData>();
     }
-    static void TearDownTestSuite() {
-        if (loadedTables) {
-            DataTables::unloadAll();
-            loadedTables = false;
-        }
-    }
-    static inline bool loadedTables = false;
+    static void TearDownTestSuite() { sampleData.reset(); }
+    static inline std::unique_ptr<test::ScopedSampleData> sampleData;
     void SetUp() override {
         ASSERT_NE(DataTables::getTable9(), nullptr);
         createElapsedSecondsCounter();
