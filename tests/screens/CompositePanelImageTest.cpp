@@ -49,7 +49,7 @@ constexpr char kImageFolder[] = "tests/screens/images";
 // fails it.
 constexpr int kBlock = 8;
 constexpr int kBlockTolerance = 24;
-constexpr int kDifferingBlocks = 20; // per mille
+constexpr int kDifferingBlocks = 4; // per mille (11 blocks of the 2,840): the reward lines alone are 32
 
 bool updatingReferences() {
     const char* v = std::getenv("QL_UPDATE_IMAGES");
