@@ -20,6 +20,7 @@
 #include "screens/SavedDataPanels.h"
 #include "screens/TargetProgressPopup.h"
 #include "screens/TextEntryPanels.h"
+#include "screens/cards/RowValuesPopup.h"
 #include "screens/cards/StripBrowserPopup.h"
 #include "screens/rewards/ItemIconView.h"
 #include "screens/panels/CompositePanel.h"
@@ -80,6 +81,7 @@ void registerScreensLibraryKinds() {
     registerSlotPanelKind();
     // The strip browser without content (its openers make it with their content builders).
     addScreenKind<StripBrowserPopup>(StripBrowserPopup::kKind, "strip_browser", [] { return std::make_unique<StripBrowserPopup>(); });
+    addScreenKind<RowValuesPopup>(RowValuesPopup::kKind, "row_values", [] { return std::make_unique<RowValuesPopup>(); });
     // Of a shared kind: made by name.
     addScreenKind<RowRewardPopup>(RowRewardPopup::kKind, "row_reward", [] { return std::make_unique<RowRewardPopup>(nullptr); });
     registerRevealPopupKind();

@@ -16,6 +16,7 @@
 #include "screens/RowStagePopup.h"
 #include "screens/SavedDataPanels.h"
 #include "screens/TextEntryPanels.h"
+#include "screens/cards/RowValuesPopup.h"
 #include "ui/Popup.h"
 #include "ui/PopupKinds.h"
 #include "ui/Stage.h"
@@ -53,6 +54,7 @@ TEST_F(ScreenPopupKindsTest, TheScreensKindsAreRegisteredWithTheGamesForTheirCla
         {TwoTabRowPopup::kKind, nullptr, test::isPopupOf<TwoTabRowPopup>},
         {RowRewardPopup::kKind, "row_reward", test::isPopupOf<RowRewardPopup>},
         {RowStagePopup::kKind, nullptr, test::isPopupOf<RowStagePopup>},
+        {RowValuesPopup::kKind, nullptr, test::isPopupOf<RowValuesPopup>},
     });
 }
 
