@@ -206,12 +206,23 @@ text("TID_STRIP_BROWSER_BUTTON", "Open", "Öffnen", "Ouvrir")
 text("TID_STRIP_REWARD_NOTICE", "<NAME> is yours", "<NAME> gehört dir", "<NAME> est à toi")
 
 
-# The item list screens' small and list popups: the group's levels (kind 135), the notice popup (kind 43).
+# The item list screens' small and list popups: the group's levels (kind 135), the notice popup (kind 43),
+# the confirmation about a listed player.
 def list_popup_texts():
     text("TID_ROW_VALUES_TITLE", "Group levels", "Gruppenstufen", "Niveaux du groupe")
     text("TID_ROW_VALUES_SUBTITLE", "Where your group stands", "Wo deine Gruppe steht", "Où en est ton groupe")
     text("TID_ROW_VALUES_CURRENT", "Now", "Jetzt", "Actuel")
     text("TID_ROW_VALUES_CLOSE", "Close", "Schließen", "Fermer")
+    text("TID_NOTICE_POPUP_TITLE", "Notice", "Hinweis", "Avis")
+    text("TID_NOTICE_POPUP_OK", "OK", "OK", "OK")
+    text("TID_NOTICE_POPUP_BODY", "<NAME> sent you <COUNT> items", "<NAME> hat dir <COUNT> Gegenstände geschickt",
+         "<NAME> t'a envoyé <COUNT> objets")
+    text("TID_ENTRY_CONFIRM_TITLE", "Player", "Spieler", "Joueur")
+    text("TID_ENTRY_CONFIRM_TEXT", "Add <NAME> to your list?", "<NAME> zu deiner Liste hinzufügen?",
+         "Ajouter <NAME> à ta liste ?")
+    text("TID_ENTRY_CONFIRM_YES", "Add", "Hinzufügen", "Ajouter")
+    text("TID_ENTRY_CONFIRM_NO", "Cancel", "Abbrechen", "Annuler")
+    text("TID_ENTRY_CONFIRM_LATER", "Later", "Später", "Plus tard")
 
 
 list_popup_texts()
@@ -3388,6 +3399,33 @@ def row_values_clips():
     return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
 
 
+# The small popups of the item list screens (screens/cards/SmallPopups.h): the notice popup (title, body,
+# its button) and the confirmation about a listed player (title, text, three buttons and the four optional
+# extras). Ids from 3850 to 3879.
+def small_popup_clips():
+    def clip(id_, children):
+        return {"id": id_, "frames": 1, "frameRate": 24, "children": children}
+    shapes = [{"id": 3850, "rects": [[-260, -160, 260, 160, "#1c2640f0"]]},   # the popups' background
+              {"id": 3851, "rects": [[0, 0, 120, 40, "#e8a030ff"]]},           # a button face
+              {"id": 3852, "rects": [[0, 0, 24, 24, "#ffffff40"]]}]            # an extra
+    fields = [{"id": 3855 + i, "text": ""} for i in range(5)]
+    button = clip(3860, [{"id": 3851}, {"id": 3855, "name": "label"}])
+    extra = clip(3861, [{"id": 3852}])
+    timelines = [button, extra,
+                 clip(3862, [{"id": 3850}, {"id": 3856, "name": "title", "x": -200, "y": -150},
+                             {"id": 3857, "name": "body", "x": -200, "y": -60},
+                             {"id": 3860, "name": "ok_btn", "x": -60, "y": 100}]),
+                 clip(3863, [{"id": 3850}, {"id": 3856, "name": "title", "x": -200, "y": -150},
+                             {"id": 3858, "name": "text", "x": -200, "y": -60},
+                             {"id": 3860, "name": "yes_btn", "x": -200, "y": 100},
+                             {"id": 3860, "name": "no_btn", "x": -60, "y": 100},
+                             {"id": 3860, "name": "later_btn", "x": 80, "y": 100}]
+                 + [{"id": 3861, "name": name, "x": 200, "y": -150 + 30 * i}
+                    for i, name in enumerate(["extra_icon", "extra_badge", "extra_note", "extra_art"])])]
+    exports = [{"name": "notice_popup", "id": 3862}, {"name": "entry_confirm_popup", "id": 3863}]
+    return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
+
+
 # The theme popups' clips (battle_view/theme/): the track popup (title, art with two shifted parts, the
 # countdown, hidden helpers, the track's list area), a track step (bar, anchor, progress text; labels by state), the end clip
 # (bar, themed placeholder, text, done mark), the bottom panel (labels claimed / full / open, its button,
@@ -5104,9 +5142,10 @@ def write_clip_file():
     chats = chat_panel_clips()
     cards = stream_card_clips()
     levels = row_values_clips()
+    small = small_popup_clips()
     for key in ("shapes", "textFields", "timelines", "exports"):
         ranking[key] = (ranking[key] + line[key] + theme[key] + bars[key] + shot[key] + timed[key] + portrait[key]
-                        + groups[key] + chats[key] + cards[key] + levels[key])
+                        + groups[key] + chats[key] + cards[key] + levels[key] + small[key])
     description = {
         "textures": loading["textures"],
         "shapes": [1] + loading["shapes"] + ranking["shapes"] + reward["shapes"],

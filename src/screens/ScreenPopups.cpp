@@ -21,6 +21,7 @@
 #include "screens/TargetProgressPopup.h"
 #include "screens/TextEntryPanels.h"
 #include "screens/cards/RowValuesPopup.h"
+#include "screens/cards/SmallPopups.h"
 #include "screens/cards/StripBrowserPopup.h"
 #include "screens/rewards/ItemIconView.h"
 #include "screens/panels/CompositePanel.h"
@@ -92,6 +93,9 @@ void registerScreensLibraryKinds() {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     registry.registerOpenedKind<ConnectionModePanel>(ConnectionModePanel::kKind, String("connection_mode"));
     registry.registerOpenedKind<LinkPopup>(LinkPopup::kKind, String("link"));
+    // The notice popup (a notice record) and the confirmation about a listed player (the base kind, by name).
+    registry.registerOpenedKind<NoticePopup>(NoticePopup::kKind, String("notice"));
+    registry.registerOpenedKind<EntryConfirmPopup>(Popup::kDefaultKind, String("entry_confirm"));
     // The battle result popup: made by the battle screen from the kept result (installBattleResultPanel).
     registry.registerOpenedKind<CompositePanel>(CompositePanel::kKind, String("battle_result"));
 }
