@@ -223,6 +223,10 @@ def list_popup_texts():
     text("TID_ENTRY_CONFIRM_YES", "Add", "Hinzufügen", "Ajouter")
     text("TID_ENTRY_CONFIRM_NO", "Cancel", "Abbrechen", "Annuler")
     text("TID_ENTRY_CONFIRM_LATER", "Later", "Später", "Plus tard")
+    text("TID_TABLE14_PICKER_LABEL", "Pick a value", "Wähle einen Wert", "Choisis une valeur")
+    text("TID_TABLE14_PICKER_CLOSE", "Close", "Schließen", "Fermer")
+    text("TID_TABLE14_PICKER_HEADER", "Picked: <NAME>", "Gewählt: <NAME>", "Choisi : <NAME>")
+    text("TID_LIST_POPUP_30_CLOSE", "Close", "Schließen", "Fermer")
 
 
 list_popup_texts()
@@ -3399,9 +3403,10 @@ def row_values_clips():
     return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
 
 
-# The small popups of the item list screens (screens/cards/SmallPopups.h): the notice popup (title, body,
-# its button) and the confirmation about a listed player (title, text, three buttons and the four optional
-# extras). Ids from 3850 to 3879.
+# The small popups of the item list screens (screens/cards/SmallPopups.h, Table14PickerPopup.h,
+# ListPopup30.h): the notice popup (title, body, its button), the confirmation about a listed player (title,
+# text, three buttons and the four optional extras), the table-14 picker and the list popup of kind 30.
+# Ids from 3850 to 3879.
 def small_popup_clips():
     def clip(id_, children):
         return {"id": id_, "frames": 1, "frameRate": 24, "children": children}
@@ -3422,7 +3427,20 @@ def small_popup_clips():
                              {"id": 3860, "name": "later_btn", "x": 80, "y": 100}]
                  + [{"id": 3861, "name": name, "x": 200, "y": -150 + 30 * i}
                     for i, name in enumerate(["extra_icon", "extra_badge", "extra_note", "extra_art"])])]
-    exports = [{"name": "notice_popup", "id": 3862}, {"name": "entry_confirm_popup", "id": 3863}]
+    # The table-14 picker (its list area and background, its label and close button), its header card (two
+    # frames) and the list popup of kind 30 (its list area and close button).
+    shapes.append({"id": 3853, "rects": [[-240, -20, 240, 20, "#304870ff"]]})
+    fields.append({"id": 3864, "text": "", "box": [0, 0, 480, 400]})
+    timelines += [clip(3865, [{"id": 3853, "name": "list_bg"}, {"id": 3864, "name": "list_area", "x": -240, "y": 40},
+                              {"id": 3856, "name": "label", "x": -200, "y": 10},
+                              {"id": 3860, "name": "close_btn", "x": 120, "y": 460}]),
+                  {"id": 3866, "frames": 2, "frameRate": 24,
+                   "children": [{"id": 3853}, {"id": 3858, "name": "label", "x": -200, "y": -10}]},
+                  clip(3867, [{"id": 3850}, {"id": 3864, "name": "list_area", "x": -240, "y": -140},
+                              {"id": 3860, "name": "close_btn", "x": 120, "y": 110}])]
+    exports = [{"name": "notice_popup", "id": 3862}, {"name": "entry_confirm_popup", "id": 3863},
+               {"name": "table14_picker_popup", "id": 3865}, {"name": "table14_picker_header", "id": 3866},
+               {"name": "list_popup_30", "id": 3867}]
     return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
 
 

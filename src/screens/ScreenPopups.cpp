@@ -20,9 +20,11 @@
 #include "screens/SavedDataPanels.h"
 #include "screens/TargetProgressPopup.h"
 #include "screens/TextEntryPanels.h"
+#include "screens/cards/ListPopup30.h"
 #include "screens/cards/RowValuesPopup.h"
 #include "screens/cards/SmallPopups.h"
 #include "screens/cards/StripBrowserPopup.h"
+#include "screens/cards/Table14PickerPopup.h"
 #include "screens/rewards/ItemIconView.h"
 #include "screens/panels/CompositePanel.h"
 #include "ui/MovieClip.h"
@@ -83,6 +85,9 @@ void registerScreensLibraryKinds() {
     // The strip browser without content (its openers make it with their content builders).
     addScreenKind<StripBrowserPopup>(StripBrowserPopup::kKind, "strip_browser", [] { return std::make_unique<StripBrowserPopup>(); });
     addScreenKind<RowValuesPopup>(RowValuesPopup::kKind, "row_values", [] { return std::make_unique<RowValuesPopup>(); });
+    addScreenKind<Table14PickerPopup>(Table14PickerPopup::kKind, "table14_picker",
+                                      [] { return std::make_unique<Table14PickerPopup>(); });
+    addScreenKind<ListPopup30>(ListPopup30::kKind, "list_30", [] { return std::make_unique<ListPopup30>(); });
     // Of a shared kind: made by name.
     addScreenKind<RowRewardPopup>(RowRewardPopup::kKind, "row_reward", [] { return std::make_unique<RowRewardPopup>(nullptr); });
     registerRevealPopupKind();

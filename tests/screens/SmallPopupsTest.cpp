@@ -15,7 +15,10 @@
 #include "MemoryTexts.h"
 #include "net/CatalogueMessage.h"
 #include "screens/ScreenPopups.h"
+#include "screens/cards/ListPopup30.h"
 #include "screens/cards/PageServices.h"
+#include "screens/cards/Table14PickerPopup.h"
+#include "ui/ListLayout.h"
 #include "ui/ClipWidget.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
@@ -52,7 +55,8 @@ protected:
                                         std::pair{"TID_ENTRY_CONFIRM_TEXT", "Add <NAME>?"},
                                         std::pair{"TID_ENTRY_CONFIRM_YES", "Add"},
                                         std::pair{"TID_ENTRY_CONFIRM_NO", "Cancel"},
-                                        std::pair{"TID_ENTRY_CONFIRM_LATER", "Later"}}) {
+                                        std::pair{"TID_ENTRY_CONFIRM_LATER", "Later"},
+                                        std::pair{"TID_TABLE14_PICKER_HEADER", "Picked: <NAME>"}}) {
             texts->texts.emplace(key, String(text));
         }
         PageServices::instance().send = [this](MessagePtr message) {
@@ -170,6 +174,64 @@ TEST_F(SmallPopupsTest, HidingTheExtrasAndTheNamedTextSkipWhatIsMissing) {
     EXPECT_FALSE(setNamedText(notice, "missing", String("TID_ENTRY_CONFIRM_TEXT"), sp::kNameToken, String("x")));
     EXPECT_TRUE(setNamedText(notice, sp::kNoticeBody, String("TID_ENTRY_CONFIRM_TEXT"), sp::kNameToken, String("Ola")));
     EXPECT_EQ(textOf(notice.getClip(), sp::kNoticeBody), "Add Ola?");
+}
+
+// The table-14 picker opened by kind: one card per enabled row of table 14 (the sample's first row only),
+// no header without a pick; a card picks its row's name and closes the popup, and the next one opens
+// with the header, which clears the pick.
+TEST_F(SmallPopupsTest, TheTable14PickerPicksARowAndItsHeaderClearsThePick) {
+    selectedTable14Name() = String();
+    std::unique_ptr<Popup> made = PopupKindRegistry::instance().create(Table14PickerPopup::kKind);
+    auto* picker = queryPopupInterface<Table14PickerPopup>(made.get());
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(popups->showPopup(std::move(made), false, true, false));
+    ASSERT_NE(picker->list(), nullptr);
+    EXPECT_EQ(picker->header(), nullptr);
+    ASSERT_EQ(picker->cards().size(), 1u);
+    EXPECT_EQ(picker->rowOf(*picker->cards()[0])->getName(), String("value_1"));
+    EXPECT_EQ(picker->list()->items().size(), 1u);
+    picker->onButtonPressed(*picker->cards()[0]);
+    EXPECT_EQ(selectedTable14Name(), String("value_1"));
+    EXPECT_TRUE(closing(*picker));
+
+    auto* again = show<Table14PickerPopup>();
+    ASSERT_NE(again->header(), nullptr);
+    EXPECT_EQ(textOf(again->header()->getDisplayClip(), table14_popup::kHeaderText), "Picked: value_1");
+    EXPECT_EQ(again->list()->items().size(), 2u);
+    again->onButtonPressed(*again->header());
+    EXPECT_EQ(selectedTable14Name(), String());
+    EXPECT_TRUE(closing(*again));
+}
+
+// The picker's close button closes it and leaves the pick; a button that is neither card nor header nor
+// its own closes it too, picking nothing.
+TEST_F(SmallPopupsTest, TheTable14PickersOtherButtonsLeaveThePick) {
+    selectedTable14Name() = String("value_1");
+    auto* picker = show<Table14PickerPopup>();
+    ASSERT_FALSE(picker->buttonActions().empty());
+    picker->onButtonPressed(*picker->buttonActions().front()->button);
+    EXPECT_EQ(selectedTable14Name(), String("value_1"));
+    EXPECT_TRUE(closing(*picker));
+
+    auto* other = show<Table14PickerPopup>();
+    GameButton stray;
+    other->onButtonPressed(stray);
+    EXPECT_EQ(selectedTable14Name(), String("value_1"));
+    EXPECT_TRUE(closing(*other));
+    selectedTable14Name() = String();
+}
+
+// The list popup of kind 30, made by kind: its row list over the list area, its dialog button closes it.
+TEST_F(SmallPopupsTest, TheListPopupOfKind30ClosesFromItsDialogButton) {
+    std::unique_ptr<Popup> made = PopupKindRegistry::instance().create(ListPopup30::kKind);
+    auto* popup = queryPopupInterface<ListPopup30>(made.get());
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(popups->showPopup(std::move(made), false, true, false));
+    EXPECT_NE(popup->list(), nullptr);
+    ASSERT_NE(popup->dialogButton(), nullptr);
+    popup->update(0.1f);
+    popup->onButtonPressed(*popup->dialogButton());
+    EXPECT_TRUE(closing(*popup));
 }
 
 } // namespace
