@@ -227,6 +227,8 @@ def list_popup_texts():
     text("TID_TABLE14_PICKER_CLOSE", "Close", "Schließen", "Fermer")
     text("TID_TABLE14_PICKER_HEADER", "Picked: <NAME>", "Gewählt: <NAME>", "Choisi : <NAME>")
     text("TID_LIST_POPUP_30_CLOSE", "Close", "Schließen", "Fermer")
+    text("TID_PLAYER_LIST_TITLE", "Players", "Spieler", "Joueurs")
+    text("TID_PLAYER_LIST_EMPTY", "No players yet", "Noch keine Spieler", "Pas encore de joueurs")
 
 
 list_popup_texts()
@@ -3405,7 +3407,8 @@ def row_values_clips():
 
 # The small popups of the item list screens (screens/cards/SmallPopups.h, Table14PickerPopup.h,
 # ListPopup30.h): the notice popup (title, body, its button), the confirmation about a listed player (title,
-# text, three buttons and the four optional extras), the table-14 picker and the list popup of kind 30.
+# text, three buttons and the four optional extras), the table-14 picker, the list popup of kind 30 and
+# the player list popup (PlayerListPopup.h).
 # Ids from 3850 to 3879.
 def small_popup_clips():
     def clip(id_, children):
@@ -3437,10 +3440,14 @@ def small_popup_clips():
                   {"id": 3866, "frames": 2, "frameRate": 24,
                    "children": [{"id": 3853}, {"id": 3858, "name": "label", "x": -200, "y": -10}]},
                   clip(3867, [{"id": 3850}, {"id": 3864, "name": "list_area", "x": -240, "y": -140},
-                              {"id": 3860, "name": "close_btn", "x": 120, "y": 110}])]
+                              {"id": 3860, "name": "close_btn", "x": 120, "y": 110}]),
+                  # The player list popup: its background, title, list area and empty-list text.
+                  clip(3868, [{"id": 3853, "name": "list_bg"}, {"id": 3856, "name": "title", "x": -200, "y": -250},
+                              {"id": 3864, "name": "list_area", "x": -240, "y": -200},
+                              {"id": 3857, "name": "empty_text", "x": -100, "y": -20}])]
     exports = [{"name": "notice_popup", "id": 3862}, {"name": "entry_confirm_popup", "id": 3863},
                {"name": "table14_picker_popup", "id": 3865}, {"name": "table14_picker_header", "id": 3866},
-               {"name": "list_popup_30", "id": 3867}]
+               {"name": "list_popup_30", "id": 3867}, {"name": "player_list_popup", "id": 3868}]
     return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
 
 

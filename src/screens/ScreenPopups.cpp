@@ -21,6 +21,7 @@
 #include "screens/TargetProgressPopup.h"
 #include "screens/TextEntryPanels.h"
 #include "screens/cards/ListPopup30.h"
+#include "screens/cards/PlayerListPopup.h"
 #include "screens/cards/RowValuesPopup.h"
 #include "screens/cards/SmallPopups.h"
 #include "screens/cards/StripBrowserPopup.h"
@@ -88,6 +89,7 @@ void registerScreensLibraryKinds() {
     addScreenKind<Table14PickerPopup>(Table14PickerPopup::kKind, "table14_picker",
                                       [] { return std::make_unique<Table14PickerPopup>(); });
     addScreenKind<ListPopup30>(ListPopup30::kKind, "list_30", [] { return std::make_unique<ListPopup30>(); });
+    addScreenKind<PlayerListPopup>(PlayerListPopup::kKind, "player_list", [] { return std::make_unique<PlayerListPopup>(); });
     // Of a shared kind: made by name.
     addScreenKind<RowRewardPopup>(RowRewardPopup::kKind, "row_reward", [] { return std::make_unique<RowRewardPopup>(nullptr); });
     registerRevealPopupKind();

@@ -17,6 +17,7 @@
 #include "screens/SavedDataPanels.h"
 #include "screens/TextEntryPanels.h"
 #include "screens/cards/ListPopup30.h"
+#include "screens/cards/PlayerListPopup.h"
 #include "screens/cards/RowValuesPopup.h"
 #include "screens/cards/Table14PickerPopup.h"
 #include "ui/Popup.h"
@@ -59,6 +60,7 @@ TEST_F(ScreenPopupKindsTest, TheScreensKindsAreRegisteredWithTheGamesForTheirCla
         {RowValuesPopup::kKind, nullptr, test::isPopupOf<RowValuesPopup>},
         {Table14PickerPopup::kKind, nullptr, test::isPopupOf<Table14PickerPopup>},
         {ListPopup30::kKind, nullptr, test::isPopupOf<ListPopup30>},
+        {PlayerListPopup::kKind, nullptr, test::isPopupOf<PlayerListPopup>},
     });
 }
 
