@@ -10,12 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include "AppFixtures.h"
 #include "CurrentHome.h"
 #include "HomePressFixture.h"
 #include "MemoryTexts.h"
 #include "app/AccountRequests.h"
 #include "app/ClientSession.h"
 #include "app/ModeManager.h"
+#include "net/MessageManager.h"
 #include "app/FriendList.h"
 #include "app/HomeScreenHolder.h"
 #include "app/PlayerListPanel.h"
@@ -164,6 +166,37 @@ TEST_F(PlayerListPopupTest, ItsEndReleasesTheModelView) {
     }
     EXPECT_FALSE(holder().modelViewFadePending());
     EXPECT_EQ(holder().modelViewport, nullptr);
+}
+
+// Over a connected session: the first opening of the run asks for the list (14114), a second one does not.
+class PlayerListRequestTest : public PlayerListPopupTest, protected test::PeerSession {
+protected:
+    void SetUp() override {
+        PlayerListPopupTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        previous = MessageManager::global();
+        openPeerSession();
+    }
+    void TearDown() override {
+        closePeerSession();
+        MessageManager::setGlobal(previous);
+        PlayerListPopupTest::TearDown();
+    }
+    MessageManager* previous = nullptr;
+};
+
+TEST_F(PlayerListRequestTest, OpeningTwiceInOneRunAsksForTheListOnce) {
+    ASSERT_FALSE(AccountRequests::instance().playerListRequested());
+    ASSERT_NE(openByKind(), nullptr);
+    EXPECT_TRUE(AccountRequests::instance().playerListRequested());
+    popups->closePopupOfKind(PlayerListPopup::kKind);
+    popups->update(1.0f);
+    ASSERT_NE(openByKind(), nullptr);
+    ASSERT_TRUE(peer.waitFor([](const PeerStats& s) { return !s.accountRequests.empty(); }, 3000));
+    EXPECT_FALSE(peer.waitFor([](const PeerStats& s) { return s.accountRequests.size() > 1; }, 300));
+    EXPECT_EQ(peer.stats().accountRequests, (std::vector<std::string>{"14114"}));
 }
 
 } // namespace
