@@ -204,6 +204,34 @@ text("TID_STRIP_BROWSER_TITLE", "Collection", "Sammlung", "Collection")
 text("TID_STRIP_BROWSER_SUBTITLE", "Swipe to browse", "Wischen zum Blättern", "Balaie pour parcourir")
 text("TID_STRIP_BROWSER_BUTTON", "Open", "Öffnen", "Ouvrir")
 text("TID_STRIP_REWARD_NOTICE", "<NAME> is yours", "<NAME> gehört dir", "<NAME> est à toi")
+
+
+# The item list screens' small and list popups: the group's levels (kind 135), the notice popup (kind 43),
+# the confirmation about a listed player.
+def list_popup_texts():
+    text("TID_ROW_VALUES_TITLE", "Group levels", "Gruppenstufen", "Niveaux du groupe")
+    text("TID_ROW_VALUES_SUBTITLE", "Where your group stands", "Wo deine Gruppe steht", "Où en est ton groupe")
+    text("TID_ROW_VALUES_CURRENT", "Now", "Jetzt", "Actuel")
+    text("TID_ROW_VALUES_CLOSE", "Close", "Schließen", "Fermer")
+    text("TID_NOTICE_POPUP_TITLE", "Notice", "Hinweis", "Avis")
+    text("TID_NOTICE_POPUP_OK", "OK", "OK", "OK")
+    text("TID_NOTICE_POPUP_BODY", "<NAME> sent you <COUNT> items", "<NAME> hat dir <COUNT> Gegenstände geschickt",
+         "<NAME> t'a envoyé <COUNT> objets")
+    text("TID_ENTRY_CONFIRM_TITLE", "Player", "Spieler", "Joueur")
+    text("TID_ENTRY_CONFIRM_TEXT", "Add <NAME> to your list?", "<NAME> zu deiner Liste hinzufügen?",
+         "Ajouter <NAME> à ta liste ?")
+    text("TID_ENTRY_CONFIRM_YES", "Add", "Hinzufügen", "Ajouter")
+    text("TID_ENTRY_CONFIRM_NO", "Cancel", "Abbrechen", "Annuler")
+    text("TID_ENTRY_CONFIRM_LATER", "Later", "Später", "Plus tard")
+    text("TID_TABLE14_PICKER_LABEL", "Pick a value", "Wähle einen Wert", "Choisis une valeur")
+    text("TID_TABLE14_PICKER_CLOSE", "Close", "Schließen", "Fermer")
+    text("TID_TABLE14_PICKER_HEADER", "Picked: <NAME>", "Gewählt: <NAME>", "Choisi : <NAME>")
+    text("TID_LIST_POPUP_30_CLOSE", "Close", "Schließen", "Fermer")
+    text("TID_PLAYER_LIST_TITLE", "Players", "Spieler", "Joueurs")
+    text("TID_PLAYER_LIST_EMPTY", "No players yet", "Noch keine Spieler", "Pas encore de joueurs")
+
+
+list_popup_texts()
 # The details panel of a table-15 entry: its title and the captions of its two clips.
 text("TID_ENTRY_DETAILS_TITLE", "Details", "Details", "Détails")
 text("TID_ENTRY_DETAILS_CLIP", "Entry", "Eintrag", "Entrée")
@@ -3331,6 +3359,98 @@ def reward_group_popup_clips():
     return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
 
 
+# The popup of the group's levels (screens/cards/RowValuesPopup.h): its two texts, an unlabelled button, the
+# strip's part (the cards' marker, a second marker, the strip's placeholder) and the close button; a card
+# of the strip: four connectors (open, passed), the marker (normal, current) with its two texts, its icon
+# and its value text on the value's reference, and the step child one card width from the marker. Ids from
+# 3800 to 3849.
+def row_values_clips():
+    def clip(id_, children, frames=1, labels=None):
+        t = {"id": id_, "frames": frames, "frameRate": 24, "children": children}
+        if labels:
+            t["labels"] = labels
+        return t
+    shapes = [{"id": 3800, "rects": [[-420, -220, 420, 220, "#1c2640f0"]]},   # the popup's background
+              {"id": 3801, "rects": [[0, 0, 120, 40, "#e8a030ff"]]},           # a button face
+              {"id": 3802, "rects": [[0, -4, 80, 4, "#405070ff"]]},            # a connector
+              {"id": 3803, "rects": [[-50, -50, 50, 50, "#304870ff"]]},        # the marker's face
+              {"id": 3804, "rects": [[0, 0, 8, 8, "#ffffff40"]]}]              # markers, references, icon
+    fields = [{"id": 3810, "text": ""}, {"id": 3811, "text": ""}, {"id": 3812, "text": ""},
+              {"id": 3813, "text": "", "box": [0, 0, 800, 200]},               # the strip's placeholder
+              {"id": 3814, "text": ""}, {"id": 3815, "text": ""}, {"id": 3816, "text": ""},
+              {"id": 3817, "text": ""}]
+    button = clip(3820, [{"id": 3801}, {"id": 3812, "name": "label"}])
+    strip = clip(3821, [{"id": 3813, "name": "strip_area", "x": -400, "y": -100},
+                        {"id": 3804, "name": "cards_marker", "y": -20}, {"id": 3804, "name": "spare_marker", "y": 90}])
+    connector = clip(3822, [{"id": 3802}], frames=2)
+    icon = clip(3823, [{"id": 3804}, {"id": 3817, "name": "level_text"}], frames=3)
+    marker = clip(3824, [{"id": 3803}, {"id": 3814, "name": "marker_text", "y": -40},
+                         {"id": 3815, "name": "marker_name", "y": 30}, {"id": 3823, "name": "icon", "y": -10},
+                         {"id": 3804, "name": "value_ref", "x": 20, "y": 10},
+                         {"id": 3816, "name": "value_text", "x": 10, "y": 10}],
+                  frames=2, labels=["normal", "current"])
+    timelines = [button, strip, connector, icon, marker,
+                 clip(3825, [{"id": 3800}, {"id": 3810, "name": "title", "x": -200, "y": -210},
+                             {"id": 3811, "name": "subtitle", "x": -200, "y": -180},
+                             {"id": 3820, "name": "info_btn", "x": 280, "y": -210},
+                             {"id": 3821, "name": "strip_part"},
+                             {"id": 3820, "name": "close_btn", "x": -60, "y": 160}]),
+                 clip(3826, [{"id": 3822, "name": "connector_1", "x": 70, "y": -20},
+                             {"id": 3822, "name": "connector_2", "x": 70, "y": -10},
+                             {"id": 3822, "name": "connector_3", "x": 70, "y": 0},
+                             {"id": 3822, "name": "connector_4", "x": 70, "y": 10},
+                             {"id": 3824, "name": "marker", "x": 20},
+                             {"id": 3804, "name": "step", "x": 180}])]
+    exports = [{"name": "row_values_popup", "id": 3825}, {"name": "row_values_card", "id": 3826}]
+    return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
+
+
+# The small popups of the item list screens (screens/cards/SmallPopups.h, Table14PickerPopup.h,
+# ListPopup30.h): the notice popup (title, body, its button), the confirmation about a listed player (title,
+# text, three buttons and the four optional extras), the table-14 picker, the list popup of kind 30 and
+# the player list popup (PlayerListPopup.h).
+# Ids from 3850 to 3879.
+def small_popup_clips():
+    def clip(id_, children):
+        return {"id": id_, "frames": 1, "frameRate": 24, "children": children}
+    shapes = [{"id": 3850, "rects": [[-260, -160, 260, 160, "#1c2640f0"]]},   # the popups' background
+              {"id": 3851, "rects": [[0, 0, 120, 40, "#e8a030ff"]]},           # a button face
+              {"id": 3852, "rects": [[0, 0, 24, 24, "#ffffff40"]]}]            # an extra
+    fields = [{"id": 3855 + i, "text": ""} for i in range(5)]
+    button = clip(3860, [{"id": 3851}, {"id": 3855, "name": "label"}])
+    extra = clip(3861, [{"id": 3852}])
+    timelines = [button, extra,
+                 clip(3862, [{"id": 3850}, {"id": 3856, "name": "title", "x": -200, "y": -150},
+                             {"id": 3857, "name": "body", "x": -200, "y": -60},
+                             {"id": 3860, "name": "ok_btn", "x": -60, "y": 100}]),
+                 clip(3863, [{"id": 3850}, {"id": 3856, "name": "title", "x": -200, "y": -150},
+                             {"id": 3858, "name": "text", "x": -200, "y": -60},
+                             {"id": 3860, "name": "yes_btn", "x": -200, "y": 100},
+                             {"id": 3860, "name": "no_btn", "x": -60, "y": 100},
+                             {"id": 3860, "name": "later_btn", "x": 80, "y": 100}]
+                 + [{"id": 3861, "name": name, "x": 200, "y": -150 + 30 * i}
+                    for i, name in enumerate(["extra_icon", "extra_badge", "extra_note", "extra_art"])])]
+    # The table-14 picker (its list area and background, its label and close button), its header card (two
+    # frames) and the list popup of kind 30 (its list area and close button).
+    shapes.append({"id": 3853, "rects": [[-240, -20, 240, 20, "#304870ff"]]})
+    fields.append({"id": 3864, "text": "", "box": [0, 0, 480, 400]})
+    timelines += [clip(3865, [{"id": 3853, "name": "list_bg"}, {"id": 3864, "name": "list_area", "x": -240, "y": 40},
+                              {"id": 3856, "name": "label", "x": -200, "y": 10},
+                              {"id": 3860, "name": "close_btn", "x": 120, "y": 460}]),
+                  {"id": 3866, "frames": 2, "frameRate": 24,
+                   "children": [{"id": 3853}, {"id": 3858, "name": "label", "x": -200, "y": -10}]},
+                  clip(3867, [{"id": 3850}, {"id": 3864, "name": "list_area", "x": -240, "y": -140},
+                              {"id": 3860, "name": "close_btn", "x": 120, "y": 110}]),
+                  # The player list popup: its background, title, list area and empty-list text.
+                  clip(3868, [{"id": 3853, "name": "list_bg"}, {"id": 3856, "name": "title", "x": -200, "y": -250},
+                              {"id": 3864, "name": "list_area", "x": -240, "y": -200},
+                              {"id": 3857, "name": "empty_text", "x": -100, "y": -20}])]
+    exports = [{"name": "notice_popup", "id": 3862}, {"name": "entry_confirm_popup", "id": 3863},
+               {"name": "table14_picker_popup", "id": 3865}, {"name": "table14_picker_header", "id": 3866},
+               {"name": "list_popup_30", "id": 3867}, {"name": "player_list_popup", "id": 3868}]
+    return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
+
+
 # The theme popups' clips (battle_view/theme/): the track popup (title, art with two shifted parts, the
 # countdown, hidden helpers, the track's list area), a track step (bar, anchor, progress text; labels by state), the end clip
 # (bar, themed placeholder, text, done mark), the bottom panel (labels claimed / full / open, its button,
@@ -5046,9 +5166,11 @@ def write_clip_file():
     groups = reward_group_popup_clips()
     chats = chat_panel_clips()
     cards = stream_card_clips()
+    levels = row_values_clips()
+    small = small_popup_clips()
     for key in ("shapes", "textFields", "timelines", "exports"):
         ranking[key] = (ranking[key] + line[key] + theme[key] + bars[key] + shot[key] + timed[key] + portrait[key]
-                        + groups[key] + chats[key] + cards[key])
+                        + groups[key] + chats[key] + cards[key] + levels[key] + small[key])
     description = {
         "textures": loading["textures"],
         "shapes": [1] + loading["shapes"] + ranking["shapes"] + reward["shapes"],

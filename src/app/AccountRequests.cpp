@@ -1,4 +1,8 @@
 #include "app/AccountRequests.h"
+
+#include <utility>
+
+#include "app/FriendList.h"
 #include "app/ServerFloatingTexts.h"
 #include "ui/Popup.h"
 #include "app/NativeUi.h"
@@ -47,6 +51,24 @@ int AccountRequests::handleMessage(MessagePtr& message) {
     }
     return 1;
 }
+
+AccountRequests::AccountRequests() = default;
+AccountRequests::~AccountRequests() = default;
+
+void AccountRequests::reset() {
+    playerListRequested_ = false;
+    playerList_.reset();
+    pageButtonsEnabled_ = true;
+    shareCode_ = String();
+    pasteboard_ = String();
+    shareRequestsSent_ = 0;
+}
+
+void AccountRequests::setPlayerList(std::vector<std::unique_ptr<FriendEntry>> entries) {
+    playerList_ = std::make_unique<std::vector<std::unique_ptr<FriendEntry>>>(std::move(entries));
+}
+
+void AccountRequests::clearPlayerList() { playerList_.reset(); }
 
 bool AccountRequests::requestPlayerList() {
     if (playerListRequested_ || !sendEmptyRequest(kPlayerListType)) {

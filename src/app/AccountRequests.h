@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "core/String.h"
 #include "net/Message.h"
@@ -13,6 +15,8 @@
 // The process's instance is instance(); main thread only.
 
 namespace ql {
+
+class FriendEntry;
 
 namespace account_requests {
 inline constexpr int32_t kPlayerListType = 14114;
@@ -33,6 +37,12 @@ public:
     // A card-list popup asks for the player list: 14114, the first time only (true when sent now).
     bool requestPlayerList();
     bool playerListRequested() const { return playerListRequested_; }
+    // The player list the card-list popups show: none until one is given (an empty list is a list).
+    void setPlayerList(std::vector<std::unique_ptr<FriendEntry>> entries);
+    void clearPlayerList();
+    const std::vector<std::unique_ptr<FriendEntry>>* playerList() const { return playerList_.get(); }
+    // How many entries the list holds (0 without a list).
+    int playerCount() const { return playerList_ != nullptr ? static_cast<int>(playerList_->size()) : 0; }
 
     // The request page's second button: when `allowed` (its request check) answers true, 16000 is sent and
     // both buttons are disabled. True when the request was sent.
@@ -52,10 +62,14 @@ public:
     int shareRequestsSent() const { return shareRequestsSent_; }
 
     // Back to the start of a run (a restart of the game).
-    void reset() { *this = AccountRequests(); }
+    void reset();
+
+    AccountRequests();
+    ~AccountRequests();
 
 private:
     bool playerListRequested_ = false;
+    std::unique_ptr<std::vector<std::unique_ptr<FriendEntry>>> playerList_;
     bool pageButtonsEnabled_ = true;
     String shareCode_;
     String pasteboard_;

@@ -21,7 +21,6 @@
 #include "app/PlayerPopup.h"
 #include "app/ListWaitPanel.h"
 #include "app/RequestPopup.h"
-#include "app/RowValuesPopup.h"
 #include "app/ScreenPopupMaker.h"
 #include "app/SpendingWarningPopup.h"
 #include "app/TextDialogs.h"
@@ -44,7 +43,6 @@ void registerAppPopupKinds() {
     addAppKind<ListWaitPanel>(ListWaitPanel::kKind, "list_wait", [] { return std::make_unique<ListWaitPanel>(); });
     addAppKind<AccountFlowPopup>(account_flow::kPopupKind, "account_pages", [] { return std::make_unique<AccountFlowPopup>(); });
     addAppKind<IndexedPopup>(IndexedPopup::kKind, "indexed", [] { return std::make_unique<IndexedPopup>(0); });
-    addAppKind<RowValuesPopup>(RowValuesPopup::kKind, "row_values", [] { return std::make_unique<RowValuesPopup>(); });
     addAppKind<LevelUpPopup>(LevelUpPopup::kKind, "level_up", [] { return std::make_unique<LevelUpPopup>(0, nullptr, 0); });
     addAppKind<InfoPagesPopup>(InfoPagesPopup::kKind, "info_pages", [] { return std::make_unique<InfoPagesPopup>(String()); });
     addAppKind<PlayerPopup>(PlayerPopup::kKind, "player", [] { return std::make_unique<PlayerPopup>(LongId()); });

@@ -1,7 +1,6 @@
 #include "app/GroupEntryLists.h"
 
 #include "app/GroupEventPopup.h"
-#include "app/RowValuesPopup.h"
 
 #include <string>
 #include <utility>
@@ -159,13 +158,15 @@ int GroupEntryLists::handleMessage(MessagePtr& message) {
     FieldRecord& fields = catalogue->fields();
     switch (type) {
     case kRowValuesType:
+        // The open popup of the group's levels shows the new list.
+        if (PopupManager* popups = PopupManager::findInstance()) {
+            if (Popup* open = popups->findPopupByType(kRowValuesPopupKind)) {
+                open->takeServerMessage(*message);
+            }
+        }
         rowValues_ = std::move(fields.at("entries").records);
         fields.at("entries").records.clear();
         ++rowValuesReceived_;
-        // The open popup of the values per row shows the new list.
-        if (RowValuesPopup* open = findRowValuesPopup()) {
-            open->showRowValues(rowValues_);
-        }
         return 1;
     case kNamedRecordsType:
         // The listeners of the open entry collector are given the message (each copies what it shows).

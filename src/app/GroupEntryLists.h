@@ -35,6 +35,8 @@ inline constexpr int32_t kClosesEventPopupCode = 113;  // closes the open group 
 inline constexpr int32_t kAddsPairEntryCode = 20;      // the home's linked context gains a pair (1, 1)
 // Codes 70, 81 and 82 also take the open paged popup back a page (PopupManager::closeTopPage).
 inline constexpr int kGroupEventPopupKind = 50;
+// The popup of the group's levels, which shows each 22196 while it is open.
+inline constexpr int kRowValuesPopupKind = 135;
 // The notice of a result: the code's text, the value's text and the value ("<text> <value text> <value>").
 inline constexpr const char kResultKeyPattern[] = "TID_GROUP_RESULT_%d";
 inline constexpr const char kResultValueKey[] = "TID_GROUP_RESULT_VALUE";

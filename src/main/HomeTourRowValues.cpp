@@ -8,9 +8,9 @@
 #include "app/ClientSession.h"
 #include "app/GameInstance.h"
 #include "app/GroupEntryLists.h"
-#include "app/RowValuesPopup.h"
 #include "main/HomeTourLine.h"
 #include "net/CatalogueMessage.h"
+#include "screens/cards/RowValuesPopup.h"
 #include "ui/PopupManager.h"
 
 namespace {
@@ -35,8 +35,8 @@ ql::MessagePtr receivedRowValues(std::initializer_list<std::pair<int32_t, int32_
 
 std::string joined(const ql::RowValuesPopup& popup) {
     std::string text;
-    for (const ql::String& line : popup.lines()) {
-        text += (text.empty() ? "" : ", ") + std::string(line.c_str());
+    for (const int32_t value : popup.values()) {
+        text += (text.empty() ? "" : ", ") + std::to_string(value);
     }
     return text;
 }
@@ -47,9 +47,9 @@ void runHomeTourRowValues(double seconds) {
     ql::PopupManager* popups = ql::getPopupManager();
     ql::GameInstance* game = ql::GameInstance::current();
     auto* session = game != nullptr ? dynamic_cast<ql::ClientSession*>(&game->session()) : nullptr;
-    auto made = std::make_unique<ql::RowValuesPopup>();
-    ql::RowValuesPopup* popup = made.get();
-    if (popups == nullptr || session == nullptr || !popups->showPopup(std::move(made), true)) {
+    std::unique_ptr<ql::Popup> made = ql::PopupKindRegistry::instance().create(ql::RowValuesPopup::kKind);
+    auto* popup = ql::queryPopupInterface<ql::RowValuesPopup>(made.get());
+    if (popups == nullptr || session == nullptr || popup == nullptr || !popups->showPopup(std::move(made), true)) {
         printHomeTourLine(seconds, "row values: no popup 135");
         return;
     }
@@ -59,6 +59,6 @@ void runHomeTourRowValues(double seconds) {
     popups->closePopupOfKind(ql::RowValuesPopup::kKind);
     session->onMessage(receivedRowValues({{1, 3}}));
     const bool unchanged = joined(*popup) == shown;
-    printHomeTourLine(seconds, "row values: popup 135 shows %s. a list while it closes %s",
+    printHomeTourLine(seconds, "row values: popup 135 shows the values %s. a list while it closes %s",
                       shown.empty() ? "nothing" : shown.c_str(), unchanged ? "leaves the lines" : "changes them");
 }

@@ -20,7 +20,12 @@
 #include "screens/SavedDataPanels.h"
 #include "screens/TargetProgressPopup.h"
 #include "screens/TextEntryPanels.h"
+#include "screens/cards/ListPopup30.h"
+#include "screens/cards/PlayerListPopup.h"
+#include "screens/cards/RowValuesPopup.h"
+#include "screens/cards/SmallPopups.h"
 #include "screens/cards/StripBrowserPopup.h"
+#include "screens/cards/Table14PickerPopup.h"
 #include "screens/rewards/ItemIconView.h"
 #include "screens/panels/CompositePanel.h"
 #include "ui/MovieClip.h"
@@ -80,6 +85,11 @@ void registerScreensLibraryKinds() {
     registerSlotPanelKind();
     // The strip browser without content (its openers make it with their content builders).
     addScreenKind<StripBrowserPopup>(StripBrowserPopup::kKind, "strip_browser", [] { return std::make_unique<StripBrowserPopup>(); });
+    addScreenKind<RowValuesPopup>(RowValuesPopup::kKind, "row_values", [] { return std::make_unique<RowValuesPopup>(); });
+    addScreenKind<Table14PickerPopup>(Table14PickerPopup::kKind, "table14_picker",
+                                      [] { return std::make_unique<Table14PickerPopup>(); });
+    addScreenKind<ListPopup30>(ListPopup30::kKind, "list_30", [] { return std::make_unique<ListPopup30>(); });
+    addScreenKind<PlayerListPopup>(PlayerListPopup::kKind, "player_list", [] { return std::make_unique<PlayerListPopup>(); });
     // Of a shared kind: made by name.
     addScreenKind<RowRewardPopup>(RowRewardPopup::kKind, "row_reward", [] { return std::make_unique<RowRewardPopup>(nullptr); });
     registerRevealPopupKind();
@@ -90,6 +100,9 @@ void registerScreensLibraryKinds() {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     registry.registerOpenedKind<ConnectionModePanel>(ConnectionModePanel::kKind, String("connection_mode"));
     registry.registerOpenedKind<LinkPopup>(LinkPopup::kKind, String("link"));
+    // The notice popup (a notice record) and the confirmation about a listed player (the base kind, by name).
+    registry.registerOpenedKind<NoticePopup>(NoticePopup::kKind, String("notice"));
+    registry.registerOpenedKind<EntryConfirmPopup>(Popup::kDefaultKind, String("entry_confirm"));
     // The battle result popup: made by the battle screen from the kept result (installBattleResultPanel).
     registry.registerOpenedKind<CompositePanel>(CompositePanel::kKind, String("battle_result"));
 }

@@ -26,7 +26,6 @@
 #include "app/ModelEntryPopups.h"
 #include "app/PlayerPopup.h"
 #include "app/RequestPopup.h"
-#include "app/RowValuesPopup.h"
 #include "app/SpendingWarningPopup.h"
 #include "app/TextDialogs.h"
 #include "app/WebContentPopup.h"
@@ -66,7 +65,6 @@ TEST_F(GamePopupKindsTest, EveryKindTheGameOpensIsRegisteredForItsClass) {
         {model_entries::kCollectorPopupKind, nullptr, test::isPopupOf<EntryCollectingPopup>},
         {group_entries::kGroupEventPopupKind, nullptr, test::isPopupOf<GroupEventPopup>},
         {Popup::kDefaultKind, "model", test::isPopupOf<ModelPopup>},
-        {RowValuesPopup::kKind, nullptr, test::isPopupOf<RowValuesPopup>},
         {LevelUpPopup::kKind, nullptr, test::isPopupOf<LevelUpPopup>},
         {InfoPagesPopup::kKind, nullptr, test::isPopupOf<InfoPagesPopup>},
         {PlayerPopup::kKind, nullptr, test::isPopupOf<PlayerPopup>},

@@ -11,7 +11,6 @@
 #include "app/HomeModelViews.h"
 #include "app/PlayerRequests.h"
 #include "app/RequestPopup.h"
-#include "app/RowValuesPopup.h"
 #include "app/TeamDraftPopup.h"
 #include "net/CatalogueMessage.h"
 #include "ui/PagedPopup.h"
@@ -44,8 +43,6 @@ TEST_F(PopupLookupsTest, EachLookupFindsItsClassOfTheKindAndNotAnotherClassOfIt)
          [](Popup* p) { return findRoomFoundPopup() == static_cast<RoomFoundPopup*>(p); }},
         {"findMatchmakingWait", RequestPopup::kKind, [] { return std::make_unique<RequestPopup>(); },
          [](Popup* p) { return findMatchmakingWait() == static_cast<RequestPopup*>(p); }},
-        {"findRowValuesPopup", RowValuesPopup::kKind, [] { return std::make_unique<RowValuesPopup>(); },
-         [](Popup* p) { return findRowValuesPopup() == static_cast<RowValuesPopup*>(p); }},
         {"findPagedPopup", PagedPopup::kKind, [] { return std::make_unique<PagedPopup>(); },
          [](Popup* p) { return findPagedPopup() == static_cast<PagedPopup*>(p); }},
         // The keyed lists go to the open second confirmation only; elsewhere the message stays with the caller.

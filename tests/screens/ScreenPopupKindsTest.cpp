@@ -16,6 +16,10 @@
 #include "screens/RowStagePopup.h"
 #include "screens/SavedDataPanels.h"
 #include "screens/TextEntryPanels.h"
+#include "screens/cards/ListPopup30.h"
+#include "screens/cards/PlayerListPopup.h"
+#include "screens/cards/RowValuesPopup.h"
+#include "screens/cards/Table14PickerPopup.h"
 #include "ui/Popup.h"
 #include "ui/PopupKinds.h"
 #include "ui/Stage.h"
@@ -53,6 +57,10 @@ TEST_F(ScreenPopupKindsTest, TheScreensKindsAreRegisteredWithTheGamesForTheirCla
         {TwoTabRowPopup::kKind, nullptr, test::isPopupOf<TwoTabRowPopup>},
         {RowRewardPopup::kKind, "row_reward", test::isPopupOf<RowRewardPopup>},
         {RowStagePopup::kKind, nullptr, test::isPopupOf<RowStagePopup>},
+        {RowValuesPopup::kKind, nullptr, test::isPopupOf<RowValuesPopup>},
+        {Table14PickerPopup::kKind, nullptr, test::isPopupOf<Table14PickerPopup>},
+        {ListPopup30::kKind, nullptr, test::isPopupOf<ListPopup30>},
+        {PlayerListPopup::kKind, nullptr, test::isPopupOf<PlayerListPopup>},
     });
 }
 

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/String.h"
+#include "ui/Button.h"
+#include "ui/Popup.h"
+
+// The popup of the group's levels (kind 135): a horizontal strip with one card per row of data table 64, in
+// table order. A card shows its row's icon and name, the number the server sent for the row's key (the
+// row's ordinal; nothing when it sent none), whether the group stands at that row (the key equals the
+// group's current value) and, by its connectors, whether the group has passed it. The server's lists
+// (22196) reach the open popup through the group entry lists (takeServerMessage). Main thread only.
+
+namespace ql {
+
+class FieldRecord;
+class GameData;
+class MovieClip;
+class ScrollView;
+class Table64Data;
+class RowValuesPopup;
+
+namespace row_values {
+inline constexpr const char kClipFile[] = "ui/main.qc";
+inline constexpr const char kExport[] = "row_values_popup";
+inline constexpr const char kCardExport[] = "row_values_card";
+// The popup clip's parts: a labelled button without a label, the two texts, the strip's part (its cards'
+// marker, a second marker, the strip's placeholder) and the close button.
+inline constexpr const char kInfoButton[] = "info_btn";
+inline constexpr const char kTitleField[] = "title";
+inline constexpr const char kSubtitleField[] = "subtitle";
+inline constexpr const char kTitleKey[] = "TID_ROW_VALUES_TITLE";
+inline constexpr const char kSubtitleKey[] = "TID_ROW_VALUES_SUBTITLE";
+inline constexpr const char kStripPart[] = "strip_part";
+inline constexpr const char kCardsMarker[] = "cards_marker";
+inline constexpr const char kSpareMarker[] = "spare_marker";
+inline constexpr const char kStripPlaceholder[] = "strip_area";
+inline constexpr const char kCloseButton[] = "close_btn";
+inline constexpr const char kCloseKey[] = "TID_ROW_VALUES_CLOSE";
+inline constexpr int kScrollerOption = 12;
+inline constexpr int kScrollerValue = 15;
+// The card clip's parts: four connectors, the marker (labels kNormalLabel / kCurrentLabel) with its two
+// texts, its icon and the value text centred on its reference, and the step child (the card's width).
+inline constexpr const char kConnectors[4][16] = {"connector_1", "connector_2", "connector_3", "connector_4"};
+inline constexpr const char kMarker[] = "marker";
+inline constexpr const char kNormalLabel[] = "normal";
+inline constexpr const char kCurrentLabel[] = "current";
+inline constexpr const char kMarkerText[] = "marker_text";
+inline constexpr const char kMarkerName[] = "marker_name";
+inline constexpr const char kCurrentKey[] = "TID_ROW_VALUES_CURRENT";
+inline constexpr const char kMarkerIcon[] = "icon";
+inline constexpr const char kValueText[] = "value_text";
+inline constexpr const char kValueReference[] = "value_ref";
+inline constexpr const char kStep[] = "step";
+// The level badge kind the marker's icon shows.
+inline constexpr int32_t kIconKind = 64;
+} // namespace row_values
+
+// One card of the strip: a game button over the card clip.
+class Table64Card final : public GameButton {
+public:
+    // The card of `row` with the server's value (negative: none); its connectors show when `showConnector`
+    // (every card but the last). The group's current value comes from the group state (0 without a group
+    // record).
+    Table64Card(RowValuesPopup& owner, const Table64Data& row, int32_t value, bool showConnector);
+    ~Table64Card() override;
+
+    // The value as decimal text in the marker's value text, centred on its reference; empty when negative.
+    void setValue(int32_t value);
+
+    const Table64Data& row() const { return *row_; }
+    RowValuesPopup& owner() const { return *owner_; }
+    float markerX() const { return markerX_; }
+    float markerY() const { return markerY_; }
+    bool isCurrent() const { return current_; }
+    bool isPassed() const { return passed_; }
+    // The x distance from the marker to the step child: the strip's distance between cards.
+    float step() const { return step_; }
+    int32_t value() const { return value_; }
+
+private:
+    const Table64Data* row_;
+    RowValuesPopup* owner_;
+    float markerX_ = 0.0f;
+    float markerY_ = 0.0f;
+    bool current_ = false;
+    bool passed_ = false;
+    float step_ = 0.0f;
+    int32_t value_ = -1;
+};
+
+class RowValuesPopup final : public Popup {
+public:
+    QL_POPUP_CLASS(RowValuesPopup, Popup, "row_values")
+    static constexpr int kKind = 135;
+    static constexpr int kTable = 64;
+    static constexpr int32_t kNoValue = -1;
+
+    RowValuesPopup();
+    ~RowValuesPopup() override;
+
+    // The cards again, one per row of table 64: each with the value of the last {key, value} entry of the
+    // list whose key is its row's ordinal, kNoValue when none has it (and without a list); laid out from
+    // half the strip's width, one card step apart, at the cards' y.
+    void buildCards(const std::vector<FieldRecord>* entries);
+    void clearCards();
+    // A group list of values per row (22196) rebuilds the cards when it carries its list; true when the
+    // message is such a list.
+    bool applyList(const Message& message);
+    bool takeServerMessage(const Message& message) override { return applyList(message); }
+
+    void onButtonPressed(Button& button) override;
+    // The open and close animation, then the strip.
+    void update(float dt) override;
+    // A touch refreshes the top popup first.
+    bool onTouchBegin(const TouchEvent& event) override;
+    bool homeShowsGroupArea() const override { return false; }
+    bool closesOnOutsideTap() const override { return false; }
+
+    const std::vector<std::unique_ptr<Table64Card>>& cards() const { return cards_; }
+    ScrollView* strip() const { return strip_; }
+    Button* closeButton() const { return closeButton_; }
+    float cardsY() const { return cardsY_; }
+    // The values the cards show, in table order.
+    std::vector<int32_t> values() const;
+
+private:
+    ScrollView* strip_ = nullptr; // the strip part's, in the placeholder's place
+    std::vector<std::unique_ptr<Table64Card>> cards_;
+    Button* closeButton_ = nullptr;
+    float cardsY_ = 0.0f;
+};
+
+// Shows the popup of the group's levels over what is open (forced, centred); false when it was refused.
+bool openTable64Popup();
+
+} // namespace ql
