@@ -37,6 +37,7 @@
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/MapPreview.h"
 #include "screens/home/HintPointer.h"
+#include "screens/home/TrackPopup.h"
 #include "screens/home/FadingWidget.h"
 #include "screens/home/GroupBanner.h"
 #include "screens/home/HomeCharacterArea.h"
@@ -478,6 +479,7 @@ void installHomeLayoutScreen() {
     registerEntryPopupKind();
     registerProposalPopupKind();
     registerRowConfirmPopupKind();
+    registerTrackPopupKinds();
     installMapInfoPopupMaker();
 }
 
