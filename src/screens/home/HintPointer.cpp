@@ -112,6 +112,8 @@ void HintPointer::showText(DisplayObject* target, bool show, const String& text,
     }
     Sprite& layer = popups_.layer(kLayer);
     layer.addChild(clip_.get());
+    // The pointer stands over its target and never takes a touch: a tap on it reaches the target.
+    clip_->setInteractive(false);
     float x = 0.0f;
     float y = 0.0f;
     layer.stageToLocal((bounds.left + bounds.right) * 0.5f, (bounds.top + bounds.bottom) * 0.5f, x, y);
