@@ -294,5 +294,197 @@ TEST_F(TrackPopupTest, TheBadgeCountsTheCharactersTheTrophiesReach) {
     }
 }
 
+// The first showing of the track page with the hint pending queues command 567 once (configuration
+// value 28 | 0x400), scrolls at once to the middle item, then over five seconds to the first, and shows
+// the list hint 5.17 s after that second scroll began; a touch on the popup hides the hint again.
+TEST_F(TrackPopupTest, TheFirstShowingOfTheTrackQueuesOneCommandAndScrollsTwice) {
+    HomeMode* home = runHome(kHintsOn | 3);
+    ASSERT_NE(home, nullptr);
+    TrackPopup& popup = open(0);
+    TrackPage& page = *popup.trackPage();
+    EXPECT_TRUE(page.hintPending());
+    EXPECT_EQ(pending(*home, SetProgressFlag28Command::kType), 0u);
+    tap(*popup.tabButton(1));
+    ASSERT_EQ(page.items().size(), 2u);
+    EXPECT_EQ(pending(*home, SetProgressFlag28Command::kType), 1u);
+    EXPECT_EQ(lastValue(*home, SetProgressFlag28Command::kType), kHintsOn | 3 | tp::kDoneMask);
+    EXPECT_FALSE(page.hintPending());
+    // The tap's frame ran the page: the view stood at the middle item, still, so the scroll back began.
+    EXPECT_FALSE(page.scrollPending());
+    EXPECT_TRUE(page.scroll()->getScroller().isAnimating()) << "the scroll back to the first item";
+    EXPECT_GT(page.revealTimer(), 5.0f);
+    EXPECT_FALSE(popup.listHint(1)->isVisible());
+    const float middle = page.items()[1]->getX();
+    const float first = page.items()[0]->getX();
+    float revealed = 0.0f;
+    for (int i = 0; i < 200 && !popup.listHint(1)->isVisible(); ++i) {
+        frame();
+        revealed += 0.05f;
+    }
+    EXPECT_TRUE(popup.listHint(1)->isVisible());
+    EXPECT_NEAR(revealed, tp::kRevealSeconds - 0.05f, 0.051f) << "counted from the frame after the tap";
+    EXPECT_EQ(page.revealTimer(), 0.0f);
+    EXPECT_LT(page.scroll()->getNegatedX(), middle - first) << "back towards the first item";
+
+    tap(*popup.tabButton(0));
+    tap(*popup.tabButton(1));
+    EXPECT_EQ(pending(*home, SetProgressFlag28Command::kType), 1u) << "once";
+    EXPECT_FALSE(popup.listHint(1)->isVisible()) << "a touch on the popup hides the labels";
+}
+
+// Without the hints, or with this hint done, the track page neither queues nor scrolls.
+TEST_F(TrackPopupTest, ADoneHintQueuesNothing) {
+    for (const int32_t config : {0, kHintsOn | kHintDone}) {
+        SCOPED_TRACE(config);
+        HomeMode* home = runHome(config);
+        ASSERT_NE(home, nullptr);
+        TrackPopup& popup = open(1);
+        EXPECT_FALSE(popup.trackPage()->hintPending());
+        EXPECT_FALSE(popup.trackPage()->scrollPending());
+        EXPECT_EQ(pending(*home, SetProgressFlag28Command::kType), 0u);
+        closeAll();
+    }
+}
+
+// While a popup of kind 149 is open, the scripted scroll waits; it runs once that popup is gone.
+TEST_F(TrackPopupTest, AnOpenKind149PopupHoldsTheScriptedScroll) {
+    ASSERT_NE(runHome(kHintsOn), nullptr);
+    ASSERT_TRUE(popups->showPopup(std::make_unique<Popup>(tp::kHoldingPopupKind)));
+    ASSERT_TRUE(openTrackPopup(1));
+    auto* popup = dynamic_cast<TrackPopup*>(popups->findPopupByType(tp::kKind));
+    ASSERT_NE(popup, nullptr);
+    for (int i = 0; i < 20; ++i) {
+        frame();
+    }
+    EXPECT_TRUE(popup->trackPage()->scrollPending());
+    EXPECT_EQ(popup->trackPage()->revealTimer(), 0.0f);
+    popups->findPopupByType(tp::kHoldingPopupKind)->close();
+    for (int i = 0; i < 20; ++i) {
+        frame();
+    }
+    EXPECT_FALSE(popup->trackPage()->scrollPending());
+    EXPECT_GT(popup->trackPage()->revealTimer(), 0.0f);
+}
+
+// Opening on tab 0 at hint step 17 points at the second tab while the hints run and this one is not done;
+// a tap on that tab takes the pointer away.
+TEST_F(TrackPopupTest, TheHintPointsAtTheSecondTab) {
+    const struct {
+        int32_t config;
+        int step;
+        bool points;
+    } cases[] = {
+        {kHintsOn, tp::kPointerStep, true},
+        {kHintsOn | kHintDone, tp::kPointerStep, false},
+        {0, tp::kPointerStep, false},
+        {kHintsOn, tp::kPointerStep - 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.config);
+        SCOPED_TRACE(c.step);
+        ASSERT_NE(runHome(c.config), nullptr);
+        HintPointer pointer(*popups);
+        setHintStep(c.step);
+        TrackPopup& popup = open(0);
+        EXPECT_EQ(pointer.clip() != nullptr, c.points);
+        if (c.points) {
+            EXPECT_EQ(pointer.target(), popup.tabButton(1));
+            EXPECT_EQ(pointer.shownVariant(), HintPointer::kLeft);
+            tap(*popup.tabButton(1));
+            EXPECT_EQ(popup.tab(), 1);
+            EXPECT_EQ(pointer.clip(), nullptr);
+        }
+        closeAll();
+    }
+}
+
+// A progress-record notification while the track page is inactive only marks it dirty; the next
+// activation rebuilds it; while active it rebuilds at once.
+TEST_F(TrackPopupTest, ANotificationWhileInactiveOnlyMarksTheStripDirty) {
+    HomeMode* home = runHome(0);
+    ASSERT_NE(home, nullptr);
+    TrackPopup& popup = open(0);
+    TrackPage& page = *popup.trackPage();
+    EXPECT_TRUE(page.isDirty());
+    home->progressRecord().notify(ProgressChange::kChanged);
+    EXPECT_TRUE(page.isDirty());
+    EXPECT_EQ(page.rebuilds(), 0);
+    tap(*popup.tabButton(1));
+    EXPECT_FALSE(page.isDirty());
+    EXPECT_EQ(page.rebuilds(), 1);
+    home->progressRecord().notify(ProgressChange::kChanged);
+    EXPECT_EQ(page.rebuilds(), 2);
+}
+
+// A new largest entry number rebuilds the strip on the next frame; the closing-item entry point rebuilds
+// only a strip that ends with it.
+TEST_F(TrackPopupTest, ANewLargestEntryNumberRebuildsTheStripOnTheNextFrame) {
+    HomeMode* home = runHome(0);
+    ASSERT_NE(home, nullptr);
+    TrackPopup& popup = open(1);
+    TrackPage& page = *popup.trackPage();
+    const int before = page.rebuilds();
+    EXPECT_EQ(page.shownMaxEntry(), -1);
+    auto entry = std::make_unique<ProgressItem>();
+    entry->number = 3;
+    home->editableContext()->getLinkedContext()->addTrack(std::move(entry));
+    frame();
+    EXPECT_EQ(page.shownMaxEntry(), 3);
+    EXPECT_EQ(page.rebuilds(), before + 1);
+    frame();
+    EXPECT_EQ(page.rebuilds(), before + 1) << "once";
+    page.rebuildIfClosed();
+    EXPECT_EQ(page.rebuilds(), before + 1) << "the strip has no closing item";
+    hold(*home, {"archer", "knight"});
+    page.rebuild();
+    ASSERT_NE(page.closingItem(), nullptr);
+    page.rebuildIfClosed();
+    EXPECT_EQ(page.rebuilds(), before + 3);
+}
+
+// The list button opens the list of the tab and hides that tab's list hint.
+TEST_F(TrackPopupTest, TheListButtonOpensTheListOfTheTab) {
+    ASSERT_NE(runHome(0), nullptr);
+    TrackPopup& popup = open(0);
+    for (const int tab : {0, 1}) {
+        SCOPED_TRACE(tab);
+        if (tab == 1) {
+            tap(*popup.tabButton(1));
+            popup.listHint(1)->setVisible(true);
+        }
+        tap(*popup.listButton());
+        auto* list = dynamic_cast<ListPopup*>(popups->getTopPopup());
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->listType(), tab == 0 ? tp::kSummaryListType : tp::kCharacterListType);
+        EXPECT_FALSE(popup.listHint(tab)->isVisible());
+        list->close();
+        for (int i = 0; i < 10; ++i) {
+            frame();
+        }
+        ASSERT_EQ(popups->getTopPopup(), &popup);
+    }
+}
+
+// The shortcut popup's button opens the track on its second tab and closes the shortcut popup.
+TEST_F(TrackPopupTest, TheShortcutOpensTheTrackOnItsSecondTab) {
+    ASSERT_NE(runHome(0), nullptr);
+    ASSERT_TRUE(popups->showPopup(std::make_unique<TrackShortcutPopup>(1)));
+    auto* shortcut = dynamic_cast<TrackShortcutPopup*>(popups->findPopupByType(track_shortcut::kKind));
+    ASSERT_NE(shortcut, nullptr);
+    for (int i = 0; i < 30; ++i) {
+        frame();
+    }
+    ASSERT_NE(shortcut->shortcutButton(), nullptr);
+    tap(*shortcut->shortcutButton());
+    auto* track = dynamic_cast<TrackPopup*>(popups->findPopupByType(tp::kKind));
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->tab(), 1);
+    EXPECT_TRUE(track->trackPage()->isActive());
+    for (int i = 0; i < 10; ++i) {
+        frame();
+    }
+    EXPECT_EQ(popups->findPopupByType(track_shortcut::kKind), nullptr);
+}
+
 } // namespace
 } // namespace ql
