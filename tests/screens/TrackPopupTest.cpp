@@ -18,6 +18,7 @@
 #include "app/ModeManager.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
+#include "data/ResourceRegistry.h"
 #include "data/rows/Table23Data.h"
 #include "home/HomeCommands.h"
 #include "home/HomeLogic.h"
@@ -49,12 +50,13 @@ constexpr int32_t kHintDone = 1 << tp::kDoneBit;
 
 class TrackPopupTest : public test::ModelPopupsFixture {
 protected:
-    static void SetUpTestSuite() {
-        ModelPopupsFixture::SetUpTestSuite();
-        registerClipFileKind(); // as the home mode does as it enters
-    }
     void SetUp() override {
         ModelPopupsFixture::SetUp();
+        registerClipFileKind(); // as the home mode does as it enters (an earlier test may have reset the kinds)
+        // A popup made by an earlier test before the kind was registered left the file's load failed.
+        if (findClipFile(String(tp::kClipFile)) == nullptr) {
+            ResourceRegistry::instance().remove(tp::kClipFile);
+        }
         touches.addReceiver(game.getStage());
         registerTrackPopupKinds();
     }
