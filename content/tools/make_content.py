@@ -5339,6 +5339,79 @@ def write_purchase_bubble_clip_file():
     subprocess.run([sys.executable, "-B", CLIP_TOOL, source, os.path.join(CONTENT, PURCHASE_BUBBLE_CLIP)], check=True)
 
 
+# ---- the track popup (screens/home/TrackPopup.h) ----
+# The popup's content (close button, the tab strip with its two tab buttons, the list button and the three
+# label buttons), the centre part over the screen (track_parts_a0: the strip's placeholder and the summary
+# page), the strip's item and its closing item. A tab button has a selected and a normal frame, a label and
+# two markers; the second tab also carries the badge (frames off / on, its count).
+TRACK_POPUP_CLIP = "ui/track_popup.qc"
+text("TID_TRACK_TAB_SUMMARY", "Road", "Weg", "Route")
+text("TID_TRACK_TAB_CHARACTERS", "Characters", "Figuren", "Personnages")
+text("TID_TRACK_LIST", "List", "Liste", "Liste")
+text("TID_TRACK_HINT", "Win trophies to unlock", "Gewinne Pokale zum Freischalten", "Gagne des trophées pour débloquer")
+text("TID_TRACK_LIST_HINT_SUMMARY", "All rewards", "Alle Belohnungen", "Toutes les récompenses")
+text("TID_TRACK_LIST_HINT_CHARACTERS", "All characters", "Alle Figuren", "Tous les personnages")
+text("TID_TRACK_POINTER", "See who comes next", "Sieh, wer als Nächstes kommt", "Vois qui arrive ensuite")
+text("TID_TRACK_SUMMARY", "Your road so far", "Dein bisheriger Weg", "Ta route jusqu'ici")
+text("TID_TRACK_END", "More soon", "Bald mehr", "Bientôt plus")
+
+
+def track_popup_clip():
+    def clip(id_, children, frames=1, labels=None):
+        c = {"id": id_, "frames": frames, "frameRate": 24, "children": children}
+        if labels:
+            c["labels"] = labels
+        return c
+    shapes = [{"id": 1, "rects": [[-480, -260, 480, 260, "#1c2438f0"]]},   # the popup's face
+              {"id": 2, "rects": [[-70, -20, 70, 20, "#3c78c8ff"]]},       # a tab's face
+              {"id": 3, "rects": [[-6, -6, 6, 6, "#e0b040ff"]]},           # a marker
+              {"id": 4, "rects": [[-12, -12, 12, 12, "#c04040ff"]]},       # the badge, the close button
+              {"id": 5, "rects": [[-50, -18, 50, 18, "#30a050ff"]]},       # the list button
+              {"id": 6, "rects": [[-90, -16, 90, 16, "#f4f0e0ff"]]},       # a label button
+              {"id": 7, "rects": [[-440, -90, 440, 90, "#ffffff18"]]},     # the strip's placeholder
+              {"id": 8, "rects": [[0, -80, 160, 80, "#2a3450ff"]]},        # an item
+              {"id": 9, "rects": [[0, -80, 120, 80, "#405070ff"]]}]        # the closing item
+    fields = [{"id": 20, "text": "", "box": (-60, -10, 60, 10)},    # labels, counts
+              {"id": 21, "text": "", "box": (-200, -12, 200, 12)}]  # the summary's text
+    timelines = [clip(30, [{"id": 4}]),                                                  # the close button
+                 clip(31, [{"id": 2}, {"id": 20, "name": "label"}, {"id": 3, "name": "mark_new", "x": 60, "y": -14},
+                           {"id": 3, "name": "mark_lock", "x": -60, "y": -14}], 2, ["selected", "normal"]),
+                 clip(32, [{"id": 4}, {"id": 20, "name": "text"}], 2, ["off", "on"]),    # the badge
+                 clip(33, [{"id": 2}, {"id": 20, "name": "label"}, {"id": 3, "name": "mark_new", "x": 60, "y": -14},
+                           {"id": 3, "name": "mark_lock", "x": -60, "y": -14},
+                           {"id": 32, "name": "badge", "x": 64, "y": -18}], 2, ["selected", "normal"]),
+                 clip(34, [{"id": 31, "name": "tab_summary", "x": -80}, {"id": 33, "name": "tab_characters", "x": 80}]),
+                 clip(35, [{"id": 5}, {"id": 20, "name": "label"}]),                     # list button, label
+                 clip(36, [{"id": 6}, {"id": 20, "name": "text"}]),                      # a label with its text
+                 clip(37, [{"id": 1}, {"id": 30, "name": "close_btn", "x": 450, "y": -230},
+                           {"id": 34, "name": "tab_strip", "y": -210},
+                           {"id": 35, "name": "list_btn", "x": 380, "y": 220},
+                           {"id": 36, "name": "hint_label", "y": 150},
+                           {"id": 36, "name": "list_hint_summary", "x": 240, "y": 180},
+                           {"id": 35, "name": "list_hint_characters", "x": 240, "y": 140}]),
+                 clip(38, [{"id": 37, "name": "content"}]),                              # the popup
+                 clip(39, [{"id": 21, "name": "summary_text"}]),                         # the summary page
+                 clip(40, [{"id": 7, "name": "track_strip", "y": 10}, {"id": 39, "name": "summary_page", "y": 10}]),
+                 clip(41, [{"id": 8}, {"id": 20, "name": "name", "x": 80}]),             # an item
+                 clip(42, [{"id": 9}, {"id": 20, "name": "name", "x": 60}]),             # the closing item
+                 # The shortcut popup (kind 151): its content with the close button and the shortcut button.
+                 clip(43, [{"id": 6}, {"id": 30, "name": "close_btn", "x": 100, "y": -30},
+                           {"id": 35, "name": "shortcut_btn", "y": 40}]),
+                 clip(44, [{"id": 43, "name": "content"}])]
+    return {"shapes": shapes, "textFields": fields, "timelines": timelines,
+            "exports": [{"name": "track_popup", "id": 38}, {"name": "track_parts_a0", "id": 40},
+                        {"name": "track_item", "id": 41}, {"name": "track_item_end", "id": 42},
+                        {"name": "track_shortcut", "id": 44}]}
+
+
+def write_track_popup_clip_file():
+    source = os.path.join(CONTENT, "ui", "track_popup.json")
+    with open(source, "w", encoding="utf-8", newline="\n") as f:
+        json.dump(track_popup_clip(), f, indent=1)
+        f.write("\n")
+    subprocess.run([sys.executable, "-B", CLIP_TOOL, source, os.path.join(CONTENT, TRACK_POPUP_CLIP)], check=True)
+
+
 if __name__ == "__main__":
     write_tables()
     write_rating_table()
@@ -5360,6 +5433,7 @@ if __name__ == "__main__":
     write_item_card_clip_file()
     write_item_icon_clip_file()
     write_purchase_bubble_clip_file()
+    write_track_popup_clip_file()
     write_stage_scene()
     write_battle_screen_clip_files()
     write_material_library()

@@ -35,11 +35,13 @@ HintPointer* HintPointer::find() {
     return gNewest != nullptr && popups != nullptr && &gNewest->manager() == popups ? gNewest : nullptr;
 }
 
-void hideHintPointer() {
+void showHintPointer(DisplayObject* target, bool show, const char* textKey, bool anchored, bool forceLeft) {
     if (HintPointer* pointer = HintPointer::find()) {
-        pointer->hide();
+        pointer->show(target, show, textKey, anchored, forceLeft);
     }
 }
+
+void hideHintPointer() { showHintPointer(nullptr, false, "", true, false); }
 
 void updatePopupHintPointer(Popup& popup, Button* hintButton, const HomeLogic* logic, float dt) {
     PopupManager* popups = PopupManager::findInstance();
@@ -110,6 +112,8 @@ void HintPointer::showText(DisplayObject* target, bool show, const String& text,
     }
     Sprite& layer = popups_.layer(kLayer);
     layer.addChild(clip_.get());
+    // The pointer stands over its target and never takes a touch: a tap on it reaches the target.
+    clip_->setInteractive(false);
     float x = 0.0f;
     float y = 0.0f;
     layer.stageToLocal((bounds.left + bounds.right) * 0.5f, (bounds.top + bounds.bottom) * 0.5f, x, y);

@@ -37,6 +37,7 @@
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/MapPreview.h"
 #include "screens/home/HintPointer.h"
+#include "screens/home/TrackPopup.h"
 #include "screens/home/FadingWidget.h"
 #include "screens/home/GroupBanner.h"
 #include "screens/home/HomeCharacterArea.h"
@@ -478,6 +479,7 @@ void installHomeLayoutScreen() {
     registerEntryPopupKind();
     registerProposalPopupKind();
     registerRowConfirmPopupKind();
+    registerTrackPopupKinds();
     installMapInfoPopupMaker();
 }
 
@@ -1060,7 +1062,6 @@ bool HomeLayoutScreen::dispatch(Button& button, bool& refresh, bool& closeMenu) 
         {kHomePulsingButton, 25, true, true, true, false},
         {kHomeMapButton, 62, true, true, true, false},
         {kHomeTimedRewardButton, 128, false, false, true, false},
-        {kHomeTrackButton, 142, false, false, true, false},
         {kHomeCounterButton2, 8, false, false, true, false},
         {kHomeButton5, 5, false, false, true, false},
         {kHomeCounterButton3, 6, false, false, true, true},
@@ -1090,6 +1091,18 @@ bool HomeLayoutScreen::dispatch(Button& button, bool& refresh, bool& closeMenu) 
     }
     if (is(button, kHomeEntryInfoButton)) {
         return openSelectedEntryMapInfo();
+    }
+    // The track popup opens on its summary while there is no track list or the list has a current entry,
+    // else on its characters. (The list's two tests that open popups 153 and 152 first are not made yet.)
+    if (is(button, kHomeTrackButton)) {
+        const HomeMode* home = runningHomeMode();
+        const HomeContext* context = home != nullptr ? home->context() : nullptr;
+        const RowQueue* list = context != nullptr ? context->getRowQueue() : nullptr;
+        const bool shown = openTrackPopup(list == nullptr || list->target() != nullptr ? 0 : 1);
+        if (shown) {
+            lastOpenedKind_ = track_popup::kKind;
+        }
+        return shown;
     }
     for (const Row& row : kPopupRows) {
         if (!is(button, row.role)) {
