@@ -19,7 +19,6 @@
 #include "home/PlayerState.h"
 #include "home/WellKnownRows.h"
 #include "screens/RowRewardPopup.h"
-#include "screens/rewards/ConfirmAction.h"
 #include "screens/rewards/PurchaseTips.h"
 #include "ui/Button.h"
 #include "ui/MovieClip.h"
