@@ -437,6 +437,7 @@ void HomeContext::encode(ChecksumSink& stream) const {
 
 void HomeContext::decode(ByteStream& stream) {
     settings_ = std::make_unique<HomeSettings>();
+    settings_->resetForDecode();
     settings_->decode(stream);
     model_ = std::make_unique<HomeModel>();
     model_->decode(stream);

@@ -171,7 +171,7 @@ std::unique_ptr<HomeModelItem> makeEvent(int32_t first, int32_t kind, int32_t a,
 void giveSixInts(HomeModelItem& event, const std::array<int32_t, 6>& values, int32_t beside) {
     event.sixInts = std::make_unique<SixIntRecord>();
     event.sixInts->values = values;
-    event.sixIntsValue = beside;
+    event.setSixIntsValue(beside);
 }
 
 // The reward block of the events of kinds 14 and 15: the value 2 and the pair 0, 10,000. The block of
@@ -180,7 +180,7 @@ void giveSixInts(HomeModelItem& event, const std::array<int32_t, 6>& values, int
 // 1,000 times its position counted from 1 (saturating).
 std::unique_ptr<ItemRewardBlock> makeLocalRewardBlock(bool withRewards) {
     auto block = std::make_unique<ItemRewardBlock>();
-    block->first = 2;
+    block->setFirst(2);
     block->second = 0;
     block->third = 10000;
     if (!withRewards) {

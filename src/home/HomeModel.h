@@ -126,6 +126,9 @@ struct ItemRewardBlock {
     std::vector<std::unique_ptr<RewardSlot>> slots;
     std::vector<KindValue> kindValues;
 
+    // The block's leading value (the home logic's local events store 2 here while building them).
+    void setFirst(int32_t value) { first = value; }
+
     void encode(ChecksumSink& stream) const;
     void decode(ByteStream& stream);
 };
@@ -152,6 +155,8 @@ public:
     std::unique_ptr<StringPair> texts;  // 16, optional
     std::unique_ptr<SixIntRecord> sixInts; // 17, optional, with sixIntsValue
     int32_t sixIntsValue = 0;
+    // The int beside the six values (stored by the builders of local and placeholder events).
+    void setSixIntsValue(int32_t value) { sixIntsValue = value; }
     std::unique_ptr<std::vector<const GameData*>> table15Rows; // 18, optional, rows of table 15
 
     int32_t getKind() const { return head[1]; }

@@ -577,6 +577,47 @@ void HomeSettings::encode(ChecksumSink& stream) const {
     encodeOptionalRewardList(stream, rewards);
 }
 
+void HomeSettings::resetForDecode() {
+    headValues.fill(0);
+    for (size_t n = 0; n < 5; ++n) {
+        headValues[n] = -1;
+    }
+    headRowA = nullptr;
+    headRowB = nullptr;
+    intList.clear();
+    for (auto& list : rowLists) {
+        list.clear();
+    }
+    midFlag = true;
+    midValues.fill(0);
+    rangeRecord.reset();
+    secondFlag = false;
+    lateValues.fill(0);
+    bundles.clear();
+    intListB.clear();
+    rows.clear();
+    textA.reset();
+    textB.reset();
+    configValues.clear();
+    rowValues.clear();
+    entries.clear();
+    pairs.clear();
+    slotBlock.reset();
+    rowPairLists.reset();
+    counterBlock.reset();
+    stamp = 0;
+    lastRow = nullptr;
+    rewards.reset();
+    grantedRowName = String();
+    firstCounter = 0;
+    secondCounter = 0;
+    seenRows.clear();
+    heldRows.clear();
+    newVariants.clear();
+    completed = false;
+    contextValue = 0;
+}
+
 void HomeSettings::decode(ByteStream& stream) {
     for (int n = 0; n < 7; ++n) {
         headValues[static_cast<size_t>(n)] = stream.readVarInt();

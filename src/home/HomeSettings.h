@@ -379,6 +379,10 @@ public:
     // kMaxRows rows are written (the count is one byte).
     void encode(ChecksumSink& stream) const;
     void decode(ByteStream& stream);
+    // The state the home context puts a progress record in before its home data is read: head values A
+    // to C and the two after them (D, E) -1, the mid flag set, every other member 0, false, empty or null
+    // (the values kept beside the wire as well).
+    void resetForDecode();
 
     // Value of the first configuration entry with the id, else fallback.
     int32_t getConfigValue(int32_t id, int32_t fallback) const;

@@ -67,7 +67,7 @@ std::unique_ptr<HomeModelItem> makePlaceholderItem(int32_t table63Id, const Game
     item->afterRow[0] = -1;
     item->sixInts = std::make_unique<SixIntRecord>();
     item->sixInts->values = {0, 0, 0, value2, 0, 0};
-    item->sixIntsValue = value1;
+    item->setSixIntsValue(value1);
     return item;
 }
 

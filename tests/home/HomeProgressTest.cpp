@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -361,6 +362,81 @@ TEST_F(HomeProgressRowsTest, DecodingReplacesTheIndexedRows) {
     held.decode(stream);
     ASSERT_FALSE(stream.hasFailed());
     EXPECT_EQ(held.rows, (std::vector<const GameData*>{first, second}));
+}
+
+// The home context resets the progress record before it reads it: the five leading head values -1, the
+// mid flag set, everything else, the values kept beside the wire among them, cleared. A record reset so
+// and then read holds what was sent and nothing it held before (the row lists are appended to).
+TEST_F(HomeProgressRowsTest, TheResetBeforeReadingClearsWhatTheRecordHeld) {
+    const GameData* first = DataTables::getRow(16, 0);
+    const GameData* second = DataTables::getRow(16, 1);
+    ASSERT_NE(second, nullptr);
+    HomeSettings progress;
+    progress.headValues = {1, 2, 3, 4, 5, 6, 7, 8};
+    progress.headRowA = first;
+    progress.intList = {9};
+    progress.rowLists[HomeSettings::kOwnedItems] = {first};
+    progress.midValues.fill(3);
+    progress.rangeRecord = std::make_unique<SettingsRange>();
+    progress.secondFlag = true;
+    progress.lateValues.fill(4);
+    progress.setRowAt(1, second);
+    progress.textA = std::make_unique<String>("a");
+    progress.addConfigValue(15, 1);
+    progress.addTrack(std::make_unique<ProgressItem>());
+    progress.addPair(1, 2);
+    progress.counterBlock = std::make_unique<CounterBlock>();
+    progress.stamp = 11;
+    progress.lastRow = second;
+    progress.grantedRowName = String("row");
+    progress.firstCounter = 2;
+    progress.secondCounter = 3;
+    progress.markHeld(first);
+    progress.newVariants = {second};
+    progress.completed = true;
+    progress.contextValue = 12;
+
+    progress.resetForDecode();
+
+    EXPECT_EQ(progress.headValues, (std::array<int32_t, 8>{-1, -1, -1, -1, -1, 0, 0, 0}));
+    EXPECT_TRUE(progress.midFlag);
+    EXPECT_EQ(progress.headRowA, nullptr);
+    EXPECT_TRUE(progress.intList.empty());
+    for (const auto& list : progress.rowLists) {
+        EXPECT_TRUE(list.empty());
+    }
+    EXPECT_EQ(progress.midValues, (std::array<int32_t, 8>{}));
+    EXPECT_EQ(progress.rangeRecord, nullptr);
+    EXPECT_FALSE(progress.secondFlag);
+    EXPECT_EQ(progress.lateValues, (std::array<int32_t, 9>{}));
+    EXPECT_TRUE(progress.rows.empty());
+    EXPECT_EQ(progress.textA, nullptr);
+    EXPECT_TRUE(progress.configValues.empty());
+    EXPECT_TRUE(progress.entries.empty());
+    EXPECT_TRUE(progress.pairs.empty());
+    EXPECT_EQ(progress.counterBlock, nullptr);
+    EXPECT_EQ(progress.stamp, 0);
+    EXPECT_EQ(progress.lastRow, nullptr);
+    EXPECT_TRUE(progress.grantedRowName.isEmpty());
+    EXPECT_EQ(progress.firstCounter, 0);
+    EXPECT_EQ(progress.secondCounter, 0);
+    EXPECT_FALSE(progress.isHeld(first));
+    EXPECT_TRUE(progress.newVariants.empty());
+    EXPECT_FALSE(progress.completed);
+    EXPECT_EQ(progress.contextValue, 0);
+
+    HomeSettings sent;
+    sent.rowLists[HomeSettings::kOwnedItems] = {second};
+    ByteStream stream(256);
+    sent.encode(stream);
+    stream.rewindForReading();
+    progress.rowLists[HomeSettings::kOwnedItems] = {first};
+    progress.resetForDecode();
+    progress.decode(stream);
+    ASSERT_FALSE(stream.hasFailed());
+    EXPECT_EQ(progress.rowLists[HomeSettings::kOwnedItems], std::vector<const GameData*>{second});
+    EXPECT_EQ(progress.headValues, sent.headValues);
+    EXPECT_FALSE(progress.midFlag);
 }
 
 TEST_F(HomeProgressRowsTest, TheLogicIndexesTheLoadedTierRows) {

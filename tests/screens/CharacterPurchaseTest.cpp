@@ -32,6 +32,8 @@
 #include "home/WellKnownRows.h"
 #include "render/BatchRenderer.h"
 #include "render/device/null/NullContext.h"
+#include "data/rows/Table02Data.h"
+#include "screens/RowRewardPopup.h"
 #include "screens/rewards/PurchaseTips.h"
 #include "ui/Button.h"
 #include "ui/ClipFile.h"
@@ -312,6 +314,42 @@ TEST_F(CharacterPurchaseTest, AConfirmationTheCheckRefusesIsShownNotQueued) {
         << "premium currency short: the top-up bubble instead";
     EXPECT_TRUE(pendingPurchases(*home).empty());
     EXPECT_EQ(onPurchaseBubbleButton(button, &screen, knight), PurchaseOutcome::kNothing) << "not a bubble's button";
+}
+
+// The top-up bubble's own button opens the premium shop (the rewarded-rows popup, kind 141) for the
+// missing premium amount; nothing opens once the balance covers the price, nor for an amount of 0 or less.
+TEST_F(CharacterPurchaseTest, TheTopUpButtonOpensThePremiumShopForTheMissingAmount) {
+    HomeMode* home = runHome(0, 0);
+    ASSERT_NE(home, nullptr);
+    const struct {
+        const char* name;
+        int32_t balance;
+        PurchaseOutcome outcome;
+    } cases[] = {{"Short", kPrice - 40, PurchaseOutcome::kShopShown}, {"Covered", kPrice, PurchaseOutcome::kNothing}};
+    for (const auto& c : cases) {
+        const_cast<PlayerState*>(home->player())->setPremiumBalance(c.balance);
+        PurchaseBubble* topUp = showTopUpBubble(&button, nullptr, cpx::kTopUpPremium, 40, 0);
+        ASSERT_NE(topUp, nullptr) << c.name;
+        BuyScreen screen;
+        screen.character = knight;
+        EXPECT_EQ(onPurchaseBubbleButton(*topUp->ownButton(), &screen, knight), c.outcome) << c.name;
+        auto* shop = dynamic_cast<RowRewardPopup*>(popups->findPopupByType(RowRewardPopup::kKind));
+        if (c.outcome == PurchaseOutcome::kShopShown) {
+            ASSERT_NE(shop, nullptr) << c.name;
+            EXPECT_EQ(shop->offerRow(), findTable02RowCoveringAmount(40)) << "the pack covering the 40 missing";
+        } else {
+            EXPECT_EQ(shop, nullptr) << c.name;
+        }
+        popups->closeAll();
+        popups->update(0.016f);
+    }
+    for (int32_t amount : {0, -5}) {
+        EXPECT_EQ(showPremiumShopPopup(amount), nullptr) << amount;
+        EXPECT_EQ(popups->findPopupByType(RowRewardPopup::kKind), nullptr) << amount;
+    }
+    Popup* shown = showPremiumShopPopup(1);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->getKind(), 141);
 }
 
 // The price of each currency kind: a badge for the track currency, the amount for the premium currency,

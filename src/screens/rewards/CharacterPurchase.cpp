@@ -18,7 +18,7 @@
 #include "home/IndexedValueTable.h"
 #include "home/PlayerState.h"
 #include "home/WellKnownRows.h"
-#include "screens/rewards/ConfirmAction.h"
+#include "screens/RowRewardPopup.h"
 #include "screens/rewards/PurchaseTips.h"
 #include "ui/Button.h"
 #include "ui/MovieClip.h"
@@ -235,8 +235,17 @@ void dimIfBubbleAnchor(DisplayObject* button, const PurchaseBubble* bubble) {
 }
 
 Popup* showPremiumShopPopup(int32_t amount) {
-    debugLog(String::format("premium shop: %d missing", amount));
-    return openShopPopup();
+    if (amount <= 0) {
+        return nullptr;
+    }
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr) {
+        return nullptr;
+    }
+    // The rewarded-rows popup of the amount offers the currency pack that covers it.
+    auto shop = std::make_unique<RowRewardPopup>(amount, runningHomeMode());
+    Popup* shown = shop.get();
+    return popups->showPopup(std::move(shop)) ? shown : nullptr;
 }
 
 // ---- the check and its message ----

@@ -123,8 +123,8 @@ PurchaseBubble* showTopUpBubble(Button* anchor, IButtonListener* listener, int k
 // A visible button at 0.65 of its colour and alpha while it is the bubble's anchor, else at full.
 void dimIfBubbleAnchor(DisplayObject* button, const PurchaseBubble* bubble);
 
-// The premium shop for a missing amount of premium currency (the shop popup, found or opened). Null when
-// none opens.
+// The premium shop for a missing amount of premium currency: the rewarded-rows popup (kind 141) of the
+// amount, shown by the popup manager. Null for an amount of 0 or less, and when none opens.
 Popup* showPremiumShopPopup(int32_t amount);
 
 // What a tap of a character screen's buy button, or of one of the purchase bubbles' own buttons, did.
