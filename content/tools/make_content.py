@@ -4990,6 +4990,46 @@ def stream_card_clips():
     return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
 
 
+# The card pickers (screens/cards/CardPickerPopups.h): the character picker's content (background, title,
+# close button, the two dialog buttons and the counter clip with its count text, direction button and sort
+# button) and the player cards popup's content (background, title, the player's header, close and sort
+# buttons). Ids from 3800 to 3839.
+def card_picker_clips():
+    def clip(id_, children, frames=1, labels=None):
+        out = {"id": id_, "frames": frames, "frameRate": 24, "children": children}
+        if labels:
+            out["labels"] = labels
+        return out
+    shapes = [{"id": 3800, "rects": [[-320, -250, 320, 250, "#1c2640f0"]]},   # background
+              {"id": 3801, "rects": [[0, 0, 36, 36, "#c04040ff"]]},            # close face
+              {"id": 3802, "rects": [[0, 0, 120, 40, "#e8a030ff"]]},           # a button face
+              {"id": 3803, "rects": [[0, 0, 24, 24, "#e0b040ff"]]}]            # the direction mark
+    fields = [{"id": 3805 + i, "text": ""} for i in range(5)]
+    timelines = [
+        clip(3810, [{"id": 3800}]),                                                   # background
+        clip(3811, [{"id": 3801}]),                                                   # close button
+        clip(3812, [{"id": 3802}, {"id": 3805, "name": "label", "x": 8, "y": 10}]),  # a labelled button
+        clip(3813, [{"id": 3803}], frames=2, labels=["descending", "ascending"]),     # the direction mark
+        clip(3814, [{"id": 3802}, {"id": 3813, "name": "direction", "x": 48, "y": 8}]),
+        clip(3815, [{"id": 3806, "name": "count_text", "x": -200, "y": 0},
+                    {"id": 3814, "name": "direction_btn", "x": 0, "y": -10},
+                    {"id": 3812, "name": "sort_btn", "x": 130, "y": -10}]),
+        clip(3816, [{"id": 3810, "name": "bg"}, {"id": 3807, "name": "title", "x": -200, "y": -240},
+                    {"id": 3811, "name": "close_btn", "x": 276, "y": -246},
+                    {"id": 3815, "name": "counter", "x": 0, "y": -200},
+                    {"id": 3812, "name": "ok_btn", "x": -140, "y": 200},
+                    {"id": 3812, "name": "cancel_btn", "x": 20, "y": 200}]),
+        clip(3817, [{"id": 3816, "name": "content"}]),
+        clip(3818, [{"id": 3810, "name": "bg"}, {"id": 3807, "name": "title", "x": -200, "y": -240},
+                    {"id": 3808, "name": "header", "x": -200, "y": -210},
+                    {"id": 3811, "name": "close_btn", "x": 276, "y": -246},
+                    {"id": 3812, "name": "sort_btn", "x": 150, "y": -210}]),
+        clip(3819, [{"id": 3818, "name": "content"}]),
+    ]
+    exports = [{"name": "character_picker_popup", "id": 3817}, {"name": "player_cards_popup", "id": 3819}]
+    return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
+
+
 def write_clip_file():
     minimap_exports()
     for name in COUNTED_EXPORTS:  # last, so that the exports before them keep their places
@@ -5046,9 +5086,10 @@ def write_clip_file():
     groups = reward_group_popup_clips()
     chats = chat_panel_clips()
     cards = stream_card_clips()
+    pickers = card_picker_clips()
     for key in ("shapes", "textFields", "timelines", "exports"):
         ranking[key] = (ranking[key] + line[key] + theme[key] + bars[key] + shot[key] + timed[key] + portrait[key]
-                        + groups[key] + chats[key] + cards[key])
+                        + groups[key] + chats[key] + cards[key] + pickers[key])
     description = {
         "textures": loading["textures"],
         "shapes": [1] + loading["shapes"] + ranking["shapes"] + reward["shapes"],

@@ -32,6 +32,7 @@
 #include "net/MessageManager.h"
 #include "render/BatchRenderer.h"
 #include "screens/SampleScreenClips.h"
+#include "screens/cards/CardPickerPopups.h"
 #include "screens/cards/EntryBrowserPopup.h"
 #include "screens/cards/SeasonRankingPage.h"
 #include "screens/home/HomeLayoutNames.h"
@@ -475,6 +476,7 @@ void installHomeLayoutScreen() {
     registerRoomPopupKind();
     registerRandomPickPopupKind();
     registerEntryBrowserPopupKind();
+    registerCardPickerPopupKinds();
     registerEntryPopupKind();
     registerProposalPopupKind();
     registerRowConfirmPopupKind();
