@@ -25,9 +25,9 @@ public:
     // messageKind outside 0 to 3 takes the first message; the callback may be empty.
     CallbackPopup(const String& titleKey, int messageKind, std::function<void()> callback);
 
-    // The home bar is lifted under it, it allows only home element 1, and it keeps no home bar visible.
+    // The home bar is lifted under it, it shows only side badge 1, and it keeps no home bar visible.
     bool liftsHomeBar() const override { return true; }
-    bool allowsHomeElement(int kind) const override { return kind == 1; }
+    bool homeShowsSideBadge(int kind) const override { return kind == 1; }
     bool keepsHomeBarVisible() const override { return false; }
 
     // Button 0: close, then the callback; button 1: close; any other: nothing.

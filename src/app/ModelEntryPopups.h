@@ -98,7 +98,7 @@ public:
     // Kind 146 keeps the home bar up with only the home element of kind 0 beside it, as its own popup
     // class (ui Popup146) does.
     bool keepsHomeBarVisible() const override { return getKind() == 146; }
-    bool allowsHomeElement(int kind) const override { return getKind() == 146 && kind == 0; }
+    bool homeShowsSideBadge(int kind) const override { return getKind() == 146 && kind == 0; }
     bool keepsHomeElementsVisible() const override { return getKind() != 146; }
     // The acknowledgement code closing with the close button sends; -1 for none.
     int closeCode() const;

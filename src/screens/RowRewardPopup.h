@@ -40,7 +40,7 @@ public:
     // It keeps the home bar up and only the home element of kind 1 beside it; an outside tap closes it.
     bool closesOnOutsideTap() const override { return true; }
     bool keepsHomeBarVisible() const override { return true; }
-    bool allowsHomeElement(int kind) const override { return kind == 1; }
+    bool homeShowsSideBadge(int kind) const override { return kind == 1; }
     bool keepsHomeElementsVisible() const override { return false; }
     ListWidget& list() { return list_; }
     // The flying items started for the row with this global id.

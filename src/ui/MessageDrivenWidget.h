@@ -95,7 +95,7 @@ public:
         dims_ = false;
     }
     bool closesOnOutsideTap() const override { return dims_; }
-    bool allowsHomeElement(int kind) const override { return kind == 0; }
+    bool homeShowsSideBadge(int kind) const override { return kind == 0; }
     bool keepsHomeBarVisible() const override { return true; }
     bool keepsHomeElementsVisible() const override { return false; }
     DisplayObject* getSource() const { return source_; }

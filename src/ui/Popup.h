@@ -92,9 +92,12 @@ public:
     int getPopupKind() const override { return kind_; }
     int getKind() const { return getPopupKind(); }
 
-    // The back button presses a visible close button (else only logs); popups allow no home element.
+    // The back button presses a visible close button (else only logs).
     void onBackButton(Button& button) override;
-    bool allowsHomeElement(int) const override { return false; }
+    // A popup answers the home screen's element query by its side-badge test.
+    bool allowsHomeElement(int orderIndex) const final { return homeShowsSideBadge(orderIndex); }
+    // Whether the home screen shows the side badge of this order index under the popup; none by default.
+    virtual bool homeShowsSideBadge(int /*orderIndex*/) const { return false; }
     // What the home screen shows under the popup when it is on top: the side menu, the counter badges, the
     // group area, and whether the side bar starts at its alternative place.
     virtual bool homeShowsMenu() const { return false; }

@@ -178,7 +178,7 @@ public:
     void onButtonPressed(Button& button) override;
     void onBackButton(Button& button) override;
     bool keepsHomeBarVisible() const override { return true; }
-    bool allowsHomeElement(int kind) const override { return kind == 6 || Panel::allowsHomeElement(kind); }
+    bool homeShowsSideBadge(int kind) const override { return kind == 6 || Panel::allowsHomeElement(kind); }
     bool acceptsItemKind(int) const override { return true; }
     bool onTouchBegin(const TouchEvent& event) override;
     void markForRefresh() override { ++refreshRequests_; }

@@ -116,6 +116,21 @@ TEST_F(HintPointerTest, TheSameTargetKeepsItsPointerAndHidingRemovesIt) {
     EXPECT_NE(pointer.clip(), nullptr);
 }
 
+// The free operations act on the pointer made for the running popup manager, and do nothing without one.
+TEST_F(HintPointerTest, TheRunningManagersPointerIsShownAndHidden) {
+    Shape& target = place(500.0f, 400.0f);
+    showHintPointer(&target, true, "home.hint_1", true, true); // no pointer stands: nothing happens
+    hideHintPointer();
+    HintPointer pointer(*popups);
+    showHintPointer(&target, true, "home.hint_1", true, true);
+    ASSERT_NE(pointer.clip(), nullptr);
+    EXPECT_EQ(pointer.target(), &target);
+    EXPECT_EQ(pointer.shownVariant(), HintPointer::kLeft);
+    hideHintPointer();
+    EXPECT_EQ(pointer.clip(), nullptr);
+    EXPECT_EQ(pointer.target(), nullptr);
+}
+
 TEST_F(HintPointerTest, BadgesShowOnlyForTheStepsThatAllowThem) {
     for (int step = -1; step < 20; ++step) {
         setHintStep(step);

@@ -35,11 +35,13 @@ HintPointer* HintPointer::find() {
     return gNewest != nullptr && popups != nullptr && &gNewest->manager() == popups ? gNewest : nullptr;
 }
 
-void hideHintPointer() {
+void showHintPointer(DisplayObject* target, bool show, const char* textKey, bool anchored, bool forceLeft) {
     if (HintPointer* pointer = HintPointer::find()) {
-        pointer->hide();
+        pointer->show(target, show, textKey, anchored, forceLeft);
     }
 }
+
+void hideHintPointer() { showHintPointer(nullptr, false, "", true, false); }
 
 void updatePopupHintPointer(Popup& popup, Button* hintButton, const HomeLogic* logic, float dt) {
     PopupManager* popups = PopupManager::findInstance();

@@ -62,6 +62,9 @@ private:
     int variant_ = -1;
 };
 
+// Shows (or with show false or no target, hides) the running popup manager's pointer, as
+// HintPointer::show does; nothing when no pointer stands for it.
+void showHintPointer(DisplayObject* target, bool show, const char* textKey, bool anchored, bool forceLeft);
 // Hides the running popup manager's pointer (nothing when there is none).
 void hideHintPointer();
 
