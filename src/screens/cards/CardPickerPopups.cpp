@@ -145,7 +145,7 @@ CharacterPickerPopup::CharacterPickerPopup(int32_t selector, int32_t index, int3
         }
     }
     placeAndReset(*this);
-    hideHintPointer();
+    showHintPointer(nullptr, false, "", true, false);
     cardList_ = std::make_unique<CardListPanel>(*this, logic());
     addCardList(*this, *cardList_);
     refreshCounterPanels(nullptr);

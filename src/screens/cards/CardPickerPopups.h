@@ -131,7 +131,7 @@ public:
     bool canClose() const override { return hasOwnCards(); }
     void onActionButton(Button* button, int id) override;
     bool homeShowsBadges() const override { return true; }
-    bool allowsHomeElement(int) const override { return false; }
+    bool homeShowsSideBadge(int) const override { return false; }
     bool homeShowsGroupArea() const override { return !hasOwnCards(); }
 
     // The home's model changed: the counter panel anew; its lists: the cards anew.
@@ -196,7 +196,7 @@ public:
     void update(float dt) override;
     void onActionButton(Button* button, int id) override;
     bool homeShowsBadges() const override { return false; }
-    bool allowsHomeElement(int index) const override { return index < 3 || index > 6; }
+    bool homeShowsSideBadge(int index) const override { return index < 3 || index > 6; }
     bool homeShowsGroupArea() const override { return true; }
 
     const LongId* playerId() const { return playerId_.get(); }
