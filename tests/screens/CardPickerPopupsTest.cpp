@@ -30,7 +30,10 @@
 #include "home/PlayerState.h"
 #include "net/MessageManager.h"
 #include "screens/cards/CardPickerPopups.h"
+#include "app/HomeScreenHolder.h"
+#include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HomeLayoutScreen.h"
+#include "screens/home/HomePanelSet.h"
 #include "ui/Button.h"
 #include "ui/ClipFile.h"
 #include "ui/ListLayout.h"
@@ -409,6 +412,47 @@ TEST_F(CardPickerPopupsTest, APopupWithoutContentTakesTheGridItself) {
     addCardList(bare, list);
     EXPECT_EQ(list.getParent(), &bare);
     list.removeFromParent();
+}
+
+// The home screen opens them: its characters button the collection without a selection, the centre member
+// button the picker selecting the centre's character, the context menu's member panel the cards of its
+// target player.
+TEST_F(CardPickerPopupsTest, TheHomeScreensButtonsOpenThePickers) {
+    ASSERT_GE(collection.size(), 2u);
+    hold(1);
+    HomeScreenHolder* holder = home->controller();
+    ASSERT_NE(holder, nullptr);
+    if (holder->homeScreen == nullptr) {
+        holder->enter();
+    }
+    auto& screen = static_cast<HomeLayoutScreen&>(*holder->homeScreen);
+    const struct {
+        HomeRole role;
+        bool selects;
+    } cases[] = {{kHomeCharactersButton, false}, {kHomeCentreMember, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(homeName(c.role));
+        popups->closeAll();
+        popups->update(0.016f);
+        Button* pressed = c.role == kHomeCentreMember ? screen.memberButton(0) : screen.findRoleButton(c.role);
+        ASSERT_NE(pressed, nullptr);
+        screen.onButtonPressed(*pressed);
+        auto* picker = popupCast<CharacterPickerPopup>(popups->findPopupByType(CharacterPickerPopup::kKind));
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->mode(), 0);
+        const CollectionCard* selected = picker->cardList()->selectedCard();
+        EXPECT_EQ(selected != nullptr ? selected->row() : nullptr, c.selects ? collection[1].first : nullptr);
+    }
+    popups->closeAll();
+    popups->update(0.016f);
+    HomePanelSet& set = screen.panelSet();
+    ASSERT_TRUE(set.openAt(kOther, *screen.findRoleButton(kHomePlayButton), false));
+    ASSERT_NE(set.getPanel(8009), nullptr);
+    screen.onButtonPressed(*set.getPanel(8009));
+    auto* cards = popupCast<PlayerCardsPopup>(popups->findPopupByType(PlayerCardsPopup::kKind));
+    ASSERT_NE(cards, nullptr);
+    ASSERT_NE(cards->playerId(), nullptr);
+    EXPECT_EQ(*cards->playerId(), kOther);
 }
 
 } // namespace

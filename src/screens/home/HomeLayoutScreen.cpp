@@ -907,6 +907,10 @@ bool HomeLayoutScreen::openPopup(int kind, bool centred, bool backdrop, bool for
     return showMadePopup(PopupKindRegistry::instance().create(kind), centred, backdrop, forced);
 }
 
+bool HomeLayoutScreen::openMemberPopup(const LongId& player) {
+    return showMadePopup(std::make_unique<PlayerCardsPopup>(player), false, false);
+}
+
 bool HomeLayoutScreen::showMadePopup(std::unique_ptr<Popup> popup, bool centred, bool backdrop, bool forced) {
     PopupManager* popups = PopupManager::findInstance();
     if (popups == nullptr || popup == nullptr) {
@@ -1002,7 +1006,8 @@ bool HomeLayoutScreen::dispatch(Button& button, bool& refresh, bool& closeMenu) 
     // By member first.
     if (characters_ != nullptr && characters_->onViewButton(button)) { return true; }
     if (&button == memberButtons_[0]) {
-        return openPopup(39, false, false);
+        // The picker selects the character of the centre place.
+        return showMadePopup(CharacterPickerPopup::create(1, 0, 0, nullptr), false, false);
     }
     if (&button == memberButtons_[1] || &button == memberButtons_[2] || &button == memberInfoButtons_[0] ||
         &button == memberInfoButtons_[1] || &button == memberInfoButtons_[2]) {
@@ -1010,7 +1015,7 @@ bool HomeLayoutScreen::dispatch(Button& button, bool& refresh, bool& closeMenu) 
     }
     if (panelSet_ != nullptr) {
         if (&button == panelSet_->getPanel(8009)) {
-            const bool opened = panelSet_->target() != nullptr && openPopup(63, false, false);
+            const bool opened = panelSet_->target() != nullptr && openMemberPopup(*panelSet_->target());
             panelSet_->close();
             return opened;
         }
