@@ -455,5 +455,45 @@ TEST_F(CardPickerPopupsTest, TheHomeScreensButtonsOpenThePickers) {
     EXPECT_EQ(*cards->playerId(), kOther);
 }
 
+// The picker's counter buttons: the direction button flips the grid's direction and its mark follows; the
+// sort button steps the mode and shows the mode's name.
+TEST_F(CardPickerPopupsTest, ThePickersCounterButtonsResortTheGrid) {
+    auto picker = CharacterPickerPopup::create(0, 0, 0, nullptr);
+    ASSERT_NE(picker->directionButton(), nullptr);
+    ASSERT_NE(picker->sortButton(), nullptr);
+    CardListPanel& list = *picker->cardList();
+    MovieClip* mark = picker->directionButton()->clip()->findMovieClip(card_picker::kDirectionChild);
+    ASSERT_NE(mark, nullptr);
+    for (int step = 0; step < 2; ++step) {
+        const bool before = list.sortDescending();
+        picker->onActionButton(picker->directionButton(), card_picker::kDirectionId);
+        EXPECT_EQ(list.sortDescending(), !before);
+        EXPECT_EQ(mark->getCurrentFrame(),
+                  mark->getFrameIndexByLabel(!before ? card_picker::kDescendingLabel : card_picker::kAscendingLabel));
+    }
+    const int mode = list.sortMode();
+    picker->onActionButton(picker->sortButton(), card_picker::kSortId);
+    EXPECT_EQ(list.sortMode(), nextCardSortMode(mode));
+    EXPECT_EQ(picker->sortButton()->getLastLabelText(), cardSortModeName(nextCardSortMode(mode)));
+    picker->onActionButton(nullptr, card_picker::kSecondDialogId);
+    EXPECT_FALSE(closed(*picker));
+    picker->onActionButton(nullptr, card_picker::kFirstDialogId);
+    EXPECT_TRUE(closed(*picker));
+}
+
+// Outside modes 1 and 2 a chosen character is remembered and its character popup opens over the picker.
+TEST_F(CardPickerPopupsTest, AChosenCharacterOfTheCollectionOpensItsCharacterPopup) {
+    ASSERT_FALSE(collection.empty());
+    CharacterPickerPopup* picker = show(CharacterPickerPopup::create(0, 0, 0, nullptr));
+    auto* card = const_cast<CollectionCard*>(cardOf(*picker->cardList(), collection[0].first));
+    ASSERT_NE(card, nullptr);
+    picker->onCardChosen(*card);
+    EXPECT_EQ(picker->chosen(), collection[0].first);
+    ASSERT_NE(popups->getTopPopup(), nullptr);
+    EXPECT_EQ(popups->getTopPopup()->getPopupKind(), PopupManager::kCharacterPopupKind);
+    EXPECT_FALSE(closed(*picker));
+    EXPECT_TRUE(pendingRows(570).empty());
+}
+
 } // namespace
 } // namespace ql::card_picker_test
