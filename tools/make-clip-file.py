@@ -138,6 +138,14 @@ def build(desc):
     for e in exports:
         out += text(e["name"])
 
+    # Shapes, text fields and timelines share one id space: a second definition of an id would stand in for
+    # the first wherever a timeline places it.
+    seen = set()
+    for item in list(shapes) + list(desc.get("textFields", [])) + list(desc.get("timelines", [])):
+        item_id = item if isinstance(item, int) else item["id"]
+        if item_id in seen:
+            raise SystemExit(f"make-clip-file: id {item_id} is defined twice")
+        seen.add(item_id)
     if desc.get("halvingAllowed"):
         out += tag(23, b"")
     separate = desc.get("texturesInTextureFile", False)

@@ -124,4 +124,15 @@ void selectSavedTable40Rows(Array<GameData*>& result, int wanted) {
     }
 }
 
+const GameData* firstTable40RowOfKind(int32_t kind) {
+    const DataTable* table = DataTables::getTable(40);
+    for (int i = 0; table != nullptr && i < table->rowCount(); ++i) {
+        const auto* row = dynamic_cast<const Table40Data*>(table->rowAt(i));
+        if (row != nullptr && row->getKind() == kind) {
+            return row;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace ql

@@ -37,5 +37,7 @@ void loadSavedIdList(Array<int32_t>& ids);
 // Stores the ids as the current environment's saved list (false without an environment or when the store
 // refused it).
 bool saveTable40RowIds(const Array<int32_t>& ids);
+// The first row of table 40 whose kind is `kind` (the quick message of that kind); null when none.
+const GameData* firstTable40RowOfKind(int32_t kind);
 
 } // namespace ql

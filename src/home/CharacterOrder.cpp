@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "data/DataTable.h"
+#include "data/DataTables.h"
 #include "data/GameData.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table23Data.h"
@@ -29,6 +31,21 @@ const GameData* visibleBaseCharacter(const Table23Data& entry) {
     }
     const CharacterData* character = entry.getReferencedRow().get();
     return character != nullptr && !character->getFlag2() ? character : nullptr;
+}
+
+void collectBaseRows(std::vector<const GameData*>& out, const PlayerState* state, bool wantMissing) {
+    const DataTable* table = DataTables::getTable(23);
+    for (int i = 0; table != nullptr && i < table->rowCount(); ++i) {
+        const auto* entry = dynamic_cast<const Table23Data*>(table->rowAt(i));
+        const GameData* character = entry != nullptr ? visibleBaseCharacter(*entry) : nullptr;
+        if (character == nullptr) {
+            continue;
+        }
+        const int32_t count = state != nullptr ? state->getCount(entry) : 0;
+        if (wantMissing ? count < 1 : count > 0) {
+            out.push_back(character);
+        }
+    }
 }
 
 int32_t characterTrackValue(const GameData* character, int32_t trackNumber) {

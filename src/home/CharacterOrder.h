@@ -22,6 +22,10 @@ class Table23Data;
 int32_t getItemClass(const GameData* character);
 // The character of a base entry (kind 0) whose character is not hidden; null otherwise.
 const GameData* visibleBaseCharacter(const Table23Data& entry);
+// Appends, in table order, the characters of the visible base entries of table 23 (visibleBaseCharacter)
+// whose entry the player holds (a count above 0), or with wantMissing the ones it lacks (a count below 1).
+// Without a player state every character counts as lacking.
+void collectBaseRows(std::vector<const GameData*>& out, const PlayerState* state, bool wantMissing);
 int32_t getOrderColumn(const GameData* character);
 // The character's value for a track number: -1 without base entry; its item class (the rarity) when the
 // entry names no release track; else max(class, release track - number + 4) clamped to 3..5.

@@ -10,6 +10,7 @@
 #include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "data/DataTables.h"
+#include "data/SavedTable40Rows.h"
 #include "data/rows/CellRowsGroup1.h"
 #include "data/rows/Table15Data.h"
 #include "home/EntryQueries.h"
@@ -74,21 +75,6 @@ std::vector<int32_t> roomModifierIds(const TeamRoom* room) {
     }
     std::unique_ptr<std::vector<int32_t>> ids = room->shownModifierIds();
     return ids != nullptr ? *ids : std::vector<int32_t>{};
-}
-
-// The first table-40 row of the kind (null when none).
-const GameData* firstTable40RowOfKind(int32_t kind) {
-    const DataTable* table = DataTables::getTable(40);
-    if (table == nullptr) {
-        return nullptr;
-    }
-    for (int i = 0; i < table->rowCount(); ++i) {
-        const auto* row = dynamic_cast<const Table40Data*>(table->rowAt(i));
-        if (row != nullptr && row->getKind() == kind) {
-            return row;
-        }
-    }
-    return nullptr;
 }
 
 // The player leads the held room (a leader's choice is applied at once instead of proposed).

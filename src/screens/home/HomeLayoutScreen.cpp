@@ -32,6 +32,7 @@
 #include "net/MessageManager.h"
 #include "render/BatchRenderer.h"
 #include "screens/SampleScreenClips.h"
+#include "screens/cards/CardPickerPopups.h"
 #include "screens/cards/EntryBrowserPopup.h"
 #include "screens/cards/SeasonRankingPage.h"
 #include "screens/home/HomeLayoutNames.h"
@@ -476,6 +477,7 @@ void installHomeLayoutScreen() {
     registerRoomPopupKind();
     registerRandomPickPopupKind();
     registerEntryBrowserPopupKind();
+    registerCardPickerPopupKinds();
     registerEntryPopupKind();
     registerProposalPopupKind();
     registerRowConfirmPopupKind();
@@ -907,6 +909,10 @@ bool HomeLayoutScreen::openPopup(int kind, bool centred, bool backdrop, bool for
     return showMadePopup(PopupKindRegistry::instance().create(kind), centred, backdrop, forced);
 }
 
+bool HomeLayoutScreen::openMemberPopup(const LongId& player) {
+    return showMadePopup(std::make_unique<PlayerCardsPopup>(player), false, false);
+}
+
 bool HomeLayoutScreen::showMadePopup(std::unique_ptr<Popup> popup, bool centred, bool backdrop, bool forced) {
     PopupManager* popups = PopupManager::findInstance();
     if (popups == nullptr || popup == nullptr) {
@@ -1002,7 +1008,8 @@ bool HomeLayoutScreen::dispatch(Button& button, bool& refresh, bool& closeMenu) 
     // By member first.
     if (characters_ != nullptr && characters_->onViewButton(button)) { return true; }
     if (&button == memberButtons_[0]) {
-        return openPopup(39, false, false);
+        // The picker selects the character of the centre place.
+        return showMadePopup(CharacterPickerPopup::create(1, 0, 0, nullptr), false, false);
     }
     if (&button == memberButtons_[1] || &button == memberButtons_[2] || &button == memberInfoButtons_[0] ||
         &button == memberInfoButtons_[1] || &button == memberInfoButtons_[2]) {
@@ -1010,7 +1017,7 @@ bool HomeLayoutScreen::dispatch(Button& button, bool& refresh, bool& closeMenu) 
     }
     if (panelSet_ != nullptr) {
         if (&button == panelSet_->getPanel(8009)) {
-            const bool opened = panelSet_->target() != nullptr && openPopup(63, false, false);
+            const bool opened = panelSet_->target() != nullptr && openMemberPopup(*panelSet_->target());
             panelSet_->close();
             return opened;
         }
