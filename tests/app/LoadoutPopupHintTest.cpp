@@ -38,18 +38,15 @@ struct CountingView final : LoadoutView {
     std::vector<float>& seen_;
 };
 
-class LoadoutPopupHintTest : public test::AppSampleDataTest {
+class LoadoutPopupHintTest : public test::AppSampleDataTest, protected test::CurrentHomeGame {
 protected:
     void SetUp() override {
         // A test before this one may have left the tables unloaded.
-        if (DataTables::getTable(16) == nullptr) {
-            ASSERT_TRUE(loadDataSet(String((test::sourceDir() + "/content").c_str()), 0).ok());
-        }
+        ASSERT_TRUE(sampleDataLoaded(16));
         setMainStage(&stage);
         stage.setViewport(1024, 576);
-        game.start(nullptr);
-        PopupManager::createInstance();
-        home = &test::enterCurrentHome(session, modes, kPlayer);
+        startHomeGame();
+        enterHomeAs(kPlayer);
         knight = DataTables::getTable(16)->findByNameSilent(String("knight"));
         charge = DataTables::getTable(23)->findByNameSilent(String("knight_charge"));
         ASSERT_TRUE(knight != nullptr && charge != nullptr);
@@ -74,20 +71,13 @@ protected:
         logic().setTierTable(nullptr);
         HomeUiContext::deleteInstance();
         GroupState::deleteInstance();
-        modes.reset();
-        setModeManager(game.modeManager());
-        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
-        PopupManager::destroyInstance();
+        stopHomeGame();
         setMainStage(nullptr);
     }
     HomeLogic& logic() { return const_cast<HomeLogic&>(home->logic()); }
     PlayerState& player() { return const_cast<PlayerState&>(*home->player()); }
 
     Stage stage;
-    GameInstance game;
-    ClientSession session{ConnectionSettings{}, ClientVersion{}};
-    std::unique_ptr<ModeManager> modes;
-    HomeMode* home = nullptr;
     const GameData* knight = nullptr;
     const GameData* charge = nullptr;
     int32_t unlock4 = 0;

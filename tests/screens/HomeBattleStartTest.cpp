@@ -14,6 +14,7 @@
 
 #include "AppFixtures.h"
 #include "CurrentHome.h"
+#include "SampleGameTest.h"
 #include "StageTaps.h"
 #include "LogCapture.h"
 #include "TestSupport.h"
@@ -71,18 +72,15 @@ namespace {
 
 const LongId kPlayer(1, 100000);
 
-class HomeBattleStartTest : public ::testing::Test, protected test::PeerSession {
+class HomeBattleStartTest : public ::testing::Test, protected test::PeerSession, protected test::CurrentHomeGame {
 protected:
     static void SetUpTestSuite() { registerAllDataClasses(); }
     static void TearDownTestSuite() { DataTables::unloadAll(); }
 
     void SetUp() override {
         ASSERT_TRUE(test::useSampleContent());
-        game.start(nullptr);
-        setMainStage(&stage);
-        stage.setViewport(1024, 576);
+        startHomeGame(&stage);
         touches.addReceiver(&stage);
-        PopupManager::createInstance();
         popups = PopupManager::findInstance();
         installHomeLayoutScreen();
         openPeerSession();
@@ -101,20 +99,12 @@ protected:
         closePeerSession();
         setMainStage(nullptr);
         HomeScreen::setMaker(nullptr);
-        modes.reset();
-        setModeManager(game.modeManager());
-        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
-        PopupManager::destroyInstance();
+        stopHomeGame();
         PlayerSettings::instance().setEntryChoice(savedChoice_);
     }
     HomeLayoutScreen& enterHome() {
-        home = &test::enterCurrentHome(session, modes, kPlayer);
-        HomeScreenHolder* holder = home->controller();
-        EXPECT_NE(holder, nullptr);
-        if (holder->homeScreen == nullptr) {
-            holder->enter();
-        }
-        screen_ = static_cast<HomeLayoutScreen*>(holder->homeScreen.get());
+        screen_ = test::enteredHomeScreen(enterHomeAs(kPlayer));
+        EXPECT_NE(screen_, nullptr);
         if (screen_->getParent() == nullptr) {
             stage.root().addChildAt(screen_, 0);
         }
@@ -154,10 +144,6 @@ protected:
         return table != nullptr && table->rowCount() > 0 ? table->rowAt(0) : nullptr;
     }
 
-    GameInstance game;
-    ClientSession session{ConnectionSettings{}, ClientVersion{}};
-    std::unique_ptr<ModeManager> modes;
-    HomeMode* home = nullptr;
     PopupManager* popups = nullptr;
     Stage stage;
     TouchDispatcher touches;

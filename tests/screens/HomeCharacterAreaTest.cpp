@@ -69,18 +69,15 @@ const CharacterData* characterNamed(const char* name) {
 
 const GameData* quickRow(const char* name) { return DataTables::getTable(40)->findByNameSilent(String(name)); }
 
-class HomeCharacterAreaTest : public test::AppSampleDataTest {
+class HomeCharacterAreaTest : public test::AppSampleDataTest, protected test::CurrentHomeGame {
 protected:
     void SetUp() override {
         // A game that went before may have let the sample data go.
-        if (DataTables::getTable(16) == nullptr) {
-            ASSERT_TRUE(loadDataSet(String((ql::test::sourceDir() + "/content").c_str()), 0).ok());
-        }
+        ASSERT_TRUE(sampleDataLoaded(16));
         setMainStage(&stage);
         stage.setViewport(1024, 576);
-        game.start(nullptr);
-        PopupManager::createInstance();
-        home = &test::enterCurrentHome(session, modes, kPlayer);
+        startHomeGame();
+        enterHomeAs(kPlayer);
         MessageManager::setGlobal(&manager);
         rooms = &HomeUiContext::getInstance();
         screen = std::make_unique<HomeLayoutScreen>();
@@ -91,10 +88,7 @@ protected:
         HomeUiContext::deleteInstance();
         GroupState::deleteInstance();
         MessageManager::setGlobal(nullptr);
-        modes.reset();
-        setModeManager(game.modeManager());
-        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
-        PopupManager::destroyInstance();
+        stopHomeGame();
         setMainStage(nullptr);
     }
     HomeCharacterArea& area() const { return screen->characterArea(); }
@@ -118,10 +112,6 @@ protected:
     std::vector<int32_t> takeSent() { return std::exchange(rooms->sentTypes, {}); }
 
     Stage stage;
-    GameInstance game;
-    ClientSession session{ConnectionSettings{}, ClientVersion{}};
-    std::unique_ptr<ModeManager> modes;
-    HomeMode* home = nullptr;
     MessageManager manager;
     HomeUiContext* rooms = nullptr;
     std::unique_ptr<HomeLayoutScreen> screen;

@@ -165,7 +165,7 @@ TEST(HomePanelSupportTest, APanelsRewardFliesFromItsSourceToTheRewardButton) {
 }
 
 // A running home with a paged popup manager; the player pages are plain pages that remember their player.
-class HomePanelSupportHomeTest : public test::AppSampleDataTest {
+class HomePanelSupportHomeTest : public test::AppSampleDataTest, protected test::CurrentHomeGame {
 protected:
     struct Page : TabPage {
         explicit Page(const LongId& shown) : TabPage(kPlayerPageId), player(shown) {}
@@ -173,15 +173,12 @@ protected:
     };
 
     void SetUp() override {
-        if (DataTables::getTable(16) == nullptr) {
-            ASSERT_TRUE(loadDataSet(String((ql::test::sourceDir() + "/content").c_str()), 0).ok());
-        }
+        ASSERT_TRUE(sampleDataLoaded(16));
         setMainStage(&stage);
         stage.setViewport(1024, 576);
-        game.start(nullptr);
-        PopupManager::createInstance();
+        startHomeGame();
         popups = PopupManager::findInstance();
-        home = &test::enterCurrentHome(session, modes, kPagePlayer);
+        enterHomeAs(kPagePlayer);
         ASSERT_NE(home->context(), nullptr);
         settings = home->context()->getLinkedContext();
         ASSERT_NE(settings, nullptr);
@@ -194,10 +191,7 @@ protected:
         playerPageMaker() = nullptr;
         HomeUiContext::deleteInstance();
         GroupState::deleteInstance();
-        modes.reset();
-        setModeManager(game.modeManager());
-        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
-        PopupManager::destroyInstance();
+        stopHomeGame();
         setMainStage(nullptr);
     }
     void settle(PagedPopup& popup) {
@@ -213,10 +207,6 @@ protected:
     }
 
     Stage stage;
-    GameInstance game;
-    ClientSession session{ConnectionSettings{}, ClientVersion{}};
-    std::unique_ptr<ModeManager> modes;
-    HomeMode* home = nullptr;
     HomeSettings* settings = nullptr;
     PopupManager* popups = nullptr;
     int made = 0;

@@ -65,17 +65,14 @@ std::unique_ptr<MovieClip> previewClip() {
     return instantiatePanelPart(String("builtin/preview_test.qc"), String("preview"));
 }
 
-class ProgressPreviewTest : public test::AppSampleDataTest {
+class ProgressPreviewTest : public test::AppSampleDataTest, protected test::CurrentHomeGame {
 protected:
     void SetUp() override {
-        if (DataTables::getTable(39) == nullptr) {
-            ASSERT_TRUE(loadDataSet(String((ql::test::sourceDir() + "/content").c_str()), 0).ok());
-        }
+        ASSERT_TRUE(sampleDataLoaded(39));
         setMainStage(&stage);
         stage.setViewport(1024, 576);
-        game.start(nullptr);
-        PopupManager::createInstance();
-        home = &test::enterCurrentHome(session, modes, kPlayer);
+        startHomeGame();
+        enterHomeAs(kPlayer);
         ASSERT_NE(home->context(), nullptr);
         progress = home->context()->getLinkedContext();
         ASSERT_NE(progress, nullptr);
@@ -88,10 +85,7 @@ protected:
         clip.reset();
         HomeUiContext::deleteInstance();
         GroupState::deleteInstance();
-        modes.reset();
-        setModeManager(game.modeManager());
-        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
-        PopupManager::destroyInstance();
+        stopHomeGame();
         setMainStage(nullptr);
     }
     void setProgress(int32_t value, int32_t best, int32_t claimedStep) {
@@ -104,10 +98,6 @@ protected:
     String tierText(const char* name) const { return clip->findMovieClip(pp::kTierClip)->findTextField(name)->getText(); }
 
     Stage stage;
-    GameInstance game;
-    ClientSession session{ConnectionSettings{}, ClientVersion{}};
-    std::unique_ptr<ModeManager> modes;
-    HomeMode* home = nullptr;
     HomeSettings* progress = nullptr;
     std::unique_ptr<MovieClip> clip;
 };

@@ -33,18 +33,15 @@ namespace {
 const LongId kPlayer(1, 100000);
 const LongId kMate(5, 21);
 
-class ProposalPopupTest : public test::AppSampleDataTest {
+class ProposalPopupTest : public test::AppSampleDataTest, protected test::CurrentHomeGame {
 protected:
     void SetUp() override {
-        if (DataTables::getTable(15) == nullptr) {
-            ASSERT_TRUE(loadDataSet(String((ql::test::sourceDir() + "/content").c_str()), 0).ok());
-        }
+        ASSERT_TRUE(sampleDataLoaded(15));
         setMainStage(&stage);
         stage.setViewport(1024, 576);
-        game.start(nullptr);
-        PopupManager::createInstance();
+        startHomeGame();
         popups = PopupManager::findInstance();
-        home = &test::enterCurrentHome(session, modes, kPlayer);
+        enterHomeAs(kPlayer);
         MessageManager::setGlobal(&manager);
         location = static_cast<const Table15Data*>(DataTables::getTable(15)->rowAt(0));
         mapProposal = DataTables::getTable(40)->findByNameSilent(String("quick_map"));
@@ -53,10 +50,7 @@ protected:
         HomeUiContext::deleteInstance();
         GroupState::deleteInstance();
         MessageManager::setGlobal(nullptr);
-        modes.reset();
-        setModeManager(game.modeManager());
-        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
-        PopupManager::destroyInstance();
+        stopHomeGame();
         setMainStage(nullptr);
     }
     // A room of the kind with the player and a mate; the leader is the player or the mate.
@@ -87,10 +81,6 @@ protected:
     static bool closed(const Popup& popup) { return popup.isClosing() || popup.isClosed(); }
 
     Stage stage;
-    GameInstance game;
-    ClientSession session{ConnectionSettings{}, ClientVersion{}};
-    std::unique_ptr<ModeManager> modes;
-    HomeMode* home = nullptr;
     MessageManager manager;
     PopupManager* popups = nullptr;
     const Table15Data* location = nullptr;

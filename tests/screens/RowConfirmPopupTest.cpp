@@ -41,27 +41,21 @@ namespace {
 
 const LongId kPlayer(1, 100000);
 
-class RowConfirmPopupTest : public test::AppSampleDataTest {
+class RowConfirmPopupTest : public test::AppSampleDataTest, protected test::CurrentHomeGame {
 protected:
     void SetUp() override {
-        if (DataTables::getTable(16) == nullptr) {
-            ASSERT_TRUE(loadDataSet(String((ql::test::sourceDir() + "/content").c_str()), 0).ok());
-        }
+        ASSERT_TRUE(sampleDataLoaded(16));
         setMainStage(&stage);
         stage.setViewport(1024, 576);
-        game.start(nullptr);
-        PopupManager::createInstance();
-        home = &test::enterCurrentHome(session, modes, kPlayer);
+        startHomeGame();
+        enterHomeAs(kPlayer);
         knight = DataTables::getTable(16)->findByNameSilent(String("knight"));
         ASSERT_NE(knight, nullptr);
     }
     void TearDown() override {
         HomeUiContext::deleteInstance();
         GroupState::deleteInstance();
-        modes.reset();
-        setModeManager(game.modeManager());
-        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
-        PopupManager::destroyInstance();
+        stopHomeGame();
         setMainStage(nullptr);
     }
     HomeModel& model() { return *home->editableContext()->getModel(); }
@@ -72,10 +66,6 @@ protected:
     static bool closed(const Popup& popup) { return popup.isClosing() || popup.isClosed(); }
 
     Stage stage;
-    GameInstance game;
-    ClientSession session{ConnectionSettings{}, ClientVersion{}};
-    std::unique_ptr<ModeManager> modes;
-    HomeMode* home = nullptr;
     const GameData* knight = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -10,12 +11,40 @@
 #include "CurrentHome.h"
 #include "MemoryTexts.h"
 #include "app/GameInstance.h"
+#include "app/HomeMode.h"
+#include "app/HomeScreenHolder.h"
 #include "data/DataClasses.h"
 #include "data/DataTables.h"
 #include "data/ResourceRegistry.h"
+#include "home/HomeSettings.h"
+#include "screens/home/HomeLayoutScreen.h"
 #include "ui/ClipFile.h"
 
 namespace ql::test {
+
+// The layout screen an entered home shows (installHomeLayoutScreen before the home is entered): its screen
+// holder entered unless it holds a screen already. Null when the home has no screen holder.
+inline HomeLayoutScreen* enteredHomeScreen(HomeMode& home) {
+    HomeScreenHolder* holder = home.controller();
+    if (holder == nullptr) {
+        return nullptr;
+    }
+    if (holder->homeScreen == nullptr) {
+        holder->enter();
+    }
+    return static_cast<HomeLayoutScreen*>(holder->homeScreen.get());
+}
+
+// Configuration value `id` of the home's settings set to `value`, added when the settings lack it.
+inline void setConfigValue(HomeSettings& settings, int32_t id, int32_t value) {
+    for (ConfigValue& entry : settings.configValues) {
+        if (entry.id == id) {
+            entry.value = value;
+            return;
+        }
+    }
+    settings.configValues.push_back(ConfigValue{id, value});
+}
 
 // A started game over the sample content with one clip file loaded and a small text table: the set-up the
 // screens' views share. A test's SetUp calls startSampleGame; a fatal failure there skips the test body.
