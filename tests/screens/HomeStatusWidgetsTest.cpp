@@ -100,30 +100,23 @@ public:
     int refreshes = 0;
 };
 
-class HomeStatusWidgetsTest : public ::testing::Test, protected test::CurrentHomeGame {
+class HomeStatusWidgetsTest : public ::testing::Test, protected test::EnteredHomeScreen {
 protected:
     static void SetUpTestSuite() { registerAllDataClasses(); }
     static void TearDownTestSuite() { DataTables::unloadAll(); }
 
     void SetUp() override {
         ASSERT_TRUE(test::useSampleContent());
-        startHomeGame(&stage);
-        popups = PopupManager::findInstance();
+        startHomeScreens();
         touches.addReceiver(&stage);
-        installHomeLayoutScreen();
         test::clearBannerSubjects(GroupState::getInstance());
-        screen = test::enteredHomeScreen(enterHomeAs(kStatusPlayer));
-        ASSERT_NE(screen, nullptr);
-        settings = home->logic().getHomeContext()->getLinkedContext();
-        ASSERT_NE(settings, nullptr);
+        enterHomeScreen(kStatusPlayer);
     }
     void TearDown() override {
         test::clearBannerSubjects(GroupState::getInstance());
         HomeUiContext::getInstance().teamRoom.reset();
         touches.removeReceiver(&stage);
-        HomeScreen::setMaker(nullptr);
-        stopHomeGame();
-        setMainStage(nullptr);
+        stopHomeScreens();
     }
     void frame(float dt = 0.016f) {
         popups->update(dt);
@@ -132,8 +125,6 @@ protected:
         stage.drawFrame(renderer, 1024, 576, dt);
         renderer.endFrame();
     }
-    void setConfig(int32_t id, int32_t value) { test::setConfigValue(*settings, id, value); }
-    HomeContext& context() { return *home->logic().getHomeContext(); }
     // The map entries can be chosen (their limit value 4) and `id` is one of them, two points wide.
     ProfileEntry& mapEntryWithLimit(int32_t id) {
         HomeModel& model = *context().getModel();
@@ -159,13 +150,9 @@ protected:
         return states;
     }
 
-    Stage stage;
     std::shared_ptr<ql3dContext> device = createNullContext();
     BatchRenderer renderer{device};
     TouchDispatcher touches;
-    HomeLayoutScreen* screen = nullptr;
-    HomeSettings* settings = nullptr;
-    PopupManager* popups = nullptr;
 };
 
 // The timed reward as the server sends it: a reward ladder whose head has no tiers and whose one step

@@ -69,35 +69,26 @@ public:
     explicit OpsProbePopup(int kind) : Popup(kind) {}
 };
 
-class HomeSupportOpsTest : public ::testing::Test, protected test::CurrentHomeGame {
+class HomeSupportOpsTest : public ::testing::Test, protected test::EnteredHomeScreen {
 protected:
     static void SetUpTestSuite() { registerAllDataClasses(); }
     static void TearDownTestSuite() { DataTables::unloadAll(); }
 
     void SetUp() override {
         ASSERT_TRUE(test::useSampleContent());
-        startHomeGame(&stage);
-        popups = PopupManager::findInstance();
-        installHomeLayoutScreen();
-        screen = test::enteredHomeScreen(enterHomeAs(kOpsPlayer));
-        ASSERT_NE(screen, nullptr);
-        settings = home->logic().getHomeContext()->getLinkedContext();
-        ASSERT_NE(settings, nullptr);
+        startHomeScreens();
+        enterHomeScreen(kOpsPlayer);
     }
     void TearDown() override {
         setRewardStepPopups({});
         test::enterGroup(GroupState::getInstance(), LongId());
         HomeUiContext::getInstance().teamRoom.reset();
-        HomeScreen::setMaker(nullptr);
-        stopHomeGame();
-        setMainStage(nullptr);
+        stopHomeScreens();
     }
     void frame(float dt = 0.016f) {
         popups->update(dt);
         screen->update(dt);
     }
-    void setConfig(int32_t id, int32_t value) { test::setConfigValue(*settings, id, value); }
-    HomeContext& context() { return *home->logic().getHomeContext(); }
     static void registerProbe(int kind) {
         if (!PopupKindRegistry::instance().isRegistered(kind)) {
             PopupKindRegistry::instance().registerKind<OpsProbePopup>(
@@ -105,10 +96,6 @@ protected:
         }
     }
 
-    Stage stage;
-    HomeLayoutScreen* screen = nullptr;
-    HomeSettings* settings = nullptr;
-    PopupManager* popups = nullptr;
 };
 
 // A ladder of one step (value 1) whose tiers 0 to last hold the given reward types (one slot per type)

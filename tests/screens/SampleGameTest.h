@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "AppFixtures.h"
 #include "CurrentHome.h"
 #include "MemoryTexts.h"
 #include "app/GameInstance.h"
@@ -16,8 +17,12 @@
 #include "data/DataClasses.h"
 #include "data/DataTables.h"
 #include "data/ResourceRegistry.h"
+#include "home/HomeContext.h"
+#include "home/HomeLogic.h"
 #include "home/HomeSettings.h"
 #include "screens/home/HomeLayoutScreen.h"
+#include "ui/PopupManager.h"
+#include "ui/Stage.h"
 #include "ui/ClipFile.h"
 
 namespace ql::test {
@@ -45,6 +50,37 @@ inline void setConfigValue(HomeSettings& settings, int32_t id, int32_t value) {
     }
     settings.configValues.push_back(ConfigValue{id, value});
 }
+
+// An entered home showing the layout screen, on the test's own stage as the main one. A fixture mixes it in
+// next to its ::testing::Test base (the data set loaded before): `startHomeScreens` in SetUp (the game, the
+// stage, the popup manager on it and the layout screen's maker), `enterHomeScreen` where the home is wanted,
+// `stopHomeScreens` last in TearDown.
+class EnteredHomeScreen : protected CurrentHomeGame {
+protected:
+    void startHomeScreens() {
+        startHomeGame(&stage);
+        popups = PopupManager::findInstance();
+        installHomeLayoutScreen();
+    }
+    void enterHomeScreen(const LongId& player) {
+        screen = enteredHomeScreen(enterHomeAs(player));
+        ASSERT_NE(screen, nullptr);
+        settings = home->logic().getHomeContext()->getLinkedContext();
+        ASSERT_NE(settings, nullptr);
+    }
+    void stopHomeScreens() {
+        HomeScreen::setMaker(nullptr);
+        stopHomeGame();
+        setMainStage(nullptr);
+    }
+    void setConfig(int32_t id, int32_t value) { setConfigValue(*settings, id, value); }
+    HomeContext& context() { return *home->logic().getHomeContext(); }
+
+    Stage stage;
+    PopupManager* popups = nullptr;
+    HomeLayoutScreen* screen = nullptr;
+    HomeSettings* settings = nullptr;
+};
 
 // A started game over the sample content with one clip file loaded and a small text table: the set-up the
 // screens' views share. A test's SetUp calls startSampleGame; a fatal failure there skips the test body.
