@@ -20,7 +20,9 @@
 #include "TestSupport.h"
 #include "app/ClientSession.h"
 #include "app/GameInstance.h"
+#include "app/GroupState.h"
 #include "app/HomeMode.h"
+#include "app/HomeUiContext.h"
 #include "app/ModeManager.h"
 #include "app/QLIDManager.h"
 #include "data/CsvSection.h"
@@ -177,6 +179,34 @@ protected:
     ClientSession session{ConnectionSettings{}, ClientVersion{}};
     std::unique_ptr<ModeManager> modes;
     HomeMode* home = nullptr;
+};
+
+// A suite over the sample data set whose tests each run in an entered home of the player (1:100000 unless
+// the fixture's constructor names another). The test's own stage (1024 x 576) is the main one until the
+// game's start installs the game's own; the home's UI context and group record go at the end. A fixture
+// that adds to SetUp calls ASSERT_NO_FATAL_FAILURE(SampleHomeTest::SetUp()) first; one that adds to
+// TearDown calls SampleHomeTest::TearDown() last.
+class SampleHomeTest : public AppSampleDataTest, protected CurrentHomeGame {
+protected:
+    explicit SampleHomeTest(const LongId& player = LongId(1, 100000)) : player_(player) {}
+    void SetUp() override {
+        ASSERT_TRUE(sampleDataLoaded(16)); // a game that went before may have let the data set go
+        setMainStage(&stage);
+        stage.setViewport(1024, 576);
+        startHomeGame();
+        enterHomeAs(player_);
+    }
+    void TearDown() override {
+        HomeUiContext::deleteInstance();
+        GroupState::deleteInstance();
+        stopHomeGame();
+        setMainStage(nullptr);
+    }
+
+    Stage stage;
+
+private:
+    LongId player_;
 };
 
 // A client logged in to the test peer's session scenario, with the message manager the senders use and a

@@ -38,15 +38,10 @@ struct CountingView final : LoadoutView {
     std::vector<float>& seen_;
 };
 
-class LoadoutPopupHintTest : public test::AppSampleDataTest, protected test::CurrentHomeGame {
+class LoadoutPopupHintTest : public test::SampleHomeTest {
 protected:
     void SetUp() override {
-        // A test before this one may have left the tables unloaded.
-        ASSERT_TRUE(sampleDataLoaded(16));
-        setMainStage(&stage);
-        stage.setViewport(1024, 576);
-        startHomeGame();
-        enterHomeAs(kPlayer);
+        ASSERT_NO_FATAL_FAILURE(SampleHomeTest::SetUp());
         knight = DataTables::getTable(16)->findByNameSilent(String("knight"));
         charge = DataTables::getTable(23)->findByNameSilent(String("knight_charge"));
         ASSERT_TRUE(knight != nullptr && charge != nullptr);
@@ -69,15 +64,11 @@ protected:
     void TearDown() override {
         setLoadoutViewMaker(LoadoutViewMaker());
         logic().setTierTable(nullptr);
-        HomeUiContext::deleteInstance();
-        GroupState::deleteInstance();
-        stopHomeGame();
-        setMainStage(nullptr);
+        SampleHomeTest::TearDown();
     }
     HomeLogic& logic() { return const_cast<HomeLogic&>(home->logic()); }
     PlayerState& player() { return const_cast<PlayerState&>(*home->player()); }
 
-    Stage stage;
     const GameData* knight = nullptr;
     const GameData* charge = nullptr;
     int32_t unlock4 = 0;

@@ -69,15 +69,10 @@ const CharacterData* characterNamed(const char* name) {
 
 const GameData* quickRow(const char* name) { return DataTables::getTable(40)->findByNameSilent(String(name)); }
 
-class HomeCharacterAreaTest : public test::AppSampleDataTest, protected test::CurrentHomeGame {
+class HomeCharacterAreaTest : public test::SampleHomeTest {
 protected:
     void SetUp() override {
-        // A game that went before may have let the sample data go.
-        ASSERT_TRUE(sampleDataLoaded(16));
-        setMainStage(&stage);
-        stage.setViewport(1024, 576);
-        startHomeGame();
-        enterHomeAs(kPlayer);
+        ASSERT_NO_FATAL_FAILURE(SampleHomeTest::SetUp());
         MessageManager::setGlobal(&manager);
         rooms = &HomeUiContext::getInstance();
         screen = std::make_unique<HomeLayoutScreen>();
@@ -85,11 +80,8 @@ protected:
     }
     void TearDown() override {
         screen.reset();
-        HomeUiContext::deleteInstance();
-        GroupState::deleteInstance();
         MessageManager::setGlobal(nullptr);
-        stopHomeGame();
-        setMainStage(nullptr);
+        SampleHomeTest::TearDown();
     }
     HomeCharacterArea& area() const { return screen->characterArea(); }
     void holdRoom(const std::vector<TeamRoom::Member>& members, const std::vector<LongId>& invited = {}) {
@@ -111,7 +103,6 @@ protected:
     }
     std::vector<int32_t> takeSent() { return std::exchange(rooms->sentTypes, {}); }
 
-    Stage stage;
     MessageManager manager;
     HomeUiContext* rooms = nullptr;
     std::unique_ptr<HomeLayoutScreen> screen;

@@ -165,20 +165,17 @@ TEST(HomePanelSupportTest, APanelsRewardFliesFromItsSourceToTheRewardButton) {
 }
 
 // A running home with a paged popup manager; the player pages are plain pages that remember their player.
-class HomePanelSupportHomeTest : public test::AppSampleDataTest, protected test::CurrentHomeGame {
+class HomePanelSupportHomeTest : public test::SampleHomeTest {
 protected:
+    HomePanelSupportHomeTest() : SampleHomeTest(kPagePlayer) {}
     struct Page : TabPage {
         explicit Page(const LongId& shown) : TabPage(kPlayerPageId), player(shown) {}
         LongId player;
     };
 
     void SetUp() override {
-        ASSERT_TRUE(sampleDataLoaded(16));
-        setMainStage(&stage);
-        stage.setViewport(1024, 576);
-        startHomeGame();
+        ASSERT_NO_FATAL_FAILURE(SampleHomeTest::SetUp());
         popups = PopupManager::findInstance();
-        enterHomeAs(kPagePlayer);
         ASSERT_NE(home->context(), nullptr);
         settings = home->context()->getLinkedContext();
         ASSERT_NE(settings, nullptr);
@@ -189,10 +186,7 @@ protected:
     }
     void TearDown() override {
         playerPageMaker() = nullptr;
-        HomeUiContext::deleteInstance();
-        GroupState::deleteInstance();
-        stopHomeGame();
-        setMainStage(nullptr);
+        SampleHomeTest::TearDown();
     }
     void settle(PagedPopup& popup) {
         for (int frames = 0; popup.inTransition() && frames < 200; ++frames) {
@@ -206,7 +200,6 @@ protected:
         return menu;
     }
 
-    Stage stage;
     HomeSettings* settings = nullptr;
     PopupManager* popups = nullptr;
     int made = 0;

@@ -65,14 +65,10 @@ std::unique_ptr<MovieClip> previewClip() {
     return instantiatePanelPart(String("builtin/preview_test.qc"), String("preview"));
 }
 
-class ProgressPreviewTest : public test::AppSampleDataTest, protected test::CurrentHomeGame {
+class ProgressPreviewTest : public test::SampleHomeTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(sampleDataLoaded(39));
-        setMainStage(&stage);
-        stage.setViewport(1024, 576);
-        startHomeGame();
-        enterHomeAs(kPlayer);
+        ASSERT_NO_FATAL_FAILURE(SampleHomeTest::SetUp());
         ASSERT_NE(home->context(), nullptr);
         progress = home->context()->getLinkedContext();
         ASSERT_NE(progress, nullptr);
@@ -83,10 +79,7 @@ protected:
     }
     void TearDown() override {
         clip.reset();
-        HomeUiContext::deleteInstance();
-        GroupState::deleteInstance();
-        stopHomeGame();
-        setMainStage(nullptr);
+        SampleHomeTest::TearDown();
     }
     void setProgress(int32_t value, int32_t best, int32_t claimedStep) {
         progress->headValues[HomeSettings::kScoreTotal] = value;
@@ -97,7 +90,6 @@ protected:
     int fillFrame() const { return bar()->findMovieClip("preview_fill")->getCurrentFrame(); }
     String tierText(const char* name) const { return clip->findMovieClip(pp::kTierClip)->findTextField(name)->getText(); }
 
-    Stage stage;
     HomeSettings* progress = nullptr;
     std::unique_ptr<MovieClip> clip;
 };

@@ -33,25 +33,18 @@ namespace {
 const LongId kPlayer(1, 100000);
 const LongId kMate(5, 21);
 
-class ProposalPopupTest : public test::AppSampleDataTest, protected test::CurrentHomeGame {
+class ProposalPopupTest : public test::SampleHomeTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(sampleDataLoaded(15));
-        setMainStage(&stage);
-        stage.setViewport(1024, 576);
-        startHomeGame();
+        ASSERT_NO_FATAL_FAILURE(SampleHomeTest::SetUp());
         popups = PopupManager::findInstance();
-        enterHomeAs(kPlayer);
         MessageManager::setGlobal(&manager);
         location = static_cast<const Table15Data*>(DataTables::getTable(15)->rowAt(0));
         mapProposal = DataTables::getTable(40)->findByNameSilent(String("quick_map"));
     }
     void TearDown() override {
-        HomeUiContext::deleteInstance();
-        GroupState::deleteInstance();
         MessageManager::setGlobal(nullptr);
-        stopHomeGame();
-        setMainStage(nullptr);
+        SampleHomeTest::TearDown();
     }
     // A room of the kind with the player and a mate; the leader is the player or the mate.
     void holdRoom(int32_t kind, bool playerLeads) {
@@ -80,7 +73,6 @@ protected:
     }
     static bool closed(const Popup& popup) { return popup.isClosing() || popup.isClosed(); }
 
-    Stage stage;
     MessageManager manager;
     PopupManager* popups = nullptr;
     const Table15Data* location = nullptr;

@@ -41,22 +41,15 @@ namespace {
 
 const LongId kPlayer(1, 100000);
 
-class RowConfirmPopupTest : public test::AppSampleDataTest, protected test::CurrentHomeGame {
+class RowConfirmPopupTest : public test::SampleHomeTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(sampleDataLoaded(16));
-        setMainStage(&stage);
-        stage.setViewport(1024, 576);
-        startHomeGame();
-        enterHomeAs(kPlayer);
+        ASSERT_NO_FATAL_FAILURE(SampleHomeTest::SetUp());
         knight = DataTables::getTable(16)->findByNameSilent(String("knight"));
         ASSERT_NE(knight, nullptr);
     }
     void TearDown() override {
-        HomeUiContext::deleteInstance();
-        GroupState::deleteInstance();
-        stopHomeGame();
-        setMainStage(nullptr);
+        SampleHomeTest::TearDown();
     }
     HomeModel& model() { return *home->editableContext()->getModel(); }
     static std::string text(const Popup& popup, int role) {
@@ -65,7 +58,6 @@ protected:
     }
     static bool closed(const Popup& popup) { return popup.isClosing() || popup.isClosed(); }
 
-    Stage stage;
     const GameData* knight = nullptr;
 };
 
