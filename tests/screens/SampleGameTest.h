@@ -21,9 +21,9 @@
 #include "home/HomeLogic.h"
 #include "home/HomeSettings.h"
 #include "screens/home/HomeLayoutScreen.h"
+#include "ui/ClipFile.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
-#include "ui/ClipFile.h"
 
 namespace ql::test {
 
