@@ -7,6 +7,7 @@
 
 #include "CurrentPopups.h"
 #include "MemoryTexts.h"
+#include "AppFixtures.h"
 #include "CurrentHome.h"
 #include "TestSupport.h"
 #include "app/ClientSession.h"
@@ -34,14 +35,13 @@ namespace {
 
 const LongId kGroupInvitationInviter(9, 100);
 
-class GroupInvitationTest : public ::testing::Test {
+class GroupInvitationTest : public ::testing::Test, protected test::CurrentHomeGame {
 protected:
     static void SetUpTestSuite() { registerAllDataClasses(); }
     static void TearDownTestSuite() { DataTables::unloadAll(); }
     void SetUp() override {
         ASSERT_TRUE(test::useSampleContent());
-        game.start(nullptr);
-        PopupManager::createInstance();
+        startHomeGame();
         // After the game's start, which installs the game's own table.
         texts = std::make_unique<test::MemoryTexts>();
         texts->texts[kInviteStandingText] = String("not yet");
@@ -52,16 +52,12 @@ protected:
     void TearDown() override {
         texts.reset();
         GroupState::deleteInstance();
-        modes.reset();
-        setModeManager(game.modeManager());
-        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
-        PopupManager::destroyInstance();
+        stopHomeGame();
     }
     // The home mode made current in a mode manager of the test's own.
     HomeMode& enterHome() {
-        HomeMode& home = test::enterCurrentHome(session, modes, LongId(1, 100000));
-        EXPECT_TRUE(home.isReady());
-        return home;
+        EXPECT_TRUE(enterHomeAs(LongId(1, 100000)).isReady());
+        return *home;
     }
     // A floating text shows the text (the lookup answers a free slot too).
     bool floats(const char* text) {
@@ -69,9 +65,6 @@ protected:
         return slot != nullptr && slot->clip != nullptr && slot->clip->getText().view() == std::string_view(text);
     }
 
-    GameInstance game;
-    ClientSession session{ConnectionSettings{}, ClientVersion{}};
-    std::unique_ptr<ModeManager> modes;
     // Found anew at each use: a home that ends deletes the manager.
     test::CurrentPopups popups;
     std::unique_ptr<test::MemoryTexts> texts;

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "AppFixtures.h"
 #include "CurrentHome.h"
 #include "TestSupport.h"
 #include "app/ClientSession.h"
@@ -25,7 +26,7 @@ namespace {
 
 const LongId kReportPlayer(1, 100000);
 
-class HomeScreenReportTest : public ::testing::Test {
+class HomeScreenReportTest : public ::testing::Test, protected test::CurrentHomeGame {
 protected:
     static void SetUpTestSuite() { registerAllDataClasses(); }
     static void TearDownTestSuite() { DataTables::unloadAll(); }
@@ -35,8 +36,7 @@ protected:
         if (DataTables::getTable(41) == nullptr || DataTable09::getRegistered() == nullptr) {
             ASSERT_TRUE(loadDataSet(String(test::sourcePath("content").c_str()), 0).ready);
         }
-        game.start(nullptr);
-        PopupManager::createInstance();
+        startHomeGame();
         setting = DataTable09::getRegistered()->findSetting(String(event_tracker::kScreenReportsSetting), false);
         ASSERT_NE(setting, nullptr);
         settingBefore = setting->boolValue;
@@ -45,15 +45,9 @@ protected:
         if (setting != nullptr) {
             setting->boolValue = settingBefore;
         }
-        modes.reset();
-        setModeManager(game.modeManager());
-        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
-        PopupManager::destroyInstance();
+        stopHomeGame();
     }
 
-    GameInstance game;
-    ClientSession session{ConnectionSettings{}, ClientVersion{}};
-    std::unique_ptr<ModeManager> modes;
     Table03Data* setting = nullptr;
     bool settingBefore = false;
 };
@@ -71,7 +65,7 @@ TEST_F(HomeScreenReportTest, EnteringTheHomeReportsItsScreenOnceWhileReportsAreO
         if (c.tracker) {
             createEventTracker(true);
         }
-        HomeMode& home = test::enterCurrentHome(session, modes, kReportPlayer);
+        HomeMode& home = enterHomeAs(kReportPlayer);
         ASSERT_TRUE(home.isReady());
         ASSERT_NE(home.controller(), nullptr);
         EXPECT_EQ(home.controller()->screenReportsSent, c.reports) << c.reportsOn << c.tracker;
@@ -90,7 +84,7 @@ TEST_F(HomeScreenReportTest, AHomeThatIsNotTheRunningOneReportsNothing) {
     setting->boolValue = true;
     destroyEventTracker();
     createEventTracker(true);
-    HomeMode& home = test::enterCurrentHome(session, modes, kReportPlayer);
+    HomeMode& home = enterHomeAs(kReportPlayer);
     ASSERT_NE(home.controller(), nullptr);
     ASSERT_EQ(home.controller()->screenReportsSent, 1);
     setModeManager(nullptr); // the home is no longer the running one

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AppTestModes.h"
+#include "AppFixtures.h"
 #include "CurrentHome.h"
 #include "app/HomeScreenActions.h"
 #include "TestSupport.h"
@@ -56,31 +57,26 @@ namespace {
 
 const LongId kPlayer(1, 100000);
 
-class HomeShortcutsTest : public ::testing::Test {
+class HomeShortcutsTest : public ::testing::Test, protected test::CurrentHomeGame {
 protected:
     static void SetUpTestSuite() { registerAllDataClasses(); }
     static void TearDownTestSuite() { DataTables::unloadAll(); }
 
     void SetUp() override {
         ASSERT_TRUE(test::useSampleContent());
-        game.start(nullptr);
-        PopupManager::createInstance();
+        startHomeGame();
         registerPopupParts();
         registerStandardPopupKinds();
         registerListUpdatePromptKind();
     }
     void TearDown() override {
-        modes.reset();
-        setModeManager(game.modeManager());
-        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
-        PopupManager::destroyInstance();
+        stopHomeGame();
     }
 
     // The home mode made current in a mode manager of the test's own, over home data the session holds.
     HomeMode& enterHome() {
-        HomeMode& home = test::enterCurrentHome(session, modes, kPlayer);
-        EXPECT_TRUE(home.isReady());
-        return home;
+        EXPECT_TRUE(enterHomeAs(kPlayer).isReady());
+        return *home;
     }
     static HomeContext& contextOf(HomeMode& home) { return const_cast<HomeContext&>(*home.context()); }
     static void addEntry(HomeMode& home, int32_t number) {
@@ -89,9 +85,6 @@ protected:
         contextOf(home).insertEntry(std::move(entry)); // the new one first
     }
 
-    GameInstance game;
-    ClientSession session{ConnectionSettings{}, ClientVersion{}};
-    std::unique_ptr<ModeManager> modes;
 };
 
 TEST_F(HomeShortcutsTest, OutsideTheHomeEveryQuestionAnswersNo) {

@@ -38,18 +38,10 @@ struct CountingView final : LoadoutView {
     std::vector<float>& seen_;
 };
 
-class LoadoutPopupHintTest : public test::AppSampleDataTest {
+class LoadoutPopupHintTest : public test::SampleHomeTest {
 protected:
     void SetUp() override {
-        // A test before this one may have left the tables unloaded.
-        if (DataTables::getTable(16) == nullptr) {
-            ASSERT_TRUE(loadDataSet(String((test::sourceDir() + "/content").c_str()), 0).ok());
-        }
-        setMainStage(&stage);
-        stage.setViewport(1024, 576);
-        game.start(nullptr);
-        PopupManager::createInstance();
-        home = &test::enterCurrentHome(session, modes, kPlayer);
+        ASSERT_NO_FATAL_FAILURE(SampleHomeTest::SetUp());
         knight = DataTables::getTable(16)->findByNameSilent(String("knight"));
         charge = DataTables::getTable(23)->findByNameSilent(String("knight_charge"));
         ASSERT_TRUE(knight != nullptr && charge != nullptr);
@@ -72,22 +64,11 @@ protected:
     void TearDown() override {
         setLoadoutViewMaker(LoadoutViewMaker());
         logic().setTierTable(nullptr);
-        HomeUiContext::deleteInstance();
-        GroupState::deleteInstance();
-        modes.reset();
-        setModeManager(game.modeManager());
-        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
-        PopupManager::destroyInstance();
-        setMainStage(nullptr);
+        SampleHomeTest::TearDown();
     }
     HomeLogic& logic() { return const_cast<HomeLogic&>(home->logic()); }
     PlayerState& player() { return const_cast<PlayerState&>(*home->player()); }
 
-    Stage stage;
-    GameInstance game;
-    ClientSession session{ConnectionSettings{}, ClientVersion{}};
-    std::unique_ptr<ModeManager> modes;
-    HomeMode* home = nullptr;
     const GameData* knight = nullptr;
     const GameData* charge = nullptr;
     int32_t unlock4 = 0;

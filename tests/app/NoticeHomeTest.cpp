@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "AppFixtures.h"
 #include "CurrentHome.h"
 #include "TestSupport.h"
 #include "app/ClientSession.h"
@@ -25,29 +26,21 @@
 namespace ql {
 namespace {
 
-class NoticeHomeTest : public ::testing::Test {
+class NoticeHomeTest : public ::testing::Test, protected test::CurrentHomeGame {
 protected:
     static void SetUpTestSuite() { registerAllDataClasses(); }
     static void TearDownTestSuite() { DataTables::unloadAll(); }
 
     void SetUp() override {
         ASSERT_TRUE(test::useSampleContent());
-        game.start(nullptr);
-        PopupManager::createInstance();
+        startHomeGame();
         installNoticeHome(&runningHomeNotices());
     }
     void TearDown() override {
         installNoticeHome(nullptr);
         DownloadManager::destroy();
-        modes.reset();
-        setModeManager(game.modeManager());
-        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
-        PopupManager::destroyInstance();
+        stopHomeGame();
     }
-
-    GameInstance game;
-    ClientSession session{ConnectionSettings{}, ClientVersion{}};
-    std::unique_ptr<ModeManager> modes;
 };
 
 TEST_F(NoticeHomeTest, OutsideTheHomeThereIsNoModelAndNothingIsEnabled) {
@@ -65,7 +58,7 @@ TEST_F(NoticeHomeTest, OutsideTheHomeThereIsNoModelAndNothingIsEnabled) {
 }
 
 TEST_F(NoticeHomeTest, TheRunningHomesModelTimeAndScreenBadge) {
-    HomeMode& mode = test::enterCurrentHome(session, modes, LongId(1, 100000));
+    HomeMode& mode = enterHomeAs(LongId(1, 100000));
     ASSERT_TRUE(mode.isReady());
     RunningHomeNotices& home = runningHomeNotices();
     ASSERT_TRUE(home.hasHomeModel());

@@ -26,58 +26,44 @@
 #include "ui/TextEntryPages.h"
 #include "ui/TextField.h"
 #include "LogCapture.h"
+#include "MemoryTexts.h"
 #include "TestPopupManager.h"
 
 namespace ql {
 namespace {
 
-// A one-language text table in memory.
-class FloatingTestTexts : public ITextTable {
-public:
-    std::map<std::string, String> texts;
-    int getLoadedCount() const override { return 1; }
-    int findLanguageIndex(const String&) const override { return 0; }
-    Lookup find(std::string_view key, int) override {
-        auto it = texts.find(std::string(key));
-        return it == texts.end() ? Lookup{} : Lookup{&it->second, 0};
-    }
-    const String& getUnescapedString(void* row, int) override { return *static_cast<String*>(row); }
-};
-
 class ServerFloatingTextsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = getTextTable();
-        texts_.texts["TID_SERVER_ERROR_A"] = String("Try again later");
-        texts_.texts["TID_SERVER_ERROR_B"] = String("Not now");
-        texts_.texts["TID_SERVER_ERROR_5"] = String("Out of stock");
-        texts_.texts["TID_SERVER_RESULT_2"] = String("You won <AMOUNT>!");
-        texts_.texts["TID_SERVER_RESULT_3"] = String("Done");
-        texts_.texts["TID_SERVER_AMOUNT_40"] = String("forty coins");
-        texts_.texts["TID_SERVER_ANSWER_20112_4"] = String("Refused: reason four");
-        texts_.texts["TID_SERVER_ANSWER_20112_DEFAULT"] = String("Refused");
-        texts_.texts["TID_SERVER_ANSWER_24116_1"] = String("Not now");
-        texts_.texts["TID_SERVER_ANSWER_24116_DEFAULT"] = String("Something went wrong");
-        texts_.texts["TID_SERVER_ANSWER_24117_0"] = String("Failed");
-        texts_.texts["TID_SERVER_ANSWER_24117_1"] = String("Done");
-        texts_.texts["TID_SERVER_ANSWER_20501_2"] = String("Friend answer two");
-        texts_.texts["TID_SERVER_ANSWER_20117_3"] = String("Notice three");
-        texts_.texts["TID_SERVER_MESSAGE_TITLE"] = String("From the team");
-        texts_.texts["TID_SERVER_MESSAGE_2"] = String("Upkeep");
-        texts_.texts["TID_SERVER_VALUE"] = String("Got <VALUE> back");
-        texts_.texts["TID_SERVER_ROW_RESULT_0"] = String("<NAME> is yours");
-        texts_.texts["TID_SERVER_ROW_RESULT_1"] = String("Not now");
-        texts_.texts["TID_SERVER_ENTRY_TEXT_1"] = String("Cannot be used");
-        texts_.texts["TID_SERVER_ENTRY_TEXT_2"] = String("Too short");
-        texts_.texts["TID_SERVER_ENTRY_TEXT_4"] = String("Too long");
-        texts_.texts["TID_SERVER_ENTRY_TEXT_6"] = String("Taken");
-        setTextTable(&texts_);
+        texts_ = std::make_unique<test::MemoryTexts>();
+        texts_->texts["TID_SERVER_ERROR_A"] = String("Try again later");
+        texts_->texts["TID_SERVER_ERROR_B"] = String("Not now");
+        texts_->texts["TID_SERVER_ERROR_5"] = String("Out of stock");
+        texts_->texts["TID_SERVER_RESULT_2"] = String("You won <AMOUNT>!");
+        texts_->texts["TID_SERVER_RESULT_3"] = String("Done");
+        texts_->texts["TID_SERVER_AMOUNT_40"] = String("forty coins");
+        texts_->texts["TID_SERVER_ANSWER_20112_4"] = String("Refused: reason four");
+        texts_->texts["TID_SERVER_ANSWER_20112_DEFAULT"] = String("Refused");
+        texts_->texts["TID_SERVER_ANSWER_24116_1"] = String("Not now");
+        texts_->texts["TID_SERVER_ANSWER_24116_DEFAULT"] = String("Something went wrong");
+        texts_->texts["TID_SERVER_ANSWER_24117_0"] = String("Failed");
+        texts_->texts["TID_SERVER_ANSWER_24117_1"] = String("Done");
+        texts_->texts["TID_SERVER_ANSWER_20501_2"] = String("Friend answer two");
+        texts_->texts["TID_SERVER_ANSWER_20117_3"] = String("Notice three");
+        texts_->texts["TID_SERVER_MESSAGE_TITLE"] = String("From the team");
+        texts_->texts["TID_SERVER_MESSAGE_2"] = String("Upkeep");
+        texts_->texts["TID_SERVER_VALUE"] = String("Got <VALUE> back");
+        texts_->texts["TID_SERVER_ROW_RESULT_0"] = String("<NAME> is yours");
+        texts_->texts["TID_SERVER_ROW_RESULT_1"] = String("Not now");
+        texts_->texts["TID_SERVER_ENTRY_TEXT_1"] = String("Cannot be used");
+        texts_->texts["TID_SERVER_ENTRY_TEXT_2"] = String("Too short");
+        texts_->texts["TID_SERVER_ENTRY_TEXT_4"] = String("Too long");
+        texts_->texts["TID_SERVER_ENTRY_TEXT_6"] = String("Taken");
         setCurrentLanguageIndex(0);
     }
-    void TearDown() override { setTextTable(saved_); }
+    void TearDown() override { texts_.reset(); }
 
-    FloatingTestTexts texts_;
-    ITextTable* saved_ = nullptr;
+    std::unique_ptr<test::MemoryTexts> texts_;
 };
 
 TEST_F(ServerFloatingTextsTest, ErrorCodesPickTheirKeys) {

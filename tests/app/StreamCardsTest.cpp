@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "AppFixtures.h"
+#include "MemoryTexts.h"
 #include "TestSupport.h"
 #include "TestPopupManager.h"
 #include "app/ElapsedSecondsCounter.h"
@@ -64,9 +65,8 @@ String fieldText(const StreamCard& card, const char* name) {
 }
 
 // The texts the cards look up, in one language.
-class CardTexts : public ITextTable {
-public:
-    std::map<std::string, String> texts{
+const std::map<std::string, String>& cardTexts() {
+    static const std::map<std::string, String> texts{
         {"TID_TIME_UNIT_DAY", String("d")},        {"TID_TIME_UNIT_HOUR", String("h")},
         {"TID_TIME_UNIT_MINUTE", String("min")},   {"TID_TIME_UNIT_SECOND", String("s")},
         {"TID_TIME_ONE_VALUE", String("<A>")},     {"TID_TIME_TWO_VALUES", String("<A>+<B>")},
@@ -75,40 +75,27 @@ public:
         {"TID_STREAM_JOIN_ACCEPTED", String("accepted by <NAME>")},
         {"TID_STREAM_INVITE_1", String("come in")}, {"TID_STREAM_INVITE_IN_ROOM", String("in a room")},
         {"TID_STREAM_JOIN_NOT_ALLOWED", String("not allowed")}};
-    int getLoadedCount() const override { return 1; }
-    int findLanguageIndex(const String&) const override { return 0; }
-    Lookup find(std::string_view key, int) override {
-        auto it = texts.find(std::string(key));
-        return it == texts.end() ? Lookup{} : Lookup{&it->second, 0};
-    }
-    const String& getUnescapedString(void* row, int) override { return *static_cast<String*>(row); }
-};
+    return texts;
+}
 
-class StreamCardsTest : public ::testing::Test {
+class StreamCardsTest : public test::AppSampleContentTest {
 protected:
-    static void SetUpTestSuite() {
-        VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
-        sampleData = std::make_unique<test::ScopedSampleData>();
-    }
-    static void TearDownTestSuite() { sampleData.reset(); }
-    static inline std::unique_ptr<test::ScopedSampleData> sampleData;
     void SetUp() override {
         registerClipFileKind();
         VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
         ASSERT_TRUE(ResourceRegistry::instance().hasFile(kClipFile) || loadResourceFileNow(kClipFile));
         createElapsedSecondsCounter();
-        savedTexts = getTextTable();
-        setTextTable(&texts);
+        texts = std::make_unique<test::MemoryTexts>();
+        texts->texts = cardTexts();
     }
     void TearDown() override {
-        setTextTable(savedTexts);
+        texts.reset();
         HomeUiContext::deleteInstance();
         PopupManager::destroyInstance();
         destroyElapsedSecondsCounter();
         unloadResource(kClipFile);
     }
-    CardTexts texts;
-    ITextTable* savedTexts = nullptr;
+    std::unique_ptr<test::MemoryTexts> texts;
 };
 
 // Each entry type (and each kind of a quick message's row) gets its card class with its own export and

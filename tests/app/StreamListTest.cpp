@@ -45,16 +45,10 @@ FieldRecord entry(int32_t type, int32_t idLow, const LongId& sender, int64_t age
     return std::move(*made);
 }
 
-class StreamListTest : public ::testing::Test {
+// Chat texts merge only once the special table (9) is loaded: the sample data set brings it, and goes
+// again after the suite when the suite loaded it.
+class StreamListTest : public test::AppSampleContentTest {
 protected:
-    // Chat texts merge only once the special table (9) is loaded: the sample data set brings it, and goes
-    // again after the suite when the suite loaded it.
-    static void SetUpTestSuite() {
-        VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
-        sampleData = std::make_unique<test::ScopedSampleData>();
-    }
-    static void TearDownTestSuite() { sampleData.reset(); }
-    static inline std::unique_ptr<test::ScopedSampleData> sampleData;
     void SetUp() override {
         ASSERT_NE(DataTables::getTable9(), nullptr);
         createElapsedSecondsCounter();

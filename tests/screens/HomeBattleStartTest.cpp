@@ -14,6 +14,7 @@
 
 #include "AppFixtures.h"
 #include "CurrentHome.h"
+#include "SampleGameTest.h"
 #include "StageTaps.h"
 #include "LogCapture.h"
 #include "TestSupport.h"
@@ -71,20 +72,15 @@ namespace {
 
 const LongId kPlayer(1, 100000);
 
-class HomeBattleStartTest : public ::testing::Test, protected test::PeerSession {
+class HomeBattleStartTest : public ::testing::Test, protected test::PeerSession, protected test::EnteredHomeScreen {
 protected:
     static void SetUpTestSuite() { registerAllDataClasses(); }
     static void TearDownTestSuite() { DataTables::unloadAll(); }
 
     void SetUp() override {
         ASSERT_TRUE(test::useSampleContent());
-        game.start(nullptr);
-        setMainStage(&stage);
-        stage.setViewport(1024, 576);
+        startHomeScreens();
         touches.addReceiver(&stage);
-        PopupManager::createInstance();
-        popups = PopupManager::findInstance();
-        installHomeLayoutScreen();
         openPeerSession();
         battleStartState().reset();
     }
@@ -95,31 +91,20 @@ protected:
         localBattleState().roster.clear();
         HomeUiContext::getInstance().teamRoom.reset();
         touches.removeReceiver(&stage);
-        if (screen_ != nullptr) {
-            screen_->removeFromParent();
+        if (screen != nullptr) {
+            screen->removeFromParent();
         }
         closePeerSession();
-        setMainStage(nullptr);
-        HomeScreen::setMaker(nullptr);
-        modes.reset();
-        setModeManager(game.modeManager());
-        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
-        PopupManager::destroyInstance();
+        stopHomeScreens();
         PlayerSettings::instance().setEntryChoice(savedChoice_);
     }
     HomeLayoutScreen& enterHome() {
-        home = &test::enterCurrentHome(session, modes, kPlayer);
-        HomeScreenHolder* holder = home->controller();
-        EXPECT_NE(holder, nullptr);
-        if (holder->homeScreen == nullptr) {
-            holder->enter();
-        }
-        screen_ = static_cast<HomeLayoutScreen*>(holder->homeScreen.get());
-        if (screen_->getParent() == nullptr) {
-            stage.root().addChildAt(screen_, 0);
+        enterHomeScreen(kPlayer);
+        if (screen->getParent() == nullptr) {
+            stage.root().addChildAt(screen, 0);
         }
         frame();
-        return *screen_;
+        return *screen;
     }
     void frame(float dt = 0.016f) {
         popups->update(dt);
@@ -135,12 +120,12 @@ protected:
             model->addProfileEntry(std::make_unique<ProfileEntry>(id));
         }
         PlayerSettings::instance().setEntryChoice(id);
-        screen_->refreshSelectedEntry();
+        screen->refreshSelectedEntry();
     }
     // Taps the play button where a finger would: at the centre of its stage bounds, the screen shown.
     void tapPlay() {
-        screen_->setVisible(true);
-        Button* play = screen_->findRoleButton(kHomePlayButton);
+        screen->setVisible(true);
+        Button* play = screen->findRoleButton(kHomePlayButton);
         ASSERT_NE(play, nullptr);
         frame();
         test::tapStageCentre(touches, *play);
@@ -154,16 +139,9 @@ protected:
         return table != nullptr && table->rowCount() > 0 ? table->rowAt(0) : nullptr;
     }
 
-    GameInstance game;
-    ClientSession session{ConnectionSettings{}, ClientVersion{}};
-    std::unique_ptr<ModeManager> modes;
-    HomeMode* home = nullptr;
-    PopupManager* popups = nullptr;
-    Stage stage;
     TouchDispatcher touches;
     std::shared_ptr<ql3dContext> device = createNullContext();
     BatchRenderer renderer{device};
-    HomeLayoutScreen* screen_ = nullptr;
     int32_t savedChoice_ = PlayerSettings::instance().entryChoice();
 };
 
@@ -387,7 +365,7 @@ TEST_F(HomeBattleStartTest, TheHomesBattleOnTheDeviceStartsThroughItsBattleStart
     const uint32_t seed = manager.pendingStart()->seed != 0 ? manager.pendingStart()->seed : 1;
 
     manager.update(0.016f, 1.0);
-    screen_ = nullptr; // the home, and its screen, made way for the battle
+    this->screen = nullptr; // the home, and its screen, made way for the battle
     EXPECT_EQ(handler.battlesStarted(), 1);
     auto* battle = static_cast<BattleMode*>(modes->currentBattleMode());
     ASSERT_NE(battle, nullptr);

@@ -69,18 +69,10 @@ const CharacterData* characterNamed(const char* name) {
 
 const GameData* quickRow(const char* name) { return DataTables::getTable(40)->findByNameSilent(String(name)); }
 
-class HomeCharacterAreaTest : public test::AppSampleDataTest {
+class HomeCharacterAreaTest : public test::SampleHomeTest {
 protected:
     void SetUp() override {
-        // A game that went before may have let the sample data go.
-        if (DataTables::getTable(16) == nullptr) {
-            ASSERT_TRUE(loadDataSet(String((ql::test::sourceDir() + "/content").c_str()), 0).ok());
-        }
-        setMainStage(&stage);
-        stage.setViewport(1024, 576);
-        game.start(nullptr);
-        PopupManager::createInstance();
-        home = &test::enterCurrentHome(session, modes, kPlayer);
+        ASSERT_NO_FATAL_FAILURE(SampleHomeTest::SetUp());
         MessageManager::setGlobal(&manager);
         rooms = &HomeUiContext::getInstance();
         screen = std::make_unique<HomeLayoutScreen>();
@@ -88,14 +80,8 @@ protected:
     }
     void TearDown() override {
         screen.reset();
-        HomeUiContext::deleteInstance();
-        GroupState::deleteInstance();
         MessageManager::setGlobal(nullptr);
-        modes.reset();
-        setModeManager(game.modeManager());
-        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
-        PopupManager::destroyInstance();
-        setMainStage(nullptr);
+        SampleHomeTest::TearDown();
     }
     HomeCharacterArea& area() const { return screen->characterArea(); }
     void holdRoom(const std::vector<TeamRoom::Member>& members, const std::vector<LongId>& invited = {}) {
@@ -117,11 +103,6 @@ protected:
     }
     std::vector<int32_t> takeSent() { return std::exchange(rooms->sentTypes, {}); }
 
-    Stage stage;
-    GameInstance game;
-    ClientSession session{ConnectionSettings{}, ClientVersion{}};
-    std::unique_ptr<ModeManager> modes;
-    HomeMode* home = nullptr;
     MessageManager manager;
     HomeUiContext* rooms = nullptr;
     std::unique_ptr<HomeLayoutScreen> screen;

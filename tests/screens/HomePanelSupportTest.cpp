@@ -165,23 +165,17 @@ TEST(HomePanelSupportTest, APanelsRewardFliesFromItsSourceToTheRewardButton) {
 }
 
 // A running home with a paged popup manager; the player pages are plain pages that remember their player.
-class HomePanelSupportHomeTest : public test::AppSampleDataTest {
+class HomePanelSupportHomeTest : public test::SampleHomeTest {
 protected:
+    HomePanelSupportHomeTest() : SampleHomeTest(kPagePlayer) {}
     struct Page : TabPage {
         explicit Page(const LongId& shown) : TabPage(kPlayerPageId), player(shown) {}
         LongId player;
     };
 
     void SetUp() override {
-        if (DataTables::getTable(16) == nullptr) {
-            ASSERT_TRUE(loadDataSet(String((ql::test::sourceDir() + "/content").c_str()), 0).ok());
-        }
-        setMainStage(&stage);
-        stage.setViewport(1024, 576);
-        game.start(nullptr);
-        PopupManager::createInstance();
+        ASSERT_NO_FATAL_FAILURE(SampleHomeTest::SetUp());
         popups = PopupManager::findInstance();
-        home = &test::enterCurrentHome(session, modes, kPagePlayer);
         ASSERT_NE(home->context(), nullptr);
         settings = home->context()->getLinkedContext();
         ASSERT_NE(settings, nullptr);
@@ -192,13 +186,7 @@ protected:
     }
     void TearDown() override {
         playerPageMaker() = nullptr;
-        HomeUiContext::deleteInstance();
-        GroupState::deleteInstance();
-        modes.reset();
-        setModeManager(game.modeManager());
-        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
-        PopupManager::destroyInstance();
-        setMainStage(nullptr);
+        SampleHomeTest::TearDown();
     }
     void settle(PagedPopup& popup) {
         for (int frames = 0; popup.inTransition() && frames < 200; ++frames) {
@@ -212,11 +200,6 @@ protected:
         return menu;
     }
 
-    Stage stage;
-    GameInstance game;
-    ClientSession session{ConnectionSettings{}, ClientVersion{}};
-    std::unique_ptr<ModeManager> modes;
-    HomeMode* home = nullptr;
     HomeSettings* settings = nullptr;
     PopupManager* popups = nullptr;
     int made = 0;

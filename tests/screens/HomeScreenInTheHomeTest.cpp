@@ -10,6 +10,7 @@
 
 #include "AppFixtures.h"
 #include "CurrentHome.h"
+#include "SampleGameTest.h"
 #include "ReadyHome.h"
 #include "TestSupport.h"
 #include "app/ClientSession.h"
@@ -70,39 +71,27 @@ private:
     bool keepsDown_;
 };
 
-class HomeScreenInTheHomeTest : public ::testing::Test {
+class HomeScreenInTheHomeTest : public ::testing::Test, protected test::CurrentHomeGame {
 protected:
     static void SetUpTestSuite() { registerAllDataClasses(); }
     static void TearDownTestSuite() { DataTables::unloadAll(); }
 
     void SetUp() override {
         ASSERT_TRUE(test::useSampleContent());
-        game.start(nullptr);
-        PopupManager::createInstance();
+        startHomeGame();
         popups = PopupManager::findInstance();
         installHomeLayoutScreen();
     }
     void TearDown() override {
         HomeScreen::setMaker(nullptr);
-        modes.reset();
-        setModeManager(game.modeManager());
-        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
-        PopupManager::destroyInstance();
+        stopHomeGame();
     }
     HomeLayoutScreen& enterHome() {
-        home = &test::enterCurrentHome(session, modes, kPlayer);
-        HomeScreenHolder* holder = home->controller();
-        EXPECT_NE(holder, nullptr);
-        if (holder->homeScreen == nullptr) {
-            holder->enter();
-        }
-        return static_cast<HomeLayoutScreen&>(*holder->homeScreen);
+        HomeLayoutScreen* screen = test::enteredHomeScreen(enterHomeAs(kPlayer));
+        EXPECT_NE(screen, nullptr);
+        return *screen;
     }
 
-    GameInstance game;
-    ClientSession session{ConnectionSettings{}, ClientVersion{}};
-    std::unique_ptr<ModeManager> modes;
-    HomeMode* home = nullptr;
     PopupManager* popups = nullptr;
 };
 

@@ -15,6 +15,7 @@
 #include "GroupMembership.h"
 #include "CurrentHome.h"
 #include "ReadyHome.h"
+#include "SampleGameTest.h"
 #include "StageTaps.h"
 #include "TestPopupManager.h"
 #include "TestSupport.h"
@@ -99,41 +100,23 @@ public:
     int refreshes = 0;
 };
 
-class HomeStatusWidgetsTest : public ::testing::Test {
+class HomeStatusWidgetsTest : public ::testing::Test, protected test::EnteredHomeScreen {
 protected:
     static void SetUpTestSuite() { registerAllDataClasses(); }
     static void TearDownTestSuite() { DataTables::unloadAll(); }
 
     void SetUp() override {
         ASSERT_TRUE(test::useSampleContent());
-        game.start(nullptr);
-        setMainStage(&stage);
-        stage.setViewport(1024, 576);
-        PopupManager::createInstance();
-        popups = PopupManager::findInstance();
+        startHomeScreens();
         touches.addReceiver(&stage);
-        installHomeLayoutScreen();
         test::clearBannerSubjects(GroupState::getInstance());
-        home = &test::enterCurrentHome(session, modes, kStatusPlayer);
-        HomeScreenHolder* holder = home->controller();
-        ASSERT_NE(holder, nullptr);
-        if (holder->homeScreen == nullptr) {
-            holder->enter();
-        }
-        screen = static_cast<HomeLayoutScreen*>(holder->homeScreen.get());
-        settings = home->logic().getHomeContext()->getLinkedContext();
-        ASSERT_NE(settings, nullptr);
+        enterHomeScreen(kStatusPlayer);
     }
     void TearDown() override {
         test::clearBannerSubjects(GroupState::getInstance());
         HomeUiContext::getInstance().teamRoom.reset();
         touches.removeReceiver(&stage);
-        HomeScreen::setMaker(nullptr);
-        modes.reset();
-        setModeManager(game.modeManager());
-        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
-        PopupManager::destroyInstance();
-        setMainStage(nullptr);
+        stopHomeScreens();
     }
     void frame(float dt = 0.016f) {
         popups->update(dt);
@@ -142,16 +125,6 @@ protected:
         stage.drawFrame(renderer, 1024, 576, dt);
         renderer.endFrame();
     }
-    void setConfig(int32_t id, int32_t value) {
-        for (ConfigValue& entry : settings->configValues) {
-            if (entry.id == id) {
-                entry.value = value;
-                return;
-            }
-        }
-        settings->configValues.push_back(ConfigValue{id, value});
-    }
-    HomeContext& context() { return *home->logic().getHomeContext(); }
     // The map entries can be chosen (their limit value 4) and `id` is one of them, two points wide.
     ProfileEntry& mapEntryWithLimit(int32_t id) {
         HomeModel& model = *context().getModel();
@@ -177,17 +150,9 @@ protected:
         return states;
     }
 
-    GameInstance game;
-    Stage stage;
     std::shared_ptr<ql3dContext> device = createNullContext();
     BatchRenderer renderer{device};
     TouchDispatcher touches;
-    ClientSession session{ConnectionSettings{}, ClientVersion{}};
-    std::unique_ptr<ModeManager> modes;
-    HomeMode* home = nullptr;
-    HomeLayoutScreen* screen = nullptr;
-    HomeSettings* settings = nullptr;
-    PopupManager* popups = nullptr;
 };
 
 // The timed reward as the server sends it: a reward ladder whose head has no tiers and whose one step

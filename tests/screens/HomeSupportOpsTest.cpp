@@ -11,6 +11,7 @@
 #include "CurrentHome.h"
 #include "GroupMembership.h"
 #include "ReadyHome.h"
+#include "SampleGameTest.h"
 #include "TestSupport.h"
 #include "app/ClientSession.h"
 #include "app/GameInstance.h"
@@ -68,54 +69,26 @@ public:
     explicit OpsProbePopup(int kind) : Popup(kind) {}
 };
 
-class HomeSupportOpsTest : public ::testing::Test {
+class HomeSupportOpsTest : public ::testing::Test, protected test::EnteredHomeScreen {
 protected:
     static void SetUpTestSuite() { registerAllDataClasses(); }
     static void TearDownTestSuite() { DataTables::unloadAll(); }
 
     void SetUp() override {
         ASSERT_TRUE(test::useSampleContent());
-        game.start(nullptr);
-        setMainStage(&stage);
-        stage.setViewport(1024, 576);
-        PopupManager::createInstance();
-        popups = PopupManager::findInstance();
-        installHomeLayoutScreen();
-        home = &test::enterCurrentHome(session, modes, kOpsPlayer);
-        HomeScreenHolder* holder = home->controller();
-        ASSERT_NE(holder, nullptr);
-        if (holder->homeScreen == nullptr) {
-            holder->enter();
-        }
-        screen = static_cast<HomeLayoutScreen*>(holder->homeScreen.get());
-        settings = home->logic().getHomeContext()->getLinkedContext();
-        ASSERT_NE(settings, nullptr);
+        startHomeScreens();
+        enterHomeScreen(kOpsPlayer);
     }
     void TearDown() override {
         setRewardStepPopups({});
         test::enterGroup(GroupState::getInstance(), LongId());
         HomeUiContext::getInstance().teamRoom.reset();
-        HomeScreen::setMaker(nullptr);
-        modes.reset();
-        setModeManager(game.modeManager());
-        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
-        PopupManager::destroyInstance();
-        setMainStage(nullptr);
+        stopHomeScreens();
     }
     void frame(float dt = 0.016f) {
         popups->update(dt);
         screen->update(dt);
     }
-    void setConfig(int32_t id, int32_t value) {
-        for (ConfigValue& entry : settings->configValues) {
-            if (entry.id == id) {
-                entry.value = value;
-                return;
-            }
-        }
-        settings->configValues.push_back(ConfigValue{id, value});
-    }
-    HomeContext& context() { return *home->logic().getHomeContext(); }
     static void registerProbe(int kind) {
         if (!PopupKindRegistry::instance().isRegistered(kind)) {
             PopupKindRegistry::instance().registerKind<OpsProbePopup>(
@@ -123,14 +96,6 @@ protected:
         }
     }
 
-    GameInstance game;
-    Stage stage;
-    ClientSession session{ConnectionSettings{}, ClientVersion{}};
-    std::unique_ptr<ModeManager> modes;
-    HomeMode* home = nullptr;
-    HomeLayoutScreen* screen = nullptr;
-    HomeSettings* settings = nullptr;
-    PopupManager* popups = nullptr;
 };
 
 // A ladder of one step (value 1) whose tiers 0 to last hold the given reward types (one slot per type)

@@ -65,17 +65,10 @@ std::unique_ptr<MovieClip> previewClip() {
     return instantiatePanelPart(String("builtin/preview_test.qc"), String("preview"));
 }
 
-class ProgressPreviewTest : public test::AppSampleDataTest {
+class ProgressPreviewTest : public test::SampleHomeTest {
 protected:
     void SetUp() override {
-        if (DataTables::getTable(39) == nullptr) {
-            ASSERT_TRUE(loadDataSet(String((ql::test::sourceDir() + "/content").c_str()), 0).ok());
-        }
-        setMainStage(&stage);
-        stage.setViewport(1024, 576);
-        game.start(nullptr);
-        PopupManager::createInstance();
-        home = &test::enterCurrentHome(session, modes, kPlayer);
+        ASSERT_NO_FATAL_FAILURE(SampleHomeTest::SetUp());
         ASSERT_NE(home->context(), nullptr);
         progress = home->context()->getLinkedContext();
         ASSERT_NE(progress, nullptr);
@@ -86,13 +79,7 @@ protected:
     }
     void TearDown() override {
         clip.reset();
-        HomeUiContext::deleteInstance();
-        GroupState::deleteInstance();
-        modes.reset();
-        setModeManager(game.modeManager());
-        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
-        PopupManager::destroyInstance();
-        setMainStage(nullptr);
+        SampleHomeTest::TearDown();
     }
     void setProgress(int32_t value, int32_t best, int32_t claimedStep) {
         progress->headValues[HomeSettings::kScoreTotal] = value;
@@ -103,11 +90,6 @@ protected:
     int fillFrame() const { return bar()->findMovieClip("preview_fill")->getCurrentFrame(); }
     String tierText(const char* name) const { return clip->findMovieClip(pp::kTierClip)->findTextField(name)->getText(); }
 
-    Stage stage;
-    GameInstance game;
-    ClientSession session{ConnectionSettings{}, ClientVersion{}};
-    std::unique_ptr<ModeManager> modes;
-    HomeMode* home = nullptr;
     HomeSettings* progress = nullptr;
     std::unique_ptr<MovieClip> clip;
 };

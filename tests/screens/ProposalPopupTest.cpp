@@ -33,31 +33,18 @@ namespace {
 const LongId kPlayer(1, 100000);
 const LongId kMate(5, 21);
 
-class ProposalPopupTest : public test::AppSampleDataTest {
+class ProposalPopupTest : public test::SampleHomeTest {
 protected:
     void SetUp() override {
-        if (DataTables::getTable(15) == nullptr) {
-            ASSERT_TRUE(loadDataSet(String((ql::test::sourceDir() + "/content").c_str()), 0).ok());
-        }
-        setMainStage(&stage);
-        stage.setViewport(1024, 576);
-        game.start(nullptr);
-        PopupManager::createInstance();
+        ASSERT_NO_FATAL_FAILURE(SampleHomeTest::SetUp());
         popups = PopupManager::findInstance();
-        home = &test::enterCurrentHome(session, modes, kPlayer);
         MessageManager::setGlobal(&manager);
         location = static_cast<const Table15Data*>(DataTables::getTable(15)->rowAt(0));
         mapProposal = DataTables::getTable(40)->findByNameSilent(String("quick_map"));
     }
     void TearDown() override {
-        HomeUiContext::deleteInstance();
-        GroupState::deleteInstance();
         MessageManager::setGlobal(nullptr);
-        modes.reset();
-        setModeManager(game.modeManager());
-        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
-        PopupManager::destroyInstance();
-        setMainStage(nullptr);
+        SampleHomeTest::TearDown();
     }
     // A room of the kind with the player and a mate; the leader is the player or the mate.
     void holdRoom(int32_t kind, bool playerLeads) {
@@ -86,11 +73,6 @@ protected:
     }
     static bool closed(const Popup& popup) { return popup.isClosing() || popup.isClosed(); }
 
-    Stage stage;
-    GameInstance game;
-    ClientSession session{ConnectionSettings{}, ClientVersion{}};
-    std::unique_ptr<ModeManager> modes;
-    HomeMode* home = nullptr;
     MessageManager manager;
     PopupManager* popups = nullptr;
     const Table15Data* location = nullptr;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "AppFixtures.h"
 #include "CurrentHome.h"
 #include "app/ClientSession.h"
 #include "app/GameInstance.h"
@@ -76,24 +77,20 @@ void addInvite(TeamRoom& room, const LongId& id, int state, int team) {
     room.invites.push_back(std::move(invite));
 }
 
-class RoomViewTest : public ::testing::Test {
+class RoomViewTest : public ::testing::Test, protected test::CurrentHomeGame {
 protected:
     void SetUp() override {
         setMainStage(&stage);
         stage.setViewport(1024, 576);
-        game.start(nullptr);
-        PopupManager::createInstance();
+        startHomeGame();
         popups = PopupManager::findInstance();
-        home = &test::enterCurrentHome(session, modes, kRoomPlayer);
+        enterHomeAs(kRoomPlayer);
         MessageManager::setGlobal(&manager);
     }
     void TearDown() override {
         view.reset();
         MessageManager::setGlobal(nullptr);
-        modes.reset();
-        setModeManager(game.modeManager());
-        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
-        PopupManager::destroyInstance();
+        stopHomeGame();
         setMainStage(nullptr);
     }
     RoomView& show(const TeamRoom& room) {
@@ -106,10 +103,6 @@ protected:
     }
 
     Stage stage;
-    GameInstance game;
-    ClientSession session{ConnectionSettings{}, ClientVersion{}};
-    std::unique_ptr<ModeManager> modes;
-    HomeMode* home = nullptr;
     PopupManager* popups = nullptr;
     MessageManager manager;
     std::unique_ptr<RoomView> view;

@@ -41,28 +41,15 @@ namespace {
 
 const LongId kPlayer(1, 100000);
 
-class RowConfirmPopupTest : public test::AppSampleDataTest {
+class RowConfirmPopupTest : public test::SampleHomeTest {
 protected:
     void SetUp() override {
-        if (DataTables::getTable(16) == nullptr) {
-            ASSERT_TRUE(loadDataSet(String((ql::test::sourceDir() + "/content").c_str()), 0).ok());
-        }
-        setMainStage(&stage);
-        stage.setViewport(1024, 576);
-        game.start(nullptr);
-        PopupManager::createInstance();
-        home = &test::enterCurrentHome(session, modes, kPlayer);
+        ASSERT_NO_FATAL_FAILURE(SampleHomeTest::SetUp());
         knight = DataTables::getTable(16)->findByNameSilent(String("knight"));
         ASSERT_NE(knight, nullptr);
     }
     void TearDown() override {
-        HomeUiContext::deleteInstance();
-        GroupState::deleteInstance();
-        modes.reset();
-        setModeManager(game.modeManager());
-        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
-        PopupManager::destroyInstance();
-        setMainStage(nullptr);
+        SampleHomeTest::TearDown();
     }
     HomeModel& model() { return *home->editableContext()->getModel(); }
     static std::string text(const Popup& popup, int role) {
@@ -71,11 +58,6 @@ protected:
     }
     static bool closed(const Popup& popup) { return popup.isClosing() || popup.isClosed(); }
 
-    Stage stage;
-    GameInstance game;
-    ClientSession session{ConnectionSettings{}, ClientVersion{}};
-    std::unique_ptr<ModeManager> modes;
-    HomeMode* home = nullptr;
     const GameData* knight = nullptr;
 };
 
