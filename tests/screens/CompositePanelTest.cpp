@@ -876,6 +876,42 @@ TEST_F(CompositePanelTest, AnOfferUpdateShowsEachAnswer) {
     CompositePanel::offerResultPopupMaker() = nullptr;
 }
 
+// Fading slots: every filled slot shows with the higher of its alpha (0 while hidden) and the fade's, which
+// climbs at 2 x dt over 0.2 s; an empty slot stays hidden, and with one slot filled the middle one is hidden
+// every frame.
+TEST_F(CompositePanelTest, FadingSlotsKeepTheHigherOfTheirAlphaAndTheFades) {
+    struct Case {
+        int allies;
+        float dt;
+        float startAlpha[3]; // < 0: the slot starts hidden
+        bool visible[3];
+        float alpha[3]; // of the visible slots
+    } cases[] = {
+        {1, 0.025f, {0.8f, -1.0f, -1.0f}, {true, true, false}, {0.8f, 0.25f, 0.0f}},
+        {1, 0.025f, {0.1f, 0.6f, 0.9f}, {true, true, true}, {0.25f, 0.6f, 0.9f}}, // slot 2: empty, left alone
+        {2, 0.1f, {-1.0f, 0.3f, -1.0f}, {true, true, true}, {1.0f, 1.0f, 1.0f}},
+        {0, 0.1f, {-1.0f, 1.0f, -1.0f}, {false, false, false}, {0.0f, 0.0f, 0.0f}}, // alone: the middle hides
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.allies << " allies, " << c.startAlpha[0] << "/" << c.startAlpha[1]);
+        CompositePanel panel(*groupResult(c.allies, true), nullptr, nullptr);
+        panel.setOffer(offerOf(0, {}, {}));
+        ASSERT_EQ(panel.fadingSlots(), c.allies > 0) << "a waiting answer fades the slots in (none alone)";
+        for (int i = 0; i < 3; ++i) {
+            panel.slot(i)->setVisible(c.startAlpha[i] >= 0.0f);
+            panel.slot(i)->setAlpha(std::max(c.startAlpha[i], 0.0f));
+        }
+        panel.update(c.dt);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(panel.slot(i)->isVisible(), c.visible[i]);
+            if (c.visible[i]) {
+                EXPECT_NEAR(panel.slot(i)->getAlpha(), c.alpha[i], 0.01f);
+            }
+        }
+    }
+}
+
 // The server's offer update (24179) reaches the open result popup through the battle's message handler; with
 // no result popup open it is taken and dropped.
 TEST_F(CompositePanelTest, TheServersOfferUpdateReachesTheOpenPopup) {
