@@ -1390,7 +1390,9 @@ SOUNDS += [(name, {"Files": [SOUND_FILE], "Optional": [False], "MinVolume": [80]
                         "result_count", "result_item", "result_mark", "result_count_line", "result_line",
                         "result_line_complete", "result_tier_tick", "result_tier_full",
                         # the event progress (screens/panels/ResultSection.h)
-                        "result_event_first", "result_event_low", "result_event_other", "result_event_mark")]
+                        "result_event_first", "result_event_low", "result_event_other", "result_event_mark",
+                        # the reward stage's opening (screens/panels/CompositePanel.h)
+                        "result_opening")]
 table(4, SOUNDS)
 
 # ---- table 5: counted entries ----

@@ -2584,6 +2584,44 @@ TEST_F(CompositePanelTest, TheRevealShowsTheDetailsToggleWhereAllowed) {
     }
 }
 
+// The reward stage opens with the own character turning to the player (animation 1, its lean eased back
+// to 0) and the details toggle gone; a first place then celebrates (animation 11, then 3), any other
+// outcome only pauses.
+TEST_F(CompositePanelTest, TheRewardStageOpensWithTheOwnCharactersTurnAndAFirstPlacesCelebration) {
+    for (int32_t result : {0, 1}) {
+        SCOPED_TRACE(result == 0 ? "a win" : "a loss");
+        auto message = resultWith(0, result, "ox");
+        message->fields().setNumber("flag13", 1);
+        message->fields().at("players").records[0].at("rowsA").ints = {rowNamed(16, "archer")->getGlobalId()};
+        CompositePanel panel(*message, nullptr, nullptr);
+        ASSERT_NE(panel.detailsButton(), nullptr);
+        panel.detailsButton()->press();
+        ASSERT_TRUE(panel.detailsMode());
+        ModelViewport* own = panel.playerRows()[0]->modelViewport();
+        ASSERT_NE(own, nullptr);
+        ModelView* model = own->firstModel();
+        EXPECT_FLOAT_EQ(model->node.getScalar(), CompositePanel::kModelLean);
+        panel.advanceStage(false);
+        ASSERT_EQ(panel.stage(), CompositePanel::kRewardStage);
+        EXPECT_FALSE(panel.detailsButton()->isVisible());
+        EXPECT_FALSE(panel.detailsMode());
+        bool turned = false;
+        bool celebrated = false;
+        for (int frame = 0; frame < 80 && panel.stageAnimation() != nullptr; ++frame) {
+            panel.update(0.05f);
+            turned = turned || model->animation == CompositePanel::kOpeningAnimation;
+            if (model->animation == CompositePanel::kCelebrateAnimation) {
+                celebrated = true;
+                EXPECT_EQ(model->nextAnimation, CompositePanel::kCelebrateNext);
+                EXPECT_NEAR(model->node.getScalar(), 0.0f, 1e-3f) << "the lean eased back before";
+            }
+        }
+        EXPECT_TRUE(turned);
+        EXPECT_EQ(celebrated, result == 0);
+        EXPECT_NEAR(model->node.getScalar(), 0.0f, 1e-3f);
+    }
+}
+
 // An event row puts its illustration over the title holder's placeholder; no event row, an id of no row
 // or a row without a clip leaves no badge.
 TEST_F(CompositePanelTest, AnEventRowsBadgeStandsOverTheTitleHolder) {

@@ -129,6 +129,15 @@ public:
     static constexpr float kSlideStart = -1.5f;
     static constexpr float kSlideEnd = 2.0f;
     static constexpr float kSlideStep = 20.0f;
+    // The reward stage's opening: its sound (table 4), the own model's turn (animation 1, the lean eased to 0
+    // over 0.3 s), a first place's celebration (animation 11 then 3) and the pauses after the outcome.
+    static constexpr const char* kRewardOpeningSound = "result_opening";
+    static constexpr int32_t kOpeningAnimation = 1;
+    static constexpr float kOpeningLeanTime = 0.3f;
+    static constexpr int32_t kCelebrateAnimation = 11;
+    static constexpr int32_t kCelebrateNext = 3;
+    static constexpr float kOutcomePause = 1.0f;
+    static constexpr float kCelebratePause = 2.0f;
 
     CompositePanel(const Message& result, const BattleMapData* mapData, const Message* companion);
     ~CompositePanel() override;
@@ -521,6 +530,10 @@ private:
     std::unique_ptr<ActionSequence> buildEventProgressStage();
     std::unique_ptr<ActionSequence> buildResultReveal();
     std::unique_ptr<ActionSequence> buildRewardStage();
+    // The reward stage's opening: the marker and the banners again (with the event's reward while it is
+    // incomplete), the companion's texts, the details toggle gone, the own character's turn and, for a first
+    // place, its celebration.
+    void addRewardOpening(ActionSequence& sequence);
     // The layouts of the reveal: each fills the banners and rows and returns the reveal's sequence.
     std::unique_ptr<ActionSequence> layoutKind2();
     std::unique_ptr<ActionSequence> layoutKinds3And6();
