@@ -4396,6 +4396,8 @@ text("TID_RESULT_LINES_OPEN", "<COUNT> open", "<COUNT> offen", "<COUNT> en cours
 text("TID_RESULT_NEW_ITEM", "New!", "Neu!", "Nouveau !")
 text("TID_RESULT_UNLOCKED", "Unlocked", "Freigeschaltet", "Débloqué")
 text("TID_RESULT_EVENT_VALUE", "<VALUE> points", "<VALUE> Punkte", "<VALUE> points")
+text("TID_RESULT_EVENT_NO_LOSS", "No loss yet", "Noch keine Niederlage", "Aucune défaite")
+text("TID_RESULT_EVENT_LAST_CHANCE", "One more loss ends it", "Noch eine Niederlage beendet es", "Une défaite de plus y met fin")
 text("TID_RESULT_EVENT_GOAL", "Goal: <COUNT>", "Ziel: <COUNT>", "Objectif : <COUNT>")
 text("TID_RESULT_EVENT_TIME", "<TIME> s left", "Noch <TIME> s", "Encore <TIME> s")
 text("TID_RESULT_EVENT_VARIANT", "Round <COUNT>", "Runde <COUNT>", "Manche <COUNT>")
@@ -4663,6 +4665,7 @@ def battle_intro_clips(clip):
                   clip(1752, [{"id": 1673}], frames=5, labels=["first", "second", "third", "fourth", "fifth"]),
                   clip(1753, [{"id": 1673}], frames=5),
                   clip(1754, [{"id": 1673}], frames=2, labels=["idle", "event"]),
+                  clip(1952, [{"id": 1751, "name": "strip_note"}], frames=3),
                   clip(1740, [{"id": 1668, "name": "title_%s" % o, "x": -60} for o in ("win", "loss", "other")] +
                        [{"id": 1668, "name": "value_text", "x": 40}, {"id": 1674, "name": "value_box", "x": 40},
                         {"id": 1741, "name": "header_side", "x": 80}, {"id": 1674, "name": "event_badge", "x": -100},
@@ -4675,7 +4678,17 @@ def battle_intro_clips(clip):
                         {"id": 1668, "name": "companion_text", "x": -60, "y": 10},
                         {"id": 1668, "name": "companion_second_name", "x": -60, "y": 30},
                         {"id": 1668, "name": "companion_id", "x": 0, "y": 30},
-                        {"id": 1674, "name": "companion_link", "x": -60, "y": 30}],
+                        {"id": 1674, "name": "companion_link", "x": -60, "y": 30}] +
+                       # the reward stage's event strip: frame, two bars, loss marker, progress, gain, extra and
+                       # the note holder played once
+                       [{"id": 1674, "name": "strip_frame", "x": -100, "y": 50},
+                        {"id": 1753, "name": "strip_bar_a", "x": -100, "y": 60},
+                        {"id": 1753, "name": "strip_bar_b", "x": -100, "y": 70},
+                        {"id": 1753, "name": "strip_loss_marker", "x": -100, "y": 80},
+                        {"id": 1674, "name": "strip_progress", "x": -60, "y": 60},
+                        {"id": 1674, "name": "strip_gain", "x": -60, "y": 70},
+                        {"id": 1674, "name": "strip_extra", "x": -60, "y": 80},
+                        {"id": 1952, "name": "strip_note_holder", "x": -20, "y": 60}],
                        frames=3, labels=["win", "loss", "other"]),
                   clip(1742, [{"id": 1743, "name": "header_frame"}, {"id": 1740, "name": "title_holder"}],
                        frames=3, labels=["start", "end", "end_bonus"]),

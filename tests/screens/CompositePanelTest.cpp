@@ -2622,6 +2622,92 @@ TEST_F(CompositePanelTest, TheRewardStageOpensWithTheOwnCharactersTurnAndAFirstP
     }
 }
 
+// The reward stage's event strip (a shown event, not a category event): the note says no loss yet or the
+// last loss to come; the frame fades in, and with the event's icon shown the bars (the loss marker and the
+// note with them when the note speaks), the progress while the start is below the split, and the gain; then
+// the first bar runs from the start to the split and the loss marker from the split to the current
+// per-mille (frames (frames - 1) x v / 1000).
+TEST_F(CompositePanelTest, TheRewardStagesEventStripRunsOverTheLevelRange) {
+    MemoryTexts texts;
+    texts.texts = {{CompositePanel::kStripNoLossKey, String("no loss")},
+                   {CompositePanel::kStripLastChanceKey, String("last chance")}};
+    struct Case {
+        int32_t category;
+        bool icon;
+        int32_t before, startPerMille, current, percentage, wins, losses;
+        const char* note;
+        bool bars, progress, marker;
+        int32_t barFrame, markerFrame; // -1: not run
+    } cases[] = {
+        {4, true, 5, 250, 1000, 50, 0, 0, "no loss", true, true, true, 2, 4},       // s 250, p 625, c 1000
+        {4, true, 6, 0, 500, 0, 1, 2, "last chance", true, false, true, 2, 2},     // s 1000 above: p 500
+        {4, false, 5, 0, 500, 0, 2, 1, "", false, false, false, -1, -1},
+        {16, true, 5, 0, 500, 0, 0, 0, nullptr, false, false, false, -1, -1},     // a category event: none
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "category " << c.category << " icon " << c.icon << " before " << c.before);
+        auto message = resultOfKind(0, 0);
+        message->fields().setNumber("value20", c.category);
+        FieldRecord& event = message->fields().record("progress");
+        const std::pair<const char*, int32_t> ints[] = {{"c4", c.before}, {"c5", c.startPerMille}, {"c6", 5},
+                                                        {"c7", c.current}, {"c8", c.percentage}, {"c9", c.wins},
+                                                        {"c10", c.losses}};
+        for (const auto& [name, value] : ints) {
+            event.setNumber(name, value);
+        }
+        CompositePanel panel(*message, nullptr, nullptr);
+        panel.finishStageAnimation(); // the event stage, then the reveal it hands over to
+        ASSERT_EQ(panel.stage(), CompositePanel::kRevealStage);
+        panel.finishStageAnimation();
+        MovieClip* header = panel.findChild(String::format("header_holder_%d", static_cast<int>(panel.header())));
+        ASSERT_NE(header, nullptr);
+        MovieClip* strip = header->findMovieClip(CompositePanel::kTitleHolder);
+        ASSERT_NE(strip, nullptr);
+        MovieClip* parts[7];
+        for (int i = 0; i < 7; ++i) {
+            parts[i] = strip->findMovieClip(CompositePanel::kStripParts[i]);
+            ASSERT_NE(parts[i], nullptr);
+            parts[i]->setVisible(false);
+            parts[i]->gotoAndStop(1);
+        }
+        MovieClip* noteHolder = strip->findMovieClip(CompositePanel::kStripNoteHolder);
+        ASSERT_NE(noteHolder, nullptr);
+        TextField* note = noteHolder->findMovieClip(CompositePanel::kStripNote)->findTextField(CompositePanel::kStripNoteText);
+        note->setText(String("unset"));
+        panel.setEventIconShown(c.icon);
+        panel.advanceStage(false);
+        ASSERT_EQ(panel.stage(), CompositePanel::kRewardStage);
+        EXPECT_EQ(note->getText(), String(c.note != nullptr ? c.note : "unset"));
+        if (c.note != nullptr) {
+            EXPECT_FALSE(noteHolder->isVisible()) << "played and hidden until its fade";
+            EXPECT_EQ(parts[CompositePanel::kStripLossMarker]->getCurrentFrame(), 0) << "stopped at 0 at once";
+        }
+        panel.finishStageAnimation();
+        EXPECT_EQ(parts[CompositePanel::kStripFrame]->isVisible(), c.note != nullptr);
+        EXPECT_EQ(parts[CompositePanel::kStripBarA]->isVisible(), c.bars);
+        EXPECT_EQ(parts[CompositePanel::kStripBarB]->isVisible(), c.bars);
+        EXPECT_EQ(parts[CompositePanel::kStripGain]->isVisible(), c.bars);
+        EXPECT_EQ(parts[CompositePanel::kStripProgress]->isVisible(), c.progress);
+        EXPECT_EQ(parts[CompositePanel::kStripLossMarker]->isVisible(), c.marker);
+        EXPECT_FALSE(parts[CompositePanel::kStripExtra]->isVisible());
+        if (c.note != nullptr) {
+            EXPECT_EQ(noteHolder->isVisible(), c.marker) << "the note fades in with the loss marker";
+        }
+        if (c.barFrame >= 0) {
+            EXPECT_EQ(parts[CompositePanel::kStripBarA]->getCurrentFrame(), c.barFrame);
+            EXPECT_EQ(parts[CompositePanel::kStripLossMarker]->getCurrentFrame(), c.markerFrame);
+        } else if (c.note != nullptr) {
+            EXPECT_EQ(parts[CompositePanel::kStripBarA]->getCurrentFrame(), 1) << "not run";
+            EXPECT_EQ(parts[CompositePanel::kStripLossMarker]->getCurrentFrame(), 0) << "stopped at 0";
+        } else {
+            EXPECT_EQ(parts[CompositePanel::kStripLossMarker]->getCurrentFrame(), 1) << "left alone";
+        }
+    }
+    EXPECT_EQ(CompositePanel::perMilleFrame(5, 625), 2);
+    EXPECT_EQ(CompositePanel::perMilleFrame(5, 2000), 4);
+    EXPECT_EQ(CompositePanel::perMilleFrame(0, 500), 0);
+}
+
 // An event row puts its illustration over the title holder's placeholder; no event row, an id of no row
 // or a row without a clip leaves no badge.
 TEST_F(CompositePanelTest, AnEventRowsBadgeStandsOverTheTitleHolder) {
