@@ -1196,6 +1196,9 @@ def setting_rows():
         # fourth left at the built-in colour (empty), the rest the built-in ones written out.
         "PaletteColours": {"TextValues": ["0xF4F0E8", "0x101830", "16766976", "", "0xF8402A", "0x70E040",
                                           "0xDC2828", "0xA0A0A0", "0xC040F0", "0xF2C230"]},
+        # The battle result's event countdown: shown in the device's battles of mode kind 1, not of kind 2.
+        "EventCountdownInDeviceBattle1": {"BoolValue": True},
+        "EventCountdownInDeviceBattle2": {"BoolValue": False},
     }
     for name, kind, required, initial, missing, after in setting_defs:
         if name in seen:
@@ -1413,7 +1416,11 @@ SOUNDS += [(name, {"Files": [SOUND_FILE], "Optional": [False], "MinVolume": [80]
                    "MinPitch": [100], "MaxPitch": [100], "Priority": [1], "MaxInstances": [2]})
            for name in ("result_positive", "result_negative", "result_reveal", "result_bonus", "result_count_first",
                         "result_count", "result_item", "result_mark", "result_count_line", "result_line",
-                        "result_line_complete", "result_tier_tick", "result_tier_full")]
+                        "result_line_complete", "result_tier_tick", "result_tier_full",
+                        # the event progress (screens/panels/ResultSection.h)
+                        "result_event_first", "result_event_low", "result_event_other", "result_event_mark",
+                        # the reward stage's opening (screens/panels/CompositePanel.h)
+                        "result_opening")]
 table(4, SOUNDS)
 
 # ---- table 5: counted entries ----
@@ -4509,6 +4516,11 @@ text("TID_RESULT_LINES_OPEN", "<COUNT> open", "<COUNT> offen", "<COUNT> en cours
 text("TID_RESULT_NEW_ITEM", "New!", "Neu!", "Nouveau !")
 text("TID_RESULT_UNLOCKED", "Unlocked", "Freigeschaltet", "Débloqué")
 text("TID_RESULT_EVENT_VALUE", "<VALUE> points", "<VALUE> Punkte", "<VALUE> points")
+text("TID_RESULT_EVENT_NO_LOSS", "No loss yet", "Noch keine Niederlage", "Aucune défaite")
+text("TID_RESULT_EVENT_LAST_CHANCE", "One more loss ends it", "Noch eine Niederlage beendet es", "Une défaite de plus y met fin")
+text("TID_RESULT_EVENT_GOAL", "Goal: <COUNT>", "Ziel: <COUNT>", "Objectif : <COUNT>")
+text("TID_RESULT_EVENT_TIME", "<TIME> s left", "Noch <TIME> s", "Encore <TIME> s")
+text("TID_RESULT_EVENT_VARIANT", "Round <COUNT>", "Runde <COUNT>", "Manche <COUNT>")
 # the reward stage of the result popup (screens/panels/ResultRewardStage.h)
 text("TID_RESULT_AMOUNT", "Battle points", "Kampfpunkte", "Points de combat")
 text("TID_RESULT_EXTRA", "Streak", "Serie", "Série")
@@ -4773,6 +4785,7 @@ def battle_intro_clips(clip):
                   clip(1752, [{"id": 1673}], frames=5, labels=["first", "second", "third", "fourth", "fifth"]),
                   clip(1753, [{"id": 1673}], frames=5),
                   clip(1754, [{"id": 1673}], frames=2, labels=["idle", "event"]),
+                  clip(1952, [{"id": 1751, "name": "strip_note"}], frames=3),
                   clip(1740, [{"id": 1668, "name": "title_%s" % o, "x": -60} for o in ("win", "loss", "other")] +
                        [{"id": 1668, "name": "value_text", "x": 40}, {"id": 1674, "name": "value_box", "x": 40},
                         {"id": 1741, "name": "header_side", "x": 80}, {"id": 1674, "name": "event_badge", "x": -100},
@@ -4785,7 +4798,17 @@ def battle_intro_clips(clip):
                         {"id": 1668, "name": "companion_text", "x": -60, "y": 10},
                         {"id": 1668, "name": "companion_second_name", "x": -60, "y": 30},
                         {"id": 1668, "name": "companion_id", "x": 0, "y": 30},
-                        {"id": 1674, "name": "companion_link", "x": -60, "y": 30}],
+                        {"id": 1674, "name": "companion_link", "x": -60, "y": 30}] +
+                       # the reward stage's event strip: frame, two bars, loss marker, progress, gain, extra and
+                       # the note holder played once
+                       [{"id": 1674, "name": "strip_frame", "x": -100, "y": 50},
+                        {"id": 1753, "name": "strip_bar_a", "x": -100, "y": 60},
+                        {"id": 1753, "name": "strip_bar_b", "x": -100, "y": 70},
+                        {"id": 1753, "name": "strip_loss_marker", "x": -100, "y": 80},
+                        {"id": 1674, "name": "strip_progress", "x": -60, "y": 60},
+                        {"id": 1674, "name": "strip_gain", "x": -60, "y": 70},
+                        {"id": 1674, "name": "strip_extra", "x": -60, "y": 80},
+                        {"id": 1952, "name": "strip_note_holder", "x": -20, "y": 60}],
                        frames=3, labels=["win", "loss", "other"]),
                   clip(1742, [{"id": 1743, "name": "header_frame"}, {"id": 1740, "name": "title_holder"}],
                        frames=3, labels=["start", "end", "end_bonus"]),
@@ -4820,8 +4843,18 @@ def battle_intro_clips(clip):
                               for k, side in enumerate(result_row_sides) for n in range(0, 4)]),
                   # the event's sections: its progress (a centre part with the countdown, a header part) and
                   # its reward (a top part)
-                  clip(1693, [{"id": 1668, "name": "countdown_text"}, {"id": 1674, "name": "countdown_clip", "y": 20}]),
-                  clip(1694, [{"id": 1674, "name": "event_header"}], frames=4),
+                  # (the texts named as their keys; the countdown clip of ten frames; a row of win marks and
+                  # one of loss marks per case: category event, variant 3, variant 4, other)
+                  clip(1950, [{"id": 1673}], frames=10),
+                  clip(1951, [{"id": 1673}], frames=3),
+                  clip(1693, [{"id": 1668, "name": "TID_RESULT_EVENT_TIME"}, {"id": 1950, "name": "countdown_clip", "y": 20},
+                              {"id": 1668, "name": "TID_RESULT_EVENT_GOAL", "y": 40},
+                              {"id": 1668, "name": "TID_RESULT_EVENT_VARIANT", "y": 60}] +
+                       [{"id": 1951, "name": "%s_mark_%s%d" % (side, case, n), "x": 30 * n, "y": 80 + 20 * k}
+                        for k, side in enumerate(("win", "loss"))
+                        for case in ("c", "v3_", "v4_", "") for n in range(1, 5)]),
+                  clip(1694, [{"id": 1674, "name": "event_header"}], frames=4,
+                       labels=["category", "variant_4", "variant_3", "default"]),
                   clip(1695, [{"id": 1674, "name": "reward_bar"}])]
 
     # ---- the reward stage of the result panel (screens/panels/ResultRewardStage.h). Ids 1900..1949. ----

@@ -26,4 +26,25 @@ private:
     int32_t next_;
 };
 
+// A step that eases the node property (the scalar) of every model of a viewport from the first model's
+// value at construction to a target over a duration, with the model turn's curve (cubic, easing out); done
+// once the duration has passed (at once for none, or without a viewport). Finishing it sets the target.
+class ModelPropertyTween final : public UiAction {
+public:
+    ModelPropertyTween(ModelViewport* viewport, float target, float duration);
+    ~ModelPropertyTween() override;
+    bool step(float dt) override;
+    void finish() override;
+    float startValue() const { return start_; }
+
+private:
+    void apply(float eased);
+
+    ModelViewport* viewport_;
+    float start_ = 0.0f;
+    float target_;
+    float duration_;
+    float elapsed_ = 0.0f;
+};
+
 } // namespace ql

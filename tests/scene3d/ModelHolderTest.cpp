@@ -2,11 +2,14 @@
 // clocks, effects and anchors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "scene3d/ModelHolder.h"
+#include "core/Easing.h"
 #include "scene3d/ModelAnimationAction.h"
 #include "ui/UiActions.h"
 
@@ -316,6 +319,47 @@ TEST(ModelViewportTest, AModelAnimationStepStartsItsAnimationOnEveryModelOnceAnd
         EXPECT_FLOAT_EQ(view->fadeTime, -1.0f);
         EXPECT_EQ(view->effectStarts, 1);
     }
+}
+
+// The property tween eases every model's node property from the first model's value to the target (cubic,
+// easing out), leaves the scene behind the models alone, and ends once its time has passed; one of no time
+// or without a viewport ends at once, and finishing sets the target.
+TEST(ModelViewportTest, APropertyTweenEasesEveryModelsPropertyFromTheFirstModelsValue) {
+    ModelViewport viewport;
+    viewport.views.push_back(std::make_unique<ModelView>());
+    viewport.views.push_back(std::make_unique<ModelView>());
+    viewport.views[0]->node.setScalarAndInvalidate(-10.0f);
+    viewport.views[1]->node.setScalarAndInvalidate(5.0f);
+    auto scene = std::make_unique<ModelView>();
+    scene->node.setScalarAndInvalidate(3.0f);
+    viewport.setSceneView(std::move(scene));
+    ModelPropertyTween tween(&viewport, 0.0f, 0.3f);
+    EXPECT_FLOAT_EQ(tween.startValue(), -10.0f);
+    const struct {
+        float dt;
+        bool done;
+    } steps[] = {{0.1f, false}, {0.1f, false}, {0.2f, true}};
+    float elapsed = 0.0f;
+    for (const auto& step : steps) {
+        const bool done = tween.step(step.dt);
+        elapsed = std::min(elapsed + step.dt, 0.3f);
+        const float expected = -10.0f + 10.0f * CubicEasing().easeOut(elapsed, 0.0f, 1.0f, 0.3f);
+        SCOPED_TRACE(elapsed);
+        EXPECT_EQ(done, step.done);
+        for (const auto& view : viewport.views) {
+            if (view.get() != viewport.sceneView()) {
+                EXPECT_NEAR(view->node.getScalar(), expected, 1e-4f);
+            }
+        }
+    }
+    EXPECT_FLOAT_EQ(viewport.sceneView()->node.getScalar(), 3.0f);
+
+    ModelPropertyTween finished(&viewport, 4.0f, 10.0f);
+    finished.finish();
+    EXPECT_FLOAT_EQ(viewport.views[1]->node.getScalar(), 4.0f);
+    EXPECT_TRUE(ModelPropertyTween(&viewport, 1.0f, 0.0f).step(0.0f));
+    EXPECT_FLOAT_EQ(viewport.views[0]->node.getScalar(), 1.0f);
+    EXPECT_TRUE(ModelPropertyTween(nullptr, 1.0f, 0.3f).step(1.0f));
 }
 
 } // namespace

@@ -146,6 +146,67 @@ TEST(ResultTermsTest, TheEventTestsReadTheKindAndTheRecord) {
     }
 }
 
+// The event sections' queries: the category events, the target reached in this battle, below the target, no
+// badge, and the level bar's per-mille points.
+TEST(ResultTermsTest, TheEventSectionsQueriesReadTheRecord) {
+    struct Case {
+        bool hasEvent;
+        int32_t kind;
+        int32_t counter, badges, reached, before, target; // record ints 0, 1, 2, 3, 5
+        bool category, reachedTarget, below, badgeOff;
+    } cases[] = {
+        {false, 16, 0, 0, 9, 0, 5, false, false, false, false},
+        {true, 16, 4, 0, 5, 4, 5, true, true, true, true},
+        {true, 17, 5, 2, 4, 4, 5, true, false, false, false},
+        {true, 4, 6, 1, 6, 5, 5, false, false, false, false}, // already at the target before the battle
+        {true, 4, 2, 0, 3, 2, 5, false, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " event " << c.hasEvent << " before " << c.before);
+        ResultFields f;
+        f.hasEvent = c.hasEvent;
+        f.category = c.kind;
+        f.event[0] = c.counter;
+        f.event[1] = c.badges;
+        f.event[2] = c.reached;
+        f.event[3] = c.before;
+        f.event[5] = c.target;
+        const ResultEventInfo info(f);
+        EXPECT_EQ(info.isCategoryEvent(), c.category);
+        EXPECT_EQ(info.targetReached(), c.reachedTarget);
+        EXPECT_EQ(info.belowTarget(), c.below);
+        EXPECT_EQ(info.badgeOff(), c.badgeOff);
+    }
+
+    struct RangeCase {
+        int32_t before, target, startPerMille, currentPerMille, percentage;
+        int32_t start, current, split;
+    } ranges[] = {
+        {5, 5, 300, 800, 50, 300, 800, 550},          // at the target: the record's start
+        {5, 5, -20, 1500, 10, 0, 1000, 900},          // both read values held to 0..1000
+        {6, 5, 300, 400, 50, 1000, 400, 100},         // above the target: full
+        {4, 5, 300, 400, 50, 0, 400, 200},            // below: empty
+        {5, 5, 0, 999, 33, 0, 999, 670},              // 999 x 33 / 100 = 329 (truncated)
+        {5, 5, 0, 100, 300, 0, 100, 0},               // never below 0
+        {5, 5, 0, 100, std::numeric_limits<int32_t>::min(), 0, 100, std::numeric_limits<int32_t>::max()},
+    };
+    for (const RangeCase& r : ranges) {
+        SCOPED_TRACE(testing::Message() << r.before << "/" << r.target << " " << r.startPerMille << " "
+                                        << r.currentPerMille << " " << r.percentage);
+        ResultFields f;
+        f.hasEvent = true;
+        f.event[3] = r.before;
+        f.event[4] = r.startPerMille;
+        f.event[5] = r.target;
+        f.event[6] = r.currentPerMille;
+        f.event[7] = r.percentage;
+        const ResultEventInfo::LevelRange range = ResultEventInfo(f).levelRange();
+        EXPECT_EQ(range.start, r.start);
+        EXPECT_EQ(range.current, r.current);
+        EXPECT_EQ(range.split, r.split);
+    }
+}
+
 TEST(ResultTermsTest, TheHeaderAndTheMarkerFollowTheResult) {
     struct HeaderCase {
         bool b7;
@@ -504,8 +565,15 @@ TEST_F(CompositePanelTest, TheEventStageHandsOverToTheRevealAndStagesStartOnce) 
     CompositePanel panel(*result, nullptr, nullptr);
     EXPECT_TRUE(panel.eventInfo().hasEvent());
     EXPECT_EQ(panel.stage(), CompositePanel::kEventStage);
-    panel.update(0.05f);
+    // The progress section fades away first (0.1 + 0.5 s of stage time, 0.24 s of the popup's).
+    int frames = 0;
+    while (panel.stage() == CompositePanel::kEventStage && frames < 20) {
+        panel.update(0.05f);
+        ++frames;
+    }
     EXPECT_EQ(panel.stage(), CompositePanel::kRevealStage);
+    EXPECT_GE(frames, 5);
+    EXPECT_LE(frames, 8);
     const UiAction* reveal = panel.stageAnimation();
     ASSERT_NE(reveal, nullptr);
     EXPECT_EQ(errorsDuring([&] { panel.setStage(CompositePanel::kRevealStage); }), 0);
@@ -806,6 +874,42 @@ TEST_F(CompositePanelTest, AnOfferUpdateShowsEachAnswer) {
     ASSERT_NE(PopupManager::findInstance()->getTopPopup(), nullptr);
     EXPECT_EQ(PopupManager::findInstance()->getTopPopup()->getPopupKind(), 77);
     CompositePanel::offerResultPopupMaker() = nullptr;
+}
+
+// Fading slots: every filled slot shows with the higher of its alpha (0 while hidden) and the fade's, which
+// climbs at 2 x dt over 0.2 s; an empty slot stays hidden, and with one slot filled the middle one is hidden
+// every frame.
+TEST_F(CompositePanelTest, FadingSlotsKeepTheHigherOfTheirAlphaAndTheFades) {
+    struct Case {
+        int allies;
+        float dt;
+        float startAlpha[3]; // < 0: the slot starts hidden
+        bool visible[3];
+        float alpha[3]; // of the visible slots
+    } cases[] = {
+        {1, 0.025f, {0.8f, -1.0f, -1.0f}, {true, true, false}, {0.8f, 0.25f, 0.0f}},
+        {1, 0.025f, {0.1f, 0.6f, 0.9f}, {true, true, true}, {0.25f, 0.6f, 0.9f}}, // slot 2: empty, left alone
+        {2, 0.1f, {-1.0f, 0.3f, -1.0f}, {true, true, true}, {1.0f, 1.0f, 1.0f}},
+        {0, 0.1f, {-1.0f, 1.0f, -1.0f}, {false, false, false}, {0.0f, 0.0f, 0.0f}}, // alone: the middle hides
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.allies << " allies, " << c.startAlpha[0] << "/" << c.startAlpha[1]);
+        CompositePanel panel(*groupResult(c.allies, true), nullptr, nullptr);
+        panel.setOffer(offerOf(0, {}, {}));
+        ASSERT_EQ(panel.fadingSlots(), c.allies > 0) << "a waiting answer fades the slots in (none alone)";
+        for (int i = 0; i < 3; ++i) {
+            panel.slot(i)->setVisible(c.startAlpha[i] >= 0.0f);
+            panel.slot(i)->setAlpha(std::max(c.startAlpha[i], 0.0f));
+        }
+        panel.update(c.dt);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(panel.slot(i)->isVisible(), c.visible[i]);
+            if (c.visible[i]) {
+                EXPECT_NEAR(panel.slot(i)->getAlpha(), c.alpha[i], 0.01f);
+            }
+        }
+    }
 }
 
 // The server's offer update (24179) reaches the open result popup through the battle's message handler; with
@@ -1964,7 +2068,9 @@ TEST_F(CompositePanelTest, AnEventBringsItsSections) {
             EXPECT_NE(s.part(1), nullptr);
             EXPECT_EQ(s.part(2), nullptr);
             EXPECT_EQ(s.part(0)->getParent(), &s.container());
-            EXPECT_EQ(s.findText(String("countdown_text")), s.part(0)->findTextField("countdown_text"));
+            ASSERT_NE(s.findText(String(EventProgressSection::kCountdownText)), nullptr);
+            EXPECT_EQ(s.findText(String(EventProgressSection::kCountdownText)),
+                      s.part(0)->findTextField(EventProgressSection::kCountdownText));
             EXPECT_EQ(s.findClip(String("event_header")), s.part(1)->findMovieClip("event_header"));
             EXPECT_EQ(s.findClip(String("no_such_clip")), nullptr);
         }
@@ -1973,6 +2079,135 @@ TEST_F(CompositePanelTest, AnEventBringsItsSections) {
         }
         panel.update(0.1f); // the sections step with the popup
     }
+}
+
+// An event result whose record holds the goal count, seconds left, variant, wins and losses.
+std::unique_ptr<BattleResultMessage> eventResult(int32_t result, int32_t category, int32_t goal, int32_t seconds,
+                                                 int32_t variant, int32_t wins, int32_t losses) {
+    auto message = resultOfKind(0, result);
+    message->fields().setNumber("value20", category);
+    FieldRecord& event = message->fields().record("progress");
+    event.setNumber("c9", wins);
+    event.setNumber("c10", losses);
+    event.setNumber("c11", goal);
+    event.setNumber("d1", seconds);
+    event.setNumber("d2", variant);
+    return message;
+}
+
+// The event's countdown shows for an event with a goal and seconds left; in a battle the device holds it
+// follows table 9's switch of the mode kind (the sample: on for kind 1, off for kind 2). The goal and the
+// variant are written at once; the countdown text and clip follow the seconds left once it runs.
+TEST_F(CompositePanelTest, TheEventCountdownShowsWhileTheGoalHasTimeLeft) {
+    MemoryTexts texts;
+    texts.texts = {{EventProgressSection::kGoalText, String("goal <COUNT>")},
+                   {EventProgressSection::kCountdownText, String("<TIME> s")},
+                   {EventProgressSection::kVariantText, String("round <COUNT>")}};
+    struct Case {
+        int32_t goal, seconds, deviceKind;
+        bool visible;
+    } cases[] = {{0, 30, 0, false}, {2, 0, 0, false}, {2, 30, 0, true}, {2, 30, 1, true}, {2, 30, 2, false},
+                 {0, 30, 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "goal " << c.goal << " seconds " << c.seconds << " device " << c.deviceKind);
+        mode.deviceBattleKind = c.deviceKind;
+        CompositePanel panel(*eventResult(0, 4, c.goal, c.seconds, 3, 0, 0), nullptr, nullptr);
+        auto* section = dynamic_cast<EventProgressSection*>(panel.eventProgress());
+        ASSERT_NE(section, nullptr);
+        EXPECT_EQ(section->isCountdownVisible(), c.visible);
+        TextField* goal = section->findText(String(EventProgressSection::kGoalText));
+        TextField* time = section->findText(String(EventProgressSection::kCountdownText));
+        TextField* variant = section->findText(String(EventProgressSection::kVariantText));
+        MovieClip* clip = section->findClip(String(EventProgressSection::kCountdownClip));
+        ASSERT_TRUE(goal != nullptr && time != nullptr && variant != nullptr && clip != nullptr);
+        for (const DisplayObject* shown : {static_cast<DisplayObject*>(goal), static_cast<DisplayObject*>(time),
+                                           static_cast<DisplayObject*>(variant), static_cast<DisplayObject*>(clip)}) {
+            EXPECT_EQ(shown->isVisible(), c.visible);
+        }
+        EXPECT_EQ(clip->getCurrentFrame(), 0);
+        EXPECT_EQ(variant->getText(), String("round 3"));
+        if (!c.visible) {
+            section->update(5.0f, 0.0f);
+            EXPECT_FALSE(clip->isVisible()) << "a hidden countdown stays hidden";
+            EXPECT_FLOAT_EQ(section->secondsLeft(), static_cast<float>(c.seconds) - 5.0f) << "but runs down";
+            continue;
+        }
+        EXPECT_EQ(goal->getText(), String("goal 2"));
+        EXPECT_EQ(time->getText(), String());
+        // 0.4 s left shows 1 (the ceiling) near the end of the clip; past the end 0 on its last frame.
+        const struct {
+            float dt;
+            const char* text;
+            int32_t frame;
+        } steps[] = {{14.6f, "16 s", 4}, {15.0f, "1 s", 8}, {1.0f, "0 s", 9}};
+        for (const auto& step : steps) {
+            section->update(step.dt, 0.0f);
+            EXPECT_EQ(time->getText(), String(step.text));
+            EXPECT_EQ(clip->getCurrentFrame(), step.frame) << step.text;
+        }
+    }
+    mode.deviceBattleKind = 0;
+}
+
+// The event progress's reveal: the header stands at its case's label; marks 1 to n - 1 of the case's rows
+// (n: 3 for a category event, 4 for variant 3, 5 for variant 4, else 3) stand full up to the wins / losses
+// and empty after; the one this battle reached plays when the result is first (a win) / low (a loss). An
+// event with a goal first sounds the outcome; one without fades the section away.
+TEST_F(CompositePanelTest, TheEventProgressShowsItsMarksAndPlaysTheOneReached) {
+    struct Case {
+        int32_t result, category, variant, goal, wins, losses;
+        const char* label;
+        const char* winPattern;
+        const char* lossPattern;
+        int32_t marks;   // marks handled per row (the sample rows have four)
+        int32_t playing; // the mark that plays: + a win mark, - a loss mark, 0 none
+        int32_t actions; // the reveal's steps
+    } cases[] = {
+        {0, 4, 4, 0, 2, 1, "variant_4", "win_mark_v4_%d", "loss_mark_v4_%d", 4, 2, 4},
+        {0, 16, 4, 0, 3, 0, "category", "win_mark_c%d", "loss_mark_c%d", 2, 0, 2},
+        {1, 4, 3, 2, 0, 2, "variant_3", "win_mark_v3_%d", "loss_mark_v3_%d", 3, -2, 3},
+        {2, 4, 0, 2, 1, 1, "default", "win_mark_%d", "loss_mark_%d", 2, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CompositePanel panel(*eventResult(c.result, c.category, c.goal, 30, c.variant, c.wins, c.losses), nullptr,
+                             nullptr);
+        auto* section = dynamic_cast<EventProgressSection*>(panel.eventProgress());
+        ASSERT_NE(section, nullptr);
+        ASSERT_NE(section->part(EventProgressSection::kHeaderPart), nullptr);
+        EXPECT_TRUE(atLabel(section->part(EventProgressSection::kHeaderPart), c.label));
+        // Every mark at frame 1, so that the ones the reveal leaves alone show.
+        for (const char* pattern : {c.winPattern, c.lossPattern}) {
+            for (int i = 1; i <= 4; ++i) {
+                section->findClip(String::format(pattern, i))->gotoAndStop(1);
+            }
+        }
+        ActionSequence reveal;
+        section->addShowActions(reveal);
+        EXPECT_EQ(reveal.count(), c.actions);
+        for (int row = 0; row < 2; ++row) {
+            const int32_t reached = row == 0 ? c.wins : c.losses;
+            const int32_t playing = row == 0 ? c.playing : -c.playing;
+            for (int i = 1; i <= 4; ++i) {
+                SCOPED_TRACE(testing::Message() << (row == 0 ? "win " : "loss ") << i);
+                const MovieClip* mark = section->findClip(String::format(row == 0 ? c.winPattern : c.lossPattern, i));
+                const int32_t expected = i > c.marks ? 1 : i == playing ? 0 : i <= reached ? 2 : 0;
+                EXPECT_EQ(mark->getCurrentFrame(), expected);
+            }
+        }
+        const bool fades = c.goal == 0;
+        reveal.finish();
+        for (int frame = 0; frame < 100 && !reveal.step(0.1f); ++frame) {
+        }
+        EXPECT_TRUE(reveal.isEmpty());
+        EXPECT_EQ(section->part(0)->getAlpha() < 0.01f, fades);
+        if (c.playing != 0) {
+            const char* pattern = c.playing > 0 ? c.winPattern : c.lossPattern;
+            EXPECT_EQ(section->findClip(String::format(pattern, std::abs(c.playing)))->getCurrentFrame(), 2)
+                << "played to its end";
+        }
+    }
+    EXPECT_EQ(EventProgressSection::markCount(false, 4), 5);
 }
 
 // The players of a result: own (o), own side (m), opponent (x); '*' after one marks it.
@@ -2347,6 +2582,130 @@ TEST_F(CompositePanelTest, TheRevealShowsTheDetailsToggleWhereAllowed) {
         ASSERT_NE(panel.detailsButton(), nullptr);
         EXPECT_EQ(panel.detailsButton()->isVisible(), allowed);
     }
+}
+
+// The reward stage opens with the own character turning to the player (animation 1, its lean eased back
+// to 0) and the details toggle gone; a first place then celebrates (animation 11, then 3), any other
+// outcome only pauses.
+TEST_F(CompositePanelTest, TheRewardStageOpensWithTheOwnCharactersTurnAndAFirstPlacesCelebration) {
+    for (int32_t result : {0, 1}) {
+        SCOPED_TRACE(result == 0 ? "a win" : "a loss");
+        auto message = resultWith(0, result, "ox");
+        message->fields().setNumber("flag13", 1);
+        message->fields().at("players").records[0].at("rowsA").ints = {rowNamed(16, "archer")->getGlobalId()};
+        CompositePanel panel(*message, nullptr, nullptr);
+        ASSERT_NE(panel.detailsButton(), nullptr);
+        panel.detailsButton()->press();
+        ASSERT_TRUE(panel.detailsMode());
+        ModelViewport* own = panel.playerRows()[0]->modelViewport();
+        ASSERT_NE(own, nullptr);
+        ModelView* model = own->firstModel();
+        EXPECT_FLOAT_EQ(model->node.getScalar(), CompositePanel::kModelLean);
+        panel.advanceStage(false);
+        ASSERT_EQ(panel.stage(), CompositePanel::kRewardStage);
+        EXPECT_FALSE(panel.detailsButton()->isVisible());
+        EXPECT_FALSE(panel.detailsMode());
+        bool turned = false;
+        bool celebrated = false;
+        for (int frame = 0; frame < 80 && panel.stageAnimation() != nullptr; ++frame) {
+            panel.update(0.05f);
+            turned = turned || model->animation == CompositePanel::kOpeningAnimation;
+            if (model->animation == CompositePanel::kCelebrateAnimation) {
+                celebrated = true;
+                EXPECT_EQ(model->nextAnimation, CompositePanel::kCelebrateNext);
+                EXPECT_NEAR(model->node.getScalar(), 0.0f, 1e-3f) << "the lean eased back before";
+            }
+        }
+        EXPECT_TRUE(turned);
+        EXPECT_EQ(celebrated, result == 0);
+        EXPECT_NEAR(model->node.getScalar(), 0.0f, 1e-3f);
+    }
+}
+
+// The reward stage's event strip (a shown event, not a category event): the note says no loss yet or the
+// last loss to come; the frame fades in, and with the event's icon shown the bars (the loss marker and the
+// note with them when the note speaks), the progress while the start is below the split, and the gain; then
+// the first bar runs from the start to the split and the loss marker from the split to the current
+// per-mille (frames (frames - 1) x v / 1000).
+TEST_F(CompositePanelTest, TheRewardStagesEventStripRunsOverTheLevelRange) {
+    MemoryTexts texts;
+    texts.texts = {{CompositePanel::kStripNoLossKey, String("no loss")},
+                   {CompositePanel::kStripLastChanceKey, String("last chance")}};
+    struct Case {
+        int32_t category;
+        bool icon;
+        int32_t before, startPerMille, current, percentage, wins, losses;
+        const char* note;
+        bool bars, progress, marker;
+        int32_t barFrame, markerFrame; // -1: not run
+    } cases[] = {
+        {4, true, 5, 250, 1000, 50, 0, 0, "no loss", true, true, true, 2, 4},       // s 250, p 625, c 1000
+        {4, true, 6, 0, 500, 0, 1, 2, "last chance", true, false, true, 2, 2},     // s 1000 above: p 500
+        {4, false, 5, 0, 500, 0, 2, 1, "", false, false, false, -1, -1},
+        {16, true, 5, 0, 500, 0, 0, 0, nullptr, false, false, false, -1, -1},     // a category event: none
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "category " << c.category << " icon " << c.icon << " before " << c.before);
+        auto message = resultOfKind(0, 0);
+        message->fields().setNumber("value20", c.category);
+        FieldRecord& event = message->fields().record("progress");
+        const std::pair<const char*, int32_t> ints[] = {{"c4", c.before}, {"c5", c.startPerMille}, {"c6", 5},
+                                                        {"c7", c.current}, {"c8", c.percentage}, {"c9", c.wins},
+                                                        {"c10", c.losses}};
+        for (const auto& [name, value] : ints) {
+            event.setNumber(name, value);
+        }
+        CompositePanel panel(*message, nullptr, nullptr);
+        panel.finishStageAnimation(); // the event stage, then the reveal it hands over to
+        ASSERT_EQ(panel.stage(), CompositePanel::kRevealStage);
+        panel.finishStageAnimation();
+        MovieClip* header = panel.findChild(String::format("header_holder_%d", static_cast<int>(panel.header())));
+        ASSERT_NE(header, nullptr);
+        MovieClip* strip = header->findMovieClip(CompositePanel::kTitleHolder);
+        ASSERT_NE(strip, nullptr);
+        MovieClip* parts[7];
+        for (int i = 0; i < 7; ++i) {
+            parts[i] = strip->findMovieClip(CompositePanel::kStripParts[i]);
+            ASSERT_NE(parts[i], nullptr);
+            parts[i]->setVisible(false);
+            parts[i]->gotoAndStop(1);
+        }
+        MovieClip* noteHolder = strip->findMovieClip(CompositePanel::kStripNoteHolder);
+        ASSERT_NE(noteHolder, nullptr);
+        TextField* note = noteHolder->findMovieClip(CompositePanel::kStripNote)->findTextField(CompositePanel::kStripNoteText);
+        note->setText(String("unset"));
+        panel.setEventIconShown(c.icon);
+        panel.advanceStage(false);
+        ASSERT_EQ(panel.stage(), CompositePanel::kRewardStage);
+        EXPECT_EQ(note->getText(), String(c.note != nullptr ? c.note : "unset"));
+        if (c.note != nullptr) {
+            EXPECT_FALSE(noteHolder->isVisible()) << "played and hidden until its fade";
+            EXPECT_EQ(parts[CompositePanel::kStripLossMarker]->getCurrentFrame(), 0) << "stopped at 0 at once";
+        }
+        panel.finishStageAnimation();
+        EXPECT_EQ(parts[CompositePanel::kStripFrame]->isVisible(), c.note != nullptr);
+        EXPECT_EQ(parts[CompositePanel::kStripBarA]->isVisible(), c.bars);
+        EXPECT_EQ(parts[CompositePanel::kStripBarB]->isVisible(), c.bars);
+        EXPECT_EQ(parts[CompositePanel::kStripGain]->isVisible(), c.bars);
+        EXPECT_EQ(parts[CompositePanel::kStripProgress]->isVisible(), c.progress);
+        EXPECT_EQ(parts[CompositePanel::kStripLossMarker]->isVisible(), c.marker);
+        EXPECT_FALSE(parts[CompositePanel::kStripExtra]->isVisible());
+        if (c.note != nullptr) {
+            EXPECT_EQ(noteHolder->isVisible(), c.marker) << "the note fades in with the loss marker";
+        }
+        if (c.barFrame >= 0) {
+            EXPECT_EQ(parts[CompositePanel::kStripBarA]->getCurrentFrame(), c.barFrame);
+            EXPECT_EQ(parts[CompositePanel::kStripLossMarker]->getCurrentFrame(), c.markerFrame);
+        } else if (c.note != nullptr) {
+            EXPECT_EQ(parts[CompositePanel::kStripBarA]->getCurrentFrame(), 1) << "not run";
+            EXPECT_EQ(parts[CompositePanel::kStripLossMarker]->getCurrentFrame(), 0) << "stopped at 0";
+        } else {
+            EXPECT_EQ(parts[CompositePanel::kStripLossMarker]->getCurrentFrame(), 1) << "left alone";
+        }
+    }
+    EXPECT_EQ(CompositePanel::perMilleFrame(5, 625), 2);
+    EXPECT_EQ(CompositePanel::perMilleFrame(5, 2000), 4);
+    EXPECT_EQ(CompositePanel::perMilleFrame(0, 500), 0);
 }
 
 // An event row puts its illustration over the title holder's placeholder; no event row, an id of no row

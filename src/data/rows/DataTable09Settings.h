@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-// The 151 settings of table 9 (DataTable09), in the order they are read: the row name each is read from,
+// The 154 settings of table 9 (DataTable09), in the order they are read: the row name each is read from,
 // its kind, whether the row must exist, the value before the first read (constructor and unloadRows) and
 // the value an optional setting takes when its row is missing. A row named <name>_linux overrides the
 // plain row (language_texts::kPlatformSuffix).
@@ -191,6 +191,10 @@ enum class Table09Setting : int {
     // The ten colours of the global colour palette (ColourPalette.h), each a number whose bits 16-23, 8-15
     // and 0-7 are red, green and blue; an empty text keeps the palette's own colour.
     PaletteColours,
+    // The battle result's event countdown still shows in a battle the device holds (mode kind 1, kind 2)
+    // where the event holds the player.
+    EventCountdownInDeviceBattle1,
+    EventCountdownInDeviceBattle2,
     Count
 };
 
@@ -349,6 +353,8 @@ inline constexpr Table09SettingDef kTable09SettingDefs[kTable09SettingCount] = {
     {"HighResolutionVariant", Table09SettingKind::Bool, false, 0, 0, false},
     {"SettingPanelShown", Table09SettingKind::Bool, false, 0, 0, false},
     {"PaletteColours", Table09SettingKind::TextList, false, 0, 0, false},
+    {"EventCountdownInDeviceBattle1", Table09SettingKind::Bool, false, 0, 0, false},
+    {"EventCountdownInDeviceBattle2", Table09SettingKind::Bool, false, 0, 0, false},
 };
 
 } // namespace ql

@@ -1226,8 +1226,160 @@ std::unique_ptr<ActionSequence> CompositePanel::layoutDefault() {
     return revealSequence(std::move(outcome), false);
 }
 
+void CompositePanel::addRewardOpening(ActionSequence& sequence) {
+    // The result's marker plays its banner range again, at once.
+    if (const char* name = kMarkerNames[resultMarker()]; name != nullptr) {
+        if (MovieClip* marker = findChild(name)) {
+            marker->playLabelRange(kBannerStartLabel, kBannerEndLabel, false);
+        }
+    }
+    // The banners play their range; an event still short of its target waits for the first and then
+    // brings its reward in.
+    const bool needsReward = eventInfo_->eventIncomplete();
+    auto banners = std::make_unique<ActionSet>();
+    for (MovieClip* banner : {bannerA_, bannerB_}) {
+        if (banner != nullptr) {
+            auto range = std::make_unique<ClipRangeAction>(banner);
+            range->setStartLabel(String(kBannerStartLabel));
+            range->setEndLabel(String(kBannerEndLabel));
+            range->setWaitForEnd(banner == bannerA_ && needsReward);
+            banners->add(std::move(range));
+        }
+    }
+    sequence.add(std::move(banners));
+    if (needsReward && eventReward_ != nullptr) {
+        eventReward_->addShowActions(sequence);
+    }
+    // The companion's texts the header filled and hid fade in.
+    const int32_t h = headerFor(fields_, companion_ != nullptr && fields_.category == 12);
+    MovieClip* header = findChild(String::format("header_holder_%d", static_cast<int>(h)));
+    if (companion_ != nullptr && fields_.category == 12 && header != nullptr) {
+        if (MovieClip* holder = header->findMovieClip(kTitleHolder)) {
+            auto fades = std::make_unique<ActionSet>();
+            if (DisplayObject* link = holder->getChildByName(kCompanionLink)) {
+                fades->add(std::make_unique<FadeInAction>(kSlotFadeTime, link));
+            }
+            for (const char* name : {kCompanionCaption, kCompanionText, kCompanionIdText, kCompanionSecondNameText}) {
+                if (TextField* text = holder->findTextField(name)) {
+                    fades->add(std::make_unique<FadeInAction>(kSlotFadeTime, text));
+                }
+            }
+            sequence.add(std::move(fades));
+        }
+    }
+    // The rewards have no details to toggle.
+    if (detailsButton_ != nullptr) {
+        detailsButton_->setVisible(false);
+        detailsMode_ = false;
+        showDetailsMode();
+    }
+    // The own character turns to the player (animation 1, its lean eased back to 0), then celebrates a
+    // first place.
+    ModelViewport* own = nullptr;
+    for (const auto& row : playerRows_) {
+        if (row->entry().isOwn) {
+            own = row->modelViewport();
+            break;
+        }
+    }
+    auto opening = std::make_unique<ActionSet>();
+    opening->add(std::make_unique<SoundAction>(soundRow(kRewardOpeningSound)));
+    if (own != nullptr) {
+        opening->add(std::make_unique<ModelAnimationAction>(own, kOpeningAnimation, -1));
+        opening->add(std::make_unique<ModelPropertyTween>(own, 0.0f, kOpeningLeanTime));
+    }
+    sequence.add(std::move(opening));
+    if (!isFirst(fields_)) {
+        sequence.add(std::make_unique<DelayAction>(kOutcomePause));
+    } else {
+        if (own != nullptr) {
+            sequence.add(std::make_unique<ModelAnimationAction>(own, kCelebrateAnimation, kCelebrateNext));
+        }
+        sequence.add(std::make_unique<DelayAction>(kCelebratePause));
+    }
+}
+
+int32_t CompositePanel::perMilleFrame(int32_t frames, int32_t perMille) {
+    const int32_t last = std::max(frames - 1, 0);
+    const int64_t frame = static_cast<int64_t>(last) * perMille / 1000;
+    return static_cast<int32_t>(std::clamp<int64_t>(frame, 0, last));
+}
+
+void CompositePanel::addEventStrip(ActionSequence& sequence, MovieClip* header) {
+    if (!eventInfo_->isEventShown() || header == nullptr) {
+        return;
+    }
+    MovieClip* strip = header->findMovieClip(kTitleHolder);
+    if (strip == nullptr) {
+        return;
+    }
+    MovieClip* parts[7] = {};
+    for (int i = 0; i < 7; ++i) {
+        parts[i] = strip->findMovieClip(kStripParts[i]);
+    }
+    const ResultEventInfo& info = *eventInfo_;
+    const bool noLoss = info.losses() < 1;
+    const bool lastChance = info.wins() == info.losses() - 1;
+    MovieClip* noteHolder = strip->findMovieClip(kStripNoteHolder);
+    if (noteHolder != nullptr) {
+        noteHolder->play();
+        noteHolder->setVisible(false);
+        if (MovieClip* note = noteHolder->findMovieClip(kStripNote)) {
+            note->setTextFieldText(kStripNoteText, noLoss       ? localized(String(kStripNoLossKey))
+                                                   : lastChance ? localized(String(kStripLastChanceKey))
+                                                                : String());
+        }
+    }
+    if (parts[kStripLossMarker] != nullptr) {
+        parts[kStripLossMarker]->gotoAndStop(0);
+    }
+    const ResultEventInfo::LevelRange range = info.levelRange();
+    const auto fadeIn = [](ActionSet& set, MovieClip* target) {
+        if (target != nullptr) {
+            set.add(std::make_unique<FadeInAction>(kStripFade, target));
+        }
+    };
+    auto shown = std::make_unique<ActionSet>();
+    fadeIn(*shown, parts[kStripFrame]);
+    if (eventIconShown_) {
+        auto bars = std::make_unique<ActionSet>();
+        fadeIn(*bars, parts[kStripBarA]);
+        fadeIn(*bars, parts[kStripBarB]);
+        if (noLoss || lastChance) {
+            fadeIn(*bars, parts[kStripLossMarker]);
+            fadeIn(*bars, noteHolder);
+        }
+        shown->add(std::move(bars));
+        if (range.start < range.split) {
+            fadeIn(*shown, parts[kStripProgress]);
+        }
+        fadeIn(*shown, parts[kStripGain]);
+    }
+    sequence.add(std::move(shown));
+    if (!eventIconShown_) {
+        return;
+    }
+    const auto run = [&sequence](MovieClip* clip, int32_t from, int32_t to) {
+        if (clip == nullptr) {
+            return;
+        }
+        auto action = std::make_unique<ClipRangeAction>(clip);
+        action->setStartFrame(perMilleFrame(clip->getFrameCount(), from));
+        action->setEndFrame(perMilleFrame(clip->getFrameCount(), to));
+        action->setReverse(true);
+        sequence.add(std::move(action));
+    };
+    run(parts[kStripBarA], range.start, range.split);
+    sequence.add(std::make_unique<DelayAction>(kStripPause));
+    run(parts[kStripLossMarker], range.split, range.current);
+}
+
 std::unique_ptr<ActionSequence> CompositePanel::buildRewardStage() {
     auto sequence = std::make_unique<ActionSequence>();
+    addRewardOpening(*sequence);
+    addEventStrip(*sequence, findChild(String::format(
+                                 "header_holder_%d",
+                                 static_cast<int>(headerFor(fields_, companion_ != nullptr && fields_.category == 12)))));
     rewardStage_->hideValueLines();
     rewardStage_->addValueLines(*sequence);
     rewardStage_->addCountLine(*sequence);

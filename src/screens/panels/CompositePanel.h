@@ -129,6 +129,31 @@ public:
     static constexpr float kSlideStart = -1.5f;
     static constexpr float kSlideEnd = 2.0f;
     static constexpr float kSlideStep = 20.0f;
+    // The reward stage's opening: its sound (table 4), the own model's turn (animation 1, the lean eased to 0
+    // over 0.3 s), a first place's celebration (animation 11 then 3) and the pauses after the outcome.
+    static constexpr const char* kRewardOpeningSound = "result_opening";
+    static constexpr int32_t kOpeningAnimation = 1;
+    static constexpr float kOpeningLeanTime = 0.3f;
+    static constexpr int32_t kCelebrateAnimation = 11;
+    static constexpr int32_t kCelebrateNext = 3;
+    static constexpr float kOutcomePause = 1.0f;
+    static constexpr float kCelebratePause = 2.0f;
+    // The reward stage's event strip (children of the header's title holder): its frame, two bars, the
+    // loss marker, the progress, gain and extra clips; the note holder (played once, hidden) with its note
+    // (its text: no loss yet, or the last loss to come, else empty).
+    enum StripPart : int32_t { kStripFrame, kStripBarA, kStripBarB, kStripLossMarker, kStripProgress, kStripGain, kStripExtra };
+    static constexpr const char* kStripParts[7] = {"strip_frame",    "strip_bar_a", "strip_bar_b", "strip_loss_marker",
+                                                   "strip_progress", "strip_gain",  "strip_extra"};
+    static constexpr const char* kStripNoteHolder = "strip_note_holder";
+    static constexpr const char* kStripNote = "strip_note";
+    static constexpr const char* kStripNoteText = "text";
+    static constexpr const char* kStripNoLossKey = "TID_RESULT_EVENT_NO_LOSS";
+    static constexpr const char* kStripLastChanceKey = "TID_RESULT_EVENT_LAST_CHANCE";
+    static constexpr float kStripFade = 0.5f;
+    static constexpr float kStripPause = 1.0f;
+    // The frame of a clip of `frames` frames for a per-mille value: (frames - 1) x value / 1000, held to the
+    // clip.
+    static int32_t perMilleFrame(int32_t frames, int32_t perMille);
 
     CompositePanel(const Message& result, const BattleMapData* mapData, const Message* companion);
     ~CompositePanel() override;
@@ -521,6 +546,13 @@ private:
     std::unique_ptr<ActionSequence> buildEventProgressStage();
     std::unique_ptr<ActionSequence> buildResultReveal();
     std::unique_ptr<ActionSequence> buildRewardStage();
+    // The reward stage's opening: the marker and the banners again (with the event's reward while it is
+    // incomplete), the companion's texts, the details toggle gone, the own character's turn and, for a first
+    // place, its celebration.
+    void addRewardOpening(ActionSequence& sequence);
+    // A shown event other than a category event: the strip in the header's title holder comes in (its
+    // bars when the header showed the event's icon) and the bars run over the level range.
+    void addEventStrip(ActionSequence& sequence, MovieClip* header);
     // The layouts of the reveal: each fills the banners and rows and returns the reveal's sequence.
     std::unique_ptr<ActionSequence> layoutKind2();
     std::unique_ptr<ActionSequence> layoutKinds3And6();

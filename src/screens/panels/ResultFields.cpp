@@ -1,6 +1,7 @@
 #include "screens/panels/ResultFields.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 #include "battle_view/hud/BattleResultPopup.h"
@@ -222,6 +223,28 @@ bool ResultEventInfo::hasEventGoal() const { return hasEvent_ && goalCount() > 0
 
 bool ResultEventInfo::eventIncomplete() const {
     return isEventShown() && goalCount() <= 0 && (levelReached() < targetLevel() || levelBefore() < targetLevel());
+}
+
+bool ResultEventInfo::isCategoryEvent() const { return hasEvent_ && (kind_ == 16 || kind_ == 17); }
+
+bool ResultEventInfo::targetReached() const {
+    return hasEvent_ && levelBefore() < targetLevel() && levelReached() >= targetLevel();
+}
+
+bool ResultEventInfo::belowTarget() const { return hasEvent_ && levelCounter() < targetLevel(); }
+
+bool ResultEventInfo::badgeOff() const { return hasEvent_ && badgeCount() == 0; }
+
+ResultEventInfo::LevelRange ResultEventInfo::levelRange() const {
+    const auto perMille = [](int32_t v) { return std::clamp(v, 0, 1000); };
+    LevelRange r;
+    r.start = levelBefore() == targetLevel() ? perMille(startPerMille()) : levelBefore() > targetLevel() ? 1000 : 0;
+    r.current = perMille(currentPerMille());
+    // The record's percentage is the server's: summed wide, the split held to the int range.
+    const int64_t gap = std::abs(static_cast<int64_t>(r.current) - r.start);
+    const int64_t split = std::max<int64_t>(0, r.current - gap * percentage() / 100);
+    r.split = static_cast<int32_t>(std::min<int64_t>(split, std::numeric_limits<int32_t>::max()));
+    return r;
 }
 
 const ResultEventEntry* ResultEventInfo::findRewardLineSource(const ResultEventItem& item) const {

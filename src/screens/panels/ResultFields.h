@@ -189,6 +189,25 @@ public:
     bool hasEventGoal() const;
     // A shown event without a goal whose level reached or level before is below its target level.
     bool eventIncomplete() const;
+    // There is an event of kind 16 or 17 (the category events).
+    bool isCategoryEvent() const;
+    // There is an event whose level before was below the target level and whose level reached is at it or
+    // above it: this battle reached the target.
+    bool targetReached() const;
+    // There is an event whose level counter is below the target level.
+    bool belowTarget() const;
+    // There is an event that carries no badge.
+    bool badgeOff() const;
+    // The per-mille points of the event's level bar: where it starts (the record's start per-mille at the
+    // target level, full above it, empty below it), where it stands now (the current per-mille) and the split
+    // between them the percentage leaves (current - |current - start| x percentage / 100, at least 0). The
+    // two read values are held to 0..1000.
+    struct LevelRange {
+        int32_t start = 0;
+        int32_t current = 0;
+        int32_t split = 0;
+    };
+    LevelRange levelRange() const;
     // The record's items (its second list) and the entry of one (null: none).
     const std::vector<ResultEventItem>& items() const { return items_; }
     const ResultEventEntry* findRewardLineSource(const ResultEventItem& item) const;

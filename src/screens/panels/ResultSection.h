@@ -48,13 +48,61 @@ private:
     std::vector<std::unique_ptr<MovieClip>> parts_;
 };
 
-// The running battle event's progress (shown in stage 0).
+// The running battle event's progress (shown in stage 0): a row of win marks and one of loss marks (the
+// mark this battle reached plays), the event's variant, its goal and a countdown of the seconds left whose
+// clip's frame follows the time running out.
 class EventProgressSection final : public ResultSection {
 public:
     static constexpr const char* kExport = "result_event_progress";
+    // The header part (anchor kind 1) stands at the category events' label, else variant 4's, variant 3's or
+    // the default one.
+    static constexpr int kHeaderPart = 1;
+    static constexpr const char* kCategoryLabel = "category";
+    static constexpr const char* kVariant4Label = "variant_4";
+    static constexpr const char* kVariant3Label = "variant_3";
+    static constexpr const char* kDefaultLabel = "default";
+    // Each text field is named as its key; the goal's and the variant's number go in for kCountToken, the
+    // seconds left for kTimeToken.
+    static constexpr const char* kGoalText = "TID_RESULT_EVENT_GOAL";
+    static constexpr const char* kCountdownText = "TID_RESULT_EVENT_TIME";
+    static constexpr const char* kVariantText = "TID_RESULT_EVENT_VARIANT";
+    static constexpr const char* kCountToken = "<COUNT>";
+    static constexpr const char* kTimeToken = "<TIME>";
+    static constexpr const char* kCountdownClip = "countdown_clip";
+    // The marks, by case: a category event, variant 3, variant 4, any other variant.
+    static constexpr const char* kWinMarkPatterns[4] = {"win_mark_c%d", "win_mark_v3_%d", "win_mark_v4_%d",
+                                                        "win_mark_%d"};
+    static constexpr const char* kLossMarkPatterns[4] = {"loss_mark_c%d", "loss_mark_v3_%d", "loss_mark_v4_%d",
+                                                         "loss_mark_%d"};
+    // Sound rows (table 4): the outcome of an event with a goal (first, low, other) and a mark that plays.
+    static constexpr const char* kGoalSounds[3] = {"result_event_first", "result_event_low", "result_event_other"};
+    static constexpr const char* kMarkSound = "result_event_mark";
+    static constexpr float kFadeDelay = 0.1f;
+    static constexpr float kFadeTime = 0.5f;
+
     explicit EventProgressSection(CompositePanel& owner);
     ~EventProgressSection() override;
+    // The outcome sound of an event with a goal and the marks; without a goal the section then fades away.
+    // Without an event it is reported and adds nothing.
     void addShowActions(ActionSequence& sequence) override;
+    // The seconds left run down; while the countdown shows, its text and clip follow them.
+    void update(float dt, float scaled) override;
+    // An event with a goal and seconds left; in a battle the device holds where the event holds the player,
+    // only when table 9's switch of that mode kind is on.
+    bool isCountdownVisible() const;
+    float secondsLeft() const { return secondsLeft_; }
+    // How many marks a row has: 3 for a category event, else 4 for variant 3, 5 for variant 4, else 3.
+    static int32_t markCount(bool categoryEvent, int32_t variant);
+
+private:
+    int patternCase() const;
+    void addMarks(ActionSequence& sequence, const char* const patterns[4], int32_t reached, bool playsReached);
+
+    TextField* countdownText_ = nullptr; // in the parts
+    MovieClip* countdownClip_ = nullptr;
+    float totalSeconds_ = 1.0f;
+    float secondsLeft_ = 0.0f;
+    int32_t variant_ = 0;
 };
 
 // The reward of the event's next level (shown in the reward stage).
