@@ -28,6 +28,14 @@
 #include "net/CatalogueRecords.h"
 #include "data/DataTables.h"
 #include "data/rows/CellRowsGroup1.h"
+#include "app/GroupRecords.h"
+#include "app/GroupState.h"
+#include "home/HomeContext.h"
+#include "home/HomeSettings.h"
+#include "home/PayloadRecords.h"
+#include "ui/ClipSlot.h"
+#include "data/rows/Table28Data.h"
+#include "ui/MovieClip.h"
 
 namespace ql {
 
@@ -123,11 +131,13 @@ StreamCard::StreamCard() {
     if (ElapsedSecondsCounter* counter = getElapsedSecondsCounter()) {
         counter->registerCounter(&secondsSinceSet_);
     }
+    styleText_ = String("stream_card");
     setAlpha(0.0f);
     setListener(this);
 }
 
 StreamCard::~StreamCard() {
+    dropBadge();
     if (ElapsedSecondsCounter* counter = getElapsedSecondsCounter()) {
         counter->unregisterCounter(&secondsSinceSet_);
     }
@@ -200,10 +210,70 @@ void StreamCard::setEntry(FieldRecord entry) {
         timeText_ = String();
         setClipText("time", timeText_);
     }
+    showBadge(senderBadgeRow(sender));
+}
+
+void StreamCard::dropBadge() {
+    if (badge_ != nullptr) {
+        badge_->removeFromParent();
+        badge_.reset();
+    }
+    badgeRow_ = nullptr;
+}
+
+void StreamCard::showBadge(const GameData* row) {
+    auto* frame = clip_ != nullptr ? dynamic_cast<MovieClip*>(clip_->getChildByName(kBadgeFrame)) : nullptr;
+    if (frame == nullptr) {
+        return;
+    }
+    if (DisplayObject* placeholder = frame->getChildByName(kBadgePlace)) {
+        placeholder->setVisible(row == nullptr);
+    }
+    if (row == badgeRow_ && (row == nullptr || badge_ != nullptr)) {
+        return;
+    }
+    dropBadge();
+    badgeRow_ = row;
+    if (row != nullptr) {
+        constexpr int kTakePlaceholderScale = 2;
+        // A badge of table 28 names its clip in its own two columns.
+        const auto* order = dynamic_cast<const Table28Data*>(row);
+        badge_ = order != nullptr ? std::make_unique<DataClipSlot>(order->getClip(), order->getClipExport())
+                                  : DataClipSlot::forRow(row);
+        badge_->placeAtPlaceholder(frame, String(kBadgePlace), kTakePlaceholderScale, 0);
+    }
+}
+
+const GameData* senderBadgeRow(const LongId& sender) {
+    if (isOwnPlayerId(sender)) {
+        const HomeMode* home = runningHomeMode();
+        const HomeContext* context = home != nullptr ? home->context() : nullptr;
+        const HomeSettings* progress = context != nullptr ? context->getLinkedContext() : nullptr;
+        return progress != nullptr ? progress->headRowA : nullptr;
+    }
+    if (const HomeUiContext* context = HomeUiContext::findInstance(); context != nullptr && context->teamRoom != nullptr) {
+        if (const TeamRoom::Member* member = context->teamRoom->findMember(sender)) {
+            return member->badgeRow;
+        }
+    }
+    const GroupState* group = GroupState::findInstance();
+    const GroupMemberList* members = group != nullptr ? group->members() : nullptr;
+    if (members == nullptr) {
+        return nullptr;
+    }
+    for (const GroupMember& member : *members) {
+        if (member.id() == sender) {
+            const NamedRowRefs* refs = member.displayRecord();
+            return refs != nullptr && refs->rowA != 0 ? DataTables::findRowByGlobalId(refs->rowA) : nullptr;
+        }
+    }
+    return nullptr;
 }
 
 void StreamCard::loadClip(const String& exportName) {
     exportName_ = exportName;
+    // The badge stood in the clip that goes.
+    dropBadge();
     ResourceRegistry& resources = ResourceRegistry::instance();
     if (!resources.hasFile(stream_cards::kClipFile) || resources.isPending(stream_cards::kClipFile)) {
         return;

@@ -22,7 +22,9 @@
 namespace ql {
 
 class ActionSet;
+class DataClipSlot;
 class DisplayObject;
+class GameData;
 class ScrollView;
 class ScalableWidget;
 class TextField;
@@ -105,6 +107,14 @@ public:
     bool isSenderBadgeShown() const { return senderBadgeShown_; }
     // Shows the sender's badge unless the card has no entry or shows it already.
     void refreshBadge();
+    // The clip of the sender's badge row (senderBadgeRow), placed by the badge placeholder (kBadgePlace in
+    // the clip's kBadgeFrame) at its scale; the placeholder shows only while there is no badge row.
+    static constexpr char kBadgeFrame[] = "badge_frame";
+    static constexpr char kBadgePlace[] = "badge";
+    const GameData* badgeRow() const { return badgeRow_; }
+    DataClipSlot* badgeSlot() const { return badge_.get(); }
+    // The first text member of the button: the card's style text.
+    virtual const String& getStyleText() const { return styleText_; }
 
     // The export the card shows (chosen by its class from the entry and the sender) and its display parts
     // once the clip file is loaded (null before).
@@ -149,7 +159,18 @@ private:
     float height_ = 0.0f;
     int64_t setTicks_ = 0;
     float ageCountdown_ = 0.0f;
+    std::unique_ptr<DataClipSlot> badge_;
+    const GameData* badgeRow_ = nullptr;
+    String styleText_;
+
+    void showBadge(const GameData* row);
+    void dropBadge();
 };
+
+// The badge row of a sender: the own player's from the running home's progress (its head row A), another
+// player's from the room's member list when listed there, else from the group's member list (the row A of
+// the member's display record); null when none is known.
+const GameData* senderBadgeRow(const LongId& sender);
 
 // The card for an entry (roomList: it goes into the room chat's list), by its type: 2 and 6 a chat text
 // card, 3 a join request card, 4 an event notice card, 77 an invitation card, 8 by the kind of its

@@ -23,6 +23,7 @@
 #include "files/VirtualFileSystem.h"
 #include "net/CatalogueRecords.h"
 #include "ui/Button.h"
+#include "ui/ClipSlot.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipWidget.h"
 #include "ui/MovieClip.h"
@@ -331,6 +332,45 @@ TEST_F(StreamCardsTest, AnAnimatedMessagePlaysTheClipItsRowNames) {
     plain.setEntry(quick("quick_item"));
     EXPECT_EQ(plain.animation(), nullptr);
     EXPECT_NE(plain.clip()->getChildByName("animation_place"), nullptr) << "the placeholder stays";
+}
+
+// The sender's badge: a sender the room lists with a badge row gets the row's clip by the placeholder,
+// which hides; the same row again keeps the slot; a sender without a badge row shows the placeholder.
+TEST_F(StreamCardsTest, TheSendersBadgeShowsTheRoomMembersBadgeRow) {
+    const GameData* badge = DataTables::getTable(28)->findByNameSilent(String("order_archer"));
+    ASSERT_NE(badge, nullptr);
+    HomeUiContext& context = HomeUiContext::getInstance();
+    context.teamRoom = std::make_unique<TeamRoom>();
+    TeamRoom::Member member;
+    member.id = kBo;
+    member.badgeRow = badge;
+    context.teamRoom->members.push_back(member);
+    auto placeholder = [](const StreamCard& card) {
+        auto* frame = dynamic_cast<MovieClip*>(card.clip()->getChildByName(StreamCard::kBadgeFrame));
+        return frame != nullptr ? frame->getChildByName(StreamCard::kBadgePlace) : nullptr;
+    };
+
+    ChatTextCard card(true);
+    card.setEntry(entry(2, 1));
+    ASSERT_NE(placeholder(card), nullptr);
+    EXPECT_EQ(card.badgeRow(), badge);
+    ASSERT_NE(card.badgeSlot(), nullptr);
+    EXPECT_NE(card.badgeSlot()->getClip(), nullptr) << "the row's clip";
+    EXPECT_FALSE(placeholder(card)->isVisible());
+    const DataClipSlot* shown = card.badgeSlot();
+    card.setEntry(entry(2, 1));
+    EXPECT_EQ(card.badgeSlot(), shown) << "the row last shown is not rebuilt";
+
+    context.teamRoom->members.front().badgeRow = nullptr;
+    card.setEntry(entry(2, 1));
+    EXPECT_EQ(card.badgeSlot(), nullptr);
+    EXPECT_TRUE(placeholder(card)->isVisible()) << "no badge row: the placeholder shows";
+
+    context.teamRoom->members.clear();
+    ChatTextCard unlisted(true);
+    unlisted.setEntry(entry(2, 2));
+    EXPECT_EQ(unlisted.badgeSlot(), nullptr) << "a sender neither the room nor the group lists";
+    EXPECT_TRUE(placeholder(unlisted)->isVisible());
 }
 
 } // namespace stream_cards_test
