@@ -179,7 +179,9 @@ void StreamCard::press(Button& pressed) {
     if (&pressed != this || !isSelectable()) {
         return;
     }
-    if (findChatPanelOfCard(this) == nullptr) {
+    if (auto* panel = dynamic_cast<ChatPanelBase*>(findChatPanelOfCard(this))) {
+        openMemberActions(*panel, *this);
+    } else {
         debugLog("stream card: no chat panel holds the pressed card");
     }
 }

@@ -10,6 +10,7 @@
 #include "AppFixtures.h"
 #include "TestSupport.h"
 #include "TestPopupManager.h"
+#include "app/ChatPanels.h"
 #include "app/ElapsedSecondsCounter.h"
 #include "app/HomeUiContext.h"
 #include "app/TeamRoom.h"
@@ -371,6 +372,34 @@ TEST_F(StreamCardsTest, TheSendersBadgeShowsTheRoomMembersBadgeRow) {
     unlisted.setEntry(entry(2, 2));
     EXPECT_EQ(unlisted.badgeSlot(), nullptr) << "a sender neither the room nor the group lists";
     EXPECT_TRUE(placeholder(unlisted)->isVisible());
+}
+
+// A press on a card its panel holds opens the panel's member action view for the card's sender, entry,
+// sender's name and quoted text; a card no panel holds opens nothing.
+TEST_F(StreamCardsTest, APressedCardOpensItsPanelsMemberActions) {
+    std::vector<MemberActionRequest> opened;
+    const ChatPanelBase* openedOn = nullptr;
+    setMemberActionOpener([&](ChatPanelBase& panel, const MemberActionRequest& request) {
+        openedOn = &panel;
+        opened.push_back(request);
+    });
+    auto& room = static_cast<ChatPanelBase&>(createLazyPanelB());
+    room.chatList().addEntry(entry(2, 9, 0, "quote me"));
+    ASSERT_EQ(room.chatList().cards().size(), 1u);
+    StreamCard& card = *room.chatList().cards().front();
+    card.onButtonPressed(card);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(openedOn, &room);
+    EXPECT_EQ(opened[0].sender, kBo);
+    EXPECT_EQ(opened[0].entryId, LongId(1, 9));
+    EXPECT_EQ(opened[0].quotedText, "quote me");
+
+    ChatTextCard loose(false);
+    loose.setEntry(entry(2, 10));
+    loose.onButtonPressed(loose);
+    EXPECT_EQ(opened.size(), 1u) << "no panel holds the card";
+    setMemberActionOpener(nullptr);
+    destroyLazyPanelB();
 }
 
 } // namespace stream_cards_test
