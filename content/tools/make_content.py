@@ -4948,6 +4948,9 @@ def stream_card_clips():
         clip(3722, [{"id": 3703, "name": "badge"}]),                                   # the badge's frame
         clip(3723, [{"id": 3721, "name": "state"}]),                                   # the state's frame
         clip(3724, [{"id": 3703}], frames=4),                                          # an animated message
+        # the profile button: the avatar's place and the sample the avatar replaces
+        clip(3725, [{"id": 3702}, {"id": 3703, "name": "avatar_place", "x": 4, "y": 2},
+                    {"id": 3703, "name": "avatar_sample", "x": 4, "y": 2}], frames=2),
     ]
     exports = [{"name": "stream_animation", "id": 3724}]
     layouts = [
@@ -4961,7 +4964,7 @@ def stream_card_clips():
                                        {"id": 3714, "name": "message", "x": -170, "y": 34},
                                        {"id": 3720, "name": "accept", "x": 40, "y": 20},
                                        {"id": 3720, "name": "decline", "x": 110, "y": 20},
-                                       {"id": 3720, "name": "profile", "x": -176, "y": 20}]),
+                                       {"id": 3725, "name": "profile", "x": -176, "y": 20}]),
         ("stream_join_accepted", 3701, [{"id": 3713, "name": "result", "x": -170, "y": 20}]),
         ("stream_join_declined", 3700, [{"id": 3713, "name": "result", "x": -170, "y": 20}]),
         ("stream_character_own", 3701, [{"id": 3713, "name": "target", "x": -170, "y": 20},

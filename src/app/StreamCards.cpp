@@ -14,6 +14,11 @@
 #include "data/DataTables.h"
 #include "data/rows/CellRowsGroup1.h"
 #include "home/HomeContext.h"
+#include "home/PayloadRecords.h"
+#include "net/EmbeddedHomeRecord.h"
+#include "ui/AvatarView.h"
+#include "ui/PagedPopup.h"
+#include "ui/Popup.h"
 #include "ui/ClipSlot.h"
 #include "ui/ClipWidget.h"
 #include "ui/MovieClip.h"
@@ -57,6 +62,34 @@ void showFloating(const char* key, const char* fallback, bool centred = false) {
     }
 }
 } // namespace
+
+namespace {
+StreamCardViews& cardViews() {
+    static StreamCardViews views;
+    return views;
+}
+} // namespace
+
+void setStreamCardViews(StreamCardViews views) { cardViews() = std::move(views); }
+const StreamCardViews& streamCardViews() { return cardViews(); }
+
+const GameData* stream_cards::requestAvatarRow(const FieldRecord& entry) {
+    if (entry.indexOf("names") < 0 || entry.at("names").records.empty()) {
+        return nullptr;
+    }
+    const NamedRowRefs* refs = namedRowRefs(entry.at("names").records.front());
+    return refs != nullptr && refs->rowA != 0 ? DataTables::findRowByGlobalId(refs->rowA) : nullptr;
+}
+
+int32_t stream_cards::characterEntryState(const GameData* characterRow) {
+    const HomeMode* home = runningHomeMode();
+    const HomeContext* context = home != nullptr ? home->context() : nullptr;
+    const PlayerState* player = home != nullptr ? home->player() : nullptr;
+    return context != nullptr && player != nullptr && characterRow != nullptr &&
+                   context->findEntryForRow(*player, characterRow) != nullptr
+               ? 1
+               : 0;
+}
 
 const Table40Data* streamEventRow(const FieldRecord& entry) {
     if (entry.indexOf("row") < 0) {
@@ -215,8 +248,9 @@ int32_t JoinRequestCard::state() const { return static_cast<int32_t>(number(entr
 void JoinRequestCard::setEntry(FieldRecord entry) {
     const int32_t requestState = static_cast<int32_t>(number(entry, "value3"));
     if (requestState != 1) {
-        // The handled layout: the buttons go with the pending clip.
+        // The handled layout: the buttons and the avatar go with the pending clip.
         buttonsShown_ = false;
+        avatar_.reset();
         accept_ = decline_ = profile_ = nullptr;
         loadClip(String(requestState == 2 ? "stream_join_accepted" : "stream_join_declined"));
     } else if (exportName().isEmpty()) {
@@ -230,6 +264,9 @@ void JoinRequestCard::setEntry(FieldRecord entry) {
         }
         if (decline_ != nullptr) {
             decline_->setLabel(localizedTextOr("TID_STREAM_JOIN_DECLINE", "Decline"), true);
+        }
+        if (profile_ != nullptr) {
+            avatar_ = std::make_unique<AvatarView>(profile_->clip(), stream_cards::requestAvatarRow(entry));
         }
     }
     StreamCard::setEntry(std::move(entry));
@@ -264,8 +301,19 @@ void JoinRequestCard::update(float dt) {
     }
 }
 
+JoinRequestCard::~JoinRequestCard() = default;
+
 void JoinRequestCard::press(Button& pressed) {
     if (&pressed != accept_ && &pressed != decline_) {
+        if (&pressed == profile_ && profile_ != nullptr) {
+            // The sender's profile page, on a paged popup.
+            const StreamCardViews& views = streamCardViews();
+            if (std::unique_ptr<TabPage> page =
+                    views.profilePage ? views.profilePage(stream_entry::sender(entry()), stream_cards::kProfilePageMode)
+                                      : nullptr) {
+                openPagedPopup(std::move(page));
+            }
+        }
         StreamCard::press(pressed);
         return;
     }
@@ -309,6 +357,7 @@ void CharacterEventCard::setEntry(FieldRecord entry) {
     setClipText("target", targetText_);
     const int32_t value = static_cast<int32_t>(number(this->entry(), "value4"));
     const GameData* row = DataTables::getRowByGlobalIdOfTable(value, 16);
+    characterRow_ = row;
     if (row == nullptr) {
         debugLog(String::format("stream card: no character of id %d", value));
         storeHeight();
@@ -328,9 +377,29 @@ void CharacterEventCard::setEntry(FieldRecord entry) {
 
 CharacterEventCard::~CharacterEventCard() = default;
 
-void CharacterEventCard::showState() {}
+void CharacterEventCard::showState() {
+    auto* frame = clip() != nullptr ? dynamic_cast<MovieClip*>(clip()->getChildByName("state_frame")) : nullptr;
+    auto* state = frame != nullptr ? dynamic_cast<MovieClip*>(frame->getChildByName("state")) : nullptr;
+    if (state == nullptr) {
+        return;
+    }
+    shownState_ = stream_cards::characterEntryState(characterRow_);
+    state->gotoAndStop(shownState_);
+}
 
-void CharacterEventCard::press(Button&) {}
+void CharacterEventCard::press(Button&) {
+    if (stream_cards::characterEntryState(characterRow_) == 0) {
+        return;
+    }
+    const StreamCardViews& views = streamCardViews();
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr || !views.characterPopup || characterRow_ == nullptr) {
+        return;
+    }
+    if (std::unique_ptr<Popup> popup = views.characterPopup(*characterRow_)) {
+        popups->showPopup(std::move(popup), true, true, true);
+    }
+}
 
 // ---- RewardEventCard
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "app/StreamList.h"
 
@@ -16,8 +18,22 @@
 
 namespace ql {
 
+class AvatarView;
 class DataClipSlot;
+class Popup;
+class TabPage;
 class Table40Data;
+
+// The pages and popups the cards open, made by the screens (the client installs them at start); a view
+// without its maker is not opened. The profile page of a player in a page mode; the character popup of a
+// table-16 row; the item popup of a reward message's entry.
+struct StreamCardViews {
+    std::function<std::unique_ptr<TabPage>(const LongId& player, int32_t mode)> profilePage;
+    std::function<std::unique_ptr<Popup>(const GameData& characterRow)> characterPopup;
+    std::function<std::unique_ptr<Popup>(const FieldRecord& entry)> itemPopup;
+};
+void setStreamCardViews(StreamCardViews views);
+const StreamCardViews& streamCardViews();
 
 namespace stream_cards {
 inline constexpr char kClipFile[] = "ui/main.qc";
@@ -32,6 +48,13 @@ inline constexpr float kJoinCooldown = 1.0f;
 // character on, this suffix.
 inline constexpr char kCharacterPrefix[] = "stream_character_";
 inline constexpr char kCharacterSuffix[] = "_card";
+// The mode of the profile page a join request's profile button opens.
+inline constexpr int32_t kProfilePageMode = 2;
+// A join request's avatar: the row A of the entry's name record (the player's icon row).
+const GameData* requestAvatarRow(const FieldRecord& entry);
+// The state of a character message's character (the frame of its state clip): 1 when the running home
+// holds the player's entry for the character's row, else 0.
+int32_t characterEntryState(const GameData* characterRow);
 } // namespace stream_cards
 
 // The table-40 row of a type-8 entry (null without one).
@@ -78,6 +101,9 @@ public:
     GameButton* acceptButton() const { return accept_; }
     GameButton* declineButton() const { return decline_; }
     GameButton* profileButton() const { return profile_; }
+    // The sender's avatar in the profile button (null once the request is handled).
+    const AvatarView* avatar() const { return avatar_.get(); }
+    ~JoinRequestCard() override;
     bool buttonsShown() const { return buttonsShown_; }
     bool buttonsEnabled() const { return buttonsEnabled_; }
     const String& resultText() const { return resultText_; }
@@ -87,6 +113,7 @@ private:
     GameButton* accept_ = nullptr;
     GameButton* decline_ = nullptr;
     GameButton* profile_ = nullptr;
+    std::unique_ptr<AvatarView> avatar_;
     bool buttonsShown_ = true;
     bool buttonsEnabled_ = false;
     String resultText_;
@@ -103,11 +130,16 @@ public:
     const String& targetText() const { return targetText_; }
     // The character export (empty without the character's row).
     const String& characterExport() const { return characterExport_; }
+    // The character's row (null without one) and the frame its state clip shows (-1 before).
+    const GameData* characterRow() const { return characterRow_; }
+    int32_t shownState() const { return shownState_; }
     ~CharacterEventCard() override;
 
 private:
     String targetText_;
     String characterExport_;
+    const GameData* characterRow_ = nullptr;
+    int32_t shownState_ = -1;
     std::unique_ptr<DataClipSlot> character_;
 };
 

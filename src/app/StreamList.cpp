@@ -34,7 +34,7 @@
 #include "home/HomeSettings.h"
 #include "home/PayloadRecords.h"
 #include "ui/ClipSlot.h"
-#include "data/rows/Table28Data.h"
+#include "ui/AvatarView.h"
 #include "ui/MovieClip.h"
 
 namespace ql {
@@ -238,10 +238,7 @@ void StreamCard::showBadge(const GameData* row) {
     badgeRow_ = row;
     if (row != nullptr) {
         constexpr int kTakePlaceholderScale = 2;
-        // A badge of table 28 names its clip in its own two columns.
-        const auto* order = dynamic_cast<const Table28Data*>(row);
-        badge_ = order != nullptr ? std::make_unique<DataClipSlot>(order->getClip(), order->getClipExport())
-                                  : DataClipSlot::forRow(row);
+        badge_ = playerIconSlot(row);
         badge_->placeAtPlaceholder(frame, String(kBadgePlace), kTakePlaceholderScale, 0);
     }
 }

@@ -22,7 +22,11 @@
 #include "data/ResourceRegistry.h"
 #include "data/rows/DataTable09.h"
 #include "files/VirtualFileSystem.h"
+#include "home/PayloadRecords.h"
 #include "net/CatalogueRecords.h"
+#include "net/EmbeddedHomeRecord.h"
+#include "ui/PagedPopup.h"
+#include "ui/AvatarView.h"
 #include "ui/Button.h"
 #include "ui/ClipSlot.h"
 #include "ui/ClipFile.h"
@@ -400,6 +404,77 @@ TEST_F(StreamCardsTest, APressedCardOpensItsPanelsMemberActions) {
     EXPECT_EQ(opened.size(), 1u) << "no panel holds the card";
     setMemberActionOpener(nullptr);
     destroyLazyPanelB();
+}
+
+// A pending join request's profile button shows the sender's avatar (the row A of the entry's name
+// record) in its placeholder; a press opens the sender's profile page in mode 2 on a paged popup. Handled,
+// the request drops the avatar with the buttons.
+TEST_F(StreamCardsTest, TheJoinRequestsProfileButtonShowsTheAvatarAndOpensTheProfile) {
+    test::testPopupManager();
+    const GameData* avatar = DataTables::getTable(28)->findByNameSilent(String("order_knight"));
+    ASSERT_NE(avatar, nullptr);
+    FieldRecord pending = entry(3, 4);
+    pending.setNumber("value3", 1);
+    NamedRowRefs* refs = namedRowRefs(pending.at("names").records.front());
+    ASSERT_NE(refs, nullptr);
+    refs->rowA = avatar->getGlobalId();
+    std::vector<std::pair<LongId, int32_t>> asked;
+    StreamCardViews views;
+    views.profilePage = [&asked](const LongId& player, int32_t mode) {
+        asked.emplace_back(player, mode);
+        return std::make_unique<TabPage>(3);
+    };
+    setStreamCardViews(std::move(views));
+
+    JoinRequestCard card;
+    card.setEntry(pending);
+    ASSERT_NE(card.profileButton(), nullptr);
+    ASSERT_NE(card.avatar(), nullptr);
+    EXPECT_EQ(card.avatar()->row(), avatar);
+    ASSERT_NE(card.avatar()->slot(), nullptr);
+    EXPECT_NE(card.avatar()->slot()->getClip(), nullptr);
+    MovieClip* face = card.profileButton()->clip();
+    ASSERT_NE(face, nullptr);
+    EXPECT_FALSE(face->getChildByName(AvatarView::kPlace)->isVisible());
+    EXPECT_FALSE(face->getChildByName(AvatarView::kSample)->isVisible());
+
+    card.onButtonPressed(*card.profileButton());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, kBo);
+    EXPECT_EQ(asked[0].second, stream_cards::kProfilePageMode);
+    EXPECT_NE(findPagedPopup(), nullptr) << "the page went on a paged popup";
+    card.onButtonPressed(card);
+    EXPECT_EQ(asked.size(), 1u) << "a press on the card itself opens no profile";
+
+    FieldRecord accepted = pending;
+    accepted.setNumber("value3", 2);
+    card.setEntry(accepted);
+    EXPECT_EQ(card.avatar(), nullptr);
+    setStreamCardViews({});
+}
+
+// A character message's state clip shows the character's entry state; without the player's entry (state
+// 0) a press opens no character popup.
+TEST_F(StreamCardsTest, ACharacterMessageWithoutThePlayersEntryOpensNoPopup) {
+    test::testPopupManager();
+    int made = 0;
+    StreamCardViews views;
+    views.characterPopup = [&made](const GameData&) {
+        ++made;
+        return std::unique_ptr<Popup>();
+    };
+    setStreamCardViews(std::move(views));
+    const DataTable* characters = DataTables::getTable(16);
+    ASSERT_TRUE(characters != nullptr && characters->rowCount() > 0);
+    FieldRecord message = quick("notice_a");
+    message.setNumber("value4", DataTables::getRow(16, 0)->getGlobalId());
+    CharacterEventCard card;
+    card.setEntry(message);
+    ASSERT_NE(card.characterRow(), nullptr);
+    EXPECT_EQ(card.shownState(), 0);
+    card.onButtonPressed(card);
+    EXPECT_EQ(made, 0);
+    setStreamCardViews({});
 }
 
 } // namespace stream_cards_test
