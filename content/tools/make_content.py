@@ -4990,6 +4990,22 @@ def stream_card_clips():
     for i, (name, shape, parts) in enumerate(layouts):
         timelines.append(clip(3730 + i, [{"id": shape}] + common + parts))
         exports.append({"name": name, "id": 3730 + i})
+    # What a reward message shows in its item's place: an item (its title, count and marker), an event's
+    # tickets (state, title, two texts, count), points and tokens (state, title, count).
+    items = [
+        ("stream_reward_item", 3726, [{"id": 3713, "name": "title"}, {"id": 3714, "name": "count", "y": 14},
+                                      {"id": 3715, "name": "marker", "y": 28}]),
+        ("stream_reward_event", 3727, [{"id": 3721, "name": "state"}, {"id": 3713, "name": "title"},
+                                       {"id": 3715, "name": "text_a", "y": 14}, {"id": 3716, "name": "text_b", "y": 28},
+                                       {"id": 3714, "name": "count", "y": 42}]),
+        ("stream_reward_points", 3728, [{"id": 3721, "name": "state"}, {"id": 3713, "name": "title"},
+                                        {"id": 3714, "name": "count", "y": 14}]),
+        ("stream_reward_tokens", 3729, [{"id": 3721, "name": "state"}, {"id": 3713, "name": "title"},
+                                        {"id": 3714, "name": "count", "y": 14}]),
+    ]
+    for name, id_, parts in items:
+        timelines.append(clip(id_, [{"id": 3703}] + parts))
+        exports.append({"name": name, "id": id_})
     return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
 
 

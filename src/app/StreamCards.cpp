@@ -14,6 +14,11 @@
 #include "data/DataTables.h"
 #include "data/rows/CellRowsGroup1.h"
 #include "home/HomeContext.h"
+#include "home/HomeModel.h"
+#include "home/ThemeEntry.h"
+#include "data/rows/Table15Data.h"
+#include "data/rows/Table48Data.h"
+#include "data/rows/Table49Data.h"
 #include "home/PayloadRecords.h"
 #include "net/EmbeddedHomeRecord.h"
 #include "ui/AvatarView.h"
@@ -403,6 +408,21 @@ void CharacterEventCard::press(Button&) {
 
 // ---- RewardEventCard
 
+namespace {
+void setItemText(MovieClip* item, const char* name, const String& text) {
+    if (TextField* field = item != nullptr ? item->findTextField(name) : nullptr) {
+        field->setTextFitted(text);
+    }
+}
+
+// The reward kinds that wait for their profile entry when the value names no location row.
+bool isEntryKind(int32_t kind) { return kind == 14 || kind == 15 || kind == 17 || kind == 18; }
+} // namespace
+
+bool RewardEventCard::namesItem() const {
+    return DataTables::getRowByGlobalIdOfTable(static_cast<int32_t>(number(entry(), "value4")), 15) != nullptr;
+}
+
 void RewardEventCard::setEntry(FieldRecord entry) {
     if (exportName().isEmpty()) {
         loadClip(String(ownOrOther(entry, "stream_reward_own", "stream_reward_other")));
@@ -410,18 +430,23 @@ void RewardEventCard::setEntry(FieldRecord entry) {
     StreamCard::setEntry(std::move(entry));
     const Table40Data* row = streamEventRow(this->entry());
     kind4_ = row != nullptr && row->getKind() == 4;
+    setClipText("text", localizedTextOr("TID_STREAM_REWARD", "shared a reward"));
     const int32_t kind = static_cast<int32_t>(number(this->entry(), "value3"));
     const int32_t value = static_cast<int32_t>(number(this->entry(), "value4"));
     if (kind == 12 || kind == 13) {
-        pendingKind_ = kind;
+        const ProfileEntry* profile = findProfileEntryById(kind);
+        if (profile != nullptr && profile->getKind() != -1) {
+            showItem(kind, profile->getKind(), profile->title);
+        } else {
+            pendingKind_ = kind;
+        }
         storeHeight();
         return;
     }
-    if (DataTables::getRowByGlobalIdOfTable(value, 15) != nullptr) {
-        storeHeight();
-        return;
-    }
-    if (kind == 14 || kind == 15 || kind == 17 || kind == 18) {
+    const auto* location = dynamic_cast<const Table15Data*>(DataTables::getRowByGlobalIdOfTable(value, 15));
+    if (location != nullptr && location->getReferencedTable48Int() != -1) {
+        showItem(kind, location->getReferencedTable48Int(), localized(location->getTextKey()));
+    } else if (isEntryKind(kind)) {
         pendingKind_ = kind;
     } else {
         debugLog(String::format("stream card: no reward item of id %d", value));
@@ -429,9 +454,116 @@ void RewardEventCard::setEntry(FieldRecord entry) {
     storeHeight();
 }
 
-void RewardEventCard::update(float dt) { StreamCard::update(dt); }
+bool RewardEventCard::retry(int32_t kind) {
+    const ProfileEntry* profile = findProfileEntryById(kind);
+    if (profile == nullptr || profile->getKind() == -1) {
+        return false;
+    }
+    showItem(kind, profile->getKind(),
+             kind == 12 || kind == 13 ? profile->title : localizedTextOr("TID_STREAM_REWARD_ENTRY", "an event entry"));
+    return true;
+}
 
-void RewardEventCard::press(Button&) {}
+void RewardEventCard::update(float dt) {
+    StreamCard::update(dt);
+    if (pendingKind_ != -1 && retry(pendingKind_)) {
+        pendingKind_ = -1;
+        storeHeight();
+    }
+}
+
+void RewardEventCard::showItem(int32_t kind, int32_t itemType, const String& text) {
+    MovieClip* face = clip() != nullptr ? clip()->getClip() : nullptr;
+    if (face == nullptr) {
+        return;
+    }
+    const String place(kItemPlace);
+    const String file(stream_cards::kClipFile);
+    itemTitle_ = String();
+    itemCount_ = String();
+    if (kind >= 20 && kind <= 29) {
+        // A theme step: the clip and title of the table-49 row its profile entry names.
+        const ProfileEntry* profile = findProfileEntryById(kind);
+        const Table49Data* theme =
+            profile != nullptr ? findTable49RowById(themeValue(*profile, ThemeValue::kTableRowId)) : nullptr;
+        if (theme == nullptr) {
+            debugLog(String::format("stream card: no theme row for the reward kind %d", kind));
+            return;
+        }
+        item_ = MovieClip::replaceChildWithClip(*face, place, theme->getText1(), theme->getText4());
+        itemTitle_ = localized(theme->getText2());
+        setItemText(item_, "title", itemTitle_);
+        return;
+    }
+    if (kind == 14 || kind == 15) {
+        item_ = MovieClip::replaceChildWithClip(*face, place, file, String(kEventExport));
+        if (item_ != nullptr) {
+            if (MovieClip* state = item_->findMovieClip("state")) {
+                state->gotoAndStop(kind == 14 ? 0 : 1);
+            }
+        }
+        itemTitle_ = localizedTextOr("TID_STREAM_REWARD_EVENT_TITLE", "Event tickets");
+        itemCount_ = localizedTextOr("TID_STREAM_REWARD_EVENT_COUNT", "x1");
+        setItemText(item_, "title", itemTitle_);
+        setItemText(item_, "text_a", localizedTextOr("TID_STREAM_REWARD_EVENT_A", "for the next event"));
+        setItemText(item_, "text_b", localizedTextOr("TID_STREAM_REWARD_EVENT_B", "from a group mate"));
+        setItemText(item_, "count", itemCount_);
+        return;
+    }
+    if (kind == 17 || kind == 18) {
+        item_ = MovieClip::replaceChildWithClip(*face, place, file, String(kind == 18 ? kPointsExport : kTokensExport));
+        if (kind == 18) {
+            const ProfileEntry* profile = findProfileEntryById(18);
+            itemTitle_ = profile != nullptr && !profile->title.isEmpty()
+                             ? profile->title
+                             : localizedTextOr("TID_STREAM_REWARD_POINTS", "Points");
+            itemCount_ = profile != nullptr && !profile->detail.isEmpty()
+                             ? profile->detail
+                             : localizedTextOr("TID_STREAM_REWARD_POINTS_COUNT", "+1");
+        } else {
+            itemTitle_ = localizedTextOr("TID_STREAM_REWARD_TOKENS", "Tokens");
+            itemCount_ = localizedTextOr("TID_STREAM_REWARD_TOKENS_COUNT", "+1");
+        }
+        if (item_ != nullptr) {
+            item_->setChildVisible("state", false);
+        }
+        setItemText(item_, "title", itemTitle_);
+        setItemText(item_, "count", itemCount_);
+        return;
+    }
+    // An item: the export its item type's table-48 row names (the stored item export when it names none).
+    const Table48Data* type = findTable48ByGameMode(itemType);
+    const String named = type != nullptr ? type->getClipExport() : String();
+    item_ = MovieClip::replaceChildWithClip(*face, place, file, named.isEmpty() ? String(kItemExport) : named);
+    itemCount_ = text;
+    setItemText(item_, "count", itemCount_);
+    const bool marked = kind == 9 && !kind4_;
+    if (item_ != nullptr) {
+        item_->setChildVisible("marker", marked);
+        if (marked) {
+            setItemText(item_, "marker", localizedTextOr("TID_STREAM_REWARD_MARKER", "New"));
+        }
+    }
+    const bool fixedTitle = !kind4_ && kind != 12 && kind != 13 && (itemType == 9 || itemType == 6);
+    itemTitle_ = fixedTitle ? localizedTextOr("TID_STREAM_REWARD_ITEM", "A new arena")
+                            : localized(String::format("TID_STREAM_REWARD_ITEM_%d", itemType));
+    setItemText(item_, "title", itemTitle_);
+}
+
+void RewardEventCard::press(Button&) {
+    const HomeUiContext* context = HomeUiContext::findInstance();
+    if (!namesItem() || context == nullptr || !context->hasPlayerEntryFlag()) {
+        return;
+    }
+    const StreamCardViews& views = streamCardViews();
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr || !views.itemPopup) {
+        return;
+    }
+    if (std::unique_ptr<Popup> popup = views.itemPopup(entry())) {
+        popups->showPopup(std::move(popup), false, true, false);
+    }
+}
 
 // ---- AnimatedEventCard
 

@@ -143,18 +143,45 @@ private:
     std::unique_ptr<DataClipSlot> character_;
 };
 
-// Quick messages of kinds 2 and 4 (8): a reward of the entry's reward kind.
+// Quick messages of kinds 2 and 4 (8): a reward of the entry's reward kind (value3) and value (value4).
+// The value names a location row (table 15) whose table-48 mode is the item type; reward kinds 12 and 13
+// show the home model's profile entry of that id; kinds 14, 15, 17 and 18 without a row wait (pending)
+// until the profile entry of their id is there.
 class RewardEventCard : public StreamCard {
 public:
+    // The exports of the item's place (in the cards' clip file) and the item's parts.
+    static constexpr char kItemPlace[] = "item_place";
+    static constexpr char kItemExport[] = "stream_reward_item";
+    static constexpr char kEventExport[] = "stream_reward_event";
+    static constexpr char kPointsExport[] = "stream_reward_points";
+    static constexpr char kTokensExport[] = "stream_reward_tokens";
+
     void setEntry(FieldRecord entry) override;
+    // Retries a pending reward kind with the profile entry of its id.
     void update(float dt) override;
+    // Opens the entry's item popup (forced) when the entry names an item and the home UI context's entry
+    // flag is set.
     void press(Button& pressed) override;
+    // The item's place takes the clip of the reward kind (see the .cpp): 20 to 29 the table-49 row of
+    // the profile entry of that id, 14 and 15 the event's tickets, 18 points, 17 tokens, any other the
+    // item of the item type's table-48 row.
+    void showItem(int32_t kind, int32_t itemType, const String& text);
     bool isKind4() const { return kind4_; }
     int32_t pendingKind() const { return pendingKind_; }
+    // The clip in the item's place (null before showItem; the card's clip owns it), its title and count.
+    MovieClip* item() const { return item_; }
+    const String& itemTitle() const { return itemTitle_; }
+    const String& itemCount() const { return itemCount_; }
+    // Whether the entry's value names a location row (the item check of the press).
+    bool namesItem() const;
 
 private:
+    bool retry(int32_t kind);
     bool kind4_ = false;
     int32_t pendingKind_ = -1;
+    MovieClip* item_ = nullptr;
+    String itemTitle_;
+    String itemCount_;
 };
 
 // Quick messages of kinds 3 and 8 (8): an animated clip in the card's placeholder.

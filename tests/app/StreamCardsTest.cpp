@@ -22,6 +22,7 @@
 #include "data/ResourceRegistry.h"
 #include "data/rows/DataTable09.h"
 #include "files/VirtualFileSystem.h"
+#include "home/HomeModel.h"
 #include "home/PayloadRecords.h"
 #include "net/CatalogueRecords.h"
 #include "net/EmbeddedHomeRecord.h"
@@ -80,7 +81,9 @@ public:
         {"ready?", String("Ready?")},              {"TID_STREAM_EVENT_3", String("<SENDER> promoted <TARGET>")},
         {"TID_STREAM_JOIN_ACCEPTED", String("accepted by <NAME>")},
         {"TID_STREAM_INVITE_1", String("come in")}, {"TID_STREAM_INVITE_IN_ROOM", String("in a room")},
-        {"TID_STREAM_JOIN_NOT_ALLOWED", String("not allowed")}};
+        {"TID_STREAM_JOIN_NOT_ALLOWED", String("not allowed")}, {"TID_STREAM_REWARD_ITEM_0", String("a map")},
+        {"TID_STREAM_REWARD_ITEM_5", String("a pass")},         {"TID_MAP_MEADOW_CACHED", String("Meadow")},
+        {"TID_STREAM_REWARD_MARKER", String("new!")}};
     int getLoadedCount() const override { return 1; }
     int findLanguageIndex(const String&) const override { return 0; }
     Lookup find(std::string_view key, int) override {
@@ -474,6 +477,113 @@ TEST_F(StreamCardsTest, ACharacterMessageWithoutThePlayersEntryOpensNoPopup) {
     EXPECT_EQ(card.shownState(), 0);
     card.onButtonPressed(card);
     EXPECT_EQ(made, 0);
+    setStreamCardViews({});
+}
+
+// What a reward message shows in its item's place, by reward kind: a location row's item (its mode's
+// title, the row's text as the count, the marker only for kind 9 of a kind-2 message), a profile entry's
+// item for kinds 12 and 13, and the kinds that wait for their profile entry (14 the event's tickets at
+// state 0, 18 the entry's points with the stored count when the entry has none).
+TEST_F(StreamCardsTest, ARewardMessageShowsTheItemOfItsRewardKind) {
+    HomeModel model;
+    setCurrentHomeModel(&model);
+    auto profile = [&model](int32_t id, int32_t kind, const char* title, const char* detail) {
+        auto made = std::make_unique<ProfileEntry>(id);
+        made->storedKind = kind;
+        made->title = String(title);
+        made->detail = String(detail);
+        model.addProfileEntry(std::move(made));
+    };
+    profile(12, 5, "Season pass", "");
+    const GameData* location = DataTables::getTable(15)->findByNameSilent(String("cached_089"));
+    ASSERT_NE(location, nullptr);
+    auto reward = [&](const char* rowName, int32_t kind, int32_t value) {
+        FieldRecord made = quick(rowName);
+        made.setNumber("value3", kind);
+        made.setNumber("value4", value);
+        return made;
+    };
+    const struct {
+        const char* what;
+        FieldRecord record;
+        int32_t pending;
+        const char* title;
+        const char* count;
+        int marker; // -1: no marker part
+    } cases[] = {
+        {"a location's item", reward("notice_b", 3, location->getGlobalId()), -1, "a map", "Meadow", 0},
+        {"kind 9 of a kind-2 message", reward("notice_b", 9, location->getGlobalId()), -1, "a map", "Meadow", 1},
+        {"kind 9 of a kind-4 message", reward("quick_map", 9, location->getGlobalId()), -1, "a map", "Meadow", 0},
+        {"a profile entry's item", reward("notice_b", 12, 0), -1, "a pass", "Season pass", 0},
+        {"a kind without its row or entry", reward("notice_b", 14, 0), 14, "", "", -1},
+        {"a kind without a reward", reward("notice_b", 3, 0), -1, "", "", -1},
+    };
+    for (const auto& c : cases) {
+        RewardEventCard card;
+        card.setEntry(c.record);
+        EXPECT_EQ(card.pendingKind(), c.pending) << c.what;
+        EXPECT_EQ(card.itemTitle(), c.title) << c.what;
+        EXPECT_EQ(card.itemCount(), c.count) << c.what;
+        EXPECT_EQ(card.item() != nullptr, c.marker >= 0) << c.what;
+        if (card.item() != nullptr) {
+            EXPECT_EQ(card.clip()->getChildByName(RewardEventCard::kItemPlace), card.item()) << c.what;
+            const DisplayObject* marker = card.item()->getChildByName("marker");
+            ASSERT_NE(marker, nullptr) << c.what;
+            EXPECT_EQ(marker->isVisible(), c.marker == 1) << c.what;
+        }
+    }
+
+    RewardEventCard waiting;
+    waiting.setEntry(reward("notice_b", 14, 0));
+    waiting.update(0.1f);
+    EXPECT_EQ(waiting.pendingKind(), 14) << "still no profile entry 14";
+    profile(14, 2, "", "");
+    waiting.update(0.1f);
+    EXPECT_EQ(waiting.pendingKind(), -1) << "the retry found its entry";
+    ASSERT_NE(waiting.item(), nullptr);
+    EXPECT_EQ(waiting.item()->findMovieClip("state")->getCurrentFrame(), 0);
+
+    profile(18, 2, "Cup points", "");
+    RewardEventCard points;
+    points.setEntry(reward("notice_b", 18, 0));
+    points.update(0.1f);
+    ASSERT_NE(points.item(), nullptr);
+    EXPECT_EQ(points.itemTitle(), "Cup points");
+    EXPECT_EQ(points.itemCount(), "+1") << "the entry has no second text: the stored one";
+    EXPECT_FALSE(points.item()->getChildByName("state")->isVisible());
+    setCurrentHomeModel(nullptr);
+}
+
+// A reward message's item popup opens (forced) on a press only while the home UI context's entry flag is
+// set and the entry names an item.
+TEST_F(StreamCardsTest, ARewardMessagesItemPopupNeedsThePlayersEntryFlag) {
+    test::testPopupManager();
+    int asked = 0;
+    StreamCardViews views;
+    views.itemPopup = [&asked](const FieldRecord&) {
+        ++asked;
+        return std::unique_ptr<Popup>();
+    };
+    setStreamCardViews(std::move(views));
+    const GameData* location = DataTables::getTable(15)->findByNameSilent(String("cached_089"));
+    ASSERT_NE(location, nullptr);
+    FieldRecord named = quick("notice_b");
+    named.setNumber("value3", 3);
+    named.setNumber("value4", location->getGlobalId());
+    RewardEventCard card;
+    card.setEntry(named);
+    HomeUiContext& context = HomeUiContext::getInstance();
+    card.onButtonPressed(card);
+    EXPECT_EQ(asked, 0) << "the flag is clear";
+    context.playerEntryFlag = true;
+    card.onButtonPressed(card);
+    EXPECT_EQ(asked, 1);
+    FieldRecord unnamed = named;
+    unnamed.setNumber("value4", 0);
+    RewardEventCard nothing;
+    nothing.setEntry(unnamed);
+    nothing.onButtonPressed(nothing);
+    EXPECT_EQ(asked, 1) << "the entry names no item";
     setStreamCardViews({});
 }
 
