@@ -22,6 +22,9 @@
 #include "home/PayloadRecords.h"
 #include "net/EmbeddedHomeRecord.h"
 #include "ui/AvatarView.h"
+#include "ui/PartsAnimator.h"
+#include "ui/WidgetScreens.h"
+#include "data/rows/Table52Data.h"
 #include "ui/PagedPopup.h"
 #include "ui/Popup.h"
 #include "ui/ClipSlot.h"
@@ -574,13 +577,26 @@ void AnimatedEventCard::setEntry(FieldRecord entry) {
     StreamCard::setEntry(std::move(entry));
     const Table40Data* row = streamEventRow(this->entry());
     const int32_t value = static_cast<int32_t>(number(this->entry(), "value4"));
-    if (row == nullptr || clip() == nullptr || clip()->getClip() == nullptr || animation_ != nullptr) {
+    if (row == nullptr || clip() == nullptr || clip()->getClip() == nullptr || animation_ != nullptr ||
+        rowClip_ != nullptr) {
         storeHeight();
         return;
     }
-    if (DataTables::getRowByGlobalIdOfTable(value, 52) != nullptr) {
-        // The row's parts animation needs its row clip, which this client does not have yet.
-        debugLog(String::format("stream card: no row clip for the animation row %d", value));
+    MovieClip& face = *clip()->getClip();
+    if (const auto* parts = dynamic_cast<const Table52Data*>(DataTables::getRowByGlobalIdOfTable(value, 52))) {
+        // The row's clip takes the placeholder's place (the placeholder goes) and plays its parts in
+        // mode 2, silent, at once.
+        DisplayObject* placeholder = face.getChildByName("animation_place");
+        std::unique_ptr<RowClipSprite> made = RowClipSprite::create(parts);
+        if (placeholder != nullptr && made != nullptr) {
+            RowClipSprite* shown = made.get();
+            if (face.replaceChild(placeholder, std::move(made)) != nullptr) {
+                rowClip_ = shown;
+                if (PartsAnimator* animator = rowClip_->parts()) {
+                    animator->play(2, false, 0.0f);
+                }
+            }
+        }
     } else {
         // The row names the clip: its file (Text2) and export (Text3); it plays once.
         animation_ = MovieClip::replaceChildWithClip(*clip()->getClip(), String("animation_place"), row->getText2(),
@@ -590,6 +606,13 @@ void AnimatedEventCard::setEntry(FieldRecord entry) {
         }
     }
     storeHeight();
+}
+
+void AnimatedEventCard::update(float dt) {
+    StreamCard::update(dt);
+    if (rowClip_ != nullptr) {
+        rowClip_->update(dt);
+    }
 }
 
 // ---- ConfirmEventCard

@@ -21,6 +21,7 @@ namespace ql {
 class AvatarView;
 class DataClipSlot;
 class Popup;
+class RowClipSprite;
 class TabPage;
 class Table40Data;
 
@@ -184,15 +185,22 @@ private:
     String itemCount_;
 };
 
-// Quick messages of kinds 3 and 8 (8): an animated clip in the card's placeholder.
+// Quick messages of kinds 3 and 8 (8): an animated clip in the card's placeholder: the row clip of the
+// table-52 row the entry's value names, its parts playing, else the clip the table-40 row names, played
+// once.
 class AnimatedEventCard : public StreamCard {
 public:
     void setEntry(FieldRecord entry) override;
+    // Also steps the row clip's parts.
+    void update(float dt) override;
     // The clip that replaced the placeholder (null before; the clip owns it).
     MovieClip* animation() const { return animation_; }
+    // The row clip that replaced the placeholder (null before or without a table-52 row; the clip owns it).
+    RowClipSprite* rowClip() const { return rowClip_; }
 
 private:
     MovieClip* animation_ = nullptr;
+    RowClipSprite* rowClip_ = nullptr;
 };
 
 // Quick messages of kind 7 (8): a question with two answer buttons while configuration value 17 is on.

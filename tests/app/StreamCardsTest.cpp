@@ -27,6 +27,8 @@
 #include "net/CatalogueRecords.h"
 #include "net/EmbeddedHomeRecord.h"
 #include "ui/PagedPopup.h"
+#include "ui/PartsAnimator.h"
+#include "ui/WidgetScreens.h"
 #include "ui/AvatarView.h"
 #include "ui/Button.h"
 #include "ui/ClipSlot.h"
@@ -585,6 +587,26 @@ TEST_F(StreamCardsTest, ARewardMessagesItemPopupNeedsThePlayersEntryFlag) {
     nothing.onButtonPressed(nothing);
     EXPECT_EQ(asked, 1) << "the entry names no item";
     setStreamCardViews({});
+}
+
+// An animated message whose value names a table-52 row shows that row's clip in the placeholder's place
+// (the placeholder goes) and plays its parts in mode 2.
+TEST_F(StreamCardsTest, AnAnimatedMessageOfATable52RowPlaysTheRowClipsParts) {
+    const GameData* row = DataTables::getTable(52)->findByNameSilent(String("category_archer"));
+    ASSERT_NE(row, nullptr);
+    FieldRecord message = quick("quick_item");
+    message.setNumber("value4", row->getGlobalId());
+    AnimatedEventCard card;
+    card.setEntry(message);
+    ASSERT_NE(card.rowClip(), nullptr);
+    EXPECT_EQ(card.animation(), nullptr) << "not the table-40 row's clip";
+    EXPECT_EQ(card.rowClip()->row(), row);
+    EXPECT_EQ(card.rowClip()->getParent(), card.clip()->getClip()) << "in the card's clip";
+    const DisplayObject* placeholder = card.clip()->getChildByName("animation_place");
+    EXPECT_TRUE(placeholder == nullptr || placeholder == card.rowClip()) << "the placeholder is gone";
+    ASSERT_NE(card.rowClip()->parts(), nullptr);
+    EXPECT_EQ(card.rowClip()->parts()->mode(), 2);
+    card.update(0.1f);
 }
 
 } // namespace stream_cards_test
