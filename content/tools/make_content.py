@@ -4454,6 +4454,18 @@ text("TID_STREAM_TARGET", "to <NAME>", "an <NAME>", "pour <NAME>")
 text("TID_STREAM_INVITE_1", "Join my room!", "Komm in meinen Raum!", "Rejoins mon salon !")
 text("TID_STREAM_INVITE_JOIN", "Join", "Beitreten", "Rejoindre")
 text("TID_STREAM_INVITE_IN_ROOM", "You are already in a room.", "Du bist schon in einem Raum.", "Vous êtes déjà dans un salon.")
+text("TID_STREAM_REWARD", "shared a reward", "hat eine Belohnung geteilt", "a partagé une récompense")
+text("TID_STREAM_REWARD_ENTRY", "an event entry", "ein Eventeintrag", "une entrée d'événement")
+text("TID_STREAM_REWARD_EVENT_TITLE", "Event tickets", "Eventtickets", "Tickets d'événement")
+text("TID_STREAM_REWARD_EVENT_A", "for the next event", "für das nächste Event", "pour le prochain événement")
+text("TID_STREAM_REWARD_EVENT_B", "from a group mate", "von einem Gruppenmitglied", "d'un membre du groupe")
+text("TID_STREAM_REWARD_EVENT_COUNT", "x1", "x1", "x1")
+text("TID_STREAM_REWARD_POINTS", "Points", "Punkte", "Points")
+text("TID_STREAM_REWARD_POINTS_COUNT", "+1", "+1", "+1")
+text("TID_STREAM_REWARD_TOKENS", "Tokens", "Marken", "Jetons")
+text("TID_STREAM_REWARD_TOKENS_COUNT", "+1", "+1", "+1")
+text("TID_STREAM_REWARD_ITEM", "A new arena", "Eine neue Arena", "Une nouvelle arène")
+text("TID_STREAM_REWARD_MARKER", "New", "Neu", "Nouveau")
 # The chat panels' badges, title, refusals, the room's info bubble and the reconnection countdown
 # (app/ChatPanels.h).
 text("TID_GROUP_CHAT_BADGE", "<COUNT>", "<COUNT>", "<COUNT>")
@@ -4988,7 +5000,7 @@ def stream_card_clips():
                                  {"id": 3720, "name": "join", "x": 110, "y": 20}]),
     ]
     for i, (name, shape, parts) in enumerate(layouts):
-        timelines.append(clip(3730 + i, [{"id": shape}] + common + parts))
+        timelines.append(clip(3730 + i, [{"id": shape, "name": "bubble"}] + common + parts))
         exports.append({"name": name, "id": 3730 + i})
     # What a reward message shows in its item's place: an item (its title, count and marker), an event's
     # tickets (state, title, two texts, count), points and tokens (state, title, count).

@@ -22,6 +22,7 @@
 #include "home/PayloadRecords.h"
 #include "net/EmbeddedHomeRecord.h"
 #include "ui/AvatarView.h"
+#include "ui/ChatBubble.h"
 #include "ui/PartsAnimator.h"
 #include "ui/WidgetScreens.h"
 #include "data/rows/Table52Data.h"
@@ -185,12 +186,12 @@ void ChatTextCard::setEntry(FieldRecord entry) {
             text_ = text_ + String("\n") + stripBlockedCodePointSequence(stream_entry::text(merged));
         }
     }
-    // Chat texts show as typed: no markup; the text wraps at three quarters of the clip's width.
+    // Chat texts show as typed (no markup) in the chat bubble; a text of pictographs only takes no merged
+    // texts.
     if (TextField* field = clipTextField("text")) {
         field->setMarkup(false);
-        field->setBoxWidth(0.75f * clip()->getWidth());
-        field->setText(text_);
     }
+    mergeable_ = layoutBubble("text", text_, true).plainText;
     storeHeight();
 }
 
@@ -631,23 +632,15 @@ void ConfirmEventCard::setEntry(FieldRecord entry) {
     StreamCard::setEntry(std::move(entry));
     const Table40Data* row = streamEventRow(this->entry());
     text_ = row != nullptr ? localized(row->getText1()) : String();
-    // The question wraps at three quarters of the clip's width; the answer buttons move down by what the
+    // The question in the message bubble (no pictograph rule); the answer buttons move down by what the
     // text grew beyond its box.
-    if (TextField* field = clipTextField("text")) {
-        field->setBoxWidth(0.75f * clip()->getWidth());
-        field->setText(text_);
-        if (baseBoxHeight_ < 0.0f) {
-            baseBoxHeight_ = field->getBoxHeight();
+    const float growth = layoutBubble("text", text_, false).height;
+    for (GameButton* button : answers_) {
+        if (button != nullptr && growth != grown_) {
+            button->setY(button->getY() + growth - grown_);
         }
-        const float growth = std::max(0.0f, field->measureTextHeight() - baseBoxHeight_);
-        field->setBoxHeight(baseBoxHeight_ + growth);
-        for (GameButton* button : answers_) {
-            if (button != nullptr && growth != grown_) {
-                button->setY(button->getY() + growth - grown_);
-            }
-        }
-        grown_ = growth;
     }
+    grown_ = growth;
     storeHeight();
 }
 

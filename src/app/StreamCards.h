@@ -71,9 +71,12 @@ public:
     // Appends a chat text (the shown text is rebuilt).
     void mergeEntry(FieldRecord entry);
     const String& text() const { return text_; }
+    // Cleared by the bubble layout for a text of pictographs only (shown at twice the size), else set.
+    bool mergeable() const { return mergeable_; }
 
 private:
     bool roomList_;
+    bool mergeable_ = true;
     String text_;
 };
 
@@ -216,7 +219,6 @@ public:
 
 private:
     GameButton* answers_[2] = {nullptr, nullptr};
-    float baseBoxHeight_ = -1.0f;
     float grown_ = 0.0f;
     bool answersShown_ = false;
     String text_;

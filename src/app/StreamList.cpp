@@ -269,10 +269,56 @@ const GameData* senderBadgeRow(const LongId& sender) {
     return nullptr;
 }
 
+// The clip's bubble parts as designed, before any layout grew them.
+struct StreamCard::BubbleDesign {
+    BubbleParts parts;
+    Matrix2x3 matrices[5];
+    float boxWidth = 0.0f;
+    float boxHeight = 0.0f;
+    float clipWidth = 0.0f;
+};
+
+BubbleGrowth StreamCard::layoutBubble(const char* fieldName, const String& text, bool pictographRule) {
+    TextField* field = clipTextField(fieldName);
+    if (field == nullptr) {
+        return BubbleGrowth{};
+    }
+    const bool designed = bubbleDesign_ == nullptr || bubbleDesign_->parts.text != field;
+    if (designed) {
+        bubbleDesign_ = std::make_unique<BubbleDesign>();
+        BubbleParts& parts = bubbleDesign_->parts;
+        parts.text = field;
+        parts.bubble = clip_->getChildByName("bubble");
+        parts.sides[0] = clip_->getChildByName("sender");
+        parts.sides[1] = clip_->getChildByName("time");
+        bubbleDesign_->boxWidth = field->getBoxWidth();
+        bubbleDesign_->boxHeight = field->getBoxHeight();
+        bubbleDesign_->clipWidth = clip_->getWidth();
+    }
+    BubbleDesign& design = *bubbleDesign_;
+    DisplayObject* moved[5] = {design.parts.text, design.parts.bubble, design.parts.frame, design.parts.sides[0],
+                               design.parts.sides[1]};
+    for (size_t i = 0; i < std::size(moved); ++i) {
+        if (moved[i] != nullptr) {
+            if (designed) {
+                design.matrices[i] = moved[i]->getMatrix();
+            } else {
+                moved[i]->setMatrix(design.matrices[i]);
+            }
+        }
+    }
+    field->setBoxWidth(design.boxWidth);
+    field->setBoxHeight(design.boxHeight);
+    field->restoreFontSize();
+    return layoutBubbleText(design.parts, text, 0.75f * design.clipWidth, isOwnPlayerId(stream_entry::sender(entry_)),
+                            pictographRule);
+}
+
 void StreamCard::loadClip(const String& exportName) {
     exportName_ = exportName;
-    // The badge stood in the clip that goes.
+    // The badge and the bubble's parts stood in the clip that goes.
     dropBadge();
+    bubbleDesign_.reset();
     ResourceRegistry& resources = ResourceRegistry::instance();
     if (!resources.hasFile(stream_cards::kClipFile) || resources.isPending(stream_cards::kClipFile)) {
         return;

@@ -22,6 +22,7 @@
 namespace ql {
 
 class ActionSet;
+struct BubbleGrowth;
 class DataClipSlot;
 class DisplayObject;
 class GameData;
@@ -143,6 +144,10 @@ protected:
     void setClipVisible(const char* name, bool visible);
     TextField* clipTextField(const char* name) const;
     void storeHeight() { height_ = getHeight(); }
+    // Lays the text out in the clip's bubble (ui/ChatBubble.h): the named text field, the "bubble" behind
+    // it and the side fields "sender" and "time", wrapped against 0.75 x the clip's width, each time from
+    // the clip's designed layout. Nothing grows without a clip or field.
+    BubbleGrowth layoutBubble(const char* fieldName, const String& text, bool pictographRule);
     std::vector<FieldRecord> merged_;
 
 private:
@@ -159,6 +164,8 @@ private:
     float height_ = 0.0f;
     int64_t setTicks_ = 0;
     float ageCountdown_ = 0.0f;
+    struct BubbleDesign;
+    std::unique_ptr<BubbleDesign> bubbleDesign_;
     std::unique_ptr<DataClipSlot> badge_;
     const GameData* badgeRow_ = nullptr;
     String styleText_;

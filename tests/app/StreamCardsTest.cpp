@@ -30,6 +30,8 @@
 #include "ui/PartsAnimator.h"
 #include "ui/WidgetScreens.h"
 #include "ui/AvatarView.h"
+#include "text/Font.h"
+#include "text/GlyphCache.h"
 #include "ui/Button.h"
 #include "ui/ClipSlot.h"
 #include "ui/ClipFile.h"
@@ -607,6 +609,61 @@ TEST_F(StreamCardsTest, AnAnimatedMessageOfATable52RowPlaysTheRowClipsParts) {
     ASSERT_NE(card.rowClip()->parts(), nullptr);
     EXPECT_EQ(card.rowClip()->parts()->mode(), 2);
     card.update(0.1f);
+}
+
+// A chat text goes through the chat bubble: a long text wraps within three quarters of the clip's width
+// and the bubble grows by it, another's sender field moving right; a shorter text later starts again from
+// the designed layout; a text of pictographs only clears the mergeable flag.
+TEST_F(StreamCardsTest, AChatTextIsLaidOutInItsBubble) {
+    const char* sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (FILE* f = std::fopen(sans, "rb")) {
+        std::fclose(f);
+    } else {
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    }
+    const bool ownCache = GlyphCache::get() == nullptr && GlyphCache::create(512, 512) != nullptr;
+    std::unique_ptr<Font> font(Font::createFromFile(String(sans), 14));
+    ASSERT_NE(font, nullptr);
+    ChatTextCard card(false);
+    card.setEntry(entry(2, 1, 0, "hi"));
+    ASSERT_NE(card.clip(), nullptr);
+    auto* field = dynamic_cast<TextField*>(card.clip()->getChildByName("text"));
+    ASSERT_NE(field, nullptr);
+    field->setFont(font.get());
+    card.setEntry(entry(2, 1, 0, "hi"));
+    DisplayObject* bubble = card.clip()->getChildByName("bubble");
+    DisplayObject* sender = card.clip()->getChildByName("sender");
+    ASSERT_TRUE(field != nullptr && bubble != nullptr && sender != nullptr);
+    const float designedWidth = card.clip()->getWidth();
+    const float bubbleWidth = bubble->getBounds().right - bubble->getBounds().left;
+    const float senderX = sender->getX();
+    EXPECT_TRUE(card.mergeable());
+
+    std::string longText;
+    for (int i = 0; i < 40; ++i) {
+        longText += "word ";
+    }
+    card.setEntry(entry(2, 1, 0, longText.c_str()));
+    ASSERT_GT(field->measureTextWidth(), 0.0f) << "the sample clip's fields measure their text";
+    EXPECT_FLOAT_EQ(field->getBoxWidth(), 0.75f * designedWidth) << "wrapped at three quarters of the clip";
+    EXPECT_TRUE(field->isMultiline());
+    const float grownWidth = bubble->getBounds().right - bubble->getBounds().left;
+    EXPECT_GT(grownWidth, bubbleWidth);
+    EXPECT_FLOAT_EQ(sender->getX() - senderX, grownWidth - bubbleWidth) << "another's side fields move right by the growth";
+    EXPECT_GT(bubble->getBounds().bottom - bubble->getBounds().top, 48.0f) << "the bubble grows with the lines";
+
+    card.setEntry(entry(2, 1, 0, "hi"));
+    EXPECT_FLOAT_EQ(sender->getX(), senderX) << "the designed layout again";
+    EXPECT_FLOAT_EQ(bubble->getBounds().right - bubble->getBounds().left, bubbleWidth);
+
+    ChatTextCard smile(false);
+    smile.setEntry(entry(2, 2, 0, "\xF0\x9F\x98\x84"));
+    EXPECT_FALSE(smile.mergeable()) << "pictographs only";
+    field->setFont(nullptr);
+    font.reset();
+    if (ownCache) {
+        GlyphCache::destroy();
+    }
 }
 
 } // namespace stream_cards_test
