@@ -67,12 +67,12 @@ int64_t age(const FieldRecord& entry) {
 }
 
 String text(const FieldRecord& entry) {
-    const FieldRecord* head = base(entry);
-    return head != nullptr ? head->at("text").text : String();
+    return entry.polyType() == kChatText && entry.indexOf("text2") >= 0 ? entry.at("text2").text : String();
 }
 
 String senderName(const FieldRecord& entry) {
-    return entry.polyType() == kChatText && entry.indexOf("text2") >= 0 ? entry.at("text2").text : String();
+    const FieldRecord* head = base(entry);
+    return head != nullptr ? head->at("text").text : String();
 }
 
 int64_t role(const FieldRecord& entry) {

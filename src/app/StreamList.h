@@ -17,7 +17,8 @@
 // keychain. Cards are never taken out: a withdrawn entry's card stays, marked removed. Main thread only.
 //
 // An entry is a stream entry record (createStreamEntry): its id is the base's firstId, its sender the base's
-// secondId, its age in seconds the base's value1, its text the base's text.
+// secondId, its sender's name the base's text, its age in seconds the base's value1; a chat text's text is its
+// text2.
 
 namespace ql {
 
@@ -42,7 +43,7 @@ LongId id(const FieldRecord& entry);
 LongId sender(const FieldRecord& entry);
 int64_t age(const FieldRecord& entry);
 String text(const FieldRecord& entry);
-// A chat text's sender name (its text2; empty for other entries) and the sender's role (the base's value2,
+// The sender's name (the base's text, every entry type) and the sender's role (the base's value2,
 // a row of table 25; 0: none).
 String senderName(const FieldRecord& entry);
 int64_t role(const FieldRecord& entry);

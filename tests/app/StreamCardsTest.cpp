@@ -53,7 +53,10 @@ FieldRecord entry(int32_t type, int32_t idLow, int64_t age = 0, const char* text
     base.setId("firstId", LongId(1, idLow));
     base.setId("secondId", kBo);
     base.setNumber("value1", age);
-    base.setText("text", String(text));
+    base.setText("text", String("Bo"));
+    if (type == 2) {
+        made->setText("text2", String(text));
+    }
     return std::move(*made);
 }
 
@@ -197,7 +200,7 @@ TEST_F(StreamCardsTest, EachCardShowsItsEntrysTexts) {
     notice.setNumber("value3", 3);
     EventNoticeCard noticeCard;
     noticeCard.setEntry(notice);
-    EXPECT_EQ(noticeCard.text(), " promoted <TARGET>") << "no target name: its token stays";
+    EXPECT_EQ(noticeCard.text(), "Bo promoted <TARGET>") << "the sender's name; no target name: its token stays";
     EXPECT_EQ(fieldText(noticeCard, "notice"), noticeCard.text());
 
     FieldRecord accepted = entry(3, 4);
@@ -216,6 +219,8 @@ TEST_F(StreamCardsTest, EachCardShowsItsEntrysTexts) {
     inviteCard.setEntry(invite);
     EXPECT_EQ(inviteCard.text(), "come in");
     EXPECT_EQ(fieldText(inviteCard, "invite"), "come in");
+    EXPECT_EQ(inviteCard.senderText(), "Bo") << "every entry type names its sender";
+    EXPECT_EQ(fieldText(inviteCard, "sender"), "Bo");
     EXPECT_NE(inviteCard.joinButton(), nullptr);
 }
 

@@ -41,7 +41,10 @@ FieldRecord entry(int32_t type, int32_t idLow, const LongId& sender, int64_t age
     base.setId("firstId", LongId(1, idLow));
     base.setId("secondId", sender);
     base.setNumber("value1", age);
-    base.setText("text", String(text));
+    base.setText("text", String("Bo"));
+    if (type == 2) {
+        made->setText("text2", String(text));
+    }
     return std::move(*made);
 }
 
