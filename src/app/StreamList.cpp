@@ -407,6 +407,10 @@ void StreamList::takeScrollView(std::unique_ptr<ScrollView> view) {
 }
 
 void StreamList::update(float dt) {
+    // Every card fades in or out and keeps its age text.
+    for (const auto& card : cards_) {
+        card->update(dt);
+    }
     // The hop is made once and kept after it finished (the list hops once).
     if (fadeHop_ != nullptr && !fadeHop_->isEmpty()) {
         fadeHop_->step(dt);

@@ -97,6 +97,20 @@ TEST_F(StreamListTest, ChatTextsOfOneSenderWithinTheWindowShareACard) {
     }
 }
 
+// The list's frame steps its cards: a new card fades in, a withdrawn one out.
+TEST_F(StreamListTest, TheListsFrameStepsItsCards) {
+    list.addEntry(entry(2, 1, kBo, 0));
+    StreamCard& card = *list.cards().back();
+    EXPECT_EQ(card.getAlpha(), 0.0f);
+    list.update(0.5f);
+    EXPECT_EQ(card.getAlpha(), 1.0f);
+    EXPECT_FLOAT_EQ(card.getScaleX(), 1.0f);
+    card.markRemoved();
+    list.update(0.5f);
+    EXPECT_EQ(card.getAlpha(), 0.0f);
+    EXPECT_FLOAT_EQ(card.getScaleX(), 0.0f);
+}
+
 // The time since a card was set counts too: the elapsed-seconds counter hands it whole seconds.
 TEST_F(StreamListTest, TheCardsAgeGrowsWithTheElapsedSeconds) {
     list.addEntry(entry(2, 1, kBo, 60));
