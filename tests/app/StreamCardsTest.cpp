@@ -8,6 +8,8 @@
 #include <typeinfo>
 
 #include "AppFixtures.h"
+#include "CurrentHome.h"
+#include "port/keychain/MemoryKeychain.h"
 #include "TestSupport.h"
 #include "TestPopupManager.h"
 #include "app/ChatPanels.h"
@@ -669,6 +671,46 @@ TEST_F(StreamCardsTest, AChatTextIsLaidOutInItsBubble) {
     if (ownCache) {
         GlyphCache::destroy();
     }
+}
+
+// While the running home holds the player's entry for the character, its state clip shows frame 1 and a
+// press opens the character popup of the row (forced, centred, with its backing).
+TEST_F(StreamCardsTest, ACharacterMessageOfAHeldCharacterOpensItsPopup) {
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    ClientSession session{ConnectionSettings{}, ClientVersion{}};
+    std::unique_ptr<ModeManager> modes;
+    HomeMode& home = test::enterCurrentHome(session, modes, LongId(1, 100000));
+    test::testPopupManager();
+    const GameData* character = DataTables::getRow(16, 0);
+    ASSERT_NE(character, nullptr);
+    ASSERT_NE(home.context(), nullptr);
+    auto held = std::make_unique<HomeModelItem>();
+    held->row = character;
+    home.context()->getModel()->events.push_back(std::move(held));
+    std::vector<const GameData*> opened;
+    StreamCardViews views;
+    views.characterPopup = [&opened](const GameData& row) {
+        opened.push_back(&row);
+        return std::make_unique<Popup>(64);
+    };
+    setStreamCardViews(std::move(views));
+
+    FieldRecord message = quick("notice_a");
+    message.setNumber("value4", character->getGlobalId());
+    CharacterEventCard card;
+    card.setEntry(message);
+    EXPECT_EQ(card.shownState(), 1);
+    card.onButtonPressed(card);
+    EXPECT_EQ(opened, std::vector<const GameData*>{character});
+    EXPECT_NE(PopupManager::findInstance()->findPopupByType(64), nullptr);
+
+    setStreamCardViews({});
+    PopupManager::findInstance()->closeAll();
+    modes.reset();
+    setModeManager(nullptr);
+    ModeManager::setModeFactory(ModeKind::kHome, nullptr);
+    setKeychain(nullptr);
 }
 
 } // namespace stream_cards_test
