@@ -4586,6 +4586,18 @@ text("TID_STREAM_TARGET", "to <NAME>", "an <NAME>", "pour <NAME>")
 text("TID_STREAM_INVITE_1", "Join my room!", "Komm in meinen Raum!", "Rejoins mon salon !")
 text("TID_STREAM_INVITE_JOIN", "Join", "Beitreten", "Rejoindre")
 text("TID_STREAM_INVITE_IN_ROOM", "You are already in a room.", "Du bist schon in einem Raum.", "Vous êtes déjà dans un salon.")
+text("TID_STREAM_REWARD", "shared a reward", "hat eine Belohnung geteilt", "a partagé une récompense")
+text("TID_STREAM_REWARD_ENTRY", "an event entry", "ein Eventeintrag", "une entrée d'événement")
+text("TID_STREAM_REWARD_EVENT_TITLE", "Event tickets", "Eventtickets", "Tickets d'événement")
+text("TID_STREAM_REWARD_EVENT_A", "for the next event", "für das nächste Event", "pour le prochain événement")
+text("TID_STREAM_REWARD_EVENT_B", "from a group mate", "von einem Gruppenmitglied", "d'un membre du groupe")
+text("TID_STREAM_REWARD_EVENT_COUNT", "x1", "x1", "x1")
+text("TID_STREAM_REWARD_POINTS", "Points", "Punkte", "Points")
+text("TID_STREAM_REWARD_POINTS_COUNT", "+1", "+1", "+1")
+text("TID_STREAM_REWARD_TOKENS", "Tokens", "Marken", "Jetons")
+text("TID_STREAM_REWARD_TOKENS_COUNT", "+1", "+1", "+1")
+text("TID_STREAM_REWARD_ITEM", "A new arena", "Eine neue Arena", "Une nouvelle arène")
+text("TID_STREAM_REWARD_MARKER", "New", "Neu", "Nouveau")
 # The chat panels' badges, title, refusals, the room's info bubble and the reconnection countdown
 # (app/ChatPanels.h).
 text("TID_GROUP_CHAT_BADGE", "<COUNT>", "<COUNT>", "<COUNT>")
@@ -5101,6 +5113,9 @@ def stream_card_clips():
         clip(3722, [{"id": 3703, "name": "badge"}]),                                   # the badge's frame
         clip(3723, [{"id": 3721, "name": "state"}]),                                   # the state's frame
         clip(3724, [{"id": 3703}], frames=4),                                          # an animated message
+        # the profile button: the avatar's place and the sample the avatar replaces
+        clip(3725, [{"id": 3702}, {"id": 3703, "name": "avatar_place", "x": 4, "y": 2},
+                    {"id": 3703, "name": "avatar_sample", "x": 4, "y": 2}], frames=2),
     ]
     exports = [{"name": "stream_animation", "id": 3724}]
     layouts = [
@@ -5114,7 +5129,7 @@ def stream_card_clips():
                                        {"id": 3714, "name": "message", "x": -170, "y": 34},
                                        {"id": 3720, "name": "accept", "x": 40, "y": 20},
                                        {"id": 3720, "name": "decline", "x": 110, "y": 20},
-                                       {"id": 3720, "name": "profile", "x": -176, "y": 20}]),
+                                       {"id": 3725, "name": "profile", "x": -176, "y": 20}]),
         ("stream_join_accepted", 3701, [{"id": 3713, "name": "result", "x": -170, "y": 20}]),
         ("stream_join_declined", 3700, [{"id": 3713, "name": "result", "x": -170, "y": 20}]),
         ("stream_character_own", 3701, [{"id": 3713, "name": "target", "x": -170, "y": 20},
@@ -5138,8 +5153,24 @@ def stream_card_clips():
                                  {"id": 3720, "name": "join", "x": 110, "y": 20}]),
     ]
     for i, (name, shape, parts) in enumerate(layouts):
-        timelines.append(clip(3730 + i, [{"id": shape}] + common + parts))
+        timelines.append(clip(3730 + i, [{"id": shape, "name": "bubble"}] + common + parts))
         exports.append({"name": name, "id": 3730 + i})
+    # What a reward message shows in its item's place: an item (its title, count and marker), an event's
+    # tickets (state, title, two texts, count), points and tokens (state, title, count).
+    items = [
+        ("stream_reward_item", 3726, [{"id": 3713, "name": "title"}, {"id": 3714, "name": "count", "y": 14},
+                                      {"id": 3715, "name": "marker", "y": 28}]),
+        ("stream_reward_event", 3727, [{"id": 3721, "name": "state"}, {"id": 3713, "name": "title"},
+                                       {"id": 3715, "name": "text_a", "y": 14}, {"id": 3716, "name": "text_b", "y": 28},
+                                       {"id": 3714, "name": "count", "y": 42}]),
+        ("stream_reward_points", 3728, [{"id": 3721, "name": "state"}, {"id": 3713, "name": "title"},
+                                        {"id": 3714, "name": "count", "y": 14}]),
+        ("stream_reward_tokens", 3729, [{"id": 3721, "name": "state"}, {"id": 3713, "name": "title"},
+                                        {"id": 3714, "name": "count", "y": 14}]),
+    ]
+    for name, id_, parts in items:
+        timelines.append(clip(id_, [{"id": 3703}] + parts))
+        exports.append({"name": name, "id": id_})
     return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
 
 

@@ -1,4 +1,5 @@
 #include "app/ChatPanels.h"
+#include "core/Log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,6 +114,26 @@ LazyPanel* findChatPanelOfCard(const StreamCard* card) {
         return getLazyPanelA();
     }
     return holdsCard(getLazyPanelB(), card) ? getLazyPanelB() : nullptr;
+}
+
+namespace {
+MemberActionOpener& memberActionOpener() {
+    static MemberActionOpener opener;
+    return opener;
+}
+} // namespace
+
+void setMemberActionOpener(MemberActionOpener opener) { memberActionOpener() = std::move(opener); }
+
+void openMemberActions(ChatPanelBase& panel, const StreamCard& card) {
+    const MemberActionOpener& opener = memberActionOpener();
+    if (!opener) {
+        debugLog("chat panel: no member action view to open");
+        return;
+    }
+    const FieldRecord& entry = card.entry();
+    opener(panel, MemberActionRequest{stream_entry::sender(entry), stream_entry::id(entry),
+                                      stream_entry::senderName(entry), card.getQuotedText()});
 }
 
 void ChatPanelBase::update(float dt) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -210,5 +211,20 @@ private:
 // The group chat panel when its list holds that very card, else the room chat panel when its list does,
 // else null.
 LazyPanel* findChatPanelOfCard(const StreamCard* card);
+
+// What a chat panel's member action view opens for: the selected card's sender, its entry's id, the
+// sender's name and the text the card quotes.
+struct MemberActionRequest {
+    LongId sender;
+    LongId entryId;
+    String senderName;
+    String quotedText;
+};
+// Opens the member action view of a panel (installed by the view's library; without one a selection only
+// writes a debug line).
+using MemberActionOpener = std::function<void(ChatPanelBase& panel, const MemberActionRequest& request)>;
+void setMemberActionOpener(MemberActionOpener opener);
+// A card of the panel's list selected: its member action view opens for the card.
+void openMemberActions(ChatPanelBase& panel, const StreamCard& card);
 
 } // namespace ql

@@ -193,6 +193,9 @@ public:
     bool roomReplyReceived = true;
     // Seconds until an invitation card may ask to join again (0 or below: it may); update counts it down.
     float joinCooldown = 0.0f;
+    // The player's entry flag: while set, a reward message's item opens its popup (nothing sets it yet).
+    bool playerEntryFlag = false;
+    bool hasPlayerEntryFlag() const { return playerEntryFlag; }
     String joinTargetName;
     std::unique_ptr<LongId> joinTarget;
     bool forceActivityReport = false;

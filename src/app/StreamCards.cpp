@@ -14,6 +14,20 @@
 #include "data/DataTables.h"
 #include "data/rows/CellRowsGroup1.h"
 #include "home/HomeContext.h"
+#include "home/HomeModel.h"
+#include "home/ThemeEntry.h"
+#include "data/rows/Table15Data.h"
+#include "data/rows/Table48Data.h"
+#include "data/rows/Table49Data.h"
+#include "home/PayloadRecords.h"
+#include "net/EmbeddedHomeRecord.h"
+#include "ui/AvatarView.h"
+#include "ui/ChatBubble.h"
+#include "ui/PartsAnimator.h"
+#include "ui/WidgetScreens.h"
+#include "data/rows/Table52Data.h"
+#include "ui/PagedPopup.h"
+#include "ui/Popup.h"
 #include "ui/ClipSlot.h"
 #include "ui/ClipWidget.h"
 #include "ui/MovieClip.h"
@@ -57,6 +71,34 @@ void showFloating(const char* key, const char* fallback, bool centred = false) {
     }
 }
 } // namespace
+
+namespace {
+StreamCardViews& cardViews() {
+    static StreamCardViews views;
+    return views;
+}
+} // namespace
+
+void setStreamCardViews(StreamCardViews views) { cardViews() = std::move(views); }
+const StreamCardViews& streamCardViews() { return cardViews(); }
+
+const GameData* stream_cards::requestAvatarRow(const FieldRecord& entry) {
+    if (entry.indexOf("names") < 0 || entry.at("names").records.empty()) {
+        return nullptr;
+    }
+    const NamedRowRefs* refs = namedRowRefs(entry.at("names").records.front());
+    return refs != nullptr && refs->rowA != 0 ? DataTables::findRowByGlobalId(refs->rowA) : nullptr;
+}
+
+int32_t stream_cards::characterEntryState(const GameData* characterRow) {
+    const HomeMode* home = runningHomeMode();
+    const HomeContext* context = home != nullptr ? home->context() : nullptr;
+    const PlayerState* player = home != nullptr ? home->player() : nullptr;
+    return context != nullptr && player != nullptr && characterRow != nullptr &&
+                   context->findEntryForRow(*player, characterRow) != nullptr
+               ? 1
+               : 0;
+}
 
 const Table40Data* streamEventRow(const FieldRecord& entry) {
     if (entry.indexOf("row") < 0) {
@@ -144,12 +186,12 @@ void ChatTextCard::setEntry(FieldRecord entry) {
             text_ = text_ + String("\n") + stripBlockedCodePointSequence(stream_entry::text(merged));
         }
     }
-    // Chat texts show as typed: no markup; the text wraps at three quarters of the clip's width.
+    // Chat texts show as typed (no markup) in the chat bubble; a text of pictographs only takes no merged
+    // texts.
     if (TextField* field = clipTextField("text")) {
         field->setMarkup(false);
-        field->setBoxWidth(0.75f * clip()->getWidth());
-        field->setText(text_);
     }
+    mergeable_ = layoutBubble("text", text_, true).plainText;
     storeHeight();
 }
 
@@ -215,8 +257,9 @@ int32_t JoinRequestCard::state() const { return static_cast<int32_t>(number(entr
 void JoinRequestCard::setEntry(FieldRecord entry) {
     const int32_t requestState = static_cast<int32_t>(number(entry, "value3"));
     if (requestState != 1) {
-        // The handled layout: the buttons go with the pending clip.
+        // The handled layout: the buttons and the avatar go with the pending clip.
         buttonsShown_ = false;
+        avatar_.reset();
         accept_ = decline_ = profile_ = nullptr;
         loadClip(String(requestState == 2 ? "stream_join_accepted" : "stream_join_declined"));
     } else if (exportName().isEmpty()) {
@@ -230,6 +273,9 @@ void JoinRequestCard::setEntry(FieldRecord entry) {
         }
         if (decline_ != nullptr) {
             decline_->setLabel(localizedTextOr("TID_STREAM_JOIN_DECLINE", "Decline"), true);
+        }
+        if (profile_ != nullptr) {
+            avatar_ = std::make_unique<AvatarView>(profile_->clip(), stream_cards::requestAvatarRow(entry));
         }
     }
     StreamCard::setEntry(std::move(entry));
@@ -264,8 +310,19 @@ void JoinRequestCard::update(float dt) {
     }
 }
 
+JoinRequestCard::~JoinRequestCard() = default;
+
 void JoinRequestCard::press(Button& pressed) {
     if (&pressed != accept_ && &pressed != decline_) {
+        if (&pressed == profile_ && profile_ != nullptr) {
+            // The sender's profile page, on a paged popup.
+            const StreamCardViews& views = streamCardViews();
+            if (std::unique_ptr<TabPage> page =
+                    views.profilePage ? views.profilePage(stream_entry::sender(entry()), stream_cards::kProfilePageMode)
+                                      : nullptr) {
+                openPagedPopup(std::move(page));
+            }
+        }
         StreamCard::press(pressed);
         return;
     }
@@ -309,6 +366,7 @@ void CharacterEventCard::setEntry(FieldRecord entry) {
     setClipText("target", targetText_);
     const int32_t value = static_cast<int32_t>(number(this->entry(), "value4"));
     const GameData* row = DataTables::getRowByGlobalIdOfTable(value, 16);
+    characterRow_ = row;
     if (row == nullptr) {
         debugLog(String::format("stream card: no character of id %d", value));
         storeHeight();
@@ -328,11 +386,46 @@ void CharacterEventCard::setEntry(FieldRecord entry) {
 
 CharacterEventCard::~CharacterEventCard() = default;
 
-void CharacterEventCard::showState() {}
+void CharacterEventCard::showState() {
+    auto* frame = clip() != nullptr ? dynamic_cast<MovieClip*>(clip()->getChildByName("state_frame")) : nullptr;
+    auto* state = frame != nullptr ? dynamic_cast<MovieClip*>(frame->getChildByName("state")) : nullptr;
+    if (state == nullptr) {
+        return;
+    }
+    shownState_ = stream_cards::characterEntryState(characterRow_);
+    state->gotoAndStop(shownState_);
+}
 
-void CharacterEventCard::press(Button&) {}
+void CharacterEventCard::press(Button&) {
+    if (stream_cards::characterEntryState(characterRow_) == 0) {
+        return;
+    }
+    const StreamCardViews& views = streamCardViews();
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr || !views.characterPopup || characterRow_ == nullptr) {
+        return;
+    }
+    if (std::unique_ptr<Popup> popup = views.characterPopup(*characterRow_)) {
+        popups->showPopup(std::move(popup), true, true, true);
+    }
+}
 
 // ---- RewardEventCard
+
+namespace {
+void setItemText(MovieClip* item, const char* name, const String& text) {
+    if (TextField* field = item != nullptr ? item->findTextField(name) : nullptr) {
+        field->setTextFitted(text);
+    }
+}
+
+// The reward kinds that wait for their profile entry when the value names no location row.
+bool isEntryKind(int32_t kind) { return kind == 14 || kind == 15 || kind == 17 || kind == 18; }
+} // namespace
+
+bool RewardEventCard::namesItem() const {
+    return DataTables::getRowByGlobalIdOfTable(static_cast<int32_t>(number(entry(), "value4")), 15) != nullptr;
+}
 
 void RewardEventCard::setEntry(FieldRecord entry) {
     if (exportName().isEmpty()) {
@@ -341,18 +434,23 @@ void RewardEventCard::setEntry(FieldRecord entry) {
     StreamCard::setEntry(std::move(entry));
     const Table40Data* row = streamEventRow(this->entry());
     kind4_ = row != nullptr && row->getKind() == 4;
+    setClipText("text", localizedTextOr("TID_STREAM_REWARD", "shared a reward"));
     const int32_t kind = static_cast<int32_t>(number(this->entry(), "value3"));
     const int32_t value = static_cast<int32_t>(number(this->entry(), "value4"));
     if (kind == 12 || kind == 13) {
-        pendingKind_ = kind;
+        const ProfileEntry* profile = findProfileEntryById(kind);
+        if (profile != nullptr && profile->getKind() != -1) {
+            showItem(kind, profile->getKind(), profile->title);
+        } else {
+            pendingKind_ = kind;
+        }
         storeHeight();
         return;
     }
-    if (DataTables::getRowByGlobalIdOfTable(value, 15) != nullptr) {
-        storeHeight();
-        return;
-    }
-    if (kind == 14 || kind == 15 || kind == 17 || kind == 18) {
+    const auto* location = dynamic_cast<const Table15Data*>(DataTables::getRowByGlobalIdOfTable(value, 15));
+    if (location != nullptr && location->getReferencedTable48Int() != -1) {
+        showItem(kind, location->getReferencedTable48Int(), localized(location->getTextKey()));
+    } else if (isEntryKind(kind)) {
         pendingKind_ = kind;
     } else {
         debugLog(String::format("stream card: no reward item of id %d", value));
@@ -360,9 +458,116 @@ void RewardEventCard::setEntry(FieldRecord entry) {
     storeHeight();
 }
 
-void RewardEventCard::update(float dt) { StreamCard::update(dt); }
+bool RewardEventCard::retry(int32_t kind) {
+    const ProfileEntry* profile = findProfileEntryById(kind);
+    if (profile == nullptr || profile->getKind() == -1) {
+        return false;
+    }
+    showItem(kind, profile->getKind(),
+             kind == 12 || kind == 13 ? profile->title : localizedTextOr("TID_STREAM_REWARD_ENTRY", "an event entry"));
+    return true;
+}
 
-void RewardEventCard::press(Button&) {}
+void RewardEventCard::update(float dt) {
+    StreamCard::update(dt);
+    if (pendingKind_ != -1 && retry(pendingKind_)) {
+        pendingKind_ = -1;
+        storeHeight();
+    }
+}
+
+void RewardEventCard::showItem(int32_t kind, int32_t itemType, const String& text) {
+    MovieClip* face = clip() != nullptr ? clip()->getClip() : nullptr;
+    if (face == nullptr) {
+        return;
+    }
+    const String place(kItemPlace);
+    const String file(stream_cards::kClipFile);
+    itemTitle_ = String();
+    itemCount_ = String();
+    if (kind >= 20 && kind <= 29) {
+        // A theme step: the clip and title of the table-49 row its profile entry names.
+        const ProfileEntry* profile = findProfileEntryById(kind);
+        const Table49Data* theme =
+            profile != nullptr ? findTable49RowById(themeValue(*profile, ThemeValue::kTableRowId)) : nullptr;
+        if (theme == nullptr) {
+            debugLog(String::format("stream card: no theme row for the reward kind %d", kind));
+            return;
+        }
+        item_ = MovieClip::replaceChildWithClip(*face, place, theme->getText1(), theme->getText4());
+        itemTitle_ = localized(theme->getText2());
+        setItemText(item_, "title", itemTitle_);
+        return;
+    }
+    if (kind == 14 || kind == 15) {
+        item_ = MovieClip::replaceChildWithClip(*face, place, file, String(kEventExport));
+        if (item_ != nullptr) {
+            if (MovieClip* state = item_->findMovieClip("state")) {
+                state->gotoAndStop(kind == 14 ? 0 : 1);
+            }
+        }
+        itemTitle_ = localizedTextOr("TID_STREAM_REWARD_EVENT_TITLE", "Event tickets");
+        itemCount_ = localizedTextOr("TID_STREAM_REWARD_EVENT_COUNT", "x1");
+        setItemText(item_, "title", itemTitle_);
+        setItemText(item_, "text_a", localizedTextOr("TID_STREAM_REWARD_EVENT_A", "for the next event"));
+        setItemText(item_, "text_b", localizedTextOr("TID_STREAM_REWARD_EVENT_B", "from a group mate"));
+        setItemText(item_, "count", itemCount_);
+        return;
+    }
+    if (kind == 17 || kind == 18) {
+        item_ = MovieClip::replaceChildWithClip(*face, place, file, String(kind == 18 ? kPointsExport : kTokensExport));
+        if (kind == 18) {
+            const ProfileEntry* profile = findProfileEntryById(18);
+            itemTitle_ = profile != nullptr && !profile->title.isEmpty()
+                             ? profile->title
+                             : localizedTextOr("TID_STREAM_REWARD_POINTS", "Points");
+            itemCount_ = profile != nullptr && !profile->detail.isEmpty()
+                             ? profile->detail
+                             : localizedTextOr("TID_STREAM_REWARD_POINTS_COUNT", "+1");
+        } else {
+            itemTitle_ = localizedTextOr("TID_STREAM_REWARD_TOKENS", "Tokens");
+            itemCount_ = localizedTextOr("TID_STREAM_REWARD_TOKENS_COUNT", "+1");
+        }
+        if (item_ != nullptr) {
+            item_->setChildVisible("state", false);
+        }
+        setItemText(item_, "title", itemTitle_);
+        setItemText(item_, "count", itemCount_);
+        return;
+    }
+    // An item: the export its item type's table-48 row names (the stored item export when it names none).
+    const Table48Data* type = findTable48ByGameMode(itemType);
+    const String named = type != nullptr ? type->getClipExport() : String();
+    item_ = MovieClip::replaceChildWithClip(*face, place, file, named.isEmpty() ? String(kItemExport) : named);
+    itemCount_ = text;
+    setItemText(item_, "count", itemCount_);
+    const bool marked = kind == 9 && !kind4_;
+    if (item_ != nullptr) {
+        item_->setChildVisible("marker", marked);
+        if (marked) {
+            setItemText(item_, "marker", localizedTextOr("TID_STREAM_REWARD_MARKER", "New"));
+        }
+    }
+    const bool fixedTitle = !kind4_ && kind != 12 && kind != 13 && (itemType == 9 || itemType == 6);
+    itemTitle_ = fixedTitle ? localizedTextOr("TID_STREAM_REWARD_ITEM", "A new arena")
+                            : localized(String::format("TID_STREAM_REWARD_ITEM_%d", itemType));
+    setItemText(item_, "title", itemTitle_);
+}
+
+void RewardEventCard::press(Button&) {
+    const HomeUiContext* context = HomeUiContext::findInstance();
+    if (!namesItem() || context == nullptr || !context->hasPlayerEntryFlag()) {
+        return;
+    }
+    const StreamCardViews& views = streamCardViews();
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr || !views.itemPopup) {
+        return;
+    }
+    if (std::unique_ptr<Popup> popup = views.itemPopup(entry())) {
+        popups->showPopup(std::move(popup), false, true, false);
+    }
+}
 
 // ---- AnimatedEventCard
 
@@ -373,13 +578,26 @@ void AnimatedEventCard::setEntry(FieldRecord entry) {
     StreamCard::setEntry(std::move(entry));
     const Table40Data* row = streamEventRow(this->entry());
     const int32_t value = static_cast<int32_t>(number(this->entry(), "value4"));
-    if (row == nullptr || clip() == nullptr || clip()->getClip() == nullptr || animation_ != nullptr) {
+    if (row == nullptr || clip() == nullptr || clip()->getClip() == nullptr || animation_ != nullptr ||
+        rowClip_ != nullptr) {
         storeHeight();
         return;
     }
-    if (DataTables::getRowByGlobalIdOfTable(value, 52) != nullptr) {
-        // The row's parts animation needs its row clip, which this client does not have yet.
-        debugLog(String::format("stream card: no row clip for the animation row %d", value));
+    MovieClip& face = *clip()->getClip();
+    if (const auto* parts = dynamic_cast<const Table52Data*>(DataTables::getRowByGlobalIdOfTable(value, 52))) {
+        // The row's clip takes the placeholder's place (the placeholder goes) and plays its parts in
+        // mode 2, silent, at once.
+        DisplayObject* placeholder = face.getChildByName("animation_place");
+        std::unique_ptr<RowClipSprite> made = RowClipSprite::create(parts);
+        if (placeholder != nullptr && made != nullptr) {
+            RowClipSprite* shown = made.get();
+            if (face.replaceChild(placeholder, std::move(made)) != nullptr) {
+                rowClip_ = shown;
+                if (PartsAnimator* animator = rowClip_->parts()) {
+                    animator->play(2, false, 0.0f);
+                }
+            }
+        }
     } else {
         // The row names the clip: its file (Text2) and export (Text3); it plays once.
         animation_ = MovieClip::replaceChildWithClip(*clip()->getClip(), String("animation_place"), row->getText2(),
@@ -389,6 +607,13 @@ void AnimatedEventCard::setEntry(FieldRecord entry) {
         }
     }
     storeHeight();
+}
+
+void AnimatedEventCard::update(float dt) {
+    StreamCard::update(dt);
+    if (rowClip_ != nullptr) {
+        rowClip_->update(dt);
+    }
 }
 
 // ---- ConfirmEventCard
@@ -407,23 +632,15 @@ void ConfirmEventCard::setEntry(FieldRecord entry) {
     StreamCard::setEntry(std::move(entry));
     const Table40Data* row = streamEventRow(this->entry());
     text_ = row != nullptr ? localized(row->getText1()) : String();
-    // The question wraps at three quarters of the clip's width; the answer buttons move down by what the
+    // The question in the message bubble (no pictograph rule); the answer buttons move down by what the
     // text grew beyond its box.
-    if (TextField* field = clipTextField("text")) {
-        field->setBoxWidth(0.75f * clip()->getWidth());
-        field->setText(text_);
-        if (baseBoxHeight_ < 0.0f) {
-            baseBoxHeight_ = field->getBoxHeight();
+    const float growth = layoutBubble("text", text_, false).height;
+    for (GameButton* button : answers_) {
+        if (button != nullptr && growth != grown_) {
+            button->setY(button->getY() + growth - grown_);
         }
-        const float growth = std::max(0.0f, field->measureTextHeight() - baseBoxHeight_);
-        field->setBoxHeight(baseBoxHeight_ + growth);
-        for (GameButton* button : answers_) {
-            if (button != nullptr && growth != grown_) {
-                button->setY(button->getY() + growth - grown_);
-            }
-        }
-        grown_ = growth;
     }
+    grown_ = growth;
     storeHeight();
 }
 

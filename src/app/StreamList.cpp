@@ -28,6 +28,14 @@
 #include "net/CatalogueRecords.h"
 #include "data/DataTables.h"
 #include "data/rows/CellRowsGroup1.h"
+#include "app/GroupRecords.h"
+#include "app/GroupState.h"
+#include "home/HomeContext.h"
+#include "home/HomeSettings.h"
+#include "home/PayloadRecords.h"
+#include "ui/ClipSlot.h"
+#include "ui/AvatarView.h"
+#include "ui/MovieClip.h"
 
 namespace ql {
 
@@ -59,12 +67,12 @@ int64_t age(const FieldRecord& entry) {
 }
 
 String text(const FieldRecord& entry) {
-    const FieldRecord* head = base(entry);
-    return head != nullptr ? head->at("text").text : String();
+    return entry.polyType() == kChatText && entry.indexOf("text2") >= 0 ? entry.at("text2").text : String();
 }
 
 String senderName(const FieldRecord& entry) {
-    return entry.polyType() == kChatText && entry.indexOf("text2") >= 0 ? entry.at("text2").text : String();
+    const FieldRecord* head = base(entry);
+    return head != nullptr ? head->at("text").text : String();
 }
 
 int64_t role(const FieldRecord& entry) {
@@ -123,11 +131,13 @@ StreamCard::StreamCard() {
     if (ElapsedSecondsCounter* counter = getElapsedSecondsCounter()) {
         counter->registerCounter(&secondsSinceSet_);
     }
+    styleText_ = String("stream_card");
     setAlpha(0.0f);
     setListener(this);
 }
 
 StreamCard::~StreamCard() {
+    dropBadge();
     if (ElapsedSecondsCounter* counter = getElapsedSecondsCounter()) {
         counter->unregisterCounter(&secondsSinceSet_);
     }
@@ -169,7 +179,9 @@ void StreamCard::press(Button& pressed) {
     if (&pressed != this || !isSelectable()) {
         return;
     }
-    if (findChatPanelOfCard(this) == nullptr) {
+    if (auto* panel = dynamic_cast<ChatPanelBase*>(findChatPanelOfCard(this))) {
+        openMemberActions(*panel, *this);
+    } else {
         debugLog("stream card: no chat panel holds the pressed card");
     }
 }
@@ -200,10 +212,113 @@ void StreamCard::setEntry(FieldRecord entry) {
         timeText_ = String();
         setClipText("time", timeText_);
     }
+    showBadge(senderBadgeRow(sender));
+}
+
+void StreamCard::dropBadge() {
+    if (badge_ != nullptr) {
+        badge_->removeFromParent();
+        badge_.reset();
+    }
+    badgeRow_ = nullptr;
+}
+
+void StreamCard::showBadge(const GameData* row) {
+    auto* frame = clip_ != nullptr ? dynamic_cast<MovieClip*>(clip_->getChildByName(kBadgeFrame)) : nullptr;
+    if (frame == nullptr) {
+        return;
+    }
+    if (DisplayObject* placeholder = frame->getChildByName(kBadgePlace)) {
+        placeholder->setVisible(row == nullptr);
+    }
+    if (row == badgeRow_ && (row == nullptr || badge_ != nullptr)) {
+        return;
+    }
+    dropBadge();
+    badgeRow_ = row;
+    if (row != nullptr) {
+        constexpr int kTakePlaceholderScale = 2;
+        badge_ = playerIconSlot(row);
+        badge_->placeAtPlaceholder(frame, String(kBadgePlace), kTakePlaceholderScale, 0);
+    }
+}
+
+const GameData* senderBadgeRow(const LongId& sender) {
+    if (isOwnPlayerId(sender)) {
+        const HomeMode* home = runningHomeMode();
+        const HomeContext* context = home != nullptr ? home->context() : nullptr;
+        const HomeSettings* progress = context != nullptr ? context->getLinkedContext() : nullptr;
+        return progress != nullptr ? progress->headRowA : nullptr;
+    }
+    if (const HomeUiContext* context = HomeUiContext::findInstance(); context != nullptr && context->teamRoom != nullptr) {
+        if (const TeamRoom::Member* member = context->teamRoom->findMember(sender)) {
+            return member->badgeRow;
+        }
+    }
+    const GroupState* group = GroupState::findInstance();
+    const GroupMemberList* members = group != nullptr ? group->members() : nullptr;
+    if (members == nullptr) {
+        return nullptr;
+    }
+    for (const GroupMember& member : *members) {
+        if (member.id() == sender) {
+            const NamedRowRefs* refs = member.displayRecord();
+            return refs != nullptr && refs->rowA != 0 ? DataTables::findRowByGlobalId(refs->rowA) : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// The clip's bubble parts as designed, before any layout grew them.
+struct StreamCard::BubbleDesign {
+    BubbleParts parts;
+    Matrix2x3 matrices[5];
+    float boxWidth = 0.0f;
+    float boxHeight = 0.0f;
+    float clipWidth = 0.0f;
+};
+
+BubbleGrowth StreamCard::layoutBubble(const char* fieldName, const String& text, bool pictographRule) {
+    TextField* field = clipTextField(fieldName);
+    if (field == nullptr) {
+        return BubbleGrowth{};
+    }
+    const bool designed = bubbleDesign_ == nullptr || bubbleDesign_->parts.text != field;
+    if (designed) {
+        bubbleDesign_ = std::make_unique<BubbleDesign>();
+        BubbleParts& parts = bubbleDesign_->parts;
+        parts.text = field;
+        parts.bubble = clip_->getChildByName("bubble");
+        parts.sides[0] = clip_->getChildByName("sender");
+        parts.sides[1] = clip_->getChildByName("time");
+        bubbleDesign_->boxWidth = field->getBoxWidth();
+        bubbleDesign_->boxHeight = field->getBoxHeight();
+        bubbleDesign_->clipWidth = clip_->getWidth();
+    }
+    BubbleDesign& design = *bubbleDesign_;
+    DisplayObject* moved[5] = {design.parts.text, design.parts.bubble, design.parts.frame, design.parts.sides[0],
+                               design.parts.sides[1]};
+    for (size_t i = 0; i < std::size(moved); ++i) {
+        if (moved[i] != nullptr) {
+            if (designed) {
+                design.matrices[i] = moved[i]->getMatrix();
+            } else {
+                moved[i]->setMatrix(design.matrices[i]);
+            }
+        }
+    }
+    field->setBoxWidth(design.boxWidth);
+    field->setBoxHeight(design.boxHeight);
+    field->restoreFontSize();
+    return layoutBubbleText(design.parts, text, 0.75f * design.clipWidth, isOwnPlayerId(stream_entry::sender(entry_)),
+                            pictographRule);
 }
 
 void StreamCard::loadClip(const String& exportName) {
     exportName_ = exportName;
+    // The badge and the bubble's parts stood in the clip that goes.
+    dropBadge();
+    bubbleDesign_.reset();
     ResourceRegistry& resources = ResourceRegistry::instance();
     if (!resources.hasFile(stream_cards::kClipFile) || resources.isPending(stream_cards::kClipFile)) {
         return;
@@ -292,6 +407,10 @@ void StreamList::takeScrollView(std::unique_ptr<ScrollView> view) {
 }
 
 void StreamList::update(float dt) {
+    // Every card fades in or out and keeps its age text.
+    for (const auto& card : cards_) {
+        card->update(dt);
+    }
     // The hop is made once and kept after it finished (the list hops once).
     if (fadeHop_ != nullptr && !fadeHop_->isEmpty()) {
         fadeHop_->step(dt);

@@ -17,12 +17,16 @@
 // keychain. Cards are never taken out: a withdrawn entry's card stays, marked removed. Main thread only.
 //
 // An entry is a stream entry record (createStreamEntry): its id is the base's firstId, its sender the base's
-// secondId, its age in seconds the base's value1, its text the base's text.
+// secondId, its sender's name the base's text, its age in seconds the base's value1; a chat text's text is its
+// text2.
 
 namespace ql {
 
 class ActionSet;
+struct BubbleGrowth;
+class DataClipSlot;
 class DisplayObject;
+class GameData;
 class ScrollView;
 class ScalableWidget;
 class TextField;
@@ -39,7 +43,7 @@ LongId id(const FieldRecord& entry);
 LongId sender(const FieldRecord& entry);
 int64_t age(const FieldRecord& entry);
 String text(const FieldRecord& entry);
-// A chat text's sender name (its text2; empty for other entries) and the sender's role (the base's value2,
+// The sender's name (the base's text, every entry type) and the sender's role (the base's value2,
 // a row of table 25; 0: none).
 String senderName(const FieldRecord& entry);
 int64_t role(const FieldRecord& entry);
@@ -105,6 +109,14 @@ public:
     bool isSenderBadgeShown() const { return senderBadgeShown_; }
     // Shows the sender's badge unless the card has no entry or shows it already.
     void refreshBadge();
+    // The clip of the sender's badge row (senderBadgeRow), placed by the badge placeholder (kBadgePlace in
+    // the clip's kBadgeFrame) at its scale; the placeholder shows only while there is no badge row.
+    static constexpr char kBadgeFrame[] = "badge_frame";
+    static constexpr char kBadgePlace[] = "badge";
+    const GameData* badgeRow() const { return badgeRow_; }
+    DataClipSlot* badgeSlot() const { return badge_.get(); }
+    // The first text member of the button: the card's style text.
+    virtual const String& getStyleText() const { return styleText_; }
 
     // The export the card shows (chosen by its class from the entry and the sender) and its display parts
     // once the clip file is loaded (null before).
@@ -133,6 +145,10 @@ protected:
     void setClipVisible(const char* name, bool visible);
     TextField* clipTextField(const char* name) const;
     void storeHeight() { height_ = getHeight(); }
+    // Lays the text out in the clip's bubble (ui/ChatBubble.h): the named text field, the "bubble" behind
+    // it and the side fields "sender" and "time", wrapped against 0.75 x the clip's width, each time from
+    // the clip's designed layout. Nothing grows without a clip or field.
+    BubbleGrowth layoutBubble(const char* fieldName, const String& text, bool pictographRule);
     std::vector<FieldRecord> merged_;
 
 private:
@@ -149,7 +165,20 @@ private:
     float height_ = 0.0f;
     int64_t setTicks_ = 0;
     float ageCountdown_ = 0.0f;
+    struct BubbleDesign;
+    std::unique_ptr<BubbleDesign> bubbleDesign_;
+    std::unique_ptr<DataClipSlot> badge_;
+    const GameData* badgeRow_ = nullptr;
+    String styleText_;
+
+    void showBadge(const GameData* row);
+    void dropBadge();
 };
+
+// The badge row of a sender: the own player's from the running home's progress (its head row A), another
+// player's from the room's member list when listed there, else from the group's member list (the row A of
+// the member's display record); null when none is known.
+const GameData* senderBadgeRow(const LongId& sender);
 
 // The card for an entry (roomList: it goes into the room chat's list), by its type: 2 and 6 a chat text
 // card, 3 a join request card, 4 an event notice card, 77 an invitation card, 8 by the kind of its

@@ -191,6 +191,7 @@ std::unique_ptr<TeamRoom> TeamRoom::fromRecord(FieldRecord& record) {
         if (const FieldRecord* names = roomFirstRecord(item.at("names"))) {
             if (const NamedRowRefs* refs = namedRowRefs(*names)) {
                 member.name = refs->name;
+                member.badgeRow = refs->rowA != 0 ? DataTables::findRowByGlobalId(refs->rowA) : nullptr;
             }
         }
         member.activityState = roomInt(item.number("m1"));

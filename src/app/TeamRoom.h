@@ -85,6 +85,7 @@ public:
         bool isReady = false;  // its second flag: the member is ready, the home's buttons are locked
         LongId id;
         String name;               // the display record's name
+        const GameData* badgeRow = nullptr; // the display record's row A: the badge beside the name
         int32_t activityState = 0; // the activity state the member last reported (its status: 1, 10)
         std::vector<int32_t> values; // the further numbers the room view shows
         int32_t team = 0;

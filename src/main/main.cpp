@@ -54,6 +54,7 @@
 #include "json/ContentManifestReader.h"
 #include "json/MountManifestReader.h"
 #include "reflection/TypeRegistry.h"
+#include "screens/home/StreamCardViews.h"
 #include "screens/cards/EntryBrowserPopup.h"
 #include "screens/home/HomeLayoutScreen.h"
 #include "screens/panels/CompositePanel.h"
@@ -498,6 +499,7 @@ int main(int argc, char** argv) {
     ql::EntryBrowserPopup::setPlayerPopupOpener(ql::openRegisteredPlayerPopup);
     ql::installRewardViews(); // the home's popups show their rewards through the reward views
     ql::installScreenPopups(); // the screens' popups hold their kinds, and the home opens them
+    ql::installStreamCardViews(); // the chat cards open profile pages and character popups
     ql::installBattleResultPanel(); // a finished battle shows the staged result popup
     ql::registerBattleViewPopupKinds(); // the battle view's popups hold their kinds beside the game's
     ql::installMapTextReader(); // a battle on a map made on the device reads the editor's map text

@@ -90,54 +90,75 @@ void ChatBubble::layoutText(const String& written) {
     if (message_ == nullptr) {
         return;
     }
-    const String text = stripBlockedCodePointSequence(written); // a player's text
+    BubbleParts parts;
+    parts.text = message_;
+    parts.bubble = background_;
+    parts.sides[0] = clip_->getChildByName(kNameField);
+    parts.sides[1] = clip_->getChildByName(kTimeField);
+    // A player's text.
+    plainText_ = layoutBubbleText(parts, stripBlockedCodePointSequence(written), maxWidth_, own_, true).plainText;
+}
 
-    const float w0 = message_->getBoxWidth();
-    const float h0 = message_->getBoxHeight();
-    const bool hasBreak = text.view().find(kLineBreakToken) != std::string_view::npos;
-    message_->setAutoFit(false);
-    message_->setMultiline(false);
-    message_->setText(text);
-    float w = message_->measureTextWidth();
-    plainText_ = !isPictographOnly(text);
-    if (!plainText_) {
-        message_->setFontSize(message_->getOriginalFontSize() * 2);
+BubbleGrowth layoutBubbleText(const BubbleParts& parts, const String& text, float maxWidth, bool own,
+                              bool pictographRule) {
+    BubbleGrowth growth;
+    TextField* message = parts.text;
+    if (message == nullptr) {
+        return growth;
     }
-    if (hasBreak || w > maxWidth_) {
-        message_->setText(String());
-        message_->setMultiline(true);
-        message_->setBoxWidth(std::min(maxWidth_, std::max(w, w0)));
-        message_->setText(text);
-        w = message_->measureTextWidth();
+    const float w0 = message->getBoxWidth();
+    const float h0 = message->getBoxHeight();
+    const bool hasBreak = text.view().find(ChatBubble::kLineBreakToken) != std::string_view::npos;
+    message->setAutoFit(false);
+    message->setMultiline(false);
+    message->setText(text);
+    float w = message->measureTextWidth();
+    growth.plainText = !pictographRule || !ChatBubble::isPictographOnly(text);
+    if (!growth.plainText) {
+        message->setFontSize(message->getOriginalFontSize() * 2);
+    }
+    if (hasBreak || w > maxWidth) {
+        message->setText(String());
+        message->setMultiline(true);
+        message->setBoxWidth(std::min(maxWidth, std::max(w, w0)));
+        message->setText(text);
+        w = message->measureTextWidth();
     }
     const float dw = w - w0;
     if (dw > 0.0f) {
-        message_->setBoxWidth(w);
-        if (background_ != nullptr) {
-            const QuadRect b = background_->getBounds();
-            background_->stretchToWidth(b.right - b.left + dw);
+        growth.width = dw;
+        message->setBoxWidth(w);
+        for (DisplayObject* grown : {parts.bubble, parts.frame}) {
+            if (grown != nullptr) {
+                const QuadRect b = grown->getBounds();
+                grown->stretchToWidth(b.right - b.left + dw);
+            }
         }
-        if (own_) {
-            message_->setX(message_->getX() - dw);
-            if (DisplayObject* name = clip_->getChildByName(kNameField)) {
-                name->setX(name->getX() - dw);
+        if (own) {
+            message->setX(message->getX() - dw);
+            if (parts.sides[0] != nullptr) {
+                parts.sides[0]->setX(parts.sides[0]->getX() - dw);
             }
         } else {
-            for (const char* side : {kNameField, kTimeField}) {
-                if (DisplayObject* field = clip_->getChildByName(side)) {
-                    field->setX(field->getX() + dw);
+            for (DisplayObject* side : parts.sides) {
+                if (side != nullptr) {
+                    side->setX(side->getX() + dw);
                 }
             }
         }
     }
-    const float dh = message_->measureTextHeight() - h0;
+    const float dh = message->measureTextHeight() - h0;
     if (dh > 0.0f) {
-        message_->setBoxHeight(h0 + dh);
-        if (background_ != nullptr) {
-            const QuadRect b = background_->getBounds();
-            background_->setHeight(b.bottom - b.top + dh);
+        growth.height = dh;
+        message->setBoxHeight(h0 + dh);
+        for (DisplayObject* grown : {parts.bubble, parts.frame}) {
+            if (grown != nullptr) {
+                const QuadRect b = grown->getBounds();
+                grown->setHeight(b.bottom - b.top + dh);
+            }
         }
     }
+    return growth;
 }
 
 } // namespace ql

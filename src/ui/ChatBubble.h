@@ -16,6 +16,31 @@ namespace ql {
 
 class TextField;
 
+// The parts a bubble layout sets and moves: the text field, the bubble behind it, the frame around both
+// (grown with the bubble; null: none) and the two side fields beside the text (null: none).
+struct BubbleParts {
+    TextField* text = nullptr;
+    DisplayObject* bubble = nullptr;
+    DisplayObject* frame = nullptr;
+    DisplayObject* sides[2] = {nullptr, nullptr};
+};
+
+// What a bubble layout did: how much wider and taller the text became than its designed box, and whether
+// the text is plain (false: pictographs only, shown at twice the size).
+struct BubbleGrowth {
+    float width = 0.0f;
+    float height = 0.0f;
+    bool plainText = true;
+};
+
+// Sets the text unwrapped; a text wider than maxWidth, or holding the line-break token, is laid out again
+// wrapped at min(maxWidth, max(text width, designed width)). The bubble and the frame grow by the growth
+// beyond the designed box; for the player's own text the text and the first side field move left by the
+// width growth, for another's both side fields move right. With pictographRule a text of pictographs only
+// shows at twice the size (plainText false).
+BubbleGrowth layoutBubbleText(const BubbleParts& parts, const String& text, float maxWidth, bool own,
+                              bool pictographRule);
+
 class ChatBubble : public Sprite {
 public:
     static constexpr const char kMessageField[] = "message";

@@ -33,7 +33,10 @@ FieldRecord entry(int32_t type, int32_t idLow) {
     FieldRecord& base = made->record("base");
     base.setId("firstId", LongId(1, idLow));
     base.setId("secondId", LongId(7, idLow));
-    base.setText("text", String("hi"));
+    base.setText("text", String("Bo"));
+    if (type == 2) {
+        made->setText("text2", String("hi"));
+    }
     return std::move(*made);
 }
 

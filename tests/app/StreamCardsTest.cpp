@@ -8,9 +8,12 @@
 #include <typeinfo>
 
 #include "AppFixtures.h"
+#include "CurrentHome.h"
 #include "MemoryTexts.h"
+#include "port/keychain/MemoryKeychain.h"
 #include "TestSupport.h"
 #include "TestPopupManager.h"
+#include "app/ChatPanels.h"
 #include "app/ElapsedSecondsCounter.h"
 #include "app/HomeUiContext.h"
 #include "app/TeamRoom.h"
@@ -22,8 +25,18 @@
 #include "data/ResourceRegistry.h"
 #include "data/rows/DataTable09.h"
 #include "files/VirtualFileSystem.h"
+#include "home/HomeModel.h"
+#include "home/PayloadRecords.h"
 #include "net/CatalogueRecords.h"
+#include "net/EmbeddedHomeRecord.h"
+#include "ui/PagedPopup.h"
+#include "ui/PartsAnimator.h"
+#include "ui/WidgetScreens.h"
+#include "ui/AvatarView.h"
+#include "text/Font.h"
+#include "text/GlyphCache.h"
 #include "ui/Button.h"
+#include "ui/ClipSlot.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipWidget.h"
 #include "ui/MovieClip.h"
@@ -43,7 +56,10 @@ FieldRecord entry(int32_t type, int32_t idLow, int64_t age = 0, const char* text
     base.setId("firstId", LongId(1, idLow));
     base.setId("secondId", kBo);
     base.setNumber("value1", age);
-    base.setText("text", String(text));
+    base.setText("text", String("Bo"));
+    if (type == 2) {
+        made->setText("text2", String(text));
+    }
     return std::move(*made);
 }
 
@@ -74,7 +90,9 @@ const std::map<std::string, String>& cardTexts() {
         {"ready?", String("Ready?")},              {"TID_STREAM_EVENT_3", String("<SENDER> promoted <TARGET>")},
         {"TID_STREAM_JOIN_ACCEPTED", String("accepted by <NAME>")},
         {"TID_STREAM_INVITE_1", String("come in")}, {"TID_STREAM_INVITE_IN_ROOM", String("in a room")},
-        {"TID_STREAM_JOIN_NOT_ALLOWED", String("not allowed")}};
+        {"TID_STREAM_JOIN_NOT_ALLOWED", String("not allowed")}, {"TID_STREAM_REWARD_ITEM_0", String("a map")},
+        {"TID_STREAM_REWARD_ITEM_5", String("a pass")},         {"TID_MAP_MEADOW_CACHED", String("Meadow")},
+        {"TID_STREAM_REWARD_MARKER", String("new!")}};
     return texts;
 }
 
@@ -171,7 +189,7 @@ TEST_F(StreamCardsTest, EachCardShowsItsEntrysTexts) {
     notice.setNumber("value3", 3);
     EventNoticeCard noticeCard;
     noticeCard.setEntry(notice);
-    EXPECT_EQ(noticeCard.text(), " promoted <TARGET>") << "no target name: its token stays";
+    EXPECT_EQ(noticeCard.text(), "Bo promoted <TARGET>") << "the sender's name; no target name: its token stays";
     EXPECT_EQ(fieldText(noticeCard, "notice"), noticeCard.text());
 
     FieldRecord accepted = entry(3, 4);
@@ -190,6 +208,8 @@ TEST_F(StreamCardsTest, EachCardShowsItsEntrysTexts) {
     inviteCard.setEntry(invite);
     EXPECT_EQ(inviteCard.text(), "come in");
     EXPECT_EQ(fieldText(inviteCard, "invite"), "come in");
+    EXPECT_EQ(inviteCard.senderText(), "Bo") << "every entry type names its sender";
+    EXPECT_EQ(fieldText(inviteCard, "sender"), "Bo");
     EXPECT_NE(inviteCard.joinButton(), nullptr);
 }
 
@@ -318,6 +338,366 @@ TEST_F(StreamCardsTest, AnAnimatedMessagePlaysTheClipItsRowNames) {
     plain.setEntry(quick("quick_item"));
     EXPECT_EQ(plain.animation(), nullptr);
     EXPECT_NE(plain.clip()->getChildByName("animation_place"), nullptr) << "the placeholder stays";
+}
+
+// The sender's badge: a sender the room lists with a badge row gets the row's clip by the placeholder,
+// which hides; the same row again keeps the slot; a sender without a badge row shows the placeholder.
+TEST_F(StreamCardsTest, TheSendersBadgeShowsTheRoomMembersBadgeRow) {
+    const GameData* badge = DataTables::getTable(28)->findByNameSilent(String("order_archer"));
+    ASSERT_NE(badge, nullptr);
+    HomeUiContext& context = HomeUiContext::getInstance();
+    context.teamRoom = std::make_unique<TeamRoom>();
+    TeamRoom::Member member;
+    member.id = kBo;
+    member.badgeRow = badge;
+    context.teamRoom->members.push_back(member);
+    auto placeholder = [](const StreamCard& card) {
+        auto* frame = dynamic_cast<MovieClip*>(card.clip()->getChildByName(StreamCard::kBadgeFrame));
+        return frame != nullptr ? frame->getChildByName(StreamCard::kBadgePlace) : nullptr;
+    };
+
+    ChatTextCard card(true);
+    card.setEntry(entry(2, 1));
+    ASSERT_NE(placeholder(card), nullptr);
+    EXPECT_EQ(card.badgeRow(), badge);
+    ASSERT_NE(card.badgeSlot(), nullptr);
+    EXPECT_NE(card.badgeSlot()->getClip(), nullptr) << "the row's clip";
+    EXPECT_FALSE(placeholder(card)->isVisible());
+    const DataClipSlot* shown = card.badgeSlot();
+    card.setEntry(entry(2, 1));
+    EXPECT_EQ(card.badgeSlot(), shown) << "the row last shown is not rebuilt";
+
+    context.teamRoom->members.front().badgeRow = nullptr;
+    card.setEntry(entry(2, 1));
+    EXPECT_EQ(card.badgeSlot(), nullptr);
+    EXPECT_TRUE(placeholder(card)->isVisible()) << "no badge row: the placeholder shows";
+
+    context.teamRoom->members.clear();
+    ChatTextCard unlisted(true);
+    unlisted.setEntry(entry(2, 2));
+    EXPECT_EQ(unlisted.badgeSlot(), nullptr) << "a sender neither the room nor the group lists";
+    EXPECT_TRUE(placeholder(unlisted)->isVisible());
+}
+
+// A press on a card its panel holds opens the panel's member action view for the card's sender, entry,
+// sender's name and quoted text; a card no panel holds opens nothing.
+TEST_F(StreamCardsTest, APressedCardOpensItsPanelsMemberActions) {
+    std::vector<MemberActionRequest> opened;
+    const ChatPanelBase* openedOn = nullptr;
+    setMemberActionOpener([&](ChatPanelBase& panel, const MemberActionRequest& request) {
+        openedOn = &panel;
+        opened.push_back(request);
+    });
+    auto& room = static_cast<ChatPanelBase&>(createLazyPanelB());
+    room.chatList().addEntry(entry(2, 9, 0, "quote me"));
+    ASSERT_EQ(room.chatList().cards().size(), 1u);
+    StreamCard& card = *room.chatList().cards().front();
+    card.onButtonPressed(card);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(openedOn, &room);
+    EXPECT_EQ(opened[0].sender, kBo);
+    EXPECT_EQ(opened[0].entryId, LongId(1, 9));
+    EXPECT_EQ(opened[0].quotedText, "quote me");
+
+    ChatTextCard loose(false);
+    loose.setEntry(entry(2, 10));
+    loose.onButtonPressed(loose);
+    EXPECT_EQ(opened.size(), 1u) << "no panel holds the card";
+    setMemberActionOpener(nullptr);
+    destroyLazyPanelB();
+}
+
+// A pending join request's profile button shows the sender's avatar (the row A of the entry's name
+// record) in its placeholder; a press opens the sender's profile page in mode 2 on a paged popup. Handled,
+// the request drops the avatar with the buttons.
+TEST_F(StreamCardsTest, TheJoinRequestsProfileButtonShowsTheAvatarAndOpensTheProfile) {
+    test::testPopupManager();
+    const GameData* avatar = DataTables::getTable(28)->findByNameSilent(String("order_knight"));
+    ASSERT_NE(avatar, nullptr);
+    FieldRecord pending = entry(3, 4);
+    pending.setNumber("value3", 1);
+    NamedRowRefs* refs = namedRowRefs(pending.at("names").records.front());
+    ASSERT_NE(refs, nullptr);
+    refs->rowA = avatar->getGlobalId();
+    std::vector<std::pair<LongId, int32_t>> asked;
+    StreamCardViews views;
+    views.profilePage = [&asked](const LongId& player, int32_t mode) {
+        asked.emplace_back(player, mode);
+        return std::make_unique<TabPage>(3);
+    };
+    setStreamCardViews(std::move(views));
+
+    JoinRequestCard card;
+    card.setEntry(pending);
+    ASSERT_NE(card.profileButton(), nullptr);
+    ASSERT_NE(card.avatar(), nullptr);
+    EXPECT_EQ(card.avatar()->row(), avatar);
+    ASSERT_NE(card.avatar()->slot(), nullptr);
+    EXPECT_NE(card.avatar()->slot()->getClip(), nullptr);
+    MovieClip* face = card.profileButton()->clip();
+    ASSERT_NE(face, nullptr);
+    EXPECT_FALSE(face->getChildByName(AvatarView::kPlace)->isVisible());
+    EXPECT_FALSE(face->getChildByName(AvatarView::kSample)->isVisible());
+
+    card.onButtonPressed(*card.profileButton());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, kBo);
+    EXPECT_EQ(asked[0].second, stream_cards::kProfilePageMode);
+    EXPECT_NE(findPagedPopup(), nullptr) << "the page went on a paged popup";
+    card.onButtonPressed(card);
+    EXPECT_EQ(asked.size(), 1u) << "a press on the card itself opens no profile";
+
+    FieldRecord accepted = pending;
+    accepted.setNumber("value3", 2);
+    card.setEntry(accepted);
+    EXPECT_EQ(card.avatar(), nullptr);
+    setStreamCardViews({});
+}
+
+// A character message's state clip shows the character's entry state; without the player's entry (state
+// 0) a press opens no character popup.
+TEST_F(StreamCardsTest, ACharacterMessageWithoutThePlayersEntryOpensNoPopup) {
+    test::testPopupManager();
+    int made = 0;
+    StreamCardViews views;
+    views.characterPopup = [&made](const GameData&) {
+        ++made;
+        return std::unique_ptr<Popup>();
+    };
+    setStreamCardViews(std::move(views));
+    const DataTable* characters = DataTables::getTable(16);
+    ASSERT_TRUE(characters != nullptr && characters->rowCount() > 0);
+    FieldRecord message = quick("notice_a");
+    message.setNumber("value4", DataTables::getRow(16, 0)->getGlobalId());
+    CharacterEventCard card;
+    card.setEntry(message);
+    ASSERT_NE(card.characterRow(), nullptr);
+    EXPECT_EQ(card.shownState(), 0);
+    card.onButtonPressed(card);
+    EXPECT_EQ(made, 0);
+    setStreamCardViews({});
+}
+
+// What a reward message shows in its item's place, by reward kind: a location row's item (its mode's
+// title, the row's text as the count, the marker only for kind 9 of a kind-2 message), a profile entry's
+// item for kinds 12 and 13, and the kinds that wait for their profile entry (14 the event's tickets at
+// state 0, 18 the entry's points with the stored count when the entry has none).
+TEST_F(StreamCardsTest, ARewardMessageShowsTheItemOfItsRewardKind) {
+    HomeModel model;
+    setCurrentHomeModel(&model);
+    auto profile = [&model](int32_t id, int32_t kind, const char* title, const char* detail) {
+        auto made = std::make_unique<ProfileEntry>(id);
+        made->storedKind = kind;
+        made->title = String(title);
+        made->detail = String(detail);
+        model.addProfileEntry(std::move(made));
+    };
+    profile(12, 5, "Season pass", "");
+    const GameData* location = DataTables::getTable(15)->findByNameSilent(String("cached_089"));
+    ASSERT_NE(location, nullptr);
+    auto reward = [&](const char* rowName, int32_t kind, int32_t value) {
+        FieldRecord made = quick(rowName);
+        made.setNumber("value3", kind);
+        made.setNumber("value4", value);
+        return made;
+    };
+    const struct {
+        const char* what;
+        FieldRecord record;
+        int32_t pending;
+        const char* title;
+        const char* count;
+        int marker; // -1: no marker part
+    } cases[] = {
+        {"a location's item", reward("notice_b", 3, location->getGlobalId()), -1, "a map", "Meadow", 0},
+        {"kind 9 of a kind-2 message", reward("notice_b", 9, location->getGlobalId()), -1, "a map", "Meadow", 1},
+        {"kind 9 of a kind-4 message", reward("quick_map", 9, location->getGlobalId()), -1, "a map", "Meadow", 0},
+        {"a profile entry's item", reward("notice_b", 12, 0), -1, "a pass", "Season pass", 0},
+        {"a kind without its row or entry", reward("notice_b", 14, 0), 14, "", "", -1},
+        {"a kind without a reward", reward("notice_b", 3, 0), -1, "", "", -1},
+    };
+    for (const auto& c : cases) {
+        RewardEventCard card;
+        card.setEntry(c.record);
+        EXPECT_EQ(card.pendingKind(), c.pending) << c.what;
+        EXPECT_EQ(card.itemTitle(), c.title) << c.what;
+        EXPECT_EQ(card.itemCount(), c.count) << c.what;
+        EXPECT_EQ(card.item() != nullptr, c.marker >= 0) << c.what;
+        if (card.item() != nullptr) {
+            EXPECT_EQ(card.clip()->getChildByName(RewardEventCard::kItemPlace), card.item()) << c.what;
+            const DisplayObject* marker = card.item()->getChildByName("marker");
+            ASSERT_NE(marker, nullptr) << c.what;
+            EXPECT_EQ(marker->isVisible(), c.marker == 1) << c.what;
+        }
+    }
+
+    RewardEventCard waiting;
+    waiting.setEntry(reward("notice_b", 14, 0));
+    waiting.update(0.1f);
+    EXPECT_EQ(waiting.pendingKind(), 14) << "still no profile entry 14";
+    profile(14, 2, "", "");
+    waiting.update(0.1f);
+    EXPECT_EQ(waiting.pendingKind(), -1) << "the retry found its entry";
+    ASSERT_NE(waiting.item(), nullptr);
+    EXPECT_EQ(waiting.item()->findMovieClip("state")->getCurrentFrame(), 0);
+
+    profile(18, 2, "Cup points", "");
+    RewardEventCard points;
+    points.setEntry(reward("notice_b", 18, 0));
+    points.update(0.1f);
+    ASSERT_NE(points.item(), nullptr);
+    EXPECT_EQ(points.itemTitle(), "Cup points");
+    EXPECT_EQ(points.itemCount(), "+1") << "the entry has no second text: the stored one";
+    EXPECT_FALSE(points.item()->getChildByName("state")->isVisible());
+    setCurrentHomeModel(nullptr);
+}
+
+// A reward message's item popup opens (forced) on a press only while the home UI context's entry flag is
+// set and the entry names an item.
+TEST_F(StreamCardsTest, ARewardMessagesItemPopupNeedsThePlayersEntryFlag) {
+    test::testPopupManager();
+    int asked = 0;
+    StreamCardViews views;
+    views.itemPopup = [&asked](const FieldRecord&) {
+        ++asked;
+        return std::unique_ptr<Popup>();
+    };
+    setStreamCardViews(std::move(views));
+    const GameData* location = DataTables::getTable(15)->findByNameSilent(String("cached_089"));
+    ASSERT_NE(location, nullptr);
+    FieldRecord named = quick("notice_b");
+    named.setNumber("value3", 3);
+    named.setNumber("value4", location->getGlobalId());
+    RewardEventCard card;
+    card.setEntry(named);
+    HomeUiContext& context = HomeUiContext::getInstance();
+    card.onButtonPressed(card);
+    EXPECT_EQ(asked, 0) << "the flag is clear";
+    context.playerEntryFlag = true;
+    card.onButtonPressed(card);
+    EXPECT_EQ(asked, 1);
+    FieldRecord unnamed = named;
+    unnamed.setNumber("value4", 0);
+    RewardEventCard nothing;
+    nothing.setEntry(unnamed);
+    nothing.onButtonPressed(nothing);
+    EXPECT_EQ(asked, 1) << "the entry names no item";
+    setStreamCardViews({});
+}
+
+// An animated message whose value names a table-52 row shows that row's clip in the placeholder's place
+// (the placeholder goes) and plays its parts in mode 2.
+TEST_F(StreamCardsTest, AnAnimatedMessageOfATable52RowPlaysTheRowClipsParts) {
+    const GameData* row = DataTables::getTable(52)->findByNameSilent(String("category_archer"));
+    ASSERT_NE(row, nullptr);
+    FieldRecord message = quick("quick_item");
+    message.setNumber("value4", row->getGlobalId());
+    AnimatedEventCard card;
+    card.setEntry(message);
+    ASSERT_NE(card.rowClip(), nullptr);
+    EXPECT_EQ(card.animation(), nullptr) << "not the table-40 row's clip";
+    EXPECT_EQ(card.rowClip()->row(), row);
+    EXPECT_EQ(card.rowClip()->getParent(), card.clip()->getClip()) << "in the card's clip";
+    const DisplayObject* placeholder = card.clip()->getChildByName("animation_place");
+    EXPECT_TRUE(placeholder == nullptr || placeholder == card.rowClip()) << "the placeholder is gone";
+    ASSERT_NE(card.rowClip()->parts(), nullptr);
+    EXPECT_EQ(card.rowClip()->parts()->mode(), 2);
+    card.update(0.1f);
+}
+
+// A chat text goes through the chat bubble: a long text wraps within three quarters of the clip's width
+// and the bubble grows by it, another's sender field moving right; a shorter text later starts again from
+// the designed layout; a text of pictographs only clears the mergeable flag.
+TEST_F(StreamCardsTest, AChatTextIsLaidOutInItsBubble) {
+    const char* sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (FILE* f = std::fopen(sans, "rb")) {
+        std::fclose(f);
+    } else {
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    }
+    const bool ownCache = GlyphCache::get() == nullptr && GlyphCache::create(512, 512) != nullptr;
+    std::unique_ptr<Font> font(Font::createFromFile(String(sans), 14));
+    ASSERT_NE(font, nullptr);
+    ChatTextCard card(false);
+    card.setEntry(entry(2, 1, 0, "hi"));
+    ASSERT_NE(card.clip(), nullptr);
+    auto* field = dynamic_cast<TextField*>(card.clip()->getChildByName("text"));
+    ASSERT_NE(field, nullptr);
+    field->setFont(font.get());
+    card.setEntry(entry(2, 1, 0, "hi"));
+    DisplayObject* bubble = card.clip()->getChildByName("bubble");
+    DisplayObject* sender = card.clip()->getChildByName("sender");
+    ASSERT_TRUE(field != nullptr && bubble != nullptr && sender != nullptr);
+    const float designedWidth = card.clip()->getWidth();
+    const float bubbleWidth = bubble->getBounds().right - bubble->getBounds().left;
+    const float senderX = sender->getX();
+    EXPECT_TRUE(card.mergeable());
+
+    std::string longText;
+    for (int i = 0; i < 40; ++i) {
+        longText += "word ";
+    }
+    card.setEntry(entry(2, 1, 0, longText.c_str()));
+    ASSERT_GT(field->measureTextWidth(), 0.0f) << "the sample clip's fields measure their text";
+    EXPECT_FLOAT_EQ(field->getBoxWidth(), 0.75f * designedWidth) << "wrapped at three quarters of the clip";
+    EXPECT_TRUE(field->isMultiline());
+    const float grownWidth = bubble->getBounds().right - bubble->getBounds().left;
+    EXPECT_GT(grownWidth, bubbleWidth);
+    EXPECT_FLOAT_EQ(sender->getX() - senderX, grownWidth - bubbleWidth) << "another's side fields move right by the growth";
+    EXPECT_GT(bubble->getBounds().bottom - bubble->getBounds().top, 48.0f) << "the bubble grows with the lines";
+
+    card.setEntry(entry(2, 1, 0, "hi"));
+    EXPECT_FLOAT_EQ(sender->getX(), senderX) << "the designed layout again";
+    EXPECT_FLOAT_EQ(bubble->getBounds().right - bubble->getBounds().left, bubbleWidth);
+
+    ChatTextCard smile(false);
+    smile.setEntry(entry(2, 2, 0, "\xF0\x9F\x98\x84"));
+    EXPECT_FALSE(smile.mergeable()) << "pictographs only";
+    field->setFont(nullptr);
+    font.reset();
+    if (ownCache) {
+        GlyphCache::destroy();
+    }
+}
+
+// While the running home holds the player's entry for the character, its state clip shows frame 1 and a
+// press opens the character popup of the row (forced, centred, with its backing).
+TEST_F(StreamCardsTest, ACharacterMessageOfAHeldCharacterOpensItsPopup) {
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    ClientSession session{ConnectionSettings{}, ClientVersion{}};
+    std::unique_ptr<ModeManager> modes;
+    HomeMode& home = test::enterCurrentHome(session, modes, LongId(1, 100000));
+    test::testPopupManager();
+    const GameData* character = DataTables::getRow(16, 0);
+    ASSERT_NE(character, nullptr);
+    ASSERT_NE(home.context(), nullptr);
+    auto held = std::make_unique<HomeModelItem>();
+    held->row = character;
+    home.context()->getModel()->events.push_back(std::move(held));
+    std::vector<const GameData*> opened;
+    StreamCardViews views;
+    views.characterPopup = [&opened](const GameData& row) {
+        opened.push_back(&row);
+        return std::make_unique<Popup>(64);
+    };
+    setStreamCardViews(std::move(views));
+
+    FieldRecord message = quick("notice_a");
+    message.setNumber("value4", character->getGlobalId());
+    CharacterEventCard card;
+    card.setEntry(message);
+    EXPECT_EQ(card.shownState(), 1);
+    card.onButtonPressed(card);
+    EXPECT_EQ(opened, std::vector<const GameData*>{character});
+    EXPECT_NE(PopupManager::findInstance()->findPopupByType(64), nullptr);
+
+    setStreamCardViews({});
+    PopupManager::findInstance()->closeAll();
+    modes.reset();
+    setModeManager(nullptr);
+    ModeManager::setModeFactory(ModeKind::kHome, nullptr);
+    setKeychain(nullptr);
 }
 
 } // namespace stream_cards_test

@@ -41,7 +41,10 @@ FieldRecord entry(int32_t type, int32_t idLow, const LongId& sender, int64_t age
     base.setId("firstId", LongId(1, idLow));
     base.setId("secondId", sender);
     base.setNumber("value1", age);
-    base.setText("text", String(text));
+    base.setText("text", String("Bo"));
+    if (type == 2) {
+        made->setText("text2", String(text));
+    }
     return std::move(*made);
 }
 
@@ -86,6 +89,20 @@ TEST_F(StreamListTest, ChatTextsOfOneSenderWithinTheWindowShareACard) {
         fresh.addEntry(c.second);
         EXPECT_EQ(fresh.cards().size(), c.cards) << c.what;
     }
+}
+
+// The list's frame steps its cards: a new card fades in, a withdrawn one out.
+TEST_F(StreamListTest, TheListsFrameStepsItsCards) {
+    list.addEntry(entry(2, 1, kBo, 0));
+    StreamCard& card = *list.cards().back();
+    EXPECT_EQ(card.getAlpha(), 0.0f);
+    list.update(0.5f);
+    EXPECT_EQ(card.getAlpha(), 1.0f);
+    EXPECT_FLOAT_EQ(card.getScaleX(), 1.0f);
+    card.markRemoved();
+    list.update(0.5f);
+    EXPECT_EQ(card.getAlpha(), 0.0f);
+    EXPECT_FLOAT_EQ(card.getScaleX(), 0.0f);
 }
 
 // The time since a card was set counts too: the elapsed-seconds counter hands it whole seconds.

@@ -1,0 +1,24 @@
+#include "screens/home/StreamCardViews.h"
+
+#include "app/StreamCards.h"
+#include "data/GameData.h"
+#include "screens/home/PlayerPages.h"
+#include "screens/home/RowConfirmPopup.h"
+#include "ui/PagedPopup.h"
+
+namespace ql {
+
+void installStreamCardViews() {
+    StreamCardViews views;
+    // The player page maker makes the one profile page there is; it has no modes of its own.
+    views.profilePage = [](const LongId& player, int32_t) -> std::unique_ptr<TabPage> {
+        const PlayerPageMaker& maker = playerPageMaker();
+        return maker ? maker(player) : nullptr;
+    };
+    views.characterPopup = [](const GameData& row) -> std::unique_ptr<Popup> {
+        return RowConfirmPopup::create(row.getGlobalId());
+    };
+    setStreamCardViews(std::move(views));
+}
+
+} // namespace ql
