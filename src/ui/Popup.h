@@ -229,6 +229,7 @@ namespace engine_popup_kinds {
 inline constexpr int kFirst = 1000;
 inline constexpr int kListContent = 1004;
 inline constexpr int kGallery = 1027;
+inline constexpr int kQuitQuestion = 1031;
 inline constexpr int kCodeRedeem = 1046;
 inline constexpr int kConfirm = 1056;
 inline constexpr int kQuestion = 1061;

@@ -31,6 +31,8 @@
 
 namespace ql {
 
+static_assert(kQuitQuestionPopupKind == engine_popup_kinds::kQuitQuestion);
+
 void registerStandardPopupKinds() {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     static_assert(kConnectionPopupKind == ConnectionPopup::kConnectionKind);
