@@ -132,6 +132,31 @@ void registerListPage(const char* file, const char* page, const char* card, cons
     registerFile(file, w);
 }
 
+// The table-43 list popup, drawn from its top edge down over the 576-unit design height: its background,
+// title, close button and list placeholder; its card with the lock mark.
+void registerTable43List() {
+    namespace t = table43_list;
+    ClipFileWriter w;
+    w.addShape(1, {{-340, 0, 340, 576, 30, 40, 70, 255}});
+    w.addTimeline(2, {{1, "face"}});
+    w.addTextField(3, String(), {-300, 8, 300, 40});
+    w.addShape(4, {{296, 8, 332, 44, 200, 60, 60, 255}});
+    w.addTimeline(5, {{4, "face"}});
+    w.addTextField(6, String(), {-330, 60, 330, 540});
+    w.addTimeline(7, {{2, String(t::kBackground)},
+                      {3, String(Panel::kTitleField)},
+                      {5, String(Panel::kCloseNames[0])},
+                      {6, String(list_layout::kPlaceholder)}});
+    w.addExport(String(t::kExport), 7);
+    w.addShape(8, {{-100, -60, 100, 60, 60, 90, 150, 255}});
+    w.addTextField(9, String(), {-96, -12, 96, 12});
+    w.addShape(10, {{60, -56, 96, -20, 220, 60, 60, 255}});
+    w.addTimeline(11, {{10, "face"}});
+    w.addTimeline(12, {{8, "face"}, {9, String(t::kCardTitle)}, {11, String(t::kLockChild)}});
+    w.addExport(String(t::kCardExport), 12);
+    registerFile(t::kClipFile, w);
+}
+
 } // namespace
 
 void registerCardPageClips() {
@@ -141,8 +166,7 @@ void registerCardPageClips() {
         registerGroupPage();
         registerSelectionGrid();
         registerListPage(card_list::kClipFile, card_list::kExport, "card_list_unused_card", "title", nullptr, nullptr);
-        registerListPage(table43_list::kClipFile, table43_list::kExport, table43_list::kCardExport,
-                         table43_list::kCardTitle, nullptr, table43_list::kLockChild);
+        registerTable43List();
         registerListPage(entry_list::kClipFile, entry_list::kExport, entry_list::kRowExport, entry_list::kRowTitle,
                          entry_list::kEmptyText, nullptr);
         return true;

@@ -1,0 +1,29 @@
+#include "screens/cards/CardListPopups.h"
+
+#include <memory>
+
+#include "app/HomeMode.h"
+#include "app/HomeShortcuts.h"
+#include "core/String.h"
+#include "screens/cards/Table43CardList.h"
+#include "ui/Popup.h"
+
+namespace ql {
+
+namespace {
+
+const HomeLogic* runningLogic() {
+    HomeMode* home = runningHomeMode();
+    return home != nullptr ? &home->logic() : nullptr;
+}
+
+} // namespace
+
+void registerCardListPopupKinds() {
+    PopupKindRegistry& registry = PopupKindRegistry::instance();
+    registry.registerKind<Table43CardList>(Table43CardList::kKind, String("table43_list"), [](int) -> std::unique_ptr<Popup> {
+        return std::make_unique<Table43CardList>(runningLogic());
+    });
+}
+
+} // namespace ql

@@ -1,0 +1,198 @@
+// The home's card list popups opened by kind and driven by taps on the stage: the table-43 list's pick
+// (command 527 queued, or the lock's reason floated).
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KeyTexts.h"
+#include "ModelPopupsFixture.h"
+#include "ReadyHome.h"
+#include "StageTaps.h"
+#include "app/HomeMode.h"
+#include "app/ModeManager.h"
+#include "app/RewardViewMaker.h"
+#include "core/LocalizedText.h"
+#include "data/DataTables.h"
+#include "data/rows/Table43Data.h"
+#include "home/HomeCommands.h"
+#include "home/HomeLogic.h"
+#include "home/HomeSettings.h"
+#include "render/BatchRenderer.h"
+#include "render/device/null/NullContext.h"
+#include "screens/cards/CardListPopups.h"
+#include "screens/cards/Table43CardList.h"
+#include "ui/Button.h"
+#include "ui/MovieClip.h"
+#include "ui/PopupManager.h"
+#include "ui/Stage.h"
+#include "ui/TextField.h"
+#include "ui/TouchDispatcher.h"
+
+namespace ql {
+namespace {
+
+class CardListPopupsTest : public test::ModelPopupsFixture {
+protected:
+    static void SetUpTestSuite() {
+        ModelPopupsFixture::SetUpTestSuite();
+        registerCardListPopupKinds();
+    }
+    void SetUp() override {
+        ModelPopupsFixture::SetUp();
+        touches.addReceiver(game.getStage());
+    }
+    void TearDown() override {
+        touches.removeReceiver(game.getStage());
+        if (saved_ != nullptr || getModeManager() == &modes_) {
+            popups->closeAll();
+            popups->update(0.016f);
+            setModeManager(saved_);
+        }
+        ModelPopupsFixture::TearDown();
+    }
+    // A running home; configuration value 6 at 1 when openAll.
+    HomeMode* runHome(bool openAll) {
+        saved_ = getModeManager();
+        setModeManager(&modes_);
+        test::ReadyHome::deliverHomeData(session_, [openAll](HomeSettings& settings, HomeModel&) {
+            if (openAll) {
+                settings.addConfigValue(table43_list::kOpenAllConfigValue, 1);
+            }
+        });
+        return test::ReadyHome::runHome(session_, modes_);
+    }
+    // The popup of the kind made through the registry, shown and opened.
+    template <class T>
+    T* showKind(int kind) {
+        std::unique_ptr<Popup> made = PopupKindRegistry::instance().create(kind);
+        T* popup = dynamic_cast<T*>(made.get());
+        EXPECT_NE(popup, nullptr) << kind;
+        if (popup == nullptr || !popups->showPopup(std::move(made), true, false, true)) {
+            return nullptr;
+        }
+        for (int i = 0; i < 30; ++i) {
+            frame();
+        }
+        return popup;
+    }
+    void frame() {
+        popups->update(0.05f);
+        renderer.beginFrame(1024, 576);
+        game.getStage()->drawFrame(renderer, 1024, 576, 0.05f);
+        renderer.endFrame();
+    }
+    void tap(DisplayObject& object) {
+        test::tapStageCentre(touches, object);
+        frame();
+    }
+    static std::vector<const GameData*> pendingPicks(const HomeMode& home) {
+        std::vector<const GameData*> rows;
+        for (const auto& command : home.logic().getCommandManager().getPending()) {
+            if (command->getType() == SetProgressSecondRowCommand::kType) {
+                rows.push_back(static_cast<const SetProgressSecondRowCommand&>(*command).getRow(0));
+            }
+        }
+        return rows;
+    }
+    static std::vector<std::string> floatingTexts() {
+        std::vector<std::string> texts;
+        const PopupManager& manager = *PopupManager::findInstance();
+        for (int i = 0; i < PopupManager::kFloatingSlots; ++i) {
+            const FloatingTextSlot& slot = manager.floatingSlot(i);
+            if (slot.clip != nullptr) {
+                texts.emplace_back(slot.clip->getText().c_str());
+            }
+        }
+        return texts;
+    }
+
+    TouchDispatcher touches;
+    std::shared_ptr<ql3dContext> device = createNullContext();
+    BatchRenderer renderer{device};
+    ClientSession session_{ConnectionSettings{}, ClientVersion{}};
+    ModeManager modes_;
+    ModeManager* saved_ = nullptr;
+};
+
+const Table43Card* cardOf(const Table43CardList& list, const char* rowName) {
+    for (const auto& card : list.cards()) {
+        if (card->row().getName() == String(rowName)) {
+            return card.get();
+        }
+    }
+    return nullptr;
+}
+
+// A tapped card whose row the lock check lets through queues the pick with that row; a locked one queues
+// nothing and floats the reason: the required level and the order for a row that stands for nothing, the
+// character's name for one that does. With configuration value 6 at 1 every row goes through.
+TEST_F(CardListPopupsTest, ATappedTable43CardPicksItsRowOrFloatsWhyNot) {
+    const test::InstalledTexts texts({{"TID_TABLE43_LOCKED_3", String("locked: <NAME> <LEVEL> <ORDER>")}});
+    const GameData* knight = test::named(16, "knight");
+    ASSERT_NE(knight, nullptr);
+    const std::string knightName = localizedRowName(knight).c_str();
+    const struct {
+        const char* row;
+        bool openAll;
+        bool picked;
+        std::string floated;
+    } cases[] = {
+        {"link_archer", false, true, ""},
+        {"link_tower", false, false, "locked: <NAME> 9 1"},
+        {"link_knight_guard", false, false, "locked: " + knightName + " <LEVEL> <ORDER>"},
+        {"link_tower", true, true, ""},
+        {"link_knight_guard", true, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.row << (c.openAll ? ", every row open" : ""));
+        HomeMode* home = runHome(c.openAll);
+        ASSERT_NE(home, nullptr);
+        auto* list = showKind<Table43CardList>(Table43CardList::kKind);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->cards().size(), 3u) << "the orders 0, 1 and 2";
+        const Table43Card* card = cardOf(*list, c.row);
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->isLocked(), !c.picked);
+        tap(*const_cast<Table43Card*>(card));
+        const std::vector<const GameData*> picks = pendingPicks(*home);
+        if (c.picked) {
+            ASSERT_EQ(picks.size(), 1u);
+            EXPECT_EQ(picks[0], &card->row());
+            EXPECT_TRUE(floatingTexts().empty());
+        } else {
+            EXPECT_TRUE(picks.empty()) << "a lock never sends the pick";
+            EXPECT_EQ(floatingTexts(), std::vector<std::string>{c.floated});
+        }
+        EXPECT_NE(popups->findPopupByType(Table43CardList::kKind), nullptr) << "a pick leaves the list up";
+        popups->closeAll();
+        popups->update(0.016f);
+        setModeManager(saved_);
+        saved_ = nullptr;
+    }
+}
+
+// The list stands from the top of the usable screen, its background grown by the height beyond the design
+// height; its close button closes it.
+TEST_F(CardListPopupsTest, TheTable43ListFillsTheUsableHeightAndItsCloseButtonClosesIt) {
+    ASSERT_NE(runHome(false), nullptr);
+    auto* list = showKind<Table43CardList>(Table43CardList::kKind);
+    ASSERT_NE(list, nullptr);
+    MovieClip* clip = list->getClip();
+    ASSERT_NE(clip, nullptr);
+    DisplayObject* background = clip->getChildByName(table43_list::kBackground);
+    ASSERT_NE(background, nullptr);
+    EXPECT_NEAR(background->getHeight(), usableScreenHeight(), 1.0f);
+    Button* close = list->labelledCloseButton();
+    ASSERT_NE(close, nullptr);
+    tap(*close);
+    for (int i = 0; i < 30; ++i) {
+        frame();
+    }
+    EXPECT_EQ(popups->findPopupByType(Table43CardList::kKind), nullptr);
+}
+
+} // namespace
+} // namespace ql
