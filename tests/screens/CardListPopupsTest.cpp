@@ -1,5 +1,5 @@
 // The home's card list popups opened by kind and driven by taps on the stage: the table-43 list's pick
-// (command 527 queued, or the lock's reason floated).
+// (command 527 queued, or the lock's reason floated) and the row request's question (12998 to the peer).
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "KeyTexts.h"
+#include "AppFixtures.h"
 #include "ModelPopupsFixture.h"
 #include "ReadyHome.h"
 #include "StageTaps.h"
@@ -23,6 +24,7 @@
 #include "render/BatchRenderer.h"
 #include "render/device/null/NullContext.h"
 #include "screens/cards/CardListPopups.h"
+#include "screens/cards/RowRequestPopup.h"
 #include "screens/cards/Table43CardList.h"
 #include "ui/Button.h"
 #include "ui/MovieClip.h"
@@ -192,6 +194,74 @@ TEST_F(CardListPopupsTest, TheTable43ListFillsTheUsableHeightAndItsCloseButtonCl
         frame();
     }
     EXPECT_EQ(popups->findPopupByType(Table43CardList::kKind), nullptr);
+}
+
+class RowRequestPopupTest : public CardListPopupsTest, protected test::PeerSession {
+protected:
+    void SetUp() override {
+        CardListPopupsTest::SetUp();
+        openPeerSession();
+    }
+    void TearDown() override {
+        closePeerSession();
+        CardListPopupsTest::TearDown();
+    }
+    std::vector<std::string> requestsAfter(size_t count, int timeoutMs) {
+        peer.waitFor([count](const PeerStats& s) { return s.accountRequests.size() >= count; }, timeoutMs);
+        return peer.stats().accountRequests;
+    }
+};
+
+// A tapped card opens its question (title, text, no extras); its send button sends the card's row once and
+// closes it, its other button only closes it; the list stays up under it either way.
+TEST_F(RowRequestPopupTest, ATappedCardAsksAndItsSendButtonRequestsTheRow) {
+    const test::InstalledTexts texts({{row_request::kConfirmTitleKey, String("Request?")},
+                                      {row_request::kConfirmTextKey, String("Ask for this row")},
+                                      {row_request::kSendLabelKey, String("Send")}});
+    const struct {
+        bool send;
+    } cases[] = {{false}, {true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.send ? "send" : "cancel");
+        auto* list = showKind<RowRequestPopup>(RowRequestPopup::kKind);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->cards().size(), static_cast<size_t>(DataTables::getTable(row_request::kTable)->rowCount()));
+        ASSERT_GE(list->cards().size(), 2u);
+        const GameData& row = list->cards()[1]->row();
+        tap(*list->cards()[1]);
+        Popup* question = popups->getTopPopup();
+        ASSERT_NE(question, list);
+        ASSERT_NE(question, nullptr);
+        MovieClip* clip = question->getClip();
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(test::text(clip->findTextField(Panel::kTitleField)->getText()), "Request?");
+        EXPECT_EQ(test::text(clip->findTextField(row_request::kConfirmText)->getText()), "Ask for this row");
+        for (const char* extra : popup_extras::kNames) {
+            EXPECT_FALSE(clip->getChildByName(extra)->isVisible()) << extra;
+        }
+        Button* send = nullptr;
+        Button* cancel = nullptr;
+        for (const auto& action : question->buttonActions()) {
+            (action->message != nullptr ? send : cancel) = action->button;
+        }
+        ASSERT_NE(send, nullptr);
+        ASSERT_NE(cancel, nullptr);
+        ASSERT_NE(dynamic_cast<GameButton*>(send), nullptr);
+        EXPECT_EQ(test::text(static_cast<GameButton*>(send)->clip()->findTextField("label")->getText()), "Send");
+        for (int i = 0; i < 30; ++i) {
+            frame();
+        }
+        tap(*(c.send ? send : cancel));
+        for (int i = 0; i < 30; ++i) {
+            frame();
+        }
+        EXPECT_EQ(popups->getTopPopup(), list) << "the question closed";
+        const std::vector<std::string> expected =
+            c.send ? std::vector<std::string>{"12998 row " + std::to_string(row.getGlobalId())} : std::vector<std::string>{};
+        EXPECT_EQ(requestsAfter(expected.size() + (c.send ? 0 : 1), c.send ? 3000 : 200), expected);
+        popups->closeAll();
+        popups->update(0.016f);
+    }
 }
 
 } // namespace

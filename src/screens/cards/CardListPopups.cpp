@@ -5,6 +5,7 @@
 #include "app/HomeMode.h"
 #include "app/HomeShortcuts.h"
 #include "core/String.h"
+#include "screens/cards/RowRequestPopup.h"
 #include "screens/cards/Table43CardList.h"
 #include "ui/Popup.h"
 
@@ -24,6 +25,8 @@ void registerCardListPopupKinds() {
     registry.registerKind<Table43CardList>(Table43CardList::kKind, String("table43_list"), [](int) -> std::unique_ptr<Popup> {
         return std::make_unique<Table43CardList>(runningLogic());
     });
+    registry.registerKind<RowRequestPopup>(RowRequestPopup::kKind, String("row_request"),
+                                           [](int) -> std::unique_ptr<Popup> { return std::make_unique<RowRequestPopup>(); });
 }
 
 } // namespace ql

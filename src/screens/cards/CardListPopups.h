@@ -1,8 +1,8 @@
 #pragma once
 
 // The card and entry list popups of the home, registered by kind in the popup kind registry: the table-43
-// list (31), each made over the running home mode's logic (none: the list shows only the rows naming no
-// character).
+// list (31), made over the running home mode's logic (none: the list shows only the rows naming no
+// character), and the row request popup (42).
 
 namespace ql {
 

@@ -7,6 +7,7 @@
 #include "core/String.h"
 #include "screens/cards/CardListPanel.h"
 #include "screens/cards/EntryListPage.h"
+#include "screens/cards/RowRequestPopup.h"
 #include "screens/cards/Table43CardList.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
@@ -14,6 +15,7 @@
 #include "ui/ListLayout.h"
 #include "ui/MovieClip.h"
 #include "ui/Panel.h"
+#include "ui/Popup.h"
 
 namespace ql {
 
@@ -132,29 +134,67 @@ void registerListPage(const char* file, const char* page, const char* card, cons
     registerFile(file, w);
 }
 
-// The table-43 list popup, drawn from its top edge down over the 576-unit design height: its background,
-// title, close button and list placeholder; its card with the lock mark.
-void registerTable43List() {
-    namespace t = table43_list;
-    ClipFileWriter w;
+// A list popup drawn from its top edge down over the 576-unit design height: its background, title, close
+// button and list placeholder; and its card (a face, a title and, when named, a mark in its corner).
+void addTopListPopup(ClipFileWriter& w, const char* exportName, const char* background, const char* cardExport,
+                     const char* cardTitle, const char* cardMark) {
     w.addShape(1, {{-340, 0, 340, 576, 30, 40, 70, 255}});
     w.addTimeline(2, {{1, "face"}});
     w.addTextField(3, String(), {-300, 8, 300, 40});
     w.addShape(4, {{296, 8, 332, 44, 200, 60, 60, 255}});
     w.addTimeline(5, {{4, "face"}});
     w.addTextField(6, String(), {-330, 60, 330, 540});
-    w.addTimeline(7, {{2, String(t::kBackground)},
+    w.addTimeline(7, {{2, String(background)},
                       {3, String(Panel::kTitleField)},
                       {5, String(Panel::kCloseNames[0])},
                       {6, String(list_layout::kPlaceholder)}});
-    w.addExport(String(t::kExport), 7);
+    w.addExport(String(exportName), 7);
     w.addShape(8, {{-100, -60, 100, 60, 60, 90, 150, 255}});
     w.addTextField(9, String(), {-96, -12, 96, 12});
-    w.addShape(10, {{60, -56, 96, -20, 220, 60, 60, 255}});
-    w.addTimeline(11, {{10, "face"}});
-    w.addTimeline(12, {{8, "face"}, {9, String(t::kCardTitle)}, {11, String(t::kLockChild)}});
-    w.addExport(String(t::kCardExport), 12);
+    std::vector<ClipFileChild> card = {{8, "face"}, {9, String(cardTitle)}};
+    if (cardMark != nullptr) {
+        w.addShape(10, {{60, -56, 96, -20, 220, 60, 60, 255}});
+        w.addTimeline(11, {{10, "face"}});
+        card.push_back({11, String(cardMark)});
+    }
+    w.addTimeline(12, card);
+    w.addExport(String(cardExport), 12);
+}
+
+void registerTable43List() {
+    namespace t = table43_list;
+    ClipFileWriter w;
+    addTopListPopup(w, t::kExport, t::kBackground, t::kCardExport, t::kCardTitle, t::kLockChild);
     registerFile(t::kClipFile, w);
+}
+
+// The row request popup and its question: a title, a text, the cancel and send buttons and the four
+// extras a plain popup may show.
+void registerRowRequest() {
+    namespace r = row_request;
+    ClipFileWriter w;
+    addTopListPopup(w, r::kExport, r::kBackground, r::kCardExport, r::kCardTitle, nullptr);
+    w.addShape(20, {{-300, -140, 300, 140, 40, 50, 80, 255}});
+    w.addTextField(21, String(), {-280, -130, 280, -100});
+    w.addTextField(22, String(), {-280, -80, 280, 40});
+    w.addShape(23, {{-220, 70, -20, 120, 90, 90, 90, 255}});
+    w.addTextField(24, String(), {-216, 84, -24, 108});
+    w.addTimeline(25, {{23, "face"}, {24, "label"}});
+    w.addShape(26, {{20, 70, 220, 120, 60, 160, 90, 255}});
+    w.addTextField(27, String(), {24, 84, 216, 108});
+    w.addTimeline(28, {{26, "face"}, {27, "label"}});
+    w.addShape(29, {{250, -130, 290, -90, 220, 200, 60, 255}});
+    std::vector<ClipFileChild> children = {{20, "face"},
+                                           {21, String(Panel::kTitleField)},
+                                           {22, String(r::kConfirmText)},
+                                           {25, String(r::kCancelButton)},
+                                           {28, String(r::kSendButton)}};
+    for (const char* extra : popup_extras::kNames) {
+        children.push_back({29, String(extra)});
+    }
+    w.addTimeline(30, children);
+    w.addExport(String(r::kConfirmExport), 30);
+    registerFile(r::kClipFile, w);
 }
 
 } // namespace
@@ -167,6 +207,7 @@ void registerCardPageClips() {
         registerSelectionGrid();
         registerListPage(card_list::kClipFile, card_list::kExport, "card_list_unused_card", "title", nullptr, nullptr);
         registerTable43List();
+        registerRowRequest();
         registerListPage(entry_list::kClipFile, entry_list::kExport, entry_list::kRowExport, entry_list::kRowTitle,
                          entry_list::kEmptyText, nullptr);
         return true;
