@@ -1,5 +1,6 @@
 // The home's card list popups opened by kind and driven by taps on the stage: the table-43 list's pick
-// (command 527 queued, or the lock's reason floated) and the row request's question (12998 to the peer).
+// (command 527 queued, or the lock's reason floated), the entry list's tabs (their marks, badges and the
+// seen commands of a tab left behind) and the row request's question (12998 to the peer).
 #include <gtest/gtest.h>
 
 #include <map>
@@ -19,11 +20,14 @@
 #include "data/DataTables.h"
 #include "data/rows/Table43Data.h"
 #include "home/HomeCommands.h"
+#include "home/HomeContext.h"
+#include "home/HomeEntry.h"
 #include "home/HomeLogic.h"
 #include "home/HomeSettings.h"
 #include "render/BatchRenderer.h"
 #include "render/device/null/NullContext.h"
 #include "screens/cards/CardListPopups.h"
+#include "screens/cards/EntryListPage.h"
 #include "screens/cards/RowRequestPopup.h"
 #include "screens/cards/Table43CardList.h"
 #include "ui/Button.h"
@@ -55,16 +59,39 @@ protected:
         }
         ModelPopupsFixture::TearDown();
     }
-    // A running home; configuration value 6 at 1 when openAll.
-    HomeMode* runHome(bool openAll) {
+    // A running home; configuration value 6 at 1 when openAll; the context holds the entries made by
+    // (type, number, kind).
+    struct EntrySpec {
+        int32_t type, number, kind;
+    };
+    HomeMode* runHome(bool openAll, std::vector<EntrySpec> entries = {}) {
         saved_ = getModeManager();
         setModeManager(&modes_);
-        test::ReadyHome::deliverHomeData(session_, [openAll](HomeSettings& settings, HomeModel&) {
-            if (openAll) {
-                settings.addConfigValue(table43_list::kOpenAllConfigValue, 1);
-            }
-        });
+        test::ReadyHome::deliverHomeData(
+            session_,
+            [openAll](HomeSettings& settings, HomeModel&) {
+                if (openAll) {
+                    settings.addConfigValue(table43_list::kOpenAllConfigValue, 1);
+                }
+            },
+            [entries](HomeContext& context) {
+                for (const EntrySpec& spec : entries) {
+                    std::unique_ptr<HomeEntry> entry = createHomeEntry(spec.type);
+                    entry->number = spec.number;
+                    entry->extra = spec.kind;
+                    context.entries.push_back(std::move(entry));
+                }
+            });
         return test::ReadyHome::runHome(session_, modes_);
+    }
+    static std::vector<int32_t> pendingSeen(const HomeMode& home) {
+        std::vector<int32_t> numbers;
+        for (const auto& command : home.logic().getCommandManager().getPending()) {
+            if (command->getType() == ValueCommand::kType) {
+                numbers.push_back(static_cast<const ValueCommand&>(*command).getInt(0));
+            }
+        }
+        return numbers;
     }
     // The popup of the kind made through the registry, shown and opened.
     template <class T>
@@ -194,6 +221,66 @@ TEST_F(CardListPopupsTest, TheTable43ListFillsTheUsableHeightAndItsCloseButtonCl
         frame();
     }
     EXPECT_EQ(popups->findPopupByType(Table43CardList::kKind), nullptr);
+}
+
+// The tab buttons' marks and unseen-count badges on the first fill (which marks nothing seen); a tap on the
+// other tab makes it current, queues the seen commands of the entries of the tab left behind and refreshes
+// both buttons. With configuration value 6 at 1 no badge shows.
+TEST_F(CardListPopupsTest, TheEntryListsTabsMarkTheCurrentOneCountTheUnseenAndSwitchByTap) {
+    // Tab 0: kind 0 (two that ask to be seen, one that does not); tab 1: kinds 8 and 1 (one asks).
+    const std::vector<EntrySpec> entries = {{57, 1, 0}, {81, 2, 0}, {60, 3, 0}, {82, 4, 8}, {70, 5, 1}};
+    const struct {
+        bool noBadges;
+        int badge0, badge1; // -1: hidden
+    } cases[] = {{false, 2, 1}, {true, -1, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.noBadges ? "configuration value 6 at 1" : "badges");
+        HomeMode* home = runHome(c.noBadges, entries);
+        ASSERT_NE(home, nullptr);
+        auto* page = showKind<EntryListPage>(EntryListPage::kKind);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->currentTab(), 0);
+        EXPECT_EQ(page->rows().size(), 3u);
+        EXPECT_TRUE(pendingSeen(*home).empty()) << "the first fill marks nothing";
+        const auto tabClip = [page](int tab) { return static_cast<GameButton*>(page->tabButton(tab))->clip(); };
+        const auto marker = [&](int tab) { return tabClip(tab)->findMovieClip(entry_list::kTabMarker)->getCurrentFrame(); };
+        const auto badge = [&](int tab) {
+            MovieClip* b = tabClip(tab)->findMovieClip(entry_list::kTabBadge);
+            return b->isVisible() ? std::stoi(test::text(b->findTextField(entry_list::kBadgeCount)->getText())) : -1;
+        };
+        ASSERT_NE(page->tabButton(0), nullptr);
+        ASSERT_NE(page->tabButton(1), nullptr);
+        EXPECT_EQ(marker(0), 1);
+        EXPECT_EQ(marker(1), 0);
+        EXPECT_EQ(badge(0), c.badge0);
+        EXPECT_EQ(badge(1), c.badge1);
+        tap(*page->tabButton(1));
+        EXPECT_EQ(page->currentTab(), 1);
+        EXPECT_EQ(page->rows().size(), 2u);
+        EXPECT_EQ(pendingSeen(*home), (std::vector<int32_t>{1, 2})) << "the tab left behind is seen";
+        EXPECT_EQ(marker(0), 0);
+        EXPECT_EQ(marker(1), 1);
+        EXPECT_EQ(badge(1), c.badge1) << "the entries of the shown tab are not marked yet";
+        popups->closeAll();
+        popups->update(0.016f);
+        setModeManager(saved_);
+        saved_ = nullptr;
+    }
+}
+
+// The home's reset of the kind-38 popup brings it back to its first tab.
+TEST_F(CardListPopupsTest, TheEntryListGoesBackToItsFirstTabWhenTheHomeAsks) {
+    HomeMode* home = runHome(false, {{57, 1, 0}, {82, 4, 8}});
+    ASSERT_NE(home, nullptr);
+    auto* page = showKind<EntryListPage>(EntryListPage::kKind);
+    ASSERT_NE(page, nullptr);
+    tap(*page->tabButton(1));
+    ASSERT_EQ(page->currentTab(), 1);
+    auto* events = static_cast<IHomeEventPopup*>(page->popupInterface(IHomeEventPopup::kPopupInterface));
+    ASSERT_NE(events, nullptr);
+    events->resetToFirstTab();
+    EXPECT_EQ(page->currentTab(), 0);
+    EXPECT_EQ(pendingSeen(*home), (std::vector<int32_t>{1, 4}));
 }
 
 class RowRequestPopupTest : public CardListPopupsTest, protected test::PeerSession {

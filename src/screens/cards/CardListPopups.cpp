@@ -5,6 +5,7 @@
 #include "app/HomeMode.h"
 #include "app/HomeShortcuts.h"
 #include "core/String.h"
+#include "screens/cards/EntryListPage.h"
 #include "screens/cards/RowRequestPopup.h"
 #include "screens/cards/Table43CardList.h"
 #include "ui/Popup.h"
@@ -25,6 +26,8 @@ void registerCardListPopupKinds() {
     registry.registerKind<Table43CardList>(Table43CardList::kKind, String("table43_list"), [](int) -> std::unique_ptr<Popup> {
         return std::make_unique<Table43CardList>(runningLogic());
     });
+    registry.registerKind<EntryListPage>(EntryListPage::kKind, String("entry_list"),
+                                         [](int) -> std::unique_ptr<Popup> { return createEntryListPage(0); });
     registry.registerKind<RowRequestPopup>(RowRequestPopup::kKind, String("row_request"),
                                            [](int) -> std::unique_ptr<Popup> { return std::make_unique<RowRequestPopup>(); });
 }

@@ -2,7 +2,7 @@
 
 // The card and entry list popups of the home, registered by kind in the popup kind registry: the table-43
 // list (31), made over the running home mode's logic (none: the list shows only the rows naming no
-// character), and the row request popup (42).
+// character), the entry list (38, on its first tab) and the row request popup (42).
 
 namespace ql {
 

@@ -137,17 +137,19 @@ void registerListPage(const char* file, const char* page, const char* card, cons
 // A list popup drawn from its top edge down over the 576-unit design height: its background, title, close
 // button and list placeholder; and its card (a face, a title and, when named, a mark in its corner).
 void addTopListPopup(ClipFileWriter& w, const char* exportName, const char* background, const char* cardExport,
-                     const char* cardTitle, const char* cardMark) {
+                     const char* cardTitle, const char* cardMark, const std::vector<ClipFileChild>& extra = {}) {
     w.addShape(1, {{-340, 0, 340, 576, 30, 40, 70, 255}});
     w.addTimeline(2, {{1, "face"}});
     w.addTextField(3, String(), {-300, 8, 300, 40});
     w.addShape(4, {{296, 8, 332, 44, 200, 60, 60, 255}});
     w.addTimeline(5, {{4, "face"}});
     w.addTextField(6, String(), {-330, 60, 330, 540});
-    w.addTimeline(7, {{2, String(background)},
-                      {3, String(Panel::kTitleField)},
-                      {5, String(Panel::kCloseNames[0])},
-                      {6, String(list_layout::kPlaceholder)}});
+    std::vector<ClipFileChild> children = {{2, String(background)},
+                                           {3, String(Panel::kTitleField)},
+                                           {5, String(Panel::kCloseNames[0])},
+                                           {6, String(list_layout::kPlaceholder)}};
+    children.insert(children.end(), extra.begin(), extra.end());
+    w.addTimeline(7, children);
     w.addExport(String(exportName), 7);
     w.addShape(8, {{-100, -60, 100, 60, 60, 90, 150, 255}});
     w.addTextField(9, String(), {-96, -12, 96, 12});
@@ -166,6 +168,41 @@ void registerTable43List() {
     ClipFileWriter w;
     addTopListPopup(w, t::kExport, t::kBackground, t::kCardExport, t::kCardTitle, t::kLockChild);
     registerFile(t::kClipFile, w);
+}
+
+// The entry list popup: the top list with its empty-list text, two tab buttons (a face, a label, a
+// two-frame current mark and a badge with its count) and three parts it hides; its row.
+void registerEntryList() {
+    namespace e = entry_list;
+    ClipFileWriter w;
+    // Parts made before the list's own: ids from 40 on.
+    w.addTextField(40, String(), {-200, 280, 200, 304});
+    std::vector<ClipFileChild> extra = {{40, String(e::kEmptyText)}};
+    w.addShape(41, {{0, 0, 8, 8, 240, 200, 60, 255}});
+    w.addShape(42, {{0, 0, 8, 8, 90, 90, 90, 255}});
+    w.addTimelineFrames(43, {{42, "off"}, {41, "on"}}, {{{{0}}, String("off")}, {{{1}}, String("on")}});
+    w.addShape(44, {{-14, -14, 14, 14, 220, 60, 60, 255}});
+    w.addTextField(45, String(), {-12, -10, 12, 10});
+    w.addTimeline(46, {{44, "face"}, {45, String(e::kBadgeCount)}});
+    const int16_t tabX[2] = {-330, -160};
+    for (uint16_t i = 0; i < 2; ++i) {
+        const uint16_t id = static_cast<uint16_t>(50 + i * 4);
+        const int16_t x = tabX[i];
+        w.addShape(id, {{static_cast<float>(x), 44, static_cast<float>(x + 160), 74, 70, 120, 200, 255}});
+        w.addTextField(static_cast<uint16_t>(id + 1), String(), {x, 48, static_cast<int16_t>(x + 150), 70});
+        w.addTimeline(static_cast<uint16_t>(id + 2), {{id, "face"},
+                                                      {static_cast<uint16_t>(id + 1), "label"},
+                                                      {43, String(e::kTabMarker)},
+                                                      {46, String(e::kTabBadge)}});
+        extra.push_back({static_cast<uint16_t>(id + 2), String(e::kTabButtons[i])});
+    }
+    w.addShape(60, {{-20, 0, 20, 20, 90, 90, 90, 255}});
+    w.addTimeline(61, {{60, "face"}});
+    for (const char* hidden : e::kHiddenChildren) {
+        extra.push_back({61, String(hidden)});
+    }
+    addTopListPopup(w, e::kExport, "bg", e::kRowExport, e::kRowTitle, nullptr, extra);
+    registerFile(e::kClipFile, w);
 }
 
 // The row request popup and its question: a title, a text, the cancel and send buttons and the four
@@ -208,8 +245,7 @@ void registerCardPageClips() {
         registerListPage(card_list::kClipFile, card_list::kExport, "card_list_unused_card", "title", nullptr, nullptr);
         registerTable43List();
         registerRowRequest();
-        registerListPage(entry_list::kClipFile, entry_list::kExport, entry_list::kRowExport, entry_list::kRowTitle,
-                         entry_list::kEmptyText, nullptr);
+        registerEntryList();
         return true;
     }();
     (void)registered;
