@@ -1,6 +1,7 @@
 // The home's card list popups opened by kind and driven by taps on the stage: the table-43 list's pick
 // (command 527 queued, or the lock's reason floated), the entry list's tabs (their marks, badges and the
-// seen commands of a tab left behind) and the row request's question (12998 to the peer).
+// seen commands of a tab left behind), the entry status popup and the row request's question (12998 to the
+// peer).
 #include <gtest/gtest.h>
 
 #include <map>
@@ -22,12 +23,16 @@
 #include "home/HomeCommands.h"
 #include "home/HomeContext.h"
 #include "home/HomeEntry.h"
+#include "home/HomeModel.h"
+#include "home/PayloadRecords.h"
 #include "home/HomeLogic.h"
 #include "home/HomeSettings.h"
 #include "render/BatchRenderer.h"
 #include "render/device/null/NullContext.h"
 #include "screens/cards/CardListPopups.h"
+#include "screens/cards/EntryBrowserPopup.h"
 #include "screens/cards/EntryListPage.h"
+#include "screens/cards/EntryStatusPopup.h"
 #include "screens/cards/RowRequestPopup.h"
 #include "screens/cards/Table43CardList.h"
 #include "ui/Button.h"
@@ -281,6 +286,64 @@ TEST_F(CardListPopupsTest, TheEntryListGoesBackToItsFirstTabWhenTheHomeAsks) {
     events->resetToFirstTab();
     EXPECT_EQ(page->currentTab(), 0);
     EXPECT_EQ(pendingSeen(*home), (std::vector<int32_t>{1, 4}));
+}
+
+// The entry browser's opener makes the status popup from the entry: its role's name under the heading (the
+// alternative name while home model value 10040 is 1 and the texts hold one; nothing for a role outside
+// 1 to 8); both of its buttons close it.
+TEST_F(CardListPopupsTest, TheEntryStatusPopupNamesTheEntrysRoleAndEitherButtonClosesIt) {
+    const test::InstalledTexts texts({{entry_status::kHeadingKey, String("Status")},
+                                      {"TID_ROLE_3", String("Elder")},
+                                      {"TID_ROLE_3_ALT", String("Veteran")},
+                                      {"TID_ROLE_5", String("Member")}});
+    const struct {
+        int32_t role;
+        bool altModel;
+        bool okButton;
+        const char* status;
+    } cases[] = {{3, false, true, "Elder"},   {3, true, false, "Veteran"}, {5, true, true, "Member"},
+                 {9, false, false, ""},       {0, false, true, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "role " << c.role << (c.altModel ? ", value 10040 at 1" : ""));
+        saved_ = getModeManager();
+        setModeManager(&modes_);
+        test::ReadyHome::deliverHomeData(session_, [&c](HomeSettings&, HomeModel& model) {
+            if (c.altModel) {
+                model.configValues.push_back({entry_status::kAltRoleModelValue, 1});
+            }
+        });
+        ASSERT_NE(test::ReadyHome::runHome(session_, modes_), nullptr);
+        ProfileSummary entry;
+        entry.value = c.role;
+        ASSERT_TRUE(openRegisteredPlayerPopup(entry_browser::kStatusPopupKind, entry));
+        auto* popup = dynamic_cast<EntryStatusPopup*>(popups->findPopupByType(EntryStatusPopup::kKind));
+        ASSERT_NE(popup, nullptr);
+        for (int i = 0; i < 30; ++i) {
+            frame();
+        }
+        MovieClip* clip = popup->getClip();
+        EXPECT_EQ(test::text(clip->findTextField(entry_status::kHeading)->getText()), "Status");
+        EXPECT_EQ(test::text(clip->findTextField(entry_status::kStatusText)->getText()), c.status);
+        for (const char* hidden : entry_status::kHiddenChildren) {
+            EXPECT_FALSE(clip->getChildByName(hidden)->isVisible()) << hidden;
+        }
+        Button* ok = nullptr;
+        Button* close = nullptr;
+        for (const auto& action : popup->buttonActions()) {
+            (action->id == entry_status::kOkId ? ok : close) = action->button;
+        }
+        ASSERT_NE(ok, nullptr);
+        ASSERT_NE(close, nullptr);
+        tap(*(c.okButton ? ok : close));
+        for (int i = 0; i < 30; ++i) {
+            frame();
+        }
+        EXPECT_EQ(popups->findPopupByType(EntryStatusPopup::kKind), nullptr);
+        popups->closeAll();
+        popups->update(0.016f);
+        setModeManager(saved_);
+        saved_ = nullptr;
+    }
 }
 
 class RowRequestPopupTest : public CardListPopupsTest, protected test::PeerSession {

@@ -6,6 +6,7 @@
 #include "app/HomeShortcuts.h"
 #include "core/String.h"
 #include "screens/cards/EntryListPage.h"
+#include "screens/cards/EntryStatusPopup.h"
 #include "screens/cards/RowRequestPopup.h"
 #include "screens/cards/Table43CardList.h"
 #include "ui/Popup.h"
@@ -28,6 +29,8 @@ void registerCardListPopupKinds() {
     });
     registry.registerKind<EntryListPage>(EntryListPage::kKind, String("entry_list"),
                                          [](int) -> std::unique_ptr<Popup> { return createEntryListPage(0); });
+    // Made from the entry it shows (openRegisteredPlayerPopup, the entry browser's status action).
+    registry.registerOpenedKind<EntryStatusPopup>(EntryStatusPopup::kKind, String("entry_status"));
     registry.registerKind<RowRequestPopup>(RowRequestPopup::kKind, String("row_request"),
                                            [](int) -> std::unique_ptr<Popup> { return std::make_unique<RowRequestPopup>(); });
 }

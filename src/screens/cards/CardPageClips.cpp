@@ -7,6 +7,7 @@
 #include "core/String.h"
 #include "screens/cards/CardListPanel.h"
 #include "screens/cards/EntryListPage.h"
+#include "screens/cards/EntryStatusPopup.h"
 #include "screens/cards/RowRequestPopup.h"
 #include "screens/cards/Table43CardList.h"
 #include "ui/ClipFile.h"
@@ -205,6 +206,34 @@ void registerEntryList() {
     registerFile(e::kClipFile, w);
 }
 
+// The entry status popup: a panel with its heading, the status text, the ok and close buttons and three
+// parts it hides.
+void registerEntryStatus() {
+    namespace s = entry_status;
+    ClipFileWriter w;
+    w.addShape(1, {{-260, -130, 260, 130, 40, 50, 80, 255}});
+    w.addTextField(2, String(), {-240, -120, 240, -90});
+    w.addTextField(3, String(), {-240, -70, 240, 30});
+    w.addShape(4, {{-100, 60, 100, 110, 60, 160, 90, 255}});
+    w.addTextField(5, String(), {-96, 74, 96, 98});
+    w.addTimeline(6, {{4, "face"}, {5, "label"}});
+    w.addShape(7, {{220, -126, 256, -90, 200, 60, 60, 255}});
+    w.addTimeline(8, {{7, "face"}});
+    w.addShape(9, {{-250, 100, -230, 120, 90, 90, 90, 255}});
+    w.addTimeline(10, {{9, "face"}});
+    std::vector<ClipFileChild> children = {{1, "face"},
+                                           {2, String(s::kHeading)},
+                                           {3, String(s::kStatusText)},
+                                           {6, String(s::kOkButton)},
+                                           {8, String(s::kCloseButton)}};
+    for (const char* hidden : s::kHiddenChildren) {
+        children.push_back({10, String(hidden)});
+    }
+    w.addTimeline(11, children);
+    w.addExport(String(s::kExport), 11);
+    registerFile(s::kClipFile, w);
+}
+
 // The row request popup and its question: a title, a text, the cancel and send buttons and the four
 // extras a plain popup may show.
 void registerRowRequest() {
@@ -245,6 +274,7 @@ void registerCardPageClips() {
         registerListPage(card_list::kClipFile, card_list::kExport, "card_list_unused_card", "title", nullptr, nullptr);
         registerTable43List();
         registerRowRequest();
+        registerEntryStatus();
         registerEntryList();
         return true;
     }();
