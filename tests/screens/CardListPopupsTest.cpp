@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <typeinfo>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,8 +36,10 @@
 #include "screens/cards/EntryStatusPopup.h"
 #include "screens/cards/RowRequestPopup.h"
 #include "screens/cards/Table43CardList.h"
+#include "screens/home/HomeLayoutScreen.h"
 #include "ui/Button.h"
 #include "ui/MovieClip.h"
+#include "ui/PopupKinds.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
 #include "ui/TextField.h"
@@ -344,6 +347,32 @@ TEST_F(CardListPopupsTest, TheEntryStatusPopupNamesTheEntrysRoleAndEitherButtonC
         setModeManager(saved_);
         saved_ = nullptr;
     }
+}
+
+// The home layout screen's installation registers the card list kinds, each with its class; the status
+// popup is made only from its entry; the engine's quit question keeps a kind of its own range.
+TEST_F(CardListPopupsTest, TheCardListKindsAreRegisteredWithTheirClasses) {
+    installHomeLayoutScreen();
+    PopupKindRegistry& kinds = PopupKindRegistry::instance();
+    const struct {
+        int kind;
+        const std::type_info& type;
+        bool madeByKind;
+    } cases[] = {{Table43CardList::kKind, typeid(Table43CardList), true},
+                 {EntryListPage::kKind, typeid(EntryListPage), true},
+                 {RowRequestPopup::kKind, typeid(RowRequestPopup), true},
+                 {EntryStatusPopup::kKind, typeid(EntryStatusPopup), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_TRUE(kinds.holdsType(c.kind, c.type));
+        EXPECT_EQ(kinds.entriesOf(c.kind).size(), 1u) << "one class for the kind";
+        std::unique_ptr<Popup> made = kinds.create(c.kind);
+        EXPECT_EQ(made != nullptr, c.madeByKind);
+        if (made != nullptr) {
+            EXPECT_EQ(made->getKind(), c.kind);
+        }
+    }
+    EXPECT_GE(kQuitQuestionPopupKind, engine_popup_kinds::kFirst);
 }
 
 class RowRequestPopupTest : public CardListPopupsTest, protected test::PeerSession {
