@@ -16,6 +16,7 @@
 #include "ReadyHome.h"
 #include "StageTaps.h"
 #include "app/HomeMode.h"
+#include "app/HomeScreen.h"
 #include "app/ModeManager.h"
 #include "app/RewardViewMaker.h"
 #include "core/LocalizedText.h"
@@ -352,7 +353,9 @@ TEST_F(CardListPopupsTest, TheEntryStatusPopupNamesTheEntrysRoleAndEitherButtonC
 // The home layout screen's installation registers the card list kinds, each with its class; the status
 // popup is made only from its entry; the engine's quit question keeps a kind of its own range.
 TEST_F(CardListPopupsTest, TheCardListKindsAreRegisteredWithTheirClasses) {
+    const HomeScreen::Maker previous = HomeScreen::maker();
     installHomeLayoutScreen();
+    HomeScreen::setMaker(previous); // the other tests' homes keep the screen they had
     PopupKindRegistry& kinds = PopupKindRegistry::instance();
     const struct {
         int kind;

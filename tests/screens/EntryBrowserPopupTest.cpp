@@ -248,15 +248,13 @@ public:
 // no opener at all opens nothing.
 TEST_F(EntryBrowserPopupTest, ThePlayerPopupsOpenForTheSelectedPlayer) {
     PopupKindRegistry& kinds = PopupKindRegistry::instance();
-    ASSERT_TRUE(kinds.registerKind<PlayerProbePopup>(eb::kProfilePopupKind, String("probe_profile"),
+    ASSERT_TRUE(kinds.registerKind<PlayerProbePopup>(eb::kSecondPopupKind, String("probe_player"),
                                                      [](int kind) { return std::make_unique<PlayerProbePopup>(kind); }));
-    ASSERT_TRUE(kinds.registerKind<Popup>(eb::kSecondPopupKind, String("probe_plain"),
-                                          [](int kind) { return std::make_unique<Popup>(kind); }));
     EntryBrowserPopup::setPlayerPopupOpener(openRegisteredPlayerPopup);
     auto popup = browser(2, 1, openHome());
     popup->onButtonPressed(*popup->cards()[0]->button);
-    press(*popup, eb::kProfilePanel);
-    auto* shown = dynamic_cast<PlayerProbePopup*>(popups->findPopupByType(eb::kProfilePopupKind));
+    press(*popup, eb::kSecondPopupPanel);
+    auto* shown = dynamic_cast<PlayerProbePopup*>(popups->findPopupByType(eb::kSecondPopupKind));
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->player, LongId(7, 40));
     EXPECT_EQ(shown->shownName, String("friend"));
@@ -265,15 +263,17 @@ TEST_F(EntryBrowserPopupTest, ThePlayerPopupsOpenForTheSelectedPlayer) {
     ASSERT_NE(status, nullptr) << "made from the entry";
     ASSERT_NE(popup->selectedEntry(), nullptr);
     EXPECT_EQ(status->role(), popup->selectedEntry()->value);
-    press(*popup, eb::kSecondPopupPanel);
-    EXPECT_EQ(popups->findPopupByType(eb::kSecondPopupKind), nullptr) << "its popup shows no player";
     popups->closeAll();
     popups->update(0.016f);
+    kinds.unregisterName(String("probe_player"));
+    ASSERT_TRUE(kinds.registerKind<Popup>(eb::kSecondPopupKind, String("probe_plain"),
+                                          [](int kind) { return std::make_unique<Popup>(kind); }));
+    press(*popup, eb::kSecondPopupPanel);
+    EXPECT_EQ(popups->findPopupByType(eb::kSecondPopupKind), nullptr) << "its popup shows no player";
     EntryBrowserPopup::setPlayerPopupOpener(nullptr);
     press(*popup, eb::kStatusPanel);
     EXPECT_EQ(popups->findPopupByType(eb::kStatusPopupKind), nullptr) << "no opener installed";
-    kinds.unregisterKind(eb::kProfilePopupKind);
-    kinds.unregisterKind(eb::kSecondPopupKind);
+    kinds.unregisterName(String("probe_plain"));
 }
 
 // The invitation closes the list only once the room request went out: no room context, or a context that
