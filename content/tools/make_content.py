@@ -232,6 +232,26 @@ def list_popup_texts():
 
 
 list_popup_texts()
+
+
+# The card list popups: the table-43 list (kind 31), the row request (kind 42) with its question, the entry's
+# status (kind 85) with the role names 1 to 8.
+def card_list_popup_texts():
+    text("TID_TABLE43_LIST_TITLE", "Links", "Verbindungen", "Liens")
+    text("TID_ROW_REQUEST_TITLE", "Ask for a row", "Eine Reihe anfragen", "Demander une rangée")
+    text("TID_ROW_REQUEST_CONFIRM_TITLE", "Send the request?", "Anfrage senden?", "Envoyer la demande ?")
+    text("TID_ROW_REQUEST_CONFIRM_TEXT", "Your group will see it", "Deine Gruppe sieht sie", "Ton groupe la verra")
+    text("TID_ROW_REQUEST_SEND", "Send", "Senden", "Envoyer")
+    text("TID_ENTRY_STATUS_HEADING", "Status", "Status", "Statut")
+    text("TID_ENTRY_STATUS_OK", "OK", "OK", "OK")
+    for i, (en, de, fr) in enumerate([("Member", "Mitglied", "Membre"), ("Elder", "Ältester", "Ancien"),
+                                      ("Co-leader", "Vize", "Adjoint"), ("Leader", "Anführer", "Chef"),
+                                      ("Recruit", "Rekrut", "Recrue"), ("Veteran", "Veteran", "Vétéran"),
+                                      ("Guest", "Gast", "Invité"), ("Founder", "Gründer", "Fondateur")]):
+        text(f"TID_ROLE_{i + 1}", en, de, fr)
+
+
+card_list_popup_texts()
 # The details panel of a table-15 entry: its title and the captions of its two clips.
 text("TID_ENTRY_DETAILS_TITLE", "Details", "Details", "Détails")
 text("TID_ENTRY_DETAILS_CLIP", "Entry", "Eintrag", "Entrée")
@@ -2514,7 +2534,11 @@ table(41, [("scene_a", {"Text1": MAIN_CLIP, "Text2": export("map_meadow"), "Text
                         "Music": "theme", "Text6": "theme.meadow"}),
            ("scene_b", {"Flag1": True, "Text3": "scene", "Int1": 2, "Music": "theme", "Text6": "theme.plain"})])
 table(43, [("link_archer", {"Text1": "archer", "Character": "archer", "Int1": 1, "Table46Row": "colours"}),
-           ("link_knight", {"Text1": "knight", "Character": "knight", "Int1": 2, "Table46Row": "greys"})])
+           ("link_knight", {"Text1": "knight", "Character": "knight", "Int1": 2, "Table46Row": "greys"}),
+           # Two rows a new player cannot take yet (level 9): one without and one with a referenced character.
+           ("link_tower", {"Text1": "tower", "Int1": 3, "Int2": 1, "Int3": 9}),
+           ("link_knight_guard", {"Text1": "knight guard", "Character": "knight", "Int1": 4, "Int2": 2,
+                                  "Table46Row": "greys", "Int3": 9})])
 table(59, [("cached_089", {"Flag1": True}), ("meadow_map", {"Flag1": False})])
 table(65, [("bundle_a", {"Item1": "bow", "Item2": "sword", "Int1": 1}),
            ("bundle_b", {"Item1": "sword", "Int1": 2})])
@@ -3436,7 +3460,7 @@ def small_popup_clips():
                              {"id": 3860, "name": "no_btn", "x": -60, "y": 100},
                              {"id": 3860, "name": "later_btn", "x": 80, "y": 100}]
                  + [{"id": 3861, "name": name, "x": 200, "y": -150 + 30 * i}
-                    for i, name in enumerate(["extra_icon", "extra_badge", "extra_note", "extra_art"])])]
+                    for i, name in enumerate(["extra_icon", "extra_info", "extra_badge", "extra_frame"])])]
     # The table-14 picker (its list area and background, its label and close button), its header card (two
     # frames) and the list popup of kind 30 (its list area and close button).
     shapes.append({"id": 3853, "rects": [[-240, -20, 240, 20, "#304870ff"]]})

@@ -24,6 +24,11 @@ HomeMode* runningHomeMode() {
     return modes != nullptr ? dynamic_cast<HomeMode*>(modes->currentHomeMode()) : nullptr;
 }
 
+const HomeLogic* runningHomeLogic() {
+    const HomeMode* home = runningHomeMode();
+    return home != nullptr ? &home->logic() : nullptr;
+}
+
 const std::vector<std::unique_ptr<HomeEntry>>* currentHomeItemList() {
     const HomeMode* home = runningHomeMode();
     const HomeContext* context = home != nullptr ? home->context() : nullptr;

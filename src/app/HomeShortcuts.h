@@ -15,11 +15,14 @@ namespace ql {
 class GameCenterFriends;
 class GameData;
 class HomeEntry;
+class HomeLogic;
 class HomeMode;
 class LongId;
 
 // The mode manager's current mode while it is the home mode; null otherwise or without a manager.
 HomeMode* runningHomeMode();
+// The running home mode's logic; null outside the home mode.
+const HomeLogic* runningHomeLogic();
 // The home context's entries (its first item list); null outside the home mode.
 const std::vector<std::unique_ptr<HomeEntry>>* currentHomeItemList();
 // The id is the player id of the home's player state.

@@ -8,11 +8,13 @@
 #include "data/DataTables.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table23Data.h"
+#include "data/rows/Table43Data.h"
 #include "home/CharacterOrder.h"
 #include "home/CommandTexts.h"
 #include "home/HomeEntry.h"
 #include "home/HomeLogic.h"
 #include "home/HomeModel.h"
+#include "home/HomeScreenModel.h"
 #include "home/HomeSettings.h"
 #include "home/HomeWire.h"
 #include "home/IndexedValueTable.h"
@@ -86,6 +88,8 @@ void HomeEntryRecord::decode(ByteStream& stream) {
 // ---- helpers ----
 
 namespace {
+
+constexpr int32_t kOpenAllTable43Rows = 6; // the configuration value that opens every table-43 row
 
 HomeSettings* settingsOf(const HomeLogic& logic) {
     HomeContext* context = logic.getHomeContext();
@@ -954,9 +958,23 @@ int SetIndexedRowCommand::execute(HomeLogic& logic, int, int) {
     return 0;
 }
 
-int SetProgressSecondRowCommand::check(const HomeLogic& logic) const {
-    if (getRow(0) == nullptr) {
+int table43LockCode(const HomeLogic& logic, const GameData* row) {
+    if (row == nullptr) {
         return 5;
+    }
+    const HomeSettings* settings = settingsOf(logic);
+    if (settings != nullptr && settings->getConfigValue(kOpenAllTable43Rows, 0) == 1) {
+        return 0;
+    }
+    const int32_t required = row->getTableId() == 43 ? static_cast<const Table43Data*>(row)->getInt3() : 0;
+    const int32_t level =
+        settings != nullptr ? tierLevelFor(logic.getTierTable(), settings->headValues[HomeSettings::kBestScoreTotal]) : 0;
+    return level < required ? 3 : 0;
+}
+
+int SetProgressSecondRowCommand::check(const HomeLogic& logic) const {
+    if (const int code = table43LockCode(logic, getRow(0)); code != 0) {
+        return code;
     }
     return settingsOf(logic) == nullptr ? 1 : 0;
 }

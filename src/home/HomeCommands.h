@@ -428,10 +428,16 @@ public:
     int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr std::span<const CommandField> kFields{};
 };
+// Whether the player may pick the row of table 43: 5 without a row; 0 when the linked context's configuration
+// value 6 is 1 (every row open); 3 while the player's level (the tier reached by the best score total) is
+// below the row's required level (Int3 of a table-43 row; other rows need none); else 0.
+int table43LockCode(const HomeLogic& logic, const GameData* row);
+// The table-43 row the player picks in the row list: it becomes the linked context's selected row. The
+// check is the list's lock check (table43LockCode); a refusal changes nothing.
 QL_CLIENT_COMMAND(SetProgressSecondRowCommand, 527) {
 public:
     int execute(HomeLogic& logic, int mode, int reserved) override;
-    // 0 when the command may run, else the refusal's code.
+    // 0 when the command may run, else the refusal's code (table43LockCode; 1 without a linked context).
     int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {QL_ROW_FIELD};
 };

@@ -17,6 +17,18 @@
 
 namespace ql {
 
+void hidePopupExtras(Popup& popup) {
+    MovieClip* clips[2] = {popup.getClip(), popup.content() != nullptr ? popup.content()->getClip() : nullptr};
+    for (MovieClip* clip : clips) {
+        if (clip == nullptr) {
+            continue;
+        }
+        for (const char* name : popup_extras::kNames) {
+            clip->setChildVisible(name, false);
+        }
+    }
+}
+
 void shiftToTopEdge(DisplayObject* object) {
     if (object == nullptr) {
         return;

@@ -200,6 +200,13 @@ private:
 // null or a screen no taller).
 void shiftToTopEdge(DisplayObject* object);
 
+// A popup's four optional extras (a plain popup built for a short question shows none of them).
+namespace popup_extras {
+inline constexpr const char kNames[4][16] = {"extra_icon", "extra_info", "extra_badge", "extra_frame"};
+} // namespace popup_extras
+// Hides the extras in the popup's clip and, when it has an inner content widget, in that one's clip too.
+void hidePopupExtras(Popup& popup);
+
 // A popup that shows one text (the transient text popup and simple notices).
 class TextPopup : public Popup {
 public:
@@ -232,6 +239,7 @@ namespace engine_popup_kinds {
 inline constexpr int kFirst = 1000;
 inline constexpr int kListContent = 1004;
 inline constexpr int kGallery = 1027;
+inline constexpr int kQuitQuestion = 1031;
 inline constexpr int kCodeRedeem = 1046;
 inline constexpr int kConfirm = 1056;
 inline constexpr int kQuestion = 1061;

@@ -31,6 +31,8 @@
 
 namespace ql {
 
+static_assert(kQuitQuestionPopupKind == engine_popup_kinds::kQuitQuestion);
+
 void registerStandardPopupKinds() {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     static_assert(kConnectionPopupKind == ConnectionPopup::kConnectionKind);
@@ -40,9 +42,10 @@ void registerStandardPopupKinds() {
     });
     // The system message panel is made by its openers, each with the mode it shows.
     registry.registerOpenedKind<ConnectionPopup>(kSystemMessagePopupKind, "system_message");
-    // The quit question is the system message panel in its mode 31, found by the kind it keeps.
+    // The quit question is the system message panel in its mode 31, found by the engine's kind it keeps
+    // (31 is the table-43 list's).
     registry.registerKind<ConnectionPopup>(kQuitQuestionPopupKind, "quit_question", [](int kind) -> std::unique_ptr<Popup> {
-        std::unique_ptr<ConnectionPopup> panel = createSystemMessagePanel(kQuitQuestionPopupKind);
+        std::unique_ptr<ConnectionPopup> panel = createSystemMessagePanel(kQuitQuestionMode);
         panel->answerAsKind(kind);
         return panel;
     });

@@ -9,7 +9,8 @@ class String;
 
 constexpr int kConnectionPopupKind = 29;   // the connection popup (shared with the web page popup)
 constexpr int kSystemMessagePopupKind = 3; // the system message panel (the generic dialog)
-constexpr int kQuitQuestionPopupKind = 31;
+constexpr int kQuitQuestionPopupKind = 1031; // the engine's own quit question (engine_popup_kinds)
+constexpr int kQuitQuestionMode = 31;        // the system message panel's mode it shows
 constexpr int kShopShelfPopupKind = 40;
 constexpr int kShopShelfStartCoins = 500; // the wallet of a shelf opened by kind
 constexpr int kRedeemCodeLength = 12;     // characters of a code to redeem

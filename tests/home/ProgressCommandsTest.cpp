@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table23Data.h"
+#include "data/rows/Table43Data.h"
 #include "data/rows/Table52Data.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
@@ -21,6 +22,7 @@
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
 #include "home/HomeModel.h"
+#include "home/HomeScreenModel.h"
 #include "home/HomeSettings.h"
 #include "home/IndexedValueTable.h"
 #include "home/PlayerState.h"
@@ -961,6 +963,42 @@ TEST_F(ProgressCommandsTest, RowsAndQueuedValues) {
     state_.setListValue(0, base, 1, 0);
     EXPECT_EQ(run(last), 0);
     EXPECT_EQ(settings().lastRow, archer);
+}
+
+// The table-43 pick: the lock check answers by row, configuration value 6 and the player's level; a
+// refused pick leaves the selected row as it was.
+TEST_F(ProgressCommandsTest, TheTable43PickFollowsTheLockCheck) {
+    const GameData* open = home_fixture::row(43, 0);  // required level none
+    const GameData* high = home_fixture::row(43, 2);  // required level 9
+    const GameData* other = home_fixture::row(23, 1); // not a table-43 row: no level needed
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(high, nullptr);
+    ASSERT_EQ(static_cast<const Table43Data*>(high)->getInt3(), 9);
+    const int32_t lowScore = 0;
+    ASSERT_LT(tierLevelFor(logic_.getTierTable(), lowScore), 9);
+    const struct {
+        const GameData* row;
+        bool openAll;
+        int code;
+    } cases[] = {
+        {nullptr, false, 5}, {nullptr, true, 5}, {open, false, 0}, {high, false, 3},
+        {high, true, 0},     {other, false, 0},
+    };
+    for (const auto& c : cases) {
+        HomeContext& context = *logic_.getHomeContext();
+        context.setSettings(std::make_unique<HomeSettings>());
+        settings().headValues[HomeSettings::kBestScoreTotal] = lowScore;
+        if (c.openAll) {
+            settings().addConfigValue(6, 1);
+        }
+        EXPECT_EQ(table43LockCode(logic_, c.row), c.code) << (c.row != nullptr ? c.row->getName().c_str() : "none");
+        SetProgressSecondRowCommand pick;
+        pick.setRow(0, c.row);
+        EXPECT_EQ(pick.check(logic_), c.code);
+        run(pick);
+        EXPECT_EQ(settings().headRowB, c.code == 0 ? c.row : nullptr);
+    }
+    EXPECT_EQ(table43LockCode(empty_, high), 3) << "without a context the level is 0";
 }
 
 // ---- deliveries ----

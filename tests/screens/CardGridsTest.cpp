@@ -198,21 +198,29 @@ TEST_F(CardGridsTest, AProvidersOwnCardsFillTheGrid) {
     EXPECT_EQ(panel.cards()[0]->getCardKind(), 2);
 }
 
-// Table 43 is walked by its order column until a number no row carries: the sample's rows both carry 0,
-// so the first of them is the one card (its character usable at the home); its lock follows the player's
-// level.
+// Table 43 is walked by its order column until a number no row carries: the sample's first two rows both
+// carry 0, so the first of them stands for order 0 (its character usable at the home), then the orders 1
+// and 2; each card's lock follows the player's level against the row's required level.
 TEST_F(CardGridsTest, TheTable43ListWalksTheOrderColumnAndLocksByLevel) {
     const auto* first = static_cast<const Table43Data*>(DataTables::getRow(43, 0));
     ASSERT_NE(first, nullptr);
     const GameData* character = first->character.get();
     Table43CardList noHome(nullptr, 0.0f);
-    EXPECT_TRUE(noHome.cards().empty()) << "a row naming a character needs the home to show it";
+    ASSERT_EQ(noHome.cards().size(), 1u) << "a row naming a character needs the home to show it";
+    EXPECT_EQ(noHome.cards()[0]->row().getName(), String("link_tower"));
     ASSERT_EQ(logic.getRowTimeState(character), 3) << "the sample's character is usable";
     Table43CardList shown(&logic, 0.0f);
-    ASSERT_EQ(shown.cards().size(), 1u);
+    ASSERT_EQ(shown.cards().size(), 3u);
+    const struct {
+        const char* row;
+        bool locked;
+    } cases[] = {{"link_archer", false}, {"link_tower", true}, {"link_knight_guard", true}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(shown.cards()[i]->row().getName(), String(cases[i].row));
+        EXPECT_EQ(shown.cards()[i]->isLocked(), cases[i].locked) << cases[i].row;
+    }
     EXPECT_EQ(&shown.cards()[0]->row(), first);
-    EXPECT_EQ(shown.cards()[0]->isLocked(), first->getInt3() > 0);
-    EXPECT_EQ(shown.list()->items().size(), 1u);
+    EXPECT_EQ(shown.list()->items().size(), 3u);
 }
 
 std::unique_ptr<HomeEntry> entry(int32_t type, int32_t number, int32_t kind, int32_t state = 0, bool marked = false) {

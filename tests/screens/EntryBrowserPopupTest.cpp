@@ -13,6 +13,7 @@
 #include "app/TeamRoom.h"
 #include "home/PayloadRecords.h"
 #include "screens/cards/EntryBrowserPopup.h"
+#include "screens/cards/EntryStatusPopup.h"
 #include "screens/home/HomePanelSet.h"
 #include "ui/Button.h"
 #include "ui/PopupManager.h"
@@ -242,30 +243,37 @@ public:
     String shownName;
 };
 
-// With the opener the client installs, the player popups get the selected player's id and name; a kind
-// whose popup shows no player, an unregistered kind or no opener at all opens nothing.
+// With the opener the client installs, the player popups get the selected player's id and name, and the
+// status popup is made from the selected entry; a kind whose popup shows no player, an unregistered kind or
+// no opener at all opens nothing.
 TEST_F(EntryBrowserPopupTest, ThePlayerPopupsOpenForTheSelectedPlayer) {
     PopupKindRegistry& kinds = PopupKindRegistry::instance();
-    ASSERT_TRUE(kinds.registerKind<PlayerProbePopup>(eb::kStatusPopupKind, String("probe_status"),
+    ASSERT_TRUE(kinds.registerKind<PlayerProbePopup>(eb::kSecondPopupKind, String("probe_player"),
                                                      [](int kind) { return std::make_unique<PlayerProbePopup>(kind); }));
-    ASSERT_TRUE(kinds.registerKind<Popup>(eb::kSecondPopupKind, String("probe_plain"),
-                                          [](int kind) { return std::make_unique<Popup>(kind); }));
     EntryBrowserPopup::setPlayerPopupOpener(openRegisteredPlayerPopup);
     auto popup = browser(2, 1, openHome());
     popup->onButtonPressed(*popup->cards()[0]->button);
-    press(*popup, eb::kStatusPanel);
-    auto* shown = dynamic_cast<PlayerProbePopup*>(popups->findPopupByType(eb::kStatusPopupKind));
+    press(*popup, eb::kSecondPopupPanel);
+    auto* shown = dynamic_cast<PlayerProbePopup*>(popups->findPopupByType(eb::kSecondPopupKind));
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->player, LongId(7, 40));
     EXPECT_EQ(shown->shownName, String("friend"));
+    press(*popup, eb::kStatusPanel);
+    auto* status = dynamic_cast<EntryStatusPopup*>(popups->findPopupByType(eb::kStatusPopupKind));
+    ASSERT_NE(status, nullptr) << "made from the entry";
+    ASSERT_NE(popup->selectedEntry(), nullptr);
+    EXPECT_EQ(status->role(), popup->selectedEntry()->value);
+    popups->closeAll();
+    popups->update(0.016f);
+    kinds.unregisterName(String("probe_player"));
+    ASSERT_TRUE(kinds.registerKind<Popup>(eb::kSecondPopupKind, String("probe_plain"),
+                                          [](int kind) { return std::make_unique<Popup>(kind); }));
     press(*popup, eb::kSecondPopupPanel);
     EXPECT_EQ(popups->findPopupByType(eb::kSecondPopupKind), nullptr) << "its popup shows no player";
-    popups->closeAll();
     EntryBrowserPopup::setPlayerPopupOpener(nullptr);
     press(*popup, eb::kStatusPanel);
     EXPECT_EQ(popups->findPopupByType(eb::kStatusPopupKind), nullptr) << "no opener installed";
-    kinds.unregisterKind(eb::kStatusPopupKind);
-    kinds.unregisterKind(eb::kSecondPopupKind);
+    kinds.unregisterName(String("probe_plain"));
 }
 
 // The invitation closes the list only once the room request went out: no room context, or a context that

@@ -338,12 +338,27 @@ TEST_F(RewardGroupPopupsTest, TheRewardListGrowsWithTheScreenAndShowsTheAmountBo
     game.getStage()->setInsets(0.0f, 0.0f);
 }
 
-TEST_F(RewardGroupPopupsTest, TheRewardListFollowsTheOffersAndItsFirstButtonCloses) {
-    auto* list = show<RewardListPopup>(reward_list::kBuyListType, 2, 40, true, home->mode.get());
-    home->mode->events().raise(HomeEventLists::kOffersReplaced);
-    EXPECT_EQ(list->refreshes(), 1);
-    list->onButtonPressed(*list->firstButton());
-    EXPECT_TRUE(list->isClosing() || list->isClosed());
+// The first dialog button closes the list, and so does a change of the home's offers; the first dialog
+// button takes presses only when the creator asked for the buttons.
+TEST_F(RewardGroupPopupsTest, TheRewardListClosesByItsFirstButtonOrWhenTheOffersChange) {
+    const struct {
+        bool buttons;
+        bool byOffers;
+    } cases[] = {{true, false}, {true, true}, {false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "buttons " << c.buttons << ", by offers " << c.byOffers);
+        auto* list = show<RewardListPopup>(reward_list::kBuyListType, 2, 40, c.buttons, home->mode.get());
+        EXPECT_EQ(list->isFirstDialogButtonEnabled(), c.buttons);
+        EXPECT_FALSE(list->isClosing());
+        if (c.byOffers) {
+            home->mode->events().raise(HomeEventLists::kOffersReplaced);
+        } else {
+            list->onButtonPressed(*list->firstButton());
+        }
+        EXPECT_TRUE(list->isClosing() || list->isClosed());
+        popups->closeAll();
+        popups->update(0.016f);
+    }
     EXPECT_EQ(PopupKindRegistry::instance().create(RewardListPopup::kKind)->getKind(), RewardListPopup::kKind);
 }
 

@@ -130,7 +130,7 @@ TEST_F(SmallPopupsTest, TheEntryConfirmationSendsAboutThePlayerOnlyFromItsFirstB
         MovieClip* clip = popup->getClip();
         ASSERT_NE(clip, nullptr);
         EXPECT_EQ(popup->getPopupKind(), Popup::kDefaultKind);
-        for (const char* extra : sp::kExtras) {
+        for (const char* extra : popup_extras::kNames) {
             ASSERT_NE(clip->getChildByName(extra), nullptr) << extra;
             EXPECT_FALSE(clip->getChildByName(extra)->isVisible()) << extra;
         }

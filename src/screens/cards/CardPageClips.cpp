@@ -7,6 +7,8 @@
 #include "core/String.h"
 #include "screens/cards/CardListPanel.h"
 #include "screens/cards/EntryListPage.h"
+#include "screens/cards/EntryStatusPopup.h"
+#include "screens/cards/RowRequestPopup.h"
 #include "screens/cards/Table43CardList.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
@@ -14,6 +16,7 @@
 #include "ui/ListLayout.h"
 #include "ui/MovieClip.h"
 #include "ui/Panel.h"
+#include "ui/Popup.h"
 
 namespace ql {
 
@@ -132,6 +135,134 @@ void registerListPage(const char* file, const char* page, const char* card, cons
     registerFile(file, w);
 }
 
+// A list popup drawn from its top edge down over the 576-unit design height: its background, title, close
+// button and list placeholder; and its card (a face, a title and, when named, a mark in its corner).
+void addTopListPopup(ClipFileWriter& w, const char* exportName, const char* background, const char* cardExport,
+                     const char* cardTitle, const char* cardMark, const std::vector<ClipFileChild>& extra = {}) {
+    w.addShape(1, {{-340, 0, 340, 576, 30, 40, 70, 255}});
+    w.addTimeline(2, {{1, "face"}});
+    w.addTextField(3, String(), {-300, 8, 300, 40});
+    w.addShape(4, {{296, 8, 332, 44, 200, 60, 60, 255}});
+    w.addTimeline(5, {{4, "face"}});
+    w.addTextField(6, String(), {-330, 60, 330, 540});
+    std::vector<ClipFileChild> children = {{2, String(background)},
+                                           {3, String(Panel::kTitleField)},
+                                           {5, String(Panel::kCloseNames[0])},
+                                           {6, String(list_layout::kPlaceholder)}};
+    children.insert(children.end(), extra.begin(), extra.end());
+    w.addTimeline(7, children);
+    w.addExport(String(exportName), 7);
+    w.addShape(8, {{-100, -60, 100, 60, 60, 90, 150, 255}});
+    w.addTextField(9, String(), {-96, -12, 96, 12});
+    std::vector<ClipFileChild> card = {{8, "face"}, {9, String(cardTitle)}};
+    if (cardMark != nullptr) {
+        w.addShape(10, {{60, -56, 96, -20, 220, 60, 60, 255}});
+        w.addTimeline(11, {{10, "face"}});
+        card.push_back({11, String(cardMark)});
+    }
+    w.addTimeline(12, card);
+    w.addExport(String(cardExport), 12);
+}
+
+void registerTable43List() {
+    namespace t = table43_list;
+    ClipFileWriter w;
+    addTopListPopup(w, t::kExport, t::kBackground, t::kCardExport, t::kCardTitle, t::kLockChild);
+    registerFile(t::kClipFile, w);
+}
+
+// The entry list popup: the top list with its empty-list text, two tab buttons (a face, a label, a
+// two-frame current mark and a badge with its count) and three parts it hides; its row.
+void registerEntryList() {
+    namespace e = entry_list;
+    ClipFileWriter w;
+    // Parts made before the list's own: ids from 40 on.
+    w.addTextField(40, String(), {-200, 280, 200, 304});
+    std::vector<ClipFileChild> extra = {{40, String(e::kEmptyText)}};
+    w.addShape(41, {{0, 0, 8, 8, 240, 200, 60, 255}});
+    w.addShape(42, {{0, 0, 8, 8, 90, 90, 90, 255}});
+    w.addTimelineFrames(43, {{42, "off"}, {41, "on"}}, {{{{0}}, String("off")}, {{{1}}, String("on")}});
+    w.addShape(44, {{-14, -14, 14, 14, 220, 60, 60, 255}});
+    w.addTextField(45, String(), {-12, -10, 12, 10});
+    w.addTimeline(46, {{44, "face"}, {45, String(e::kBadgeCount)}});
+    const int16_t tabX[2] = {-330, -160};
+    for (uint16_t i = 0; i < 2; ++i) {
+        const uint16_t id = static_cast<uint16_t>(50 + i * 4);
+        const int16_t x = tabX[i];
+        w.addShape(id, {{static_cast<float>(x), 44, static_cast<float>(x + 160), 74, 70, 120, 200, 255}});
+        w.addTextField(static_cast<uint16_t>(id + 1), String(), {x, 48, static_cast<int16_t>(x + 150), 70});
+        w.addTimeline(static_cast<uint16_t>(id + 2), {{id, "face"},
+                                                      {static_cast<uint16_t>(id + 1), "label"},
+                                                      {43, String(e::kTabMarker)},
+                                                      {46, String(e::kTabBadge)}});
+        extra.push_back({static_cast<uint16_t>(id + 2), String(e::kTabButtons[i])});
+    }
+    w.addShape(60, {{-20, 0, 20, 20, 90, 90, 90, 255}});
+    w.addTimeline(61, {{60, "face"}});
+    for (const char* hidden : e::kHiddenChildren) {
+        extra.push_back({61, String(hidden)});
+    }
+    addTopListPopup(w, e::kExport, "bg", e::kRowExport, e::kRowTitle, nullptr, extra);
+    registerFile(e::kClipFile, w);
+}
+
+// The entry status popup: a panel with its heading, the status text, the ok and close buttons and three
+// parts it hides.
+void registerEntryStatus() {
+    namespace s = entry_status;
+    ClipFileWriter w;
+    w.addShape(1, {{-260, -130, 260, 130, 40, 50, 80, 255}});
+    w.addTextField(2, String(), {-240, -120, 240, -90});
+    w.addTextField(3, String(), {-240, -70, 240, 30});
+    w.addShape(4, {{-100, 60, 100, 110, 60, 160, 90, 255}});
+    w.addTextField(5, String(), {-96, 74, 96, 98});
+    w.addTimeline(6, {{4, "face"}, {5, "label"}});
+    w.addShape(7, {{220, -126, 256, -90, 200, 60, 60, 255}});
+    w.addTimeline(8, {{7, "face"}});
+    w.addShape(9, {{-250, 100, -230, 120, 90, 90, 90, 255}});
+    w.addTimeline(10, {{9, "face"}});
+    std::vector<ClipFileChild> children = {{1, "face"},
+                                           {2, String(s::kHeading)},
+                                           {3, String(s::kStatusText)},
+                                           {6, String(s::kOkButton)},
+                                           {8, String(s::kCloseButton)}};
+    for (const char* hidden : s::kHiddenChildren) {
+        children.push_back({10, String(hidden)});
+    }
+    w.addTimeline(11, children);
+    w.addExport(String(s::kExport), 11);
+    registerFile(s::kClipFile, w);
+}
+
+// The row request popup and its question: a title, a text, the cancel and send buttons and the four
+// extras a plain popup may show.
+void registerRowRequest() {
+    namespace r = row_request;
+    ClipFileWriter w;
+    addTopListPopup(w, r::kExport, r::kBackground, r::kCardExport, r::kCardTitle, nullptr);
+    w.addShape(20, {{-300, -140, 300, 140, 40, 50, 80, 255}});
+    w.addTextField(21, String(), {-280, -130, 280, -100});
+    w.addTextField(22, String(), {-280, -80, 280, 40});
+    w.addShape(23, {{-220, 70, -20, 120, 90, 90, 90, 255}});
+    w.addTextField(24, String(), {-216, 84, -24, 108});
+    w.addTimeline(25, {{23, "face"}, {24, "label"}});
+    w.addShape(26, {{20, 70, 220, 120, 60, 160, 90, 255}});
+    w.addTextField(27, String(), {24, 84, 216, 108});
+    w.addTimeline(28, {{26, "face"}, {27, "label"}});
+    w.addShape(29, {{250, -130, 290, -90, 220, 200, 60, 255}});
+    std::vector<ClipFileChild> children = {{20, "face"},
+                                           {21, String(Panel::kTitleField)},
+                                           {22, String(r::kConfirmText)},
+                                           {25, String(r::kCancelButton)},
+                                           {28, String(r::kSendButton)}};
+    for (const char* extra : popup_extras::kNames) {
+        children.push_back({29, String(extra)});
+    }
+    w.addTimeline(30, children);
+    w.addExport(String(r::kConfirmExport), 30);
+    registerFile(r::kClipFile, w);
+}
+
 } // namespace
 
 void registerCardPageClips() {
@@ -141,10 +272,10 @@ void registerCardPageClips() {
         registerGroupPage();
         registerSelectionGrid();
         registerListPage(card_list::kClipFile, card_list::kExport, "card_list_unused_card", "title", nullptr, nullptr);
-        registerListPage(table43_list::kClipFile, table43_list::kExport, table43_list::kCardExport,
-                         table43_list::kCardTitle, nullptr, table43_list::kLockChild);
-        registerListPage(entry_list::kClipFile, entry_list::kExport, entry_list::kRowExport, entry_list::kRowTitle,
-                         entry_list::kEmptyText, nullptr);
+        registerTable43List();
+        registerRowRequest();
+        registerEntryStatus();
+        registerEntryList();
         return true;
     }();
     (void)registered;

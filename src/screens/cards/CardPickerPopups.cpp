@@ -34,11 +34,6 @@ namespace ql {
 
 namespace {
 
-const HomeLogic* runningLogic() {
-    const HomeMode* home = runningHomeMode();
-    return home != nullptr ? &home->logic() : nullptr;
-}
-
 // The popup's x at half the usable width, its list area reset (which shows its inner content again).
 void placeAndReset(Popup& popup) {
     float width = 0.0f;
@@ -174,7 +169,7 @@ CharacterPickerPopup::~CharacterPickerPopup() {
     chosen_ = nullptr;
 }
 
-const HomeLogic* CharacterPickerPopup::logic() const { return runningLogic(); }
+const HomeLogic* CharacterPickerPopup::logic() const { return runningHomeLogic(); }
 
 int32_t CharacterPickerPopup::getCardKind(int32_t) const {
     return mode_ == kChooseMode ? 6 : mode_ == kCallerListMode ? 2 : 3;
@@ -367,7 +362,7 @@ PlayerCardsPopup::PlayerCardsPopup(const LongId& playerId)
       playerId_(std::make_unique<LongId>(playerId)) {
     send(card_picker::kPlayerDataRequestType, [&](CatalogueMessage& m) { m.fields().setId("playerId", *playerId_); });
     placeAndReset(*this);
-    cardList_ = std::make_unique<CardListPanel>(*this, runningLogic());
+    cardList_ = std::make_unique<CardListPanel>(*this, runningHomeLogic());
     addCardList(*this, *cardList_);
     MovieClip* inner = content() != nullptr ? content()->getClip() : nullptr;
     if (inner != nullptr) {

@@ -16,6 +16,7 @@
 #include "home/HomeModel.h"
 #include "home/PayloadRecords.h"
 #include "net/CatalogueMessage.h"
+#include "screens/cards/EntryStatusPopup.h"
 #include "screens/SampleScreenClips.h"
 #include "screens/home/EntryButton.h"
 #include "screens/home/EntryButtonLists.h"
@@ -157,8 +158,14 @@ bool canOpenEntryList(const EntryBrowserHome& home) {
     return home.inHome && home.model(kListOpenValue) == 1 && home.level >= home.model(kListLevelValue);
 }
 
+static_assert(eb::kStatusPopupKind == EntryStatusPopup::kKind);
+
 bool openRegisteredPlayerPopup(int kind, const ProfileSummary& player) {
     PopupManager* popups = PopupManager::findInstance();
+    if (kind == EntryStatusPopup::kKind) {
+        // The status popup shows the entry itself, not only its player.
+        return popups != nullptr && popups->showPopup(EntryStatusPopup::create(player), true);
+    }
     std::unique_ptr<Popup> popup =
         popups != nullptr && PopupKindRegistry::instance().canCreate(kind) ? PopupKindRegistry::instance().create(kind)
                                                                            : nullptr;

@@ -1,6 +1,7 @@
 #include "screens/cards/EntryListPage.h"
 
 #include "app/HomeMode.h"
+#include "app/HomeScreenHolder.h"
 #include "app/HomeShortcuts.h"
 #include "core/LocalizedText.h"
 #include "home/HomeCommands.h"
@@ -12,6 +13,7 @@
 #include "ui/ListLayout.h"
 #include "ui/MovieClip.h"
 #include "ui/Panel.h"
+#include "ui/PopupManager.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -49,10 +51,25 @@ std::vector<HomeEntry*> collectContextEntries(int filter, const HomeLogic* logic
     return out;
 }
 
-bool markEntrySeen(const HomeEntry& entry) {
+bool entryIsUnseen(const HomeEntry& entry) {
     const int32_t type = entry.getType();
     const bool asks = type == 57 || type == 81 || type == 82 || (type == 85 && entry.value == 1);
-    if (!asks || entry.flag) {
+    return asks && !entry.flag;
+}
+
+int countUnseenEntries(int filter, const HomeLogic* logic) {
+    if (homeConfigValue(logic, entry_list::kNoBadgesConfigValue) == 1) {
+        return 0;
+    }
+    int count = 0;
+    for (const HomeEntry* entry : collectContextEntries(filter, logic)) {
+        count += entryIsUnseen(*entry) ? 1 : 0;
+    }
+    return count;
+}
+
+bool markEntrySeen(const HomeEntry& entry) {
+    if (!entryIsUnseen(entry)) {
         return false;
     }
     HomeMode* home = runningHomeMode();
@@ -74,12 +91,88 @@ EntryListRow::EntryListRow(EntryListPage& page, HomeEntry& entry) : page_(page),
     }
 }
 
-EntryListPage::EntryListPage(const HomeLogic* logic, int filter) : logic_(logic), filter_(filter) {
-    setPageClip(*this, entry_list::kClipFile, entry_list::kExport);
-    if (MovieClip* clip = getClip()) {
-        list_ = ListLayout::create(*clip, ListLayout::kVertical, ListLayout::kFitExtraHeight, 1);
+namespace {
+
+String entryListClipFile() {
+    registerCardPageClips();
+    return String(entry_list::kClipFile);
+}
+
+} // namespace
+
+EntryListPage::EntryListPage(const HomeLogic* logic, int tab)
+    : HomeEventPopup(kKind, entryListClipFile(), String(entry_list::kExport), PanelLook()), logic_(logic),
+      filter_(tab), current_(tab) {
+    namespace e = entry_list;
+    MovieClip* clip = getClip();
+    if (clip == nullptr) {
+        return; // the clip is missing (reported by its load): an empty popup
     }
-    rebuild(filter, false);
+    clip->setY(-usableScreenHeight() * 0.5f);
+    for (const char* name : e::kHiddenChildren) {
+        clip->setChildVisible(name, false);
+    }
+    addLabelledButton(Panel::kCloseNames[0], String());
+    for (int i = 0; i < 2; ++i) {
+        tabs_[i] = addButtonWithCallback(e::kTabButtons[i], [this, i] { selectTab(i); });
+    }
+    refreshTab(0);
+    refreshTab(1);
+    list_ = ListLayout::create(*clip, ListLayout::kVertical, ListLayout::kFitExtraHeight, 1);
+    refresh(false);
+}
+
+std::unique_ptr<EntryListPage> createEntryListPage(int tab) {
+    HomeMode* home = runningHomeMode();
+    return std::make_unique<EntryListPage>(home != nullptr ? &home->logic() : nullptr, tab);
+}
+
+void EntryListPage::refreshTab(int tab) {
+    namespace e = entry_list;
+    auto* button = dynamic_cast<GameButton*>(tabButton(tab));
+    MovieClip* clip = button != nullptr ? button->clip() : nullptr;
+    if (clip == nullptr) {
+        return;
+    }
+    if (MovieClip* marker = clip->findMovieClip(e::kTabMarker)) {
+        marker->gotoAndStop(tab == current_ ? 1 : 0);
+    }
+    if (MovieClip* badge = clip->findMovieClip(e::kTabBadge)) {
+        const int count = countUnseenEntries(tab, logic_);
+        badge->setVisible(count > 0);
+        if (count > 0) {
+            badge->setTextFieldText(e::kBadgeCount, String::format(e::kBadgeFormat, count));
+        }
+    }
+}
+
+void EntryListPage::refresh(bool markSeen) {
+    rebuild(current_, markSeen);
+    if (list_ != nullptr) {
+        list_->extendClip(entry_list::kClipExtension);
+    }
+    refreshTab(0);
+    refreshTab(1);
+}
+
+void EntryListPage::selectTab(int tab) {
+    current_ = tab;
+    refresh(true);
+}
+
+void EntryListPage::onButtonPressed(Button& button) {
+    if (&button == backButton()) {
+        onBackButton(button);
+        return;
+    }
+    if (&button == homeButton()) {
+        onHomeButton(button);
+        return;
+    }
+    if (HomeMode* home = runningHomeMode(); home != nullptr && home->controller() != nullptr) {
+        home->controller()->releaseModelView();
+    }
+    Popup::onButtonPressed(button);
 }
 
 EntryListPage::~EntryListPage() { releaseEntries(false); }
@@ -127,6 +220,7 @@ void EntryListPage::rebuild(int filter, bool markSeen) {
 }
 
 void EntryListPage::update(float dt) {
+    updateOpenCloseAnimation(dt);
     if (list_ != nullptr) {
         list_->update(dt);
     }

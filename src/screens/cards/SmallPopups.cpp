@@ -16,27 +16,9 @@ namespace {
 
 namespace sp = small_popups;
 
-void hideExtrasOf(MovieClip* clip) {
-    if (clip == nullptr) {
-        return;
-    }
-    for (const char* name : sp::kExtras) {
-        if (DisplayObject* extra = clip->getChildByName(name)) {
-            extra->setVisible(false);
-        }
-    }
-}
-
 String localizedKey(const char* key) { return localized(String(key)); }
 
 } // namespace
-
-void hidePopupExtras(Popup& popup) {
-    hideExtrasOf(popup.getClip());
-    if (ScalableWidget* content = popup.content()) {
-        hideExtrasOf(content->getClip());
-    }
-}
 
 bool setNamedText(Popup& popup, const char* field, const String& templateKey, const char* placeholder,
                   const String& value) {

@@ -15,8 +15,6 @@ namespace ql {
 
 namespace small_popups {
 inline constexpr const char kClipFile[] = "ui/main.qc";
-// The four optional extras of a plain popup (in its clip and, when it has one, in its content widget).
-inline constexpr const char kExtras[4][16] = {"extra_icon", "extra_badge", "extra_note", "extra_art"};
 // The notice popup: its export, title, button (id 0), body text and the body's two tokens.
 inline constexpr const char kNoticeExport[] = "notice_popup";
 inline constexpr const char kNoticeTitleKey[] = "TID_NOTICE_POPUP_TITLE";
@@ -44,9 +42,6 @@ inline constexpr int kCancelId = 2;
 inline constexpr int32_t kEntryRequestType = 10506;
 } // namespace small_popups
 
-// Hides the four optional extras of the popup's clip and, when the popup has a content widget, the same
-// names in its clip; a missing one is skipped.
-void hidePopupExtras(Popup& popup);
 // The named text field of the popup's clip shows the localized template with its placeholder replaced by
 // `value`; false when the clip has no such field.
 bool setNamedText(Popup& popup, const char* field, const String& templateKey, const char* placeholder,

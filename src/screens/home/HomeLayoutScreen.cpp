@@ -32,6 +32,7 @@
 #include "net/MessageManager.h"
 #include "render/BatchRenderer.h"
 #include "screens/SampleScreenClips.h"
+#include "screens/cards/CardListPopups.h"
 #include "screens/cards/CardPickerPopups.h"
 #include "screens/cards/EntryBrowserPopup.h"
 #include "screens/cards/SeasonRankingPage.h"
@@ -55,7 +56,6 @@
 #include "screens/home/ProgressPreview.h"
 #include "screens/home/HomePanelSet.h"
 #include "screens/home/SelectedEntryPanel.h"
-#include "screens/cards/EntryBrowserPopup.h"
 #include "screens/home/RandomPickPopup.h"
 #include "screens/home/RoomPopup.h"
 #include "screens/home/RoomView.h"
@@ -478,6 +478,7 @@ void installHomeLayoutScreen() {
     registerRandomPickPopupKind();
     registerEntryBrowserPopupKind();
     registerCardPickerPopupKinds();
+    registerCardListPopupKinds();
     registerEntryPopupKind();
     registerProposalPopupKind();
     registerRowConfirmPopupKind();

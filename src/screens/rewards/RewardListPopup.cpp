@@ -101,7 +101,11 @@ RewardListPopup::RewardListPopup(int listType, int32_t amount, int32_t value, bo
     home_ = home != nullptr ? home : runningHomeMode();
     if (home_ != nullptr) {
         homeAlive_ = home_->lifetime();
-        home_->events().add(HomeEventLists::kOffersReplaced, this, [this](const HomeEvent&) { refresh(); });
+        home_->events().add(HomeEventLists::kOffersReplaced, this, [this](const HomeEvent&) {
+            if (!isClosing() && !isClosed()) {
+                close();
+            }
+        });
     }
 }
 
@@ -109,10 +113,12 @@ RewardListPopup::~RewardListPopup() {
     if (home_ != nullptr && !homeAlive_.expired()) {
         home_->events().removeOwner(this);
     }
+    while (!rows_.empty()) {
+        rows_.pop_back(); // the rows go from the last to the first
+    }
     if (listArea_ != nullptr) {
         listArea_->clearContent();
     }
-    rows_.clear();
     contentHolder_.reset();
 }
 
@@ -167,6 +173,14 @@ void RewardListPopup::setSubtitle(const String& text) {
 
 void RewardListPopup::onFirstDialogButton() {
     close();
+}
+
+void RewardListPopup::update(float dt) {
+    updateOpenCloseAnimation(dt);
+    if (listArea_ != nullptr) {
+        listArea_->DisplayObject::setVisible(true);
+        listArea_->update(dt);
+    }
 }
 
 } // namespace ql

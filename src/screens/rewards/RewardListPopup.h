@@ -11,8 +11,8 @@
 // player buys or receives) under a title, with an optional amount box and two dialog buttons. The offer
 // purchase flows open it with list type 5, the dialog buttons and an amount; the screens that only show
 // contents with list type 6, no dialog buttons and no value (-1). The list grows by every unit the usable
-// height has above the 576-unit design height. It follows the home's offers (a change refreshes it) while
-// the home it was made in stands. Main thread only.
+// height has above the 576-unit design height. While the home it was made in stands, a change of the home's
+// offers closes it (what it lists is gone). Main thread only.
 
 namespace ql {
 
@@ -69,6 +69,10 @@ public:
     void setSubtitle(const String& text);
     // The first dialog button closes the popup.
     void onFirstDialogButton();
+    // Whether the first dialog button takes presses (the creator asked for the buttons).
+    bool isFirstDialogButtonEnabled() const { return firstButton_ != nullptr && firstButton_->isEnabled(); }
+    // The open/close animation, then the list's view is shown and runs its frame.
+    void update(float dt) override;
     // The home's panel stays hidden while the popup is up: Popup::homeShowsMenu's answer (false) stands.
     void refresh() override { ++refreshes_; }
 

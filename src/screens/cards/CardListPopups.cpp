@@ -1,0 +1,29 @@
+#include "screens/cards/CardListPopups.h"
+
+#include <memory>
+
+#include "app/HomeMode.h"
+#include "app/HomeShortcuts.h"
+#include "core/String.h"
+#include "screens/cards/EntryListPage.h"
+#include "screens/cards/EntryStatusPopup.h"
+#include "screens/cards/RowRequestPopup.h"
+#include "screens/cards/Table43CardList.h"
+#include "ui/Popup.h"
+
+namespace ql {
+
+void registerCardListPopupKinds() {
+    PopupKindRegistry& registry = PopupKindRegistry::instance();
+    registry.registerKind<Table43CardList>(Table43CardList::kKind, String("table43_list"), [](int) -> std::unique_ptr<Popup> {
+        return std::make_unique<Table43CardList>(runningHomeLogic());
+    });
+    registry.registerKind<EntryListPage>(EntryListPage::kKind, String("entry_list"),
+                                         [](int) -> std::unique_ptr<Popup> { return createEntryListPage(0); });
+    // Made from the entry it shows (openRegisteredPlayerPopup, the entry browser's status action).
+    registry.registerOpenedKind<EntryStatusPopup>(EntryStatusPopup::kKind, String("entry_status"));
+    registry.registerKind<RowRequestPopup>(RowRequestPopup::kKind, String("row_request"),
+                                           [](int) -> std::unique_ptr<Popup> { return std::make_unique<RowRequestPopup>(); });
+}
+
+} // namespace ql
