@@ -488,5 +488,28 @@ TEST_F(TrackPopupTest, TheShortcutOpensTheTrackOnItsSecondTab) {
     EXPECT_EQ(popups->findPopupByType(track_shortcut::kKind), nullptr);
 }
 
+// The first dialog button closes either popup, also with its close button hidden (the base's handler
+// only presses a shown close button). The sample popups have no back instance to tap, so the handler runs
+// as the popup's button handling runs it for the panel's back button: through the panel.
+TEST_F(TrackPopupTest, TheFirstDialogButtonClosesBothPopups) {
+    ASSERT_NE(runHome(0), nullptr);
+    for (int kind : {tp::kKind, track_shortcut::kKind}) {
+        SCOPED_TRACE(kind);
+        ASSERT_TRUE(popups->showPopup(PopupKindRegistry::instance().create(kind)));
+        Popup* popup = popups->findPopupByType(kind);
+        ASSERT_NE(popup, nullptr);
+        for (int i = 0; i < 30; ++i) {
+            frame();
+        }
+        ASSERT_NE(popup->closeButton(), nullptr);
+        popup->closeButton()->setVisible(false);
+        static_cast<Panel&>(*popup).onBackButton(*popup->closeButton());
+        for (int i = 0; i < 10; ++i) {
+            frame();
+        }
+        EXPECT_EQ(popups->findPopupByType(kind), nullptr);
+    }
+}
+
 } // namespace
 } // namespace ql
