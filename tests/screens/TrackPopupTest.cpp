@@ -198,6 +198,24 @@ TEST_F(TrackPopupTest, BothKindsOpenFromTheSampleClip) {
     EXPECT_FALSE(made151->homeShowsGroupArea());
 }
 
+// The content widget is lifted on top of the popup's clip, above what the clip holds after it (the
+// sample's shadow), and keeps its clip.
+TEST_F(TrackPopupTest, TheContentStandsOnTopOfThePopupClip) {
+    std::unique_ptr<Popup> made = PopupKindRegistry::instance().create(tp::kKind);
+    ASSERT_NE(made, nullptr);
+    MovieClip* clip = made->getClip();
+    ASSERT_NE(clip, nullptr);
+    const DisplayObject* shadow = clip->getChildByName("shadow");
+    ASSERT_NE(shadow, nullptr);
+    ScalableWidget* content = made->content();
+    ASSERT_NE(content, nullptr);
+    ASSERT_EQ(content->getParent(), clip);
+    EXPECT_EQ(clip->getChildIndex(content), clip->getNumChildren() - 1);
+    EXPECT_LT(clip->getChildIndex(shadow), clip->getChildIndex(content));
+    ASSERT_NE(content->getClip(), nullptr);
+    EXPECT_EQ(content->getClip()->getParent(), content);
+}
+
 // Taps on the tabs switch the pages and the tabs' faces; the home's side badges follow the tab.
 TEST_F(TrackPopupTest, TapsOnTheTabsSwitchThePages) {
     ASSERT_NE(runHome(0), nullptr);
