@@ -352,6 +352,69 @@ TEST_F(TrackPopupTest, TheFirstShowingOfTheTrackQueuesOneCommandAndScrollsTwice)
     EXPECT_FALSE(popup.listHint(1)->isVisible()) << "a touch on the popup hides the labels";
 }
 
+// The list hint shows once the reveal timer runs out: also when a frame's time takes the timer to 0 exactly
+// (a timer left at 0 would stay there with the hint hidden), not while any time is left.
+TEST_F(TrackPopupTest, TheListHintShowsWhenTheRevealTimerRunsOut) {
+    const struct {
+        const char* name;
+        float beyond; // what the last frame's time exceeds the time left by
+        bool shown;
+    } cases[] = {{"short of it", -0.01f, false}, {"exactly", 0.0f, true}, {"past it", 0.01f, true}};
+    ASSERT_NE(runHome(kHintsOn), nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrackPopup& popup = open(0);
+        TrackPage& page = *popup.trackPage();
+        ASSERT_TRUE(page.hintPending());
+        tap(*popup.tabButton(1));
+        ASSERT_GT(page.revealTimer(), 5.0f);
+        for (int i = 0; i < 200 && page.revealTimer() > 0.1f; ++i) {
+            frame();
+        }
+        const float left = page.revealTimer();
+        ASSERT_GT(left, 0.0f);
+        ASSERT_FALSE(popup.listHint(1)->isVisible());
+        frame(left + c.beyond);
+        EXPECT_EQ(popup.listHint(1)->isVisible(), c.shown);
+        EXPECT_EQ(page.revealTimer() == 0.0f, c.shown);
+        closeAll();
+    }
+}
+
+// Dragging the strip hides the labels beside the list button on each frame of the drag; a held touch that
+// does not move is no drag.
+TEST_F(TrackPopupTest, DraggingTheStripHidesTheLabels) {
+    ASSERT_NE(runHome(0), nullptr);
+    TrackPopup& popup = open(1);
+    TrackPage& page = *popup.trackPage();
+    ASSERT_NE(page.scroll(), nullptr);
+    GameButton* label = popup.listHint(1);
+    const QuadRect box = page.scroll()->getStageBounds();
+    const float x = (box.left + box.right) * 0.5f;
+    const float y = (box.top + box.bottom) * 0.5f;
+    touches.touchBegan(1, x, y);
+    frame();
+    label->setVisible(true); // shown again after the touch began
+    frame();
+    EXPECT_FALSE(page.scroll()->getOptionFlag());
+    EXPECT_TRUE(label->isVisible()) << "held, not dragged";
+    float moved = x;
+    for (int i = 0; i < 3; ++i) {
+        moved -= 30.0f;
+        touches.touchMoved(1, moved, y);
+        frame();
+    }
+    ASSERT_TRUE(page.scroll()->getOptionFlag()) << "dragging";
+    label->setVisible(true);
+    popup.hintLabel()->setVisible(true);
+    touches.touchMoved(1, moved - 30.0f, y);
+    frame();
+    EXPECT_FALSE(label->isVisible());
+    EXPECT_FALSE(popup.hintLabel()->isVisible());
+    touches.touchEnded(1, moved - 30.0f, y);
+    frame();
+}
+
 // Without the hints, or with this hint done, the track page neither queues nor scrolls.
 TEST_F(TrackPopupTest, ADoneHintQueuesNothing) {
     for (const int32_t config : {0, kHintsOn | kHintDone}) {
