@@ -16,6 +16,7 @@
 #include "StageTaps.h"
 #include "app/ListPopup.h"
 #include "app/ModeManager.h"
+#include "core/Log.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/ResourceRegistry.h"
@@ -54,7 +55,7 @@ protected:
         ModelPopupsFixture::SetUp();
         registerClipFileKind(); // as the home mode does as it enters (an earlier test may have reset the kinds)
         // A popup made by an earlier test before the kind was registered left the file's load failed.
-        if (findClipFile(String(tp::kClipFile)) == nullptr) {
+        if (!isClipFileRegistered(String(tp::kClipFile))) {
             ResourceRegistry::instance().remove(tp::kClipFile);
         }
         touches.addReceiver(game.getStage());
@@ -214,6 +215,17 @@ TEST_F(TrackPopupTest, TheContentStandsOnTopOfThePopupClip) {
     EXPECT_LT(clip->getChildIndex(shadow), clip->getChildIndex(content));
     ASSERT_NE(content->getClip(), nullptr);
     EXPECT_EQ(content->getClip()->getParent(), content);
+}
+
+// The first opening loads the popup's clip file for the popup without reporting it missing first.
+TEST_F(TrackPopupTest, TheFirstOpeningLoadsTheClipFileQuietly) {
+    ASSERT_NE(runHome(0), nullptr);
+    ASSERT_FALSE(isClipFileRegistered(String(tp::kClipFile))) << "no popup holds it yet";
+    const int errors = getErrorCount();
+    TrackPopup& popup = open(0);
+    EXPECT_TRUE(isClipFileRegistered(String(tp::kClipFile)));
+    EXPECT_NE(popup.tabButton(1), nullptr);
+    EXPECT_EQ(getErrorCount(), errors);
 }
 
 // Taps on the tabs switch the pages and the tabs' faces; the home's side badges follow the tab.

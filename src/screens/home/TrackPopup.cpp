@@ -117,7 +117,7 @@ bool isStill(const ScrollView& view) {
 std::unique_ptr<HeldName> holdTrackClipFile() {
     auto held = std::make_unique<HeldName>();
     const String file(tp::kClipFile);
-    if (!hasBuiltInClipFile(file) && findClipFile(file) == nullptr && !held->acquire(file)) {
+    if (!hasBuiltInClipFile(file) && !isClipFileRegistered(file) && !held->acquire(file)) {
         debugLog("track popup: its clip file did not load");
     }
     return held;
