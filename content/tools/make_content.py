@@ -5448,8 +5448,8 @@ def write_purchase_bubble_clip_file():
 # The popup's content (close button, the tab strip with its two tab buttons, the list button and the three
 # label buttons), the centre part over the screen (track_parts_a0: the strip's placeholder and the summary
 # page), the strip's item and its closing item. The popup clip authors a shadow above the content, which the
-# popup lifts on top. A tab button has a selected and a normal frame, a label and
-# two markers; the second tab also carries the badge (frames off / on, its count).
+# popup lifts on top. A tab button has a selected and a normal frame, a label and two markers; the second
+# tab also carries the badge (frames off / on, its count).
 TRACK_POPUP_CLIP = "ui/track_popup.qc"
 text("TID_TRACK_TAB_SUMMARY", "Road", "Weg", "Route")
 text("TID_TRACK_TAB_CHARACTERS", "Characters", "Figuren", "Personnages")
