@@ -5471,8 +5471,9 @@ def write_purchase_bubble_clip_file():
 # ---- the track popup (screens/home/TrackPopup.h) ----
 # The popup's content (close button, the tab strip with its two tab buttons, the list button and the three
 # label buttons), the centre part over the screen (track_parts_a0: the strip's placeholder and the summary
-# page), the strip's item and its closing item. A tab button has a selected and a normal frame, a label and
-# two markers; the second tab also carries the badge (frames off / on, its count).
+# page), the strip's item and its closing item. The popup clip authors a shadow above the content, which the
+# popup lifts on top. A tab button has a selected and a normal frame, a label and two markers; the second
+# tab also carries the badge (frames off / on, its count).
 TRACK_POPUP_CLIP = "ui/track_popup.qc"
 text("TID_TRACK_TAB_SUMMARY", "Road", "Weg", "Route")
 text("TID_TRACK_TAB_CHARACTERS", "Characters", "Figuren", "Personnages")
@@ -5499,7 +5500,8 @@ def track_popup_clip():
               {"id": 6, "rects": [[-90, -16, 90, 16, "#f4f0e0ff"]]},       # a label button
               {"id": 7, "rects": [[-440, -90, 440, 90, "#ffffff18"]]},     # the strip's placeholder
               {"id": 8, "rects": [[0, -80, 160, 80, "#2a3450ff"]]},        # an item
-              {"id": 9, "rects": [[0, -80, 120, 80, "#405070ff"]]}]        # the closing item
+              {"id": 9, "rects": [[0, -80, 120, 80, "#405070ff"]]},        # the closing item
+              {"id": 10, "rects": [[-480, -260, 480, 260, "#00000060"]]}]  # the face's shadow
     fields = [{"id": 20, "text": "", "box": (-60, -10, 60, 10)},    # labels, counts
               {"id": 21, "text": "", "box": (-200, -12, 200, 12)}]  # the summary's text
     timelines = [clip(30, [{"id": 4}]),                                                  # the close button
@@ -5518,7 +5520,8 @@ def track_popup_clip():
                            {"id": 36, "name": "hint_label", "y": 150},
                            {"id": 36, "name": "list_hint_summary", "x": 240, "y": 180},
                            {"id": 35, "name": "list_hint_characters", "x": 240, "y": 140}]),
-                 clip(38, [{"id": 37, "name": "content"}]),                              # the popup
+                 # The popup: the shadow is authored above the content; the popup lifts the content on top.
+                 clip(38, [{"id": 37, "name": "content"}, {"id": 10, "name": "shadow", "x": 10, "y": 10}]),
                  clip(39, [{"id": 21, "name": "summary_text"}]),                         # the summary page
                  clip(40, [{"id": 7, "name": "track_strip", "y": 10}, {"id": 39, "name": "summary_page", "y": 10}]),
                  clip(41, [{"id": 8}, {"id": 20, "name": "name", "x": 80}]),             # an item

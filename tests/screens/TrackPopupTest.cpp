@@ -16,6 +16,7 @@
 #include "StageTaps.h"
 #include "app/ListPopup.h"
 #include "app/ModeManager.h"
+#include "core/Log.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/ResourceRegistry.h"
@@ -54,7 +55,7 @@ protected:
         ModelPopupsFixture::SetUp();
         registerClipFileKind(); // as the home mode does as it enters (an earlier test may have reset the kinds)
         // A popup made by an earlier test before the kind was registered left the file's load failed.
-        if (findClipFile(String(tp::kClipFile)) == nullptr) {
+        if (!isClipFileRegistered(String(tp::kClipFile))) {
             ResourceRegistry::instance().remove(tp::kClipFile);
         }
         touches.addReceiver(game.getStage());
@@ -198,6 +199,35 @@ TEST_F(TrackPopupTest, BothKindsOpenFromTheSampleClip) {
     EXPECT_FALSE(made151->homeShowsGroupArea());
 }
 
+// The content widget is lifted on top of the popup's clip, above what the clip holds after it (the
+// sample's shadow), and keeps its clip.
+TEST_F(TrackPopupTest, TheContentStandsOnTopOfThePopupClip) {
+    std::unique_ptr<Popup> made = PopupKindRegistry::instance().create(tp::kKind);
+    ASSERT_NE(made, nullptr);
+    MovieClip* clip = made->getClip();
+    ASSERT_NE(clip, nullptr);
+    const DisplayObject* shadow = clip->getChildByName("shadow");
+    ASSERT_NE(shadow, nullptr);
+    ScalableWidget* content = made->content();
+    ASSERT_NE(content, nullptr);
+    ASSERT_EQ(content->getParent(), clip);
+    EXPECT_EQ(clip->getChildIndex(content), clip->getNumChildren() - 1);
+    EXPECT_LT(clip->getChildIndex(shadow), clip->getChildIndex(content));
+    ASSERT_NE(content->getClip(), nullptr);
+    EXPECT_EQ(content->getClip()->getParent(), content);
+}
+
+// The first opening loads the popup's clip file for the popup without reporting it missing first.
+TEST_F(TrackPopupTest, TheFirstOpeningLoadsTheClipFileQuietly) {
+    ASSERT_NE(runHome(0), nullptr);
+    ASSERT_FALSE(isClipFileRegistered(String(tp::kClipFile))) << "no popup holds it yet";
+    const int errors = getErrorCount();
+    TrackPopup& popup = open(0);
+    EXPECT_TRUE(isClipFileRegistered(String(tp::kClipFile)));
+    EXPECT_NE(popup.tabButton(1), nullptr);
+    EXPECT_EQ(getErrorCount(), errors);
+}
+
 // Taps on the tabs switch the pages and the tabs' faces; the home's side badges follow the tab.
 TEST_F(TrackPopupTest, TapsOnTheTabsSwitchThePages) {
     ASSERT_NE(runHome(0), nullptr);
@@ -332,6 +362,69 @@ TEST_F(TrackPopupTest, TheFirstShowingOfTheTrackQueuesOneCommandAndScrollsTwice)
     tap(*popup.tabButton(1));
     EXPECT_EQ(pending(*home, SetProgressFlag28Command::kType), 1u) << "once";
     EXPECT_FALSE(popup.listHint(1)->isVisible()) << "a touch on the popup hides the labels";
+}
+
+// The list hint shows once the reveal timer runs out: also when a frame's time takes the timer to 0 exactly
+// (a timer left at 0 would stay there with the hint hidden), not while any time is left.
+TEST_F(TrackPopupTest, TheListHintShowsWhenTheRevealTimerRunsOut) {
+    const struct {
+        const char* name;
+        float beyond; // what the last frame's time exceeds the time left by
+        bool shown;
+    } cases[] = {{"short of it", -0.01f, false}, {"exactly", 0.0f, true}, {"past it", 0.01f, true}};
+    ASSERT_NE(runHome(kHintsOn), nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrackPopup& popup = open(0);
+        TrackPage& page = *popup.trackPage();
+        ASSERT_TRUE(page.hintPending());
+        tap(*popup.tabButton(1));
+        ASSERT_GT(page.revealTimer(), 5.0f);
+        for (int i = 0; i < 200 && page.revealTimer() > 0.1f; ++i) {
+            frame();
+        }
+        const float left = page.revealTimer();
+        ASSERT_GT(left, 0.0f);
+        ASSERT_FALSE(popup.listHint(1)->isVisible());
+        frame(left + c.beyond);
+        EXPECT_EQ(popup.listHint(1)->isVisible(), c.shown);
+        EXPECT_EQ(page.revealTimer() == 0.0f, c.shown);
+        closeAll();
+    }
+}
+
+// Dragging the strip hides the labels beside the list button on each frame of the drag; a held touch that
+// does not move is no drag.
+TEST_F(TrackPopupTest, DraggingTheStripHidesTheLabels) {
+    ASSERT_NE(runHome(0), nullptr);
+    TrackPopup& popup = open(1);
+    TrackPage& page = *popup.trackPage();
+    ASSERT_NE(page.scroll(), nullptr);
+    GameButton* label = popup.listHint(1);
+    const QuadRect box = page.scroll()->getStageBounds();
+    const float x = (box.left + box.right) * 0.5f;
+    const float y = (box.top + box.bottom) * 0.5f;
+    touches.touchBegan(1, x, y);
+    frame();
+    label->setVisible(true); // shown again after the touch began
+    frame();
+    EXPECT_FALSE(page.scroll()->getOptionFlag());
+    EXPECT_TRUE(label->isVisible()) << "held, not dragged";
+    float moved = x;
+    for (int i = 0; i < 3; ++i) {
+        moved -= 30.0f;
+        touches.touchMoved(1, moved, y);
+        frame();
+    }
+    ASSERT_TRUE(page.scroll()->getOptionFlag()) << "dragging";
+    label->setVisible(true);
+    popup.hintLabel()->setVisible(true);
+    touches.touchMoved(1, moved - 30.0f, y);
+    frame();
+    EXPECT_FALSE(label->isVisible());
+    EXPECT_FALSE(popup.hintLabel()->isVisible());
+    touches.touchEnded(1, moved - 30.0f, y);
+    frame();
 }
 
 // Without the hints, or with this hint done, the track page neither queues nor scrolls.
@@ -486,6 +579,29 @@ TEST_F(TrackPopupTest, TheShortcutOpensTheTrackOnItsSecondTab) {
         frame();
     }
     EXPECT_EQ(popups->findPopupByType(track_shortcut::kKind), nullptr);
+}
+
+// The first dialog button closes either popup, also with its close button hidden (the base's handler
+// only presses a shown close button). The sample popups have no back instance to tap, so the handler runs
+// as the popup's button handling runs it for the panel's back button: through the panel.
+TEST_F(TrackPopupTest, TheFirstDialogButtonClosesBothPopups) {
+    ASSERT_NE(runHome(0), nullptr);
+    for (int kind : {tp::kKind, track_shortcut::kKind}) {
+        SCOPED_TRACE(kind);
+        ASSERT_TRUE(popups->showPopup(PopupKindRegistry::instance().create(kind)));
+        Popup* popup = popups->findPopupByType(kind);
+        ASSERT_NE(popup, nullptr);
+        for (int i = 0; i < 30; ++i) {
+            frame();
+        }
+        ASSERT_NE(popup->closeButton(), nullptr);
+        popup->closeButton()->setVisible(false);
+        static_cast<Panel&>(*popup).onBackButton(*popup->closeButton());
+        for (int i = 0; i < 10; ++i) {
+            frame();
+        }
+        EXPECT_EQ(popups->findPopupByType(kind), nullptr);
+    }
 }
 
 } // namespace

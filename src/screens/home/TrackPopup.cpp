@@ -117,7 +117,7 @@ bool isStill(const ScrollView& view) {
 std::unique_ptr<HeldName> holdTrackClipFile() {
     auto held = std::make_unique<HeldName>();
     const String file(tp::kClipFile);
-    if (!hasBuiltInClipFile(file) && findClipFile(file) == nullptr && !held->acquire(file)) {
+    if (!hasBuiltInClipFile(file) && !isClipFileRegistered(file) && !held->acquire(file)) {
         debugLog("track popup: its clip file did not load");
     }
     return held;
@@ -419,15 +419,14 @@ TrackPopup::TrackPopup(int tab) : Popup(tp::kKind), file_(holdTrackClipFile()) {
         reportError("track popup: its clip is missing");
         return;
     }
-    // The content on top of the popup's clip, or just above the anchor's place.
-    if (inner != clip && inner->getParent() != nullptr) {
-        DisplayObject* holder = inner->getParent();
-        inner->removeFromParent();
+    // The content (its widget, which stands in the popup's clip where the content instance stood) on top of
+    // the popup's clip, or just above the anchor's place.
+    if (ScalableWidget* held = content(); held != nullptr && held->getParent() == clip) {
         DisplayObject* place = anchorText_ != nullptr ? anchorText_->getChildByName(tp::kAnchorPlace) : nullptr;
         if (place != nullptr) {
-            anchorText_->addChildAt(inner, anchorText_->getChildIndex(place) + 1);
-        } else if (holder->isSprite()) {
-            static_cast<Sprite*>(holder)->addChild(inner);
+            anchorText_->addChildAt(held, anchorText_->getChildIndex(place) + 1);
+        } else {
+            clip->addChild(held);
         }
     }
     const float shift = (width - tp::kLayoutWidth) * 0.5f;
@@ -478,10 +477,9 @@ TrackPopup::TrackPopup(int tab) : Popup(tp::kKind), file_(holdTrackClipFile()) {
 
 TrackPopup::~TrackPopup() {
     // The content goes back into the popup's clip before the parts that may hold it go.
-    MovieClip* inner = content() != nullptr ? content()->getClip() : nullptr;
-    if (inner != nullptr && anchorText_ != nullptr && inner->getParent() == anchorText_ && getClip() != nullptr) {
-        inner->removeFromParent();
-        getClip()->addChild(inner);
+    if (ScalableWidget* held = content();
+        held != nullptr && anchorText_ != nullptr && held->getParent() == anchorText_ && getClip() != nullptr) {
+        getClip()->addChild(held);
     }
     if (anchorText_ != nullptr) {
         anchorText_->removeFromParent();

@@ -206,8 +206,9 @@ public:
     void updateBadge();
     void hideOverlays();
     void showHint();
-    // The first dialog button closes the popup.
-    void onFirstDialogButton() { close(); }
+    // The first dialog button (the panel's back button) closes the popup, whether its close button shows
+    // or not.
+    void onBackButton(Button&) override { close(); }
 
     bool onTouchBegin(const TouchEvent& event) override;
     void onButtonPressed(Button& button) override;
@@ -272,7 +273,8 @@ public:
     ~TrackShortcutPopup() override;
 
     void onButtonPressed(Button& button) override;
-    void onFirstDialogButton() { close(); }
+    // The first dialog button closes it, as the track popup's does.
+    void onBackButton(Button&) override { close(); }
     bool homeShowsBadges() const override { return true; }
     bool homeShowsSideBadge(int orderIndex) const override { return orderIndex == track_shortcut::kSideBadge; }
     bool homeShowsGroupArea() const override { return false; }
