@@ -231,7 +231,17 @@ def list_popup_texts():
     text("TID_PLAYER_LIST_EMPTY", "No players yet", "Noch keine Spieler", "Pas encore de joueurs")
 
 
+
+# The texts of the level road and the table-1 list panel (screens/cards/LevelRoad.h, Table1ListPanel.h).
+def list_builder_texts():
+    text("TID_LEVEL_ROAD_EMPTY", "Nothing on this road yet", "Noch nichts auf diesem Weg", "Rien sur ce chemin pour l'instant")
+    text("TID_TABLE1_LIST_TITLE", "Languages", "Sprachen", "Langues")
+    text("TID_TABLE1_LIST_CLOSE", "Close", "Schließen", "Fermer")
+    text("TID_TABLE1_LIST_MORE", "More", "Mehr", "Plus")
+
+
 list_popup_texts()
+list_builder_texts()
 # The details panel of a table-15 entry: its title and the captions of its two clips.
 text("TID_ENTRY_DETAILS_TITLE", "Details", "Details", "Détails")
 text("TID_ENTRY_DETAILS_CLIP", "Entry", "Eintrag", "Entrée")
@@ -3451,6 +3461,31 @@ def small_popup_clips():
     return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
 
 
+# The table-1 list panel (screens/cards/Table1ListPanel.h): its frame content (title, close button), the
+# list area and background, one row button per row of data table 1 (a face with its label) and the first
+# and third dialog buttons. Ids from 3900 to 3919.
+def table1_list_clips():
+    def clip(id_, children):
+        return {"id": id_, "frames": 1, "frameRate": 24, "children": children}
+    shapes = [{"id": 3900, "rects": [[-300, -220, 300, 220, "#1c2a40f0"]]},   # the frame
+              {"id": 3901, "rects": [[-260, -170, 260, 130, "#101828ff"]]},   # the list background
+              {"id": 3902, "rects": [[-120, -18, 120, 18, "#3a5a90ff"]]},     # a row button's face
+              {"id": 3903, "rects": [[0, 0, 120, 40, "#e8a030ff"]]}]          # a dialog button's face
+    fields = [{"id": 3905, "text": ""}, {"id": 3906, "text": "", "box": [0, 0, 520, 300]},
+              {"id": 3907, "text": "", "box": [-110, -12, 110, 12]}, {"id": 3908, "text": ""}]
+    dialog = clip(3910, [{"id": 3903}, {"id": 3908, "name": "label"}])
+    content = clip(3911, [{"id": 3900}, {"id": 3905, "name": "title", "x": -260, "y": -210},
+                          {"id": 3910, "name": "close_btn", "x": 160, "y": -215}])
+    timelines = [dialog, content,
+                 clip(3912, [{"id": 3911, "name": "content"}, {"id": 3901, "name": "list_bg"},
+                             {"id": 3906, "name": "list_area", "x": -260, "y": -170},
+                             {"id": 3910, "name": "dialog_btn_1", "x": -200, "y": 150},
+                             {"id": 3910, "name": "dialog_btn_3", "x": 80, "y": 150}]),
+                 clip(3913, [{"id": 3902}, {"id": 3907, "name": "label"}])]
+    exports = [{"name": "table1_list_panel", "id": 3912}, {"name": "table1_list_row", "id": 3913}]
+    return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
+
+
 # The theme popups' clips (battle_view/theme/): the track popup (title, art with two shifted parts, the
 # countdown, hidden helpers, the track's list area), a track step (bar, anchor, progress text; labels by state), the end clip
 # (bar, themed placeholder, text, done mark), the bottom panel (labels claimed / full / open, its button,
@@ -5168,9 +5203,10 @@ def write_clip_file():
     cards = stream_card_clips()
     levels = row_values_clips()
     small = small_popup_clips()
+    table1 = table1_list_clips()
     for key in ("shapes", "textFields", "timelines", "exports"):
         ranking[key] = (ranking[key] + line[key] + theme[key] + bars[key] + shot[key] + timed[key] + portrait[key]
-                        + groups[key] + chats[key] + cards[key] + levels[key] + small[key])
+                        + groups[key] + chats[key] + cards[key] + levels[key] + small[key] + table1[key])
     description = {
         "textures": loading["textures"],
         "shapes": [1] + loading["shapes"] + ranking["shapes"] + reward["shapes"],
