@@ -112,7 +112,7 @@ void Table1ListPanel::onButtonPressed(Button& button) {
     }
     PopupManager* popups = PopupManager::findInstance();
     if (std::unique_ptr<Popup> detail = rowDetailMaker()(*row); detail != nullptr && popups != nullptr) {
-        popups->showPopup(std::move(detail), true, true);
+        popups->showPopup(std::move(detail), false, true, true); // forced, over a backing
     }
 }
 

@@ -8,7 +8,7 @@
 
 // The table-1 list panel (kind 16, shared with the page stack popup: the two are made by name, and an open
 // one refuses the other): a framed popup with its title, a vertical list of one button per row of data
-// table 1, and its dialog buttons. A row's button opens the row's detail popup (forced, centred) through
+// table 1, and its dialog buttons. A row's button opens the row's detail popup (forced, over a backing) through
 // the opener the client installs; the first dialog button closes the panel. Main thread only.
 
 namespace ql {
