@@ -231,6 +231,15 @@ def list_popup_texts():
     text("TID_PLAYER_LIST_EMPTY", "No players yet", "Noch keine Spieler", "Pas encore de joueurs")
 
 
+
+# The texts of the level road and the table-1 list panel (screens/cards/LevelRoad.h, Table1ListPanel.h).
+def list_builder_texts():
+    text("TID_LEVEL_ROAD_EMPTY", "Nothing on this road yet", "Noch nichts auf diesem Weg", "Rien sur ce chemin pour l'instant")
+    text("TID_TABLE1_LIST_TITLE", "Languages", "Sprachen", "Langues")
+    text("TID_TABLE1_LIST_CLOSE", "Close", "Schließen", "Fermer")
+    text("TID_TABLE1_LIST_MORE", "More", "Mehr", "Plus")
+
+
 list_popup_texts()
 
 
@@ -252,6 +261,7 @@ def card_list_popup_texts():
 
 
 card_list_popup_texts()
+list_builder_texts()
 # The details panel of a table-15 entry: its title and the captions of its two clips.
 text("TID_ENTRY_DETAILS_TITLE", "Details", "Details", "Détails")
 text("TID_ENTRY_DETAILS_CLIP", "Entry", "Eintrag", "Entrée")
@@ -3482,6 +3492,31 @@ def small_popup_clips():
     return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
 
 
+# The table-1 list panel (screens/cards/Table1ListPanel.h): its frame content (title, close button), the
+# list area and background, one row button per row of data table 1 (a face with its label) and the first
+# and third dialog buttons. Ids from 3950 to 3969.
+def table1_list_clips():
+    def clip(id_, children):
+        return {"id": id_, "frames": 1, "frameRate": 24, "children": children}
+    shapes = [{"id": 3950, "rects": [[-300, -220, 300, 220, "#1c2a40f0"]]},   # the frame
+              {"id": 3951, "rects": [[-260, -170, 260, 130, "#101828ff"]]},   # the list background
+              {"id": 3952, "rects": [[-120, -18, 120, 18, "#3a5a90ff"]]},     # a row button's face
+              {"id": 3953, "rects": [[0, 0, 120, 40, "#e8a030ff"]]}]          # a dialog button's face
+    fields = [{"id": 3955, "text": ""}, {"id": 3956, "text": "", "box": [0, 0, 520, 300]},
+              {"id": 3957, "text": "", "box": [-110, -12, 110, 12]}, {"id": 3958, "text": ""}]
+    dialog = clip(3960, [{"id": 3953}, {"id": 3958, "name": "label"}])
+    content = clip(3961, [{"id": 3950}, {"id": 3955, "name": "title", "x": -260, "y": -210},
+                          {"id": 3960, "name": "close_btn", "x": 160, "y": -215}])
+    timelines = [dialog, content,
+                 clip(3962, [{"id": 3961, "name": "content"}, {"id": 3951, "name": "list_bg"},
+                             {"id": 3956, "name": "list_area", "x": -260, "y": -170},
+                             {"id": 3960, "name": "dialog_btn_1", "x": -200, "y": 150},
+                             {"id": 3960, "name": "dialog_btn_3", "x": 80, "y": 150}]),
+                 clip(3963, [{"id": 3952}, {"id": 3957, "name": "label"}])]
+    exports = [{"name": "table1_list_panel", "id": 3962}, {"name": "table1_list_row", "id": 3963}]
+    return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
+
+
 # The theme popups' clips (battle_view/theme/): the track popup (title, art with two shifted parts, the
 # countdown, hidden helpers, the track's list area), a track step (bar, anchor, progress text; labels by state), the end clip
 # (bar, themed placeholder, text, done mark), the bottom panel (labels claimed / full / open, its button,
@@ -5297,9 +5332,11 @@ def write_clip_file():
     levels = row_values_clips()
     small = small_popup_clips()
     pickers = card_picker_clips()
+    table1 = table1_list_clips()
     for key in ("shapes", "textFields", "timelines", "exports"):
         ranking[key] = (ranking[key] + line[key] + theme[key] + bars[key] + shot[key] + timed[key] + portrait[key]
-                        + groups[key] + chats[key] + cards[key] + levels[key] + small[key] + pickers[key])
+                        + groups[key] + chats[key] + cards[key] + levels[key] + small[key] + pickers[key]
+                        + table1[key])
     description = {
         "textures": loading["textures"],
         "shapes": [1] + loading["shapes"] + ranking["shapes"] + reward["shapes"],

@@ -26,6 +26,7 @@
 #include "screens/cards/SmallPopups.h"
 #include "screens/cards/StripBrowserPopup.h"
 #include "screens/cards/Table14PickerPopup.h"
+#include "screens/cards/Table1ListPanel.h"
 #include "screens/rewards/ItemIconView.h"
 #include "screens/panels/CompositePanel.h"
 #include "ui/MovieClip.h"
@@ -92,6 +93,7 @@ void registerScreensLibraryKinds() {
     addScreenKind<PlayerListPopup>(PlayerListPopup::kKind, "player_list", [] { return std::make_unique<PlayerListPopup>(); });
     // Of a shared kind: made by name.
     addScreenKind<RowRewardPopup>(RowRewardPopup::kKind, "row_reward", [] { return std::make_unique<RowRewardPopup>(nullptr); });
+    addScreenKind<Table1ListPanel>(Table1ListPanel::kKind, "table1_list", [] { return std::make_unique<Table1ListPanel>(); });
     registerRevealPopupKind();
     registerRowStagePopupKind();
     registerTargetProgressPopupKind();

@@ -218,6 +218,14 @@ void DisplayObject::setHeight(float height) {
     }
 }
 
+void DisplayObject::setWidth(float width) {
+    const QuadRect box = getBounds();
+    const float current = box.right - box.left;
+    if (current > 0.0f && width > 0.0f) {
+        scaleInParent(width / current, 1.0f);
+    }
+}
+
 Stage* DisplayObject::getStage() const {
     const DisplayObject* top = this;
     while (top->parent_ != nullptr) {

@@ -152,7 +152,10 @@ public:
     // A point of `from`'s space in `to`'s space (through the stage); false when `to` cannot invert.
     static bool localToLocal(const DisplayObject& from, const DisplayObject& to, float x, float y, float& outX,
                              float& outY);
+    // Stretches the object along its parent's y (or x) axis so that its box has that height (width);
+    // an empty box or a size that is not positive changes nothing.
     void setHeight(float height);
+    void setWidth(float width);
     // Points between the object's space and the stage.
     void localToStage(float x, float y, float& outX, float& outY) const;
     // False when the stage matrix cannot invert (determinant 0); the point then goes through it uninverted.

@@ -584,6 +584,8 @@ const std::vector<SharedPopupKind>& sharedPopupKinds() {
         {3, {"ConnectionPopup", "AccountOfferPopup", "PlayerConfirmPopup"},
          "the generic dialog: its dialog types (the system message modes, the account offers, the player "
          "confirmations) all answer kind 3"},
+        {16, {"PageStackPopup", "Table1ListPanel"},
+         "the page stack popup and the table-1 list panel: two popups; an open one refuses the other"},
         {29, {"WebContentPopup", "ConnectionPopup"},
          "the notice web view popup (the web content popup) and the connection popup whose rows lead to its pages"},
         {Popup::kDefaultKind,

@@ -13,6 +13,7 @@
 #include "ui/ScreenRecords.h"
 #include "ui/Stage.h"
 #include "ui/TextBubble.h"
+#include "ui/TextEntryPages.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -297,6 +298,8 @@ void PopupManager::fullScreen(float& width, float& height) {
 Popup* PopupManager::getPopupAt(int index) const {
     return index >= 0 && index < getPopupCount() ? stack_[static_cast<size_t>(index)].get() : nullptr;
 }
+
+Popup* PopupManager::findPopupKind16() const { return findOpenPopup<PageStackPopup>(kPageStackPopupKind); }
 
 Popup* PopupManager::findPopupByType(int kind) const {
     for (const auto& popup : stack_) {

@@ -301,8 +301,9 @@ public:
     Popup* findOpenPopupType88() const { return findPopupByType(kPagePopupKind); }
     Popup* findOpenPopupType113() const { return findPopupByType(113); }
     Popup* findOpenPopupType141() const { return findPopupByType(141); }
-    // The page-stack popup of the text entry pages (ui/TextEntryPages.h).
-    Popup* findPopupKind16() const { return findPopupByType(kPageStackPopupKind); }
+    // The open page-stack popup of the text entry pages (ui/TextEntryPages.h); kind 16 is shared, and the
+    // other class of the kind is never taken for it.
+    Popup* findPopupKind16() const;
     // The detail popup (27), only while its list popup (39) is open.
     Popup* findListPopupPair() const;
     // Closes the paged popup when it is open.

@@ -119,12 +119,16 @@ void PageStackPopup::update(float dt) {
 }
 
 PageStackPopup* findPageStackPopup(const PopupManager* popups) {
-    return popups != nullptr ? queryPopupInterface<PageStackPopup>(popups->findPopupKind16()) : nullptr;
+    return popups != nullptr ? popups->findOpenPopup<PageStackPopup>(PopupManager::kPageStackPopupKind) : nullptr;
 }
 
 PageStackPopup* openPageStackPopup(PopupManager* popups, std::unique_ptr<NamedWidget> page) {
     popups = textPagesManager(popups);
     if (popups == nullptr) {
+        return nullptr;
+    }
+    // The kind is shared: another popup of it refuses the stack; an open stack gives way to the new one.
+    if (Popup* open = popups->findPopupByType(text_pages::kPopupKind); open != nullptr && findPageStackPopup(popups) == nullptr) {
         return nullptr;
     }
     popups->closePopupOfKind(text_pages::kPopupKind);

@@ -20,6 +20,7 @@
 #include "screens/cards/PlayerListPopup.h"
 #include "screens/cards/RowValuesPopup.h"
 #include "screens/cards/Table14PickerPopup.h"
+#include "screens/cards/Table1ListPanel.h"
 #include "ui/Popup.h"
 #include "ui/PopupKinds.h"
 #include "ui/Stage.h"
@@ -61,6 +62,7 @@ TEST_F(ScreenPopupKindsTest, TheScreensKindsAreRegisteredWithTheGamesForTheirCla
         {Table14PickerPopup::kKind, nullptr, test::isPopupOf<Table14PickerPopup>},
         {ListPopup30::kKind, nullptr, test::isPopupOf<ListPopup30>},
         {PlayerListPopup::kKind, nullptr, test::isPopupOf<PlayerListPopup>},
+        {Table1ListPanel::kKind, "table1_list", test::isPopupOf<Table1ListPanel>},
     });
 }
 

@@ -1,0 +1,193 @@
+// The table-1 list panel: its title and one row button per row of table 1, a row's tap opening the row's
+// detail popup, its dialog buttons, and kind 16 shared with the page stack popup (each refuses the other,
+// and the page stack is never the panel).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HomePressFixture.h"
+#include "LogCapture.h"
+#include "StageTaps.h"
+#include "core/LocalizedText.h"
+#include "data/DataTables.h"
+#include "data/rows/Table01Data.h"
+#include "render/BatchRenderer.h"
+#include "render/device/null/NullContext.h"
+#include "screens/ScreenPopups.h"
+#include "screens/cards/Table1ListPanel.h"
+#include "ui/Button.h"
+#include "ui/ListLayout.h"
+#include "ui/MovieClip.h"
+#include "ui/Popup.h"
+#include "ui/PopupManager.h"
+#include "ui/Stage.h"
+#include "ui/TextEntryPages.h"
+#include "ui/TextField.h"
+#include "ui/TouchDispatcher.h"
+
+namespace ql {
+namespace {
+
+namespace tl = table1_list;
+
+// The detail popup a row opens (kind 3), remembering its row.
+class RowDetail final : public Popup {
+public:
+    QL_POPUP_CLASS(RowDetail, Popup, "test_row_detail")
+    explicit RowDetail(const GameData& row) : Popup(3), row(&row) {}
+    const GameData* row;
+};
+
+class Table1ListPanelTest : public HomePressFixture {
+protected:
+    void SetUp() override {
+        HomePressFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        registerScreensLibraryKinds();
+        Table1ListPanel::setRowDetailMaker([this](const GameData& row) {
+            opened.push_back(&row);
+            return std::unique_ptr<Popup>(std::make_unique<RowDetail>(row));
+        });
+        touches.addReceiver(game.getStage());
+    }
+    void TearDown() override {
+        touches.removeReceiver(game.getStage());
+        Table1ListPanel::setRowDetailMaker(nullptr);
+        HomePressFixture::TearDown();
+    }
+    Table1ListPanel& open() {
+        Table1ListPanel* panel = openTable1ListPanel(popups);
+        EXPECT_NE(panel, nullptr);
+        for (int i = 0; i < 30; ++i) {
+            frame();
+        }
+        return *panel;
+    }
+    void frame() {
+        popups->update(0.05f);
+        renderer.beginFrame(1024, 576);
+        game.getStage()->drawFrame(renderer, 1024, 576, 0.05f);
+        renderer.endFrame();
+    }
+    void tap(DisplayObject& object) {
+        test::tapStageCentre(touches, object);
+        frame();
+    }
+    static bool closing(const Popup& popup) { return popup.isClosing() || popup.isClosed(); }
+    RowDetail* openDetail() const { return popups->findOpenPopup<RowDetail>(3); }
+
+    std::vector<const GameData*> opened;
+    TouchDispatcher touches;
+    std::shared_ptr<ql3dContext> device = createNullContext();
+    BatchRenderer renderer{device};
+};
+
+// Made by name (the kind is shared): the title on the frame, a row button per row of table 1 in table order
+// labelled with the row's text, the rows kept beside the buttons.
+TEST_F(Table1ListPanelTest, TheListHasAButtonPerRowOfTableOne) {
+    std::unique_ptr<Popup> made = PopupKindRegistry::instance().createByName(String("table1_list"));
+    auto* panel = queryPopupInterface<Table1ListPanel>(made.get());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getKind(), 16);
+    EXPECT_FALSE(panel->isUnframed());
+    ASSERT_NE(panel->title(), nullptr);
+    EXPECT_EQ(panel->title()->getText(), localized(String(tl::kTitleKey)));
+    EXPECT_FLOAT_EQ(panel->titleY(), -210.0f);
+    const DataTable* table = DataTables::getTable(1);
+    ASSERT_NE(table, nullptr);
+    ASSERT_GT(table->rowCount(), 1);
+    ASSERT_EQ(static_cast<int>(panel->rowButtons().size()), table->rowCount());
+    ASSERT_NE(panel->list(), nullptr);
+    EXPECT_EQ(panel->list()->items().size(), panel->rowButtons().size());
+    for (int i = 0; i < table->rowCount(); ++i) {
+        const Button& button = *panel->rowButtons()[static_cast<size_t>(i)];
+        EXPECT_EQ(panel->rowOf(button), table->rowAt(i)) << i;
+        TextField* label = button.getDisplayClip()->findTextField(tl::kRowLabel);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->getText(), static_cast<const Table01Data*>(table->rowAt(i))->text1) << i;
+    }
+    EXPECT_NE(panel->firstDialogButton(), nullptr);
+    EXPECT_NE(panel->thirdDialogButton(), nullptr);
+}
+
+// A tap on a row opens that row's detail popup over the panel, which stays; each row its own.
+TEST_F(Table1ListPanelTest, ATapOnARowOpensItsDetailPopup) {
+    Table1ListPanel& panel = open();
+    ASSERT_GE(panel.rowButtons().size(), 2u);
+    for (size_t i : {size_t{1}, size_t{0}}) {
+        tap(*panel.rowButtons()[i]);
+        ASSERT_EQ(opened.size(), i == 1 ? 1u : 2u);
+        EXPECT_EQ(opened.back(), panel.rowOf(*panel.rowButtons()[i]));
+        RowDetail* detail = openDetail();
+        ASSERT_NE(detail, nullptr);
+        EXPECT_EQ(detail->row, opened.back());
+        EXPECT_FALSE(closing(panel));
+        detail->close();
+        for (int f = 0; f < 30; ++f) {
+            frame();
+        }
+    }
+}
+
+// The first dialog button closes the panel; the third and a button of no list leave it open and open
+// nothing.
+TEST_F(Table1ListPanelTest, TheFirstDialogButtonClosesAndOtherButtonsDoNothing) {
+    Table1ListPanel& panel = open();
+    GameButton stray;
+    panel.onButtonPressed(stray);
+    EXPECT_FALSE(closing(panel));
+    ASSERT_NE(panel.thirdDialogButton(), nullptr);
+    panel.onButtonPressed(*panel.thirdDialogButton());
+    EXPECT_FALSE(closing(panel));
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(openDetail(), nullptr);
+    ASSERT_NE(panel.firstDialogButton(), nullptr);
+    tap(*panel.firstDialogButton());
+    EXPECT_TRUE(closing(panel));
+}
+
+// Without an installed detail popup a row's press opens nothing.
+TEST_F(Table1ListPanelTest, WithoutADetailMakerARowOpensNothing) {
+    Table1ListPanel::setRowDetailMaker(nullptr);
+    Table1ListPanel& panel = open();
+    panel.onButtonPressed(*panel.rowButtons()[0]);
+    EXPECT_EQ(openDetail(), nullptr);
+    EXPECT_FALSE(closing(panel));
+}
+
+// Kind 16 is the panel's and the page stack's: the registry lists both, the page stack finders never take
+// the panel, and an open one of the two refuses the other.
+TEST_F(Table1ListPanelTest, ThePanelAndThePageStackShareKind16AndRefuseEachOther) {
+    const PopupKindRegistry& registry = PopupKindRegistry::instance();
+    EXPECT_TRUE(registry.holdsClass<Table1ListPanel>(16));
+    EXPECT_TRUE(registry.holdsClass<PageStackPopup>(16));
+    EXPECT_TRUE(isSharedPopupClass(16, String("Table1ListPanel")));
+    EXPECT_TRUE(isSharedPopupClass(16, String("PageStackPopup")));
+
+    Table1ListPanel& panel = open();
+    EXPECT_EQ(popups->findPopupByType(16), &panel);
+    EXPECT_EQ(popups->findPopupKind16(), nullptr);
+    EXPECT_EQ(findPageStackPopup(popups), nullptr);
+    EXPECT_EQ(openPageStackPopup(popups, nullptr), nullptr);
+    EXPECT_FALSE(closing(panel)) << "the page stack does not close the panel";
+    EXPECT_EQ(openTable1ListPanel(popups), nullptr) << "one panel at a time";
+
+    panel.close();
+    for (int i = 0; i < 30; ++i) {
+        frame();
+    }
+    EXPECT_EQ(popups->findPopupByType(16), nullptr);
+    PageStackPopup* stack = openPageStackPopup(popups, nullptr);
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(popups->findPopupKind16(), stack);
+    EXPECT_EQ(findPageStackPopup(popups), stack);
+    EXPECT_EQ(openTable1ListPanel(popups), nullptr);
+    EXPECT_EQ(popups->findOpenPopup<Table1ListPanel>(16), nullptr);
+}
+
+} // namespace
+} // namespace ql
