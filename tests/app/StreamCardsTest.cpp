@@ -93,7 +93,8 @@ const std::map<std::string, String>& cardTexts() {
         {"TID_STREAM_INVITE_1", String("come in")}, {"TID_STREAM_INVITE_IN_ROOM", String("in a room")},
         {"TID_STREAM_JOIN_NOT_ALLOWED", String("not allowed")}, {"TID_STREAM_REWARD_ITEM_0", String("a map")},
         {"TID_STREAM_REWARD_ITEM_5", String("a pass")},         {"TID_MAP_MEADOW_CACHED", String("Meadow")},
-        {"TID_STREAM_REWARD_MARKER", String("new!")},           {"TID_ROLE_ELDER", String("Elder")}};
+        {"TID_STREAM_REWARD_MARKER", String("new!")},           {"TID_ROLE_ELDER", String("Elder")},
+        {"TID_STREAM_SENDER_SELF", String("Me")}};
     return texts;
 }
 
@@ -731,6 +732,42 @@ TEST_F(StreamCardsTest, TheBaseGivesTheSendersNameRoleAndTheAge) {
         EXPECT_EQ(card->timeText(), c.timeText) << c.what;
         EXPECT_EQ(card->getCurrentAge(), c.age) << c.what;
     }
+}
+
+// The own player's entries name their sender by the own-player text, whatever name they carry, and take
+// the own layout; another sender's by the name.
+TEST_F(StreamCardsTest, TheOwnPlayersEntriesNameTheSenderByTheOwnText) {
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    ClientSession session{ConnectionSettings{}, ClientVersion{}};
+    std::unique_ptr<ModeManager> modes;
+    test::enterCurrentHome(session, modes, LongId(1, 100000));
+    const struct {
+        const char* what;
+        int32_t type;
+        LongId sender;
+        const char* senderText;
+        const char* exportName;
+    } cases[] = {
+        {"own chat text", 2, LongId(1, 100000), "Me", "stream_chat_own"},
+        {"own notice", 4, LongId(1, 100000), "Me", "stream_notice"},
+        {"another's chat text", 2, kBo, "Cleo", "stream_chat_other"},
+    };
+    for (const auto& c : cases) {
+        FieldRecord made = entry(c.type, 1);
+        made.record("base").setId("secondId", c.sender);
+        made.record("base").setText("text", String("Cleo"));
+        std::unique_ptr<StreamCard> card = createStreamCard(made, false);
+        ASSERT_NE(card, nullptr) << c.what;
+        card->setEntry(made);
+        EXPECT_EQ(card->senderText(), c.senderText) << c.what;
+        EXPECT_EQ(fieldText(*card, "sender"), c.senderText) << c.what;
+        EXPECT_EQ(card->exportName(), c.exportName) << c.what;
+    }
+    modes.reset();
+    setModeManager(nullptr);
+    ModeManager::setModeFactory(ModeKind::kHome, nullptr);
+    setKeychain(nullptr);
 }
 
 // A withdrawn entry's flag is the entry's own: the same entry again without it brings the card back.
