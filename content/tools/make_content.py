@@ -1776,7 +1776,10 @@ table(12, MUSIC)
 
 # ---- table 14, 25, 46, 58, 64, 71, 75: value members ----
 table(14, [("value_1", {"Int1": 1, "Text1": "one", "Enabled": True}), ("value_2", {"Int1": 2, "Enabled": False})])
-table(25, [("switches_a", {"Int1": 1, "Flag1": True, "Int2": 2}), ("switches_b", {"Int1": 3, "Flag6": True})])
+# Their text keys name the stream cards' sender roles (an entry's role index is a row of this table); the
+# first role may answer join requests (Flag2).
+table(25, [("switches_a", {"Int1": 1, "Flag1": True, "Flag2": True, "Int2": 2, "TextKey": "TID_ROLE_LEADER"}),
+           ("switches_b", {"Int1": 3, "Flag6": True, "TextKey": "TID_ROLE_ELDER"})], [TEXT_KEY])
 table(46, [("colours", {"HexValues": ["FF0000", "00FF00", "0000FF"], "Int1": 3}),
            ("greys", {"HexValues": ["808080"], "Int1": 1})])
 table(58, [
@@ -4646,6 +4649,8 @@ text("TID_STREAM_INVITE_1", "Join my room!", "Komm in meinen Raum!", "Rejoins mo
 text("TID_STREAM_INVITE_JOIN", "Join", "Beitreten", "Rejoindre")
 text("TID_STREAM_INVITE_IN_ROOM", "You are already in a room.", "Du bist schon in einem Raum.", "Vous êtes déjà dans un salon.")
 text("TID_STREAM_REWARD", "shared a reward", "hat eine Belohnung geteilt", "a partagé une récompense")
+text("TID_ROLE_LEADER", "Leader", "Anführer", "Chef")
+text("TID_ROLE_ELDER", "Elder", "Ältester", "Aîné")
 text("TID_STREAM_REWARD_ENTRY", "an event entry", "ein Eventeintrag", "une entrée d'événement")
 text("TID_STREAM_REWARD_EVENT_TITLE", "Event tickets", "Eventtickets", "Tickets d'événement")
 text("TID_STREAM_REWARD_EVENT_A", "for the next event", "für das nächste Event", "pour le prochain événement")

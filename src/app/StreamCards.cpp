@@ -326,18 +326,20 @@ void JoinRequestCard::press(Button& pressed) {
         StreamCard::press(pressed);
         return;
     }
+    answer(&pressed == accept_);
+}
+
+bool JoinRequestCard::answer(bool accept) {
     const GroupState* group = GroupState::findInstance();
     if (group == nullptr || !group->mayManage()) {
         showFloating("TID_STREAM_JOIN_NOT_ALLOWED", "Your role may not answer join requests.");
-        return;
+        return false;
     }
     if (runningHomeMode() == nullptr) {
         showFloating("TID_STREAM_JOIN_NOT_HOME", "Join requests are answered at home.");
-        return;
+        return false;
     }
-    if (state() == 1) {
-        GroupState::getInstance().sendOfferAnswer(stream_entry::id(entry()), &pressed == accept_ ? 0 : 1);
-    }
+    return state() == 1 && GroupState::getInstance().sendOfferAnswer(stream_entry::id(entry()), accept ? 0 : 1);
 }
 
 // ---- CharacterEventCard

@@ -101,6 +101,9 @@ public:
     // Accept and decline answer the pending request (14321 with the entry's id); any other press, the
     // profile button's too, is the base press.
     void press(Button& pressed) override;
+    // What the accept (true) or decline button does: without the permission or outside the home a floating
+    // text says so; a pending request is answered. True when the answer went out.
+    bool answer(bool accept);
     int32_t state() const;
     GameButton* acceptButton() const { return accept_; }
     GameButton* declineButton() const { return decline_; }

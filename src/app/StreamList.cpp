@@ -63,7 +63,7 @@ LongId sender(const FieldRecord& entry) {
 
 int64_t age(const FieldRecord& entry) {
     const FieldRecord* head = base(entry);
-    return head != nullptr ? head->at("value1").number : 0;
+    return head != nullptr ? head->at("value2").number : 0;
 }
 
 String text(const FieldRecord& entry) {
@@ -77,7 +77,18 @@ String senderName(const FieldRecord& entry) {
 
 int64_t role(const FieldRecord& entry) {
     const FieldRecord* head = base(entry);
-    return head != nullptr ? head->at("value2").number : 0;
+    return head != nullptr ? head->at("value1").number : 0;
+}
+
+bool isRemoved(const FieldRecord& entry) {
+    const FieldRecord* head = base(entry);
+    return head != nullptr && head->at("flag1").number != 0;
+}
+
+void markRemoved(FieldRecord& entry) {
+    if (entry.indexOf("base") >= 0 && !entry.at("base").records.empty()) {
+        entry.record("base").setNumber("flag1", 1);
+    }
 }
 
 bool isNewer(const LongId& id, const LongId& than) {
@@ -149,7 +160,7 @@ const String& StreamCard::listenerText() const {
 }
 
 void StreamCard::update(float dt) {
-    const float step = removed_ ? -2.0f * dt : 2.0f * dt;
+    const float step = isRemoved() ? -2.0f * dt : 2.0f * dt;
     appear_ = std::clamp(appear_ + step, 0.0f, 1.0f);
     setAlpha(appear_ > 0.1f ? 1.0f : 0.0f);
     const float scale = 2.0f * appear_ - appear_ * appear_;
@@ -187,7 +198,7 @@ void StreamCard::press(Button& pressed) {
 }
 
 void StreamCard::setEntry(FieldRecord entry) {
-    if (hasEntry_ && removed_) {
+    if (hasEntry_ && isRemoved()) {
         debugLog("stream card: the entry replaced was withdrawn");
     }
     if (tracksAge()) {

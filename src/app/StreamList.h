@@ -17,8 +17,8 @@
 // keychain. Cards are never taken out: a withdrawn entry's card stays, marked removed. Main thread only.
 //
 // An entry is a stream entry record (createStreamEntry): its id is the base's firstId, its sender the base's
-// secondId, its sender's name the base's text, its age in seconds the base's value1; a chat text's text is its
-// text2.
+// secondId, its sender's name the base's text, its sender's role the base's value1, its age in seconds the
+// base's value2 and its removed flag the base's flag1; a chat text's text is its text2.
 
 namespace ql {
 
@@ -43,10 +43,13 @@ LongId id(const FieldRecord& entry);
 LongId sender(const FieldRecord& entry);
 int64_t age(const FieldRecord& entry);
 String text(const FieldRecord& entry);
-// The sender's name (the base's text, every entry type) and the sender's role (the base's value2,
+// The sender's name (the base's text, every entry type) and the sender's role (the base's value1,
 // a row of table 25; 0: none).
 String senderName(const FieldRecord& entry);
 int64_t role(const FieldRecord& entry);
+// The removed flag (the base's flag1): the entry was withdrawn.
+bool isRemoved(const FieldRecord& entry);
+void markRemoved(FieldRecord& entry);
 // Newer: a greater high half, or the same high half and a greater low half (signed).
 bool isNewer(const LongId& id, const LongId& than);
 } // namespace stream_entry
@@ -96,9 +99,10 @@ public:
     // The entry's age plus the whole seconds since it was set.
     int64_t getCurrentAge() const { return stream_entry::age(entry_) + secondsSinceSet_; }
     const std::vector<FieldRecord>& mergedEntries() const { return merged_; }
-    // The entry was withdrawn: the card stays, fading out to alpha 0 and scale 0.
-    void markRemoved() { removed_ = true; }
-    bool isRemoved() const { return removed_; }
+    // Marks the entry withdrawn: the card stays, fading out to alpha 0 and scale 0. A later entry of the same
+    // id without the flag brings it back.
+    void markRemoved() { stream_entry::markRemoved(entry_); }
+    bool isRemoved() const { return stream_entry::isRemoved(entry_); }
     // A chat text made only of pictographs takes no merged texts.
     bool isMergeable() const;
     bool ownsEntry = false;
@@ -153,7 +157,6 @@ protected:
 
 private:
     FieldRecord entry_;
-    bool removed_ = false;
     bool hasEntry_ = false;
     bool senderBadgeShown_ = false;
     String exportName_;

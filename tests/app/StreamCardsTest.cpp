@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "AppFixtures.h"
+#include "GroupBannerMessages.h"
 #include "CurrentHome.h"
 #include "MemoryTexts.h"
 #include "port/keychain/MemoryKeychain.h"
@@ -55,7 +56,7 @@ FieldRecord entry(int32_t type, int32_t idLow, int64_t age = 0, const char* text
     FieldRecord& base = made->record("base");
     base.setId("firstId", LongId(1, idLow));
     base.setId("secondId", kBo);
-    base.setNumber("value1", age);
+    base.setNumber("value2", age);
     base.setText("text", String("Bo"));
     if (type == 2) {
         made->setText("text2", String(text));
@@ -92,7 +93,8 @@ const std::map<std::string, String>& cardTexts() {
         {"TID_STREAM_INVITE_1", String("come in")}, {"TID_STREAM_INVITE_IN_ROOM", String("in a room")},
         {"TID_STREAM_JOIN_NOT_ALLOWED", String("not allowed")}, {"TID_STREAM_REWARD_ITEM_0", String("a map")},
         {"TID_STREAM_REWARD_ITEM_5", String("a pass")},         {"TID_MAP_MEADOW_CACHED", String("Meadow")},
-        {"TID_STREAM_REWARD_MARKER", String("new!")}};
+        {"TID_STREAM_REWARD_MARKER", String("new!")},           {"TID_ROLE_ELDER", String("Elder")},
+        {"TID_STREAM_SENDER_SELF", String("Me")}};
     return texts;
 }
 
@@ -698,6 +700,202 @@ TEST_F(StreamCardsTest, ACharacterMessageOfAHeldCharacterOpensItsPopup) {
     setModeManager(nullptr);
     ModeManager::setModeFactory(ModeKind::kHome, nullptr);
     setKeychain(nullptr);
+}
+
+// The base's fields in their order: the sender's name (text), role (value1, a row of table 25) and age
+// (value2, seconds); each differs from the others here, for a chat card and for a notice.
+TEST_F(StreamCardsTest, TheBaseGivesTheSendersNameRoleAndTheAge) {
+    const struct {
+        const char* what;
+        int32_t type;
+        int64_t role;
+        int64_t age;
+        const char* roleText;
+        const char* timeText;
+    } cases[] = {
+        {"chat text of an elder, an hour old", 2, 1, 3700, "Elder", "1h+1min ago"},
+        {"notice of an elder, a day old", 4, 1, 90000, "Elder", "1d+1h ago"},
+        {"no role, two minutes old", 2, 0, 130, "", "2min ago"},
+        {"a role no row has, under a minute", 4, 7, 30, "", ""},
+    };
+    for (const auto& c : cases) {
+        FieldRecord made = entry(c.type, 1, c.age);
+        made.record("base").setNumber("value1", c.role);
+        made.record("base").setText("text", String("Cleo"));
+        std::unique_ptr<StreamCard> card = createStreamCard(made, false);
+        ASSERT_NE(card, nullptr) << c.what;
+        card->setEntry(made);
+        card->update(0.0f);
+        EXPECT_EQ(card->senderText(), "Cleo") << c.what;
+        EXPECT_EQ(card->roleText(), c.roleText) << c.what;
+        EXPECT_EQ(fieldText(*card, "role"), c.roleText) << c.what;
+        EXPECT_EQ(card->timeText(), c.timeText) << c.what;
+        EXPECT_EQ(card->getCurrentAge(), c.age) << c.what;
+    }
+}
+
+// The own player's entries name their sender by the own-player text, whatever name they carry, and take
+// the own layout; another sender's by the name.
+TEST_F(StreamCardsTest, TheOwnPlayersEntriesNameTheSenderByTheOwnText) {
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    ClientSession session{ConnectionSettings{}, ClientVersion{}};
+    std::unique_ptr<ModeManager> modes;
+    test::enterCurrentHome(session, modes, LongId(1, 100000));
+    const struct {
+        const char* what;
+        int32_t type;
+        LongId sender;
+        const char* senderText;
+        const char* exportName;
+    } cases[] = {
+        {"own chat text", 2, LongId(1, 100000), "Me", "stream_chat_own"},
+        {"own notice", 4, LongId(1, 100000), "Me", "stream_notice"},
+        {"another's chat text", 2, kBo, "Cleo", "stream_chat_other"},
+    };
+    for (const auto& c : cases) {
+        FieldRecord made = entry(c.type, 1);
+        made.record("base").setId("secondId", c.sender);
+        made.record("base").setText("text", String("Cleo"));
+        std::unique_ptr<StreamCard> card = createStreamCard(made, false);
+        ASSERT_NE(card, nullptr) << c.what;
+        card->setEntry(made);
+        EXPECT_EQ(card->senderText(), c.senderText) << c.what;
+        EXPECT_EQ(fieldText(*card, "sender"), c.senderText) << c.what;
+        EXPECT_EQ(card->exportName(), c.exportName) << c.what;
+    }
+    modes.reset();
+    setModeManager(nullptr);
+    ModeManager::setModeFactory(ModeKind::kHome, nullptr);
+    setKeychain(nullptr);
+}
+
+// A withdrawn entry's flag is the entry's own: the same entry again without it brings the card back.
+TEST_F(StreamCardsTest, AWithdrawnCardComesBackWithItsEntryWithoutTheFlag) {
+    ChatTextCard card(false);
+    card.setEntry(entry(2, 1));
+    card.update(0.5f);
+    card.markRemoved();
+    EXPECT_TRUE(card.isRemoved());
+    EXPECT_NE(card.entry().at("base").records.front().number("flag1"), 0) << "the entry carries the flag";
+    card.update(0.5f);
+    EXPECT_EQ(card.getAlpha(), 0.0f);
+    card.setEntry(entry(2, 1));
+    EXPECT_FALSE(card.isRemoved());
+    card.update(0.25f);
+    EXPECT_EQ(card.getAlpha(), 1.0f);
+    EXPECT_FLOAT_EQ(card.appearValue(), 0.5f);
+    FieldRecord withdrawn = entry(2, 1);
+    withdrawn.record("base").setNumber("flag1", 1);
+    card.setEntry(withdrawn);
+    EXPECT_TRUE(card.isRemoved()) << "an entry sent withdrawn";
+}
+
+// In the running home with configuration value 17 on, another sender's question has two answer buttons:
+// the first sends 14778 with the value 0, the second nothing; either hides both.
+TEST_F(StreamCardsTest, TheFirstAnswerOfAQuestionSends14778) {
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    ClientSession session{ConnectionSettings{}, ClientVersion{}};
+    std::unique_ptr<ModeManager> modes;
+    HomeMode& home = test::enterCurrentHome(session, modes, LongId(1, 100000));
+    auto* settings = const_cast<HomeSettings*>(home.context()->getLinkedContext());
+    ASSERT_NE(settings, nullptr);
+    settings->configValues.push_back(ConfigValue{stream_cards::kConfirmConfig, 1});
+    HomeUiContext& context = HomeUiContext::getInstance();
+    for (const int pressed : {0, 1}) {
+        ConfirmEventCard card;
+        card.setEntry(quick("quick_ask"));
+        EXPECT_EQ(card.exportName(), "stream_confirm_answer");
+        ASSERT_NE(card.answerButton(0), nullptr);
+        ASSERT_NE(card.answerButton(1), nullptr);
+        card.update(0.1f);
+        EXPECT_TRUE(card.answerButton(0)->isVisible());
+        context.sentTypes.clear();
+        card.onButtonPressed(*card.answerButton(pressed));
+        if (pressed == 0) {
+            EXPECT_EQ(context.sentTypes, std::vector<int32_t>{14778});
+            EXPECT_EQ(std::string(context.lastSentFields.c_str()), "Message14778{optionB=false}") << "the value 0";
+        } else {
+            EXPECT_TRUE(context.sentTypes.empty()) << "the second answer sends nothing";
+        }
+        EXPECT_FALSE(card.answersShown());
+        EXPECT_FALSE(card.answerButton(0)->isVisible());
+        EXPECT_FALSE(card.answerButton(1)->isVisible());
+    }
+    settings->configValues.clear();
+    ConfirmEventCard off;
+    off.setEntry(quick("quick_ask"));
+    off.update(0.1f);
+    EXPECT_FALSE(off.answersShown()) << "value 17 went off";
+    modes.reset();
+    setModeManager(nullptr);
+    ModeManager::setModeFactory(ModeKind::kHome, nullptr);
+    setKeychain(nullptr);
+}
+
+// A client connected to the test peer, in the running home, whose group role may answer join requests.
+class StreamCardsPeerTest : public StreamCardsTest, protected test::PeerSession {
+protected:
+    void SetUp() override {
+        StreamCardsTest::SetUp();
+        openPeerSession();
+        test::enterCurrentHome(session, modes, LongId(1, 100000));
+        test::testPopupManager();
+        const GameData* role = DataTables::getRow(25, 0);
+        ASSERT_NE(role, nullptr);
+        test::deliverGroupMessage(GroupState::getInstance(), group_requests::kOwnGroupType, [role](FieldRecord& f) {
+            FieldRecord& own = f.record("ownGroup");
+            own.setNumber("row", role->getGlobalId());
+            own.record("entry").setId("id", LongId(8, 1));
+        });
+        ASSERT_TRUE(GroupState::getInstance().mayManage());
+    }
+    void TearDown() override {
+        GroupState::deleteInstance();
+        PopupManager::findInstance()->closeAll();
+        modes.reset();
+        setModeManager(nullptr);
+        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
+        closePeerSession();
+        StreamCardsTest::TearDown();
+    }
+    std::vector<std::string> requests(size_t count) {
+        peer.waitFor([count](const PeerStats& s) { return s.accountRequests.size() >= count; }, 3000);
+        return peer.stats().accountRequests;
+    }
+    ClientSession session{ConnectionSettings{}, ClientVersion{}};
+    std::unique_ptr<ModeManager> modes;
+};
+
+// With the permission, at home, accept and decline of a pending request send 14321 with the entry's id and
+// the accepted flag; the card keeps its state until the server's entry comes. A handled request has no
+// answer buttons left and sends nothing.
+TEST_F(StreamCardsPeerTest, APermittedAnswerSends14321WithTheAcceptedFlag) {
+    FieldRecord pending = entry(3, 4);
+    pending.setNumber("value3", 1);
+    JoinRequestCard card;
+    card.setEntry(pending);
+    card.update(0.1f);
+    EXPECT_TRUE(card.buttonsShown());
+    EXPECT_TRUE(card.buttonsEnabled());
+    ASSERT_NE(card.acceptButton(), nullptr);
+    card.onButtonPressed(*card.acceptButton());
+    card.onButtonPressed(*card.declineButton());
+    EXPECT_EQ(card.state(), 1) << "the server's entry changes the state";
+    const std::vector<std::string> expected = {"14321 1-4 accept 1", "14321 1-4 accept 0"};
+    EXPECT_EQ(requests(2), expected);
+
+    FieldRecord accepted = pending;
+    accepted.setNumber("value3", 2);
+    card.setEntry(accepted);
+    EXPECT_EQ(card.acceptButton(), nullptr);
+    card.onButtonPressed(card);
+    EXPECT_FALSE(card.answer(true)) << "a request in state 2 is not answered";
+    card.update(0.1f);
+    EXPECT_FALSE(card.buttonsShown());
+    peer.waitFor([](const PeerStats& s) { return s.accountRequests.size() > 2; }, 300);
+    EXPECT_EQ(peer.stats().accountRequests, expected) << "nothing more went out";
 }
 
 } // namespace stream_cards_test

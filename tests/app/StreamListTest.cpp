@@ -40,12 +40,18 @@ FieldRecord entry(int32_t type, int32_t idLow, const LongId& sender, int64_t age
     FieldRecord& base = made->record("base");
     base.setId("firstId", LongId(1, idLow));
     base.setId("secondId", sender);
-    base.setNumber("value1", age);
+    base.setNumber("value2", age);
     base.setText("text", String("Bo"));
     if (type == 2) {
         made->setText("text2", String(text));
     }
     return std::move(*made);
+}
+
+// The entry with its sender's role (the base's value1).
+FieldRecord withRole(FieldRecord made, int64_t role) {
+    made.record("base").setNumber("value1", role);
+    return made;
 }
 
 // Chat texts merge only once the special table (9) is loaded: the sample data set brings it, and goes
@@ -79,6 +85,8 @@ TEST_F(StreamListTest, ChatTextsOfOneSenderWithinTheWindowShareACard) {
     } cases[] = {
         {"119 s apart", entry(2, 1, kBo, 200), entry(2, 2, kBo, 81), 1},
         {"120 s apart", entry(2, 1, kBo, 200), entry(2, 2, kBo, 80), 2},
+        {"119 s apart, roles far apart", withRole(entry(2, 1, kBo, 200), 1), withRole(entry(2, 2, kBo, 81), 300), 1},
+        {"120 s apart, the same role", withRole(entry(2, 1, kBo, 200), 1), withRole(entry(2, 2, kBo, 80), 1), 2},
         {"another sender", entry(2, 1, kBo, 10), entry(2, 2, kAnna, 10), 2},
         {"not a chat text", entry(6, 1, kBo, 10), entry(2, 2, kBo, 10), 2},
         {"pictographs only", entry(2, 1, kBo, 10, "\xF0\x9F\x98\x84"), entry(2, 2, kBo, 10), 2},
@@ -194,6 +202,27 @@ TEST_F(StreamListTest, RemovingKeepsTheCardsAndRecounts) {
     EXPECT_EQ(list.unreadFromOthers(), 0);
     EXPECT_EQ(list.findLastEntryOfSender(8, kAnna), &list.cards()[2]->entry());
     EXPECT_EQ(list.findLastEntryOfSender(8, kBo), nullptr);
+}
+
+// The list marks the card's entry withdrawn; the same entry sent again without the flag takes the card's
+// place and the card fades back in, and counts again.
+TEST_F(StreamListTest, AWithdrawnEntrySentAgainFadesBackIn) {
+    list.addEntry(entry(2, 1, kBo, 0));
+    list.addEntry(entry(6, 2, kBo, 0));
+    list.update(0.5f);
+    list.removeEntry(LongId(1, 2));
+    list.update(0.5f);
+    StreamCard& card = *list.cards()[1];
+    EXPECT_TRUE(card.isRemoved());
+    EXPECT_EQ(card.getAlpha(), 0.0f);
+    EXPECT_EQ(list.recountUnread(), 1);
+    list.addEntry(entry(6, 2, kBo, 0));
+    ASSERT_EQ(list.cards().size(), 2u) << "the same card";
+    EXPECT_FALSE(card.isRemoved());
+    list.update(0.5f);
+    EXPECT_EQ(card.getAlpha(), 1.0f);
+    EXPECT_FLOAT_EQ(card.getScaleX(), 1.0f);
+    EXPECT_EQ(list.recountUnread(), 2);
 }
 
 // The first card is never counted; a chat card counts all its texts; an entry equal to the last seen is
