@@ -39,12 +39,6 @@ constexpr const char kPairExport[] = "panel_pair"; // 8017 and 8018
 constexpr const char kCommonExport[] = "panel_common";
 constexpr const char kOwnIdNotice[] = "home.panel.own_player";
 
-void setFrameShown(PanelBubble* frame, bool shown) {
-    if (frame != nullptr) {
-        frame->setVisible(shown);
-    }
-}
-
 } // namespace
 
 PanelBubble::PanelBubble(bool upper) : upper_(upper) {
@@ -197,10 +191,29 @@ bool HomePanelSet::isSlotUnavailable(int id) const {
     return id == kFramedPanel && clip != nullptr && clip->getCurrentFrame() > 0;
 }
 
+void HomePanelSet::setFrameShown(PanelBubble* frame, bool shown) {
+    if (frame == nullptr) {
+        return;
+    }
+    // Showing or hiding a frame shows or hides everything in it; the panels keep their own visibility
+    // (a panel an owner hid stays hidden when the frame shows again).
+    std::vector<bool> own;
+    own.reserve(panels_.size());
+    for (const std::unique_ptr<GameButton>& panel : panels_) {
+        own.push_back(panel->isVisible());
+    }
+    const bool containerShown = container_.isVisible();
+    frame->setVisible(shown);
+    container_.DisplayObject::setVisible(containerShown);
+    for (size_t i = 0; i < panels_.size(); ++i) {
+        panels_[i]->setVisible(own[i]);
+    }
+}
+
 PanelBubble* HomePanelSet::openFrame(bool upper) {
     PanelBubble* shown = upper ? upper_.get() : lower_.get();
     setFrameShown(upper ? lower_.get() : upper_.get(), false);
-    shown->setVisible(true);
+    setFrameShown(shown, true);
     shown->setScale(1.0f);
     open_ = true;
     if (MovieClip* clip = shown->getClip()) {
