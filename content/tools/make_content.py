@@ -231,7 +231,25 @@ def list_popup_texts():
     text("TID_PLAYER_LIST_EMPTY", "No players yet", "Noch keine Spieler", "Pas encore de joueurs")
 
 
+
+# The player menus of the list screens and the account pages' sections.
+def player_menu_texts():
+    text("TID_PLAYER_MENU_NOT_REACHABLE", "That player cannot be reached now", "Dieser Spieler ist gerade nicht erreichbar",
+         "Ce joueur est injoignable pour l'instant")
+    text("TID_MEMBER_MENU_NOT_OFFERED", "Not available for this member", "Für dieses Mitglied nicht verfügbar",
+         "Indisponible pour ce membre")
+    text("TID_PLAYER_ACTION_CONFIRM_TITLE", "<NAME>", "<NAME>", "<NAME>")
+    text("TID_PLAYER_ACTION_CONFIRM_TEXT", "Do this with <NAME>?", "Das mit <NAME> tun?", "Faire cela avec <NAME> ?")
+    text("TID_PLAYER_ACTION_CONFIRM_YES", "Yes", "Ja", "Oui")
+    text("TID_PLAYER_ACTION_CONFIRM_NO", "No", "Nein", "Non")
+    text("TID_CODE_SECTION_TITLE", "Creator code", "Creator-Code", "Code créateur")
+    text("TID_CODE_SECTION_ENTER", "Enter code", "Code eingeben", "Saisir un code")
+    text("TID_CODE_SECTION_CHANGE", "Change", "Ändern", "Changer")
+    text("TID_CODE_SECTION_CLEAR", "Remove", "Entfernen", "Retirer")
+    text("TID_HOSTED_PAGE_TITLE", "News", "Neuigkeiten", "Actualités")
+
 list_popup_texts()
+player_menu_texts()
 # The details panel of a table-15 entry: its title and the captions of its two clips.
 text("TID_ENTRY_DETAILS_TITLE", "Details", "Details", "Détails")
 text("TID_ENTRY_DETAILS_CLIP", "Entry", "Eintrag", "Entrée")
@@ -3451,6 +3469,43 @@ def small_popup_clips():
     return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
 
 
+# The player menus and the account pages (screens/home/PlayerActionConfirm.h, screens/cards/AccountSections.h):
+# the question before an action on another player (title, text, confirm and cancel buttons, three extras
+# it hides), the expandable text box's two variants (box, text, marker) and the code section (its two
+# buttons, the code, its title and the two texts it switches). Ids from 3940 to 3969.
+def player_menu_clips():
+    def clip(id_, children):
+        return {"id": id_, "frames": 1, "frameRate": 24, "children": children}
+    shapes = [{"id": 3940, "rects": [[-260, -160, 260, 160, "#20304cf0"]]},   # the question's background
+              {"id": 3941, "rects": [[0, 0, 120, 40, "#40a060ff"]]},           # a button face
+              {"id": 3942, "rects": [[0, 0, 24, 24, "#ffffff40"]]},            # an extra, the marker
+              {"id": 3943, "rects": [[0, 0, 400, 160, "#303850ff"]]}]          # the text box
+    fields = [{"id": 3945, "text": ""}, {"id": 3946, "text": "", "box": [0, 0, 380, 40]},
+              {"id": 3947, "text": "", "box": [0, 0, 380, 100]}, {"id": 3948, "text": "", "box": [0, 0, 300, 30]}]
+    button = clip(3950, [{"id": 3941}, {"id": 3945, "name": "label"}])
+    extra = clip(3951, [{"id": 3942}])
+    box = clip(3952, [{"id": 3943}])
+    timelines = [button, extra, box,
+                 clip(3953, [{"id": 3940}, {"id": 3946, "name": "title", "x": -200, "y": -150},
+                             {"id": 3947, "name": "text", "x": -200, "y": -90},
+                             {"id": 3950, "name": "confirm_btn", "x": -160, "y": 100},
+                             {"id": 3950, "name": "cancel_btn", "x": 40, "y": 100}]
+                 + [{"id": 3951, "name": name, "x": 200, "y": -150 + 30 * i}
+                    for i, name in enumerate(["extra_icon", "extra_badge", "extra_note"])]),
+                 clip(3954, [{"id": 3952, "name": "box"}, {"id": 3947, "name": "text", "x": 10, "y": 10},
+                             {"id": 3951, "name": "marker", "x": 360, "y": 130}]),
+                 clip(3955, [{"id": 3952, "name": "box"}, {"id": 3946, "name": "text", "x": 10, "y": 10},
+                             {"id": 3951, "name": "marker", "x": 360, "y": 130}]),
+                 clip(3956, [{"id": 3943}, {"id": 3946, "name": "code_title", "x": 10, "y": 5},
+                             {"id": 3948, "name": "code_text", "x": 10, "y": 50},
+                             {"id": 3948, "name": "code_label", "x": 10, "y": 90},
+                             {"id": 3948, "name": "code_hint", "x": 10, "y": 90},
+                             {"id": 3950, "name": "enter_btn", "x": 40, "y": 120},
+                             {"id": 3950, "name": "clear_btn", "x": 220, "y": 120}])]
+    exports = [{"name": "player_action_confirm", "id": 3953}, {"name": "expandable_text_box", "id": 3954},
+               {"name": "expandable_text_box_short", "id": 3955}, {"name": "code_section", "id": 3956}]
+    return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
+
 # The theme popups' clips (battle_view/theme/): the track popup (title, art with two shifted parts, the
 # countdown, hidden helpers, the track's list area), a track step (bar, anchor, progress text; labels by state), the end clip
 # (bar, themed placeholder, text, done mark), the bottom panel (labels claimed / full / open, its button,
@@ -5168,9 +5223,11 @@ def write_clip_file():
     cards = stream_card_clips()
     levels = row_values_clips()
     small = small_popup_clips()
+    menus = player_menu_clips()
     for key in ("shapes", "textFields", "timelines", "exports"):
         ranking[key] = (ranking[key] + line[key] + theme[key] + bars[key] + shot[key] + timed[key] + portrait[key]
                         + groups[key] + chats[key] + cards[key] + levels[key] + small[key])
+        ranking[key] += menus[key]
     description = {
         "textures": loading["textures"],
         "shapes": [1] + loading["shapes"] + ranking["shapes"] + reward["shapes"],

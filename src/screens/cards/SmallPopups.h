@@ -47,8 +47,8 @@ inline constexpr int32_t kEntryRequestType = 10506;
 // Hides the four optional extras of the popup's clip and, when the popup has a content widget, the same
 // names in its clip; a missing one is skipped.
 void hidePopupExtras(Popup& popup);
-// The named text field of the popup's clip shows the localized template with its placeholder replaced by
-// `value`; false when the clip has no such field.
+// The named text field of the popup's clip takes the shrink-to-fit alignment and shows the localized
+// template with its placeholder replaced by `value`; false when the clip has no such field.
 bool setNamedText(Popup& popup, const char* field, const String& templateKey, const char* placeholder,
                   const String& value);
 
