@@ -247,6 +247,15 @@ def player_menu_texts():
     text("TID_CODE_SECTION_CHANGE", "Change", "Ändern", "Changer")
     text("TID_CODE_SECTION_CLEAR", "Remove", "Entfernen", "Retirer")
     text("TID_HOSTED_PAGE_TITLE", "News", "Neuigkeiten", "Actualités")
+    text("TID_ACCOUNT_TITLE", "Account", "Konto", "Compte")
+    text("TID_ACCOUNT_SUBTITLE", "Your player", "Dein Spieler", "Ton joueur")
+    text("TID_ACCOUNT_OPTION", "Options", "Optionen", "Options")
+    text("TID_ACCOUNT_NAME_LABEL", "Tap to change your name", "Tippen, um den Namen zu ändern",
+         "Touche pour changer de nom")
+    text("TID_ACCOUNT_NAME_PLACEHOLDER", "Your name", "Dein Name", "Ton nom")
+    text("TID_ACCOUNT_INFO_A", "Linked accounts", "Verknüpfte Konten", "Comptes liés")
+    text("TID_ACCOUNT_INFO_B", "Keep your progress safe", "Sichere deinen Fortschritt", "Protège ta progression")
+    text("TID_ACCOUNT_TAG", "Your tag: <TAG>", "Dein Tag: <TAG>", "Ton tag : <TAG>")
 
 list_popup_texts()
 player_menu_texts()
@@ -3502,8 +3511,28 @@ def player_menu_clips():
                              {"id": 3948, "name": "code_hint", "x": 10, "y": 90},
                              {"id": 3950, "name": "enter_btn", "x": 40, "y": 120},
                              {"id": 3950, "name": "clear_btn", "x": 220, "y": 120}])]
+    # The account screen (screens/cards/AccountScreen.h): its list placeholder, the stretched background,
+    # a hidden art child, the account button pair, the option and extra buttons, its texts, the name label
+    # and entry field and the tag; one layout under the three exports.
+    shapes.append({"id": 3944, "rects": [[0, 0, 1024, 576, "#182030ff"]]})
+    fields += [{"id": 3949, "text": "", "box": [0, 0, 600, 300]}, {"id": 3957, "text": "", "box": [0, 0, 280, 36]}]
+    timelines.append(clip(3958, [{"id": 3944, "name": "background"}, {"id": 3942, "name": "hidden_art", "x": 20, "y": 20},
+                                 {"id": 3949, "name": "list_area", "x": 40, "y": 200},
+                                 {"id": 3946, "name": "title", "x": 40, "y": 20},
+                                 {"id": 3946, "name": "subtitle", "x": 40, "y": 60},
+                                 {"id": 3950, "name": "account_btn_a", "x": 700, "y": 40},
+                                 {"id": 3950, "name": "account_btn_b", "x": 860, "y": 40},
+                                 {"id": 3950, "name": "option_btn", "x": 700, "y": 100},
+                                 {"id": 3957, "name": "name_label", "x": 40, "y": 110},
+                                 {"id": 3957, "name": "name_entry", "x": 40, "y": 110},
+                                 {"id": 3950, "name": "extra_btn", "x": 860, "y": 100},
+                                 {"id": 3948, "name": "info_a", "x": 700, "y": 200},
+                                 {"id": 3948, "name": "info_b", "x": 700, "y": 240},
+                                 {"id": 3957, "name": "tag_text", "x": 40, "y": 150}]))
     exports = [{"name": "player_action_confirm", "id": 3953}, {"name": "expandable_text_box", "id": 3954},
-               {"name": "expandable_text_box_short", "id": 3955}, {"name": "code_section", "id": 3956}]
+               {"name": "expandable_text_box_short", "id": 3955}, {"name": "code_section", "id": 3956},
+               {"name": "account_screen", "id": 3958}, {"name": "account_screen_bridge", "id": 3958},
+               {"name": "account_screen_platform", "id": 3958}]
     return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
 
 # The theme popups' clips (battle_view/theme/): the track popup (title, art with two shifted parts, the
