@@ -1,6 +1,7 @@
 #include "screens/home/HomePanelSet.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "app/HomeMode.h"
@@ -192,20 +193,20 @@ bool HomePanelSet::isSlotUnavailable(int id) const {
 }
 
 void HomePanelSet::setFrameShown(PanelBubble* frame, bool shown) {
-    if (frame == nullptr) {
+    if (frame == nullptr || frame->isVisible() == shown) {
         return;
     }
     // Showing or hiding a frame shows or hides everything in it; the panels keep their own visibility
     // (a panel an owner hid stays hidden when the frame shows again).
-    std::vector<bool> own;
-    own.reserve(panels_.size());
-    for (const std::unique_ptr<GameButton>& panel : panels_) {
-        own.push_back(panel->isVisible());
+    std::array<bool, kSlotCount> own{};
+    const size_t count = std::min(panels_.size(), own.size());
+    for (size_t i = 0; i < count; ++i) {
+        own[i] = panels_[i]->isVisible();
     }
     const bool containerShown = container_.isVisible();
     frame->setVisible(shown);
     container_.DisplayObject::setVisible(containerShown);
-    for (size_t i = 0; i < panels_.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         panels_[i]->setVisible(own[i]);
     }
 }
