@@ -262,6 +262,35 @@ def card_list_popup_texts():
 
 card_list_popup_texts()
 list_builder_texts()
+
+
+# The player menus of the list screens and the account pages' sections.
+def player_menu_texts():
+    text("TID_PLAYER_MENU_NOT_REACHABLE", "That player cannot be reached now", "Dieser Spieler ist gerade nicht erreichbar",
+         "Ce joueur est injoignable pour l'instant")
+    text("TID_MEMBER_MENU_NOT_OFFERED", "Not available for this member", "Für dieses Mitglied nicht verfügbar",
+         "Indisponible pour ce membre")
+    text("TID_PLAYER_ACTION_CONFIRM_TITLE", "<NAME>", "<NAME>", "<NAME>")
+    text("TID_PLAYER_ACTION_CONFIRM_TEXT", "Do this with <NAME>?", "Das mit <NAME> tun?", "Faire cela avec <NAME> ?")
+    text("TID_PLAYER_ACTION_CONFIRM_YES", "Yes", "Ja", "Oui")
+    text("TID_PLAYER_ACTION_CONFIRM_NO", "No", "Nein", "Non")
+    text("TID_CODE_SECTION_TITLE", "Creator code", "Creator-Code", "Code créateur")
+    text("TID_CODE_SECTION_ENTER", "Enter code", "Code eingeben", "Saisir un code")
+    text("TID_CODE_SECTION_CHANGE", "Change", "Ändern", "Changer")
+    text("TID_CODE_SECTION_CLEAR", "Remove", "Entfernen", "Retirer")
+    text("TID_HOSTED_PAGE_TITLE", "News", "Neuigkeiten", "Actualités")
+    text("TID_ACCOUNT_TITLE", "Account", "Konto", "Compte")
+    text("TID_ACCOUNT_SUBTITLE", "Your player", "Dein Spieler", "Ton joueur")
+    text("TID_ACCOUNT_OPTION", "Options", "Optionen", "Options")
+    text("TID_ACCOUNT_NAME_LABEL", "Tap to change your name", "Tippen, um den Namen zu ändern",
+         "Touche pour changer de nom")
+    text("TID_ACCOUNT_NAME_PLACEHOLDER", "Your name", "Dein Name", "Ton nom")
+    text("TID_ACCOUNT_INFO_A", "Linked accounts", "Verknüpfte Konten", "Comptes liés")
+    text("TID_ACCOUNT_INFO_B", "Keep your progress safe", "Sichere deinen Fortschritt", "Protège ta progression")
+    text("TID_ACCOUNT_TAG", "Your tag: <TAG>", "Dein Tag: <TAG>", "Ton tag : <TAG>")
+
+
+player_menu_texts()
 # The details panel of a table-15 entry: its title and the captions of its two clips.
 text("TID_ENTRY_DETAILS_TITLE", "Details", "Details", "Détails")
 text("TID_ENTRY_DETAILS_CLIP", "Entry", "Eintrag", "Entrée")
@@ -3520,6 +3549,63 @@ def table1_list_clips():
     return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
 
 
+# The player menus and the account pages (screens/home/PlayerActionConfirm.h, screens/cards/AccountSections.h):
+# the question before an action on another player (title, text, confirm and cancel buttons, three extras
+# it hides), the expandable text box's two variants (box, text, marker) and the code section (its two
+# buttons, the code, its title and the two texts it switches). Ids from 4400 to 4429.
+def player_menu_clips():
+    def clip(id_, children):
+        return {"id": id_, "frames": 1, "frameRate": 24, "children": children}
+    shapes = [{"id": 4400, "rects": [[-260, -160, 260, 160, "#20304cf0"]]},   # the question's background
+              {"id": 4401, "rects": [[0, 0, 120, 40, "#40a060ff"]]},           # a button face
+              {"id": 4402, "rects": [[0, 0, 24, 24, "#ffffff40"]]},            # an extra, the marker
+              {"id": 4403, "rects": [[0, 0, 400, 160, "#303850ff"]]}]          # the text box
+    fields = [{"id": 4405, "text": ""}, {"id": 4406, "text": "", "box": [0, 0, 380, 40]},
+              {"id": 4407, "text": "", "box": [0, 0, 380, 100]}, {"id": 4408, "text": "", "box": [0, 0, 300, 30]}]
+    button = clip(4410, [{"id": 4401}, {"id": 4405, "name": "label"}])
+    extra = clip(4411, [{"id": 4402}])
+    box = clip(4412, [{"id": 4403}])
+    timelines = [button, extra, box,
+                 clip(4413, [{"id": 4400}, {"id": 4406, "name": "title", "x": -200, "y": -150},
+                             {"id": 4407, "name": "text", "x": -200, "y": -90},
+                             {"id": 4410, "name": "confirm_btn", "x": -160, "y": 100},
+                             {"id": 4410, "name": "cancel_btn", "x": 40, "y": 100}]
+                 + [{"id": 4411, "name": name, "x": 200, "y": -150 + 30 * i}
+                    for i, name in enumerate(["extra_icon", "extra_info", "extra_badge"])]),
+                 clip(4414, [{"id": 4412, "name": "box"}, {"id": 4407, "name": "text", "x": 10, "y": 10},
+                             {"id": 4411, "name": "marker", "x": 360, "y": 130}]),
+                 clip(4415, [{"id": 4412, "name": "box"}, {"id": 4406, "name": "text", "x": 10, "y": 10},
+                             {"id": 4411, "name": "marker", "x": 360, "y": 130}]),
+                 clip(4416, [{"id": 4403}, {"id": 4406, "name": "code_title", "x": 10, "y": 5},
+                             {"id": 4408, "name": "code_text", "x": 10, "y": 50},
+                             {"id": 4408, "name": "code_label", "x": 10, "y": 90},
+                             {"id": 4408, "name": "code_hint", "x": 10, "y": 90},
+                             {"id": 4410, "name": "enter_btn", "x": 40, "y": 120},
+                             {"id": 4410, "name": "clear_btn", "x": 220, "y": 120}])]
+    # The account screen (screens/cards/AccountScreen.h): its list placeholder, the stretched background,
+    # a hidden art child, the account button pair, the option and extra buttons, its texts, the name label
+    # and entry field and the tag; one layout under the three exports.
+    shapes.append({"id": 4404, "rects": [[0, 0, 1024, 576, "#182030ff"]]})
+    fields += [{"id": 4409, "text": "", "box": [0, 0, 600, 300]}, {"id": 4417, "text": "", "box": [0, 0, 280, 36]}]
+    timelines.append(clip(4418, [{"id": 4404, "name": "background"}, {"id": 4402, "name": "hidden_art", "x": 20, "y": 20},
+                                 {"id": 4409, "name": "list_area", "x": 40, "y": 200},
+                                 {"id": 4406, "name": "title", "x": 40, "y": 20},
+                                 {"id": 4406, "name": "subtitle", "x": 40, "y": 60},
+                                 {"id": 4410, "name": "account_btn_a", "x": 700, "y": 40},
+                                 {"id": 4410, "name": "account_btn_b", "x": 860, "y": 40},
+                                 {"id": 4410, "name": "option_btn", "x": 700, "y": 100},
+                                 {"id": 4417, "name": "name_label", "x": 40, "y": 110},
+                                 {"id": 4417, "name": "name_entry", "x": 40, "y": 110},
+                                 {"id": 4410, "name": "extra_btn", "x": 860, "y": 100},
+                                 {"id": 4408, "name": "info_a", "x": 700, "y": 200},
+                                 {"id": 4408, "name": "info_b", "x": 700, "y": 240},
+                                 {"id": 4417, "name": "tag_text", "x": 40, "y": 150}]))
+    exports = [{"name": "player_action_confirm", "id": 4413}, {"name": "expandable_text_box", "id": 4414},
+               {"name": "expandable_text_box_short", "id": 4415}, {"name": "code_section", "id": 4416},
+               {"name": "account_screen", "id": 4418}, {"name": "account_screen_bridge", "id": 4418},
+               {"name": "account_screen_platform", "id": 4418}]
+    return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
+
 # The theme popups' clips (battle_view/theme/): the track popup (title, art with two shifted parts, the
 # countdown, hidden helpers, the track's list area), a track step (bar, anchor, progress text; labels by state), the end clip
 # (bar, themed placeholder, text, done mark), the bottom panel (labels claimed / full / open, its button,
@@ -5338,10 +5424,11 @@ def write_clip_file():
     small = small_popup_clips()
     pickers = card_picker_clips()
     table1 = table1_list_clips()
+    menus = player_menu_clips()
     for key in ("shapes", "textFields", "timelines", "exports"):
         ranking[key] = (ranking[key] + line[key] + theme[key] + bars[key] + shot[key] + timed[key] + portrait[key]
                         + groups[key] + chats[key] + cards[key] + levels[key] + small[key] + pickers[key]
-                        + table1[key])
+                        + table1[key] + menus[key])
     description = {
         "textures": loading["textures"],
         "shapes": [1] + loading["shapes"] + ranking["shapes"] + reward["shapes"],

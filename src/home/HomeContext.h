@@ -518,6 +518,9 @@ public:
     bool isNewestEntryFlagged() const;
     const LongId* getOwnerId() const { return ownerId_.get(); }
     void setOwnerId(const LongId& id) { ownerId_ = std::make_unique<LongId>(id); }
+    // The code the player stored for the account pages (empty when none; kept on this side only).
+    const String& getStoredCode() const { return storedCode_; }
+    void setStoredCode(const String& code) { storedCode_ = code; }
     // When the home data holding this context arrived (a tick of getTimeTicks); offers with a time limit
     // count their seconds from it. A context built on this side has none.
     void stampArrival(int64_t ticks) {
@@ -690,6 +693,7 @@ private:
     std::vector<const GameData*> newItems_;
     std::unique_ptr<HomeContextListener> listener_;
     std::unique_ptr<LongId> ownerId_;
+    String storedCode_;
     std::unique_ptr<HomeSettings> settings_;
     std::unique_ptr<HomeModel> model_;
     std::unique_ptr<int32_t> randomState_;

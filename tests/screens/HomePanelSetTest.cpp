@@ -367,5 +367,37 @@ TEST_F(HomePanelSetOnStageTest, OpeningForATargetPicksTheSideByTheAnchorAndToggl
     EXPECT_STREQ(set.text(1).c_str(), "second");
 }
 
+// A panel its owner hid stays hidden through the frames' showing and hiding (a frame shows or hides all
+// it holds): after a close that hid both frames and after switching frames, only the shown panels show.
+TEST_F(HomePanelSetOnStageTest, APanelTheOwnerHidStaysHiddenWhenTheFramesShowAgain) {
+    HomePanelSet set(nullptr, &parent);
+    set.addPanel(8019);
+    set.addPanel(8023);
+    GameButton* hidden = set.getPanel(8023);
+    GameButton* shown = set.getPanel(8019);
+    const struct {
+        const char* what;
+        bool closeNow;
+        int checks;
+    } cases[] = {{"first open", false, 0}, {"after closeNow", true, 0}, {"after a close shrank away", false, 0x100},
+                 {"the other frame", true, 0x100}};
+    int id = 1;
+    for (const auto& c : cases) {
+        if (c.closeNow) {
+            set.closeNow();
+        } else {
+            set.close();
+            set.updateTransition(1.0f);
+        }
+        hidden->setVisible(false);
+        ASSERT_TRUE(set.openForTarget(LongId(2, id++), nullptr, String(), *anchorButton, false, true, true, 0.0f,
+                                      c.checks, String(), String()))
+            << c.what;
+        EXPECT_FALSE(hidden->isVisible()) << c.what;
+        EXPECT_TRUE(shown->isVisible()) << c.what;
+        EXPECT_TRUE(set.container().isVisible()) << c.what;
+    }
+}
+
 } // namespace
 } // namespace ql::test

@@ -27,6 +27,7 @@ bool setNamedText(Popup& popup, const char* field, const String& templateKey, co
     if (text == nullptr) {
         return false;
     }
+    text->setAlignShrink();
     text->setText(localized(templateKey).replace(String(placeholder), value));
     return true;
 }

@@ -42,8 +42,8 @@ inline constexpr int kCancelId = 2;
 inline constexpr int32_t kEntryRequestType = 10506;
 } // namespace small_popups
 
-// The named text field of the popup's clip shows the localized template with its placeholder replaced by
-// `value`; false when the clip has no such field.
+// The named text field of the popup's clip takes the shrink-to-fit alignment and shows the localized
+// template with its placeholder replaced by `value`; false when the clip has no such field.
 bool setNamedText(Popup& popup, const char* field, const String& templateKey, const char* placeholder,
                   const String& value);
 

@@ -1,6 +1,7 @@
 #include "screens/home/HomePanelSet.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "app/HomeMode.h"
@@ -38,12 +39,6 @@ constexpr const char* kOwnExports[27] = {
 constexpr const char kPairExport[] = "panel_pair"; // 8017 and 8018
 constexpr const char kCommonExport[] = "panel_common";
 constexpr const char kOwnIdNotice[] = "home.panel.own_player";
-
-void setFrameShown(PanelBubble* frame, bool shown) {
-    if (frame != nullptr) {
-        frame->setVisible(shown);
-    }
-}
 
 } // namespace
 
@@ -197,10 +192,29 @@ bool HomePanelSet::isSlotUnavailable(int id) const {
     return id == kFramedPanel && clip != nullptr && clip->getCurrentFrame() > 0;
 }
 
+void HomePanelSet::setFrameShown(PanelBubble* frame, bool shown) {
+    if (frame == nullptr || frame->isVisible() == shown) {
+        return;
+    }
+    // Showing or hiding a frame shows or hides everything in it; the panels keep their own visibility
+    // (a panel an owner hid stays hidden when the frame shows again).
+    std::array<bool, kSlotCount> own{};
+    const size_t count = std::min(panels_.size(), own.size());
+    for (size_t i = 0; i < count; ++i) {
+        own[i] = panels_[i]->isVisible();
+    }
+    const bool containerShown = container_.isVisible();
+    frame->setVisible(shown);
+    container_.DisplayObject::setVisible(containerShown);
+    for (size_t i = 0; i < count; ++i) {
+        panels_[i]->setVisible(own[i]);
+    }
+}
+
 PanelBubble* HomePanelSet::openFrame(bool upper) {
     PanelBubble* shown = upper ? upper_.get() : lower_.get();
     setFrameShown(upper ? lower_.get() : upper_.get(), false);
-    shown->setVisible(true);
+    setFrameShown(shown, true);
     shown->setScale(1.0f);
     open_ = true;
     if (MovieClip* clip = shown->getClip()) {

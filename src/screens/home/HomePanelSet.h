@@ -155,6 +155,7 @@ public:
 
 private:
     PanelBubble* openFrame(bool upper);
+    void setFrameShown(PanelBubble* frame, bool shown);
 
     IButtonListener* listener_ = nullptr; // not owned
     Sprite* parent_ = nullptr;            // not owned

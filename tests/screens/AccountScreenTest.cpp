@@ -1,0 +1,139 @@
+// The account screen's layout from the sample clip in a running home: the list in its placeholder's
+// place, the buttons, the name label and entry (its limit and refused characters), the tag and the menu.
+
+#include "screens/cards/AccountScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "CurrentHome.h"
+#include "HomePressFixture.h"
+#include "MemoryTexts.h"
+#include "app/ClientSession.h"
+#include "app/ModeManager.h"
+#include "screens/home/HomePanelSet.h"
+#include "ui/Button.h"
+#include "ui/InputField.h"
+#include "ui/MovieClip.h"
+#include "ui/PopupManager.h"
+#include "ui/ScrollView.h"
+#include "ui/TextField.h"
+
+namespace ql {
+namespace {
+
+namespace acs = account_screen;
+
+std::string textOf(TextField* field) { return field != nullptr ? std::string(field->getText().c_str()) : "<none>"; }
+
+class AccountScreenTest : public HomePressFixture {
+protected:
+    void SetUp() override {
+        HomePressFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        texts = std::make_unique<test::MemoryTexts>();
+        for (const auto& [key, text] : {std::pair{acs::kTitleKey, "Account"}, std::pair{acs::kNameLabelKey, "Name"},
+                                        std::pair{acs::kTagKey, "Tag <TAG>"}, std::pair{acs::kOptionKey, "Options"},
+                                        std::pair{acs::kNamePlaceholderKey, "Your name"}}) {
+            texts->texts.emplace(key, String(text));
+        }
+        test::enterCurrentHome(session, modes, kOwnId);
+    }
+    void TearDown() override {
+        PopupManager::destroyInstance();
+        modes.reset();
+        setModeManager(game.modeManager());
+        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
+        texts.reset();
+        HomePressFixture::TearDown();
+    }
+
+    const LongId kOwnId{3, 4242};
+    std::unique_ptr<test::MemoryTexts> texts;
+    ClientSession session{ConnectionSettings{}, ClientVersion{}};
+    std::unique_ptr<ModeManager> modes;
+};
+
+TEST_F(AccountScreenTest, TheListTakesThePlaceholdersPlaceAndGrowsWithTheUsableHeight) {
+    AccountScreen screen;
+    ASSERT_NE(screen.getClip(), nullptr);
+    EXPECT_STREQ(AccountScreen::chosenExport(), acs::kPlainExport) << "no platform feature, no bridge";
+    EXPECT_EQ(screen.getClip()->findTextField(acs::kListPlaceholder), nullptr) << "replaced";
+    ScrollView* list = screen.list();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->getParent(), screen.getClip());
+    EXPECT_FLOAT_EQ(list->getX(), 40.0f);
+    EXPECT_FLOAT_EQ(list->getY(), 200.0f);
+    float width = 0.0f;
+    float height = 0.0f;
+    PopupManager::usableScreen(width, height);
+    EXPECT_FLOAT_EQ(list->getViewHeight(), 300.0f + height - acs::kDesignHeight);
+    EXPECT_TRUE(list->getScrollY());
+    EXPECT_FALSE(list->getScrollX());
+    EXPECT_EQ(list->getScrollerIntOption(), acs::kListOption);
+    EXPECT_FALSE(screen.getClip()->getChildByName(acs::kHidden)->isVisible());
+}
+
+// The buttons heard by the screen, the option button hidden while the setting flag is off; the texts,
+// the tag of the own player and the menu's four panels.
+TEST_F(AccountScreenTest, TheButtonsTextsTagAndMenuAreMade) {
+    AccountScreen screen;
+    ASSERT_NE(screen.getClip(), nullptr);
+    for (Button* button : {screen.buttonA(), screen.buttonB(), screen.optionButton(), screen.extraButton()}) {
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->getListener(), &screen);
+    }
+    EXPECT_EQ(screen.optionButton()->isVisible(), HomePanelSet::settingPanelAllowed());
+    EXPECT_EQ(textOf(screen.getClip()->findTextField(acs::kTitle)), "Account");
+    TextField* tag = screen.getClip()->findTextField(acs::kTagField);
+    ASSERT_NE(tag, nullptr);
+    const std::optional<String> ownTag = screen.tagCodec().makeTag(kOwnId);
+    ASSERT_TRUE(ownTag.has_value());
+    EXPECT_EQ(textOf(tag), "Tag " + std::string(ownTag->c_str()));
+    EXPECT_TRUE(tag->isVisible());
+    ASSERT_NE(screen.menu(), nullptr);
+    EXPECT_EQ(screen.menu()->panelCount(), 4);
+    for (const int panel : acs::kMenuPanels) {
+        EXPECT_NE(screen.menu()->getPanel(panel), nullptr) << panel;
+    }
+}
+
+// The label shows and the entry waits hidden; the entry button brings the entry up in the label's place.
+// The entry keeps at most 14 characters and none of the refused ones.
+TEST_F(AccountScreenTest, TheNameEntryTakesFourteenCharactersAndRefusesTheBlockedOnes) {
+    AccountScreen screen;
+    ASSERT_NE(screen.nameLabel(), nullptr);
+    ASSERT_NE(screen.nameEntry(), nullptr);
+    EXPECT_TRUE(screen.nameLabel()->isVisible());
+    EXPECT_EQ(textOf(screen.nameLabel()), "Name");
+    EXPECT_FALSE(screen.nameEntry()->field()->isVisible());
+    EXPECT_FALSE(screen.nameEntryShown());
+    EXPECT_EQ(screen.nameLabel()->getAlignFlags() & 0xF0, 0x10);
+    EXPECT_EQ(screen.nameEntry()->field()->getAlignFlags() & 0xF0, 0x10);
+
+    ASSERT_NE(screen.entryButton(), nullptr);
+    EXPECT_EQ(screen.entryButton()->getParent(), &screen);
+    screen.onButtonPressed(*screen.entryButton());
+    EXPECT_TRUE(screen.nameEntryShown());
+    EXPECT_FALSE(screen.nameLabel()->isVisible());
+    EXPECT_TRUE(screen.nameEntry()->field()->isVisible());
+
+    const struct {
+        const char* typed;
+        const char* kept;
+    } cases[] = {{"Mia", "Mia"},
+                 {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMN"},
+                 {"a<b>c&d", "abcd"},
+                 {"x\xE2\x80\x8By", "xy"},
+                 {"hi\xF0\x9F\x98\x80", "hi"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(std::string(screen.nameEntry()->heldToRules(String(c.typed)).c_str()), c.kept) << c.typed;
+    }
+}
+
+} // namespace
+} // namespace ql
