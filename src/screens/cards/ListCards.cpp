@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/GameInstance.h"
+#include "app/GroupState.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "data/GameData.h"
@@ -23,8 +24,12 @@ namespace {
 
 ListCardServices defaultServices() {
     ListCardServices services;
-    // The group state keeps no member level: a player counts as level 0 until one is given.
-    services.groupMemberLevel = [] { return 0; };
+    // The own group's level: its record's entry value (0 without a group record).
+    services.groupMemberLevel = [] {
+        const GroupState* group = GroupState::findInstance();
+        const GroupRecord* record = group != nullptr ? group->record() : nullptr;
+        return record != nullptr ? record->entryValue : 0;
+    };
     services.acceptClaim = [](const GameData*) { return false; };
     services.openUrl = [](const String& url) {
         GameInstance* game = GameInstance::current();
@@ -66,8 +71,10 @@ MilestoneStepCard::MilestoneStepCard(const void* ownerData, const MilestoneStep&
     if (clip_ == nullptr) {
         return;
     }
-    MovieClip* place = clip_->findMovieClip(lc::kStepReward);
-    rewardView_ = RewardItemView::create(step.reward, lc::kStepRewardLayout, place != nullptr ? place : clip_);
+    if (step.reward != nullptr) {
+        MovieClip* place = clip_->findMovieClip(lc::kStepReward);
+        rewardView_ = RewardItemView::create(step.reward, lc::kStepRewardLayout, place != nullptr ? place : clip_);
+    }
     const ProfileEntry* entry = findProfileEntryById(lc::kProgressEntryId);
     const int64_t progress = entry != nullptr ? entry->count : 0;
     const int64_t required = required_;

@@ -63,7 +63,7 @@ inline constexpr const char kLevelEndMarker[] = "end_marker";
 inline constexpr const char kLevelCurrentLabel[] = "current";
 inline constexpr const char kLevelOtherLabel[] = "other";
 inline constexpr const char kLevelCurrentKey[] = "TID_LEVEL_MARKER_CURRENT";
-inline constexpr const char kLevelColumn[] = "Level";
+inline constexpr const char kLevelColumn[] = "Ordinal"; // the level row's level
 // The two-layout card.
 inline constexpr const char kLayoutExports[2][20] = {"two_layout_card_a", "two_layout_card_b"};
 // The link row.

@@ -60,7 +60,7 @@ public:
     float seconds() const { return seconds_; }
 
     // Told of every release (tests and tools watch the order); none by default.
-    using ReleaseWatcher = std::function<void(const DetailItem& item, int index, const ScrollView* view)>;
+    using ReleaseWatcher = std::function<void(const DetailItem& item, int index, ScrollView* view)>;
     static ReleaseWatcher& releaseWatcher();
 
 private:
