@@ -24,6 +24,7 @@
 #include "ui/PopupManager.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
+#include "ui/TouchDispatcher.h"
 
 namespace ql {
 namespace {
@@ -178,6 +179,17 @@ TEST_F(RowDetailsPopupTest, TheItemStripShowsOneItemPerRowSideBySide) {
     }
     popup->update(0.5f);
     EXPECT_FLOAT_EQ(popup->items()[2]->seconds(), 0.5f);
+}
+
+// A touch on the strip refreshes the popup on top and is taken as by any panel.
+TEST_F(RowDetailsPopupTest, ATouchOnTheStripRefreshesTheTopPopup) {
+    std::unique_ptr<ItemStripPopup> made = ItemStripPopup::create({first});
+    ItemStripPopup* popup = made.get();
+    ASSERT_TRUE(popups->showPopup(std::move(made)));
+    auto* top = show<CountingPopup>(Popup::kDefaultKind);
+    TouchEvent touch;
+    EXPECT_TRUE(popup->onTouchBegin(touch));
+    EXPECT_EQ(top->refreshes, 1);
 }
 
 // The player action popup: a table of its buttons and what each does; it stays open after every one.
