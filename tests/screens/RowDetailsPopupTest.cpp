@@ -13,8 +13,11 @@
 
 #include "HomePressFixture.h"
 #include "MemoryTexts.h"
+#include "StageTaps.h"
 #include "data/CsvTable.h"
 #include "net/CatalogueMessage.h"
+#include "render/BatchRenderer.h"
+#include "render/device/null/NullContext.h"
 #include "screens/ScreenPopups.h"
 #include "screens/cards/PageServices.h"
 #include "screens/cards/PlayerActionPopups.h"
@@ -72,16 +75,31 @@ protected:
             sent.push_back(s);
             return true;
         };
+        touches.addReceiver(game.getStage());
         DetailItem::releaseWatcher() = [this](const DetailItem& item, int index, ScrollView* view) {
             released.push_back({index, view != nullptr && view->content().getChildIndex(&item) >= 0});
         };
     }
     void TearDown() override {
+        touches.removeReceiver(game.getStage());
         DetailItem::releaseWatcher() = nullptr;
         playerPageMaker() = nullptr;
         PageServices::reset();
         texts.reset();
         HomePressFixture::TearDown();
+    }
+    // Frames drawn on the stage: taps then reach what the last frame drew.
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            popups->update(0.05f);
+            renderer.beginFrame(1024, 576);
+            game.getStage()->drawFrame(renderer, 1024, 576, 0.05f);
+            renderer.endFrame();
+        }
+    }
+    void tap(DisplayObject& object) {
+        test::tapStageCentre(touches, object);
+        frames(1);
     }
     // The filled columns of the row, in order.
     static std::vector<std::string> filledColumns(const GameData& row) {
@@ -95,6 +113,9 @@ protected:
         return names;
     }
 
+    TouchDispatcher touches;
+    std::shared_ptr<ql3dContext> device = createNullContext();
+    BatchRenderer renderer{device};
     std::unique_ptr<test::MemoryTexts> texts;
     std::vector<Sent> sent;
     struct Release {
@@ -146,11 +167,11 @@ TEST_F(RowDetailsPopupTest, ClosingReleasesTheItemsLastFirstBeforeTheScrollViewG
     EXPECT_FLOAT_EQ(popup->items().back()->seconds(), 0.25f);
 
     ASSERT_NE(popup->dialogButton(), nullptr);
-    popup->dialogButton()->press();
-    EXPECT_TRUE(popup->isClosing() || popup->isClosed());
-    EXPECT_TRUE(released.empty());
+    frames(30);
+    released.clear();
+    tap(*popup->dialogButton()); // the popup goes within the frames that play the button's release
     for (int i = 0; i < 20 && popups->getPopupCount() > 0; ++i) {
-        popups->update(0.1f);
+        frames(1);
     }
     EXPECT_EQ(popups->getPopupCount(), 0);
     ASSERT_EQ(static_cast<int>(released.size()), count);
@@ -215,10 +236,14 @@ TEST_F(RowDetailsPopupTest, ThePlayerActionButtonsOpenTheProfileOrSendAboutThePl
         SCOPED_TRACE(c.name);
         sent.clear();
         pages.clear();
-        auto* popup = show<PlayerActionPopup>(player);
+        auto made = std::make_unique<PlayerActionPopup>(player);
+        PlayerActionPopup* popup = made.get();
+        ASSERT_TRUE(popups->showPopup(std::move(made), true, false, true));
+        frames(30);
         GameButton* button = (popup->*c.button)();
         ASSERT_NE(button, nullptr);
-        button->press();
+        tap(*button);
+        frames(5);
         if (c.sentType != 0) {
             ASSERT_EQ(sent.size(), 1u);
             EXPECT_EQ(sent[0].type, c.sentType);

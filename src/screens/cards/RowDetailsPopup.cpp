@@ -26,7 +26,10 @@ std::unique_ptr<ScrollView> scrollViewOn(MovieClip* clip, const char* name) {
     }
     std::unique_ptr<ScrollView> view = ScrollView::createFromBounds(*placeholder);
     placeholder->setVisible(false);
-    static_cast<Sprite*>(placeholder->getParent())->addChild(view.get());
+    // In the placeholder's place among its siblings: what the clip draws after it (its buttons) stays
+    // above the scrolled content and takes its touches.
+    auto* parent = static_cast<Sprite*>(placeholder->getParent());
+    parent->addChildAt(view.get(), parent->getChildIndex(placeholder) + 1);
     return view;
 }
 
