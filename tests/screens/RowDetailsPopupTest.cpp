@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -125,7 +126,7 @@ protected:
     std::vector<Release> released;
 };
 
-// Shown through its opener, the popup answers kind 168, titles itself with the row's localised key, hides
+// Shown through its opener, the popup stands centred on the usable width, answers kind 168, titles itself with the row's localised key, hides
 // the title icon and the empty text, shows the inner frame and lists one item per filled column (its name
 // and value) in the scroll view.
 TEST_F(RowDetailsPopupTest, ThePopupListsTheRowsFilledColumnsUnderItsTitle) {
@@ -135,6 +136,10 @@ TEST_F(RowDetailsPopupTest, ThePopupListsTheRowsFilledColumnsUnderItsTitle) {
     MovieClip* clip = popup->getClip();
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(popup->row(), first);
+    float width = 0.0f;
+    float height = 0.0f;
+    PopupManager::usableScreen(width, height);
+    EXPECT_FLOAT_EQ(popup->getX(), std::floor(width * 0.5f)) << "centred on the usable width";
     EXPECT_EQ(textOf(clip, row_details::kTitleField), "First row");
     EXPECT_FALSE(visibleChild(clip, row_details::kTitleIcon));
     EXPECT_TRUE(visibleChild(clip, row_details::kInnerFrame));
