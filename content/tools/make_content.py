@@ -291,6 +291,26 @@ def player_menu_texts():
 
 
 player_menu_texts()
+
+
+# The item list widgets' texts: the row details and item strip popups, the player action popup, the list
+# cards (milestone step, claim state, level marker) and the link row.
+def item_list_widget_texts():
+    text("TID_ROW_DETAILS_CLOSE", "Close", "Schließen", "Fermer")
+    text("TID_ITEM_STRIP_CLOSE", "Close", "Schließen", "Fermer")
+    text("TID_PLAYER_ACTION_PROFILE", "Profile", "Profil", "Profil")
+    text("TID_PLAYER_ACTION_FIRST", "Add", "Hinzufügen", "Ajouter")
+    text("TID_PLAYER_ACTION_SECOND", "Invite", "Einladen", "Inviter")
+    text("TID_MILESTONE_STEP_TITLE", "Reach", "Erreiche", "Atteins")
+    text("TID_CLAIM_CARD_TITLE", "Reward", "Belohnung", "Récompense")
+    text("TID_CLAIM_CARD_CLAIM", "Claim", "Abholen", "Récupérer")
+    text("TID_CLAIM_CARD_CLAIMED", "Claimed", "Abgeholt", "Récupéré")
+    text("TID_CLAIM_CARD_DONE", "Done", "Erledigt", "Terminé")
+    text("TID_LEVEL_MARKER_CURRENT", "You are here", "Du bist hier", "Tu es ici")
+    text("TID_LINK_ROW_TEXT", "More on the web", "Mehr im Web", "Plus sur le web")
+
+
+item_list_widget_texts()
 # The details panel of a table-15 entry: its title and the captions of its two clips.
 text("TID_ENTRY_DETAILS_TITLE", "Details", "Details", "Détails")
 text("TID_ENTRY_DETAILS_CLIP", "Entry", "Eintrag", "Entrée")
@@ -3478,6 +3498,86 @@ def row_values_clips():
     return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
 
 
+# The item list widgets (screens/cards/RowDetailsPopup.h, PlayerActionPopups.h, ListCards.h): the row
+# details popup and its item, the item strip popup and its content, the player action popup, the value
+# pick page, the two-button widget, the list cards (milestone step, claim state, level marker, the two
+# layouts), the link row, the tab strip and its tab, the owned parts widget. Ids from 4100 to 4199.
+def item_list_widget_clips():
+    def clip(id_, children, frames=1, labels=None):
+        timeline = {"id": id_, "frames": frames, "frameRate": 24, "children": children}
+        if labels:
+            timeline["labels"] = labels
+        return timeline
+    shapes = [{"id": 4100, "rects": [[-260, -200, 260, 200, "#1c2640f0"]]},   # a popup's background
+              {"id": 4101, "rects": [[0, 0, 120, 40, "#e8a030ff"]]},           # a button face
+              {"id": 4102, "rects": [[0, 0, 400, 30, "#304870ff"]]},           # an item's face
+              {"id": 4103, "rects": [[0, 0, 400, 240, "#00000020"]]},          # a list area
+              {"id": 4104, "rects": [[0, 0, 24, 24, "#ffffff40"]]},            # a mark
+              {"id": 4105, "rects": [[0, 0, 160, 100, "#2c3654ff"]]},          # a card's face
+              {"id": 4106, "rects": [[0, 0, 480, 120, "#00000020"]]}]          # a strip area
+    fields = [{"id": 4110 + i, "text": "", "box": [0, 0, 200, 24]} for i in range(4)]
+    button = clip(4120, [{"id": 4101}, {"id": 4110, "name": "label"}])
+    segment = clip(4121, [{"id": 4104}], frames=2)
+    badge = clip(4122, [{"id": 4104}, {"id": 4111, "name": "level_text"}])
+    marker = clip(4123, [{"id": 4104}, {"id": 4112, "name": "marker_text", "y": -30},
+                         {"id": 4122, "name": "level_badge", "y": 30}], frames=2, labels=["current", "other"])
+    selection = clip(4124, [{"id": 4104}], frames=2)
+    timelines = [button, segment, badge, marker, selection,
+                 # the row details popup and its item
+                 clip(4130, [{"id": 4100}, {"id": 4111, "name": "row_title", "x": -200, "y": -190},
+                             {"id": 4104, "name": "title_icon", "x": 210, "y": -190},
+                             {"id": 4104, "name": "inner_frame", "x": -250, "y": -160},
+                             {"id": 4103, "name": "entries_area", "x": -200, "y": -140},
+                             {"id": 4112, "name": "empty_text", "x": -100, "y": 0},
+                             {"id": 4120, "name": "close_btn", "x": -60, "y": 130}]),
+                 clip(4131, [{"id": 4102}, {"id": 4110, "name": "name"}, {"id": 4111, "name": "value", "x": 200}]),
+                 # the item strip popup and its content
+                 clip(4132, [{"id": 4100}, {"id": 4120, "name": "close_btn", "x": -60, "y": 130}]),
+                 clip(4133, [{"id": 4106, "name": "strip_area", "x": -240, "y": -60}]),
+                 # the player action popup
+                 clip(4134, [{"id": 4100}, {"id": 4111, "name": "title", "x": -200, "y": -190},
+                             {"id": 4120, "name": "profile_btn", "x": -200, "y": 0},
+                             {"id": 4120, "name": "first_message_btn", "x": -60, "y": 0},
+                             {"id": 4120, "name": "second_message_btn", "x": 80, "y": 0},
+                             {"id": 4120, "name": "close_btn", "x": -60, "y": 130}]),
+                 # the value pick page and the two-button widget
+                 clip(4135, [{"id": 4103}] + [{"id": 4120, "name": f"value_btn_{i}", "x": 10 + 130 * i, "y": 100}
+                                             for i in range(3)]),
+                 clip(4136, [{"id": 4120, "name": "first_btn"}, {"id": 4120, "name": "second_btn", "x": 140}]),
+                 # the milestone step card
+                 clip(4137, [{"id": 4105}, {"id": 4124, "name": "reward_place", "x": 60, "y": 10},
+                             {"id": 4104, "name": "step_reached", "x": 4, "y": 4},
+                             {"id": 4104, "name": "step_later", "x": 30, "y": 4},
+                             {"id": 4104, "name": "step_next", "x": 56, "y": 4},
+                             {"id": 4104, "name": "step_reached_glow", "x": 82, "y": 4},
+                             {"id": 4110, "name": "step_title", "x": 4, "y": 40},
+                             {"id": 4111, "name": "step_required", "x": 4, "y": 70}]),
+                 # the claim state card
+                 clip(4138, [{"id": 4105}, {"id": 4120, "name": "claim_btn", "x": 20, "y": 50}]),
+                 # the level marker card
+                 clip(4139, [{"id": 4105}] + [{"id": 4121, "name": f"segment_{i + 1}", "x": 30 * i, "y": 80}
+                                             for i in range(4)]
+                      + [{"id": 4123, "name": "marker", "x": 40, "y": 40},
+                         {"id": 4104, "name": "end_marker", "x": 160, "y": 40}]),
+                 # the two layouts
+                 clip(4140, [{"id": 4105}, {"id": 4124, "name": "layout_mark"}]),
+                 clip(4141, [{"id": 4102}, {"id": 4124, "name": "layout_mark"}]),
+                 # the link row's clip, the tab strip, its tab, the owned parts widget
+                 clip(4142, [{"id": 4102}, {"id": 4120, "name": "link_btn", "x": 260}]),
+                 clip(4143, [{"id": 4106}]),
+                 clip(4144, [{"id": 4101}, {"id": 4124, "name": "selection"}, {"id": 4110, "name": "label"}]),
+                 clip(4145, [{"id": 4105}])]
+    exports = [{"name": "row_details_popup", "id": 4130}, {"name": "row_details_item", "id": 4131},
+               {"name": "item_strip_popup", "id": 4132}, {"name": "item_strip_content", "id": 4133},
+               {"name": "player_action_popup", "id": 4134}, {"name": "value_pick_page", "id": 4135},
+               {"name": "dialog_buttons", "id": 4136}, {"name": "milestone_step_card", "id": 4137},
+               {"name": "claim_state_card", "id": 4138}, {"name": "level_marker_card", "id": 4139},
+               {"name": "two_layout_card_a", "id": 4140}, {"name": "two_layout_card_b", "id": 4141},
+               {"name": "link_row", "id": 4142}, {"name": "tab_strip", "id": 4143}, {"name": "tab_item", "id": 4144},
+               {"name": "owned_parts_widget", "id": 4145}]
+    return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
+
+
 # The small popups of the item list screens (screens/cards/SmallPopups.h, Table14PickerPopup.h,
 # ListPopup30.h): the notice popup (title, body, its button), the confirmation about a listed player (title,
 # text, three buttons and the four optional extras), the table-14 picker, the list popup of kind 30 and
@@ -5425,10 +5525,11 @@ def write_clip_file():
     pickers = card_picker_clips()
     table1 = table1_list_clips()
     menus = player_menu_clips()
+    widgets = item_list_widget_clips()
     for key in ("shapes", "textFields", "timelines", "exports"):
         ranking[key] = (ranking[key] + line[key] + theme[key] + bars[key] + shot[key] + timed[key] + portrait[key]
                         + groups[key] + chats[key] + cards[key] + levels[key] + small[key] + pickers[key]
-                        + table1[key] + menus[key])
+                        + table1[key] + menus[key] + widgets[key])
     description = {
         "textures": loading["textures"],
         "shapes": [1] + loading["shapes"] + ranking["shapes"] + reward["shapes"],

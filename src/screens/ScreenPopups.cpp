@@ -21,7 +21,9 @@
 #include "screens/TargetProgressPopup.h"
 #include "screens/TextEntryPanels.h"
 #include "screens/cards/ListPopup30.h"
+#include "screens/cards/PlayerActionPopups.h"
 #include "screens/cards/PlayerListPopup.h"
+#include "screens/cards/RowDetailsPopup.h"
 #include "screens/cards/RowValuesPopup.h"
 #include "screens/cards/SmallPopups.h"
 #include "screens/cards/StripBrowserPopup.h"
@@ -91,6 +93,7 @@ void registerScreensLibraryKinds() {
                                       [] { return std::make_unique<Table14PickerPopup>(); });
     addScreenKind<ListPopup30>(ListPopup30::kKind, "list_30", [] { return std::make_unique<ListPopup30>(); });
     addScreenKind<PlayerListPopup>(PlayerListPopup::kKind, "player_list", [] { return std::make_unique<PlayerListPopup>(); });
+    addScreenKind<ItemStripPopup>(ItemStripPopup::kKind, "item_strip", [] { return std::make_unique<ItemStripPopup>(); });
     // Of a shared kind: made by name.
     addScreenKind<RowRewardPopup>(RowRewardPopup::kKind, "row_reward", [] { return std::make_unique<RowRewardPopup>(nullptr); });
     addScreenKind<Table1ListPanel>(Table1ListPanel::kKind, "table1_list", [] { return std::make_unique<Table1ListPanel>(); });
@@ -105,6 +108,9 @@ void registerScreensLibraryKinds() {
     // The notice popup (a notice record) and the confirmation about a listed player (the base kind, by name).
     registry.registerOpenedKind<NoticePopup>(NoticePopup::kKind, String("notice"));
     registry.registerOpenedKind<EntryConfirmPopup>(Popup::kDefaultKind, String("entry_confirm"));
+    // The row details popup (a data row) and the player action popup (a player, the base kind, by name).
+    registry.registerOpenedKind<RowDetailsPopup>(RowDetailsPopup::kKind, String("row_details"));
+    registry.registerOpenedKind<PlayerActionPopup>(Popup::kDefaultKind, String("player_action"));
     // The battle result popup: made by the battle screen from the kept result (installBattleResultPanel).
     registry.registerOpenedKind<CompositePanel>(CompositePanel::kKind, String("battle_result"));
 }

@@ -591,7 +591,7 @@ const std::vector<SharedPopupKind>& sharedPopupKinds() {
         {Popup::kDefaultKind,
          {"TextPopup", "NameEntryPopup", "ModelPopup", "TabbedPanel", "ModePopup", "StoryPopup", "SimpleDialogPanel",
           "CommandPopup", "ConfirmCommandPopup", "CloseCommandPopup", "LimitPopup", "IdEntryPopup", "TextEntryPopup",
-          "CollectionScreen", "TextDialog", "EntryConfirmPopup"},
+          "CollectionScreen", "TextDialog", "EntryConfirmPopup", "PlayerActionPopup"},
          "the base kind: every popup that does not answer a kind of its own"},
         {61, {"ThemeRewardPopup", "ModelEntryPopup"},
          "the entry contents popups: the theme reward and the model entry popup's contents form (the others come "

@@ -179,7 +179,7 @@ protected:
         ASSERT_NE(home->context(), nullptr);
         settings = home->context()->getLinkedContext();
         ASSERT_NE(settings, nullptr);
-        playerPageMaker() = [this](const LongId& player) {
+        playerPageMaker() = [this](const LongId& player, int) {
             ++made;
             return std::make_unique<Page>(player);
         };

@@ -294,6 +294,7 @@ bool CardListPanel::select(const GameData* row) {
 
 void CardListPanel::update(float dt) {
     if (list_ != nullptr) {
+        list_->view().setVisible(true);
         list_->update(dt);
     }
     for (const auto& card : cards_) {

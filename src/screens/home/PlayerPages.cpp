@@ -17,9 +17,9 @@ void closeMenus(PlayerPageOwner& owner) {
     }
 }
 
-std::unique_ptr<TabPage> makePage(const LongId& player) {
+std::unique_ptr<TabPage> makePage(const LongId& player, int pageMode = kListPlayerPageMode) {
     const PlayerPageMaker& maker = playerPageMaker();
-    return maker ? maker(player) : nullptr;
+    return maker ? maker(player, pageMode) : nullptr;
 }
 
 } // namespace
@@ -43,6 +43,15 @@ bool openPlayerPage(PlayerPageOwner& owner) {
     }
     closeMenus(owner);
     return pushed;
+}
+
+bool openPlayerPageInNewPopup(const LongId& player, int pageMode) {
+    PagedPopup* popup = createPagedPopup();
+    if (popup == nullptr) {
+        return false;
+    }
+    std::unique_ptr<TabPage> page = makePage(player, pageMode);
+    return page != nullptr && popup->push(std::move(page));
 }
 
 bool openPlayerPageFromList(PlayerPageOwner& owner, const LongId& player, DisplayObject& entry) {

@@ -26,11 +26,16 @@ struct PlayerPageOwner {
 
 // The page id of a player's profile page.
 inline constexpr int kPlayerPageId = 3;
+// The page modes a profile page opens in: from a list or a player panel, and from a player's popup.
+inline constexpr int kListPlayerPageMode = 0;
+inline constexpr int kPopupPlayerPageMode = 5;
 
-// Makes the profile page for a player (installed by the profile page's library; without one no page is
-// made).
-using PlayerPageMaker = std::function<std::unique_ptr<TabPage>(const LongId& player)>;
+// Makes the profile page for a player in a page mode (installed by the profile page's library; without one
+// no page is made).
+using PlayerPageMaker = std::function<std::unique_ptr<TabPage>(const LongId& player, int pageMode)>;
 PlayerPageMaker& playerPageMaker();
+// The player's page in the mode on a new paged popup (the open one closes first). True when it was pushed.
+bool openPlayerPageInNewPopup(const LongId& player, int pageMode);
 
 // With a player id: the player's page goes on the open paged popup, else on a new one; a page neither
 // takes is deleted. Then the owner's menus close. True when a page was pushed.

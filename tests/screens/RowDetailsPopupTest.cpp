@@ -1,0 +1,307 @@
+// The row details popup (kind 168), the item strip popup (kind 114), the player action popup, the value
+// pick page and the two-button widget, from the sample clips: what they show, the order in which they
+// let their items go, the messages and pages their buttons send and open.
+
+#include "screens/cards/RowDetailsPopup.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "HomePressFixture.h"
+#include "MemoryTexts.h"
+#include "StageTaps.h"
+#include "data/CsvTable.h"
+#include "net/CatalogueMessage.h"
+#include "render/BatchRenderer.h"
+#include "render/device/null/NullContext.h"
+#include "screens/ScreenPopups.h"
+#include "screens/cards/PageServices.h"
+#include "screens/cards/PlayerActionPopups.h"
+#include "screens/home/PlayerPages.h"
+#include "ui/MovieClip.h"
+#include "ui/PagedPopup.h"
+#include "ui/PopupManager.h"
+#include "ui/ScrollView.h"
+#include "ui/TextField.h"
+#include "ui/TouchDispatcher.h"
+
+namespace ql {
+namespace {
+namespace row_details_test {
+
+std::string textOf(MovieClip* clip, const char* name) {
+    TextField* field = clip != nullptr ? clip->findTextField(name) : nullptr;
+    return field != nullptr ? std::string(field->getText().c_str()) : std::string("<none>");
+}
+
+bool visibleChild(MovieClip* clip, const char* name) {
+    DisplayObject* child = clip != nullptr ? clip->getChildByName(name) : nullptr;
+    return child != nullptr && child->isVisible();
+}
+
+struct Sent {
+    int32_t type = 0;
+    LongId id;
+};
+
+// A profile page that remembers what it was made for.
+class ProfilePage final : public TabPage {
+public:
+    ProfilePage(const LongId& player, int mode) : TabPage(kPlayerPageId), player(player), mode(mode) {}
+    LongId player;
+    int mode = -1;
+};
+
+class RowDetailsPopupTest : public HomePressFixture {
+protected:
+    void SetUp() override {
+        HomePressFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        registerScreensLibraryKinds();
+        texts = std::make_unique<test::MemoryTexts>();
+        texts->texts.emplace(first->getTextKey().c_str(), String("First row"));
+        PageServices::instance().send = [this](MessagePtr message) {
+            Sent s;
+            s.type = message->messageType();
+            if (auto* catalogue = dynamic_cast<CatalogueMessage*>(message.get())) {
+                s.id = catalogue->fields().at("playerId").id;
+            }
+            sent.push_back(s);
+            return true;
+        };
+        touches.addReceiver(game.getStage());
+        DetailItem::releaseWatcher() = [this](const DetailItem& item, int index, ScrollView* view) {
+            released.push_back({index, view != nullptr && view->content().getChildIndex(&item) >= 0});
+        };
+    }
+    void TearDown() override {
+        touches.removeReceiver(game.getStage());
+        DetailItem::releaseWatcher() = nullptr;
+        playerPageMaker() = nullptr;
+        PageServices::reset();
+        texts.reset();
+        HomePressFixture::TearDown();
+    }
+    // Frames drawn on the stage: taps then reach what the last frame drew.
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            popups->update(0.05f);
+            renderer.beginFrame(1024, 576);
+            game.getStage()->drawFrame(renderer, 1024, 576, 0.05f);
+            renderer.endFrame();
+        }
+    }
+    void tap(DisplayObject& object) {
+        test::tapStageCentre(touches, object);
+        frames(1);
+    }
+    // The filled columns of the row, in order.
+    static std::vector<std::string> filledColumns(const GameData& row) {
+        std::vector<std::string> names;
+        const CsvTable* table = row.getCsvTable();
+        for (int column = 0; table != nullptr && column < table->getColumnCount(); ++column) {
+            if (!row.getStringColumn(column).isEmpty()) {
+                names.emplace_back(table->getColumnName(column).c_str());
+            }
+        }
+        return names;
+    }
+
+    TouchDispatcher touches;
+    std::shared_ptr<ql3dContext> device = createNullContext();
+    BatchRenderer renderer{device};
+    std::unique_ptr<test::MemoryTexts> texts;
+    std::vector<Sent> sent;
+    struct Release {
+        int index;
+        bool stillInView;
+    };
+    std::vector<Release> released;
+};
+
+// Shown through its opener, the popup stands centred on the usable width, answers kind 168, titles itself with the row's localised key, hides
+// the title icon and the empty text, shows the inner frame and lists one item per filled column (its name
+// and value) in the scroll view.
+TEST_F(RowDetailsPopupTest, ThePopupListsTheRowsFilledColumnsUnderItsTitle) {
+    ASSERT_TRUE(showRowDetailsPopup(first));
+    auto* popup = popupCast<RowDetailsPopup>(popups->findPopupByType(RowDetailsPopup::kKind));
+    ASSERT_NE(popup, nullptr);
+    MovieClip* clip = popup->getClip();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(popup->row(), first);
+    float width = 0.0f;
+    float height = 0.0f;
+    PopupManager::usableScreen(width, height);
+    EXPECT_FLOAT_EQ(popup->getX(), std::floor(width * 0.5f)) << "centred on the usable width";
+    EXPECT_EQ(textOf(clip, row_details::kTitleField), "First row");
+    EXPECT_FALSE(visibleChild(clip, row_details::kTitleIcon));
+    EXPECT_TRUE(visibleChild(clip, row_details::kInnerFrame));
+    EXPECT_FALSE(visibleChild(clip, row_details::kEmptyText));
+    ASSERT_NE(popup->scrollView(), nullptr);
+
+    const std::vector<std::string> columns = filledColumns(*first);
+    ASSERT_FALSE(columns.empty());
+    ASSERT_EQ(popup->items().size(), columns.size());
+    const CsvTable* table = first->getCsvTable();
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const DetailItem& item = *popup->items()[i];
+        EXPECT_EQ(textOf(item.getClip(), row_details::kItemName), columns[i]);
+        const int column = table->getColumnIndex(columns[i].c_str());
+        EXPECT_EQ(textOf(item.getClip(), row_details::kItemValue), first->getStringColumn(column).c_str());
+        EXPECT_GE(popup->scrollView()->content().getChildIndex(&item), 0);
+    }
+    EXPECT_EQ(PopupKindRegistry::instance().findKind(String("row_details")), RowDetailsPopup::kKind);
+}
+
+// Each frame steps the items; its close button closes it; going, it releases every item from the last to
+// the first while the scroll view still shows them.
+TEST_F(RowDetailsPopupTest, ClosingReleasesTheItemsLastFirstBeforeTheScrollViewGoes) {
+    ASSERT_TRUE(showRowDetailsPopup(first));
+    auto* popup = popupCast<RowDetailsPopup>(popups->findPopupByType(RowDetailsPopup::kKind));
+    ASSERT_NE(popup, nullptr);
+    const int count = static_cast<int>(popup->items().size());
+    ASSERT_GT(count, 1);
+    popups->update(0.25f);
+    EXPECT_FLOAT_EQ(popup->items().back()->seconds(), 0.25f);
+
+    ASSERT_NE(popup->dialogButton(), nullptr);
+    frames(30);
+    released.clear();
+    tap(*popup->dialogButton()); // the popup goes within the frames that play the button's release
+    for (int i = 0; i < 20 && popups->getPopupCount() > 0; ++i) {
+        frames(1);
+    }
+    EXPECT_EQ(popups->getPopupCount(), 0);
+    ASSERT_EQ(static_cast<int>(released.size()), count);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(released[static_cast<size_t>(i)].index, count - 1 - i);
+        EXPECT_TRUE(released[static_cast<size_t>(i)].stillInView) << "item " << count - 1 - i;
+    }
+}
+
+// The registry makes the strip popup of kind 114; made for rows it puts one item per row side by side on
+// its strip, each named by its row's localised key.
+TEST_F(RowDetailsPopupTest, TheItemStripShowsOneItemPerRowSideBySide) {
+    std::unique_ptr<Popup> made = PopupKindRegistry::instance().create(ItemStripPopup::kKind);
+    ASSERT_NE(popupCast<ItemStripPopup>(made.get()), nullptr);
+    EXPECT_EQ(popupCast<ItemStripPopup>(made.get())->items().count(), 0);
+
+    std::unique_ptr<ItemStripPopup> popup = ItemStripPopup::create({first, second, nullptr, first});
+    ASSERT_NE(popup->strip(), nullptr);
+    ASSERT_EQ(popup->items().count(), 3);
+    EXPECT_EQ(popup->spacing(), item_strip::kDefaultSpacing);
+    EXPECT_EQ(textOf(popup->items()[0]->getClip(), row_details::kItemName), "First row");
+    for (int i = 1; i < popup->items().count(); ++i) {
+        EXPECT_GT(popup->items()[i]->getX(), popup->items()[i - 1]->getX());
+        EXPECT_FLOAT_EQ(popup->items()[i]->getY(), popup->items()[0]->getY());
+        EXPECT_GE(popup->strip()->content().getChildIndex(popup->items()[i]), 0);
+    }
+    popup->update(0.5f);
+    EXPECT_FLOAT_EQ(popup->items()[2]->seconds(), 0.5f);
+}
+
+// A touch on the strip refreshes the popup on top and is taken as by any panel.
+TEST_F(RowDetailsPopupTest, ATouchOnTheStripRefreshesTheTopPopup) {
+    std::unique_ptr<ItemStripPopup> made = ItemStripPopup::create({first});
+    ItemStripPopup* popup = made.get();
+    ASSERT_TRUE(popups->showPopup(std::move(made)));
+    auto* top = show<CountingPopup>(Popup::kDefaultKind);
+    TouchEvent touch;
+    EXPECT_TRUE(popup->onTouchBegin(touch));
+    EXPECT_EQ(top->refreshes, 1);
+}
+
+// The player action popup: a table of its buttons and what each does; it stays open after every one.
+TEST_F(RowDetailsPopupTest, ThePlayerActionButtonsOpenTheProfileOrSendAboutThePlayer) {
+    const LongId player(7, 42);
+    std::vector<std::pair<LongId, int>> pages;
+    playerPageMaker() = [&pages](const LongId& id, int mode) {
+        pages.emplace_back(id, mode);
+        return std::make_unique<ProfilePage>(id, mode);
+    };
+    struct Case {
+        const char* name;
+        GameButton* (PlayerActionPopup::*button)() const;
+        int32_t sentType; // 0: nothing sent
+        bool opensPage;
+    };
+    const Case cases[] = {
+        {"profile", &PlayerActionPopup::profileButton, 0, true},
+        {"first message", &PlayerActionPopup::firstMessageButton, player_action_popup::kFirstMessageType, false},
+        {"second message", &PlayerActionPopup::secondMessageButton, player_action_popup::kSecondMessageType, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sent.clear();
+        pages.clear();
+        auto made = std::make_unique<PlayerActionPopup>(player);
+        PlayerActionPopup* popup = made.get();
+        ASSERT_TRUE(popups->showPopup(std::move(made), true, false, true));
+        frames(30);
+        GameButton* button = (popup->*c.button)();
+        ASSERT_NE(button, nullptr);
+        tap(*button);
+        frames(5);
+        if (c.sentType != 0) {
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent[0].type, c.sentType);
+            EXPECT_EQ(sent[0].id, player);
+        } else {
+            EXPECT_TRUE(sent.empty());
+        }
+        if (c.opensPage) {
+            ASSERT_EQ(pages.size(), 1u);
+            EXPECT_EQ(pages[0].first, player);
+            EXPECT_EQ(pages[0].second, kPopupPlayerPageMode);
+            EXPECT_NE(findPagedPopup(), nullptr);
+        } else {
+            EXPECT_TRUE(pages.empty());
+        }
+        EXPECT_FALSE(popup->isClosing() || popup->isClosed());
+        popup->close();
+        popups->update(1.0f);
+    }
+    EXPECT_EQ(PopupKindRegistry::instance().findKind(String("player_action")), Popup::kDefaultKind);
+}
+
+// A value button hands its value to the callback and the page leaves; a button of no value does nothing.
+TEST_F(RowDetailsPopupTest, AValueButtonHandsItsValueOnAndThePageLeaves) {
+    for (int pick = 0; pick < 3; ++pick) {
+        SCOPED_TRACE(pick);
+        std::vector<int32_t> got;
+        ValuePickPage page({5, 10, 25}, [&got](int32_t value) { got.push_back(value); });
+        EXPECT_EQ(page.getPageId(), value_pick_page::kPageId);
+        ASSERT_EQ(page.valueButtons().size(), 3u);
+        GameButton other;
+        page.onButtonPressed(other);
+        EXPECT_TRUE(got.empty());
+        EXPECT_FALSE(page.isClosing());
+        page.valueButtons()[static_cast<size_t>(pick)].first->press();
+        EXPECT_EQ(got, std::vector<int32_t>{page.valueButtons()[static_cast<size_t>(pick)].second});
+        EXPECT_TRUE(page.isClosing());
+    }
+}
+
+// Resetting the two-button widget puts a pressed button back to normal and enables a disabled one.
+TEST_F(RowDetailsPopupTest, ResettingTheDialogButtonsEnablesBoth) {
+    DialogButtonsWidget widget;
+    ASSERT_NE(widget.firstButton(), nullptr);
+    ASSERT_NE(widget.secondButton(), nullptr);
+    widget.firstButton()->setState(Button::kPressed);
+    widget.secondButton()->setEnabled(false);
+    widget.resetDialogButtons();
+    EXPECT_EQ(widget.firstButton()->getState(), Button::kNormal);
+    EXPECT_TRUE(widget.secondButton()->isEnabled());
+    EXPECT_EQ(widget.secondButton()->getState(), Button::kNormal);
+}
+
+} // namespace row_details_test
+} // namespace
+} // namespace ql
