@@ -4,6 +4,7 @@
 #include "app/GroupState.h"
 #include "app/HomeMode.h"
 #include "app/HomeSharedQueries.h"
+#include "app/HomeShortcuts.h"
 #include "app/HomeUiContext.h"
 #include "app/SoundManager.h"
 #include "app/TeamRoom.h"
