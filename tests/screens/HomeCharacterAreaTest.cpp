@@ -22,6 +22,7 @@
 #include "app/ModelViewportDisplay.h"
 #include "app/ModeManager.h"
 #include "app/TeamRoom.h"
+#include "core/LocalizedText.h"
 #include "home/HomeContext.h"
 #include "home/HomeEventLists.h"
 #include "home/PlayerState.h"
