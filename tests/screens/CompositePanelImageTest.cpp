@@ -219,6 +219,7 @@ TEST_F(CompositePanelImageTest, TheEventStageShowsTheEventsProgress) {
     FieldRecord& progress = result->fields().record("progress");
     progress.setNumber("c6", 5);  // the target level
     progress.setNumber("c11", 2); // the goal count: the popup waits on the event stage
+    progress.setNumber("d1", 3600); // an hour left: the countdown shows
     CompositePanel panel(*result, nullptr, nullptr);
     ASSERT_EQ(panel.stage(), CompositePanel::kEventStage);
     ASSERT_NE(panel.eventProgress(), nullptr);
