@@ -2595,6 +2595,8 @@ table(45, [
                         "Text24": export("reward_item_slot"), "Export28": "reward_showcase",
                         "Export32": "reward_row_icon", "Export33": "reward_row_model", "NameKey": text("TID_REWARD_TYPE_ITEM", "Item", "Gegenstand", "Objet"),
                         "FrameLabel": "item", "AmountThresholds": [10, 100], "AmountFrames": [0, 1]}),
+    # The battle result's event level reward (type 17) in its reward slot (layout 24, Text24).
+    ("reward_views_17", {"Id": 17, "Text24": export("reward_item_slot")}),
     ("reward_views_20", {"Id": 20, "Text4": export("reward_choices"), "Text5": export("reward_choices_special")}),
     # A band for any amount.
     # The level rewards of the tier track also show in the home's progress preview (display context 9: Text30).

@@ -244,8 +244,9 @@ EventRewardSection::EventRewardSection(CompositePanel& owner) : ResultSection(ow
     loadParts(String(kExport));
     effectLayer_ = std::make_unique<HudEffectLayer>();
     container().addChild(effectLayer_.get());
+    // The part's own flag: what the section hides inside it stays hidden when the reveal shows it.
     if (MovieClip* main = part(kMainPart)) {
-        main->setVisible(false);
+        main->DisplayObject::setVisible(false);
         main->gotoAndStop(0);
     }
     const ResultEventInfo& info = owner.eventInfo();
@@ -397,7 +398,7 @@ void EventRewardSection::addShowActions(ActionSequence& sequence) {
     }
     MovieClip* main = part(kMainPart);
     if (main != nullptr) {
-        main->setVisible(true);
+        main->DisplayObject::setVisible(true);
         main->gotoAndStop(0);
     }
     CompositePanel* owner = &panel;
@@ -409,12 +410,13 @@ void EventRewardSection::addShowActions(ActionSequence& sequence) {
         return true;
     }));
     sequence.add(std::move(tint));
-    // The popup's parts and rows fade back while the section plays, and come back after it.
+    // The popup's parts and rows fade back while the section plays, and come back after it (their own
+    // flags: what they hide inside stays hidden).
     auto fadeOut = std::make_unique<ActionSet>();
     auto fadeBack = std::make_unique<ActionSet>();
     const auto fade = [&](DisplayObject* target) {
-        fadeOut->add(std::make_unique<FadeOutAction>(kFadeTime, target));
-        fadeBack->add(std::make_unique<FadeInAction>(kFadeTime, target));
+        fadeOut->add(std::make_unique<FadeOutAction>(kFadeTime, target, FadeOutAction::kOwnFlag));
+        fadeBack->add(std::make_unique<FadeInAction>(kFadeTime, target, FadeInAction::kOwnFlag));
     };
     for (size_t kind = 2; kind < panel.partsA().size(); ++kind) {
         if (MovieClip* p = panel.partsA()[kind].get(); p != nullptr && p->isVisible()) {
