@@ -1278,6 +1278,8 @@ def setting_rows():
         # The battle result's event countdown: shown in the device's battles of mode kind 1, not of kind 2.
         "EventCountdownInDeviceBattle1": {"BoolValue": True},
         "EventCountdownInDeviceBattle2": {"BoolValue": False},
+        # The event reward section shows the level's reward (the switch off).
+        "EventLevelRewardSwitch": {"BoolValue": False},
     }
     for name, kind, required, initial, missing, after in setting_defs:
         if name in seen:
@@ -1499,7 +1501,9 @@ SOUNDS += [(name, {"Files": [SOUND_FILE], "Optional": [False], "MinVolume": [80]
                         # the event progress (screens/panels/ResultSection.h)
                         "result_event_first", "result_event_low", "result_event_other", "result_event_mark",
                         # the reward stage's opening (screens/panels/CompositePanel.h)
-                        "result_opening")]
+                        "result_opening",
+                        # the event reward section's level bar (screens/panels/ResultSection.h)
+                        "result_event_level_up")]
 table(4, SOUNDS)
 
 # ---- table 5: counted entries ----
@@ -1742,6 +1746,9 @@ TILE_EFFECTS_CLIP = "sfx/tiles.qc"
 EFFECTS += [("water_ripple", {"Duration": 500, "ChildKind": ["Sprite"], "ChildFile": [TILE_EFFECTS_CLIP],
                               "ChildExport": ["water_ripple"], "ChildLayer": ["Ground"], "ChildStartTime": [0],
                               "ChildScale": [100]})]
+# The battle result's event reward section: the level-up glow on its anchor.
+EFFECTS += [("result_event_level_up", {"Duration": 800, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
+                                       "ChildLayer": ["Over"], "ChildStartTime": [0]})]
 table(7, EFFECTS)
 
 # ---- tables 8, 11, 26, 30, 40, 57, 60, 61, 63, 67, 72: cell-only rows; 13 and 19: plain rows ----
@@ -2674,6 +2681,8 @@ table(45, [
                         "Text24": export("reward_item_slot"), "Export28": "reward_showcase",
                         "Export32": "reward_row_icon", "Export33": "reward_row_model", "NameKey": text("TID_REWARD_TYPE_ITEM", "Item", "Gegenstand", "Objet"),
                         "FrameLabel": "item", "AmountThresholds": [10, 100], "AmountFrames": [0, 1]}),
+    # The battle result's event level reward (type 17) in its reward slot (layout 24, Text24).
+    ("reward_views_17", {"Id": 17, "Text24": export("reward_item_slot")}),
     ("reward_views_20", {"Id": 20, "Text4": export("reward_choices"), "Text5": export("reward_choices_special")}),
     # A band for any amount.
     # The level rewards of the tier track also show in the home's progress preview (display context 9: Text30).
@@ -4769,6 +4778,10 @@ text("TID_RESULT_EVENT_LAST_CHANCE", "One more loss ends it", "Noch eine Niederl
 text("TID_RESULT_EVENT_GOAL", "Goal: <COUNT>", "Ziel: <COUNT>", "Objectif : <COUNT>")
 text("TID_RESULT_EVENT_TIME", "<TIME> s left", "Noch <TIME> s", "Encore <TIME> s")
 text("TID_RESULT_EVENT_VARIANT", "Round <COUNT>", "Runde <COUNT>", "Manche <COUNT>")
+# the event reward section (screens/panels/ResultSection.h)
+text("TID_RESULT_EVENT_REWARD_NEXT", "Next level", "Nächste Stufe", "Niveau suivant")
+text("TID_RESULT_EVENT_REWARD_DONE", "Level reached", "Stufe erreicht", "Niveau atteint")
+text("TID_RESULT_EVENT_REWARD_HINT", "Keep going for the reward", "Weiter für die Belohnung", "Continuez pour la récompense")
 # the reward stage of the result popup (screens/panels/ResultRewardStage.h)
 text("TID_RESULT_AMOUNT", "Battle points", "Kampfpunkte", "Points de combat")
 text("TID_RESULT_EXTRA", "Streak", "Serie", "Série")
@@ -5117,7 +5130,28 @@ def battle_intro_clips(clip):
                         for case in ("c", "v3_", "v4_", "") for n in range(1, 5)]),
                   clip(1694, [{"id": 1674, "name": "event_header"}], frames=4,
                        labels=["category", "variant_4", "variant_3", "default"]),
-                  clip(1695, [{"id": 1674, "name": "reward_bar"}])]
+                  # (the reward: title and subtitle clips holding a field of their name, the badge, the
+                  # level bar of 101 frames and the next level's, the three level icons, the reward box with
+                  # its reward slot and item slot, the level-up anchor's holder; the part's labels)
+                  clip(1953, [{"id": 1668, "name": "reward_title"}]),
+                  clip(1954, [{"id": 1668, "name": "reward_subtitle"}]),
+                  clip(1955, [{"id": 1673}], frames=101),
+                  clip(1957, [{"id": 1674, "name": "placeholder"}, {"id": 1668, "name": "caption", "y": 20},
+                              {"id": 1674, "name": "empty_marker"}],
+                       frames=3, labels=["style_large", "style_medium", "style_small"]),
+                  clip(1956, [{"id": 1957, "name": "reward_slot"}, {"id": 1674, "name": "item_slot", "x": 90}],
+                       frames=2, labels=["with_item", "without_item"]),
+                  clip(1958, [{"id": 1674, "name": "level_up_anchor"}]),
+                  clip(1695, [{"id": 1953, "name": "reward_title", "y": -60},
+                              {"id": 1954, "name": "reward_subtitle", "y": -40},
+                              {"id": 1751, "name": "reward_badge", "x": 140, "y": -60},
+                              {"id": 1955, "name": "level_bar"}, {"id": 1955, "name": "level_bar_next", "y": 20},
+                              {"id": 1752, "name": "level_before_icon", "x": -100},
+                              {"id": 1752, "name": "level_target_icon", "x": 100},
+                              {"id": 1752, "name": "level_next_icon", "x": 140},
+                              {"id": 1956, "name": "level_reward", "y": 60},
+                              {"id": 1958, "name": "level_up_holder", "x": 100}],
+                       frames=24, labels=[""] * 4 + ["bar_start"] + [""] * 7 + ["bar_end"] + [""] * 3 + ["reward_in"])]
 
     # ---- the reward stage of the result panel (screens/panels/ResultRewardStage.h). Ids 1900..1949. ----
     # The header gains the value lines (label, value and line 3's extra texts), the bonus line (frames to its

@@ -317,6 +317,21 @@ MovieClip* MovieClip::findDescendantClip(const String& name) const {
     return found != nullptr && found->isMovieClip() ? static_cast<MovieClip*>(found) : nullptr;
 }
 
+void MovieClip::setFrameTime(float seconds) {
+    if (seconds > 0.0f) {
+        frameDuration_ = seconds;
+    }
+}
+
+void setFrameTimeRecursive(MovieClip& clip, float seconds) {
+    clip.setFrameTime(seconds);
+    for (int i = 0; i < clip.getInstanceCount(); ++i) {
+        if (DisplayObject* child = clip.getInstance(i); child != nullptr && child->isMovieClip()) {
+            setFrameTimeRecursive(*static_cast<MovieClip*>(child), seconds);
+        }
+    }
+}
+
 void MovieClip::stopAllRecursive() {
     playState_ = kStopped;
     frameTimer_ = 0.0f;

@@ -71,6 +71,8 @@ public:
     // Seconds per frame (infinite for a frame rate of 0).
     float getSecondsPerFrame() const { return frameDuration_; }
     float getFrameTime() const { return frameDuration_; }
+    // A new pace: seconds per frame (not above 0, or not a number: left as it is).
+    void setFrameTime(float seconds);
 
     // Playback.
     // A signed 16-bit value (a timeline has at most 32767 frames); -1 before the first frame is shown.
@@ -212,6 +214,9 @@ private:
     bool loopRange_ = false;
 };
 
+// The clip and every clip instance below it (shown on the current frame or not) take the pace (seconds
+// per frame; MovieClip::setFrameTime).
+void setFrameTimeRecursive(MovieClip& clip, float seconds);
 // The instance name `node` has in its parent clip (empty when its parent is not a clip or names none).
 String instanceNameOf(const DisplayObject& node);
 // The extra text a named node shows in debug descriptions: a clip's export name (empty for others).

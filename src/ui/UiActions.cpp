@@ -271,7 +271,11 @@ bool FadeOutAction::step(float dt) {
     target_->setAlpha(std::max(alpha, 0.0f));
     elapsed_ += frameTime(dt);
     if (alpha < 0.0f) {
-        target_->setVisible(false);
+        if (hides_ == kOwnFlag) {
+            target_->DisplayObject::setVisible(false);
+        } else {
+            target_->setVisible(false);
+        }
         return true;
     }
     return false;

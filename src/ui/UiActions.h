@@ -199,16 +199,21 @@ private:
     float elapsed_ = 0.0f;
 };
 
-// Lowers the alpha from 1 and hides the target once the alpha would be below 0.
+// Lowers the alpha from 1 and hides the target once the alpha would be below 0: kWhole hides the target
+// with everything it holds (a sprite's hide), kOwnFlag only the target's own flag, so that a fade in of
+// its own flag brings back what it showed.
 class FadeOutAction final : public UiAction {
 public:
-    FadeOutAction(float seconds, DisplayObject* target) : duration_(seconds), target_(target) {}
+    enum Hides { kWhole, kOwnFlag };
+    FadeOutAction(float seconds, DisplayObject* target, Hides hides = kWhole)
+        : duration_(seconds), target_(target), hides_(hides) {}
     ~FadeOutAction() override;
     bool step(float dt) override;
 
 private:
     float duration_;
     DisplayObject* target_;
+    Hides hides_;
     float elapsed_ = 0.0f;
 };
 

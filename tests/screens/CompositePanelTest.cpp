@@ -56,6 +56,9 @@
 #include "ui/WidgetScreens.h"
 #include "data/DataTables.h"
 #include "data/rows/Table52Data.h"
+#include "data/rows/Table58Data.h"
+#include "battle_view/hud/HudEffectLayer.h"
+#include "screens/rewards/RewardScreenOps.h"
 
 namespace ql::test {
 namespace {
@@ -2208,6 +2211,278 @@ TEST_F(CompositePanelTest, TheEventProgressShowsItsMarksAndPlaysTheOneReached) {
         }
     }
     EXPECT_EQ(EventProgressSection::markCount(false, 4), 5);
+}
+
+// A result whose event is still short of its target: the record's level counter, badge count, levels
+// (reached, before, target) and per-mille values; a level reward of that amount (below 0: none) and the
+// event items (kind, threshold, count; a kind-2 item of the target level that is complete is the reward's).
+struct EventLevels {
+    int32_t counter, badges, reached, before, target, startPerMille, currentPerMille;
+};
+struct LevelItem {
+    int32_t kind, threshold, count;
+};
+std::unique_ptr<BattleResultMessage> eventRewardResult(const EventLevels& e, int32_t rewardAmount,
+                                                       std::initializer_list<LevelItem> items = {}) {
+    auto message = resultOfKind(0, 0);
+    for (FieldRecord& player : message->fields().at("players").records) {
+        player.at("rowsA").ints = {1}; // a character: the player has a row
+    }
+    message->fields().setNumber("value20", 4);
+    FieldRecord& event = message->fields().record("progress");
+    const int32_t ints[] = {e.counter, e.badges, e.reached, e.before, e.startPerMille, e.target, e.currentPerMille};
+    for (int i = 0; i < 7; ++i) {
+        event.setNumber(String::format("c%d", i + 1).c_str(), ints[i]);
+    }
+    if (rewardAmount >= 0) {
+        kindValue(event.record("kindValue"))->value = rewardAmount;
+    }
+    for (const LevelItem& item : items) {
+        addEventItem(message->fields(), "itemsB", item.kind, item.threshold, item.count, false);
+    }
+    return message;
+}
+
+// The reward section as built: the title by the counter against the target, the subtitle empty once this
+// battle reached the target, the badge on without badges; the levels' icons, the next level's icon and bar
+// only when table 58 has a row for it (the sample: 1 to 5); the bar at the start per-mille; the level's
+// reward (type 17) with the last complete kind-2 item of the target level, shown below the target only;
+// a reached target drops the level-up anchor.
+TEST_F(CompositePanelTest, TheEventRewardSectionShowsTheLevelsTheBarAndTheLevelsReward) {
+    MemoryTexts texts;
+    texts.texts = {{EventRewardSection::kTitleBelowKey, String("next")},
+                   {EventRewardSection::kTitleOtherKey, String("done")},
+                   {EventRewardSection::kSubtitleKey, String("hint")}};
+    struct Case {
+        const char* name;
+        EventLevels levels;
+        int32_t reward;
+        std::vector<LevelItem> items;
+        const char* title;
+        bool subtitle, badgeOn, hasNext;
+        int32_t barFrame;
+        bool entry, shows;
+        int32_t item; // the index of the reward's item, -1 none
+        bool anchor;
+    } cases[] = {
+        {"below with items", {2, 0, 2, 1, 3, 500, 300}, 40, {{2, 3, 3}, {2, 3, 4}, {2, 4, 9}, {2, 3, 1}, {1, 3, 5}},
+         "next", true, true, true, 50, true, true, 1, true},
+        {"below, no item", {1, 2, 1, 1, 3, 0, 0}, 40, {{2, 3, 2}}, "next", true, false, true, 0, true, true, -1, true},
+        {"last level, no reward", {4, 0, 4, 4, 5, 1000, 0}, -1, {}, "next", true, true, false, 100, false, false, -1,
+         true},
+        {"a reward of 0", {1, 0, 1, 1, 3, 999, 0}, 0, {{2, 3, 3}}, "next", true, true, true, 99, false, false, -1, true},
+        {"reached", {3, 1, 3, 2, 3, 200, 500}, 40, {{2, 3, 3}}, "done", false, false, true, 20, true, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = eventRewardResult(c.levels, c.reward, {});
+        for (const LevelItem& item : c.items) {
+            addEventItem(result->fields(), "itemsB", item.kind, item.threshold, item.count, false);
+        }
+        CompositePanel panel(*result, nullptr, nullptr);
+        auto* section = dynamic_cast<EventRewardSection*>(panel.eventReward());
+        ASSERT_NE(section, nullptr);
+        MovieClip* main = section->part(EventRewardSection::kMainPart);
+        ASSERT_NE(main, nullptr);
+        EXPECT_FALSE(main->isVisible());
+        EXPECT_EQ(main->getCurrentFrame(), 0);
+        EXPECT_EQ(section->effectLayer()->getParent(), &section->container());
+        for (const char* name : {EventRewardSection::kTitleName, EventRewardSection::kSubtitleName}) {
+            SCOPED_TRACE(name);
+            MovieClip* holder = section->findClip(String(name));
+            ASSERT_NE(holder, nullptr);
+            ASSERT_NE(holder->findTextField(name), nullptr);
+            EXPECT_EQ(holder->findTextField(name)->getText(),
+                      String(name == EventRewardSection::kTitleName ? c.title : c.subtitle ? "hint" : ""));
+        }
+        for (const char* name : {EventRewardSection::kBadgeClip, EventRewardSection::kBeforeIcon,
+                                 EventRewardSection::kTargetIcon, EventRewardSection::kNextIcon,
+                                 EventRewardSection::kEffectHolder}) {
+            ASSERT_NE(section->findClip(String(name)), nullptr) << name;
+        }
+        EXPECT_EQ(section->findClip(String(EventRewardSection::kBadgeClip))->getCurrentFrame(), c.badgeOn ? 0 : 1);
+        EXPECT_TRUE(atLabel(section->findClip(String(EventRewardSection::kBeforeIcon)),
+                            findTable58RowByKey(c.levels.before)->getText1().c_str()));
+        EXPECT_TRUE(atLabel(section->findClip(String(EventRewardSection::kTargetIcon)),
+                            findTable58RowByKey(c.levels.target)->getText1().c_str()));
+        EXPECT_EQ(section->findClip(String(EventRewardSection::kNextIcon))->isVisible(), c.hasNext);
+        ASSERT_NE(section->nextBarClip(), nullptr);
+        EXPECT_EQ(section->nextBarClip()->isVisible(), c.hasNext);
+        EXPECT_EQ(section->nextBarClip()->getCurrentFrame(), 0);
+        ASSERT_NE(section->barClip(), nullptr);
+        EXPECT_EQ(section->barClip()->getFrameCount(), 101);
+        EXPECT_EQ(section->barClip()->getCurrentFrame(), c.barFrame);
+        ASSERT_EQ(section->rewardEntry() != nullptr, c.entry);
+        if (c.entry) {
+            EXPECT_EQ(section->rewardEntry()->type, EventRewardSection::kRewardType);
+            EXPECT_EQ(section->rewardEntry()->value, c.reward);
+        }
+        const std::vector<ResultEventItem>& items = panel.eventInfo().items();
+        EXPECT_EQ(section->rewardItem(), c.item < 0 ? nullptr : &items[static_cast<size_t>(c.item)]);
+        EXPECT_EQ(section->showsReward(), c.shows);
+        MovieClip* box = section->findClip(String(EventRewardSection::kRewardClip));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->isVisible(), c.shows);
+        EXPECT_EQ(section->rewardView() != nullptr, c.shows);
+        EXPECT_EQ(section->itemView() != nullptr, c.shows && c.item >= 0);
+        if (c.shows) {
+            EXPECT_TRUE(atLabel(box, c.item >= 0 ? EventRewardSection::kWithItemLabel : EventRewardSection::kWithoutItemLabel));
+            EXPECT_EQ(box->findMovieClip(EventRewardSection::kItemSlot)->isVisible(), c.item >= 0);
+            EXPECT_EQ(section->rewardView()->slotClip(), box->findMovieClip(EventRewardSection::kRewardSlot));
+            EXPECT_EQ(section->rewardView()->value(), c.levels.target);
+        }
+        EXPECT_EQ(section->effectAnchor() != nullptr, c.anchor);
+        MovieClip* anchor = section->findClip(String(EventRewardSection::kEffectHolder))
+                                ->findMovieClip(EventRewardSection::kEffectAnchor);
+        ASSERT_NE(anchor, nullptr);
+        EXPECT_EQ(anchor->isVisible(), c.anchor);
+        if (c.anchor) {
+            EXPECT_EQ(section->effectAnchor(), anchor);
+        }
+    }
+}
+
+// One frame of the section's clips (they move on as they are drawn).
+void drawSection(ResultSection& section, float dt) {
+    DrawContext context;
+    section.container().draw(context, Matrix2x3{}, ColorTransform{}, 0, dt);
+}
+
+// The frame of a per-mille on a clip: integer division over the last frame, held to the clip.
+TEST(ResultTermsTest, APerMilleStandsOnItsFrameOfTheClip) {
+    const struct {
+        int32_t perMille, frames, frame;
+    } cases[] = {{500, 101, 50}, {999, 101, 99}, {1000, 101, 100}, {-5, 101, 0}, {5000, 101, 100},
+                 {INT32_MAX, 101, 100}, {INT32_MIN, 101, 0}, {999, 2, 0}, {500, 0, 0}, {500, 1, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(EventRewardSection::perMilleFrame(c.perMille, c.frames), c.frame) << c.perMille << " of " << c.frames;
+    }
+}
+
+// The reveal: the rows take their tint and the popup's shown parts (from kind 2 of the first layout, from
+// kind 1 of the second) and row clips fade back; the part plays to its first label, then (short of the
+// target) the level-up sounds and may start; the bar fills from its start frame to its last over the part's
+// range between the labels (its pace set so only for a range longer than 0.1 s and a bar with frames to
+// fill), the next level's bar to the current per-mille; the reward plays in when shown; the section fades
+// and the popup comes back, the tint and the level-up effect go.
+TEST_F(CompositePanelTest, TheEventRewardRevealFillsTheBarOverThePartsRangeAndPlaysTheLevelUpOnce) {
+    struct Case {
+        const char* name;
+        EventLevels levels;
+        int32_t reward;
+        float partFrameTime; // 0: the clip's own
+        int32_t steps;
+        bool paced, effect;
+        int32_t nextFrame;
+    } cases[] = {
+        {"below, reward shown", {2, 0, 2, 1, 3, 500, 300}, 40, 0.0f, 11, true, true, 30},
+        {"below, no reward", {2, 0, 2, 1, 3, 500, 300}, -1, 0.0f, 10, true, true, 30},
+        {"a short range", {2, 0, 2, 1, 3, 500, 300}, -1, 0.01f, 10, false, true, 30},
+        {"a full bar", {2, 0, 2, 1, 5, 1000, 0}, -1, 0.0f, 10, false, true, -1},
+        {"reached", {3, 0, 3, 2, 3, 200, 500}, 40, 0.0f, 8, true, false, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CompositePanel panel(*eventRewardResult(c.levels, c.reward), nullptr, nullptr);
+        auto* section = dynamic_cast<EventRewardSection*>(panel.eventReward());
+        ASSERT_NE(section, nullptr);
+        panel.setStage(CompositePanel::kRevealStage); // the layout's rows
+        ASSERT_FALSE(panel.playerRows().empty());
+        MovieClip* main = section->part(EventRewardSection::kMainPart);
+        if (c.partFrameTime > 0.0f) {
+            main->setFrameTime(c.partFrameTime);
+        }
+        MovieClip* bar = section->barClip();
+        const float ownPace = bar->getFrameTime();
+        std::vector<DisplayObject*> faded;
+        for (size_t kind = 0; kind < panel.partsA().size(); ++kind) {
+            if (MovieClip* p = panel.partsA()[kind].get()) {
+                p->DisplayObject::setVisible(true);
+                if (kind >= 2) {
+                    faded.push_back(p);
+                }
+            }
+        }
+        ASSERT_FALSE(faded.empty());
+        // Something the popup hid inside a part that fades back.
+        DisplayObject* hiddenInside = static_cast<MovieClip*>(faded.front())->getInstance(0);
+        ASSERT_NE(hiddenInside, nullptr);
+        hiddenInside->setVisible(false);
+        ActionSequence reveal;
+        section->addShowActions(reveal);
+        EXPECT_EQ(reveal.count(), c.steps);
+        EXPECT_TRUE(main->isVisible());
+        const int32_t from = EventRewardSection::perMilleFrame(c.levels.startPerMille, 101);
+        const float partRange = main->getFrameTime() * 8.0f; // bar_start (4) to bar_end (12)
+        if (c.paced) {
+            EXPECT_NEAR(bar->getFrameTime(), partRange / static_cast<float>(100 - from), 1e-6f);
+        } else {
+            EXPECT_FLOAT_EQ(bar->getFrameTime(), ownPace);
+        }
+        bool tinted = false, faded0 = false, started = false;
+        int32_t shownEffects = 0;
+        for (int frame = 0; frame < 400 && !reveal.step(0.05f); ++frame) {
+            drawSection(*section, 0.05f);
+            section->update(0.05f, 0.05f);
+            tinted = tinted || panel.playerRows().front()->tintAlpha();
+            faded0 = faded0 || (!faded.empty() && faded.front()->getAlpha() < 0.05f);
+            started = started || section->effectStarted();
+            shownEffects = std::max(shownEffects, section->effectLayer()->count());
+        }
+        EXPECT_TRUE(reveal.isEmpty());
+        EXPECT_TRUE(tinted);
+        EXPECT_FALSE(panel.playerRows().front()->tintAlpha()) << "the tint goes at the end";
+        EXPECT_TRUE(faded0);
+        for (const DisplayObject* p : faded) {
+            EXPECT_FLOAT_EQ(p->getAlpha(), 1.0f) << "the parts come back";
+            EXPECT_TRUE(p->isVisible());
+        }
+        EXPECT_FALSE(hiddenInside->isVisible()) << "what a part hid stays hidden";
+        EXPECT_FALSE(section->container().isVisible() && section->container().getAlpha() > 0.05f);
+        EXPECT_EQ(bar->getCurrentFrame(), 100);
+        if (c.nextFrame >= 0) {
+            EXPECT_EQ(section->nextBarClip()->getCurrentFrame(), c.nextFrame);
+        }
+        EXPECT_EQ(main->getCurrentFrame(), section->showsReward() ? main->getFrameCount() - 1
+                                                                   : main->getFrameIndexByLabel(EventRewardSection::kRewardLabel) - 1);
+        EXPECT_EQ(section->revealDone(), c.effect);
+        EXPECT_EQ(section->effectTried(), c.effect);
+        EXPECT_EQ(started, c.effect);
+        EXPECT_EQ(shownEffects, c.effect ? 1 : 0) << "one level-up, started once";
+        EXPECT_FALSE(section->effectStarted()) << "the end takes the effect away";
+        EXPECT_EQ(section->effectLayer()->count(), 0);
+    }
+}
+
+// The level-up waits while a clip above its anchor is hidden; a section without an event reports it and
+// reveals nothing.
+TEST_F(CompositePanelTest, TheLevelUpWaitsForItsAnchorToShowAndNoEventRevealsNothing) {
+    CompositePanel panel(*eventRewardResult({2, 0, 2, 1, 3, 500, 300}, 40), nullptr, nullptr);
+    auto* section = dynamic_cast<EventRewardSection*>(panel.eventReward());
+    ASSERT_NE(section, nullptr);
+    ActionSequence reveal;
+    section->addShowActions(reveal);
+    MovieClip* holder = section->findClip(String(EventRewardSection::kEffectHolder));
+    holder->setVisible(false);
+    for (int frame = 0; frame < 400 && !section->revealDone(); ++frame) {
+        reveal.step(0.05f);
+        drawSection(*section, 0.05f);
+    }
+    ASSERT_TRUE(section->revealDone());
+    section->update(0.05f, 0.05f);
+    EXPECT_FALSE(section->effectTried()) << "its holder is hidden";
+    holder->setVisible(true);
+    section->update(0.05f, 0.05f);
+    EXPECT_TRUE(section->effectStarted());
+    EXPECT_EQ(section->effectLayer()->count(), 1);
+    EXPECT_GE(section->effectId(), 0);
+
+    CompositePanel plain(*resultOfKind(0, 0), nullptr, nullptr);
+    ASSERT_EQ(plain.eventReward(), nullptr);
+    EventRewardSection without(plain);
+    ActionSequence nothing;
+    EXPECT_EQ(errorsDuring([&] { without.addShowActions(nothing); }), 1);
+    EXPECT_TRUE(nothing.isEmpty());
 }
 
 // The players of a result: own (o), own side (m), opponent (x); '*' after one marks it.

@@ -174,6 +174,37 @@ TEST(MovieClip, ModeOneKeepsTheFractionOfALateFrame) {
     EXPECT_NEAR(clip->getFrameTimer(), 0.11f - 3 * kFrame + 0.001f, 1e-4f);
 }
 
+// A pace set through the tree reaches the clip and its inner clip, shown or not; a pace not above 0 (or
+// not a number) leaves the clip's own.
+TEST(MovieClip, APaceSetThroughTheTreeReachesEveryInnerClip) {
+    auto file = sampleFile();
+    ASSERT_NE(file, nullptr);
+    auto clip = file->instantiateExport("clip");
+    ASSERT_NE(clip, nullptr);
+    clip->gotoAndStop(3); // the inner clip is not on this frame
+    auto* inner = static_cast<MovieClip*>(clip->getInstance(2));
+    ASSERT_NE(inner, nullptr);
+    ASSERT_TRUE(inner->isMovieClip());
+    EXPECT_NEAR(clip->getFrameTime(), 1.0f / 30.0f, 1e-6f);
+    setFrameTimeRecursive(*clip, 0.25f);
+    EXPECT_FLOAT_EQ(clip->getFrameTime(), 0.25f);
+    EXPECT_FLOAT_EQ(inner->getFrameTime(), 0.25f);
+    for (const float ignored : {0.0f, -1.0f, std::nanf("")}) {
+        setFrameTimeRecursive(*clip, ignored);
+        EXPECT_FLOAT_EQ(clip->getFrameTime(), 0.25f);
+    }
+    clip->playbackMode = 1; // whole elapsed frames
+    clip->gotoAndStop(0);
+    clip->resumeForward();
+    for (int i = 0; i < 3; ++i) {
+        step(*clip, 0.2f);
+    }
+    // 0.6 s at a frame per 0.25 s (the first draw may only start the timer); at 30 a second it would be
+    // the last frame.
+    EXPECT_GE(clip->getCurrentFrame(), 1);
+    EXPECT_LE(clip->getCurrentFrame(), 2);
+}
+
 TEST(MovieClip, RateZeroAndEmptyTimelinesNeverAdvanceNorDivide) {
     auto still = sampleFile(0);
     auto clip = still->instantiateExport("clip");

@@ -194,6 +194,31 @@ TEST(UiActionsTest, FadesFollowTheirTimeAndEndPastIt) {
     EXPECT_TRUE(noTarget.step(0.0f));
 }
 
+// A fade of the target's own flag leaves its children's flags: a child hidden before the fade out stays
+// hidden after the fade in, one shown stays shown; the whole-target fade out hides them all.
+TEST(UiActionsTest, AnOwnFlagFadeKeepsWhatTheTargetHidInside) {
+    for (const bool own : {true, false}) {
+        SCOPED_TRACE(own);
+        Sprite target;
+        Sprite shown, hidden;
+        target.addChild(&shown);
+        target.addChild(&hidden);
+        hidden.setVisible(false);
+        FadeOutAction out(0.1f, &target, own ? FadeOutAction::kOwnFlag : FadeOutAction::kWhole);
+        while (!out.step(0.05f)) {
+        }
+        EXPECT_FALSE(target.isVisible());
+        EXPECT_EQ(shown.isVisible(), own);
+        FadeInAction in(0.1f, &target, FadeInAction::kOwnFlag);
+        while (!in.step(0.05f)) {
+        }
+        EXPECT_TRUE(target.isVisible());
+        EXPECT_EQ(shown.isVisible(), own);
+        EXPECT_FALSE(hidden.isVisible());
+        target.removeAllChildren();
+    }
+}
+
 TEST(UiActionsTest, AHopDipsRisesAndDipsAroundItsBase) {
     Sprite target;
     target.setY(100.0f);

@@ -195,6 +195,8 @@ enum class Table09Setting : int {
     // where the event holds the player.
     EventCountdownInDeviceBattle1,
     EventCountdownInDeviceBattle2,
+    // On: the battle result's event reward section leaves the level's reward out.
+    EventLevelRewardSwitch,
     Count
 };
 
@@ -355,6 +357,7 @@ inline constexpr Table09SettingDef kTable09SettingDefs[kTable09SettingCount] = {
     {"PaletteColours", Table09SettingKind::TextList, false, 0, 0, false},
     {"EventCountdownInDeviceBattle1", Table09SettingKind::Bool, false, 0, 0, false},
     {"EventCountdownInDeviceBattle2", Table09SettingKind::Bool, false, 0, 0, false},
+    {"EventLevelRewardSwitch", Table09SettingKind::Bool, false, 0, 0, false},
 };
 
 } // namespace ql

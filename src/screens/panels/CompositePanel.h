@@ -175,6 +175,9 @@ public:
     // The part of an anchor kind (0 to 9) of the layout, and of the second layout (kinds 5 to 8 only).
     MovieClip* partA(int32_t kind) const;
     MovieClip* partB(int32_t kind) const;
+    // Both layouts' parts, indexed by anchor kind (null where a layout has none of a kind).
+    const std::vector<std::unique_ptr<MovieClip>>& partsA() const { return partsA_; }
+    const std::vector<std::unique_ptr<MovieClip>>& partsB() const { return partsB_; }
     const std::vector<Button*>& createdButtons() const { return createdButtons_; }
     ScalableWidget* pageBar() const { return pageBar_; }
     Button* nextPageButton() const { return nextPageButton_; }

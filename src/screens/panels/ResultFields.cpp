@@ -141,6 +141,12 @@ ResultFields ResultFields::read(const Message& message) {
         for (int i = 0; i < kEventInts; ++i) {
             out.event[i] = toInt(record.number(kC[i]));
         }
+        if (const FieldValue& reward = record.at("kindValue"); reward.present && !reward.records.empty()) {
+            if (const KindValue* pair = kindValue(const_cast<FieldRecord&>(reward.records.front()))) {
+                out.hasLevelReward = true;
+                out.levelRewardAmount = pair->value;
+            }
+        }
         // The items (the second list), each with the first item of the first list with an equal slot.
         for (const FieldRecord& holder : record.at("itemsA").records) {
             const CounterItem* first = counterItem(holder);
@@ -158,6 +164,7 @@ ResultFields ResultFields::read(const Message& message) {
             line.complete = item->flag;
             if (item->slot != nullptr) {
                 line.kind = item->slot->kindAmount != nullptr ? item->slot->kindAmount->kind : 0;
+                line.threshold = item->slot->kindAmount != nullptr ? item->slot->kindAmount->amount : 0;
                 if (item->slot->reward != nullptr) {
                     line.rewardValue = item->slot->reward->value;
                     line.reward = *item->slot->reward;
@@ -207,7 +214,8 @@ ResultFields ResultFields::read(const Message& message) {
 }
 
 ResultEventInfo::ResultEventInfo(const ResultFields& fields)
-    : kind_(fields.category), hasEvent_(fields.hasEvent), items_(fields.eventItems), entries_(fields.eventEntries) {
+    : kind_(fields.category), hasEvent_(fields.hasEvent), hasLevelReward_(fields.hasLevelReward),
+      levelRewardAmount_(fields.levelRewardAmount), items_(fields.eventItems), entries_(fields.eventEntries) {
     for (int i = 0; i < ResultFields::kEventInts; ++i) {
         record_[i] = fields.event[i];
     }

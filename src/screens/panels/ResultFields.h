@@ -83,11 +83,13 @@ struct ResultProgressItem {
 };
 
 // An item of the event record (the progress record's second list): its value, its item kind (its slot's
-// kind), the value of its reward entry, its completion flag; and the index of its entry, the first item
-// of the record's first list with an equal slot (-1: none). An entry is known by its value.
+// kind) and threshold (its slot's amount), the value of its reward entry, its completion flag; and the
+// index of its entry, the first item of the record's first list with an equal slot (-1: none). An entry
+// is known by its value.
 struct ResultEventItem {
     int32_t value = 0;
     int32_t kind = 0;
+    int32_t threshold = 0;
     int32_t rewardValue = 0;
     bool complete = false;
     int32_t entry = -1;
@@ -130,6 +132,9 @@ struct ResultFields {
     bool hasEvent = false;
     static constexpr int32_t kEventInts = 13;
     int32_t event[kEventInts] = {}; // the event record's ints, in order
+    // The event level's reward: the record's optional kind/value pair, its value the amount.
+    bool hasLevelReward = false;
+    int32_t levelRewardAmount = 0;
     bool hasRewardLists = false;
     std::vector<ResultProgressItem> rewardItemsA;
     std::vector<ResultProgressItem> rewardItemsB;
@@ -210,12 +215,17 @@ public:
     LevelRange levelRange() const;
     // The record's items (its second list) and the entry of one (null: none).
     const std::vector<ResultEventItem>& items() const { return items_; }
+    // The reward of the event's level: whether the record carries one, and its amount.
+    bool hasLevelReward() const { return hasLevelReward_; }
+    int32_t levelRewardAmount() const { return levelRewardAmount_; }
     const ResultEventEntry* findRewardLineSource(const ResultEventItem& item) const;
 
 private:
     int32_t record_[ResultFields::kEventInts] = {};
     int32_t kind_ = 0;
     bool hasEvent_ = false;
+    bool hasLevelReward_ = false;
+    int32_t levelRewardAmount_ = 0;
     std::vector<ResultEventItem> items_;
     std::vector<ResultEventEntry> entries_;
 };

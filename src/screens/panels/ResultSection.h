@@ -16,8 +16,14 @@ namespace ql {
 
 class ActionSequence;
 class CompositePanel;
+class HudEffectLayer;
 class MovieClip;
+class RewardCardBinder;
+class RewardEntry;
+class RewardSlotBinding;
 class TextField;
+struct ResultEventItem;
+class ResultEventInfo;
 
 class ResultSection {
 public:
@@ -105,13 +111,100 @@ private:
     int32_t variant_ = 0;
 };
 
-// The reward of the event's next level (shown in the reward stage).
+// The event's level: the level before the battle, the target level and the level after it (when there is
+// one) as rank icons, the bar between them from the start per-mille, a title, subtitle and badge, and the
+// level's reward (with the item the target level unlocks) while the player is still below the target.
+// The reveal (in the reward stage) fades the popup's parts and rows back, plays the section's part through
+// its labels with the bar filling over the same time, and fades them in again. A level-up effect plays on
+// the section's anchor once the reveal let it and every clip above the anchor shows.
 class EventRewardSection final : public ResultSection {
 public:
     static constexpr const char* kExport = "result_event_reward";
+    // The part that carries the section (anchor kind 2) and its labels: the bar fills between the first
+    // two, the reward comes in from the third.
+    static constexpr int kMainPart = 2;
+    static constexpr const char* kBarStartLabel = "bar_start";
+    static constexpr const char* kBarEndLabel = "bar_end";
+    static constexpr const char* kRewardLabel = "reward_in";
+    // The title and subtitle clips hold a text field of their own name.
+    static constexpr const char* kTitleName = "reward_title";
+    static constexpr const char* kTitleBelowKey = "TID_RESULT_EVENT_REWARD_NEXT";
+    static constexpr const char* kTitleOtherKey = "TID_RESULT_EVENT_REWARD_DONE";
+    static constexpr const char* kSubtitleName = "reward_subtitle";
+    static constexpr const char* kSubtitleKey = "TID_RESULT_EVENT_REWARD_HINT";
+    static constexpr const char* kBadgeClip = "reward_badge";
+    static constexpr const char* kBarClip = "level_bar";
+    static constexpr const char* kNextBarClip = "level_bar_next";
+    static constexpr const char* kBeforeIcon = "level_before_icon";
+    static constexpr const char* kTargetIcon = "level_target_icon";
+    static constexpr const char* kNextIcon = "level_next_icon";
+    // The reward box: its reward slot, its item slot and its labels with / without an item.
+    static constexpr const char* kRewardClip = "level_reward";
+    static constexpr const char* kRewardSlot = "reward_slot";
+    static constexpr const char* kItemSlot = "item_slot";
+    static constexpr const char* kWithItemLabel = "with_item";
+    static constexpr const char* kWithoutItemLabel = "without_item";
+    static constexpr const char* kEffectHolder = "level_up_holder";
+    static constexpr const char* kEffectAnchor = "level_up_anchor";
+    // A table-4 sound row and a table-7 effect row.
+    static constexpr const char* kLevelUpSound = "result_event_level_up";
+    static constexpr const char* kLevelUpEffect = "result_event_level_up";
+    // The reward entry's type, the slot binding's style and the item card's mode.
+    static constexpr int32_t kRewardType = 17;
+    static constexpr int kRewardSlotStyle = 3;
+    static constexpr int32_t kItemCardMode = 2;
+    // The item a level unlocks: a goal of this type whose value is the level.
+    static constexpr int32_t kLevelGoalType = 2;
+    static constexpr float kFadeTime = 0.5f;
+    // The bar keeps its own pace when the part's range is not longer than this.
+    static constexpr float kMinPacedRange = 0.1f;
+
     explicit EventRewardSection(CompositePanel& owner);
     ~EventRewardSection() override;
+    // Without an event it is reported and adds nothing.
     void addShowActions(ActionSequence& sequence) override;
+    // Starts the level-up effect once it may, and advances the section's effects.
+    void update(float dt, float scaled) override;
+
+    // The frame of a clip of `frames` frames that shows the per-mille (integer division, held to the clip).
+    static int32_t perMilleFrame(int32_t perMille, int32_t frames);
+
+    MovieClip* barClip() const { return barClip_; }
+    MovieClip* nextBarClip() const { return nextBarClip_; }
+    const RewardEntry* rewardEntry() const { return rewardEntry_.get(); }
+    RewardSlotBinding* rewardView() const { return rewardView_.get(); }
+    RewardCardBinder* itemView() const;
+    // The item the target level unlocks (null: none).
+    const ResultEventItem* rewardItem() const { return item_; }
+    HudEffectLayer* effectLayer() const { return effectLayer_.get(); }
+    MovieClip* effectAnchor() const { return effectAnchor_; }
+    int32_t effectId() const { return effectId_; }
+    bool effectStarted() const { return effectStarted_; }
+    bool revealDone() const { return revealDone_; }
+    bool effectTried() const { return effectTried_; }
+    bool showsReward() const { return showsReward_; }
+
+private:
+    void showReward(const ResultEventInfo& info);
+    // Every clip from the anchor up shows.
+    bool anchorShown() const;
+    void stopEffect();
+
+    MovieClip* barClip_ = nullptr; // in the parts
+    MovieClip* nextBarClip_ = nullptr;
+    std::unique_ptr<RewardEntry> rewardEntry_;
+    std::unique_ptr<RewardSlotBinding> rewardView_;
+    // The item card and what it is bound to (the item's goal, its reward and its count).
+    struct ItemCard;
+    std::unique_ptr<ItemCard> itemView_;
+    const ResultEventItem* item_ = nullptr; // one of the panel's event items
+    std::unique_ptr<HudEffectLayer> effectLayer_;
+    MovieClip* effectAnchor_ = nullptr;
+    int32_t effectId_ = -1;
+    bool effectStarted_ = false;
+    bool revealDone_ = false;
+    bool effectTried_ = false;
+    bool showsReward_ = false;
 };
 
 } // namespace ql
