@@ -40,6 +40,8 @@
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
+#include "ui/TouchDispatcher.h"
+#include "StageTaps.h"
 
 namespace ql::card_picker_test {
 namespace {
@@ -358,8 +360,11 @@ TEST_F(CardPickerPopupsTest, TheSortButtonStepsTheModeAndShowsItsName) {
     popup.onActionButton(popup.sortButton(), card_picker::kSortId);
     EXPECT_EQ(popup.cardList()->sortMode(), nextCardSortMode(before));
     EXPECT_EQ(popup.sortButton()->getLastLabelText(), cardSortModeName(nextCardSortMode(before)));
-    popup.onActionButton(nullptr, card_picker::kFirstDialogId);
-    EXPECT_TRUE(closed(popup)) << "the first dialog button closes";
+    // The first dialog handler closes the popup by itself (not by pressing the close button).
+    ASSERT_NE(popup.closeButton(), nullptr);
+    popup.closeButton()->setVisible(false);
+    static_cast<Panel&>(popup).onBackButton(*popup.sortButton());
+    EXPECT_TRUE(closed(popup)) << "the first dialog handler closes";
 }
 
 // The fill by tier: one card per item class below the maximum level's points, then one per class at the
@@ -475,10 +480,70 @@ TEST_F(CardPickerPopupsTest, ThePickersCounterButtonsResortTheGrid) {
     picker->onActionButton(picker->sortButton(), card_picker::kSortId);
     EXPECT_EQ(list.sortMode(), nextCardSortMode(mode));
     EXPECT_EQ(picker->sortButton()->getLastLabelText(), cardSortModeName(nextCardSortMode(mode)));
-    picker->onActionButton(nullptr, card_picker::kSecondDialogId);
-    EXPECT_FALSE(closed(*picker));
-    picker->onActionButton(nullptr, card_picker::kFirstDialogId);
-    EXPECT_TRUE(closed(*picker));
+    EXPECT_FALSE(closed(*picker)) << "the counter buttons do not close";
+}
+
+// The collection picker as the home opens it, all by taps on the stage: the characters button opens it;
+// its close button and a tap on the shade leave it open (mode 0 refuses the closes the player asks for);
+// its first dialog button, the back key or its second dialog button close it (the second closes every
+// open popup).
+TEST_F(CardPickerPopupsTest, TheCollectionPickerClosesByItsDialogButtonsAndTheBackKey) {
+    HomeScreenHolder* holder = home->controller();
+    ASSERT_NE(holder, nullptr);
+    if (holder->homeScreen == nullptr) {
+        holder->enter();
+    }
+    auto& screen = static_cast<HomeLayoutScreen&>(*holder->homeScreen);
+    // The stage the game shows (the home screen and the popups are on it).
+    Stage* shown = game.getStage();
+    ASSERT_NE(shown, nullptr);
+    TouchDispatcher touches;
+    touches.addReceiver(shown);
+    const auto frames = [&] {
+        for (int i = 0; i < 20; ++i) {
+            popups->update(0.05f);
+        }
+    };
+    enum class Way { kFirstDialog, kBackKey, kSecondDialog };
+    for (const Way way : {Way::kFirstDialog, Way::kBackKey, Way::kSecondDialog}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        popups->closeAll();
+        frames();
+        Button* opener = screen.findRoleButton(kHomeCharactersButton);
+        ASSERT_NE(opener, nullptr);
+        ASSERT_EQ(opener->getStage(), shown);
+        test::tapStageCentre(touches, *opener);
+        frames();
+        auto* picker = popupCast<CharacterPickerPopup>(popups->findPopupByType(CharacterPickerPopup::kKind));
+        ASSERT_NE(picker, nullptr) << "the characters button opens the picker";
+        ASSERT_EQ(picker->mode(), 0);
+        ASSERT_EQ(popups->getTopPopup(), picker);
+        ASSERT_NE(picker->closeButton(), nullptr);
+        ASSERT_NE(picker->backButton(), nullptr) << "the first dialog button";
+        ASSERT_NE(picker->homeButton(), nullptr) << "the second dialog button";
+        ASSERT_EQ(picker->getStage(), shown);
+
+        test::tapStageCentre(touches, *picker->closeButton());
+        test::tapStage(touches, 2.0f, 2.0f); // the shade, beside the picker
+        frames();
+        ASSERT_FALSE(closed(*picker)) << "mode 0 refuses the close button and the shade";
+
+        switch (way) {
+        case Way::kFirstDialog:
+            test::tapStageCentre(touches, *picker->backButton());
+            break;
+        case Way::kBackKey:
+            game.onBackKey();
+            break;
+        case Way::kSecondDialog:
+            test::tapStageCentre(touches, *picker->homeButton());
+            break;
+        }
+        EXPECT_TRUE(closed(*picker));
+        frames();
+        EXPECT_EQ(popups->findPopupByType(CharacterPickerPopup::kKind), nullptr);
+    }
+    touches.removeReceiver(shown);
 }
 
 // Outside modes 1 and 2 a chosen character is remembered and its character popup opens over the picker.

@@ -38,7 +38,8 @@ namespace card_picker {
 inline constexpr const char kClipFile[] = "ui/main.qc";
 inline constexpr const char kCharacterExport[] = "character_picker_popup";
 inline constexpr const char kPlayerCardsExport[] = "player_cards_popup";
-// The children of the popups' content.
+// The children of the popups' content. The two dialog buttons: the first runs the first dialog handler
+// (onBackButton: the popup closes), the second the second (onHomeButton: every open popup closes).
 inline constexpr const char kOkButton[] = "ok_btn";
 inline constexpr const char kCancelButton[] = "cancel_btn";
 inline constexpr const char kCounterClip[] = "counter";
@@ -56,8 +57,6 @@ inline constexpr const char kTotalToken[] = "<TOTAL>";
 // The sort modes' names: the key of mode n is the format with n.
 inline constexpr const char kSortNameKeyFormat[] = "card_list.sort_%d";
 // The button ids (onActionButton).
-inline constexpr int kFirstDialogId = 1;
-inline constexpr int kSecondDialogId = 2;
 inline constexpr int kDirectionId = 3;
 inline constexpr int kSortId = 4;
 // The crash report's breadcrumb of an opened picker.
@@ -128,6 +127,9 @@ public:
 
     bool onTouchBegin(const TouchEvent& event) override;
     void update(float dt) override;
+    // The first dialog handler (the ok button, the back key) closes the picker in every mode; the close
+    // button, a tap on the shade and other closes the player asks for only in modes 1 and 2.
+    void onBackButton(Button&) override { close(); }
     bool canClose() const override { return hasOwnCards(); }
     void onActionButton(Button* button, int id) override;
     bool homeShowsBadges() const override { return true; }
@@ -194,6 +196,8 @@ public:
 
     bool onTouchBegin(const TouchEvent& event) override;
     void update(float dt) override;
+    // The first dialog handler closes the popup.
+    void onBackButton(Button&) override { close(); }
     void onActionButton(Button* button, int id) override;
     bool homeShowsBadges() const override { return false; }
     bool homeShowsSideBadge(int index) const override { return index < 3 || index > 6; }
