@@ -34,6 +34,8 @@
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HomeLayoutScreen.h"
 #include "screens/home/HomePanelSet.h"
+#include "screens/home/RoomView.h"
+#include "app/TeamRoom.h"
 #include "ui/Button.h"
 #include "ui/ClipFile.h"
 #include "ui/ListLayout.h"
@@ -558,6 +560,90 @@ TEST_F(CardPickerPopupsTest, AChosenCharacterOfTheCollectionOpensItsCharacterPop
     EXPECT_EQ(popups->getTopPopup()->getPopupKind(), PopupManager::kCharacterPopupKind);
     EXPECT_FALSE(closed(*picker));
     EXPECT_TRUE(pendingRows(570).empty());
+}
+
+// The room view's openers: the own slot opens the collection picker with the first held character
+// selected; the slot of another, id-less member of a mode-24 room in the own team opens it with the held
+// character of that member's place selected; the member menu's cards panel opens the target's cards.
+TEST_F(CardPickerPopupsTest, TheRoomViewsSlotsAndMemberMenuOpenThePickers) {
+    ASSERT_GE(collection.size(), 3u);
+    for (size_t n = 0; n < 3; ++n) {
+        hold(n);
+    }
+    std::vector<const GameData*> held;
+    collectBaseRows(held, state, false);
+    ASSERT_EQ(held.size(), 3u);
+    TeamRoom room;
+    room.kind = 1;
+    room.modeValue = 24;
+    room.id = LongId(77, 1);
+    for (const LongId& id : {kPlayer, LongId(), LongId(), kOther}) {
+        TeamRoom::Member member;
+        member.id = id;
+        member.isLeader = id == kPlayer;
+        member.team = id == kOther ? 1 : 0;
+        member.activityState = 1;
+        member.name = String("member");
+        room.members.push_back(std::move(member));
+    }
+    ASSERT_TRUE(room.isMode24());
+    std::unique_ptr<RoomView> view = RoomView::create(room);
+    const auto slotOf = [&](const TeamRoom::Member& member) -> RoomMemberSlot* {
+        for (RoomMemberSlot* slot : view->slots()) {
+            if (slot->member() == &member) {
+                return slot;
+            }
+        }
+        return nullptr;
+    };
+    const auto pickerAfterTapOn = [&](RoomMemberSlot& slot) {
+        popups->closeAll();
+        popups->update(0.016f);
+        slot.onPressed(slot);
+        return popupCast<CharacterPickerPopup>(popups->findPopupByType(CharacterPickerPopup::kKind));
+    };
+    const auto selectedRow = [](const CharacterPickerPopup& picker) {
+        const CollectionCard* card = picker.cardList()->selectedCard();
+        return card != nullptr ? card->row() : nullptr;
+    };
+
+    RoomMemberSlot* own = slotOf(room.members[0]);
+    ASSERT_NE(own, nullptr);
+    CharacterPickerPopup* picker = pickerAfterTapOn(*own);
+    ASSERT_NE(picker, nullptr) << "the own slot opens the picker";
+    EXPECT_EQ(picker->mode(), 0);
+    EXPECT_EQ(picker->index(), 0);
+    EXPECT_EQ(selectedRow(*picker), held[0]);
+
+    for (const size_t m : {size_t{1}, size_t{2}}) {
+        SCOPED_TRACE(m);
+        RoomMemberSlot* slot = slotOf(room.members[m]);
+        ASSERT_NE(slot, nullptr);
+        ASSERT_TRUE(slot->showsItems());
+        ASSERT_EQ(slot->positionInTeam(), static_cast<int>(m));
+        picker = pickerAfterTapOn(*slot);
+        ASSERT_NE(picker, nullptr) << "an id-less member's slot opens the picker";
+        EXPECT_EQ(picker->mode(), 0);
+        EXPECT_EQ(picker->index(), slot->positionInTeam());
+        EXPECT_EQ(selectedRow(*picker), held[m]);
+    }
+
+    popups->closeAll();
+    popups->update(0.016f);
+    RoomMemberSlot* other = slotOf(room.members[3]);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(view->memberMenu().openAt(kOther, *other, true));
+    ASSERT_NE(view->memberMenu().getPanel(8009), nullptr);
+    view->onButtonPressed(*view->memberMenu().getPanel(8009));
+    auto* cards = popupCast<PlayerCardsPopup>(popups->findPopupByType(PlayerCardsPopup::kKind));
+    ASSERT_NE(cards, nullptr) << "the cards panel opens the target's cards";
+    ASSERT_NE(cards->playerId(), nullptr);
+    EXPECT_EQ(*cards->playerId(), kOther);
+    ASSERT_FALSE(cards->sentRequests().empty());
+    EXPECT_EQ(std::string(cards->sentRequests()[0].c_str()).rfind("14113 ", 0), 0u);
+    popups->closeAll();
+    popups->update(0.016f);
+    view.reset();
 }
 
 } // namespace

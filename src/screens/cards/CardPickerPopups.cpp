@@ -26,6 +26,7 @@
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
 #include "screens/home/HintPointer.h"
+#include "screens/home/HomePanelSet.h"
 #include "ui/Button.h"
 #include "ui/ListLayout.h"
 #include "ui/MovieClip.h"
@@ -479,6 +480,18 @@ void PlayerCardsPopup::onActionButton(Button*, int id) {
             sortButton_->setLabel(cardSortModeName(cardList_->sortMode()), true);
         }
     }
+}
+
+bool openMemberPopup(const HomePanelSet& panelSet) {
+    PopupManager* popups = PopupManager::findInstance();
+    const LongId* target = panelSet.target();
+    return popups != nullptr && target != nullptr &&
+           popups->showPopup(std::make_unique<PlayerCardsPopup>(*target), false, false);
+}
+
+bool openCharacterPicker(int32_t selector, int32_t index, int32_t mode) {
+    PopupManager* popups = PopupManager::findInstance();
+    return popups != nullptr && popups->showPopup(CharacterPickerPopup::create(selector, index, mode, nullptr), false, false);
 }
 
 void registerCardPickerPopupKinds() {

@@ -32,6 +32,7 @@ class HomeLogic;
 class ListLayout;
 class MovieClip;
 class GameButton;
+class HomePanelSet;
 class TextField;
 
 namespace card_picker {
@@ -219,6 +220,14 @@ private:
     float topOffset_ = 0.0f;
     std::vector<String> sentRequests_;
 };
+
+// The member popup of a panel set (the home's and the room view's member menus): the cards popup of the
+// set's target player, shown unforced at its own place. False without a target or when it is not shown
+// (one of its kind is open).
+bool openMemberPopup(const HomePanelSet& panelSet);
+// The character picker made with (selector, index, mode) and no caller's list, shown unforced at its own
+// place; false when it is not shown.
+bool openCharacterPicker(int32_t selector, int32_t index, int32_t mode);
 
 // Kind 39 (made by kind as the home's characters button opens it: the collection, no selection) and kind
 // 63 (made by its openers with the player's id).
