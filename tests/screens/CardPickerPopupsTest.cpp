@@ -24,7 +24,10 @@
 #include "data/rows/Table23Data.h"
 #include "home/CharacterOrder.h"
 #include "home/FieldCommand.h"
+#include "home/HomeContext.h"
 #include "home/HomeLogic.h"
+#include "home/HomeModel.h"
+#include "battle_view/hud/CharacterStatsPopup.h"
 #include "home/HomeSettings.h"
 #include "home/IndexedValueTable.h"
 #include "home/PlayerState.h"
@@ -548,18 +551,44 @@ TEST_F(CardPickerPopupsTest, TheCollectionPickerClosesByItsDialogButtonsAndTheBa
     touches.removeReceiver(shown);
 }
 
-// Outside modes 1 and 2 a chosen character is remembered and its character popup opens over the picker.
+// Outside modes 1 and 2 a chosen character is remembered and its character popup opens over the picker,
+// on the character's entry in the home (none when the home has none) and with the picker's index as its
+// origin.
 TEST_F(CardPickerPopupsTest, AChosenCharacterOfTheCollectionOpensItsCharacterPopup) {
-    ASSERT_FALSE(collection.empty());
-    CharacterPickerPopup* picker = show(CharacterPickerPopup::create(0, 0, 0, nullptr));
-    auto* card = const_cast<CollectionCard*>(cardOf(*picker->cardList(), collection[0].first));
-    ASSERT_NE(card, nullptr);
-    picker->onCardChosen(*card);
-    EXPECT_EQ(picker->chosen(), collection[0].first);
-    ASSERT_NE(popups->getTopPopup(), nullptr);
-    EXPECT_EQ(popups->getTopPopup()->getPopupKind(), PopupManager::kCharacterPopupKind);
-    EXPECT_FALSE(closed(*picker));
-    EXPECT_TRUE(pendingRows(570).empty());
+    ASSERT_GE(collection.size(), 2u);
+    HomeModel* model = home->logic().getHomeContext()->getModel();
+    ASSERT_NE(model, nullptr);
+    auto item = std::make_unique<HomeModelItem>();
+    item->row = collection[0].first;
+    const HomeModelItem* entry = item.get();
+    model->events.push_back(std::move(item));
+    const struct {
+        size_t character;
+        int32_t index;
+        const HomeModelItem* entry;
+    } cases[] = {{0, 2, entry}, {1, 0, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.character);
+        popups->closeAll();
+        popups->update(0.016f);
+        CharacterPickerPopup* picker = show(CharacterPickerPopup::create(0, c.index, 0, nullptr));
+        const GameData* row = collection[c.character].first;
+        auto* card = const_cast<CollectionCard*>(cardOf(*picker->cardList(), row));
+        ASSERT_NE(card, nullptr);
+        picker->onCardChosen(*card);
+        EXPECT_EQ(picker->chosen(), row);
+        auto* detail = dynamic_cast<CharacterPopup*>(popups->getTopPopup());
+        ASSERT_NE(detail, nullptr);
+        EXPECT_EQ(detail->getPopupKind(), PopupManager::kCharacterPopupKind);
+        EXPECT_EQ(detail->character(), row);
+        EXPECT_EQ(detail->entry(), c.entry);
+        EXPECT_EQ(detail->originTag(), c.index);
+        EXPECT_FALSE(closed(*picker));
+        EXPECT_TRUE(pendingRows(570).empty());
+    }
+    popups->closeAll();
+    popups->update(0.016f);
+    model->events.pop_back();
 }
 
 // The room view's openers: the own slot opens the collection picker with the first held character

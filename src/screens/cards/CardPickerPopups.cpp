@@ -272,10 +272,15 @@ void CharacterPickerPopup::onCardChosen(CollectionCard& card) {
         return;
     }
     chosen_ = row;
+    // The character's entry in the home (our cards carry none of their own), and the caller's index as
+    // the character popup's origin.
     const HomeLogic* home = logic();
+    const PlayerState* state = home != nullptr ? home->getPlayerState() : nullptr;
+    const HomeContext* context = home != nullptr ? home->getHomeContext() : nullptr;
+    const HomeModelItem* entry = state != nullptr && context != nullptr ? context->findEntryForRow(*state, row) : nullptr;
     PopupManager* popups = PopupManager::findInstance();
     std::unique_ptr<CharacterPopup> detail =
-        CharacterPopup::create(dynamic_cast<const CharacterData*>(row), home != nullptr ? home->getPlayerState() : nullptr);
+        CharacterPopup::create(dynamic_cast<const CharacterData*>(row), state, false, entry, index_);
     if (popups != nullptr && detail != nullptr) {
         popups->showPopup(std::move(detail), false, false);
     }
