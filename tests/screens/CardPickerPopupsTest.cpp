@@ -24,7 +24,10 @@
 #include "data/rows/Table23Data.h"
 #include "home/CharacterOrder.h"
 #include "home/FieldCommand.h"
+#include "home/HomeContext.h"
 #include "home/HomeLogic.h"
+#include "home/HomeModel.h"
+#include "battle_view/hud/CharacterStatsPopup.h"
 #include "home/HomeSettings.h"
 #include "home/IndexedValueTable.h"
 #include "home/PlayerState.h"
@@ -34,12 +37,16 @@
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HomeLayoutScreen.h"
 #include "screens/home/HomePanelSet.h"
+#include "screens/home/RoomView.h"
+#include "app/TeamRoom.h"
 #include "ui/Button.h"
 #include "ui/ClipFile.h"
 #include "ui/ListLayout.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
+#include "ui/TouchDispatcher.h"
+#include "StageTaps.h"
 
 namespace ql::card_picker_test {
 namespace {
@@ -358,8 +365,11 @@ TEST_F(CardPickerPopupsTest, TheSortButtonStepsTheModeAndShowsItsName) {
     popup.onActionButton(popup.sortButton(), card_picker::kSortId);
     EXPECT_EQ(popup.cardList()->sortMode(), nextCardSortMode(before));
     EXPECT_EQ(popup.sortButton()->getLastLabelText(), cardSortModeName(nextCardSortMode(before)));
-    popup.onActionButton(nullptr, card_picker::kFirstDialogId);
-    EXPECT_TRUE(closed(popup)) << "the first dialog button closes";
+    // The first dialog handler closes the popup by itself (not by pressing the close button).
+    ASSERT_NE(popup.closeButton(), nullptr);
+    popup.closeButton()->setVisible(false);
+    static_cast<Panel&>(popup).onBackButton(*popup.sortButton());
+    EXPECT_TRUE(closed(popup)) << "the first dialog handler closes";
 }
 
 // The fill by tier: one card per item class below the maximum level's points, then one per class at the
@@ -475,24 +485,194 @@ TEST_F(CardPickerPopupsTest, ThePickersCounterButtonsResortTheGrid) {
     picker->onActionButton(picker->sortButton(), card_picker::kSortId);
     EXPECT_EQ(list.sortMode(), nextCardSortMode(mode));
     EXPECT_EQ(picker->sortButton()->getLastLabelText(), cardSortModeName(nextCardSortMode(mode)));
-    picker->onActionButton(nullptr, card_picker::kSecondDialogId);
-    EXPECT_FALSE(closed(*picker));
-    picker->onActionButton(nullptr, card_picker::kFirstDialogId);
-    EXPECT_TRUE(closed(*picker));
+    EXPECT_FALSE(closed(*picker)) << "the counter buttons do not close";
 }
 
-// Outside modes 1 and 2 a chosen character is remembered and its character popup opens over the picker.
+// The collection picker as the home opens it, all by taps on the stage: the characters button opens it;
+// its close button and a tap on the shade leave it open (mode 0 refuses the closes the player asks for);
+// its first dialog button, the back key or its second dialog button close it (the second closes every
+// open popup).
+TEST_F(CardPickerPopupsTest, TheCollectionPickerClosesByItsDialogButtonsAndTheBackKey) {
+    HomeScreenHolder* holder = home->controller();
+    ASSERT_NE(holder, nullptr);
+    if (holder->homeScreen == nullptr) {
+        holder->enter();
+    }
+    auto& screen = static_cast<HomeLayoutScreen&>(*holder->homeScreen);
+    // The stage the game shows (the home screen and the popups are on it).
+    Stage* shown = game.getStage();
+    ASSERT_NE(shown, nullptr);
+    TouchDispatcher touches;
+    touches.addReceiver(shown);
+    const auto frames = [&] {
+        for (int i = 0; i < 20; ++i) {
+            popups->update(0.05f);
+        }
+    };
+    enum class Way { kFirstDialog, kBackKey, kSecondDialog };
+    for (const Way way : {Way::kFirstDialog, Way::kBackKey, Way::kSecondDialog}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        popups->closeAll();
+        frames();
+        Button* opener = screen.findRoleButton(kHomeCharactersButton);
+        ASSERT_NE(opener, nullptr);
+        ASSERT_EQ(opener->getStage(), shown);
+        test::tapStageCentre(touches, *opener);
+        frames();
+        auto* picker = popupCast<CharacterPickerPopup>(popups->findPopupByType(CharacterPickerPopup::kKind));
+        ASSERT_NE(picker, nullptr) << "the characters button opens the picker";
+        ASSERT_EQ(picker->mode(), 0);
+        ASSERT_EQ(popups->getTopPopup(), picker);
+        ASSERT_NE(picker->closeButton(), nullptr);
+        ASSERT_NE(picker->backButton(), nullptr) << "the first dialog button";
+        ASSERT_NE(picker->homeButton(), nullptr) << "the second dialog button";
+        ASSERT_EQ(picker->getStage(), shown);
+
+        test::tapStageCentre(touches, *picker->closeButton());
+        test::tapStage(touches, 2.0f, 2.0f); // the shade, beside the picker
+        frames();
+        ASSERT_FALSE(closed(*picker)) << "mode 0 refuses the close button and the shade";
+
+        switch (way) {
+        case Way::kFirstDialog:
+            test::tapStageCentre(touches, *picker->backButton());
+            break;
+        case Way::kBackKey:
+            game.onBackKey();
+            break;
+        case Way::kSecondDialog:
+            test::tapStageCentre(touches, *picker->homeButton());
+            break;
+        }
+        EXPECT_TRUE(closed(*picker));
+        frames();
+        EXPECT_EQ(popups->findPopupByType(CharacterPickerPopup::kKind), nullptr);
+    }
+    touches.removeReceiver(shown);
+}
+
+// Outside modes 1 and 2 a chosen character is remembered and its character popup opens over the picker,
+// on the character's entry in the home (none when the home has none) and with the picker's index as its
+// origin.
 TEST_F(CardPickerPopupsTest, AChosenCharacterOfTheCollectionOpensItsCharacterPopup) {
-    ASSERT_FALSE(collection.empty());
-    CharacterPickerPopup* picker = show(CharacterPickerPopup::create(0, 0, 0, nullptr));
-    auto* card = const_cast<CollectionCard*>(cardOf(*picker->cardList(), collection[0].first));
-    ASSERT_NE(card, nullptr);
-    picker->onCardChosen(*card);
-    EXPECT_EQ(picker->chosen(), collection[0].first);
-    ASSERT_NE(popups->getTopPopup(), nullptr);
-    EXPECT_EQ(popups->getTopPopup()->getPopupKind(), PopupManager::kCharacterPopupKind);
-    EXPECT_FALSE(closed(*picker));
-    EXPECT_TRUE(pendingRows(570).empty());
+    ASSERT_GE(collection.size(), 2u);
+    HomeModel* model = home->logic().getHomeContext()->getModel();
+    ASSERT_NE(model, nullptr);
+    auto item = std::make_unique<HomeModelItem>();
+    item->row = collection[0].first;
+    const HomeModelItem* entry = item.get();
+    model->events.push_back(std::move(item));
+    const struct {
+        size_t character;
+        int32_t index;
+        const HomeModelItem* entry;
+    } cases[] = {{0, 2, entry}, {1, 0, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.character);
+        popups->closeAll();
+        popups->update(0.016f);
+        CharacterPickerPopup* picker = show(CharacterPickerPopup::create(0, c.index, 0, nullptr));
+        const GameData* row = collection[c.character].first;
+        auto* card = const_cast<CollectionCard*>(cardOf(*picker->cardList(), row));
+        ASSERT_NE(card, nullptr);
+        picker->onCardChosen(*card);
+        EXPECT_EQ(picker->chosen(), row);
+        auto* detail = dynamic_cast<CharacterPopup*>(popups->getTopPopup());
+        ASSERT_NE(detail, nullptr);
+        EXPECT_EQ(detail->getPopupKind(), PopupManager::kCharacterPopupKind);
+        EXPECT_EQ(detail->character(), row);
+        EXPECT_EQ(detail->entry(), c.entry);
+        EXPECT_EQ(detail->originTag(), c.index);
+        EXPECT_FALSE(closed(*picker));
+        EXPECT_TRUE(pendingRows(570).empty());
+    }
+    popups->closeAll();
+    popups->update(0.016f);
+    model->events.pop_back();
+}
+
+// The room view's openers: the own slot opens the collection picker with the first held character
+// selected; the slot of another, id-less member of a mode-24 room in the own team opens it with the held
+// character of that member's place selected; the member menu's cards panel opens the target's cards.
+TEST_F(CardPickerPopupsTest, TheRoomViewsSlotsAndMemberMenuOpenThePickers) {
+    ASSERT_GE(collection.size(), 3u);
+    for (size_t n = 0; n < 3; ++n) {
+        hold(n);
+    }
+    std::vector<const GameData*> held;
+    collectBaseRows(held, state, false);
+    ASSERT_EQ(held.size(), 3u);
+    TeamRoom room;
+    room.kind = 1;
+    room.modeValue = 24;
+    room.id = LongId(77, 1);
+    for (const LongId& id : {kPlayer, LongId(), LongId(), kOther}) {
+        TeamRoom::Member member;
+        member.id = id;
+        member.isLeader = id == kPlayer;
+        member.team = id == kOther ? 1 : 0;
+        member.activityState = 1;
+        member.name = String("member");
+        room.members.push_back(std::move(member));
+    }
+    ASSERT_TRUE(room.isMode24());
+    std::unique_ptr<RoomView> view = RoomView::create(room);
+    const auto slotOf = [&](const TeamRoom::Member& member) -> RoomMemberSlot* {
+        for (RoomMemberSlot* slot : view->slots()) {
+            if (slot->member() == &member) {
+                return slot;
+            }
+        }
+        return nullptr;
+    };
+    const auto pickerAfterTapOn = [&](RoomMemberSlot& slot) {
+        popups->closeAll();
+        popups->update(0.016f);
+        slot.onPressed(slot);
+        return popupCast<CharacterPickerPopup>(popups->findPopupByType(CharacterPickerPopup::kKind));
+    };
+    const auto selectedRow = [](const CharacterPickerPopup& picker) {
+        const CollectionCard* card = picker.cardList()->selectedCard();
+        return card != nullptr ? card->row() : nullptr;
+    };
+
+    RoomMemberSlot* own = slotOf(room.members[0]);
+    ASSERT_NE(own, nullptr);
+    CharacterPickerPopup* picker = pickerAfterTapOn(*own);
+    ASSERT_NE(picker, nullptr) << "the own slot opens the picker";
+    EXPECT_EQ(picker->mode(), 0);
+    EXPECT_EQ(picker->index(), 0);
+    EXPECT_EQ(selectedRow(*picker), held[0]);
+
+    for (const size_t m : {size_t{1}, size_t{2}}) {
+        SCOPED_TRACE(m);
+        RoomMemberSlot* slot = slotOf(room.members[m]);
+        ASSERT_NE(slot, nullptr);
+        ASSERT_TRUE(slot->showsItems());
+        ASSERT_EQ(slot->positionInTeam(), static_cast<int>(m));
+        picker = pickerAfterTapOn(*slot);
+        ASSERT_NE(picker, nullptr) << "an id-less member's slot opens the picker";
+        EXPECT_EQ(picker->mode(), 0);
+        EXPECT_EQ(picker->index(), slot->positionInTeam());
+        EXPECT_EQ(selectedRow(*picker), held[m]);
+    }
+
+    popups->closeAll();
+    popups->update(0.016f);
+    RoomMemberSlot* other = slotOf(room.members[3]);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(view->memberMenu().openAt(kOther, *other, true));
+    ASSERT_NE(view->memberMenu().getPanel(8009), nullptr);
+    view->onButtonPressed(*view->memberMenu().getPanel(8009));
+    auto* cards = popupCast<PlayerCardsPopup>(popups->findPopupByType(PlayerCardsPopup::kKind));
+    ASSERT_NE(cards, nullptr) << "the cards panel opens the target's cards";
+    ASSERT_NE(cards->playerId(), nullptr);
+    EXPECT_EQ(*cards->playerId(), kOther);
+    ASSERT_FALSE(cards->sentRequests().empty());
+    EXPECT_EQ(std::string(cards->sentRequests()[0].c_str()).rfind("14113 ", 0), 0u);
+    popups->closeAll();
+    popups->update(0.016f);
+    view.reset();
 }
 
 } // namespace

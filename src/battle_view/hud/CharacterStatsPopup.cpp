@@ -633,12 +633,16 @@ DisplayObject* CharacterPopup::itemCardHintField(int card) const {
 }
 
 std::unique_ptr<CharacterPopup> CharacterPopup::create(const CharacterData* character, const PlayerState* player,
-                                                       bool upgradePreview) {
+                                                       bool upgradePreview, const HomeModelItem* entry,
+                                                       int32_t originTag) {
     if (character == nullptr) {
         return nullptr;
     }
     registerCharacterStatsParts();
-    return std::unique_ptr<CharacterPopup>(new CharacterPopup(character, player, upgradePreview));
+    std::unique_ptr<CharacterPopup> popup(new CharacterPopup(character, player, upgradePreview));
+    popup->entry_ = entry;
+    popup->originTag_ = originTag;
+    return popup;
 }
 
 const Table23Data* CharacterPopup::card(int cardIndex) const { return findTable23Row(character_, cardIndex); }

@@ -30,6 +30,7 @@ namespace ql {
 
 class CharacterData;
 class GameData;
+class HomeModelItem;
 class MovieClip;
 class PlayerState;
 class Table20Data;
@@ -159,9 +160,12 @@ public:
     static constexpr int kKind = 27;
 
     // Registers the clip file and makes the popup for the character; its buttons open the card tooltips
-    // and the stats popup. Null without a character.
+    // and the stats popup. Null without a character. An opener may hand in the character's entry in the
+    // home (the entry the popup starts on; null: none) and its origin tag (the opener's own position
+    // value; 0 by default).
     static std::unique_ptr<CharacterPopup> create(const CharacterData* character, const PlayerState* player,
-                                                  bool upgradePreview = false);
+                                                  bool upgradePreview = false, const HomeModelItem* entry = nullptr,
+                                                  int32_t originTag = 0);
     ~CharacterPopup() override;
 
     void toggleCardTooltip(Button* button, int cardIndex);
@@ -195,6 +199,8 @@ public:
     DisplayObject* hintTarget(int which) const;
     DisplayObject* itemCardHintField(int card) const;
     const CharacterData* character() const { return character_; }
+    const HomeModelItem* entry() const { return entry_; }
+    int32_t originTag() const { return originTag_; }
 
 private:
     CharacterPopup(const CharacterData* character, const PlayerState* player, bool upgradePreview);
@@ -206,6 +212,8 @@ private:
     const CharacterData* character_ = nullptr;
     const PlayerState* player_ = nullptr;
     bool upgradePreview_ = false;
+    const HomeModelItem* entry_ = nullptr;
+    int32_t originTag_ = 0;
     Button* cardButtons_[3] = {nullptr, nullptr, nullptr};
     Button* statsButton_ = nullptr;
     bool hintFlag_ = false;

@@ -1,6 +1,8 @@
 #include "screens/cards/CardPickerPopups.h"
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 #include "app/CodedBreadcrumbs.h"
 #include "app/CostTargetActions.h"
@@ -24,6 +26,7 @@
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
 #include "screens/home/HintPointer.h"
+#include "screens/home/HomePanelSet.h"
 #include "ui/Button.h"
 #include "ui/ListLayout.h"
 #include "ui/MovieClip.h"
@@ -53,6 +56,29 @@ std::unique_ptr<CollectionCard> makeCard(const CardEntry& entry, int32_t kind, i
     v.contextLevel = entry.valueC;
     v.index = index;
     return std::make_unique<CollectionCard>(v, kind, 0);
+}
+
+// The content's two dialog buttons (either may be missing): the first as the popup's back button, the
+// second as its home button, so that the popup's own press handling runs the two dialog handlers.
+std::pair<Button*, Button*> makeDialogButtons(Popup& popup) {
+    MovieClip* inner = popup.content() != nullptr ? popup.content()->getClip() : nullptr;
+    std::pair<Button*, Button*> out{nullptr, nullptr};
+    if (inner == nullptr) {
+        return out;
+    }
+    if (inner->getChildByName(card_picker::kOkButton) != nullptr) {
+        if (GameButton* button = popup.adoptGameButton(*inner, card_picker::kOkButton)) {
+            button->setSound(Panel::buttonSound());
+            out.first = button;
+        }
+    }
+    if (inner->getChildByName(card_picker::kCancelButton) != nullptr) {
+        if (GameButton* button = popup.adoptGameButton(*inner, card_picker::kCancelButton)) {
+            button->setSound(Panel::popupButtonSound());
+            out.second = button;
+        }
+    }
+    return out;
 }
 
 const Table23Data* baseOf(const GameData* character) { return findBaseTable23Row(character); }
@@ -140,6 +166,7 @@ CharacterPickerPopup::CharacterPickerPopup(int32_t selector, int32_t index, int3
         }
     }
     placeAndReset(*this);
+    std::tie(backButton_, homeButton_) = makeDialogButtons(*this);
     showHintPointer(nullptr, false, "", true, false);
     cardList_ = std::make_unique<CardListPanel>(*this, logic());
     addCardList(*this, *cardList_);
@@ -245,10 +272,15 @@ void CharacterPickerPopup::onCardChosen(CollectionCard& card) {
         return;
     }
     chosen_ = row;
+    // The character's entry in the home (our cards carry none of their own), and the caller's index as
+    // the character popup's origin.
     const HomeLogic* home = logic();
+    const PlayerState* state = home != nullptr ? home->getPlayerState() : nullptr;
+    const HomeContext* context = home != nullptr ? home->getHomeContext() : nullptr;
+    const HomeModelItem* entry = state != nullptr && context != nullptr ? context->findEntryForRow(*state, row) : nullptr;
     PopupManager* popups = PopupManager::findInstance();
     std::unique_ptr<CharacterPopup> detail =
-        CharacterPopup::create(dynamic_cast<const CharacterData*>(row), home != nullptr ? home->getPlayerState() : nullptr);
+        CharacterPopup::create(dynamic_cast<const CharacterData*>(row), state, false, entry, index_);
     if (popups != nullptr && detail != nullptr) {
         popups->showPopup(std::move(detail), false, false);
     }
@@ -269,19 +301,9 @@ void CharacterPickerPopup::update(float dt) {
 }
 
 void CharacterPickerPopup::onActionButton(Button*, int id) {
-    switch (id) {
-    case card_picker::kFirstDialogId:
-        close();
-        break;
-    case card_picker::kDirectionId:
-    case card_picker::kSortId:
-        if (cardList_ != nullptr) {
-            cardList_->changeSort(id == card_picker::kDirectionId);
-            refreshCounterPanels(nullptr);
-        }
-        break;
-    default:
-        break; // the second dialog button: nothing more
+    if ((id == card_picker::kDirectionId || id == card_picker::kSortId) && cardList_ != nullptr) {
+        cardList_->changeSort(id == card_picker::kDirectionId);
+        refreshCounterPanels(nullptr);
     }
 }
 
@@ -362,6 +384,7 @@ PlayerCardsPopup::PlayerCardsPopup(const LongId& playerId)
       playerId_(std::make_unique<LongId>(playerId)) {
     send(card_picker::kPlayerDataRequestType, [&](CatalogueMessage& m) { m.fields().setId("playerId", *playerId_); });
     placeAndReset(*this);
+    std::tie(backButton_, homeButton_) = makeDialogButtons(*this);
     cardList_ = std::make_unique<CardListPanel>(*this, runningHomeLogic());
     addCardList(*this, *cardList_);
     MovieClip* inner = content() != nullptr ? content()->getClip() : nullptr;
@@ -456,14 +479,24 @@ void PlayerCardsPopup::update(float dt) {
 }
 
 void PlayerCardsPopup::onActionButton(Button*, int id) {
-    if (id == card_picker::kFirstDialogId) {
-        close();
-    } else if (id == card_picker::kSortId && cardList_ != nullptr) {
+    if (id == card_picker::kSortId && cardList_ != nullptr) {
         cardList_->changeSort(false);
         if (sortButton_ != nullptr) {
             sortButton_->setLabel(cardSortModeName(cardList_->sortMode()), true);
         }
     }
+}
+
+bool openMemberPopup(const HomePanelSet& panelSet) {
+    PopupManager* popups = PopupManager::findInstance();
+    const LongId* target = panelSet.target();
+    return popups != nullptr && target != nullptr &&
+           popups->showPopup(std::make_unique<PlayerCardsPopup>(*target), false, false);
+}
+
+bool openCharacterPicker(int32_t selector, int32_t index, int32_t mode) {
+    PopupManager* popups = PopupManager::findInstance();
+    return popups != nullptr && popups->showPopup(CharacterPickerPopup::create(selector, index, mode, nullptr), false, false);
 }
 
 void registerCardPickerPopupKinds() {

@@ -32,13 +32,15 @@ class HomeLogic;
 class ListLayout;
 class MovieClip;
 class GameButton;
+class HomePanelSet;
 class TextField;
 
 namespace card_picker {
 inline constexpr const char kClipFile[] = "ui/main.qc";
 inline constexpr const char kCharacterExport[] = "character_picker_popup";
 inline constexpr const char kPlayerCardsExport[] = "player_cards_popup";
-// The children of the popups' content.
+// The children of the popups' content. The two dialog buttons: the first runs the first dialog handler
+// (onBackButton: the popup closes), the second the second (onHomeButton: every open popup closes).
 inline constexpr const char kOkButton[] = "ok_btn";
 inline constexpr const char kCancelButton[] = "cancel_btn";
 inline constexpr const char kCounterClip[] = "counter";
@@ -56,8 +58,6 @@ inline constexpr const char kTotalToken[] = "<TOTAL>";
 // The sort modes' names: the key of mode n is the format with n.
 inline constexpr const char kSortNameKeyFormat[] = "card_list.sort_%d";
 // The button ids (onActionButton).
-inline constexpr int kFirstDialogId = 1;
-inline constexpr int kSecondDialogId = 2;
 inline constexpr int kDirectionId = 3;
 inline constexpr int kSortId = 4;
 // The crash report's breadcrumb of an opened picker.
@@ -128,6 +128,9 @@ public:
 
     bool onTouchBegin(const TouchEvent& event) override;
     void update(float dt) override;
+    // The first dialog handler (the ok button, the back key) closes the picker in every mode; the close
+    // button, a tap on the shade and other closes the player asks for only in modes 1 and 2.
+    void onBackButton(Button&) override { close(); }
     bool canClose() const override { return hasOwnCards(); }
     void onActionButton(Button* button, int id) override;
     bool homeShowsBadges() const override { return true; }
@@ -194,6 +197,8 @@ public:
 
     bool onTouchBegin(const TouchEvent& event) override;
     void update(float dt) override;
+    // The first dialog handler closes the popup.
+    void onBackButton(Button&) override { close(); }
     void onActionButton(Button* button, int id) override;
     bool homeShowsBadges() const override { return false; }
     bool homeShowsSideBadge(int index) const override { return index < 3 || index > 6; }
@@ -215,6 +220,14 @@ private:
     float topOffset_ = 0.0f;
     std::vector<String> sentRequests_;
 };
+
+// The member popup of a panel set (the home's and the room view's member menus): the cards popup of the
+// set's target player, shown unforced at its own place. False without a target or when it is not shown
+// (one of its kind is open).
+bool openMemberPopup(const HomePanelSet& panelSet);
+// The character picker made with (selector, index, mode) and no caller's list, shown unforced at its own
+// place; false when it is not shown.
+bool openCharacterPicker(int32_t selector, int32_t index, int32_t mode);
 
 // Kind 39 (made by kind as the home's characters button opens it: the collection, no selection) and kind
 // 63 (made by its openers with the player's id).

@@ -910,10 +910,6 @@ bool HomeLayoutScreen::openPopup(int kind, bool centred, bool backdrop, bool for
     return showMadePopup(PopupKindRegistry::instance().create(kind), centred, backdrop, forced);
 }
 
-bool HomeLayoutScreen::openMemberPopup(const LongId& player) {
-    return showMadePopup(std::make_unique<PlayerCardsPopup>(player), false, false);
-}
-
 bool HomeLayoutScreen::showMadePopup(std::unique_ptr<Popup> popup, bool centred, bool backdrop, bool forced) {
     PopupManager* popups = PopupManager::findInstance();
     if (popups == nullptr || popup == nullptr) {
@@ -1018,7 +1014,10 @@ bool HomeLayoutScreen::dispatch(Button& button, bool& refresh, bool& closeMenu) 
     }
     if (panelSet_ != nullptr) {
         if (&button == panelSet_->getPanel(8009)) {
-            const bool opened = panelSet_->target() != nullptr && openMemberPopup(*panelSet_->target());
+            const bool opened = openMemberPopup(*panelSet_);
+            if (opened) {
+                lastOpenedKind_ = PlayerCardsPopup::kKind;
+            }
             panelSet_->close();
             return opened;
         }

@@ -466,8 +466,6 @@ private:
     // other than 14, 15, 17 and 18 (screens/home/HomeLayoutMapInfo.cpp).
     bool openSelectedEntryMapInfo();
     bool showMadePopup(std::unique_ptr<Popup> popup, bool centred, bool backdrop, bool forced = false);
-    // The member popup: the cards of the player (kind 63).
-    bool openMemberPopup(const LongId& player);
     // The running home's configuration notice (the ranking pages do not open while it applies).
     bool configNoticeApplies() const;
     // A new paged popup (an open one closes) with the page pushed on it when there is one.

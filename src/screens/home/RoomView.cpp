@@ -12,6 +12,7 @@
 #include "data/rows/Table23Data.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
+#include "screens/cards/CardPickerPopups.h"
 #include "screens/SampleScreenClips.h"
 #include "screens/home/HintBubble.h"
 #include "screens/home/HomePanelSet.h"
@@ -440,14 +441,14 @@ void RoomMemberSlot::tapMember(Button&) {
             view_.notice(kOwnReadyKey, "You are ready");
             return;
         }
-        showPopupOfKind(39); // the character picker
+        openCharacterPicker(1, 0, 0); // the collection, the first character selected
         return;
     }
     if (showItems_) {
         if (HomeMode* home = runningHomeMode()) {
             home->refreshHomeScreen(0, nullptr);
         }
-        showPopupOfKind(39);
+        openCharacterPicker(1, positionInTeam_, 0); // the character of the member's place selected
     }
 }
 
@@ -835,7 +836,7 @@ void RoomView::onButtonPressed(Button& button) {
         if (own != nullptr && own->isReady) {
             notice(kOwnReadyKey, "You are ready");
         } else {
-            showPopupOfKind(63); // the member's cards
+            openMemberPopup(*memberMenu_); // the target member's cards
         }
         refreshHome();
         return;
