@@ -274,6 +274,30 @@ TEST_F(PopupRulesTest, ButtonActionsRunInTheirOrderOfPreference) {
     }
 }
 
+TEST_F(PopupRulesTest, ARegisteredButtonKeepsItsLookAndAnswersWithItsFirstAction) {
+    auto made = std::make_unique<Probe>(52);
+    Probe* p = made.get();
+    // A button placed elsewhere (hidden, moved, in another parent) that the popup only starts to hear.
+    Sprite holder;
+    Button button;
+    button.setVisible(false);
+    button.setPosition(12.0f, 34.0f);
+    holder.addChild(&button);
+    p->registerButtonWithId(button, 7);
+    p->registerButtonWithId(button, 8); // a second registration of the same button never runs
+    EXPECT_EQ(button.getListener(), p);
+    EXPECT_FALSE(button.isVisible());
+    EXPECT_EQ(button.getX(), 12.0f);
+    EXPECT_EQ(button.getY(), 34.0f);
+    EXPECT_EQ(button.getParent(), &holder);
+    ASSERT_EQ(p->buttonActions().size(), 2u);
+    ASSERT_NE(show(std::move(made)), nullptr);
+    button.press();
+    EXPECT_EQ(p->ids, std::vector<int>{7});
+    holder.removeAllChildren();
+    p->forgetButton(&button);
+}
+
 TEST_F(PopupRulesTest, APopupThatIsClosingIgnoresItsButtons) {
     auto made = std::make_unique<Probe>(50);
     Probe* p = made.get();
