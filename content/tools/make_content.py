@@ -2885,13 +2885,19 @@ table(54, [
 # The reminder rows of the local notifications: Int1 delay minutes, Flag1 shown on every build, Flag2
 # combinable, Int2 priority, Int3 closeness window minutes, Int4 per-player spread minutes.
 text("TID_NOTIFICATION_ACTION", "Play", "Spielen", "Jouer")
-# The callback question's title and its four messages.
-text("TID_CALLBACK_TITLE", "Are you sure?", "Bist du sicher?", "Êtes-vous sûr ?")
-text("TID_CALLBACK_MESSAGE_CONFIRM", "Do you want to go on?", "Möchtest du fortfahren?", "Voulez-vous continuer ?")
-text("TID_CALLBACK_MESSAGE_SPEND", "Spend your gems on this?", "Deine Edelsteine dafür ausgeben?",
-     "Dépenser vos gemmes pour cela ?")
-text("TID_CALLBACK_MESSAGE_LEAVE", "Leave this screen?", "Diesen Bildschirm verlassen?", "Quitter cet écran ?")
-text("TID_CALLBACK_MESSAGE_RETRY", "Try again?", "Noch einmal versuchen?", "Réessayer ?")
+# The top-up question (app/CallbackPopup.h): its title, its four messages and its cancel label.
+text("TID_TOP_UP_TITLE", "Not enough gems", "Nicht genug Edelsteine", "Pas assez de gemmes")
+text("TID_TOP_UP_ITEM", "You need more gems for this item. Top up?",
+     "Dir fehlen Edelsteine für diesen Gegenstand. Aufladen?", "Il vous manque des gemmes pour cet objet. Recharger ?")
+text("TID_TOP_UP_GEAR", "You need more gems for this gear. Top up?",
+     "Dir fehlen Edelsteine für diese Ausrüstung. Aufladen?",
+     "Il vous manque des gemmes pour cet équipement. Recharger ?")
+text("TID_TOP_UP_PLAIN", "You need more gems. Top up?", "Dir fehlen Edelsteine. Aufladen?",
+     "Il vous manque des gemmes. Recharger ?")
+text("TID_TOP_UP_UPGRADE", "You need more gems for this upgrade. Top up?",
+     "Dir fehlen Edelsteine für diese Verbesserung. Aufladen?",
+     "Il vous manque des gemmes pour cette amélioration. Recharger ?")
+text("TID_TOP_UP_CANCEL", "Cancel", "Abbrechen", "Annuler")
 # The collection screen (app/CollectionScreen.h): its four tabs, the empty choice and the empty list.
 text("TID_COLLECTION_TAB_MAIN", "Main", "Haupt", "Principal")
 text("TID_COLLECTION_TAB_ENTRY", "Entry", "Eintritt", "Entrée")

@@ -1194,15 +1194,40 @@ void GameInstance::setPlayerId(std::unique_ptr<LongId> id) {
     setAppCrashReportUser(userIdText_);
 }
 
+std::unique_ptr<ClientEvent> GameInstance::makeAverageEvent(int form, int value,
+                                                            const std::pair<int, int>* pair) const {
+    if (sampleCount_ <= 0) {
+        return nullptr;
+    }
+    auto event = std::make_unique<ClientEvent>(String("frame_time"));
+    event->setInt(String("average"), static_cast<int32_t>(sampleSum_ / static_cast<float>(sampleCount_)));
+    if (form == 0 || form == 1) {
+        event->setParam(String("form"), String(form == 1 ? "battle" : "home"));
+    }
+    if (form == 1) {
+        if (value > 0) {
+            event->setInt(String("value"), value);
+        }
+        if (pair != nullptr) {
+            event->setInt(String("first"), pair->first);
+            event->setInt(String("second"), pair->second);
+        }
+    }
+    return event;
+}
+
+bool GameInstance::reportAverageEvent(int form, int value, const std::pair<int, int>* pair) {
+    std::unique_ptr<ClientEvent> event = makeAverageEvent(form, value, pair);
+    return event != nullptr && ClientEvent::send(event);
+}
+
 bool GameInstance::reportSamples() {
     if (sampleCount_ <= 0) {
         return false;
     }
-    auto event = std::make_unique<ClientEvent>(String("frame_time"));
-    event->setInt(String("average"), static_cast<int32_t>(sampleSum_ / sampleCount_ + 0.5));
-    event->setInt(String("samples"), sampleCount_);
+    const bool sent = reportAverageEvent(0, 0, nullptr);
     clearSamples();
-    return ClientEvent::send(event);
+    return sent;
 }
 
 bool GameInstance::showOsNotice() {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <type_traits>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@
 
 namespace ql {
 
+class ClientEvent;
 class Stage;
 class StageRenderer;
 class QLIDManager;
@@ -364,17 +366,23 @@ public:
     void dismissSystemAlert();
     void setAlertPresenter(AlertPresenter presenter) { alertPresenter_ = std::move(presenter); }
 
-    // Frame-time samples (milliseconds) gathered while the home runs; reportSamples sends their average as
-    // one client event ("frame_time": "average" ms, "samples") when there are any, and starts afresh.
+    // Frame-time samples (milliseconds) gathered while the home runs: a running sum and count. The
+    // average event ("frame_time") carries, in this order: "average" (the whole part of sum / count),
+    // "form" ("home" for form 0, "battle" for form 1, none for another form), and with form 1 "value"
+    // when the value is above 0 and "first" / "second" of the pair when one is given. Nothing is made
+    // (null) while the count is 0 or below. reportAverageEvent sends it (false when none was sent);
+    // reportSamples is the home's report (form 0, no extras), which then starts afresh.
     void addSample(float milliseconds) {
-        sampleSum_ += static_cast<double>(milliseconds);
+        sampleSum_ += milliseconds;
         ++sampleCount_;
     }
     void clearSamples() {
-        sampleSum_ = 0.0;
+        sampleSum_ = 0.0f;
         sampleCount_ = 0;
     }
     int sampleCount() const { return sampleCount_; }
+    std::unique_ptr<ClientEvent> makeAverageEvent(int form, int value, const std::pair<int, int>* pair) const;
+    bool reportAverageEvent(int form, int value, const std::pair<int, int>* pair);
     bool reportSamples();
     // The notice that the device's system version is outside what the game supports: shown as a floating
     // text at most kOsNoticeLimit times per install (a counter in the keychain), never after the player
@@ -490,7 +498,7 @@ private:
     int32_t pendingListUpdateMode_ = -1;
     bool networkReachable_ = true;
     int networkChanges_ = 0;
-    double sampleSum_ = 0.0;
+    float sampleSum_ = 0.0f;
     int sampleCount_ = 0;
     float keyboardHeight_ = 0.0f;
     SystemAlertState alerts_;

@@ -248,6 +248,11 @@ GameButton* Popup::adoptGameButtonWithId(const char* name, int id, MovieClip& pa
     return button;
 }
 
+void Popup::registerButtonWithId(Button& button, int id) {
+    button.setListener(this);
+    addActionFor(&button).id = id;
+}
+
 void Popup::forgetButton(const Button* button) {
     actions_.erase(std::remove_if(actions_.begin(), actions_.end(),
                                   [button](const auto& action) { return action->button == button; }),

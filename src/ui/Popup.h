@@ -182,6 +182,10 @@ public:
     // and registered with the id for onActionButton; the button stays where the child was, owned by that
     // clip. Null (reported) when the child is missing.
     GameButton* adoptGameButtonWithId(const char* name, int id, MovieClip& parent);
+    // An existing button registered with an id for onActionButton: the popup becomes its listener and an
+    // action is appended (a button registered twice answers with its first action). The button is not
+    // shown, moved or re-framed.
+    void registerButtonWithId(Button& button, int id);
     // The popup forgets the button (its actions and its adoption): for a button that goes before the
     // popup does.
     void forgetButton(const Button* button);

@@ -5,50 +5,126 @@
 #include <vector>
 
 #include "app/CallbackPopup.h"
+#include "ui/Button.h"
+#include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
+#include "ui/PriceText.h"
+#include "ui/Stage.h"
+#include "ui/TextField.h"
 
 namespace ql {
 namespace {
 
-TEST(CallbackPopupTest, TheFirstButtonClosesBeforeItsCallbackTheSecondOnlyCloses) {
-    PopupManager::createInstance();
-    PopupManager* popups = PopupManager::findInstance();
-    ASSERT_NE(popups, nullptr);
+class TopUpConfirmTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        stage.setViewport(1224, 776);
+        stage.setInsets(40, 10, 20, 30); // usable: 1164 x 736
+        setMainStage(&stage);
+        PopupManager::createInstance();
+        popups = PopupManager::findInstance();
+        ASSERT_NE(popups, nullptr);
+    }
+    void TearDown() override {
+        PopupManager::destroyInstance();
+        setMainStage(nullptr);
+    }
+    static std::string amountText(CallbackPopup& popup) {
+        MovieClip* face = popup.confirmButton() != nullptr ? popup.confirmButton()->getOwnerClip() : nullptr;
+        MovieClip* amount = face != nullptr ? face->findMovieClip(price_tag::kMainAmount) : nullptr;
+        if (amount == nullptr || !amount->isVisible()) {
+            return "(hidden)";
+        }
+        TextField* text = amount->findTextField(price_tag::kText);
+        return text != nullptr ? std::string(text->getText().c_str()) : "(no field)";
+    }
+
+    Stage stage;
+    PopupManager* popups = nullptr;
+};
+
+TEST_F(TopUpConfirmTest, ThePopupShowsTheAmountAndTheTextOfItsTypeCentredOnTheUsableScreen) {
+    const struct {
+        int amount;
+        int textType;
+        const char* message; // no texts loaded: the fallbacks
+    } cases[] = {
+        {1250, 0, "You need more gems for this item. Top up?"},
+        {7, 1, "You need more gems for this gear. Top up?"},
+        {0, 2, "You need more gems. Top up?"}, // the amount 0 is still shown
+        {30, 3, "You need more gems for this upgrade. Top up?"},
+        {30, 4, ""}, // another type: the clip's own (empty) text stays
+        {30, -1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.textType);
+        std::unique_ptr<CallbackPopup> popup = CallbackPopup::create(c.amount, c.textType, nullptr);
+        ASSERT_NE(popup->getClip(), nullptr);
+        EXPECT_EQ(popup->getKind(), CallbackPopup::kKind);
+        EXPECT_EQ(popup->getX(), 582.0f);
+        EXPECT_EQ(popup->getY(), 368.0f);
+        ASSERT_NE(popup->titleField(), nullptr);
+        EXPECT_STREQ(popup->titleField()->getText().c_str(), top_up_confirm::kTitleFallback);
+        ASSERT_NE(popup->messageField(), nullptr);
+        EXPECT_STREQ(popup->messageField()->getText().c_str(), c.message);
+        EXPECT_EQ(amountText(*popup), std::string(formatTagNumber(c.amount).c_str()));
+        ASSERT_NE(popup->cancelButton(), nullptr);
+        // Exactly the two buttons, by id: confirm 0, cancel 1.
+        ASSERT_EQ(popup->buttonActions().size(), 2u);
+        EXPECT_EQ(popup->buttonActions()[0]->button, popup->cancelButton());
+        EXPECT_EQ(popup->buttonActions()[0]->id, 1);
+        EXPECT_EQ(popup->buttonActions()[1]->button, popup->confirmButton());
+        EXPECT_EQ(popup->buttonActions()[1]->id, 0);
+    }
+}
+
+TEST_F(TopUpConfirmTest, ConfirmClosesBeforeItsCallbackCancelOnlyCloses) {
     int calls = 0;
-    bool nextShown = false;
-    auto first = std::make_unique<CallbackPopup>(String("TID_CALLBACK_TITLE"), 1, [&] {
+    bool closedAtCall = false;
+    CallbackPopup* next = nullptr;
+    CallbackPopup* shown = showTopUpConfirm(100, 0, [&] {
         ++calls;
+        closedAtCall = shown != nullptr && (shown->isClosing() || shown->isClosed());
         // The callback may open the next question of the same kind.
-        nextShown = popups->showPopup(std::make_unique<CallbackPopup>(String("TID_CALLBACK_TITLE"), 9, nullptr));
+        next = showTopUpConfirm(50, 3, nullptr);
     });
-    CallbackPopup* shown = first.get();
-    EXPECT_EQ(std::string(shown->message().c_str()), "TID_CALLBACK_MESSAGE_SPEND"); // no texts here: the key
-    ASSERT_TRUE(popups->showPopup(std::move(first)));
-    shown->onDialogButton(2); // no such button
-    EXPECT_FALSE(shown->isClosed());
-    EXPECT_EQ(calls, 0);
-    shown->onDialogButton(0);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(popups->findPopupByType(CallbackPopup::kKind), shown);
+    EXPECT_NE(shown->backing(), nullptr) << "shown with the backing";
+    EXPECT_EQ(shown->getX(), 582.0f) << "centred by the popup itself";
+    shown->onActionButton(nullptr, 2); // no such button
+    EXPECT_FALSE(shown->isClosing() || shown->isClosed());
+    shown->confirmButton()->press();
     EXPECT_EQ(calls, 1);
-    EXPECT_TRUE(nextShown);
-    popups->update(0.5f);
-    auto* next = dynamic_cast<CallbackPopup*>(popups->findPopupByType(CallbackPopup::kKind));
+    EXPECT_TRUE(closedAtCall);
     ASSERT_NE(next, nullptr);
-    EXPECT_EQ(std::string(next->message().c_str()), "TID_CALLBACK_MESSAGE_CONFIRM"); // kind 9: the first message
-    next->onDialogButton(1);
-    EXPECT_TRUE(next->isClosed());
-    next->onDialogButton(0); // an empty callback: nothing to run
+    popups->update(0.5f);
+    EXPECT_EQ(popups->findPopupByType(CallbackPopup::kKind), next);
+    next->cancelButton()->press();
+    EXPECT_TRUE(next->isClosing() || next->isClosed());
     EXPECT_EQ(calls, 1);
-    EXPECT_TRUE(next->liftsHomeBar());
+    // Under it the home shows its counters, only counter badge 1, and no side menu.
+    EXPECT_TRUE(next->homeShowsBadges());
     EXPECT_TRUE(next->allowsHomeElement(1));
     EXPECT_FALSE(next->allowsHomeElement(2));
+    EXPECT_FALSE(next->homeShowsMenu());
+    EXPECT_TRUE(next->liftsHomeBar());
     EXPECT_FALSE(next->keepsHomeBarVisible());
-    PopupManager::destroyInstance();
+}
+
+TEST_F(TopUpConfirmTest, AConfirmWithoutACallbackOnlyClosesAndTheKindIsMadeByTheRegistry) {
+    CallbackPopup* shown = showTopUpConfirm(5, 1, nullptr);
+    ASSERT_NE(shown, nullptr);
+    shown->confirmButton()->press();
+    EXPECT_TRUE(shown->isClosing() || shown->isClosed());
 
     registerCallbackPopupKind();
     registerCallbackPopupKind(); // once
     std::unique_ptr<Popup> made = PopupKindRegistry::instance().create(CallbackPopup::kKind);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->getPopupKind(), 165);
+    ASSERT_NE(popupCast<CallbackPopup>(made.get()), nullptr);
+    EXPECT_EQ(amountText(*popupCast<CallbackPopup>(made.get())), "0");
 }
 
 // An action that finishes after its frames and handles the values it was given.

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "app/GameInstance.h"
 #include "port/keychain/Keychain.h"
 #include "port/keychain/MemoryKeychain.h"
+#include "net/ClientEvent.h"
 
 namespace ql {
 namespace {
@@ -52,6 +55,32 @@ TEST(HomeFrameStepsTest, SamplesWithoutAManagerAreDroppedAndNoEventIsSentForNone
     EXPECT_EQ(game.sampleCount(), 2);
     EXPECT_FALSE(game.reportSamples()); // no message manager: dropped, not a crash
     EXPECT_EQ(game.sampleCount(), 0);
+}
+
+TEST(HomeFrameStepsTest, TheAverageEventCarriesTheWholeAverageAndTheExtrasOfItsForm) {
+    const std::pair<int, int> pair{4, 9};
+    const struct {
+        int form;
+        int value;
+        const std::pair<int, int>* pair;
+        const char* params;
+    } cases[] = {
+        {0, 12, &pair, R"({"average":3,"form":"home"})"}, // the home's report takes no extras
+        {1, 12, &pair, R"({"average":3,"form":"battle","value":12,"first":4,"second":9})"},
+        {1, 0, nullptr, R"({"average":3,"form":"battle"})"}, // no value above 0, no pair
+        {2, 12, &pair, R"({"average":3})"},
+    };
+    GameInstance game;
+    EXPECT_EQ(game.makeAverageEvent(0, 0, nullptr), nullptr); // no samples yet
+    game.addSample(3.9f);
+    game.addSample(4.0f); // 7.9 over 2: 3, not rounded up
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.params);
+        std::unique_ptr<ClientEvent> event = game.makeAverageEvent(c.form, c.value, c.pair);
+        ASSERT_NE(event, nullptr);
+        EXPECT_STREQ(event->name.c_str(), "frame_time");
+        EXPECT_STREQ(event->paramsText().c_str(), c.params);
+    }
 }
 
 } // namespace

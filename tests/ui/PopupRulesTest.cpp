@@ -274,15 +274,63 @@ TEST_F(PopupRulesTest, ButtonActionsRunInTheirOrderOfPreference) {
     }
 }
 
+TEST_F(PopupRulesTest, ARegisteredButtonKeepsItsLookAndAnswersWithItsFirstAction) {
+    auto made = std::make_unique<Probe>(52);
+    Probe* p = made.get();
+    // A button placed elsewhere (hidden, moved, in another parent) that the popup only starts to hear.
+    Sprite holder;
+    Button button;
+    button.setVisible(false);
+    button.setPosition(12.0f, 34.0f);
+    holder.addChild(&button);
+    p->registerButtonWithId(button, 7);
+    p->registerButtonWithId(button, 8); // a second registration of the same button never runs
+    EXPECT_EQ(button.getListener(), p);
+    EXPECT_FALSE(button.isVisible());
+    EXPECT_EQ(button.getX(), 12.0f);
+    EXPECT_EQ(button.getY(), 34.0f);
+    EXPECT_EQ(button.getParent(), &holder);
+    ASSERT_EQ(p->buttonActions().size(), 2u);
+    ASSERT_NE(show(std::move(made)), nullptr);
+    button.press();
+    EXPECT_EQ(p->ids, std::vector<int>{7});
+    holder.removeAllChildren();
+    p->forgetButton(&button);
+}
+
 TEST_F(PopupRulesTest, APopupThatIsClosingIgnoresItsButtons) {
     auto made = std::make_unique<Probe>(50);
     Probe* p = made.get();
     p->slowClose = true;
     Button* button = p->addAction(std::make_unique<Button>(), 4, nullptr);
+    std::vector<std::string> log;
+    Button* send = p->addAction(std::make_unique<Button>(), 5, nullptr);
+    p->buttonActions().back()->message = std::make_unique<Sendable>(&log, "message");
     show(std::move(made));
     p->close();
+    ASSERT_TRUE(p->isClosing());
     p->onButtonPressed(*button);
+    p->onButtonPressed(*send);
     EXPECT_TRUE(p->ids.empty());
+    EXPECT_TRUE(log.empty()) << "a closing popup sends nothing";
+    EXPECT_NE(p->buttonActions().back()->message, nullptr) << "kept, to be deleted with the popup";
+    EXPECT_TRUE(p->isClosing()) << "and nothing else closes";
+}
+
+TEST_F(PopupRulesTest, ACommandButtonQueuesItsCommandOnceAndClosesThePopupInTheSameStep) {
+    auto made = std::make_unique<Probe>(53);
+    Probe* p = made.get();
+    p->slowClose = true;
+    std::vector<std::string> log;
+    Button* button = p->addAction(std::make_unique<Button>(), 4, nullptr);
+    p->buttonActions().back()->command = std::make_unique<Sendable>(&log, "command");
+    show(std::move(made));
+    p->onButtonPressed(*button);
+    EXPECT_EQ(log, std::vector<std::string>{"command"});
+    EXPECT_TRUE(p->isClosing());
+    EXPECT_EQ(p->buttonActions().back()->command, nullptr) << "given up";
+    p->onButtonPressed(*button);
+    EXPECT_EQ(log.size(), 1u);
 }
 
 TEST_F(PopupRulesTest, BackPressesAVisibleCloseButtonWhichNeverReachesTheActions) {
@@ -419,13 +467,40 @@ TEST_F(PopupRulesTest, TheHomeScreenHearsEveryPushAndEveryCloseButNotARefusedPop
     PopupManager::setHomeRefresher(nullptr);
 }
 
-TEST_F(PopupRulesTest, ABackingDimsTheScreenUnderThePopup) {
-    Probe* p = show(std::make_unique<Probe>(90), false, true);
-    ASSERT_NE(p->backing(), nullptr);
-    EXPECT_EQ(p->getChildAt(0), p->backing());
-    const QuadRect box = p->backing()->getStageBounds();
-    EXPECT_NEAR(box.right - box.left, 1224 * 1.2f, 1.0f);
-    EXPECT_NEAR((box.top + box.bottom) * 0.5f, 776 * 0.5f, 1.0f);
+TEST_F(PopupRulesTest, ABackingDimsTheUsableScreenWithATenthMoreOnEachSide) {
+    // Each case: the safe-area insets (pixels) and the usable screen (stage units) they leave.
+    const struct {
+        float left, top, right, bottom;
+        float width, height;
+    } cases[] = {
+        {0, 0, 0, 0, 1224, 776},
+        {44, 0, 34, 21, 1146, 755},
+    };
+    int kind = 90;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.left);
+        stage.setInsets(c.left, c.top, c.right, c.bottom);
+        Probe* p = show(std::make_unique<Probe>(kind++), false, true);
+        ASSERT_NE(p, nullptr);
+        ASSERT_NE(p->backing(), nullptr);
+        EXPECT_EQ(p->getChildAt(0), p->backing()) << "behind everything the popup shows";
+        const QuadRect box = p->backing()->getStageBounds();
+        EXPECT_NEAR(box.right - box.left, c.width * 1.2f, 1.0f);
+        EXPECT_NEAR(box.bottom - box.top, c.height * 1.2f, 1.0f);
+        // Centred on the usable screen: a tenth of its size past each of its edges.
+        EXPECT_NEAR(box.left, -c.width * 0.1f, 1.0f);
+        EXPECT_NEAR(box.top, -c.height * 0.1f, 1.0f);
+    }
+    stage.setInsets(0, 0, 0, 0);
+}
+
+TEST_F(PopupRulesTest, TwoClassesThatKeepTheBaseKindAreOneKindForTheDuplicateCheck) {
+    class KeepsBaseKind : public Popup {};
+    Popup* first = show(std::make_unique<Popup>());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(manager->findPopupByType(18), first);
+    EXPECT_EQ(show(std::make_unique<KeepsBaseKind>()), nullptr) << "a second popup of kind 18";
+    EXPECT_NE(show(std::make_unique<KeepsBaseKind>(), true), nullptr) << "unless forced";
 }
 
 TEST_F(PopupRulesTest, ShiftToTheTopEdgeOfTallerScreens) {
