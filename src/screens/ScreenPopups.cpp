@@ -116,6 +116,8 @@ void registerScreensLibraryKinds() {
 }
 
 void installScreenPopups() {
+    // A row of the language list opens its detail dialog.
+    Table1ListPanel::setRowDetailMaker(Table1ListPanel::rowDetailDialog);
     ScreenPopupMaker maker;
     maker.registerKinds = registerScreensLibraryKinds;
     maker.entryPopup = [](int kind, const HomeEntry& entry, HomeMode* home) -> std::unique_ptr<Popup> {

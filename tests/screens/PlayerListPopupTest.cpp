@@ -23,9 +23,11 @@
 #include "app/PlayerListPanel.h"
 #include "screens/ScreenPopups.h"
 #include "screens/home/HomePanelSet.h"
+#include "ui/Button.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/ScrollView.h"
+#include "ui/Scroller.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -115,6 +117,28 @@ TEST_F(PlayerListPopupTest, WithoutAListItShowsNothingAndTheModelViewFadesIn) {
     EXPECT_EQ(popup->groupMenu()->getPanel(pl::kSecondMenuPanel), nullptr);
     ASSERT_NE(popup->secondMenu(), nullptr);
     EXPECT_NE(popup->secondMenu()->getPanel(pl::kSecondMenuPanel), nullptr);
+}
+
+// Two fingers on the list never pinch it: the list cannot be zoomed.
+TEST_F(PlayerListPopupTest, TheListCannotBeZoomed) {
+    PlayerListPopup* popup = openByKind();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(popup->list(), nullptr);
+    Scroller& scroller = popup->list()->getScroller();
+    ASSERT_TRUE(scroller.beginTouch(1, 10.0f, 10.0f));
+    ASSERT_TRUE(scroller.beginTouch(2, 40.0f, 40.0f));
+    scroller.moveTouch(2, 140.0f, 140.0f);
+    EXPECT_FALSE(scroller.isPinching());
+    scroller.cancelAllTouches();
+}
+
+// The popup's clip has neither a close nor a back button; its back button handler closes it.
+TEST_F(PlayerListPopupTest, TheBackButtonClosesIt) {
+    PlayerListPopup* popup = openByKind();
+    ASSERT_NE(popup, nullptr);
+    Button back;
+    static_cast<Panel&>(*popup).onBackButton(back);
+    EXPECT_TRUE(popup->isClosing() || popup->isClosed());
 }
 
 // An empty list shows the empty-list text and lets the model view go; a list of players gets one row per

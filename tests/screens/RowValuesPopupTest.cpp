@@ -226,5 +226,27 @@ TEST_F(RowValuesPopupTest, ItsButtonsCloseItAndTheOpenerForcesASecondOne) {
     EXPECT_EQ(open, 2);
 }
 
+// The back key finds the popup's close button through the popup manager's Popup& and closes it; the back
+// button closes it also with the close button hidden.
+TEST_F(RowValuesPopupTest, TheBackKeyAndTheBackButtonCloseIt) {
+    for (const bool byKey : {true, false}) {
+        SCOPED_TRACE(byKey ? "back key" : "back button");
+        RowValuesPopup* popup = openByKind();
+        ASSERT_NE(popup, nullptr);
+        const Popup& shown = *popup;
+        ASSERT_NE(shown.closeButton(), nullptr);
+        EXPECT_EQ(textOf(shown.closeButton()->getDisplayClip(), "label"), "Close");
+        if (byKey) {
+            EXPECT_TRUE(game.onBackKey());
+        } else {
+            popup->closeButton()->setVisible(false);
+            static_cast<Panel&>(*popup).onBackButton(*popup->closeButton());
+        }
+        EXPECT_TRUE(popup->isClosing() || popup->isClosed());
+        popups->closeAll();
+        popups->update(1.0f);
+    }
+}
+
 } // namespace
 } // namespace ql

@@ -11,6 +11,7 @@
 #include "LogCapture.h"
 #include "StageTaps.h"
 #include "core/LocalizedText.h"
+#include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/rows/Table01Data.h"
 #include "render/BatchRenderer.h"
@@ -18,6 +19,7 @@
 #include "screens/ScreenPopups.h"
 #include "screens/cards/Table1ListPanel.h"
 #include "ui/Button.h"
+#include "ui/ConnectionPopup.h"
 #include "ui/ListLayout.h"
 #include "ui/MovieClip.h"
 #include "ui/Popup.h"
@@ -157,6 +159,28 @@ TEST_F(Table1ListPanelTest, WithoutADetailMakerARowOpensNothing) {
     panel.onButtonPressed(*panel.rowButtons()[0]);
     EXPECT_EQ(openDetail(), nullptr);
     EXPECT_FALSE(closing(panel));
+}
+
+// The client's start installs the row's detail: a row's press shows the system message panel (kind 3)
+// forced, with the row's label in its message; a row of another table makes none.
+TEST_F(Table1ListPanelTest, TheInstalledDetailIsTheSystemNoticeOfTheRow) {
+    installScreenPopups();
+    Table1ListPanel& panel = open();
+    ASSERT_GT(panel.rowButtons().size(), 1u);
+    const auto* row = static_cast<const Table01Data*>(panel.rowOf(*panel.rowButtons()[1]));
+    ASSERT_NE(row, nullptr);
+    ASSERT_FALSE(row->text1.isEmpty());
+    tap(*panel.rowButtons()[1]);
+    auto* detail = popups->findOpenPopup<ConnectionPopup>(ConnectionPopup::kKind);
+    ASSERT_NE(detail, nullptr);
+    EXPECT_TRUE(detail->isSystemMessage());
+    EXPECT_EQ(detail->popupMode(), ConnectionPopup::kNoticeMode);
+    EXPECT_NE(std::string(detail->shownMessage().c_str()).find(row->text1.c_str()), std::string::npos);
+    EXPECT_FALSE(closing(panel));
+    const DataTable* other = DataTables::getTable(16);
+    ASSERT_NE(other, nullptr);
+    ASSERT_GT(other->rowCount(), 0);
+    EXPECT_EQ(Table1ListPanel::rowDetailDialog(*other->rowAt(0)), nullptr);
 }
 
 // Kind 16 is the panel's and the page stack's: the registry lists both, the page stack finders never take

@@ -45,6 +45,7 @@ PlayerListPopup::PlayerListPopup() : Popup(kKind, String(pl::kClipFile), String(
         const QuadRect box = placeholder->getBox();
         const float placeholderWidth = box.right - box.left;
         auto view = std::make_unique<ScrollView>(width, height - Popup::kDesignHeight + (box.bottom - box.top));
+        view->setScrollerByteOption(0); // the list cannot be zoomed
         view->setScrollX(false);
         view->setScrollY(true);
         view->setScrollerIntOption(pl::kScrollerOption);

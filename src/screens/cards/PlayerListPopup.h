@@ -47,6 +47,8 @@ public:
     void fillList();
     // Per frame: the list is filled again when the store's count changed since the last fill.
     void update(float dt) override;
+    // The back button closes the popup.
+    void onBackButton(Button&) override { close(); }
 
     ScrollView* list() const { return list_; }
     const std::vector<std::unique_ptr<PlayerListRow>>& rows() const { return rows_; }

@@ -131,6 +131,7 @@ RowValuesPopup::RowValuesPopup() : Popup(kKind, String(rv::kClipFile), String(rv
         part->setInteractive(true);
     }
     buildCards(nullptr);
+    // The panel's own close button, so that whoever asks the panel for it (the back key) finds this one.
     closeButton_ = addLabelledButton(rv::kCloseButton, String(rv::kCloseKey));
     // The strip starts at the card the group stands at.
     for (const std::unique_ptr<Table64Card>& card : cards_) {

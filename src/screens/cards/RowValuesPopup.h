@@ -117,12 +117,13 @@ public:
     void update(float dt) override;
     // A touch refreshes the top popup first.
     bool onTouchBegin(const TouchEvent& event) override;
+    // The back button closes the popup.
+    void onBackButton(Button&) override { close(); }
     bool homeShowsGroupArea() const override { return false; }
     bool closesOnOutsideTap() const override { return false; }
 
     const std::vector<std::unique_ptr<Table64Card>>& cards() const { return cards_; }
     ScrollView* strip() const { return strip_; }
-    Button* closeButton() const { return closeButton_; }
     float cardsY() const { return cardsY_; }
     // The values the cards show, in table order.
     std::vector<int32_t> values() const;
@@ -130,7 +131,6 @@ public:
 private:
     ScrollView* strip_ = nullptr; // the strip part's, in the placeholder's place
     std::vector<std::unique_ptr<Table64Card>> cards_;
-    Button* closeButton_ = nullptr;
     float cardsY_ = 0.0f;
 };
 

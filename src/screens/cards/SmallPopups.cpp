@@ -71,6 +71,8 @@ EntryConfirmPopup::EntryConfirmPopup(const LongId& id, const String& name)
         getClip()->setTextFieldText(Panel::kTitleField, localizedKey(sp::kEntryConfirmTitleKey));
     }
     setNamedText(*this, sp::kEntryConfirmText, String(sp::kEntryConfirmTextKey), sp::kNameToken, name);
+    // The texts fitted to their fields (a long name shrinks its line).
+    refreshTextFieldsRecursive(getClip(), true, false, false);
 }
 
 EntryConfirmPopup::~EntryConfirmPopup() = default;

@@ -8,6 +8,7 @@
 #include "data/rows/Table01Data.h"
 #include "ui/Button.h"
 #include "ui/ClipWidget.h"
+#include "ui/ConnectionPopup.h"
 #include "ui/ListLayout.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
@@ -27,6 +28,14 @@ Table1ListPanel::RowDetailMaker& rowDetailMaker() {
 } // namespace
 
 void Table1ListPanel::setRowDetailMaker(RowDetailMaker maker) { rowDetailMaker() = std::move(maker); }
+
+std::unique_ptr<Popup> Table1ListPanel::rowDetailDialog(const GameData& row) {
+    const auto* language = dynamic_cast<const Table01Data*>(&row);
+    if (language == nullptr) {
+        return nullptr;
+    }
+    return createSystemMessagePanel(ConnectionPopup::kNoticeMode, language->text1);
+}
 
 Table1ListPanel::Table1ListPanel() : Popup(kKind, String(tl::kClipFile), String(tl::kExport), PanelLook()) {
     MovieClip* clip = getClip();

@@ -39,9 +39,13 @@ class Table1ListPanel final : public Popup {
 public:
     QL_POPUP_CLASS(Table1ListPanel, Popup, "table1_list")
     static constexpr int kKind = 16;
-    // The detail popup of a row (kind 3), made by what the client installs; none without one.
+    // The detail popup of a row (kind 3), made by what the client installs (installScreenPopups installs
+    // rowDetailDialog); none without one.
     using RowDetailMaker = std::function<std::unique_ptr<Popup>(const GameData& row)>;
     static void setRowDetailMaker(RowDetailMaker maker);
+    // A row's detail: the system message panel (kind 3) as a notice of the row's label; null for a row of
+    // another table.
+    static std::unique_ptr<Popup> rowDetailDialog(const GameData& row);
 
     Table1ListPanel();
     ~Table1ListPanel() override;
