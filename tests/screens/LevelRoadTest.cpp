@@ -237,6 +237,24 @@ TEST_F(LevelRoadTest, ARebuildReplacesTheRoadAndAOneTierRoadShowsNoLevel) {
     EXPECT_NEAR(clip->getChildByName(lr::kBar)->getWidth(), 40.0f + 80.0f * 0.33f, 0.01f); // from the first card's centre to the road's end
 }
 
+// The screen's own content in the road's view (here a banner added before the road) outlives a rebuild
+// and a clear: only the road's cards, separators and caps leave.
+TEST_F(LevelRoadTest, ARebuildLeavesTheScreensOwnContentInTheView) {
+    std::unique_ptr<Shape> banner = card(30, 30);
+    view->addContent(banner.get());
+    buildLevelRoad(owner);
+    ASSERT_EQ(owner.cards.size(), 4u);
+    EXPECT_EQ(view->content().getNumChildren(), 1 + 4 + 4 + 2);
+    owner.id = 2;
+    buildLevelRoad(owner);
+    EXPECT_EQ(banner->getParent(), &view->content());
+    EXPECT_EQ(view->content().getNumChildren(), 1 + 1 + 1 + 2);
+    clearLevelRoad(owner);
+    EXPECT_EQ(banner->getParent(), &view->content());
+    EXPECT_EQ(view->content().getNumChildren(), 1);
+    view->removeContent(banner.get());
+}
+
 TEST_F(LevelRoadTest, AnEmptyRoadSaysSoInTheMiddleOfTheScreen) {
     owner.id = 3;
     PopupManager* popups = PopupManager::findInstance();

@@ -181,6 +181,7 @@ TEST_F(PlayerInfoMenuTest, TheListTakesThePlaceholdersPlaceAndTheTwoPanelsAreAdd
     EXPECT_FLOAT_EQ(list->getY(), 30.0f);
     EXPECT_TRUE(list->getScrollY());
     EXPECT_FALSE(list->getScrollX());
+    EXPECT_FALSE(list->getScroller().isZoomEnabled()) << "the member list cannot be pinch-zoomed";
     EXPECT_FALSE(clip->findTextField(PlayerInfoMenu::kListPlaceholder)->isVisible());
     EXPECT_TRUE(clip->isInteractive()) << "the parent is made interactive";
     EXPECT_NE(menu->panelSet().getPanel(PlayerInfoMenu::kGroupPanel), nullptr);
@@ -205,6 +206,17 @@ TEST_F(PlayerInfoMenuTest, ANullParentIsReportedAndConstructionGoesOn) {
     EXPECT_EQ(errors, 1);
     EXPECT_EQ(menu->scrollView(), nullptr);
     EXPECT_EQ(menu->panelSet().panelCount(), 2);
+}
+
+// A parent clip without the list placeholder is reported; the menu has no list but its panels.
+TEST_F(PlayerInfoMenuTest, AParentWithoutThePlaceholderIsReportedAndHasNoList) {
+    std::unique_ptr<MovieClip> plain = instantiatePanelPart(String(kListClipFile), String("plain_screen"));
+    ASSERT_NE(plain, nullptr);
+    int errors = test::errorsDuring([&] { menu = std::make_unique<PlayerInfoMenu>(nullptr, plain.get(), 0.0f); });
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(menu->scrollView(), nullptr);
+    EXPECT_EQ(menu->panelSet().panelCount(), 2);
+    menu.reset();
 }
 
 // Reachable: in a group, listed among its members and the home model's value 84 not 1.

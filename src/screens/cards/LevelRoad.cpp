@@ -86,8 +86,18 @@ const char* levelRoadSeparatorExport(const TierRow* previous, const TierRow& tie
 }
 
 void clearLevelRoad(LevelRoadOwner& owner) {
+    // Only the road's own parts leave the view: whatever else the screen keeps there stays.
     if (owner.view != nullptr) {
-        owner.view->clearContent();
+        Sprite& content = owner.view->content();
+        for (const auto& card : owner.cards) {
+            content.removeChild(card.get());
+        }
+        for (const auto& separator : owner.separators) {
+            content.removeChild(separator.get());
+        }
+        content.removeChild(owner.startClip.get());
+        content.removeChild(owner.endClip.get());
+        owner.view->updateContentSize();
     }
     owner.cards.clear();
     owner.separators.clear();

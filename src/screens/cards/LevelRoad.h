@@ -75,7 +75,8 @@ struct LevelRoadOwner {
 
 // The separator export for a tier after `previous` (null: the first).
 const char* levelRoadSeparatorExport(const TierRow* previous, const TierRow& tier, int mode);
-// The road's parts deleted (cards, separators, start and end clips); the view's content emptied.
+// The road's parts taken out of the view and deleted (cards, separators, start and end clips); anything
+// else in the view stays.
 void clearLevelRoad(LevelRoadOwner& owner);
 // The road again for the owner's track; with no tiers a centred floating text says so.
 void buildLevelRoad(LevelRoadOwner& owner);

@@ -71,6 +71,7 @@ void Table14PickerPopup::buildCardList() {
     }
     cards_.clear();
     rows_.clear();
+    contexts_.clear();
     header_.reset();
     if (list_ == nullptr) {
         return;
@@ -88,6 +89,9 @@ void Table14PickerPopup::buildCardList() {
             list_->addItem(header_.get());
         }
     }
+    // The cards' context: the row the pick names (null, the default context, without a pick or when no
+    // enabled row has that name).
+    const Table14Data* context = picked.isEmpty() ? nullptr : findTable14RowByName(picked);
     registerCardPageClips();
     const DataTable* table = DataTables::getTable(14);
     for (int i = 0; table != nullptr && i < table->rowCount(); ++i) {
@@ -95,21 +99,37 @@ void Table14PickerPopup::buildCardList() {
         if (row == nullptr || !row->enabled) {
             continue;
         }
-        std::unique_ptr<MovieClip> face =
-            instantiatePanelPart(String(table14_picker::kClipFile), String(table14_picker::kCardExport));
-        if (face != nullptr) {
-            if (TextField* title = face->findTextField(table14_picker::kCardTitle)) {
-                title->setText(row->getNameText());
-            }
-        }
-        if (std::unique_ptr<GameButton> card = makeButton(std::move(face), *this)) {
+        if (std::unique_ptr<GameButton> card = makeCard(context, *row)) {
             list_->addItem(card.get());
             cards_.push_back(std::move(card));
             rows_.push_back(row);
+            contexts_.push_back(context);
         }
     }
-    list_->layoutItems(1, false, false, tp::kSpacing, tp::kSpacing);
+    // A grid of three columns from the popup's width down, cells 8 apart.
+    list_->layoutItems(tp::kColumns, false, false, getWidth(), tp::kSpacing);
     list_->extendClip(tp::kMargin);
+}
+
+std::unique_ptr<GameButton> Table14PickerPopup::makeCard(const Table14Data* context, const Table14Data& row) {
+    (void)context; // the face is the same in every context: the row's name
+    std::unique_ptr<MovieClip> face =
+        instantiatePanelPart(String(table14_picker::kClipFile), String(table14_picker::kCardExport));
+    if (face != nullptr) {
+        if (TextField* title = face->findTextField(table14_picker::kCardTitle)) {
+            title->setText(row.getNameText());
+        }
+    }
+    return makeButton(std::move(face), *this);
+}
+
+const Table14Data* Table14PickerPopup::contextOf(const Button& card) const {
+    for (size_t i = 0; i < cards_.size(); ++i) {
+        if (cards_[i].get() == &card) {
+            return contexts_[i];
+        }
+    }
+    return nullptr;
 }
 
 const GameData* Table14PickerPopup::rowOf(const Button& card) const {

@@ -15,6 +15,7 @@ namespace ql {
 class GameButton;
 class GameData;
 class ListLayout;
+class Table14Data;
 
 namespace table14_popup {
 inline constexpr const char kClipFile[] = "ui/main.qc";
@@ -29,6 +30,7 @@ inline constexpr const char kCloseKey[] = "TID_TABLE14_PICKER_CLOSE";
 inline constexpr const char kHeaderText[] = "label";
 inline constexpr const char kHeaderKey[] = "TID_TABLE14_PICKER_HEADER";
 inline constexpr const char kHeaderPlaceholder[] = "<NAME>";
+inline constexpr int kColumns = 3;
 inline constexpr float kSpacing = 8.0f;
 inline constexpr float kMargin = 20.0f;
 } // namespace table14_popup
@@ -45,7 +47,9 @@ public:
     ~Table14PickerPopup() override;
 
     // The list again: the header when a name is picked, then a card per enabled row of table 14, in table
-    // order, laid out in one column.
+    // order, made for the cards' context (the enabled row the pick names; null, the default context,
+    // without one); all laid out in three columns from the popup's width (getWidth) down, 8 apart, with
+    // the margin after the last row.
     void buildCardList();
 
     // The header clears the pick, a card picks its row (a card without a row picks nothing); both close the
@@ -59,12 +63,18 @@ public:
     const std::vector<std::unique_ptr<GameButton>>& cards() const { return cards_; }
     // The row of a card (null for any other button).
     const GameData* rowOf(const Button& card) const;
+    // The context a card was made for (null: the default one, and for any other button).
+    const Table14Data* contextOf(const Button& card) const;
 
 private:
+    // A card for (context, row): its face shows the row's name; this popup hears its presses.
+    std::unique_ptr<GameButton> makeCard(const Table14Data* context, const Table14Data& row);
+
     std::unique_ptr<GameButton> header_;
     std::unique_ptr<ListLayout> list_;
     std::vector<std::unique_ptr<GameButton>> cards_;
     std::vector<const GameData*> rows_; // the row of each card, in the same order
+    std::vector<const Table14Data*> contexts_; // the context of each card, in the same order
 };
 
 } // namespace ql

@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "home/HomeModel.h"
 #include "screens/cards/GroupPage.h"
+#include "screens/cards/ScrollAreas.h"
 #include "screens/home/HomePanelSet.h"
 #include "screens/home/ListViewTicks.h"
 #include "ui/ListLayout.h"
@@ -80,23 +81,9 @@ PlayerInfoMenu::PlayerInfoMenu(IButtonListener* owner, MovieClip* parentClip, fl
         reportError("a player info menu needs its parent clip", true);
     }
     entries_.reserve(kEntryCapacity);
-    TextField* placeholder = parentClip != nullptr ? parentClip->findTextField(kListPlaceholder) : nullptr;
-    if (placeholder != nullptr) {
-        const QuadRect box = placeholder->getBox();
-        scroll_ = std::make_unique<ScrollView>(std::max(box.right - box.left, 1.0f),
-                                               std::max(box.bottom - box.top, 1.0f));
-        scroll_->setScrollX(false);
-        scroll_->setScrollY(true);
-        scroll_->clipEnabled = true;
-        scroll_->setScrollerIntOption(list_layout::kListAlignment);
-        parentClip->addChildAt(scroll_.get(), parentClip->getChildIndex(placeholder));
-        scroll_->setPosition(placeholder->getX() + box.left, placeholder->getY() + box.top);
-        placeholder->setVisible(false);
-        placeholder->setInteractive(false);
-    } else if (parentClip != nullptr) {
-        debugLog("a player info menu's parent clip has no list placeholder");
-    }
     if (parentClip != nullptr) {
+        // The list covers the placeholder (kept hidden behind it); a missing one is reported.
+        makeScrollFromNamedPlaceholder(scrolls_, *parentClip, kListPlaceholder);
         parentClip->setInteractive(true);
     }
     panelSet_ = std::make_unique<HomePanelSet>(this, parentClip);
@@ -106,15 +93,16 @@ PlayerInfoMenu::PlayerInfoMenu(IButtonListener* owner, MovieClip* parentClip, fl
 
 PlayerInfoMenu::~PlayerInfoMenu() {
     panelSet_->close();
-    if (scroll_ != nullptr) {
-        scroll_->clearContent();
+    ScrollView* scroll = scrolls_.second.get();
+    if (scroll != nullptr) {
+        scroll->clearContent();
     }
     entries_.clear();
     panelSet_.reset();
-    if (scroll_ != nullptr && scroll_->getParent() != nullptr) {
-        scroll_->removeFromParent();
+    if (scroll != nullptr && scroll->getParent() != nullptr) {
+        scroll->removeFromParent();
     }
-    scroll_.reset();
+    scrolls_.second.reset();
     selected_ = nullptr;
     tracked_ = nullptr;
     selectedY_ = kNoY;
@@ -168,9 +156,9 @@ PlayerInfoEntry* PlayerInfoMenu::addEntry(std::unique_ptr<PlayerInfoEntry> entry
     }
     PlayerInfoEntry* added = entry.get();
     added->placeAt(x, y);
-    if (scroll_ != nullptr) {
-        scroll_->addContent(added);
-        scroll_->updateContentSize();
+    if (ScrollView* scroll = scrollView()) {
+        scroll->addContent(added);
+        scroll->updateContentSize();
     }
     entries_.push_back(std::move(entry));
     return added;
@@ -178,7 +166,7 @@ PlayerInfoEntry* PlayerInfoMenu::addEntry(std::unique_ptr<PlayerInfoEntry> entry
 
 void PlayerInfoMenu::update(float dt) {
     EntryListTick tick;
-    updateListWithPanelSet(tick, scroll_.get(), *panelSet_, tracked_, selectedY_, timer_, dt);
+    updateListWithPanelSet(tick, scrollView(), *panelSet_, tracked_, selectedY_, timer_, dt);
     if (tracked_ == nullptr) {
         selected_ = nullptr;
     }

@@ -5,6 +5,7 @@
 
 #include "core/LongId.h"
 #include "core/String.h"
+#include "screens/cards/ScrollAreas.h"
 #include "ui/Button.h"
 #include "ui/DisplayObject.h"
 
@@ -65,7 +66,8 @@ public:
     static constexpr const char* kUnreachableKey = "TID_PLAYER_MENU_NOT_REACHABLE";
 
     // `owner` hears what the menu forwards (may be null); `parentClip` must be given (a null one is
-    // reported, and the menu then has no list). The list replaces the parent's placeholder text field; the
+    // reported, and the menu then has no list). The list is the scroll area over the parent's placeholder
+    // text field (makeScrollFromNamedPlaceholder: vertical, no zoom; a missing field is reported); the
     // parent is made interactive; the panel set goes under the parent with panels 8019 and 8023.
     PlayerInfoMenu(IButtonListener* owner, MovieClip* parentClip, float offset);
     ~PlayerInfoMenu() override;
@@ -93,7 +95,7 @@ public:
     void reset();
 
     void setIgnoreMovingEntries(bool ignore) { ignoreMoving_ = ignore; }
-    ScrollView* scrollView() const { return scroll_.get(); }
+    ScrollView* scrollView() const { return scrolls_.second.get(); }
     HomePanelSet& panelSet() const { return *panelSet_; }
     PlayerInfoEntry* selected() const { return selected_; }
     float selectedY() const { return selectedY_; }
@@ -103,7 +105,7 @@ public:
 private:
     IButtonListener* owner_ = nullptr; // not owned
     MovieClip* parent_ = nullptr;      // not owned
-    std::unique_ptr<ScrollView> scroll_;
+    ScrollSlots scrolls_; // the list is the second slot's view
     std::vector<std::unique_ptr<PlayerInfoEntry>> entries_; // shown in the list's content
     std::unique_ptr<HomePanelSet> panelSet_;
     PlayerInfoEntry* selected_ = nullptr;
