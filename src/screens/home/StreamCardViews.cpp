@@ -10,10 +10,10 @@ namespace ql {
 
 void installStreamCardViews() {
     StreamCardViews views;
-    // The player page maker makes the one profile page there is; it has no modes of its own.
-    views.profilePage = [](const LongId& player, int32_t) -> std::unique_ptr<TabPage> {
+    // The card asks for the sender's page in its own mode; the player page maker takes it on.
+    views.profilePage = [](const LongId& player, int32_t mode) -> std::unique_ptr<TabPage> {
         const PlayerPageMaker& maker = playerPageMaker();
-        return maker ? maker(player) : nullptr;
+        return maker ? maker(player, mode) : nullptr;
     };
     views.characterPopup = [](const GameData& row) -> std::unique_ptr<Popup> {
         return RowConfirmPopup::create(row.getGlobalId());
