@@ -28,15 +28,17 @@ using Label = ProgressTrackButton::Label;
 using Marker = ProgressTrackButton::MarkerLabel;
 
 // Stands in for the reward screens' maker while alive: every entry view it makes is a bare sprite, and
-// it notes the reward type and layout asked for.
+// it notes the reward type and layout asked for. Made without views, no maker is installed meanwhile.
 class RecordingRewardMaker {
 public:
-    RecordingRewardMaker() {
+    explicit RecordingRewardMaker(bool makesViews = true) {
         RewardViewMaker maker;
-        maker.entryView = [this](const RewardEntry& reward, int32_t layout) -> std::unique_ptr<DisplayObject> {
-            asked.push_back({reward.type, layout});
-            return std::make_unique<Sprite>();
-        };
+        if (makesViews) {
+            maker.entryView = [this](const RewardEntry& reward, int32_t layout) -> std::unique_ptr<DisplayObject> {
+                asked.push_back({reward.type, layout});
+                return std::make_unique<Sprite>();
+            };
+        }
         previous_ = installRewardViewMaker(std::move(maker));
     }
     ~RecordingRewardMaker() { installRewardViewMaker(std::move(previous_)); }
@@ -186,7 +188,7 @@ TEST_F(ProgressTrackViewsTest, TheRewardViewTakesTheSlotOfTheSwitch) {
         std::erase_if(model.configValues, [](const ConfigValue& v) { return v.id == 39; });
         model.configValues.push_back({39, c.step});
         setPoints(999);
-        auto maker = c.maker ? std::make_unique<RecordingRewardMaker>() : nullptr;
+        RecordingRewardMaker maker(c.maker);
         ProgressTrackButton button;
         button.fallbackReward = RewardEntry(36, 5, nullptr, 0);
         HomeTrackScreenState home;
@@ -203,8 +205,8 @@ TEST_F(ProgressTrackViewsTest, TheRewardViewTakesTheSlotOfTheSwitch) {
         EXPECT_EQ(button.rewardSlot(1 - c.slot)->getNumChildren(), 0);
         EXPECT_FLOAT_EQ(button.rewardView->getScaleX(),
                         ProgressTrackButton::kSlotSizes[c.slot] / ProgressTrackButton::kRewardViewSize);
-        ASSERT_EQ(maker->asked.size(), 1u);
-        EXPECT_EQ(maker->asked[0], std::make_pair(36, ProgressTrackButton::kRewardLayout));
+        ASSERT_EQ(maker.asked.size(), 1u);
+        EXPECT_EQ(maker.asked[0], std::make_pair(36, ProgressTrackButton::kRewardLayout));
     }
 }
 
