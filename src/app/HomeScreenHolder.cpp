@@ -836,11 +836,11 @@ void HomeScreenHolder::updateTrackButton() {
     }
     if (trackButton->rewardViewsBuilt != trackRewardViews_) {
         trackRewardViews_ = trackButton->rewardViewsBuilt;
-        if (trackButton->rewardView != nullptr) {
+        if (trackButton->shownReward != nullptr) {
             if (trackRewardOwned == nullptr) {
                 trackRewardOwned = std::make_unique<TextField>();
             }
-            setOwnedCountText(*trackButton->rewardView, *trackRewardOwned, home_.context());
+            setOwnedCountText(trackButton->shownReward, *trackRewardOwned, home_.context());
         }
     }
 }

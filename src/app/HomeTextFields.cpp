@@ -25,7 +25,11 @@ String decimal(int64_t value) {
 } // namespace
 
 bool setOwnedCountText(const RewardViewRecord& view, TextField& field, const HomeContext* context) {
-    const GameData* row = view.reward != nullptr ? view.reward->row : nullptr;
+    return setOwnedCountText(view.reward, field, context);
+}
+
+bool setOwnedCountText(const RewardEntry* reward, TextField& field, const HomeContext* context) {
+    const GameData* row = reward != nullptr ? reward->row : nullptr;
     if (row == nullptr || context == nullptr) {
         return false;
     }

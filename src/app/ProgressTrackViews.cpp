@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <climits>
 
+#include "app/RewardViewMaker.h"
 #include "ui/ActionSet.h"
+#include "ui/DisplayObject.h"
 #include "ui/MovieClip.h"
 #include "core/LocalizedText.h"
 #include "data/rows/Table39Data.h"
@@ -203,8 +205,21 @@ void ProgressTrackButton::setSeen(bool seen) {
     }
 }
 
+ProgressTrackButton::ProgressTrackButton(JsonSettings* settings) : settings_(settings) {
+    for (std::unique_ptr<Sprite>& slot : rewardSlots_) {
+        slot = std::make_unique<Sprite>();
+    }
+}
+
+ProgressTrackButton::~ProgressTrackButton() = default;
+
+void ProgressTrackButton::dropRewardView() {
+    rewardView.reset(); // a deleted view leaves its slot
+    shownReward = nullptr;
+}
+
 void ProgressTrackButton::clear() {
-    rewardView.reset(); // it may show the fallback reward
+    dropRewardView(); // it may show the fallback reward
     fallbackReward = RewardEntry();
     displayKey = -1;
     seen_ = -1;
@@ -256,13 +271,20 @@ void ProgressTrackButton::update(const HomeLogic& logic, HomeTrackScreenState& h
                                             ? (state.reachedTier != nullptr ? state.reachedTier->reward : nullptr)
                                             : &fallbackReward;
             const int32_t slot = state.claimNow || state.extra >= 1 ? 1 : 0;
-            rewardView = std::make_unique<RewardViewRecord>(reward, kRewardLayout);
-            rewardView->placeInSlot(slot, kSlotSizes[slot]);
+            dropRewardView();
+            shownReward = reward;
+            // A tier without a reward shows an empty entry's view.
+            rewardView = makeRewardEntryView(reward != nullptr ? *reward : RewardEntry(), kRewardLayout);
+            if (rewardView != nullptr) {
+                const float scale = kSlotSizes[slot] / kRewardViewSize;
+                rewardView->setScale(scale);
+                rewardSlots_[slot]->addChild(rewardView.get());
+            }
             switchFrame = slot;
             ++rewardViewsBuilt;
         }
     } else {
-        rewardView.reset();
+        dropRewardView();
     }
 
     bool arrowPlayed = false;

@@ -17,12 +17,15 @@
 namespace ql {
 
 class ActionSet;
+class DisplayObject;
 class HomeLogic;
 class IndexedValueTable;
 class JsonSettings;
 class MovieClip;
+class Sprite;
 
-// One reward entry shown in a layout, scaled into a slot of the screen.
+// One reward entry shown in a layout, scaled into a slot of the screen: what the popups that list rewards
+// keep of an entry (it carries no clip).
 class RewardViewRecord {
 public:
     // The view's own size before scaling.
@@ -140,11 +143,16 @@ public:
     static constexpr int32_t kRewardLayout = 9;
     static constexpr int32_t kBlockingPopupKind = 26;
     static constexpr float kSlotSizes[2] = {96.0f, 120.0f};
+    // The reward view's own size (its square) before it is scaled to a slot.
+    static constexpr float kRewardViewSize = 128.0f;
     // The setting the seen flag is kept under.
     static constexpr const char kSeenSettingName[] = "progress_track_seen";
 
     // settings: where the seen flag is kept (null keeps it for this button only).
-    explicit ProgressTrackButton(JsonSettings* settings = nullptr) : settings_(settings) {}
+    explicit ProgressTrackButton(JsonSettings* settings = nullptr);
+    ~ProgressTrackButton();
+    ProgressTrackButton(const ProgressTrackButton&) = delete;
+    ProgressTrackButton& operator=(const ProgressTrackButton&) = delete;
 
     // The seen flag, read once from the settings and cached.
     bool isSeen();
@@ -169,7 +177,14 @@ public:
     MarkerLabel markerLabel = MarkerLabel::None;
     int32_t markerCount = 0;
     int32_t switchFrame = 0;
-    std::unique_ptr<RewardViewRecord> rewardView;
+    // The two places the reward view goes into (the second when a claim is due or extra rewards wait); the
+    // button's clip shows them. The view stands in one of them, scaled to its size.
+    Sprite* rewardSlot(int32_t index) const { return rewardSlots_[index == 1 ? 1 : 0].get(); }
+    // The reward view (layout kRewardLayout) made through the reward view maker (app/RewardViewMaker.h), in
+    // the slot of switchFrame; null when no reward shows or no maker is installed.
+    std::unique_ptr<DisplayObject> rewardView;
+    // The reward the view shows (the reached tier's first reward or the fallback), while one shows.
+    const RewardEntry* shownReward = nullptr;
     int32_t rewardViewsBuilt = 0;
     // The reward shown when the track has no next tier.
     RewardEntry fallbackReward;
@@ -177,8 +192,12 @@ public:
     int32_t displayKey = -1;
 
 private:
+    // Deletes the reward view (it leaves its slot) and forgets its reward.
+    void dropRewardView();
+
     JsonSettings* settings_ = nullptr;
     int8_t seen_ = -1; // -1 not yet read
+    std::unique_ptr<Sprite> rewardSlots_[2];
 };
 
 } // namespace ql

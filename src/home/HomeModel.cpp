@@ -7,9 +7,12 @@
 
 #include "core/ByteStream.h"
 #include "core/ChecksumSink.h"
+#include "core/Log.h"
 #include "core/StringBuilder.h"
 #include "data/GameData.h"
+#include "data/DataTable.h"
 #include "data/rows/Table15Data.h"
+#include "data/rows/Table23Data.h"
 #include "home/HomeWire.h"
 
 namespace ql {
@@ -343,6 +346,28 @@ int32_t HomeModel::defaultValue(int32_t configId) {
             return entry.value;
         }
     }
+    return 0;
+}
+
+int32_t HomeModel::indexOfItem(const Table23Data* item) {
+    const GameData* owner = item != nullptr ? item->getReferencedRow().row() : nullptr;
+    const DataTable* table = item != nullptr ? item->getTable() : nullptr;
+    if (owner != nullptr && table != nullptr && !item->isDisabled()) {
+        int32_t position = 0;
+        for (int i = 0; i < table->rowCount(); ++i) {
+            const auto* other = dynamic_cast<const Table23Data*>(table->rowAt(i));
+            if (other == nullptr || other->isDisabled() || other->getParam() != item->getParam() ||
+                other->getReferencedRow().row() != owner) {
+                continue;
+            }
+            if (other == item) {
+                return position;
+            }
+            ++position;
+        }
+    }
+    reportError(String::format("item %s is not among the enabled items of its row",
+                               item != nullptr ? item->getName().c_str() : "(none)"));
     return 0;
 }
 

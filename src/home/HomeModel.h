@@ -29,6 +29,7 @@ class HomeSettings;
 class PlayerState;
 
 class Table15Data;
+class Table23Data;
 
 // One profile entry of the home model.
 class ProfileEntry {
@@ -241,6 +242,11 @@ public:
     // adds it to the home logic's count.
     int32_t extraCount() const { return extraCount_; }
     void setExtraCount(int32_t count) { extraCount_ = count; }
+
+    // The 0-based position of the item among the enabled rows of its table that refer to the same row
+    // and have the same parameter; 0, with an error report, when it is not one of them (a disabled item,
+    // an item of no row, null).
+    static int32_t indexOfItem(const Table23Data* item);
 
     // ---- configuration values ----
     // The built-in default of a configuration id (0 for ids without one).

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"
 #include "app/ProgressTrackViews.h"
+#include "app/RewardViewMaker.h"
+#include "ui/DisplayObject.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
 #include "home/HomeModel.h"
@@ -23,6 +26,28 @@ namespace {
 
 using Label = ProgressTrackButton::Label;
 using Marker = ProgressTrackButton::MarkerLabel;
+
+// Stands in for the reward screens' maker while alive: every entry view it makes is a bare sprite, and
+// it notes the reward type and layout asked for. Made without views, no maker is installed meanwhile.
+class RecordingRewardMaker {
+public:
+    explicit RecordingRewardMaker(bool makesViews = true) {
+        RewardViewMaker maker;
+        if (makesViews) {
+            maker.entryView = [this](const RewardEntry& reward, int32_t layout) -> std::unique_ptr<DisplayObject> {
+                asked.push_back({reward.type, layout});
+                return std::make_unique<Sprite>();
+            };
+        }
+        previous_ = installRewardViewMaker(std::move(maker));
+    }
+    ~RecordingRewardMaker() { installRewardViewMaker(std::move(previous_)); }
+
+    std::vector<std::pair<int32_t, int32_t>> asked; // {type, layout} per view made
+
+private:
+    RewardViewMaker previous_;
+};
 
 // Free (10) and premium (9) ladders of track 2 with thresholds 100, 200, 300, 400 at levels 0..3.
 class ProgressTrackViewsTest : public ::testing::Test {
@@ -117,32 +142,78 @@ TEST_F(ProgressTrackViewsTest, TheButtonShowsLabelLevelAndMarker) {
 }
 
 TEST_F(ProgressTrackViewsTest, TheRewardViewShowsOnlyPastTheLastTier) {
+    RecordingRewardMaker maker;
     setPoints(250);
     ProgressTrackButton button;
     button.fallbackReward = RewardEntry(4, 7, nullptr, 0);
     HomeTrackScreenState home;
     button.update(logic_, home, false);
     EXPECT_EQ(button.rewardView, nullptr) << "a next tier shows its level, not a reward";
+    EXPECT_TRUE(maker.asked.empty());
 
     setPoints(999);
     button.update(logic_, home, false);
     ASSERT_NE(button.rewardView, nullptr);
-    EXPECT_EQ(button.rewardView->reward, &button.fallbackReward);
-    EXPECT_EQ(button.rewardView->layout, ProgressTrackButton::kRewardLayout);
-    EXPECT_EQ(button.rewardView->slot, button.switchFrame);
-    EXPECT_FLOAT_EQ(button.rewardView->scale,
-                    ProgressTrackButton::kSlotSizes[button.switchFrame] / RewardViewRecord::kNaturalSize);
+    EXPECT_EQ(button.shownReward, &button.fallbackReward);
+    ASSERT_EQ(maker.asked.size(), 1u);
+    EXPECT_EQ(maker.asked[0], std::make_pair(4, ProgressTrackButton::kRewardLayout));
+    // The view stands in the slot the switch shows, scaled from its square to that slot's size.
+    EXPECT_EQ(button.rewardView->getParent(), button.rewardSlot(button.switchFrame));
+    EXPECT_FLOAT_EQ(button.rewardView->getScaleY(), button.rewardView->getScaleX());
     button.update(logic_, home, false);
     EXPECT_EQ(button.rewardViewsBuilt, 1) << "the same key keeps the view";
+    EXPECT_EQ(maker.asked.size(), 1u);
 
     setPoints(250);
     button.update(logic_, home, false);
     EXPECT_EQ(button.rewardView, nullptr);
+    EXPECT_EQ(button.shownReward, nullptr);
+    EXPECT_EQ(button.rewardSlot(0)->getNumChildren() + button.rewardSlot(1)->getNumChildren(), 0)
+        << "the deleted view left its slot";
+}
+
+// Past the last tier the fallback reward shows in the first slot, or in the second while points beyond it
+// make extra tiers to claim (one per 100 of configuration value 39); each slot scales the view from its
+// square to the slot's size. Without a maker no view is made, but the button still knows its reward.
+TEST_F(ProgressTrackViewsTest, TheRewardViewTakesTheSlotOfTheSwitch) {
+    struct Case {
+        int32_t step; // configuration value 39
+        bool maker;
+        int32_t slot;
+    };
+    const Case cases[] = {{0, true, 0}, {100, true, 1}, {100, false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "step " << c.step << (c.maker ? "" : ", no maker"));
+        HomeModel& model = *logic_.getHomeContext()->getModel();
+        std::erase_if(model.configValues, [](const ConfigValue& v) { return v.id == 39; });
+        model.configValues.push_back({39, c.step});
+        setPoints(999);
+        RecordingRewardMaker maker(c.maker);
+        ProgressTrackButton button;
+        button.fallbackReward = RewardEntry(36, 5, nullptr, 0);
+        HomeTrackScreenState home;
+        button.update(logic_, home, false);
+        EXPECT_EQ(button.switchFrame, c.slot);
+        EXPECT_EQ(button.shownReward, &button.fallbackReward);
+        EXPECT_EQ(button.rewardViewsBuilt, 1);
+        if (!c.maker) {
+            EXPECT_EQ(button.rewardView, nullptr);
+            continue;
+        }
+        ASSERT_NE(button.rewardView, nullptr);
+        EXPECT_EQ(button.rewardView->getParent(), button.rewardSlot(c.slot));
+        EXPECT_EQ(button.rewardSlot(1 - c.slot)->getNumChildren(), 0);
+        EXPECT_FLOAT_EQ(button.rewardView->getScaleX(),
+                        ProgressTrackButton::kSlotSizes[c.slot] / ProgressTrackButton::kRewardViewSize);
+        ASSERT_EQ(maker.asked.size(), 1u);
+        EXPECT_EQ(maker.asked[0], std::make_pair(36, ProgressTrackButton::kRewardLayout));
+    }
 }
 
 // Clearing the button drops its reward view and fallback reward and sets the display key and the seen flag
 // back to unread: the flag is read from the settings again, and the next showing builds a new view.
 TEST_F(ProgressTrackViewsTest, ClearingTheButtonForgetsItsRewardAndFlags) {
+    RecordingRewardMaker maker;
     JsonSettings settings;
     settings.setInt(String(ProgressTrackButton::kSeenSettingName), 0);
     ProgressTrackButton button(&settings);

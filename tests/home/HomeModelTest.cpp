@@ -9,7 +9,9 @@
 #include "CommandTestSupport.h"
 #include "HomeDataFixture.h"
 #include "TestSupport.h"
+#include "data/DataTables.h"
 #include "data/rows/Table15Data.h"
+#include "data/rows/Table23Data.h"
 #include "LogCapture.h"
 #include "core/ByteStream.h"
 
@@ -232,6 +234,33 @@ TEST_F(HomeModelTest, TheProfileEntriesAreReadAndAShortOrDamagedListStopsWithout
             read.encodeProfileEntries(again);
             EXPECT_EQ(test::bytesOf(again), c.body) << "encode writes what decode read";
         }
+    }
+}
+
+// An item's place among its row's enabled items of its parameter, over the sample's items: the knight's
+// three items of parameter 0 in table order, the archer's live parameter-2 card behind the disabled one.
+// A disabled item, or none, is not among them: 0 and an error.
+TEST(HomeModelItemIndexTest, AnItemsPlaceCountsOnlyTheEnabledItemsOfItsRowAndParameter) {
+    ASSERT_TRUE(home_fixture::loadSampleData(test::sourceDir()));
+    const struct {
+        const char* item; // null: no item
+        int32_t index;
+        int errors;
+    } cases[] = {
+        {"knight_base", 0, 0},      {"knight_gadget", 1, 0},           {"knight_overdrive", 2, 0},
+        {"knight_charge", 0, 0},    {"archer_attack_card", 0, 0},      {"archer_attack_card_old", 0, 1},
+        {nullptr, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item != nullptr ? c.item : "(none)");
+        const Table23Data* item = nullptr;
+        if (c.item != nullptr) {
+            item = dynamic_cast<const Table23Data*>(DataTables::findInTable(String(c.item), 23, nullptr));
+            ASSERT_NE(item, nullptr);
+        }
+        int32_t index = -1;
+        EXPECT_EQ(test::errorsDuring([&] { index = HomeModel::indexOfItem(item); }), c.errors);
+        EXPECT_EQ(index, c.index);
     }
 }
 

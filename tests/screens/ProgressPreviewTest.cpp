@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "AppFixtures.h"
 #include "CurrentHome.h"
@@ -20,8 +21,13 @@
 #include "home/HomeContext.h"
 #include "home/HomeSettings.h"
 #include "home/IndexedValueTable.h"
+#include "app/ProgressTrackViews.h"
+#include "app/RewardViewMaker.h"
 #include "screens/home/ProgressPreview.h"
 #include "screens/rewards/RewardItemView.h"
+#include "screens/rewards/RewardScreens.h"
+#include "screens/rewards/RewardViews.h"
+#include "data/ResourceRegistry.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
 #include "ui/MovieClip.h"
@@ -181,6 +187,31 @@ TEST_F(ProgressPreviewTest, TheClaimedRewardShowsUntilEveryReachedStepIsClaimed)
     preview.reset();
     EXPECT_EQ(preview.claimedView(), nullptr);
     EXPECT_EQ(preview.stepShown(), -1);
+}
+
+// The home's progress-track button shows its reward through the installed reward views: the reward view
+// of layout 9 with the reward's clip (the sample's level rewards have one), standing in the button's slot.
+TEST_F(ProgressPreviewTest, TheTrackButtonShowsItsRewardsClip) {
+    const RewardViewMaker previous = installRewardViewMaker(RewardViewMaker());
+    installRewardViews();
+    ASSERT_TRUE(isClipFileRegistered(String(kRewardClipFile)) || loadResourceFileNow(kRewardClipFile));
+    ASSERT_NE(progressTierAt(0)->reward, nullptr);
+    {
+        ProgressTrackButton button;
+        button.fallbackReward = *progressTierAt(0)->reward;
+        HomeTrackScreenState screen;
+        button.update(home->logic(), screen, false);
+        ASSERT_EQ(button.state.nextTier, nullptr) << "the sample has no track of its own: the fallback shows";
+        const auto* view = dynamic_cast<const RewardSlotView*>(button.rewardView.get());
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->mode(), ProgressTrackButton::kRewardLayout);
+        ASSERT_NE(view->clip(), nullptr) << "the reward's clip of its layout";
+        EXPECT_EQ(std::string(view->clip()->getExportName().c_str()), "reward_levels");
+        ASSERT_NE(view->itemView(), nullptr);
+        EXPECT_EQ(view->itemView()->layout(), ProgressTrackButton::kRewardLayout);
+        EXPECT_EQ(view->getParent(), button.rewardSlot(button.switchFrame));
+    }
+    installRewardViewMaker(previous);
 }
 
 } // namespace

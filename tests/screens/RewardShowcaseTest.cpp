@@ -554,7 +554,8 @@ TEST_F(RewardShowcaseTest, ATitleRewardMakesAnEntryFieldWithTheRowsNameAndPlaceh
 
 // An item card of an item without an icon of its own takes, in the home, the icon export formed from its
 // character's name and its place among the character's enabled items of its parameter (the archer's first
-// parameter-2 card is disabled, so its live one is the first); outside the home it has no icon.
+// parameter-2 card is disabled, so its live one is the first; the disabled card, not among them, is
+// reported and takes the first too); outside the home it has no icon.
 TEST_F(RewardShowcaseTest, AnItemWithoutIconTakesItsPlaceAmongTheEnabledItems) {
     auto file = [](const char* name, const char* exportName, bool withIcon) {
         ClipFileWriter w;
@@ -574,9 +575,18 @@ TEST_F(RewardShowcaseTest, AnItemWithoutIconTakesItsPlaceAmongTheEnabledItems) {
     const auto* item = static_cast<const Table23Data*>(named(23, "archer_attack_card"));
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(item->getIconExport().isEmpty());
-    {
+    const struct {
+        const char* item;
+        int errors;
+    } cases[] = {{"archer_attack_card", 0}, {"archer_attack_card_old", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        const auto* shown = static_cast<const Table23Data*>(named(23, c.item));
+        ASSERT_NE(shown, nullptr);
+        ASSERT_TRUE(shown->getIconExport().isEmpty());
         auto home = homeHolding({});
-        std::unique_ptr<GearSlotCard> card = GearSlotCard::create(7, item, nullptr);
+        std::unique_ptr<GearSlotCard> card;
+        EXPECT_EQ(test::errorsDuring([&] { card = GearSlotCard::create(7, shown, nullptr); }), c.errors);
         ASSERT_NE(card->iconSlot(), nullptr);
         ASSERT_NE(card->iconSlot()->getClip(), nullptr);
         EXPECT_EQ(std::string(card->iconSlot()->getClip()->getExportName().c_str()), "archer_star_1");

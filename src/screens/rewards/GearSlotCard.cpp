@@ -8,6 +8,7 @@
 #include "home/HomeClock.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
+#include "home/HomeModel.h"
 #include "home/IndexedValueTable.h"
 #include "home/PlayerState.h"
 #include "screens/rewards/RewardEntryTexts.h"
@@ -175,27 +176,12 @@ std::unique_ptr<DataClipSlot> GearSlotCard::makeIcon() {
         return std::make_unique<DataClipSlot>(item->getIconFile(), item->getIconExport());
     }
     // An item without an icon of its own, in the home: the icon of its character's n-th enabled item of its
-    // parameter (n counted from 1; 0 when the item itself is disabled).
+    // parameter (n counted from 1; an item not among them is reported and takes the first).
     const GameData* character = item->getReferencedRow().row();
     if (character == nullptr || currentHomeLogic() == nullptr) {
         return nullptr;
     }
-    int position = 0;
-    const DataTable* table = item->getTable();
-    for (int i = 0; table != nullptr && i < table->rowCount(); ++i) {
-        const auto* other = dynamic_cast<const Table23Data*>(table->rowAt(i));
-        if (other == nullptr || other->isDisabled() || other->getParam() != item->getParam() ||
-            other->getReferencedRow().row() != character) {
-            continue;
-        }
-        ++position;
-        if (other == item) {
-            break;
-        }
-    }
-    if (item->isDisabled()) {
-        position = 0;
-    }
+    const int32_t position = HomeModel::indexOfItem(item) + 1;
     const String name = String::format(item->getParam() == 4 ? isc::kGearIconFormat : isc::kOtherIconFormat,
                                        character->getName().c_str(), position);
     if (!holdClipFile(iconFile_, String(isc::kIconFile))) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/ProgressTrackViews.h"
 #include "app/RewardViewMaker.h"
 #include "home/HomeSettings.h"
 #include "screens/rewards/ActionConfirmPopup.h"
@@ -39,6 +40,9 @@ void registerRewardPopupKinds() {
 }
 
 } // namespace
+
+// The home's track button scales the entry views it is given by their square.
+static_assert(RewardSlotView::kSize == ProgressTrackButton::kRewardViewSize);
 
 void installRewardViews() {
     RewardViewMaker maker;
