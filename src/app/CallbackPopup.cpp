@@ -69,12 +69,15 @@ CallbackPopup::~CallbackPopup() {
 
 std::unique_ptr<CallbackPopup> CallbackPopup::create(int amount, int textType, std::function<void()> callback) {
     std::unique_ptr<CallbackPopup> popup(new CallbackPopup());
-    // Centred on the usable screen (the screen less its safe-area insets, in stage units).
+    // The clip is centred on the usable screen (the screen less its safe-area insets, in stage units); the
+    // popup stays at the origin, so its open bounce scales about that and its backing covers the screen.
     float width = 0.0f;
     float height = 0.0f;
     PopupManager::usableScreen(width, height);
-    popup->setPosition(width * 0.5f, height * 0.5f);
     MovieClip* clip = popup->getClip();
+    if (clip != nullptr) {
+        clip->setPosition(width * 0.5f, height * 0.5f);
+    }
     if (TextField* title = fieldOf(clip, tuc::kTitle)) {
         title->setText(localizedTextOr(tuc::kTitleKey, tuc::kTitleFallback));
         title->fitText();

@@ -61,8 +61,10 @@ TEST_F(TopUpConfirmTest, ThePopupShowsTheAmountAndTheTextOfItsTypeCentredOnTheUs
         std::unique_ptr<CallbackPopup> popup = CallbackPopup::create(c.amount, c.textType, nullptr);
         ASSERT_NE(popup->getClip(), nullptr);
         EXPECT_EQ(popup->getKind(), CallbackPopup::kKind);
-        EXPECT_EQ(popup->getX(), 582.0f);
-        EXPECT_EQ(popup->getY(), 368.0f);
+        EXPECT_EQ(popup->getX(), 0.0f) << "the popup stays at the origin";
+        EXPECT_EQ(popup->getY(), 0.0f);
+        EXPECT_EQ(popup->getClip()->getX(), 582.0f) << "its clip is centred on the usable screen";
+        EXPECT_EQ(popup->getClip()->getY(), 368.0f);
         ASSERT_NE(popup->titleField(), nullptr);
         EXPECT_STREQ(popup->titleField()->getText().c_str(), top_up_confirm::kTitleFallback);
         ASSERT_NE(popup->messageField(), nullptr);
@@ -91,7 +93,7 @@ TEST_F(TopUpConfirmTest, ConfirmClosesBeforeItsCallbackCancelOnlyCloses) {
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(popups->findPopupByType(CallbackPopup::kKind), shown);
     EXPECT_NE(shown->backing(), nullptr) << "shown with the backing";
-    EXPECT_EQ(shown->getX(), 582.0f) << "centred by the popup itself";
+    EXPECT_EQ(shown->getClip()->getX(), 582.0f) << "its clip centred by the popup itself";
     shown->onActionButton(nullptr, 2); // no such button
     EXPECT_FALSE(shown->isClosing() || shown->isClosed());
     shown->confirmButton()->press();
