@@ -208,6 +208,23 @@ TEST(ResultTermsTest, TheEventSectionsQueriesReadTheRecord) {
         EXPECT_EQ(range.current, r.current);
         EXPECT_EQ(range.split, r.split);
     }
+
+    // The last loss to come: the wins one short of the losses, also where the losses sit at the int's floor.
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    const struct {
+        int32_t wins, losses;
+        bool last;
+    } lastCases[] = {{1, 2, true}, {2, 2, false}, {2, 1, false}, {kMax, kMin, false}, {kMax - 1, kMax, true},
+                     {kMin, kMin, false}};
+    for (const auto& c : lastCases) {
+        SCOPED_TRACE(testing::Message() << c.wins << " / " << c.losses);
+        ResultFields f;
+        f.hasEvent = true;
+        f.event[8] = c.wins;
+        f.event[9] = c.losses;
+        EXPECT_EQ(ResultEventInfo(f).lastLossToCome(), c.last);
+    }
 }
 
 TEST(ResultTermsTest, TheHeaderAndTheMarkerFollowTheResult) {
@@ -2067,6 +2084,8 @@ TEST_F(CompositePanelTest, AnEventBringsItsSections) {
         if (c.progress) {
             ResultSection& s = *panel.eventProgress();
             EXPECT_EQ(s.container().getParent(), panel.getClip());
+            EXPECT_EQ(s.container().getChildCapacity(), ResultSection::kPartCount) << "room for the ten parts";
+            EXPECT_FALSE(s.isRewardSection());
             ASSERT_NE(s.part(0), nullptr);
             EXPECT_NE(s.part(1), nullptr);
             EXPECT_EQ(s.part(2), nullptr);
@@ -2079,6 +2098,8 @@ TEST_F(CompositePanelTest, AnEventBringsItsSections) {
         }
         if (c.reward) {
             EXPECT_NE(panel.eventReward()->part(2), nullptr);
+            EXPECT_EQ(panel.eventReward()->container().getChildCapacity(), ResultSection::kPartCount);
+            EXPECT_TRUE(panel.eventReward()->isRewardSection());
         }
         panel.update(0.1f); // the sections step with the popup
     }
@@ -2895,6 +2916,82 @@ TEST_F(CompositePanelTest, TheRewardStageOpensWithTheOwnCharactersTurnAndAFirstP
         EXPECT_EQ(celebrated, result == 0);
         EXPECT_NEAR(model->node.getScalar(), 0.0f, 1e-3f);
     }
+}
+
+// The reward stage's opening: banner A is waited for only while the event is short of its target (its
+// reward comes in after it), and the stage pauses 2 s after a first place against 1 s otherwise (in stage
+// time).
+TEST_F(CompositePanelTest, TheRewardOpeningWaitsForBannerAOnlyForAnIncompleteEventAndPausesByTheOutcome) {
+    const auto toRewardStage = [](CompositePanel& panel) {
+        panel.finishStageAnimation(); // the event stage, then the reveal it hands over to
+        panel.finishStageAnimation();
+        panel.advanceStage(false);
+    };
+    const auto secondsToEnd = [](CompositePanel& panel) {
+        float t = 0.0f;
+        for (; t < 60.0f && panel.stageAnimation() != nullptr; t += 0.01f) {
+            panel.update(0.01f);
+            DrawContext context; // drawing moves the clips on
+            panel.getClip()->draw(context, Matrix2x3{}, ColorTransform{}, 0, 0.01f);
+        }
+        return t;
+    };
+    for (bool incomplete : {false, true}) {
+        SCOPED_TRACE(incomplete ? "an incomplete event" : "an event at its target");
+        auto message = resultWith(0, 0, "ox");
+        message->fields().record("progress").setNumber("c6", incomplete ? 5 : 0);
+        CompositePanel panel(*message, nullptr, nullptr);
+        ASSERT_EQ(panel.eventInfo().eventIncomplete(), incomplete);
+        int32_t bannerAtOpening = -1;
+        setActionSoundPlayer([&](const GameData* row, bool) {
+            if (row != nullptr && row->getName() == String(CompositePanel::kRewardOpeningSound) &&
+                bannerAtOpening < 0 && panel.bannerA() != nullptr) {
+                bannerAtOpening = panel.bannerA()->getCurrentFrame();
+            }
+        });
+        panel.finishStageAnimation(); // the event stage, then the reveal it hands over to
+        panel.finishStageAnimation();
+        // The sample's banners hold one frame: a clip of several (a strip part of the header, whose whole
+        // clip is the range) stands for banner A.
+        MovieClip* header = panel.findChild(String::format("header_holder_%d", static_cast<int>(panel.header())));
+        ASSERT_NE(header, nullptr);
+        MovieClip* strip = header->findMovieClip(CompositePanel::kTitleHolder);
+        ASSERT_NE(strip, nullptr);
+        MovieClip* banner = strip->findMovieClip(CompositePanel::kStripParts[CompositePanel::kStripBarA]);
+        ASSERT_NE(banner, nullptr);
+        const int32_t shown = banner->getFrameCount() - 1;
+        ASSERT_GT(shown, 1);
+        banner->gotoAndStop(0);
+        panel.setEventIconShown(false); // the strip leaves its bars alone
+        panel.setBanners(banner, panel.bannerB());
+        panel.advanceStage(false);
+        ASSERT_EQ(panel.stage(), CompositePanel::kRewardStage);
+        const float took = secondsToEnd(panel);
+        setActionSoundPlayer(nullptr);
+        EXPECT_LT(took, 30.0f) << "the stage ends";
+        ASSERT_GE(bannerAtOpening, 0) << "the opening sound played";
+        if (incomplete) {
+            EXPECT_EQ(bannerAtOpening, shown) << "the opening waited for banner A";
+        } else {
+            EXPECT_LT(bannerAtOpening, shown) << "banner A still playing";
+        }
+    }
+
+    float seconds[2] = {};
+    for (int32_t result : {0, 1}) {
+        auto message = resultOfKind(0, result);
+        message->fields().record("progress").setNumber("c6", 0);
+        CompositePanel panel(*message, nullptr, nullptr);
+        toRewardStage(panel);
+        ASSERT_EQ(panel.stage(), CompositePanel::kRewardStage);
+        seconds[result] = secondsToEnd(panel);
+    }
+    // The stage runs at the stage rate.
+    EXPECT_NEAR(seconds[0] - seconds[1],
+                (CompositePanel::kCelebratePause - CompositePanel::kOutcomePause) / CompositePanel::kStageRate, 0.03f)
+        << "first " << seconds[0] << " s, other " << seconds[1] << " s";
+    EXPECT_FLOAT_EQ(CompositePanel::kOutcomePause, 1.0f);
+    EXPECT_FLOAT_EQ(CompositePanel::kCelebratePause, 2.0f);
 }
 
 // The reward stage's event strip (a shown event, not a category event): the note says no loss yet or the

@@ -1319,7 +1319,7 @@ void CompositePanel::addEventStrip(ActionSequence& sequence, MovieClip* header) 
     }
     const ResultEventInfo& info = *eventInfo_;
     const bool noLoss = info.losses() < 1;
-    const bool lastChance = info.wins() == info.losses() - 1;
+    const bool lastChance = info.lastLossToCome();
     MovieClip* noteHolder = strip->findMovieClip(kStripNoteHolder);
     if (noteHolder != nullptr) {
         noteHolder->play();
