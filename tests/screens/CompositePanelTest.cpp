@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AppFixtures.h"
+#include "IntCellOverride.h"
 #include "BuiltScreenTest.h"
 #include "LogCapture.h"
 #include "MemoryTexts.h"
@@ -43,6 +44,7 @@
 #include "screens/home/HomePanelSet.h"
 #include "screens/panels/ResultFields.h"
 #include "screens/panels/ResultPlayerConfirmPopup.h"
+#include "ui/PopupParts.h"
 #include "screens/panels/ResultPlayerRow.h"
 #include "screens/panels/ResultRewardList.h"
 #include "screens/panels/ResultSection.h"
@@ -56,6 +58,8 @@
 #include "ui/WidgetScreens.h"
 #include "data/DataTables.h"
 #include "data/rows/Table52Data.h"
+#include "data/CsvRow.h"
+#include "data/CsvTable.h"
 #include "data/rows/Table58Data.h"
 #include "battle_view/hud/HudEffectLayer.h"
 #include "screens/rewards/RewardScreenOps.h"
@@ -774,6 +778,27 @@ TEST_F(CompositePanelTest, ASlotsCharacterRowIsItsOwnOfTheKindElseTheGenericOne)
         EXPECT_EQ(found, c.row != nullptr ? rowNamed(52, c.row) : nullptr)
             << c.kind << " " << (c.character != nullptr ? c.character->getName().c_str() : "none");
     }
+
+    // A generic row needs both its kind flag 1 and its first flag: the sample's generic stand with either
+    // one taken away is no fallback.
+    const GameData* stand = rowNamed(52, "result_stand");
+    ASSERT_NE(stand, nullptr);
+    {
+        IntCellOverride kindFlag(*stand, "KindFlag", 0);
+        ASSERT_TRUE(static_cast<const Table52Data*>(stand)->getFlag1());
+        EXPECT_EQ(findTable52RowForCharacter(CompositePanel::kSlotStandKind, knight), nullptr) << "Flag1, kind flag 0";
+    }
+    {
+        CsvRow* cells = stand->getCsvRow();
+        ASSERT_NE(cells, nullptr);
+        const int column = cells->getColumnIndex("Flag1");
+        ASSERT_GE(column, 0);
+        cells->getTable()->setBool(false, column, cells->getFirstLine());
+        EXPECT_EQ(static_cast<const Table52Data*>(stand)->getKindFlag(), 1);
+        EXPECT_EQ(findTable52RowForCharacter(CompositePanel::kSlotStandKind, knight), nullptr) << "kind flag 1, no Flag1";
+        cells->getTable()->setBool(true, column, cells->getFirstLine());
+    }
+    EXPECT_EQ(findTable52RowForCharacter(CompositePanel::kSlotStandKind, knight), stand);
 }
 
 // Each filled slot holds its player's first character as two clips of its look and one of its stand, in
@@ -1476,9 +1501,18 @@ TEST_F(CompositePanelTest, ChildrenAndButtonsAreFoundAcrossTheParts) {
     EXPECT_EQ(panel.findButton(String("no_such_btn")), nullptr);
     EXPECT_EQ(panel.continueButton()->caption(), localized(String(CompositePanel::kContinueKey)));
 
-    // A leave button leaves with its flag.
+    // A leave button leaves with its flag: A with 1, B with 0.
     panel.findButton(String(CompositePanel::kLeaveButtons[1]))->press();
     EXPECT_TRUE(panel.hasLeft());
+    EXPECT_EQ(panel.leaveFlag(), 0);
+    EXPECT_TRUE(manager->leaveSent);
+    manager->leaveSent = false;
+    CompositePanel other(*resultOfKind(0, 0), nullptr, nullptr);
+    ASSERT_NE(other.findButton(String(CompositePanel::kLeaveButtons[0])), nullptr);
+    other.findButton(String(CompositePanel::kLeaveButtons[0]))->press();
+    EXPECT_TRUE(other.hasLeft());
+    EXPECT_EQ(other.leaveFlag(), 1);
+    EXPECT_TRUE(manager->leaveSent);
 
     // The page bar starts hidden, its two page buttons report to the panel.
     ASSERT_NE(panel.pageBar(), nullptr);
@@ -2007,6 +2041,78 @@ TEST_F(CompositePanelTest, PlayerRowsFollowTheDetailsMode) {
 // In details mode another player's details button opens the confirmation about the player; confirming
 // sends the player and the battle (14598) and marks the row, once: a second confirmation only closes. An
 // entry without a player id is marked without a message.
+// The confirmation names the player in its title and text and sends the player's id with the battle's two
+// ids; cancel closes it without a send or a mark, and a row marked while it is open closes it on the next
+// frame.
+TEST_F(CompositePanelOfferAnswerTest, TheConfirmationNamesThePlayerAndSendsTheBattlesIds) {
+    MemoryTexts texts;
+    texts.texts = {{ResultPlayerConfirmPopup::kTitleKey, String("About <NAME>")},
+                   {ResultPlayerConfirmPopup::kTextKey, String("Report <NAME> for this battle?")}};
+    auto result = resultOfKind(0, 0);
+    result->fields().setNumber("flag13", 1);
+    result->fields().setNumber("idA", 501);
+    result->fields().setNumber("idB", 502);
+    CompositePanel panel(*result, nullptr, nullptr);
+    PopupManager& popups = *PopupManager::findInstance();
+    const auto closeAll = [&] {
+        for (int i = 0; i < 100 && panel.confirmPopup() != nullptr; ++i) {
+            popups.update(0.05f);
+        }
+    };
+    const auto rowFor = [&](const char* name, int slot) {
+        ResultPlayer other;
+        other.characterCount = 1;
+        other.name = String(name);
+        other.hasPlayerId = true;
+        other.playerId = LongId(2, 44 + slot);
+        return panel.addPlayerRow(std::make_unique<ResultPlayerRow>(panel, panel.findChild("banner_a_1"),
+                                                                    panel.findChild("banner_b_1"), slot, other, false,
+                                                                    String("player_%d")));
+    };
+    if (!panel.detailsMode()) {
+        panel.detailsButton()->press();
+    }
+    ASSERT_TRUE(panel.detailsMode());
+
+    // Cancel: closed, nothing sent, the row still unmarked.
+    ResultPlayerRow* cancelled = rowFor("Bea", 1);
+    cancelled->detailsButton()->press();
+    ResultPlayerConfirmPopup* confirm = panel.confirmPopup();
+    ASSERT_NE(confirm, nullptr);
+    const TextField* title = findPopupField(*confirm, "title");
+    const TextField* text = findPopupField(*confirm, "message");
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(title->getText(), String("About Bea"));
+    EXPECT_EQ(text->getText(), String("Report Bea for this battle?"));
+    ASSERT_NE(confirm->cancelButton(), nullptr);
+    confirm->cancelButton()->press();
+    EXPECT_EQ(confirm->messagesSent(), 0);
+    EXPECT_FALSE(cancelled->detailsSeen());
+    closeAll();
+    EXPECT_EQ(panel.confirmPopup(), nullptr) << "cancel closes";
+
+    // Confirm: the 14598 carries the player's id and the battle's ids A and B.
+    ResultPlayerRow* confirmed = rowFor("Ada", 2);
+    confirmed->detailsButton()->press();
+    ASSERT_NE(panel.confirmPopup(), nullptr);
+    panel.confirmPopup()->confirmButton()->press();
+    EXPECT_TRUE(peer.waitFor([](const PeerStats& s) { return !s.playerConfirms.empty(); }, 3000));
+    EXPECT_EQ(peer.stats().playerConfirms, std::vector<std::string>{"2:46 501 502"});
+    closeAll();
+
+    // Marked from elsewhere while open: the popup closes on its next frame.
+    cancelled->detailsButton()->press();
+    confirm = panel.confirmPopup();
+    ASSERT_NE(confirm, nullptr);
+    popups.update(0.05f);
+    EXPECT_EQ(panel.confirmPopup(), confirm) << "still open while the row is unmarked";
+    cancelled->markDetailsSeen();
+    closeAll();
+    EXPECT_EQ(panel.confirmPopup(), nullptr);
+    EXPECT_EQ(peer.stats().playerConfirms.size(), 1u) << "closing sends nothing";
+}
+
 TEST_F(CompositePanelOfferAnswerTest, TheConfirmationAboutAPlayerIsSentOncePerRow) {
     auto result = resultOfKind(0, 0);
     result->fields().setNumber("flag13", 1);

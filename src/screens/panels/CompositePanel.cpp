@@ -2066,7 +2066,7 @@ const Table52Data* findTable52RowForCharacter(int32_t kind, const GameData* char
         if (character != nullptr && static_cast<const GameData*>(linked) == character) {
             return row;
         }
-        if (linked == nullptr && row->getFlag1()) {
+        if (linked == nullptr && row->getKindFlag() == 1 && row->getFlag1()) {
             generic = row;
         }
     }
