@@ -762,6 +762,11 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
         if (type == kLeftDeviceBattleType) {
             stats_.deviceBattlesLeft++;
         }
+        if (const auto* exit = dynamic_cast<const CatalogueMessage*>(message.get());
+            type == kLeftBattleOtherType && decoded && exit != nullptr) {
+            stats_.exits.push_back(std::to_string(exit->fields().number("flagA")) + " " +
+                                   std::to_string(exit->fields().number("flagB")));
+        }
         MessagePtr home = answers_.plainHomeData.make();
         if (home != nullptr) {
             stats_.homeDataSent++;

@@ -2041,6 +2041,31 @@ TEST_F(CompositePanelTest, PlayerRowsFollowTheDetailsMode) {
 // In details mode another player's details button opens the confirmation about the player; confirming
 // sends the player and the battle (14598) and marks the row, once: a second confirmation only closes. An
 // entry without a player id is marked without a message.
+// Leaving an online battle by leave button A sends the exit with its option set, by B without it.
+TEST_F(CompositePanelOfferAnswerTest, TheLeaveButtonsSendTheExitWithTheirOption) {
+    auto held = std::move(CompositePanelTest::mode.localBattle); // as an online battle
+    const struct {
+        int button;
+        int32_t flag;
+        const char* exit;
+    } cases[] = {{0, 1, "0 1"}, {1, 0, "0 0"}};
+    size_t exits = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button == 0 ? "leave A" : "leave B");
+        CompositePanelTest::manager->leaveSent = false;
+        CompositePanelTest::mode.leaveSent = false;
+        CompositePanel panel(*resultOfKind(0, 0), nullptr, nullptr);
+        Button* leave = panel.findButton(String(CompositePanel::kLeaveButtons[c.button]));
+        ASSERT_NE(leave, nullptr);
+        leave->press();
+        EXPECT_EQ(panel.leaveFlag(), c.flag);
+        ++exits;
+        ASSERT_TRUE(peer.waitFor([exits](const PeerStats& s) { return s.exits.size() >= exits; }, 3000));
+        EXPECT_EQ(peer.stats().exits.back(), c.exit);
+    }
+    CompositePanelTest::mode.localBattle = std::move(held);
+}
+
 // The confirmation names the player in its title and text and sends the player's id with the battle's two
 // ids; cancel closes it without a send or a mark, and a row marked while it is open closes it on the next
 // frame.
