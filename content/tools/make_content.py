@@ -3107,15 +3107,15 @@ table(52, [
     ("category_plain", {"Keyword1": "None", "Keyword2": "None", "Keyword3": "None", "Clip": MAIN_CLIP,
                         "ClipExport": export("category_plain"), "CharacterNames": "archer|knight", "EventId": -1}),
     # The battle result's slots (kind 0: a character's look, kind 5: its stand): the archer's own look and
-    # the generic look and stand (Flag1, no character) of every other character. Flag4 marks them excluded,
+    # the generic look and stand (Flag1 and kind flag 1, no character) of every other character. Flag4 marks them excluded,
     # Int1 -1 (no group) keeps them out of the unlock pass and EventId 900 (an event the home never runs)
     # out of the collection; their sound would choose its variant.
     ("result_look_archer", {"Int1": -1, "Character": "archer", "Flag4": True, "Keyword1": "None", "Keyword2": "None",
                             "Keyword3": "None", "Clip": "ui/battle.qc", "ClipExport": "battle_result_slot_look",
                             "EventId": 900}),
-    ("result_look", {"Int1": -1, "Flag1": True, "Flag4": True, "Keyword1": "None", "Keyword2": "None", "Keyword3": "None",
+    ("result_look", {"Int1": -1, "Flag1": True, "KindFlag": 1, "Flag4": True, "Keyword1": "None", "Keyword2": "None", "Keyword3": "None",
                      "Clip": "ui/battle.qc", "ClipExport": "battle_result_slot_look", "EventId": 900}),
-    ("result_stand", {"Int1": -1, "Flag1": True, "Flag4": True, "Keyword1": "None", "Keyword2": "Silver", "Keyword3": "None",
+    ("result_stand", {"Int1": -1, "Flag1": True, "KindFlag": 1, "Flag4": True, "Keyword1": "None", "Keyword2": "Silver", "Keyword3": "None",
                       "Clip": "ui/battle.qc", "ClipExport": "battle_result_slot_stand", "EventId": 900}),
 ], extra=[("CharacterNames", S)])  # the characters a choice row names (HomeLogic.h, rowsFromNameList)
 # Table52Rows: the group of table-52 rows a type-20 reward of the row grants (empty: its Table52Row).

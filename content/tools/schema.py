@@ -67,7 +67,7 @@ _OVERRIDES = {
     29: {"TextureVariant": INT, "OwnedBadge": BOOL, "CompanionFlag": BOOL, "SharedView": BOOL, "Count1": INT},
     68: {"ColourRed": INT, "ColourGreen": INT, "ColourBlue": INT},
     47: {name: TEXT for name in ("MinimapPrefix", "MinimapCentre", "MinimapModeSymbol", "MinimapSideA", "MinimapSideB")},
-    52: {"EventId": INT},
+    52: {"EventId": INT, "KindFlag": INT},
     53: {"EmoteSlot": INT, "EmoteDefault": BOOL},
     45: {"AmountThresholds": INT, "AmountFrames": INT},
 }

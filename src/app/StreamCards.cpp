@@ -9,6 +9,7 @@
 #include "app/HomeShortcuts.h"
 #include "app/HomeUiContext.h"
 #include "core/LocalizedText.h"
+#include "core/DecimalInt.h"
 #include "core/Log.h"
 #include "core/TextUtilities.h"
 #include "data/DataTables.h"
@@ -23,6 +24,7 @@
 #include "net/EmbeddedHomeRecord.h"
 #include "ui/AvatarView.h"
 #include "ui/ChatBubble.h"
+#include "ui/TextField.h"
 #include "ui/PartsAnimator.h"
 #include "ui/WidgetScreens.h"
 #include "data/rows/Table52Data.h"
@@ -543,6 +545,12 @@ void RewardEventCard::showItem(int32_t kind, int32_t itemType, const String& tex
     item_ = MovieClip::replaceChildWithClip(*face, place, file, named.isEmpty() ? String(kItemExport) : named);
     itemCount_ = text;
     setItemText(item_, "count", itemCount_);
+    // The count's style number is the type row's first text; a text that is no number leaves the field's.
+    int32_t countStyle = 0;
+    TextField* count = item_ != nullptr ? item_->findTextField("count") : nullptr;
+    if (count != nullptr && type != nullptr && parseDecimalInt32(type->getText1(), countStyle)) {
+        count->setWholeTextStyle(countStyle);
+    }
     const bool marked = kind == 9 && !kind4_;
     if (item_ != nullptr) {
         item_->setChildVisible("marker", marked);

@@ -195,6 +195,11 @@ bool TextField::replaceText(int32_t style, const String& search, const String& r
     return replaceFrom(0, style, search, replacement, next);
 }
 
+void TextField::setWholeTextStyle(int32_t style) {
+    styleRanges_.clear();
+    styleRanges_.push_back({style, 0, text_.length()});
+}
+
 int TextField::replaceAllText(int32_t style, const String& search, const String& replacement) {
     int count = 0;
     int32_t from = 0;

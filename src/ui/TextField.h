@@ -79,6 +79,9 @@ public:
     // replaceText over every occurrence, left to right (text a replacement brings in is not searched
     // again, so a replacement that contains the search text ends too); returns the count.
     int replaceAllText(int32_t style, const String& search, const String& replacement);
+    // The whole text in one style number: a single range over it in place of the others (an empty text
+    // keeps an empty range).
+    void setWholeTextStyle(int32_t style);
 
     // Alignment: low nibble horizontal (0 left, 1 right, 2 centre, 3 left, 4 natural: right for a
     // right-to-left paragraph), high nibble vertical (0 top, 1 middle, 2 bottom).

@@ -11,7 +11,6 @@
 #include "GroupBannerMessages.h"
 #include "CurrentHome.h"
 #include "MemoryTexts.h"
-#include "port/keychain/MemoryKeychain.h"
 #include "TestSupport.h"
 #include "TestPopupManager.h"
 #include "app/ChatPanels.h"
@@ -19,30 +18,35 @@
 #include "app/HomeUiContext.h"
 #include "app/TeamRoom.h"
 #include "core/LocalizedText.h"
+#include "data/CsvRow.h"
+#include "data/CsvTable.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/ResourceRegistry.h"
 #include "data/rows/DataTable09.h"
+#include "data/rows/Table15Data.h"
+#include "data/rows/Table48Data.h"
 #include "files/VirtualFileSystem.h"
 #include "home/HomeModel.h"
 #include "home/PayloadRecords.h"
 #include "net/CatalogueRecords.h"
 #include "net/EmbeddedHomeRecord.h"
-#include "ui/PagedPopup.h"
-#include "ui/PartsAnimator.h"
-#include "ui/WidgetScreens.h"
-#include "ui/AvatarView.h"
+#include "port/keychain/MemoryKeychain.h"
 #include "text/Font.h"
 #include "text/GlyphCache.h"
+#include "ui/AvatarView.h"
 #include "ui/Button.h"
-#include "ui/ClipSlot.h"
 #include "ui/ClipFile.h"
+#include "ui/ClipSlot.h"
 #include "ui/ClipWidget.h"
 #include "ui/MovieClip.h"
+#include "ui/PagedPopup.h"
+#include "ui/PartsAnimator.h"
 #include "ui/PopupManager.h"
 #include "ui/TextField.h"
+#include "ui/WidgetScreens.h"
 
 namespace ql {
 namespace stream_cards_test {
@@ -552,6 +556,47 @@ TEST_F(StreamCardsTest, ARewardMessageShowsTheItemOfItsRewardKind) {
     EXPECT_EQ(points.itemCount(), "+1") << "the entry has no second text: the stored one";
     EXPECT_FALSE(points.item()->getChildByName("state")->isVisible());
     setCurrentHomeModel(nullptr);
+}
+
+// A reward item's count field takes its style number from the first text of its item type's row (one range
+// over the whole count); a text that is no number leaves the field's style as it was.
+TEST_F(StreamCardsTest, ARewardItemsCountTakesTheStyleNumberOfItsTypesRow) {
+    const auto* location = static_cast<const Table15Data*>(DataTables::getTable(15)->findByNameSilent(String("cached_089")));
+    ASSERT_NE(location, nullptr);
+    const Table48Data* type = findTable48ByGameMode(location->getReferencedTable48Int());
+    ASSERT_NE(type, nullptr);
+    CsvRow* cells = type->getCsvRow();
+    ASSERT_NE(cells, nullptr);
+    const int column = cells->getColumnIndex("Text1");
+    ASSERT_GE(column, 0);
+    const String kept = cells->getTable()->getString(column, cells->getFirstLine());
+    const struct {
+        const char* text;
+        bool styled;
+        int32_t style;
+    } cases[] = {{"7", true, 7}, {"0", true, 0}, {"-2", true, -2}, {"", false, 0}, {"bold", false, 0}, {"3x", false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        cells->getTable()->setString(String(c.text), column, cells->getFirstLine());
+        FieldRecord message = quick("notice_b");
+        message.setNumber("value3", 3);
+        message.setNumber("value4", location->getGlobalId());
+        RewardEventCard card;
+        card.setEntry(message);
+        ASSERT_NE(card.item(), nullptr);
+        const TextField* count = card.item()->findTextField("count");
+        ASSERT_NE(count, nullptr);
+        ASSERT_FALSE(count->getText().isEmpty());
+        if (!c.styled) {
+            EXPECT_TRUE(count->styleRanges().empty());
+        } else {
+            ASSERT_EQ(count->styleRanges().size(), 1u);
+            EXPECT_EQ(count->styleRanges()[0].style, c.style);
+            EXPECT_EQ(count->styleRanges()[0].start, 0);
+            EXPECT_EQ(count->styleRanges()[0].end, count->getText().length());
+        }
+    }
+    cells->getTable()->setString(kept, column, cells->getFirstLine());
 }
 
 // A reward message's item popup opens (forced) on a press only while the home UI context's entry flag is

@@ -740,6 +740,14 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
                                       std::to_string(choice.eventId));
         break;
     }
+    case 14598:
+        if (const auto* confirm = dynamic_cast<const CatalogueMessage*>(message.get()); decoded && confirm != nullptr) {
+            const LongId id = confirm->fields().at("playerId").id;
+            stats_.playerConfirms.push_back(std::to_string(id.high) + ":" + std::to_string(id.low) + " " +
+                                            std::to_string(confirm->fields().number("firstValue")) + " " +
+                                            std::to_string(confirm->fields().number("secondValue")));
+        }
+        break;
     case 14177:
         if (const auto* answer = dynamic_cast<const CatalogueMessage*>(message.get()); decoded && answer != nullptr) {
             stats_.offerAnswers.push_back(static_cast<int32_t>(answer->fields().number("flag")));
@@ -753,6 +761,11 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
         // The player left a battle or the map editor: the home data again, which the home waits for.
         if (type == kLeftDeviceBattleType) {
             stats_.deviceBattlesLeft++;
+        }
+        if (const auto* exit = dynamic_cast<const CatalogueMessage*>(message.get());
+            type == kLeftBattleOtherType && decoded && exit != nullptr) {
+            stats_.exits.push_back(std::to_string(exit->fields().number("flagA")) + " " +
+                                   std::to_string(exit->fields().number("flagB")));
         }
         MessagePtr home = answers_.plainHomeData.make();
         if (home != nullptr) {

@@ -122,6 +122,8 @@ struct PeerStats {
     std::vector<std::string> battleReports;  // 14110: "outcome O, team T, placing P, N players"
     std::vector<int32_t> startRequests;      // 14355: the flag of each start request
     std::vector<std::string> statusRequests; // 12110: the player id of each ("high:low")
+    std::vector<std::string> exits;          // 14101: "flagA flagB" of each battle exit
+    std::vector<std::string> playerConfirms; // 14598: "high:low first second" of each
     int mapEditorsOpened = 0;                // 12107 after the peer opened the map editor (22202)
     std::vector<std::string> newMapRequests; // 12100: "mode <kind>, template <row name>, name <text>"
     std::vector<std::string> savedMaps;      // 12103: checkPeerSavedMap's line for each saved map

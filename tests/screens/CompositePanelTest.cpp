@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AppFixtures.h"
+#include "IntCellOverride.h"
 #include "BuiltScreenTest.h"
 #include "LogCapture.h"
 #include "MemoryTexts.h"
@@ -43,6 +44,7 @@
 #include "screens/home/HomePanelSet.h"
 #include "screens/panels/ResultFields.h"
 #include "screens/panels/ResultPlayerConfirmPopup.h"
+#include "ui/PopupParts.h"
 #include "screens/panels/ResultPlayerRow.h"
 #include "screens/panels/ResultRewardList.h"
 #include "screens/panels/ResultSection.h"
@@ -56,6 +58,8 @@
 #include "ui/WidgetScreens.h"
 #include "data/DataTables.h"
 #include "data/rows/Table52Data.h"
+#include "data/CsvRow.h"
+#include "data/CsvTable.h"
 #include "data/rows/Table58Data.h"
 #include "battle_view/hud/HudEffectLayer.h"
 #include "screens/rewards/RewardScreenOps.h"
@@ -207,6 +211,23 @@ TEST(ResultTermsTest, TheEventSectionsQueriesReadTheRecord) {
         EXPECT_EQ(range.start, r.start);
         EXPECT_EQ(range.current, r.current);
         EXPECT_EQ(range.split, r.split);
+    }
+
+    // The last loss to come: the wins one short of the losses, also where the losses sit at the int's floor.
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    const struct {
+        int32_t wins, losses;
+        bool last;
+    } lastCases[] = {{1, 2, true}, {2, 2, false}, {2, 1, false}, {kMax, kMin, false}, {kMax - 1, kMax, true},
+                     {kMin, kMin, false}};
+    for (const auto& c : lastCases) {
+        SCOPED_TRACE(testing::Message() << c.wins << " / " << c.losses);
+        ResultFields f;
+        f.hasEvent = true;
+        f.event[8] = c.wins;
+        f.event[9] = c.losses;
+        EXPECT_EQ(ResultEventInfo(f).lastLossToCome(), c.last);
     }
 }
 
@@ -757,6 +778,27 @@ TEST_F(CompositePanelTest, ASlotsCharacterRowIsItsOwnOfTheKindElseTheGenericOne)
         EXPECT_EQ(found, c.row != nullptr ? rowNamed(52, c.row) : nullptr)
             << c.kind << " " << (c.character != nullptr ? c.character->getName().c_str() : "none");
     }
+
+    // A generic row needs both its kind flag 1 and its first flag: the sample's generic stand with either
+    // one taken away is no fallback.
+    const GameData* stand = rowNamed(52, "result_stand");
+    ASSERT_NE(stand, nullptr);
+    {
+        IntCellOverride kindFlag(*stand, "KindFlag", 0);
+        ASSERT_TRUE(static_cast<const Table52Data*>(stand)->getFlag1());
+        EXPECT_EQ(findTable52RowForCharacter(CompositePanel::kSlotStandKind, knight), nullptr) << "Flag1, kind flag 0";
+    }
+    {
+        CsvRow* cells = stand->getCsvRow();
+        ASSERT_NE(cells, nullptr);
+        const int column = cells->getColumnIndex("Flag1");
+        ASSERT_GE(column, 0);
+        cells->getTable()->setBool(false, column, cells->getFirstLine());
+        EXPECT_EQ(static_cast<const Table52Data*>(stand)->getKindFlag(), 1);
+        EXPECT_EQ(findTable52RowForCharacter(CompositePanel::kSlotStandKind, knight), nullptr) << "kind flag 1, no Flag1";
+        cells->getTable()->setBool(true, column, cells->getFirstLine());
+    }
+    EXPECT_EQ(findTable52RowForCharacter(CompositePanel::kSlotStandKind, knight), stand);
 }
 
 // Each filled slot holds its player's first character as two clips of its look and one of its stand, in
@@ -1459,9 +1501,18 @@ TEST_F(CompositePanelTest, ChildrenAndButtonsAreFoundAcrossTheParts) {
     EXPECT_EQ(panel.findButton(String("no_such_btn")), nullptr);
     EXPECT_EQ(panel.continueButton()->caption(), localized(String(CompositePanel::kContinueKey)));
 
-    // A leave button leaves with its flag.
+    // A leave button leaves with its flag: A with 1, B with 0.
     panel.findButton(String(CompositePanel::kLeaveButtons[1]))->press();
     EXPECT_TRUE(panel.hasLeft());
+    EXPECT_EQ(panel.leaveFlag(), 0);
+    EXPECT_TRUE(manager->leaveSent);
+    manager->leaveSent = false;
+    CompositePanel other(*resultOfKind(0, 0), nullptr, nullptr);
+    ASSERT_NE(other.findButton(String(CompositePanel::kLeaveButtons[0])), nullptr);
+    other.findButton(String(CompositePanel::kLeaveButtons[0]))->press();
+    EXPECT_TRUE(other.hasLeft());
+    EXPECT_EQ(other.leaveFlag(), 1);
+    EXPECT_TRUE(manager->leaveSent);
 
     // The page bar starts hidden, its two page buttons report to the panel.
     ASSERT_NE(panel.pageBar(), nullptr);
@@ -1990,6 +2041,103 @@ TEST_F(CompositePanelTest, PlayerRowsFollowTheDetailsMode) {
 // In details mode another player's details button opens the confirmation about the player; confirming
 // sends the player and the battle (14598) and marks the row, once: a second confirmation only closes. An
 // entry without a player id is marked without a message.
+// Leaving an online battle by leave button A sends the exit with its option set, by B without it.
+TEST_F(CompositePanelOfferAnswerTest, TheLeaveButtonsSendTheExitWithTheirOption) {
+    auto held = std::move(CompositePanelTest::mode.localBattle); // as an online battle
+    const struct {
+        int button;
+        int32_t flag;
+        const char* exit;
+    } cases[] = {{0, 1, "0 1"}, {1, 0, "0 0"}};
+    size_t exits = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button == 0 ? "leave A" : "leave B");
+        CompositePanelTest::manager->leaveSent = false;
+        CompositePanelTest::mode.leaveSent = false;
+        CompositePanel panel(*resultOfKind(0, 0), nullptr, nullptr);
+        Button* leave = panel.findButton(String(CompositePanel::kLeaveButtons[c.button]));
+        ASSERT_NE(leave, nullptr);
+        leave->press();
+        EXPECT_EQ(panel.leaveFlag(), c.flag);
+        ++exits;
+        ASSERT_TRUE(peer.waitFor([exits](const PeerStats& s) { return s.exits.size() >= exits; }, 3000));
+        EXPECT_EQ(peer.stats().exits.back(), c.exit);
+    }
+    CompositePanelTest::mode.localBattle = std::move(held);
+}
+
+// The confirmation names the player in its title and text and sends the player's id with the battle's two
+// ids; cancel closes it without a send or a mark, and a row marked while it is open closes it on the next
+// frame.
+TEST_F(CompositePanelOfferAnswerTest, TheConfirmationNamesThePlayerAndSendsTheBattlesIds) {
+    MemoryTexts texts;
+    texts.texts = {{ResultPlayerConfirmPopup::kTitleKey, String("About <NAME>")},
+                   {ResultPlayerConfirmPopup::kTextKey, String("Report <NAME> for this battle?")}};
+    auto result = resultOfKind(0, 0);
+    result->fields().setNumber("flag13", 1);
+    result->fields().setNumber("idA", 501);
+    result->fields().setNumber("idB", 502);
+    CompositePanel panel(*result, nullptr, nullptr);
+    PopupManager& popups = *PopupManager::findInstance();
+    const auto closeAll = [&] {
+        for (int i = 0; i < 100 && panel.confirmPopup() != nullptr; ++i) {
+            popups.update(0.05f);
+        }
+    };
+    const auto rowFor = [&](const char* name, int slot) {
+        ResultPlayer other;
+        other.characterCount = 1;
+        other.name = String(name);
+        other.hasPlayerId = true;
+        other.playerId = LongId(2, 44 + slot);
+        return panel.addPlayerRow(std::make_unique<ResultPlayerRow>(panel, panel.findChild("banner_a_1"),
+                                                                    panel.findChild("banner_b_1"), slot, other, false,
+                                                                    String("player_%d")));
+    };
+    if (!panel.detailsMode()) {
+        panel.detailsButton()->press();
+    }
+    ASSERT_TRUE(panel.detailsMode());
+
+    // Cancel: closed, nothing sent, the row still unmarked.
+    ResultPlayerRow* cancelled = rowFor("Bea", 1);
+    cancelled->detailsButton()->press();
+    ResultPlayerConfirmPopup* confirm = panel.confirmPopup();
+    ASSERT_NE(confirm, nullptr);
+    const TextField* title = findPopupField(*confirm, "title");
+    const TextField* text = findPopupField(*confirm, "message");
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(title->getText(), String("About Bea"));
+    EXPECT_EQ(text->getText(), String("Report Bea for this battle?"));
+    ASSERT_NE(confirm->cancelButton(), nullptr);
+    confirm->cancelButton()->press();
+    EXPECT_EQ(confirm->messagesSent(), 0);
+    EXPECT_FALSE(cancelled->detailsSeen());
+    closeAll();
+    EXPECT_EQ(panel.confirmPopup(), nullptr) << "cancel closes";
+
+    // Confirm: the 14598 carries the player's id and the battle's ids A and B.
+    ResultPlayerRow* confirmed = rowFor("Ada", 2);
+    confirmed->detailsButton()->press();
+    ASSERT_NE(panel.confirmPopup(), nullptr);
+    panel.confirmPopup()->confirmButton()->press();
+    EXPECT_TRUE(peer.waitFor([](const PeerStats& s) { return !s.playerConfirms.empty(); }, 3000));
+    EXPECT_EQ(peer.stats().playerConfirms, std::vector<std::string>{"2:46 501 502"});
+    closeAll();
+
+    // Marked from elsewhere while open: the popup closes on its next frame.
+    cancelled->detailsButton()->press();
+    confirm = panel.confirmPopup();
+    ASSERT_NE(confirm, nullptr);
+    popups.update(0.05f);
+    EXPECT_EQ(panel.confirmPopup(), confirm) << "still open while the row is unmarked";
+    cancelled->markDetailsSeen();
+    closeAll();
+    EXPECT_EQ(panel.confirmPopup(), nullptr);
+    EXPECT_EQ(peer.stats().playerConfirms.size(), 1u) << "closing sends nothing";
+}
+
 TEST_F(CompositePanelOfferAnswerTest, TheConfirmationAboutAPlayerIsSentOncePerRow) {
     auto result = resultOfKind(0, 0);
     result->fields().setNumber("flag13", 1);
@@ -2067,6 +2215,8 @@ TEST_F(CompositePanelTest, AnEventBringsItsSections) {
         if (c.progress) {
             ResultSection& s = *panel.eventProgress();
             EXPECT_EQ(s.container().getParent(), panel.getClip());
+            EXPECT_EQ(s.container().getChildCapacity(), ResultSection::kPartCount) << "room for the ten parts";
+            EXPECT_FALSE(s.isRewardSection());
             ASSERT_NE(s.part(0), nullptr);
             EXPECT_NE(s.part(1), nullptr);
             EXPECT_EQ(s.part(2), nullptr);
@@ -2079,6 +2229,8 @@ TEST_F(CompositePanelTest, AnEventBringsItsSections) {
         }
         if (c.reward) {
             EXPECT_NE(panel.eventReward()->part(2), nullptr);
+            EXPECT_EQ(panel.eventReward()->container().getChildCapacity(), ResultSection::kPartCount);
+            EXPECT_TRUE(panel.eventReward()->isRewardSection());
         }
         panel.update(0.1f); // the sections step with the popup
     }
@@ -2895,6 +3047,82 @@ TEST_F(CompositePanelTest, TheRewardStageOpensWithTheOwnCharactersTurnAndAFirstP
         EXPECT_EQ(celebrated, result == 0);
         EXPECT_NEAR(model->node.getScalar(), 0.0f, 1e-3f);
     }
+}
+
+// The reward stage's opening: banner A is waited for only while the event is short of its target (its
+// reward comes in after it), and the stage pauses 2 s after a first place against 1 s otherwise (in stage
+// time).
+TEST_F(CompositePanelTest, TheRewardOpeningWaitsForBannerAOnlyForAnIncompleteEventAndPausesByTheOutcome) {
+    const auto toRewardStage = [](CompositePanel& panel) {
+        panel.finishStageAnimation(); // the event stage, then the reveal it hands over to
+        panel.finishStageAnimation();
+        panel.advanceStage(false);
+    };
+    const auto secondsToEnd = [](CompositePanel& panel) {
+        float t = 0.0f;
+        for (; t < 60.0f && panel.stageAnimation() != nullptr; t += 0.01f) {
+            panel.update(0.01f);
+            DrawContext context; // drawing moves the clips on
+            panel.getClip()->draw(context, Matrix2x3{}, ColorTransform{}, 0, 0.01f);
+        }
+        return t;
+    };
+    for (bool incomplete : {false, true}) {
+        SCOPED_TRACE(incomplete ? "an incomplete event" : "an event at its target");
+        auto message = resultWith(0, 0, "ox");
+        message->fields().record("progress").setNumber("c6", incomplete ? 5 : 0);
+        CompositePanel panel(*message, nullptr, nullptr);
+        ASSERT_EQ(panel.eventInfo().eventIncomplete(), incomplete);
+        int32_t bannerAtOpening = -1;
+        setActionSoundPlayer([&](const GameData* row, bool) {
+            if (row != nullptr && row->getName() == String(CompositePanel::kRewardOpeningSound) &&
+                bannerAtOpening < 0 && panel.bannerA() != nullptr) {
+                bannerAtOpening = panel.bannerA()->getCurrentFrame();
+            }
+        });
+        panel.finishStageAnimation(); // the event stage, then the reveal it hands over to
+        panel.finishStageAnimation();
+        // The sample's banners hold one frame: a clip of several (a strip part of the header, whose whole
+        // clip is the range) stands for banner A.
+        MovieClip* header = panel.findChild(String::format("header_holder_%d", static_cast<int>(panel.header())));
+        ASSERT_NE(header, nullptr);
+        MovieClip* strip = header->findMovieClip(CompositePanel::kTitleHolder);
+        ASSERT_NE(strip, nullptr);
+        MovieClip* banner = strip->findMovieClip(CompositePanel::kStripParts[CompositePanel::kStripBarA]);
+        ASSERT_NE(banner, nullptr);
+        const int32_t shown = banner->getFrameCount() - 1;
+        ASSERT_GT(shown, 1);
+        banner->gotoAndStop(0);
+        panel.setEventIconShown(false); // the strip leaves its bars alone
+        panel.setBanners(banner, panel.bannerB());
+        panel.advanceStage(false);
+        ASSERT_EQ(panel.stage(), CompositePanel::kRewardStage);
+        const float took = secondsToEnd(panel);
+        setActionSoundPlayer(nullptr);
+        EXPECT_LT(took, 30.0f) << "the stage ends";
+        ASSERT_GE(bannerAtOpening, 0) << "the opening sound played";
+        if (incomplete) {
+            EXPECT_EQ(bannerAtOpening, shown) << "the opening waited for banner A";
+        } else {
+            EXPECT_LT(bannerAtOpening, shown) << "banner A still playing";
+        }
+    }
+
+    float seconds[2] = {};
+    for (int32_t result : {0, 1}) {
+        auto message = resultOfKind(0, result);
+        message->fields().record("progress").setNumber("c6", 0);
+        CompositePanel panel(*message, nullptr, nullptr);
+        toRewardStage(panel);
+        ASSERT_EQ(panel.stage(), CompositePanel::kRewardStage);
+        seconds[result] = secondsToEnd(panel);
+    }
+    // The stage runs at the stage rate.
+    EXPECT_NEAR(seconds[0] - seconds[1],
+                (CompositePanel::kCelebratePause - CompositePanel::kOutcomePause) / CompositePanel::kStageRate, 0.03f)
+        << "first " << seconds[0] << " s, other " << seconds[1] << " s";
+    EXPECT_FLOAT_EQ(CompositePanel::kOutcomePause, 1.0f);
+    EXPECT_FLOAT_EQ(CompositePanel::kCelebratePause, 2.0f);
 }
 
 // The reward stage's event strip (a shown event, not a category event): the note says no loss yet or the

@@ -23,6 +23,8 @@
 #include "screens/home/NameBadge.h"
 #include "screens/home/PanelButtons.h"
 #include "screens/home/PlayerPages.h"
+#include "screens/home/StreamCardViews.h"
+#include "app/StreamCards.h"
 #include "ui/Button.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
@@ -353,6 +355,28 @@ TEST_F(HomePanelSupportHomeTest, TheNameBadgeShowsTheIconOfTheThirdRowAtItsPlace
         icons += dynamic_cast<DataClipSlot*>(face->getChildAt(i)) != nullptr ? 1 : 0;
     }
     EXPECT_EQ(icons, 1);
+}
+
+// A stream card's profile page is the installed player page maker's, made for the sender in the card's mode.
+TEST(StreamCardViewsTest, TheProfilePageIsThePlayerPagesInTheCardsMode) {
+    std::vector<std::pair<LongId, int>> made;
+    playerPageMaker() = [&made](const LongId& player, int mode) {
+        made.emplace_back(player, mode);
+        return std::make_unique<TabPage>(kPlayerPageId);
+    };
+    installStreamCardViews();
+    ASSERT_TRUE(streamCardViews().profilePage);
+    for (int32_t mode : {2, 0, 5}) {
+        EXPECT_NE(streamCardViews().profilePage(LongId(7, 9), mode), nullptr);
+    }
+    ASSERT_EQ(made.size(), 3u);
+    EXPECT_EQ(made[0].first, LongId(7, 9));
+    EXPECT_EQ(made[0].second, 2);
+    EXPECT_EQ(made[1].second, 0);
+    EXPECT_EQ(made[2].second, 5);
+    playerPageMaker() = nullptr;
+    EXPECT_EQ(streamCardViews().profilePage(LongId(7, 9), 2), nullptr) << "no maker, no page";
+    setStreamCardViews(StreamCardViews{});
 }
 
 } // namespace

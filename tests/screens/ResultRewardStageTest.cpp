@@ -748,6 +748,20 @@ TEST_F(ResultRewardStageTest, TheTalliesCountEachRowIntoTheTotal) {
     }
 }
 
+// The stage's title key: first, low or other by the outcome; the placed kinds 2 and 5 take the placed key
+// whatever their place.
+TEST_F(ResultRewardStageTest, TheTitleKeyFollowsTheOutcomeAndThePlacedKindsTakeTheirOwn) {
+    const struct {
+        int32_t kind, outcome, key;
+    } cases[] = {{0, 0, 0}, {0, 1, 1}, {0, 2, 2}, {2, 1, 3}, {2, 7, 3}, {5, 1, 3}, {5, 5, 3}, {3, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " outcome " << c.outcome);
+        auto message = result(c.kind, c.outcome);
+        CompositePanel panel(*message, nullptr, nullptr);
+        EXPECT_EQ(panel.rewardStage().titleKey(), String(Stage3::kTitleKeys[c.key]));
+    }
+}
+
 // The closing step: the continue button fades in unless the list-update loop holds it back (modes 0 and 3);
 // its text says whether the loop runs. With an offer the offer button and the filled slots fade in too.
 TEST_F(ResultRewardStageTest, TheClosingStepFadesTheButtonsInUnlessTheListUpdateHoldsThemBack) {

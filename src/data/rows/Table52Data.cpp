@@ -44,6 +44,7 @@ const ColumnDef<Row> Row::kColumnDefs[] = {
     keywordColumn<&Row::keyword2Code>(kKeyword2, kKeyword2List).unchecked(),
     keywordColumn<&Row::keyword3Code>(kKeyword3, kKeyword3List).unchecked(),
     intCell<Row>(kEventId).unchecked(),
+    intCell<Row>(kKindFlag).unchecked(),
 };
 ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnDefs, kColumnNames);
 

@@ -31,6 +31,8 @@ public:
     QL_BOOL_CELL(Flag5)
     QL_INT_CELL(Int1)
     QL_INT_CELL(EventId)
+    // 1 on a generic row (one that stands for every character of its category).
+    QL_INT_CELL(KindFlag)
     const String& getClipFile() const { return cellText(Col::kClip); }
     QL_TEXT_CELL(ClipExport)
 

@@ -5,12 +5,13 @@
 // The columns and keywords of table 52 (Table52Data.h). Clip and ClipExport are a clip file and an export
 // in it; Character, Item and Sound name rows of tables 16, 29 and 4; Table53Rows lists rows of table 53,
 // one per line. Keyword2 is the row's category. EventId is the home event the row belongs to (-1: none; an
-// empty cell reads 0, which names event 0).
+// empty cell reads 0, which names event 0). KindFlag is 1 on the generic rows that stand for any character
+// of their category.
 #define QL_TABLE52_COLUMNS(X)                                                                                  \
     X(Flag1, "Flag1") X(Clip, "Clip") X(ClipExport, "ClipExport") X(Flag2, "Flag2") X(Flag3, "Flag3")          \
     X(Flag4, "Flag4") X(Flag5, "Flag5") X(Int1, "Int1") X(Character, "Character") X(Item, "Item")              \
     X(Table53Rows, "Table53Rows") X(Sound, "Sound") X(Keyword1, "Keyword1") X(Keyword2, "Keyword2")            \
-    X(Keyword3, "Keyword3") X(EventId, "EventId")
+    X(Keyword3, "Keyword3") X(EventId, "EventId") X(KindFlag, "KindFlag")
 
 namespace ql::table52_texts {
 

@@ -10,10 +10,10 @@ namespace ql {
 
 void installStreamCardViews() {
     StreamCardViews views;
-    // The card asks for the sender's page in its own mode; the player page maker takes it on.
+    // The player page maker makes the profile page in the card's mode.
     views.profilePage = [](const LongId& player, int32_t mode) -> std::unique_ptr<TabPage> {
         const PlayerPageMaker& maker = playerPageMaker();
-        return maker ? maker(player, mode) : nullptr;
+        return maker ? maker(player, static_cast<int>(mode)) : nullptr;
     };
     views.characterPopup = [](const GameData& row) -> std::unique_ptr<Popup> {
         return RowConfirmPopup::create(row.getGlobalId());

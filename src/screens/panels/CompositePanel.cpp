@@ -1319,7 +1319,7 @@ void CompositePanel::addEventStrip(ActionSequence& sequence, MovieClip* header) 
     }
     const ResultEventInfo& info = *eventInfo_;
     const bool noLoss = info.losses() < 1;
-    const bool lastChance = info.wins() == info.losses() - 1;
+    const bool lastChance = info.lastLossToCome();
     MovieClip* noteHolder = strip->findMovieClip(kStripNoteHolder);
     if (noteHolder != nullptr) {
         noteHolder->play();
@@ -2066,7 +2066,7 @@ const Table52Data* findTable52RowForCharacter(int32_t kind, const GameData* char
         if (character != nullptr && static_cast<const GameData*>(linked) == character) {
             return row;
         }
-        if (linked == nullptr && row->getFlag1()) {
+        if (linked == nullptr && row->getKindFlag() == 1 && row->getFlag1()) {
             generic = row;
         }
     }

@@ -203,6 +203,8 @@ public:
     bool belowTarget() const;
     // There is an event that carries no badge.
     bool badgeOff() const;
+    // The wins are the losses minus one (compared wide: the server's ints may sit at their extremes).
+    bool lastLossToCome() const { return static_cast<int64_t>(wins()) + 1 == static_cast<int64_t>(losses()); }
     // The per-mille points of the event's level bar: where it starts (the record's start per-mille at the
     // target level, full above it, empty below it), where it stands now (the current per-mille) and the split
     // between them the percentage leaves (current - |current - start| x percentage / 100, at least 0). The

@@ -30,7 +30,7 @@
 
 namespace ql {
 
-ResultSection::ResultSection(CompositePanel& owner) : owner_(&owner) {
+ResultSection::ResultSection(CompositePanel& owner) : owner_(&owner), container_(kPartCount) {
     if (MovieClip* clip = owner.getClip()) {
         clip->addChild(&container_);
     }

@@ -7,7 +7,7 @@
 #include "ui/DisplayObject.h"
 
 // A section of the battle result popup drawn over its own clips: ten screen-anchored parts of one export
-// (null where the export has no part of a kind) in a container at the top of the popup's clip, with a
+// (null where the export has no part of a kind) in a container made with room for the ten at the top of the popup's clip, with a
 // reveal that the stage builders append to their stage and a per-frame step. The battle event's progress
 // (when the result carries an event) and its reward (when the event is still incomplete) are sections.
 // Main thread only.
@@ -38,6 +38,8 @@ public:
     virtual void addShowActions(ActionSequence& sequence) = 0;
     // Per frame: the frame time and the stage's scaled frame time (the base does nothing).
     virtual void update(float /*dt*/, float /*scaled*/) {}
+    // Whether this is the event's reward section (the progress section answers false).
+    virtual bool isRewardSection() const = 0;
 
     // The ten parts of the export under the container, stopped (a kind the export lacks stays null).
     void loadParts(const String& exportName);
@@ -93,6 +95,7 @@ public:
     void addShowActions(ActionSequence& sequence) override;
     // The seconds left run down; while the countdown shows, its text and clip follow them.
     void update(float dt, float scaled) override;
+    bool isRewardSection() const override { return false; }
     // An event with a goal and seconds left; in a battle the device holds where the event holds the player,
     // only when table 9's switch of that mode kind is on.
     bool isCountdownVisible() const;
@@ -165,6 +168,7 @@ public:
     void addShowActions(ActionSequence& sequence) override;
     // Starts the level-up effect once it may, and advances the section's effects.
     void update(float dt, float scaled) override;
+    bool isRewardSection() const override { return true; }
 
     // The frame of a clip of `frames` frames that shows the per-mille (integer division, held to the clip).
     static int32_t perMilleFrame(int32_t perMille, int32_t frames);
