@@ -2400,6 +2400,18 @@ std::unique_ptr<BattleResultMessage> eventRewardResult(const EventLevels& e, int
 // only when table 58 has a row for it (the sample: 1 to 5); the bar at the start per-mille; the level's
 // reward (type 17) with the last complete kind-2 item of the target level, shown below the target only;
 // a reached target drops the level-up anchor.
+// The server's target level is any int: the highest one has no next level (and no overflow looking for it).
+TEST_F(CompositePanelTest, TheEventRewardSectionsHighestTargetHasNoNextLevel) {
+    auto result = eventRewardResult({2, 0, 2, 1, INT32_MAX, 500, 300}, 40);
+    CompositePanel panel(*result, nullptr, nullptr);
+    auto* section = dynamic_cast<EventRewardSection*>(panel.eventReward());
+    ASSERT_NE(section, nullptr);
+    ASSERT_NE(section->findClip(String(EventRewardSection::kNextIcon)), nullptr);
+    EXPECT_FALSE(section->findClip(String(EventRewardSection::kNextIcon))->isVisible());
+    ASSERT_NE(section->nextBarClip(), nullptr);
+    EXPECT_FALSE(section->nextBarClip()->isVisible());
+}
+
 TEST_F(CompositePanelTest, TheEventRewardSectionShowsTheLevelsTheBarAndTheLevelsReward) {
     MemoryTexts texts;
     texts.texts = {{EventRewardSection::kTitleBelowKey, String("next")},

@@ -263,7 +263,8 @@ EventRewardSection::EventRewardSection(CompositePanel& owner) : ResultSection(ow
     barClip_ = findClip(String(kBarClip));
     nextBarClip_ = findClip(String(kNextBarClip));
     const int32_t target = info.targetLevel();
-    const bool hasNext = findTable58RowByKey(target + 1) != nullptr;
+    // The target comes from the server: the highest level has no next one (and no overflow).
+    const bool hasNext = target < INT32_MAX && findTable58RowByKey(target + 1) != nullptr;
     const struct {
         const char* name;
         int64_t level;
