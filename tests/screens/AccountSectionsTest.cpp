@@ -104,7 +104,7 @@ TEST_F(AccountSectionsTest, TheTextBoxKeepsTheRoomAroundItsTextAndStartsHidden) 
 TEST_F(AccountSectionsTest, TheSectionShowsEitherCaseOfTheStoredCode) {
     for (const char* code : {"", "FRIEND42"}) {
         currentHomeContext()->setStoredCode(String(code));
-        ScalableWidget widget(String(as::kClipFile), String(as::kCodeExport));
+        ScalableWidget widget{String(as::kClipFile), String(as::kCodeExport)};
         ASSERT_NE(widget.getClip(), nullptr);
         Owner owner;
         CodeSection section;
@@ -134,7 +134,7 @@ TEST_F(AccountSectionsTest, TheSectionShowsEitherCaseOfTheStoredCode) {
 // what is open; the enter button asks for the code entry panel (kind 54), which nothing registers here.
 TEST_F(AccountSectionsTest, TheButtonsOpenTheClearQuestionAndAskForTheCodeEntryPanel) {
     currentHomeContext()->setStoredCode(String("FRIEND42"));
-    ScalableWidget widget(String(as::kClipFile), String(as::kCodeExport));
+    ScalableWidget widget{String(as::kClipFile), String(as::kCodeExport)};
     game.getStage()->root().addChild(&widget);
     widget.setPosition(100.0f, 100.0f);
     Owner owner;

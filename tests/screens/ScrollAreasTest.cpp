@@ -37,7 +37,7 @@ std::unique_ptr<MovieClip> screenClip(float gridWidth = 300.0f) {
     w.addTextField(2, String(), {-100, 0, 100, 100});
     w.addShape(3, {{-100, 0, 100, 100, 40, 40, 60, 255}});
     w.addShape(4, {{-50, 0, 50, 20, 90, 90, 90, 255}});
-    w.addTextField(5, String(), {0, 0, gridWidth, 50});
+    w.addTextField(5, String(), {0, 0, static_cast<int16_t>(gridWidth), 50});
     w.addTimeline(6, {{4, "top"}, {3, sa::kPageStretched}, {1, "area"}, {2, sa::kPagePlaceholder},
                       {4, sa::kPageFooter}, {5, sa::kGridArea}});
     w.addExport("screen", 6);
