@@ -163,7 +163,9 @@ TEST_F(PlayerActionConfirmTest, TappingConfirmSendsTheActionAndCancelOnlyCloses)
         Button* button = buttonNamed(*popup, c.button);
         ASSERT_NE(button, nullptr) << c.button;
         settleAndTap(*button);
-        EXPECT_TRUE(popup->isClosing() || popup->isClosed()) << c.button;
+        // Gone from the top (and maybe deleted by the frames), or still there closing.
+        const Popup* top = popups->getTopPopup();
+        EXPECT_TRUE(top != popup || popup->isClosing() || popup->isClosed()) << c.button;
         ASSERT_EQ(sent.size(), c.sends ? 1u : 0u) << c.button;
         if (c.sends) {
             EXPECT_EQ(sent[0].type, kActionType);

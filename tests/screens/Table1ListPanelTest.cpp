@@ -149,7 +149,9 @@ TEST_F(Table1ListPanelTest, TheFirstDialogButtonClosesAndOtherButtonsDoNothing) 
     EXPECT_EQ(openDetail(), nullptr);
     ASSERT_NE(panel.firstDialogButton(), nullptr);
     tap(*panel.firstDialogButton());
-    EXPECT_TRUE(closing(panel));
+    // Gone from the top (and maybe deleted by the frame), or still there closing.
+    const Popup* top = popups->getTopPopup();
+    EXPECT_TRUE(top != &panel || closing(panel));
 }
 
 // Without an installed detail popup a row's press opens nothing.

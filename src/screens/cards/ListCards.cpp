@@ -282,6 +282,7 @@ TabStrip::TabStrip(const std::vector<String>& keys)
 }
 
 TabStrip::~TabStrip() {
+    deleteButtons(); // forgets the registered tabs while they still stand (they are the strip's, not instances)
     for (Tab& tab : tabs_) {
         if (tab.button != nullptr) {
             tab.button->removeFromParent();

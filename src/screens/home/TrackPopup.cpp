@@ -117,7 +117,8 @@ bool isStill(const ScrollView& view) {
 std::unique_ptr<HeldName> holdTrackClipFile() {
     auto held = std::make_unique<HeldName>();
     const String file(tp::kClipFile);
-    if (!hasBuiltInClipFile(file) && !isClipFileRegistered(file) && !held->acquire(file)) {
+    // Each popup holds the file itself: another holder (the shortcut popup) may let it go while this one shows.
+    if (!hasBuiltInClipFile(file) && !held->acquire(file)) {
         debugLog("track popup: its clip file did not load");
     }
     return held;
