@@ -70,10 +70,10 @@ protected:
     }
     // A running home; configuration value 6 at 1 when openAll; the context holds the entries made by
     // (type, number, kind).
-    struct EntrySpec {
+    struct EntryShape {
         int32_t type, number, kind;
     };
-    HomeMode* runHome(bool openAll, std::vector<EntrySpec> entries = {}) {
+    HomeMode* runHome(bool openAll, std::vector<EntryShape> entries = {}) {
         saved_ = getModeManager();
         setModeManager(&modes_);
         test::ReadyHome::deliverHomeData(
@@ -84,10 +84,10 @@ protected:
                 }
             },
             [entries](HomeContext& context) {
-                for (const EntrySpec& spec : entries) {
-                    std::unique_ptr<HomeEntry> entry = createHomeEntry(spec.type);
-                    entry->number = spec.number;
-                    entry->extra = spec.kind;
+                for (const EntryShape& shape : entries) {
+                    std::unique_ptr<HomeEntry> entry = createHomeEntry(shape.type);
+                    entry->number = shape.number;
+                    entry->extra = shape.kind;
                     context.entries.push_back(std::move(entry));
                 }
             });
@@ -237,7 +237,7 @@ TEST_F(CardListPopupsTest, TheTable43ListFillsTheUsableHeightAndItsCloseButtonCl
 // both buttons. With configuration value 6 at 1 no badge shows.
 TEST_F(CardListPopupsTest, TheEntryListsTabsMarkTheCurrentOneCountTheUnseenAndSwitchByTap) {
     // Tab 0: kind 0 (two that ask to be seen, one that does not); tab 1: kinds 8 and 1 (one asks).
-    const std::vector<EntrySpec> entries = {{57, 1, 0}, {81, 2, 0}, {60, 3, 0}, {82, 4, 8}, {70, 5, 1}};
+    const std::vector<EntryShape> entries = {{57, 1, 0}, {81, 2, 0}, {60, 3, 0}, {82, 4, 8}, {70, 5, 1}};
     const struct {
         bool noBadges;
         int badge0, badge1; // -1: hidden
