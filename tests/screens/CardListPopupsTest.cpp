@@ -38,6 +38,7 @@
 #include "screens/cards/RowRequestPopup.h"
 #include "screens/cards/Table43CardList.h"
 #include "screens/home/HomeLayoutScreen.h"
+#include "screens/home/TimedSlotsPopup.h"
 #include "ui/Button.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupKinds.h"
@@ -384,7 +385,8 @@ TEST_F(CardListPopupsTest, TheCardListKindsAreRegisteredWithTheirClasses) {
     } cases[] = {{Table43CardList::kKind, typeid(Table43CardList), true},
                  {EntryListPage::kKind, typeid(EntryListPage), true},
                  {RowRequestPopup::kKind, typeid(RowRequestPopup), true},
-                 {EntryStatusPopup::kKind, typeid(EntryStatusPopup), false}};
+                 {EntryStatusPopup::kKind, typeid(EntryStatusPopup), false},
+                 {TimedSlotsPopup::kKind, typeid(TimedSlotsPopup), true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         EXPECT_TRUE(kinds.holdsType(c.kind, c.type));
