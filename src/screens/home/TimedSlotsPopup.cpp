@@ -67,7 +67,7 @@ void registerTimedSlotsClips() {
         w.addTextField(25, String(), {-270, 4, 270, 34});
         faces.push_back({24, "title"});
         faces.push_back({25, String(reward_steps::kTimerText)});
-        for (uint16_t i = 0; i < 4; ++i) {
+        for (int16_t i = 0; i < 4; ++i) {
             frames.push_back({{{i}, {4}, {5}}, String(labels[i])});
         }
         w.addTimelineFrames(26, faces, frames);
