@@ -360,6 +360,8 @@ String InAppSupportService::faqPage(const String& id) const {
     return page;
 }
 
+static_assert(InAppSupportService::kSupportPopupKind == engine_popup_kinds::kSupport);
+
 void InAppSupportService::showPage(const String& text) {
     PopupManager* popups = getPopupManager();
     if (popups == nullptr) {

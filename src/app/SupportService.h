@@ -123,7 +123,9 @@ public:
 
 class InAppSupportService final : public SupportService {
 public:
-    static constexpr int kSupportPopupKind = 120;
+    // The support pages are the engine's own text popup: a kind of the engine's range
+    // (engine_popup_kinds::kSupport).
+    static constexpr int kSupportPopupKind = 1120;
     static constexpr size_t kMaxBreadcrumbs = 50;
     static constexpr size_t kMaxEntries = 64; // metadata entries, issue fields, tags each
     static constexpr int32_t kMaxPushTokenBytes = 256;

@@ -986,6 +986,10 @@ int SetProgressSecondRowCommand::execute(HomeLogic& logic, int, int) {
     settingsOf(logic)->headRowB = getRow(0);
     if (PlayerState* state = logic.getPlayerState(); state != nullptr) {
         state->getListener().onProgressChanged(getType());
+        state->getListener().onCommandApplied(getType(), 0, getRow(0));
+    }
+    if (HomeContext* context = logic.getHomeContext(); context != nullptr) {
+        context->getListener()->onRewardsRefresh(); // the home observer refreshes the model's views
     }
     return 0;
 }

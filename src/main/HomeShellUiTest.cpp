@@ -168,6 +168,11 @@ private:
             String::format("the side menu opened for %s", ql::homeName(role)));
     }
 
+    ql::Button* timedRewardButton() {
+        ql::HomeLayoutScreen* screen = homeScreen();
+        return screen != nullptr ? screen->findRoleButton(ql::kHomeTimedRewardButton) : nullptr;
+    }
+
     int homePresses() {
         return onMain([this] {
             ql::HomeLayoutScreen* screen = homeScreen();
@@ -181,7 +186,18 @@ private:
         // A side bar button tells its own entry, not the screen's press count: its own count shows the tap.
         const int buttonBefore = onMain([this, button] { return isLive(button) ? button->pressCount() : -1; });
         const ql::UiTouch at = touchPointOf(button);
-        pressButton(button);
+        // A button whose parts stand beside its face (the timed reward button's step and reward) is tapped on
+        // its face, as a player would; its bounds' centre may lie over a neighbour.
+        ql::DisplayObject* face = onMain([this, button]() -> ql::DisplayObject* {
+            return isLive(button) && button->getOwnerClip() != nullptr && button == timedRewardButton()
+                       ? button->getOwnerClip()->getChildByName("face")
+                       : nullptr;
+        });
+        if (face != nullptr) {
+            quickTap(face);
+        } else {
+            pressButton(button);
+        }
         const bool taken = pollUntil(
             [this, before, button, buttonBefore] {
                 return homePresses() > before ||

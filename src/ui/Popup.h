@@ -254,6 +254,7 @@ inline constexpr int kRemoveTarget = 1066;
 inline constexpr int kLineLogout = 1104;
 inline constexpr int kRowChoice = 1164;
 inline constexpr int kNotice = 1111;
+inline constexpr int kSupport = 1120;
 } // namespace engine_popup_kinds
 static_assert(TextPopup::kNoticeKind == engine_popup_kinds::kNotice);
 

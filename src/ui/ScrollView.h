@@ -59,6 +59,7 @@ public:
     void scrollTo(float left, float top, float duration = 0.0f);
     // The visible height (local units): a new one keeps the width and the content, and cuts drawing and
     // touches to it; a negative or non-finite height counts as 0.
+    float getViewWidth() const { return width_; }
     float getViewHeight() const { return height_; }
     void setViewHeight(float height);
     // Moves the view's centre to the content point (x, y) at `scale` over `duration` seconds (eased); a

@@ -84,7 +84,9 @@ struct CommandPlayerEvents final : PlayerStateListener {
 
 struct CommandContextEvents final : HomeContextListener {
     std::vector<int32_t> capacities;
+    int refreshes = 0;
     void onLinkedCounterRaised(int32_t value) override { capacities.push_back(value); }
+    void onRewardsRefresh() override { ++refreshes; }
 };
 
 class CommandNotificationsTest : public ::testing::Test {
@@ -303,6 +305,32 @@ TEST_F(CommandNotificationsTest, FlagCommandsSucceedWithoutAContextAndTellThePla
         if (c.told) {
             EXPECT_EQ(heard_[0], (HeardChange{ProgressChange::kCommandApplied, 530, c.level}));
         }
+    }
+}
+
+// The table-43 pick tells the player's listener the row it stored and has the home observer refresh; a
+// refused pick tells nobody.
+TEST_F(CommandNotificationsTest, TheTable43PickTellsThePlayerTheRowAndRefreshesTheObserver) {
+    const GameData* open = home_fixture::row(43, 0);  // no level needed
+    const GameData* high = home_fixture::row(43, 2);  // level 9: refused at level 0
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(high, nullptr);
+    const struct {
+        const GameData* row;
+        bool told;
+    } cases[] = {{open, true}, {high, false}, {nullptr, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row != nullptr ? c.row->getName().c_str() : "no row");
+        player_->applied.clear();
+        events_->refreshes = 0;
+        SetProgressSecondRowCommand pick;
+        pick.setRow(0, c.row);
+        EXPECT_EQ(run(pick), 0);
+        using Told = std::tuple<int, int32_t, const GameData*>;
+        const std::vector<Told> want =
+            c.told ? std::vector<Told>{{SetProgressSecondRowCommand::kType, 0, c.row}} : std::vector<Told>{};
+        EXPECT_EQ(player_->applied, want);
+        EXPECT_EQ(events_->refreshes, c.told ? 1 : 0);
     }
 }
 

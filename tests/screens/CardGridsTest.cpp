@@ -257,7 +257,7 @@ TEST_F(CardGridsTest, TheEntryTabsTakeTheirKindsAndAnEmptyTabShowsItsText) {
     EntryListPage page(&logic, 0);
     ASSERT_NE(page.list(), nullptr);
     EXPECT_EQ(page.rows().size(), 1u);
-    EXPECT_EQ(&page.rows()[0]->entry(), context.entries[0].get());
+    EXPECT_EQ(page.rows()[0]->entry(), context.entries[0].get());
     ASSERT_NE(page.emptyText(), nullptr);
     EXPECT_FALSE(page.emptyText()->isVisible());
     page.rebuild(1, true);

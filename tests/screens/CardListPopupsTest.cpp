@@ -38,6 +38,7 @@
 #include "screens/cards/RowRequestPopup.h"
 #include "screens/cards/Table43CardList.h"
 #include "screens/home/HomeLayoutScreen.h"
+#include "screens/home/TimedSlotsPopup.h"
 #include "ui/Button.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupKinds.h"
@@ -292,6 +293,26 @@ TEST_F(CardListPopupsTest, TheEntryListGoesBackToItsFirstTabWhenTheHomeAsks) {
     EXPECT_EQ(pendingSeen(*home), (std::vector<int32_t>{1, 4}));
 }
 
+// A notice the open page shows may be resolved (taken out of the context and freed) while the page stays
+// open; the page is not told. A later tab switch marks the entries still held and passes over the gone one.
+TEST_F(CardListPopupsTest, AnEntryResolvedUnderTheOpenPageIsPassedOverWhenTheTabIsLeft) {
+    HomeMode* home = runHome(false, {{57, 1, 0}, {81, 2, 0}, {82, 4, 8}});
+    ASSERT_NE(home, nullptr);
+    auto* page = showKind<EntryListPage>(EntryListPage::kKind);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->rows().size(), 2u);
+    ResolveNoticeCommand resolve;
+    resolve.setInt(0, 1);
+    resolve.execute(const_cast<HomeLogic&>(home->logic()), 0, 0); // as the home runs it
+    ASSERT_EQ(home->logic().getHomeContext()->findHomeEntry(1), nullptr);
+    EXPECT_EQ(page->rows().front()->entry(), nullptr) << "the row's entry has left the context";
+    tap(*page->tabButton(1));
+    EXPECT_EQ(page->currentTab(), 1);
+    EXPECT_EQ(pendingSeen(*home), (std::vector<int32_t>{2})) << "only the entry still held is marked";
+    tap(*page->tabButton(0));
+    EXPECT_EQ(page->rows().size(), 1u) << "the resolved entry is no longer listed";
+}
+
 // The entry browser's opener makes the status popup from the entry: its role's name under the heading (the
 // alternative name while home model value 10040 is 1 and the texts hold one; nothing for a role outside
 // 1 to 8); both of its buttons close it.
@@ -364,7 +385,8 @@ TEST_F(CardListPopupsTest, TheCardListKindsAreRegisteredWithTheirClasses) {
     } cases[] = {{Table43CardList::kKind, typeid(Table43CardList), true},
                  {EntryListPage::kKind, typeid(EntryListPage), true},
                  {RowRequestPopup::kKind, typeid(RowRequestPopup), true},
-                 {EntryStatusPopup::kKind, typeid(EntryStatusPopup), false}};
+                 {EntryStatusPopup::kKind, typeid(EntryStatusPopup), false},
+                 {TimedSlotsPopup::kKind, typeid(TimedSlotsPopup), true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         EXPECT_TRUE(kinds.holdsType(c.kind, c.type));

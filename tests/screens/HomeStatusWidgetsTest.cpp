@@ -19,6 +19,7 @@
 #include "StageTaps.h"
 #include "TestPopupManager.h"
 #include "TestSupport.h"
+#include "LogCapture.h"
 #include "app/CardVisual.h"
 #include "app/ClientSession.h"
 #include "app/DebugOptions.h"
@@ -73,6 +74,7 @@
 #include "screens/home/MapPreview.h"
 #include "screens/home/HomeLayoutScreen.h"
 #include "screens/home/HomeSupport.h"
+#include "screens/home/TimedSlotsPopup.h"
 #include "ui/Button.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
@@ -214,10 +216,6 @@ TEST_F(HomeStatusWidgetsTest, TheTimedRewardStateGoesOutOncePerNewState) {
 // next one once it is claimed (waiting), never past the last; it hides once all are claimed or expired,
 // and a tap on the shown button opens the timed reward popup.
 TEST_F(HomeStatusWidgetsTest, TheTimedRewardButtonShowsItsStepAndOpensItsPopup) {
-    if (!PopupKindRegistry::instance().isRegistered(128)) {
-        PopupKindRegistry::instance().registerKind<StatusProbePopup>(128, String("status_probe_128"),
-                                                               [](int k) { return std::make_unique<StatusProbePopup>(k); });
-    }
     Button& timed = button(kHomeTimedRewardButton);
     const struct {
         int32_t current, claimed, last, state;
@@ -261,6 +259,102 @@ TEST_F(HomeStatusWidgetsTest, TheTimedRewardButtonShowsItsStepAndOpensItsPopup) 
     test::tapStageCentre(touches, *face); // on the button's face (its children stand beside it)
     ASSERT_NE(popups->getTopPopup(), nullptr);
     EXPECT_EQ(popups->getTopPopup()->getKind(), 128);
+    auto* slots = dynamic_cast<TimedSlotsPopup*>(popups->getTopPopup());
+    ASSERT_NE(slots, nullptr) << "the timed reward popup";
+    EXPECT_EQ(slots->items().size(), 5u) << "one item per step of the record";
+    MovieClip* state = slots->getSlotClip(timed_slots::kStatePart);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->getCurrentFrame(), state->getFrameIndexByLabel(timed_slots::kRunningLabel));
+}
+
+// The timed reward popup over the step record: the head's tiers alone, then the first step's tiers each
+// with the second step's tier at its index (none past the second's end), all told which of the two steps
+// is current; the state part and its overlay follow the claim; a claim rebuilds it while the record runs
+// and closes it once the current step's time ran out unclaimed.
+TEST_F(HomeStatusWidgetsTest, TheTimedRewardPopupShowsTheStepRecordAndFollowsItsClaims) {
+    const auto tiers = [](std::initializer_list<int32_t> values) {
+        auto step = std::make_unique<RewardLadderStep>();
+        for (int32_t value : values) {
+            step->tiers.push_back(std::make_unique<RewardLadderTier>());
+            step->tiers.back()->value = value;
+        }
+        return step;
+    };
+    auto ladder = std::make_unique<RewardLadder>();
+    ladder->head = tiers({7});
+    ladder->steps.push_back(tiers({0, 1, 2}));
+    ladder->steps.push_back(tiers({10, 11}));
+    ladder->steps[0]->value = 31;
+    ladder->steps[1]->value = 32;
+    ladder->extraE = 32; // the second step is the current one
+    ladder->extraA = 1;  // current step 1, unclaimed, an hour left
+    ladder->extraD = 0;
+    ladder->extraC = 3600;
+    const RewardLadder& record = *ladder;
+    context().ladder = std::move(ladder);
+
+    auto owned = std::make_unique<TimedSlotsPopup>(home);
+    TimedSlotsPopup& popup = *owned;
+    struct Item {
+        int32_t step, partner, selected, flag;
+        bool operator==(const Item&) const = default;
+    };
+    const auto items = [&popup] {
+        std::vector<Item> seen;
+        for (const auto& item : popup.items()) {
+            seen.push_back({item->step(), item->partner() != nullptr ? item->partner()->value : -1, item->selectedStep(),
+                            item->flag()});
+        }
+        return seen;
+    };
+    EXPECT_EQ(items(), (std::vector<Item>{{7, -1, 1, 0}, {0, 10, 1, 0}, {1, 11, 1, 0}, {2, -1, 1, 0}}));
+    EXPECT_EQ(popup.items()[1]->partner(), record.steps[1]->tiers[0].get());
+    EXPECT_EQ(popup.stepButtons().size(), 4u);
+    ASSERT_NE(popup.stepContainer(), nullptr);
+    EXPECT_EQ(popup.stepContainer()->getNumChildren(), 4) << "each item's button in the list";
+    MovieClip* state = popup.getSlotClip(timed_slots::kStatePart);
+    ASSERT_NE(state, nullptr);
+    ASSERT_NE(popup.overlay(), nullptr);
+    EXPECT_EQ(state->getCurrentFrame(), state->getFrameIndexByLabel(timed_slots::kRunningLabel));
+    EXPECT_FALSE(popup.overlay()->isVisible());
+
+    // Claimed: the same items again, the state part at its claimed label with the overlay in it.
+    context().ladder->extraD = 1;
+    ASSERT_TRUE(popups->showPopup(std::move(owned), false, true));
+    home->events().raise(HomeEventLists::kCombinedEntry);
+    EXPECT_EQ(items().size(), 4u);
+    EXPECT_EQ(state->getCurrentFrame(), state->getFrameIndexByLabel(timed_slots::kClaimedLabel));
+    EXPECT_TRUE(popup.overlay()->isVisible());
+    EXPECT_EQ(popup.overlay()->getParent(), state);
+    frame();
+
+    // The forced callback hands the flag to the items made from then on.
+    popup.onForcedLogicEvent();
+    EXPECT_EQ(items().front().flag, 1);
+
+    // Out of time with the current step unclaimed: the next claim closes the popup.
+    context().ladder->extraD = 0;
+    context().ladder->extraC = 0;
+    home->events().raise(HomeEventLists::kCombinedEntry);
+    EXPECT_TRUE(popup.isClosing() || popup.isClosed());
+    for (int i = 0; i < 40 && popups->getPopupCount() > 0; ++i) {
+        frame();
+    }
+    EXPECT_EQ(popups->getPopupCount(), 0);
+}
+
+// A part index outside the popup's parts is reported and gives nothing.
+TEST_F(HomeStatusWidgetsTest, TheTimedRewardPopupReportsAPartOutsideItsParts) {
+    TimedSlotsPopup popup(home);
+    const struct {
+        int index;
+        bool found;
+    } cases[] = {{-1, false}, {0, true}, {timed_slots::kStatePart, true}, {timed_slots::kPartCount, false}};
+    for (const auto& c : cases) {
+        MovieClip* part = nullptr;
+        EXPECT_EQ(test::errorsDuring([&] { part = popup.getSlotClip(c.index); }), c.found ? 0 : 1) << c.index;
+        EXPECT_EQ(part != nullptr, c.found) << c.index;
+    }
 }
 
 // The shown step's reward row (the data row its value names) gives the button its reward clip, in the

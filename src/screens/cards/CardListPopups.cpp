@@ -9,6 +9,7 @@
 #include "screens/cards/EntryStatusPopup.h"
 #include "screens/cards/RowRequestPopup.h"
 #include "screens/cards/Table43CardList.h"
+#include "screens/home/TimedSlotsPopup.h"
 #include "ui/Popup.h"
 
 namespace ql {
@@ -24,6 +25,9 @@ void registerCardListPopupKinds() {
     registry.registerOpenedKind<EntryStatusPopup>(EntryStatusPopup::kKind, String("entry_status"));
     registry.registerKind<RowRequestPopup>(RowRequestPopup::kKind, String("row_request"),
                                            [](int) -> std::unique_ptr<Popup> { return std::make_unique<RowRequestPopup>(); });
+    registry.registerKind<TimedSlotsPopup>(TimedSlotsPopup::kKind, String("timed_slots"), [](int) -> std::unique_ptr<Popup> {
+        return std::make_unique<TimedSlotsPopup>(runningHomeMode());
+    });
 }
 
 } // namespace ql

@@ -80,7 +80,7 @@ bool markEntrySeen(const HomeEntry& entry) {
     return true;
 }
 
-EntryListRow::EntryListRow(EntryListPage& page, HomeEntry& entry) : page_(page), entry_(entry) {
+EntryListRow::EntryListRow(EntryListPage& page, const HomeEntry& entry) : page_(page), entryNumber_(entry.number) {
     registerCardPageClips();
     std::unique_ptr<MovieClip> clip = instantiatePanelPart(String(entry_list::kClipFile), String(entry_list::kRowExport));
     if (clip != nullptr) {
@@ -89,6 +89,12 @@ EntryListRow::EntryListRow(EntryListPage& page, HomeEntry& entry) : page_(page),
         }
         setup(std::move(clip));
     }
+}
+
+HomeEntry* EntryListRow::entry() const {
+    const HomeLogic* logic = page_.logic();
+    const HomeContext* context = logic != nullptr ? logic->getHomeContext() : nullptr;
+    return context != nullptr ? context->findHomeEntry(entryNumber_) : nullptr;
 }
 
 namespace {
@@ -189,8 +195,8 @@ void EntryListPage::releaseEntries(bool markSeen) {
     while (!rows_.empty()) {
         std::unique_ptr<EntryListRow> row = std::move(rows_.front());
         rows_.erase(rows_.begin());
-        if (markSeen) {
-            markEntrySeen(row->entry());
+        if (HomeEntry* entry = markSeen ? row->entry() : nullptr) {
+            markEntrySeen(*entry);
         }
     }
 }

@@ -61,16 +61,19 @@ int countUnseenEntries(int filter, const HomeLogic* logic);
 
 class EntryListPage;
 
-// One row of the page.
+// One row of the page. It keeps its entry's number, not the entry: the context may take the entry out and
+// free it while the page is open (a resolved notice), and the page is not told.
 class EntryListRow : public GameButton {
 public:
-    EntryListRow(EntryListPage& page, HomeEntry& entry);
-    HomeEntry& entry() const { return entry_; }
+    EntryListRow(EntryListPage& page, const HomeEntry& entry);
+    int32_t entryNumber() const { return entryNumber_; }
+    // The row's entry as the home's context holds it now; null once it has left the context.
+    HomeEntry* entry() const;
     EntryListPage& page() const { return page_; }
 
 private:
     EntryListPage& page_;
-    HomeEntry& entry_;
+    int32_t entryNumber_ = 0;
 };
 
 class EntryListPage final : public HomeEventPopup {
@@ -83,6 +86,7 @@ public:
     ~EntryListPage() override;
 
     ListLayout* list() const { return list_.get(); }
+    const HomeLogic* logic() const { return logic_; }
     int filter() const { return filter_; }
     int currentTab() const { return current_; }
     const std::vector<std::unique_ptr<EntryListRow>>& rows() const { return rows_; }
@@ -91,7 +95,7 @@ public:
 
     // The rows for the tab made again; with markSeen the rows that go mark their entries seen first.
     void rebuild(int filter, bool markSeen);
-    // Every row goes, front first (each entry marked seen first when asked).
+    // Every row goes, front first (each entry still in the context marked seen first when asked).
     void releaseEntries(bool markSeen);
     // The tab button's current mark (frame 1 for the current tab, else 0) and its unseen-count badge.
     void refreshTab(int tab);

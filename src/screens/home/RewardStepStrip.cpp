@@ -53,6 +53,15 @@ bool readRewardStepClock(RewardStepClock& clock) {
 RewardStepItem::RewardStepItem(int32_t step, std::unique_ptr<MovieClip> clip)
     : step_(step), clip_(clip.get()), ownedClip_(std::move(clip)) {}
 
+RewardStepItem::RewardStepItem(const RewardLadderTier* reward, const RewardLadderTier* partner, int32_t selectedStep,
+                               int32_t flag, std::unique_ptr<MovieClip> clip)
+    : RewardStepItem(reward != nullptr ? reward->value : 0, std::move(clip)) {
+    reward_ = reward;
+    partner_ = partner;
+    selectedStep_ = selectedStep;
+    flag_ = flag;
+}
+
 RewardStepItem::~RewardStepItem() = default;
 
 void RewardStepItem::attachButton(GameButton* button) {

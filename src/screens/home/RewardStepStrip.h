@@ -18,6 +18,7 @@ class ModelHolder;
 class MovieClip;
 class Popup;
 struct RewardLadder;
+struct RewardLadderTier;
 
 namespace reward_steps {
 // The item clip's labels by its state, and its timer text (a child clip's field or the clip's own).
@@ -51,11 +52,20 @@ public:
 
     // The item of step `step` over its clip (the button made by the strip takes the clip over).
     RewardStepItem(int32_t step, std::unique_ptr<MovieClip> clip);
+    // The item of a tier of the step record (its step is the tier's value): `partner` the tier shown with
+    // it (null: none), `selectedStep` which of the record's first two steps is the current one (-1:
+    // neither), `flag` the owner's flag for new items.
+    RewardStepItem(const RewardLadderTier* reward, const RewardLadderTier* partner, int32_t selectedStep, int32_t flag,
+                   std::unique_ptr<MovieClip> clip);
     ~RewardStepItem();
     RewardStepItem(const RewardStepItem&) = delete;
     RewardStepItem& operator=(const RewardStepItem&) = delete;
 
     int32_t step() const { return step_; }
+    const RewardLadderTier* reward() const { return reward_; }
+    const RewardLadderTier* partner() const { return partner_; }
+    int32_t selectedStep() const { return selectedStep_; }
+    int32_t flag() const { return flag_; }
     // The item's clip (held by the item until a button takes it, then by the button).
     MovieClip* getClip() const { return clip_; }
     std::unique_ptr<MovieClip> takeClip() { return std::move(ownedClip_); }
@@ -82,6 +92,10 @@ private:
     void showTimer(const char* key, int64_t seconds, bool shown);
 
     int32_t step_;
+    const RewardLadderTier* reward_ = nullptr;
+    const RewardLadderTier* partner_ = nullptr;
+    int32_t selectedStep_ = -1;
+    int32_t flag_ = 0;
     MovieClip* clip_ = nullptr;
     std::unique_ptr<MovieClip> ownedClip_;
     float refreshTimer_ = 0.0f;
