@@ -2660,7 +2660,10 @@ table(39, [
 table(45, [
     # The battle result's card track shows a tier's reward in its reward slot (layout 35, Text23; its pair
     # Text22, layout 34, goes with it): the sample tiers' first slot is Gold (slot kind 0, the reward's type).
-    ("reward_views_0", {"Id": 0, "Text22": export("reward_tier_slot"), "Text23": export("reward_tier_slot")}),
+    # An empty entry (the home track button's fallback before anything sets it) shows the plain slot in the
+    # button's reward view (display context 9, Text30).
+    ("reward_views_0", {"Id": 0, "Text22": export("reward_tier_slot"), "Text23": export("reward_tier_slot"),
+                        "Text30": export("reward_tier_slot")}),
     ("reward_views", {"Id": 1, "Int1": 1, "Int3": 0, "Int4": 0}),
     # A panel's header (layout 28, Export28) shows a reward of a rarity, a character or an item in its showcase;
     # the panel's rows show characters and items in its two row forms (layouts 32 and 33).

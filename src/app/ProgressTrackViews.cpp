@@ -273,9 +273,8 @@ void ProgressTrackButton::update(const HomeLogic& logic, HomeTrackScreenState& h
             const int32_t slot = state.claimNow || state.extra >= 1 ? 1 : 0;
             dropRewardView();
             shownReward = reward;
-            // A tier without a reward, or a fallback nothing has set, has nothing to show.
-            const bool empty = reward == nullptr || (reward->type == 0 && reward->value == 0 && reward->row == nullptr);
-            rewardView = empty ? nullptr : makeRewardEntryView(*reward, kRewardLayout);
+            // A tier without a reward shows an empty entry's view.
+            rewardView = makeRewardEntryView(reward != nullptr ? *reward : RewardEntry(), kRewardLayout);
             if (rewardView != nullptr) {
                 const float scale = kSlotSizes[slot] / kRewardViewSize;
                 rewardView->setScale(scale);

@@ -45,9 +45,9 @@ void PopupButtonAction::invoke() {
         return;
     }
     if (closeOnly) {
-        if (popup->canClose()) {
-            popup->close();
-        }
+        // A close-only binding is the popup's own way out: it closes even a popup whose close
+        // button and shade refuse.
+        popup->close();
         return;
     }
     if (message != nullptr) {

@@ -236,7 +236,7 @@ TEST_F(ProgressTrackViewsTest, ClearingTheButtonForgetsItsRewardAndFlags) {
     EXPECT_TRUE(button.isSeen()) << "the cached flag went with the clear";
 
     button.update(logic_, home, false);
-    EXPECT_EQ(button.rewardView, nullptr) << "the cleared fallback has nothing to show";
+    ASSERT_NE(button.rewardView, nullptr);
     EXPECT_EQ(button.rewardViewsBuilt, 2);
     EXPECT_EQ(button.arrowPlays, 0) << "the first showing after a clear plays no arrow";
     button.clear();

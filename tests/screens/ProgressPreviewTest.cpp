@@ -211,6 +211,19 @@ TEST_F(ProgressPreviewTest, TheTrackButtonShowsItsRewardsClip) {
         EXPECT_EQ(view->itemView()->layout(), ProgressTrackButton::kRewardLayout);
         EXPECT_EQ(view->getParent(), button.rewardSlot(button.switchFrame));
     }
+    {
+        // A fallback nothing has set is the empty entry: it shows the sample's plain slot, and the next
+        // frame keeps that view rather than building it again.
+        ProgressTrackButton button;
+        HomeTrackScreenState screen;
+        EXPECT_EQ(test::errorsDuring([&] { button.update(home->logic(), screen, false); }), 0);
+        const auto* view = dynamic_cast<const RewardSlotView*>(button.rewardView.get());
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(view->clip(), nullptr);
+        EXPECT_EQ(std::string(view->clip()->getExportName().c_str()), "reward_tier_slot");
+        button.update(home->logic(), screen, false);
+        EXPECT_EQ(button.rewardViewsBuilt, 1);
+    }
     installRewardViewMaker(previous);
 }
 

@@ -360,8 +360,8 @@ TEST_F(PopupManagerTest, ABackdropListenerThatReplacesItselfRunsToItsEnd) {
 }
 
 // A popup that may not close now stays through every close the player asks for: the shade, its close
-// button (and the back button that presses it), a close-only button; the program can still close it.
-TEST_F(PopupManagerTest, APopupThatMayNotCloseStaysThroughThePlayersCloses) {
+// button (and the back button that presses it); a close-only button bound to it still closes it.
+TEST_F(PopupManagerTest, APopupThatMayNotCloseStaysThroughThePlayersClosesButGoesByItsCloseOnlyButton) {
     std::vector<std::string> sounds;
     GameButton::setSoundHook([&](const String& s) { sounds.emplace_back(s.c_str()); });
     ProbePopup* popup = show(1);
@@ -379,12 +379,11 @@ TEST_F(PopupManagerTest, APopupThatMayNotCloseStaysThroughThePlayersCloses) {
     popup->onButtonPressed(*close);
     popup->onBackButton(*close);
     popup->closeViaCloseButton();
-    closeOnly->invoke();
     EXPECT_LT(popup->getAnimationState(), Panel::kClosing);
     EXPECT_EQ(manager->getTopPopup(), popup);
 
-    popup->closable = true;
-    popup->onButtonPressed(*close);
+    // A close-only binding is the popup's own button: it closes what the player's closes could not.
+    closeOnly->invoke();
     EXPECT_EQ(popup->getAnimationState(), Panel::kClosing);
     GameButton::setSoundHook(nullptr);
 }
