@@ -1109,6 +1109,8 @@ int runClient(const ClientRunOptions& options) {
     const ql::ClientContent content = ql::loadClientContent(options.contentDir);
     // Local web pages load only from the bundle's web folder.
     ql::WebView::setWebFolder(options.contentDir + "/web");
+    // The models' texture paths are below the content folder.
+    ql::CharacterModelSet::setTextureRoot(options.contentDir);
     if (!options.testCa.empty()) {
         // A test server's certificate: the only one https transfers trust in this run.
         ql::HttpTransportSettings transport = ql::getHttpTransportSettings();
