@@ -28,6 +28,7 @@
 
 namespace ql {
 namespace {
+namespace shared_list_ops_test {
 
 namespace l = list_ops;
 
@@ -251,5 +252,6 @@ TEST_F(SharedListOpsTest, TheEnvironmentsKeychainNumber) {
     MessageManager::setGlobal(previous);
 }
 
+} // namespace shared_list_ops_test
 } // namespace
 } // namespace ql
