@@ -175,6 +175,13 @@ TEST_F(SharedListOpsTest, IndexedKeysAndRankingCodesAndTheStoredMessage) {
     EXPECT_EQ(log.holding(l::kStoredMessage), 1u);
 }
 
+TEST_F(SharedListOpsTest, TheQuietListenerReportsOneFixedName) {
+    QuietButtonListener listener;
+    const IButtonListener& asListener = listener;
+    EXPECT_EQ(asListener.listenerText(), String(l::kFixedListenerName));
+    EXPECT_EQ(&asListener.listenerText(), &getFixedListenerName()) << "one text for every call";
+}
+
 TEST_F(SharedListOpsTest, TheHighestLevelIsTheLargestValueRaisedByAnyKeyAboveIt) {
     struct Case {
         std::vector<IntPair> entries;

@@ -31,6 +31,11 @@ int64_t secondsSinceHomeData() {
 
 } // namespace
 
+const String& getFixedListenerName() {
+    static const String name(list_ops::kFixedListenerName);
+    return name;
+}
+
 void fillCountdownRow(MovieClip& row, MovieClip* target) {
     namespace l = list_ops;
     TextField* field = row.findTextField(l::kCountdownField);

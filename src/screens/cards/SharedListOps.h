@@ -5,6 +5,7 @@
 #include <span>
 
 #include "core/String.h"
+#include "ui/Button.h"
 
 // Small operations the card and list screens share: a list row's countdown, indexed text keys, the
 // environment's keychain number, child replacement, part-clip text lookups, the highest level of a level
@@ -44,7 +45,18 @@ inline constexpr int32_t kBoardLevelEntryId = 15;
 inline constexpr int32_t kRankingRequestCode = 35040;
 inline constexpr int32_t kTab2RankingRequestCode = 35044;
 inline constexpr const char kStoredMessage[] = "list: nothing to show";
+inline constexpr const char kFixedListenerName[] = "list_quiet_listener";
 } // namespace list_ops
+
+// The name the quiet listener reports: one text, made on first use.
+const String& getFixedListenerName();
+
+// A button listener whose press does nothing (for buttons that only show), reporting the fixed name.
+class QuietButtonListener final : public IButtonListener {
+public:
+    const String& listenerText() const override { return getFixedListenerName(); }
+    void onButtonPressed(Button&) override {}
+};
 
 // The row's countdown field shows the template with the home model's entry 7's time left (at least 0,
 // as a compact time span); the target's countdown child is visible exactly when both the field and the
