@@ -27,6 +27,18 @@ auto findItemByName(const List& list, std::string_view name) -> decltype(&**std:
     return nullptr;
 }
 
+// The first item of `list` (searched from the start) whose name (its getName()) equals `name` byte for
+// byte; null when none does. An empty name finds the first item without a name.
+template <typename List>
+auto findFirstItemByName(const List& list, std::string_view name) -> decltype(&**std::begin(list)) {
+    for (auto it = std::begin(list); it != std::end(list); ++it) {
+        if (std::string_view((*it)->getName().view()) == name) {
+            return &**it;
+        }
+    }
+    return nullptr;
+}
+
 // The text mapped to `key`, or a shared empty text (the reference stays valid while the map is unchanged).
 template <typename Map, typename Key>
 const String& lookupOrDefault(const Map& map, const Key& key) {

@@ -170,6 +170,22 @@ bool sendCatalogueMessage(int32_t type, const std::function<void(FieldRecord&)>&
     return sendCatalogueMessage(MessageManager::global(), type, fill);
 }
 
+bool sendTracedCatalogueMessage(int32_t type, const std::function<void(CatalogueMessage&)>& fill,
+                                std::vector<String>& trace, size_t maxKept) {
+    auto message = makeCatalogueMessage(type);
+    if (message == nullptr) {
+        return false;
+    }
+    if (fill) {
+        fill(*message);
+    }
+    if (trace.size() < maxKept) {
+        trace.push_back(String::format("%d ", type) + message->toString());
+    }
+    MessageManager* messages = MessageManager::global();
+    return messages != nullptr && messages->sendMessage(MessagePtr(message.release()));
+}
+
 bool sendToServer(std::unique_ptr<CatalogueMessage, MessageDeleter> message) {
     MessageManager* manager = MessageManager::global();
     return message != nullptr && manager != nullptr && manager->sendMessage(MessagePtr(message.release()));

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "net/FieldTable.h"
 #include "net/Message.h"
@@ -73,6 +74,12 @@ bool sendCatalogueMessage(MessageManager* messages, int32_t type,
                           const std::function<void(FieldRecord&)>& fill = nullptr);
 // The same through the game's message manager (MessageManager::global()).
 bool sendCatalogueMessage(int32_t type, const std::function<void(FieldRecord&)>& fill = nullptr);
+// Sends a new catalogue message of the type through the game's message manager, its fields set by `fill`,
+// and appends "<type> <fields>" to `trace` while it holds fewer than `maxKept` lines (the trace is kept
+// whether or not the send succeeds). False when the type has no catalogue shape (nothing traced), there is
+// no manager or the send failed.
+bool sendTracedCatalogueMessage(int32_t type, const std::function<void(CatalogueMessage&)>& fill,
+                                std::vector<String>& trace, size_t maxKept);
 // Hands a made message to the game's message manager; false when there is none, the message is null or
 // the send failed.
 bool sendToServer(std::unique_ptr<CatalogueMessage, MessageDeleter> message);

@@ -606,6 +606,15 @@ void PopupManager::refreshPopupPages(Popup* popup, int reason) {
     }
 }
 
+bool PopupManager::removeFromOwnLayer(DisplayObject& object) {
+    for (Sprite& layer : layers_) {
+        if (object.getParent() == &layer) {
+            return layer.removeChild(&object);
+        }
+    }
+    return false;
+}
+
 int PopupManager::callForPopupTypes(const std::function<void(Popup&)>& callback) const {
     int called = 0;
     for (int kind : kBroadcastKinds) {

@@ -156,6 +156,9 @@ public:
     // The manager when it exists (never creates it).
     static PopupManager* findInstance();
 
+    // When the object's parent is one of the seven layers, that layer lets it go (true); any other parent
+    // keeps it.
+    bool removeFromOwnLayer(DisplayObject& object);
     Sprite& layer(int index) { return layers_[static_cast<size_t>(index < 0 ? 0 : index >= kLayerCount ? kLayerCount - 1 : index)]; }
 
     // Stack.

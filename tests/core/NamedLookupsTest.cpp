@@ -41,6 +41,30 @@ TEST(NamedLookups, FindItemByNameTakesTheLastOfThatExactName) {
     EXPECT_EQ(findItemByName(none, "alpha"), nullptr);
 }
 
+TEST(NamedLookups, FindFirstItemByNameTakesTheFirstOfThatExactName) {
+    std::vector<std::unique_ptr<NamedItem>> list;
+    for (const auto& [name, id] : std::vector<std::pair<const char*, int>>{
+             {"alpha", 1}, {"beta", 2}, {"alpha", 3}, {"", 4}, {"", 5}}) {
+        list.push_back(std::make_unique<NamedItem>(NamedItem{String(name), id}));
+    }
+    const struct {
+        const char* name;
+        int id; // 0: none
+    } cases[] = {
+        {"alpha", 1}, // the earlier of two
+        {"beta", 2},
+        {"Beta", 0},  // byte for byte
+        {"alph", 0},
+        {"", 4},      // the first unnamed item
+    };
+    for (const auto& c : cases) {
+        const NamedItem* found = findFirstItemByName(list, c.name);
+        EXPECT_EQ(found != nullptr ? found->id : 0, c.id) << '"' << c.name << '"';
+    }
+    const std::vector<NamedItem*> none;
+    EXPECT_EQ(findFirstItemByName(none, "alpha"), nullptr);
+}
+
 TEST(NamedLookups, LookupOrDefaultGivesTheMappedTextOrOneSharedEmptyText) {
     const std::map<std::string, String> map{{"level", String("7")}, {"empty", String()}};
     EXPECT_EQ(lookupOrDefault(map, std::string("level")), String("7"));

@@ -750,5 +750,24 @@ TEST(CatalogueMessageTest, ThePlatformTextMessageCarriesTheTextAndAOneElementLis
     }
 }
 
+TEST(CatalogueMessageTest, ATracedSendKeepsItsLinesUpToTheCapEvenWithoutAManager) {
+    MessageManager* previous = MessageManager::global();
+    MessageManager::setGlobal(nullptr);
+    std::vector<String> trace;
+    const auto fill = [](CatalogueMessage& m) { m.fields().setNumber("value1", 7); };
+    EXPECT_FALSE(sendTracedCatalogueMessage(14362, fill, trace, 2));
+    EXPECT_FALSE(sendTracedCatalogueMessage(14362, nullptr, trace, 2));
+    EXPECT_FALSE(sendTracedCatalogueMessage(14362, fill, trace, 2)); // past the cap: not kept
+    ASSERT_EQ(trace.size(), 2u);
+    EXPECT_EQ(std::string(trace[0].c_str()).rfind("14362 ", 0), 0u);
+    EXPECT_NE(std::string(trace[0].c_str()).find("value1=7"), std::string::npos);
+    EXPECT_EQ(std::string(trace[1].c_str()).find("value1=7"), std::string::npos);
+    // A type without a catalogue shape makes nothing and keeps nothing.
+    std::vector<String> none;
+    EXPECT_FALSE(sendTracedCatalogueMessage(-5, fill, none, 2));
+    EXPECT_TRUE(none.empty());
+    MessageManager::setGlobal(previous);
+}
+
 } // namespace
 } // namespace ql

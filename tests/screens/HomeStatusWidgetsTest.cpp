@@ -343,6 +343,38 @@ TEST_F(HomeStatusWidgetsTest, TheTimedRewardPopupShowsTheStepRecordAndFollowsIts
     EXPECT_EQ(popups->getPopupCount(), 0);
 }
 
+// A record the server sends in place of the old one rebuilds the open popup from the new record, its items
+// made with the forced flag; a new record that ran out with its step unclaimed closes it.
+TEST_F(HomeStatusWidgetsTest, TheTimedRewardPopupFollowsARecordTheServerReplaces) {
+    auto& logic = const_cast<HomeLogic&>(home->logic());
+    const auto arrive = [&](std::unique_ptr<RewardLadder> ladder) {
+        ServerCombinedListCommand command;
+        command.setRecord(0, std::move(ladder));
+        ASSERT_EQ(command.execute(logic, 3, 0), 0);
+        logic.events().raiseFor(command, logic);
+    };
+    context().ladder = timedReward(1, 0, 1, 3600);
+    auto owned = std::make_unique<TimedSlotsPopup>(home);
+    TimedSlotsPopup& popup = *owned;
+    ASSERT_TRUE(popups->showPopup(std::move(owned), false, true));
+    ASSERT_EQ(popup.items().size(), 2u);
+    EXPECT_EQ(popup.items().front()->flag(), 0);
+
+    arrive(timedReward(2, 0, 3, 3600));
+    ASSERT_EQ(popup.items().size(), 4u) << "the new record's tiers";
+    const RewardLadder* record = context().ladder.get();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(popup.items()[3]->reward(), record->steps[0]->tiers[3].get());
+    for (const auto& item : popup.items()) {
+        EXPECT_EQ(item->flag(), 1);
+    }
+    EXPECT_FALSE(popup.isClosing() || popup.isClosed());
+    frame();
+
+    arrive(timedReward(2, 0, 3, 0));
+    EXPECT_TRUE(popup.isClosing() || popup.isClosed());
+}
+
 // A part index outside the popup's parts is reported and gives nothing.
 TEST_F(HomeStatusWidgetsTest, TheTimedRewardPopupReportsAPartOutsideItsParts) {
     TimedSlotsPopup popup(home);

@@ -131,6 +131,24 @@ TEST_F(PopupManagerTest, TheAccessorIsNullUntilTheOwnerMakesTheManagerOnceOnTheM
     EXPECT_TRUE(isOnStage(*manager));
 }
 
+// An object in one of the manager's layers leaves it; one elsewhere, or in no parent, stays where it is.
+TEST_F(PopupManagerTest, AnObjectLeavesTheLayerItIsInButNoOtherParent) {
+    Sprite inLayer;
+    Sprite elsewhere;
+    Sprite holder;
+    Sprite loose;
+    manager->layer(PopupManager::kLayerCount - 1).addChild(&inLayer);
+    manager->addChild(&holder);
+    holder.addChild(&elsewhere);
+    EXPECT_TRUE(manager->removeFromOwnLayer(inLayer));
+    EXPECT_EQ(inLayer.getParent(), nullptr);
+    EXPECT_FALSE(manager->removeFromOwnLayer(elsewhere));
+    EXPECT_EQ(elsewhere.getParent(), &holder);
+    EXPECT_FALSE(manager->removeFromOwnLayer(loose));
+    holder.removeChild(&elsewhere);
+    manager->removeChild(&holder);
+}
+
 TEST_F(PopupManagerTest, ASecondPopupOfAnOpenKindIsRefusedUnlessForced) {
     bool kept = false;
     ProbePopup* first = show(10, false, &kept);

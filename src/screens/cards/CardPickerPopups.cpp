@@ -412,16 +412,7 @@ PlayerCardsPopup::~PlayerCardsPopup() {
 }
 
 bool PlayerCardsPopup::send(int32_t type, const std::function<void(CatalogueMessage&)>& fill) {
-    auto message = makeCatalogueMessage(type);
-    if (message == nullptr) {
-        return false;
-    }
-    fill(*message);
-    if (static_cast<int>(sentRequests_.size()) < kMaxKeptRequests) {
-        sentRequests_.push_back(String::format("%d ", type) + message->toString());
-    }
-    MessageManager* messages = MessageManager::global();
-    return messages != nullptr && messages->sendMessage(MessagePtr(message.release()));
+    return sendTracedCatalogueMessage(type, fill, sentRequests_, kMaxKeptRequests);
 }
 
 void PlayerCardsPopup::setPlayerData(std::unique_ptr<PlayerCardsData> data) {

@@ -382,16 +382,7 @@ void EntryButton::openMapInfo() {
 }
 
 bool EntryButton::send(int32_t type, const std::function<void(CatalogueMessage&)>& fill) {
-    auto message = makeCatalogueMessage(type);
-    if (message == nullptr) {
-        return false;
-    }
-    fill(*message);
-    if (static_cast<int>(sentRequests_.size()) < kMaxKeptRequests) {
-        sentRequests_.push_back(String::format("%d ", type) + message->toString());
-    }
-    MessageManager* messages = MessageManager::global();
-    return messages != nullptr && messages->sendMessage(MessagePtr(message.release()));
+    return sendTracedCatalogueMessage(type, fill, sentRequests_, kMaxKeptRequests);
 }
 
 bool EntryButton::sendPick(const ProfileEntry* entry) {

@@ -203,6 +203,13 @@ public:
     const std::deque<SideBarEntry>& sideBar() const { return sideBar_; }
     const std::vector<const SideBarEntry*>& sortedSideBar() const { return sortedSideBar_; }
     HomePanelSet& panelSet() const { return *panelSet_; }
+    // The member menu of a member the home shows: nothing without the player's own member record in the
+    // held room. Otherwise panel 8002 shows when that record has the leader flag, panel 8003 when it has
+    // it and the room (of kind 1) is not of mode 6; then the panel set opens for the member's player
+    // beside `anchor` at (x, y) (the top popup refreshed first; the upper frame). True when it opened.
+    static constexpr int kLeaderMenuPanel = 8002;
+    static constexpr int kLeaderRoomMenuPanel = 8003;
+    bool openOwnMemberMenu(const LongId& memberPlayer, DisplayObject& anchor, float x, float y);
     Button* memberButton(int place) const { return memberButtons_[static_cast<size_t>(place)]; }
     Button* memberInfoButton(int place) const { return memberInfoButtons_[static_cast<size_t>(place)]; }
     // The slot index of a slot button (-1 for any other button).

@@ -114,6 +114,8 @@ TimedSlotsPopup::TimedSlotsPopup(HomeMode* home)
     if (home_ != nullptr) {
         homeAlive_ = home_->lifetime();
         home_->events().add(HomeEventLists::kCombinedEntry, this, [this](const HomeEvent&) { onLogicEvent(); });
+        // A new record from the server (226): the items point into the old one, so they are made again.
+        home_->events().add(HomeEventLists::kCombinedList, this, [this](const HomeEvent&) { onForcedLogicEvent(); });
     }
     if (ladder() != nullptr) {
         rebuildCards();

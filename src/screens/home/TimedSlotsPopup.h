@@ -12,8 +12,8 @@
 // context's step record (the reward ladder) as a column of step items in a scroll view, and a state part
 // that tells whether the current step is still to be claimed. The head's tiers come first (alone), then
 // one item per tier of the first step, each paired with the second step's tier at the same index. The
-// popup follows the step claims of the home it was made in: each rebuilds it while the record still runs,
-// else closes it. Main thread only.
+// popup follows the step claims of the home it was made in, and the records the server sends in their
+// place: each rebuilds it while the record still runs, else closes it. Main thread only.
 
 namespace ql {
 
@@ -56,7 +56,8 @@ public:
     // step up to the current one claimed) the items are made again and the state shown; otherwise (and
     // without a record) the popup closes.
     void onLogicEvent();
-    // The same, the items made from now on told the forced flag first.
+    // The same for a record the server replaced (the home's combined-list callback), the items made from
+    // now on told the forced flag first.
     void onForcedLogicEvent();
     // One item per head tier (no partner), then one per tier of the first step with the second step's
     // tier at that index as partner; every item gets the selected step and the flag; then the strip's

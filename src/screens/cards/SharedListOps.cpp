@@ -1,0 +1,136 @@
+#include "screens/cards/SharedListOps.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/LoadingState.h"
+#include "app/SystemAlerts.h"
+#include "core/Array.h"
+#include "core/LocalizedText.h"
+#include "core/Log.h"
+#include "core/Time.h"
+#include "data/KeychainFlags.h"
+#include "home/HomeModel.h"
+#include "net/MessageManager.h"
+#include "ui/MovieClip.h"
+#include "ui/ScrollView.h"
+#include "ui/TextField.h"
+
+namespace ql {
+
+namespace {
+
+// Whole seconds since the home data arrived (the message manager's first home time stamp); 0 before.
+int64_t secondsSinceHomeData() {
+    const MessageManager* messages = MessageManager::global();
+    if (messages == nullptr || messages->homeTimestamps[0] == 0) {
+        return 0;
+    }
+    return static_cast<int64_t>(std::floor(elapsedMilliseconds(messages->homeTimestamps[0], getTimeTicks()) / 1000.0));
+}
+
+} // namespace
+
+const String& getFixedListenerName() {
+    static const String name(list_ops::kFixedListenerName);
+    return name;
+}
+
+void fillCountdownRow(MovieClip& row, MovieClip* target) {
+    namespace l = list_ops;
+    TextField* field = row.findTextField(l::kCountdownField);
+    const ProfileEntry* entry = findProfileEntryById(l::kCountdownEntryId);
+    const bool shown = field != nullptr && entry != nullptr;
+    if (shown) {
+        const int64_t left = std::clamp<int64_t>(int64_t{entry->countA} - secondsSinceHomeData(), 0, INT32_MAX);
+        const String time = formatTimeSpan(static_cast<int>(left), 1, 0);
+        field->setText(localizedTextOr(l::kCountdownKey, l::kCountdownFallback)
+                           .replace(String(l::kCountdownPlaceholder), time));
+    }
+    if (DisplayObject* child = target != nullptr ? target->getChildByName(l::kCountdownChild) : nullptr) {
+        child->setVisible(shown);
+    }
+}
+
+int32_t readEnvironmentKeychainInt(const LoadingState* loading) {
+    if (loading == nullptr) {
+        return 0;
+    }
+    const String name = String(list_ops::kEnvironmentKeyPrefix) +
+                        String(LoadingState::getEnvironmentName(loading->slotIndex()));
+    return keychainEntryExists(name) ? readKeychainEntry(name).toInt() : 0;
+}
+
+bool replaceChildByObject(std::unique_ptr<DisplayObject> object, MovieClip* clip, const String& name) {
+    if (clip == nullptr) {
+        debugLog("replaceChildByObject: no clip");
+        return false;
+    }
+    DisplayObject* old = clip->getChildByName(name.c_str());
+    if (old == nullptr || !clip->isInstance(old)) {
+        debugLog(String("replaceChildByObject: no child ") + name);
+        return false;
+    }
+    // The old child comes back to us and goes here.
+    clip->replaceChild(old, std::move(object));
+    return true;
+}
+
+String buildIndexedKey(const String& text, int index) {
+    namespace l = list_ops;
+    return String(l::kIndexedKeyPrefix) + text + String(l::kIndexedKeySeparator) +
+           String(l::kIndexedKeySecondSeparator) + String::valueOf(index);
+}
+
+TextField* findTextFieldInPartsOnly(std::span<MovieClip* const> parts, const char* name) {
+    for (MovieClip* part : parts) {
+        if (TextField* field = part != nullptr ? part->findTextField(name) : nullptr) {
+            return field;
+        }
+    }
+    return nullptr;
+}
+
+TextField* findTextFieldInParts(std::span<MovieClip* const> parts, const MovieClip* own, const char* name) {
+    if (TextField* field = findTextFieldInPartsOnly(parts, name)) {
+        return field;
+    }
+    return own != nullptr ? own->findTextField(name) : nullptr;
+}
+
+int32_t getHighestLevel(const IntPairList* list) {
+    if (list == nullptr) {
+        return 0;
+    }
+    int32_t highest = 0;
+    const Array<IntPair>& entries = list->entries();
+    for (int i = 0; i < entries.count(); ++i) {
+        const IntPair& entry = entries[i];
+        if (entry.key > highest) {
+            debugLog(String::format("getHighestLevel: entry %d names level %d above %d", i, entry.key, highest));
+            highest = entry.key;
+        }
+        highest = std::max(highest, entry.value);
+    }
+    return highest;
+}
+
+bool isBusyOrScrolling(bool busy, const ScrollView* listView) {
+    return busy || (listView != nullptr && listView->getScroller().isAnimating());
+}
+
+int32_t profileLevel(bool boardFlag) {
+    const ProfileEntry* entry =
+        findProfileEntryById(boardFlag ? list_ops::kBoardLevelEntryId : list_ops::kOwnLevelEntryId);
+    return entry != nullptr ? entry->getLevel() : -1;
+}
+
+int32_t rankingRequestCode(int tab) {
+    return tab == 2 ? list_ops::kTab2RankingRequestCode : list_ops::kRankingRequestCode;
+}
+
+void logStoredMessage() {
+    debugLog(list_ops::kStoredMessage);
+}
+
+} // namespace ql

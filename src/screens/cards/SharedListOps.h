@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "core/String.h"
+#include "ui/Button.h"
+
+// Small operations the card and list screens share: a list row's countdown, indexed text keys, the
+// environment's keychain number, child replacement, part-clip text lookups, the highest level of a level
+// list, the busy-or-scrolling test of a list page, the profile page's level and the ranking request code.
+// Main thread only.
+
+namespace ql {
+
+class DisplayObject;
+class IntPairList;
+class LoadingState;
+class MovieClip;
+class ScrollView;
+class TextField;
+
+namespace list_ops {
+// The countdown row: its text field, the template (its placeholder becomes the time left), the child of
+// the target clip shown while the countdown runs, and the home model's entry whose time left it shows
+// (the entry's countA, in seconds from the home data's arrival).
+inline constexpr const char kCountdownField[] = "countdown_text";
+inline constexpr const char kCountdownKey[] = "TID_LIST_COUNTDOWN";
+inline constexpr const char kCountdownFallback[] = "Ends in <TIME>";
+inline constexpr const char kCountdownPlaceholder[] = "<TIME>";
+inline constexpr const char kCountdownChild[] = "countdown";
+inline constexpr int32_t kCountdownEntryId = 7;
+// The keychain item of a number kept per environment: this prefix and the environment's name.
+inline constexpr const char kEnvironmentKeyPrefix[] = "list_value_";
+// An indexed key: prefix, text, separator, second separator, index ("TID_ROW__3" for "ROW" and 3).
+inline constexpr const char kIndexedKeyPrefix[] = "TID_";
+inline constexpr const char kIndexedKeySeparator[] = "_";
+inline constexpr const char kIndexedKeySecondSeparator[] = "_";
+// The profile level: the first int of this entry of the home model (the board's when the page shows the
+// board).
+inline constexpr int32_t kOwnLevelEntryId = 14;
+inline constexpr int32_t kBoardLevelEntryId = 15;
+// The ranking page's request: by the tab of the tabbed page (the board of the level page).
+inline constexpr int32_t kRankingRequestCode = 35040;
+inline constexpr int32_t kTab2RankingRequestCode = 35044;
+inline constexpr const char kStoredMessage[] = "list: nothing to show";
+inline constexpr const char kFixedListenerName[] = "list_quiet_listener";
+} // namespace list_ops
+
+// The name the quiet listener reports: one text, made on first use.
+const String& getFixedListenerName();
+
+// A button listener whose press does nothing (for buttons that only show), reporting the fixed name.
+class QuietButtonListener final : public IButtonListener {
+public:
+    const String& listenerText() const override { return getFixedListenerName(); }
+    void onButtonPressed(Button&) override {}
+};
+
+// The row's countdown field shows the template with the home model's entry 7's time left (at least 0,
+// as a compact time span); the target's countdown child is visible exactly when both the field and the
+// entry exist.
+void fillCountdownRow(MovieClip& row, MovieClip* target);
+
+// The number kept in the keychain for the loading state's environment: 0 without a loading state or an
+// item, else the item's text as an int.
+int32_t readEnvironmentKeychainInt(const LoadingState* loading);
+
+// The clip's child of that name gives its place to `object` and is deleted; false (a debug line, the
+// object dropped) for a null clip or a missing child (the line names the child).
+bool replaceChildByObject(std::unique_ptr<DisplayObject> object, MovieClip* clip, const String& name);
+
+// list_ops::kIndexedKeyPrefix + text + both separators + the decimal index.
+String buildIndexedKey(const String& text, int index);
+
+// The first text field of the name found in the part clips, in order (null entries skipped), then in
+// `own`; the second form does not look past the parts.
+TextField* findTextFieldInParts(std::span<MovieClip* const> parts, const MovieClip* own, const char* name);
+TextField* findTextFieldInPartsOnly(std::span<MovieClip* const> parts, const char* name);
+
+// The highest level of a level list: the largest value (second int) of its entries; an entry whose key
+// (first int) is above the running result raises it to that key, with a debug line. 0 for no list.
+int32_t getHighestLevel(const IntPairList* list);
+
+// A list page is busy, or the scroll view of its list runs a scroll animation (ScrollView::scrollTo with
+// a duration).
+bool isBusyOrScrolling(bool busy, const ScrollView* listView);
+
+// The level the profile page shows: the first int (the level) of the home model's entry 15 with the
+// board flag, else of entry 14; -1 when the entry is missing.
+int32_t profileLevel(bool boardFlag);
+
+// 35044 for tab 2, else 35040.
+int32_t rankingRequestCode(int tab);
+
+// Writes list_ops::kStoredMessage to the debug log.
+void logStoredMessage();
+
+} // namespace ql
