@@ -2131,12 +2131,16 @@ TEST_F(CompositePanelOfferAnswerTest, TheConfirmationNamesThePlayerAndSendsTheBa
     confirm = panel.confirmPopup();
     ASSERT_NE(confirm, nullptr);
     popups.update(0.05f);
-    EXPECT_EQ(panel.confirmPopup(), confirm) << "still open while the row is unmarked";
+    for (int i = 0; i < 100 && !confirm->isOpenOrIdle(); ++i) {
+        popups.update(0.05f); // its opening
+    }
+    ASSERT_EQ(panel.confirmPopup(), confirm) << "still open while the row is unmarked";
+    ASSERT_TRUE(confirm->isOpenOrIdle());
     cancelled->markDetailsSeen();
     popups.update(0.05f);
-    if (panel.confirmPopup() != nullptr) { // closed, or closing (a popup gone is forgotten)
+    if (panel.confirmPopup() != nullptr) { // a popup gone is forgotten
         ASSERT_EQ(panel.confirmPopup(), confirm);
-        EXPECT_FALSE(confirm->isOpenOrIdle()) << "the close starts on the next frame";
+        EXPECT_TRUE(confirm->isClosing() || confirm->isClosed()) << "the close starts on the next frame";
     }
     closeAll();
     EXPECT_EQ(panel.confirmPopup(), nullptr);
