@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "BuiltScreenTest.h"
 #include "LogCapture.h"
 #include "MemoryTexts.h"
+#include "ScopeExit.h"
 #include "TestPopupManager.h"
 #include "TestSupport.h"
 #include "app/CompanionHolder.h"
@@ -793,10 +795,11 @@ TEST_F(CompositePanelTest, ASlotsCharacterRowIsItsOwnOfTheKindElseTheGenericOne)
         ASSERT_NE(cells, nullptr);
         const int column = cells->getColumnIndex("Flag1");
         ASSERT_GE(column, 0);
+        const bool kept = cells->getTable()->getBool(column, cells->getFirstLine());
+        const ScopeExit restore([&] { cells->getTable()->setBool(kept, column, cells->getFirstLine()); });
         cells->getTable()->setBool(false, column, cells->getFirstLine());
         EXPECT_EQ(static_cast<const Table52Data*>(stand)->getKindFlag(), 1);
         EXPECT_EQ(findTable52RowForCharacter(CompositePanel::kSlotStandKind, knight), nullptr) << "kind flag 1, no Flag1";
-        cells->getTable()->setBool(true, column, cells->getFirstLine());
     }
     EXPECT_EQ(findTable52RowForCharacter(CompositePanel::kSlotStandKind, knight), stand);
 }
@@ -2038,12 +2041,10 @@ TEST_F(CompositePanelTest, PlayerRowsFollowTheDetailsMode) {
     EXPECT_EQ(empty.detailsButton(), nullptr);
 }
 
-// In details mode another player's details button opens the confirmation about the player; confirming
-// sends the player and the battle (14598) and marks the row, once: a second confirmation only closes. An
-// entry without a player id is marked without a message.
 // Leaving an online battle by leave button A sends the exit with its option set, by B without it.
 TEST_F(CompositePanelOfferAnswerTest, TheLeaveButtonsSendTheExitWithTheirOption) {
     auto held = std::move(CompositePanelTest::mode.localBattle); // as an online battle
+    const ScopeExit restore([&] { CompositePanelTest::mode.localBattle = std::move(held); });
     const struct {
         int button;
         int32_t flag;
@@ -2063,7 +2064,6 @@ TEST_F(CompositePanelOfferAnswerTest, TheLeaveButtonsSendTheExitWithTheirOption)
         ASSERT_TRUE(peer.waitFor([exits](const PeerStats& s) { return s.exits.size() >= exits; }, 3000));
         EXPECT_EQ(peer.stats().exits.back(), c.exit);
     }
-    CompositePanelTest::mode.localBattle = std::move(held);
 }
 
 // The confirmation names the player in its title and text and sends the player's id with the battle's two
@@ -2131,13 +2131,29 @@ TEST_F(CompositePanelOfferAnswerTest, TheConfirmationNamesThePlayerAndSendsTheBa
     confirm = panel.confirmPopup();
     ASSERT_NE(confirm, nullptr);
     popups.update(0.05f);
-    EXPECT_EQ(panel.confirmPopup(), confirm) << "still open while the row is unmarked";
+    for (int i = 0; i < 100 && !confirm->isOpenOrIdle(); ++i) {
+        popups.update(0.05f); // its opening
+    }
+    ASSERT_EQ(panel.confirmPopup(), confirm) << "still open while the row is unmarked";
+    ASSERT_TRUE(confirm->isOpenOrIdle());
     cancelled->markDetailsSeen();
+    popups.update(0.05f);
+    if (panel.confirmPopup() != nullptr) { // a popup gone is forgotten
+        ASSERT_EQ(panel.confirmPopup(), confirm);
+        EXPECT_TRUE(confirm->isClosing() || confirm->isClosed()) << "the close starts on the next frame";
+    }
     closeAll();
     EXPECT_EQ(panel.confirmPopup(), nullptr);
+    // The peer reads the connection in order: once a later request is in, a confirmation sent on the way
+    // out would be too.
+    ASSERT_TRUE(sendCatalogueMessage(12110, [](FieldRecord& f) { f.setId("playerId", LongId(2, 99)); }));
+    ASSERT_TRUE(peer.waitFor([](const PeerStats& s) { return !s.statusRequests.empty(); }, 3000));
     EXPECT_EQ(peer.stats().playerConfirms.size(), 1u) << "closing sends nothing";
 }
 
+// In details mode another player's details button opens the confirmation about the player; confirming
+// sends the player and the battle (14598) and marks the row, once: a second confirmation only closes. An
+// entry without a player id is marked without a message.
 TEST_F(CompositePanelOfferAnswerTest, TheConfirmationAboutAPlayerIsSentOncePerRow) {
     auto result = resultOfKind(0, 0);
     result->fields().setNumber("flag13", 1);
@@ -2395,13 +2411,13 @@ std::unique_ptr<BattleResultMessage> eventRewardResult(const EventLevels& e, int
     return message;
 }
 
-// The reward section as built: the title by the counter against the target, the subtitle empty once this
-// battle reached the target, the badge on without badges; the levels' icons, the next level's icon and bar
-// only when table 58 has a row for it (the sample: 1 to 5); the bar at the start per-mille; the level's
-// reward (type 17) with the last complete kind-2 item of the target level, shown below the target only;
-// a reached target drops the level-up anchor.
-// The server's target level is any int: the highest one has no next level (and no overflow looking for it).
+// The server's target level is any int: the highest one has no next level (and no overflow looking for it:
+// a row at the lowest int, where target + 1 would wrap to, stays unfound).
 TEST_F(CompositePanelTest, TheEventRewardSectionsHighestTargetHasNoNextLevel) {
+    Table58Data* last = findTable58RowByKey(5);
+    ASSERT_NE(last, nullptr);
+    const IntCellOverride wrapped(*last, "Ordinal", INT32_MIN);
+    ASSERT_EQ(findTable58RowByKey(INT32_MIN), last);
     auto result = eventRewardResult({2, 0, 2, 1, INT32_MAX, 500, 300}, 40);
     CompositePanel panel(*result, nullptr, nullptr);
     auto* section = dynamic_cast<EventRewardSection*>(panel.eventReward());
@@ -2412,6 +2428,11 @@ TEST_F(CompositePanelTest, TheEventRewardSectionsHighestTargetHasNoNextLevel) {
     EXPECT_FALSE(section->nextBarClip()->isVisible());
 }
 
+// The reward section as built: the title by the counter against the target, the subtitle empty once this
+// battle reached the target, the badge on without badges; the levels' icons, the next level's icon and bar
+// only when table 58 has a row for it (the sample: 1 to 5); the bar at the start per-mille; the level's
+// reward (type 17) with the last complete kind-2 item of the target level, shown below the target only;
+// a reached target drops the level-up anchor.
 TEST_F(CompositePanelTest, TheEventRewardSectionShowsTheLevelsTheBarAndTheLevelsReward) {
     MemoryTexts texts;
     texts.texts = {{EventRewardSection::kTitleBelowKey, String("next")},
@@ -2519,7 +2540,7 @@ TEST(ResultTermsTest, APerMilleStandsOnItsFrameOfTheClip) {
     } cases[] = {{500, 101, 50}, {999, 101, 99}, {1000, 101, 100}, {-5, 101, 0}, {5000, 101, 100},
                  {INT32_MAX, 101, 100}, {INT32_MIN, 101, 0}, {999, 2, 0}, {500, 0, 0}, {500, 1, 0}};
     for (const auto& c : cases) {
-        EXPECT_EQ(EventRewardSection::perMilleFrame(c.perMille, c.frames), c.frame) << c.perMille << " of " << c.frames;
+        EXPECT_EQ(CompositePanel::perMilleFrame(c.frames, c.perMille), c.frame) << c.perMille << " of " << c.frames;
     }
 }
 
@@ -2576,7 +2597,7 @@ TEST_F(CompositePanelTest, TheEventRewardRevealFillsTheBarOverThePartsRangeAndPl
         section->addShowActions(reveal);
         EXPECT_EQ(reveal.count(), c.steps);
         EXPECT_TRUE(main->isVisible());
-        const int32_t from = EventRewardSection::perMilleFrame(c.levels.startPerMille, 101);
+        const int32_t from = CompositePanel::perMilleFrame(101, c.levels.startPerMille);
         const float partRange = main->getFrameTime() * 8.0f; // bar_start (4) to bar_end (12)
         if (c.paced) {
             EXPECT_NEAR(bar->getFrameTime(), partRange / static_cast<float>(100 - from), 1e-6f);
@@ -3070,10 +3091,13 @@ TEST_F(CompositePanelTest, TheRewardOpeningWaitsForBannerAOnlyForAnIncompleteEve
         panel.finishStageAnimation();
         panel.advanceStage(false);
     };
-    const auto secondsToEnd = [](CompositePanel& panel) {
+    const auto secondsToEnd = [](CompositePanel& panel, const std::function<void()>& afterUpdate = {}) {
         float t = 0.0f;
         for (; t < 60.0f && panel.stageAnimation() != nullptr; t += 0.01f) {
             panel.update(0.01f);
+            if (afterUpdate) {
+                afterUpdate();
+            }
             DrawContext context; // drawing moves the clips on
             panel.getClip()->draw(context, Matrix2x3{}, ColorTransform{}, 0, 0.01f);
         }
@@ -3109,13 +3133,26 @@ TEST_F(CompositePanelTest, TheRewardOpeningWaitsForBannerAOnlyForAnIncompleteEve
         panel.setBanners(banner, panel.bannerB());
         panel.advanceStage(false);
         ASSERT_EQ(panel.stage(), CompositePanel::kRewardStage);
-        const float took = secondsToEnd(panel);
+        // The event reward's reveal outlasts banner A, so banner A ends by the opening sound either way:
+        // the reveal's first step (it tints the player rows) shows whether it waited.
+        ASSERT_FALSE(panel.playerRows().empty());
+        for (const auto& row : panel.playerRows()) {
+            ASSERT_FALSE(row->tintAlpha());
+        }
+        int32_t bannerAtReveal = -1;
+        const float took = secondsToEnd(panel, [&] {
+            if (bannerAtReveal < 0 && panel.playerRows().front()->tintAlpha()) {
+                bannerAtReveal = banner->getCurrentFrame();
+            }
+        });
         setActionSoundPlayer(nullptr);
         EXPECT_LT(took, 30.0f) << "the stage ends";
         ASSERT_GE(bannerAtOpening, 0) << "the opening sound played";
         if (incomplete) {
-            EXPECT_EQ(bannerAtOpening, shown) << "the opening waited for banner A";
+            ASSERT_GE(bannerAtReveal, 0) << "the event reward's reveal ran";
+            EXPECT_EQ(bannerAtReveal, shown) << "the reveal waited for banner A";
         } else {
+            EXPECT_EQ(bannerAtReveal, -1) << "no reveal for an event at its target";
             EXPECT_LT(bannerAtOpening, shown) << "banner A still playing";
         }
     }

@@ -283,7 +283,7 @@ EventRewardSection::EventRewardSection(CompositePanel& owner) : ResultSection(ow
         nextBarClip_->setVisible(hasNext);
     }
     if (barClip_ != nullptr) {
-        barClip_->gotoAndStop(perMilleFrame(info.startPerMille(), barClip_->getFrameCount()));
+        barClip_->gotoAndStop(CompositePanel::perMilleFrame(barClip_->getFrameCount(), info.startPerMille()));
     }
     if (info.hasLevelReward() && info.levelRewardAmount() > 0) {
         rewardEntry_ = std::make_unique<RewardEntry>(kRewardType, info.levelRewardAmount(), nullptr, 0);
@@ -353,11 +353,6 @@ EventRewardSection::~EventRewardSection() {
     itemView_.reset();
     rewardEntry_.reset();
     effectAnchor_ = nullptr;
-}
-
-int32_t EventRewardSection::perMilleFrame(int32_t perMille, int32_t frames) {
-    const int64_t last = std::max<int64_t>(frames - 1, 0);
-    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{perMille} * last / 1000, 0, last));
 }
 
 void EventRewardSection::stopEffect() {
@@ -460,7 +455,7 @@ void EventRewardSection::addShowActions(ActionSequence& sequence) {
     }
     auto bars = std::make_unique<ActionSequence>();
     if (barClip_ != nullptr) {
-        const int32_t from = perMilleFrame(info.startPerMille(), barClip_->getFrameCount());
+        const int32_t from = CompositePanel::perMilleFrame(barClip_->getFrameCount(), info.startPerMille());
         const int32_t last = std::max(barClip_->getFrameCount() - 1, 0);
         // The bar fills over the time the part takes from its first label to its second.
         const float partTime = main != nullptr ? main->getFrameTime() * static_cast<float>(barEnd - barStart) : 0.0f;
@@ -475,7 +470,7 @@ void EventRewardSection::addShowActions(ActionSequence& sequence) {
     if (nextBarClip_ != nullptr && nextBarClip_->isVisible()) {
         auto range = std::make_unique<ClipRangeAction>(nextBarClip_);
         range->setStartFrame(0);
-        range->setEndFrame(perMilleFrame(info.currentPerMille(), nextBarClip_->getFrameCount()));
+        range->setEndFrame(CompositePanel::perMilleFrame(nextBarClip_->getFrameCount(), info.currentPerMille()));
         range->setWaitForEnd(false);
         bars->add(std::move(range));
     }

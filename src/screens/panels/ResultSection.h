@@ -170,9 +170,6 @@ public:
     void update(float dt, float scaled) override;
     bool isRewardSection() const override { return true; }
 
-    // The frame of a clip of `frames` frames that shows the per-mille (integer division, held to the clip).
-    static int32_t perMilleFrame(int32_t perMille, int32_t frames);
-
     MovieClip* barClip() const { return barClip_; }
     MovieClip* nextBarClip() const { return nextBarClip_; }
     const RewardEntry* rewardEntry() const { return rewardEntry_.get(); }
