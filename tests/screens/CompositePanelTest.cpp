@@ -2144,6 +2144,20 @@ TEST_F(CompositePanelOfferAnswerTest, TheConfirmationNamesThePlayerAndSendsTheBa
     }
     closeAll();
     EXPECT_EQ(panel.confirmPopup(), nullptr);
+
+    // Marked while it is still opening: it does not wait for the opening to end.
+    ResultPlayerRow* opening = rowFor("Cy", 3);
+    opening->detailsButton()->press();
+    confirm = panel.confirmPopup();
+    ASSERT_NE(confirm, nullptr);
+    popups.update(0.01f);
+    ASSERT_FALSE(confirm->isOpenOrIdle()) << "the opening takes longer than one short frame";
+    opening->markDetailsSeen();
+    popups.update(0.01f);
+    if (panel.confirmPopup() != nullptr) {
+        EXPECT_TRUE(confirm->isClosing() || confirm->isClosed()) << "the close starts on the next frame";
+    }
+    closeAll();
     // The peer reads the connection in order: once a later request is in, a confirmation sent on the way
     // out would be too.
     ASSERT_TRUE(sendCatalogueMessage(12110, [](FieldRecord& f) { f.setId("playerId", LongId(2, 99)); }));

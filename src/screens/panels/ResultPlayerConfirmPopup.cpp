@@ -57,7 +57,7 @@ void ResultPlayerConfirmPopup::detach() {
 
 void ResultPlayerConfirmPopup::update(float dt) {
     Popup::update(dt);
-    if (row_ != nullptr && row_->detailsSeen() && isOpenOrIdle()) {
+    if (row_ != nullptr && row_->detailsSeen() && !isClosing() && !isClosed()) {
         close();
     }
 }
