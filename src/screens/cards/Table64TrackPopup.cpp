@@ -59,11 +59,13 @@ Table64TrackPopup::Table64TrackPopup() : Popup(kKind, String(tt::kClipFile), Str
     }
     // The panel's own close button, so that whoever asks the panel for it (the back key) finds this one.
     closeButton_ = addLabelledButton(tt::kCloseButton, String(tt::kCloseKey));
-    // The strip glides to the card the group stands at.
+    // The strip glides to the card the group stands at: its marker to the strip's middle, where the first
+    // card's stands unscrolled.
     for (const std::unique_ptr<Table64Card>& card : cards_) {
         if (card->isCurrent()) {
             if (scroll_ != nullptr) {
-                scroll_->scrollTo(card->getX() + card->markerX(), 0.0f, tt::kScrollSeconds);
+                scroll_->scrollCentreTo(card->getX() + card->markerX(), scroll_->getViewHeight() * 0.5f,
+                                        scroll_->getScroller().getScale(), tt::kScrollSeconds);
             }
             break;
         }
