@@ -271,6 +271,16 @@ def level_track_texts():
 
 
 level_track_texts()
+
+
+# The shop's end card (screens/cards/SmallCardButtons.h).
+def end_card_texts():
+    text("TID_END_CARD_HEADER", "Connect", "Verbinden", "Connecter")
+    text("TID_END_CARD_TEXT", "Get <ITEM> for connecting <SERVICE>", "Hol dir <ITEM> für die Verbindung mit <SERVICE>",
+         "Obtiens <ITEM> en connectant <SERVICE>")
+
+
+end_card_texts()
 list_builder_texts()
 
 
@@ -3627,6 +3637,21 @@ def level_track_clips():
             "exports": [{"name": "table64_track_popup", "id": 4462}]}
 
 
+# The shop's end card (screens/cards/SmallCardButtons.h): its face, the header with its text and the
+# description naming the item an account link grants. Ids from 4470 to 4489.
+def small_card_button_clips():
+    shapes = [{"id": 4470, "rects": [[0, 0, 220, 300, "#2a3a60ff"]]},          # the card's face
+              {"id": 4471, "rects": [[0, 0, 220, 40, "#e8a030ff"]]}]           # the header's face
+    fields = [{"id": 4475, "text": ""}, {"id": 4476, "text": "", "box": [0, 0, 200, 200]}]
+    header = {"id": 4480, "frames": 1, "frameRate": 24,
+              "children": [{"id": 4471}, {"id": 4475, "name": "header_text", "x": 10, "y": 8}]}
+    card = {"id": 4481, "frames": 1, "frameRate": 24,
+            "children": [{"id": 4470}, {"id": 4480, "name": "header"},
+                         {"id": 4476, "name": "description", "x": 10, "y": 60}]}
+    return {"shapes": shapes, "textFields": fields, "timelines": [header, card],
+            "exports": [{"name": "end_card", "id": 4481}]}
+
+
 # The small popups of the item list screens (screens/cards/SmallPopups.h, Table14PickerPopup.h,
 # ListPopup30.h): the notice popup (title, body, its button), the confirmation about a listed player (title,
 # text, three buttons and the four optional extras), the table-14 picker, the list popup of kind 30 and
@@ -5597,6 +5622,7 @@ def write_clip_file():
     levels = row_values_clips()
     small = small_popup_clips()
     track = level_track_clips()
+    buttons = small_card_button_clips()
     pickers = card_picker_clips()
     table1 = table1_list_clips()
     menus = player_menu_clips()
@@ -5604,7 +5630,7 @@ def write_clip_file():
     for key in ("shapes", "textFields", "timelines", "exports"):
         ranking[key] = (ranking[key] + line[key] + theme[key] + bars[key] + shot[key] + timed[key] + portrait[key]
                         + groups[key] + chats[key] + cards[key] + levels[key] + small[key] + pickers[key]
-                        + table1[key] + menus[key] + widgets[key] + track[key])
+                        + table1[key] + menus[key] + widgets[key] + track[key] + buttons[key])
     description = {
         "textures": loading["textures"],
         "shapes": [1] + loading["shapes"] + ranking["shapes"] + reward["shapes"],
