@@ -32,6 +32,7 @@
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
 #include "ui/TouchDispatcher.h"
+#include "ui/TransientPopup.h"
 
 namespace ql {
 namespace {
@@ -281,6 +282,17 @@ TEST_F(Table64TrackPopupTest, TheCloseButtonClosesItAndTheOpenerForcesASecondOne
         open += shown != nullptr && shown->getKind() == Table64TrackPopup::kKind && shown->isOpenOrIdle() ? 1 : 0;
     }
     EXPECT_EQ(open, 2);
+}
+
+// A touch on the track first refreshes the top popup: the transient bubble shown over it starts closing.
+TEST_F(Table64TrackPopupTest, ATouchRefreshesTheTopPopupFirst) {
+    Table64TrackPopup* popup = openByKind();
+    ASSERT_NE(popup, nullptr);
+    TransientPopup* bubble = popups->showTransientPopup(std::make_unique<TransientPopup>(7, 1));
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_FALSE(bubble->isClosing());
+    popup->onTouchBegin(TouchEvent{});
+    EXPECT_TRUE(bubble->isClosing());
 }
 
 } // namespace
