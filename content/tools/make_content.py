@@ -261,6 +261,26 @@ def card_list_popup_texts():
 
 
 card_list_popup_texts()
+
+
+# The group's level track (screens/cards/Table64TrackPopup.h, kind 120).
+def level_track_texts():
+    text("TID_LEVEL_TRACK_TITLE", "Level track", "Stufenpfad", "Parcours des niveaux")
+    text("TID_LEVEL_TRACK_SUBTITLE", "Your group's road", "Der Weg deiner Gruppe", "La route de ton groupe")
+    text("TID_LEVEL_TRACK_CLOSE", "Close", "Schließen", "Fermer")
+
+
+level_track_texts()
+
+
+# The shop's end card (screens/cards/SmallCardButtons.h).
+def end_card_texts():
+    text("TID_END_CARD_HEADER", "Connect", "Verbinden", "Connecter")
+    text("TID_END_CARD_TEXT", "Get <ITEM> for connecting <SERVICE>", "Hol dir <ITEM> für die Verbindung mit <SERVICE>",
+         "Obtiens <ITEM> en connectant <SERVICE>")
+
+
+end_card_texts()
 list_builder_texts()
 
 
@@ -1851,8 +1871,8 @@ for _n, (_name, _cells) in enumerate(TABLES[58][1]):
     _cells.update({"ClipFile": "ui/battle.qc", "ExportName": f"battle_rank_star_{_n + 1}"})
 TABLES[58][0].extend([("ClipFile", S), ("ExportName", S)])
 table(64, [
-    ("tier_1", {"Ordinal": 1, "HexValue": "10", "TextKey": text("TID_TIER_1", "Bronze", "Bronze", "Bronze")}),
-    ("tier_2", {"Ordinal": 2, "HexValue": "20", "TextKey": text("TID_TIER_2", "Silver", "Silber", "Argent")}),
+    ("tier_1", {"Ordinal": 1, "Text1": "tier_1", "Text2": "level_text", "HexValue": "10", "TextKey": text("TID_TIER_1", "Bronze", "Bronze", "Bronze")}),
+    ("tier_2", {"Ordinal": 2, "Text1": "tier_2", "Text2": "level_text", "HexValue": "20", "TextKey": text("TID_TIER_2", "Silver", "Silber", "Argent")}),
 ], extra=[TEXT_KEY])
 table(71, [("group_open", {"Int1": 1, "Flag1": False, "HexValue": "FF"}),
            ("group_closed", {"Int1": 2, "Flag1": True, "HexValue": "0F"})])
@@ -3494,7 +3514,8 @@ def row_values_clips():
     strip = clip(3821, [{"id": 3813, "name": "strip_area", "x": -400, "y": -100},
                         {"id": 3804, "name": "cards_marker", "y": -20}, {"id": 3804, "name": "spare_marker", "y": 90}])
     connector = clip(3822, [{"id": 3802}], frames=2)
-    icon = clip(3823, [{"id": 3804}, {"id": 3817, "name": "level_text"}], frames=3)
+    icon = clip(3823, [{"id": 3804}, {"id": 3817, "name": "level_text"}], frames=3,
+                labels=["no_tier", "tier_1", "tier_2"])
     marker = clip(3824, [{"id": 3803}, {"id": 3814, "name": "marker_text", "y": -40},
                          {"id": 3815, "name": "marker_name", "y": 30}, {"id": 3823, "name": "icon", "y": -10},
                          {"id": 3804, "name": "value_ref", "x": 20, "y": 10},
@@ -3594,6 +3615,44 @@ def item_list_widget_clips():
                {"name": "link_row", "id": 4142}, {"name": "tab_strip", "id": 4143}, {"name": "tab_item", "id": 4144},
                {"name": "owned_parts_widget", "id": 4145}]
     return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
+
+
+# The group's level track (screens/cards/Table64TrackPopup.h, kind 120): its two texts, an unlabelled
+# button, the list part (the first row's marker, a second marker, the strip's placeholder) and the close
+# button; its cards are the level strip's (row_values_card). Ids from 4450 to 4469.
+def level_track_clips():
+    def clip(id_, children):
+        return {"id": id_, "frames": 1, "frameRate": 24, "children": children}
+    shapes = [{"id": 4450, "rects": [[-420, -220, 420, 220, "#1c2640f0"]]},   # the popup's background
+              {"id": 4451, "rects": [[0, 0, 120, 40, "#e8a030ff"]]},           # a button face
+              {"id": 4452, "rects": [[0, 0, 8, 8, "#ffffff40"]]}]              # the markers
+    fields = [{"id": 4455, "text": ""}, {"id": 4456, "text": ""}, {"id": 4457, "text": ""},
+              {"id": 4458, "text": "", "box": [0, 0, 800, 200]}]               # the strip's placeholder
+    button = clip(4460, [{"id": 4451}, {"id": 4457, "name": "label"}])
+    part = clip(4461, [{"id": 4458, "name": "track_area", "x": -400, "y": -100},
+                       {"id": 4452, "name": "row_marker", "y": 60}, {"id": 4452, "name": "spare_marker", "y": 90}])
+    popup = clip(4462, [{"id": 4450}, {"id": 4455, "name": "title", "x": -200, "y": -210},
+                        {"id": 4456, "name": "subtitle", "x": -200, "y": -180},
+                        {"id": 4460, "name": "info_btn", "x": 280, "y": -210},
+                        {"id": 4461, "name": "track_part"},
+                        {"id": 4460, "name": "close_btn", "x": -60, "y": 160}])
+    return {"shapes": shapes, "textFields": fields, "timelines": [button, part, popup],
+            "exports": [{"name": "table64_track_popup", "id": 4462}]}
+
+
+# The shop's end card (screens/cards/SmallCardButtons.h): its face, the header with its text and the
+# description naming the item an account link grants. Ids from 4470 to 4489.
+def small_card_button_clips():
+    shapes = [{"id": 4470, "rects": [[0, 0, 220, 300, "#2a3a60ff"]]},          # the card's face
+              {"id": 4471, "rects": [[0, 0, 220, 40, "#e8a030ff"]]}]           # the header's face
+    fields = [{"id": 4475, "text": ""}, {"id": 4476, "text": "", "box": [0, 0, 200, 200]}]
+    header = {"id": 4480, "frames": 1, "frameRate": 24,
+              "children": [{"id": 4471}, {"id": 4475, "name": "header_text", "x": 10, "y": 8}]}
+    card = {"id": 4481, "frames": 1, "frameRate": 24,
+            "children": [{"id": 4470}, {"id": 4480, "name": "header"},
+                         {"id": 4476, "name": "description", "x": 10, "y": 60}]}
+    return {"shapes": shapes, "textFields": fields, "timelines": [header, card],
+            "exports": [{"name": "end_card", "id": 4481}]}
 
 
 # The small popups of the item list screens (screens/cards/SmallPopups.h, Table14PickerPopup.h,
@@ -5565,6 +5624,8 @@ def write_clip_file():
     cards = stream_card_clips()
     levels = row_values_clips()
     small = small_popup_clips()
+    track = level_track_clips()
+    buttons = small_card_button_clips()
     pickers = card_picker_clips()
     table1 = table1_list_clips()
     menus = player_menu_clips()
@@ -5572,7 +5633,7 @@ def write_clip_file():
     for key in ("shapes", "textFields", "timelines", "exports"):
         ranking[key] = (ranking[key] + line[key] + theme[key] + bars[key] + shot[key] + timed[key] + portrait[key]
                         + groups[key] + chats[key] + cards[key] + levels[key] + small[key] + pickers[key]
-                        + table1[key] + menus[key] + widgets[key])
+                        + table1[key] + menus[key] + widgets[key] + track[key] + buttons[key])
     description = {
         "textures": loading["textures"],
         "shapes": [1] + loading["shapes"] + ranking["shapes"] + reward["shapes"],

@@ -29,6 +29,7 @@
 #include "screens/cards/StripBrowserPopup.h"
 #include "screens/cards/Table14PickerPopup.h"
 #include "screens/cards/Table1ListPanel.h"
+#include "screens/cards/Table64TrackPopup.h"
 #include "screens/rewards/ItemIconView.h"
 #include "screens/panels/CompositePanel.h"
 #include "ui/MovieClip.h"
@@ -113,6 +114,8 @@ void registerScreensLibraryKinds() {
     registry.registerOpenedKind<PlayerActionPopup>(Popup::kDefaultKind, String("player_action"));
     // The battle result popup: made by the battle screen from the kept result (installBattleResultPanel).
     registry.registerOpenedKind<CompositePanel>(CompositePanel::kKind, String("battle_result"));
+    // The group's level track (its cards are table 64's own).
+    addScreenKind<Table64TrackPopup>(Table64TrackPopup::kKind, "table64_track", [] { return std::make_unique<Table64TrackPopup>(); });
 }
 
 void installScreenPopups() {

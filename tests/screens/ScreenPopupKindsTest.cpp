@@ -19,6 +19,7 @@
 #include "screens/cards/ListPopup30.h"
 #include "screens/cards/PlayerListPopup.h"
 #include "screens/cards/RowValuesPopup.h"
+#include "screens/cards/Table64TrackPopup.h"
 #include "screens/cards/Table14PickerPopup.h"
 #include "screens/cards/Table1ListPanel.h"
 #include "ui/Popup.h"
@@ -59,6 +60,7 @@ TEST_F(ScreenPopupKindsTest, TheScreensKindsAreRegisteredWithTheGamesForTheirCla
         {RowRewardPopup::kKind, "row_reward", test::isPopupOf<RowRewardPopup>},
         {RowStagePopup::kKind, nullptr, test::isPopupOf<RowStagePopup>},
         {RowValuesPopup::kKind, nullptr, test::isPopupOf<RowValuesPopup>},
+        {Table64TrackPopup::kKind, nullptr, test::isPopupOf<Table64TrackPopup>},
         {Table14PickerPopup::kKind, nullptr, test::isPopupOf<Table14PickerPopup>},
         {ListPopup30::kKind, nullptr, test::isPopupOf<ListPopup30>},
         {PlayerListPopup::kKind, nullptr, test::isPopupOf<PlayerListPopup>},

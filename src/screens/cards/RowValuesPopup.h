@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/String.h"
-#include "ui/Button.h"
+#include "screens/cards/Table64Card.h"
 #include "ui/Popup.h"
 
 // The popup of the group's levels (kind 135): a horizontal strip with one card per row of data table 64, in
@@ -17,16 +17,10 @@
 namespace ql {
 
 class FieldRecord;
-class GameData;
-class MovieClip;
 class ScrollView;
-class Table64Data;
-class RowValuesPopup;
 
 namespace row_values {
-inline constexpr const char kClipFile[] = "ui/main.qc";
 inline constexpr const char kExport[] = "row_values_popup";
-inline constexpr const char kCardExport[] = "row_values_card";
 // The popup clip's parts: a labelled button without a label, the two texts, the strip's part (its cards'
 // marker, a second marker, the strip's placeholder) and the close button.
 inline constexpr const char kInfoButton[] = "info_btn";
@@ -42,69 +36,21 @@ inline constexpr const char kCloseButton[] = "close_btn";
 inline constexpr const char kCloseKey[] = "TID_ROW_VALUES_CLOSE";
 inline constexpr int kScrollerOption = 12;
 inline constexpr int kScrollerValue = 15;
-// The card clip's parts: four connectors, the marker (labels kNormalLabel / kCurrentLabel) with its two
-// texts, its icon and the value text centred on its reference, and the step child (the card's width).
-inline constexpr const char kConnectors[4][16] = {"connector_1", "connector_2", "connector_3", "connector_4"};
-inline constexpr const char kMarker[] = "marker";
-inline constexpr const char kNormalLabel[] = "normal";
-inline constexpr const char kCurrentLabel[] = "current";
-inline constexpr const char kMarkerText[] = "marker_text";
-inline constexpr const char kMarkerName[] = "marker_name";
-inline constexpr const char kCurrentKey[] = "TID_ROW_VALUES_CURRENT";
-inline constexpr const char kMarkerIcon[] = "icon";
-inline constexpr const char kValueText[] = "value_text";
-inline constexpr const char kValueReference[] = "value_ref";
-inline constexpr const char kStep[] = "step";
-// The level badge kind the marker's icon shows.
-inline constexpr int32_t kIconKind = 64;
 } // namespace row_values
-
-// One card of the strip: a game button over the card clip.
-class Table64Card final : public GameButton {
-public:
-    // The card of `row` with the server's value (negative: none); its connectors show when `showConnector`
-    // (every card but the last). The group's current value comes from the group state (0 without a group
-    // record).
-    Table64Card(RowValuesPopup& owner, const Table64Data& row, int32_t value, bool showConnector);
-    ~Table64Card() override;
-
-    // The value as decimal text in the marker's value text, centred on its reference; empty when negative.
-    void setValue(int32_t value);
-
-    const Table64Data& row() const { return *row_; }
-    RowValuesPopup& owner() const { return *owner_; }
-    float markerX() const { return markerX_; }
-    float markerY() const { return markerY_; }
-    bool isCurrent() const { return current_; }
-    bool isPassed() const { return passed_; }
-    // The x distance from the marker to the step child: the strip's distance between cards.
-    float step() const { return step_; }
-    int32_t value() const { return value_; }
-
-private:
-    const Table64Data* row_;
-    RowValuesPopup* owner_;
-    float markerX_ = 0.0f;
-    float markerY_ = 0.0f;
-    bool current_ = false;
-    bool passed_ = false;
-    float step_ = 0.0f;
-    int32_t value_ = -1;
-};
 
 class RowValuesPopup final : public Popup {
 public:
     QL_POPUP_CLASS(RowValuesPopup, Popup, "row_values")
     static constexpr int kKind = 135;
-    static constexpr int kTable = 64;
-    static constexpr int32_t kNoValue = -1;
+    static constexpr int kTable = row_values::kTable;
+    static constexpr int32_t kNoValue = row_values::kNoValue;
 
     RowValuesPopup();
     ~RowValuesPopup() override;
 
     // The cards again, one per row of table 64: each with the value of the last {key, value} entry of the
     // list whose key is its row's ordinal, kNoValue when none has it (and without a list); laid out from
-    // half the strip's width, one card step apart, at the cards' y.
+    // half the strip's width, one card step apart, at the cards' y (layoutTable64Cards).
     void buildCards(const std::vector<FieldRecord>* entries);
     void clearCards();
     // A group list of values per row (22196) rebuilds the cards when it carries its list; true when the
@@ -122,7 +68,7 @@ public:
     bool homeShowsGroupArea() const override { return false; }
     bool closesOnOutsideTap() const override { return false; }
 
-    const std::vector<std::unique_ptr<Table64Card>>& cards() const { return cards_; }
+    const Table64Cards& cards() const { return cards_; }
     ScrollView* strip() const { return strip_; }
     float cardsY() const { return cardsY_; }
     // The values the cards show, in table order.
@@ -130,7 +76,7 @@ public:
 
 private:
     ScrollView* strip_ = nullptr; // the strip part's, in the placeholder's place
-    std::vector<std::unique_ptr<Table64Card>> cards_;
+    Table64Cards cards_;
     float cardsY_ = 0.0f;
 };
 

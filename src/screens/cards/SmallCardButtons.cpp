@@ -1,0 +1,161 @@
+#include "screens/cards/SmallCardButtons.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/HomeMode.h"
+#include "app/HomeScreenHolder.h"
+#include "app/HomeShortcuts.h"
+#include "app/QLIDManager.h"
+#include "core/LocalizedText.h"
+#include "core/TextUtilities.h"
+#include "data/DataTables.h"
+#include "data/GameData.h"
+#include "data/RewardEntry.h"
+#include "data/rows/CellRowsGroup1.h"
+#include "data/rows/Table52Data.h"
+#include "home/HomeScreenModel.h"
+#include "ui/ClipFile.h"
+#include "ui/MovieClip.h"
+#include "ui/Popup.h"
+#include "ui/PopupManager.h"
+#include "ui/TextField.h"
+
+namespace ql {
+
+namespace ec = end_card;
+
+bool isScreenUncovered() {
+    if (HomeMode* home = runningHomeMode()) {
+        home->refreshHomeScreen(0, nullptr);
+    }
+    // The manager keeps a closing popup on its stack until it has gone: the top popup that covers the
+    // screen is the top one not closing.
+    PopupManager* popups = PopupManager::findInstance();
+    const Popup* top = nullptr;
+    for (int i = popups != nullptr ? popups->getPopupCount() - 1 : -1; i >= 0 && top == nullptr; --i) {
+        const Popup* popup = popups->getPopupAt(i);
+        if (popup != nullptr && !popup->isClosing() && !popup->isClosed()) {
+            top = popup;
+        }
+    }
+    return top == nullptr || top->getKind() == ec::kShopPopupKind || top->getKind() == ec::kShelfPopupKind;
+}
+
+void markAccountWindowOpened(HomeScreenHolder& holder) {
+    if (holder.accountViewState == 0) {
+        holder.accountViewState = 1;
+    }
+}
+
+bool openAccountWindowFromCard() {
+    QLIDManager* account = getQLIDManager();
+    if (!isScreenUncovered() || account == nullptr || account->isWindowOpen()) {
+        return false;
+    }
+    HomeMode* home = runningHomeMode();
+    if (home != nullptr && showNoticeIfConfig6Set(home->logic())) {
+        return false;
+    }
+    if (HomeScreenHolder* holder = home != nullptr ? home->controller() : nullptr) {
+        markAccountWindowOpened(*holder);
+    }
+    account->openWindow(String());
+    return true;
+}
+
+bool openAccountWindowFromReward() {
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        popups->closePopupOfKind(ec::kRewardPopupKind);
+    }
+    return openAccountWindowFromCard();
+}
+
+std::unique_ptr<EndCard> EndCard::create(const String& clipFile, const String& textKey) {
+    std::unique_ptr<MovieClip> clip = createExportedClip(clipFile, ec::kExport);
+    if (clip == nullptr) {
+        return nullptr; // reported by the export's load
+    }
+    auto card = std::make_unique<EndCard>();
+    card->setup(std::move(clip), textKey);
+    return card;
+}
+
+EndCard::EndCard() = default;
+
+EndCard::~EndCard() {
+    objects_.clear();
+    rewards_.clear();
+}
+
+void EndCard::setup(std::unique_ptr<MovieClip> clip, const String& textKey) {
+    values_[0] = 0;
+    values_[1] = 0;
+    MovieClip* shown = clip.get();
+    GameButton::setup(std::move(clip));
+    if (shown == nullptr) {
+        return;
+    }
+    if (MovieClip* header = shown->findMovieClip(ec::kHeader)) {
+        header->setTextFieldText(ec::kHeaderText, localized(String(ec::kHeaderKey)));
+    }
+    if (TextField* description = shown->findTextField(ec::kDescription)) {
+        const GameData* item = DataTables::findInTable(String(ec::kRewardItemRow), ec::kRewardItemTable, nullptr);
+        const String itemName = item != nullptr ? removeTextMarkup(localized(item->getTextKey())) : String();
+        description->setAutoFit(true);
+        description->setMultiline(true);
+        description->setText(localized(textKey)
+                                 .replace(String(ec::kItemPlaceholder), itemName)
+                                 .replace(String(ec::kServicePlaceholder), String(ec::kServiceName)));
+        description->autoFitLayout();
+    }
+}
+
+void EndCard::notifyListener() {
+    GameButton::notifyListener();
+    lastPressOpened_ = openAccountWindowFromCard();
+}
+
+const String& quickMessageClipFile(const Table40Data& row) { return row.getText2(); }
+const String& quickMessageClipExport(const Table40Data& row) { return row.getText3(); }
+
+QuickMessageItem::QuickMessageItem(const Table40Data& row, const Table52Data* variant, IButtonListener* owner)
+    : row_(&row), owner_(owner) {
+    setInteractive(true);
+    String file = quickMessageClipFile(row);
+    String exportName = quickMessageClipExport(row);
+    if (variant != nullptr) {
+        variantId_ = variant->getGlobalId();
+        file = variant->getClipFile();
+        exportName = variant->getClipExport();
+    }
+    std::unique_ptr<MovieClip> clip = createExportedClip(file, exportName);
+    if (clip != nullptr) {
+        const int frame = clip->findFrameLabelString(String(quick_message::kShownLabel));
+        clip->gotoAndStop(frame >= 0 ? frame : std::max(clip->getFrameCount() - 1, 0));
+        setup(std::move(clip));
+    }
+    setInteractive(true);
+}
+
+QuickMessageItem::~QuickMessageItem() = default;
+
+GroupEntryButton::GroupEntryButton(const GroupRecord& record) : record_(record), groupId_(record.id) {}
+
+GroupEntryButton::~GroupEntryButton() = default;
+
+const String& GroupEntryButton::listenerText() const {
+    static const String name("group_entry_button");
+    return name;
+}
+
+bool GroupEntryButton::hasPendingJoinRequests(const LongId& groupId) {
+    const GroupState* state = GroupState::findInstance();
+    return !groupId.isZero() && state != nullptr && state->hasNewStreamEntries(&groupId);
+}
+
+void GroupEntryButton::refreshBadge() { badge_ = hasPendingJoinRequests(groupId_); }
+
+void GroupEntryButton::setOwned(std::unique_ptr<DisplayObject> object) { owned_ = std::move(object); }
+
+} // namespace ql
