@@ -1,6 +1,7 @@
 // The row popups of the home's lists driven by taps on the stage: the reward list's row items and where a
 // tapped row goes by the list's mode (the open strip browser, the open indexed popup, the row information
-// popup and its command, the model).
+// popup and its command, the model); the row presentation's look, its closing on any press and without
+// its second row.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -21,7 +22,11 @@
 #include "home/HomeLogic.h"
 #include "render/BatchRenderer.h"
 #include "render/device/null/NullContext.h"
+#include "screens/cards/CardListPopups.h"
+#include "screens/cards/RowPresentationPopup.h"
 #include "screens/cards/StripBrowserPopup.h"
+#include "ui/ClipSlot.h"
+#include "ui/ClipSoundCues.h"
 #include "screens/rewards/RewardListPopup.h"
 #include "ui/Button.h"
 #include "ui/MovieClip.h"
@@ -183,6 +188,59 @@ TEST_F(RowListPopupsTest, ATappedRowGoesWhereTheListsModeSends) {
         popups->closeAll();
         popups->update(0.016f);
     }
+}
+
+// With both rows the presentation shows the two names, the value and both pictures, and stays up until a
+// press closes it; without either row it builds nothing and closes at its first frame.
+TEST_F(RowListPopupsTest, TheRowPresentationShowsBothRowsOrClosesWithoutThem) {
+    const GameData* shown = row(16, 0);
+    const GameData* related = row(16, 1);
+    const struct {
+        const GameData* row;
+        const GameData* second;
+        bool built;
+    } cases[] = {{shown, related, true}, {shown, nullptr, false}, {nullptr, related, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.row != nullptr) << (c.second != nullptr));
+        auto made = std::make_unique<RowPresentationPopup>(c.row, c.second, 12);
+        EXPECT_EQ(made->getKind(), 117);
+        EXPECT_FALSE(made->homeShowsMenu());
+        EXPECT_FALSE(made->homeShowsGroupArea());
+        EXPECT_EQ(made->presentation() != nullptr, c.built);
+        auto* popup = showMade(std::move(made)); // a popup that closed by itself is gone after the frames
+        ASSERT_NE(popup, nullptr);
+        if (!c.built) {
+            EXPECT_EQ(popups->findPopupByType(RowPresentationPopup::kKind), nullptr) << "it closed by itself";
+            continue;
+        }
+        MovieClip* clip = popup->presentation();
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(clip->getParent(), popup);
+        EXPECT_EQ(test::text(clip->findTextField(row_presentation::kTitle)->getText()), test::text(shown->getNameText()));
+        EXPECT_EQ(test::text(clip->findTextField(row_presentation::kSecondTitle)->getText()),
+                  test::text(related->getNameText()));
+        EXPECT_EQ(test::text(clip->findTextField(row_presentation::kValue)->getText()), "12");
+        ASSERT_EQ(popup->slots().size(), 1u);
+        EXPECT_EQ(popup->slots()[0]->getParent(), clip->findMovieClip(row_presentation::kPicturePlace));
+        ASSERT_NE(popup->secondSlot(), nullptr);
+        EXPECT_EQ(popup->secondSlot()->getParent(), clip->findMovieClip(row_presentation::kSecondPicturePlace));
+        EXPECT_NE(popup->soundCues(), nullptr);
+        EXPECT_EQ(popups->findPopupByType(RowPresentationPopup::kKind), popup) << "it stays up";
+        Button other;
+        popup->onButtonPressed(other);
+        EXPECT_TRUE(popup->isClosing() || popup->isClosed()) << "any press closes";
+        settle();
+        EXPECT_EQ(popups->findPopupByType(RowPresentationPopup::kKind), nullptr);
+    }
+}
+
+// The shared kind holds the presentation by name, made by its opener.
+TEST_F(RowListPopupsTest, TheRowPresentationIsRegisteredByNameOnItsSharedKind) {
+    registerCardListPopupKinds();
+    PopupKindRegistry& kinds = PopupKindRegistry::instance();
+    EXPECT_TRUE(kinds.holdsType(RowPresentationPopup::kKind, typeid(RowPresentationPopup)));
+    EXPECT_EQ(kinds.findKind(String("row_presentation")), RowPresentationPopup::kKind);
+    EXPECT_EQ(kinds.createByName(String("row_presentation")), nullptr) << "made by its opener";
 }
 
 } // namespace
