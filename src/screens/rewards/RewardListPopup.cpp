@@ -188,11 +188,11 @@ RewardListPopup::~RewardListPopup() {
 }
 
 void RewardListPopup::clearList() {
+    while (!rows_.empty()) {
+        rows_.pop_back(); // the rows go from the last to the first (each leaves the view as it goes)
+    }
     if (listArea_ != nullptr) {
         listArea_->clearContent();
-    }
-    while (!rows_.empty()) {
-        rows_.pop_back(); // the rows go from the last to the first
     }
 }
 
