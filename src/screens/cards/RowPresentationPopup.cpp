@@ -31,7 +31,7 @@ String presentationClipFile() {
         w.addTimeline(6, {{5, "frame"}});
         w.addShape(7, {{-30, -30, 30, 30, 90, 70, 70, 255}});
         w.addTimeline(8, {{7, "frame"}});
-        const std::vector<ClipFilePlacement> all = {{0}, {1}, {2}, {3}, {4}};
+        const std::vector<ClipFilePlacement> all = {{0}, {1}, {2}, {3}, {4}, {5}};
         w.addTimelineFrames(9,
                             {{1, "face"},
                              {2, String(rp::kTitle)},
