@@ -284,6 +284,23 @@ end_card_texts()
 list_builder_texts()
 
 
+# The reward list's row information popup (a chosen row of the buy list).
+def row_picker_texts():
+    text("TID_ROW_PICKER_INFO_TEXT", "Take this one?", "Dieses nehmen?", "Prendre celui-ci ?")
+    text("TID_ROW_PICKER_INFO_OK", "Take it", "Nehmen", "Prendre")
+
+
+row_picker_texts()
+
+
+# A list row's countdown (the entry's time left).
+def list_row_texts():
+    text("TID_LIST_COUNTDOWN", "Ends in <TIME>", "Endet in <TIME>", "Se termine dans <TIME>")
+
+
+list_row_texts()
+
+
 # The player menus of the list screens and the account pages' sections.
 def player_menu_texts():
     text("TID_PLAYER_MENU_NOT_REACHABLE", "That player cannot be reached now", "Dieser Spieler ist gerade nicht erreichbar",
@@ -3684,7 +3701,7 @@ def small_popup_clips():
     # frames) and the list popup of kind 30 (its list area and close button).
     shapes.append({"id": 3853, "rects": [[-240, -20, 240, 20, "#304870ff"]]})
     fields.append({"id": 3864, "text": "", "box": [0, 0, 480, 400]})
-    timelines += [clip(3865, [{"id": 3853, "name": "list_bg"}, {"id": 3864, "name": "list_area", "x": -240, "y": 40},
+    timelines += [clip(3865, [{"id": 4490, "name": "list_bg"}, {"id": 4491, "name": "list_area", "x": -340, "y": 40},
                               {"id": 3856, "name": "label", "x": -200, "y": 10},
                               {"id": 3860, "name": "close_btn", "x": 120, "y": 460}]),
                   {"id": 3866, "frames": 2, "frameRate": 24,
@@ -3699,6 +3716,14 @@ def small_popup_clips():
                {"name": "table14_picker_popup", "id": 3865}, {"name": "table14_picker_header", "id": 3866},
                {"name": "list_popup_30", "id": 3867}, {"name": "player_list_popup", "id": 3868}]
     return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
+
+
+# The table-14 picker's list area and its background (small_popup_clips places them): wide enough for its
+# three columns of table-14 cards (200 wide, 8 apart) with a margin on each side. Ids from 4490 to 4499.
+def table14_picker_area_clips():
+    shapes = [{"id": 4490, "rects": [[-340, -20, 340, 20, "#304870ff"]]}]
+    fields = [{"id": 4491, "text": "", "box": [0, 0, 680, 400]}]
+    return {"shapes": shapes, "textFields": fields, "timelines": [], "exports": []}
 
 
 # The table-1 list panel (screens/cards/Table1ListPanel.h): its frame content (title, close button), the
@@ -5628,12 +5653,14 @@ def write_clip_file():
     buttons = small_card_button_clips()
     pickers = card_picker_clips()
     table1 = table1_list_clips()
+    picker_area = table14_picker_area_clips()
     menus = player_menu_clips()
     widgets = item_list_widget_clips()
     for key in ("shapes", "textFields", "timelines", "exports"):
         ranking[key] = (ranking[key] + line[key] + theme[key] + bars[key] + shot[key] + timed[key] + portrait[key]
                         + groups[key] + chats[key] + cards[key] + levels[key] + small[key] + pickers[key]
-                        + table1[key] + menus[key] + widgets[key] + track[key] + buttons[key])
+                        + table1[key] + menus[key] + widgets[key] + track[key] + buttons[key]
+                        + picker_area[key])
     description = {
         "textures": loading["textures"],
         "shapes": [1] + loading["shapes"] + ranking["shapes"] + reward["shapes"],

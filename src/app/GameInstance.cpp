@@ -47,6 +47,9 @@
 #include "app/GroupState.h"
 #include "app/FriendList.h"
 #include "app/ProfileListState.h"
+#include "data/LanguageSelection.h"
+#include "data/SelectedGameData.h"
+#include "data/rows/Table01Data.h"
 #include "app/GameCenterFriends.h"
 #include "app/KakaoBridge.h"
 #include "app/PendingChangeRequest.h"
@@ -502,7 +505,8 @@ bool GameInstance::start(const ConfigBase* config) {
                                   if (GameInstance* game = GameInstance::current()) {
                                       game->requestQuit();
                                   }
-                              }});
+                              },
+                              [](const GameData& row) { switchLanguageToRow(row); }});
     // The text entry pages: a text typed twice goes to the server as a confirmed text-entry message
     // (10212 with its flag set), and the running home remembers that a text went out.
     setTextPageServices({[](const String& text) {
@@ -1258,6 +1262,23 @@ bool contentVariantOptionOn() {
     }
     const GameInstance* game = GameInstance::current();
     return game != nullptr && game->contentScaleX() != 0.0f && game->contentScaleY() != 0.0f;
+}
+
+void switchLanguageToRow(const GameData& row) {
+    storeLanguageSetting(row.getName());
+    GameInstance* game = GameInstance::current();
+    if (game == nullptr) {
+        return;
+    }
+    const GameData* selected = getSelectedGameData();
+    const auto* language = dynamic_cast<const Table01Data*>(&row);
+    const auto* selectedLanguage = dynamic_cast<const Table01Data*>(selected);
+    const bool same = selected != nullptr && selected->getName() == row.getName() &&
+                      (language == nullptr || selectedLanguage == nullptr || language->textFile == selectedLanguage->textFile);
+    if (!same) {
+        game->setReloadDataOnRestart(true);
+    }
+    game->requestRestart();
 }
 
 } // namespace ql

@@ -32,6 +32,7 @@
 namespace ql {
 
 class ClientEvent;
+class GameData;
 class Stage;
 class StageRenderer;
 class QLIDManager;
@@ -279,6 +280,7 @@ public:
     std::shared_ptr<ql3dRenderEncoder> renderContext() const { return renderContextProvider_(); }
     void setRenderGrace(bool grace) { renderGrace_ = grace; }
     void setReloadDataOnRestart(bool reload) { reloadDataOnRestart_ = reload; }
+    bool reloadsDataOnRestart() const { return reloadDataOnRestart_; }
     // Resource paths dropped from the resource registry at the next restart that reloads the data.
     void addResourceToDrop(const std::string& path) { resourceDropList_.push_back(path); }
     size_t resourceDropCount() const { return resourceDropList_.size(); }
@@ -518,5 +520,10 @@ private:
 // The content updater's variant option: table 9 exists with its HighResolutionVariant row on, and the
 // current game instance has both content scales set (non-zero).
 bool contentVariantOptionOn();
+
+// The language switch the system message panel's row form confirms (a table-1 row): the row's name becomes
+// the stored language choice, then the current game instance restarts; it reloads its data too unless the
+// row is the selected game-data row (the same name and the same text file).
+void switchLanguageToRow(const GameData& row);
 
 } // namespace ql

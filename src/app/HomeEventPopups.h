@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "ui/ChosenRowTaker.h"
 #include "ui/Popup.h"
 
 // What the home's event handlers hand to the open popups they look up by kind. A popup that follows the
@@ -68,14 +69,24 @@ public:
 
 // The home's popup of one index (kind 75): a paged list whose page, selection and index the home rebuilds,
 // with a header and a scroll position kept across a reopening.
-class IndexedPopup final : public HomeEventPopup {
+class IndexedPopup final : public HomeEventPopup, public IChosenRowTaker {
 public:
     static constexpr int kKind = 75;
     // The indexed popup itself, as the home finds it by kind.
     static constexpr PopupInterfaceTag kPopupInterface{"indexed"};
     void* popupInterface(const PopupInterfaceTag& tag) override {
+        if (&tag == &IChosenRowTaker::kPopupInterface) {
+            return static_cast<IChosenRowTaker*>(this);
+        }
         return &tag == &kPopupInterface ? this : HomeEventPopup::popupInterface(tag);
     }
+    // A row chosen in the row picker: kept as the list's chosen row, and the list is built again (current
+    // page and index).
+    void takeChosenRow(const GameData& row) override {
+        chosenRow_ = &row;
+        rebuildList(-1, selection_, -1);
+    }
+    const GameData* chosenRow() const { return chosenRow_; }
     // The scroll position a reopened popup starts from at the least.
     static constexpr float kMinReopenScroll = 540.0f;
 
@@ -145,6 +156,7 @@ private:
     float scroll_ = 0.0f;
     int headerRefreshes_ = 0;
     int32_t listValue_ = 0;
+    const GameData* chosenRow_ = nullptr;
 };
 
 // The open popup of the kind as the home's events reach it (null when none is open or it takes none).

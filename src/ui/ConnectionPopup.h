@@ -26,6 +26,7 @@
 namespace ql {
 
 class DownloadManager;
+class GameData;
 class MovieClip;
 class PopupManager;
 class TabGroup;
@@ -156,6 +157,7 @@ struct SystemMessageServices {
     std::function<std::array<int64_t, 3>()> playerValues;    // mode 58: three player values
     std::function<int64_t(int key)> homeValue;               // mode 114: home value 10040
     std::function<void()> quitGame;                          // mode 31's first button: the game ends
+    std::function<void(const GameData& row)> switchToRow;    // mode 20's first button on a row: its language
 };
 SystemMessageServices& systemMessageServices();
 // Replaces the services; the previous ones are returned.
@@ -182,6 +184,7 @@ public:
     static constexpr int kTemplateHomeValue = 10040;
 
     struct ValueTag {};
+    struct RowTag {};
     // The system message form: from a mode (markup on); from a mode and a text (markup off); from an int
     // value (mode 20, with a close button); from a mode, a server message and a text (null: empty). Each is
     // made without a clip; its creator then gives it one with loadClip (the engine's creators below load
@@ -190,6 +193,9 @@ public:
     explicit ConnectionPopup(int mode);
     ConnectionPopup(int mode, const String& text);
     ConnectionPopup(ValueTag, int value);
+    // The value form made from a data row (the language switch of a table-1 row): mode 20 with the row
+    // kept, its label in the message; its first button hands the row to switchToRow.
+    ConnectionPopup(RowTag, const GameData& row, const String& label);
     ConnectionPopup(int mode, const SystemMessage& message, const String* text);
 
     ConnectionPopup(bool plain, const ConnectionError* error, const String& message, int kind,
@@ -236,6 +242,8 @@ public:
     const String& shownMessage() const;
     const SystemMessage& message() const { return serverMessage_; }
     int value() const { return value_; }
+    // The data row of the row form (null for the other forms).
+    const GameData* dataRow() const { return dataRow_; }
     const String& storedText() const { return storedText_; }
     bool offerFlag() const { return offerFlag_; }
     void clearOfferFlag() { offerFlag_ = false; }
@@ -262,6 +270,7 @@ private:
     void fillDefaultButtonLabels();
     void setUpMode(int mode, const String& text, const String& secondText, bool markup);
     void setUpValue(int value);
+    void setUpRow(const GameData& row, const String& label);
     void setUpMessage(int mode, const SystemMessage& message, const String& given);
     void onClipLoaded() override;
     void takeMessage(const SystemMessage& message);
@@ -276,6 +285,7 @@ private:
     Button* systemCloseButton_ = nullptr;
     SystemMessage serverMessage_;
     int value_ = 0;
+    const GameData* dataRow_ = nullptr; // not owned: rows belong to the data tables
     String storedText_;
     bool offerFlag_ = false; // set for messages of type 23494
     String shownTitle_;
@@ -318,6 +328,7 @@ String systemMessageExport();
 std::unique_ptr<ConnectionPopup> createSystemMessagePanel(int mode);
 std::unique_ptr<ConnectionPopup> createSystemMessagePanel(int mode, const String& text);
 std::unique_ptr<ConnectionPopup> createSystemValuePanel(int value);
+std::unique_ptr<ConnectionPopup> createSystemRowPanel(const GameData& row, const String& label);
 std::unique_ptr<ConnectionPopup> createSystemMessagePanel(int mode, const SystemMessage& message, const String* text);
 // With the download manager's notices.
 std::unique_ptr<ConnectionPopup> createConnectionPopup(const ConnectionError* error, const String& message, int kind);

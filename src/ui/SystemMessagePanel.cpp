@@ -36,6 +36,10 @@ constexpr const char kSysMsgNumberToken[] = "<NUMBER>";
 constexpr const char kSysMsgNameToken[] = "<NAME>";
 constexpr const char kSysMsgValueTokens[3][9] = {"<VALUE1>", "<VALUE2>", "<VALUE3>"};
 
+// The row form of mode 20 (the language switch of a table-1 row): its own texts.
+constexpr const char kSysMsgRowTitle[] = "Language";
+constexpr const char kSysMsgRowMessage[] = "Play in <TEXT>? The game starts again in that language.";
+
 // The fixed texts of the modes: the title's and the message's key with their English fallback.
 struct SysMsgModeTexts {
     int mode;
@@ -210,6 +214,11 @@ ConnectionPopup::ConnectionPopup(ValueTag, int value) : Popup(kKind) {
     systemSetUp_ = [this, value] { setUpValue(value); };
 }
 
+ConnectionPopup::ConnectionPopup(RowTag, const GameData& row, const String& label) : Popup(kKind) {
+    systemForm_ = true;
+    systemSetUp_ = [this, &row, label] { setUpRow(row, label); };
+}
+
 ConnectionPopup::ConnectionPopup(int mode, const SystemMessage& message, const String* text) : Popup(kKind) {
     systemForm_ = true;
     systemSetUp_ = [this, mode, message, given = text != nullptr ? *text : String()] { setUpMessage(mode, message, given); };
@@ -239,6 +248,19 @@ void ConnectionPopup::setUpValue(int value) {
     const SysMsgModeTexts* texts = sysMsgTextsOf(kValueMode);
     showSystemTexts(sysMsgTitle(kValueMode, texts->title),
                     sysMsgBody(kValueMode, texts->message).replace(String(kSysMsgNumberToken), formatNumber(value, languageGroupsDigits())),
+                    false, true);
+}
+
+void ConnectionPopup::setUpRow(const GameData& row, const String& label) {
+    loadSystemClip();
+    sysMsgHide(*this, kSysMsgThirdButton);
+    sysMsgHide(*this, kSysMsgHiddenPart);
+    createSystemButtons();
+    systemCloseButton_ = getClip() != nullptr ? closeButton() : nullptr;
+    popupKind_ = kValueMode;
+    dataRow_ = &row;
+    showSystemTexts(sysMsgText(String("system.20.row.title"), kSysMsgRowTitle),
+                    sysMsgText(String("system.20.row.message"), kSysMsgRowMessage).replace(String(kSysMsgTextToken), label),
                     false, true);
 }
 
@@ -438,7 +460,11 @@ void ConnectionPopup::pressSystemButton(bool first, bool third) {
         }
         break;
     case kValueMode:
-        if (first && services.useValue) {
+        if (first && dataRow_ != nullptr) {
+            if (services.switchToRow) {
+                services.switchToRow(*dataRow_);
+            }
+        } else if (first && services.useValue) {
             services.useValue(value_);
         }
         break;
@@ -488,6 +514,10 @@ std::unique_ptr<ConnectionPopup> createSystemMessagePanel(int mode, const String
 
 std::unique_ptr<ConnectionPopup> createSystemValuePanel(int value) {
     return sysMsgLoaded(std::make_unique<ConnectionPopup>(ConnectionPopup::ValueTag{}, value));
+}
+
+std::unique_ptr<ConnectionPopup> createSystemRowPanel(const GameData& row, const String& label) {
+    return sysMsgLoaded(std::make_unique<ConnectionPopup>(ConnectionPopup::RowTag{}, row, label));
 }
 
 std::unique_ptr<ConnectionPopup> createSystemMessagePanel(int mode, const SystemMessage& message, const String* text) {

@@ -13,6 +13,7 @@
 #include "screens/cards/Table14PickerPopup.h"
 #include "ui/Button.h"
 #include "ui/ListLayout.h"
+#include "ui/ScrollView.h"
 
 namespace ql {
 namespace {
@@ -114,6 +115,22 @@ TEST_F(Table14PickerPopupTest, TheCardsAreLaidOutInThreeColumnsFromThePopupsWidt
         const ScrollView& view = picker->list()->view();
         const float middle = (view.getClipRect().right - view.getClipRect().left) * 0.5f;
         EXPECT_NEAR(cards[1]->getX(), middle, 1.0f);
+    }
+}
+
+// On the sample popup the three columns fit the list area: every card of the grid lies inside the list's
+// view across its width.
+TEST_F(Table14PickerPopupTest, TheGridsCardsLieInsideTheListArea) {
+    auto* picker = show<Table14PickerPopup>();
+    ASSERT_NE(picker->list(), nullptr);
+    ASSERT_EQ(picker->cards().size(), 4u);
+    const ScrollView& view = picker->list()->view();
+    const float width = view.getClipRect().right - view.getClipRect().left;
+    EXPECT_GE(width, 3 * picker->cards()[0]->getWidth() + 2 * table14_popup::kSpacing);
+    for (size_t i = 0; i < picker->cards().size(); ++i) {
+        const Button& card = *picker->cards()[i];
+        EXPECT_GE(card.getX() - card.getWidth() * 0.5f, view.getClipRect().left) << i;
+        EXPECT_LE(card.getX() + card.getWidth() * 0.5f, view.getClipRect().right) << i;
     }
 }
 

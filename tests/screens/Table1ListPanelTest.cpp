@@ -13,7 +13,10 @@
 #include "core/LocalizedText.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
+#include "data/LanguageSelection.h"
+#include "data/SelectedGameData.h"
 #include "data/rows/Table01Data.h"
+#include "app/GameInstance.h"
 #include "render/BatchRenderer.h"
 #include "render/device/null/NullContext.h"
 #include "screens/ScreenPopups.h"
@@ -163,26 +166,78 @@ TEST_F(Table1ListPanelTest, WithoutADetailMakerARowOpensNothing) {
     EXPECT_FALSE(closing(panel));
 }
 
-// The client's start installs the row's detail: a row's press shows the system message panel (kind 3)
-// forced, with the row's label in its message; a row of another table makes none.
-TEST_F(Table1ListPanelTest, TheInstalledDetailIsTheSystemNoticeOfTheRow) {
+// The client's start installs the row's detail: a row's press shows the language switch question (the
+// system message panel, kind 3, in mode 20) forced, made from the row with its label in the message. Its
+// first button hands the row to the language switch and closes; its second only closes. A row of another
+// table makes none.
+TEST_F(Table1ListPanelTest, TheInstalledDetailIsTheLanguageSwitchOfTheRow) {
     installScreenPopups();
-    Table1ListPanel& panel = open();
-    ASSERT_GT(panel.rowButtons().size(), 1u);
-    const auto* row = static_cast<const Table01Data*>(panel.rowOf(*panel.rowButtons()[1]));
-    ASSERT_NE(row, nullptr);
-    ASSERT_FALSE(row->text1.isEmpty());
-    tap(*panel.rowButtons()[1]);
-    auto* detail = popups->findOpenPopup<ConnectionPopup>(ConnectionPopup::kKind);
-    ASSERT_NE(detail, nullptr);
-    EXPECT_TRUE(detail->isSystemMessage());
-    EXPECT_EQ(detail->popupMode(), ConnectionPopup::kNoticeMode);
-    EXPECT_NE(std::string(detail->shownMessage().c_str()).find(row->text1.c_str()), std::string::npos);
-    EXPECT_FALSE(closing(panel));
+    std::vector<const GameData*> switched;
+    SystemMessageServices services = systemMessageServices();
+    EXPECT_TRUE(services.switchToRow) << "the game's start installs the switch";
+    services.switchToRow = [&switched](const GameData& row) { switched.push_back(&row); };
+    const SystemMessageServices previous = setSystemMessageServices(services);
+    for (bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm ? "confirm" : "cancel");
+        switched.clear();
+        Table1ListPanel& panel = open();
+        ASSERT_GT(panel.rowButtons().size(), 1u);
+        const auto* row = static_cast<const Table01Data*>(panel.rowOf(*panel.rowButtons()[1]));
+        ASSERT_NE(row, nullptr);
+        ASSERT_FALSE(row->text1.isEmpty());
+        tap(*panel.rowButtons()[1]);
+        auto* detail = popups->findOpenPopup<ConnectionPopup>(ConnectionPopup::kKind);
+        ASSERT_NE(detail, nullptr);
+        EXPECT_TRUE(detail->isSystemMessage());
+        EXPECT_EQ(detail->popupMode(), ConnectionPopup::kValueMode);
+        EXPECT_EQ(detail->dataRow(), row);
+        EXPECT_NE(std::string(detail->shownMessage().c_str()).find(row->text1.c_str()), std::string::npos);
+        EXPECT_FALSE(closing(panel));
+        for (int f = 0; f < 30; ++f) {
+            frame();
+        }
+        Button* pressed = confirm ? detail->firstButton() : detail->secondButton();
+        ASSERT_NE(pressed, nullptr);
+        tap(*pressed);
+        EXPECT_EQ(switched, confirm ? std::vector<const GameData*>{row} : std::vector<const GameData*>{});
+        for (int f = 0; f < 30; ++f) {
+            frame();
+        }
+        EXPECT_EQ(popups->findOpenPopup<ConnectionPopup>(ConnectionPopup::kKind), nullptr) << "the question closed";
+        panel.close();
+        for (int f = 0; f < 30; ++f) {
+            frame();
+        }
+    }
+    setSystemMessageServices(previous);
     const DataTable* other = DataTables::getTable(16);
     ASSERT_NE(other, nullptr);
     ASSERT_GT(other->rowCount(), 0);
     EXPECT_EQ(Table1ListPanel::rowDetailDialog(*other->rowAt(0)), nullptr);
+}
+
+// The switch stores the row's name as the language choice and restarts the game, reloading its data only
+// for a row other than the selected game-data row.
+TEST_F(Table1ListPanelTest, TheLanguageSwitchStoresTheRowAndRestartsReloadingForAnotherRow) {
+    const DataTable* table = DataTables::getTable(1);
+    ASSERT_NE(table, nullptr);
+    ASSERT_GT(table->rowCount(), 1);
+    const GameData* selected = table->rowAt(0);
+    const GameData* previousSelection = getSelectedGameData();
+    setSelectedGameData(selected);
+    const String previousChoice = readLanguageSetting();
+    for (int i : {0, 1}) {
+        SCOPED_TRACE(i);
+        const GameData* row = table->rowAt(i);
+        game.setReloadDataOnRestart(false);
+        switchLanguageToRow(*row);
+        EXPECT_EQ(readLanguageSetting(), row->getName());
+        EXPECT_TRUE(game.isRestartRequested());
+        EXPECT_EQ(game.reloadsDataOnRestart(), row != selected);
+    }
+    game.setReloadDataOnRestart(false);
+    storeLanguageSetting(previousChoice);
+    setSelectedGameData(previousSelection);
 }
 
 // Kind 16 is the panel's and the page stack's: the registry lists both, the page stack finders never take

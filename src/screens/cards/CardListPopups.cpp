@@ -7,6 +7,7 @@
 #include "core/String.h"
 #include "screens/cards/EntryListPage.h"
 #include "screens/cards/EntryStatusPopup.h"
+#include "screens/cards/RowPresentationPopup.h"
 #include "screens/cards/RowRequestPopup.h"
 #include "screens/cards/Table43CardList.h"
 #include "screens/home/TimedSlotsPopup.h"
@@ -28,6 +29,8 @@ void registerCardListPopupKinds() {
     registry.registerKind<TimedSlotsPopup>(TimedSlotsPopup::kKind, String("timed_slots"), [](int) -> std::unique_ptr<Popup> {
         return std::make_unique<TimedSlotsPopup>(runningHomeMode());
     });
+    // Of a shared kind (the text notice popup's too): made by name, by its opener from the rows it shows.
+    registry.registerOpenedKind<RowPresentationPopup>(RowPresentationPopup::kKind, String("row_presentation"));
 }
 
 } // namespace ql

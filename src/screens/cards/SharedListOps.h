@@ -33,7 +33,7 @@ inline constexpr const char kCountdownChild[] = "countdown";
 inline constexpr int32_t kCountdownEntryId = 7;
 // The keychain item of a number kept per environment: this prefix and the environment's name.
 inline constexpr const char kEnvironmentKeyPrefix[] = "list_value_";
-// An indexed key: prefix, text, separator, second separator, index ("TID_ROW__3" for "ROW" and 3).
+// An indexed key: prefix, text, separator, second separator, index (TID_ROW__3 for ROW and 3).
 inline constexpr const char kIndexedKeyPrefix[] = "TID_";
 inline constexpr const char kIndexedKeySeparator[] = "_";
 inline constexpr const char kIndexedKeySecondSeparator[] = "_";

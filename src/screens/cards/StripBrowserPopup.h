@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "ui/ChosenRowTaker.h"
 #include "ui/Popup.h"
 
 // The strip browser (kind 25): a full-screen browser with a horizontally scrolled strip across the whole
@@ -58,9 +59,16 @@ inline constexpr int32_t kNoticeRewardType = 38;
 inline constexpr float kNoticeStep = 2.0f;
 } // namespace strip_browser
 
-class StripBrowserPopup final : public Popup {
+class StripBrowserPopup final : public Popup, public IChosenRowTaker {
 public:
-    QL_POPUP_CLASS(StripBrowserPopup, Popup, "strip_browser")
+    using PopupTagOwner = StripBrowserPopup;
+    static constexpr PopupInterfaceTag kPopupInterface{"strip_browser"};
+    void* popupInterface(const PopupInterfaceTag& tag) override {
+        if (&tag == &IChosenRowTaker::kPopupInterface) {
+            return static_cast<IChosenRowTaker*>(this);
+        }
+        return &tag == &kPopupInterface ? this : Popup::popupInterface(tag);
+    }
     static constexpr int kKind = 25;
     // Fills the strip (its pages' cards) once the frame stands.
     using ContentBuilder = std::function<void(StripBrowserPopup& popup)>;
@@ -88,6 +96,12 @@ public:
     };
     const PageState& pageState() const { return pageState_; }
     void selectPage(int page) { selectedPage_ = page; }
+    // A row chosen in the row picker: kept as the browser's chosen row, and the browser shows itself anew.
+    void takeChosenRow(const GameData& row) override {
+        chosenRow_ = &row;
+        refresh();
+    }
+    const GameData* chosenRow() const { return chosenRow_; }
     int selectedPage() const { return selectedPage_; }
 
     ScrollView* stripArea() const { return stripArea_; }
@@ -105,6 +119,7 @@ private:
     GameButton* partButton_ = nullptr;
     int32_t trailing_ = 0;
     int selectedPage_ = -1;
+    const GameData* chosenRow_ = nullptr;
     std::vector<std::unique_ptr<MovieClip>> notices_;
     std::vector<std::unique_ptr<ClipSlot>> noticeSlots_;
 };

@@ -34,7 +34,7 @@ std::unique_ptr<Popup> Table1ListPanel::rowDetailDialog(const GameData& row) {
     if (language == nullptr) {
         return nullptr;
     }
-    return createSystemMessagePanel(ConnectionPopup::kNoticeMode, language->text1);
+    return createSystemRowPanel(*language, language->text1);
 }
 
 Table1ListPanel::Table1ListPanel() : Popup(kKind, String(tl::kClipFile), String(tl::kExport), PanelLook()) {

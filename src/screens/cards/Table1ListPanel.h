@@ -43,8 +43,9 @@ public:
     // rowDetailDialog); none without one.
     using RowDetailMaker = std::function<std::unique_ptr<Popup>(const GameData& row)>;
     static void setRowDetailMaker(RowDetailMaker maker);
-    // A row's detail: the system message panel (kind 3) as a notice of the row's label; null for a row of
-    // another table.
+    // A row's detail: the language switch question, the system message panel (kind 3) in mode 20 made
+    // from the row (its label in the message; its confirm button stores the row's language and restarts
+    // the game); null for a row of another table.
     static std::unique_ptr<Popup> rowDetailDialog(const GameData& row);
 
     Table1ListPanel();

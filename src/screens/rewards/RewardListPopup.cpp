@@ -2,14 +2,22 @@
 
 #include <algorithm>
 
+#include "app/CardRequests.h"
+#include "home/Command.h"
 #include "app/HomeMode.h"
 #include "app/HomeShortcuts.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
+#include "data/DataTables.h"
+#include "data/GameData.h"
 #include "home/HomeEventLists.h"
 #include "ui/Button.h"
+#include "ui/ChosenRowTaker.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
 #include "ui/ClipWidget.h"
 #include "ui/MovieClip.h"
+#include "ui/Panel.h"
 #include "ui/PopupManager.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
@@ -26,7 +34,69 @@ String localized(const char* key) {
     return text != nullptr ? String(*text) : name;
 }
 
+// The row items' and the row information popup's clip file, made in code and registered once.
+String itemClipFile() {
+    static const bool registered = [] {
+        ClipFileWriter w;
+        w.addShape(1, {{-220, -28, 220, 28, 60, 90, 140, 255}});
+        w.addTextField(2, String(), {-210, -12, 210, 12});
+        w.addTimeline(3, {{1, "face"}, {2, String(rl::kItemTitle)}});
+        w.addExport(String(rl::kItemExport), 3);
+        w.addShape(10, {{-280, -130, 280, 130, 40, 50, 80, 255}});
+        w.addTextField(11, String(), {-260, -120, 260, -92});
+        w.addTextField(12, String(), {-260, -70, 260, 40});
+        w.addShape(13, {{-220, 60, -20, 110, 90, 90, 90, 255}});
+        w.addTextField(14, String(), {-216, 74, -24, 98});
+        w.addTimeline(15, {{13, "face"}, {14, "label"}});
+        w.addShape(16, {{20, 60, 220, 110, 60, 160, 90, 255}});
+        w.addTextField(17, String(), {24, 74, 216, 98});
+        w.addTimeline(18, {{16, "face"}, {17, "label"}});
+        w.addTimeline(19, {{10, "face"},
+                           {11, String(Panel::kTitleField)},
+                           {12, String(rl::kInfoText)},
+                           {15, String(rl::kInfoCancelButton)},
+                           {18, String(rl::kInfoConfirmButton)}});
+        w.addExport(String(rl::kInfoExport), 19);
+        const std::vector<uint8_t> bytes = w.write();
+        registerBuiltInClipFile(String(rl::kItemClipFile), std::shared_ptr<ClipFile>(ClipFile::fromBytes(
+                                                               bytes.data(), bytes.size(), String(rl::kItemClipFile))));
+        return true;
+    }();
+    (void)registered;
+    return String(rl::kItemClipFile);
+}
+
 } // namespace
+
+RowPickerItem::RowPickerItem(const GameData& row) : row_(row) {
+    std::unique_ptr<MovieClip> clip = instantiatePanelPart(itemClipFile(), String(rl::kItemExport));
+    if (clip != nullptr) {
+        clip->setTextFieldText(rl::kItemTitle, row.getNameText());
+        setup(std::move(clip));
+    }
+    setName(row.getNameText());
+}
+
+Popup* openRowInfoPopup(const GameData& row, std::unique_ptr<Command> command, HomeMode* home) {
+    auto popup = std::make_unique<Popup>(Popup::kDefaultKind, itemClipFile(), String(rl::kInfoExport), PanelLook());
+    MovieClip* clip = popup->getClip();
+    if (clip == nullptr) {
+        return nullptr; // the clip is missing (reported by its load)
+    }
+    clip->setTextFieldText(Panel::kTitleField, row.getNameText());
+    clip->setTextFieldText(rl::kInfoText, localized(rl::kInfoTextKey));
+    popup->addLabelledButton(rl::kInfoCancelButton, String());
+    Button* confirm = command != nullptr
+                          ? popup->addButtonWithCommand(rl::kInfoConfirmButton,
+                                                        std::make_unique<PopupCommand>(std::move(command), home))
+                          : popup->addLabelledButton(rl::kInfoConfirmButton, String());
+    if (auto* labelled = dynamic_cast<GameButton*>(confirm)) {
+        labelled->setLabelText(localized(rl::kInfoConfirmKey));
+    }
+    PopupManager* popups = PopupManager::findInstance();
+    Popup* shown = popup.get();
+    return popups != nullptr && popups->showPopup(std::move(popup), true, true) ? shown : nullptr;
+}
 
 std::unique_ptr<ScalableWidget> wrapChildAtEnd(MovieClip& parent, const char* name) {
     MovieClip* child = parent.findMovieClip(name);
@@ -113,13 +183,87 @@ RewardListPopup::~RewardListPopup() {
     if (home_ != nullptr && !homeAlive_.expired()) {
         home_->events().removeOwner(this);
     }
+    clearList();
+    contentHolder_.reset();
+}
+
+void RewardListPopup::clearList() {
     while (!rows_.empty()) {
-        rows_.pop_back(); // the rows go from the last to the first
+        rows_.pop_back(); // the rows go from the last to the first (each leaves the view as it goes)
     }
     if (listArea_ != nullptr) {
         listArea_->clearContent();
     }
-    contentHolder_.reset();
+}
+
+RowPickerItem* RewardListPopup::addRow(const GameData& row) {
+    auto item = std::make_unique<RowPickerItem>(row);
+    item->setListener(this);
+    RowPickerItem* added = item.get();
+    rows_.push_back(std::move(item));
+    layoutRows();
+    return added;
+}
+
+void RewardListPopup::layoutRows() {
+    if (listArea_ == nullptr) {
+        return;
+    }
+    listArea_->clearContent();
+    float y = rl::kItemSpacing + rl::kItemHeight * 0.5f;
+    for (const auto& row : rows_) {
+        listArea_->addContent(row.get());
+        row->setPosition(listWidth_ * 0.5f, y);
+        y += rl::kItemHeight + rl::kItemSpacing;
+    }
+    refreshScrollClipRect(*listArea_, rl::kItemSpacing);
+}
+
+void RewardListPopup::onButtonPressed(Button& button) {
+    for (const auto& row : rows_) {
+        if (row.get() == &button) {
+            onRowChosen(*row);
+            return;
+        }
+    }
+    Popup::onButtonPressed(button);
+}
+
+int RewardListPopup::onRowChosen(const RowPickerItem& item) {
+    const GameData& row = item.row();
+    if (listType_ == rl::kStripBrowserMode || listType_ == rl::kIndexedMode) {
+        const PopupManager* popups = PopupManager::findInstance();
+        if (popups == nullptr) {
+            return 0;
+        }
+        const int kind = listType_ == rl::kStripBrowserMode ? rl::kStripBrowserKind : rl::kIndexedKind;
+        int handed = 0;
+        for (int i = 0; i < popups->getPopupCount(); ++i) {
+            Popup* open = popups->getPopupAt(i);
+            if (open == nullptr || open->getPopupKind() != kind || open->isClosing() || open->isFinished()) {
+                continue;
+            }
+            if (IChosenRowTaker* taker = queryPopupInterface<IChosenRowTaker>(open)) {
+                taker->takeChosenRow(row);
+                ++handed;
+            }
+        }
+        return handed;
+    }
+    if (listType_ == rl::kBuyListType) {
+        // Only a row the tables still hold is offered.
+        if (DataTables::findRowByGlobalId(row.getGlobalId()) != &row) {
+            reportError(String::format("RewardListPopup: row %d is not in the tables", row.getGlobalId()));
+            return 0;
+        }
+        std::unique_ptr<Command> command = actions_.commandFor ? actions_.commandFor(row) : nullptr;
+        return openRowInfoPopup(row, std::move(command), home_) != nullptr ? 1 : 0;
+    }
+    if (listType_ == rl::kContentsListType && actions_.toModel) {
+        actions_.toModel(row);
+        return 1;
+    }
+    return 0;
 }
 
 void RewardListPopup::buildList() {
@@ -133,6 +277,7 @@ void RewardListPopup::buildList() {
     PopupManager::usableScreen(width, height);
     extraHeight_ = height - kDesignHeight;
     const QuadRect box = placeholder->getBox();
+    listWidth_ = box.right - box.left;
     auto view = std::make_unique<ScrollView>(box.right - box.left, std::max(box.bottom - box.top + extraHeight_, 1.0f));
     view->setScrollX(false);
     view->setScrollY(true);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "core/String.h"
+#include "ui/Button.h"
 #include "ui/Popup.h"
 
 // The reward list popup (kind 24): a vertical, scrolled list of reward rows (the contents of a bundle the
@@ -12,11 +14,16 @@
 // purchase flows open it with list type 5, the dialog buttons and an amount; the screens that only show
 // contents with list type 6, no dialog buttons and no value (-1). The list grows by every unit the usable
 // height has above the 576-unit design height. While the home it was made in stands, a change of the home's
-// offers closes it (what it lists is gone). Main thread only.
+// offers closes it (what it lists is gone). Its rows are buttons, one per data row the creator adds; a row
+// the player presses is handed on by the list type (the picker's mode): 3 to the open strip browser
+// (kind 25), 4 to the open indexed popup (kind 75), 5 to a row information popup carrying the command the
+// creator makes for the row, 6 to the model through the creator's taker. Main thread only.
 
 namespace ql {
 
+class Command;
 class DisplayObject;
+class GameData;
 class HomeMode;
 class MovieClip;
 class ScalableWidget;
@@ -44,7 +51,48 @@ inline constexpr const char kAmountCaptionKey[] = "TID_REWARD_LIST_AMOUNT_CAPTIO
 inline constexpr const char kAmountFormat[] = "x%d";
 inline constexpr int kBuyListType = 5;
 inline constexpr int kContentsListType = 6;
+// The modes that hand a chosen row to an open popup, and the kinds they hand it to.
+inline constexpr int kStripBrowserMode = 3;
+inline constexpr int kIndexedMode = 4;
+inline constexpr int kStripBrowserKind = 25;
+inline constexpr int kIndexedKind = 75;
+// The row items (a clip file of their own) and the row information popup of the buy list.
+inline constexpr const char kItemClipFile[] = "builtin/row_picker_items.qc";
+inline constexpr const char kItemExport[] = "row_picker_item";
+inline constexpr const char kItemTitle[] = "title";
+inline constexpr float kItemHeight = 56.0f;
+inline constexpr float kItemSpacing = 8.0f;
+inline constexpr const char kInfoExport[] = "row_picker_info";
+inline constexpr const char kInfoTextKey[] = "TID_ROW_PICKER_INFO_TEXT";
+inline constexpr const char kInfoText[] = "text";
+inline constexpr const char kInfoConfirmButton[] = "ok_btn";
+inline constexpr const char kInfoConfirmKey[] = "TID_ROW_PICKER_INFO_OK";
+inline constexpr const char kInfoCancelButton[] = "cancel_btn";
 } // namespace reward_list
+
+// One row of the reward list: a button on the row item clip showing the row's name.
+class RowPickerItem final : public GameButton {
+public:
+    explicit RowPickerItem(const GameData& row);
+    const GameData& row() const { return row_; }
+
+private:
+    const GameData& row_;
+};
+
+// What a chosen row becomes in the modes whose receiver the creator gives.
+struct RowChoiceActions {
+    // Mode 5: the home command the row's information popup carries (null or unset: the popup only
+    // informs).
+    std::function<std::unique_ptr<Command>(const GameData& row)> commandFor;
+    // Mode 6: the model takes the row.
+    std::function<void(const GameData& row)> toModel;
+};
+
+// The information popup of a chosen row: its name in the title, a text, a confirm button that hands the
+// command (when there is one) to the home mode (home, else the running one) and a button that closes; shown
+// forced and centred. The popup, or null when it could not be shown.
+Popup* openRowInfoPopup(const GameData& row, std::unique_ptr<Command> command, HomeMode* home = nullptr);
 
 // The named clip child of `parent` leaves its slot for a new widget that shows it; the widget goes on top
 // of the parent's children (the caller owns it). Null (reported) without such a clip child.
@@ -73,6 +121,18 @@ public:
     bool isFirstDialogButtonEnabled() const { return firstButton_ != nullptr && firstButton_->isEnabled(); }
     // The open/close animation, then the list's view is shown and runs its frame.
     void update(float dt) override;
+    // A row item for the data row, added at the foot of the list; the item.
+    RowPickerItem* addRow(const GameData& row);
+    void setRowChoiceActions(RowChoiceActions actions) { actions_ = std::move(actions); }
+    // A row item's press: its row goes on by the mode (see the class comment). Modes 3 and 4 hand it to
+    // every open popup of their kind that takes rows; mode 5 checks that the tables still hold the row,
+    // then shows its information popup (forced, centred); other modes do nothing. The number of popups
+    // that got the row.
+    int onRowChosen(const RowPickerItem& item);
+    // The row items' presses go to onRowChosen, the dialog buttons as any popup's.
+    void onButtonPressed(Button& button) override;
+    // Deletes the row items from the last to the first and empties the list's view.
+    void clearList();
     // The home's panel stays hidden while the popup is up: Popup::homeShowsMenu's answer (false) stands.
     void refresh() override { ++refreshes_; }
 
@@ -84,15 +144,18 @@ public:
     ScalableWidget* contentHolder() const { return contentHolder_.get(); }
     Button* firstButton() const { return firstButton_; }
     Button* secondButton() const { return secondButton_; }
-    const std::vector<std::unique_ptr<DisplayObject>>& rows() const { return rows_; }
+    const std::vector<std::unique_ptr<RowPickerItem>>& rows() const { return rows_; }
     // The usable height above the design height, which the list and the background grew by.
     float extraHeight() const { return extraHeight_; }
 
 private:
     void buildList();
+    void layoutRows();
 
     ScrollView* listArea_ = nullptr; // the popup clip's, in the placeholder's place
-    std::vector<std::unique_ptr<DisplayObject>> rows_;
+    float listWidth_ = 0.0f;
+    std::vector<std::unique_ptr<RowPickerItem>> rows_;
+    RowChoiceActions actions_;
     int listType_;
     int32_t count_ = 0;
     std::unique_ptr<ScalableWidget> contentHolder_;
