@@ -18,6 +18,7 @@
 #include "home/HomeSettings.h"
 #include "net/MessageManager.h"
 #include "screens/home/PanelCallbacks.h"
+#include "screens/rewards/RewardItemView.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
 #include "ui/ClipInit.h"
@@ -118,6 +119,24 @@ TEST_F(PanelCallbacksTest, TheHeaderLendsItsTextWhenTheBodyHasNoneAndWithoutAnyT
     callback->updatePanel(nullptr, bare.get(), 0.0f);
     EXPECT_FALSE(bare->getChildByName(pc::kCountdownHolder)->isVisible());
     callback->updatePanel(nullptr, nullptr, 0.0f); // no header, no body: nothing to write
+}
+
+TEST(RewardViewListTest, EveryFrameReachesEachViewItTook) {
+    const RewardEntry entry(1, 5, nullptr, 0);
+    auto first = panelClip("holder_only");
+    auto second = panelClip("holder_only");
+    RewardViewList list;
+    list.add(RewardItemView::create(&entry, 3, first.get()));
+    list.add(nullptr); // ignored
+    list.add(RewardItemView::create(&entry, 3, second.get()));
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_EQ(list.at(2), nullptr);
+    EXPECT_EQ(list.at(-1), nullptr);
+    EXPECT_FALSE(list.at(0)->firstUpdateDone());
+    list.update(0.016f);
+    EXPECT_TRUE(list.at(0)->firstUpdateDone());
+    EXPECT_TRUE(list.at(1)->firstUpdateDone());
+    EXPECT_EQ(list.at(1)->clip(), second.get());
 }
 
 TEST(CollectBundlesWithRowTest, PairsEachBundleThatGrantsTheRowWithItsEntryInOrder) {
