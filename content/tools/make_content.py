@@ -311,6 +311,16 @@ def item_list_widget_texts():
 
 
 item_list_widget_texts()
+# The card panels' countdowns, the group form page's title, the range rows and the stat lines.
+def panel_callback_texts():
+    text("TID_BUNDLE_ENDS_IN", "Ends in <TIME>", "Endet in <TIME>", "Se termine dans <TIME>")
+    text("TID_OFFER_ENDS_IN", "Offer ends in <TIME>", "Angebot endet in <TIME>", "L'offre se termine dans <TIME>")
+    text("TID_GROUP_FORM_TITLE", "Create a group", "Gruppe gründen", "Créer un groupe")
+    text("TID_RANGE_FROM_TO", "<FROM> - <TO>", "<FROM> - <TO>", "<FROM> - <TO>")
+    text("TID_STAT_LINE", "<NAME>: <VALUE>", "<NAME>: <VALUE>", "<NAME> : <VALUE>")
+
+
+panel_callback_texts()
 # The details panel of a table-15 entry: its title and the captions of its two clips.
 text("TID_ENTRY_DETAILS_TITLE", "Details", "Details", "Détails")
 text("TID_ENTRY_DETAILS_CLIP", "Entry", "Eintrag", "Entrée")
@@ -5504,6 +5514,30 @@ def card_picker_clips():
     return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
 
 
+def list_utility_clips():
+    # The range table's rows (screens/cards/ListUtilities.h): the range and value texts over the highlight
+    # and the two alternating backgrounds; block 2's rows are wider.
+    def clip(id_, children):
+        return {"id": id_, "frames": 1, "frameRate": 24, "children": children}
+    shapes = [{"id": 4470, "rects": [[0, 0, 360, 32, "#e8c04080"]]},   # highlight
+              {"id": 4471, "rects": [[0, 0, 360, 32, "#2a3450ff"]]},   # odd background
+              {"id": 4472, "rects": [[0, 0, 360, 32, "#323e5eff"]]},   # even background
+              {"id": 4473, "rects": [[0, 0, 480, 32, "#e8c04080"]]},   # the wide row's three
+              {"id": 4474, "rects": [[0, 0, 480, 32, "#2a3450ff"]]},
+              {"id": 4475, "rects": [[0, 0, 480, 32, "#323e5eff"]]}]
+    fields = [{"id": 4476, "text": ""}, {"id": 4477, "text": ""}]
+    timelines = [
+        clip(4480, [{"id": 4471, "name": "bg_odd"}, {"id": 4472, "name": "bg_even"}, {"id": 4470, "name": "highlight"},
+                    {"id": 4476, "name": "range_text", "x": 12, "y": 6},
+                    {"id": 4477, "name": "value_text", "x": 240, "y": 6}]),
+        clip(4481, [{"id": 4474, "name": "bg_odd"}, {"id": 4475, "name": "bg_even"}, {"id": 4473, "name": "highlight"},
+                    {"id": 4476, "name": "range_text", "x": 12, "y": 6},
+                    {"id": 4477, "name": "value_text", "x": 360, "y": 6}]),
+    ]
+    exports = [{"name": "range_table_row", "id": 4480}, {"name": "range_table_row_wide", "id": 4481}]
+    return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
+
+
 def write_clip_file():
     minimap_exports()
     for name in COUNTED_EXPORTS:  # last, so that the exports before them keep their places
@@ -5566,10 +5600,11 @@ def write_clip_file():
     table1 = table1_list_clips()
     menus = player_menu_clips()
     widgets = item_list_widget_clips()
+    ranges = list_utility_clips()
     for key in ("shapes", "textFields", "timelines", "exports"):
         ranking[key] = (ranking[key] + line[key] + theme[key] + bars[key] + shot[key] + timed[key] + portrait[key]
                         + groups[key] + chats[key] + cards[key] + levels[key] + small[key] + pickers[key]
-                        + table1[key] + menus[key] + widgets[key])
+                        + table1[key] + menus[key] + widgets[key] + ranges[key])
     description = {
         "textures": loading["textures"],
         "shapes": [1] + loading["shapes"] + ranking["shapes"] + reward["shapes"],
