@@ -12,7 +12,11 @@
 #include "HomePressFixture.h"
 #include "TablesTestSupport.h"
 #include "UiTestTexts.h"
+#include "app/LoadingState.h"
+#include "data/KeychainFlags.h"
 #include "net/CommandMessages.h"
+#include "net/ServerConnection.h"
+#include "port/keychain/MemoryKeychain.h"
 #include "net/MessageManager.h"
 #include "screens/cards/ListUtilities.h"
 #include "ui/Button.h"
@@ -324,6 +328,20 @@ TEST(ListPartsTest, TheAvailabilityShowsOnTheMarkerAndTheClipByTheFlagWithoutAHo
         EXPECT_EQ(shown(*clip, lu::kAvailabilityChild), flag);
     }
     setAvailabilityVisible(nullptr, nullptr, true);
+}
+
+TEST(StoredIntTest, TheValueGoesUnderThePrefixAndTheEnvironmentOfTheSlotInUse) {
+    MemoryKeychain store;
+    setKeychain(&store);
+    EXPECT_FALSE(storeIntInKeychain(5, nullptr));
+    for (int slot : {1, 2}) {
+        LoadingState loading(ConnectionSettings{}, ClientVersion{}, slot);
+        const String key = String(lu::kStoredIntKeyPrefix) + String(LoadingState::getEnvironmentName(slot));
+        EXPECT_FALSE(keychainEntryExists(key));
+        EXPECT_TRUE(storeIntInKeychain(-17 * slot, &loading));
+        EXPECT_EQ(std::string(readKeychainEntry(key).c_str()), std::to_string(-17 * slot));
+    }
+    setKeychain(nullptr);
 }
 
 } // namespace

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/ClientSession.h"
+#include "app/GameInstance.h"
 #include "app/HomeMode.h"
+#include "app/LoadingState.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "core/StringBuilder.h"
+#include "data/KeychainFlags.h"
 #include "data/rows/Table01Data.h"
 #include "net/CommandMessages.h"
 #include "net/MessageManager.h"
@@ -199,6 +203,20 @@ void setAvailabilityVisible(DisplayObject* marker, MovieClip* clip, bool flag) {
     if (clip != nullptr) {
         clip->setChildVisible(kAvailabilityChild, visible);
     }
+}
+
+LoadingState* runningLoadingState() {
+    GameInstance* game = GameInstance::current();
+    ClientSession* session = game != nullptr ? dynamic_cast<ClientSession*>(&game->session()) : nullptr;
+    return session != nullptr ? &session->loading() : nullptr;
+}
+
+bool storeIntInKeychain(int32_t value, const LoadingState* loading) {
+    if (loading == nullptr) {
+        return false;
+    }
+    const String key = String(kStoredIntKeyPrefix) + String(LoadingState::getEnvironmentName(loading->slotIndex()));
+    return writeKeychainEntry(key, String::format("%d", value));
 }
 
 } // namespace ql

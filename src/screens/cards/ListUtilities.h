@@ -24,6 +24,7 @@ class GameButton;
 class IButtonListener;
 class ListLayout;
 class MovieClip;
+class LoadingState;
 class ScrollView;
 
 namespace list_utilities {
@@ -52,6 +53,8 @@ inline constexpr const char kStatNamePlaceholder[] = "<NAME>";
 inline constexpr const char kStatValuePlaceholder[] = "<VALUE>";
 // formatSignedNumber: the form of a value that is not negative.
 inline constexpr const char kUnsignedFormat[] = "+%d";
+// storeIntInKeychain: the key is this prefix and the server environment's name.
+inline constexpr const char kStoredIntKeyPrefix[] = "group.value.";
 // The availability marker's child in the widget's clip.
 inline constexpr const char kAvailabilityChild[] = "available";
 } // namespace list_utilities
@@ -139,5 +142,13 @@ MovieClip* findClipInList(const std::vector<MovieClip*>& clips, const char* name
 // The marker and the clip's availability child show while `flag` is set and home configuration value 15
 // is not (either may be null).
 void setAvailabilityVisible(DisplayObject* marker, MovieClip* clip, bool flag);
+
+// The running session's loading state; null without one.
+LoadingState* runningLoadingState();
+
+// With a loading state: the value as decimal text in the keychain under the stored prefix joined with the
+// name of the loading state's server environment (its slot in use). False without a loading state or
+// when the keychain refused it.
+bool storeIntInKeychain(int32_t value, const LoadingState* loading = runningLoadingState());
 
 } // namespace ql
