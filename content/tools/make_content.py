@@ -5517,24 +5517,25 @@ def card_picker_clips():
 def list_utility_clips():
     # The range table's rows (screens/cards/ListUtilities.h): the range and value texts over the highlight
     # and the two alternating backgrounds; block 2's rows are wider.
+    # Ids from 4510 to 4529.
     def clip(id_, children):
         return {"id": id_, "frames": 1, "frameRate": 24, "children": children}
-    shapes = [{"id": 4470, "rects": [[0, 0, 360, 32, "#e8c04080"]]},   # highlight
-              {"id": 4471, "rects": [[0, 0, 360, 32, "#2a3450ff"]]},   # odd background
-              {"id": 4472, "rects": [[0, 0, 360, 32, "#323e5eff"]]},   # even background
-              {"id": 4473, "rects": [[0, 0, 480, 32, "#e8c04080"]]},   # the wide row's three
-              {"id": 4474, "rects": [[0, 0, 480, 32, "#2a3450ff"]]},
-              {"id": 4475, "rects": [[0, 0, 480, 32, "#323e5eff"]]}]
-    fields = [{"id": 4476, "text": ""}, {"id": 4477, "text": ""}]
+    shapes = [{"id": 4510, "rects": [[0, 0, 360, 32, "#e8c04080"]]},   # highlight
+              {"id": 4511, "rects": [[0, 0, 360, 32, "#2a3450ff"]]},   # odd background
+              {"id": 4512, "rects": [[0, 0, 360, 32, "#323e5eff"]]},   # even background
+              {"id": 4513, "rects": [[0, 0, 480, 32, "#e8c04080"]]},   # the wide row's three
+              {"id": 4514, "rects": [[0, 0, 480, 32, "#2a3450ff"]]},
+              {"id": 4515, "rects": [[0, 0, 480, 32, "#323e5eff"]]}]
+    fields = [{"id": 4516, "text": ""}, {"id": 4517, "text": ""}]
     timelines = [
-        clip(4480, [{"id": 4471, "name": "bg_odd"}, {"id": 4472, "name": "bg_even"}, {"id": 4470, "name": "highlight"},
-                    {"id": 4476, "name": "range_text", "x": 12, "y": 6},
-                    {"id": 4477, "name": "value_text", "x": 240, "y": 6}]),
-        clip(4481, [{"id": 4474, "name": "bg_odd"}, {"id": 4475, "name": "bg_even"}, {"id": 4473, "name": "highlight"},
-                    {"id": 4476, "name": "range_text", "x": 12, "y": 6},
-                    {"id": 4477, "name": "value_text", "x": 360, "y": 6}]),
+        clip(4520, [{"id": 4511, "name": "bg_odd"}, {"id": 4512, "name": "bg_even"}, {"id": 4510, "name": "highlight"},
+                    {"id": 4516, "name": "range_text", "x": 12, "y": 6},
+                    {"id": 4517, "name": "value_text", "x": 240, "y": 6}]),
+        clip(4521, [{"id": 4514, "name": "bg_odd"}, {"id": 4515, "name": "bg_even"}, {"id": 4513, "name": "highlight"},
+                    {"id": 4516, "name": "range_text", "x": 12, "y": 6},
+                    {"id": 4517, "name": "value_text", "x": 360, "y": 6}]),
     ]
-    exports = [{"name": "range_table_row", "id": 4480}, {"name": "range_table_row_wide", "id": 4481}]
+    exports = [{"name": "range_table_row", "id": 4520}, {"name": "range_table_row_wide", "id": 4521}]
     return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
 
 
