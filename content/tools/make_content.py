@@ -348,6 +348,16 @@ def item_list_widget_texts():
 
 
 item_list_widget_texts()
+# The card panels' countdowns, the group form page's title, the range rows and the stat lines.
+def panel_callback_texts():
+    text("TID_BUNDLE_ENDS_IN", "Ends in <TIME>", "Endet in <TIME>", "Se termine dans <TIME>")
+    text("TID_OFFER_ENDS_IN", "Offer ends in <TIME>", "Angebot endet in <TIME>", "L'offre se termine dans <TIME>")
+    text("TID_GROUP_FORM_TITLE", "Create a group", "Gruppe gründen", "Créer un groupe")
+    text("TID_RANGE_FROM_TO", "<FROM> - <TO>", "<FROM> - <TO>", "<FROM> - <TO>")
+    text("TID_STAT_LINE", "<NAME>: <VALUE>", "<NAME>: <VALUE>", "<NAME> : <VALUE>")
+
+
+panel_callback_texts()
 # The details panel of a table-15 entry: its title and the captions of its two clips.
 text("TID_ENTRY_DETAILS_TITLE", "Details", "Details", "Détails")
 text("TID_ENTRY_DETAILS_CLIP", "Entry", "Eintrag", "Entrée")
@@ -5591,6 +5601,31 @@ def card_picker_clips():
     return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
 
 
+def list_utility_clips():
+    # The range table's rows (screens/cards/ListUtilities.h): the range and value texts over the highlight
+    # and the two alternating backgrounds; block 2's rows are wider.
+    # Ids from 4510 to 4529.
+    def clip(id_, children):
+        return {"id": id_, "frames": 1, "frameRate": 24, "children": children}
+    shapes = [{"id": 4510, "rects": [[0, 0, 360, 32, "#e8c04080"]]},   # highlight
+              {"id": 4511, "rects": [[0, 0, 360, 32, "#2a3450ff"]]},   # odd background
+              {"id": 4512, "rects": [[0, 0, 360, 32, "#323e5eff"]]},   # even background
+              {"id": 4513, "rects": [[0, 0, 480, 32, "#e8c04080"]]},   # the wide row's three
+              {"id": 4514, "rects": [[0, 0, 480, 32, "#2a3450ff"]]},
+              {"id": 4515, "rects": [[0, 0, 480, 32, "#323e5eff"]]}]
+    fields = [{"id": 4516, "text": ""}, {"id": 4517, "text": ""}]
+    timelines = [
+        clip(4520, [{"id": 4511, "name": "bg_odd"}, {"id": 4512, "name": "bg_even"}, {"id": 4510, "name": "highlight"},
+                    {"id": 4516, "name": "range_text", "x": 12, "y": 6},
+                    {"id": 4517, "name": "value_text", "x": 240, "y": 6}]),
+        clip(4521, [{"id": 4514, "name": "bg_odd"}, {"id": 4515, "name": "bg_even"}, {"id": 4513, "name": "highlight"},
+                    {"id": 4516, "name": "range_text", "x": 12, "y": 6},
+                    {"id": 4517, "name": "value_text", "x": 360, "y": 6}]),
+    ]
+    exports = [{"name": "range_table_row", "id": 4520}, {"name": "range_table_row_wide", "id": 4521}]
+    return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
+
+
 def write_clip_file():
     minimap_exports()
     for name in COUNTED_EXPORTS:  # last, so that the exports before them keep their places
@@ -5656,11 +5691,12 @@ def write_clip_file():
     picker_area = table14_picker_area_clips()
     menus = player_menu_clips()
     widgets = item_list_widget_clips()
+    ranges = list_utility_clips()
     for key in ("shapes", "textFields", "timelines", "exports"):
         ranking[key] = (ranking[key] + line[key] + theme[key] + bars[key] + shot[key] + timed[key] + portrait[key]
                         + groups[key] + chats[key] + cards[key] + levels[key] + small[key] + pickers[key]
                         + table1[key] + menus[key] + widgets[key] + track[key] + buttons[key]
-                        + picker_area[key])
+                        + picker_area[key] + ranges[key])
     description = {
         "textures": loading["textures"],
         "shapes": [1] + loading["shapes"] + ranking["shapes"] + reward["shapes"],

@@ -80,6 +80,13 @@ const String& CsvRow::getStringAtClamped(int columnIndex, int i) const {
     return getStringAt(columnIndex, clampElement(i, getArraySize(columnIndex)));
 }
 
+const String& CsvRow::getArrayStringOrEmpty(int columnIndex, int i) const {
+    if (columnIndex == -1 || i < 0 || i >= getArraySize(columnIndex)) {
+        return rowSharedEmptyText();
+    }
+    return getStringAt(columnIndex, i);
+}
+
 int32_t CsvRow::getIntAtClamped(int columnIndex, int i) const {
     if (columnIndex == -1) {
         return 0;

@@ -62,6 +62,9 @@ public:
     int32_t getIntAtClamped(const char* name, int i) const;
     bool getBoolAtClamped(const char* name, int i) const;
     float getFloatAtClamped(const char* name, int i) const;
+    // Element i of the column's array, or the shared empty String when i lies outside the array (nothing
+    // reported: a read past the record's elements is no fault here).
+    const String& getArrayStringOrEmpty(int column, int i) const;
     // Lines of the record in that column after dropping trailing empty values.
     int getArraySize(int column) const;
     int getArraySizeByName(const char* name) const; // a missing name gives 0

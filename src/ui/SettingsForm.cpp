@@ -319,6 +319,13 @@ bool SettingsForm::canSubmit(bool report) {
     return !hooks_.hasResource || hooks_.hasResource(report);
 }
 
+void SettingsForm::onRequestAnswered() {
+    sending = false;
+    if (submitButton != nullptr) {
+        submitButton->setEnabled(true);
+    }
+}
+
 void SettingsForm::showHint() {
     hintShown = true;
     // An untitled text popup beside the anchor (alignment 17), popup id 1074, automatic width.

@@ -137,6 +137,9 @@ public:
     void onButtonPressed(Button& button) override;
     void update(float dt) override;
     bool canSubmit(bool report);
+    // The server answered a sent form (a group result): the submit button is enabled again and the form
+    // takes presses again.
+    void onRequestAnswered();
     // The named row (a missing or empty name: the default row) becomes the style row and is shown.
     void setStyleRow(const String* name);
     void showHint();

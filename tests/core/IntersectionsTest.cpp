@@ -107,6 +107,8 @@ TEST(RectOperationsTest, ExtendContainsUnite) {
     EXPECT_TRUE(r.contains(0, 0));
     EXPECT_FALSE(r.contains(10, 5));
     EXPECT_FALSE(r.contains(10, 1));
+    EXPECT_FALSE(r.contains(1, 5)); // the bottom edge lies outside too
+    EXPECT_TRUE(r.contains(9.99f, 4.99f));
     r.extend(-3, 7);
     EXPECT_TRUE(r.equals(Rect{-3, 0, 10, 7}));
     r.unite(Rect{5, -2, 20, 1});

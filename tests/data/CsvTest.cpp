@@ -381,6 +381,21 @@ TEST(CsvTest, ClampedArrayReads) {
     EXPECT_EQ(empty.getIntAtClamped(1, 4), 0); // no elements: element 4 is past the table, reported, 0
 }
 
+TEST(CsvTest, ArrayTextsOutsideTheArrayReadEmptyWithoutAReport) {
+    auto root = parseCsv("k,t\nString,String\nr,a\n,b\n,\ns,z\n");
+    const CsvRow& row = *root->getTable()->getRow(0);
+    CsvLogCapture log;
+    const struct Case {
+        int column;
+        int index;
+        const char* text;
+    } cases[] = {{1, 0, "a"}, {1, 1, "b"}, {1, 2, ""}, {1, 3, ""}, {1, -1, ""}, {-1, 0, ""}, {1, INT32_MAX, ""}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(str(row.getArrayStringOrEmpty(c.column, c.index)), c.text) << c.column << " " << c.index;
+    }
+    EXPECT_TRUE(log.errors.empty());
+}
+
 TEST(CsvTest, ReadsPastTheValuesAreReportedAndGiveDefaults) {
     auto root = parseCsv(kUnits);
     const CsvTable& table = *root->getTable();
