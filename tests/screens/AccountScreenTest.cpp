@@ -19,6 +19,7 @@
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/ScrollView.h"
+#include "ui/Stage.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -58,24 +59,34 @@ protected:
     std::unique_ptr<ModeManager> modes;
 };
 
+// On a screen 100.5 units taller than the design the list grows by the whole 100; it scrolls vertically
+// only and cannot be pinch-zoomed.
 TEST_F(AccountScreenTest, TheListTakesThePlaceholdersPlaceAndGrowsWithTheUsableHeight) {
-    AccountScreen screen;
-    ASSERT_NE(screen.getClip(), nullptr);
-    EXPECT_STREQ(AccountScreen::chosenExport(), acs::kPlainExport) << "no platform feature, no bridge";
-    EXPECT_EQ(screen.getClip()->findTextField(acs::kListPlaceholder), nullptr) << "replaced";
-    ScrollView* list = screen.list();
-    ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->getParent(), screen.getClip());
-    EXPECT_FLOAT_EQ(list->getX(), 40.0f);
-    EXPECT_FLOAT_EQ(list->getY(), 200.0f);
-    float width = 0.0f;
-    float height = 0.0f;
-    PopupManager::usableScreen(width, height);
-    EXPECT_FLOAT_EQ(list->getViewHeight(), 300.0f + height - acs::kDesignHeight);
-    EXPECT_TRUE(list->getScrollY());
-    EXPECT_FALSE(list->getScrollX());
-    EXPECT_EQ(list->getScrollerIntOption(), acs::kListOption);
-    EXPECT_FALSE(screen.getClip()->getChildByName(acs::kHidden)->isVisible());
+    Stage* stage = mainStage();
+    ASSERT_NE(stage, nullptr);
+    const QuadRect viewport = stage->viewport();
+    const float scale = stage->scale();
+    stage->setViewport(2048.0f, 1353.0f);
+    stage->setScale(2.0f);
+    {
+        AccountScreen screen;
+        ASSERT_NE(screen.getClip(), nullptr);
+        EXPECT_STREQ(AccountScreen::chosenExport(), acs::kPlainExport) << "no platform feature, no bridge";
+        EXPECT_EQ(screen.getClip()->findTextField(acs::kListPlaceholder), nullptr) << "replaced";
+        ScrollView* list = screen.list();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->getParent(), screen.getClip());
+        EXPECT_FLOAT_EQ(list->getX(), 40.0f);
+        EXPECT_FLOAT_EQ(list->getY(), 200.0f);
+        EXPECT_FLOAT_EQ(list->getViewHeight(), 400.0f);
+        EXPECT_TRUE(list->getScrollY());
+        EXPECT_FALSE(list->getScrollX());
+        EXPECT_EQ(list->getScrollerIntOption(), acs::kListOption);
+        EXPECT_FALSE(list->getScroller().isZoomEnabled()) << "a pinch does not zoom the list";
+        EXPECT_FALSE(screen.getClip()->getChildByName(acs::kHidden)->isVisible());
+    }
+    stage->setViewport(viewport.right - viewport.left, viewport.bottom - viewport.top);
+    stage->setScale(scale);
 }
 
 // The buttons heard by the screen, the option button hidden while the setting flag is off; the texts,

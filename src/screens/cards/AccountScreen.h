@@ -4,6 +4,7 @@
 
 #include "core/String.h"
 #include "files/TextPaths.h"
+#include "screens/cards/ScrollAreas.h"
 #include "ui/ClipWidget.h"
 
 // The account screen's layout: the list in its placeholder's place (stretched with the usable height), the
@@ -17,7 +18,6 @@ class Button;
 class GameButton;
 class HomePanelSet;
 class InputField;
-class ScrollView;
 class TextField;
 
 namespace account_screen {
@@ -28,7 +28,7 @@ inline constexpr char kBridgeExport[] = "account_screen_bridge";
 inline constexpr char kPlainExport[] = "account_screen";
 inline constexpr char kListPlaceholder[] = "list_area";
 inline constexpr int kListCapacity = 100;
-inline constexpr int kListOption = 5;
+inline constexpr int kListOption = scroll_areas::kPageAlignment;
 inline constexpr float kDesignHeight = 576.0f;
 inline constexpr char kStretched[] = "background";
 inline constexpr char kHidden[] = "hidden_art";
@@ -86,7 +86,8 @@ public:
     static const char* chosenExport();
 
 private:
-    ScrollView* list_ = nullptr; // owned by the clip
+    ScrollSlots scrolls_;
+    ScrollView* list_ = nullptr; // the first slot's view
     Button* buttonA_ = nullptr;  // owned by the clip
     Button* buttonB_ = nullptr;
     Button* optionButton_ = nullptr;
