@@ -146,5 +146,25 @@ TEST_F(AccountScreenTest, TheNameEntryTakesFourteenCharactersAndRefusesTheBlocke
     }
 }
 
+// The name entry's field shows the placeholder text whenever the entry is empty and the keyboard down:
+// before the entry is brought up, and again when the keyboard goes away with nothing typed.
+TEST_F(AccountScreenTest, TheEmptyNameEntryShowsItsPlaceholder) {
+    AccountScreen screen;
+    ASSERT_NE(screen.nameEntry(), nullptr);
+    ASSERT_NE(screen.entryButton(), nullptr);
+    TextField* field = screen.nameEntry()->field();
+    EXPECT_EQ(textOf(field), "Your name");
+    screen.onButtonPressed(*screen.entryButton());
+    EXPECT_EQ(textOf(field), "") << "typing starts on an empty field";
+    screen.nameEntry()->setActive(false);
+    EXPECT_EQ(textOf(field), "Your name") << "the keyboard went down with nothing typed";
+    screen.nameEntry()->setText(String("Mia"));
+    EXPECT_EQ(textOf(field), "Mia");
+    EXPECT_EQ(std::string(screen.nameEntry()->text().c_str()), "Mia");
+    screen.nameEntry()->setText(String());
+    EXPECT_EQ(textOf(field), "Your name");
+    EXPECT_TRUE(screen.nameEntry()->text().isEmpty()) << "the placeholder is never the entry's text";
+}
+
 } // namespace
 } // namespace ql

@@ -79,14 +79,14 @@ AccountScreen::AccountScreen() : ScalableWidget(String(acs::kClipFile), String(c
         nameLabel_->setVisible(true);
     }
     if (TextField* entryField = clip->findTextField(acs::kNameEntry)) {
-        nameEntry_ = std::make_unique<InputField>(entryField);
+        nameEntry_ = std::make_unique<PanelInputField>(entryField);
         nameEntry_->setMaxTextLength(acs::kMaxNameLength);
+        nameEntry_->setPlaceholder(localized(String(acs::kNamePlaceholderKey)));
         nameEntry_->addStoredCharacters();
         nameEntry_->blockEmoji();
         for (const char* blocked : acs::kBlockedTexts) {
             nameEntry_->appendString(String(blocked));
         }
-        entryField->setText(localized(String(acs::kNamePlaceholderKey)));
         entryField->setAlignShrink();
         entryField->setVisible(false);
 

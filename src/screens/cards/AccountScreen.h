@@ -9,7 +9,7 @@
 
 // The account screen's layout: the list in its placeholder's place (stretched with the usable height), the
 // account button pair, the option button, the name label and the name entry over it (a tap on the field
-// goes through the entry button), the player's tag, and the menu of account panels. What its buttons do is
+// goes through the entry button; an empty entry shows its placeholder text while the keyboard is down), the player's tag, and the menu of account panels. What its buttons do is
 // the screen owner's. Main thread only.
 
 namespace ql {
@@ -17,7 +17,7 @@ namespace ql {
 class Button;
 class GameButton;
 class HomePanelSet;
-class InputField;
+class PanelInputField;
 class TextField;
 
 namespace account_screen {
@@ -73,7 +73,7 @@ public:
     Button* buttonB() const { return buttonB_; }
     Button* optionButton() const { return optionButton_; }
     TextField* nameLabel() const { return nameLabel_; }
-    InputField* nameEntry() const { return nameEntry_.get(); }
+    PanelInputField* nameEntry() const { return nameEntry_.get(); }
     bool nameEntryShown() const { return nameEntryShown_; }
     GameButton* entryButton() const { return entryButton_.get(); }
     Button* extraButton() const { return extraButton_; }
@@ -93,7 +93,7 @@ private:
     Button* optionButton_ = nullptr;
     PlayerTagCodec tagCodec_;
     TextField* nameLabel_ = nullptr;
-    std::unique_ptr<InputField> nameEntry_;
+    std::unique_ptr<PanelInputField> nameEntry_;
     bool nameEntryShown_ = false;
     std::unique_ptr<GameButton> entryButton_;
     Button* extraButton_ = nullptr;
