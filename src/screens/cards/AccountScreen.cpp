@@ -122,7 +122,8 @@ AccountScreen::AccountScreen() : ScalableWidget(String(acs::kClipFile), String(c
     for (const int panel : acs::kMenuPanels) {
         menu_->addPanel(panel);
     }
-    initTextFieldsRecursive(*clip);
+    // Every text set above is laid out again.
+    refreshTextFieldsRecursive(this, false, false, false);
 }
 
 AccountScreen::~AccountScreen() {
