@@ -115,7 +115,8 @@ public:
     // first. The side: with the 0x100 bit of `checks` the upper frame when the anchor's centre plus that
     // frame's width stays inside the usable width, else the lower; without it the upper frame when the
     // anchor's centre less that width is below 0. The chosen frame shows at scale 1 from progress 0 and is
-    // placed beside the anchor (`placement` moves x too, by `offset`). With showRelation the relationship panel (8004) is shown and refreshed, else hidden.
+    // placed beside the anchor (`placement` moves x too, by `offset`). With showRelation the relationship
+    // panel (8004) is shown and refreshed, else hidden.
     static constexpr int kSelfCheck = 0xFF;
     static constexpr int kSideByRightEdge = 0x100;
     bool openForTarget(const LongId& target, const LongId* second, const String& text, DisplayObject& anchor,
