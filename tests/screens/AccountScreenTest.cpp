@@ -19,6 +19,7 @@
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/ScrollView.h"
+#include "ui/Stage.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -58,24 +59,34 @@ protected:
     std::unique_ptr<ModeManager> modes;
 };
 
+// On a screen 100.5 units taller than the design the list grows by the whole 100; it scrolls vertically
+// only and cannot be pinch-zoomed.
 TEST_F(AccountScreenTest, TheListTakesThePlaceholdersPlaceAndGrowsWithTheUsableHeight) {
-    AccountScreen screen;
-    ASSERT_NE(screen.getClip(), nullptr);
-    EXPECT_STREQ(AccountScreen::chosenExport(), acs::kPlainExport) << "no platform feature, no bridge";
-    EXPECT_EQ(screen.getClip()->findTextField(acs::kListPlaceholder), nullptr) << "replaced";
-    ScrollView* list = screen.list();
-    ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->getParent(), screen.getClip());
-    EXPECT_FLOAT_EQ(list->getX(), 40.0f);
-    EXPECT_FLOAT_EQ(list->getY(), 200.0f);
-    float width = 0.0f;
-    float height = 0.0f;
-    PopupManager::usableScreen(width, height);
-    EXPECT_FLOAT_EQ(list->getViewHeight(), 300.0f + height - acs::kDesignHeight);
-    EXPECT_TRUE(list->getScrollY());
-    EXPECT_FALSE(list->getScrollX());
-    EXPECT_EQ(list->getScrollerIntOption(), acs::kListOption);
-    EXPECT_FALSE(screen.getClip()->getChildByName(acs::kHidden)->isVisible());
+    Stage* stage = mainStage();
+    ASSERT_NE(stage, nullptr);
+    const QuadRect viewport = stage->viewport();
+    const float scale = stage->scale();
+    stage->setViewport(2048.0f, 1353.0f);
+    stage->setScale(2.0f);
+    {
+        AccountScreen screen;
+        ASSERT_NE(screen.getClip(), nullptr);
+        EXPECT_STREQ(AccountScreen::chosenExport(), acs::kPlainExport) << "no platform feature, no bridge";
+        EXPECT_EQ(screen.getClip()->findTextField(acs::kListPlaceholder), nullptr) << "replaced";
+        ScrollView* list = screen.list();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->getParent(), screen.getClip());
+        EXPECT_FLOAT_EQ(list->getX(), 40.0f);
+        EXPECT_FLOAT_EQ(list->getY(), 200.0f);
+        EXPECT_FLOAT_EQ(list->getViewHeight(), 400.0f);
+        EXPECT_TRUE(list->getScrollY());
+        EXPECT_FALSE(list->getScrollX());
+        EXPECT_EQ(list->getScrollerIntOption(), acs::kListOption);
+        EXPECT_FALSE(list->getScroller().isZoomEnabled()) << "a pinch does not zoom the list";
+        EXPECT_FALSE(screen.getClip()->getChildByName(acs::kHidden)->isVisible());
+    }
+    stage->setViewport(viewport.right - viewport.left, viewport.bottom - viewport.top);
+    stage->setScale(scale);
 }
 
 // The buttons heard by the screen, the option button hidden while the setting flag is off; the texts,
@@ -133,6 +144,26 @@ TEST_F(AccountScreenTest, TheNameEntryTakesFourteenCharactersAndRefusesTheBlocke
     for (const auto& c : cases) {
         EXPECT_EQ(std::string(screen.nameEntry()->heldToRules(String(c.typed)).c_str()), c.kept) << c.typed;
     }
+}
+
+// The name entry's field shows the placeholder text whenever the entry is empty and the keyboard down:
+// before the entry is brought up, and again when the keyboard goes away with nothing typed.
+TEST_F(AccountScreenTest, TheEmptyNameEntryShowsItsPlaceholder) {
+    AccountScreen screen;
+    ASSERT_NE(screen.nameEntry(), nullptr);
+    ASSERT_NE(screen.entryButton(), nullptr);
+    TextField* field = screen.nameEntry()->field();
+    EXPECT_EQ(textOf(field), "Your name");
+    screen.onButtonPressed(*screen.entryButton());
+    EXPECT_EQ(textOf(field), "") << "typing starts on an empty field";
+    screen.nameEntry()->setActive(false);
+    EXPECT_EQ(textOf(field), "Your name") << "the keyboard went down with nothing typed";
+    screen.nameEntry()->setText(String("Mia"));
+    EXPECT_EQ(textOf(field), "Mia");
+    EXPECT_EQ(std::string(screen.nameEntry()->text().c_str()), "Mia");
+    screen.nameEntry()->setText(String());
+    EXPECT_EQ(textOf(field), "Your name");
+    EXPECT_TRUE(screen.nameEntry()->text().isEmpty()) << "the placeholder is never the entry's text";
 }
 
 } // namespace

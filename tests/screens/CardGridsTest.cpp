@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -196,6 +197,34 @@ TEST_F(CardGridsTest, AProvidersOwnCardsFillTheGrid) {
     ASSERT_EQ(panel.cards().size(), 2u);
     EXPECT_EQ(panel.list()->items().size(), 2u);
     EXPECT_EQ(panel.cards()[0]->getCardKind(), 2);
+}
+
+// The refresher the panel's owner keeps makes the cards again from what the provider holds now, and each
+// call does so anew; the selection goes with the old cards.
+TEST_F(CardGridsTest, TheRefresherRebuildsTheCardsFromTheProvider) {
+    const auto characters = collection();
+    ASSERT_GE(characters.size(), 3u);
+    Provider provider;
+    provider.own = true;
+    provider.ownRows = {characters[0].first};
+    CardListPanel panel(provider, nullptr);
+    ASSERT_EQ(panel.cards().size(), 1u);
+    ASSERT_TRUE(panel.select(characters[0].first));
+    const std::function<void()> refresh = cardCollectionRefresher(panel);
+    for (const size_t count : {3u, 2u}) {
+        std::vector<const GameData*> rows;
+        for (size_t i = 0; i < count; ++i) {
+            rows.push_back(characters[i].first);
+        }
+        provider.ownRows = rows;
+        refresh();
+        ASSERT_EQ(panel.cards().size(), count);
+        EXPECT_EQ(panel.list()->items().size(), count);
+        for (size_t i = 0; i < count; ++i) {
+            EXPECT_EQ(panel.cards()[i]->row(), rows[i]) << i;
+        }
+        EXPECT_EQ(panel.selectedCard(), nullptr);
+    }
 }
 
 // Table 43 is walked by its order column until a number no row carries: the sample's first two rows both

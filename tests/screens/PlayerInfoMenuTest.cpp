@@ -294,6 +294,72 @@ TEST_F(PlayerInfoMenuTest, OpeningForAnEntryShowsTheRoomPanelForAReachablePlayer
     EXPECT_TRUE(set.isOpen()) << "moving entries are taken without the flag";
 }
 
+// A list screen's open for a target while the set is open for (2, 1) with the second id (2, 9) and a
+// popup is on top: with toggle the home screen is refreshed first (the top popup with it), whatever
+// follows. The player's own id, when checked, is refused with selfText floating (the stored notice when it
+// is empty) and leaves the set as it was; a request for the same second id is refused, and closes the set
+// only with toggle; the same target with another second id is a new open.
+TEST_F(PlayerInfoMenuTest, AListScreensOpenRefreshesOnToggleAndRefusesItsOwnIdAndTheSameSecondId) {
+    const LongId shownTarget(2, 1);
+    const LongId shownSecond(2, 9);
+    const LongId otherSecond(2, 8);
+    const struct {
+        const char* what;
+        LongId target;
+        const LongId* second;
+        bool toggle;
+        int checks;
+        const char* selfText;
+        bool opened, openAfter;
+        LongId targetAfter;
+        const char* floating;
+    } cases[] = {
+        {"own id with its text", kOwnId, nullptr, true, 1, "not yourself", false, true, shownTarget, "not yourself"},
+        {"own id, the stored notice", kOwnId, nullptr, false, 1, "", false, true, shownTarget, "That is you"},
+        {"own id unchecked", kOwnId, nullptr, false, 0x100, "not yourself", true, true, kOwnId, nullptr},
+        {"same second, toggle", LongId(2, 2), &shownSecond, true, 0, "", false, false, shownTarget, nullptr},
+        {"same second", LongId(2, 2), &shownSecond, false, 0, "", false, true, shownTarget, nullptr},
+        {"another second", LongId(2, 2), &otherSecond, false, 0, "", true, true, LongId(2, 2), nullptr},
+        {"same target, another second", shownTarget, &otherSecond, true, 0, "", true, true, shownTarget, nullptr},
+    };
+    auto* top = show<CountingPopup>(77);
+    ASSERT_NE(top, nullptr);
+    Shape anchor;
+    ShapeItem item;
+    item.rect = {-40.0f, -10.0f, 40.0f, 10.0f};
+    anchor.setItems({item});
+    anchor.setPosition(500.0f, 200.0f);
+    clip->addChild(&anchor);
+    for (const auto& c : cases) {
+        HomePanelSet set(nullptr, clip.get());
+        set.addPanel(8000);
+        ASSERT_TRUE(set.openForTarget(shownTarget, &shownSecond, String(), anchor, false, false, false, 0.0f, 0,
+                                      String(), String()))
+            << c.what;
+        PopupManager* popups = PopupManager::findInstance();
+        popups->updateFloatingTexts(100.0f); // the earlier texts have faded
+        ASSERT_EQ(popups->liveFloatingTexts(), 0) << c.what;
+        const int refreshes = top->refreshes;
+        EXPECT_EQ(set.openForTarget(c.target, c.second, String(), anchor, false, c.toggle, false, 0.0f, c.checks,
+                                    String(c.selfText), String()),
+                  c.opened)
+            << c.what;
+        EXPECT_EQ(top->refreshes - refreshes, c.toggle ? 1 : 0) << c.what;
+        EXPECT_EQ(set.isOpen(), c.openAfter) << c.what;
+        if (c.openAfter) {
+            ASSERT_NE(set.target(), nullptr) << c.what;
+            EXPECT_EQ(*set.target(), c.targetAfter) << c.what;
+        }
+        EXPECT_EQ(popups->liveFloatingTexts(), c.floating != nullptr ? 1 : 0) << c.what;
+        if (c.floating != nullptr) {
+            const FloatingTextSlot* slot = popups->findFloatingTextSlot(String(c.floating));
+            ASSERT_NE(slot, nullptr) << c.what;
+            EXPECT_NE(slot->clip, nullptr) << c.what << ": " << c.floating << " floats";
+        }
+    }
+    clip->removeChild(&anchor);
+}
+
 // Tapping panel 8019 puts the player's group page on a paged popup and asks for it (14302); then the
 // panels close and the entry is forgotten.
 TEST_F(PlayerInfoMenuTest, TappingTheGroupPanelOpensTheGroupPageAndForgetsTheEntry) {

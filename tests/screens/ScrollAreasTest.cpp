@@ -101,15 +101,17 @@ TEST_F(ScrollAreasTest, TheLayoutHeightIsTheUsableHeightInWholeUnits) {
 
 TEST_F(ScrollAreasTest, TheThreeVariantsCutAViewOutOfThePlaceholder) {
     screen(1024, 676); // 100 taller than the design
-    enum class Variant { Given, Tall, Named };
+    enum class Variant { Given, Tall, TallPage, Named };
     const struct {
         Variant variant;
         float height;
         bool extraOption, placeholderKept, secondSlot;
+        int alignment;
     } cases[] = {
-        {Variant::Given, 200, false, true, false},
-        {Variant::Tall, 300, true, false, false},
-        {Variant::Named, 200, false, true, true},
+        {Variant::Given, 200, false, true, false, sa::kAreaAlignment},
+        {Variant::Tall, 300, true, false, false, sa::kAreaAlignment},
+        {Variant::TallPage, 300, false, false, false, sa::kPageAlignment},
+        {Variant::Named, 200, false, true, true, sa::kAreaAlignment},
     };
     for (const auto& c : cases) {
         auto clip = screenClip();
@@ -121,13 +123,14 @@ TEST_F(ScrollAreasTest, TheThreeVariantsCutAViewOutOfThePlaceholder) {
         switch (c.variant) {
         case Variant::Given: view = makeScrollFromPlaceholder(slots, *field); break;
         case Variant::Tall: view = makeTallScrollFromPlaceholder(slots, *clip, "area"); break;
+        case Variant::TallPage: view = makeTallPageScrollFromPlaceholder(slots, *clip, "area"); break;
         case Variant::Named: view = makeScrollFromNamedPlaceholder(slots, *clip, "area"); break;
         }
         const int v = static_cast<int>(c.variant);
         ASSERT_NE(view, nullptr) << v;
         EXPECT_EQ(view, c.secondSlot ? slots.second.get() : slots.first.get()) << v;
         EXPECT_EQ(c.secondSlot ? slots.first : slots.second, nullptr) << v;
-        // At the placeholder's index, its corner, its width; vertical, clipping, pinned top-left, no zoom.
+        // At the placeholder's index, its corner, its width; vertical, clipping, aligned, no zoom.
         EXPECT_EQ(clip->getChildIndex(view), index) << v;
         EXPECT_FLOAT_EQ(view->getX(), -150.0f) << v;
         EXPECT_FLOAT_EQ(view->getY(), -100.0f) << v;
@@ -136,7 +139,7 @@ TEST_F(ScrollAreasTest, TheThreeVariantsCutAViewOutOfThePlaceholder) {
         EXPECT_FALSE(view->getScrollX()) << v;
         EXPECT_TRUE(view->getScrollY()) << v;
         EXPECT_TRUE(view->clipEnabled) << v;
-        EXPECT_EQ(view->getScrollerIntOption(), sa::kAreaAlignment) << v;
+        EXPECT_EQ(view->getScrollerIntOption(), c.alignment) << v;
         EXPECT_FALSE(view->getScroller().isZoomEnabled()) << v;
         EXPECT_EQ(view->getExtraOption() != 0, c.extraOption) << v;
         TextField* after = clip->findTextField("area");
@@ -164,6 +167,7 @@ TEST_F(ScrollAreasTest, APlaceholderOutsideAClipOrMissingMakesNoView) {
     plain.removeChild(&inSprite);
     auto clip = screenClip();
     EXPECT_EQ(errorsDuring([&] { EXPECT_EQ(makeTallScrollFromPlaceholder(slots, *clip, "missing"), nullptr); }), 1);
+    EXPECT_EQ(errorsDuring([&] { EXPECT_EQ(makeTallPageScrollFromPlaceholder(slots, *clip, "missing"), nullptr); }), 1);
     EXPECT_EQ(errorsDuring([&] { EXPECT_EQ(makeScrollFromNamedPlaceholder(slots, *clip, "missing"), nullptr); }), 1);
     EXPECT_EQ(slots.first, nullptr);
     EXPECT_EQ(slots.second, nullptr);

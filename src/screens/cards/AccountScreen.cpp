@@ -1,6 +1,5 @@
 #include "screens/cards/AccountScreen.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "app/AccountRequests.h"
@@ -11,13 +10,13 @@
 #include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "home/PlayerState.h"
+#include "screens/cards/ScrollAreas.h"
 #include "screens/home/HomePanelSet.h"
 #include "ui/Button.h"
 #include "ui/InputField.h"
 #include "ui/ListLayout.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
-#include "ui/ScrollView.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -52,29 +51,8 @@ AccountScreen::AccountScreen() : ScalableWidget(String(acs::kClipFile), String(c
     if (clip == nullptr) {
         return; // the clip is missing (reported by its load)
     }
-    float usableWidth = 0.0f;
-    float usableHeight = 0.0f;
-    PopupManager::usableScreen(usableWidth, usableHeight);
-    const float extraHeight = usableHeight - acs::kDesignHeight;
-
-    // The list in the placeholder's place, as high as the placeholder plus the extra height.
-    if (TextField* placeholder = clip->findTextField(acs::kListPlaceholder)) {
-        const QuadRect box = placeholder->getBox();
-        auto view = std::make_unique<ScrollView>(std::max(box.right - box.left, 1.0f),
-                                                 std::max(extraHeight + (box.bottom - box.top), 1.0f));
-        view->setScrollX(false);
-        view->setScrollY(true);
-        view->setScrollerIntOption(acs::kListOption);
-        const float x = placeholder->getX() + box.left;
-        const float y = placeholder->getY() + box.top;
-        ScrollView* shown = view.get();
-        if (clip->replaceChild(placeholder, std::move(view)) != nullptr) {
-            shown->setPosition(x, y);
-            list_ = shown;
-        }
-    } else {
-        reportError("the account screen has no list placeholder", true);
-    }
+    // The list in the placeholder's place, as high as the placeholder plus what the screen grows by.
+    list_ = makeTallPageScrollFromPlaceholder(scrolls_, *clip, acs::kListPlaceholder);
     if (DisplayObject* stretched = clip->getChildByName(acs::kStretched)) {
         stretchToExtraHeight(stretched);
     }
@@ -101,14 +79,14 @@ AccountScreen::AccountScreen() : ScalableWidget(String(acs::kClipFile), String(c
         nameLabel_->setVisible(true);
     }
     if (TextField* entryField = clip->findTextField(acs::kNameEntry)) {
-        nameEntry_ = std::make_unique<InputField>(entryField);
+        nameEntry_ = std::make_unique<PanelInputField>(entryField);
         nameEntry_->setMaxTextLength(acs::kMaxNameLength);
+        nameEntry_->setPlaceholder(localized(String(acs::kNamePlaceholderKey)));
         nameEntry_->addStoredCharacters();
         nameEntry_->blockEmoji();
         for (const char* blocked : acs::kBlockedTexts) {
             nameEntry_->appendString(String(blocked));
         }
-        entryField->setText(localized(String(acs::kNamePlaceholderKey)));
         entryField->setAlignShrink();
         entryField->setVisible(false);
 
@@ -144,7 +122,8 @@ AccountScreen::AccountScreen() : ScalableWidget(String(acs::kClipFile), String(c
     for (const int panel : acs::kMenuPanels) {
         menu_->addPanel(panel);
     }
-    initTextFieldsRecursive(*clip);
+    // Every text set above is laid out again.
+    refreshTextFieldsRecursive(this, false, false, false);
 }
 
 AccountScreen::~AccountScreen() {

@@ -4,11 +4,12 @@
 
 #include "core/String.h"
 #include "files/TextPaths.h"
+#include "screens/cards/ScrollAreas.h"
 #include "ui/ClipWidget.h"
 
 // The account screen's layout: the list in its placeholder's place (stretched with the usable height), the
 // account button pair, the option button, the name label and the name entry over it (a tap on the field
-// goes through the entry button), the player's tag, and the menu of account panels. What its buttons do is
+// goes through the entry button; an empty entry shows its placeholder text while the keyboard is down), the player's tag, and the menu of account panels. What its buttons do is
 // the screen owner's. Main thread only.
 
 namespace ql {
@@ -16,8 +17,7 @@ namespace ql {
 class Button;
 class GameButton;
 class HomePanelSet;
-class InputField;
-class ScrollView;
+class PanelInputField;
 class TextField;
 
 namespace account_screen {
@@ -28,7 +28,7 @@ inline constexpr char kBridgeExport[] = "account_screen_bridge";
 inline constexpr char kPlainExport[] = "account_screen";
 inline constexpr char kListPlaceholder[] = "list_area";
 inline constexpr int kListCapacity = 100;
-inline constexpr int kListOption = 5;
+inline constexpr int kListOption = scroll_areas::kPageAlignment;
 inline constexpr float kDesignHeight = 576.0f;
 inline constexpr char kStretched[] = "background";
 inline constexpr char kHidden[] = "hidden_art";
@@ -73,7 +73,7 @@ public:
     Button* buttonB() const { return buttonB_; }
     Button* optionButton() const { return optionButton_; }
     TextField* nameLabel() const { return nameLabel_; }
-    InputField* nameEntry() const { return nameEntry_.get(); }
+    PanelInputField* nameEntry() const { return nameEntry_.get(); }
     bool nameEntryShown() const { return nameEntryShown_; }
     GameButton* entryButton() const { return entryButton_.get(); }
     Button* extraButton() const { return extraButton_; }
@@ -86,13 +86,14 @@ public:
     static const char* chosenExport();
 
 private:
-    ScrollView* list_ = nullptr; // owned by the clip
+    ScrollSlots scrolls_;
+    ScrollView* list_ = nullptr; // the first slot's view
     Button* buttonA_ = nullptr;  // owned by the clip
     Button* buttonB_ = nullptr;
     Button* optionButton_ = nullptr;
     PlayerTagCodec tagCodec_;
     TextField* nameLabel_ = nullptr;
-    std::unique_ptr<InputField> nameEntry_;
+    std::unique_ptr<PanelInputField> nameEntry_;
     bool nameEntryShown_ = false;
     std::unique_ptr<GameButton> entryButton_;
     Button* extraButton_ = nullptr;

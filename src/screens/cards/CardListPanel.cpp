@@ -19,6 +19,7 @@
 #include "ui/MovieClip.h"
 #include "ui/Panel.h"
 #include "ui/ScrollView.h"
+#include "ui/TextField.h"
 
 namespace ql {
 
@@ -314,6 +315,15 @@ void CardListPanel::onButtonPressed(Button& button) {
             return;
         }
     }
+}
+
+void refreshCardCollection(CardListPanel& panel) {
+    panel.rebuild();
+    refreshTextFieldsRecursive(&panel, false, false, false);
+}
+
+std::function<void()> cardCollectionRefresher(CardListPanel& panel) {
+    return [&panel] { refreshCardCollection(panel); };
 }
 
 } // namespace ql

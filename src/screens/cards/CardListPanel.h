@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -168,5 +169,10 @@ private:
     bool sortDescending_ = false;
     int32_t variant_ = 0;
 };
+
+// The panel's cards made again (CardListPanel::rebuild), then every text field of the panel laid out again.
+void refreshCardCollection(CardListPanel& panel);
+// A callable holding the panel: each call runs refreshCardCollection on it (the panel must outlive it).
+std::function<void()> cardCollectionRefresher(CardListPanel& panel);
 
 } // namespace ql

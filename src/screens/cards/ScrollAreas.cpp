@@ -64,6 +64,35 @@ TextField* namedField(MovieClip& clip, const char* name) {
     return field;
 }
 
+// A view taller by the growth in place of the text field named `name` (its matrix, colour and index); the
+// placeholder is deleted.
+ScrollView* replaceWithTallView(std::unique_ptr<ScrollView>& slot, MovieClip& clip, const char* name, int alignment) {
+    TextField* field = namedField(clip, name);
+    if (field == nullptr) {
+        return nullptr;
+    }
+    Sprite* parent = field->getParent();
+    if (parent == nullptr || !parent->isMovieClip()) {
+        debugLog(sa::kNoParentLine);
+        return nullptr;
+    }
+    const QuadRect box = field->getBox();
+    slot = makeListView(box.right - box.left, static_cast<float>(layoutHeightGrowth()) + box.bottom - box.top,
+                        alignment);
+    ScrollView& view = *slot;
+    auto* holder = static_cast<MovieClip*>(parent);
+    const int index = holder->getChildIndex(field);
+    view.setMatrix(field->getMatrix());
+    view.setColorTransform(field->getColorTransform());
+    view.setPosition(field->getX() + box.left, field->getY() + box.top);
+    std::unique_ptr<DisplayObject> removed = holder->removeChildInstance(field);
+    if (removed == nullptr) {
+        field->removeFromParent();
+    }
+    holder->addChildAt(&view, index);
+    return &view;
+}
+
 void fitAdjusted(ScrollView& view, const std::function<void(QuadRect&)>& adjust) {
     view.setContentRect(nullptr);
     QuadRect rect = view.getContentRect();
@@ -78,32 +107,15 @@ ScrollView* makeScrollFromPlaceholder(ScrollSlots& owner, DisplayObject& placeho
 }
 
 ScrollView* makeTallScrollFromPlaceholder(ScrollSlots& owner, MovieClip& clip, const char* name) {
-    TextField* field = namedField(clip, name);
-    if (field == nullptr) {
-        return nullptr;
+    ScrollView* view = replaceWithTallView(owner.first, clip, name, sa::kAreaAlignment);
+    if (view != nullptr) {
+        view->setExtraOption(1);
     }
-    Sprite* parent = field->getParent();
-    if (parent == nullptr || !parent->isMovieClip()) {
-        debugLog(sa::kNoParentLine);
-        return nullptr;
-    }
-    const QuadRect box = field->getBox();
-    owner.first = makeListView(box.right - box.left, static_cast<float>(layoutHeightGrowth()) + box.bottom - box.top,
-                               sa::kAreaAlignment);
-    ScrollView& view = *owner.first;
-    view.setExtraOption(1);
-    // The view takes the placeholder's place (matrix, colour, index); the placeholder is deleted.
-    auto* holder = static_cast<MovieClip*>(parent);
-    const int index = holder->getChildIndex(field);
-    view.setMatrix(field->getMatrix());
-    view.setColorTransform(field->getColorTransform());
-    view.setPosition(field->getX() + box.left, field->getY() + box.top);
-    std::unique_ptr<DisplayObject> removed = holder->removeChildInstance(field);
-    if (removed == nullptr) {
-        field->removeFromParent();
-    }
-    holder->addChildAt(&view, index);
-    return &view;
+    return view;
+}
+
+ScrollView* makeTallPageScrollFromPlaceholder(ScrollSlots& owner, MovieClip& clip, const char* name) {
+    return replaceWithTallView(owner.first, clip, name, sa::kPageAlignment);
 }
 
 ScrollView* makeScrollFromNamedPlaceholder(ScrollSlots& owner, MovieClip& clip, const char* name) {

@@ -67,6 +67,8 @@ ScrollView* makeScrollFromPlaceholder(ScrollSlots& owner, DisplayObject& placeho
 // The same over the text field named `name` in `clip`, taller by layoutHeightGrowth() and with the extra
 // option on; the placeholder is deleted (the view takes its matrix, colour and index). First slot.
 ScrollView* makeTallScrollFromPlaceholder(ScrollSlots& owner, MovieClip& clip, const char* name);
+// As makeTallScrollFromPlaceholder with the page's alignment (kPageAlignment) and without the extra option.
+ScrollView* makeTallPageScrollFromPlaceholder(ScrollSlots& owner, MovieClip& clip, const char* name);
 // As makeScrollFromPlaceholder over the text field named `name` in `clip`; kept in the second slot.
 ScrollView* makeScrollFromNamedPlaceholder(ScrollSlots& owner, MovieClip& clip, const char* name);
 

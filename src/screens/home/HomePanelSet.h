@@ -110,12 +110,13 @@ public:
     // The list screens' open for a target (and an optional second id) beside `anchor`; true when it opened.
     // Refused (false) for the id 0, for the player's own id when the low byte of `checks` is set (a floating
     // text shows selfText, or the stored notice when it is empty), and when the set is open for the same
-    // target (no second id given) or the same second id; a refused request with `toggle` closes the set.
-    // With `toggle` the home screen is refreshed first. The side: with the 0x100 bit of `checks` the upper
-    // frame when the anchor's centre plus that frame's width stays inside the usable width, else the lower;
-    // without it the upper frame when the anchor's centre less that width is below 0. The chosen frame shows
-    // at scale 1 from progress 0 and is placed beside the anchor (`placement` moves x too, by `offset`).
-    // With showRelation the relationship panel (8004) is shown and refreshed, else hidden.
+    // target (no second id given) or the same second id; only this last refusal closes the set, and only
+    // with `toggle` (the other refusals leave it as it was). With `toggle` the home screen is refreshed
+    // first. The side: with the 0x100 bit of `checks` the upper frame when the anchor's centre plus that
+    // frame's width stays inside the usable width, else the lower; without it the upper frame when the
+    // anchor's centre less that width is below 0. The chosen frame shows at scale 1 from progress 0 and is
+    // placed beside the anchor (`placement` moves x too, by `offset`). With showRelation the relationship
+    // panel (8004) is shown and refreshed, else hidden.
     static constexpr int kSelfCheck = 0xFF;
     static constexpr int kSideByRightEdge = 0x100;
     bool openForTarget(const LongId& target, const LongId* second, const String& text, DisplayObject& anchor,
