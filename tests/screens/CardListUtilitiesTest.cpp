@@ -11,6 +11,7 @@
 #include "LogCapture.h"
 #include "SampleGameTest.h"
 #include "StageTaps.h"
+#include "TestPopupManager.h"
 #include "data/CsvRow.h"
 #include "data/CsvSection.h"
 #include "data/CsvTable.h"
@@ -31,6 +32,7 @@
 #include "ui/ListLayout.h"
 #include "ui/MovieClip.h"
 #include "ui/Popup.h"
+#include "ui/PopupManager.h"
 #include "ui/ScrollView.h"
 #include "ui/Stage.h"
 #include "ui/TextField.h"
@@ -533,6 +535,44 @@ TEST_F(CardListUtilitiesTest, TheOwnersMenuOpensAtTheRow) {
     menu.closeNow();
     parent.removeChild(row.get());
     stage->root().removeChild(&parent);
+}
+
+class RefreshedPopup final : public Popup {
+public:
+    explicit RefreshedPopup(int* refreshes) : Popup(PopupManager::kCharacterPopupKind), refreshes_(refreshes) {}
+    void refresh() override { ++*refreshes_; }
+
+private:
+    int* refreshes_;
+};
+
+struct PendingStepOwner {
+    int steps = 0;
+    void runPendingListStep() { ++steps; }
+};
+
+// The open kind-27 popup is refreshed before the owner's pending list step runs (the step runs without
+// one too); a captured popup's closer closes it while it is open.
+TEST_F(CardListUtilitiesTest, TheOpenKind27PopupIsRefreshedAndACapturedPopupCloses) {
+    PopupManager* popups = test::testPopupManager();
+    ASSERT_NE(popups, nullptr);
+    PendingStepOwner owner;
+    refreshOpenPopup27(owner);
+    EXPECT_EQ(owner.steps, 1);
+    int refreshes = 0;
+    auto made = std::make_unique<RefreshedPopup>(&refreshes);
+    RefreshedPopup* popup = made.get();
+    ASSERT_TRUE(popups->showPopup(std::move(made)));
+    refreshOpenPopup27(owner);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(owner.steps, 2);
+    const std::function<void()> close = popupCloser(*popup);
+    close();
+    for (int i = 0; i < 40 && popups->findPopupByType(PopupManager::kCharacterPopupKind) != nullptr; ++i) {
+        popups->update(0.1f);
+    }
+    EXPECT_EQ(popups->findPopupByType(PopupManager::kCharacterPopupKind), nullptr);
+    close(); // gone: nothing to close
 }
 
 TEST_F(CardListUtilitiesTest, AStoppedWorkerWakesItsWaitersAndSmallChecksHold) {

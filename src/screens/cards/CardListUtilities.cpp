@@ -18,6 +18,7 @@
 #include "ui/MovieClip.h"
 #include "ui/Panel.h"
 #include "ui/Popup.h"
+#include "ui/PopupManager.h"
 #include "ui/ScrollView.h"
 #include "ui/Stage.h"
 #include "ui/TextField.h"
@@ -343,6 +344,32 @@ GroupMemberListView::OwnerMenuOpener groupMemberMenuOpener(HomePanelSet& menu, D
         if (Button* anchor = list.mainButton()) {
             // The list asks only while its first entry has its group record: the menu flag.
             openOwnerMenuAtRow(menu, *anchor, true, rememberedRow);
+        }
+    };
+}
+
+bool refreshOpenPopupOfKind27() {
+    PopupManager* popups = PopupManager::findInstance();
+    Popup* popup = popups != nullptr ? popups->findOpenPopupType27() : nullptr;
+    if (popup == nullptr) {
+        return false;
+    }
+    popup->refresh();
+    return true;
+}
+
+std::function<void()> popupCloser(Popup& popup) {
+    const Popup* captured = &popup;
+    return [captured] {
+        PopupManager* popups = PopupManager::findInstance();
+        if (popups == nullptr) {
+            return;
+        }
+        for (int i = 0; i < popups->getPopupCount(); ++i) {
+            if (Popup* open = popups->getPopupAt(i); open == captured) {
+                open->close();
+                return;
+            }
         }
     };
 }

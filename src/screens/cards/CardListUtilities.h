@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -204,6 +205,14 @@ bool openOwnerMenuAtRow(HomePanelSet& menu, DisplayObject& row, bool menuFlag, D
 // The group member list's opener: the owner's menu at the list's main button.
 GroupMemberListView::OwnerMenuOpener groupMemberMenuOpener(HomePanelSet& menu, DisplayObject** rememberedRow);
 
+// When a popup of kind 27 is open it is refreshed; then the owner's runPendingListStep().
+bool refreshOpenPopupOfKind27();
+template <class Owner>
+void refreshOpenPopup27(Owner& owner) {
+    refreshOpenPopupOfKind27();
+    owner.runPendingListStep();
+}
+
 // A worker with a stop flag and two condition variables its threads wait on.
 struct StoppableWorker {
     std::atomic<bool> stop{false};
@@ -214,6 +223,9 @@ struct StoppableWorker {
 void stopWorker(StoppableWorker& worker);
 
 // ---- small checks ----
+
+// A callable that closes the popup it captured (a popup that is gone by then is not touched).
+std::function<void()> popupCloser(Popup& popup);
 
 inline int32_t minutesToSeconds(int32_t minutes) { return minutes * 60; }
 // A state of 0, 2 or 3 with a second value of 1.
