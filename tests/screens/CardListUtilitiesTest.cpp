@@ -80,19 +80,19 @@ std::shared_ptr<ClipFile> utilitiesClipFile() {
     return file;
 }
 
-std::unique_ptr<MovieClip> instantiate(const char* exportName) {
+std::unique_ptr<MovieClip> utilitiesClip(const char* exportName) {
     return utilitiesClipFile()->instantiateExport(exportName);
 }
 
-class RecordingListener final : public IButtonListener {
+class UtilitiesListener final : public IButtonListener {
 public:
     void onButtonPressed(Button& button) override { pressed.push_back(&button); }
     std::vector<Button*> pressed;
 };
 
-class NumberedPopup final : public Popup {
+class UtilitiesNumberedPopup final : public Popup {
 public:
-    NumberedPopup() : Popup(18) {}
+    UtilitiesNumberedPopup() : Popup(18) {}
     void onActionButton(Button*, int id) override { ids.push_back(id); }
     std::vector<int> ids;
 };
@@ -141,7 +141,7 @@ protected:
 // one is shown, labelled from its number's key and reports its number as its id. A missing child gives
 // no button.
 TEST_F(CardListUtilitiesTest, ButtonsAreMadeOnNamedChildrenWithTheirLabelsAndListeners) {
-    std::unique_ptr<ScalableWidget> made = ScalableWidget::wrapClip(instantiate("labelled"));
+    std::unique_ptr<ScalableWidget> made = ScalableWidget::wrapClip(utilitiesClip("labelled"));
     ScalableWidget& widget = *made;
     ASSERT_NE(widget.getClip(), nullptr);
     Button* labelled = makeLabelledButton(widget, "ok_btn", String("card.ok"));
@@ -149,9 +149,9 @@ TEST_F(CardListUtilitiesTest, ButtonsAreMadeOnNamedChildrenWithTheirLabelsAndLis
     EXPECT_EQ(std::string(labelled->caption().c_str()), "Fine");
     EXPECT_EQ(makeLabelledButton(widget, "missing_btn", String("card.ok")), nullptr);
 
-    std::unique_ptr<ScalableWidget> madeListened = ScalableWidget::wrapClip(instantiate("labelled"));
+    std::unique_ptr<ScalableWidget> madeListened = ScalableWidget::wrapClip(utilitiesClip("labelled"));
     ScalableWidget& listened = *madeListened;
-    RecordingListener owner;
+    UtilitiesListener owner;
     Button* button = makeListenedButton(owner, listened, "ok_btn");
     ASSERT_NE(button, nullptr);
     stage->root().addChild(&listened);
@@ -161,7 +161,7 @@ TEST_F(CardListUtilitiesTest, ButtonsAreMadeOnNamedChildrenWithTheirLabelsAndLis
     EXPECT_EQ(owner.pressed[0], button);
     stage->root().removeChild(&listened);
 
-    NumberedPopup popup;
+    UtilitiesNumberedPopup popup;
     ASSERT_TRUE(popup.loadClip(String(kTestClipFile), String("numbered")));
     popup.getClip()->setChildVisible("button_3", false);
     Button* numbered = makeNumberedButton(popup, 3);
@@ -203,7 +203,7 @@ TEST_F(CardListUtilitiesTest, AChildIsStretchedToTheUsableScreenWidth) {
         SCOPED_TRACE(testing::Message() << c.scale << " " << c.safeArea << " " << c.childScale);
         stage->setScale(c.scale);
         stage->setInsets(c.left, 0.0f, c.right, 0.0f);
-        std::unique_ptr<MovieClip> holder = instantiate("strip_holder");
+        std::unique_ptr<MovieClip> holder = utilitiesClip("strip_holder");
         DisplayObject* strip = holder->getChildByName("strip");
         ASSERT_NE(strip, nullptr);
         strip->setScaleX(c.childScale);
@@ -215,39 +215,39 @@ TEST_F(CardListUtilitiesTest, AChildIsStretchedToTheUsableScreenWidth) {
     stage->setInsets(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
-struct IdItem {
+struct UtilitiesIdItem {
     LongId value;
     const LongId& id() const { return value; }
 };
 
 TEST_F(CardListUtilitiesTest, ChildrenAndItemsAreFoundInListOrder) {
-    std::unique_ptr<MovieClip> first = instantiate("labelled");
-    std::unique_ptr<MovieClip> second = instantiate("member_row");
-    std::unique_ptr<MovieClip> third = instantiate("labelled");
+    std::unique_ptr<MovieClip> first = utilitiesClip("labelled");
+    std::unique_ptr<MovieClip> second = utilitiesClip("member_row");
+    std::unique_ptr<MovieClip> third = utilitiesClip("labelled");
     MovieClip* clips[] = {nullptr, first.get(), second.get(), third.get()};
     EXPECT_EQ(findChildInClips(clips, "ok_btn"), first->getChildByName("ok_btn")) << "the first clip that has it";
     EXPECT_EQ(findChildInClips(clips, card_utils::kOwnMarker), second->getChildByName(card_utils::kOwnMarker));
     EXPECT_EQ(findChildInClips(clips, "missing"), nullptr);
     EXPECT_EQ(findChildInClips({}, "ok_btn"), nullptr);
 
-    IdItem a{LongId(1, 5)};
-    IdItem b{LongId(2, 7)};
-    IdItem c{LongId(2, 7)};
-    const std::vector<IdItem*> items = {nullptr, &a, &b, &c};
+    UtilitiesIdItem a{LongId(1, 5)};
+    UtilitiesIdItem b{LongId(2, 7)};
+    UtilitiesIdItem c{LongId(2, 7)};
+    const std::vector<UtilitiesIdItem*> items = {nullptr, &a, &b, &c};
     EXPECT_EQ(findItemById(items, LongId(2, 7)), &b);
     EXPECT_EQ(findItemById(items, LongId(1, 5)), &a);
     EXPECT_EQ(findItemById(items, LongId(9, 9)), nullptr);
 }
 
-struct ClosingItem {
+struct UtilitiesClosingItem {
     std::vector<std::string>* calls;
     std::string name;
     void close() { calls->push_back(name); }
 };
-struct ClosingOwner {
-    std::vector<ClosingItem*> list;
+struct UtilitiesClosingOwner {
+    std::vector<UtilitiesClosingItem*> list;
     std::vector<std::string> calls;
-    const std::vector<ClosingItem*>& items() const { return list; }
+    const std::vector<UtilitiesClosingItem*>& items() const { return list; }
     void finishClosing() { calls.push_back("finish"); }
 };
 
@@ -269,17 +269,17 @@ TEST_F(CardListUtilitiesTest, AListReaddsItsItemsAndAnOwnerClosesEveryItemThenFi
     EXPECT_EQ(content.getChildAt(1), &b);
     list.removeAll();
 
-    ClosingOwner owner;
-    ClosingItem first{&owner.calls, "first"};
-    ClosingItem second{&owner.calls, "second"};
+    UtilitiesClosingOwner owner;
+    UtilitiesClosingItem first{&owner.calls, "first"};
+    UtilitiesClosingItem second{&owner.calls, "second"};
     owner.list = {&first, nullptr, &second};
     closeAllItems(owner);
     EXPECT_EQ(owner.calls, (std::vector<std::string>{"first", "second", "finish"}));
 }
 
-class BoxSection final : public StackedSection {
+class UtilitiesBoxSection final : public StackedSection {
 public:
-    BoxSection(const char* exportName, bool ready) : clip(instantiate(exportName)), ready(ready) {}
+    UtilitiesBoxSection(const char* exportName, bool ready) : clip(utilitiesClip(exportName)), ready(ready) {}
     bool isReady() const override { return ready; }
     void update(float dt) override { updates.push_back(dt); }
     DisplayObject& object() override { return *clip; }
@@ -309,11 +309,11 @@ TEST_F(CardListUtilitiesTest, SectionsStackBelowTheHeaderWithPendingOnesAfterThe
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.readies[0] << c.readies[1] << c.readies[2]);
         ScrollView view(200.0f, 300.0f);
-        std::unique_ptr<MovieClip> header = instantiate("box_20");
-        std::unique_ptr<MovieClip> footer = instantiate("box_10");
-        BoxSection s30("box_30", c.readies[0]);
-        BoxSection s40("box_40", c.readies[1]);
-        BoxSection s50("box_50", c.readies[2]);
+        std::unique_ptr<MovieClip> header = utilitiesClip("box_20");
+        std::unique_ptr<MovieClip> footer = utilitiesClip("box_10");
+        UtilitiesBoxSection s30("box_30", c.readies[0]);
+        UtilitiesBoxSection s40("box_40", c.readies[1]);
+        UtilitiesBoxSection s50("box_50", c.readies[2]);
         Sprite old;
         view.addContent(&old);
         SectionStack stack{&view, header.get(), footer.get(), {&s30, &s40, &s50}, 12.0f};
@@ -323,7 +323,7 @@ TEST_F(CardListUtilitiesTest, SectionsStackBelowTheHeaderWithPendingOnesAfterThe
         EXPECT_EQ(old.getParent(), nullptr) << "the content was emptied";
         EXPECT_FLOAT_EQ(header->getX(), 100.0f);
         EXPECT_FLOAT_EQ(header->getY(), 18.0f);
-        BoxSection* sections[] = {&s30, &s40, &s50};
+        UtilitiesBoxSection* sections[] = {&s30, &s40, &s50};
         for (int i = 0; i < 3; ++i) {
             EXPECT_FLOAT_EQ(sections[i]->clip->getY(), c.ys[i]) << i;
             EXPECT_FLOAT_EQ(sections[i]->clip->getX(), 100.0f) << i;
@@ -497,7 +497,7 @@ TEST_F(CardListUtilitiesTest, AMemberRowShowsTheNameAndMarksOnlyTheOwnPlayer) {
         bool marked;
     } cases[] = {{LongId(1, 100), true}, {LongId(1, 101), false}, {LongId(), false}};
     for (const auto& c : cases) {
-        std::unique_ptr<MovieClip> row = instantiate("member_row");
+        std::unique_ptr<MovieClip> row = utilitiesClip("member_row");
         const MemberRecord member{String("Ada"), c.first, LongId(3, 9)};
         EXPECT_EQ(fillMemberRow(*row, member, own), LongId(3, 9));
         EXPECT_EQ(std::string(row->findTextField(card_utils::kMemberNameField)->getText().c_str()), "Ada");
@@ -513,7 +513,7 @@ TEST_F(CardListUtilitiesTest, TheOwnersMenuOpensAtTheRow) {
     stage->root().addChild(&parent);
     HomePanelSet menu(nullptr, &parent);
     menu.addPanel(8000);
-    std::unique_ptr<ScalableWidget> row = ScalableWidget::wrapClip(instantiate("labelled"));
+    std::unique_ptr<ScalableWidget> row = ScalableWidget::wrapClip(utilitiesClip("labelled"));
     parent.addChild(row.get());
     row->setPosition(300.0f, 300.0f);
     Button* rowButton = row->createButton("ok_btn", true);
@@ -537,16 +537,16 @@ TEST_F(CardListUtilitiesTest, TheOwnersMenuOpensAtTheRow) {
     stage->root().removeChild(&parent);
 }
 
-class RefreshedPopup final : public Popup {
+class UtilitiesRefreshedPopup final : public Popup {
 public:
-    explicit RefreshedPopup(int* refreshes) : Popup(PopupManager::kCharacterPopupKind), refreshes_(refreshes) {}
+    explicit UtilitiesRefreshedPopup(int* refreshes) : Popup(PopupManager::kCharacterPopupKind), refreshes_(refreshes) {}
     void refresh() override { ++*refreshes_; }
 
 private:
     int* refreshes_;
 };
 
-struct PendingStepOwner {
+struct UtilitiesPendingStepOwner {
     int steps = 0;
     void runPendingListStep() { ++steps; }
 };
@@ -556,12 +556,12 @@ struct PendingStepOwner {
 TEST_F(CardListUtilitiesTest, TheOpenKind27PopupIsRefreshedAndACapturedPopupCloses) {
     PopupManager* popups = test::testPopupManager();
     ASSERT_NE(popups, nullptr);
-    PendingStepOwner owner;
+    UtilitiesPendingStepOwner owner;
     refreshOpenPopup27(owner);
     EXPECT_EQ(owner.steps, 1);
     int refreshes = 0;
-    auto made = std::make_unique<RefreshedPopup>(&refreshes);
-    RefreshedPopup* popup = made.get();
+    auto made = std::make_unique<UtilitiesRefreshedPopup>(&refreshes);
+    UtilitiesRefreshedPopup* popup = made.get();
     ASSERT_TRUE(popups->showPopup(std::move(made)));
     refreshOpenPopup27(owner);
     EXPECT_EQ(refreshes, 1);
