@@ -20,6 +20,9 @@
 #include "render/BatchRenderer.h"
 #include "render/device/null/NullContext.h"
 #include "screens/cards/CardListGlue.h"
+#include "screens/cards/TierPreviewCard.h"
+#include "home/HomeModel.h"
+#include "ui/PriceText.h"
 #include "ui/Button.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
@@ -358,6 +361,154 @@ TEST_F(CardListGlueTest, TheItemViewsTickerAnswersForItsBundle) {
     const ItemViewsTicker none;
     EXPECT_FALSE(none.showsSingleItem());
     EXPECT_FALSE(none.showsOtherBundle());
+}
+
+
+constexpr char kTierClipFile[] = "builtin/tier_card_test.qc";
+
+// A tier card: three hidden-by-fill parts, the count badge, a label clip of three frames (tier_1, the
+// row's name, tier_3), the row's preview with its inner clip of four frames, the price box and the footer.
+void registerTierClipFile(const String& rowName) {
+    ClipFileWriter w;
+    w.addShape(10, {{-50.0f, -30.0f, 50.0f, 30.0f, 200, 200, 200, 255}});
+    w.addShape(11, {{-5.0f, -5.0f, 5.0f, 5.0f, 255, 0, 0, 255}});
+    w.addTextField(12, String(), {-40, -10, 40, 10});
+    w.addTimeline(20, {{12, tier_card::kCountField}});
+    std::vector<ClipFileFrame> labels(3);
+    const String labelNames[3] = {String("tier_1"), rowName, String("tier_3")};
+    for (int i = 0; i < 3; ++i) {
+        labels[static_cast<size_t>(i)].placements = {{0}};
+        labels[static_cast<size_t>(i)].label = labelNames[i];
+    }
+    w.addTimelineFrames(21, {{11, "dot"}}, labels);
+    w.addTimeline(22, {{11, "dot"}}, 4);
+    w.addTimeline(23, {{22, tier_card::kPreviewInner}});
+    w.addTimeline(24, {{11, price_tag::kIcon}, {12, price_tag::kText}});
+    w.addTimeline(25, {{12, tier_card::kPriceTitleField}, {24, price_tag::kMainAmount}, {24, price_tag::kKind1Amount}});
+    w.addTimeline(26, {{25, tier_card::kPriceBox}});
+    const std::string preview = "preview_" + std::string(rowName.c_str());
+    w.addTimeline(30, {{10, "face"},
+                       {11, "lock"},
+                       {11, "selected"},
+                       {11, "badge"},
+                       {20, tier_card::kCountChild},
+                       {21, tier_card::kLabelChild},
+                       {23, preview.c_str()},
+                       {26, tier_card::kPriceHolder},
+                       {12, tier_card::kFooterField}});
+    w.addExport("tier_card", 30);
+    const std::vector<uint8_t> bytes = w.write();
+    registerBuiltInClipFile(String(kTierClipFile),
+                            std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(kTierClipFile))));
+}
+
+class TierPreviewCardTest : public test::SampleGameTest {
+protected:
+    void SetUp() override {
+        startSampleGame(29, "ui/main.qc",
+                        {{tier_card::kCountKey, "x{count}{extra}"},
+                         {tier_card::kPriceTitleKey, "Price"},
+                         {tier_card::kFooterKey, "Footer"}});
+        const DataTable* items = DataTables::getTable(29);
+        ASSERT_NE(items, nullptr);
+        row = items->rowAt(0);
+        ASSERT_NE(row, nullptr);
+        registerTierClipFile(row->getName());
+        model.addConfigValue(38, 120);
+        model.addConfigValue(40, 90);
+        setCurrentHomeModel(&model);
+    }
+    void TearDown() override {
+        setCurrentHomeModel(nullptr);
+        registerBuiltInClipFile(String(kTierClipFile), nullptr);
+        test::SampleGameTest::TearDown();
+    }
+    std::unique_ptr<TierPreviewCard> card(int tier, bool flag, const GameData* content) {
+        auto made = std::make_unique<TierPreviewCard>(
+            tier, flag, String("tier_card"), [content](int) { return content; }, String(kTierClipFile));
+        EXPECT_TRUE(made->fill());
+        return made;
+    }
+    static std::string fieldText(MovieClip& clip, const char* path0, const char* path1, const char* field) {
+        MovieClip* inner = clip.findMovieClip(path0);
+        if (inner != nullptr && path1 != nullptr) {
+            inner = inner->findMovieClip(path1);
+        }
+        TextField* text = inner != nullptr ? inner->findTextField(field) : nullptr;
+        return text != nullptr ? std::string(text->getText().c_str()) : std::string("<none>");
+    }
+
+    HomeModel model;
+    const GameData* row = nullptr;
+};
+
+// The card's parts: three hidden, the count from value 76 (13 without it) in the template, the label
+// frame of the row's name or of the tier number, the row's preview playing, the price of value 40 with
+// the flag (else 38) and the footer text.
+TEST_F(TierPreviewCardTest, TheFillShowsTheTiersLabelCountPreviewAndPrice) {
+    const struct {
+        int tier;
+        bool flag;
+        bool withRow;
+        int frame;
+        const char* price;
+    } cases[] = {{0, false, true, 1, "120"}, {1, true, true, 1, "90"}, {0, false, false, 0, "120"}, {2, true, false, 2, "90"},
+                 {7, false, false, 0, "120"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tier << " " << c.flag << " " << c.withRow);
+        std::unique_ptr<TierPreviewCard> made = card(c.tier, c.flag, c.withRow ? row : nullptr);
+        MovieClip* clip = made->cardClip();
+        ASSERT_NE(clip, nullptr);
+        for (const char* hidden : tier_card::kHiddenChildren) {
+            EXPECT_FALSE(clip->getChildByName(hidden)->isVisible()) << hidden;
+        }
+        EXPECT_TRUE(clip->getChildByName(tier_card::kCountChild)->isVisible());
+        EXPECT_EQ(fieldText(*clip, tier_card::kCountChild, nullptr, tier_card::kCountField), "x13");
+        EXPECT_EQ(clip->findMovieClip(tier_card::kLabelChild)->getCurrentFrame(), c.frame);
+        EXPECT_EQ(made->contentRow(), c.withRow ? row : nullptr);
+        if (c.withRow) {
+            ASSERT_NE(made->previewClip(), nullptr);
+            const std::string preview = "preview_" + std::string(row->getName().c_str());
+            EXPECT_EQ(made->previewClip(), clip->findMovieClip(preview.c_str())->findMovieClip(tier_card::kPreviewInner));
+            EXPECT_EQ(made->previewClip()->getPlayState(), MovieClip::kPlaying) << "played once";
+            EXPECT_EQ(made->previewClip()->getRangeEnd(), 3);
+            EXPECT_FALSE(made->previewClip()->isLoopingRange());
+        } else {
+            EXPECT_EQ(made->previewClip(), nullptr);
+        }
+        EXPECT_EQ(fieldText(*clip, tier_card::kPriceHolder, tier_card::kPriceBox, tier_card::kPriceTitleField), "Price");
+        MovieClip* price = clip->findMovieClip(tier_card::kPriceHolder)->findMovieClip(tier_card::kPriceBox);
+        EXPECT_TRUE(price->findMovieClip(price_tag::kMainAmount)->isVisible());
+        EXPECT_FALSE(price->findMovieClip(price_tag::kKind1Amount)->isVisible()) << "the highlights are reset";
+        EXPECT_EQ(fieldText(*price, price_tag::kMainAmount, nullptr, price_tag::kText), c.price);
+        TextField* footer = clip->findTextField(tier_card::kFooterField);
+        ASSERT_NE(footer, nullptr);
+        EXPECT_EQ(std::string(footer->getText().c_str()), "Footer");
+    }
+}
+
+// The count: home model value 76; hidden below 1 or without its localised text.
+TEST_F(TierPreviewCardTest, TheCountBadgeHidesBelowOneAndWithoutItsText) {
+    const struct {
+        int32_t value;
+        bool shown;
+        const char* text;
+    } cases[] = {{4, true, "x4"}, {1, true, "x1"}, {0, false, ""}, {-2, false, ""}};
+    for (const auto& c : cases) {
+        HomeModel counted;
+        counted.addConfigValue(76, c.value);
+        setCurrentHomeModel(&counted);
+        std::unique_ptr<TierPreviewCard> made = card(0, false, row);
+        MovieClip* clip = made->cardClip();
+        EXPECT_EQ(clip->getChildByName(tier_card::kCountChild)->isVisible(), c.shown) << c.value;
+        if (c.shown) {
+            EXPECT_EQ(fieldText(*clip, tier_card::kCountChild, nullptr, tier_card::kCountField), c.text);
+        }
+    }
+    texts->texts.erase(tier_card::kCountKey);
+    std::unique_ptr<TierPreviewCard> untitled = card(0, false, row);
+    EXPECT_FALSE(untitled->cardClip()->getChildByName(tier_card::kCountChild)->isVisible());
+    setCurrentHomeModel(&model);
 }
 
 } // namespace
