@@ -33,6 +33,10 @@
 #include "ui/Stage.h"
 #include "ui/TextField.h"
 #include "ui/TouchDispatcher.h"
+#include "../data/CsvTestSupport.h"
+#include "data/CsvRow.h"
+#include "data/CsvSection.h"
+#include "data/CsvTable.h"
 
 namespace ql {
 namespace {
@@ -195,6 +199,23 @@ TEST_F(CardListGlueTest, SmallQueriesAnswerByTheirValues) {
     int other = 0;
     EXPECT_FALSE(selectRowItem(rows, static_cast<const int*>(&other), select));
     EXPECT_EQ(selected, (std::vector<int>{2, 0}));
+}
+
+TEST_F(CardListGlueTest, TheTextColumnGettersReadTheirColumns) {
+    auto root = test::parseCsv("k,Title,Description,IconExport\nString,String,String,String\nr,T,D,I\n");
+    auto bare = test::parseCsv("k,v\nString,String\ns,x\n");
+    ASSERT_NE(root->getTable(), nullptr);
+    ASSERT_NE(bare->getTable(), nullptr);
+    const CsvRow* row = root->getTable()->getRow(0);
+    const CsvRow* other = bare->getTable()->getRow(0);
+    EXPECT_EQ(std::string(rowTitleText(row).c_str()), "T");
+    EXPECT_EQ(std::string(rowDescriptionText(row).c_str()), "D");
+    EXPECT_EQ(std::string(rowIconText(row).c_str()), "I");
+    for (const CsvRow* without : {other, static_cast<const CsvRow*>(nullptr)}) {
+        EXPECT_TRUE(rowTitleText(without).isEmpty());
+        EXPECT_TRUE(rowDescriptionText(without).isEmpty());
+        EXPECT_TRUE(rowIconText(without).isEmpty());
+    }
 }
 
 // The hover state follows the touch in and out of the widget's stage bounds; only changes are told.

@@ -7,6 +7,7 @@
 #include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "core/StringBuilder.h"
+#include "data/CsvRow.h"
 #include "data/KeychainFlags.h"
 #include "data/rows/Table01Data.h"
 #include "home/HomeSettings.h"
@@ -138,6 +139,19 @@ int getTopPageId(const PagedPopup& popup) {
     const TabPage* page = popup.topPage();
     return page != nullptr ? page->getPageId() : 0;
 }
+
+namespace {
+
+const String& rowText(const CsvRow* row, const char* column) {
+    static const String empty;
+    return row != nullptr ? row->getStringByName(column) : empty;
+}
+
+} // namespace
+
+const String& rowTitleText(const CsvRow* row) { return rowText(row, card_glue::kTitleColumn); }
+const String& rowDescriptionText(const CsvRow* row) { return rowText(row, card_glue::kDescriptionColumn); }
+const String& rowIconText(const CsvRow* row) { return rowText(row, card_glue::kIconColumn); }
 
 String formatCount(int n) { return formatNumber(n, languageGroupsDigits()); }
 

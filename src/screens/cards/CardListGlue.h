@@ -19,6 +19,7 @@ namespace ql {
 
 class CallbackButton;
 class CardListPanel;
+class CsvRow;
 class ScalableWidget;
 class DisplayObject;
 class GroupMemberStatus;
@@ -116,6 +117,16 @@ bool closeAfterListUpdate(Popup& popup, List& list) {
     popup.close();
     return true;
 }
+// Three text columns of a data row (Title, Description, IconExport); the empty text without the row or
+// the column.
+namespace card_glue {
+inline constexpr char kTitleColumn[] = "Title";
+inline constexpr char kDescriptionColumn[] = "Description";
+inline constexpr char kIconColumn[] = "IconExport";
+} // namespace card_glue
+const String& rowTitleText(const CsvRow* row);
+const String& rowDescriptionText(const CsvRow* row);
+const String& rowIconText(const CsvRow* row);
 // The number with the current language's digit grouping.
 String formatCount(int n);
 // 250 for a widget of kind 10, else 0.
