@@ -33,6 +33,12 @@
 #include "ui/Stage.h"
 #include "ui/TextField.h"
 #include "ui/TouchDispatcher.h"
+#include "TestPopupManager.h"
+#include "screens/cards/CardListPanel.h"
+#include "screens/home/TimedSlotsPopup.h"
+#include "ui/ListLayout.h"
+#include "ui/PopupManager.h"
+#include "data/DataTable.h"
 #include "../data/CsvTestSupport.h"
 #include "data/CsvRow.h"
 #include "data/CsvSection.h"
@@ -216,6 +222,68 @@ TEST_F(CardListGlueTest, TheTextColumnGettersReadTheirColumns) {
         EXPECT_TRUE(rowDescriptionText(without).isEmpty());
         EXPECT_TRUE(rowIconText(without).isEmpty());
     }
+}
+
+class GlueCardProvider final : public CardListProvider {
+public:
+    void onCardChosen(CollectionCard&) override {}
+    float getTopOffset() const override { return 0.0f; }
+    int32_t getCardKind(int32_t) const override { return 6; }
+    bool hasOwnCards() const override { return true; }
+    void fillCards(CollectionCards& cards) override {
+        for (const GameData* row : rows) {
+            CollectionCardValues v;
+            v.character = row;
+            v.owned = true;
+            v.index = static_cast<int32_t>(cards.size());
+            cards.push_back(std::make_unique<CollectionCard>(v, 2, 0));
+        }
+    }
+    const GameData* getSelectedEntry() const override { return nullptr; }
+    int32_t getSortFlag() const override { return 0; }
+    std::vector<const GameData*> rows;
+};
+
+class GlueRefreshedPopup final : public Popup {
+public:
+    explicit GlueRefreshedPopup(int* refreshes) : Popup(PopupManager::kCharacterPopupKind), refreshes_(refreshes) {}
+    void refresh() override { ++*refreshes_; }
+
+private:
+    int* refreshes_;
+};
+
+// The collection's refresh makes its cards again from the provider; the notifying one also refreshes an
+// open popup of kind 27. The timed-slots callable hands the logic event on: without a record the popup
+// closes.
+TEST_F(CardListGlueTest, TheCollectionRefreshersAndTheTimedSlotsForwarderReachTheirTargets) {
+    PopupManager* popups = test::testPopupManager();
+    ASSERT_NE(popups, nullptr);
+    const DataTable* characters = DataTables::getTable(16);
+    ASSERT_NE(characters, nullptr);
+    ASSERT_GE(characters->rowCount(), 3);
+    GlueCardProvider provider;
+    provider.rows = {characters->rowAt(0)};
+    CardListPanel panel(provider, nullptr);
+    ASSERT_EQ(panel.cards().size(), 1u);
+    provider.rows = {characters->rowAt(0), characters->rowAt(1)};
+    cardCollectionRefresher(panel)();
+    EXPECT_EQ(panel.cards().size(), 2u);
+    EXPECT_EQ(panel.list()->items().size(), 2u);
+
+    EXPECT_FALSE(refreshAndNotifyKind27(panel)) << "no kind-27 popup open";
+    int refreshes = 0;
+    ASSERT_TRUE(popups->showPopup(std::make_unique<GlueRefreshedPopup>(&refreshes)));
+    provider.rows.push_back(characters->rowAt(2));
+    EXPECT_TRUE(refreshAndNotifyKind27(panel));
+    EXPECT_EQ(panel.cards().size(), 3u);
+    EXPECT_EQ(refreshes, 1);
+    popups->closeAll();
+
+    TimedSlotsPopup timed(nullptr);
+    ASSERT_FALSE(timed.isClosing());
+    timedSlotsEventForwarder(timed)();
+    EXPECT_TRUE(timed.isClosing() || timed.isClosed());
 }
 
 // The hover state follows the touch in and out of the widget's stage bounds; only changes are told.
