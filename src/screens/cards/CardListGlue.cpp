@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 #include "app/GroupState.h"
 #include "core/LocalizedText.h"
