@@ -513,9 +513,9 @@ protected:
         test::SampleGameTest::TearDown();
     }
     std::unique_ptr<TierPreviewCard> card(int tier, bool flag, const GameData* content) {
-        auto made = std::make_unique<TierPreviewCard>(
-            tier, flag, String("tier_card"), [content](int) { return content; }, String(kTierClipFile));
-        EXPECT_TRUE(made->fill());
+        auto made = TierPreviewCard::create(tier, flag, String("tier_card"), [content](int) { return content; },
+                                            String(kTierClipFile));
+        EXPECT_NE(made, nullptr);
         return made;
     }
     static std::string fieldText(MovieClip& clip, const char* path0, const char* path1, const char* field) {

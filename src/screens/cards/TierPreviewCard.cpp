@@ -16,6 +16,15 @@ TierPreviewCard::TierPreviewCard(int tier, bool flag, const String& exportName, 
 
 TierPreviewCard::~TierPreviewCard() = default;
 
+std::unique_ptr<TierPreviewCard> TierPreviewCard::create(int tier, bool flag, const String& exportName,
+                                                         ContentLookup lookup, const String& clipFile) {
+    auto card = std::make_unique<TierPreviewCard>(tier, flag, exportName, std::move(lookup), clipFile);
+    if (!card->fill()) {
+        return nullptr;
+    }
+    return card;
+}
+
 MovieClip* TierPreviewCard::cardClip() const { return getOwnerClip(); }
 
 bool TierPreviewCard::fill() {

@@ -57,6 +57,9 @@ public:
     TierPreviewCard(int tier, bool flag, const String& exportName, ContentLookup lookup,
                     const String& clipFile = String(tier_card::kClipFile));
     ~TierPreviewCard() override;
+    // The card made and filled (null when the clip file gives no clip).
+    static std::unique_ptr<TierPreviewCard> create(int tier, bool flag, const String& exportName, ContentLookup lookup,
+                                                   const String& clipFile = String(tier_card::kClipFile));
 
     // The button set up on the export, then its parts filled as the class comment says. False when the
     // clip file gives no clip (a missing export shows the file's placeholder, with nothing to fill).
