@@ -224,6 +224,11 @@ void ListLayout::addAllToContent() {
     }
 }
 
+void ListLayout::readdItems() {
+    view_->clearContent();
+    addAllToContent();
+}
+
 void ListLayout::place(DisplayObject& item, float x, float y) {
     item.setPosition(std::floor(x), std::floor(y));
     view_->addContent(&item);

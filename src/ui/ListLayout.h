@@ -92,6 +92,8 @@ public:
     void addSecondSectionItem(DisplayObject* item);
     // Adds every main item to the view's content where it stands.
     void addAllToContent();
+    // Empties the view's content, then adds the main items again in their order (where they stand).
+    void readdItems();
 
     // The main pass: clears the content and places the main items in rows of `count` (vertical lists) or
     // columns of `count` (the others), each cell the spacing when its fixed switch is set, else the item's

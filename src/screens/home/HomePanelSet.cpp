@@ -119,8 +119,10 @@ HomePanelSet::HomePanelSet(IButtonListener* listener, Sprite* parent) : listener
 }
 
 HomePanelSet::~HomePanelSet() {
+    // The panels go from the last added to the first.
     for (auto it = panels_.rbegin(); it != panels_.rend(); ++it) {
         container_.removeChild(it->get());
+        it->reset();
     }
     panels_.clear();
     texts_ = {};
