@@ -108,13 +108,6 @@ int getGroupRelation(const GroupMemberStatus* shownGroup, const GroupState& view
     return card_glue::kOtherGroup;
 }
 
-void refreshCardCollection(CardListPanel& panel) {
-    panel.rebuild();
-    if (MovieClip* clip = panel.getClip()) {
-        initTextFieldsRecursive(*clip);
-    }
-}
-
 bool refreshAndNotifyKind27(CardListPanel& panel) {
     refreshCardCollection(panel);
     return refreshOpenPopupOfKind27();
@@ -155,10 +148,6 @@ const String& rowDescriptionText(const CsvRow* row) { return rowText(row, card_g
 const String& rowIconText(const CsvRow* row) { return rowText(row, card_glue::kIconColumn); }
 
 String formatCount(int n) { return formatNumber(n, languageGroupsDigits()); }
-
-std::function<void()> cardCollectionRefresher(CardListPanel& panel) {
-    return [&panel] { refreshCardCollection(panel); };
-}
 
 std::function<void()> timedSlotsEventForwarder(TimedSlotsPopup& popup) {
     return [&popup] { popup.onLogicEvent(); };

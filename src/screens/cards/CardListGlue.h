@@ -95,9 +95,7 @@ bool selectRowItem(const std::vector<Row*>& rows, const Row* row, const std::fun
 // viewer's group; else 2.
 int getGroupRelation(const GroupMemberStatus* shownGroup, const GroupState& viewer, bool screenFlag);
 
-// The panel rebuilt, then its text fields localised again.
-void refreshCardCollection(CardListPanel& panel);
-// refreshCardCollection, then the open popup of kind 27 refreshed. Whether one was open.
+// refreshCardCollection (screens/cards/CardListPanel.h), then the open popup of kind 27 refreshed. Whether one was open.
 bool refreshAndNotifyKind27(CardListPanel& panel);
 
 // The card clip itself for a featured bundle or one of layout mode 1 or 2; else its inner content child
@@ -150,8 +148,7 @@ bool updateLinkedPanel(Owner& owner) {
 
 // ---- callables ----
 
-// Runs refreshCardCollection on the panel.
-std::function<void()> cardCollectionRefresher(CardListPanel& panel);
+// cardCollectionRefresher: screens/cards/CardListPanel.h.
 // Hands the logic event to the timed-slots popup.
 std::function<void()> timedSlotsEventForwarder(TimedSlotsPopup& popup);
 
