@@ -139,7 +139,7 @@ TEST_F(RowDetailsPopupTest, ThePopupListsTheRowsFilledColumnsUnderItsTitle) {
     float width = 0.0f;
     float height = 0.0f;
     PopupManager::usableScreen(width, height);
-    EXPECT_FLOAT_EQ(popup->getX(), std::floor(width * 0.5f)) << "centred on the usable width";
+    EXPECT_FLOAT_EQ(popup->getX(), width * 0.5f) << "centred on the usable width";
     EXPECT_EQ(textOf(clip, row_details::kTitleField), "First row");
     EXPECT_FALSE(visibleChild(clip, row_details::kTitleIcon));
     EXPECT_TRUE(visibleChild(clip, row_details::kInnerFrame));
@@ -218,6 +218,21 @@ TEST_F(RowDetailsPopupTest, ATouchOnTheStripRefreshesTheTopPopup) {
     EXPECT_EQ(top->refreshes, 1);
 }
 
+// On a screen of an odd usable width the popup stands on the exact half, not a unit's half to the left.
+TEST_F(RowDetailsPopupTest, ThePopupStandsOnTheExactHalfOfAnOddWidth) {
+    Stage& stage = *game.getStage();
+    const QuadRect viewport = stage.viewport();
+    stage.setViewport(1023.0f, 576.0f);
+    ASSERT_EQ(mainStage(), &stage);
+    float width = 0.0f;
+    float height = 0.0f;
+    PopupManager::usableScreen(width, height);
+    ASSERT_FLOAT_EQ(std::fmod(width, 2.0f), 1.0f) << "an odd width";
+    RowDetailsPopup popup(first);
+    EXPECT_FLOAT_EQ(popup.getX(), width * 0.5f);
+    stage.setViewport(viewport.right - viewport.left, viewport.bottom - viewport.top);
+}
+
 // The player action popup: a table of its buttons and what each does; it stays open after every one.
 TEST_F(RowDetailsPopupTest, ThePlayerActionButtonsOpenTheProfileOrSendAboutThePlayer) {
     const LongId player(7, 42);
@@ -269,6 +284,45 @@ TEST_F(RowDetailsPopupTest, ThePlayerActionButtonsOpenTheProfileOrSendAboutThePl
         popups->update(1.0f);
     }
     EXPECT_EQ(PopupKindRegistry::instance().findKind(String("player_action")), Popup::kDefaultKind);
+}
+
+// The popup's close button is its clip's close child: a tap on it closes the popup and sends nothing.
+TEST_F(RowDetailsPopupTest, ThePlayerActionPopupsCloseButtonClosesIt) {
+    auto made = std::make_unique<PlayerActionPopup>(LongId(7, 42));
+    PlayerActionPopup* popup = made.get();
+    ASSERT_TRUE(popups->showPopup(std::move(made), true, false, true));
+    frames(30);
+    Button* close = popup->closeButton();
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->getName(), String(Panel::kCloseNames[0]));
+    tap(*close);
+    frames(5);
+    EXPECT_TRUE(popup->isClosing() || popup->isClosed());
+    EXPECT_TRUE(sent.empty());
+}
+
+// Without a profile page to show (no page maker, or one that makes none) the profile button shows no paged
+// popup, and a paged popup already open stays.
+TEST_F(RowDetailsPopupTest, AProfileWithNoPageShowsNoEmptyPagedPopup) {
+    const LongId player(7, 42);
+    const PlayerPageMaker makers[] = {nullptr, [](const LongId&, int) { return std::unique_ptr<TabPage>(); }};
+    for (const PlayerPageMaker& maker : makers) {
+        SCOPED_TRACE(maker ? "a maker of no page" : "no maker");
+        playerPageMaker() = maker;
+        EXPECT_FALSE(openPlayerPageInNewPopup(player, kPopupPlayerPageMode));
+        popups->update(1.0f);
+        EXPECT_EQ(findPagedPopup(), nullptr);
+        PagedPopup* open = createPagedPopup();
+        ASSERT_NE(open, nullptr);
+        ASSERT_TRUE(open->push(std::make_unique<TabPage>(kPlayerPageId)));
+        EXPECT_FALSE(openPlayerPageInNewPopup(player, kPopupPlayerPageMode));
+        popups->update(1.0f);
+        EXPECT_EQ(findPagedPopup(), open);
+        open->close();
+        for (int i = 0; i < 20; ++i) {
+            popups->update(0.1f);
+        }
+    }
 }
 
 // A value button hands its value to the callback and the page leaves; a button of no value does nothing.
