@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "HomePressFixture.h"
+#include "app/PlayerRequests.h"
 #include "MemoryTexts.h"
 #include "StageTaps.h"
 #include "data/CsvTable.h"
@@ -231,6 +232,33 @@ TEST_F(RowDetailsPopupTest, ThePopupStandsOnTheExactHalfOfAnOddWidth) {
     RowDetailsPopup popup(first);
     EXPECT_FLOAT_EQ(popup.getX(), width * 0.5f);
     stage.setViewport(viewport.right - viewport.left, viewport.bottom - viewport.top);
+}
+
+// The item strip keeps kind 114; the second player confirmation is a dialog of kind 3 in dialog type 114.
+// Either opens while the other is open, in both orders, and each is found as itself.
+TEST_F(RowDetailsPopupTest, TheItemStripAndTheSecondPlayerConfirmationOpenTogether) {
+    for (const bool stripFirst : {true, false}) {
+        SCOPED_TRACE(stripFirst ? "the strip first" : "the confirmation first");
+        auto strip = ItemStripPopup::create({first});
+        auto confirm = std::make_unique<PlayerConfirmPopup>(player_requests::kSecondConfirmDialogType,
+                                                            makeCatalogueMessage(player_requests::kSecondConfirmType),
+                                                            String("Ann"));
+        ItemStripPopup* shownStrip = strip.get();
+        PlayerConfirmPopup* shownConfirm = confirm.get();
+        if (stripFirst) {
+            ASSERT_TRUE(popups->showPopup(std::move(strip)));
+            ASSERT_TRUE(popups->showPopup(std::move(confirm)));
+        } else {
+            ASSERT_TRUE(popups->showPopup(std::move(confirm)));
+            ASSERT_TRUE(popups->showPopup(std::move(strip)));
+        }
+        EXPECT_EQ(popups->findOpenPopup<ItemStripPopup>(ItemStripPopup::kKind), shownStrip);
+        EXPECT_EQ(findPlayerConfirmPopup(player_requests::kSecondConfirmDialogType), shownConfirm);
+        EXPECT_EQ(findPlayerConfirmPopup(player_requests::kFirstConfirmDialogType), nullptr);
+        EXPECT_EQ(shownConfirm->getPopupKind(), player_requests::kConfirmKind);
+        popups->closeAll();
+        popups->update(10.0f);
+    }
 }
 
 // The player action popup: a table of its buttons and what each does; it stays open after every one.
