@@ -160,6 +160,12 @@ TEST_F(EntryBrowserPopupTest, EachActionOpensOrSendsItsOwnAndClosesTheMenu) {
         PlayerConfirmPopup* confirm = findPlayerConfirmPopup(player_requests::kSecondConfirmDialogType);
         ASSERT_NE(confirm, nullptr) << "the request waits behind confirmation 114";
         EXPECT_TRUE(confirm->holdsMessage());
+        // Asked again while it waits: one confirmation of the type stands, the first.
+        const int open = popups->getPopupCount();
+        popup->onButtonPressed(*popup->cards()[0]->button);
+        press(*popup, eb::kConfirmAPanel);
+        EXPECT_EQ(popups->getPopupCount(), open);
+        EXPECT_EQ(findPlayerConfirmPopup(player_requests::kSecondConfirmDialogType), confirm);
     }
     popups->closeAll();
     opened.clear();
