@@ -12,7 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "CurrentHome.h"
 #include "HomePressFixture.h"
+#include "app/HomeMode.h"
+#include "app/HomeScreenHolder.h"
+#include "app/HomeShortcuts.h"
 #include "app/PlayerRequests.h"
 #include "MemoryTexts.h"
 #include "StageTaps.h"
@@ -206,6 +210,35 @@ TEST_F(RowDetailsPopupTest, TheItemStripShowsOneItemPerRowSideBySide) {
     }
     popup->update(0.5f);
     EXPECT_FLOAT_EQ(popup->items()[2]->seconds(), 0.5f);
+}
+
+// A touch on the popup refreshes the running home's screen first, then is taken as by any panel.
+TEST_F(RowDetailsPopupTest, ATouchOnThePopupRefreshesTheHomeScreen) {
+    ClientSession session{ConnectionSettings{}, ClientVersion{}};
+    std::unique_ptr<ModeManager> modes;
+    struct Restore {
+        GameInstance& game;
+        ~Restore() {
+            setModeManager(game.modeManager());
+            ModeManager::setModeFactory(ModeKind::kHome, nullptr);
+        }
+    } restore{game};
+    HomeMode& running = test::enterCurrentHome(session, modes, LongId(1, 2));
+    ASSERT_EQ(runningHomeMode(), &running);
+    HomeScreenHolder* holder = running.controller();
+    ASSERT_NE(holder, nullptr);
+    ASSERT_TRUE(showRowDetailsPopup(first));
+    auto* popup = popupCast<RowDetailsPopup>(popups->findPopupByType(RowDetailsPopup::kKind));
+    ASSERT_NE(popup, nullptr);
+    auto* top = show<CountingPopup>(Popup::kDefaultKind);
+    const auto before = holder->screenRefreshes;
+    const int topBefore = top->refreshes;
+    TouchEvent touch;
+    EXPECT_TRUE(popup->onTouchBegin(touch));
+    EXPECT_EQ(holder->screenRefreshes, before + 1);
+    EXPECT_EQ(top->refreshes, topBefore + 1) << "the home's refresh refreshes the popup on top";
+    popups->closeAll();
+    popups->update(10.0f);
 }
 
 // A touch on the strip refreshes the popup on top and is taken as by any panel.
