@@ -163,9 +163,7 @@ bool TallyListController::deliver(const FieldRecord& page) {
 
 bool TallyListController::passKeyLists(MessagePtr& message) {
     PopupManager* popups = PopupManager::findInstance();
-    auto* popup = popups != nullptr
-                      ? queryPopupInterface<PlayerConfirmPopup>(popups->findPopupByType(player_requests::kSecondConfirmKind))
-                      : nullptr;
+    auto* popup = popups != nullptr ? findPlayerConfirmPopup(player_requests::kSecondConfirmDialogType) : nullptr;
     if (popup == nullptr || message == nullptr || popup->isClosing() || popup->isClosed()) {
         return false;
     }

@@ -32,7 +32,10 @@ std::unique_ptr<CatalogueMessage, MessageDeleter> playerMessage(int32_t type, co
 PlayerConfirmPopup* show(std::unique_ptr<PlayerConfirmPopup> popup) {
     PopupManager* popups = getPopupManager();
     PlayerConfirmPopup* shown = popup.get();
-    if (popups == nullptr || !popups->showPopup(std::move(popup), true)) {
+    // One confirmation of each dialog type at a time; the generic dialog's other dialogs do not stand in its
+    // way (their shared kind alone would refuse it).
+    if (popups == nullptr || findPlayerConfirmPopup(popup->dialogType()) != nullptr ||
+        !popups->showPopup(std::move(popup), true, true)) {
         return nullptr; // a refused popup is deleted, and its message with it
     }
     return shown;
@@ -40,9 +43,26 @@ PlayerConfirmPopup* show(std::unique_ptr<PlayerConfirmPopup> popup) {
 
 } // namespace
 
-PlayerConfirmPopup::PlayerConfirmPopup(int kind, std::unique_ptr<CatalogueMessage, MessageDeleter> message,
+PlayerConfirmPopup::PlayerConfirmPopup(int dialogType, std::unique_ptr<CatalogueMessage, MessageDeleter> message,
                                        const String& name)
-    : Popup(kind), message_(std::move(message)), name_(name) {}
+    : Popup(player_requests::kConfirmKind), message_(std::move(message)), name_(name), dialogType_(dialogType) {}
+
+PlayerConfirmPopup* findPlayerConfirmPopup(int dialogType) {
+    const PopupManager* popups = PopupManager::findInstance();
+    // Kind 3 is the generic dialog's: its other dialogs, and the confirmations of other types, are skipped.
+    for (int i = 0; popups != nullptr && i < popups->getPopupCount(); ++i) {
+        Popup* popup = popups->getPopupAt(i);
+        if (popup == nullptr || popup->getPopupKind() != player_requests::kConfirmKind || popup->isFinished() ||
+            popup->isClosing()) {
+            continue;
+        }
+        auto* confirm = queryPopupInterface<PlayerConfirmPopup>(popup);
+        if (confirm != nullptr && confirm->dialogType() == dialogType) {
+            return confirm;
+        }
+    }
+    return nullptr;
+}
 
 PlayerConfirmPopup::~PlayerConfirmPopup() = default; // an unsent message is cleared and deleted
 
@@ -51,11 +71,11 @@ bool PlayerConfirmPopup::confirm() {
         return false;
     }
     bool sent = false;
-    const int kind = getKind();
-    if (kind == player_requests::kFirstConfirmKind || kind == player_requests::kSecondConfirmKind) {
+    const int kind = dialogType_;
+    if (kind == player_requests::kFirstConfirmDialogType || kind == player_requests::kSecondConfirmDialogType) {
         sent = message_ != nullptr && sendToServer(std::move(message_));
         message_.reset();
-    } else if (kind == player_requests::kFirstPendingKind || kind == player_requests::kSecondPendingKind) {
+    } else if (kind == player_requests::kFirstPendingDialogType || kind == player_requests::kSecondPendingDialogType) {
         sent = PlayerRequestState::instance().sendPendingPlayer();
     }
     close();
@@ -139,7 +159,7 @@ PlayerConfirmPopup* offerFirstPlayerConfirm(const LongId& playerId, const String
     if (home == nullptr || home->player() == nullptr) {
         return nullptr;
     }
-    return show(std::make_unique<PlayerConfirmPopup>(player_requests::kFirstConfirmKind,
+    return show(std::make_unique<PlayerConfirmPopup>(player_requests::kFirstConfirmDialogType,
                                                      playerMessage(player_requests::kFirstConfirmType, playerId), name));
 }
 
@@ -153,7 +173,7 @@ PlayerConfirmPopup* offerSecondPlayerConfirm(const LongId& playerId, const Strin
         }
         return nullptr;
     }
-    return show(std::make_unique<PlayerConfirmPopup>(player_requests::kSecondConfirmKind,
+    return show(std::make_unique<PlayerConfirmPopup>(player_requests::kSecondConfirmDialogType,
                                                      playerMessage(player_requests::kSecondConfirmType, playerId), name));
 }
 

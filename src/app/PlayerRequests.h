@@ -9,9 +9,10 @@
 #include "ui/Popup.h"
 
 // What the player asks about another player from the player menu: two requests confirmed in a popup that
-// owns the message until the player confirms (12105 in popup 113, 12104 in popup 114), the player
-// request state's ask (12102, one at a time) and its confirmed pending player (12125 from popup 111 or
-// 112). Main thread only.
+// owns the message until the player confirms (12105 in the confirmation of dialog type 113, 12104 in that
+// of 114), the player request state's ask (12102, one at a time) and its confirmed pending player (12125
+// from the confirmation of dialog type 111 or 112). The confirmations are dialogs of the generic dialog's
+// kind (3), told apart by their dialog type. Main thread only.
 
 namespace ql {
 
@@ -22,37 +23,42 @@ class HomeMode;
 namespace player_requests {
 inline constexpr int32_t kOpenedPlayerType = 12101;  // a popup's confirm button, on the popup's player
 inline constexpr int32_t kStateRequestType = 12102;  // the player request state's ask (no body)
-inline constexpr int32_t kSecondConfirmType = 12104; // confirmed in popup 114
-inline constexpr int32_t kFirstConfirmType = 12105;  // confirmed in popup 113
-inline constexpr int32_t kPendingPlayerType = 12125; // the pending player, confirmed in popup 111 or 112
-inline constexpr int kFirstPendingKind = 111;
-inline constexpr int kSecondPendingKind = 112;
-inline constexpr int kFirstConfirmKind = 113;
-inline constexpr int kSecondConfirmKind = 114;
-// The home configuration value that, at 3, replaces popup 114 by a floating text, and that text's key.
+inline constexpr int32_t kSecondConfirmType = 12104; // confirmed in dialog type 114
+inline constexpr int32_t kFirstConfirmType = 12105;  // confirmed in dialog type 113
+inline constexpr int32_t kPendingPlayerType = 12125; // the pending player, confirmed in dialog type 111 or 112
+// The kind every confirmation answers: the generic dialog's.
+inline constexpr int kConfirmKind = 3;
+inline constexpr int kFirstPendingDialogType = 111;
+inline constexpr int kSecondPendingDialogType = 112;
+inline constexpr int kFirstConfirmDialogType = 113;
+inline constexpr int kSecondConfirmDialogType = 114;
+// The home configuration value that, at 3, replaces confirmation 114 by a floating text, and that text's key.
 inline constexpr int32_t kConfirmConfigId = 15;
 inline constexpr int32_t kNoSecondConfirmValue = 3;
 inline constexpr const char kSecondConfirmRefusedKey[] = "TID_PLAYER_ACTION_UNAVAILABLE";
 } // namespace player_requests
 
-// A confirmation popup of kinds 111 to 114 over a player's name. Kinds 113 and 114 own their message: the
-// confirmation sends it and forgets it; a popup that goes without a confirmation clears and deletes it.
-// Kinds 111 and 112 have the player request state send its pending player.
+// A confirmation popup over a player's name, of kind 3 in one of the dialog types 111 to 114. Types 113 and
+// 114 own their message: the confirmation sends it and forgets it; a popup that goes without a
+// confirmation clears and deletes it. Types 111 and 112 have the player request state send its pending
+// player.
 class PlayerConfirmPopup final : public Popup {
 public:
-    // The confirmation itself, as the code that finds one of kinds 111 to 114 asks for it.
+    // The confirmation itself, as the code that finds one of dialog types 111 to 114 asks for it.
     static constexpr PopupInterfaceTag kPopupInterface{"player_confirm"};
     void* popupInterface(const PopupInterfaceTag& tag) override {
         return &tag == &kPopupInterface ? this : Popup::popupInterface(tag);
     }
-    PlayerConfirmPopup(int kind, std::unique_ptr<CatalogueMessage, MessageDeleter> message, const String& name);
+    PlayerConfirmPopup(int dialogType, std::unique_ptr<CatalogueMessage, MessageDeleter> message, const String& name);
     ~PlayerConfirmPopup() override;
+
+    int dialogType() const { return dialogType_; }
 
     // Sends (once) what the popup confirms and closes it; true when a message went out.
     bool confirm();
     bool holdsMessage() const { return message_ != nullptr; }
     const String& playerName() const { return name_; }
-    // The keyed number lists (22173) the server sends while popup 114 is open: the popup takes the message
+    // The keyed number lists (22173) the server sends while confirmation 114 is open: the popup takes the message
     // (a later one replaces it) and deletes it with itself.
     void takeKeyLists(MessagePtr message);
     // The lists of the last message taken (each {key, list1, list2}); null before one came.
@@ -64,7 +70,11 @@ private:
     MessagePtr keyLists_;
     int keyListsTaken_ = 0;
     String name_;
+    int dialogType_ = 0;
 };
+
+// The lowest open confirmation of the dialog type, closing ones skipped (null when none).
+PlayerConfirmPopup* findPlayerConfirmPopup(int dialogType);
 
 // The player request state behind the player menu. An ask waits for its answer (the whole list, 22102)
 // or until its cool-down of one second has run out, whichever comes first; then the next may go out.

@@ -83,8 +83,9 @@ public:
     PlayerState* getPlayerState() const { return playerState_; }
     int32_t getHomeValue() const { return homeValue_; }
     CommandManager& getCommandManager() { return *manager_; }
-    // The listener lists the commands raise once they ran (home/HomeEventLists.h).
-    HomeEventLists& events() { return events_; }
+    // The listener lists the commands raise once they ran (home/HomeEventLists.h). Who listens is no part
+    // of the logic's state, so a screen holding the logic read-only joins and leaves them too.
+    HomeEventLists& events() const { return events_; }
     const CommandManager& getCommandManager() const { return *manager_; }
     // The lists kept for the server connection, the small record and the battle lists: made with the
     // logic, null once destroy ran.
@@ -599,7 +600,7 @@ private:
     int32_t homeValue_ = 0;
     std::unique_ptr<BattleLists> battleLists_;
     HomeProgressRecord progressRecord_;
-    HomeEventLists events_;
+    mutable HomeEventLists events_;
     static inline int32_t sLevelBeforeSet = 0;
 };
 

@@ -224,7 +224,7 @@ void printPlayerMenuRequests(double at, const ql::LongId& player, const ql::Stri
     const bool asked = state.request(&player);
     const bool askedAgain = state.request(&player);
     state.setPendingPlayer(player, 7, 8);
-    auto pending = std::make_unique<ql::PlayerConfirmPopup>(ql::player_requests::kFirstPendingKind, nullptr, name);
+    auto pending = std::make_unique<ql::PlayerConfirmPopup>(ql::player_requests::kFirstPendingDialogType, nullptr, name);
     const bool pendingSent = pending->confirm();
     // The player's list entry (its second id from the profile list when it knows the player) in the
     // request confirmation: confirmed once, then a second one closed unconfirmed.

@@ -53,7 +53,7 @@ void runHomeTourKeyedLists(double seconds) {
     if (request != nullptr) {
         request->fields().setId("playerId", ql::LongId(5, 14));
     }
-    auto made = std::make_unique<ql::PlayerConfirmPopup>(ql::player_requests::kSecondConfirmKind, std::move(request),
+    auto made = std::make_unique<ql::PlayerConfirmPopup>(ql::player_requests::kSecondConfirmDialogType, std::move(request),
                                                          ql::String("Walker"));
     ql::PlayerConfirmPopup* popup = made.get();
     if (!popups->showPopup(std::move(made), true)) {
@@ -71,7 +71,7 @@ void runHomeTourKeyedLists(double seconds) {
         }
     }
     const bool stillAsks = popup->holdsMessage();
-    popups->closePopupOfKind(ql::player_requests::kSecondConfirmKind);
+    popup->close();
     // The closing popup is still on the stack until the manager's next update, but no longer takes lists.
     session->onMessage(receivedKeyLists(7));
     const bool reopened = popup->keyListMessagesTaken() != taken;

@@ -165,23 +165,25 @@ TEST_F(AccountGroupRequestsTest, KeyedListsGoToTheOpenSecondConfirmationPopupOnl
         return MessagePtr(message.release());
     };
     auto confirm = [](int kind) {
-        auto held = makeCatalogueMessage(kind == player_requests::kSecondConfirmKind ? 12104 : 12105);
+        auto held = makeCatalogueMessage(kind == player_requests::kSecondConfirmDialogType ? 12104 : 12105);
         return std::make_unique<PlayerConfirmPopup>(kind, std::move(held), String("Ann"));
     };
-    ASSERT_TRUE(popups.showPopup(confirm(player_requests::kFirstConfirmKind), true));
+    // Both are dialogs of kind 3, shown over each other as their openers show them (forced).
+    ASSERT_TRUE(popups.showPopup(confirm(player_requests::kFirstConfirmDialogType), true, true));
     MessagePtr unseen = keyLists(1, {1});
     EXPECT_EQ(group.handleMessage(unseen), 1);
     EXPECT_NE(unseen, nullptr) << "popup 113 takes none";
 
-    auto owned = confirm(player_requests::kSecondConfirmKind);
+    auto owned = confirm(player_requests::kSecondConfirmDialogType);
     PlayerConfirmPopup* second = owned.get();
-    ASSERT_TRUE(popups.showPopup(std::move(owned), true));
+    ASSERT_TRUE(popups.showPopup(std::move(owned), true, true));
     for (int32_t key : {4, 6}) {
         MessagePtr lists = keyLists(key, {key, key + 1});
         EXPECT_EQ(group.handleMessage(lists), 1);
         EXPECT_EQ(lists, nullptr) << key;
     }
-    ASSERT_EQ(popups.findPopupByType(player_requests::kSecondConfirmKind), second);
+    ASSERT_EQ(findPlayerConfirmPopup(player_requests::kSecondConfirmDialogType), second);
+    EXPECT_EQ(second->getPopupKind(), player_requests::kConfirmKind);
     EXPECT_EQ(second->keyListMessagesTaken(), 2);
     ASSERT_NE(second->keyLists(), nullptr);
     const FieldRecord& last = second->keyLists()->at("entries").records.at(0);
@@ -948,11 +950,11 @@ TEST_F(AccountGroupRequestsTest, ThePlayerMenuSendsOnlyWhatThePlayerConfirmed) {
     PlayerRequestState& state = PlayerRequestState::instance();
     state.reset();
     {
-        PlayerConfirmPopup dropped(player_requests::kSecondConfirmKind, withPlayer(12104, LongId(5, 1)), String("Ann"));
+        PlayerConfirmPopup dropped(player_requests::kSecondConfirmDialogType, withPlayer(12104, LongId(5, 1)), String("Ann"));
         EXPECT_TRUE(dropped.holdsMessage());
         dropped.close();
     }
-    PlayerConfirmPopup confirmed(player_requests::kFirstConfirmKind, withPlayer(12105, LongId(5, 2)), String("Bo"));
+    PlayerConfirmPopup confirmed(player_requests::kFirstConfirmDialogType, withPlayer(12105, LongId(5, 2)), String("Bo"));
     EXPECT_TRUE(confirmed.confirm());
     EXPECT_FALSE(confirmed.holdsMessage());
     EXPECT_FALSE(confirmed.confirm()) << "sent once";
@@ -968,13 +970,13 @@ TEST_F(AccountGroupRequestsTest, ThePlayerMenuSendsOnlyWhatThePlayerConfirmed) {
     EXPECT_EQ(state.reason(), PlayerRequestState::kReasonWithoutPlayer);
     EXPECT_EQ(state.requestedPlayer(), nullptr);
 
-    PlayerConfirmPopup nothingPending(player_requests::kFirstPendingKind, nullptr, String("Cy"));
+    PlayerConfirmPopup nothingPending(player_requests::kFirstPendingDialogType, nullptr, String("Cy"));
     EXPECT_FALSE(nothingPending.confirm());
     state.setPendingPlayer(LongId(5, 4), 7, -8);
-    PlayerConfirmPopup pending(player_requests::kSecondPendingKind, nullptr, String("Cy"));
+    PlayerConfirmPopup pending(player_requests::kSecondPendingDialogType, nullptr, String("Cy"));
     EXPECT_TRUE(pending.confirm());
     EXPECT_FALSE(state.hasPendingPlayer());
-    PlayerConfirmPopup again(player_requests::kFirstPendingKind, nullptr, String("Cy"));
+    PlayerConfirmPopup again(player_requests::kFirstPendingDialogType, nullptr, String("Cy"));
     EXPECT_FALSE(again.confirm()) << "the pending player went out once";
 
     PlayerPopup popup(LongId(5, 5));

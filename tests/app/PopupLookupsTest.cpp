@@ -46,9 +46,9 @@ TEST_F(PopupLookupsTest, EachLookupFindsItsClassOfTheKindAndNotAnotherClassOfIt)
         {"findPagedPopup", PagedPopup::kKind, [] { return std::make_unique<PagedPopup>(); },
          [](Popup* p) { return findPagedPopup() == static_cast<PagedPopup*>(p); }},
         // The keyed lists go to the open second confirmation only; elsewhere the message stays with the caller.
-        {"passKeyLists", player_requests::kSecondConfirmKind,
+        {"passKeyLists", player_requests::kConfirmKind,
          [] {
-             return std::make_unique<PlayerConfirmPopup>(player_requests::kSecondConfirmKind, makeCatalogueMessage(12104),
+             return std::make_unique<PlayerConfirmPopup>(player_requests::kSecondConfirmDialogType, makeCatalogueMessage(12104),
                                                          String("Ann"));
          },
          [](Popup* p) {

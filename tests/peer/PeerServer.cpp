@@ -803,6 +803,16 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
             stats_.otherMessages++;
         }
         break;
+    case kPlayerTextType:
+        if (decoded) {
+            const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+            const LongId& id = fields.at("playerId").id;
+            stats_.playerTexts.push_back(std::to_string(id.high) + "-" + std::to_string(id.low) + " " +
+                                         fields.at("text").text.c_str());
+        } else {
+            stats_.otherMessages++;
+        }
+        break;
     case kPlayerViewRequestType:
         if (decoded) {
             const LongId& id = static_cast<CatalogueMessage&>(*message).fields().at("playerId").id;

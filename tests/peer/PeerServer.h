@@ -116,6 +116,7 @@ struct PeerStats {
     std::vector<int32_t> rankingRequests;    // 14403: the kind of each ranking request
     int quietFriendReports = 0;              // 10504 after the friend update
     std::vector<std::string> playerViews;    // 14302: "high-low" of each player asked for
+    std::vector<std::string> playerTexts;    // 14317: "high-low text" of each text sent to a player
     std::vector<std::string> joins;          // "player N" (14104), "entry K/V" (14115) or "code TEXT" (14116)
     std::vector<std::string> advertisingIds; // 10111
     std::vector<std::string> deviceReports;  // 30000: "model | user agent | language | attribution flag"
@@ -235,6 +236,7 @@ constexpr int32_t kRankingRequestType = 14403;
 constexpr int32_t kQuietFriendReportType = 10504;
 constexpr int32_t kPeerRankingListType = 24403;
 constexpr int32_t kPlayerViewRequestType = 14302;
+constexpr int32_t kPlayerTextType = 14317;
 constexpr const char* kPeerRankingNames[] = {"Ana", "Bo", "Cy"};
 constexpr int32_t kPeerRankingScores[] = {3500000, 2000000, 1234567};
 // The rank (table 58 ordinal) each ranked player's name carries: the client shows it as the row's icon.

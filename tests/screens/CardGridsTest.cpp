@@ -187,6 +187,35 @@ TEST_F(CardGridsTest, ASortStoresItsModeAndMovesTheCardsToTheirNewPlaces) {
     EXPECT_EQ(nextCardSortMode(7), 0);
 }
 
+// The panel hears the logic's team, character-state and model changes: each rebuilds the cards from the
+// player's state as it stands then. Other lists leave it alone, and once the panel is gone the logic's lists
+// hold none of its entries and raising them is harmless.
+TEST_F(CardGridsTest, ThePanelRebuildsOnTheLogicsChangesAndLeavesItsListsWhenItGoes) {
+    const auto characters = collection();
+    ASSERT_GE(characters.size(), 2u);
+    HomeEventLists& events = logic.events();
+    const HomeEventLists::List heard[] = {HomeEventLists::kTeamChanged, HomeEventLists::kCharacterState,
+                                          HomeEventLists::kModelReplaced};
+    for (const HomeEventLists::List list : heard) {
+        SCOPED_TRACE(static_cast<int>(list));
+        player.clearList(0, 0);
+        Provider provider;
+        auto panel = std::make_unique<CardListPanel>(provider, &logic);
+        EXPECT_EQ(events.countOwned(panel.get()), 3);
+        ASSERT_TRUE(panel->list()->items().empty()) << "nothing owned yet";
+        player.setListValue(0, characters[0].second, 1, 0);
+        events.raise(HomeEventLists::kOffersReplaced);
+        EXPECT_TRUE(panel->list()->items().empty()) << "a list the panel does not hear";
+        events.raise(list);
+        ASSERT_EQ(panel->list()->items().size(), 1u);
+        EXPECT_EQ(static_cast<const CollectionCard*>(panel->list()->items()[0])->row(), characters[0].first);
+        const void* gone = panel.get();
+        panel.reset();
+        EXPECT_EQ(events.countOwned(gone), 0);
+        events.raise(list);
+    }
+}
+
 // A provider with cards of its own fills the grid; without a home nothing else is built.
 TEST_F(CardGridsTest, AProvidersOwnCardsFillTheGrid) {
     const auto characters = collection();

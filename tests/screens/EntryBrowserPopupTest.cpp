@@ -157,9 +157,15 @@ TEST_F(EntryBrowserPopupTest, EachActionOpensOrSendsItsOwnAndClosesTheMenu) {
         EXPECT_EQ(opened, (std::vector<int>{eb::kProfilePopupKind, eb::kSecondPopupKind, eb::kStatusPopupKind}));
         EXPECT_FALSE(popup->actionMenu().isOpen());
         press(*popup, eb::kConfirmAPanel);
-        Popup* confirm = popups->findPopupByType(player_requests::kSecondConfirmKind);
-        ASSERT_NE(confirm, nullptr) << "the request waits behind popup 114";
-        EXPECT_TRUE(static_cast<PlayerConfirmPopup*>(confirm)->holdsMessage());
+        PlayerConfirmPopup* confirm = findPlayerConfirmPopup(player_requests::kSecondConfirmDialogType);
+        ASSERT_NE(confirm, nullptr) << "the request waits behind confirmation 114";
+        EXPECT_TRUE(confirm->holdsMessage());
+        // Asked again while it waits: one confirmation of the type stands, the first.
+        const int open = popups->getPopupCount();
+        popup->onButtonPressed(*popup->cards()[0]->button);
+        press(*popup, eb::kConfirmAPanel);
+        EXPECT_EQ(popups->getPopupCount(), open);
+        EXPECT_EQ(findPlayerConfirmPopup(player_requests::kSecondConfirmDialogType), confirm);
     }
     popups->closeAll();
     opened.clear();
@@ -171,7 +177,7 @@ TEST_F(EntryBrowserPopupTest, EachActionOpensOrSendsItsOwnAndClosesTheMenu) {
         auto popup = browser(2, 1, openHome(3));
         popup->onButtonPressed(*popup->cards()[0]->button);
         press(*popup, eb::kConfirmAPanel);
-        EXPECT_EQ(popups->findPopupByType(player_requests::kSecondConfirmKind), nullptr);
+        EXPECT_EQ(findPlayerConfirmPopup(player_requests::kSecondConfirmDialogType), nullptr);
         EXPECT_EQ(popup->lastFloatingText(), String(eb::kConfirmClosedKey));
     }
     {

@@ -285,6 +285,28 @@ TEST_F(ListCardsTest, TheLinkRowsButtonFollowsItsEnabledFlag) {
     EXPECT_EQ(std::string(LinkRow::getName().c_str()), lc::kLinkRowName);
 }
 
+// The shop holds the link row as one of its rows: built and pressed through the row interface, with no
+// selection and no items, an update and a show that change nothing, and the row's own name.
+TEST_F(ListCardsTest, TheShopReachesTheLinkRowThroughItsRowInterface) {
+    Panel panel(String(lc::kClipFile), String("link_row"));
+    ASSERT_NE(panel.getClip(), nullptr);
+    LinkRow link(true);
+    ShopRow& row = link;
+    row.build(panel, *panel.getClip());
+    ASSERT_NE(link.button(), nullptr);
+    EXPECT_EQ(row.selectedIndex(), -1);
+    EXPECT_EQ(row.itemCount(), 0);
+    row.update(0.5f);
+    row.onShown();
+    EXPECT_TRUE(link.button()->isVisible());
+    EXPECT_TRUE(link.button()->isInteractive());
+    EXPECT_EQ(&row.name(), &LinkRow::getName());
+    row.onPressed(*link.button());
+    EXPECT_TRUE(opened.empty()); // the sample settings row holds no address
+    std::unique_ptr<ShopRow> owned = std::make_unique<LinkRow>(false);
+    owned.reset(); // deleted through the interface
+}
+
 // Selecting a tab by key, by a press and again after a refresh: the selection child of the chosen tab at
 // frame 1, the others at frame 0; an unknown key keeps the selected index.
 TEST_F(ListCardsTest, TheTabStripSelectsOneTab) {

@@ -12,7 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "CurrentHome.h"
 #include "HomePressFixture.h"
+#include "app/HomeMode.h"
+#include "app/HomeScreenHolder.h"
+#include "app/HomeShortcuts.h"
+#include "app/PlayerRequests.h"
 #include "MemoryTexts.h"
 #include "StageTaps.h"
 #include "data/CsvTable.h"
@@ -139,7 +144,7 @@ TEST_F(RowDetailsPopupTest, ThePopupListsTheRowsFilledColumnsUnderItsTitle) {
     float width = 0.0f;
     float height = 0.0f;
     PopupManager::usableScreen(width, height);
-    EXPECT_FLOAT_EQ(popup->getX(), std::floor(width * 0.5f)) << "centred on the usable width";
+    EXPECT_FLOAT_EQ(popup->getX(), width * 0.5f) << "centred on the usable width";
     EXPECT_EQ(textOf(clip, row_details::kTitleField), "First row");
     EXPECT_FALSE(visibleChild(clip, row_details::kTitleIcon));
     EXPECT_TRUE(visibleChild(clip, row_details::kInnerFrame));
@@ -207,6 +212,35 @@ TEST_F(RowDetailsPopupTest, TheItemStripShowsOneItemPerRowSideBySide) {
     EXPECT_FLOAT_EQ(popup->items()[2]->seconds(), 0.5f);
 }
 
+// A touch on the popup refreshes the running home's screen first, then is taken as by any panel.
+TEST_F(RowDetailsPopupTest, ATouchOnThePopupRefreshesTheHomeScreen) {
+    ClientSession session{ConnectionSettings{}, ClientVersion{}};
+    std::unique_ptr<ModeManager> modes;
+    struct Restore {
+        GameInstance& game;
+        ~Restore() {
+            setModeManager(game.modeManager());
+            ModeManager::setModeFactory(ModeKind::kHome, nullptr);
+        }
+    } restore{game};
+    HomeMode& running = test::enterCurrentHome(session, modes, LongId(1, 2));
+    ASSERT_EQ(runningHomeMode(), &running);
+    HomeScreenHolder* holder = running.controller();
+    ASSERT_NE(holder, nullptr);
+    ASSERT_TRUE(showRowDetailsPopup(first));
+    auto* popup = popupCast<RowDetailsPopup>(popups->findPopupByType(RowDetailsPopup::kKind));
+    ASSERT_NE(popup, nullptr);
+    auto* top = show<CountingPopup>(Popup::kDefaultKind);
+    const auto before = holder->screenRefreshes;
+    const int topBefore = top->refreshes;
+    TouchEvent touch;
+    EXPECT_TRUE(popup->onTouchBegin(touch));
+    EXPECT_EQ(holder->screenRefreshes, before + 1);
+    EXPECT_EQ(top->refreshes, topBefore + 1) << "the home's refresh refreshes the popup on top";
+    popups->closeAll();
+    popups->update(10.0f);
+}
+
 // A touch on the strip refreshes the popup on top and is taken as by any panel.
 TEST_F(RowDetailsPopupTest, ATouchOnTheStripRefreshesTheTopPopup) {
     std::unique_ptr<ItemStripPopup> made = ItemStripPopup::create({first});
@@ -216,6 +250,48 @@ TEST_F(RowDetailsPopupTest, ATouchOnTheStripRefreshesTheTopPopup) {
     TouchEvent touch;
     EXPECT_TRUE(popup->onTouchBegin(touch));
     EXPECT_EQ(top->refreshes, 1);
+}
+
+// On a screen of an odd usable width the popup stands on the exact half, not a unit's half to the left.
+TEST_F(RowDetailsPopupTest, ThePopupStandsOnTheExactHalfOfAnOddWidth) {
+    Stage& stage = *game.getStage();
+    const QuadRect viewport = stage.viewport();
+    stage.setViewport(1023.0f, 576.0f);
+    ASSERT_EQ(mainStage(), &stage);
+    float width = 0.0f;
+    float height = 0.0f;
+    PopupManager::usableScreen(width, height);
+    ASSERT_FLOAT_EQ(std::fmod(width, 2.0f), 1.0f) << "an odd width";
+    RowDetailsPopup popup(first);
+    EXPECT_FLOAT_EQ(popup.getX(), width * 0.5f);
+    stage.setViewport(viewport.right - viewport.left, viewport.bottom - viewport.top);
+}
+
+// The item strip keeps kind 114; the second player confirmation is a dialog of kind 3 in dialog type 114.
+// Either opens while the other is open, in both orders, and each is found as itself.
+TEST_F(RowDetailsPopupTest, TheItemStripAndTheSecondPlayerConfirmationOpenTogether) {
+    for (const bool stripFirst : {true, false}) {
+        SCOPED_TRACE(stripFirst ? "the strip first" : "the confirmation first");
+        auto strip = ItemStripPopup::create({first});
+        auto confirm = std::make_unique<PlayerConfirmPopup>(player_requests::kSecondConfirmDialogType,
+                                                            makeCatalogueMessage(player_requests::kSecondConfirmType),
+                                                            String("Ann"));
+        ItemStripPopup* shownStrip = strip.get();
+        PlayerConfirmPopup* shownConfirm = confirm.get();
+        if (stripFirst) {
+            ASSERT_TRUE(popups->showPopup(std::move(strip)));
+            ASSERT_TRUE(popups->showPopup(std::move(confirm)));
+        } else {
+            ASSERT_TRUE(popups->showPopup(std::move(confirm)));
+            ASSERT_TRUE(popups->showPopup(std::move(strip)));
+        }
+        EXPECT_EQ(popups->findOpenPopup<ItemStripPopup>(ItemStripPopup::kKind), shownStrip);
+        EXPECT_EQ(findPlayerConfirmPopup(player_requests::kSecondConfirmDialogType), shownConfirm);
+        EXPECT_EQ(findPlayerConfirmPopup(player_requests::kFirstConfirmDialogType), nullptr);
+        EXPECT_EQ(shownConfirm->getPopupKind(), player_requests::kConfirmKind);
+        popups->closeAll();
+        popups->update(10.0f);
+    }
 }
 
 // The player action popup: a table of its buttons and what each does; it stays open after every one.
@@ -269,6 +345,45 @@ TEST_F(RowDetailsPopupTest, ThePlayerActionButtonsOpenTheProfileOrSendAboutThePl
         popups->update(1.0f);
     }
     EXPECT_EQ(PopupKindRegistry::instance().findKind(String("player_action")), Popup::kDefaultKind);
+}
+
+// The popup's close button is its clip's close child: a tap on it closes the popup and sends nothing.
+TEST_F(RowDetailsPopupTest, ThePlayerActionPopupsCloseButtonClosesIt) {
+    auto made = std::make_unique<PlayerActionPopup>(LongId(7, 42));
+    PlayerActionPopup* popup = made.get();
+    ASSERT_TRUE(popups->showPopup(std::move(made), true, false, true));
+    frames(30);
+    Button* close = popup->closeButton();
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->getName(), String(Panel::kCloseNames[0]));
+    tap(*close);
+    frames(5);
+    EXPECT_TRUE(popup->isClosing() || popup->isClosed());
+    EXPECT_TRUE(sent.empty());
+}
+
+// Without a profile page to show (no page maker, or one that makes none) the profile button shows no paged
+// popup, and a paged popup already open stays.
+TEST_F(RowDetailsPopupTest, AProfileWithNoPageShowsNoEmptyPagedPopup) {
+    const LongId player(7, 42);
+    const PlayerPageMaker makers[] = {nullptr, [](const LongId&, int) { return std::unique_ptr<TabPage>(); }};
+    for (const PlayerPageMaker& maker : makers) {
+        SCOPED_TRACE(maker ? "a maker of no page" : "no maker");
+        playerPageMaker() = maker;
+        EXPECT_FALSE(openPlayerPageInNewPopup(player, kPopupPlayerPageMode));
+        popups->update(1.0f);
+        EXPECT_EQ(findPagedPopup(), nullptr);
+        PagedPopup* open = createPagedPopup();
+        ASSERT_NE(open, nullptr);
+        ASSERT_TRUE(open->push(std::make_unique<TabPage>(kPlayerPageId)));
+        EXPECT_FALSE(openPlayerPageInNewPopup(player, kPopupPlayerPageMode));
+        popups->update(1.0f);
+        EXPECT_EQ(findPagedPopup(), open);
+        open->close();
+        for (int i = 0; i < 20; ++i) {
+            popups->update(0.1f);
+        }
+    }
 }
 
 // A value button hands its value to the callback and the page leaves; a button of no value does nothing.

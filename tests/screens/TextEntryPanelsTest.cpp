@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "screens/TextEntryPanels.h"
+#include "AppFixtures.h"
 #include "MemoryTexts.h"
+#include "net/MessageManager.h"
 #include "ui/Button.h"
 #include "ui/InputField.h"
 #include "ui/PopupManager.h"
@@ -158,6 +160,34 @@ TEST_F(TextEntryPanelsTest, ThePlayerTextPanelSendsWhatTheEntryHoldsAndCloses) {
         EXPECT_TRUE(closed(panel));
     }
     PlayerTextPanel::sender() = previousSender;
+}
+
+// Over a connected session, the panel's own sender puts 14317 on the wire: the server reads the player's
+// id and the typed text.
+class PlayerTextOverPeerTest : public TextEntryPanelsTest, protected test::PeerSession {
+protected:
+    void SetUp() override {
+        TextEntryPanelsTest::SetUp();
+        previousManager = MessageManager::global();
+        openPeerSession();
+    }
+    void TearDown() override {
+        closePeerSession();
+        MessageManager::setGlobal(previousManager);
+        TextEntryPanelsTest::TearDown();
+    }
+    MessageManager* previousManager = nullptr;
+};
+
+TEST_F(PlayerTextOverPeerTest, TheSentTextReachesTheServerWithThePlayersId) {
+    PlayerTextPanel panel(LongId(3, 7), String("Rival"));
+    ASSERT_NE(panel.input(), nullptr);
+    panel.onButtonPressed(*panel.fieldButton());
+    panel.input()->setText(String("see you there"));
+    panel.onButtonPressed(*panel.sendButton());
+    ASSERT_TRUE(peer.waitFor([](const PeerStats& s) { return !s.playerTexts.empty(); }, 3000));
+    EXPECT_EQ(peer.stats().playerTexts, (std::vector<std::string>{"3-7 see you there"}));
+    EXPECT_TRUE(closed(panel));
 }
 
 TEST_F(TextEntryPanelsTest, TheConfirmationAsksForTheWordAndAnswersOnceItIsTyped) {

@@ -174,9 +174,18 @@ CardListPanel::CardListPanel(CardListProvider& provider, const HomeLogic* logic,
                                    String(card_list::kSecondSectionKey));
     }
     rebuild();
+    if (logic_ != nullptr) {
+        for (const HomeEventLists::List heard :
+             {HomeEventLists::kTeamChanged, HomeEventLists::kCharacterState, HomeEventLists::kModelReplaced}) {
+            logic_->events().add(heard, this, [this](const HomeEvent&) { refreshCards(); });
+        }
+    }
 }
 
 CardListPanel::~CardListPanel() {
+    if (logic_ != nullptr) {
+        logic_->events().removeOwner(this);
+    }
     if (list_ != nullptr) {
         list_->removeAll();
     }
@@ -185,6 +194,11 @@ CardListPanel::~CardListPanel() {
         cards_.pop_back();
     }
     list_.reset();
+}
+
+void CardListPanel::refreshCards() {
+    rebuild();
+    refreshTextFieldsRecursive(getClip(), false, false, false);
 }
 
 void CardListPanel::rebuild() {

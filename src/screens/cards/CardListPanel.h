@@ -128,7 +128,9 @@ int nextCardSortMode(int mode);
 
 class CardListPanel : public ScalableWidget {
 public:
-    // `logic` is the home the cards come from (null: only the provider's own cards).
+    // `logic` is the home the cards come from (null: only the provider's own cards). The panel hears the
+    // logic's changes of the team, of a character's state and of the model, each of which rebuilds the
+    // cards and refreshes their texts; it stops hearing them when it goes. The logic outlives the panel.
     CardListPanel(CardListProvider& provider, const HomeLogic* logic, int32_t variant = 0);
     ~CardListPanel() override;
     CardListPanel(const CardListPanel&) = delete;
@@ -155,6 +157,8 @@ public:
     void onButtonPressed(Button& button) override;
 
 private:
+    // The cards made again and their texts refreshed (after a change the panel heard).
+    void refreshCards();
     // Puts a card into the main list or a section; false when it is not shown.
     bool place(CollectionCard& card, bool resorting);
     void layout();

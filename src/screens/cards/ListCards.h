@@ -213,15 +213,31 @@ private:
     const void* second_ = nullptr;
 };
 
-class LinkRow final : public IButtonListener {
+// A row of the shop's content, held by the shop through this interface: built on a panel's clip, updated
+// each frame, asked for its selected index (-1: none) and its item count (0), told when it is shown and
+// handed the presses of its buttons. A row without items or selection keeps the defaults.
+class ShopRow {
+public:
+    virtual ~ShopRow() = default;
+    virtual void build(Panel& panel, MovieClip& clip) = 0;
+    virtual void update(float dt) { (void)dt; }
+    virtual int selectedIndex() const { return -1; }
+    virtual int itemCount() const { return 0; }
+    virtual void onShown() {}
+    virtual void onPressed(Button& button) = 0;
+    virtual const String& name() const = 0;
+};
+
+class LinkRow final : public ShopRow, public IButtonListener {
 public:
     explicit LinkRow(bool enabled);
     ~LinkRow() override;
 
     // The row's button on the clip's link child, adopted by the panel.
-    void build(Panel& panel, MovieClip& clip);
+    void build(Panel& panel, MovieClip& clip) override;
     void onButtonPressed(Button& button) override { onPressed(button); }
-    void onPressed(Button& button);
+    void onPressed(Button& button) override;
+    const String& name() const override { return getName(); }
     static const String& getName();
 
     GameButton* button() const { return button_; }

@@ -22,6 +22,11 @@ PlayerActionPopup::PlayerActionPopup(const LongId& target)
     profile_ = createGameButton(pa::kProfileButton);
     firstMessage_ = createGameButton(pa::kFirstMessageButton);
     secondMessage_ = createGameButton(pa::kSecondMessageButton);
+    // The clip carries its own close button (there is no content part for the popup to find it in).
+    if (GameButton* close = createGameButton(kCloseNames[0], 1)) {
+        close->setSound(popupButtonSound());
+        closeButton_ = close;
+    }
     const std::pair<GameButton*, const char*> labels[] = {
         {profile_, pa::kProfileKey}, {firstMessage_, pa::kFirstMessageKey}, {secondMessage_, pa::kSecondMessageKey}};
     for (const auto& [button, key] : labels) {

@@ -79,7 +79,7 @@ RowDetailsPopup::RowDetailsPopup(const GameData* row)
     float width = 0.0f;
     float height = 0.0f;
     PopupManager::usableScreen(width, height);
-    setPosition(std::floor(width * 0.5f), getY());
+    setPosition(width * 0.5f, getY());
     MovieClip* clip = getClip();
     if (clip == nullptr) {
         return;

@@ -46,12 +46,13 @@ bool openPlayerPage(PlayerPageOwner& owner) {
 }
 
 bool openPlayerPageInNewPopup(const LongId& player, int pageMode) {
-    PagedPopup* popup = createPagedPopup();
-    if (popup == nullptr) {
+    // The page first: without one no paged popup is shown (nor an open one closed).
+    std::unique_ptr<TabPage> page = makePage(player, pageMode);
+    if (page == nullptr) {
         return false;
     }
-    std::unique_ptr<TabPage> page = makePage(player, pageMode);
-    return page != nullptr && popup->push(std::move(page));
+    PagedPopup* popup = createPagedPopup();
+    return popup != nullptr && popup->push(std::move(page));
 }
 
 bool openPlayerPageFromList(PlayerPageOwner& owner, const LongId& player, DisplayObject& entry) {
