@@ -231,7 +231,9 @@ void ListLayout::readdItems() {
 
 void ListLayout::place(DisplayObject& item, float x, float y) {
     item.setPosition(std::floor(x), std::floor(y));
-    view_->addContent(&item);
+    // Not measured here: layoutItems measures the content once all of it stands (a measure per item
+    // would make a list of n items cost n * n / 2 item measures).
+    view_->content().addChild(&item);
 }
 
 float ListLayout::layoutItems(int count, bool fixedWidth, bool fixedHeight, float startY, float spacing, float startX) {
@@ -281,7 +283,7 @@ float ListLayout::layoutSection(MovieClip* header, const std::vector<DisplayObje
     header->setPosition(0.0f, 0.0f);
     const QuadRect bounds = header->getBounds();
     header->setPosition(viewWidth * 0.5f - (bounds.left + bounds.right) * 0.5f, y - bounds.top);
-    view_->addContent(header);
+    view_->content().addChild(header);
     y += bounds.bottom - bounds.top;
     const float half = static_cast<float>(count) * 0.5f;
     float rowHeight = 0.0f;

@@ -19,6 +19,7 @@
 
 #include "BuiltScreenTest.h"
 #include "PngImage.h"
+#include "StageImageChecks.h"
 #include "StageRendererImage.h"
 #include "TestPopupManager.h"
 #include "TestSupport.h"
@@ -41,68 +42,8 @@ namespace {
 constexpr uint32_t kImageWidth = 568;
 constexpr uint32_t kImageHeight = 320;
 constexpr float kImageScale = 0.5f;
-constexpr char kImageFolder[] = "tests/screens/images";
-
-// The tolerant comparison: the images are cut into 8 x 8 blocks and a block differs when its mean colour
-// is off by more than kBlockTolerance in a channel; up to kDifferingBlocks per mille of them may (a text
-// laid out a pixel apart, a glyph drawn another way). A part that moves, is missing, or changes colour
-// fails it.
-constexpr int kBlock = 8;
-constexpr int kBlockTolerance = 24;
-constexpr int kDifferingBlocks = 4; // per mille (11 blocks of the 2,840): the reward lines alone are 32
-
-bool updatingReferences() {
-    const char* v = std::getenv("QL_UPDATE_IMAGES");
-    return v != nullptr && *v != '\0' && std::string(v) != "0";
-}
-
-// The per mille of blocks whose mean colour differs, and the worst difference seen.
-std::pair<int, int> differingBlocks(const RgbaImage& a, const RgbaImage& b) {
-    int differing = 0;
-    int worst = 0;
-    int blocks = 0;
-    for (uint32_t by = 0; by < a.height; by += kBlock) {
-        for (uint32_t bx = 0; bx < a.width; bx += kBlock) {
-            std::array<long, 4> sum{};
-            long count = 0;
-            for (uint32_t y = by; y < std::min<uint32_t>(by + kBlock, a.height); ++y) {
-                for (uint32_t x = bx; x < std::min<uint32_t>(bx + kBlock, a.width); ++x) {
-                    const size_t at = (static_cast<size_t>(y) * a.width + x) * 4;
-                    for (size_t c = 0; c < 4; ++c) {
-                        sum[c] += static_cast<long>(a.pixels[at + c]) - static_cast<long>(b.pixels[at + c]);
-                    }
-                    ++count;
-                }
-            }
-            int blockWorst = 0;
-            for (long s : sum) {
-                blockWorst = std::max(blockWorst, static_cast<int>(std::labs(s) / count));
-            }
-            worst = std::max(worst, blockWorst);
-            differing += blockWorst > kBlockTolerance ? 1 : 0;
-            ++blocks;
-        }
-    }
-    return {differing * 1000 / std::max(blocks, 1), worst};
-}
-
-void compareTolerantly(const std::string& name, const RgbaImage& image) {
-    const std::string path = sourcePath(std::string(kImageFolder) + "/" + name + ".png");
-    RgbaImage reference;
-    if (updatingReferences() || !readPng(path, &reference)) {
-        ASSERT_TRUE(writePng(path, image)) << "cannot write " << path;
-        std::printf("reference %s written: review it by eye\n", path.c_str());
-        return;
-    }
-    ASSERT_EQ(reference.width, image.width) << name;
-    ASSERT_EQ(reference.height, image.height) << name;
-    const auto [perMille, worst] = differingBlocks(image, reference);
-    if (perMille > kDifferingBlocks) {
-        writePng(path.substr(0, path.size() - 4) + ".actual.png", image);
-        ADD_FAILURE() << name << ": " << perMille << " per mille of its blocks differ from the reference (worst "
-                      << worst << "); QL_UPDATE_IMAGES=1 makes the references again";
-    }
-}
+// Up to 4 per mille of the blocks may differ (11 blocks of the 2,840): the reward lines alone are 32.
+constexpr int kDifferingBlocks = 4;
 
 // A result of the battle kind with the outcome, the own player and an opponent (each with a character).
 std::unique_ptr<BattleResultMessage> imageResultOf(int32_t kind, int32_t outcome) {
@@ -131,13 +72,13 @@ void addTrackRewardSlot(FieldRecord& result, int32_t d, int32_t e, int32_t g) {
 class CompositePanelImageTest : public BuiltScreenTest {
 protected:
     void SetUp() override {
-        device = makeGlDevice();
-        QL_REQUIRE_GL(device);
+        if (!images.start()) {
+            GTEST_SKIP() << "no OpenGL ES driver (EGL) on this machine: GL tests skipped";
+        }
         BuiltScreenTest::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        withFont = haveUiTestFont() && installUiTestFont(14, 512);
         stage.setScale(kImageScale);
         stage.setViewport(kImageWidth, kImageHeight);
         setMainStage(&stage);
@@ -147,7 +88,7 @@ protected:
         mode.deviceBattleKind = 0; // as an online battle: the rewards follow the reveal
     }
     void TearDown() override {
-        if (device == nullptr) {
+        if (images.device() == nullptr) {
             return;
         }
         stage.root().removeAllChildren();
@@ -155,12 +96,7 @@ protected:
         PopupManager::destroyInstance();
         setMainStage(nullptr);
         BuiltScreenTest::TearDown();
-        if (withFont) {
-            FontManager::destroy();
-            releaseGlyphAtlasTexture();
-            GlyphCache::destroy();
-        }
-        device->shutdown();
+        images.stop();
     }
 
     // The panel on the stage, drawn.
@@ -168,23 +104,14 @@ protected:
         if (panel.getParent() == nullptr) {
             stage.root().addChild(&panel);
         }
-        return renderStageImage(device, stage, kImageWidth, kImageHeight);
+        return images.draw(stage, kImageWidth, kImageHeight);
     }
 
     // A pixel at a point of the design screen.
-    static const uint8_t* at(const RgbaImage& image, float x, float y) {
-        const auto px = std::min<size_t>(static_cast<size_t>(x * kImageScale), kImageWidth - 1);
-        const auto py = std::min<size_t>(static_cast<size_t>(y * kImageScale), kImageHeight - 1);
-        return &image.pixels[(py * kImageWidth + px) * 4];
-    }
-    void compare(const std::string& name, const RgbaImage& image) {
-        if (withFont) {
-            compareTolerantly(name, image);
-        }
-    }
+    static const uint8_t* at(const RgbaImage& image, float x, float y) { return pixelAt(image, kImageScale, x, y); }
+    void compare(const std::string& name, const RgbaImage& image) { images.compare(name, image, kDifferingBlocks); }
 
-    std::shared_ptr<GlContext> device;
-    bool withFont = false;
+    StageImageDevice images;
     Stage stage;
 };
 
@@ -193,23 +120,6 @@ protected:
 constexpr std::array<int, 3> kBackRgb = {19, 26, 45};
 constexpr std::array<int, 3> kButtonRgb = {56, 140, 84};
 constexpr std::array<int, 3> kNothingRgb = {0, 0, 0};
-
-void expectRgb(const uint8_t* p, std::array<int, 3> rgb, const char* what) {
-    for (size_t c = 0; c < 3; ++c) {
-        EXPECT_NEAR(p[c], rgb[c], 6) << what << " channel " << c;
-    }
-}
-
-// The centre of an object's stage bounds (design points), and that it has a size.
-std::pair<float, float> centreOf(DisplayObject* object, const char* what) {
-    EXPECT_NE(object, nullptr) << what;
-    if (object == nullptr) {
-        return {0.0f, 0.0f};
-    }
-    const QuadRect box = object->getStageBounds();
-    EXPECT_GT(box.right - box.left, 10.0f) << what;
-    return {(box.left + box.right) * 0.5f, (box.top + box.bottom) * 0.5f};
-}
 
 // A result with an event that has a goal: the event stage shows its progress section over the result's
 // back and stays, without the continue button (the popup holds the player here only in a battle that

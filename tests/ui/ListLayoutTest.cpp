@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -244,6 +245,46 @@ TEST_F(ListLayoutTest, SectionsFollowTheListUnderTheirHeaders) {
     EXPECT_NEAR(end, 40.0f + headerHeight + 80.0f, 0.01f);
     EXPECT_EQ(list->secondHeader()->getParent(), nullptr);
     EXPECT_FLOAT_EQ(list->layoutSection(nullptr, list->firstSectionItems(), 2, 7.0f, 0.0f), 7.0f);
+}
+
+// A cell that counts how often it is drawn or measured (a measure walks the tree as a draw does).
+class CountedCell final : public Shape {
+public:
+    CountedCell() {
+        ShapeItem item;
+        item.rect = {-20.0f, -20.0f, 20.0f, 20.0f};
+        setItems({item});
+    }
+    bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour, uint32_t flags,
+              float dt) override {
+        ++walks;
+        return Shape::draw(context, parentMatrix, parentColour, flags, dt);
+    }
+    int walks = 0;
+};
+
+// Laying out a list measures each item a fixed number of times however long the list is (its width, its
+// height, the content once at the end), in the main list and in the sections alike; the content's size
+// still takes every item.
+TEST_F(ListLayoutTest, ALayoutMeasuresEachItemAFixedNumberOfTimes) {
+    for (int count : {6, 60, 300}) {
+        SCOPED_TRACE(count);
+        auto list = ListLayout::create(*screenClip(), 1, 1, 1, String("on"), String("first"), String("second"));
+        std::vector<std::unique_ptr<CountedCell>> cells;
+        for (int i = 0; i < count; ++i) {
+            cells.push_back(std::make_unique<CountedCell>());
+            if (i % 3 == 0) list->addItem(cells.back().get());
+            if (i % 3 == 1) list->addFirstSectionItem(cells.back().get());
+            if (i % 3 == 2) list->addSecondSectionItem(cells.back().get());
+        }
+        const float end = list->layoutItems(3, false, false, 0.0f, 0.0f);
+        int most = 0;
+        for (const auto& c : cells) {
+            most = std::max(most, c->walks);
+        }
+        EXPECT_LE(most, 3);
+        EXPECT_NEAR(list->view().getContentHeight(), end, 0.01f) << "the content measured with every item";
+    }
 }
 
 TEST_F(ListLayoutTest, RemovingItemsChangesOnlyTheLists) {

@@ -317,7 +317,11 @@ void TrackPage::clear() {
 
 void TrackPage::addItem(std::unique_ptr<TrackItem> item, float& x) {
     const QuadRect bounds = item->getBounds();
-    item->setPosition(x - bounds.left, 0.0f);
+    // Across, at the running x; up and down, centred in the strip's view (whose content starts at its top
+    // edge), so an item authored about its middle is not cut in half.
+    const float height = bounds.bottom - bounds.top;
+    const float y = scroll_ != nullptr ? (scroll_->getViewHeight() - height) * 0.5f - bounds.top : 0.0f;
+    item->setPosition(x - bounds.left, y);
     x += bounds.right - bounds.left;
     if (scroll_ != nullptr) {
         scroll_->addContent(item.get());
