@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +24,7 @@
 #include "app/TestRunner.h"
 #include "core/Log.h"
 #include "core/Task.h"
+#include "core/Time.h"
 #include "ui/Button.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
@@ -102,20 +103,21 @@ protected:
         clearMainTaskQueue();
         resetAutomationState();
         stage.root().removeAllChildren();
+        setTickClockSources(nullptr, nullptr);
     }
 
     TestRunner* start(std::function<void(ScriptedUiTest&)> script, int timeoutMs = ui_test::kTimeoutMs) {
         auto test = std::make_unique<ScriptedUiTest>(std::move(script), outcome);
         test->setScreen(&stage, &dispatcher);
         test->timeoutMs = timeoutMs;
+        scripted = test.get();
         return createTestRunner(std::move(test));
     }
 
-    // The frame loop: the main queue's calls, then the runner's step, one frame of frameMs (about that
-    // long in real time) until the runner has gone; bounded in time. The frames run.
-    // With realTime the loop sleeps a frame's time after each frame; eachFrame runs after the step.
-    int runFrames(int frameMs = 16, int limitMs = 20000, bool realTime = false,
-                  const std::function<void()>& eachFrame = nullptr) {
+    // The frame loop: the main queue's calls, then the runner's step, frames of frameMs of game time a few
+    // real milliseconds apart until the runner has gone; bounded in time. The frames run free of the test's
+    // thread, as the game's do. eachFrame runs after the step.
+    int runFrames(int frameMs = 16, int limitMs = 20000, const std::function<void()>& eachFrame = nullptr) {
         const auto begin = std::chrono::steady_clock::now();
         int frames = 0;
         while (std::chrono::steady_clock::now() - begin < std::chrono::milliseconds(limitMs)) {
@@ -130,7 +132,56 @@ protected:
             if (eachFrame) {
                 eachFrame();
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(realTime ? frameMs : 2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ADD_FAILURE() << "the test did not end in time";
+        return frames;
+    }
+
+    // The tick clock from here on is one the frame loop in step (runFramesInStep) moves. Set before the
+    // test starts: its thread's waits read that clock from their first step.
+    void useSteppedClock() {
+        steppedTicks = int64_t{1} << 40;
+        setTickClockSources([] { return steppedTicks.load(); }, nullptr);
+    }
+
+    // The frame loop in step with the test's thread, on the stepped clock: each frame moves the game by
+    // frameMs and the clock by clockMs, runs the main queue's calls and the runner's step, and before it
+    // goes on waits until the thread has settled (parked for the next frame, blocked in a main-thread
+    // call, or done). What a step of the test costs in frames so no longer hangs on how soon the machine
+    // runs that thread. eachFrame runs after the step, with the thread settled. Bounded in real time.
+    int runFramesInStep(int frameMs, int clockMs, const std::function<void()>& eachFrame = nullptr) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto settle = [&] {
+            while (getTestRunner() != nullptr && !scripted->parked() && !scripted->done() &&
+                   mainTaskQueue()->pendingCount() == 0) {
+                if (std::chrono::steady_clock::now() > limit) {
+                    return false;
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+            return true;
+        };
+        int frames = 0;
+        while (settle()) {
+            gameMs += frameMs;
+            steppedTicks += int64_t{clockMs} * 1000000;
+            mainTaskQueue()->processTasks();
+            if (!settle()) {
+                break;
+            }
+            TestRunner* runner = getTestRunner();
+            if (runner == nullptr) {
+                return frames;
+            }
+            runner->frameStep(frameMs);
+            ++frames;
+            if (!settle()) {
+                break;
+            }
+            if (eachFrame) {
+                eachFrame();
+            }
         }
         ADD_FAILURE() << "the test did not end in time";
         return frames;
@@ -141,6 +192,8 @@ protected:
     TouchRecorder recorder;
     TestOutcome outcome;
     std::atomic<int> gameMs{0}; // the game time the frames have counted
+    ScriptedUiTest* scripted = nullptr; // the test last started (the runner owns it)
+    static inline std::atomic<int64_t> steppedTicks{0};
 };
 
 // --- the log ---
@@ -762,7 +815,7 @@ TEST_F(UiTestFixture, ADragScrollsAScrollViewByTheDraggedDistance) {
             top = t.onMainCall([&] { return view.getScroller().getVisibleTop(); });
             t.touchUp();
         });
-        runFrames(16, 20000, false, drawFrame);
+        runFrames(16, 20000, drawFrame);
         EXPECT_GE(top, c.lowest - 1e-3f) << c.units << " units in " << c.durationMs << " ms";
         EXPECT_LE(top, c.highest + 1e-3f) << c.units << " units in " << c.durationMs << " ms";
         EXPECT_EQ(outcome.resultLevel, test_log::kPassed);
@@ -773,11 +826,16 @@ TEST_F(UiTestFixture, ADragScrollsAScrollViewByTheDraggedDistance) {
 
 TEST_F(UiTestFixture, AWaitForAMissingButtonFailsAfterTheSameGameTimeAtAnyFrameRate) {
     struct Rate {
-        int frameMs;
+        int frameMs; // game time a frame
+        int clockMs; // clock time a frame
         int gameMs = 0;
         int frames = 0;
     };
-    Rate rates[] = {{100}, {16}}; // 10 and 60 frames a second, paced in real time
+    // 10 and 60 frames a second in real time, and 60 a second of game time drawn at 20 a second of the
+    // clock (a machine too slow for its rate): a time-out that counted the clock would end there after 8
+    // frames, 128 ms of game time.
+    Rate rates[] = {{100, 100}, {16, 16}, {16, 50}};
+    useSteppedClock();
     for (Rate& rate : rates) {
         outcome = TestOutcome();
         gameMs = 0;
@@ -794,29 +852,25 @@ TEST_F(UiTestFixture, AWaitForAMissingButtonFailsAfterTheSameGameTimeAtAnyFrameR
                 end = gameMs.load();
             },
             400);
-        // Only the frames drawn while the script waits: a loaded machine can take many frames to start the
-        // script's thread, and those say nothing of the wait.
-        runFrames(rate.frameMs, 20000, true, [&] { rate.frames += waiting ? 1 : 0; });
+        // Only the frames drawn while the script waits.
+        runFramesInStep(rate.frameMs, rate.clockMs, [&] { rate.frames += waiting ? 1 : 0; });
         rate.gameMs = end - begin;
         EXPECT_EQ(found, nullptr);
         EXPECT_EQ(outcome.count(test_log::kFailed), 2) << rate.frameMs; // not shown, so it takes no touches
     }
-    // Two time-outs of 400 ms of game time each, at either rate: at most one poll more for each (the find's
-    // two main-thread calls, each after its 20 ms step and taken at the next frame, then the 50 ms wait),
-    // and what the script thread waits for the processor on a loaded machine (50 ms a wait, more in the
-    // sanitizer runs, which scale their times).
-    const char* scaleText = std::getenv("QL_TEST_TIME_SCALE");
-    const int scale = scaleText != nullptr ? std::max(1, std::atoi(scaleText)) : 1;
     for (const Rate& rate : rates) {
-        const int poll = 2 * (std::max(20, rate.frameMs) + 2 * rate.frameMs) + std::max(50, rate.frameMs);
-        EXPECT_GE(rate.gameMs, 2 * 400) << rate.frameMs;
-        EXPECT_LE(rate.gameMs, 2 * (400 + scale * (poll + rate.frameMs + 50))) << rate.frameMs;
+        // Two time-outs of 400 ms of game time each. Past each, at most two rounds of polling (the poll under
+        // way, the failed check's button list, the search before the second wait); a round is the 20 ms
+        // before a main-thread call, the frame that runs it, then the 50 ms poll wait, each in whole frames
+        // of the clock.
+        const auto framesOf = [&rate](int ms) { return (ms + rate.clockMs - 1) / rate.clockMs; };
+        const int round = framesOf(20) + 1 + framesOf(50) + 1;
+        EXPECT_GE(rate.gameMs, 2 * 400) << rate.frameMs << " / " << rate.clockMs;
+        EXPECT_LE(rate.gameMs, 2 * (400 + 2 * round * rate.frameMs)) << rate.frameMs << " / " << rate.clockMs;
     }
-    // Many more frames in the wait for the same time, where frames keep their real-time pace: in the sanitizer
-    // runs a loaded machine draws both rates' frames slower than 100 ms, and their counts meet.
-    if (scale == 1) {
-        EXPECT_GT(rates[1].frames, 3 * rates[0].frames);
-    }
+    // The same game time takes about six times the frames at 60 a second as at 10, however fast they are drawn.
+    EXPECT_GT(rates[1].frames, 3 * rates[0].frames);
+    EXPECT_GT(rates[2].frames, 3 * rates[0].frames);
 }
 
 // The tree walk looks at sprites and marked objects (buttons mark themselves): a plain text field is passed
