@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/CostTargetActions.h"
+#include "app/HomeMode.h"
 #include "data/GameData.h"
 #include "home/Command.h"
 #include "net/CatalogueMessage.h"
@@ -16,7 +17,11 @@ PopupMessage::PopupMessage(std::unique_ptr<CatalogueMessage, MessageDeleter> mes
 PopupMessage::~PopupMessage() = default; // an unsent message is cleared and deleted
 
 PopupCommand::PopupCommand(std::unique_ptr<Command> command, HomeMode* home, std::function<void(bool queued)> afterSend)
-    : command_(std::move(command)), home_(home), afterSend_(std::move(afterSend)) {}
+    : command_(std::move(command)), home_(home), afterSend_(std::move(afterSend)) {
+    if (home_ != nullptr) {
+        homeAlive_ = home_->lifetime();
+    }
+}
 
 PopupCommand::~PopupCommand() = default; // an unsent command is deleted
 
@@ -24,7 +29,8 @@ void PopupCommand::send() {
     if (command_ == nullptr) {
         return;
     }
-    const bool queued = queueHomeCommand(std::move(command_), home_);
+    HomeMode* home = home_ != nullptr && !homeAlive_.expired() ? home_ : nullptr;
+    const bool queued = queueHomeCommand(std::move(command_), home);
     command_.reset();
     if (afterSend_) {
         afterSend_(queued);

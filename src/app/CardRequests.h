@@ -38,7 +38,8 @@ private:
 };
 
 // A home command a popup's button hands to the home mode when pressed (the button's action owns it until
-// then): to `home`, or to the running home mode when that is null. `afterSend` hears whether the home took it.
+// then): to `home`, or to the running home mode when that is null or has gone since (the popup may outlive
+// it). `afterSend` hears whether the home took it.
 class PopupCommand final : public PopupSendable {
 public:
     explicit PopupCommand(std::unique_ptr<Command> command, HomeMode* home = nullptr,
@@ -50,6 +51,7 @@ public:
 private:
     std::unique_ptr<Command> command_;
     HomeMode* home_ = nullptr;
+    std::weak_ptr<const void> homeAlive_; // home_'s lifetime
     std::function<void(bool queued)> afterSend_;
 };
 

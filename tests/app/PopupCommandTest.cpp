@@ -49,6 +49,19 @@ TEST(PopupCommandTest, APressedCommandButtonClosesThePopupAndQueuesTheCommandOnc
         action.invoke(); // nothing more to hand on
         EXPECT_EQ(pendingTypes(*home.mode).size(), before + 1);
     }
+    {
+        // A button made for a home that has gone since hands its command to no freed home.
+        std::unique_ptr<PopupCommand> stale;
+        bool staleQueued = true;
+        {
+            test::ReadyHome home(nullptr);
+            ASSERT_TRUE(home.mode->isReady());
+            stale = std::make_unique<PopupCommand>(std::make_unique<EmptyCommand>(), home.mode.get(),
+                                                   [&staleQueued](bool q) { staleQueued = q; });
+        }
+        stale->send();
+        EXPECT_FALSE(staleQueued) << "no running home took it";
+    }
     bool queued = true;
     PopupCommand nowhere(std::make_unique<EmptyCommand>(), nullptr, [&queued](bool q) { queued = q; });
     nowhere.send(); // no running home

@@ -257,7 +257,9 @@ int RewardListPopup::onRowChosen(const RowPickerItem& item) {
             return 0;
         }
         std::unique_ptr<Command> command = actions_.commandFor ? actions_.commandFor(row) : nullptr;
-        return openRowInfoPopup(row, std::move(command), home_) != nullptr ? 1 : 0;
+        // A home that has gone since the list opened takes no command.
+        HomeMode* home = homeAlive_.expired() ? nullptr : home_;
+        return openRowInfoPopup(row, std::move(command), home) != nullptr ? 1 : 0;
     }
     if (listType_ == rl::kContentsListType && actions_.toModel) {
         actions_.toModel(row);
