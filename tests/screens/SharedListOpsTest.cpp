@@ -1,24 +1,32 @@
 // The shared list operations: the countdown row, child replacement, part-clip text lookups, indexed keys,
 // the level list's highest level, the list page's busy test, the profile level, the ranking request code
-// and the environment's keychain number.
+// the environment's keychain number, the numbered slots of a value owner and a model node's rotation.
 #include "screens/cards/SharedListOps.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "HomePressFixture.h"
 #include "LogCapture.h"
+#include "MemoryTexts.h"
 #include "app/LoadingState.h"
 #include "app/SystemAlerts.h"
 #include "core/Array.h"
+#include "data/CsvSection.h"
+#include "data/DataTables.h"
 #include "data/KeychainFlags.h"
+#include "data/ResourceFactory.h"
 #include "home/HomeModel.h"
 #include "net/MessageManager.h"
 #include "port/keychain/Keychain.h"
 #include "port/keychain/MemoryKeychain.h"
+#include "scene3d/ModelHolder.h"
+#include "screens/cards/CardListGlue.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
 #include "ui/MovieClip.h"
@@ -49,6 +57,15 @@ std::shared_ptr<ClipFile> sampleClips() {
     w.addTimeline(7, {{1, "label"}, {1, "value"}});
     w.addTimeline(8, {{6, "part_0"}, {7, "part_1"}, {4, "part_2"}, {1, "value"}, {1, "own"}});
     w.addExport(String("parts"), 8);
+    // "slots": slot_1 and slot_2, each with the value and text fields and an icon of frames labelled
+    // tier_1 and tier_2 holding the badge's level_text field.
+    std::vector<ClipFileFrame> badgeFrames(2);
+    badgeFrames[0].label = String("tier_1");
+    badgeFrames[1].label = String("tier_2");
+    w.addTimelineFrames(9, {{1, "level_text"}}, badgeFrames);
+    w.addTimeline(10, {{1, card_glue::kSlotValueField}, {1, card_glue::kSlotTextField}, {9, l::kSlotIconChild}});
+    w.addTimeline(11, {{10, "slot_1"}, {10, "slot_2"}});
+    w.addExport(String("slots"), 11);
     const std::vector<uint8_t> bytes = w.write();
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String("list_ops.qc")));
 }
@@ -257,6 +274,118 @@ TEST_F(SharedListOpsTest, TheEnvironmentsKeychainNumber) {
     }
     setKeychain(nullptr);
     MessageManager::setGlobal(previous);
+}
+
+// Table 64 of two rows: keys 1 and 2, labels tier_<key>, the text child level_text, texts TID_TIER_<key>.
+void loadTwoBadgeRows() {
+    if (DataTables::getTable(64) != nullptr && DataTables::getTable(64)->rowCount() > 2) {
+        DataTables::unloadAll();
+    }
+    std::string text = "Name,Ordinal,Text1,Text2,Text3,HexValue,Text4,Text5,TextKey\n"
+                       "String,Int,String,String,String,String,String,String,String\n";
+    for (int key = 1; key <= 2; ++key) {
+        const std::string k = std::to_string(key);
+        text += "tier_" + k + "," + k + ",tier_" + k + ",level_text,,10,,,TID_TIER_" + k + "\n";
+    }
+    auto payload = std::make_shared<CsvPayload>(
+        std::make_unique<CsvSection>(text.data(), static_cast<int>(text.size()), String("table64.csv")));
+    DataTables::createTable(payload->section(), 64, payload);
+    DataTables::resolveReferences();
+}
+
+std::string fieldText(MovieClip* clip, const char* name) {
+    TextField* field = clip != nullptr ? clip->findTextField(name) : nullptr;
+    return field != nullptr ? std::string(field->getText().c_str()) : std::string("<none>");
+}
+
+// A slot names its key in the value field; its text is the key's value, through the template or alone
+// (0 for a key the map lacks); the icon slot's text is the key's own text and its icon the badge of the
+// value. A missing slot is logged and gives null.
+TEST_F(SharedListOpsTest, NumberedSlotsShowTheOwnersValuesByKey) {
+    test::MemoryTexts texts;
+    for (const auto& [key, text] : {std::pair{"card.slot.4", "Speed"}, std::pair{"card.slot.6", "Reach"},
+                                    std::pair{"TID_SLOT_LINE", "Now <VALUE>!"}, std::pair{"TID_SLOT_ICON_4", "Rank"},
+                                    std::pair{"TID_TIER_1", "Bronze"}, std::pair{"TID_TIER_2", "Silver"}}) {
+        texts.texts.emplace(key, String(text));
+    }
+    loadTwoBadgeRows();
+    const std::map<int32_t, int32_t> values = {{4, 2}, {5, 9}};
+    auto owner = make("slots");
+    ASSERT_NE(owner, nullptr);
+    auto* slot1 = owner->findMovieClip("slot_1");
+    auto* slot2 = owner->findMovieClip("slot_2");
+    ASSERT_NE(slot1, nullptr);
+    ASSERT_NE(slot2, nullptr);
+    struct Case {
+        int which; // 0 template, 1 value, 2 icon
+        int n;
+        int32_t key;
+        const char* valueField;
+        const char* textField;
+    };
+    const Case cases[] = {
+        {0, 1, 4, "Speed", "Now 2!"},
+        {0, 2, 6, "Reach", "Now 0!"}, // no value for key 6
+        {1, 1, 4, "Speed", "2"},
+        {1, 2, 6, "Reach", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.which << " slot " << c.n << " key " << c.key);
+        DisplayObject* slot = c.which == 0 ? fillNumberedSlotWithTemplate(*owner, values, c.n, c.key, "TID_SLOT_LINE")
+                                           : fillNumberedSlotWithValue(*owner, values, c.n, c.key);
+        auto* clip = c.n == 1 ? slot1 : slot2;
+        EXPECT_EQ(slot, clip);
+        EXPECT_EQ(fieldText(clip, card_glue::kSlotValueField), c.valueField);
+        EXPECT_EQ(fieldText(clip, card_glue::kSlotTextField), c.textField);
+    }
+
+    MovieClip* icon = slot1->findMovieClip(l::kSlotIconChild);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(fillNumberedSlotIcon(*owner, values, 1, 4), slot1);
+    EXPECT_EQ(fieldText(slot1, card_glue::kSlotTextField), "Rank");
+    EXPECT_TRUE(icon->isVisible());
+    EXPECT_EQ(icon->getCurrentFrame(), 1) << "the badge of value 2";
+    EXPECT_EQ(fieldText(icon, "level_text"), "Silver");
+    EXPECT_EQ(fillNumberedSlotIcon(*owner, values, 1, 5), slot1); // value 9: no such badge row
+    EXPECT_FALSE(icon->isVisible());
+    EXPECT_EQ(icon->getCurrentFrame(), 0);
+
+    test::LoggedLines log;
+    EXPECT_EQ(fillNumberedSlotWithTemplate(*owner, values, 3, 4, "TID_SLOT_LINE"), nullptr);
+    EXPECT_EQ(fillNumberedSlotWithValue(*owner, values, 4, 4), nullptr);
+    EXPECT_EQ(fillNumberedSlotIcon(*owner, values, 5, 4), nullptr);
+    for (const char* name : {"slot_3", "slot_4", "slot_5"}) {
+        EXPECT_EQ(log.holding(name), 1u) << name;
+    }
+}
+
+// A model node's rotation is the quaternion of its own three angles, not of its world turn.
+TEST_F(SharedListOpsTest, AModelNodesRotationIsTheQuaternionOfItsOwnAngles) {
+    SceneNode parent;
+    SceneNode node;
+    parent.setRotationZ(45.0f);
+    parent.addChild(&node);
+    const float h = std::sqrt(0.5f);
+    const struct {
+        float x, y, z;
+        Quaternion q;
+    } cases[] = {{0, 0, 0, {0, 0, 0, 1}}, {90, 0, 0, {h, 0, 0, h}}, {0, 90, 0, {0, h, 0, h}},
+                 {0, 0, 90, {0, 0, h, h}}, {0, 180, 0, {0, 1, 0, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << " " << c.y << " " << c.z);
+        node.setRotationX(c.x);
+        node.setRotationY(c.y);
+        node.setRotationZ(c.z);
+        const Quaternion q = getModelRotation(node);
+        EXPECT_NEAR(q.x, c.q.x, 1e-5f);
+        EXPECT_NEAR(q.y, c.q.y, 1e-5f);
+        EXPECT_NEAR(q.z, c.q.z, 1e-5f);
+        EXPECT_NEAR(q.w, c.q.w, 1e-5f);
+    }
+    node.setRotation({0.0f, 0.0f, 0.0f});
+    EXPECT_GT(std::fabs(node.getWorldRotation().z), 0.1f) << "the world turn holds the parent's 45 degrees";
+    EXPECT_NEAR(getModelRotation(node).w, 1.0f, 1e-5f);
+    parent.removeAllChildren();
 }
 
 } // namespace shared_list_ops_test

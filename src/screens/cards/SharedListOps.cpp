@@ -12,6 +12,9 @@
 #include "data/KeychainFlags.h"
 #include "home/HomeModel.h"
 #include "net/MessageManager.h"
+#include "scene3d/ModelHolder.h"
+#include "screens/cards/CardListGlue.h"
+#include "screens/cards/Table64Card.h"
 #include "ui/MovieClip.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
@@ -21,6 +24,15 @@ namespace ql {
 namespace {
 
 // Whole seconds since the home data arrived (the message manager's first home time stamp); 0 before.
+int32_t valueOfKey(const std::map<int32_t, int32_t>& values, int32_t key) {
+    const auto found = values.find(key);
+    return found != values.end() ? found->second : 0;
+}
+
+String formattedValueOfKey(const std::map<int32_t, int32_t>& values, int32_t key) {
+    return String::format(list_ops::kSlotValueFormat, valueOfKey(values, key));
+}
+
 int64_t secondsSinceHomeData() {
     const MessageManager* messages = MessageManager::global();
     if (messages == nullptr || messages->homeTimestamps[0] == 0) {
@@ -127,6 +139,36 @@ int32_t profileLevel(bool boardFlag) {
 
 int32_t rankingRequestCode(int tab) {
     return tab == 2 ? list_ops::kTab2RankingRequestCode : list_ops::kRankingRequestCode;
+}
+
+DisplayObject* fillNumberedSlotWithTemplate(MovieClip& owner, const std::map<int32_t, int32_t>& values, int n,
+                                            int32_t key, const char* templateKey) {
+    const String text = localized(String(templateKey))
+                            .replace(String(list_ops::kSlotValuePlaceholder), formattedValueOfKey(values, key));
+    return fillNumberedSlot(owner, n, key, text);
+}
+
+DisplayObject* fillNumberedSlotWithValue(MovieClip& owner, const std::map<int32_t, int32_t>& values, int n,
+                                         int32_t key) {
+    return fillNumberedSlot(owner, n, key, formattedValueOfKey(values, key));
+}
+
+DisplayObject* fillNumberedSlotIcon(MovieClip& owner, const std::map<int32_t, int32_t>& values, int n, int32_t key) {
+    DisplayObject* slot = findNumberedSlot(owner, n);
+    auto* clip = dynamic_cast<MovieClip*>(slot);
+    if (clip == nullptr) {
+        return slot;
+    }
+    clip->setTextFieldText(card_glue::kSlotTextField,
+                           localized(String::format(list_ops::kSlotIconTextFormat, key)));
+    if (MovieClip* icon = clip->findMovieClip(list_ops::kSlotIconChild)) {
+        showTable64Badge(*icon, valueOfKey(values, key));
+    }
+    return slot;
+}
+
+Quaternion getModelRotation(const SceneNode& node) {
+    return quaternionFromEulerDegrees(node.rotationX, node.rotationY, node.rotationZ);
 }
 
 void logStoredMessage() {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <span>
 
+#include "core/Quaternion.h"
 #include "core/String.h"
 #include "ui/Button.h"
 
@@ -18,6 +20,7 @@ class DisplayObject;
 class IntPairList;
 class LoadingState;
 class MovieClip;
+class SceneNode;
 class ScrollView;
 class TextField;
 
@@ -46,6 +49,13 @@ inline constexpr int32_t kRankingRequestCode = 35040;
 inline constexpr int32_t kTab2RankingRequestCode = 35044;
 inline constexpr const char kStoredMessage[] = "list: nothing to show";
 inline constexpr const char kFixedListenerName[] = "list_quiet_listener";
+// The numbered slots of a value owner: a value of its map is written through this format, the template's
+// placeholder takes it, the icon slot's text is the localised key of this format with the key, and its
+// icon child shows the value's badge.
+inline constexpr const char kSlotValueFormat[] = "%d";
+inline constexpr const char kSlotValuePlaceholder[] = "<VALUE>";
+inline constexpr const char kSlotIconTextFormat[] = "TID_SLOT_ICON_%d";
+inline constexpr const char kSlotIconChild[] = "icon";
 } // namespace list_ops
 
 // The name the quiet listener reports: one text, made on first use.
@@ -93,6 +103,22 @@ int32_t profileLevel(bool boardFlag);
 
 // 35044 for tab 2, else 35040.
 int32_t rankingRequestCode(int tab);
+
+// The numbered slots of an owner clip with its values by key (a key the map lacks counts as 0); each
+// writes through fillNumberedSlot (screens/cards/CardListGlue.h), the slot's value field naming the key.
+// The slot, or null (with the slot's debug line) when it is missing.
+// The localised template with its placeholder replaced by the key's value.
+DisplayObject* fillNumberedSlotWithTemplate(MovieClip& owner, const std::map<int32_t, int32_t>& values, int n,
+                                            int32_t key, const char* templateKey);
+// The key's value as the slot's text.
+DisplayObject* fillNumberedSlotWithValue(MovieClip& owner, const std::map<int32_t, int32_t>& values, int n,
+                                         int32_t key);
+// The slot's text field shows the localised text of the key, its icon child the table-64 badge of the
+// key's value (showTable64Badge, screens/cards/Table64Card.h).
+DisplayObject* fillNumberedSlotIcon(MovieClip& owner, const std::map<int32_t, int32_t>& values, int n, int32_t key);
+
+// The rotation of a model node: its own three angles (degrees) as quaternionFromEulerDegrees makes it.
+Quaternion getModelRotation(const SceneNode& node);
 
 // Writes list_ops::kStoredMessage to the debug log.
 void logStoredMessage();
