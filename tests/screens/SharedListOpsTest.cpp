@@ -1,6 +1,8 @@
 // The shared list operations: the countdown row, child replacement, part-clip text lookups, indexed keys,
 // the level list's highest level, the list page's busy test, the profile level, the ranking request code
-// the environment's keychain number, the numbered slots of a value owner and a model node's rotation.
+// the environment's keychain number, the numbered slots of a value owner, a model node's rotation, the
+// usable-row test, the level card lookup, the table-23 link of a team member, the art row's texts and the
+// row index of a type-5 reward entry.
 #include "screens/cards/SharedListOps.h"
 
 #include <gtest/gtest.h>
@@ -17,16 +19,24 @@
 #include "app/LoadingState.h"
 #include "app/SystemAlerts.h"
 #include "core/Array.h"
-#include "data/CsvSection.h"
 #include "data/DataTables.h"
 #include "data/KeychainFlags.h"
-#include "data/ResourceFactory.h"
+#include "data/RewardEntry.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table23Data.h"
+#include "data/rows/Table52Data.h"
+#include "data/rows/Table69Data.h"
+#include "home/RewardLists.h"
+#include "home/Table52Variants.h"
+#include "home/TeamRoomState.h"
 #include "home/HomeModel.h"
 #include "net/MessageManager.h"
 #include "port/keychain/Keychain.h"
 #include "port/keychain/MemoryKeychain.h"
 #include "scene3d/ModelHolder.h"
 #include "screens/cards/CardListGlue.h"
+#include "screens/cards/Table64Card.h"
+#include "screens/cards/Table64TrackPopup.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
 #include "ui/MovieClip.h"
@@ -276,23 +286,6 @@ TEST_F(SharedListOpsTest, TheEnvironmentsKeychainNumber) {
     MessageManager::setGlobal(previous);
 }
 
-// Table 64 of two rows: keys 1 and 2, labels tier_<key>, the text child level_text, texts TID_TIER_<key>.
-void loadTwoBadgeRows() {
-    if (DataTables::getTable(64) != nullptr && DataTables::getTable(64)->rowCount() > 2) {
-        DataTables::unloadAll();
-    }
-    std::string text = "Name,Ordinal,Text1,Text2,Text3,HexValue,Text4,Text5,TextKey\n"
-                       "String,Int,String,String,String,String,String,String,String\n";
-    for (int key = 1; key <= 2; ++key) {
-        const std::string k = std::to_string(key);
-        text += "tier_" + k + "," + k + ",tier_" + k + ",level_text,,10,,,TID_TIER_" + k + "\n";
-    }
-    auto payload = std::make_shared<CsvPayload>(
-        std::make_unique<CsvSection>(text.data(), static_cast<int>(text.size()), String("table64.csv")));
-    DataTables::createTable(payload->section(), 64, payload);
-    DataTables::resolveReferences();
-}
-
 std::string fieldText(MovieClip* clip, const char* name) {
     TextField* field = clip != nullptr ? clip->findTextField(name) : nullptr;
     return field != nullptr ? std::string(field->getText().c_str()) : std::string("<none>");
@@ -308,7 +301,7 @@ TEST_F(SharedListOpsTest, NumberedSlotsShowTheOwnersValuesByKey) {
                                     std::pair{"TID_TIER_1", "Bronze"}, std::pair{"TID_TIER_2", "Silver"}}) {
         texts.texts.emplace(key, String(text));
     }
-    loadTwoBadgeRows();
+    ASSERT_EQ(DataTables::getTable(64)->rowCount(), 2); // the sample's tier_1 and tier_2 (level_text)
     const std::map<int32_t, int32_t> values = {{4, 2}, {5, 9}};
     auto owner = make("slots");
     ASSERT_NE(owner, nullptr);
@@ -386,6 +379,147 @@ TEST_F(SharedListOpsTest, AModelNodesRotationIsTheQuaternionOfItsOwnAngles) {
     EXPECT_GT(std::fabs(node.getWorldRotation().z), 0.1f) << "the world turn holds the parent's 45 degrees";
     EXPECT_NEAR(getModelRotation(node).w, 1.0f, 1e-5f);
     parent.removeAllChildren();
+}
+
+// The usable-row test by the row's kind: kinds 3 and 4 ask the model's entry (count 0 or less with its
+// flag), then the context's own test, then the model's test of the linked row (a choice row's character);
+// kind 8 never; other kinds always; no row never.
+TEST_F(SharedListOpsTest, ARowIsUsableByItsKindAndTheTestsItsKindAsks) {
+    auto* choice = dynamic_cast<Table52Data*>(DataTables::getRow(52, 0)); // category_archer, of the archer
+    ASSERT_NE(choice, nullptr);
+    ASSERT_NE(table52LinkedRow(choice), nullptr);
+    const int32_t savedKind = choice->keyword2Code;
+    struct Case {
+        int32_t kind;
+        std::optional<RowUsableEntry> entry;
+        bool own;
+        bool model;
+        bool usable;
+        bool modelAsked;
+    };
+    const Case cases[] = {
+        {1, std::nullopt, false, false, true, false},
+        {3, RowUsableEntry{0, true}, false, false, true, false},
+        {4, RowUsableEntry{-2, true}, false, false, true, false},
+        {3, RowUsableEntry{1, true}, false, false, false, true},  // a count left
+        {4, RowUsableEntry{0, false}, false, true, true, true},   // no flag: the linked row decides
+        {3, std::nullopt, true, false, true, false},
+        {4, std::nullopt, false, false, false, true},
+        {8, RowUsableEntry{0, true}, true, true, false, false},
+        {0, std::nullopt, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind);
+        choice->keyword2Code = c.kind;
+        const GameData* asked = nullptr;
+        bool modelAsked = false;
+        RowUsableContext context;
+        context.entryFor = [&](const GameData* row) {
+            EXPECT_EQ(row, choice);
+            return c.entry;
+        };
+        context.ownTest = [&](const GameData* row) {
+            EXPECT_EQ(row, choice);
+            return c.own;
+        };
+        context.modelTest = [&](const GameData* linked) {
+            modelAsked = true;
+            asked = linked;
+            return c.model;
+        };
+        EXPECT_EQ(isRowUsable(context, choice), c.usable);
+        EXPECT_EQ(modelAsked, c.modelAsked);
+        if (c.modelAsked) {
+            EXPECT_EQ(asked, table52LinkedRow(choice));
+        }
+        const bool asks = c.kind == 3 || c.kind == 4;
+        EXPECT_EQ(isRowUsable(RowUsableContext{}, choice), !asks && c.kind != 8) << "a context without tests";
+    }
+    choice->keyword2Code = savedKind;
+    EXPECT_FALSE(isRowUsable(RowUsableContext{}, nullptr));
+}
+
+// The level track's cards are found by the level of their table-64 row.
+TEST_F(SharedListOpsTest, ALevelCardIsFoundByItsRowsLevel) {
+    Table64TrackPopup track;
+    const auto& cards = track.cards();
+    ASSERT_EQ(cards.size(), 2u);
+    EXPECT_EQ(findItemByLevel(cards, 1), cards[0].get());
+    EXPECT_EQ(findItemByLevel(cards, 2), cards[1].get());
+    EXPECT_EQ(findItemByLevel(cards, 3), nullptr);
+    EXPECT_EQ(findItemByLevel({}, 1), nullptr);
+}
+
+// A table-23 row links to its character, except for the member's own character: then to the member's
+// equipped item of the row's param (the second for param 5).
+TEST_F(SharedListOpsTest, ATable23LinkResolvesToTheMembersItemForItsOwnCharacter) {
+    auto* charge = dynamic_cast<Table23Data*>(DataTables::findInTable(String("knight_charge"), 23, nullptr));
+    auto* volley = dynamic_cast<Table23Data*>(DataTables::findInTable(String("archer_volley"), 23, nullptr));
+    ASSERT_NE(charge, nullptr);
+    ASSERT_NE(volley, nullptr);
+    const GameData* knight = charge->getReferencedRow().get();
+    const GameData* archer = volley->getReferencedRow().get();
+    ASSERT_NE(knight, nullptr);
+    ASSERT_NE(archer, nullptr);
+    TeamRoomMember member;
+    member.character = knight;
+    member.variantA = volley; // any rows: the member's two equipped items
+    member.variantB = charge;
+    const int32_t savedParam = charge->param;
+    struct Case {
+        const Table23Data* row;
+        int32_t param;
+        const GameData* resolved;
+    };
+    const Case cases[] = {
+        {charge, 4, volley},  // the member's character, param 4: the first item
+        {charge, 5, charge},  // param 5: the second
+        {charge, 1, volley},
+        {volley, 5, archer},  // another character: the row's own character
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.row->getName().c_str() << " param " << c.param);
+        const int32_t before = c.row->param;
+        const_cast<Table23Data*>(c.row)->param = c.param;
+        EXPECT_EQ(resolveTable23Link(member, c.row), c.resolved);
+        const_cast<Table23Data*>(c.row)->param = before;
+    }
+    charge->param = savedParam;
+    EXPECT_EQ(resolveTable23Link(member, nullptr), nullptr);
+    EXPECT_EQ(resolveTable23Link(member, knight), nullptr) << "not a table-23 row";
+}
+
+// The art row's first text array by index; the empty text past its end, below 0 and without a row.
+TEST_F(SharedListOpsTest, TheArtRowsTextsByIndex) {
+    auto* pair = dynamic_cast<Table69Data*>(DataTables::findInTable(String("reward_slots_pair"), 69, nullptr));
+    auto* single = dynamic_cast<Table69Data*>(DataTables::findInTable(String("codes_b"), 69, nullptr));
+    ASSERT_NE(pair, nullptr);
+    ASSERT_NE(single, nullptr);
+    const struct {
+        const Table69Data* row;
+        int i;
+        const char* text;
+    } cases[] = {{pair, 0, "slot_left"}, {pair, 1, "slot_right"}, {pair, 2, ""},  {pair, -1, ""},
+                 {single, 0, "s"},       {single, 1, ""},          {nullptr, 0, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.i);
+        EXPECT_EQ(std::string(getArtRowTextAt(c.row, c.i).c_str()), c.text);
+    }
+}
+
+// A type-5 entry takes the row's index, so that it reads the row back; other types are left alone.
+TEST_F(SharedListOpsTest, ATypeFiveEntryTakesTheRowsIndex) {
+    const GameData* row = DataTables::findInTable(String("knight_charge"), 23, nullptr);
+    ASSERT_NE(row, nullptr);
+    RewardEntry entry(5, 1, nullptr, -1);
+    EXPECT_TRUE(setRowIndexForKind5(entry, row));
+    EXPECT_EQ(entry.extra, row->getRowIndex());
+    EXPECT_EQ(rewardType5Row(entry), row);
+    EXPECT_FALSE(setRowIndexForKind5(entry, nullptr));
+    EXPECT_EQ(entry.extra, row->getRowIndex());
+    RewardEntry other(4, 1, nullptr, 7);
+    EXPECT_FALSE(setRowIndexForKind5(other, row));
+    EXPECT_EQ(other.extra, 7);
 }
 
 } // namespace shared_list_ops_test

@@ -9,8 +9,19 @@
 #include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "core/Time.h"
+#include "data/CsvRow.h"
+#include "data/GameData.h"
 #include "data/KeychainFlags.h"
+#include "data/RewardEntry.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/ItemChoiceRows.h"
+#include "data/rows/Table23Data.h"
+#include "data/rows/Table29Data.h"
+#include "data/rows/Table64Data.h"
+#include "data/rows/Table69Data.h"
 #include "home/HomeModel.h"
+#include "home/Table52Variants.h"
+#include "home/TeamRoomState.h"
 #include "net/MessageManager.h"
 #include "scene3d/ModelHolder.h"
 #include "screens/cards/CardListGlue.h"
@@ -169,6 +180,79 @@ DisplayObject* fillNumberedSlotIcon(MovieClip& owner, const std::map<int32_t, in
 
 Quaternion getModelRotation(const SceneNode& node) {
     return quaternionFromEulerDegrees(node.rotationX, node.rotationY, node.rotationZ);
+}
+
+const GameData* variantLinkedRow(const GameData* row) {
+    if (row == nullptr) {
+        return nullptr;
+    }
+    if (row->getTableId() == 52) {
+        return table52LinkedRow(row);
+    }
+    if (const auto* item = dynamic_cast<const Table29Data*>(row)) {
+        return item->ref2.get();
+    }
+    return nullptr;
+}
+
+bool isRowUsable(const RowUsableContext& context, const GameData* row) {
+    if (row == nullptr) {
+        return false;
+    }
+    const int32_t kind = getRowKindByVariant(row);
+    if (kind == list_ops::kUnusableRowKind) {
+        return false;
+    }
+    if (std::find(std::begin(list_ops::kAskedRowKinds), std::end(list_ops::kAskedRowKinds), kind) ==
+        std::end(list_ops::kAskedRowKinds)) {
+        return true;
+    }
+    const std::optional<RowUsableEntry> entry = context.entryFor ? context.entryFor(row) : std::nullopt;
+    if (entry && entry->count <= 0 && entry->flag) {
+        return true;
+    }
+    if (context.ownTest && context.ownTest(row)) {
+        return true;
+    }
+    return context.modelTest && context.modelTest(variantLinkedRow(row));
+}
+
+Table64Card* findItemByLevel(const std::vector<std::unique_ptr<Table64Card>>& cards, int32_t level) {
+    for (const auto& card : cards) {
+        if (card != nullptr && card->row().getOrdinal() == level) {
+            return card.get();
+        }
+    }
+    return nullptr;
+}
+
+const GameData* resolveTable23Link(const TeamRoomMember& member, const GameData* row) {
+    const auto* entry = dynamic_cast<const Table23Data*>(row);
+    if (entry == nullptr) {
+        return nullptr;
+    }
+    const GameData* referenced = entry->getReferencedRow().get();
+    if (referenced == nullptr || referenced != member.character) {
+        return referenced;
+    }
+    return entry->getParam() == list_ops::kSecondItemParam ? member.variantB : member.variantA;
+}
+
+const String& getArtRowTextAt(const Table69Data* artRow, int i) {
+    static const String empty;
+    const CsvRow* cells = artRow != nullptr ? artRow->getCsvRow() : nullptr;
+    if (cells == nullptr || i < 0 || i >= cells->getArraySizeByName(list_ops::kArtRowTextColumn)) {
+        return empty;
+    }
+    return cells->getStringByName(list_ops::kArtRowTextColumn, i);
+}
+
+bool setRowIndexForKind5(RewardEntry& entry, const GameData* row) {
+    if (entry.type != list_ops::kRowIndexEntryType || row == nullptr) {
+        return false;
+    }
+    entry.extra = row->getRowIndex();
+    return true;
 }
 
 void logStoredMessage() {

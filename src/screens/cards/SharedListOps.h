@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "core/Quaternion.h"
 #include "core/String.h"
@@ -17,12 +20,17 @@
 namespace ql {
 
 class DisplayObject;
+class GameData;
 class IntPairList;
 class LoadingState;
 class MovieClip;
 class SceneNode;
 class ScrollView;
+class Table64Card;
+class Table69Data;
 class TextField;
+struct RewardEntry;
+struct TeamRoomMember;
 
 namespace list_ops {
 // The countdown row: its text field, the template (its placeholder becomes the time left), the child of
@@ -56,6 +64,15 @@ inline constexpr const char kSlotValueFormat[] = "%d";
 inline constexpr const char kSlotValuePlaceholder[] = "<VALUE>";
 inline constexpr const char kSlotIconTextFormat[] = "TID_SLOT_ICON_%d";
 inline constexpr const char kSlotIconChild[] = "icon";
+// isRowUsable: the kinds that ask the model and the context, and the kind that is never usable.
+inline constexpr int32_t kAskedRowKinds[] = {3, 4};
+inline constexpr int32_t kUnusableRowKind = 8;
+// The reward entry type whose extra is the index of its table-23 row.
+inline constexpr int32_t kRowIndexEntryType = 5;
+// The table-23 param of a member's second equipped item.
+inline constexpr int32_t kSecondItemParam = 5;
+// The art row's text-array column that getArtRowTextAt reads (the first of its two; Texts5 is the other).
+inline constexpr const char kArtRowTextColumn[] = "Texts4";
 } // namespace list_ops
 
 // The name the quiet listener reports: one text, made on first use.
@@ -119,6 +136,42 @@ DisplayObject* fillNumberedSlotIcon(MovieClip& owner, const std::map<int32_t, in
 
 // The rotation of a model node: its own three angles (degrees) as quaternionFromEulerDegrees makes it.
 Quaternion getModelRotation(const SceneNode& node);
+
+// What isRowUsable asks of its caller: the model's entry for a row (its count and flag; none: nullopt),
+// the context's own test of the row and the model's test of the row's linked row. A missing hook answers
+// "no entry" / false.
+struct RowUsableEntry {
+    int32_t count = 0;
+    bool flag = false;
+};
+struct RowUsableContext {
+    std::function<std::optional<RowUsableEntry>(const GameData* row)> entryFor;
+    std::function<bool(const GameData* row)> ownTest;
+    std::function<bool(const GameData* linkedRow)> modelTest;
+};
+// The linked row of an item or choice row: a choice row's (table 52) character, an item's (table 29)
+// first named item (Ref2); null for other rows.
+const GameData* variantLinkedRow(const GameData* row);
+// False for no row; by the row's kind (getRowKindByVariant): 3 or 4 usable when the model's entry has a
+// count of 0 or less with its flag set, or the context's own test holds, else as the model's test of the
+// linked row says; 8 never; any other kind always.
+bool isRowUsable(const RowUsableContext& context, const GameData* row);
+
+// The first card whose table-64 row has that level (its Ordinal); null when none.
+Table64Card* findItemByLevel(const std::vector<std::unique_ptr<Table64Card>>& cards, int32_t level);
+
+// A table-23 row's referenced row (its character); when that is the member's own character, the member's
+// equipped item of the row's param instead (the second, variantB, for param 5; else variantA). Null for
+// no row or a row of another table.
+const GameData* resolveTable23Link(const TeamRoomMember& member, const GameData* row);
+
+// Text i of the art row's first text array (a bundle's art row is its slot definition, a table-69 row);
+// the empty text past the array's end, for a negative index and without a row.
+const String& getArtRowTextAt(const Table69Data* artRow, int i);
+
+// An entry of type 5 takes the row's index as its extra (the table-23 row it stands for); other entries
+// and a null row are left alone. Whether it was stored.
+bool setRowIndexForKind5(RewardEntry& entry, const GameData* row);
 
 // Writes list_ops::kStoredMessage to the debug log.
 void logStoredMessage();
