@@ -1,24 +1,42 @@
 // The shared list operations: the countdown row, child replacement, part-clip text lookups, indexed keys,
 // the level list's highest level, the list page's busy test, the profile level, the ranking request code
-// and the environment's keychain number.
+// the environment's keychain number, the numbered slots of a value owner, a model node's rotation, the
+// usable-row test, the level card lookup, the table-23 link of a team member, the art row's texts and the
+// row index of a type-5 reward entry.
 #include "screens/cards/SharedListOps.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "HomePressFixture.h"
 #include "LogCapture.h"
+#include "MemoryTexts.h"
 #include "app/LoadingState.h"
 #include "app/SystemAlerts.h"
 #include "core/Array.h"
+#include "data/DataTables.h"
 #include "data/KeychainFlags.h"
+#include "data/RewardEntry.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table23Data.h"
+#include "data/rows/Table52Data.h"
+#include "data/rows/Table69Data.h"
+#include "home/RewardLists.h"
+#include "home/Table52Variants.h"
+#include "home/TeamRoomState.h"
 #include "home/HomeModel.h"
 #include "net/MessageManager.h"
 #include "port/keychain/Keychain.h"
 #include "port/keychain/MemoryKeychain.h"
+#include "scene3d/ModelHolder.h"
+#include "screens/cards/CardListGlue.h"
+#include "screens/cards/Table64Card.h"
+#include "screens/cards/Table64TrackPopup.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
 #include "ui/MovieClip.h"
@@ -49,6 +67,15 @@ std::shared_ptr<ClipFile> sampleClips() {
     w.addTimeline(7, {{1, "label"}, {1, "value"}});
     w.addTimeline(8, {{6, "part_0"}, {7, "part_1"}, {4, "part_2"}, {1, "value"}, {1, "own"}});
     w.addExport(String("parts"), 8);
+    // "slots": slot_1 and slot_2, each with the value and text fields and an icon of frames labelled
+    // tier_1 and tier_2 holding the badge's level_text field.
+    std::vector<ClipFileFrame> badgeFrames(2);
+    badgeFrames[0].label = String("tier_1");
+    badgeFrames[1].label = String("tier_2");
+    w.addTimelineFrames(9, {{1, "level_text"}}, badgeFrames);
+    w.addTimeline(10, {{1, card_glue::kSlotValueField}, {1, card_glue::kSlotTextField}, {9, l::kSlotIconChild}});
+    w.addTimeline(11, {{10, "slot_1"}, {10, "slot_2"}});
+    w.addExport(String("slots"), 11);
     const std::vector<uint8_t> bytes = w.write();
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String("list_ops.qc")));
 }
@@ -257,6 +284,242 @@ TEST_F(SharedListOpsTest, TheEnvironmentsKeychainNumber) {
     }
     setKeychain(nullptr);
     MessageManager::setGlobal(previous);
+}
+
+std::string fieldText(MovieClip* clip, const char* name) {
+    TextField* field = clip != nullptr ? clip->findTextField(name) : nullptr;
+    return field != nullptr ? std::string(field->getText().c_str()) : std::string("<none>");
+}
+
+// A slot names its key in the value field; its text is the key's value, through the template or alone
+// (0 for a key the map lacks); the icon slot's text is the key's own text and its icon the badge of the
+// value. A missing slot is logged and gives null.
+TEST_F(SharedListOpsTest, NumberedSlotsShowTheOwnersValuesByKey) {
+    test::MemoryTexts texts;
+    for (const auto& [key, text] : {std::pair{"card.slot.4", "Speed"}, std::pair{"card.slot.6", "Reach"},
+                                    std::pair{"TID_SLOT_LINE", "Now <VALUE>!"}, std::pair{"TID_SLOT_ICON_4", "Rank"},
+                                    std::pair{"TID_TIER_1", "Bronze"}, std::pair{"TID_TIER_2", "Silver"}}) {
+        texts.texts.emplace(key, String(text));
+    }
+    ASSERT_EQ(DataTables::getTable(64)->rowCount(), 2); // the sample's tier_1 and tier_2 (level_text)
+    const std::map<int32_t, int32_t> values = {{4, 2}, {5, 9}};
+    auto owner = make("slots");
+    ASSERT_NE(owner, nullptr);
+    auto* slot1 = owner->findMovieClip("slot_1");
+    auto* slot2 = owner->findMovieClip("slot_2");
+    ASSERT_NE(slot1, nullptr);
+    ASSERT_NE(slot2, nullptr);
+    struct Case {
+        int which; // 0 template, 1 value, 2 icon
+        int n;
+        int32_t key;
+        const char* valueField;
+        const char* textField;
+    };
+    const Case cases[] = {
+        {0, 1, 4, "Speed", "Now 2!"},
+        {0, 2, 6, "Reach", "Now 0!"}, // no value for key 6
+        {1, 1, 4, "Speed", "2"},
+        {1, 2, 6, "Reach", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.which << " slot " << c.n << " key " << c.key);
+        DisplayObject* slot = c.which == 0 ? fillNumberedSlotWithTemplate(*owner, values, c.n, c.key, "TID_SLOT_LINE")
+                                           : fillNumberedSlotWithValue(*owner, values, c.n, c.key);
+        auto* clip = c.n == 1 ? slot1 : slot2;
+        EXPECT_EQ(slot, clip);
+        EXPECT_EQ(fieldText(clip, card_glue::kSlotValueField), c.valueField);
+        EXPECT_EQ(fieldText(clip, card_glue::kSlotTextField), c.textField);
+    }
+
+    MovieClip* icon = slot1->findMovieClip(l::kSlotIconChild);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(fillNumberedSlotIcon(*owner, values, 1, 4), slot1);
+    EXPECT_EQ(fieldText(slot1, card_glue::kSlotTextField), "Rank");
+    EXPECT_TRUE(icon->isVisible());
+    EXPECT_EQ(icon->getCurrentFrame(), 1) << "the badge of value 2";
+    EXPECT_EQ(fieldText(icon, "level_text"), "Silver");
+    EXPECT_EQ(fillNumberedSlotIcon(*owner, values, 1, 5), slot1); // value 9: no such badge row
+    EXPECT_FALSE(icon->isVisible());
+    EXPECT_EQ(icon->getCurrentFrame(), 0);
+
+    test::LoggedLines log;
+    EXPECT_EQ(fillNumberedSlotWithTemplate(*owner, values, 3, 4, "TID_SLOT_LINE"), nullptr);
+    EXPECT_EQ(fillNumberedSlotWithValue(*owner, values, 4, 4), nullptr);
+    EXPECT_EQ(fillNumberedSlotIcon(*owner, values, 5, 4), nullptr);
+    for (const char* name : {"slot_3", "slot_4", "slot_5"}) {
+        EXPECT_EQ(log.holding(name), 1u) << name;
+    }
+}
+
+// A model node's rotation is the quaternion of its own three angles, not of its world turn.
+TEST_F(SharedListOpsTest, AModelNodesRotationIsTheQuaternionOfItsOwnAngles) {
+    SceneNode parent;
+    SceneNode node;
+    parent.setRotationZ(45.0f);
+    parent.addChild(&node);
+    const float h = std::sqrt(0.5f);
+    const struct {
+        float x, y, z;
+        Quaternion q;
+    } cases[] = {{0, 0, 0, {0, 0, 0, 1}}, {90, 0, 0, {h, 0, 0, h}}, {0, 90, 0, {0, h, 0, h}},
+                 {0, 0, 90, {0, 0, h, h}}, {0, 180, 0, {0, 1, 0, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << " " << c.y << " " << c.z);
+        node.setRotationX(c.x);
+        node.setRotationY(c.y);
+        node.setRotationZ(c.z);
+        const Quaternion q = getModelRotation(node);
+        EXPECT_NEAR(q.x, c.q.x, 1e-5f);
+        EXPECT_NEAR(q.y, c.q.y, 1e-5f);
+        EXPECT_NEAR(q.z, c.q.z, 1e-5f);
+        EXPECT_NEAR(q.w, c.q.w, 1e-5f);
+    }
+    node.setRotation({0.0f, 0.0f, 0.0f});
+    EXPECT_GT(std::fabs(node.getWorldRotation().z), 0.1f) << "the world turn holds the parent's 45 degrees";
+    EXPECT_NEAR(getModelRotation(node).w, 1.0f, 1e-5f);
+    parent.removeAllChildren();
+}
+
+// The usable-row test by the row's kind: kinds 3 and 4 ask the model's entry (count 0 or less with its
+// flag), then the context's own test, then the model's test of the linked row (a choice row's character);
+// kind 8 never; other kinds always; no row never.
+TEST_F(SharedListOpsTest, ARowIsUsableByItsKindAndTheTestsItsKindAsks) {
+    auto* choice = dynamic_cast<Table52Data*>(DataTables::getRow(52, 0)); // category_archer, of the archer
+    ASSERT_NE(choice, nullptr);
+    ASSERT_NE(table52LinkedRow(choice), nullptr);
+    const int32_t savedKind = choice->keyword2Code;
+    struct Case {
+        int32_t kind;
+        std::optional<RowUsableEntry> entry;
+        bool own;
+        bool model;
+        bool usable;
+        bool modelAsked;
+    };
+    const Case cases[] = {
+        {1, std::nullopt, false, false, true, false},
+        {3, RowUsableEntry{0, true}, false, false, true, false},
+        {4, RowUsableEntry{-2, true}, false, false, true, false},
+        {3, RowUsableEntry{1, true}, false, false, false, true},  // a count left
+        {4, RowUsableEntry{0, false}, false, true, true, true},   // no flag: the linked row decides
+        {3, std::nullopt, true, false, true, false},
+        {4, std::nullopt, false, false, false, true},
+        {8, RowUsableEntry{0, true}, true, true, false, false},
+        {0, std::nullopt, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind);
+        choice->keyword2Code = c.kind;
+        const GameData* asked = nullptr;
+        bool modelAsked = false;
+        RowUsableContext context;
+        context.entryFor = [&](const GameData* row) {
+            EXPECT_EQ(row, choice);
+            return c.entry;
+        };
+        context.ownTest = [&](const GameData* row) {
+            EXPECT_EQ(row, choice);
+            return c.own;
+        };
+        context.modelTest = [&](const GameData* linked) {
+            modelAsked = true;
+            asked = linked;
+            return c.model;
+        };
+        EXPECT_EQ(isRowUsable(context, choice), c.usable);
+        EXPECT_EQ(modelAsked, c.modelAsked);
+        if (c.modelAsked) {
+            EXPECT_EQ(asked, table52LinkedRow(choice));
+        }
+        const bool asks = c.kind == 3 || c.kind == 4;
+        EXPECT_EQ(isRowUsable(RowUsableContext{}, choice), !asks && c.kind != 8) << "a context without tests";
+    }
+    choice->keyword2Code = savedKind;
+    EXPECT_FALSE(isRowUsable(RowUsableContext{}, nullptr));
+}
+
+// The level track's cards are found by the level of their table-64 row.
+TEST_F(SharedListOpsTest, ALevelCardIsFoundByItsRowsLevel) {
+    Table64TrackPopup track;
+    const auto& cards = track.cards();
+    ASSERT_EQ(cards.size(), 2u);
+    EXPECT_EQ(findItemByLevel(cards, 1), cards[0].get());
+    EXPECT_EQ(findItemByLevel(cards, 2), cards[1].get());
+    EXPECT_EQ(findItemByLevel(cards, 3), nullptr);
+    EXPECT_EQ(findItemByLevel({}, 1), nullptr);
+}
+
+// A table-23 row links to its character, except for the member's own character: then to the member's
+// equipped item of the row's param (the second for param 5).
+TEST_F(SharedListOpsTest, ATable23LinkResolvesToTheMembersItemForItsOwnCharacter) {
+    auto* charge = dynamic_cast<Table23Data*>(DataTables::findInTable(String("knight_charge"), 23, nullptr));
+    auto* volley = dynamic_cast<Table23Data*>(DataTables::findInTable(String("archer_volley"), 23, nullptr));
+    ASSERT_NE(charge, nullptr);
+    ASSERT_NE(volley, nullptr);
+    const GameData* knight = charge->getReferencedRow().get();
+    const GameData* archer = volley->getReferencedRow().get();
+    ASSERT_NE(knight, nullptr);
+    ASSERT_NE(archer, nullptr);
+    TeamRoomMember member;
+    member.character = knight;
+    member.variantA = volley; // any rows: the member's two equipped items
+    member.variantB = charge;
+    const int32_t savedParam = charge->param;
+    struct Case {
+        const Table23Data* row;
+        int32_t param;
+        const GameData* resolved;
+    };
+    const Case cases[] = {
+        {charge, 4, volley},  // the member's character, param 4: the first item
+        {charge, 5, charge},  // param 5: the second
+        {charge, 1, volley},
+        {volley, 5, archer},  // another character: the row's own character
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.row->getName().c_str() << " param " << c.param);
+        const int32_t before = c.row->param;
+        const_cast<Table23Data*>(c.row)->param = c.param;
+        EXPECT_EQ(resolveTable23Link(member, c.row), c.resolved);
+        const_cast<Table23Data*>(c.row)->param = before;
+    }
+    charge->param = savedParam;
+    EXPECT_EQ(resolveTable23Link(member, nullptr), nullptr);
+    EXPECT_EQ(resolveTable23Link(member, knight), nullptr) << "not a table-23 row";
+}
+
+// The art row's first text array by index; the empty text past its end, below 0 and without a row.
+TEST_F(SharedListOpsTest, TheArtRowsTextsByIndex) {
+    auto* pair = dynamic_cast<Table69Data*>(DataTables::findInTable(String("reward_slots_pair"), 69, nullptr));
+    auto* single = dynamic_cast<Table69Data*>(DataTables::findInTable(String("codes_b"), 69, nullptr));
+    ASSERT_NE(pair, nullptr);
+    ASSERT_NE(single, nullptr);
+    const struct {
+        const Table69Data* row;
+        int i;
+        const char* text;
+    } cases[] = {{pair, 0, "slot_left"}, {pair, 1, "slot_right"}, {pair, 2, ""},  {pair, -1, ""},
+                 {single, 0, "s"},       {single, 1, ""},          {nullptr, 0, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.i);
+        EXPECT_EQ(std::string(getArtRowTextAt(c.row, c.i).c_str()), c.text);
+    }
+}
+
+// A type-5 entry takes the row's index, so that it reads the row back; other types are left alone.
+TEST_F(SharedListOpsTest, ATypeFiveEntryTakesTheRowsIndex) {
+    const GameData* row = DataTables::findInTable(String("knight_charge"), 23, nullptr);
+    ASSERT_NE(row, nullptr);
+    RewardEntry entry(5, 1, nullptr, -1);
+    EXPECT_TRUE(setRowIndexForKind5(entry, row));
+    EXPECT_EQ(entry.extra, row->getRowIndex());
+    EXPECT_EQ(rewardType5Row(entry), row);
+    EXPECT_FALSE(setRowIndexForKind5(entry, nullptr));
+    EXPECT_EQ(entry.extra, row->getRowIndex());
+    RewardEntry other(4, 1, nullptr, 7);
+    EXPECT_FALSE(setRowIndexForKind5(other, row));
+    EXPECT_EQ(other.extra, 7);
 }
 
 } // namespace shared_list_ops_test

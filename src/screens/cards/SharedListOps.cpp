@@ -9,9 +9,23 @@
 #include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "core/Time.h"
+#include "data/CsvRow.h"
+#include "data/GameData.h"
 #include "data/KeychainFlags.h"
+#include "data/RewardEntry.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/ItemChoiceRows.h"
+#include "data/rows/Table23Data.h"
+#include "data/rows/Table29Data.h"
+#include "data/rows/Table64Data.h"
+#include "data/rows/Table69Data.h"
 #include "home/HomeModel.h"
+#include "home/Table52Variants.h"
+#include "home/TeamRoomState.h"
 #include "net/MessageManager.h"
+#include "scene3d/ModelHolder.h"
+#include "screens/cards/CardListGlue.h"
+#include "screens/cards/Table64Card.h"
 #include "ui/MovieClip.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
@@ -21,6 +35,15 @@ namespace ql {
 namespace {
 
 // Whole seconds since the home data arrived (the message manager's first home time stamp); 0 before.
+int32_t valueOfKey(const std::map<int32_t, int32_t>& values, int32_t key) {
+    const auto found = values.find(key);
+    return found != values.end() ? found->second : 0;
+}
+
+String formattedValueOfKey(const std::map<int32_t, int32_t>& values, int32_t key) {
+    return String::format(list_ops::kSlotValueFormat, valueOfKey(values, key));
+}
+
 int64_t secondsSinceHomeData() {
     const MessageManager* messages = MessageManager::global();
     if (messages == nullptr || messages->homeTimestamps[0] == 0) {
@@ -127,6 +150,109 @@ int32_t profileLevel(bool boardFlag) {
 
 int32_t rankingRequestCode(int tab) {
     return tab == 2 ? list_ops::kTab2RankingRequestCode : list_ops::kRankingRequestCode;
+}
+
+DisplayObject* fillNumberedSlotWithTemplate(MovieClip& owner, const std::map<int32_t, int32_t>& values, int n,
+                                            int32_t key, const char* templateKey) {
+    const String text = localized(String(templateKey))
+                            .replace(String(list_ops::kSlotValuePlaceholder), formattedValueOfKey(values, key));
+    return fillNumberedSlot(owner, n, key, text);
+}
+
+DisplayObject* fillNumberedSlotWithValue(MovieClip& owner, const std::map<int32_t, int32_t>& values, int n,
+                                         int32_t key) {
+    return fillNumberedSlot(owner, n, key, formattedValueOfKey(values, key));
+}
+
+DisplayObject* fillNumberedSlotIcon(MovieClip& owner, const std::map<int32_t, int32_t>& values, int n, int32_t key) {
+    DisplayObject* slot = findNumberedSlot(owner, n);
+    auto* clip = dynamic_cast<MovieClip*>(slot);
+    if (clip == nullptr) {
+        return slot;
+    }
+    clip->setTextFieldText(card_glue::kSlotTextField,
+                           localized(String::format(list_ops::kSlotIconTextFormat, key)));
+    if (MovieClip* icon = clip->findMovieClip(list_ops::kSlotIconChild)) {
+        showTable64Badge(*icon, valueOfKey(values, key));
+    }
+    return slot;
+}
+
+Quaternion getModelRotation(const SceneNode& node) {
+    return quaternionFromEulerDegrees(node.rotationX, node.rotationY, node.rotationZ);
+}
+
+const GameData* variantLinkedRow(const GameData* row) {
+    if (row == nullptr) {
+        return nullptr;
+    }
+    if (row->getTableId() == 52) {
+        return table52LinkedRow(row);
+    }
+    if (const auto* item = dynamic_cast<const Table29Data*>(row)) {
+        return item->ref2.get();
+    }
+    return nullptr;
+}
+
+bool isRowUsable(const RowUsableContext& context, const GameData* row) {
+    if (row == nullptr) {
+        return false;
+    }
+    const int32_t kind = getRowKindByVariant(row);
+    if (kind == list_ops::kUnusableRowKind) {
+        return false;
+    }
+    if (std::find(std::begin(list_ops::kAskedRowKinds), std::end(list_ops::kAskedRowKinds), kind) ==
+        std::end(list_ops::kAskedRowKinds)) {
+        return true;
+    }
+    const std::optional<RowUsableEntry> entry = context.entryFor ? context.entryFor(row) : std::nullopt;
+    if (entry && entry->count <= 0 && entry->flag) {
+        return true;
+    }
+    if (context.ownTest && context.ownTest(row)) {
+        return true;
+    }
+    return context.modelTest && context.modelTest(variantLinkedRow(row));
+}
+
+Table64Card* findItemByLevel(const std::vector<std::unique_ptr<Table64Card>>& cards, int32_t level) {
+    for (const auto& card : cards) {
+        if (card != nullptr && card->row().getOrdinal() == level) {
+            return card.get();
+        }
+    }
+    return nullptr;
+}
+
+const GameData* resolveTable23Link(const TeamRoomMember& member, const GameData* row) {
+    const auto* entry = dynamic_cast<const Table23Data*>(row);
+    if (entry == nullptr) {
+        return nullptr;
+    }
+    const GameData* referenced = entry->getReferencedRow().get();
+    if (referenced == nullptr || referenced != member.character) {
+        return referenced;
+    }
+    return entry->getParam() == list_ops::kSecondItemParam ? member.variantB : member.variantA;
+}
+
+const String& getArtRowTextAt(const Table69Data* artRow, int i) {
+    static const String empty;
+    const CsvRow* cells = artRow != nullptr ? artRow->getCsvRow() : nullptr;
+    if (cells == nullptr || i < 0 || i >= cells->getArraySizeByName(list_ops::kArtRowTextColumn)) {
+        return empty;
+    }
+    return cells->getStringByName(list_ops::kArtRowTextColumn, i);
+}
+
+bool setRowIndexForKind5(RewardEntry& entry, const GameData* row) {
+    if (entry.type != list_ops::kRowIndexEntryType || row == nullptr) {
+        return false;
+    }
+    entry.extra = row->getRowIndex();
+    return true;
 }
 
 void logStoredMessage() {

@@ -1,9 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <span>
+#include <vector>
 
+#include "core/Quaternion.h"
 #include "core/String.h"
 #include "ui/Button.h"
 
@@ -15,11 +20,17 @@
 namespace ql {
 
 class DisplayObject;
+class GameData;
 class IntPairList;
 class LoadingState;
 class MovieClip;
+class SceneNode;
 class ScrollView;
+class Table64Card;
+class Table69Data;
 class TextField;
+struct RewardEntry;
+struct TeamRoomMember;
 
 namespace list_ops {
 // The countdown row: its text field, the template (its placeholder becomes the time left), the child of
@@ -46,6 +57,22 @@ inline constexpr int32_t kRankingRequestCode = 35040;
 inline constexpr int32_t kTab2RankingRequestCode = 35044;
 inline constexpr const char kStoredMessage[] = "list: nothing to show";
 inline constexpr const char kFixedListenerName[] = "list_quiet_listener";
+// The numbered slots of a value owner: a value of its map is written through this format, the template's
+// placeholder takes it, the icon slot's text is the localised key of this format with the key, and its
+// icon child shows the value's badge.
+inline constexpr const char kSlotValueFormat[] = "%d";
+inline constexpr const char kSlotValuePlaceholder[] = "<VALUE>";
+inline constexpr const char kSlotIconTextFormat[] = "TID_SLOT_ICON_%d";
+inline constexpr const char kSlotIconChild[] = "icon";
+// isRowUsable: the kinds that ask the model and the context, and the kind that is never usable.
+inline constexpr int32_t kAskedRowKinds[] = {3, 4};
+inline constexpr int32_t kUnusableRowKind = 8;
+// The reward entry type whose extra is the index of its table-23 row.
+inline constexpr int32_t kRowIndexEntryType = 5;
+// The table-23 param of a member's second equipped item.
+inline constexpr int32_t kSecondItemParam = 5;
+// The art row's text-array column that getArtRowTextAt reads (the first of its two; Texts5 is the other).
+inline constexpr const char kArtRowTextColumn[] = "Texts4";
 } // namespace list_ops
 
 // The name the quiet listener reports: one text, made on first use.
@@ -93,6 +120,58 @@ int32_t profileLevel(bool boardFlag);
 
 // 35044 for tab 2, else 35040.
 int32_t rankingRequestCode(int tab);
+
+// The numbered slots of an owner clip with its values by key (a key the map lacks counts as 0); each
+// writes through fillNumberedSlot (screens/cards/CardListGlue.h), the slot's value field naming the key.
+// The slot, or null (with the slot's debug line) when it is missing.
+// The localised template with its placeholder replaced by the key's value.
+DisplayObject* fillNumberedSlotWithTemplate(MovieClip& owner, const std::map<int32_t, int32_t>& values, int n,
+                                            int32_t key, const char* templateKey);
+// The key's value as the slot's text.
+DisplayObject* fillNumberedSlotWithValue(MovieClip& owner, const std::map<int32_t, int32_t>& values, int n,
+                                         int32_t key);
+// The slot's text field shows the localised text of the key, its icon child the table-64 badge of the
+// key's value (showTable64Badge, screens/cards/Table64Card.h).
+DisplayObject* fillNumberedSlotIcon(MovieClip& owner, const std::map<int32_t, int32_t>& values, int n, int32_t key);
+
+// The rotation of a model node: its own three angles (degrees) as quaternionFromEulerDegrees makes it.
+Quaternion getModelRotation(const SceneNode& node);
+
+// What isRowUsable asks of its caller: the model's entry for a row (its count and flag; none: nullopt),
+// the context's own test of the row and the model's test of the row's linked row. A missing hook answers
+// "no entry" / false.
+struct RowUsableEntry {
+    int32_t count = 0;
+    bool flag = false;
+};
+struct RowUsableContext {
+    std::function<std::optional<RowUsableEntry>(const GameData* row)> entryFor;
+    std::function<bool(const GameData* row)> ownTest;
+    std::function<bool(const GameData* linkedRow)> modelTest;
+};
+// The linked row of an item or choice row: a choice row's (table 52) character, an item's (table 29)
+// first named item (Ref2); null for other rows.
+const GameData* variantLinkedRow(const GameData* row);
+// False for no row; by the row's kind (getRowKindByVariant): 3 or 4 usable when the model's entry has a
+// count of 0 or less with its flag set, or the context's own test holds, else as the model's test of the
+// linked row says; 8 never; any other kind always.
+bool isRowUsable(const RowUsableContext& context, const GameData* row);
+
+// The first card whose table-64 row has that level (its Ordinal); null when none.
+Table64Card* findItemByLevel(const std::vector<std::unique_ptr<Table64Card>>& cards, int32_t level);
+
+// A table-23 row's referenced row (its character); when that is the member's own character, the member's
+// equipped item of the row's param instead (the second, variantB, for param 5; else variantA). Null for
+// no row or a row of another table.
+const GameData* resolveTable23Link(const TeamRoomMember& member, const GameData* row);
+
+// Text i of the art row's first text array (a bundle's art row is its slot definition, a table-69 row);
+// the empty text past the array's end, for a negative index and without a row.
+const String& getArtRowTextAt(const Table69Data* artRow, int i);
+
+// An entry of type 5 takes the row's index as its extra (the table-23 row it stands for); other entries
+// and a null row are left alone. Whether it was stored.
+bool setRowIndexForKind5(RewardEntry& entry, const GameData* row);
 
 // Writes list_ops::kStoredMessage to the debug log.
 void logStoredMessage();
