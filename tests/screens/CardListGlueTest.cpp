@@ -11,6 +11,7 @@
 #include "SampleGameTest.h"
 #include "StageTaps.h"
 #include "app/GroupState.h"
+#include "app/ModelViewportDisplay.h"
 #include "core/Quaternion.h"
 #include "core/StringBuilder.h"
 #include "data/KeychainFlags.h"
@@ -456,7 +457,9 @@ TEST_F(CardListGlueTest, TheItemViewsTickerAnswersForItsBundle) {
 constexpr char kTierClipFile[] = "builtin/tier_card_test.qc";
 
 // A tier card: three hidden-by-fill parts, the count badge, a label clip of three frames (tier_1, the
-// row's name, tier_3), the row's preview with its inner clip of four frames, the price box and the footer.
+// row's name, tier_3), the row's preview with its inner clip of four frames and its model area (a
+// placeholder 40 x 60 centred at (20, 30)), the price box and the footer. "tier_card_flat": the same with
+// a preview child that has no inner clip.
 void registerTierClipFile(const String& rowName) {
     ClipFileWriter w;
     w.addShape(10, {{-50.0f, -30.0f, 50.0f, 30.0f, 200, 200, 200, 255}});
@@ -471,7 +474,10 @@ void registerTierClipFile(const String& rowName) {
     }
     w.addTimelineFrames(21, {{11, "dot"}}, labels);
     w.addTimeline(22, {{11, "dot"}}, 4);
-    w.addTimeline(23, {{22, tier_card::kPreviewInner}});
+    w.addShape(13, {{0.0f, 0.0f, 40.0f, 60.0f, 0, 0, 255, 255}});
+    w.addTimeline(27, {{13, "model_area_place"}});
+    w.addTimeline(23, {{22, tier_card::kPreviewInner}, {27, tier_card::kPreviewModelArea}});
+    w.addTimeline(28, {{11, "dot"}, {27, tier_card::kPreviewModelArea}}, 4);
     w.addTimeline(24, {{11, price_tag::kIcon}, {12, price_tag::kText}});
     w.addTimeline(25, {{12, tier_card::kPriceTitleField}, {24, price_tag::kMainAmount}, {24, price_tag::kKind1Amount}});
     w.addTimeline(26, {{25, tier_card::kPriceBox}});
@@ -486,6 +492,8 @@ void registerTierClipFile(const String& rowName) {
                        {26, tier_card::kPriceHolder},
                        {12, tier_card::kFooterField}});
     w.addExport("tier_card", 30);
+    w.addTimeline(31, {{10, "face"}, {28, preview.c_str()}});
+    w.addExport("tier_card_flat", 31);
     const std::vector<uint8_t> bytes = w.write();
     registerBuiltInClipFile(String(kTierClipFile),
                             std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(kTierClipFile))));
@@ -512,9 +520,10 @@ protected:
         registerBuiltInClipFile(String(kTierClipFile), nullptr);
         test::SampleGameTest::TearDown();
     }
-    std::unique_ptr<TierPreviewCard> card(int tier, bool flag, const GameData* content) {
-        auto made = TierPreviewCard::create(tier, flag, String("tier_card"), [content](int) { return content; },
-                                            String(kTierClipFile));
+    std::unique_ptr<TierPreviewCard> card(int tier, bool flag, const GameData* content,
+                                          TierPreviewSource source = {}, const char* exportName = "tier_card") {
+        auto made = TierPreviewCard::create(tier, flag, String(exportName), [content](int) { return content; },
+                                            String(kTierClipFile), std::move(source));
         EXPECT_NE(made, nullptr);
         return made;
     }
@@ -598,6 +607,106 @@ TEST_F(TierPreviewCardTest, TheCountBadgeHidesBelowOneAndWithoutItsText) {
     std::unique_ptr<TierPreviewCard> untitled = card(0, false, row);
     EXPECT_FALSE(untitled->cardClip()->getChildByName(tier_card::kCountChild)->isVisible());
     setCurrentHomeModel(&model);
+}
+
+// A source of preview values that records what the card registers and can tell a value's change.
+struct TierPreviewWatches {
+    TierPreviewSource::Values values{};
+    std::vector<const GameData*> watched;
+    std::vector<std::function<void()>> notify;
+    std::vector<int> unwatched;
+    TierPreviewSource source() {
+        TierPreviewSource made;
+        made.values = [this](const GameData&) { return values; };
+        made.watch = [this](const GameData* value, std::function<void()> changed) {
+            watched.push_back(value);
+            notify.push_back(std::move(changed));
+            return static_cast<int>(watched.size()) + 100;
+        };
+        made.unwatch = [this](int handle) { unwatched.push_back(handle); };
+        return made;
+    }
+};
+
+// The row's three preview values: the first is shown, its model standing unlit as a kind-9 view in the
+// preview's model area; the card registers for each value's changes (a change of the shown value shows
+// it again, another's does nothing) and gives the registrations back when it goes. No values: no model.
+TEST_F(TierPreviewCardTest, ThePreviewShowsTheFirstOfTheRowsValuesInItsModelAreaAndWatchesThem) {
+    const DataTable* items = DataTables::getTable(29);
+    ASSERT_GE(items->rowCount(), 3);
+    const struct {
+        std::array<int, 3> rows; // -1: no value
+        size_t watched;
+        bool model;
+    } cases[] = {{{0, 1, 2}, 3u, true}, {{2, -1, 1}, 2u, true}, {{-1, 0, -1}, 1u, false}, {{-1, -1, -1}, 0u, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows[0] << "," << c.rows[1] << "," << c.rows[2]);
+        TierPreviewWatches watches;
+        for (size_t i = 0; i < 3; ++i) {
+            watches.values[i] = c.rows[i] >= 0 ? items->rowAt(c.rows[i]) : nullptr;
+        }
+        std::unique_ptr<TierPreviewCard> made = card(0, false, row, watches.source());
+        EXPECT_EQ(made->previewValues(), watches.values);
+        EXPECT_EQ(made->shownPreviewValue(), watches.values[0]);
+        ASSERT_EQ(watches.watched.size(), c.watched);
+        std::vector<const GameData*> expected;
+        for (const GameData* value : watches.values) {
+            if (value != nullptr) {
+                expected.push_back(value);
+            }
+        }
+        EXPECT_EQ(watches.watched, expected);
+        const std::string previewName = "preview_" + std::string(row->getName().c_str());
+        MovieClip* area = made->cardClip()->findMovieClip(previewName.c_str())->findMovieClip(tier_card::kPreviewModelArea);
+        ASSERT_NE(area, nullptr);
+        DisplayObject* place = area->getChildByName("model_area_place");
+        ASSERT_NE(place, nullptr);
+        ModelViewportDisplay* model = made->previewModel();
+        ASSERT_EQ(model != nullptr, c.model);
+        if (c.model) {
+            EXPECT_EQ(model->getParent(), area);
+            EXPECT_FALSE(place->isVisible()) << "the placeholder gives way";
+            EXPECT_FLOAT_EQ(model->getX(), 20.0f);
+            EXPECT_FLOAT_EQ(model->getY(), 30.0f);
+            ASSERT_NE(model->firstModel(), nullptr);
+            EXPECT_EQ(model->firstModel()->scaleKind, tier_card::kPreviewModelKind);
+            EXPECT_EQ(model->firstModel()->colour.multiplyRed, 255) << "unlit: no colour";
+            // The shown value changes: its model is shown again at the placeholder, which has moved.
+            place->setPosition(100.0f, 0.0f);
+            watches.notify[0]();
+            ASSERT_NE(made->previewModel(), nullptr);
+            EXPECT_EQ(made->previewModel()->getParent(), area);
+            EXPECT_FLOAT_EQ(made->previewModel()->getX(), 120.0f);
+            EXPECT_EQ(area->getChildIndex(made->previewModel()), area->getChildIndex(place) + 1);
+            EXPECT_EQ(area->getNumChildren(), 2) << "the former view is gone";
+            // Another value's change leaves the shown one's view as it is.
+            ModelViewportDisplay* shown = made->previewModel();
+            place->setPosition(0.0f, 0.0f);
+            if (watches.notify.size() > 1) {
+                watches.notify[1]();
+            }
+            EXPECT_EQ(made->previewModel(), shown);
+            EXPECT_FLOAT_EQ(shown->getX(), 120.0f);
+        }
+        made.reset();
+        std::vector<int> handles;
+        for (size_t i = 0; i < c.watched; ++i) {
+            handles.push_back(static_cast<int>(i) + 101);
+        }
+        EXPECT_EQ(watches.unwatched, handles) << "every registration is given back";
+    }
+}
+
+// Only the inner clip of the preview child previews: without it there is no preview clip, while the
+// model area still shows the first value.
+TEST_F(TierPreviewCardTest, APreviewChildWithoutItsInnerClipIsNotThePreview) {
+    TierPreviewWatches watches;
+    watches.values = {DataTables::getTable(29)->rowAt(1), nullptr, nullptr};
+    std::unique_ptr<TierPreviewCard> made = card(0, false, row, watches.source(), "tier_card_flat");
+    EXPECT_EQ(made->previewClip(), nullptr);
+    const std::string previewName = "preview_" + std::string(row->getName().c_str());
+    ASSERT_NE(made->cardClip()->findMovieClip(previewName.c_str()), nullptr);
+    EXPECT_NE(made->previewModel(), nullptr);
 }
 
 } // namespace

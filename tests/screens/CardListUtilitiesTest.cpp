@@ -103,11 +103,12 @@ protected:
         startSampleGame(29, "ui/main.qc",
                         {{"card.ok", "Fine"},
                          {"card.button.3", "Third"},
-                         {card_utils::kSuffixFormatKey, "<{text}>"},
-                         {card_utils::kSuffixFirstKey, "A"},
-                         {card_utils::kSuffixSecondKey, "B"},
-                         {card_utils::kSuffixEndingOnKey, "+"},
-                         {card_utils::kSuffixEndingOffKey, "-"}});
+                         // Translations keyed by the suffixed text's stored texts: they must not be used.
+                         {card_utils::kSuffixFormat, "<{text}>"},
+                         {card_utils::kSuffixFirst, "A"},
+                         {card_utils::kSuffixSecond, "B"},
+                         {card_utils::kSuffixEndingOn, "+"},
+                         {card_utils::kSuffixEndingOff, "-"}});
         utilitiesClipFile();
         stage = game.getStage();
         ASSERT_NE(stage, nullptr);
@@ -288,26 +289,29 @@ public:
     std::vector<float> updates;
 };
 
-// From y = 8 the header and the ready sections stack, each centred across at half its height below the
-// last; a pending section waits below the footer; a ready section after it writes a line. The content's
-// rectangle reaches the margin past the last section.
+// From y = 8 the header and the ready sections stack, each centred at half the emptied content's width
+// and at half its height below the last; a pending section waits below the footer; a ready section after
+// it writes a line. The content's rectangle reaches the margin past the last section. The width is the
+// page's fixed content rectangle (not the view's 200 wide clip), so the next layout centres on the
+// rectangle the last one left.
 TEST_F(CardListUtilitiesTest, SectionsStackBelowTheHeaderWithPendingOnesAfterTheFooter) {
     struct Case {
         bool readies[3];
+        float contentWidth;
         float ys[3];
         float footerY; // -1: not placed
         size_t lines;
         float bottom;
     };
-    // header 20, sections 30, 40, 50, footer 10; margin 12.
+    // header 20, sections 30, 40, 50 (all 20 wide), footer 10; margin 12.
     const Case cases[] = {
-        {{true, true, true}, {43.0f, 78.0f, 123.0f}, -1.0f, 0u, 148.0f + 12.0f},
-        {{true, false, true}, {43.0f, 138.0f, 83.0f}, 113.0f, 1u, 158.0f + 12.0f},
-        {{false, false, true}, {103.0f, 138.0f, 53.0f}, 83.0f, 1u, 158.0f + 12.0f},
-        {{false, true, true}, {143.0f, 48.0f, 93.0f}, 123.0f, 2u, 158.0f + 12.0f},
+        {{true, true, true}, 160.0f, {43.0f, 78.0f, 123.0f}, -1.0f, 0u, 148.0f + 12.0f},
+        {{true, false, true}, 320.0f, {43.0f, 138.0f, 83.0f}, 113.0f, 1u, 158.0f + 12.0f},
+        {{false, false, true}, 90.0f, {103.0f, 138.0f, 53.0f}, 83.0f, 1u, 158.0f + 12.0f},
+        {{false, true, true}, 200.0f, {143.0f, 48.0f, 93.0f}, 123.0f, 2u, 158.0f + 12.0f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.readies[0] << c.readies[1] << c.readies[2]);
+        SCOPED_TRACE(testing::Message() << c.readies[0] << c.readies[1] << c.readies[2] << " " << c.contentWidth);
         ScrollView view(200.0f, 300.0f);
         std::unique_ptr<MovieClip> header = utilitiesClip("box_20");
         std::unique_ptr<MovieClip> footer = utilitiesClip("box_10");
@@ -316,17 +320,20 @@ TEST_F(CardListUtilitiesTest, SectionsStackBelowTheHeaderWithPendingOnesAfterThe
         UtilitiesBoxSection s50("box_50", c.readies[2]);
         Sprite old;
         view.addContent(&old);
+        const QuadRect fixed{0.0f, 0.0f, c.contentWidth, 400.0f};
+        view.setContentRect(&fixed);
         SectionStack stack{&view, header.get(), footer.get(), {&s30, &s40, &s50}, 12.0f};
         test::LoggedLines log;
         stackSections(stack, 0.25f);
         EXPECT_EQ(log.holding(card_utils::kLateSectionLine), c.lines);
         EXPECT_EQ(old.getParent(), nullptr) << "the content was emptied";
-        EXPECT_FLOAT_EQ(header->getX(), 100.0f);
+        const float x = c.contentWidth * 0.5f;
+        EXPECT_FLOAT_EQ(header->getX(), x);
         EXPECT_FLOAT_EQ(header->getY(), 18.0f);
         UtilitiesBoxSection* sections[] = {&s30, &s40, &s50};
         for (int i = 0; i < 3; ++i) {
             EXPECT_FLOAT_EQ(sections[i]->clip->getY(), c.ys[i]) << i;
-            EXPECT_FLOAT_EQ(sections[i]->clip->getX(), 100.0f) << i;
+            EXPECT_FLOAT_EQ(sections[i]->clip->getX(), x) << i;
             EXPECT_EQ(sections[i]->updates, std::vector<float>{0.25f}) << i;
         }
         EXPECT_EQ(footer->getParent() != nullptr, c.footerY >= 0.0f);
@@ -334,12 +341,16 @@ TEST_F(CardListUtilitiesTest, SectionsStackBelowTheHeaderWithPendingOnesAfterThe
             EXPECT_FLOAT_EQ(footer->getY(), c.footerY);
         }
         EXPECT_FLOAT_EQ(view.getContentRect().bottom, c.bottom);
+        // The layout left a rectangle 20 wide (the boxes): the next one centres at 10.
+        stackSections(stack, 0.5f);
+        EXPECT_FLOAT_EQ(header->getX(), 10.0f);
+        EXPECT_FLOAT_EQ(s50.clip->getX(), 10.0f);
         view.clearContent();
     }
 }
 
-// a = p + p((1 - p)(p - (1 - p))), q = p^2 with p clamped: at 0 every item stands at its start, at 1 at
-// its end.
+// a = p + p((1 - p)(p - (1 - p))), q = p^2 with p clamped: each item's own easing takes a; at 0 every item
+// stands at its start, at 1 at its end. An item without an easing only moves.
 TEST_F(CardListUtilitiesTest, ItemsEaseFromTheirStartToTheirEndHeight) {
     const struct {
         float p, a, q;
@@ -351,13 +362,18 @@ TEST_F(CardListUtilitiesTest, ItemsEaseFromTheirStartToTheirEndHeight) {
         SCOPED_TRACE(c.p);
         Sprite first;
         Sprite second;
-        EasedItem items[] = {{&first, 10.0f, 110.0f}, {&second, -40.0f, 0.0f}, {nullptr, 0.0f, 5.0f}};
+        std::vector<float> firstEased;
+        std::vector<float> secondEased;
+        EasedItem items[] = {{&first, 10.0f, 110.0f, [&](float a) { firstEased.push_back(a); }},
+                             {&second, -40.0f, 0.0f, [&](float a) { secondEased.push_back(a); }},
+                             {nullptr, 0.0f, 5.0f, nullptr}};
         easeItems(items, c.p);
         EXPECT_FLOAT_EQ(first.getY(), (1.0f - c.q) * 10.0f + c.q * 110.0f);
         EXPECT_FLOAT_EQ(second.getY(), (1.0f - c.q) * -40.0f);
-        for (const EasedItem& item : items) {
-            EXPECT_FLOAT_EQ(item.easing, c.a);
-        }
+        ASSERT_EQ(firstEased.size(), 1u);
+        ASSERT_EQ(secondEased.size(), 1u);
+        EXPECT_FLOAT_EQ(firstEased[0], c.a);
+        EXPECT_FLOAT_EQ(secondEased[0], c.a);
     }
 }
 
@@ -468,8 +484,10 @@ TEST_F(CardListUtilitiesTest, LinkTextsSplitIntoKindMainAndRest) {
 }
 
 TEST_F(CardListUtilitiesTest, TextsArePairedSuffixedAndReadFromArrayColumns) {
-    EXPECT_EQ(std::string(buildSuffixedText(String("x"), true).c_str()), "<x>AB+");
-    EXPECT_EQ(std::string(buildSuffixedText(String("x"), false).c_str()), "<x>AB-");
+    // The stored texts stand as they are, whatever the translations hold.
+    EXPECT_EQ(std::string(buildSuffixedText(String("x"), true).c_str()), "[x] - +");
+    EXPECT_EQ(std::string(buildSuffixedText(String("x"), false).c_str()), "[x] - -");
+    EXPECT_EQ(std::string(buildSuffixedText(String(), true).c_str()), "[] - +");
     StringPair pair;
     pair.first = String("old");
     initNamedPair(pair, String("value"));

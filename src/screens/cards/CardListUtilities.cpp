@@ -126,8 +126,9 @@ float stackSections(SectionStack& stack, float dt) {
     ScrollView& view = *stack.view;
     view.clearContent();
     Sprite& content = view.content();
-    const QuadRect clip = view.getClipRect();
-    const float x = (clip.right - clip.left) * 0.5f;
+    // A page that keeps a fixed content rectangle keeps its width through the emptying; otherwise the
+    // emptied content measures 0 wide.
+    const float x = view.getContentWidth() * 0.5f;
     float y = card_utils::kSectionTop;
     if (stack.header != nullptr) {
         y = placeStacked(*stack.header, content, x, y);
@@ -168,7 +169,9 @@ void easeItems(std::span<EasedItem> items, float progress) {
     const float a = p + p * ((1.0f - p) * (p - (1.0f - p)));
     const float q = p * p;
     for (EasedItem& item : items) {
-        item.easing = a;
+        if (item.ease) {
+            item.ease(a);
+        }
         if (item.object != nullptr) {
             item.object->setY((1.0f - q) * item.startY + q * item.endY);
         }
@@ -300,11 +303,11 @@ void parseLinkText(LinkText& link, const String& text) {
 }
 
 String buildSuffixedText(const String& text, bool flag) {
-    const String format = localizedOrKey(String(card_utils::kSuffixFormatKey));
+    const String format(card_utils::kSuffixFormat);
     String result = format.contains("{text}") ? format.replace(String("{text}"), text) : format + text;
-    result = result + localizedOrKey(String(card_utils::kSuffixFirstKey));
-    result = result + localizedOrKey(String(card_utils::kSuffixSecondKey));
-    result = result + localizedOrKey(String(flag ? card_utils::kSuffixEndingOnKey : card_utils::kSuffixEndingOffKey));
+    result = result + String(card_utils::kSuffixFirst);
+    result = result + String(card_utils::kSuffixSecond);
+    result = result + String(flag ? card_utils::kSuffixEndingOn : card_utils::kSuffixEndingOff);
     return result;
 }
 

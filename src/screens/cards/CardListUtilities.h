@@ -42,12 +42,13 @@ inline constexpr char kLabelChild[] = "label";
 // A numbered button: its child "button_<n>", its label key "card.button.<n>" in the child "label".
 inline constexpr char kNumberedChildFormat[] = "button_%d";
 inline constexpr char kNumberedLabelFormat[] = "card.button.%d";
-// The suffixed text: the format takes the text, then the two texts and one of the two endings.
-inline constexpr char kSuffixFormatKey[] = "card.suffix.format";
-inline constexpr char kSuffixFirstKey[] = "card.suffix.first";
-inline constexpr char kSuffixSecondKey[] = "card.suffix.second";
-inline constexpr char kSuffixEndingOnKey[] = "card.suffix.ending_on";
-inline constexpr char kSuffixEndingOffKey[] = "card.suffix.ending_off";
+// The suffixed text, written as it stands (not translated): the format takes the text at {text}, then
+// come the two texts and one of the two endings.
+inline constexpr char kSuffixFormat[] = "[{text}]";
+inline constexpr char kSuffixFirst[] = " ";
+inline constexpr char kSuffixSecond[] = "-";
+inline constexpr char kSuffixEndingOn[] = " +";
+inline constexpr char kSuffixEndingOff[] = " -";
 // The name of a named pair.
 inline constexpr char kPairName[] = "text";
 // A member row: its name field and its own-player marker.
@@ -141,19 +142,19 @@ struct SectionStack {
 };
 
 // The view's content emptied; from y = 8 the header, every ready section (updated with dt) and, when a
-// section was not ready, the footer followed by the pending sections (updated), each centred across at
-// half its height below the last. A ready section after a pending one writes a debug line. The content
+// section was not ready, the footer followed by the pending sections (updated), each centred at half the
+// emptied content's width (the view's content width) and at half its height below the last. A ready section after a pending one writes a debug line. The content
 // is measured again and its rectangle's bottom extended by the margin. Returns the y below the last.
 float stackSections(SectionStack& stack, float dt);
 
-// An item eased between two heights: its own easing takes a, its y moves from startY to endY.
+// An item eased between two heights: its own easing hook takes a, its y moves from startY to endY.
 struct EasedItem {
     DisplayObject* object = nullptr;
     float startY = 0.0f;
     float endY = 0.0f;
-    float easing = 0.0f; // the last eased value
+    std::function<void(float)> ease; // the item's own easing (none: only its height moves)
 };
-// p clamped to 0..1; a = p + p((1 - p)(p - (1 - p))), q = p^2; each item's easing = a and y =
+// p clamped to 0..1; a = p + p((1 - p)(p - (1 - p))), q = p^2; each item's ease(a) runs and its y =
 // (1 - q) startY + q endY.
 void easeItems(std::span<EasedItem> items, float progress);
 
@@ -181,7 +182,8 @@ struct LinkText {
     String rest;
 };
 void parseLinkText(LinkText& link, const String& text);
-// The localised format filled with the text, then the two localised texts and one of the two endings.
+// The stored format filled with the text, then the two stored texts and the ending of the flag (stored
+// texts as they stand: none is looked up as a translation key).
 String buildSuffixedText(const String& text, bool flag);
 // The pair becomes the stored name (first) and a copy of the text (second).
 void initNamedPair(StringPair& storage, const String& text);

@@ -1,8 +1,11 @@
 #include "screens/cards/TierPreviewCard.h"
 
+#include "app/ModelViewportDisplay.h"
 #include "core/LocalizedText.h"
 #include "data/GameData.h"
 #include "home/HomeModel.h"
+#include "screens/rewards/ItemIconView.h"
+#include "screens/rewards/RewardItemView.h"
 #include "ui/MovieClip.h"
 #include "ui/Panel.h"
 #include "ui/PriceText.h"
@@ -11,14 +14,20 @@
 namespace ql {
 
 TierPreviewCard::TierPreviewCard(int tier, bool flag, const String& exportName, ContentLookup lookup,
-                                 const String& clipFile)
-    : tier_(tier), flag_(flag), exportName_(exportName), clipFile_(clipFile), lookup_(std::move(lookup)) {}
+                                 const String& clipFile, TierPreviewSource source)
+    : tier_(tier), flag_(flag), exportName_(exportName), clipFile_(clipFile), lookup_(std::move(lookup)),
+      source_(std::move(source)) {}
 
-TierPreviewCard::~TierPreviewCard() = default;
+TierPreviewCard::~TierPreviewCard() {
+    unwatchAll();
+    model_.reset(); // before the clip that holds it
+}
 
 std::unique_ptr<TierPreviewCard> TierPreviewCard::create(int tier, bool flag, const String& exportName,
-                                                         ContentLookup lookup, const String& clipFile) {
-    auto card = std::make_unique<TierPreviewCard>(tier, flag, exportName, std::move(lookup), clipFile);
+                                                         ContentLookup lookup, const String& clipFile,
+                                                         TierPreviewSource source) {
+    auto card = std::make_unique<TierPreviewCard>(tier, flag, exportName, std::move(lookup), clipFile,
+                                                  std::move(source));
     if (!card->fill()) {
         return nullptr;
     }
@@ -78,18 +87,64 @@ void TierPreviewCard::fillLabel(MovieClip& clip) {
 }
 
 void TierPreviewCard::fillPreview(MovieClip& clip) {
+    unwatchAll();
+    model_.reset();
     preview_ = nullptr;
+    previewHolder_ = nullptr;
+    values_ = {};
     if (row_ == nullptr) {
         return;
     }
     const String name = String::format(tier_card::kPreviewFormat, row_->getName().c_str());
-    MovieClip* holder = clip.findMovieClip(name.c_str());
-    if (holder == nullptr) {
+    previewHolder_ = clip.findMovieClip(name.c_str());
+    if (previewHolder_ == nullptr) {
         return;
     }
-    MovieClip* inner = holder->findMovieClip(tier_card::kPreviewInner);
-    preview_ = inner != nullptr ? inner : holder;
-    preview_->play();
+    // Only the inner clip previews: a preview child without one plays nothing.
+    preview_ = previewHolder_->findMovieClip(tier_card::kPreviewInner);
+    if (source_.values) {
+        values_ = source_.values(*row_);
+    }
+    if (source_.watch) {
+        for (const GameData* value : values_) {
+            if (value != nullptr) {
+                watches_.push_back(source_.watch(value, [this, value] { onPreviewValueChanged(value); }));
+            }
+        }
+    }
+    showPreviewModel();
+    if (preview_ != nullptr) {
+        preview_->play();
+    }
+}
+
+void TierPreviewCard::showPreviewModel() {
+    model_.reset();
+    const GameData* shown = shownPreviewValue();
+    DisplayObject* place = previewHolder_ != nullptr
+                               ? modelAreaPlace(previewHolder_->findMovieClip(tier_card::kPreviewModelArea))
+                               : nullptr;
+    if (shown == nullptr || place == nullptr) {
+        return;
+    }
+    // Unlit, as large as the placeholder is drawn, at the scale the kind gives the model.
+    model_ = placeModelViewport(*place, tier_card::kPreviewModelKind, modelRowOf(shown), modelCharacterOf(shown),
+                                false, true);
+}
+
+void TierPreviewCard::onPreviewValueChanged(const GameData* value) {
+    if (value == shownPreviewValue()) {
+        showPreviewModel();
+    }
+}
+
+void TierPreviewCard::unwatchAll() {
+    if (source_.unwatch) {
+        for (int handle : watches_) {
+            source_.unwatch(handle);
+        }
+    }
+    watches_.clear();
 }
 
 void TierPreviewCard::fillPrice(MovieClip& clip) {

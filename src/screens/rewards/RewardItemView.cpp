@@ -654,7 +654,7 @@ void RewardItemView::addModelViewport(const GameData* modelRow, const GameData* 
             modelArea_ = child(clip_, namesCompanion ? riv::kModelAreaB : riv::kModelAreaC);
         }
         container = modelArea_;
-        place = container != nullptr ? container->getChildByName(riv::kModelAreaPlaceholder) : nullptr;
+        place = modelAreaPlace(modelArea_);
         // The placeholder's text of the other two area forms stays hidden.
         for (const char* other : {riv::kModelAreaB, riv::kModelAreaC}) {
             if (TextField* label = field(child(clip_, other), riv::kModelAreaPlaceholder)) {
@@ -672,10 +672,7 @@ void RewardItemView::addModelViewport(const GameData* modelRow, const GameData* 
     const QuadRect drawn = stage ? box : place->getStageBounds();
     const float width = drawn.right - drawn.left;
     const float height = drawn.bottom - drawn.top;
-    model_ = createModelViewport(stage ? 0 : 2, look, modelCharacterOf(linkedRow), false, true, width, height);
-    model_->setPosition((box.left + box.right) / 2.0f, (box.top + box.bottom) / 2.0f);
-    holder->addChildAt(model_.get(), holder->getChildIndex(place) + 1);
-    place->setVisible(false);
+    model_ = placeModelViewport(*place, stage ? 0 : 2, look, modelCharacterOf(linkedRow), false, !stage);
     if (companion.character != nullptr) {
         const Table29Data* linkedLook = modelRowOf(linkedRow);
         if (linkedLook != nullptr && linkedLook->sharesView() && model_->viewport() != nullptr) {
@@ -718,6 +715,26 @@ void RewardItemView::addModelViewport(const GameData* modelRow, const GameData* 
     } else {
         model_->playAnimation(10, 0.0f);
     }
+}
+
+std::unique_ptr<ModelViewportDisplay> placeModelViewport(DisplayObject& place, int kind, const Table29Data* look,
+                                                         const CharacterData* character, bool lighting, bool asDrawn) {
+    Sprite* holder = place.getParent();
+    if (holder == nullptr) {
+        return nullptr;
+    }
+    const QuadRect box = place.getBoundsIn(holder);
+    const QuadRect drawn = asDrawn ? place.getStageBounds() : box;
+    std::unique_ptr<ModelViewportDisplay> view = createModelViewport(kind, look, character, lighting, true,
+                                                                     drawn.right - drawn.left, drawn.bottom - drawn.top);
+    view->setPosition((box.left + box.right) / 2.0f, (box.top + box.bottom) / 2.0f);
+    holder->addChildAt(view.get(), holder->getChildIndex(&place) + 1);
+    place.setVisible(false);
+    return view;
+}
+
+DisplayObject* modelAreaPlace(MovieClip* area) {
+    return area != nullptr ? area->getChildByName(riv::kModelAreaPlaceholder) : nullptr;
 }
 
 void RewardItemView::loadProfileIcon(DataClipSlot& slot, int32_t id) {

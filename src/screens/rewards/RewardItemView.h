@@ -20,6 +20,7 @@ class GameData;
 class ItemIconView;
 class GearSlotCard;
 class ModelViewportDisplay;
+class CharacterData;
 class MovieClip;
 class PanelInputField;
 class Table29Data;
@@ -249,6 +250,14 @@ private:
     std::unique_ptr<MovieClip> ownedClip_; // the clip when the view made it
     const GameData* typeRow_ = nullptr;      // the table-45 row of the entry's own type
 };
+
+// A viewport of `kind` showing the look (with the character's display scales, lit or not) in the place of
+// the placeholder: centred where it stands in its parent, just above it, as large as it is drawn on the
+// stage (`asDrawn`) or as it stands in its parent; the placeholder is hidden. Null when it has no parent.
+std::unique_ptr<ModelViewportDisplay> placeModelViewport(DisplayObject& place, int kind, const Table29Data* look,
+                                                         const CharacterData* character, bool lighting, bool asDrawn);
+// The placeholder of a model area clip (null without the area or the placeholder).
+DisplayObject* modelAreaPlace(MovieClip* area);
 
 // Stops the clip at the label of the rarity (2 to 5), else at the default label.
 void showRarityLabel(MovieClip* clip, int32_t rarity);
