@@ -145,10 +145,13 @@ String formatStatLine(const std::map<int32_t, int32_t>* stats, int32_t key) {
         return String();
     }
     const String nameKey = String::format(kStatNameFormat, key);
-    const String name = localized(nameKey);
-    if (name.isEmpty() || name == nameKey) {
+    // Presence by the lookup's own answer: localized() answers the key itself under the show-keys
+    // switch, so it cannot tell a missing text from a present one.
+    const String* text = getLocalizedText(nameKey.c_str());
+    if (text == nullptr || lastLookupFailed() || text->isEmpty() || *text == nameKey) {
         return String(); // no text for the key
     }
+    const String name = *text;
     const auto found = stats->find(key);
     const int32_t value = found != stats->end() ? found->second : 0;
     if (value == 0) {
