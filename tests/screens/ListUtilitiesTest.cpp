@@ -14,12 +14,15 @@
 #include "TablesTestSupport.h"
 #include "UiTestTexts.h"
 #include "app/ClientSession.h"
+#include "app/GroupEntryLists.h"
 #include "app/HomeMode.h"
 #include "app/LoadingState.h"
 #include "app/ModeManager.h"
 #include "core/LocalizedText.h"
 #include "data/KeychainFlags.h"
+#include "net/CatalogueMessage.h"
 #include "net/CommandMessages.h"
+#include "net/FieldTable.h"
 #include "net/ServerConnection.h"
 #include "port/keychain/MemoryKeychain.h"
 #include "net/MessageManager.h"
@@ -398,6 +401,54 @@ TEST_F(AvailabilityTest, ConfigurationValue15HidesTheMarkerAndTheClipWhateverThe
         EXPECT_EQ(marker.isVisible(), c.visible);
         EXPECT_EQ(shown(*clip, lu::kAvailabilityChild), c.visible);
     }
+}
+
+// A group list of values per row as the connection hands it over (encoded, then decoded); `withList`
+// false: received without its entries.
+MessagePtr valuesList(bool withList, const std::vector<std::pair<int32_t, int32_t>>& keyed) {
+    auto built = makeCatalogueMessage(group_entries::kRowValuesType);
+    built->fields().at("entries").present = withList;
+    for (const auto& [key, value] : keyed) {
+        FieldRecord& entry = built->fields().append("entries");
+        entry.setNumber("key", key);
+        entry.setNumber("value", value);
+    }
+    built->encode();
+    auto received = makeCatalogueMessage(group_entries::kRowValuesType);
+    received->setBody(built->stream().getData(), built->stream().getLength());
+    EXPECT_TRUE(received->decode());
+    return MessagePtr(received.release());
+}
+
+TEST(ListMessageTest, AListOfValuesRebuildsFromItsEntriesAndOtherMessagesAreNotTaken) {
+    const struct Case {
+        const char* name;
+        MessagePtr message;
+        bool taken;
+        int rebuilds;
+        std::vector<std::pair<int32_t, int32_t>> entries;
+    } cases[] = {
+        {"a list", valuesList(true, {{2, 70}, {9, 5}}), true, 1, {{2, 70}, {9, 5}}},
+        {"an empty list", valuesList(true, {}), true, 1, {}},
+        {"no list", valuesList(false, {}), true, 0, {}},
+        {"another type", MessagePtr(makeCatalogueMessage(group_entries::kNamedRecordsType).release()), false, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int rebuilds = 0;
+        std::vector<std::pair<int32_t, int32_t>> seen;
+        const bool taken = applyListMessage(*c.message, [&](const std::vector<FieldRecord>& entries) {
+            ++rebuilds;
+            for (const FieldRecord& entry : entries) {
+                seen.emplace_back(static_cast<int32_t>(entry.number("key")), static_cast<int32_t>(entry.number("value")));
+            }
+        });
+        EXPECT_EQ(taken, c.taken);
+        EXPECT_EQ(rebuilds, c.rebuilds);
+        EXPECT_EQ(seen, c.entries);
+    }
+    MessagePtr list = valuesList(true, {{1, 1}});
+    EXPECT_TRUE(applyListMessage(*list, nullptr)) << "no rebuild given: taken all the same";
 }
 
 TEST(StoredIntTest, TheValueGoesUnderThePrefixAndTheEnvironmentOfTheSlotInUse) {
