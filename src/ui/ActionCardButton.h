@@ -63,6 +63,11 @@ public:
 
     void onButtonPressed(Button& button) override;
 
+    // What a card stands for, for the seen states of its shop section: the section kind (0 for a card that
+    // belongs to none) and the id it is known by there (-1 without one).
+    virtual int32_t getSectionKind() const { return 0; }
+    virtual int32_t getId() const { return -1; }
+
 private:
     // Back to no inner parts and no flags.
     void resetFields();

@@ -413,6 +413,7 @@ void GameButton::reset() {
     pulseStopTime = 0.0f;
     pulseScales = true;
     pulseFrozen = false;
+    intTag_ = -1;
 }
 
 void GameButton::setSoundHook(std::function<void(const String&)> hook) {

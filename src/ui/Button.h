@@ -227,7 +227,7 @@ public:
         setState(kNormal);
     }
     uint8_t getStyle() const { return style_; }
-    // A number the button's owner keeps on it (slot buttons: their index); 0 when made, kept by reset.
+    // A number the button's owner keeps on it (slot buttons: their index); -1 (no tag) when made.
     void setIntTag(int32_t tag) { intTag_ = tag; }
     int32_t getIntTag() const { return intTag_; }
     float getLabelScaleX() const { return labelScaleX; }
@@ -267,7 +267,7 @@ private:
     bool pulseFrozen = false;
     std::unique_ptr<PartsAnimator> partsAnimator_;
     uint8_t style_ = 0;
-    int32_t intTag_ = 0;
+    int32_t intTag_ = -1;
 };
 
 // The game button ScalableWidget::createCallbackButton makes: made for a data pointer (the widget), marked

@@ -10,11 +10,19 @@
 #include <vector>
 
 #include "HomePressFixture.h"
+#include "ModelPopupsFixture.h"
 #include "TablesTestSupport.h"
 #include "UiTestTexts.h"
+#include "app/ClientSession.h"
+#include "app/GroupEntryLists.h"
+#include "app/HomeMode.h"
 #include "app/LoadingState.h"
+#include "app/ModeManager.h"
+#include "core/LocalizedText.h"
 #include "data/KeychainFlags.h"
+#include "net/CatalogueMessage.h"
 #include "net/CommandMessages.h"
+#include "net/FieldTable.h"
 #include "net/ServerConnection.h"
 #include "port/keychain/MemoryKeychain.h"
 #include "net/MessageManager.h"
@@ -229,6 +237,21 @@ TEST(ListTextsTest, TheStatLineNamesTheKeyAndShowsItsValueOrItsChoice) {
     EXPECT_EQ(std::string(formatStatLine(&stats, 5).c_str()), "") << "a key missing from the map has the value 0";
 }
 
+TEST(ListTextsTest, UnderTheShowKeysSwitchAStatWithANameTextStillHasItsLine) {
+    test::ScopedTestTexts texts;
+    texts.set(lu::kStatLineKey, "<NAME>: <VALUE>");
+    texts.set("TID_STAT_NAME_3", "Speed");
+    const std::map<int32_t, int32_t> stats = {{3, 42}, {4, 7}};
+    setShowTextKeys(true);
+    // The screens show keys: the line is its template's key, and a stat without a name text has none.
+    const std::string withName(formatStatLine(&stats, 3).c_str());
+    const std::string withoutName(formatStatLine(&stats, 4).c_str());
+    setShowTextKeys(false);
+    EXPECT_EQ(withName, lu::kStatLineKey);
+    EXPECT_EQ(withoutName, "");
+    EXPECT_EQ(std::string(formatStatLine(&stats, 3).c_str()), "Speed: 42");
+}
+
 TEST(ListTextsTest, SignedNumbersPairsAndContainment) {
     const struct Case {
         int32_t value;
@@ -328,6 +351,104 @@ TEST(ListPartsTest, TheAvailabilityShowsOnTheMarkerAndTheClipByTheFlagWithoutAHo
         EXPECT_EQ(shown(*clip, lu::kAvailabilityChild), flag);
     }
     setAvailabilityVisible(nullptr, nullptr, true);
+}
+
+// A running home (the mode manager's) whose configuration value 15 is `value` (0: absent).
+class AvailabilityTest : public test::ModelPopupsFixture {
+protected:
+    void TearDown() override {
+        if (saved_ != nullptr || getModeManager() == &modes_) {
+            popups->closeAll();
+            popups->update(0.016f);
+            setModeManager(saved_);
+        }
+        ModelPopupsFixture::TearDown();
+    }
+    HomeMode* runHome(int32_t value) {
+        if (getModeManager() != &modes_) {
+            saved_ = getModeManager();
+            setModeManager(&modes_);
+        }
+        test::ReadyHome::deliverHomeData(session_, [value](HomeSettings& settings, HomeModel&) {
+            if (value != 0) {
+                settings.addConfigValue(15, value);
+            }
+        });
+        return test::ReadyHome::runHome(session_, modes_);
+    }
+
+    ModeManager modes_;
+    ModeManager* saved_ = nullptr;
+    ClientSession session_{ConnectionSettings{}, ClientVersion{}};
+};
+
+TEST_F(AvailabilityTest, ConfigurationValue15HidesTheMarkerAndTheClipWhateverTheFlag) {
+    const struct Case {
+        int32_t value;
+        bool flag;
+        bool visible;
+    } cases[] = {
+        {0, true, true}, {0, false, false}, {1, true, false}, {1, false, false}, {7, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "value " << c.value << " flag " << c.flag);
+        ASSERT_NE(runHome(c.value), nullptr);
+        ASSERT_EQ(isHomeConfigValue15Set(), c.value != 0);
+        std::unique_ptr<MovieClip> clip = partsClip();
+        Sprite marker;
+        marker.setVisible(!c.visible);
+        setAvailabilityVisible(&marker, clip.get(), c.flag);
+        EXPECT_EQ(marker.isVisible(), c.visible);
+        EXPECT_EQ(shown(*clip, lu::kAvailabilityChild), c.visible);
+    }
+}
+
+// A group list of values per row as the connection hands it over (encoded, then decoded); `withList`
+// false: received without its entries.
+MessagePtr valuesList(bool withList, const std::vector<std::pair<int32_t, int32_t>>& keyed) {
+    auto built = makeCatalogueMessage(group_entries::kRowValuesType);
+    built->fields().at("entries").present = withList;
+    for (const auto& [key, value] : keyed) {
+        FieldRecord& entry = built->fields().append("entries");
+        entry.setNumber("key", key);
+        entry.setNumber("value", value);
+    }
+    built->encode();
+    auto received = makeCatalogueMessage(group_entries::kRowValuesType);
+    received->setBody(built->stream().getData(), built->stream().getLength());
+    EXPECT_TRUE(received->decode());
+    return MessagePtr(received.release());
+}
+
+TEST(ListMessageTest, AListOfValuesRebuildsFromItsEntriesAndOtherMessagesAreNotTaken) {
+    const struct Case {
+        const char* name;
+        MessagePtr message;
+        bool taken;
+        int rebuilds;
+        std::vector<std::pair<int32_t, int32_t>> entries;
+    } cases[] = {
+        {"a list", valuesList(true, {{2, 70}, {9, 5}}), true, 1, {{2, 70}, {9, 5}}},
+        {"an empty list", valuesList(true, {}), true, 1, {}},
+        {"no list", valuesList(false, {}), true, 0, {}},
+        {"another type", MessagePtr(makeCatalogueMessage(group_entries::kNamedRecordsType).release()), false, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int rebuilds = 0;
+        std::vector<std::pair<int32_t, int32_t>> seen;
+        const bool taken = applyListMessage(*c.message, [&](const std::vector<FieldRecord>& entries) {
+            ++rebuilds;
+            for (const FieldRecord& entry : entries) {
+                seen.emplace_back(static_cast<int32_t>(entry.number("key")), static_cast<int32_t>(entry.number("value")));
+            }
+        });
+        EXPECT_EQ(taken, c.taken);
+        EXPECT_EQ(rebuilds, c.rebuilds);
+        EXPECT_EQ(seen, c.entries);
+    }
+    MessagePtr list = valuesList(true, {{1, 1}});
+    EXPECT_TRUE(applyListMessage(*list, nullptr)) << "no rebuild given: taken all the same";
 }
 
 TEST(StoredIntTest, TheValueGoesUnderThePrefixAndTheEnvironmentOfTheSlotInUse) {

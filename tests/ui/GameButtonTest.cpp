@@ -308,6 +308,19 @@ TEST(GameButtonLabel, ScaleIsCapturedWhenTheButtonIsMade) {
     EXPECT_FLOAT_EQ(bare.getLabelScaleX(), 0.0f);
 }
 
+TEST(GameButtonTag, AButtonIsMadeUntaggedAndKeepsTheTagItsOwnerGives) {
+    Fixture f;
+    GameButton bare;
+    EXPECT_EQ(bare.getIntTag(), -1);
+    EXPECT_EQ(f.ok->getIntTag(), -1);
+    for (int32_t tag : {0, 7, -1, 0xFFFF}) {
+        f.ok->setIntTag(tag);
+        f.screen.frame(1.0f / 24.0f);
+        EXPECT_EQ(f.ok->getIntTag(), tag);
+    }
+    EXPECT_EQ(f.play->getIntTag(), -1);
+}
+
 TEST(ClipWidgetButtons, DeleteButtonsRemovesThemAndLeavesDetachedOnesToTheirOwner) {
     Fixture f;
     MovieClip* clip = f.widget.getClip();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/ClientSession.h"
+#include "app/GroupEntryLists.h"
 #include "app/GameInstance.h"
 #include "app/HomeMode.h"
 #include "app/LoadingState.h"
@@ -12,7 +13,9 @@
 #include "core/StringBuilder.h"
 #include "data/KeychainFlags.h"
 #include "data/rows/Table01Data.h"
+#include "net/CatalogueMessage.h"
 #include "net/CommandMessages.h"
+#include "net/FieldTable.h"
 #include "net/MessageManager.h"
 #include "ui/Button.h"
 #include "ui/ClipFile.h"
@@ -145,10 +148,13 @@ String formatStatLine(const std::map<int32_t, int32_t>* stats, int32_t key) {
         return String();
     }
     const String nameKey = String::format(kStatNameFormat, key);
-    const String name = localized(nameKey);
-    if (name.isEmpty() || name == nameKey) {
+    // Presence by the lookup's own answer: localized() answers the key itself under the show-keys
+    // switch, so it cannot tell a missing text from a present one.
+    const String* text = getLocalizedText(nameKey.c_str());
+    if (text == nullptr || lastLookupFailed() || text->isEmpty() || *text == nameKey) {
         return String(); // no text for the key
     }
+    const String name = *text;
     const auto found = stats->find(key);
     const int32_t value = found != stats->end() ? found->second : 0;
     if (value == 0) {
@@ -203,6 +209,18 @@ void setAvailabilityVisible(DisplayObject* marker, MovieClip* clip, bool flag) {
     if (clip != nullptr) {
         clip->setChildVisible(kAvailabilityChild, visible);
     }
+}
+
+bool applyListMessage(const Message& message, const std::function<void(const std::vector<FieldRecord>&)>& rebuild) {
+    const auto* catalogue = dynamic_cast<const CatalogueMessage*>(&message);
+    if (catalogue == nullptr || message.messageType() != group_entries::kRowValuesType) {
+        return false;
+    }
+    const FieldValue& list = catalogue->fields().at("entries");
+    if (list.present && rebuild) {
+        rebuild(list.records);
+    }
+    return true;
 }
 
 LoadingState* runningLoadingState() {

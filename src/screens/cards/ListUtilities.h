@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -20,11 +21,13 @@
 namespace ql {
 
 class DisplayObject;
+class FieldRecord;
 class GameButton;
 class IButtonListener;
 class ListLayout;
 class MovieClip;
 class LoadingState;
+class Message;
 class ScrollView;
 
 namespace list_utilities {
@@ -142,6 +145,11 @@ MovieClip* findClipInList(const std::vector<MovieClip*>& clips, const char* name
 // The marker and the clip's availability child show while `flag` is set and home configuration value 15
 // is not (either may be null).
 void setAvailabilityVisible(DisplayObject* marker, MovieClip* clip, bool flag);
+
+// A group list of values per row (22196) hands its entries to `rebuild` when it carries its list (a list
+// received without its entries rebuilds nothing). True when the message is such a list, whether or not it
+// carried one; false for any other message. The popups that show such a list rebuild through it.
+bool applyListMessage(const Message& message, const std::function<void(const std::vector<FieldRecord>&)>& rebuild);
 
 // The running session's loading state; null without one.
 LoadingState* runningLoadingState();

@@ -7,6 +7,7 @@
 #include "core/LocalizedText.h"
 #include "net/CatalogueMessage.h"
 #include "net/FieldTable.h"
+#include "screens/cards/ListUtilities.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
@@ -83,15 +84,7 @@ void RowValuesPopup::buildCards(const std::vector<FieldRecord>* entries) {
 }
 
 bool RowValuesPopup::applyList(const Message& message) {
-    const auto* catalogue = dynamic_cast<const CatalogueMessage*>(&message);
-    if (catalogue == nullptr || message.messageType() != group_entries::kRowValuesType) {
-        return false;
-    }
-    const FieldValue& list = catalogue->fields().at("entries");
-    if (list.present) {
-        buildCards(&list.records);
-    }
-    return true;
+    return applyListMessage(message, [this](const std::vector<FieldRecord>& entries) { buildCards(&entries); });
 }
 
 std::vector<int32_t> RowValuesPopup::values() const {
