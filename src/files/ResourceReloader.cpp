@@ -109,6 +109,11 @@ bool ResourceReloader::reload(ContentManifestPtr manifest, std::vector<String> n
     onDemandFailureCount_ = 0;
     retryCount_ = 0;
     progressBase_ = 0.0f;
+    // A new update is held by no one yet. A pause comes from whoever shares the link while the downloads
+    // run (the home just after it became ready, an online battle) and is released by the same one; when
+    // that one ended without releasing it (the game restarted or lost its connection in the meantime), a
+    // pause kept from before would hold the first phase, and the loading that waits for it, for ever.
+    setPaused(false);
     startRequiredPhase();
     return true;
 }

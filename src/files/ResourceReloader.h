@@ -79,7 +79,7 @@ public:
 
     // Loads the active manifest (loadContentManifest), lists the files to download, drops every batch,
     // builds a new index, stores the manifest in the documents folder when something is to be downloaded,
-    // resets the state and starts the first phase. Addresses that are not https are reported and dropped.
+    // resets the state (the update is no longer paused) and starts the first phase. Addresses that are not https are reported and dropped.
     bool reload(const std::vector<String>& primaryAddresses, const std::vector<String>& groupAddresses);
     // The same with a manifest the caller has loaded (null: an empty index).
     bool reload(ContentManifestPtr manifest, const std::vector<String>& primaryAddresses,

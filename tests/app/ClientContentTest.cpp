@@ -325,19 +325,25 @@ TEST_F(ClientContentTest, AManifestThatIsMissingBrokenOrUnchangedDownloadsNothin
 // The files the active manifest offers for download and the device lacks come at every log-in from the
 // content servers it names, whatever their own manifest says: the required one before the home, the
 // optional one after it (the updater keeps running in the home). Nothing differs from the active content,
-// so the game does not restart.
+// so the game does not restart. The updater outlives the games: a pause the last game's home put on it
+// and did not lift (the game ended before its home was idle) does not hold this log-in's downloads.
 TEST_F(ClientContentTest, ALogInFetchesTheActiveManifestsFilesTheDeviceLacks) {
     struct Case {
         const char* what;
         bool servedManifest; // the server's manifest: the active one again, or none
         int optionalDelayMs; // the content server waits this long before it answers for the optional file
+        bool leftPaused;     // the game before left the updater paused
     };
     // The slow server takes longer than the frames of a fast machine would wait if the waits counted frames.
-    const Case cases[] = {{"the same manifest on the server", true, 0},
-                          {"no manifest on the server", false, 0},
-                          {"a slow content server", true, 2000}};
+    const Case cases[] = {{"the same manifest on the server", true, 0, false},
+                          {"no manifest on the server", false, 0, false},
+                          {"a slow content server", true, 2000, false},
+                          {"a pause left by the game before", false, 0, true}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
+        if (k.leftPaused) {
+            ResourceReloader::instance()->setPaused(true);
+        }
         test::ContentFixture local;
         const std::string bundled = "bytes of the bundled file";
         const std::string required = "bytes of the required file";
@@ -360,7 +366,8 @@ TEST_F(ClientContentTest, ALogInFetchesTheActiveManifestsFilesTheDeviceLacks) {
         const int port = peer.start();
         ASSERT_GT(port, 0);
         Client c(port, peer);
-        ASSERT_TRUE(c.waitFor([&] { return c.inHome(); }))
+        // Well within the peer's lifetime: a held update fails here, not as the peer's closed connection.
+        ASSERT_TRUE(c.waitFor([&] { return c.inHome(); }, 20.0))
             << c.session->failureText().c_str() << " state " << ResourceReloader::instance()->getState();
         EXPECT_EQ(test::readFile(local.documents + "/miss/r.bin"), required) << "the required file before the home";
         ASSERT_TRUE(c.waitFor([&] { return std::filesystem::exists(local.documents + "/miss/o.bin"); }));

@@ -201,6 +201,19 @@ TEST_F(ResourceReloaderTest, PausedUpdatesLeaveThePhaseButServeOnDemandFiles) {
     EXPECT_EQ(reloader.getIndex()->find(String("one.bin")).state, ContentState::kMissing);
 }
 
+// A pause whose holder ended without releasing it (the home of a game that restarted before it was idle)
+// does not hold the update the next log-in starts: the first phase fetches its files.
+TEST_F(ResourceReloaderTest, AReloadStartsWithoutThePauseOfTheUpdateBefore) {
+    publish({{"a.bin", true}}, {"/cdn"});
+    ASSERT_TRUE(reloader.reload({base("/cdn")}, {}));
+    reloader.setPaused(true);
+    ASSERT_TRUE(reloader.reload({base("/cdn")}, {}));
+    EXPECT_FALSE(reloader.isPaused());
+    ASSERT_TRUE(updateUntil([&] { return reloader.getState() == ResourceReloader::kFirstPhaseDone; }))
+        << "state " << reloader.getState();
+    EXPECT_TRUE(inDocuments("a.bin"));
+}
+
 // Addresses come from the server: anything but https is refused before a request is made, and names
 // from outside never leave their folder.
 TEST_F(ResourceReloaderTest, RefusesPlainAddressesAndUnsafeNames) {
