@@ -140,7 +140,16 @@ QuickMessageItem::QuickMessageItem(const Table40Data& row, const Table52Data* va
 
 QuickMessageItem::~QuickMessageItem() = default;
 
-GroupEntryButton::GroupEntryButton(const GroupRecord& record) : record_(record), groupId_(record.id) {}
+GroupEntryButton::GroupEntryButton(const GroupRecord& record) : record_(record) {
+    std::unique_ptr<MovieClip> clip =
+        createExportedClip(String(group_entry_button::kClipFile), group_entry_button::kExport);
+    if (clip != nullptr) {
+        clip->stopAllRecursive();
+        badgeChild_ = clip->getChildByName(group_entry_button::kBadge);
+        setup(std::move(clip));
+    }
+    setInteractive(true);
+}
 
 GroupEntryButton::~GroupEntryButton() = default;
 
