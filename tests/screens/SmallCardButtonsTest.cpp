@@ -203,6 +203,52 @@ TEST_F(SmallCardButtonsTest, FromARewardCardTheRewardListClosesFirst) {
     }
 }
 
+// Only the reward list a reward card has just closed is passed over: any other popup on top covers the
+// screen while it closes (a closing shop or shelf still counts as the shop), for the end card and for a
+// reward card alike.
+TEST_F(SmallCardButtonsTest, AClosingPopupOfAnotherKindStillCoversTheScreen) {
+    ASSERT_NE(runHome(false), nullptr);
+    const struct {
+        const char* what;
+        std::vector<int> stack; // bottom to top
+        int closing;            // the index in the stack closed before the press
+        bool fromReward;
+        bool opens;
+    } cases[] = {
+        {"card, closing 18 alone", {18}, 0, false, false},
+        {"card, closing 18 over the shop", {ec::kShopPopupKind, 18}, 1, false, false},
+        {"card, closing shop", {ec::kShopPopupKind}, 0, false, true},
+        {"card, closing reward list over the shop", {ec::kShopPopupKind, ec::kRewardPopupKind}, 1, false, false},
+        {"reward, closing 18 over the reward list", {ec::kShopPopupKind, ec::kRewardPopupKind, 18}, 2, true, false},
+        {"reward, closing 18 below the reward list", {18, ec::kRewardPopupKind}, 0, true, false},
+        {"reward, closing shelf below the reward list", {ec::kShelfPopupKind, ec::kRewardPopupKind}, 0, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Popup*> shown;
+        for (const int kind : c.stack) {
+            shown.push_back(show(kind));
+            shown.back()->setAnimatesClose(true); // it stays closing on the stack until it has gone
+        }
+        shown[static_cast<size_t>(c.closing)]->close();
+        ASSERT_TRUE(shown[static_cast<size_t>(c.closing)]->isClosing());
+        std::unique_ptr<EndCard> card = makeCard();
+        ASSERT_NE(card, nullptr);
+        views.clear();
+        const int opensBefore = account.windowOpens();
+        if (c.fromReward) {
+            EXPECT_EQ(openAccountWindowFromReward(), c.opens);
+        } else {
+            card->press();
+            EXPECT_EQ(card->lastPressOpened(), c.opens);
+        }
+        EXPECT_EQ(account.windowOpens() - opensBefore, c.opens ? 1 : 0);
+        EXPECT_EQ(views, c.opens ? std::vector<std::string>{""} : std::vector<std::string>{});
+        popups->closeAll();
+        popups->update(1.0f);
+    }
+}
+
 // A quick message's button shows the clip its row names, at its last frame when the clip has no such
 // label; made from a table-52 row it keeps that row's id and shows the row's clip instead.
 TEST_F(SmallCardButtonsTest, AQuickMessageShowsTheClipOfItsRowOrOfItsTable52Row) {

@@ -46,8 +46,8 @@ inline constexpr int kShelfPopupKind = 113;
 inline constexpr int kRewardPopupKind = 104;
 } // namespace end_card
 
-// Refreshes the running home's screen, then: true unless the popup manager's top popup (the top one not
-// closing) exists and is of neither kind 6 nor kind 113.
+// Refreshes the running home's screen, then: true unless the popup manager's top popup (closing or not)
+// exists and is of neither kind 6 nor kind 113.
 bool isScreenUncovered();
 // Sets the holder's account-window state (waiting for the window) when it is not yet set.
 void markAccountWindowOpened(HomeScreenHolder& holder);
@@ -55,7 +55,8 @@ void markAccountWindowOpened(HomeScreenHolder& holder);
 // the configuration notice (value 6) does not apply, the holder is marked and the window opens (empty view
 // name). True when it opened.
 bool openAccountWindowFromCard();
-// The same for a reward card: the open reward list popup (kind 104) closes first.
+// The same for a reward card: the open reward list popup (kind 104) closes first, and while it goes it
+// does not count as the top popup.
 bool openAccountWindowFromReward();
 
 // The fixed end card of the shop's panel row.
