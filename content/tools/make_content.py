@@ -3682,6 +3682,18 @@ def small_card_button_clips():
             "exports": [{"name": "end_card", "id": 4481}]}
 
 
+# The button of one group (screens/cards/SmallCardButtons.h, GroupEntryButton): its face and its two-frame
+# join-request badge. Ids from 4730 to 4739.
+def group_entry_button_clips():
+    shapes = [{"id": 4730, "rects": [[0, 0, 300, 60, "#2a3a60ff"]]},           # the button's face
+              {"id": 4731, "rects": [[0, 0, 16, 16, "#e84030ff"]]}]            # the badge's dot
+    badge = {"id": 4735, "frames": 2, "frameRate": 24, "labels": ["off", "on"], "children": [{"id": 4731}]}
+    button = {"id": 4736, "frames": 1, "frameRate": 24,
+              "children": [{"id": 4730}, {"id": 4735, "name": "badge", "x": 280, "y": 4}]}
+    return {"shapes": shapes, "textFields": [], "timelines": [badge, button],
+            "exports": [{"name": "group_entry_button", "id": 4736}]}
+
+
 # The small popups of the item list screens (screens/cards/SmallPopups.h, Table14PickerPopup.h,
 # ListPopup30.h): the notice popup (title, body, its button), the confirmation about a listed player (title,
 # text, three buttons and the four optional extras), the table-14 picker, the list popup of kind 30 and
@@ -5686,6 +5698,7 @@ def write_clip_file():
     small = small_popup_clips()
     track = level_track_clips()
     buttons = small_card_button_clips()
+    group_buttons = group_entry_button_clips()
     pickers = card_picker_clips()
     table1 = table1_list_clips()
     picker_area = table14_picker_area_clips()
@@ -5696,7 +5709,8 @@ def write_clip_file():
         ranking[key] = (ranking[key] + line[key] + theme[key] + bars[key] + shot[key] + timed[key] + portrait[key]
                         + groups[key] + chats[key] + cards[key] + levels[key] + small[key] + pickers[key]
                         + table1[key] + menus[key] + widgets[key] + track[key] + buttons[key]
-                        + picker_area[key] + ranges[key])
+                        + picker_area[key] + ranges[key]
+                        + group_buttons[key])
     description = {
         "textures": loading["textures"],
         "shapes": [1] + loading["shapes"] + ranking["shapes"] + reward["shapes"],

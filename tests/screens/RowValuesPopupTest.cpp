@@ -170,6 +170,29 @@ TEST_F(RowValuesPopupTest, TheGroupsLevelMarksItsCardCurrentAndTheLowerOnesPasse
     }
 }
 
+// The strip opens centred on the current card's marker (the scroller's place is the view's centre), held
+// at the content's edges: the first card's marker (x 400) is the centre of the unscrolled 800-wide strip,
+// the last one's (x 560) the farthest the 960-wide content lets the centre go; no current card leaves it.
+TEST_F(RowValuesPopupTest, TheStripOpensCentredOnTheCurrentCardsMarker) {
+    const struct {
+        int32_t level;
+        float negatedX;
+    } cases[] = {
+        {1, 0.0f},
+        {2, 160.0f},
+        {9, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        setGroupLevel(c.level);
+        RowValuesPopup popup;
+        ASSERT_NE(popup.strip(), nullptr);
+        EXPECT_FLOAT_EQ(popup.strip()->getContentWidth(), 960.0f);
+        EXPECT_FLOAT_EQ(popup.strip()->getNegatedX(), c.negatedX);
+        EXPECT_FLOAT_EQ(popup.strip()->getScroller().getX(), c.negatedX + 400.0f);
+    }
+}
+
 // A 22196 reaches the open popup through the group entry lists: each card shows the value of the last
 // entry of its row's key, nothing for a row the list does not name; a list while it closes changes nothing.
 TEST_F(RowValuesPopupTest, TheServersListGivesEachCardTheLastValueOfItsKey) {

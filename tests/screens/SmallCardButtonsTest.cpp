@@ -203,6 +203,52 @@ TEST_F(SmallCardButtonsTest, FromARewardCardTheRewardListClosesFirst) {
     }
 }
 
+// Only the reward list a reward card has just closed is passed over: any other popup on top covers the
+// screen while it closes (a closing shop or shelf still counts as the shop), for the end card and for a
+// reward card alike.
+TEST_F(SmallCardButtonsTest, AClosingPopupOfAnotherKindStillCoversTheScreen) {
+    ASSERT_NE(runHome(false), nullptr);
+    const struct {
+        const char* what;
+        std::vector<int> stack; // bottom to top
+        int closing;            // the index in the stack closed before the press
+        bool fromReward;
+        bool opens;
+    } cases[] = {
+        {"card, closing 18 alone", {18}, 0, false, false},
+        {"card, closing 18 over the shop", {ec::kShopPopupKind, 18}, 1, false, false},
+        {"card, closing shop", {ec::kShopPopupKind}, 0, false, true},
+        {"card, closing reward list over the shop", {ec::kShopPopupKind, ec::kRewardPopupKind}, 1, false, false},
+        {"reward, closing 18 over the reward list", {ec::kShopPopupKind, ec::kRewardPopupKind, 18}, 2, true, false},
+        {"reward, closing 18 below the reward list", {18, ec::kRewardPopupKind}, 0, true, false},
+        {"reward, closing shelf below the reward list", {ec::kShelfPopupKind, ec::kRewardPopupKind}, 0, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Popup*> shown;
+        for (const int kind : c.stack) {
+            shown.push_back(show(kind));
+            shown.back()->setAnimatesClose(true); // it stays closing on the stack until it has gone
+        }
+        shown[static_cast<size_t>(c.closing)]->close();
+        ASSERT_TRUE(shown[static_cast<size_t>(c.closing)]->isClosing());
+        std::unique_ptr<EndCard> card = makeCard();
+        ASSERT_NE(card, nullptr);
+        views.clear();
+        const int opensBefore = account.windowOpens();
+        if (c.fromReward) {
+            EXPECT_EQ(openAccountWindowFromReward(), c.opens);
+        } else {
+            card->press();
+            EXPECT_EQ(card->lastPressOpened(), c.opens);
+        }
+        EXPECT_EQ(account.windowOpens() - opensBefore, c.opens ? 1 : 0);
+        EXPECT_EQ(views, c.opens ? std::vector<std::string>{""} : std::vector<std::string>{});
+        popups->closeAll();
+        popups->update(1.0f);
+    }
+}
+
 // A quick message's button shows the clip its row names, at its last frame when the clip has no such
 // label; made from a table-52 row it keeps that row's id and shows the row's clip instead.
 TEST_F(SmallCardButtonsTest, AQuickMessageShowsTheClipOfItsRowOrOfItsTable52Row) {
@@ -243,8 +289,34 @@ int deliver(GroupState& state, int32_t type, const std::function<void(FieldRecor
     return state.handleMessage(taken);
 }
 
-// The badge shows for the player's own group while one of its teams is open to join (state 1) and the
-// player has not seen them (home value 84 not 1); a foreign group and a null id never show it.
+// Made over its stored clip with every clip stopped, interactive, keeping the record and its badge child;
+// the group id stays empty (the record's id is not taken) and the badge cleared until asked.
+TEST_F(SmallCardButtonsTest, TheGroupButtonStandsOnItsClipWithAnEmptyGroupId) {
+    ASSERT_NE(runHome(false), nullptr); // the home loads the clip files
+    GroupRecord record;
+    record.id = LongId(8, 1);
+    record.entryValue = 3;
+    std::unique_ptr<GroupEntryButton> button = GroupEntryButton::create(record);
+    MovieClip* clip = button->getDisplayClip();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_TRUE(button->isInteractive());
+    ASSERT_NE(button->badgeChild(), nullptr);
+    EXPECT_EQ(button->badgeChild(), clip->getChildByName(group_entry_button::kBadge));
+    auto* badge = dynamic_cast<MovieClip*>(button->badgeChild());
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->getFrameCount(), 2);
+    EXPECT_EQ(badge->getPlayState(), MovieClip::kStopped);
+    EXPECT_EQ(clip->getPlayState(), MovieClip::kStopped);
+    EXPECT_EQ(button->record().id, LongId(8, 1));
+    EXPECT_EQ(button->record().entryValue, 3);
+    EXPECT_TRUE(button->groupId().isZero());
+    EXPECT_FALSE(button->hasBadge());
+    EXPECT_EQ(button->listenerText(), String("group_entry_button"));
+}
+
+// The badge follows the button's group id: only the own group's id with an open team and the requests not
+// yet seen (home value 84 not 1) shows it. The seen case runs last: the first value of the key stays, so
+// the foreign-group and null-id cases run on a model that would show the badge for the own group.
 TEST_F(SmallCardButtonsTest, TheGroupButtonsBadgeShowsTheOwnGroupsJoinRequests) {
     ASSERT_NE(runHome(false), nullptr);
     GroupState& state = GroupState::getInstance();
@@ -268,21 +340,24 @@ TEST_F(SmallCardButtonsTest, TheGroupButtonsBadgeShowsTheOwnGroupsJoinRequests) 
     } cases[] = {
         {"own group, an open team", LongId(8, 1), 1, 0, true},
         {"own group, no open team", LongId(8, 1), 2, 0, false},
-        {"own group, seen", LongId(8, 1), 1, 1, false},
         {"foreign group", LongId(8, 2), 1, 0, false},
         {"null id", LongId(), 1, 0, false},
+        {"own group, an open team again", LongId(8, 1), 1, 0, true},
+        {"own group, seen", LongId(8, 1), 1, 1, false}, // last: the key's first value stays
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         teams(c.teamState);
-        if (c.seen != 0) { // the first value of the key counts: the cases after this one show no badge anyway
+        if (c.seen != 0) {
             model->addConfigValue(group_requests::kStreamSeenKey, c.seen);
         }
         GroupRecord record;
-        record.id = c.group;
+        record.id = LongId(8, 1); // the record's own id is not the one asked about
         std::unique_ptr<GroupEntryButton> button = GroupEntryButton::create(record);
+        button->refreshBadge();
+        EXPECT_FALSE(button->hasBadge()); // no group id yet
+        button->setGroupId(c.group);
         EXPECT_EQ(button->groupId(), c.group);
-        EXPECT_FALSE(button->hasBadge());
         button->refreshBadge();
         EXPECT_EQ(button->hasBadge(), c.badge);
         EXPECT_EQ(GroupEntryButton::hasPendingJoinRequests(c.group), c.badge);

@@ -64,11 +64,13 @@ RowValuesPopup::RowValuesPopup() : Popup(kKind, String(rv::kClipFile), String(rv
     buildCards(nullptr);
     // The panel's own close button, so that whoever asks the panel for it (the back key) finds this one.
     closeButton_ = addLabelledButton(rv::kCloseButton, String(rv::kCloseKey));
-    // The strip starts at the card the group stands at.
+    // The strip starts centred on the marker of the card the group stands at (the scroller's place is the
+    // view's centre, and the content reaches half a view past the last marker).
     for (const std::unique_ptr<Table64Card>& card : cards_) {
         if (card->isCurrent()) {
             if (strip_ != nullptr) {
-                strip_->scrollTo(card->getX() + card->markerX(), 0.0f);
+                strip_->scrollCentreTo(card->getX() + card->markerX(), strip_->getViewHeight() * 0.5f,
+                                       strip_->getScroller().getScale(), 0.0f);
             }
             break;
         }

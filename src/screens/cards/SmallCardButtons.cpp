@@ -25,32 +25,29 @@ namespace ql {
 
 namespace ec = end_card;
 
-bool isScreenUncovered() {
+namespace {
+
+// The running home's screen refreshed, then whether the top popup leaves the screen uncovered. The reward
+// list popup that a reward card has just closed is skipped: it stays on the manager's stack while it goes,
+// yet the card's action is meant for the screen below it. Any other popup counts, closing or not.
+bool isScreenUncoveredOnceClosed(const Popup* justClosed) {
     if (HomeMode* home = runningHomeMode()) {
         home->refreshHomeScreen(0, nullptr);
     }
-    // The manager keeps a closing popup on its stack until it has gone: the top popup that covers the
-    // screen is the top one not closing.
     PopupManager* popups = PopupManager::findInstance();
     const Popup* top = nullptr;
     for (int i = popups != nullptr ? popups->getPopupCount() - 1 : -1; i >= 0 && top == nullptr; --i) {
         const Popup* popup = popups->getPopupAt(i);
-        if (popup != nullptr && !popup->isClosing() && !popup->isClosed()) {
+        if (popup != nullptr && popup != justClosed) {
             top = popup;
         }
     }
     return top == nullptr || top->getKind() == ec::kShopPopupKind || top->getKind() == ec::kShelfPopupKind;
 }
 
-void markAccountWindowOpened(HomeScreenHolder& holder) {
-    if (holder.accountViewState == 0) {
-        holder.accountViewState = 1;
-    }
-}
-
-bool openAccountWindowFromCard() {
+bool openAccountWindowOnceClosed(const Popup* justClosed) {
     QLIDManager* account = getQLIDManager();
-    if (!isScreenUncovered() || account == nullptr || account->isWindowOpen()) {
+    if (!isScreenUncoveredOnceClosed(justClosed) || account == nullptr || account->isWindowOpen()) {
         return false;
     }
     HomeMode* home = runningHomeMode();
@@ -64,11 +61,26 @@ bool openAccountWindowFromCard() {
     return true;
 }
 
-bool openAccountWindowFromReward() {
-    if (PopupManager* popups = PopupManager::findInstance()) {
-        popups->closePopupOfKind(ec::kRewardPopupKind);
+} // namespace
+
+bool isScreenUncovered() { return isScreenUncoveredOnceClosed(nullptr); }
+
+void markAccountWindowOpened(HomeScreenHolder& holder) {
+    if (holder.accountViewState == 0) {
+        holder.accountViewState = 1;
     }
-    return openAccountWindowFromCard();
+}
+
+bool openAccountWindowFromCard() { return openAccountWindowOnceClosed(nullptr); }
+
+bool openAccountWindowFromReward() {
+    PopupManager* popups = PopupManager::findInstance();
+    Popup* rewards = popups != nullptr ? popups->findPopupByType(ec::kRewardPopupKind) : nullptr;
+    if (rewards != nullptr) {
+        rewards->close();
+    }
+    // Only compared: a popup that finished at once has already left the stack.
+    return openAccountWindowOnceClosed(rewards);
 }
 
 std::unique_ptr<EndCard> EndCard::create(const String& clipFile, const String& textKey) {
@@ -140,7 +152,16 @@ QuickMessageItem::QuickMessageItem(const Table40Data& row, const Table52Data* va
 
 QuickMessageItem::~QuickMessageItem() = default;
 
-GroupEntryButton::GroupEntryButton(const GroupRecord& record) : record_(record), groupId_(record.id) {}
+GroupEntryButton::GroupEntryButton(const GroupRecord& record) : record_(record) {
+    std::unique_ptr<MovieClip> clip =
+        createExportedClip(String(group_entry_button::kClipFile), group_entry_button::kExport);
+    if (clip != nullptr) {
+        clip->stopAllRecursive();
+        badgeChild_ = clip->getChildByName(group_entry_button::kBadge);
+        setup(std::move(clip));
+    }
+    setInteractive(true);
+}
 
 GroupEntryButton::~GroupEntryButton() = default;
 

@@ -46,8 +46,8 @@ inline constexpr int kShelfPopupKind = 113;
 inline constexpr int kRewardPopupKind = 104;
 } // namespace end_card
 
-// Refreshes the running home's screen, then: true unless the popup manager's top popup (the top one not
-// closing) exists and is of neither kind 6 nor kind 113.
+// Refreshes the running home's screen, then: true unless the popup manager's top popup (closing or not)
+// exists and is of neither kind 6 nor kind 113.
 bool isScreenUncovered();
 // Sets the holder's account-window state (waiting for the window) when it is not yet set.
 void markAccountWindowOpened(HomeScreenHolder& holder);
@@ -55,7 +55,8 @@ void markAccountWindowOpened(HomeScreenHolder& holder);
 // the configuration notice (value 6) does not apply, the holder is marked and the window opens (empty view
 // name). True when it opened.
 bool openAccountWindowFromCard();
-// The same for a reward card: the open reward list popup (kind 104) closes first.
+// The same for a reward card: the open reward list popup (kind 104) closes first, and while it goes it
+// does not count as the top popup.
 bool openAccountWindowFromReward();
 
 // The fixed end card of the shop's panel row.
@@ -117,9 +118,18 @@ private:
     int32_t variantId_ = 0;
 };
 
+namespace group_entry_button {
+inline constexpr const char kClipFile[] = "ui/main.qc";
+inline constexpr const char kExport[] = "group_entry_button";
+// The child the button keeps: its join-request badge.
+inline constexpr const char kBadge[] = "badge";
+} // namespace group_entry_button
+
 // The button of one group; its badge says whether the player's own group has join requests to handle.
 class GroupEntryButton final : public GameButton, public IButtonListener {
 public:
+    // Over its stored clip (every clip stopped), interactive, keeping the record; the group id stays empty
+    // until the list that shows the button gives it one.
     explicit GroupEntryButton(const GroupRecord& record);
     static std::unique_ptr<GroupEntryButton> create(const GroupRecord& record) {
         return std::make_unique<GroupEntryButton>(record);
@@ -138,6 +148,9 @@ public:
     static bool hasPendingJoinRequests(const LongId& groupId);
     const GroupRecord& record() const { return record_; }
     const LongId& groupId() const { return groupId_; }
+    void setGroupId(const LongId& groupId) { groupId_ = groupId; }
+    // The clip's badge child (null without the clip or the child).
+    DisplayObject* badgeChild() const { return badgeChild_; }
     // An object the button keeps (deleted with it).
     void setOwned(std::unique_ptr<DisplayObject> object);
     DisplayObject* owned() const { return owned_.get(); }
@@ -145,6 +158,7 @@ public:
 private:
     GroupRecord record_;
     std::unique_ptr<DisplayObject> owned_;
+    DisplayObject* badgeChild_ = nullptr;
     LongId groupId_;
     bool badge_ = false;
 };
